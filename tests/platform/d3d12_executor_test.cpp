@@ -671,6 +671,67 @@ TEST(D3D12ExecutorTest, StorageTexturesAreWrittenReadByTheNextWorkAndCopiedOutEx
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
+TEST(D3D12ExecutorTest, NullViewsReadZerosAndTakeNoWrites)
+{
+    D3d12ExecutorRig rig;
+    ASSERT_TRUE(rig.executor);
+    if (!rig.executor->device().nullDescriptors())
+        GTEST_SKIP() << "the Vulkan device has no null descriptors";
+    const D3D12_DESCRIPTOR_RANGE1 ranges[2] = {
+        {D3D12_DESCRIPTOR_RANGE_TYPE_SRV, 2, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0},
+        {D3D12_DESCRIPTOR_RANGE_TYPE_UAV, 1, 1, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 2},
+    };
+    D3D12_ROOT_PARAMETER1 table{};
+    table.ParameterType = D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE;
+    table.DescriptorTable = {2, ranges};
+    const ComPtr<ID3D12RootSignature> root = rig.root({table, viewParameter(D3D12_ROOT_PARAMETER_TYPE_UAV, 0)});
+    const ComPtr<ID3D12PipelineState> pipeline = rig.compute(R"(
+Texture2D<float4> none : register(t0);
+StructuredBuffer<uint> nothing : register(t1);
+RWTexture2D<float4> nowhere : register(u1);
+RWStructuredBuffer<uint> results : register(u0);
+[numthreads(1, 1, 1)]
+void main()
+{
+    nowhere[uint2(0, 0)] = float4(1, 1, 1, 1);
+    results[0] = asuint(none.Load(int3(0, 0, 0)).x) + 1;
+    results[1] = nothing[3] + 2;
+    results[2] = asuint(nowhere[uint2(0, 0)].x) + 3;
+}
+)",
+                                                             root.Get());
+    D3D12_SHADER_RESOURCE_VIEW_DESC texture{};
+    texture.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    texture.ViewDimension = D3D12_SRV_DIMENSION_TEXTURE2D;
+    texture.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
+    rig.device->CreateShaderResourceView(nullptr, &texture, rig.cpu(0));
+    D3D12_SHADER_RESOURCE_VIEW_DESC buffer{};
+    buffer.ViewDimension = D3D12_SRV_DIMENSION_BUFFER;
+    buffer.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
+    buffer.Buffer = {0, 4, 4, D3D12_BUFFER_SRV_FLAG_NONE};
+    rig.device->CreateShaderResourceView(nullptr, &buffer, rig.cpu(1));
+    D3D12_UNORDERED_ACCESS_VIEW_DESC writes{};
+    writes.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    writes.ViewDimension = D3D12_UAV_DIMENSION_TEXTURE2D;
+    rig.device->CreateUnorderedAccessView(nullptr, nullptr, &writes, rig.cpu(2));
+
+    const ComPtr<ID3D12Resource> results = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 16,
+                                                      D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+    const ComPtr<ID3D12Resource> readback = rig.buffer(D3D12_HEAP_TYPE_READBACK, 16);
+    ID3D12DescriptorHeap* heaps[] = {rig.heap.Get()};
+    rig.list->SetDescriptorHeaps(1, heaps);
+    rig.list->SetComputeRootSignature(root.Get());
+    rig.list->SetPipelineState(pipeline.Get());
+    rig.list->SetComputeRootDescriptorTable(0, rig.gpu(0));
+    rig.list->SetComputeRootUnorderedAccessView(1, results->GetGPUVirtualAddress());
+    rig.list->Dispatch(1, 1, 1);
+    rig.list->CopyResource(readback.Get(), results.Get());
+    rig.run();
+    EXPECT_EQ(rig.words(readback.Get(), 3), (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
 TEST(D3D12ExecutorTest, AStorageTextureWithoutAReadWriteViewOrUnorderedAccessIsRefused)
 {
     struct Case {

@@ -3,7 +3,9 @@
 #include "render/d3d12/d3d12_shading_rates.h"
 
 #include "d3d12_gpu_rig.h"
+#include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/d3d12_work.h"
+#include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "render/atmosphere/atmo_constants.h"
 #include "render/d3d12/d3d12_draw_state.h"
 #include "render/d3d12/d3d12_pipelines.h"
@@ -16,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstring>
+#include <memory>
 
 namespace qv::test {
 namespace {
@@ -102,15 +106,17 @@ TEST(D3D12RateStateTest, TheRateConstants)
         EXPECT_EQ(block[i], want[i]) << i;
 }
 
-// A tier-2 device (8-pixel tiles, 4x4 rates) with the two programs. The programs write
-// storage textures, which the Direct3D 12 executor does not run yet: the device records
-// the dispatches with their state, and the tests read that record.
+// A tier-2 device (8-pixel tiles, 4x4 rates) with the two programs, run through the Vulkan
+// executor; the device records the dispatches with their state too, and the tests read that
+// record.
 class D3D12ShadingRatesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         std::string error;
         ASSERT_TRUE(rig.gpu.checkFloor(&error)) << error;
+        ASSERT_TRUE(plat::gfx::VulkanD3d12Executor::open(executor, error)) << error;
+        scope = std::make_unique<plat::gfx::D3d12ExecutorScope>(rig.softDevice(), *executor);
         ASSERT_TRUE(pipelines.createRootSignature(&error)) << error;
         const char* entries[2] = {"csVrsStep", "csVrsRate"};
         for (int i = 0; i < 2; ++i) {
@@ -124,6 +130,7 @@ protected:
         atmo.atmoGrade[3] = 1;
         viewBlock = rig.gpu.uploadConstants(&atmo, sizeof atmo, sizeof atmo);
     }
+    void TearDown() override { scope.reset(); }
     std::vector<plat::gfx::WorkRecord<plat::gfx::D3d12Snapshot>> dispatches()
     {
         rig.gpu.finish();
@@ -138,6 +145,8 @@ protected:
     D3D12ShadingRates rates;
     D3D12RateState rateState;
     uint64_t viewBlock = 0;
+    std::unique_ptr<plat::gfx::VulkanD3d12Executor> executor;
+    std::unique_ptr<plat::gfx::D3d12ExecutorScope> scope;
 };
 
 TEST_F(D3D12ShadingRatesTest, TheStepsAndTheRatesAreDispatchedOverTheTileGrid)
@@ -179,6 +188,54 @@ TEST_F(D3D12ShadingRatesTest, TheStepsAndTheRatesAreDispatchedOverTheTileGrid)
     EXPECT_EQ(rates.rateImage().resource.Get(), image) << "the same tile grid keeps both textures";
     EXPECT_EQ(rateState.framesMeasured, 2u);
     EXPECT_EQ(dispatches().size(), 2u);
+}
+
+TEST_F(D3D12ShadingRatesTest, TheRatesFollowThePicturesStepsThroughTheExecutor)
+{
+    // Six tiles in a row: an edge of 100 levels in the first, flat grey after it, and a
+    // ramp of 2 levels a pixel in the last. A tile takes the largest step of it and its
+    // neighbours: 1x1 by the edge, 2x2 by the ramp (below 4 levels), 4x4 between (below 4/3).
+    std::vector<uint32_t> pixels(48 * 8);
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 48; ++x) {
+            const uint32_t grey = x < 4 ? 0 : x < 40 ? 100 : 100 + 2 * (x - 40);
+            pixels[y * 48 + x] = 0xFF000000u | grey << 16 | grey << 8 | grey;
+        }
+    D3D12Texture picture;
+    ASSERT_TRUE(rig.gpu.textureFromPixels(pixels.data(), 48, 8, picture));
+    const float levels[2] = {4, 4.0f / 3};
+    const auto read = [&](D3D12Texture& texture, uint32_t texelBytes) {
+        std::vector<uint8_t> bytes;
+        uint32_t width = 0, rows = 0;
+        std::string failure;
+        EXPECT_TRUE(readSubresource(rig.gpu, texture, 0, texelBytes, bytes, width, rows, failure)) << failure;
+        return bytes;
+    };
+    const std::vector<uint8_t> want = {D3D12ShadingRates::rate1x1, D3D12ShadingRates::rate1x1,
+                                       D3D12ShadingRates::rate4x4, D3D12ShadingRates::rate4x4,
+                                       D3D12ShadingRates::rate2x2, D3D12ShadingRates::rate2x2};
+    rates.measure(rig.gpu, state, picture, viewBlock, 1, levels, rateState);
+    EXPECT_EQ(read(rates.rateImage(), 1), want);
+    const std::vector<uint8_t> stepBytes = read(const_cast<D3D12Texture&>(rates.stepPlane()), 4);
+    ASSERT_EQ(stepBytes.size(), 24u);
+    float steps[6];
+    std::memcpy(steps, stepBytes.data(), sizeof steps);
+    const float wantSteps[6] = {100, 0, 0, 0, 0, 2};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(steps[i], wantSteps[i], 1e-3) << "tile " << i;
+
+    // Measured again after a ground shaded by them, each tile steps at its rate's spacing:
+    // the flat tiles stay flat, the tile before the ramp sees half of its first step.
+    rateState.decide({true, 2, 8, true, rates.ratesMeasured()});
+    ASSERT_EQ(rates.groundRates(rateState, 48, 8, 2), &rates.rateImage());
+    rates.measure(rig.gpu, state, picture, viewBlock, 2, levels, rateState);
+    EXPECT_EQ(read(rates.rateImage(), 1), want);
+    std::memcpy(steps, read(const_cast<D3D12Texture&>(rates.stepPlane()), 4).data(), sizeof steps);
+    EXPECT_NEAR(steps[4], 1, 1e-3);
+    EXPECT_NEAR(steps[5], 2, 1e-3);
+    EXPECT_EQ(executor->skipped(), 0u);
+    EXPECT_EQ(executor->executed(), 4u);
+    EXPECT_TRUE(rates.note().empty()) << rates.note();
 }
 
 TEST_F(D3D12ShadingRatesTest, TheGroundSetsTheImageAndTakesItAwayAfter)

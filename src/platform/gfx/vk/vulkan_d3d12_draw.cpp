@@ -7,6 +7,8 @@
 #include "platform/gfx/d3d12_device.h"
 #include "platform/gfx/d3d12_objects.h"
 #include "platform/gfx/d3d12_resource.h"
+#include "platform/gfx/shader_program.h"
+#include "platform/gfx/vk/spirv_rewrite.h"
 #include "platform/gfx/vk/vulkan_depth_staging.h"
 #include "platform/gfx/vk/vulkan_formats.h"
 #include "platform/gfx/vk/vulkan_submissions.h"
@@ -116,6 +118,42 @@ VkImageView VulkanD3d12Executor::imageView(Tracked& t, DXGI_FORMAT format, uint3
     if (vkCreateImageView(device_->device(), &info, nullptr, &view) != VK_SUCCESS)
         return VK_NULL_HANDLE;
     return t.views[key] = view;
+}
+
+bool VulkanD3d12Executor::viewImage(const D3d12Descriptor* d, const ShaderBinding& b, bool writes, VkImageView& out,
+                                    uint32_t& format, std::string& reason)
+{
+    const auto kind = writes ? D3d12Descriptor::Kind::UnorderedAccess : D3d12Descriptor::Kind::ShaderResource;
+    if (!d || d->kind != kind || (d->resource && d->resource->isBuffer())) {
+        reason = "the descriptor for \"" + b.name + "\" is not a " + (writes ? "read-write " : "") + "texture view";
+        return false;
+    }
+    if (!d->resource) {
+        // A null view reads zeros and writes nowhere, as a null descriptor does.
+        out = VK_NULL_HANDLE;
+        if (device_->nullDescriptors())
+            return true;
+        reason = "the descriptor for \"" + b.name + "\" is a null view, which the Vulkan device cannot bind";
+        return false;
+    }
+    Tracked* t = prepare(*d->resource, reason);
+    if (!t)
+        return false;
+    if (writes && !(d->resource->desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS)) {
+        reason = "\"" + b.name + "\" writes " + d->resource->label() + ", which was not made for unordered access";
+        return false;
+    }
+    out = imageView(*t, d->format, d->mip, d->firstSlice, d->slices, b.dimension == ResourceDimension::Texture2DArray);
+    if (!out) {
+        reason = "a view of " + d->resource->label() + " was refused";
+        return false;
+    }
+    if (writes) {
+        const DXGI_FORMAT viewed = d->format == DXGI_FORMAT_UNKNOWN ? d->resource->memory().shape().format : d->format;
+        format = storageFormat(b, viewFormat(viewed, t->format));
+        t->newer = true;
+    }
+    return true;
 }
 
 void VulkanD3d12Executor::readImagesBack()

@@ -488,36 +488,9 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                         }
                         if (!samplers_->sampler(samplerOf(d->sampler), image.sampler, reason))
                             return false;
-                    } else {
-                        const bool writes = type == VK_DESCRIPTOR_TYPE_STORAGE_IMAGE;
-                        const auto kind = writes ? D3d12Descriptor::Kind::UnorderedAccess
-                                                 : D3d12Descriptor::Kind::ShaderResource;
-                        if (!d || d->kind != kind || !d->resource || d->resource->isBuffer()) {
-                            reason = "the descriptor for \"" + b.name + "\" is not a " + (writes ? "read-write " : "") +
-                                     "texture view";
-                            return false;
-                        }
-                        Tracked* t = prepare(*d->resource, reason);
-                        if (!t)
-                            return false;
-                        if (writes && !(d->resource->desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS)) {
-                            reason = "\"" + b.name + "\" writes " + d->resource->label() +
-                                     ", which was not made for unordered access";
-                            return false;
-                        }
-                        const bool array = b.dimension == ResourceDimension::Texture2DArray;
-                        image.imageView = imageView(*t, d->format, d->mip, d->firstSlice, d->slices, array);
-                        if (!image.imageView) {
-                            reason = "a view of " + d->resource->label() + " was refused";
-                            return false;
-                        }
-                        if (writes) {
-                            const DXGI_FORMAT viewed = d->format == DXGI_FORMAT_UNKNOWN
-                                                           ? d->resource->memory().shape().format
-                                                           : d->format;
-                            formats.back() = storageFormat(b, viewFormat(viewed, t->format));
-                            t->newer = true;
-                        }
+                    } else if (!viewImage(d, b, type == VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, image.imageView,
+                                          formats.back(), reason)) {
+                        return false;
                     }
                     bound.images.push_back(image);
                     write.pImageInfo = &bound.images.back();
@@ -556,6 +529,14 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                             const uint64_t element = elementBytes(*d);
                             address = d->resource->GetGPUVirtualAddress() + d->first * element;
                             range = d->count * element;
+                        } else if ((d->kind == D3d12Descriptor::Kind::ShaderResource ||
+                                    d->kind == D3d12Descriptor::Kind::UnorderedAccess) &&
+                                   !d->resource && device_->nullDescriptors()) {
+                            // A null view: its reads give zeros, its writes go nowhere.
+                            bound.buffers.push_back({VK_NULL_HANDLE, 0, VK_WHOLE_SIZE});
+                            write.pBufferInfo = &bound.buffers.back();
+                            bound.writes.push_back(write);
+                            continue;
                         } else {
                             reason = "the descriptor for \"" + b.name + "\" is not a buffer view";
                             return false;

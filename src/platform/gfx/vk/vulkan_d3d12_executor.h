@@ -34,6 +34,7 @@ namespace qv::plat::gfx {
 class D3d12RootLayout;
 class VulkanSubmissions;
 struct D3d12Descriptor;
+struct ShaderBinding;
 struct ShaderProgram;
 
 class VulkanD3d12Executor final : public D3d12Executor {
@@ -119,6 +120,11 @@ private:
     Tracked* prepare(D3d12Resource& resource, std::string& reason);
     [[nodiscard]] bool makeImage(Tracked& t, std::string& reason);
     void uploadImage(Tracked& t);
+    // The view of a table's texture descriptor for the binding, read-write or not: none for a
+    // null view where the device takes null descriptors, and a read-write view's storage
+    // format into `format`. False, with the reason, for a descriptor that is no such view.
+    [[nodiscard]] bool viewImage(const D3d12Descriptor* d, const ShaderBinding& b, bool writes, VkImageView& out,
+                                 uint32_t& format, std::string& reason);
     // A view of one level from the slice on: one slice as a 2D view, or `slices` (0 for
     // every one left) as a 2D array view.
     VkImageView imageView(Tracked& t, DXGI_FORMAT format, uint32_t mip, uint32_t slice, uint32_t slices = 1,

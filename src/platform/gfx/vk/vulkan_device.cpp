@@ -1,5 +1,6 @@
 #include "platform/gfx/vk/vulkan_device.h"
 
+#include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
 #include <link.h>
@@ -130,8 +131,24 @@ bool VulkanDevice::open(std::unique_ptr<VulkanDevice>& out, std::string& reason)
         VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_2_FEATURES, &features13);
     auto features11 = vulkanInfo<VkPhysicalDeviceVulkan11Features>(
         VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_1_FEATURES, &features12);
-    auto features = vulkanInfo<VkPhysicalDeviceFeatures2>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2, &features11);
+    // Null descriptors stand for Direct3D's null views where the device has them; the
+    // extension's robust accesses are left off.
+    uint32_t extensionCount = 0;
+    vkEnumerateDeviceExtensionProperties(made->physical_, nullptr, &extensionCount, nullptr);
+    std::vector<VkExtensionProperties> extensions(extensionCount);
+    vkEnumerateDeviceExtensionProperties(made->physical_, nullptr, &extensionCount, extensions.data());
+    const bool robustness2 = std::any_of(extensions.begin(), extensions.end(), [](const VkExtensionProperties& e) {
+        return std::strcmp(e.extensionName, VK_EXT_ROBUSTNESS_2_EXTENSION_NAME) == 0;
+    });
+    auto nulls = vulkanInfo<VkPhysicalDeviceRobustness2FeaturesEXT>(
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_ROBUSTNESS_2_FEATURES_EXT, &features11);
+    auto features = vulkanInfo<VkPhysicalDeviceFeatures2>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2,
+                                                          robustness2 ? static_cast<void*>(&nulls) : &features11);
     vkGetPhysicalDeviceFeatures2(made->physical_, &features);
+    nulls.robustBufferAccess2 = nulls.robustImageAccess2 = VK_FALSE;
+    made->nullDescriptors_ = robustness2 && nulls.nullDescriptor;
+    if (robustness2 && !nulls.nullDescriptor)
+        features.pNext = &features11;
     if (!features13.dynamicRendering || !features13.synchronization2) {
         reason = "the Vulkan device " + made->name_ + " draws without dynamic rendering";
         return false;
@@ -146,6 +163,9 @@ bool VulkanDevice::open(std::unique_ptr<VulkanDevice>& out, std::string& reason)
     auto deviceInfo = vulkanInfo<VkDeviceCreateInfo>(VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO, &features);
     deviceInfo.queueCreateInfoCount = 1;
     deviceInfo.pQueueCreateInfos = &queueInfo;
+    const char* const nullExtension = VK_EXT_ROBUSTNESS_2_EXTENSION_NAME;
+    deviceInfo.enabledExtensionCount = made->nullDescriptors_ ? 1 : 0;
+    deviceInfo.ppEnabledExtensionNames = &nullExtension;
     result = vkCreateDevice(made->physical_, &deviceInfo, nullptr, &made->device_);
     if (result != VK_SUCCESS) {
         reason = "the Vulkan device " + made->name_ + " could not be opened (" + vulkanResultText(result) + ")";

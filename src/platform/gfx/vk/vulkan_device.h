@@ -1,8 +1,8 @@
 #pragma once
 // The Vulkan device the executor runs on, over the system's Vulkan loader: an instance of
 // Vulkan 1.3, the first device that has it with one queue for drawing, computing and
-// copying (a GPU before a software driver), every feature the device has, and the
-// pipeline cache the device's pipelines share.
+// copying (a GPU before a software driver), every feature the device has (and null
+// descriptors where it has them), and the pipeline cache the device's pipelines share.
 
 #include <vulkan/vulkan.h>
 
@@ -28,6 +28,9 @@ public:
     const std::string& name() const { return name_; }
     const VkPhysicalDeviceLimits& limits() const { return properties_.limits; }
     const VkPhysicalDeviceFeatures& features() const { return features_; }
+    // Whether descriptors may be written with no image or buffer: reads give zeros and
+    // writes go nowhere.
+    bool nullDescriptors() const { return nullDescriptors_; }
     // A memory type among the bits with the properties; UINT32_MAX when there is none.
     uint32_t memoryType(uint32_t bits, VkMemoryPropertyFlags wanted) const;
 
@@ -43,6 +46,7 @@ private:
     VkPhysicalDeviceProperties properties_{};
     VkPhysicalDeviceFeatures features_{};
     VkPhysicalDeviceMemoryProperties memory_{};
+    bool nullDescriptors_ = false;
     std::string name_;
 };
 
