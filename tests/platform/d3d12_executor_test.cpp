@@ -50,6 +50,16 @@ public:
         EXPECT_EQ(device->CreateComputePipelineState(&desc, IID_PPV_ARGS(&out)), S_OK);
         return out;
     }
+    // Sets the heap, the compute root signature and pipeline, and table 0 at the heap's
+    // descriptor `first`.
+    void bindTable(ID3D12RootSignature* signature, ID3D12PipelineState* pipeline, uint32_t first)
+    {
+        ID3D12DescriptorHeap* heaps[] = {heap.Get()};
+        list->SetDescriptorHeaps(1, heaps);
+        list->SetComputeRootSignature(signature);
+        list->SetPipelineState(pipeline);
+        list->SetComputeRootDescriptorTable(0, gpu(first));
+    }
     // A structured view of `count` words at slot `index` of the heap.
     void structuredView(ID3D12Resource* buffer, uint32_t index, uint32_t count)
     {
@@ -618,11 +628,7 @@ TEST(D3D12ExecutorTest, StorageTexturesAreWrittenReadByTheNextWorkAndCopiedOutEx
 
     const ComPtr<ID3D12Resource> sums = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 32,
                                                    D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
-    ID3D12DescriptorHeap* heaps[] = {rig.heap.Get()};
-    rig.list->SetDescriptorHeaps(1, heaps);
-    rig.list->SetComputeRootSignature(paintRoot.Get());
-    rig.list->SetPipelineState(paint.Get());
-    rig.list->SetComputeRootDescriptorTable(0, rig.gpu(0));
+    rig.bindTable(paintRoot.Get(), paint.Get(), 0);
     rig.list->Dispatch(1, 1, 1);
     rig.list->SetComputeRootSignature(rowsRoot.Get());
     rig.list->SetPipelineState(rows.Get());
@@ -667,6 +673,84 @@ TEST(D3D12ExecutorTest, StorageTexturesAreWrittenReadByTheNextWorkAndCopiedOutEx
     for (uint32_t y = 0; y < 8; ++y)
         EXPECT_EQ(rowSums[y], 8 * y + 28) << "row " << y << " read as a texture after it was written";
     EXPECT_EQ(rig.executor->executed(), 2u);
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorTest, AVolumeAndASliceOfAnArrayAreWrittenAsStorageTextures)
+{
+    D3d12ExecutorRig rig;
+    ASSERT_TRUE(rig.executor);
+    const D3D12_DESCRIPTOR_RANGE1 range{D3D12_DESCRIPTOR_RANGE_TYPE_UAV, 2, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0};
+    const ComPtr<ID3D12RootSignature> root = rig.root({tableParameter(range)});
+    const ComPtr<ID3D12PipelineState> pipeline = rig.compute(R"(
+RWTexture3D<float4> volume : register(u0);
+RWTexture2DArray<uint> layers : register(u1);
+[numthreads(4, 4, 4)]
+void main(uint3 id : SV_DispatchThreadID)
+{
+    volume[id] = float4(id, 1);
+    if (id.z == 0)
+        layers[uint3(id.xy, 0)] = 10 * id.y + id.x + 1;
+}
+)",
+                                                             root.Get());
+    D3D12_RESOURCE_DESC1 volumeDesc = textureDesc12(4, 4, DXGI_FORMAT_R16G16B16A16_FLOAT, 1,
+                                                    D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+    volumeDesc.Dimension = D3D12_RESOURCE_DIMENSION_TEXTURE3D;
+    volumeDesc.DepthOrArraySize = 4;
+    const ComPtr<ID3D12Resource> volume = rig.make(D3D12_HEAP_TYPE_DEFAULT, volumeDesc,
+                                                   D3D12_BARRIER_LAYOUT_UNORDERED_ACCESS);
+    D3D12_RESOURCE_DESC1 layersDesc = textureDesc12(4, 4, DXGI_FORMAT_R32_UINT, 1,
+                                                    D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+    layersDesc.DepthOrArraySize = 3;
+    const ComPtr<ID3D12Resource> layers = rig.make(D3D12_HEAP_TYPE_DEFAULT, layersDesc,
+                                                   D3D12_BARRIER_LAYOUT_UNORDERED_ACCESS);
+    rig.device->CreateUnorderedAccessView(volume.Get(), nullptr, nullptr, rig.cpu(0));
+    D3D12_UNORDERED_ACCESS_VIEW_DESC slice{};
+    slice.Format = DXGI_FORMAT_R32_UINT;
+    slice.ViewDimension = D3D12_UAV_DIMENSION_TEXTURE2DARRAY;
+    slice.Texture2DArray = {0, 1, 1, 0}; // the middle layer alone
+    rig.device->CreateUnorderedAccessView(layers.Get(), nullptr, &slice, rig.cpu(1));
+
+    rig.bindTable(root.Get(), pipeline.Get(), 0);
+    rig.list->Dispatch(1, 1, 1);
+    const ComPtr<ID3D12Resource> volumeBack = rig.buffer(D3D12_HEAP_TYPE_READBACK, 16 * 256);
+    D3D12_TEXTURE_COPY_LOCATION to{volumeBack.Get(), D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT, {}};
+    to.PlacedFootprint = {0, {DXGI_FORMAT_R16G16B16A16_FLOAT, 4, 4, 4, 256}};
+    const D3D12_TEXTURE_COPY_LOCATION from = subresource(volume.Get(), 0);
+    rig.list->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
+    std::vector<ComPtr<ID3D12Resource>> layerBacks;
+    for (UINT layer = 0; layer < 3; ++layer) {
+        layerBacks.push_back(rig.buffer(D3D12_HEAP_TYPE_READBACK, 4 * 256));
+        D3D12_TEXTURE_COPY_LOCATION into{layerBacks.back().Get(), D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT, {}};
+        into.PlacedFootprint = {0, {DXGI_FORMAT_R32_UINT, 4, 4, 1, 256}};
+        const D3D12_TEXTURE_COPY_LOCATION level = subresource(layers.Get(), layer);
+        rig.list->CopyTextureRegion(&into, 0, 0, 0, &level, nullptr);
+    }
+    rig.run();
+
+    const std::vector<uint8_t> texels = rig.read(volumeBack.Get(), 16 * 256);
+    // Half floats of 0, 1, 2 and 3.
+    const uint16_t halves[4] = {0x0000, 0x3C00, 0x4000, 0x4200};
+    for (uint32_t z = 0; z < 4; ++z)
+        for (uint32_t y = 0; y < 4; ++y)
+            for (uint32_t x = 0; x < 4; ++x) {
+                uint16_t got[4];
+                std::memcpy(got, texels.data() + (z * 4 + y) * 256 + x * 8, 8);
+                EXPECT_EQ(std::vector<uint16_t>(got, got + 4),
+                          (std::vector<uint16_t>{halves[x], halves[y], halves[z], halves[1]}))
+                    << x << ", " << y << ", " << z;
+            }
+    for (uint32_t layer = 0; layer < 3; ++layer) {
+        const std::vector<uint8_t> bytes = rig.read(layerBacks[layer].Get(), 4 * 256);
+        for (uint32_t y = 0; y < 4; ++y)
+            for (uint32_t x = 0; x < 4; ++x) {
+                uint32_t got = 0;
+                std::memcpy(&got, bytes.data() + y * 256 + x * 4, 4);
+                EXPECT_EQ(got, layer == 1 ? 10 * y + x + 1 : 0u) << "layer " << layer << " at " << x << ", " << y;
+            }
+    }
     EXPECT_EQ(rig.executor->skipped(), 0u);
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
@@ -718,11 +802,7 @@ void main()
     const ComPtr<ID3D12Resource> results = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 16,
                                                       D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
     const ComPtr<ID3D12Resource> readback = rig.buffer(D3D12_HEAP_TYPE_READBACK, 16);
-    ID3D12DescriptorHeap* heaps[] = {rig.heap.Get()};
-    rig.list->SetDescriptorHeaps(1, heaps);
-    rig.list->SetComputeRootSignature(root.Get());
-    rig.list->SetPipelineState(pipeline.Get());
-    rig.list->SetComputeRootDescriptorTable(0, rig.gpu(0));
+    rig.bindTable(root.Get(), pipeline.Get(), 0);
     rig.list->SetComputeRootUnorderedAccessView(1, results->GetGPUVirtualAddress());
     rig.list->Dispatch(1, 1, 1);
     rig.list->CopyResource(readback.Get(), results.Get());
@@ -765,11 +845,7 @@ TEST(D3D12ExecutorTest, AStorageTextureWithoutAReadWriteViewOrUnorderedAccessIsR
             rig.device->CreateUnorderedAccessView(texture.Get(), nullptr, nullptr, rig.cpu(0));
         else
             rig.device->CreateShaderResourceView(texture.Get(), nullptr, rig.cpu(0));
-        ID3D12DescriptorHeap* heaps[] = {rig.heap.Get()};
-        rig.list->SetDescriptorHeaps(1, heaps);
-        rig.list->SetComputeRootSignature(root.Get());
-        rig.list->SetPipelineState(pipeline.Get());
-        rig.list->SetComputeRootDescriptorTable(0, rig.gpu(0));
+        rig.bindTable(root.Get(), pipeline.Get(), 0);
         rig.list->Dispatch(1, 1, 1);
         rig.run();
         ASSERT_FALSE(rig.soft().messages().empty());
