@@ -70,7 +70,9 @@ void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, c
     frame.mode = objectsMode(scene.options);
     frame.axesGiven = models.catalogue->axesGiven();
     frame.axes = models.catalogue->axes();
-    frame.modelLimit = std::max<size_t>(scene.caps.maxModels, 1);
+    // Why no model can be drawn this frame, when the frame says (the backend, depth, camera).
+    frame.reason = scene.modelReason;
+    frame.modelLimit = scene.caps.maxModels;
     frame.cameraKnown = camera != nullptr;
     frame.frameCounter = capture.captureFrame;
     frame.pal = kept.display.pal != 0;

@@ -157,6 +157,13 @@ TEST_F(D3D11FrameObjectModelsTest, TheCapturesObjectRecordReachesTheModelPassAtI
     EXPECT_GT(model[0], 40);
     EXPECT_GT(model[0], 2 * model[1]) << model[0] << " " << model[1] << " " << model[2];
 
+    // Without the depth switch no model can be drawn, and the object's report says why.
+    impl.options.depth = false;
+    impl.buildFrame(input);
+    EXPECT_EQ(resolver.reports.at(0).reason, "modern.depth is off: a model is drawn into the scene's depth");
+    EXPECT_TRUE(impl.frameModels.placed.empty());
+    impl.options.depth = true;
+
     // A frame whose kept frame holds no object record lends no model.
     kept.objects.clear();
     impl.buildFrame(input);
