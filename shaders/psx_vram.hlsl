@@ -94,8 +94,11 @@ BatchPixel vs(BatchVertex v)
     float depth = depthA.y > 0.0 ? saturate(16.0 / max(v.depth, 16.0)) : 0.0;
     // The console covers a pixel when its corner lies inside a primitive: moving the
     // primitive viewShift.z target pixels right and down (a half in the float geometry)
-    // puts each target pixel's corner where its centre is sampled.
-    o.pos = float4(vramToNdc(screen + viewShift.z / viewPx()), depth, 1.0);
+    // puts each target pixel's corner where its centre is sampled. A 3D vertex is not
+    // moved: the console drew it at its projection cut down to a whole pixel, which covers
+    // what the exact projection covers at the pixels' centres.
+    float shift = v.height > 0.0 ? 0.0 : viewShift.z;
+    o.pos = float4(vramToNdc(screen + shift / viewPx()), depth, 1.0);
     o.colour = v.colour;
     o.uv = v.uv;
     return o;

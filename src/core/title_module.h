@@ -103,6 +103,7 @@ public:
     [[nodiscard]] virtual bool worldOverlay(const std::vector<DrawCmd>& commands, const std::vector<uint8_t>* hudState,
                                             std::vector<uint8_t>& marks, std::string& reason);
     virtual bool keepsWorldOverlay() const;
+    // The object the capture's new transform draws (core/title_object.h); by default none.
     virtual void carModel(const Bus& memory, const CapturedTransform& transform, CarModelAnswer& out);
     // The caller empties the list when the answer is false.
     virtual bool carParts(const Bus& memory, const CapturedTransform& transform, const CarModelAnswer& answer,

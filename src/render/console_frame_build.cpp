@@ -71,7 +71,7 @@ void runSunLaw(SceneResolve& scene, const RendererOptions& options, const SceneC
     for (uint32_t depth = 1; depth <= 3; ++depth)
         depths.kept[depth - 1] = &capture.frames[depth];
     SunLinks links;
-    for (const CaptureLink& link : capture.links) {
+    for (const CaptureLink& link : capture.lastLinks) {
         if (!link.linked || link.command >= draws.size())
             continue;
         std::array<uint32_t, 4>& words = links[draws[link.command].sequence];
@@ -171,7 +171,7 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     }
     std::vector<const CaptureLink*> links(draws->size(), nullptr);
     if (!heldDraws)
-        for (const CaptureLink& link : capture.links)
+        for (const CaptureLink& link : capture.lastLinks)
             if (link.linked && link.command < links.size())
                 links[link.command] = &link;
 

@@ -3,6 +3,7 @@
 #include "console/gpu.h"
 #include "core/scene_parts.h"
 #include "render/capture/scene_capture.h"
+#include "render/captured_vertices.h"
 #include "render/console_frame_backend.h"
 #include "render/console_frame_builder.h"
 #include "render/frame_input.h"
@@ -46,44 +47,20 @@ uint32_t texelsPerWord(uint8_t depth)
     return depth == 1 ? 4 : depth == 2 ? 2 : 1;
 }
 
-// The polygon's corner in view space from the GTE record the link located for it: the
-// record's input turned by its transform, with the transform's lens; a corner of the pass
-// the title rebuilt its camera for is carried into the rebuilt camera's view.
-bool placeFromRecord(const SceneCapture& capture, uint32_t located, const PassOverride& pass, ConsoleVertex& out,
-                     uint32_t& flag)
+// The polygon's corner in view space from the GTE record the link located for it, rebuilt
+// through its transform with the draw's drawing offset, as every 3D draw is; a corner of the
+// pass the title rebuilt its camera for is carried into the rebuilt camera's view.
+bool placeFromRecord(const SceneCapture& capture, uint32_t located, const DrawCmd& cmd, const PassOverride& pass,
+                     ConsoleVertex& out, uint32_t& flag)
 {
     uint32_t index = 0;
     const CaptureFrame* linked = linkedFrame(capture, located, index);
-    if (!linked || index >= linked->vertices.size())
+    if (!linked)
         return false;
-    const CaptureFrame& frame = *linked;
-    const CaptureVertex& record = frame.vertices[index];
-    if (record.transform >= frame.transforms.size())
+    const uint32_t depth = uint32_t(linked - capture.frames.data());
+    if (!viewVertex(capture.frames, depth, index, cmd, out, nullptr, &pass))
         return false;
-    const CaptureTransform& t = frame.transforms[record.transform];
-    const float in[3] = {float(record.x), float(record.y), float(record.z)};
-    float view[3];
-    for (int r = 0; r < 3; ++r)
-        view[r] = (float(t.rotation[r * 3]) * in[0] + float(t.rotation[r * 3 + 1]) * in[1] +
-                   float(t.rotation[r * 3 + 2]) * in[2]) /
-                      4096.0f +
-                  float(t.translation[r]);
-    if (pass.on && float(t.h) == pass.lensH && float(t.ofx) / 65536.0f == pass.offsetX &&
-        float(t.ofy) / 65536.0f == pass.offsetY) {
-        float moved[3];
-        for (int r = 0; r < 3; ++r)
-            moved[r] = pass.rotation[3 * r] * view[0] + pass.rotation[3 * r + 1] * view[1] +
-                       pass.rotation[3 * r + 2] * view[2] + pass.translation[r];
-        std::copy(moved, moved + 3, view);
-    }
-    out.x = view[0];
-    out.y = view[1];
-    out.z = view[2];
-    out.h = float(t.h);
-    out.cx = float(t.ofx) / 65536.0f;
-    out.cy = float(t.ofy) / 65536.0f;
-    out.sz = float(record.sz);
-    flag = record.flag;
+    flag = linked->vertices[index].flag;
     return true;
 }
 
@@ -225,7 +202,8 @@ bool ConsoleFrameBuilder::translatePolygon(FrameContext& frame, const DrawCmd& c
         v.v = float(cmd.vertices[i].v);
         if (linked) {
             uint32_t flag = 0;
-            if (!frame.capture || !placeFromRecord(*frame.capture, link->chosen[i], frame.scene->passOverride, v, flag))
+            if (!frame.capture ||
+                !placeFromRecord(*frame.capture, link->chosen[i], cmd, frame.scene->passOverride, v, flag))
                 return false;
             if (flag >> 16 & 7)
                 ++overflowVertices;

@@ -5,6 +5,7 @@
 #include "core/title_module.h"
 #include "render/capture/camera_fit.h"
 #include "render/capture/scene_capture.h"
+#include "render/frame_models_objects.h"
 #include "render/options/renderer_options.h"
 #include "render/scene_resolve.h"
 
@@ -260,6 +261,8 @@ void resolveFrameModels(SceneResolve& scene, const SceneCapture& capture, const 
         scene.world.captureDepth = 4;
         scene.world.cameraText = "this frame drew nothing, so it has no camera";
         scene.modelReason = nullptr;
+        if (scene.objectModels)
+            resolveObjectModels(*scene.objectModels, scene, capture, draws);
         return;
     }
 
@@ -320,6 +323,8 @@ void resolveFrameModels(SceneResolve& scene, const SceneCapture& capture, const 
         findSceneryPlace(scene, *draws);
 
     fitSkyCamera(scene);
+    if (scene.objectModels)
+        resolveObjectModels(*scene.objectModels, scene, capture, draws);
 }
 
 } // namespace qv

@@ -23,6 +23,22 @@ void ModelCatalogue::advanceTrails(double, const std::vector<TrailAsk>&, std::ve
     live.clear();
 }
 
+bool ModelCatalogue::axesGiven() const
+{
+    return false;
+}
+
+const ObjectAxes& ModelCatalogue::axes() const
+{
+    static const ObjectAxes unstated;
+    return unstated;
+}
+
+const ModelAssetView* ModelCatalogue::lendAsset(const std::string&)
+{
+    return nullptr;
+}
+
 std::string packageStatus(ModelCatalogue& catalogue, const std::string& name, int32_t mode,
                           const CataloguePackage*& package)
 {

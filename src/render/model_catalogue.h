@@ -16,6 +16,7 @@
 namespace qv {
 
 struct LiveTrail;
+struct ModelAssetView;
 
 struct CatalogueEntry {
     struct Station {
@@ -118,6 +119,10 @@ class ModelCatalogue {
 public:
     virtual ~ModelCatalogue() = default;
     virtual bool hasRegistry() const = 0;
+    // Whether the registry says how the title's object axes lie in a model's, and how. By
+    // default it does not.
+    virtual bool axesGiven() const;
+    virtual const ObjectAxes& axes() const;
     // The first entry with the key; null when none.
     virtual const CatalogueEntry* entryForKey(uint64_t key) const = 0;
     // The entry with the name; null when none.
@@ -139,6 +144,9 @@ public:
     // Lays the frame's smoke into the trails kept across frames and ages them to seconds;
     // live gets every trail still showing. By default there are no trails.
     virtual void advanceTrails(double seconds, const std::vector<TrailAsk>& asks, std::vector<LiveTrail>& live);
+    // The package's model as the model passes read it, lent until the package goes; null
+    // while it has none to lend. By default none.
+    virtual const ModelAssetView* lendAsset(const std::string& package);
 };
 
 // Why the named package cannot be drawn ("" when it can, with the package), in the words

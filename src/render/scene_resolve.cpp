@@ -7,6 +7,7 @@
 #include "core/title_module.h"
 #include "render/bake/tile_bake.h"
 #include "render/capture/scene_capture.h"
+#include "render/frame_models_objects.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/ground_load_task.h"
 #include "render/options/renderer_options.h"

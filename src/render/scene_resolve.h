@@ -54,6 +54,7 @@ class TitleModule;
 struct CaptureFrame;
 struct CaptureLink;
 struct D3D12ModelFrame;
+struct FrameObjectModels;
 struct DrawCmd;
 struct PlacedModelView;
 struct RendererOptions;
@@ -540,6 +541,8 @@ public:
     uint32_t worldParts = 0;
 
     std::vector<ModelRecord> models;
+    // The title's objects placed as models this frame, once the host lent its catalogue.
+    std::unique_ptr<FrameObjectModels> objectModels;
     bool modelPass = false;
     bool worldDrawsObjects = false;
 

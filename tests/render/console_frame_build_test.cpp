@@ -139,11 +139,12 @@ struct SyntheticFrame {
         CaptureTransform& transform = frame.transforms.emplace_back();
         transform.rotation[0] = transform.rotation[4] = transform.rotation[8] = 4096;
         transform.translation[2] = 1000;
+        transform.state = 1; // the GTE ran with its shift bit set, as the title's transforms do
         transform.h = 200;
         transform.ofx = 160 << 16;
         transform.ofy = 120 << 16;
         const int16_t points[3][2] = {{-100, -50}, {100, -50}, {0, 100}};
-        CaptureLink& link = capture->links.emplace_back();
+        CaptureLink& link = capture->lastLinks.emplace_back();
         link.linked = 1;
         link.command = 2;
         for (uint32_t i = 0; i < 3; ++i) {
@@ -316,6 +317,30 @@ TEST(ConsoleFrameBuildTest, ASyntheticFrameBecomesItsBatchesInOrder)
                                              9, false, *frame.scene, &frame.options, false, 0);
     EXPECT_EQ(line.depthA, (ShaderRow{0, 0, 0, 0.5f}));
     EXPECT_EQ(line.texB, (ShaderRow{1, 1, 0, 0}));
+}
+
+// The title draws each frame into one of two buffers by the drawing offset; the linked
+// triangle of the buffer 256 lines down is placed there, from the links of the frame the
+// draws belong to (the last complete one), not those of the frame in progress.
+TEST(ConsoleFrameBuildTest, ALinkedPolygonLandsInTheBufferItsDrawingOffsetNames)
+{
+    SyntheticFrame frame;
+    DrawCmd& triangle = frame.gpu->publishedDraws[2];
+    triangle.offsetY = 256;
+    for (uint32_t i = 0; i < 3; ++i)
+        triangle.vertices[i].y = int16_t(triangle.vertices[i].y + 256);
+    CaptureLink& inProgress = frame.capture->links.emplace_back();
+    inProgress.linked = 1;
+    inProgress.command = 3;
+    frame.build();
+    const ConsoleFrameBuilder& b = frame.builder;
+    ASSERT_EQ(b.depthSpans.size(), 1u) << "only the triangle is 3D";
+    const float screen[3][2] = {{140, 366}, {180, 366}, {160, 396}};
+    for (uint32_t i = 0; i < 3; ++i) {
+        const ConsoleVertex& v = b.vertices[b.depthSpans[0].first + i];
+        EXPECT_NEAR(v.h * v.x / v.z + v.cx, screen[i][0], 1e-3f) << i;
+        EXPECT_NEAR(v.h * v.y / v.z + v.cy, screen[i][1], 1e-3f) << i;
+    }
 }
 
 TEST(ConsoleFrameBuildTest, TheDebugRangeLimitsTheDrawsBySequence)
@@ -522,7 +547,7 @@ TEST(ConsoleFrameBuildTest, EachFrameTalliesItsOwnStarsAndCloudDepths)
     DrawCmd flat = cloud;
     flat.sequence = 22;
     frame.gpu->publishedDraws = {star, cloud, flat};
-    CaptureLink& link = frame.capture->links[0];
+    CaptureLink& link = frame.capture->lastLinks[0];
     link.command = 1;
     link.count = 4;
     for (uint32_t i = 0; i < 4; ++i)
@@ -562,7 +587,7 @@ TEST(ConsoleFrameBuildTest, TheSunsDrawsAreTalliedEachFrame)
     flare.sequence = 32;
     setVertex(flare, 0, 200, 100, 64, 64, 64);
     frame.gpu->publishedDraws = {body, again, flare};
-    frame.capture->links[0].command = 0;
+    frame.capture->lastLinks[0].command = 0;
     frame.build();
 
     const SunDrawTally& tally = frame.scene->sunDraws;

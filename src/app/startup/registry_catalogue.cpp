@@ -68,6 +68,19 @@ const CataloguePackage& RegistryCatalogue::package(const std::string& name)
     return answer;
 }
 
+const ModelAssetView* RegistryCatalogue::lendAsset(const std::string& name)
+{
+    const auto it = asked.find(name);
+    if (it == asked.end() || !it->second || it->second->state.load() <= 0 || !it->second->asset) {
+        lent.erase(name);
+        return nullptr;
+    }
+    std::unique_ptr<LentModelAsset>& view = lent[name];
+    if (!view || view->asset() != it->second->asset.get())
+        view = std::make_unique<LentModelAsset>(it->second->asset);
+    return &view->view();
+}
+
 int32_t RegistryCatalogue::pickScheme(const std::vector<std::string>& candidates, int32_t previous,
                                       const std::vector<uint64_t>& sampled, std::string& status)
 {

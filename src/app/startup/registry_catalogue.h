@@ -4,6 +4,7 @@
 // registry's entries as the frame builder reads them, and each package's state, measures
 // and nodes, asked of the package registry once and then held here.
 
+#include "app/startup/lent_model_asset.h"
 #include "model/model_packages.h"
 #include "model/model_registry.h"
 #include "model/trail_set.h"
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,10 +43,11 @@ public:
     void poseModel(const ModelPoseAsk& ask, std::vector<float>& values, ModelPoseAnswer& out) override;
     // The trails kept across frames, laid by the packages' motors.
     void advanceTrails(double seconds, const std::vector<TrailAsk>& asks, std::vector<LiveTrail>& live) override;
+    // A loaded package's model, viewed once and lent while the package holds that model.
+    const ModelAssetView* lendAsset(const std::string& package) override;
 
-    // Whether the registry says how the title's object axes lie in a model's, and how.
-    bool axesGiven() const { return axesStated; }
-    const ObjectAxes& axes() const { return objectAxes; }
+    bool axesGiven() const override { return axesStated; }
+    const ObjectAxes& axes() const override { return objectAxes; }
 
 private:
     // Lays each puff and wisp at the middle of its motor's size and life ranges.
@@ -67,6 +70,7 @@ private:
     Request request;
     std::map<std::string, ModelPackages::Entry> asked;
     std::map<std::string, CataloguePackage> answers;
+    std::map<std::string, std::unique_ptr<LentModelAsset>> lent;
 };
 
 } // namespace qv

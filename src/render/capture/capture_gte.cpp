@@ -1,5 +1,7 @@
 #include <algorithm>
 
+#include "core/title_module.h"
+#include "core/title_object.h"
 #include "cpu/gte.h"
 #include "render/capture/scene_capture.h"
 
@@ -31,6 +33,29 @@ void SceneCapture::transformChanged(uint32_t controlRegister, uint32_t pc, uint3
     }
 }
 
+void SceneCapture::askObject(CaptureFrame& frame, CaptureTransform& t)
+{
+    if (!title || !bus)
+        return;
+    CapturedTransform asked;
+    std::copy(std::begin(t.rotation), std::end(t.rotation), asked.rotation);
+    std::copy(std::begin(t.translation), std::end(t.translation), asked.translation);
+    asked.ofx = t.ofx;
+    asked.ofy = t.ofy;
+    asked.h = t.h;
+    asked.rotationPc = t.rotationPc;
+    asked.translationPc = t.translationPc;
+    CarModelAnswer answer;
+    title->carModel(*bus, asked, answer);
+    if (answer.kind == 1) {
+        answer.object.transform = uint32_t(frame.transforms.size());
+        t.object = int32_t(frame.objects.size());
+        frame.objects.push_back(std::move(answer.object));
+    } else if (answer.kind == 2 && !frame.objects.empty()) {
+        t.object = int32_t(frame.objects.size() - 1);
+    }
+}
+
 void SceneCapture::noteVertex(const Gte& gte, int vertex)
 {
     CaptureFrame& frame = frames[0];
@@ -51,6 +76,7 @@ void SceneCapture::noteVertex(const Gte& gte, int vertex)
             frame.pendingLighting = LightingBlock{};
         }
         std::copy(std::begin(gte.v[vertex]), std::end(gte.v[vertex]), t.firstVertex);
+        askObject(frame, t);
         frame.transforms.push_back(t);
         frame.transformDirty = 0;
     }

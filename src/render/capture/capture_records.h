@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cpu/gte_light_setup.h"
+#include "render/title_object.h"
 
 #include <array>
 #include <cstdint>
@@ -160,6 +161,9 @@ struct CaptureFrame {
     std::vector<CaptureTransform> transforms;
     std::vector<CaptureVertex> vertices;
     std::vector<CaptureCue> cues;
+    // The title's objects the frame drew, as the title described them; a transform that
+    // draws one names it by its index here.
+    std::vector<TitleObject> objects;
     DepthCueHistory cueHistory;
     // Screen coordinate (x in bits 0-15, y in 16-31) to the vertices projected there.
     std::unordered_map<uint32_t, std::vector<uint32_t>> coordMap;

@@ -28,6 +28,7 @@ void CaptureFrame::clear()
     transforms.clear();
     vertices.clear();
     cues.clear();
+    objects.clear();
     cueHistory = DepthCueHistory{};
     coordMap.clear();
     display = CaptureDisplay{};

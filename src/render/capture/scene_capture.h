@@ -144,6 +144,9 @@ public:
 private:
     // Whether an MDEC upload last wrote the VRAM word.
     bool movieWord(uint32_t x, uint32_t y) const;
+    // Asks the title what object the new transform draws: a new object is kept with the
+    // frame under the transform's index, the same object as the transform before takes its.
+    void askObject(CaptureFrame& frame, CaptureTransform& t);
     void tallyDepthCues(CaptureFrame& frame) const;
     void restartTags();
     void giveOwnedWords(uint32_t from, uint32_t to, uint16_t x, uint16_t y, uint16_t width, uint16_t height);

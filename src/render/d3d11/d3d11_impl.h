@@ -168,6 +168,9 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     void hookScene(SceneCapture* capture);
     // Runs the frame builder for the input.
     void buildFrame(const FrameInput& input);
+    // The frame's placed object models and their camera into frameModels, when the host lent
+    // the scene a catalogue; without one frameModels stays as it was given.
+    void takeObjectModels();
     // Draws the whole of video memory into the mirror at the internal scale, its mask bits
     // into the stencil.
     void reseedMirror(const Gpu& gpu);

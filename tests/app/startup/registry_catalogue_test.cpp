@@ -2,6 +2,7 @@
 
 #include "model/model_asset.h"
 #include "render/capture/capture_records.h"
+#include "render/model_pass/model_frame_views.h"
 #include "render/model_resolver.h"
 #include "render/placement_fixtures.h"
 #include "render/title_object.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <memory>
 
 namespace qv {
@@ -168,6 +171,78 @@ TEST(RegistryCatalogueTest, ThePackageWhosePalettesHoldTheObjectsIsChosen)
         EXPECT_EQ(catalogue.pickScheme(candidates, c.previous, c.sampled, status), c.chosen) << c.status;
         EXPECT_EQ(status, c.status);
     }
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// The rover's package holds four vertices, two draw groups (the second a coarser level) and
+// one masked material; the van's still loads.
+TEST(RegistryCatalogueTest, ALoadedPackagesModelIsLentAsTheModelPassesReadIt)
+{
+    ModelRegistry registry;
+    readModelRegistry(registry, registryText, "pack", "models.txt", 0);
+    registry.loaded = true;
+    ModelPackages::Entry rover = package("pack/rover", 1, 1.0f, 0.0f);
+    ModelAsset& asset = *rover->asset;
+    asset.serial = 41;
+    asset.vertices.resize(4);
+    asset.vertices[2].position[1] = 2.5f;
+    asset.indices = {0, 1, 2, 2, 1, 3, 0, 1, 2};
+    asset.groups = {{0, 6, 0, 0}, {6, 3, 0, 1}};
+    ModelAsset::Piece& first = asset.pieces.emplace_back();
+    first.group = 0, first.node = 1;
+    std::copy_n(std::array{-1.0f, 0.0f, -2.0f}.data(), 3, first.boxMin);
+    std::copy_n(std::array{1.0f, 1.0f, 0.0f}.data(), 3, first.boxMax);
+    ModelAsset::Piece& second = asset.pieces.emplace_back();
+    second.group = 0, second.node = 2;
+    std::copy_n(std::array{0.0f, -3.0f, -1.0f}.data(), 3, second.boxMin);
+    std::copy_n(std::array{2.0f, 0.5f, 4.0f}.data(), 3, second.boxMax);
+    ModelAsset::MaterialInfo& material = asset.materials.emplace_back();
+    material.material.baseColorFactor[1] = 0.25f;
+    material.material.alphaMode = gltf::AlphaMode::Mask;
+    material.console = 1;
+    asset.levelCount = 2;
+    RegistryCatalogue catalogue(
+        registry, [&](const std::string& name) { return name == "pack/rover" ? rover : package(name, 0, 0.0f, 0.0f); });
+    EXPECT_EQ(catalogue.lendAsset("pack/rover"), nullptr) << "a package not asked for is not lent";
+    catalogue.package("pack/rover");
+    catalogue.package("pack/van");
+    EXPECT_EQ(catalogue.lendAsset("pack/van"), nullptr) << "a package still loading lends nothing";
+
+    const ModelAssetView* view = catalogue.lendAsset("pack/rover");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->serial, 41u);
+    EXPECT_EQ(view->name, "rover");
+    ASSERT_EQ(view->vertices.size(), 4 * ModelAssetView::vertexBytes);
+    float y = 0.0f;
+    std::memcpy(&y, view->vertices.data() + 2 * ModelAssetView::vertexBytes + 4, 4);
+    EXPECT_FLOAT_EQ(y, 2.5f);
+    EXPECT_EQ(view->indices.size(), 9u);
+    ASSERT_EQ(view->primitives.size(), 2u);
+    const ModelPrimitiveView& drawn = view->primitives[0];
+    EXPECT_EQ((std::array{drawn.firstIndex, drawn.indexCount}), (std::array{0u, 6u}));
+    EXPECT_EQ(drawn.level, 0);
+    EXPECT_EQ(drawn.node, 1) << "the first piece's node";
+    EXPECT_EQ(drawn.box, (std::array{-1.0f, -3.0f, -2.0f, 2.0f, 1.0f, 4.0f}));
+    EXPECT_EQ(view->primitives[1].level, 1);
+    EXPECT_EQ(view->primitives[1].box, (std::array<float, 6>{})) << "a group of no pieces has no box";
+    ASSERT_EQ(view->materials.size(), 1u);
+    EXPECT_EQ(view->materials[0].factors, (std::array{1.0f, 0.25f, 1.0f, 1.0f}));
+    EXPECT_TRUE(view->materials[0].masked);
+    EXPECT_EQ(view->materials[0].consoleLook, 1);
+    EXPECT_EQ(view->levels, 2);
+    EXPECT_EQ(view->nodes, 3u);
+    EXPECT_EQ(catalogue.lendAsset("pack/rover"), view) << "viewed once while the package holds the model";
+
+    rover->asset = std::make_shared<ModelAsset>();
+    rover->asset->serial = 42;
+    const ModelAssetView* again = catalogue.lendAsset("pack/rover");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->serial, 42u) << "a package's new model is viewed anew";
 }
 
 } // namespace

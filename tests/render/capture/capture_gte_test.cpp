@@ -6,6 +6,8 @@
 #include "console/lifted_capture.h"
 #include "console/lifted_ops.h"
 #include "console/system.h"
+#include "core/title_module.h"
+#include "core/title_object.h"
 #include "render/capture/scene_capture.h"
 
 namespace {
@@ -220,4 +222,59 @@ TEST_F(CaptureGteTest, PolygonsLinkedByTagsAndByCoordinates)
     EXPECT_EQ(byCoords.coordRecords[1], qv::locate(1, 1));
     EXPECT_EQ(byCoords.writers[2], codeBase + 0x80);
     EXPECT_EQ(byCoords.cueTagged, 0);
+}
+
+namespace {
+
+// A title that draws its object with a translation 1000 ahead, whatever the rest: a new
+// object for the first such transform, the same one for the next, none for any other.
+class OneObjectTitle : public qv::TitleModule {
+public:
+    void carModel(const qv::Bus&, const qv::CapturedTransform& transform, qv::CarModelAnswer& out) override
+    {
+        asked.push_back(transform.translation[2]);
+        if (transform.translation[2] != 1000)
+            return;
+        out.kind = seen ? 2 : 1;
+        out.object.id = 5;
+        out.object.modelKey = 0x10;
+        seen = true;
+    }
+    std::vector<int32_t> asked;
+    bool seen = false;
+};
+
+} // namespace
+
+// Each new transform asks the title about the object it draws: the object it names is kept
+// with the frame and the transform points at it, the next transform of the same object
+// takes its index, and a transform of no object points at none.
+TEST_F(CaptureGteTest, EachNewTransformTakesTheObjectTheTitleNames)
+{
+    using namespace qv::rec;
+    OneObjectTitle title;
+    capture.title = &title;
+    setUpTransform(1000);
+    setVertices(10, 20, 30, 40, 50, 60);
+    gteCommand(ctx, codeBase + 0x40, rtpt);
+    gteWriteControl(ctx, codeBase + 0x44, 6, 0); // the same object's translation again
+    gteCommand(ctx, codeBase + 0x48, rtps);
+    gteWriteControl(ctx, codeBase + 0x4C, 7, 2000);
+    gteCommand(ctx, codeBase + 0x50, rtps);
+
+    const qv::CaptureFrame& frame = capture.frames[0];
+    EXPECT_EQ(title.asked, (std::vector<int32_t>{1000, 1000, 2000}));
+    ASSERT_EQ(frame.transforms.size(), 3u);
+    EXPECT_EQ(
+        (std::vector<int32_t>{frame.transforms[0].object, frame.transforms[1].object, frame.transforms[2].object}),
+        (std::vector<int32_t>{0, 0, -1}));
+    ASSERT_EQ(frame.objects.size(), 1u);
+    EXPECT_EQ(frame.objects[0].id, 5u);
+    EXPECT_EQ(frame.objects[0].modelKey, 0x10u);
+    EXPECT_EQ(frame.objects[0].transform, 0u);
+
+    // The frame's objects go with it into the kept frames.
+    capture.endFrame({});
+    EXPECT_EQ(capture.frames[1].objects.size(), 1u);
+    EXPECT_TRUE(capture.frames[0].objects.empty());
 }

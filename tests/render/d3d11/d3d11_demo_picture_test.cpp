@@ -41,6 +41,36 @@ double psnrAgainstDoubled(const std::vector<uint32_t>& modern, uint32_t width, u
     return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
+// The same over every pixel, each against the nearest colour of the console's pixels within
+// one of its own (the nine around the one under it): the picture as the console's up to where
+// the exact projection of a 3D corner and the console's whole pixel part.
+double psnrWithinAPixel(const std::vector<uint32_t>& modern, uint32_t width, uint32_t height,
+                        const std::vector<uint32_t>& console, uint32_t consoleWidth, uint32_t consoleHeight)
+{
+    double squares = 0.0;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t a = modern[size_t(y) * width + x];
+            double nearest = 1e30;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int cx = int(x / 2) + dx, cy = int(y / 2) + dy;
+                    if (cx < 0 || cy < 0 || cx >= int(consoleWidth) || cy >= int(consoleHeight))
+                        continue;
+                    const uint32_t b = console[size_t(cy) * consoleWidth + size_t(cx)];
+                    double d2 = 0.0;
+                    for (const int shift : {0, 8, 16}) {
+                        const double d = double(a >> shift & 0xFF) - double(b >> shift & 0xFF);
+                        d2 += d * d;
+                    }
+                    nearest = std::min(nearest, d2);
+                }
+            squares += nearest;
+        }
+    const double mse = squares / (3.0 * width * height);
+    return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
 TEST_F(D3D11DemoPictureTest, TheRaceAtTwiceTheConsolesResolutionLooksLikeTheConsolesPicture)
 {
     test::GuestConsole console;
@@ -57,7 +87,7 @@ TEST_F(D3D11DemoPictureTest, TheRaceAtTwiceTheConsolesResolutionLooksLikeTheCons
     ASSERT_TRUE(impl.createPlanes(&reason)) << reason;
 
     double lowest = 99.0;
-    double lowestAtSamples = 99.0;
+    double lowestWithinAPixel = 99.0;
     uint64_t compared = 0;
     for (uint64_t frame = 1; frame <= 40; ++frame) {
         console.sys.pad.buttons = frame > 10 ? uint16_t(1 << 14) : 0; // on the throttle after ten frames
@@ -86,19 +116,22 @@ TEST_F(D3D11DemoPictureTest, TheRaceAtTwiceTheConsolesResolutionLooksLikeTheCons
         ASSERT_EQ(shownHeight, 240);
         const double psnr = psnrAgainstDoubled(modern, width, height, shown, shownWidth);
         const double atSamples = psnrAgainstDoubled(modern, width, height, shown, shownWidth, 2);
-        std::printf("frame %llu: %.2f dB, %.2f dB at the console's sample points\n",
-                    static_cast<unsigned long long>(frame), psnr, atSamples);
+        const double withinAPixel = psnrWithinAPixel(modern, width, height, shown, shownWidth, uint32_t(shownHeight));
+        std::printf("frame %llu: %.2f dB, %.2f dB at the console's sample points, %.2f dB within a pixel\n",
+                    static_cast<unsigned long long>(frame), psnr, atSamples, withinAPixel);
         lowest = std::min(lowest, psnr);
-        lowestAtSamples = std::min(lowestAtSamples, atSamples);
+        lowestWithinAPixel = std::min(lowestWithinAPixel, withinAPixel);
         ++compared;
     }
     EXPECT_EQ(compared, 4u);
-    // Each target pixel is covered and textured by the console's rule at its corner, so the
-    // pixels at the console's own sample points agree but for true colour; the others show
-    // the slanted edges and the walls' texel rows between the console's pixels, which the
-    // console's picture doubled does not have.
-    EXPECT_GE(lowest, 24.0);
-    EXPECT_GE(lowestAtSamples, 30.0);
+    // The world's draws are 3D: each corner sits at the exact projection of its GTE record,
+    // which parts from the console's whole pixel by up to a pixel or two (the console cuts the
+    // view coordinates and the screen position down), so the slanted edges and the walls'
+    // texel rows fall between the console's pixels; within a pixel the pictures agree but for
+    // true colour. A 3D corner drawn without its drawing offset (the other buffer's world over
+    // the shown one) falls to about 10 dB, and one moved by the 2D corners' half pixel to 31.
+    EXPECT_GE(lowest, 19.5);
+    EXPECT_GE(lowestWithinAPixel, 32.5);
     EXPECT_GT(impl.framesBuilt, 30u) << "the frames after the first are built in sequence";
     EXPECT_EQ(impl.reseeds, 1u);
 }

@@ -7,35 +7,18 @@
 #include "render/d3d11/burning_nozzle.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/renderer_fixture.h"
+#include "render/d3d11/square_model_asset.h"
 #include "render/d3d11/world_read_back.h"
 #include "render/pictures/image_file.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstring>
 
 namespace qv {
 namespace {
 
 namespace gfx = plat::gfx;
-
-// A square facing the camera, x and y in -0.5..0.5 at distance 3 along -z, its normal
-// towards the camera, on node 0.
-std::vector<uint8_t> squareVertices()
-{
-    std::vector<uint8_t> bytes(4 * ModelAssetView::vertexBytes, 0);
-    const float corners[4][3] = {{0.5f, -0.5f, -3}, {-0.5f, -0.5f, -3}, {0.5f, 0.5f, -3}, {-0.5f, 0.5f, -3}};
-    const int16_t towardCamera[2] = {0, 0}; // (0, 0, 1) in octahedral form
-    for (size_t v = 0; v < 4; ++v) {
-        uint8_t* vertex = &bytes[v * ModelAssetView::vertexBytes];
-        std::memcpy(vertex, corners[v], 12);
-        std::memcpy(vertex + 12, towardCamera, 4);
-        const uint32_t white = 0xFFFFFFFFu;
-        std::memcpy(vertex + 36, &white, 4);
-    }
-    return bytes;
-}
 
 class D3D11ModelStepsTest : public D3D11RendererFixture {
 protected:
@@ -50,16 +33,6 @@ protected:
         ASSERT_TRUE(impl->planes.mirror);
         scale = std::max(impl->options.internalScale, 1u);
 
-        vertices = squareVertices();
-        asset.serial = 7;
-        asset.name = "square";
-        asset.vertices = vertices;
-        asset.indices = indices;
-        primitive.indexCount = 6;
-        primitive.material = 0;
-        asset.primitives = std::span(&primitive, 1);
-        material.factors = {0.8f, 0.2f, 0.2f, 1};
-        asset.materials = std::span(&material, 1);
         full.facts.baseColour = material.factors;
         full.facts.metallic = 0.0f;
 
@@ -113,11 +86,10 @@ protected:
     std::unique_ptr<D3D11Renderer> renderer;
     D3D11Renderer::Impl* impl = nullptr;
     uint32_t scale = 1;
-    std::vector<uint8_t> vertices;
-    const uint32_t indices[6] = {0, 1, 2, 2, 1, 3};
-    ModelAssetView asset;
-    ModelPrimitiveView primitive;
-    ModelMaterialView material;
+    test::SquareModelAsset square;
+    ModelAssetView& asset = square.asset;
+    ModelPrimitiveView& primitive = square.primitive;
+    ModelMaterialView& material = square.material;
     ModelMaterialPart full;
 };
 

@@ -1,0 +1,21 @@
+// The hand-over of the frame's object models to the model pass: the placed models the
+// packages lent and the camera the frame's world is seen from.
+#include "render/d3d11/d3d11_impl.h"
+
+#include "render/frame_models_objects.h"
+
+namespace qv {
+
+void D3D11Renderer::Impl::takeObjectModels()
+{
+    if (!scene.objectModels)
+        return;
+    const FrameObjectModels& models = *scene.objectModels;
+    frameModels.camera = models.camera;
+    frameModels.placed.clear();
+    frameModels.placed.reserve(models.placed.size());
+    for (const FramePlacedModel& model : models.placed)
+        frameModels.placed.push_back({model.view, model.nodes, {}});
+}
+
+} // namespace qv

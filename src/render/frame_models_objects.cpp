@@ -1,0 +1,102 @@
+#include "render/frame_models_objects.h"
+
+#include "render/capture/scene_capture.h"
+#include "render/model_catalogue.h"
+#include "render/options/renderer_options.h"
+#include "render/scene_resolve.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+// The modern.objects mode as placement counts it: 0 the console's, 1 modern, 2 advanced.
+int32_t objectsMode(const RendererOptions* options)
+{
+    if (!options)
+        return 0;
+    return options->objectsMode == LayerMode::advanced ? 2 : options->objectsMode == LayerMode::modern ? 1 : 0;
+}
+
+CameraSource worldCamera(const PassCamera* camera)
+{
+    CameraSource source;
+    if (!camera)
+        return source;
+    source.positioned = true;
+    std::copy(std::begin(camera->rotation), std::end(camera->rotation), source.rotation);
+    std::copy(std::begin(camera->position), std::end(camera->position), source.position);
+    source.lensH = float(camera->lensH);
+    source.screenOffset[0] = float(camera->offsetX) / 65536.0f;
+    source.screenOffset[1] = float(camera->offsetY) / 65536.0f;
+    source.source = "a positioned camera of the frame's passes";
+    return source;
+}
+
+// The model at its pose: the pose's rotation (row by row) is the model's axes in the world
+// as columns.
+FramePlacedModel placedView(const FrameModel& model, const ModelAssetView* asset)
+{
+    FramePlacedModel placed;
+    PlacedModelView& view = placed.view;
+    view.asset = asset;
+    view.level = model.level.level;
+    view.fadeLevel = model.level.fadeLevel;
+    std::copy(std::begin(model.pose.position), std::end(model.pose.position), view.position.begin());
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row)
+            view.basis[size_t(column * 3 + row)] = model.pose.rotation[row * 3 + column];
+    view.scale = model.pose.scale;
+    return placed;
+}
+
+} // namespace
+
+void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, const SceneCapture& capture,
+                         const std::vector<DrawCmd>* draws)
+{
+    models.placed.clear();
+    models.camera = CameraSource{};
+    if (!models.catalogue || scene.captureDepth >= 4)
+        return;
+    const CaptureFrame& kept = capture.frames[scene.captureDepth];
+    if (kept.objects.empty())
+        return;
+    const PassCamera* camera = firstPositionedCamera(scene.passCameras);
+
+    ModelResolver::Frame frame;
+    frame.catalogue = models.catalogue;
+    frame.mode = objectsMode(scene.options);
+    frame.axesGiven = models.catalogue->axesGiven();
+    frame.axes = models.catalogue->axes();
+    // Why no model can be drawn this frame, when the frame says (the backend, depth, camera).
+    frame.reason = scene.modelReason;
+    frame.modelLimit = scene.caps.maxModels;
+    frame.cameraKnown = camera != nullptr;
+    frame.frameCounter = capture.captureFrame;
+    frame.pal = kept.display.pal != 0;
+    frame.transforms = &kept.transforms;
+    frame.objects = &kept.objects;
+    frame.capture = &capture;
+    frame.depth = scene.captureDepth;
+    frame.draws = draws;
+    frame.title = scene.title;
+    frame.displayHeight = float(kept.display.height);
+    if (camera) {
+        frame.worldCamera = true;
+        std::copy(std::begin(camera->position), std::end(camera->position), frame.cameraPosition);
+        // The camera looks along its third row, world to view.
+        std::copy(camera->rotation + 6, camera->rotation + 9, frame.cameraForward);
+    }
+    models.resolver.resolve(frame);
+
+    models.camera = worldCamera(camera);
+    for (const FrameModel& model : models.resolver.models) {
+        if (model.package.empty() || model.instanceOf == -2)
+            continue;
+        models.placed.push_back(placedView(model, models.catalogue->lendAsset(model.package)));
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,41 @@
+#pragma once
+
+// The title's objects of a frame as models for the backends: the object records the
+// capture kept for the frame are placed by the model resolver through the catalogue the
+// host lent, and each placed model with a package is lent to the model passes with the
+// camera the frame's world is seen from.
+
+#include "render/camera_source.h"
+#include "render/model_pass/model_frame_views.h"
+#include "render/model_resolver.h"
+
+#include <array>
+#include <vector>
+
+namespace qv {
+
+class ModelCatalogue;
+class SceneCapture;
+class SceneResolve;
+struct DrawCmd;
+
+// One model the frame lends the model passes: what the package lent of it at its place, and
+// its nodes in the world (three rows of four a node; none: one node at its place).
+struct FramePlacedModel {
+    PlacedModelView view;
+    std::vector<std::array<double, 12>> nodes;
+};
+
+struct FrameObjectModels {
+    ModelCatalogue* catalogue = nullptr; // the host's; none: no object becomes a model
+    ModelResolver resolver;
+    CameraSource camera;
+    std::vector<FramePlacedModel> placed;
+};
+
+// Places the objects of the kept capture frame the scene reads (emptied first); a frame
+// without a catalogue, a kept frame or object records places nothing.
+void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, const SceneCapture& capture,
+                         const std::vector<DrawCmd>* draws);
+
+} // namespace qv

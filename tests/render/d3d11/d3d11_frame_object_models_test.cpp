@@ -1,0 +1,174 @@
+// The title's objects of a console frame become the Direct3D 11 renderer's models: the
+// capture's object record, placed through the host's catalogue, reaches the model pass's
+// list with the package's model at its pose and the frame's camera, and is drawn through
+// the Vulkan executor over the console's picture.
+#include "console/draw_cmd.h"
+#include "console/gpu.h"
+#include "render/capture/scene_capture.h"
+#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/renderer_fixture.h"
+#include "render/d3d11/square_model_asset.h"
+#include "render/d3d11/world_read_back.h"
+#include "render/frame_input.h"
+#include "render/frame_models_objects.h"
+#include "render/model_catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace qv {
+namespace {
+
+// The camera turned about y: it looks down the world's -z.
+constexpr float turned[9] = {-1, 0, 0, 0, 1, 0, 0, 0, -1};
+
+// One entry, key 10, whose modern package is a square at distance 3 in front of its origin.
+class SquareCatalogue final : public ModelCatalogue {
+public:
+    SquareCatalogue()
+    {
+        entry.name = "square";
+        entry.key = 10;
+        entry.modernPackage = "pack/square";
+        loaded.state = 1;
+        loaded.unitsPerMetre = 1.0f;
+    }
+
+    bool hasRegistry() const override { return true; }
+    bool axesGiven() const override { return true; }
+    const CatalogueEntry* entryForKey(uint64_t key) const override { return key == entry.key ? &entry : nullptr; }
+    const CatalogueEntry* entryForName(const std::string& name) const override
+    {
+        return name == entry.name ? &entry : nullptr;
+    }
+    bool findNode(const std::string&, const std::string&, double[16]) const override { return false; }
+    const CataloguePackage& package(const std::string& name) override
+    {
+        static const CataloguePackage none;
+        return name == entry.modernPackage ? loaded : none;
+    }
+    const ModelAssetView* lendAsset(const std::string& name) override
+    {
+        return name == entry.modernPackage ? &square.asset : nullptr;
+    }
+
+    CatalogueEntry entry;
+    CataloguePackage loaded;
+    test::SquareModelAsset square;
+};
+
+using D3D11FrameObjectModelsTest = D3D11RendererFixture;
+
+TEST_F(D3D11FrameObjectModelsTest, TheCapturesObjectRecordReachesTheModelPassAtItsPoseAndIsDrawn)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    impl.options.depth = true;
+    impl.options.objectsMode = LayerMode::modern;
+    impl.setupTargets();
+    ASSERT_TRUE(impl.planes.mirror);
+    SquareCatalogue catalogue;
+    impl.scene.objectModels = std::make_unique<FrameObjectModels>();
+    impl.scene.objectModels->catalogue = &catalogue;
+
+    // The last complete frame: the object's transform is the camera's own (the object's axes
+    // are the world's, at the camera), the title vouching for its camera; a triangle of three
+    // of its vertices links the draw to the kept frame.
+    auto capture = std::make_unique<SceneCapture>();
+    CaptureFrame& kept = capture->frames[1];
+    CaptureTransform& t = kept.transforms.emplace_back();
+    for (int i = 0; i < 9; ++i) {
+        t.rotation[i] = int16_t(turned[i] * 4096);
+        t.titleRotation[i] = turned[i];
+    }
+    t.state = 1;
+    t.h = 120;
+    t.ofx = 160 << 16;
+    t.ofy = 120 << 16;
+    t.hasTitleRotation = t.hasTitlePosition = t.titleUsable = 1;
+    t.object = 0;
+    TitleObject& object = kept.objects.emplace_back();
+    object.id = 3;
+    object.modelKey = 10;
+    const int16_t points[3][3] = {{-50, -50, -300}, {50, -50, -300}, {0, 50, -300}};
+    CaptureLink& link = capture->lastLinks.emplace_back();
+    link.linked = 1;
+    link.count = 3;
+    for (uint32_t i = 0; i < 3; ++i) {
+        CaptureVertex& record = kept.vertices.emplace_back();
+        record.x = points[i][0], record.y = points[i][1], record.z = points[i][2];
+        record.sz = 300;
+        link.chosen[i] = i; // kept frame 0 when linked, 1 once the frame ended
+    }
+    Gpu gpu;
+    DrawCmd& triangle = gpu.publishedDraws.emplace_back();
+    triangle.kind = DrawCmd::triangle;
+    triangle.vertexCount = 3;
+    triangle.sequence = 1;
+    triangle.areaX2 = 319, triangle.areaY2 = 239;
+    FrameInput input;
+    input.frame = 1;
+    input.gpu = &gpu;
+    input.capture = capture.get();
+    impl.buildFrame(input);
+
+    const ModelResolver& resolver = impl.scene.objectModels->resolver;
+    ASSERT_EQ(resolver.reports.size(), 1u);
+    EXPECT_EQ(resolver.reports[0].reason, "");
+    EXPECT_EQ(resolver.reports[0].entry, "square");
+    ASSERT_EQ(impl.frameModels.placed.size(), 1u);
+    const PlacedModelView& view = impl.frameModels.placed[0].view;
+    EXPECT_EQ(view.asset, &catalogue.square.asset);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(view.position[size_t(i)], 0.0, 1e-9) << i;
+    const std::array<float, 9> identity{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (size_t i = 0; i < 9; ++i)
+        EXPECT_NEAR(view.basis[i], identity[i], 1e-6f) << i;
+    const CameraSource& camera = impl.frameModels.camera;
+    EXPECT_TRUE(camera.positioned);
+    EXPECT_FLOAT_EQ(camera.lensH, 120.0f);
+    EXPECT_EQ((std::array{camera.screenOffset[0], camera.screenOffset[1]}), (std::array{160.0f, 120.0f}));
+    EXPECT_EQ(std::vector<float>(camera.rotation, camera.rotation + 9), std::vector<float>(turned, turned + 9));
+
+    // Drawn after the world's batch over the console's picture: the square's red at the
+    // display's centre, the console's colour beside it.
+    ConsoleBatch world;
+    world.batchKind = BatchKind::ground;
+    world.sequence = 1;
+    impl.builder.batches = {world};
+    const float console[4] = {0.25f, 0.5f, 0.75f, 1};
+    impl.context->clearRenderTargetView(*impl.planes.mirrorTarget, console);
+    impl.drawFrame();
+    ASSERT_TRUE(impl.modelPass.worldStatus.drawn) << impl.modelPass.worldStatus.reason << " / " << impl.modelPassLine;
+    EXPECT_EQ(impl.modelPass.worldStatus.modelsDrawn, 1);
+    const std::vector<uint8_t> bytes = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.mirror, 4);
+    const uint32_t scale = std::max(impl.options.internalScale, 1u);
+    const uint32_t width = impl.planes.mirror->desc().width;
+    const bool bgra = impl.planes.mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
+    auto at = [&](uint32_t x, uint32_t y) {
+        const size_t i = (size_t(y * scale + scale / 2) * width + x * scale + scale / 2) * 4;
+        return bgra ? std::array<int, 3>{bytes[i + 2], bytes[i + 1], bytes[i]}
+                    : std::array<int, 3>{bytes[i], bytes[i + 1], bytes[i + 2]};
+    };
+    EXPECT_EQ(at(20, 20), (std::array<int, 3>{64, 128, 191}));
+    const std::array<int, 3> model = at(160, 120);
+    EXPECT_GT(model[0], 40);
+    EXPECT_GT(model[0], 2 * model[1]) << model[0] << " " << model[1] << " " << model[2];
+
+    // Without the depth switch no model can be drawn, and the object's report says why.
+    impl.options.depth = false;
+    impl.buildFrame(input);
+    EXPECT_EQ(resolver.reports.at(0).reason, "modern.depth is off: a model is drawn into the scene's depth");
+    EXPECT_TRUE(impl.frameModels.placed.empty());
+    impl.options.depth = true;
+
+    // A frame whose kept frame holds no object record lends no model.
+    kept.objects.clear();
+    impl.buildFrame(input);
+    EXPECT_TRUE(impl.frameModels.placed.empty());
+}
+
+} // namespace
+} // namespace qv
