@@ -156,6 +156,11 @@ void D3D11ModelPass::drawModel(const D3D11ModelFrame& frame, size_t index, const
         D3D11MaterialViews slots{};
         if (named && size_t(primitive.material) < model.materialViews.size())
             slots = model.materialViews[size_t(primitive.material)];
+        // An empty slot reads as white; its sampler code 0 tells the programs to take the
+        // slot's neutral value instead.
+        for (D3d11ShaderResourceView*& slot : slots)
+            if (!slot)
+                slot = objects.whiteView.get();
         if (sweep.depthOnly)
             std::fill(slots.begin() + 1, slots.end(), nullptr);
         context->setShaderResources(ShaderStage::Pixel, kMaterialSlots, 13, slots.data());
@@ -303,7 +308,7 @@ void D3D11ModelPass::drawFloor()
     uploadBlock(objects.block(ModelBlock::draw), draw.data(), sizeof draw);
     D3d11ShaderResourceView* reflection = reflectionMade ? reflectionA.shaderView.get() : objects.clearView.get();
     context->setShaderResources(ShaderStage::Pixel, kReflectSlot, 1, &reflection);
-    D3d11ShaderResourceView* map = floorMapMade ? floorMap.shaderView.get() : nullptr;
+    D3d11ShaderResourceView* map = floorMapMade ? floorMap.shaderView.get() : objects.farDepthView.get();
     context->setShaderResources(ShaderStage::Pixel, kFloorMapSlot, 1, &map);
     drawFullScreen(ModelProgram::psFloor, ModelDepth::greaterEqualWrite, ModelProgram::vsModelFull);
     ++worldStatus.totalDraws;
@@ -314,6 +319,7 @@ void D3D11ModelPass::drawFloor()
 void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t count)
 {
     beginScope("models backdrop");
+    occlusionMade = false;
     bindPassState();
     bindSharedTextures();
     D3d11RenderTargetView* const targets[2] = {frame.colour, frame.layer};
@@ -366,6 +372,7 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
         ModelFrame withOcclusion = *frame.block;
         withOcclusion.mfAo[3] = float(wanted + 4);
         uploadBlock(objects.block(ModelBlock::frame), &withOcclusion, sizeof withOcclusion);
+        occlusionMade = true;
         D3d11ShaderResourceView* made = occlusion.shaderView.get();
         context->setShaderResources(ShaderStage::Pixel, kOcclusionSlot, 1, &made);
         worldStatus.occlusion = formatText("%s%s%s over %ldx%ld", (wanted & 1u) ? "occlusion (GTAO) " : "",

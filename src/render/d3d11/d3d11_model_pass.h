@@ -157,7 +157,7 @@ public:
     // The pass's blocks at b4 to b10 and its samplers, on both stages.
     void bindPassState();
     // The specular cube, the split-sum table, the coefficients and the shadow map at t103 to
-    // t106, the source cube at t108.
+    // t106, the source cube at t108, and the occlusion (white until made) at t114.
     void bindSharedTextures();
     // One triangle over the bound targets: no layout, no culling, the given depth state.
     // kNoProgram as the pixel program draws depth only.
@@ -291,6 +291,7 @@ public:
     bool floorMapMade = false;
 
     Target rawOcclusion, occlusion; // R8G8_UNORM: occlusion, contact shadow
+    bool occlusionMade = false;     // this run's, bound at t114 with the shared textures
     Target hazeField;               // R16G16B16A16_FLOAT, half the screen depth's size
     bool screenDepthByHaze = false;
     plat::gfx::Ref<plat::gfx::D3d11Texture2D> pictureCopy;

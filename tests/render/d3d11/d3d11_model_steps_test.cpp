@@ -134,11 +134,14 @@ TEST_F(D3D11ModelStepsTest, AModelTheFramePlacesIsDrawnLitOverTheConsolePictureW
 
     // Above the horizon beside the model: the console's picture, untouched.
     EXPECT_EQ(at(picture, 20, 20), (std::array<int, 3>{64, 128, 191}));
-    // The model at the display's centre, lit by the studio's key light: its base colour's
-    // four-to-one red over green.
+    // The model at the display's centre, lit by the studio's key light and its walls: its
+    // base colour's four-to-one red over green, less the grey its faint reflection of the
+    // studio lays on every channel alike.
     const std::array<int, 3> model = at(picture, 160, 120);
     EXPECT_GT(model[0], 40);
-    EXPECT_NEAR(model[0], 4 * model[1], 8) << model[0] << " " << model[1] << " " << model[2];
+    EXPECT_GT(model[0], 3 * model[1]) << model[0] << " " << model[1] << " " << model[2];
+    EXPECT_LE(model[0], 4 * model[1]) << model[0] << " " << model[1] << " " << model[2];
+    EXPECT_NEAR(model[1], model[2], 2);
     // The floor below the horizon, and the model's mirror image in it, half over the floor.
     const std::array<int, 3> floor = at(picture, 20, 220);
     EXPECT_NE(floor, (std::array<int, 3>{64, 128, 191}));
@@ -186,7 +189,8 @@ TEST_F(D3D11ModelStepsTest, AMaterialsTexturesAreMadeOnceAndBoundToItsSlotsWhere
         if (pixel.shader.get() == shading && record.state.depthStencil) {
             ++shaded;
             ASSERT_NE(base, nullptr);
-            EXPECT_EQ(pixel.resources[92].get(), nullptr) << "a slot whose texture was not made stays empty";
+            EXPECT_EQ(pixel.resources[92].get(), impl->modelPass.objects.whiteView.get())
+                << "a slot whose texture was not made reads the pass's white stand-in";
             EXPECT_NE(pixel.resources[94].get(), nullptr);
         } else if (!pixel.shader && record.state.depthStencil && record.state.indexBuffer) {
             ++depthOnly;
