@@ -657,8 +657,10 @@ float4 psAo(FullPixel p) : SV_Target
             float sinN = sin(nAngle);
             float arc = 0.25 * (-cos(2.0 * h0 - nAngle) + cosN + 2.0 * h0 * sinN) +
                         0.25 * (-cos(2.0 * h1 - nAngle) + cosN + 2.0 * h1 * sinN);
+            // Measured against the same slice left open, so that nothing in the way is 1
+            // whatever the normal's tilt.
             sum += projLen * arc;
-            weight += projLen;
+            weight += projLen * (cosN + nAngle * sinN);
         }
         occlusion = weight > 0.0 ? saturate(sum / weight) : 1.0;
     }
