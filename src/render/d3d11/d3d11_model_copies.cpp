@@ -70,6 +70,8 @@ const D3D11ModelCopy* D3D11ModelPass::gpuCopy(const ModelAssetView& asset)
     for (const ModelTextureRefView& texture : asset.textures)
         entry.copy.textures.push_back(
             Ref<D3d11ShaderResourceView>::share(materialTexture(texture.image, texture.prepared)));
+    for (const ModelLiveryView& livery : asset.liveries)
+        entry.copy.liveries.push_back(Ref<D3d11ShaderResourceView>::share(materialTexture(livery.image, livery.sheet)));
     entry.copy.levels = std::max(asset.levels, 1);
     entry.use.lastUse = frameCounter;
     entry.use.firstBytes = vertexCount * ModelAssetView::vertexBytes;

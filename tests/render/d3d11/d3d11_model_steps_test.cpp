@@ -224,6 +224,61 @@ TEST_F(D3D11ModelStepsTest, AMaterialsTexturesAreMadeOnceAndBoundToItsSlotsWhere
     EXPECT_EQ(baseOfShading(), impl->modelPass.textureCache["paint"].view.get());
 }
 
+TEST_F(D3D11ModelStepsTest, ALiveryStandsInForThePaintSheetsPictureAndOneNotMadeLeavesTheModelsOwn)
+{
+    // The model's own white paint, a red livery and a livery whose sheet holds no pixels.
+    const std::vector<uint8_t> white(2 * 2 * 4, 0xFF);
+    std::vector<uint8_t> red(2 * 2 * 4, 0);
+    for (size_t i = 0; i < 4; ++i)
+        red[i * 4] = red[i * 4 + 3] = 0xFF;
+    ModelTextureRefView textures[1];
+    textures[0].image = "paint";
+    textures[0].prepared.width = textures[0].prepared.height = 2;
+    textures[0].prepared.levels = {white};
+    ModelLiveryView liveries[2];
+    liveries[0].name = "racing";
+    liveries[0].image = "racing.png";
+    liveries[0].sheet.width = liveries[0].sheet.height = 2;
+    liveries[0].sheet.levels = {red};
+    liveries[1].name = "unmade";
+    liveries[1].image = "unmade.png";
+    asset.textures = textures;
+    asset.liveries = liveries;
+    asset.paintSheetMaterial = 0;
+    material.picture = 0;
+    full.slots[0].texture = 0;
+    full.facts.baseColour = {1, 1, 1, 1};
+    gfx::D3d11Shader* shading = impl->modelPass.objects.programs[size_t(ModelProgram::psModel)].get();
+    const auto baseOfShading = [&] {
+        const gfx::D3d11ShaderResourceView* base = nullptr;
+        for (const gfx::D3d11Record& record : impl->context->takeRecords()) {
+            const gfx::D3d11StageState& pixel = record.state.stage(gfx::ShaderStage::Pixel);
+            if (pixel.shader.get() == shading && record.state.depthStencil)
+                base = pixel.resources[90].get();
+        }
+        return base;
+    };
+    impl->frameModels.placed[0].view.livery = 0;
+    impl->context->takeRecords();
+    const std::vector<uint8_t> liveried = draw();
+    shading = impl->modelPass.objects.programs[size_t(ModelProgram::psModel)].get();
+    ASSERT_EQ(impl->modelPass.textureCache.count("racing.png"), 1u);
+    EXPECT_EQ(impl->modelPass.textureCache.count("unmade.png"), 0u);
+    EXPECT_EQ(baseOfShading(), impl->modelPass.textureCache["racing.png"].view.get());
+    const std::array<int, 3> painted = at(liveried, 160, 120);
+    EXPECT_GT(painted[0], 3 * painted[1]) << painted[0] << " " << painted[1];
+
+    // A livery not made, and none at all, leave the model's own paint.
+    for (const int32_t livery : {1, -1}) {
+        impl->frameModels.placed[0].view.livery = livery;
+        impl->context->takeRecords();
+        const std::vector<uint8_t> own = draw();
+        EXPECT_EQ(baseOfShading(), impl->modelPass.textureCache["paint"].view.get()) << livery;
+        const std::array<int, 3> grey = at(own, 160, 120);
+        EXPECT_NEAR(grey[0], grey[1], 2) << livery;
+    }
+}
+
 TEST_F(D3D11ModelStepsTest, TheFramesExhaustsAreDrawnWhenItsLookAsksForThem)
 {
     // A jet at full afterburner two units ahead of the camera, its flame lit.
