@@ -109,6 +109,19 @@ protected:
                     : std::array<int, 3>{bytes[i], bytes[i + 1], bytes[i + 2]};
     }
 
+    // The base colour's texture (t90) of the last shading draw recorded since the last call.
+    const plat::gfx::D3d11ShaderResourceView* baseOfShading()
+    {
+        const plat::gfx::D3d11Shader* shading = impl->modelPass.objects.programs[size_t(ModelProgram::psModel)].get();
+        const plat::gfx::D3d11ShaderResourceView* base = nullptr;
+        for (const plat::gfx::D3d11Record& record : impl->context->takeRecords()) {
+            const plat::gfx::D3d11StageState& pixel = record.state.stage(plat::gfx::ShaderStage::Pixel);
+            if (pixel.shader.get() == shading && record.state.depthStencil)
+                base = pixel.resources[90].get();
+        }
+        return base;
+    }
+
     using FrameModels = D3D11FrameModels;
     std::unique_ptr<D3D11Renderer> renderer;
     D3D11Renderer::Impl* impl = nullptr;
@@ -207,15 +220,6 @@ TEST_F(D3D11ModelStepsTest, AMaterialsTexturesAreMadeOnceAndBoundToItsSlotsWhere
     // Sampled unfiltered, the part's alternative base stands in for its base colour; with
     // exact filtering its own base is drawn.
     full.alternativeBase.texture = 2;
-    const auto baseOfShading = [&] {
-        const gfx::D3d11ShaderResourceView* base = nullptr;
-        for (const gfx::D3d11Record& record : impl->context->takeRecords()) {
-            const gfx::D3d11StageState& pixel = record.state.stage(gfx::ShaderStage::Pixel);
-            if (pixel.shader.get() == shading && record.state.depthStencil)
-                base = pixel.resources[90].get();
-        }
-        return base;
-    };
     impl->context->takeRecords();
     draw();
     EXPECT_EQ(baseOfShading(), impl->modelPass.textureCache["normals"].view.get());
@@ -248,20 +252,9 @@ TEST_F(D3D11ModelStepsTest, ALiveryStandsInForThePaintSheetsPictureAndOneNotMade
     material.picture = 0;
     full.slots[0].texture = 0;
     full.facts.baseColour = {1, 1, 1, 1};
-    gfx::D3d11Shader* shading = impl->modelPass.objects.programs[size_t(ModelProgram::psModel)].get();
-    const auto baseOfShading = [&] {
-        const gfx::D3d11ShaderResourceView* base = nullptr;
-        for (const gfx::D3d11Record& record : impl->context->takeRecords()) {
-            const gfx::D3d11StageState& pixel = record.state.stage(gfx::ShaderStage::Pixel);
-            if (pixel.shader.get() == shading && record.state.depthStencil)
-                base = pixel.resources[90].get();
-        }
-        return base;
-    };
     impl->frameModels.placed[0].view.livery = 0;
     impl->context->takeRecords();
     const std::vector<uint8_t> liveried = draw();
-    shading = impl->modelPass.objects.programs[size_t(ModelProgram::psModel)].get();
     ASSERT_EQ(impl->modelPass.textureCache.count("racing.png"), 1u);
     EXPECT_EQ(impl->modelPass.textureCache.count("unmade.png"), 0u);
     EXPECT_EQ(baseOfShading(), impl->modelPass.textureCache["racing.png"].view.get());
