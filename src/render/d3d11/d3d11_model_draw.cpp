@@ -318,6 +318,8 @@ void D3D11ModelPass::drawFloor()
 
 void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t count)
 {
+    surveyModels(frame, count);
+    samples = std::max(frame.samples, 1u);
     beginScope("models backdrop");
     occlusionMade = false;
     bindPassState();
@@ -341,32 +343,37 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
     if (frame.floorAsked)
         drawFloor();
 
-    // The depth first, so the shading runs once a pixel.
+    // The depth first, so the shading runs once a pixel: when the survey found something
+    // opaque to shade (or a debug view).
     beginScope("models depth");
     context->setRenderTargets(0, nullptr, frame.depth);
     context->setInputLayout(objects.layout.get());
     setVertexProgram(ModelProgram::vsModel);
     context->setShader(ShaderStage::Pixel, nullptr);
     context->setDepthStencilState(objects.depths[size_t(ModelDepth::greaterEqualWrite)].get(), 0);
-    // Pass 0 lays the depth of what cuts nothing out; pass 1, when some model cuts texels
-    // out, lays the rest through the program that discards them.
-    Sweep depthSweep;
-    depthSweep.depthOnly = true;
-    depthSweep.counter = &worldStatus.depthDraws;
-    depthSweep.cutOut = 0;
-    for (size_t i = 0; i < count; ++i)
-        if (drawable[i])
-            drawModel(frame, i, depthSweep);
-    if (anyCutOut(frame, count)) {
-        setPixelProgram(ModelProgram::psModelDepthCut);
-        depthSweep.cutOut = 1;
+    if (depthPrepass) {
+        // Pass 0 lays the depth of what cuts nothing out; pass 1, when some model cuts texels
+        // out, lays the rest through the program that discards them.
+        Sweep depthSweep;
+        depthSweep.depthOnly = true;
+        depthSweep.counter = &worldStatus.depthDraws;
+        depthSweep.cutOut = 0;
         for (size_t i = 0; i < count; ++i)
             if (drawable[i])
                 drawModel(frame, i, depthSweep);
+        if (anyCutOut(frame, count)) {
+            setPixelProgram(ModelProgram::psModelDepthCut);
+            depthSweep.cutOut = 1;
+            for (size_t i = 0; i < count; ++i)
+                if (drawable[i])
+                    drawModel(frame, i, depthSweep);
+        }
     }
     beginScope("models depth resolve");
     context->setRenderTargets(0, nullptr, nullptr);
-    const uint32_t wanted = frame.viewMode == kWireframeView ? 0u : uint32_t(frame.block->mfAo[3]) & 3u;
+    // Without the depth laid first the occlusion has nothing of the models to read.
+    const uint32_t wanted = frame.viewMode == kWireframeView || !depthPrepass ? 0u
+                                                                              : uint32_t(frame.block->mfAo[3]) & 3u;
     if (wanted != 0 && drawModelOcclusion(frame)) {
         // Bit 2 tells the programs that the occlusion texture holds a result.
         ModelFrame withOcclusion = *frame.block;

@@ -226,6 +226,7 @@ public:
     // them.
     struct TextureEntry {
         plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> view;
+        plat::gfx::Format format{};
         ModelResourceUse use;
     };
     std::map<std::string, TextureEntry> textureCache;
@@ -273,6 +274,20 @@ public:
     std::string lightingText;
     // The frame's eleven feature switches, in the order the feature rule gives them.
     std::array<bool, 11> switches{};
+    // What the run's drawable models shade: the opaque and the see-through calls, whether a
+    // debug view shades every call alike, and the first call of each kind by name. The depth
+    // is laid first (and the occlusion can be made) when some call is opaque or a debug view
+    // is on.
+    struct Survey {
+        uint32_t opaqueCalls = 0;
+        uint32_t seeThroughCalls = 0;
+        bool debugView = false;
+        std::string firstOpaque;
+        std::string firstSeeThrough;
+    };
+    Survey survey;
+    bool depthPrepass = false;
+    uint32_t samples = 1; // the last run's, at least 1
     uint64_t lastWorldFrame = 0;
     Target reflectionA, reflectionB, reflectionDepth; // half the viewport's size
     // The self-shadow map array (R32_TYPELESS, 4096 square), its slices' depth views, and
@@ -348,6 +363,7 @@ private:
     void drawEnvironment(const D3D11ModelFrame& frame);
     // The steps from the backdrop to the picture's over-steps, over the first count models.
     void drawModelSequence(const D3D11ModelFrame& frame, size_t count);
+    void surveyModels(const D3D11ModelFrame& frame, size_t count);
     void unbindModelSlots();
     // The frame's streaks around the camera into the streak records; their count.
     uint32_t collectFrameStreaks(const D3D11ModelFrame& frame, std::array<uint32_t, 5>& perKind);

@@ -6,6 +6,7 @@
 #include "platform/gfx/d3d11_device.h"
 #include "render/d3d11/burning_nozzle.h"
 #include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/d3d11_info.h"
 #include "render/d3d11/renderer_fixture.h"
 #include "render/d3d11/world_read_back.h"
 #include "render/pictures/image_file.h"
@@ -270,6 +271,24 @@ TEST_F(D3D11ModelStepsTest, ALiveryStandsInForThePaintSheetsPictureAndOneNotMade
         const std::array<int, 3> grey = at(own, 160, 120);
         EXPECT_NEAR(grey[0], grey[1], 2) << livery;
     }
+}
+
+TEST_F(D3D11ModelStepsTest, TheModelReportTellsWhatTheWorldRunDrewAndHowItWasLit)
+{
+    draw();
+    const std::string report = rendererInfoCommand(*impl, "model");
+    const auto has = [&report](const std::string& line) {
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\n in:\n" << report;
+    };
+    has("model pass: 1 instance, 3 calls (0 triangles; 1 of them depth first), 0 transparent, 0 wire, 0 exhausts; "
+        "1 shadow calls into 1 slice of 4096x4096\n");
+    has("  light: the studio 'neutral': 4 boxes, the key as the directional light; the sky captured 1 time (key ");
+    has("  screen: occlusion off; floor at -0.500000 (world y), its map from below 512 square; lens off; photograph "
+        "none\n");
+    has("  shaded: 1 opaque call (the first " + asset.name + " part 0), 0 see-through\n");
+    has("  output: display values into the mirror (no linear world), 1 sample a pixel\n");
+    has("  memory: 1 asset, streams 0.0 MB");
+    has("    " + asset.name + ": streams 0.0 MB, textures 0.0 MB\n");
 }
 
 TEST_F(D3D11ModelStepsTest, TheFramesExhaustsAreDrawnWhenItsLookAsksForThem)
