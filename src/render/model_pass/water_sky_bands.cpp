@@ -6,16 +6,14 @@
 
 namespace qv {
 
-static_assert(kWaterSkyFirstFloat + 4 + kWaterSkyBands * kWaterBandFloats <= kModelWaterVectors * 4,
-              "the sky's bands fit in the water vectors");
+static_assert(kWaterBandVector + 2 * kWaterSkyBands <= kModelWaterVectors, "the sky's bands fit in the water vectors");
 
 uint32_t waterSkyBands(std::span<const WaterSkyLayer> layers, const std::array<uint8_t, 3>& skyColour, float eyeHeight,
                        ModelWaterBlock& water)
 {
-    const auto v = [&water](size_t i) -> float& { return water[i / 4][i % 4]; };
     constexpr double kDegrees = 180.0 / std::numbers::pi;
     for (size_t c = 0; c < 3; ++c)
-        v(kWaterSkyFirstFloat + c) = float(skyColour[c]) / 255.0f;
+        water[kWaterSkyVector][1 + c] = float(skyColour[c]) / 255.0f;
     uint32_t count = 0;
     float previous = 90.0f;
     for (const WaterSkyLayer& layer : layers) {
@@ -31,16 +29,17 @@ uint32_t waterSkyBands(std::span<const WaterSkyLayer> layers, const std::array<u
         else
             continue;
         previous = std::min(previous, float(angle));
-        const size_t at = kWaterSkyFirstFloat + 4 + count * kWaterBandFloats;
-        v(at) = previous;
-        const std::array<int32_t, 3>& upper = layer.gradient ? layer.second : layer.first;
+        Float4& lower = water[kWaterBandVector + 2 * count];
+        Float4& upper = water[kWaterBandVector + 2 * count + 1];
+        const std::array<int32_t, 3>& top = layer.gradient ? layer.second : layer.first;
         for (size_t c = 0; c < 3; ++c) {
-            v(at + 1 + c) = float(std::clamp(layer.first[c], 0, 255)) / 255.0f;
-            v(at + 4 + c) = float(std::clamp(upper[c], 0, 255)) / 255.0f;
+            lower[c] = float(std::clamp(layer.first[c], 0, 255)) / 255.0f;
+            upper[c] = float(std::clamp(top[c], 0, 255)) / 255.0f;
         }
+        lower[3] = previous;
         ++count;
     }
-    v(kWaterSkyFirstFloat + 3) = float(count);
+    water[kWaterBandVector + 1][3] = float(count);
     return count;
 }
 

@@ -24,12 +24,13 @@ struct WaterSkyLayer {
     bool gradient = false;
 };
 
-// Where the sky sits among the water vectors' floats (numbered four a vector): its colour,
-// then the band count, then the bands, each its angle in degrees, its lower colour and its
-// upper colour (0..1).
-constexpr size_t kWaterSkyFirstFloat = 21;
+// Where the sky sits among the water vectors: its colour in yzw of vector 5 (x is the
+// camera's depth below the water), then from vector 6 two vectors a band: its lower colour
+// (0..1) with its angle in degrees, and its upper colour; the first band's upper w holds
+// the band count (0, the vectors left clear, without bands).
+constexpr size_t kWaterSkyVector = 5;
+constexpr size_t kWaterBandVector = 6;
 constexpr size_t kWaterSkyBands = 8;
-constexpr size_t kWaterBandFloats = 7;
 
 // Writes the sky's colour and the bands of the first layers that give an angle, at most
 // eight; each band's angle is no higher than the band's before it (the first no higher than

@@ -8,11 +8,6 @@
 namespace qv {
 namespace {
 
-float floatOf(const ModelWaterBlock& water, size_t i)
-{
-    return water[i / 4][i % 4];
-}
-
 // A band's angle and its two colours, as the water vectors hold them.
 struct Band {
     float angle;
@@ -21,10 +16,20 @@ struct Band {
 
 Band bandOf(const ModelWaterBlock& water, size_t k)
 {
-    const size_t at = kWaterSkyFirstFloat + 4 + k * kWaterBandFloats;
-    return {floatOf(water, at),
-            {floatOf(water, at + 1), floatOf(water, at + 2), floatOf(water, at + 3)},
-            {floatOf(water, at + 4), floatOf(water, at + 5), floatOf(water, at + 6)}};
+    const Float4& lower = water[kWaterBandVector + 2 * k];
+    const Float4& upper = water[kWaterBandVector + 2 * k + 1];
+    return {lower[3], {lower[0], lower[1], lower[2]}, {upper[0], upper[1], upper[2]}};
+}
+
+std::array<float, 3> skyOf(const ModelWaterBlock& water)
+{
+    const Float4& sky = water[kWaterSkyVector];
+    return {sky[1], sky[2], sky[3]};
+}
+
+float countOf(const ModelWaterBlock& water)
+{
+    return water[kWaterBandVector + 1][3];
 }
 
 TEST(WaterSkyBandsTest, EachLayerThatGivesAnAngleBecomesABandNoHigherThanTheOneBefore)
@@ -40,10 +45,8 @@ TEST(WaterSkyBandsTest, EachLayerThatGivesAnAngleBecomesABandNoHigherThanTheOneB
     ModelWaterBlock water{};
     const uint32_t count = waterSkyBands(layers, {51, 102, 255}, 100.0f, water);
     ASSERT_EQ(count, 4u);
-    EXPECT_EQ(floatOf(water, kWaterSkyFirstFloat), 51.0f / 255.0f);
-    EXPECT_EQ(floatOf(water, kWaterSkyFirstFloat + 1), 102.0f / 255.0f);
-    EXPECT_EQ(floatOf(water, kWaterSkyFirstFloat + 2), 1.0f);
-    EXPECT_EQ(floatOf(water, kWaterSkyFirstFloat + 3), 4.0f) << "the count after the colour";
+    EXPECT_EQ(skyOf(water), (std::array<float, 3>{51.0f / 255.0f, 102.0f / 255.0f, 1.0f}));
+    EXPECT_EQ(countOf(water), 4.0f);
 
     const Band first = bandOf(water, 0);
     EXPECT_FLOAT_EQ(first.angle, 45.0f);
@@ -62,14 +65,14 @@ TEST(WaterSkyBandsTest, AtMostEightBandsAreWrittenAndTheFirstIsHeldTo90)
     // Layers exactly at their thickness above the eye: 90 each; twelve of them.
     const std::vector<WaterSkyLayer> layers(12, WaterSkyLayer{200.0f, 0.0f, 100.0f, {1, 1, 1}, {2, 2, 2}, false});
     ModelWaterBlock water{};
-    water[kModelWaterVectors - 1][3] = 7.0f;
+    water[kWaterBandVector + 2 * kWaterSkyBands - 1][3] = 7.0f;
     EXPECT_EQ(waterSkyBands(layers, {0, 0, 0}, 100.0f, water), kWaterSkyBands);
     for (size_t k = 0; k < kWaterSkyBands; ++k)
         EXPECT_EQ(bandOf(water, k).angle, 90.0f) << k;
-    EXPECT_EQ(water[kModelWaterVectors - 1][3], 7.0f) << "nothing past the eighth band";
+    EXPECT_EQ(water[kWaterBandVector + 2 * kWaterSkyBands - 1][3], 7.0f) << "nothing past the eighth band's colours";
     // No layers: the colour and a count of 0.
     EXPECT_EQ(waterSkyBands({}, {255, 0, 0}, 0.0f, water), 0u);
-    EXPECT_EQ(floatOf(water, kWaterSkyFirstFloat + 3), 0.0f);
+    EXPECT_EQ(countOf(water), 0.0f);
 }
 
 TEST(WaterSkyBandsTest, TheModelWaterVectorsTakeTheFramesSkyWhenWaterIsShown)
@@ -83,8 +86,9 @@ TEST(WaterSkyBandsTest, TheModelWaterVectorsTakeTheFramesSkyWhenWaterIsShown)
     frame.skyLayers = std::span(&layer, 1);
     ModelWaterBlock water{};
     modelWaterConstants(frame, settings, {0, 0, 0}, 1.0f, water);
-    EXPECT_EQ(floatOf(water, kWaterSkyFirstFloat + 1), 1.0f);
-    EXPECT_EQ(floatOf(water, kWaterSkyFirstFloat + 3), 1.0f);
+    EXPECT_EQ(skyOf(water), (std::array<float, 3>{0.0f, 1.0f, 0.0f}));
+    EXPECT_EQ(countOf(water), 1.0f);
+    EXPECT_EQ(water[kWaterSkyVector][0], 0.0f) << "the camera's depth below the water keeps its place";
     EXPECT_FLOAT_EQ(bandOf(water, 0).angle, 45.0f);
 }
 
