@@ -261,6 +261,42 @@ TEST_F(D3D11ModelShadingPictureTest, AWallIsOccludedBesideAModelInFrontOfItAndTa
     EXPECT_LT(at(picture, 27, 32)[0] + 10, at(picture, 60, 32)[0]);
 }
 
+TEST_F(D3D11ModelShadingPictureTest, AModelSharingTheWallsSliceCastsItsShadowOnTheWall)
+{
+    // The small square half a unit before the wall, in the wall's shadow slice; the sun
+    // from the camera's left, so that the shadow falls right of the square.
+    add(4.0f, 4.0f, {0.5f, 0.5f, 0.5f, 1});
+    add(0.25f, 3.5f, {0.5f, 0.5f, 0.5f, 1});
+    const float n = float(1.0 / std::sqrt(1.25));
+    block.mfSun = {-0.5f * n, 0, -n, 0};
+    place();
+    models[0].hasBounds = models[1].hasBounds = true;
+    models[0].centre = {0, 0, 4};
+    models[0].radius = 4.0 * std::sqrt(2.0);
+    models[1].centre = {0, 0, 3.5};
+    models[1].radius = 0.25 * std::sqrt(2.0);
+    models[1].sharesShadowWith = 0;
+    const float console[4] = {0.25f, 0.5f, 0.75f, 1};
+    clearPicture(console);
+    pass.drawModels(device.get(), context.get(), frame);
+    const std::vector<uint8_t> drawn = readBack(*picture);
+    EXPECT_EQ(pass.shadowSlicesMade, 1);
+    EXPECT_EQ(pass.sliceIndices[1], 0);
+    EXPECT_EQ(pass.worldStatus.shadowDraws, 2);
+    // The lit wall: its base colour over pi times the sun's slant; in the shadow, nothing.
+    const double lit = 0.5 / 3.14159265 * n * 255;
+    EXPECT_NEAR(at(drawn, 45, 32)[0], lit, 2);
+    EXPECT_NEAR(at(drawn, 26, 32)[0], lit, 2) << "left of the square, in the sun";
+    EXPECT_LE(at(drawn, 35, 32)[0], 2) << "right of the square, in its shadow";
+    EXPECT_NEAR(at(drawn, 35, 24)[0], lit, 2) << "above the shadow";
+
+    // In slices of their own the square's shadow stays off the wall.
+    models[1].sharesShadowWith = -1;
+    clearPicture(console);
+    pass.drawModels(device.get(), context.get(), frame);
+    EXPECT_NEAR(at(readBack(*picture), 35, 32)[0], lit, 2);
+}
+
 TEST_F(D3D11ModelShadingPictureTest, EdgesOutlineAModelWhereTheDepthBreaks)
 {
     add(0.5f, 3.0f, {0.8f, 0.2f, 0.2f, 1});
