@@ -310,6 +310,30 @@ TEST_F(D3D11ModelShadingPictureTest, EdgesOutlineAModelWhereTheDepthBreaks)
         EXPECT_EQ(at(edged, x, y), line) << x << "," << y;
     for (const auto& [x, y] : {std::pair{32u, 32u}, {30u, 34u}, {8u, 8u}, {24u, 32u}})
         EXPECT_EQ(at(edged, x, y), at(plain, x, y)) << x << "," << y;
+
+    // A ridge toward the camera (two planes meeting at x = 0): lined along the crease, plain
+    // on either plane.
+    placed.clear();
+    Placed& ridge = add(0.5f, 3.0f, {0.8f, 0.2f, 0.2f, 1});
+    std::vector<uint8_t> vertices = facingSquare(0.5f, 3.0f);
+    const std::vector<uint8_t> right = facingSquare(0.5f, 3.0f);
+    vertices.insert(vertices.end(), right.begin(), right.end());
+    const float corners[8][3] = {{-0.5f, -0.5f, 3.5f}, {0, -0.5f, 3},       {-0.5f, 0.5f, 3.5f}, {0, 0.5f, 3},
+                                 {0, -0.5f, 3},        {0.5f, -0.5f, 3.5f}, {0, 0.5f, 3},        {0.5f, 0.5f, 3.5f}};
+    for (size_t v = 0; v < 8; ++v)
+        std::memcpy(&vertices[v * 48], corners[v], 12);
+    const uint32_t indices[12] = {0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7};
+    ridge.copy.vertices = buffer(uint32_t(vertices.size()), kBindVertexBuffer, vertices.data(), D3d11Usage::Immutable);
+    ridge.copy.indices = buffer(sizeof indices, kBindIndexBuffer, indices, D3d11Usage::Immutable);
+    ridge.copy.primitives = {{0, 12, 0, false}};
+    frame.edgesAsked = false;
+    const std::vector<uint8_t> plainRidge = draw();
+    frame.edgesAsked = true;
+    const std::vector<uint8_t> edgedRidge = draw();
+    EXPECT_EQ(at(edgedRidge, 31, 32), line);
+    EXPECT_EQ(at(edgedRidge, 32, 32), line);
+    for (const uint32_t x : {29u, 30u, 33u, 34u})
+        EXPECT_EQ(at(edgedRidge, x, 32), at(plainRidge, x, 32)) << x;
 }
 
 TEST_F(D3D11ModelShadingPictureTest, TheLensBlursWhatLiesOutOfFocusByItsCircleAndKeepsTheFocusSharp)
