@@ -457,9 +457,41 @@ float2 screenOcclusion(float2 pixel)
     return tAo.Load(int3(pixel - mfViewport.xy, 0));
 }
 
-// A lit pixel: the sun through the self-shadow and the contact shadow, the environment's
-// diffuse light from its coefficients and its reflection from the prefiltered cube through
-// the split-sum table, both under the occlusion, and the emission.
+// The light a surface of diffuse colour `diffuse` and specular colour f0 sends toward v from
+// a light along l (unit, toward it) arriving with `light`.
+float3 directLight(float3 n, float3 v, float3 l, float3 diffuse, float3 f0, float a2, float3 light)
+{
+    float NdotL = saturate(dot(n, l));
+    float3 h = normalize(l + v);
+    float3 spec = fSchlick(f0, 1.0, saturate(dot(h, v))) * dGgx(saturate(dot(n, h)), a2) *
+                  vSmithGgx(NdotL, saturate(dot(n, v)), a2);
+    return (diffuse / kBrdfPi + spec) * NdotL * light;
+}
+
+// The frame's nearest point lights (mfLight: position from the camera and reach, then
+// colour with 1 in w for a light in use): the inverse square of the distance, brought to 0
+// at the reach by (1 - (d / reach)^4)^2.
+float3 pointLights(float3 world, float3 n, float3 v, float3 diffuse, float3 f0, float a2)
+{
+    float3 sum = float3(0.0, 0.0, 0.0);
+    [loop] for (uint i = 0u; i < 32u; ++i) {
+        float4 place = mfLight[2u * i];
+        float4 colour = mfLight[2u * i + 1u];
+        if (colour.w <= 0.0 || place.w <= 0.0)
+            continue;
+        float3 toLight = place.xyz - world;
+        float d2 = max(dot(toLight, toLight), 1e-8);
+        float fall = saturate(1.0 - d2 * d2 / (place.w * place.w * place.w * place.w));
+        if (fall <= 0.0)
+            continue;
+        sum += directLight(n, v, toLight * rsqrt(d2), diffuse, f0, a2, colour.rgb * (fall * fall / d2));
+    }
+    return sum;
+}
+
+// A lit pixel: the sun through the self-shadow and the contact shadow, the point lights, the
+// environment's diffuse light from its coefficients and its reflection from the prefiltered
+// cube through the split-sum table, both under the occlusion, and the emission.
 float3 modelShade(ModelPixel p, ModelSurface s)
 {
     float3 world = p.world;
@@ -472,17 +504,14 @@ float3 modelShade(ModelPixel p, ModelSurface s)
         eye.y = 2.0 * mfTexel.w;
     }
     float3 v = normalize(eye - world);
-    float3 l = mfSun.xyz;
-    float3 h = normalize(l + v);
     float a2 = max(s.roughness * s.roughness * s.roughness * s.roughness, 1e-6);
-    float NdotL = saturate(dot(n, l));
     float NdotV = saturate(dot(n, v));
     float3 f0 = lerp(0.04, s.base, s.metallic);
     float3 diffuse = s.base * (1.0 - s.metallic);
-    float3 spec = fSchlick(f0, 1.0, saturate(dot(h, v))) * dGgx(saturate(dot(n, h)), a2) * vSmithGgx(NdotL, NdotV, a2);
     float2 screen = screenOcclusion(p.pos.xy);
-    float sun = NdotL > 0.0 ? selfShadow(world, n) * screen.y : 0.0;
-    float3 light = (diffuse / kBrdfPi + spec) * NdotL * mfSunE.rgb * sun;
+    float sun = dot(n, mfSun.xyz) > 0.0 ? selfShadow(world, n) * screen.y : 0.0;
+    float3 light = directLight(n, v, mfSun.xyz, diffuse, f0, a2, mfSunE.rgb * sun);
+    light += pointLights(world, n, v, diffuse, f0, a2);
 
     float ao = s.occlusion * screen.x;
     float2 dfg = tDfg.SampleLevel(sEnv, float2(NdotV, s.roughness), 0);

@@ -226,6 +226,40 @@ TEST_F(D3D11ModelShadingPictureTest, TheFurnaceLightsAModelThroughItsCoefficient
         EXPECT_NEAR(at(picture, 4, 4)[c], 128, 1);
 }
 
+TEST_F(D3D11ModelShadingPictureTest, APointLightLightsTheWallByTheInverseSquareWithinItsReach)
+{
+    // No sun; one white light a unit before a grey wall at 4, reaching 2 units.
+    block.mfSunE = {0, 0, 0, 0};
+    block.mfLight[0] = {0, 0, 3, 2};
+    block.mfLight[1] = {2, 2, 2, 1};
+    add(4.0f, 4.0f, {0.5f, 0.5f, 0.5f, 1});
+    const std::vector<uint8_t> picture = draw();
+    // The reference: the rough dielectric lit from the light, at each pixel's wall point.
+    const auto reference = [](uint32_t x, uint32_t y) {
+        const double px = ((x + 0.5) / kSide * 2 - 1) * 4, py = (1 - (y + 0.5) / kSide * 2) * 4;
+        const double to[3] = {-px, -py, -1};
+        const double d2 = px * px + py * py + 1, d = std::sqrt(d2);
+        const double fall = std::max(0.0, 1 - d2 * d2 / 16);
+        if (fall <= 0)
+            return 0.0;
+        const double l[3] = {to[0] / d, to[1] / d, to[2] / d};
+        const double e = std::sqrt(px * px + py * py + 16);
+        const double v[3] = {-px / e, -py / e, -4 / e};
+        const double nl = -l[2], nv = -v[2]; // the wall's normal is (0, 0, -1)
+        double h[3] = {l[0] + v[0], l[1] + v[1], l[2] + v[2]};
+        const double hl = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+        const double vh = (h[0] * v[0] + h[1] * v[1] + h[2] * v[2]) / hl;
+        const double pi = 3.14159265358979;
+        // Roughness 1: the lobe's D is 1/pi and the visibility 0.5 / (NdotL + NdotV).
+        const double spec = (0.04 + 0.96 * std::pow(1 - vh, 5)) / pi * 0.5 / (nl + nv);
+        return (0.5 / pi + spec) * nl * 2 * fall * fall / d2;
+    };
+    for (const auto& [x, y] : {std::pair{32u, 32u}, {40u, 32u}, {32u, 20u}, {44u, 44u}, {2u, 2u}})
+        EXPECT_NEAR(at(picture, x, y)[0], std::min(1.0, reference(x, y)) * 255, 1.5) << x << "," << y;
+    EXPECT_GT(at(picture, 32, 32)[0], 40);
+    EXPECT_EQ(at(picture, 2, 2)[0], 0) << "beyond its reach";
+}
+
 TEST_F(D3D11ModelShadingPictureTest, AWallIsOccludedBesideAModelInFrontOfItAndTakesItsContactShadow)
 {
     // A wall filling the view at distance 4 and a small square half a unit in front of it;
