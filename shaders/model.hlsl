@@ -361,6 +361,20 @@ bool cutsOut(float alpha)
     return uint(mtEmissive.w + 0.5) == 1u && alpha < mtCoat.w;
 }
 
+// The light of a black body at the temperature, from the black-body table (mbRange's
+// kelvins over its 64 entries, each a colour of unit luminance and the log2 of its
+// brightness against a body at 1000 K, read between entries), scaled by the frame's glow
+// (mfGlow.x: a body at 1000 K as the frame's exposure shows it). Nothing below the table.
+float3 blackbodyGlow(float kelvin)
+{
+    if (kelvin < mbRange.x)
+        return float3(0.0, 0.0, 0.0);
+    float at = saturate((kelvin - mbRange.x) / (mbRange.y - mbRange.x)) * float(kModelBlackbodyEntries - 1u);
+    uint i = min(uint(at), kModelBlackbodyEntries - 2u);
+    float4 e = lerp(mbEntry[i], mbEntry[i + 1u], at - float(i));
+    return e.rgb * exp2(e.w) * mfGlow.x;
+}
+
 // What the material gives a pixel: base colour and alpha, metallic and roughness, its own
 // occlusion, emission and the shading normal (the normal map's through the tangent frame).
 struct ModelSurface {
@@ -385,6 +399,10 @@ ModelSurface modelSurface(ModelPixel p)
     float ao = slotTexel(tSlot3, 3u, p.uv, p.uv1, float4(1.0, 1.0, 1.0, 1.0)).r;
     s.occlusion = 1.0 + mtPbr.w * (ao - 1.0);
     s.emissive = mtEmissive.rgb * slotTexel(tSlot4, 4u, p.uv, p.uv1, float4(1.0, 1.0, 1.0, 1.0)).rgb;
+    if (mtBlackbody.w > 0.5) {
+        float heat = slotTexel(tSlot14, 14u, p.uv, p.uv1, float4(1.0, 1.0, 1.0, 1.0)).r;
+        s.emissive += blackbodyGlow(lerp(mtBlackbody.x, mtBlackbody.y, heat)) * mtBlackbody.z;
+    }
 
     float3 n = normalize(p.normal);
     // A double-sided material shows its back faces with the normal turned toward the eye.

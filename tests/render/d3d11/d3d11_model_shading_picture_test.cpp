@@ -4,6 +4,7 @@
 // from the screen's depth, the edges, the lens blur and the floor map's darkening, each
 // against exact pixels or a reference worked out here from what the pass read back.
 #include "model_pass_fixture.h"
+#include "render/model_pass/model_blackbody.h"
 #include "world_read_back.h"
 
 #include <cmath>
@@ -183,6 +184,47 @@ TEST_F(D3D11ModelShadingPictureTest, AMaterialsSlotIsReadByItsSamplerCodeThrough
             EXPECT_NEAR(at(picture, x, y)[c], expected * 255, 9) << x << "," << y << " channel " << c;
         }
     }
+}
+
+TEST_F(D3D11ModelShadingPictureTest, ABlackBodyMaterialGlowsByTheTableAtItsTemperature)
+{
+    // Unlit, a black body between 800 K and 2000 K whose temperature map is a quarter up, at
+    // a glow that shows 1000 K at a tenth.
+    block.mfSunE = {0, 0, 0, 0};
+    block.mfGlow = {0.1f, 0, 0, 0};
+    Placed& body = add(0.5f, 1.0f, {0, 0, 0, 1});
+    const uint8_t quarter[4] = {64, 64, 64, 255};
+    const D3d11InitialData initial{quarter, 4, 4};
+    Ref<D3d11Texture2D> texture;
+    ASSERT_EQ(device->createTexture2D(plat::gfx::test::textureDesc(1, 1, DXGI_FORMAT_R8G8B8A8_UNORM,
+                                                                   kBindShaderResource, D3d11Usage::Immutable),
+                                      &initial, texture),
+              Result::Ok);
+    Ref<D3d11ShaderResourceView> map;
+    ASSERT_EQ(device->createShaderResourceView(*texture, nullptr, map), Result::Ok);
+    body.views[14] = map.get();
+    body.material[8] = {800, 2000, 0.5f, 1};
+    body.material[kSlotRows + 28] = {1, 0, 0, 0};
+    body.material[kSlotRows + 29] = {0, 1, 0, 17};
+    const std::vector<uint8_t> picture = draw();
+
+    ModelBlackbody table;
+    fillBlackbodyTable(table);
+    const double kelvin = 800 + (2000 - 800) * (64 / 255.0);
+    const double entry = (kelvin - 500) / 3000 * 63;
+    const size_t i = size_t(entry);
+    const double f = entry - double(i);
+    const std::array<int, 4> glow = at(picture, 32, 32);
+    for (size_t c = 0; c < 3; ++c) {
+        const double colour = table.mbEntry[i][c] * (1 - f) + table.mbEntry[i + 1][c] * f;
+        const double log2 = table.mbEntry[i][3] * (1 - f) + table.mbEntry[i + 1][3] * f;
+        EXPECT_NEAR(glow[c], std::min(1.0, colour * std::exp2(log2) * 0.1 * 0.5) * 255, 1.5) << "channel " << c;
+    }
+    EXPECT_GT(glow[0], glow[2]) << "a body at about 1100 K glows red";
+
+    // Off, the same material does not glow.
+    body.material[8][3] = 0;
+    EXPECT_EQ(at(draw(), 32, 32), (std::array<int, 4>{0, 0, 0, 255}));
 }
 
 TEST_F(D3D11ModelShadingPictureTest, TheFurnaceLightsAModelThroughItsCoefficientsAndItsReflection)
