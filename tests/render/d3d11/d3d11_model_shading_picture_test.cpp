@@ -105,19 +105,25 @@ protected:
         return readBack(*picture);
     }
 
-    // A 2 x 2 RGBA8 texture: red, green on the top row, blue, white below.
-    Ref<D3d11ShaderResourceView> quadrants()
+    // An RGBA8 texture of the texels, rows from the top, and its view.
+    Ref<D3d11ShaderResourceView> texels(uint32_t width, uint32_t height, const uint8_t* bytes)
     {
-        const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-        const D3d11InitialData initial{texels, 8, 16};
+        const D3d11InitialData initial{bytes, width * 4, width * height * 4};
         Ref<D3d11Texture2D> texture;
-        EXPECT_EQ(device->createTexture2D(plat::gfx::test::textureDesc(2, 2, DXGI_FORMAT_R8G8B8A8_UNORM,
+        EXPECT_EQ(device->createTexture2D(plat::gfx::test::textureDesc(width, height, DXGI_FORMAT_R8G8B8A8_UNORM,
                                                                        kBindShaderResource, D3d11Usage::Immutable),
                                           &initial, texture),
                   Result::Ok);
         Ref<D3d11ShaderResourceView> view;
         EXPECT_EQ(device->createShaderResourceView(*texture, nullptr, view), Result::Ok);
         return view;
+    }
+
+    // A 2 x 2 texture: red, green on the top row, blue, white below.
+    Ref<D3d11ShaderResourceView> quadrants()
+    {
+        const uint8_t bytes[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+        return texels(2, 2, bytes);
     }
 
     std::vector<Float4> nodeRows;
@@ -194,14 +200,7 @@ TEST_F(D3D11ModelShadingPictureTest, ABlackBodyMaterialGlowsByTheTableAtItsTempe
     block.mfGlow = {0.1f, 0, 0, 0};
     Placed& body = add(0.5f, 1.0f, {0, 0, 0, 1});
     const uint8_t quarter[4] = {64, 64, 64, 255};
-    const D3d11InitialData initial{quarter, 4, 4};
-    Ref<D3d11Texture2D> texture;
-    ASSERT_EQ(device->createTexture2D(plat::gfx::test::textureDesc(1, 1, DXGI_FORMAT_R8G8B8A8_UNORM,
-                                                                   kBindShaderResource, D3d11Usage::Immutable),
-                                      &initial, texture),
-              Result::Ok);
-    Ref<D3d11ShaderResourceView> map;
-    ASSERT_EQ(device->createShaderResourceView(*texture, nullptr, map), Result::Ok);
+    const Ref<D3d11ShaderResourceView> map = texels(1, 1, quarter);
     body.views[14] = map.get();
     body.material[8] = {800, 2000, 0.5f, 1};
     body.material[kSlotRows + 28] = {1, 0, 0, 0};
