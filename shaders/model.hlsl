@@ -405,9 +405,9 @@ ModelSurface modelSurface(ModelPixel p)
     }
 
     float3 n = normalize(p.normal);
-    // A double-sided material shows its back faces with the normal turned toward the eye.
-    float3 eye = float3(0.0, mfTexel.z > 0.5 ? 2.0 * mfTexel.w : 0.0, 0.0);
-    if (mtIrid.w > 0.5 && dot(n, eye - p.world) < 0.0)
+    // A double-sided material shows its back faces with the normal turned toward the eye
+    // (the camera at the origin, which sees the floor's mirrored models as they lie).
+    if (mtIrid.w > 0.5 && dot(n, p.world) > 0.0)
         n = -n;
     float2 nuv = slotCoords(2u, p.uv, p.uv1);
     float2 ndx = ddx(nuv);
