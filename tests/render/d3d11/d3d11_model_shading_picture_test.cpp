@@ -329,6 +329,72 @@ TEST_F(D3D11ModelShadingPictureTest, AWallIsOccludedBesideAModelInFrontOfItAndTa
     EXPECT_EQ(rawAt(28, 32)[1], 0);
     EXPECT_LT(rawAt(37, 32)[0], 245);
     EXPECT_EQ(rawAt(37, 32)[1], 255);
+    // The reference: the same four slices of eight steps each way over the screen depth the
+    // pass read back, each slice's visible arc measured against the slice left open.
+    const std::vector<uint8_t> depthBytes = qv::test::readBackLevel0(*device, *context, *pass.screenDepth.texture, 4);
+    const auto distance = [&](int x, int y) {
+        const float d = floatAt(depthBytes, size_t(std::clamp(y, 0, 63)) * kSide + size_t(std::clamp(x, 0, 63)));
+        return d > 0.0f ? 0.0625 / d : 1e30;
+    };
+    using V3 = std::array<double, 3>;
+    const auto point = [&](int x, int y) {
+        const double z = distance(x, y);
+        return V3{((x + 0.5) / 32.0 - 1.0) * z, (1.0 - (y + 0.5) / 32.0) * z, z};
+    };
+    const auto sub = [](const V3& a, const V3& b) { return V3{a[0] - b[0], a[1] - b[1], a[2] - b[2]}; };
+    const auto dot = [](const V3& a, const V3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    const auto cross = [](const V3& a, const V3& b) {
+        return V3{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    };
+    const auto unit = [&](const V3& a) {
+        const double l = std::sqrt(dot(a, a));
+        return V3{a[0] / l, a[1] / l, a[2] / l};
+    };
+    const auto reference = [&](int x, int y) {
+        const V3 c = point(x, y);
+        const V3 l = point(x - 1, y), r = point(x + 1, y), u = point(x, y - 1), d = point(x, y + 1);
+        const V3 dx = std::abs(r[2] - c[2]) < std::abs(c[2] - l[2]) ? sub(r, c) : sub(c, l);
+        const V3 dy = std::abs(d[2] - c[2]) < std::abs(c[2] - u[2]) ? sub(d, c) : sub(c, u);
+        const V3 n = unit(cross(dx, dy));
+        const V3 v = unit(V3{-c[0], -c[1], -c[2]});
+        const double radius = std::min(32.0 / c[2], 16.0);
+        double sum = 0, weight = 0;
+        for (int k = 0; k < 4; ++k) {
+            const double phi = (k + 0.5) * 0.785398;
+            const double dir[2] = {std::cos(phi), std::sin(phi)};
+            const V3 axis = unit(cross(V3{dir[0], -dir[1], 0}, v));
+            const V3 ortho = unit(cross(v, axis));
+            const double along = dot(n, axis);
+            const V3 projN{n[0] - axis[0] * along, n[1] - axis[1] * along, n[2] - axis[2] * along};
+            const double projLen = std::sqrt(dot(projN, projN));
+            const double cosN = std::clamp(dot(projN, v) / projLen, -1.0, 1.0);
+            const double nAngle = (dot(ortho, projN) < 0 ? -1.0 : 1.0) * std::acos(cosN);
+            double horizon[2] = {-1, -1};
+            for (int j = 1; j <= 8; ++j)
+                for (int side = 0; side < 2; ++side) {
+                    const double sign = side == 0 ? 1.0 : -1.0;
+                    const int qx = int(std::floor(x + sign * dir[0] * radius * j / 8 + 0.5));
+                    const int qy = int(std::floor(y + sign * dir[1] * radius * j / 8 + 0.5));
+                    if (qx < 0 || qy < 0 || qx >= 64 || qy >= 64 || distance(qx, qy) >= 1e30)
+                        continue;
+                    const V3 w = sub(point(qx, qy), c);
+                    const double len = std::sqrt(dot(w, w));
+                    if (len < 1e-6 || len > 1.0)
+                        continue;
+                    horizon[side] = std::max(horizon[side], dot(w, v) / len);
+                }
+            const double h0 = nAngle + std::max(-std::acos(horizon[1]) - nAngle, -1.570796);
+            const double h1 = nAngle + std::min(std::acos(horizon[0]) - nAngle, 1.570796);
+            const double sinN = std::sin(nAngle);
+            sum += projLen * (0.25 * (-std::cos(2 * h0 - nAngle) + cosN + 2 * h0 * sinN) +
+                              0.25 * (-std::cos(2 * h1 - nAngle) + cosN + 2 * h1 * sinN));
+            weight += projLen * (cosN + nAngle * sinN);
+        }
+        return std::clamp(sum / weight, 0.0, 1.0) * 255;
+    };
+    for (const auto& [x, y] : {std::pair{28, 32}, {37, 32}, {32, 28}, {60, 4}, {32, 32}})
+        EXPECT_NEAR(rawAt(uint32_t(x), uint32_t(y))[0], reference(x, y), 2) << x << "," << y;
+
     // Blurred, the open wall stays whole, and the picture takes the sun away where the
     // contact shadow falls.
     const std::vector<uint8_t> blurred = qv::test::readBackLevel0(*device, *context, *pass.occlusion.texture, 2);
