@@ -97,7 +97,7 @@ Texture2D tSlot11 : register(t101);
 Texture2D tSlot12 : register(t102);
 TextureCube tEnvSpec : register(t103);
 Texture2D<float2> tDfg : register(t104);
-StructuredBuffer<float4> tSh : register(t105);
+Texture2D<float4> tSh : register(t105);
 Texture2DArray<float> tShadowMap : register(t106);
 StructuredBuffer<float4> tMorph : register(t107);
 TextureCube tEnvSource : register(t108);
@@ -106,7 +106,7 @@ StructuredBuffer<float4> tNodes : register(t110);
 Texture2D tSlot13 : register(t111);
 Texture2D tSlot14 : register(t112);
 Texture2D tSlot15 : register(t113);
-Texture2D<float> tAo : register(t114);
+Texture2D<float2> tAo : register(t114);
 Texture2D tPhoto : register(t115);
 Texture2D tReflect : register(t116);
 Texture2D tFloorMap : register(t117);
@@ -116,7 +116,7 @@ Texture2DMS<float> tSceneDepthMs : register(t120);
 StructuredBuffer<float4> tNodesPrev : register(t120);
 Texture2D<float> tSceneDepth1 : register(t121);
 Texture2D<float2> tMotionPlane : register(t121);
-Texture2D<float> tAoRaw : register(t122);
+Texture2D<float2> tAoRaw : register(t122);
 Texture2D tBlurSrc : register(t123);
 Texture2D tGi : register(t124);
 Texture2D tGiBox : register(t125);
@@ -171,7 +171,8 @@ bool rtAlphaPasses(RayQuery<RAY_FLAG_ACCEPT_FIRST_HIT_AND_END_SEARCH> q)
 // @RTXDI_RESAMPLING@
 
 // The 48-byte model vertex: normal and tangent in octahedral form, the vertex's index in
-// its morph targets, and the node in the low 24 bits of the last word.
+// its morph targets, and the node in the low 24 bits of the last word (bit 30: no tangent,
+// bit 31: the tangent's handedness is -1).
 struct ModelVertex {
     float3 pos : POSITION;
     float2 normal : NORMAL;
@@ -188,6 +189,15 @@ struct ModelPixel {
     float3 world : TEXCOORD0;
     float3 normal : TEXCOORD1;
     float2 uv : TEXCOORD2;
+    float2 uv1 : TEXCOORD3;
+    float4 tangent : TEXCOORD4; // w: handedness, 0 without a tangent
+    float4 colour : COLOR0;
+};
+
+struct ShadowPixel {
+    float4 pos : SV_Position;
+    float2 uv : TEXCOORD0;
+    float2 uv1 : TEXCOORD1;
 };
 
 struct FullPixel {
@@ -224,6 +234,13 @@ float3 modelNodeDirection(uint node, float3 d)
     return float3(dot(tNodes[row].xyz, d), dot(tNodes[row + 1u].xyz, d), dot(tNodes[row + 2u].xyz, d));
 }
 
+// A direction carried by the node's transform itself (a tangent follows the surface).
+float3 modelNodeAlong(uint node, float3 d)
+{
+    uint row = node * kModelNodeRows;
+    return float3(dot(tNodes[row].xyz, d), dot(tNodes[row + 1u].xyz, d), dot(tNodes[row + 2u].xyz, d));
+}
+
 ModelPixel vsModel(ModelVertex v)
 {
     ModelPixel o;
@@ -233,9 +250,16 @@ ModelPixel vsModel(ModelVertex v)
         o.world.y = 2.0 * mfTexel.w - o.world.y;
     o.pos = modelProject(o.world);
     o.normal = modelNodeDirection(node, octahedralDirection(v.normal));
-    if (mfTexel.z > 0.5)
+    bool tangent = (v.node & 0x40000000u) == 0u;
+    o.tangent.xyz = tangent ? modelNodeAlong(node, octahedralDirection(v.tangent)) : float3(0.0, 0.0, 0.0);
+    o.tangent.w = tangent ? ((v.node & 0x80000000u) != 0u ? -1.0 : 1.0) : 0.0;
+    if (mfTexel.z > 0.5) {
         o.normal.y = -o.normal.y;
-    o.uv = v.uv * mdTexel.xy + mdTexel.zw;
+        o.tangent.y = -o.tangent.y;
+    }
+    o.uv = v.uv;
+    o.uv1 = v.uv1;
+    o.colour = v.colour;
     return o;
 }
 
@@ -250,44 +274,295 @@ float2 psModelMotion(ModelPixel p) : SV_Target
     return was.xy * mmPrev.xy - p.pos.xy * mmCur.xy;
 }
 
-float4 vsModelShadow(ModelVertex v) : SV_Position
+ShadowPixel vsModelShadow(ModelVertex v)
 {
-    float3 world = modelNodePoint(v.node & 0xFFFFFFu, v.pos);
-    return float4(dot(mdShadow0, float4(world, 1.0)), dot(mdShadow1, float4(world, 1.0)), dot(mdShadow2, float4(world, 1.0)), 1.0);
+    ShadowPixel o;
+    float4 world = float4(modelNodePoint(v.node & 0xFFFFFFu, v.pos), 1.0);
+    o.pos = float4(dot(mdShadow0, world), dot(mdShadow1, world), dot(mdShadow2, world), 1.0);
+    o.uv = v.uv;
+    o.uv1 = v.uv1;
+    return o;
 }
 
-float3 modelShade(ModelPixel p)
+// A material slot's texture coordinates: its set (mtSlot[2s].w) through its transform rows.
+float2 slotCoords(uint s, float2 uv0, float2 uv1)
 {
+    float4 r0 = mtSlot[2u * s];
+    float4 r1 = mtSlot[2u * s + 1u];
+    float3 uv = float3(r0.w > 0.5 ? uv1 : uv0, 1.0);
+    return float2(dot(r0.xyz, uv), dot(r1.xyz, uv));
+}
+
+// A texel index kept inside the picture by the slot's addressing: 0 wrap, 1 clamp, 2 mirror.
+float addressTexel(float t, float size, uint mode)
+{
+    if (mode == 1u)
+        return clamp(t, 0.0, size - 1.0);
+    if (mode == 2u) {
+        float m = t - 2.0 * size * floor(t / (2.0 * size));
+        return m < size ? m : 2.0 * size - 1.0 - m;
+    }
+    return t - size * floor(t / size);
+}
+
+// A material slot's texel: its neutral value when the slot holds no texture (sampler code
+// 0); the texel itself when read nearest (code 16 and above); else filtered by the material
+// sampler of its addressing, with the gradients taken before any branch.
+float4 slotRead(Texture2D t, uint s, float2 uv, float2 dx, float2 dy, float4 neutral)
+{
+    uint code = uint(mtSlot[2u * s + 1u].w + 0.5);
+    if (code == 0u)
+        return neutral;
+    uint wrap = (code - 1u) & 15u;
+    if (code >= 16u) {
+        uint w, h;
+        t.GetDimensions(w, h);
+        float2 size = float2(max(w, 1u), max(h, 1u));
+        float2 texel = floor(uv * size);
+        texel = float2(addressTexel(texel.x, size.x, wrap / 3u), addressTexel(texel.y, size.y, wrap % 3u));
+        return t.Load(int3(texel, 0));
+    }
+    switch (wrap) {
+    case 0u:
+        return t.SampleGrad(sW0, uv, dx, dy);
+    case 1u:
+        return t.SampleGrad(sW1, uv, dx, dy);
+    case 2u:
+        return t.SampleGrad(sW2, uv, dx, dy);
+    case 3u:
+        return t.SampleGrad(sW3, uv, dx, dy);
+    case 4u:
+        return t.SampleGrad(sW4, uv, dx, dy);
+    case 5u:
+        return t.SampleGrad(sW5, uv, dx, dy);
+    case 6u:
+        return t.SampleGrad(sW6, uv, dx, dy);
+    case 7u:
+        return t.SampleGrad(sW7, uv, dx, dy);
+    default:
+        return t.SampleGrad(sW8, uv, dx, dy);
+    }
+}
+
+float4 slotTexel(Texture2D t, uint s, float2 uv0, float2 uv1, float4 neutral)
+{
+    float2 uv = slotCoords(s, uv0, uv1);
+    return slotRead(t, s, uv, ddx(uv), ddy(uv), neutral);
+}
+
+// The base colour's alpha, for the passes that cut texels out below the material's cut-off.
+float modelAlpha(float2 uv0, float2 uv1)
+{
+    return mtBase.a * slotTexel(tSlot0, 0u, uv0, uv1, float4(1.0, 1.0, 1.0, 1.0)).a;
+}
+
+bool cutsOut(float alpha)
+{
+    return uint(mtEmissive.w + 0.5) == 1u && alpha < mtCoat.w;
+}
+
+// The light of a black body at the temperature, from the black-body table (mbRange's
+// kelvins over its 64 entries, each a colour of unit luminance and the log2 of its
+// brightness against a body at 1000 K, read between entries), scaled by the frame's glow
+// (mfGlow.x: a body at 1000 K as the frame's exposure shows it). Nothing below the table.
+float3 blackbodyGlow(float kelvin)
+{
+    if (kelvin < mbRange.x)
+        return float3(0.0, 0.0, 0.0);
+    float at = saturate((kelvin - mbRange.x) / (mbRange.y - mbRange.x)) * float(kModelBlackbodyEntries - 1u);
+    uint i = min(uint(at), kModelBlackbodyEntries - 2u);
+    float4 e = lerp(mbEntry[i], mbEntry[i + 1u], at - float(i));
+    return e.rgb * exp2(e.w) * mfGlow.x;
+}
+
+// What the material gives a pixel: base colour and alpha, metallic and roughness, its own
+// occlusion, emission and the shading normal (the normal map's through the tangent frame).
+struct ModelSurface {
+    float3 base;
+    float alpha;
+    float metallic;
+    float roughness;
+    float occlusion;
+    float3 emissive;
+    float3 n;
+};
+
+ModelSurface modelSurface(ModelPixel p)
+{
+    ModelSurface s;
+    float4 base = mtBase * slotTexel(tSlot0, 0u, p.uv, p.uv1, float4(1.0, 1.0, 1.0, 1.0)) * p.colour;
+    s.base = base.rgb;
+    s.alpha = base.a;
+    float4 mr = slotTexel(tSlot1, 1u, p.uv, p.uv1, float4(1.0, 1.0, 1.0, 1.0));
+    s.metallic = saturate(mtPbr.x * mr.b);
+    s.roughness = clamp(mtPbr.y * mr.g, 0.03, 1.0);
+    float ao = slotTexel(tSlot3, 3u, p.uv, p.uv1, float4(1.0, 1.0, 1.0, 1.0)).r;
+    s.occlusion = 1.0 + mtPbr.w * (ao - 1.0);
+    s.emissive = mtEmissive.rgb * slotTexel(tSlot4, 4u, p.uv, p.uv1, float4(1.0, 1.0, 1.0, 1.0)).rgb;
+    if (mtBlackbody.w > 0.5) {
+        float heat = slotTexel(tSlot14, 14u, p.uv, p.uv1, float4(1.0, 1.0, 1.0, 1.0)).r;
+        s.emissive += blackbodyGlow(lerp(mtBlackbody.x, mtBlackbody.y, heat)) * mtBlackbody.z;
+    }
+
     float3 n = normalize(p.normal);
-    float3 l = mfSun.xyz;
-    float3 v = normalize(-p.world);
-    float3 h = normalize(l + v);
-    float a2 = max(mtPbr.y * mtPbr.y, 1e-4);
+    // A double-sided material shows its back faces with the normal turned toward the eye
+    // (the camera at the origin, which sees the floor's mirrored models as they lie).
+    if (mtIrid.w > 0.5 && dot(n, p.world) > 0.0)
+        n = -n;
+    float2 nuv = slotCoords(2u, p.uv, p.uv1);
+    float2 ndx = ddx(nuv);
+    float2 ndy = ddy(nuv);
+    float3 wdx = ddx(p.world);
+    float3 wdy = ddy(p.world);
+    float4 map = slotRead(tSlot2, 2u, nuv, ndx, ndy, float4(0.5, 0.5, 1.0, 1.0));
+    if (uint(mtSlot[5].w + 0.5) != 0u) {
+        float3 t;
+        float3 b;
+        if (abs(p.tangent.w) > 0.5) {
+            t = normalize(p.tangent.xyz - n * dot(n, p.tangent.xyz));
+            b = cross(n, t) * p.tangent.w;
+        } else {
+            // No tangent in the mesh: the frame from how the coordinates run across the pixel.
+            float3 dp2perp = cross(wdy, n);
+            float3 dp1perp = cross(n, wdx);
+            t = dp2perp * ndx.x + dp1perp * ndy.x;
+            b = dp2perp * ndx.y + dp1perp * ndy.y;
+            float invmax = rsqrt(max(max(dot(t, t), dot(b, b)), 1e-20));
+            t *= invmax;
+            b *= invmax;
+        }
+        float3 m = float3((map.xy * 2.0 - 1.0) * mtPbr.z, map.z * 2.0 - 1.0);
+        n = normalize(t * m.x + b * m.y + n * max(m.z, 1e-4));
+    }
+    s.n = n;
+    return s;
+}
+
+// The light of the self-shadow's slice at a camera-relative point: 1 outside the slice or
+// without one. The slice's rows take the point to -1..1 across and 0..1 in depth.
+float selfShadow(float3 world, float3 n)
+{
+    if (mdLod.w < -0.5)
+        return 1.0;
+    float4 w = float4(world + n * (2.0 * mdTexel.w), 1.0);
+    float3 c = float3(dot(mdShadow0, w), dot(mdShadow1, w), dot(mdShadow2, w));
+    float2 uv = float2(c.x * 0.5 + 0.5, 0.5 - c.y * 0.5);
+    if (any(uv < 0.0) || any(uv > 1.0) || c.z < 0.0 || c.z > 1.0)
+        return 1.0;
+    return tShadowMap.SampleCmpLevelZero(sShadowCmp, float3(uv, mdLod.w), c.z - 2.0 / 4096.0);
+}
+
+// The light arriving at a surface of normal n from the environment's nine coefficients
+// (tSh, texel k holding coefficient k), convolved with the cosine lobe.
+float3 shIrradiance(float3 n)
+{
+    float3 e = 3.141593 * 0.282095 * tSh.Load(int3(0, 0, 0)).rgb;
+    e += 2.094395 * 0.488603 * (n.y * tSh.Load(int3(1, 0, 0)).rgb + n.z * tSh.Load(int3(2, 0, 0)).rgb +
+                                n.x * tSh.Load(int3(3, 0, 0)).rgb);
+    e += 0.785398 * (1.092548 * (n.x * n.y * tSh.Load(int3(4, 0, 0)).rgb + n.y * n.z * tSh.Load(int3(5, 0, 0)).rgb +
+                                 n.x * n.z * tSh.Load(int3(7, 0, 0)).rgb) +
+                     0.315392 * (3.0 * n.z * n.z - 1.0) * tSh.Load(int3(6, 0, 0)).rgb +
+                     0.546274 * (n.x * n.x - n.y * n.y) * tSh.Load(int3(8, 0, 0)).rgb);
+    return max(e, 0.0);
+}
+
+// The screen's occlusion (x) and contact shadow (y) under the pixel, once the occlusion
+// step has made them (mfAo.w bit 2).
+float2 screenOcclusion(float2 pixel)
+{
+    if (mfAo.w < 3.5)
+        return float2(1.0, 1.0);
+    return tAo.Load(int3(pixel - mfViewport.xy, 0));
+}
+
+// The light a surface of diffuse colour `diffuse` and specular colour f0 sends toward v from
+// a light along l (unit, toward it) arriving with `light`.
+float3 directLight(float3 n, float3 v, float3 l, float3 diffuse, float3 f0, float a2, float3 light)
+{
     float NdotL = saturate(dot(n, l));
-    float3 spec = fSchlick(lerp(0.04, mtBase.rgb, mtPbr.x), 1.0, saturate(dot(h, v))) *
-                  dGgx(saturate(dot(n, h)), a2) * vSmithGgx(NdotL, saturate(dot(n, v)), a2);
-    return (mtBase.rgb / kBrdfPi + spec) * NdotL * mfSunE.rgb + mtEmissive.rgb;
+    float3 h = normalize(l + v);
+    float3 spec = fSchlick(f0, 1.0, saturate(dot(h, v))) * dGgx(saturate(dot(n, h)), a2) *
+                  vSmithGgx(NdotL, saturate(dot(n, v)), a2);
+    return (diffuse / kBrdfPi + spec) * NdotL * light;
+}
+
+// The frame's nearest point lights (mfLight: position from the camera and reach, then
+// colour with 1 in w for a light in use): the inverse square of the distance, brought to 0
+// at the reach by (1 - (d / reach)^4)^2.
+float3 pointLights(float3 world, float3 n, float3 v, float3 diffuse, float3 f0, float a2)
+{
+    float3 sum = float3(0.0, 0.0, 0.0);
+    [loop] for (uint i = 0u; i < 32u; ++i) {
+        float4 place = mfLight[2u * i];
+        float4 colour = mfLight[2u * i + 1u];
+        if (colour.w <= 0.0 || place.w <= 0.0)
+            continue;
+        float3 toLight = place.xyz - world;
+        float d2 = max(dot(toLight, toLight), 1e-8);
+        float fall = saturate(1.0 - d2 * d2 / (place.w * place.w * place.w * place.w));
+        if (fall <= 0.0)
+            continue;
+        sum += directLight(n, v, toLight * rsqrt(d2), diffuse, f0, a2, colour.rgb * (fall * fall / d2));
+    }
+    return sum;
+}
+
+// A lit pixel: the sun through the self-shadow and the contact shadow, the point lights, the
+// environment's diffuse light from its coefficients and its reflection from the prefiltered
+// cube through the split-sum table, both under the occlusion, and the emission.
+float3 modelShade(ModelPixel p, ModelSurface s)
+{
+    float3 world = p.world;
+    float3 eye = float3(0.0, 0.0, 0.0);
+    float3 n = s.n;
+    if (mfTexel.z > 0.5) {
+        // The floor's reflection lights the model where it stands, seen from the mirrored eye.
+        world.y = 2.0 * mfTexel.w - world.y;
+        n.y = -n.y;
+        eye.y = 2.0 * mfTexel.w;
+    }
+    float3 v = normalize(eye - world);
+    float a2 = max(s.roughness * s.roughness * s.roughness * s.roughness, 1e-6);
+    float NdotV = saturate(dot(n, v));
+    float3 f0 = lerp(0.04, s.base, s.metallic);
+    float3 diffuse = s.base * (1.0 - s.metallic);
+    float2 screen = screenOcclusion(p.pos.xy);
+    float sun = dot(n, mfSun.xyz) > 0.0 ? selfShadow(world, n) * screen.y : 0.0;
+    float3 light = directLight(n, v, mfSun.xyz, diffuse, f0, a2, mfSunE.rgb * sun);
+    light += pointLights(world, n, v, diffuse, f0, a2);
+
+    float ao = s.occlusion * screen.x;
+    float2 dfg = tDfg.SampleLevel(sEnv, float2(NdotV, s.roughness), 0);
+    float3 r = reflect(-v, n);
+    float3 env = tEnvSpec.SampleLevel(sEnv, r, s.roughness * 5.0).rgb;
+    light += (diffuse * shIrradiance(n) / kBrdfPi + env * (f0 * dfg.x + dfg.y)) * ao;
+    return light + s.emissive;
 }
 
 float4 psModel(ModelPixel p) : SV_Target
 {
-    return float4(modelShade(p), 1.0);
+    ModelSurface s = modelSurface(p);
+    if (cutsOut(s.alpha))
+        discard;
+    return float4(modelShade(p, s), 1.0);
 }
 
 float4 psModelRr(ModelPixel p) : SV_Target
 {
-    rrNote(mtBase.rgb, 0.04, p.normal, mtPbr.y, length(p.world - mfGround.xyz));
-    return float4(modelShade(p), 1.0);
+    ModelSurface s = modelSurface(p);
+    rrNote(s.base, 0.04, s.n, s.roughness, length(p.world - mfGround.xyz));
+    return float4(modelShade(p, s), 1.0);
 }
 
 float4 psModelDirect(ModelPixel p) : SV_Target
 {
-    return float4(modelShade(p), 1.0);
+    return float4(modelShade(p, modelSurface(p)), 1.0);
 }
 
 float4 psModelTransparent(ModelPixel p) : SV_Target
 {
-    return float4(modelShade(p), mtBase.a);
+    ModelSurface s = modelSurface(p);
+    return float4(modelShade(p, s), s.alpha);
 }
 
 float4 psModelWire(ModelPixel p) : SV_Target
@@ -297,12 +572,14 @@ float4 psModelWire(ModelPixel p) : SV_Target
 
 void psModelDepthCut(ModelPixel p)
 {
-    clip(mtBase.a - 0.5);
+    if (cutsOut(modelAlpha(p.uv, p.uv1)))
+        discard;
 }
 
-void psModelShadow(ModelPixel p)
+void psModelShadow(ShadowPixel p)
 {
-    clip(mtBase.a - 0.5);
+    if (cutsOut(modelAlpha(p.uv, p.uv1)))
+        discard;
 }
 
 FullPixel vsModelFull(uint id : SV_VertexID)
@@ -321,10 +598,138 @@ float psDepthResolve(FullPixel p) : SV_Target
     return tSceneDepth1.Load(int3(p.pos.xy + mfViewport.xy, 0));
 }
 
+// The screen depth's texel (relative to the viewport) as a point in the camera's space (x
+// right, y up, z ahead), from the reversed depth; an empty texel lies at the far distance.
+static const float kFarView = 1e30;
+
+float viewDistance(float depth)
+{
+    return depth > mfDepth.x ? mfDepth.y / (depth - mfDepth.x) : kFarView;
+}
+
+float3 viewPoint(float2 texel, float z)
+{
+    float2 ndc = float2((texel.x + 0.5) / mfViewport.z * 2.0 - 1.0, 1.0 - (texel.y + 0.5) / mfViewport.w * 2.0);
+    return float3((ndc - mfProj.zw) / mfProj.xy * z, z);
+}
+
+float2 viewTexel(float3 v)
+{
+    float2 ndc = v.xy / v.z * mfProj.xy + mfProj.zw;
+    return float2((ndc.x + 1.0) * 0.5 * mfViewport.z, (1.0 - ndc.y) * 0.5 * mfViewport.w) - 0.5;
+}
+
+float rawDepthAt(int2 t)
+{
+    int2 size = int2(mfViewport.zw);
+    return tDepthR.Load(int3(clamp(t, int2(0, 0), size - 1), 0));
+}
+
+float depthAt(int2 t)
+{
+    return viewDistance(rawDepthAt(t));
+}
+
+// The surface's normal in the camera's space from the neighbours on the nearer side of
+// each axis, so that a silhouette does not bend it.
+float3 viewNormal(int2 t, float3 c)
+{
+    float3 l = viewPoint(float2(t) + float2(-1.0, 0.0), depthAt(t + int2(-1, 0)));
+    float3 r = viewPoint(float2(t) + float2(1.0, 0.0), depthAt(t + int2(1, 0)));
+    float3 u = viewPoint(float2(t) + float2(0.0, -1.0), depthAt(t + int2(0, -1)));
+    float3 d = viewPoint(float2(t) + float2(0.0, 1.0), depthAt(t + int2(0, 1)));
+    float3 dx = abs(r.z - c.z) < abs(c.z - l.z) ? r - c : c - l;
+    float3 dy = abs(d.z - c.z) < abs(c.z - u.z) ? d - c : c - u;
+    float3 n = cross(dx, dy);
+    return dot(n, n) > 0.0 ? normalize(n) : float3(0.0, 0.0, -1.0);
+}
+
+// Ground-truth ambient occlusion: four slices around the view ray, each searched eight steps
+// either way for its horizons within mfAo.x world units (at most a quarter of the viewport's
+// height in pixels), the visible arc integrated against the cosine about the normal. Then the
+// contact shadow: eight steps toward the sun over mfAo.y. mfAo.w's bit 0 asks for the
+// occlusion, bit 1 for the contact shadow; the one not asked stays 1.
 float4 psAo(FullPixel p) : SV_Target
 {
-    // Will estimate ambient occlusion around tDepthR by mfAo's radius; neutral (unoccluded) for now.
-    return float4(1.0, 1.0, 1.0, 1.0);
+    int2 t = int2(p.pos.xy);
+    float z = depthAt(t);
+    if (z >= kFarView)
+        return float4(1.0, 1.0, 1.0, 1.0);
+    float3 c = viewPoint(float2(t), z);
+    float3 n = viewNormal(t, c);
+    float3 v = normalize(-c);
+    uint wanted = uint(mfAo.w + 0.5);
+    float occlusion = 1.0;
+    if ((wanted & 1u) != 0u && mfAo.x > 0.0) {
+        float radius = min(mfAo.x * mfProj.x * mfViewport.z * 0.5 / z, mfViewport.w * 0.25);
+        float sum = 0.0;
+        float weight = 0.0;
+        [loop] for (uint k = 0u; k < 4u; ++k) {
+            float phi = (float(k) + 0.5) * 0.785398;
+            float2 dir = float2(cos(phi), sin(phi));
+            float3 dirV = float3(dir.x, -dir.y, 0.0);
+            float3 axis = normalize(cross(dirV, v));
+            float3 ortho = normalize(cross(v, axis));
+            float3 projN = n - axis * dot(n, axis);
+            float projLen = length(projN);
+            if (projLen < 1e-6)
+                continue;
+            float cosN = clamp(dot(projN, v) / projLen, -1.0, 1.0);
+            float nAngle = (dot(ortho, projN) < 0.0 ? -1.0 : 1.0) * acos(cosN);
+            float2 horizon = float2(-1.0, -1.0);
+            [loop] for (uint j = 1u; j <= 8u; ++j) {
+                float2 offset = dir * (radius * float(j) / 8.0);
+                [unroll] for (uint side = 0u; side < 2u; ++side) {
+                    float2 at = float2(t) + (side == 0u ? offset : -offset);
+                    int2 q = int2(floor(at + 0.5));
+                    if (any(q < 0) || any(q >= int2(mfViewport.zw)))
+                        continue;
+                    float sz = depthAt(q);
+                    if (sz >= kFarView)
+                        continue;
+                    float3 w = viewPoint(float2(q), sz) - c;
+                    float len = length(w);
+                    if (len < 1e-6 || len > mfAo.x)
+                        continue;
+                    float h = dot(w / len, v);
+                    if (side == 0u)
+                        horizon.x = max(horizon.x, h);
+                    else
+                        horizon.y = max(horizon.y, h);
+                }
+            }
+            // Side 0 runs along +dir, which the slice's ortho axis points along.
+            float h0 = nAngle + max(-acos(horizon.y) - nAngle, -1.570796);
+            float h1 = nAngle + min(acos(horizon.x) - nAngle, 1.570796);
+            float sinN = sin(nAngle);
+            float arc = 0.25 * (-cos(2.0 * h0 - nAngle) + cosN + 2.0 * h0 * sinN) +
+                        0.25 * (-cos(2.0 * h1 - nAngle) + cosN + 2.0 * h1 * sinN);
+            // Measured against the same slice left open, so that nothing in the way is 1
+            // whatever the normal's tilt.
+            sum += projLen * arc;
+            weight += projLen * (cosN + nAngle * sinN);
+        }
+        occlusion = weight > 0.0 ? saturate(sum / weight) : 1.0;
+    }
+    float contact = 1.0;
+    if ((wanted & 2u) != 0u && mfAo.y > 0.0) {
+        float3 l = float3(dot(mfSun.xyz, mfR0.xyz), dot(mfSun.xyz, mfR1.xyz), dot(mfSun.xyz, mfR2.xyz));
+        float3 start = c + n * (0.02 * mfAo.y);
+        [loop] for (uint j = 1u; j <= 8u; ++j) {
+            float3 s = start + l * (mfAo.y * float(j) / 8.0);
+            if (s.z <= 0.0)
+                break;
+            int2 q = int2(floor(viewTexel(s) + 0.5));
+            if (any(q < 0) || any(q >= int2(mfViewport.zw)))
+                break;
+            float sz = depthAt(q);
+            if (sz < s.z - 0.01 * mfAo.y && sz > s.z - mfAo.y) {
+                contact = 0.0;
+                break;
+            }
+        }
+    }
+    return float4(occlusion, contact, 0.0, 1.0);
 }
 
 float4 psAoHalf(FullPixel p) : SV_Target
@@ -332,9 +737,24 @@ float4 psAoHalf(FullPixel p) : SV_Target
     return psAo(p);
 }
 
+// The occlusion blurred over 5 x 5 texels of about the same distance, so that it does not
+// bleed across silhouettes.
 float4 psAoBlur(FullPixel p) : SV_Target
 {
-    return tAoRaw.Load(int3(p.pos.xy, 0)).xxxx;
+    int2 t = int2(p.pos.xy);
+    float z = depthAt(t);
+    float2 sum = float2(0.0, 0.0);
+    float weight = 0.0;
+    [unroll] for (int y = -2; y <= 2; ++y)
+        [unroll] for (int x = -2; x <= 2; ++x) {
+            int2 q = clamp(t + int2(x, y), int2(0, 0), int2(mfViewport.zw) - 1);
+            float qz = depthAt(q);
+            float w = (z >= kFarView) == (qz >= kFarView) && abs(qz - z) <= 0.05 * min(z, qz) ? 1.0 : 0.0;
+            sum += w * tAoRaw.Load(int3(q, 0)).xy;
+            weight += w;
+        }
+    float2 ao = weight > 0.0 ? sum / weight : float2(1.0, 1.0);
+    return float4(ao, 0.0, 1.0);
 }
 
 float4 psAoUpsample(FullPixel p) : SV_Target
@@ -343,10 +763,9 @@ float4 psAoUpsample(FullPixel p) : SV_Target
 }
 
 // The direction through a texel of cube face mfMisc.z (+x, -x, +y, -y, +z, -z).
-float3 cubeFaceDirection(float2 uv)
+float3 cubeDirection(float2 uv, uint face)
 {
     float2 t = float2(uv.x * 2.0 - 1.0, 1.0 - uv.y * 2.0);
-    uint face = uint(mfMisc.z + 0.5);
     float3 d = face == 0u ? float3(1.0, t.y, -t.x)
              : face == 1u ? float3(-1.0, t.y, t.x)
              : face == 2u ? float3(t.x, 1.0, -t.y)
@@ -356,29 +775,149 @@ float3 cubeFaceDirection(float2 uv)
     return normalize(d);
 }
 
-// One face of the lighting environment: the studio's head light above the horizon and its
-// floor light below.
+float3 cubeFaceDirection(float2 uv)
+{
+    return cubeDirection(uv, uint(mfMisc.z + 0.5));
+}
+
+// The studio seen along d (world y points down): its floor's light below the horizon, else
+// its walls (the side walls' colour toward x, the far walls' toward z), over which each box
+// light but the key (msHead.y, the directional light) shines at its colour times intensity.
+float3 studioLight(float3 d)
+{
+    if (d.y > 0.0)
+        return msFloorL.rgb;
+    float3 light = abs(d.x) > abs(d.z) ? msWallH.rgb : msWallZ.rgb;
+    uint boxes = min(uint(msHead.x + 0.5), 16u);
+    int key = int(floor(msHead.y + 0.5));
+    [loop] for (uint i = 0u; i < boxes; ++i) {
+        if (int(i) == key)
+            continue;
+        float4 f = msBox[4u * i];
+        float4 r = msBox[4u * i + 1u];
+        float4 u = msBox[4u * i + 2u];
+        float c = dot(d, f.xyz);
+        if (c <= 0.0)
+            continue;
+        if (abs(dot(d, r.xyz)) <= r.w * c && abs(dot(d, u.xyz)) <= u.w * c)
+            light = msBox[4u * i + 3u].rgb * f.w;
+    }
+    return light;
+}
+
+// One face of the lighting environment at its level mfEnv.z (the exposure taken out): the
+// furnace's even light (mfEnv.y 2), else the studio's.
 float4 psEnvCapture(FullPixel p) : SV_Target
 {
-    float3 d = cubeFaceDirection(p.uv);
-    return float4(d.y >= 0.0 ? msHead.rgb : msFloorL.rgb, 1.0);
+    if (uint(mfEnv.y + 0.5) == 2u)
+        return float4(mfEnv.zzz, 1.0);
+    return float4(studioLight(cubeFaceDirection(p.uv)) * mfEnv.z, 1.0);
 }
 
+float radicalInverse(uint bits)
+{
+    bits = (bits << 16u) | (bits >> 16u);
+    bits = ((bits & 0x55555555u) << 1u) | ((bits & 0xAAAAAAAAu) >> 1u);
+    bits = ((bits & 0x33333333u) << 2u) | ((bits & 0xCCCCCCCCu) >> 2u);
+    bits = ((bits & 0x0F0F0F0Fu) << 4u) | ((bits & 0xF0F0F0F0u) >> 4u);
+    bits = ((bits & 0x00FF00FFu) << 8u) | ((bits & 0xFF00FF00u) >> 8u);
+    return float(bits) * 2.3283064365386963e-10;
+}
+
+// A half vector of the GGX lobe of a2 about +z, for the i-th of n Hammersley points.
+float3 ggxHalf(uint i, uint n, float a2)
+{
+    float2 xi = float2((float(i) + 0.5) / float(n), radicalInverse(i));
+    float phi = 2.0 * kBrdfPi * xi.y;
+    float cosTheta = sqrt((1.0 - xi.x) / (1.0 + (a2 - 1.0) * xi.x));
+    float sinTheta = sqrt(1.0 - cosTheta * cosTheta);
+    return float3(sinTheta * cos(phi), sinTheta * sin(phi), cosTheta);
+}
+
+// The specular cube's level mfMisc.w (the roughness): the source cube (mfViewport.z texels,
+// levels to mfViewport.w) gathered over 192 GGX samples about each texel's direction, each
+// read from the level whose texels match its share of the lobe. Roughness 0 is the source.
 float4 psEnvPrefilter(FullPixel p) : SV_Target
 {
-    float3 dir = normalize(float3(p.uv * 2.0 - 1.0, 1.0));
-    return tEnvSource.SampleLevel(sEnv, dir, mfEnv.x);
+    float3 n = cubeFaceDirection(p.uv);
+    float roughness = mfMisc.w;
+    if (roughness <= 0.0)
+        return float4(tEnvSource.SampleLevel(sEnv, n, 0).rgb, 1.0);
+    float a2 = roughness * roughness * roughness * roughness;
+    float3 up = abs(n.y) < 0.999 ? float3(0.0, 1.0, 0.0) : float3(1.0, 0.0, 0.0);
+    float3 tx = normalize(cross(up, n));
+    float3 ty = cross(n, tx);
+    float texelAngle = 4.0 * kBrdfPi / (6.0 * mfViewport.z * mfViewport.z);
+    float3 sum = float3(0.0, 0.0, 0.0);
+    float weight = 0.0;
+    [loop] for (uint i = 0u; i < 192u; ++i) {
+        float3 hl = ggxHalf(i, 192u, a2);
+        float3 h = tx * hl.x + ty * hl.y + n * hl.z;
+        float3 l = 2.0 * dot(n, h) * h - n;
+        float NdotL = dot(n, l);
+        if (NdotL <= 0.0)
+            continue;
+        float pdf = dGgx(hl.z, a2) * 0.25;
+        float sampleAngle = 1.0 / (192.0 * pdf + 1e-4);
+        float level = clamp(0.5 * log2(sampleAngle / texelAngle) + 1.0, 0.0, mfViewport.w);
+        sum += tEnvSource.SampleLevel(sEnv, l, level).rgb * NdotL;
+        weight += NdotL;
+    }
+    return float4(sum / max(weight, 1e-6), 1.0);
 }
 
+// Coefficient k (the pixel's column) of the environment's nine spherical harmonics: every
+// texel of the six faces of the source's level mfMisc.w (mfViewport.z square), weighted by
+// the solid angle it covers.
 float4 psEnvSh(FullPixel p) : SV_Target
 {
-    // Will project the environment onto nine spherical-harmonic rows; neutral (no light) for now.
-    return float4(0.0, 0.0, 0.0, 0.0);
+    uint k = uint(p.pos.x);
+    uint size = uint(mfViewport.z + 0.5);
+    float level = mfMisc.w;
+    float3 sum = float3(0.0, 0.0, 0.0);
+    [loop] for (uint face = 0u; face < 6u; ++face)
+        [loop] for (uint y = 0u; y < size; ++y)
+            [loop] for (uint x = 0u; x < size; ++x) {
+                float2 uv = (float2(x, y) + 0.5) / float(size);
+                float2 t = uv * 2.0 - 1.0;
+                float3 d = cubeDirection(uv, face);
+                float area = 4.0 / (float(size * size) * pow(1.0 + dot(t, t), 1.5));
+                float basis = k == 0u ? 0.282095
+                            : k == 1u ? 0.488603 * d.y
+                            : k == 2u ? 0.488603 * d.z
+                            : k == 3u ? 0.488603 * d.x
+                            : k == 4u ? 1.092548 * d.x * d.y
+                            : k == 5u ? 1.092548 * d.y * d.z
+                            : k == 6u ? 0.315392 * (3.0 * d.z * d.z - 1.0)
+                            : k == 7u ? 1.092548 * d.x * d.z
+                                      : 0.546274 * (d.x * d.x - d.y * d.y);
+                sum += tEnvSource.SampleLevel(sEnv, d, level).rgb * basis * area;
+            }
+    return float4(sum, 0.0);
 }
 
-float2 psDfg(FullPixel p) : SV_Target
+// The split-sum table: for cos(theta) = uv.x and roughness uv.y, the scale and bias of the
+// Fresnel term over 1024 GGX samples.
+float4 psDfg(FullPixel p) : SV_Target
 {
-    return rrEnvBrdfApprox2(p.uv.x, p.uv.y);
+    float NdotV = max(p.uv.x, 1e-3);
+    float roughness = p.uv.y;
+    float a2 = max(roughness * roughness * roughness * roughness, 1e-6);
+    float3 v = float3(sqrt(1.0 - NdotV * NdotV), 0.0, NdotV);
+    float2 sum = float2(0.0, 0.0);
+    [loop] for (uint i = 0u; i < 1024u; ++i) {
+        float3 h = ggxHalf(i, 1024u, a2);
+        float VdotH = dot(v, h);
+        float3 l = 2.0 * VdotH * h - v;
+        float NdotL = saturate(l.z);
+        float NdotH = saturate(h.z);
+        if (NdotL <= 0.0)
+            continue;
+        float visible = vSmithGgx(NdotL, NdotV, a2) * 4.0 * NdotL * saturate(VdotH) / max(NdotH, 1e-6);
+        float fc = pow(1.0 - saturate(VdotH), 5.0);
+        sum += float2(1.0 - fc, fc) * visible;
+    }
+    return float4(sum / 1024.0, 0.0, 1.0);
 }
 
 // The full-screen triangle at the far value of the reversed depth, behind every model.
@@ -389,15 +928,20 @@ FullPixel vsModelBackdrop(uint id : SV_VertexID)
     return o;
 }
 
+// The view ray through a pixel of the viewport, in the world's axes (not normalised).
+float3 pixelRay(float2 pixel)
+{
+    float2 ndc = float2((pixel.x - mfViewport.x) / mfViewport.z * 2.0 - 1.0,
+                        1.0 - (pixel.y - mfViewport.y) / mfViewport.w * 2.0);
+    float3 v = float3((ndc - mfProj.zw) / mfProj.xy, 1.0);
+    return v.x * mfR0.xyz + v.y * mfR1.xyz + v.z * mfR2.xyz;
+}
+
 // The lighting environment seen along each pixel's view ray, from the prefiltered cube's
 // level 1.5.
 float4 psModelBackdrop(FullPixel p) : SV_Target
 {
-    float2 ndc = float2((p.pos.x - mfViewport.x) / mfViewport.z * 2.0 - 1.0,
-                        1.0 - (p.pos.y - mfViewport.y) / mfViewport.w * 2.0);
-    float3 v = float3((ndc - mfProj.zw) / mfProj.xy, 1.0);
-    float3 d = normalize(v.x * mfR0.xyz + v.y * mfR1.xyz + v.z * mfR2.xyz);
-    return float4(tEnvSpec.SampleLevel(sEnv, d, 1.5).rgb, 1.0);
+    return float4(tEnvSpec.SampleLevel(sEnv, normalize(pixelRay(p.pos.xy)), 1.5).rgb, 1.0);
 }
 
 // The backdrop photo over the whole viewport.
@@ -411,30 +955,65 @@ struct FloorPixel {
     float depth : SV_Depth;
 };
 
+// How much of the sky the floor map leaves a floor point: the first model's underside at
+// its height over the floor (the map's depth, in 2g units of the map's extent g), nearer
+// parts darkening more, averaged over nine taps four texels apart. 1 outside the map.
+float floorMapLight(float3 at)
+{
+    if (dot(mdMorph0, mdMorph0) == 0.0)
+        return 1.0;
+    float4 w = float4(at, 1.0);
+    float2 c = float2(dot(mdMorph0, w), dot(mdMorph1, w));
+    float2 uv = float2(c.x * 0.5 + 0.5, 0.5 - c.y * 0.5);
+    if (any(uv < 0.0) || any(uv > 1.0))
+        return 1.0;
+    float sum = 0.0;
+    [unroll] for (int y = -1; y <= 1; ++y)
+        [unroll] for (int x = -1; x <= 1; ++x) {
+            int2 q = clamp(int2(uv * 512.0) + int2(x, y) * 4, int2(0, 0), int2(511, 511));
+            float height = tFloorMap.Load(int3(q, 0)).r;
+            sum += height >= 1.0 ? 1.0 : 0.35 + 0.65 * saturate(height * 4.0);
+        }
+    return sum / 9.0;
+}
+
 // The floor plane at the camera-relative height mfTexel.w, seen through each pixel: the
-// floor's colour mfFloor with half of its blurred reflection over it, at the plane's depth.
-// Pixels whose ray never meets the plane are left alone.
+// floor's colour mfFloor under the floor map's contact darkening and the first model's
+// self-shadow, with half of its blurred reflection over it, at the plane's depth. Pixels
+// whose ray never meets the plane are left alone.
 FloorPixel psFloor(FullPixel p)
 {
-    float2 ndc = float2((p.pos.x - mfViewport.x) / mfViewport.z * 2.0 - 1.0,
-                        1.0 - (p.pos.y - mfViewport.y) / mfViewport.w * 2.0);
-    float3 v = float3((ndc - mfProj.zw) / mfProj.xy, 1.0);
-    float3 d = v.x * mfR0.xyz + v.y * mfR1.xyz + v.z * mfR2.xyz;
+    float3 d = pixelRay(p.pos.xy);
     float along = abs(d.y) > 1e-6 ? mfTexel.w / d.y : -1.0;
     if (along <= 0.0)
         discard;
+    float3 at = d * along;
+    float light = floorMapLight(at) * selfShadow(at, float3(0.0, 0.0, 0.0));
     float4 reflection = tReflect.Load(int3((p.pos.xy - mfViewport.xy) * 0.5, 0));
     FloorPixel o;
-    o.colour = float4(mfFloor.rgb * (1.0 - 0.5 * reflection.a) + 0.5 * reflection.rgb, 1.0);
+    o.colour = float4(mfFloor.rgb * light * (1.0 - 0.5 * reflection.a) + 0.5 * reflection.rgb, 1.0);
     o.depth = mfDepth.x + mfDepth.y / along;
     return o;
 }
 
+// A separable Gaussian of 13 texels, across (mfPhoto.w 0) or down (1), of sigma
+// max(0.6, 9 x the floor's roughness mfFloor.w), over the source's texels.
 float4 psBlur(FullPixel p) : SV_Target
 {
-    float2 step = mfTexel.xy;
-    return 0.25 * (tBlurSrc.SampleLevel(sW0, p.uv - step, 0) + 2.0 * tBlurSrc.SampleLevel(sW0, p.uv, 0) +
-                   tBlurSrc.SampleLevel(sW0, p.uv + step, 0));
+    uint w, h;
+    tBlurSrc.GetDimensions(w, h);
+    int2 t = int2(p.pos.xy);
+    int2 step = mfPhoto.w > 0.5 ? int2(0, 1) : int2(1, 0);
+    float sigma = max(0.6, 9.0 * mfFloor.w);
+    float4 sum = float4(0.0, 0.0, 0.0, 0.0);
+    float weight = 0.0;
+    [unroll] for (int i = -6; i <= 6; ++i) {
+        float k = exp(-float(i * i) / (2.0 * sigma * sigma));
+        int2 q = clamp(t + step * i, int2(0, 0), int2(w, h) - 1);
+        sum += k * tBlurSrc.Load(int3(q, 0));
+        weight += k;
+    }
+    return sum / weight;
 }
 
 // The photo again, cross-faded over what the models drew by the blend state's factor.
@@ -443,16 +1022,73 @@ float4 psPhotoOver(FullPixel p) : SV_Target
     return float4(tPhoto.SampleLevel(sW0, p.uv, 0).rgb, 1.0);
 }
 
+// Lines where the screen's depth breaks (a silhouette: a neighbour more than a tenth nearer
+// or farther) or bends (a crease: the stored depth, which runs linearly across a plane, with
+// a second difference across the pixel above 2 % of it), in mfEdge.rgb over the picture at
+// mfEdge.w's opacity (1 when 0).
 float4 psEdges(FullPixel p) : SV_Target
 {
-    // Will outline the models by depth and normal steps; neutral (no edges) for now.
-    return float4(0.0, 0.0, 0.0, 0.0);
+    int2 t = int2(p.pos.xy - mfViewport.xy);
+    float z = depthAt(t);
+    float l = depthAt(t + int2(-1, 0));
+    float r = depthAt(t + int2(1, 0));
+    float u = depthAt(t + int2(0, -1));
+    float d = depthAt(t + int2(0, 1));
+    float edge = 0.0;
+    [unroll] for (uint k = 0u; k < 4u; ++k) {
+        float n = k == 0u ? l : k == 1u ? r : k == 2u ? u : d;
+        bool far0 = z >= kFarView;
+        bool far1 = n >= kFarView;
+        if (far0 != far1 || (!far0 && abs(n - z) > 0.1 * min(n, z)))
+            edge = 1.0;
+    }
+    if (edge == 0.0 && z < kFarView && max(max(l, r), max(u, d)) < kFarView) {
+        float c = rawDepthAt(t);
+        float crease = max(abs(rawDepthAt(t + int2(-1, 0)) + rawDepthAt(t + int2(1, 0)) - 2.0 * c),
+                           abs(rawDepthAt(t + int2(0, -1)) + rawDepthAt(t + int2(0, 1)) - 2.0 * c));
+        if (crease > 0.02 * c)
+            edge = 1.0;
+    }
+    if (edge == 0.0)
+        discard;
+    return float4(mfEdge.rgb, mfEdge.w > 0.0 ? mfEdge.w : 1.0);
 }
 
+// The circle a point at distance z blurs to, in pixels: mfLens.x at infinity, none at the
+// focus mfLens.y, at most mfLens.z.
+float lensCircle(float z)
+{
+    return min(mfLens.z, mfLens.x * abs(z - mfLens.y) / max(z, 1e-6));
+}
+
+// Depth of field: 63 taps on a golden-angle spiral within mfLens.z pixels; a tap counts
+// where its own circle reaches this pixel, a tap behind this pixel no farther than this
+// pixel's circle, and the pixel itself always.
 float4 psDof(FullPixel p) : SV_Target
 {
-    // Will blur by the circle of confusion from mfLens; neutral (sharp) for now.
-    return tColour.SampleLevel(sW0, p.uv, 0);
+    int2 t = int2(p.pos.xy - mfViewport.xy);
+    int2 size = int2(mfViewport.zw);
+    float z = depthAt(t);
+    float circle = lensCircle(z);
+    float4 centre = tColour.Load(int3(int2(p.pos.xy), 0));
+    if (circle < 0.5)
+        return centre;
+    float3 sum = centre.rgb;
+    float weight = 1.0;
+    [loop] for (uint i = 0u; i < 63u; ++i) {
+        float r = sqrt((float(i) + 0.5) / 63.0) * mfLens.z;
+        float a = float(i) * 2.399963;
+        int2 q = t + int2(floor(float2(cos(a), sin(a)) * r + 0.5));
+        if (any(q < 0) || any(q >= size))
+            continue;
+        float qz = depthAt(q);
+        float reach = qz > z ? min(lensCircle(qz), circle) : lensCircle(qz);
+        if (reach < r)
+            continue;
+        sum += tColour.Load(int3(q + int2(mfViewport.xy), 0)).rgb;
+        weight += 1.0;
+    }
+    return float4(sum / weight, centre.a);
 }
 
 #ifdef QV_D3D12_DXIL

@@ -1,5 +1,7 @@
 #include "render/water_constants.h"
 
+#include "render/model_pass/water_sky_bands.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -109,6 +111,7 @@ void modelWaterConstants(const WaterFrameState& frame, const WaterSettings& s, c
     v(19) = 20.0f;
     // How far the camera is below the water's zero level.
     v(20) = std::max(0.0f, -camera[1]);
+    waterSkyBands(frame.skyLayers, frame.skyColour, camera[1], out);
 }
 
 } // namespace qv

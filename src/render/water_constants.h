@@ -5,8 +5,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace qv {
+
+struct WaterSkyLayer;
 
 using WaterRgb = std::array<float, 3>;
 
@@ -101,6 +104,9 @@ struct WaterFrameState {
     // The stage's sun in degrees; an elevation of -999 or below: no sun.
     float sunAzimuth = 0.0f;
     float sunElevation = -1000.0f;
+    // The sky the water reflects: its colour and its layers, in order.
+    std::array<uint8_t, 3> skyColour{};
+    std::span<const WaterSkyLayer> skyLayers{};
 };
 
 constexpr size_t kModelWaterVectors = 22;

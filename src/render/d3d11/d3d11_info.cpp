@@ -137,8 +137,9 @@ std::string dumpAtmosphereTables(D3D11Renderer::Impl& backend, const std::string
     return sink.report;
 }
 
-// What this backend's model pass keeps of its last frame, as the model report reads it. The
-// pass does not draw models yet: it was not asked, or it says why it cannot draw.
+// What this backend's model pass keeps of its last frame, as the model report reads it: the
+// world run's counts and texts, the survey, the environment's captures, the copies and
+// textures on the device, the screen-sized targets, the notes and the effects drawn.
 ModelPassRecord modelPassRecord(const D3D11ModelPass& pass)
 {
     const D3D11ModelPass::Status& status = pass.worldStatus;
@@ -154,8 +155,45 @@ ModelPassRecord modelPassRecord(const D3D11ModelPass& pass)
     record.exhausts = uint32_t(std::max(0, status.exhaustsDrawn));
     record.shadowCalls = uint32_t(std::max(0, status.shadowDraws));
     record.shadowNote = status.selfShadow;
+    record.shadowSlices = uint32_t(std::max(0, pass.shadowSlicesMade));
+    record.light = pass.lightingText;
+    record.skyCaptures = pass.environmentCaptures;
+    record.skyKey = pass.environmentKey;
+    record.screen = "occlusion " + status.occlusion;
     record.floor = status.floor;
+    record.lens = status.depthOfField;
+    record.photograph = status.backdrop;
+    record.debugView = pass.survey.debugView;
+    record.opaqueCalls = pass.survey.opaqueCalls;
+    record.seeThroughCalls = pass.survey.seeThroughCalls;
+    record.firstOpaque = pass.survey.firstOpaque;
+    record.firstSeeThrough = pass.survey.firstSeeThrough;
+    record.samples = pass.samples;
+    for (const auto& [serial, entry] : pass.modelCopies)
+        record.assets.push_back({entry.copy.name, entry.use.firstBytes + entry.use.secondBytes, 0});
+    for (const auto& [name, entry] : pass.textureCache) {
+        const gfx::Format format = entry.format;
+        if (format == DXGI_FORMAT_BC7_UNORM || format == DXGI_FORMAT_BC7_UNORM_SRGB)
+            ++record.bc7;
+        else if (format == DXGI_FORMAT_BC5_UNORM)
+            ++record.bc5;
+        else
+            ++record.rgba8;
+    }
+    // The targets that follow the picture's size: the screen depth, the occlusion's two, the
+    // reflection's three at half size, the haze field and the smoke's layer.
+    const std::pair<const D3D11ModelPass::Target*, uint32_t> targets[] = {
+        {&pass.screenDepth, 4}, {&pass.rawOcclusion, 2},    {&pass.occlusion, 2}, {&pass.reflectionA, 8},
+        {&pass.reflectionB, 8}, {&pass.reflectionDepth, 4}, {&pass.hazeField, 8}, {&pass.smokeLayer, 8}};
+    for (const auto& [target, bytes] : targets)
+        if (target->texture)
+            record.targets.push_back({target->width, target->height, bytes});
+    record.warnings = pass.notes;
     record.effectsWhyNot = pass.effectStatus;
+    record.puffs = pass.smokeDrawn[0];
+    record.ribbonPieces = pass.smokeDrawn[1];
+    record.flames = pass.flamesDrawn;
+    record.streakQuads = pass.streaksDrawn;
     return record;
 }
 

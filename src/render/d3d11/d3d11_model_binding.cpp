@@ -58,10 +58,14 @@ void D3D11ModelPass::bindPassState()
 void D3D11ModelPass::bindSharedTextures()
 {
     D3d11ShaderResourceView* const shared[4] = {objects.specularView.get(), dfgTarget.shaderView.get(),
-                                                shTarget.shaderView.get(), shadowView.get()};
+                                                shTarget.shaderView.get(),
+                                                shadowView ? shadowView.get() : objects.litShadowView.get()};
     context->setShaderResources(ShaderStage::Pixel, 103, 4, shared);
     D3d11ShaderResourceView* source = objects.sourceView.get();
     context->setShaderResources(ShaderStage::Pixel, 108, 1, &source);
+    // The programs read the occlusion only once mfAo.w says it was made; until then white.
+    D3d11ShaderResourceView* made = occlusionMade ? occlusion.shaderView.get() : objects.whiteView.get();
+    context->setShaderResources(ShaderStage::Pixel, kOcclusionSlot, 1, &made);
 }
 
 void D3D11ModelPass::drawFullScreen(ModelProgram pixel, ModelDepth depth, ModelProgram vertex)

@@ -70,7 +70,10 @@ const D3D11ModelCopy* D3D11ModelPass::gpuCopy(const ModelAssetView& asset)
     for (const ModelTextureRefView& texture : asset.textures)
         entry.copy.textures.push_back(
             Ref<D3d11ShaderResourceView>::share(materialTexture(texture.image, texture.prepared)));
+    for (const ModelLiveryView& livery : asset.liveries)
+        entry.copy.liveries.push_back(Ref<D3d11ShaderResourceView>::share(materialTexture(livery.image, livery.sheet)));
     entry.copy.levels = std::max(asset.levels, 1);
+    entry.copy.name = asset.name;
     entry.use.lastUse = frameCounter;
     entry.use.firstBytes = vertexCount * ModelAssetView::vertexBytes;
     entry.use.secondBytes = asset.indices.size_bytes();
@@ -131,6 +134,7 @@ D3d11ShaderResourceView* D3D11ModelPass::materialTexture(const std::string& imag
         noteOnce("the device would not give a model's texture its picture");
         return nullptr;
     }
+    entry.format = desc.format;
     entry.use.lastUse = frameCounter;
     entry.use.firstBytes = bytes;
     return textureCache.emplace(image, std::move(entry)).first->second.view.get();

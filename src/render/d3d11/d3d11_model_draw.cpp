@@ -156,6 +156,11 @@ void D3D11ModelPass::drawModel(const D3D11ModelFrame& frame, size_t index, const
         D3D11MaterialViews slots{};
         if (named && size_t(primitive.material) < model.materialViews.size())
             slots = model.materialViews[size_t(primitive.material)];
+        // An empty slot reads as white; its sampler code 0 tells the programs to take the
+        // slot's neutral value instead.
+        for (D3d11ShaderResourceView*& slot : slots)
+            if (!slot)
+                slot = objects.whiteView.get();
         if (sweep.depthOnly)
             std::fill(slots.begin() + 1, slots.end(), nullptr);
         context->setShaderResources(ShaderStage::Pixel, kMaterialSlots, 13, slots.data());
@@ -303,7 +308,7 @@ void D3D11ModelPass::drawFloor()
     uploadBlock(objects.block(ModelBlock::draw), draw.data(), sizeof draw);
     D3d11ShaderResourceView* reflection = reflectionMade ? reflectionA.shaderView.get() : objects.clearView.get();
     context->setShaderResources(ShaderStage::Pixel, kReflectSlot, 1, &reflection);
-    D3d11ShaderResourceView* map = floorMapMade ? floorMap.shaderView.get() : nullptr;
+    D3d11ShaderResourceView* map = floorMapMade ? floorMap.shaderView.get() : objects.farDepthView.get();
     context->setShaderResources(ShaderStage::Pixel, kFloorMapSlot, 1, &map);
     drawFullScreen(ModelProgram::psFloor, ModelDepth::greaterEqualWrite, ModelProgram::vsModelFull);
     ++worldStatus.totalDraws;
@@ -313,7 +318,10 @@ void D3D11ModelPass::drawFloor()
 
 void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t count)
 {
+    surveyModels(frame, count);
+    samples = std::max(frame.samples, 1u);
     beginScope("models backdrop");
+    occlusionMade = false;
     bindPassState();
     bindSharedTextures();
     D3d11RenderTargetView* const targets[2] = {frame.colour, frame.layer};
@@ -335,37 +343,43 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
     if (frame.floorAsked)
         drawFloor();
 
-    // The depth first, so the shading runs once a pixel.
+    // The depth first, so the shading runs once a pixel: when the survey found something
+    // opaque to shade (or a debug view).
     beginScope("models depth");
     context->setRenderTargets(0, nullptr, frame.depth);
     context->setInputLayout(objects.layout.get());
     setVertexProgram(ModelProgram::vsModel);
     context->setShader(ShaderStage::Pixel, nullptr);
     context->setDepthStencilState(objects.depths[size_t(ModelDepth::greaterEqualWrite)].get(), 0);
-    // Pass 0 lays the depth of what cuts nothing out; pass 1, when some model cuts texels
-    // out, lays the rest through the program that discards them.
-    Sweep depthSweep;
-    depthSweep.depthOnly = true;
-    depthSweep.counter = &worldStatus.depthDraws;
-    depthSweep.cutOut = 0;
-    for (size_t i = 0; i < count; ++i)
-        if (drawable[i])
-            drawModel(frame, i, depthSweep);
-    if (anyCutOut(frame, count)) {
-        setPixelProgram(ModelProgram::psModelDepthCut);
-        depthSweep.cutOut = 1;
+    if (depthPrepass) {
+        // Pass 0 lays the depth of what cuts nothing out; pass 1, when some model cuts texels
+        // out, lays the rest through the program that discards them.
+        Sweep depthSweep;
+        depthSweep.depthOnly = true;
+        depthSweep.counter = &worldStatus.depthDraws;
+        depthSweep.cutOut = 0;
         for (size_t i = 0; i < count; ++i)
             if (drawable[i])
                 drawModel(frame, i, depthSweep);
+        if (anyCutOut(frame, count)) {
+            setPixelProgram(ModelProgram::psModelDepthCut);
+            depthSweep.cutOut = 1;
+            for (size_t i = 0; i < count; ++i)
+                if (drawable[i])
+                    drawModel(frame, i, depthSweep);
+        }
     }
     beginScope("models depth resolve");
     context->setRenderTargets(0, nullptr, nullptr);
-    const uint32_t wanted = frame.viewMode == kWireframeView ? 0u : uint32_t(frame.block->mfAo[3]) & 3u;
+    // Without the depth laid first the occlusion has nothing of the models to read.
+    const uint32_t wanted = frame.viewMode == kWireframeView || !depthPrepass ? 0u
+                                                                              : uint32_t(frame.block->mfAo[3]) & 3u;
     if (wanted != 0 && drawModelOcclusion(frame)) {
         // Bit 2 tells the programs that the occlusion texture holds a result.
         ModelFrame withOcclusion = *frame.block;
         withOcclusion.mfAo[3] = float(wanted + 4);
         uploadBlock(objects.block(ModelBlock::frame), &withOcclusion, sizeof withOcclusion);
+        occlusionMade = true;
         D3d11ShaderResourceView* made = occlusion.shaderView.get();
         context->setShaderResources(ShaderStage::Pixel, kOcclusionSlot, 1, &made);
         worldStatus.occlusion = formatText("%s%s%s over %ldx%ld", (wanted & 1u) ? "occlusion (GTAO) " : "",

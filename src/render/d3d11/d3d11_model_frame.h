@@ -35,9 +35,12 @@ struct D3D11ModelCopy {
     plat::gfx::Ref<plat::gfx::D3d11Buffer> vertices;
     plat::gfx::Ref<plat::gfx::D3d11Buffer> indices;
     std::vector<Primitive> primitives;
+    std::string name;   // the asset's, for the reports
     int32_t levels = 1; // the asset's levels of detail
-    // The asset's material textures by their index, null where one could not be made.
+    // The asset's material textures by their index, and its liveries' sheets by the livery,
+    // null where one could not be made.
     std::vector<plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>> textures;
+    std::vector<plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>> liveries;
 };
 
 // A material's sixteen texture slots as a primitive binds them; null slots are empty.

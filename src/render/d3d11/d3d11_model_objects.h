@@ -140,8 +140,10 @@ struct D3D11ModelObjects {
     // Stand-ins for slots a program reads that a frame may leave empty: a white texel for
     // the effects atlas, a clear one for a reflection not made, and a far depth of one and of
     // two samples for the depth slot the frame's sample count does not take.
-    Ref<plat::gfx::D3d11Texture2D> whiteTexel, clearTexel, farDepth, farDepthMs;
+    Ref<plat::gfx::D3d11Texture2D> whiteTexel, clearTexel, farDepth, farDepthMs, litShadow;
     Ref<plat::gfx::D3d11ShaderResourceView> whiteView, clearView, farDepthView, farDepthMsView;
+    // A one-texel shadow array that holds no shadow, bound while the pass has no map.
+    Ref<plat::gfx::D3d11ShaderResourceView> litShadowView;
 
     D3D11MipChain mipChain;
 

@@ -157,7 +157,7 @@ public:
     // The pass's blocks at b4 to b10 and its samplers, on both stages.
     void bindPassState();
     // The specular cube, the split-sum table, the coefficients and the shadow map at t103 to
-    // t106, the source cube at t108.
+    // t106, the source cube at t108, and the occlusion (white until made) at t114.
     void bindSharedTextures();
     // One triangle over the bound targets: no layout, no culling, the given depth state.
     // kNoProgram as the pixel program draws depth only.
@@ -226,6 +226,7 @@ public:
     // them.
     struct TextureEntry {
         plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> view;
+        plat::gfx::Format format{};
         ModelResourceUse use;
     };
     std::map<std::string, TextureEntry> textureCache;
@@ -273,6 +274,20 @@ public:
     std::string lightingText;
     // The frame's eleven feature switches, in the order the feature rule gives them.
     std::array<bool, 11> switches{};
+    // What the run's drawable models shade: the opaque and the see-through calls, whether a
+    // debug view shades every call alike, and the first call of each kind by name. The depth
+    // is laid first (and the occlusion can be made) when some call is opaque or a debug view
+    // is on.
+    struct Survey {
+        uint32_t opaqueCalls = 0;
+        uint32_t seeThroughCalls = 0;
+        bool debugView = false;
+        std::string firstOpaque;
+        std::string firstSeeThrough;
+    };
+    Survey survey;
+    bool depthPrepass = false;
+    uint32_t samples = 1; // the last run's, at least 1
     uint64_t lastWorldFrame = 0;
     Target reflectionA, reflectionB, reflectionDepth; // half the viewport's size
     // The self-shadow map array (R32_TYPELESS, 4096 square), its slices' depth views, and
@@ -291,6 +306,7 @@ public:
     bool floorMapMade = false;
 
     Target rawOcclusion, occlusion; // R8G8_UNORM: occlusion, contact shadow
+    bool occlusionMade = false;     // this run's, bound at t114 with the shared textures
     Target hazeField;               // R16G16B16A16_FLOAT, half the screen depth's size
     bool screenDepthByHaze = false;
     plat::gfx::Ref<plat::gfx::D3d11Texture2D> pictureCopy;
@@ -347,6 +363,7 @@ private:
     void drawEnvironment(const D3D11ModelFrame& frame);
     // The steps from the backdrop to the picture's over-steps, over the first count models.
     void drawModelSequence(const D3D11ModelFrame& frame, size_t count);
+    void surveyModels(const D3D11ModelFrame& frame, size_t count);
     void unbindModelSlots();
     // The frame's streaks around the camera into the streak records; their count.
     uint32_t collectFrameStreaks(const D3D11ModelFrame& frame, std::array<uint32_t, 5>& perKind);

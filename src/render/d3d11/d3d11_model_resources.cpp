@@ -271,10 +271,22 @@ bool D3D11ModelPass::makeStandIns()
     const uint32_t white = 0xFFFFFFFFu;
     const uint32_t clear = 0;
     const float far = 0.0f;
-    return make(DXGI_FORMAT_R8G8B8A8_UNORM, 1, &white, o.whiteTexel, o.whiteView) &&
-           make(DXGI_FORMAT_R8G8B8A8_UNORM, 1, &clear, o.clearTexel, o.clearView) &&
-           make(DXGI_FORMAT_R32_FLOAT, 1, &far, o.farDepth, o.farDepthView) &&
-           make(DXGI_FORMAT_R32_FLOAT, 2, nullptr, o.farDepthMs, o.farDepthMsView);
+    if (!make(DXGI_FORMAT_R8G8B8A8_UNORM, 1, &white, o.whiteTexel, o.whiteView) ||
+        !make(DXGI_FORMAT_R8G8B8A8_UNORM, 1, &clear, o.clearTexel, o.clearView) ||
+        !make(DXGI_FORMAT_R32_FLOAT, 1, &far, o.farDepth, o.farDepthView) ||
+        !make(DXGI_FORMAT_R32_FLOAT, 2, nullptr, o.farDepthMs, o.farDepthMsView))
+        return false;
+    const float lit = 1.0f;
+    D3d11Texture2DDesc desc;
+    desc.width = desc.height = 1;
+    desc.format = DXGI_FORMAT_R32_FLOAT;
+    desc.bindFlags = kBindShaderResource;
+    const D3d11InitialData initial{&lit, 4, 4};
+    D3d11ViewDesc array;
+    array.format = DXGI_FORMAT_R32_FLOAT;
+    array.dimension = D3d11ViewDimension::Texture2DArray;
+    return succeeded(device->createTexture2D(desc, &initial, o.litShadow)) &&
+           succeeded(device->createShaderResourceView(*o.litShadow, &array, o.litShadowView));
 }
 
 bool D3D11ModelPass::ensureResources()

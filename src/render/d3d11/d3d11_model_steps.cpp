@@ -62,13 +62,33 @@ bool mirrors(const Transform& t)
     return det < 0.0;
 }
 
+// A livery's sheet and the texture it stands in for.
+struct LiveryTexture {
+    int32_t texture = -1; // the texture it stands in for; negative: none
+    gfx::D3d11ShaderResourceView* sheet = nullptr;
+};
+
+// The livery a placed model wears: its sheet in place of the picture of the asset's paint
+// sheet material; none when it wears none, the asset has no such picture or the sheet could
+// not be made (the model's own picture then stays).
+LiveryTexture liveryTexture(const PlacedModelView& view, const D3D11ModelCopy& copy)
+{
+    const ModelAssetView& asset = *view.asset;
+    if (view.livery < 0 || size_t(view.livery) >= copy.liveries.size() || !copy.liveries[size_t(view.livery)] ||
+        asset.paintSheetMaterial < 0 || size_t(asset.paintSheetMaterial) >= asset.materials.size())
+        return {};
+    const int32_t picture = asset.materials[size_t(asset.paintSheetMaterial)].picture;
+    return picture < 0 ? LiveryTexture{} : LiveryTexture{picture, copy.liveries[size_t(view.livery)].get()};
+}
+
 // A material's block and its slots' textures: its full facts and slots when the packages
 // gave them, else the view's factors and picture on the glTF defaults. A slot is present
 // when the copy made the texture it names.
 // Slot 0 takes the part's alternative base when the frame samples textures unfiltered,
-// else its second base where the part asks for it (this backend always allows it).
+// else its second base where the part asks for it (this backend always allows it). A slot
+// whose texture the livery replaces takes the livery's sheet.
 void fillMaterial(const ModelMaterialView* view, const ModelMaterialPart* full, const D3D11ModelCopy& copy,
-                  bool unfiltered, ModelMaterialBlock& block, D3D11MaterialViews& views)
+                  const LiveryTexture& livery, bool unfiltered, ModelMaterialBlock& block, D3D11MaterialViews& views)
 {
     ModelMaterialPart part;
     if (full) {
@@ -96,7 +116,10 @@ void fillMaterial(const ModelMaterialView* view, const ModelMaterialPart* full, 
                                 : base == ModelBaseChoice::Alternative ? part.alternativeBase.texture
                                 : base == ModelBaseChoice::Second      ? part.secondBase.texture
                                                                        : part.slots[0].texture;
-        if (texture >= 0 && size_t(texture) < copy.textures.size() && copy.textures[size_t(texture)]) {
+        if (texture >= 0 && texture == livery.texture) {
+            views[s] = livery.sheet;
+            present[s] = true;
+        } else if (texture >= 0 && size_t(texture) < copy.textures.size() && copy.textures[size_t(texture)]) {
             views[s] = copy.textures[size_t(texture)].get();
             present[s] = true;
         }
@@ -251,10 +274,11 @@ void D3D11Renderer::Impl::placeModels(const std::vector<D3D11FramePlacedModel>& 
         std::vector<D3D11MaterialViews>& slots = out.views[i];
         blocks.clear();
         slots.clear();
+        const LiveryTexture livery = liveryTexture(view, *model.copy);
         for (size_t m = 0; m < view.asset->materials.size(); ++m) {
             const ModelMaterialPart* full = m < placed.materials.size() ? &placed.materials[m] : nullptr;
             ModelMaterialBlock block{};
-            fillMaterial(&view.asset->materials[m], full, *model.copy, unfiltered, block, slots.emplace_back());
+            fillMaterial(&view.asset->materials[m], full, *model.copy, livery, unfiltered, block, slots.emplace_back());
             std::array<Float4, 43>& rows = blocks.emplace_back();
             for (size_t r = 0; r < rows.size(); ++r)
                 rows[r] = {block[r][0], block[r][1], block[r][2], block[r][3]};

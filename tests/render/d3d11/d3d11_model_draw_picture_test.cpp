@@ -59,7 +59,7 @@ protected:
         block.mfSun = {0, 0, -1, 0};
         block.mfSunE = {1, 1, 1, 1};
         block.mfTexel = {0, 0, 0, -1};
-        block.mfFloor = {0.2f, 0.2f, 0.2f, 1};
+        block.mfFloor = {0.2f, 0.2f, 0.2f, 0}; // polished: its reflection blurred the least
         frame.models = &models;
         frame.floorAsked = true;
     }
@@ -127,6 +127,35 @@ TEST_F(D3D11ModelDrawPictureTest, APlacedModelIsDrawnLitOverTheConsolePictureWit
     const std::vector<uint8_t> dark = draw();
     EXPECT_LE(at(dark, 32, 30)[0], 2);
     EXPECT_EQ(at(dark, 8, 8), (std::array<int, 4>{64, 128, 191, 255}));
+}
+
+TEST_F(D3D11ModelDrawPictureTest, TheDepthIsLaidFirstOnlyWhenTheSurveyFindsSomethingOpaqueOrADebugView)
+{
+    block.mfAo[3] = 3.0f;
+    draw();
+    EXPECT_EQ(pass.survey.opaqueCalls, 1u);
+    EXPECT_EQ(pass.survey.seeThroughCalls, 0u);
+    EXPECT_EQ(pass.survey.firstOpaque, "a model part 0");
+    EXPECT_TRUE(pass.depthPrepass);
+    EXPECT_EQ(pass.worldStatus.depthDraws, 1);
+    EXPECT_EQ(pass.worldStatus.occlusion, "occlusion (GTAO) and contact shadows over 64x64");
+
+    // Glass alone: nothing opaque, so no depth first and no occlusion.
+    copy.primitives[0].transparent = true;
+    draw();
+    EXPECT_EQ(pass.survey.opaqueCalls, 0u);
+    EXPECT_EQ(pass.survey.seeThroughCalls, 1u);
+    EXPECT_EQ(pass.survey.firstSeeThrough, "a model part 0");
+    EXPECT_FALSE(pass.depthPrepass);
+    EXPECT_EQ(pass.worldStatus.depthDraws, 0);
+    EXPECT_EQ(pass.worldStatus.glassDraws, 1);
+    EXPECT_EQ(pass.worldStatus.occlusion, "off");
+
+    // A debug view lays the depth whatever it shades.
+    frame.viewMode = 3;
+    draw();
+    EXPECT_TRUE(pass.survey.debugView);
+    EXPECT_TRUE(pass.depthPrepass);
 }
 
 TEST_F(D3D11ModelDrawPictureTest, TheStepsPassTheirScopesInOrderAndAMissingCopyDropsOnlyItsModel)

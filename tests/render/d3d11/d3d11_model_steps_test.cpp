@@ -6,6 +6,7 @@
 #include "platform/gfx/d3d11_device.h"
 #include "render/d3d11/burning_nozzle.h"
 #include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/d3d11_info.h"
 #include "render/d3d11/renderer_fixture.h"
 #include "render/d3d11/square_model_asset.h"
 #include "render/d3d11/world_read_back.h"
@@ -82,6 +83,19 @@ protected:
                     : std::array<int, 3>{bytes[i], bytes[i + 1], bytes[i + 2]};
     }
 
+    // The base colour's texture (t90) of the last shading draw recorded since the last call.
+    const plat::gfx::D3d11ShaderResourceView* baseOfShading()
+    {
+        const plat::gfx::D3d11Shader* shading = impl->modelPass.objects.programs[size_t(ModelProgram::psModel)].get();
+        const plat::gfx::D3d11ShaderResourceView* base = nullptr;
+        for (const plat::gfx::D3d11Record& record : impl->context->takeRecords()) {
+            const plat::gfx::D3d11StageState& pixel = record.state.stage(plat::gfx::ShaderStage::Pixel);
+            if (pixel.shader.get() == shading && record.state.depthStencil)
+                base = pixel.resources[90].get();
+        }
+        return base;
+    }
+
     using FrameModels = D3D11FrameModels;
     std::unique_ptr<D3D11Renderer> renderer;
     D3D11Renderer::Impl* impl = nullptr;
@@ -106,11 +120,14 @@ TEST_F(D3D11ModelStepsTest, AModelTheFramePlacesIsDrawnLitOverTheConsolePictureW
 
     // Above the horizon beside the model: the console's picture, untouched.
     EXPECT_EQ(at(picture, 20, 20), (std::array<int, 3>{64, 128, 191}));
-    // The model at the display's centre, lit by the studio's key light: its base colour's
-    // four-to-one red over green.
+    // The model at the display's centre, lit by the studio's key light and its walls: its
+    // base colour's four-to-one red over green, less the grey its faint reflection of the
+    // studio lays on every channel alike.
     const std::array<int, 3> model = at(picture, 160, 120);
     EXPECT_GT(model[0], 40);
-    EXPECT_NEAR(model[0], 4 * model[1], 8) << model[0] << " " << model[1] << " " << model[2];
+    EXPECT_GT(model[0], 3 * model[1]) << model[0] << " " << model[1] << " " << model[2];
+    EXPECT_LE(model[0], 4 * model[1]) << model[0] << " " << model[1] << " " << model[2];
+    EXPECT_NEAR(model[1], model[2], 2);
     // The floor below the horizon, and the model's mirror image in it, half over the floor.
     const std::array<int, 3> floor = at(picture, 20, 220);
     EXPECT_NE(floor, (std::array<int, 3>{64, 128, 191}));
@@ -158,7 +175,8 @@ TEST_F(D3D11ModelStepsTest, AMaterialsTexturesAreMadeOnceAndBoundToItsSlotsWhere
         if (pixel.shader.get() == shading && record.state.depthStencil) {
             ++shaded;
             ASSERT_NE(base, nullptr);
-            EXPECT_EQ(pixel.resources[92].get(), nullptr) << "a slot whose texture was not made stays empty";
+            EXPECT_EQ(pixel.resources[92].get(), impl->modelPass.objects.whiteView.get())
+                << "a slot whose texture was not made reads the pass's white stand-in";
             EXPECT_NE(pixel.resources[94].get(), nullptr);
         } else if (!pixel.shader && record.state.depthStencil && record.state.indexBuffer) {
             ++depthOnly;
@@ -175,21 +193,74 @@ TEST_F(D3D11ModelStepsTest, AMaterialsTexturesAreMadeOnceAndBoundToItsSlotsWhere
     // Sampled unfiltered, the part's alternative base stands in for its base colour; with
     // exact filtering its own base is drawn.
     full.alternativeBase.texture = 2;
-    const auto baseOfShading = [&] {
-        const gfx::D3d11ShaderResourceView* base = nullptr;
-        for (const gfx::D3d11Record& record : impl->context->takeRecords()) {
-            const gfx::D3d11StageState& pixel = record.state.stage(gfx::ShaderStage::Pixel);
-            if (pixel.shader.get() == shading && record.state.depthStencil)
-                base = pixel.resources[90].get();
-        }
-        return base;
-    };
     impl->context->takeRecords();
     draw();
     EXPECT_EQ(baseOfShading(), impl->modelPass.textureCache["normals"].view.get());
     impl->frameModels.lighting.exactFilter = true;
     draw();
     EXPECT_EQ(baseOfShading(), impl->modelPass.textureCache["paint"].view.get());
+}
+
+TEST_F(D3D11ModelStepsTest, ALiveryStandsInForThePaintSheetsPictureAndOneNotMadeLeavesTheModelsOwn)
+{
+    // The model's own white paint, a red livery and a livery whose sheet holds no pixels.
+    const std::vector<uint8_t> white(2 * 2 * 4, 0xFF);
+    std::vector<uint8_t> red(2 * 2 * 4, 0);
+    for (size_t i = 0; i < 4; ++i)
+        red[i * 4] = red[i * 4 + 3] = 0xFF;
+    ModelTextureRefView textures[1];
+    textures[0].image = "paint";
+    textures[0].prepared.width = textures[0].prepared.height = 2;
+    textures[0].prepared.levels = {white};
+    ModelLiveryView liveries[2];
+    liveries[0].name = "racing";
+    liveries[0].image = "racing.png";
+    liveries[0].sheet.width = liveries[0].sheet.height = 2;
+    liveries[0].sheet.levels = {red};
+    liveries[1].name = "unmade";
+    liveries[1].image = "unmade.png";
+    asset.textures = textures;
+    asset.liveries = liveries;
+    asset.paintSheetMaterial = 0;
+    material.picture = 0;
+    full.slots[0].texture = 0;
+    full.facts.baseColour = {1, 1, 1, 1};
+    impl->frameModels.placed[0].view.livery = 0;
+    impl->context->takeRecords();
+    const std::vector<uint8_t> liveried = draw();
+    ASSERT_EQ(impl->modelPass.textureCache.count("racing.png"), 1u);
+    EXPECT_EQ(impl->modelPass.textureCache.count("unmade.png"), 0u);
+    EXPECT_EQ(baseOfShading(), impl->modelPass.textureCache["racing.png"].view.get());
+    const std::array<int, 3> painted = at(liveried, 160, 120);
+    EXPECT_GT(painted[0], 3 * painted[1]) << painted[0] << " " << painted[1];
+
+    // A livery not made, and none at all, leave the model's own paint.
+    for (const int32_t livery : {1, -1}) {
+        impl->frameModels.placed[0].view.livery = livery;
+        impl->context->takeRecords();
+        const std::vector<uint8_t> own = draw();
+        EXPECT_EQ(baseOfShading(), impl->modelPass.textureCache["paint"].view.get()) << livery;
+        const std::array<int, 3> grey = at(own, 160, 120);
+        EXPECT_NEAR(grey[0], grey[1], 2) << livery;
+    }
+}
+
+TEST_F(D3D11ModelStepsTest, TheModelReportTellsWhatTheWorldRunDrewAndHowItWasLit)
+{
+    draw();
+    const std::string report = rendererInfoCommand(*impl, "model");
+    const auto has = [&report](const std::string& line) {
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\n in:\n" << report;
+    };
+    has("model pass: 1 instance, 3 calls (0 triangles; 1 of them depth first), 0 transparent, 0 wire, 0 exhausts; "
+        "1 shadow calls into 1 slice of 4096x4096\n");
+    has("  light: the studio 'neutral': 4 boxes, the key as the directional light; the sky captured 1 time (key ");
+    has("  screen: occlusion off; floor at -0.500000 (world y), its map from below 512 square; lens off; photograph "
+        "none\n");
+    has("  shaded: 1 opaque call (the first " + asset.name + " part 0), 0 see-through\n");
+    has("  output: display values into the mirror (no linear world), 1 sample a pixel\n");
+    has("  memory: 1 asset, streams 0.0 MB");
+    has("    " + asset.name + ": streams 0.0 MB, textures 0.0 MB\n");
 }
 
 TEST_F(D3D11ModelStepsTest, TheFramesExhaustsAreDrawnWhenItsLookAsksForThem)
