@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/title_object.h"
 #include "cpu/gte_light_setup.h"
-#include "render/title_object.h"
 
 #include <array>
 #include <cstdint>
