@@ -1,6 +1,6 @@
 #include "render/water_constants.h"
 
-#include "render/model_pass/water_sky_bands.h"
+#include "render/water_sky_bands.h"
 
 #include <algorithm>
 #include <cmath>

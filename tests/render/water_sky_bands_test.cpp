@@ -1,4 +1,4 @@
-#include "render/model_pass/water_sky_bands.h"
+#include "render/water_sky_bands.h"
 
 #include <gtest/gtest.h>
 
