@@ -32,6 +32,7 @@
 #include "render/d3d12/d3d12_reflex_pacer.h"
 #include "render/d3d12/d3d12_renderer.h"
 #include "render/d3d12/d3d12_rr_passes.h"
+#include "render/d3d12/d3d12_scene_depth_step.h"
 #include "render/d3d12/d3d12_shading_rates.h"
 #include "render/d3d12/d3d12_streamline_link.h"
 #include "render/d3d12/d3d12_terrain.h"
@@ -302,6 +303,15 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     std::unique_ptr<D3D12ModelUploadQueue> modelUploads;
     CameraSource modelCamera;
     D3D12MotionRecord motion;
+    // Once a frame: the world's depth resolved into the scene-depth plane with the view's
+    // rows, and the motion drawn when a temporal pass needs it; true when resolved.
+    bool drawMotionVectors();
+    // The motion target over the scene depth: the camera's motion for every pixel of the
+    // rectangle, then the models' own; the rows are the view as drawn.
+    void drawModelMotion(D3D12Texture& sceneDepthPlane, const D3D12_RECT& rect, D3D12_GPU_VIRTUAL_ADDRESS sceneBlock,
+                         ViewRows& rows, uint32_t width, uint32_t height);
+    D3D12SceneDepthStep sceneDepth;
+    D3D12FixedPrograms motionPrograms{D3D12FixedPrograms::motionEntries()};
     size_t modelTrails = 0;        // the scene's trails this frame
     bool modelTrailsDrawn = false; // cleared at each frame's start
     bool worldRaysWantModels = false;
