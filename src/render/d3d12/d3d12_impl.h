@@ -15,6 +15,7 @@
 #include "render/d3d12/d3d12_eight_bit_probe.h"
 #include "render/d3d12/d3d12_exposure_meter.h"
 #include "render/d3d12/d3d12_fixed_states.h"
+#include "render/d3d12/d3d12_frame_effects.h"
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_gpu_clock.h"
 #include "render/d3d12/d3d12_host_ui.h"
@@ -295,8 +296,9 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     void createPathPrograms();
     // Fills the frame for the current view; false with "not drawn: " and why.
     [[nodiscard]] bool prepareModelFrame(D3D12ModelFrame& frame, std::string& reason);
-    // Frame steps: the models' trails once a frame when the scene has any, and the models'
-    // top level built before the world passes when the world's rays want it.
+    // Frame steps: the trails (the frame's smoke, flames and streaks) once a frame when the
+    // scene has any, and the models' top level built before the world passes when the
+    // world's rays want it.
     void drawModelTrails();
     void buildModelTopLevelEarly();
     std::unique_ptr<D3D12ModelPass> models;
@@ -312,8 +314,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
                          ViewRows& rows, uint32_t width, uint32_t height);
     D3D12SceneDepthStep sceneDepth;
     D3D12FixedPrograms motionPrograms{D3D12FixedPrograms::motionEntries()};
-    size_t modelTrails = 0;        // the scene's trails this frame
-    bool modelTrailsDrawn = false; // cleared at each frame's start
+    D3D12FrameEffects frameEffects; // the scene's smoke, flames and streaks this frame
+    bool modelTrailsDrawn = false;  // cleared at each frame's start
     bool worldRaysWantModels = false;
     D3D12HostUiRecord hostUi;
 
