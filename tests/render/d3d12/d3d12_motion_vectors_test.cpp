@@ -1,5 +1,6 @@
 #include "d3d12_renderer_rig.h"
 
+#include "render/d3d12/d3d12_model_pass.h"
 #include "render/d3d12/d3d12_resource_state.h"
 #include "render/image/half_float.h"
 
@@ -171,6 +172,53 @@ TEST_F(D3D12MotionVectorsTest, NoSceneDepthIsResolvedWithoutDepthOrAnAskAndNoMot
     EXPECT_EQ(impl.sceneDepth.motionTarget.resource, nullptr) << "no temporal pass wants motion";
     EXPECT_EQ(impl.motion.cameraFrames, 0u);
     EXPECT_EQ(impl.sceneDepth.view.viewsSet(), 1u);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+using D3D12ModelsMotionNoteTest = D3D12MotionVectorsTest;
+
+TEST_F(D3D12ModelsMotionNoteTest, TheModelsMotionIsLeftOutOffWithoutModelsOrHistoryAndElseHandedToThePass)
+{
+    RendererOptions options;
+    options.depth = true;
+    options.motionVectors = true;
+    auto renderer = make({}, {}, options);
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    impl.planes.setOptions(options);
+    impl.sceneDepth.asked = true;
+    testing::internal::CaptureStdout();
+    impl.createModelPrograms();
+    testing::internal::GetCapturedStdout();
+    CameraSource camera;
+    placeCamera(camera, 0, 0, 0);
+    impl.modelCamera = camera;
+    const auto drawFrame = [&](double degrees, bool modelsDrew) {
+        nextFrame(impl);
+        placeCamera(impl.modelCamera, degrees, 0, 0);
+        D3D12ModelPassState& pass = impl.models->state();
+        pass.world.drew = modelsDrew;
+        pass.worldFrameKnown = true;
+        pass.worldFrame = impl.framesBuilt;
+        EXPECT_TRUE(impl.drawMotionVectors());
+        return impl.motion.modelsNote;
+    };
+    EXPECT_EQ(drawFrame(0, true), "no history: the camera's motion is none either") << "the first frame";
+    EXPECT_EQ(drawFrame(1, false), "no model drew into this frame's world");
+    EXPECT_EQ(drawFrame(40, true), "no history: the camera's motion is none either") << "a cut";
+    EXPECT_EQ(impl.motion.modelFrames, 0u);
+    // With a history the pass draws them, here without its resources made.
+    EXPECT_EQ(drawFrame(41, true), "the pass's motion programs are not made");
+    EXPECT_EQ(impl.motion.modelFrames, 1u);
+    options.motionModels = false;
+    impl.planes.setOptions(options);
+    EXPECT_EQ(drawFrame(42, true), "debug.motion_models is off");
+    EXPECT_EQ(impl.motion.cameraFrames, 5u);
 }
 
 } // namespace
