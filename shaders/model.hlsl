@@ -239,15 +239,39 @@ ModelPixel vsModel(ModelVertex v)
     return o;
 }
 
-ModelPixel vsModelMotion(ModelVertex v)
+// A model vertex where it is now and where it was the frame before, each from its own
+// frame's camera (the previous node rows at t120).
+struct ModelMotionPixel {
+    float4 pos : SV_Position;
+    float3 world : TEXCOORD0;
+    float3 before : TEXCOORD1;
+};
+
+ModelMotionPixel vsModelMotion(ModelVertex v)
 {
-    return vsModel(v);
+    ModelMotionPixel o;
+    uint node = v.node & 0xFFFFFFu;
+    o.world = modelNodePoint(node, v.pos);
+    uint row = node * kModelNodeRows;
+    o.before = float3(dot(tNodesPrev[row].xyz, v.pos), dot(tNodesPrev[row + 1u].xyz, v.pos),
+                      dot(tNodesPrev[row + 2u].xyz, v.pos)) +
+               float3(tNodesPrev[row].w, tNodesPrev[row + 1u].w, tNodesPrev[row + 2u].w);
+    o.pos = modelProject(o.world);
+    return o;
 }
 
-float2 psModelMotion(ModelPixel p) : SV_Target
+// Target pixels, now to before, as the camera's motion measures them: the point of the
+// frame before turned into that frame's view by the motion block's rotation, projected by
+// the previous projection; the point now by this frame's.
+float2 psModelMotion(ModelMotionPixel p) : SV_Target
 {
-    float3 was = float3(dot(mmM0.xyz, p.world), dot(mmM1.xyz, p.world), dot(mmM2.xyz, p.world)) + mmT.xyz;
-    return was.xy * mmPrev.xy - p.pos.xy * mmCur.xy;
+    float3 v = float3(dot(p.world, mfR0.xyz), dot(p.world, mfR1.xyz), dot(p.world, mfR2.xyz));
+    float3 b = float3(dot(p.before, mfR0.xyz), dot(p.before, mfR1.xyz), dot(p.before, mfR2.xyz));
+    float3 was = float3(dot(mmM0.xyz, b), dot(mmM1.xyz, b), dot(mmM2.xyz, b));
+    if (was.z <= 1e-6 || v.z <= 1e-6)
+        return float2(0.0, 0.0);
+    float focal = mfProj.x * mfViewport.z * 0.5;
+    return (mmPrev.yz + mmPrev.x * was.xy / was.z) - (mmCur.yz + focal * v.xy / v.z);
 }
 
 float4 vsModelShadow(ModelVertex v) : SV_Position
