@@ -5,6 +5,7 @@
 #include "render/image/half_float.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace qv::test {
 namespace {
