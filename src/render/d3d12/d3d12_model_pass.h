@@ -128,6 +128,10 @@ public:
         uint32_t puffs = 0, ribbons = 0, flames = 0, streaks = 0;
     };
     const EffectCounts& effectCounts() const { return effectCounts_; }
+    // The ray frame's start, once a world's run before the passes: the history carried from
+    // the frame before (the light at each pixel's switch in mfRt10.w, the slot, the previous
+    // view and the denoiser's words), the radiance cache readied, the frame's lights numbered.
+    void beginRayFrame(const D3D12ModelFrame& frame);
     // The radiance cache readied once a frame: whether it serves (else the reason), its
     // emptying and its constants in the frame block.
     void prepareRadianceCache(const D3D12ModelFrame& frame);

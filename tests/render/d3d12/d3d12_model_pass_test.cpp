@@ -1566,3 +1566,33 @@ TEST(D3D12ModelPassTest, TheLightingTextSaysHowTheModelsAreLitAndWhatTheGridHold
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, EachWorldRunStartsTheRayFrameWithTheDenoisersWordsAndNoHistoryWhenNothingKeepsOne)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12ModelFrame frame = frameOver(picture, nullptr, nullptr);
+    frame.frameNumber = 1;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    const ModelFrame& block = d.pass.state().frameBlock;
+    EXPECT_EQ(block.mfNrd[0], 3.0f);
+    EXPECT_EQ(block.mfNrd[1], 0.1f);
+    EXPECT_EQ(block.mfNrd[2], 20.0f);
+    const float first = block.mfNrd[3];
+    EXPECT_EQ(block.mfRt10[3], 0.0f) << "the light at each pixel needs its ray programs";
+    EXPECT_EQ(block.mfPrevOn[0], 0.0f);
+    EXPECT_GE(block.mfPrevOn[2], 8.0f);
+    EXPECT_LE(block.mfPrevOn[2], 63.0f);
+    frame.frameNumber = 2;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(block.mfNrd[3], first + 1) << "the noise frame moves on each run";
+    EXPECT_FALSE(d.pass.rays().history.valid()) << "neither the path tracer nor the light at each pixel keeps one";
+    EXPECT_EQ(d.pass.rays().history.pingPong(), 0u);
+    EXPECT_EQ(d.pass.rays().history.age(), 0u);
+}
+
+} // namespace
+} // namespace qv::test
