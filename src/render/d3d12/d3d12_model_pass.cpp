@@ -147,6 +147,7 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
     } else if (rays_.topLevels.builds() > 0) {
         state_.topLevelReason = "not asked (renderer.rt_shadows and renderer.rt_ao off, or DXBC, or no DXR 1.1)";
     }
+    gatePathTracer(frame);
     beginRayFrame(frame);
     beginScope("models reflection");
     drawFloorReflection(frame);

@@ -18,6 +18,7 @@
 #include "render/d3d12/d3d12_model_states.h"
 #include "render/d3d12/d3d12_model_targets.h"
 #include "render/d3d12/d3d12_model_upload.h"
+#include "render/d3d12/d3d12_path_gate.h"
 #include "render/d3d12/d3d12_radiance_cache_buffers.h"
 #include "render/d3d12/d3d12_rt_depth_check.h"
 #include "render/model_pass/trail_records.h"
@@ -128,6 +129,10 @@ public:
         uint32_t puffs = 0, ribbons = 0, flames = 0, streaks = 0;
     };
     const EffectCounts& effectCounts() const { return effectCounts_; }
+    // Whether the path tracer runs this frame (else the first reason), before the ray
+    // frame's start so that the lights and the radiance cache see it.
+    void gatePathTracer(const D3D12ModelFrame& frame);
+    const PathTracerGate& pathGate() const { return pathGate_; }
     // The ray frame's start, once a world's run before the passes: the history carried from
     // the frame before (the light at each pixel's switch in mfRt10.w, the slot, the previous
     // view and the denoiser's words), the radiance cache readied, the frame's lights numbered.
@@ -303,6 +308,7 @@ private:
     D3D12RadianceCache cache_;
     std::unique_ptr<D3D12RadianceCacheBuffers> cacheBuffers_;
     RtDepthCheckState depthCheck_;
+    PathTracerGate pathGate_;
     D3D12KeptTarget checkDepth_;
     EffectCounts effectCounts_;
     D3D12KeptTarget effectDepth_;

@@ -1,4 +1,6 @@
+#include "render/d3d12/d3d12_model_frame_fill.h"
 #include "render/d3d12/d3d12_model_pass.h"
+#include "render/options/renderer_options.h"
 
 #include "d3d12_gpu_rig.h"
 #include "d3d12_model_asset_fixture.h"
@@ -1592,6 +1594,33 @@ TEST(D3D12ModelPassTest, EachWorldRunStartsTheRayFrameWithTheDenoisersWordsAndNo
     EXPECT_FALSE(d.pass.rays().history.valid()) << "neither the path tracer nor the light at each pixel keeps one";
     EXPECT_EQ(d.pass.rays().history.pingPong(), 0u);
     EXPECT_EQ(d.pass.rays().history.age(), 0u);
+}
+
+TEST(D3D12ModelPassTest, EachWorldRunGatesThePathTracerOnTheOptionsAndTheDevice)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12ModelFrame frame = frameOver(picture, nullptr, nullptr);
+    struct Case {
+        bool asked, inForce, notAdvanced;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {false, false, false, "off (renderer.path_tracing)"},
+        {true, false, true, "asked, and this mode never draws it: it is the advanced mode's"},
+        {true, false, false, "held off by the ray-tracing switch (renderer.ray_tracing off)"},
+        {true, true, false, "the backend traces no rays: it takes Direct3D 12, DXIL and inline ray queries (DXR 1.1)"},
+    };
+    for (const Case& c : cases) {
+        RendererOptions options;
+        options.pathTracingAsked = c.asked;
+        options.pathTracing = c.inForce;
+        options.pathTracingNotAdvanced = c.notAdvanced;
+        frame.path = pathSettingsOf(options);
+        d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+        EXPECT_EQ(d.pass.pathGate().reason(), c.reason);
+        EXPECT_FALSE(d.pass.state().world.pathShaded);
+    }
 }
 
 } // namespace
