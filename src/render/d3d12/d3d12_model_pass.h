@@ -240,6 +240,7 @@ public:
     const D3D12ModelPrograms& programs() const { return programs_; }
     D3D12ModelPrograms& programs() { return programs_; }
     const D3D12ModelPassState& state() const { return state_; }
+    const StagedNodeSet& insetNodes() const { return insetNodes_; }
     D3D12ModelPassState& state() { return state_; }
     const ModelStatePresets& presets() const { return presets_; }
     const ModelSkyTargets& sky() const { return sky_; }
@@ -309,6 +310,7 @@ private:
     std::unique_ptr<D3D12RadianceCacheBuffers> cacheBuffers_;
     RtDepthCheckState depthCheck_;
     PathTracerGate pathGate_;
+    StagedNodeSet insetNodes_; // the inset's run's, while the world's are kept aside
     D3D12KeptTarget checkDepth_;
     EffectCounts effectCounts_;
     D3D12KeptTarget effectDepth_;

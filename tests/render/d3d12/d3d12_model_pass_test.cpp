@@ -297,6 +297,33 @@ TEST(D3D12ModelPassTest, AnInsetFollowsTheWorldsRunAndLeavesItsRecord)
     EXPECT_EQ(rig.pass.state().inset.reason, "the world's models did not draw this frame");
 }
 
+TEST(D3D12ModelPassTest, AnInsetStagesItsOwnNodeMatricesAndTheWorldsStayForThePassesAfterIt)
+{
+    PassRig rig;
+    rig.startPrograms();
+    rig.place(1);
+    D3D12Texture depth = depthTarget(rig.device.gpu);
+    rig.frame.frameNumber = 3;
+    rig.frame.depth = &depth;
+    rig.placed[0].nodeRows = oneNodeRows();
+    rig.pass.drawModels(rig.device.gpu, rig.device.state, rig.frame);
+    const ModelSlotRecords& slots = rig.pass.state().slots;
+    ASSERT_TRUE(slots.nodesReady[0]);
+    const uint32_t worldView = slots.stagedNodes[0].shaderViewSlot;
+
+    // The inset shows the same model in another pose of two nodes.
+    const std::vector<float> twoNodes(56, 0.5f);
+    rig.placed[0].nodeRows = twoNodes;
+    rig.frame.viewport = {2, 2, 4, 4};
+    rig.pass.drawInset(rig.device.gpu, rig.device.state, rig.frame);
+    ASSERT_TRUE(rig.pass.state().inset.drew) << rig.pass.state().inset.reason;
+    EXPECT_TRUE(rig.pass.insetNodes().ready[0]);
+    EXPECT_EQ(rig.pass.insetNodes().staged[0].width, 14u) << "the inset's own two nodes";
+    EXPECT_TRUE(slots.nodesReady[0]) << "the world's are back";
+    EXPECT_EQ(slots.stagedNodes[0].width, 7u);
+    EXPECT_EQ(slots.stagedNodes[0].shaderViewSlot, worldView);
+}
+
 TEST(D3D12ModelPassTest, ReleasingSlotsEmptiesTheUpperTexturesAndOverrides)
 {
     DeviceRig device(true);
