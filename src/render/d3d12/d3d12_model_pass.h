@@ -9,6 +9,7 @@
 #include "render/d3d12/d3d12_model_occlusion.h"
 #include "render/d3d12/d3d12_model_paint.h"
 #include "render/d3d12/d3d12_model_pass_state.h"
+#include "render/d3d12/d3d12_model_path_targets.h"
 #include "render/d3d12/d3d12_model_primitives.h"
 #include "render/d3d12/d3d12_model_programs.h"
 #include "render/d3d12/d3d12_model_rays.h"
@@ -133,6 +134,10 @@ public:
     // frame's start so that the lights and the radiance cache see it.
     void gatePathTracer(const D3D12ModelFrame& frame);
     const PathTracerGate& pathGate() const { return pathGate_; }
+    // The path tracer's targets at the path size, with the surfaces pass's four extra render
+    // targets given to the draw state; false, noted, with the gate's reason, when refused.
+    [[nodiscard]] bool ensurePathTargets(const D3D12ModelFrame& frame);
+    const ModelPathTargets& pathTargets() const { return pathTargets_; }
     // The ray frame's start, once a world's run before the passes: the history carried from
     // the frame before (the light at each pixel's switch in mfRt10.w, the slot, the previous
     // view and the denoiser's words), the radiance cache readied, the frame's lights numbered.
@@ -310,6 +315,7 @@ private:
     std::unique_ptr<D3D12RadianceCacheBuffers> cacheBuffers_;
     RtDepthCheckState depthCheck_;
     PathTracerGate pathGate_;
+    ModelPathTargets pathTargets_;
     StagedNodeSet insetNodes_; // the inset's run's, while the world's are kept aside
     D3D12KeptTarget checkDepth_;
     EffectCounts effectCounts_;

@@ -1652,3 +1652,40 @@ TEST(D3D12ModelPassTest, EachWorldRunGatesThePathTracerOnTheOptionsAndTheDevice)
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, ThePathTargetsAreMadeAtThePathSizeAndGivenToTheSurfacesPass)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12ModelFrame frame = frameOver(picture, nullptr, nullptr);
+    frame.viewport = {0, 0, 6, 4};
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    ASSERT_TRUE(d.pass.ensurePathTargets(frame));
+    const ModelPathTargets& t = d.pass.pathTargets();
+    const ModelHistorySlot& now = t.history[d.pass.rays().history.pingPong()];
+    for (const D3D12KeptTarget* target : {&t.gbufferA, &t.gbufferB, &now.viewDepth, &now.motion, &now.normal, &now.air,
+                                          &t.light, &t.hit, &t.firstLight})
+        EXPECT_EQ(std::make_pair(target->texture.width, target->texture.height), std::make_pair(6u, 4u));
+    EXPECT_EQ(now.motion.texture.format, DXGI_FORMAT_R16G16B16A16_FLOAT);
+    EXPECT_TRUE(now.motion.unordered);
+    EXPECT_FALSE(t.gbufferA.unordered);
+    EXPECT_EQ(t.history[1 - d.pass.rays().history.pingPong()].viewDepth.texture.resource, nullptr)
+        << "the other slot is the frame before's";
+    EXPECT_EQ(d.state.directTarget, &picture);
+    EXPECT_EQ(d.state.directSet[0], &t.gbufferA.texture);
+    EXPECT_EQ(d.state.directSet[3], &now.motion.texture);
+
+    // A path size of nothing is refused: noted, and the gate's reason says so.
+    frame.viewport = {0, 0, 0, 4};
+    EXPECT_FALSE(d.pass.ensurePathTargets(frame));
+    EXPECT_EQ(d.pass.pathGate().reason(), "the device would not give it its targets");
+    const std::vector<std::string>& problems = d.pass.notes().texts();
+    EXPECT_NE(std::find(problems.begin(), problems.end(), "the device would not give the path tracer its targets"),
+              problems.end());
+}
+
+} // namespace
+} // namespace qv::test
