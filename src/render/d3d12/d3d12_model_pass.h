@@ -147,6 +147,8 @@ public:
     void prepareRadianceCache(const D3D12ModelFrame& frame);
     // The cache filled and resolved for the light at each pixel over width × height.
     void drawLightCache(const D3D12ModelFrame& frame, uint32_t width, uint32_t height);
+    // The cache filled by the path tracer's own paths and resolved, first of its passes.
+    void drawPathCache(const D3D12ModelFrame& frame, uint32_t width, uint32_t height);
     const D3D12RadianceCache& radianceCache() const { return cache_; }
     D3D12RadianceCache& radianceCache() { return cache_; }
     // The counts of the counted frame read into `text` once the GPU has passed its copy

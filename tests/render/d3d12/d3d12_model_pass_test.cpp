@@ -1487,6 +1487,8 @@ TEST(D3D12ModelPassTest, TheRadianceCacheIsReadiedEachRunWithItsReason)
     EXPECT_EQ(d.pass.radianceCache().reason(), "debug.rt_cache off");
     d.pass.drawLightCache(frame, 8, 8);
     EXPECT_EQ(d.pass.scopeTotals().count("models light cache"), 0u) << "nothing while the cache is off";
+    d.pass.drawPathCache(frame, 8, 8);
+    EXPECT_EQ(d.pass.scopeTotals().count("models path cache"), 0u);
 }
 
 } // namespace
