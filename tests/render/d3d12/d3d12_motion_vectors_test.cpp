@@ -1,7 +1,10 @@
+#include "d3d12_model_asset_fixture.h"
 #include "d3d12_renderer_rig.h"
 
+#include "render/d3d12/d3d12_model_frame.h"
 #include "render/d3d12/d3d12_model_pass.h"
 #include "render/d3d12/d3d12_resource_state.h"
+#include "render/d3d12/d3d12_target_makers.h"
 #include "render/image/half_float.h"
 
 #include <cmath>
@@ -220,6 +223,100 @@ TEST_F(D3D12ModelsMotionNoteTest, TheModelsMotionIsLeftOutOffWithoutModelsOrHist
     impl.planes.setOptions(options);
     EXPECT_EQ(drawFrame(42, true), "debug.motion_models is off");
     EXPECT_EQ(impl.motion.cameraFrames, 5u);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+using D3D12ModelsMotionPictureTest = D3D12MotionVectorsTest;
+
+// A quad of two triangles at view depth 4, two units wide and high, whose frame before was
+// half a unit to the right: its pixels carry that move, the others none.
+TEST_F(D3D12ModelsMotionPictureTest, AModelThatMovedWritesItsOwnMotionThroughTheExecutor)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    testing::internal::CaptureStdout();
+    impl.createModelPrograms();
+    D3D12ModelPass& pass = *impl.models;
+    ASSERT_TRUE(pass.ensureResources(impl.gpu, impl.drawState)) << pass.resourceFailure();
+
+    D3D12Texture picture, target;
+    const float zero[4] = {};
+    ASSERT_TRUE(makeTargetOfFormat(impl.gpu, 16, 16, picture, DXGI_FORMAT_R8G8B8A8_UNORM, zero));
+    ASSERT_TRUE(makeTargetOfFormat(impl.gpu, 16, 16, target, DXGI_FORMAT_R16G16_FLOAT, zero));
+    OwnedModelAsset quad(1, 4);
+    const float corners[4][3] = {{-1, -1, 4}, {1, -1, 4}, {-1, 1, 4}, {1, 1, 4}};
+    for (size_t i = 0; i < 4; ++i)
+        std::memcpy(&quad.vertices[i * ModelAssetView::vertexBytes], corners[i], sizeof corners[i]);
+    quad.indices = {0, 1, 2, 2, 1, 3};
+    quad.view.indices = quad.indices;
+    const std::vector<ModelMaterialView> materials = {{false, false, true}};
+    const std::vector<ModelPrimitiveView> primitives = {{0, 6, 0, -1, false, 0}};
+    quad.view.materials = materials;
+    quad.view.primitives = primitives;
+    std::array<float, 28> now{}, before{};
+    now[0] = now[5] = now[10] = 1;
+    before = now;
+    before[3] = 0.5f; // x's translation
+    std::vector<PlacedModelView> placed(1);
+    placed[0].asset = &quad.view;
+    placed[0].nodeRows = now;
+    placed[0].previousNodeRows = before;
+    placed[0].hasPrevious = true;
+
+    D3D12ModelFrame frame;
+    frame.picture = &picture;
+    frame.viewport = {0, 0, 16, 16};
+    frame.scissor = {0, 0, 16, 16};
+    frame.lensH = 8;
+    frame.displaySize = {16, 16};
+    frame.screenOffset = {8, 8};
+    frame.metresPerUnit = 1;
+    frame.motionVectors = true;
+    frame.placedModels = &placed;
+    frame.frameNumber = 1;
+    pass.drawModels(impl.gpu, impl.drawState, frame);
+    ASSERT_TRUE(pass.state().world.drew) << pass.state().world.reason;
+    const ModelFrame& block = pass.state().frameBlock;
+    const float focal = block.mfProj[0] * 16 / 2;
+    const float centreX = (block.mfProj[2] + 1) * 8;
+    std::array<float, 24> motion{};
+    motion[0] = motion[5] = motion[10] = 1;
+    motion[15] = 1;                    // a history
+    motion[16] = focal;                // the previous projection
+    motion[17] = motion[21] = centreX; // and the centre, now and before
+    motion[18] = motion[22] = (1 - block.mfProj[3]) * 8;
+    pass.drawModelsMotion(impl.gpu, impl.drawState, frame, target, nullptr, motion);
+    EXPECT_EQ(pass.state().motion, "");
+    EXPECT_EQ(pass.motionCounts().models, 1u);
+    impl.gpu.submit(false);
+    impl.gpu.finish();
+    testing::internal::GetCapturedStdout();
+
+    std::vector<uint8_t> bytes;
+    uint32_t pitch = 0;
+    ASSERT_TRUE(impl.gpu.readPlaneRect(target, 0, 0, 16, 16, bytes, pitch));
+    const float expected = focal * 0.5f / 4;
+    uint32_t moved = 0;
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 16; ++x) {
+            uint16_t half[2];
+            std::memcpy(half, bytes.data() + size_t(y) * pitch + x * 4, 4);
+            const float mx = halfToFloat(half[0]), my = halfToFloat(half[1]);
+            if (mx == 0 && my == 0)
+                continue;
+            ++moved;
+            EXPECT_NEAR(mx, expected, 0.02f) << x << ", " << y;
+            EXPECT_NEAR(my, 0.0f, 0.02f) << x << ", " << y;
+        }
+    // The quad spans focal / 2 pixels each way around the centre.
+    const float side = focal * 2 / 4;
+    EXPECT_NEAR(float(moved), side * side, 2 * side + 1);
 }
 
 } // namespace
