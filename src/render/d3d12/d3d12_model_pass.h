@@ -166,6 +166,13 @@ public:
     // screen's depth; true when it was drawn this run.
     [[nodiscard]] bool drawModelOcclusion(const D3D12ModelFrame& frame);
     const ModelOcclusion& occlusion() const { return occlusion_; }
+    // The busy query's ask: whether the light at each pixel's history is still filling, with
+    // the text when asked.
+    bool lightFillingText(std::string* text) const
+    {
+        return lightFilling(rays_.history.lightEachPixel(), occlusion_.denoisedThisFrame, occlusion_.denoisedInARow,
+                            rays_.history.historyLength(), text);
+    }
     // The ray-traced depth check, run once at the end of the world's run after it was asked
     // (depthCheck().asked); its reason stays when it could not run.
     void checkRtDepth(const D3D12ModelFrame& frame);

@@ -1263,6 +1263,20 @@ TEST(D3D12ModelPassTest, AnInsetClearsItsDepthOnlyWhereItsViewportAndScissorMeet
 namespace qv::test {
 namespace {
 
+TEST(D3D12ModelPassTest, TheLightAtEachPixelIsFillingWhileItsDenoisedFramesInARowAreFewerThanItsHistoryWants)
+{
+    std::string text = "unchanged";
+    EXPECT_FALSE(lightFilling(false, true, 3, 30, &text)) << "off";
+    EXPECT_FALSE(lightFilling(true, false, 3, 30, &text)) << "not denoised this frame";
+    EXPECT_FALSE(lightFilling(true, true, 30, 30, &text)) << "full";
+    EXPECT_EQ(text, "unchanged");
+    EXPECT_TRUE(lightFilling(true, true, 3, 30, nullptr));
+    EXPECT_TRUE(lightFilling(true, true, 3, 30, &text));
+    EXPECT_EQ(text, "the light at each pixel by ray is filling: 3 of 30 frames kept");
+    const D3D12ModelPass pass;
+    EXPECT_FALSE(pass.lightFillingText(&text)) << "a pass that never lit a pixel by ray";
+}
+
 TEST(D3D12ModelPassTest, TheOcclusionKeepsAPicturesPixelsAndClearsForANewRectangleOfALaterPicture)
 {
     DrawingRig d;
