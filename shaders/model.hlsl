@@ -263,15 +263,39 @@ ModelPixel vsModel(ModelVertex v)
     return o;
 }
 
-ModelPixel vsModelMotion(ModelVertex v)
+// A model vertex where it is now and where it was the frame before, each from its own
+// frame's camera (the previous node rows at t120).
+struct ModelMotionPixel {
+    float4 pos : SV_Position;
+    float3 world : TEXCOORD0;
+    float3 before : TEXCOORD1;
+};
+
+ModelMotionPixel vsModelMotion(ModelVertex v)
 {
-    return vsModel(v);
+    ModelMotionPixel o;
+    uint node = v.node & 0xFFFFFFu;
+    o.world = modelNodePoint(node, v.pos);
+    uint row = node * kModelNodeRows;
+    o.before = float3(dot(tNodesPrev[row].xyz, v.pos), dot(tNodesPrev[row + 1u].xyz, v.pos),
+                      dot(tNodesPrev[row + 2u].xyz, v.pos)) +
+               float3(tNodesPrev[row].w, tNodesPrev[row + 1u].w, tNodesPrev[row + 2u].w);
+    o.pos = modelProject(o.world);
+    return o;
 }
 
-float2 psModelMotion(ModelPixel p) : SV_Target
+// Target pixels, now to before, as the camera's motion measures them: the point of the
+// frame before turned into that frame's view by the motion block's rotation, projected by
+// the previous projection; the point now by this frame's.
+float2 psModelMotion(ModelMotionPixel p) : SV_Target
 {
-    float3 was = float3(dot(mmM0.xyz, p.world), dot(mmM1.xyz, p.world), dot(mmM2.xyz, p.world)) + mmT.xyz;
-    return was.xy * mmPrev.xy - p.pos.xy * mmCur.xy;
+    float3 v = float3(dot(p.world, mfR0.xyz), dot(p.world, mfR1.xyz), dot(p.world, mfR2.xyz));
+    float3 b = float3(dot(p.before, mfR0.xyz), dot(p.before, mfR1.xyz), dot(p.before, mfR2.xyz));
+    float3 was = float3(dot(mmM0.xyz, b), dot(mmM1.xyz, b), dot(mmM2.xyz, b));
+    if (was.z <= 1e-6 || v.z <= 1e-6)
+        return float2(0.0, 0.0);
+    float focal = mfProj.x * mfViewport.z * 0.5;
+    return (mmPrev.yz + mmPrev.x * was.xy / was.z) - (mmCur.yz + focal * v.xy / v.z);
 }
 
 ShadowPixel vsModelShadow(ModelVertex v)
@@ -644,122 +668,198 @@ float3 viewNormal(int2 t, float3 c)
     return dot(n, n) > 0.0 ? normalize(n) : float3(0.0, 0.0, -1.0);
 }
 
-// Ground-truth ambient occlusion: four slices around the view ray, each searched eight steps
-// either way for its horizons within mfAo.x world units (at most a quarter of the viewport's
-// height in pixels), the visible arc integrated against the cosine about the normal. Then the
-// contact shadow: eight steps toward the sun over mfAo.y. mfAo.w's bit 0 asks for the
-// occlusion, bit 1 for the contact shadow; the one not asked stays 1.
-float4 psAo(FullPixel p) : SV_Target
+// The models' occlusion from the screen's depth at t118 (the viewport's size, reversed:
+// larger is nearer, 0 none). mfAo: x the occlusion's radius and y the contact shadows'
+// reach in world units, w's bit 0 asks the occlusion and bit 1 the contact shadows.
+static const float kAoPi = 3.14159265358979;
+
+float aoViewZ(float d)
 {
-    int2 t = int2(p.pos.xy);
-    float z = depthAt(t);
-    if (z >= kFarView)
-        return float4(1.0, 1.0, 1.0, 1.0);
-    float3 c = viewPoint(float2(t), z);
-    float3 n = viewNormal(t, c);
-    float3 v = normalize(-c);
-    uint wanted = uint(mfAo.w + 0.5);
-    float occlusion = 1.0;
-    if ((wanted & 1u) != 0u && mfAo.x > 0.0) {
-        float radius = min(mfAo.x * mfProj.x * mfViewport.z * 0.5 / z, mfViewport.w * 0.25);
-        float sum = 0.0;
-        float weight = 0.0;
-        [loop] for (uint k = 0u; k < 4u; ++k) {
-            float phi = (float(k) + 0.5) * 0.785398;
+    return d > mfDepth.x ? mfDepth.y / (d - mfDepth.x) : 0.0;
+}
+
+// The view point under a pixel centre of the whole-size depth; z 0 where there is none.
+float3 aoPoint(float2 px, float d)
+{
+    float z = aoViewZ(d);
+    float2 ndc = float2(px.x / mfViewport.z * 2.0 - 1.0, 1.0 - px.y / mfViewport.w * 2.0);
+    return float3((ndc - mfProj.zw) / mfProj.xy * z, z);
+}
+
+float3 aoPointAt(int2 q)
+{
+    int2 size = int2(mfViewport.zw);
+    if (any(q < 0) || any(q >= size))
+        return float3(0.0, 0.0, 0.0);
+    return aoPoint(float2(q) + 0.5, tDepthR.Load(int3(q, 0)));
+}
+
+float2 aoPixelOf(float3 v)
+{
+    float2 ndc = v.xy / v.z * mfProj.xy + mfProj.zw;
+    return float2((ndc.x + 1.0) * 0.5 * mfViewport.z, (1.0 - ndc.y) * 0.5 * mfViewport.w);
+}
+
+// The step toward the neighbour on the side whose second difference of depth is smaller.
+float3 aoSide(float3 p, int2 q, int2 step)
+{
+    float3 a = aoPointAt(q - step), a2 = aoPointAt(q - 2 * step);
+    float3 b = aoPointAt(q + step), b2 = aoPointAt(q + 2 * step);
+    float ea = a.z > 0.0 && a2.z > 0.0 ? abs(2.0 * a.z - a2.z - p.z) : (a.z > 0.0 ? 1e30 : 3e38);
+    float eb = b.z > 0.0 && b2.z > 0.0 ? abs(2.0 * b.z - b2.z - p.z) : (b.z > 0.0 ? 1e30 : 3e38);
+    return ea < eb ? p - a : b - p;
+}
+
+float aoBayer(int2 q)
+{
+    static const float kBayer[16] = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
+    return (kBayer[(q.y & 3) * 4 + (q.x & 3)] + 0.5) / 16.0;
+}
+
+// Occlusion (red) and contact shadow (green) of the whole-size pixel q.
+float2 aoAt(int2 q)
+{
+    float3 p = aoPointAt(q);
+    if (!(p.z > 0.0))
+        return float2(1.0, 1.0);
+    float3 n = normalize(cross(aoSide(p, q, int2(1, 0)), aoSide(p, q, int2(0, 1))));
+    float3 view = normalize(-p);
+    if (dot(n, view) < 0.0)
+        n = -n;
+    float j = aoBayer(q);
+    float j2 = frac(7.0 * j + 0.3125);
+    uint flags = uint(mfAo.w) & 3u;
+    float2 px = float2(q) + 0.5;
+
+    float ao = 1.0;
+    float focal = mfProj.x * mfViewport.z * 0.5;
+    float radius = mfAo.x;
+    float radiusPx = min(radius * focal / p.z, mfViewport.w * 0.25);
+    if ((flags & 1u) != 0u && radiusPx >= 1.0) {
+        float visible = 0.0;
+        for (int s = 0; s < 4; ++s) {
+            float phi = (float(s) + j) * kAoPi / 4.0;
             float2 dir = float2(cos(phi), sin(phi));
-            float3 dirV = float3(dir.x, -dir.y, 0.0);
-            float3 axis = normalize(cross(dirV, v));
-            float3 ortho = normalize(cross(v, axis));
-            float3 projN = n - axis * dot(n, axis);
-            float projLen = length(projN);
-            if (projLen < 1e-6)
-                continue;
-            float cosN = clamp(dot(projN, v) / projLen, -1.0, 1.0);
-            float nAngle = (dot(ortho, projN) < 0.0 ? -1.0 : 1.0) * acos(cosN);
-            float2 horizon = float2(-1.0, -1.0);
-            [loop] for (uint j = 1u; j <= 8u; ++j) {
-                float2 offset = dir * (radius * float(j) / 8.0);
-                [unroll] for (uint side = 0u; side < 2u; ++side) {
-                    float2 at = float2(t) + (side == 0u ? offset : -offset);
-                    int2 q = int2(floor(at + 0.5));
-                    if (any(q < 0) || any(q >= int2(mfViewport.zw)))
+            float3 along = float3(dir.x, -dir.y, 0.0);
+            float horizon[2] = {-1.0, -1.0};
+            for (int side = 0; side < 2; ++side) {
+                float sign = side == 0 ? 1.0 : -1.0;
+                for (int k = 0; k < 8; ++k) {
+                    float t = (float(k) + j2) / 8.0;
+                    float dist = max(t * t * radiusPx, float(k) + 1.0);
+                    float3 sp = aoPointAt(int2(floor(px + sign * dir * dist)));
+                    if (!(sp.z > 0.0))
                         continue;
-                    float sz = depthAt(q);
-                    if (sz >= kFarView)
+                    float3 d = sp - p;
+                    float len2 = dot(d, d);
+                    if (len2 < 1e-12)
                         continue;
-                    float3 w = viewPoint(float2(q), sz) - c;
-                    float len = length(w);
-                    if (len < 1e-6 || len > mfAo.x)
-                        continue;
-                    float h = dot(w / len, v);
-                    if (side == 0u)
-                        horizon.x = max(horizon.x, h);
-                    else
-                        horizon.y = max(horizon.y, h);
+                    float3 u = d * rsqrt(len2);
+                    float weight = saturate(1.0 - len2 / (radius * radius)) * saturate((dot(u, n) - 0.08) / 0.12);
+                    horizon[side] = max(horizon[side], lerp(-1.0, dot(u, view), weight));
                 }
             }
-            // Side 0 runs along +dir, which the slice's ortho axis points along.
-            float h0 = nAngle + max(-acos(horizon.y) - nAngle, -1.570796);
-            float h1 = nAngle + min(acos(horizon.x) - nAngle, 1.570796);
-            float sinN = sin(nAngle);
-            float arc = 0.25 * (-cos(2.0 * h0 - nAngle) + cosN + 2.0 * h0 * sinN) +
-                        0.25 * (-cos(2.0 * h1 - nAngle) + cosN + 2.0 * h1 * sinN);
-            // Measured against the same slice left open, so that nothing in the way is 1
-            // whatever the normal's tilt.
-            sum += projLen * arc;
-            weight += projLen * (cosN + nAngle * sinN);
+            float3 ortho = along - dot(along, view) * view;
+            float3 axis = normalize(cross(ortho, view));
+            float3 projected = n - axis * dot(n, axis);
+            float length_ = length(projected);
+            if (length_ < 1e-6) {
+                visible += 1.0;
+                continue;
+            }
+            float cosN = saturate(dot(projected, view) / length_);
+            float angle = (dot(ortho, projected) >= 0.0 ? 1.0 : -1.0) * acos(cosN);
+            float h0 = -acos(clamp(horizon[1], -1.0, 1.0));
+            float h1 = acos(clamp(horizon[0], -1.0, 1.0));
+            h0 = angle + clamp(h0 - angle, -kAoPi / 2.0, kAoPi / 2.0);
+            h1 = angle + clamp(h1 - angle, -kAoPi / 2.0, kAoPi / 2.0);
+            float sinN = sin(angle);
+            float arc0 = (cosN + 2.0 * h0 * sinN - cos(2.0 * h0 - angle)) / 4.0;
+            float arc1 = (cosN + 2.0 * h1 * sinN - cos(2.0 * h1 - angle)) / 4.0;
+            visible += length_ * (arc0 + arc1);
         }
-        occlusion = weight > 0.0 ? saturate(sum / weight) : 1.0;
+        ao = saturate(visible / 4.0);
     }
+
     float contact = 1.0;
-    if ((wanted & 2u) != 0u && mfAo.y > 0.0) {
-        float3 l = float3(dot(mfSun.xyz, mfR0.xyz), dot(mfSun.xyz, mfR1.xyz), dot(mfSun.xyz, mfR2.xyz));
-        float3 start = c + n * (0.02 * mfAo.y);
-        [loop] for (uint j = 1u; j <= 8u; ++j) {
-            float3 s = start + l * (mfAo.y * float(j) / 8.0);
-            if (s.z <= 0.0)
+    float reach = mfAo.y;
+    float3 sun = float3(dot(mfSun.xyz, mfR0.xyz), dot(mfSun.xyz, mfR1.xyz), dot(mfSun.xyz, mfR2.xyz));
+    if ((flags & 2u) != 0u && reach > 0.0 && mfSunE.a > 0.0 && dot(sun, sun) > 0.0) {
+        float3 from = p + n * (0.0005 * p.z);
+        float deepest = max(2.0 * reach, 0.002 * p.z);
+        for (int k = 0; k < 16; ++k) {
+            float3 at = from + normalize(sun) * (reach * (float(k) + j) / 16.0);
+            if (!(at.z > 1e-6))
                 break;
-            int2 q = int2(floor(viewTexel(s) + 0.5));
-            if (any(q < 0) || any(q >= int2(mfViewport.zw)))
-                break;
-            float sz = depthAt(q);
-            if (sz < s.z - 0.01 * mfAo.y && sz > s.z - mfAo.y) {
+            float3 seen = aoPointAt(int2(floor(aoPixelOf(at))));
+            float behind = at.z - seen.z;
+            if (seen.z > 0.0 && behind > 0.0004 * p.z && behind < deepest) {
                 contact = 0.0;
                 break;
             }
         }
     }
-    return float4(occlusion, contact, 0.0, 1.0);
+    return float2(ao, contact);
 }
 
+float4 psAo(FullPixel p) : SV_Target
+{
+    float2 o = aoAt(int2(p.pos.xy));
+    return float4(o, o.x, 1.0);
+}
+
+// A half-size texel (x, y) is the whole-size pixel (2x, 2y).
 float4 psAoHalf(FullPixel p) : SV_Target
 {
-    return psAo(p);
+    float2 o = aoAt(int2(p.pos.xy) * 2);
+    return float4(o, o.x, 1.0);
+}
+
+// A 4 x 4 blur of the raw occlusion (offsets -2..1) weighted by how near each texel's depth
+// is to the pixel's; `scale` 2 reads the half-size raw texels around the pixel. Below a
+// usable weight the texel of nearest depth is taken.
+float4 aoBlurred(int2 q, int scale)
+{
+    float z = aoViewZ(tDepthR.Load(int3(q, 0)));
+    if (!(z > 0.0))
+        return float4(1.0, 1.0, 1.0, 1.0);
+    int2 centre = q / scale;
+    int2 rawSize = (int2(mfViewport.zw) + scale - 1) / scale;
+    float2 sum = float2(0.0, 0.0);
+    float weights = 0.0;
+    float nearest = 3e38;
+    float2 nearestValue = float2(1.0, 1.0);
+    for (int y = -2; y < 2; ++y)
+        for (int x = -2; x < 2; ++x) {
+            int2 t = clamp(centre + int2(x, y), int2(0, 0), rawSize - 1);
+            int2 w = min(t * scale, int2(mfViewport.zw) - 1);
+            float tz = aoViewZ(tDepthR.Load(int3(w, 0)));
+            if (!(tz > 0.0))
+                continue;
+            float2 value = tAoRaw.Load(int3(t, 0));
+            float dz = abs(tz - z);
+            float weight = exp(-dz / (0.02 * z));
+            sum += value * weight;
+            weights += weight;
+            if (dz < nearest) {
+                nearest = dz;
+                nearestValue = value;
+            }
+        }
+    float2 o = scale > 1 && weights <= 1e-3 ? nearestValue : (weights > 0.0 ? sum / weights : nearestValue);
+    return float4(o, o.x, 1.0);
 }
 
 // The occlusion blurred over 5 x 5 texels of about the same distance, so that it does not
 // bleed across silhouettes.
 float4 psAoBlur(FullPixel p) : SV_Target
 {
-    int2 t = int2(p.pos.xy);
-    float z = depthAt(t);
-    float2 sum = float2(0.0, 0.0);
-    float weight = 0.0;
-    [unroll] for (int y = -2; y <= 2; ++y)
-        [unroll] for (int x = -2; x <= 2; ++x) {
-            int2 q = clamp(t + int2(x, y), int2(0, 0), int2(mfViewport.zw) - 1);
-            float qz = depthAt(q);
-            float w = (z >= kFarView) == (qz >= kFarView) && abs(qz - z) <= 0.05 * min(z, qz) ? 1.0 : 0.0;
-            sum += w * tAoRaw.Load(int3(q, 0)).xy;
-            weight += w;
-        }
-    float2 ao = weight > 0.0 ? sum / weight : float2(1.0, 1.0);
-    return float4(ao, 0.0, 1.0);
+    return aoBlurred(int2(p.pos.xy), 1);
 }
 
 float4 psAoUpsample(FullPixel p) : SV_Target
 {
-    return tAo.Load(int3(p.pos.xy / 2, 0)).xxxx;
+    return aoBlurred(int2(p.pos.xy), 2);
 }
 
 // The direction through a texel of cube face mfMisc.z (+x, -x, +y, -y, +z, -z).

@@ -32,7 +32,10 @@
 
 namespace qv {
 
+struct CityUpload;
 struct D3D12Staged;
+struct D3D12TexelLevel;
+struct LoadedGround;
 
 // An HRESULT as "0x%08lX", for the backend's failure sentences.
 std::string hresultText(HRESULT result);
@@ -216,6 +219,15 @@ public:
                                    uint32_t bytesPerTexel, uint32_t layers, uint64_t layerStride, uint32_t levels,
                                    D3D12Staged& staged);
     [[nodiscard]] bool stageBytes(const void* bytes, uint64_t size, D3D12Staged& staged);
+    // The levels in order in one staging buffer: each at the running total rounded up to
+    // the copy placement (512 bytes), its rows at the copy pitch (256 bytes); false, with
+    // "nothing to stage" or the buffer's refusal, when there are no texels.
+    [[nodiscard]] bool stageTexels(const std::vector<D3D12TexelLevel>& levels, D3D12Staged& staged);
+    // The designed city's upload filled from the ground, each byte array staged into its
+    // record of `buffers` and each texture's level list into its record of `textures`;
+    // every record keeps its own outcome.
+    void stageCity(const LoadedGround& ground, CityUpload& upload, std::vector<D3D12Staged>& buffers,
+                   std::vector<D3D12Staged>& textures);
     // Writes bytes into a device buffer at the offset through the upload ring (a page of
     // their own past 8 MiB); false, recording nothing, for no resource, no bytes, a range
     // past the buffer or no staging room.

@@ -213,30 +213,54 @@ bool D3D12Gpu::stageTexels(const void* source, uint32_t rowPitch, uint32_t width
                            uint32_t bytesPerTexel, uint32_t layers, uint64_t layerStride, uint32_t levels,
                            D3D12Staged& staged)
 {
-    const uint64_t rowBytes = uint64_t(width) * bytesPerTexel;
-    if (!source || rowBytes == 0 || height == 0 || layers == 0) {
+    std::vector<D3D12TexelLevel> list;
+    if (source)
+        for (uint32_t i = 0; i < layers; ++i)
+            list.push_back({static_cast<const uint8_t*>(source) + i * layerStride, rowPitch, width, height,
+                            bytesPerTexel, i * levels});
+    return stageTexels(list, staged);
+}
+
+bool D3D12Gpu::stageTexels(const std::vector<D3D12TexelLevel>& levels, D3D12Staged& staged)
+{
+    staged.reset();
+    uint64_t total = 0;
+    for (const D3D12TexelLevel& level : levels) {
+        const uint64_t rowBytes = uint64_t(level.width) * level.bytesPerTexel;
+        const uint64_t pitch = alignUp(rowBytes, uint64_t(D3D12_TEXTURE_DATA_PITCH_ALIGNMENT));
+        const uint64_t offset = alignUp(total, uint64_t(D3D12_TEXTURE_DATA_PLACEMENT_ALIGNMENT));
+        staged.footprints.push_back({offset, level.width, level.rows, uint32_t(pitch), level.subresource});
+        total = offset + pitch * level.rows;
+    }
+    const bool anySource = std::all_of(levels.begin(), levels.end(), [](const D3D12TexelLevel& l) {
+        return l.source || uint64_t(l.width) * l.bytesPerTexel * l.rows == 0;
+    });
+    if (levels.empty() || total == 0 || !anySource) {
+        staged.footprints.clear();
         staged.text = "nothing to stage";
         return false;
     }
-    const uint64_t pitch = alignUp(rowBytes, uint64_t(D3D12_TEXTURE_DATA_PITCH_ALIGNMENT));
-    const uint64_t layerBytes = alignUp(pitch * height, uint64_t(D3D12_TEXTURE_DATA_PLACEMENT_ALIGNMENT));
-    staged.staging = createStagingBuffer(layerBytes * layers, &staged.text);
-    if (!staged.staging.resource)
+    staged.staging = createStagingBuffer(total, &staged.text);
+    if (!staged.staging.resource) {
+        staged.footprints.clear();
         return false;
-    const auto* from = static_cast<const uint8_t*>(source);
-    staged.footprints.clear();
-    for (uint32_t i = 0; i < layers; ++i) {
-        const uint64_t offset = layerBytes * i;
-        for (uint32_t y = 0; y < height; ++y)
-            std::memcpy(staged.staging.mapped + offset + y * pitch, from + i * layerStride + uint64_t(y) * rowPitch,
-                        rowBytes);
-        staged.footprints.push_back({offset, width, height, uint32_t(pitch), i * levels});
     }
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const D3D12TexelLevel& level = levels[i];
+        const uint64_t rowBytes = uint64_t(level.width) * level.bytesPerTexel;
+        const auto* from = static_cast<const uint8_t*>(level.source);
+        for (uint32_t y = 0; y < level.rows && rowBytes > 0; ++y)
+            std::memcpy(staged.staging.mapped + staged.footprints[i].offset +
+                            uint64_t(y) * staged.footprints[i].rowPitch,
+                        from + uint64_t(y) * level.rowPitch, rowBytes);
+    }
+    staged.byteSize = total;
     return true;
 }
 
 bool D3D12Gpu::stageBytes(const void* bytes, uint64_t size, D3D12Staged& staged)
 {
+    staged.reset();
     if (!bytes || size == 0) {
         staged.text = "nothing to stage";
         return false;

@@ -1,6 +1,7 @@
 // The host's side of the backend: whether it still prepares, which features it offers,
 // how many presents wait in the queue, and the model packages it works off.
 #include "render/d3d12/d3d12_impl.h"
+#include "render/d3d12/d3d12_model_pass.h"
 
 #include "platform/gfx/dxgi_types.h"
 
@@ -22,6 +23,8 @@ bool D3D12Renderer::Impl::busy(std::string* reason)
                       std::to_string(kSettleFramesWanted) + " frames since the settle restarted it";
         return true;
     }
+    if (models && models->lightFillingText(reason))
+        return true;
     if (modelPass && modelPass->busy(reason))
         return true;
     if (reason)

@@ -15,6 +15,7 @@
 #include "render/d3d12/d3d12_eight_bit_probe.h"
 #include "render/d3d12/d3d12_exposure_meter.h"
 #include "render/d3d12/d3d12_fixed_states.h"
+#include "render/d3d12/d3d12_frame_effects.h"
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_gpu_clock.h"
 #include "render/d3d12/d3d12_host_ui.h"
@@ -32,6 +33,7 @@
 #include "render/d3d12/d3d12_reflex_pacer.h"
 #include "render/d3d12/d3d12_renderer.h"
 #include "render/d3d12/d3d12_rr_passes.h"
+#include "render/d3d12/d3d12_scene_depth_step.h"
 #include "render/d3d12/d3d12_shading_rates.h"
 #include "render/d3d12/d3d12_streamline_link.h"
 #include "render/d3d12/d3d12_terrain.h"
@@ -294,16 +296,26 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     void createPathPrograms();
     // Fills the frame for the current view; false with "not drawn: " and why.
     [[nodiscard]] bool prepareModelFrame(D3D12ModelFrame& frame, std::string& reason);
-    // Frame steps: the models' trails once a frame when the scene has any, and the models'
-    // top level built before the world passes when the world's rays want it.
+    // Frame steps: the trails (the frame's smoke, flames and streaks) once a frame when the
+    // scene has any, and the models' top level built before the world passes when the
+    // world's rays want it.
     void drawModelTrails();
     void buildModelTopLevelEarly();
     std::unique_ptr<D3D12ModelPass> models;
     std::unique_ptr<D3D12ModelUploadQueue> modelUploads;
     CameraSource modelCamera;
     D3D12MotionRecord motion;
-    size_t modelTrails = 0;        // the scene's trails this frame
-    bool modelTrailsDrawn = false; // cleared at each frame's start
+    // Once a frame: the world's depth resolved into the scene-depth plane with the view's
+    // rows, and the motion drawn when a temporal pass needs it; true when resolved.
+    bool drawMotionVectors();
+    // The motion target over the scene depth: the camera's motion for every pixel of the
+    // rectangle, then the models' own; the rows are the view as drawn.
+    void drawModelMotion(D3D12Texture& sceneDepthPlane, const D3D12_RECT& rect, D3D12_GPU_VIRTUAL_ADDRESS sceneBlock,
+                         ViewRows& rows, uint32_t width, uint32_t height);
+    D3D12SceneDepthStep sceneDepth;
+    D3D12FixedPrograms motionPrograms{D3D12FixedPrograms::motionEntries()};
+    D3D12FrameEffects frameEffects; // the scene's smoke, flames and streaks this frame
+    bool modelTrailsDrawn = false;  // cleared at each frame's start
     bool worldRaysWantModels = false;
     D3D12HostUiRecord hostUi;
 

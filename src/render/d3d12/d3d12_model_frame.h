@@ -4,6 +4,7 @@
 // flags. Filled by the renderer each run and read only by the pass.
 
 #include "render/d3d12/d3d12_frame_light_texts.h"
+#include "render/d3d12/d3d12_path_gate.h"
 #include "render/d3d12/d3d12_radiance_cache.h"
 #include "render/model_pass/model_frame_views.h"
 
@@ -47,6 +48,8 @@ struct D3D12ModelFrame {
     std::array<float, 2> jitter{};                // target pixels, while the upscaled world is jittered
     uint8_t backdropKind = 0;                     // the lighting chosen: 0 the stage's sky, else the studio or furnace
     ModelRayAsks rays;
+    bool inlineRays = false; // DXIL programs with inline ray queries (tier 1.1)
+    PathSettings path;       // the path tracer's settings
     // The camera: its rotation row by row (the third row looks forward), its eye in world
     // units, the lens H and the screen offset (console pixels), and the ground scale.
     std::array<float, 9> cameraRotation{1, 0, 0, 0, 1, 0, 0, 0, 1};

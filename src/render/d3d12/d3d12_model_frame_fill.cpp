@@ -10,6 +10,33 @@
 
 namespace qv {
 
+PathSettings pathSettingsOf(const RendererOptions& options)
+{
+    PathSettings s;
+    s.asked = options.pathTracingAsked || options.pathTracing;
+    // In force it has both switches; asked outside the advanced mode the mode's words come first.
+    s.advancedMode = !options.pathTracingNotAdvanced;
+    s.rayTracing = options.pathTracing || options.pathTracingNotAdvanced;
+    s.accumulate = options.ptAccumulate;
+    s.bounces = options.ptBounces;
+    s.matte = options.ptMatte;
+    s.mis = options.ptMis;
+    s.lamps = PathLampMode(uint8_t(options.ptLamps));
+    s.firefly = options.ptFirefly;
+    s.subsample = options.ptSubsample;
+    s.noSun = options.ptDaylightNoSun;
+    s.noSky = options.ptDaylightNoSky;
+    s.moverShade = options.ptMoverShade;
+    s.cones = options.ptCones;
+    s.mirrors = options.ptMirrors;
+    s.hitView = uint8_t(std::clamp(options.ptHitView, 0, 7));
+    s.programs = uint8_t(options.ptPrograms);
+    s.emitters = options.ptEmitters;
+    s.msaa = int32_t(std::max<uint32_t>(1, options.msaa));
+    s.cacheView = int32_t(options.rtCacheView);
+    return s;
+}
+
 bool fillModelFrame(const ModelFrameSources& in, D3D12ModelFrame& frame, std::string& reason)
 {
     const CameraSource& camera = in.camera;
@@ -51,6 +78,8 @@ bool fillModelFrame(const ModelFrameSources& in, D3D12ModelFrame& frame, std::st
     frame.rays.reflections = rays && options.rtReflections;
     frame.rays.gi = rays && options.rtGi;
     frame.rays.pathTracing = options.pathTracing;
+    frame.inlineRays = rays;
+    frame.path = pathSettingsOf(options);
     frame.rays.shadowRays = options.rtShadowRays;
     frame.rays.occlusionRays = options.rtAoRays;
     frame.rays.giRays = options.rtGiRays;

@@ -14,6 +14,7 @@
 
 namespace qv {
 
+struct PathSettings;
 struct D3D12ModelFrame;
 struct D3D12Texture;
 struct ModelLighting;
@@ -36,6 +37,9 @@ struct ModelFrameSources {
     uint32_t samplerOverride = 0;
     const ModelLighting* look = nullptr; // the scene's; none: the defaults
 };
+
+// The path tracer's settings as the options carry them.
+PathSettings pathSettingsOf(const RendererOptions& options);
 
 // Fills the frame and gives true, or leaves it and gives false with "not drawn: " and why.
 [[nodiscard]] bool fillModelFrame(const ModelFrameSources& sources, D3D12ModelFrame& frame, std::string& reason);

@@ -1,10 +1,16 @@
 // The radiance cache's frame in the model pass: readied once a frame (whether it serves,
-// when it is emptied, its constants), then filled and resolved for the light at each pixel.
+// when it is emptied, its constants), then filled and resolved for the light at each pixel
+// or for the path tracer.
 #include "render/d3d12/d3d12_check_reports.h"
 #include "render/d3d12/d3d12_draw_state.h"
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_model_frame.h"
 #include "render/d3d12/d3d12_model_pass.h"
+#include "render/d3d12/d3d12_path_flags.h"
+#include "render/d3d12/d3d12_programs.h"
+
+#include <bit>
+#include <bitset>
 
 namespace qv {
 
@@ -48,6 +54,52 @@ void D3D12ModelPass::drawLightCache(const D3D12ModelFrame& frame, uint32_t width
     cacheBuffers_->barriers();
     if (!s.dispatchCompute(programs_.ray("csSharcResolve"), kResolveGroups, 1, 1)) {
         notes_.noteOnce("the radiance cache: its resolve would not dispatch");
+        return;
+    }
+    cacheBuffers_->barriers();
+    cache_.countUpdate(frame.frameNumber);
+}
+
+void D3D12ModelPass::drawPathCache(const D3D12ModelFrame& frame, uint32_t width, uint32_t height)
+{
+    if (!cache_.on() || !cacheBuffers_)
+        return;
+    beginScope("models path cache");
+    // The moving bodies' slots, 32 a word, for the kernels that cut a mover's first bounce short.
+    const std::bitset<128>& movers = rays_.topLevels.movingSlots();
+    ModelFrame& block = state_.frameBlock;
+    for (size_t word = 0; word < 4; ++word) {
+        uint32_t bits = 0;
+        for (size_t bit = 0; bit < 32; ++bit)
+            bits |= movers[word * 32 + bit] ? 1u << bit : 0u;
+        block.mfCacheMovers[word] = std::bit_cast<float>(bits);
+    }
+    bindFrameBlocks(frame, false);
+    const ModelDrawBlock plainDraw{};
+    const uint32_t* largest = programList_ ? programList_->largestConstants() : nullptr;
+    drawState_->constants[5] = gpu_->uploadConstants(plainDraw.data(), sizeof plainDraw,
+                                                     modelDrawBlockSize(largest ? largest[5] : 0));
+    PlainPathAsk ask;
+    ask.programs = frame.path.programs;
+    ask.cacheFillMean = frame.cache.fill == 0;
+    ask.cacheStudyOff = frame.cache.view == 0;
+    ask.cacheCounts = cache_.countsPending();
+    const uint32_t flags = pathGate_.flags();
+    const char* update = !plainPathWanted(ask, flags, block) ? "csPathCacheFull"
+                         : (flags & kPtEmit) != 0            ? "csPathCacheEmit"
+                                                             : "csPathCache";
+    D3D12DrawState& s = *drawState_;
+    cacheBuffers_->barriers();
+    const D3D12Program* program = programs_.path(update);
+    if (!program || !s.dispatchCompute(program, (width + kPixelsAPath - 1) / kPixelsAPath,
+                                       (height + kPixelsAPath - 1) / kPixelsAPath, 1)) {
+        notes_.noteOnce("the path's radiance cache: its update would not dispatch");
+        return;
+    }
+    cacheBuffers_->barriers();
+    const D3D12Program* resolve = programs_.ray("csSharcResolve");
+    if (!resolve || !s.dispatchCompute(resolve, kResolveGroups, 1, 1)) {
+        notes_.noteOnce("the path's radiance cache: its resolve would not dispatch");
         return;
     }
     cacheBuffers_->barriers();

@@ -4,6 +4,7 @@
 #include "render/d3d12/d3d12_model_pass.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qv {
 
@@ -12,6 +13,14 @@ namespace {
 constexpr size_t kNodeFloats = 28; // seven float4 rows
 
 } // namespace
+
+void swapStagedNodes(ModelSlotRecords& slots, StagedNodeSet& set)
+{
+    std::swap(slots.stagedNodes, set.staged);
+    std::swap(slots.nodesReady, set.ready);
+    std::swap(slots.previousNodes, set.previous);
+    std::swap(slots.previousReady, set.previousReady);
+}
 
 void D3D12ModelPass::stageNodeBuffers(const D3D12ModelFrame& frame)
 {

@@ -1,6 +1,7 @@
 #include "render/d3d12/d3d12_model_occlusion.h"
 
 #include <cstdio>
+#include <string>
 
 namespace qv {
 
@@ -30,6 +31,16 @@ bool occlusionClears(OcclusionRegion& region, const std::array<int32_t, 4>& rect
     }
     region = {rect, picture, true};
     return clears;
+}
+
+bool lightFilling(bool on, bool denoised, uint64_t inARow, uint32_t wanted, std::string* text)
+{
+    if (!on || !denoised || inARow >= wanted)
+        return false;
+    if (text)
+        *text = "the light at each pixel by ray is filling: " + std::to_string(inARow) + " of " +
+                std::to_string(wanted) + " frames kept";
+    return true;
 }
 
 } // namespace qv

@@ -28,12 +28,20 @@ std::array<int32_t, 4> halfRect(const std::array<int32_t, 4>& rect);
 [[nodiscard]] bool occlusionClears(OcclusionRegion& region, const std::array<int32_t, 4>& rect, uint64_t picture,
                                    bool half, std::string& note);
 
+// True while the light at each pixel is on, was denoised this frame and has kept fewer
+// frames in a row than its history wants; then the busy query's text goes to text (when
+// given): "the light at each pixel by ray is filling: 3 of 30 frames kept".
+bool lightFilling(bool on, bool denoised, uint64_t inARow, uint32_t wanted, std::string* text);
+
 struct ModelOcclusion {
     D3D12KeptTarget screenDepth;        // the screen's depth as R32 (t118)
     std::array<D3D12KeptTarget, 2> raw; // whole, half
     std::array<OcclusionRegion, 2> regions;
     D3D12KeptTarget blurred;
     uint64_t clears = 0;
+    // The light at each pixel's denoiser: denoised this frame, and its frames in a row.
+    bool denoisedThisFrame = false;
+    uint64_t denoisedInARow = 0;
     std::string regionNote;
     bool halfThisFrame = false;
 };

@@ -147,8 +147,8 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
     } else if (rays_.topLevels.builds() > 0) {
         state_.topLevelReason = "not asked (renderer.rt_shadows and renderer.rt_ao off, or DXBC, or no DXR 1.1)";
     }
-    prepareRadianceCache(frame);
-    fillFrameLightRing(frame);
+    gatePathTracer(frame);
+    beginRayFrame(frame);
     beginScope("models reflection");
     drawFloorReflection(frame);
     drawModelPasses(frame);
@@ -196,8 +196,11 @@ void D3D12ModelPass::drawInset(D3D12Gpu& gpu, D3D12DrawState& drawState, const D
     const std::array<int32_t, 4> area = insetDepthArea(frame);
     const D3D12_RECT inset = {LONG(area[0]), LONG(area[1]), LONG(area[2]), LONG(area[3])};
     clearDepth(*frame.depth, 0.0f, 0, &inset);
+    // The inset's placements stage node matrices of their own; the world's come back after.
+    swapStagedNodes(state_.slots, insetNodes_);
+    stageNodeBuffers(frame);
     drawModelPasses(frame);
-    state_.slots.nodesReady.fill(false);
+    swapStagedNodes(state_.slots, insetNodes_);
     beginScope(nullptr);
     // The title's own quads over the inset's finished picture.
     if (frame.streaks && !frame.streaks->empty()) {

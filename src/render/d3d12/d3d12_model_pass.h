@@ -9,6 +9,7 @@
 #include "render/d3d12/d3d12_model_occlusion.h"
 #include "render/d3d12/d3d12_model_paint.h"
 #include "render/d3d12/d3d12_model_pass_state.h"
+#include "render/d3d12/d3d12_model_path_targets.h"
 #include "render/d3d12/d3d12_model_primitives.h"
 #include "render/d3d12/d3d12_model_programs.h"
 #include "render/d3d12/d3d12_model_rays.h"
@@ -18,6 +19,7 @@
 #include "render/d3d12/d3d12_model_states.h"
 #include "render/d3d12/d3d12_model_targets.h"
 #include "render/d3d12/d3d12_model_upload.h"
+#include "render/d3d12/d3d12_path_gate.h"
 #include "render/d3d12/d3d12_radiance_cache_buffers.h"
 #include "render/d3d12/d3d12_rt_depth_check.h"
 #include "render/model_pass/trail_records.h"
@@ -128,11 +130,25 @@ public:
         uint32_t puffs = 0, ribbons = 0, flames = 0, streaks = 0;
     };
     const EffectCounts& effectCounts() const { return effectCounts_; }
+    // Whether the path tracer runs this frame (else the first reason), before the ray
+    // frame's start so that the lights and the radiance cache see it.
+    void gatePathTracer(const D3D12ModelFrame& frame);
+    const PathTracerGate& pathGate() const { return pathGate_; }
+    // The path tracer's targets at the path size, with the surfaces pass's four extra render
+    // targets given to the draw state; false, noted, with the gate's reason, when refused.
+    [[nodiscard]] bool ensurePathTargets(const D3D12ModelFrame& frame);
+    const ModelPathTargets& pathTargets() const { return pathTargets_; }
+    // The ray frame's start, once a world's run before the passes: the history carried from
+    // the frame before (the light at each pixel's switch in mfRt10.w, the slot, the previous
+    // view and the denoiser's words), the radiance cache readied, the frame's lights numbered.
+    void beginRayFrame(const D3D12ModelFrame& frame);
     // The radiance cache readied once a frame: whether it serves (else the reason), its
     // emptying and its constants in the frame block.
     void prepareRadianceCache(const D3D12ModelFrame& frame);
     // The cache filled and resolved for the light at each pixel over width × height.
     void drawLightCache(const D3D12ModelFrame& frame, uint32_t width, uint32_t height);
+    // The cache filled by the path tracer's own paths and resolved, first of its passes.
+    void drawPathCache(const D3D12ModelFrame& frame, uint32_t width, uint32_t height);
     const D3D12RadianceCache& radianceCache() const { return cache_; }
     D3D12RadianceCache& radianceCache() { return cache_; }
     // The counts of the counted frame read into `text` once the GPU has passed its copy
@@ -150,6 +166,13 @@ public:
     // screen's depth; true when it was drawn this run.
     [[nodiscard]] bool drawModelOcclusion(const D3D12ModelFrame& frame);
     const ModelOcclusion& occlusion() const { return occlusion_; }
+    // The busy query's ask: whether the light at each pixel's history is still filling, with
+    // the text when asked.
+    bool lightFillingText(std::string* text) const
+    {
+        return lightFilling(rays_.history.lightEachPixel(), occlusion_.denoisedThisFrame, occlusion_.denoisedInARow,
+                            rays_.history.historyLength(), text);
+    }
     // The ray-traced depth check, run once at the end of the world's run after it was asked
     // (depthCheck().asked); its reason stays when it could not run.
     void checkRtDepth(const D3D12ModelFrame& frame);
@@ -231,6 +254,7 @@ public:
     const D3D12ModelPrograms& programs() const { return programs_; }
     D3D12ModelPrograms& programs() { return programs_; }
     const D3D12ModelPassState& state() const { return state_; }
+    const StagedNodeSet& insetNodes() const { return insetNodes_; }
     D3D12ModelPassState& state() { return state_; }
     const ModelStatePresets& presets() const { return presets_; }
     const ModelSkyTargets& sky() const { return sky_; }
@@ -299,6 +323,9 @@ private:
     D3D12RadianceCache cache_;
     std::unique_ptr<D3D12RadianceCacheBuffers> cacheBuffers_;
     RtDepthCheckState depthCheck_;
+    PathTracerGate pathGate_;
+    ModelPathTargets pathTargets_;
+    StagedNodeSet insetNodes_; // the inset's run's, while the world's are kept aside
     D3D12KeptTarget checkDepth_;
     EffectCounts effectCounts_;
     D3D12KeptTarget effectDepth_;

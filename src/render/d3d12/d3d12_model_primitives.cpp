@@ -16,6 +16,7 @@ namespace {
 constexpr uint32_t kDrawBlockBytes = sizeof(ModelDrawBlock);
 constexpr uint32_t kMorphSlot = 107;
 constexpr uint32_t kNodesSlot = 110;
+constexpr uint32_t kPreviousNodesSlot = 120;
 constexpr uint32_t kProbesSlot = 124;
 constexpr uint32_t kMaxMorphTargets = 8;
 constexpr uint32_t kLastSlot = 126;
@@ -126,7 +127,11 @@ void drawPrimitives(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Programs* p
     };
     bind(kMorphSlot, morphOn ? &copy.streamView : nullptr);
     slot = std::min(slot, kLastSlot);
-    bind(kNodesSlot, slots.nodesReady[slot] ? &slots.stagedNodes[slot] : &slots.residentNodes[slot]);
+    const D3D12Texture* nodes = slots.nodesReady[slot] ? &slots.stagedNodes[slot] : &slots.residentNodes[slot];
+    bind(kNodesSlot, nodes);
+    // The motion form draws from where the model was: the frame before's nodes, or today's.
+    if (form == ModelDrawForm::Motion)
+        bind(kPreviousNodesSlot, slots.previousReady[slot] ? &slots.previousNodes[slot] : nodes);
     bind(kProbesSlot, slots.giLevel > 0 && slots.probes[slot].shaderViewSlot != 0 ? &slots.probes[slot] : nullptr);
     const int32_t shadowIndex = slots.shadowIndex[slot];
     const ModelShadowRecord* record = shadowIndex >= 0 && size_t(shadowIndex) < slots.shadows.size()

@@ -36,6 +36,16 @@ struct ModelSlotRecords {
     std::vector<ModelShadowRecord> shadows;
 };
 
+// A second run's staged node matrices (an inset's), swapped with the slot records' for
+// that run so that the world's stay staged for the passes after it.
+struct StagedNodeSet {
+    std::array<D3D12Texture, kModelSlots> staged;
+    std::array<bool, kModelSlots> ready{};
+    std::array<D3D12Texture, kModelSlots> previous;
+    std::array<bool, kModelSlots> previousReady{};
+};
+void swapStagedNodes(ModelSlotRecords& slots, StagedNodeSet& set);
+
 // The frame's lights for ReSTIR DI: the ring, the library it makes its context with (none
 // in a build without RTXDI), the reservoirs and neighbour offsets, and the lamp map and
 // kept rows staged each frame (t70, t69).

@@ -85,7 +85,7 @@ bool D3D12Renderer::Impl::prepareModelFrame(D3D12ModelFrame& frame, std::string&
 
 void D3D12Renderer::Impl::drawModelTrails()
 {
-    if (modelTrailsDrawn || modelTrails == 0)
+    if (modelTrailsDrawn || !frameEffects.any())
         return;
     modelTrailsDrawn = true;
     D3D12ModelFrame frame;
@@ -93,8 +93,21 @@ void D3D12Renderer::Impl::drawModelTrails()
     if (!prepareModelFrame(frame, reason))
         return;
     createModelPrograms();
+    const D3D12FrameEffects& effects = frameEffects;
+    frame.puffs = &effects.puffs;
+    frame.ribbons = &effects.ribbons;
+    frame.origin = effects.origin;
+    frame.flames = effects.flames;
+    frame.streaks = &effects.streaks;
+    frame.atlas = effects.atlas;
+    frame.atlasWidth = effects.atlasWidth;
+    frame.atlasHeight = effects.atlasHeight;
+    frame.atlasSerial = effects.atlasSerial;
     bindAtmosphere();
-    // The trails' drawing is the effects' pass; the frame's constants are put back after it.
+    timing.beginSpan(GpuTiming::Span::Smoke);
+    models->drawSmokeFlamesStreaks(gpu, drawState, frame);
+    timing.endSpan(GpuTiming::Span::Smoke);
+    // The frame's ordinary bindings are put back after the effects' pass.
     bindFrameConstants();
 }
 

@@ -22,6 +22,20 @@ struct D3D12Staged {
     std::vector<Footprint> footprints; // a texture's
     uint64_t byteSize = 0;             // a buffer's
     std::string text;                  // why nothing was staged
+
+    // Lets the staging buffer go and empties the record.
+    void reset() { *this = D3D12Staged{}; }
+};
+
+// One level or slice of a texture to stage: its rows from the source, rowPitch apart, and
+// the subresource it is copied into.
+struct D3D12TexelLevel {
+    const void* source = nullptr;
+    uint32_t rowPitch = 0;
+    uint32_t width = 0;
+    uint32_t rows = 0;
+    uint32_t bytesPerTexel = 0;
+    uint32_t subresource = 0;
 };
 
 } // namespace qv

@@ -30,9 +30,9 @@ bool makeHalfFloatTarget(D3D12Gpu& gpu, uint32_t width, uint32_t height, D3D12Te
 }
 
 bool makeTargetOfFormat(D3D12Gpu& gpu, uint32_t width, uint32_t height, D3D12Texture& texture, DXGI_FORMAT format,
-                        const float clearColour[4])
+                        const float clearColour[4], std::string* error)
 {
-    return gpu.createCommittedTexture(targetDesc(width, height, format, clearColour), texture, nullptr);
+    return gpu.createCommittedTexture(targetDesc(width, height, format, clearColour), texture, error);
 }
 
 bool makeTargetPair(D3D12Gpu& gpu, uint32_t width, uint32_t height, uint32_t samples, D3D12Texture& texture,

@@ -7,6 +7,7 @@
 #include "platform/gfx/d3d12_api.h"
 
 #include <cstdint>
+#include <string>
 
 namespace qv {
 
@@ -15,8 +16,9 @@ struct D3D12Texture;
 
 // R16G16B16A16_FLOAT, each side at least 1, cleared to 0, 0, 0, 0.
 [[nodiscard]] bool makeHalfFloatTarget(D3D12Gpu& gpu, uint32_t width, uint32_t height, D3D12Texture& texture);
+// The device's reason goes to error when given.
 [[nodiscard]] bool makeTargetOfFormat(D3D12Gpu& gpu, uint32_t width, uint32_t height, D3D12Texture& texture,
-                                      DXGI_FORMAT format, const float clearColour[4]);
+                                      DXGI_FORMAT format, const float clearColour[4], std::string* error = nullptr);
 // The RGBA8 target; then the twin emptied and, from two samples on, made again with that
 // many samples and no shader view. False as soon as one making fails.
 [[nodiscard]] bool makeTargetPair(D3D12Gpu& gpu, uint32_t width, uint32_t height, uint32_t samples,

@@ -1,4 +1,6 @@
+#include "render/d3d12/d3d12_model_frame_fill.h"
 #include "render/d3d12/d3d12_model_pass.h"
+#include "render/options/renderer_options.h"
 
 #include "d3d12_gpu_rig.h"
 #include "d3d12_model_asset_fixture.h"
@@ -293,6 +295,33 @@ TEST(D3D12ModelPassTest, AnInsetFollowsTheWorldsRunAndLeavesItsRecord)
     rig.frame.frameNumber = 8; // the world did not run this frame
     rig.pass.drawInset(rig.device.gpu, rig.device.state, rig.frame);
     EXPECT_EQ(rig.pass.state().inset.reason, "the world's models did not draw this frame");
+}
+
+TEST(D3D12ModelPassTest, AnInsetStagesItsOwnNodeMatricesAndTheWorldsStayForThePassesAfterIt)
+{
+    PassRig rig;
+    rig.startPrograms();
+    rig.place(1);
+    D3D12Texture depth = depthTarget(rig.device.gpu);
+    rig.frame.frameNumber = 3;
+    rig.frame.depth = &depth;
+    rig.placed[0].nodeRows = oneNodeRows();
+    rig.pass.drawModels(rig.device.gpu, rig.device.state, rig.frame);
+    const ModelSlotRecords& slots = rig.pass.state().slots;
+    ASSERT_TRUE(slots.nodesReady[0]);
+    const uint32_t worldView = slots.stagedNodes[0].shaderViewSlot;
+
+    // The inset shows the same model in another pose of two nodes.
+    const std::vector<float> twoNodes(56, 0.5f);
+    rig.placed[0].nodeRows = twoNodes;
+    rig.frame.viewport = {2, 2, 4, 4};
+    rig.pass.drawInset(rig.device.gpu, rig.device.state, rig.frame);
+    ASSERT_TRUE(rig.pass.state().inset.drew) << rig.pass.state().inset.reason;
+    EXPECT_TRUE(rig.pass.insetNodes().ready[0]);
+    EXPECT_EQ(rig.pass.insetNodes().staged[0].width, 14u) << "the inset's own two nodes";
+    EXPECT_TRUE(slots.nodesReady[0]) << "the world's are back";
+    EXPECT_EQ(slots.stagedNodes[0].width, 7u);
+    EXPECT_EQ(slots.stagedNodes[0].shaderViewSlot, worldView);
 }
 
 TEST(D3D12ModelPassTest, ReleasingSlotsEmptiesTheUpperTexturesAndOverrides)
@@ -1234,6 +1263,20 @@ TEST(D3D12ModelPassTest, AnInsetClearsItsDepthOnlyWhereItsViewportAndScissorMeet
 namespace qv::test {
 namespace {
 
+TEST(D3D12ModelPassTest, TheLightAtEachPixelIsFillingWhileItsDenoisedFramesInARowAreFewerThanItsHistoryWants)
+{
+    std::string text = "unchanged";
+    EXPECT_FALSE(lightFilling(false, true, 3, 30, &text)) << "off";
+    EXPECT_FALSE(lightFilling(true, false, 3, 30, &text)) << "not denoised this frame";
+    EXPECT_FALSE(lightFilling(true, true, 30, 30, &text)) << "full";
+    EXPECT_EQ(text, "unchanged");
+    EXPECT_TRUE(lightFilling(true, true, 3, 30, nullptr));
+    EXPECT_TRUE(lightFilling(true, true, 3, 30, &text));
+    EXPECT_EQ(text, "the light at each pixel by ray is filling: 3 of 30 frames kept");
+    const D3D12ModelPass pass;
+    EXPECT_FALSE(pass.lightFillingText(&text)) << "a pass that never lit a pixel by ray";
+}
+
 TEST(D3D12ModelPassTest, TheOcclusionKeepsAPicturesPixelsAndClearsForANewRectangleOfALaterPicture)
 {
     DrawingRig d;
@@ -1458,6 +1501,8 @@ TEST(D3D12ModelPassTest, TheRadianceCacheIsReadiedEachRunWithItsReason)
     EXPECT_EQ(d.pass.radianceCache().reason(), "debug.rt_cache off");
     d.pass.drawLightCache(frame, 8, 8);
     EXPECT_EQ(d.pass.scopeTotals().count("models light cache"), 0u) << "nothing while the cache is off";
+    d.pass.drawPathCache(frame, 8, 8);
+    EXPECT_EQ(d.pass.scopeTotals().count("models path cache"), 0u);
 }
 
 } // namespace
@@ -1562,6 +1607,100 @@ TEST(D3D12ModelPassTest, TheLightingTextSaysHowTheModelsAreLitAndWhatTheGridHold
     EXPECT_EQ(rig.pass.state().world.light,
               "the studio, because this frame has no linear world with an atmosphere to light by; 2 point lights "
               "(none drawn: no call is shaded by them), the occlusion's reach 0.5 m");
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, EachWorldRunStartsTheRayFrameWithTheDenoisersWordsAndNoHistoryWhenNothingKeepsOne)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12ModelFrame frame = frameOver(picture, nullptr, nullptr);
+    frame.frameNumber = 1;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    const ModelFrame& block = d.pass.state().frameBlock;
+    EXPECT_EQ(block.mfNrd[0], 3.0f);
+    EXPECT_EQ(block.mfNrd[1], 0.1f);
+    EXPECT_EQ(block.mfNrd[2], 20.0f);
+    const float first = block.mfNrd[3];
+    EXPECT_EQ(block.mfRt10[3], 0.0f) << "the light at each pixel needs its ray programs";
+    EXPECT_EQ(block.mfPrevOn[0], 0.0f);
+    EXPECT_GE(block.mfPrevOn[2], 8.0f);
+    EXPECT_LE(block.mfPrevOn[2], 63.0f);
+    frame.frameNumber = 2;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(block.mfNrd[3], first + 1) << "the noise frame moves on each run";
+    EXPECT_FALSE(d.pass.rays().history.valid()) << "neither the path tracer nor the light at each pixel keeps one";
+    EXPECT_EQ(d.pass.rays().history.pingPong(), 0u);
+    EXPECT_EQ(d.pass.rays().history.age(), 0u);
+}
+
+TEST(D3D12ModelPassTest, EachWorldRunGatesThePathTracerOnTheOptionsAndTheDevice)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12ModelFrame frame = frameOver(picture, nullptr, nullptr);
+    struct Case {
+        bool asked, inForce, notAdvanced;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {false, false, false, "off (renderer.path_tracing)"},
+        {true, false, true, "asked, and this mode never draws it: it is the advanced mode's"},
+        {true, false, false, "held off by the ray-tracing switch (renderer.ray_tracing off)"},
+        {true, true, false, "the backend traces no rays: it takes Direct3D 12, DXIL and inline ray queries (DXR 1.1)"},
+    };
+    for (const Case& c : cases) {
+        RendererOptions options;
+        options.pathTracingAsked = c.asked;
+        options.pathTracing = c.inForce;
+        options.pathTracingNotAdvanced = c.notAdvanced;
+        frame.path = pathSettingsOf(options);
+        d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+        EXPECT_EQ(d.pass.pathGate().reason(), c.reason);
+        EXPECT_FALSE(d.pass.state().world.pathShaded);
+    }
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, ThePathTargetsAreMadeAtThePathSizeAndGivenToTheSurfacesPass)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12ModelFrame frame = frameOver(picture, nullptr, nullptr);
+    frame.viewport = {0, 0, 6, 4};
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    ASSERT_TRUE(d.pass.ensurePathTargets(frame));
+    const ModelPathTargets& t = d.pass.pathTargets();
+    const ModelHistorySlot& now = t.history[d.pass.rays().history.pingPong()];
+    for (const D3D12KeptTarget* target : {&t.gbufferA, &t.gbufferB, &now.viewDepth, &now.motion, &now.normal, &now.air,
+                                          &t.light, &t.hit, &t.firstLight})
+        EXPECT_EQ(std::make_pair(target->texture.width, target->texture.height), std::make_pair(6u, 4u));
+    EXPECT_EQ(now.motion.texture.format, DXGI_FORMAT_R16G16B16A16_FLOAT);
+    EXPECT_TRUE(now.motion.unordered);
+    EXPECT_FALSE(t.gbufferA.unordered);
+    EXPECT_EQ(t.history[1 - d.pass.rays().history.pingPong()].viewDepth.texture.resource, nullptr)
+        << "the other slot is the frame before's";
+    EXPECT_EQ(d.state.directTarget, &picture);
+    EXPECT_EQ(d.state.directSet[0], &t.gbufferA.texture);
+    EXPECT_EQ(d.state.directSet[3], &now.motion.texture);
+
+    // A path size of nothing is refused: noted, and the gate's reason says so.
+    frame.viewport = {0, 0, 0, 4};
+    EXPECT_FALSE(d.pass.ensurePathTargets(frame));
+    EXPECT_EQ(d.pass.pathGate().reason(), "the device would not give it its targets");
+    const std::vector<std::string>& problems = d.pass.notes().texts();
+    EXPECT_NE(std::find(problems.begin(), problems.end(), "the device would not give the path tracer its targets"),
+              problems.end());
 }
 
 } // namespace

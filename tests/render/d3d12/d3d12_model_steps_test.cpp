@@ -55,3 +55,63 @@ TEST_F(D3D12ModelStepsTest, TheModelProgramsAreMadeOnceWithThePassAndItsQueue)
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+using D3D12ModelTrailsTest = D3D12RendererRig;
+
+// The red channel's sum over a square of the console's picture.
+uint64_t redAround(D3D12Renderer::Impl& impl, uint32_t x, uint32_t y, uint32_t side)
+{
+    std::vector<uint8_t> bytes;
+    uint32_t pitch = 0;
+    EXPECT_TRUE(impl.gpu.readPlaneRect(impl.planes.vramMirror, x, y, side, side, bytes, pitch));
+    uint64_t sum = 0;
+    for (uint32_t j = 0; j < side && !bytes.empty(); ++j)
+        for (uint32_t i = 0; i < side; ++i)
+            sum += bytes[size_t(j) * pitch + i * 4 + 2];
+    return sum;
+}
+
+TEST_F(D3D12ModelTrailsTest, TheScenesFlameIsDrawnOnceAFrameIntoThePictureThroughTheExecutor)
+{
+    RendererOptions options;
+    options.depth = true;
+    auto renderer = make({}, {}, options);
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    impl.planes.setOptions(options);
+    impl.modelCamera.positioned = true;
+    impl.modelCamera.lensH = 200;
+    impl.modelCamera.screenOffset[0] = 160;
+    impl.modelCamera.screenOffset[1] = 120;
+    impl.modelCamera.groundScale = 1;
+    testing::internal::CaptureStdout();
+    impl.drawModelTrails();
+    EXPECT_EQ(impl.models, nullptr) << "no effects: no trails step";
+    EXPECT_FALSE(impl.modelTrailsDrawn);
+
+    const uint64_t before = redAround(impl, 150, 110, 20);
+    // A flame ten units ahead, burning upwards.
+    impl.frameEffects.flames.push_back({{{0, 0, 10, 1}, {0, -1, 0, 3}, {1, 0.5f, 0.2f, 4}}});
+    impl.drawModelTrails();
+    ASSERT_NE(impl.models, nullptr);
+    EXPECT_TRUE(impl.modelTrailsDrawn);
+    EXPECT_EQ(impl.models->state().smoke, "");
+    EXPECT_EQ(impl.models->effectCounts().flames, 1u);
+    EXPECT_EQ(impl.models->state().refusedDraws, 0u) << impl.models->state().lastRefusal;
+    // The environment's cube draws are not run by the executor here; its lines are dropped.
+    impl.gpu.submit(false);
+    impl.gpu.finish();
+    testing::internal::GetCapturedStdout();
+    EXPECT_GT(redAround(impl, 150, 110, 20), before + 1000) << "the flame's light is added where it projects";
+    EXPECT_EQ(redAround(impl, 600, 400, 20), 0u) << "and nowhere far from it";
+
+    impl.frameEffects.flames.push_back(impl.frameEffects.flames[0]);
+    impl.drawModelTrails();
+    EXPECT_EQ(impl.models->effectCounts().flames, 1u) << "once a frame";
+}
+
+} // namespace
+} // namespace qv::test

@@ -1,0 +1,31 @@
+#pragma once
+// The frame's effects as the frame building hands them to the Direct3D 12 backend: the
+// smoke's puffs and ribbon pieces (placed from the effects' origin), the flames, the
+// title's streaks and the console atlas the textured streaks read. The trails step draws
+// them after the models; a frame with none of them draws no trails.
+
+#include "render/model_pass/trail_records.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace qv {
+
+struct D3D12FrameEffects {
+    std::vector<TrailRecord> puffs;
+    std::vector<TrailRecord> ribbons;
+    std::array<double, 3> origin{};
+    // Three rows: position from the eye and radius, axis and length, colour and intensity.
+    std::vector<std::array<std::array<float, 4>, 3>> flames;
+    std::vector<Streak> streaks;
+    std::span<const uint8_t> atlas; // RGBA8, lent for the frame
+    uint32_t atlasWidth = 0;
+    uint32_t atlasHeight = 0;
+    uint64_t atlasSerial = 0;
+
+    bool any() const { return !puffs.empty() || !ribbons.empty() || !flames.empty() || !streaks.empty(); }
+};
+
+} // namespace qv

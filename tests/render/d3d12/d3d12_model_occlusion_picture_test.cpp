@@ -1,0 +1,356 @@
+// The models' occlusion programs drawn through the Vulkan executor over a fixture depth
+// plane (a near wall, a step back to a far wall, sky to the right) and compared with the
+// same horizon search, contact march and depth-aware blur done here in doubles.
+#include "d3d12_renderer_rig.h"
+
+#include "render/d3d12/d3d12_model_pass.h"
+#include "render/d3d12/d3d12_target_makers.h"
+#include "render/model_pass/model_frame.h"
+
+#include <cmath>
+
+namespace qv::test {
+namespace {
+
+constexpr int kSide = 32;
+constexpr double kPi = 3.14159265358979;
+constexpr double kNear = 10, kFar = 10.8;
+constexpr int kStepColumn = 14;
+constexpr int kSkyColumn = 28;
+
+struct V3 {
+    double x = 0, y = 0, z = 0;
+};
+V3 operator+(V3 a, V3 b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+V3 operator-(V3 a, V3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+V3 operator*(V3 a, double s)
+{
+    return {a.x * s, a.y * s, a.z * s};
+}
+double dot(V3 a, V3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+V3 cross(V3 a, V3 b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+V3 unit(V3 a)
+{
+    return a * (1.0 / std::sqrt(dot(a, a)));
+}
+double clamp01(double v)
+{
+    return std::clamp(v, 0.0, 1.0);
+}
+
+// The frame: a lens of 32 pixels over 32 x 32 centred, identity camera rows (y up), the
+// occlusion's radius 3 and the contact reach 2, the sun low on the left, on the camera's side.
+ModelFrame fixtureFrame(uint32_t flags)
+{
+    ModelFrame f;
+    f.mfR0 = {1, 0, 0, 0};
+    f.mfR1 = {0, 1, 0, 0};
+    f.mfR2 = {0, 0, 1, 0};
+    f.mfProj = {2, 2, 0, 0};
+    f.mfDepth = {0, 0.0625f, 1, 0};
+    f.mfViewport = {0, 0, kSide, kSide};
+    f.mfAo = {3, 2, 1, float(flags + 4)};
+    const double l = std::sqrt(1.0 + 0.04 + 0.25);
+    f.mfSun = {float(-1 / l), float(0.2 / l), float(-0.5 / l), 0};
+    f.mfSunE = {1, 1, 1, 1};
+    return f;
+}
+
+// The fixture's depth: a near wall at view depth 10 on the left, a step back to a far wall
+// at 10.8, and sky right of the sky column.
+std::vector<float> fixtureDepth()
+{
+    std::vector<float> depth(size_t(kSide) * kSide, 0.0f);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSkyColumn; ++x)
+            depth[size_t(y) * kSide + x] = float(0.0625 / (x < kStepColumn ? kNear : kFar));
+    return depth;
+}
+
+// The programs' search, in doubles.
+struct Reference {
+    const std::vector<float>& depth;
+    const ModelFrame& f;
+
+    V3 pointAt(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= kSide || y >= kSide)
+            return {};
+        const double d = depth[size_t(y) * kSide + x];
+        if (!(d > 0))
+            return {};
+        const double z = f.mfDepth[1] / d;
+        const double nx = (x + 0.5) / kSide * 2 - 1, ny = 1 - (y + 0.5) / kSide * 2;
+        return {nx / f.mfProj[0] * z, ny / f.mfProj[1] * z, z};
+    }
+    V3 side(V3 p, int x, int y, int sx, int sy) const
+    {
+        const V3 a = pointAt(x - sx, y - sy), a2 = pointAt(x - 2 * sx, y - 2 * sy);
+        const V3 b = pointAt(x + sx, y + sy), b2 = pointAt(x + 2 * sx, y + 2 * sy);
+        const double ea = a.z > 0 && a2.z > 0 ? std::abs(2 * a.z - a2.z - p.z) : a.z > 0 ? 1e30 : 3e38;
+        const double eb = b.z > 0 && b2.z > 0 ? std::abs(2 * b.z - b2.z - p.z) : b.z > 0 ? 1e30 : 3e38;
+        return ea < eb ? p - a : b - p;
+    }
+    std::array<double, 2> at(int x, int y) const
+    {
+        const V3 p = pointAt(x, y);
+        if (!(p.z > 0))
+            return {1, 1};
+        V3 n = unit(cross(side(p, x, y, 1, 0), side(p, x, y, 0, 1)));
+        const V3 view = unit(p * -1.0);
+        if (dot(n, view) < 0)
+            n = n * -1.0;
+        static constexpr int kBayer[16] = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
+        const double j = (kBayer[(y & 3) * 4 + (x & 3)] + 0.5) / 16;
+        const double j2 = 7 * j + 0.3125 - std::floor(7 * j + 0.3125);
+        const uint32_t flags = uint32_t(f.mfAo[3]) & 3u;
+        double ao = 1;
+        const double radius = f.mfAo[0];
+        const double radiusPx = std::min(radius * f.mfProj[0] * kSide * 0.5 / p.z, kSide * 0.25);
+        if ((flags & 1u) && radiusPx >= 1) {
+            double visible = 0;
+            for (int s = 0; s < 4; ++s) {
+                const double phi = (s + j) * kPi / 4;
+                const double dx = std::cos(phi), dy = std::sin(phi);
+                const V3 along = {dx, -dy, 0};
+                double horizon[2] = {-1, -1};
+                for (int k = 0; k < 2; ++k) {
+                    const double sign = k == 0 ? 1 : -1;
+                    for (int step = 0; step < 8; ++step) {
+                        const double t = (step + j2) / 8;
+                        const double dist = std::max(t * t * radiusPx, step + 1.0);
+                        const V3 sp = pointAt(int(std::floor(x + 0.5 + sign * dx * dist)),
+                                              int(std::floor(y + 0.5 + sign * dy * dist)));
+                        if (!(sp.z > 0))
+                            continue;
+                        const V3 d = sp - p;
+                        const double len2 = dot(d, d);
+                        const V3 u = d * (1 / std::sqrt(len2));
+                        const double w = clamp01(1 - len2 / (radius * radius)) * clamp01((dot(u, n) - 0.08) / 0.12);
+                        horizon[k] = std::max(horizon[k], -1 + (dot(u, view) + 1) * w);
+                    }
+                }
+                const V3 ortho = along - view * dot(along, view);
+                const V3 axis = unit(cross(ortho, view));
+                const V3 projected = n - axis * dot(n, axis);
+                const double length = std::sqrt(dot(projected, projected));
+                const double cosN = clamp01(dot(projected, view) / length);
+                const double angle = (dot(ortho, projected) >= 0 ? 1 : -1) * std::acos(cosN);
+                double h0 = -std::acos(std::clamp(horizon[1], -1.0, 1.0));
+                double h1 = std::acos(std::clamp(horizon[0], -1.0, 1.0));
+                h0 = angle + std::clamp(h0 - angle, -kPi / 2, kPi / 2);
+                h1 = angle + std::clamp(h1 - angle, -kPi / 2, kPi / 2);
+                visible += length * ((cosN + 2 * h0 * std::sin(angle) - std::cos(2 * h0 - angle)) / 4 +
+                                     (cosN + 2 * h1 * std::sin(angle) - std::cos(2 * h1 - angle)) / 4);
+            }
+            ao = clamp01(visible / 4);
+        }
+        double contact = 1;
+        const double reach = f.mfAo[1];
+        const V3 sun = unit({f.mfSun[0], f.mfSun[1], f.mfSun[2]});
+        if (flags & 2u) {
+            const V3 from = p + n * (0.0005 * p.z);
+            for (int k = 0; k < 16; ++k) {
+                const V3 a = from + sun * (reach * (k + j) / 16);
+                const double px = (a.x / a.z * f.mfProj[0] + 1) * 0.5 * kSide;
+                const double py = (1 - a.y / a.z * f.mfProj[1]) * 0.5 * kSide;
+                const V3 seen = pointAt(int(std::floor(px)), int(std::floor(py)));
+                const double behind = a.z - seen.z;
+                if (seen.z > 0 && behind > 0.0004 * p.z && behind < std::max(2 * reach, 0.002 * p.z)) {
+                    contact = 0;
+                    break;
+                }
+            }
+        }
+        return {ao, contact};
+    }
+};
+
+class D3D12ModelOcclusionPictureTest : public D3D12RendererRig {
+protected:
+    void SetUp() override
+    {
+        D3D12RendererRig::SetUp();
+        renderer = make();
+        start(*renderer);
+        impl = &renderer->impl();
+        testing::internal::CaptureStdout();
+        impl->createModelPrograms();
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(impl->models->programs().failure(), "");
+        D3D12TextureDesc desc;
+        desc.width = desc.height = kSide;
+        desc.format = DXGI_FORMAT_R32_FLOAT;
+        desc.shaderView = true;
+        ASSERT_TRUE(impl->gpu.createCommittedTexture(desc, depth, nullptr));
+        impl->gpu.uploadTexels(depth, depthValues.data(), kSide * 4, 0, 0, kSide, kSide, 4, 0);
+    }
+
+    // One full-screen triangle of the model program into a target of that format and size
+    // (four bytes a texel), read back row by row. The raw occlusion is drawn into RGBA8
+    // here, whose red and green are the R8G8 target's, as the read-back takes four bytes.
+    std::vector<uint8_t> draw(const char* entry, const ModelFrame& frame, DXGI_FORMAT format, uint32_t side,
+                              D3D12Texture* raw)
+    {
+        D3D12Gpu& gpu = impl->gpu;
+        D3D12DrawState& s = impl->drawState;
+        D3D12Texture target;
+        const float zero[4] = {};
+        EXPECT_TRUE(makeTargetOfFormat(gpu, side, side, target, format, zero));
+        const D3D12Program* vertex = impl->models->programs().model("vsModelFull");
+        const D3D12Program* pixel = impl->models->programs().model(entry);
+        EXPECT_TRUE(vertex && pixel) << entry;
+        s.targets[0] = &target;
+        s.targetsChanged = true;
+        s.viewport = {0, 0, float(side), float(side), 0, 1};
+        s.scissor = {0, 0, LONG(side), LONG(side)};
+        s.setBlend(impl->fixedStates.opaqueBlend, nullptr);
+        s.depthStencil = impl->fixedStates.noDepth;
+        s.vertexProgram = vertex;
+        s.desc.vertexProgram = vertex->id;
+        s.pixelAsked = pixel;
+        s.desc.inputLayout = 0;
+        s.textures[118] = &depth;
+        s.textures[122] = raw;
+        s.texturesChanged = true;
+        s.constants[4] = gpu.uploadConstants(&frame, sizeof frame,
+                                             std::max<uint32_t>(sizeof frame, impl->programs.largestConstants()[4]));
+        EXPECT_TRUE(s.draw(3, 0)) << s.failure;
+        s.textures[118] = s.textures[122] = nullptr;
+        s.targets[0] = nullptr;
+        gpu.submit(false);
+        gpu.finish();
+        std::vector<uint8_t> bytes, out;
+        uint32_t pitch = 0;
+        EXPECT_TRUE(gpu.readPlaneRect(target, 0, 0, side, side, bytes, pitch));
+        for (uint32_t y = 0; y < side && !bytes.empty(); ++y)
+            out.insert(out.end(), bytes.begin() + y * pitch, bytes.begin() + y * pitch + side * 4);
+        if (raw)
+            return out;
+        kept = std::move(target);
+        return out;
+    }
+
+    std::vector<float> depthValues = fixtureDepth();
+    std::unique_ptr<D3D12Renderer> renderer;
+    D3D12Renderer::Impl* impl = nullptr;
+    D3D12Texture depth;
+    D3D12Texture kept; // the last raw target drawn
+};
+
+TEST_F(D3D12ModelOcclusionPictureTest, TheHorizonSearchAndTheContactMarchMatchTheReference)
+{
+    const ModelFrame frame = fixtureFrame(3);
+    const std::vector<uint8_t> raw = draw("psAo", frame, DXGI_FORMAT_R8G8B8A8_UNORM, kSide, nullptr);
+    ASSERT_EQ(raw.size(), size_t(kSide) * kSide * 4);
+    const Reference reference{depthValues, frame};
+    int worst = 0, creased = 0, open = 0, shadowed = 0, lit = 0;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const auto want = reference.at(x, y);
+            const size_t i = (size_t(y) * kSide + x) * 4;
+            for (int c = 0; c < 2; ++c)
+                worst = std::max(worst, std::abs(int(raw[i + c]) - int(std::lround(want[size_t(c)] * 255))));
+            if (x >= kSkyColumn) {
+                EXPECT_EQ(raw[i], 255) << "no depth: unoccluded at " << x << ", " << y;
+            }
+            creased += want[0] < 0.85 ? 1 : 0;
+            open += want[0] > 0.99 ? 1 : 0;
+            shadowed += want[1] < 0.5 ? 1 : 0;
+            lit += want[1] > 0.5 && x < kSkyColumn ? 1 : 0;
+        }
+    EXPECT_LE(worst, 4) << "within four steps of 255 of the reference";
+    // The fixture shows both sides of each product.
+    EXPECT_GT(creased, 8);
+    EXPECT_GT(open, 100);
+    EXPECT_GT(shadowed, 8);
+    EXPECT_GT(lit, 100);
+
+    // Neither asked: all unoccluded and lit.
+    for (uint8_t v : draw("psAo", fixtureFrame(0), DXGI_FORMAT_R8G8B8A8_UNORM, kSide, nullptr))
+        ASSERT_EQ(v, 255);
+}
+
+// The blur's weights, in doubles, over raw texels of `scale` times the pixel's size.
+std::array<double, 2> blurReference(const std::vector<float>& depth, const std::vector<uint8_t>& raw, int scale, int x,
+                                    int y)
+{
+    const auto viewZ = [&](int px, int py) {
+        const double d = depth[size_t(py) * kSide + px];
+        return d > 0 ? 0.0625 / d : 0.0;
+    };
+    const double z = viewZ(x, y);
+    if (!(z > 0))
+        return {1, 1};
+    const int rawSide = (kSide + scale - 1) / scale;
+    double sum[2] = {}, weights = 0, nearest = 3e38;
+    std::array<double, 2> nearestValue = {1, 1};
+    for (int j = -2; j < 2; ++j)
+        for (int i = -2; i < 2; ++i) {
+            const int tx = std::clamp(x / scale + i, 0, rawSide - 1), ty = std::clamp(y / scale + j, 0, rawSide - 1);
+            const double tz = viewZ(std::min(tx * scale, kSide - 1), std::min(ty * scale, kSide - 1));
+            if (!(tz > 0))
+                continue;
+            const std::array<double, 2> value = {raw[(size_t(ty) * rawSide + tx) * 4] / 255.0,
+                                                 raw[(size_t(ty) * rawSide + tx) * 4 + 1] / 255.0};
+            const double dz = std::abs(tz - z), w = std::exp(-dz / (0.02 * z));
+            sum[0] += value[0] * w;
+            sum[1] += value[1] * w;
+            weights += w;
+            if (dz < nearest) {
+                nearest = dz;
+                nearestValue = value;
+            }
+        }
+    if (weights <= (scale > 1 ? 1e-3 : 0.0))
+        return nearestValue;
+    return {sum[0] / weights, sum[1] / weights};
+}
+
+TEST_F(D3D12ModelOcclusionPictureTest, TheBlurAndTheUpsampleKeepToTheirDepthAndMatchTheReference)
+{
+    const ModelFrame frame = fixtureFrame(3);
+    for (const int scale : {1, 2}) {
+        const uint32_t rawSide = (kSide + scale - 1) / scale;
+        const std::vector<uint8_t> raw = draw(scale == 1 ? "psAo" : "psAoHalf", frame, DXGI_FORMAT_R8G8B8A8_UNORM,
+                                              rawSide, nullptr);
+        ASSERT_EQ(raw.size(), size_t(rawSide) * rawSide * 4);
+        if (scale == 2) {
+            // A half-size texel is the whole-size pixel at twice its place.
+            const Reference reference{depthValues, frame};
+            for (uint32_t y = 0; y < rawSide; y += 3)
+                for (uint32_t x = 0; x < rawSide; x += 3)
+                    EXPECT_NEAR(raw[(size_t(y) * rawSide + x) * 4],
+                                std::lround(reference.at(int(x) * 2, int(y) * 2)[0] * 255), 4);
+        }
+        D3D12Texture rawTarget = std::move(kept);
+        const std::vector<uint8_t> blurred = draw(scale == 1 ? "psAoBlur" : "psAoUpsample", frame,
+                                                  DXGI_FORMAT_R8G8B8A8_UNORM, kSide, &rawTarget);
+        ASSERT_EQ(blurred.size(), size_t(kSide) * kSide * 4);
+        int worst = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const auto want = blurReference(depthValues, raw, scale, x, y);
+                const uint8_t* got = &blurred[(size_t(y) * kSide + x) * 4];
+                worst = std::max({worst, std::abs(got[0] - int(std::lround(want[0] * 255))),
+                                  std::abs(got[1] - int(std::lround(want[1] * 255))), std::abs(got[2] - got[0])});
+                ASSERT_EQ(got[3], 255);
+            }
+        EXPECT_LE(worst, 2) << "scale " << scale;
+    }
+}
+
+} // namespace
+} // namespace qv::test
