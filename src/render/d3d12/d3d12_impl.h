@@ -148,6 +148,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     std::string infoReport(const std::string& topic);
     // Reading it waits for the frames whose GPU times are pending.
     std::string mainReport();
+    // `renderer info d3d12`: the device layer's and the draw state's account.
+    std::string deviceReport();
     // `renderer info rtdepth [world|forest]` and `cache [reset]`: the check asked, and its report.
     std::string rayDepthTopic(const std::string& topic);
     std::string radianceCacheTopic(bool reset);

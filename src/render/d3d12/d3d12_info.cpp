@@ -183,8 +183,12 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
     }
     if (topic == "d3d12 pipelines")
         return pipelines.pipelineReport(true);
-    if (topic == "d3d12 timing on" || topic == "d3d12 timing off")
-        return notKept("d3d12 timing");
+    if (topic == "d3d12 timing on" || topic == "d3d12 timing off") {
+        drawState.timing = topic == "d3d12 timing on";
+        drawState.timedDraws = drawState.barrierNs = drawState.pipelineNs = drawState.bindingNs = drawState.callNs = 0;
+        return drawState.timing ? "d3d12: each draw's CPU time by part, from now (renderer info d3d12)\n"
+                                : "d3d12: draws not timed\n";
+    }
     if (topic == "reflex")
         return reflex.describeDriverFrames();
     if (topic == "cache" || topic == "cache reset")
@@ -192,7 +196,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
     if (topic == "jumps")
         return notKept("jumps");
     if (topic == "d3d12")
-        return notKept("d3d12");
+        return deviceReport();
     return mainReport();
 }
 

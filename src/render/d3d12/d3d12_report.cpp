@@ -47,9 +47,6 @@ std::string D3D12Renderer::Impl::mainReport()
                        chainBuffers.height(), refreshHz, present_.interval);
     text += "  " + presentReport(present_) + "\n";
     text += outputReport();
-    const std::string removed = gpu.reportDeviceRemoved();
-    if (!removed.empty())
-        text += "  " + removed + "\n";
     text += formatText(
         "  copies %llu (%llu at the internal scale); pipelines %zu; barriers %llu; debug messages %llu\n",
         static_cast<unsigned long long>(consoleCopies.rectCopies),
@@ -57,15 +54,11 @@ std::string D3D12Renderer::Impl::mainReport()
         static_cast<unsigned long long>(gpu.counters().barriersQueued),
         static_cast<unsigned long long>(gpu.debugMessages().count));
     text += "  shaders: " + shaderMode() + "\n";
-    text += std::string("  swap chain ") + (swapChain ? kindName(present_.mode) : "none") + ", " +
-            std::to_string(chainBuffers.width()) + "x" + std::to_string(chainBuffers.height()) + ", " +
-            std::to_string(presents) + " presents, " + std::to_string(present_.remakes) + " remade\n";
     if (rounding.measured)
         text += "    the device's eight-bit rounding (the modern world's linear light, render/display_light): " +
                 describeRounding(rounding) + "\n";
     text += "  " + streamline.describe() + "\n";
     text += "  " + reflex.describe(maker.reflexStatus()) + "\n";
-    text += pipelines.pipelineReport(false);
     if (modelPass)
         text += modelPass->report();
     text += "  " + surfaceReport(surface) + "\n";

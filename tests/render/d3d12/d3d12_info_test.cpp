@@ -65,10 +65,10 @@ TEST_F(D3D12InfoTest, EveryTopicInItsOrder)
         {"d3d12 refuse", "d3d12: no limit\n"},
         {"d3d12 refuse 4096", "d3d12: committed textures over 4096 bytes are refused from now\n"},
         {"d3d12 refuse x", "d3d12: no limit\n"},
-        {"d3d12 timing on", "d3d12 timing: not kept on this backend yet\n"},
+        {"d3d12 timing on", "d3d12: each draw's CPU time by part, from now (renderer info d3d12)\n"},
+        {"d3d12 timing off", "d3d12: draws not timed\n"},
         {"reflex", "reflex: not available\n"},
         {"jumps", "jumps: not kept on this backend yet\n"},
-        {"d3d12", "d3d12: not kept on this backend yet\n"},
         {"d3d12x", ""},
         {"unknown", ""},
     };
@@ -85,6 +85,74 @@ TEST_F(D3D12InfoTest, EveryTopicInItsOrder)
     EXPECT_TRUE(std::regex_match(shaders, std::regex("d3d12 shaders: dxbc; the store [^\n]*; ([0-9]+) programs, [0-9]+ "
                                                      "from the store, [0-9.]+ ms\n(    [^\n]*\n)+")))
         << shaders;
+}
+
+TEST_F(D3D12InfoTest, TheDeviceLayerReportsItsCountsAndRecords)
+{
+    auto renderer = make({{"renderer.frames_in_flight", "3"}});
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    // Each indexed draw is timed while asked; the means per draw are printed, and turning the
+    // timing off zeroes the counts and hides the line.
+    EXPECT_EQ(renderer->info("d3d12").find("a draw's CPU"), std::string::npos);
+    renderer->info("d3d12 timing on");
+    EXPECT_TRUE(impl.drawState.timing);
+    for (int frame = 0; frame < 2; ++frame)
+        renderer->present(PresentAsk{});
+    impl.drawState.timedDraws = 4;
+    impl.drawState.barrierNs = 6000;
+    impl.drawState.pipelineNs = 2000;
+    impl.drawState.bindingNs = 10000;
+    impl.drawState.callNs = 1000;
+    EXPECT_NE(renderer->info("d3d12").find("\n  a draw's CPU, us, over 4 draws since `timing on`: barriers 1.50, "
+                                           "pipeline 0.50, bindings 2.50 (the constant blocks, the view table, the "
+                                           "rest), the call 0.25\n"),
+              std::string::npos);
+    renderer->info("d3d12 timing off");
+    EXPECT_EQ(impl.drawState.timedDraws, 0u);
+    EXPECT_EQ(impl.drawState.callNs, 0u);
+    // A limit of a million bytes refuses a larger committed texture and lists it.
+    renderer->info("d3d12 refuse 1000000");
+    D3D12TextureDesc desc;
+    desc.width = 1024;
+    desc.height = 1024;
+    desc.format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    desc.shaderView = true;
+    D3D12Texture refused;
+    EXPECT_FALSE(impl.gpu.createCommittedTexture(desc, refused, nullptr));
+    // Times, the slow operations and the textures made are this machine's.
+    std::string report = steady(renderer->info("d3d12"));
+    report = std::regex_replace(report, std::regex(R"([0-9]+\.[0-9] us)"), "0.0 us");
+    report = std::regex_replace(report, std::regex(R"(committed [0-9]+ in)"), "committed 4 in");
+    report = std::regex_replace(
+        report, std::regex(R"(\(0.25 ms or more\): [0-9]+, the latest [0-9]+:\n(    present [^\n]*\n)*)"),
+        "(0.25 ms or more): 0, the latest 0:\n");
+    EXPECT_EQ(report.find("a draw's CPU"), std::string::npos) << report;
+    const size_t refusedAt = report.find("    refused ");
+    ASSERT_NE(refusedAt, std::string::npos) << report;
+    const size_t refusedEnd = report.find('\n', refusedAt) + 1;
+    EXPECT_EQ(
+        report.substr(0, refusedAt) + report.substr(refusedEnd),
+        R"(d3d12: 1 pipelines (0 ms of making on this thread), 0 failed; 11 barriers; 2 draws, 0 refused; view ring overflows 0, parts cut for its room 0
+  textures taken from the pool 0, made new 0; view tables written 2, reused 0, the same set again after a write 0
+  sampler tables 1 of 128, refused a full heap 0
+  compute pipelines 0, dispatches 0, indirect draws 0; buffers made 0
+  textures made committed 4 in 0.0 ms (0.0 us each); pixels copied into the ring 0.0 MB in 0.0 ms; texels with their levels into its system-memory pages 0.0 MB in 0.0 ms
+  the frames' memory now: the ring 8 MB in 1 pages (system memory; 1 at most), texel pages 0 MB in 0 (0 at most), pages made for one request 0 MB in 0
+  waits for the GPU: a picture for the frame two back 0, a part as it opened for every submission (one frame in flight) 0 or for the submission 16 back 0; 0.0 ms in all; command allocators made 2; the views' ring waited for 0 times
+  placed textures: 0 heaps of 64 MB (0 made, 0 let go), 0.0 MB in textures, 0.0 MB waiting on the GPU, 0 free blocks; 0 textures placed in 0.0 ms (0.0 us each)
+  pipelines ahead: the list pipelines-d3d12.list: 0 (none yet, read in 0.0 ms), on 0 worker thread(s): made 0 in 0 ms of theirs (slowest 0), all done 0 ms after the start; not in the store 0, refused 0
+  pipelines the frame asked for: 0 taken from the worker; waited for it 0 time(s), 0.0 ms; made here 1 in 0 ms (1 not in the list, 0 the worker had not reached, 0 made from other bytes, 0 the worker could not make, 0 unnamed)
+  the list written 0 time(s) (0.0 ms), 0 refused; this run asked for 1 of its pipelines
+  made slowly (0.25 ms or more): 0, the latest 0:
+  debug limit: committed textures over 1000000 bytes refused, 1 so far (renderer info d3d12 refuse 0 ends it)
+  frames in flight: two (renderer.frames_in_flight = 3: not a value this build knows, read as auto)
+  swap chain 320x240, 0 resizes; the picture held in video memory, brought across for a readback 0 times (0 of them in the frame, read the frame before); presents 2
+  debug layer off (renderer.d3d12_debug): 0 messages, the last 0:
+  0 kinds of message, each with its count and its first text:
+)");
+    renderer->info("d3d12 refuse 0");
+    EXPECT_EQ(renderer->info("d3d12").find("debug limit"), std::string::npos);
 }
 
 TEST_F(D3D12InfoTest, TheCacheTopicsAskThePathTracer)

@@ -237,12 +237,8 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
   output: the window's monitor is on no output DXGI names
   copies 0 (0 at the internal scale); pipelines 1; barriers 17; debug messages 0
   shaders: dxbc
-  swap chain blocking, 320x240, 3 presents, 0 remade
   streamline not started: DLSS not ready; 0 evaluates (0 handed the frame's exposure), 0 skipped (debug.dlss_evaluate), the last DLAA with the runtime's own preset; DLSS's memory 0.0 MiB; DLSS Ray Reconstruction not ready, 0 evaluates, its memory 0.0 MiB
   reflex: not available: not asked for
-  pipelines ahead: the list pipelines-d3d12.list: 0 (none yet, read in 0.0 ms), on 0 worker thread(s): made 0 in 0 ms of theirs (slowest 0), all done 0 ms after the start; not in the store 0, refused 0
-  pipelines the frame asked for: 0 taken from the worker; waited for it 0 time(s), 0.0 ms; made here 1 in 0 ms (1 not in the list, 0 the worker had not reached, 0 made from other bytes, 0 the worker could not make, 0 unnamed)
-  the list written 0 time(s) (0.0 ms), 0 refused; this run asked for 1 of its pipelines
 )");
 
     struct Topic {
@@ -259,11 +255,11 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
     for (const Topic& t : topics)
         EXPECT_EQ(renderer->info(t.topic), t.answer) << t.topic;
 
-    // A removed device's account follows the output's line.
+    // A removed device's account is in the device layer's report.
     static_cast<plat::gfx::D3d12Device*>(impl.gpu.device())->removeDevice(DXGI_ERROR_DEVICE_REMOVED);
-    EXPECT_NE(
-        renderer->info("").find("\n  device removed: 0x887A0005 (DRED's breadcrumbs: renderer.d3d12_debug = on)\n"),
-        std::string::npos);
+    EXPECT_NE(renderer->info("d3d12").find(
+                  "\n  device removed: 0x887A0005 (DRED's breadcrumbs: renderer.d3d12_debug = on)\n"),
+              std::string::npos);
 }
 
 TEST_F(D3D12RendererTest, AFailedPresentStopsTheFramesUntilTheNextStart)
