@@ -8,12 +8,15 @@
 #include "render/d3d12/d3d12_ground_dump.h"
 #include "render/d3d12/d3d12_model_pass.h"
 #include "render/kept_two_d.h"
+#include "render/reports/batch_listing.h"
 #include "render/reports/display_lines.h"
 #include "render/reports/info_words.h"
 #include "render/reports/model_pass_report.h"
+#include "render/reports/present_lines.h"
 #include "render/reports/scene_status.h"
 #include "render/reports/streets_report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -109,6 +112,20 @@ ModelPassRecord modelPassRecord(const D3D12ModelPass& pass)
     return record;
 }
 
+// The builder's batches and vertices; the world is the frame's main view. No route of a batch
+// is kept yet, so each prints "?".
+BatchListing batchFrame(const D3D12Renderer::Impl& backend)
+{
+    BatchListing frame;
+    frame.batches = &backend.builder.batches;
+    frame.vertices = &backend.builder.vertices;
+    const MainView& view = backend.builder.mainView;
+    frame.worldEnd = view.largestKey;
+    std::copy(view.rect, view.rect + 4, frame.world);
+    frame.depth = backend.planes.options().depth;
+    return frame;
+}
+
 uint64_t completedFence(const D3D12Gpu& gpu)
 {
     return gpu.fence() ? gpu.fence()->GetCompletedValue() : 0;
@@ -134,9 +151,14 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
     if (topic == "overlay")
         return twoDReport(KeptTwoD{});
     if (topic == "frames")
-        return notKept("frames");
-    if (startsWith(topic, "batches"))
-        return notKept("batches");
+        // No world frame is recorded on this backend yet, so the ring lists none.
+        return presentsThatDrewReport(0, 0);
+    if (startsWith(topic, "batches")) {
+        unsigned first = 0, count = 40;
+        if (topic.size() > 7)
+            std::sscanf(topic.c_str() + 7, "%u %u", &first, &count);
+        return batchListing(batchFrame(*this), first, count);
+    }
     if (topic == "model" || topic == "models") {
         if (models) {
             const ModelPassRecord record = modelPassRecord(*models);

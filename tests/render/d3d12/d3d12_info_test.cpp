@@ -34,8 +34,11 @@ TEST_F(D3D12InfoTest, EveryTopicInItsOrder)
         {"depth 12 40", "no resolved depth yet\n"},
         {"dumpdepth d.bmp", "no resolved depth yet: it is made when a frame with a depth buffer draws a world\n"},
         {"overlay", "    2D: no frame of the title's state yet\n"},
-        {"frames", "frames: not kept on this backend yet\n"},
-        {"batches5 2", "batches: not kept on this backend yet\n"},
+        {"frames", "  presents that drew a frame: 0 after the picture on display went out, 0 before it (the frame "
+                   "wrote under it)\n"},
+        {"batches5 2", "  0 batches; the world ends after order 0; its rectangle 0,0..0,0; route: p picture, s the "
+                       "world's own target, o the picture's while the world is in its own (outside it), b both, . not "
+                       "drawn\n"},
         {"Frames", ""},
         {"models", "  models: no model pass on this backend\n"},
         {"ground 1", "usage: renderer info ground X Z\n"},
