@@ -1,21 +1,13 @@
 // `renderer info` through the debug server on the Direct3D 12 backend of the host's renderer
 // set, with the demo's race drawn: every topic of the table reaches its report over the
 // socket, and the device layer's report counts the frames presented.
-#include "app/debug/debug_server.h"
-#include "app/display/host_window.h"
 #include "app/settings/backend_settings_source.h"
 #include "app/settings/renderer_settings_source.h"
-#include "app/startup/host_setup.h"
 #include "platform/gfx/d3d12_entry.h"
-#include "platform/window_fake.h"
 #include "render/classic_renderer.h"
 #include "render/d3d12/d3d12_renderer.h"
-#include "render/frame_input.h"
-#include "test_paths.h"
 
-#include "app/debug/debug_fixture.h"
-#include "console/guest_console.h"
-#include "temp_folder.h"
+#include "app/startup/info_debug_host.h"
 
 #include <gtest/gtest.h>
 
@@ -26,48 +18,23 @@ namespace {
 
 TEST(D3D12InfoDebugTest, EveryReportAnswersThroughTheDebugServer)
 {
-    std::string reason;
-    plat::FakeWindow platformWindow;
-    HostWindow window;
-    ASSERT_TRUE(window.create(platformWindow, 640, 480, "Quillore", reason)) << reason;
-    test::GuestConsole console;
-    ASSERT_TRUE(console.boot(QV_DEMO_DISC, reason)) << reason;
+    test::InfoDebugHost info;
+    const std::filesystem::path cache = info.folder.root() / "cache";
+    ASSERT_NO_FATAL_FAILURE(info.start(
+        "[settings]\nmode = modern\n[renderer]\nbackend = d3d12\n",
+        [&cache](HostSetup& setup) {
+            std::vector<std::unique_ptr<IRenderer>> made;
+            made.push_back(std::make_unique<ClassicRenderer>());
+            made.push_back(std::make_unique<D3D12Renderer>(
+                std::make_unique<BackendSettingsSource>(setup.settings),
+                std::make_unique<RendererSettingsSource>(setup.settings), setup.titleModule,
+                std::make_unique<plat::gfx::D3d12Entry>(plat::gfx::DxgiSetup{}, plat::gfx::D3d12Config{}), cache));
+            return made;
+        },
+        "d3d12"));
+    const test::TempFolder& folder = info.folder;
+    const auto ask = [&info](const std::string& words) { return info.ask(words); };
 
-    test::TempFolder folder("info_debug12");
-    HostSetup host;
-    host.settingsPath = folder.write("settings.ini", "[settings]\nmode = modern\n[renderer]\nbackend = d3d12\n");
-    host.hooks.makeRenderers = [&folder](HostSetup& setup) {
-        std::vector<std::unique_ptr<IRenderer>> made;
-        made.push_back(std::make_unique<ClassicRenderer>());
-        made.push_back(std::make_unique<D3D12Renderer>(
-            std::make_unique<BackendSettingsSource>(setup.settings),
-            std::make_unique<RendererSettingsSource>(setup.settings), setup.titleModule,
-            std::make_unique<plat::gfx::D3d12Entry>(plat::gfx::DxgiSetup{}, plat::gfx::D3d12Config{}),
-            folder.root() / "cache"));
-        return made;
-    };
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(host.readSettings(reason)) << reason;
-    ASSERT_TRUE(host.startRenderers(&console.sys, &window, reason)) << reason;
-    IRenderer* current = host.presentation.current();
-    ASSERT_STREQ(current->name(), "d3d12");
-    for (int frame = 0; frame < 30; ++frame) {
-        ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
-        current->takeFrame(host.frameInput());
-        current->present({});
-    }
-    testing::internal::GetCapturedStdout();
-
-    test::DebugFixture debug;
-    debug.server.host.renderer = [&host](const std::string& arguments, std::string* answer) {
-        return host.selectRenderer(arguments, *answer);
-    };
-    const plat::Socket client = debug.connect();
-    const auto ask = [&](const std::string& words) {
-        const std::string reply = debug.ask(client, "renderer info " + words + "\n");
-        EXPECT_TRUE(reply.ends_with("ok\n")) << words << ":\n" << reply;
-        return reply;
-    };
     const std::string mask = folder.path("mask.pgm");
     const struct {
         std::string words;
