@@ -47,9 +47,10 @@ struct AbsentTopic {
 };
 
 constexpr AbsentTopic kAbsentPrefixes[] = {
-    {"modeldump ", "modeldump"}, {"forestrt", "forestrt"},      {"terraindump ", "terraindump"},
-    {"hazedump ", "hazedump"},   {"dumpmotion ", "dumpmotion"}, {"dumpvrs ", "dumpvrs"},
-    {"dumpset ", "dumpset"},     {"dumpguides ", "dumpguides"}, {"dumpmirror ", "dumpmirror"},
+    {"modeldump ", "modeldump"},
+    {"forestrt", "forestrt"},
+    {"terraindump ", "terraindump"},
+    {"hazedump ", "hazedump"},
 };
 
 // The linear targets written raw into the folder: the exposure meter's, then the atmosphere's.
@@ -183,8 +184,19 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         terrain.askPipelineStatistics(out, gpu);
         return out;
     }
+    // Neither a motion target nor Ray Reconstruction's guides are made on this backend yet.
+    if (startsWith(topic, "dumpmotion "))
+        return "no motion has been drawn: renderer.motion_vectors (with modern.depth)\n";
     if (startsWith(topic, "dumpmask "))
         return dumpMask(from(topic, 9));
+    if (startsWith(topic, "dumpvrs "))
+        return dumpShadingRates(from(topic, 8));
+    if (startsWith(topic, "dumpset "))
+        return dumpSet(from(topic, 8), false);
+    if (startsWith(topic, "dumpguides "))
+        return "no guides (renderer.dlss_rr)\n";
+    if (startsWith(topic, "dumpmirror "))
+        return dumpSet(from(topic, 11), true);
     if (topic == "shaders")
         return shadersReport();
     if (topic == "textures" || startsWith(topic, "textures ") || startsWith(topic, "cputime") ||

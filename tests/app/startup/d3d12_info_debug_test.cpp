@@ -36,6 +36,7 @@ TEST(D3D12InfoDebugTest, EveryReportAnswersThroughTheDebugServer)
     const auto ask = [&info](const std::string& words) { return info.ask(words); };
 
     const std::string mask = folder.path("mask.pgm");
+    const std::string mirror = folder.path("mirror.ppm");
     const struct {
         std::string words;
         std::string start; // the reply begins with it
@@ -58,12 +59,13 @@ TEST(D3D12InfoDebugTest, EveryReportAnswersThroughTheDebugServer)
         {"terraindump " + folder.path("ground"), "terraindump: not kept on this backend yet\n"},
         {"hazedump " + folder.path("haze"), "hazedump: not kept on this backend yet\n"},
         {"pipeline", "armed: the next frame's ground is counted; ask again\n"},
-        {"dumpmotion m", "dumpmotion: not kept on this backend yet\n"},
+        {"dumpmotion " + folder.path("motion"),
+         "no motion has been drawn: renderer.motion_vectors (with modern.depth)\n"},
         {"dumpmask " + mask, "wrote " + mask + ": "},
-        {"dumpvrs v", "dumpvrs: not kept on this backend yet\n"},
-        {"dumpset s", "dumpset: not kept on this backend yet\n"},
-        {"dumpguides g", "dumpguides: not kept on this backend yet\n"},
-        {"dumpmirror m", "dumpmirror: not kept on this backend yet\n"},
+        {"dumpvrs " + folder.path("vrs.pgm"), "no shading rates measured (renderer.vrs, an advanced world drawn)"},
+        {"dumpset " + folder.path("set.ppm"), "no set (renderer.upscaler)\n"},
+        {"dumpguides " + folder.path("guides"), "no guides (renderer.dlss_rr)\n"},
+        {"dumpmirror " + mirror, "wrote " + mirror + ": 1280x960 from (0, 0) of the mirror\n"},
         {"textures", "  texture pack: "},
         {"shaders", "d3d12 shaders: dxbc; the store "},
         {"cputime", "cpu, ms per frame over 30 frames: "},
@@ -87,6 +89,7 @@ TEST(D3D12InfoDebugTest, EveryReportAnswersThroughTheDebugServer)
         EXPECT_TRUE(reply.starts_with(topic.start)) << topic.words << ":\n" << reply;
     }
     EXPECT_TRUE(std::filesystem::exists(mask));
+    EXPECT_EQ(std::filesystem::file_size(mirror), 16u + 1280u * 960u * 3u);
 
     // The race was presented: the device layer's report and the main report count its frames.
     EXPECT_NE(ask("d3d12").find("; presents 30\n"), std::string::npos);

@@ -3,6 +3,7 @@
 
 #include "render/d3d12/d3d12_model_pass.h"
 
+#include <cstring>
 #include <regex>
 
 namespace qv::test {
@@ -54,11 +55,10 @@ TEST_F(D3D12InfoTest, EveryTopicInItsOrder)
         {"forestrt 3", "forestrt: not kept on this backend yet\n"},
         {"terraindump t", "terraindump: not kept on this backend yet\n"},
         {"hazedump h", "hazedump: not kept on this backend yet\n"},
-        {"dumpmotion m", "dumpmotion: not kept on this backend yet\n"},
-        {"dumpvrs v", "dumpvrs: not kept on this backend yet\n"},
-        {"dumpset s", "dumpset: not kept on this backend yet\n"},
-        {"dumpguides g", "dumpguides: not kept on this backend yet\n"},
-        {"dumpmirror m", "dumpmirror: not kept on this backend yet\n"},
+        {"dumpmotion m", "no motion has been drawn: renderer.motion_vectors (with modern.depth)\n"},
+        {"dumpvrs v", "no shading rates measured (renderer.vrs, an advanced world drawn): renderer.vrs is off\n"},
+        {"dumpset s", "no set (renderer.upscaler)\n"},
+        {"dumpguides g", "no guides (renderer.dlss_rr)\n"},
         {"cputime", "no cpu timings yet: no frame has been presented\n"},
         {"cputime worst 0", "no cpu timings yet: no frame has been presented\n"},
         {"cputime clear", "cpu timings cleared\n"},
@@ -199,6 +199,61 @@ TEST_F(D3D12InfoTest, TheCpuTimesAreFollowedByTheNamedPartsWhichReadingClears)
         << first;
     const std::string second = renderer->info("cputime");
     EXPECT_EQ(second.find("what those parts are made of"), std::string::npos) << second;
+}
+
+TEST_F(D3D12InfoTest, TheMirrorIsWrittenOverTheDisplaysAreaAsAPicture)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    const float colour[4] = {0.2f, 0.4f, 0.6f, 1.0f};
+    impl.pictureTargets.clearTarget(impl.planes.vramMirror, colour);
+    impl.display.x = 16;
+    impl.display.y = 8;
+    impl.display.width = 1;
+    impl.display.height = 2;
+    TempFolder folder("d3d12_info_mirror");
+    const std::string path = folder.path("mirror.ppm");
+    // A region one pixel wide still reads through a row pitch of 256 bytes.
+    EXPECT_EQ(renderer->info("dumpmirror " + path), "wrote " + path + ": 1x2 from (16, 8) of the mirror\n");
+    const std::string file = folder.read("mirror.ppm");
+    EXPECT_EQ(file, std::string("P6\n1 2\n255\n") + "\x33\x66\x99\x33\x66\x99");
+    impl.display.width = 0;
+    EXPECT_EQ(renderer->info("dumpmirror " + path), "the last frame drew no rectangle\n");
+    impl.display.width = 1;
+    const std::string nowhere = folder.path("no/such/folder.ppm");
+    EXPECT_EQ(renderer->info("dumpmirror " + nowhere), "cannot write " + nowhere + "\n");
+}
+
+TEST_F(D3D12InfoTest, TheSetsLightIsWrittenWholeAndAsADisplayPicture)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    D3D12TextureDesc desc;
+    desc.width = 2;
+    desc.height = 1;
+    desc.format = DXGI_FORMAT_R16G16B16A16_FLOAT;
+    desc.shaderView = true;
+    std::string error;
+    ASSERT_TRUE(impl.gpu.createCommittedTexture(desc, impl.worldCarry.colour, &error)) << error;
+    // A NaN, a negative one and one; then a half, and zeros.
+    const uint16_t halves[8] = {0x7E00, 0xBC00, 0x3C00, 0x3C00, 0x3800, 0x0000, 0x0000, 0x3C00};
+    impl.gpu.uploadTexels(impl.worldCarry.colour, halves, 16, 0, 0, 2, 1, 8, 0);
+    impl.frameMap = DisplayMap{};
+    impl.display.x = impl.display.y = 0;
+    impl.display.width = 2;
+    impl.display.height = 1;
+    TempFolder folder("d3d12_info_set");
+    const std::string path = folder.path("set.ppm");
+    EXPECT_EQ(renderer->info("dumpset " + path),
+              "the set holds the linear world's radiance; dumpset reads the modern world's\n");
+    impl.upscalePlan.active = impl.upscalePlan.linearWorld = true;
+    EXPECT_EQ(renderer->info("dumpset " + path), "wrote " + path + ": 2x1 from (0, 0) of the set\n");
+    EXPECT_EQ(folder.read("set.ppm"), std::string("P6\n2 1\n255\n") + std::string("\xFF\x00\xFF\xBA\x00\x00", 6));
+    const std::string raw = folder.read("set.ppm.rgba16");
+    ASSERT_EQ(raw.size(), 16u);
+    EXPECT_EQ(std::memcmp(raw.data(), halves, 16), 0);
 }
 
 TEST_F(D3D12InfoTest, TheLinearTargetsAreWrittenRaw)
