@@ -188,6 +188,9 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     void returnImageTextures();
     // The host's side: whether the backend still prepares, and what it lends.
     bool busy(std::string* reason);
+    // Whether the world still waits to be whole (its ground, its atmosphere, the camera's
+    // exposure), with the first reason's sentence when a text is given.
+    bool waitingReport(std::string* reason) const;
     bool supportsWide() const;
     int32_t queuedPresents() const;
     void workOffModels();
