@@ -5,9 +5,15 @@
 #include "base/format_text.h"
 #include "render/d3d12/d3d12_check_reports.h"
 #include "render/d3d12/d3d12_frame_choices.h"
+#include "render/depth_resolves.h"
 #include "render/present_report.h"
+#include "render/reports/depth_status.h"
 #include "render/reports/display_lines.h"
+#include "render/reports/ledger_status.h"
+#include "render/reports/scene_status.h"
+#include "render/reports/small_texts.h"
 #include "render/reports/window_output.h"
+#include "render/wide_view.h"
 
 namespace qv {
 
@@ -53,11 +59,40 @@ std::string D3D12Renderer::Impl::mainReport()
         static_cast<unsigned long long>(consoleCopies.scaledRectCopies), pipelines.graphicsCount(),
         static_cast<unsigned long long>(gpu.counters().barriersQueued),
         static_cast<unsigned long long>(gpu.debugMessages().count));
+    const RendererOptions& o = options;
+    text += sharedEdgesReport(builder.joins, builder.claimedDifferently, builder.sidesApart, builder.joinsTotal,
+                              textureFilterName(o) != "nearest");
     text += "  shaders: " + shaderMode() + "\n";
+    // No frame of the engine's world is drawn into a picture of its own here yet, so the
+    // presentation lines are left out.
+    text += frameLedgerStatus(resolve.ledger,
+                              {display.x, display.y, display.x + display.width, display.y + display.height});
+    text += framePicturesStatus(resolve.pictures.counts);
+    // The modern ground's buffers are not made on this backend yet.
+    text += formatText("  modern ground: %s; %llu uploads (%llu of the chunks made again alone, %llu vertices and %llu "
+                       "indices now; the last %.1f ms), atlas %ux%u with %u levels; drawn in %llu frames, the last %u "
+                       "chunks, %u triangles, %u in the mask-bit pass%s%s\n",
+                       "none", 0ull, 0ull, 0ull, 0ull, 0.0, 0u, 0u, 0u, 0ull, 0u, 0u, 0u, "", "");
+    text += wideViewStatus(WideView{}, ViewRect{}, false, 0, 0, "", aspectNote(o, false));
+    DepthPlaneDescription plane;
+    plane.float32 = planes.depthViewFormat() == DXGI_FORMAT_D32_FLOAT_S8X24_UINT;
+    plane.readable = planes.depthPlane.shaderViewSlot != 0;
+    plane.samples = std::max(1u, o.msaa);
+    text += depthStatus(&o, DepthResolves{}, plane);
+    text += formatText("    depth passes: the last frame %u (cleared %u times mid-frame); %llu clears over the run in "
+                       "%llu frames\n",
+                       o.depth ? builder.depthClears + 1 : 0u, builder.depthClears,
+                       static_cast<unsigned long long>(builder.depthClearsTotal),
+                       static_cast<unsigned long long>(builder.framesBuilt));
+    const float levels[2] = {o.vrsLevels, o.vrsLevels / 3.0f};
+    text += rateState.describe(levels, gpu.features().additionalShadingRates);
+    if (!shadingRates.note().empty())
+        text += "    vrs: " + shadingRates.note() + "\n";
     if (rounding.measured)
         text += "    the device's eight-bit rounding (the modern world's linear light, render/display_light): " +
                 describeRounding(rounding) + "\n";
-    text += "  " + streamline.describe() + "\n";
+    if (o.upscaler == Upscaler::dlss || streamline.loaded())
+        text += "  " + streamline.describe() + "\n";
     text += "  " + reflex.describe(maker.reflexStatus()) + "\n";
     if (modelPass)
         text += modelPass->report();

@@ -158,6 +158,24 @@ TEST_F(D3D12InfoTest, TheDeviceLayerReportsItsCountsAndRecords)
     EXPECT_EQ(renderer->info("d3d12").find("debug limit"), std::string::npos);
 }
 
+TEST_F(D3D12InfoTest, TheMainReportsWideViewAndDepthLinesFollowTheOptions)
+{
+    RendererOptions options;
+    options.aspectWordKnown = false;
+    options.depth = true;
+    auto renderer = make();
+    start(*renderer);
+    renderer->impl().planes.setOptions(options);
+    const std::string report = renderer->info("");
+    EXPECT_NE(report.find("(factor 1.0000) (modern.aspect: the value in the settings is not one this build knows); "),
+              std::string::npos)
+        << report;
+    // With modern.depth a frame has one depth pass more than its mid-frame clears.
+    renderer->impl().builder.depthClears = 2;
+    EXPECT_NE(renderer->info("").find("\n    depth passes: the last frame 3 (cleared 2 times mid-frame); "),
+              std::string::npos);
+}
+
 TEST_F(D3D12InfoTest, TheCacheTopicsAskThePathTracer)
 {
     auto renderer = make();
