@@ -62,6 +62,7 @@
 namespace qv {
 
 class D3D12ModelPass;
+struct RenderScale;
 class D3D12ModelUploadQueue;
 class Gpu;
 class SceneCapture;
@@ -150,6 +151,9 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     std::string mainReport();
     // `renderer info d3d12`: the device layer's and the draw state's account.
     std::string deviceReport();
+    // The world's render scale as the upscaler's plan left it, and the bytes of its set's colour.
+    RenderScale renderScale() const;
+    uint64_t worldSetBytes() const;
     // `renderer info rtdepth [world|forest]` and `cache [reset]`: the check asked, and its report.
     std::string rayDepthTopic(const std::string& topic);
     std::string radianceCacheTopic(bool reset);

@@ -7,6 +7,7 @@
 #include "render/d3d12/d3d12_frame_choices.h"
 #include "render/depth_resolves.h"
 #include "render/present_report.h"
+#include "render/render_scale.h"
 #include "render/reports/depth_status.h"
 #include "render/reports/display_lines.h"
 #include "render/reports/ledger_status.h"
@@ -88,6 +89,7 @@ std::string D3D12Renderer::Impl::mainReport()
     text += rateState.describe(levels, gpu.features().additionalShadingRates);
     if (!shadingRates.note().empty())
         text += "    vrs: " + shadingRates.note() + "\n";
+    text += renderScale().report(worldSetBytes(), 0);
     if (rounding.measured)
         text += "    the device's eight-bit rounding (the modern world's linear light, render/display_light): " +
                 describeRounding(rounding) + "\n";
@@ -104,6 +106,41 @@ std::string D3D12Renderer::Impl::mainReport()
     text += frameTimes.report("  ");
     text += frameTimes.named.report("  ");
     return text;
+}
+
+RenderScale D3D12Renderer::Impl::renderScale() const
+{
+    // The plan keeps no split of its frames by the view's shape, nor the carries' sizes:
+    // every carried frame counts as drawn 4:3, and the rest print as nothing done.
+    const UpscalePlan& p = upscalePlan;
+    RenderScale scale;
+    scale.mode = p.effectiveMode == 2   ? RenderScale::Mode::dlss
+                 : p.effectiveMode == 1 ? RenderScale::Mode::plain
+                                        : RenderScale::Mode::off;
+    scale.scale = p.renderScale;
+    scale.ownSet = p.active;
+    scale.linear = p.linearWorld;
+    scale.samples = int32_t(p.samples);
+    scale.mipBias = p.mipBias;
+    scale.denseMipBias = p.mipBiasHigher;
+    scale.jitter = p.jitterOn;
+    scale.phases = p.phases;
+    scale.jitterX = p.jitterX;
+    scale.jitterY = p.jitterY;
+    scale.narrowFrames = p.carried[0] + p.carried[1];
+    scale.lightFrames = p.carriedLinearWorld;
+    scale.notDrawn = p.noTargets;
+    scale.notDrawnReason = p.active ? std::string() : p.reason;
+    return scale;
+}
+
+uint64_t D3D12Renderer::Impl::worldSetBytes() const
+{
+    const D3D12Texture& colour = worldCarry.colour;
+    if (!colour.resource)
+        return 0;
+    const uint64_t texel = colour.format == DXGI_FORMAT_R16G16B16A16_FLOAT ? 8 : 4;
+    return uint64_t(colour.width) * colour.height * texel * std::max(1u, colour.samples);
 }
 
 std::string D3D12Renderer::Impl::shaderMode() const

@@ -174,6 +174,16 @@ TEST_F(D3D12InfoTest, TheMainReportsWideViewAndDepthLinesFollowTheOptions)
     renderer->impl().builder.depthClears = 2;
     EXPECT_NE(renderer->info("").find("\n    depth passes: the last frame 3 (cleared 2 times mid-frame); "),
               std::string::npos);
+    // The render scale line reads the upscaler's plan.
+    UpscalePlan& plan = renderer->impl().upscalePlan;
+    plan.effectiveMode = 1;
+    plan.renderScale = 0.5f;
+    plan.active = true;
+    plan.carried[1] = 3;
+    EXPECT_NE(
+        renderer->info("").find("\n  render scale: plain at 0.500 - this frame's world in its own set (the modern "
+                                "world's display picture); 3 frames drawn so (3 4:3, 0 wide; "),
+        std::string::npos);
 }
 
 TEST_F(D3D12InfoTest, TheCacheTopicsAskThePathTracer)

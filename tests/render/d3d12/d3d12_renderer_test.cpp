@@ -245,6 +245,7 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
   depth: 32-bit float with the mask bit's stencil, reversed (d = 0.0625 / z, near 0.0625 units), no far plane, 1 sample; off (modern.depth): the ordering table's order; resolved 0 times
     depth passes: the last frame 0 (cleared 0 times mid-frame); 0 clears over the run in 0 frames
   vrs: off (renderer.vrs)
+  render scale: off (renderer.upscaler, renderer.render_scale)
   reflex: not available: not asked for
 )");
 
