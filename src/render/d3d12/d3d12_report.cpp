@@ -74,6 +74,8 @@ std::string D3D12Renderer::Impl::mainReport()
                        "indices now; the last %.1f ms), atlas %ux%u with %u levels; drawn in %llu frames, the last %u "
                        "chunks, %u triangles, %u in the mask-bit pass%s%s\n",
                        "none", 0ull, 0ull, 0ull, 0ull, 0.0, 0u, 0u, 0u, 0ull, 0u, 0u, 0u, "", "");
+    if (o.terrainMode == TerrainMode::advanced)
+        text += terrain.groundReport(o, terrainReason);
     text += wideViewStatus(WideView{}, ViewRect{}, false, 0, 0, "", aspectNote(o, false));
     DepthPlaneDescription plane;
     plane.float32 = planes.depthViewFormat() == DXGI_FORMAT_D32_FLOAT_S8X24_UINT;

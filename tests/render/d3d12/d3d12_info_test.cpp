@@ -186,6 +186,35 @@ TEST_F(D3D12InfoTest, TheMainReportsWideViewAndDepthLinesFollowTheOptions)
         std::string::npos);
 }
 
+TEST_F(D3D12InfoTest, AnAdvancedGroundThatNeverDrewStillGivesItsParagraph)
+{
+    auto renderer = make();
+    start(*renderer);
+    RendererOptions options;
+    options.terrainMode = TerrainMode::advanced;
+    renderer->impl().planes.setOptions(options);
+    const std::string report = renderer->info("");
+    const size_t at = report.find("  terrain gpu: shaders not made, ground uploaded 0 times");
+    ASSERT_NE(at, std::string::npos) << report;
+    const size_t end = report.find("  wide view: ", at);
+    ASSERT_NE(end, std::string::npos);
+    const std::string ground = report.substr(at, end - at);
+    const size_t meshes = ground.find("\n    the tree meshes: four draw roles sharing two physical meshes:\n"
+                                      "      CPU assets: not loaded\n"
+                                      "      captured canopy: pending, 64x64, 4 views/kind, radiance + sun share, 0 "
+                                      "bakes, the last over 0 frames in 0.000 s of submission\n"
+                                      "      baked lighting: unavailable, 32x48x32 probes/model, six directions; sky "
+                                      "occlusion 0.85, self-shadow 0.85\n"
+                                      "      draw role 0: ");
+    EXPECT_NE(meshes, std::string::npos) << ground;
+    EXPECT_NE(ground.find("\n      draw role 3: 0 vertices per model, base vertex 0; indices bark 0 (twigs from 0) + "
+                          "leaf 0; cards 0\n"),
+              std::string::npos)
+        << ground;
+    EXPECT_EQ(ground.find("city"), std::string::npos) << "the city switch is off";
+    EXPECT_EQ(ground.find("TWO PASSES DISAGREED"), std::string::npos);
+}
+
 TEST_F(D3D12InfoTest, TheCacheTopicsAskThePathTracer)
 {
     auto renderer = make();
