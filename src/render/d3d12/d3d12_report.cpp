@@ -76,6 +76,22 @@ std::string D3D12Renderer::Impl::mainReport()
                        "none", 0ull, 0ull, 0ull, 0ull, 0.0, 0u, 0u, 0u, 0ull, 0u, 0u, 0u, "", "");
     if (o.terrainMode == TerrainMode::advanced)
         text += terrain.groundReport(o, terrainReason);
+    if (o.skyMode == SkyMode::physical) {
+        // The atmosphere's bakes and the backdrop batches it could not draw are not counted yet.
+        text += formatText(
+            "      tables: %llu bakes, %llu read back; correction texture %d rows; %llu backdrop batches "
+            "this backend could not draw with the medium after the resolve layer had routed them to "
+            "it%s%s\n",
+            0ull, 0ull, int(atmosphere.skyRecords.height), 0ull, "", "");
+        if (resolve.atmosphere.metered())
+            text += formatText("      meter: %llu readings taken, %llu frames unmetered with the ring full, %llu waits "
+                               "for a reading due and not yet drawn (a %ux%u grid, %u slots, handed on %u frames "
+                               "after)\n",
+                               static_cast<unsigned long long>(exposureMeter.draws),
+                               static_cast<unsigned long long>(exposureMeter.ringFull),
+                               static_cast<unsigned long long>(exposureMeter.waitsForDue), D3D12ExposureMeter::width,
+                               D3D12ExposureMeter::height, 5u, 4u);
+    }
     text += wideViewStatus(WideView{}, ViewRect{}, false, 0, 0, "", aspectNote(o, false));
     DepthPlaneDescription plane;
     plane.float32 = planes.depthViewFormat() == DXGI_FORMAT_D32_FLOAT_S8X24_UINT;

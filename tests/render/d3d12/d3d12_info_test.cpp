@@ -215,6 +215,32 @@ TEST_F(D3D12InfoTest, AnAdvancedGroundThatNeverDrewStillGivesItsParagraph)
     EXPECT_EQ(ground.find("TWO PASSES DISAGREED"), std::string::npos);
 }
 
+TEST_F(D3D12InfoTest, TheAdvancedSkyGivesItsTablesAndWhenMeteredItsMeter)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    EXPECT_EQ(renderer->info("").find("      tables: "), std::string::npos);
+    RendererOptions options;
+    options.skyMode = SkyMode::physical;
+    impl.planes.setOptions(options);
+    std::string report = renderer->info("");
+    EXPECT_NE(report.find("\n      tables: 0 bakes, 0 read back; correction texture 0 rows; "), std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("      meter: "), std::string::npos);
+    AtmoStage& sky = impl.resolve.atmosphere;
+    sky.options = &options;
+    sky.medium.present = true;
+    sky.medium.metering = 1.0f;
+    impl.exposureMeter.draws = 7;
+    report = renderer->info("");
+    sky.options = nullptr;
+    EXPECT_NE(report.find("\n      meter: 7 readings taken, 0 frames unmetered with the ring full, 0 waits for a "
+                          "reading due and not yet drawn (a 64x32 grid, 5 slots, handed on 4 frames after)\n"),
+              std::string::npos)
+        << report;
+}
+
 TEST_F(D3D12InfoTest, TheCacheTopicsAskThePathTracer)
 {
     auto renderer = make();
