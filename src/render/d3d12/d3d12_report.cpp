@@ -114,6 +114,16 @@ std::string D3D12Renderer::Impl::mainReport()
     if (o.upscaler == Upscaler::dlss || streamline.loaded())
         text += "  " + streamline.describe() + "\n";
     text += "  " + reflex.describe(maker.reflexStatus()) + "\n";
+    const bool reflexNoted = !reflex.reason().empty() || reflex.frameIndex() != ReflexPacer::firstFrameIndex;
+    if (o.reflex != 0 && !reflex.started() && !reflexNoted)
+        text += "    renderer.reflex was turned on after the device was made without it (the modern or the advanced "
+                "mode switched to from one that does not ask, or a file): it takes a restart\n";
+    else if (reflex.started())
+        text += std::string("    renderer.reflex in force: ") +
+                (reflex.mode() == 2   ? "boost"
+                 : reflex.mode() == 1 ? "on"
+                                      : "off (pictures begun on the chain's room)") +
+                "\n";
     if (modelPass)
         text += modelPass->report();
     text += "  " + surfaceReport(surface) + "\n";

@@ -174,6 +174,17 @@ TEST_F(D3D12InfoTest, TheMainReportsWideViewAndDepthLinesFollowTheOptions)
     renderer->impl().builder.depthClears = 2;
     EXPECT_NE(renderer->info("").find("\n    depth passes: the last frame 3 (cleared 2 times mid-frame); "),
               std::string::npos);
+    // Reflex asked after the device was made without it takes a restart.
+    EXPECT_EQ(renderer->info("").find("renderer.reflex"), std::string::npos);
+    options.reflex = 2;
+    renderer->impl().planes.setOptions(options);
+    const std::string boost = renderer->info("");
+    EXPECT_NE(boost.find("\n  reflex: not available: not asked for\n    renderer.reflex was turned on after the "
+                         "device was made without it (the modern or the advanced mode switched to from one that does "
+                         "not ask, or a file): it takes a restart\n"),
+              std::string::npos)
+        << boost;
+    EXPECT_EQ(boost.find("renderer.reflex in force"), std::string::npos);
     // The render scale line reads the upscaler's plan.
     UpscalePlan& plan = renderer->impl().upscalePlan;
     plan.effectiveMode = 1;
