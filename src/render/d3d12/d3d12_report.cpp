@@ -107,7 +107,7 @@ std::string D3D12Renderer::Impl::mainReport()
     text += rateState.describe(levels, gpu.features().additionalShadingRates);
     if (!shadingRates.note().empty())
         text += "    vrs: " + shadingRates.note() + "\n";
-    text += renderScale().report(worldSetBytes(), 0);
+    text += renderScale().report(worldSetBytes(), worldCarry.coloursBySample);
     if (rounding.measured)
         text += "    the device's eight-bit rounding (the modern world's linear light, render/display_light): " +
                 describeRounding(rounding) + "\n";
@@ -126,6 +126,12 @@ std::string D3D12Renderer::Impl::mainReport()
                 "\n";
     if (modelPass)
         text += modelPass->report();
+    // The set keeps no text of its own nor a count of its planes made again.
+    const uint64_t setFailures = upscaleSet.failedDraws + worldCarry.drawsRefused;
+    if (o.upscaler != Upscaler::none && setFailures > 0)
+        text += formatText("    the set: %s; %llu draws failed; the resolved planes made again at a new size %llu "
+                           "times\n",
+                           "made", static_cast<unsigned long long>(setFailures), 0ull);
     text += "  " + surfaceReport(surface) + "\n";
     // The frames still pending are waited for, so that the timings cover every frame drawn.
     if (gpuClock.working())
@@ -159,6 +165,9 @@ RenderScale D3D12Renderer::Impl::renderScale() const
     scale.lightFrames = p.carriedLinearWorld;
     scale.notDrawn = p.noTargets;
     scale.notDrawnReason = p.active ? std::string() : p.reason;
+    scale.carries = worldCarry.carries;
+    scale.carryFromWidth = worldCarry.width;
+    scale.carryFromHeight = worldCarry.height;
     return scale;
 }
 

@@ -185,6 +185,14 @@ TEST_F(D3D12InfoTest, TheMainReportsWideViewAndDepthLinesFollowTheOptions)
               std::string::npos)
         << boost;
     EXPECT_EQ(boost.find("renderer.reflex in force"), std::string::npos);
+    // The set tells its failed draws while an upscaler is asked.
+    renderer->impl().upscaleSet.failedDraws = 2;
+    EXPECT_EQ(renderer->info("").find("    the set: "), std::string::npos);
+    options.upscaler = Upscaler::plain;
+    renderer->impl().planes.setOptions(options);
+    EXPECT_NE(renderer->info("").find("\n    the set: made; 2 draws failed; the resolved planes made again at a new "
+                                      "size 0 times\n  surface: "),
+              std::string::npos);
     // The render scale line reads the upscaler's plan.
     UpscalePlan& plan = renderer->impl().upscalePlan;
     plan.effectiveMode = 1;
