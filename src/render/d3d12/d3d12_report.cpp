@@ -103,10 +103,19 @@ std::string D3D12Renderer::Impl::mainReport()
                        o.depth ? builder.depthClears + 1 : 0u, builder.depthClears,
                        static_cast<unsigned long long>(builder.depthClearsTotal),
                        static_cast<unsigned long long>(builder.framesBuilt));
+    const bool modelsMotion = o.depth && (o.motionVectors || o.motionShow != 0 ||
+                                          (o.upscaler == Upscaler::dlss && streamline.dlssReady()));
+    text += motion.describe(modelsMotion || o.motionVectors || o.motionShow != 0, o.depth);
     const float levels[2] = {o.vrsLevels, o.vrsLevels / 3.0f};
     text += rateState.describe(levels, gpu.features().additionalShadingRates);
     if (!shadingRates.note().empty())
         text += "    vrs: " + shadingRates.note() + "\n";
+    // The model pass does not count its models drawn with their own motion yet.
+    if (modelsMotion)
+        text += formatText("    the models' own motion (docs/MODERN_ENGINE.md 5): %u models, %u with their pose the "
+                           "frame before, %u calls in the last frame drawn so; %llu frames%s%s\n",
+                           0u, 0u, 0u, static_cast<unsigned long long>(motion.modelFrames),
+                           motion.modelsNote.empty() ? "" : " - ", motion.modelsNote.c_str());
     text += renderScale().report(worldSetBytes(), worldCarry.coloursBySample);
     if (rounding.measured)
         text += "    the device's eight-bit rounding (the modern world's linear light, render/display_light): " +
@@ -132,6 +141,8 @@ std::string D3D12Renderer::Impl::mainReport()
         text += formatText("    the set: %s; %llu draws failed; the resolved planes made again at a new size %llu "
                            "times\n",
                            "made", static_cast<unsigned long long>(setFailures), 0ull);
+    if (!motion.note.empty())
+        text += "    motion: " + motion.note + "\n";
     text += "  " + surfaceReport(surface) + "\n";
     // The frames still pending are waited for, so that the timings cover every frame drawn.
     if (gpuClock.working())

@@ -174,6 +174,18 @@ TEST_F(D3D12InfoTest, TheMainReportsWideViewAndDepthLinesFollowTheOptions)
     renderer->impl().builder.depthClears = 2;
     EXPECT_NE(renderer->info("").find("\n    depth passes: the last frame 3 (cleared 2 times mid-frame); "),
               std::string::npos);
+    // With motion vectors over the depth the models' own motion is told, and the motion's note.
+    options.motionVectors = true;
+    renderer->impl().planes.setOptions(options);
+    renderer->impl().motion.note = "no motion target";
+    const std::string moving = renderer->info("");
+    EXPECT_NE(moving.find("\n    the models' own motion (docs/MODERN_ENGINE.md 5): 0 models, 0 with their pose the "
+                          "frame before, 0 calls in the last frame drawn so; 0 frames\n"),
+              std::string::npos)
+        << moving;
+    EXPECT_NE(moving.find("\n    motion: no motion target\n  surface: "), std::string::npos) << moving;
+    EXPECT_EQ(moving.find("  motion: off"), std::string::npos);
+    renderer->impl().motion.note.clear();
     // Reflex asked after the device was made without it takes a restart.
     EXPECT_EQ(renderer->info("").find("renderer.reflex"), std::string::npos);
     options.reflex = 2;

@@ -244,6 +244,7 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
   wide view: host does not ask (factor 1.0000); last frame 4:3; on display the mirror; native targets 0x0; view x 0.0..0.0 y 0.0..0.0 (0.000 px/unit); 0 frames wide, 0 asked and drawn 4:3; 2D draws placed 0 centre, 0 left, 0 right, 0 stretched, 0 repeated (0 copies past an edge; 0 by the title's 0 anchor rules, 0 side bars to their edge, 0 tiles of a full-buffer layer stretched at their edge; 0 reached both edges but ran past one, left where the game put them; 0 full-buffer layers shaken off the edges, stretched from their own)
   depth: 32-bit float with the mask bit's stencil, reversed (d = 0.0625 / z, near 0.0625 units), no far plane, 1 sample; off (modern.depth): the ordering table's order; resolved 0 times
     depth passes: the last frame 0 (cleared 0 times mid-frame); 0 clears over the run in 0 frames
+  motion: off (renderer.motion_vectors, debug.motion_show)
   vrs: off (renderer.vrs)
   render scale: off (renderer.upscaler, renderer.render_scale)
   reflex: not available: not asked for
