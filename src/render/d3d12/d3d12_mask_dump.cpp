@@ -6,7 +6,6 @@
 #include "base/format_text.h"
 #include "render/reports/dump_files.h"
 
-
 namespace qv {
 
 namespace {
