@@ -57,6 +57,10 @@ constexpr AbsentTopic kAbsentPrefixes[] = {
 std::string dumpLinear(D3D12Renderer::Impl& backend, const std::string& folder)
 {
     GroundDump dump(backend.gpu, folder);
+    const D3D12Renderer::Impl::Display& d = backend.display;
+    const int slot = backend.resolve.pictures.classifyRect({d.x, d.y, d.x + d.width, d.y + d.height});
+    if (slot >= 0 && slot < int(backend.pictureTargets.slots.size()))
+        dump.texture(backend.pictureTargets.slots[size_t(slot)].linearColour, 8, "picture_hdr");
     dump.texture(backend.exposureMeter.target, 16, "meter");
     AtmosphereTables& a = backend.atmosphere;
     dump.texture(a.transmittance, 16, "atmoT");

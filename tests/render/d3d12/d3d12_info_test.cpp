@@ -4,6 +4,7 @@
 #include "render/d3d12/d3d12_model_pass.h"
 
 #include <cstring>
+#include <filesystem>
 #include <regex>
 
 namespace qv::test {
@@ -378,6 +379,23 @@ TEST_F(D3D12InfoTest, TheLinearTargetsAreWrittenRaw)
     const std::string answer = renderer->info("dumplinear " + folder.root().string());
     // Before the first frame neither the meter nor the atmosphere's tables are made.
     EXPECT_EQ(answer, "no linear targets made yet\n");
+
+    // A display shown from a frame picture dumps that picture's light first.
+    D3D12Renderer::Impl& impl = renderer->impl();
+    const LedgerRect shown{0, 0, 320, 240};
+    impl.resolve.ledger.pictures.note(shown, 1);
+    impl.resolve.pictures.slots[1] = {shown, {}, 1};
+    impl.resolve.pictures.setSlot(1, 1);
+    D3D12TextureDesc desc;
+    desc.width = 4;
+    desc.height = 2;
+    desc.format = DXGI_FORMAT_R16G16B16A16_FLOAT;
+    desc.shaderView = true;
+    std::string error;
+    ASSERT_TRUE(impl.gpu.createCommittedTexture(desc, impl.pictureTargets.slots[1].linearColour, &error)) << error;
+    const std::string withPicture = renderer->info("dumplinear " + folder.root().string());
+    EXPECT_NE(withPicture.find("picture_hdr"), std::string::npos) << withPicture;
+    EXPECT_EQ(std::filesystem::file_size(folder.root() / "picture_hdr.bin"), 64u);
 }
 
 } // namespace
