@@ -18,6 +18,19 @@ protected:
         return std::regex_replace(std::regex_replace(text, std::regex(R"([0-9]+\.[0-9] ms)"), "0.0 ms"),
                                   std::regex(R"(([^.0-9])[0-9]+ ms)"), "$010 ms");
     }
+    // A texture of four half floats a texel that shaders read.
+    static bool makeHalfTexture(D3D12Gpu& gpu, uint32_t width, uint32_t height, D3D12Texture& out)
+    {
+        D3D12TextureDesc desc;
+        desc.width = width;
+        desc.height = height;
+        desc.format = DXGI_FORMAT_R16G16B16A16_FLOAT;
+        desc.shaderView = true;
+        std::string error;
+        const bool made = gpu.createCommittedTexture(desc, out, &error);
+        EXPECT_TRUE(made) << error;
+        return made;
+    }
 };
 
 TEST_F(D3D12InfoTest, EveryTopicInItsOrder)
@@ -345,13 +358,7 @@ TEST_F(D3D12InfoTest, TheSetsLightIsWrittenWholeAndAsADisplayPicture)
     auto renderer = make();
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
-    D3D12TextureDesc desc;
-    desc.width = 2;
-    desc.height = 1;
-    desc.format = DXGI_FORMAT_R16G16B16A16_FLOAT;
-    desc.shaderView = true;
-    std::string error;
-    ASSERT_TRUE(impl.gpu.createCommittedTexture(desc, impl.worldCarry.colour, &error)) << error;
+    ASSERT_TRUE(makeHalfTexture(impl.gpu, 2, 1, impl.worldCarry.colour));
     // A NaN, a negative one and one; then a half, and zeros.
     const uint16_t halves[8] = {0x7E00, 0xBC00, 0x3C00, 0x3C00, 0x3800, 0x0000, 0x0000, 0x3C00};
     impl.gpu.uploadTexels(impl.worldCarry.colour, halves, 16, 0, 0, 2, 1, 8, 0);
@@ -386,13 +393,7 @@ TEST_F(D3D12InfoTest, TheLinearTargetsAreWrittenRaw)
     impl.resolve.ledger.pictures.note(shown, 1);
     impl.resolve.pictures.slots[1] = {shown, {}, 1};
     impl.resolve.pictures.setSlot(1, 1);
-    D3D12TextureDesc desc;
-    desc.width = 4;
-    desc.height = 2;
-    desc.format = DXGI_FORMAT_R16G16B16A16_FLOAT;
-    desc.shaderView = true;
-    std::string error;
-    ASSERT_TRUE(impl.gpu.createCommittedTexture(desc, impl.pictureTargets.slots[1].linearColour, &error)) << error;
+    ASSERT_TRUE(makeHalfTexture(impl.gpu, 4, 2, impl.pictureTargets.slots[1].linearColour));
     const std::string withPicture = renderer->info("dumplinear " + folder.root().string());
     EXPECT_NE(withPicture.find("picture_hdr"), std::string::npos) << withPicture;
     EXPECT_EQ(std::filesystem::file_size(folder.root() / "picture_hdr.bin"), 64u);
