@@ -74,6 +74,11 @@ float DisplayMap::sourceHeight() const
     return exact() ? height : static_cast<float>(targetHeight) / scaleY;
 }
 
+DisplayMap::TargetRect DisplayMap::TargetRect::within(uint32_t width, uint32_t height) const
+{
+    return {clampTo(left, width), clampTo(top, height), clampTo(right, width), clampTo(bottom, height)};
+}
+
 DisplayMap::TargetRect DisplayMap::toTargetRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const
 {
     return toTargetRectF(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),

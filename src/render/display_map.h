@@ -52,6 +52,8 @@ struct DisplayMap {
         int32_t right = 0;
         int32_t bottom = 0;
         bool operator==(const TargetRect&) const = default;
+        // The rectangle held inside a picture of the size.
+        TargetRect within(uint32_t width, uint32_t height) const;
     };
     // A console rectangle (x1 and y1 exclusive) in target pixels, snapped to the span's edges
     // and clamped to the target.

@@ -40,23 +40,6 @@ const char* outputFilterName(OutputFilter filter)
     }
 }
 
-// The aspect note of the wide view's line.
-const char* aspectNote(const RendererOptions& o, bool wideHandedOver)
-{
-    if (!o.aspectWordKnown)
-        return " (modern.aspect: the value in the settings is not one this build knows)";
-    if (!o.aspectWide || wideHandedOver)
-        return "";
-    const bool diagnostic = o.skyShow != 0 || o.terrainShow != 0 || o.waterShow != 0;
-    const bool drawsWideWorld = (o.skyMode == SkyMode::physical || o.terrainMode == TerrainMode::modern) && !diagnostic;
-    if (!drawsWideWorld && !diagnostic)
-        return " (this backend draws it under modern.sky = advanced, or over modern.terrain = modern, so the host "
-               "keeps the game 4:3)";
-    if (diagnostic)
-        return " (a diagnostic view is on, so the host keeps the game 4:3)";
-    return "";
-}
-
 std::string windowLines(D3D11Renderer::Impl& b)
 {
     std::string text = "  " + surfaceReport(b.presentWindow) + "\n";

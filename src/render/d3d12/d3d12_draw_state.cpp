@@ -664,7 +664,7 @@ D3D12_GPU_DESCRIPTOR_HANDLE D3D12DrawState::samplerTable(const std::array<uint32
     if (const auto found = samplerTables_.find(ids); found != samplerTables_.end())
         return found->second;
     if (samplerTablesNext_ + 16 > kSamplerHeap) {
-        ++refused;
+        ++samplerRefused;
         return at(samplerTablesNext_ - 16);
     }
     const SIZE_T start = heap->GetCPUDescriptorHandleForHeapStart().ptr + SIZE_T(samplerTablesNext_) * increment;

@@ -53,6 +53,7 @@ struct D3D12DrawState {
     uint64_t tablesReused = 0;
     uint64_t sameSetAgain = 0;
     uint64_t dispatches = 0;
+    uint64_t samplerRefused = 0; // sampler tables asked of a full heap
     // With timing on, the commit's three phases (barriers, the pipeline, the rest) and the
     // indexed draw's binding and call, in steady-clock nanoseconds.
     bool timing = false;
@@ -132,6 +133,7 @@ struct D3D12DrawState {
     // shader-visible sampler heap, kept for the device's life. When the heap is full the
     // last table made is given again and a refusal is counted.
     D3D12_GPU_DESCRIPTOR_HANDLE samplerTable(const std::array<uint32_t, 16>& ids);
+    uint32_t samplerTables() const { return samplerTablesNext_ / 16; }
 
     // The 80-byte image block as setImageConstants stages it.
     static std::array<float, 20> imageBlock(uint32_t targetWidth, uint32_t targetHeight, float p0, float p1, float p2,

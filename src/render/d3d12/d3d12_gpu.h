@@ -177,6 +177,7 @@ public:
     void noteSlow(double ms, std::string what);
     void beginEvent(const char* name);
     void setOneFrameInFlight(bool one) { oneFrameInFlight_ = one; }
+    bool oneFrameInFlight() const { return oneFrameInFlight_; }
     // Told once a stall window when the waits for the frames in flight keep running out.
     void setStallReporter(std::function<void()> reporter) { stallReporter_ = std::move(reporter); }
     const std::function<void()>& stallReporter() const { return stallReporter_; }
@@ -237,6 +238,7 @@ public:
     void setUploadHeapType(D3D12_HEAP_TYPE type) { uploadHeapType_ = type; }
     // Textures larger than this many bytes are refused (0: none are).
     void setRefusalThreshold(uint64_t bytes) { refuseAbove_ = bytes; }
+    uint64_t refusalThreshold() const { return refuseAbove_; }
     const std::deque<std::string>& refusals() const { return refusalTexts_; }
 
     // Placed-texture heaps.
@@ -245,6 +247,10 @@ public:
     // is in is answered (held) as the companion its resource is released with.
     D3D12Held<IUnknown> freePlacedBlock(const D3D12PlacedBlock& block);
     const D3D12PlacedHeaps& placedHeaps() const { return placed_; }
+    // The heaps' account, one line without its newline; and the operations noted as slow,
+    // the first line without its indent.
+    std::string placedTexturesReport() const;
+    std::string slowReport() const;
 
     // Upload rings and staging.
     D3D12RingSpan stageInRing(D3D12UploadRing& ring, uint64_t size, uint64_t alignment, bool texel);

@@ -4,6 +4,7 @@
 #include "render/d3d12/d3d12_model_pass.h"
 
 #include "platform/gfx/dxgi_types.h"
+#include "render/reports/waiting_report.h"
 
 namespace qv {
 
@@ -15,8 +16,17 @@ constexpr int32_t kMostQueued = 16;
 
 } // namespace
 
+bool D3D12Renderer::Impl::waitingReport(std::string* reason) const
+{
+    // No forest assets, ray-traced world structures or canopy capture are made on this
+    // backend yet, so the world waits only for its ground, its atmosphere and the exposure.
+    return worldWaiting(resolve.terrain.get(), resolve.atmosphere, reason);
+}
+
 bool D3D12Renderer::Impl::busy(std::string* reason)
 {
+    if (waitingReport(reason))
+        return true;
     if (settleRunning) {
         if (reason)
             *reason = "the upscaler's history is filling: " + std::to_string(settleFrames) + " of " +

@@ -64,6 +64,7 @@
 namespace qv {
 
 class D3D12ModelPass;
+struct RenderScale;
 class D3D12ModelUploadQueue;
 class Gpu;
 class SceneCapture;
@@ -150,6 +151,11 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     std::string infoReport(const std::string& topic);
     // Reading it waits for the frames whose GPU times are pending.
     std::string mainReport();
+    // `renderer info d3d12`: the device layer's and the draw state's account.
+    std::string deviceReport();
+    // The world's render scale as the upscaler's plan left it, and the bytes of its set's colour.
+    RenderScale renderScale() const;
+    uint64_t worldSetBytes() const;
     // `renderer info rtdepth [world|forest]` and `cache [reset]`: the check asked, and its report.
     std::string rayDepthTopic(const std::string& topic);
     std::string radianceCacheTopic(bool reset);
@@ -165,6 +171,15 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // `renderer info dumpmask PATH`: the mask bit of the frame's depth-stencil plane as a
     // PGM picture, and the answer's sentence.
     std::string dumpMask(const std::string& path);
+    // A region of a picture's first level read back at the bytes a pixel, rows top first
+    // and packed; empty on success, else the reason's sentence. It waits for the GPU.
+    std::string readRegion(D3D12Texture& picture, uint32_t bytesPerPixel, const DisplayMap::TargetRect& region,
+                           std::vector<uint8_t>& out);
+    // `renderer info dumpset PATH` (the upscaler's set) or `dumpmirror PATH` (the video
+    // memory's mirror) over the last frame's display area; `dumpvrs PATH`: the shading-rate
+    // image one grey pixel a tile, its counts kept for the report.
+    std::string dumpSet(const std::string& path, bool mirror);
+    std::string dumpShadingRates(const std::string& path);
 
     // The frame's intake: what the host hands over once a console frame.
     void takeFrame(const FrameInput& input);
@@ -179,6 +194,9 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     void returnImageTextures();
     // The host's side: whether the backend still prepares, and what it lends.
     bool busy(std::string* reason);
+    // Whether the world still waits to be whole (its ground, its atmosphere, the camera's
+    // exposure), with the first reason's sentence when a text is given.
+    bool waitingReport(std::string* reason) const;
     bool supportsWide() const;
     int32_t queuedPresents() const;
     void workOffModels();

@@ -8,12 +8,15 @@
 #include "render/d3d12/d3d12_ground_dump.h"
 #include "render/d3d12/d3d12_model_pass.h"
 #include "render/kept_two_d.h"
+#include "render/reports/batch_listing.h"
 #include "render/reports/display_lines.h"
 #include "render/reports/info_words.h"
 #include "render/reports/model_pass_report.h"
+#include "render/reports/present_lines.h"
 #include "render/reports/scene_status.h"
 #include "render/reports/streets_report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -44,15 +47,20 @@ struct AbsentTopic {
 };
 
 constexpr AbsentTopic kAbsentPrefixes[] = {
-    {"modeldump ", "modeldump"}, {"forestrt", "forestrt"},      {"terraindump ", "terraindump"},
-    {"hazedump ", "hazedump"},   {"dumpmotion ", "dumpmotion"}, {"dumpvrs ", "dumpvrs"},
-    {"dumpset ", "dumpset"},     {"dumpguides ", "dumpguides"}, {"dumpmirror ", "dumpmirror"},
+    {"modeldump ", "modeldump"},
+    {"forestrt", "forestrt"},
+    {"terraindump ", "terraindump"},
+    {"hazedump ", "hazedump"},
 };
 
 // The linear targets written raw into the folder: the exposure meter's, then the atmosphere's.
 std::string dumpLinear(D3D12Renderer::Impl& backend, const std::string& folder)
 {
     GroundDump dump(backend.gpu, folder);
+    const D3D12Renderer::Impl::Display& d = backend.display;
+    const int slot = backend.resolve.pictures.classifyRect({d.x, d.y, d.x + d.width, d.y + d.height});
+    if (slot >= 0 && slot < int(backend.pictureTargets.slots.size()))
+        dump.texture(backend.pictureTargets.slots[size_t(slot)].linearColour, 8, "picture_hdr");
     dump.texture(backend.exposureMeter.target, 16, "meter");
     AtmosphereTables& a = backend.atmosphere;
     dump.texture(a.transmittance, 16, "atmoT");
@@ -109,6 +117,20 @@ ModelPassRecord modelPassRecord(const D3D12ModelPass& pass)
     return record;
 }
 
+// The builder's batches and vertices; the world is the frame's main view. No route of a batch
+// is kept yet, so each prints "?".
+BatchListing batchFrame(const D3D12Renderer::Impl& backend)
+{
+    BatchListing frame;
+    frame.batches = &backend.builder.batches;
+    frame.vertices = &backend.builder.vertices;
+    const MainView& view = backend.builder.mainView;
+    frame.worldEnd = view.largestKey;
+    std::copy(view.rect, view.rect + 4, frame.world);
+    frame.depth = backend.planes.options().depth;
+    return frame;
+}
+
 uint64_t completedFence(const D3D12Gpu& gpu)
 {
     return gpu.fence() ? gpu.fence()->GetCompletedValue() : 0;
@@ -134,9 +156,14 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
     if (topic == "overlay")
         return twoDReport(KeptTwoD{});
     if (topic == "frames")
-        return notKept("frames");
-    if (startsWith(topic, "batches"))
-        return notKept("batches");
+        // No world frame is recorded on this backend yet, so the ring lists none.
+        return presentsThatDrewReport(0, 0);
+    if (startsWith(topic, "batches")) {
+        unsigned first = 0, count = 40;
+        if (topic.size() > 7)
+            std::sscanf(topic.c_str() + 7, "%u %u", &first, &count);
+        return batchListing(batchFrame(*this), first, count);
+    }
     if (topic == "model" || topic == "models") {
         if (models) {
             const ModelPassRecord record = modelPassRecord(*models);
@@ -161,8 +188,19 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         terrain.askPipelineStatistics(out, gpu);
         return out;
     }
+    // Neither a motion target nor Ray Reconstruction's guides are made on this backend yet.
+    if (startsWith(topic, "dumpmotion "))
+        return "no motion has been drawn: renderer.motion_vectors (with modern.depth)\n";
     if (startsWith(topic, "dumpmask "))
         return dumpMask(from(topic, 9));
+    if (startsWith(topic, "dumpvrs "))
+        return dumpShadingRates(from(topic, 8));
+    if (startsWith(topic, "dumpset "))
+        return dumpSet(from(topic, 8), false);
+    if (startsWith(topic, "dumpguides "))
+        return "no guides (renderer.dlss_rr)\n";
+    if (startsWith(topic, "dumpmirror "))
+        return dumpSet(from(topic, 11), true);
     if (topic == "shaders")
         return shadersReport();
     if (topic == "textures" || startsWith(topic, "textures ") || startsWith(topic, "cputime") ||
@@ -183,8 +221,12 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
     }
     if (topic == "d3d12 pipelines")
         return pipelines.pipelineReport(true);
-    if (topic == "d3d12 timing on" || topic == "d3d12 timing off")
-        return notKept("d3d12 timing");
+    if (topic == "d3d12 timing on" || topic == "d3d12 timing off") {
+        drawState.timing = topic == "d3d12 timing on";
+        drawState.timedDraws = drawState.barrierNs = drawState.pipelineNs = drawState.bindingNs = drawState.callNs = 0;
+        return drawState.timing ? "d3d12: each draw's CPU time by part, from now (renderer info d3d12)\n"
+                                : "d3d12: draws not timed\n";
+    }
     if (topic == "reflex")
         return reflex.describeDriverFrames();
     if (topic == "cache" || topic == "cache reset")
@@ -192,7 +234,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
     if (topic == "jumps")
         return notKept("jumps");
     if (topic == "d3d12")
-        return notKept("d3d12");
+        return deviceReport();
     return mainReport();
 }
 

@@ -4,10 +4,7 @@
 #include "render/d3d12/d3d12_impl.h"
 
 #include "base/format_text.h"
-#include "platform/os.h"
-
-#include <algorithm>
-#include <cstring>
+#include "render/reports/dump_files.h"
 
 namespace qv {
 
@@ -42,11 +39,8 @@ std::string D3D12Renderer::Impl::dumpMask(const std::string& path)
         return kPlaneMissing;
     DisplayMap::TargetRect region{0, 0, int32_t(plane.width), int32_t(plane.height)};
     if (!own) {
-        region = frameMap.toTargetRect(display.x, display.y, display.x + display.width, display.y + display.height);
-        region.left = std::clamp(region.left, 0, int32_t(plane.width));
-        region.right = std::clamp(region.right, 0, int32_t(plane.width));
-        region.top = std::clamp(region.top, 0, int32_t(plane.height));
-        region.bottom = std::clamp(region.bottom, 0, int32_t(plane.height));
+        region = frameMap.toTargetRect(display.x, display.y, display.x + display.width, display.y + display.height)
+                     .within(plane.width, plane.height);
     }
     if (region.right <= region.left || region.bottom <= region.top)
         return "the last frame drew no rectangle\n";
@@ -68,42 +62,14 @@ std::string D3D12Renderer::Impl::dumpMask(const std::string& path)
 
     const uint32_t width = uint32_t(region.right - region.left);
     const uint32_t height = uint32_t(region.bottom - region.top);
-    const uint32_t pitch = (width + 255) / 256 * 256;
-    D3D12HostBuffer host = gpu.createReadbackBuffer(uint64_t(pitch) * height, &reason);
-    if (!host.resource)
-        return "no readback buffer: " + reason + "\n";
-    gpu.openCommandList();
-    gpu.transition(read, d3d12_state::copySource);
-    gpu.flushBarriers();
-    D3D12_TEXTURE_COPY_LOCATION to{};
-    to.pResource = host.resource.Get();
-    to.Type = D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT;
-    to.PlacedFootprint = {0, {DXGI_FORMAT_R8_UNORM, width, height, 1, pitch}};
-    D3D12_TEXTURE_COPY_LOCATION from{};
-    from.pResource = read.resource.Get();
-    from.Type = D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX;
-    const D3D12_BOX box{uint32_t(region.left),  uint32_t(region.top),    0,
-                        uint32_t(region.right), uint32_t(region.bottom), 1};
-    gpu.list()->CopyTextureRegion(&to, 0, 0, 0, &from, &box);
-    gpu.submit(true);
-    gpu.waitForFence(gpu.lastSignaled());
-    void* mapped = nullptr;
-    const D3D12_RANGE range{0, size_t(pitch) * height};
-    if (FAILED(host.resource->Map(0, &range, &mapped)) || !mapped)
-        return "the readback would not map\n";
-    std::string picture = formatText("P5\n%u %u\n255\n", width, height);
-    const size_t head = picture.size();
-    picture.resize(head + size_t(width) * height);
+    std::vector<uint8_t> bytes;
+    const std::string failed = readRegion(read, 1, region, bytes);
+    if (!failed.empty())
+        return failed;
     unsigned long long every = 0, some = 0, none = 0;
-    for (uint32_t y = 0; y < height; ++y) {
-        const auto* row = static_cast<const uint8_t*>(mapped) + size_t(y) * pitch;
-        std::memcpy(&picture[head + size_t(y) * width], row, width);
-        for (uint32_t x = 0; x < width; ++x)
-            ++(row[x] == 255 ? every : row[x] == 0 ? none : some);
-    }
-    const D3D12_RANGE nothing{0, 0};
-    host.resource->Unmap(0, &nothing);
-    if (!plat::writeFileAtomic(path, picture, reason))
+    for (const uint8_t bit : bytes)
+        ++(bit == 255 ? every : bit == 0 ? none : some);
+    if (!writeGreyPgm(path, width, height, bytes))
         return "cannot write " + path + "\n";
     return formatText("wrote %s: %ux%u from (%ld, %ld) of the %s, %u sample(s) a pixel; the bit in every sample of "
                       "%llu pixels, in some of %llu, in none of %llu\n",

@@ -5,9 +5,16 @@
 #include "base/format_text.h"
 #include "render/d3d12/d3d12_check_reports.h"
 #include "render/d3d12/d3d12_frame_choices.h"
+#include "render/depth_resolves.h"
 #include "render/present_report.h"
+#include "render/render_scale.h"
+#include "render/reports/depth_status.h"
 #include "render/reports/display_lines.h"
+#include "render/reports/ledger_status.h"
+#include "render/reports/scene_status.h"
+#include "render/reports/small_texts.h"
 #include "render/reports/window_output.h"
+#include "render/wide_view.h"
 
 namespace qv {
 
@@ -47,27 +54,95 @@ std::string D3D12Renderer::Impl::mainReport()
                        chainBuffers.height(), refreshHz, present_.interval);
     text += "  " + presentReport(present_) + "\n";
     text += outputReport();
-    const std::string removed = gpu.reportDeviceRemoved();
-    if (!removed.empty())
-        text += "  " + removed + "\n";
     text += formatText(
         "  copies %llu (%llu at the internal scale); pipelines %zu; barriers %llu; debug messages %llu\n",
         static_cast<unsigned long long>(consoleCopies.rectCopies),
         static_cast<unsigned long long>(consoleCopies.scaledRectCopies), pipelines.graphicsCount(),
         static_cast<unsigned long long>(gpu.counters().barriersQueued),
         static_cast<unsigned long long>(gpu.debugMessages().count));
+    const RendererOptions& o = options;
+    text += sharedEdgesReport(builder.joins, builder.claimedDifferently, builder.sidesApart, builder.joinsTotal,
+                              textureFilterName(o) != "nearest");
     text += "  shaders: " + shaderMode() + "\n";
-    text += std::string("  swap chain ") + (swapChain ? kindName(present_.mode) : "none") + ", " +
-            std::to_string(chainBuffers.width()) + "x" + std::to_string(chainBuffers.height()) + ", " +
-            std::to_string(presents) + " presents, " + std::to_string(present_.remakes) + " remade\n";
+    // No frame of the engine's world is drawn into a picture of its own here yet, so the
+    // presentation lines are left out.
+    text += frameLedgerStatus(resolve.ledger,
+                              {display.x, display.y, display.x + display.width, display.y + display.height});
+    text += framePicturesStatus(resolve.pictures.counts);
+    // The modern ground's buffers are not made on this backend yet.
+    text += formatText("  modern ground: %s; %llu uploads (%llu of the chunks made again alone, %llu vertices and %llu "
+                       "indices now; the last %.1f ms), atlas %ux%u with %u levels; drawn in %llu frames, the last %u "
+                       "chunks, %u triangles, %u in the mask-bit pass%s%s\n",
+                       "none", 0ull, 0ull, 0ull, 0ull, 0.0, 0u, 0u, 0u, 0ull, 0u, 0u, 0u, "", "");
+    if (o.terrainMode == TerrainMode::advanced)
+        text += terrain.groundReport(o, terrainReason);
+    if (o.skyMode == SkyMode::physical) {
+        // The atmosphere's bakes and the backdrop batches it could not draw are not counted yet.
+        text += formatText(
+            "      tables: %llu bakes, %llu read back; correction texture %d rows; %llu backdrop batches "
+            "this backend could not draw with the medium after the resolve layer had routed them to "
+            "it%s%s\n",
+            0ull, 0ull, int(atmosphere.skyRecords.height), 0ull, "", "");
+        if (resolve.atmosphere.metered())
+            text += formatText("      meter: %llu readings taken, %llu frames unmetered with the ring full, %llu waits "
+                               "for a reading due and not yet drawn (a %ux%u grid, %u slots, handed on %u frames "
+                               "after)\n",
+                               static_cast<unsigned long long>(exposureMeter.draws),
+                               static_cast<unsigned long long>(exposureMeter.ringFull),
+                               static_cast<unsigned long long>(exposureMeter.waitsForDue), D3D12ExposureMeter::width,
+                               D3D12ExposureMeter::height, 5u, 4u);
+    }
+    text += wideViewStatus(WideView{}, ViewRect{}, false, 0, 0, "", aspectNote(o, false));
+    DepthPlaneDescription plane;
+    plane.float32 = planes.depthViewFormat() == DXGI_FORMAT_D32_FLOAT_S8X24_UINT;
+    plane.readable = planes.depthPlane.shaderViewSlot != 0;
+    plane.samples = std::max(1u, o.msaa);
+    text += depthStatus(&o, DepthResolves{}, plane);
+    text += formatText("    depth passes: the last frame %u (cleared %u times mid-frame); %llu clears over the run in "
+                       "%llu frames\n",
+                       o.depth ? builder.depthClears + 1 : 0u, builder.depthClears,
+                       static_cast<unsigned long long>(builder.depthClearsTotal),
+                       static_cast<unsigned long long>(builder.framesBuilt));
+    const bool modelsMotion = o.depth && (o.motionVectors || o.motionShow != 0 ||
+                                          (o.upscaler == Upscaler::dlss && streamline.dlssReady()));
+    text += motion.describe(modelsMotion || o.motionVectors || o.motionShow != 0, o.depth);
+    const float levels[2] = {o.vrsLevels, o.vrsLevels / 3.0f};
+    text += rateState.describe(levels, gpu.features().additionalShadingRates);
+    if (!shadingRates.note().empty())
+        text += "    vrs: " + shadingRates.note() + "\n";
+    // The model pass does not count its models drawn with their own motion yet.
+    if (modelsMotion)
+        text += formatText("    the models' own motion (docs/MODERN_ENGINE.md 5): %u models, %u with their pose the "
+                           "frame before, %u calls in the last frame drawn so; %llu frames%s%s\n",
+                           0u, 0u, 0u, static_cast<unsigned long long>(motion.modelFrames),
+                           motion.modelsNote.empty() ? "" : " - ", motion.modelsNote.c_str());
+    text += renderScale().report(worldSetBytes(), worldCarry.coloursBySample);
     if (rounding.measured)
         text += "    the device's eight-bit rounding (the modern world's linear light, render/display_light): " +
                 describeRounding(rounding) + "\n";
-    text += "  " + streamline.describe() + "\n";
+    if (o.upscaler == Upscaler::dlss || streamline.loaded())
+        text += "  " + streamline.describe() + "\n";
     text += "  " + reflex.describe(maker.reflexStatus()) + "\n";
-    text += pipelines.pipelineReport(false);
+    const bool reflexNoted = !reflex.reason().empty() || reflex.frameIndex() != ReflexPacer::firstFrameIndex;
+    if (o.reflex != 0 && !reflex.started() && !reflexNoted)
+        text += "    renderer.reflex was turned on after the device was made without it (the modern or the advanced "
+                "mode switched to from one that does not ask, or a file): it takes a restart\n";
+    else if (reflex.started())
+        text += std::string("    renderer.reflex in force: ") +
+                (reflex.mode() == 2   ? "boost"
+                 : reflex.mode() == 1 ? "on"
+                                      : "off (pictures begun on the chain's room)") +
+                "\n";
     if (modelPass)
         text += modelPass->report();
+    // The set keeps no text of its own nor a count of its planes made again.
+    const uint64_t setFailures = upscaleSet.failedDraws + worldCarry.drawsRefused;
+    if (o.upscaler != Upscaler::none && setFailures > 0)
+        text += formatText("    the set: %s; %llu draws failed; the resolved planes made again at a new size %llu "
+                           "times\n",
+                           "made", static_cast<unsigned long long>(setFailures), 0ull);
+    if (!motion.note.empty())
+        text += "    motion: " + motion.note + "\n";
     text += "  " + surfaceReport(surface) + "\n";
     // The frames still pending are waited for, so that the timings cover every frame drawn.
     if (gpuClock.working())
@@ -76,6 +151,44 @@ std::string D3D12Renderer::Impl::mainReport()
     text += frameTimes.report("  ");
     text += frameTimes.named.report("  ");
     return text;
+}
+
+RenderScale D3D12Renderer::Impl::renderScale() const
+{
+    // The plan keeps no split of its frames by the view's shape, nor the carries' sizes:
+    // every carried frame counts as drawn 4:3, and the rest print as nothing done.
+    const UpscalePlan& p = upscalePlan;
+    RenderScale scale;
+    scale.mode = p.effectiveMode == 2   ? RenderScale::Mode::dlss
+                 : p.effectiveMode == 1 ? RenderScale::Mode::plain
+                                        : RenderScale::Mode::off;
+    scale.scale = p.renderScale;
+    scale.ownSet = p.active;
+    scale.linear = p.linearWorld;
+    scale.samples = int32_t(p.samples);
+    scale.mipBias = p.mipBias;
+    scale.denseMipBias = p.mipBiasHigher;
+    scale.jitter = p.jitterOn;
+    scale.phases = p.phases;
+    scale.jitterX = p.jitterX;
+    scale.jitterY = p.jitterY;
+    scale.narrowFrames = p.carried[0] + p.carried[1];
+    scale.lightFrames = p.carriedLinearWorld;
+    scale.notDrawn = p.noTargets;
+    scale.notDrawnReason = p.active ? std::string() : p.reason;
+    scale.carries = worldCarry.carries;
+    scale.carryFromWidth = worldCarry.width;
+    scale.carryFromHeight = worldCarry.height;
+    return scale;
+}
+
+uint64_t D3D12Renderer::Impl::worldSetBytes() const
+{
+    const D3D12Texture& colour = worldCarry.colour;
+    if (!colour.resource)
+        return 0;
+    const uint64_t texel = colour.format == DXGI_FORMAT_R16G16B16A16_FLOAT ? 8 : 4;
+    return uint64_t(colour.width) * colour.height * texel * std::max(1u, colour.samples);
 }
 
 std::string D3D12Renderer::Impl::shaderMode() const

@@ -26,6 +26,7 @@ class D3D12Pipelines;
 class TerrainStage;
 struct D3D12DrawState;
 struct D3D12ForestObjects;
+struct RendererOptions;
 struct WorldPrograms;
 
 // The 88-byte pipeline statistics record, as the counted passes read it back.
@@ -93,6 +94,8 @@ public:
     // `renderer info pipeline`: arms the next ground frame, or gives the counted frame's
     // table once the GPU is past it.
     void askPipelineStatistics(std::string& out, D3D12Gpu& gpu);
+    // The main report's paragraph on the advanced ground, the shaders' note given.
+    std::string groundReport(const RendererOptions& options, const std::string& shadersNote) const;
 
     // Set by the backend.
     bool deviceObjectsMade = false;

@@ -26,6 +26,10 @@ struct ViewRect {
 std::string wideViewStatus(const WideView& wide, const ViewRect& view, bool nativeOnDisplay, uint32_t nativeWidth,
                            uint32_t nativeHeight, const std::string& targetsRemark, const char* hostRemark);
 
+// The remark the wide view's line ends with: the aspect word not known, or why the host
+// keeps the game 4:3 when the wide view is asked and not handed over; else none.
+const char* aspectNote(const RendererOptions& options, bool wideHandedOver);
+
 // What the insets line is chosen from: the resolved scene's insets, whether the backend
 // draws them, and the frame builder's sky tests.
 struct InsetSky {

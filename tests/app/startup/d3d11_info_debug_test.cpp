@@ -1,22 +1,10 @@
 // `renderer info` through the debug server on the Direct3D 11 backend of the host's renderer
 // set, with the demo's race drawn: every topic word reaches its report over the socket, and
 // dumpraw writes the console's video memory whole.
-#include "app/debug/debug_server.h"
-#include "app/display/host_window.h"
-#include "app/settings/backend_settings_source.h"
-#include "app/settings/renderer_settings_source.h"
 #include "app/startup/host_d3d11.h"
-#include "app/startup/host_setup.h"
+#include "app/startup/info_debug_host.h"
 #include "platform/gfx/dxgi_adapter.h"
-#include "platform/window_fake.h"
 #include "render/classic_renderer.h"
-#include "render/d3d11/d3d11_renderer.h"
-#include "render/frame_input.h"
-#include "test_paths.h"
-
-#include "app/debug/debug_fixture.h"
-#include "console/guest_console.h"
-#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,45 +15,19 @@ namespace {
 
 TEST(D3D11InfoDebugTest, EveryReportAnswersThroughTheDebugServer)
 {
-    std::string reason;
-    plat::FakeWindow platformWindow;
-    HostWindow window;
-    ASSERT_TRUE(window.create(platformWindow, 640, 480, "Quillore", reason)) << reason;
-    test::GuestConsole console;
-    ASSERT_TRUE(console.boot(QV_DEMO_DISC, reason)) << reason;
     const plat::gfx::Ref<plat::gfx::DxgiFactory> factory = plat::gfx::DxgiFactory::create();
-
-    test::TempFolder folder("info_debug");
-    HostSetup host;
-    host.settingsPath = folder.write("settings.ini", "[settings]\nmode = modern\n[renderer]\nbackend = d3d11\n");
-    host.hooks.makeRenderers = [&factory](HostSetup& setup) {
-        std::vector<std::unique_ptr<IRenderer>> made;
-        made.push_back(std::make_unique<ClassicRenderer>());
-        made.push_back(test::hostD3D11(setup, factory));
-        return made;
-    };
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(host.readSettings(reason)) << reason;
-    ASSERT_TRUE(host.startRenderers(&console.sys, &window, reason)) << reason;
-    IRenderer* current = host.presentation.current();
-    ASSERT_STREQ(current->name(), "d3d11");
-    for (int frame = 0; frame < 30; ++frame) {
-        ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
-        current->takeFrame(host.frameInput());
-        current->present({});
-    }
-    testing::internal::GetCapturedStdout();
-
-    test::DebugFixture debug;
-    debug.server.host.renderer = [&host](const std::string& arguments, std::string* answer) {
-        return host.selectRenderer(arguments, *answer);
-    };
-    const plat::Socket client = debug.connect();
-    const auto ask = [&](const std::string& words) {
-        const std::string reply = debug.ask(client, "renderer info " + words + "\n");
-        EXPECT_TRUE(reply.ends_with("ok\n")) << words << ":\n" << reply;
-        return reply;
-    };
+    test::InfoDebugHost info;
+    ASSERT_NO_FATAL_FAILURE(info.start(
+        "[settings]\nmode = modern\n[renderer]\nbackend = d3d11\n",
+        [&factory](HostSetup& setup) {
+            std::vector<std::unique_ptr<IRenderer>> made;
+            made.push_back(std::make_unique<ClassicRenderer>());
+            made.push_back(test::hostD3D11(setup, factory));
+            return made;
+        },
+        "d3d11"));
+    const test::TempFolder& folder = info.folder;
+    const auto ask = [&info](const std::string& words) { return info.ask(words); };
 
     const std::string vram = folder / "vram.bin";
     const struct {

@@ -19,18 +19,18 @@ namespace {
 
 // A registry as the title's file would give it: a rover whose bay carries a pod, a drone
 // that leaves the bay over two seconds within 5 m, and a van whose package still loads.
-constexpr const char* registryText = "axes +x +y +z\n"
-                                     "model rover key=10\n"
-                                     "package modern rover\n"
-                                     "station 1 bay pod\n"
-                                     "station 2 hook pod\n"
-                                     "model pod key=80\n"
-                                     "package modern pod\n"
-                                     "model drone key=90\n"
-                                     "package modern drone\n"
-                                     "launch 2 near 5\n"
-                                     "model van key=20\n"
-                                     "package modern van\n";
+constexpr const char* catalogueText = "axes +x +y +z\n"
+                                      "model rover key=10\n"
+                                      "package modern rover\n"
+                                      "station 1 bay pod\n"
+                                      "station 2 hook pod\n"
+                                      "model pod key=80\n"
+                                      "package modern pod\n"
+                                      "model drone key=90\n"
+                                      "package modern drone\n"
+                                      "launch 2 near 5\n"
+                                      "model van key=20\n"
+                                      "package modern van\n";
 
 // A model of three nodes: its root, a bay one unit above it and a hook one unit below.
 std::shared_ptr<ModelAsset> roverAsset()
@@ -66,7 +66,7 @@ ModelPackages::Entry package(const std::string& name, int32_t state, float units
 TEST(RegistryCatalogueTest, CodeBuiltPackagesDriveAFrameOfModels)
 {
     ModelRegistry registry;
-    readModelRegistry(registry, registryText, "pack", "models.txt", 0);
+    readModelRegistry(registry, catalogueText, "pack", "models.txt", 0);
     registry.loaded = true;
     ASSERT_TRUE(registry.notes.empty()) << registry.notes[0];
     std::vector<std::string> requested;

@@ -299,10 +299,12 @@ TEST(D3D12DrawStateTest, SamplerTablesAreKeptAndThe129thReusesTheLast)
             ids[8 + bit] = (n >> bit) & 1 ? b : a;
         last = d.state.samplerTable(ids);
     }
-    EXPECT_EQ(d.state.refused, 0u);
+    EXPECT_EQ(d.state.samplerRefused, 0u);
+    EXPECT_EQ(d.state.samplerTables(), 128u);
     ids[0] = b; // the 129th
     EXPECT_EQ(d.state.samplerTable(ids).ptr, last.ptr);
-    EXPECT_EQ(d.state.refused, 1u);
+    EXPECT_EQ(d.state.samplerRefused, 1u);
+    EXPECT_EQ(d.state.refused, 0u) << "no draw was refused";
 }
 
 } // namespace

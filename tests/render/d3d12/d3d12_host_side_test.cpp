@@ -101,6 +101,36 @@ TEST_F(D3D12HostSideTest, BusyWhileASettleFillsTheHistory)
     EXPECT_EQ(reason, "");
 }
 
+TEST_F(D3D12HostSideTest, BusyWhileTheWorldWaitsForItsAtmosphereOrTheExposure)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    RendererOptions options;
+    options.skyMode = SkyMode::physical;
+    AtmoStage& sky = impl.resolve.atmosphere;
+    sky.options = &options;
+    std::string reason;
+    sky.fitting = true;
+    sky.reason = "a new key";
+    EXPECT_TRUE(renderer->busy(&reason));
+    EXPECT_EQ(reason, "the atmosphere is being fitted on a worker thread (a new key)");
+    sky.fitting = false;
+    sky.medium.present = true;
+    sky.medium.metering = 1.0f;
+    sky.metering.hasMeter = true;
+    sky.metering.settledInRow = 1;
+    sky.metering.exposure = 0.5f;
+    sky.metering.target = 2.0f;
+    EXPECT_TRUE(impl.waitingReport(&reason));
+    EXPECT_EQ(reason, "the camera's exposure is still adapting to the frame (2.00 EV to go, 1 of 2 steady readings)");
+    EXPECT_TRUE(impl.waitingReport(nullptr));
+    sky.metering.settledInRow = 2;
+    EXPECT_FALSE(renderer->busy(&reason));
+    EXPECT_EQ(reason, "");
+    sky.options = nullptr;
+}
+
 // A model pass that is busy until told otherwise, and takes every package it is handed.
 class BusyPass final : public D3D12ModelLink {
 public:

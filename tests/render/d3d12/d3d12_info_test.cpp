@@ -3,6 +3,8 @@
 
 #include "render/d3d12/d3d12_model_pass.h"
 
+#include <cstring>
+#include <filesystem>
 #include <regex>
 
 namespace qv::test {
@@ -15,6 +17,19 @@ protected:
     {
         return std::regex_replace(std::regex_replace(text, std::regex(R"([0-9]+\.[0-9] ms)"), "0.0 ms"),
                                   std::regex(R"(([^.0-9])[0-9]+ ms)"), "$010 ms");
+    }
+    // A texture of four half floats a texel that shaders read.
+    static bool makeHalfTexture(D3D12Gpu& gpu, uint32_t width, uint32_t height, D3D12Texture& out)
+    {
+        D3D12TextureDesc desc;
+        desc.width = width;
+        desc.height = height;
+        desc.format = DXGI_FORMAT_R16G16B16A16_FLOAT;
+        desc.shaderView = true;
+        std::string error;
+        const bool made = gpu.createCommittedTexture(desc, out, &error);
+        EXPECT_TRUE(made) << error;
+        return made;
     }
 };
 
@@ -34,8 +49,11 @@ TEST_F(D3D12InfoTest, EveryTopicInItsOrder)
         {"depth 12 40", "no resolved depth yet\n"},
         {"dumpdepth d.bmp", "no resolved depth yet: it is made when a frame with a depth buffer draws a world\n"},
         {"overlay", "    2D: no frame of the title's state yet\n"},
-        {"frames", "frames: not kept on this backend yet\n"},
-        {"batches5 2", "batches: not kept on this backend yet\n"},
+        {"frames", "  presents that drew a frame: 0 after the picture on display went out, 0 before it (the frame "
+                   "wrote under it)\n"},
+        {"batches5 2", "  0 batches; the world ends after order 0; its rectangle 0,0..0,0; route: p picture, s the "
+                       "world's own target, o the picture's while the world is in its own (outside it), b both, . not "
+                       "drawn\n"},
         {"Frames", ""},
         {"models", "  models: no model pass on this backend\n"},
         {"ground 1", "usage: renderer info ground X Z\n"},
@@ -51,11 +69,10 @@ TEST_F(D3D12InfoTest, EveryTopicInItsOrder)
         {"forestrt 3", "forestrt: not kept on this backend yet\n"},
         {"terraindump t", "terraindump: not kept on this backend yet\n"},
         {"hazedump h", "hazedump: not kept on this backend yet\n"},
-        {"dumpmotion m", "dumpmotion: not kept on this backend yet\n"},
-        {"dumpvrs v", "dumpvrs: not kept on this backend yet\n"},
-        {"dumpset s", "dumpset: not kept on this backend yet\n"},
-        {"dumpguides g", "dumpguides: not kept on this backend yet\n"},
-        {"dumpmirror m", "dumpmirror: not kept on this backend yet\n"},
+        {"dumpmotion m", "no motion has been drawn: renderer.motion_vectors (with modern.depth)\n"},
+        {"dumpvrs v", "no shading rates measured (renderer.vrs, an advanced world drawn): renderer.vrs is off\n"},
+        {"dumpset s", "no set (renderer.upscaler)\n"},
+        {"dumpguides g", "no guides (renderer.dlss_rr)\n"},
         {"cputime", "no cpu timings yet: no frame has been presented\n"},
         {"cputime worst 0", "no cpu timings yet: no frame has been presented\n"},
         {"cputime clear", "cpu timings cleared\n"},
@@ -65,10 +82,10 @@ TEST_F(D3D12InfoTest, EveryTopicInItsOrder)
         {"d3d12 refuse", "d3d12: no limit\n"},
         {"d3d12 refuse 4096", "d3d12: committed textures over 4096 bytes are refused from now\n"},
         {"d3d12 refuse x", "d3d12: no limit\n"},
-        {"d3d12 timing on", "d3d12 timing: not kept on this backend yet\n"},
+        {"d3d12 timing on", "d3d12: each draw's CPU time by part, from now (renderer info d3d12)\n"},
+        {"d3d12 timing off", "d3d12: draws not timed\n"},
         {"reflex", "reflex: not available\n"},
         {"jumps", "jumps: not kept on this backend yet\n"},
-        {"d3d12", "d3d12: not kept on this backend yet\n"},
         {"d3d12x", ""},
         {"unknown", ""},
     };
@@ -85,6 +102,188 @@ TEST_F(D3D12InfoTest, EveryTopicInItsOrder)
     EXPECT_TRUE(std::regex_match(shaders, std::regex("d3d12 shaders: dxbc; the store [^\n]*; ([0-9]+) programs, [0-9]+ "
                                                      "from the store, [0-9.]+ ms\n(    [^\n]*\n)+")))
         << shaders;
+}
+
+TEST_F(D3D12InfoTest, TheDeviceLayerReportsItsCountsAndRecords)
+{
+    auto renderer = make({{"renderer.frames_in_flight", "3"}});
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    // Each indexed draw is timed while asked; the means per draw are printed, and turning the
+    // timing off zeroes the counts and hides the line.
+    EXPECT_EQ(renderer->info("d3d12").find("a draw's CPU"), std::string::npos);
+    renderer->info("d3d12 timing on");
+    EXPECT_TRUE(impl.drawState.timing);
+    for (int frame = 0; frame < 2; ++frame)
+        renderer->present(PresentAsk{});
+    impl.drawState.timedDraws = 4;
+    impl.drawState.barrierNs = 6000;
+    impl.drawState.pipelineNs = 2000;
+    impl.drawState.bindingNs = 10000;
+    impl.drawState.callNs = 1000;
+    EXPECT_NE(renderer->info("d3d12").find("\n  a draw's CPU, us, over 4 draws since `timing on`: barriers 1.50, "
+                                           "pipeline 0.50, bindings 2.50 (the constant blocks, the view table, the "
+                                           "rest), the call 0.25\n"),
+              std::string::npos);
+    renderer->info("d3d12 timing off");
+    EXPECT_EQ(impl.drawState.timedDraws, 0u);
+    EXPECT_EQ(impl.drawState.callNs, 0u);
+    // A limit of a million bytes refuses a larger committed texture and lists it.
+    renderer->info("d3d12 refuse 1000000");
+    D3D12TextureDesc desc;
+    desc.width = 1024;
+    desc.height = 1024;
+    desc.format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    desc.shaderView = true;
+    D3D12Texture refused;
+    EXPECT_FALSE(impl.gpu.createCommittedTexture(desc, refused, nullptr));
+    // Times, the slow operations and the textures made are this machine's.
+    std::string report = steady(renderer->info("d3d12"));
+    report = std::regex_replace(report, std::regex(R"([0-9]+\.[0-9] us)"), "0.0 us");
+    report = std::regex_replace(report, std::regex(R"(committed [0-9]+ in)"), "committed 4 in");
+    report = std::regex_replace(
+        report, std::regex(R"(\(0.25 ms or more\): [0-9]+, the latest [0-9]+:\n(    present [^\n]*\n)*)"),
+        "(0.25 ms or more): 0, the latest 0:\n");
+    EXPECT_EQ(report.find("a draw's CPU"), std::string::npos) << report;
+    const size_t refusedAt = report.find("    refused ");
+    ASSERT_NE(refusedAt, std::string::npos) << report;
+    const size_t refusedEnd = report.find('\n', refusedAt) + 1;
+    EXPECT_EQ(
+        report.substr(0, refusedAt) + report.substr(refusedEnd),
+        R"(d3d12: 1 pipelines (0 ms of making on this thread), 0 failed; 11 barriers; 2 draws, 0 refused; view ring overflows 0, parts cut for its room 0
+  textures taken from the pool 0, made new 0; view tables written 2, reused 0, the same set again after a write 0
+  sampler tables 1 of 128, refused a full heap 0
+  compute pipelines 0, dispatches 0, indirect draws 0; buffers made 0
+  textures made committed 4 in 0.0 ms (0.0 us each); pixels copied into the ring 0.0 MB in 0.0 ms; texels with their levels into its system-memory pages 0.0 MB in 0.0 ms
+  the frames' memory now: the ring 8 MB in 1 pages (system memory; 1 at most), texel pages 0 MB in 0 (0 at most), pages made for one request 0 MB in 0
+  waits for the GPU: a picture for the frame two back 0, a part as it opened for every submission (one frame in flight) 0 or for the submission 16 back 0; 0.0 ms in all; command allocators made 2; the views' ring waited for 0 times
+  placed textures: 0 heaps of 64 MB (0 made, 0 let go), 0.0 MB in textures, 0.0 MB waiting on the GPU, 0 free blocks; 0 textures placed in 0.0 ms (0.0 us each)
+  pipelines ahead: the list pipelines-d3d12.list: 0 (none yet, read in 0.0 ms), on 0 worker thread(s): made 0 in 0 ms of theirs (slowest 0), all done 0 ms after the start; not in the store 0, refused 0
+  pipelines the frame asked for: 0 taken from the worker; waited for it 0 time(s), 0.0 ms; made here 1 in 0 ms (1 not in the list, 0 the worker had not reached, 0 made from other bytes, 0 the worker could not make, 0 unnamed)
+  the list written 0 time(s) (0.0 ms), 0 refused; this run asked for 1 of its pipelines
+  made slowly (0.25 ms or more): 0, the latest 0:
+  debug limit: committed textures over 1000000 bytes refused, 1 so far (renderer info d3d12 refuse 0 ends it)
+  frames in flight: two (renderer.frames_in_flight = 3: not a value this build knows, read as auto)
+  swap chain 320x240, 0 resizes; the picture held in video memory, brought across for a readback 0 times (0 of them in the frame, read the frame before); presents 2
+  debug layer off (renderer.d3d12_debug): 0 messages, the last 0:
+  0 kinds of message, each with its count and its first text:
+)");
+    renderer->info("d3d12 refuse 0");
+    EXPECT_EQ(renderer->info("d3d12").find("debug limit"), std::string::npos);
+}
+
+TEST_F(D3D12InfoTest, TheMainReportsWideViewAndDepthLinesFollowTheOptions)
+{
+    RendererOptions options;
+    options.aspectWordKnown = false;
+    options.depth = true;
+    auto renderer = make();
+    start(*renderer);
+    renderer->impl().planes.setOptions(options);
+    const std::string report = renderer->info("");
+    EXPECT_NE(report.find("(factor 1.0000) (modern.aspect: the value in the settings is not one this build knows); "),
+              std::string::npos)
+        << report;
+    // With modern.depth a frame has one depth pass more than its mid-frame clears.
+    renderer->impl().builder.depthClears = 2;
+    EXPECT_NE(renderer->info("").find("\n    depth passes: the last frame 3 (cleared 2 times mid-frame); "),
+              std::string::npos);
+    // With motion vectors over the depth the models' own motion is told, and the motion's note.
+    options.motionVectors = true;
+    renderer->impl().planes.setOptions(options);
+    renderer->impl().motion.note = "no motion target";
+    const std::string moving = renderer->info("");
+    EXPECT_NE(moving.find("\n    the models' own motion (docs/MODERN_ENGINE.md 5): 0 models, 0 with their pose the "
+                          "frame before, 0 calls in the last frame drawn so; 0 frames\n"),
+              std::string::npos)
+        << moving;
+    EXPECT_NE(moving.find("\n    motion: no motion target\n  surface: "), std::string::npos) << moving;
+    EXPECT_EQ(moving.find("  motion: off"), std::string::npos);
+    renderer->impl().motion.note.clear();
+    // Reflex asked after the device was made without it takes a restart.
+    EXPECT_EQ(renderer->info("").find("renderer.reflex"), std::string::npos);
+    options.reflex = 2;
+    renderer->impl().planes.setOptions(options);
+    const std::string boost = renderer->info("");
+    EXPECT_NE(boost.find("\n  reflex: not available: not asked for\n    renderer.reflex was turned on after the "
+                         "device was made without it (the modern or the advanced mode switched to from one that does "
+                         "not ask, or a file): it takes a restart\n"),
+              std::string::npos)
+        << boost;
+    EXPECT_EQ(boost.find("renderer.reflex in force"), std::string::npos);
+    // The set tells its failed draws while an upscaler is asked.
+    renderer->impl().upscaleSet.failedDraws = 2;
+    EXPECT_EQ(renderer->info("").find("    the set: "), std::string::npos);
+    options.upscaler = Upscaler::plain;
+    renderer->impl().planes.setOptions(options);
+    EXPECT_NE(renderer->info("").find("\n    the set: made; 2 draws failed; the resolved planes made again at a new "
+                                      "size 0 times\n  surface: "),
+              std::string::npos);
+    // The render scale line reads the upscaler's plan.
+    UpscalePlan& plan = renderer->impl().upscalePlan;
+    plan.effectiveMode = 1;
+    plan.renderScale = 0.5f;
+    plan.active = true;
+    plan.carried[1] = 3;
+    EXPECT_NE(
+        renderer->info("").find("\n  render scale: plain at 0.500 - this frame's world in its own set (the modern "
+                                "world's display picture); 3 frames drawn so (3 4:3, 0 wide; "),
+        std::string::npos);
+}
+
+TEST_F(D3D12InfoTest, AnAdvancedGroundThatNeverDrewStillGivesItsParagraph)
+{
+    auto renderer = make();
+    start(*renderer);
+    RendererOptions options;
+    options.terrainMode = TerrainMode::advanced;
+    renderer->impl().planes.setOptions(options);
+    const std::string report = renderer->info("");
+    const size_t at = report.find("  terrain gpu: shaders not made, ground uploaded 0 times");
+    ASSERT_NE(at, std::string::npos) << report;
+    const size_t end = report.find("  wide view: ", at);
+    ASSERT_NE(end, std::string::npos);
+    const std::string ground = report.substr(at, end - at);
+    const size_t meshes = ground.find("\n    the tree meshes: four draw roles sharing two physical meshes:\n"
+                                      "      CPU assets: not loaded\n"
+                                      "      captured canopy: pending, 64x64, 4 views/kind, radiance + sun share, 0 "
+                                      "bakes, the last over 0 frames in 0.000 s of submission\n"
+                                      "      baked lighting: unavailable, 32x48x32 probes/model, six directions; sky "
+                                      "occlusion 0.85, self-shadow 0.85\n"
+                                      "      draw role 0: ");
+    EXPECT_NE(meshes, std::string::npos) << ground;
+    EXPECT_NE(ground.find("\n      draw role 3: 0 vertices per model, base vertex 0; indices bark 0 (twigs from 0) + "
+                          "leaf 0; cards 0\n"),
+              std::string::npos)
+        << ground;
+    EXPECT_EQ(ground.find("city"), std::string::npos) << "the city switch is off";
+    EXPECT_EQ(ground.find("TWO PASSES DISAGREED"), std::string::npos);
+}
+
+TEST_F(D3D12InfoTest, TheAdvancedSkyGivesItsTablesAndWhenMeteredItsMeter)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    EXPECT_EQ(renderer->info("").find("      tables: "), std::string::npos);
+    RendererOptions options;
+    options.skyMode = SkyMode::physical;
+    impl.planes.setOptions(options);
+    std::string report = renderer->info("");
+    EXPECT_NE(report.find("\n      tables: 0 bakes, 0 read back; correction texture 0 rows; "), std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("      meter: "), std::string::npos);
+    AtmoStage& sky = impl.resolve.atmosphere;
+    sky.options = &options;
+    sky.medium.present = true;
+    sky.medium.metering = 1.0f;
+    impl.exposureMeter.draws = 7;
+    report = renderer->info("");
+    sky.options = nullptr;
+    EXPECT_NE(report.find("\n      meter: 7 readings taken, 0 frames unmetered with the ring full, 0 waits for a "
+                          "reading due and not yet drawn (a 64x32 grid, 5 slots, handed on 4 frames after)\n"),
+              std::string::npos)
+        << report;
 }
 
 TEST_F(D3D12InfoTest, TheCacheTopicsAskThePathTracer)
@@ -130,6 +329,55 @@ TEST_F(D3D12InfoTest, TheCpuTimesAreFollowedByTheNamedPartsWhichReadingClears)
     EXPECT_EQ(second.find("what those parts are made of"), std::string::npos) << second;
 }
 
+TEST_F(D3D12InfoTest, TheMirrorIsWrittenOverTheDisplaysAreaAsAPicture)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    const float colour[4] = {0.2f, 0.4f, 0.6f, 1.0f};
+    impl.pictureTargets.clearTarget(impl.planes.vramMirror, colour);
+    impl.display.x = 16;
+    impl.display.y = 8;
+    impl.display.width = 1;
+    impl.display.height = 2;
+    TempFolder folder("d3d12_info_mirror");
+    const std::string path = folder.path("mirror.ppm");
+    // A region one pixel wide still reads through a row pitch of 256 bytes.
+    EXPECT_EQ(renderer->info("dumpmirror " + path), "wrote " + path + ": 1x2 from (16, 8) of the mirror\n");
+    const std::string file = folder.read("mirror.ppm");
+    EXPECT_EQ(file, std::string("P6\n1 2\n255\n") + "\x33\x66\x99\x33\x66\x99");
+    impl.display.width = 0;
+    EXPECT_EQ(renderer->info("dumpmirror " + path), "the last frame drew no rectangle\n");
+    impl.display.width = 1;
+    const std::string nowhere = folder.path("no/such/folder.ppm");
+    EXPECT_EQ(renderer->info("dumpmirror " + nowhere), "cannot write " + nowhere + "\n");
+}
+
+TEST_F(D3D12InfoTest, TheSetsLightIsWrittenWholeAndAsADisplayPicture)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    ASSERT_TRUE(makeHalfTexture(impl.gpu, 2, 1, impl.worldCarry.colour));
+    // A NaN, a negative one and one; then a half, and zeros.
+    const uint16_t halves[8] = {0x7E00, 0xBC00, 0x3C00, 0x3C00, 0x3800, 0x0000, 0x0000, 0x3C00};
+    impl.gpu.uploadTexels(impl.worldCarry.colour, halves, 16, 0, 0, 2, 1, 8, 0);
+    impl.frameMap = DisplayMap{};
+    impl.display.x = impl.display.y = 0;
+    impl.display.width = 2;
+    impl.display.height = 1;
+    TempFolder folder("d3d12_info_set");
+    const std::string path = folder.path("set.ppm");
+    EXPECT_EQ(renderer->info("dumpset " + path),
+              "the set holds the linear world's radiance; dumpset reads the modern world's\n");
+    impl.upscalePlan.active = impl.upscalePlan.linearWorld = true;
+    EXPECT_EQ(renderer->info("dumpset " + path), "wrote " + path + ": 2x1 from (0, 0) of the set\n");
+    EXPECT_EQ(folder.read("set.ppm"), std::string("P6\n2 1\n255\n") + std::string("\xFF\x00\xFF\xBA\x00\x00", 6));
+    const std::string raw = folder.read("set.ppm.rgba16");
+    ASSERT_EQ(raw.size(), 16u);
+    EXPECT_EQ(std::memcmp(raw.data(), halves, 16), 0);
+}
+
 TEST_F(D3D12InfoTest, TheLinearTargetsAreWrittenRaw)
 {
     auto renderer = make();
@@ -138,6 +386,17 @@ TEST_F(D3D12InfoTest, TheLinearTargetsAreWrittenRaw)
     const std::string answer = renderer->info("dumplinear " + folder.root().string());
     // Before the first frame neither the meter nor the atmosphere's tables are made.
     EXPECT_EQ(answer, "no linear targets made yet\n");
+
+    // A display shown from a frame picture dumps that picture's light first.
+    D3D12Renderer::Impl& impl = renderer->impl();
+    const LedgerRect shown{0, 0, 320, 240};
+    impl.resolve.ledger.pictures.note(shown, 1);
+    impl.resolve.pictures.slots[1] = {shown, {}, 1};
+    impl.resolve.pictures.setSlot(1, 1);
+    ASSERT_TRUE(makeHalfTexture(impl.gpu, 4, 2, impl.pictureTargets.slots[1].linearColour));
+    const std::string withPicture = renderer->info("dumplinear " + folder.root().string());
+    EXPECT_NE(withPicture.find("picture_hdr"), std::string::npos) << withPicture;
+    EXPECT_EQ(std::filesystem::file_size(folder.root() / "picture_hdr.bin"), 64u);
 }
 
 } // namespace

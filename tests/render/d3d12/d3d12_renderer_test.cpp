@@ -236,13 +236,18 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
   presents: 3 (3 at once); the blocking chain, as every player's before 2026-10-26: no frame latency object, never torn, its Present waiting inside itself once DXGI's default of three are queued
   output: the window's monitor is on no output DXGI names
   copies 0 (0 at the internal scale); pipelines 1; barriers 17; debug messages 0
+  texels across shared edges: nearest, none needed, from the texture it is drawn with; last frame 0 joins, 0 sides left apart (the neighbour's texture another than its other sides', or none), 0 claimed differently by two neighbours (0 joins over the run)
   shaders: dxbc
-  swap chain blocking, 320x240, 3 presents, 0 remade
-  streamline not started: DLSS not ready; 0 evaluates (0 handed the frame's exposure), 0 skipped (debug.dlss_evaluate), the last DLAA with the runtime's own preset; DLSS's memory 0.0 MiB; DLSS Ray Reconstruction not ready, 0 evaluates, its memory 0.0 MiB
+  frames (render/frame_ledger): 0 opened, the newest 0; on display 0,0..320,240: picture 0, world 0; 0 pictures and 0 worlds replaced by other writes, 0 copied whole, 1 cleared
+  pictures (render/frame_pictures): 2 slots; 0 pictures evicted, 0 presents of an evicted picture (the display more than a drawn frame behind: shown from the mirror); 0 continued; 0 carried by a copy
+  modern ground: none; 0 uploads (0 of the chunks made again alone, 0 vertices and 0 indices now; the last 0.0 ms), atlas 0x0 with 0 levels; drawn in 0 frames, the last 0 chunks, 0 triangles, 0 in the mask-bit pass
+  wide view: host does not ask (factor 1.0000); last frame 4:3; on display the mirror; native targets 0x0; view x 0.0..0.0 y 0.0..0.0 (0.000 px/unit); 0 frames wide, 0 asked and drawn 4:3; 2D draws placed 0 centre, 0 left, 0 right, 0 stretched, 0 repeated (0 copies past an edge; 0 by the title's 0 anchor rules, 0 side bars to their edge, 0 tiles of a full-buffer layer stretched at their edge; 0 reached both edges but ran past one, left where the game put them; 0 full-buffer layers shaken off the edges, stretched from their own)
+  depth: 32-bit float with the mask bit's stencil, reversed (d = 0.0625 / z, near 0.0625 units), no far plane, 1 sample; off (modern.depth): the ordering table's order; resolved 0 times
+    depth passes: the last frame 0 (cleared 0 times mid-frame); 0 clears over the run in 0 frames
+  motion: off (renderer.motion_vectors, debug.motion_show)
+  vrs: off (renderer.vrs)
+  render scale: off (renderer.upscaler, renderer.render_scale)
   reflex: not available: not asked for
-  pipelines ahead: the list pipelines-d3d12.list: 0 (none yet, read in 0.0 ms), on 0 worker thread(s): made 0 in 0 ms of theirs (slowest 0), all done 0 ms after the start; not in the store 0, refused 0
-  pipelines the frame asked for: 0 taken from the worker; waited for it 0 time(s), 0.0 ms; made here 1 in 0 ms (1 not in the list, 0 the worker had not reached, 0 made from other bytes, 0 the worker could not make, 0 unnamed)
-  the list written 0 time(s) (0.0 ms), 0 refused; this run asked for 1 of its pipelines
 )");
 
     struct Topic {
@@ -259,11 +264,11 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
     for (const Topic& t : topics)
         EXPECT_EQ(renderer->info(t.topic), t.answer) << t.topic;
 
-    // A removed device's account follows the output's line.
+    // A removed device's account is in the device layer's report.
     static_cast<plat::gfx::D3d12Device*>(impl.gpu.device())->removeDevice(DXGI_ERROR_DEVICE_REMOVED);
-    EXPECT_NE(
-        renderer->info("").find("\n  device removed: 0x887A0005 (DRED's breadcrumbs: renderer.d3d12_debug = on)\n"),
-        std::string::npos);
+    EXPECT_NE(renderer->info("d3d12").find(
+                  "\n  device removed: 0x887A0005 (DRED's breadcrumbs: renderer.d3d12_debug = on)\n"),
+              std::string::npos);
 }
 
 TEST_F(D3D12RendererTest, AFailedPresentStopsTheFramesUntilTheNextStart)

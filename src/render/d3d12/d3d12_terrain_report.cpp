@@ -1,0 +1,52 @@
+// The advanced ground's paragraph of the Direct3D 12 main report: what the ground renderer
+// drew, the sea's waves, the city, the forest's arena and the tree meshes. It reads only.
+// Of the passes' last-frame draws, the forest by ray, the world by ray and the tree assets
+// this renderer keeps nothing yet, so those print as nothing done and their lines whose
+// condition needs them are left out.
+#include "render/d3d12/d3d12_terrain.h"
+
+#include "base/format_text.h"
+#include "render/options/renderer_options.h"
+#include "render/reports/water_lines.h"
+
+namespace qv {
+
+std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::string& shadersNote) const
+{
+    using ull = unsigned long long;
+    std::string text = formatCut(
+        1536,
+        "  terrain gpu: shaders %s, ground uploaded %llu times (heights %ux%u, colour %ux%u, %u pages; the last in "
+        "%.0f "
+        "ms); last frame %u patch draws (%u past the near detail, %u with no made ground, %u with no bare land, %u "
+        "with no water, %u far without holes%s%s), %u building draws, %u foliage draws indirect (%u cells, %u "
+        "candidates culled, arena by %s), %u mask-bit draws; %llu frames drawn, %llu cascades drawn%s%s\n    the last "
+        "upload, ms: %s\n",
+        deviceObjectsMade ? "made" : "not made", ull(uploads), 0u, 0u, 0u, 0u, 0u, 0.0, 0u, 0u, 0u, 0u, 0u, 0u,
+        programs ? "" : "; their programs were not made", "", 0u, 0u, 0u, 0u, "arrival", 0u, ull(framesDrawn),
+        ull(cascadesDrawn), shadersNote.empty() ? "" : " - ", shadersNote.c_str(), "none");
+    text += seaWavesStatus(o, SeaSpectrumState{});
+    if (o.terrainCity)
+        text += formatCut(512,
+                          "    the city on d3d12: %s; uploaded %llu times; last frame %u building draws, %u structure "
+                          "draws, %u vehicles\n",
+                          "not uploaded", 0ull, 0u, 0u, 0u);
+    if (o.foliageStable)
+        text += "    the forest's arena was asked to be filled by identity and was not: no table could be made for "
+                "this frame's groups\n";
+    text += "    the tree meshes: four draw roles sharing two physical meshes:\n";
+    text += "      CPU assets: not loaded\n";
+    text += formatText("      captured canopy: %s, %ux%u, %u views/kind, radiance + sun share, %llu bakes, the last "
+                       "over %u frames in %.3f s of submission\n",
+                       o.canopyCapture ? "pending" : "disabled", 64u, 64u, 4u, 0ull, 0u, 0.0);
+    text += formatText("      baked lighting: %s, %ux%ux%u probes/model, six directions; sky occlusion %.2f, "
+                       "self-shadow %.2f\n",
+                       "unavailable", 32u, 48u, 32u, double(o.treeOcclusion), double(o.treeSelfShadow));
+    for (unsigned role = 0; role < 4; ++role)
+        text += formatText("      draw role %u: %u vertices per model, base vertex %u; indices bark %u (twigs from %u) "
+                           "+ leaf %u; cards %.0f\n",
+                           role, 0u, 0u, 0u, 0u, 0u, 0.0);
+    return text;
+}
+
+} // namespace qv

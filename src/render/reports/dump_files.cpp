@@ -1,0 +1,44 @@
+#include "render/reports/dump_files.h"
+
+#include "base/format_text.h"
+#include "platform/os.h"
+
+#include <algorithm>
+#include <string>
+
+namespace qv {
+
+namespace {
+
+bool writeWhole(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::string reason;
+    return plat::writeFileAtomic(path, bytes, reason);
+}
+
+} // namespace
+
+bool writeRgbPpm(const std::filesystem::path& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels)
+{
+    std::string file = formatText("P6\n%u %u\n255\n", width, height);
+    const size_t count = size_t(width) * height;
+    file.reserve(file.size() + count * 3);
+    for (size_t i = 0; i < count && i * 4 + 2 < pixels.size(); ++i)
+        file.append(reinterpret_cast<const char*>(pixels.data() + i * 4), 3);
+    return writeWhole(path, file);
+}
+
+bool writeGreyPgm(const std::filesystem::path& path, uint32_t width, uint32_t height,
+                  const std::vector<uint8_t>& pixels)
+{
+    std::string file = formatText("P5\n%u %u\n255\n", width, height);
+    file.append(reinterpret_cast<const char*>(pixels.data()), std::min(pixels.size(), size_t(width) * height));
+    return writeWhole(path, file);
+}
+
+bool writeRaw(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    return writeWhole(path, std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+} // namespace qv
