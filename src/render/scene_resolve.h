@@ -23,6 +23,7 @@
 #include "render/held_sun.h"
 #include "render/hud/hud_stage.h"
 #include "render/model_history.h"
+#include "render/movie/movie_packs.h"
 #include "render/picture_sun_bodies.h"
 #include "render/scene_picture.h"
 #include "render/sky_stage_stats.h"
@@ -554,6 +555,9 @@ public:
     std::array<uint8_t, 3> groupReady{}; // sun, sky, terrain
 
     FeedbackPictures feedback;
+    // The title's movie packs: the films shown over the console's display and drawn as its
+    // textures.
+    MoviePacks movies;
     TitlePictureRecord titlePicture;
     // Which rectangles hold which frame's picture, and the sun body each picture was drawn with.
     FrameLedger ledger;

@@ -31,6 +31,7 @@
 #include "render/hud/d3d11_hud_renderer.h"
 #include "render/hud/hud_draw_list.h"
 #include "render/inset_view.h"
+#include "render/movie/scan_out_plan.h"
 #include "render/options/backend_settings.h"
 #include "render/options/renderer_options.h"
 #include "render/options/renderer_options_source.h"
@@ -198,6 +199,27 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     // inside the region.
     void drawPlainPicture(plat::gfx::D3d11RenderTargetView& target, const DisplayPlan& plan,
                           plat::gfx::D3d11ShaderResourceView* picture, const plat::gfx::D3d11Rect& region);
+    // The movie pass: when a film stands for the console's display, its picture and the
+    // game's own pixels kept over it drawn into the region, with the HUD over them; whether
+    // it was drawn (nothing else is drawn then).
+    bool drawMovieScanOut(plat::gfx::D3d11RenderTargetView& target, const plat::gfx::D3d11Rect& region, uint32_t width,
+                          uint32_t height);
+    bool drawMoviePicture(ScanOutPlan& plan);
+    bool uploadMovieOverlay(const KeptPixels& image, bool force);
+    // One of the film's planes or the overlay: a dynamic texture the CPU writes, its view
+    // and its size and format.
+    struct MovieTexture {
+        plat::gfx::Ref<plat::gfx::D3d11Texture2D> texture;
+        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> view;
+        uint32_t width = 0, height = 0;
+        plat::gfx::Format format = DXGI_FORMAT_UNKNOWN;
+    };
+    [[nodiscard]] bool keepMovieTexture(MovieTexture& texture, uint32_t width, uint32_t height,
+                                        plat::gfx::Format format);
+    std::array<MovieTexture, 3> moviePlanes;
+    MovieTexture movieOverlay;
+    ScanOutState movieScanOut;
+    uint64_t moviePictures = 0;
     // The recreated HUD over the target for the canvas, when the HUD stage has one to draw;
     // the last flag is handed to the stage.
     void drawHud(const CanvasLayout& layout, plat::gfx::D3d11RenderTargetView& target, uint32_t width, uint32_t height,

@@ -85,7 +85,7 @@ std::string textureLines(D3D11Renderer::Impl& b)
     in.exportWritten = exporter.written;
     in.exportFramesLeft = exporter.framesLeft;
     in.exportNote = exporter.firstFailure;
-    return text + texturesReport(in);
+    return text + texturesReport(in) + b.scene.movies.status();
 }
 
 std::string scaleLine(const D3D11Renderer::Impl& b)
