@@ -37,6 +37,7 @@
 #include "render/texture_identities.h"
 #include "render/title_picture_record.h"
 #include "render/vram_pixel_map.h"
+#include "render/wide_view.h"
 
 #include <array>
 #include <cstdint>
@@ -558,6 +559,8 @@ public:
     // The title's movie packs: the films shown over the console's display and drawn as its
     // textures.
     MoviePacks movies;
+    // The widescreen state: the title's rules for its 2D draws and how they were placed.
+    WideView wide;
     TitlePictureRecord titlePicture;
     // Which rectangles hold which frame's picture, and the sun body each picture was drawn with.
     FrameLedger ledger;

@@ -182,6 +182,9 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     void drawBatch(const ConsoleBatch& batch);
     void drawConsoleBatch(const ConsoleBatch& batch, const BatchPass& pass,
                           plat::gfx::D3d11ShaderResourceView* texture);
+    // A batch drawn into a widened picture: rated by how it meets the display's columns and
+    // drawn through the pieces its rating gives.
+    void drawWidened(const ConsoleBatch& batch, const BatchPass& pass);
     // The 2D path of one batch: its words into video memory, the ledger's pictures it
     // covers, and where it is drawn.
     void drawTwoD(const ConsoleBatch& batch, uint32_t index);

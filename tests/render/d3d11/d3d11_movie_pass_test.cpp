@@ -156,8 +156,9 @@ TEST_F(D3D11MoviePassTest, AFilmFrameOnDisplayIsDrawnInPlaceOfTheConsolePicture)
         for (int shift : {0, 8, 16})
             EXPECT_NEAR(double(channel(p, shift)), 130.0, 3.0) << x << "," << y;
     }
-    if (left > 2)
+    if (left > 2) {
         EXPECT_EQ(pixels[size_t(side / 2) * width + 1] & 0xFFFFFFu, 0u);
+    }
 
     // The game's pixels drawn over the film are kept over it.
     drawOver();
