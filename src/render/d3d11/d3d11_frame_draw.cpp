@@ -418,6 +418,8 @@ void D3D11Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
                                              : nullptr;
     context->setShaderResources(gfx::ShaderStage::Pixel, 0, 1, &texture);
     context->setShaderResources(gfx::ShaderStage::Pixel, 57, 1, &next);
+    gfx::D3d11ShaderResourceView* profiles[2] = {handleTexture(batch.textureHandle), handleTexture(batch.secondHandle)};
+    context->setShaderResources(gfx::ShaderStage::Pixel, 2, 2, profiles);
 
     const uint32_t mode = std::min<uint32_t>(pass.blend, kConsoleBlendModes - 1);
     gfx::D3d11BlendState* blend = info.fadeByAlpha == 2   ? noColourBlend.get()

@@ -47,6 +47,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,7 @@ class VulkanExecutor;
 namespace qv {
 
 struct BatchPass;
+struct SpriteProfile;
 struct CanvasLayout;
 struct DisplayPlan;
 struct TileGround;
@@ -258,6 +260,8 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     const BackendTexture* findTexture(const TextureKey& key) override;
     const BackendTexture* findTextureById(uint32_t id) override;
     int addImage(const uint32_t* pixels, int width, int height) override;
+    // The source is a fitted sprite profile; the kind 0 asks its plain form, any other its
+    // colours multiplied by their coverage.
     int textureHandle(const void* source, unsigned kind) override;
     void checkStageReady() override;
     void uploadGround() override;
@@ -443,6 +447,14 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     double buildMs = 0.0;
     double textureMs = 0.0;
     uint64_t reseeds = 0;
+    // The sprite-profile textures: per form (plain, premultiplied) the texture of each
+    // profile address (null where its creation failed), and every texture handed out, whose
+    // 1-based place is its handle; kept for the backend's life.
+    plat::gfx::D3d11ShaderResourceView* profileTexture(const SpriteProfile* profile, bool premultiplied);
+    plat::gfx::D3d11ShaderResourceView* handleTexture(uint64_t handle) const;
+    std::array<std::map<const SpriteProfile*, plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>>, 2> profileTextures;
+    std::vector<plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>> profileHandles;
+    std::map<const plat::gfx::D3d11ShaderResourceView*, int> handleOfTexture;
     // The frame's own images, made from pixels while it is built; image n is entry n - 1.
     std::vector<plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>> frameImages;
 
