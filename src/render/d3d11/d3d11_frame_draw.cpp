@@ -399,8 +399,14 @@ void D3D11Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
                                            gfx::D3d11ShaderResourceView* texture)
 {
     uint32_t worldOrder = UINT32_MAX;
-    const BatchDrawInfo info = batchDrawInfo(batch, pass, texture != nullptr, worldOrder, atmosphereOn, scene, &options,
-                                             false, 0.0f);
+    BatchDrawInfo info = batchDrawInfo(batch, pass, texture != nullptr, worldOrder, atmosphereOn, scene, &options,
+                                       false, 0.0f);
+    gfx::D3d11ShaderResourceView* feedback = nullptr;
+    if (batch.feedbackSource.known && texture) {
+        feedback = feedbackPicture(batch, info.fbMap);
+        if (pass.kind < 0.5f)
+            ++(feedback ? scene.feedback.fromPicture : scene.feedback.fromConsole);
+    }
     std::array<float, 4 * BatchDrawInfo::rowCount> block{};
     for (size_t row = 0; row < BatchDrawInfo::rowCount; ++row)
         std::copy(info.row(row).begin(), info.row(row).end(), block.begin() + 4 * row);
@@ -420,6 +426,7 @@ void D3D11Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
     context->setShaderResources(gfx::ShaderStage::Pixel, 57, 1, &next);
     gfx::D3d11ShaderResourceView* profiles[2] = {handleTexture(batch.textureHandle), handleTexture(batch.secondHandle)};
     context->setShaderResources(gfx::ShaderStage::Pixel, 2, 2, profiles);
+    context->setShaderResources(gfx::ShaderStage::Pixel, 47, 1, &feedback);
 
     const uint32_t mode = std::min<uint32_t>(pass.blend, kConsoleBlendModes - 1);
     gfx::D3d11BlendState* blend = info.fadeByAlpha == 2   ? noColourBlend.get()

@@ -184,6 +184,17 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     void drawBatch(const ConsoleBatch& batch);
     void drawConsoleBatch(const ConsoleBatch& batch, const BatchPass& pass,
                           plat::gfx::D3d11ShaderResourceView* texture);
+    // Framebuffer feedback: the picture a batch that reads an earlier picture samples, with
+    // the transform into it (fbMap); null when there is none.
+    plat::gfx::D3d11ShaderResourceView* feedbackPicture(const ConsoleBatch& batch, std::array<float, 4>& fbMap);
+    // The mirror's pixels of the rectangle at the internal scale, copied once a frame and
+    // rectangle; null without a mirror or for an empty rectangle.
+    plat::gfx::D3d11ShaderResourceView* mirrorRegionCopy(const LedgerRect& rect);
+    plat::gfx::Ref<plat::gfx::D3d11Texture2D> feedbackCopy;
+    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> feedbackCopyView;
+    uint32_t feedbackCopyWidth = 0, feedbackCopyHeight = 0;
+    uint64_t feedbackCopyFrame = 0;
+    LedgerRect feedbackCopyRect{};
     // A batch drawn into a widened picture: rated by how it meets the display's columns and
     // drawn through the pieces its rating gives.
     void drawWidened(const ConsoleBatch& batch, const BatchPass& pass);

@@ -85,7 +85,13 @@ std::string textureLines(D3D11Renderer::Impl& b)
     in.exportWritten = exporter.written;
     in.exportFramesLeft = exporter.framesLeft;
     in.exportNote = exporter.firstFailure;
-    return text + texturesReport(in) + b.scene.movies.status();
+    in.moviePacksStatus = b.scene.movies.status();
+    const FeedbackPictures& feedback = b.scene.feedback;
+    in.readsOwnPictures = b.scene.caps.feedback != 0;
+    in.feedbackPictures = feedback.named;
+    in.spritesReadingPictures = feedback.fromPicture + feedback.fromConsole;
+    in.drawnFromConsole = feedback.fromConsole;
+    return text + texturesReport(in);
 }
 
 std::string scaleLine(const D3D11Renderer::Impl& b)
