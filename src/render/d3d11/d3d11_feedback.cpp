@@ -18,20 +18,9 @@ gfx::D3d11ShaderResourceView* D3D11Renderer::Impl::mirrorRegionCopy(const Ledger
     const uint32_t scale = std::max(options.internalScale, 1u);
     const uint32_t width = scale * uint32_t(rect.x1 - rect.x0), height = scale * uint32_t(rect.y1 - rect.y0);
     if (!feedbackCopy || feedbackCopyWidth != width || feedbackCopyHeight != height) {
-        feedbackCopy.reset();
-        feedbackCopyView.reset();
         feedbackCopyWidth = feedbackCopyHeight = 0;
-        gfx::D3d11Texture2DDesc desc;
-        desc.width = width;
-        desc.height = height;
-        desc.format = DXGI_FORMAT_B8G8R8A8_UNORM;
-        desc.bindFlags = gfx::kBindShaderResource;
-        if (gfx::failed(device->createTexture2D(desc, nullptr, feedbackCopy)) ||
-            gfx::failed(device->createShaderResourceView(*feedbackCopy, nullptr, feedbackCopyView))) {
-            feedbackCopy.reset();
-            feedbackCopyView.reset();
+        if (!makeCopyTexture(width, height, feedbackCopy, feedbackCopyView))
             return nullptr;
-        }
         feedbackCopyWidth = width;
         feedbackCopyHeight = height;
     }

@@ -485,6 +485,25 @@ void D3D11Renderer::Impl::drawWidened(const ConsoleBatch& batch, const BatchPass
     setFrameConstants(view);
 }
 
+bool D3D11Renderer::Impl::makeCopyTexture(uint32_t width, uint32_t height, gfx::Ref<gfx::D3d11Texture2D>& texture,
+                                          gfx::Ref<gfx::D3d11ShaderResourceView>& view)
+{
+    texture.reset();
+    view.reset();
+    gfx::D3d11Texture2DDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.format = DXGI_FORMAT_B8G8R8A8_UNORM;
+    desc.bindFlags = gfx::kBindShaderResource;
+    if (gfx::failed(device->createTexture2D(desc, nullptr, texture)) ||
+        gfx::failed(device->createShaderResourceView(*texture, nullptr, view))) {
+        texture.reset();
+        view.reset();
+        return false;
+    }
+    return true;
+}
+
 bool D3D11Renderer::Impl::replayCopyAtScale(const ConsoleBatch& batch)
 {
     const uint32_t scale = std::max(options.internalScale, 1u);
@@ -494,20 +513,9 @@ bool D3D11Renderer::Impl::replayCopyAtScale(const ConsoleBatch& batch)
     const uint32_t needW = scale * w, needH = scale * h;
     if (!replayStaging || replayWidth < needW || replayHeight < needH) {
         const uint32_t width = std::max(replayWidth, needW), height = std::max(replayHeight, needH);
-        replayStaging.reset();
-        replayStagingView.reset();
         replayWidth = replayHeight = 0;
-        gfx::D3d11Texture2DDesc desc;
-        desc.width = width;
-        desc.height = height;
-        desc.format = DXGI_FORMAT_B8G8R8A8_UNORM;
-        desc.bindFlags = gfx::kBindShaderResource;
-        if (gfx::failed(device->createTexture2D(desc, nullptr, replayStaging)) ||
-            gfx::failed(device->createShaderResourceView(*replayStaging, nullptr, replayStagingView))) {
-            replayStaging.reset();
-            replayStagingView.reset();
+        if (!makeCopyTexture(width, height, replayStaging, replayStagingView))
             return false;
-        }
         replayWidth = width;
         replayHeight = height;
     }

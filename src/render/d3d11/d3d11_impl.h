@@ -202,6 +202,10 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     // covers, and where it is drawn.
     void drawTwoD(const ConsoleBatch& batch, uint32_t index);
     bool replayCopyAtScale(const ConsoleBatch& batch);
+    // A B8G8R8A8 texture the shaders read and copies fill, with its view; both released on
+    // failure.
+    bool makeCopyTexture(uint32_t width, uint32_t height, plat::gfx::Ref<plat::gfx::D3d11Texture2D>& texture,
+                         plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>& view);
     void leaveOwnTarget();
     void blitPicture(plat::gfx::D3d11RenderTargetView* target, const plat::gfx::D3d11Viewport& viewport,
                      const plat::gfx::D3d11Rect& scissor, plat::gfx::D3d11ShaderResourceView* picture,
