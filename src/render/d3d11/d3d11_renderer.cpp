@@ -3,6 +3,9 @@
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/d3d11_info.h"
 #include "render/scene_resolve_binding.h"
+#include "render/wide_rules.h"
+
+#include <algorithm>
 
 namespace qv {
 
@@ -125,6 +128,14 @@ void D3D11Renderer::setModernWorld(bool on)
 }
 
 void D3D11Renderer::setAdvancedStage(bool) {}
+
+void D3D11Renderer::takeTitleRules(const std::vector<TitleProfile::AnchorRule>& anchors, uint32_t feedbackPictures)
+{
+    SceneResolve& scene = impl_->scene;
+    scene.wide.rules = wideRulesOf(anchors);
+    scene.wide.anchorRules = anchors.size();
+    scene.feedback.named = std::min<uint32_t>(feedbackPictures, 8);
+}
 
 void D3D11Renderer::addModels(const ModelPackageList& packages)
 {

@@ -24,6 +24,10 @@ TEST_F(D3D11FeedbackTest, ASpriteReadingAnEarlierPictureSamplesTheMirrorsCopy)
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
     impl.setupTargets();
+    // The title's profile names more pictures than are kept: at most eight.
+    renderer->takeTitleRules({}, 12);
+    EXPECT_EQ(impl.scene.feedback.named, 8u);
+    EXPECT_TRUE(impl.scene.updateWorldFlags()) << "feedback is tracked";
 
     // A red picture at 100..140 x 50..70, drawn into the mirror.
     ConsoleFrameBuilder& builder = impl.builder;
