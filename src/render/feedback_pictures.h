@@ -22,6 +22,11 @@ struct FeedbackPictures {
     // Puts the rectangle first, dropping the ones it overlaps and those past the title's count.
     void note(const LedgerRect& rect);
 
+    // Of the plain passes of batches that read an earlier picture: those drawn from one,
+    // and those drawn from the console's memory for want of one.
+    uint64_t fromPicture = 0;
+    uint64_t fromConsole = 0;
+
     bool readsOwn = false;            // the backend reads its own pictures back
     uint32_t named = 0;               // how many pictures the title names that a sprite reads
     std::vector<LedgerRect> pictures; // newest first

@@ -3,6 +3,7 @@
 // A picture backend: the console renderers and the two Direct3D backends. The renderer set
 // makes them, starts one lazily when it is chosen, and reaches them only through this.
 
+#include "core/title_profile.h"
 #include "render/present_types.h"
 
 #include <cstdint>
@@ -54,6 +55,14 @@ public:
 
     virtual void setModernWorld(bool on) = 0;
     virtual void setAdvancedStage(bool on) = 0;
+    // The title profile's rules for the game's 2D draws on a widened picture, and how many
+    // pictures of earlier frames the title's sprites read; a renderer that uses neither
+    // keeps nothing.
+    virtual void takeTitleRules(const std::vector<TitleProfile::AnchorRule>& anchors, uint32_t feedbackPictures)
+    {
+        static_cast<void>(anchors);
+        static_cast<void>(feedbackPictures);
+    }
     // Packages new to the renderer, and packages whose loading has finished; both are
     // uploaded over the following frames. Null entries are skipped.
     virtual void addModels(const ModelPackageList& packages) = 0;

@@ -23,6 +23,7 @@
 #include "render/held_sun.h"
 #include "render/hud/hud_stage.h"
 #include "render/model_history.h"
+#include "render/movie/movie_packs.h"
 #include "render/picture_sun_bodies.h"
 #include "render/scene_picture.h"
 #include "render/sky_stage_stats.h"
@@ -36,6 +37,7 @@
 #include "render/texture_identities.h"
 #include "render/title_picture_record.h"
 #include "render/vram_pixel_map.h"
+#include "render/wide_view.h"
 
 #include <array>
 #include <cstdint>
@@ -557,6 +559,11 @@ public:
     std::array<uint8_t, 3> groupReady{}; // sun, sky, terrain
 
     FeedbackPictures feedback;
+    // The title's movie packs: the films shown over the console's display and drawn as its
+    // textures.
+    MoviePacks movies;
+    // The widescreen state: the title's rules for its 2D draws and how they were placed.
+    WideView wide;
     TitlePictureRecord titlePicture;
     // Which rectangles hold which frame's picture, and the sun body each picture was drawn with.
     FrameLedger ledger;

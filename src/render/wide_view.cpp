@@ -1,10 +1,97 @@
 #include "render/wide_view.h"
 
 #include "base/format_text.h"
+#include "render/display_map.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qv {
+
+int WideView::classify(bool hasExtent, float left, float right, float top, float bottom, uint64_t texture,
+                       const DisplayMap& map, bool fillLike, bool notInOwnTarget, bool readsPicture, float& outLeft,
+                       float& outRight)
+{
+    const float L = map.spanLeft, R = map.spanRight;
+    outLeft = L;
+    outRight = R;
+    if (!hasExtent || !(R > L))
+        return 0;
+    const float dx = std::floor(left - L), dy = std::floor(top - map.originY);
+    const float w = std::ceil(right - left), h = std::ceil(bottom - top);
+    const float raised = h < 0.0f ? h + 1.0f : h;
+    int rating = -1;
+    for (const Rule& rule : rules) {
+        const bool textureFits = rule.texture == 0 || rule.texture == texture;
+        const bool widthFits = rule.width < 0 || std::fabs(float(rule.width) - w) <= 1.0f;
+        const bool heightFits = rule.height < 0 || std::fabs(float(rule.height) - h) <= 1.0f;
+        const float cx = dx + w / 2.0f, cy = dy + raised / 2.0f;
+        const bool placeFits = rule.x0 < 0 || (cx >= float(rule.x0) && cx < float(rule.x1) && cy >= float(rule.y0) &&
+                                               cy < float(rule.y1));
+        if (textureFits && widthFits && heightFits && placeFits) {
+            rating = rule.rating;
+            ++anchored;
+            break;
+        }
+    }
+    if (rating < 0) {
+        const bool startsInside = left > L + 0.5f;
+        const bool endsInside = right < R - 1.5f;
+        const bool overhangs = left < L - 0.5f || right > R + 0.5f;
+        const bool fullHeight = top <= map.originY + 0.5f && bottom >= map.originY + map.height - 1.5f;
+        const bool nearly = (startsInside || endsInside || overhangs) && std::fabs(w - (R - L)) <= 1.0f &&
+                            std::fabs(left - L) <= 8.0f && std::fabs(right - R) <= 8.0f;
+        if (!startsInside && !endsInside && !overhangs) {
+            rating = 3;
+        } else if (nearly) {
+            rating = 3;
+            ++nearExact;
+            outLeft = left;
+            outRight = right;
+        } else if (notInOwnTarget) {
+            const bool narrow = right - left <= (R - L) / 16.0f;
+            const bool atLeft = left <= L + 0.5f, atRight = right >= R - 1.5f;
+            rating = 0;
+            if (fillLike && fullHeight && narrow) {
+                if (atLeft != atRight) {
+                    rating = atLeft ? 1 : 2;
+                    ++sideBars;
+                }
+            } else if ((fillLike || readsPicture) && fullHeight && !narrow) {
+                if (atLeft == atRight && !overhangs) {
+                    rating = 3;
+                    ++layers;
+                }
+            }
+        } else {
+            rating = 0;
+        }
+        if (!nearly && left < L - 0.5f && right > R + 0.5f)
+            ++ranPast;
+    }
+    static constexpr Placement kPlaced[] = {Placement::centre, Placement::left, Placement::right, Placement::stretched};
+    rating = std::clamp(rating, 0, 3);
+    uint64_t* counts[] = {&centre, &this->left, &this->right, &stretched};
+    ++*counts[rating];
+    if (right - left >= (R - L) / 2.0f)
+        noteLargeDraw({frame, left, right, kPlaced[rating]});
+    return rating;
+}
+
+std::vector<DisplayMap> WideView::pieces(int rating, float left, float right, const DisplayMap& map)
+{
+    DisplayMap piece = map;
+    if (rating == 1) {
+        piece.originX = left;
+    } else if (rating == 2) {
+        piece.originX = right - map.width;
+    } else if (rating == 3 && right > left) {
+        piece.scaleX = map.scaleX * map.width / (right - left);
+        piece.originX = left;
+        piece.width = right - left;
+    }
+    return {piece};
+}
 
 void WideView::noteLargeDraw(const LargeDraw& draw)
 {

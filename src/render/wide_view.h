@@ -8,8 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qv {
+
+struct DisplayMap;
 
 struct WideView {
     enum class Placement : uint8_t { centre, left, right, stretched, repeated };
@@ -22,6 +25,29 @@ struct WideView {
         Placement placed = Placement::centre;
     };
     static constexpr size_t kLargeDraws = 24;
+
+    // One of the title's rules for its 2D draws on a widened picture: the texture it names
+    // (0 any), its size (negative: any), the box its centre lies in (x0 negative: anywhere,
+    // relative to the display's corner) and the rating it gives.
+    struct Rule {
+        uint64_t texture = 0;
+        int32_t width = -1, height = -1;
+        int32_t x0 = -1, x1 = 0, y0 = 0, y1 = 0;
+        uint8_t rating = 0;
+    };
+
+    // How a batch's horizontal extent (left..right, top..bottom in console pixels) relates to
+    // the display map's shown columns: 0 drawn as the console drew it, 1 carried to the
+    // picture's left edge, 2 to its right edge, 3 stretched across the picture. The range the
+    // rating applies to comes back in outLeft..outRight. Counts the ratings and keeps the
+    // large draws of the frame `frame`.
+    int classify(bool hasExtent, float left, float right, float top, float bottom, uint64_t texture,
+                 const DisplayMap& map, bool fillLike, bool notInOwnTarget, bool readsPicture, float& outLeft,
+                 float& outRight);
+    // The maps a batch of the rating is drawn through: the map itself for 0; for 1 and 2 the
+    // map moved so the range's left or right column lands on the picture's edge; for 3 the
+    // range stretched over the columns the map covers.
+    static std::vector<DisplayMap> pieces(int rating, float left, float right, const DisplayMap& map);
 
     // Keeps the draw in the ring of the latest 24.
     void noteLargeDraw(const LargeDraw& draw);
@@ -47,6 +73,10 @@ struct WideView {
     uint64_t ranPast = 0;   // draws that reached both edges but ran past one
     uint64_t shakenOff = 0; // full-buffer layers shaken off the edges
     size_t anchorRules = 0; // the title's anchor rules
+    uint64_t nearExact = 0; // draws within a few pixels of the shown columns, stretched as they lie
+    uint64_t layers = 0;    // full-height layers stretched across the picture
+    std::vector<Rule> rules;
+    uint64_t frame = 0; // the frame the large draws are noted under
     std::array<LargeDraw, kLargeDraws> largeDraws{};
     uint64_t largeDrawCount = 0; // ever noted; draw k lies in slot k mod 24
 };

@@ -21,6 +21,10 @@ struct HostProfile {
     ProfileOperands* operands = nullptr;
     double appliedAspect = 1.0;
     std::vector<TitleProfile::Modifier> modifiers; // in profile order
+    // What the renderers are given: the anchor rules and the count of pictures of earlier
+    // frames the title's sprites read.
+    std::vector<TitleProfile::AnchorRule> anchorRules;
+    uint32_t feedbackPictures = 0;
 };
 
 } // namespace qv

@@ -55,6 +55,8 @@ void HostSetup::selectFromSettings()
         renderer->setModernWorld(worldByEngine(*renderer));
         presentation.touch();
         renderer->setAdvancedStage(titleModule && profile.describesWorld && renderer->supports("stage"));
+        presentation.touch();
+        renderer->takeTitleRules(profile.anchorRules, profile.feedbackPictures);
     }
     std::string wanted = !rendererOverride.empty() ? rendererOverride : settings.getString(setting::rendererBackend);
     if (wanted == "d3d12") {

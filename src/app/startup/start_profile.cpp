@@ -25,6 +25,8 @@ void takeProfileFacts(HostSetup& setup, TitleProfile& profile)
     facts.worldView = profile.widescreenCondition.empty() ? nullptr : &profile.widescreenCondition;
     facts.operands = &profile.operands;
     facts.modifiers = profile.modifiers;
+    facts.anchorRules = profile.anchorRules;
+    facts.feedbackPictures = profile.feedbackPictures;
 }
 
 } // namespace

@@ -399,8 +399,14 @@ void D3D11Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
                                            gfx::D3d11ShaderResourceView* texture)
 {
     uint32_t worldOrder = UINT32_MAX;
-    const BatchDrawInfo info = batchDrawInfo(batch, pass, texture != nullptr, worldOrder, atmosphereOn, scene, &options,
-                                             false, 0.0f);
+    BatchDrawInfo info = batchDrawInfo(batch, pass, texture != nullptr, worldOrder, atmosphereOn, scene, &options,
+                                       false, 0.0f);
+    gfx::D3d11ShaderResourceView* feedback = nullptr;
+    if (batch.feedbackSource.known && texture) {
+        feedback = feedbackPicture(batch, info.fbMap);
+        if (pass.kind < 0.5f)
+            ++(feedback ? scene.feedback.fromPicture : scene.feedback.fromConsole);
+    }
     std::array<float, 4 * BatchDrawInfo::rowCount> block{};
     for (size_t row = 0; row < BatchDrawInfo::rowCount; ++row)
         std::copy(info.row(row).begin(), info.row(row).end(), block.begin() + 4 * row);
@@ -418,6 +424,9 @@ void D3D11Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
                                              : nullptr;
     context->setShaderResources(gfx::ShaderStage::Pixel, 0, 1, &texture);
     context->setShaderResources(gfx::ShaderStage::Pixel, 57, 1, &next);
+    gfx::D3d11ShaderResourceView* profiles[2] = {handleTexture(batch.textureHandle), handleTexture(batch.secondHandle)};
+    context->setShaderResources(gfx::ShaderStage::Pixel, 2, 2, profiles);
+    context->setShaderResources(gfx::ShaderStage::Pixel, 47, 1, &feedback);
 
     const uint32_t mode = std::min<uint32_t>(pass.blend, kConsoleBlendModes - 1);
     gfx::D3d11BlendState* blend = info.fadeByAlpha == 2   ? noColourBlend.get()
@@ -438,7 +447,61 @@ void D3D11Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
     context->setScissorRects(1, &scissor);
     if (pass.depthMode == PassDepth::opaque)
         depthWritten = true;
-    context->draw(batch.vertexCount, batch.firstVertex);
+    if (!(consoleView.spanRight > consoleView.spanLeft)) {
+        context->draw(batch.vertexCount, batch.firstVertex);
+        return;
+    }
+    drawWidened(batch, pass);
+}
+
+void D3D11Renderer::Impl::drawWidened(const ConsoleBatch& batch, const BatchPass& pass)
+{
+    // The batch's extent over its flat vertices; the 3D ones are placed by their projection.
+    float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;
+    bool extent = false;
+    const std::vector<ConsoleVertex>& vertices = builder.vertices;
+    const size_t end = std::min<size_t>(size_t(batch.firstVertex) + batch.vertexCount, vertices.size());
+    for (size_t i = batch.firstVertex; i < end; ++i) {
+        const ConsoleVertex& v = vertices[i];
+        if (v.h > 0.0f)
+            continue;
+        left = extent ? std::min(left, v.x) : v.x;
+        right = extent ? std::max(right, v.x) : v.x;
+        top = extent ? std::min(top, v.y) : v.y;
+        bottom = extent ? std::max(bottom, v.y) : v.y;
+        extent = true;
+    }
+    const bool fillLike = batch.batchKind == BatchKind::fill ||
+                          (batch.batchKind == BatchKind::draw && !batch.texture && pass.kind < 0.5f);
+    scene.wide.frame = frameCounter;
+    float from = 0.0f, to = 0.0f;
+    const int rating = scene.wide.classify(extent, left, right, top, bottom, 0, consoleView, fillLike, !inOwnTarget,
+                                           batch.feedbackSource.known != 0, from, to);
+    const DisplayMap view = consoleView;
+    for (const DisplayMap& piece : WideView::pieces(rating, from, to, view)) {
+        setFrameConstants(piece);
+        context->draw(batch.vertexCount, batch.firstVertex);
+    }
+    setFrameConstants(view);
+}
+
+bool D3D11Renderer::Impl::makeCopyTexture(uint32_t width, uint32_t height, gfx::Ref<gfx::D3d11Texture2D>& texture,
+                                          gfx::Ref<gfx::D3d11ShaderResourceView>& view)
+{
+    texture.reset();
+    view.reset();
+    gfx::D3d11Texture2DDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.format = DXGI_FORMAT_B8G8R8A8_UNORM;
+    desc.bindFlags = gfx::kBindShaderResource;
+    if (gfx::failed(device->createTexture2D(desc, nullptr, texture)) ||
+        gfx::failed(device->createShaderResourceView(*texture, nullptr, view))) {
+        texture.reset();
+        view.reset();
+        return false;
+    }
+    return true;
 }
 
 bool D3D11Renderer::Impl::replayCopyAtScale(const ConsoleBatch& batch)
@@ -450,20 +513,9 @@ bool D3D11Renderer::Impl::replayCopyAtScale(const ConsoleBatch& batch)
     const uint32_t needW = scale * w, needH = scale * h;
     if (!replayStaging || replayWidth < needW || replayHeight < needH) {
         const uint32_t width = std::max(replayWidth, needW), height = std::max(replayHeight, needH);
-        replayStaging.reset();
-        replayStagingView.reset();
         replayWidth = replayHeight = 0;
-        gfx::D3d11Texture2DDesc desc;
-        desc.width = width;
-        desc.height = height;
-        desc.format = DXGI_FORMAT_B8G8R8A8_UNORM;
-        desc.bindFlags = gfx::kBindShaderResource;
-        if (gfx::failed(device->createTexture2D(desc, nullptr, replayStaging)) ||
-            gfx::failed(device->createShaderResourceView(*replayStaging, nullptr, replayStagingView))) {
-            replayStaging.reset();
-            replayStagingView.reset();
+        if (!makeCopyTexture(width, height, replayStaging, replayStagingView))
             return false;
-        }
         replayWidth = width;
         replayHeight = height;
     }

@@ -53,10 +53,4 @@ int D3D11Renderer::Impl::addImage(const uint32_t* pixels, int width, int height)
     return int(frameImages.size());
 }
 
-// Profile textures are not made by this backend yet; the batch draws without one.
-int D3D11Renderer::Impl::textureHandle(const void*, unsigned)
-{
-    return 0;
-}
-
 } // namespace qv

@@ -31,6 +31,7 @@
 #include "render/hud/d3d11_hud_renderer.h"
 #include "render/hud/hud_draw_list.h"
 #include "render/inset_view.h"
+#include "render/movie/scan_out_plan.h"
 #include "render/options/backend_settings.h"
 #include "render/options/renderer_options.h"
 #include "render/options/renderer_options_source.h"
@@ -46,6 +47,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -56,6 +58,7 @@ class VulkanExecutor;
 namespace qv {
 
 struct BatchPass;
+struct SpriteProfile;
 struct CanvasLayout;
 struct DisplayPlan;
 struct TileGround;
@@ -184,10 +187,28 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     void drawBatch(const ConsoleBatch& batch);
     void drawConsoleBatch(const ConsoleBatch& batch, const BatchPass& pass,
                           plat::gfx::D3d11ShaderResourceView* texture);
+    // Framebuffer feedback: the picture a batch that reads an earlier picture samples, with
+    // the transform into it (fbMap); null when there is none.
+    plat::gfx::D3d11ShaderResourceView* feedbackPicture(const ConsoleBatch& batch, std::array<float, 4>& fbMap);
+    // The mirror's pixels of the rectangle at the internal scale, copied once a frame and
+    // rectangle; null without a mirror or for an empty rectangle.
+    plat::gfx::D3d11ShaderResourceView* mirrorRegionCopy(const LedgerRect& rect);
+    plat::gfx::Ref<plat::gfx::D3d11Texture2D> feedbackCopy;
+    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> feedbackCopyView;
+    uint32_t feedbackCopyWidth = 0, feedbackCopyHeight = 0;
+    uint64_t feedbackCopyFrame = 0;
+    LedgerRect feedbackCopyRect{};
+    // A batch drawn into a widened picture: rated by how it meets the display's columns and
+    // drawn through the pieces its rating gives.
+    void drawWidened(const ConsoleBatch& batch, const BatchPass& pass);
     // The 2D path of one batch: its words into video memory, the ledger's pictures it
     // covers, and where it is drawn.
     void drawTwoD(const ConsoleBatch& batch, uint32_t index);
     bool replayCopyAtScale(const ConsoleBatch& batch);
+    // A B8G8R8A8 texture the shaders read and copies fill, with its view; both released on
+    // failure.
+    bool makeCopyTexture(uint32_t width, uint32_t height, plat::gfx::Ref<plat::gfx::D3d11Texture2D>& texture,
+                         plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>& view);
     void leaveOwnTarget();
     void blitPicture(plat::gfx::D3d11RenderTargetView* target, const plat::gfx::D3d11Viewport& viewport,
                      const plat::gfx::D3d11Rect& scissor, plat::gfx::D3d11ShaderResourceView* picture,
@@ -201,6 +222,27 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     // inside the region.
     void drawPlainPicture(plat::gfx::D3d11RenderTargetView& target, const DisplayPlan& plan,
                           plat::gfx::D3d11ShaderResourceView* picture, const plat::gfx::D3d11Rect& region);
+    // The movie pass: when a film stands for the console's display, its picture and the
+    // game's own pixels kept over it drawn into the region, with the HUD over them; whether
+    // it was drawn (nothing else is drawn then).
+    bool drawMovieScanOut(plat::gfx::D3d11RenderTargetView& target, const plat::gfx::D3d11Rect& region, uint32_t width,
+                          uint32_t height);
+    bool drawMoviePicture(ScanOutPlan& plan);
+    bool uploadMovieOverlay(const KeptPixels& image, bool force);
+    // One of the film's planes or the overlay: a dynamic texture the CPU writes, its view
+    // and its size and format.
+    struct MovieTexture {
+        plat::gfx::Ref<plat::gfx::D3d11Texture2D> texture;
+        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> view;
+        uint32_t width = 0, height = 0;
+        plat::gfx::Format format = DXGI_FORMAT_UNKNOWN;
+    };
+    [[nodiscard]] bool keepMovieTexture(MovieTexture& texture, uint32_t width, uint32_t height,
+                                        plat::gfx::Format format);
+    std::array<MovieTexture, 3> moviePlanes;
+    MovieTexture movieOverlay;
+    ScanOutState movieScanOut;
+    uint64_t moviePictures = 0;
     // The recreated HUD over the target for the canvas, when the HUD stage has one to draw;
     // the last flag is handed to the stage.
     void drawHud(const CanvasLayout& layout, plat::gfx::D3d11RenderTargetView& target, uint32_t width, uint32_t height,
@@ -236,6 +278,8 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     const BackendTexture* findTexture(const TextureKey& key) override;
     const BackendTexture* findTextureById(uint32_t id) override;
     int addImage(const uint32_t* pixels, int width, int height) override;
+    // The source is a fitted sprite profile; the kind 0 asks its plain form, any other its
+    // colours multiplied by their coverage.
     int textureHandle(const void* source, unsigned kind) override;
     void checkStageReady() override;
     void uploadGround() override;
@@ -421,6 +465,14 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     double buildMs = 0.0;
     double textureMs = 0.0;
     uint64_t reseeds = 0;
+    // The sprite-profile textures: per form (plain, premultiplied) the texture of each
+    // profile address (null where its creation failed), and every texture handed out, whose
+    // 1-based place is its handle; kept for the backend's life.
+    plat::gfx::D3d11ShaderResourceView* profileTexture(const SpriteProfile* profile, bool premultiplied);
+    plat::gfx::D3d11ShaderResourceView* handleTexture(uint64_t handle) const;
+    std::array<std::map<const SpriteProfile*, plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>>, 2> profileTextures;
+    std::vector<plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>> profileHandles;
+    std::map<const plat::gfx::D3d11ShaderResourceView*, int> handleOfTexture;
     // The frame's own images, made from pixels while it is built; image n is entry n - 1.
     std::vector<plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>> frameImages;
 

@@ -3,6 +3,9 @@
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/d3d11_info.h"
 #include "render/scene_resolve_binding.h"
+#include "render/wide_rules.h"
+
+#include <algorithm>
 
 namespace qv {
 
@@ -18,11 +21,12 @@ D3D11Renderer::D3D11Renderer(std::unique_ptr<BackendSettings> settings,
     bindSceneResolve(scene, &impl_->options, titleModule);
 
     // What this backend draws of the resolved scene: up to 127 models a frame with four
-    // self-shadow maps, and no insets.
+    // self-shadow maps, no insets, and the pictures it drew for sprites that read them.
     SceneResolve::Caps& caps = scene.caps;
     caps.maxModels = 127;
     caps.modelShadows = 4;
     caps.insets = 0;
+    caps.feedback = 1;
 }
 
 D3D11Renderer::~D3D11Renderer()
@@ -124,6 +128,14 @@ void D3D11Renderer::setModernWorld(bool on)
 }
 
 void D3D11Renderer::setAdvancedStage(bool) {}
+
+void D3D11Renderer::takeTitleRules(const std::vector<TitleProfile::AnchorRule>& anchors, uint32_t feedbackPictures)
+{
+    SceneResolve& scene = impl_->scene;
+    scene.wide.rules = wideRulesOf(anchors);
+    scene.wide.anchorRules = anchors.size();
+    scene.feedback.named = std::min<uint32_t>(feedbackPictures, 8);
+}
 
 void D3D11Renderer::addModels(const ModelPackageList& packages)
 {

@@ -68,6 +68,12 @@ std::string textureLines(D3D11Renderer::Impl& b)
     in.exportWritten = exporter.written;
     in.exportFramesLeft = exporter.framesLeft;
     in.exportNote = exporter.firstFailure;
+    in.moviePacksStatus = b.scene.movies.status();
+    const FeedbackPictures& feedback = b.scene.feedback;
+    in.readsOwnPictures = b.scene.caps.feedback != 0;
+    in.feedbackPictures = feedback.named;
+    in.spritesReadingPictures = feedback.fromPicture + feedback.fromConsole;
+    in.drawnFromConsole = feedback.fromConsole;
     return text + texturesReport(in);
 }
 
@@ -244,7 +250,7 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
     text += scaleLine(b);
     text += frameLedgerStatus(b.scene.ledger, b.displayRect());
     text += framePicturesStatus(b.scene.pictures.counts);
-    text += wideViewStatus(WideView{}, ViewRect{}, false, 0, 0, "", aspectNote(o, b.wideAsked));
+    text += wideViewStatus(b.scene.wide, ViewRect{}, false, 0, 0, "", aspectNote(o, b.wideAsked));
     DepthPlaneDescription plane;
     plane.float32 = b.depthPlaneFormat == DXGI_FORMAT_D32_FLOAT_S8X24_UINT;
     plane.readable = b.planes.depth != nullptr;

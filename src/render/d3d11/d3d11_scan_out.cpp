@@ -14,8 +14,6 @@ namespace qv {
 
 namespace gfx = plat::gfx;
 
-namespace {} // namespace
-
 gfx::D3d11SamplerState* D3D11Renderer::Impl::outputSampler(uint32_t outputWidth, uint32_t outputHeight) const
 {
     switch (options.outputFilter) {
@@ -87,6 +85,13 @@ void D3D11Renderer::Impl::scanOut()
     }
     context->setRenderTargets(1, &target, nullptr);
     context->clearRenderTargetView(*target, kBlack);
+    const gfx::D3d11Rect region{regionX, regionY, regionX + regionWidth, regionY + regionHeight};
+    if (!toOffscreen && drawMovieScanOut(*target, region, width, height)) {
+        keepPictureCopy(false);
+        gpuTiming.endSpan(GpuTiming::Span::Composite);
+        drawHostInterface(false);
+        return;
+    }
 
     const uint32_t scale = std::max(options.internalScale, 1u);
     uint32_t shownHeight = uint32_t(std::max(displayHeight, 1));
@@ -120,7 +125,7 @@ void D3D11Renderer::Impl::scanOut()
         const bool composed = post &&
                               drawSunComposite(*this, *target, out.x, out.y, uint32_t(out.width), uint32_t(out.height));
         if (!composed)
-            drawPlainPicture(*target, plan, picture, {regionX, regionY, regionX + regionWidth, regionY + regionHeight});
+            drawPlainPicture(*target, plan, picture, region);
         if (drawDepthView(out, plan.slot == 0 || plan.slot == 1))
             context->setRenderTargets(1, &target, nullptr);
         drawHud(hudCanvasLayout(plan, uint32_t(std::max(displayHeight, 1))), *target, width, height, false);

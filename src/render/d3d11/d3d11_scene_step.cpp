@@ -88,6 +88,7 @@ void D3D11Renderer::Impl::hookScene(SceneCapture* capture)
 {
     FrameTextureInputs inputs;
     inputs.source = &replacements;
+    inputs.movies = &scene.movies;
     inputs.options = &options;
     inputs.title = titleModule;
     inputs.sprites = &scene.spriteShapes;

@@ -18,6 +18,9 @@ D3D11Renderer::Impl::Impl(std::unique_ptr<BackendSettings> settings,
 {
     // The model pass compiles its programs through the renderer's log.
     modelPass.shaders = shaders;
+    scene.movies.options = &options;
+    scene.movies.titleModule = titleModule;
+    scene.movies.drawsMovies = true;
 }
 
 D3D11Renderer::Impl::~Impl() = default;

@@ -1,0 +1,56 @@
+// The sprite-profile textures the frame builder hands out as handles: a fitted profile's
+// rings (and outlines) as a float table, made the first time its address is asked for in
+// a form, and bound back by handle when a batch is drawn.
+#include "render/d3d11/d3d11_impl.h"
+
+#include "render/pictures/sprite_profile_pack.h"
+
+namespace qv {
+
+namespace gfx = plat::gfx;
+
+gfx::D3d11ShaderResourceView* D3D11Renderer::Impl::profileTexture(const SpriteProfile* profile, bool premultiplied)
+{
+    auto& textures = profileTextures[premultiplied ? 1 : 0];
+    if (auto found = textures.find(profile); found != textures.end())
+        return found->second.get();
+    gfx::Ref<gfx::D3d11ShaderResourceView>& view = textures[profile];
+    if (!profile || !device)
+        return nullptr;
+    std::vector<float> rows;
+    const uint32_t count = packSpriteProfile(*profile, !premultiplied, rows);
+    gfx::D3d11Texture2DDesc desc;
+    desc.width = kProfileRowTexels;
+    desc.height = count;
+    desc.format = DXGI_FORMAT_R32G32B32A32_FLOAT;
+    desc.usage = gfx::D3d11Usage::Immutable;
+    desc.bindFlags = gfx::kBindShaderResource;
+    gfx::D3d11InitialData initial;
+    initial.data = rows.data();
+    initial.rowPitch = kProfileRowTexels * 4 * sizeof(float);
+    gfx::Ref<gfx::D3d11Texture2D> texture;
+    if (gfx::failed(device->createTexture2D(desc, &initial, texture)) ||
+        gfx::failed(device->createShaderResourceView(*texture, nullptr, view)))
+        view.reset();
+    return view.get();
+}
+
+int D3D11Renderer::Impl::textureHandle(const void* source, unsigned kind)
+{
+    gfx::D3d11ShaderResourceView* view = profileTexture(static_cast<const SpriteProfile*>(source), kind != 0);
+    if (!view)
+        return 0;
+    if (auto known = handleOfTexture.find(view); known != handleOfTexture.end())
+        return known->second;
+    profileHandles.push_back(gfx::Ref<gfx::D3d11ShaderResourceView>::share(view));
+    const int handle = int(profileHandles.size());
+    handleOfTexture.emplace(view, handle);
+    return handle;
+}
+
+gfx::D3d11ShaderResourceView* D3D11Renderer::Impl::handleTexture(uint64_t handle) const
+{
+    return handle == 0 || handle > profileHandles.size() ? nullptr : profileHandles[size_t(handle - 1)].get();
+}
+
+} // namespace qv

@@ -1,0 +1,15 @@
+#pragma once
+// The title profile's anchor rules as the wide view's rules for the game's 2D draws.
+#include "core/title_profile.h"
+#include "render/wide_view.h"
+
+#include <vector>
+
+namespace qv {
+
+// Each rule keeps its texture, size and region; its horizontal placement gives the rating:
+// centre 0, left 1, right 2, and stretched or repeated 3 (drawn stretched across the
+// picture, as no piece repeats a draw).
+std::vector<WideView::Rule> wideRulesOf(const std::vector<TitleProfile::AnchorRule>& anchors);
+
+} // namespace qv
