@@ -5,6 +5,7 @@
 
 #include "platform/log.h"
 #include "render/batch_draw_state.h"
+#include "render/console_pass.h"
 #include "render/d3d11/vram_region_copy.h"
 #include "render/pictures/bgra_texture.h"
 
@@ -70,13 +71,18 @@ void D3D11Renderer::Impl::uploadBuffer(gfx::D3d11Buffer* buffer, const void* byt
 
 void D3D11Renderer::Impl::setFrameConstants(const DisplayMap& map)
 {
-    // The float geometry is drawn half a target pixel right and down, so that each target
-    // pixel is covered by the console's rule, at its corner; the console geometry is moved
-    // by the frame builder already.
-    const float coverageShift = options.consoleGeometry ? 0.0f : 0.5f;
-    const std::array<float, 12> block = {map.width,   map.height,  map.scaleY,    map.scaleX,
-                                         map.originX, map.originY, map.spanLeft,  map.spanRight,
-                                         map.offsetX, map.offsetY, coverageShift, 0.0f};
+    const std::array<float, 12> block = {map.width,
+                                         map.height,
+                                         map.scaleY,
+                                         map.scaleX,
+                                         map.originX,
+                                         map.originY,
+                                         map.spanLeft,
+                                         map.spanRight,
+                                         map.offsetX,
+                                         map.offsetY,
+                                         coverageShift(options),
+                                         0.0f};
     if (frameBlockSet && block == lastFrameBlock)
         return;
     uploadBuffer(blocks[size_t(ConsoleBlock::Frame)].get(), block.data(), sizeof block);
@@ -385,12 +391,10 @@ void D3D11Renderer::Impl::drawBatch(const ConsoleBatch& batch)
     passesAdjusted += state.atmosphereAsGradient;
     for (uint32_t i = 0; i < state.passCount; ++i) {
         const BatchPass& pass = state.passes[i];
-        gfx::D3d11ShaderResourceView* texture = nullptr;
-        if (pass.textureSource == PassTexture::batchTexture && batch.texture)
-            texture = static_cast<gfx::D3d11ShaderResourceView*>(batch.texture->view);
-        else if (pass.textureSource == PassTexture::batchPicture && batch.picture >= 1 &&
-                 batch.picture <= frameImages.size())
-            texture = frameImages[batch.picture - 1].get();
+        gfx::D3d11ShaderResourceView* texture = static_cast<gfx::D3d11ShaderResourceView*>(
+            passConsoleTexture(batch, pass));
+        if (const uint32_t image = passImage(batch, pass, frameImages.size()))
+            texture = frameImages[image - 1].get();
         drawConsoleBatch(batch, pass, texture);
     }
 }
@@ -399,12 +403,9 @@ void D3D11Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
                                            gfx::D3d11ShaderResourceView* texture)
 {
     uint32_t worldOrder = UINT32_MAX;
-    const BatchDrawInfo info = batchDrawInfo(batch, pass, texture != nullptr, worldOrder, atmosphereOn, scene, &options,
-                                             false, 0.0f);
-    std::array<float, 4 * BatchDrawInfo::rowCount> block{};
-    for (size_t row = 0; row < BatchDrawInfo::rowCount; ++row)
-        std::copy(info.row(row).begin(), info.row(row).end(), block.begin() + 4 * row);
-    uploadBuffer(blocks[size_t(ConsoleBlock::Batch)].get(), block.data(), sizeof block);
+    const ConsolePassLook look = consolePassLook(
+        batchDrawInfo(batch, pass, texture != nullptr, worldOrder, atmosphereOn, scene, &options, false, 0.0f), pass);
+    uploadBuffer(blocks[size_t(ConsoleBlock::Batch)].get(), look.block.data(), sizeof look.block);
 
     if (!texture) {
         if (!blankTexture) {
@@ -419,24 +420,21 @@ void D3D11Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
     context->setShaderResources(gfx::ShaderStage::Pixel, 0, 1, &texture);
     context->setShaderResources(gfx::ShaderStage::Pixel, 57, 1, &next);
 
-    const uint32_t mode = std::min<uint32_t>(pass.blend, kConsoleBlendModes - 1);
-    gfx::D3d11BlendState* blend = info.fadeByAlpha == 2   ? noColourBlend.get()
-                                  : info.fadeByAlpha == 1 ? alphaBlend[mode].get()
-                                                          : consoleBlend[mode].get();
-    const float factor = mode == 1 ? 0.5f : mode == 4 ? 0.25f : 1.0f;
-    const float factors[4] = {factor, factor, factor, factor};
+    gfx::D3d11BlendState* blend = look.blend == PassBlend::noColour        ? noColourBlend.get()
+                                  : look.blend == PassBlend::alphaWeighted ? alphaBlend[look.blendMode].get()
+                                                                           : consoleBlend[look.blendMode].get();
+    const float factors[4] = {look.blendFactor, look.blendFactor, look.blendFactor, look.blendFactor};
     context->setBlendState(blend, factors, 0xFFFFFFFFu);
-    const uint32_t setMask = pass.maskSet != 0 ? 1 : 0;
-    if (pass.kind > 5.5f && pass.kind < 6.5f)
+    if (look.depthOff)
         context->setDepthStencilState(depthOff.get(), 0);
     else
         context->setDepthStencilState(
-            depthStates[depthStencilIndex(pass.maskCheck ? 1 : 0, setMask, uint32_t(pass.depthMode))].get(), setMask);
+            depthStates[depthStencilIndex(look.maskCheck, look.maskSet, look.depthKind)].get(), look.maskSet);
     const DisplayMap::TargetRect cut = consoleView.toTargetRect(batch.clip[0], batch.clip[1], batch.clip[2],
                                                                 batch.clip[3]);
     const gfx::D3d11Rect scissor{cut.left, cut.top, cut.right, cut.bottom};
     context->setScissorRects(1, &scissor);
-    if (pass.depthMode == PassDepth::opaque)
+    if (look.writesDepth)
         depthWritten = true;
     context->draw(batch.vertexCount, batch.firstVertex);
 }

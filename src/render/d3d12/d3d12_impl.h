@@ -9,12 +9,14 @@
 #include "render/console_frame_backend.h"
 #include "render/console_frame_builder.h"
 #include "render/d3d12/d3d12_chain_buffers.h"
+#include "render/d3d12/d3d12_console_batch.h"
 #include "render/d3d12/d3d12_console_copies.h"
 #include "render/d3d12/d3d12_device_maker.h"
 #include "render/d3d12/d3d12_draw_state.h"
 #include "render/d3d12/d3d12_eight_bit_probe.h"
 #include "render/d3d12/d3d12_exposure_meter.h"
 #include "render/d3d12/d3d12_fixed_states.h"
+#include "render/d3d12/d3d12_frame_walk.h"
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_gpu_clock.h"
 #include "render/d3d12/d3d12_host_ui.h"
@@ -57,6 +59,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace qv {
@@ -65,6 +68,8 @@ class D3D12ModelPass;
 class D3D12ModelUploadQueue;
 class Gpu;
 class SceneCapture;
+struct BatchPass;
+struct ConsoleBatch;
 struct D3D12ModelFrame;
 struct FrameInput;
 struct CanvasLayout;
@@ -230,6 +235,25 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     D3D12Texture* mirrorRectCopy(const int32_t rect[4]);
     D3D12ConsoleCopies::Mirror consoleMirror();
 
+    // The frame's draw into the open list: the destination bound, the batch vertices staged
+    // and the batch list walked in the title's order.
+    void drawFrame();
+    // A console record with vertices: its words into the host copy of video memory, the
+    // ledger told of what it covers, then its passes.
+    void drawConsoleRecord(const ConsoleBatch& batch);
+    void drawBatchRecord(const ConsoleBatch& batch);
+    // One pass of a record, with the texture it samples or none.
+    void drawConsoleBatch(const ConsoleBatch& batch, const BatchPass& pass, D3D12Texture* texture);
+    // The picture a record samples as drawn earlier: the picture slot that holds its
+    // rectangle (not the slot drawn now), else a copy of the mirror; its map into `map`.
+    D3D12Texture* heldPictureFor(const ConsoleBatch& batch, DisplayMap& map);
+    // The frame builder's 40-byte vertices as the draw state's vertex buffer.
+    void stageBatchVertices();
+    FrameWalk frameWalk;
+    D3D12BatchCounts batchCounts;
+    D3D12Texture blankTexture;    // what a pass without a texture samples
+    bool frameAtmosphere = false; // the frame draws the stage's atmosphere
+
     // What the shared frame code asks of the backend.
     bool ensureTarget(const TargetSize& size, std::string* error) override;
     bool ensureTargetAt(unsigned index, const TargetSize& size, std::string* error) override;
@@ -364,8 +388,10 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     std::vector<std::unique_ptr<D3D12Texture>> images;
     // The console's video memory as taken at the last redraw; zero before the first.
     std::vector<uint16_t> vramMirror = std::vector<uint16_t>(size_t(1024) * 512);
-    D3D12Texture vramTexture;    // the console's raw words, R16_UINT 1024×512
-    BackendTexture foundTexture; // what the last lookup handed out
+    D3D12Texture vramTexture; // the console's raw words, R16_UINT 1024×512
+    // What the lookups handed out this frame, one record a texture, so that each batch
+    // keeps its own.
+    std::unordered_map<const D3D12Texture*, BackendTexture> handedOut;
     // The world's picture: the frame's plan, the world's own set, the carry passes and
     // Ray Reconstruction's side passes.
     UpscalePlan upscalePlan;

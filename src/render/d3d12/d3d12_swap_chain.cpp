@@ -173,6 +173,11 @@ void D3D12Renderer::Impl::endFrame()
         gpuClock.makeReady(gpu);
     timing.beginFrame();
     ++framesEnded;
+    if (newContent) {
+        timing.beginSpan(GpuTiming::Span::Scene);
+        drawFrame();
+        timing.endSpan(GpuTiming::Span::Scene);
+    }
     newContent = false;
 
     D3D12Texture& back = chainBuffers.buffer(swapChain->currentBackBufferIndex());
@@ -200,6 +205,7 @@ void D3D12Renderer::Impl::endFrame()
         timing.endFrame();
     gpu.transition(back, d3d12_state::present);
     gpu.submit(false);
+    lightRecords = 0; // the staged vertices served this frame's list only
     reflex.markFrameEnd();
     noteReadbackFence();
     frameDrawn = true;
