@@ -225,6 +225,37 @@ TEST_F(D3D12ConsoleBatchTest, TheDemosRaceInTheWindowLooksLikeTheConsolesPicture
     EXPECT_EQ(impl.batchCounts.failedDraws, 0u) << impl.drawState.failure;
 }
 
+TEST_F(D3D12ConsoleBatchTest, AFullColourDisplayIsScannedOutFromTheConsolesRawWords)
+{
+    // Three bytes a pixel from column 16 on, a different colour at every pixel.
+    for (GpuDisplayState* shown : {&console.display, &console.publishedDisplay}) {
+        shown->colour24 = true;
+        shown->startX = 16;
+        shown->width = 320;
+        shown->height = 240;
+    }
+    for (uint32_t y = 0; y < 240; ++y)
+        for (uint32_t x = 16; x < 16 + 480; ++x)
+            console.vram.at(x, y) = uint16_t((x * 37 + y * 11) & 0xFFFF);
+    auto renderer = make();
+    startDrawing(*renderer);
+    takeFirstFrame(*renderer);
+    renderer->present(PresentAsk{});
+    std::vector<uint32_t> picture;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(renderer->readPicture(picture, width, height));
+    std::vector<uint32_t> shown;
+    uint32_t shownWidth = 0;
+    int32_t shownHeight = 0;
+    console.displayToXrgb(shown, shownWidth, shownHeight);
+    ASSERT_EQ(width, shownWidth);
+    ASSERT_EQ(int32_t(height), shownHeight);
+    size_t wrong = 0;
+    for (size_t i = 0; i < picture.size(); ++i)
+        wrong += (picture[i] & 0xFFFFFF) != (shown[i] & 0xFFFFFF) ? 1 : 0;
+    EXPECT_EQ(wrong, 0u) << "pixels unlike the console's; the first " << std::hex << picture[0] << " for " << shown[0];
+}
+
 TEST(ConsolePassLookTest, BlendFactorsMasksAndTexturesFollowThePass)
 {
     BatchDrawInfo info;
