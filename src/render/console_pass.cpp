@@ -1,6 +1,6 @@
 #include "render/console_pass.h"
 
-#include "render/console_batch.h"
+#include "console/gpu.h"
 #include "render/console_frame_backend.h"
 #include "render/display_map.h"
 #include "render/options/renderer_options.h"
@@ -46,6 +46,28 @@ void setHeldPictureTransform(ConsolePassLook& look, const PictureTransform& tran
     row[1] = transform.scaleY;
     row[2] = transform.offsetX;
     row[3] = transform.offsetY;
+}
+
+bool redrawsCopyAtScale(const ConsoleBatch& batch)
+{
+    return batch.batchKind == BatchKind::upload && batch.uploadFlag == VramWrite::copy && !batch.maskCheck &&
+           batch.pixelRect[2] != 0 && batch.pixelRect[3] != 0;
+}
+
+ScaledCopy scaledCopy(const ConsoleBatch& batch, float uScale, float vScale)
+{
+    ScaledCopy out;
+    out.picture = batch;
+    out.picture.texture = nullptr;
+    out.picture.pictureScale[0] = uScale;
+    out.picture.pictureScale[1] = vScale;
+    out.picturePass.kind = float(PassKind::picture);
+    out.picturePass.textureSource = PassTexture::batchPicture;
+    out.maskPass.kind = float(PassKind::pictureCut);
+    out.maskPass.textureSource = PassTexture::batchPicture;
+    out.maskPass.maskSet = 1;
+    out.maskPass.fogged = 0;
+    return out;
 }
 
 uint32_t passImage(const ConsoleBatch& batch, const BatchPass& pass, size_t images)

@@ -6,6 +6,7 @@
 // Each backend turns these into its own states.
 
 #include "render/batch_draw_state.h"
+#include "render/console_batch.h"
 
 #include <array>
 #include <cstddef>
@@ -42,6 +43,20 @@ ConsolePassLook consolePassLook(const BatchDrawInfo& info, const BatchPass& pass
 
 // The row of the `Batch` block that carries the transform into a held picture.
 void setHeldPictureTransform(ConsolePassLook& look, const PictureTransform& transform);
+
+// A copy inside video memory redrawn at the internal scale from a copy of the mirror's
+// source area, rather than from the console's words: when it copies an area and does not
+// test the mask bit.
+bool redrawsCopyAtScale(const ConsoleBatch& batch);
+// Its two passes: the batch without its console texture, reaching the copied area through
+// the texture-coordinate scale, drawn by the picture pass from the area's copy; then the
+// batch itself by the cut pass from its own image, so that its mask bits reach the stencil.
+struct ScaledCopy {
+    ConsoleBatch picture;
+    BatchPass picturePass;
+    BatchPass maskPass;
+};
+ScaledCopy scaledCopy(const ConsoleBatch& batch, float uScale, float vScale);
 
 // The 1-based number of the frame's image a pass samples, when its source is the batch's
 // picture and the number names one of the frame's images; 0 otherwise.

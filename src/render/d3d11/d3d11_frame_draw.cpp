@@ -443,7 +443,7 @@ bool D3D11Renderer::Impl::replayCopyAtScale(const ConsoleBatch& batch)
 {
     const uint32_t scale = std::max(options.internalScale, 1u);
     const uint32_t w = batch.pixelRect[2], h = batch.pixelRect[3];
-    if (scale == 1 || batch.maskCheck || w == 0 || h == 0 || !planes.mirror || inOwnTarget)
+    if (scale == 1 || !redrawsCopyAtScale(batch) || !planes.mirror || inOwnTarget)
         return false;
     const uint32_t needW = scale * w, needH = scale * h;
     if (!replayStaging || replayWidth < needW || replayHeight < needH) {
@@ -475,23 +475,10 @@ bool D3D11Renderer::Impl::replayCopyAtScale(const ConsoleBatch& batch)
         context->copySubresourceRegion(*replayStaging, 0, scale * dx, scale * dy, 0, *planes.mirror, 0, &box);
     }
     bindConsoleState();
-    ConsoleBatch copy = batch;
-    copy.texture = nullptr;
-    copy.pictureScale[0] = float(needW) / float(replayWidth);
-    copy.pictureScale[1] = float(needH) / float(replayHeight);
-    BatchPass picture;
-    picture.kind = 3.0f;
-    picture.textureSource = PassTexture::batchPicture;
-    drawConsoleBatch(copy, picture, replayStagingView.get());
-    BatchPass mask;
-    mask.kind = 4.0f;
-    mask.textureSource = PassTexture::batchPicture;
-    mask.maskSet = 1;
-    mask.fogged = 0;
-    gfx::D3d11ShaderResourceView* image = batch.picture >= 1 && batch.picture <= frameImages.size()
-                                              ? frameImages[batch.picture - 1].get()
-                                              : nullptr;
-    drawConsoleBatch(batch, mask, image);
+    const ScaledCopy passes = scaledCopy(batch, float(needW) / float(replayWidth), float(needH) / float(replayHeight));
+    drawConsoleBatch(passes.picture, passes.picturePass, replayStagingView.get());
+    const uint32_t image = passImage(batch, passes.maskPass, frameImages.size());
+    drawConsoleBatch(batch, passes.maskPass, image ? frameImages[image - 1].get() : nullptr);
     ++copiesReplayed;
     return true;
 }

@@ -1,7 +1,8 @@
 // The console's records drawn into the frame's destination: each record's passes through
 // the draw state with their `Batch` block, textures, blend, mask and depth, and scissor;
 // a record that samples a picture drawn earlier reads it from the picture slot that holds
-// it, else from a copy of the mirror.
+// it, else from a copy of the mirror, and a copy inside video memory at an internal scale
+// is redrawn from a copy of the mirror's source area.
 #include "render/d3d12/d3d12_impl.h"
 
 #include "render/console_pass.h"
@@ -19,6 +20,8 @@ constexpr uint32_t kBatchVertexBytes = 40;
 
 void D3D12Renderer::Impl::drawBatchRecord(const ConsoleBatch& batch)
 {
+    if (drawFeedbackBatch(batch))
+        return;
     const BatchDrawState state = batchDrawState(batch, planes.options().depth, frameAtmosphere);
     batchCounts.extraPasses += state.atmosphereAsGradient;
     for (uint32_t i = 0; i < state.passCount; ++i) {
@@ -28,6 +31,22 @@ void D3D12Renderer::Impl::drawBatchRecord(const ConsoleBatch& batch)
             texture = images[image - 1].get();
         drawConsoleBatch(batch, pass, texture);
     }
+}
+
+bool D3D12Renderer::Impl::drawFeedbackBatch(const ConsoleBatch& batch)
+{
+    // The area is copied from the mirror, so only a frame drawing into the mirror reads it.
+    const bool intoMirror = drawState.targets[0] == &planes.vramMirror || drawState.targets[0] == &planes.msaaMirror;
+    float uvScale[2] = {1.0f, 1.0f};
+    if (!intoMirror || !redrawsCopyAtScale(batch) ||
+        !consoleCopies.copyFeedbackArea(consoleMirror(), batch.uploadWords[0], batch.uploadWords[1], batch.pixelRect[2],
+                                        batch.pixelRect[3], uvScale))
+        return false;
+    const ScaledCopy passes = scaledCopy(batch, uvScale[0], uvScale[1]);
+    drawConsoleBatch(passes.picture, passes.picturePass, &consoleCopies.feedbackCopy);
+    const uint32_t image = passImage(batch, passes.maskPass, images.size());
+    drawConsoleBatch(batch, passes.maskPass, image ? images[image - 1].get() : nullptr);
+    return true;
 }
 
 D3D12Texture* D3D12Renderer::Impl::heldPictureFor(const ConsoleBatch& batch, DisplayMap& map)

@@ -3,6 +3,7 @@
 #include "render/d3d12/d3d12_impl.h"
 
 #include "platform/gfx/dxgi_types.h"
+#include "render/stage_waits.h"
 
 namespace qv {
 
@@ -14,8 +15,15 @@ constexpr int32_t kMostQueued = 16;
 
 } // namespace
 
+bool D3D12Renderer::Impl::waitingReport(std::string* reason) const
+{
+    return stageWaits(resolve.terrain.get(), resolve.atmosphere, reason);
+}
+
 bool D3D12Renderer::Impl::busy(std::string* reason)
 {
+    if (waitingReport(reason))
+        return true;
     if (settleRunning) {
         if (reason)
             *reason = "the upscaler's history is filling: " + std::to_string(settleFrames) + " of " +

@@ -180,7 +180,10 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     void forgetFrame();
     // The frame's image textures go back to the pool, and the list is emptied.
     void returnImageTextures();
-    // The host's side: whether the backend still prepares, and what it lends.
+    // The host's side: whether the backend still prepares, and what it lends. The world
+    // waits while its stage does (the ground, the atmosphere, the camera's exposure); the
+    // sentence goes into the text when one is given.
+    bool waitingReport(std::string* reason) const;
     bool busy(std::string* reason);
     bool supportsWide() const;
     int32_t queuedPresents() const;
@@ -242,6 +245,9 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // ledger told of what it covers, then its passes.
     void drawConsoleRecord(const ConsoleBatch& batch);
     void drawBatchRecord(const ConsoleBatch& batch);
+    // A copy inside video memory at an internal scale above 1, redrawn from the mirror's
+    // source area; false when the record is to be drawn the ordinary way.
+    bool drawFeedbackBatch(const ConsoleBatch& batch);
     // One pass of a record, with the texture it samples or none.
     void drawConsoleBatch(const ConsoleBatch& batch, const BatchPass& pass, D3D12Texture* texture);
     // The picture a record samples as drawn earlier: the picture slot that holds its

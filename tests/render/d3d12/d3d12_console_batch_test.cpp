@@ -9,6 +9,7 @@
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "render/capture/scene_capture.h"
 #include "render/console_pass.h"
+#include "render/d3d12/d3d12_resource_state.h"
 #include "render/demo_race.h"
 #include "render/frame_input.h"
 
@@ -78,7 +79,8 @@ uint16_t word(uint32_t r, uint32_t g, uint32_t b, bool mask = false)
     return uint16_t(r | g << 5 | b << 10 | (mask ? 0x8000 : 0));
 }
 
-// A flat rectangle of the frame's own, as the frame builder adds one: two triangles.
+// A flat rectangle of the frame's own, as the frame builder adds one: two triangles, their
+// texture coordinates across a picture from (0, 0) to (1, 1).
 ConsoleBatch& addRectangle(ConsoleFrameBuilder& builder, BatchKind kind, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                            uint32_t colour)
 {
@@ -95,7 +97,7 @@ ConsoleBatch& addRectangle(ConsoleFrameBuilder& builder, BatchKind kind, int32_t
         batch.pixelRect[2] = uint16_t(x1 - x0);
         batch.pixelRect[3] = uint16_t(y1 - y0);
     }
-    builder.addRect(float(x0), float(y0), float(x1), float(y1), 0, 0, 0, 0, colour);
+    builder.addRect(float(x0), float(y0), float(x1), float(y1), 0, 0, 1, 1, colour);
     batch.vertexCount = uint32_t(builder.vertices.size()) - batch.firstVertex;
     return batch;
 }
@@ -183,6 +185,47 @@ TEST_F(D3D12ConsoleBatchTest, FillsAndPrimitivesAreDrawnWithTheConsolesBlendsMas
     }
     EXPECT_EQ(impl.batchCounts.failedDraws, 0u) << impl.drawState.failure;
     EXPECT_EQ(impl.frameWalk.commandMap(), std::string(impl.builder.batches.size(), 'p'));
+}
+
+TEST_F(D3D12ConsoleBatchTest, ACopyAtTwiceTheScaleKeepsTheDetailOfItsSource)
+{
+    RendererOptions options;
+    options.internalScale = 2;
+    auto renderer = make({}, {}, options);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    startDrawing(*renderer);
+    takeFirstFrame(*renderer);
+    renderer->present(PresentAsk{});
+    ASSERT_EQ(impl.planes.vramMirror.width, 2048u);
+
+    // Red, with one target pixel of green inside the console's pixel (1, 1): finer than the
+    // console's words can hold.
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+    impl.pictureTargets.clearTarget(impl.planes.vramMirror, red);
+    impl.gpu.openCommandList();
+    impl.gpu.transition(impl.planes.vramMirror, d3d12_state::renderTarget);
+    impl.gpu.flushBarriers();
+    const D3D12_RECT dot{3, 2, 4, 3};
+    impl.gpu.list()->ClearRenderTargetView(impl.gpu.targetHandle(impl.planes.vramMirror.targetViewSlot), green, 1,
+                                           &dot);
+    // The 4 × 4 pixels at (0, 0) copied to (16, 0).
+    ConsoleBatch& copy = addRectangle(impl.builder, BatchKind::upload, 16, 0, 20, 4, 0xFFFFFFFFu);
+    copy.uploadFlag = VramWrite::copy;
+    copy.pixelRect[0] = 16;
+    copy.pixelRect[2] = 4;
+    copy.pixelRect[3] = 4;
+    impl.newContent = true;
+    const uint64_t batchesBefore = impl.consoleCopies.feedbackBatches;
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.consoleCopies.feedbackBatches - batchesBefore, 1u);
+    const std::vector<uint32_t> pixels = mirror(impl, 48, 8);
+    ASSERT_EQ(pixels.size(), size_t(48) * 8);
+    EXPECT_EQ(pixels[2 * 48 + 3] & 0xFFFFFF, 0x00FF00u) << "the source";
+    EXPECT_EQ(pixels[2 * 48 + 35] & 0xFFFFFF, 0x00FF00u) << "its target pixel copied as it is";
+    EXPECT_EQ(pixels[2 * 48 + 34] & 0xFFFFFF, 0xFF0000u) << "beside it";
+    EXPECT_EQ(pixels[3 * 48 + 35] & 0xFFFFFF, 0xFF0000u) << "below it";
+    EXPECT_EQ(pixels[7 * 48 + 39] & 0xFFFFFF, 0xFF0000u) << "the copy's last pixel";
+    EXPECT_EQ(impl.batchCounts.failedDraws, 0u) << impl.drawState.failure;
 }
 
 TEST_F(D3D12ConsoleBatchTest, TheDemosRaceInTheWindowLooksLikeTheConsolesPicture)

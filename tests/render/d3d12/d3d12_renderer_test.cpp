@@ -794,3 +794,26 @@ TEST_F(D3D12RendererTest, ThePresentStatisticsCarryTheChainsCountsAndTheRefreshO
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12RendererTest, TheWorldsWaitsComeBeforeTheSettleInTheBusyAnswer)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    impl.settleRunning = true;
+    impl.resolve.atmosphere.fitting = true;
+    impl.resolve.atmosphere.reason = "a new sky record";
+    std::string reason;
+    EXPECT_TRUE(impl.waitingReport(nullptr));
+    EXPECT_TRUE(renderer->busy(&reason));
+    EXPECT_EQ(reason, "the atmosphere is being fitted on a worker thread (a new sky record)");
+    impl.resolve.atmosphere.fitting = false;
+    EXPECT_FALSE(impl.waitingReport(&reason));
+    EXPECT_TRUE(renderer->busy(&reason));
+    EXPECT_EQ(reason, "the upscaler's history is filling: 0 of 1 frames since the settle restarted it");
+}
+
+} // namespace
+} // namespace qv::test
