@@ -57,6 +57,7 @@ void D3D12Renderer::Impl::drawFrame()
         clearDepthPlane(true, false);
     RecordSteps steps(*this);
     FrameWalk::Start start;
+    start.world = worldRect;
     for (const ConsoleBatch& batch : builder.batches)
         if (batch.batchKind == BatchKind::ground)
             start.worldOrder = std::min(start.worldOrder, batch.sequence);

@@ -147,6 +147,13 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     void resolveMirror();
     void uploadConsoleWords();
     void present(const PresentAsk& ask);
+    // A console frame that draws nothing into the displayed area, over a published frame's
+    // display, waits for the present of the picture on display: drawPutOffFrame then draws
+    // it and submits its list.
+    bool canDrawAfterPresent() const;
+    void drawPutOffFrame();
+    uint64_t drawsPutOff = 0;
+    uint64_t drawsBeforePresent = 0;
     bool failedPresent() const { return present_.failureName != nullptr; }
 
     // The report of a topic of `renderer info`; any other topic gives the main report.
@@ -259,6 +266,7 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     D3D12BatchCounts batchCounts;
     D3D12Texture blankTexture;    // what a pass without a texture samples
     bool frameAtmosphere = false; // the frame draws the stage's atmosphere
+    LedgerRect worldRect{};       // the rectangle the frame draws its world into; none yet
 
     // What the shared frame code asks of the backend.
     bool ensureTarget(const TargetSize& size, std::string* error) override;

@@ -3,6 +3,7 @@
 // and the demo's race against the console's own picture.
 #include "d3d12_renderer_rig.h"
 
+#include "console/draw_cmd.h"
 #include "console/gpu.h"
 #include "platform/gfx/d3d12_device.h"
 #include "platform/gfx/d3d12_executor.h"
@@ -35,16 +36,18 @@ protected:
                                                           *executor);
     }
 
-    // The console's first frame: video memory taken whole.
-    void takeFirstFrame(D3D12Renderer& renderer)
+    // The console's frame: the first takes video memory whole, the next ones are built in
+    // sequence.
+    void takeConsoleFrame(D3D12Renderer& renderer, uint64_t frame)
     {
         console.publishedDisplay.enabled = true;
         FrameInput input;
-        input.frame = 1;
+        input.frame = frame;
         input.gpu = &console;
         input.capture = &capture;
         renderer.takeFrame(input);
     }
+    void takeFirstFrame(D3D12Renderer& renderer) { takeConsoleFrame(renderer, 1); }
 
     void TearDown() override
     {
@@ -226,6 +229,44 @@ TEST_F(D3D12ConsoleBatchTest, ACopyAtTwiceTheScaleKeepsTheDetailOfItsSource)
     EXPECT_EQ(pixels[3 * 48 + 35] & 0xFFFFFF, 0xFF0000u) << "below it";
     EXPECT_EQ(pixels[7 * 48 + 39] & 0xFFFFFF, 0xFF0000u) << "the copy's last pixel";
     EXPECT_EQ(impl.batchCounts.failedDraws, 0u) << impl.drawState.failure;
+}
+
+TEST_F(D3D12ConsoleBatchTest, AFrameThatDrawsNothingOnTheDisplayIsDrawnAfterItsPresent)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    startDrawing(*renderer);
+    takeFirstFrame(*renderer);
+    renderer->present(PresentAsk{});
+
+    // The console drew nothing on its display: the picture on display goes out first, and
+    // the frame's fill beside the display reaches the mirror after the present.
+    takeConsoleFrame(*renderer, 2);
+    addRectangle(impl.builder, BatchKind::fill, 400, 0, 416, 16, 0x000000F8);
+    EXPECT_TRUE(renderer->prerender(PresentAsk{}));
+    EXPECT_EQ(impl.drawsPutOff, 1u);
+    EXPECT_TRUE(impl.drawAfterPresent);
+    renderer->present(PresentAsk{});
+    EXPECT_FALSE(impl.gpu.listOpen()) << "the frame drawn after the present was submitted";
+    std::vector<uint32_t> pixels = mirror(impl, 416, 16);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(pixels[400] & 0xFFFFFF, 0xF80000u);
+
+    // A console draw on the display: the frame is drawn before its present, which shows it.
+    DrawCmd fill;
+    fill.kind = DrawCmd::fill;
+    fill.width = 16;
+    fill.height = 16;
+    console.publishedDraws = {fill};
+    takeConsoleFrame(*renderer, 3);
+    addRectangle(impl.builder, BatchKind::fill, 0, 0, 16, 16, 0x0000F800);
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.drawsBeforePresent, 1u);
+    EXPECT_EQ(impl.drawsPutOff, 1u);
+    std::vector<uint32_t> picture;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(renderer->readPicture(picture, width, height));
+    EXPECT_EQ(picture[0] & 0xFFFFFF, 0x00F800u) << "the present showed the frame";
 }
 
 TEST_F(D3D12ConsoleBatchTest, TheDemosRaceInTheWindowLooksLikeTheConsolesPicture)

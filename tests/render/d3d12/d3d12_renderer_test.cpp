@@ -199,7 +199,7 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
     auto renderer = make();
     D3D12Renderer::Impl& impl = renderer->impl();
     start(*renderer);
-    const uint64_t signalledBefore = impl.gpu.lastSignaled();
+    uint64_t signalled = impl.gpu.lastSignaled();
     for (uint64_t frame = 1; frame <= 3; ++frame) {
         FrameInput input;
         input.frame = frame;
@@ -209,11 +209,16 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
         EXPECT_TRUE(impl.gpu.listOpen()) << "the frame's list is open from its intake";
         renderer->present(PresentAsk{});
         EXPECT_FALSE(impl.gpu.listOpen());
-        EXPECT_EQ(impl.gpu.lastSignaled(), signalledBefore + frame) << "one submission a frame";
+        // The first frame takes video memory whole and is drawn before its present; the
+        // later ones draw nothing on display and are drawn after it, a submission each side.
+        signalled += frame == 1 ? 1 : 2;
+        EXPECT_EQ(impl.gpu.lastSignaled(), signalled) << "frame " << frame;
         EXPECT_EQ(impl.swapChain->presents(), frame);
     }
     impl.gpu.finish();
     EXPECT_EQ(impl.gpu.fence()->GetCompletedValue(), impl.gpu.lastSignaled());
+    EXPECT_EQ(impl.drawsPutOff, 2u);
+    EXPECT_EQ(impl.drawsBeforePresent, 0u) << "the redraw drew its frame at the intake";
 
     // The report ends with the surface and the frames' GPU and CPU times, measured on this machine.
     const std::string report = renderer->info("");
