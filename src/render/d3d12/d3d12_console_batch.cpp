@@ -14,6 +14,7 @@ namespace qv {
 namespace {
 
 constexpr uint32_t kBatchRegister = 1;
+constexpr uint32_t kBackdropRegister = 5;
 constexpr uint32_t kBatchVertexBytes = 40;
 
 } // namespace
@@ -100,6 +101,12 @@ void D3D12Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
     const uint32_t bytes = uint32_t(sizeof look.block);
     drawState.constants[kBatchRegister] = gpu.uploadConstants(
         look.block.data(), bytes, std::max(bytes, programs.largestConstants()[kBatchRegister]));
+    // The dome seen through the glow reads the sky's backdrop beside its own block.
+    if (pass.kind > 10.5f && pass.kind < 11.5f) {
+        const uint32_t extra = uint32_t(skyBackdrop.size());
+        drawState.constants[kBackdropRegister] = gpu.uploadConstants(
+            skyBackdrop.data(), extra, std::max(extra, programs.largestConstants()[kBackdropRegister]));
+    }
 
     // A pass without a texture samples a blank texel, so that the program's texture is
     // always a view.

@@ -340,6 +340,45 @@ TEST_F(D3D12ConsoleBatchTest, AFullColourDisplayIsScannedOutFromTheConsolesRawWo
     EXPECT_EQ(wrong, 0u) << "pixels unlike the console's; the first " << std::hex << picture[0] << " for " << shown[0];
 }
 
+TEST_F(D3D12ConsoleBatchTest, PassesBindTheSkysBackdropForTheDomeAndTheHeldPictureTheySample)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    startDrawing(*renderer);
+    takeFirstFrame(*renderer);
+    renderer->present(PresentAsk{});
+    impl.gpu.openCommandList();
+    impl.bindFrameConstants();
+    ConsoleBatch& batch = addRectangle(impl.builder, BatchKind::draw, 0, 0, 8, 8, 0x00808080);
+    impl.stageBatchVertices();
+    impl.drawState.constants[5] = 0;
+    BatchPass plain;
+    impl.drawConsoleBatch(batch, plain, nullptr);
+    EXPECT_EQ(impl.drawState.constants[5], 0u) << "a plain pass leaves b5";
+    EXPECT_NE(impl.drawState.constants[1], 0u) << "its own block at b1";
+    BatchPass dome;
+    dome.kind = float(PassKind::domeThroughGlow);
+    impl.drawConsoleBatch(batch, dome, nullptr);
+    EXPECT_NE(impl.drawState.constants[5], 0u);
+
+    // A textured pass that samples a picture drawn earlier: a copy of the mirror's rectangle
+    // when no slot holds it, or, past video memory, none, and its console texture alone.
+    batch.feedbackSource.known = 1;
+    batch.feedbackSource.x1 = 16;
+    batch.feedbackSource.y1 = 16;
+    BatchPass textured;
+    textured.kind = 0.0f;
+    impl.drawConsoleBatch(batch, textured, &impl.blankTexture);
+    EXPECT_EQ(impl.batchCounts.heldPictures, 1u);
+    EXPECT_EQ(impl.drawState.textures[47], &impl.consoleCopies.rectCopy);
+    batch.feedbackSource.x1 = 2000;
+    impl.drawConsoleBatch(batch, textured, &impl.blankTexture);
+    EXPECT_EQ(impl.batchCounts.withoutPicture, 1u);
+    EXPECT_EQ(impl.drawState.textures[47], nullptr);
+    EXPECT_EQ(impl.batchCounts.failedDraws, 0u) << impl.drawState.failure;
+    impl.gpu.submit(false);
+}
+
 TEST(ConsolePassLookTest, BlendFactorsMasksAndTexturesFollowThePass)
 {
     BatchDrawInfo info;
