@@ -252,17 +252,28 @@ TEST_F(D3D12ConsoleBatchTest, AFrameThatDrawsNothingOnTheDisplayIsDrawnAfterItsP
     ASSERT_FALSE(pixels.empty());
     EXPECT_EQ(pixels[400] & 0xFFFFFF, 0xF80000u);
 
+    // Hidden between its end and its present, the put-off frame is drawn by the next one.
+    takeConsoleFrame(*renderer, 3);
+    addRectangle(impl.builder, BatchKind::fill, 400, 0, 416, 16, 0x00F80000);
+    EXPECT_TRUE(renderer->prerender(PresentAsk{}));
+    renderer->hide();
+    EXPECT_FALSE(impl.drawAfterPresent);
+    renderer->present(PresentAsk{});
+    pixels = mirror(impl, 416, 16);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(pixels[400] & 0xFFFFFF, 0x0000F8u) << "the hidden frame's fill";
+
     // A console draw on the display: the frame is drawn before its present, which shows it.
     DrawCmd fill;
     fill.kind = DrawCmd::fill;
     fill.width = 16;
     fill.height = 16;
     console.publishedDraws = {fill};
-    takeConsoleFrame(*renderer, 3);
+    takeConsoleFrame(*renderer, 4);
     addRectangle(impl.builder, BatchKind::fill, 0, 0, 16, 16, 0x0000F800);
     renderer->present(PresentAsk{});
     EXPECT_EQ(impl.drawsBeforePresent, 1u);
-    EXPECT_EQ(impl.drawsPutOff, 1u);
+    EXPECT_EQ(impl.drawsPutOff, 3u) << "twice for the hidden frame";
     std::vector<uint32_t> picture;
     uint32_t width = 0, height = 0;
     ASSERT_TRUE(renderer->readPicture(picture, width, height));
