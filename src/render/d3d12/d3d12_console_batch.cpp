@@ -140,7 +140,7 @@ void D3D12Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
                                                              batch.clip[3]);
     drawState.scissor = {cut.left, cut.top, cut.right, cut.bottom};
     if (!drawState.draw(batch.vertexCount, batch.firstVertex))
-        ++batchCounts.failedDraws;
+        ++drawFailures;
 }
 
 void D3D12Renderer::Impl::stageBatchVertices()

@@ -128,7 +128,7 @@ TEST_F(D3D12ConsoleBatchTest, ARedrawDrawsTheWholeOfVideoMemoryIntoTheMirrorWith
             wrong += (drawn[y * 16 + x] & 0xFFFFFF) != (r << 16 | g << 8 | b) ? 1 : 0;
         }
     EXPECT_EQ(wrong, 0u) << "every pixel as the console's word; the first " << std::hex << drawn[0];
-    EXPECT_EQ(impl.batchCounts.failedDraws, 0u) << impl.drawState.failure;
+    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
 
     // The mask bits reached the stencil: a draw that checks the mask leaves the left half.
     addRectangle(impl.builder, BatchKind::draw, 0, 0, 16, 16, 0x000000F8).maskCheck = 1;
@@ -186,7 +186,7 @@ TEST_F(D3D12ConsoleBatchTest, FillsAndPrimitivesAreDrawnWithTheConsolesBlendsMas
         EXPECT_EQ(pixels[e.x] & 0xFFFFFF, e.rgb) << e.what << " at x " << e.x;
         EXPECT_EQ(pixels[size_t(12) * 64 + e.x] & 0xFFFFFF, 0x808080u) << "the fill below, at x " << e.x;
     }
-    EXPECT_EQ(impl.batchCounts.failedDraws, 0u) << impl.drawState.failure;
+    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
     EXPECT_EQ(impl.frameWalk.commandMap(), std::string(impl.builder.batches.size(), 'p'));
 }
 
@@ -228,7 +228,7 @@ TEST_F(D3D12ConsoleBatchTest, ACopyAtTwiceTheScaleKeepsTheDetailOfItsSource)
     EXPECT_EQ(pixels[2 * 48 + 34] & 0xFFFFFF, 0xFF0000u) << "beside it";
     EXPECT_EQ(pixels[3 * 48 + 35] & 0xFFFFFF, 0xFF0000u) << "below it";
     EXPECT_EQ(pixels[7 * 48 + 39] & 0xFFFFFF, 0xFF0000u) << "the copy's last pixel";
-    EXPECT_EQ(impl.batchCounts.failedDraws, 0u) << impl.drawState.failure;
+    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
 }
 
 TEST_F(D3D12ConsoleBatchTest, AFrameThatDrawsNothingOnTheDisplayIsDrawnAfterItsPresent)
@@ -317,7 +317,7 @@ TEST_F(D3D12ConsoleBatchTest, TheDemosRaceInTheWindowLooksLikeTheConsolesPicture
     // modern mode against the console's 15-bit picture.
     EXPECT_GE(lowest, 33.0) << "the race as the console shows it";
     EXPECT_GT(impl.framesBuilt, 30u) << "the frames after the first are built in sequence";
-    EXPECT_EQ(impl.batchCounts.failedDraws, 0u) << impl.drawState.failure;
+    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
 }
 
 TEST_F(D3D12ConsoleBatchTest, AFullColourDisplayIsScannedOutFromTheConsolesRawWords)
@@ -386,7 +386,7 @@ TEST_F(D3D12ConsoleBatchTest, PassesBindTheSkysBackdropForTheDomeAndTheHeldPictu
     impl.drawConsoleBatch(batch, textured, &impl.blankTexture);
     EXPECT_EQ(impl.batchCounts.withoutPicture, 1u);
     EXPECT_EQ(impl.drawState.textures[47], nullptr);
-    EXPECT_EQ(impl.batchCounts.failedDraws, 0u) << impl.drawState.failure;
+    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
     impl.gpu.submit(false);
 }
 
