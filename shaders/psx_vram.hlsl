@@ -240,8 +240,19 @@ float4 bpsMeter(BlitPixel p) : SV_Target
     return float4(sum / 16.0, 1.0, negative / 16.0, 1.0);
 }
 
+// A 24-bit display: three bytes a pixel, red first, packed across the row's 16-bit words of
+// the console's raw memory from the display's first column (disp.x, in words); disp.zw is
+// the display's size in pixels.
 float4 bps24(BlitPixel p) : SV_Target
 {
-    // Will unpack the 24-bit picture from raw's 16-bit words; neutral black for now.
-    return float4(0.0, 0.0, 0.0, 1.0);
+    float2 pixel = min(floor(p.uv * disp.zw), max(disp.zw - 1.0, 0.0));
+    uint row = uint(disp.y + pixel.y) & 511;
+    uint first = uint(disp.x) * 2 + uint(pixel.x) * 3;
+    float3 c;
+    [unroll] for (uint i = 0; i < 3; ++i) {
+        uint b = first + i;
+        uint w = raw.Load(int3((b >> 1) & 1023, row, 0));
+        c[i] = float((b & 1) != 0 ? (w >> 8) & 255 : w & 255);
+    }
+    return float4(c / 255.0, 1.0);
 }

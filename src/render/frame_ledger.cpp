@@ -97,6 +97,12 @@ void FrameLedger::addFrame(const Frame& frame)
     ++counts.opened;
 }
 
+void FrameLedger::noteWrite(const LedgerRect& rect, bool skip)
+{
+    counts.picturesReplaced += pictures.dropOverwritten(rect, skip);
+    counts.worldsReplaced += worlds.dropOverwritten(rect, skip);
+}
+
 uint64_t FrameLedger::copyWhole(const LedgerRect& from, const LedgerRect& to, uint64_t hostFrame)
 {
     if (from.x1 - from.x0 != to.x1 - to.x0 || from.y1 - from.y0 != to.y1 - to.y0 || from.overlaps(to))

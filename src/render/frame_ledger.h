@@ -76,6 +76,9 @@ public:
     // overlap, as a frame of its own that keeps the source's world; the new frame's id, or 0
     // when nothing was recorded.
     uint64_t copyWhole(const LedgerRect& from, const LedgerRect& to, uint64_t hostFrame);
+    // A console write over the rectangle takes the held pictures and worlds it covers off
+    // the lists and counts them; nothing for a write that is skipped.
+    void noteWrite(const LedgerRect& rect, bool skip);
     // Opens the frame drawn into the rectangle: what it draws replaces what the lists held
     // there, and it gets an id when it draws a picture or a world.
     void open(const LedgerRect& rect, bool hasPicture, bool hasWorld, uint64_t hostFrame);

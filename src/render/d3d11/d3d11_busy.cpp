@@ -3,13 +3,13 @@
 
 #include "base/time_units.h"
 #include "platform/clock.h"
-#include "render/reports/waiting_report.h"
+#include "render/stage_waits.h"
 
 namespace qv {
 
 bool D3D11Renderer::Impl::busy(std::string* reason) const
 {
-    if (worldWaiting(scene.terrain.get(), scene.atmosphere, reason))
+    if (stageWaits(scene.terrain.get(), scene.atmosphere, reason))
         return true;
     uint64_t frames = 0;
     if (modelPass.recentFirstUse(monotonicMs() / 1000.0, frames)) {

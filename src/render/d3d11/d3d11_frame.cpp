@@ -5,10 +5,10 @@
 #include "base/time_units.h"
 #include "console/gpu.h"
 #include "platform/clock.h"
-#include "render/d3d11/quiet_frame.h"
 #include "render/frame_input.h"
 #include "render/movie/movie_picture.h"
 #include "render/pick_title_picture.h"
+#include "render/quiet_frame.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,6 +5,7 @@
 
 #include "platform/log.h"
 #include "render/batch_draw_state.h"
+#include "render/console_pass.h"
 #include "render/d3d11/vram_region_copy.h"
 #include "render/pictures/bgra_texture.h"
 
@@ -70,13 +71,18 @@ void D3D11Renderer::Impl::uploadBuffer(gfx::D3d11Buffer* buffer, const void* byt
 
 void D3D11Renderer::Impl::setFrameConstants(const DisplayMap& map)
 {
-    // The float geometry is drawn half a target pixel right and down, so that each target
-    // pixel is covered by the console's rule, at its corner; the console geometry is moved
-    // by the frame builder already.
-    const float coverageShift = options.consoleGeometry ? 0.0f : 0.5f;
-    const std::array<float, 12> block = {map.width,   map.height,  map.scaleY,    map.scaleX,
-                                         map.originX, map.originY, map.spanLeft,  map.spanRight,
-                                         map.offsetX, map.offsetY, coverageShift, 0.0f};
+    const std::array<float, 12> block = {map.width,
+                                         map.height,
+                                         map.scaleY,
+                                         map.scaleX,
+                                         map.originX,
+                                         map.originY,
+                                         map.spanLeft,
+                                         map.spanRight,
+                                         map.offsetX,
+                                         map.offsetY,
+                                         coverageShift(options),
+                                         0.0f};
     if (frameBlockSet && block == lastFrameBlock)
         return;
     uploadBuffer(blocks[size_t(ConsoleBlock::Frame)].get(), block.data(), sizeof block);
@@ -385,12 +391,10 @@ void D3D11Renderer::Impl::drawBatch(const ConsoleBatch& batch)
     passesAdjusted += state.atmosphereAsGradient;
     for (uint32_t i = 0; i < state.passCount; ++i) {
         const BatchPass& pass = state.passes[i];
-        gfx::D3d11ShaderResourceView* texture = nullptr;
-        if (pass.textureSource == PassTexture::batchTexture && batch.texture)
-            texture = static_cast<gfx::D3d11ShaderResourceView*>(batch.texture->view);
-        else if (pass.textureSource == PassTexture::batchPicture && batch.picture >= 1 &&
-                 batch.picture <= frameImages.size())
-            texture = frameImages[batch.picture - 1].get();
+        gfx::D3d11ShaderResourceView* texture = static_cast<gfx::D3d11ShaderResourceView*>(
+            passConsoleTexture(batch, pass));
+        if (const uint32_t image = passImage(batch, pass, frameImages.size()))
+            texture = frameImages[image - 1].get();
         drawConsoleBatch(batch, pass, texture);
     }
 }
@@ -407,10 +411,8 @@ void D3D11Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
         if (pass.kind < 0.5f)
             ++(feedback ? scene.feedback.fromPicture : scene.feedback.fromConsole);
     }
-    std::array<float, 4 * BatchDrawInfo::rowCount> block{};
-    for (size_t row = 0; row < BatchDrawInfo::rowCount; ++row)
-        std::copy(info.row(row).begin(), info.row(row).end(), block.begin() + 4 * row);
-    uploadBuffer(blocks[size_t(ConsoleBlock::Batch)].get(), block.data(), sizeof block);
+    const ConsolePassLook look = consolePassLook(info, pass);
+    uploadBuffer(blocks[size_t(ConsoleBlock::Batch)].get(), look.block.data(), sizeof look.block);
 
     if (!texture) {
         if (!blankTexture) {
@@ -428,24 +430,21 @@ void D3D11Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
     context->setShaderResources(gfx::ShaderStage::Pixel, 2, 2, profiles);
     context->setShaderResources(gfx::ShaderStage::Pixel, 47, 1, &feedback);
 
-    const uint32_t mode = std::min<uint32_t>(pass.blend, kConsoleBlendModes - 1);
-    gfx::D3d11BlendState* blend = info.fadeByAlpha == 2   ? noColourBlend.get()
-                                  : info.fadeByAlpha == 1 ? alphaBlend[mode].get()
-                                                          : consoleBlend[mode].get();
-    const float factor = mode == 1 ? 0.5f : mode == 4 ? 0.25f : 1.0f;
-    const float factors[4] = {factor, factor, factor, factor};
+    gfx::D3d11BlendState* blend = look.blend == PassBlend::noColour        ? noColourBlend.get()
+                                  : look.blend == PassBlend::alphaWeighted ? alphaBlend[look.blendMode].get()
+                                                                           : consoleBlend[look.blendMode].get();
+    const float factors[4] = {look.blendFactor, look.blendFactor, look.blendFactor, look.blendFactor};
     context->setBlendState(blend, factors, 0xFFFFFFFFu);
-    const uint32_t setMask = pass.maskSet != 0 ? 1 : 0;
-    if (pass.kind > 5.5f && pass.kind < 6.5f)
+    if (look.depthOff)
         context->setDepthStencilState(depthOff.get(), 0);
     else
         context->setDepthStencilState(
-            depthStates[depthStencilIndex(pass.maskCheck ? 1 : 0, setMask, uint32_t(pass.depthMode))].get(), setMask);
+            depthStates[depthStencilIndex(look.maskCheck, look.maskSet, look.depthKind)].get(), look.maskSet);
     const DisplayMap::TargetRect cut = consoleView.toTargetRect(batch.clip[0], batch.clip[1], batch.clip[2],
                                                                 batch.clip[3]);
     const gfx::D3d11Rect scissor{cut.left, cut.top, cut.right, cut.bottom};
     context->setScissorRects(1, &scissor);
-    if (pass.depthMode == PassDepth::opaque)
+    if (look.writesDepth)
         depthWritten = true;
     if (!(consoleView.spanRight > consoleView.spanLeft)) {
         context->draw(batch.vertexCount, batch.firstVertex);
@@ -508,7 +507,7 @@ bool D3D11Renderer::Impl::replayCopyAtScale(const ConsoleBatch& batch)
 {
     const uint32_t scale = std::max(options.internalScale, 1u);
     const uint32_t w = batch.pixelRect[2], h = batch.pixelRect[3];
-    if (scale == 1 || batch.maskCheck || w == 0 || h == 0 || !planes.mirror || inOwnTarget)
+    if (scale == 1 || !redrawsCopyAtScale(batch) || !planes.mirror || inOwnTarget)
         return false;
     const uint32_t needW = scale * w, needH = scale * h;
     if (!replayStaging || replayWidth < needW || replayHeight < needH) {
@@ -529,23 +528,10 @@ bool D3D11Renderer::Impl::replayCopyAtScale(const ConsoleBatch& batch)
         context->copySubresourceRegion(*replayStaging, 0, scale * dx, scale * dy, 0, *planes.mirror, 0, &box);
     }
     bindConsoleState();
-    ConsoleBatch copy = batch;
-    copy.texture = nullptr;
-    copy.pictureScale[0] = float(needW) / float(replayWidth);
-    copy.pictureScale[1] = float(needH) / float(replayHeight);
-    BatchPass picture;
-    picture.kind = 3.0f;
-    picture.textureSource = PassTexture::batchPicture;
-    drawConsoleBatch(copy, picture, replayStagingView.get());
-    BatchPass mask;
-    mask.kind = 4.0f;
-    mask.textureSource = PassTexture::batchPicture;
-    mask.maskSet = 1;
-    mask.fogged = 0;
-    gfx::D3d11ShaderResourceView* image = batch.picture >= 1 && batch.picture <= frameImages.size()
-                                              ? frameImages[batch.picture - 1].get()
-                                              : nullptr;
-    drawConsoleBatch(batch, mask, image);
+    const ScaledCopy passes = scaledCopy(batch, float(needW) / float(replayWidth), float(needH) / float(replayHeight));
+    drawConsoleBatch(passes.picture, passes.picturePass, replayStagingView.get());
+    const uint32_t image = passImage(batch, passes.maskPass, frameImages.size());
+    drawConsoleBatch(batch, passes.maskPass, image ? frameImages[image - 1].get() : nullptr);
     ++copiesReplayed;
     return true;
 }

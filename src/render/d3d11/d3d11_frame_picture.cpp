@@ -19,9 +19,7 @@ PictureResult D3D11Renderer::Impl::beginPicture(const PictureInput& input)
 
 void D3D11Renderer::Impl::noteVideoMemoryWrite(const LedgerRect& rect, bool skip)
 {
-    FrameLedger& ledger = scene.ledger;
-    ledger.counts.picturesReplaced += ledger.pictures.dropOverwritten(rect, skip);
-    ledger.counts.worldsReplaced += ledger.worlds.dropOverwritten(rect, skip);
+    scene.ledger.noteWrite(rect, skip);
 }
 
 void D3D11Renderer::Impl::endPicture(const LedgerRect& worldRect, uint64_t hostFrame)

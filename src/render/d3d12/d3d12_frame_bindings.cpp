@@ -3,6 +3,7 @@
 // programs read.
 #include "render/d3d12/d3d12_impl.h"
 
+#include "render/console_pass.h"
 #include "render/d3d12/d3d12_model_view.h"
 #include "render/d3d12/d3d12_target_clears.h"
 
@@ -15,6 +16,7 @@ namespace qv {
 namespace {
 
 constexpr uint32_t kLightRecordBytes = 40;
+constexpr size_t kCoverageShift = 10; // viewShift.z
 constexpr uint32_t kFrameRegister = 0;
 constexpr uint32_t kViewConstantsRegister = 3;
 constexpr uint8_t kConsoleGroup = 0; // the console picture's programs
@@ -78,8 +80,8 @@ void D3D12Renderer::Impl::bindFrameConstants(const FrameDestination& destination
     setDisplayViewport(frameMap);
     drawState.desc.raster = fixedStates.solidRaster;
 
-    drawState.vertexProgram = programSet.program(kConsoleGroup, "bvs");
-    drawState.pixelAsked = programSet.program(kConsoleGroup, "bps");
+    drawState.vertexProgram = programSet.program(kConsoleGroup, "vs");
+    drawState.pixelAsked = programSet.program(kConsoleGroup, "ps");
     drawState.pixelProgram = drawState.pixelAsked;
     drawState.desc.vertexProgram = drawState.vertexProgram ? drawState.vertexProgram->id : 0;
     drawState.desc.pixelProgram = drawState.pixelProgram ? drawState.pixelProgram->id : 0;
@@ -99,11 +101,15 @@ void D3D12Renderer::Impl::bindFrameConstants(const FrameDestination& destination
     bindAtmosphere();
     stageViewConstants(frameMap, destination.worldCarried);
     mirrorNeedsResolve = mirrorNeedsResolve || (intoMemory && multisampled);
+    // The frame's batch vertices, once staged, are the console draws' vertex buffer again.
+    if (lightRecords != 0)
+        drawState.vertexBuffer = {lightRecords, lightRecordBytes, kLightRecordBytes};
 }
 
 void D3D12Renderer::Impl::stageViewConstants(const DisplayMap& map, bool jitterApplies)
 {
     frameBlock = viewportFor(map, jitterApplies && upscalePlan.jitterOn, upscalePlan.jitterX, upscalePlan.jitterY);
+    frameBlock[kCoverageShift] = coverageShift(planes.options());
     const uint32_t bytes = uint32_t(sizeof(frameBlock));
     drawState.constants[kFrameRegister] = gpu.uploadConstants(
         frameBlock.data(), bytes, std::max(bytes, programs.largestConstants()[kFrameRegister]));

@@ -11,13 +11,22 @@ namespace qv {
 
 namespace {
 
-void fillFound(BackendTexture& out, const D3D12Texture& texture, uint32_t scale)
+// The record the builder reads of a cached texture, stamped as used.
+template <typename Entry>
+const BackendTexture* handOut(std::unordered_map<const D3D12Texture*, BackendTexture>& records, Entry& entry,
+                              uint64_t frame)
 {
+    entry.lastUsed = frame;
+    const D3D12Texture& texture = *entry.texture;
+    BackendTexture& out = records[&texture];
     out = BackendTexture();
-    out.width = texture.width;
-    out.height = texture.height;
-    out.scale = float(scale);
+    out.width = entry.width;
+    out.height = entry.height;
+    out.scale = float(entry.scale);
     out.view = const_cast<D3D12Texture*>(&texture);
+    out.originX = int32_t(entry.x);
+    out.originY = int32_t(entry.y);
+    return &out;
 }
 
 } // namespace
@@ -66,9 +75,7 @@ const BackendTexture* D3D12Renderer::Impl::findTexture(const TextureKey& key)
     auto found = textureCache.byKey.find(key);
     if (found == textureCache.byKey.end() || !found->second.texture)
         return nullptr;
-    found->second.lastUsed = framesHooked;
-    fillFound(foundTexture, *found->second.texture, found->second.scale);
-    return &foundTexture;
+    return handOut(handedOut, found->second, framesHooked);
 }
 
 const BackendTexture* D3D12Renderer::Impl::findTextureById(uint32_t id)
@@ -80,9 +87,7 @@ const BackendTexture* D3D12Renderer::Impl::findTextureById(uint32_t id)
     auto found = textureCache.byContent.find(content->second);
     if (found == textureCache.byContent.end() || !found->second.texture)
         return nullptr;
-    found->second.lastUsed = framesHooked;
-    fillFound(foundTexture, *found->second.texture, found->second.scale);
-    return &foundTexture;
+    return handOut(handedOut, found->second, framesHooked);
 }
 
 int D3D12Renderer::Impl::addImage(const uint32_t* pixels, int width, int height)

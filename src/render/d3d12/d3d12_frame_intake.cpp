@@ -183,6 +183,7 @@ void D3D12Renderer::Impl::buildFrame(const FrameInput& input)
     shown.width = display.width;
     shown.height = display.height;
     shown.depth24 = display.colour24 ? 1 : 0;
+    handedOut.clear();
     frameTimes.startPhase(PresentTimings::Phase::Build);
     builder.build(input, shown, framesHooked, resolve, planes.options(), nullptr, *this);
     frameTimes.stopPhase(PresentTimings::Phase::Build);
@@ -206,13 +207,28 @@ void D3D12Renderer::Impl::redrawVideoMemory(const Gpu& published)
     auto texture = std::make_unique<D3D12Texture>();
     if (!gpu.textureFromPixels(pixels.data(), kVramWidth, kVramHeight, *texture))
         return;
-    // The frame's pictures so far go back to the pool; the redraw is the frame's one picture.
+    // The frame's pictures so far go back to the pool; the redraw is the frame's one picture,
+    // drawn over the mirror as one upload of the whole memory: its colour, then its mask
+    // bits into the stencil.
+    builder.batches.clear();
+    builder.vertices.clear();
     returnImageTextures();
     images.push_back(std::move(texture));
-    // The draws of the picture over the planes wait for the console batch pass; what they
-    // start from is bound here.
+    ConsoleBatch& whole = builder.batches.emplace_back();
+    whole.batchKind = BatchKind::upload;
+    whole.picture = uint32_t(images.size());
+    whole.clip[2] = kVramWidth;
+    whole.clip[3] = kVramHeight;
+    builder.addRect(0.0f, 0.0f, float(kVramWidth), float(kVramHeight), 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
+    whole.vertexCount = uint32_t(builder.vertices.size());
+    gpu.openCommandList();
+    lightRecords = 0;
     bindFrameConstants();
+    stageBatchVertices();
     clearDepthPlane(false, true);
+    drawBatchRecord(whole);
+    builder.batches.clear();
+    builder.vertices.clear();
     ++redraws;
 }
 

@@ -4,7 +4,7 @@
 #include "render/d3d12/d3d12_model_pass.h"
 
 #include "platform/gfx/dxgi_types.h"
-#include "render/reports/waiting_report.h"
+#include "render/stage_waits.h"
 
 namespace qv {
 
@@ -20,7 +20,7 @@ bool D3D12Renderer::Impl::waitingReport(std::string* reason) const
 {
     // No forest assets, ray-traced world structures or canopy capture are made on this
     // backend yet, so the world waits only for its ground, its atmosphere and the exposure.
-    return worldWaiting(resolve.terrain.get(), resolve.atmosphere, reason);
+    return stageWaits(resolve.terrain.get(), resolve.atmosphere, reason);
 }
 
 bool D3D12Renderer::Impl::busy(std::string* reason)

@@ -9,6 +9,7 @@
 #include "render/console_frame_backend.h"
 #include "render/console_frame_builder.h"
 #include "render/d3d12/d3d12_chain_buffers.h"
+#include "render/d3d12/d3d12_console_batch.h"
 #include "render/d3d12/d3d12_console_copies.h"
 #include "render/d3d12/d3d12_device_maker.h"
 #include "render/d3d12/d3d12_draw_state.h"
@@ -16,6 +17,7 @@
 #include "render/d3d12/d3d12_exposure_meter.h"
 #include "render/d3d12/d3d12_fixed_states.h"
 #include "render/d3d12/d3d12_frame_effects.h"
+#include "render/d3d12/d3d12_frame_walk.h"
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_gpu_clock.h"
 #include "render/d3d12/d3d12_host_ui.h"
@@ -59,6 +61,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace qv {
@@ -68,6 +71,8 @@ struct RenderScale;
 class D3D12ModelUploadQueue;
 class Gpu;
 class SceneCapture;
+struct BatchPass;
+struct ConsoleBatch;
 struct D3D12ModelFrame;
 struct FrameInput;
 struct CanvasLayout;
@@ -145,6 +150,13 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     void resolveMirror();
     void uploadConsoleWords();
     void present(const PresentAsk& ask);
+    // A console frame that draws nothing into the displayed area, over a published frame's
+    // display, waits for the present of the picture on display: drawPutOffFrame then draws
+    // it and submits its list.
+    bool canDrawAfterPresent() const;
+    void drawPutOffFrame();
+    uint64_t drawsPutOff = 0;
+    uint64_t drawsBeforePresent = 0;
     bool failedPresent() const { return present_.failureName != nullptr; }
 
     // The report of a topic of `renderer info`; any other topic gives the main report.
@@ -192,11 +204,11 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     void forgetFrame();
     // The frame's image textures go back to the pool, and the list is emptied.
     void returnImageTextures();
-    // The host's side: whether the backend still prepares, and what it lends.
-    bool busy(std::string* reason);
-    // Whether the world still waits to be whole (its ground, its atmosphere, the camera's
-    // exposure), with the first reason's sentence when a text is given.
+    // The host's side: whether the backend still prepares, and what it lends. The world
+    // waits while its stage does (the ground, the atmosphere, the camera's exposure); the
+    // sentence goes into the text when one is given.
     bool waitingReport(std::string* reason) const;
+    bool busy(std::string* reason);
     bool supportsWide() const;
     int32_t queuedPresents() const;
     void workOffModels();
@@ -249,6 +261,32 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // frame that sample it; none when it cannot be had.
     D3D12Texture* mirrorRectCopy(const int32_t rect[4]);
     D3D12ConsoleCopies::Mirror consoleMirror();
+
+    // The frame's draw into the open list: the destination bound, the batch vertices staged
+    // and the batch list walked in the title's order.
+    void drawFrame();
+    // A console record with vertices: its words into the host copy of video memory, the
+    // ledger told of what it covers, then its passes.
+    void drawConsoleRecord(const ConsoleBatch& batch);
+    void drawBatchRecord(const ConsoleBatch& batch);
+    // A copy inside video memory at an internal scale above 1, redrawn from the mirror's
+    // source area; false when the record is to be drawn the ordinary way.
+    bool drawFeedbackBatch(const ConsoleBatch& batch);
+    // One pass of a record, with the texture it samples or none.
+    void drawConsoleBatch(const ConsoleBatch& batch, const BatchPass& pass, D3D12Texture* texture);
+    // The picture a record samples as drawn earlier: the picture slot that holds its
+    // rectangle (not the slot drawn now), else a copy of the mirror; its map into `map`.
+    D3D12Texture* heldPictureFor(const ConsoleBatch& batch, DisplayMap& map);
+    // The frame builder's 40-byte vertices as the draw state's vertex buffer.
+    void stageBatchVertices();
+    FrameWalk frameWalk;
+    D3D12BatchCounts batchCounts;
+    D3D12Texture blankTexture;    // what a pass without a texture samples
+    bool frameAtmosphere = false; // the frame draws the stage's atmosphere
+    LedgerRect worldRect{};       // the rectangle the frame draws its world into; none yet
+    // The sky's backdrop block the dome's pass through the glow reads at b5, filled by the
+    // sky's passes; zeros until they do.
+    std::array<uint8_t, 256> skyBackdrop{};
 
     // What the shared frame code asks of the backend.
     bool ensureTarget(const TargetSize& size, std::string* error) override;
@@ -394,8 +432,10 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     std::vector<std::unique_ptr<D3D12Texture>> images;
     // The console's video memory as taken at the last redraw; zero before the first.
     std::vector<uint16_t> vramMirror = std::vector<uint16_t>(size_t(1024) * 512);
-    D3D12Texture vramTexture;    // the console's raw words, R16_UINT 1024×512
-    BackendTexture foundTexture; // what the last lookup handed out
+    D3D12Texture vramTexture; // the console's raw words, R16_UINT 1024×512
+    // What the lookups handed out this frame, one record a texture, so that each batch
+    // keeps its own.
+    std::unordered_map<const D3D12Texture*, BackendTexture> handedOut;
     // The world's picture: the frame's plan, the world's own set, the carry passes and
     // Ray Reconstruction's side passes.
     UpscalePlan upscalePlan;

@@ -184,8 +184,13 @@ void D3D12Renderer::hide()
 {
     if (impl_->surface)
         impl_->surface.hide();
-    // A drawn frame not yet presented is dropped; the next present draws a new one.
+    // A drawn frame not yet presented is dropped; the next present draws a new one, and
+    // the console frame it had put off until after its present goes with that one.
     impl_->frameDrawn = false;
+    if (impl_->drawAfterPresent) {
+        impl_->drawAfterPresent = false;
+        impl_->newContent = true;
+    }
 }
 
 bool D3D12Renderer::busy(std::string* reason)

@@ -101,8 +101,12 @@ void D3D12Renderer::Impl::scanOut(D3D12Texture& target, bool intoPicture)
     const DisplayFit::Rect& out = plan.chosen;
     if (picture->resource && out.width > 0 && out.height > 0) {
         const D3D12_RECT rect{out.x, out.y, out.x + out.width, out.y + out.height};
+        // A 24-bit display is read from the console's raw words beside the picture.
         const D3D12Program* pixel = display.colour24 ? programSet.program(kConsoleGroup, "bps24") : nullptr;
+        drawState.textures[1] = vramTexture.resource ? &vramTexture : nullptr;
         static_cast<void>(drawPicture(target, rect, *picture, plan.source, pixel, scanOutSampler(out)));
+        drawState.textures[1] = nullptr;
+        drawState.texturesChanged = true;
         ++scanOutDraws;
     }
     drawHud(resolve.hud, hudCanvasLayout(plan, uint32_t(std::max(display.height, 1))), target, width, height, false);

@@ -165,7 +165,9 @@ void D3D12Renderer::Impl::stop()
     surface.destroy();
     frameDrawn = false;
     textureCache.empty();
+    handedOut.clear();
     images.clear();
+    blankTexture = D3D12Texture();
     interfacePicture = D3D12Texture();
     // The next frame after a start takes video memory whole.
     rebuild = true;

@@ -6,6 +6,7 @@
 #include "platform/log.h"
 #include "render/d3d12/d3d12_resource_state.h"
 #include "render/options/render_setting_keys.h"
+#include "render/quiet_frame.h"
 
 #include <algorithm>
 
@@ -173,6 +174,20 @@ void D3D12Renderer::Impl::endFrame()
         gpuClock.makeReady(gpu);
     timing.beginFrame();
     ++framesEnded;
+    // A frame that draws nothing into the displayed area is drawn after its present, so
+    // that the picture on display goes out first.
+    bool putOff = false;
+    if (newContent) {
+        putOff = canDrawAfterPresent();
+        if (putOff) {
+            ++drawsPutOff;
+        } else {
+            ++drawsBeforePresent;
+            timing.beginSpan(GpuTiming::Span::Scene);
+            drawFrame();
+            timing.endSpan(GpuTiming::Span::Scene);
+        }
+    }
     newContent = false;
 
     D3D12Texture& back = chainBuffers.buffer(swapChain->currentBackBufferIndex());
@@ -196,13 +211,36 @@ void D3D12Renderer::Impl::endFrame()
         drawHostInterface(back, intoPicture);
     else
         windowComposed = false;
-    if (timing.frameOpen())
+    if (timing.frameOpen() && !putOff)
         timing.endFrame();
     gpu.transition(back, d3d12_state::present);
-    gpu.submit(false);
+    gpu.submit(putOff);
+    lightRecords = 0; // the staged vertices served this frame's list only
     reflex.markFrameEnd();
     noteReadbackFence();
     frameDrawn = true;
+    drawAfterPresent = putOff;
+}
+
+bool D3D12Renderer::Impl::canDrawAfterPresent() const
+{
+    if (held || !publishedFrame || !display.published)
+        return false;
+    const LedgerRect shown{display.x, display.y, display.x + display.width, display.y + display.height};
+    return isQuietFrame(publishedFrame, shown, worldRect);
+}
+
+void D3D12Renderer::Impl::drawPutOffFrame()
+{
+    gpu.openCommandList();
+    timing.beginSpan(GpuTiming::Span::Scene);
+    drawFrame();
+    timing.endSpan(GpuTiming::Span::Scene);
+    resolveMirror();
+    if (timing.frameOpen())
+        timing.endFrame();
+    gpu.submit(false);
+    lightRecords = 0;
 }
 
 void D3D12Renderer::Impl::present(const PresentAsk& ask)
@@ -210,6 +248,8 @@ void D3D12Renderer::Impl::present(const PresentAsk& ask)
     if (!prerender())
         return;
     frameDrawn = false;
+    const bool drawAfter = drawAfterPresent;
+    drawAfterPresent = false;
     // No upscaler runs here, so a settle's history is whole again at its first present.
     settleRunning = false;
     settleFrames = 0;
@@ -229,6 +269,8 @@ void D3D12Renderer::Impl::present(const PresentAsk& ask)
     const gfx::Result result = present_.presentThrough(
         [this](uint32_t interval, uint32_t flags) { return swapChain->present(interval, flags); }, passed, vsync);
     frameTimes.stopPhase(PresentTimings::Phase::Present);
+    if (drawAfter)
+        drawPutOffFrame();
     // A lost device was recorded by the present state; any failure presented nothing.
     if (gfx::failed(result))
         return;

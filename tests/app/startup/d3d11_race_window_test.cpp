@@ -8,6 +8,7 @@
 #include "app/startup/host_d3d11.h"
 #include "app/startup/host_recordings.h"
 #include "app/startup/host_setup.h"
+#include "app/startup/window_picture.h"
 #include "console/demo_intro.h"
 #include "console/guest_console.h"
 #include "formats/bmp_reader.h"
@@ -23,7 +24,6 @@
 // After the test framework: the X headers define macros such as None that it uses as names.
 #include "app/real_window.h"
 
-#include <cmath>
 #include <filesystem>
 
 namespace qv {
@@ -83,30 +83,12 @@ TEST(D3D11RaceWindowTest, F9ShowsTheRaceInTheModernModeAndF2WritesIt)
     // The picture read back is the console's, taken up to the window, as the modern mode draws
     // it at twice the console's resolution.
     IRenderer& modern = *host.presentation.current();
-    std::vector<uint32_t> picture;
-    uint32_t width = 0, height = 0;
-    ASSERT_TRUE(modern.readPicture(picture, width, height));
-    // The window's picture is a whole multiple of the console's.
-    const uint32_t factor = width / 320;
-    ASSERT_GE(factor, 2u);
-    ASSERT_EQ(width, 320 * factor);
-    ASSERT_EQ(height, 240 * factor);
-    std::vector<uint32_t> shown;
-    uint32_t shownWidth = 0;
-    int32_t shownHeight = 0;
-    console.sys.gpu.displayToXrgb(shown, shownWidth, shownHeight);
-    ASSERT_EQ(shownWidth, 320u);
-    double squares = 0.0;
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x)
-            for (const int shift : {0, 8, 16}) {
-                const double d = double(picture[size_t(y) * width + x] >> shift & 0xFF) -
-                                 double(shown[size_t(y / factor) * shownWidth + x / factor] >> shift & 0xFF);
-                squares += d * d;
-            }
-    const double psnr = 10.0 * std::log10(255.0 * 255.0 * 3.0 * width * height / std::max(squares, 1.0));
-    std::printf("the race in the window at %ux: %.2f dB\n", factor, psnr);
-    EXPECT_GE(psnr, 22.0) << "the race as the console shows it";
+    test::WindowPicture read;
+    ASSERT_TRUE(test::readWindowPicture(modern, console.sys.gpu, read))
+        << "no picture a whole multiple of the console's";
+    ASSERT_GE(read.factor, 2u);
+    std::printf("the race in the window at %ux: %.2f dB\n", read.factor, read.psnr);
+    EXPECT_GE(read.psnr, 22.0) << "the race as the console shows it";
 
     testing::internal::CaptureStdout();
     window.host.onF2();
@@ -114,6 +96,8 @@ TEST(D3D11RaceWindowTest, F9ShowsTheRaceInTheModernModeAndF2WritesIt)
     char name[64];
     std::snprintf(name, sizeof name, "rshot_f%06llu.bmp", static_cast<unsigned long long>(console.sys.frameCounter));
     const std::string path = folder.path("program/" + std::string(name));
+    const std::vector<uint32_t>& picture = read.pixels;
+    const uint32_t width = read.width, height = read.height;
     EXPECT_EQ(printed, "wrote " + path + " (" + std::to_string(width) + "x" + std::to_string(height) + ", d3d11)\n");
     std::vector<uint32_t> shot;
     uint32_t shotWidth = 0, shotHeight = 0;

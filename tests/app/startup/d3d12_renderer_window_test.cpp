@@ -21,7 +21,10 @@
 #include "test_paths.h"
 
 #include "app/settings/canvas_settings.h"
+#include "app/startup/window_picture.h"
+#include "console/demo_intro.h"
 #include "console/guest_console.h"
+#include "render/capture/scene_capture.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +201,33 @@ TEST_F(D3D12RendererWindowTest, TheAdvancedModeRunsOnItAndLeavesItAgain)
         ASSERT_TRUE(host.changeMode("console", text)) << text;
         ASSERT_NO_FATAL_FAILURE(frames(host, 3));
         testing::internal::GetCapturedStdout();
+    }
+    EXPECT_EQ(config.tally->live(), 0) << "objects of the device left behind";
+}
+
+TEST_F(D3D12RendererWindowTest, TheRaceInTheWindowIsTheConsolesPicture)
+{
+    const gfx::D3d12Config config;
+    {
+        test::TempFolder folder;
+        HostSetup host;
+        test::skipDemoIntro(console);
+        ASSERT_NO_FATAL_FAILURE(startD3D12(host, folder, config));
+        // The host makes no capture of its own; the test attaches one as the trace command does.
+        host.machine = &console.sys;
+        host.sceneCapture = std::make_unique<SceneCapture>();
+        console.sys.attachCapture(*host.sceneCapture);
+        ASSERT_NO_FATAL_FAILURE(frames(host, 20));
+        testing::internal::GetCapturedStdout();
+
+        // The window's picture is a whole multiple of the console's, and shows its race.
+        IRenderer& renderer = *host.presentation.current();
+        test::WindowPicture read;
+        ASSERT_TRUE(test::readWindowPicture(renderer, console.sys.gpu, read))
+            << "no picture a whole multiple of the console's";
+        std::printf("the race in the d3d12 window at %ux: %.2f dB\n", read.factor, read.psnr);
+        EXPECT_GE(read.psnr, 30.0) << "the race as the console shows it, not a black window";
+        renderer.stop();
     }
     EXPECT_EQ(config.tally->live(), 0) << "objects of the device left behind";
 }

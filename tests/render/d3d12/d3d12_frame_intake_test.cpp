@@ -368,9 +368,11 @@ TEST_F(D3D12FrameIntakeTest, TheFramesDestinationIsItsPictureTheCarriedWorldOrVi
         EXPECT_EQ(state.desc.vertexProgram, state.vertexProgram->id);
         EXPECT_EQ(state.desc.pixelProgram, state.pixelProgram->id);
         EXPECT_EQ(state.desc.inputLayout, impl.programSet.sixElementLayout());
-        // The view block at b0 is the frame's map.
+        // The view block at b0 is the frame's map, the console draws moved by half a pixel.
         EXPECT_NE(state.constants[0], 0u);
-        EXPECT_EQ(impl.frameBlock, viewportFor(impl.frameMap, false, 0.0f, 0.0f));
+        std::array<float, 12> block = viewportFor(impl.frameMap, false, 0.0f, 0.0f);
+        block[10] = 0.5f;
+        EXPECT_EQ(impl.frameBlock, block);
         EXPECT_EQ(impl.frameBlock[0], c.destination.ownPicture ? 320.0f : 1024.0f);
         EXPECT_FALSE(impl.mirrorNeedsResolve) << "one sample";
     }

@@ -199,7 +199,7 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
     auto renderer = make();
     D3D12Renderer::Impl& impl = renderer->impl();
     start(*renderer);
-    const uint64_t signalledBefore = impl.gpu.lastSignaled();
+    uint64_t signalled = impl.gpu.lastSignaled();
     for (uint64_t frame = 1; frame <= 3; ++frame) {
         FrameInput input;
         input.frame = frame;
@@ -209,11 +209,16 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
         EXPECT_TRUE(impl.gpu.listOpen()) << "the frame's list is open from its intake";
         renderer->present(PresentAsk{});
         EXPECT_FALSE(impl.gpu.listOpen());
-        EXPECT_EQ(impl.gpu.lastSignaled(), signalledBefore + frame) << "one submission a frame";
+        // The first frame takes video memory whole and is drawn before its present; the
+        // later ones draw nothing on display and are drawn after it, a submission each side.
+        signalled += frame == 1 ? 1 : 2;
+        EXPECT_EQ(impl.gpu.lastSignaled(), signalled) << "frame " << frame;
         EXPECT_EQ(impl.swapChain->presents(), frame);
     }
     impl.gpu.finish();
     EXPECT_EQ(impl.gpu.fence()->GetCompletedValue(), impl.gpu.lastSignaled());
+    EXPECT_EQ(impl.drawsPutOff, 2u);
+    EXPECT_EQ(impl.drawsBeforePresent, 0u) << "the redraw drew its frame at the intake";
 
     // The report ends with the surface and the frames' GPU and CPU times, measured on this machine.
     const std::string report = renderer->info("");
@@ -235,7 +240,7 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
   internal scale 1x, MSAA 1x, 6 MB; display 0,0 320x240 15-bit; window 320x240; refresh 60 Hz; the last present held 0 refreshes
   presents: 3 (3 at once); the blocking chain, as every player's before 2026-10-26: no frame latency object, never torn, its Present waiting inside itself once DXGI's default of three are queued
   output: the window's monitor is on no output DXGI names
-  copies 0 (0 at the internal scale); pipelines 1; barriers 17; debug messages 0
+  copies 0 (0 at the internal scale); pipelines 2; barriers 18; debug messages 0
   texels across shared edges: nearest, none needed, from the texture it is drawn with; last frame 0 joins, 0 sides left apart (the neighbour's texture another than its other sides', or none), 0 claimed differently by two neighbours (0 joins over the run)
   shaders: dxbc
   frames (render/frame_ledger): 0 opened, the newest 0; on display 0,0..320,240: picture 0, world 0; 0 pictures and 0 worlds replaced by other writes, 0 copied whole, 1 cleared
@@ -795,6 +800,29 @@ TEST_F(D3D12RendererTest, ThePresentStatisticsCarryTheChainsCountsAndTheRefreshO
     EXPECT_EQ(second.presentCount, first.presentCount + 1) << "the next present, as the present log compares";
     EXPECT_EQ(second.refreshCount, 3u) << "it stays two refreshes";
     EXPECT_GE(second.refreshMs, first.refreshMs);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12RendererTest, TheWorldsWaitsComeBeforeTheSettleInTheBusyAnswer)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    impl.settleRunning = true;
+    impl.resolve.atmosphere.fitting = true;
+    impl.resolve.atmosphere.reason = "a new sky record";
+    std::string reason;
+    EXPECT_TRUE(impl.waitingReport(nullptr));
+    EXPECT_TRUE(renderer->busy(&reason));
+    EXPECT_EQ(reason, "the atmosphere is being fitted on a worker thread (a new sky record)");
+    impl.resolve.atmosphere.fitting = false;
+    EXPECT_FALSE(impl.waitingReport(&reason));
+    EXPECT_TRUE(renderer->busy(&reason));
+    EXPECT_EQ(reason, "the upscaler's history is filling: 0 of 1 frames since the settle restarted it");
 }
 
 } // namespace

@@ -1,10 +1,11 @@
-#include "render/reports/waiting_report.h"
+#include "render/stage_waits.h"
 
 #include "base/format_text.h"
 #include "render/atmosphere/atmo_stage.h"
 #include "render/ground_build/terrain_stage.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace qv {
 
@@ -15,10 +16,8 @@ constexpr uint32_t kSteadyReadings = 2;
 
 } // namespace
 
-bool worldWaiting(const TerrainStage* terrain, const AtmoStage& sky, std::string* reason)
+bool stageWaits(const TerrainStage* terrain, const AtmoStage& sky, std::string* reason)
 {
-    if (reason)
-        reason->clear();
     if (terrain && terrain->busyReason(reason))
         return true;
     if (sky.isPending(reason))
@@ -27,13 +26,14 @@ bool worldWaiting(const TerrainStage* terrain, const AtmoStage& sky, std::string
         if (reason) {
             const float present = sky.metering.exposure, target = sky.metering.target;
             const double toGo = present > 0.0f && target > 0.0f ? std::log2(double(target) / present) : 0.0;
-            *reason = formatCut(160,
-                                "the camera's exposure is still adapting to the frame (%.2f EV to go, %u of %u "
-                                "steady readings)",
-                                toGo, sky.metering.settledInRow, kSteadyReadings);
+            *reason = formatText("the camera's exposure is still adapting to the frame (%.2f EV to go, %u of %u "
+                                 "steady readings)",
+                                 toGo, sky.metering.settledInRow, kSteadyReadings);
         }
         return true;
     }
+    if (reason)
+        reason->clear();
     return false;
 }
 

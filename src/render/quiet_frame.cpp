@@ -1,4 +1,4 @@
-#include "render/d3d11/quiet_frame.h"
+#include "render/quiet_frame.h"
 
 #include "console/gpu.h"
 #include "render/pass_prep/draw_list_coverage.h"

@@ -1,0 +1,436 @@
+// The console's records drawn by the Direct3D 12 backend through the Vulkan executor: a
+// redraw of the whole of video memory, a table of fills and primitives with exact pixels,
+// and the demo's race against the console's own picture.
+#include "d3d12_renderer_rig.h"
+
+#include "console/draw_cmd.h"
+#include "console/gpu.h"
+#include "platform/gfx/d3d12_device.h"
+#include "platform/gfx/d3d12_executor.h"
+#include "platform/gfx/vk/vulkan_d3d12_executor.h"
+#include "render/capture/scene_capture.h"
+#include "render/console_pass.h"
+#include "render/d3d12/d3d12_resource_state.h"
+#include "render/demo_race.h"
+#include "render/frame_input.h"
+
+#include <cstring>
+
+namespace qv::test {
+namespace {
+
+class D3D12ConsoleBatchTest : public D3D12RendererRig {
+protected:
+    void SetUp() override
+    {
+        D3D12RendererRig::SetUp();
+        std::string reason;
+        ASSERT_TRUE(gfx::VulkanD3d12Executor::open(executor, reason)) << reason;
+    }
+
+    // Starts the renderer with the executor drawing its device's work.
+    void startDrawing(D3D12Renderer& renderer)
+    {
+        start(renderer);
+        scope = std::make_unique<gfx::D3d12ExecutorScope>(*static_cast<gfx::D3d12Device*>(renderer.impl().gpu.device()),
+                                                          *executor);
+    }
+
+    // The console's frame: the first takes video memory whole, the next ones are built in
+    // sequence.
+    void takeConsoleFrame(D3D12Renderer& renderer, uint64_t frame)
+    {
+        console.publishedDisplay.enabled = true;
+        FrameInput input;
+        input.frame = frame;
+        input.gpu = &console;
+        input.capture = &capture;
+        renderer.takeFrame(input);
+    }
+    void takeFirstFrame(D3D12Renderer& renderer) { takeConsoleFrame(renderer, 1); }
+
+    void TearDown() override
+    {
+        scope.reset();
+        executor.reset();
+    }
+
+    // The mirror's pixels, 0xAARRGGBB, read back from the device.
+    static std::vector<uint32_t> mirror(D3D12Renderer::Impl& impl, uint32_t width, uint32_t height)
+    {
+        impl.gpu.finish();
+        std::vector<uint8_t> bytes;
+        uint32_t pitch = 0;
+        std::vector<uint32_t> pixels(size_t(width) * height);
+        if (!impl.gpu.readPlaneRect(impl.planes.vramMirror, 0, 0, width, height, bytes, pitch))
+            return {};
+        for (uint32_t y = 0; y < height; ++y)
+            std::memcpy(&pixels[size_t(y) * width], &bytes[size_t(y) * pitch], size_t(width) * 4);
+        return pixels;
+    }
+
+    std::unique_ptr<gfx::VulkanD3d12Executor> executor;
+    std::unique_ptr<gfx::D3d12ExecutorScope> scope;
+    // They outlive the renderers of the tests, which hook the capture.
+    Gpu console;
+    SceneCapture capture;
+};
+
+// A console colour word of 5-bit channels, and its 8-bit picture as the mirror holds it.
+uint16_t word(uint32_t r, uint32_t g, uint32_t b, bool mask = false)
+{
+    return uint16_t(r | g << 5 | b << 10 | (mask ? 0x8000 : 0));
+}
+
+// A flat rectangle of the frame's own, as the frame builder adds one: two triangles, their
+// texture coordinates across a picture from (0, 0) to (1, 1).
+ConsoleBatch& addRectangle(ConsoleFrameBuilder& builder, BatchKind kind, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                           uint32_t colour)
+{
+    ConsoleBatch& batch = builder.batches.emplace_back();
+    batch.batchKind = kind;
+    batch.raw = 1;
+    batch.firstVertex = uint32_t(builder.vertices.size());
+    batch.sequence = uint32_t(builder.batches.size());
+    batch.clip[2] = 1024;
+    batch.clip[3] = 512;
+    if (kind == BatchKind::fill) {
+        batch.pixelRect[0] = uint16_t(x0);
+        batch.pixelRect[1] = uint16_t(y0);
+        batch.pixelRect[2] = uint16_t(x1 - x0);
+        batch.pixelRect[3] = uint16_t(y1 - y0);
+    }
+    builder.addRect(float(x0), float(y0), float(x1), float(y1), 0, 0, 1, 1, colour);
+    batch.vertexCount = uint32_t(builder.vertices.size()) - batch.firstVertex;
+    return batch;
+}
+
+TEST_F(D3D12ConsoleBatchTest, ARedrawDrawsTheWholeOfVideoMemoryIntoTheMirrorWithItsMaskBits)
+{
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 16; ++x)
+            console.vram.at(x, y) = word(x * 2, y * 2, 31 - x, x < 8);
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    startDrawing(*renderer);
+    const uint64_t drawsBefore = impl.drawState.draws;
+    takeFirstFrame(*renderer);
+    EXPECT_EQ(impl.redraws, 1u);
+    EXPECT_EQ(impl.drawState.draws - drawsBefore, 2u) << "the picture, then its mask bits";
+    renderer->present(PresentAsk{});
+    const std::vector<uint32_t> drawn = mirror(impl, 16, 16);
+    ASSERT_EQ(drawn.size(), 256u);
+    size_t wrong = 0;
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 16; ++x) {
+            const uint16_t w = console.vram.at(x, y);
+            const uint32_t r = (w & 31) << 3, g = (w >> 5 & 31) << 3, b = (w >> 10 & 31) << 3;
+            wrong += (drawn[y * 16 + x] & 0xFFFFFF) != (r << 16 | g << 8 | b) ? 1 : 0;
+        }
+    EXPECT_EQ(wrong, 0u) << "every pixel as the console's word; the first " << std::hex << drawn[0];
+    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+
+    // The mask bits reached the stencil: a draw that checks the mask leaves the left half.
+    addRectangle(impl.builder, BatchKind::draw, 0, 0, 16, 16, 0x000000F8).maskCheck = 1;
+    impl.newContent = true;
+    renderer->present(PresentAsk{});
+    const std::vector<uint32_t> over = mirror(impl, 16, 16);
+    ASSERT_EQ(over.size(), 256u);
+    EXPECT_EQ(over[3] & 0xFFFFFF, drawn[3] & 0xFFFFFF) << "a masked pixel keeps its colour";
+    EXPECT_EQ(over[8] & 0xFFFFFF, 0xF80000u) << "an unmasked one is drawn over";
+    EXPECT_EQ(over[15 * 16 + 15] & 0xFFFFFF, 0xF80000u);
+}
+
+TEST_F(D3D12ConsoleBatchTest, FillsAndPrimitivesAreDrawnWithTheConsolesBlendsMaskAndClip)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    startDrawing(*renderer);
+    takeFirstFrame(*renderer);
+    renderer->present(PresentAsk{});
+
+    // A grey fill, then a red primitive in each semi-transparency mode over its own strip;
+    // a green one clipped to its strip's left half, one that sets the mask bit and one that
+    // checks it over the same strip.
+    ConsoleFrameBuilder& builder = impl.builder;
+    addRectangle(builder, BatchKind::fill, 0, 0, 64, 16, 0x00808080);
+    for (uint8_t mode = 0; mode < 5; ++mode)
+        addRectangle(builder, BatchKind::draw, 8 * mode, 0, 8 * mode + 8, 8, 0x00000080).blend = mode;
+    ConsoleBatch& clipped = addRectangle(builder, BatchKind::draw, 40, 0, 48, 8, 0x00008000);
+    clipped.clip[2] = 44;
+    addRectangle(builder, BatchKind::draw, 48, 0, 52, 8, 0x00800000).maskSet = 1;
+    addRectangle(builder, BatchKind::draw, 48, 0, 56, 8, 0x00000080).maskCheck = 1;
+    impl.newContent = true;
+    renderer->present(PresentAsk{});
+    const std::vector<uint32_t> pixels = mirror(impl, 64, 16);
+    ASSERT_EQ(pixels.size(), size_t(64) * 16);
+
+    struct Expected {
+        uint32_t x;
+        uint32_t rgb;
+        const char* what;
+    };
+    const Expected table[] = {
+        {2, 0x800000, "mode 0: the primitive's colour"},
+        {10, 0x804040, "mode 1: half of each"},
+        {18, 0xFF8080, "mode 2: their sum, held at white"},
+        {26, 0x008080, "mode 3: the picture less the primitive"},
+        {34, 0xA08080, "mode 4: the picture and a quarter of the primitive"},
+        {41, 0x008000, "green inside its clip"},
+        {46, 0x808080, "outside the clip the fill stays"},
+        {49, 0x000080, "the mask set by a blue primitive keeps the checking one off"},
+        {54, 0x800000, "beside it the checking primitive draws"},
+        {60, 0x808080, "the fill past the primitives"},
+    };
+    for (const Expected& e : table) {
+        EXPECT_EQ(pixels[e.x] & 0xFFFFFF, e.rgb) << e.what << " at x " << e.x;
+        EXPECT_EQ(pixels[size_t(12) * 64 + e.x] & 0xFFFFFF, 0x808080u) << "the fill below, at x " << e.x;
+    }
+    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+    EXPECT_EQ(impl.frameWalk.commandMap(), std::string(impl.builder.batches.size(), 'p'));
+}
+
+TEST_F(D3D12ConsoleBatchTest, ACopyAtTwiceTheScaleKeepsTheDetailOfItsSource)
+{
+    RendererOptions options;
+    options.internalScale = 2;
+    auto renderer = make({}, {}, options);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    startDrawing(*renderer);
+    takeFirstFrame(*renderer);
+    renderer->present(PresentAsk{});
+    ASSERT_EQ(impl.planes.vramMirror.width, 2048u);
+
+    // Red, with one target pixel of green inside the console's pixel (1, 1): finer than the
+    // console's words can hold.
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+    impl.pictureTargets.clearTarget(impl.planes.vramMirror, red);
+    impl.gpu.openCommandList();
+    impl.gpu.transition(impl.planes.vramMirror, d3d12_state::renderTarget);
+    impl.gpu.flushBarriers();
+    const D3D12_RECT dot{3, 2, 4, 3};
+    impl.gpu.list()->ClearRenderTargetView(impl.gpu.targetHandle(impl.planes.vramMirror.targetViewSlot), green, 1,
+                                           &dot);
+    // The 4 × 4 pixels at (0, 0) copied to (16, 0).
+    ConsoleBatch& copy = addRectangle(impl.builder, BatchKind::upload, 16, 0, 20, 4, 0xFFFFFFFFu);
+    copy.uploadFlag = VramWrite::copy;
+    copy.pixelRect[0] = 16;
+    copy.pixelRect[2] = 4;
+    copy.pixelRect[3] = 4;
+    impl.newContent = true;
+    const uint64_t batchesBefore = impl.consoleCopies.feedbackBatches;
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.consoleCopies.feedbackBatches - batchesBefore, 1u);
+    const std::vector<uint32_t> pixels = mirror(impl, 48, 8);
+    ASSERT_EQ(pixels.size(), size_t(48) * 8);
+    EXPECT_EQ(pixels[2 * 48 + 3] & 0xFFFFFF, 0x00FF00u) << "the source";
+    EXPECT_EQ(pixels[2 * 48 + 35] & 0xFFFFFF, 0x00FF00u) << "its target pixel copied as it is";
+    EXPECT_EQ(pixels[2 * 48 + 34] & 0xFFFFFF, 0xFF0000u) << "beside it";
+    EXPECT_EQ(pixels[3 * 48 + 35] & 0xFFFFFF, 0xFF0000u) << "below it";
+    EXPECT_EQ(pixels[7 * 48 + 39] & 0xFFFFFF, 0xFF0000u) << "the copy's last pixel";
+    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+}
+
+TEST_F(D3D12ConsoleBatchTest, AFrameThatDrawsNothingOnTheDisplayIsDrawnAfterItsPresent)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    startDrawing(*renderer);
+    takeFirstFrame(*renderer);
+    renderer->present(PresentAsk{});
+
+    // The console drew nothing on its display: the picture on display goes out first, and
+    // the frame's fill beside the display reaches the mirror after the present.
+    takeConsoleFrame(*renderer, 2);
+    addRectangle(impl.builder, BatchKind::fill, 400, 0, 416, 16, 0x000000F8);
+    EXPECT_TRUE(renderer->prerender(PresentAsk{}));
+    EXPECT_EQ(impl.drawsPutOff, 1u);
+    EXPECT_TRUE(impl.drawAfterPresent);
+    renderer->present(PresentAsk{});
+    EXPECT_FALSE(impl.gpu.listOpen()) << "the frame drawn after the present was submitted";
+    std::vector<uint32_t> pixels = mirror(impl, 416, 16);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(pixels[400] & 0xFFFFFF, 0xF80000u);
+
+    // Hidden between its end and its present, the put-off frame is drawn by the next one.
+    takeConsoleFrame(*renderer, 3);
+    addRectangle(impl.builder, BatchKind::fill, 400, 0, 416, 16, 0x00F80000);
+    EXPECT_TRUE(renderer->prerender(PresentAsk{}));
+    renderer->hide();
+    EXPECT_FALSE(impl.drawAfterPresent);
+    renderer->present(PresentAsk{});
+    pixels = mirror(impl, 416, 16);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(pixels[400] & 0xFFFFFF, 0x0000F8u) << "the hidden frame's fill";
+
+    // A console draw on the display: the frame is drawn before its present, which shows it.
+    DrawCmd fill;
+    fill.kind = DrawCmd::fill;
+    fill.width = 16;
+    fill.height = 16;
+    console.publishedDraws = {fill};
+    takeConsoleFrame(*renderer, 4);
+    addRectangle(impl.builder, BatchKind::fill, 0, 0, 16, 16, 0x0000F800);
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.drawsBeforePresent, 1u);
+    EXPECT_EQ(impl.drawsPutOff, 3u) << "twice for the hidden frame";
+    std::vector<uint32_t> picture;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(renderer->readPicture(picture, width, height));
+    EXPECT_EQ(picture[0] & 0xFFFFFF, 0x00F800u) << "the present showed the frame";
+}
+
+TEST_F(D3D12ConsoleBatchTest, TheDemosRaceInTheWindowLooksLikeTheConsolesPicture)
+{
+    DemoRace race;
+    std::string reason;
+    ASSERT_TRUE(race.boot(reason)) << reason;
+
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    startDrawing(*renderer);
+    double lowest = 99.0;
+    uint64_t compared = 0;
+    for (uint64_t frame = 1; frame <= 40; ++frame) {
+        // On the throttle after ten frames.
+        ASSERT_TRUE(race.run(frame > 10 ? uint16_t(1 << 14) : 0)) << race.console.sys.cpu.errorText;
+        renderer->takeFrame(race.input(frame));
+        renderer->present(PresentAsk{});
+        if (frame % 10 != 0)
+            continue;
+        std::vector<uint32_t> modern;
+        uint32_t width = 0, height = 0;
+        ASSERT_TRUE(renderer->readPicture(modern, width, height));
+        std::vector<uint32_t> shown;
+        uint32_t shownWidth = 0;
+        int32_t shownHeight = 0;
+        race.console.sys.gpu.displayToXrgb(shown, shownWidth, shownHeight);
+        ASSERT_EQ(width, shownWidth);
+        ASSERT_EQ(int32_t(height), shownHeight);
+        const double psnr = psnrAgainstConsole(modern, width, height, shown, shownWidth, 1);
+        std::printf("frame %llu: %.2f dB\n", static_cast<unsigned long long>(frame), psnr);
+        lowest = std::min(lowest, psnr);
+        ++compared;
+    }
+    EXPECT_EQ(compared, 4u);
+    // The geometry and texels are the console's; what is left is the true colour of the
+    // modern mode against the console's 15-bit picture.
+    EXPECT_GE(lowest, 33.0) << "the race as the console shows it";
+    EXPECT_GT(impl.framesBuilt, 30u) << "the frames after the first are built in sequence";
+    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+}
+
+TEST_F(D3D12ConsoleBatchTest, AFullColourDisplayIsScannedOutFromTheConsolesRawWords)
+{
+    // Three bytes a pixel from column 16 on, a different colour at every pixel.
+    for (GpuDisplayState* shown : {&console.display, &console.publishedDisplay}) {
+        shown->colour24 = true;
+        shown->startX = 16;
+        shown->width = 320;
+        shown->height = 240;
+    }
+    for (uint32_t y = 0; y < 240; ++y)
+        for (uint32_t x = 16; x < 16 + 480; ++x)
+            console.vram.at(x, y) = uint16_t((x * 37 + y * 11) & 0xFFFF);
+    auto renderer = make();
+    startDrawing(*renderer);
+    takeFirstFrame(*renderer);
+    renderer->present(PresentAsk{});
+    std::vector<uint32_t> picture;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(renderer->readPicture(picture, width, height));
+    std::vector<uint32_t> shown;
+    uint32_t shownWidth = 0;
+    int32_t shownHeight = 0;
+    console.displayToXrgb(shown, shownWidth, shownHeight);
+    ASSERT_EQ(width, shownWidth);
+    ASSERT_EQ(int32_t(height), shownHeight);
+    size_t wrong = 0;
+    for (size_t i = 0; i < picture.size(); ++i)
+        wrong += (picture[i] & 0xFFFFFF) != (shown[i] & 0xFFFFFF) ? 1 : 0;
+    EXPECT_EQ(wrong, 0u) << "pixels unlike the console's; the first " << std::hex << picture[0] << " for " << shown[0];
+}
+
+TEST_F(D3D12ConsoleBatchTest, PassesBindTheSkysBackdropForTheDomeAndTheHeldPictureTheySample)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    startDrawing(*renderer);
+    takeFirstFrame(*renderer);
+    renderer->present(PresentAsk{});
+    impl.gpu.openCommandList();
+    impl.bindFrameConstants();
+    ConsoleBatch& batch = addRectangle(impl.builder, BatchKind::draw, 0, 0, 8, 8, 0x00808080);
+    impl.stageBatchVertices();
+    impl.drawState.constants[5] = 0;
+    BatchPass plain;
+    impl.drawConsoleBatch(batch, plain, nullptr);
+    EXPECT_EQ(impl.drawState.constants[5], 0u) << "a plain pass leaves b5";
+    EXPECT_NE(impl.drawState.constants[1], 0u) << "its own block at b1";
+    BatchPass dome;
+    dome.kind = float(PassKind::domeThroughGlow);
+    impl.drawConsoleBatch(batch, dome, nullptr);
+    EXPECT_NE(impl.drawState.constants[5], 0u);
+
+    // A textured pass that samples a picture drawn earlier: a copy of the mirror's rectangle
+    // when no slot holds it, or, past video memory, none, and its console texture alone.
+    batch.feedbackSource.known = 1;
+    batch.feedbackSource.x1 = 16;
+    batch.feedbackSource.y1 = 16;
+    BatchPass textured;
+    textured.kind = 0.0f;
+    impl.drawConsoleBatch(batch, textured, &impl.blankTexture);
+    EXPECT_EQ(impl.batchCounts.heldPictures, 1u);
+    EXPECT_EQ(impl.drawState.textures[47], &impl.consoleCopies.rectCopy);
+    batch.feedbackSource.x1 = 2000;
+    impl.drawConsoleBatch(batch, textured, &impl.blankTexture);
+    EXPECT_EQ(impl.batchCounts.withoutPicture, 1u);
+    EXPECT_EQ(impl.drawState.textures[47], nullptr);
+    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+    impl.gpu.submit(false);
+}
+
+TEST(ConsolePassLookTest, BlendFactorsMasksAndTexturesFollowThePass)
+{
+    BatchDrawInfo info;
+    info.fadeByAlpha = 1;
+    BatchPass pass;
+    pass.blend = 1;
+    pass.maskCheck = 1;
+    pass.maskSet = 3;
+    pass.depthMode = PassDepth::opaque;
+    ConsolePassLook look = consolePassLook(info, pass);
+    EXPECT_EQ(look.blend, PassBlend::alphaWeighted);
+    EXPECT_FLOAT_EQ(look.blendFactor, 0.5f);
+    EXPECT_EQ(look.maskCheck, 1u);
+    EXPECT_EQ(look.maskSet, 1u) << "any set value is the stencil's 1";
+    EXPECT_TRUE(look.writesDepth);
+    pass.blend = 4;
+    EXPECT_FLOAT_EQ(consolePassLook(info, pass).blendFactor, 0.25f);
+    pass.blend = 2;
+    EXPECT_FLOAT_EQ(consolePassLook(info, pass).blendFactor, 1.0f);
+    pass.kind = 6.0f;
+    info.fadeByAlpha = 2;
+    look = consolePassLook(info, pass);
+    EXPECT_TRUE(look.depthOff) << "the sun's mask";
+    EXPECT_EQ(look.blend, PassBlend::noColour);
+
+    ConsoleBatch batch;
+    BatchPass picture;
+    picture.textureSource = PassTexture::batchPicture;
+    batch.picture = 2;
+    EXPECT_EQ(passImage(batch, picture, 2), 2u);
+    EXPECT_EQ(passImage(batch, picture, 1), 0u) << "past the frame's images";
+    batch.picture = 0;
+    EXPECT_EQ(passImage(batch, picture, 2), 0u) << "none named";
+    BackendTexture own;
+    int view = 0;
+    own.view = &view;
+    batch.texture = &own;
+    EXPECT_EQ(passConsoleTexture(batch, picture), nullptr) << "the picture's pass";
+    picture.textureSource = PassTexture::batchTexture;
+    EXPECT_EQ(passConsoleTexture(batch, picture), &view);
+}
+
+} // namespace
+} // namespace qv::test
