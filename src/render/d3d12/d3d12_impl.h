@@ -15,8 +15,12 @@
 #include "render/d3d12/d3d12_eight_bit_probe.h"
 #include "render/d3d12/d3d12_exposure_meter.h"
 #include "render/d3d12/d3d12_fixed_states.h"
+#include "render/d3d12/d3d12_frame_history.h"
+#include "render/d3d12/d3d12_frame_records.h"
+#include "render/d3d12/d3d12_frame_walk.h"
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_gpu_clock.h"
+#include "render/d3d12/d3d12_ground_patch.h"
 #include "render/d3d12/d3d12_host_ui.h"
 #include "render/d3d12/d3d12_hud_images.h"
 #include "render/d3d12/d3d12_hud_overlay.h"
@@ -270,6 +274,26 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     WorldPrograms worldPrograms;
     D3D12Terrain terrain;
     std::string terrainReason; // why its device objects were refused
+    // The ground's last upload (its milliseconds and refusal) and its patches since.
+    double groundUploadMs = 0;
+    std::string groundUploadError;
+    GroundPatchRecord groundPatches;
+
+    // The frame's draw sequence, once a frame with the list open: the world the frame
+    // draws, its picture, the ground's frame step and cascades, and the walk of the batches.
+    void drawFrame();
+    // The ground frame record of the current view, the settings it points at filled again.
+    void makeGroundFrame(GroundFrame& out);
+    // The stage's ground is the tile stage's (the modern ground), not the built one.
+    bool tileStage() const { return planes.options().terrainMode == TerrainMode::modern; }
+    TerrainPassSettings groundSettings;
+    bool advancedWorld = false;   // the frame draws the ground renderer's world
+    LedgerRect worldRect{};       // the frame's world in console pixels; none from the builder yet
+    uint64_t groundFrames = 0;    // ground frames drawn at their batch
+    uint64_t picturesStarted = 0; // frames that started a picture of their own
+    FrameWalk walk;
+    D3D12FrameRecords frameRecords;
+    D3D12FrameHistory history;
     D3D12Planes planes{gpu};
     D3D12PictureTargets pictureTargets{gpu, planes};
     ReflexPacer reflex;

@@ -240,6 +240,13 @@ void D3D12Terrain::putViewBack(D3D12DrawState& state, const GroundFrame& frame)
     state.stencilRef = frame.viewStencil;
 }
 
+void D3D12Terrain::frameStep(D3D12Gpu& gpu, const GroundFrame& frame)
+{
+    if (!deviceObjectsMade || !onDevice || !frame.stage)
+        return;
+    uploadFrameArrays(gpu, frame);
+}
+
 bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame)
 {
     if (!deviceObjectsMade || !onDevice || !frame.stage || !frame.settings)
@@ -418,6 +425,40 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
     unbindGround(state);
 }
 
+namespace {
+
+// Depth and mask passes lay depth and the mask only: the frame's colour is left alone while
+// one runs, and its blend put back after it.
+class ColourKept {
+public:
+    ColourKept(D3D12DrawState& state, bool on) : state_(state), on_(on)
+    {
+        if (!on_)
+            return;
+        blend_ = state.blend;
+        std::memcpy(factor_, state.blendFactor, sizeof factor_);
+        D3D12_BLEND_DESC silent = blend_;
+        for (D3D12_RENDER_TARGET_BLEND_DESC& target : silent.RenderTarget)
+            target.RenderTargetWriteMask = 0;
+        state.setBlend(silent, factor_);
+    }
+    ~ColourKept()
+    {
+        if (on_)
+            state_.setBlend(blend_, factor_);
+    }
+    ColourKept(const ColourKept&) = delete;
+    ColourKept& operator=(const ColourKept&) = delete;
+
+private:
+    D3D12DrawState& state_;
+    bool on_;
+    D3D12_BLEND_DESC blend_{};
+    float factor_[4] = {};
+};
+
+} // namespace
+
 void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool far, bool shadow,
                                int cascade, bool mask, bool depth, int groups)
 {
@@ -435,6 +476,7 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     state.desc.vertexProgram = vertex->id;
     state.pixelAsked = pixel;
     state.desc.inputLayout = patchLayout;
+    const ColourKept kept(state, mask || depth || shadow);
     const TerrainStage& stage = *frame.stage;
     for (const PatchBatch& group : patchBatches(stage.patches, stage.casterBits, far, shadow ? cascade : -1)) {
         const PatchMesh& mesh = patchMeshes[std::min(group.level, kPatchLevels - 1)];
@@ -486,6 +528,7 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     state.desc.vertexProgram = vertex->id;
     state.pixelAsked = pixel;
     state.desc.inputLayout = 0;
+    const ColourKept kept(state, mask || depth || shadow);
     gpu.transition(f.arguments, d3d12_state::indirectArguments);
     const uint32_t* rows = shadow ? kCascadeRows.data() : kMainRows.data();
     const size_t rowCount = shadow ? kCascadeRows.size() : kMainRows.size();

@@ -85,6 +85,9 @@ public:
     bool drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
     // The three cascades whose content changed, each cleared and drawn in four passes.
     void drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
+    // Once a frame before the ground's passes: the ground's per-frame data brought up to
+    // date; nothing unless the device objects are made and the ground is on the device.
+    void frameStep(D3D12Gpu& gpu, const GroundFrame& frame);
     // The per-frame arrays, once per frame serial.
     void uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame);
     // Empties the ground's texture slots 4 to 48 and 54 to 82.

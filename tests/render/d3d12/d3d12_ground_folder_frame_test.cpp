@@ -1,0 +1,121 @@
+// The advanced world of a generated ground folder drawn by this backend's frame on lavapipe:
+// the folder built as the ground build builds it, uploaded through the backend's ground
+// upload, its frame prepared by the stage from the title's camera, and the frame's draw
+// sequence walking a ground batch; the picture read back from video memory's mirror holds
+// the ground, the coast's meadow and the water, stays within a small tolerance of the golden
+// picture beside this test and, below the shore, of the Direct3D 11 backend's, and comes
+// back the same on a second frame. QV_UPDATE_GOLDEN=1 writes the golden picture again.
+#include "d3d12_renderer_rig.h"
+
+#include "render/console_batch.h"
+#include "render/d3d12/d3d12_target_clears.h"
+#include "render/ground_build/terrain_stage.h"
+#include "render/ground_folder_frame.h"
+#include "render/options/renderer_options.h"
+#include "test_paths.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+constexpr const char* kGolden = QV_SOURCE_DIR "/tests/render/d3d12/golden/ground_folder_frame.png";
+constexpr const char* kD3D11Golden = QV_SOURCE_DIR "/tests/render/d3d11/golden/ground_folder_world.png";
+
+class D3D12GroundFolderFrameTest : public D3D12RendererRig {};
+
+TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroundAndWater)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    RendererOptions options = impl.planes.options();
+    options.terrainMode = TerrainMode::advanced;
+    options.depth = true;
+    options.terrainFoliage = 0.05f; // a thin forest, quick to draw
+    impl.planes.setOptions(options);
+    TerrainStage& stage = *impl.resolve.terrain;
+    TempFolder folder("d3d12_ground_folder_frame");
+    std::string error;
+    ASSERT_TRUE(putGeneratedGround(folder / "ground", stage, error)) << error;
+
+    // Before its ground is on the device the stage is not ready, and says why.
+    impl.checkStageReady();
+    ASSERT_TRUE(impl.terrain.deviceObjectsMade) << impl.terrainReason;
+    EXPECT_FALSE(stage.backendReady);
+    EXPECT_EQ(stage.notReadyReason, "the ground is not uploaded yet");
+    impl.uploadGround();
+    ASSERT_TRUE(impl.terrain.onDevice) << impl.groundUploadError;
+    EXPECT_GT(impl.groundUploadMs, 0.0);
+    impl.checkStageReady();
+    ASSERT_TRUE(stage.backendReady) << stage.notReadyReason;
+    EXPECT_EQ(stage.notReadyReason, "");
+
+    ++impl.framesHooked;
+    prepareCoastFrame(stage);
+    ASSERT_STREQ(stage.whyNotDrawn(), "");
+    ASSERT_FALSE(stage.patches.empty());
+
+    // The frame: the title's world at its ground batch, the display at the origin.
+    impl.display.x = impl.display.y = 0;
+    impl.display.width = int32_t(kFolderPictureWidth);
+    impl.display.height = int32_t(kFolderPictureHeight);
+    ConsoleBatch ground;
+    ground.batchKind = BatchKind::ground;
+    ground.sequence = 1;
+    impl.builder.batches = {ground};
+    const auto drawn = [&] {
+        const float black[4] = {0, 0, 0, 1};
+        impl.gpu.openCommandList();
+        clearColourTarget(impl.gpu, impl.planes.vramMirror, black);
+        impl.drawFrame();
+        impl.gpu.finish();
+        std::vector<uint8_t> bytes;
+        uint32_t pitch = 0;
+        EXPECT_TRUE(impl.gpu.readPlaneRect(impl.planes.vramMirror, 0, 0, kFolderPictureWidth, kFolderPictureHeight,
+                                           bytes, pitch));
+        // The mirror's BGRA rows as RGBA pixels.
+        std::vector<uint8_t> rgba(size_t(kFolderPictureWidth) * kFolderPictureHeight * 4);
+        for (uint32_t y = 0; y < kFolderPictureHeight && !bytes.empty(); ++y)
+            for (uint32_t x = 0; x < kFolderPictureWidth; ++x) {
+                const uint8_t* p = &bytes[size_t(y) * pitch + x * 4];
+                uint8_t* q = &rgba[(size_t(y) * kFolderPictureWidth + x) * 4];
+                q[0] = p[2];
+                q[1] = p[1];
+                q[2] = p[0];
+                q[3] = p[3];
+            }
+        return rgba;
+    };
+    const std::vector<uint8_t> picture = drawn();
+    EXPECT_TRUE(impl.advancedWorld);
+    EXPECT_EQ(impl.groundFrames, 1u);
+    EXPECT_EQ(impl.walk.commandMap(), ".");
+    EXPECT_EQ(impl.terrain.counts.failedDraws, 0u) << impl.drawState.failure;
+    EXPECT_GT(impl.terrain.counts.colourGroups, 0u);
+
+    const CoastPicture coast = readCoastPicture(picture);
+    EXPECT_EQ(coast.skyLit, 0u) << "above the horizon";
+    EXPECT_EQ(coast.water, kFolderPictureWidth * (kFolderPictureHeight - 180)) << "the water before the coast";
+    EXPECT_EQ(coast.meadow, kFolderPictureWidth) << "the coast's meadow";
+
+    // The golden picture, within three levels a channel on all but a few pixels; and below
+    // the shore, the water as the Direct3D 11 backend draws it.
+    writeGoldenWhenAsked(kGolden, picture);
+    uint32_t off = 0;
+    ASSERT_TRUE(countOffGolden(kGolden, picture, 3, 0, off, error)) << error;
+    EXPECT_LT(off, kFolderPictureWidth * kFolderPictureHeight / 200) << off << " pixels differ from the golden picture";
+    ASSERT_TRUE(countOffGolden(kD3D11Golden, picture, 3, 134, off, error)) << error;
+    EXPECT_LT(off, kFolderPictureWidth * (kFolderPictureHeight - 134) / 200)
+        << off << " pixels differ from the Direct3D 11 backend's picture";
+
+    // A second frame gives the very same pixels.
+    ++impl.framesHooked;
+    EXPECT_EQ(drawn(), picture);
+    EXPECT_EQ(impl.groundFrames, 2u);
+}
+
+} // namespace
+} // namespace qv::test
