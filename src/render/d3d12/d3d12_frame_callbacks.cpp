@@ -138,13 +138,27 @@ void D3D12Renderer::Impl::checkStageReady()
         }
     }
     const bool made = terrain.deviceObjectsMade;
-    stage.backendReady = made && terrain.onDevice;
-    if (made)
-        stage.notReadyReason = terrain.onDevice ? "" : "the ground is not uploaded yet";
-    else if (!worldPrograms.groundReason.empty())
-        stage.notReadyReason = worldPrograms.groundReason;
+    if (made && !terrain.forest && forestReason.empty()) {
+        if (pollTreeAssets(trees, makeTrees)) {
+            if (forest.create(gpu, pipelines, drawState, mipChain, trees.assets, forestReason)) {
+                terrain.forest = &forest;
+                releaseTreeAssetMeshes(trees.assets);
+            } else {
+                logStatus("d3d12", "the forest's device objects: %s", forestReason.c_str());
+            }
+        } else if (trees.failed) {
+            forestReason = "forest assets failed: " + trees.failure;
+        }
+    }
+    stage.backendReady = made && terrain.forest && terrain.onDevice;
+    if (!made)
+        stage.notReadyReason = !worldPrograms.groundReason.empty() ? worldPrograms.groundReason
+                               : terrainReason.empty()             ? "the ground's programs are not made yet"
+                                                                   : terrainReason;
+    else if (!terrain.forest)
+        stage.notReadyReason = forestReason.empty() ? "forest assets are loading on a worker" : forestReason;
     else
-        stage.notReadyReason = terrainReason.empty() ? "the ground's programs are not made yet" : terrainReason;
+        stage.notReadyReason = terrain.onDevice ? "" : "the ground is not uploaded yet";
 }
 
 } // namespace qv

@@ -15,6 +15,7 @@
 #include "render/d3d12/d3d12_eight_bit_probe.h"
 #include "render/d3d12/d3d12_exposure_meter.h"
 #include "render/d3d12/d3d12_fixed_states.h"
+#include "render/d3d12/d3d12_forest_objects.h"
 #include "render/d3d12/d3d12_frame_history.h"
 #include "render/d3d12/d3d12_frame_records.h"
 #include "render/d3d12/d3d12_frame_walk.h"
@@ -47,6 +48,7 @@
 #include "render/gpu_timing.h"
 #include "render/options/backend_settings.h"
 #include "render/options/renderer_options_source.h"
+#include "render/pass_prep/tree_assets_slot.h"
 #include "render/pictures/console_texture_cache.h"
 #include "render/pictures/replacement_source.h"
 #include "render/present_state.h"
@@ -274,6 +276,12 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     WorldPrograms worldPrograms;
     D3D12Terrain terrain;
     std::string terrainReason; // why its device objects were refused
+    // The forest's assets, made on a worker from the readiness check after the ground
+    // renderer's device objects, and the forest's device objects made from them once.
+    TreeAssetsSlot trees;
+    std::function<TreeAssets()> makeTrees = loadTreeAssets;
+    D3D12ForestObjects forest;
+    std::string forestReason; // why the forest's objects were refused
     // The ground's last upload (its milliseconds and refusal) and its patches since.
     double groundUploadMs = 0;
     std::string groundUploadError;
@@ -284,6 +292,11 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     void drawFrame();
     // The ground frame record of the current view, the settings it points at filled again.
     void makeGroundFrame(GroundFrame& out);
+    // Once a frame after the world's picture is drawn: the due readings taken back into
+    // the camera's exposure record and the picture metered into a free slot, while the
+    // stage's environment asks for metering; the meter is marked absent otherwise.
+    void meterExposure(D3D12Texture& picture);
+    MeterRecord meterRecord;
     // The stage's ground is the tile stage's (the modern ground), not the built one.
     bool tileStage() const { return planes.options().terrainMode == TerrainMode::modern; }
     TerrainPassSettings groundSettings;

@@ -240,11 +240,12 @@ void D3D12Terrain::putViewBack(D3D12DrawState& state, const GroundFrame& frame)
     state.stencilRef = frame.viewStencil;
 }
 
-void D3D12Terrain::frameStep(D3D12Gpu& gpu, const GroundFrame& frame)
+void D3D12Terrain::frameStep(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame)
 {
     if (!deviceObjectsMade || !onDevice || !frame.stage)
         return;
     uploadFrameArrays(gpu, frame);
+    cullForest(gpu, state, frame);
 }
 
 bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame)
@@ -502,6 +503,19 @@ void D3D12Terrain::drawBuildings(const GroundFrame& frame, bool mask, bool depth
         ++counts.buildingPasses;
 }
 
+void D3D12Terrain::bindForest(D3D12DrawState& state)
+{
+    // The forest's mesh, the culled trees, the species, the leaf and bark pictures, the
+    // baked views and the light volumes.
+    D3D12ForestObjects& f = *forest;
+    const std::pair<uint32_t, D3D12Texture*> bound[] = {
+        {22, &f.mesh},        {25, &f.culled},      {26, &f.counters}, {27, &f.leaf},        {28, &f.species},
+        {41, &f.bakedColour}, {42, &f.bakedNormal}, {43, &f.bark},     {44, &f.lighting[0]}, {45, &f.lighting[1]}};
+    for (const auto& [slot, texture] : bound)
+        state.textures[slot] = texture->resource || texture->shaderViewSlot != 0 ? texture : nullptr;
+    state.texturesChanged = true;
+}
+
 void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool shadow, int cascade,
                                bool mask, bool depth)
 {
@@ -515,15 +529,8 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
                                                                  : PsFoliage);
     if (!vertex || !pixel)
         return;
-    // The forest's mesh, the culled trees, the species, the leaf and bark pictures, the
-    // baked views and the light volumes.
     D3D12ForestObjects& f = *forest;
-    const std::pair<uint32_t, D3D12Texture*> bound[] = {
-        {22, &f.mesh},        {25, &f.culled},      {26, &f.counters}, {27, &f.leaf},        {28, &f.species},
-        {41, &f.bakedColour}, {42, &f.bakedNormal}, {43, &f.bark},     {44, &f.lighting[0]}, {45, &f.lighting[1]}};
-    for (const auto& [slot, texture] : bound)
-        state.textures[slot] = texture->resource || texture->shaderViewSlot != 0 ? texture : nullptr;
-    state.texturesChanged = true;
+    bindForest(state);
     state.vertexProgram = vertex;
     state.desc.vertexProgram = vertex->id;
     state.pixelAsked = pixel;

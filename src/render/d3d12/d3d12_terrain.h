@@ -87,7 +87,11 @@ public:
     void drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
     // Once a frame before the ground's passes: the ground's per-frame data brought up to
     // date; nothing unless the device objects are made and the ground is on the device.
-    void frameStep(D3D12Gpu& gpu, const GroundFrame& frame);
+    void frameStep(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
+    // Once a frame serial: the forest's cells culled into the buckets of trees and the
+    // forest draws' arguments made from their counts; nothing without the forest's objects
+    // or its programs.
+    void cullForest(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
     // The per-frame arrays, once per frame serial.
     void uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame);
     // Empties the ground's texture slots 4 to 48 and 54 to 82.
@@ -138,7 +142,14 @@ public:
         uint64_t colourGroups = 0, depthGroups = 0, maskGroups = 0;
         uint64_t buildingPasses = 0;
         uint64_t foliageColour = 0, foliageMask = 0;
+        uint64_t failedDispatches = 0;
     } counts;
+    // The forest's culls, and the 128-byte counts (kept, in range, placed, in view by
+    // bucket) of a cull the GPU has finished, read two culls later.
+    uint64_t culledSerial = UINT64_MAX;
+    uint64_t forestCulls = 0;
+    std::array<uint32_t, 32> forestCounts{};
+    bool forestCountsRead = false;
 
     // The counted-pass state.
     bool armed = false;
@@ -171,11 +182,21 @@ private:
     void drawBuildings(const GroundFrame& frame, bool mask, bool depth);
     void drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool shadow, int cascade,
                      bool mask, bool depth);
+    // The forest's objects at their registers.
+    void bindForest(D3D12DrawState& state);
     void passBlock(D3D12Gpu& gpu, D3D12DrawState& state, const std::array<float, 16>& block);
     void putViewBack(D3D12DrawState& state, const GroundFrame& frame);
     // The ground's slots at their registers, the patch array and the water's block.
     void bindGround(D3D12DrawState& state, const GroundFrame& frame);
 
+    void readForestCounts(D3D12Gpu& gpu);
+
+    struct CountCopy {
+        uint64_t fence = 0;
+        bool pending = false;
+    };
+    std::array<CountCopy, 3> countCopies_{};
+    uint32_t countCopy_ = 0;
     D3D12Gpu* gpu_ = nullptr; // the layer the cascades' views came from
     bool equalDepth_ = false;
     bool maskFlag_ = false;

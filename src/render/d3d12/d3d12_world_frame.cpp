@@ -169,6 +169,28 @@ private:
 
 } // namespace
 
+void D3D12Renderer::Impl::meterExposure(D3D12Texture& picture)
+{
+    AtmoStage& sky = resolve.atmosphere;
+    const D3D12Program* vertex = programSet.program(0, "bvs");
+    const D3D12Program* pixel = programSet.program(0, "bpsMeter");
+    const bool runs = sky.metered() && vertex && pixel && exposureMeter.ensure(gpu);
+    sky.metering.hasMeter = runs;
+    if (!runs)
+        return;
+    const uint32_t frame = uint32_t(framesHooked);
+    exposureMeter.takeReadings(gpu, frame, sky.medium.meteringLowPercent, sky.medium.meteringHighPercent, sky.metering,
+                               meterRecord);
+    timing.beginSpan(GpuTiming::Span::Meter);
+    const uint32_t bytes = uint32_t(viewConstants.size());
+    const D3D12_GPU_VIRTUAL_ADDRESS view = gpu.uploadConstants(viewConstants.data(), bytes,
+                                                               std::max(bytes, programs.largestConstants()[3]));
+    const uint64_t refused = exposureMeter.refused;
+    static_cast<void>(exposureMeter.draw(gpu, drawState, picture, vertex, pixel, view, frame));
+    drawFailures += exposureMeter.refused - refused;
+    timing.endSpan(GpuTiming::Span::Meter);
+}
+
 void D3D12Renderer::Impl::drawFrame()
 {
     if (!gpu.device() || !planes.vramMirror.resource)
@@ -218,7 +240,7 @@ void D3D12Renderer::Impl::drawFrame()
     if (advancedWorld) {
         GroundFrame frame;
         makeGroundFrame(frame);
-        terrain.frameStep(gpu, frame);
+        terrain.frameStep(gpu, drawState, frame);
         if (options.terrainShadows) {
             timing.beginSpan(GpuTiming::Span::TerrainShadows);
             makeGroundFrame(frame);
@@ -261,6 +283,12 @@ void D3D12Renderer::Impl::drawFrame()
     start.world = worldRect;
     WorldWalkSteps steps(*this, destination);
     walk.run(batches, start, steps);
+    if (advancedWorld) {
+        D3D12PictureSlot& slot = pictureTargets.slots[destination.slot];
+        meterExposure(destination.ownPicture && slot.colour.resource ? slot.colour : planes.vramMirror);
+    } else {
+        resolve.atmosphere.metering.hasMeter = false;
+    }
     bindFrameConstants();
 
     // The picture's end: its slot keeps the world's rectangle and the map it was drawn by.

@@ -7,6 +7,7 @@
 // back the same on a second frame. QV_UPDATE_GOLDEN=1 writes the golden picture again.
 #include "d3d12_renderer_rig.h"
 
+#include "render/atmosphere/atmo_stage.h"
 #include "render/console_batch.h"
 #include "render/d3d12/d3d12_target_clears.h"
 #include "render/ground_build/terrain_stage.h"
@@ -14,8 +15,10 @@
 #include "render/options/renderer_options.h"
 #include "test_paths.h"
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qv::test {
@@ -41,9 +44,18 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     std::string error;
     ASSERT_TRUE(putGeneratedGround(folder / "ground", stage, error)) << error;
 
-    // Before its ground is on the device the stage is not ready, and says why.
+    // The stage is ready once the forest's assets are in and its ground is on the device;
+    // until then it says why not.
     impl.checkStageReady();
     ASSERT_TRUE(impl.terrain.deviceObjectsMade) << impl.terrainReason;
+    EXPECT_FALSE(stage.backendReady);
+    EXPECT_EQ(stage.notReadyReason, "forest assets are loading on a worker");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!impl.terrain.forest && impl.forestReason.empty() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        impl.checkStageReady();
+    }
+    ASSERT_TRUE(impl.terrain.forest) << impl.forestReason;
     EXPECT_FALSE(stage.backendReady);
     EXPECT_EQ(stage.notReadyReason, "the ground is not uploaded yet");
     impl.uploadGround();
@@ -95,11 +107,15 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_EQ(impl.walk.commandMap(), ".");
     EXPECT_EQ(impl.terrain.counts.failedDraws, 0u) << impl.drawState.failure;
     EXPECT_GT(impl.terrain.counts.colourGroups, 0u);
+    EXPECT_EQ(impl.terrain.counts.failedDispatches, 0u);
+    EXPECT_EQ(impl.terrain.forestCulls, 1u);
+    EXPECT_GT(impl.terrain.counts.foliageColour, 0u);
 
     const CoastPicture coast = readCoastPicture(picture);
     EXPECT_EQ(coast.skyLit, 0u) << "above the horizon";
     EXPECT_EQ(coast.water, kFolderPictureWidth * (kFolderPictureHeight - 180)) << "the water before the coast";
     EXPECT_EQ(coast.meadow, kFolderPictureWidth) << "the coast's meadow";
+    EXPECT_GT(coast.trees, coast.band / 20) << "trees on the land: " << coast.trees << " of " << coast.band;
 
     // The golden picture, within three levels a channel on all but a few pixels; and below
     // the shore, the water as the Direct3D 11 backend draws it.
@@ -115,6 +131,22 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     ++impl.framesHooked;
     EXPECT_EQ(drawn(), picture);
     EXPECT_EQ(impl.groundFrames, 2u);
+    EXPECT_EQ(impl.terrain.forestCulls, 2u);
+
+    // Without a stage environment that asks for metering the world is not metered; with
+    // one, each frame meters the picture the world was drawn into.
+    AtmoStage& sky = impl.resolve.atmosphere;
+    EXPECT_FALSE(sky.metering.hasMeter);
+    EXPECT_EQ(impl.exposureMeter.draws, 0u);
+    options.skyMode = SkyMode::physical;
+    impl.planes.setOptions(options);
+    sky.medium.present = true;
+    sky.medium.metering = 1.0f;
+    ++impl.framesHooked;
+    static_cast<void>(drawn());
+    EXPECT_TRUE(sky.metering.hasMeter);
+    EXPECT_EQ(impl.exposureMeter.draws, 1u);
+    EXPECT_EQ(impl.exposureMeter.refused, 0u) << impl.drawState.failure;
 }
 
 } // namespace
