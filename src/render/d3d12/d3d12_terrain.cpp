@@ -10,6 +10,9 @@
 #include "render/d3d12/d3d12_world_programs.h"
 #include "render/ground_build/grid_patch.h"
 #include "render/ground_build/terrain_stage.h"
+#include "render/ground_build/water_waves.h"
+#include "render/options/renderer_options.h"
+#include "render/terrain/terrain_set.h"
 #include "render/terrain/tree_buckets.h"
 
 #include <algorithm>
@@ -240,12 +243,45 @@ void D3D12Terrain::putViewBack(D3D12DrawState& state, const GroundFrame& frame)
     state.stencilRef = frame.viewStencil;
 }
 
-void D3D12Terrain::frameStep(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame)
+WaterWaveFrame waterWaveFrame(float units, uint32_t internalScale, float cameraY, float projectionScale,
+                              const std::array<float, 3>& lengths, uint32_t cascades, float waterDetail, bool freeze)
+{
+    WaterWaveFrame out;
+    const float u = units > 0.0f ? units : 0.2f;
+    const float n = float(std::max(internalScale, 1u));
+    out.footprint = std::max(std::max(-cameraY, 1.0f) * u / std::max(n * projectionScale, 1.0f), 0.0001f);
+    for (uint32_t i = 0; i < std::min<uint32_t>(cascades, 3); ++i) {
+        out.twoTexels[i] = 2.0f * lengths[i] / std::max(waterDetail, 2.0f);
+        out.active[i] = !(freeze && lengths[i] > 0.0f && out.footprint >= out.twoTexels[i]);
+    }
+    for (bool active : out.active)
+        out.frozenCount += active ? 0 : 1;
+    return out;
+}
+
+// The ground's per-frame data in its order: the per-frame arrays, the forest's cull, and the
+// water's waves with the cascades too fine for the frame's pixels frozen. This backend
+// stands no structures and captures no stands yet.
+void D3D12Terrain::frameStep(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Pipelines& pipelines, D3D12MipChain& chain,
+                             const GroundFrame& frame, const RendererOptions& options)
 {
     if (!deviceObjectsMade || !onDevice || !frame.stage)
         return;
     uploadFrameArrays(gpu, frame);
     cullForest(gpu, state, frame);
+    const TerrainStage& stage = *frame.stage;
+    if (programs)
+        waves.setPrograms(programs->spectrum);
+    if (!waves.makeWaveSpectrum(gpu, options, stage))
+        return;
+    const WaveConstants& constants = waves.constants();
+    waterWaves = waterWaveFrame(stage.set ? stage.set->units : 0.0f, options.internalScale, stage.camera.position[1],
+                                stage.camera.h,
+                                {constants.cascadeSizes[0], constants.cascadeSizes[1], constants.cascadeSizes[2]},
+                                constants.cascadeCount, options.waterDetail, options.freeze);
+    for (uint32_t i = 0; i < 3; ++i)
+        waves.setActive(i, waterWaves.active[i]);
+    waves.drawWaterWaves(gpu, state, pipelines, chain, float(stage.frameSeconds), options);
 }
 
 bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame)

@@ -11,6 +11,7 @@
 #include "render/d3d12/d3d12_pass_queries.h"
 #include "render/d3d12/d3d12_pipeline_desc.h"
 #include "render/d3d12/d3d12_texture.h"
+#include "render/d3d12/d3d12_wave_cascades.h"
 
 #include <array>
 #include <cstdint>
@@ -26,6 +27,7 @@ class D3D12Pipelines;
 class TerrainStage;
 struct D3D12DrawState;
 struct D3D12ForestObjects;
+struct RendererOptions;
 struct WorldPrograms;
 
 // The 88-byte pipeline statistics record, as the counted passes read it back.
@@ -55,6 +57,22 @@ uint32_t patchSizeClass(uint32_t gridSize);
 
 // The patch meshes' vertices: a corner of the unit square and the skirt's weight.
 D3D12InputLayout patchInputLayout();
+
+// The water's cascades of a frame: the size of a screen pixel on the water, two texels of
+// each cascade, and which cascades the wave passes run (a cascade is frozen while a pixel
+// covers two of its texels and modern.water_freeze is on).
+struct WaterWaveFrame {
+    float footprint = 0;
+    std::array<float, 3> twoTexels{};
+    std::array<bool, 3> active{true, true, true};
+    uint32_t frozenCount = 0;
+};
+
+// From the metres per unit (0.2 when not positive), the internal scale, the camera's height
+// (y down) and projection scale, the cascades' lengths, modern.water_detail and
+// modern.water_freeze.
+WaterWaveFrame waterWaveFrame(float units, uint32_t internalScale, float cameraY, float projectionScale,
+                              const std::array<float, 3>& lengths, uint32_t cascades, float waterDetail, bool freeze);
 
 class D3D12Terrain {
 public:
@@ -87,7 +105,8 @@ public:
     void drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
     // Once a frame before the ground's passes: the ground's per-frame data brought up to
     // date; nothing unless the device objects are made and the ground is on the device.
-    void frameStep(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
+    void frameStep(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Pipelines& pipelines, D3D12MipChain& chain,
+                   const GroundFrame& frame, const RendererOptions& options);
     // Once a frame serial: the forest's cells culled into the buckets of trees and the
     // forest draws' arguments made from their counts; nothing without the forest's objects
     // or its programs.
@@ -144,6 +163,9 @@ public:
         uint64_t foliageColour = 0, foliageMask = 0;
         uint64_t failedDispatches = 0;
     } counts;
+    // The water's wave field and the cascades it runs this frame.
+    D3D12WaveSpectrum waves;
+    WaterWaveFrame waterWaves;
     // The forest's culls, and the 128-byte counts (kept, in range, placed, in view by
     // bucket) of a cull the GPU has finished, read two culls later.
     uint64_t culledSerial = UINT64_MAX;

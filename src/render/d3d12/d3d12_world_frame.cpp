@@ -240,7 +240,7 @@ void D3D12Renderer::Impl::drawFrame()
     if (advancedWorld) {
         GroundFrame frame;
         makeGroundFrame(frame);
-        terrain.frameStep(gpu, drawState, frame);
+        terrain.frameStep(gpu, drawState, pipelines, mipChain, frame, options);
         if (options.terrainShadows) {
             timing.beginSpan(GpuTiming::Span::TerrainShadows);
             makeGroundFrame(frame);

@@ -15,6 +15,7 @@
 #include "render/options/renderer_options.h"
 #include "test_paths.h"
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -147,6 +148,11 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_TRUE(sky.metering.hasMeter);
     EXPECT_EQ(impl.exposureMeter.draws, 1u);
     EXPECT_EQ(impl.exposureMeter.refused, 0u) << impl.drawState.failure;
+
+    // The third cull read back the first's counts: trees kept in the buckets.
+    ASSERT_TRUE(impl.terrain.forestCountsRead);
+    const std::array<uint32_t, 32>& counts = impl.terrain.forestCounts;
+    EXPECT_GT(counts[0] + counts[1] + counts[2] + counts[3], 0u) << "the cull kept trees";
 }
 
 } // namespace
