@@ -231,10 +231,20 @@ void D3D12Renderer::Impl::drawFrame()
     destination.slot = destination.ownPicture ? uint32_t(picture.plan.slot) : 0;
     destination.pictureMap = picture.plan.map;
 
-    // The history restarts when the world changes hands.
+    // The history restarts for a settle asked, or running while the world still waits for
+    // its models, and when the world changes hands.
+    std::string waiting;
+    const bool stillWaiting = settleRunning && modelPass && modelPass->busy(&waiting);
+    if (history.settle(settleAsked, settleRunning, stillWaiting)) {
+        settleAsked = false;
+        settleFrames = 0;
+    }
     if (drawsWorld && !batches.empty())
         static_cast<void>(history.noteWorld(
             advancedWorld ? D3D12FrameHistory::Source::Folder : D3D12FrameHistory::Source::TitleFrame, false, 0));
+
+    // Whether the advanced ground is shaded by the rates measured from the frame before.
+    decideShadingRates(options.vrs, advancedWorld && picture.modern);
 
     // The ground's frame step and its shadow cascades, before the walk.
     if (advancedWorld) {

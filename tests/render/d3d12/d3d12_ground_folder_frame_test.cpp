@@ -128,9 +128,20 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_LT(off, kFolderPictureWidth * (kFolderPictureHeight - 134) / 200)
         << off << " pixels differ from the Direct3D 11 backend's picture";
 
-    // A second frame gives the very same pixels.
+    // The frame's record in the ring.
+    const D3D12FrameRecord& record = impl.frameRecords.ring()[impl.framesHooked % D3D12FrameRecords::kRing];
+    EXPECT_EQ(record.frame, impl.framesHooked);
+    EXPECT_EQ(record.batches, 1u);
+    EXPECT_TRUE(record.hasWorld);
+
+    // A second frame, after a settle was asked, restarts the history and gives the very
+    // same pixels.
+    renderer->settle();
     ++impl.framesHooked;
     EXPECT_EQ(drawn(), picture);
+    EXPECT_EQ(impl.history.reason(), "a settle restarted the history");
+    EXPECT_EQ(impl.history.settleRestarts(), 1u);
+    EXPECT_FALSE(impl.settleAsked);
     EXPECT_EQ(impl.groundFrames, 2u);
     EXPECT_EQ(impl.terrain.forestCulls, 2u);
 
@@ -148,6 +159,11 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_TRUE(sky.metering.hasMeter);
     EXPECT_EQ(impl.exposureMeter.draws, 1u);
     EXPECT_EQ(impl.exposureMeter.refused, 0u) << impl.drawState.failure;
+
+    // A change of the ground's maps patches them whole on the device.
+    impl.refreshGround({});
+    EXPECT_EQ(impl.groundPatches.patches, 1u);
+    EXPECT_EQ(impl.groundPatches.status, "");
 
     // The third cull read back the first's counts: trees kept in the buckets.
     ASSERT_TRUE(impl.terrain.forestCountsRead);
