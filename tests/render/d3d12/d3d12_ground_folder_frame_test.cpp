@@ -171,5 +171,50 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_GT(counts[0] + counts[1] + counts[2] + counts[3], 0u) << "the cull kept trees";
 }
 
+TEST_F(D3D12GroundFolderFrameTest, TheGroundsUploadAndReadinessSayWhyNot)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    TerrainStage& stage = *impl.resolve.terrain;
+    RendererOptions options = impl.planes.options();
+
+    // The tile stage's ground has no pass on this backend: never ready, nothing uploaded.
+    options.terrainMode = TerrainMode::modern;
+    impl.planes.setOptions(options);
+    impl.checkStageReady();
+    EXPECT_FALSE(stage.backendReady);
+    EXPECT_EQ(stage.notReadyReason, "the tile set is not uploaded yet");
+    impl.uploadGround();
+    impl.refreshGround({});
+    EXPECT_EQ(impl.terrain.uploads, 0u);
+    EXPECT_EQ(impl.groundPatches.patches, 0u);
+
+    // The built ground: none yet, then one the device refuses.
+    options.terrainMode = TerrainMode::advanced;
+    impl.planes.setOptions(options);
+    impl.checkStageReady();
+    ASSERT_TRUE(impl.terrain.deviceObjectsMade) << impl.terrainReason;
+    ::testing::internal::CaptureStdout();
+    impl.uploadGround();
+    static_cast<void>(::testing::internal::GetCapturedStdout());
+    EXPECT_EQ(impl.groundUploadError, "no built ground to upload");
+    EXPECT_FALSE(impl.terrain.onDevice);
+    TempFolder folder("d3d12_ground_refused");
+    std::string error;
+    ASSERT_TRUE(putGeneratedGround(folder / "ground", stage, error)) << error;
+    impl.gpu.setRefusalThreshold(1);
+    ::testing::internal::CaptureStdout();
+    impl.uploadGround();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(impl.groundUploadError.rfind("the height texture was refused: ", 0), 0u) << impl.groundUploadError;
+    EXPECT_NE(printed.find("d3d12: the ground was not uploaded: the height texture was refused: "), std::string::npos)
+        << printed;
+    EXPECT_FALSE(impl.terrain.onDevice);
+    // Nothing on the device, nothing to patch.
+    impl.refreshGround({});
+    EXPECT_EQ(impl.groundPatches.patches, 0u);
+}
+
 } // namespace
 } // namespace qv::test
