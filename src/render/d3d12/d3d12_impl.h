@@ -71,6 +71,7 @@ class D3D12ModelPass;
 class D3D12ModelUploadQueue;
 class Gpu;
 class SceneCapture;
+class TerrainStage;
 struct D3D12ModelFrame;
 struct FrameInput;
 struct CanvasLayout;
@@ -290,6 +291,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // The frame's draw sequence, once a frame with the list open: the world the frame
     // draws, its picture, the ground's frame step and cascades, and the walk of the batches.
     void drawFrame();
+    // The city's parts from the stage's ground, after the ground's own.
+    void uploadCityParts(const TerrainStage& stage);
     // The ground frame record of the current view, the settings it points at filled again.
     void makeGroundFrame(GroundFrame& out);
     // Once a frame after the world's picture is drawn: the due readings taken back into

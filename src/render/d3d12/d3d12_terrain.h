@@ -6,6 +6,7 @@
 // armed, brackets it with pipeline-statistics, occlusion and timestamp queries and then
 // tests every patch alone against the finished depth.
 
+#include "render/d3d12/d3d12_city.h"
 #include "render/d3d12/d3d12_ground_frame.h"
 #include "render/d3d12/d3d12_ground_parts.h"
 #include "render/d3d12/d3d12_pass_queries.h"
@@ -131,6 +132,8 @@ public:
     D3D12_RASTERIZER_DESC raster = plainRaster();
     static D3D12_RASTERIZER_DESC plainRaster();
     std::array<D3D12Texture, kGroundSlots> slots;
+    // The city's parts, made again with every ground upload.
+    D3D12City city;
 
     struct PatchMesh {
         D3D12Texture vertices; // 12-byte vertices

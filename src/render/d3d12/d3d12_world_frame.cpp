@@ -6,6 +6,7 @@
 
 #include "platform/log.h"
 #include "render/batch_list_world.h"
+#include "render/city_upload.h"
 #include "render/console_batch.h"
 #include "render/d3d12/d3d12_frame_walk.h"
 #include "render/d3d12/d3d12_ground_patch.h"
@@ -55,8 +56,20 @@ void D3D12Renderer::Impl::uploadGround()
         error = terrainReason.empty() ? "the ground renderer's device objects are not made" : terrainReason;
     else if (!terrain.uploadParts(gpu, pipelines, drawState, mipChain, stage, error))
         logStatus("d3d12", "the ground was not uploaded: %s", error.c_str());
+    else
+        uploadCityParts(stage);
     groundUploadError = error;
     groundUploadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+}
+
+// The city's parts follow the ground's: a city that cannot be made is not drawn, the ground is.
+void D3D12Renderer::Impl::uploadCityParts(const TerrainStage& stage)
+{
+    CityUpload upload;
+    uploadCity(loadedGroundOf(stage), upload);
+    terrain.city.recordParts(gpu, upload);
+    if (!terrain.city.reason.empty())
+        logStatus("d3d12", "the city was not uploaded: %s", terrain.city.reason.c_str());
 }
 
 // The shared change record names no rectangles of the ground's own maps, so a change patches

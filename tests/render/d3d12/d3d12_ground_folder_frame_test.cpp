@@ -62,6 +62,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     impl.uploadGround();
     ASSERT_TRUE(impl.terrain.onDevice) << impl.groundUploadError;
     EXPECT_GT(impl.groundUploadMs, 0.0);
+    EXPECT_EQ(impl.terrain.city.reason, "") << "the city's parts follow the ground's";
     impl.checkStageReady();
     ASSERT_TRUE(stage.backendReady) << stage.notReadyReason;
     EXPECT_EQ(stage.notReadyReason, "");
