@@ -173,6 +173,9 @@ void D3D12Renderer::Impl::endFrame()
         gpuClock.makeReady(gpu);
     timing.beginFrame();
     ++framesEnded;
+    // The frame built since the last end is drawn into the planes before they are shown.
+    if (newContent)
+        drawFrame();
     newContent = false;
 
     D3D12Texture& back = chainBuffers.buffer(swapChain->currentBackBufferIndex());
