@@ -217,5 +217,37 @@ TEST_F(D3D12GroundFolderFrameTest, TheGroundsUploadAndReadinessSayWhyNot)
     EXPECT_EQ(impl.groundPatches.patches, 0u);
 }
 
+TEST_F(D3D12GroundFolderFrameTest, AFrameWithoutAGroundWalksItsBatchesPlainly)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    // The title's 2D around its world, with no ground the backend can draw: every record is
+    // walked plainly, the ground's batch draws nothing and the world is not metered.
+    ConsoleBatch before, ground, after;
+    before.vertexCount = after.vertexCount = 3;
+    before.sequence = 0;
+    ground.batchKind = BatchKind::ground;
+    ground.sequence = 1;
+    after.sequence = 2;
+    impl.builder.batches = {before, ground, after};
+    ++impl.framesHooked;
+    impl.drawFrame();
+    EXPECT_FALSE(impl.advancedWorld);
+    EXPECT_EQ(impl.walk.commandMap(), "p.p");
+    EXPECT_EQ(impl.groundFrames, 0u);
+    EXPECT_FALSE(impl.resolve.atmosphere.metering.hasMeter);
+    const D3D12FrameRecord& record = impl.frameRecords.ring()[impl.framesHooked % D3D12FrameRecords::kRing];
+    EXPECT_EQ(record.batches, 3u);
+    EXPECT_TRUE(record.hasWorld);
+
+    // An empty list: nothing walked, the record says so.
+    impl.builder.batches.clear();
+    ++impl.framesHooked;
+    impl.drawFrame();
+    EXPECT_EQ(impl.walk.commandMap(), "");
+    EXPECT_FALSE(impl.frameRecords.ring()[impl.framesHooked % D3D12FrameRecords::kRing].hasWorld);
+}
+
 } // namespace
 } // namespace qv::test
