@@ -51,6 +51,7 @@ void D3D12Terrain::cullForest(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     if (layout.perCellBase != 0) {
         bindGround(state, frame);
         bindForest(state);
+        bindCityTables(state);
         state.textures[kForestCellSlot] = &nearForest;
         state.textures[kCulledSlot] = state.textures[kCountSlot] = nullptr;
         state.texturesChanged = true;

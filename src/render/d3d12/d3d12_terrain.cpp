@@ -24,6 +24,7 @@ namespace {
 
 constexpr uint32_t kPatchArraySlot = 7;
 constexpr uint32_t kNearForestSlot = 21;
+constexpr uint32_t kCityFirstSlot = 60;
 
 // Indices into the terrain programs' table.
 enum TerrainProgram : uint32_t {
@@ -233,8 +234,20 @@ void D3D12Terrain::bindGround(D3D12DrawState& state, const GroundFrame& frame)
     if (!state.textures[water] && noWater.resource)
         state.textures[water] = &noWater;
     state.textures[kPatchArraySlot] = patchArray.shaderViewSlot != 0 ? &patchArray : nullptr;
+    // The city's data at t60 to t75 once its parts are made.
+    for (size_t i = 0; i < D3D12City::kSlots; ++i)
+        state.textures[kCityFirstSlot + i] = city.ready && city.slots[i].resource ? &city.slots[i] : nullptr;
     state.texturesChanged = true;
     state.constants[kWaterSlot] = frame.water;
+}
+
+void D3D12Terrain::bindCityTables(D3D12DrawState& state) const
+{
+    for (const uint32_t number : {1u, 2u, 4u, 5u, 6u, 9u, 10u, 11u, 12u, 13u}) {
+        const D3D12Texture& slot = city.slots[number];
+        state.textures[kCityFirstSlot + number] = slot.resource ? const_cast<D3D12Texture*>(&slot) : nullptr;
+    }
+    state.texturesChanged = true;
 }
 
 void D3D12Terrain::putViewBack(D3D12DrawState& state, const GroundFrame& frame)

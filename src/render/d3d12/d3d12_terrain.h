@@ -114,6 +114,9 @@ public:
     void cullForest(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
     // The per-frame arrays, once per frame serial.
     void uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame);
+    // The city's tables the placement and ground programs read: t61, t62, t64, t65, t66 and
+    // t69 to t73, the city's slots 1, 2, 4, 5, 6 and 9 to 13.
+    void bindCityTables(D3D12DrawState& state) const;
     // Empties the ground's texture slots 4 to 48 and 54 to 82.
     static void unbindGround(D3D12DrawState& state);
 

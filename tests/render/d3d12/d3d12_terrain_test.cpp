@@ -1,5 +1,6 @@
 #include "d3d12_gpu_rig.h"
 
+#include "render/city_upload.h"
 #include "render/d3d12/d3d12_draw_state.h"
 #include "render/d3d12/d3d12_pipelines.h"
 #include "render/d3d12/d3d12_programs.h"
@@ -200,6 +201,31 @@ TEST_F(D3D12TerrainTest, ACountedFrameGivesItsStatisticsTable)
     EXPECT_TRUE(terrain.armed) << "the next frame is armed again";
     // A frame without the ground leaves it armed.
     EXPECT_FALSE(terrain.done);
+}
+
+TEST_F(D3D12TerrainTest, TheCityTablesAndDataAreBoundOnceItsPartsAreMade)
+{
+    CityUpload upload;
+    for (uint32_t slot : {1u, 3u, 13u}) {
+        CityUpload::Buffer item;
+        item.slot = slot;
+        item.bytes.assign(16, uint8_t(slot));
+        item.stride = 16;
+        upload.buffers.push_back(item);
+    }
+    terrain.city.recordParts(rig.gpu, upload);
+    ASSERT_TRUE(terrain.city.ready) << terrain.city.reason;
+    terrain.bindCityTables(state);
+    EXPECT_EQ(state.textures[61], &terrain.city.slots[1]);
+    EXPECT_EQ(state.textures[73], &terrain.city.slots[13]);
+    EXPECT_EQ(state.textures[63], nullptr) << "the cells are not one of the tables";
+    EXPECT_EQ(state.textures[62], nullptr) << "a slot the record left empty";
+    // A ground frame leaves none of the city's registers bound after it.
+    ground();
+    EXPECT_EQ(state.textures[61], nullptr);
+    EXPECT_EQ(state.textures[73], nullptr);
+    terrain.city.recordParts(rig.gpu, CityUpload{});
+    EXPECT_FALSE(terrain.city.ready);
 }
 
 TEST(D3D12TerrainTableTest, PatchSizeClassesAndThePatchSums)
