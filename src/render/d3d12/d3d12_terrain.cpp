@@ -241,6 +241,21 @@ void D3D12Terrain::bindGround(D3D12DrawState& state, const GroundFrame& frame)
     state.constants[kWaterSlot] = frame.water;
 }
 
+bool D3D12Terrain::ensureStatsBuffer(D3D12Gpu& gpu, uint32_t entries)
+{
+    if (entries == 0)
+        return false;
+    if (statsBuffer.resource && statsCapacity >= entries)
+        return true;
+    const uint32_t capacity = std::max(1024u, entries + entries / 4);
+    D3D12Texture made;
+    if (!gpu.createGpuBuffer(made, uint64_t(capacity) * 32, 32, true, nullptr))
+        return false;
+    statsBuffer = std::move(made);
+    statsCapacity = capacity;
+    return true;
+}
+
 void D3D12Terrain::bindCityTables(D3D12DrawState& state) const
 {
     for (const uint32_t number : {1u, 2u, 4u, 5u, 6u, 9u, 10u, 11u, 12u, 13u}) {

@@ -117,6 +117,12 @@ public:
     // The city's tables the placement and ground programs read: t61, t62, t64, t65, t66 and
     // t69 to t73, the city's slots 1, 2, 4, 5, 6 and 9 to 13.
     void bindCityTables(D3D12DrawState& state) const;
+    // The ground's statistics buffer holds at least `entries` of 32 bytes: made with a
+    // quarter to spare (at least 1024) when it is smaller, and kept when it is not. False for
+    // none, or when the device refuses, which keeps the old buffer.
+    [[nodiscard]] bool ensureStatsBuffer(D3D12Gpu& gpu, uint32_t entries);
+    D3D12Texture statsBuffer;
+    uint32_t statsCapacity = 0;
     // Empties the ground's texture slots 4 to 48 and 54 to 82.
     static void unbindGround(D3D12DrawState& state);
 

@@ -228,6 +228,20 @@ TEST_F(D3D12TerrainTest, TheCityTablesAndDataAreBoundOnceItsPartsAreMade)
     EXPECT_FALSE(terrain.city.ready);
 }
 
+TEST_F(D3D12TerrainTest, TheStatisticsBufferOnlyGrowsWithAQuarterToSpare)
+{
+    EXPECT_FALSE(terrain.ensureStatsBuffer(rig.gpu, 0));
+    struct Step {
+        uint32_t entries;
+        uint32_t capacity;
+    };
+    for (const Step& step : {Step{100, 1024}, Step{1000, 1024}, Step{1100, 1375}, Step{1200, 1375}, Step{2000, 2500}}) {
+        ASSERT_TRUE(terrain.ensureStatsBuffer(rig.gpu, step.entries)) << step.entries;
+        EXPECT_EQ(terrain.statsCapacity, step.capacity) << step.entries;
+        EXPECT_EQ(terrain.statsBuffer.byteSize, uint64_t(step.capacity) * 32) << step.entries;
+    }
+}
+
 TEST(D3D12TerrainTableTest, PatchSizeClassesAndThePatchSums)
 {
     struct Case {
