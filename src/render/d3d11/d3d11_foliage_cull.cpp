@@ -45,15 +45,7 @@ void D3D11Renderer::Impl::cullFoliage()
     if (!cull || !w.culledWrite || !scene.terrain)
         return;
     const TerrainStage& stage = *scene.terrain;
-    FoliageLayout layout;
-    layout.cellCount = w.forestCells.count;
-    layout.perCellBase = uint32_t(std::max<int64_t>(0, int64_t(stage.constants.tFoliage2[0])));
-    if (int64_t(stage.constants.tFoliage3[3]) == 0)
-        layout.perCellBase = 0;
-    for (int i = 0; i < FoliageLayout::levels; ++i) {
-        layout.firstCell[i] = stage.forest.levelStart[i];
-        layout.cells[i] = stage.forest.levelCount[i];
-    }
+    const FoliageLayout layout = stageFoliageLayout(stage, w.forestCells.count);
     FoliagePlan plan;
     foliageDispatchPlan(layout, plan);
     const uint32_t zero[4] = {};

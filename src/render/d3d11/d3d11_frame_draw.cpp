@@ -6,6 +6,7 @@
 #include "platform/log.h"
 #include "render/batch_draw_state.h"
 #include "render/console_pass.h"
+#include "render/batch_list_world.h"
 #include "render/d3d11/vram_region_copy.h"
 #include "render/pictures/bgra_texture.h"
 
@@ -186,19 +187,13 @@ void D3D11Renderer::Impl::drawFrame()
 
     // The frame's picture of its own.
     const std::vector<ConsoleBatch>& batches = builder.batches;
-    bool drawsAnything = false;
-    bool drawsWorld = false;
-    for (const ConsoleBatch& batch : batches) {
-        const bool world = batch.batchKind == BatchKind::ground || batch.batchKind == BatchKind::marker ||
-                           batch.batchKind == BatchKind::extraMarker;
-        drawsWorld = drawsWorld || world;
-        drawsAnything = drawsAnything || world || batch.vertexCount > 0;
-    }
+    const BatchListWorld scan = batchListWorld(batches);
+    const bool drawsAnything = scan.drawsAnything;
     PictureInput ask;
     ask.worldRect = worldRect;
     ask.hasWorldRect = worldRect.x1 > worldRect.x0 && worldRect.y1 > worldRect.y0;
     ask.hasBatches = !batches.empty();
-    ask.drawsWorld = drawsWorld;
+    ask.drawsWorld = scan.drawsWorld;
     ask.drawsIntoPicture = drawsAnything;
     const auto [outputWidth, outputHeight] = outputSize();
     ask.hostWidth = outputWidth;
@@ -247,10 +242,7 @@ void D3D11Renderer::Impl::drawFrame()
     modelsDrawnThisFrame = false;
     effectsDrawnThisFrame = false;
 
-    uint32_t worldOrder = UINT32_MAX;
-    for (const ConsoleBatch& batch : batches)
-        if (batch.batchKind == BatchKind::ground)
-            worldOrder = std::min(worldOrder, batch.sequence);
+    const uint32_t worldOrder = scan.worldOrder;
     bool worldPassed = false;
     for (uint32_t index = 0; index < batches.size(); ++index) {
         const ConsoleBatch& batch = batches[index];

@@ -5,6 +5,7 @@
 
 #include "platform/log.h"
 #include "render/d3d12/d3d12_fixed_programs.h"
+#include "render/ground_build/terrain_stage.h"
 #include "render/shaders/shader_defines.h"
 
 namespace qv {
@@ -113,30 +114,56 @@ int D3D12Renderer::Impl::textureHandle(const void*, unsigned)
     return 0;
 }
 
-// The advanced ground's programs are made the first time its readiness is asked.
+// The advanced ground's programs are made the first time its readiness is asked, and the
+// ground renderer's device objects with them; the stage is ready once its ground is on the
+// device. The tile stage's ground has no pass on this backend yet.
 void D3D12Renderer::Impl::checkStageReady()
 {
-    if (!gpu.device())
+    TerrainStage& stage = *resolve.terrain;
+    if (tileStage()) {
+        stage.backendReady = false;
+        stage.notReadyReason = stage.tiles.status.empty() ? "the tile set is not uploaded yet" : stage.tiles.status;
         return;
-    const auto make = [this](const ProgramEntry* entries, const D3D12Program** places, size_t count,
-                             const std::string* defines) {
-        D3D12CompileSetup setup = programSet.setup();
-        if (defines)
-            setup.settings.defines = commonDefineLines(*defines);
-        return makeProgramList(setup, programSet.dxil(), programs, programSet.programLog(), entries, places, count);
-    };
-    (void)createWorldPrograms(worldPrograms, make, programSet.definesB());
-    if (!worldPrograms.made || !worldPrograms.groundReason.empty() || terrain.deviceObjectsMade ||
-        !terrainReason.empty())
-        return;
-    terrain.programs = &worldPrograms;
-    terrain.patchLayout = programs.createInputLayout(patchInputLayout());
-    if (!terrain.createDeviceObjects(gpu, terrainReason))
-        logStatus("d3d12", "the ground renderer's device objects: %s", terrainReason.c_str());
+    }
+    if (gpu.device()) {
+        const auto make = [this](const ProgramEntry* entries, const D3D12Program** places, size_t count,
+                                 const std::string* defines) {
+            D3D12CompileSetup setup = programSet.setup();
+            if (defines)
+                setup.settings.defines = commonDefineLines(*defines);
+            return makeProgramList(setup, programSet.dxil(), programs, programSet.programLog(), entries, places, count);
+        };
+        (void)createWorldPrograms(worldPrograms, make, programSet.definesB());
+        if (worldPrograms.made && worldPrograms.groundReason.empty() && !terrain.deviceObjectsMade &&
+            terrainReason.empty()) {
+            terrain.programs = &worldPrograms;
+            terrain.patchLayout = programs.createInputLayout(patchInputLayout());
+            if (!terrain.createDeviceObjects(gpu, terrainReason))
+                logStatus("d3d12", "the ground renderer's device objects: %s", terrainReason.c_str());
+        }
+    }
+    const bool made = terrain.deviceObjectsMade;
+    if (made && !terrain.forest && forestReason.empty()) {
+        if (pollTreeAssets(trees, makeTrees)) {
+            if (forest.create(gpu, pipelines, drawState, mipChain, trees.assets, forestReason)) {
+                terrain.forest = &forest;
+                releaseTreeAssetMeshes(trees.assets);
+            } else {
+                logStatus("d3d12", "the forest's device objects: %s", forestReason.c_str());
+            }
+        } else if (trees.failed) {
+            forestReason = "forest assets failed: " + trees.failure;
+        }
+    }
+    stage.backendReady = made && terrain.forest && terrain.onDevice;
+    if (!made)
+        stage.notReadyReason = !worldPrograms.groundReason.empty() ? worldPrograms.groundReason
+                               : terrainReason.empty()             ? "the ground's programs are not made yet"
+                                                                   : terrainReason;
+    else if (!terrain.forest)
+        stage.notReadyReason = forestReason.empty() ? "forest assets are loading on a worker" : forestReason;
+    else
+        stage.notReadyReason = terrain.onDevice ? "" : "the ground is not uploaded yet";
 }
-
-void D3D12Renderer::Impl::uploadGround() {}
-
-void D3D12Renderer::Impl::refreshGround(const GroundChange&) {}
 
 } // namespace qv

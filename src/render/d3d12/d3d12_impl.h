@@ -17,9 +17,13 @@
 #include "render/d3d12/d3d12_exposure_meter.h"
 #include "render/d3d12/d3d12_fixed_states.h"
 #include "render/d3d12/d3d12_frame_effects.h"
+#include "render/d3d12/d3d12_forest_objects.h"
+#include "render/d3d12/d3d12_frame_history.h"
+#include "render/d3d12/d3d12_frame_records.h"
 #include "render/d3d12/d3d12_frame_walk.h"
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_gpu_clock.h"
+#include "render/d3d12/d3d12_ground_patch.h"
 #include "render/d3d12/d3d12_host_ui.h"
 #include "render/d3d12/d3d12_hud_images.h"
 #include "render/d3d12/d3d12_hud_overlay.h"
@@ -47,6 +51,7 @@
 #include "render/gpu_timing.h"
 #include "render/options/backend_settings.h"
 #include "render/options/renderer_options_source.h"
+#include "render/pass_prep/tree_assets_slot.h"
 #include "render/pictures/console_texture_cache.h"
 #include "render/pictures/replacement_source.h"
 #include "render/present_state.h"
@@ -73,6 +78,7 @@ class Gpu;
 class SceneCapture;
 struct BatchPass;
 struct ConsoleBatch;
+class TerrainStage;
 struct D3D12ModelFrame;
 struct FrameInput;
 struct CanvasLayout;
@@ -328,6 +334,37 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     WorldPrograms worldPrograms;
     D3D12Terrain terrain;
     std::string terrainReason; // why its device objects were refused
+    // The forest's assets, made on a worker from the readiness check after the ground
+    // renderer's device objects, and the forest's device objects made from them once.
+    TreeAssetsSlot trees;
+    std::function<TreeAssets()> makeTrees = loadTreeAssets;
+    D3D12ForestObjects forest;
+    std::string forestReason; // why the forest's objects were refused
+    // The ground's last upload (its milliseconds and refusal) and its patches since.
+    double groundUploadMs = 0;
+    std::string groundUploadError;
+    GroundPatchRecord groundPatches;
+
+    // The frame's draw sequence, once a frame with the list open: the world the frame
+    // draws, its picture, the ground's frame step and cascades, and the walk of the batches.
+    void drawFrame();
+    // The city's parts from the stage's ground, after the ground's own.
+    void uploadCityParts(const TerrainStage& stage);
+    // The ground frame record of the current view, the settings it points at filled again.
+    void makeGroundFrame(GroundFrame& out);
+    // Once a frame after the world's picture is drawn: the due readings taken back into
+    // the camera's exposure record and the picture metered into a free slot, while the
+    // stage's environment asks for metering; the meter is marked absent otherwise.
+    void meterExposure(D3D12Texture& picture);
+    MeterRecord meterRecord;
+    // The stage's ground is the tile stage's (the modern ground), not the built one.
+    bool tileStage() const { return planes.options().terrainMode == TerrainMode::modern; }
+    TerrainPassSettings groundSettings;
+    bool advancedWorld = false;   // the frame draws the ground renderer's world
+    uint64_t groundFrames = 0;    // ground frames drawn at their batch
+    uint64_t picturesStarted = 0; // frames that started a picture of their own
+    D3D12FrameRecords frameRecords;
+    D3D12FrameHistory history;
     D3D12Planes planes{gpu};
     D3D12PictureTargets pictureTargets{gpu, planes};
     ReflexPacer reflex;

@@ -10,6 +10,9 @@
 #include "render/d3d12/d3d12_world_programs.h"
 #include "render/ground_build/grid_patch.h"
 #include "render/ground_build/terrain_stage.h"
+#include "render/ground_build/water_waves.h"
+#include "render/options/renderer_options.h"
+#include "render/terrain/terrain_set.h"
 #include "render/terrain/tree_buckets.h"
 
 #include <algorithm>
@@ -21,6 +24,7 @@ namespace {
 
 constexpr uint32_t kPatchArraySlot = 7;
 constexpr uint32_t kNearForestSlot = 21;
+constexpr uint32_t kCityFirstSlot = 60;
 
 // Indices into the terrain programs' table.
 enum TerrainProgram : uint32_t {
@@ -230,14 +234,82 @@ void D3D12Terrain::bindGround(D3D12DrawState& state, const GroundFrame& frame)
     if (!state.textures[water] && noWater.resource)
         state.textures[water] = &noWater;
     state.textures[kPatchArraySlot] = patchArray.shaderViewSlot != 0 ? &patchArray : nullptr;
+    // The city's data at t60 to t75 once its parts are made.
+    for (size_t i = 0; i < D3D12City::kSlots; ++i)
+        state.textures[kCityFirstSlot + i] = city.ready && city.slots[i].resource ? &city.slots[i] : nullptr;
     state.texturesChanged = true;
     state.constants[kWaterSlot] = frame.water;
+}
+
+bool D3D12Terrain::ensureStatsBuffer(D3D12Gpu& gpu, uint32_t entries)
+{
+    if (entries == 0)
+        return false;
+    if (statsBuffer.resource && statsCapacity >= entries)
+        return true;
+    const uint32_t capacity = std::max(1024u, entries + entries / 4);
+    D3D12Texture made;
+    if (!gpu.createGpuBuffer(made, uint64_t(capacity) * 32, 32, true, nullptr))
+        return false;
+    statsBuffer = std::move(made);
+    statsCapacity = capacity;
+    return true;
+}
+
+void D3D12Terrain::bindCityTables(D3D12DrawState& state) const
+{
+    for (const uint32_t number : {1u, 2u, 4u, 5u, 6u, 9u, 10u, 11u, 12u, 13u}) {
+        const D3D12Texture& slot = city.slots[number];
+        state.textures[kCityFirstSlot + number] = slot.resource ? const_cast<D3D12Texture*>(&slot) : nullptr;
+    }
+    state.texturesChanged = true;
 }
 
 void D3D12Terrain::putViewBack(D3D12DrawState& state, const GroundFrame& frame)
 {
     state.depthStencil = frame.view;
     state.stencilRef = frame.viewStencil;
+}
+
+WaterWaveFrame waterWaveFrame(float units, uint32_t internalScale, float cameraY, float projectionScale,
+                              const std::array<float, 3>& lengths, uint32_t cascades, float waterDetail, bool freeze)
+{
+    WaterWaveFrame out;
+    const float u = units > 0.0f ? units : 0.2f;
+    const float n = float(std::max(internalScale, 1u));
+    out.footprint = std::max(std::max(-cameraY, 1.0f) * u / std::max(n * projectionScale, 1.0f), 0.0001f);
+    for (uint32_t i = 0; i < std::min<uint32_t>(cascades, 3); ++i) {
+        out.twoTexels[i] = 2.0f * lengths[i] / std::max(waterDetail, 2.0f);
+        out.active[i] = !(freeze && lengths[i] > 0.0f && out.footprint >= out.twoTexels[i]);
+    }
+    for (bool active : out.active)
+        out.frozenCount += active ? 0 : 1;
+    return out;
+}
+
+// The ground's per-frame data in its order: the per-frame arrays, the forest's cull, and the
+// water's waves with the cascades too fine for the frame's pixels frozen. This backend
+// stands no structures and captures no stands yet.
+void D3D12Terrain::frameStep(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Pipelines& pipelines, D3D12MipChain& chain,
+                             const GroundFrame& frame, const RendererOptions& options)
+{
+    if (!deviceObjectsMade || !onDevice || !frame.stage)
+        return;
+    uploadFrameArrays(gpu, frame);
+    cullForest(gpu, state, frame);
+    const TerrainStage& stage = *frame.stage;
+    if (programs)
+        waves.setPrograms(programs->spectrum);
+    if (!waves.makeWaveSpectrum(gpu, options, stage))
+        return;
+    const WaveConstants& constants = waves.constants();
+    waterWaves = waterWaveFrame(stage.set ? stage.set->units : 0.0f, options.internalScale, stage.camera.position[1],
+                                stage.camera.h,
+                                {constants.cascadeSizes[0], constants.cascadeSizes[1], constants.cascadeSizes[2]},
+                                constants.cascadeCount, options.waterDetail, options.freeze);
+    for (uint32_t i = 0; i < 3; ++i)
+        waves.setActive(i, waterWaves.active[i]);
+    waves.drawWaterWaves(gpu, state, pipelines, chain, float(stage.frameSeconds), options);
 }
 
 bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame)
@@ -418,6 +490,40 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
     unbindGround(state);
 }
 
+namespace {
+
+// Depth and mask passes lay depth and the mask only: the frame's colour is left alone while
+// one runs, and its blend put back after it.
+class ColourKept {
+public:
+    ColourKept(D3D12DrawState& state, bool on) : state_(state), on_(on)
+    {
+        if (!on_)
+            return;
+        blend_ = state.blend;
+        std::memcpy(factor_, state.blendFactor, sizeof factor_);
+        D3D12_BLEND_DESC silent = blend_;
+        for (D3D12_RENDER_TARGET_BLEND_DESC& target : silent.RenderTarget)
+            target.RenderTargetWriteMask = 0;
+        state.setBlend(silent, factor_);
+    }
+    ~ColourKept()
+    {
+        if (on_)
+            state_.setBlend(blend_, factor_);
+    }
+    ColourKept(const ColourKept&) = delete;
+    ColourKept& operator=(const ColourKept&) = delete;
+
+private:
+    D3D12DrawState& state_;
+    bool on_;
+    D3D12_BLEND_DESC blend_{};
+    float factor_[4] = {};
+};
+
+} // namespace
+
 void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool far, bool shadow,
                                int cascade, bool mask, bool depth, int groups)
 {
@@ -435,6 +541,7 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     state.desc.vertexProgram = vertex->id;
     state.pixelAsked = pixel;
     state.desc.inputLayout = patchLayout;
+    const ColourKept kept(state, mask || depth || shadow);
     const TerrainStage& stage = *frame.stage;
     for (const PatchBatch& group : patchBatches(stage.patches, stage.casterBits, far, shadow ? cascade : -1)) {
         const PatchMesh& mesh = patchMeshes[std::min(group.level, kPatchLevels - 1)];
@@ -460,6 +567,19 @@ void D3D12Terrain::drawBuildings(const GroundFrame& frame, bool mask, bool depth
         ++counts.buildingPasses;
 }
 
+void D3D12Terrain::bindForest(D3D12DrawState& state)
+{
+    // The forest's mesh, the culled trees, the species, the leaf and bark pictures, the
+    // baked views and the light volumes.
+    D3D12ForestObjects& f = *forest;
+    const std::pair<uint32_t, D3D12Texture*> bound[] = {
+        {22, &f.mesh},        {25, &f.culled},      {26, &f.counters}, {27, &f.leaf},        {28, &f.species},
+        {41, &f.bakedColour}, {42, &f.bakedNormal}, {43, &f.bark},     {44, &f.lighting[0]}, {45, &f.lighting[1]}};
+    for (const auto& [slot, texture] : bound)
+        state.textures[slot] = texture->resource || texture->shaderViewSlot != 0 ? texture : nullptr;
+    state.texturesChanged = true;
+}
+
 void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool shadow, int cascade,
                                bool mask, bool depth)
 {
@@ -473,19 +593,13 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
                                                                  : PsFoliage);
     if (!vertex || !pixel)
         return;
-    // The forest's mesh, the culled trees, the species, the leaf and bark pictures, the
-    // baked views and the light volumes.
     D3D12ForestObjects& f = *forest;
-    const std::pair<uint32_t, D3D12Texture*> bound[] = {
-        {22, &f.mesh},        {25, &f.culled},      {26, &f.counters}, {27, &f.leaf},        {28, &f.species},
-        {41, &f.bakedColour}, {42, &f.bakedNormal}, {43, &f.bark},     {44, &f.lighting[0]}, {45, &f.lighting[1]}};
-    for (const auto& [slot, texture] : bound)
-        state.textures[slot] = texture->resource || texture->shaderViewSlot != 0 ? texture : nullptr;
-    state.texturesChanged = true;
+    bindForest(state);
     state.vertexProgram = vertex;
     state.desc.vertexProgram = vertex->id;
     state.pixelAsked = pixel;
     state.desc.inputLayout = 0;
+    const ColourKept kept(state, mask || depth || shadow);
     gpu.transition(f.arguments, d3d12_state::indirectArguments);
     const uint32_t* rows = shadow ? kCascadeRows.data() : kMainRows.data();
     const size_t rowCount = shadow ? kCascadeRows.size() : kMainRows.size();

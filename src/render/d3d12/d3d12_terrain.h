@@ -6,11 +6,13 @@
 // armed, brackets it with pipeline-statistics, occlusion and timestamp queries and then
 // tests every patch alone against the finished depth.
 
+#include "render/d3d12/d3d12_city.h"
 #include "render/d3d12/d3d12_ground_frame.h"
 #include "render/d3d12/d3d12_ground_parts.h"
 #include "render/d3d12/d3d12_pass_queries.h"
 #include "render/d3d12/d3d12_pipeline_desc.h"
 #include "render/d3d12/d3d12_texture.h"
+#include "render/d3d12/d3d12_wave_cascades.h"
 
 #include <array>
 #include <cstdint>
@@ -57,6 +59,22 @@ uint32_t patchSizeClass(uint32_t gridSize);
 // The patch meshes' vertices: a corner of the unit square and the skirt's weight.
 D3D12InputLayout patchInputLayout();
 
+// The water's cascades of a frame: the size of a screen pixel on the water, two texels of
+// each cascade, and which cascades the wave passes run (a cascade is frozen while a pixel
+// covers two of its texels and modern.water_freeze is on).
+struct WaterWaveFrame {
+    float footprint = 0;
+    std::array<float, 3> twoTexels{};
+    std::array<bool, 3> active{true, true, true};
+    uint32_t frozenCount = 0;
+};
+
+// From the metres per unit (0.2 when not positive), the internal scale, the camera's height
+// (y down) and projection scale, the cascades' lengths, modern.water_detail and
+// modern.water_freeze.
+WaterWaveFrame waterWaveFrame(float units, uint32_t internalScale, float cameraY, float projectionScale,
+                              const std::array<float, 3>& lengths, uint32_t cascades, float waterDetail, bool freeze);
+
 class D3D12Terrain {
 public:
     D3D12Terrain() = default;
@@ -86,8 +104,25 @@ public:
     bool drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
     // The three cascades whose content changed, each cleared and drawn in four passes.
     void drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
+    // Once a frame before the ground's passes: the ground's per-frame data brought up to
+    // date; nothing unless the device objects are made and the ground is on the device.
+    void frameStep(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Pipelines& pipelines, D3D12MipChain& chain,
+                   const GroundFrame& frame, const RendererOptions& options);
+    // Once a frame serial: the forest's cells culled into the buckets of trees and the
+    // forest draws' arguments made from their counts; nothing without the forest's objects
+    // or its programs.
+    void cullForest(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
     // The per-frame arrays, once per frame serial.
     void uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame);
+    // The city's tables the placement and ground programs read: t61, t62, t64, t65, t66 and
+    // t69 to t73, the city's slots 1, 2, 4, 5, 6 and 9 to 13.
+    void bindCityTables(D3D12DrawState& state) const;
+    // The ground's statistics buffer holds at least `entries` of 32 bytes: made with a
+    // quarter to spare (at least 1024) when it is smaller, and kept when it is not. False for
+    // none, or when the device refuses, which keeps the old buffer.
+    [[nodiscard]] bool ensureStatsBuffer(D3D12Gpu& gpu, uint32_t entries);
+    D3D12Texture statsBuffer;
+    uint32_t statsCapacity = 0;
     // Empties the ground's texture slots 4 to 48 and 54 to 82.
     static void unbindGround(D3D12DrawState& state);
 
@@ -108,6 +143,8 @@ public:
     D3D12_RASTERIZER_DESC raster = plainRaster();
     static D3D12_RASTERIZER_DESC plainRaster();
     std::array<D3D12Texture, kGroundSlots> slots;
+    // The city's parts, made again with every ground upload.
+    D3D12City city;
 
     struct PatchMesh {
         D3D12Texture vertices; // 12-byte vertices
@@ -138,7 +175,17 @@ public:
         uint64_t colourGroups = 0, depthGroups = 0, maskGroups = 0;
         uint64_t buildingPasses = 0;
         uint64_t foliageColour = 0, foliageMask = 0;
+        uint64_t failedDispatches = 0;
     } counts;
+    // The water's wave field and the cascades it runs this frame.
+    D3D12WaveSpectrum waves;
+    WaterWaveFrame waterWaves;
+    // The forest's culls, and the 128-byte counts (kept, in range, placed, in view by
+    // bucket) of a cull the GPU has finished, read two culls later.
+    uint64_t culledSerial = UINT64_MAX;
+    uint64_t forestCulls = 0;
+    std::array<uint32_t, 32> forestCounts{};
+    bool forestCountsRead = false;
 
     // The counted-pass state.
     bool armed = false;
@@ -171,11 +218,21 @@ private:
     void drawBuildings(const GroundFrame& frame, bool mask, bool depth);
     void drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool shadow, int cascade,
                      bool mask, bool depth);
+    // The forest's objects at their registers.
+    void bindForest(D3D12DrawState& state);
     void passBlock(D3D12Gpu& gpu, D3D12DrawState& state, const std::array<float, 16>& block);
     void putViewBack(D3D12DrawState& state, const GroundFrame& frame);
     // The ground's slots at their registers, the patch array and the water's block.
     void bindGround(D3D12DrawState& state, const GroundFrame& frame);
 
+    void readForestCounts(D3D12Gpu& gpu);
+
+    struct CountCopy {
+        uint64_t fence = 0;
+        bool pending = false;
+    };
+    std::array<CountCopy, 3> countCopies_{};
+    uint32_t countCopy_ = 0;
     D3D12Gpu* gpu_ = nullptr; // the layer the cascades' views came from
     bool equalDepth_ = false;
     bool maskFlag_ = false;

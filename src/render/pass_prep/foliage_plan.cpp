@@ -1,5 +1,7 @@
 #include "render/pass_prep/foliage_plan.h"
 
+#include "render/ground_build/terrain_stage.h"
+
 #include <algorithm>
 
 namespace qv {
@@ -53,6 +55,20 @@ void foliageDispatchPlan(const FoliageLayout& layout, FoliagePlan& plan)
     }
     plan.pass.tPass2 = {0.0f, 0.0f, total, total};
     plan.pass.tPass4 = {1.0f, 0.0f, 0.0f, 0.0f};
+}
+
+FoliageLayout stageFoliageLayout(const TerrainStage& stage, uint32_t cellCount)
+{
+    FoliageLayout layout;
+    layout.cellCount = cellCount;
+    layout.perCellBase = uint32_t(std::max<int64_t>(0, int64_t(stage.constants.tFoliage2[0])));
+    if (int64_t(stage.constants.tFoliage3[3]) == 0)
+        layout.perCellBase = 0;
+    for (int i = 0; i < FoliageLayout::levels; ++i) {
+        layout.firstCell[i] = stage.forest.levelStart[i];
+        layout.cells[i] = stage.forest.levelCount[i];
+    }
+    return layout;
 }
 
 } // namespace qv

@@ -11,6 +11,8 @@
 
 namespace qv {
 
+class TerrainStage;
+
 // The foliage's cells by level: the cell count, the per-cell base (threads a cell takes at
 // level 0) and, per level, the first cell's index and the level's cell count.
 struct FoliageLayout {
@@ -45,5 +47,9 @@ struct FoliagePlan {
 };
 
 void foliageDispatchPlan(const FoliageLayout& layout, FoliagePlan& plan);
+
+// The layout of the stage's frame over its `cellCount` forest cells: the threads a cell
+// takes from its foliage constants (none when the stage places no trees) and its levels.
+FoliageLayout stageFoliageLayout(const TerrainStage& stage, uint32_t cellCount);
 
 } // namespace qv

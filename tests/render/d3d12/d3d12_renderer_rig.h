@@ -10,6 +10,7 @@
 #include "render/d3d12/d3d12_renderer.h"
 #include "render/options/map_settings.h"
 #include "render/options/renderer_options_source.h"
+#include "render/small_ground_scene.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -59,8 +60,11 @@ protected:
         auto entry = std::make_unique<gfx::D3d12Entry>(gfx::DxgiSetup{}, config);
         auto source = std::make_unique<SetOptions>();
         source->options = options;
-        return std::make_unique<D3D12Renderer>(std::make_unique<MapSettings>(std::move(values)), std::move(source),
-                                               nullptr, std::move(entry), cache->root());
+        auto renderer = std::make_unique<D3D12Renderer>(std::make_unique<MapSettings>(std::move(values)),
+                                                        std::move(source), nullptr, std::move(entry), cache->root());
+        // The forest's assets made small and at once.
+        renderer->impl().makeTrees = smallTreeAssets;
+        return renderer;
     }
 
     // Starts the renderer; gives what it printed, with the error after "error: " on failure.

@@ -1,11 +1,13 @@
 #include "d3d12_gpu_rig.h"
 
+#include "render/city_upload.h"
 #include "render/d3d12/d3d12_draw_state.h"
 #include "render/d3d12/d3d12_pipelines.h"
 #include "render/d3d12/d3d12_programs.h"
 #include "render/d3d12/d3d12_terrain.h"
 #include "render/ground_build/terrain_stage.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -201,6 +203,45 @@ TEST_F(D3D12TerrainTest, ACountedFrameGivesItsStatisticsTable)
     EXPECT_FALSE(terrain.done);
 }
 
+TEST_F(D3D12TerrainTest, TheCityTablesAndDataAreBoundOnceItsPartsAreMade)
+{
+    CityUpload upload;
+    for (uint32_t slot : {1u, 3u, 13u}) {
+        CityUpload::Buffer item;
+        item.slot = slot;
+        item.bytes.assign(16, uint8_t(slot));
+        item.stride = 16;
+        upload.buffers.push_back(item);
+    }
+    terrain.city.recordParts(rig.gpu, upload);
+    ASSERT_TRUE(terrain.city.ready) << terrain.city.reason;
+    terrain.bindCityTables(state);
+    EXPECT_EQ(state.textures[61], &terrain.city.slots[1]);
+    EXPECT_EQ(state.textures[73], &terrain.city.slots[13]);
+    EXPECT_EQ(state.textures[63], nullptr) << "the cells are not one of the tables";
+    EXPECT_EQ(state.textures[62], nullptr) << "a slot the record left empty";
+    // A ground frame leaves none of the city's registers bound after it.
+    ground();
+    EXPECT_EQ(state.textures[61], nullptr);
+    EXPECT_EQ(state.textures[73], nullptr);
+    terrain.city.recordParts(rig.gpu, CityUpload{});
+    EXPECT_FALSE(terrain.city.ready);
+}
+
+TEST_F(D3D12TerrainTest, TheStatisticsBufferOnlyGrowsWithAQuarterToSpare)
+{
+    EXPECT_FALSE(terrain.ensureStatsBuffer(rig.gpu, 0));
+    struct Step {
+        uint32_t entries;
+        uint32_t capacity;
+    };
+    for (const Step& step : {Step{100, 1024}, Step{1000, 1024}, Step{1100, 1375}, Step{1200, 1375}, Step{2000, 2500}}) {
+        ASSERT_TRUE(terrain.ensureStatsBuffer(rig.gpu, step.entries)) << step.entries;
+        EXPECT_EQ(terrain.statsCapacity, step.capacity) << step.entries;
+        EXPECT_EQ(terrain.statsBuffer.byteSize, uint64_t(step.capacity) * 32) << step.entries;
+    }
+}
+
 TEST(D3D12TerrainTableTest, PatchSizeClassesAndThePatchSums)
 {
     struct Case {
@@ -219,6 +260,41 @@ TEST(D3D12TerrainTableTest, PatchSizeClassesAndThePatchSums)
                      "1 (8 triangles)\n"
                      "  far : 1 patches, 32 triangles, 500 samples shown; no sample 0 (0 triangles), under 64 samples "
                      "0 (0 triangles)\n");
+}
+
+TEST(D3D12TerrainTableTest, TheWaterFreezesTheCascadesAPixelOutgrows)
+{
+    // A camera 300 units up, h 200, at scale 1: a pixel is 300 x 0.25 / 200 = 0.375 units.
+    struct Case {
+        const char* what;
+        float units;
+        float y;
+        std::array<float, 3> lengths;
+        uint32_t cascades;
+        bool freeze;
+        float footprint;
+        std::array<bool, 3> active;
+        uint32_t frozen;
+    };
+    const Case cases[] = {
+        {"the finest cascade frozen", 0.25f, -300, {2, 40, 400}, 3, true, 0.375f, {false, true, true}, 1},
+        {"freezing off", 0.25f, -300, {2, 40, 400}, 3, false, 0.375f, {true, true, true}, 0},
+        {"a cascade of length 0", 0.25f, -300, {0, 2, 400}, 3, true, 0.375f, {true, false, true}, 1},
+        {"no units: 0.2 a unit", 0.0f, -300, {2, 40, 400}, 3, true, 0.3f, {false, true, true}, 1},
+        {"below the water: one unit up", 0.25f, 50, {2, 40, 400}, 3, true, 0.00125f, {true, true, true}, 0},
+        {"two cascades", 0.25f, -300, {2, 2, 2}, 2, true, 0.375f, {false, false, true}, 2},
+    };
+    for (const Case& c : cases) {
+        const WaterWaveFrame frame = waterWaveFrame(c.units, 1, c.y, 200, c.lengths, c.cascades, 16, c.freeze);
+        EXPECT_FLOAT_EQ(frame.footprint, c.footprint) << c.what;
+        EXPECT_FLOAT_EQ(frame.twoTexels[0], 2 * c.lengths[0] / 16) << c.what;
+        EXPECT_EQ(frame.active, c.active) << c.what;
+        EXPECT_EQ(frame.frozenCount, c.frozen) << c.what;
+    }
+    // The smallest footprint, and a detail below 2 read as 2.
+    const WaterWaveFrame tiny = waterWaveFrame(0.001f, 16, -1, 100000, {8, 0, 0}, 1, 1, true);
+    EXPECT_FLOAT_EQ(tiny.footprint, 0.0001f);
+    EXPECT_FLOAT_EQ(tiny.twoTexels[0], 8.0f);
 }
 
 } // namespace

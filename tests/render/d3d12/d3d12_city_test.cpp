@@ -1,0 +1,110 @@
+// The city's parts on the device: every buffer and texture of an upload record made in its
+// slot with its bytes and levels, the first refused part ending the recording with its
+// message, and an empty record leaving the city not ready.
+#include "render/d3d12/d3d12_city.h"
+
+#include "d3d12_gpu_rig.h"
+#include "render/city_upload.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12CityTest, TheRecordsPartsGoIntoTheirSlotsUntilOneIsRefused)
+{
+    D3D12GpuRig rig(false);
+    D3D12City city;
+
+    // An empty record: nothing made, the city not ready.
+    city.recordParts(rig.gpu, CityUpload{});
+    EXPECT_FALSE(city.ready);
+    EXPECT_EQ(city.uploads, 0u);
+
+    CityUpload upload;
+    CityUpload::Buffer cars;
+    cars.slot = 7;
+    cars.stride = 16;
+    for (uint32_t i = 0; i < 32; ++i)
+        cars.bytes.push_back(uint8_t(i * 3));
+    cars.message = "the traffic's buffer was refused";
+    upload.buffers.push_back(cars);
+    upload.structureVertices = 12;
+    // Textures of one, two and four bytes a texel; the first with two levels.
+    std::vector<uint8_t> level0(16 * 8), level1(8 * 4), pairs(4 * 4 * 2), colours(4 * 4 * 4);
+    for (size_t i = 0; i < level0.size(); ++i)
+        level0[i] = uint8_t(i);
+    level1.assign(level1.size(), 0x55);
+    pairs.assign(pairs.size(), 0x66);
+    colours.assign(colours.size(), 0x77);
+    const auto texture = [](uint32_t slot, uint32_t side, int32_t size, std::vector<const uint8_t*> levels) {
+        CityUpload::Texture t;
+        t.slot = slot;
+        t.width = side;
+        t.height = side / 2;
+        t.texelSize = size;
+        t.levels = std::move(levels);
+        for (size_t l = 0; l < t.levels.size(); ++l)
+            t.rowPitches.push_back(uint32_t(side >> l) * uint32_t(size));
+        t.message = "the city's ground raster was refused (" + std::to_string(side) + ")";
+        return t;
+    };
+    upload.textures.push_back(texture(4, 16, 1, {level0.data(), level1.data()}));
+    upload.textures.push_back(texture(9, 4, 2, {pairs.data()}));
+    upload.textures.push_back(texture(6, 4, 4, {colours.data()}));
+    city.recordParts(rig.gpu, upload);
+    ASSERT_TRUE(city.ready) << city.reason;
+    EXPECT_EQ(city.uploads, 1u);
+    EXPECT_EQ(city.structureCount, 12u);
+
+    // The buffer's bytes, and each texture's format and levels.
+    std::string error;
+    D3D12HostBuffer host = rig.gpu.createReadbackBuffer(32, &error);
+    ASSERT_TRUE(host.resource) << error;
+    rig.gpu.copyBufferToHost(host, 0, city.slots[7], 0, 32);
+    rig.gpu.finish();
+    EXPECT_EQ(rig.read(host, 32), cars.bytes);
+    EXPECT_EQ(city.slots[4].format, DXGI_FORMAT_R8_UNORM);
+    EXPECT_EQ(city.slots[4].mipLevels, 2u);
+    EXPECT_EQ(city.slots[9].format, DXGI_FORMAT_R8G8_UNORM);
+    EXPECT_EQ(city.slots[6].format, DXGI_FORMAT_R8G8B8A8_UNORM);
+    // A level's rows, each at a 256-byte pitch.
+    const auto level = [&](D3D12Texture& texture, uint32_t subresource, uint32_t rowBytes, uint32_t rows) {
+        D3D12HostBuffer copy = rig.gpu.createReadbackBuffer(256 * rows, &error);
+        rig.gpu.copyTextureToHost(copy, texture, 256, subresource);
+        rig.gpu.finish();
+        const std::vector<uint8_t> read = rig.read(copy, 256 * rows);
+        std::vector<uint8_t> out;
+        for (uint32_t y = 0; y < rows; ++y)
+            out.insert(out.end(), read.begin() + 256 * y, read.begin() + 256 * y + rowBytes);
+        return out;
+    };
+    EXPECT_EQ(level(city.slots[4], 0, 16, 8), level0);
+    EXPECT_EQ(level(city.slots[4], 1, 8, 4), level1);
+    EXPECT_EQ(level(city.slots[9], 0, 8, 2), std::vector<uint8_t>(pairs.begin(), pairs.begin() + 16));
+    EXPECT_EQ(level(city.slots[6], 0, 16, 2), std::vector<uint8_t>(colours.begin(), colours.begin() + 32));
+
+    // A buffer the device refuses: its message, the parts after it not made, not ready.
+    upload.buffers[0].stride = 24; // not a whole number of elements
+    city.recordParts(rig.gpu, upload);
+    EXPECT_FALSE(city.ready);
+    EXPECT_EQ(city.reason, "the traffic's buffer was refused");
+    EXPECT_FALSE(city.slots[7].resource);
+    EXPECT_FALSE(city.slots[4].resource);
+    EXPECT_EQ(city.uploads, 1u);
+
+    // A texture refused: the buffers before it stand, the city is not ready.
+    upload.buffers[0].stride = 16;
+    rig.gpu.setRefusalThreshold(64);
+    city.recordParts(rig.gpu, upload);
+    EXPECT_FALSE(city.ready);
+    EXPECT_EQ(city.reason, "the city's ground raster was refused (16)");
+    EXPECT_TRUE(city.slots[7].resource);
+}
+
+} // namespace
+} // namespace qv::test

@@ -1,0 +1,253 @@
+// The advanced world of a generated ground folder drawn by this backend's frame on lavapipe:
+// the folder built as the ground build builds it, uploaded through the backend's ground
+// upload, its frame prepared by the stage from the title's camera, and the frame's draw
+// sequence walking a ground batch; the picture read back from video memory's mirror holds
+// the ground, the coast's meadow and the water, stays within a small tolerance of the golden
+// picture beside this test and, below the shore, of the Direct3D 11 backend's, and comes
+// back the same on a second frame. QV_UPDATE_GOLDEN=1 writes the golden picture again.
+#include "d3d12_renderer_rig.h"
+
+#include "render/atmosphere/atmo_stage.h"
+#include "render/console_batch.h"
+#include "render/d3d12/d3d12_target_clears.h"
+#include "render/ground_build/terrain_stage.h"
+#include "render/ground_folder_frame.h"
+#include "render/options/renderer_options.h"
+#include "test_paths.h"
+
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+constexpr const char* kGolden = QV_SOURCE_DIR "/tests/render/d3d12/golden/ground_folder_frame.png";
+constexpr const char* kD3D11Golden = QV_SOURCE_DIR "/tests/render/d3d11/golden/ground_folder_world.png";
+
+class D3D12GroundFolderFrameTest : public D3D12RendererRig {};
+
+TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroundAndWater)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    RendererOptions options = impl.planes.options();
+    options.terrainMode = TerrainMode::advanced;
+    options.depth = true;
+    options.terrainFoliage = 0.05f; // a thin forest, quick to draw
+    impl.planes.setOptions(options);
+    TerrainStage& stage = *impl.resolve.terrain;
+    TempFolder folder("d3d12_ground_folder_frame");
+    std::string error;
+    ASSERT_TRUE(putGeneratedGround(folder / "ground", stage, error)) << error;
+
+    // The stage is ready once the forest's assets are in and its ground is on the device;
+    // until then it says why not.
+    impl.checkStageReady();
+    ASSERT_TRUE(impl.terrain.deviceObjectsMade) << impl.terrainReason;
+    EXPECT_FALSE(stage.backendReady);
+    EXPECT_EQ(stage.notReadyReason, "forest assets are loading on a worker");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!impl.terrain.forest && impl.forestReason.empty() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        impl.checkStageReady();
+    }
+    ASSERT_TRUE(impl.terrain.forest) << impl.forestReason;
+    EXPECT_FALSE(stage.backendReady);
+    EXPECT_EQ(stage.notReadyReason, "the ground is not uploaded yet");
+    impl.uploadGround();
+    ASSERT_TRUE(impl.terrain.onDevice) << impl.groundUploadError;
+    EXPECT_GT(impl.groundUploadMs, 0.0);
+    EXPECT_EQ(impl.terrain.city.reason, "") << "the city's parts follow the ground's";
+    impl.checkStageReady();
+    ASSERT_TRUE(stage.backendReady) << stage.notReadyReason;
+    EXPECT_EQ(stage.notReadyReason, "");
+
+    ++impl.framesHooked;
+    prepareCoastFrame(stage);
+    ASSERT_STREQ(stage.whyNotDrawn(), "");
+    ASSERT_FALSE(stage.patches.empty());
+
+    // The frame: the title's world at its ground batch, the display at the origin.
+    impl.display.x = impl.display.y = 0;
+    impl.display.width = int32_t(kFolderPictureWidth);
+    impl.display.height = int32_t(kFolderPictureHeight);
+    ConsoleBatch ground;
+    ground.batchKind = BatchKind::ground;
+    ground.sequence = 1;
+    impl.builder.batches = {ground};
+    const auto drawn = [&] {
+        const float black[4] = {0, 0, 0, 1};
+        impl.gpu.openCommandList();
+        clearColourTarget(impl.gpu, impl.planes.vramMirror, black);
+        impl.drawFrame();
+        impl.gpu.finish();
+        std::vector<uint8_t> bytes;
+        uint32_t pitch = 0;
+        EXPECT_TRUE(impl.gpu.readPlaneRect(impl.planes.vramMirror, 0, 0, kFolderPictureWidth, kFolderPictureHeight,
+                                           bytes, pitch));
+        // The mirror's BGRA rows as RGBA pixels.
+        std::vector<uint8_t> rgba(size_t(kFolderPictureWidth) * kFolderPictureHeight * 4);
+        for (uint32_t y = 0; y < kFolderPictureHeight && !bytes.empty(); ++y)
+            for (uint32_t x = 0; x < kFolderPictureWidth; ++x) {
+                const uint8_t* p = &bytes[size_t(y) * pitch + x * 4];
+                uint8_t* q = &rgba[(size_t(y) * kFolderPictureWidth + x) * 4];
+                q[0] = p[2];
+                q[1] = p[1];
+                q[2] = p[0];
+                q[3] = p[3];
+            }
+        return rgba;
+    };
+    const std::vector<uint8_t> picture = drawn();
+    EXPECT_TRUE(impl.advancedWorld);
+    EXPECT_EQ(impl.groundFrames, 1u);
+    EXPECT_EQ(impl.frameWalk.commandMap(), ".");
+    EXPECT_EQ(impl.terrain.counts.failedDraws, 0u) << impl.drawState.failure;
+    EXPECT_GT(impl.terrain.counts.colourGroups, 0u);
+    EXPECT_EQ(impl.terrain.counts.failedDispatches, 0u);
+    EXPECT_EQ(impl.terrain.forestCulls, 1u);
+    EXPECT_GT(impl.terrain.counts.foliageColour, 0u);
+
+    const CoastPicture coast = readCoastPicture(picture);
+    EXPECT_EQ(coast.skyLit, 0u) << "above the horizon";
+    EXPECT_EQ(coast.water, kFolderPictureWidth * (kFolderPictureHeight - 180)) << "the water before the coast";
+    EXPECT_EQ(coast.meadow, kFolderPictureWidth) << "the coast's meadow";
+    EXPECT_GT(coast.trees, coast.band / 20) << "trees on the land: " << coast.trees << " of " << coast.band;
+
+    // The golden picture, within three levels a channel on all but a few pixels; and below
+    // the shore, the water as the Direct3D 11 backend draws it.
+    writeGoldenWhenAsked(kGolden, picture);
+    uint32_t off = 0;
+    ASSERT_TRUE(countOffGolden(kGolden, picture, 3, 0, off, error)) << error;
+    EXPECT_LT(off, kFolderPictureWidth * kFolderPictureHeight / 200) << off << " pixels differ from the golden picture";
+    ASSERT_TRUE(countOffGolden(kD3D11Golden, picture, 3, 134, off, error)) << error;
+    EXPECT_LT(off, kFolderPictureWidth * (kFolderPictureHeight - 134) / 200)
+        << off << " pixels differ from the Direct3D 11 backend's picture";
+
+    // The frame's record in the ring.
+    const D3D12FrameRecord& record = impl.frameRecords.ring()[impl.framesHooked % D3D12FrameRecords::kRing];
+    EXPECT_EQ(record.frame, impl.framesHooked);
+    EXPECT_EQ(record.batches, 1u);
+    EXPECT_TRUE(record.hasWorld);
+
+    // A second frame, after a settle was asked, restarts the history and gives the very
+    // same pixels.
+    renderer->settle();
+    ++impl.framesHooked;
+    EXPECT_EQ(drawn(), picture);
+    EXPECT_EQ(impl.history.reason(), "a settle restarted the history");
+    EXPECT_EQ(impl.history.settleRestarts(), 1u);
+    EXPECT_FALSE(impl.settleAsked);
+    EXPECT_EQ(impl.groundFrames, 2u);
+    EXPECT_EQ(impl.terrain.forestCulls, 2u);
+
+    // Without a stage environment that asks for metering the world is not metered; with
+    // one, each frame meters the picture the world was drawn into.
+    AtmoStage& sky = impl.resolve.atmosphere;
+    EXPECT_FALSE(sky.metering.hasMeter);
+    EXPECT_EQ(impl.exposureMeter.draws, 0u);
+    options.skyMode = SkyMode::physical;
+    impl.planes.setOptions(options);
+    sky.medium.present = true;
+    sky.medium.metering = 1.0f;
+    ++impl.framesHooked;
+    static_cast<void>(drawn());
+    EXPECT_TRUE(sky.metering.hasMeter);
+    EXPECT_EQ(impl.exposureMeter.draws, 1u);
+    EXPECT_EQ(impl.exposureMeter.refused, 0u) << impl.drawState.failure;
+
+    // A change of the ground's maps patches them whole on the device.
+    impl.refreshGround({});
+    EXPECT_EQ(impl.groundPatches.patches, 1u);
+    EXPECT_EQ(impl.groundPatches.status, "");
+
+    // The third cull read back the first's counts: trees kept in the buckets.
+    ASSERT_TRUE(impl.terrain.forestCountsRead);
+    const std::array<uint32_t, 32>& counts = impl.terrain.forestCounts;
+    EXPECT_GT(counts[0] + counts[1] + counts[2] + counts[3], 0u) << "the cull kept trees";
+}
+
+TEST_F(D3D12GroundFolderFrameTest, TheGroundsUploadAndReadinessSayWhyNot)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    TerrainStage& stage = *impl.resolve.terrain;
+    RendererOptions options = impl.planes.options();
+
+    // The tile stage's ground has no pass on this backend: never ready, nothing uploaded.
+    options.terrainMode = TerrainMode::modern;
+    impl.planes.setOptions(options);
+    impl.checkStageReady();
+    EXPECT_FALSE(stage.backendReady);
+    EXPECT_EQ(stage.notReadyReason, "the tile set is not uploaded yet");
+    impl.uploadGround();
+    impl.refreshGround({});
+    EXPECT_EQ(impl.terrain.uploads, 0u);
+    EXPECT_EQ(impl.groundPatches.patches, 0u);
+
+    // The built ground: none yet, then one the device refuses.
+    options.terrainMode = TerrainMode::advanced;
+    impl.planes.setOptions(options);
+    impl.checkStageReady();
+    ASSERT_TRUE(impl.terrain.deviceObjectsMade) << impl.terrainReason;
+    ::testing::internal::CaptureStdout();
+    impl.uploadGround();
+    static_cast<void>(::testing::internal::GetCapturedStdout());
+    EXPECT_EQ(impl.groundUploadError, "no built ground to upload");
+    EXPECT_FALSE(impl.terrain.onDevice);
+    TempFolder folder("d3d12_ground_refused");
+    std::string error;
+    ASSERT_TRUE(putGeneratedGround(folder / "ground", stage, error)) << error;
+    impl.gpu.setRefusalThreshold(1);
+    ::testing::internal::CaptureStdout();
+    impl.uploadGround();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(impl.groundUploadError.rfind("the height texture was refused: ", 0), 0u) << impl.groundUploadError;
+    EXPECT_NE(printed.find("d3d12: the ground was not uploaded: the height texture was refused: "), std::string::npos)
+        << printed;
+    EXPECT_FALSE(impl.terrain.onDevice);
+    // Nothing on the device, nothing to patch.
+    impl.refreshGround({});
+    EXPECT_EQ(impl.groundPatches.patches, 0u);
+}
+
+TEST_F(D3D12GroundFolderFrameTest, AFrameWithoutAGroundWalksItsBatchesPlainly)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    // The title's 2D around its world, with no ground the backend can draw: every record is
+    // walked plainly, the ground's batch draws nothing and the world is not metered.
+    ConsoleBatch before, ground, after;
+    before.vertexCount = after.vertexCount = 3;
+    before.sequence = 0;
+    ground.batchKind = BatchKind::ground;
+    ground.sequence = 1;
+    after.sequence = 2;
+    impl.builder.batches = {before, ground, after};
+    ++impl.framesHooked;
+    impl.drawFrame();
+    EXPECT_FALSE(impl.advancedWorld);
+    EXPECT_EQ(impl.frameWalk.commandMap(), "p.p");
+    EXPECT_EQ(impl.groundFrames, 0u);
+    EXPECT_FALSE(impl.resolve.atmosphere.metering.hasMeter);
+    const D3D12FrameRecord& record = impl.frameRecords.ring()[impl.framesHooked % D3D12FrameRecords::kRing];
+    EXPECT_EQ(record.batches, 3u);
+    EXPECT_TRUE(record.hasWorld);
+
+    // An empty list: nothing walked, the record says so.
+    impl.builder.batches.clear();
+    ++impl.framesHooked;
+    impl.drawFrame();
+    EXPECT_EQ(impl.frameWalk.commandMap(), "");
+    EXPECT_FALSE(impl.frameRecords.ring()[impl.framesHooked % D3D12FrameRecords::kRing].hasWorld);
+}
+
+} // namespace
+} // namespace qv::test
