@@ -268,9 +268,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     D3D12Texture* mirrorRectCopy(const int32_t rect[4]);
     D3D12ConsoleCopies::Mirror consoleMirror();
 
-    // The frame's draw into the open list: the destination bound, the batch vertices staged
-    // and the batch list walked in the title's order.
-    void drawFrame();
     // A console record with vertices: its words into the host copy of video memory, the
     // ledger told of what it covers, then its passes.
     void drawConsoleRecord(const ConsoleBatch& batch);
@@ -346,7 +343,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     GroundPatchRecord groundPatches;
 
     // The frame's draw sequence, once a frame with the list open: the world the frame
-    // draws, its picture, the ground's frame step and cascades, and the walk of the batches.
+    // draws, its picture, the ground's frame step and cascades, the batch vertices staged
+    // and the walk of the batches in the title's order.
     void drawFrame();
     // The city's parts from the stage's ground, after the ground's own.
     void uploadCityParts(const TerrainStage& stage);
