@@ -21,6 +21,7 @@ struct CaptureLink;
 struct DrawCmd;
 struct FrameInput;
 struct RendererOptions;
+struct ScreenPoint;
 struct VramWrite;
 enum class SkyLayer : uint8_t;
 
@@ -141,6 +142,10 @@ private:
 
     void translateDraw(FrameContext& frame, const DrawCmd& cmd, const CaptureLink* link);
     void translateExtra(FrameContext& frame, const ExtraRecord& extra);
+    // A HUD quad or flat quad of the frame's lists; false when the extra names none it can draw.
+    bool translateHudQuad(FrameContext& frame, const ExtraRecord& extra);
+    // The points as triangles of three.
+    void addPoints(const std::vector<ScreenPoint>& points);
     void placeSunBatch(FrameContext& frame, const DrawCmd& cmd);
     void placeGroundBatch(FrameContext& frame, const DrawCmd& cmd, const CaptureLink* link);
     void translateUpload(FrameContext& frame, const DrawCmd& cmd);

@@ -435,11 +435,31 @@ void ConsoleFrameBuilder::translateExtra(FrameContext& frame, const ExtraRecord&
             ++groundFrames;
         placeGroundBatch(frame, cmd, nullptr);
         return;
+    case 3:
+    case 4:
+        if (!translateHudQuad(frame, extra))
+            return;
+        break;
     case 5:
     case 9: {
-        // The point lists of the sky dome and the insets come with the stage record.
         ConsoleBatch& batch = addBatch(BatchKind::draw, nullptr, cmd);
         batch.skyCode = extra.skyCode;
+        addPoints(extra.kind == 5 ? scene.frameRecord.points : scene.insetPoints(extra.index));
+        break;
+    }
+    case 7:
+    case 8: {
+        if (extra.index >= scene.stage.insets.size())
+            return;
+        const StageInset& inset = scene.stage.insets[extra.index];
+        const float x = float(scene.stage.drawOffset[0]), y = float(scene.stage.drawOffset[1]);
+        // The inset's window, or the backing behind it.
+        const float* r = inset.values;
+        const float window[4] = {inset.x0, inset.y0, inset.x1, inset.y1};
+        if (extra.kind == 8)
+            r = window;
+        addBatch(BatchKind::draw, nullptr, cmd);
+        addRect(r[0] + x, r[1] + y, r[2] + x, r[3] + y, 0, 0, 0, 0, extra.colour);
         break;
     }
     case 6:
@@ -449,11 +469,48 @@ void ConsoleFrameBuilder::translateExtra(FrameContext& frame, const ExtraRecord&
         batch.extraIsKind10 = extra.kind == 10 ? 1 : 0;
         break;
     }
-    default:
-        // Quads, flat quads and inset rectangles come from lists the HUD and the stage fill.
-        return;
+    default: return;
     }
     closeBatch();
+}
+
+bool ConsoleFrameBuilder::translateHudQuad(FrameContext& frame, const ExtraRecord& extra)
+{
+    const SceneResolve& scene = *frame.scene;
+    const float dx = float(scene.stage.drawOffset[0]) + scene.stage.subPixelOffset[0];
+    const float dy = float(scene.stage.drawOffset[1]) + scene.stage.subPixelOffset[1];
+    if (extra.kind == 3) {
+        const HudQuad* quad = scene.quadRecord(extra.index);
+        // A textured quad needs its picture, which no list gives yet.
+        if (!quad || !quad->flat)
+            return false;
+        addBatch(BatchKind::draw, nullptr, extra.cmd);
+        addRect(quad->corners[0][0] + dx, quad->corners[0][1] + dy, quad->corners[3][0] + dx, quad->corners[3][1] + dy,
+                0, 0, 0, 0, quad->colour);
+        return true;
+    }
+    if (extra.index >= scene.frameRecord.flatQuads.size())
+        return false;
+    const FlatQuad& flat = scene.frameRecord.flatQuads[extra.index];
+    addBatch(BatchKind::draw, nullptr, extra.cmd);
+    for (int corner : {0, 1, 2, 2, 1, 3}) {
+        ConsoleVertex& vertex = vertices.emplace_back();
+        vertex.x = flat.corners[corner][0] + dx;
+        vertex.y = flat.corners[corner][1] + dy;
+        vertex.colour = flat.colours[corner] | 0xFF000000u;
+    }
+    return true;
+}
+
+void ConsoleFrameBuilder::addPoints(const std::vector<ScreenPoint>& points)
+{
+    // Three points to a triangle; a last partial triangle is not drawn.
+    for (size_t i = 0; i < points.size() - points.size() % 3; ++i) {
+        ConsoleVertex& vertex = vertices.emplace_back();
+        vertex.x = points[i].x;
+        vertex.y = points[i].y;
+        vertex.colour = points[i].colour;
+    }
 }
 
 } // namespace qv

@@ -65,6 +65,9 @@ void SceneResolve::frameExtras(bool sunPlaced, bool groundPlaced, std::vector<Ex
         record.glow[2] = area.glowSize;
         return record;
     };
+    // Bits 5-6 of a texture page word: half, add, subtract, add a quarter.
+    auto pageBlend = [](uint16_t page) { return uint8_t(((page >> 5) & 3) + 1); };
+    const bool sunMode2 = options && options->sunMode == SunMode::modern;
     if (drawn && area.valid) {
         ExtraRecord fill = extra(0);
         fill.colour = skyFillColour;
@@ -79,14 +82,94 @@ void SceneResolve::frameExtras(bool sunPlaced, bool groundPlaced, std::vector<Ex
             fill.colour = dimColour(stage.sky, stage.sky.zenith);
         }
         out.push_back(fill);
+        if (skyDomeShown() && !frameRecord.points.empty()) {
+            ExtraRecord points = fill;
+            points.kind = 5;
+            points.hasSkyCode = 0;
+            points.skyCode = 8.0f;
+            out.push_back(points);
+        }
     }
+    if (drawn && !sunPlaced && area.valid) {
+        if (sun.visible && sun.batchOn && options && options->sunMode == SunMode::advanced) {
+            ExtraRecord sunExtra = extra(1);
+            sunExtra.cmd.blend = sun.batchBlend;
+            out.push_back(sunExtra);
+        }
+        if (sunMode2)
+            for (size_t i = 0; i < frameRecord.quadIndex.size(); ++i) {
+                const HudQuad* quad = quadRecord(i);
+                if (!quad)
+                    continue;
+                ExtraRecord quadExtra = extra(3);
+                quadExtra.index = uint32_t(i);
+                quadExtra.cmd.kind = quad->flat ? DrawCmd::rectangle : DrawCmd::quad;
+                quadExtra.cmd.blend = pageBlend(quad->texturePage);
+                out.push_back(quadExtra);
+            }
+    }
+    const uint32_t lateSequence = titleSky || titleWorld || folderGround ? worldLastDraw : 0;
     const bool terrain = ground.kind == GroundKind::terrain || ground.kind == GroundKind::tileSet;
     if (!groundPlaced && terrain && !ground.ownGround) {
         ExtraRecord groundExtra = extra(2);
-        groundExtra.cmd.sequence = titleSky || titleWorld || folderGround ? worldLastDraw : 0;
+        groundExtra.cmd.sequence = lateSequence;
         out.push_back(groundExtra);
     }
-    (void)sunPlaced;
+    if (!drawn || !area.valid)
+        return;
+    if (!sunPlaced && sunMode2)
+        for (size_t i = 0; i < frameRecord.flatQuads.size(); ++i) {
+            ExtraRecord flat = extra(4);
+            flat.index = uint32_t(i);
+            flat.cmd.sequence = lateSequence;
+            flat.cmd.blend = pageBlend(frameRecord.flatQuads[i].texturePage);
+            flat.cmd.maskCheck = frameRecord.flatQuadsCheckMask ? 1 : 0;
+            out.push_back(flat);
+        }
+    if (!caps.insets)
+        return;
+    for (size_t i = 0; i < stage.insets.size(); ++i) {
+        const StageInset& inset = stage.insets[i];
+        ExtraRecord marker = extra(6);
+        marker.index = uint32_t(i);
+        out.push_back(marker);
+        if (inset.backing) {
+            ExtraRecord backing = extra(7);
+            backing.index = uint32_t(i);
+            backing.colour = 0xFF000000u | uint32_t(inset.flags[0]) | uint32_t(inset.flags[1]) << 8 |
+                             uint32_t(inset.flags[2]) << 16;
+            out.push_back(backing);
+        }
+        ExtraRecord window = extra(8);
+        window.index = uint32_t(i);
+        window.colour = skyDomeShown() ? dimColour(stage.sky, stage.sky.zenith) : skyFillColour;
+        out.push_back(window);
+        if (!insetPoints(i).empty()) {
+            ExtraRecord points = extra(9);
+            points.index = uint32_t(i);
+            points.skyCode = 8.0f;
+            out.push_back(points);
+        }
+        ExtraRecord closing = extra(10);
+        closing.index = uint32_t(i);
+        out.push_back(closing);
+    }
+}
+
+const HudQuad* SceneResolve::quadRecord(size_t index) const
+{
+    if (index >= frameRecord.quadIndex.size() || frameRecord.quadIndex[index] < 0)
+        return nullptr;
+    const size_t record = size_t(frameRecord.quadIndex[index]);
+    return record < frameRecord.quads.size() ? &frameRecord.quads[record] : nullptr;
+}
+
+const std::vector<ScreenPoint>& SceneResolve::insetPoints(size_t index) const
+{
+    static const std::vector<ScreenPoint> none;
+    if (index >= stage.insets.size() || index >= frameRecord.insetPoints.size())
+        return none;
+    return frameRecord.insetPoints[index];
 }
 
 } // namespace qv

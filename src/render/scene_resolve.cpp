@@ -54,6 +54,7 @@ void SceneResolve::beginFrame()
     pass.scales[0] = pass.scales[1] = 1.0f;
     worldDrawnFrame = -1;
     gradientSeen = false;
+    resetFrameRecord();
 }
 
 void SceneResolve::count(PartTally which, uint32_t part)

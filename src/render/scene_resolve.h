@@ -18,6 +18,7 @@
 #include "render/frame_entries.h"
 #include "render/frame_ledger.h"
 #include "render/frame_pictures.h"
+#include "render/frame_record.h"
 #include "render/frame_world.h"
 #include "render/ground_follow.h"
 #include "render/held_sun.h"
@@ -288,6 +289,9 @@ public:
         float glowStrength = 1.0f;
         uint64_t discPicture = 0;
         uint64_t glowPicture = 0;
+        // The advanced sun is drawn as a batch of its own among the extras, with its blend.
+        bool batchOn = false;
+        uint8_t batchBlend = 0;
     };
 
     // One model the frame may draw and the parts it stands for.
@@ -368,6 +372,11 @@ public:
     // Whether the modern sky draws the stage's own sky record as a dome, or by its layers.
     bool skyDomeShown() const;
     bool skyLayersShown() const;
+    // The HUD quad the quad list's entry names; null when the entry or its record is missing.
+    const HudQuad* quadRecord(size_t index) const;
+    // The points of the stage's inset; empty past the insets.
+    const std::vector<ScreenPoint>& insetPoints(size_t index) const;
+    void resetFrameRecord() { frameRecord = FrameRecord{}; }
     // The frame's facts from the title and the stage folders it names: the stage record
     // made afresh with its depth cue, haze, fog band, display rectangle and time (returned,
     // in seconds), and the world's folder with its ground and models.
@@ -588,6 +597,7 @@ public:
     SkyArea skyArea;
     SkyStageStats skyStage;
     uint32_t skyFillColour = 0xFF000000;
+    FrameRecord frameRecord;
     // The first and last draw of the title's world, where the extras go among the draws.
     uint32_t worldFirstDraw = 0;
     uint32_t worldLastDraw = 0;

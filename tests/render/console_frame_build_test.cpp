@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -623,6 +624,96 @@ TEST(ConsoleFrameBuildTest, TheSunsDrawsAreTalliedEachFrame)
     EXPECT_EQ(frame.scene->sunDraws.sunBodyDraws, 0u);
     EXPECT_EQ(frame.scene->sunDraws.hasProjection, 0);
     EXPECT_FLOAT_EQ(frame.scene->sunDraws.bounds[0], 1e9f);
+}
+
+// The frame's HUD lists and an inset drawn among the extras: a flat HUD quad as one
+// rectangle, a textured one left out for want of its picture, a flat quad with its own
+// corner colours, and the inset's backing, window, markers and points (a partial triangle
+// left out), all at the draw offset.
+TEST(ConsoleFrameBuildTest, TheHudListsAndInsetsAreDrawnAsExtras)
+{
+    SyntheticFrame frame;
+    auto stage = std::make_unique<StageFrame>();
+    stage->source = StageSource::titleWorld;
+    frame.input.stage = stage.get();
+    frame.scene->titleWorld = true;
+    frame.options.sunMode = SunMode::modern;
+    frame.scene->caps.insets = 1;
+    StageFrame& s = frame.scene->stage;
+    s.drawOffset[1] = 256;
+    s.subPixelOffset[0] = 0.5f, s.subPixelOffset[1] = 0.25f;
+    StageInset& inset = s.insets.emplace_back();
+    inset.x0 = 100, inset.y0 = 10, inset.x1 = 140, inset.y1 = 40;
+    inset.backing = true;
+    const float backing[4] = {96, 6, 144, 44};
+    std::copy(backing, backing + 4, inset.values);
+    inset.flags[0] = 0x11, inset.flags[1] = 0x22, inset.flags[2] = 0x33;
+    FrameRecord& record = frame.scene->frameRecord;
+    record.quadIndex = {0, 1};
+    HudQuad& flat = record.quads.emplace_back();
+    flat.flat = 1;
+    flat.colour = 0xFF0000FFu;
+    const float corners[4][2] = {{10, 20}, {50, 20}, {10, 40}, {50, 40}};
+    std::copy(&corners[0][0], &corners[0][0] + 8, &flat.corners[0][0]);
+    record.quads.emplace_back().colour = 0xFF00FF00u; // textured
+    FlatQuad& quad = record.flatQuads.emplace_back();
+    const float square[4][2] = {{0, 0}, {8, 0}, {0, 8}, {8, 8}};
+    std::copy(&square[0][0], &square[0][0] + 8, &quad.corners[0][0]);
+    const uint32_t colours[4] = {0x010203, 0x040506, 0x070809, 0x0A0B0C};
+    std::copy(colours, colours + 4, quad.colours);
+    record.insetPoints.resize(1);
+    for (int i = 0; i < 7; ++i)
+        record.insetPoints[0].push_back({float(i), float(2 * i), 0xFF000000u + uint32_t(i)});
+    frame.build();
+
+    const ConsoleFrameBuilder& b = frame.builder;
+    auto batchOf = [&](uint32_t colour) -> const ConsoleBatch* {
+        for (const ConsoleBatch& batch : b.batches)
+            if (batch.vertexCount && b.vertices[batch.firstVertex].colour == colour)
+                return &batch;
+        return nullptr;
+    };
+    auto corner = [&](const ConsoleBatch& batch, uint32_t i) {
+        const ConsoleVertex& v = b.vertices[batch.firstVertex + i];
+        return std::array<float, 2>{v.x, v.y};
+    };
+    using P = std::array<float, 2>;
+    const ConsoleBatch* hud = batchOf(0xFF0000FFu);
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->vertexCount, 6u);
+    EXPECT_EQ(corner(*hud, 0), (P{10.5f, 276.25f}));
+    EXPECT_EQ(corner(*hud, 5), (P{50.5f, 296.25f}));
+    EXPECT_EQ(batchOf(0xFF00FF00u), nullptr);
+    const ConsoleBatch* flatBatch = batchOf(0xFF010203u);
+    ASSERT_NE(flatBatch, nullptr);
+    ASSERT_EQ(flatBatch->vertexCount, 6u);
+    const uint32_t order[6] = {0, 1, 2, 2, 1, 3};
+    for (uint32_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(b.vertices[flatBatch->firstVertex + i].colour, colours[order[i]] | 0xFF000000u);
+        EXPECT_EQ(corner(*flatBatch, i), (P{square[order[i]][0] + 0.5f, square[order[i]][1] + 256.25f}));
+    }
+    const ConsoleBatch* backingBatch = batchOf(0xFF332211u);
+    ASSERT_NE(backingBatch, nullptr);
+    EXPECT_EQ(corner(*backingBatch, 0), (P{96, 262}));
+    EXPECT_EQ(corner(*backingBatch, 5), (P{144, 300}));
+    bool window = false;
+    for (const ConsoleBatch& batch : b.batches)
+        if (batch.vertexCount == 6 && b.vertices[batch.firstVertex].colour == 0xFF804020u &&
+            corner(batch, 0) == P{100, 266})
+            window = corner(batch, 5) == P{140, 296};
+    EXPECT_TRUE(window) << "the window in the sky fill's colour";
+    const ConsoleBatch* points = batchOf(0xFF000000u);
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(points->vertexCount, 6u);
+    EXPECT_EQ(points->skyCode, 8.0f);
+    EXPECT_EQ(corner(*points, 5), (P{5, 10}));
+    std::vector<uint8_t> markers;
+    for (const ConsoleBatch& batch : b.batches)
+        if (batch.batchKind == BatchKind::extraMarker) {
+            EXPECT_EQ(batch.extraIndex, 0);
+            markers.push_back(batch.extraIsKind10);
+        }
+    EXPECT_EQ(markers, (std::vector<uint8_t>{0, 1}));
 }
 
 } // namespace

@@ -39,6 +39,7 @@ LentModelAsset::LentModelAsset(std::shared_ptr<const ModelAsset> asset) : held(s
         material.masked = source.alphaMode == gltf::AlphaMode::Mask;
         material.doubleSided = source.doubleSided;
         material.consoleLook = info.console;
+        material.lamp = info.lamps; // the build keeps the mark only on a glowing material
     }
     assetView.serial = model.serial;
     assetView.name = model.name;

@@ -25,6 +25,9 @@ struct ModelPrimitiveView {
     int32_t node = -1;          // the node it hangs from; negative for none
     bool paintSheet = false;    // it takes the paint sheet
     std::array<float, 6> box{}; // its vertices' box: least x, y, z, then greatest
+    // The point a lamp is ordered by, in the model's units, when it has one.
+    bool hasAnchor = false;
+    std::array<float, 3> anchor{};
 };
 
 // What the primitive draws read of a material.
@@ -41,6 +44,14 @@ struct ModelMaterialView {
     bool nearest = false;
     std::array<float, 4> factors{1, 1, 1, 1};
     bool skipRays = false; // the packages leave its primitives out of the rays
+    // An emissive lamp, and one that casts a beam.
+    bool lamp = false;
+    bool beam = false;
+    // Left out of the lit calls always, or when the model is lit by the console's light;
+    // its lit calls' class (0 the first, 1 the second, left out on a pinned model).
+    bool skipLit = false;
+    bool skipConsoleLit = false;
+    uint8_t litClass = 0;
 };
 
 // A texture the model packages prepared ahead of the frame: kind 0 RGBA8, 1 BC7, 2 BC5,
@@ -166,6 +177,9 @@ struct PlacedModelView {
     // before's (empty: the same as now).
     std::span<const float> nodeRows{};
     std::span<const float> previousNodeRows{};
+    std::string name{};  // empty: the asset's name stands for it
+    bool unlit = false;  // drawn with its texture and vertex colour only
+    bool pinned = false; // treated as not moving
 };
 
 // One exhaust of the frame's models, positions from the eye: the programs' ModelExhaust

@@ -49,6 +49,9 @@ struct ModelLighting {
     float floorHeight = 0.0f; // metres
 
     std::vector<PointLight> pointLights;
+    // With an atmosphere, a model lit by the console's light still leaves out the materials
+    // marked for that.
+    bool consoleLightSkipsWithAtmosphere = true;
 
     // Feature switches read by modelPassFeatures.
     bool switchC = false;

@@ -192,6 +192,9 @@ struct StageFrame {
     double worldClock = 0.0;
     std::vector<FrameCamera> cameras;
     std::vector<StageInset> insets;
+    // Where the title draws its HUD quads and insets on the screen.
+    int32_t drawOffset[2] = {};
+    float subPixelOffset[2] = {};
     uint32_t captureDepth = 0;
     Projection projection;
     Display display;

@@ -205,6 +205,7 @@ TEST(RegistryCatalogueTest, ALoadedPackagesModelIsLentAsTheModelPassesReadIt)
     material.material.baseColorFactor[1] = 0.25f;
     material.material.alphaMode = gltf::AlphaMode::Mask;
     material.console = 1;
+    material.lamps = true;
     asset.levelCount = 2;
     RegistryCatalogue catalogue(
         registry, [&](const std::string& name) { return name == "pack/rover" ? rover : package(name, 0, 0.0f, 0.0f); });
@@ -234,6 +235,7 @@ TEST(RegistryCatalogueTest, ALoadedPackagesModelIsLentAsTheModelPassesReadIt)
     EXPECT_EQ(view->materials[0].factors, (std::array{1.0f, 0.25f, 1.0f, 1.0f}));
     EXPECT_TRUE(view->materials[0].masked);
     EXPECT_EQ(view->materials[0].consoleLook, 1);
+    EXPECT_TRUE(view->materials[0].lamp);
     EXPECT_EQ(view->levels, 2);
     EXPECT_EQ(view->nodes, 3u);
     EXPECT_EQ(catalogue.lendAsset("pack/rover"), view) << "viewed once while the package holds the model";
