@@ -87,8 +87,10 @@ TEST(D3D11RaceWindowTest, F9ShowsTheRaceInTheModernModeAndF2WritesIt)
     ASSERT_TRUE(test::readWindowPicture(modern, console.sys.gpu, read))
         << "no picture a whole multiple of the console's";
     ASSERT_GE(read.factor, 2u);
-    std::printf("the race in the window at %ux: %.2f dB\n", read.factor, read.psnr);
+    std::printf("the race in the window at %ux: %.2f dB, %.2f dB within a pixel\n", read.factor, read.psnr,
+                read.withinAPixel);
     EXPECT_GE(read.psnr, 22.0) << "the race as the console shows it";
+    EXPECT_GE(read.withinAPixel, 28.0) << "the race as the console shows it, within a pixel";
 
     testing::internal::CaptureStdout();
     window.host.onF2();

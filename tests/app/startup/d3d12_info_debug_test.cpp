@@ -78,7 +78,7 @@ TEST(D3D12InfoDebugTest, EveryReportAnswersThroughTheDebugServer)
         {"reflex", "reflex: not available\n"},
         {"cache", "  the radiance cache (docs/PT_MODE.md 32): "},
         {"jumps", "jumps: not kept on this backend yet\n"},
-        {"d3d12", "d3d12: 2 pipelines "},
+        {"d3d12", "d3d12: 3 pipelines "},
         {"", "d3d12: adapter "},
         {"d3d12x", "d3d12: adapter "},
         {"cputime clear", "cpu timings cleared\n"},

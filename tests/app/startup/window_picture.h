@@ -18,6 +18,7 @@ struct WindowPicture {
     uint32_t height = 0;
     uint32_t factor = 0; // the window's picture over the console's, in each direction
     double psnr = 0.0;
+    double withinAPixel = 0.0; // the same against the nearest of the console's pixels around
 };
 
 // False when the picture cannot be read or is no whole multiple of the console's.
@@ -33,6 +34,8 @@ inline bool readWindowPicture(IRenderer& renderer, const Gpu& gpu, WindowPicture
     if (out.factor == 0 || out.width != shownWidth * out.factor || out.height != uint32_t(shownHeight) * out.factor)
         return false;
     out.psnr = psnrAgainstConsole(out.pixels, out.width, out.height, shown, shownWidth, out.factor);
+    out.withinAPixel = psnrWithinAConsolePixel(out.pixels, out.width, out.height, shown, shownWidth,
+                                               uint32_t(shownHeight), out.factor);
     return true;
 }
 

@@ -13,36 +13,6 @@ namespace {
 
 using D3D11DemoPictureTest = D3D11RendererFixture;
 
-// The peak signal-to-noise ratio over every pixel, each against the nearest colour of the console's pixels within
-// one of its own (the nine around the one under it): the picture as the console's up to where
-// the exact projection of a 3D corner and the console's whole pixel part.
-double psnrWithinAPixel(const std::vector<uint32_t>& modern, uint32_t width, uint32_t height,
-                        const std::vector<uint32_t>& console, uint32_t consoleWidth, uint32_t consoleHeight)
-{
-    double squares = 0.0;
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x) {
-            const uint32_t a = modern[size_t(y) * width + x];
-            double nearest = 1e30;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int cx = int(x / 2) + dx, cy = int(y / 2) + dy;
-                    if (cx < 0 || cy < 0 || cx >= int(consoleWidth) || cy >= int(consoleHeight))
-                        continue;
-                    const uint32_t b = console[size_t(cy) * consoleWidth + size_t(cx)];
-                    double d2 = 0.0;
-                    for (const int shift : {0, 8, 16}) {
-                        const double d = double(a >> shift & 0xFF) - double(b >> shift & 0xFF);
-                        d2 += d * d;
-                    }
-                    nearest = std::min(nearest, d2);
-                }
-            squares += nearest;
-        }
-    const double mse = squares / (3.0 * width * height);
-    return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
-}
-
 TEST_F(D3D11DemoPictureTest, TheRaceAtTwiceTheConsolesResolutionLooksLikeTheConsolesPicture)
 {
     test::DemoRace race;
@@ -82,7 +52,8 @@ TEST_F(D3D11DemoPictureTest, TheRaceAtTwiceTheConsolesResolutionLooksLikeTheCons
         ASSERT_EQ(shownHeight, 240);
         const double psnr = test::psnrAgainstConsole(modern, width, height, shown, shownWidth, 2);
         const double atSamples = test::psnrAgainstConsole(modern, width, height, shown, shownWidth, 2, 2);
-        const double withinAPixel = psnrWithinAPixel(modern, width, height, shown, shownWidth, uint32_t(shownHeight));
+        const double withinAPixel = test::psnrWithinAConsolePixel(modern, width, height, shown, shownWidth,
+                                                                  uint32_t(shownHeight), 2);
         std::printf("frame %llu: %.2f dB, %.2f dB at the console's sample points, %.2f dB within a pixel\n",
                     static_cast<unsigned long long>(frame), psnr, atSamples, withinAPixel);
         lowest = std::min(lowest, psnr);

@@ -5,6 +5,7 @@
 // against exact pixels or a reference worked out here from what the pass read back.
 #include "model_pass_fixture.h"
 #include "render/model_pass/model_blackbody.h"
+#include "render/model_pass/occlusion_reference.h"
 #include "world_read_back.h"
 
 #include <cmath>
@@ -307,7 +308,7 @@ TEST_F(D3D11ModelShadingPictureTest, AWallIsOccludedBesideAModelInFrontOfItAndTa
     // the sun from the right, ahead of the wall.
     add(4.0f, 4.0f, {0.5f, 0.5f, 0.5f, 1});
     add(0.25f, 3.5f, {0.5f, 0.5f, 0.5f, 1});
-    block.mfAo = {1.0f, 1.0f, 0, 3};
+    block.mfAo = {2.0f, 1.0f, 0, 3};
     const float s = float(std::sqrt(0.5));
     block.mfSun = {s, 0, -s, 0};
     const std::vector<uint8_t> picture = draw();
@@ -316,84 +317,27 @@ TEST_F(D3D11ModelShadingPictureTest, AWallIsOccludedBesideAModelInFrontOfItAndTa
     const auto rawAt = [&raw](uint32_t x, uint32_t y) {
         return std::array<int, 2>{raw[(y * kSide + x) * 2], raw[(y * kSide + x) * 2 + 1]};
     };
-    // Far from the square the flat wall is open and in the sun (near the corner, seen
-    // slanting, within a few per cent: the steps read whole texels off the slice's line); so
-    // is the square itself, seen square on.
-    EXPECT_GE(rawAt(60, 4)[0], 245);
-    EXPECT_EQ(rawAt(60, 4)[1], 255);
-    EXPECT_GE(rawAt(32, 32)[0], 254);
-    EXPECT_EQ(rawAt(32, 32)[1], 255);
-    // Just beside the square the wall is hemmed in, and left of it the square stands
-    // between the wall and the sun; right of it the sun is clear.
-    EXPECT_LT(rawAt(28, 32)[0], 235);
-    EXPECT_EQ(rawAt(28, 32)[1], 0);
-    EXPECT_LT(rawAt(37, 32)[0], 245);
-    EXPECT_EQ(rawAt(37, 32)[1], 255);
-    // The reference: the same four slices of eight steps each way over the screen depth the
-    // pass read back, each slice's visible arc measured against the slice left open.
+    // The programs' search done here over the screen depth the pass read back: within a few
+    // steps of 255 everywhere.
     const std::vector<uint8_t> depthBytes = qv::test::readBackLevel0(*device, *context, *pass.screenDepth.texture, 4);
-    const auto distance = [&](int x, int y) {
-        const float d = floatAt(depthBytes, size_t(std::clamp(y, 0, 63)) * kSide + size_t(std::clamp(x, 0, 63)));
-        return d > 0.0f ? 0.0625 / d : 1e30;
-    };
-    using V3 = std::array<double, 3>;
-    const auto point = [&](int x, int y) {
-        const double z = distance(x, y);
-        return V3{((x + 0.5) / 32.0 - 1.0) * z, (1.0 - (y + 0.5) / 32.0) * z, z};
-    };
-    const auto sub = [](const V3& a, const V3& b) { return V3{a[0] - b[0], a[1] - b[1], a[2] - b[2]}; };
-    const auto dot = [](const V3& a, const V3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
-    const auto cross = [](const V3& a, const V3& b) {
-        return V3{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-    };
-    const auto unit = [&](const V3& a) {
-        const double l = std::sqrt(dot(a, a));
-        return V3{a[0] / l, a[1] / l, a[2] / l};
-    };
-    const auto reference = [&](int x, int y) {
-        const V3 c = point(x, y);
-        const V3 l = point(x - 1, y), r = point(x + 1, y), u = point(x, y - 1), d = point(x, y + 1);
-        const V3 dx = std::abs(r[2] - c[2]) < std::abs(c[2] - l[2]) ? sub(r, c) : sub(c, l);
-        const V3 dy = std::abs(d[2] - c[2]) < std::abs(c[2] - u[2]) ? sub(d, c) : sub(c, u);
-        const V3 n = unit(cross(dx, dy));
-        const V3 v = unit(V3{-c[0], -c[1], -c[2]});
-        const double radius = std::min(32.0 / c[2], 16.0);
-        double sum = 0, weight = 0;
-        for (int k = 0; k < 4; ++k) {
-            const double phi = (k + 0.5) * 0.785398;
-            const double dir[2] = {std::cos(phi), std::sin(phi)};
-            const V3 axis = unit(cross(V3{dir[0], -dir[1], 0}, v));
-            const V3 ortho = unit(cross(v, axis));
-            const double along = dot(n, axis);
-            const V3 projN{n[0] - axis[0] * along, n[1] - axis[1] * along, n[2] - axis[2] * along};
-            const double projLen = std::sqrt(dot(projN, projN));
-            const double cosN = std::clamp(dot(projN, v) / projLen, -1.0, 1.0);
-            const double nAngle = (dot(ortho, projN) < 0 ? -1.0 : 1.0) * std::acos(cosN);
-            double horizon[2] = {-1, -1};
-            for (int j = 1; j <= 8; ++j)
-                for (int side = 0; side < 2; ++side) {
-                    const double sign = side == 0 ? 1.0 : -1.0;
-                    const int qx = int(std::floor(x + sign * dir[0] * radius * j / 8 + 0.5));
-                    const int qy = int(std::floor(y + sign * dir[1] * radius * j / 8 + 0.5));
-                    if (qx < 0 || qy < 0 || qx >= 64 || qy >= 64 || distance(qx, qy) >= 1e30)
-                        continue;
-                    const V3 w = sub(point(qx, qy), c);
-                    const double len = std::sqrt(dot(w, w));
-                    if (len < 1e-6 || len > 1.0)
-                        continue;
-                    horizon[side] = std::max(horizon[side], dot(w, v) / len);
-                }
-            const double h0 = nAngle + std::max(-std::acos(horizon[1]) - nAngle, -1.570796);
-            const double h1 = nAngle + std::min(std::acos(horizon[0]) - nAngle, 1.570796);
-            const double sinN = std::sin(nAngle);
-            sum += projLen * (0.25 * (-std::cos(2 * h0 - nAngle) + cosN + 2 * h0 * sinN) +
-                              0.25 * (-std::cos(2 * h1 - nAngle) + cosN + 2 * h1 * sinN));
-            weight += projLen * (cosN + nAngle * sinN);
+    std::vector<float> depth(size_t(kSide) * kSide);
+    for (size_t i = 0; i < depth.size(); ++i)
+        depth[i] = float(floatAt(depthBytes, i));
+    const qv::test::occlusion::Reference reference{depth, block, int(kSide)};
+    int worst = 0;
+    for (uint32_t y = 0; y < kSide; ++y)
+        for (uint32_t x = 0; x < kSide; ++x) {
+            const std::array<double, 2> want = reference.at(int(x), int(y));
+            worst = std::max(worst, int(std::abs(rawAt(x, y)[0] - want[0] * 255) + 0.5));
+            EXPECT_EQ(rawAt(x, y)[1], want[1] > 0.5 ? 255 : 0) << "contact at " << x << "," << y;
         }
-        return std::clamp(sum / weight, 0.0, 1.0) * 255;
-    };
-    for (const auto& [x, y] : {std::pair{28, 32}, {37, 32}, {32, 28}, {60, 4}, {32, 32}})
-        EXPECT_NEAR(rawAt(uint32_t(x), uint32_t(y))[0], reference(x, y), 2) << x << "," << y;
+    EXPECT_LE(worst, 4) << "the occlusion within four steps of 255 of the reference";
+    // Just beside the square the wall is hemmed in, more than far from it; left of it the
+    // square stands between the wall and the sun, right of it the sun is clear.
+    EXPECT_LT(rawAt(28, 32)[0] + 4, rawAt(20, 32)[0]);
+    EXPECT_EQ(rawAt(28, 32)[1], 0);
+    EXPECT_EQ(rawAt(37, 32)[1], 255);
+    EXPECT_EQ(rawAt(60, 4)[1], 255);
 
     // Blurred, the open wall stays whole, and the picture takes the sun away where the
     // contact shadow falls.

@@ -2,6 +2,7 @@
 // plane (a near wall, a step back to a far wall, sky to the right) and compared with the
 // same horizon search, contact march and depth-aware blur done here in doubles.
 #include "d3d12_renderer_rig.h"
+#include "render/model_pass/occlusion_reference.h"
 
 #include "render/d3d12/d3d12_model_pass.h"
 #include "render/d3d12/d3d12_target_makers.h"
@@ -13,42 +14,9 @@ namespace qv::test {
 namespace {
 
 constexpr int kSide = 32;
-constexpr double kPi = 3.14159265358979;
 constexpr double kNear = 10, kFar = 10.8;
 constexpr int kStepColumn = 14;
 constexpr int kSkyColumn = 28;
-
-struct V3 {
-    double x = 0, y = 0, z = 0;
-};
-V3 operator+(V3 a, V3 b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-V3 operator-(V3 a, V3 b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-V3 operator*(V3 a, double s)
-{
-    return {a.x * s, a.y * s, a.z * s};
-}
-double dot(V3 a, V3 b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-V3 cross(V3 a, V3 b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-V3 unit(V3 a)
-{
-    return a * (1.0 / std::sqrt(dot(a, a)));
-}
-double clamp01(double v)
-{
-    return std::clamp(v, 0.0, 1.0);
-}
 
 // The frame: a lens of 32 pixels over 32 x 32 centred, identity camera rows (y up), the
 // occlusion's radius 3 and the contact reach 2, the sun low on the left, on the camera's side.
@@ -78,105 +46,6 @@ std::vector<float> fixtureDepth()
             depth[size_t(y) * kSide + x] = float(0.0625 / (x < kStepColumn ? kNear : kFar));
     return depth;
 }
-
-// The programs' search, in doubles.
-struct Reference {
-    const std::vector<float>& depth;
-    const ModelFrame& f;
-
-    V3 pointAt(int x, int y) const
-    {
-        if (x < 0 || y < 0 || x >= kSide || y >= kSide)
-            return {};
-        const double d = depth[size_t(y) * kSide + x];
-        if (!(d > 0))
-            return {};
-        const double z = f.mfDepth[1] / d;
-        const double nx = (x + 0.5) / kSide * 2 - 1, ny = 1 - (y + 0.5) / kSide * 2;
-        return {nx / f.mfProj[0] * z, ny / f.mfProj[1] * z, z};
-    }
-    V3 side(V3 p, int x, int y, int sx, int sy) const
-    {
-        const V3 a = pointAt(x - sx, y - sy), a2 = pointAt(x - 2 * sx, y - 2 * sy);
-        const V3 b = pointAt(x + sx, y + sy), b2 = pointAt(x + 2 * sx, y + 2 * sy);
-        const double ea = a.z > 0 && a2.z > 0 ? std::abs(2 * a.z - a2.z - p.z) : a.z > 0 ? 1e30 : 3e38;
-        const double eb = b.z > 0 && b2.z > 0 ? std::abs(2 * b.z - b2.z - p.z) : b.z > 0 ? 1e30 : 3e38;
-        return ea < eb ? p - a : b - p;
-    }
-    std::array<double, 2> at(int x, int y) const
-    {
-        const V3 p = pointAt(x, y);
-        if (!(p.z > 0))
-            return {1, 1};
-        V3 n = unit(cross(side(p, x, y, 1, 0), side(p, x, y, 0, 1)));
-        const V3 view = unit(p * -1.0);
-        if (dot(n, view) < 0)
-            n = n * -1.0;
-        static constexpr int kBayer[16] = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
-        const double j = (kBayer[(y & 3) * 4 + (x & 3)] + 0.5) / 16;
-        const double j2 = 7 * j + 0.3125 - std::floor(7 * j + 0.3125);
-        const uint32_t flags = uint32_t(f.mfAo[3]) & 3u;
-        double ao = 1;
-        const double radius = f.mfAo[0];
-        const double radiusPx = std::min(radius * f.mfProj[0] * kSide * 0.5 / p.z, kSide * 0.25);
-        if ((flags & 1u) && radiusPx >= 1) {
-            double visible = 0;
-            for (int s = 0; s < 4; ++s) {
-                const double phi = (s + j) * kPi / 4;
-                const double dx = std::cos(phi), dy = std::sin(phi);
-                const V3 along = {dx, -dy, 0};
-                double horizon[2] = {-1, -1};
-                for (int k = 0; k < 2; ++k) {
-                    const double sign = k == 0 ? 1 : -1;
-                    for (int step = 0; step < 8; ++step) {
-                        const double t = (step + j2) / 8;
-                        const double dist = std::max(t * t * radiusPx, step + 1.0);
-                        const V3 sp = pointAt(int(std::floor(x + 0.5 + sign * dx * dist)),
-                                              int(std::floor(y + 0.5 + sign * dy * dist)));
-                        if (!(sp.z > 0))
-                            continue;
-                        const V3 d = sp - p;
-                        const double len2 = dot(d, d);
-                        const V3 u = d * (1 / std::sqrt(len2));
-                        const double w = clamp01(1 - len2 / (radius * radius)) * clamp01((dot(u, n) - 0.08) / 0.12);
-                        horizon[k] = std::max(horizon[k], -1 + (dot(u, view) + 1) * w);
-                    }
-                }
-                const V3 ortho = along - view * dot(along, view);
-                const V3 axis = unit(cross(ortho, view));
-                const V3 projected = n - axis * dot(n, axis);
-                const double length = std::sqrt(dot(projected, projected));
-                const double cosN = clamp01(dot(projected, view) / length);
-                const double angle = (dot(ortho, projected) >= 0 ? 1 : -1) * std::acos(cosN);
-                double h0 = -std::acos(std::clamp(horizon[1], -1.0, 1.0));
-                double h1 = std::acos(std::clamp(horizon[0], -1.0, 1.0));
-                h0 = angle + std::clamp(h0 - angle, -kPi / 2, kPi / 2);
-                h1 = angle + std::clamp(h1 - angle, -kPi / 2, kPi / 2);
-                visible += length * ((cosN + 2 * h0 * std::sin(angle) - std::cos(2 * h0 - angle)) / 4 +
-                                     (cosN + 2 * h1 * std::sin(angle) - std::cos(2 * h1 - angle)) / 4);
-            }
-            ao = clamp01(visible / 4);
-        }
-        double contact = 1;
-        const double reach = f.mfAo[1];
-        const V3 sun = unit({f.mfSun[0], f.mfSun[1], f.mfSun[2]});
-        if (flags & 2u) {
-            const V3 from = p + n * (0.0005 * p.z);
-            for (int k = 0; k < 16; ++k) {
-                const V3 a = from + sun * (reach * (k + j) / 16);
-                const double px = (a.x / a.z * f.mfProj[0] + 1) * 0.5 * kSide;
-                const double py = (1 - a.y / a.z * f.mfProj[1]) * 0.5 * kSide;
-                const V3 seen = pointAt(int(std::floor(px)), int(std::floor(py)));
-                const double behind = a.z - seen.z;
-                if (seen.z > 0 && behind > 0.0004 * p.z && behind < std::max(2 * reach, 0.002 * p.z)) {
-                    contact = 0;
-                    break;
-                }
-            }
-        }
-        return {ao, contact};
-    }
-};
 
 class D3D12ModelOcclusionPictureTest : public D3D12RendererRig {
 protected:
@@ -255,7 +124,7 @@ TEST_F(D3D12ModelOcclusionPictureTest, TheHorizonSearchAndTheContactMarchMatchTh
     const ModelFrame frame = fixtureFrame(3);
     const std::vector<uint8_t> raw = draw("psAo", frame, DXGI_FORMAT_R8G8B8A8_UNORM, kSide, nullptr);
     ASSERT_EQ(raw.size(), size_t(kSide) * kSide * 4);
-    const Reference reference{depthValues, frame};
+    const occlusion::Reference reference{depthValues, frame, kSide};
     int worst = 0, creased = 0, open = 0, shadowed = 0, lit = 0;
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {
@@ -329,7 +198,7 @@ TEST_F(D3D12ModelOcclusionPictureTest, TheBlurAndTheUpsampleKeepToTheirDepthAndM
         ASSERT_EQ(raw.size(), size_t(rawSide) * rawSide * 4);
         if (scale == 2) {
             // A half-size texel is the whole-size pixel at twice its place.
-            const Reference reference{depthValues, frame};
+            const occlusion::Reference reference{depthValues, frame, kSide};
             for (uint32_t y = 0; y < rawSide; y += 3)
                 for (uint32_t x = 0; x < rawSide; x += 3)
                     EXPECT_NEAR(raw[(size_t(y) * rawSide + x) * 4],
