@@ -5,8 +5,8 @@
 
 #include "platform/log.h"
 #include "render/batch_draw_state.h"
-#include "render/console_pass.h"
 #include "render/batch_list_world.h"
+#include "render/console_pass.h"
 #include "render/d3d11/vram_region_copy.h"
 #include "render/pictures/bgra_texture.h"
 
