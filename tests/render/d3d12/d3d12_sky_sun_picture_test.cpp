@@ -86,95 +86,132 @@ DrawCmd gameDisc(int dx)
     return d;
 }
 
+// What one frame showed and counted.
+struct SkySunFrame {
+    std::vector<uint32_t> picture;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint64_t bodiesFromLaw = 0;
+    bool ownGradient = false;
+
+    int channel(uint32_t x, uint32_t y, int c) const { return int(picture[y * width + x] >> (16 - 8 * c) & 0xFF); }
+    // The sun's body: white shaded by 77, a grey where the sky has none.
+    bool isSun(uint32_t x, uint32_t y) const
+    {
+        const int r = channel(x, y, 0), g = channel(x, y, 1), b = channel(x, y, 2);
+        return g > 120 && std::abs(r - g) < 8 && std::abs(b - g) < 8;
+    }
+};
+
 class D3D12SkySunPictureTest : public D3D12RendererRig {
 protected:
-    void TearDown() override
+    void SetUp() override
     {
-        scope.reset();
-        executor.reset();
+        D3D12RendererRig::SetUp();
+        std::string reason;
+        ASSERT_TRUE(gfx::VulkanD3d12Executor::open(executor, reason)) << reason;
+    }
+    void TearDown() override { executor.reset(); }
+
+    // A renderer of the title under the sun mode draws the video memory whole, then a frame of
+    // the sky's gradient and the game's disc drawn 20 pixels right of the law's place.
+    SkySunFrame drawSkyAndSun(SunMode sunMode)
+    {
+        // They outlive the renderer, which hooks the capture.
+        Gpu console;
+        SceneCapture capture;
+        std::unique_ptr<gfx::D3d12ExecutorScope> scope;
+        auto source = std::make_unique<SetOptions>();
+        source->options.sunMode = sunMode;
+        D3D12Renderer renderer(std::make_unique<MapSettings>(std::map<std::string, std::string>{}), std::move(source),
+                               &title, std::make_unique<gfx::D3d12Entry>(gfx::DxgiSetup{}, gfx::D3d12Config{}),
+                               cache->root());
+        D3D12Renderer::Impl& impl = renderer.impl();
+        impl.makeTrees = smallTreeAssets;
+        start(renderer);
+        scope = std::make_unique<gfx::D3d12ExecutorScope>(*static_cast<gfx::D3d12Device*>(impl.gpu.device()),
+                                                          *executor);
+
+        // The disc's texture: index 1 over its texels, white in the palette.
+        for (uint32_t y = 256; y < 264; ++y)
+            for (uint32_t x = 128; x < 130; ++x)
+                console.vram.at(x, y) = 0x1111;
+        for (uint32_t i = 0; i < 16; ++i)
+            console.vram.at(272 + i, 0) = 0x7FFF;
+        console.publishedDisplay.enabled = true;
+        FrameInput input;
+        input.gpu = &console;
+        input.capture = &capture;
+        input.frame = 1;
+        renderer.takeFrame(input);
+        renderer.present(PresentAsk{});
+
+        // The capture sees each draw go by as the console draws it.
+        console.publishedDraws = {skyGradientDraw(), gameDisc(20)};
+        for (const DrawCmd& draw : console.publishedDraws)
+            capture.drawHook(console, draw);
+        input.frame = 2;
+        renderer.takeFrame(input);
+        renderer.present(PresentAsk{});
+        EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+
+        SkySunFrame frame;
+        EXPECT_TRUE(renderer.readPicture(frame.picture, frame.width, frame.height));
+        frame.bodiesFromLaw = impl.resolve.sunDrawnFromLaw[0];
+        frame.ownGradient = impl.resolve.skyMarks.ownGradient;
+        return frame;
     }
 
     SkyTitle title;
     std::unique_ptr<gfx::VulkanD3d12Executor> executor;
-    std::unique_ptr<gfx::D3d12ExecutorScope> scope;
-    Gpu console;
-    SceneCapture capture;
 };
 
 TEST_F(D3D12SkySunPictureTest, TheSkyShowsItsGradientAndTheSunWhereTheSunLawPutsIt)
 {
-    std::string reason;
-    ASSERT_TRUE(gfx::VulkanD3d12Executor::open(executor, reason)) << reason;
-    auto source = std::make_unique<SetOptions>();
-    source->options.sunMode = SunMode::modern;
-    D3D12Renderer renderer(std::make_unique<MapSettings>(std::map<std::string, std::string>{}), std::move(source),
-                           &title, std::make_unique<gfx::D3d12Entry>(gfx::DxgiSetup{}, gfx::D3d12Config{}),
-                           cache->root());
-    D3D12Renderer::Impl& impl = renderer.impl();
-    impl.makeTrees = smallTreeAssets;
-    start(renderer);
-    scope = std::make_unique<gfx::D3d12ExecutorScope>(*static_cast<gfx::D3d12Device*>(impl.gpu.device()), *executor);
-
-    // The disc's texture: index 1 over its texels, white in the palette.
-    for (uint32_t y = 256; y < 264; ++y)
-        for (uint32_t x = 128; x < 130; ++x)
-            console.vram.at(x, y) = 0x1111;
-    for (uint32_t i = 0; i < 16; ++i)
-        console.vram.at(272 + i, 0) = 0x7FFF;
-    console.publishedDisplay.enabled = true;
-    FrameInput input;
-    input.gpu = &console;
-    input.capture = &capture;
-    input.frame = 1;
-    renderer.takeFrame(input);
-    renderer.present(PresentAsk{});
-
-    // The game drew its sun 20 pixels right of the law's place; the capture saw each draw go
-    // by, as the console drew it.
-    console.publishedDraws = {skyGradientDraw(), gameDisc(20)};
-    for (const DrawCmd& draw : console.publishedDraws)
-        capture.drawHook(console, draw);
-    input.frame = 2;
-    renderer.takeFrame(input);
-    renderer.present(PresentAsk{});
-    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
-    EXPECT_EQ(impl.resolve.sunDrawnFromLaw[0], 1u) << "the body drawn from the law";
-    EXPECT_TRUE(impl.resolve.skyMarks.ownGradient);
-
-    std::vector<uint32_t> picture;
-    uint32_t width = 0, height = 0;
-    ASSERT_TRUE(renderer.readPicture(picture, width, height));
-    ASSERT_EQ(width, 320u);
-    ASSERT_EQ(height, 240u);
-    const auto channel = [&](uint32_t x, uint32_t y, int c) {
-        return int(picture[y * width + x] >> (16 - 8 * c) & 0xFF);
+    // The modern sun draws the body from the law; the game's sun as the game drew it.
+    struct Case {
+        SunMode mode;
+        uint32_t sunX;
+        uint64_t fromLaw;
     };
+    for (const Case& c : {Case{SunMode::modern, 45, 1}, Case{SunMode::game, 65, 0}}) {
+        SCOPED_TRACE(c.mode == SunMode::modern ? "the modern sun" : "the game's sun");
+        const SkySunFrame frame = drawSkyAndSun(c.mode);
+        ASSERT_EQ(frame.width, 320u);
+        ASSERT_EQ(frame.height, 240u);
+        EXPECT_EQ(frame.bodiesFromLaw, c.fromLaw);
+        EXPECT_TRUE(frame.ownGradient);
 
-    // The gradient down a column clear of the sun: each channel at its drawn share of the way
-    // from the top colour to the bottom one, within a few levels, red rising and blue falling.
-    int lastRed = -1, lastBlue = 256;
-    for (uint32_t y = 0; y < 240; y += 8) {
-        for (int c = 0; c < 3; ++c) {
-            const int expected = top[c] + (bottom[c] - top[c]) * int(y) / 240;
-            EXPECT_LE(std::abs(channel(200, y, c) - expected), 4) << "channel " << c << " on row " << y;
+        // The gradient down a column clear of the sun: each channel at its drawn share of the
+        // way from the top colour to the bottom one, within a few levels, red rising and blue
+        // falling.
+        int lastRed = -1, lastBlue = 256;
+        for (uint32_t y = 0; y < 240; y += 8) {
+            for (int ch = 0; ch < 3; ++ch) {
+                const int expected = top[ch] + (bottom[ch] - top[ch]) * int(y) / 240;
+                EXPECT_LE(std::abs(frame.channel(200, y, ch) - expected), 4) << "channel " << ch << " on row " << y;
+            }
+            EXPECT_GT(frame.channel(200, y, 0), lastRed) << "row " << y;
+            EXPECT_LT(frame.channel(200, y, 2), lastBlue) << "row " << y;
+            lastRed = frame.channel(200, y, 0);
+            lastBlue = frame.channel(200, y, 2);
         }
-        EXPECT_GT(channel(200, y, 0), lastRed) << "row " << y;
-        EXPECT_LT(channel(200, y, 2), lastBlue) << "row " << y;
-        lastRed = channel(200, y, 0);
-        lastBlue = channel(200, y, 2);
-    }
 
-    // The sun's body: white shaded by 77, a grey over (45, 20) to (54, 29) as the law placed
-    // it, the sky a pixel outside, and the sky where the game drew it.
-    const auto isSun = [&](uint32_t x, uint32_t y) {
-        const int r = channel(x, y, 0), g = channel(x, y, 1), b = channel(x, y, 2);
-        return g > 120 && std::abs(r - g) < 8 && std::abs(b - g) < 8;
-    };
-    for (uint32_t y = 20; y < 30; ++y)
-        for (uint32_t x = 45; x < 55; ++x)
-            EXPECT_TRUE(isSun(x, y)) << "the sun at " << x << ", " << y << ": " << std::hex << picture[y * width + x];
-    for (const auto& [x, y] : {std::pair{44u, 25u}, {55u, 25u}, {50u, 19u}, {50u, 30u}, {70u, 25u}, {65u, 20u}})
-        EXPECT_FALSE(isSun(x, y)) << "the sky at " << x << ", " << y << ": " << std::hex << picture[y * width + x];
+        // The body over its ten pixels square from (sunX, 20), the sky a pixel outside, and the
+        // sky at the other mode's place.
+        const uint32_t x0 = c.sunX, otherX = c.sunX == 45 ? 65 : 45;
+        size_t missing = 0;
+        for (uint32_t y = 20; y < 30; ++y)
+            for (uint32_t x = x0; x < x0 + 10; ++x)
+                missing += frame.isSun(x, y) ? 0 : 1;
+        EXPECT_EQ(missing, 0u) << "the body's pixels not drawn; at its middle " << std::hex
+                               << frame.picture[25 * 320 + x0 + 5];
+        const std::pair<uint32_t, uint32_t> sky[] = {{x0 - 1, 25}, {x0 + 10, 25},    {x0 + 5, 19},
+                                                     {x0 + 5, 30}, {otherX + 5, 25}, {otherX, 20}};
+        for (const auto& [x, y] : sky)
+            EXPECT_FALSE(frame.isSun(x, y))
+                << "the sky at " << x << ", " << y << ": " << std::hex << frame.picture[y * 320 + x];
+    }
 }
 
 } // namespace
