@@ -2,7 +2,7 @@
 // executor on lavapipe: the same clears, quads, culling, indexed and indirect draws, textures
 // (a target drawn among them), depth and stencil, blending, scissor, copies and the executor
 // leaving give the same pixels; and an indirect execution draws the count its count buffer
-// holds.
+// holds; and draws to a depth target alone write their exact depths.
 #include "d3d12_fixture.h"
 #include "pixel_quads.h"
 
@@ -121,9 +121,11 @@ public:
 
     // A pipeline over the root signature: the picture's program or the colour's, blended as
     // given, tested against a depth target of the format with LESS, or as `tests` says.
+    // Without a colour target it draws depth alone, its pixel program run only if `shaded`.
     ComPtr<ID3D12PipelineState> makePipeline(bool picture, const D3D12_BLEND_DESC* blend = nullptr,
                                              DXGI_FORMAT depth = DXGI_FORMAT_UNKNOWN,
-                                             const D3D12_DEPTH_STENCIL_DESC* tests = nullptr)
+                                             const D3D12_DEPTH_STENCIL_DESC* tests = nullptr, bool colourTarget = true,
+                                             bool shaded = true)
     {
         std::string reason;
         GlslangCompiler compiler;
@@ -159,8 +161,10 @@ public:
         desc.RasterizerState.DepthClipEnable = TRUE;
         desc.InputLayout = {elements, 2};
         desc.PrimitiveTopologyType = D3D12_PRIMITIVE_TOPOLOGY_TYPE_TRIANGLE;
-        desc.NumRenderTargets = 1;
-        desc.RTVFormats[0] = DXGI_FORMAT_R8G8B8A8_UNORM;
+        desc.NumRenderTargets = colourTarget ? 1 : 0;
+        desc.RTVFormats[0] = colourTarget ? DXGI_FORMAT_R8G8B8A8_UNORM : DXGI_FORMAT_UNKNOWN;
+        if (!shaded)
+            desc.PS = {};
         desc.SampleDesc.Count = 1;
         if (depth != DXGI_FORMAT_UNKNOWN) {
             desc.DepthStencilState.DepthEnable = TRUE;
@@ -607,6 +611,40 @@ TEST(D3D12ExecutorSceneTest, DepthTestKeepsTheNearerQuadInEachDepthFormat)
             EXPECT_EQ(memory.readable()[c.stencilAt], 7);
             EXPECT_EQ(memory.readable()[7 * texel + c.stencilAt], 7);
         }
+        EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+    }
+}
+
+TEST(D3D12ExecutorSceneTest, DrawsToADepthTargetAloneWriteTheirExactDepths)
+{
+    // A shadow map's draws: no colour target, with and without a pixel program.
+    for (const bool shaded : {false, true}) {
+        SCOPED_TRACE(shaded ? "shaded" : "depth only");
+        SceneRig rig(nullptr, false, DXGI_FORMAT_D32_FLOAT);
+        ASSERT_TRUE(rig.executor);
+        const ComPtr<ID3D12PipelineState> depthOnly = rig.makePipeline(false, nullptr, DXGI_FORMAT_D32_FLOAT, nullptr,
+                                                                       false, shaded);
+        rig.clear({0, 0, 1, 1});
+        const D3D12_CPU_DESCRIPTOR_HANDLE depthTarget = rig.depthViews->GetCPUDescriptorHandleForHeapStart();
+        rig.list->OMSetRenderTargets(0, nullptr, FALSE, &depthTarget);
+        rig.list->SetPipelineState(depthOnly.Get());
+        rig.list->ClearDepthStencilView(depthTarget, D3D12_CLEAR_FLAG_DEPTH, 1.0f, 0, 0, nullptr);
+        rig.drawQuad(quad(0, 0, 8, 8, 0.75f), {1, 0, 0, 1});
+        rig.drawQuad(quad(0, 0, 4, 4, 0.25f), {1, 0, 0, 1});  // nearer: kept
+        rig.drawQuad(quad(0, 0, 8, 8, 0.875f), {1, 0, 0, 1}); // behind both: tested away
+        rig.drawQuad(quad(6, 6, 8, 8, 0.5f), {1, 0, 0, 1});
+        // The colour target, set for the clear only, keeps it.
+        EXPECT_EQ(rig.pixels(), std::vector<uint32_t>(64, rgba(0, 0, 255, 255)));
+        const Resource& memory = asResource(rig.depthTarget.Get())->memory();
+        std::vector<float> depths(64), expected(64, 0.75f);
+        std::memcpy(depths.data(), memory.readable(), 64 * sizeof(float));
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                if (x < 4 && y < 4)
+                    expected[y * 8 + x] = 0.25f;
+                else if (x >= 6 && y >= 6)
+                    expected[y * 8 + x] = 0.5f;
+        EXPECT_EQ(depths, expected);
         EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
     }
 }

@@ -1,12 +1,15 @@
 // The advanced world of a generated ground folder drawn by this backend's frame on lavapipe:
 // the folder built as the ground build builds it, uploaded through the backend's ground
 // upload, its frame prepared by the stage from the title's camera, and the frame's draw
-// sequence walking a ground batch; the picture read back from video memory's mirror holds
-// the ground, the coast's meadow and the water, stays within a small tolerance of the golden
-// picture beside this test and, below the shore, of the Direct3D 11 backend's, and comes
-// back the same on a second frame. QV_UPDATE_GOLDEN=1 writes the golden picture again.
+// sequence walking a ground batch; the shadow cascades hold the ground's depths; the picture
+// read back from video memory's mirror holds the ground, the coast's meadow and the water,
+// stays within a small tolerance of the golden picture beside this test and, below the
+// shore, of the Direct3D 11 backend's, and comes back the same on a second frame.
+// QV_UPDATE_GOLDEN=1 writes the golden picture again.
 #include "d3d12_renderer_rig.h"
 
+#include "platform/gfx/d3d12_device.h"
+#include "platform/gfx/d3d12_resource.h"
 #include "render/atmosphere/atmo_stage.h"
 #include "render/console_batch.h"
 #include "render/d3d12/d3d12_target_clears.h"
@@ -15,6 +18,7 @@
 #include "render/options/renderer_options.h"
 #include "test_paths.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -112,6 +116,22 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_EQ(impl.terrain.counts.failedDispatches, 0u);
     EXPECT_EQ(impl.terrain.forestCulls, 1u);
     EXPECT_GT(impl.terrain.counts.foliageColour, 0u);
+
+    // The shadow cascades are drawn, every draw of theirs run by the device: each of the
+    // three holds the ground's depths over most of its map.
+    for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
+        ADD_FAILURE() << m;
+    EXPECT_EQ(impl.terrain.cascadesDrawn, 3u);
+    const gfx::Resource& cascades = gfx::asResource(impl.terrain.cascades.resource.Get())->memory();
+    for (uint32_t i = 0; i < 3; ++i) {
+        const gfx::SubresourceLayout slice = cascades.layout(i);
+        const uint32_t texels = slice.width * slice.height;
+        std::vector<float> depths(texels);
+        std::memcpy(depths.data(), cascades.readable() + slice.offset, texels * sizeof(float));
+        const auto covered = uint32_t(std::count_if(depths.begin(), depths.end(), [](float d) { return d < 1.0f; }));
+        EXPECT_GT(covered, texels / 2) << "cascade " << i;
+        EXPECT_GE(*std::min_element(depths.begin(), depths.end()), 0.0f) << "cascade " << i;
+    }
 
     const CoastPicture coast = readCoastPicture(picture);
     EXPECT_EQ(coast.skyLit, 0u) << "above the horizon";

@@ -235,8 +235,9 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
         views.push_back(view);
         t->newer = true;
     }
-    if (views.empty()) {
-        reason = "no render target is set";
+    // A draw may go to a depth target alone (a shadow map's), as Direct3D 12 allows.
+    if (views.empty() && !state.depthStencil) {
+        reason = "neither a render target nor a depth target is set";
         return false;
     }
     VkImageView depthView = VK_NULL_HANDLE;
@@ -254,6 +255,9 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
             reason = "a view of " + d->resource->label() + " was refused";
             return false;
         }
+        const SubresourceLayout level = d->resource->memory().layout(d->mip);
+        width = std::min(width, level.width);
+        height = std::min(height, level.height);
         formats.depth = t->format;
         t->newer = true;
     }
