@@ -140,8 +140,9 @@ void D3D12Renderer::Impl::makeGroundFrame(GroundFrame& out)
 
 namespace {
 
-// The walk's steps on this backend: the console's records, the ground at its batch and the
-// models' trails; the models' and the picture's steps have no pass here yet.
+// The walk's steps on this backend: the console's records, the ground at its batch, the
+// models' trails and the world's depth with its motion; the models' and the picture's steps
+// have no pass here yet.
 class WorldWalkSteps final : public FrameWalkSteps {
 public:
     WorldWalkSteps(D3D12Renderer::Impl& impl, const FrameDestination& destination)
@@ -150,7 +151,7 @@ public:
     void worldModels() override {}
     void insetModels(uint32_t) override {}
     void trails() override { impl_.drawModelTrails(); }
-    bool motionVectors() override { return false; }
+    bool motionVectors() override { return impl_.drawMotionVectors(); }
     void finishPicture(bool) override {}
     void ground() override
     {
@@ -299,6 +300,14 @@ void D3D12Renderer::Impl::drawFrame()
     bindFrameConstants(destination);
     if (options.depth)
         clearDepthPlane(true, false);
+
+    // The once-a-frame steps start anew; the world's depth is resolved when the frame draws
+    // a world, into its picture slot's plane when it has one.
+    modelTrailsDrawn = false;
+    sceneDepth.ranThisFrame = false;
+    sceneDepth.asked = record.hasWorld;
+    sceneDepth.ownPicture = destination.ownPicture;
+    sceneDepth.slot = destination.slot;
 
     FrameWalk::Start start;
     start.ownPicture = destination.ownPicture;

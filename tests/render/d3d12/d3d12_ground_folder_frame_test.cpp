@@ -111,6 +111,8 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_TRUE(impl.advancedWorld);
     EXPECT_EQ(impl.groundFrames, 1u);
     EXPECT_EQ(impl.frameWalk.commandMap(), ".");
+    EXPECT_EQ(impl.sceneDepth.draws, 1u) << "the world's depth resolved after the walk";
+    EXPECT_EQ(impl.sceneDepth.refusals + impl.sceneDepth.failures, 0u);
     EXPECT_EQ(impl.terrain.counts.failedDraws, 0u) << impl.drawState.failure;
     EXPECT_GT(impl.terrain.counts.colourGroups, 0u);
     EXPECT_EQ(impl.terrain.counts.failedDispatches, 0u);
@@ -160,6 +162,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     renderer->settle();
     ++impl.framesHooked;
     EXPECT_EQ(drawn(), picture);
+    EXPECT_EQ(impl.sceneDepth.draws, 2u) << "once a frame";
     EXPECT_EQ(impl.history.reason(), "a settle restarted the history");
     EXPECT_EQ(impl.history.settleRestarts(), 1u);
     EXPECT_FALSE(impl.settleAsked);
