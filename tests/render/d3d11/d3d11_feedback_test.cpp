@@ -107,6 +107,10 @@ TEST_F(D3D11FeedbackTest, ASpriteReadingAnEarlierPictureShowsThatPicturesPixels)
     test::addFillBatch(builder, 120, 50, 140, 60, 0xFF00F800u);
     test::addFillBatch(builder, 120, 60, 140, 70, 0xFF80C040u);
     addReadingSprite(builder);
+    // A sprite at 200..210 x 200..210 whose one texel is the picture's at (125, 65).
+    ConsoleBatch& dot = test::addRectBatch(builder, BatchKind::draw, {200, 200, 210, 210}, {0, 0, 1024, 512}, 10, 10,
+                                           0xFF808080u);
+    dot.feedbackSource = {1, 125, 65, 126, 66, -75, -135};
 
     DisplayMap view;
     view.scaleX = view.scaleY = 2.0f;
@@ -127,7 +131,8 @@ TEST_F(D3D11FeedbackTest, ASpriteReadingAnEarlierPictureShowsThatPicturesPixels)
     BatchPass plain;
     plain.kind = 0.0f;
     impl.drawConsoleBatch(builder.batches[3], plain, texture.get());
-    EXPECT_EQ(impl.scene.feedback.fromPicture, 1u);
+    impl.drawConsoleBatch(builder.batches[4], plain, texture.get());
+    EXPECT_EQ(impl.scene.feedback.fromPicture, 2u);
 
     const std::vector<uint8_t> bytes = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.mirror, 4);
     const auto at = [&](uint32_t x, uint32_t y) {
@@ -146,6 +151,12 @@ TEST_F(D3D11FeedbackTest, ASpriteReadingAnEarlierPictureShowsThatPicturesPixels)
     EXPECT_NE(at(100, 80), 0xFF00FFu) << "not the console's texel";
     EXPECT_EQ(at(79, 80), 0u) << "nothing drawn beside the sprite";
     EXPECT_EQ(at(160, 80), 0u);
+    uint32_t others = 0;
+    for (uint32_t y = 400; y < 420; ++y)
+        for (uint32_t x = 400; x < 420; ++x)
+            others += at(x, y) != at(250, 130);
+    EXPECT_EQ(others, 0u) << "the one texel across the sprite";
+    EXPECT_NE(at(250, 130), 0u);
 }
 
 } // namespace
