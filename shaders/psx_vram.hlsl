@@ -134,6 +134,20 @@ float4 consoleTexel(float2 uv)
     return tex.Load(int3(at, 0));
 }
 
+// The pixel of an earlier picture a sprite reads in place of its console texels: fbMap
+// carries this view's target pixels into the picture's (a scale x of -1 names the one texel
+// at the offset); a zero scale says the sprite reads no picture.
+float3 feedbackColour(float2 targetPixel, float3 console)
+{
+    if (fbMap.x == 0.0)
+        return console;
+    float2 at = fbMap.x < 0.0 ? fbMap.zw : targetPixel * fbMap.xy + fbMap.zw;
+    uint w, h;
+    fbPic.GetDimensions(w, h);
+    int2 texel = clamp(int2(floor(at)), int2(0, 0), int2(max(w, 1u), max(h, 1u)) - 1);
+    return fbPic.Load(int3(texel, 0)).rgb;
+}
+
 float4 ps(BatchPixel p) : SV_Target
 {
     float kind = mode.x;
@@ -161,7 +175,10 @@ float4 ps(BatchPixel p) : SV_Target
         bool semi = t.a > 0.75;
         if (kind < 0.5 ? semi : !semi)
             discard;
-        float3 rgb = mode.z > 0.5 ? saturate(t.rgb * p.colour.rgb * (255.0 / 128.0)) : t.rgb;
+        // Which texels show stays the console's; a sprite reading an earlier picture takes
+        // their colours from this renderer's own picture of it.
+        float3 texel = feedbackColour(p.pos.xy, t.rgb);
+        float3 rgb = mode.z > 0.5 ? saturate(texel * p.colour.rgb * (255.0 / 128.0)) : texel;
         return float4(consoleColour(rgb, p.pos.xy), t.a);
     }
     return float4(consoleColour(p.colour.rgb, p.pos.xy), 0.5);

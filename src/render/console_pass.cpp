@@ -48,6 +48,17 @@ void setHeldPictureTransform(ConsolePassLook& look, const PictureTransform& tran
     row[3] = transform.offsetY;
 }
 
+PicturePlacement picturePlacement(const PictureSource& source)
+{
+    PicturePlacement placement;
+    placement.dx = source.dx;
+    placement.dy = source.dy;
+    placement.singleTexel = source.x1 - source.x0 == 1 && source.y1 - source.y0 == 1;
+    placement.px = source.x0;
+    placement.py = source.y0;
+    return placement;
+}
+
 bool redrawsCopyAtScale(const ConsoleBatch& batch)
 {
     return batch.batchKind == BatchKind::upload && batch.uploadFlag == VramWrite::copy && !batch.maskCheck &&

@@ -14,6 +14,7 @@
 
 namespace qv {
 
+struct PicturePlacement;
 struct PictureTransform;
 struct RendererOptions;
 
@@ -43,6 +44,10 @@ ConsolePassLook consolePassLook(const BatchDrawInfo& info, const BatchPass& pass
 
 // The row of the `Batch` block that carries the transform into a held picture.
 void setHeldPictureTransform(ConsolePassLook& look, const PictureTransform& transform);
+
+// Where a batch's picture source sits against the picture it reads: its shift, or the one
+// texel of a source a single pixel large.
+PicturePlacement picturePlacement(const PictureSource& source);
 
 // A copy inside video memory redrawn at the internal scale from a copy of the mirror's
 // source area, rather than from the console's words: when it copies an area and does not

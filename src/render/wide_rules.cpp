@@ -1,5 +1,9 @@
 #include "render/wide_rules.h"
 
+#include "render/scene_resolve.h"
+
+#include <algorithm>
+
 namespace qv {
 
 std::vector<WideView::Rule> wideRulesOf(const std::vector<TitleProfile::AnchorRule>& anchors)
@@ -20,6 +24,14 @@ std::vector<WideView::Rule> wideRulesOf(const std::vector<TitleProfile::AnchorRu
         rules.push_back(rule);
     }
     return rules;
+}
+
+void keepTitleRules(SceneResolve& scene, const std::vector<TitleProfile::AnchorRule>& anchors,
+                    uint32_t feedbackPictures)
+{
+    scene.wide.rules = wideRulesOf(anchors);
+    scene.wide.anchorRules = anchors.size();
+    scene.feedback.named = std::min<uint32_t>(feedbackPictures, 8);
 }
 
 } // namespace qv

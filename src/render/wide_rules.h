@@ -7,9 +7,16 @@
 
 namespace qv {
 
+struct SceneResolve;
+
 // Each rule keeps its texture, size and region; its horizontal placement gives the rating:
 // centre 0, left 1, right 2, and stretched or repeated 3 (drawn stretched across the
 // picture, as no piece repeats a draw).
 std::vector<WideView::Rule> wideRulesOf(const std::vector<TitleProfile::AnchorRule>& anchors);
+
+// The title's rules kept in a frame's resolve: the wide view's rules and the number of
+// earlier pictures its sprites read (at most eight are kept).
+void keepTitleRules(SceneResolve& scene, const std::vector<TitleProfile::AnchorRule>& anchors,
+                    uint32_t feedbackPictures);
 
 } // namespace qv

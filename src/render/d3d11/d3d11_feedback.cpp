@@ -3,6 +3,8 @@
 // region, through the transform from the view it is drawn under into that picture.
 #include "render/d3d11/d3d11_impl.h"
 
+#include "render/console_pass.h"
+
 #include <algorithm>
 
 namespace qv {
@@ -53,12 +55,7 @@ gfx::D3d11ShaderResourceView* D3D11Renderer::Impl::feedbackPicture(const Console
 {
     const PictureSource& source = batch.feedbackSource;
     const LedgerRect rect{source.x0, source.y0, source.x1, source.y1};
-    PicturePlacement placement;
-    placement.dx = source.dx;
-    placement.dy = source.dy;
-    placement.singleTexel = source.x1 - source.x0 == 1 && source.y1 - source.y0 == 1;
-    placement.px = source.x0;
-    placement.py = source.y0;
+    const PicturePlacement placement = picturePlacement(source);
     const auto transform = [&](const DisplayMap& into) {
         const PictureTransform t = displayMapTransform(placement, consoleView, into);
         fbMap = {t.scaleX, t.scaleY, t.offsetX, t.offsetY};

@@ -406,13 +406,16 @@ void D3D11Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
     const ConsolePassLook look = consolePassLook(info, pass);
     uploadBuffer(blocks[size_t(ConsoleBlock::Batch)].get(), look.block.data(), sizeof look.block);
 
-    if (!texture) {
-        if (!blankTexture) {
-            const uint32_t clear = 0;
-            blankTexture = createBgraTexture(*device, &clear, 1, 1);
-        }
-        texture = blankTexture.get();
+    // A pass without a texture or a feedback picture samples a blank texel there, so that
+    // the program's textures are always views (a zero fbMap keeps it from being read).
+    if (!blankTexture) {
+        const uint32_t clear = 0;
+        blankTexture = createBgraTexture(*device, &clear, 1, 1);
     }
+    if (!texture)
+        texture = blankTexture.get();
+    if (!feedback)
+        feedback = blankTexture.get();
     gfx::D3d11ShaderResourceView* next = batch.nextTexture
                                              ? static_cast<gfx::D3d11ShaderResourceView*>(batch.nextTexture->view)
                                              : nullptr;

@@ -131,10 +131,7 @@ void D3D11Renderer::setAdvancedStage(bool) {}
 
 void D3D11Renderer::takeTitleRules(const std::vector<TitleProfile::AnchorRule>& anchors, uint32_t feedbackPictures)
 {
-    SceneResolve& scene = impl_->scene;
-    scene.wide.rules = wideRulesOf(anchors);
-    scene.wide.anchorRules = anchors.size();
-    scene.feedback.named = std::min<uint32_t>(feedbackPictures, 8);
+    keepTitleRules(impl_->scene, anchors, feedbackPictures);
 }
 
 void D3D11Renderer::addModels(const ModelPackageList& packages)

@@ -90,8 +90,8 @@ void D3D12Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
         DisplayMap pictureMap;
         held = heldPictureFor(batch, pictureMap);
         if (held) {
-            const PicturePlacement placement{batch.feedbackSource.dx, batch.feedbackSource.dy};
-            setHeldPictureTransform(look, displayMapTransform(placement, frameMap, pictureMap));
+            setHeldPictureTransform(look,
+                                    displayMapTransform(picturePlacement(batch.feedbackSource), frameMap, pictureMap));
             ++batchCounts.heldPictures;
         } else if (pass.kind < 0.5f) {
             ++batchCounts.withoutPicture;

@@ -2,6 +2,7 @@
 
 #include "render/d3d12/d3d12_impl.h"
 #include "render/scene_resolve_binding.h"
+#include "render/wide_rules.h"
 
 #include <cstring>
 
@@ -158,6 +159,11 @@ void D3D12Renderer::setModernWorld(bool on)
 void D3D12Renderer::setAdvancedStage(bool on)
 {
     impl_->worldDrawn = on;
+}
+
+void D3D12Renderer::takeTitleRules(const std::vector<TitleProfile::AnchorRule>& anchors, uint32_t feedbackPictures)
+{
+    keepTitleRules(impl_->resolve, anchors, feedbackPictures);
 }
 
 void D3D12Renderer::addModels(const ModelPackageList& packages)

@@ -52,6 +52,7 @@ public:
     int32_t queuedPresents() const override;
     void setModernWorld(bool on) override;
     void setAdvancedStage(bool on) override;
+    void takeTitleRules(const std::vector<TitleProfile::AnchorRule>& anchors, uint32_t feedbackPictures) override;
     void addModels(const ModelPackageList& packages) override;
     void takeModels(const ModelPackageList& packages) override;
     void show() override;

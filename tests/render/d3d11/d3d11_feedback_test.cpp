@@ -1,6 +1,7 @@
 // Framebuffer feedback over the executor: a sprite that reads a picture drawn earlier in
 // video memory samples a copy of the mirror's region, bound at t47 with the transform from
 // the view it is drawn under into the copy.
+#include "console_rect_batch.h"
 #include "render/batch_draw_state.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/pictures/bgra_texture.h"
@@ -18,6 +19,14 @@ namespace gfx = plat::gfx;
 
 using D3D11FeedbackTest = D3D11RendererFixture;
 
+// A grey sprite at 40..80 x 30..50 whose texels are the picture at 100..140 x 50..70.
+void addReadingSprite(ConsoleFrameBuilder& builder)
+{
+    ConsoleBatch& sprite = test::addRectBatch(builder, BatchKind::draw, {40, 30, 80, 50}, {0, 0, 1024, 512}, 40, 20,
+                                              0xFF808080u);
+    sprite.feedbackSource = {1, 100, 50, 140, 70, 60, 20};
+}
+
 TEST_F(D3D11FeedbackTest, ASpriteReadingAnEarlierPictureSamplesTheMirrorsCopy)
 {
     auto renderer = make();
@@ -31,21 +40,9 @@ TEST_F(D3D11FeedbackTest, ASpriteReadingAnEarlierPictureSamplesTheMirrorsCopy)
 
     // A red picture at 100..140 x 50..70, drawn into the mirror.
     ConsoleFrameBuilder& builder = impl.builder;
-    DrawCmd cmd;
-    ConsoleBatch& fill = builder.addBatch(BatchKind::fill, nullptr, cmd);
-    fill.clip[0] = 100;
-    fill.clip[1] = 50;
-    fill.clip[2] = 140;
-    fill.clip[3] = 70;
-    builder.addRect(100, 50, 140, 70, 0, 0, 0, 0, 0xFF0000FFu);
-    builder.closeBatch();
-    ConsoleBatch& sprite = builder.addBatch(BatchKind::draw, nullptr, cmd);
-    sprite.clip[2] = 1024;
-    sprite.clip[3] = 512;
+    test::addFillBatch(builder, 100, 50, 140, 70, 0xFF0000FFu);
     // Its texels lie 60 right and 20 down of where it is drawn.
-    sprite.feedbackSource = {1, 100, 50, 140, 70, 60, 20};
-    builder.addRect(40, 30, 80, 50, 0, 0, 40, 20, 0xFF808080u);
-    builder.closeBatch();
+    addReadingSprite(builder);
     impl.bindConsoleState();
     impl.uploadVertices();
     impl.drawBatch(builder.batches[0]);
@@ -89,6 +86,77 @@ TEST_F(D3D11FeedbackTest, ASpriteReadingAnEarlierPictureSamplesTheMirrorsCopy)
     empty.feedbackSource = {1, 100, 50, 100, 70, 0, 0};
     impl.drawConsoleBatch(empty, plain, texture.get());
     EXPECT_EQ(impl.scene.feedback.fromConsole, 1u);
+}
+
+TEST_F(D3D11FeedbackTest, ASpriteReadingAnEarlierPictureShowsThatPicturesPixels)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    impl.options.internalScale = 2;
+    impl.setupTargets();
+    ASSERT_TRUE(impl.planes.mirror);
+    ASSERT_EQ(impl.planes.mirror->desc().width, 2048u);
+    renderer->takeTitleRules({}, 2);
+    ASSERT_TRUE(impl.scene.updateWorldFlags());
+
+    // A picture of three colours at 100..140 x 50..70, drawn into the mirror at twice the
+    // console's resolution, then a sprite at 40..80 x 30..50 that reads it.
+    ConsoleFrameBuilder& builder = impl.builder;
+    test::addFillBatch(builder, 100, 50, 120, 70, 0xFF0000F8u);
+    test::addFillBatch(builder, 120, 50, 140, 60, 0xFF00F800u);
+    test::addFillBatch(builder, 120, 60, 140, 70, 0xFF80C040u);
+    addReadingSprite(builder);
+    // A sprite at 200..210 x 200..210 whose one texel is the picture's at (125, 65).
+    ConsoleBatch& dot = test::addRectBatch(builder, BatchKind::draw, {200, 200, 210, 210}, {0, 0, 1024, 512}, 10, 10,
+                                           0xFF808080u);
+    dot.feedbackSource = {1, 125, 65, 126, 66, -75, -135};
+
+    DisplayMap view;
+    view.scaleX = view.scaleY = 2.0f;
+    view.targetWidth = 2048;
+    view.targetHeight = 1024;
+    impl.bindConsoleState();
+    impl.uploadVertices();
+    impl.consoleView = view;
+    const gfx::D3d11Viewport viewport{0.0f, 0.0f, 2048.0f, 1024.0f, 0.0f, 1.0f};
+    impl.context->setViewports(1, &viewport);
+    impl.setFrameConstants(view);
+    for (size_t i = 0; i < 3; ++i)
+        impl.drawBatch(builder.batches[i]);
+
+    // The sprite's console texel is an opaque magenta the picture's pixels replace.
+    const uint32_t magenta = 0x80FF00FFu;
+    const gfx::Ref<gfx::D3d11ShaderResourceView> texture = createBgraTexture(*impl.device, &magenta, 1, 1);
+    BatchPass plain;
+    plain.kind = 0.0f;
+    impl.drawConsoleBatch(builder.batches[3], plain, texture.get());
+    impl.drawConsoleBatch(builder.batches[4], plain, texture.get());
+    EXPECT_EQ(impl.scene.feedback.fromPicture, 2u);
+
+    const std::vector<uint8_t> bytes = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.mirror, 4);
+    const auto at = [&](uint32_t x, uint32_t y) {
+        uint32_t pixel = 0;
+        std::memcpy(&pixel, bytes.data() + (size_t(y) * 2048 + x) * 4, 4);
+        return pixel & 0xFFFFFFu;
+    };
+    uint32_t differing = 0;
+    for (uint32_t y = 60; y < 100; ++y)
+        for (uint32_t x = 80; x < 160; ++x)
+            differing += at(x, y) != at(x + 120, y + 40);
+    EXPECT_EQ(differing, 0u) << "every pixel is the picture's, 60 right and 20 down";
+    EXPECT_EQ(at(100, 80), 0xF80000u) << "the red texel, exact";
+    EXPECT_NE(at(100, 80), at(150, 70)) << "the picture's colours, not one";
+    EXPECT_NE(at(150, 90), at(150, 70));
+    EXPECT_NE(at(100, 80), 0xFF00FFu) << "not the console's texel";
+    EXPECT_EQ(at(79, 80), 0u) << "nothing drawn beside the sprite";
+    EXPECT_EQ(at(160, 80), 0u);
+    uint32_t others = 0;
+    for (uint32_t y = 400; y < 420; ++y)
+        for (uint32_t x = 400; x < 420; ++x)
+            others += at(x, y) != at(250, 130);
+    EXPECT_EQ(others, 0u) << "the one texel across the sprite";
+    EXPECT_NE(at(250, 130), 0u);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // A 2D batch drawn into a widened picture over the executor: a fill spanning the display's
 // columns edge to edge is stretched over the whole picture; a sprite inside them is drawn
 // where the console drew it.
+#include "console_rect_batch.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "renderer_fixture.h"
 #include "world_read_back.h"
@@ -36,19 +37,8 @@ TEST_F(D3D11WideBatchTest, AnEdgeToEdgeFillIsStretchedOverTheWidenedPicture)
     wide.spanRight = 320.0f;
 
     ConsoleFrameBuilder& builder = impl.builder;
-    DrawCmd cmd;
-    const auto rect = [&](float x0, float y0, float x1, float y1, uint32_t colour) -> ConsoleBatch& {
-        ConsoleBatch& batch = builder.addBatch(BatchKind::fill, nullptr, cmd);
-        batch.clip[0] = int32_t(x0);
-        batch.clip[1] = int32_t(y0);
-        batch.clip[2] = int32_t(x1);
-        batch.clip[3] = int32_t(y1);
-        builder.addRect(x0, y0, x1, y1, 0, 0, 0, 0, colour);
-        builder.closeBatch();
-        return batch;
-    };
-    rect(0, 0, 320, 100, 0xFF0000FFu);     // red, edge to edge
-    rect(100, 150, 140, 190, 0xFF00FF00u); // green, inside
+    test::addFillBatch(builder, 0, 0, 320, 100, 0xFF0000FFu);     // red, edge to edge
+    test::addFillBatch(builder, 100, 150, 140, 190, 0xFF00FF00u); // green, inside
 
     impl.bindConsoleState();
     impl.uploadVertices();

@@ -171,5 +171,36 @@ TEST(TileMeshTest, BorderAndCutPointsInsideAnEdge)
     EXPECT_TRUE(cutPointsOnEdge(mesh, 8, 1, 1).empty());
 }
 
+TEST(TileMeshTest, AVertexLiesOnItsCellsBorderHalfAPitchFromItsCentre)
+{
+    TileGround ground;
+    TileMesh mesh(ground);
+    struct Case {
+        TileFrame frame;
+        TileBuildVertex vertex;
+        int64_t dx, dz;
+        bool border;
+    };
+    // Pitch 8 (half 4), two cells a row.
+    const TileFrame plain{8, 4, 2, 0, 0, 0, 0}, moved{8, 4, 2, -1, 0, 0, 2};
+    const Case cases[] = {
+        {plain, vertexAt(8, 4, 0), 4, 0, true},           // the right side of cell 0
+        {plain, vertexAt(4, 4, 0), 0, 0, false},          // its centre
+        {plain, vertexAt(12, 4, 0, 0, 1), 0, 0, false},   // the centre of cell 1
+        {plain, vertexAt(12, 10, 0, 0, 3), 0, -2, false}, // cell 3 lies a row down
+        {plain, vertexAt(8, 16, 0, 0, 3), -4, 4, true},   // the corner of cell 3
+        {moved, vertexAt(0, 20, 0), 4, 0, true},          // the set starts a column left...
+        {moved, vertexAt(-4, 18, 0), 0, -2, false},       // ...and the part two rows down
+    };
+    for (const Case& c : cases) {
+        mesh.frame = c.frame;
+        int64_t dx = 0, dz = 0;
+        seamOffsets(c.vertex, mesh.frame, dx, dz);
+        EXPECT_EQ(dx, c.dx) << c.vertex.x << "," << c.vertex.z;
+        EXPECT_EQ(dz, c.dz) << c.vertex.x << "," << c.vertex.z;
+        EXPECT_EQ(onCellBorder(mesh, c.vertex), c.border) << c.vertex.x << "," << c.vertex.z;
+    }
+}
+
 } // namespace
 } // namespace qv
