@@ -293,6 +293,7 @@ void D3D12Renderer::Impl::drawFrame()
     record.modern = picture.modern;
     record.linear = picture.advancedLinear;
     record.world = worldRect;
+    record.presentsBefore = uint32_t(presents);
     record.submission = gpu.lastSignaled();
     frameRecords.write(framesHooked, record);
 

@@ -104,6 +104,58 @@ TEST_F(D3D12InfoTest, EveryTopicInItsOrder)
         << shaders;
 }
 
+// Frames drawn by the frame's draw sequence: the ring lists the last sixteen, oldest first,
+// each with its batches, its world and the presents before it; the batch listing gives the
+// routes the walk took, the ground undrawn and the title's triangle drawn plainly after it.
+// Drawn frames leave their pipelines' list in the suite's cache, so they have a suite of their own.
+class D3D12InfoFramesTest : public D3D12InfoTest {};
+
+TEST_F(D3D12InfoFramesTest, DrawnFramesFillTheRingAndTheBatchesCarryTheirRoutes)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    ConsoleBatch ground;
+    ground.batchKind = BatchKind::ground;
+    ground.sequence = 1;
+    ConsoleBatch triangle;
+    triangle.sequence = 2;
+    triangle.vertexCount = 3;
+    triangle.clip[2] = 64;
+    triangle.clip[3] = 32;
+    impl.builder.vertices.assign(3, ConsoleVertex{});
+    impl.builder.vertices[1].x = 60;
+    impl.builder.vertices[2].y = 30;
+    impl.builder.batches = {ground, triangle};
+    impl.worldRect = {0, 0, 320, 240};
+    for (uint32_t frame = 1; frame <= 20; ++frame) {
+        ++impl.framesHooked;
+        impl.presents = frame - 1;
+        impl.drawFrame();
+        impl.gpu.finish();
+    }
+    std::string expected;
+    for (uint64_t frame = 5; frame <= 20; ++frame) {
+        const D3D12FrameRecord& record = impl.frameRecords.ring()[frame % D3D12FrameRecords::kRing];
+        ASSERT_EQ(record.frame, frame);
+        expected += "  frame " + std::to_string(frame) +
+                    ": 2 batches, world drawn, the picture's targets, rectangle 0,0..320,240, " +
+                    std::to_string(frame - 1) + " presents before, submission " + std::to_string(record.submission) +
+                    "\n";
+    }
+    expected += "  presents that drew a frame: 0 after the picture on display went out, 0 before it (the frame "
+                "wrote under it)\n";
+    EXPECT_EQ(renderer->info("frames"), expected);
+    EXPECT_EQ(impl.frameWalk.commandMap(), ".p");
+    EXPECT_EQ(renderer->info("batches"),
+              "  2 batches; the world ends after order 1; its rectangle 0,0..320,240; route: p picture, s the world's "
+              "own target, o the picture's while the world is in its own (outside it), b both, . not drawn\n"
+              "     0 order     1 terrain tri   count     0 blend 0 mask - depth - clip 0,0..0,0 written 0,0..0,0 "
+              "route .\n"
+              "     1 order     2 prim    tri   count     3 blend 0 mask - depth - clip 0,0..64,32 written 0,0..64,32 "
+              "route p (after the world)\n");
+}
+
 TEST_F(D3D12InfoTest, TheDeviceLayerReportsItsCountsAndRecords)
 {
     auto renderer = make({{"renderer.frames_in_flight", "3"}});
