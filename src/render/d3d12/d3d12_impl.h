@@ -358,9 +358,10 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // The stage's ground is the tile stage's (the modern ground), not the built one.
     bool tileStage() const { return planes.options().terrainMode == TerrainMode::modern; }
     TerrainPassSettings groundSettings;
-    bool advancedWorld = false;   // the frame draws the ground renderer's world
-    uint64_t groundFrames = 0;    // ground frames drawn at their batch
-    uint64_t picturesStarted = 0; // frames that started a picture of their own
+    bool advancedWorld = false;     // the frame draws the ground renderer's world
+    uint64_t groundFrames = 0;      // ground frames drawn at their batch
+    uint64_t picturesStarted = 0;   // frames that started a picture of their own
+    uint64_t picturesContinued = 0; // of them, those that painted over a held picture
     D3D12FrameRecords frameRecords;
     D3D12FrameHistory history;
     D3D12Planes planes{gpu};

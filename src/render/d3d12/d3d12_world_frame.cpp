@@ -284,6 +284,7 @@ void D3D12Renderer::Impl::drawFrame()
             clearColourTarget(gpu, colour, black);
         clearDepthTarget(gpu, pictureTargets.set.depth, true, true, 0.0f);
         ++picturesStarted;
+        picturesContinued += picture.plan.continues ? 1 : 0;
     }
 
     D3D12FrameRecord record;

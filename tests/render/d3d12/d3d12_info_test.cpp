@@ -283,6 +283,38 @@ TEST_F(D3D12InfoTest, TheMainReportsWideViewAndDepthLinesFollowTheOptions)
         std::string::npos);
 }
 
+// The presentation lines come once a frame drew into a picture of its own, with the walk's
+// writes about the world and the last 2D record over it; the path tracer's line follows
+// renderer.path_tracing.
+TEST_F(D3D12InfoTest, ThePresentationAndPathTracingLinesFollowWhatWasDrawn)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    EXPECT_EQ(renderer->info("").find("  presentation: "), std::string::npos);
+    EXPECT_EQ(renderer->info("").find("  path tracing: "), std::string::npos);
+    impl.picturesStarted = 3;
+    impl.picturesContinued = 1;
+    impl.frameRecords.noteOverWorld("fill", 4, 9, {0, 0, 16, 8}, {0, 0, 320, 240}, false);
+    RendererOptions options = impl.planes.options();
+    options.pathTracing = true;
+    impl.planes.setOptions(options);
+    const std::string report = renderer->info("");
+    EXPECT_NE(report.find("\n  shaders: "), std::string::npos);
+    const size_t at = report.find("  presentation: ");
+    ASSERT_NE(at, std::string::npos) << report;
+    EXPECT_EQ(report.substr(at, report.find("  frames (render/frame_ledger)", at) - at),
+              "  presentation: each frame of the engine's world in a picture of its own (3 frames, 1 continued by a "
+              "frame that painted over one), the linear world in FP16, display-domain HUD; legacy displayed "
+              "rectangle; writes outside a world while drawing it 0, across its edge 0\n"
+              "  worlds replaced by a write outside a world: 1, the last a fill 4 (order 9) at 0,0..16,8, the world "
+              "at 0,0..320,240\n");
+    const size_t path = report.find("  path tracing: ");
+    ASSERT_NE(path, std::string::npos) << report;
+    // No model frame has gated the tracer yet.
+    EXPECT_EQ(report.substr(path, report.find('\n', path) + 1 - path), "  path tracing: off (renderer.path_tracing)\n");
+}
+
 TEST_F(D3D12InfoTest, AnAdvancedGroundThatNeverDrewStillGivesItsParagraph)
 {
     auto renderer = make();
