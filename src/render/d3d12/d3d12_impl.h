@@ -353,6 +353,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // Once a frame after the world's picture is drawn: the due readings taken back into
     // the camera's exposure record and the picture metered into a free slot, while the
     // stage's environment asks for metering; the meter is marked absent otherwise.
+    // How the device rounds into eight bits, measured once with the carry's programs.
+    void probeEightBit();
     void meterExposure(D3D12Texture& picture);
     MeterRecord meterRecord;
     // The stage's ground is the tile stage's (the modern ground), not the built one.

@@ -315,6 +315,29 @@ TEST_F(D3D12InfoTest, ThePresentationAndPathTracingLinesFollowWhatWasDrawn)
     EXPECT_EQ(report.substr(path, report.find('\n', path) + 1 - path), "  path tracing: off (renderer.path_tracing)\n");
 }
 
+// The frame's probe of the device's eight-bit rounding runs through the carry's programs on
+// lavapipe and the main report gives the rule it found.
+TEST_F(D3D12InfoTest, TheEightBitProbeGivesTheReportsRoundingLine)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    const char* head = "    the device's eight-bit rounding (the modern world's linear light, render/display_light): ";
+    EXPECT_EQ(renderer->info("").find(head), std::string::npos);
+    impl.probeEightBit();
+    ASSERT_TRUE(impl.rounding.measured);
+    const std::string report = renderer->info("");
+    const size_t at = report.find(head);
+    ASSERT_NE(at, std::string::npos) << report;
+    const std::string line = report.substr(at, report.find('\n', at) + 1 - at);
+    // Found, the rule is named; else (lavapipe here sends a tie to the even level) each rule's
+    // first miss is told.
+    if (impl.rounding.found)
+        EXPECT_EQ(line.rfind(std::string(head) + "rounds to the nearest level ", 0), 0u) << line;
+    else
+        EXPECT_EQ(line, std::string(head) + "none of the rules the decode can follow (" + impl.rounding.text + ")\n");
+}
+
 TEST_F(D3D12InfoTest, AnAdvancedGroundThatNeverDrewStillGivesItsParagraph)
 {
     auto renderer = make();
