@@ -1,5 +1,7 @@
 #include "render/d3d12/d3d12_frame_records.h"
 
+#include "base/format_text.h"
+
 #include <cstdio>
 
 namespace qv {
@@ -33,6 +35,23 @@ void D3D12FrameRecords::noteOverWorld(const char* word, uint32_t index, uint32_t
                   radiance ? ", drawing it in radiance" : "");
     note_ = line;
     ++notes_;
+}
+
+std::string frameRingReport(const D3D12FrameRecords& records)
+{
+    std::string text;
+    for (size_t i = 0; i < D3D12FrameRecords::kRing; ++i) {
+        const D3D12FrameRecord& r = records.ring()[(i + records.next()) % D3D12FrameRecords::kRing];
+        if (r.frame == 0)
+            continue;
+        text += formatText("  frame %llu: %u batches, world %s%s%s, %s, rectangle %d,%d..%d,%d, %u presents before, "
+                           "submission %llu\n",
+                           static_cast<unsigned long long>(r.frame), r.batches, r.hasWorld ? "drawn" : "not drawn",
+                           r.linear ? " (linear)" : "", r.modern ? " (modern)" : "",
+                           r.carried ? "the world in its own set" : "the picture's targets", r.world.x0, r.world.y0,
+                           r.world.x1, r.world.y1, r.presentsBefore, static_cast<unsigned long long>(r.submission));
+    }
+    return text;
 }
 
 } // namespace qv

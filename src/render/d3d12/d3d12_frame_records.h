@@ -21,6 +21,7 @@ struct D3D12FrameRecord {
     bool carried = false;  // the world goes through the upscaler
     LedgerRect world{};
     float accumulated = 0.0f;
+    uint32_t presentsBefore = 0; // the presents made before the frame was drawn
     uint64_t submission = 0;
 };
 
@@ -30,9 +31,14 @@ public:
     static constexpr size_t kKeptViews = 8;
     using ViewRecord = std::array<uint8_t, 560>;
 
-    // The frame's record at slot frame counter mod 16.
-    void write(uint64_t frameCounter, const D3D12FrameRecord& record) { ring_[frameCounter % kRing] = record; }
+    // The frame's record at slot frame counter mod 16; the slot after it is written next.
+    void write(uint64_t frameCounter, const D3D12FrameRecord& record)
+    {
+        ring_[frameCounter % kRing] = record;
+        next_ = (frameCounter + 1) % kRing;
+    }
     const std::array<D3D12FrameRecord, kRing>& ring() const { return ring_; }
+    size_t next() const { return next_; }
 
     // A picture drawn in radiance: its entry's view updated in place, or appended as the
     // newest with the oldest dropped past eight.
@@ -50,9 +56,13 @@ public:
 
 private:
     std::array<D3D12FrameRecord, kRing> ring_{};
+    size_t next_ = 0;
     std::vector<std::pair<uint64_t, ViewRecord>> views_;
     std::string note_;
     uint64_t notes_ = 0;
 };
+
+// One line a recorded frame, oldest first from the slot written next; empty slots are left out.
+std::string frameRingReport(const D3D12FrameRecords& records);
 
 } // namespace qv

@@ -75,6 +75,7 @@ public:
     void run(const std::vector<ConsoleBatch>& batches, const Start& start, FrameWalkSteps& steps);
 
     const std::string& commandMap() const { return map_; }
+    const Start& start() const { return start_; }
     const FrameWalkCounts& counts() const { return counts_; }
 
 private:

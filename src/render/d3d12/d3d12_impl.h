@@ -353,14 +353,17 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // Once a frame after the world's picture is drawn: the due readings taken back into
     // the camera's exposure record and the picture metered into a free slot, while the
     // stage's environment asks for metering; the meter is marked absent otherwise.
+    // How the device rounds into eight bits, measured once with the carry's programs.
+    void probeEightBit();
     void meterExposure(D3D12Texture& picture);
     MeterRecord meterRecord;
     // The stage's ground is the tile stage's (the modern ground), not the built one.
     bool tileStage() const { return planes.options().terrainMode == TerrainMode::modern; }
     TerrainPassSettings groundSettings;
-    bool advancedWorld = false;   // the frame draws the ground renderer's world
-    uint64_t groundFrames = 0;    // ground frames drawn at their batch
-    uint64_t picturesStarted = 0; // frames that started a picture of their own
+    bool advancedWorld = false;     // the frame draws the ground renderer's world
+    uint64_t groundFrames = 0;      // ground frames drawn at their batch
+    uint64_t picturesStarted = 0;   // frames that started a picture of their own
+    uint64_t picturesContinued = 0; // of them, those that painted over a held picture
     D3D12FrameRecords frameRecords;
     D3D12FrameHistory history;
     D3D12Planes planes{gpu};

@@ -117,16 +117,26 @@ ModelPassRecord modelPassRecord(const D3D12ModelPass& pass)
     return record;
 }
 
-// The builder's batches and vertices; the world is the frame's main view. No route of a batch
-// is kept yet, so each prints "?".
+// The builder's batches and vertices with the routes the frame's walk gave them; the world
+// is the one the walk drew, or, when it drew none, the frame's main view.
 BatchListing batchFrame(const D3D12Renderer::Impl& backend)
 {
     BatchListing frame;
     frame.batches = &backend.builder.batches;
     frame.vertices = &backend.builder.vertices;
-    const MainView& view = backend.builder.mainView;
-    frame.worldEnd = view.largestKey;
-    std::copy(view.rect, view.rect + 4, frame.world);
+    frame.routes = backend.frameWalk.commandMap();
+    const FrameWalk::Start& walked = backend.frameWalk.start();
+    if (walked.worldOrder != UINT32_MAX) {
+        frame.worldEnd = walked.worldOrder;
+        frame.world[0] = walked.world.x0;
+        frame.world[1] = walked.world.y0;
+        frame.world[2] = walked.world.x1;
+        frame.world[3] = walked.world.y1;
+    } else {
+        const MainView& view = backend.builder.mainView;
+        frame.worldEnd = view.largestKey;
+        std::copy(view.rect, view.rect + 4, frame.world);
+    }
     frame.depth = backend.planes.options().depth;
     return frame;
 }
@@ -156,8 +166,9 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
     if (topic == "overlay")
         return twoDReport(KeptTwoD{});
     if (topic == "frames")
-        // No world frame is recorded on this backend yet, so the ring lists none.
-        return presentsThatDrewReport(0, 0);
+        // The presents are not split by whether the frame was drawn before or after the
+        // picture on display went out.
+        return frameRingReport(frameRecords) + presentsThatDrewReport(0, 0);
     if (startsWith(topic, "batches")) {
         unsigned first = 0, count = 40;
         if (topic.size() > 7)

@@ -5,6 +5,9 @@
 #include "base/format_text.h"
 #include "render/d3d12/d3d12_check_reports.h"
 #include "render/d3d12/d3d12_frame_choices.h"
+#include "render/d3d12/d3d12_model_pass.h"
+#include "render/d3d12/d3d12_path_gate.h"
+#include "render/d3d12/d3d12_path_report.h"
 #include "render/depth_resolves.h"
 #include "render/present_report.h"
 #include "render/render_scale.h"
@@ -63,11 +66,29 @@ std::string D3D12Renderer::Impl::mainReport()
     const RendererOptions& o = options;
     text += sharedEdgesReport(builder.joins, builder.claimedDifferently, builder.sidesApart, builder.joinsTotal,
                               textureFilterName(o) != "nearest");
+    // No path passes keep a record of their frame here, so the tracer's gate speaks alone.
+    if (o.pathTracing)
+        text += "  path tracing: " + pathTracerText(models ? models->pathGate() : PathTracerGate{}, PathPassRecord{}) +
+                "\n";
     text += "  shaders: " + shaderMode() + "\n";
-    // No frame of the engine's world is drawn into a picture of its own here yet, so the
-    // presentation lines are left out.
-    text += frameLedgerStatus(resolve.ledger,
-                              {display.x, display.y, display.x + display.width, display.y + display.height});
+    const LedgerRect shown{display.x, display.y, display.x + display.width, display.y + display.height};
+    if (picturesStarted > 0) {
+        const FrameWalkCounts& walked = frameWalk.counts();
+        text += formatText(
+            "  presentation: each frame of the engine's world in a picture of its own (%llu frames, %llu "
+            "continued by a frame that painted over one), the linear world in FP16, display-domain HUD; "
+            "%s displayed rectangle; writes outside a world while drawing it %llu, across its edge "
+            "%llu\n",
+            static_cast<unsigned long long>(picturesStarted), static_cast<unsigned long long>(picturesContinued),
+            resolve.pictures.classifyRect(shown) >= 0 ? "HDR" : "legacy",
+            static_cast<unsigned long long>(walked.outside), static_cast<unsigned long long>(walked.across));
+        text += formatText("  worlds replaced by a write outside a world: %llu",
+                           static_cast<unsigned long long>(frameRecords.overWorldNotes()));
+        if (!frameRecords.overWorldNote().empty())
+            text += ", the last a " + frameRecords.overWorldNote();
+        text += "\n";
+    }
+    text += frameLedgerStatus(resolve.ledger, shown);
     text += framePicturesStatus(resolve.pictures.counts);
     // The modern ground's buffers are not made on this backend yet.
     text += formatText("  modern ground: %s; %llu uploads (%llu of the chunks made again alone, %llu vertices and %llu "
@@ -75,7 +96,7 @@ std::string D3D12Renderer::Impl::mainReport()
                        "chunks, %u triangles, %u in the mask-bit pass%s%s\n",
                        "none", 0ull, 0ull, 0ull, 0ull, 0.0, 0u, 0u, 0u, 0ull, 0u, 0u, 0u, "", "");
     if (o.terrainMode == TerrainMode::advanced)
-        text += terrain.groundReport(o, terrainReason);
+        text += terrain.groundReport(o, terrainReason, groundUploadMs);
     if (o.skyMode == SkyMode::physical) {
         // The atmosphere's bakes and the backdrop batches it could not draw are not counted yet.
         text += formatText(
@@ -110,12 +131,14 @@ std::string D3D12Renderer::Impl::mainReport()
     text += rateState.describe(levels, gpu.features().additionalShadingRates);
     if (!shadingRates.note().empty())
         text += "    vrs: " + shadingRates.note() + "\n";
-    // The model pass does not count its models drawn with their own motion yet.
-    if (modelsMotion)
+    if (modelsMotion) {
+        const D3D12ModelPass::MotionCounts counted = models ? models->motionCounts() : D3D12ModelPass::MotionCounts{};
         text += formatText("    the models' own motion (docs/MODERN_ENGINE.md 5): %u models, %u with their pose the "
                            "frame before, %u calls in the last frame drawn so; %llu frames%s%s\n",
-                           0u, 0u, 0u, static_cast<unsigned long long>(motion.modelFrames),
-                           motion.modelsNote.empty() ? "" : " - ", motion.modelsNote.c_str());
+                           counted.models, counted.withPrevious, counted.calls,
+                           static_cast<unsigned long long>(motion.modelFrames), motion.modelsNote.empty() ? "" : " - ",
+                           motion.modelsNote.c_str());
+    }
     text += renderScale().report(worldSetBytes(), worldCarry.coloursBySample);
     if (rounding.measured)
         text += "    the device's eight-bit rounding (the modern world's linear light, render/display_light): " +

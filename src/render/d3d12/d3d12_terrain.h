@@ -130,7 +130,7 @@ public:
     // table once the GPU is past it.
     void askPipelineStatistics(std::string& out, D3D12Gpu& gpu);
     // The main report's paragraph on the advanced ground, the shaders' note given.
-    std::string groundReport(const RendererOptions& options, const std::string& shadersNote) const;
+    std::string groundReport(const RendererOptions& options, const std::string& shadersNote, double lastUploadMs) const;
 
     // Set by the backend.
     bool deviceObjectsMade = false;

@@ -1,8 +1,9 @@
 // The advanced ground's paragraph of the Direct3D 12 main report: what the ground renderer
 // drew, the sea's waves, the city, the forest's arena and the tree meshes. It reads only.
-// Of the passes' last-frame draws, the forest by ray, the world by ray and the tree assets
-// this renderer keeps nothing yet, so those print as nothing done and their lines whose
-// condition needs them are left out.
+// The passes count the patch groups, building passes, foliage rows and mask-bit draws of the
+// last frame; of the patches' kinds, the forest's cells, the forest by ray, the world by ray
+// and the tree assets this renderer keeps nothing yet, so those print as nothing done and
+// their lines whose condition needs them are left out.
 #include "render/d3d12/d3d12_terrain.h"
 
 #include "base/format_text.h"
@@ -11,9 +12,12 @@
 
 namespace qv {
 
-std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::string& shadersNote) const
+std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::string& shadersNote,
+                                       double lastUploadMs) const
 {
     using ull = unsigned long long;
+    const D3D12Texture& heights = slots[size_t(GroundSlot::Height)];
+    const D3D12Texture& colour = slots[size_t(GroundSlot::Colour)];
     std::string text = formatCut(
         1536,
         "  terrain gpu: shaders %s, ground uploaded %llu times (heights %ux%u, colour %ux%u, %u pages; the last in "
@@ -22,15 +26,18 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
         "with no water, %u far without holes%s%s), %u building draws, %u foliage draws indirect (%u cells, %u "
         "candidates culled, arena by %s), %u mask-bit draws; %llu frames drawn, %llu cascades drawn%s%s\n    the last "
         "upload, ms: %s\n",
-        deviceObjectsMade ? "made" : "not made", ull(uploads), 0u, 0u, 0u, 0u, 0u, 0.0, 0u, 0u, 0u, 0u, 0u, 0u,
-        programs ? "" : "; their programs were not made", "", 0u, 0u, 0u, 0u, "arrival", 0u, ull(framesDrawn),
-        ull(cascadesDrawn), shadersNote.empty() ? "" : " - ", shadersNote.c_str(), "none");
+        deviceObjectsMade ? "made" : "not made", ull(uploads), heights.width, heights.height, colour.width,
+        colour.height, 0u, lastUploadMs, unsigned(counts.colourGroups), 0u, 0u, 0u, 0u, 0u,
+        programs ? "" : "; their programs were not made", "", unsigned(counts.buildingPasses),
+        unsigned(counts.foliageColour), 0u, 0u, "arrival", unsigned(counts.maskGroups + counts.foliageMask),
+        ull(framesDrawn), ull(cascadesDrawn), shadersNote.empty() ? "" : " - ", shadersNote.c_str(), "none");
     text += seaWavesStatus(o, SeaSpectrumState{});
     if (o.terrainCity)
         text += formatCut(512,
                           "    the city on d3d12: %s; uploaded %llu times; last frame %u building draws, %u structure "
-                          "draws, %u vehicles\n",
-                          "not uploaded", 0ull, 0u, 0u, 0u);
+                          "draws, %u vehicles%s%s\n",
+                          city.ready ? "uploaded" : "not uploaded", ull(city.uploads), 0u, 0u, 0u,
+                          city.reason.empty() ? "" : " - ", city.reason.c_str());
     if (o.foliageStable)
         text += "    the forest's arena was asked to be filled by identity and was not: no table could be made for "
                 "this frame's groups\n";

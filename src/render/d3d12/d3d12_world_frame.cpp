@@ -8,6 +8,7 @@
 #include "render/batch_list_world.h"
 #include "render/city_upload.h"
 #include "render/console_batch.h"
+#include "render/d3d12/d3d12_eight_bit_probe.h"
 #include "render/d3d12/d3d12_frame_walk.h"
 #include "render/d3d12/d3d12_ground_patch.h"
 #include "render/d3d12/d3d12_target_clears.h"
@@ -204,6 +205,23 @@ void D3D12Renderer::Impl::meterExposure(D3D12Texture& picture)
     timing.endSpan(GpuTiming::Span::Meter);
 }
 
+void D3D12Renderer::Impl::probeEightBit()
+{
+    std::string reason;
+    if (!upscaleSet.make(programSet.setup(), programSet.dxil(), programs, programSet.programLog(), &reason)) {
+        rounding = EightBitProbeResult{};
+        rounding.measured = true;
+        rounding.text = "the carry's programs: " + reason;
+        return;
+    }
+    const FixedState fixed = copyFixedState(fixedStates);
+    rounding = probeEightBitRounding(gpu, drawState, upscaleSet.program(D3D12UpscaleSet::vsUpscale),
+                                     upscaleSet.program(D3D12UpscaleSet::psProbe), &fixed);
+    // The probe waited for its readback; the frame goes on in a list of its own.
+    gpu.openCommandList();
+    bindFrameConstants();
+}
+
 void D3D12Renderer::Impl::drawFrame()
 {
     if (!gpu.device() || !planes.vramMirror.resource)
@@ -247,6 +265,11 @@ void D3D12Renderer::Impl::drawFrame()
     destination.slot = destination.ownPicture ? uint32_t(picture.plan.slot) : 0;
     destination.pictureMap = picture.plan.map;
 
+    // The linear world drawn alone in linear light decodes eight-bit pictures by the
+    // device's rounding, measured the first time it is needed.
+    if (options.lightLinear && picture.advancedLinear && !picture.modern && !rounding.measured)
+        probeEightBit();
+
     // The history restarts for a settle asked, or running while the world still waits for
     // its models, and when the world changes hands.
     std::string waiting;
@@ -285,6 +308,7 @@ void D3D12Renderer::Impl::drawFrame()
             clearColourTarget(gpu, colour, black);
         clearDepthTarget(gpu, pictureTargets.set.depth, true, true, 0.0f);
         ++picturesStarted;
+        picturesContinued += picture.plan.continues ? 1 : 0;
     }
 
     D3D12FrameRecord record;
@@ -294,6 +318,7 @@ void D3D12Renderer::Impl::drawFrame()
     record.modern = picture.modern;
     record.linear = picture.advancedLinear;
     record.world = worldRect;
+    record.presentsBefore = uint32_t(presents);
     record.submission = gpu.lastSignaled();
     frameRecords.write(framesHooked, record);
 

@@ -47,7 +47,7 @@ TEST(D3D12InfoDebugTest, EveryReportAnswersThroughTheDebugServer)
         {"dumplinear " + folder.root().string(), "no linear targets made yet\n"},
         {"hud", "hud: "},
         {"overlay", "    2D: "},
-        {"frames", "  presents that drew a frame: 0 after the picture on display went out, 0 before it"},
+        {"frames", "  frame "},
         {"batches 0 3", "  8 batches; the world ends after order "},
         {"models", "  models: no model pass on this backend\n"},
         {"ground 10 10", "no ground loaded\n"},
@@ -95,6 +95,20 @@ TEST(D3D12InfoDebugTest, EveryReportAnswersThroughTheDebugServer)
     EXPECT_NE(ask("d3d12").find("; presents 30\n"), std::string::npos);
     const std::string report = ask("");
     EXPECT_NE(report.find("\n  frames 29  batches "), std::string::npos) << report;
+    // The race's last sixteen frames in the ring, oldest first, then the presents' line.
+    const std::string frames = ask("frames");
+    size_t lines = 0;
+    for (size_t at = frames.find("  frame "); at != std::string::npos; at = frames.find("\n  frame ", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 16u) << frames;
+    EXPECT_NE(frames.find("\n  frame 30: 8 batches, world not drawn, the picture's targets, rectangle 0,0..0,0, 29 "
+                          "presents before, submission "),
+              std::string::npos)
+        << frames;
+    EXPECT_NE(frames.find("\n  presents that drew a frame: 0 after the picture on display went out, 0 before it "
+                          "(the frame wrote under it)\n"),
+              std::string::npos)
+        << frames;
     const std::string batches = ask("batches 0 3");
     EXPECT_NE(batches.find("\n     2 order "), std::string::npos) << batches;
     EXPECT_EQ(batches.find("\n     3 order "), std::string::npos) << batches;

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -117,6 +118,21 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_GT(impl.terrain.counts.colourGroups, 0u);
     EXPECT_EQ(impl.terrain.counts.failedDispatches, 0u);
     EXPECT_EQ(impl.terrain.forestCulls, 1u);
+
+    // The main report's ground paragraph gives the frame's draws and the upload's sizes.
+    const std::string report = renderer->info("");
+    const size_t line = report.find("  terrain gpu: ");
+    ASSERT_NE(line, std::string::npos) << report;
+    char ms[32];
+    std::snprintf(ms, sizeof ms, "%.0f", impl.groundUploadMs);
+    EXPECT_EQ(report.substr(line, report.find("\n", line) - line),
+              std::string("  terrain gpu: shaders made, ground uploaded 1 times (heights 65x49, colour 64x48, 0 pages; "
+                          "the last in ") +
+                  ms +
+                  " ms); last frame 4 patch draws (0 past the near detail, 0 with no made ground, 0 with no bare "
+                  "land, 0 with no water, 0 far without holes), 1 building draws, 20 foliage draws indirect (0 "
+                  "cells, 0 candidates culled, arena by arrival), 14 mask-bit draws; 1 frames drawn, 3 cascades "
+                  "drawn");
     EXPECT_GT(impl.terrain.counts.foliageColour, 0u);
 
     // The shadow cascades are drawn, every draw of theirs run by the device: each of the

@@ -104,6 +104,58 @@ TEST_F(D3D12InfoTest, EveryTopicInItsOrder)
         << shaders;
 }
 
+// Frames drawn by the frame's draw sequence: the ring lists the last sixteen, oldest first,
+// each with its batches, its world and the presents before it; the batch listing gives the
+// routes the walk took, the ground undrawn and the title's triangle drawn plainly after it.
+// Drawn frames leave their pipelines' list in the suite's cache, so they have a suite of their own.
+class D3D12InfoFramesTest : public D3D12InfoTest {};
+
+TEST_F(D3D12InfoFramesTest, DrawnFramesFillTheRingAndTheBatchesCarryTheirRoutes)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    ConsoleBatch ground;
+    ground.batchKind = BatchKind::ground;
+    ground.sequence = 1;
+    ConsoleBatch triangle;
+    triangle.sequence = 2;
+    triangle.vertexCount = 3;
+    triangle.clip[2] = 64;
+    triangle.clip[3] = 32;
+    impl.builder.vertices.assign(3, ConsoleVertex{});
+    impl.builder.vertices[1].x = 60;
+    impl.builder.vertices[2].y = 30;
+    impl.builder.batches = {ground, triangle};
+    impl.worldRect = {0, 0, 320, 240};
+    for (uint32_t frame = 1; frame <= 20; ++frame) {
+        ++impl.framesHooked;
+        impl.presents = frame - 1;
+        impl.drawFrame();
+        impl.gpu.finish();
+    }
+    std::string expected;
+    for (uint64_t frame = 5; frame <= 20; ++frame) {
+        const D3D12FrameRecord& record = impl.frameRecords.ring()[frame % D3D12FrameRecords::kRing];
+        ASSERT_EQ(record.frame, frame);
+        expected += "  frame " + std::to_string(frame) +
+                    ": 2 batches, world drawn, the picture's targets, rectangle 0,0..320,240, " +
+                    std::to_string(frame - 1) + " presents before, submission " + std::to_string(record.submission) +
+                    "\n";
+    }
+    expected += "  presents that drew a frame: 0 after the picture on display went out, 0 before it (the frame "
+                "wrote under it)\n";
+    EXPECT_EQ(renderer->info("frames"), expected);
+    EXPECT_EQ(impl.frameWalk.commandMap(), ".p");
+    EXPECT_EQ(renderer->info("batches"),
+              "  2 batches; the world ends after order 1; its rectangle 0,0..320,240; route: p picture, s the world's "
+              "own target, o the picture's while the world is in its own (outside it), b both, . not drawn\n"
+              "     0 order     1 terrain tri   count     0 blend 0 mask - depth - clip 0,0..0,0 written 0,0..0,0 "
+              "route .\n"
+              "     1 order     2 prim    tri   count     3 blend 0 mask - depth - clip 0,0..64,32 written 0,0..64,32 "
+              "route p (after the world)\n");
+}
+
 TEST_F(D3D12InfoTest, TheDeviceLayerReportsItsCountsAndRecords)
 {
     auto renderer = make({{"renderer.frames_in_flight", "3"}});
@@ -229,6 +281,61 @@ TEST_F(D3D12InfoTest, TheMainReportsWideViewAndDepthLinesFollowTheOptions)
         renderer->info("").find("\n  render scale: plain at 0.500 - this frame's world in its own set (the modern "
                                 "world's display picture); 3 frames drawn so (3 4:3, 0 wide; "),
         std::string::npos);
+}
+
+// The presentation lines come once a frame drew into a picture of its own, with the walk's
+// writes about the world and the last 2D record over it; the path tracer's line follows
+// renderer.path_tracing.
+TEST_F(D3D12InfoTest, ThePresentationAndPathTracingLinesFollowWhatWasDrawn)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    EXPECT_EQ(renderer->info("").find("  presentation: "), std::string::npos);
+    EXPECT_EQ(renderer->info("").find("  path tracing: "), std::string::npos);
+    impl.picturesStarted = 3;
+    impl.picturesContinued = 1;
+    impl.frameRecords.noteOverWorld("fill", 4, 9, {0, 0, 16, 8}, {0, 0, 320, 240}, false);
+    RendererOptions options = impl.planes.options();
+    options.pathTracing = true;
+    impl.planes.setOptions(options);
+    const std::string report = renderer->info("");
+    EXPECT_NE(report.find("\n  shaders: "), std::string::npos);
+    const size_t at = report.find("  presentation: ");
+    ASSERT_NE(at, std::string::npos) << report;
+    EXPECT_EQ(report.substr(at, report.find("  frames (render/frame_ledger)", at) - at),
+              "  presentation: each frame of the engine's world in a picture of its own (3 frames, 1 continued by a "
+              "frame that painted over one), the linear world in FP16, display-domain HUD; legacy displayed "
+              "rectangle; writes outside a world while drawing it 0, across its edge 0\n"
+              "  worlds replaced by a write outside a world: 1, the last a fill 4 (order 9) at 0,0..16,8, the world "
+              "at 0,0..320,240\n");
+    const size_t path = report.find("  path tracing: ");
+    ASSERT_NE(path, std::string::npos) << report;
+    // No model frame has gated the tracer yet.
+    EXPECT_EQ(report.substr(path, report.find('\n', path) + 1 - path), "  path tracing: off (renderer.path_tracing)\n");
+}
+
+// The frame's probe of the device's eight-bit rounding runs through the carry's programs on
+// lavapipe and the main report gives the rule it found.
+TEST_F(D3D12InfoTest, TheEightBitProbeGivesTheReportsRoundingLine)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    const char* head = "    the device's eight-bit rounding (the modern world's linear light, render/display_light): ";
+    EXPECT_EQ(renderer->info("").find(head), std::string::npos);
+    impl.probeEightBit();
+    ASSERT_TRUE(impl.rounding.measured);
+    const std::string report = renderer->info("");
+    const size_t at = report.find(head);
+    ASSERT_NE(at, std::string::npos) << report;
+    const std::string line = report.substr(at, report.find('\n', at) + 1 - at);
+    // Found, the rule is named; else (lavapipe here sends a tie to the even level) each rule's
+    // first miss is told.
+    if (impl.rounding.found)
+        EXPECT_EQ(line.rfind(std::string(head) + "rounds to the nearest level ", 0), 0u) << line;
+    else
+        EXPECT_EQ(line, std::string(head) + "none of the rules the decode can follow (" + impl.rounding.text + ")\n");
 }
 
 TEST_F(D3D12InfoTest, AnAdvancedGroundThatNeverDrewStillGivesItsParagraph)
