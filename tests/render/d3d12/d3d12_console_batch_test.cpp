@@ -49,9 +49,11 @@ protected:
     }
     void takeFirstFrame(D3D12Renderer& renderer) { takeConsoleFrame(renderer, 1); }
 
+    // The executor's scope goes before the renderer's device, and the executor after both.
     void TearDown() override
     {
         scope.reset();
+        renderer.reset();
         executor.reset();
     }
 
@@ -69,11 +71,12 @@ protected:
         return pixels;
     }
 
-    std::unique_ptr<gfx::VulkanD3d12Executor> executor;
-    std::unique_ptr<gfx::D3d12ExecutorScope> scope;
     // They outlive the renderers of the tests, which hook the capture.
     Gpu console;
     SceneCapture capture;
+    std::unique_ptr<gfx::VulkanD3d12Executor> executor;
+    std::unique_ptr<D3D12Renderer> renderer; // each test's, drawn by the executor through the scope
+    std::unique_ptr<gfx::D3d12ExecutorScope> scope;
 };
 
 // A console colour word of 5-bit channels, and its 8-bit picture as the mirror holds it.
@@ -110,7 +113,7 @@ TEST_F(D3D12ConsoleBatchTest, ARedrawDrawsTheWholeOfVideoMemoryIntoTheMirrorWith
     for (uint32_t y = 0; y < 16; ++y)
         for (uint32_t x = 0; x < 16; ++x)
             console.vram.at(x, y) = word(x * 2, y * 2, 31 - x, x < 8);
-    auto renderer = make();
+    renderer = make();
     D3D12Renderer::Impl& impl = renderer->impl();
     startDrawing(*renderer);
     const uint64_t drawsBefore = impl.drawState.draws;
@@ -143,7 +146,7 @@ TEST_F(D3D12ConsoleBatchTest, ARedrawDrawsTheWholeOfVideoMemoryIntoTheMirrorWith
 
 TEST_F(D3D12ConsoleBatchTest, FillsAndPrimitivesAreDrawnWithTheConsolesBlendsMaskAndClip)
 {
-    auto renderer = make();
+    renderer = make();
     D3D12Renderer::Impl& impl = renderer->impl();
     startDrawing(*renderer);
     takeFirstFrame(*renderer);
@@ -194,7 +197,7 @@ TEST_F(D3D12ConsoleBatchTest, ACopyAtTwiceTheScaleKeepsTheDetailOfItsSource)
 {
     RendererOptions options;
     options.internalScale = 2;
-    auto renderer = make({}, {}, options);
+    renderer = make({}, {}, options);
     D3D12Renderer::Impl& impl = renderer->impl();
     startDrawing(*renderer);
     takeFirstFrame(*renderer);
@@ -233,7 +236,7 @@ TEST_F(D3D12ConsoleBatchTest, ACopyAtTwiceTheScaleKeepsTheDetailOfItsSource)
 
 TEST_F(D3D12ConsoleBatchTest, AFrameThatDrawsNothingOnTheDisplayIsDrawnAfterItsPresent)
 {
-    auto renderer = make();
+    renderer = make();
     D3D12Renderer::Impl& impl = renderer->impl();
     startDrawing(*renderer);
     takeFirstFrame(*renderer);
@@ -286,7 +289,7 @@ TEST_F(D3D12ConsoleBatchTest, TheDemosRaceInTheWindowLooksLikeTheConsolesPicture
     std::string reason;
     ASSERT_TRUE(race.boot(reason)) << reason;
 
-    auto renderer = make();
+    renderer = make();
     D3D12Renderer::Impl& impl = renderer->impl();
     startDrawing(*renderer);
     double lowest = 99.0;
@@ -340,7 +343,7 @@ TEST_F(D3D12ConsoleBatchTest, AFullColourDisplayIsScannedOutFromTheConsolesRawWo
     for (uint32_t y = 0; y < 240; ++y)
         for (uint32_t x = 16; x < 16 + 480; ++x)
             console.vram.at(x, y) = uint16_t((x * 37 + y * 11) & 0xFFFF);
-    auto renderer = make();
+    renderer = make();
     startDrawing(*renderer);
     takeFirstFrame(*renderer);
     renderer->present(PresentAsk{});
@@ -361,7 +364,7 @@ TEST_F(D3D12ConsoleBatchTest, AFullColourDisplayIsScannedOutFromTheConsolesRawWo
 
 TEST_F(D3D12ConsoleBatchTest, PassesBindTheSkysBackdropForTheDomeAndTheHeldPictureTheySample)
 {
-    auto renderer = make();
+    renderer = make();
     D3D12Renderer::Impl& impl = renderer->impl();
     startDrawing(*renderer);
     takeFirstFrame(*renderer);
