@@ -288,6 +288,17 @@ TEST_F(D3D12ConsoleBatchTest, TheDemosRaceInTheWindowLooksLikeTheConsolesPicture
     DemoRace race;
     std::string reason;
     ASSERT_TRUE(race.boot(reason)) << reason;
+    // The renderer hooks the race's capture: it goes, after the executor's scope over its
+    // device, before the race does.
+    struct Release {
+        std::unique_ptr<gfx::D3d12ExecutorScope>& scope;
+        std::unique_ptr<D3D12Renderer>& renderer;
+        ~Release()
+        {
+            scope.reset();
+            renderer.reset();
+        }
+    } release{scope, renderer};
 
     renderer = make();
     D3D12Renderer::Impl& impl = renderer->impl();
