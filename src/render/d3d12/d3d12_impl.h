@@ -277,6 +277,9 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     bool drawFeedbackBatch(const ConsoleBatch& batch);
     // One pass of a record, with the texture it samples or none.
     void drawConsoleBatch(const ConsoleBatch& batch, const BatchPass& pass, D3D12Texture* texture);
+    // On a widened frame map, the pass drawn once through each map the wide view places
+    // the batch by; the frame's view block staged again after.
+    void drawWidened(const ConsoleBatch& batch, const BatchPass& pass);
     // The picture a record samples as drawn earlier: the picture slot that holds its
     // rectangle (not the slot drawn now), else a copy of the mirror; its map into `map`.
     D3D12Texture* heldPictureFor(const ConsoleBatch& batch, DisplayMap& map);
@@ -370,6 +373,7 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     DisplayMap frameMap;
     std::array<uint8_t, 560> viewConstants{}; // the frame's view record, filled by the view code
     std::array<float, 12> frameBlock{};       // the view block last staged at b0
+    bool frameBlockJitters = false;           // it was staged with the jitter applied
     AtmosphereTables atmosphere;
     D3D12_GPU_VIRTUAL_ADDRESS lightRecords = 0;
     uint32_t lightRecordBytes = 0;
