@@ -49,6 +49,7 @@
 #include "render/d3d12/d3d12_world_programs.h"
 #include "render/display_map.h"
 #include "render/gpu_timing.h"
+#include "render/movie/scan_out_plan.h"
 #include "render/options/backend_settings.h"
 #include "render/options/renderer_options_source.h"
 #include "render/pass_prep/tree_assets_slot.h"
@@ -151,6 +152,12 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // when automatic, the point sampler for whole multiples of the console's picture.
     uint32_t scanOutSampler(const DisplayFit::Rect& rect) const;
     uint32_t hudReferenceHeight() const;
+    // The film shown in place of the console's picture over the region (offset, size) of
+    // the target, with the HUD over it, when the movie packs plan one for this refresh;
+    // false, drawing nothing, otherwise. The film's planes and the game's pixels kept over
+    // it are written into their textures first.
+    bool drawMovieScanOut(D3D12Texture& target, const D3D12_RECT& region, bool placed, uint32_t width, uint32_t height);
+    bool drawMoviePicture(D3D12Texture& target, ScanOutPlan& plan, const D3D12_RECT& region);
     // Scan-out's first steps: the multi-sampled mirror resolved when drawn since its last
     // resolve, and the changed rectangle of the console's words uploaded, then emptied.
     void resolveMirror();
@@ -451,6 +458,12 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     bool hostUiInside = false;
     uint32_t referenceWidth = 0, referenceHeight = 0; // the host interface's size
     D3D12Texture interfacePicture;
+    // The film's Y, Cb and Cr planes, the game's pixels kept over it, and what the scan-out
+    // keeps of the film from refresh to refresh.
+    std::array<D3D12Texture, 3> moviePlanes;
+    D3D12Texture movieOverlay;
+    ScanOutState movieScanOut;
+    uint64_t moviePictures = 0; // refreshes that showed a film
     std::function<void()> drawHostUi;
     bool rebuild = true;
     bool newContent = false;
