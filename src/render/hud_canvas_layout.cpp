@@ -1,6 +1,7 @@
 #include "render/hud_canvas_layout.h"
 
 #include "render/display_plan.h"
+#include "render/movie/scan_out_plan.h"
 
 namespace qv {
 
@@ -14,6 +15,17 @@ CanvasLayout hudCanvasLayout(const DisplayPlan& plan, uint32_t consoleHeight)
     const bool rows = plan.picture.height > 0;
     layout.topY = rows ? plan.picture.y : plan.chosen.y;
     layout.pictureHeight = rows ? plan.picture.height : plan.chosen.height;
+    return layout;
+}
+
+CanvasLayout hudCanvasLayout(const ScanOutPlan& plan)
+{
+    CanvasLayout layout;
+    layout.consoleHeight = plan.displayHeight;
+    layout.leftX = plan.displayRect[0];
+    layout.topY = plan.displayRect[1];
+    layout.canvasWidth = plan.displayRect[2];
+    layout.canvasHeight = layout.pictureHeight = plan.displayRect[3];
     return layout;
 }
 

@@ -9,6 +9,7 @@
 #include "render/console_pass.h"
 #include "render/d3d11/vram_region_copy.h"
 #include "render/pictures/bgra_texture.h"
+#include "render/wide_batch.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -441,7 +442,7 @@ void D3D11Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
     context->setScissorRects(1, &scissor);
     if (look.writesDepth)
         depthWritten = true;
-    if (!(consoleView.spanRight > consoleView.spanLeft)) {
+    if (!drawsWidened(consoleView)) {
         context->draw(batch.vertexCount, batch.firstVertex);
         return;
     }
@@ -450,29 +451,9 @@ void D3D11Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
 
 void D3D11Renderer::Impl::drawWidened(const ConsoleBatch& batch, const BatchPass& pass)
 {
-    // The batch's extent over its flat vertices; the 3D ones are placed by their projection.
-    float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;
-    bool extent = false;
-    const std::vector<ConsoleVertex>& vertices = builder.vertices;
-    const size_t end = std::min<size_t>(size_t(batch.firstVertex) + batch.vertexCount, vertices.size());
-    for (size_t i = batch.firstVertex; i < end; ++i) {
-        const ConsoleVertex& v = vertices[i];
-        if (v.h > 0.0f)
-            continue;
-        left = extent ? std::min(left, v.x) : v.x;
-        right = extent ? std::max(right, v.x) : v.x;
-        top = extent ? std::min(top, v.y) : v.y;
-        bottom = extent ? std::max(bottom, v.y) : v.y;
-        extent = true;
-    }
-    const bool fillLike = batch.batchKind == BatchKind::fill ||
-                          (batch.batchKind == BatchKind::draw && !batch.texture && pass.kind < 0.5f);
-    scene.wide.frame = frameCounter;
-    float from = 0.0f, to = 0.0f;
-    const int rating = scene.wide.classify(extent, left, right, top, bottom, 0, consoleView, fillLike, !inOwnTarget,
-                                           batch.feedbackSource.known != 0, from, to);
     const DisplayMap view = consoleView;
-    for (const DisplayMap& piece : WideView::pieces(rating, from, to, view)) {
+    for (const DisplayMap& piece :
+         widenedPieces(scene.wide, batch, pass, builder.vertices, view, !inOwnTarget, frameCounter)) {
         setFrameConstants(piece);
         context->draw(batch.vertexCount, batch.firstVertex);
     }

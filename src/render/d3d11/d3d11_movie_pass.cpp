@@ -3,6 +3,7 @@
 // drawn on top of it, and the HUD over both.
 #include "render/d3d11/d3d11_impl.h"
 
+#include "render/hud_canvas_layout.h"
 #include "render/movie/movie_display.h"
 
 #include <algorithm>
@@ -142,13 +143,7 @@ bool D3D11Renderer::Impl::drawMovieScanOut(gfx::D3d11RenderTargetView& target, c
     pictureY = plan.pictureRect[1];
     pictureWidth = plan.pictureRect[2];
     pictureHeight = plan.pictureRect[3];
-    CanvasLayout layout;
-    layout.consoleHeight = plan.displayHeight;
-    layout.leftX = plan.displayRect[0];
-    layout.topY = plan.displayRect[1];
-    layout.canvasWidth = plan.displayRect[2];
-    layout.canvasHeight = layout.pictureHeight = plan.displayRect[3];
-    drawHud(layout, target, width, height, true);
+    drawHud(hudCanvasLayout(plan), target, width, height, true);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "render/d3d12/d3d12_impl.h"
 
 #include "render/console_pass.h"
+#include "render/wide_batch.h"
 
 #include <algorithm>
 
@@ -16,6 +17,13 @@ namespace {
 constexpr uint32_t kBatchRegister = 1;
 constexpr uint32_t kBackdropRegister = 5;
 constexpr uint32_t kBatchVertexBytes = 40;
+
+// Whether the frame draws into the mirror of video memory rather than a picture of its own.
+bool drawsIntoMirror(const D3D12Renderer::Impl& impl)
+{
+    const D3D12Texture* target = impl.drawState.targets[0];
+    return target == &impl.planes.vramMirror || target == &impl.planes.msaaMirror;
+}
 
 } // namespace
 
@@ -37,9 +45,8 @@ void D3D12Renderer::Impl::drawBatchRecord(const ConsoleBatch& batch)
 bool D3D12Renderer::Impl::drawFeedbackBatch(const ConsoleBatch& batch)
 {
     // The area is copied from the mirror, so only a frame drawing into the mirror reads it.
-    const bool intoMirror = drawState.targets[0] == &planes.vramMirror || drawState.targets[0] == &planes.msaaMirror;
     float uvScale[2] = {1.0f, 1.0f};
-    if (!intoMirror || !redrawsCopyAtScale(batch) ||
+    if (!drawsIntoMirror(*this) || !redrawsCopyAtScale(batch) ||
         !consoleCopies.copyFeedbackArea(consoleMirror(), batch.uploadWords[0], batch.uploadWords[1], batch.pixelRect[2],
                                         batch.pixelRect[3], uvScale))
         return false;
@@ -139,8 +146,25 @@ void D3D12Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
     const DisplayMap::TargetRect cut = frameMap.toTargetRect(batch.clip[0], batch.clip[1], batch.clip[2],
                                                              batch.clip[3]);
     drawState.scissor = {cut.left, cut.top, cut.right, cut.bottom};
+    if (drawsWidened(frameMap)) {
+        drawWidened(batch, pass);
+        return;
+    }
     if (!drawState.draw(batch.vertexCount, batch.firstVertex))
         ++drawFailures;
+}
+
+void D3D12Renderer::Impl::drawWidened(const ConsoleBatch& batch, const BatchPass& pass)
+{
+    const DisplayMap view = frameMap;
+    const bool jitters = frameBlockJitters;
+    for (const DisplayMap& piece :
+         widenedPieces(resolve.wide, batch, pass, builder.vertices, view, drawsIntoMirror(*this), framesBuilt)) {
+        stageViewConstants(piece, jitters);
+        if (!drawState.draw(batch.vertexCount, batch.firstVertex))
+            ++drawFailures;
+    }
+    stageViewConstants(view, jitters);
 }
 
 void D3D12Renderer::Impl::stageBatchVertices()

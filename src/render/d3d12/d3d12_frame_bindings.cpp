@@ -108,6 +108,7 @@ void D3D12Renderer::Impl::bindFrameConstants(const FrameDestination& destination
 
 void D3D12Renderer::Impl::stageViewConstants(const DisplayMap& map, bool jitterApplies)
 {
+    frameBlockJitters = jitterApplies;
     frameBlock = viewportFor(map, jitterApplies && upscalePlan.jitterOn, upscalePlan.jitterX, upscalePlan.jitterY);
     frameBlock[kCoverageShift] = coverageShift(planes.options());
     const uint32_t bytes = uint32_t(sizeof(frameBlock));

@@ -49,6 +49,7 @@
 #include "render/d3d12/d3d12_world_programs.h"
 #include "render/display_map.h"
 #include "render/gpu_timing.h"
+#include "render/movie/scan_out_plan.h"
 #include "render/options/backend_settings.h"
 #include "render/options/renderer_options_source.h"
 #include "render/pass_prep/tree_assets_slot.h"
@@ -151,6 +152,12 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // when automatic, the point sampler for whole multiples of the console's picture.
     uint32_t scanOutSampler(const DisplayFit::Rect& rect) const;
     uint32_t hudReferenceHeight() const;
+    // The film shown in place of the console's picture over the region (offset, size) of
+    // the target, with the HUD over it, when the movie packs plan one for this refresh;
+    // false, drawing nothing, otherwise. The film's planes and the game's pixels kept over
+    // it are written into their textures first.
+    bool drawMovieScanOut(D3D12Texture& target, const D3D12_RECT& region, bool placed, uint32_t width, uint32_t height);
+    bool drawMoviePicture(D3D12Texture& target, ScanOutPlan& plan, const D3D12_RECT& region);
     // Scan-out's first steps: the multi-sampled mirror resolved when drawn since its last
     // resolve, and the changed rectangle of the console's words uploaded, then emptied.
     void resolveMirror();
@@ -277,6 +284,9 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     bool drawFeedbackBatch(const ConsoleBatch& batch);
     // One pass of a record, with the texture it samples or none.
     void drawConsoleBatch(const ConsoleBatch& batch, const BatchPass& pass, D3D12Texture* texture);
+    // On a widened frame map, the pass drawn once through each map the wide view places
+    // the batch by; the frame's view block staged again after.
+    void drawWidened(const ConsoleBatch& batch, const BatchPass& pass);
     // The picture a record samples as drawn earlier: the picture slot that holds its
     // rectangle (not the slot drawn now), else a copy of the mirror; its map into `map`.
     D3D12Texture* heldPictureFor(const ConsoleBatch& batch, DisplayMap& map);
@@ -373,6 +383,7 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     DisplayMap frameMap;
     std::array<uint8_t, 560> viewConstants{}; // the frame's view record, filled by the view code
     std::array<float, 12> frameBlock{};       // the view block last staged at b0
+    bool frameBlockJitters = false;           // it was staged with the jitter applied
     AtmosphereTables atmosphere;
     D3D12_GPU_VIRTUAL_ADDRESS lightRecords = 0;
     uint32_t lightRecordBytes = 0;
@@ -450,6 +461,12 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     bool hostUiInside = false;
     uint32_t referenceWidth = 0, referenceHeight = 0; // the host interface's size
     D3D12Texture interfacePicture;
+    // The film's Y, Cb and Cr planes, the game's pixels kept over it, and what the scan-out
+    // keeps of the film from refresh to refresh.
+    std::array<D3D12Texture, 3> moviePlanes;
+    D3D12Texture movieOverlay;
+    ScanOutState movieScanOut;
+    uint64_t moviePictures = 0; // refreshes that showed a film
     std::function<void()> drawHostUi;
     bool rebuild = true;
     bool newContent = false;

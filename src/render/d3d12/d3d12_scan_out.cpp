@@ -1,7 +1,8 @@
 // Scan-out: the frame's picture onto the window's back buffer or the interface picture.
 // The console's words are uploaded, the display plan says where the display's picture
 // goes and which picture it is (a slot's, or the video-memory mirror), the picture pass
-// draws it there, and the recreated HUD goes over it.
+// draws it there, and the recreated HUD goes over it; a film due on the display is shown
+// in its place.
 #include "render/d3d12/d3d12_impl.h"
 
 #include "render/d3d12/d3d12_resource_state.h"
@@ -80,6 +81,10 @@ void D3D12Renderer::Impl::scanOut(D3D12Texture& target, bool intoPicture)
         regionWidth = hostUiWidth;
         regionHeight = hostUiHeight;
     }
+    // A film due on the console's display takes the place of its picture.
+    const D3D12_RECT region{regionX, regionY, regionX + regionWidth, regionY + regionHeight};
+    if (!intoPicture && drawMovieScanOut(target, region, hostUiWidth > 0 && hostUiHeight > 0, width, height))
+        return;
     DisplayRequest request;
     request.display = {display.x, display.y, display.x + display.width, display.y + display.height};
     request.windowWidth = regionWidth;

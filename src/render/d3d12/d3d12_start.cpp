@@ -70,6 +70,9 @@ D3D12Renderer::Impl::Impl(std::unique_ptr<BackendSettings> settings, std::unique
     replacements.titleModule = titleModule;
     replacements.titleTextures = true;
     replacements.largestSide = D3D12_REQ_TEXTURE2D_U_OR_V_DIMENSION;
+    resolve.movies.options = &planes.options();
+    resolve.movies.titleModule = titleModule;
+    resolve.movies.drawsMovies = true;
 }
 
 D3D12Renderer::Impl::~Impl()
@@ -169,6 +172,9 @@ void D3D12Renderer::Impl::stop()
     images.clear();
     blankTexture = D3D12Texture();
     interfacePicture = D3D12Texture();
+    moviePlanes = {};
+    movieOverlay = D3D12Texture();
+    movieScanOut = ScanOutState{};
     // The next frame after a start takes video memory whole.
     rebuild = true;
 }

@@ -193,6 +193,64 @@ TEST_F(D3D12ConsoleBatchTest, FillsAndPrimitivesAreDrawnWithTheConsolesBlendsMas
     EXPECT_EQ(impl.frameWalk.commandMap(), std::string(impl.builder.batches.size(), 'p'));
 }
 
+TEST_F(D3D12ConsoleBatchTest, OnAWidenedMapAnEdgeToEdgeFillIsStretchedAndASpriteKeepsItsPlace)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    startDrawing(*renderer);
+    takeFirstFrame(*renderer);
+    renderer->present(PresentAsk{});
+
+    // The 320 x 240 display widened twice over on the 1024 x 512 mirror: its columns land
+    // at 256..768 and the picture's at 0..1024.
+    DisplayMap wide;
+    wide.originX = -160.0f;
+    wide.width = 640.0f;
+    wide.height = 240.0f;
+    wide.scaleX = 1024.0f / 640.0f;
+    wide.scaleY = 512.0f / 240.0f;
+    wide.targetWidth = 1024;
+    wide.targetHeight = 512;
+    wide.spanLeft = 0.0f;
+    wide.spanRight = 320.0f;
+
+    ConsoleFrameBuilder& builder = impl.builder;
+    const auto clipped = [](ConsoleBatch& batch, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        batch.clip[0] = x0;
+        batch.clip[1] = y0;
+        batch.clip[2] = x1;
+        batch.clip[3] = y1;
+    };
+    clipped(addRectangle(builder, BatchKind::fill, 0, 0, 320, 100, 0x000000FF), 0, 0, 320, 100); // red, edge to edge
+    clipped(addRectangle(builder, BatchKind::draw, 100, 150, 140, 190, 0x0000FF00), 100, 150, 140, 190); // green
+    impl.gpu.openCommandList();
+    impl.lightRecords = 0;
+    impl.bindFrameConstants();
+    impl.stageBatchVertices();
+    impl.frameMap = wide;
+    impl.setDisplayViewport(wide);
+    impl.stageViewConstants(wide, false);
+    const uint64_t drawsBefore = impl.drawState.draws;
+    for (const ConsoleBatch& batch : builder.batches)
+        impl.drawBatchRecord(batch);
+    EXPECT_EQ(impl.resolve.wide.stretched, 1u);
+    EXPECT_EQ(impl.resolve.wide.centre, 1u);
+    EXPECT_EQ(impl.drawState.draws - drawsBefore, 2u) << "one piece each";
+    EXPECT_EQ(impl.frameBlock[7], 320.0f) << "the frame's own view block staged again";
+
+    const std::vector<uint32_t> pixels = mirror(impl, 1024, 512);
+    ASSERT_EQ(pixels.size(), size_t(1024) * 512);
+    const auto at = [&](uint32_t x, uint32_t y) { return pixels[size_t(y) * 1024 + x] & 0xFFFFFF; };
+    // Red across the whole width, down to 100 console lines (213 rows).
+    for (uint32_t x : {4u, 200u, 512u, 900u, 1020u})
+        EXPECT_EQ(at(x, 100), 0xFF0000u) << x;
+    EXPECT_NE(at(512, 250), 0xFF0000u);
+    // Green where the widened map puts console x 100..140: 416..480.
+    EXPECT_EQ(at(448, 360), 0x00FF00u);
+    EXPECT_NE(at(300, 360), 0x00FF00u);
+    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+}
+
 TEST_F(D3D12ConsoleBatchTest, ACopyAtTwiceTheScaleKeepsTheDetailOfItsSource)
 {
     RendererOptions options;
