@@ -28,33 +28,6 @@ constexpr uint32_t kMovieRam = 0x00050000;
 // The fingerprint the console's decode is recognised by, the pack's frame 0.
 constexpr uint64_t kFingerprint = 0x5151;
 
-std::string hex(uint64_t value)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
-    return text;
-}
-
-// A pack of the 8 x 8 film whose frame 0 stands for the decode's fingerprint.
-std::string manifest(uint32_t frames)
-{
-    std::string text = "movie 1\nstream intro\nsource 32 16\nsize 8 8\nrate 30\ncolour bt709 limited\ndepth 8\n"
-                       "video video.ivf av1\nkeys 0 8\nframes " +
-                       std::to_string(frames) + "\n";
-    for (uint32_t n = 0; n < frames; ++n)
-        text += "frame " + std::to_string(n) + " " + hex(n == 0 ? kFingerprint : 0x100 + n) + "\n";
-    return text;
-}
-
-uint32_t ivfFrameCount(const std::vector<uint8_t>& ivf)
-{
-    uint32_t frames = 0;
-    for (size_t at = 32; at + 12 <= ivf.size(); ++frames)
-        at += 12 + (uint32_t(ivf[at]) | uint32_t(ivf[at + 1]) << 8 | uint32_t(ivf[at + 2]) << 16 |
-                    uint32_t(ivf[at + 3]) << 24);
-    return frames;
-}
-
 class D3D11MoviePassTest : public D3D11RendererFixture {
 protected:
     // A 32 x 16 display at (0, 0) filled whole by one 15-bit decode of two macroblocks.
@@ -102,7 +75,8 @@ TEST_F(D3D11MoviePassTest, AFilmFrameOnDisplayIsDrawnInPlaceOfTheConsolePicture)
 {
     test::TempFolder folder("d3d11_movie");
     const std::vector<uint8_t> ivf = test::fileBytes(std::string(QV_AV1_FILMS) + "/film8.ivf");
-    test::writeBytes(folder / "intro.movie", test::moviePackBytes(manifest(ivfFrameCount(ivf)), ivf));
+    test::writeBytes(folder / "intro.movie",
+                     test::moviePackBytes(test::filmManifest(test::ivfFrameCount(ivf), kFingerprint), ivf));
     test::MovieFolderTitle title(folder.root().string());
     plat::gfx::Ref<plat::gfx::DxgiFactory> given = factory;
     D3D11Renderer renderer(std::make_unique<MapSettings>(std::map<std::string, std::string>{}), nullptr, &title,

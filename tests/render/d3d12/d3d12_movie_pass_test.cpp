@@ -27,33 +27,6 @@ constexpr uint32_t kMovieRam = 0x00050000;
 // The fingerprint the console's decode is recognised by, the pack's frame 0.
 constexpr uint64_t kFingerprint = 0x5151;
 
-std::string hex(uint64_t value)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
-    return text;
-}
-
-// A pack of the 8 x 8 film whose frame 0 stands for the decode's fingerprint.
-std::string manifest(uint32_t frames)
-{
-    std::string text = "movie 1\nstream intro\nsource 32 16\nsize 8 8\nrate 30\ncolour bt709 limited\ndepth 8\n"
-                       "video video.ivf av1\nkeys 0 8\nframes " +
-                       std::to_string(frames) + "\n";
-    for (uint32_t n = 0; n < frames; ++n)
-        text += "frame " + std::to_string(n) + " " + hex(n == 0 ? kFingerprint : 0x100 + n) + "\n";
-    return text;
-}
-
-uint32_t ivfFrameCount(const std::vector<uint8_t>& ivf)
-{
-    uint32_t frames = 0;
-    for (size_t at = 32; at + 12 <= ivf.size(); ++frames)
-        at += 12 + (uint32_t(ivf[at]) | uint32_t(ivf[at + 1]) << 8 | uint32_t(ivf[at + 2]) << 16 |
-                    uint32_t(ivf[at + 3]) << 24);
-    return frames;
-}
-
 uint32_t channel(uint32_t pixel, int shift)
 {
     return pixel >> shift & 0xFF;
@@ -128,7 +101,7 @@ TEST_F(D3D12MoviePassTest, AFilmFrameOnDisplayIsDrawnInPlaceOfTheConsolePicture)
 {
     TempFolder folder("d3d12_movie");
     const std::vector<uint8_t> ivf = fileBytes(std::string(QV_AV1_FILMS) + "/film8.ivf");
-    writeBytes(folder / "intro.movie", moviePackBytes(manifest(ivfFrameCount(ivf)), ivf));
+    writeBytes(folder / "intro.movie", moviePackBytes(filmManifest(ivfFrameCount(ivf), kFingerprint), ivf));
     MovieFolderTitle title(folder.root().string());
     RendererOptions options;
     options.modernMovies = true;

@@ -2,6 +2,7 @@
 
 #include "zip_builder.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace qv::test {
@@ -38,6 +39,28 @@ std::vector<uint8_t> moviePackBytes(const std::string& manifest, const std::vect
     return buildZip({{"movie.txt", std::vector<uint8_t>(manifest.begin(), manifest.end()), true},
                      {"video.ivf", ivf, videoDeflated}})
         .bytes;
+}
+
+std::string filmManifest(uint32_t frames, uint64_t fingerprint)
+{
+    std::string text = "movie 1\nstream intro\nsource 32 16\nsize 8 8\nrate 30\ncolour bt709 limited\ndepth 8\n"
+                       "video video.ivf av1\nkeys 0 8\nframes " +
+                       std::to_string(frames) + "\n";
+    for (uint32_t n = 0; n < frames; ++n) {
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(n == 0 ? fingerprint : 0x100 + n));
+        text += "frame " + std::to_string(n) + " " + hex + "\n";
+    }
+    return text;
+}
+
+uint32_t ivfFrameCount(const std::vector<uint8_t>& ivf)
+{
+    uint32_t frames = 0;
+    for (size_t at = 32; at + 12 <= ivf.size(); ++frames)
+        at += 12 + (uint32_t(ivf[at]) | uint32_t(ivf[at + 1]) << 8 | uint32_t(ivf[at + 2]) << 16 |
+                    uint32_t(ivf[at + 3]) << 24);
+    return frames;
 }
 
 } // namespace qv::test

@@ -43,4 +43,10 @@ std::string movieManifest(uint32_t frames, const std::string& keys, const std::s
 std::vector<uint8_t> moviePackBytes(const std::string& manifest, const std::vector<uint8_t>& ivf,
                                     bool videoDeflated = false);
 
+// A pack's manifest of the 8 x 8 film of `frames` frames drawn from a 32 x 16 source, whose
+// frame 0 stands for the console decode of `fingerprint` (the others 0x100 + n).
+std::string filmManifest(uint32_t frames, uint64_t fingerprint);
+// The frames an IVF stream holds, counted through its frame headers.
+uint32_t ivfFrameCount(const std::vector<uint8_t>& ivf);
+
 } // namespace qv::test
