@@ -505,9 +505,9 @@ float3 directLight(float3 n, float3 v, float3 l, float3 diffuse, float3 f0, floa
 {
     float NdotL = saturate(dot(n, l));
     float3 h = normalize(l + v);
-    float3 spec = fSchlick(f0, 1.0, saturate(dot(h, v))) * dGgx(saturate(dot(n, h)), a2) *
-                  vSmithGgx(NdotL, saturate(dot(n, v)), a2);
-    return (diffuse / kBrdfPi + spec) * NdotL * light;
+    float3 glossy = fSchlick(f0, 1.0, saturate(dot(h, v))) * dGgx(saturate(dot(n, h)), a2) *
+                    vSmithGgx(NdotL, saturate(dot(n, v)), a2);
+    return (diffuse / kBrdfPi + glossy) * NdotL * light;
 }
 
 // The frame's nearest point lights (mfLight: position from the camera and reach, then

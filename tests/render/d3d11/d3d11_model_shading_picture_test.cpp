@@ -293,8 +293,8 @@ TEST_F(D3D11ModelShadingPictureTest, APointLightLightsTheWallByTheInverseSquareW
         const double vh = (h[0] * v[0] + h[1] * v[1] + h[2] * v[2]) / hl;
         const double pi = 3.14159265358979;
         // Roughness 1: the lobe's D is 1/pi and the visibility 0.5 / (NdotL + NdotV).
-        const double spec = (0.04 + 0.96 * std::pow(1 - vh, 5)) / pi * 0.5 / (nl + nv);
-        return (0.5 / pi + spec) * nl * 2 * fall * fall / d2;
+        const double glossy = (0.04 + 0.96 * std::pow(1 - vh, 5)) / pi * 0.5 / (nl + nv);
+        return (0.5 / pi + glossy) * nl * 2 * fall * fall / d2;
     };
     for (const auto& [x, y] : {std::pair{32u, 32u}, {40u, 32u}, {32u, 20u}, {44u, 44u}, {2u, 2u}})
         EXPECT_NEAR(at(picture, x, y)[0], std::min(1.0, reference(x, y)) * 255, 1.5) << x << "," << y;
