@@ -32,7 +32,7 @@ public:
     virtual void leave() = 0;
 };
 
-// Installs an executor into a device for the scope's lifetime.
+// Installs an executor into a device for the scope's lifetime, holding the device as long.
 class D3d12ExecutorScope {
 public:
     D3d12ExecutorScope(D3d12Device& device, D3d12Executor& executor);
