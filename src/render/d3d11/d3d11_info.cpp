@@ -8,6 +8,7 @@
 #include "render/d3d11/d3d11_presentation_check.h"
 #include "render/kept_two_d.h"
 #include "render/reports/display_lines.h"
+#include "render/reports/dump_files.h"
 #include "render/reports/info_words.h"
 #include "render/reports/model_pass_report.h"
 #include "render/reports/scene_status.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace qv {
@@ -231,18 +233,15 @@ std::string dumpRawVram(D3D11Renderer::Impl& backend, const std::string& path)
     gfx::D3d11Mapped mapped;
     if (gfx::failed(backend.context->map(*staging, 0, gfx::D3d11MapKind::Read, mapped)))
         return "cannot map the staging copy\n";
-    std::string answer;
-    if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
-        // The mirror is 1024 x 512 texels; a smaller one gives only the rows it holds.
-        const uint32_t rows = std::min(desc.height, 512u);
-        const size_t row = std::min<size_t>(size_t(desc.width) * 2, 2048);
-        for (uint32_t y = 0; y < rows; ++y)
-            std::fwrite(mapped.data + size_t(y) * mapped.rowPitch, 1, row, file);
-        std::fclose(file);
-        answer = "wrote " + path + " (1024x512 x 16-bit)\n";
-    } else {
-        answer = "cannot write " + path + "\n";
-    }
+    // The mirror is 1024 x 512 texels; a smaller one gives only the rows it holds. The file
+    // is written whole or not at all.
+    const uint32_t rows = std::min(desc.height, 512u);
+    const size_t row = std::min<size_t>(size_t(desc.width) * 2, 2048);
+    std::vector<uint8_t> bytes(size_t(rows) * row);
+    for (uint32_t y = 0; y < rows; ++y)
+        std::memcpy(bytes.data() + size_t(y) * row, mapped.data + size_t(y) * mapped.rowPitch, row);
+    const std::string answer = writeRaw(path, bytes) ? "wrote " + path + " (1024x512 x 16-bit)\n"
+                                                     : "cannot write " + path + "\n";
     backend.context->unmap(*staging, 0);
     return answer;
 }
