@@ -4,6 +4,7 @@
 #include "render/d3d11/d3d11_impl.h"
 #include "render/options/render_setting_keys.h"
 #include "render/stage/sun_light.h"
+#include "render/sun_post_frame.h"
 
 #include <algorithm>
 
@@ -13,33 +14,12 @@ namespace gfx = plat::gfx;
 
 namespace {
 
-// The sun of the frame on display: placed where that frame's body was drawn, with the
-// size, colours and power of the scene's sun (the stage's own, else the body last held).
-SunLight shownSun(const D3D11Renderer::Impl& backend)
-{
-    const SunBodyRecord& record = backend.displayedFrameRecord();
-    SunLight sun = backend.scene.stageTake.sun.drawn ? backend.scene.stageTake.sun : backend.scene.sunTally.held;
-    sun.drawn = record.drawn;
-    sun.centre[0] = record.x;
-    sun.centre[1] = record.y;
-    return sun;
-}
-
 SunShowPlane planeOf(const D3D11Renderer::Impl::ColourPlane& plane)
 {
     return {plane.target.get(), plane.read.get(), plane.width, plane.height};
 }
 
 } // namespace
-
-std::array<float, 4> D3D11Renderer::Impl::shownRect() const
-{
-    const int slot = scene.pictures.classifyRect(displayRect());
-    if (slot < 0)
-        return {float(displayX), float(displayY), float(displayWidth), float(displayHeight)};
-    const DisplayMap& map = scene.pictures.slots[size_t(slot)].map;
-    return {map.sourceLeft(), map.sourceTop(), map.sourceWidth(), map.sourceHeight()};
-}
 
 bool applySunShow(D3D11Renderer::Impl& backend)
 {
@@ -66,9 +46,9 @@ bool applySunShow(D3D11Renderer::Impl& backend)
     if (!show.passes.ready() || !atmosphere)
         return false;
 
-    const auto [x, y, width, height] = backend.shownRect();
+    const auto [x, y, width, height] = shownSourceRect(backend.scene, backend.displayRect());
     const std::string mode = backend.settings ? backend.settings->text(setting::debugSunShow) : std::string();
-    const SunLight sun = shownSun(backend);
+    const SunLight sun = shownSun(backend.scene, backend.displayedFrameRecord());
     const SunShowFrame frame{&sun, backend.displayedFrameRecord().weight};
     show.block = PostConstants{};
     fillSunShowConstants(show.block, show.ghosts, frame, &backend.options, x, y, width, height, sunShowMode(mode),

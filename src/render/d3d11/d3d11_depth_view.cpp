@@ -3,7 +3,8 @@
 // or as a grid on the ground.
 #include "render/d3d11/d3d11_impl.h"
 
-#include <algorithm>
+#include "render/depth_view_pick.h"
+
 #include <cstring>
 
 namespace qv {
@@ -21,13 +22,8 @@ bool D3D11Renderer::Impl::drawDepthView(const DisplayFit::Rect& out, bool fromSl
 {
     if (!options.depth || options.depthShow == DepthView::none || !context || !sceneDepth.rows)
         return false;
-    // The view kept under the world on display, newest first: it names its depth by the
-    // slot it was drawn into, one higher, or 0 for the resolved plane.
-    const uint64_t world = scene.ledger.worlds.idFor(displayRect());
-    const std::vector<InsetView::Kept>& kept = insetView.kept();
-    const auto view = std::find_if(kept.rbegin(), kept.rend(),
-                                   [world](const InsetView::Kept& k) { return world != 0 && k.world == world; });
-    if (view == kept.rend() || view->id > 2)
+    const InsetView::Kept* view = keptViewOnDisplay(scene.ledger, insetView, displayRect());
+    if (!view)
         return false;
     gfx::D3d11ShaderResourceView* source = view->id == 0 ? planes.resolvedRead.get()
                                                          : pictureSlots[view->id - 1].depthCopyRead.get();
@@ -39,12 +35,9 @@ bool D3D11Renderer::Impl::drawDepthView(const DisplayFit::Rect& out, bool fromSl
         return false;
     std::memcpy(mapped.data, view->rows.data(), sizeof view->rows);
     context->unmap(*sceneDepth.rows, 0);
-    std::array<float, 4> blit = {float(displayX), float(displayY), float(displayWidth), float(displayHeight)};
-    const std::array<float, 4>& mapping = view->rows[7];
-    if (fromSlot && view->id != 0 && mapping[2] > 0.0f && mapping[3] > 0.0f) {
-        const PictureSlotTargets& slot = pictureSlots[view->id - 1];
-        blit = {mapping[0], mapping[1], float(slot.width) / mapping[2], float(slot.height) / mapping[3]};
-    }
+    const PictureSlotTargets* slot = view->id != 0 ? &pictureSlots[view->id - 1] : nullptr;
+    const std::array<float, 4> blit = depthViewBlit(*view, displayRect(), fromSlot, slot ? slot->width : 0,
+                                                    slot ? slot->height : 0);
     uploadBuffer(blocks[size_t(ConsoleBlock::Blit)].get(), blit.data(), sizeof blit);
 
     const gfx::D3d11Viewport viewport{float(out.x), float(out.y), float(out.width), float(out.height), 0.0f, 1.0f};

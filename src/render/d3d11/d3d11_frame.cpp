@@ -9,6 +9,7 @@
 #include "render/movie/movie_picture.h"
 #include "render/pick_title_picture.h"
 #include "render/quiet_frame.h"
+#include "render/sun_post_frame.h"
 
 #include <algorithm>
 #include <cstring>
@@ -96,15 +97,7 @@ void D3D11Renderer::Impl::takeFrame(const FrameInput& input)
 
 const SunBodyRecord& D3D11Renderer::Impl::displayedFrameRecord() const
 {
-    static const SunBodyRecord kNone;
-    const LedgerRect display = displayRect();
-    const uint64_t picture = scene.ledger.pictureFor(display);
-    if (picture == 0)
-        return kNone;
-    const SunBodyRecord* record = scene.sunBodies.find(picture);
-    if (!record || !record->drawn || record->y < float(display.y0) || record->y >= float(display.y1))
-        return kNone;
-    return *record;
+    return displayedSunBody(scene, displayRect());
 }
 
 void D3D11Renderer::Impl::updateShowStages()

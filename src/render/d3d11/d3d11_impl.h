@@ -406,8 +406,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     // Set by the frame drawing when this frame's layers were collected in the layer plane.
     bool layerCollected = false;
     bool layerCollectedLast = false; // and the frame before this one
-    // The shown rectangle in console pixels: x, y, width, height.
-    std::array<float, 4> shownRect() const;
 
     // The renderer's options.
     RendererOptions options;
@@ -635,8 +633,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     // Clears the layer plane for a frame that collects it: over the rectangle the frame drew
     // into, or whole when the plane was not collected last frame.
     void clearLayerPlane(bool whole);
-    // The bloom base: half the frame's picture on each side, at least 4.
-    std::pair<uint32_t, uint32_t> bloomBase();
     bool makeLayerPlanes();
     void releaseLayerPlanes();
     bool makeColourPlane(ColourPlane& plane, uint32_t width, uint32_t height);

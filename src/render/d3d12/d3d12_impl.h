@@ -42,6 +42,7 @@
 #include "render/d3d12/d3d12_scene_depth_step.h"
 #include "render/d3d12/d3d12_shading_rates.h"
 #include "render/d3d12/d3d12_streamline_link.h"
+#include "render/d3d12/d3d12_sun_post.h"
 #include "render/d3d12/d3d12_terrain.h"
 #include "render/d3d12/d3d12_upscale_plan.h"
 #include "render/d3d12/d3d12_upscale_set.h"
@@ -84,6 +85,7 @@ struct D3D12ModelFrame;
 struct FrameInput;
 struct CanvasLayout;
 struct HudStage;
+struct SunBodyRecord;
 
 // Where a frame's console draws go: the console's video memory at the internal scale,
 // unless the frame has a picture of its own in a slot, into whose targets the world may
@@ -162,6 +164,38 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // resolve, and the changed rectangle of the console's words uploaded, then emptied.
     void resolveMirror();
     void uploadConsoleWords();
+    // The advanced sun's post chain: its stages decided before the frame is drawn, its
+    // planes made for the shown picture (false with the planes' note), the shafts and the
+    // bloom chain drawn before the picture pass (true when they ran), and the composite
+    // drawn with psFinal in place of the plain picture over the output rectangle.
+    D3D12SunPost sunPost;
+    const SunBodyRecord& displayedFrameRecord() const;
+    bool showsWorldPicture(int slot) const;
+    void decideSunStages();
+    [[nodiscard]] bool makeLayerPlanes();
+    [[nodiscard]] bool makeShaftBuffer(uint32_t width, uint32_t height);
+    void dropLayerPlanes();
+    bool drawPostPass(const char* entry, D3D12Texture& into, D3D12Texture* source, D3D12Texture* layer,
+                      uint32_t sourceWidth, uint32_t sourceHeight, bool add);
+    bool drawSunPost();
+    bool drawSunComposite(D3D12Texture& target, const DisplayFit::Rect& out, uint32_t outputSampler);
+    // One full-screen triangle onto the target over the rectangle: no depth, the solid
+    // raster, the blend and the programs set; the draw counted as failed when it cannot
+    // commit, every texture slot emptied after it.
+    void setFullScreenPass(D3D12Texture& target, const D3D12_RECT& rect, const D3D12Program* vertex,
+                           const D3D12Program* pixel, const D3D12_BLEND_DESC& blend);
+    bool drawFullScreen();
+    // The debug views of the scene's depth (modern.depth with debug.depth_show) and of the
+    // frame's motion (debug.motion_show) over the output rectangle, from the view kept under
+    // the world on display; pictureScale when the picture drawn is a slot's own.
+    LedgerRect displayRect() const;
+    bool drawDepthShow(D3D12Texture& target, const DisplayFit::Rect& rect, bool pictureScale);
+    bool drawMotionShow(D3D12Texture& target, const DisplayFit::Rect& rect, bool pictureScale);
+    bool drawViewOver(D3D12Texture& target, const DisplayFit::Rect& rect, const InsetView::Kept& view,
+                      const std::array<float, 4>& blit, const D3D12Program* vertex, const D3D12Program* pixel,
+                      uint32_t slot, D3D12Texture& source);
+    uint64_t depthViewsDrawn = 0;
+    uint64_t motionViewsDrawn = 0;
     void present(const PresentAsk& ask);
     // A console frame that draws nothing into the displayed area, over a published frame's
     // display, waits for the present of the picture on display: drawPutOffFrame then draws

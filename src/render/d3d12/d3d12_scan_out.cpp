@@ -6,6 +6,7 @@
 #include "render/d3d12/d3d12_impl.h"
 
 #include "render/d3d12/d3d12_resource_state.h"
+#include "render/d3d12/d3d12_stopwatch.h"
 #include "render/display_plan.h"
 #include "render/hud_canvas_layout.h"
 
@@ -63,10 +64,19 @@ uint32_t D3D12Renderer::Impl::scanOutSampler(const DisplayFit::Rect& rect) const
 
 void D3D12Renderer::Impl::scanOut(D3D12Texture& target, bool intoPicture)
 {
+    // Each timed step adds its milliseconds to the frame's named times.
+    NamedTimes& named = frameTimes.named;
+    D3D12Stopwatch step;
     resolveMirror();
+    named.add("scan-out's mirror resolved", step.ms());
+    step = D3D12Stopwatch();
     uploadConsoleWords();
-
+    named.add("scan-out's console words uploaded", step.ms());
+    step = D3D12Stopwatch();
     gpu.openCommandList();
+    const bool post = drawSunPost();
+    named.add("scan-out's post chain", step.ms());
+
     gpu.transition(target, d3d12_state::renderTarget);
     gpu.flushBarriers();
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -98,7 +108,8 @@ void D3D12Renderer::Impl::scanOut(D3D12Texture& target, bool intoPicture)
 
     // The slot the plan shows when it holds a picture, else the console's picture as drawn.
     D3D12Texture* picture = &planes.vramMirror;
-    if (plan.slot == 0 || plan.slot == 1) {
+    const bool fromSlot = plan.slot == 0 || plan.slot == 1;
+    if (fromSlot) {
         D3D12PictureSlot& slot = pictureTargets.slots[size_t(plan.slot)];
         if (slot.colour.resource)
             picture = &slot.colour;
@@ -106,15 +117,23 @@ void D3D12Renderer::Impl::scanOut(D3D12Texture& target, bool intoPicture)
     const DisplayFit::Rect& out = plan.chosen;
     if (picture->resource && out.width > 0 && out.height > 0) {
         const D3D12_RECT rect{out.x, out.y, out.x + out.width, out.y + out.height};
-        // A 24-bit display is read from the console's raw words beside the picture.
-        const D3D12Program* pixel = display.colour24 ? programSet.program(kConsoleGroup, "bps24") : nullptr;
-        drawState.textures[1] = vramTexture.resource ? &vramTexture : nullptr;
-        static_cast<void>(drawPicture(target, rect, *picture, plan.source, pixel, scanOutSampler(out)));
-        drawState.textures[1] = nullptr;
-        drawState.texturesChanged = true;
+        const uint32_t sampler = scanOutSampler(out);
+        // The sun's composite takes the plain picture's place when its chain ran.
+        if (!post || !drawSunComposite(target, out, sampler)) {
+            // A 24-bit display is read from the console's raw words beside the picture.
+            const D3D12Program* pixel = display.colour24 ? programSet.program(kConsoleGroup, "bps24") : nullptr;
+            drawState.textures[1] = vramTexture.resource ? &vramTexture : nullptr;
+            static_cast<void>(drawPicture(target, rect, *picture, plan.source, pixel, sampler));
+            drawState.textures[1] = nullptr;
+            drawState.texturesChanged = true;
+        }
         ++scanOutDraws;
+        static_cast<void>(drawDepthShow(target, out, fromSlot));
+        static_cast<void>(drawMotionShow(target, out, fromSlot));
     }
+    step = D3D12Stopwatch();
     drawHud(resolve.hud, hudCanvasLayout(plan, uint32_t(std::max(display.height, 1))), target, width, height, false);
+    named.add("scan-out's HUD (inside the picture onto the window)", step.ms());
 }
 
 } // namespace qv

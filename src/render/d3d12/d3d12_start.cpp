@@ -62,7 +62,12 @@ D3D12Renderer::Impl::Impl(std::unique_ptr<BackendSettings> settings, std::unique
     maker.options = optionsSource.get();
     maker.presentState = &present_;
     maker.programFolder = programFolder;
-    planes.releaseSized = [this] { pictureTargets.planesRemade(); };
+    planes.releaseSized = [this] {
+        pictureTargets.planesRemade();
+        dropLayerPlanes();
+    };
+    // The views the scene depth is resolved with are kept under the worlds the ledger opens.
+    sceneDepth.view = InsetView(&resolve.ledger);
     timing.setClock(&gpuClock);
     // The title's texture pack stands in for console textures when modern.textures asks,
     // up to the device's largest texture side.
@@ -175,6 +180,8 @@ void D3D12Renderer::Impl::stop()
     moviePlanes = {};
     movieOverlay = D3D12Texture();
     movieScanOut = ScanOutState{};
+    dropLayerPlanes();
+    sunPost.source = sunPost.layer = nullptr;
     // The next frame after a start takes video memory whole.
     rebuild = true;
 }

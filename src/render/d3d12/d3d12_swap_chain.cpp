@@ -174,6 +174,8 @@ void D3D12Renderer::Impl::endFrame()
         gpuClock.makeReady(gpu);
     timing.beginFrame();
     ++framesEnded;
+    // The sun's passes the frame needs are known before it is drawn.
+    decideSunStages();
     // A frame that draws nothing into the displayed area is drawn after its present, so
     // that the picture on display goes out first.
     bool putOff = false;

@@ -1,0 +1,287 @@
+// The Direct3D 12 scan-out's post chain and debug views over the Vulkan executor: the
+// advanced sun's composite leaves a picture without layers as it is, shows its layer, bloom
+// and shafts when asked, and spreads a bright layer's light; the depth view shows the
+// scene's depth as distance or as a grid, and the motion view the motion's direction and
+// length, each only over a world the display shows.
+#include "d3d12_renderer_rig.h"
+
+#include "console/gpu.h"
+#include "platform/gfx/d3d12_device.h"
+#include "platform/gfx/d3d12_executor.h"
+#include "platform/gfx/vk/vulkan_d3d12_executor.h"
+#include "render/capture/scene_capture.h"
+#include "render/d3d12/d3d12_target_clears.h"
+#include "render/d3d12/d3d12_target_makers.h"
+#include "render/frame_input.h"
+
+#include <cstring>
+
+namespace qv::test {
+namespace {
+
+constexpr float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+
+uint32_t channel(uint32_t pixel, int shift)
+{
+    return pixel >> shift & 0xFF;
+}
+
+class D3D12ScanOutPostTest : public D3D12RendererRig {
+protected:
+    void SetUp() override
+    {
+        D3D12RendererRig::SetUp();
+        std::string reason;
+        ASSERT_TRUE(gfx::VulkanD3d12Executor::open(executor, reason)) << reason;
+    }
+    void TearDown() override
+    {
+        scope.reset();
+        renderer.reset();
+        executor.reset();
+    }
+
+    D3D12Renderer::Impl& startDrawing(std::map<std::string, std::string> values, const RendererOptions& options)
+    {
+        renderer = make(std::move(values), {}, options);
+        start(*renderer);
+        D3D12Renderer::Impl& impl = renderer->impl();
+        // The options as the first frame takes them, for the views drawn without a frame.
+        impl.planes.setOptions(options);
+        scope = std::make_unique<gfx::D3d12ExecutorScope>(*static_cast<gfx::D3d12Device*>(impl.gpu.device()),
+                                                          *executor);
+        return impl;
+    }
+
+    // The first frame takes video memory whole; the second is one grey fill over the
+    // console's 320 x 240 display, its layer plane collected (unless told), scanned out 1 to 1.
+    std::vector<uint32_t> greyFrame(D3D12Renderer::Impl& impl, uint32_t grey, bool collected = true)
+    {
+        console.publishedDisplay.enabled = true;
+        FrameInput input;
+        input.frame = 1;
+        input.gpu = &console;
+        input.capture = &capture;
+        renderer->takeFrame(input);
+        renderer->present(PresentAsk{});
+        ConsoleFrameBuilder& builder = impl.builder;
+        ConsoleBatch& batch = builder.batches.emplace_back();
+        batch.batchKind = BatchKind::fill;
+        batch.raw = 1;
+        batch.sequence = 1;
+        batch.clip[2] = 1024;
+        batch.clip[3] = 512;
+        batch.pixelRect[2] = 320;
+        batch.pixelRect[3] = 240;
+        builder.addRect(0, 0, 320, 240, 0, 0, 1, 1, grey | grey << 8 | grey << 16);
+        batch.vertexCount = uint32_t(builder.vertices.size());
+        impl.newContent = true;
+        impl.sunPost.collected = collected;
+        return presented();
+    }
+
+    std::vector<uint32_t> presented()
+    {
+        renderer->present(PresentAsk{});
+        std::vector<uint32_t> pixels;
+        uint32_t width = 0, height = 0;
+        EXPECT_TRUE(renderer->readPicture(pixels, width, height));
+        EXPECT_EQ(width, 320u);
+        EXPECT_EQ(height, 240u);
+        return pixels;
+    }
+
+    // A 32 x 16 picture the debug views draw over, black, on an open list.
+    void makeTarget(D3D12Renderer::Impl& impl)
+    {
+        impl.gpu.openCommandList();
+        ASSERT_TRUE(makeTargetOfFormat(impl.gpu, 32, 16, target, DXGI_FORMAT_B8G8R8A8_UNORM, kBlack));
+        clearColourTarget(impl.gpu, target, kBlack);
+    }
+
+    std::vector<uint32_t> targetPixels(D3D12Renderer::Impl& impl)
+    {
+        impl.gpu.finish();
+        std::vector<uint8_t> bytes;
+        uint32_t pitch = 0;
+        std::vector<uint32_t> pixels(32 * 16);
+        if (!impl.gpu.readPlaneRect(target, 0, 0, 32, 16, bytes, pitch))
+            return {};
+        for (uint32_t y = 0; y < 16; ++y)
+            std::memcpy(&pixels[size_t(y) * 32], &bytes[size_t(y) * pitch], 32 * 4);
+        return pixels;
+    }
+
+    // A world over the rectangle whose view was resolved into the frame's plane: the
+    // projection's depth word w over each pixel's depth gives its distance.
+    void keepWorldView(D3D12Renderer::Impl& impl, const LedgerRect& world, float w)
+    {
+        impl.resolve.ledger.open(world, false, true, 1);
+        ViewRows rows{};
+        rows[4] = {0.0f, 0.0f, 0.0f, w};
+        impl.sceneDepth.view.set(rows, "test", 0);
+    }
+
+    Gpu console;
+    SceneCapture capture;
+    std::unique_ptr<gfx::VulkanD3d12Executor> executor;
+    std::unique_ptr<D3D12Renderer> renderer;
+    std::unique_ptr<gfx::D3d12ExecutorScope> scope;
+    D3D12Texture target;
+};
+
+RendererOptions advancedSun()
+{
+    RendererOptions options;
+    options.sunMode = SunMode::advanced;
+    return options;
+}
+
+TEST_F(D3D12ScanOutPostTest, TheSunsCompositeShowsThePictureAndTheViewsItIsAskedFor)
+{
+    struct Case {
+        const char* show;
+        uint32_t expected;
+        const char* what;
+    };
+    // The plane collected no layer: no bloom, no shafts, nothing added to the picture.
+    const Case cases[] = {
+        {"", 0x808080, "the picture as it is"},
+        {"layer", 0x000000, "the empty layer"},
+        {"bloom", 0x000000, "the chain's level 0, dark"},
+        {"shafts", 0x000000, "the shaft buffer, cleared"},
+        {"Bloom", 0x808080, "a word with a capital is not a view"},
+    };
+    for (const Case& c : cases) {
+        RendererOptions options = advancedSun();
+        options.sunShafts = 1.0f;
+        D3D12Renderer::Impl& impl = startDrawing({{"debug.sun_show", c.show}}, options);
+        const std::vector<uint32_t> pixels = greyFrame(impl, 0x80);
+        ASSERT_EQ(pixels.size(), size_t(320) * 240);
+        EXPECT_EQ(impl.sunPost.composited, 1u) << c.what;
+        EXPECT_TRUE(impl.sunPost.stages.chain) << "bloom is on and the frame has batches";
+        EXPECT_EQ(impl.sunPost.planes.bloom[0].width, 160u) << "half the display";
+        EXPECT_EQ(impl.sunPost.planes.bloom[5].width, 5u);
+        for (const size_t at : {size_t(0), size_t(120) * 320 + 160, size_t(240) * 320 - 1})
+            EXPECT_EQ(pixels[at] & 0xFFFFFF, c.expected) << c.what << " at " << at;
+        EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+        scope.reset();
+        renderer.reset();
+    }
+}
+
+TEST_F(D3D12ScanOutPostTest, ABrightLayerBloomsOverThePicture)
+{
+    RendererOptions options = advancedSun();
+    options.bloomThreshold = 0.0f;
+    options.bloomStrength = 8.0f;
+    D3D12Renderer::Impl& impl = startDrawing({}, options);
+    const std::vector<uint32_t> plain = greyFrame(impl, 0x80);
+    ASSERT_EQ(plain[size_t(120) * 320 + 160] & 0xFFFFFF, 0x808080u);
+
+    // The whole plane marked as a bright layer: the grey's bloom screens over it.
+    const float bright[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    impl.gpu.openCommandList();
+    clearColourTarget(impl.gpu, impl.sunPost.planes.layer, bright);
+    impl.newContent = true;
+    const std::vector<uint32_t> bloomed = presented();
+    EXPECT_EQ(impl.sunPost.composited, 2u);
+    const uint32_t middle = bloomed[size_t(120) * 320 + 160];
+    for (int shift : {0, 8, 16})
+        EXPECT_GT(channel(middle, shift), 0xA0u) << "shift " << shift;
+    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+}
+
+TEST_F(D3D12ScanOutPostTest, ThePostChainRunsOnlyForTheAdvancedSunOverACollectedLayer)
+{
+    // The console's sun: the plain picture pass, no planes.
+    D3D12Renderer::Impl& impl = startDrawing({}, RendererOptions{});
+    EXPECT_EQ(greyFrame(impl, 0x40)[0] & 0xFFFFFF, 0x404040u);
+    EXPECT_EQ(impl.sunPost.composited, 0u);
+    EXPECT_FALSE(impl.sunPost.planes.layer.resource);
+    scope.reset();
+    renderer.reset();
+
+    // The advanced sun over a frame whose layer was not collected.
+    D3D12Renderer::Impl& uncollected = startDrawing({}, advancedSun());
+    EXPECT_EQ(greyFrame(uncollected, 0x40, false)[0] & 0xFFFFFF, 0x404040u);
+    EXPECT_EQ(uncollected.sunPost.composited, 0u);
+}
+
+TEST_F(D3D12ScanOutPostTest, TheDepthViewShowsDistanceOrAGridOverTheWorldOnDisplay)
+{
+    struct Case {
+        DepthView view;
+        LedgerRect world;
+        uint32_t expected;
+        const char* what;
+    };
+    const Case cases[] = {
+        {DepthView::distance, {0, 0, 320, 240}, 0x404040, "a quarter of the way: 0.25 over a depth of 1"},
+        {DepthView::grid, {0, 0, 320, 240}, 0xFFFFFF, "the ground's grid line at the camera"},
+        {DepthView::distance, {400, 0, 720, 240}, 0x000000, "no world the display shows: nothing drawn"},
+    };
+    for (const Case& c : cases) {
+        RendererOptions options;
+        options.depth = true;
+        options.depthShow = c.view;
+        D3D12Renderer::Impl& impl = startDrawing({}, options);
+        makeTarget(impl);
+        const float one[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+        ASSERT_TRUE(makeTargetOfFormat(impl.gpu, 32, 16, impl.sceneDepth.target, DXGI_FORMAT_R32_FLOAT, one, nullptr));
+        clearColourTarget(impl.gpu, impl.sceneDepth.target, one);
+        keepWorldView(impl, c.world, 0.25f);
+        const bool drawn = impl.drawDepthShow(target, {0, 0, 32, 16}, false);
+        EXPECT_EQ(drawn, c.expected != 0) << c.what;
+        const std::vector<uint32_t> pixels = targetPixels(impl);
+        ASSERT_EQ(pixels.size(), size_t(32) * 16);
+        for (const size_t at : {size_t(0), size_t(8) * 32 + 16, size_t(32) * 16 - 1})
+            for (int shift : {0, 8, 16})
+                EXPECT_NEAR(double(channel(pixels[at], shift)), double(channel(c.expected, shift)), 1.0)
+                    << c.what << " at " << at;
+        EXPECT_EQ(impl.depthViewsDrawn, drawn ? 1u : 0u);
+        target.reset();
+        scope.reset();
+        renderer.reset();
+    }
+}
+
+TEST_F(D3D12ScanOutPostTest, TheMotionViewShowsTheMotionsDirectionAndLength)
+{
+    struct Case {
+        int32_t show;
+        float motion;
+        uint32_t expected;
+        const char* what;
+    };
+    const Case cases[] = {
+        {1, 1.0f, 0x006060, "one pixel to the right: cyan at three eighths"},
+        {1, 0.0f, 0x0A0A0A, "no motion: dark grey"},
+        {0, 1.0f, 0x000000, "debug.motion_show off: nothing drawn"},
+    };
+    for (const Case& c : cases) {
+        RendererOptions options;
+        options.motionShow = c.show;
+        D3D12Renderer::Impl& impl = startDrawing({}, options);
+        makeTarget(impl);
+        const float motion[4] = {c.motion, 0.0f, 0.0f, 0.0f};
+        // The motion target holds the display's rectangle of the world's picture.
+        ASSERT_TRUE(makeTargetOfFormat(impl.gpu, 320, 240, impl.sceneDepth.motionTarget, DXGI_FORMAT_R16G16_FLOAT,
+                                       motion, nullptr));
+        clearColourTarget(impl.gpu, impl.sceneDepth.motionTarget, motion);
+        keepWorldView(impl, {0, 0, 320, 240}, 1.0f);
+        EXPECT_EQ(impl.drawMotionShow(target, {0, 0, 32, 16}, false), c.show != 0) << c.what;
+        const std::vector<uint32_t> pixels = targetPixels(impl);
+        ASSERT_EQ(pixels.size(), size_t(32) * 16);
+        for (const size_t at : {size_t(0), size_t(8) * 32 + 16})
+            for (int shift : {0, 8, 16})
+                EXPECT_NEAR(double(channel(pixels[at], shift)), double(channel(c.expected, shift)), 1.0)
+                    << c.what << " at " << at;
+        target.reset();
+        scope.reset();
+        renderer.reset();
+    }
+}
+
+} // namespace
+} // namespace qv::test
