@@ -42,6 +42,7 @@ bool D3D12WorldRtParts::restartIfChanged(const WorldRtStartKey& key, D3D12Gpu& g
     finishFrame_ = 0;
     status_.clear();
     worker_ = std::make_unique<WorldRtWorker>(gpu.device(), makeInputs ? makeInputs() : WorldRtInputs{});
+    worker_->uploadHeap = gpu.uploadHeapType();
     worker_->start();
     return true;
 }

@@ -29,14 +29,14 @@ std::vector<uint32_t> samples(uint32_t count, uint32_t stride)
 
 } // namespace
 
-bool prepareWorldPart(ID3D12Device10* device, const WorldRtMesh& mesh, RtStagedMesh& part)
+bool prepareWorldPart(ID3D12Device10* device, const WorldRtMesh& mesh, RtStagedMesh& part, D3D12_HEAP_TYPE uploadHeap)
 {
     part.reason.clear();
     if (!device || mesh.positions.size() < 3) {
         part.reason = "no triangles";
         return false;
     }
-    return stageWorldMesh(device, mesh.positions, mesh.indices, part);
+    return stageWorldMesh(device, mesh.positions, mesh.indices, part, uploadHeap);
 }
 
 WorldRtWorker::WorldRtWorker(ID3D12Device10* device, WorldRtInputs inputs) : device_(device), inputs_(std::move(inputs))
@@ -170,7 +170,7 @@ void WorldRtWorker::run()
         triangles[p] = meshes[p].triangles();
         // A part that fails keeps its reason for the render thread's status.
         if (triangles[p] > 0)
-            static_cast<void>(prepareWorldPart(device_, meshes[p], parts[p]));
+            static_cast<void>(prepareWorldPart(device_, meshes[p], parts[p], uploadHeap));
         meshes[p] = WorldRtMesh{};
     }
     prepareMs = millisecondsSince(meshed);

@@ -86,9 +86,10 @@ inline constexpr size_t kWorldRtParts = 4;
 inline constexpr std::array<const char*, kWorldRtParts> kWorldRtPartNames = {
     "the ground", "the tiles' buildings", "the city's buildings", "the city's structures"};
 
-// A part's mesh made ready on the device; false with the part's reason ("no triangles",
-// or the buffer that would not be made).
-[[nodiscard]] bool prepareWorldPart(ID3D12Device10* device, const WorldRtMesh& mesh, RtStagedMesh& part);
+// A part's mesh made ready on the device, its inputs in the upload heap of that type; false
+// with the part's reason ("no triangles", or the buffer that would not be made).
+[[nodiscard]] bool prepareWorldPart(ID3D12Device10* device, const WorldRtMesh& mesh, RtStagedMesh& part,
+                                    D3D12_HEAP_TYPE uploadHeap = D3D12_HEAP_TYPE_UPLOAD);
 
 class WorldRtWorker {
 public:
@@ -117,6 +118,9 @@ public:
     WorldBoxGrid structures;
     double meshMs = 0.0;
     double prepareMs = 0.0;
+    // The heap the parts' inputs are staged in: the plain upload heap until the starter
+    // gives the device layer's choice, before start.
+    D3D12_HEAP_TYPE uploadHeap = D3D12_HEAP_TYPE_UPLOAD;
 
 private:
     ID3D12Device10* device_;

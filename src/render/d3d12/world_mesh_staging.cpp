@@ -35,7 +35,7 @@ bool refuse(RtStagedMesh& mesh, std::string reason)
 } // namespace
 
 bool stageWorldMesh(ID3D12Device10* device, const std::vector<float>& positions, const std::vector<uint32_t>& indices,
-                    RtStagedMesh& mesh)
+                    RtStagedMesh& mesh, D3D12_HEAP_TYPE uploadHeap)
 {
     const uint64_t vertices = positions.size() / 3;
     const uint64_t corners = indices.empty() ? vertices : indices.size();
@@ -45,7 +45,7 @@ bool stageWorldMesh(ID3D12Device10* device, const std::vector<float>& positions,
     mesh.indexCount = uint32_t(indices.size() / 3 * 3);
     mesh.indexOffset = vertices * 12;
     const uint64_t bytes = mesh.indexOffset + uint64_t(mesh.indexCount) * 4;
-    HRESULT result = makeBuffer(device, D3D12_HEAP_TYPE_UPLOAD, bytes, D3D12_RESOURCE_FLAG_NONE, mesh.upload);
+    HRESULT result = makeBuffer(device, uploadHeap, bytes, D3D12_RESOURCE_FLAG_NONE, mesh.upload);
     if (FAILED(result))
         return refuse(mesh, "cannot make the mesh's upload buffer (" + hresultText(result) + ")");
     void* mapped = nullptr;

@@ -13,9 +13,11 @@
 namespace qv {
 
 // positions: three floats a vertex; indices: 32-bit, none for a triangle list of the
-// positions. false, with the mesh's reason set, when the mesh has no triangles or a buffer
-// cannot be made; the mesh holds nothing then.
+// positions; the inputs' buffer in the upload heap of that type. false, with the mesh's
+// reason set, when the mesh has no triangles or a buffer cannot be made; the mesh holds
+// nothing then.
 [[nodiscard]] bool stageWorldMesh(ID3D12Device10* device, const std::vector<float>& positions,
-                                  const std::vector<uint32_t>& indices, RtStagedMesh& mesh);
+                                  const std::vector<uint32_t>& indices, RtStagedMesh& mesh,
+                                  D3D12_HEAP_TYPE uploadHeap = D3D12_HEAP_TYPE_UPLOAD);
 
 } // namespace qv

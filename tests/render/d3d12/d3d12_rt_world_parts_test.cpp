@@ -108,6 +108,26 @@ TEST(WorldRtWorkerTest, CityCellsResolveTheirBuildingsAndThePlansExtras)
     EXPECT_EQ(WorldRtWorker::cityBuildingsMesh(city).triangles(), 0u);
 }
 
+TEST(WorldRtWorkerTest, APartIsStagedInThePlainUploadHeapUntilTheStarterGivesTheDevicesChoice)
+{
+    const WorldRtWorker unstarted(nullptr, {});
+    EXPECT_EQ(unstarted.uploadHeap, D3D12_HEAP_TYPE_UPLOAD);
+
+    // A device with the GPU's own upload heap: the layer chooses it, and a part staged in
+    // it lands there.
+    StructureRig rig;
+    ASSERT_EQ(rig.gpu.uploadHeapType(), D3D12_HEAP_TYPE_GPU_UPLOAD);
+    WorldRtMesh mesh;
+    mesh.positions = {0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (const D3D12_HEAP_TYPE heap : {D3D12_HEAP_TYPE_UPLOAD, D3D12_HEAP_TYPE_GPU_UPLOAD}) {
+        RtStagedMesh part;
+        ASSERT_TRUE(prepareWorldPart(rig.device.Get(), mesh, part, heap)) << part.reason;
+        D3D12_HEAP_PROPERTIES properties{};
+        ASSERT_EQ(part.upload->GetHeapProperties(&properties, nullptr), S_OK);
+        EXPECT_EQ(properties.Type, heap);
+    }
+}
+
 TEST(WorldRtWorkerTest, TheStructuresGridCellsAndBoxes)
 {
     WorldBoxGrid grid;
