@@ -188,6 +188,11 @@ void D3D12Renderer::Impl::buildFrame(const FrameInput& input)
     builder.build(input, shown, framesHooked, resolve, planes.options(), nullptr, *this);
     frameTimes.stopPhase(PresentTimings::Phase::Build);
     publishedFrame = held ? nullptr : input.gpu;
+    // The world's rectangle for the frame's draw: where the title drew its world (the
+    // frame's main view over its world batches), none for a frame without one.
+    const MainView& view = builder.mainView;
+    worldRect = view.found && view.count > 0 ? LedgerRect{view.rect[0], view.rect[1], view.rect[2], view.rect[3]}
+                                             : LedgerRect{};
     newContent = true;
     ++framesBuilt;
     if (!input.inBetween)
