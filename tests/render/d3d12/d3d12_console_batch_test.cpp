@@ -398,6 +398,11 @@ TEST_F(D3D12ConsoleBatchTest, TheDemosRaceInTheWindowLooksLikeTheConsolesPicture
     EXPECT_GE(lowestWithinAPixel, 32.5) << "the race as the console shows it, within a pixel";
     EXPECT_GT(impl.framesBuilt, 30u) << "the frames after the first are built in sequence";
     EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+    // The race's world is where the title drew it.
+    const MainView& view = impl.builder.mainView;
+    ASSERT_GT(view.count, 0u);
+    EXPECT_EQ(impl.worldRect, (LedgerRect{view.rect[0], view.rect[1], view.rect[2], view.rect[3]}));
+    EXPECT_GT(impl.worldRect.x1, impl.worldRect.x0);
 }
 
 TEST_F(D3D12ConsoleBatchTest, AFullColourDisplayIsScannedOutFromTheConsolesRawWords)
