@@ -192,6 +192,30 @@ TEST_F(D3D12ScanOutPostTest, ABrightLayerBloomsOverThePicture)
     EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
 }
 
+TEST_F(D3D12ScanOutPostTest, TheSunInViewDrawsItsShaftsFromTheLayersSun)
+{
+    D3D12Renderer::Impl& impl = startDrawing({{"debug.sun_show", "shafts"}}, advancedSun());
+    EXPECT_EQ(greyFrame(impl, 0x80)[size_t(120) * 320 + 160] & 0xFFFFFF, 0x000000u) << "no sun: no shafts";
+    EXPECT_EQ(impl.sunPost.shaftFrames, 0u);
+
+    // The picture on display drew its sun at the display's middle, and the whole layer is
+    // the sun's: the next refresh draws the shafts from the grey under it.
+    impl.resolve.ledger.open(impl.displayRect(), true, false, 2);
+    impl.resolve.sunBodies.keep(impl.resolve.ledger.currentPicture, {true, 160.0f, 120.0f, 1.0f});
+    const float sun[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    impl.gpu.openCommandList();
+    clearColourTarget(impl.gpu, impl.sunPost.planes.layer, sun);
+    const std::vector<uint32_t> shafts = presented();
+    EXPECT_TRUE(impl.sunPost.stages.shafts);
+    EXPECT_EQ(impl.sunPost.shaftFrames, 1u);
+    // The grey's own light, streaming from the sun.
+    const uint32_t middle = shafts[size_t(120) * 320 + 160];
+    EXPECT_GT(channel(middle, 0), 0x10u);
+    EXPECT_EQ(channel(middle, 8), channel(middle, 0));
+    EXPECT_EQ(channel(middle, 16), channel(middle, 0));
+    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+}
+
 TEST_F(D3D12ScanOutPostTest, ThePostChainRunsOnlyForTheAdvancedSunOverACollectedLayer)
 {
     // The console's sun: the plain picture pass, no planes.
