@@ -141,6 +141,7 @@ bool D3D12Renderer::Impl::drawPostPass(const char* entry, D3D12Texture& into, D3
     setFullScreenPass(into, rect, programSet.program(kSunGroup, "vs"), programSet.program(kSunGroup, entry),
                       add ? adding : fixedStates.opaqueBlend);
     drawState.clearTextures();
+    bindAtmosphere();
     PostConstants& block = sunPost.block;
     block.texel = {1.0f / float(std::max(sourceWidth, 1u)), 1.0f / float(std::max(sourceHeight, 1u)), float(into.width),
                    float(into.height)};
@@ -259,6 +260,8 @@ bool D3D12Renderer::Impl::drawSunComposite(D3D12Texture& target, const DisplayFi
     const D3D12_RECT rect{out.x, out.y, out.x + out.width, out.y + out.height};
     setFullScreenPass(target, rect, vertex, pixel, fixedStates.opaqueBlend);
     drawState.clearTextures();
+    // With the atmosphere's transport the composite grades the light through its tables.
+    bindAtmosphere();
     PostConstants block = post.block;
     block.texel = {1.0f / float(std::max(post.sourceWidth, 1u)), 1.0f / float(std::max(post.sourceHeight, 1u)),
                    float(out.width), float(out.height)};
