@@ -51,11 +51,15 @@ const D3D11ModelCopy* D3D11ModelPass::gpuCopy(const ModelAssetView& asset)
         noteOnce("the device would not give a model its buffers");
         return nullptr;
     }
-    for (const ModelPrimitiveView& view : asset.primitives) {
+    for (size_t p = 0; p < asset.primitives.size(); ++p) {
+        const ModelPrimitiveView& view = asset.primitives[p];
         // A run past the asset's indices is left out rather than read past its buffer.
         if (uint64_t(view.firstIndex) + view.indexCount > asset.indices.size())
             continue;
         D3D11ModelCopy::Primitive& primitive = entry.copy.primitives.emplace_back();
+        primitive.source = uint32_t(p);
+        primitive.node = view.node;
+        primitive.box = view.box;
         primitive.firstIndex = view.firstIndex;
         primitive.indexCount = view.indexCount;
         primitive.material = view.material;

@@ -484,40 +484,46 @@ bool D3D11ModelPass::anyCutOut(const D3D11ModelFrame& frame, size_t count) const
 
 std::vector<D3D11ModelPass::GlassEntry> D3D11ModelPass::sortGlass(const D3D11ModelFrame& frame, size_t count) const
 {
-    // Far models first, so that nearer glass lies over farther; a model's distance is its
-    // sphere's centre, else its first node's place, both relative to the camera.
-    std::vector<std::pair<double, size_t>> order;
+    // Far parts first, so that nearer glass lies over farther; a part's distance is its
+    // bounds' centre from the eye, else its model's sphere centre or first node's place.
+    struct Part {
+        double distance = 0.0;
+        GlassEntry entry;
+    };
+    std::vector<Part> parts;
     for (size_t i = 0; i < count; ++i) {
         if (!drawable[i])
             continue;
         const D3D11PlacedModel& model = (*frame.models)[i];
-        std::array<double, 3> at = model.centre;
+        std::array<double, 3> whole = model.centre;
         if (!model.hasBounds && model.nodeRows.size() >= 3)
-            at = {model.nodeRows[0][3], model.nodeRows[1][3], model.nodeRows[2][3]};
-        order.emplace_back(at[0] * at[0] + at[1] * at[1] + at[2] * at[2], i);
-    }
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<GlassEntry> entries;
-    for (const auto& [distance, i] : order) {
-        const D3D11PlacedModel& model = (*frame.models)[i];
+            whole = {model.nodeRows[0][3], model.nodeRows[1][3], model.nodeRows[2][3]};
         for (size_t p = 0; p < model.copy->primitives.size(); ++p) {
             const D3D11ModelCopy::Primitive& primitive = model.copy->primitives[p];
             if (!primitive.transparent || primitive.indexCount == 0 ||
                 (primitive.level >= 0 && primitive.level != model.level))
                 continue;
+            const std::array<double, 3>& at = p < model.partCentres.size() ? model.partCentres[p] : whole;
+            const double distance = at[0] * at[0] + at[1] * at[1] + at[2] * at[2];
             const bool named = primitive.material >= 0 && size_t(primitive.material) < model.materials.size();
             // A double-sided glass shows its far side through its near one.
             if (named && doubleSided(model.materials[size_t(primitive.material)]))
-                entries.push_back({uint32_t(i), uint32_t(p), true});
-            entries.push_back({uint32_t(i), uint32_t(p), false});
+                parts.push_back({distance, {uint32_t(i), uint32_t(p), true}});
+            parts.push_back({distance, {uint32_t(i), uint32_t(p), false}});
         }
     }
+    std::stable_sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) { return a.distance > b.distance; });
+    std::vector<GlassEntry> entries;
+    entries.reserve(parts.size());
+    for (const Part& part : parts)
+        entries.push_back(part.entry);
     return entries;
 }
 
 void D3D11ModelPass::drawGlass(const D3D11ModelFrame& frame, size_t count)
 {
-    const std::vector<GlassEntry> entries = sortGlass(frame, count);
+    glassList = sortGlass(frame, count);
+    const std::vector<GlassEntry>& entries = glassList;
     if (entries.empty())
         return;
     bool copied = false;
@@ -669,6 +675,7 @@ void D3D11ModelPass::drawModels(D3d11Device* lentDevice, D3d11Context* lentConte
     timing = frame.timing;
     ++frameCounter;
     worldStatus = Status{};
+    glassList.clear();
     screenDepthReady = false;
     screenDepthByHaze = false;
     scopes.clear();

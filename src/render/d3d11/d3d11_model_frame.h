@@ -31,6 +31,10 @@ struct D3D11ModelCopy {
         bool cutOut = false;      // its material cuts texels out below its alpha cut-off
         bool readsBehind = false; // its glass reads the picture behind it
         int32_t level = -1;       // the level of detail it belongs to; negative: every level
+        uint32_t source = 0;      // its index among the asset's primitives
+        // The node it hangs on (negative: none) and its vertices' box in that node's space.
+        int32_t node = -1;
+        std::array<float, 6> box{};
     };
     plat::gfx::Ref<plat::gfx::D3d11Buffer> vertices;
     plat::gfx::Ref<plat::gfx::D3d11Buffer> indices;
@@ -60,6 +64,9 @@ struct D3D11PlacedModel {
     std::array<double, 3> centre{};
     double radius = 0.0;
     int32_t sharesShadowWith = -1;
+    // The centre of each of its copy's primitives from the eye: its box carried by its node
+    // and the model's place (what the glass sort orders by).
+    std::span<const std::array<double, 3>> partCentres;
 };
 
 // A flame of the frame's effects, 64 bytes: its base in world units, its axis, radius and

@@ -312,6 +312,16 @@ public:
     plat::gfx::Ref<plat::gfx::D3d11Texture2D> pictureCopy;
     plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> pictureCopyView;
 
+    // One glass primitive to draw, its back faces apart, and the last run's list in the
+    // order it was drawn.
+    struct GlassEntry {
+        uint32_t model = 0;
+        uint32_t primitive = 0;
+        bool backFaces = false;
+        bool operator==(const GlassEntry&) const = default;
+    };
+    std::vector<GlassEntry> glassList;
+
     Target screenDepth; // R32_FLOAT
     bool screenDepthReady = false;
     std::array<int32_t, 4> occlusionRect{}; // left, top, right, bottom, relative to the viewport
@@ -326,14 +336,8 @@ private:
     // Whether a drawable model among the first count has an opaque primitive that cuts
     // texels out.
     bool anyCutOut(const D3D11ModelFrame& frame, size_t count) const;
-    // One glass primitive to draw, its back faces apart.
-    struct GlassEntry {
-        uint32_t model = 0;
-        uint32_t primitive = 0;
-        bool backFaces = false;
-    };
-    // The drawable models' glass, far models first, a double-sided glass's back faces before
-    // its front.
+    // The drawable models' glass, far parts first (by their bounds' centres), a
+    // double-sided glass's back faces before its front.
     std::vector<GlassEntry> sortGlass(const D3D11ModelFrame& frame, size_t count) const;
     void drawGlass(const D3D11ModelFrame& frame, size_t count);
     // The steps over the finished picture that read the screen's depth: the edges, then the

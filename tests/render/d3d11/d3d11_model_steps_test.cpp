@@ -141,6 +141,31 @@ TEST_F(D3D11ModelStepsTest, AModelTheFramePlacesIsDrawnLitOverTheConsolePictureW
     EXPECT_EQ(impl->modelPass.worldStatus.modelsDrawn, 1);
 }
 
+TEST_F(D3D11ModelStepsTest, GlassPartsAreDrawnFarthestFirstByTheirBoundsCarriedByTheirNodes)
+{
+    // Two see-through parts over the same square: the first's box about z -1, the
+    // second's about z -5.
+    material.glass = true;
+    ModelPrimitiveView parts[2] = {primitive, primitive};
+    parts[0].box = {-0.5f, -0.5f, -1.5f, 0.5f, 0.5f, -0.5f};
+    parts[1].box = {-0.5f, -0.5f, -5.5f, 0.5f, 0.5f, -4.5f};
+    parts[1].node = 0;
+    parts[0].node = 1;
+    asset.primitives = parts;
+    using Entry = D3D11ModelPass::GlassEntry;
+    draw();
+    ASSERT_TRUE(impl->modelPass.worldStatus.drawn) << impl->modelPass.worldStatus.reason;
+    EXPECT_EQ(impl->modelPass.glassList, (std::vector<Entry>{{0, 1, false}, {0, 0, false}}))
+        << "without node poses the boxes are placed by the model's place alone";
+    EXPECT_EQ(impl->modelPass.worldStatus.glassDraws, 2);
+
+    // Node 1 carries the first part 20 units farther: it is drawn first now.
+    impl->frameModels.placed[0].nodes = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -20}};
+    asset.serial = 8; // a new copy for the new primitives' nodes
+    draw();
+    EXPECT_EQ(impl->modelPass.glassList, (std::vector<Entry>{{0, 0, false}, {0, 1, false}}));
+}
+
 TEST_F(D3D11ModelStepsTest, AMaterialsTexturesAreMadeOnceAndBoundToItsSlotsWhereItsPrimitiveIsShaded)
 {
     // A 2 x 2 base colour, a texture the copy cannot make (no pixels) and a 4 x 4 BC7 one
