@@ -8,6 +8,7 @@
 #include "render/d3d11/d3d11_model_pass.h"
 #include "render/gpu_timing.h"
 #include "render/model_pass/model_frame.h"
+#include "render/model_pass/model_frame_views.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,11 @@ constexpr uint32_t kFloorMapSide = 512;
 
 using MaterialBlock = std::array<Float4, 43>;
 using DrawBlock = std::array<Float4, 28>;
+static_assert(sizeof(DrawBlock) == sizeof(ModelDrawBlock), "the per-draw block is 448 bytes");
+
+constexpr uint32_t kMorphSlot = 107;
+constexpr uint32_t kMostMorphTargets = 8; // the programs read eight weights
+constexpr std::array<float, 16> kNoShadow{};
 
 // The material of a primitive that names none: the glTF defaults.
 MaterialBlock defaultMaterial()
@@ -86,6 +92,7 @@ struct D3D11ModelPass::Sweep {
     bool depthOnly = false;          // only the base colour's texture is bound
     const DrawBlock* draw = nullptr; // in place of the model's own per-draw block
     int32_t* counter = nullptr;
+    bool countsTriangles = false; // its calls are among the run's calls, their triangles counted
 };
 
 bool D3D11ModelPass::uploadNodes(NodeBuffer& slot, std::span<const Float4> rows)
@@ -136,8 +143,15 @@ void D3D11ModelPass::drawModel(const D3D11ModelFrame& frame, size_t index, const
     context->setIndexBuffer(copy.indices.get(), DXGI_FORMAT_R32_UINT, 0);
     D3d11ShaderResourceView* nodes = nodeBuffers[useBankB[index] ? kModelSlots + index : index].view.get();
     context->setShaderResources(ShaderStage::Vertex, kNodeSlot, 1, &nodes);
-    const DrawBlock draw = sweep.draw ? *sweep.draw : shadowedDraw(shadowSlices, sliceIndices[index]);
-    uploadBlock(objects.block(ModelBlock::draw), draw.data(), sizeof draw);
+    D3d11ShaderResourceView* morph = copy.morphView ? copy.morphView.get() : objects.noMorphView.get();
+    context->setShaderResources(ShaderStage::Vertex, kMorphSlot, 1, &morph);
+    const int32_t slice = sliceIndices[index];
+    const DrawBlock draw = sweep.draw ? *sweep.draw : shadowedDraw(shadowSlices, slice);
+    // The model's filler writes each primitive's block (its morph weights among it);
+    // without one, or for a block of the sweep's own, one block serves every primitive.
+    const bool filled = model.filler && !sweep.draw;
+    if (!filled)
+        uploadBlock(objects.block(ModelBlock::draw), draw.data(), sizeof draw);
     static const MaterialBlock kDefaults = defaultMaterial();
     // The floor's reflection draws a level coarser than the world, within the asset's.
     const int32_t level = sweep.exchangedPairs ? std::min(model.level + 1, std::max(copy.levels - 1, 0)) : model.level;
@@ -148,6 +162,23 @@ void D3D11ModelPass::drawModel(const D3D11ModelFrame& frame, size_t index, const
             (sweep.primitive >= 0 && p != size_t(sweep.primitive)) ||
             (sweep.cutOut >= 0 && primitive.cutOut != (sweep.cutOut == 1)))
             continue;
+        if (primitive.morphTargets > kMostMorphTargets)
+            noteOnce(copy.name + ": a primitive has more than eight morph targets; the first eight are drawn");
+        if (filled) {
+            ModelDrawContext filling;
+            filling.primitive = primitive.source;
+            filling.level = level;
+            filling.shadow = slice >= 0 && slice < kShadowSlices ? &shadowSlices[size_t(slice)].projection : &kNoShadow;
+            filling.shadowIndex = slice;
+            filling.shadowTexel = slice >= 0 && slice < kShadowSlices ? shadowSlices[size_t(slice)].texelWidth : 0.0f;
+            filling.morphView = copy.morphView != nullptr;
+            filling.widths = copy.textureWidths;
+            filling.heights = copy.textureHeights;
+            ModelDrawBlock block;
+            std::memcpy(block.data(), draw.data(), sizeof block);
+            model.filler->fillDraw(filling, block);
+            uploadBlock(objects.block(ModelBlock::draw), block.data(), sizeof block);
+        }
         const bool named = primitive.material >= 0 && size_t(primitive.material) < model.materials.size();
         const MaterialBlock& material = named ? model.materials[size_t(primitive.material)] : kDefaults;
         uploadBlock(objects.block(ModelBlock::material), material.data(), sizeof material);
@@ -177,6 +208,8 @@ void D3D11ModelPass::drawModel(const D3D11ModelFrame& frame, size_t index, const
         context->drawIndexed(primitive.indexCount, primitive.firstIndex, 0);
         if (sweep.counter)
             ++*sweep.counter;
+        if (sweep.countsTriangles)
+            worldStatus.triangles += primitive.indexCount / 3;
     }
 }
 
@@ -312,6 +345,7 @@ void D3D11ModelPass::drawFloor()
     context->setShaderResources(ShaderStage::Pixel, kFloorMapSlot, 1, &map);
     drawFullScreen(ModelProgram::psFloor, ModelDepth::greaterEqualWrite, ModelProgram::vsModelFull);
     ++worldStatus.totalDraws;
+    ++worldStatus.triangles; // one triangle over the screen
     D3d11ShaderResourceView* const none[2] = {};
     context->setShaderResources(ShaderStage::Pixel, kReflectSlot, 2, none);
 }
@@ -357,6 +391,7 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
         Sweep depthSweep;
         depthSweep.depthOnly = true;
         depthSweep.counter = &worldStatus.depthDraws;
+        depthSweep.countsTriangles = true;
         depthSweep.cutOut = 0;
         for (size_t i = 0; i < count; ++i)
             if (drawable[i])
@@ -404,6 +439,7 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
     context->setDepthStencilState(objects.depths[size_t(ModelDepth::greaterEqual)].get(), 0);
     Sweep opaque;
     opaque.counter = &worldStatus.opaqueDraws;
+    opaque.countsTriangles = true;
     for (size_t i = 0; i < count; ++i)
         if (drawable[i]) {
             drawModel(frame, i, opaque);

@@ -78,7 +78,8 @@ public:
         int32_t exhaustsDrawn = 0;
         int32_t totalDraws = 0;
         int32_t streaksDrawn = 0;
-        std::string reason; // why nothing was drawn
+        uint64_t triangles = 0; // of the calls the total counts
+        std::string reason;     // why nothing was drawn
         std::string selfShadow;
         std::string occlusion = "off";
         std::string floor = "off";
@@ -327,6 +328,10 @@ public:
     std::array<int32_t, 4> occlusionRect{}; // left, top, right, bottom, relative to the viewport
 
 private:
+    // An immutable structured buffer of the rows (four floats each) with a view over all of
+    // them; false, both released, for no rows or a refusal.
+    bool makeRowBuffer(std::span<const float> rows, plat::gfx::Ref<plat::gfx::D3d11Buffer>& buffer,
+                       plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>& view);
     bool makePrograms();
     bool makeStates();
     bool makeEnvironmentTargets();

@@ -294,6 +294,7 @@ void D3D11Renderer::Impl::placeModels(const std::vector<D3D11FramePlacedModel>& 
         for (size_t k = 0; k < 3; ++k)
             model.centre[k] = view.sphereCentre[k] - eye[k];
         model.radius = view.sphereRadius;
+        model.filler = view.filler;
         // A scenery alternate of the stage's sky-lit look is left out: this backend lights
         // its models by the studio.
         if (!view.asset || view.showKind == 1)
