@@ -30,6 +30,7 @@ struct ModelAssetView;
 struct ModelTextureView;
 struct ModelExhaustBlock;
 struct ModelPackage;
+class ModelPackageViews;
 
 namespace plat::gfx {
 class D3d11Context;
@@ -111,11 +112,14 @@ public:
     // seconds ago; framesAgo gets the fewest frames of such a use.
     bool recentFirstUse(double nowSeconds, uint64_t& framesAgo) const;
 
-    // Stand-ins for the model package's own uploads (a package's first GPU copies, and its
-    // meshes into the model store): they count what reached them; until they make the
-    // copies and the meshes, a package's models are not drawn.
+    // A package's first GPU copies (a package handed to the pass), and its meshes into the
+    // pass's store of copies (a package loaded again): both count the package and, when the
+    // packages lend its model, make its GPU copy with its textures now rather than on the
+    // first frame that draws it. A package whose model is not lent is copied on first need.
     void makeGpuCopies(const ModelPackage& package);
     void addToStore(const ModelPackage& package);
+    // Who lends the packages' models; none: the copies wait for the frame's models.
+    const ModelPackageViews* packageViews = nullptr;
 
     // A model asset's GPU copy, made on its first need and kept under the asset's identity,
     // used this frame; null when the asset has no mesh or the device refuses its buffers.
