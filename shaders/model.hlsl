@@ -241,9 +241,50 @@ float3 modelNodeAlong(uint node, float3 d)
     return float3(dot(tNodes[row].xyz, d), dot(tNodes[row + 1u].xyz, d), dot(tNodes[row + 2u].xyz, d));
 }
 
+// A direction in the octahedral form the model vertex stores it in (the inverse of
+// octahedralDirection); a zero direction gives (0, 0).
+float2 octahedralForm(float3 n)
+{
+    float sum = abs(n.x) + abs(n.y) + abs(n.z);
+    if (sum < 1e-20)
+        return float2(0.0, 0.0);
+    n /= sum;
+    if (n.z >= 0.0)
+        return n.xy;
+    return (1.0 - abs(n.yx)) * float2(n.x >= 0.0 ? 1.0 : -1.0, n.y >= 0.0 ? 1.0 : -1.0);
+}
+
+// The vertex moved by its primitive's morph targets: for each target drawn (mdInfo.z, at
+// most eight) with a weight (mdMorph0, then mdMorph1) that is not 0, the weight times the
+// target's three rows for the vertex in the model's morph stream (from the primitive's
+// first row mdInfo.x, mdInfo.y vertices a target) is added to its position, normal and
+// tangent.
+void modelMorph(inout ModelVertex v)
+{
+    uint targets = min(uint(mdInfo.z), 8u);
+    if (targets == 0u)
+        return;
+    float weights[8] = {mdMorph0.x, mdMorph0.y, mdMorph0.z, mdMorph0.w,
+                        mdMorph1.x, mdMorph1.y, mdMorph1.z, mdMorph1.w};
+    float3 normal = octahedralDirection(v.normal);
+    float3 tangent = octahedralDirection(v.tangent);
+    for (uint k = 0u; k < targets; ++k) {
+        float w = weights[k];
+        if (w == 0.0)
+            continue;
+        uint row = uint(mdInfo.x) + (k * uint(mdInfo.y) + v.morph) * 3u;
+        v.pos += w * tMorph[row].xyz;
+        normal += w * tMorph[row + 1u].xyz;
+        tangent += w * tMorph[row + 2u].xyz;
+    }
+    v.normal = octahedralForm(normal);
+    v.tangent = octahedralForm(tangent);
+}
+
 ModelPixel vsModel(ModelVertex v)
 {
     ModelPixel o;
+    modelMorph(v);
     uint node = v.node & 0xFFFFFFu;
     o.world = modelNodePoint(node, v.pos);
     if (mfTexel.z > 0.5)
@@ -301,6 +342,7 @@ float2 psModelMotion(ModelMotionPixel p) : SV_Target
 ShadowPixel vsModelShadow(ModelVertex v)
 {
     ShadowPixel o;
+    modelMorph(v);
     float4 world = float4(modelNodePoint(v.node & 0xFFFFFFu, v.pos), 1.0);
     o.pos = float4(dot(mdShadow0, world), dot(mdShadow1, world), dot(mdShadow2, world), 1.0);
     o.uv = v.uv;

@@ -21,6 +21,15 @@ struct TitleFogBand {
     float reach = -1.0f;
 };
 
+// The depth cue the title's world is fogged by when it programs none itself: the law's
+// two depth factors, the projection distance and the far colour (12.4 fixed point).
+struct TitleDepthCue {
+    int32_t dqa = 0;
+    int32_t dqb = 0;
+    uint32_t h = 0;
+    int32_t farColour[3] = {};
+};
+
 // The ground the title names for a frame: its name, the folder it is read from and its hash.
 struct GroundAnswer {
     std::string name;

@@ -38,6 +38,10 @@ std::vector<PaletteArea> TitleModule::paletteAreas() const
 {
     return {};
 }
+bool TitleModule::defaultDepthCue(TitleDepthCue&)
+{
+    return false;
+}
 bool TitleModule::fogBand(TitleFogBand&)
 {
     return false;

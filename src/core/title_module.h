@@ -30,6 +30,7 @@ struct StageFolder;
 struct SunCamera;
 struct SunRecord;
 struct SunRecordView;
+struct TitleDepthCue;
 struct TitleFogBand;
 struct TitleLight;
 struct TitleMemory;
@@ -82,6 +83,9 @@ public:
     virtual bool paletteFor(const DrawCmd& command, int& x, int& y);
     virtual std::vector<PaletteArea> paletteAreas() const;
     virtual bool fogBand(TitleFogBand& band);
+    // The depth cue the title's world falls back to when the title stops programming its
+    // own, asked once when a renderer is made; false: the title gives none.
+    virtual bool defaultDepthCue(TitleDepthCue& cue);
     virtual bool hazeColour(const Bus& memory, uint8_t& red, uint8_t& green, uint8_t& blue);
     virtual int partOfCommand(const DrawCmd& command);
     virtual int routineKindAt(uint32_t codeAddress) const;

@@ -14,12 +14,22 @@ void FogBand::takeStageFrame(const StageFrame& stage)
     hazePresent = stage.hasHaze;
     if (hazePresent)
         std::copy(stage.haze, stage.haze + 3, haze);
+    const bool before = cueLastFrame;
+    cueLastFrame = stage.hasRamp;
     if (!stage.hasRamp) {
         ++framesWithoutCue;
+        if (before)
+            takeDefaultCue();
         return;
     }
     // The stage record keeps the ramp's law and its uses; its agreement counts stay behind
-    // with the capture.
+    // with the capture. The same law two frames running is taken once.
+    ++framesWithCue;
+    framesWithoutCue = 0;
+    const bool same = before && cue.dqa == stage.ramp[0] && cue.dqb == stage.ramp[1] && cue.h == stage.rampH &&
+                      std::equal(stage.rampFar, stage.rampFar + 3, cue.farColour);
+    if (same)
+        return;
     cue = DepthCue{};
     cue.dqa = stage.ramp[0];
     cue.dqb = stage.ramp[1];
@@ -30,8 +40,16 @@ void FogBand::takeStageFrame(const StageFrame& stage)
     cueRecords = stage.rampDistinct;
     cueOverflow = stage.rampOverflow;
     cueTag = 0;
-    ++framesWithCue;
-    framesWithoutCue = 0;
+    ++cueTakes;
+}
+
+void FogBand::takeDefaultCue()
+{
+    cue = hasDefaultCue ? defaultCue : DepthCue{};
+    cueShare = 0.0;
+    cueRecords = 0;
+    cueOverflow = false;
+    cueTag = 0;
 }
 
 void FogBand::takeTitleBand(const StageFrame& stage)

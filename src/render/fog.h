@@ -20,8 +20,12 @@ struct StageFrame;
 
 struct FogBand {
     // Takes the frame's stage record: its haze colour and, when it carries one, its depth
-    // cue; the last frame's batch counts start again.
+    // cue (a law that differs from the one held, or one after a frame without); a record
+    // without one after a frame with one falls back to the title's default cue, or none.
+    // The last frame's batch counts start again.
     void takeStageFrame(const StageFrame& stage);
+    // Holds the title's default cue, or no cue when the title gives none.
+    void takeDefaultCue();
     // Takes the band the stage record carries as the title band, only when it differs from
     // the one held; a record without one clears it.
     void takeTitleBand(const StageFrame& stage);
@@ -67,6 +71,11 @@ struct FogBand {
     uint8_t haze[3] = {};
     bool hazePresent = false;
     DepthCue cue;
+    // The cue the title gave when the renderer was made, when it gave one.
+    bool hasDefaultCue = false;
+    DepthCue defaultCue;
+    bool cueLastFrame = false; // the last record taken carried a cue
+    uint64_t cueTakes = 0;     // times the band took a cue of the title's
     double cueShare = 0.0;
     uint32_t cueRecords = 0;
     bool cueOverflow = false;

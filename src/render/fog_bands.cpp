@@ -28,8 +28,12 @@ void updateFogBands(SceneResolve& scene)
     // The folder's record gives its own band, or none.
     const StageFrame* folder = scene.folderLookup.stage.get();
     scene.folderBand = scene.folderGround && folder;
-    if (scene.folderBand)
+    if (scene.folderBand) {
         takeInto(scene.folderFog, scene, *folder, true);
+        // The folder's record gives its own cue, else the title's default one, else none.
+        if (!folder->hasRamp)
+            scene.folderFog.takeDefaultCue();
+    }
 }
 
 } // namespace qv

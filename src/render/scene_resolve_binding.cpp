@@ -1,9 +1,11 @@
 #include "render/scene_resolve_binding.h"
 
+#include "core/title_frame_answers.h"
 #include "core/title_module.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/scene_resolve.h"
 
+#include <algorithm>
 #include <array>
 
 namespace qv {
@@ -29,6 +31,22 @@ void bindSceneResolve(SceneResolve& scene, const RendererOptions* options, Title
     terrain.sideLimit = 16384;
     terrain.cityAllowed = true;
     terrain.backendDrawsStructures = false;
+
+    // The title's default depth cue, which both bands fall back to; a default law is taken
+    // as used, so that it applies.
+    TitleDepthCue given;
+    if (title && title->defaultDepthCue(given)) {
+        DepthCue cue;
+        cue.dqa = given.dqa;
+        cue.dqb = given.dqb;
+        cue.h = given.h;
+        std::copy(given.farColour, given.farColour + 3, cue.farColour);
+        cue.uses = 1;
+        for (FogBand* band : {&scene.fog, &scene.folderFog}) {
+            band->hasDefaultCue = true;
+            band->defaultCue = cue;
+        }
+    }
 
     std::array<float, 5> view = scene.fixedView;
     if (title && title->fixedView(view)) {

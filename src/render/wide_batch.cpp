@@ -37,7 +37,10 @@ std::vector<DisplayMap> widenedPieces(WideView& wide, const ConsoleBatch& batch,
     float from = 0.0f, to = 0.0f;
     const int rating = wide.classify(extent, left, right, top, bottom, 0, view, fillLike, notInOwnTarget,
                                      batch.feedbackSource.known != 0, from, to);
-    return WideView::pieces(rating, from, to, view);
+    std::vector<DisplayMap> pieces = WideView::pieces(rating, from, to, view, wide.placedRows);
+    if (rating == 4)
+        wide.pastEdge += pieces.size() - 1;
+    return pieces;
 }
 
 } // namespace qv

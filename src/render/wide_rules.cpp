@@ -8,7 +8,6 @@ namespace qv {
 
 std::vector<WideView::Rule> wideRulesOf(const std::vector<TitleProfile::AnchorRule>& anchors)
 {
-    using X = TitleProfile::AnchorX;
     std::vector<WideView::Rule> rules;
     rules.reserve(anchors.size());
     for (const TitleProfile::AnchorRule& anchor : anchors) {
@@ -20,7 +19,11 @@ std::vector<WideView::Rule> wideRulesOf(const std::vector<TitleProfile::AnchorRu
         rule.y0 = anchor.region[1];
         rule.x1 = anchor.region[2];
         rule.y1 = anchor.region[3];
-        rule.rating = anchor.xMode == X::left ? 1 : anchor.xMode == X::right ? 2 : anchor.xMode == X::center ? 0 : 3;
+        static constexpr uint8_t kRatings[] = {0, 1, 2, 3, 4}; // centre, left, right, stretch, repeat
+        rule.rating = kRatings[std::min<size_t>(size_t(anchor.xMode), 4)];
+        static constexpr WideView::Rows kRows[] = {WideView::Rows::asDrawn, WideView::Rows::top, WideView::Rows::bottom,
+                                                   WideView::Rows::stretch};
+        rule.rows = kRows[std::min<size_t>(size_t(anchor.yMode), 3)];
         rules.push_back(rule);
     }
     return rules;

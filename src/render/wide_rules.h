@@ -10,8 +10,9 @@ namespace qv {
 struct SceneResolve;
 
 // Each rule keeps its texture, size and region; its horizontal placement gives the rating:
-// centre 0, left 1, right 2, and stretched or repeated 3 (drawn stretched across the
-// picture, as no piece repeats a draw).
+// centre 0, left 1, right 2, stretched 3 and repeated 4; its vertical placement the rows:
+// centre as the game drew them, top, bottom or stretched over its region's rows (the
+// picture's without a region).
 std::vector<WideView::Rule> wideRulesOf(const std::vector<TitleProfile::AnchorRule>& anchors);
 
 // The title's rules kept in a frame's resolve: the wide view's rules and the number of

@@ -15,6 +15,7 @@ int WideView::classify(bool hasExtent, float left, float right, float top, float
     const float L = map.spanLeft, R = map.spanRight;
     outLeft = L;
     outRight = R;
+    placedRows = RowPlacement{};
     if (!hasExtent || !(R > L))
         return 0;
     const float dx = std::floor(left - L), dy = std::floor(top - map.originY);
@@ -29,8 +30,16 @@ int WideView::classify(bool hasExtent, float left, float right, float top, float
         const bool placeFits = rule.x0 < 0 || (cx >= float(rule.x0) && cx < float(rule.x1) && cy >= float(rule.y0) &&
                                                cy < float(rule.y1));
         if (textureFits && widthFits && heightFits && placeFits) {
-            rating = rule.rating;
+            rating = std::min<int>(rule.rating, 4);
             ++anchored;
+            if (rating == 4) {
+                outLeft = left;
+                outRight = right;
+            }
+            // The region's rows, else the picture's (the display's own rows).
+            const bool region = rule.x0 >= 0;
+            placedRows = {rule.rows, top, bottom, map.originY + (region ? float(rule.y0) : 0.0f),
+                          map.originY + (region ? float(rule.y1) : map.height)};
             break;
         }
     }
@@ -69,16 +78,41 @@ int WideView::classify(bool hasExtent, float left, float right, float top, float
         if (!nearly && left < L - 0.5f && right > R + 0.5f)
             ++ranPast;
     }
-    static constexpr Placement kPlaced[] = {Placement::centre, Placement::left, Placement::right, Placement::stretched};
-    rating = std::clamp(rating, 0, 3);
-    uint64_t* counts[] = {&centre, &this->left, &this->right, &stretched};
+    static constexpr Placement kPlaced[] = {Placement::centre, Placement::left, Placement::right, Placement::stretched,
+                                            Placement::repeated};
+    rating = std::clamp(rating, 0, 4);
+    uint64_t* counts[] = {&centre, &this->left, &this->right, &stretched, &repeated};
     ++*counts[rating];
     if (right - left >= (R - L) / 2.0f)
         noteLargeDraw({frame, left, right, kPlaced[rating]});
     return rating;
 }
 
-std::vector<DisplayMap> WideView::pieces(int rating, float left, float right, const DisplayMap& map)
+namespace {
+
+// The piece with the draw's rows set as asked: moved so its top or bottom lands on the
+// region's, or stretched over the region's rows (the map's rows keep their target rows).
+DisplayMap placeRows(DisplayMap piece, const WideView::RowPlacement& rows)
+{
+    using Rows = WideView::Rows;
+    const float origin = piece.originY;
+    if (rows.rows == Rows::top) {
+        piece.originY = origin + rows.top - rows.toTop;
+    } else if (rows.rows == Rows::bottom) {
+        piece.originY = origin + rows.bottom - rows.toBottom;
+    } else if (rows.rows == Rows::stretch && rows.bottom > rows.top && rows.toBottom > rows.toTop) {
+        const float factor = (rows.toBottom - rows.toTop) / (rows.bottom - rows.top);
+        piece.scaleY = piece.scaleY * factor;
+        piece.height = piece.height / factor;
+        piece.originY = rows.top - (rows.toTop - origin) / factor;
+    }
+    return piece;
+}
+
+} // namespace
+
+std::vector<DisplayMap> WideView::pieces(int rating, float left, float right, const DisplayMap& map,
+                                         const RowPlacement& rows)
 {
     DisplayMap piece = map;
     if (rating == 1) {
@@ -89,8 +123,30 @@ std::vector<DisplayMap> WideView::pieces(int rating, float left, float right, co
         piece.scaleX = map.scaleX * map.width / (right - left);
         piece.originX = left;
         piece.width = right - left;
+    } else if (rating == 4 && right - left >= 1.0f) {
+        // Copy k is drawn k widths over: the game's own first, then the copies that reach
+        // the picture and lie at least partly outside the shown columns.
+        const float w = right - left;
+        const float first = map.originX, last = map.originX + map.width;
+        std::vector<DisplayMap> copies = {placeRows(piece, rows)};
+        const int32_t lowest = int32_t(std::floor((first - right) / w)) + 1;
+        const int32_t highest = int32_t(std::ceil((last - left) / w)) - 1;
+        for (int32_t k = lowest; k <= highest && copies.size() < kMostCopies; ++k) {
+            const float from = left + float(k) * w, to = right + float(k) * w;
+            if (k == 0 || (from >= map.spanLeft && to <= map.spanRight))
+                continue;
+            DisplayMap copy = piece;
+            copy.originX = map.originX - float(k) * w;
+            copies.push_back(placeRows(copy, rows));
+        }
+        return copies;
     }
-    return {piece};
+    return {placeRows(piece, rows)};
+}
+
+std::vector<DisplayMap> WideView::pieces(int rating, float left, float right, const DisplayMap& map)
+{
+    return pieces(rating, left, right, map, RowPlacement{});
 }
 
 void WideView::noteLargeDraw(const LargeDraw& draw)

@@ -1,9 +1,12 @@
+#include "core/title_frame_answers.h"
+#include "core/title_module.h"
 #include "depth_law.h"
 #include "render/fog.h"
 #include "render/fog_bands.h"
 #include "render/fog_pass.h"
 #include "render/options/renderer_options.h"
 #include "render/scene_resolve.h"
+#include "render/scene_resolve_binding.h"
 #include "render/stage/stage_frame.h"
 
 #include <gtest/gtest.h>
@@ -165,14 +168,80 @@ TEST(FogBandTest, StageRecordsAreTakenOnceAFrame)
     EXPECT_EQ(band.framesWithCue, 1u);
     EXPECT_EQ(band.lastFrameBatches, 0u);
 
-    // A frame without a cue keeps fogging with the last law seen.
+    // A frame without a cue falls back to the title's default cue, here none.
     stage.hasRamp = false;
     stage.hasHaze = false;
     band.takeStageFrame(stage);
     band.takeStageFrame(stage);
-    EXPECT_EQ(band.cue.depthAt(4096), 1000);
+    EXPECT_EQ(band.cue.depthAt(4096), 0);
+    EXPECT_FALSE(band.applies());
     EXPECT_EQ(band.framesWithoutCue, 2u);
     EXPECT_FALSE(band.hazePresent);
+}
+
+// The title's default cue as the scene resolve's binding takes it from the title.
+class DefaultCueTitle : public TitleModule {
+public:
+    bool defaultDepthCue(TitleDepthCue& cue) override
+    {
+        cue.dqa = -128;
+        cue.dqb = 2 << 24;
+        cue.h = 500;
+        cue.farColour[1] = 160;
+        return true;
+    }
+};
+
+TEST(FogBandTest, ARepeatedCueIsTakenOnceAndAStoppedOneFallsBackToTheTitlesDefault)
+{
+    RendererOptions options;
+    auto scene = std::make_unique<SceneResolve>();
+    DefaultCueTitle title;
+    bindSceneResolve(*scene, &options, &title);
+    ASSERT_TRUE(scene->fog.hasDefaultCue);
+    const int64_t defaultFull = scene->fog.defaultCue.depthAt(4096);
+    ASSERT_GT(defaultFull, 0);
+
+    StageFrame& stage = scene->stage;
+    stage.hasRamp = true;
+    stage.ramp[0] = -256;
+    stage.ramp[1] = 2 << 24;
+    stage.rampH = 1000;
+    stage.rampEvents = 12;
+    struct Step {
+        const char* what;
+        bool ramp;
+        int32_t dqa;
+        uint64_t takes;
+        int64_t full;
+    };
+    const Step steps[] = {
+        {"the title's cue", true, -256, 1, 1000},
+        {"the same cue again: not taken again", true, -256, 1, 1000},
+        {"none this frame: the default", false, 0, 1, defaultFull},
+        {"none again: the default stays", false, 0, 1, defaultFull},
+        {"the cue once more", true, -256, 2, 1000},
+        {"a cue that differs", true, -512, 3, 2000},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        stage.hasRamp = step.ramp;
+        stage.ramp[0] = step.dqa;
+        updateFogBands(*scene);
+        EXPECT_EQ(scene->fog.cueTakes, step.takes);
+        EXPECT_EQ(scene->fog.cue.depthAt(4096), step.full);
+        EXPECT_EQ(scene->fog.cue.dqa, step.ramp ? step.dqa : -128);
+    }
+    EXPECT_EQ(scene->fog.cue.farColour[1], 0) << "the title's own law, not the default's colour";
+
+    // The folder standing for the world without a cue of its own takes the default.
+    auto folder = std::make_shared<StageFrame>();
+    scene->folderLookup.stage = folder;
+    scene->folderGround = true;
+    updateFogBands(*scene);
+    ASSERT_TRUE(scene->folderBand);
+    EXPECT_EQ(scene->folderFog.cue.dqa, -128);
+    EXPECT_EQ(scene->folderFog.cue.farColour[1], 160);
 }
 
 TEST(FogBandTest, UpdateTakesTheTitleBandAndTheFoldersBand)

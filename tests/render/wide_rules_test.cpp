@@ -21,11 +21,19 @@ TEST(WideRulesTest, AnchorRulesKeepTheirMatchAndGiveTheirPlacementsRating)
     anchors[1].region[1] = 0;
     anchors[1].region[2] = 32;
     anchors[1].region[3] = 240;
+    using Y = TitleProfile::AnchorY;
+    const Y rows[] = {Y::center, Y::top, Y::bottom, Y::stretch, Y::center};
+    for (size_t i = 0; i < anchors.size(); ++i)
+        anchors[i].yMode = rows[i];
     const std::vector<WideView::Rule> rules = wideRulesOf(anchors);
     ASSERT_EQ(rules.size(), 5u);
-    const uint8_t ratings[] = {0, 1, 2, 3, 3};
-    for (size_t i = 0; i < rules.size(); ++i)
+    const uint8_t ratings[] = {0, 1, 2, 3, 4};
+    const WideView::Rows placed[] = {WideView::Rows::asDrawn, WideView::Rows::top, WideView::Rows::bottom,
+                                     WideView::Rows::stretch, WideView::Rows::asDrawn};
+    for (size_t i = 0; i < rules.size(); ++i) {
         EXPECT_EQ(rules[i].rating, ratings[i]) << i;
+        EXPECT_EQ(rules[i].rows, placed[i]) << i;
+    }
     EXPECT_EQ(rules[0].x0, -1) << "no region: anywhere";
     EXPECT_EQ(rules[0].width, -1);
     EXPECT_EQ(rules[1].texture, 0xABCDu);

@@ -91,5 +91,70 @@ TEST(WideViewTest, PiecesMoveOrStretchTheMap)
     EXPECT_FLOAT_EQ(stretched.width, 320.0f);
 }
 
+TEST(WideViewTest, ARepeatedDrawIsCopiedAcrossThePictureOutsideTheShownColumns)
+{
+    // A 40-wide draw at 100..140 on the picture of console x -160..480, shown 0..320.
+    const DisplayMap map = widened();
+    const std::vector<DisplayMap> pieces = WideView::pieces(4, 100, 140, map);
+    // Where each piece puts console x 100, in console x of the unmoved map.
+    std::vector<float> lefts;
+    for (const DisplayMap& piece : pieces)
+        lefts.push_back(100.0f + map.originX - piece.originX);
+    // The game's own, then the copies reaching the picture: from -180 (its right edge at -140
+    // lies inside the picture) up, and from 300 (past the right edge) up to 460.
+    const std::vector<float> expected = {100, -180, -140, -100, -60, -20, 300, 340, 380, 420, 460};
+    EXPECT_EQ(lefts, expected);
+    for (const DisplayMap& piece : pieces) {
+        EXPECT_FLOAT_EQ(piece.scaleX, map.scaleX);
+        EXPECT_FLOAT_EQ(piece.originY, map.originY);
+    }
+    EXPECT_EQ(WideView::pieces(4, 100, 100.5f, map).size(), 1u) << "too narrow to repeat";
+    EXPECT_EQ(WideView::pieces(4, 0, 0.01f + 1.0f, map).size(), WideView::kMostCopies) << "held to the most copies";
+
+    // A rule that repeats is counted as repeated, with the batch's own range.
+    WideView wide;
+    wide.rules.push_back({0, 40, 40, -1, 0, 0, 0, 4});
+    float from = 0.0f, to = 0.0f;
+    EXPECT_EQ(wide.classify(true, 100, 140, 50, 90, 0, map, false, true, false, from, to), 4);
+    EXPECT_FLOAT_EQ(from, 100.0f);
+    EXPECT_FLOAT_EQ(to, 140.0f);
+    EXPECT_EQ(wide.repeated, 1u);
+}
+
+TEST(WideViewTest, ARulesRowsMoveOrStretchTheDrawOverItsRegion)
+{
+    const DisplayMap map = widened();
+    // Target row of console y through a piece.
+    const auto row = [](const DisplayMap& piece, float y) { return (y - piece.originY) * piece.scaleY; };
+    struct Case {
+        const char* what;
+        WideView::Rows rows;
+        int32_t x0, y0, y1;
+        float top, bottom; // where the draw's rows 50..90 land
+    };
+    const Case cases[] = {
+        {"as drawn", WideView::Rows::asDrawn, -1, 0, 0, 100, 180},
+        {"top of the picture", WideView::Rows::top, -1, 0, 0, 0, 80},
+        {"bottom of the picture", WideView::Rows::bottom, -1, 0, 0, 400, 480},
+        {"stretched over the picture", WideView::Rows::stretch, -1, 0, 0, 0, 480},
+        {"top of its region", WideView::Rows::top, 0, 20, 200, 40, 120},
+        {"bottom of its region", WideView::Rows::bottom, 0, 20, 200, 320, 400},
+        {"stretched over its region", WideView::Rows::stretch, 0, 20, 200, 40, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WideView wide;
+        wide.rules.push_back({0, -1, -1, c.x0, 320, c.y0, c.y1, 0, c.rows});
+        float from = 0.0f, to = 0.0f;
+        EXPECT_EQ(wide.classify(true, 100, 140, 50, 90, 0, map, false, true, false, from, to), 0);
+        const std::vector<DisplayMap> pieces = WideView::pieces(0, from, to, map, wide.placedRows);
+        ASSERT_EQ(pieces.size(), 1u);
+        EXPECT_NEAR(row(pieces[0], 50), c.top, 1e-3);
+        EXPECT_NEAR(row(pieces[0], 90), c.bottom, 1e-3);
+        EXPECT_FLOAT_EQ(pieces[0].height * pieces[0].scaleY, 480.0f) << "the target's rows stay";
+        EXPECT_FLOAT_EQ(pieces[0].originX, map.originX);
+    }
+}
+
 } // namespace
 } // namespace qv

@@ -536,6 +536,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
         std::vector<std::vector<Float4>> nodeRows;
         std::vector<std::vector<std::array<Float4, 43>>> materials;
         std::vector<std::vector<D3D11MaterialViews>> views;
+        std::vector<std::vector<std::array<double, 3>>> partCentres;
     };
     PlacedSet worldPlaced;
     PlacedSet insetPlaced;

@@ -151,6 +151,7 @@ ModelPassRecord modelPassRecord(const D3D11ModelPass& pass)
     record.whyNot = status.reason;
     record.instances = uint32_t(std::max(0, status.modelsDrawn));
     record.calls = uint32_t(std::max(0, status.totalDraws));
+    record.triangles = status.triangles;
     record.depthFirst = uint32_t(std::max(0, status.depthDraws));
     record.transparent = uint32_t(std::max(0, status.glassDraws));
     record.wire = uint32_t(std::max(0, status.wireframeDraws));

@@ -51,11 +51,16 @@ const D3D11ModelCopy* D3D11ModelPass::gpuCopy(const ModelAssetView& asset)
         noteOnce("the device would not give a model its buffers");
         return nullptr;
     }
-    for (const ModelPrimitiveView& view : asset.primitives) {
+    for (size_t p = 0; p < asset.primitives.size(); ++p) {
+        const ModelPrimitiveView& view = asset.primitives[p];
         // A run past the asset's indices is left out rather than read past its buffer.
         if (uint64_t(view.firstIndex) + view.indexCount > asset.indices.size())
             continue;
         D3D11ModelCopy::Primitive& primitive = entry.copy.primitives.emplace_back();
+        primitive.source = uint32_t(p);
+        primitive.node = view.node;
+        primitive.box = view.box;
+        primitive.morphTargets = view.morphTargets;
         primitive.firstIndex = view.firstIndex;
         primitive.indexCount = view.indexCount;
         primitive.material = view.material;
@@ -67,16 +72,23 @@ const D3D11ModelCopy* D3D11ModelPass::gpuCopy(const ModelAssetView& asset)
             primitive.readsBehind = material.glass && material.readsBehind;
         }
     }
-    for (const ModelTextureRefView& texture : asset.textures)
+    // A stream the device refuses leaves the model drawn unmorphed.
+    const std::span<const float> rows = asset.streamRows.first(asset.streamRows.size() / 4 * 4);
+    if (!rows.empty() && !makeRowBuffer(rows, entry.copy.morph, entry.copy.morphView))
+        noteOnce(asset.name + ": the device would not take its morph stream; drawn unmorphed");
+    for (const ModelTextureRefView& texture : asset.textures) {
         entry.copy.textures.push_back(
             Ref<D3d11ShaderResourceView>::share(materialTexture(texture.image, texture.prepared)));
+        entry.copy.textureWidths.push_back(texture.prepared.width);
+        entry.copy.textureHeights.push_back(texture.prepared.height);
+    }
     for (const ModelLiveryView& livery : asset.liveries)
         entry.copy.liveries.push_back(Ref<D3d11ShaderResourceView>::share(materialTexture(livery.image, livery.sheet)));
     entry.copy.levels = std::max(asset.levels, 1);
     entry.copy.name = asset.name;
     entry.use.lastUse = frameCounter;
     entry.use.firstBytes = vertexCount * ModelAssetView::vertexBytes;
-    entry.use.secondBytes = asset.indices.size_bytes();
+    entry.use.secondBytes = asset.indices.size_bytes() + (entry.copy.morph ? rows.size_bytes() : 0);
     return &modelCopies.emplace(asset.serial, std::move(entry)).first->second.copy;
 }
 

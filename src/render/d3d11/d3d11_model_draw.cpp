@@ -8,6 +8,7 @@
 #include "render/d3d11/d3d11_model_pass.h"
 #include "render/gpu_timing.h"
 #include "render/model_pass/model_frame.h"
+#include "render/model_pass/model_frame_views.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,11 @@ constexpr uint32_t kFloorMapSide = 512;
 
 using MaterialBlock = std::array<Float4, 43>;
 using DrawBlock = std::array<Float4, 28>;
+static_assert(sizeof(DrawBlock) == sizeof(ModelDrawBlock), "the per-draw block is 448 bytes");
+
+constexpr uint32_t kMorphSlot = 107;
+constexpr uint32_t kMostMorphTargets = 8; // the programs read eight weights
+constexpr std::array<float, 16> kNoShadow{};
 
 // The material of a primitive that names none: the glTF defaults.
 MaterialBlock defaultMaterial()
@@ -86,6 +92,7 @@ struct D3D11ModelPass::Sweep {
     bool depthOnly = false;          // only the base colour's texture is bound
     const DrawBlock* draw = nullptr; // in place of the model's own per-draw block
     int32_t* counter = nullptr;
+    bool countsTriangles = false; // its calls are among the run's calls, their triangles counted
 };
 
 bool D3D11ModelPass::uploadNodes(NodeBuffer& slot, std::span<const Float4> rows)
@@ -136,8 +143,15 @@ void D3D11ModelPass::drawModel(const D3D11ModelFrame& frame, size_t index, const
     context->setIndexBuffer(copy.indices.get(), DXGI_FORMAT_R32_UINT, 0);
     D3d11ShaderResourceView* nodes = nodeBuffers[useBankB[index] ? kModelSlots + index : index].view.get();
     context->setShaderResources(ShaderStage::Vertex, kNodeSlot, 1, &nodes);
-    const DrawBlock draw = sweep.draw ? *sweep.draw : shadowedDraw(shadowSlices, sliceIndices[index]);
-    uploadBlock(objects.block(ModelBlock::draw), draw.data(), sizeof draw);
+    D3d11ShaderResourceView* morph = copy.morphView ? copy.morphView.get() : objects.noMorphView.get();
+    context->setShaderResources(ShaderStage::Vertex, kMorphSlot, 1, &morph);
+    const int32_t slice = sliceIndices[index];
+    const DrawBlock draw = sweep.draw ? *sweep.draw : shadowedDraw(shadowSlices, slice);
+    // The model's filler writes each primitive's block (its morph weights among it);
+    // without one, or for a block of the sweep's own, one block serves every primitive.
+    const bool filled = model.filler && !sweep.draw;
+    if (!filled)
+        uploadBlock(objects.block(ModelBlock::draw), draw.data(), sizeof draw);
     static const MaterialBlock kDefaults = defaultMaterial();
     // The floor's reflection draws a level coarser than the world, within the asset's.
     const int32_t level = sweep.exchangedPairs ? std::min(model.level + 1, std::max(copy.levels - 1, 0)) : model.level;
@@ -148,6 +162,23 @@ void D3D11ModelPass::drawModel(const D3D11ModelFrame& frame, size_t index, const
             (sweep.primitive >= 0 && p != size_t(sweep.primitive)) ||
             (sweep.cutOut >= 0 && primitive.cutOut != (sweep.cutOut == 1)))
             continue;
+        if (primitive.morphTargets > kMostMorphTargets)
+            noteOnce(copy.name + ": a primitive has more than eight morph targets; the first eight are drawn");
+        if (filled) {
+            ModelDrawContext filling;
+            filling.primitive = primitive.source;
+            filling.level = level;
+            filling.shadow = slice >= 0 && slice < kShadowSlices ? &shadowSlices[size_t(slice)].projection : &kNoShadow;
+            filling.shadowIndex = slice;
+            filling.shadowTexel = slice >= 0 && slice < kShadowSlices ? shadowSlices[size_t(slice)].texelWidth : 0.0f;
+            filling.morphView = copy.morphView != nullptr;
+            filling.widths = copy.textureWidths;
+            filling.heights = copy.textureHeights;
+            ModelDrawBlock block;
+            std::memcpy(block.data(), draw.data(), sizeof block);
+            model.filler->fillDraw(filling, block);
+            uploadBlock(objects.block(ModelBlock::draw), block.data(), sizeof block);
+        }
         const bool named = primitive.material >= 0 && size_t(primitive.material) < model.materials.size();
         const MaterialBlock& material = named ? model.materials[size_t(primitive.material)] : kDefaults;
         uploadBlock(objects.block(ModelBlock::material), material.data(), sizeof material);
@@ -177,6 +208,8 @@ void D3D11ModelPass::drawModel(const D3D11ModelFrame& frame, size_t index, const
         context->drawIndexed(primitive.indexCount, primitive.firstIndex, 0);
         if (sweep.counter)
             ++*sweep.counter;
+        if (sweep.countsTriangles)
+            worldStatus.triangles += primitive.indexCount / 3;
     }
 }
 
@@ -312,6 +345,7 @@ void D3D11ModelPass::drawFloor()
     context->setShaderResources(ShaderStage::Pixel, kFloorMapSlot, 1, &map);
     drawFullScreen(ModelProgram::psFloor, ModelDepth::greaterEqualWrite, ModelProgram::vsModelFull);
     ++worldStatus.totalDraws;
+    ++worldStatus.triangles; // one triangle over the screen
     D3d11ShaderResourceView* const none[2] = {};
     context->setShaderResources(ShaderStage::Pixel, kReflectSlot, 2, none);
 }
@@ -357,6 +391,7 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
         Sweep depthSweep;
         depthSweep.depthOnly = true;
         depthSweep.counter = &worldStatus.depthDraws;
+        depthSweep.countsTriangles = true;
         depthSweep.cutOut = 0;
         for (size_t i = 0; i < count; ++i)
             if (drawable[i])
@@ -404,6 +439,7 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
     context->setDepthStencilState(objects.depths[size_t(ModelDepth::greaterEqual)].get(), 0);
     Sweep opaque;
     opaque.counter = &worldStatus.opaqueDraws;
+    opaque.countsTriangles = true;
     for (size_t i = 0; i < count; ++i)
         if (drawable[i]) {
             drawModel(frame, i, opaque);
@@ -484,40 +520,46 @@ bool D3D11ModelPass::anyCutOut(const D3D11ModelFrame& frame, size_t count) const
 
 std::vector<D3D11ModelPass::GlassEntry> D3D11ModelPass::sortGlass(const D3D11ModelFrame& frame, size_t count) const
 {
-    // Far models first, so that nearer glass lies over farther; a model's distance is its
-    // sphere's centre, else its first node's place, both relative to the camera.
-    std::vector<std::pair<double, size_t>> order;
+    // Far parts first, so that nearer glass lies over farther; a part's distance is its
+    // bounds' centre from the eye, else its model's sphere centre or first node's place.
+    struct Part {
+        double distance = 0.0;
+        GlassEntry entry;
+    };
+    std::vector<Part> parts;
     for (size_t i = 0; i < count; ++i) {
         if (!drawable[i])
             continue;
         const D3D11PlacedModel& model = (*frame.models)[i];
-        std::array<double, 3> at = model.centre;
+        std::array<double, 3> whole = model.centre;
         if (!model.hasBounds && model.nodeRows.size() >= 3)
-            at = {model.nodeRows[0][3], model.nodeRows[1][3], model.nodeRows[2][3]};
-        order.emplace_back(at[0] * at[0] + at[1] * at[1] + at[2] * at[2], i);
-    }
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<GlassEntry> entries;
-    for (const auto& [distance, i] : order) {
-        const D3D11PlacedModel& model = (*frame.models)[i];
+            whole = {model.nodeRows[0][3], model.nodeRows[1][3], model.nodeRows[2][3]};
         for (size_t p = 0; p < model.copy->primitives.size(); ++p) {
             const D3D11ModelCopy::Primitive& primitive = model.copy->primitives[p];
             if (!primitive.transparent || primitive.indexCount == 0 ||
                 (primitive.level >= 0 && primitive.level != model.level))
                 continue;
+            const std::array<double, 3>& at = p < model.partCentres.size() ? model.partCentres[p] : whole;
+            const double distance = at[0] * at[0] + at[1] * at[1] + at[2] * at[2];
             const bool named = primitive.material >= 0 && size_t(primitive.material) < model.materials.size();
             // A double-sided glass shows its far side through its near one.
             if (named && doubleSided(model.materials[size_t(primitive.material)]))
-                entries.push_back({uint32_t(i), uint32_t(p), true});
-            entries.push_back({uint32_t(i), uint32_t(p), false});
+                parts.push_back({distance, {uint32_t(i), uint32_t(p), true}});
+            parts.push_back({distance, {uint32_t(i), uint32_t(p), false}});
         }
     }
+    std::stable_sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) { return a.distance > b.distance; });
+    std::vector<GlassEntry> entries;
+    entries.reserve(parts.size());
+    for (const Part& part : parts)
+        entries.push_back(part.entry);
     return entries;
 }
 
 void D3D11ModelPass::drawGlass(const D3D11ModelFrame& frame, size_t count)
 {
-    const std::vector<GlassEntry> entries = sortGlass(frame, count);
+    glassList = sortGlass(frame, count);
+    const std::vector<GlassEntry>& entries = glassList;
     if (entries.empty())
         return;
     bool copied = false;
@@ -669,6 +711,7 @@ void D3D11ModelPass::drawModels(D3d11Device* lentDevice, D3d11Context* lentConte
     timing = frame.timing;
     ++frameCounter;
     worldStatus = Status{};
+    glassList.clear();
     screenDepthReady = false;
     screenDepthByHaze = false;
     scopes.clear();

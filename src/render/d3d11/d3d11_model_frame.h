@@ -15,6 +15,7 @@
 namespace qv {
 
 class GpuTiming;
+class ModelDrawFiller;
 struct ModelExhaustBlock;
 struct ModelFrame;
 struct PrimAtlasImage;
@@ -31,9 +32,17 @@ struct D3D11ModelCopy {
         bool cutOut = false;      // its material cuts texels out below its alpha cut-off
         bool readsBehind = false; // its glass reads the picture behind it
         int32_t level = -1;       // the level of detail it belongs to; negative: every level
+        uint32_t source = 0;      // its index among the asset's primitives
+        uint32_t morphTargets = 0;
+        // The node it hangs on (negative: none) and its vertices' box in that node's space.
+        int32_t node = -1;
+        std::array<float, 6> box{};
     };
     plat::gfx::Ref<plat::gfx::D3d11Buffer> vertices;
     plat::gfx::Ref<plat::gfx::D3d11Buffer> indices;
+    // The asset's morph stream (four floats a row), when it has one.
+    plat::gfx::Ref<plat::gfx::D3d11Buffer> morph;
+    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> morphView;
     std::vector<Primitive> primitives;
     std::string name;   // the asset's, for the reports
     int32_t levels = 1; // the asset's levels of detail
@@ -41,6 +50,8 @@ struct D3D11ModelCopy {
     // null where one could not be made.
     std::vector<plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>> textures;
     std::vector<plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>> liveries;
+    // The material textures' sizes by their index (0 where the reference has no picture).
+    std::vector<uint32_t> textureWidths, textureHeights;
 };
 
 // A material's sixteen texture slots as a primitive binds them; null slots are empty.
@@ -60,6 +71,12 @@ struct D3D11PlacedModel {
     std::array<double, 3> centre{};
     double radius = 0.0;
     int32_t sharesShadowWith = -1;
+    // The centre of each of its copy's primitives from the eye: its box carried by its node
+    // and the model's place (what the glass sort orders by).
+    std::span<const std::array<double, 3>> partCentres;
+    // Fills each primitive's per-draw block (its morph weights among it); none: the pass's
+    // own block.
+    const ModelDrawFiller* filler = nullptr;
 };
 
 // A flame of the frame's effects, 64 bytes: its base in world units, its axis, radius and

@@ -144,6 +144,9 @@ struct D3D11ModelObjects {
     Ref<plat::gfx::D3d11ShaderResourceView> whiteView, clearView, farDepthView, farDepthMsView;
     // A one-texel shadow array that holds no shadow, bound while the pass has no map.
     Ref<plat::gfx::D3d11ShaderResourceView> litShadowView;
+    // One zero row in a structured buffer, the morph stream of a model that has none.
+    Ref<plat::gfx::D3d11Buffer> noMorph;
+    Ref<plat::gfx::D3d11ShaderResourceView> noMorphView;
 
     D3D11MipChain mipChain;
 

@@ -1,6 +1,7 @@
 #include "render/d3d11/d3d11_model_pass.h"
 
 #include "platform/clock.h"
+#include "render/model_pass/model_package_views.h"
 
 #include <algorithm>
 
@@ -53,14 +54,18 @@ bool D3D11ModelPass::recentFirstUse(double nowSeconds, uint64_t& framesAgo) cons
     return found;
 }
 
-void D3D11ModelPass::makeGpuCopies(const ModelPackage&)
+void D3D11ModelPass::makeGpuCopies(const ModelPackage& package)
 {
     ++copiesMade;
+    if (const ModelAssetView* asset = packageViews ? packageViews->assetOf(package) : nullptr)
+        gpuCopy(*asset);
 }
 
-void D3D11ModelPass::addToStore(const ModelPackage&)
+void D3D11ModelPass::addToStore(const ModelPackage& package)
 {
     ++storeAdds;
+    if (const ModelAssetView* asset = packageViews ? packageViews->assetOf(package) : nullptr)
+        gpuCopy(*asset);
 }
 
 void D3D11ModelPass::noteOnce(const std::string& text)

@@ -30,6 +30,7 @@ struct ModelAssetView;
 struct ModelTextureView;
 struct ModelExhaustBlock;
 struct ModelPackage;
+class ModelPackageViews;
 
 namespace plat::gfx {
 class D3d11Context;
@@ -78,7 +79,8 @@ public:
         int32_t exhaustsDrawn = 0;
         int32_t totalDraws = 0;
         int32_t streaksDrawn = 0;
-        std::string reason; // why nothing was drawn
+        uint64_t triangles = 0; // of the calls the total counts
+        std::string reason;     // why nothing was drawn
         std::string selfShadow;
         std::string occlusion = "off";
         std::string floor = "off";
@@ -110,11 +112,14 @@ public:
     // seconds ago; framesAgo gets the fewest frames of such a use.
     bool recentFirstUse(double nowSeconds, uint64_t& framesAgo) const;
 
-    // Stand-ins for the model package's own uploads (a package's first GPU copies, and its
-    // meshes into the model store): they count what reached them; until they make the
-    // copies and the meshes, a package's models are not drawn.
+    // A package's first GPU copies (a package handed to the pass), and its meshes into the
+    // pass's store of copies (a package loaded again): both count the package and, when the
+    // packages lend its model, make its GPU copy with its textures now rather than on the
+    // first frame that draws it. A package whose model is not lent is copied on first need.
     void makeGpuCopies(const ModelPackage& package);
     void addToStore(const ModelPackage& package);
+    // Who lends the packages' models; none: the copies wait for the frame's models.
+    const ModelPackageViews* packageViews = nullptr;
 
     // A model asset's GPU copy, made on its first need and kept under the asset's identity,
     // used this frame; null when the asset has no mesh or the device refuses its buffers.
@@ -312,11 +317,25 @@ public:
     plat::gfx::Ref<plat::gfx::D3d11Texture2D> pictureCopy;
     plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> pictureCopyView;
 
+    // One glass primitive to draw, its back faces apart, and the last run's list in the
+    // order it was drawn.
+    struct GlassEntry {
+        uint32_t model = 0;
+        uint32_t primitive = 0;
+        bool backFaces = false;
+        bool operator==(const GlassEntry&) const = default;
+    };
+    std::vector<GlassEntry> glassList;
+
     Target screenDepth; // R32_FLOAT
     bool screenDepthReady = false;
     std::array<int32_t, 4> occlusionRect{}; // left, top, right, bottom, relative to the viewport
 
 private:
+    // An immutable structured buffer of the rows (four floats each) with a view over all of
+    // them; false, both released, for no rows or a refusal.
+    bool makeRowBuffer(std::span<const float> rows, plat::gfx::Ref<plat::gfx::D3d11Buffer>& buffer,
+                       plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>& view);
     bool makePrograms();
     bool makeStates();
     bool makeEnvironmentTargets();
@@ -326,14 +345,8 @@ private:
     // Whether a drawable model among the first count has an opaque primitive that cuts
     // texels out.
     bool anyCutOut(const D3D11ModelFrame& frame, size_t count) const;
-    // One glass primitive to draw, its back faces apart.
-    struct GlassEntry {
-        uint32_t model = 0;
-        uint32_t primitive = 0;
-        bool backFaces = false;
-    };
-    // The drawable models' glass, far models first, a double-sided glass's back faces before
-    // its front.
+    // The drawable models' glass, far parts first (by their bounds' centres), a
+    // double-sided glass's back faces before its front.
     std::vector<GlassEntry> sortGlass(const D3D11ModelFrame& frame, size_t count) const;
     void drawGlass(const D3D11ModelFrame& frame, size_t count);
     // The steps over the finished picture that read the screen's depth: the edges, then the

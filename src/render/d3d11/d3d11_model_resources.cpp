@@ -254,6 +254,35 @@ bool D3D11ModelPass::makeEnvironmentTargets()
            ensureTarget(kEnvironmentSide, kEnvironmentSide, DXGI_FORMAT_R16G16B16A16_FLOAT, dfgTarget);
 }
 
+namespace {
+
+constexpr float kNoMorphRow[4] = {};
+
+} // namespace
+
+bool D3D11ModelPass::makeRowBuffer(std::span<const float> rows, Ref<D3d11Buffer>& buffer,
+                                   Ref<D3d11ShaderResourceView>& view)
+{
+    buffer.reset();
+    view.reset();
+    const size_t count = rows.size() / 4;
+    if (count == 0 || rows.size_bytes() > UINT32_MAX)
+        return false;
+    const D3d11BufferDesc desc{
+        uint32_t(count * 16), D3d11Usage::Immutable, kBindShaderResource, 0, kMiscBufferStructured, 16};
+    const D3d11InitialData initial{rows.data(), 0, 0};
+    D3d11ViewDesc whole;
+    whole.dimension = D3d11ViewDimension::Buffer;
+    whole.elementCount = uint32_t(count);
+    if (failed(device->createBuffer(desc, &initial, buffer)) ||
+        failed(device->createShaderResourceView(*buffer, &whole, view))) {
+        buffer.reset();
+        view.reset();
+        return false;
+    }
+    return true;
+}
+
 bool D3D11ModelPass::makeStandIns()
 {
     D3D11ModelObjects& o = objects;
@@ -285,8 +314,10 @@ bool D3D11ModelPass::makeStandIns()
     D3d11ViewDesc array;
     array.format = DXGI_FORMAT_R32_FLOAT;
     array.dimension = D3d11ViewDimension::Texture2DArray;
-    return succeeded(device->createTexture2D(desc, &initial, o.litShadow)) &&
-           succeeded(device->createShaderResourceView(*o.litShadow, &array, o.litShadowView));
+    if (failed(device->createTexture2D(desc, &initial, o.litShadow)) ||
+        failed(device->createShaderResourceView(*o.litShadow, &array, o.litShadowView)))
+        return false;
+    return makeRowBuffer(std::span<const float>(kNoMorphRow), o.noMorph, o.noMorphView);
 }
 
 bool D3D11ModelPass::ensureResources()

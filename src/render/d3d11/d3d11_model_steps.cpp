@@ -6,6 +6,7 @@
 #include "render/model_pass/model_frame_constants.h"
 #include "render/model_pass/model_frame_views.h"
 #include "render/model_pass/model_pass_report.h"
+#include "render/model_pass/part_bounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,34 @@ Transform placeTransform(const PlacedModelView& view)
         t[r * 4 + 3] = view.position[r];
     }
     return t;
+}
+
+// The pose the parts' bounds are carried by: each node's transform as a matrix column by
+// column, its translation from the model's position, which places it in the world.
+PartPose partPose(const D3D11FramePlacedModel& placed, std::vector<float>& poses)
+{
+    const PlacedModelView& view = placed.view;
+    PartPose pose;
+    pose.position = view.position;
+    if (placed.nodes.empty()) {
+        pose.basis = view.basis;
+        pose.scale = view.scale;
+        return pose;
+    }
+    poses.assign(placed.nodes.size() * 16, 0.0f);
+    for (size_t n = 0; n < placed.nodes.size(); ++n) {
+        const Transform& t = placed.nodes[n];
+        float* m = poses.data() + n * 16;
+        for (size_t r = 0; r < 3; ++r) {
+            for (size_t c = 0; c < 3; ++c)
+                m[c * 4 + r] = float(t[r * 4 + c]);
+            m[12 + r] = float(t[r * 4 + 3] - view.position[r]);
+        }
+        m[15] = 1.0f;
+    }
+    pose.nodePoses = poses;
+    pose.nodes = placed.nodes.size();
+    return pose;
 }
 
 // A node's seven rows: its transform to camera-relative world space, its normal transform
@@ -242,6 +271,8 @@ void D3D11Renderer::Impl::placeModels(const std::vector<D3D11FramePlacedModel>& 
     out.nodeRows.resize(count);
     out.materials.resize(count);
     out.views.resize(count);
+    out.partCentres.resize(count);
+    std::vector<float> poses;
     modelPass.device = device.get();
     modelPass.context = context.get();
     for (size_t i = 0; i < count; ++i) {
@@ -263,6 +294,7 @@ void D3D11Renderer::Impl::placeModels(const std::vector<D3D11FramePlacedModel>& 
         for (size_t k = 0; k < 3; ++k)
             model.centre[k] = view.sphereCentre[k] - eye[k];
         model.radius = view.sphereRadius;
+        model.filler = view.filler;
         // A scenery alternate of the stage's sky-lit look is left out: this backend lights
         // its models by the studio.
         if (!view.asset || view.showKind == 1)
@@ -285,6 +317,17 @@ void D3D11Renderer::Impl::placeModels(const std::vector<D3D11FramePlacedModel>& 
         }
         model.materials = blocks;
         model.materialViews = slots;
+        // A part that hangs on no node is carried by the first.
+        const PartPose pose = partPose(placed, poses);
+        std::vector<std::array<double, 3>>& centres = out.partCentres[i];
+        centres.clear();
+        for (const D3D11ModelCopy::Primitive& primitive : model.copy->primitives) {
+            const PartBounds bounds{uint32_t(std::max(primitive.node, 0)),
+                                    {primitive.box[0], primitive.box[1], primitive.box[2]},
+                                    {primitive.box[3], primitive.box[4], primitive.box[5]}};
+            centres.push_back(boundsCentreFrom(bounds, pose, eye));
+        }
+        model.partCentres = centres;
     }
 }
 

@@ -11,6 +11,7 @@
 namespace qv {
 
 class BackendSettings;
+class ModelPackageViews;
 class RendererOptionsSource;
 class TitleModule;
 struct ShaderLog;
@@ -58,6 +59,9 @@ public:
     void takeTitleRules(const std::vector<TitleProfile::AnchorRule>& anchors, uint32_t feedbackPictures) override;
     void addModels(const ModelPackageList& packages) override;
     void takeModels(const ModelPackageList& packages) override;
+    // Who lends the handed packages' models, so their copies are made as they are worked
+    // off; none (the default) leaves them to the frame's first need.
+    void lendPackageViews(const ModelPackageViews* views);
     void show() override;
     void hide() override;
     bool busy(std::string* reason) override;

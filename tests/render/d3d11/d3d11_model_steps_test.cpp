@@ -141,6 +141,90 @@ TEST_F(D3D11ModelStepsTest, AModelTheFramePlacesIsDrawnLitOverTheConsolePictureW
     EXPECT_EQ(impl->modelPass.worldStatus.modelsDrawn, 1);
 }
 
+TEST_F(D3D11ModelStepsTest, GlassPartsAreDrawnFarthestFirstByTheirBoundsCarriedByTheirNodes)
+{
+    // Two see-through parts over the same square: the first's box about z -1, the
+    // second's about z -5.
+    material.glass = true;
+    ModelPrimitiveView parts[2] = {primitive, primitive};
+    parts[0].box = {-0.5f, -0.5f, -1.5f, 0.5f, 0.5f, -0.5f};
+    parts[1].box = {-0.5f, -0.5f, -5.5f, 0.5f, 0.5f, -4.5f};
+    parts[1].node = 0;
+    parts[0].node = 1;
+    asset.primitives = parts;
+    using Entry = D3D11ModelPass::GlassEntry;
+    draw();
+    ASSERT_TRUE(impl->modelPass.worldStatus.drawn) << impl->modelPass.worldStatus.reason;
+    EXPECT_EQ(impl->modelPass.glassList, (std::vector<Entry>{{0, 1, false}, {0, 0, false}}))
+        << "without node poses the boxes are placed by the model's place alone";
+    EXPECT_EQ(impl->modelPass.worldStatus.glassDraws, 2);
+
+    // Node 1 carries the first part 20 units farther: it is drawn first now.
+    impl->frameModels.placed[0].nodes = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -20}};
+    asset.serial = 8; // a new copy for the new primitives' nodes
+    draw();
+    EXPECT_EQ(impl->modelPass.glassList, (std::vector<Entry>{{0, 0, false}, {0, 1, false}}));
+}
+
+// The packages' filler of a morphing square: one target of four vertices from row 0, its
+// weight as given, the primitive's index and whether the stream could be read kept.
+class MorphFiller : public ModelDrawFiller {
+public:
+    void fillDraw(const ModelDrawContext& context, ModelDrawBlock& block) const override
+    {
+        block[16] = weight;                          // mdMorph0.x
+        block[24] = 0.0f;                            // mdInfo: the first row,
+        block[25] = 4.0f;                            // four vertices a target,
+        block[26] = context.morphView ? 1.0f : 0.0f; // one target
+        block[27] = 1.0f;
+        primitive = context.primitive;
+        streamRead = context.morphView;
+    }
+    float weight = 1.0f;
+    mutable size_t primitive = 99;
+    mutable bool streamRead = false;
+};
+
+TEST_F(D3D11ModelStepsTest, AMorphTargetMovesTheModelByItsWeightThroughTheVertexProgram)
+{
+    // The target moves every vertex of the square 1.5 units along the model's x.
+    std::vector<float> rows(4 * 3 * 4, 0.0f);
+    for (size_t v = 0; v < 4; ++v)
+        rows[v * 12] = 1.5f;
+    asset.streamRows = rows;
+    primitive.morphTargets = 1;
+    MorphFiller filler;
+    impl->frameModels.placed[0].view.filler = &filler;
+    const auto isModel = [](const std::array<int, 3>& c) { return c[0] > 40 && c[0] > 3 * c[1]; };
+
+    filler.weight = 0.0f;
+    const std::vector<uint8_t> still = draw();
+    ASSERT_TRUE(impl->modelPass.worldStatus.drawn) << impl->modelPass.worldStatus.reason;
+    EXPECT_TRUE(filler.streamRead);
+    EXPECT_EQ(filler.primitive, 0u);
+    EXPECT_TRUE(isModel(at(still, 160, 110))) << "a weight of 0 leaves the square where it is";
+
+    // At weight 1 the square's centre moves 1.5 units at distance 3: 60 console pixels.
+    filler.weight = 1.0f;
+    const std::vector<uint8_t> moved = draw();
+    EXPECT_EQ(at(moved, 160, 110), (std::array<int, 3>{64, 128, 191})) << "the console's picture where it was";
+    EXPECT_TRUE(isModel(at(moved, 100, 110)));
+    EXPECT_FALSE(isModel(at(moved, 220, 110)));
+    // Half the weight, half the way.
+    filler.weight = 0.5f;
+    const std::vector<uint8_t> half = draw();
+    EXPECT_TRUE(isModel(at(half, 130, 110)));
+    EXPECT_FALSE(isModel(at(half, 172, 110)));
+
+    // A primitive of nine targets draws its first eight and says so once.
+    primitive.morphTargets = 9;
+    asset.serial = 8;
+    draw();
+    draw();
+    const std::string note = "square: a primitive has more than eight morph targets; the first eight are drawn";
+    EXPECT_EQ(std::count(impl->modelPass.notes.begin(), impl->modelPass.notes.end(), note), 1);
+}
+
 TEST_F(D3D11ModelStepsTest, AMaterialsTexturesAreMadeOnceAndBoundToItsSlotsWhereItsPrimitiveIsShaded)
 {
     // A 2 x 2 base colour, a texture the copy cannot make (no pixels) and a 4 x 4 BC7 one
@@ -252,8 +336,10 @@ TEST_F(D3D11ModelStepsTest, TheModelReportTellsWhatTheWorldRunDrewAndHowItWasLit
     const auto has = [&report](const std::string& line) {
         EXPECT_NE(report.find(line), std::string::npos) << line << "\n in:\n" << report;
     };
-    has("model pass: 1 instance, 3 calls (0 triangles; 1 of them depth first), 0 transparent, 0 wire, 0 exhausts; "
+    has("model pass: 1 instance, 3 calls (5 triangles; 1 of them depth first), 0 transparent, 0 wire, 0 exhausts; "
         "1 shadow calls into 1 slice of 4096x4096\n");
+    // The floor's one triangle over the screen, then the square's two, laid in depth and shaded.
+    EXPECT_EQ(impl->modelPass.worldStatus.triangles, 5u);
     has("  light: the studio 'neutral': 4 boxes, the key as the directional light; the sky captured 1 time (key ");
     has("  screen: occlusion off; floor at -0.500000 (world y), its map from below 512 square; lens off; photograph "
         "none\n");

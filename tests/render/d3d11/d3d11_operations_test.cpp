@@ -8,7 +8,9 @@
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/d3d11/package_identity.h"
 #include "render/d3d11/renderer_fixture.h"
+#include "render/d3d11/square_model_asset.h"
 #include "render/ground_build/terrain_stage.h"
+#include "render/model_pass/model_package_views.h"
 
 #include <gtest/gtest.h>
 
@@ -599,6 +601,48 @@ TEST_F(D3D11OperationsTest, APackageHandedTwiceIsUploadedOnce)
     renderer->impl().workOffModels();
     EXPECT_EQ(pass.copiesMade, 2u);
     EXPECT_TRUE(pass.added.waiting.empty());
+}
+
+// Packages whose models are lent: the one package named, lending the square.
+class SquarePackageViews : public ModelPackageViews {
+public:
+    const ModelAssetView* assetOf(const ModelPackage& package) const override
+    {
+        return &package == lent ? &square.asset : nullptr;
+    }
+    const ModelPackage* lent = nullptr;
+    test::SquareModelAsset square;
+};
+
+TEST_F(D3D11OperationsTest, APackageWhoseModelIsLentHasItsCopyMadeAsItIsWorkedOff)
+{
+    auto renderer = started();
+    D3D11Renderer::Impl& impl = renderer->impl();
+    SquarePackageViews views;
+    const auto lent = distinctPackage(), unlent = distinctPackage();
+    views.lent = lent.get();
+    renderer->lendPackageViews(&views);
+    renderer->addModels({unlent});
+    impl.workOffModels();
+    EXPECT_EQ(impl.modelPass.copiesMade, 1u);
+    EXPECT_TRUE(impl.modelPass.modelCopies.empty()) << "no model lent: copied on first need";
+
+    renderer->addModels({lent});
+    impl.workOffModels();
+    ASSERT_EQ(impl.modelPass.modelCopies.count(views.square.asset.serial), 1u);
+    const D3D11ModelCopy& copy = impl.modelPass.modelCopies.at(views.square.asset.serial).copy;
+    EXPECT_TRUE(copy.vertices && copy.indices);
+    EXPECT_EQ(copy.primitives.size(), 1u);
+    EXPECT_EQ(copy.name, "square");
+
+    // A loaded package goes into the same store: its copy is kept, not made twice.
+    renderer->takeModels({lent});
+    impl.workOffModels();
+    EXPECT_EQ(impl.modelPass.storeAdds, 1u);
+    EXPECT_EQ(impl.modelPass.modelCopies.size(), 1u);
+    EXPECT_EQ(&impl.modelPass.modelCopies.at(views.square.asset.serial).copy, &copy);
+    renderer->lendPackageViews(nullptr);
+    renderer->stop();
 }
 
 TEST_F(D3D11OperationsTest, TheEndOfTheFrameLendsTheDeviceAndWorksOffThePackages)

@@ -1,6 +1,7 @@
 // A 2D batch drawn into a widened picture over the executor: a fill spanning the display's
 // columns edge to edge is stretched over the whole picture; a sprite inside them is drawn
-// where the console drew it.
+// where the console drew it; the title's rules repeat a draw across the picture's sides and
+// stretch another over the picture's rows.
 #include "console_rect_batch.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "renderer_fixture.h"
@@ -17,16 +18,10 @@ namespace gfx = plat::gfx;
 
 using D3D11WideBatchTest = D3D11RendererFixture;
 
-TEST_F(D3D11WideBatchTest, AnEdgeToEdgeFillIsStretchedOverTheWidenedPicture)
+// The 320 x 240 display on the 1024 x 512 mirror, widened twice over: its columns land at
+// 256..768 and the picture's at 0..1024.
+DisplayMap widenedMirror()
 {
-    auto renderer = make();
-    start(*renderer);
-    D3D11Renderer::Impl& impl = renderer->impl();
-    impl.setupTargets();
-    ASSERT_TRUE(impl.planes.mirror);
-
-    // The 320 x 240 display on the 1024 x 512 mirror, widened twice over: its columns land
-    // at 256..768 and the picture's at 0..1024.
     DisplayMap wide;
     wide.originX = -160.0f;
     wide.width = 640.0f;
@@ -35,6 +30,18 @@ TEST_F(D3D11WideBatchTest, AnEdgeToEdgeFillIsStretchedOverTheWidenedPicture)
     wide.scaleY = 512.0f / 240.0f;
     wide.spanLeft = 0.0f;
     wide.spanRight = 320.0f;
+    return wide;
+}
+
+TEST_F(D3D11WideBatchTest, AnEdgeToEdgeFillIsStretchedOverTheWidenedPicture)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    impl.setupTargets();
+    ASSERT_TRUE(impl.planes.mirror);
+
+    const DisplayMap wide = widenedMirror();
 
     ConsoleFrameBuilder& builder = impl.builder;
     test::addFillBatch(builder, 0, 0, 320, 100, 0xFF0000FFu);     // red, edge to edge
@@ -64,6 +71,59 @@ TEST_F(D3D11WideBatchTest, AnEdgeToEdgeFillIsStretchedOverTheWidenedPicture)
     // Green where the widened map puts console x 100..140: 416..480.
     EXPECT_EQ(at(448, 360), 0x00FF00u);
     EXPECT_NE(at(300, 360), 0x00FF00u);
+}
+
+TEST_F(D3D11WideBatchTest, TheTitlesRulesRepeatADrawAcrossThePictureAndStretchOneOverItsRows)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    impl.setupTargets();
+    ASSERT_TRUE(impl.planes.mirror);
+    const DisplayMap wide = widenedMirror();
+
+    // Draws of 40 x 20 are repeated; draws of 30 x 30 stretched over the picture's rows.
+    impl.scene.wide.rules = {{0, 40, 20, -1, 0, 0, 0, 4, WideView::Rows::asDrawn},
+                             {0, 30, 30, -1, 0, 0, 0, 0, WideView::Rows::stretch}};
+    ConsoleFrameBuilder& builder = impl.builder;
+    test::addFillBatch(builder, 100, 20, 140, 40, 0xFFFF0000u);   // blue, repeated
+    test::addFillBatch(builder, 200, 150, 230, 180, 0xFF00FF00u); // green, stretched down
+    // Both clipped to the drawing area, the display, as the game's draws are.
+    for (ConsoleBatch& batch : builder.batches) {
+        const int32_t area[4] = {0, 0, 320, 240};
+        std::memcpy(batch.clip, area, sizeof area);
+    }
+
+    impl.bindConsoleState();
+    impl.uploadVertices();
+    impl.consoleView = wide;
+    const gfx::D3d11Viewport viewport{0.0f, 0.0f, 1024.0f, 512.0f, 0.0f, 1.0f};
+    impl.context->setViewports(1, &viewport);
+    impl.setFrameConstants(wide);
+    for (const ConsoleBatch& batch : builder.batches)
+        impl.drawBatch(batch);
+    EXPECT_EQ(impl.scene.wide.repeated, 1u);
+    EXPECT_EQ(impl.scene.wide.anchored, 2u);
+    EXPECT_EQ(impl.scene.wide.pastEdge, 10u) << "five copies on each side";
+
+    const std::vector<uint8_t> bytes = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.mirror, 4);
+    const auto at = [&](float x, float y) {
+        const uint32_t column = uint32_t((x - wide.originX) * wide.scaleX);
+        const uint32_t row = uint32_t((y - wide.originY) * wide.scaleY);
+        uint32_t pixel = 0;
+        std::memcpy(&pixel, bytes.data() + (size_t(row) * 1024 + column) * 4, 4);
+        return pixel & 0xFFFFFFu;
+    };
+    // The game's own and its copies a width apart, out to both edges of the picture; none
+    // over the display between.
+    for (float x : {120.0f, -140.0f, -100.0f, -20.0f, 320.0f, 400.0f, 470.0f})
+        EXPECT_EQ(at(x, 30), 0x0000FFu) << x;
+    for (float x : {40.0f, 80.0f, 180.0f, 260.0f})
+        EXPECT_NE(at(x, 30), 0x0000FFu) << x;
+    // The green square down the picture's whole height at its own columns.
+    for (float y : {1.0f, 60.0f, 165.0f, 239.0f})
+        EXPECT_EQ(at(215, y), 0x00FF00u) << y;
+    EXPECT_NE(at(190, 165), 0x00FF00u);
 }
 
 } // namespace
