@@ -61,7 +61,8 @@ void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, c
     if (!models.catalogue || scene.captureDepth >= 4)
         return;
     const CaptureFrame& kept = capture.frames[scene.captureDepth];
-    if (kept.objects.empty())
+    const TitleWorldBlock* world = kept.hasWorld ? &kept.world : nullptr;
+    if (kept.objects.empty() && (!world || world->bodies.empty()))
         return;
     const PassCamera* camera = firstPositionedCamera(scene.passCameras);
 
@@ -78,6 +79,10 @@ void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, c
     frame.pal = kept.display.pal != 0;
     frame.transforms = &kept.transforms;
     frame.objects = &kept.objects;
+    frame.world = world;
+    // The backend draws the trails the body models' emitters feed.
+    frame.emittersOn = scene.caps.trails != 0;
+    frame.effectsPlaced = !scene.options || scene.options->effectsPlaced;
     frame.capture = &capture;
     frame.depth = scene.captureDepth;
     frame.draws = draws;
@@ -93,7 +98,7 @@ void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, c
 
     models.camera = worldCamera(camera);
     for (const FrameModel& model : models.resolver.models) {
-        if (model.package.empty() || model.instanceOf == -2)
+        if (model.package.empty())
             continue;
         models.placed.push_back(placedView(model, models.catalogue->lendAsset(model.package)));
     }

@@ -230,6 +230,7 @@ void ModelResolver::runFrameEmitters(const Frame& frame)
         partSmoke.clear();
         trailCount = 0;
         trailsLeftOut = 0;
+        trailOrigin = {};
         return;
     }
     if (!frame.reason) {
@@ -264,9 +265,8 @@ void ModelResolver::runFrameEmitters(const Frame& frame)
     emitters.reserve(trails.size());
     for (const LiveTrail& trail : trails)
         emitters.push_back(trail.emitter);
-    const double origin[3] = {frame.worldCamera ? double(frame.cameraPosition[0]) : 0.0,
-                              frame.worldCamera ? double(frame.cameraPosition[1]) : 0.0,
-                              frame.worldCamera ? double(frame.cameraPosition[2]) : 0.0};
+    for (int i = 0; i < 3; ++i)
+        trailOrigin[size_t(i)] = frame.worldCamera ? double(frame.cameraPosition[i]) : 0.0;
     // The emitters' lamps light the smoke.
     std::vector<SmokeLamp> lamps;
     for (const EmitterLamp& lamp : emitted.lamps) {
@@ -277,8 +277,8 @@ void ModelResolver::runFrameEmitters(const Frame& frame)
         smokeLamp.radius = lamp.reach;
     }
     trailsLeftOut = 0;
-    trailDrawLists(emitters, clock.seconds, origin, lamps, trailPuffs, puffRecordCap, &trailRibbons, ribbonRecordCap,
-                   trailsLeftOut);
+    trailDrawLists(emitters, clock.seconds, trailOrigin.data(), lamps, trailPuffs, puffRecordCap, &trailRibbons,
+                   ribbonRecordCap, trailsLeftOut);
     trailCount = uint32_t(trails.size());
 }
 

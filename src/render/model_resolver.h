@@ -7,6 +7,7 @@
 // and the memories of the models (packages chosen, controls, body tracks) live here
 // across frames.
 
+#include "core/title_world_block.h"
 #include "render/gte_light_tally.h"
 #include "render/model_emitters.h"
 #include "render/model_pass/trail_records.h"
@@ -30,25 +31,6 @@ struct CaptureLink;
 struct CaptureTransform;
 struct DrawCmd;
 struct TitleObject;
-
-// A station of the title's world: the title object carrying it, its number in the
-// carrier's registry entry, and whether the title shows its own attachment there.
-struct WorldStation {
-    int32_t carrier = -1;
-    uint16_t number = 0;
-    uint8_t busy = 0;
-};
-
-// What the title says of its world for the frame's models.
-struct TitleWorldBlock {
-    bool present = false;
-    bool off = false;       // no body is placed
-    bool stop = false;      // no station is hung and no emitter runs
-    bool hasColour = false; // the smoke that asks for it takes the world's colour
-    uint8_t colour[3] = {};
-    std::vector<WorldStation> stations;
-    std::vector<WorldBodyRecord> bodies;
-};
 
 // A model hung at a node of a carrier's model.
 struct StationModel {
@@ -180,8 +162,9 @@ public:
     std::vector<LiveTrail> trails; // the trails kept across frames, as they stand
     std::vector<TrailRecord> trailPuffs;
     std::vector<TrailRecord> trailRibbons;
-    uint32_t trailCount = 0;    // the trails drawn this frame
-    uint32_t trailsLeftOut = 0; // records the caps kept out
+    std::array<double, 3> trailOrigin{}; // where the trail records are placed from
+    uint32_t trailCount = 0;             // the trails drawn this frame
+    uint32_t trailsLeftOut = 0;          // records the caps kept out
     // Per frame model: how the GTE coloured the draws it stands for.
     std::vector<GteLightTally> lightTallies;
     double rate = 60.0;
