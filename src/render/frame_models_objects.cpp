@@ -58,12 +58,14 @@ void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, c
 {
     models.placed.clear();
     models.camera = CameraSource{};
-    if (!models.catalogue || scene.captureDepth >= 4)
+    if (!models.catalogue || scene.captureDepth >= 4) {
+        // Nothing is resolved: the trails leave no records this frame.
+        models.resolver.trailPuffs.clear();
+        models.resolver.trailRibbons.clear();
         return;
+    }
     const CaptureFrame& kept = capture.frames[scene.captureDepth];
     const TitleWorldBlock* world = kept.hasWorld ? &kept.world : nullptr;
-    if (kept.objects.empty() && (!world || world->bodies.empty()))
-        return;
     const PassCamera* camera = firstPositionedCamera(scene.passCameras);
 
     ModelResolver::Frame frame;
