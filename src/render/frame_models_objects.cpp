@@ -34,8 +34,8 @@ CameraSource worldCamera(const PassCamera* camera)
     return source;
 }
 
-// The model at its pose: the pose's rotation (row by row) is the model's axes in the world
-// as columns.
+// The model at its pose: the pose's rotation holds the model's axes in the world one after
+// the other, as the view's basis does.
 FramePlacedModel placedView(const FrameModel& model, const ModelAssetView* asset)
 {
     FramePlacedModel placed;
@@ -44,9 +44,7 @@ FramePlacedModel placedView(const FrameModel& model, const ModelAssetView* asset
     view.level = model.level.level;
     view.fadeLevel = model.level.fadeLevel;
     std::copy(std::begin(model.pose.position), std::end(model.pose.position), view.position.begin());
-    for (int column = 0; column < 3; ++column)
-        for (int row = 0; row < 3; ++row)
-            view.basis[size_t(column * 3 + row)] = model.pose.rotation[row * 3 + column];
+    std::copy(std::begin(model.pose.rotation), std::end(model.pose.rotation), view.basis.begin());
     view.scale = model.pose.scale;
     return placed;
 }

@@ -187,7 +187,10 @@ TEST_F(D3D11FrameObjectModelsTest, TheWorldBlocksSmokingBodyLeavesItsTrailInTheP
     impl.scene.objectModels = std::make_unique<FrameObjectModels>();
     impl.scene.objectModels->catalogue = &catalogue;
 
+    // The body turned a quarter turn about the world's z: its x along the world's y.
     test::SmokingBodyFrame smoking;
+    const float quarter[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+    std::copy(std::begin(quarter), std::end(quarter), smoking.capture->frames[1].world.bodies[0].rotation);
     impl.buildFrame(smoking.input);
 
     const ModelResolver& resolver = impl.scene.objectModels->resolver;
@@ -205,10 +208,12 @@ TEST_F(D3D11FrameObjectModelsTest, TheWorldBlocksSmokingBodyLeavesItsTrailInTheP
     EXPECT_FLOAT_EQ(puff.rows[1][0], -std::log(1.0f - 0.53f * 0.5451f));
     EXPECT_FLOAT_EQ(puff.rows[1][2], 1.0f);
     // The body is among the placed models at its place, with no model to draw: its package
-    // lends none.
+    // lends none. Its axes are the body's turned a half turn about its z.
     ASSERT_EQ(impl.frameModels.placed.size(), 1u);
-    EXPECT_EQ(impl.frameModels.placed[0].view.asset, nullptr);
-    EXPECT_EQ(impl.frameModels.placed[0].view.position, (std::array<double, 3>{0, 0, -2}));
+    const PlacedModelView& body = impl.frameModels.placed[0].view;
+    EXPECT_EQ(body.asset, nullptr);
+    EXPECT_EQ(body.position, (std::array<double, 3>{0, 0, -2}));
+    EXPECT_EQ(body.basis, (std::array<float, 9>{0, -1, 0, 1, 0, 0, 0, 0, 1}));
 
     ConsoleBatch world;
     world.batchKind = BatchKind::ground;
