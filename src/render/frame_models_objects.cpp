@@ -55,6 +55,7 @@ void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, c
                          const std::vector<DrawCmd>* draws)
 {
     models.placed.clear();
+    models.exhausts.clear();
     models.camera = CameraSource{};
     if (!models.catalogue || scene.captureDepth >= 4) {
         // Nothing is resolved: the trails leave no records this frame.
@@ -101,6 +102,10 @@ void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, c
         if (model.package.empty())
             continue;
         models.placed.push_back(placedView(model, models.catalogue->lendAsset(model.package)));
+        if (model.exhausts.empty())
+            continue;
+        const PlacedModelView& view = models.placed.back().view;
+        models.exhausts.push_back({models.placed.size() - 1, view.position, view.basis, view.scale, model.exhausts});
     }
 }
 

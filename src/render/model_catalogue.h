@@ -6,6 +6,7 @@
 // which the frame builder does not reach itself.
 
 #include "cpu/gte_light_setup.h"
+#include "render/model_pass/frame_exhausts.h"
 #include "render/placement_pose.h"
 
 #include <cstdint>
@@ -86,7 +87,8 @@ struct ModelPoseAnswer {
     int32_t level = 0;
     int32_t fadeLevel = -1;
     float fade = 0.0f;
-    bool exhausts = false; // the model draws its own exhaust jets
+    bool exhausts = false;           // the model draws its own exhaust jets
+    std::vector<PlacedExhaust> jets; // its exhaust jets this frame, in model units
     std::vector<ModelEmitter> emitters;
     // The console light in the world: one row a light, their colours and the back colour;
     // the GTE operation (0 none), the operations counted under the transform, those under

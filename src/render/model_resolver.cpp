@@ -190,9 +190,9 @@ void ModelResolver::resolve(const Frame& frame)
 
     models.clear();
     for (const ObjectModel& m : objectModels)
-        models.push_back({m.identity, m.entry, m.package, m.pose, -1, 0xFFFFFFFF, m.level, {}});
+        models.push_back({m.identity, m.entry, m.package, m.pose, -1, 0xFFFFFFFF, m.level, {}, m.exhausts});
     for (const PlacedBody& m : bodyModels)
-        models.push_back({m.identity, m.entry, m.package, m.pose, -2, 0xFFFFFFFF, m.level, {}});
+        models.push_back({m.identity, m.entry, m.package, m.pose, -2, 0xFFFFFFFF, m.level, {}, m.exhausts});
 
     runFrameEmitters(frame);
     partMaskDrawn = partMask;
@@ -209,6 +209,7 @@ void ModelResolver::resolve(const Frame& frame)
                           s.carrierModel,
                           models[size_t(s.carrierModel)].drawSlot,
                           models[size_t(s.carrierModel)].level,
+                          {},
                           {}});
         ++attachedCount;
     }

@@ -52,6 +52,7 @@ struct FrameModel {
     uint32_t drawSlot = 0xFFFFFFFF; // the draw it takes its place at; all ones none
     ModelLevel level;
     GteTint tint; // the colour the GTE's depth cue shifted its draws toward
+    std::vector<PlacedExhaust> exhausts;
 };
 
 // A placed model that carries stations: its index among the frame's models, the title

@@ -196,6 +196,7 @@ void ObjectPlacer::place(const Frame& frame, const std::vector<TitleObject>& obj
     model.level = {answer.level, answer.fadeLevel, answer.fade};
     model.lightOp = answer.lightOp;
     model.emitters = std::move(answer.emitters);
+    model.exhausts = std::move(answer.jets);
     if (answer.exhausts)
         leftOutParts |= partsOfEffect(entry->parts, ObjectEffect::exhaustsAndFlames);
 

@@ -73,6 +73,7 @@ struct ObjectModel {
     ModelLevel level;
     uint8_t lightOp = 0; // the GTE operation the title lit it with; 0 not lit by the GTE
     std::vector<ModelEmitter> emitters;
+    std::vector<PlacedExhaust> exhausts;
 };
 
 class ObjectPlacer {

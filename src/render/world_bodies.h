@@ -52,6 +52,7 @@ struct PlacedBody {
     ModelPose pose;
     ModelLevel level;
     std::vector<ModelEmitter> emitters;
+    std::vector<PlacedExhaust> exhausts;
     uint32_t parts = 0; // its entry's scene parts
 };
 

@@ -18,9 +18,9 @@
 
 namespace qv::test {
 
-// A catalogue of one smoking body: entry "smoker" (key 0x90) whose package lends
-// no model and has one smoke emitter at its origin; every trail it feeds holds one puff of
-// size 2 laid a second ago that lives two seconds.
+// A catalogue of one smoking body: entry "smoker" (key 0x90) whose package lends no model
+// and has one smoke emitter and one exhaust jet at its origin; every trail it feeds holds
+// one puff of size 2 laid a second ago that lives two seconds.
 class SmokerCatalogue final : public ModelCatalogue {
 public:
     SmokerCatalogue()
@@ -48,6 +48,8 @@ public:
         ModelEmitter& emitter = out.emitters.emplace_back();
         emitter.smoke = true;
         emitter.strength = 1.0f;
+        PlacedExhaust& jet = out.jets.emplace_back();
+        jet.axis = {0, 0, 1};
     }
     void advanceTrails(double seconds, const std::vector<TrailAsk>& asks, std::vector<LiveTrail>& live) override
     {

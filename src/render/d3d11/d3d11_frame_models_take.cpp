@@ -21,6 +21,9 @@ void D3D11Renderer::Impl::takeObjectModels()
     frameModels.puffs = resolver.trailPuffs;
     frameModels.ribbons = resolver.trailRibbons;
     frameModels.effectOrigin = resolver.trailOrigin;
+    frameModels.exhausts.clear();
+    frameModels.exhaustModels = models.exhausts;
+    frameModels.seconds = resolver.clock.seconds;
 }
 
 } // namespace qv

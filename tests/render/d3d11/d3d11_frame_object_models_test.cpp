@@ -214,6 +214,14 @@ TEST_F(D3D11FrameObjectModelsTest, TheWorldBlocksSmokingBodyLeavesItsTrailInTheP
     EXPECT_EQ(body.asset, nullptr);
     EXPECT_EQ(body.position, (std::array<double, 3>{0, 0, -2}));
     EXPECT_EQ(body.basis, (std::array<float, 9>{0, -1, 0, 1, 0, 0, 0, 0, 1}));
+    // Its jet goes with it to the exhausts.
+    ASSERT_EQ(impl.frameModels.exhaustModels.size(), 1u);
+    const ExhaustModel& jets = impl.frameModels.exhaustModels[0];
+    EXPECT_EQ(jets.model, 0u);
+    EXPECT_EQ(jets.position, body.position);
+    EXPECT_EQ(jets.basis, body.basis);
+    ASSERT_EQ(jets.exhausts.size(), 1u);
+    EXPECT_EQ(jets.exhausts[0].axis, (std::array<float, 3>{0, 0, 1}));
 
     ConsoleBatch world;
     world.batchKind = BatchKind::ground;
