@@ -46,6 +46,8 @@ FramePlacedModel placedView(const FrameModel& model, const ModelAssetView* asset
     std::copy(std::begin(model.pose.position), std::end(model.pose.position), view.position.begin());
     std::copy(std::begin(model.pose.rotation), std::end(model.pose.rotation), view.basis.begin());
     view.scale = model.pose.scale;
+    view.paint = model.paint;
+    view.livery = model.livery;
     return placed;
 }
 
@@ -84,6 +86,7 @@ void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, c
     // The backend draws the trails the body models' emitters feed.
     frame.emittersOn = scene.caps.trails != 0;
     frame.effectsPlaced = !scene.options || scene.options->effectsPlaced;
+    frame.liveries = !scene.options || scene.options->liveries;
     frame.capture = &capture;
     frame.depth = scene.captureDepth;
     frame.draws = draws;

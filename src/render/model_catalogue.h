@@ -10,6 +10,7 @@
 #include "render/placement_pose.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,8 @@ namespace qv {
 
 struct LiveTrail;
 struct ModelAssetView;
+struct ModelPaintView;
+struct PaintArea;
 
 struct CatalogueEntry {
     struct Station {
@@ -102,6 +105,28 @@ struct ModelPoseAnswer {
     std::string otherLight;
 };
 
+// What a placed model is painted by: its package and entry, the object's model key and id,
+// the livery the title names (may be empty), the texture windows its primitives sampled,
+// whether liveries are worn (debug.liveries), and the title's seconds.
+struct PaintAsk {
+    std::string package;
+    std::string entry;
+    uint64_t modelKey = 0;
+    uint32_t objectId = 0;
+    std::string livery;
+    const std::vector<PaintArea>* sampled = nullptr;
+    bool liveries = true;
+    double seconds = 0.0;
+};
+
+// The paint chosen for a model (none: the package's own), the livery it wears (negative
+// none) and the words that say where it came from.
+struct PaintAnswer {
+    std::shared_ptr<const ModelPaintView> paint;
+    int32_t livery = -1;
+    std::string status;
+};
+
 // One smoke source of the frame: the trail it feeds (a model's key with the emitter's
 // index), where it is and points in the world, its strength, and the package and emitter
 // whose smoke it lays at the package's scale.
@@ -149,6 +174,11 @@ public:
     // The package's model as the model passes read it, lent until the package goes; null
     // while it has none to lend. By default none.
     virtual const ModelAssetView* lendAsset(const std::string& package);
+    // The livery the model wears when one is chosen (the title's, else one holding the
+    // sampled colours); false leaves the paint to paintFromSamples. By default none.
+    virtual bool pickLivery(const PaintAsk& ask, PaintAnswer& out);
+    // The paint made from the sampled colours over the package's own. By default none.
+    virtual void paintFromSamples(const PaintAsk& ask, PaintAnswer& out);
 };
 
 // Why the named package cannot be drawn ("" when it can, with the package), in the words

@@ -132,6 +132,13 @@ void ModelResolver::resolve(const Frame& frame)
     objectFrame.displayHeight = frame.displayHeight;
     objectDraws(frame, objects.size());
     objectFrame.palettes = &objectKeys;
+    objectSamples.assign(objectWindows.size(), {});
+    for (size_t i = 0; i < objectWindows.size(); ++i)
+        for (const ObjectWindow& w : objectWindows[i])
+            objectSamples[i].push_back({w.pageX, w.pageY, w.clutX, w.clutY, w.bits, uint16_t(w.u0), uint16_t(w.v0),
+                                        uint16_t(w.u1), uint16_t(w.v1), w.uses});
+    objectFrame.samples = &objectSamples;
+    objectFrame.liveries = frame.liveries;
     for (uint32_t i = 0; i < objects.size(); ++i) {
         placer.place(objectFrame, objects, i, reports[i], objectModels);
         if (!reports[i].placed)
@@ -190,9 +197,10 @@ void ModelResolver::resolve(const Frame& frame)
 
     models.clear();
     for (const ObjectModel& m : objectModels)
-        models.push_back({m.identity, m.entry, m.package, m.pose, -1, 0xFFFFFFFF, m.level, {}, m.exhausts});
+        models.push_back(
+            {m.identity, m.entry, m.package, m.pose, -1, 0xFFFFFFFF, m.level, {}, m.exhausts, m.paint, m.livery});
     for (const PlacedBody& m : bodyModels)
-        models.push_back({m.identity, m.entry, m.package, m.pose, -2, 0xFFFFFFFF, m.level, {}, m.exhausts});
+        models.push_back({m.identity, m.entry, m.package, m.pose, -2, 0xFFFFFFFF, m.level, {}, m.exhausts, {}, -1});
 
     runFrameEmitters(frame);
     partMaskDrawn = partMask;
@@ -210,7 +218,9 @@ void ModelResolver::resolve(const Frame& frame)
                           models[size_t(s.carrierModel)].drawSlot,
                           models[size_t(s.carrierModel)].level,
                           {},
-                          {}});
+                          {},
+                          {},
+                          -1});
         ++attachedCount;
     }
     std::vector<int32_t> instances;

@@ -53,6 +53,8 @@ struct FrameModel {
     ModelLevel level;
     GteTint tint; // the colour the GTE's depth cue shifted its draws toward
     std::vector<PlacedExhaust> exhausts;
+    std::shared_ptr<const ModelPaintView> paint; // none: the package's own
+    int32_t livery = -1;
 };
 
 // A placed model that carries stations: its index among the frame's models, the title
@@ -112,6 +114,7 @@ public:
         const std::vector<DrawCmd>* draws = nullptr;
         TitleModule* title = nullptr;
         bool effectsPlaced = true; // debug.effects_placed is not "off"
+        bool liveries = true;      // debug.liveries is not "off"
         bool emittersOn = false;   // the backend runs the body models' emitters
         float displayHeight = 240.0f;
         // The frame's world camera: the bodies' levels are judged from it and the trails
@@ -138,6 +141,7 @@ public:
     // first), by which its package is chosen, and the texture windows with their uses.
     std::vector<std::vector<uint64_t>> objectKeys;
     std::vector<std::vector<ObjectWindow>> objectWindows;
+    std::vector<std::vector<PaintArea>> objectSamples; // the windows as the paint reads them
     std::vector<FrameModel> models;
     int32_t attachedCount = 0;
     int32_t instancesDropped = 0;
