@@ -55,6 +55,41 @@ TEST_F(D3D12ModelStepsTest, TheModelProgramsAreMadeOnceWithThePassAndItsQueue)
     EXPECT_NE(impl.models->programs().model("psModel"), nullptr);
 }
 
+// The placed models' jets become the frame's exhausts from the eye when a model frame is
+// prepared; a frame whose models carry none has none.
+TEST_F(D3D12ModelStepsTest, ThePlacedModelsJetsBecomeTheFramesExhausts)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    RendererOptions options = impl.planes.options();
+    options.depth = true;
+    impl.planes.setOptions(options);
+    impl.modelCamera.positioned = true;
+    impl.modelCamera.lensH = 120;
+    impl.modelCamera.position[2] = 1;
+    ExhaustModel& model = impl.frameEffects.exhaustModels.emplace_back();
+    model.position = {0, 0, -1};
+    model.scale = 2.0f;
+    PlacedExhaust& jet = model.exhausts.emplace_back();
+    jet.exit = {0, 0, -0.5f};
+    jet.axis = {0, 0, -1};
+    jet.state.exitRadius = 0.25f;
+    impl.frameEffects.seconds = 3.0;
+    D3D12ModelFrame frame;
+    std::string reason;
+    ASSERT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
+    ASSERT_EQ(frame.exhausts.size(), 1u);
+    EXPECT_EQ(frame.exhausts[0].rows[0], (std::array<float, 4>{0, 0, -3, 0.5f}));
+    EXPECT_EQ(frame.exhausts[0].rows[5][3], 120.0f * impl.frameMap.scaleX);
+    EXPECT_EQ(frame.exhausts[0].rows[6][3], 3.0f);
+
+    impl.frameEffects.exhaustModels.clear();
+    impl.frameEffects.exhausts.clear();
+    ASSERT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
+    EXPECT_TRUE(frame.exhausts.empty());
+}
+
 } // namespace
 } // namespace qv::test
 
@@ -150,6 +185,8 @@ TEST_F(D3D12ModelTrailsTest, TheWorldBlocksSmokingBodyIsHandedToTheTrailsStepAnd
     EXPECT_EQ(impl.frameEffects.puffs[0].rows[0], (std::array<float, 4>{0, 0, -4, 0.9111f}));
     EXPECT_EQ(impl.frameEffects.origin, (std::array<double, 3>{0, 0, 2}));
     EXPECT_TRUE(impl.frameEffects.ribbons.empty());
+    ASSERT_EQ(impl.frameEffects.exhaustModels.size(), 1u) << "the body's jet";
+    EXPECT_EQ(impl.frameEffects.exhaustModels[0].position, (std::array<double, 3>{0, 0, -2}));
 
     // Seen from the frame's camera: its place and its turn down -z.
     impl.modelCamera.positioned = true;
