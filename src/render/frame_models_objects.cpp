@@ -1,9 +1,11 @@
 #include "render/frame_models_objects.h"
 
 #include "render/capture/scene_capture.h"
+#include "render/frame_models.h"
 #include "render/model_catalogue.h"
 #include "render/options/renderer_options.h"
 #include "render/scene_resolve.h"
+#include "render/scenery_placement.h"
 
 #include <algorithm>
 
@@ -49,6 +51,44 @@ FramePlacedModel placedView(const FrameModel& model, const ModelAssetView* asset
     view.paint = model.paint;
     view.livery = model.livery;
     return placed;
+}
+
+// The stage's scenery, when the frame found its place among the draws: each item whose model
+// the catalogue lends is placed there, its alternates kept apart.
+void placeFrameScenery(FrameObjectModels& models, const SceneResolve& scene)
+{
+    const std::vector<StageFrame::Scenery>& stage = scene.stage.scenery;
+    if (scene.sceneryDraw == noDraw || stage.empty())
+        return;
+    std::vector<SceneryItem> items(stage.size());
+    std::vector<const ModelAssetView*> assets(stage.size());
+    for (size_t i = 0; i < stage.size(); ++i) {
+        const StageFrame::Scenery& s = stage[i];
+        SceneryItem& item = items[i];
+        assets[i] = models.catalogue->lendScenery(s.resolvedPath);
+        item.name = s.name;
+        std::copy(std::begin(s.at), std::end(s.at), item.pose.position);
+        std::copy(std::begin(s.axes), std::end(s.axes), item.pose.rotation);
+        item.pose.scale = s.unitsPerMetre;
+        item.colourScale = s.colourScale;
+        item.consoleLook = s.console ? 1 : 0;
+        item.kind = s.shown == SceneryShown::lit ? 1 : s.shown == SceneryShown::unlit ? 2 : 0;
+        item.partner = s.keepsPlaceOf;
+        item.hasAsset = assets[i] != nullptr;
+    }
+    std::vector<SceneryLamp> lamps;
+    std::vector<SceneryModel> placed;
+    placeScenery(SceneryFrame{}, items, {}, scene.sceneryDraw, lamps, placed);
+    for (const SceneryModel& m : placed) {
+        FramePlacedModel& out = models.placed.emplace_back();
+        PlacedModelView& view = out.view;
+        view.asset = assets[m.item];
+        view.name = m.name;
+        view.showKind = m.showKind;
+        std::copy(std::begin(m.pose.position), std::end(m.pose.position), view.position.begin());
+        std::copy(std::begin(m.pose.rotation), std::end(m.pose.rotation), view.basis.begin());
+        view.scale = m.pose.scale;
+    }
 }
 
 } // namespace
@@ -110,6 +150,7 @@ void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, c
         const PlacedModelView& view = models.placed.back().view;
         models.exhausts.push_back({models.placed.size() - 1, view.position, view.basis, view.scale, model.exhausts});
     }
+    placeFrameScenery(models, scene);
 }
 
 } // namespace qv

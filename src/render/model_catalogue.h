@@ -174,6 +174,9 @@ public:
     // The package's model as the model passes read it, lent until the package goes; null
     // while it has none to lend. By default none.
     virtual const ModelAssetView* lendAsset(const std::string& package);
+    // The model of the stage's scenery item read from the path, lent as lendAsset lends a
+    // package's; null while it has none. By default none.
+    virtual const ModelAssetView* lendScenery(const std::string& path);
     // The livery the model wears when one is chosen (the title's, else one holding the
     // sampled colours); false leaves the paint to paintFromSamples. By default none.
     virtual bool pickLivery(const PaintAsk& ask, PaintAnswer& out);
