@@ -239,5 +239,9 @@ bool TitleModule::acceptsTitlePicture(uint64_t)
 {
     return false;
 }
+bool TitleModule::worldBlock(const Bus&, TitleWorldBlock&)
+{
+    return false;
+}
 
 } // namespace qv

@@ -240,6 +240,7 @@ void resolveFrameModels(SceneResolve& scene, const SceneCapture& capture, const 
     scene.passOverride = PassOverride{};
     scene.worldViewport = WorldViewport{};
     scene.world.viewport = WorldViewport{};
+    scene.sceneryDraw = noDraw; // no place for the scenery until this frame finds one
 
     scene.linkedDraws.assign(count, 0);
     for (const CaptureLink& link : capture.lastLinks)

@@ -1,9 +1,11 @@
 #include "render/frame_models_objects.h"
 
 #include "render/capture/scene_capture.h"
+#include "render/frame_models.h"
 #include "render/model_catalogue.h"
 #include "render/options/renderer_options.h"
 #include "render/scene_resolve.h"
+#include "render/scenery_placement.h"
 
 #include <algorithm>
 
@@ -34,8 +36,8 @@ CameraSource worldCamera(const PassCamera* camera)
     return source;
 }
 
-// The model at its pose: the pose's rotation (row by row) is the model's axes in the world
-// as columns.
+// The model at its pose: the pose's rotation holds the model's axes in the world one after
+// the other, as the view's basis does.
 FramePlacedModel placedView(const FrameModel& model, const ModelAssetView* asset)
 {
     FramePlacedModel placed;
@@ -44,11 +46,49 @@ FramePlacedModel placedView(const FrameModel& model, const ModelAssetView* asset
     view.level = model.level.level;
     view.fadeLevel = model.level.fadeLevel;
     std::copy(std::begin(model.pose.position), std::end(model.pose.position), view.position.begin());
-    for (int column = 0; column < 3; ++column)
-        for (int row = 0; row < 3; ++row)
-            view.basis[size_t(column * 3 + row)] = model.pose.rotation[row * 3 + column];
+    std::copy(std::begin(model.pose.rotation), std::end(model.pose.rotation), view.basis.begin());
     view.scale = model.pose.scale;
+    view.paint = model.paint;
+    view.livery = model.livery;
     return placed;
+}
+
+// The stage's scenery, when the frame found its place among the draws: each item whose model
+// the catalogue lends is placed there, its alternates kept apart.
+void placeFrameScenery(FrameObjectModels& models, const SceneResolve& scene)
+{
+    const std::vector<StageFrame::Scenery>& stage = scene.stage.scenery;
+    if (scene.sceneryDraw == noDraw || stage.empty())
+        return;
+    std::vector<SceneryItem> items(stage.size());
+    std::vector<const ModelAssetView*> assets(stage.size());
+    for (size_t i = 0; i < stage.size(); ++i) {
+        const StageFrame::Scenery& s = stage[i];
+        SceneryItem& item = items[i];
+        assets[i] = models.catalogue->lendScenery(s.resolvedPath);
+        item.name = s.name;
+        std::copy(std::begin(s.at), std::end(s.at), item.pose.position);
+        std::copy(std::begin(s.axes), std::end(s.axes), item.pose.rotation);
+        item.pose.scale = s.unitsPerMetre;
+        item.colourScale = s.colourScale;
+        item.consoleLook = s.console ? 1 : 0;
+        item.kind = s.shown == SceneryShown::lit ? 1 : s.shown == SceneryShown::unlit ? 2 : 0;
+        item.partner = s.keepsPlaceOf;
+        item.hasAsset = assets[i] != nullptr;
+    }
+    std::vector<SceneryLamp> lamps;
+    std::vector<SceneryModel> placed;
+    placeScenery(SceneryFrame{}, items, {}, scene.sceneryDraw, lamps, placed);
+    for (const SceneryModel& m : placed) {
+        FramePlacedModel& out = models.placed.emplace_back();
+        PlacedModelView& view = out.view;
+        view.asset = assets[m.item];
+        view.name = m.name;
+        view.showKind = m.showKind;
+        std::copy(std::begin(m.pose.position), std::end(m.pose.position), view.position.begin());
+        std::copy(std::begin(m.pose.rotation), std::end(m.pose.rotation), view.basis.begin());
+        view.scale = m.pose.scale;
+    }
 }
 
 } // namespace
@@ -57,12 +97,16 @@ void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, c
                          const std::vector<DrawCmd>* draws)
 {
     models.placed.clear();
+    models.exhausts.clear();
     models.camera = CameraSource{};
-    if (!models.catalogue || scene.captureDepth >= 4)
+    if (!models.catalogue || scene.captureDepth >= 4) {
+        // Nothing is resolved: the trails leave no records this frame.
+        models.resolver.trailPuffs.clear();
+        models.resolver.trailRibbons.clear();
         return;
+    }
     const CaptureFrame& kept = capture.frames[scene.captureDepth];
-    if (kept.objects.empty())
-        return;
+    const TitleWorldBlock* world = kept.hasWorld ? &kept.world : nullptr;
     const PassCamera* camera = firstPositionedCamera(scene.passCameras);
 
     ModelResolver::Frame frame;
@@ -78,6 +122,11 @@ void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, c
     frame.pal = kept.display.pal != 0;
     frame.transforms = &kept.transforms;
     frame.objects = &kept.objects;
+    frame.world = world;
+    // The backend draws the trails the body models' emitters feed.
+    frame.emittersOn = scene.caps.trails != 0;
+    frame.effectsPlaced = !scene.options || scene.options->effectsPlaced;
+    frame.liveries = !scene.options || scene.options->liveries;
     frame.capture = &capture;
     frame.depth = scene.captureDepth;
     frame.draws = draws;
@@ -93,10 +142,15 @@ void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, c
 
     models.camera = worldCamera(camera);
     for (const FrameModel& model : models.resolver.models) {
-        if (model.package.empty() || model.instanceOf == -2)
+        if (model.package.empty())
             continue;
         models.placed.push_back(placedView(model, models.catalogue->lendAsset(model.package)));
+        if (model.exhausts.empty())
+            continue;
+        const PlacedModelView& view = models.placed.back().view;
+        models.exhausts.push_back({models.placed.size() - 1, view.position, view.basis, view.scale, model.exhausts});
     }
+    placeFrameScenery(models, scene);
 }
 
 } // namespace qv

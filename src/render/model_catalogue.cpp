@@ -23,6 +23,22 @@ void ModelCatalogue::advanceTrails(double, const std::vector<TrailAsk>&, std::ve
     live.clear();
 }
 
+const ModelAssetView* ModelCatalogue::lendScenery(const std::string&)
+{
+    return nullptr;
+}
+
+bool ModelCatalogue::pickLivery(const PaintAsk&, PaintAnswer& out)
+{
+    out = PaintAnswer{};
+    return false;
+}
+
+void ModelCatalogue::paintFromSamples(const PaintAsk&, PaintAnswer& out)
+{
+    out = PaintAnswer{};
+}
+
 bool ModelCatalogue::axesGiven() const
 {
     return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/title_object.h"
+#include "core/title_world_block.h"
 #include "cpu/gte_light_setup.h"
 
 #include <array>
@@ -164,6 +165,10 @@ struct CaptureFrame {
     // The title's objects the frame drew, as the title described them; a transform that
     // draws one names it by its index here.
     std::vector<TitleObject> objects;
+    // The title's world block, asked at the frame's first transform; hasWorld when the
+    // title wrote one.
+    bool hasWorld = false;
+    TitleWorldBlock world;
     DepthCueHistory cueHistory;
     // Screen coordinate (x in bits 0-15, y in 16-31) to the vertices projected there.
     std::unordered_map<uint32_t, std::vector<uint32_t>> coordMap;

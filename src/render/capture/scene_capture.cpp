@@ -29,6 +29,8 @@ void CaptureFrame::clear()
     vertices.clear();
     cues.clear();
     objects.clear();
+    hasWorld = false;
+    world = TitleWorldBlock{};
     cueHistory = DepthCueHistory{};
     coordMap.clear();
     display = CaptureDisplay{};

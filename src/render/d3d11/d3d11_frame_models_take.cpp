@@ -1,5 +1,6 @@
 // The hand-over of the frame's object models to the model pass: the placed models the
-// packages lent and the camera the frame's world is seen from.
+// packages lent, the camera the frame's world is seen from, and the smoke's records the
+// models' trails left.
 #include "render/d3d11/d3d11_impl.h"
 
 #include "render/frame_models_objects.h"
@@ -16,6 +17,13 @@ void D3D11Renderer::Impl::takeObjectModels()
     frameModels.placed.reserve(models.placed.size());
     for (const FramePlacedModel& model : models.placed)
         frameModels.placed.push_back({model.view, model.nodes, {}});
+    const ModelResolver& resolver = models.resolver;
+    frameModels.puffs = resolver.trailPuffs;
+    frameModels.ribbons = resolver.trailRibbons;
+    frameModels.effectOrigin = resolver.trailOrigin;
+    frameModels.exhausts.clear();
+    frameModels.exhaustModels = models.exhausts;
+    frameModels.seconds = resolver.clock.seconds;
 }
 
 } // namespace qv

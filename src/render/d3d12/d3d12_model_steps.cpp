@@ -80,6 +80,18 @@ bool D3D12Renderer::Impl::prepareModelFrame(D3D12ModelFrame& frame, std::string&
         return false;
     frame.timing = &timing;
     frame.frameNumber = framesBuilt;
+    if (!frameEffects.exhaustModels.empty()) {
+        // The exhausts of the first 127 placed models, from the eye, by the lens in the
+        // picture's pixels.
+        static_assert(sizeof(ModelExhaust::rows) == sizeof(ModelExhaustBlock), "one exhaust block is ten rows");
+        std::vector<ModelExhaustBlock> blocks;
+        frameExhausts(frameEffects.exhaustModels, 127, frame.eye, frame.lensH * frameMap.scaleX, frameEffects.seconds,
+                      blocks);
+        frameEffects.exhausts.assign(blocks.size(), ModelExhaust{});
+        for (size_t i = 0; i < blocks.size(); ++i)
+            std::memcpy(frameEffects.exhausts[i].rows.data(), &blocks[i], sizeof(ModelExhaustBlock));
+    }
+    frame.exhausts = frameEffects.exhausts;
     return true;
 }
 
