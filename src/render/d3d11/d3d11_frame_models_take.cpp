@@ -2,20 +2,27 @@
 // packages lent and the camera the frame's world is seen from.
 #include "render/d3d11/d3d11_impl.h"
 
-#include "render/frame_models_objects.h"
+#include "render/frame_models_lend.h"
 
 namespace qv {
 
 void D3D11Renderer::Impl::takeObjectModels()
 {
-    if (!scene.objectModels)
+    std::vector<PlacedModelView> views;
+    std::vector<std::vector<NodeTransform>> nodes;
+    if (!lentObjectModels(scene, frameModels.camera, views, nodes))
         return;
-    const FrameObjectModels& models = *scene.objectModels;
-    frameModels.camera = models.camera;
     frameModels.placed.clear();
-    frameModels.placed.reserve(models.placed.size());
-    for (const FramePlacedModel& model : models.placed)
-        frameModels.placed.push_back({model.view, model.nodes, {}});
+    frameModels.placed.reserve(views.size());
+    for (size_t i = 0; i < views.size(); ++i)
+        frameModels.placed.push_back({views[i], std::move(nodes[i]), {}});
+}
+
+void D3D11Renderer::Impl::lendCatalogue(ModelCatalogue* catalogue)
+{
+    // What was taken points into the catalogue that was lent.
+    if (lendObjectCatalogue(scene, catalogue))
+        frameModels.placed.clear();
 }
 
 } // namespace qv

@@ -146,6 +146,11 @@ void D3D11Renderer::takeModels(const ModelPackageList& packages)
         impl_->modelPass.takePackage(package);
 }
 
+void D3D11Renderer::lendCatalogue(ModelCatalogue* catalogue)
+{
+    impl_->lendCatalogue(catalogue);
+}
+
 void D3D11Renderer::show()
 {
     impl_->presentWindow.show();

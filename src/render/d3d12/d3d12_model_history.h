@@ -18,7 +18,7 @@ class D3D12Gpu;
 
 // A placed model's pose: its position, the world directions of its three axes as rows,
 // and its scale.
-struct ModelPose {
+struct HistoryPose {
     std::array<double, 3> position{};
     std::array<float, 9> rotation{1, 0, 0, 0, 1, 0, 0, 0, 1};
     float scale = 1;
@@ -26,8 +26,8 @@ struct ModelPose {
 
 struct ModelMotionSource {
     bool hasPrevious = false;
-    ModelPose current;
-    ModelPose previous;
+    HistoryPose current;
+    HistoryPose previous;
 };
 
 // Per placement slot: a 3x4 row-major matrix taking this frame's camera-relative point of

@@ -80,6 +80,8 @@ bool D3D12Renderer::Impl::prepareModelFrame(D3D12ModelFrame& frame, std::string&
         return false;
     frame.timing = &timing;
     frame.frameNumber = framesBuilt;
+    if (!objectModels.empty())
+        frame.placedModels = &objectModels.viewsFrom(frame.eye);
     return true;
 }
 
