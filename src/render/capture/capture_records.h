@@ -164,6 +164,8 @@ struct CaptureFrame {
     // The title's objects the frame drew, as the title described them; a transform that
     // draws one names it by its index here.
     std::vector<TitleObject> objects;
+    // Per object, the further parts of it the title named when it was new.
+    std::vector<std::vector<CarModelAnswer>> objectParts;
     DepthCueHistory cueHistory;
     // Screen coordinate (x in bits 0-15, y in 16-31) to the vertices projected there.
     std::unordered_map<uint32_t, std::vector<uint32_t>> coordMap;

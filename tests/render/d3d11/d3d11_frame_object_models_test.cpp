@@ -4,10 +4,10 @@
 // the Vulkan executor over the console's picture.
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/renderer_fixture.h"
+#include "render/d3d11/square_object_frame.h"
 #include "render/d3d11/world_read_back.h"
 #include "render/frame_input.h"
 #include "render/frame_models_objects.h"
-#include "render/square_object_frame.h"
 
 #include <gtest/gtest.h>
 

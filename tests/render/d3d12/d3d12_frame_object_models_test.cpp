@@ -4,12 +4,12 @@
 // executor; taking the lend back drops what was taken.
 #include "d3d12_renderer_rig.h"
 
+#include "render/d3d11/square_object_frame.h"
 #include "render/d3d12/d3d12_model_frame.h"
 #include "render/d3d12/d3d12_model_pass.h"
 #include "render/frame_input.h"
 #include "render/frame_models_objects.h"
 #include "render/shaders/shader_compiler_identity.h"
-#include "render/square_object_frame.h"
 
 #include <array>
 
