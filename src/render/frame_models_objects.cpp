@@ -58,6 +58,8 @@ void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, c
 {
     models.placed.clear();
     models.camera = CameraSource{};
+    // The reports speak of this frame alone.
+    models.resolver.reports.clear();
     if (!models.catalogue || scene.captureDepth >= 4)
         return;
     const CaptureFrame& kept = capture.frames[scene.captureDepth];

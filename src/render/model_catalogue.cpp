@@ -23,6 +23,11 @@ void ModelCatalogue::advanceTrails(double, const std::vector<TrailAsk>&, std::ve
     live.clear();
 }
 
+size_t ModelCatalogue::entryCount() const
+{
+    return 0;
+}
+
 bool ModelCatalogue::axesGiven() const
 {
     return false;
