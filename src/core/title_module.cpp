@@ -235,5 +235,9 @@ bool TitleModule::acceptsTitlePicture(uint64_t)
 {
     return false;
 }
+bool TitleModule::worldBlock(const Bus&, TitleWorldBlock&)
+{
+    return false;
+}
 
 } // namespace qv

@@ -5,6 +5,8 @@
 // what it read, the values it names for the model's controls, and its pose in the camera's
 // axes when the title knows it exactly; and what the title is asked it about.
 
+#include "core/title_world.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -28,6 +30,8 @@ struct TitleObject {
     bool hasViewRotation = false;
     float viewRotation[9] = {}; // row by row, camera axes
     uint32_t transform = 0;
+    // Drawn from a farther record: where its own model's faces lie, as the title read them.
+    std::vector<PaintArea> fartherFaces;
 };
 
 // The GTE's transform as the capture recorded it, asked about by the title module.

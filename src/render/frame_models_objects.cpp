@@ -34,8 +34,8 @@ CameraSource worldCamera(const PassCamera* camera)
     return source;
 }
 
-// The model at its pose: the pose's rotation (row by row) is the model's axes in the world
-// as columns.
+// The model at its pose: the pose's rotation holds the model's axes in the world one after
+// the other, as the view's basis does.
 FramePlacedModel placedView(const FrameModel& model, const ModelAssetView* asset)
 {
     FramePlacedModel placed;
@@ -44,10 +44,10 @@ FramePlacedModel placedView(const FrameModel& model, const ModelAssetView* asset
     view.level = model.level.level;
     view.fadeLevel = model.level.fadeLevel;
     std::copy(std::begin(model.pose.position), std::end(model.pose.position), view.position.begin());
-    for (int column = 0; column < 3; ++column)
-        for (int row = 0; row < 3; ++row)
-            view.basis[size_t(column * 3 + row)] = model.pose.rotation[row * 3 + column];
+    std::copy(std::begin(model.pose.rotation), std::end(model.pose.rotation), view.basis.begin());
     view.scale = model.pose.scale;
+    view.paint = model.paint;
+    view.livery = model.livery;
     return placed;
 }
 
@@ -57,14 +57,18 @@ void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, c
                          const std::vector<DrawCmd>* draws)
 {
     models.placed.clear();
+    models.exhausts.clear();
     models.camera = CameraSource{};
     // The reports speak of this frame alone.
     models.resolver.reports.clear();
-    if (!models.catalogue || scene.captureDepth >= 4)
+    if (!models.catalogue || scene.captureDepth >= 4) {
+        // Nothing is resolved: the trails leave no records this frame.
+        models.resolver.trailPuffs.clear();
+        models.resolver.trailRibbons.clear();
         return;
+    }
     const CaptureFrame& kept = capture.frames[scene.captureDepth];
-    if (kept.objects.empty())
-        return;
+    const TitleWorldBlock* world = kept.hasWorld ? &kept.world : nullptr;
     const PassCamera* camera = firstPositionedCamera(scene.passCameras);
 
     ModelResolver::Frame frame;
@@ -80,6 +84,11 @@ void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, c
     frame.pal = kept.display.pal != 0;
     frame.transforms = &kept.transforms;
     frame.objects = &kept.objects;
+    frame.world = world;
+    // The backend draws the trails the body models' emitters feed.
+    frame.emittersOn = scene.caps.trails != 0;
+    frame.effectsPlaced = !scene.options || scene.options->effectsPlaced;
+    frame.liveries = !scene.options || scene.options->liveries;
     frame.capture = &capture;
     frame.depth = scene.captureDepth;
     frame.draws = draws;
@@ -95,9 +104,13 @@ void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, c
 
     models.camera = worldCamera(camera);
     for (const FrameModel& model : models.resolver.models) {
-        if (model.package.empty() || model.instanceOf == -2)
+        if (model.package.empty())
             continue;
         models.placed.push_back(placedView(model, models.catalogue->lendAsset(model.package)));
+        if (model.exhausts.empty())
+            continue;
+        const PlacedModelView& view = models.placed.back().view;
+        models.exhausts.push_back({models.placed.size() - 1, view.position, view.basis, view.scale, model.exhausts});
     }
 }
 

@@ -6,6 +6,7 @@
 // camera the frame's world is seen from.
 
 #include "render/camera_source.h"
+#include "render/model_pass/frame_exhausts.h"
 #include "render/model_pass/model_frame_views.h"
 #include "render/model_resolver.h"
 
@@ -31,6 +32,8 @@ struct FrameObjectModels {
     ModelResolver resolver;
     CameraSource camera;
     std::vector<FramePlacedModel> placed;
+    // The exhaust jets of the placed models, each with its model's index in placed.
+    std::vector<ExhaustModel> exhausts;
 };
 
 // Places the objects of the kept capture frame the scene reads (emptied first); a frame

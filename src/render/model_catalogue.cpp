@@ -28,6 +28,17 @@ size_t ModelCatalogue::entryCount() const
     return 0;
 }
 
+bool ModelCatalogue::pickLivery(const PaintAsk&, PaintAnswer& out)
+{
+    out = PaintAnswer{};
+    return false;
+}
+
+void ModelCatalogue::paintFromSamples(const PaintAsk&, PaintAnswer& out)
+{
+    out = PaintAnswer{};
+}
+
 bool ModelCatalogue::axesGiven() const
 {
     return false;

@@ -6,9 +6,11 @@
 // which the frame builder does not reach itself.
 
 #include "cpu/gte_light_setup.h"
+#include "render/model_pass/frame_exhausts.h"
 #include "render/placement_pose.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +19,8 @@ namespace qv {
 
 struct LiveTrail;
 struct ModelAssetView;
+struct ModelPaintView;
+struct PaintArea;
 
 struct CatalogueEntry {
     struct Station {
@@ -86,7 +90,8 @@ struct ModelPoseAnswer {
     int32_t level = 0;
     int32_t fadeLevel = -1;
     float fade = 0.0f;
-    bool exhausts = false; // the model draws its own exhaust jets
+    bool exhausts = false;           // the model draws its own exhaust jets
+    std::vector<PlacedExhaust> jets; // its exhaust jets this frame, in model units
     std::vector<ModelEmitter> emitters;
     // The console light in the world: one row a light, their colours and the back colour;
     // the GTE operation (0 none), the operations counted under the transform, those under
@@ -98,6 +103,28 @@ struct ModelPoseAnswer {
     uint32_t opsCounted = 0;
     uint32_t opsOtherLight = 0;
     std::string otherLight;
+};
+
+// What a placed model is painted by: its package and entry, the object's model key and id,
+// the livery the title names (may be empty), the texture windows its primitives sampled,
+// whether liveries are worn (debug.liveries), and the title's seconds.
+struct PaintAsk {
+    std::string package;
+    std::string entry;
+    uint64_t modelKey = 0;
+    uint32_t objectId = 0;
+    std::string livery;
+    const std::vector<PaintArea>* sampled = nullptr;
+    bool liveries = true;
+    double seconds = 0.0;
+};
+
+// The paint chosen for a model (none: the package's own), the livery it wears (negative
+// none) and the words that say where it came from.
+struct PaintAnswer {
+    std::shared_ptr<const ModelPaintView> paint;
+    int32_t livery = -1;
+    std::string status;
 };
 
 // One smoke source of the frame: the trail it feeds (a model's key with the emitter's
@@ -149,6 +176,11 @@ public:
     // The package's model as the model passes read it, lent until the package goes; null
     // while it has none to lend. By default none.
     virtual const ModelAssetView* lendAsset(const std::string& package);
+    // The livery the model wears when one is chosen (the title's, else one holding the
+    // sampled colours); false leaves the paint to paintFromSamples. By default none.
+    virtual bool pickLivery(const PaintAsk& ask, PaintAnswer& out);
+    // The paint made from the sampled colours over the package's own. By default none.
+    virtual void paintFromSamples(const PaintAsk& ask, PaintAnswer& out);
 };
 
 // Why the named package cannot be drawn ("" when it can, with the package), in the words

@@ -132,6 +132,13 @@ void ModelResolver::resolve(const Frame& frame)
     objectFrame.displayHeight = frame.displayHeight;
     objectDraws(frame, objects.size());
     objectFrame.palettes = &objectKeys;
+    objectSamples.assign(objectWindows.size(), {});
+    for (size_t i = 0; i < objectWindows.size(); ++i)
+        for (const ObjectWindow& w : objectWindows[i])
+            objectSamples[i].push_back({w.pageX, w.pageY, w.clutX, w.clutY, w.bits, uint16_t(w.u0), uint16_t(w.v0),
+                                        uint16_t(w.u1), uint16_t(w.v1), w.uses});
+    objectFrame.samples = &objectSamples;
+    objectFrame.liveries = frame.liveries;
     for (uint32_t i = 0; i < objects.size(); ++i) {
         placer.place(objectFrame, objects, i, reports[i], objectModels);
         if (!reports[i].placed)
@@ -190,9 +197,10 @@ void ModelResolver::resolve(const Frame& frame)
 
     models.clear();
     for (const ObjectModel& m : objectModels)
-        models.push_back({m.identity, m.entry, m.package, m.pose, -1, 0xFFFFFFFF, m.level, {}});
+        models.push_back(
+            {m.identity, m.entry, m.package, m.pose, -1, 0xFFFFFFFF, m.level, {}, m.exhausts, m.paint, m.livery});
     for (const PlacedBody& m : bodyModels)
-        models.push_back({m.identity, m.entry, m.package, m.pose, -2, 0xFFFFFFFF, m.level, {}});
+        models.push_back({m.identity, m.entry, m.package, m.pose, -2, 0xFFFFFFFF, m.level, {}, m.exhausts, {}, -1});
 
     runFrameEmitters(frame);
     partMaskDrawn = partMask;
@@ -209,7 +217,10 @@ void ModelResolver::resolve(const Frame& frame)
                           s.carrierModel,
                           models[size_t(s.carrierModel)].drawSlot,
                           models[size_t(s.carrierModel)].level,
-                          {}});
+                          {},
+                          {},
+                          {},
+                          -1});
         ++attachedCount;
     }
     std::vector<int32_t> instances;
@@ -230,6 +241,7 @@ void ModelResolver::runFrameEmitters(const Frame& frame)
         partSmoke.clear();
         trailCount = 0;
         trailsLeftOut = 0;
+        trailOrigin = {};
         return;
     }
     if (!frame.reason) {
@@ -264,9 +276,8 @@ void ModelResolver::runFrameEmitters(const Frame& frame)
     emitters.reserve(trails.size());
     for (const LiveTrail& trail : trails)
         emitters.push_back(trail.emitter);
-    const double origin[3] = {frame.worldCamera ? double(frame.cameraPosition[0]) : 0.0,
-                              frame.worldCamera ? double(frame.cameraPosition[1]) : 0.0,
-                              frame.worldCamera ? double(frame.cameraPosition[2]) : 0.0};
+    for (int i = 0; i < 3; ++i)
+        trailOrigin[size_t(i)] = frame.worldCamera ? double(frame.cameraPosition[i]) : 0.0;
     // The emitters' lamps light the smoke.
     std::vector<SmokeLamp> lamps;
     for (const EmitterLamp& lamp : emitted.lamps) {
@@ -277,8 +288,8 @@ void ModelResolver::runFrameEmitters(const Frame& frame)
         smokeLamp.radius = lamp.reach;
     }
     trailsLeftOut = 0;
-    trailDrawLists(emitters, clock.seconds, origin, lamps, trailPuffs, puffRecordCap, &trailRibbons, ribbonRecordCap,
-                   trailsLeftOut);
+    trailDrawLists(emitters, clock.seconds, trailOrigin.data(), lamps, trailPuffs, puffRecordCap, &trailRibbons,
+                   ribbonRecordCap, trailsLeftOut);
     trailCount = uint32_t(trails.size());
 }
 

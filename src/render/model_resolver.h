@@ -7,6 +7,7 @@
 // and the memories of the models (packages chosen, controls, body tracks) live here
 // across frames.
 
+#include "core/title_world_block.h"
 #include "render/gte_light_tally.h"
 #include "render/model_emitters.h"
 #include "render/model_pass/trail_records.h"
@@ -31,25 +32,6 @@ struct CaptureTransform;
 struct DrawCmd;
 struct TitleObject;
 
-// A station of the title's world: the title object carrying it, its number in the
-// carrier's registry entry, and whether the title shows its own attachment there.
-struct WorldStation {
-    int32_t carrier = -1;
-    uint16_t number = 0;
-    uint8_t busy = 0;
-};
-
-// What the title says of its world for the frame's models.
-struct TitleWorldBlock {
-    bool present = false;
-    bool off = false;       // no body is placed
-    bool stop = false;      // no station is hung and no emitter runs
-    bool hasColour = false; // the smoke that asks for it takes the world's colour
-    uint8_t colour[3] = {};
-    std::vector<WorldStation> stations;
-    std::vector<WorldBodyRecord> bodies;
-};
-
 // A model hung at a node of a carrier's model.
 struct StationModel {
     bool valid = false;
@@ -70,6 +52,9 @@ struct FrameModel {
     uint32_t drawSlot = 0xFFFFFFFF; // the draw it takes its place at; all ones none
     ModelLevel level;
     GteTint tint; // the colour the GTE's depth cue shifted its draws toward
+    std::vector<PlacedExhaust> exhausts;
+    std::shared_ptr<const ModelPaintView> paint; // none: the package's own
+    int32_t livery = -1;
 };
 
 // A placed model that carries stations: its index among the frame's models, the title
@@ -129,6 +114,7 @@ public:
         const std::vector<DrawCmd>* draws = nullptr;
         TitleModule* title = nullptr;
         bool effectsPlaced = true; // debug.effects_placed is not "off"
+        bool liveries = true;      // debug.liveries is not "off"
         bool emittersOn = false;   // the backend runs the body models' emitters
         float displayHeight = 240.0f;
         // The frame's world camera: the bodies' levels are judged from it and the trails
@@ -155,6 +141,7 @@ public:
     // first), by which its package is chosen, and the texture windows with their uses.
     std::vector<std::vector<uint64_t>> objectKeys;
     std::vector<std::vector<ObjectWindow>> objectWindows;
+    std::vector<std::vector<PaintArea>> objectSamples; // the windows as the paint reads them
     std::vector<FrameModel> models;
     int32_t attachedCount = 0;
     int32_t instancesDropped = 0;
@@ -180,8 +167,9 @@ public:
     std::vector<LiveTrail> trails; // the trails kept across frames, as they stand
     std::vector<TrailRecord> trailPuffs;
     std::vector<TrailRecord> trailRibbons;
-    uint32_t trailCount = 0;    // the trails drawn this frame
-    uint32_t trailsLeftOut = 0; // records the caps kept out
+    std::array<double, 3> trailOrigin{}; // where the trail records are placed from
+    uint32_t trailCount = 0;             // the trails drawn this frame
+    uint32_t trailsLeftOut = 0;          // records the caps kept out
     // Per frame model: how the GTE coloured the draws it stands for.
     std::vector<GteLightTally> lightTallies;
     double rate = 60.0;

@@ -24,6 +24,43 @@ double objectTranslationScale(const TitleObject& object)
     return object.shift >= 1 && object.shift <= 16 ? 1.0 / double(1u << object.shift) : 1.0;
 }
 
+// The model's paint: the livery chosen for it, else the paint made from the colours its
+// primitives sampled (or, drawn from a farther record, those of its own model's faces);
+// source says where it came from.
+void paintModel(const ObjectPlacer::Frame& frame, const TitleObject& object, uint32_t index, std::string& source,
+                ObjectModel& model)
+{
+    static const std::vector<PaintArea> none;
+    const std::vector<PaintArea>* drawn = frame.samples && index < frame.samples->size() ? &(*frame.samples)[index]
+                                                                                         : &none;
+    const bool byFaces = object.fromFartherRecord != 0 && !object.fartherFaces.empty();
+    PaintAsk ask;
+    ask.package = model.package;
+    ask.entry = model.entry;
+    ask.modelKey = object.modelKey;
+    ask.objectId = object.id;
+    ask.livery = object.livery;
+    ask.sampled = byFaces ? &object.fartherFaces : object.fromFartherRecord != 0 ? &none : drawn;
+    ask.liveries = frame.liveries;
+    ask.seconds = frame.seconds;
+    PaintAnswer answer;
+    if (frame.catalogue->pickLivery(ask, answer)) {
+        source = answer.status;
+    } else {
+        source = answer.status;
+        frame.catalogue->paintFromSamples(ask, answer);
+        if (!answer.status.empty())
+            source = source.empty() ? answer.status : answer.status + "; " + source;
+    }
+    model.paint = answer.paint;
+    model.livery = answer.livery;
+    if (byFaces)
+        source = "drawn from a farther record of its model, placed by its own model's faces (" +
+                 std::to_string(object.fartherFaces.size()) + " places, the title's read): " + source;
+    else if (object.fromFartherRecord != 0)
+        source = "drawn from a farther record of its model, its primitives not its faces: " + source;
+}
+
 } // namespace
 
 double TitleClock::advance(uint64_t frame, bool pal, bool paused)
@@ -196,8 +233,10 @@ void ObjectPlacer::place(const Frame& frame, const std::vector<TitleObject>& obj
     model.level = {answer.level, answer.fadeLevel, answer.fade};
     model.lightOp = answer.lightOp;
     model.emitters = std::move(answer.emitters);
+    model.exhausts = std::move(answer.jets);
     if (answer.exhausts)
         leftOutParts |= partsOfEffect(entry->parts, ObjectEffect::exhaustsAndFlames);
+    paintModel(frame, object, index, report.source, model);
 
     model.identity = objectIdentity(object.id, object.modelKey);
     report.placed = true;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +52,7 @@ struct ObjectReport {
     std::vector<std::pair<std::string, float>> controls; // each control of its package as posed
     std::string consoleLight;                            // the light the title shaded it with
     std::string paint;    // how its package was chosen among several by the palettes it read
+    std::string source;   // where the paint it wears came from
     std::string depthCue; // how the GTE coloured its corners
 };
 
@@ -73,6 +75,9 @@ struct ObjectModel {
     ModelLevel level;
     uint8_t lightOp = 0; // the GTE operation the title lit it with; 0 not lit by the GTE
     std::vector<ModelEmitter> emitters;
+    std::vector<PlacedExhaust> exhausts;
+    std::shared_ptr<const ModelPaintView> paint; // none: the package's own
+    int32_t livery = -1;
 };
 
 class ObjectPlacer {
@@ -91,6 +96,9 @@ public:
         float displayHeight = 240.0f; // the capture's display height
         // Per object, the palettes its draws were read through; none: no palette known.
         const std::vector<std::vector<uint64_t>>* palettes = nullptr;
+        // Per object, the texture windows its draws sampled, by which it is painted.
+        const std::vector<std::vector<PaintArea>>* samples = nullptr;
+        bool liveries = true; // debug.liveries is not "off"
     };
 
     // The object's report; the model appended to models when it is drawn as one.

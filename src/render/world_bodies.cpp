@@ -202,6 +202,7 @@ void WorldBodies::place(const Frame& frame, const std::vector<WorldBodyRecord>& 
         catalogue.poseModel(ask, values, answer);
         model.level = {answer.level, answer.fadeLevel, answer.fade};
         model.emitters = std::move(answer.emitters);
+        model.exhausts = std::move(answer.jets);
         model.parts = entry->parts;
         text += "drawn from " + name;
         out.push_back(model);

@@ -6,6 +6,7 @@
 // over the entry's leave time. A body's track (when it appeared, whether at a station) is
 // kept across frames.
 
+#include "core/title_world_block.h"
 #include "render/model_catalogue.h"
 #include "render/object_placement.h"
 #include "render/placement_pose.h"
@@ -20,17 +21,6 @@
 namespace qv {
 
 class ModelCatalogue;
-
-// A body as the title's world block gives it.
-struct WorldBodyRecord {
-    int32_t number = 0;
-    int32_t owner = -1; // the title object whose stations it may start at
-    uint64_t key = 0;
-    uint64_t variant = 0; // 0 none
-    double position[3] = {};
-    float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}; // columns: the body's axes in the world
-    float share = 0.0f;                              // how far along its path the title moved it
-};
 
 // A station's model as the frame hung it: whether it was hung, whether its attachment is
 // shown (then it takes no body), the carrying object's id and where it stands.
@@ -62,6 +52,7 @@ struct PlacedBody {
     ModelPose pose;
     ModelLevel level;
     std::vector<ModelEmitter> emitters;
+    std::vector<PlacedExhaust> exhausts;
     uint32_t parts = 0; // its entry's scene parts
 };
 

@@ -4,11 +4,13 @@
 // with their packages, leave times and reaches, and packages loaded, loading or failed.
 
 #include "render/model_catalogue.h"
+#include "render/model_pass/model_frame_views.h"
 #include "render/smoke_trails.h"
 
 #include <algorithm>
 #include <array>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -108,7 +110,34 @@ public:
         }
     }
 
+    // A livery is worn when the title names one: "the livery NAME"; otherwise the sampled
+    // windows paint it: "painted from N windows". Each ask is kept with its windows.
+    bool pickLivery(const PaintAsk& ask, PaintAnswer& out) override
+    {
+        out = PaintAnswer{};
+        paintAsks.push_back(ask);
+        paintSamples.push_back(ask.sampled ? *ask.sampled : std::vector<PaintArea>{});
+        if (ask.livery.empty()) {
+            out.status = "no livery named";
+            return false;
+        }
+        out.paint = livery;
+        out.livery = 1;
+        out.status = "the livery " + ask.livery;
+        return true;
+    }
+    void paintFromSamples(const PaintAsk& ask, PaintAnswer& out) override
+    {
+        out = PaintAnswer{};
+        out.paint = painted;
+        out.status = "painted from " + std::to_string(ask.sampled ? ask.sampled->size() : 0) + " windows";
+    }
+
     bool registry = true;
+    std::shared_ptr<ModelPaintView> livery = std::make_shared<ModelPaintView>();
+    std::shared_ptr<ModelPaintView> painted = std::make_shared<ModelPaintView>();
+    std::vector<PaintAsk> paintAsks;
+    std::vector<std::vector<PaintArea>> paintSamples;
     std::map<std::string, int32_t> levels;
     std::map<std::string, std::vector<ModelEmitter>> emitters;
     std::set<std::string> exhausts; // packages whose models have exhaust jets

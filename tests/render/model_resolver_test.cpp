@@ -332,6 +332,15 @@ TEST(ModelResolverTest, ThePalettesAndWindowsEachObjectsDrawsRead)
     EXPECT_EQ(r.reports[0].package, "trio_a");
     EXPECT_EQ(r.reports[0].paint, "chosen by code");
     EXPECT_EQ(r.reports[1].paint, "") << "one package: no choice made";
+    // It is painted by the windows its draws read, and its model wears that paint.
+    ASSERT_FALSE(scene.catalogue.paintSamples.empty());
+    const std::vector<PaintArea>& painted = scene.catalogue.paintSamples[0];
+    ASSERT_EQ(painted.size(), expected.size());
+    EXPECT_EQ((std::array<uint32_t, 6>{painted[1].paletteX, painted[1].depth, painted[1].uMin, painted[1].vMax,
+                                       painted[1].count, painted[1].pageY}),
+              (std::array<uint32_t, 6>{0, 8, 4, 20, 1, r.objectWindows[0][1].pageY}));
+    EXPECT_EQ(r.reports[0].source, "painted from 3 windows; no livery named");
+    EXPECT_EQ(r.models[0].paint, scene.catalogue.painted);
 
     // Without the capture, no draw is known to be an object's.
     scene.frame.capture = nullptr;

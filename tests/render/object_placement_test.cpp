@@ -90,6 +90,45 @@ TEST(ObjectPlacementTest, TwoObjectsPlaced)
     EXPECT_FLOAT_EQ(tug.pose.rotation[3], -1.0f);
 }
 
+// The paint: the livery the title names, else the paint of the windows its primitives
+// sampled; drawn from a farther record, those of its own model's faces or none, said so.
+TEST(ObjectPlacementTest, PaintByLiveryOrBySamplesAndFromAFartherRecord)
+{
+    ObjectScene scene;
+    const std::vector<std::vector<PaintArea>> samples = {{PaintArea{}, PaintArea{}}, {PaintArea{}}};
+    scene.frame.samples = &samples;
+    scene.frame.liveries = false;
+    scene.objects[1].livery = "dusk";
+    EXPECT_EQ(scene.place(0), "");
+    EXPECT_EQ(scene.report.source, "painted from 2 windows; no livery named");
+    EXPECT_EQ(scene.models[0].paint, scene.catalogue.painted);
+    EXPECT_EQ(scene.models[0].livery, -1);
+    EXPECT_EQ(scene.place(1), "");
+    EXPECT_EQ(scene.report.source, "the livery dusk");
+    EXPECT_EQ(scene.models[1].paint, scene.catalogue.livery);
+    EXPECT_EQ(scene.models[1].livery, 1);
+    ASSERT_EQ(scene.catalogue.paintAsks.size(), 2u);
+    const PaintAsk& ask = scene.catalogue.paintAsks[1];
+    EXPECT_EQ(ask.package, "tug_pkg");
+    EXPECT_EQ(ask.entry, "tug");
+    EXPECT_EQ(ask.modelKey, 0x20u);
+    EXPECT_EQ(ask.objectId, 9u);
+    EXPECT_FALSE(ask.liveries);
+
+    // From a farther record: by its own model's faces when the title read them, else by none.
+    scene.objects[0].fromFartherRecord = 1;
+    scene.objects[0].fartherFaces.resize(3);
+    scene.objects[0].fartherFaces[2].count = 5;
+    EXPECT_EQ(scene.place(0), "");
+    EXPECT_EQ(scene.report.source, "drawn from a farther record of its model, placed by its own model's faces (3 "
+                                   "places, the title's read): painted from 3 windows; no livery named");
+    EXPECT_EQ(scene.catalogue.paintSamples.back().at(2).count, 5u);
+    scene.objects[0].fartherFaces.clear();
+    EXPECT_EQ(scene.place(0), "");
+    EXPECT_EQ(scene.report.source, "drawn from a farther record of its model, its primitives not its faces: "
+                                   "painted from 0 windows; no livery named");
+}
+
 TEST(ObjectPlacementTest, RefusalsInTheirOrder)
 {
     struct Case {

@@ -70,6 +70,14 @@ void SceneCapture::askObject(CaptureFrame& frame, CaptureTransform& t)
     }
 }
 
+void SceneCapture::askWorld(CaptureFrame& frame)
+{
+    frame.world = TitleWorldBlock{};
+    frame.hasWorld = title && bus && title->worldBlock(*bus, frame.world);
+    if (!frame.hasWorld)
+        frame.world = TitleWorldBlock{};
+}
+
 void SceneCapture::noteVertex(const Gte& gte, int vertex)
 {
     CaptureFrame& frame = frames[0];
@@ -90,6 +98,8 @@ void SceneCapture::noteVertex(const Gte& gte, int vertex)
             frame.pendingLighting = LightingBlock{};
         }
         std::copy(std::begin(gte.v[vertex]), std::end(gte.v[vertex]), t.firstVertex);
+        if (frame.transforms.empty())
+            askWorld(frame);
         askObject(frame, t);
         frame.transforms.push_back(t);
         frame.transformDirty = 0;

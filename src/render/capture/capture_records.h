@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/title_object.h"
+#include "core/title_world_block.h"
 #include "cpu/gte_light_setup.h"
 
 #include <array>
@@ -166,6 +167,10 @@ struct CaptureFrame {
     std::vector<TitleObject> objects;
     // Per object, the further parts of it the title named when it was new.
     std::vector<std::vector<CarModelAnswer>> objectParts;
+    // The title's world block, asked at the frame's first transform; hasWorld when the
+    // title wrote one.
+    bool hasWorld = false;
+    TitleWorldBlock world;
     DepthCueHistory cueHistory;
     // Screen coordinate (x in bits 0-15, y in 16-31) to the vertices projected there.
     std::unordered_map<uint32_t, std::vector<uint32_t>> coordMap;

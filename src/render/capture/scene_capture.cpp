@@ -30,6 +30,8 @@ void CaptureFrame::clear()
     cues.clear();
     objects.clear();
     objectParts.clear();
+    hasWorld = false;
+    world = TitleWorldBlock{};
     cueHistory = DepthCueHistory{};
     coordMap.clear();
     display = CaptureDisplay{};

@@ -7,6 +7,7 @@
 #include "render/camera_source.h"
 #include "render/d3d11/d3d11_model_frame.h"
 #include "render/model_pass/exhaust_placement.h"
+#include "render/model_pass/frame_exhausts.h"
 #include "render/model_pass/model_frame_views.h"
 #include "render/model_pass/model_lighting.h"
 #include "render/model_pass/model_material.h"
@@ -39,8 +40,11 @@ struct D3D11FrameModels {
     ModelLighting lighting;
     std::vector<D3D11FramePlacedModel> placed;
     // One block a nozzle of the first 127 placed models, as the exhaust collector made them
-    // (positions from the camera).
+    // (positions from the camera), from the placed models' jets when the frame's models
+    // carry any, at the title's seconds.
     std::vector<ModelExhaustBlock> exhausts;
+    std::vector<ExhaustModel> exhaustModels;
+    double seconds = 0.0;
     // The backdrop photo the look names, with its name and its identity (a new identity makes
     // its texture again); none: no photo.
     const ImageFile* photo = nullptr;

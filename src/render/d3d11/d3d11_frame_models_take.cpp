@@ -1,8 +1,10 @@
 // The hand-over of the frame's object models to the model pass: the placed models the
-// packages lent and the camera the frame's world is seen from.
+// packages lent, the camera the frame's world is seen from, and the smoke's records the
+// models' trails left.
 #include "render/d3d11/d3d11_impl.h"
 
 #include "render/frame_models_lend.h"
+#include "render/frame_models_objects.h"
 
 namespace qv {
 
@@ -16,6 +18,14 @@ void D3D11Renderer::Impl::takeObjectModels()
     frameModels.placed.reserve(views.size());
     for (size_t i = 0; i < views.size(); ++i)
         frameModels.placed.push_back({views[i], std::move(nodes[i]), {}});
+    const FrameObjectModels& models = *scene.objectModels;
+    const ModelResolver& resolver = models.resolver;
+    frameModels.puffs = resolver.trailPuffs;
+    frameModels.ribbons = resolver.trailRibbons;
+    frameModels.effectOrigin = resolver.trailOrigin;
+    frameModels.exhausts.clear();
+    frameModels.exhaustModels = models.exhausts;
+    frameModels.seconds = resolver.clock.seconds;
 }
 
 void D3D11Renderer::Impl::lendCatalogue(ModelCatalogue* catalogue)

@@ -3,6 +3,7 @@
 // models drawn again into the inset's rectangle.
 #include "platform/gfx/d3d11_context.h"
 #include "render/d3d11/d3d11_impl.h"
+#include "render/model_pass/frame_exhausts.h"
 #include "render/model_pass/model_frame_constants.h"
 #include "render/model_pass/model_frame_views.h"
 #include "render/model_pass/model_node_rows.h"
@@ -15,6 +16,9 @@ namespace qv {
 namespace gfx = plat::gfx;
 
 namespace {
+
+// The exhausts drawn are those of the frame's first 127 placed models.
+constexpr size_t maxExhaustModels = 127;
 
 using Transform = NodeTransform;
 
@@ -195,6 +199,9 @@ bool D3D11Renderer::Impl::prepareModelFrame(D3D11ModelFrame& frame, std::string&
     frame.fNumber = lighting.fNumber;
     frame.metresPerUnit = camera.groundScale > 0.0f ? camera.groundScale : 1.0;
     frame.models = &worldPlaced.models;
+    if (!frameModels.exhaustModels.empty())
+        frameExhausts(frameModels.exhaustModels, maxExhaustModels, frame.eye, float(state.focalPixels),
+                      frameModels.seconds, frameModels.exhausts);
     frame.exhausts = frameModels.exhausts;
     frame.streakQuads = frameModels.streakQuads;
     frame.puffs = &frameModels.puffs;

@@ -21,12 +21,14 @@ D3D11Renderer::D3D11Renderer(std::unique_ptr<BackendSettings> settings,
     bindSceneResolve(scene, &impl_->options, titleModule);
 
     // What this backend draws of the resolved scene: up to 127 models a frame with four
-    // self-shadow maps, no insets, and the pictures it drew for sprites that read them.
+    // self-shadow maps, no insets, the pictures it drew for sprites that read them, and the
+    // models' trails.
     SceneResolve::Caps& caps = scene.caps;
     caps.maxModels = 127;
     caps.modelShadows = 4;
     caps.insets = 0;
     caps.feedback = 1;
+    caps.trails = 1;
 }
 
 D3D11Renderer::~D3D11Renderer()

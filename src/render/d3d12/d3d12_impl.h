@@ -408,6 +408,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // world's rays want it.
     void drawModelTrails();
     void buildModelTopLevelEarly();
+    // The frame's smoke records from the resolve's models, once a frame is built.
+    void takeFrameEffects();
     std::unique_ptr<D3D12ModelPass> models;
     std::unique_ptr<D3D12ModelUploadQueue> modelUploads;
     CameraSource modelCamera;

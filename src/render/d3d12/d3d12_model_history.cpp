@@ -59,7 +59,7 @@ std::array<float, 16> worldToView(const Float4& r0, const Float4& r1, const Floa
     return m;
 }
 
-bool moved(const HistoryPose& now, const HistoryPose& before)
+bool moved(const MotionPose& now, const MotionPose& before)
 {
     for (size_t a = 0; a < 3; ++a)
         if (std::fabs(now.position[a] - before.position[a]) > kPositionMoves)
@@ -82,9 +82,9 @@ uint32_t D3D12ModelHistory::modelMotions(const ModelHistoryFrame& frame, const s
         r[0] = r[5] = r[10] = 1;
         for (int a = 0; a < 3; ++a)
             r[size_t(a * 4 + 3)] = float(frame.origin[size_t(a)] - lastOrigin[size_t(a)]);
-        const HistoryPose& p = source.current;
+        const MotionPose& p = source.current;
         if (source.hasPrevious && p.scale > 0) {
-            const HistoryPose& q = source.previous;
+            const MotionPose& q = source.previous;
             r[12] = moved(p, q) ? 1.0f : 0.0f;
             // M = (s' / s) A'ᵀ A: back to the model's own axes, then out along last frame's.
             double m[3][3];

@@ -16,9 +16,9 @@ namespace qv {
 
 class D3D12Gpu;
 
-// A placed model's pose: its position, the world directions of its three axes as rows,
-// and its scale.
-struct HistoryPose {
+// A placed model's pose as its motion reads it: its position, the world directions of its
+// three axes as rows, and its scale.
+struct MotionPose {
     std::array<double, 3> position{};
     std::array<float, 9> rotation{1, 0, 0, 0, 1, 0, 0, 0, 1};
     float scale = 1;
@@ -26,8 +26,8 @@ struct HistoryPose {
 
 struct ModelMotionSource {
     bool hasPrevious = false;
-    HistoryPose current;
-    HistoryPose previous;
+    MotionPose current;
+    MotionPose previous;
 };
 
 // Per placement slot: a 3x4 row-major matrix taking this frame's camera-relative point of

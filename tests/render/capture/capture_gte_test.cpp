@@ -9,6 +9,7 @@
 #include "core/game_camera.h"
 #include "core/title_module.h"
 #include "core/title_object.h"
+#include "core/title_world_block.h"
 #include "render/capture/scene_capture.h"
 
 namespace {
@@ -241,8 +242,22 @@ public:
         out.object.modelKey = 0x10;
         seen = true;
     }
+    // Its world: a station on the object and a body, the body moved one unit a frame.
+    bool worldBlock(const qv::Bus&, qv::TitleWorldBlock& out) override
+    {
+        ++worldAsked;
+        out.present = true;
+        out.stations = {{5, 1, 0}};
+        qv::WorldBodyRecord& body = out.bodies.emplace_back();
+        body.number = 2;
+        body.owner = 5;
+        body.key = 0x90;
+        body.position[0] = double(worldAsked);
+        return true;
+    }
     std::vector<int32_t> asked;
     bool seen = false;
+    int worldAsked = 0;
 };
 
 // A title that reads its camera for every transform but the one 2000 ahead, and names one
@@ -346,8 +361,32 @@ TEST_F(CaptureGteTest, EachNewTransformTakesTheObjectTheTitleNames)
     EXPECT_EQ(frame.objects[0].modelKey, 0x10u);
     EXPECT_EQ(frame.objects[0].transform, 0u);
 
-    // The frame's objects go with it into the kept frames.
+    // The title's world block is asked once, at the frame's first transform.
+    EXPECT_EQ(title.worldAsked, 1);
+    EXPECT_TRUE(frame.hasWorld);
+    ASSERT_EQ(frame.world.bodies.size(), 1u);
+    EXPECT_EQ(frame.world.bodies[0].position[0], 1.0);
+    ASSERT_EQ(frame.world.stations.size(), 1u);
+    EXPECT_EQ(frame.world.stations[0].carrier, 5);
+
+    // The frame's objects and world go with it into the kept frames; the next frame asks
+    // for its own world at its first transform.
     capture.endFrame({});
     EXPECT_EQ(capture.frames[1].objects.size(), 1u);
+    EXPECT_TRUE(capture.frames[1].hasWorld);
     EXPECT_TRUE(capture.frames[0].objects.empty());
+    EXPECT_FALSE(capture.frames[0].hasWorld);
+    EXPECT_TRUE(capture.frames[0].world.bodies.empty());
+    gteCommand(ctx, codeBase + 0x54, rtps);
+    EXPECT_EQ(title.worldAsked, 2);
+    EXPECT_EQ(capture.frames[0].world.bodies.at(0).position[0], 2.0);
+    EXPECT_EQ(capture.frames[1].world.bodies.at(0).position[0], 1.0);
+
+    // A title that writes no world block leaves the frame without one.
+    qv::TitleModule silent;
+    capture.title = &silent;
+    capture.endFrame({});
+    gteCommand(ctx, codeBase + 0x58, rtps);
+    EXPECT_FALSE(capture.frames[0].hasWorld);
+    EXPECT_TRUE(capture.frames[0].world.bodies.empty());
 }

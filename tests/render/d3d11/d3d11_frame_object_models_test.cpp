@@ -8,6 +8,7 @@
 #include "render/d3d11/world_read_back.h"
 #include "render/frame_input.h"
 #include "render/frame_models_objects.h"
+#include "render/smoker_catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,82 @@ TEST_F(D3D11FrameObjectModelsTest, TheCapturesObjectRecordReachesTheModelPassAtI
     kept.objects.clear();
     impl.buildFrame(input);
     EXPECT_TRUE(impl.frameModels.placed.empty());
+}
+
+// A body of the title's world block, kept with the capture's frame, smokes: its trail's
+// record reaches the trails step placed from the camera, and its smoke covers the picture
+// where the body stands, through the executor.
+TEST_F(D3D11FrameObjectModelsTest, TheWorldBlocksSmokingBodyLeavesItsTrailInThePicture)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    impl.options.depth = true;
+    impl.options.objectsMode = LayerMode::modern;
+    impl.setupTargets();
+    ASSERT_TRUE(impl.planes.mirror);
+    test::SmokerCatalogue catalogue;
+    impl.scene.objectModels = std::make_unique<FrameObjectModels>();
+    impl.scene.objectModels->catalogue = &catalogue;
+
+    // The body turned a quarter turn about the world's z: its x along the world's y.
+    test::SmokingBodyFrame smoking;
+    const float quarter[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+    std::copy(std::begin(quarter), std::end(quarter), smoking.capture->frames[1].world.bodies[0].rotation);
+    impl.buildFrame(smoking.input);
+
+    const ModelResolver& resolver = impl.scene.objectModels->resolver;
+    EXPECT_EQ(resolver.worldBodyTexts, (std::vector<std::string>{"drawn from pack/smoker"}));
+    ASSERT_EQ(resolver.models.size(), 1u);
+    EXPECT_EQ(resolver.models[0].identity, 0x0200000000000001ull);
+    EXPECT_EQ(resolver.trailCount, 1u);
+    // Its one puff, half its life old: 0.9111 of its size across, four units ahead of the
+    // camera it is placed from.
+    ASSERT_EQ(impl.frameModels.puffs.size(), 1u);
+    EXPECT_TRUE(impl.frameModels.ribbons.empty());
+    EXPECT_EQ(impl.frameModels.effectOrigin, (std::array<double, 3>{0, 0, 2}));
+    const TrailRecord& puff = impl.frameModels.puffs[0];
+    EXPECT_EQ(puff.rows[0], (std::array<float, 4>{0, 0, -4, 0.9111f}));
+    EXPECT_FLOAT_EQ(puff.rows[1][0], -std::log(1.0f - 0.53f * 0.5451f));
+    EXPECT_FLOAT_EQ(puff.rows[1][2], 1.0f);
+    // The body is among the placed models at its place, with no model to draw: its package
+    // lends none. Its axes are the body's turned a half turn about its z.
+    ASSERT_EQ(impl.frameModels.placed.size(), 1u);
+    const PlacedModelView& body = impl.frameModels.placed[0].view;
+    EXPECT_EQ(body.asset, nullptr);
+    EXPECT_EQ(body.position, (std::array<double, 3>{0, 0, -2}));
+    EXPECT_EQ(body.basis, (std::array<float, 9>{0, -1, 0, 1, 0, 0, 0, 0, 1}));
+    // Its jet goes with it to the exhausts.
+    ASSERT_EQ(impl.frameModels.exhaustModels.size(), 1u);
+    const ExhaustModel& jets = impl.frameModels.exhaustModels[0];
+    EXPECT_EQ(jets.model, 0u);
+    EXPECT_EQ(jets.position, body.position);
+    EXPECT_EQ(jets.basis, body.basis);
+    ASSERT_EQ(jets.exhausts.size(), 1u);
+    EXPECT_EQ(jets.exhausts[0].axis, (std::array<float, 3>{0, 0, 1}));
+
+    ConsoleBatch world;
+    world.batchKind = BatchKind::ground;
+    world.sequence = 1;
+    impl.builder.batches = {world};
+    const float console[4] = {0.25f, 0.5f, 0.75f, 1};
+    impl.context->clearRenderTargetView(*impl.planes.mirrorTarget, console);
+    impl.drawFrame();
+    EXPECT_EQ(impl.modelPass.effectStatus, "");
+    EXPECT_EQ(impl.modelPass.smokeDrawn, (std::array<uint32_t, 2>{1, 0}));
+    const std::vector<uint8_t> bytes = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.mirror, 4);
+    const uint32_t scale = std::max(impl.options.internalScale, 1u);
+    const uint32_t width = impl.planes.mirror->desc().width;
+    const bool bgra = impl.planes.mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
+    auto at = [&](uint32_t x, uint32_t y) {
+        const size_t i = (size_t(y * scale + scale / 2) * width + x * scale + scale / 2) * 4;
+        return bgra ? std::array<int, 3>{bytes[i + 2], bytes[i + 1], bytes[i]}
+                    : std::array<int, 3>{bytes[i], bytes[i + 1], bytes[i + 2]};
+    };
+    // Beside the puff the console's colour; through its middle the blue behind is covered.
+    EXPECT_EQ(at(20, 20), (std::array<int, 3>{64, 128, 191}));
+    EXPECT_EQ(at(160, 60), (std::array<int, 3>{64, 128, 191}));
+    EXPECT_LT(at(160, 120)[2], 191 - 40);
 }
 
 } // namespace

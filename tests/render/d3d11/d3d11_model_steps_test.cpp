@@ -281,6 +281,39 @@ TEST_F(D3D11ModelStepsTest, TheFramesExhaustsAreDrawnWhenItsLookAsksForThem)
     EXPECT_EQ(impl->modelPass.worldStatus.exhaustsDrawn, 1);
 }
 
+TEST_F(D3D11ModelStepsTest, ThePlacedModelsJetsBecomeTheFramesExhaustsSeenFromTheEye)
+{
+    // The model's jet two units ahead of the camera at (0, 0, 1), burning down -z.
+    impl->frameModels.camera.position[2] = 1.0f;
+    ExhaustModel& model = impl->frameModels.exhaustModels.emplace_back();
+    model.position = {0, 0, -1};
+    PlacedExhaust& jet = model.exhausts.emplace_back();
+    jet.axis = {0, 0, -1};
+    jet.state = test::burningNozzle();
+    impl->frameModels.seconds = 2.0;
+    impl->frameModels.lighting.floorE = true;
+    (void)impl->context->takeRecords();
+    draw();
+    EXPECT_EQ(impl->modelPass.worldStatus.exhaustsDrawn, 1);
+    ASSERT_EQ(impl->frameModels.exhausts.size(), 1u);
+    const ModelExhaustBlock& block = impl->frameModels.exhausts[0];
+    EXPECT_EQ(block.meExit, (Float4{0, 0, -2, 0.2f}));
+    EXPECT_EQ(block.meJet[3], 120.0f * float(scale)) << "the focal length in the picture's pixels";
+    EXPECT_EQ(block.meGas[3], 2.0f);
+    // Its lit afterburner's flame is one draw of the exhaust program.
+    int flames = 0;
+    for (const gfx::D3d11Record& record : impl->context->takeRecords())
+        flames += record.state.stage(gfx::ShaderStage::Pixel).shader.get() ==
+                  impl->modelPass.objects.program(ModelProgram::psExhaust);
+    EXPECT_EQ(flames, 1);
+
+    // A frame whose models carry no jets has no exhausts.
+    impl->frameModels.exhaustModels.clear();
+    impl->frameModels.exhausts.clear();
+    draw();
+    EXPECT_EQ(impl->modelPass.worldStatus.exhaustsDrawn, 0);
+}
+
 TEST_F(D3D11ModelStepsTest, TheStudiosBackdropIsDrawnBehindTheModelWhenTheLookAsksForIt)
 {
     const std::vector<uint8_t> plain = draw();

@@ -242,7 +242,7 @@ TEST(D3D12ModelPassPictureTest, ThePhotographIsLaidBehindAndOverByTheModelsOpaci
 // Places a model by its pose: its rotation rows scaled, and its position from the eye.
 class PoseFiller : public ModelDrawFiller {
 public:
-    PoseFiller(const HistoryPose& pose, const std::array<double, 3>& eye, std::array<float, 4> albedo)
+    PoseFiller(const MotionPose& pose, const std::array<double, 3>& eye, std::array<float, 4> albedo)
         : pose_(pose), eye_(eye), albedo_(albedo)
     {}
     void fillDraw(const ModelDrawContext&, ModelDrawBlock& block) const override
@@ -256,7 +256,7 @@ public:
     }
 
 private:
-    HistoryPose pose_;
+    MotionPose pose_;
     std::array<double, 3> eye_;
     std::array<float, 4> albedo_;
 };
@@ -278,7 +278,7 @@ TEST(D3D12ModelPassPictureTest, APlacedModelIsDrawnLitInTheAdvancedWorldWhereIts
     p.frame.worldFlags = {true, true};
     p.frame.exposure = 2;
     p.frame.sunDirection = {0, -0.8660254037844386, -0.5};
-    HistoryPose pose;
+    MotionPose pose;
     pose.position = {101, -20, 54};
     Quad model(1, -0.5f, 0.5f, 0.0f);
     const PoseFiller filler(pose, p.frame.eye, {1, 0.5f, 0.25f, 1});

@@ -2,6 +2,8 @@
 
 #include "render/d3d12/d3d12_model_frame.h"
 #include "render/d3d12/d3d12_model_pass.h"
+#include "render/frame_models_objects.h"
+#include "render/smoker_catalogue.h"
 
 namespace qv::test {
 namespace {
@@ -111,6 +113,73 @@ TEST_F(D3D12ModelTrailsTest, TheScenesFlameIsDrawnOnceAFrameIntoThePictureThroug
     impl.frameEffects.flames.push_back(impl.frameEffects.flames[0]);
     impl.drawModelTrails();
     EXPECT_EQ(impl.models->effectCounts().flames, 1u) << "once a frame";
+}
+
+// The sum of every colour channel over a square of the console's picture.
+uint64_t lightAround(D3D12Renderer::Impl& impl, uint32_t x, uint32_t y, uint32_t side)
+{
+    std::vector<uint8_t> bytes;
+    uint32_t pitch = 0;
+    EXPECT_TRUE(impl.gpu.readPlaneRect(impl.planes.vramMirror, x, y, side, side, bytes, pitch));
+    uint64_t sum = 0;
+    for (uint32_t j = 0; j < side && !bytes.empty(); ++j)
+        for (uint32_t i = 0; i < side * 4; ++i)
+            if (i % 4 != 3)
+                sum += bytes[size_t(j) * pitch + i];
+    return sum;
+}
+
+// A body of the title's world block smokes: the frame's build hands its trail's record to
+// the trails step, which draws it where the body stands through the executor.
+TEST_F(D3D12ModelTrailsTest, TheWorldBlocksSmokingBodyIsHandedToTheTrailsStepAndDrawn)
+{
+    RendererOptions options;
+    options.depth = true;
+    options.objectsMode = LayerMode::modern;
+    auto renderer = make({}, {}, options);
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    impl.planes.setOptions(options);
+    SmokerCatalogue catalogue;
+    impl.resolve.objectModels = std::make_unique<FrameObjectModels>();
+    impl.resolve.objectModels->catalogue = &catalogue;
+    SmokingBodyFrame smoking;
+    testing::internal::CaptureStdout();
+    impl.buildFrame(smoking.input);
+    ASSERT_EQ(impl.frameEffects.puffs.size(), 1u);
+    EXPECT_EQ(impl.frameEffects.puffs[0].rows[0], (std::array<float, 4>{0, 0, -4, 0.9111f}));
+    EXPECT_EQ(impl.frameEffects.origin, (std::array<double, 3>{0, 0, 2}));
+    EXPECT_TRUE(impl.frameEffects.ribbons.empty());
+
+    // Seen from the frame's camera: its place and its turn down -z.
+    impl.modelCamera.positioned = true;
+    impl.modelCamera.lensH = 120;
+    impl.modelCamera.screenOffset[0] = 160;
+    impl.modelCamera.screenOffset[1] = 120;
+    impl.modelCamera.groundScale = 1;
+    std::copy(std::begin(SmokingBodyFrame::turned), std::end(SmokingBodyFrame::turned), impl.modelCamera.rotation);
+    impl.modelCamera.position[2] = 2;
+    if (!impl.gpu.listOpen())
+        impl.gpu.openCommandList();
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
+    impl.pictureTargets.clearTarget(impl.planes.vramMirror, grey);
+    impl.gpu.submit(false);
+    impl.gpu.finish();
+    const uint64_t middle = lightAround(impl, 150, 110, 20), far = lightAround(impl, 8, 8, 16);
+    impl.drawModelTrails();
+    ASSERT_NE(impl.models, nullptr);
+    EXPECT_EQ(impl.models->state().smoke, "");
+    EXPECT_EQ(impl.models->state().refusedDraws, 0u) << impl.models->state().lastRefusal;
+    impl.gpu.submit(false);
+    impl.gpu.finish();
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(lightAround(impl, 150, 110, 20), middle) << "the smoke covers the picture where the body stands";
+    EXPECT_EQ(lightAround(impl, 8, 8, 16), far) << "and nothing far from it";
+
+    // A frame without the world block leaves the step nothing.
+    smoking.capture->frames[1].hasWorld = false;
+    impl.buildFrame(smoking.input);
+    EXPECT_TRUE(impl.frameEffects.puffs.empty());
 }
 
 } // namespace
