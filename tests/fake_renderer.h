@@ -71,6 +71,10 @@ public:
         return name_ + " info\n";
     }
     bool resolvedStage(StageFrame&) override { return false; }
+    void lendCatalogue(ModelCatalogue* catalogue) override { lent = catalogue; }
+
+    // The catalogue the host lent, none until it lends one.
+    ModelCatalogue* lent = nullptr;
 
 private:
     void note(const std::string& call) const { log_->push_back(name_ + " " + call); }

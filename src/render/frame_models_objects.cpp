@@ -99,6 +99,8 @@ void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, c
     models.placed.clear();
     models.exhausts.clear();
     models.camera = CameraSource{};
+    // The reports speak of this frame alone.
+    models.resolver.reports.clear();
     if (!models.catalogue || scene.captureDepth >= 4) {
         // Nothing is resolved: the trails leave no records this frame.
         models.resolver.trailPuffs.clear();

@@ -28,6 +28,11 @@ const ModelAssetView* ModelCatalogue::lendScenery(const std::string&)
     return nullptr;
 }
 
+size_t ModelCatalogue::entryCount() const
+{
+    return 0;
+}
+
 bool ModelCatalogue::pickLivery(const PaintAsk&, PaintAnswer& out)
 {
     out = PaintAnswer{};

@@ -146,6 +146,8 @@ class ModelCatalogue {
 public:
     virtual ~ModelCatalogue() = default;
     virtual bool hasRegistry() const = 0;
+    // The registry's entries; by default none.
+    virtual size_t entryCount() const;
     // Whether the registry says how the title's object axes lie in a model's, and how. By
     // default it does not.
     virtual bool axesGiven() const;

@@ -18,6 +18,7 @@ class Window;
 }
 
 struct FrameInput;
+class ModelCatalogue;
 struct ModelPackage;
 struct StageFrame;
 
@@ -67,6 +68,10 @@ public:
     // uploaded over the following frames. Null entries are skipped.
     virtual void addModels(const ModelPackageList& packages) = 0;
     virtual void takeModels(const ModelPackageList& packages) = 0;
+    // The title's model registry over the model packages, which a renderer that draws the
+    // title's objects as models places them through; lent until another or none is lent,
+    // and the lender keeps it alive until then. A renderer that draws no models keeps none.
+    virtual void lendCatalogue(ModelCatalogue* catalogue) { static_cast<void>(catalogue); }
     // The renderer becomes, or stops being, the current one.
     virtual void show() = 0;
     virtual void hide() = 0;

@@ -71,9 +71,7 @@ DebugHost buildDebugHost(HostObjects& host, rec::CpuContext& ctx)
     addRenderCommand(debugHost, host.hold);
     debugHost.unresolved = [&runtime](std::string& out) { unresolvedReport(runtime, out); };
     debugHost.sceneCapture = [&host](bool make) {
-        if (!host.setup.sceneCapture && make)
-            host.setup.sceneCapture = std::make_unique<SceneCapture>();
-        return host.setup.sceneCapture.get();
+        return host.setup.sceneCapture || make ? &host.setup.hostCapture() : nullptr;
     };
     debugHost.operands = host.setup.profile.operands;
     return debugHost;

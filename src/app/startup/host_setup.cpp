@@ -7,6 +7,7 @@
 #include "core/mem_predicate.h"
 #include "platform/log.h"
 #include "render/capture/scene_capture.h"
+#include "render/model_catalogue.h"
 
 #include <cstdio>
 
@@ -26,6 +27,14 @@ HostSetup::~HostSetup()
     const std::string summary = inputRecorder.closeFile(recordInputPath);
     if (!summary.empty())
         std::printf("%s\n", summary.c_str());
+}
+
+SceneCapture& HostSetup::hostCapture()
+{
+    if (!sceneCapture)
+        sceneCapture = std::make_unique<SceneCapture>();
+    sceneCapture->title = titleModule;
+    return *sceneCapture;
 }
 
 int HostSetup::takeOption(const std::vector<std::string>& args, size_t index)

@@ -41,6 +41,7 @@ class HostInput;
 class HostSetup;
 class HostWindow;
 class IRenderer;
+class ModelCatalogue;
 class PaceRecord;
 class SceneCapture;
 class SceneTraceWriter;
@@ -86,6 +87,9 @@ public:
     // it to the machine. Declared before the renderers, so that they let go of their hooks on
     // it before it goes.
     std::unique_ptr<SceneCapture> sceneCapture;
+    // The title's model registry over the model packages, lent to the renderer in force
+    // while one is made; declared before the renderers, and taken back from them at the end.
+    std::unique_ptr<ModelCatalogue> catalogue;
     Presentation presentation;
     std::string settingsPath;
     std::string profileName;
@@ -173,6 +177,10 @@ public:
     bool selectRenderer(const std::string& arguments, std::string& reply);
     void tellSettingsBackend(const std::string& name, bool withSupport);
     bool worldByEngine(IRenderer& renderer) override;
+    // Lends the catalogue to the renderer in force and takes it back from the others.
+    void lendCatalogue();
+    // The host's capture, made on first need, the title module asked through it.
+    SceneCapture& hostCapture();
 
     // Reading the settings again, the mode and the HUD.
     bool reloadSettings(std::string& answer);

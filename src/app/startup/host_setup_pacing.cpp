@@ -72,11 +72,8 @@ FrameInput HostSetup::frameInput()
         input.gpu = &machine->gpu;
         // A renderer that draws the scene builds its frames from the console's draws as captured.
         IRenderer* renderer = presentation.current();
-        if (renderer && renderer->supports("stage") && !machine->captureAttached()) {
-            if (!sceneCapture)
-                sceneCapture = std::make_unique<SceneCapture>();
-            machine->attachCapture(*sceneCapture);
-        }
+        if (renderer && renderer->supports("stage") && !machine->captureAttached())
+            machine->attachCapture(hostCapture());
         if (sceneCapture && machine->captureAttached())
             input.capture = sceneCapture.get();
         input.ram = machine->bus.ram.data();

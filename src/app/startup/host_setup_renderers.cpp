@@ -83,6 +83,7 @@ void HostSetup::selectFromSettings()
     }
     if (IRenderer* current = presentation.current())
         tellSettingsBackend(current->name(), true);
+    lendCatalogue();
 }
 
 bool HostSetup::selectRenderer(const std::string& arguments, std::string& reply)
@@ -109,6 +110,7 @@ bool HostSetup::selectRenderer(const std::string& arguments, std::string& reply)
         return false;
     }
     current = presentation.current();
+    lendCatalogue();
     if (!arguments.empty())
         rendererOverride = current->name();
     tellSettingsBackend(current->name(), true);
@@ -136,6 +138,17 @@ void HostSetup::tellSettingsBackend(const std::string& name, bool withSupport)
         if (current && current->supports(capability))
             settings.backendCaps.insert(capability);
     }
+}
+
+void HostSetup::lendCatalogue()
+{
+    IRenderer* current = presentation.current();
+    // Taken back first, so that no two renderers hold the catalogue at once.
+    for (auto& renderer : presentation.renderers)
+        if (renderer.get() != current)
+            renderer->lendCatalogue(nullptr);
+    if (current)
+        current->lendCatalogue(catalogue.get());
 }
 
 bool HostSetup::worldByEngine(IRenderer& renderer)

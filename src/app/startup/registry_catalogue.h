@@ -30,6 +30,7 @@ public:
     RegistryCatalogue& operator=(const RegistryCatalogue&) = delete;
 
     bool hasRegistry() const override { return registryLoaded; }
+    size_t entryCount() const override { return entries.size(); }
     const CatalogueEntry* entryForKey(uint64_t key) const override;
     const CatalogueEntry* entryForName(const std::string& name) const override;
     bool findNode(const std::string& package, const std::string& node, double matrix[16]) const override;

@@ -20,6 +20,7 @@
 #include "app/startup/debug_host_build.h"
 #include "app/startup/host_end.h"
 #include "app/startup/host_objects.h"
+#include "app/startup/registry_catalogue.h"
 #include "app/startup/run_end.h"
 #include "app/startup/slice_hook.h"
 #include "app/startup/start_disc.h"
@@ -27,6 +28,7 @@
 #include "app/startup/start_lift.h"
 #include "app/startup/start_pictures.h"
 #include "app/startup/start_profile.h"
+#include "app/startup/title_catalogue.h"
 #include "console/cpu_context.h"
 #include "console/host_stack.h"
 #include "console/interrupt_delivery.h"
@@ -248,6 +250,8 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
     window.messageHook = nullptr;
 
     setup.hooks.makeRenderers = env.makeRenderers ? env.makeRenderers : rendererSet;
+    if (setup.titleModule)
+        setup.catalogue = makeTitleCatalogue(*setup.titleModule, host.worldPackages);
     if (!setup.startRenderers(machine.get(), &window, reason)) {
         prepareScreens(host, env);
         return showStartFailure(failure, "The game can't start", reason);

@@ -45,17 +45,16 @@ bool startTrace(TraceParts& parts, const std::string& argument, std::string& out
     }
     out = "[gpu trace] recording to " + path + "\n";
     HostSetup& setup = parts.setup;
-    if (!setup.sceneCapture)
-        setup.sceneCapture = std::make_unique<SceneCapture>();
+    SceneCapture& capture = setup.hostCapture();
     if (!machine.captureAttached())
-        machine.attachCapture(*setup.sceneCapture);
+        machine.attachCapture(capture);
     const WideViewSource wideView = [&setup](float& factor) {
         factor = float(setup.windowAspect);
         return setup.wideInForce;
     };
     std::string message;
-    static_cast<void>(parts.sceneTrace.start(*setup.sceneCapture, &machine.gpu.publishedDraws, path, machine.bootPath,
-                                             &message, setup.traceMemories(), wideView));
+    static_cast<void>(parts.sceneTrace.start(capture, &machine.gpu.publishedDraws, path, machine.bootPath, &message,
+                                             setup.traceMemories(), wideView));
     out += message + "\n";
     out += setup.carryRecordings(path, machine.frameCounter) + "\n";
     return true;

@@ -38,6 +38,9 @@ public:
     const std::vector<std::array<Vector3, 3>>* groundTriangles(const StageFrame::Scenery& scenery,
                                                                uint64_t& identity) override;
 
+    // The package registry's entry by name, its loading started when it is new: what the
+    // renderers' catalogue of the title's objects holds.
+    ModelPackages::Entry requestPackage(const std::string& name) { return packages_.request(name); }
     // The geometry of a loaded model, worked out once; used on the main thread only.
     const BodyMesh& meshOf(const std::shared_ptr<const ModelAsset>& model);
     // A loaded package's controls and parameter drives, made once.

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "core/game_camera.h"
 #include "core/title_module.h"
 #include "core/title_object.h"
 #include "cpu/gte.h"
@@ -45,12 +46,25 @@ void SceneCapture::askObject(CaptureFrame& frame, CaptureTransform& t)
     asked.h = t.h;
     asked.rotationPc = t.rotationPc;
     asked.translationPc = t.translationPc;
+    // The title's own camera with the transform, when it reads one the camera fit can take.
+    GameCameraAnswer camera;
+    if (title->gameCamera(*bus, camera)) {
+        std::copy(std::begin(camera.rotation), std::end(camera.rotation), t.titleRotation);
+        std::copy(std::begin(camera.position), std::end(camera.position), t.titlePosition);
+        t.hasTitleRotation = camera.hasRotation ? 1 : 0;
+        t.hasTitlePosition = camera.hasPosition ? 1 : 0;
+        t.titleUsable = camera.fromGame ? 1 : 0;
+    }
     CarModelAnswer answer;
     title->carModel(*bus, asked, answer);
     if (answer.kind == 1) {
+        std::vector<CarModelAnswer> parts;
+        if (!title->carParts(*bus, asked, answer, parts))
+            parts.clear();
         answer.object.transform = uint32_t(frame.transforms.size());
         t.object = int32_t(frame.objects.size());
         frame.objects.push_back(std::move(answer.object));
+        frame.objectParts.push_back(std::move(parts));
     } else if (answer.kind == 2 && !frame.objects.empty()) {
         t.object = int32_t(frame.objects.size() - 1);
     }

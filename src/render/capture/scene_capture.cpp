@@ -29,6 +29,7 @@ void CaptureFrame::clear()
     vertices.clear();
     cues.clear();
     objects.clear();
+    objectParts.clear();
     hasWorld = false;
     world = TitleWorldBlock{};
     cueHistory = DepthCueHistory{};

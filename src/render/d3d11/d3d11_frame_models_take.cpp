@@ -3,20 +3,22 @@
 // models' trails left.
 #include "render/d3d11/d3d11_impl.h"
 
+#include "render/frame_models_lend.h"
 #include "render/frame_models_objects.h"
 
 namespace qv {
 
 void D3D11Renderer::Impl::takeObjectModels()
 {
-    if (!scene.objectModels)
+    std::vector<PlacedModelView> views;
+    std::vector<std::vector<NodeTransform>> nodes;
+    if (!lentObjectModels(scene, frameModels.camera, views, nodes))
         return;
-    const FrameObjectModels& models = *scene.objectModels;
-    frameModels.camera = models.camera;
     frameModels.placed.clear();
-    frameModels.placed.reserve(models.placed.size());
-    for (const FramePlacedModel& model : models.placed)
-        frameModels.placed.push_back({model.view, model.nodes, {}});
+    frameModels.placed.reserve(views.size());
+    for (size_t i = 0; i < views.size(); ++i)
+        frameModels.placed.push_back({views[i], std::move(nodes[i]), {}});
+    const FrameObjectModels& models = *scene.objectModels;
     const ModelResolver& resolver = models.resolver;
     frameModels.puffs = resolver.trailPuffs;
     frameModels.ribbons = resolver.trailRibbons;
@@ -24,6 +26,13 @@ void D3D11Renderer::Impl::takeObjectModels()
     frameModels.exhausts.clear();
     frameModels.exhaustModels = models.exhausts;
     frameModels.seconds = resolver.clock.seconds;
+}
+
+void D3D11Renderer::Impl::lendCatalogue(ModelCatalogue* catalogue)
+{
+    // What was taken points into the catalogue that was lent.
+    if (lendObjectCatalogue(scene, catalogue))
+        frameModels.placed.clear();
 }
 
 } // namespace qv

@@ -58,6 +58,7 @@ class VulkanExecutor;
 namespace qv {
 
 struct BatchPass;
+class ModelCatalogue;
 struct SpriteProfile;
 struct CanvasLayout;
 struct DisplayPlan;
@@ -174,6 +175,8 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     // The frame's placed object models and their camera into frameModels, when the host lent
     // the scene a catalogue; without one frameModels stays as it was given.
     void takeObjectModels();
+    // The host's catalogue the scene places the title's objects through; none takes it back.
+    void lendCatalogue(ModelCatalogue* catalogue);
     // Draws the whole of video memory into the mirror at the internal scale, its mask bits
     // into the stencil.
     void reseedMirror(const Gpu& gpu);

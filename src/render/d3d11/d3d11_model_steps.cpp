@@ -6,11 +6,11 @@
 #include "render/model_pass/frame_exhausts.h"
 #include "render/model_pass/model_frame_constants.h"
 #include "render/model_pass/model_frame_views.h"
+#include "render/model_pass/model_node_rows.h"
 #include "render/model_pass/model_pass_report.h"
 #include "render/model_pass/part_bounds.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace qv {
 
@@ -21,20 +21,7 @@ namespace {
 // The exhausts drawn are those of the frame's first 127 placed models.
 constexpr size_t maxExhaustModels = 127;
 
-using Transform = std::array<double, 12>; // three rows of four
-
-// A placed model's place as one transform: its basis (columns) times its scale, then its
-// position.
-Transform placeTransform(const PlacedModelView& view)
-{
-    Transform t{};
-    for (size_t r = 0; r < 3; ++r) {
-        for (size_t c = 0; c < 3; ++c)
-            t[r * 4 + c] = double(view.basis[c * 3 + r]) * view.scale;
-        t[r * 4 + 3] = view.position[r];
-    }
-    return t;
-}
+using Transform = NodeTransform;
 
 // The pose the parts' bounds are carried by: each node's transform as a matrix column by
 // column, its translation from the model's position, which places it in the world.
@@ -64,25 +51,11 @@ PartPose partPose(const D3D11FramePlacedModel& placed, std::vector<float>& poses
     return pose;
 }
 
-// A node's seven rows: its transform to camera-relative world space, its normal transform
-// (the inverse transpose, so that a scaled node keeps its normals), and its parameters.
+// A node's seven rows from the eye, after those of the nodes before it.
 void appendNodeRows(const Transform& t, const std::array<double, 3>& eye, std::vector<Float4>& rows)
 {
-    for (size_t r = 0; r < 3; ++r)
-        rows.push_back({float(t[r * 4]), float(t[r * 4 + 1]), float(t[r * 4 + 2]), float(t[r * 4 + 3] - eye[r])});
-    const auto m = [&t](size_t r, size_t c) { return t[r * 4 + c]; };
-    // The cofactors of the 3 × 3 part are its inverse transpose times its determinant.
-    std::array<std::array<double, 3>, 3> cof{};
-    for (size_t r = 0; r < 3; ++r)
-        for (size_t c = 0; c < 3; ++c) {
-            const size_t r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
-            cof[r][c] = m(r1, c1) * m(r2, c2) - m(r1, c2) * m(r2, c1);
-        }
-    const double det = m(0, 0) * cof[0][0] + m(0, 1) * cof[0][1] + m(0, 2) * cof[0][2];
-    const double inv = std::abs(det) > 1e-30 ? 1.0 / det : 0.0;
-    for (size_t r = 0; r < 3; ++r)
-        rows.push_back({float(cof[r][0] * inv), float(cof[r][1] * inv), float(cof[r][2] * inv), 0.0f});
-    rows.push_back({});
+    const std::array<Float4, 7> node = nodeRowsFrom(t, eye);
+    rows.insert(rows.end(), node.begin(), node.end());
 }
 
 // Whether the transform turns the winding over.

@@ -153,6 +153,11 @@ void D3D11Renderer::lendPackageViews(const ModelPackageViews* views)
     impl_->modelPass.packageViews = views;
 }
 
+void D3D11Renderer::lendCatalogue(ModelCatalogue* catalogue)
+{
+    impl_->lendCatalogue(catalogue);
+}
+
 void D3D11Renderer::show()
 {
     impl_->presentWindow.show();

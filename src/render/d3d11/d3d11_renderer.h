@@ -62,6 +62,7 @@ public:
     // Who lends the handed packages' models, so their copies are made as they are worked
     // off; none (the default) leaves them to the frame's first need.
     void lendPackageViews(const ModelPackageViews* views);
+    void lendCatalogue(ModelCatalogue* catalogue) override;
     void show() override;
     void hide() override;
     bool busy(std::string* reason) override;

@@ -186,6 +186,7 @@ void D3D12Renderer::Impl::buildFrame(const FrameInput& input)
     handedOut.clear();
     frameTimes.startPhase(PresentTimings::Phase::Build);
     builder.build(input, shown, framesHooked, resolve, planes.options(), nullptr, *this);
+    takeObjectModels();
     takeFrameEffects();
     frameTimes.stopPhase(PresentTimings::Phase::Build);
     publishedFrame = held ? nullptr : input.gpu;

@@ -30,6 +30,7 @@
 #include "render/d3d12/d3d12_mip_chain.h"
 #include "render/d3d12/d3d12_model_link.h"
 #include "render/d3d12/d3d12_model_motion.h"
+#include "render/d3d12/d3d12_object_models.h"
 #include "render/d3d12/d3d12_picture_targets.h"
 #include "render/d3d12/d3d12_pipelines.h"
 #include "render/d3d12/d3d12_planes.h"
@@ -74,6 +75,7 @@
 namespace qv {
 
 class D3D12ModelPass;
+class ModelCatalogue;
 struct RenderScale;
 class D3D12ModelUploadQueue;
 class Gpu;
@@ -458,6 +460,12 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     D3D12FrameEffects frameEffects; // the scene's smoke, flames and streaks this frame
     bool modelTrailsDrawn = false;  // cleared at each frame's start
     bool worldRaysWantModels = false;
+    // The title's objects the scene placed through the host's catalogue, taken after each
+    // build (while a catalogue is lent) and drawn by the model pass; the lend, and taking it
+    // back with none.
+    D3D12ObjectModels objectModels;
+    void takeObjectModels();
+    void lendCatalogue(ModelCatalogue* catalogue);
     D3D12HostUiRecord hostUi;
 
     plat::gfx::Ref<plat::gfx::DxgiSwapChain12> swapChain;

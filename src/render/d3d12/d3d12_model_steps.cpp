@@ -92,6 +92,8 @@ bool D3D12Renderer::Impl::prepareModelFrame(D3D12ModelFrame& frame, std::string&
             std::memcpy(frameEffects.exhausts[i].rows.data(), &blocks[i], sizeof(ModelExhaustBlock));
     }
     frame.exhausts = frameEffects.exhausts;
+    if (!objectModels.empty())
+        frame.placedModels = &objectModels.viewsFrom(frame.eye);
     return true;
 }
 

@@ -180,6 +180,11 @@ void D3D12Renderer::takeModels(const ModelPackageList& packages)
             impl_->packagesLoaded.push_back(package);
 }
 
+void D3D12Renderer::lendCatalogue(ModelCatalogue* catalogue)
+{
+    impl_->lendCatalogue(catalogue);
+}
+
 void D3D12Renderer::show()
 {
     if (impl_->surface)

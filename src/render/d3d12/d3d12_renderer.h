@@ -55,6 +55,7 @@ public:
     void takeTitleRules(const std::vector<TitleProfile::AnchorRule>& anchors, uint32_t feedbackPictures) override;
     void addModels(const ModelPackageList& packages) override;
     void takeModels(const ModelPackageList& packages) override;
+    void lendCatalogue(ModelCatalogue* catalogue) override;
     void show() override;
     void hide() override;
     bool busy(std::string* reason) override;

@@ -1,5 +1,9 @@
 #include "render/reports/objects_section.h"
 
+#include "base/format_text.h"
+#include "core/title_module.h"
+#include "render/frame_models_objects.h"
+#include "render/model_catalogue.h"
 #include "render/options/renderer_options.h"
 #include "render/scene_resolve.h"
 
@@ -16,19 +20,95 @@ const char* objectsModeName(LayerMode mode)
     }
 }
 
+// The registry's own axes of the title's objects, each its sign and its glTF axis.
+std::string axesText(const ObjectAxes& axes)
+{
+    std::string text;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            text += ' ';
+        text += axes.sign[i] < 0.0f ? '-' : '+';
+        text += "xyz"[axes.axis[i] >= 0 && axes.axis[i] <= 2 ? axes.axis[i] : 0];
+    }
+    return text;
+}
+
+void appendObject(const ObjectReport& o, std::string& text)
+{
+    const int32_t level = int32_t(o.scaleLevel);
+    const long long scale = level >= 0 && level < 63 ? 1LL << level : 0;
+    text += formatText("    object %u key %016llX%s%s: %s%s%s%s, level %d (%lldx)%s%s\n", unsigned(o.id),
+                       static_cast<unsigned long long>(o.modelKey), o.entry.empty() ? "" : " ", o.entry.c_str(),
+                       o.placed ? "placed" : "not placed - ", o.placed ? "" : o.reason.c_str(),
+                       o.package.empty() ? "" : " from ", o.package.c_str(), level, scale,
+                       o.withValues ? ", animated" : ", at rest", o.paused ? ", paused" : "");
+    // The title's exhaust is not kept apart from its other draws: none of it is left out.
+    if (o.placed)
+        text += formatText("      primitives left out: %u linked exactly, %u by coordinates; the title's exhaust kept "
+                           "(0 left out)\n",
+                           unsigned(o.linkedExactly), unsigned(o.linkedByCoordinates));
+    if (!o.values.empty()) {
+        text += "      read:";
+        for (const auto& [name, value] : o.values)
+            text += formatText(" %s %.3g", name.c_str(), double(value));
+        text += '\n';
+    }
+    if (!o.paint.empty())
+        text += "      scheme: " + o.paint + "\n";
+    if (o.screenGap >= 0.0f)
+        text += formatText("      placed at the title's exact place: its transform's whole units stood %.3f console "
+                           "pixels off it\n",
+                           double(o.screenGap));
+    if (!o.consoleLight.empty())
+        text += "      " + o.consoleLight + "\n";
+    if (o.placed && !o.depthCue.empty())
+        text += "      depth cue: " + o.depthCue + "\n";
+    if (!o.controls.empty()) {
+        text += "      controls:";
+        for (const auto& [name, value] : o.controls)
+            text += formatText(" %s %.3f", name.c_str(), double(value));
+        text += '\n';
+    }
+}
+
 } // namespace
 
-// The scene resolve keeps no model registry, packages, clock, stores or object notes of the
-// title's objects (the renderer cannot read model packages), so the section says each is absent
-// in the words it uses for a title without them.
+// The registry, the game's time and the objects come from the scene's placement of them
+// through the catalogue the host lent; without a lend, and for what the scene keeps none of
+// (the registry's notes, the packages, the stores), the section says each is absent in the
+// words it uses for a title without them.
 std::string describeSceneObjects(const SceneResolve& scene)
 {
     const RendererOptions* o = scene.options;
+    const FrameObjectModels* lent = scene.objectModels && scene.objectModels->catalogue ? scene.objectModels.get()
+                                                                                        : nullptr;
+    const std::string path = lent && scene.title ? scene.title->registryPath() : std::string();
     std::string text = std::string("  aircraft (modern.objects = ") + (o ? objectsModeName(o->objectsMode) : "?") +
-                       "), as of the last frame the game drew: the title has no model registry\n";
+                       "), as of the last frame the game drew: ";
+    if (path.empty()) {
+        text += "the title has no model registry\n";
+    } else {
+        const size_t entries = lent->catalogue->entryCount();
+        text += formatText("%s, %zu model%s\n", path.c_str(), entries, entries == 1 ? "" : "s");
+        if (lent->catalogue->axesGiven())
+            text += "    the title's object axes in a model's glTF axes: " + axesText(lent->catalogue->axes()) +
+                    " (the registry's `axes`)\n";
+        else
+            text += "    the registry does not say how the title's object axes lie in a model's (`axes`): no object "
+                    "is drawn as a model\n";
+    }
+    if (lent && lent->resolver.clock.valid && lent->resolver.rate > 0.0)
+        text += formatText("    the game's time %.3f s: its vsyncs at %g a second (the GPU's video mode, %s), held "
+                           "while it is paused\n",
+                           lent->resolver.clock.seconds, lent->resolver.rate, lent->resolver.pal ? "PAL" : "NTSC");
     if (o && !o->objectsWordKnown)
         text += "    the value in the settings is not one this build knows: drawn as console\n";
-    return text + "    stores: the title read none\n    no object of the title's in the frame drawn\n";
+    text += "    stores: the title read none\n";
+    if (!lent || lent->resolver.reports.empty())
+        return text + "    no object of the title's in the frame drawn\n";
+    for (const ObjectReport& report : lent->resolver.reports)
+        appendObject(report, text);
+    return text;
 }
 
 } // namespace qv

@@ -3,6 +3,7 @@
 
 #include "app/pacing/display_pacer.h"
 #include "app/startup/host_fixture.h"
+#include "app/startup/registry_catalogue.h"
 #include "app/virtual_frame_source.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,10 @@ public:
 TEST(HostEndTest, TheEndTakesTheRendererBackAndStopsWhatRuns)
 {
     HostFixture fixture("");
+    fixture.host.catalogue = std::make_unique<RegistryCatalogue>(ModelRegistry{}, nullptr);
     fixture.start();
+    auto& first = static_cast<FakeRenderer&>(*fixture.host.presentation.renderers[0]);
+    ASSERT_EQ(first.lent, fixture.host.catalogue.get());
     fixture.log->clear();
     fixture.recalls.clear();
     CallLog expected;
@@ -38,6 +42,10 @@ TEST(HostEndTest, TheEndTakesTheRendererBackAndStopsWhatRuns)
     EXPECT_FALSE(pacer.clock().state().preciseSleeps);
     EXPECT_EQ(*fixture.log, expected);
     EXPECT_EQ(input.stops, 1);
+    // The catalogue is taken back from every renderer before it goes.
+    EXPECT_EQ(fixture.host.catalogue, nullptr);
+    for (auto& renderer : fixture.host.presentation.renderers)
+        EXPECT_EQ(static_cast<FakeRenderer&>(*renderer).lent, nullptr) << renderer->name();
 }
 
 } // namespace

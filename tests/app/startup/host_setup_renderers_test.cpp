@@ -1,6 +1,7 @@
 #include "app/startup/host_setup.h"
 
 #include "app/startup/host_fixture.h"
+#include "app/startup/registry_catalogue.h"
 #include "core/title_module.h"
 #include "platform/gfx/d3d12_entry.h"
 #include "render/d3d12/d3d12_device_maker.h"
@@ -13,6 +14,7 @@ using qv::D3D12DeviceMaker;
 using qv::D3D12Gpu;
 using qv::StreamlineLink;
 using qv::test::CallLog;
+using qv::test::FakeRenderer;
 using qv::test::HostFixture;
 
 namespace {
@@ -122,6 +124,32 @@ TEST(HostSetupRendererTest, F9StepsThroughTheSetAndHoldsTheChoice)
     std::string answer;
     f.printed([&] { f.host.reloadSettings(answer); });
     EXPECT_EQ(f.current(), "canvas");
+}
+
+TEST(HostSetupRendererTest, TheCatalogueIsLentToTheRendererInForceAloneAndFollowsF9)
+{
+    HostFixture f("[renderer]\nbackend = d3d11\n");
+    f.host.catalogue = std::make_unique<qv::RegistryCatalogue>(qv::ModelRegistry{}, nullptr);
+    qv::ModelCatalogue* catalogue = f.host.catalogue.get();
+    f.start();
+    const auto lentTo = [&] {
+        std::string names;
+        for (auto& renderer : f.host.presentation.renderers)
+            if (static_cast<FakeRenderer&>(*renderer).lent == catalogue)
+                names += std::string(names.empty() ? "" : " ") + renderer->name();
+        return names;
+    };
+    EXPECT_EQ(lentTo(), "d3d11");
+    std::string reply;
+    f.printed([&] { EXPECT_TRUE(f.host.selectRenderer("next", reply)); });
+    EXPECT_EQ(f.current(), "d3d12");
+    EXPECT_EQ(lentTo(), "d3d12");
+    f.printed([&] { EXPECT_TRUE(f.host.selectRenderer("classic", reply)); });
+    EXPECT_EQ(lentTo(), "classic") << "a renderer that draws no models keeps it unused";
+    // Reading the settings again keeps the lend where the choice is.
+    std::string answer;
+    f.printed([&] { f.host.reloadSettings(answer); });
+    EXPECT_EQ(lentTo(), "classic");
 }
 
 TEST(HostSetupRendererTest, NextWithOneBackendLeftChangesNothing)

@@ -65,7 +65,12 @@ bool sizeFits(const TracePacket& packet)
     case 9: return n >= 6 && n == 6 + 8 * std::size_t(w[4]);
     case 10: return n % 16 == 0;
     case 11: return n % 13 == 0;
+    case 12:
+    case 24:
+        return n >= 9 &&
+               n == 9 + (std::size_t(w[4]) + 3) / 4 + (std::size_t(w[5]) + 3) / 4 + (std::size_t(w[6]) + 3) / 4;
     case 13: return n == 2;
+    case 22: return n >= 1;
     case 20:
     case 25: return n % 3 == 0;
     case 26: return n >= 10 && n == 10 + 12 * std::size_t(w[6]) + 2 * std::size_t(w[7]) + (w[8] + 1) / 2;
@@ -104,6 +109,10 @@ TraceTotals checkTrace(const test::TraceFile& trace)
         if (packet.type == 23) {
             EXPECT_TRUE(frameEnded) << "a world answer stands between frames";
             totals.worlds.push_back(packet.words);
+            continue;
+        }
+        if (packet.type == 24) {
+            EXPECT_TRUE(frameEnded) << "the HUD answer about the world follows it";
             continue;
         }
         const int next = frameRank(packet.type);
@@ -191,9 +200,12 @@ TEST(TraceCommandTest, F6StartsAndStopsTheFourTracesOverThreeFramesOfTheDemo)
 
     std::string answer;
     ASSERT_TRUE(t.recordings.traceCommand("", answer));
-    EXPECT_EQ(answer, "[gpu trace] recording to " + name + ".psxgpu\n[scene trace] recording to " + name +
-                          ".psxscene, with the host's wide view\n[perf] the performance kept, and from now on, to " +
-                          name + ".psxperf\n[input] history from boot to " + name + ".psxinput\n");
+    EXPECT_EQ(
+        answer,
+        "[gpu trace] recording to " + name + ".psxgpu\n[scene trace] recording to " + name +
+            ".psxscene, with the title's HUD reads, with the title's object reads, with the title's "
+            "stage folder and ground, with the host's wide view\n[perf] the performance kept, and from now on, to " +
+            name + ".psxperf\n[input] history from boot to " + name + ".psxinput\n");
     EXPECT_TRUE(t.console.sys.captureAttached()) << "the trace switched the scene capture on";
     t.runFrames(3);
     ASSERT_TRUE(t.recordings.traceCommand("", answer));
@@ -223,7 +235,7 @@ TEST(TraceCommandTest, F6StartsAndStopsTheFourTracesOverThreeFramesOfTheDemo)
     char sceneLine[512];
     std::snprintf(
         sceneLine, sizeof sceneLine,
-        "\n[scene trace] stopped: 3 frames, %llu links, %llu vertices, %llu depth cues, 0 HUD reads, 0 object "
+        "\n[scene trace] stopped: 3 frames, %llu links, %llu vertices, %llu depth cues, 3 HUD reads, 0 object "
         "reads, 3 world answers, 0 ground answers (0 maps whole), %.1f MB -> %s.psxscene\n[perf] ",
         static_cast<unsigned long long>(totals.links), static_cast<unsigned long long>(totals.vertices),
         static_cast<unsigned long long>(totals.cues), double(sceneBytes) / 1048576.0, name.c_str());

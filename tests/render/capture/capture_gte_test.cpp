@@ -6,6 +6,7 @@
 #include "console/lifted_capture.h"
 #include "console/lifted_ops.h"
 #include "console/system.h"
+#include "core/game_camera.h"
 #include "core/title_module.h"
 #include "core/title_object.h"
 #include "core/title_world_block.h"
@@ -259,7 +260,79 @@ public:
     int worldAsked = 0;
 };
 
+// A title that reads its camera for every transform but the one 2000 ahead, and names one
+// further part of each new object; the camera it reads is vouched for when `fromGame`.
+class CameraAndPartsTitle : public OneObjectTitle {
+public:
+    bool gameCamera(const qv::Bus&, qv::GameCameraAnswer& answer) override
+    {
+        ++cameraAsks;
+        if (refuse)
+            return false;
+        const float turned[9] = {0, 0, 1, 0, 1, 0, -1, 0, 0};
+        std::copy(std::begin(turned), std::end(turned), answer.rotation);
+        answer.hasRotation = true;
+        answer.position[0] = 7;
+        answer.hasPosition = true;
+        answer.fromGame = fromGame;
+        return true;
+    }
+    bool carParts(const qv::Bus&, const qv::CapturedTransform&, const qv::CarModelAnswer& answer,
+                  std::vector<qv::CarModelAnswer>& parts) override
+    {
+        parts.resize(2); // left for the capture to empty when false
+        if (answer.object.id != 5)
+            return false;
+        parts.resize(1);
+        parts[0].kind = 2;
+        parts[0].object.id = 6;
+        return true;
+    }
+    int cameraAsks = 0;
+    bool refuse = false;
+    bool fromGame = true;
+};
+
 } // namespace
+
+// Each new transform carries the title's own camera as the title read it, and a new object
+// the further parts the title names for it (none when the title says nothing).
+TEST_F(CaptureGteTest, EachNewTransformCarriesTheTitlesCameraAndANewObjectItsParts)
+{
+    using namespace qv::rec;
+    CameraAndPartsTitle title;
+    capture.title = &title;
+    setUpTransform(1000);
+    setVertices(10, 20, 30, 40, 50, 60);
+    gteCommand(ctx, codeBase + 0x40, rtpt);
+    title.fromGame = false;
+    gteWriteControl(ctx, codeBase + 0x44, 6, 0);
+    gteCommand(ctx, codeBase + 0x48, rtps);
+    title.refuse = true;
+    gteWriteControl(ctx, codeBase + 0x4C, 7, 2000);
+    gteCommand(ctx, codeBase + 0x50, rtps);
+
+    const qv::CaptureFrame& frame = capture.frames[0];
+    EXPECT_EQ(title.cameraAsks, 3);
+    ASSERT_EQ(frame.transforms.size(), 3u);
+    const qv::CaptureTransform& first = frame.transforms[0];
+    EXPECT_EQ(std::vector<float>(first.titleRotation, first.titleRotation + 9),
+              (std::vector<float>{0, 0, 1, 0, 1, 0, -1, 0, 0}));
+    EXPECT_EQ(first.titlePosition[0], 7.0f);
+    EXPECT_TRUE(first.hasTitleRotation && first.hasTitlePosition && first.titleUsable);
+    EXPECT_TRUE(first.carriesTitleCamera());
+    EXPECT_TRUE(frame.transforms[1].hasTitleRotation);
+    EXPECT_FALSE(frame.transforms[1].carriesTitleCamera()) << "read, but not vouched for";
+    EXPECT_FALSE(frame.transforms[2].hasTitleRotation || frame.transforms[2].hasTitlePosition);
+
+    ASSERT_EQ(frame.objects.size(), 1u);
+    ASSERT_EQ(frame.objectParts.size(), 1u);
+    ASSERT_EQ(frame.objectParts[0].size(), 1u);
+    EXPECT_EQ(frame.objectParts[0][0].object.id, 6u);
+    capture.endFrame({});
+    EXPECT_EQ(capture.frames[1].objectParts.size(), 1u);
+    EXPECT_TRUE(capture.frames[0].objectParts.empty());
+}
 
 // Each new transform asks the title about the object it draws: the object it names is kept
 // with the frame and the transform points at it, the next transform of the same object

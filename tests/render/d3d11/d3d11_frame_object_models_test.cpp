@@ -2,16 +2,12 @@
 // capture's object record, placed through the host's catalogue, reaches the model pass's
 // list with the package's model at its pose and the frame's camera, and is drawn through
 // the Vulkan executor over the console's picture.
-#include "console/draw_cmd.h"
-#include "console/gpu.h"
-#include "render/capture/scene_capture.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/renderer_fixture.h"
-#include "render/d3d11/square_model_asset.h"
+#include "render/d3d11/square_object_frame.h"
 #include "render/d3d11/world_read_back.h"
 #include "render/frame_input.h"
 #include "render/frame_models_objects.h"
-#include "render/model_catalogue.h"
 #include "render/smoker_catalogue.h"
 
 #include <gtest/gtest.h>
@@ -21,43 +17,8 @@
 namespace qv {
 namespace {
 
-// The camera turned about y: it looks down the world's -z.
-constexpr float turned[9] = {-1, 0, 0, 0, 1, 0, 0, 0, -1};
-
-// One entry, key 10, whose modern package is a square at distance 3 in front of its origin.
-class SquareCatalogue final : public ModelCatalogue {
-public:
-    SquareCatalogue()
-    {
-        entry.name = "square";
-        entry.key = 10;
-        entry.modernPackage = "pack/square";
-        loaded.state = 1;
-        loaded.unitsPerMetre = 1.0f;
-    }
-
-    bool hasRegistry() const override { return true; }
-    bool axesGiven() const override { return true; }
-    const CatalogueEntry* entryForKey(uint64_t key) const override { return key == entry.key ? &entry : nullptr; }
-    const CatalogueEntry* entryForName(const std::string& name) const override
-    {
-        return name == entry.name ? &entry : nullptr;
-    }
-    bool findNode(const std::string&, const std::string&, double[16]) const override { return false; }
-    const CataloguePackage& package(const std::string& name) override
-    {
-        static const CataloguePackage none;
-        return name == entry.modernPackage ? loaded : none;
-    }
-    const ModelAssetView* lendAsset(const std::string& name) override
-    {
-        return name == entry.modernPackage ? &square.asset : nullptr;
-    }
-
-    CatalogueEntry entry;
-    CataloguePackage loaded;
-    test::SquareModelAsset square;
-};
+using test::SquareCatalogue;
+using test::turnedCamera;
 
 using D3D11FrameObjectModelsTest = D3D11RendererFixture;
 
@@ -74,41 +35,10 @@ TEST_F(D3D11FrameObjectModelsTest, TheCapturesObjectRecordReachesTheModelPassAtI
     impl.scene.objectModels = std::make_unique<FrameObjectModels>();
     impl.scene.objectModels->catalogue = &catalogue;
 
-    // The last complete frame: the object's transform is the camera's own (the object's axes
-    // are the world's, at the camera), the title vouching for its camera; a triangle of three
-    // of its vertices links the draw to the kept frame.
     auto capture = std::make_unique<SceneCapture>();
-    CaptureFrame& kept = capture->frames[1];
-    CaptureTransform& t = kept.transforms.emplace_back();
-    for (int i = 0; i < 9; ++i) {
-        t.rotation[i] = int16_t(turned[i] * 4096);
-        t.titleRotation[i] = turned[i];
-    }
-    t.state = 1;
-    t.h = 120;
-    t.ofx = 160 << 16;
-    t.ofy = 120 << 16;
-    t.hasTitleRotation = t.hasTitlePosition = t.titleUsable = 1;
-    t.object = 0;
-    TitleObject& object = kept.objects.emplace_back();
-    object.id = 3;
-    object.modelKey = 10;
-    const int16_t points[3][3] = {{-50, -50, -300}, {50, -50, -300}, {0, 50, -300}};
-    CaptureLink& link = capture->lastLinks.emplace_back();
-    link.linked = 1;
-    link.count = 3;
-    for (uint32_t i = 0; i < 3; ++i) {
-        CaptureVertex& record = kept.vertices.emplace_back();
-        record.x = points[i][0], record.y = points[i][1], record.z = points[i][2];
-        record.sz = 300;
-        link.chosen[i] = i; // kept frame 0 when linked, 1 once the frame ended
-    }
     Gpu gpu;
-    DrawCmd& triangle = gpu.publishedDraws.emplace_back();
-    triangle.kind = DrawCmd::triangle;
-    triangle.vertexCount = 3;
-    triangle.sequence = 1;
-    triangle.areaX2 = 319, triangle.areaY2 = 239;
+    test::keepSquareObject(*capture, gpu);
+    CaptureFrame& kept = capture->frames[1];
     FrameInput input;
     input.frame = 1;
     input.gpu = &gpu;
@@ -131,7 +61,8 @@ TEST_F(D3D11FrameObjectModelsTest, TheCapturesObjectRecordReachesTheModelPassAtI
     EXPECT_TRUE(camera.positioned);
     EXPECT_FLOAT_EQ(camera.lensH, 120.0f);
     EXPECT_EQ((std::array{camera.screenOffset[0], camera.screenOffset[1]}), (std::array{160.0f, 120.0f}));
-    EXPECT_EQ(std::vector<float>(camera.rotation, camera.rotation + 9), std::vector<float>(turned, turned + 9));
+    EXPECT_EQ(std::vector<float>(camera.rotation, camera.rotation + 9),
+              std::vector<float>(turnedCamera, turnedCamera + 9));
 
     // Drawn after the world's batch over the console's picture: the square's red at the
     // display's centre, the console's colour beside it.

@@ -1,6 +1,9 @@
 // The objects section of the frame topic, with and without the renderer options.
 #include "render/reports/objects_section.h"
 
+#include "core/title_module.h"
+#include "render/frame_models_objects.h"
+#include "render/model_catalogue.h"
 #include "render/options/renderer_options.h"
 #include "render/scene_resolve.h"
 
@@ -28,6 +31,98 @@ TEST(ObjectsSectionTest, TheModeAndTheAbsentRecords)
                                                "    the value in the settings is not one this build knows: drawn as "
                                                "console\n" +
                                                tail);
+}
+
+class RegistryTitle final : public TitleModule {
+public:
+    std::string registryPath() const override { return "title/models.txt"; }
+};
+
+// Two entries whose registry states the title's axes as +x -z +y.
+class TwoEntries final : public ModelCatalogue {
+public:
+    bool hasRegistry() const override { return true; }
+    size_t entryCount() const override { return 2; }
+    bool axesGiven() const override { return stated; }
+    const ObjectAxes& axes() const override { return turned; }
+    const CatalogueEntry* entryForKey(uint64_t) const override { return nullptr; }
+    const CatalogueEntry* entryForName(const std::string&) const override { return nullptr; }
+    bool findNode(const std::string&, const std::string&, double[16]) const override { return false; }
+    const CataloguePackage& package(const std::string&) override { return none; }
+
+    bool stated = true;
+    ObjectAxes turned{{0, 2, 1}, {1, -1, 1}};
+    CataloguePackage none;
+};
+
+// With the host's catalogue lent, the section prints the registry, the game's time and each
+// object the scene placed or refused as the resolve kept them.
+TEST(ObjectsSectionTest, TheRegistryTheTimeAndTheObjectsAsThePlacementKeptThem)
+{
+    SceneResolve scene;
+    RendererOptions options;
+    options.objectsMode = LayerMode::modern;
+    scene.options = &options;
+    RegistryTitle title;
+    scene.title = &title;
+    TwoEntries catalogue;
+    scene.objectModels = std::make_unique<FrameObjectModels>();
+    scene.objectModels->catalogue = &catalogue;
+    ModelResolver& resolver = scene.objectModels->resolver;
+    resolver.clock.valid = true;
+    resolver.clock.seconds = 1.25;
+    resolver.rate = 50.0;
+    resolver.pal = true;
+    const std::string head = "  aircraft (modern.objects = modern), as of the last frame the game drew: "
+                             "title/models.txt, 2 models\n"
+                             "    the title's object axes in a model's glTF axes: +x -z +y (the registry's `axes`)\n"
+                             "    the game's time 1.250 s: its vsyncs at 50 a second (the GPU's video mode, PAL), held "
+                             "while it is paused\n"
+                             "    stores: the title read none\n";
+    EXPECT_EQ(describeSceneObjects(scene), head + "    no object of the title's in the frame drawn\n");
+
+    ObjectReport& placed = resolver.reports.emplace_back();
+    placed.id = 3;
+    placed.modelKey = 0x10;
+    placed.entry = "rover";
+    placed.package = "pack/rover";
+    placed.placed = true;
+    placed.scaleLevel = 3;
+    placed.withValues = 1;
+    placed.linkedExactly = 12;
+    placed.linkedByCoordinates = 2;
+    placed.values = {{"speed", 12.5f}};
+    placed.paint = "scheme 1 of 2: its palettes";
+    placed.screenGap = 0.5f;
+    placed.consoleLight = "lit by the GTE";
+    placed.depthCue = "all 4 agree";
+    placed.controls = {{"wheel", 0.25f}};
+    ObjectReport& refused = resolver.reports.emplace_back();
+    refused.id = 4;
+    refused.modelKey = 0x20;
+    refused.reason = "no registry entry has its key";
+    refused.paused = 1;
+    refused.depthCue = "not printed: it was not placed";
+    EXPECT_EQ(describeSceneObjects(scene),
+              head + "    object 3 key 0000000000000010 rover: placed from pack/rover, level 3 (8x), animated\n"
+                     "      primitives left out: 12 linked exactly, 2 by coordinates; the title's exhaust kept (0 left "
+                     "out)\n"
+                     "      read: speed 12.5\n"
+                     "      scheme: scheme 1 of 2: its palettes\n"
+                     "      placed at the title's exact place: its transform's whole units stood 0.500 console pixels "
+                     "off it\n"
+                     "      lit by the GTE\n"
+                     "      depth cue: all 4 agree\n"
+                     "      controls: wheel 0.250\n"
+                     "    object 4 key 0000000000000020: not placed - no registry entry has its key, level 0 (1x), at "
+                     "rest, paused\n");
+
+    // A registry that does not state the axes says no object is drawn as a model.
+    catalogue.stated = false;
+    resolver.reports.clear();
+    EXPECT_NE(describeSceneObjects(scene).find("    the registry does not say how the title's object axes lie in a "
+                                               "model's (`axes`): no object is drawn as a model\n"),
+              std::string::npos);
 }
 
 } // namespace

@@ -1,0 +1,27 @@
+// The hand-over of the frame's object models to the model pass: the placed models the
+// packages lent and the camera the frame's world is seen from.
+#include "render/d3d12/d3d12_impl.h"
+
+#include "render/frame_models_lend.h"
+
+namespace qv {
+
+void D3D12Renderer::Impl::takeObjectModels()
+{
+    CameraSource camera;
+    if (!lentObjectModels(resolve, camera, objectModels.placed, objectModels.nodes))
+        return;
+    objectModels.changed();
+    // A frame without a camera of its own leaves the one the frame's steps project by.
+    if (camera.positioned)
+        modelCamera = camera;
+}
+
+void D3D12Renderer::Impl::lendCatalogue(ModelCatalogue* catalogue)
+{
+    // What was taken points into the catalogue that was lent.
+    if (lendObjectCatalogue(resolve, catalogue))
+        objectModels.clear();
+}
+
+} // namespace qv
