@@ -58,6 +58,7 @@
 #include "render/present_state.h"
 #include "render/present_timings.h"
 #include "render/present_window.h"
+#include "render/reports/resolve_records.h"
 #include "render/scene_resolve.h"
 
 #include <array>
@@ -205,6 +206,16 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // image one grey pixel a tile, its counts kept for the report.
     std::string dumpSet(const std::string& path, bool mirror);
     std::string dumpShadingRates(const std::string& path);
+    // `renderer info depth X Y`: the depth the world left at a console pixel, read through
+    // the newest resolve that held it; `dumpdepth FILE`: the last resolve's depth as a
+    // picture; `dumpmotion FILE`: the motion target over the last resolve's rectangle as
+    // two floats a pixel.
+    std::string depthAtPixel(float x, float y);
+    std::string dumpDepth(const std::string& path);
+    std::string dumpMotion(const std::string& path);
+    // The plane a resolve went into, or none when it is gone.
+    D3D12Texture* resolvePlane(const ResolveRecord& record);
+    ResolveRecords depthResolves;
 
     // The frame's intake: what the host hands over once a console frame.
     void takeFrame(const FrameInput& input);

@@ -154,11 +154,10 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         float x = 0, y = 0;
         if (std::sscanf(topic.c_str() + 6, "%f %f", &x, &y) < 2)
             return "usage: renderer info depth X Y (a VRAM coordinate)\n";
-        // No resolve records of the frames' depth are kept yet.
-        return "no resolved depth yet\n";
+        return depthAtPixel(x, y);
     }
     if (startsWith(topic, "dumpdepth "))
-        return "no resolved depth yet: it is made when a frame with a depth buffer draws a world\n";
+        return dumpDepth(from(topic, 10));
     if (startsWith(topic, "dumplinear "))
         return dumpLinear(*this, from(topic, 11));
     if (topic == "hud")
@@ -166,9 +165,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
     if (topic == "overlay")
         return twoDReport(KeptTwoD{});
     if (topic == "frames")
-        // The presents are not split by whether the frame was drawn before or after the
-        // picture on display went out.
-        return frameRingReport(frameRecords) + presentsThatDrewReport(0, 0);
+        return frameRingReport(frameRecords) + presentsThatDrewReport(drawsPutOff, drawsBeforePresent);
     if (startsWith(topic, "batches")) {
         unsigned first = 0, count = 40;
         if (topic.size() > 7)
@@ -199,15 +196,15 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         terrain.askPipelineStatistics(out, gpu);
         return out;
     }
-    // Neither a motion target nor Ray Reconstruction's guides are made on this backend yet.
     if (startsWith(topic, "dumpmotion "))
-        return "no motion has been drawn: renderer.motion_vectors (with modern.depth)\n";
+        return dumpMotion(from(topic, 11));
     if (startsWith(topic, "dumpmask "))
         return dumpMask(from(topic, 9));
     if (startsWith(topic, "dumpvrs "))
         return dumpShadingRates(from(topic, 8));
     if (startsWith(topic, "dumpset "))
         return dumpSet(from(topic, 8), false);
+    // Ray Reconstruction's guides are not made on this backend yet.
     if (startsWith(topic, "dumpguides "))
         return "no guides (renderer.dlss_rr)\n";
     if (startsWith(topic, "dumpmirror "))

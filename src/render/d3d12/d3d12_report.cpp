@@ -118,7 +118,13 @@ std::string D3D12Renderer::Impl::mainReport()
     plane.float32 = planes.depthViewFormat() == DXGI_FORMAT_D32_FLOAT_S8X24_UINT;
     plane.readable = planes.depthPlane.shaderViewSlot != 0;
     plane.samples = std::max(1u, o.msaa);
-    text += depthStatus(&o, DepthResolves{}, plane);
+    DepthResolves resolved;
+    resolved.resolves = depthResolves.resolves();
+    if (depthResolves.any()) {
+        resolved.cameraConfidence = depthResolves.last().camera.known;
+        resolved.camera = modelCamera.source;
+    }
+    text += depthStatus(&o, resolved, plane);
     text += formatText("    depth passes: the last frame %u (cleared %u times mid-frame); %llu clears over the run in "
                        "%llu frames\n",
                        o.depth ? builder.depthClears + 1 : 0u, builder.depthClears,
