@@ -232,6 +232,9 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // waits while its stage does (the ground, the atmosphere, the camera's exposure); the
     // sentence goes into the text when one is given.
     bool waitingReport(std::string* reason) const;
+    // The forest's assets are held on their worker, not yet both loaded and taken over by
+    // the ground renderer, while the ground is drawn and nothing stopped the forest.
+    bool forestAssetsLoading() const;
     bool busy(std::string* reason);
     bool supportsWide() const;
     int32_t queuedPresents() const;
