@@ -7,7 +7,9 @@
 #include "render/d3d12/d3d12_check_reports.h"
 #include "render/d3d12/d3d12_ground_dump.h"
 #include "render/d3d12/d3d12_model_pass.h"
+#include "render/ground_build/terrain_stage.h"
 #include "render/kept_two_d.h"
+#include "render/model_jump_log.h"
 #include "render/reports/batch_listing.h"
 #include "render/reports/display_lines.h"
 #include "render/reports/info_words.h"
@@ -48,9 +50,6 @@ struct AbsentTopic {
 
 constexpr AbsentTopic kAbsentPrefixes[] = {
     {"modeldump ", "modeldump"},
-    {"forestrt", "forestrt"},
-    {"terraindump ", "terraindump"},
-    {"hazedump ", "hazedump"},
 };
 
 // The linear targets written raw into the folder: the exposure meter's, then the atmosphere's.
@@ -141,6 +140,13 @@ BatchListing batchFrame(const D3D12Renderer::Impl& backend)
     return frame;
 }
 
+// The near trees of the stage's forest, the list the ground's frame stages.
+const std::vector<ForestInstance>& nearTrees(const D3D12Renderer::Impl& backend)
+{
+    static const std::vector<ForestInstance> none;
+    return backend.resolve.terrain ? backend.resolve.terrain->forest.instances : none;
+}
+
 uint64_t completedFence(const D3D12Gpu& gpu)
 {
     return gpu.fence() ? gpu.fence()->GetCompletedValue() : 0;
@@ -191,6 +197,15 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
     for (const AbsentTopic& absent : kAbsentPrefixes)
         if (startsWith(topic, absent.prefix))
             return notKept(absent.name);
+    if (startsWith(topic, "forestrt")) {
+        const long count = topic.size() >= 10 ? std::strtol(topic.c_str() + 9, nullptr, 10) : 8;
+        return terrain.forestInstancesReport(nearTrees(*this), uint32_t(std::clamp<long>(count, 0, UINT32_MAX)));
+    }
+    if (startsWith(topic, "terraindump "))
+        return terrain.dumpGround(gpu, from(topic, 12), nearTrees(*this));
+    // The haze's set is not made on this backend yet.
+    if (startsWith(topic, "hazedump "))
+        return notKept("hazedump");
     if (topic == "pipeline") {
         std::string out;
         terrain.askPipelineStatistics(out, gpu);
@@ -239,8 +254,11 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         return reflex.describeDriverFrames();
     if (topic == "cache" || topic == "cache reset")
         return radianceCacheTopic(topic == "cache reset");
-    if (topic == "jumps")
-        return notKept("jumps");
+    if (topic == "jumps") {
+        // The camera's metres a unit, as the scale the moves are told in.
+        const float metres = modelCamera.groundScale;
+        return ModelJumpLog::fromObjects(resolve.stageTake.objects, metres > 0 ? 1.0f / metres : 0.0f).describe();
+    }
     if (topic == "d3d12")
         return deviceReport();
     return mainReport();
