@@ -177,6 +177,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     std::string infoReport(const std::string& topic);
     // Reading it waits for the frames whose GPU times are pending.
     std::string mainReport();
+    // The main report's DLSS lines: its state, what it drew and Ray Reconstruction's asks.
+    std::string dlssLines(const RendererOptions& options) const;
     // `renderer info d3d12`: the device layer's and the draw state's account.
     std::string deviceReport();
     // The world's render scale as the upscaler's plan left it, and the bytes of its set's colour.
