@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 namespace qv {
 namespace {
@@ -105,10 +106,15 @@ TEST(D3D12InfoDebugTest, EveryReportAnswersThroughTheDebugServer)
                           "presents before, submission "),
               std::string::npos)
         << frames;
-    EXPECT_NE(frames.find("\n  presents that drew a frame: 0 after the picture on display went out, 0 before it "
-                          "(the frame wrote under it)\n"),
-              std::string::npos)
+    // Each of the 29 frames built is drawn once, after the picture on display went out when it
+    // drew nothing on the display, else before it.
+    std::smatch drew;
+    ASSERT_TRUE(std::regex_search(frames, drew,
+                                  std::regex("\n  presents that drew a frame: ([0-9]+) after the picture on display "
+                                             "went out, ([0-9]+) before it \\(the frame wrote under it\\)\n")))
         << frames;
+    EXPECT_EQ(std::stoi(drew[1]) + std::stoi(drew[2]), 29) << frames;
+    EXPECT_GT(std::stoi(drew[1]), 0) << "the quiet frames are put off";
     const std::string batches = ask("batches 0 3");
     EXPECT_NE(batches.find("\n     2 order "), std::string::npos) << batches;
     EXPECT_EQ(batches.find("\n     3 order "), std::string::npos) << batches;
