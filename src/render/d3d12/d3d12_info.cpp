@@ -42,16 +42,6 @@ std::string notKept(const char* topic)
     return std::string(topic) + ": not kept on this backend yet\n";
 }
 
-// The prefix topics whose records or dumps this backend does not keep yet, with their names.
-struct AbsentTopic {
-    const char* prefix;
-    const char* name;
-};
-
-constexpr AbsentTopic kAbsentPrefixes[] = {
-    {"modeldump ", "modeldump"},
-};
-
 // The linear targets written raw into the folder: the exposure meter's, then the atmosphere's.
 std::string dumpLinear(D3D12Renderer::Impl& backend, const std::string& folder)
 {
@@ -194,9 +184,8 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         return designedStreetsReport({}, from(topic, 7));
     if (topic == "rtdepth" || topic == "rtdepth world" || topic == "rtdepth forest")
         return rayDepthTopic(topic);
-    for (const AbsentTopic& absent : kAbsentPrefixes)
-        if (startsWith(topic, absent.prefix))
-            return notKept(absent.name);
+    if (startsWith(topic, "modeldump "))
+        return models ? models->dump(gpu, from(topic, 10)) : std::string("the model pass has not drawn\n");
     if (startsWith(topic, "forestrt")) {
         const long count = topic.size() >= 10 ? std::strtol(topic.c_str() + 9, nullptr, 10) : 8;
         return terrain.forestInstancesReport(nearTrees(*this), uint32_t(std::clamp<long>(count, 0, UINT32_MAX)));

@@ -55,7 +55,7 @@ TEST(D3D12InfoDebugTest, EveryReportAnswersThroughTheDebugServer)
         {"streets", "designed streets: 0 segments in all, 0 matching, 0 shown\n"},
         {"motorway 10 10", "no ground loaded\n"},
         {"rtdepth", "  ray-traced depth of the models (phase 6): asked: "},
-        {"modeldump " + folder.path("models"), "modeldump: not kept on this backend yet\n"},
+        {"modeldump " + folder.path("models"), "the model pass has not drawn\n"},
         {"forestrt", "the near forest's instances are not made\n"},
         {"terraindump " + folder.path("ground"), "the advanced ground is not on the device\n"},
         {"hazedump " + folder.path("haze"), "hazedump: not kept on this backend yet\n"},

@@ -65,7 +65,7 @@ TEST_F(D3D12InfoTest, EveryTopicInItsOrder)
         {"rtdepth forest", "  ray-traced depth of the near forest (phase 6): asked: the next frame the models draw "
                            "checks it - ask again after it\n"},
         {"rtdepth sky", ""},
-        {"modeldump m", "modeldump: not kept on this backend yet\n"},
+        {"modeldump m", "the model pass has not drawn\n"},
         {"forestrt 3", "the near forest's instances are not made\n"},
         {"terraindump t", "the advanced ground is not on the device\n"},
         {"hazedump h", "hazedump: not kept on this backend yet\n"},
