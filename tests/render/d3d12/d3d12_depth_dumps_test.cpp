@@ -77,6 +77,15 @@ TEST_F(D3D12DepthDumpsTest, TheDepthProbeReadsThePixelThroughTheNewestResolve)
     for (const auto& probe : probes)
         EXPECT_EQ(renderer->info(probe.topic), probe.answer) << probe.topic;
 
+    // A resolve over the whole of video memory is the newest: the last pixel is read, the
+    // coordinates floored and held at 1023, 511.
+    impl().display = {};
+    impl().display.width = 1024;
+    impl().display.height = 512;
+    resolveFrame(0);
+    EXPECT_EQ(renderer->info("depth 1023.9 511.9"), "depth at 1023.9,511.9 (target 1023,511): nothing drawn (0)\n");
+    EXPECT_EQ(renderer->info("depth 159.9 0").rfind("depth at 159.9,0.0 (target 159,0): 0.0078125; ", 0), 0u);
+
     // The plane let go: both topics say so.
     impl().sceneDepth.target.reset();
     EXPECT_EQ(renderer->info("depth 80 120"), "the plane that held that rectangle's depth is gone\n");
