@@ -92,6 +92,22 @@ TEST_F(D3D12DepthDumpsTest, TheDepthProbeReadsThePixelThroughTheNewestResolve)
     EXPECT_EQ(renderer->info("dumpdepth d.bmp"), "the plane the last resolve went into is gone\n");
 }
 
+// A world with a picture of its own resolves into that picture slot's plane, which the
+// probe reads; once the slot lets its plane go, the probe says so.
+TEST_F(D3D12DepthDumpsTest, APictureOfItsOwnIsProbedThroughItsSlotsPlane)
+{
+    ASSERT_TRUE(impl().pictureTargets.ensurePictureTargets(1024, 512, true));
+    ASSERT_TRUE(impl().pictureTargets.ensurePictureSlot(1, 1024, 512, true));
+    ASSERT_TRUE(impl().pictureTargets.slots[1].linearDepth.resource);
+    impl().sceneDepth.ownPicture = true;
+    impl().sceneDepth.slot = 1;
+    resolveFrame(0);
+    EXPECT_EQ(impl().sceneDepth.target.resource, nullptr) << "the backend's own plane is not made";
+    EXPECT_EQ(renderer->info("depth 80.5 120.5").rfind("depth at 80.5,120.5 (target 80,120): 0.0078125; ", 0), 0u);
+    impl().pictureTargets.slots[1].linearDepth.reset();
+    EXPECT_EQ(renderer->info("depth 80 120"), "the plane that held that rectangle's depth is gone\n");
+}
+
 TEST_F(D3D12DepthDumpsTest, TheLastResolvesDepthIsWrittenAsAPicture)
 {
     resolveFrame(0);
