@@ -1,6 +1,9 @@
 #include "render/model_jump_log.h"
 
 #include "base/format_text.h"
+#include "render/object_list.h"
+
+#include <algorithm>
 
 namespace qv {
 namespace {
@@ -17,6 +20,24 @@ const char* kindName(uint64_t key)
 }
 
 } // namespace
+
+ModelJumpLog ModelJumpLog::fromObjects(const ObjectList& objects, float unitsPerMetre)
+{
+    ModelJumpLog log;
+    for (const ObjectList::Jump& j : objects.jumpLog()) {
+        ModelJump jump;
+        jump.frame = j.frame;
+        jump.key = j.identity;
+        std::copy(j.from, j.from + 3, jump.from.begin());
+        std::copy(j.to, j.to + 3, jump.to.begin());
+        jump.distance = j.distance;
+        jump.eyeDistance = j.fromCamera;
+        jump.unitsPerMetre = unitsPerMetre;
+        log.add(jump);
+    }
+    log.total_ = objects.counts().jumps;
+    return log;
+}
 
 void ModelJumpLog::add(const ModelJump& jump)
 {

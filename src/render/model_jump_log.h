@@ -19,9 +19,15 @@ struct ModelJump {
     float unitsPerMetre = 0.0f; // 0 or less: 1
 };
 
+class ObjectList;
+
 class ModelJumpLog {
 public:
     static constexpr size_t kept = 256;
+
+    // The moves the object list logged, with its count of them all; distances in world
+    // units, told in metres at the scale (0 or less: 1).
+    static ModelJumpLog fromObjects(const ObjectList& objects, float unitsPerMetre);
 
     void add(const ModelJump& jump);
     uint64_t total() const { return total_; }

@@ -1,5 +1,8 @@
 #include "render/model_jump_log.h"
 
+#include "render/object_list.h"
+#include "render/resolved_model.h"
+
 #include <gtest/gtest.h>
 
 namespace qv {
@@ -41,6 +44,37 @@ TEST(ModelJumpLogTest, KeepsTheLast256)
     EXPECT_EQ(log.total(), 300u);
     ASSERT_EQ(log.moves().size(), 256u);
     EXPECT_EQ(log.moves().front().frame, 44u);
+}
+
+// The object list's moves told with its count of them all, which outlasts the moves kept.
+TEST(ModelJumpLogTest, TheObjectListsMovesAreToldWithTheirCount)
+{
+    ObjectList list;
+    const auto frameAt = [&list](uint64_t frame, double x) {
+        ResolvedModel model;
+        model.identity = (1ull << 56) | 5;
+        model.position[0] = x;
+        model.jumpLimit = 10.0;
+        std::vector<ResolvedModel> models = {model};
+        list.beginFrame();
+        const double eye[3] = {x, 0.0, 8.0};
+        list.carryPoses(models, frame, eye);
+        list.commit();
+    };
+    EXPECT_EQ(ModelJumpLog::fromObjects(list, 0.0f).describe(),
+              "object list: 0 models put somewhere else in all; the last 0:\n");
+    for (uint64_t frame = 1; frame <= 300; ++frame)
+        frameAt(frame, frame % 2 ? 0.0 : 40.0);
+    const ModelJumpLog log = ModelJumpLog::fromObjects(list, 2.0f);
+    EXPECT_EQ(log.total(), 299u);
+    ASSERT_EQ(log.moves().size(), 256u);
+    const std::string text = log.describe();
+    EXPECT_EQ(text.rfind("object list: 299 models put somewhere else in all; the last 256:\n"
+                         "  45: 0100000000000005 (the title's object, instance 5) put 20.0 m away, 40 0 0 to 0 0 0; "
+                         "4.0 m from the eye\n",
+                         0),
+              0u)
+        << text;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "render/d3d12/d3d12_model_pass.h"
 
 #include "platform/gfx/dxgi_types.h"
+#include "render/ground_build/terrain_stage.h"
 #include "render/stage_waits.h"
 
 namespace qv {
@@ -16,10 +17,31 @@ constexpr int32_t kMostQueued = 16;
 
 } // namespace
 
+bool D3D12Renderer::Impl::forestAssetsLoading() const
+{
+    const TerrainStage* stage = resolve.terrain.get();
+    if (!stage || !stage->options || stage->worldHasNoGround)
+        return false;
+    const TerrainMode mode = stage->options->terrainMode;
+    if (mode != TerrainMode::advanced && mode != TerrainMode::modern)
+        return false;
+    // A failed build, or objects the device refused, stop the forest: nothing is awaited.
+    if (trees.failed || !forestReason.empty())
+        return false;
+    const bool held = trees.build.valid() || trees.ready;
+    return held && !(trees.ready && terrain.forest);
+}
+
 bool D3D12Renderer::Impl::waitingReport(std::string* reason) const
 {
-    // No forest assets, ray-traced world structures or canopy capture are made on this
-    // backend yet, so the world waits only for its ground, its atmosphere and the exposure.
+    if (forestAssetsLoading()) {
+        if (reason)
+            *reason = "forest assets are loading on a worker thread";
+        return true;
+    }
+    // The world's ray-traced structures and the canopy's capture are not made on this
+    // backend yet, so after the forest the world waits for its ground, its atmosphere and
+    // the exposure.
     return stageWaits(resolve.terrain.get(), resolve.atmosphere, reason);
 }
 

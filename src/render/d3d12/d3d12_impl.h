@@ -60,6 +60,7 @@
 #include "render/present_state.h"
 #include "render/present_timings.h"
 #include "render/present_window.h"
+#include "render/reports/resolve_records.h"
 #include "render/scene_resolve.h"
 
 #include <array>
@@ -212,6 +213,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     std::string infoReport(const std::string& topic);
     // Reading it waits for the frames whose GPU times are pending.
     std::string mainReport();
+    // The main report's DLSS lines: its state, what it drew and Ray Reconstruction's asks.
+    std::string dlssLines(const RendererOptions& options) const;
     // `renderer info d3d12`: the device layer's and the draw state's account.
     std::string deviceReport();
     // The world's render scale as the upscaler's plan left it, and the bytes of its set's colour.
@@ -241,6 +244,16 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // image one grey pixel a tile, its counts kept for the report.
     std::string dumpSet(const std::string& path, bool mirror);
     std::string dumpShadingRates(const std::string& path);
+    // `renderer info depth X Y`: the depth the world left at a console pixel, read through
+    // the newest resolve that held it; `dumpdepth FILE`: the last resolve's depth as a
+    // picture; `dumpmotion FILE`: the motion target over the last resolve's rectangle as
+    // two floats a pixel.
+    std::string depthAtPixel(float x, float y);
+    std::string dumpDepth(const std::string& path);
+    std::string dumpMotion(const std::string& path);
+    // The plane a resolve went into, or none when it is gone.
+    D3D12Texture* resolvePlane(const ResolveRecord& record);
+    ResolveRecords depthResolves;
 
     // The frame's intake: what the host hands over once a console frame.
     void takeFrame(const FrameInput& input);
@@ -257,6 +270,9 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // waits while its stage does (the ground, the atmosphere, the camera's exposure); the
     // sentence goes into the text when one is given.
     bool waitingReport(std::string* reason) const;
+    // The forest's assets are held on their worker, not yet both loaded and taken over by
+    // the ground renderer, while the ground is drawn and nothing stopped the forest.
+    bool forestAssetsLoading() const;
     bool busy(std::string* reason);
     bool supportsWide() const;
     int32_t queuedPresents() const;

@@ -7,7 +7,9 @@
 #include "render/d3d12/d3d12_check_reports.h"
 #include "render/d3d12/d3d12_ground_dump.h"
 #include "render/d3d12/d3d12_model_pass.h"
+#include "render/ground_build/terrain_stage.h"
 #include "render/kept_two_d.h"
+#include "render/model_jump_log.h"
 #include "render/reports/batch_listing.h"
 #include "render/reports/display_lines.h"
 #include "render/reports/info_words.h"
@@ -39,19 +41,6 @@ std::string notKept(const char* topic)
 {
     return std::string(topic) + ": not kept on this backend yet\n";
 }
-
-// The prefix topics whose records or dumps this backend does not keep yet, with their names.
-struct AbsentTopic {
-    const char* prefix;
-    const char* name;
-};
-
-constexpr AbsentTopic kAbsentPrefixes[] = {
-    {"modeldump ", "modeldump"},
-    {"forestrt", "forestrt"},
-    {"terraindump ", "terraindump"},
-    {"hazedump ", "hazedump"},
-};
 
 // The linear targets written raw into the folder: the exposure meter's, then the atmosphere's.
 std::string dumpLinear(D3D12Renderer::Impl& backend, const std::string& folder)
@@ -141,6 +130,13 @@ BatchListing batchFrame(const D3D12Renderer::Impl& backend)
     return frame;
 }
 
+// The near trees of the stage's forest, the list the ground's frame stages.
+const std::vector<ForestInstance>& nearTrees(const D3D12Renderer::Impl& backend)
+{
+    static const std::vector<ForestInstance> none;
+    return backend.resolve.terrain ? backend.resolve.terrain->forest.instances : none;
+}
+
 uint64_t completedFence(const D3D12Gpu& gpu)
 {
     return gpu.fence() ? gpu.fence()->GetCompletedValue() : 0;
@@ -154,11 +150,10 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         float x = 0, y = 0;
         if (std::sscanf(topic.c_str() + 6, "%f %f", &x, &y) < 2)
             return "usage: renderer info depth X Y (a VRAM coordinate)\n";
-        // No resolve records of the frames' depth are kept yet.
-        return "no resolved depth yet\n";
+        return depthAtPixel(x, y);
     }
     if (startsWith(topic, "dumpdepth "))
-        return "no resolved depth yet: it is made when a frame with a depth buffer draws a world\n";
+        return dumpDepth(from(topic, 10));
     if (startsWith(topic, "dumplinear "))
         return dumpLinear(*this, from(topic, 11));
     if (topic == "hud")
@@ -166,9 +161,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
     if (topic == "overlay")
         return twoDReport(KeptTwoD{});
     if (topic == "frames")
-        // The presents are not split by whether the frame was drawn before or after the
-        // picture on display went out.
-        return frameRingReport(frameRecords) + presentsThatDrewReport(0, 0);
+        return frameRingReport(frameRecords) + presentsThatDrewReport(drawsPutOff, drawsBeforePresent);
     if (startsWith(topic, "batches")) {
         unsigned first = 0, count = 40;
         if (topic.size() > 7)
@@ -191,23 +184,31 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         return designedStreetsReport({}, from(topic, 7));
     if (topic == "rtdepth" || topic == "rtdepth world" || topic == "rtdepth forest")
         return rayDepthTopic(topic);
-    for (const AbsentTopic& absent : kAbsentPrefixes)
-        if (startsWith(topic, absent.prefix))
-            return notKept(absent.name);
+    if (startsWith(topic, "modeldump "))
+        return models ? models->dump(gpu, from(topic, 10)) : std::string("the model pass has not drawn\n");
+    if (startsWith(topic, "forestrt")) {
+        const long count = topic.size() >= 10 ? std::strtol(topic.c_str() + 9, nullptr, 10) : 8;
+        return terrain.forestInstancesReport(nearTrees(*this), uint32_t(std::clamp<long>(count, 0, UINT32_MAX)));
+    }
+    if (startsWith(topic, "terraindump "))
+        return terrain.dumpGround(gpu, from(topic, 12), nearTrees(*this));
+    // The haze's set is not made on this backend yet.
+    if (startsWith(topic, "hazedump "))
+        return notKept("hazedump");
     if (topic == "pipeline") {
         std::string out;
         terrain.askPipelineStatistics(out, gpu);
         return out;
     }
-    // Neither a motion target nor Ray Reconstruction's guides are made on this backend yet.
     if (startsWith(topic, "dumpmotion "))
-        return "no motion has been drawn: renderer.motion_vectors (with modern.depth)\n";
+        return dumpMotion(from(topic, 11));
     if (startsWith(topic, "dumpmask "))
         return dumpMask(from(topic, 9));
     if (startsWith(topic, "dumpvrs "))
         return dumpShadingRates(from(topic, 8));
     if (startsWith(topic, "dumpset "))
         return dumpSet(from(topic, 8), false);
+    // Ray Reconstruction's guides are not made on this backend yet.
     if (startsWith(topic, "dumpguides "))
         return "no guides (renderer.dlss_rr)\n";
     if (startsWith(topic, "dumpmirror "))
@@ -242,8 +243,11 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         return reflex.describeDriverFrames();
     if (topic == "cache" || topic == "cache reset")
         return radianceCacheTopic(topic == "cache reset");
-    if (topic == "jumps")
-        return notKept("jumps");
+    if (topic == "jumps") {
+        // The camera's metres a unit, as the scale the moves are told in.
+        const float metres = modelCamera.groundScale;
+        return ModelJumpLog::fromObjects(resolve.stageTake.objects, metres > 0 ? 1.0f / metres : 0.0f).describe();
+    }
     if (topic == "d3d12")
         return deviceReport();
     return mainReport();

@@ -130,6 +130,9 @@ public:
         uint32_t puffs = 0, ribbons = 0, flames = 0, streaks = 0;
     };
     const EffectCounts& effectCounts() const { return effectCounts_; }
+    // `renderer info modeldump DIR`: the pass's textures written into the folder, a line
+    // each; "the model pass has not drawn\n" before its world drew.
+    std::string dump(D3D12Gpu& gpu, const std::string& folder);
     // Whether the path tracer runs this frame (else the first reason), before the ray
     // frame's start so that the lights and the radiance cache see it.
     void gatePathTracer(const D3D12ModelFrame& frame);

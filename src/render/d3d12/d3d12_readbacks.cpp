@@ -3,7 +3,6 @@
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/pictures/texture_export.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace qv {
@@ -152,22 +151,6 @@ std::string dumpSubresource(D3D12Gpu& gpu, const std::string& folder, D3D12Textu
     if (!readSubresource(gpu, texture, level + slice * texture.mipLevels, bytesPerTexel, bytes, width, rows, failure))
         return "  " + label + ": " + failure + "\n";
     return exportTextureFile(folder, label, bytes, width, rows, bytesPerTexel);
-}
-
-bool writePpm(uint32_t width, uint32_t height, const std::filesystem::path& path, const std::vector<uint8_t>& pixels)
-{
-    const size_t count = size_t(width) * height;
-    if (pixels.size() < count * 4)
-        return false;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    bool written = std::fprintf(file, "P6\n%u %u\n255\n", width, height) > 0;
-    std::vector<uint8_t> rgb(count * 3);
-    for (size_t i = 0; i < count; ++i)
-        std::memcpy(&rgb[i * 3], &pixels[i * 4], 3);
-    written = written && (rgb.empty() || std::fwrite(rgb.data(), 1, rgb.size(), file) == rgb.size());
-    return std::fclose(file) == 0 && written;
 }
 
 } // namespace qv

@@ -1,11 +1,10 @@
 #pragma once
 // Textures read back to the CPU for the renderer's reports and dumps: a rectangle as tight
 // rows, one subresource (a level of a slice) as tight rows, a subresource written to a dump
-// folder with its listing line, and the P6 PPM writer of four-byte pictures. Each submits
+// folder with its listing line. Each submits
 // the open list and waits for the GPU: they serve reports and tools, never a frame.
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -39,10 +38,5 @@ uint32_t readbackPitch(uint32_t width, uint32_t bytesPerPixel);
 // without a resource, or, with `orNone`, "  label: none\n".
 std::string dumpSubresource(D3D12Gpu& gpu, const std::string& folder, D3D12Texture& texture, uint32_t level,
                             uint32_t slice, uint32_t bytesPerTexel, const std::string& label, bool orNone = false);
-
-// A picture of four bytes a pixel as a P6 PPM file, three bytes a pixel (the fourth left
-// out); false when the file cannot be written whole.
-[[nodiscard]] bool writePpm(uint32_t width, uint32_t height, const std::filesystem::path& path,
-                            const std::vector<uint8_t>& pixels);
 
 } // namespace qv

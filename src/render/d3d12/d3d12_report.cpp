@@ -118,7 +118,13 @@ std::string D3D12Renderer::Impl::mainReport()
     plane.float32 = planes.depthViewFormat() == DXGI_FORMAT_D32_FLOAT_S8X24_UINT;
     plane.readable = planes.depthPlane.shaderViewSlot != 0;
     plane.samples = std::max(1u, o.msaa);
-    text += depthStatus(&o, DepthResolves{}, plane);
+    DepthResolves resolved;
+    resolved.resolves = depthResolves.resolves();
+    if (depthResolves.any()) {
+        resolved.cameraConfidence = depthResolves.last().camera.known;
+        resolved.camera = modelCamera.source;
+    }
+    text += depthStatus(&o, resolved, plane);
     text += formatText("    depth passes: the last frame %u (cleared %u times mid-frame); %llu clears over the run in "
                        "%llu frames\n",
                        o.depth ? builder.depthClears + 1 : 0u, builder.depthClears,
@@ -144,7 +150,7 @@ std::string D3D12Renderer::Impl::mainReport()
         text += "    the device's eight-bit rounding (the modern world's linear light, render/display_light): " +
                 describeRounding(rounding) + "\n";
     if (o.upscaler == Upscaler::dlss || streamline.loaded())
-        text += "  " + streamline.describe() + "\n";
+        text += dlssLines(o);
     text += "  " + reflex.describe(maker.reflexStatus()) + "\n";
     const bool reflexNoted = !reflex.reason().empty() || reflex.frameIndex() != ReflexPacer::firstFrameIndex;
     if (o.reflex != 0 && !reflex.started() && !reflexNoted)
@@ -173,6 +179,47 @@ std::string D3D12Renderer::Impl::mainReport()
     text += timing.report("  ");
     text += frameTimes.report("  ");
     text += frameTimes.named.report("  ");
+    return text;
+}
+
+std::string D3D12Renderer::Impl::dlssLines(const RendererOptions& o) const
+{
+    // Ray Reconstruction's guides are not made on this backend yet, so their report is left
+    // out, and no frame is counted as drawn by the plain filter in DLSS's place.
+    std::string text = "  " + streamline.describe() + "\n";
+    const std::vector<std::string> messages = streamline.lastMessages();
+    const std::string exposure = o.dlssExposureMeter ? formatText("the frame's (%.4g; debug.dlss_exposure = meter)",
+                                                                  double(resolve.atmosphere.metering.exposure))
+                                                     : std::string("DLSS's own");
+    text += formatText("    DLSS drew %llu frames, the plain filter %llu in its place; renderer.dlss_model %s; "
+                       "exposure %s%s%s\n",
+                       static_cast<unsigned long long>(streamline.evaluates()), 0ull, dlssModelName(o),
+                       exposure.c_str(),
+                       messages.empty() ? "" : " - the last: ", messages.empty() ? "" : messages.back().c_str());
+    const D3D12RrPasses& rr = rrPasses;
+    if (o.ptMoverShade)
+        text += formatText("    the shade of moving bodies (debug.pt_mover_shade): %u moving instances in the top "
+                           "level; made by the path in %llu frames, put over Ray Reconstruction's picture in %llu\n",
+                           0u, 0ull, static_cast<unsigned long long>(rr.givesWithShade));
+    if (o.rrPreExposure)
+        text += formatText("    Ray Reconstruction told its colour's scale as its pre-exposure "
+                           "(debug.rr_pre_exposure): %.4g\n",
+                           double(rr.scale));
+    const float lastCeiling = rr.ceilingCount > 0 ? rr.recentCeilings[(rr.ceilingCount - 1) % 8] : 0.0f;
+    if (lastCeiling > 0)
+        text += formatText("    Ray Reconstruction's ceiling: %.4g times the display's white (debug.rr_ceiling), %.4g "
+                           "in the world's units at the last frame's exposure of %.4g; %llu frames handed so and "
+                           "given back what was over; its scale %.4g (debug.rr_scale: the colour handed times it, "
+                           "following the exposure; 0 none)\n",
+                           double(o.rrCeiling), double(rr.ceilingInWorld), double(resolve.atmosphere.metering.exposure),
+                           static_cast<unsigned long long>(rr.givesWithCeiling), double(rr.scale));
+    else if (rr.ceilingCount > 0)
+        text += formatText("    Ray Reconstruction's ceiling: none in the last frame (debug.rr_ceiling %.4g; %llu "
+                           "frames with one)\n",
+                           double(o.rrCeiling), static_cast<unsigned long long>(rr.givesWithCeiling));
+    if (o.upscaler == Upscaler::dlss && !streamline.dlssReady())
+        text += "    DLSS (renderer.upscaler = dlss, or Ray Reconstruction) was asked for after the device was made "
+                "without it: it takes a restart\n";
     return text;
 }
 

@@ -8,4 +8,8 @@ namespace qv {
 // channel should never carry them into a file.
 float halfToFloat(uint16_t half);
 
+// The binary16 value's bits as the float that holds it exactly: infinities and not-a-numbers
+// kept (the fraction moved up), subnormals normalised.
+uint32_t halfToFloatBits(uint16_t half);
+
 } // namespace qv

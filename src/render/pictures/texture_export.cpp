@@ -4,8 +4,7 @@
 
 #include "base/format_text.h"
 #include "base/text_utils.h"
-
-#include <cstdio>
+#include "render/reports/dump_files.h"
 
 namespace qv {
 
@@ -136,12 +135,8 @@ void dumpFrameTextures(TextureExport& exporter, const std::set<TextureKey>& show
 std::string exportTextureFile(const std::string& folder, const std::string& name, const std::vector<uint8_t>& texels,
                               uint32_t width, uint32_t height, uint32_t bytesPerTexel)
 {
-    bool written = false;
-    if (std::FILE* file = std::fopen((folder + "/" + name + ".bin").c_str(), "wb")) {
-        // An empty block has no data pointer to hand the C library.
-        written = texels.empty() || std::fwrite(texels.data(), 1, texels.size(), file) == texels.size();
-        written = std::fclose(file) == 0 && written;
-    }
+    // Written whole or not at all: a write cut short leaves no part of the texels behind.
+    const bool written = writeRaw(folder + "/" + name + ".bin", texels);
     std::string line = formatText("  %-12s %5ux%-5u %2u B a texel  %016llx%s\n", name.c_str(), width, height,
                                   bytesPerTexel, (unsigned long long)dumpHash(texels),
                                   written ? "" : "  (not written)");

@@ -20,10 +20,12 @@ bool writeWhole(const std::filesystem::path& path, const std::string& bytes)
 
 bool writeRgbPpm(const std::filesystem::path& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels)
 {
-    std::string file = formatText("P6\n%u %u\n255\n", width, height);
     const size_t count = size_t(width) * height;
+    if (pixels.size() < count * 4)
+        return false;
+    std::string file = formatText("P6\n%u %u\n255\n", width, height);
     file.reserve(file.size() + count * 3);
-    for (size_t i = 0; i < count && i * 4 + 2 < pixels.size(); ++i)
+    for (size_t i = 0; i < count; ++i)
         file.append(reinterpret_cast<const char*>(pixels.data() + i * 4), 3);
     return writeWhole(path, file);
 }
@@ -31,8 +33,11 @@ bool writeRgbPpm(const std::filesystem::path& path, uint32_t width, uint32_t hei
 bool writeGreyPgm(const std::filesystem::path& path, uint32_t width, uint32_t height,
                   const std::vector<uint8_t>& pixels)
 {
+    const size_t count = size_t(width) * height;
+    if (pixels.size() < count)
+        return false;
     std::string file = formatText("P5\n%u %u\n255\n", width, height);
-    file.append(reinterpret_cast<const char*>(pixels.data()), std::min(pixels.size(), size_t(width) * height));
+    file.append(reinterpret_cast<const char*>(pixels.data()), count);
     return writeWhole(path, file);
 }
 

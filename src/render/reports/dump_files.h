@@ -2,7 +2,7 @@
 
 // The files the pictures read back for `renderer info` are written as: a colour PPM (P6), a
 // grey PGM (P5) and raw bytes, each whole or not at all; false when the file cannot be
-// written.
+// written, or when fewer pixels are given than the picture's size holds.
 
 #include <cstdint>
 #include <filesystem>

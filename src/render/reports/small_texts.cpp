@@ -16,6 +16,19 @@ std::string livePalettesStatus(const LivePaletteCounts& palettes)
                       static_cast<unsigned long long>(palettes.frames));
 }
 
+const char* dlssModelName(const RendererOptions& options)
+{
+    switch (options.dlssModel) {
+    case DlssModel::dlss4: return "dlss4";
+    case DlssModel::dlss45: return "dlss4.5";
+    case DlssModel::presetJ: return "j";
+    case DlssModel::presetK: return "k";
+    case DlssModel::presetL: return "l";
+    case DlssModel::presetM: return "m";
+    default: return "recommended";
+    }
+}
+
 std::string textureFilterName(const RendererOptions& options)
 {
     if (!options.textureLinear)

@@ -1,7 +1,7 @@
 #pragma once
 
 // Short texts the reports embed in their own lines: the live palettes' counts, the texture
-// filter in force, how the title's object axes lie in a model's glTF axes, the video
+// filter in force, the DLSS model asked for, how the title's object axes lie in a model's glTF axes, the video
 // memory a tracked picture comes from, and the sides a console texture continues across.
 
 #include <cstdint>
@@ -37,6 +37,8 @@ struct TextureSource {
 std::string livePalettesStatus(const LivePaletteCounts& palettes);
 // "nearest", "bilinear" or "anisotropicN".
 std::string textureFilterName(const RendererOptions& options);
+// renderer.dlss_model's word: "dlss4", "dlss4.5", "j", "k", "l", "m", else "recommended".
+const char* dlssModelName(const RendererOptions& options);
 // "not stated", or three terms such as "+x -z +y".
 std::string registryAxesText(const AxesStatement& axes);
 // "page X,Y clut X,Y uv U,V WxH".

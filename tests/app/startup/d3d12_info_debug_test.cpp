@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 namespace qv {
 namespace {
@@ -54,9 +55,9 @@ TEST(D3D12InfoDebugTest, EveryReportAnswersThroughTheDebugServer)
         {"streets", "designed streets: 0 segments in all, 0 matching, 0 shown\n"},
         {"motorway 10 10", "no ground loaded\n"},
         {"rtdepth", "  ray-traced depth of the models (phase 6): asked: "},
-        {"modeldump " + folder.path("models"), "modeldump: not kept on this backend yet\n"},
-        {"forestrt", "forestrt: not kept on this backend yet\n"},
-        {"terraindump " + folder.path("ground"), "terraindump: not kept on this backend yet\n"},
+        {"modeldump " + folder.path("models"), "the model pass has not drawn\n"},
+        {"forestrt", "the near forest's instances are not made\n"},
+        {"terraindump " + folder.path("ground"), "the advanced ground is not on the device\n"},
         {"hazedump " + folder.path("haze"), "hazedump: not kept on this backend yet\n"},
         {"pipeline", "armed: the next frame's ground is counted; ask again\n"},
         {"dumpmotion " + folder.path("motion"),
@@ -77,7 +78,7 @@ TEST(D3D12InfoDebugTest, EveryReportAnswersThroughTheDebugServer)
         {"d3d12 timing off", "d3d12: draws not timed\n"},
         {"reflex", "reflex: not available\n"},
         {"cache", "  the radiance cache (docs/PT_MODE.md 32): "},
-        {"jumps", "jumps: not kept on this backend yet\n"},
+        {"jumps", "object list: 0 models put somewhere else in all; the last 0:\n"},
         {"d3d12", "d3d12: 3 pipelines "},
         {"", "d3d12: adapter "},
         {"d3d12x", "d3d12: adapter "},
@@ -105,10 +106,15 @@ TEST(D3D12InfoDebugTest, EveryReportAnswersThroughTheDebugServer)
                           "presents before, submission "),
               std::string::npos)
         << frames;
-    EXPECT_NE(frames.find("\n  presents that drew a frame: 0 after the picture on display went out, 0 before it "
-                          "(the frame wrote under it)\n"),
-              std::string::npos)
+    // Each of the 29 frames built is drawn once, after the picture on display went out when it
+    // drew nothing on the display, else before it.
+    std::smatch drew;
+    ASSERT_TRUE(std::regex_search(frames, drew,
+                                  std::regex("\n  presents that drew a frame: ([0-9]+) after the picture on display "
+                                             "went out, ([0-9]+) before it \\(the frame wrote under it\\)\n")))
         << frames;
+    EXPECT_EQ(std::stoi(drew[1]) + std::stoi(drew[2]), 29) << frames;
+    EXPECT_GT(std::stoi(drew[1]), 0) << "the quiet frames are put off";
     const std::string batches = ask("batches 0 3");
     EXPECT_NE(batches.find("\n     2 order "), std::string::npos) << batches;
     EXPECT_EQ(batches.find("\n     3 order "), std::string::npos) << batches;

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,6 +57,9 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     ASSERT_TRUE(impl.terrain.deviceObjectsMade) << impl.terrainReason;
     EXPECT_FALSE(stage.backendReady);
     EXPECT_EQ(stage.notReadyReason, "forest assets are loading on a worker");
+    std::string waiting;
+    EXPECT_TRUE(impl.waitingReport(&waiting));
+    EXPECT_EQ(waiting, "forest assets are loading on a worker thread");
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (!impl.terrain.forest && impl.forestReason.empty() && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -209,6 +213,31 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     ASSERT_TRUE(impl.terrain.forestCountsRead);
     const std::array<uint32_t, 32>& counts = impl.terrain.forestCounts;
     EXPECT_GT(counts[0] + counts[1] + counts[2] + counts[3], 0u) << "the cull kept trees";
+
+    // The ground's resources on the device, a file and a line each: the ground's slots, the
+    // cascades' slices and the forest's objects with its near trees and bands of trees.
+    const std::filesystem::path dumpFolder = folder / "dump";
+    std::filesystem::create_directories(dumpFolder);
+    const std::string dumped = renderer->info("terraindump " + dumpFolder.string());
+    for (const char* name : {"  height_l0 ", "  canopy_s3_l0 ", "  shadow_s2 ", "  fMesh ", "  fInst ", "  leaf_l0 ",
+                             "  treeLight1 ", "  fCount ", "  fArgs ", "  fTrees_b0 "})
+        EXPECT_NE(dumped.find(name), std::string::npos) << name << "\n" << dumped;
+    EXPECT_EQ(dumped.find("(not written)"), std::string::npos) << dumped;
+    EXPECT_EQ(std::filesystem::file_size(dumpFolder / "fArgs.bin"), 320u);
+
+    // The near forest's instances as the frame staged them, eight unless a count is given.
+    const std::vector<ForestInstance>& trees = stage.forest.instances;
+    ASSERT_GE(trees.size(), 2u);
+    const std::string two = renderer->info("forestrt 2");
+    char first[160];
+    std::snprintf(first, sizeof first, "  0: x %.2f z %.2f, kind %.0f, share %.3f\n", trees[0].x, trees[0].z,
+                  trees[0].kind, trees[0].share);
+    EXPECT_EQ(two.substr(0, two.find("  1: ")), "the near forest's instances: " + std::to_string(trees.size()) +
+                                                    ", the first 2 as the frame staged them\n" + first);
+    EXPECT_EQ(std::count(two.begin(), two.end(), '\n'), 3);
+    const std::string eight = renderer->info("forestrt");
+    EXPECT_NE(eight.find(", the first " + std::to_string(std::min<size_t>(8, trees.size())) + " as"), std::string::npos)
+        << eight;
 }
 
 TEST_F(D3D12GroundFolderFrameTest, TheGroundsUploadAndReadinessSayWhyNot)

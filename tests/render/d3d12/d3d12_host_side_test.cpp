@@ -1,6 +1,9 @@
 #include "d3d12_renderer_rig.h"
 
 #include "render/d3d12/d3d12_host_ui.h"
+#include "render/ground_build/terrain_stage.h"
+
+#include <future>
 
 namespace qv::test {
 namespace {
@@ -99,6 +102,43 @@ TEST_F(D3D12HostSideTest, BusyWhileASettleFillsTheHistory)
     renderer->present(PresentAsk{});
     EXPECT_FALSE(renderer->busy(&reason));
     EXPECT_EQ(reason, "");
+}
+
+// The forest's assets held on their worker come before the ground's own reasons, while the
+// ground is drawn; once loaded and taken over, or after a failure, they are not awaited.
+TEST_F(D3D12HostSideTest, TheWorldWaitsFirstForTheForestsAssetsOnTheirWorker)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    ASSERT_TRUE(impl.resolve.terrain);
+    TerrainStage& stage = *impl.resolve.terrain;
+    RendererOptions options;
+    options.terrainMode = TerrainMode::advanced;
+    const RendererOptions* before = stage.options;
+    stage.options = &options;
+    stage.loadRunning = true; // the ground also still being built
+    std::string reason;
+    EXPECT_TRUE(impl.waitingReport(&reason));
+    EXPECT_EQ(reason, "the ground is being built on a worker thread") << "no assets held yet";
+    impl.trees.build = std::async(std::launch::deferred, [] { return TreeAssets{}; });
+    EXPECT_TRUE(impl.waitingReport(&reason));
+    EXPECT_EQ(reason, "forest assets are loading on a worker thread");
+    EXPECT_TRUE(renderer->busy(&reason));
+    EXPECT_EQ(reason, "forest assets are loading on a worker thread");
+    // Loaded but not yet taken over by the ground renderer: still awaited.
+    impl.trees.build = {};
+    impl.trees.ready = true;
+    EXPECT_TRUE(impl.waitingReport(&reason));
+    EXPECT_EQ(reason, "forest assets are loading on a worker thread");
+    impl.trees.failed = true;
+    EXPECT_TRUE(impl.waitingReport(&reason));
+    EXPECT_EQ(reason, "the ground is being built on a worker thread");
+    impl.trees.failed = false;
+    options.terrainMode = TerrainMode::game;
+    stage.loadRunning = false;
+    EXPECT_FALSE(impl.waitingReport(&reason)) << "no ground drawn: no forest awaited";
+    stage.options = before;
 }
 
 TEST_F(D3D12HostSideTest, BusyWhileTheWorldWaitsForItsAtmosphereOrTheExposure)

@@ -65,9 +65,9 @@ TEST_F(D3D12InfoTest, EveryTopicInItsOrder)
         {"rtdepth forest", "  ray-traced depth of the near forest (phase 6): asked: the next frame the models draw "
                            "checks it - ask again after it\n"},
         {"rtdepth sky", ""},
-        {"modeldump m", "modeldump: not kept on this backend yet\n"},
-        {"forestrt 3", "forestrt: not kept on this backend yet\n"},
-        {"terraindump t", "terraindump: not kept on this backend yet\n"},
+        {"modeldump m", "the model pass has not drawn\n"},
+        {"forestrt 3", "the near forest's instances are not made\n"},
+        {"terraindump t", "the advanced ground is not on the device\n"},
         {"hazedump h", "hazedump: not kept on this backend yet\n"},
         {"dumpmotion m", "no motion has been drawn: renderer.motion_vectors (with modern.depth)\n"},
         {"dumpvrs v", "no shading rates measured (renderer.vrs, an advanced world drawn): renderer.vrs is off\n"},
@@ -85,7 +85,7 @@ TEST_F(D3D12InfoTest, EveryTopicInItsOrder)
         {"d3d12 timing on", "d3d12: each draw's CPU time by part, from now (renderer info d3d12)\n"},
         {"d3d12 timing off", "d3d12: draws not timed\n"},
         {"reflex", "reflex: not available\n"},
-        {"jumps", "jumps: not kept on this backend yet\n"},
+        {"jumps", "object list: 0 models put somewhere else in all; the last 0:\n"},
         {"d3d12x", ""},
         {"unknown", ""},
     };
@@ -281,6 +281,52 @@ TEST_F(D3D12InfoTest, TheMainReportsWideViewAndDepthLinesFollowTheOptions)
         renderer->info("").find("\n  render scale: plain at 0.500 - this frame's world in its own set (the modern "
                                 "world's display picture); 3 frames drawn so (3 4:3, 0 wide; "),
         std::string::npos);
+}
+
+// With renderer.upscaler = dlss the DLSS lines follow its state: what it drew, the model and
+// the exposure it is handed, Ray Reconstruction's asks, and the restart DLSS asked late takes.
+TEST_F(D3D12InfoTest, TheDlssLinesFollowTheUpscalerAndRayReconstructionsAsks)
+{
+    auto renderer = make();
+    start(*renderer);
+    RendererOptions options;
+    EXPECT_EQ(renderer->info("").find("    DLSS drew "), std::string::npos);
+    options.upscaler = Upscaler::dlss;
+    options.dlssModel = DlssModel::presetK;
+    options.dlssExposureMeter = true;
+    options.rrPreExposure = true;
+    options.ptMoverShade = true;
+    D3D12Renderer::Impl& impl = renderer->impl();
+    impl.planes.setOptions(options);
+    impl.resolve.atmosphere.metering.exposure = 0.25f;
+    impl.rrPasses.scale = 1.5f;
+    const std::string report = renderer->info("");
+    const size_t at = report.find("\n    DLSS drew ");
+    ASSERT_NE(at, std::string::npos) << report;
+    EXPECT_EQ(report.substr(at + 1, report.find("\n  reflex: ", at) - at),
+              "    DLSS drew 0 frames, the plain filter 0 in its place; renderer.dlss_model k; exposure the frame's "
+              "(0.25; debug.dlss_exposure = meter)\n"
+              "    the shade of moving bodies (debug.pt_mover_shade): 0 moving instances in the top level; made by the "
+              "path in 0 frames, put over Ray Reconstruction's picture in 0\n"
+              "    Ray Reconstruction told its colour's scale as its pre-exposure (debug.rr_pre_exposure): 1.5\n"
+              "    DLSS (renderer.upscaler = dlss, or Ray Reconstruction) was asked for after the device was made "
+              "without it: it takes a restart\n");
+    // A ceiling handed in the last frame, and one handed only earlier.
+    impl.rrPasses.recentCeilings[0] = 8.0f;
+    impl.rrPasses.ceilingCount = 1;
+    impl.rrPasses.givesWithCeiling = 1;
+    impl.rrPasses.ceilingInWorld = 32.0f;
+    options.rrCeiling = 2.0f;
+    impl.planes.setOptions(options);
+    EXPECT_NE(renderer->info("").find("\n    Ray Reconstruction's ceiling: 2 times the display's white "
+                                      "(debug.rr_ceiling), 32 in the world's units at the last frame's exposure of "
+                                      "0.25; 1 frames handed so and given back what was over; its scale 1.5 "
+                                      "(debug.rr_scale: the colour handed times it, following the exposure; 0 none)\n"),
+              std::string::npos);
+    impl.rrPasses.recentCeilings[0] = 0.0f;
+    EXPECT_NE(renderer->info("").find("\n    Ray Reconstruction's ceiling: none in the last frame (debug.rr_ceiling "
+                                      "2; 1 frames with one)\n"),
+              std::string::npos);
 }
 
 // The presentation lines come once a frame drew into a picture of its own, with the walk's

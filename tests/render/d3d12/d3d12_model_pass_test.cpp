@@ -13,12 +13,14 @@
 #include "render/gpu_timing.h"
 #include "render/model_pass/model_lighting.h"
 #include "render/stamping_gpu_clock.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <set>
 
 namespace qv::test {
@@ -1701,6 +1703,26 @@ TEST(D3D12ModelPassTest, ThePathTargetsAreMadeAtThePathSizeAndGivenToTheSurfaces
     const std::vector<std::string>& problems = d.pass.notes().texts();
     EXPECT_NE(std::find(problems.begin(), problems.end(), "the device would not give the path tracer its targets"),
               problems.end());
+}
+
+// The dump writes the pass's textures once its world drew, a line each in the dump's order;
+// the roles it keeps nothing for yet are listed as none.
+TEST(D3D12ModelPassTest, TheDumpWritesThePassesTexturesOnceItsWorldDrew)
+{
+    PassRig rig;
+    TempFolder folder("d3d12_model_dump");
+    EXPECT_EQ(rig.pass.dump(rig.device.gpu, folder.root().string()), "the model pass has not drawn\n");
+    rig.startPrograms();
+    rig.place(1);
+    rig.pass.drawModels(rig.device.gpu, rig.device.state, rig.frame);
+    ASSERT_TRUE(rig.pass.state().world.drew) << rig.pass.state().world.reason;
+    const std::string listing = rig.pass.dump(rig.device.gpu, folder.root().string());
+    EXPECT_EQ(listing.rfind("  env_f0 ", 0), 0u) << listing;
+    for (const char* line :
+         {"\n  spec_l5_f5 ", "\n  sh ", "\n  dfg ", "\n  giIn: none\n", "\n  ptA: none\n", "\n  haze: none\n"})
+        EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
+    EXPECT_TRUE(std::filesystem::exists(folder.root() / "env_f5.bin"));
+    EXPECT_TRUE(std::filesystem::exists(folder.root() / "dfg.bin"));
 }
 
 } // namespace

@@ -57,19 +57,7 @@ std::array<double, 2> expectedMotion(const CameraSource& now, const CameraSource
 class D3D12MotionVectorsTest : public D3D12RendererRig {
 protected:
     // The depth plane at view depth 8 on the left half of the display, empty (sky) on the right.
-    void fillDepth(D3D12Renderer::Impl& impl)
-    {
-        D3D12Gpu& gpu = impl.gpu;
-        D3D12Texture& plane = impl.planes.depthPlane;
-        gpu.transition(plane, d3d12_state::depthWrite);
-        gpu.flushBarriers();
-        gpu.openCommandList();
-        const D3D12_RECT sky = {160, 0, 1024, 512};
-        gpu.list()->ClearDepthStencilView(gpu.depthHandle(plane.depthViewSlot), D3D12_CLEAR_FLAG_DEPTH, 0.0625f / 8.0f,
-                                          0, 0, nullptr);
-        gpu.list()->ClearDepthStencilView(gpu.depthHandle(plane.depthViewSlot), D3D12_CLEAR_FLAG_DEPTH, 0.0f, 0, 1,
-                                          &sky);
-    }
+    void fillDepth(D3D12Renderer::Impl& impl) { fillDepthPlane(impl, 0.0625f / 8.0f, 160); }
 
     std::vector<std::array<float, 2>> readMotion(D3D12Renderer::Impl& impl)
     {

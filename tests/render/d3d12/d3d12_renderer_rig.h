@@ -8,6 +8,7 @@
 #include "platform/window_fake.h"
 #include "render/d3d12/d3d12_impl.h"
 #include "render/d3d12/d3d12_renderer.h"
+#include "render/d3d12/d3d12_resource_state.h"
 #include "render/options/map_settings.h"
 #include "render/options/renderer_options_source.h"
 #include "render/small_ground_scene.h"
@@ -80,6 +81,22 @@ protected:
         if (started && !factoryTally)
             factoryTally = renderer.impl().maker.factory()->tally();
         return printed;
+    }
+
+    // The depth plane cleared to the depth over columns left of skyFrom and to none (the
+    // sky's) from there on, on the open list.
+    static void fillDepthPlane(D3D12Renderer::Impl& impl, float depth, LONG skyFrom)
+    {
+        D3D12Gpu& gpu = impl.gpu;
+        D3D12Texture& plane = impl.planes.depthPlane;
+        gpu.transition(plane, d3d12_state::depthWrite);
+        gpu.flushBarriers();
+        gpu.openCommandList();
+        const D3D12_RECT sky = {skyFrom, 0, 1024, 512};
+        gpu.list()->ClearDepthStencilView(gpu.depthHandle(plane.depthViewSlot), D3D12_CLEAR_FLAG_DEPTH, depth, 0, 0,
+                                          nullptr);
+        gpu.list()->ClearDepthStencilView(gpu.depthHandle(plane.depthViewSlot), D3D12_CLEAR_FLAG_DEPTH, 0.0f, 0, 1,
+                                          &sky);
     }
 
     static inline std::unique_ptr<TempFolder> cache;
