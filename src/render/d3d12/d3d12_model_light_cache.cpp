@@ -80,6 +80,7 @@ void D3D12ModelPass::drawPathCache(const D3D12ModelFrame& frame, uint32_t width,
     drawState_->constants[5] = gpu_->uploadConstants(plainDraw.data(), sizeof plainDraw,
                                                      modelDrawBlockSize(largest ? largest[5] : 0));
     PlainPathAsk ask;
+    ask.worldInTopLevel = rays_.topLevels.worldBuilt();
     ask.programs = frame.path.programs;
     ask.cacheFillMean = frame.cache.fill == 0;
     ask.cacheStudyOff = frame.cache.view == 0;

@@ -42,7 +42,14 @@ void D3D12ModelPass::beginRayFrame(const D3D12ModelFrame& frame)
     history.origin = frame.eye;
     history.jitter = frame.jitter;
     history.now = std::chrono::steady_clock::now();
+    // The denoiser restarts its history when it did not run since the last frame began.
+    history.denoisedRanLastFrame = nrdRanThisFrame_;
+    nrdRanThisFrame_ = false;
+    occlusion_.denoisedThisFrame = false;
+    occlusion_.light.drawn = false;
+    occlusion_.lamps.drawn = false;
     rays_.history.beginFrame(gpu_, history);
+    fillNrdTemplate();
     prepareRadianceCache(frame);
     fillFrameLightRing(frame);
 }

@@ -26,8 +26,10 @@ bool mipChainMade(const D3D12ProgramSet& set)
 
 void D3D12Renderer::Impl::createModelPrograms()
 {
-    if (!models)
+    if (!models) {
         models = std::make_unique<D3D12ModelPass>();
+        models->useDenoiser(programFolder);
+    }
     if (!modelUploads)
         modelUploads = std::make_unique<D3D12ModelUploadQueue>();
     if (models->programs().attempted())
