@@ -51,6 +51,18 @@ void D3D12ModelPass::useDenoiser(std::filesystem::path programFolder, plat::nrd:
     denoiser_ = std::make_unique<NrdDenoiser>(std::move(programFolder), maker);
 }
 
+NrdDenoiser::Inputs D3D12ModelPass::denoiserRequest(D3D12Texture& in, D3D12Texture& out)
+{
+    ModelHistorySlot& now = historySlot();
+    NrdDenoiser::Inputs request = nrdTemplate_;
+    request.viewDepth = &now.viewDepth.texture;
+    request.normalRoughness = &now.normal.texture;
+    request.motion = &now.motion.texture;
+    request.diffuseIn = &in;
+    request.diffuseOut = &out;
+    return request;
+}
+
 bool D3D12ModelPass::runDenoiser(const NrdDenoiser::Inputs& request, std::string& reason)
 {
     const bool denoised = denoiser().run(*gpu_, request, reason);
@@ -143,12 +155,7 @@ void D3D12ModelPass::drawLightEachPixel(const D3D12ModelFrame& frame, uint32_t w
     light.drawn = true;
 
     beginScope("models light denoised");
-    NrdDenoiser::Inputs request = nrdTemplate_;
-    request.viewDepth = &now.viewDepth.texture;
-    request.normalRoughness = &now.normal.texture;
-    request.motion = &now.motion.texture;
-    request.diffuseIn = &light.noisy.texture;
-    request.diffuseOut = &light.denoised.texture;
+    NrdDenoiser::Inputs request = denoiserRequest(light.noisy.texture, light.denoised.texture);
     request.validationOut = frame.nrdValidation ? &light.validation.texture : nullptr;
     request.validation = frame.nrdValidation;
     request.splitScreen = frame.nrdSplit;

@@ -307,6 +307,12 @@ private:
     // This frame's history slot of the G-buffer shared by the path tracer and the light at
     // each pixel.
     ModelHistorySlot& historySlot();
+    // The frame's request with this slot's guides and the signal given.
+    NrdDenoiser::Inputs denoiserRequest(D3D12Texture& in, D3D12Texture& out);
+    // Whether the plain path programs serve the flags word this frame.
+    bool plainPathWanted(const D3D12ModelFrame& frame, uint32_t flags) const;
+    // The default per-draw block at b5, for the passes that draw no model.
+    void stagePlainDraw();
     // The denoiser run over the request, the heaps bound again after its own work.
     [[nodiscard]] bool runDenoiser(const NrdDenoiser::Inputs& request, std::string& reason);
     // The path tracer's two passes after the radiance cache; false when they failed.

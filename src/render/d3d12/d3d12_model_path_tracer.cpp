@@ -5,7 +5,6 @@
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_model_frame.h"
 #include "render/d3d12/d3d12_model_pass.h"
-#include "render/d3d12/d3d12_model_primitives.h"
 #include "render/d3d12/d3d12_path_flags.h"
 #include "render/d3d12/d3d12_programs.h"
 #include "render/d3d12/d3d12_resource_state.h"
@@ -59,13 +58,7 @@ void D3D12ModelPass::drawPathTracer(const D3D12ModelFrame& frame)
     bool denoised = false;
     if (inputs) {
         beginScope("models path denoised");
-        ModelHistorySlot& now = historySlot();
-        NrdDenoiser::Inputs request = nrdTemplate_;
-        request.viewDepth = &now.viewDepth.texture;
-        request.normalRoughness = &now.normal.texture;
-        request.motion = &now.motion.texture;
-        request.diffuseIn = &t.diffuseIn.texture;
-        request.diffuseOut = &t.diffuseOut.texture;
+        NrdDenoiser::Inputs request = denoiserRequest(t.diffuseIn.texture, t.diffuseOut.texture);
         request.specularIn = &t.specularIn.texture;
         request.specularOut = &t.specularOut.texture;
         request.splitScreen = frame.nrdSplit;
@@ -115,10 +108,7 @@ bool D3D12ModelPass::drawPathPasses(const D3D12ModelFrame& frame, uint32_t& flag
     s.unordered[1] = &now.normal.texture;
     s.unordered[2] = &now.air.texture;
     s.unordered[3] = &t.hit.texture;
-    const ModelDrawBlock plainDraw{};
-    const uint32_t* largest = programList_ ? programList_->largestConstants() : nullptr;
-    s.constants[5] = gpu.uploadConstants(plainDraw.data(), sizeof plainDraw,
-                                         modelDrawBlockSize(largest ? largest[5] : 0));
+    stagePlainDraw();
 
     bool passed = false;
     bool dispatched = false;
@@ -132,13 +122,7 @@ bool D3D12ModelPass::drawPathPasses(const D3D12ModelFrame& frame, uint32_t& flag
         bindFrameBlocks(frame, false);
         gpu.transition(t.firstLight.texture, d3d12_state::unordered);
         gpu.flushBarriers();
-        PlainPathAsk plain;
-        plain.worldInTopLevel = rays_.topLevels.worldBuilt();
-        plain.programs = frame.path.programs;
-        plain.cacheFillMean = frame.cache.fill == 0;
-        plain.cacheStudyOff = frame.cache.view == 0;
-        plain.cacheCounts = cache_.countsPending();
-        const PathPrograms programs = pathPrograms(plainPathWanted(plain, flags, block), flags, w, h);
+        const PathPrograms programs = pathPrograms(plainPathWanted(frame, flags), flags, w, h);
         const bool study = pathGate_.studyView();
         passed = study || s.dispatchCompute(programs_.path(programs.first), programs.groups[0], programs.groups[1], 1);
         reservoirs();
