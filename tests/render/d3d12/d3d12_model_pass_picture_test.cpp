@@ -479,8 +479,9 @@ TEST(D3D12ModelPassPictureTest, TheLightAtEachPixelDrawsItsGuidesAndLightInTheVi
     for (uint32_t i = 0; i < 64; ++i) {
         const bool inside = i % 8 >= 2;
         EXPECT_EQ(depth[i], inside ? 7.0f : 1.0e6f) << i % 8 << ", " << i / 8;
-        if (inside)
+        if (inside) {
             EXPECT_EQ(light[i], (std::array<uint8_t, 4>{223, 64, 128, 255})) << i % 8 << ", " << i / 8;
+        }
     }
 
     // The denoiser took the slot's guides, the noisy light in and the denoised light out,
