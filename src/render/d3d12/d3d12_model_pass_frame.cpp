@@ -273,6 +273,8 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
     // The shading reads the light at each pixel, its history textures and the lamps' shadows.
     const ModelLightEachPixel& light = occlusion_.light;
     screen.lightDrawn = light.drawn;
+    if (!light.drawn || !occlusion_.lamps.drawn)
+        lights_.ring.standDown(state_.frameBlock);
     if (frame.rays.gi) {
         bindFrameBlocks(frame, true);
         setTexture(115, nullptr);

@@ -11,6 +11,8 @@
 #include "render/d3d12/d3d12_draw_state.h"
 #include "render/d3d12/d3d12_model_frame.h"
 #include "render/d3d12/d3d12_model_history.h"
+#include "render/d3d12/d3d12_model_lamp_grid.h"
+#include "render/d3d12/d3d12_rt_restir.h"
 #include "render/model_pass/model_lighting.h"
 #include "render/shaders/shader_compiler_identity.h"
 
@@ -325,7 +327,19 @@ RWTexture2D<float> hit : register(u3);
 Texture2D<float4> shownLight : register(t76);
 float4 psComposite(float4 p : SV_Position) : SV_Target { return shownLight.Load(int3(p.xy, 0)); }
 float4 psNothing(float4 p : SV_Position) : SV_Target { return float4(0, 0, 0, 1); }
+float4 psLamp(float4 p : SV_Position) : SV_Target { return float4(0.5, 0.75, 0, 1); }
 )";
+
+// ReSTIR DI's context stood in for: one reservoir array of the render size.
+struct LampsContext final : RtxdiContext {
+    LampsContext(uint32_t w, uint32_t h) : width(w), height(h) {}
+    RtxdiReservoirLayout reservoirLayout() const override { return {width * 16, width * height}; }
+    void setFrameIndex(uint32_t) override {}
+    RtxdiResampling resampling() const override { return {}; }
+    void setResampling(const RtxdiResampling&) override {}
+    RtxdiRuntime runtime() const override { return {}; }
+    uint32_t width, height;
+};
 
 // What the denoiser was asked, recorded by a stand-in for NRD's integration.
 struct DenoiseRecord {
@@ -371,6 +385,7 @@ struct RayPictureRig : PictureRig {
         made = {{"psGuides", addProgram(r, kRayStandIns, "psGuides", "ps_5_0")},
                 {"psLight", addProgram(r, kRayStandIns, "psLight", "ps_5_0")},
                 {"psComposite", addProgram(r, kRayStandIns, "psComposite", "ps_5_0")},
+                {"psLamp", addProgram(r, kRayStandIns, "psLamp", "ps_5_0")},
                 {"psNothing", addProgram(r, kRayStandIns, "psNothing", "ps_5_0")},
                 {"csFirst", addProgram(r, kRayStandIns, "csFirst", "cs_5_0")},
                 {"csBounce", addProgram(r, kRayStandIns, "csBounce", "cs_5_0")},
@@ -381,6 +396,7 @@ struct RayPictureRig : PictureRig {
             const std::string entry = row.entry;
             const char* standIn = entry == "psGiGuides"                ? "psGuides"
                                   : entry == "psGiRt"                  ? "psLight"
+                                  : entry == "psLampRt"                ? "psLamp"
                                   : entry == "psPathComposite"         ? "psComposite"
                                   : entry.rfind("csPathFirst", 0) == 0 ? "csFirst"
                                   : entry.rfind("csPath", 0) == 0 && entry.rfind("csPathCache", 0) != 0 &&
@@ -413,12 +429,13 @@ struct RayPictureRig : PictureRig {
     }
     // The frame's light at each pixel on, as the ray frame's start sees it when the top
     // level and the global illumination by ray are ready, then the occlusion step.
-    void drawLight()
+    void drawLight(bool shadowsByRay = false)
     {
         if (!started)
             pass.drawModels(r.rig.gpu, state, frame);
         started = true;
         pass.state().frameBlock.mfRt10[3] = 2;
+        pass.state().frameBlock.mfRt[0] = shadowsByRay ? 1.0f : 0.0f;
         pass.beginRayFrame(frame);
         (void)pass.drawModelOcclusion(frame);
         pass.beginScope(nullptr);
@@ -576,6 +593,51 @@ TEST(D3D12ModelPassPictureTest, ThePathTracerTracesItsTwoPassesDenoisesAndCompos
     const std::vector<std::string>& problems = p.pass.notes().texts();
     EXPECT_NE(std::find(problems.begin(), problems.end(), "the path's denoiser: NRD would not be made (1)"),
               problems.end());
+}
+
+TEST(D3D12ModelPassPictureTest, TheLampsShadowsAreDrawnThroughTheReservoirsAndDenoisedBesideTheLight)
+{
+    RayPictureRig p;
+    ASSERT_TRUE(p.executor);
+    // ReSTIR DI stood in for, and one lamp in the frame's grid, shadowed through it.
+    p.pass.frameLights().library = {[](uint32_t, uint32_t w, uint32_t h) -> std::unique_ptr<RtxdiContext> {
+                                        return std::make_unique<LampsContext>(w, h);
+                                    },
+                                    [](uint32_t count) { return std::vector<int8_t>(size_t(count) * 2, 0); }};
+    GridLamp lamp;
+    lamp.position = {0, 0, 4};
+    lamp.reach = 10;
+    lamp.colour = {1, 1, 1};
+    const std::vector<GridLamp> lamps = {lamp};
+    p.frame.lamps = lamps;
+    p.frame.lampsWanted = true;
+    p.frame.lampShadows = LampShadowMode::Rtxdi;
+    p.frame.rays.gi = true;
+    p.drawLight(true);
+    const FrameLightRing& ring = p.pass.frameLights().ring;
+    ASSERT_TRUE(ring.lightsStaged()) << ring.reason();
+    const ModelOcclusion& o = p.pass.occlusion();
+    EXPECT_TRUE(o.lamps.drawn);
+    EXPECT_EQ(o.lamps.toggle, 1u);
+    EXPECT_EQ(p.pass.scopeTotals().count("models lamps' shadows"), 1u);
+    EXPECT_EQ(ring.inForce(), LampShadowMode::Rtxdi) << "kept while they drew";
+
+    // The lamps' signal drawn over the view, then denoised by ReLAX after the light's ReBLUR.
+    const std::vector<std::array<uint8_t, 4>> shadow = p.shown(const_cast<D3D12Texture&>(o.lamps.noisy.texture));
+    ASSERT_EQ(shadow.size(), 64u);
+    EXPECT_EQ(shadow[27], (std::array<uint8_t, 4>{128, 191, 0, 255}));
+    EXPECT_EQ(p.record.denoisers, (std::vector<uint32_t>{plat::nrd::kReblurDiffuse, plat::nrd::kRelaxDiffuse}));
+    ASSERT_EQ(p.record.textures.size(), 2u);
+    EXPECT_EQ(p.record.textures[1][plat::nrd::Slot::InDiffuseRadianceHitDistance],
+              o.lamps.noisy.texture.resource.Get());
+    EXPECT_EQ(p.record.textures[1][plat::nrd::Slot::OutDiffuseRadianceHitDistance], o.lamps.out.texture.resource.Get());
+    EXPECT_EQ(o.light.lampsDenoised, 1u);
+
+    // Without the denoiser the lamps' shadows count as not drawn.
+    p.pass.useDenoiser({});
+    p.drawLight(true);
+    EXPECT_FALSE(p.pass.occlusion().lamps.drawn);
+    EXPECT_EQ(p.pass.occlusion().light.lampsDenoised, 1u);
 }
 
 } // namespace
