@@ -16,7 +16,7 @@ void D3D12ModelPass::gatePathTracer(const D3D12ModelFrame& frame)
     g.dxil = frame.inlineRays;
     g.inlineRays = frame.inlineRays;
     g.advancedWorld = litBySkyAndSun(frame);
-    g.opaqueLitByFrame = state_.lookFlags[0];
+    g.opaqueLitByFrame = state_.anyShaded;
     g.samples = frame.samples;
     g.programs = programs_.path("psModelPt") && programs_.path("csPath") && programs_.path("psPathComposite") &&
                  programs_.path("csPathFirst");

@@ -1705,3 +1705,57 @@ TEST(D3D12ModelPassTest, ThePathTargetsAreMadeAtThePathSizeAndGivenToTheSurfaces
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, TheShadingCensusWantsLampsForAnyLitPartAndOcclusionOnlyForTheFirstClass)
+{
+    DrawingRig d;
+    OwnedModelAsset asset(5, 6);
+    std::vector<ModelMaterialView> materials = {{true, false, false}};
+    const std::vector<ModelPrimitiveView> primitives = {{0, 3, 0, -1, false, 0}};
+    asset.view.primitives = primitives;
+    asset.view.materials = materials;
+    std::vector<PlacedModelView> placed(1, PlacedModelView{&asset.view});
+    placed[0].nodeRows = oneNodeRows();
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12Texture depth = sampledDepth(d.r.rig.gpu, 8, 8);
+    D3D12ModelFrame frame = frameOver(picture, &depth, &placed);
+    frame.hasDepth = true;
+    ModelLighting look;
+    look.occlusionA = true;
+    frame.look = &look;
+    struct Case {
+        uint8_t litClass;
+        bool skipLit;
+        std::array<uint32_t, 2> parts;
+        bool occlusion, lamps, shaded;
+    };
+    const Case cases[] = {
+        {0, false, {1, 0}, true, true, true},
+        {1, false, {0, 1}, false, true, false}, // a second-class part: lamps, but no occlusion
+        {0, true, {0, 0}, false, false, false}, // left out of the lit calls
+    };
+    for (const Case& c : cases) {
+        materials[0].litClass = c.litClass;
+        materials[0].skipLit = c.skipLit;
+        asset.view.materials = materials;
+        d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+        d.run();
+        const D3D12ModelPassState& s = d.pass.state();
+        EXPECT_EQ(s.census.calls, c.parts) << int(c.litClass) << c.skipLit;
+        EXPECT_EQ(s.lookFlags[1], c.occlusion) << int(c.litClass) << c.skipLit;
+        EXPECT_EQ(s.lampsWanted, c.lamps) << int(c.litClass) << c.skipLit;
+        EXPECT_EQ(s.anyShaded, c.shaded) << int(c.litClass) << c.skipLit;
+    }
+    // The frame asking for lamps wants them, and counts as shaded, whatever the parts.
+    frame.lampsWanted = true;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    d.run();
+    EXPECT_TRUE(d.pass.state().lampsWanted);
+    EXPECT_TRUE(d.pass.state().anyShaded);
+}
+
+} // namespace
+} // namespace qv::test
