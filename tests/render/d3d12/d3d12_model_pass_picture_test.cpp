@@ -429,7 +429,8 @@ struct RayPictureRig : PictureRig {
     }
     // The frame's light at each pixel on, as the ray frame's start sees it when the top
     // level and the global illumination by ray are ready, then the occlusion step.
-    void drawLight(bool shadowsByRay = false)
+    // Gives whether the occlusion was drawn.
+    bool drawLight(bool shadowsByRay = false)
     {
         if (!started)
             pass.drawModels(r.rig.gpu, state, frame);
@@ -437,10 +438,11 @@ struct RayPictureRig : PictureRig {
         pass.state().frameBlock.mfRt10[3] = 2;
         pass.state().frameBlock.mfRt[0] = shadowsByRay ? 1.0f : 0.0f;
         pass.beginRayFrame(frame);
-        (void)pass.drawModelOcclusion(frame);
+        const bool occlusion = pass.drawModelOcclusion(frame);
         pass.beginScope(nullptr);
         r.rig.gpu.submit(false);
         r.rig.gpu.finish();
+        return occlusion;
     }
 
     // A texture's texels as RGBA8, shown through the composite's stand-in from t76.
@@ -613,7 +615,11 @@ TEST(D3D12ModelPassPictureTest, TheLampsShadowsAreDrawnThroughTheReservoirsAndDe
     p.frame.lampsWanted = true;
     p.frame.lampShadows = LampShadowMode::Rtxdi;
     p.frame.rays.gi = true;
-    p.drawLight(true);
+    // The occlusion is asked, but the sun's shadows are traced by ray: only the light draws.
+    ModelLighting look;
+    look.occlusionA = true;
+    p.frame.look = &look;
+    EXPECT_FALSE(p.drawLight(true));
     const FrameLightRing& ring = p.pass.frameLights().ring;
     ASSERT_TRUE(ring.lightsStaged()) << ring.reason();
     const ModelOcclusion& o = p.pass.occlusion();
