@@ -954,6 +954,7 @@ TEST(D3D12ModelPassTest, EachRootModelTakesASliceOfTheSelfShadowMapWithItsAttach
     placed[2].sphereCentre = {13, 0, 0};
     const std::vector<ModelPrimitiveView> triangle = {{0, 3}};
     assets[0].view.primitives = triangle;
+    assets[1].view.primitives = triangle;
     for (PlacedModelView& model : placed)
         model.nodeRows = oneNodeRows();
     const std::vector<PlacedModelView> firstFour(placed.begin(), placed.begin() + 4);
@@ -976,9 +977,23 @@ TEST(D3D12ModelPassTest, EachRootModelTakesASliceOfTheSelfShadowMapWithItsAttach
     EXPECT_TRUE(noted);
     // The second root's slice takes in its attachment: 1.02 times (1 + 3 + 1) / 2 across.
     EXPECT_FLOAT_EQ(s.slots.shadows[1].texelSize, float(2 * 2.5 * 1.02 / 4096));
-    // The first slice is drawn: one shadow call of model 0's primitive.
-    EXPECT_EQ(s.world.shadowCalls, 1u);
+    // Each slice is drawn through its own depth view: model 0's primitive into slice 0 and
+    // model 1's into slice 1.
+    EXPECT_EQ(s.world.shadowCalls, 2u);
     EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
+    const std::array<uint32_t, 4>& views = d.pass.shadowMap().sliceViews;
+    EXPECT_NE(views[0], 0u);
+    EXPECT_NE(views[1], views[0]);
+    EXPECT_NE(views[2], 0u);
+    EXPECT_EQ(views[3], 0u) << "three slices made";
+    std::vector<uint64_t> shadowViews;
+    for (const auto& draw : d.run())
+        if (draw.state.renderTargets.empty() && draw.state.depthStencil != 0)
+            shadowViews.push_back(draw.state.depthStencil);
+    const std::vector<uint64_t> expected = {d.r.rig.gpu.depthHandle(views[0]).ptr,
+                                            d.r.rig.gpu.depthHandle(views[1]).ptr};
+    EXPECT_EQ(std::vector<uint64_t>(shadowViews.end() - std::min<size_t>(2, shadowViews.size()), shadowViews.end()),
+              expected);
 
     // A frame whose sun's shadow is traced by ray gives no model a slice.
     frame.rays.shadows = true;
