@@ -28,6 +28,16 @@ void D3D12ModelPass::drawPathTracer(const D3D12ModelFrame& frame)
     ModelFrame& block = state_.frameBlock;
     ModelPathTargets& t = pathTargets_;
     uint32_t flags = pathGate_.flags();
+    // What the report says of this frame's lights and radiance cache.
+    PathPassRecord& record = pathPasses_.record();
+    record.rtxdiStaged = lights_.ring.lightsStaged();
+    record.rtxdiReason = lights_.ring.reason();
+    record.gridEmitters = state_.grid.stats.emitters;
+    record.cacheOn = cache_.on();
+    record.cacheReason = cache_.reason();
+    record.cacheLeastRay = frame.cache.leastRay;
+    record.cacheMoverRay = frame.cache.moverRay;
+    record.cacheFill = int32_t(frame.cache.fill);
     drawPathCache(frame, w, h);
 
     PathDenoiserAsk ask;

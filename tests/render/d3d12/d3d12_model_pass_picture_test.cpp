@@ -563,6 +563,8 @@ TEST(D3D12ModelPassPictureTest, ThePathTracerTracesItsTwoPassesDenoisesAndCompos
     EXPECT_EQ(record.denoisedFrames, 1u);
     EXPECT_TRUE(record.compositeDrew);
     EXPECT_EQ(record.denoiserReason, "");
+    EXPECT_FALSE(record.cacheOn) << "the report's words of the frame's cache";
+    EXPECT_EQ(record.cacheReason, p.pass.radianceCache().reason());
 
     // Diffuse and specular went to ReBLUR's pair together.
     ASSERT_EQ(p.record.denoisers.size(), 1u);
