@@ -1,6 +1,7 @@
 // The placed models' self-shadows: each root model takes a slice of the shadow map, fitted
 // from the sun around it and the models attached to it, and they are drawn into it.
 #include "render/d3d12/d3d12_draw_state.h"
+#include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_model_frame.h"
 #include "render/d3d12/d3d12_model_pass.h"
 
