@@ -137,6 +137,7 @@ public:
     // frame's start so that the lights and the radiance cache see it.
     void gatePathTracer(const D3D12ModelFrame& frame);
     const PathTracerGate& pathGate() const { return pathGate_; }
+    PathTracerGate& pathGate() { return pathGate_; }
     // The path tracer's targets at the path size, with the surfaces pass's four extra render
     // targets given to the draw state; false, noted, with the gate's reason, when refused.
     [[nodiscard]] bool ensurePathTargets(const D3D12ModelFrame& frame);

@@ -12,6 +12,7 @@
 #include "render/d3d12/d3d12_model_frame.h"
 #include "render/d3d12/d3d12_model_history.h"
 #include "render/d3d12/d3d12_model_lamp_grid.h"
+#include "render/d3d12/d3d12_path_flags.h"
 #include "render/d3d12/d3d12_rt_restir.h"
 #include "render/model_pass/model_lighting.h"
 #include "render/shaders/shader_compiler_identity.h"
@@ -328,6 +329,11 @@ Texture2D<float4> shownLight : register(t76);
 float4 psComposite(float4 p : SV_Position) : SV_Target { return shownLight.Load(int3(p.xy, 0)); }
 float4 psNothing(float4 p : SV_Position) : SV_Target { return float4(0, 0, 0, 1); }
 float4 psLamp(float4 p : SV_Position) : SV_Target { return float4(0.5, 0.75, 0, 1); }
+RWTexture2D<float4> moverOut : register(u2);
+Texture2D<float4> moverSums : register(t89);
+[numthreads(8, 8, 1)] void csSums(uint3 id : SV_DispatchThreadID) { moverOut[id.xy] = float4(0.25, 0.5, 0, 1); }
+[numthreads(8, 8, 1)] void csHold(uint3 id : SV_DispatchThreadID)
+{ moverOut[id.xy] = moverSums.Load(int3(id.xy, 0)) * 2.0; }
 )";
 
 // ReSTIR DI's context stood in for: one reservoir array of the render size.
@@ -389,7 +395,9 @@ struct RayPictureRig : PictureRig {
                 {"psNothing", addProgram(r, kRayStandIns, "psNothing", "ps_5_0")},
                 {"csFirst", addProgram(r, kRayStandIns, "csFirst", "cs_5_0")},
                 {"csBounce", addProgram(r, kRayStandIns, "csBounce", "cs_5_0")},
-                {"csNothing", addProgram(r, kRayStandIns, "csNothing", "cs_5_0")}};
+                {"csNothing", addProgram(r, kRayStandIns, "csNothing", "cs_5_0")},
+                {"csSums", addProgram(r, kRayStandIns, "csSums", "cs_5_0")},
+                {"csHold", addProgram(r, kRayStandIns, "csHold", "cs_5_0")}};
         const auto maker = [this](const ModelProgramRow& row, const char*, bool, const D3D12Program*& out,
                                   bool& refusedByList) {
             refusedByList = false;
@@ -397,6 +405,8 @@ struct RayPictureRig : PictureRig {
             const char* standIn = entry == "psGiGuides"                ? "psGuides"
                                   : entry == "psGiRt"                  ? "psLight"
                                   : entry == "psLampRt"                ? "psLamp"
+                                  : entry == "csMoverShade"            ? "csSums"
+                                  : entry == "csMoverShadeHold"        ? "csHold"
                                   : entry == "psPathComposite"         ? "psComposite"
                                   : entry.rfind("csPathFirst", 0) == 0 ? "csFirst"
                                   : entry.rfind("csPath", 0) == 0 && entry.rfind("csPathCache", 0) != 0 &&
@@ -646,6 +656,34 @@ TEST(D3D12ModelPassPictureTest, TheLampsShadowsAreDrawnThroughTheReservoirsAndDe
     p.drawLight(true);
     EXPECT_FALSE(p.pass.occlusion().lamps.drawn);
     EXPECT_EQ(p.pass.occlusion().light.lampsDenoised, 1u);
+}
+
+TEST(D3D12ModelPassPictureTest, TheMoversShadeInPassesAndTheHoldTakesTheLastPassSums)
+{
+    RayPictureRig p;
+    ASSERT_TRUE(p.executor);
+    p.frame.moverPasses = 2;
+    p.pass.drawModels(p.r.rig.gpu, p.state, p.frame);
+    // The gate let the movers' shading in.
+    p.pass.pathGate().setFlags(kPtMovers);
+    ASSERT_TRUE(p.pass.ensurePathTargets(p.frame));
+    p.state.directTarget = nullptr;
+    p.state.directSet = {};
+    p.pass.drawPathTracer(p.frame);
+    p.pass.beginScope(nullptr);
+    EXPECT_EQ(p.pass.state().refusedDraws, 0u) << p.pass.state().lastRefusal;
+    EXPECT_EQ(p.pass.scopeTotals().count("models path movers"), 1u);
+    const PathPassRecord& record = p.pass.pathPasses().record();
+    EXPECT_TRUE(record.moversRan);
+    EXPECT_EQ(record.moverFrames, 1u);
+    EXPECT_EQ(p.pass.pathPasses().holdIndex(), 1u) << "the hold went to the other held target";
+
+    // The hold read the last pass's sums and wrote the held target it flipped to.
+    const ModelPathTargets& t = p.pass.pathTargets();
+    const std::vector<std::array<uint8_t, 4>> held = p.shown(const_cast<D3D12Texture&>(t.moverHeld[1].texture));
+    ASSERT_EQ(held.size(), 64u);
+    EXPECT_EQ(held[36], (std::array<uint8_t, 4>{128, 255, 0, 255}));
+    EXPECT_EQ(p.state.unordered[2], nullptr) << "the passes' views are let go";
 }
 
 } // namespace
