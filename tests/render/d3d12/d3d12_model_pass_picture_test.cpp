@@ -455,6 +455,18 @@ struct RayPictureRig : PictureRig {
         return occlusion;
     }
 
+    // The path tracer's passes after the surfaces pass: its targets given to the draw state,
+    // taken off it again, then the passes; false when the targets were refused.
+    bool drawPath()
+    {
+        if (!pass.ensurePathTargets(frame))
+            return false;
+        state.directTarget = nullptr;
+        state.directSet = {};
+        pass.drawPathTracer(frame);
+        pass.beginScope(nullptr);
+        return true;
+    }
     // A texture's texels as RGBA8, shown through the composite's stand-in from t76.
     std::vector<std::array<uint8_t, 4>> shown(D3D12Texture& texture)
     {
@@ -558,12 +570,7 @@ TEST(D3D12ModelPassPictureTest, ThePathTracerTracesItsTwoPassesDenoisesAndCompos
     RayPictureRig p;
     ASSERT_TRUE(p.executor);
     p.pass.drawModels(p.r.rig.gpu, p.state, p.frame);
-    // The surfaces pass's targets, then taken off the draw state before the path's passes.
-    ASSERT_TRUE(p.pass.ensurePathTargets(p.frame));
-    p.state.directTarget = nullptr;
-    p.state.directSet = {};
-    p.pass.drawPathTracer(p.frame);
-    p.pass.beginScope(nullptr);
+    ASSERT_TRUE(p.drawPath());
     EXPECT_EQ(p.pass.state().refusedDraws, 0u) << p.pass.state().lastRefusal;
     for (const char* scope : {"models path", "models path bounces", "models path denoised", "models path composite"})
         EXPECT_EQ(p.pass.scopeTotals().count(scope), 1u) << scope;
@@ -597,10 +604,7 @@ TEST(D3D12ModelPassPictureTest, ThePathTracerTracesItsTwoPassesDenoisesAndCompos
 
     // Without NRD the composite still shows the path light, and the reason is kept.
     p.pass.useDenoiser({});
-    ASSERT_TRUE(p.pass.ensurePathTargets(p.frame));
-    p.state.directTarget = nullptr;
-    p.state.directSet = {};
-    p.pass.drawPathTracer(p.frame);
+    ASSERT_TRUE(p.drawPath());
     EXPECT_FALSE(p.pass.pathPasses().record().denoisedThisFrame);
     EXPECT_EQ(p.pass.pathPasses().record().denoiserReason, "NRD would not be made (1)");
     EXPECT_EQ(p.pass.pathPasses().record().pathFrames, 2u);
@@ -666,11 +670,7 @@ TEST(D3D12ModelPassPictureTest, TheMoversShadeInPassesAndTheHoldTakesTheLastPass
     p.pass.drawModels(p.r.rig.gpu, p.state, p.frame);
     // The gate let the movers' shading in.
     p.pass.pathGate().setFlags(kPtMovers);
-    ASSERT_TRUE(p.pass.ensurePathTargets(p.frame));
-    p.state.directTarget = nullptr;
-    p.state.directSet = {};
-    p.pass.drawPathTracer(p.frame);
-    p.pass.beginScope(nullptr);
+    ASSERT_TRUE(p.drawPath());
     EXPECT_EQ(p.pass.state().refusedDraws, 0u) << p.pass.state().lastRefusal;
     EXPECT_EQ(p.pass.scopeTotals().count("models path movers"), 1u);
     const PathPassRecord& record = p.pass.pathPasses().record();
