@@ -13,8 +13,9 @@ bool D3D12ModelPass::drawModelOcclusion(const D3D12ModelFrame& frame)
     ModelOcclusion& o = occlusion_;
     const ModelFrame& block = state_.frameBlock;
     // The light at each pixel by ray runs only with its programs, which need ray queries;
-    // the ray frame's start said whether it is on.
-    const bool light = rays_.history.lightEachPixel();
+    // the ray frame's start said whether it is on. It runs once a frame, in the world's run:
+    // its history and its denoiser's frames go one a frame.
+    const bool light = rays_.history.lightEachPixel() && !insetRunning_;
     const bool shadowsByRay = block.mfRt[0] >= 0.5f;
     const bool wanted = state_.lookFlags[1] && (!light || !shadowsByRay) && !state_.world.pathShaded;
     o.halfThisFrame = false;

@@ -368,6 +368,7 @@ private:
     std::unique_ptr<NrdDenoiser> denoiser_;
     NrdDenoiser::Inputs nrdTemplate_;
     bool nrdRanThisFrame_ = false; // since the last ray frame's start
+    bool insetRunning_ = false;    // the inset's run, which keeps the world's history
     StagedNodeSet insetNodes_;     // the inset's run's, while the world's are kept aside
     D3D12KeptTarget checkDepth_;
     EffectCounts effectCounts_;

@@ -273,6 +273,9 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
     // The shading reads the light at each pixel, its history textures and the lamps' shadows.
     const ModelLightEachPixel& light = occlusion_.light;
     screen.lightDrawn = light.drawn;
+    // Undrawn, the light at each pixel adds nothing to the shading (its strength is mfRt10.w).
+    if (!light.drawn)
+        state_.frameBlock.mfRt10[3] = 0;
     if (!light.drawn || !occlusion_.lamps.drawn)
         lights_.ring.standDown(state_.frameBlock);
     if (frame.rays.gi) {

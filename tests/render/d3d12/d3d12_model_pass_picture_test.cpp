@@ -550,6 +550,11 @@ TEST(D3D12ModelPassPictureTest, TheLightAtEachPixelDrawsItsGuidesAndLightInTheVi
     EXPECT_FALSE(p.record.common[1].restart);
     EXPECT_EQ(p.record.common[1].frameIndex, p.record.common[0].frameIndex + 1);
     EXPECT_EQ(p.pass.occlusion().denoisedInARow, 2u);
+    // An inset of the same frame keeps the world's light: no second denoised frame.
+    p.pass.drawInset(p.r.rig.gpu, p.state, p.frame);
+    EXPECT_EQ(p.pass.state().inset.reason, "");
+    EXPECT_EQ(p.record.common.size(), 2u);
+    EXPECT_EQ(p.pass.occlusion().denoisedInARow, 2u);
 
     // Without NRD (the loader finds nothing here) the light is drawn but not denoised, and
     // the busy query stays quiet.
