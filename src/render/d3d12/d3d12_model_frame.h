@@ -134,6 +134,9 @@ struct D3D12ModelFrame {
     float nrdSplit = 0.0f;
     int32_t moverPasses = 4;
     int32_t moverHoldFrames = 24;
+    // DLSS Ray Reconstruction denoises this frame's path (renderer.dlss_rr with DLSS in force
+    // and ready for it).
+    bool rayReconstruction = false;
 };
 
 // The one reading of the two world flags: the frame is lit by the stage's sky and sun.

@@ -47,6 +47,7 @@ void D3D12ModelPass::gatePathTracer(const D3D12ModelFrame& frame)
     g.advancedWorld = litBySkyAndSun(frame);
     g.opaqueLitByFrame = state_.anyShaded;
     g.typedUavLoads = gpu_->features().typedLoadsRgba32;
+    g.rayReconstruction = frame.rayReconstruction;
     const LampGrid& grid = state_.grid;
     g.lightGrid = state_.gridInUse;
     g.gridEmitters = grid.stats.emitters;

@@ -82,6 +82,8 @@ bool D3D12Renderer::Impl::prepareModelFrame(D3D12ModelFrame& frame, std::string&
         return false;
     frame.timing = &timing;
     frame.frameNumber = framesBuilt;
+    frame.rayReconstruction = planes.options().rayReconstruction && upscalePlan.effectiveMode == 2 &&
+                              streamline.rayReconstructionReady();
     return true;
 }
 
