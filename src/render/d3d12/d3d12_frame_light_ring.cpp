@@ -24,6 +24,14 @@ std::vector<float> neighborOffsetEntries(const std::vector<int8_t>& pattern)
     return entries;
 }
 
+void FrameLightRing::standDown(ModelFrame& block)
+{
+    if (inForce_ != LampShadowMode::Rtxdi)
+        return;
+    inForce_ = LampShadowMode::Strongest;
+    block.mfRtxdi5[3] = bits(uint32_t(inForce_));
+}
+
 void FrameLightRing::noteReservoirsWritten()
 {
     inputArray_ ^= 1u;

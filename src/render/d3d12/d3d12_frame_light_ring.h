@@ -61,6 +61,9 @@ public:
     // A user of the reservoirs wrote the output array: it becomes the input, and the next
     // frame may reuse it.
     void noteReservoirsWritten();
+    // The lamps' shadows by ReSTIR DI did not draw this frame: the strongest lamps shadow
+    // them instead, in the block's copy of the mode too.
+    void standDown(ModelFrame& block);
 
     LampShadowMode inForce() const { return inForce_; }
     const std::string& reason() const { return reason_; }

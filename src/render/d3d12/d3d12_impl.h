@@ -47,6 +47,7 @@
 #include "render/d3d12/d3d12_terrain.h"
 #include "render/d3d12/d3d12_upscale_plan.h"
 #include "render/d3d12/d3d12_upscale_set.h"
+#include "render/d3d12/d3d12_upscaler_eval.h"
 #include "render/d3d12/d3d12_world_carry.h"
 #include "render/d3d12/d3d12_world_programs.h"
 #include "render/display_map.h"
@@ -604,6 +605,14 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     bool windowComposed = false;
     D3D12Texture windowCopy;
     std::string readbackError;
+
+    // DLSS's evaluation of the carried world: its output placed into the destination's
+    // rectangle from the world's source rectangle; false with the evaluation's note, and
+    // the resolve then carries the world itself.
+    [[nodiscard]] bool evaluateUpscaler(D3D12Texture& destination, const D3D12_RECT& destinationRect,
+                                        const D3D12_RECT& sourceRect);
+    D3D12UpscalerEval upscalerEval;
+    uint32_t noiseSeed = 0; // Ray Reconstruction's noise pass, one on each pass
 };
 
 } // namespace qv

@@ -127,6 +127,16 @@ struct D3D12ModelFrame {
     uint64_t pictureKey = 0;        // the picture the view is drawn into
     bool occlusionHalfAsked = true; // debug.ao_resolution not "full"
     uint64_t frameNumber = 0;       // the renderer's, to tie an inset to the world's run
+    // The denoiser's validation view and its noisy-versus-denoised split (debug.nrd_validation,
+    // debug.nrd_split); the mover passes and the frames a mover's shade is held
+    // (debug.pt_mover_shade_passes, debug.pt_mover_shade_frames).
+    bool nrdValidation = false;
+    float nrdSplit = 0.0f;
+    int32_t moverPasses = 4;
+    int32_t moverHoldFrames = 24;
+    // DLSS Ray Reconstruction denoises this frame's path (renderer.dlss_rr with DLSS in force
+    // and ready for it).
+    bool rayReconstruction = false;
 };
 
 // The one reading of the two world flags: the frame is lit by the stage's sky and sun.

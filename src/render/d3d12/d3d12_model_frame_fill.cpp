@@ -97,6 +97,10 @@ bool fillModelFrame(const ModelFrameSources& in, D3D12ModelFrame& frame, std::st
     frame.lampShadows = LampShadowMode(options.lampShadows);
     frame.rtxdiBias = std::min<uint32_t>(uint32_t(options.rtxdiBias), 3);
     frame.pathPermute = options.ptLamps == LampSampling::permute;
+    frame.nrdValidation = options.nrdValidation;
+    frame.nrdSplit = options.nrdSplit;
+    frame.moverPasses = options.ptMoverShadePasses;
+    frame.moverHoldFrames = options.ptMoverShadeFrames;
     frame.ptMatte = options.ptMatte;
     frame.ptNoSun = options.ptDaylightNoSun;
     frame.ptNoSky = options.ptDaylightNoSky;

@@ -60,6 +60,25 @@ void D3D12ModelPass::drawLightCache(const D3D12ModelFrame& frame, uint32_t width
     cache_.countUpdate(frame.frameNumber);
 }
 
+void D3D12ModelPass::stagePlainDraw()
+{
+    const ModelDrawBlock plainDraw{};
+    const uint32_t* largest = programList_ ? programList_->largestConstants() : nullptr;
+    drawState_->constants[5] = gpu_->uploadConstants(plainDraw.data(), sizeof plainDraw,
+                                                     modelDrawBlockSize(largest ? largest[5] : 0));
+}
+
+bool D3D12ModelPass::plainPathWanted(const D3D12ModelFrame& frame, uint32_t flags) const
+{
+    PlainPathAsk ask;
+    ask.worldInTopLevel = rays_.topLevels.worldBuilt();
+    ask.programs = frame.path.programs;
+    ask.cacheFillMean = frame.cache.fill == 0;
+    ask.cacheStudyOff = frame.cache.view == 0;
+    ask.cacheCounts = cache_.countsPending();
+    return qv::plainPathWanted(ask, flags, state_.frameBlock);
+}
+
 void D3D12ModelPass::drawPathCache(const D3D12ModelFrame& frame, uint32_t width, uint32_t height)
 {
     if (!cache_.on() || !cacheBuffers_)
@@ -75,19 +94,11 @@ void D3D12ModelPass::drawPathCache(const D3D12ModelFrame& frame, uint32_t width,
         block.mfCacheMovers[word] = std::bit_cast<float>(bits);
     }
     bindFrameBlocks(frame, false);
-    const ModelDrawBlock plainDraw{};
-    const uint32_t* largest = programList_ ? programList_->largestConstants() : nullptr;
-    drawState_->constants[5] = gpu_->uploadConstants(plainDraw.data(), sizeof plainDraw,
-                                                     modelDrawBlockSize(largest ? largest[5] : 0));
-    PlainPathAsk ask;
-    ask.programs = frame.path.programs;
-    ask.cacheFillMean = frame.cache.fill == 0;
-    ask.cacheStudyOff = frame.cache.view == 0;
-    ask.cacheCounts = cache_.countsPending();
+    stagePlainDraw();
     const uint32_t flags = pathGate_.flags();
-    const char* update = !plainPathWanted(ask, flags, block) ? "csPathCacheFull"
-                         : (flags & kPtEmit) != 0            ? "csPathCacheEmit"
-                                                             : "csPathCache";
+    const char* update = !plainPathWanted(frame, flags) ? "csPathCacheFull"
+                         : (flags & kPtEmit) != 0       ? "csPathCacheEmit"
+                                                        : "csPathCache";
     D3D12DrawState& s = *drawState_;
     cacheBuffers_->barriers();
     const D3D12Program* program = programs_.path(update);

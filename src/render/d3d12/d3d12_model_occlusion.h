@@ -33,6 +33,29 @@ std::array<int32_t, 4> halfRect(const std::array<int32_t, 4>& rect);
 // given): "the light at each pixel by ray is filling: 3 of 30 frames kept".
 bool lightFilling(bool on, bool denoised, uint64_t inARow, uint32_t wanted, std::string* text);
 
+// The light at each pixel's own targets beside the history slots it shares with the path
+// tracer, and what it did this frame and keeps from frame to frame.
+struct ModelLightEachPixel {
+    D3D12KeptTarget noisy;      // R16G16B16A16_FLOAT, the traced light
+    D3D12KeptTarget denoised;   // R16G16B16A16_FLOAT, unordered access (t54)
+    D3D12KeptTarget validation; // R8G8B8A8_UNORM, unordered access, with debug.nrd_validation
+    bool drawn = false;         // this frame's light was traced
+    bool denoisedPresent = false;
+    std::string lastError; // the denoiser's last failure
+    uint64_t lampsDenoised = 0;
+};
+
+// The lamps' shadow signal of the light at each pixel: drawn by psLampRt through ReSTIR
+// DI's reservoirs, denoised beside the light.
+struct ModelLampShadows {
+    D3D12KeptTarget noisy; // R16G16B16A16_FLOAT, render target
+    D3D12KeptTarget out;   // R16G16B16A16_FLOAT, unordered access
+    bool drawn = false;    // this frame's; cleared again when the denoiser fails
+    bool seen = false;     // read and cleared by the frame's lights
+    uint32_t toggle = 0;
+    std::string refusal;
+};
+
 struct ModelOcclusion {
     D3D12KeptTarget screenDepth;        // the screen's depth as R32 (t118)
     std::array<D3D12KeptTarget, 2> raw; // whole, half
@@ -44,6 +67,8 @@ struct ModelOcclusion {
     uint64_t denoisedInARow = 0;
     std::string regionNote;
     bool halfThisFrame = false;
+    ModelLightEachPixel light;
+    ModelLampShadows lamps;
 };
 
 } // namespace qv

@@ -1,6 +1,7 @@
 // The models' occlusion, drawn once their depth is in the screen's depth and before they
 // are shaded: the raw occlusion (by the horizon search, at the whole or half size, or by
-// ray), then blurred (or blurred while upsampled) to the picture's size.
+// ray), then blurred (or blurred while upsampled) to the picture's size; then the light at
+// each pixel.
 #include "render/d3d12/d3d12_draw_state.h"
 #include "render/d3d12/d3d12_model_frame.h"
 #include "render/d3d12/d3d12_model_pass.h"
@@ -11,8 +12,10 @@ bool D3D12ModelPass::drawModelOcclusion(const D3D12ModelFrame& frame)
 {
     ModelOcclusion& o = occlusion_;
     const ModelFrame& block = state_.frameBlock;
-    // The light at each pixel by ray runs only with its programs, which need ray queries.
-    const bool light = frame.rays.gi && programs_.ray("psGiRt") && programs_.ray("psGiGuides");
+    // The light at each pixel by ray runs only with its programs, which need ray queries;
+    // the ray frame's start said whether it is on. It runs once a frame, in the world's run:
+    // its history and its denoiser's frames go one a frame.
+    const bool light = rays_.history.lightEachPixel() && !insetRunning_;
     const bool shadowsByRay = block.mfRt[0] >= 0.5f;
     const bool wanted = state_.lookFlags[1] && (!light || !shadowsByRay) && !state_.world.pathShaded;
     o.halfThisFrame = false;
@@ -62,9 +65,8 @@ bool D3D12ModelPass::drawModelOcclusion(const D3D12ModelFrame& frame)
             drawn = true;
         }
     }
-    // The light at each pixel: so far only its radiance cache is filled here.
     if (light)
-        drawLightCache(frame, width, height);
+        drawLightEachPixel(frame, width, height);
     for (size_t slot = 118; slot <= 122; ++slot)
         setTexture(slot, nullptr);
     return drawn;

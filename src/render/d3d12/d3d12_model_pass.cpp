@@ -199,7 +199,9 @@ void D3D12ModelPass::drawInset(D3D12Gpu& gpu, D3D12DrawState& drawState, const D
     // The inset's placements stage node matrices of their own; the world's come back after.
     swapStagedNodes(state_.slots, insetNodes_);
     stageNodeBuffers(frame);
+    insetRunning_ = true;
     drawModelPasses(frame);
+    insetRunning_ = false;
     swapStagedNodes(state_.slots, insetNodes_);
     beginScope(nullptr);
     // The title's own quads over the inset's finished picture.

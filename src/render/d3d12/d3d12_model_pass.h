@@ -19,12 +19,15 @@
 #include "render/d3d12/d3d12_model_states.h"
 #include "render/d3d12/d3d12_model_targets.h"
 #include "render/d3d12/d3d12_model_upload.h"
+#include "render/d3d12/d3d12_nrd_denoiser.h"
 #include "render/d3d12/d3d12_path_gate.h"
+#include "render/d3d12/d3d12_path_passes.h"
 #include "render/d3d12/d3d12_radiance_cache_buffers.h"
 #include "render/d3d12/d3d12_rt_depth_check.h"
 #include "render/model_pass/trail_records.h"
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -137,10 +140,26 @@ public:
     // frame's start so that the lights and the radiance cache see it.
     void gatePathTracer(const D3D12ModelFrame& frame);
     const PathTracerGate& pathGate() const { return pathGate_; }
+    PathTracerGate& pathGate() { return pathGate_; }
     // The path tracer's targets at the path size, with the surfaces pass's four extra render
     // targets given to the draw state; false, noted, with the gate's reason, when refused.
     [[nodiscard]] bool ensurePathTargets(const D3D12ModelFrame& frame);
     const ModelPathTargets& pathTargets() const { return pathTargets_; }
+    // After the surfaces pass wrote the G-buffer: the radiance cache, the two path passes,
+    // the moving bodies' shading, the denoiser (none while Ray Reconstruction denoises) and
+    // the composite into the frame's picture. A failed pass pair leaves the picture alone.
+    void drawPathTracer(const D3D12ModelFrame& frame);
+    const PathTracerPasses& pathPasses() const { return pathPasses_; }
+    // The denoiser's request as the ray frame's start prepares it each frame: its size, its
+    // fixed values, the frame clock's step and history length, the frame index, whether to
+    // reset, and the views' matrices and jitters; the callers add their textures.
+    void fillNrdTemplate();
+    const NrdDenoiser::Inputs& nrdTemplate() const { return nrdTemplate_; }
+    // The denoiser, loaded from the program's folder (none here: it says why it is not
+    // made) or through the maker given.
+    void useDenoiser(std::filesystem::path programFolder,
+                     plat::nrd::IntegrationMaker maker = plat::nrd::makeIntegration);
+    NrdDenoiser& denoiser();
     // The ray frame's start, once a world's run before the passes: the history carried from
     // the frame before (the light at each pixel's switch in mfRt10.w, the slot, the previous
     // view and the denoiser's words), the radiance cache readied, the frame's lights numbered.
@@ -168,6 +187,11 @@ public:
     // The occlusion of the models' pixels (red) and their contact shadows (green), from the
     // screen's depth; true when it was drawn this run.
     [[nodiscard]] bool drawModelOcclusion(const D3D12ModelFrame& frame);
+    // The light at each pixel over width × height (the screen depth's): its guides, the
+    // radiance cache, the lamps' shadows, the traced light and its denoiser.
+    void drawLightEachPixel(const D3D12ModelFrame& frame, uint32_t width, uint32_t height);
+    // The lamps' shadow signal, while the frame's lights went to ReSTIR DI.
+    void drawLampShadows(const D3D12ModelFrame& frame, uint32_t width, uint32_t height);
     const ModelOcclusion& occlusion() const { return occlusion_; }
     // The busy query's ask: whether the light at each pixel's history is still filling, with
     // the text when asked.
@@ -284,6 +308,21 @@ private:
     // Builds the lamp grid and stages its arrays; the beam table's words with it.
     void buildLampGrid(const D3D12ModelFrame& frame);
     void drawModelPasses(const D3D12ModelFrame& frame);
+    // This frame's history slot of the G-buffer shared by the path tracer and the light at
+    // each pixel.
+    ModelHistorySlot& historySlot();
+    // The frame's request with this slot's guides and the signal given.
+    NrdDenoiser::Inputs denoiserRequest(D3D12Texture& in, D3D12Texture& out);
+    // Whether the plain path programs serve the flags word this frame.
+    bool plainPathWanted(const D3D12ModelFrame& frame, uint32_t flags) const;
+    // The default per-draw block at b5, for the passes that draw no model.
+    void stagePlainDraw();
+    // The denoiser run over the request, the heaps bound again after its own work.
+    [[nodiscard]] bool runDenoiser(const NrdDenoiser::Inputs& request, std::string& reason);
+    // The path tracer's two passes after the radiance cache; false when they failed.
+    [[nodiscard]] bool drawPathPasses(const D3D12ModelFrame& frame, uint32_t& flags, bool denoiserInputs);
+    void drawPathMovers(const D3D12ModelFrame& frame);
+    void drawPathComposite(const D3D12ModelFrame& frame, uint32_t flags, bool denoised);
     void drawBackdrop(const D3D12ModelFrame& frame);
     void drawFloor();
     void drawGlass(const D3D12ModelFrame& frame, const std::vector<PlacedModelView>& placed);
@@ -328,7 +367,12 @@ private:
     RtDepthCheckState depthCheck_;
     PathTracerGate pathGate_;
     ModelPathTargets pathTargets_;
-    StagedNodeSet insetNodes_; // the inset's run's, while the world's are kept aside
+    PathTracerPasses pathPasses_;
+    std::unique_ptr<NrdDenoiser> denoiser_;
+    NrdDenoiser::Inputs nrdTemplate_;
+    bool nrdRanThisFrame_ = false; // since the last ray frame's start
+    bool insetRunning_ = false;    // the inset's run, which keeps the world's history
+    StagedNodeSet insetNodes_;     // the inset's run's, while the world's are kept aside
     D3D12KeptTarget checkDepth_;
     EffectCounts effectCounts_;
     D3D12KeptTarget effectDepth_;

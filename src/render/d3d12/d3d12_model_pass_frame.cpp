@@ -243,7 +243,8 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
     };
 
     // The world's depth, for the light by ray.
-    if (frame.rays.gi) {
+    const bool pathLights = state_.world.pathShaded;
+    if (frame.rays.gi && !pathLights) {
         beginScope("models world depth");
         state_.worldDepthBound = bindScreenDepth(frame, worldDepth_);
     }
@@ -251,7 +252,7 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
     // Depth first, so that the opaque sweep shades each covered pixel once. Cut-outs are
     // laid too when the occlusion or the light by ray reads the depth.
     beginScope("models depth");
-    const bool cutOutsToo = frame.rays.gi || state_.lookFlags[kOcclusionWanted];
+    const bool cutOutsToo = frame.rays.gi || state_.lookFlags[kOcclusionWanted] || pathLights;
     s.targets[0] = s.targets[1] = s.targets[2] = nullptr;
     s.depthTarget = frame.depth;
     s.targetsChanged = true;
@@ -265,17 +266,31 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
         });
     }
 
-    // The light at each pixel's own passes are not made here yet: what the programs would
-    // read of them stays empty.
     beginScope("models depth resolve");
-    if (frame.rays.gi) {
-        bindFrameBlocks(frame, true);
-        for (size_t slot : {115, 54, 62, 65, 66, 72})
-            setTexture(slot, nullptr);
-    }
     ModelScreenLine screen;
     screen.occlusionMade = drawModelOcclusion(frame);
     setTexture(114, screen.occlusionMade ? &occlusion_.blurred.texture : nullptr);
+    // The shading reads the light at each pixel, its history textures and the lamps' shadows.
+    const ModelLightEachPixel& light = occlusion_.light;
+    screen.lightDrawn = light.drawn;
+    // Undrawn, the light at each pixel adds nothing to the shading (its strength is mfRt10.w).
+    if (!light.drawn)
+        state_.frameBlock.mfRt10[3] = 0;
+    if (!light.drawn || !occlusion_.lamps.drawn)
+        lights_.ring.standDown(state_.frameBlock);
+    if (frame.rays.gi) {
+        bindFrameBlocks(frame, true);
+        setTexture(115, nullptr);
+        const ModelHistorySlot& now = historySlot();
+        const auto drawnOr = [&](const D3D12Texture& texture) {
+            return light.drawn ? const_cast<D3D12Texture*>(&texture) : nullptr;
+        };
+        setTexture(54, drawnOr(light.denoised.texture));
+        setTexture(62, drawnOr(now.viewDepth.texture));
+        setTexture(65, drawnOr(now.motion.texture));
+        setTexture(66, drawnOr(now.air.texture));
+        setTexture(72, light.drawn && occlusion_.lamps.drawn ? &occlusion_.lamps.out.texture : nullptr);
+    }
     if (screen.occlusionMade) {
         // The shading reads the occlusion texture when mfAo.w carries 4.
         ModelFrame& block = state_.frameBlock;
@@ -286,6 +301,7 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
         bindFrameBlocks(frame, true);
     }
     screen.wanted = state_.lookFlags[kOcclusionWanted] || frame.rays.gi;
+    screen.pathLights = pathLights;
     screen.width = screenScissor_.right - screenScissor_.left;
     screen.height = screenScissor_.bottom - screenScissor_.top;
     report.screen = screenLineText(screen);
@@ -295,13 +311,22 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
     bindSharedTextures();
     if (state_.lookFlags[kPhotographBehind])
         setTexture(115, &photograph_);
-    const bool direct = frame.indirectOff && programs_.path("psModelDirect");
-    report.pathShaded = false;
+    const bool pathShades = pathLights && ensurePathTargets(frame);
+    const bool direct = !pathShades && frame.indirectOff && programs_.path("psModelDirect");
+    report.pathShaded = pathShades;
     report.directOnly = direct;
     usePrograms("vsModel", nullptr);
-    s.pixelAsked = direct ? programs_.path("psModelDirect") : programs_.model("psModel");
+    if (pathShades) {
+        // The study views and the overrides take the full surfaces program.
+        const ModelFrame& block = state_.frameBlock;
+        const bool full = frame.path.programs == 2 || block.mfShow[0] != 0 || block.mfTexel[2] >= 0.5f ||
+                          block.mfDbg[0] > 0 || block.mfDbg[1] != 0;
+        s.pixelAsked = programs_.path(full ? "psModelPtFull" : "psModelPt");
+    } else {
+        s.pixelAsked = direct ? programs_.path("psModelDirect") : programs_.model("psModel");
+    }
 
-    beginScope("models opaque");
+    beginScope(pathShades ? "models surfaces" : "models opaque");
     for (int32_t sweep = 0; sweep < 2; ++sweep) {
         s.depthStencil = sweep == 0 ? presets_.test : presets_.lay;
         const uint32_t before = report.calls;
@@ -314,6 +339,15 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
             report.depthWrites += report.calls - before;
     }
     report.depthWrites += report.depthFirstCalls;
+    if (pathShades) {
+        s.directTarget = nullptr;
+        s.directSet = {};
+        setTexture(64, nullptr);
+        s.targetsChanged = true;
+        drawPathTracer(frame);
+        bindFrameTargets(frame, true);
+        bindSharedTextures();
+    }
 
     if (state_.lookMode == 7) {
         beginScope("models wireframe");

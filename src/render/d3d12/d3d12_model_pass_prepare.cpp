@@ -102,13 +102,23 @@ void D3D12ModelPass::prepareFrame(const D3D12ModelFrame& frame)
 {
     state_.lighting = lightingWords(frame);
     takeLook(frame);
+    // The census of the parts the frame's own light shades, by their material's class: lamps
+    // are wanted when the frame asks for them or any part is counted, and the occlusion
+    // only when a part of the first class is.
+    static const std::vector<PlacedModelView> none;
+    const std::vector<PlacedModelView>& placed = frame.placedModels ? *frame.placedModels : none;
+    state_.census = litCallCounts(placed, kModelSlots, lightingChoice(), preparedLook(frame));
+    const std::array<uint32_t, 2>& parts = state_.census.calls;
+    state_.anyShaded = frame.lampsWanted || parts[0] > 0;
+    if (parts[0] == 0)
+        state_.lookFlags[1] = false;
     modelFrameConstants(modelFrameState(frame, preparedLook(frame)), lightingChoice(), state_.lookFlags,
                         state_.frameBlock);
 
     // The grid is kept while the frame, the light scale and the camera stay as they were.
     const float lightScale = state_.frameBlock.mfShow[1] * 3.1415927f;
     const LampGridKey key{frame.frameNumber, lightScale, frame.eye};
-    state_.lampsWanted = frame.lampsWanted;
+    state_.lampsWanted = frame.lampsWanted || parts[0] + parts[1] > 0;
     if (!state_.lampsWanted) {
         state_.gridInUse = false;
     } else if (!state_.gridKnown || !(key == state_.gridKey)) {

@@ -13,6 +13,7 @@
 #include "render/d3d12/d3d12_model_upload.h"
 #include "render/model_pass/model_blackbody.h"
 #include "render/model_pass/model_frame.h"
+#include "render/model_pass/model_lamp_parts.h"
 #include "render/model_pass/model_studio.h"
 
 #include <array>
@@ -87,6 +88,10 @@ struct D3D12ModelPassState {
     // The lamp grid: whether the frame wants lamps, whether the grid is in use, and what it
     // was last built for.
     bool lampsWanted = false;
+    // The shading census: the placed models' parts the frame's own light shades, of each
+    // kind, and whether any part is so shaded.
+    LitCallCounts census;
+    bool anyShaded = false;
     std::string lightingText; // how the last run with placed models lit them
     bool gridInUse = false;
     bool gridKnown = false;

@@ -24,6 +24,11 @@ struct ModelPathTargets {
     D3D12KeptTarget light;      // R32G32B32A32_FLOAT
     D3D12KeptTarget hit;        // R32_FLOAT
     D3D12KeptTarget firstLight; // R32G32B32A32_UINT
+    // The denoiser's diffuse and specular in and out, R16G16B16A16_FLOAT, unordered access.
+    D3D12KeptTarget diffuseIn, specularIn, diffuseOut, specularOut;
+    // The mover passes' two sums and two held shades, R16G16B16A16_FLOAT, unordered access.
+    std::array<D3D12KeptTarget, 2> moverSums;
+    std::array<D3D12KeptTarget, 2> moverHeld;
 };
 
 } // namespace qv

@@ -1,6 +1,7 @@
 // The placed models' self-shadows: each root model takes a slice of the shadow map, fitted
 // from the sun around it and the models attached to it, and they are drawn into it.
 #include "render/d3d12/d3d12_draw_state.h"
+#include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_model_frame.h"
 #include "render/d3d12/d3d12_model_pass.h"
 
@@ -37,6 +38,14 @@ void D3D12ModelPass::drawSelfShadows(const D3D12ModelFrame& frame)
         notes_.noteOnce(note);
     }
     state_.world.slices = std::min(shadowMap_.slices, wanted);
+    // Each slice is drawn through a depth view of its own, made again with each map.
+    if (shadowMap_.viewsFor != shadowMap_.map.resource.Get()) {
+        for (uint32_t& view : shadowMap_.sliceViews)
+            gpu_->giveDepthView(view);
+        for (uint32_t s = 0; s < shadowMap_.slices; ++s)
+            shadowMap_.sliceViews[s] = gpu_->makeSliceDepthView(shadowMap_.map, s);
+        shadowMap_.viewsFor = shadowMap_.map.resource.Get();
+    }
 
     const Float4& sun = state_.frameBlock.mfSun;
     const std::array<double, 3> towardSun = {sun[0], sun[1], sun[2]};
@@ -55,30 +64,32 @@ void D3D12ModelPass::drawSelfShadows(const D3D12ModelFrame& frame)
                 others.push_back({(*placed)[j].sphereCentre, (*placed)[j].sphereRadius});
         const ShadowSlice slice = fitShadowSlice({root.sphereCentre, root.sphereRadius}, others, frame.eye, towardSun);
         slots.shadows[size_t(s)] = {slice.rows, slice.texel};
-        // Without a depth view a slice of its own, the map's first slice is the one drawn.
-        const bool drawn = s == 0 && shadowMap_.map.depthViewSlot != 0;
-        if (drawn) {
-            clearDepth(shadowMap_.map, 1.0f, 0);
-            D3D12DrawState& d = *drawState_;
-            for (D3D12Texture*& target : d.targets)
-                target = nullptr;
-            d.depthTarget = &shadowMap_.map;
-            d.targetsChanged = true;
-            d.viewport = {0, 0, float(SelfShadowMap::size), float(SelfShadowMap::size), 0, 1};
-            d.scissor = {0, 0, LONG(SelfShadowMap::size), LONG(SelfShadowMap::size)};
+        const uint32_t view = shadowMap_.sliceViews[size_t(s)];
+        if (view == 0) {
+            // A slice without its view: its models go without.
+            notes_.noteOnce("out of depth views");
+            continue;
         }
+        clearDepth(shadowMap_.map, 1.0f, view);
+        D3D12DrawState& d = *drawState_;
+        for (D3D12Texture*& target : d.targets)
+            target = nullptr;
+        d.depthTarget = &shadowMap_.map;
+        d.depthView = view;
+        d.targetsChanged = true;
+        d.viewport = {0, 0, float(SelfShadowMap::size), float(SelfShadowMap::size), 0, 1};
+        d.scissor = {0, 0, LONG(SelfShadowMap::size), LONG(SelfShadowMap::size)};
         for (size_t j = 0; j < count; ++j) {
             if (given[j] != s || !ready(j))
                 continue;
             slots.shadowIndex[j] = s;
-            if (drawn) {
-                const RasterPair biased = {&presets_.biased, &presets_.biased};
-                ModelDrawOptions options = drawOptions((*placed)[j], &state_.world.shadowCalls, biased, false);
-                drawModelShadow((*placed)[j], *runCopies_[j], uint32_t(j), options);
-            }
+            const RasterPair biased = {&presets_.biased, &presets_.biased};
+            ModelDrawOptions options = drawOptions((*placed)[j], &state_.world.shadowCalls, biased, false);
+            drawModelShadow((*placed)[j], *runCopies_[j], uint32_t(j), options);
         }
     }
     drawState_->depthTarget = nullptr;
+    drawState_->depthView = 0;
     drawState_->targetsChanged = true;
 }
 

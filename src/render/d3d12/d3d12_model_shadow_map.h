@@ -47,6 +47,9 @@ struct SelfShadowMap {
     uint64_t nextAttempt = 0;
     std::string refusal;
     D3D12Texture map;
+    // A depth view of each slice (0: none), made again for each map.
+    std::array<uint32_t, mostSlices> sliceViews{};
+    const void* viewsFor = nullptr;
 
     // Makes or remakes the map when it has fewer slices than wanted (1 to 4) and the pass's
     // frame has reached the next attempt: four first, unless four were refused and fewer

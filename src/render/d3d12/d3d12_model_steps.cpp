@@ -26,8 +26,10 @@ bool mipChainMade(const D3D12ProgramSet& set)
 
 void D3D12Renderer::Impl::createModelPrograms()
 {
-    if (!models)
+    if (!models) {
         models = std::make_unique<D3D12ModelPass>();
+        models->useDenoiser(programFolder);
+    }
     if (!modelUploads)
         modelUploads = std::make_unique<D3D12ModelUploadQueue>();
     if (models->programs().attempted())
@@ -94,6 +96,8 @@ bool D3D12Renderer::Impl::prepareModelFrame(D3D12ModelFrame& frame, std::string&
     frame.exhausts = frameEffects.exhausts;
     if (!objectModels.empty())
         frame.placedModels = &objectModels.viewsFrom(frame.eye);
+    frame.rayReconstruction = planes.options().rayReconstruction && upscalePlan.effectiveMode == 2 &&
+                              streamline.rayReconstructionReady();
     return true;
 }
 

@@ -203,6 +203,8 @@ bool D3D12Renderer::Impl::drawMotionVectors()
     drawState.setBlend(blend, nullptr);
     drawState.depthStencil = depthStencil;
     step.rows = motionRows;
+    step.resolved = target;
+    step.resolvedSerial = framesBuilt;
     timing.endSpan(GpuTiming::Span::SceneDepth);
     return true;
 }

@@ -27,6 +27,9 @@ struct D3D12SceneDepthStep {
     uint64_t draws = 0;
     uint64_t refusals = 0; // draws the draw state would not commit
     uint64_t failures = 0; // a picture slot without its plane
+    // The plane the depth was last resolved into and the frame it was resolved for.
+    D3D12Texture* resolved = nullptr;
+    uint64_t resolvedSerial = 0;
 };
 
 } // namespace qv

@@ -69,7 +69,11 @@ void D3D12Renderer::Impl::resolveWorld(const WorldResolveAsk& ask)
     }
     // Where the world drew, in the world's own coordinates.
     upscaleSet.drawBit(gpu, drawState, fixed, world.depth, world.worldBit, asRect(worldRect));
-    if (colour->resource) {
+    // DLSS makes the picture when it is the upscaler in force; where it cannot, the world is
+    // carried here as without it, and its note says why.
+    const bool dlss = upscalePlan.effectiveMode == 2 && colour->resource &&
+                      evaluateUpscaler(*colour, asRect(pictureRect), asRect(worldRect));
+    if (colour->resource && !dlss) {
         if (colour->samples > 1 && colour->samples == world.samples && colour->width == world.width &&
             colour->height == world.height) {
             UpscaleBlock block = upscaleBlock(world.msaaColour, *colour, worldClamp);

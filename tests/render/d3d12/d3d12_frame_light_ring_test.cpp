@@ -158,6 +158,11 @@ TEST(FrameLightRingTest, AFrameWithNoLightsStagesOneUnsetEntryAndOneDarkLight)
     EXPECT_EQ(word(b.mfRtxdi5[1]), 0u);
     EXPECT_EQ(word(b.mfRtxdi5[2]), 1u);
     EXPECT_EQ(word(b.mfRtxdi5[3]), 1u) << "the mode in force";
+
+    // Lamps' shadows that did not draw stand down to the strongest lamps', in the block too.
+    r.ring.standDown(r.block);
+    EXPECT_EQ(r.ring.inForce(), LampShadowMode::Strongest);
+    EXPECT_EQ(word(r.block.mfRtxdi5[3]), 0u);
 }
 
 TEST(FrameLightRingTest, LightsAreNumberedAgainstTheLastFrameAndTheReservoirsReusedOnlyWithAHistory)

@@ -11,6 +11,9 @@
 #include "render/d3d12/d3d12_draw_state.h"
 #include "render/d3d12/d3d12_model_frame.h"
 #include "render/d3d12/d3d12_model_history.h"
+#include "render/d3d12/d3d12_model_lamp_grid.h"
+#include "render/d3d12/d3d12_path_flags.h"
+#include "render/d3d12/d3d12_rt_restir.h"
 #include "render/model_pass/model_lighting.h"
 #include "render/shaders/shader_compiler_identity.h"
 
@@ -19,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 
 namespace qv::test {
@@ -302,6 +306,389 @@ TEST(D3D12ModelPassPictureTest, APlacedModelIsDrawnLitInTheAdvancedWorldWhereIts
         for (size_t c = 0; c < 4; ++c)
             EXPECT_NEAR(pixels[i][c], expected[c], 1) << x << ", " << y << " channel " << c;
     }
+}
+
+// The light at each pixel's and the path tracer's programs stood in for (they trace rays,
+// which this compiler does not take): fixed guides, a light that reads the view depth, a
+// first path pass that writes the path light, a bounce pass that writes the hit distance,
+// and a composite that shows the path light.
+constexpr const char* kRayStandIns = R"(
+struct Guides { float depth : SV_Target0; float4 normal : SV_Target1; float4 motion : SV_Target2; };
+Guides psGuides(float4 p : SV_Position)
+{ Guides g; g.depth = 7.0; g.normal = float4(0.5, 0.5, 1.0, 1.0); g.motion = float4(0, 0, 0, 3); return g; }
+Texture2D<float> viewDepth : register(t62);
+struct Light { float4 light : SV_Target0; float4 air : SV_Target1; };
+Light psLight(float4 p : SV_Position)
+{ Light l; l.light = float4(viewDepth.Load(int3(p.xy, 0)) / 8.0, 0.25, 0.5, 1.0); l.air = float4(1, 1, 1, 1); return l; }
+RWTexture2D<float4> pathLight : register(u0);
+RWTexture2D<float> hit : register(u3);
+[numthreads(8, 8, 1)] void csFirst(uint3 id : SV_DispatchThreadID) { pathLight[id.xy] = float4(0.25, 0.5, 0.75, 1.0); }
+[numthreads(8, 8, 1)] void csBounce(uint3 id : SV_DispatchThreadID) { hit[id.xy] = 2.0; }
+[numthreads(8, 8, 1)] void csNothing(uint3 id : SV_DispatchThreadID) {}
+Texture2D<float4> shownLight : register(t76);
+float4 psComposite(float4 p : SV_Position) : SV_Target { return shownLight.Load(int3(p.xy, 0)); }
+float4 psNothing(float4 p : SV_Position) : SV_Target { return float4(0, 0, 0, 1); }
+float4 psLamp(float4 p : SV_Position) : SV_Target { return float4(0.5, 0.75, 0, 1); }
+RWTexture2D<float4> moverOut : register(u2);
+Texture2D<float4> moverSums : register(t89);
+[numthreads(8, 8, 1)] void csSums(uint3 id : SV_DispatchThreadID) { moverOut[id.xy] = float4(0.25, 0.5, 0, 1); }
+[numthreads(8, 8, 1)] void csHold(uint3 id : SV_DispatchThreadID)
+{ moverOut[id.xy] = moverSums.Load(int3(id.xy, 0)) * 2.0; }
+)";
+
+// ReSTIR DI's context stood in for: one reservoir array of the render size.
+struct LampsContext final : RtxdiContext {
+    LampsContext(uint32_t w, uint32_t h) : width(w), height(h) {}
+    RtxdiReservoirLayout reservoirLayout() const override { return {width * 16, width * height}; }
+    void setFrameIndex(uint32_t) override {}
+    RtxdiResampling resampling() const override { return {}; }
+    void setResampling(const RtxdiResampling&) override {}
+    RtxdiRuntime runtime() const override { return {}; }
+    uint32_t width, height;
+};
+
+// What the denoiser was asked, recorded by a stand-in for NRD's integration.
+struct DenoiseRecord {
+    std::vector<plat::nrd::CommonSettings> common;
+    std::vector<uint32_t> denoisers;
+    std::vector<plat::nrd::Textures> textures;
+};
+DenoiseRecord* gDenoiseRecord = nullptr;
+
+class RecordingIntegration final : public plat::nrd::Integration {
+public:
+    int32_t create(const std::string&, uint32_t, uint32_t, const uint32_t*, uint32_t) override { return 0; }
+    void destroy() override {}
+    void newFrame() override {}
+    void setCommonSettings(const plat::nrd::CommonSettings& settings) override
+    {
+        gDenoiseRecord->common.push_back(settings);
+    }
+    void setReblurSettings(uint32_t, const plat::nrd::ReblurSettings&) override {}
+    void setRelaxSettings(const plat::nrd::RelaxSettings&) override {}
+    void denoise(uint32_t denoiser, const plat::nrd::Textures& textures, void*) override
+    {
+        gDenoiseRecord->denoisers.push_back(denoiser);
+        gDenoiseRecord->textures.push_back(textures);
+    }
+    uint64_t poolBytes() const override { return 0; }
+};
+
+std::unique_ptr<plat::nrd::Integration> makeRecording(const std::filesystem::path&, void*, void*,
+                                                      const plat::nrd::Callbacks&, std::string&)
+{
+    return std::make_unique<RecordingIntegration>();
+}
+
+// The picture rig with the ray and path programs stood in for and a placed model, its
+// denoiser recording its requests.
+struct RayPictureRig : PictureRig {
+    RayPictureRig()
+    {
+        if (!executor)
+            return;
+        gDenoiseRecord = &record;
+        made = {{"psGuides", addProgram(r, kRayStandIns, "psGuides", "ps_5_0")},
+                {"psLight", addProgram(r, kRayStandIns, "psLight", "ps_5_0")},
+                {"psComposite", addProgram(r, kRayStandIns, "psComposite", "ps_5_0")},
+                {"psLamp", addProgram(r, kRayStandIns, "psLamp", "ps_5_0")},
+                {"psNothing", addProgram(r, kRayStandIns, "psNothing", "ps_5_0")},
+                {"csFirst", addProgram(r, kRayStandIns, "csFirst", "cs_5_0")},
+                {"csBounce", addProgram(r, kRayStandIns, "csBounce", "cs_5_0")},
+                {"csNothing", addProgram(r, kRayStandIns, "csNothing", "cs_5_0")},
+                {"csSums", addProgram(r, kRayStandIns, "csSums", "cs_5_0")},
+                {"csHold", addProgram(r, kRayStandIns, "csHold", "cs_5_0")}};
+        const auto maker = [this](const ModelProgramRow& row, const char*, bool, const D3D12Program*& out,
+                                  bool& refusedByList) {
+            refusedByList = false;
+            const std::string entry = row.entry;
+            const char* standIn = entry == "psGiGuides"                ? "psGuides"
+                                  : entry == "psGiRt"                  ? "psLight"
+                                  : entry == "psLampRt"                ? "psLamp"
+                                  : entry == "csMoverShade"            ? "csSums"
+                                  : entry == "csMoverShadeHold"        ? "csHold"
+                                  : entry == "psPathComposite"         ? "psComposite"
+                                  : entry.rfind("csPathFirst", 0) == 0 ? "csFirst"
+                                  : entry.rfind("csPath", 0) == 0 && entry.rfind("csPathCache", 0) != 0 &&
+                                          entry != "csPathHitView"
+                                      ? "csBounce"
+                                  : entry[0] == 'c' ? "csNothing"
+                                                    : "psNothing";
+            out = made.at(standIn);
+            return std::string();
+        };
+        pass.programs().createRayQueryPrograms(maker, true, MicromapAsk{});
+        pass.programs().createPathPrograms(maker, true, MicromapAsk{});
+        pass.useDenoiser({}, makeRecording);
+        placed = {{&model.asset.view, &red}};
+        placed[0].nodeRows = oneNodeRows();
+        frame.placedModels = &placed;
+    }
+    ~RayPictureRig() { gDenoiseRecord = nullptr; }
+
+    // A 32-bit float texture's texels.
+    std::vector<float> floats(D3D12Texture& texture)
+    {
+        std::vector<uint8_t> bytes;
+        uint32_t pitch = 0;
+        EXPECT_TRUE(r.rig.gpu.readPlaneRect(texture, 0, 0, texture.width, texture.height, bytes, pitch));
+        std::vector<float> out(size_t(texture.width) * texture.height);
+        for (uint32_t y = 0; y < texture.height && !bytes.empty(); ++y)
+            std::memcpy(&out[size_t(y) * texture.width], &bytes[y * pitch], texture.width * 4);
+        return out;
+    }
+    // The frame's light at each pixel on, as the ray frame's start sees it when the top
+    // level and the global illumination by ray are ready, then the occlusion step.
+    // Gives whether the occlusion was drawn.
+    bool drawLight(bool shadowsByRay = false)
+    {
+        if (!started)
+            pass.drawModels(r.rig.gpu, state, frame);
+        started = true;
+        pass.state().frameBlock.mfRt10[3] = 2;
+        pass.state().frameBlock.mfRt[0] = shadowsByRay ? 1.0f : 0.0f;
+        pass.beginRayFrame(frame);
+        const bool occlusion = pass.drawModelOcclusion(frame);
+        pass.beginScope(nullptr);
+        r.rig.gpu.submit(false);
+        r.rig.gpu.finish();
+        return occlusion;
+    }
+
+    // The path tracer's passes after the surfaces pass: its targets given to the draw state,
+    // taken off it again, then the passes; false when the targets were refused.
+    bool drawPath()
+    {
+        if (!pass.ensurePathTargets(frame))
+            return false;
+        state.directTarget = nullptr;
+        state.directSet = {};
+        pass.drawPathTracer(frame);
+        pass.beginScope(nullptr);
+        return true;
+    }
+    // A texture's texels as RGBA8, shown through the composite's stand-in from t76.
+    std::vector<std::array<uint8_t, 4>> shown(D3D12Texture& texture)
+    {
+        D3D12Texture target = r.rig.committed(texture.width, texture.height, 1, true);
+        state.textures[76] = &texture;
+        state.texturesChanged = true;
+        pass.drawFullScreen(target, 0, texture.width, texture.height, made.at("psComposite"), nullptr, nullptr,
+                            nullptr);
+        state.textures[76] = nullptr;
+        r.rig.gpu.submit(false);
+        r.rig.gpu.finish();
+        std::vector<uint8_t> bytes;
+        uint32_t pitch = 0;
+        EXPECT_TRUE(r.rig.gpu.readPlaneRect(target, 0, 0, target.width, target.height, bytes, pitch));
+        std::vector<std::array<uint8_t, 4>> out;
+        for (uint32_t y = 0; y < target.height && !bytes.empty(); ++y)
+            for (uint32_t x = 0; x < target.width; ++x) {
+                const uint8_t* t = &bytes[y * pitch + x * 4];
+                out.push_back({t[0], t[1], t[2], t[3]});
+            }
+        return out;
+    }
+
+    std::map<std::string, const D3D12Program*> made;
+    DenoiseRecord record;
+    bool started = false;
+    Quad model{1, -1.0f, 1.0f, 0.5f};
+    const ColourFiller red{{1, 0, 0, 1}};
+    std::vector<PlacedModelView> placed;
+};
+
+TEST(D3D12ModelPassPictureTest, TheLightAtEachPixelDrawsItsGuidesAndLightInTheViewAndIsDenoisedFrameByFrame)
+{
+    RayPictureRig p;
+    ASSERT_TRUE(p.executor);
+    p.frame.scissor = {2, 0, 8, 8}; // the view's rectangle: columns 2 to 7
+    p.drawLight();
+    const ModelOcclusion& o = p.pass.occlusion();
+    ASSERT_TRUE(o.light.drawn);
+    EXPECT_EQ(p.pass.state().refusedDraws, 0u) << p.pass.state().lastRefusal;
+    for (const char* scope : {"models light guides", "models light at each pixel", "models light denoised"})
+        EXPECT_EQ(p.pass.scopeTotals().count(scope), 1u) << scope;
+
+    // The guides and the light inside the view's rectangle; the clear values outside it.
+    ModelHistorySlot& now = const_cast<ModelHistorySlot&>(
+        p.pass.pathTargets().history[p.pass.rays().history.pingPong()]);
+    const std::vector<float> depth = p.floats(now.viewDepth.texture);
+    const std::vector<std::array<uint8_t, 4>> light = p.shown(const_cast<D3D12Texture&>(o.light.noisy.texture));
+    ASSERT_EQ(depth.size(), 64u);
+    ASSERT_EQ(light.size(), 64u);
+    for (uint32_t i = 0; i < 64; ++i) {
+        const bool inside = i % 8 >= 2;
+        EXPECT_EQ(depth[i], inside ? 7.0f : 1.0e6f) << i % 8 << ", " << i / 8;
+        if (inside) {
+            EXPECT_EQ(light[i], (std::array<uint8_t, 4>{223, 64, 128, 255})) << i % 8 << ", " << i / 8;
+        }
+    }
+
+    // The denoiser took the slot's guides, the noisy light in and the denoised light out,
+    // restarting its history on the first frame; the busy query says the history fills.
+    ASSERT_EQ(p.record.textures.size(), 1u);
+    EXPECT_EQ(p.record.denoisers[0], plat::nrd::kReblurDiffuse);
+    plat::nrd::Textures& taken = p.record.textures[0];
+    EXPECT_EQ(taken[plat::nrd::Slot::InViewZ], now.viewDepth.texture.resource.Get());
+    EXPECT_EQ(taken[plat::nrd::Slot::InDiffuseRadianceHitDistance], o.light.noisy.texture.resource.Get());
+    EXPECT_EQ(taken[plat::nrd::Slot::OutDiffuseRadianceHitDistance], o.light.denoised.texture.resource.Get());
+    EXPECT_TRUE(p.record.common[0].restart);
+    EXPECT_EQ(p.record.common[0].rectSize, (std::array<uint32_t, 2>{8, 8}));
+    EXPECT_TRUE(o.denoisedThisFrame);
+    EXPECT_EQ(o.denoisedInARow, 1u);
+    std::string text;
+    EXPECT_TRUE(p.pass.lightFillingText(&text));
+    EXPECT_EQ(text, "the light at each pixel by ray is filling: 1 of " +
+                        std::to_string(p.pass.rays().history.historyLength()) + " frames kept");
+
+    // The next frame keeps the history: the other slot, the frame index one on, no restart.
+    const uint32_t slot = p.pass.rays().history.pingPong();
+    p.drawLight();
+    EXPECT_NE(p.pass.rays().history.pingPong(), slot);
+    ASSERT_EQ(p.record.common.size(), 2u);
+    EXPECT_FALSE(p.record.common[1].restart);
+    EXPECT_EQ(p.record.common[1].frameIndex, p.record.common[0].frameIndex + 1);
+    EXPECT_EQ(p.pass.occlusion().denoisedInARow, 2u);
+    // An inset of the same frame keeps the world's light: no second denoised frame.
+    p.pass.drawInset(p.r.rig.gpu, p.state, p.frame);
+    EXPECT_EQ(p.pass.state().inset.reason, "");
+    EXPECT_EQ(p.record.common.size(), 2u);
+    EXPECT_EQ(p.pass.occlusion().denoisedInARow, 2u);
+
+    // Without NRD (the loader finds nothing here) the light is drawn but not denoised, and
+    // the busy query stays quiet.
+    p.pass.useDenoiser({});
+    p.drawLight();
+    EXPECT_TRUE(p.pass.occlusion().light.drawn);
+    EXPECT_FALSE(p.pass.occlusion().denoisedThisFrame);
+    EXPECT_EQ(p.pass.occlusion().light.lastError, "NRD would not be made (1)");
+    const std::vector<std::string>& problems = p.pass.notes().texts();
+    EXPECT_NE(
+        std::find(problems.begin(), problems.end(), "the light at each pixel's denoiser: NRD would not be made (1)"),
+        problems.end());
+    EXPECT_FALSE(p.pass.lightFillingText(&text));
+}
+
+TEST(D3D12ModelPassPictureTest, ThePathTracerTracesItsTwoPassesDenoisesAndCompositesThePathLightIntoThePicture)
+{
+    RayPictureRig p;
+    ASSERT_TRUE(p.executor);
+    p.pass.drawModels(p.r.rig.gpu, p.state, p.frame);
+    ASSERT_TRUE(p.drawPath());
+    EXPECT_EQ(p.pass.state().refusedDraws, 0u) << p.pass.state().lastRefusal;
+    for (const char* scope : {"models path", "models path bounces", "models path denoised", "models path composite"})
+        EXPECT_EQ(p.pass.scopeTotals().count(scope), 1u) << scope;
+    const PathPassRecord& record = p.pass.pathPasses().record();
+    EXPECT_EQ(record.pathFrames, 1u);
+    EXPECT_TRUE(record.denoisedThisFrame);
+    EXPECT_EQ(record.denoisedFrames, 1u);
+    EXPECT_TRUE(record.compositeDrew);
+    EXPECT_EQ(record.denoiserReason, "");
+    EXPECT_FALSE(record.cacheOn) << "the report's words of the frame's cache";
+    EXPECT_EQ(record.cacheReason, p.pass.radianceCache().reason());
+
+    // Diffuse and specular went to ReBLUR's pair together.
+    ASSERT_EQ(p.record.denoisers.size(), 1u);
+    EXPECT_EQ(p.record.denoisers[0], plat::nrd::kReblurDiffuseSpecular);
+    const ModelPathTargets& t = p.pass.pathTargets();
+    plat::nrd::Textures& taken = p.record.textures[0];
+    EXPECT_EQ(taken[plat::nrd::Slot::InSpecularRadianceHitDistance], t.specularIn.texture.resource.Get());
+    EXPECT_EQ(taken[plat::nrd::Slot::OutDiffuseRadianceHitDistance], t.diffuseOut.texture.resource.Get());
+
+    // The first pass's light shown in the picture; the bounces wrote the hit distance.
+    p.r.rig.gpu.submit(false);
+    p.r.rig.gpu.finish();
+    const std::vector<std::array<uint8_t, 4>> pixels = p.pixels();
+    ASSERT_EQ(pixels.size(), 64u);
+    for (uint32_t i = 0; i < 64; ++i)
+        EXPECT_EQ(pixels[i], (std::array<uint8_t, 4>{64, 128, 191, 255})) << i % 8 << ", " << i / 8;
+    const std::vector<float> hit = p.floats(const_cast<D3D12Texture&>(t.hit.texture));
+    ASSERT_EQ(hit.size(), 64u);
+    EXPECT_EQ(hit[27], 2.0f);
+
+    // Without NRD the composite still shows the path light, and the reason is kept.
+    p.pass.useDenoiser({});
+    ASSERT_TRUE(p.drawPath());
+    EXPECT_FALSE(p.pass.pathPasses().record().denoisedThisFrame);
+    EXPECT_EQ(p.pass.pathPasses().record().denoiserReason, "NRD would not be made (1)");
+    EXPECT_EQ(p.pass.pathPasses().record().pathFrames, 2u);
+    const std::vector<std::string>& problems = p.pass.notes().texts();
+    EXPECT_NE(std::find(problems.begin(), problems.end(), "the path's denoiser: NRD would not be made (1)"),
+              problems.end());
+}
+
+TEST(D3D12ModelPassPictureTest, TheLampsShadowsAreDrawnThroughTheReservoirsAndDenoisedBesideTheLight)
+{
+    RayPictureRig p;
+    ASSERT_TRUE(p.executor);
+    // ReSTIR DI stood in for, and one lamp in the frame's grid, shadowed through it.
+    p.pass.frameLights().library = {[](uint32_t, uint32_t w, uint32_t h) -> std::unique_ptr<RtxdiContext> {
+                                        return std::make_unique<LampsContext>(w, h);
+                                    },
+                                    [](uint32_t count) { return std::vector<int8_t>(size_t(count) * 2, 0); }};
+    GridLamp lamp;
+    lamp.position = {0, 0, 4};
+    lamp.reach = 10;
+    lamp.colour = {1, 1, 1};
+    const std::vector<GridLamp> lamps = {lamp};
+    p.frame.lamps = lamps;
+    p.frame.lampsWanted = true;
+    p.frame.lampShadows = LampShadowMode::Rtxdi;
+    p.frame.rays.gi = true;
+    // The occlusion is asked, but the sun's shadows are traced by ray: only the light draws.
+    ModelLighting look;
+    look.occlusionA = true;
+    p.frame.look = &look;
+    EXPECT_FALSE(p.drawLight(true));
+    const FrameLightRing& ring = p.pass.frameLights().ring;
+    ASSERT_TRUE(ring.lightsStaged()) << ring.reason();
+    const ModelOcclusion& o = p.pass.occlusion();
+    EXPECT_TRUE(o.lamps.drawn);
+    EXPECT_EQ(o.lamps.toggle, 1u);
+    EXPECT_EQ(p.pass.scopeTotals().count("models lamps' shadows"), 1u);
+    EXPECT_EQ(ring.inForce(), LampShadowMode::Rtxdi) << "kept while they drew";
+
+    // The lamps' signal drawn over the view, then denoised by ReLAX after the light's ReBLUR.
+    const std::vector<std::array<uint8_t, 4>> shadow = p.shown(const_cast<D3D12Texture&>(o.lamps.noisy.texture));
+    ASSERT_EQ(shadow.size(), 64u);
+    EXPECT_EQ(shadow[27], (std::array<uint8_t, 4>{128, 191, 0, 255}));
+    EXPECT_EQ(p.record.denoisers, (std::vector<uint32_t>{plat::nrd::kReblurDiffuse, plat::nrd::kRelaxDiffuse}));
+    ASSERT_EQ(p.record.textures.size(), 2u);
+    EXPECT_EQ(p.record.textures[1][plat::nrd::Slot::InDiffuseRadianceHitDistance],
+              o.lamps.noisy.texture.resource.Get());
+    EXPECT_EQ(p.record.textures[1][plat::nrd::Slot::OutDiffuseRadianceHitDistance], o.lamps.out.texture.resource.Get());
+    EXPECT_EQ(o.light.lampsDenoised, 1u);
+
+    // Without the denoiser the lamps' shadows count as not drawn.
+    p.pass.useDenoiser({});
+    p.drawLight(true);
+    EXPECT_FALSE(p.pass.occlusion().lamps.drawn);
+    EXPECT_EQ(p.pass.occlusion().light.lampsDenoised, 1u);
+}
+
+TEST(D3D12ModelPassPictureTest, TheMoversShadeInPassesAndTheHoldTakesTheLastPassSums)
+{
+    RayPictureRig p;
+    ASSERT_TRUE(p.executor);
+    p.frame.moverPasses = 2;
+    p.pass.drawModels(p.r.rig.gpu, p.state, p.frame);
+    // The gate let the movers' shading in.
+    p.pass.pathGate().setFlags(kPtMovers);
+    ASSERT_TRUE(p.drawPath());
+    EXPECT_EQ(p.pass.state().refusedDraws, 0u) << p.pass.state().lastRefusal;
+    EXPECT_EQ(p.pass.scopeTotals().count("models path movers"), 1u);
+    const PathPassRecord& record = p.pass.pathPasses().record();
+    EXPECT_TRUE(record.moversRan);
+    EXPECT_EQ(record.moverFrames, 1u);
+    EXPECT_EQ(p.pass.pathPasses().holdIndex(), 1u) << "the hold went to the other held target";
+
+    // The hold read the last pass's sums and wrote the held target it flipped to.
+    const ModelPathTargets& t = p.pass.pathTargets();
+    const std::vector<std::array<uint8_t, 4>> held = p.shown(const_cast<D3D12Texture&>(t.moverHeld[1].texture));
+    ASSERT_EQ(held.size(), 64u);
+    EXPECT_EQ(held[36], (std::array<uint8_t, 4>{128, 255, 0, 255}));
+    EXPECT_EQ(p.state.unordered[2], nullptr) << "the passes' views are let go";
 }
 
 } // namespace

@@ -956,6 +956,7 @@ TEST(D3D12ModelPassTest, EachRootModelTakesASliceOfTheSelfShadowMapWithItsAttach
     placed[2].sphereCentre = {13, 0, 0};
     const std::vector<ModelPrimitiveView> triangle = {{0, 3}};
     assets[0].view.primitives = triangle;
+    assets[1].view.primitives = triangle;
     for (PlacedModelView& model : placed)
         model.nodeRows = oneNodeRows();
     const std::vector<PlacedModelView> firstFour(placed.begin(), placed.begin() + 4);
@@ -978,9 +979,23 @@ TEST(D3D12ModelPassTest, EachRootModelTakesASliceOfTheSelfShadowMapWithItsAttach
     EXPECT_TRUE(noted);
     // The second root's slice takes in its attachment: 1.02 times (1 + 3 + 1) / 2 across.
     EXPECT_FLOAT_EQ(s.slots.shadows[1].texelSize, float(2 * 2.5 * 1.02 / 4096));
-    // The first slice is drawn: one shadow call of model 0's primitive.
-    EXPECT_EQ(s.world.shadowCalls, 1u);
+    // Each slice is drawn through its own depth view: model 0's primitive into slice 0 and
+    // model 1's into slice 1.
+    EXPECT_EQ(s.world.shadowCalls, 2u);
     EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
+    const std::array<uint32_t, 4>& views = d.pass.shadowMap().sliceViews;
+    EXPECT_NE(views[0], 0u);
+    EXPECT_NE(views[1], views[0]);
+    EXPECT_NE(views[2], 0u);
+    EXPECT_EQ(views[3], 0u) << "three slices made";
+    std::vector<uint64_t> shadowViews;
+    for (const auto& draw : d.run())
+        if (draw.state.renderTargets.empty() && draw.state.depthStencil != 0)
+            shadowViews.push_back(draw.state.depthStencil);
+    const std::vector<uint64_t> expected = {d.r.rig.gpu.depthHandle(views[0]).ptr,
+                                            d.r.rig.gpu.depthHandle(views[1]).ptr};
+    EXPECT_EQ(std::vector<uint64_t>(shadowViews.end() - std::min<size_t>(2, shadowViews.size()), shadowViews.end()),
+              expected);
 
     // A frame whose sun's shadow is traced by ray gives no model a slice.
     frame.rays.shadows = true;
@@ -1723,6 +1738,60 @@ TEST(D3D12ModelPassTest, TheDumpWritesThePassesTexturesOnceItsWorldDrew)
         EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
     EXPECT_TRUE(std::filesystem::exists(folder.root() / "env_f5.bin"));
     EXPECT_TRUE(std::filesystem::exists(folder.root() / "dfg.bin"));
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(D3D12ModelPassTest, TheShadingCensusWantsLampsForAnyLitPartAndOcclusionOnlyForTheFirstClass)
+{
+    DrawingRig d;
+    OwnedModelAsset asset(5, 6);
+    std::vector<ModelMaterialView> materials = {{true, false, false}};
+    const std::vector<ModelPrimitiveView> primitives = {{0, 3, 0, -1, false, 0}};
+    asset.view.primitives = primitives;
+    asset.view.materials = materials;
+    std::vector<PlacedModelView> placed(1, PlacedModelView{&asset.view});
+    placed[0].nodeRows = oneNodeRows();
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12Texture depth = sampledDepth(d.r.rig.gpu, 8, 8);
+    D3D12ModelFrame frame = frameOver(picture, &depth, &placed);
+    frame.hasDepth = true;
+    ModelLighting look;
+    look.occlusionA = true;
+    frame.look = &look;
+    struct Case {
+        uint8_t litClass;
+        bool skipLit;
+        std::array<uint32_t, 2> parts;
+        bool occlusion, lamps, shaded;
+    };
+    const Case cases[] = {
+        {0, false, {1, 0}, true, true, true},
+        {1, false, {0, 1}, false, true, false}, // a second-class part: lamps, but no occlusion
+        {0, true, {0, 0}, false, false, false}, // left out of the lit calls
+    };
+    for (const Case& c : cases) {
+        materials[0].litClass = c.litClass;
+        materials[0].skipLit = c.skipLit;
+        asset.view.materials = materials;
+        d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+        d.run();
+        const D3D12ModelPassState& s = d.pass.state();
+        EXPECT_EQ(s.census.calls, c.parts) << int(c.litClass) << c.skipLit;
+        EXPECT_EQ(s.lookFlags[1], c.occlusion) << int(c.litClass) << c.skipLit;
+        EXPECT_EQ(s.lampsWanted, c.lamps) << int(c.litClass) << c.skipLit;
+        EXPECT_EQ(s.anyShaded, c.shaded) << int(c.litClass) << c.skipLit;
+    }
+    // The frame asking for lamps wants them, and counts as shaded, whatever the parts.
+    frame.lampsWanted = true;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    d.run();
+    EXPECT_TRUE(d.pass.state().lampsWanted);
+    EXPECT_TRUE(d.pass.state().anyShaded);
 }
 
 } // namespace

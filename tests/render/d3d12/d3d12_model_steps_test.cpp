@@ -34,6 +34,12 @@ TEST_F(D3D12ModelStepsTest, TheFrameIsRefusedWithoutDepthAndDrawsIntoTheScenesPl
     EXPECT_EQ(frame.timing, &impl.timing);
     EXPECT_EQ(frame.eye[2], 7.0);
     EXPECT_EQ(frame.lensH, 256.0f);
+
+    // Ray Reconstruction asked, but DLSS is neither in force nor ready here.
+    options.rayReconstruction = true;
+    impl.planes.setOptions(options);
+    ASSERT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
+    EXPECT_FALSE(frame.rayReconstruction);
 }
 
 TEST_F(D3D12ModelStepsTest, TheModelProgramsAreMadeOnceWithThePassAndItsQueue)
