@@ -3,6 +3,7 @@
 // A model registry and its packages built in code, for the placement tests: entries by key
 // with their packages, leave times and reaches, and packages loaded, loading or failed.
 
+#include "core/title_world.h"
 #include "render/model_catalogue.h"
 #include "render/model_pass/model_frame_views.h"
 #include "render/smoke_trails.h"
