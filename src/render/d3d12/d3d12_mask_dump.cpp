@@ -4,7 +4,7 @@
 #include "render/d3d12/d3d12_impl.h"
 
 #include "base/format_text.h"
-#include "render/reports/dump_files.h"
+#include "render/image/dump_files.h"
 
 namespace qv {
 

@@ -5,8 +5,8 @@
 #include "render/d3d12/d3d12_impl.h"
 
 #include "base/format_text.h"
+#include "render/image/dump_files.h"
 #include "render/image/half_float.h"
-#include "render/reports/dump_files.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include "base/format_text.h"
 #include "base/text_utils.h"
-#include "render/reports/dump_files.h"
+#include "render/image/dump_files.h"
 
 namespace qv {
 

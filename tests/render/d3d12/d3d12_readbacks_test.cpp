@@ -5,7 +5,7 @@
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "render/d3d12/d3d12_draw_state.h"
 #include "render/d3d12/d3d12_target_clears.h"
-#include "render/reports/dump_files.h"
+#include "render/image/dump_files.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

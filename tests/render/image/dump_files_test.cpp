@@ -1,4 +1,4 @@
-#include "render/reports/dump_files.h"
+#include "render/image/dump_files.h"
 
 #include "temp_folder.h"
 
