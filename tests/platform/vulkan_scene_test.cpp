@@ -43,19 +43,6 @@ float4 psPicture(Pixel p) : SV_Target
 {
     return picture.Sample(pointClamp, p.uv);
 }
-
-struct TwoColours {
-    float4 added : SV_Target0;
-    float4 kept : SV_Target1;
-};
-
-TwoColours psTwoColours(Pixel p)
-{
-    TwoColours o;
-    o.added = colour;
-    o.kept = float4(0.5, 0.25, 0.0, 0.5);
-    return o;
-}
 )";
 
 using test::Corner;
@@ -219,7 +206,7 @@ TEST_F(VulkanSceneTest, BlendingWithTheSecondColourKeepsWhatItSays)
                        0xF};
     Ref<D3d11BlendState> blend;
     ASSERT_EQ(device->createBlendState(desc, blend), Result::Ok);
-    const Ref<D3d11Shader> twoColours = compile(ShaderStage::Pixel, kScene, "psTwoColours");
+    const Ref<D3d11Shader> twoColours = compile(ShaderStage::Pixel, test::kTwoColours, "psTwoColours");
     clear({200.0f / 255.0f, 100.0f / 255.0f, 40.0f / 255.0f, 200.0f / 255.0f});
     context->setBlendState(blend.get(), nullptr, 0xFFFFFFFF);
     context->setShader(ShaderStage::Pixel, twoColours.get());
