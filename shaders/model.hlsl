@@ -625,10 +625,22 @@ float4 psModelDirect(ModelPixel p) : SV_Target
     return float4(modelShade(p, modelSurface(p)), 1.0);
 }
 
-float4 psModelTransparent(ModelPixel p) : SV_Target
+// Glass writes two colours for its blend: the light its surface sends, by its coverage, is
+// added to the picture behind, and the picture is kept by what the coverage lets through,
+// tinted by the surface's colour where it transmits light.
+struct GlassColours {
+    float4 added : SV_Target0;
+    float4 kept : SV_Target1;
+};
+
+GlassColours psModelTransparent(ModelPixel p)
 {
     ModelSurface s = modelSurface(p);
-    return float4(modelShade(p, s), s.alpha);
+    float through = saturate(mtTrans.x);
+    GlassColours o;
+    o.added = float4(modelShade(p, s) * s.alpha, s.alpha);
+    o.kept = float4((1.0 - s.alpha) + s.alpha * through * s.base, 1.0 - s.alpha);
+    return o;
 }
 
 float4 psModelWire(ModelPixel p) : SV_Target

@@ -122,16 +122,18 @@ public:
     // A pipeline over the root signature: the picture's program or the colour's, blended as
     // given, tested against a depth target of the format with LESS, or as `tests` says.
     // Without a colour target it draws depth alone, its pixel program run only if `shaded`.
+    // With `twoColours` the pixel program is kTwoColours'.
     ComPtr<ID3D12PipelineState> makePipeline(bool picture, const D3D12_BLEND_DESC* blend = nullptr,
                                              DXGI_FORMAT depth = DXGI_FORMAT_UNKNOWN,
                                              const D3D12_DEPTH_STENCIL_DESC* tests = nullptr, bool colourTarget = true,
-                                             bool shaded = true)
+                                             bool shaded = true, bool twoColours = false)
     {
         std::string reason;
         GlslangCompiler compiler;
         CompiledShader vs, ps;
         EXPECT_TRUE(compiler.compile({kScene, "vsPixels", "vs_5_0", {}, 0}, vs, reason)) << reason;
-        EXPECT_TRUE(compiler.compile({kScene, picture ? "psPicture" : "psColour", "ps_5_0", {}, 0}, ps, reason))
+        const char* const entry = twoColours ? "psTwoColours" : picture ? "psPicture" : "psColour";
+        EXPECT_TRUE(compiler.compile({twoColours ? kTwoColours : kScene, entry, "ps_5_0", {}, 0}, ps, reason))
             << reason;
         const D3D12_INPUT_ELEMENT_DESC elements[] = {
             {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA, 0},
@@ -695,6 +697,25 @@ TEST(D3D12ExecutorSceneTest, BlendingMixesBySourceAlpha)
     rig.clear({0, 0, 1, 1});
     rig.drawQuad(quad(0, 0, 4, 8, 0.5f), {1, 0, 0, 51.0f / 255.0f});
     EXPECT_EQ(rig.pixels(), picture(rgba(0, 0, 255, 255), rgba(51, 0, 204, 51), 0, 0, 4, 8));
+}
+
+TEST(D3D12ExecutorSceneTest, BlendingWithTheSecondColourKeepsWhatItSays)
+{
+    // Colour: source + destination × second colour; alpha: destination × (1 − second alpha).
+    D3D12_BLEND_DESC blend{};
+    for (D3D12_RENDER_TARGET_BLEND_DESC& t : blend.RenderTarget) {
+        t = targetBlend(true, D3D12_BLEND_ONE, D3D12_BLEND_SRC1_COLOR);
+        t.SrcBlendAlpha = D3D12_BLEND_ZERO;
+        t.DestBlendAlpha = D3D12_BLEND_INV_SRC1_ALPHA;
+    }
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    rig.pipeline = rig.makePipeline(false, &blend, DXGI_FORMAT_UNKNOWN, nullptr, true, true, true);
+    rig.bindState();
+    rig.clear({200.0f / 255.0f, 100.0f / 255.0f, 40.0f / 255.0f, 200.0f / 255.0f});
+    rig.drawQuad(quad(0, 0, 4, 8, 0.5f), {51.0f / 255.0f, 102.0f / 255.0f, 153.0f / 255.0f, 1.0f});
+    EXPECT_EQ(rig.pixels(), picture(rgba(200, 100, 40, 200), rgba(151, 127, 153, 100), 0, 0, 4, 8));
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
 TEST(D3D12ExecutorSceneTest, ScissorKeepsTheDrawInsideItsRectangle)

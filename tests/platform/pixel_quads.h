@@ -14,6 +14,25 @@ struct Corner {
     float x, y, z, u, v;
 };
 
+// A pixel program that writes two colours for a blend that takes the second: the quad's
+// colour from b0, and (0.5, 0.25, 0, 0.5).
+inline constexpr const char* kTwoColours = R"(
+cbuffer Quad : register(b0) {
+    float4 colour;
+};
+struct TwoColours {
+    float4 added : SV_Target0;
+    float4 kept : SV_Target1;
+};
+TwoColours psTwoColours(float4 pos : SV_Position)
+{
+    TwoColours o;
+    o.added = colour;
+    o.kept = float4(0.5, 0.25, 0.0, 0.5);
+    return o;
+}
+)";
+
 constexpr uint32_t rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
 {
     return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;

@@ -192,6 +192,33 @@ TEST_F(VulkanSceneTest, BlendingMixesBySourceAlpha)
     EXPECT_EQ(pixels(*target), picture(rgba(0, 0, 255, 255), rgba(51, 0, 204, 51), 0, 0, 4, 8));
 }
 
+TEST_F(VulkanSceneTest, BlendingWithTheSecondColourKeepsWhatItSays)
+{
+    // Colour: source + destination × second colour; alpha: destination × (1 − second alpha).
+    D3d11BlendDesc desc;
+    desc.targets[0] = {true,
+                       D3d11Blend::One,
+                       D3d11Blend::Src1Color,
+                       D3d11BlendOp::Add,
+                       D3d11Blend::Zero,
+                       D3d11Blend::InvSrc1Alpha,
+                       D3d11BlendOp::Add,
+                       0xF};
+    Ref<D3d11BlendState> blend;
+    ASSERT_EQ(device->createBlendState(desc, blend), Result::Ok);
+    const Ref<D3d11Shader> twoColours = compile(ShaderStage::Pixel, test::kTwoColours, "psTwoColours");
+    clear({200.0f / 255.0f, 100.0f / 255.0f, 40.0f / 255.0f, 200.0f / 255.0f});
+    context->setBlendState(blend.get(), nullptr, 0xFFFFFFFF);
+    context->setShader(ShaderStage::Pixel, twoColours.get());
+    drawQuad(quad(0, 0, 4, 8, 0.5f), {51.0f / 255.0f, 102.0f / 255.0f, 153.0f / 255.0f, 1.0f});
+    EXPECT_EQ(pixels(*target), picture(rgba(200, 100, 40, 200), rgba(151, 127, 153, 100), 0, 0, 4, 8));
+
+    // The same program drawn without that blend writes its first colour alone.
+    context->setBlendState(nullptr, nullptr, 0xFFFFFFFF);
+    drawQuad(quad(4, 0, 8, 8, 0.5f), {1.0f, 0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(pixels(*target), picture(rgba(255, 0, 0, 255), rgba(151, 127, 153, 100), 0, 0, 4, 8));
+}
+
 TEST_F(VulkanSceneTest, DepthTestKeepsTheNearerQuadInEachDepthFormat)
 {
     for (Format format : {DXGI_FORMAT_D32_FLOAT, DXGI_FORMAT_D24_UNORM_S8_UINT, DXGI_FORMAT_D16_UNORM}) {

@@ -326,14 +326,15 @@ TEST_F(D3D11ModelDrawPictureTest, GlassIsLaidOverTheOpaqueModelAndACutOutLaysIts
     EXPECT_EQ(pass.worldStatus.glassDraws, 0);
 
     // The square's glass twin over it, double-sided: its back faces, then its front, which
-    // alone is counted; the picture under it changes, the rest stays the console's.
+    // alone is counted; as opaque as the square, it keeps nothing of the square under it and
+    // lays the same light again; the rest stays the console's.
     D3D11ModelCopy::Primitive glass = copy.primitives[0];
     glass.transparent = true;
     copy.primitives.push_back(glass);
     const std::vector<uint8_t> glazed = draw();
     EXPECT_EQ(pass.worldStatus.glassDraws, 1);
     EXPECT_EQ(pass.worldStatus.opaqueDraws, 1);
-    EXPECT_NE(at(glazed, 32, 30), at(opaque, 32, 30));
+    EXPECT_EQ(at(glazed, 32, 30), at(opaque, 32, 30));
     EXPECT_EQ(at(glazed, 8, 8), (std::array<int, 4>{64, 128, 191, 255}));
     const auto used = [this](ModelProgram program) {
         return pass.programUses.count(pass.objects.programs[size_t(program)].get()) == 1;
@@ -357,6 +358,33 @@ TEST_F(D3D11ModelDrawPictureTest, GlassIsLaidOverTheOpaqueModelAndACutOutLaysIts
 
 namespace qv {
 namespace {
+
+TEST_F(D3D11ModelDrawPictureTest, GlassAddsItsLightToWhatItKeepsOfThePictureBehind)
+{
+    // The square drawn opaque gives its light; as glass alone over the console's picture it
+    // adds that light by its coverage to the picture kept by the rest, tinted by its colour
+    // where it transmits.
+    const std::array<int, 4> light = at(draw(), 32, 30);
+    copy.primitives[0].transparent = true;
+    const double console[3] = {64, 128, 191};
+    const double base[3] = {0.8, 0.2, 0.2};
+    struct Case {
+        float coverage;
+        float transmits;
+    };
+    for (const Case c : {Case{1, 0}, Case{0.5f, 0}, Case{0.5f, 1}, Case{0, 0}}) {
+        SCOPED_TRACE(testing::Message() << "coverage " << c.coverage << ", transmits " << c.transmits);
+        material[0][3] = c.coverage;
+        material[4][0] = c.transmits;
+        const std::vector<uint8_t> glazed = draw();
+        EXPECT_EQ(pass.worldStatus.glassDraws, 1);
+        for (int i = 0; i < 3; ++i) {
+            const double kept = (1 - c.coverage) + c.coverage * c.transmits * base[i];
+            EXPECT_NEAR(at(glazed, 32, 30)[size_t(i)], c.coverage * light[size_t(i)] + kept * console[i], 1) << i;
+        }
+        EXPECT_EQ(at(glazed, 8, 8), (std::array<int, 4>{64, 128, 191, 255}));
+    }
+}
 
 TEST_F(D3D11ModelDrawPictureTest, TheFloorMapHoldsTheFirstModelsFootprintSeenFromBelow)
 {

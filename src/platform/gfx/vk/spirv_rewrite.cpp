@@ -22,6 +22,9 @@ constexpr uint32_t kOpDecorate = 71;
 constexpr uint32_t kOpCopyObject = 83;
 constexpr uint32_t kDecorationBinding = 33;
 constexpr uint32_t kDecorationDescriptorSet = 34;
+constexpr uint32_t kDecorationLocation = 30;
+constexpr uint32_t kDecorationIndex = 32;
+constexpr uint32_t kStorageOutput = 3;
 constexpr uint32_t kStorageUniform = 2;
 constexpr uint32_t kStoragePushConstant = 9;
 constexpr uint32_t kOpCapability = 17;
@@ -37,16 +40,26 @@ struct Declarations {
     bool extendedFormats = false;
 };
 
-bool readDeclarations(const std::vector<uint32_t>& words, Declarations& out, std::string& reason)
+// Calls visit(word, opcode, word count) for each instruction after the header, in order;
+// false, with the reason, at one that runs past the module's end.
+template <class Visit>
+bool eachInstruction(const std::vector<uint32_t>& words, std::string& reason, Visit visit)
 {
-    size_t at = kHeaderWords;
-    while (at < words.size()) {
+    for (size_t at = kHeaderWords; at < words.size();) {
         const uint32_t count = words[at] >> 16;
-        const uint32_t opcode = words[at] & 0xFFFF;
         if (count == 0 || at + count > words.size()) {
             reason = "the SPIR-V has an instruction past its end at word " + std::to_string(at);
             return false;
         }
+        visit(at, words[at] & 0xFFFF, count);
+        at += count;
+    }
+    return true;
+}
+
+bool readDeclarations(const std::vector<uint32_t>& words, Declarations& out, std::string& reason)
+{
+    return eachInstruction(words, reason, [&](size_t at, uint32_t opcode, uint32_t count) {
         if (opcode == kOpCapability && count > 1 && words[at + 1] == kCapabilityStorageImageExtendedFormats)
             out.extendedFormats = true;
         else if (opcode == kOpTypeImage && count >= 9)
@@ -57,9 +70,7 @@ bool readDeclarations(const std::vector<uint32_t>& words, Declarations& out, std
             out.pointee[words[at + 1]] = words[at + 3];
         else if (opcode == kOpVariable && count >= 4)
             out.variableType[words[at + 2]] = words[at + 1];
-        at += count;
-    }
-    return true;
+    });
 }
 
 // The word of the image type declaration the variable has, or 0.
@@ -193,13 +204,7 @@ bool makePushConstantBlock(std::vector<uint32_t>& words, uint32_t variable, std:
     std::vector<size_t> removed;                                // instructions to drop
     std::set<uint32_t> derived = {variable};
     size_t variableWord = 0;
-    for (size_t at = kHeaderWords; at < words.size();) {
-        const uint32_t count = words[at] >> 16;
-        const uint32_t opcode = words[at] & 0xFFFF;
-        if (count == 0 || at + count > words.size()) {
-            reason = "the SPIR-V has an instruction past its end at word " + std::to_string(at);
-            return false;
-        }
+    const bool whole = eachInstruction(words, reason, [&](size_t at, uint32_t opcode, uint32_t count) {
         if (opcode == kOpTypePointer && count >= 4) {
             pointers[{words[at + 2], words[at + 3]}] = words[at + 1];
             pointerOf[words[at + 1]] = {words[at + 3], at};
@@ -215,8 +220,9 @@ bool makePushConstantBlock(std::vector<uint32_t>& words, uint32_t variable, std:
             derived.insert(words[at + 2]);
             retype.push_back(at + 1);
         }
-        at += count;
-    }
+    });
+    if (!whole)
+        return false;
     if (!variableWord || words[variableWord + 3] != kStorageUniform) {
         reason = "the SPIR-V has no constant block " + std::to_string(variable);
         return false;
@@ -252,6 +258,40 @@ bool makePushConstantBlock(std::vector<uint32_t>& words, uint32_t variable, std:
         at += count;
     }
     words = std::move(out);
+    return true;
+}
+
+bool pairSecondColour(std::vector<uint32_t>& words, std::string& reason)
+{
+    if (words.size() < kHeaderWords) {
+        reason = "the SPIR-V is shorter than its header";
+        return false;
+    }
+    // Decorations come before the variables they decorate, so the output is picked after.
+    std::set<uint32_t> outputs;
+    std::map<uint32_t, size_t> atOne;   // variable → its decoration of location 1
+    std::map<uint32_t, size_t> indexed; // variable → the literal of an Index it already has
+    const bool whole = eachInstruction(words, reason, [&](size_t at, uint32_t opcode, uint32_t count) {
+        if (opcode == kOpVariable && count >= 4 && words[at + 3] == kStorageOutput)
+            outputs.insert(words[at + 2]);
+        else if (opcode == kOpDecorate && count == 4 && words[at + 2] == kDecorationLocation && words[at + 3] == 1)
+            atOne[words[at + 1]] = at;
+        else if (opcode == kOpDecorate && count == 4 && words[at + 2] == kDecorationIndex)
+            indexed[words[at + 1]] = at + 3;
+    });
+    if (!whole)
+        return false;
+    const auto output = std::find_if(atOne.begin(), atOne.end(), [&](const auto& d) { return outputs.count(d.first); });
+    if (output == atOne.end())
+        return true;
+    const auto [variable, at] = *output;
+    words[at + 3] = 0;
+    if (const auto found = indexed.find(variable); found != indexed.end()) {
+        words[found->second] = 1;
+    } else {
+        const uint32_t index[] = {(4u << 16) | kOpDecorate, variable, kDecorationIndex, 1};
+        words.insert(words.begin() + long(at + 4), std::begin(index), std::end(index));
+    }
     return true;
 }
 

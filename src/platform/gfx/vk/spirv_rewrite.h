@@ -56,4 +56,11 @@ uint32_t storageFormat(const ShaderBinding& binding, VkFormat view);
 // set and binding go. False, with the reason, when the words hold no such block.
 [[nodiscard]] bool makePushConstantBlock(std::vector<uint32_t>& words, uint32_t variable, std::string& reason);
 
+// Makes the pixel program's output at location 1 the second colour of location 0's blend
+// (Location 0, Index 1), which is what Direct3D's dual-source blending reads SV_Target1 as:
+// glslang compiles SV_Target1 to location 1 whatever index the source gives it. A program
+// with no output at location 1 is left as it is. False, with the reason, for words that do
+// not hold whole instructions.
+[[nodiscard]] bool pairSecondColour(std::vector<uint32_t>& words, std::string& reason);
+
 } // namespace qv::plat::gfx

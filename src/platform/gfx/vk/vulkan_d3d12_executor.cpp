@@ -295,13 +295,19 @@ bool VulkanD3d12Executor::variant(const D3d12Snapshot& state, Pipeline& p, const
         for (const auto& made : stages)
             vkDestroyShaderModule(device, made.module, nullptr);
     };
+    std::vector<D3d11InputElement> elements;
+    const VulkanGraphicsStates states =
+        p.graphics ? graphicsStates(static_cast<const D3d12PipelineState*>(state.pipelineState.Get())->graphics(),
+                                    state.topology, p.targets, elements)
+                   : VulkanGraphicsStates{};
     size_t first = 0; // the formats' first of the stage's bindings
     for (const Stage& s : p.stages) {
         const size_t count = s.program->bindings.size();
         std::vector<uint32_t> words = s.words;
         if (!declareStorageFormats(
                 words, *s.program,
-                std::vector<uint32_t>(formats.begin() + long(first), formats.begin() + long(first + count)), reason)) {
+                std::vector<uint32_t>(formats.begin() + long(first), formats.begin() + long(first + count)), reason) ||
+            (s.bit == VK_SHADER_STAGE_FRAGMENT_BIT && blendsSecondColour(states) && !pairSecondColour(words, reason))) {
             drop();
             return false;
         }
@@ -324,10 +330,6 @@ bool VulkanD3d12Executor::variant(const D3d12Snapshot& state, Pipeline& p, const
     bool done = true;
     VkPipeline made = VK_NULL_HANDLE;
     if (p.graphics) {
-        std::vector<D3d11InputElement> elements;
-        const VulkanGraphicsStates states = graphicsStates(
-            static_cast<const D3d12PipelineState*>(state.pipelineState.Get())->graphics(), state.topology, p.targets,
-            elements);
         done = makeGraphicsPipeline(*device_, states, stages, *p.stages[0].program, p.layout, made, reason);
     } else {
         auto info = vulkanInfo<VkComputePipelineCreateInfo>(VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO);

@@ -157,15 +157,16 @@ void VulkanPipelines::destroy(VulkanPipeline& p)
 }
 
 bool VulkanPipelines::module(uint64_t key, const ShaderProgram& program, const StorageFormats& storage,
-                             VkShaderModule& out, std::string& reason)
+                             bool secondColour, VkShaderModule& out, std::string& reason)
 {
-    const auto cacheKey = std::pair{key, storageKey(storage)};
+    auto cacheKey = std::pair{key, storageKey(storage)};
+    cacheKey.second.push_back(secondColour);
     if (const auto found = modules_.find(cacheKey); found != modules_.end()) {
         out = found->second;
         return true;
     }
     std::vector<uint32_t> words;
-    if (!rewriteProgram(program, storage, words, reason)) {
+    if (!rewriteProgram(program, storage, words, reason) || (secondColour && !pairSecondColour(words, reason))) {
         reason = "the program \"" + program.entryPoint + "\": " + reason;
         return false;
     }
@@ -246,8 +247,9 @@ bool VulkanPipelines::makeGraphics(const GraphicsParts& parts, VulkanPipeline& o
         if (!program)
             continue;
         VkShaderModule shader = VK_NULL_HANDLE;
-        if (!module(parts.keys[set], *program, program->stage == ShaderStage::Pixel ? parts.storage : StorageFormats{},
-                    shader, reason))
+        const bool pixel = program->stage == ShaderStage::Pixel;
+        if (!module(parts.keys[set], *program, pixel ? parts.storage : StorageFormats{},
+                    pixel && blendsSecondColour(parts), shader, reason))
             return false;
         auto stage = vulkanInfo<VkPipelineShaderStageCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO);
         stage.stage = stageBit(program->stage);
@@ -262,6 +264,21 @@ bool VulkanPipelines::makeGraphics(const GraphicsParts& parts, VulkanPipeline& o
         return false;
     }
     return true;
+}
+
+bool blendsSecondColour(const VulkanGraphicsStates& states)
+{
+    const auto second = [](D3d11Blend b) {
+        return b == D3d11Blend::Src1Color || b == D3d11Blend::InvSrc1Color || b == D3d11Blend::Src1Alpha ||
+               b == D3d11Blend::InvSrc1Alpha;
+    };
+    for (uint32_t i = 0; i < kTargetSlots; ++i) {
+        const D3d11TargetBlend& t = states.blend.targets[states.blend.independentBlend ? i : 0];
+        if (states.targets.colour[i] != VK_FORMAT_UNDEFINED && t.enable &&
+            (second(t.source) || second(t.destination) || second(t.sourceAlpha) || second(t.destinationAlpha)))
+            return true;
+    }
+    return false;
 }
 
 bool makeGraphicsPipeline(const VulkanDevice& device, const VulkanGraphicsStates& parts,
@@ -354,6 +371,19 @@ bool makeGraphicsPipeline(const VulkanDevice& device, const VulkanGraphicsStates
         a.alphaBlendOp = kBlendOps[size_t(t.alphaOp)];
         a.colorWriteMask = t.writeMask & 0xF;
     }
+    if (blendsSecondColour(parts)) {
+        if (!device.features().dualSrcBlend) {
+            reason = "the Vulkan device " + device.name() +
+                     " has no dual-source blending, so a blend with the pixel program's second colour is not drawn";
+            return false;
+        }
+        if (colourCount > device.limits().maxFragmentDualSrcAttachments) {
+            reason = "a blend with the pixel program's second colour draws into " + std::to_string(colourCount) +
+                     " targets, and the Vulkan device " + device.name() + " blends so into at most " +
+                     std::to_string(device.limits().maxFragmentDualSrcAttachments);
+            return false;
+        }
+    }
     auto blend = vulkanInfo<VkPipelineColorBlendStateCreateInfo>(
         VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO);
     blend.attachmentCount = colourCount;
@@ -440,7 +470,7 @@ bool VulkanPipelines::makeCompute(uint64_t key, const ShaderProgram& program, co
 {
     out = {};
     VkShaderModule shaderModule = VK_NULL_HANDLE;
-    if (!module(key, program, storage, shaderModule, reason) || !layout(out, {&program}, reason))
+    if (!module(key, program, storage, false, shaderModule, reason) || !layout(out, {&program}, reason))
         return false;
     auto info = vulkanInfo<VkComputePipelineCreateInfo>(VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO);
     info.stage = vulkanInfo<VkPipelineShaderStageCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO);

@@ -37,9 +37,15 @@ struct VulkanGraphicsStates {
     VulkanTargets targets;
 };
 
+// Whether the states blend a target it draws into with the pixel program's second colour
+// (dual-source blending): the pixel program's module is then made with its SV_Target1 as
+// that colour (pairSecondColour).
+bool blendsSecondColour(const VulkanGraphicsStates& states);
+
 // A graphics pipeline of the stages' modules over the layout, drawing with the states: the
 // vertex program's inputs take the input elements by semantic; viewport, scissor, blend
-// constants, stencil reference and vertex strides are set when drawing.
+// constants, stencil reference and vertex strides are set when drawing. A blend with the
+// second colour is refused, with the reason, on a device that has no dual-source blending.
 [[nodiscard]] bool makeGraphicsPipeline(const VulkanDevice& device, const VulkanGraphicsStates& states,
                                         const std::vector<VkPipelineShaderStageCreateInfo>& stages,
                                         const ShaderProgram& vertex, VkPipelineLayout layout, VkPipeline& out,
@@ -89,8 +95,10 @@ private:
         int compare(const GraphicsKey& other) const;
     };
 
+    // `secondColour`: the module is made with the program's SV_Target1 as the blend's
+    // second colour.
     [[nodiscard]] bool module(uint64_t key, const ShaderProgram& program, const StorageFormats& storage,
-                              VkShaderModule& out, std::string& reason);
+                              bool secondColour, VkShaderModule& out, std::string& reason);
     [[nodiscard]] bool setLayout(const ShaderProgram* program, VkDescriptorSetLayout& out, std::string& reason);
     [[nodiscard]] bool layout(VulkanPipeline& pipeline, const std::array<const ShaderProgram*, kStageSets>& programs,
                               std::string& reason);
