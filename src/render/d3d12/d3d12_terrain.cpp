@@ -122,6 +122,54 @@ D3D12_RASTERIZER_DESC D3D12Terrain::plainRaster()
     return r;
 }
 
+namespace {
+
+D3D12_SAMPLER_DESC groundSampler(D3D12_FILTER filter, D3D12_TEXTURE_ADDRESS_MODE address, uint32_t anisotropy,
+                                 D3D12_COMPARISON_FUNC comparison, float border)
+{
+    D3D12_SAMPLER_DESC s{};
+    s.Filter = filter;
+    s.AddressU = s.AddressV = s.AddressW = address;
+    s.MaxAnisotropy = anisotropy;
+    s.ComparisonFunc = comparison;
+    for (float& channel : s.BorderColor)
+        channel = border;
+    s.MaxLOD = D3D12_FLOAT32_MAX;
+    return s;
+}
+
+} // namespace
+
+void D3D12Terrain::makeFixedRecords()
+{
+    shadowRaster = plainRaster();
+    shadowRaster.DepthBias = 2;
+    shadowRaster.SlopeScaledDepthBias = 1.5f;
+    unclippedRaster = plainRaster();
+    unclippedRaster.DepthClipEnable = FALSE;
+    depthRecord = {};
+    depthRecord.DepthEnable = TRUE;
+    depthRecord.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ALL;
+    depthRecord.DepthFunc = D3D12_COMPARISON_FUNC_LESS_EQUAL;
+    depthRecord.StencilReadMask = depthRecord.StencilWriteMask = 0xFF;
+    const D3D12_DEPTH_STENCILOP_DESC keep{D3D12_STENCIL_OP_KEEP, D3D12_STENCIL_OP_KEEP, D3D12_STENCIL_OP_KEEP,
+                                          D3D12_COMPARISON_FUNC_ALWAYS};
+    depthRecord.FrontFace = depthRecord.BackFace = keep;
+    coverageBlend = {};
+    coverageBlend.AlphaToCoverageEnable = TRUE;
+    coverageBlend.IndependentBlendEnable = TRUE;
+    for (D3D12_RENDER_TARGET_BLEND_DESC& target : coverageBlend.RenderTarget) {
+        target.SrcBlend = target.SrcBlendAlpha = D3D12_BLEND_ONE;
+        target.DestBlend = target.DestBlendAlpha = D3D12_BLEND_ZERO;
+        target.BlendOp = target.BlendOpAlpha = D3D12_BLEND_OP_ADD;
+        target.LogicOp = D3D12_LOGIC_OP_NOOP;
+        target.RenderTargetWriteMask = D3D12_COLOR_WRITE_ENABLE_ALL;
+    }
+    coverageNoColour = coverageBlend;
+    coverageNoColour.RenderTarget[0].RenderTargetWriteMask = 0;
+    coverageNoColour.RenderTarget[1].RenderTargetWriteMask = 0;
+}
+
 D3D12Terrain::~D3D12Terrain()
 {
     if (gpu_)
@@ -179,6 +227,18 @@ bool D3D12Terrain::createDeviceObjects(D3D12Gpu& gpu, std::string& error)
     }
     gpu_ = &gpu;
     cascadeKeys.fill(0);
+    shadowSampler = gpu.createSampler(groundSampler(D3D12_FILTER_COMPARISON_MIN_MAG_LINEAR_MIP_POINT,
+                                                    D3D12_TEXTURE_ADDRESS_MODE_BORDER, 1,
+                                                    D3D12_COMPARISON_FUNC_LESS_EQUAL, 1.0f));
+    wrapSampler = gpu.createSampler(
+        groundSampler(D3D12_FILTER_ANISOTROPIC, D3D12_TEXTURE_ADDRESS_MODE_WRAP, 8, D3D12_COMPARISON_FUNC_NEVER, 0.0f));
+    clampSampler = gpu.createSampler(groundSampler(D3D12_FILTER_ANISOTROPIC, D3D12_TEXTURE_ADDRESS_MODE_CLAMP, 8,
+                                                   D3D12_COMPARISON_FUNC_NEVER, 0.0f));
+    if (shadowSampler == 0 || wrapSampler == 0 || clampSampler == 0) {
+        error = "out of samplers";
+        return false;
+    }
+    makeFixedRecords();
     deviceObjectsMade = true;
     return true;
 }

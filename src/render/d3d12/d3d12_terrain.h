@@ -142,6 +142,20 @@ public:
     // The terrain's plain rasterizer description: solid, both faces, clipped by depth.
     D3D12_RASTERIZER_DESC raster = plainRaster();
     static D3D12_RASTERIZER_DESC plainRaster();
+    // The cascades' rasterizer (depth bias 2, slope-scaled 1.5) and the unclipped one
+    // (depth clip off); the depth record (test and writes, less or equal, stencil off); the
+    // coverage blend (alpha to coverage, independent targets, no blending) and the same
+    // with nothing written to targets 0 and 1.
+    D3D12_RASTERIZER_DESC shadowRaster{};
+    D3D12_RASTERIZER_DESC unclippedRaster{};
+    D3D12_DEPTH_STENCIL_DESC depthRecord{};
+    D3D12_BLEND_DESC coverageBlend{};
+    D3D12_BLEND_DESC coverageNoColour{};
+    // The shadow comparison sampler (linear, border 1, less or equal) and the wrapping and
+    // clamping ones (anisotropic 8), made with the device objects.
+    uint32_t shadowSampler = 0;
+    uint32_t wrapSampler = 0;
+    uint32_t clampSampler = 0;
     std::array<D3D12Texture, kGroundSlots> slots;
     // The city's parts, made again with every ground upload.
     D3D12City city;
@@ -202,6 +216,7 @@ public:
     std::string report;
 
 private:
+    void makeFixedRecords();
     using PassBody = std::function<void()>;
     // Opens the pass's debug event, counts it on a counted frame, runs it.
     void countedPass(D3D12Gpu& gpu, const char* name, const PassBody& body);

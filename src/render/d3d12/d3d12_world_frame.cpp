@@ -63,12 +63,10 @@ void D3D12Renderer::Impl::uploadGround()
     groundUploadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 }
 
-// The city's parts follow the ground's: a city that cannot be made is not drawn, the ground is.
-void D3D12Renderer::Impl::uploadCityParts(const TerrainStage& stage)
+// The city's parts were staged and recorded with the ground's: a city that cannot be made is
+// not drawn, the ground is.
+void D3D12Renderer::Impl::uploadCityParts(const TerrainStage&)
 {
-    CityUpload upload;
-    uploadCity(loadedGroundOf(stage), upload);
-    terrain.city.recordParts(gpu, upload);
     if (!terrain.city.reason.empty())
         logStatus("d3d12", "the city was not uploaded: %s", terrain.city.reason.c_str());
 }

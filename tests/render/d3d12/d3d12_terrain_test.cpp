@@ -1,3 +1,4 @@
+#include "d3d12_city_rig.h"
 #include "d3d12_gpu_rig.h"
 
 #include "render/city_upload.h"
@@ -134,6 +135,50 @@ TEST_F(D3D12TerrainTest, TheCascadesThatChangedAreDrawnInFourPassesEach)
         ADD_FAILURE() << m;
 }
 
+TEST_F(D3D12TerrainTest, TheDeviceObjectsHoldTheirSamplersAndFixedRecords)
+{
+    std::string error;
+    ASSERT_TRUE(terrain.createDeviceObjects(rig.gpu, error)) << error;
+    struct SamplerCase {
+        uint32_t slot;
+        D3D12_FILTER filter;
+        D3D12_TEXTURE_ADDRESS_MODE address;
+        UINT anisotropy;
+        D3D12_COMPARISON_FUNC comparison;
+        float border;
+    };
+    for (const SamplerCase& c : {SamplerCase{terrain.shadowSampler, D3D12_FILTER_COMPARISON_MIN_MAG_LINEAR_MIP_POINT,
+                                             D3D12_TEXTURE_ADDRESS_MODE_BORDER, 1, D3D12_COMPARISON_FUNC_LESS_EQUAL, 1},
+                                 SamplerCase{terrain.wrapSampler, D3D12_FILTER_ANISOTROPIC,
+                                             D3D12_TEXTURE_ADDRESS_MODE_WRAP, 8, D3D12_COMPARISON_FUNC_NEVER, 0},
+                                 SamplerCase{terrain.clampSampler, D3D12_FILTER_ANISOTROPIC,
+                                             D3D12_TEXTURE_ADDRESS_MODE_CLAMP, 8, D3D12_COMPARISON_FUNC_NEVER, 0}}) {
+        const D3D12_SAMPLER_DESC* d = rig.gpu.samplerDesc(c.slot);
+        ASSERT_NE(d, nullptr) << c.slot;
+        EXPECT_EQ(d->Filter, c.filter);
+        EXPECT_EQ(d->AddressU, c.address);
+        EXPECT_EQ(d->AddressW, c.address);
+        EXPECT_EQ(d->MaxAnisotropy, c.anisotropy);
+        EXPECT_EQ(d->ComparisonFunc, c.comparison);
+        EXPECT_EQ(d->BorderColor[3], c.border);
+        EXPECT_EQ(d->MipLODBias, 0.0f);
+        EXPECT_EQ(d->MaxLOD, D3D12_FLOAT32_MAX);
+    }
+    EXPECT_EQ(terrain.shadowRaster.DepthBias, 2);
+    EXPECT_EQ(terrain.shadowRaster.SlopeScaledDepthBias, 1.5f);
+    EXPECT_EQ(terrain.shadowRaster.DepthClipEnable, TRUE);
+    EXPECT_EQ(terrain.unclippedRaster.DepthClipEnable, FALSE);
+    EXPECT_EQ(terrain.unclippedRaster.CullMode, D3D12_CULL_MODE_NONE);
+    EXPECT_EQ(terrain.depthRecord.DepthFunc, D3D12_COMPARISON_FUNC_LESS_EQUAL);
+    EXPECT_EQ(terrain.depthRecord.StencilEnable, FALSE);
+    EXPECT_EQ(terrain.depthRecord.StencilReadMask, 0xFF);
+    EXPECT_EQ(terrain.depthRecord.BackFace.StencilFunc, D3D12_COMPARISON_FUNC_ALWAYS);
+    EXPECT_EQ(terrain.coverageBlend.AlphaToCoverageEnable, TRUE);
+    EXPECT_EQ(terrain.coverageBlend.RenderTarget[7].RenderTargetWriteMask, D3D12_COLOR_WRITE_ENABLE_ALL);
+    EXPECT_EQ(terrain.coverageNoColour.RenderTarget[1].RenderTargetWriteMask, 0);
+    EXPECT_EQ(terrain.coverageNoColour.RenderTarget[2].RenderTargetWriteMask, D3D12_COLOR_WRITE_ENABLE_ALL);
+}
+
 TEST_F(D3D12TerrainTest, ACountedFrameGivesItsStatisticsTable)
 {
     std::string answer;
@@ -213,7 +258,7 @@ TEST_F(D3D12TerrainTest, TheCityTablesAndDataAreBoundOnceItsPartsAreMade)
         item.stride = 16;
         upload.buffers.push_back(item);
     }
-    terrain.city.recordParts(rig.gpu, upload);
+    recordCity(rig.gpu, terrain.city, upload);
     ASSERT_TRUE(terrain.city.ready) << terrain.city.reason;
     terrain.bindCityTables(state);
     EXPECT_EQ(state.textures[61], &terrain.city.slots[1]);
@@ -224,7 +269,7 @@ TEST_F(D3D12TerrainTest, TheCityTablesAndDataAreBoundOnceItsPartsAreMade)
     ground();
     EXPECT_EQ(state.textures[61], nullptr);
     EXPECT_EQ(state.textures[73], nullptr);
-    terrain.city.recordParts(rig.gpu, CityUpload{});
+    recordCity(rig.gpu, terrain.city, CityUpload{});
     EXPECT_FALSE(terrain.city.ready);
 }
 
