@@ -25,6 +25,8 @@ namespace {
 constexpr uint32_t kPatchArraySlot = 7;
 constexpr uint32_t kNearForestSlot = 21;
 constexpr uint32_t kCityFirstSlot = 60;
+constexpr uint32_t kStructTexturesSlot = 77;
+constexpr uint32_t kStructMaterialsSlot = 78;
 
 // Indices into the terrain programs' table.
 enum TerrainProgram : uint32_t {
@@ -294,6 +296,8 @@ void D3D12Terrain::bindGround(D3D12DrawState& state, const GroundFrame& frame)
     if (!state.textures[water] && noWater.resource)
         state.textures[water] = &noWater;
     state.textures[kPatchArraySlot] = patchArray.shaderViewSlot != 0 ? &patchArray : nullptr;
+    state.textures[kStructTexturesSlot] = structTextures.resource ? &structTextures : nullptr;
+    state.textures[kStructMaterialsSlot] = structMaterials.resource ? &structMaterials : nullptr;
     // The city's data at t60 to t75 once its parts are made.
     for (size_t i = 0; i < D3D12City::kSlots; ++i)
         state.textures[kCityFirstSlot + i] = city.ready && city.slots[i].resource ? &city.slots[i] : nullptr;
@@ -349,15 +353,16 @@ WaterWaveFrame waterWaveFrame(float units, uint32_t internalScale, float cameraY
 
 // The ground's per-frame data in its order: the per-frame arrays, the forest's cull, and the
 // water's waves with the cascades too fine for the frame's pixels frozen. This backend
-// stands no structures and captures no stands yet.
+// captures no stands yet.
 void D3D12Terrain::frameStep(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Pipelines& pipelines, D3D12MipChain& chain,
                              const GroundFrame& frame, const RendererOptions& options)
 {
     if (!deviceObjectsMade || !onDevice || !frame.stage)
         return;
     uploadFrameArrays(gpu, frame);
-    cullForest(gpu, state, frame);
     const TerrainStage& stage = *frame.stage;
+    uploadStructures(gpu, pipelines, state, chain, stage);
+    cullForest(gpu, state, frame);
     if (programs)
         waves.setPrograms(programs->spectrum);
     if (!waves.makeWaveSpectrum(gpu, options, stage))

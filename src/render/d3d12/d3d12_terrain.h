@@ -99,6 +99,18 @@ public:
     [[nodiscard]] bool uploadParts(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12DrawState& state,
                                    D3D12MipChain& chain, const TerrainStage& stage, std::string& error);
 
+    // Once a frame from the frame step: whenever the ground's upload count or the stage's
+    // standing of its structures changed, the buildings' two buffers made again with the
+    // structures appended and the structures' materials (t77, t78) uploaded; a refusal is
+    // kept in structuresReason and leaves the buildings without them.
+    void uploadStructures(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12DrawState& state, D3D12MipChain& chain,
+                          const TerrainStage& stage);
+    uint64_t structuresKey = 0;
+    std::string structuresReason;
+    D3D12Texture structTextures;  // tStructTex: the materials' pictures, two layers a material
+    D3D12Texture structMaterials; // tStructMat: a 16-byte lane a material
+    uint32_t buildingCount = 0;   // the 48-byte building records in "bVb"
+
     // The main view's ground: false (nothing drawn) unless the device objects are made
     // and the ground is on the device.
     bool drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);

@@ -38,6 +38,7 @@ bool D3D12Terrain::uploadParts(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12Dr
     const TerrainSet& set = *stage.set;
     for (D3D12Texture& slot : slots)
         slot.reset();
+    buildingCount = 0;
     // What the parts are staged from lives until every task has finished.
     const std::vector<uint16_t> heights = fitted(ground.heights, size_t(ground.heightsAcross) * ground.heightsDown);
     const size_t texels = size_t(ground.texelsAcross) * ground.texelsDown;
@@ -108,6 +109,7 @@ bool D3D12Terrain::uploadParts(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12Dr
     });
     queue.waitAll();
     cityTask.wait();
+    buildingCount = uint32_t(ground.buildingVertices.size() / 12);
     // The forest's placements are recorded after the city, whose refusal does not stop the
     // ground's upload.
     bool cityRecorded = false;
