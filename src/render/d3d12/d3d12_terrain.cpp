@@ -351,14 +351,15 @@ WaterWaveFrame waterWaveFrame(float units, uint32_t internalScale, float cameraY
     return out;
 }
 
-// The ground's per-frame data in its order: the per-frame arrays, the forest's cull, and the
-// water's waves with the cascades too fine for the frame's pixels frozen. This backend
-// captures no stands yet.
+// The ground's per-frame data in its order: the frame start, the per-frame arrays, the
+// structures, the forest's cull, and the water's waves with the cascades too fine for the
+// frame's pixels frozen. This backend captures no stands yet.
 void D3D12Terrain::frameStep(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Pipelines& pipelines, D3D12MipChain& chain,
                              const GroundFrame& frame, const RendererOptions& options)
 {
     if (!deviceObjectsMade || !onDevice || !frame.stage)
         return;
+    beginFrame(gpu, state, frame);
     uploadFrameArrays(gpu, frame);
     const TerrainStage& stage = *frame.stage;
     uploadStructures(gpu, pipelines, state, chain, stage);
@@ -386,12 +387,12 @@ bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     if (armed && !done)
         startCounting(gpu, frame);
     counts = {};
-    bindGround(state, frame);
+    frameDrawn = frame.frameSerial;
+    bindGroundConstants(state, frame, false, &gpu);
     if (nearForestStaged)
         state.textures[kNearForestSlot] = &nearForest;
     putViewBack(state, frame);
     state.desc.raster = raster;
-    state.constants[kTerrainSlot] = frame.camera;
     state.viewport = frame.viewport;
     state.scissor = frame.scissor;
 
@@ -513,7 +514,7 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
         return;
     uploadFrameArrays(gpu, frame);
     const TerrainStage& stage = *frame.stage;
-    bindGround(state, frame);
+    bindGroundConstants(state, frame, true, &gpu);
     D3D12_DEPTH_STENCIL_DESC depth{};
     depth.DepthEnable = TRUE;
     depth.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ALL;

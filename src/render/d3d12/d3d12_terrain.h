@@ -13,6 +13,7 @@
 #include "render/d3d12/d3d12_pipeline_desc.h"
 #include "render/d3d12/d3d12_texture.h"
 #include "render/d3d12/d3d12_wave_cascades.h"
+#include "render/ground_build/terrain_constants.h"
 
 #include <array>
 #include <cstdint>
@@ -75,6 +76,12 @@ struct WaterWaveFrame {
 WaterWaveFrame waterWaveFrame(float units, uint32_t internalScale, float cameraY, float projectionScale,
                               const std::array<float, 3>& lengths, uint32_t cascades, float waterDetail, bool freeze);
 
+// The TerrainRt block as staged (2304 bytes: trModels, 127 spheres, trReflect, then zeros):
+// the main view's models with their flag words and spheres when it has their structure, and
+// its world's reach and limits when it has the world's with a reach; zeros otherwise.
+constexpr size_t kGroundRayFloats = 576;
+std::array<float, kGroundRayFloats> groundRayBlock(const GroundFrame& frame, bool mainView, float rayLimit);
+
 class D3D12Terrain {
 public:
     D3D12Terrain() = default;
@@ -98,6 +105,46 @@ public:
     // was made. False with the refused part's message.
     [[nodiscard]] bool uploadParts(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12DrawState& state,
                                    D3D12MipChain& chain, const TerrainStage& stage, std::string& error);
+
+    // Before each ground draw (the main view and every cascade): the Frame, Terrain, Water,
+    // CanopyCapture, City and TerrainRt blocks, the samplers s0 to s8 and the ground's
+    // textures. A cascade pass binds no shadow map, no mip bias and no ray inputs; without
+    // a device layer no sampler is biased.
+    void bindGroundConstants(D3D12DrawState& state, const GroundFrame& frame, bool cascadePass, D3D12Gpu* gpu);
+    // Once a frame number before the ground's first pass: the bindings saved, the ground's
+    // frame-start bindings made, the statistics target cleared and read back through the
+    // three-deep ring, and the bindings put back. Nothing the second time for a frame, nor
+    // while the ground is not on the device and was not drawn within the last two frames.
+    void beginFrame(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
+    // The statistics target's first 128 bytes copied into the ring's next readback buffer,
+    // and the entry the ring then points at read once the GPU has passed it.
+    void readBackStats(D3D12Gpu& gpu, D3D12DrawState& state);
+    // The blocks as last bound, as the CPU holds them.
+    WaterBlock waterCopy{};
+    TerrainConstants terrainCopy{};
+    std::array<float, 12> frameCopy{};
+    std::array<uint32_t, 64> foliageArgs{}; // b6
+    // The ground's ray-traced distance limit, and how often the world's structure changed
+    // (and was then used).
+    float rayLimit = 3.0e38f;
+    uint64_t worldChanges = 0;
+    uint64_t worldChangesUsed = 0;
+    uint64_t frameStarted = UINT64_MAX;
+    uint64_t frameDrawn = UINT64_MAX;
+    // The statistics: the target the ground's passes count into, its readback ring and the
+    // words read (the first, third and fourth 16 bytes, then the fifth).
+    D3D12Texture statsTarget;
+    struct StatsReadback {
+        D3D12HostBuffer buffer;
+        uint64_t submission = 0;
+        bool filled = false;
+    };
+    std::array<StatsReadback, 3> statsRing;
+    uint32_t statsNext = 0;
+    std::array<uint32_t, 12> statsWords{};
+    std::array<uint32_t, 4> statsTail{};
+    bool statsRead = false;
+    uint64_t refusedDispatches = 0;
 
     // Once a frame from the frame step: whenever the ground's upload count or the stage's
     // standing of its structures changed, the buildings' two buffers made again with the
@@ -261,6 +308,7 @@ private:
     std::array<CountCopy, 3> countCopies_{};
     uint32_t countCopy_ = 0;
     D3D12Gpu* gpu_ = nullptr; // the layer the cascades' views came from
+    const D3D12Texture* lastWorld_ = nullptr;
     bool equalDepth_ = false;
     bool maskFlag_ = false;
 };

@@ -125,6 +125,13 @@ void D3D12Renderer::Impl::makeGroundFrame(GroundFrame& out)
     out.water = gpu.uploadConstants(
         &water, uint32_t(sizeof water),
         std::max(uint32_t(sizeof water), programs.largestConstants()[D3D12Terrain::kWaterSlot]));
+    out.waterRows = water;
+    out.hasWaterRows = true;
+    out.skyTaps = uint32_t(std::max(options.skyTaps, 0));
+    out.frameBlock = drawState.constants[0];
+    out.frameRows = frameBlock.data();
+    out.groundSampler = fixedStates.pointClampSampler;
+    out.sharedSampler = fixedStates.linearClampSampler;
     // The view's depth record (test and write, the console's mask left alone) and the
     // plane's record that marks the mask where the ground stands.
     out.view = options.depth ? fixedStates.maskDepth[0][0][1] : fixedStates.noDepth;

@@ -185,6 +185,15 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_EQ(impl.groundFrames, 2u);
     EXPECT_EQ(impl.terrain.forestCulls, 2u);
 
+    // The frame started the ground once, and its draws read the cascades' shadow map.
+    EXPECT_EQ(impl.terrain.frameStarted, impl.framesHooked);
+    GroundFrame bound;
+    impl.makeGroundFrame(bound);
+    impl.terrain.bindGroundConstants(impl.drawState, bound, false, &impl.gpu);
+    EXPECT_EQ(impl.drawState.textures[11], &impl.terrain.cascades);
+    EXPECT_EQ(impl.drawState.textures[32], nullptr) << "no wave field for this water";
+    D3D12Terrain::unbindGround(impl.drawState);
+
     // Without a stage environment that asks for metering the world is not metered; with
     // one, each frame meters the picture the world was drawn into.
     AtmoStage& sky = impl.resolve.atmosphere;
@@ -209,6 +218,26 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     ASSERT_TRUE(impl.terrain.forestCountsRead);
     const std::array<uint32_t, 32>& counts = impl.terrain.forestCounts;
     EXPECT_GT(counts[0] + counts[1] + counts[2] + counts[3], 0u) << "the cull kept trees";
+
+    // A physical sea of one cascade: the wave registers of cascades two and three repeat the
+    // first cascade's maps, and the wave rows go over the frame's water block.
+    options.waterMode = WaterMode::physical;
+    options.spectrumWaves = true;
+    options.cascades = 1;
+    impl.planes.setOptions(options);
+    D3D12WaveSpectrum& waves = impl.terrain.waves;
+    ASSERT_TRUE(waves.makeWaveSpectrum(impl.gpu, options, stage)) << waves.reason();
+    ASSERT_EQ(waves.cascadeCount(), 1u);
+    impl.makeGroundFrame(bound);
+    impl.terrain.bindGroundConstants(impl.drawState, bound, false, &impl.gpu);
+    const D3D12WaveSpectrum::Cascade& first = waves.cascade(0);
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(impl.drawState.textures[32 + i], &first.slope) << i;
+        EXPECT_EQ(impl.drawState.textures[35 + i], &first.shape) << i;
+        EXPECT_EQ(impl.drawState.textures[38 + i], &first.fold) << i;
+    }
+    EXPECT_EQ(impl.terrain.waterCopy.wTile, (Float4{waves.constants().cascadeSizes[0], 0, 0, 1}));
+    D3D12Terrain::unbindGround(impl.drawState);
 }
 
 TEST_F(D3D12GroundFolderFrameTest, TheGroundsUploadAndReadinessSayWhyNot)
