@@ -1,6 +1,7 @@
 #include "render/d3d12/d3d12_city.h"
 
 #include "render/d3d12/d3d12_gpu.h"
+#include "render/d3d12/d3d12_ground_dump.h"
 
 namespace qv {
 
@@ -67,6 +68,23 @@ void D3D12City::recordParts(D3D12Gpu& gpu, D3D12CityStaging& staging)
     }
     ready = true;
     ++uploads;
+}
+
+void D3D12City::dump(GroundDump& out)
+{
+    constexpr size_t kCells = 3; // the frame's, written from no host copy on this backend
+    for (size_t i = 0; i < kSlots; ++i) {
+        D3D12Texture& slot = slots[i];
+        if (i == kCells || !slot.resource)
+            continue;
+        if (slot.isBuffer) {
+            static_cast<void>(out.buffer(slot, kSlotNames[i]));
+            continue;
+        }
+        const uint32_t bytes = slot.format == DXGI_FORMAT_R8_UNORM ? 1 : slot.format == DXGI_FORMAT_R8G8_UNORM ? 2 : 4;
+        out.texture(slot, bytes, kSlotNames[i], slot.mipLevels > 1);
+    }
+    out.block(block.data(), block.size(), "cb_city");
 }
 
 } // namespace qv

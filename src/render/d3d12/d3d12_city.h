@@ -16,6 +16,7 @@
 namespace qv {
 
 class D3D12Gpu;
+class GroundDump;
 
 // One ground upload's city: the upload record and a staged record for each of its buffers
 // and textures, with how long the staging took.
@@ -30,6 +31,10 @@ struct D3D12City {
     static constexpr size_t kSlots = 16;
     static const std::array<const char*, kSlots> kSlotNames;
 
+    // Each slot holding a resource but the cells (a buffer whole, a texture at 1, 2 or 4
+    // bytes a texel by its format, every level when it has more than one), then "cb_city".
+    void dump(GroundDump& dump);
+
     // Empties the slots, then makes each buffer and texture of the record and copies its
     // staged bytes in; the staging buffers go to the fence.
     void recordParts(D3D12Gpu& gpu, D3D12CityStaging& staging);
@@ -40,6 +45,8 @@ struct D3D12City {
     bool ready = false;
     uint64_t uploads = 0;
     std::string reason; // the refused part's message
+    // The City block as the ground last bound it.
+    std::array<uint8_t, 368> block{};
 };
 
 } // namespace qv

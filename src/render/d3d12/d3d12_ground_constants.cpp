@@ -100,6 +100,7 @@ void D3D12Terrain::bindGroundConstants(D3D12DrawState& state, const GroundFrame&
         if (frame.stage) {
             static_assert(sizeof(frame.stage->cityConstants) >= kCityBytes, "the City block is 368 bytes");
             state.constants[kCitySlot] = staging->uploadConstants(&frame.stage->cityConstants, kCityBytes, kCityBytes);
+            std::memcpy(city.block.data(), &frame.stage->cityConstants, kCityBytes);
         }
     }
 

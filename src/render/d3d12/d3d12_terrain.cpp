@@ -262,7 +262,8 @@ void D3D12Terrain::uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame)
     const TerrainStage& stage = *frame.stage;
     // One element a patch: its corner, its side and its quads, negated for a patch that
     // may hold a land-use mark; at least one element.
-    std::vector<std::array<uint8_t, 16>> items(std::max<size_t>(stage.patches.size(), 1));
+    std::vector<std::array<uint8_t, 16>>& items = patchRows;
+    items.assign(std::max<size_t>(stage.patches.size(), 1), {});
     for (size_t i = 0; i < stage.patches.size(); ++i) {
         const GroundPatch& p = stage.patches[i];
         const float row[4] = {p.x0, p.z0, p.size, p.marks ? -float(p.quads) : float(p.quads)};
@@ -274,8 +275,10 @@ void D3D12Terrain::uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame)
     const std::vector<ForestInstance>& trees = stage.forest.instances;
     nearForestCount = uint32_t(trees.size());
     nearForestStaged = false;
+    nearForestRows.clear();
     if (!trees.empty()) {
-        std::vector<std::array<uint8_t, 16>> rows(trees.size());
+        std::vector<std::array<uint8_t, 16>>& rows = nearForestRows;
+        rows.assign(trees.size(), {});
         for (size_t i = 0; i < trees.size(); ++i)
             std::memcpy(rows[i].data(), &trees[i], std::min(sizeof trees[i], size_t(16)));
         nearForestStaged = gpu.stageArray(nearForest, rows);

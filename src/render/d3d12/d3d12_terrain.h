@@ -26,6 +26,7 @@ namespace qv {
 class D3D12Gpu;
 class D3D12MipChain;
 class D3D12Pipelines;
+class GroundDump;
 class TerrainStage;
 struct D3D12DrawState;
 struct D3D12ForestObjects;
@@ -185,6 +186,12 @@ public:
     // Empties the ground's texture slots 4 to 48 and 54 to 82.
     static void unbindGround(D3D12DrawState& state);
 
+    // `renderer info terraindump DIR` and `hazedump DIR`: every texture, buffer, CPU list and
+    // block of the ground read back into DIR/NAME.bin, listed a line each; the haze grid's
+    // alone with `hazeOnly`. The dump never fails: a resource that cannot be read says so
+    // in its line.
+    std::string dumpResources(D3D12Gpu& gpu, const std::string& folder, bool hazeOnly);
+
     // `renderer info pipeline`: arms the next ground frame, or gives the counted frame's
     // table once the GPU is past it.
     void askPipelineStatistics(std::string& out, D3D12Gpu& gpu);
@@ -232,8 +239,10 @@ public:
     std::array<uint32_t, 3> cascadeViews{};
     std::array<uint64_t, 3> cascadeKeys{};
 
-    // The per-frame arrays.
+    // The per-frame arrays, and the rows they were staged from.
     uint64_t arraysSerial = UINT64_MAX;
+    std::vector<std::array<uint8_t, 16>> patchRows;
+    std::vector<std::array<uint8_t, 16>> nearForestRows;
     D3D12Texture patchArray;
     uint32_t patchCount = 0;
     D3D12Texture nearForest;
@@ -276,6 +285,8 @@ public:
 
 private:
     void makeFixedRecords();
+    // The wave field's cascades: their amplitudes, scratch, three maps and block each.
+    void dumpWater(GroundDump& dump);
     using PassBody = std::function<void()>;
     // Opens the pass's debug event, counts it on a counted frame, runs it.
     void countedPass(D3D12Gpu& gpu, const char* name, const PassBody& body);

@@ -8,12 +8,17 @@
 #include "render/city_design/city_set.h"
 #include "render/city_ground_fixture.h"
 #include "render/city_upload.h"
+#include "render/d3d12/d3d12_ground_dump.h"
 #include "render/terrain/terrain_ground.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -109,6 +114,51 @@ TEST(D3D12CityTest, TheRecordsPartsGoIntoTheirSlotsUntilOneIsRefused)
     EXPECT_FALSE(city.ready);
     EXPECT_EQ(city.reason, "the city's ground raster was refused (16)");
     EXPECT_TRUE(city.slots[7].resource);
+}
+
+// The city's part of the ground's dump: each slot holding a resource in slot order but the
+// cells, a texture with every level when it has more than one, then the City block.
+TEST(D3D12CityTest, TheDumpWritesEverySlotButTheCellsThenTheBlock)
+{
+    D3D12GpuRig rig(false);
+    D3D12City city;
+    CityUpload upload;
+    for (const uint32_t slot : {7u, 3u}) {
+        CityUpload::Buffer item;
+        item.slot = slot;
+        item.stride = 16;
+        item.bytes.assign(32, uint8_t(slot));
+        upload.buffers.push_back(item);
+    }
+    const std::vector<uint8_t> level0(8 * 4, 1), level1(4 * 2, 2);
+    CityUpload::Texture raster;
+    raster.slot = 4;
+    raster.width = 8;
+    raster.height = 4;
+    raster.texelSize = 1;
+    raster.levels = {level0.data(), level1.data()};
+    raster.rowPitches = {8, 4};
+    upload.textures.push_back(raster);
+    recordCity(rig.gpu, city, upload);
+    ASSERT_TRUE(city.ready) << city.reason;
+    city.block[0] = 0x5A;
+    TempFolder folder;
+    GroundDump dump(rig.gpu, folder.root().string());
+    city.dump(dump);
+    std::vector<std::string> names;
+    std::istringstream lines(dump.listing());
+    for (std::string line; std::getline(lines, line);)
+        names.push_back(line.substr(2, line.find(' ', 2) - 2));
+    EXPECT_EQ(names, (std::vector<std::string>{"cityGround_l0", "cityGround_l1", "cityCars", "cb_city"}))
+        << dump.listing();
+    const auto bytes = [&](const char* name) {
+        std::ifstream in(folder.root() / (std::string(name) + ".bin"), std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(bytes("cityGround_l1"), level1);
+    EXPECT_EQ(bytes("cityCars"), std::vector<uint8_t>(32, 7));
+    ASSERT_EQ(bytes("cb_city").size(), 368u);
+    EXPECT_EQ(bytes("cb_city")[0], 0x5A);
 }
 
 // A city designed and built from the ground folder with its city files, staged as the ground
