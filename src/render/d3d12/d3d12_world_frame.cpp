@@ -237,6 +237,7 @@ void D3D12Renderer::Impl::drawFrame()
     const uint32_t scale = std::max(options.internalScale, 1u);
     frameAtmosphere = false;
     lightRecords = 0;
+    updateAtmosphereTables();
     bindFrameConstants();
     stageBatchVertices();
 
