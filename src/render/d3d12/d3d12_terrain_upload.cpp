@@ -109,21 +109,23 @@ bool D3D12Terrain::uploadParts(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12Dr
     });
     queue.waitAll();
     cityTask.wait();
-    buildingCount = uint32_t(ground.buildingVertices.size() / 12);
-    // The forest's placements are recorded after the city, whose refusal does not stop the
-    // ground's upload.
-    bool cityRecorded = false;
+    // Once the first batch is recorded: the buildings counted, then the city, whose refusal
+    // does not stop the ground's upload; the forest's placements follow.
+    bool firstBatchDone = false;
+    const auto afterFirstBatch = [&] {
+        firstBatchDone = true;
+        buildingCount = uint32_t(ground.buildingVertices.size() / 12);
+        city.recordParts(gpu, staging);
+    };
     for (GroundPart& part : queue.parts()) {
         const bool placements = part.target == GroundSlot::ForestClusters || part.target == GroundSlot::ForestKinds;
-        if (placements && !cityRecorded) {
-            city.recordParts(gpu, staging);
-            cityRecorded = true;
-        }
+        if (placements && !firstBatchDone)
+            afterFirstBatch();
         if (!recordGroundPart(gpu, pipelines, state, chain, part, slots[size_t(part.target)], error))
             return false;
     }
-    if (!cityRecorded)
-        city.recordParts(gpu, staging);
+    if (!firstBatchDone)
+        afterFirstBatch();
     ++uploads;
     onDevice = true;
     error.clear();

@@ -66,6 +66,8 @@ TEST_F(D3D12TerrainUploadTest, AGeneratedGroundFolderGoesIntoTheSlots)
     EXPECT_EQ(terrain.slots[size_t(GroundSlot::Water)].resource != nullptr, stage.water.waterNodes > 0);
     EXPECT_GT(stage.water.waterNodes, 0u) << "the generated coast has water";
     EXPECT_TRUE(terrain.slots[size_t(GroundSlot::Triangles)].resource);
+    EXPECT_EQ(terrain.buildingCount, ground.buildingVertices.size() / 12) << "48-byte records";
+    EXPECT_EQ(terrain.city.reason, "") << "no city: nothing to refuse";
 
     // The dump: no haze grid on this backend; every resource in its order, a file each.
     EXPECT_EQ(terrain.dumpResources(impl.gpu, into, true), "the haze grid has not been made\n");
