@@ -1,7 +1,12 @@
 #include "render/water_block.h"
 
+#include "render/ground_build/ground_patch.h"
+#include "render/ground_build/water_waves.h"
 #include "render/options/renderer_options.h"
 #include "render/terrain/ground_water.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace qv {
 
@@ -63,6 +68,23 @@ void buildWaterBlock(WaterBlock& block, const GroundWater* water, const Renderer
     caller.hasSun = true;
     caller.sun = sun;
     waterConstants(block, &map, waterSettings(options), caller);
+}
+
+void applyWaveRows(WaterBlock& block, const WaveConstants& waves, std::span<const GroundPatch> patches, float tiling,
+                   uint32_t skyTaps)
+{
+    const uint32_t n = std::min<uint32_t>(waves.cascadeCount, kWaveCascades);
+    for (uint32_t i = 0; i < 3; ++i)
+        block.wTile[i] = i < n ? waves.cascadeSizes[i] : 0.0f;
+    block.wTile[3] = 1.0f;
+    block.wTile2[1] = n ? waves.cascadeSizes[n - 1] * 2.0f / 256.0f : 0.0f;
+    block.wTile3[2] = tiling;
+    block.wSss[3] = float(skyTaps);
+    block.wWave[1] = std::sqrt(block.wWave[1] * block.wWave[1] + 2.0f * std::max(waves.roughnessVariance, 0.0f));
+    float smallest = 1e9f;
+    for (const GroundPatch& patch : patches)
+        smallest = std::min(smallest, patch.size / float(std::max(patch.quads, 1u)));
+    block.wSss[2] = smallest < 1e8f ? smallest : 32.0f;
 }
 
 } // namespace qv

@@ -161,24 +161,11 @@ void D3D11Renderer::Impl::bindWorldResources(bool cascades)
     WaterBlock block;
     buildWaterBlock(block, w.waterFields.view ? &stage.water : nullptr, options,
                     {stage.constants.tSun[0], stage.constants.tSun[1], stage.constants.tSun[2]});
+    if (w.spectrumBuilt)
+        applyWaveRows(block, w.waveConstants, stage.patches, 1.0f, uint32_t(options.skyTaps));
     std::array<float, kWaterBytes / 4> water{};
     static_assert(sizeof block == kWaterBytes);
     std::memcpy(water.data(), &block, kWaterBytes);
-    const auto row = [&](size_t r) { return &water[r * 4]; };
-    if (w.spectrumBuilt) {
-        const uint32_t n = std::min<uint32_t>(w.waveConstants.cascadeCount, kWaveCascades);
-        for (uint32_t i = 0; i < n; ++i)
-            row(14)[i] = w.waveConstants.cascadeSizes[i];
-        row(14)[3] = 1.0f;
-        row(15)[1] = n ? w.waveConstants.cascadeSizes[n - 1] * 2.0f / 256.0f : 0.0f;
-        row(16)[2] = 1.0f;
-        row(19)[3] = float(options.skyTaps);
-        row(7)[1] = std::sqrt(row(7)[1] * row(7)[1] + 2.0f * std::max(w.waveConstants.roughnessVariance, 0.0f));
-        float smallest = 1e9f;
-        for (const GroundPatch& patch : stage.patches)
-            smallest = std::min(smallest, patch.size / float(std::max(patch.quads, 1u)));
-        row(19)[2] = smallest < 1e8f ? smallest : 32.0f;
-    }
     if (w.waterBlock)
         uploadBuffer(w.waterBlock.get(), water.data(), kWaterBytes);
     w.lastWater = water;

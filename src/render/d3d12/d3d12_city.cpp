@@ -1,9 +1,7 @@
 #include "render/d3d12/d3d12_city.h"
 
-#include "render/city_upload.h"
 #include "render/d3d12/d3d12_gpu.h"
-
-#include <algorithm>
+#include "render/d3d12/d3d12_ground_dump.h"
 
 namespace qv {
 
@@ -14,34 +12,43 @@ DXGI_FORMAT cityTextureFormat(int32_t texelSize)
     return texelSize == 1 ? DXGI_FORMAT_R8_UNORM : texelSize == 2 ? DXGI_FORMAT_R8G8_UNORM : DXGI_FORMAT_R8G8B8A8_UNORM;
 }
 
+bool staged(const std::vector<D3D12Staged>& records, size_t i)
+{
+    return i < records.size() && records[i].staging.resource && records[i].text.empty();
+}
+
 } // namespace
 
-void D3D12City::recordParts(D3D12Gpu& gpu, const CityUpload& upload)
+const std::array<const char*, D3D12City::kSlots> D3D12City::kSlotNames = {
+    "cityBld",   "cityKinds", "cityKindMap", "cityCells",  "cityGround", "cityOpen",     "cityMeadow",  "cityCars",
+    "cityRoads", "cityUrban", "cityNetSeg",  "cityNetBin", "cityNetIdx", "cityCellKind", "cityStructs", "cityTrench"};
+
+void D3D12City::recordParts(D3D12Gpu& gpu, D3D12CityStaging& staging)
 {
     ready = false;
     reason.clear();
     for (D3D12Texture& slot : slots)
         slot.reset();
     structureCount = 0;
+    const CityUpload& upload = staging.upload;
     if (upload.buffers.empty() && upload.textures.empty())
         return;
-    for (const CityUpload::Buffer& item : upload.buffers) {
-        if (item.slot >= kSlots) {
-            reason = item.message;
-            return;
-        }
-        D3D12Texture& slot = slots[item.slot];
+    for (size_t i = 0; i < upload.buffers.size(); ++i) {
+        const CityUpload::Buffer& item = upload.buffers[i];
         // The device's own words are not added: the part's message says which was refused.
-        if (item.bytes.empty() || !gpu.createGpuBuffer(slot, item.bytes.size(), item.stride, false, nullptr) ||
-            !gpu.updateBuffer(slot, 0, item.bytes.data(), item.bytes.size())) {
-            slot.reset();
+        if (item.slot >= kSlots || !staged(staging.buffers, i) ||
+            !gpu.createGpuBuffer(slots[item.slot], staging.buffers[i].byteSize, item.stride, false, nullptr)) {
+            if (item.slot < kSlots)
+                slots[item.slot].reset();
             reason = item.message;
             return;
         }
+        gpu.commitStagedBuffer(slots[item.slot], staging.buffers[i]);
     }
     structureCount = upload.structureVertices;
-    for (const CityUpload::Texture& item : upload.textures) {
-        if (item.slot >= kSlots || item.levels.empty() || item.rowPitches.size() != item.levels.size()) {
+    for (size_t i = 0; i < upload.textures.size(); ++i) {
+        const CityUpload::Texture& item = upload.textures[i];
+        if (item.slot >= kSlots || item.levels.empty() || !staged(staging.textures, i)) {
             reason = item.message;
             return;
         }
@@ -57,13 +64,27 @@ void D3D12City::recordParts(D3D12Gpu& gpu, const CityUpload& upload)
             reason = item.message;
             return;
         }
-        const uint32_t bytes = item.texelSize == 1 ? 1u : item.texelSize == 2 ? 2u : 4u;
-        for (uint32_t level = 0; level < desc.mipLevels; ++level)
-            gpu.uploadTexels(slot, item.levels[level], int32_t(item.rowPitches[level]), 0, 0,
-                             std::max(1u, item.width >> level), std::max(1u, item.height >> level), bytes, level);
+        gpu.commitStagedTexture(slot, staging.textures[i]);
     }
     ready = true;
     ++uploads;
+}
+
+void D3D12City::dump(GroundDump& out)
+{
+    constexpr size_t kCells = 3; // the frame's, written from no host copy on this backend
+    for (size_t i = 0; i < kSlots; ++i) {
+        D3D12Texture& slot = slots[i];
+        if (i == kCells || !slot.resource)
+            continue;
+        if (slot.isBuffer) {
+            static_cast<void>(out.buffer(slot, kSlotNames[i]));
+            continue;
+        }
+        const uint32_t bytes = slot.format == DXGI_FORMAT_R8_UNORM ? 1 : slot.format == DXGI_FORMAT_R8G8_UNORM ? 2 : 4;
+        out.texture(slot, bytes, kSlotNames[i], slot.mipLevels > 1);
+    }
+    out.block(block.data(), block.size(), "cb_city");
 }
 
 } // namespace qv

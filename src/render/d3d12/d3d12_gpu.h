@@ -229,6 +229,9 @@ public:
     // every record keeps its own outcome.
     void stageCity(const LoadedGround& ground, CityUpload& upload, std::vector<D3D12Staged>& buffers,
                    std::vector<D3D12Staged>& textures);
+    // An upload already filled, staged the same way.
+    void stageCityParts(const CityUpload& upload, std::vector<D3D12Staged>& buffers,
+                        std::vector<D3D12Staged>& textures);
     // Writes bytes into a device buffer at the offset through the upload ring (a page of
     // their own past 8 MiB); false, recording nothing, for no resource, no bytes, a range
     // past the buffer or no staging room.

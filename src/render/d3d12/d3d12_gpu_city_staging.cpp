@@ -13,6 +13,12 @@ void D3D12Gpu::stageCity(const LoadedGround& ground, CityUpload& upload, std::ve
                          std::vector<D3D12Staged>& textures)
 {
     uploadCity(ground, upload);
+    stageCityParts(upload, buffers, textures);
+}
+
+void D3D12Gpu::stageCityParts(const CityUpload& upload, std::vector<D3D12Staged>& buffers,
+                              std::vector<D3D12Staged>& textures)
+{
     buffers.resize(upload.buffers.size());
     for (size_t i = 0; i < upload.buffers.size(); ++i) {
         const std::vector<uint8_t>& bytes = upload.buffers[i].bytes;

@@ -3,7 +3,9 @@
 // view before the ground or its cascades are drawn, with the settings the passes read.
 
 #include "platform/gfx/d3d12_api.h"
+#include "render/water_constants.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -54,6 +56,34 @@ struct GroundFrame {
     D3D12_VIEWPORT viewport{};
     D3D12_RECT scissor{};
     D3D12Texture* rateImage = nullptr; // only while the ground is shaded by rates
+
+    // What the ground's constant bindings take of the frame. The frame's Frame block (b0)
+    // as staged and as the CPU holds it (48 bytes); b0 is left as it is without one.
+    D3D12_GPU_VIRTUAL_ADDRESS frameBlock = 0;
+    const void* frameRows = nullptr;
+    // The frame's Water rows before the wave simulation's, with the sky's taps (wSss.w) and
+    // the tiling's third value (wTile3.z); without rows the staged `water` block is bound.
+    WaterBlock waterRows{};
+    bool hasWaterRows = false;
+    uint32_t skyTaps = 0;
+    float waterTiling = 1.0f;
+    // The frame's ground sampler (s0) and shared sampler (s1, s2, and biased at s7 and s8),
+    // 0 leaving a register as it is; the main view's two mip biases.
+    uint32_t groundSampler = 0;
+    uint32_t sharedSampler = 0;
+    std::array<float, 2> mipBias{};
+    // The stand capture's picture is used for the canopy (tCapture.x).
+    bool canopyCapture = false;
+    // The ray-tracing inputs of the main view: the models' top level with its two flag
+    // words and spheres, and the world's structure with its reach, limit and second value.
+    D3D12Texture* modelStructure = nullptr;
+    std::array<uint32_t, 2> modelFlags{};
+    const std::array<float, 4>* spheres = nullptr;
+    uint32_t sphereCount = 0;
+    D3D12Texture* worldStructure = nullptr;
+    float worldReach = 0;
+    float worldLimit = 0;
+    float worldSecond = 0;
 };
 
 // The view's record with the stencil off: what a depth pass lays depth with.

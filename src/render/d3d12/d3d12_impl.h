@@ -5,6 +5,7 @@
 
 #include "platform/gfx/d3d12_entry.h"
 #include "platform/gfx/dxgi_swap_chain12.h"
+#include "render/atmosphere/atmo_table_watch.h"
 #include "render/camera_source.h"
 #include "render/console_frame_backend.h"
 #include "render/console_frame_builder.h"
@@ -114,6 +115,18 @@ struct AtmosphereTables {
     D3D12Texture airTransmittance;
     D3D12Texture skySurface; // atmoSkySurf
     bool secondGroup = false;
+    // What the tables were last rendered from, the sky records' version last uploaded and
+    // their rows, the sun check's readback, and the counts of checks, tables rendered and
+    // table draws refused; why the tables could not be made.
+    AtmoTableWatch watch;
+    int64_t renderedFit = -1;
+    int64_t recordsUploaded = -1;
+    uint32_t recordRows = 0;
+    D3D12HostBuffer sunReadback;
+    uint64_t sunChecks = 0;
+    uint64_t rendered = 0;
+    uint64_t refused = 0;
+    std::string reason;
 };
 
 struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
@@ -411,6 +424,18 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     void drawFrame();
     // The city's parts from the stage's ground, after the ground's own.
     void uploadCityParts(const TerrainStage& stage);
+    // Once a frame while the physical sky's atmosphere is ready: the tables whose inputs
+    // changed rendered again (the transmittance with a new fit, the sky and the air with a
+    // new fit or altitude, the surface's sky with a new fit or surface altitude), the sun
+    // checked against the sky table until the stage marks it done, the sky records uploaded
+    // when they change, and t50-t53 bound. The frame's targets and b3 are the caller's to
+    // bind again.
+    void updateAtmosphereTables();
+    // One full-screen draw of a table program into a table (and a second target).
+    void renderAtmosphereTable(const D3D12Program* program, D3D12Texture& table, uint32_t width, uint32_t height,
+                               D3D12Texture* second);
+    // The sky records into t6's table, remade when their row count changes.
+    void uploadSkyTable();
     // The ground frame record of the current view, the settings it points at filled again.
     void makeGroundFrame(GroundFrame& out);
     // Once a frame after the world's picture is drawn: the due readings taken back into

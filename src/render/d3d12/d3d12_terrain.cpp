@@ -25,6 +25,8 @@ namespace {
 constexpr uint32_t kPatchArraySlot = 7;
 constexpr uint32_t kNearForestSlot = 21;
 constexpr uint32_t kCityFirstSlot = 60;
+constexpr uint32_t kStructTexturesSlot = 77;
+constexpr uint32_t kStructMaterialsSlot = 78;
 
 // Indices into the terrain programs' table.
 enum TerrainProgram : uint32_t {
@@ -122,6 +124,54 @@ D3D12_RASTERIZER_DESC D3D12Terrain::plainRaster()
     return r;
 }
 
+namespace {
+
+D3D12_SAMPLER_DESC groundSampler(D3D12_FILTER filter, D3D12_TEXTURE_ADDRESS_MODE address, uint32_t anisotropy,
+                                 D3D12_COMPARISON_FUNC comparison, float border)
+{
+    D3D12_SAMPLER_DESC s{};
+    s.Filter = filter;
+    s.AddressU = s.AddressV = s.AddressW = address;
+    s.MaxAnisotropy = anisotropy;
+    s.ComparisonFunc = comparison;
+    for (float& channel : s.BorderColor)
+        channel = border;
+    s.MaxLOD = D3D12_FLOAT32_MAX;
+    return s;
+}
+
+} // namespace
+
+void D3D12Terrain::makeFixedRecords()
+{
+    shadowRaster = plainRaster();
+    shadowRaster.DepthBias = 2;
+    shadowRaster.SlopeScaledDepthBias = 1.5f;
+    unclippedRaster = plainRaster();
+    unclippedRaster.DepthClipEnable = FALSE;
+    depthRecord = {};
+    depthRecord.DepthEnable = TRUE;
+    depthRecord.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ALL;
+    depthRecord.DepthFunc = D3D12_COMPARISON_FUNC_LESS_EQUAL;
+    depthRecord.StencilReadMask = depthRecord.StencilWriteMask = 0xFF;
+    const D3D12_DEPTH_STENCILOP_DESC keep{D3D12_STENCIL_OP_KEEP, D3D12_STENCIL_OP_KEEP, D3D12_STENCIL_OP_KEEP,
+                                          D3D12_COMPARISON_FUNC_ALWAYS};
+    depthRecord.FrontFace = depthRecord.BackFace = keep;
+    coverageBlend = {};
+    coverageBlend.AlphaToCoverageEnable = TRUE;
+    coverageBlend.IndependentBlendEnable = TRUE;
+    for (D3D12_RENDER_TARGET_BLEND_DESC& target : coverageBlend.RenderTarget) {
+        target.SrcBlend = target.SrcBlendAlpha = D3D12_BLEND_ONE;
+        target.DestBlend = target.DestBlendAlpha = D3D12_BLEND_ZERO;
+        target.BlendOp = target.BlendOpAlpha = D3D12_BLEND_OP_ADD;
+        target.LogicOp = D3D12_LOGIC_OP_NOOP;
+        target.RenderTargetWriteMask = D3D12_COLOR_WRITE_ENABLE_ALL;
+    }
+    coverageNoColour = coverageBlend;
+    coverageNoColour.RenderTarget[0].RenderTargetWriteMask = 0;
+    coverageNoColour.RenderTarget[1].RenderTargetWriteMask = 0;
+}
+
 D3D12Terrain::~D3D12Terrain()
 {
     if (gpu_)
@@ -179,6 +229,18 @@ bool D3D12Terrain::createDeviceObjects(D3D12Gpu& gpu, std::string& error)
     }
     gpu_ = &gpu;
     cascadeKeys.fill(0);
+    shadowSampler = gpu.createSampler(groundSampler(D3D12_FILTER_COMPARISON_MIN_MAG_LINEAR_MIP_POINT,
+                                                    D3D12_TEXTURE_ADDRESS_MODE_BORDER, 1,
+                                                    D3D12_COMPARISON_FUNC_LESS_EQUAL, 1.0f));
+    wrapSampler = gpu.createSampler(
+        groundSampler(D3D12_FILTER_ANISOTROPIC, D3D12_TEXTURE_ADDRESS_MODE_WRAP, 8, D3D12_COMPARISON_FUNC_NEVER, 0.0f));
+    clampSampler = gpu.createSampler(groundSampler(D3D12_FILTER_ANISOTROPIC, D3D12_TEXTURE_ADDRESS_MODE_CLAMP, 8,
+                                                   D3D12_COMPARISON_FUNC_NEVER, 0.0f));
+    if (shadowSampler == 0 || wrapSampler == 0 || clampSampler == 0) {
+        error = "out of samplers";
+        return false;
+    }
+    makeFixedRecords();
     deviceObjectsMade = true;
     return true;
 }
@@ -200,7 +262,8 @@ void D3D12Terrain::uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame)
     const TerrainStage& stage = *frame.stage;
     // One element a patch: its corner, its side and its quads, negated for a patch that
     // may hold a land-use mark; at least one element.
-    std::vector<std::array<uint8_t, 16>> items(std::max<size_t>(stage.patches.size(), 1));
+    std::vector<std::array<uint8_t, 16>>& items = patchRows;
+    items.assign(std::max<size_t>(stage.patches.size(), 1), {});
     for (size_t i = 0; i < stage.patches.size(); ++i) {
         const GroundPatch& p = stage.patches[i];
         const float row[4] = {p.x0, p.z0, p.size, p.marks ? -float(p.quads) : float(p.quads)};
@@ -212,8 +275,10 @@ void D3D12Terrain::uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame)
     const std::vector<ForestInstance>& trees = stage.forest.instances;
     nearForestCount = uint32_t(trees.size());
     nearForestStaged = false;
+    nearForestRows.clear();
     if (!trees.empty()) {
-        std::vector<std::array<uint8_t, 16>> rows(trees.size());
+        std::vector<std::array<uint8_t, 16>>& rows = nearForestRows;
+        rows.assign(trees.size(), {});
         for (size_t i = 0; i < trees.size(); ++i)
             std::memcpy(rows[i].data(), &trees[i], std::min(sizeof trees[i], size_t(16)));
         nearForestStaged = gpu.stageArray(nearForest, rows);
@@ -234,6 +299,8 @@ void D3D12Terrain::bindGround(D3D12DrawState& state, const GroundFrame& frame)
     if (!state.textures[water] && noWater.resource)
         state.textures[water] = &noWater;
     state.textures[kPatchArraySlot] = patchArray.shaderViewSlot != 0 ? &patchArray : nullptr;
+    state.textures[kStructTexturesSlot] = structTextures.resource ? &structTextures : nullptr;
+    state.textures[kStructMaterialsSlot] = structMaterials.resource ? &structMaterials : nullptr;
     // The city's data at t60 to t75 once its parts are made.
     for (size_t i = 0; i < D3D12City::kSlots; ++i)
         state.textures[kCityFirstSlot + i] = city.ready && city.slots[i].resource ? &city.slots[i] : nullptr;
@@ -287,17 +354,19 @@ WaterWaveFrame waterWaveFrame(float units, uint32_t internalScale, float cameraY
     return out;
 }
 
-// The ground's per-frame data in its order: the per-frame arrays, the forest's cull, and the
-// water's waves with the cascades too fine for the frame's pixels frozen. This backend
-// stands no structures and captures no stands yet.
+// The ground's per-frame data in its order: the frame start, the per-frame arrays, the
+// structures, the forest's cull, and the water's waves with the cascades too fine for the
+// frame's pixels frozen. This backend captures no stands yet.
 void D3D12Terrain::frameStep(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Pipelines& pipelines, D3D12MipChain& chain,
                              const GroundFrame& frame, const RendererOptions& options)
 {
     if (!deviceObjectsMade || !onDevice || !frame.stage)
         return;
+    beginFrame(gpu, state, frame);
     uploadFrameArrays(gpu, frame);
-    cullForest(gpu, state, frame);
     const TerrainStage& stage = *frame.stage;
+    uploadStructures(gpu, pipelines, state, chain, stage);
+    cullForest(gpu, state, frame);
     if (programs)
         waves.setPrograms(programs->spectrum);
     if (!waves.makeWaveSpectrum(gpu, options, stage))
@@ -321,12 +390,12 @@ bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     if (armed && !done)
         startCounting(gpu, frame);
     counts = {};
-    bindGround(state, frame);
+    frameDrawn = frame.frameSerial;
+    bindGroundConstants(state, frame, false, &gpu);
     if (nearForestStaged)
         state.textures[kNearForestSlot] = &nearForest;
     putViewBack(state, frame);
     state.desc.raster = raster;
-    state.constants[kTerrainSlot] = frame.camera;
     state.viewport = frame.viewport;
     state.scissor = frame.scissor;
 
@@ -448,7 +517,7 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
         return;
     uploadFrameArrays(gpu, frame);
     const TerrainStage& stage = *frame.stage;
-    bindGround(state, frame);
+    bindGroundConstants(state, frame, true, &gpu);
     D3D12_DEPTH_STENCIL_DESC depth{};
     depth.DepthEnable = TRUE;
     depth.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ALL;

@@ -13,6 +13,7 @@
 #include "render/d3d12/d3d12_pipeline_desc.h"
 #include "render/d3d12/d3d12_texture.h"
 #include "render/d3d12/d3d12_wave_cascades.h"
+#include "render/ground_build/terrain_constants.h"
 
 #include <array>
 #include <cstdint>
@@ -25,6 +26,7 @@ namespace qv {
 class D3D12Gpu;
 class D3D12MipChain;
 class D3D12Pipelines;
+class GroundDump;
 class TerrainStage;
 struct D3D12DrawState;
 struct D3D12ForestObjects;
@@ -76,6 +78,12 @@ struct WaterWaveFrame {
 WaterWaveFrame waterWaveFrame(float units, uint32_t internalScale, float cameraY, float projectionScale,
                               const std::array<float, 3>& lengths, uint32_t cascades, float waterDetail, bool freeze);
 
+// The TerrainRt block as staged (2304 bytes: trModels, 127 spheres, trReflect, then zeros):
+// the main view's models with their flag words and spheres when it has their structure, and
+// its world's reach and limits when it has the world's with a reach; zeros otherwise.
+constexpr size_t kGroundRayFloats = 576;
+std::array<float, kGroundRayFloats> groundRayBlock(const GroundFrame& frame, bool mainView, float rayLimit);
+
 class D3D12Terrain {
 public:
     D3D12Terrain() = default;
@@ -99,6 +107,58 @@ public:
     // was made. False with the refused part's message.
     [[nodiscard]] bool uploadParts(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12DrawState& state,
                                    D3D12MipChain& chain, const TerrainStage& stage, std::string& error);
+
+    // Before each ground draw (the main view and every cascade): the Frame, Terrain, Water,
+    // CanopyCapture, City and TerrainRt blocks, the samplers s0 to s8 and the ground's
+    // textures. A cascade pass binds no shadow map, no mip bias and no ray inputs; without
+    // a device layer no sampler is biased.
+    void bindGroundConstants(D3D12DrawState& state, const GroundFrame& frame, bool cascadePass, D3D12Gpu* gpu);
+    // Once a frame number before the ground's first pass: the bindings saved, the ground's
+    // frame-start bindings made, the statistics target cleared and read back through the
+    // three-deep ring, and the bindings put back. Nothing the second time for a frame, nor
+    // while the ground is not on the device and was not drawn within the last two frames.
+    void beginFrame(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
+    // The statistics target's first 128 bytes copied into the ring's next readback buffer,
+    // and the entry the ring then points at read once the GPU has passed it.
+    void readBackStats(D3D12Gpu& gpu, D3D12DrawState& state);
+    // The blocks as last bound, as the CPU holds them.
+    WaterBlock waterCopy{};
+    TerrainConstants terrainCopy{};
+    std::array<float, 12> frameCopy{};
+    std::array<uint32_t, 64> foliageArgs{}; // b6
+    // The ground's ray-traced distance limit, and how often the world's structure changed
+    // (and was then used).
+    float rayLimit = 3.0e38f;
+    uint64_t worldChanges = 0;
+    uint64_t worldChangesUsed = 0;
+    uint64_t frameStarted = UINT64_MAX;
+    uint64_t frameDrawn = UINT64_MAX;
+    // The statistics: the target the ground's passes count into, its readback ring and the
+    // words read (the first, third and fourth 16 bytes, then the fifth).
+    D3D12Texture statsTarget;
+    struct StatsReadback {
+        D3D12HostBuffer buffer;
+        uint64_t submission = 0;
+        bool filled = false;
+    };
+    std::array<StatsReadback, 3> statsRing;
+    uint32_t statsNext = 0;
+    std::array<uint32_t, 12> statsWords{};
+    std::array<uint32_t, 4> statsTail{};
+    bool statsRead = false;
+    uint64_t refusedDispatches = 0;
+
+    // Once a frame from the frame step: whenever the ground's upload count or the stage's
+    // standing of its structures changed, the buildings' two buffers made again with the
+    // structures appended and the structures' materials (t77, t78) uploaded; a refusal is
+    // kept in structuresReason and leaves the buildings without them.
+    void uploadStructures(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12DrawState& state, D3D12MipChain& chain,
+                          const TerrainStage& stage);
+    uint64_t structuresKey = 0;
+    std::string structuresReason;
+    D3D12Texture structTextures;  // tStructTex: the materials' pictures, two layers a material
+    D3D12Texture structMaterials; // tStructMat: a 16-byte lane a material
+    uint32_t buildingCount = 0;   // the 48-byte building records in "bVb"
 
     // The main view's ground: false (nothing drawn) unless the device objects are made
     // and the ground is on the device.
@@ -127,6 +187,12 @@ public:
     // Empties the ground's texture slots 4 to 48 and 54 to 82.
     static void unbindGround(D3D12DrawState& state);
 
+    // `renderer info terraindump DIR` and `hazedump DIR`: every texture, buffer, CPU list and
+    // block of the ground read back into DIR/NAME.bin, listed a line each; the haze grid's
+    // alone with `hazeOnly`. The dump never fails: a resource that cannot be read says so
+    // in its line.
+    std::string dumpResources(D3D12Gpu& gpu, const std::string& folder, bool hazeOnly);
+
     // `renderer info pipeline`: arms the next ground frame, or gives the counted frame's
     // table once the GPU is past it.
     void askPipelineStatistics(std::string& out, D3D12Gpu& gpu);
@@ -148,6 +214,20 @@ public:
     // The terrain's plain rasterizer description: solid, both faces, clipped by depth.
     D3D12_RASTERIZER_DESC raster = plainRaster();
     static D3D12_RASTERIZER_DESC plainRaster();
+    // The cascades' rasterizer (depth bias 2, slope-scaled 1.5) and the unclipped one
+    // (depth clip off); the depth record (test and writes, less or equal, stencil off); the
+    // coverage blend (alpha to coverage, independent targets, no blending) and the same
+    // with nothing written to targets 0 and 1.
+    D3D12_RASTERIZER_DESC shadowRaster{};
+    D3D12_RASTERIZER_DESC unclippedRaster{};
+    D3D12_DEPTH_STENCIL_DESC depthRecord{};
+    D3D12_BLEND_DESC coverageBlend{};
+    D3D12_BLEND_DESC coverageNoColour{};
+    // The shadow comparison sampler (linear, border 1, less or equal) and the wrapping and
+    // clamping ones (anisotropic 8), made with the device objects.
+    uint32_t shadowSampler = 0;
+    uint32_t wrapSampler = 0;
+    uint32_t clampSampler = 0;
     std::array<D3D12Texture, kGroundSlots> slots;
     // The city's parts, made again with every ground upload.
     D3D12City city;
@@ -165,8 +245,10 @@ public:
     std::array<uint32_t, 3> cascadeViews{};
     std::array<uint64_t, 3> cascadeKeys{};
 
-    // The per-frame arrays.
+    // The per-frame arrays, and the rows they were staged from.
     uint64_t arraysSerial = UINT64_MAX;
+    std::vector<std::array<uint8_t, 16>> patchRows;
+    std::vector<std::array<uint8_t, 16>> nearForestRows;
     D3D12Texture patchArray;
     uint32_t patchCount = 0;
     D3D12Texture nearForest;
@@ -208,6 +290,9 @@ public:
     std::string report;
 
 private:
+    void makeFixedRecords();
+    // The wave field's cascades: their amplitudes, scratch, three maps and block each.
+    void dumpWater(GroundDump& dump);
     using PassBody = std::function<void()>;
     // Opens the pass's debug event, counts it on a counted frame, runs it.
     void countedPass(D3D12Gpu& gpu, const char* name, const PassBody& body);
@@ -240,6 +325,7 @@ private:
     std::array<CountCopy, 3> countCopies_{};
     uint32_t countCopy_ = 0;
     D3D12Gpu* gpu_ = nullptr; // the layer the cascades' views came from
+    const D3D12Texture* lastWorld_ = nullptr;
     bool equalDepth_ = false;
     bool maskFlag_ = false;
 };

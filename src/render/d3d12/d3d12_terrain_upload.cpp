@@ -1,17 +1,21 @@
 // The built ground put on the device into the ground renderer's slots: its height, cover,
 // colour, page, palette, kind, canopy, forest and water pictures and its triangle, building
-// and placement lists, staged on workers and then recorded in that order. A refusal stops
-// the upload with the part's message, and the ground is not on the device until a later
-// upload succeeds.
+// and placement lists, staged on workers (the designed city's parts on one more) and then
+// recorded in that order, the city's before the forest's placements. A refusal stops the
+// upload with the part's message, and the ground is not on the device until a later upload
+// succeeds; the city's refusal stops only the city.
 #include "render/d3d12/d3d12_terrain.h"
 
+#include "render/d3d12/d3d12_gpu.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/pass_prep/fitted_list.h"
 #include "render/terrain/terrain_ground.h"
 #include "render/terrain/terrain_set.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <future>
 
 namespace qv {
 
@@ -34,6 +38,7 @@ bool D3D12Terrain::uploadParts(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12Dr
     const TerrainSet& set = *stage.set;
     for (D3D12Texture& slot : slots)
         slot.reset();
+    buildingCount = 0;
     // What the parts are staged from lives until every task has finished.
     const std::vector<uint16_t> heights = fitted(ground.heights, size_t(ground.heightsAcross) * ground.heightsDown);
     const size_t texels = size_t(ground.texelsAcross) * ground.texelsDown;
@@ -95,10 +100,32 @@ bool D3D12Terrain::uploadParts(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12Dr
         queue.queueBufferPart(GroundSlot::ForestKinds,
                               [&ground] { return wordsOfRecords<float>(ground.placementKinds); });
     }
+    // The city is staged by one more task, from the same published ground.
+    D3D12CityStaging staging;
+    std::future<void> cityTask = std::async(std::launch::async, [&gpu, &stage, &staging] {
+        const auto started = std::chrono::steady_clock::now();
+        gpu.stageCity(loadedGroundOf(stage), staging.upload, staging.buffers, staging.textures);
+        staging.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    });
     queue.waitAll();
-    for (GroundPart& part : queue.parts())
+    cityTask.wait();
+    // Once the first batch is recorded: the buildings counted, then the city, whose refusal
+    // does not stop the ground's upload; the forest's placements follow.
+    bool firstBatchDone = false;
+    const auto afterFirstBatch = [&] {
+        firstBatchDone = true;
+        buildingCount = uint32_t(ground.buildingVertices.size() / 12);
+        city.recordParts(gpu, staging);
+    };
+    for (GroundPart& part : queue.parts()) {
+        const bool placements = part.target == GroundSlot::ForestClusters || part.target == GroundSlot::ForestKinds;
+        if (placements && !firstBatchDone)
+            afterFirstBatch();
         if (!recordGroundPart(gpu, pipelines, state, chain, part, slots[size_t(part.target)], error))
             return false;
+    }
+    if (!firstBatchDone)
+        afterFirstBatch();
     ++uploads;
     onDevice = true;
     error.clear();

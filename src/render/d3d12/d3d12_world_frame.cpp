@@ -63,12 +63,10 @@ void D3D12Renderer::Impl::uploadGround()
     groundUploadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 }
 
-// The city's parts follow the ground's: a city that cannot be made is not drawn, the ground is.
-void D3D12Renderer::Impl::uploadCityParts(const TerrainStage& stage)
+// The city's parts were staged and recorded with the ground's: a city that cannot be made is
+// not drawn, the ground is.
+void D3D12Renderer::Impl::uploadCityParts(const TerrainStage&)
 {
-    CityUpload upload;
-    uploadCity(loadedGroundOf(stage), upload);
-    terrain.city.recordParts(gpu, upload);
     if (!terrain.city.reason.empty())
         logStatus("d3d12", "the city was not uploaded: %s", terrain.city.reason.c_str());
 }
@@ -127,6 +125,13 @@ void D3D12Renderer::Impl::makeGroundFrame(GroundFrame& out)
     out.water = gpu.uploadConstants(
         &water, uint32_t(sizeof water),
         std::max(uint32_t(sizeof water), programs.largestConstants()[D3D12Terrain::kWaterSlot]));
+    out.waterRows = water;
+    out.hasWaterRows = true;
+    out.skyTaps = uint32_t(std::max(options.skyTaps, 0));
+    out.frameBlock = drawState.constants[0];
+    out.frameRows = frameBlock.data();
+    out.groundSampler = fixedStates.pointClampSampler;
+    out.sharedSampler = fixedStates.linearClampSampler;
     // The view's depth record (test and write, the console's mask left alone) and the
     // plane's record that marks the mask where the ground stands.
     out.view = options.depth ? fixedStates.maskDepth[0][0][1] : fixedStates.noDepth;
@@ -232,6 +237,7 @@ void D3D12Renderer::Impl::drawFrame()
     const uint32_t scale = std::max(options.internalScale, 1u);
     frameAtmosphere = false;
     lightRecords = 0;
+    updateAtmosphereTables();
     bindFrameConstants();
     stageBatchVertices();
 

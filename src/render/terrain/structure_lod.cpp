@@ -33,4 +33,13 @@ void StructureSet::chooseLod(uint32_t placement, double metres, std::vector<Stru
     out.push_back({placement, first + uint32_t(level), 0, false});
 }
 
+std::vector<StructureKindEntry> StructureSet::kindEntries() const
+{
+    std::vector<StructureKindEntry> entries;
+    entries.reserve(ranges.size());
+    for (const StructureRange& range : ranges)
+        entries.push_back({range.first, range.count});
+    return entries;
+}
+
 } // namespace qv

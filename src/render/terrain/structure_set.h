@@ -110,6 +110,15 @@ struct StructureLod {
     bool operator==(const StructureLod&) const = default;
 };
 
+// An entry of the structures' building kinds: the first of its drawn vertices and their
+// count, one a range, as the ground's building kinds give each kind's.
+struct StructureKindEntry {
+    uint64_t index = 0;
+    uint32_t value = 0;
+
+    bool operator==(const StructureKindEntry&) const = default;
+};
+
 // The distinct cuts one kind can carry: a quad's tag and a cell's mask hold a slot each.
 constexpr size_t kMostKindCuts = 24;
 
@@ -140,6 +149,8 @@ struct StructureSet {
     // Appends the level of detail of a placement seen from `metres` away: one mesh, or the two
     // meshes of a cross-fade when the distance lies within 8 % of a level's change.
     void chooseLod(uint32_t placement, double metres, std::vector<StructureLod>& out) const;
+    // The kind entries of the drawn vertices: one a range, in the ranges' order.
+    std::vector<StructureKindEntry> kindEntries() const;
 };
 
 // Reads GROUND/structures/structures.txt, its library and its models into `set`; what came of

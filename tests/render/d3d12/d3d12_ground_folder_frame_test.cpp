@@ -189,6 +189,15 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_EQ(impl.groundFrames, 2u);
     EXPECT_EQ(impl.terrain.forestCulls, 2u);
 
+    // The frame started the ground once, and its draws read the cascades' shadow map.
+    EXPECT_EQ(impl.terrain.frameStarted, impl.framesHooked);
+    GroundFrame bound;
+    impl.makeGroundFrame(bound);
+    impl.terrain.bindGroundConstants(impl.drawState, bound, false, &impl.gpu);
+    EXPECT_EQ(impl.drawState.textures[11], &impl.terrain.cascades);
+    EXPECT_EQ(impl.drawState.textures[32], nullptr) << "no wave field for this water";
+    D3D12Terrain::unbindGround(impl.drawState);
+
     // Without a stage environment that asks for metering the world is not metered; with
     // one, each frame meters the picture the world was drawn into.
     AtmoStage& sky = impl.resolve.atmosphere;
@@ -229,15 +238,35 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     const std::vector<ForestInstance>& trees = stage.forest.instances;
     ASSERT_GE(trees.size(), 2u);
     const std::string two = renderer->info("forestrt 2");
-    char first[160];
-    std::snprintf(first, sizeof first, "  0: x %.2f z %.2f, kind %.0f, share %.3f\n", trees[0].x, trees[0].z,
+    char firstLine[160];
+    std::snprintf(firstLine, sizeof firstLine, "  0: x %.2f z %.2f, kind %.0f, share %.3f\n", trees[0].x, trees[0].z,
                   trees[0].kind, trees[0].share);
     EXPECT_EQ(two.substr(0, two.find("  1: ")), "the near forest's instances: " + std::to_string(trees.size()) +
-                                                    ", the first 2 as the frame staged them\n" + first);
+                                                    ", the first 2 as the frame staged them\n" + firstLine);
     EXPECT_EQ(std::count(two.begin(), two.end(), '\n'), 3);
     const std::string eight = renderer->info("forestrt");
     EXPECT_NE(eight.find(", the first " + std::to_string(std::min<size_t>(8, trees.size())) + " as"), std::string::npos)
         << eight;
+
+    // A physical sea of one cascade: the wave registers of cascades two and three repeat the
+    // first cascade's maps, and the wave rows go over the frame's water block.
+    options.waterMode = WaterMode::physical;
+    options.spectrumWaves = true;
+    options.cascades = 1;
+    impl.planes.setOptions(options);
+    D3D12WaveSpectrum& waves = impl.terrain.waves;
+    ASSERT_TRUE(waves.makeWaveSpectrum(impl.gpu, options, stage)) << waves.reason();
+    ASSERT_EQ(waves.cascadeCount(), 1u);
+    impl.makeGroundFrame(bound);
+    impl.terrain.bindGroundConstants(impl.drawState, bound, false, &impl.gpu);
+    const D3D12WaveSpectrum::Cascade& first = waves.cascade(0);
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(impl.drawState.textures[32 + i], &first.slope) << i;
+        EXPECT_EQ(impl.drawState.textures[35 + i], &first.shape) << i;
+        EXPECT_EQ(impl.drawState.textures[38 + i], &first.fold) << i;
+    }
+    EXPECT_EQ(impl.terrain.waterCopy.wTile, (Float4{waves.constants().cascadeSizes[0], 0, 0, 1}));
+    D3D12Terrain::unbindGround(impl.drawState);
 }
 
 TEST_F(D3D12GroundFolderFrameTest, TheGroundsUploadAndReadinessSayWhyNot)

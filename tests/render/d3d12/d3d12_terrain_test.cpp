@@ -1,3 +1,4 @@
+#include "d3d12_city_rig.h"
 #include "d3d12_gpu_rig.h"
 
 #include "render/city_upload.h"
@@ -6,6 +7,8 @@
 #include "render/d3d12/d3d12_programs.h"
 #include "render/d3d12/d3d12_terrain.h"
 #include "render/ground_build/terrain_stage.h"
+#include "render/ground_build/water_waves.h"
+#include "render/water_block.h"
 
 #include <array>
 #include <cstring>
@@ -134,6 +137,206 @@ TEST_F(D3D12TerrainTest, TheCascadesThatChangedAreDrawnInFourPassesEach)
         ADD_FAILURE() << m;
 }
 
+TEST_F(D3D12TerrainTest, TheDeviceObjectsHoldTheirSamplersAndFixedRecords)
+{
+    std::string error;
+    ASSERT_TRUE(terrain.createDeviceObjects(rig.gpu, error)) << error;
+    struct SamplerCase {
+        uint32_t slot;
+        D3D12_FILTER filter;
+        D3D12_TEXTURE_ADDRESS_MODE address;
+        UINT anisotropy;
+        D3D12_COMPARISON_FUNC comparison;
+        float border;
+    };
+    for (const SamplerCase& c : {SamplerCase{terrain.shadowSampler, D3D12_FILTER_COMPARISON_MIN_MAG_LINEAR_MIP_POINT,
+                                             D3D12_TEXTURE_ADDRESS_MODE_BORDER, 1, D3D12_COMPARISON_FUNC_LESS_EQUAL, 1},
+                                 SamplerCase{terrain.wrapSampler, D3D12_FILTER_ANISOTROPIC,
+                                             D3D12_TEXTURE_ADDRESS_MODE_WRAP, 8, D3D12_COMPARISON_FUNC_NEVER, 0},
+                                 SamplerCase{terrain.clampSampler, D3D12_FILTER_ANISOTROPIC,
+                                             D3D12_TEXTURE_ADDRESS_MODE_CLAMP, 8, D3D12_COMPARISON_FUNC_NEVER, 0}}) {
+        const D3D12_SAMPLER_DESC* d = rig.gpu.samplerDesc(c.slot);
+        ASSERT_NE(d, nullptr) << c.slot;
+        EXPECT_EQ(d->Filter, c.filter);
+        EXPECT_EQ(d->AddressU, c.address);
+        EXPECT_EQ(d->AddressW, c.address);
+        EXPECT_EQ(d->MaxAnisotropy, c.anisotropy);
+        EXPECT_EQ(d->ComparisonFunc, c.comparison);
+        EXPECT_EQ(d->BorderColor[3], c.border);
+        EXPECT_EQ(d->MipLODBias, 0.0f);
+        EXPECT_EQ(d->MaxLOD, D3D12_FLOAT32_MAX);
+    }
+    EXPECT_EQ(terrain.shadowRaster.DepthBias, 2);
+    EXPECT_EQ(terrain.shadowRaster.SlopeScaledDepthBias, 1.5f);
+    EXPECT_EQ(terrain.shadowRaster.DepthClipEnable, TRUE);
+    EXPECT_EQ(terrain.unclippedRaster.DepthClipEnable, FALSE);
+    EXPECT_EQ(terrain.unclippedRaster.CullMode, D3D12_CULL_MODE_NONE);
+    EXPECT_EQ(terrain.depthRecord.DepthFunc, D3D12_COMPARISON_FUNC_LESS_EQUAL);
+    EXPECT_EQ(terrain.depthRecord.StencilEnable, FALSE);
+    EXPECT_EQ(terrain.depthRecord.StencilReadMask, 0xFF);
+    EXPECT_EQ(terrain.depthRecord.BackFace.StencilFunc, D3D12_COMPARISON_FUNC_ALWAYS);
+    EXPECT_EQ(terrain.coverageBlend.AlphaToCoverageEnable, TRUE);
+    EXPECT_EQ(terrain.coverageBlend.RenderTarget[7].RenderTargetWriteMask, D3D12_COLOR_WRITE_ENABLE_ALL);
+    EXPECT_EQ(terrain.coverageNoColour.RenderTarget[1].RenderTargetWriteMask, 0);
+    EXPECT_EQ(terrain.coverageNoColour.RenderTarget[2].RenderTargetWriteMask, D3D12_COLOR_WRITE_ENABLE_ALL);
+}
+
+TEST_F(D3D12TerrainTest, TheGroundsConstantsBindItsSamplersShadowMapAndRayStructures)
+{
+    std::string error;
+    ASSERT_TRUE(terrain.createDeviceObjects(rig.gpu, error)) << error;
+    D3D12_SAMPLER_DESC plain{};
+    plain.Filter = D3D12_FILTER_MIN_MAG_MIP_POINT;
+    plain.AddressU = plain.AddressV = plain.AddressW = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
+    plain.MaxLOD = 1000;
+    frame.groundSampler = rig.gpu.createSampler(plain);
+    plain.Filter = D3D12_FILTER_MIN_MAG_MIP_LINEAR;
+    frame.sharedSampler = rig.gpu.createSampler(plain);
+    frame.mipBias = {0.5f, -1.0f};
+    D3D12Texture models, world;
+    frame.modelStructure = &models;
+    frame.worldStructure = &world;
+    frame.worldReach = 40;
+    frame.hasWaterRows = true;
+    frame.waterRows.wWave = {0, 3, 0, 0};
+
+    const auto bias = [&](uint32_t slot) { return rig.gpu.samplerDesc(state.samplers[slot])->MipLODBias; };
+    terrain.bindGroundConstants(state, frame, false, &rig.gpu);
+    EXPECT_EQ(state.samplers[0], frame.groundSampler);
+    EXPECT_EQ(state.samplers[1], frame.sharedSampler);
+    EXPECT_EQ(state.samplers[2], frame.sharedSampler);
+    EXPECT_EQ(state.samplers[3], terrain.wrapSampler);
+    EXPECT_EQ(state.samplers[4], terrain.shadowSampler);
+    EXPECT_EQ(rig.gpu.samplerDesc(state.samplers[5])->AddressU, D3D12_TEXTURE_ADDRESS_MODE_WRAP);
+    EXPECT_EQ(bias(5), -1.0f) << "the wrapping sampler by the second bias";
+    EXPECT_EQ(rig.gpu.samplerDesc(state.samplers[6])->AddressU, D3D12_TEXTURE_ADDRESS_MODE_CLAMP);
+    EXPECT_EQ(bias(6), 0.5f) << "the clamping sampler by the first";
+    EXPECT_EQ(bias(7), 0.5f);
+    EXPECT_EQ(bias(8), -1.0f);
+    EXPECT_EQ(rig.gpu.samplerDesc(state.samplers[8])->Filter, D3D12_FILTER_MIN_MAG_MIP_LINEAR);
+    EXPECT_EQ(state.textures[11], &terrain.cascades);
+    EXPECT_EQ(state.textures[127], &models);
+    EXPECT_EQ(state.textures[126], &world);
+    EXPECT_EQ(state.textures[46], nullptr) << "no stand capture";
+    EXPECT_EQ(state.textures[32], nullptr) << "no wave field made";
+    EXPECT_EQ(terrain.waterCopy.wWave[1], 3.0f) << "no wave simulation: the rows as the frame gave them";
+    EXPECT_EQ(terrain.worldChanges, 1u);
+    EXPECT_EQ(terrain.worldChangesUsed, 1u);
+
+    // A cascade pass: no shadow map, no bias, no ray structures.
+    state.samplersChanged = false;
+    terrain.bindGroundConstants(state, frame, true, &rig.gpu);
+    EXPECT_EQ(state.samplers[5], terrain.wrapSampler);
+    EXPECT_EQ(state.samplers[6], terrain.clampSampler);
+    EXPECT_EQ(state.samplers[7], frame.sharedSampler);
+    EXPECT_TRUE(state.samplersChanged);
+    EXPECT_EQ(state.textures[11], nullptr);
+    EXPECT_EQ(state.textures[127], nullptr);
+    EXPECT_EQ(state.textures[126], nullptr);
+    // Set again as they are, nothing is marked changed.
+    state.samplersChanged = false;
+    terrain.bindGroundConstants(state, frame, true, &rig.gpu);
+    EXPECT_FALSE(state.samplersChanged);
+    EXPECT_EQ(terrain.worldChanges, 1u) << "the same structure";
+}
+
+TEST(D3D12GroundRayBlockTest, TheMainViewGivesTheModelsSpheresAndTheWorldsReach)
+{
+    GroundFrame frame;
+    D3D12Texture models, world;
+    std::vector<std::array<float, 4>> spheres(130);
+    for (size_t i = 0; i < spheres.size(); ++i)
+        spheres[i] = {float(i), 1, 2, 3};
+    frame.modelStructure = &models;
+    frame.modelFlags = {0x3F800000u, 2u};
+    frame.spheres = spheres.data();
+    frame.sphereCount = 130;
+    frame.worldStructure = &world;
+    frame.worldReach = 80;
+    frame.worldLimit = 500;
+    frame.worldSecond = 0.25f;
+    const std::array<float, kGroundRayFloats> rays = groundRayBlock(frame, true, 300);
+    uint32_t flags[2];
+    std::memcpy(flags, &rays[1], sizeof flags);
+    EXPECT_EQ(rays[0], 1.0f);
+    EXPECT_EQ(flags[0], 0x3F800000u);
+    EXPECT_EQ(flags[1], 2u);
+    EXPECT_EQ(rays[3], 130.0f);
+    EXPECT_EQ(rays[4 + 4 * 126], 126.0f) << "the 127th sphere";
+    EXPECT_EQ(rays[4 + 4 * 127], 1.0f) << "trReflect follows the 127 spheres";
+    EXPECT_EQ(rays[4 + 4 * 127 + 1], 80.0f);
+    EXPECT_EQ(rays[4 + 4 * 127 + 2], -300.0f) << "the nearer of the two limits";
+    EXPECT_EQ(rays[4 + 4 * 127 + 3], 0.25f);
+    EXPECT_EQ(rays[4 + 4 * 128], 0.0f);
+    // A cascade pass, or a world without reach: zeros.
+    EXPECT_EQ(groundRayBlock(frame, false, 300), (std::array<float, kGroundRayFloats>{}));
+    frame.modelStructure = nullptr;
+    frame.worldReach = 0;
+    EXPECT_EQ(groundRayBlock(frame, true, 300), (std::array<float, kGroundRayFloats>{}));
+}
+
+TEST(WaterWaveRowsTest, TheCascadesRowsTheSlopeLeftOutAndTheSmallestCell)
+{
+    WaterBlock block;
+    block.wWave = {0, 3, 0, 0};
+    block.wTile = {9, 9, 9, 9};
+    WaveConstants waves;
+    waves.cascadeCount = 2;
+    waves.cascadeSizes = {256, 64, 16};
+    waves.roughnessVariance = 8;
+    std::vector<GroundPatch> patches(2);
+    patches[0].size = 64;
+    patches[0].quads = 4;
+    patches[1].size = 8;
+    patches[1].quads = 1;
+    applyWaveRows(block, waves, patches, 1.0f, 5);
+    EXPECT_EQ(block.wTile, (Float4{256, 64, 0, 1}));
+    EXPECT_EQ(block.wTile2[1], 0.5f);
+    EXPECT_EQ(block.wTile3[2], 1.0f);
+    EXPECT_EQ(block.wSss[3], 5.0f);
+    EXPECT_EQ(block.wSss[2], 8.0f);
+    EXPECT_EQ(block.wWave[1], 5.0f) << "sqrt(9 + 2 x 8)";
+    applyWaveRows(block, waves, {}, 1.0f, 5);
+    EXPECT_EQ(block.wSss[2], 32.0f) << "no patches";
+}
+
+TEST_F(D3D12TerrainTest, TheFrameStartRunsOnceAFrameAndPutsTheBindingsBack)
+{
+    D3D12Texture table;
+    state.constants[3] = 0x12340000;
+    state.textures[5] = &table;
+    state.samplers[9] = 7;
+    const DrawBindings before = state.bindings();
+    frame.frameSerial = 1;
+    terrain.beginFrame(rig.gpu, state, frame);
+    EXPECT_EQ(terrain.frameStarted, 1u);
+    const DrawBindings after = state.bindings();
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "every binding put back";
+    ASSERT_TRUE(terrain.statsTarget.resource);
+    EXPECT_TRUE(terrain.statsRing[0].filled);
+    EXPECT_EQ(terrain.statsNext, 1u);
+    // The same frame again changes nothing.
+    terrain.beginFrame(rig.gpu, state, frame);
+    EXPECT_EQ(terrain.statsNext, 1u);
+    // The ring reads the oldest entry back once the GPU is past it: two frames later.
+    rig.gpu.finish();
+    frame.frameSerial = 2;
+    terrain.beginFrame(rig.gpu, state, frame);
+    EXPECT_FALSE(terrain.statsRead);
+    rig.gpu.finish();
+    terrain.statsWords.fill(9);
+    frame.frameSerial = 3;
+    terrain.beginFrame(rig.gpu, state, frame);
+    EXPECT_TRUE(terrain.statsRead);
+    EXPECT_EQ(terrain.statsWords, (std::array<uint32_t, 12>{})) << "the cleared counts";
+    EXPECT_FALSE(terrain.statsRing[0].filled);
+    // Off the device and not drawn lately: no frame start.
+    terrain.onDevice = false;
+    frame.frameSerial = 4;
+    terrain.beginFrame(rig.gpu, state, frame);
+    EXPECT_EQ(terrain.frameStarted, 3u);
+}
+
 TEST_F(D3D12TerrainTest, ACountedFrameGivesItsStatisticsTable)
 {
     std::string answer;
@@ -213,7 +416,7 @@ TEST_F(D3D12TerrainTest, TheCityTablesAndDataAreBoundOnceItsPartsAreMade)
         item.stride = 16;
         upload.buffers.push_back(item);
     }
-    terrain.city.recordParts(rig.gpu, upload);
+    recordCity(rig.gpu, terrain.city, upload);
     ASSERT_TRUE(terrain.city.ready) << terrain.city.reason;
     terrain.bindCityTables(state);
     EXPECT_EQ(state.textures[61], &terrain.city.slots[1]);
@@ -224,7 +427,7 @@ TEST_F(D3D12TerrainTest, TheCityTablesAndDataAreBoundOnceItsPartsAreMade)
     ground();
     EXPECT_EQ(state.textures[61], nullptr);
     EXPECT_EQ(state.textures[73], nullptr);
-    terrain.city.recordParts(rig.gpu, CityUpload{});
+    recordCity(rig.gpu, terrain.city, CityUpload{});
     EXPECT_FALSE(terrain.city.ready);
 }
 

@@ -7,7 +7,12 @@
 #include "render/terrain/terrain_set.h"
 #include "temp_folder.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace qv::test {
 namespace {
@@ -39,6 +44,10 @@ TEST_F(D3D12TerrainUploadTest, AGeneratedGroundFolderGoesIntoTheSlots)
     D3D12Terrain& terrain = impl.terrain;
     ASSERT_TRUE(terrain.deviceObjectsMade) << impl.terrainReason;
     EXPECT_FALSE(terrain.onDevice);
+    TempFolder dumped("d3d12_ground_dump");
+    const std::string into = dumped.root().string();
+    EXPECT_EQ(terrain.dumpResources(impl.gpu, into, false), "the advanced ground is not on the device\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dumped.root())) << "not even the haze";
     std::string error;
     ASSERT_TRUE(terrain.uploadParts(impl.gpu, impl.pipelines, impl.drawState, impl.mipChain, stage, error)) << error;
     EXPECT_TRUE(terrain.onDevice);
@@ -57,6 +66,57 @@ TEST_F(D3D12TerrainUploadTest, AGeneratedGroundFolderGoesIntoTheSlots)
     EXPECT_EQ(terrain.slots[size_t(GroundSlot::Water)].resource != nullptr, stage.water.waterNodes > 0);
     EXPECT_GT(stage.water.waterNodes, 0u) << "the generated coast has water";
     EXPECT_TRUE(terrain.slots[size_t(GroundSlot::Triangles)].resource);
+    EXPECT_EQ(terrain.buildingCount, ground.buildingVertices.size() / 12) << "48-byte records";
+    EXPECT_EQ(terrain.city.reason, "") << "no city: nothing to refuse";
+
+    // The dump: no haze grid on this backend; every resource in its order, a file each.
+    EXPECT_EQ(terrain.dumpResources(impl.gpu, into, true), "the haze grid has not been made\n");
+    const std::string listing = terrain.dumpResources(impl.gpu, into, false);
+    std::vector<std::string> names;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string name;
+        words >> name;
+        names.push_back(name);
+    }
+    std::vector<std::string> expected;
+    const auto levels = [&](const char* name, GroundSlot slot) {
+        for (uint32_t l = 0; l < terrain.slots[size_t(slot)].mipLevels; ++l)
+            expected.push_back(std::string(name) + "_l" + std::to_string(l));
+    };
+    const auto layers = [&](const char* name, const D3D12Texture& texture) {
+        if (!texture.resource)
+            return;
+        for (uint32_t s = 0; s < texture.slices; ++s)
+            expected.push_back(texture.slices > 1 ? std::string(name) + "_s" + std::to_string(s) : name);
+    };
+    levels("height", GroundSlot::Height);
+    levels("colour", GroundSlot::Colour);
+    expected.push_back("cover");
+    layers("pages", terrain.slots[size_t(GroundSlot::Pages)]);
+    expected.insert(expected.end(), {"pal", "kind"});
+    layers("canopy", terrain.slots[size_t(GroundSlot::Canopy)]);
+    layers("canopyAlb", terrain.slots[size_t(GroundSlot::CanopyAlbedo)]);
+    if (terrain.slots[size_t(GroundSlot::Density)].resource)
+        expected.push_back("density");
+    levels("water", GroundSlot::Water);
+    layers("shadow", terrain.cascades);
+    for (const GroundSlot slot : {GroundSlot::Triangles, GroundSlot::KindTriangles, GroundSlot::BuildingVertices,
+                                  GroundSlot::BuildingKinds, GroundSlot::ForestClusters, GroundSlot::ForestKinds})
+        if (terrain.slots[size_t(slot)].resource)
+            expected.push_back(groundSlot(slot).name);
+    expected.insert(expected.end(), {"patchInst", "fInst", "cb_frame", "cb_terrain", "cb_water", "cb_city"});
+    ASSERT_FALSE(terrain.forest) << "the forest's assets are not asked for here";
+    EXPECT_EQ(names, expected) << listing;
+    const auto bytes = [&](const char* name) {
+        std::ifstream in(dumped.root() / (std::string(name) + ".bin"), std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(bytes("cover"), std::vector<uint8_t>(ground.cover.begin(), ground.cover.end()));
+    EXPECT_EQ(bytes("cb_terrain").size(), 1296u);
+    EXPECT_EQ(bytes("cb_city").size(), 368u);
+    EXPECT_EQ(bytes("shadow_s2").size(), size_t(2048) * 2048 * 4);
 
     // A device that refuses every texture: the first part's message, and the ground is off.
     impl.gpu.setRefusalThreshold(1);
