@@ -56,7 +56,7 @@ void D3D12ModelPass::drawExhausts(const D3D12ModelFrame& frame)
                          (screenScissor_.bottom + 1) / 2};
             // The bends add up over the plumes.
             const float one[4] = {1, 1, 1, 1};
-            d.setBlend(presets_.transmission, one);
+            d.setBlend(presets_.additive, one);
             setTexture(118, &exhaustDepth_.texture);
             for (const ModelExhaust& e : frame.exhausts)
                 if (hot(e))
@@ -82,7 +82,7 @@ void D3D12ModelPass::drawExhausts(const D3D12ModelFrame& frame)
     d.targetsChanged = true;
     d.depthStencil = presets_.off;
     const float one[4] = {1, 1, 1, 1};
-    d.setBlend(presets_.transmission, one);
+    d.setBlend(presets_.additiveColour, one);
     setTexture(118, &exhaustDepth_.texture);
     for (const ModelExhaust& e : frame.exhausts)
         if (e.peakKelvin() > 0)
