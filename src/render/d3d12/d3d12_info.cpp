@@ -37,11 +37,6 @@ std::string from(const std::string& text, size_t at)
     return text.size() > at ? text.substr(at) : std::string();
 }
 
-std::string notKept(const char* topic)
-{
-    return std::string(topic) + ": not kept on this backend yet\n";
-}
-
 // The linear targets written raw into the folder: the exposure meter's, then the atmosphere's.
 std::string dumpLinear(D3D12Renderer::Impl& backend, const std::string& folder)
 {
@@ -191,10 +186,9 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         return terrain.forestInstancesReport(nearTrees(*this), uint32_t(std::clamp<long>(count, 0, UINT32_MAX)));
     }
     if (startsWith(topic, "terraindump "))
-        return terrain.dumpGround(gpu, from(topic, 12), nearTrees(*this));
-    // The haze's set is not made on this backend yet.
+        return terrain.dumpResources(gpu, from(topic, 12), false);
     if (startsWith(topic, "hazedump "))
-        return notKept("hazedump");
+        return terrain.dumpResources(gpu, from(topic, 9), true);
     if (topic == "pipeline") {
         std::string out;
         terrain.askPipelineStatistics(out, gpu);

@@ -196,10 +196,8 @@ public:
     // `renderer info pipeline`: arms the next ground frame, or gives the counted frame's
     // table once the GPU is past it.
     void askPipelineStatistics(std::string& out, D3D12Gpu& gpu);
-    // `renderer info terraindump DIR`: every resource of the ground on the device written
-    // raw into the folder, a line each, and the near trees the frame staged from the list
-    // given; `forestrt N`: the first N of those trees.
-    std::string dumpGround(D3D12Gpu& gpu, const std::string& folder, const std::vector<ForestInstance>& nearTrees);
+    // `renderer info forestrt N`: the first N of the near trees the frame staged, from the
+    // list given.
     std::string forestInstancesReport(const std::vector<ForestInstance>& nearTrees, uint32_t count) const;
     // The main report's paragraph on the advanced ground, the shaders' note given.
     std::string groundReport(const RendererOptions& options, const std::string& shadersNote, double lastUploadMs) const;

@@ -228,8 +228,8 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     const std::filesystem::path dumpFolder = folder / "dump";
     std::filesystem::create_directories(dumpFolder);
     const std::string dumped = renderer->info("terraindump " + dumpFolder.string());
-    for (const char* name : {"  height_l0 ", "  canopy_s3_l0 ", "  shadow_s2 ", "  fMesh ", "  fInst ", "  leaf_l0 ",
-                             "  treeLight1 ", "  fCount ", "  fArgs ", "  fTrees_b0 "})
+    for (const char* name : {"  height_l0 ", "  canopy_s3 ", "  cb_water ", "  shadow_s2 ", "  fMesh ", "  fInst ",
+                             "  leaf_l0 ", "  treeLight1 ", "  fCount ", "  fArgs ", "  fTrees_b0 "})
         EXPECT_NE(dumped.find(name), std::string::npos) << name << "\n" << dumped;
     EXPECT_EQ(dumped.find("(not written)"), std::string::npos) << dumped;
     EXPECT_EQ(std::filesystem::file_size(dumpFolder / "fArgs.bin"), 320u);

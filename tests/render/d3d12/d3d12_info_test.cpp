@@ -68,7 +68,7 @@ TEST_F(D3D12InfoTest, EveryTopicInItsOrder)
         {"modeldump m", "the model pass has not drawn\n"},
         {"forestrt 3", "the near forest's instances are not made\n"},
         {"terraindump t", "the advanced ground is not on the device\n"},
-        {"hazedump h", "hazedump: not kept on this backend yet\n"},
+        {"hazedump h", "the advanced ground is not on the device\n"},
         {"dumpmotion m", "no motion has been drawn: renderer.motion_vectors (with modern.depth)\n"},
         {"dumpvrs v", "no shading rates measured (renderer.vrs, an advanced world drawn): renderer.vrs is off\n"},
         {"dumpset s", "no set (renderer.upscaler)\n"},
