@@ -58,7 +58,7 @@ TEST(D3D12InfoDebugTest, EveryReportAnswersThroughTheDebugServer)
         {"modeldump " + folder.path("models"), "the model pass has not drawn\n"},
         {"forestrt", "the near forest's instances are not made\n"},
         {"terraindump " + folder.path("ground"), "the advanced ground is not on the device\n"},
-        {"hazedump " + folder.path("haze"), "hazedump: not kept on this backend yet\n"},
+        {"hazedump " + folder.path("haze"), "the advanced ground is not on the device\n"},
         {"pipeline", "armed: the next frame's ground is counted; ask again\n"},
         {"dumpmotion " + folder.path("motion"),
          "no motion has been drawn: renderer.motion_vectors (with modern.depth)\n"},
