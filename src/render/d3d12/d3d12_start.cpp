@@ -87,6 +87,9 @@ D3D12Renderer::Impl::~Impl()
     pipelines.stopPipelineWarm();
     if (gpu.device())
         pipelines.savePipelineList(false);
+    // The work recorded so far runs while every part whose resources it reads is still
+    // here: the device layer itself goes last, after the parts declared after it.
+    gpu.finish();
 }
 
 void D3D12Renderer::Impl::readRefreshRate()

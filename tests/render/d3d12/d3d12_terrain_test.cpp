@@ -38,6 +38,9 @@ protected:
         frame.view.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ALL;
         frame.view.DepthFunc = D3D12_COMPARISON_FUNC_GREATER_EQUAL;
     }
+    // What a test recorded runs before the terrain lets its resources go, as the renderer's
+    // stop waits for the GPU before its parts go.
+    ~D3D12TerrainTest() override { rig.gpu.finish(); }
 
     // The debug events the list recorded since the last call.
     Names events()
