@@ -48,6 +48,17 @@ float4 psPicture(Pixel p) : SV_Target
 {
     return picture.Sample(pointClamp, p.uv);
 }
+// Each column looks along one of the six axes, +x, -x, +y, -y, +z, -z and again: the upper
+// half into a cube, the lower half into the second cube of a cube array.
+TextureCube faces : register(t1);
+TextureCubeArray cubes : register(t2);
+float4 psCube(Pixel p) : SV_Target
+{
+    const float3 axes[6] = {float3(1, 0, 0), float3(-1, 0, 0), float3(0, 1, 0),
+                            float3(0, -1, 0), float3(0, 0, 1), float3(0, 0, -1)};
+    const float3 d = axes[uint(p.pos.x) % 6];
+    return p.pos.y < 4 ? faces.Sample(pointClamp, d) : cubes.Sample(pointClamp, float4(d, 1));
+}
 )";
 
 // Direct3D 12 keeps blending off unless told, and writes every channel.
@@ -82,7 +93,7 @@ public:
         colour.Constants = {0, 0, 4};
         colour.ShaderVisibility = D3D12_SHADER_VISIBILITY_PIXEL;
         static const D3D12_DESCRIPTOR_RANGE1 ranges[2] = {
-            {D3D12_DESCRIPTOR_RANGE_TYPE_SRV, 1, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0},
+            {D3D12_DESCRIPTOR_RANGE_TYPE_SRV, 3, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0},
             {D3D12_DESCRIPTOR_RANGE_TYPE_SAMPLER, 1, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0},
         };
         std::vector<D3D12_ROOT_PARAMETER1> parameters = {colour, {}, {}};
@@ -125,13 +136,20 @@ public:
     ComPtr<ID3D12PipelineState> makePipeline(bool picture, const D3D12_BLEND_DESC* blend = nullptr,
                                              DXGI_FORMAT depth = DXGI_FORMAT_UNKNOWN,
                                              const D3D12_DEPTH_STENCIL_DESC* tests = nullptr, bool colourTarget = true,
-                                             bool shaded = true)
+                                             bool shaded = true, const char* pixelEntry = nullptr)
     {
         std::string reason;
         GlslangCompiler compiler;
         CompiledShader vs, ps;
         EXPECT_TRUE(compiler.compile({kScene, "vsPixels", "vs_5_0", {}, 0}, vs, reason)) << reason;
-        EXPECT_TRUE(compiler.compile({kScene, picture ? "psPicture" : "psColour", "ps_5_0", {}, 0}, ps, reason))
+        EXPECT_TRUE(compiler.compile({kScene,
+                                      pixelEntry ? pixelEntry
+                                      : picture  ? "psPicture"
+                                                 : "psColour",
+                                      "ps_5_0",
+                                      {},
+                                      0},
+                                     ps, reason))
             << reason;
         const D3D12_INPUT_ELEMENT_DESC elements[] = {
             {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA, 0},
@@ -214,7 +232,8 @@ public:
         return out;
     }
     // Gives the picture's program the texture, point-sampled, through its two tables.
-    void bindPicture(ID3D12Resource* texture, const D3D12_SHADER_RESOURCE_VIEW_DESC* view = nullptr)
+    // The view goes to the table's `slot`-th descriptor (t0, t1 or t2).
+    void bindPicture(ID3D12Resource* texture, const D3D12_SHADER_RESOURCE_VIEW_DESC* view = nullptr, uint32_t slot = 0)
     {
         if (!views) {
             const D3D12_DESCRIPTOR_HEAP_DESC viewDesc{D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 4,
@@ -229,7 +248,9 @@ public:
             point.MaxLOD = D3D12_FLOAT32_MAX;
             device->CreateSampler(&point, samplers->GetCPUDescriptorHandleForHeapStart());
         }
-        device->CreateShaderResourceView(texture, view, views->GetCPUDescriptorHandleForHeapStart());
+        D3D12_CPU_DESCRIPTOR_HANDLE at = views->GetCPUDescriptorHandleForHeapStart();
+        at.ptr += size_t(slot) * device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
+        device->CreateShaderResourceView(texture, view, at);
         ID3D12DescriptorHeap* heaps[] = {views.Get(), samplers.Get()};
         list->SetDescriptorHeaps(2, heaps);
         list->SetGraphicsRootDescriptorTable(1, views->GetGPUDescriptorHandleForHeapStart());
@@ -440,6 +461,54 @@ TEST(D3D12ExecutorSceneTest, TexturedQuadWithPointSamplingCopiesEachTexel)
     rig.bindPicture(source.Get());
     rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 0, 0, 0});
     EXPECT_EQ(rig.pixels(), texels);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorSceneTest, CubeAndCubeArrayViewsReadTheFaceOfEachDirectionAndNullCubesReadZero)
+{
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    const ComPtr<ID3D12PipelineState> cube = rig.makePipeline(true, nullptr, DXGI_FORMAT_UNKNOWN, nullptr, true, true,
+                                                              "psCube");
+    // Twelve 1 × 1 faces, each of its own colour, copied in slice by slice.
+    D3D12_RESOURCE_DESC1 desc = textureDesc12(1, 1, DXGI_FORMAT_R8G8B8A8_UNORM);
+    desc.DepthOrArraySize = 12;
+    const ComPtr<ID3D12Resource> faces = rig.make(D3D12_HEAP_TYPE_DEFAULT, desc, D3D12_BARRIER_LAYOUT_COPY_DEST);
+    const ComPtr<ID3D12Resource> upload = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 12 * 512);
+    std::array<uint32_t, 12> colours{};
+    for (uint32_t face = 0; face < 12; ++face) {
+        colours[face] = rgba(uint8_t(20 * face + 10), uint8_t(250 - 20 * face), uint8_t(face & 1 ? 200 : 40), 255);
+        rig.write(upload.Get(), &colours[face], 4, face * 512);
+        D3D12_TEXTURE_COPY_LOCATION to{faces.Get(), D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX, {}};
+        to.SubresourceIndex = face;
+        D3D12_TEXTURE_COPY_LOCATION from{upload.Get(), D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT, {}};
+        from.PlacedFootprint = {face * 512, {DXGI_FORMAT_R8G8B8A8_UNORM, 1, 1, 1, 256}};
+        rig.list->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
+    }
+    D3D12_SHADER_RESOURCE_VIEW_DESC one{};
+    one.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    one.ViewDimension = D3D12_SRV_DIMENSION_TEXTURECUBE;
+    one.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
+    one.TextureCube.MipLevels = 1;
+    D3D12_SHADER_RESOURCE_VIEW_DESC two = one;
+    two.ViewDimension = D3D12_SRV_DIMENSION_TEXTURECUBEARRAY;
+    two.TextureCubeArray = {0, 1, 0, 2, 0};
+    const auto draw = [&](ID3D12Resource* texture) {
+        rig.list->SetPipelineState(cube.Get());
+        rig.bindPicture(texture, &one, 1);
+        rig.bindPicture(texture, &two, 2);
+        rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 0, 0, 0});
+        return rig.pixels();
+    };
+    textureBarrierOf(rig, faces.Get(), D3D12_BARRIER_LAYOUT_COPY_DEST, D3D12_BARRIER_LAYOUT_SHADER_RESOURCE);
+    std::vector<uint32_t> expected(64);
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x)
+            expected[y * 8 + x] = colours[(y < 4 ? 0 : 6) + x % 6];
+    EXPECT_EQ(draw(faces.Get()), expected);
+    // Null views of cube dimension read zeros in every direction.
+    EXPECT_EQ(draw(nullptr), std::vector<uint32_t>(64, 0));
+    EXPECT_EQ(rig.executor->executed(), 2u);
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 

@@ -107,6 +107,9 @@ ViewRange rangeOf(const D3D12_SHADER_RESOURCE_VIEW_DESC& d)
         return {d.Texture2DArray.MostDetailedMip, d.Texture2DArray.FirstArraySlice, d.Texture2DArray.ArraySize};
     case D3D12_SRV_DIMENSION_TEXTURE3D: return {d.Texture3D.MostDetailedMip, 0, UINT_MAX};
     case D3D12_SRV_DIMENSION_TEXTURECUBE: return {d.TextureCube.MostDetailedMip, 0, 6};
+    case D3D12_SRV_DIMENSION_TEXTURECUBEARRAY:
+        return {d.TextureCubeArray.MostDetailedMip, d.TextureCubeArray.First2DArrayFace,
+                std::min(d.TextureCubeArray.NumCubes, UINT_MAX / 6) * 6};
     default: return {};
     }
 }
@@ -679,6 +682,9 @@ void D3d12Device::CreateShaderResourceView(ID3D12Resource* resource, const D3D12
         descriptorAt(at)->resource = resourceAt(desc->RaytracingAccelerationStructure.Location, offset);
         descriptorAt(at)->first = desc->RaytracingAccelerationStructure.Location;
     }
+    if (desc && descriptorAt(at))
+        descriptorAt(at)->cube = desc->ViewDimension == D3D12_SRV_DIMENSION_TEXTURECUBE ||
+                                 desc->ViewDimension == D3D12_SRV_DIMENSION_TEXTURECUBEARRAY;
 }
 
 void D3d12Device::CreateUnorderedAccessView(ID3D12Resource* resource, ID3D12Resource*,
