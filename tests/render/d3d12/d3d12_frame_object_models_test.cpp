@@ -4,9 +4,12 @@
 // executor; taking the lend back drops what was taken.
 #include "d3d12_renderer_rig.h"
 
+#include "platform/gfx/d3d12_device.h"
+
 #include "render/d3d11/square_object_frame.h"
 #include "render/d3d12/d3d12_model_frame.h"
 #include "render/d3d12/d3d12_model_pass.h"
+#include "render/d3d12/d3d12_model_programs.h"
 #include "render/frame_input.h"
 #include "render/frame_models_objects.h"
 #include "render/shaders/shader_compiler_identity.h"
@@ -18,8 +21,9 @@ namespace {
 
 // The model pass's programs: the vertex placed by its node's rows (from the eye) and seen
 // through the frame block's camera rows and projection, as the model programs place it; the
-// model drawn red, everything else black. The model programs themselves read cube maps,
-// which the executor does not run.
+// model drawn red, everything else black. The model programs themselves shade the model
+// with its material block, which the pass's draws do not bind yet, so their picture shows
+// where the model lies but not its colour.
 constexpr const char* kPlacingPrograms = R"(
 cbuffer ModelFrame : register(b4) { float4 mfR0, mfR1, mfR2, mfProj, mfDepth; };
 StructuredBuffer<float4> tNodes : register(t110);
@@ -127,10 +131,27 @@ TEST_F(D3D12FrameObjectModelsTest, TheCapturesObjectRecordThroughTheLentCatalogu
     for (size_t i = 0; i < 12; ++i)
         EXPECT_NEAR(view.nodeRows[i], identity[i], 1e-6f) << i;
 
+    // The renderer's own model programs (reading the environment's cubes) draw it into the
+    // console's picture, every draw run by the device: lit where the square projects,
+    // nothing far from it.
+    const std::array<uint64_t, 2> before = redGreenAround(impl, 150, 110, 20);
+    impl.createModelPrograms();
+    ASSERT_EQ(impl.models->programs().failure(), "");
+    impl.models->setShadowMapMaker([](uint32_t, D3D12Texture&, std::string&) { return false; });
+    impl.models->drawModels(impl.gpu, impl.drawState, frame);
+    EXPECT_EQ(impl.models->state().refusedDraws, 0u) << impl.models->state().lastRefusal;
+    impl.gpu.submit(false);
+    impl.gpu.finish();
+    for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
+        ADD_FAILURE() << m;
+    EXPECT_EQ(impl.models->state().world.instances, 1u) << impl.models->state().world.reason;
+    const std::array<uint64_t, 2> shaded = redGreenAround(impl, 150, 110, 20);
+    EXPECT_GT(shaded[0] + shaded[1], before[0] + before[1] + 400) << "the square where it projects";
+    EXPECT_EQ(redGreenAround(impl, 600, 400, 20), (std::array<uint64_t, 2>{})) << "and nowhere far from it";
+
     // Drawn into the console's picture: the square's red at the display's centre, nothing
     // far from it.
     makePlacingPass(impl);
-    const std::array<uint64_t, 2> before = redGreenAround(impl, 150, 110, 20);
     impl.models->drawModels(impl.gpu, impl.drawState, frame);
     EXPECT_EQ(impl.models->state().refusedDraws, 0u) << impl.models->state().lastRefusal;
     impl.gpu.submit(false);
