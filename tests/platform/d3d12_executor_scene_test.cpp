@@ -510,6 +510,14 @@ TEST(D3D12ExecutorSceneTest, CubeAndCubeArrayViewsReadTheFaceOfEachDirectionAndN
     EXPECT_EQ(draw(nullptr), std::vector<uint32_t>(64, 0));
     EXPECT_EQ(rig.executor->executed(), 2u);
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+    // A 2D view where the program reads a cube is refused, and says why.
+    one = textureView(DXGI_FORMAT_R8G8B8A8_UNORM);
+    draw(faces.Get());
+    ASSERT_EQ(rig.soft().messages().size(), 1u);
+    EXPECT_NE(rig.soft().messages()[0].find("the descriptor for \"faces\" is not a cube view, and the program reads "
+                                            "a cube"),
+              std::string::npos)
+        << rig.soft().messages()[0];
 }
 
 TEST(D3D12ExecutorSceneTest, ATargetDrawnIsSampledByTheNextDraw)
