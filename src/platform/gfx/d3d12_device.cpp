@@ -114,6 +114,21 @@ ViewRange rangeOf(const D3D12_SHADER_RESOURCE_VIEW_DESC& d)
     }
 }
 
+// The levels a shader-resource view reads from its most detailed on.
+uint32_t levelsOf(const D3D12_SHADER_RESOURCE_VIEW_DESC& d)
+{
+    switch (d.ViewDimension) {
+    case D3D12_SRV_DIMENSION_TEXTURE1D: return d.Texture1D.MipLevels;
+    case D3D12_SRV_DIMENSION_TEXTURE1DARRAY: return d.Texture1DArray.MipLevels;
+    case D3D12_SRV_DIMENSION_TEXTURE2D: return d.Texture2D.MipLevels;
+    case D3D12_SRV_DIMENSION_TEXTURE2DARRAY: return d.Texture2DArray.MipLevels;
+    case D3D12_SRV_DIMENSION_TEXTURE3D: return d.Texture3D.MipLevels;
+    case D3D12_SRV_DIMENSION_TEXTURECUBE: return d.TextureCube.MipLevels;
+    case D3D12_SRV_DIMENSION_TEXTURECUBEARRAY: return d.TextureCubeArray.MipLevels;
+    default: return 1;
+    }
+}
+
 void writeDescriptor(D3D12_CPU_DESCRIPTOR_HANDLE at, D3d12Descriptor::Kind kind, ID3D12Resource* resource,
                      DXGI_FORMAT format, const ViewRange& range)
 {
@@ -685,6 +700,8 @@ void D3d12Device::CreateShaderResourceView(ID3D12Resource* resource, const D3D12
     if (desc && descriptorAt(at))
         descriptorAt(at)->cube = desc->ViewDimension == D3D12_SRV_DIMENSION_TEXTURECUBE ||
                                  desc->ViewDimension == D3D12_SRV_DIMENSION_TEXTURECUBEARRAY;
+    if (descriptorAt(at))
+        descriptorAt(at)->mips = desc ? levelsOf(*desc) : UINT_MAX;
 }
 
 void D3d12Device::CreateUnorderedAccessView(ID3D12Resource* resource, ID3D12Resource*,
