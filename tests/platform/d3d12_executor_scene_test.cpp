@@ -48,6 +48,19 @@ float4 psPicture(Pixel p) : SV_Target
 {
     return picture.Sample(pointClamp, p.uv);
 }
+// Each column looks along one of the six axes, +x, -x, +y, -y, +z, -z and again: the upper
+// half into a cube, the lower half into the second cube of a cube array, at the level the
+// colour's red gives.
+TextureCube faces : register(t1);
+TextureCubeArray cubes : register(t2);
+float4 psCube(Pixel p) : SV_Target
+{
+    const float3 axes[6] = {float3(1, 0, 0), float3(-1, 0, 0), float3(0, 1, 0),
+                            float3(0, -1, 0), float3(0, 0, 1), float3(0, 0, -1)};
+    const float3 d = axes[uint(p.pos.x) % 6];
+    return p.pos.y < 4 ? faces.SampleLevel(pointClamp, d, colour.x)
+                       : cubes.SampleLevel(pointClamp, float4(d, 1), colour.x);
+}
 )";
 
 // Direct3D 12 keeps blending off unless told, and writes every channel.
@@ -82,7 +95,7 @@ public:
         colour.Constants = {0, 0, 4};
         colour.ShaderVisibility = D3D12_SHADER_VISIBILITY_PIXEL;
         static const D3D12_DESCRIPTOR_RANGE1 ranges[2] = {
-            {D3D12_DESCRIPTOR_RANGE_TYPE_SRV, 1, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0},
+            {D3D12_DESCRIPTOR_RANGE_TYPE_SRV, 3, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0},
             {D3D12_DESCRIPTOR_RANGE_TYPE_SAMPLER, 1, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0},
         };
         std::vector<D3D12_ROOT_PARAMETER1> parameters = {colour, {}, {}};
@@ -126,13 +139,17 @@ public:
     ComPtr<ID3D12PipelineState> makePipeline(bool picture, const D3D12_BLEND_DESC* blend = nullptr,
                                              DXGI_FORMAT depth = DXGI_FORMAT_UNKNOWN,
                                              const D3D12_DEPTH_STENCIL_DESC* tests = nullptr, bool colourTarget = true,
-                                             bool shaded = true, bool twoColours = false)
+                                             bool shaded = true, bool twoColours = false,
+                                             const char* pixelEntry = nullptr)
     {
         std::string reason;
         GlslangCompiler compiler;
         CompiledShader vs, ps;
         EXPECT_TRUE(compiler.compile({kScene, "vsPixels", "vs_5_0", {}, 0}, vs, reason)) << reason;
-        const char* const entry = twoColours ? "psTwoColours" : picture ? "psPicture" : "psColour";
+        const char* const entry = twoColours   ? "psTwoColours"
+                                  : pixelEntry ? pixelEntry
+                                  : picture    ? "psPicture"
+                                               : "psColour";
         EXPECT_TRUE(compiler.compile({twoColours ? kTwoColours : kScene, entry, "ps_5_0", {}, 0}, ps, reason))
             << reason;
         const D3D12_INPUT_ELEMENT_DESC elements[] = {
@@ -216,7 +233,8 @@ public:
         return out;
     }
     // Gives the picture's program the texture, point-sampled, through its two tables.
-    void bindPicture(ID3D12Resource* texture, const D3D12_SHADER_RESOURCE_VIEW_DESC* view = nullptr)
+    // The view goes to the table's `slot`-th descriptor (t0, t1 or t2).
+    void bindPicture(ID3D12Resource* texture, const D3D12_SHADER_RESOURCE_VIEW_DESC* view = nullptr, uint32_t slot = 0)
     {
         if (!views) {
             const D3D12_DESCRIPTOR_HEAP_DESC viewDesc{D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 4,
@@ -231,7 +249,9 @@ public:
             point.MaxLOD = D3D12_FLOAT32_MAX;
             device->CreateSampler(&point, samplers->GetCPUDescriptorHandleForHeapStart());
         }
-        device->CreateShaderResourceView(texture, view, views->GetCPUDescriptorHandleForHeapStart());
+        D3D12_CPU_DESCRIPTOR_HANDLE at = views->GetCPUDescriptorHandleForHeapStart();
+        at.ptr += size_t(slot) * device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
+        device->CreateShaderResourceView(texture, view, at);
         ID3D12DescriptorHeap* heaps[] = {views.Get(), samplers.Get()};
         list->SetDescriptorHeaps(2, heaps);
         list->SetGraphicsRootDescriptorTable(1, views->GetGPUDescriptorHandleForHeapStart());
@@ -443,6 +463,71 @@ TEST(D3D12ExecutorSceneTest, TexturedQuadWithPointSamplingCopiesEachTexel)
     rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 0, 0, 0});
     EXPECT_EQ(rig.pixels(), texels);
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorSceneTest, CubeAndCubeArrayViewsReadTheFaceOfEachDirectionAtEachLevelAndNullCubesReadZero)
+{
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    const ComPtr<ID3D12PipelineState> cube = rig.makePipeline(true, nullptr, DXGI_FORMAT_UNKNOWN, nullptr, true, true,
+                                                              false, "psCube");
+    // Twelve 2 × 2 faces of two levels, each face and level of its own colour, copied in
+    // level by level.
+    D3D12_RESOURCE_DESC1 desc = textureDesc12(2, 2, DXGI_FORMAT_R8G8B8A8_UNORM, 2);
+    desc.DepthOrArraySize = 12;
+    const ComPtr<ID3D12Resource> faces = rig.make(D3D12_HEAP_TYPE_DEFAULT, desc, D3D12_BARRIER_LAYOUT_COPY_DEST);
+    const ComPtr<ID3D12Resource> upload = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 24 * 512);
+    std::array<std::array<uint32_t, 12>, 2> colours{};
+    for (uint32_t level = 0; level < 2; ++level)
+        for (uint32_t face = 0; face < 12; ++face) {
+            const uint32_t c = rgba(uint8_t(20 * face + 10), uint8_t(250 - 20 * face), uint8_t(face & 1 ? 200 : 40),
+                                    uint8_t(255 - 100 * level));
+            colours[level][face] = c;
+            const uint32_t at = (face * 2 + level) * 512;
+            const uint32_t row[2] = {c, c};
+            rig.write(upload.Get(), row, 8, at);
+            rig.write(upload.Get(), row, 8, at + 256);
+            D3D12_TEXTURE_COPY_LOCATION to{faces.Get(), D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX, {}};
+            to.SubresourceIndex = face * 2 + level;
+            D3D12_TEXTURE_COPY_LOCATION from{upload.Get(), D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT, {}};
+            from.PlacedFootprint = {at, {DXGI_FORMAT_R8G8B8A8_UNORM, 2u >> level, 2u >> level, 1, 256}};
+            rig.list->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
+        }
+    D3D12_SHADER_RESOURCE_VIEW_DESC one{};
+    one.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    one.ViewDimension = D3D12_SRV_DIMENSION_TEXTURECUBE;
+    one.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
+    one.TextureCube.MipLevels = UINT_MAX;
+    D3D12_SHADER_RESOURCE_VIEW_DESC two = one;
+    two.ViewDimension = D3D12_SRV_DIMENSION_TEXTURECUBEARRAY;
+    two.TextureCubeArray = {0, UINT_MAX, 0, 2, 0};
+    const auto draw = [&](ID3D12Resource* texture, float level) {
+        rig.list->SetPipelineState(cube.Get());
+        rig.bindPicture(texture, &one, 1);
+        rig.bindPicture(texture, &two, 2);
+        rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {level, 0, 0, 0});
+        return rig.pixels();
+    };
+    textureBarrierOf(rig, faces.Get(), D3D12_BARRIER_LAYOUT_COPY_DEST, D3D12_BARRIER_LAYOUT_SHADER_RESOURCE);
+    for (uint32_t level = 0; level < 2; ++level) {
+        std::vector<uint32_t> expected(64);
+        for (uint32_t y = 0; y < 8; ++y)
+            for (uint32_t x = 0; x < 8; ++x)
+                expected[y * 8 + x] = colours[level][(y < 4 ? 0 : 6) + x % 6];
+        EXPECT_EQ(draw(faces.Get(), float(level)), expected) << "level " << level;
+    }
+    // Null views of cube dimension read zeros in every direction.
+    EXPECT_EQ(draw(nullptr, 0), std::vector<uint32_t>(64, 0));
+    EXPECT_EQ(rig.executor->executed(), 3u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+    // A 2D view where the program reads a cube is refused, and says why.
+    one = textureView(DXGI_FORMAT_R8G8B8A8_UNORM);
+    draw(faces.Get(), 0);
+    ASSERT_EQ(rig.soft().messages().size(), 1u);
+    EXPECT_NE(rig.soft().messages()[0].find("the descriptor for \"faces\" is not a cube view, and the program reads "
+                                            "a cube"),
+              std::string::npos)
+        << rig.soft().messages()[0];
 }
 
 TEST(D3D12ExecutorSceneTest, ATargetDrawnIsSampledByTheNextDraw)

@@ -107,7 +107,25 @@ ViewRange rangeOf(const D3D12_SHADER_RESOURCE_VIEW_DESC& d)
         return {d.Texture2DArray.MostDetailedMip, d.Texture2DArray.FirstArraySlice, d.Texture2DArray.ArraySize};
     case D3D12_SRV_DIMENSION_TEXTURE3D: return {d.Texture3D.MostDetailedMip, 0, UINT_MAX};
     case D3D12_SRV_DIMENSION_TEXTURECUBE: return {d.TextureCube.MostDetailedMip, 0, 6};
+    case D3D12_SRV_DIMENSION_TEXTURECUBEARRAY:
+        return {d.TextureCubeArray.MostDetailedMip, d.TextureCubeArray.First2DArrayFace,
+                std::min(d.TextureCubeArray.NumCubes, UINT_MAX / 6) * 6};
     default: return {};
+    }
+}
+
+// The levels a shader-resource view reads from its most detailed on.
+uint32_t levelsOf(const D3D12_SHADER_RESOURCE_VIEW_DESC& d)
+{
+    switch (d.ViewDimension) {
+    case D3D12_SRV_DIMENSION_TEXTURE1D: return d.Texture1D.MipLevels;
+    case D3D12_SRV_DIMENSION_TEXTURE1DARRAY: return d.Texture1DArray.MipLevels;
+    case D3D12_SRV_DIMENSION_TEXTURE2D: return d.Texture2D.MipLevels;
+    case D3D12_SRV_DIMENSION_TEXTURE2DARRAY: return d.Texture2DArray.MipLevels;
+    case D3D12_SRV_DIMENSION_TEXTURE3D: return d.Texture3D.MipLevels;
+    case D3D12_SRV_DIMENSION_TEXTURECUBE: return d.TextureCube.MipLevels;
+    case D3D12_SRV_DIMENSION_TEXTURECUBEARRAY: return d.TextureCubeArray.MipLevels;
+    default: return 1;
     }
 }
 
@@ -679,6 +697,11 @@ void D3d12Device::CreateShaderResourceView(ID3D12Resource* resource, const D3D12
         descriptorAt(at)->resource = resourceAt(desc->RaytracingAccelerationStructure.Location, offset);
         descriptorAt(at)->first = desc->RaytracingAccelerationStructure.Location;
     }
+    if (desc && descriptorAt(at))
+        descriptorAt(at)->cube = desc->ViewDimension == D3D12_SRV_DIMENSION_TEXTURECUBE ||
+                                 desc->ViewDimension == D3D12_SRV_DIMENSION_TEXTURECUBEARRAY;
+    if (descriptorAt(at))
+        descriptorAt(at)->mips = desc ? levelsOf(*desc) : UINT_MAX;
 }
 
 void D3d12Device::CreateUnorderedAccessView(ID3D12Resource* resource, ID3D12Resource*,

@@ -96,20 +96,7 @@ LiveryTexture liveryTexture(const PlacedModelView& view, const D3D11ModelCopy& c
 void fillMaterial(const ModelMaterialView* view, const ModelMaterialPart* full, const D3D11ModelCopy& copy,
                   const LiveryTexture& livery, bool unfiltered, ModelMaterialBlock& block, D3D11MaterialViews& views)
 {
-    ModelMaterialPart part;
-    if (full) {
-        part = *full;
-    } else if (view) {
-        part.facts.baseColour = view->factors;
-        part.facts.alphaMode = view->glass ? 2 : view->masked ? 1 : 0;
-        part.facts.doubleSided = view->doubleSided;
-        ModelSlotRef& base = part.slots[0];
-        base.texture = view->picture;
-        base.transform = view->mapping;
-        base.wrapU = uint8_t(std::clamp(view->sampler / 3, 0, 2));
-        base.wrapV = uint8_t(std::clamp(view->sampler % 3, 0, 2));
-        base.nearest = view->nearest;
-    }
+    const ModelMaterialPart part = full ? *full : view ? modelMaterialPart(*view) : ModelMaterialPart{};
     ModelBaseChoice base = ModelBaseChoice::Own;
     if (unfiltered && part.alternativeBase.texture >= 0)
         base = ModelBaseChoice::Alternative;

@@ -3,6 +3,7 @@
 #include "render/d3d12/d3d12_draw_state.h"
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_model_frame.h"
+#include "render/d3d12/d3d12_model_material.h"
 #include "render/d3d12/d3d12_model_notes.h"
 #include "render/d3d12/d3d12_model_slots.h"
 #include "render/d3d12/d3d12_model_upload.h"
@@ -142,6 +143,8 @@ void drawPrimitives(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Programs* p
                                                                  : &kNoShadow;
     const uint32_t blockSize = modelDrawBlockSize(programs ? programs->largestConstants()[5] : 0);
 
+    // The material bound last (none bound yet: below any index a primitive holds).
+    int64_t boundMaterial = INT64_MIN;
     const size_t first = form == ModelDrawForm::Glass ? primitive : 0;
     const size_t end = form == ModelDrawForm::Glass ? std::min(primitive + 1, asset.primitives.size())
                                                     : asset.primitives.size();
@@ -181,6 +184,13 @@ void drawPrimitives(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Programs* p
         state.constants[5] = gpu.uploadConstants(block.data(), kDrawBlockBytes, blockSize);
         if (options.paintSheet)
             bind(kDecalSlot, sheet);
+        // Runs of primitives of one material keep its block and textures bound.
+        const int64_t materialIndex = material ? p.material : -1;
+        if (materialIndex != boundMaterial) {
+            boundMaterial = materialIndex;
+            bindModelMaterial(gpu, state, programs, copy, material ? modelMaterialPart(*material) : ModelMaterialPart{},
+                              nullptr, false, ModelMaterialPass{});
+        }
 
         if (options.rasterPair) {
             const RasterPair& pair = material && material->doubleSided && options.doubleSidedPair

@@ -1,6 +1,25 @@
 #include "render/model_pass/model_material.h"
 
+#include "render/model_pass/model_frame_views.h"
+
+#include <algorithm>
+
 namespace qv {
+
+ModelMaterialPart modelMaterialPart(const ModelMaterialView& view)
+{
+    ModelMaterialPart part;
+    part.facts.baseColour = view.factors;
+    part.facts.alphaMode = view.glass ? 2 : view.masked ? 1 : 0;
+    part.facts.doubleSided = view.doubleSided;
+    ModelSlotRef& base = part.slots[0];
+    base.texture = view.picture;
+    base.transform = view.mapping;
+    base.wrapU = uint8_t(std::clamp(view.sampler / 3, 0, 2));
+    base.wrapV = uint8_t(std::clamp(view.sampler % 3, 0, 2));
+    base.nearest = view.nearest;
+    return part;
+}
 
 uint32_t slotSamplerCode(const ModelSlotRef& ref, bool present)
 {

@@ -9,6 +9,8 @@
 
 namespace qv {
 
+struct ModelMaterialView;
+
 // One texture reference of a material: the texture (into the model copy's material
 // textures, or a replacement's id), its coordinate set, the affine map of the coordinates,
 // its addressing (0 wrap, 1 clamp, 2 mirror on each axis) and whether it is read nearest.
@@ -72,6 +74,11 @@ struct ModelMaterialPart {
     bool secondBaseFlag = false;
     bool emissiveFlag = false;
 };
+
+// A part from what the primitive draws read of a material, on the glTF defaults: its
+// factors as the base colour, its alpha mode and sidedness, and its picture in slot 0 with
+// the picture's map, addressing and nearest sampling.
+ModelMaterialPart modelMaterialPart(const ModelMaterialView& view);
 
 // Which reference slot 0 is drawn with: the part's own, its alternative or its second one.
 enum class ModelBaseChoice : uint8_t { Own = 0, Alternative = 1, Second = 2 };

@@ -4,64 +4,19 @@
 // executor; taking the lend back drops what was taken.
 #include "d3d12_renderer_rig.h"
 
+#include "platform/gfx/d3d12_device.h"
+
 #include "render/d3d11/square_object_frame.h"
 #include "render/d3d12/d3d12_model_frame.h"
 #include "render/d3d12/d3d12_model_pass.h"
 #include "render/frame_input.h"
 #include "render/frame_models_objects.h"
-#include "render/shaders/shader_compiler_identity.h"
+#include "render/model_pass/model_lighting.h"
 
 #include <array>
 
 namespace qv::test {
 namespace {
-
-// The model pass's programs: the vertex placed by its node's rows (from the eye) and seen
-// through the frame block's camera rows and projection, as the model programs place it; the
-// model drawn red, everything else black. The model programs themselves read cube maps,
-// which the executor does not run.
-constexpr const char* kPlacingPrograms = R"(
-cbuffer ModelFrame : register(b4) { float4 mfR0, mfR1, mfR2, mfProj, mfDepth; };
-StructuredBuffer<float4> tNodes : register(t110);
-float4 vsModel(float3 p : POSITION) : SV_Position
-{
-    float3 w = float3(dot(tNodes[0].xyz, p), dot(tNodes[1].xyz, p), dot(tNodes[2].xyz, p)) +
-               float3(tNodes[0].w, tNodes[1].w, tNodes[2].w);
-    float3 v = float3(dot(w, mfR0.xyz), dot(w, mfR1.xyz), dot(w, mfR2.xyz));
-    return float4(v.xy * mfProj.xy + mfProj.zw * v.z, mfDepth.x * v.z + mfDepth.y, v.z);
-}
-float4 vsFull(uint id : SV_VertexID) : SV_Position
-{ return float4(float(id & 1) * 4 - 1, float(id >> 1) * 4 - 1, 0, 1); }
-float4 psModel(float4 p : SV_Position) : SV_Target { return float4(0.8, 0.2, 0.2, 1); }
-float4 psOther(float4 p : SV_Position) : SV_Target { return float4(0, 0, 0, 1); }
-)";
-
-// The renderer's model pass made with the programs above.
-void makePlacingPass(D3D12Renderer::Impl& impl)
-{
-    std::map<std::string, const D3D12Program*> made;
-    for (const auto& [entry, profile] :
-         {std::pair{"vsModel", "vs_5_0"}, {"vsFull", "vs_5_0"}, {"psModel", "ps_5_0"}, {"psOther", "ps_5_0"}}) {
-        std::vector<uint8_t> code;
-        std::string error;
-        EXPECT_TRUE(compileShaderText(kPlacingPrograms, entry, profile, 0, code, error)) << entry << ": " << error;
-        made[entry] = impl.programs.addProgram(std::move(code), &error);
-        EXPECT_NE(made[entry], nullptr) << error;
-    }
-    impl.models = std::make_unique<D3D12ModelPass>();
-    impl.models->createModelPrograms(
-        [made](const ModelProgramRow& row, const char*, bool, const D3D12Program*& out, bool& refusedByList) {
-            refusedByList = false;
-            const std::string entry = row.entry;
-            out = entry == "vsModel" || entry == "psModel" ? made.at(entry)
-                  : entry[0] == 'v'                        ? made.at("vsFull")
-                                                           : made.at("psOther");
-            return std::string();
-        },
-        false, MicromapAsk{}, impl.programs, true);
-    // The self-shadow map's draws lay depth only, which the executor does not run.
-    impl.models->setShadowMapMaker([](uint32_t, D3D12Texture&, std::string&) { return false; });
-}
 
 // The red and green channels' sums over a square of the console's picture.
 std::array<uint64_t, 2> redGreenAround(D3D12Renderer::Impl& impl, uint32_t x, uint32_t y, uint32_t side)
@@ -127,18 +82,28 @@ TEST_F(D3D12FrameObjectModelsTest, TheCapturesObjectRecordThroughTheLentCatalogu
     for (size_t i = 0; i < 12; ++i)
         EXPECT_NEAR(view.nodeRows[i], identity[i], 1e-6f) << i;
 
-    // Drawn into the console's picture: the square's red at the display's centre, nothing
-    // far from it.
-    makePlacingPass(impl);
+    // The renderer's own model programs (reading the environment's cubes) draw it into the
+    // console's picture, every draw run by the device: in its material's red where the square
+    // projects, nothing far from it.
     const std::array<uint64_t, 2> before = redGreenAround(impl, 150, 110, 20);
+    // A lamp at the eye lights the square, whose material reflects it in its own red.
+    ModelLighting lit = *frame.look;
+    lit.pointLights.push_back({frame.eye, 100.0f, {50.0f, 50.0f, 50.0f}});
+    frame.look = &lit;
+    impl.createModelPrograms();
+    ASSERT_EQ(impl.models->programs().failure(), "");
+    // The self-shadow map's draws lay depth only, which the executor does not run.
+    impl.models->setShadowMapMaker([](uint32_t, D3D12Texture&, std::string&) { return false; });
     impl.models->drawModels(impl.gpu, impl.drawState, frame);
     EXPECT_EQ(impl.models->state().refusedDraws, 0u) << impl.models->state().lastRefusal;
     impl.gpu.submit(false);
     impl.gpu.finish();
+    for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
+        ADD_FAILURE() << m;
     EXPECT_EQ(impl.models->state().world.instances, 1u) << impl.models->state().world.reason;
     const std::array<uint64_t, 2> drawn = redGreenAround(impl, 150, 110, 20);
-    EXPECT_GT(drawn[0], before[0] + 400 * 40) << "the square's red where it projects";
-    EXPECT_GT(drawn[0], 2 * drawn[1]);
+    EXPECT_GT(drawn[0], before[0] + 400 * 100) << "the square's red where it projects";
+    EXPECT_GT(drawn[0], 2 * drawn[1]) << "red " << drawn[0] << ", green " << drawn[1];
     EXPECT_EQ(redGreenAround(impl, 600, 400, 20), (std::array<uint64_t, 2>{})) << "and nowhere far from it";
 
     // Taking the lend back drops what was taken: the next frame has no models.

@@ -327,5 +327,71 @@ TEST(D3D12ModelPrimitivesTest, ThePaintSheetAndTheConsoleLookFillTheirRows)
     rig.state.textures[109] = nullptr;
 }
 
+TEST(D3D12ModelPrimitivesTest, EachPrimitiveDrawsWithItsMaterialBoundOnlyWhereItChanges)
+{
+    PrimitiveRig rig;
+    // The wire form draws primitives 0, 1, 4, 5 and 6: no material, material 0 (masked, red,
+    // its picture read nearest), 1 (glass), then 2 (double-sided, green) twice.
+    rig.primitives[5].material = 2;
+    ModelMaterialView& red = rig.materials[0];
+    red.factors = {0.8f, 0.2f, 0.2f, 1};
+    red.picture = 0;
+    red.sampler = 2;
+    red.nearest = true;
+    rig.materials[2].factors = {0, 1, 0, 1};
+    rig.copy->materialTextures.resize(1);
+    rig.copy->materialTextures[0] = rig.r.rig.committed(4, 2);
+
+    // Each primitive's block is filled before its material binds: the binding then in force
+    // is the one the primitive before drew with.
+    struct BindingFiller : ModelDrawFiller {
+        void fillDraw(const ModelDrawContext& c, ModelDrawBlock&) const override
+        {
+            if (c.primitive > 0)
+                bound->push_back(state->constants[6]);
+        }
+        const D3D12DrawState* state = nullptr;
+        std::vector<uint64_t>* bound = nullptr;
+    };
+    std::vector<uint64_t> bound;
+    BindingFiller filler;
+    filler.state = &rig.state;
+    filler.bound = &bound;
+    rig.placed.filler = &filler;
+    EXPECT_EQ(rig.draw(ModelDrawForm::Wire, {}, {}), (std::vector<uint32_t>{0, 1, 4, 5, 6}));
+    bound.push_back(rig.state.constants[6]);
+    ASSERT_EQ(bound.size(), 5u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NE(bound[i], bound[i + 1]) << "a new material binds its block at draw " << i + 1;
+    EXPECT_EQ(bound[3], bound[4]) << "the same material keeps its block";
+
+    struct Expected {
+        std::array<float, 4> base;
+        float alphaCode;
+        float doubleSided;
+        float baseSampler;
+    };
+    const Expected expected[] = {{{1, 1, 1, 1}, 0, 0, 0},
+                                 {{0.8f, 0.2f, 0.2f, 1}, 1, 0, 19},
+                                 {{1, 1, 1, 1}, 2, 0, 0},
+                                 {{0, 1, 0, 1}, 0, 1, 0}};
+    for (size_t i = 0; i < 4; ++i) {
+        const float* block = stagedBlock(rig.r.rig.gpu, bound[i]);
+        ASSERT_NE(block, nullptr) << i;
+        EXPECT_EQ((std::array<float, 4>{block[0], block[1], block[2], block[3]}), expected[i].base) << i;
+        EXPECT_EQ(block[7], expected[i].alphaCode) << i;
+        EXPECT_EQ(block[23], expected[i].doubleSided) << i;
+        EXPECT_EQ(block[51], expected[i].baseSampler) << i; // slot 0's sampler code
+    }
+    EXPECT_EQ(rig.state.textures[90], nullptr) << "the last material has no picture";
+
+    // The red material's picture goes to the base colour's register.
+    rig.placed.filler = &rig.filler;
+    rig.draw(ModelDrawForm::Glass, {}, {}, 1);
+    EXPECT_EQ(rig.state.textures[90], &rig.copy->materialTextures[0]);
+    for (D3D12Texture*& t : rig.state.textures)
+        t = nullptr;
+}
+
 } // namespace
 } // namespace qv::test

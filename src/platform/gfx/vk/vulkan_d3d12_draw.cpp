@@ -61,6 +61,10 @@ bool VulkanD3d12Executor::makeImage(Tracked& t, std::string& reason)
         info.usage |= VK_IMAGE_USAGE_STORAGE_BIT;
     if (!depthTarget)
         info.flags = VK_IMAGE_CREATE_MUTABLE_FORMAT_BIT;
+    // Direct3D 12 resources carry no cube flag: any square 2D texture of six slices or more
+    // may be viewed as cubes.
+    if (!volume && shape.width == shape.height && shape.arraySize >= 6)
+        info.flags |= VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT;
     if (!makeVulkanImage(*device_, info, t.image, reason))
         return false;
     recordToGeneral(submissions_->commands(), t.image.image, formatAspects(t.format));
@@ -94,26 +98,34 @@ void VulkanD3d12Executor::uploadImage(Tracked& t)
 }
 
 VkImageView VulkanD3d12Executor::imageView(Tracked& t, DXGI_FORMAT format, uint32_t mip, uint32_t slice,
-                                           uint32_t slices, bool array)
+                                           uint32_t slices, bool array, bool cube, uint32_t mips)
 {
     const bool volume = t.resource->memory().shape().dimension == Dimension::Texture3D;
     const uint32_t layers = volume ? 1 : t.resource->memory().shape().arraySize;
     if (slice >= layers)
         return VK_NULL_HANDLE;
-    slices = array && !volume ? std::min(slices == 0 ? UINT32_MAX : slices, layers - slice) : 1;
+    cube = cube && !volume;
+    const bool layered = (array || cube) && !volume;
+    slices = cube && !array ? 6 : layered ? std::min(slices == 0 ? UINT32_MAX : slices, layers - slice) : 1;
+    if (cube && (slices == 0 || slices % 6 != 0 || slice + slices > layers))
+        return VK_NULL_HANDLE;
+    const uint32_t levels = t.resource->memory().shape().mipLevels;
+    if (mip >= levels)
+        return VK_NULL_HANDLE;
+    mips = std::min(std::max(mips, 1u), levels - mip);
     const VkFormat viewed = viewFormat(format == DXGI_FORMAT_UNKNOWN ? t.resource->memory().shape().format : format,
                                        t.format);
     // A view that reads a depth image with stencil sees one of its planes; a target's, both.
     const VkImageAspectFlags aspect = viewAspect(
         format == DXGI_FORMAT_UNKNOWN ? t.resource->memory().shape().format : format, t.format);
-    const auto key = std::tuple{viewed, aspect, mip, slice, array && !volume ? slices : 0};
+    const auto key = std::tuple{viewed, aspect, mip, slice, layered ? slices : 0, cube, mips};
     if (const auto found = t.views.find(key); found != t.views.end())
         return found->second;
     auto info = vulkanInfo<VkImageViewCreateInfo>(VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO);
     info.image = t.image.image;
-    info.viewType = volume ? VK_IMAGE_VIEW_TYPE_3D : array ? VK_IMAGE_VIEW_TYPE_2D_ARRAY : VK_IMAGE_VIEW_TYPE_2D;
+    info.viewType = imageViewType(volume, array, cube);
     info.format = viewed;
-    info.subresourceRange = {aspect, mip, 1, slice, slices};
+    info.subresourceRange = {aspect, mip, mips, slice, slices};
     VkImageView view = VK_NULL_HANDLE;
     if (vkCreateImageView(device_->device(), &info, nullptr, &view) != VK_SUCCESS)
         return VK_NULL_HANDLE;
@@ -143,7 +155,17 @@ bool VulkanD3d12Executor::viewImage(const D3d12Descriptor* d, const ShaderBindin
         reason = "\"" + b.name + "\" writes " + d->resource->label() + ", which was not made for unordered access";
         return false;
     }
-    out = imageView(*t, d->format, d->mip, d->firstSlice, d->slices, b.dimension == ResourceDimension::Texture2DArray);
+    const bool cube = b.dimension == ResourceDimension::TextureCube ||
+                      b.dimension == ResourceDimension::TextureCubeArray;
+    if (cube != d->cube) {
+        reason = "the descriptor for \"" + b.name + "\" is " + (d->cube ? "" : "not ") +
+                 "a cube view, and the program reads " + (cube ? "a cube" : "no cube");
+        return false;
+    }
+    out = imageView(*t, d->format, d->mip, d->firstSlice, d->slices,
+                    b.dimension == ResourceDimension::Texture2DArray ||
+                        b.dimension == ResourceDimension::TextureCubeArray,
+                    cube, writes ? 1 : d->mips);
     if (!out) {
         reason = "a view of " + d->resource->label() + " was refused";
         return false;

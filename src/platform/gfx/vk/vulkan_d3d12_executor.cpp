@@ -202,14 +202,17 @@ bool VulkanD3d12Executor::makeStage(const D3D12_SHADER_BYTECODE& code, ShaderSta
         }
         const VkDescriptorType type = descriptorType(b);
         const bool buffer = type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER || type == VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
-        const bool picture = ((type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE || type == VK_DESCRIPTOR_TYPE_STORAGE_IMAGE) &&
-                              (b.dimension == ResourceDimension::Texture2D ||
-                               b.dimension == ResourceDimension::Texture2DArray ||
-                               b.dimension == ResourceDimension::Texture3D)) ||
-                             type == VK_DESCRIPTOR_TYPE_SAMPLER;
+        const bool picture =
+            ((type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE || type == VK_DESCRIPTOR_TYPE_STORAGE_IMAGE) &&
+             (b.dimension == ResourceDimension::Texture2D || b.dimension == ResourceDimension::Texture2DArray ||
+              b.dimension == ResourceDimension::Texture3D ||
+              (type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE && (b.dimension == ResourceDimension::TextureCube ||
+                                                            b.dimension == ResourceDimension::TextureCubeArray)))) ||
+            type == VK_DESCRIPTOR_TYPE_SAMPLER;
         if (!buffer && !picture) {
             reason = named + " is not a constant block, structured buffer, 2D texture, 2D texture array, 3D "
-                             "texture (read or read-write) or sampler, which are all that run here";
+                             "texture (read or read-write), cube or cube array (read) or sampler, which are all "
+                             "that run here";
             return false;
         }
         if (!buffer && source.kind != Source::Kind::Table) {

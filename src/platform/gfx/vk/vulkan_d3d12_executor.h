@@ -67,7 +67,8 @@ private:
         VulkanImage image;
         VkFormat format = VK_FORMAT_UNDEFINED;
         // By format, aspect, mip, slice and an array view's slices (0 for a 2D view).
-        std::map<std::tuple<VkFormat, VkImageAspectFlags, uint32_t, uint32_t, uint32_t>, VkImageView> views;
+        std::map<std::tuple<VkFormat, VkImageAspectFlags, uint32_t, uint32_t, uint32_t, bool, uint32_t>, VkImageView>
+            views;
         uint64_t uploaded = UINT64_MAX; // the memory's write count last uploaded
         uint64_t uploadedSync = 0;      // the sync it was uploaded after
         bool newer = false;             // the work wrote it since the last sync
@@ -129,9 +130,10 @@ private:
     [[nodiscard]] bool viewImage(const D3d12Descriptor* d, const ShaderBinding& b, bool writes, VkImageView& out,
                                  uint32_t& format, std::string& reason);
     // A view of one level from the slice on: one slice as a 2D view, or `slices` (0 for
-    // every one left) as a 2D array view.
+    // every one left) as a 2D array view; a cube's six faces as a cube view, or `slices`
+    // faces as a cube array view; `mips` levels from the level on (UINT32_MAX: every one).
     VkImageView imageView(Tracked& t, DXGI_FORMAT format, uint32_t mip, uint32_t slice, uint32_t slices = 1,
-                          bool array = false);
+                          bool array = false, bool cube = false, uint32_t mips = 1);
     // Records a draw: its targets, pipeline, bindings, buffers and the draw itself.
     [[nodiscard]] bool draw(D3d12Device& device, const WorkArgs& args, const D3d12Snapshot& state, std::string& reason);
     // Copies what the work wrote into images back to the memory; the buffers' bytes are read

@@ -528,17 +528,14 @@ VkImageView VulkanExecutor::imageView(Tracked& t, const D3d11View& view, bool ta
 {
     const D3d11ViewDesc& desc = view.desc();
     const D3d11ViewRange& range = view.range();
-    VkImageViewType type = VK_IMAGE_VIEW_TYPE_2D;
+    using Shape = D3d11ViewDimension;
+    VkImageViewType type = imageViewType(
+        desc.dimension == Shape::Texture3D,
+        desc.dimension == Shape::Texture2DArray || desc.dimension == Shape::Texture2DMsArray ||
+            desc.dimension == Shape::TextureCubeArray,
+        desc.dimension == Shape::TextureCube || desc.dimension == Shape::TextureCubeArray);
     uint32_t firstSlice = range.firstSlice;
     uint32_t slices = range.sliceCount;
-    switch (desc.dimension) {
-    case D3d11ViewDimension::Texture2DArray:
-    case D3d11ViewDimension::Texture2DMsArray: type = VK_IMAGE_VIEW_TYPE_2D_ARRAY; break;
-    case D3d11ViewDimension::Texture3D: type = VK_IMAGE_VIEW_TYPE_3D; break;
-    case D3d11ViewDimension::TextureCube: type = VK_IMAGE_VIEW_TYPE_CUBE; break;
-    case D3d11ViewDimension::TextureCubeArray: type = VK_IMAGE_VIEW_TYPE_CUBE_ARRAY; break;
-    default: break;
-    }
     if (type == VK_IMAGE_VIEW_TYPE_3D && target) {
         // A target of a volume draws into its depth slices as layers.
         type = VK_IMAGE_VIEW_TYPE_2D_ARRAY;

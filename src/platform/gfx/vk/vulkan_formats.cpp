@@ -246,4 +246,13 @@ uint32_t spirvImageFormat(VkFormat format)
     return 0;
 }
 
+VkImageViewType imageViewType(bool volume, bool array, bool cube)
+{
+    if (volume)
+        return VK_IMAGE_VIEW_TYPE_3D;
+    if (cube)
+        return array ? VK_IMAGE_VIEW_TYPE_CUBE_ARRAY : VK_IMAGE_VIEW_TYPE_CUBE;
+    return array ? VK_IMAGE_VIEW_TYPE_2D_ARRAY : VK_IMAGE_VIEW_TYPE_2D;
+}
+
 } // namespace qv::plat::gfx

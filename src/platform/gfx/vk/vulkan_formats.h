@@ -22,6 +22,9 @@ VkImageAspectFlags viewAspect(Format view, VkFormat image);
 // Every aspect of an image in the format.
 VkImageAspectFlags formatAspects(VkFormat format);
 bool isDepthFormat(VkFormat format);
+// The type of a view of a volume, or of a 2D image's slices: one or an array of them, read
+// as single pictures or as cubes of six faces.
+VkImageViewType imageViewType(bool volume, bool array, bool cube);
 // The Image Format operand SPIR-V declares a storage image of the format with; 0 (Unknown)
 // for one it has no name for.
 uint32_t spirvImageFormat(VkFormat format);
