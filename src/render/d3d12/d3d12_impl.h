@@ -47,8 +47,10 @@
 #include "render/d3d12/d3d12_upscale_set.h"
 #include "render/d3d12/d3d12_world_carry.h"
 #include "render/d3d12/d3d12_world_programs.h"
+#include "render/d3d12/frame_steps.h"
 #include "render/display_map.h"
 #include "render/gpu_timing.h"
+#include "render/model_pass/model_frame_views.h"
 #include "render/movie/scan_out_plan.h"
 #include "render/options/backend_settings.h"
 #include "render/options/renderer_options_source.h"
@@ -367,6 +369,20 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     void probeEightBit();
     void meterExposure(D3D12Texture& picture);
     MeterRecord meterRecord;
+    // The picture steps: the world drawn in radiance placed into its composed picture and
+    // the mirror (its rates measured when renderer.vrs is on), and the frame's picture of
+    // its own put into the mirror at the console's display area, once a frame each.
+    void finishWorldStep();
+    void placeWorldInMirror();
+    void placePictureInMirror();
+    D3D12_RECT displayInMirror() const; // the display area in the mirror's pixels
+    FrameDestination frameDestination;  // the frame's picture, as drawFrame laid it out
+    bool frameRadiance = false;         // the world is still to be placed from radiance
+    bool pictureToPlace = false;        // the frame's own picture is still to be placed
+    uint64_t worldsPlaced = 0;
+    uint64_t picturesPlaced = 0;
+    // The frame's CPU steps, timed while the frame's GPU probes are on.
+    FrameSteps frameSteps;
     // The stage's ground is the tile stage's (the modern ground), not the built one.
     bool tileStage() const { return planes.options().terrainMode == TerrainMode::modern; }
     TerrainPassSettings groundSettings;
@@ -422,6 +438,22 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     D3D12FrameEffects frameEffects; // the scene's smoke, flames and streaks this frame
     bool modelTrailsDrawn = false;  // cleared at each frame's start
     bool worldRaysWantModels = false;
+    // The frame's model steps: the world's view once a frame and each inset the title draws
+    // after it, from the frame's placed models (filled by the frame's object models); the
+    // frame's bindings are put back after each. The world's text says why none drew, the
+    // inset's line what the last inset drew.
+    void drawWorldModels();
+    void drawInsetModels(uint32_t inset);
+    bool modelsMotionAsked() const;
+    void bindModelViewConstants(); // the atmosphere and the frame's view record at b3
+    std::vector<PlacedModelView> frameModels;
+    std::vector<PlacedModelView> worldModelsShown;
+    std::vector<PlacedModelView> insetModelsList;
+    std::vector<uint8_t> insetModelsShown;
+    std::string worldModelsText;
+    std::string insetModelsLine;
+    bool worldModelsDrawn = false; // cleared at each frame's start
+    bool modelsWroteDepth = false; // the world's models wrote the scene's depth this frame
     D3D12HostUiRecord hostUi;
 
     plat::gfx::Ref<plat::gfx::DxgiSwapChain12> swapChain;
