@@ -307,9 +307,12 @@ void D3D12Renderer::Impl::drawFrame()
     ask.hostFrame = framesHooked;
     const PictureResult picture = resolve.preparePicture(ask, *this);
     FrameDestination destination;
-    destination.ownPicture = picture.plan.hasPicture && picture.plan.slot >= 0 && picture.plan.slot <= 1 &&
+    // The slot the frame draws into: the one it continues, or the free one the plan opened
+    // (the plan names a slot only when it continues one).
+    const int32_t pictureSlot = resolve.pictures.current;
+    destination.ownPicture = picture.plan.hasPicture && pictureSlot >= 0 && pictureSlot <= 1 &&
                              pictureTargets.set.depth.resource;
-    destination.slot = destination.ownPicture ? uint32_t(picture.plan.slot) : 0;
+    destination.slot = destination.ownPicture ? uint32_t(pictureSlot) : 0;
     destination.pictureMap = picture.plan.map;
     // The advanced world in linear light is drawn in radiance, and placed from it.
     destination.linear = destination.ownPicture && picture.kind == PictureKind::advancedLinear;
