@@ -2,6 +2,7 @@
 // the console's display area, the world drawn in radiance placed into its composed picture
 // and the mirror alike, and the world's models handed to the model pass at their batch; the
 // blit block the placement reads the picture by.
+#include "console_rect_fixture.h"
 #include "d3d12_model_asset_fixture.h"
 #include "d3d12_renderer_rig.h"
 
@@ -43,26 +44,6 @@ uint32_t pixelAt(D3D12Renderer::Impl& impl, D3D12Texture& picture, uint32_t x, u
     return one.empty() ? 0xDEADu : one[0];
 }
 
-// A flat rectangle of the frame's own, as the frame builder adds one.
-ConsoleBatch& addFill(ConsoleFrameBuilder& builder, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour,
-                      uint32_t sequence)
-{
-    ConsoleBatch& batch = builder.batches.emplace_back();
-    batch.batchKind = BatchKind::fill;
-    batch.raw = 1;
-    batch.firstVertex = uint32_t(builder.vertices.size());
-    batch.sequence = sequence;
-    batch.clip[2] = 1024;
-    batch.clip[3] = 512;
-    batch.pixelRect[0] = uint16_t(x0);
-    batch.pixelRect[1] = uint16_t(y0);
-    batch.pixelRect[2] = uint16_t(x1 - x0);
-    batch.pixelRect[3] = uint16_t(y1 - y0);
-    builder.addRect(float(x0), float(y0), float(x1), float(y1), 0, 0, 1, 1, colour);
-    batch.vertexCount = uint32_t(builder.vertices.size()) - batch.firstVertex;
-    return batch;
-}
-
 ConsoleBatch modelsMarker(uint32_t sequence)
 {
     ConsoleBatch marker;
@@ -91,7 +72,7 @@ TEST_F(D3D12MirrorPictureTest, AFramesOwnPictureIsPlacedInTheMirrorOverTheDispla
     clearColourTarget(impl.gpu, impl.planes.vramMirror, white);
 
     // A red fill inside the world, then the models' marker.
-    addFill(impl.builder, 16, 16, 64, 64, 0x000000FF, 0);
+    addRectangle(impl.builder, BatchKind::fill, 16, 16, 64, 64, 0x000000FF).sequence = 0;
     impl.builder.batches.push_back(modelsMarker(1));
     ++impl.framesHooked;
     impl.drawFrame();
@@ -215,18 +196,9 @@ TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
     EXPECT_EQ(impl.worldModelsText, "no model placed this frame");
     EXPECT_TRUE(impl.worldModelsDrawn);
 
-    OwnedModelAsset quad(1, 4);
-    const float corners[4][3] = {{-1, -1, 4}, {1, -1, 4}, {-1, 1, 4}, {1, 1, 4}};
-    for (size_t i = 0; i < 4; ++i)
-        std::memcpy(&quad.vertices[i * ModelAssetView::vertexBytes], corners[i], sizeof corners[i]);
-    quad.indices = {0, 1, 2, 2, 1, 3};
-    quad.view.indices = quad.indices;
-    const std::vector<ModelMaterialView> materials = {{false, false, true}};
-    const std::vector<ModelPrimitiveView> primitives = {{0, 6, 0, -1, false, 0}};
-    quad.view.materials = materials;
-    quad.view.primitives = primitives;
+    const QuadAhead quad;
     impl.frameModels.resize(1);
-    impl.frameModels[0].asset = &quad.view;
+    impl.frameModels[0].asset = &quad.asset.view;
     impl.frameModels[0].nodeRows = oneNodeRows();
 
     impl.builder.batches = {modelsMarker(0), modelsMarker(1)};
