@@ -1,6 +1,6 @@
 // The layer plane the frame's layer effects are collected in, and the bloom chain and the
 // shaft buffer they are spread through, sized from the frame's picture.
-#include "render/d3d11/bloom_levels.h"
+#include "render/bloom_levels.h"
 #include "render/d3d11/d3d11_impl.h"
 
 namespace qv {
@@ -9,16 +9,8 @@ namespace gfx = plat::gfx;
 
 std::pair<uint32_t, uint32_t> D3D11Renderer::Impl::bloomBase()
 {
-    const uint32_t scale = std::max(options.internalScale, 1u);
-    uint32_t width = uint32_t(std::max(displayWidth, 0)) * scale, height = uint32_t(std::max(displayHeight, 0)) * scale;
-    if (scene.picturePlan.hasPicture) {
-        width = scene.picturePlan.width;
-        height = scene.picturePlan.height;
-    } else if (const int slot = scene.pictures.classifyRect(displayRect()); slot >= 0) {
-        width = scene.pictures.slots[size_t(slot)].map.targetWidth;
-        height = scene.pictures.slots[size_t(slot)].map.targetHeight;
-    }
-    return {bloomBaseSide(width), bloomBaseSide(height)};
+    const BloomSize base = bloomBaseFor(scene, displayRect(), std::max(options.internalScale, 1u));
+    return {base.width, base.height};
 }
 
 bool D3D11Renderer::Impl::makeColourPlane(ColourPlane& plane, uint32_t width, uint32_t height)

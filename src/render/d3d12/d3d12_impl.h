@@ -27,6 +27,7 @@
 #include "render/d3d12/d3d12_host_ui.h"
 #include "render/d3d12/d3d12_hud_images.h"
 #include "render/d3d12/d3d12_hud_overlay.h"
+#include "render/d3d12/d3d12_layer_planes.h"
 #include "render/d3d12/d3d12_mip_chain.h"
 #include "render/d3d12/d3d12_model_link.h"
 #include "render/d3d12/d3d12_model_motion.h"
@@ -61,6 +62,7 @@
 #include "render/present_timings.h"
 #include "render/present_window.h"
 #include "render/scene_resolve.h"
+#include "render/sun_show.h"
 
 #include <array>
 #include <cstdint>
@@ -383,6 +385,18 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     uint64_t picturesPlaced = 0;
     // The frame's CPU steps, timed while the frame's GPU probes are on.
     FrameSteps frameSteps;
+    // The layer plane and the sun's chain: made or kept for the shown picture (false with
+    // the planes' note set), dropped with the renderer's planes; the frame collects the plane
+    // when it draws in radiance or its stages want the layer, cleared at the frame's start
+    // (whole unless collected the frame before) and resolved after the picture is finished.
+    [[nodiscard]] bool makeLayerPlanes();
+    void dropLayerPlanes();
+    [[nodiscard]] bool makeShaftBuffer(uint32_t width, uint32_t height);
+    void prepareLayerPlane();
+    void startLayerCollection(bool radiance, bool drawsAnything);
+    void endLayerCollection(bool drawsAnything);
+    D3D12LayerPlanes layerPlanes;
+    SunShowStages showStages; // the sun's passes the frame on display needs
     // The stage's ground is the tile stage's (the modern ground), not the built one.
     bool tileStage() const { return planes.options().terrainMode == TerrainMode::modern; }
     TerrainPassSettings groundSettings;

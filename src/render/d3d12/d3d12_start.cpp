@@ -62,7 +62,10 @@ D3D12Renderer::Impl::Impl(std::unique_ptr<BackendSettings> settings, std::unique
     maker.options = optionsSource.get();
     maker.presentState = &present_;
     maker.programFolder = programFolder;
-    planes.releaseSized = [this] { pictureTargets.planesRemade(); };
+    planes.releaseSized = [this] {
+        pictureTargets.planesRemade();
+        dropLayerPlanes();
+    };
     timing.setClock(&gpuClock);
     // The title's texture pack stands in for console textures when modern.textures asks,
     // up to the device's largest texture side.

@@ -36,15 +36,15 @@ bool makeTargetOfFormat(D3D12Gpu& gpu, uint32_t width, uint32_t height, D3D12Tex
 }
 
 bool makeTargetPair(D3D12Gpu& gpu, uint32_t width, uint32_t height, uint32_t samples, D3D12Texture& texture,
-                    D3D12Texture& multisampled)
+                    D3D12Texture& multisampled, DXGI_FORMAT format)
 {
     texture.reset();
-    if (!gpu.createCommittedTexture(targetDesc(width, height, DXGI_FORMAT_R8G8B8A8_UNORM, nullptr), texture, nullptr))
+    if (!gpu.createCommittedTexture(targetDesc(width, height, format, nullptr), texture, nullptr))
         return false;
     multisampled.reset();
     if (samples < 2)
         return true;
-    D3D12TextureDesc desc = targetDesc(width, height, DXGI_FORMAT_R8G8B8A8_UNORM, nullptr);
+    D3D12TextureDesc desc = targetDesc(width, height, format, nullptr);
     desc.samples = samples;
     desc.shaderView = false;
     return gpu.createCommittedTexture(desc, multisampled, nullptr);

@@ -19,9 +19,11 @@ struct D3D12Texture;
 // The device's reason goes to error when given.
 [[nodiscard]] bool makeTargetOfFormat(D3D12Gpu& gpu, uint32_t width, uint32_t height, D3D12Texture& texture,
                                       DXGI_FORMAT format, const float clearColour[4], std::string* error = nullptr);
-// The RGBA8 target; then the twin emptied and, from two samples on, made again with that
-// many samples and no shader view. False as soon as one making fails.
+// The target (RGBA8 unless another format is given); then the twin emptied and, from two
+// samples on, made again with that many samples and no shader view. False as soon as one
+// making fails.
 [[nodiscard]] bool makeTargetPair(D3D12Gpu& gpu, uint32_t width, uint32_t height, uint32_t samples,
-                                  D3D12Texture& texture, D3D12Texture& multisampled);
+                                  D3D12Texture& texture, D3D12Texture& multisampled,
+                                  DXGI_FORMAT format = DXGI_FORMAT_R8G8B8A8_UNORM);
 
 } // namespace qv

@@ -368,6 +368,9 @@ void D3D12Renderer::Impl::drawFrame()
         picturesContinued += picture.plan.continues ? 1 : 0;
     }
 
+    // The layer plane is collected when the frame draws in radiance or wants its layer.
+    startLayerCollection(destination.linear, scan.drawsAnything);
+
     D3D12FrameRecord record;
     record.frame = framesHooked;
     record.batches = uint32_t(batches.size());
@@ -409,6 +412,7 @@ void D3D12Renderer::Impl::drawFrame()
         placePictureInMirror();
         frameSteps.mark(kPictureFinished);
     }
+    endLayerCollection(scan.drawsAnything);
     if (advancedWorld) {
         D3D12PictureSlot& slot = pictureTargets.slots[destination.slot];
         meterExposure(destination.ownPicture && slot.colour.resource ? slot.colour : planes.vramMirror);

@@ -1,5 +1,5 @@
 // The layer plane with its bloom chain and shaft buffer, sized from the frame's picture.
-#include "render/d3d11/bloom_levels.h"
+#include "render/bloom_levels.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "renderer_fixture.h"
 

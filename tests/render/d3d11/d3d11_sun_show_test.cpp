@@ -1,7 +1,7 @@
 // The advanced sun's passes drawn through the Vulkan executor on lavapipe: their order, their
 // targets and the bloom chain's picture of an even source.
 #include "render/atmosphere/atmo_constants.h"
-#include "render/d3d11/bloom_levels.h"
+#include "render/bloom_levels.h"
 #include "render/d3d11/d3d11_sun_show.h"
 #include "render/image/half_float.h"
 #include "render/shaders/shader_log.h"

@@ -9,6 +9,9 @@
 
 namespace qv {
 
+class SceneResolve;
+struct LedgerRect;
+
 struct BloomSize {
     uint32_t width = 0;
     uint32_t height = 0;
@@ -32,5 +35,10 @@ constexpr std::array<BloomSize, kBloomLevels> bloomLevels(BloomSize base)
     }
     return levels;
 }
+
+// The base of the chain for the picture the display shows: the frame's own picture when it
+// has one, else the held picture the display area lies in, else the display area at the
+// picture scale.
+BloomSize bloomBaseFor(const SceneResolve& scene, const LedgerRect& display, uint32_t scale);
 
 } // namespace qv
