@@ -5,6 +5,7 @@
 
 #include "platform/gfx/d3d12_entry.h"
 #include "platform/gfx/dxgi_swap_chain12.h"
+#include "render/atmosphere/atmo_table_watch.h"
 #include "render/camera_source.h"
 #include "render/console_frame_backend.h"
 #include "render/console_frame_builder.h"
@@ -397,6 +398,28 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     void endLayerCollection(bool drawsAnything);
     D3D12LayerPlanes layerPlanes;
     SunShowStages showStages; // the sun's passes the frame on display needs
+    // The physical sky's tables: made once (false with the atmosphere's reason), each baked
+    // again when its inputs change, and the correction table uploaded when it changes; the
+    // frame draws the atmosphere once the sky and its correction exist.
+    [[nodiscard]] bool createAtmoTables();
+    [[nodiscard]] bool makeAtmoTable(uint32_t width, uint32_t height, D3D12Texture& table);
+    bool updateAtmosphere();
+    void bakeAtmoTable(const char* pixel, D3D12Texture& table, D3D12Texture* second, const AtmoConstants& block);
+    void updateCorrectionTable();
+    // The sky table's readback and its bookkeeping: its size, the request pending (-1 none)
+    // and two markers.
+    struct SkyReadbackAsk {
+        uint32_t size = 4096;
+        int32_t request = -1;
+        float first = -1.0f;
+        float second = -1.0f;
+    };
+    D3D12HostBuffer skyReadback;
+    SkyReadbackAsk skyReadbackAsk;
+    std::string atmosphereReason;
+    AtmoTableWatch atmoWatch;
+    int64_t correctionBuiltFor = -1;
+    uint64_t atmoBakes = 0;
     // The stage's ground is the tile stage's (the modern ground), not the built one.
     bool tileStage() const { return planes.options().terrainMode == TerrainMode::modern; }
     TerrainPassSettings groundSettings;

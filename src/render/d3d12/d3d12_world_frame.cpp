@@ -277,10 +277,17 @@ void D3D12Renderer::Impl::drawFrame()
     const RendererOptions& options = planes.options();
     TerrainStage& stage = *resolve.terrain;
     const uint32_t scale = std::max(options.internalScale, 1u);
-    frameAtmosphere = false;
     lightRecords = 0;
     bindFrameConstants();
     stageBatchVertices();
+    // The physical sky's tables brought up to date; the frame draws the atmosphere once its
+    // sky and its correction exist.
+    frameAtmosphere = false;
+    if (resolve.atmosphere.ready()) {
+        timing.beginSpan(GpuTiming::Span::Atmosphere);
+        frameAtmosphere = updateAtmosphere() && atmosphere.sky.resource && atmosphere.skyRecords.resource;
+        timing.endSpan(GpuTiming::Span::Atmosphere);
+    }
 
     // What world the frame draws: the ground renderer's, once its ground is on the device.
     advancedWorld = stage.groundDrawable() && !tileStage() && terrain.deviceObjectsMade && terrain.onDevice;
