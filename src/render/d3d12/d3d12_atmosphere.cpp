@@ -1,11 +1,13 @@
 // The physical sky's tables on this backend: made once (six tables and the sky table's
 // readback), each rendered again only when its inputs change (the transmittance and the
 // multiple scattering with a new fit, the sky and the air with a new fit or camera or
-// surface altitude, the surface's sky with a new fit or surface altitude), and the
-// correction table uploaded when its entries change.
+// surface altitude, the surface's sky with a new fit or surface altitude), the sky table
+// read back once a fit asks for it, and the correction table uploaded when its entries
+// change.
 #include "render/atmosphere/atmo_correction.h"
 #include "render/atmosphere/atmo_table_watch.h"
 #include "render/d3d12/d3d12_impl.h"
+#include "render/d3d12/d3d12_resource_state.h"
 #include "render/d3d12/d3d12_target_makers.h"
 
 #include <algorithm>
@@ -121,6 +123,44 @@ void D3D12Renderer::Impl::updateCorrectionTable()
     correctionBuiltFor = int64_t(resolve.atmosphere.sampleSets);
 }
 
+void D3D12Renderer::Impl::readSkyTableBack()
+{
+    AtmoStage& sky = resolve.atmosphere;
+    AtmoConstants fitting;
+    sky.envConstants(fitting);
+    D3D12Texture& table = atmosphere.sky;
+    bakeAtmoTable("psAtmoSky", table, nullptr, fitting);
+    const uint32_t side = uint32_t(AtmoStage::skyTableSize);
+    const uint32_t pitch = skyReadbackAsk.size;
+    gpu.openCommandList();
+    gpu.transition(table, d3d12_state::copySource);
+    gpu.flushBarriers();
+    D3D12_TEXTURE_COPY_LOCATION to{};
+    to.pResource = skyReadback.resource.Get();
+    to.Type = D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT;
+    to.PlacedFootprint = {0, {DXGI_FORMAT_R32G32B32A32_FLOAT, side, side, 1, pitch}};
+    D3D12_TEXTURE_COPY_LOCATION from{};
+    from.pResource = table.resource.Get();
+    from.Type = D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX;
+    gpu.list()->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
+    // The fit waits for its table: the frame waits for the copy, then goes on in a list of
+    // its own.
+    gpu.submit(true);
+    gpu.waitForFence(gpu.lastSignaled());
+    gpu.openCommandList();
+    void* mapped = nullptr;
+    const D3D12_RANGE range{0, size_t(pitch) * side};
+    // A table that cannot be mapped is read again at the next frame.
+    if (FAILED(skyReadback.resource->Map(0, &range, &mapped)) || !mapped)
+        return;
+    const std::vector<float> colours = skyTableColours(static_cast<const uint8_t*>(mapped), pitch, side);
+    const D3D12_RANGE nothing{0, 0};
+    skyReadback.resource->Unmap(0, &nothing);
+    sky.checkSkyTable(colours);
+    sky.tableReadBack = true;
+    ++skyReadBacks;
+}
+
 bool D3D12Renderer::Impl::updateAtmosphere()
 {
     if (!createAtmoTables())
@@ -136,7 +176,10 @@ bool D3D12Renderer::Impl::updateAtmosphere()
                              AtmoModel::scatteringColumns, AtmoModel::scatteringRows, kTexelBytes, 0);
         bakeAtmoTable("psAtmoT", t.transmittance, nullptr, block);
     }
-    if (atmoWatch.anyChanged) {
+    const bool readBack = sky.fitReady && !sky.tableReadBack;
+    if (readBack)
+        readSkyTableBack();
+    if (atmoWatch.anyChanged || readBack) {
         bakeAtmoTable("psAtmoSky", t.sky, nullptr, block);
         bakeAtmoTable("psAtmoAir", t.airLight, &t.airTransmittance, block);
     }

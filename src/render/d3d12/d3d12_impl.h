@@ -406,6 +406,9 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     bool updateAtmosphere();
     void bakeAtmoTable(const char* pixel, D3D12Texture& table, D3D12Texture* second, const AtmoConstants& block);
     void updateCorrectionTable();
+    // The sky table baked from the fit's block, read back and handed to the fit to check.
+    void readSkyTableBack();
+    uint64_t skyReadBacks = 0;
     // The sky table's readback and its bookkeeping: its size, the request pending (-1 none)
     // and two markers.
     struct SkyReadbackAsk {

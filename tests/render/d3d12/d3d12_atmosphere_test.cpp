@@ -1,6 +1,6 @@
 // The physical sky's tables on this backend: made once with their readback, baked by the
-// frame when their inputs change and not otherwise, and the frame drawing the atmosphere
-// only once the sky's correction exists.
+// frame when their inputs change and not otherwise, the sky table read back once a fit, and
+// the frame drawing the atmosphere only once the sky's correction exists.
 #include "d3d12_renderer_rig.h"
 
 #include "render/atmosphere/atmo_correction.h"
@@ -72,6 +72,20 @@ TEST_F(D3D12AtmosphereTest, TheFrameBakesTheTablesWhenTheirInputsChange)
     ++impl.framesHooked;
     impl.drawFrame();
     EXPECT_EQ(impl.atmoBakes, 6u);
+
+    // A fit that asks for its table: the sky baked from the fit's block, read back once, and
+    // the frame's sky baked again from its own.
+    sky.fitReady = true;
+    sky.tableReadBack = false;
+    ++impl.framesHooked;
+    impl.drawFrame();
+    EXPECT_TRUE(sky.tableReadBack);
+    EXPECT_EQ(impl.skyReadBacks, 1u);
+    EXPECT_EQ(impl.atmoBakes, 9u);
+    ++impl.framesHooked;
+    impl.drawFrame();
+    EXPECT_EQ(impl.skyReadBacks, 1u) << "once a fit";
+    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
 }
 
 } // namespace
