@@ -28,6 +28,7 @@
 #include "render/d3d12/d3d12_host_ui.h"
 #include "render/d3d12/d3d12_hud_images.h"
 #include "render/d3d12/d3d12_hud_overlay.h"
+#include "render/d3d12/d3d12_kept_views.h"
 #include "render/d3d12/d3d12_layer_planes.h"
 #include "render/d3d12/d3d12_mip_chain.h"
 #include "render/d3d12/d3d12_model_link.h"
@@ -384,6 +385,7 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     bool pictureToPlace = false;        // the frame's own picture is still to be placed
     uint64_t worldsPlaced = 0;
     uint64_t picturesPlaced = 0;
+    KeptPictureViews keptViews; // the view records of the pictures drawn in radiance
     // The frame's CPU steps, timed while the frame's GPU probes are on.
     FrameSteps frameSteps;
     // The layer plane and the sun's chain: made or kept for the shown picture (false with

@@ -390,6 +390,9 @@ void D3D12Renderer::Impl::drawFrame()
     record.presentsBefore = uint32_t(presents);
     record.submission = gpu.lastSignaled();
     frameRecords.write(framesHooked, record);
+    // A picture drawn in radiance keeps the view it was drawn from.
+    if (destination.linear && resolve.ledger.currentPicture != 0)
+        keptViews.keep(resolve.ledger.currentPicture, viewConstants);
 
     bindFrameConstants(destination);
     if (options.depth)
