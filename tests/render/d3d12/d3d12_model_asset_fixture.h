@@ -65,4 +65,22 @@ struct OwnedModelAsset {
     ModelAssetView view;
 };
 
+// A quad of two triangles two units wide and high, at view depth 4 straight ahead, opaque
+// and double-sided.
+struct QuadAhead {
+    QuadAhead() : asset(1, 4)
+    {
+        const float corners[4][3] = {{-1, -1, 4}, {1, -1, 4}, {-1, 1, 4}, {1, 1, 4}};
+        for (size_t i = 0; i < 4; ++i)
+            std::memcpy(&asset.vertices[i * ModelAssetView::vertexBytes], corners[i], sizeof corners[i]);
+        asset.indices = {0, 1, 2, 2, 1, 3};
+        asset.view.indices = asset.indices;
+        asset.view.materials = materials;
+        asset.view.primitives = primitives;
+    }
+    OwnedModelAsset asset;
+    const std::vector<ModelMaterialView> materials = {{false, false, true}};
+    const std::vector<ModelPrimitiveView> primitives = {{0, 6, 0, -1, false, 0}};
+};
+
 } // namespace qv::test
