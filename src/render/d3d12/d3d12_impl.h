@@ -119,13 +119,22 @@ struct AtmosphereTables {
     D3D12Texture skySurface; // atmoSkySurf
     bool secondGroup = false;
     // What the tables were last rendered from, the sky records' version last uploaded and
-    // their rows, the sun check's readback, and the counts of checks, tables rendered and
-    // table draws refused; why the tables could not be made.
+    // their rows, the counts of sun checks, tables rendered and table draws refused; why the
+    // tables could not be made.
     AtmoTableWatch watch;
     int64_t renderedFit = -1;
     int64_t recordsUploaded = -1;
     uint32_t recordRows = 0;
-    D3D12HostBuffer sunReadback;
+    // The sky table's readback, made with the tables, and its bookkeeping: the row pitch, the
+    // request pending (-1 none) and two markers.
+    struct SkyReadbackAsk {
+        uint32_t size = 4096;
+        int32_t request = -1;
+        float first = -1.0f;
+        float second = -1.0f;
+    };
+    D3D12HostBuffer skyReadback;
+    SkyReadbackAsk skyReadbackAsk;
     uint64_t sunChecks = 0;
     uint64_t rendered = 0;
     uint64_t refused = 0;
@@ -432,8 +441,12 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // new fit or altitude, the surface's sky with a new fit or surface altitude), the sun
     // checked against the sky table until the stage marks it done, the sky records uploaded
     // when they change, and t50-t53 bound. The frame's targets and b3 are the caller's to
-    // bind again.
-    void updateAtmosphereTables();
+    // bind again. True when the tables were made and brought up to date this frame.
+    bool updateAtmosphereTables();
+    // The six drawn tables and the sky table's readback, made once (at once true when they
+    // all exist, false with the tables' reason), a table made again replacing the old.
+    [[nodiscard]] bool createAtmoTables();
+    [[nodiscard]] bool makeAtmoTable(uint32_t width, uint32_t height, D3D12Texture& table);
     // One full-screen draw of a table program into a table (and a second target).
     void renderAtmosphereTable(const D3D12Program* program, D3D12Texture& table, uint32_t width, uint32_t height,
                                D3D12Texture* second);
@@ -469,31 +482,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     void prepareLayerPlane();
     void startLayerCollection(bool radiance, bool drawsAnything);
     void endLayerCollection(bool drawsAnything);
-    // The physical sky's tables: made once (false with the atmosphere's reason), each baked
-    // again when its inputs change, and the correction table uploaded when it changes; the
-    // frame draws the atmosphere once the sky and its correction exist.
-    [[nodiscard]] bool createAtmoTables();
-    [[nodiscard]] bool makeAtmoTable(uint32_t width, uint32_t height, D3D12Texture& table);
-    bool updateAtmosphere();
-    void bakeAtmoTable(const char* pixel, D3D12Texture& table, D3D12Texture* second, const AtmoConstants& block);
-    void updateCorrectionTable();
-    // The sky table baked from the fit's block, read back and handed to the fit to check.
-    void readSkyTableBack();
-    uint64_t skyReadBacks = 0;
-    // The sky table's readback and its bookkeeping: its size, the request pending (-1 none)
-    // and two markers.
-    struct SkyReadbackAsk {
-        uint32_t size = 4096;
-        int32_t request = -1;
-        float first = -1.0f;
-        float second = -1.0f;
-    };
-    D3D12HostBuffer skyReadback;
-    SkyReadbackAsk skyReadbackAsk;
-    std::string atmosphereReason;
-    AtmoTableWatch atmoWatch;
-    int64_t correctionBuiltFor = -1;
-    uint64_t atmoBakes = 0;
     // The stage's ground is the tile stage's (the modern ground), not the built one.
     bool tileStage() const { return planes.options().terrainMode == TerrainMode::modern; }
     TerrainPassSettings groundSettings;

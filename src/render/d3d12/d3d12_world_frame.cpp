@@ -283,17 +283,13 @@ void D3D12Renderer::Impl::drawFrame()
     TerrainStage& stage = *resolve.terrain;
     const uint32_t scale = std::max(options.internalScale, 1u);
     lightRecords = 0;
-    updateAtmosphereTables();
-    bindFrameConstants();
-    stageBatchVertices();
     // The physical sky's tables brought up to date; the frame draws the atmosphere once its
     // sky and its correction exist.
-    frameAtmosphere = false;
-    if (resolve.atmosphere.ready()) {
-        timing.beginSpan(GpuTiming::Span::Atmosphere);
-        frameAtmosphere = updateAtmosphere() && atmosphere.sky.resource && atmosphere.skyRecords.resource;
-        timing.endSpan(GpuTiming::Span::Atmosphere);
-    }
+    timing.beginSpan(GpuTiming::Span::Atmosphere);
+    frameAtmosphere = updateAtmosphereTables() && atmosphere.sky.resource && atmosphere.skyRecords.resource;
+    timing.endSpan(GpuTiming::Span::Atmosphere);
+    bindFrameConstants();
+    stageBatchVertices();
 
     // What world the frame draws: the ground renderer's, once its ground is on the device.
     advancedWorld = stage.groundDrawable() && !tileStage() && terrain.deviceObjectsMade && terrain.onDevice;
