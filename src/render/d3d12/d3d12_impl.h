@@ -546,14 +546,13 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     void takeObjectModels();
     void lendCatalogue(ModelCatalogue* catalogue);
     // The frame's model steps: the world's view once a frame and each inset the title draws
-    // after it, from the frame's placed models (filled by the frame's object models); the
-    // frame's bindings are put back after each. The world's text says why none drew, the
+    // after it, from the frame's object models; the frame's bindings are put back after
+    // each. The world's text says why none drew, the
     // inset's line what the last inset drew.
     void drawWorldModels();
     void drawInsetModels(uint32_t inset);
     bool modelsMotionAsked() const;
     void bindModelViewConstants(); // the atmosphere and the frame's view record at b3
-    std::vector<PlacedModelView> frameModels;
     std::vector<PlacedModelView> worldModelsShown;
     std::vector<PlacedModelView> insetModelsList;
     std::vector<uint8_t> insetModelsShown;

@@ -1,4 +1,4 @@
-// The frame's model steps: the world's view hands the model pass the frame's placed models
+// The frame's model steps: the world's view hands the model pass the frame's object models
 // once a frame, and each inset the title draws hands it the models it shows, after the
 // world's run of the same frame. Around each run the frame's own bindings are put back.
 #include "render/d3d12/d3d12_impl.h"
@@ -40,7 +40,7 @@ void D3D12Renderer::Impl::drawWorldModels()
         return;
     worldModelsDrawn = true;
     worldModelsText.clear();
-    if (frameModels.empty()) {
+    if (objectModels.empty()) {
         if (models)
             models->state().world = ModelPassOutcome{};
         worldModelsText = "no model placed this frame";
@@ -52,8 +52,10 @@ void D3D12Renderer::Impl::drawWorldModels()
             models->state().world = ModelPassOutcome{};
         return;
     }
-    // The models the world's view shows: those of the other look are left out.
-    frame.placedModels = &SceneResolve::filterInsetModels(litBySkyAndSun(frame), frameModels, worldModelsShown);
+    // The models the world's view shows (the object models from the eye the frame prepared):
+    // those of the other look are left out.
+    frame.placedModels = &SceneResolve::filterInsetModels(litBySkyAndSun(frame), objectModels.viewsFrom(frame.eye),
+                                                          worldModelsShown);
     frame.timing = &timing;
     frame.motionVectors = modelsMotionAsked();
 
@@ -82,7 +84,7 @@ void D3D12Renderer::Impl::drawInsetModels(uint32_t inset)
         return;
     std::string& line = insetModelsLine;
     const std::string name = insets[inset].name.empty() ? "inset " + std::to_string(inset) : insets[inset].name;
-    if (frameModels.empty()) {
+    if (objectModels.empty()) {
         line = name + ": no model placed this frame";
         return;
     }
@@ -92,7 +94,7 @@ void D3D12Renderer::Impl::drawInsetModels(uint32_t inset)
         line = name + ": " + reason;
         return;
     }
-    frame.placedModels = &frameModels;
+    frame.placedModels = &objectModels.viewsFrom(frame.eye);
     frame.timing = &timing;
     const StageInset& record = insets[inset];
     const DisplayMap::TargetRect rect = frameMap.toTargetRectF(

@@ -197,9 +197,10 @@ TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
     EXPECT_TRUE(impl.worldModelsDrawn);
 
     const QuadAhead quad;
-    impl.frameModels.resize(1);
-    impl.frameModels[0].asset = &quad.asset.view;
-    impl.frameModels[0].nodeRows = oneNodeRows();
+    // The host's object models, as the frame took them: one, at its place (the eye's).
+    impl.objectModels.placed.resize(1);
+    impl.objectModels.placed[0].asset = &quad.asset.view;
+    impl.objectModels.changed();
 
     impl.builder.batches = {modelsMarker(0), modelsMarker(1)};
     ++impl.framesHooked;
@@ -229,7 +230,7 @@ TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
     EXPECT_EQ(impl.insetModelsLine, "");
     impl.resolve.stage.insets.resize(1);
     impl.resolve.stage.insets[0].name = "mirror";
-    impl.frameModels.clear();
+    impl.objectModels.clear();
     impl.drawInsetModels(0);
     EXPECT_EQ(impl.insetModelsLine, "mirror: no model placed this frame");
 }
