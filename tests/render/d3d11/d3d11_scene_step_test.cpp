@@ -52,8 +52,8 @@ protected:
     }
 
     // Replaces the built frame with one untextured rectangle (x0, y0)..(x1, y1) of the
-    // colour, testing the mask bit when asked, and draws it.
-    void drawRect(D3D11Renderer::Impl& impl, float x0, float y0, float x1, float y1, uint32_t colour, bool maskCheck)
+    // colour, testing the mask bit when asked.
+    void buildRect(D3D11Renderer::Impl& impl, float x0, float y0, float x1, float y1, uint32_t colour, bool maskCheck)
     {
         ConsoleFrameBuilder& builder = impl.builder;
         builder.batches.clear();
@@ -66,6 +66,12 @@ protected:
         batch.clip[3] = 512;
         builder.addRect(x0, y0, x1, y1, 0, 0, 0, 0, colour);
         builder.closeBatch();
+    }
+
+    // The same, drawn.
+    void drawRect(D3D11Renderer::Impl& impl, float x0, float y0, float x1, float y1, uint32_t colour, bool maskCheck)
+    {
+        buildRect(impl, x0, y0, x1, y1, colour, maskCheck);
         impl.drawFrame();
     }
 
@@ -324,17 +330,9 @@ TEST_F(D3D11SceneStepTest, ANewPictureIsDrawnIntoTheSlotTheFrameOpened)
     impl.scene.noGroundFolder = true;
     impl.worldRect = {0, 0, 320, 240};
     // A red fill inside the world, then the world's marker.
-    ConsoleFrameBuilder& builder = impl.builder;
-    builder.batches.clear();
-    builder.vertices.clear();
-    DrawCmd cmd;
-    ConsoleBatch& fill = builder.addBatch(BatchKind::draw, nullptr, cmd);
-    fill.clip[2] = 1024;
-    fill.clip[3] = 512;
-    builder.addRect(16, 16, 64, 64, 0, 0, 0, 0, 0xFF0000FFu);
-    builder.closeBatch();
-    const uint32_t after = fill.sequence + 1;
-    ConsoleBatch& marker = builder.batches.emplace_back();
+    buildRect(impl, 16, 16, 64, 64, 0xFF0000FFu, false);
+    const uint32_t after = impl.builder.batches.back().sequence + 1;
+    ConsoleBatch& marker = impl.builder.batches.emplace_back();
     marker.batchKind = BatchKind::marker;
     marker.sequence = after;
     impl.drawFrame();

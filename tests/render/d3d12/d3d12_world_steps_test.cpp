@@ -181,11 +181,7 @@ TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
     impl.planes.setOptions(options);
-    impl.modelCamera.positioned = true;
-    impl.modelCamera.lensH = 200;
-    impl.modelCamera.screenOffset[0] = 160;
-    impl.modelCamera.screenOffset[1] = 120;
-    impl.modelCamera.groundScale = 1;
+    aimModelCamera(impl.modelCamera);
     testing::internal::CaptureStdout();
 
     // No model placed: the step says so and draws nothing.
