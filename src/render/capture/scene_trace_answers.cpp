@@ -16,7 +16,7 @@ namespace qv {
 namespace {
 
 constexpr uint32_t fnvStart = 2166136261u;
-constexpr uint32_t fnvPrime = 16777619u;
+constexpr uint32_t fnvPrime32 = 16777619u;
 
 // FNV-1a over the HUD's commands: the words of every command the marks select; a mark past
 // the list turns the hash over instead.
@@ -28,7 +28,7 @@ uint32_t hudCommandHash(const std::vector<uint8_t>& marks, const std::vector<Dra
         if (marks[i] == 0)
             continue;
         if (i >= count) {
-            hash = ~hash * fnvPrime;
+            hash = ~hash * fnvPrime32;
             continue;
         }
         const DrawCmd& c = (*commands)[i];
@@ -43,7 +43,7 @@ uint32_t hudCommandHash(const std::vector<uint8_t>& marks, const std::vector<Dra
                                     uint32_t(c.pageX) | uint32_t(c.pageY) << 16,
                                     uint32_t(c.clutX) | uint32_t(c.clutY) << 16};
         for (uint32_t field : fields)
-            hash = (hash ^ field) * fnvPrime;
+            hash = (hash ^ field) * fnvPrime32;
     }
     return hash;
 }

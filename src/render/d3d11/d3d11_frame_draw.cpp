@@ -122,10 +122,8 @@ void D3D11Renderer::Impl::bindConsoleState()
     const uint32_t samples = std::max(options.msaa, 1u);
     if (inOwnTarget) {
         gfx::D3d11RenderTargetView* targets[2] = {
-            samples > 1 ? pictureTargets.colourTarget.get()
-                        : pictureSlots[size_t(std::max(picturePlan.plan.slot, 0))].colourTarget.get(),
-            samples > 1 ? pictureTargets.layerTarget.get()
-                        : pictureSlots[size_t(std::max(picturePlan.plan.slot, 0))].layerTarget.get()};
+            samples > 1 ? pictureTargets.colourTarget.get() : pictureSlots[ownSlot].colourTarget.get(),
+            samples > 1 ? pictureTargets.layerTarget.get() : pictureSlots[ownSlot].layerTarget.get()};
         context->setRenderTargets(2, targets, pictureTargets.depthView.get());
         consoleView = ownMap;
     } else {
@@ -205,14 +203,17 @@ void D3D11Renderer::Impl::drawFrame()
     ask.displayRect = displayRect();
     ask.hostFrame = frameSerial;
     picturePlan = beginPicture(ask);
-    ownPicture = picturePlan.plan.hasPicture && picturePlan.plan.slot >= 0 && picturePlan.plan.slot <= 1 &&
-                 pictureTargets.depthView;
+    // The slot the frame draws into: the one it continues, or the free one the plan opened
+    // (the plan names a slot only when it continues one).
+    const int32_t opened = scene.pictures.current;
+    ownPicture = picturePlan.plan.hasPicture && opened >= 0 && opened <= 1 && pictureTargets.depthView;
+    ownSlot = ownPicture ? uint32_t(opened) : 0;
     ownMap = ownPicture ? picturePlan.plan.map : videoMemoryMap(scale);
     consoleView = videoMemoryMap(scale);
     if (ownPicture) {
         static constexpr float kLayerClear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         const uint32_t samples = std::max(options.msaa, 1u);
-        PictureSlotTargets& slot = pictureSlots[size_t(picturePlan.plan.slot)];
+        PictureSlotTargets& slot = pictureSlots[ownSlot];
         gfx::D3d11RenderTargetView* layer = samples > 1 ? pictureTargets.layerTarget.get() : slot.layerTarget.get();
         if (!picturePlan.plan.continues && layer)
             context->clearRenderTargetView(*layer, kLayerClear);
@@ -303,7 +304,7 @@ void D3D11Renderer::Impl::drawFrame()
     if (ownPicture) {
         context->setRenderTargets(0, nullptr, nullptr);
         const uint32_t samples = std::max(options.msaa, 1u);
-        PictureSlotTargets& slot = pictureSlots[size_t(picturePlan.plan.slot)];
+        PictureSlotTargets& slot = pictureSlots[ownSlot];
         if (samples > 1 && slot.layer && pictureTargets.layer)
             context->resolveSubresource(*slot.layer, 0, *pictureTargets.layer, 0, DXGI_FORMAT_R8_UNORM);
         endPicture(worldRect, frameSerial);
@@ -519,7 +520,7 @@ void D3D11Renderer::Impl::leaveOwnTarget()
     inOwnTarget = false;
     context->setRenderTargets(0, nullptr, nullptr);
     const uint32_t samples = std::max(options.msaa, 1u);
-    PictureSlotTargets& slot = pictureSlots[size_t(picturePlan.plan.slot)];
+    PictureSlotTargets& slot = pictureSlots[ownSlot];
     if (samples > 1 && slot.colour && pictureTargets.colour)
         context->resolveSubresource(*slot.colour, 0, *pictureTargets.colour, 0, DXGI_FORMAT_B8G8R8A8_UNORM);
     const DisplayMap whole = videoMemoryMap(std::max(options.internalScale, 1u));

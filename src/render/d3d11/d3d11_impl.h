@@ -486,6 +486,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     std::array<float, 12> lastFrameBlock{};
     bool frameBlockSet = false;
     bool ownPicture = false;
+    uint32_t ownSlot = 0; // the picture slot the frame draws into, 0 or 1
     bool inOwnTarget = false;
     bool ownTargetUsed = false;
     bool secondDraw = false; // the batch is being drawn again into the own picture

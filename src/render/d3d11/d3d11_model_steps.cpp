@@ -136,7 +136,7 @@ bool D3D11Renderer::Impl::prepareModelFrame(D3D11ModelFrame& frame, std::string&
     frame.samples = samples;
     DisplayMap map;
     if (inOwnTarget) {
-        PictureSlotTargets& slot = pictureSlots[size_t(std::max(picturePlan.plan.slot, 0))];
+        PictureSlotTargets& slot = pictureSlots[ownSlot];
         frame.colour = samples > 1 ? pictureTargets.colourTarget.get() : slot.colourTarget.get();
         frame.picture = samples > 1 ? pictureTargets.colour.get() : slot.colour.get();
         frame.layer = samples > 1 ? pictureTargets.layerTarget.get() : slot.layerTarget.get();

@@ -1,11 +1,12 @@
-// The physical sky's tables on Direct3D 12: made on the first frame whose atmosphere is
-// ready, each rendered again only when its inputs change, the sky table read back for the
-// stage's sun check until it is done, the sky records uploaded when they change, and the
-// second group bound at t50 to t53.
+// The physical sky's tables on Direct3D 12: made with the sky table's readback on the first
+// frame whose atmosphere is ready, each rendered again only when its inputs change, the sky
+// table read back for the stage's sun check until it is done, the sky records uploaded when
+// they change, and the second group bound at t50 to t53.
 #include "render/d3d12/d3d12_impl.h"
 
 #include "render/atmosphere/atmo_correction.h"
 #include "render/atmosphere/atmo_stage.h"
+#include "render/d3d12/d3d12_target_makers.h"
 #include "render/options/renderer_options.h"
 
 #include <cstring>
@@ -19,17 +20,16 @@ constexpr uint8_t kBlitGroup = 0;
 constexpr uint32_t kAtmoBlock = 3;
 constexpr uint32_t kTableRowBytes = 32 * 16;
 
-// A table of four floats a texel; drawn into unless it is uploaded.
-bool makeTable(D3D12Gpu& gpu, D3D12Texture& table, uint32_t width, uint32_t height, bool drawn, std::string& reason)
+constexpr uint64_t kSkyReadbackBytes = 1u << 20;
+
+// The sky records' table, uploaded, never drawn into.
+bool makeRecordsTable(D3D12Gpu& gpu, D3D12Texture& table, uint32_t rows, std::string& reason)
 {
-    if (table.resource)
-        return true;
     D3D12TextureDesc desc;
-    desc.width = width;
-    desc.height = height;
+    desc.width = AtmoCorrection::columns;
+    desc.height = rows;
     desc.format = DXGI_FORMAT_R32G32B32A32_FLOAT;
     desc.shaderView = true;
-    desc.renderTarget = drawn;
     std::string why;
     if (gpu.createCommittedTexture(desc, table, &why))
         return true;
@@ -38,6 +38,42 @@ bool makeTable(D3D12Gpu& gpu, D3D12Texture& table, uint32_t width, uint32_t heig
 }
 
 } // namespace
+
+bool D3D12Renderer::Impl::makeAtmoTable(uint32_t width, uint32_t height, D3D12Texture& table)
+{
+    static constexpr float kZero[4] = {0, 0, 0, 0};
+    table.reset();
+    return makeTargetOfFormat(gpu, width, height, table, DXGI_FORMAT_R32G32B32A32_FLOAT, kZero);
+}
+
+bool D3D12Renderer::Impl::createAtmoTables()
+{
+    AtmosphereTables& t = atmosphere;
+    if (t.transmittance.resource && t.sky.resource && t.skySurface.resource && t.multiple.resource &&
+        t.airLight.resource && t.airTransmittance.resource && t.skyReadback.resource)
+        return true;
+    if (!makeAtmoTable(256, 128, t.transmittance) || !makeAtmoTable(256, 256, t.sky) ||
+        !makeAtmoTable(256, 256, t.skySurface)) {
+        t.reason = "the device would not give us the atmosphere's tables";
+        return false;
+    }
+    if (!makeAtmoTable(32, 32, t.multiple) || !makeAtmoTable(32, 4096, t.airLight) ||
+        !makeAtmoTable(32, 4096, t.airTransmittance)) {
+        t.reason = "cannot allocate atmospheric transport tables";
+        return false;
+    }
+    t.skyReadbackAsk = {};
+    t.skyReadback = gpu.createReadbackBuffer(kSkyReadbackBytes, nullptr);
+    if (!t.skyReadback.resource) {
+        t.reason = "the device would not give us a readback buffer for the sky table";
+        return false;
+    }
+    // New tables hold nothing yet: every one is rendered again.
+    t.watch.forget();
+    t.renderedFit = -1;
+    t.reason.clear();
+    return true;
+}
 
 void D3D12Renderer::Impl::renderAtmosphereTable(const D3D12Program* program, D3D12Texture& table, uint32_t width,
                                                 uint32_t height, D3D12Texture* second)
@@ -88,7 +124,7 @@ void D3D12Renderer::Impl::uploadSkyTable()
         a.skyRecords.reset();
         a.recordRows = 0;
         // A table that cannot be made leaves t6 as it was, and is tried again next frame.
-        if (!makeTable(gpu, a.skyRecords, AtmoCorrection::columns, uint32_t(records.rows), false, a.reason))
+        if (!makeRecordsTable(gpu, a.skyRecords, uint32_t(records.rows), a.reason))
             return;
         a.recordRows = uint32_t(records.rows);
     }
@@ -99,19 +135,12 @@ void D3D12Renderer::Impl::uploadSkyTable()
     a.recordsUploaded = resolve.atmosphere.sampleSets;
 }
 
-void D3D12Renderer::Impl::updateAtmosphereTables()
+bool D3D12Renderer::Impl::updateAtmosphereTables()
 {
     AtmoStage& sky = resolve.atmosphere;
-    if (planes.options().skyMode != SkyMode::physical || !sky.ready() || !gpu.device())
-        return;
+    if (planes.options().skyMode != SkyMode::physical || !sky.ready() || !gpu.device() || !createAtmoTables())
+        return false;
     AtmosphereTables& a = atmosphere;
-    if (!makeTable(gpu, a.transmittance, 256, 128, true, a.reason) ||
-        !makeTable(gpu, a.sky, 256, 256, true, a.reason) || !makeTable(gpu, a.multiple, 32, 32, false, a.reason) ||
-        !makeTable(gpu, a.airLight, 32, 4096, true, a.reason) ||
-        !makeTable(gpu, a.airTransmittance, 32, 4096, true, a.reason) ||
-        !makeTable(gpu, a.skySurface, 256, 256, true, a.reason))
-        return;
-    a.reason.clear();
     // Saved around the tables' draws: what the frame's own draws set up before them.
     const D3D12_RECT scissor = drawState.scissor;
     const D3D12_DEPTH_STENCIL_DESC depth = drawState.depthStencil;
@@ -148,23 +177,18 @@ void D3D12Renderer::Impl::updateAtmosphereTables()
         sky.envConstants(fitting);
         stage(fitting);
         renderAtmosphereTable(tableSky, a.sky, AtmoStage::skyTableSize, AtmoStage::skyTableSize, nullptr);
-        const uint32_t pitch = AtmoStage::skyTableSize * 16;
-        const uint64_t bytes = uint64_t(pitch) * AtmoStage::skyTableSize;
-        if (!a.sunReadback.resource)
-            a.sunReadback = gpu.createReadbackBuffer(bytes, nullptr);
-        void* mapped = nullptr;
-        const D3D12_RANGE read{0, size_t(bytes)};
-        if (a.sunReadback.resource) {
-            gpu.copyTextureToHost(a.sunReadback, a.sky, pitch, 0);
-            gpu.finish();
-            gpu.openCommandList();
-        }
+        const uint32_t pitch = a.skyReadbackAsk.size;
+        const D3D12_RANGE read{0, size_t(pitch) * AtmoStage::skyTableSize};
+        gpu.copyTextureToHost(a.skyReadback, a.sky, pitch, 0);
+        gpu.finish();
+        gpu.openCommandList();
         // A readback that cannot be mapped skips the check for this request.
-        if (a.sunReadback.resource && SUCCEEDED(a.sunReadback.resource->Map(0, &read, &mapped)) && mapped) {
+        void* mapped = nullptr;
+        if (SUCCEEDED(a.skyReadback.resource->Map(0, &read, &mapped)) && mapped) {
             const std::vector<float> colours = skyTableColours(static_cast<const uint8_t*>(mapped), pitch,
                                                                AtmoStage::skyTableSize);
             const D3D12_RANGE written{0, 0};
-            a.sunReadback.resource->Unmap(0, &written);
+            a.skyReadback.resource->Unmap(0, &written);
             sky.checkSkyTable(colours);
             sky.tableReadBack = true;
             ++a.sunChecks;
@@ -188,6 +212,7 @@ void D3D12Renderer::Impl::updateAtmosphereTables()
     drawState.depthStencil = depth;
     drawState.stencilRef = stencil;
     drawState.setBlend(blend, factor);
+    return true;
 }
 
 } // namespace qv

@@ -65,7 +65,11 @@ void D3D12Renderer::Impl::bindFrameConstants(const FrameDestination& destination
         depth = &main.depth;
     } else {
         colour = multisampled && planes.msaaMirror.resource ? &planes.msaaMirror : &planes.vramMirror;
-        depth = &planes.depthPlane; // no layer plane is made by this backend yet
+        depth = &planes.depthPlane;
+        // The console's draws mark the layer plane while the frame collects it.
+        if (sunPost.collecting)
+            layer = multisampled && sunPost.planes.multisampled.resource ? &sunPost.planes.multisampled
+                                                                         : &sunPost.planes.layer;
     }
     const auto made = [](D3D12Texture* texture) { return texture && texture->resource ? texture : nullptr; };
     drawState.targets[0] = made(colour);

@@ -28,6 +28,7 @@
 #include "render/d3d12/d3d12_host_ui.h"
 #include "render/d3d12/d3d12_hud_images.h"
 #include "render/d3d12/d3d12_hud_overlay.h"
+#include "render/d3d12/d3d12_kept_views.h"
 #include "render/d3d12/d3d12_mip_chain.h"
 #include "render/d3d12/d3d12_model_link.h"
 #include "render/d3d12/d3d12_model_motion.h"
@@ -51,8 +52,10 @@
 #include "render/d3d12/d3d12_upscaler_eval.h"
 #include "render/d3d12/d3d12_world_carry.h"
 #include "render/d3d12/d3d12_world_programs.h"
+#include "render/d3d12/frame_steps.h"
 #include "render/display_map.h"
 #include "render/gpu_timing.h"
+#include "render/model_pass/model_frame_views.h"
 #include "render/movie/scan_out_plan.h"
 #include "render/options/backend_settings.h"
 #include "render/options/renderer_options_source.h"
@@ -116,13 +119,22 @@ struct AtmosphereTables {
     D3D12Texture skySurface; // atmoSkySurf
     bool secondGroup = false;
     // What the tables were last rendered from, the sky records' version last uploaded and
-    // their rows, the sun check's readback, and the counts of checks, tables rendered and
-    // table draws refused; why the tables could not be made.
+    // their rows, the counts of sun checks, tables rendered and table draws refused; why the
+    // tables could not be made.
     AtmoTableWatch watch;
     int64_t renderedFit = -1;
     int64_t recordsUploaded = -1;
     uint32_t recordRows = 0;
-    D3D12HostBuffer sunReadback;
+    // The sky table's readback, made with the tables, and its bookkeeping: the row pitch, the
+    // request pending (-1 none) and two markers.
+    struct SkyReadbackAsk {
+        uint32_t size = 4096;
+        int32_t request = -1;
+        float first = -1.0f;
+        float second = -1.0f;
+    };
+    D3D12HostBuffer skyReadback;
+    SkyReadbackAsk skyReadbackAsk;
     uint64_t sunChecks = 0;
     uint64_t rendered = 0;
     uint64_t refused = 0;
@@ -429,8 +441,12 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // new fit or altitude, the surface's sky with a new fit or surface altitude), the sun
     // checked against the sky table until the stage marks it done, the sky records uploaded
     // when they change, and t50-t53 bound. The frame's targets and b3 are the caller's to
-    // bind again.
-    void updateAtmosphereTables();
+    // bind again. True when the tables were made and brought up to date this frame.
+    bool updateAtmosphereTables();
+    // The six drawn tables and the sky table's readback, made once (at once true when they
+    // all exist, false with the tables' reason), a table made again replacing the old.
+    [[nodiscard]] bool createAtmoTables();
+    [[nodiscard]] bool makeAtmoTable(uint32_t width, uint32_t height, D3D12Texture& table);
     // One full-screen draw of a table program into a table (and a second target).
     void renderAtmosphereTable(const D3D12Program* program, D3D12Texture& table, uint32_t width, uint32_t height,
                                D3D12Texture* second);
@@ -445,6 +461,27 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     void probeEightBit();
     void meterExposure(D3D12Texture& picture);
     MeterRecord meterRecord;
+    // The picture steps: the world drawn in radiance placed into its composed picture and
+    // the mirror (its rates measured when renderer.vrs is on), and the frame's picture of
+    // its own put into the mirror at the console's display area, once a frame each.
+    void finishWorldStep();
+    void placeWorldInMirror();
+    void placePictureInMirror();
+    D3D12_RECT displayInMirror() const; // the display area in the mirror's pixels
+    FrameDestination frameDestination;  // the frame's picture, as drawFrame laid it out
+    bool frameRadiance = false;         // the world is still to be placed from radiance
+    bool pictureToPlace = false;        // the frame's own picture is still to be placed
+    uint64_t worldsPlaced = 0;
+    uint64_t picturesPlaced = 0;
+    KeptPictureViews keptViews; // the view records of the pictures drawn in radiance
+    // The frame's CPU steps, timed while the frame's GPU probes are on.
+    FrameSteps frameSteps;
+    // The frame's part in the layer plane: collected when the frame draws in radiance or
+    // the sun's stages want the layer, cleared at the frame's start (whole unless collected
+    // the frame before) and resolved after the picture is finished.
+    void prepareLayerPlane();
+    void startLayerCollection(bool radiance, bool drawsAnything);
+    void endLayerCollection(bool drawsAnything);
     // The stage's ground is the tile stage's (the modern ground), not the built one.
     bool tileStage() const { return planes.options().terrainMode == TerrainMode::modern; }
     TerrainPassSettings groundSettings;
@@ -508,6 +545,21 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     D3D12ObjectModels objectModels;
     void takeObjectModels();
     void lendCatalogue(ModelCatalogue* catalogue);
+    // The frame's model steps: the world's view once a frame and each inset the title draws
+    // after it, from the frame's object models; the frame's bindings are put back after
+    // each. The world's text says why none drew, the
+    // inset's line what the last inset drew.
+    void drawWorldModels();
+    void drawInsetModels(uint32_t inset);
+    bool modelsMotionAsked() const;
+    void bindModelViewConstants(); // the atmosphere and the frame's view record at b3
+    std::vector<PlacedModelView> worldModelsShown;
+    std::vector<PlacedModelView> insetModelsList;
+    std::vector<uint8_t> insetModelsShown;
+    std::string worldModelsText;
+    std::string insetModelsLine;
+    bool worldModelsDrawn = false; // cleared at each frame's start
+    bool modelsWroteDepth = false; // the world's models wrote the scene's depth this frame
     D3D12HostUiRecord hostUi;
 
     plat::gfx::Ref<plat::gfx::DxgiSwapChain12> swapChain;

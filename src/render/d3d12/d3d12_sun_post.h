@@ -28,9 +28,15 @@ struct D3D12LayerPlanes {
 
 struct D3D12SunPost {
     D3D12LayerPlanes planes;
-    SunShowStages stages;       // the frame's, decided before it is drawn
-    bool collected = false;     // the frame's draws marked the layer plane this frame
-    bool collectedLast = false; // and the frame before
+    SunShowStages stages; // the frame's, decided before it is drawn
+    // The frame's collection: the console's draws write the plane during the frame; it was
+    // collected this frame and the frame before; when it was not, why; and the clears of the
+    // whole plane (a frame after a collected one clears the display area only).
+    bool collecting = false;
+    bool collected = false;
+    bool collectedLast = false;
+    std::string collection;
+    uint64_t wholeClears = 0;
     GhostNormCache ghosts;
     // This frame's Post block and the picture and layer the chain read, for the composite.
     PostConstants block;

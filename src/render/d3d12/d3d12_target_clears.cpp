@@ -15,6 +15,16 @@ void clearColourTarget(D3D12Gpu& gpu, D3D12Texture& texture, const float colour[
     gpu.list()->ClearRenderTargetView(gpu.targetHandle(texture.targetViewSlot), colour, 0, nullptr);
 }
 
+void clearColourRect(D3D12Gpu& gpu, D3D12Texture& texture, const float colour[4], const D3D12_RECT& rect)
+{
+    if (!texture.resource || texture.targetViewSlot == 0 || rect.right <= rect.left || rect.bottom <= rect.top)
+        return;
+    gpu.transition(texture, d3d12_state::renderTarget);
+    gpu.flushBarriers();
+    gpu.openCommandList();
+    gpu.list()->ClearRenderTargetView(gpu.targetHandle(texture.targetViewSlot), colour, 1, &rect);
+}
+
 void clearDepthTarget(D3D12Gpu& gpu, D3D12Texture& texture, bool depth, bool stencil, float depthValue)
 {
     if (!texture.resource || texture.depthViewSlot == 0 || !(depth || stencil))

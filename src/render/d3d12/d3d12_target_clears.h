@@ -1,5 +1,5 @@
 #pragma once
-// Whole-target clears the frame's passes use: each moves the texture to its render-target
+// Target clears the frame's passes use: each moves the texture to its render-target
 // or depth-write layout first. A texture without a resource or view is left alone.
 
 #include "platform/gfx/d3d12_api.h"
@@ -10,6 +10,8 @@ class D3D12Gpu;
 struct D3D12Texture;
 
 void clearColourTarget(D3D12Gpu& gpu, D3D12Texture& texture, const float colour[4]);
+// The same over one rectangle of the target only.
+void clearColourRect(D3D12Gpu& gpu, D3D12Texture& texture, const float colour[4], const D3D12_RECT& rect);
 // Depth to the value, stencil to 0, each when asked; nothing when neither is.
 void clearDepthTarget(D3D12Gpu& gpu, D3D12Texture& texture, bool depth, bool stencil, float depthValue);
 

@@ -9,6 +9,7 @@
 #include "render/d3d12/d3d12_city.h"
 #include "render/d3d12/d3d12_ground_frame.h"
 #include "render/d3d12/d3d12_ground_parts.h"
+#include "render/d3d12/d3d12_haze_grid.h"
 #include "render/d3d12/d3d12_pass_queries.h"
 #include "render/d3d12/d3d12_pipeline_desc.h"
 #include "render/d3d12/d3d12_texture.h"
@@ -201,6 +202,12 @@ public:
     std::string forestInstancesReport(const std::vector<ForestInstance>& nearTrees, uint32_t count) const;
     // The main report's paragraph on the advanced ground, the shaders' note given.
     std::string groundReport(const RendererOptions& options, const std::string& shadersNote, double lastUploadMs) const;
+
+    // Fills the haze grid once a frame serial with the frame's view block (b0) and
+    // atmosphere (b3, t4-t6 and t50-t53) as bound, and the ground's block of the record;
+    // made on first need, not asked again once refused.
+    void makeHazeGrid(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
+    D3D12HazeGrid haze;
 
     // Set by the backend.
     bool deviceObjectsMade = false;

@@ -146,21 +146,58 @@ void D3D12Renderer::Impl::makeGroundFrame(GroundFrame& out)
 
 namespace {
 
+// The frame's step names; the step timer matches them by address first.
+constexpr const char* kBeforeWalk = "before the walk";
+constexpr const char* kWalk = "the walk";
+constexpr const char* kModels = "the models";
+constexpr const char* kInsetModels = "an inset's models";
+constexpr const char* kTrails = "the trails";
+constexpr const char* kWorldDepth = "the world's depth";
+constexpr const char* kPictureFinished = "the picture finished";
+constexpr const char* kGround = "the ground";
+
 // The walk's steps on this backend: the console's records, the ground at its batch, the
-// models' trails and the world's depth with its motion; the models' and the picture's steps
-// have no pass here yet.
+// world's and the insets' models, the models' trails, the world's depth with its motion,
+// and the picture steps that put the finished world and picture into the mirror.
 class WorldWalkSteps final : public FrameWalkSteps {
 public:
     WorldWalkSteps(D3D12Renderer::Impl& impl, const FrameDestination& destination)
         : impl_(impl), destination_(destination)
     {}
-    void worldModels() override {}
-    void insetModels(uint32_t) override {}
-    void trails() override { impl_.drawModelTrails(); }
-    bool motionVectors() override { return impl_.drawMotionVectors(); }
-    void finishPicture(bool) override {}
+    void worldModels() override
+    {
+        impl_.frameSteps.mark(kWalk);
+        impl_.drawWorldModels();
+        impl_.frameSteps.mark(kModels);
+    }
+    void insetModels(uint32_t inset) override
+    {
+        impl_.frameSteps.mark(kWalk);
+        impl_.drawInsetModels(inset);
+        impl_.frameSteps.mark(kInsetModels);
+    }
+    void trails() override
+    {
+        impl_.drawModelTrails();
+        impl_.frameSteps.mark(kTrails);
+    }
+    bool motionVectors() override
+    {
+        const bool drew = impl_.drawMotionVectors();
+        impl_.frameSteps.mark(kWorldDepth);
+        return drew;
+    }
+    void finishPicture(bool radiance) override
+    {
+        if (radiance)
+            impl_.finishWorldStep();
+        else
+            impl_.placePictureInMirror();
+        impl_.frameSteps.mark(kPictureFinished);
+    }
     void ground() override
     {
+        impl_.frameSteps.mark(kWalk);
         impl_.timing.beginSpan(GpuTiming::Span::Terrain);
         GroundFrame frame;
         impl_.makeGroundFrame(frame);
@@ -170,9 +207,17 @@ public:
             ++impl_.groundFrames;
         impl_.timing.endSpan(GpuTiming::Span::Terrain);
         impl_.bindFrameConstants(destination_);
+        impl_.frameSteps.mark(kGround);
     }
     void drawRecord(const ConsoleBatch& batch, uint32_t) override { impl_.drawConsoleRecord(batch); }
-    void drawIntoPicture(const ConsoleBatch&, uint32_t) override {}
+    // Drawn once more into the picture's targets through the picture's map, the frame's
+    // plain bindings put back after.
+    void drawIntoPicture(const ConsoleBatch& batch, uint32_t) override
+    {
+        impl_.bindFrameConstants(destination_);
+        impl_.drawBatchRecord(batch);
+        impl_.bindFrameConstants();
+    }
     void leavePicture() override { impl_.bindFrameConstants(); }
     void enterPicture() override { impl_.bindFrameConstants(destination_); }
     bool fogBand(const ConsoleBatch&, bool& applies) override
@@ -232,12 +277,17 @@ void D3D12Renderer::Impl::drawFrame()
     if (!gpu.device() || !planes.vramMirror.resource)
         return;
     gpu.openCommandList();
+    frameSteps.setOn(timing.probesOn());
+    frameSteps.begin();
     const RendererOptions& options = planes.options();
     TerrainStage& stage = *resolve.terrain;
     const uint32_t scale = std::max(options.internalScale, 1u);
-    frameAtmosphere = false;
     lightRecords = 0;
-    updateAtmosphereTables();
+    // The physical sky's tables brought up to date; the frame draws the atmosphere once its
+    // sky and its correction exist.
+    timing.beginSpan(GpuTiming::Span::Atmosphere);
+    frameAtmosphere = updateAtmosphereTables() && atmosphere.sky.resource && atmosphere.skyRecords.resource;
+    timing.endSpan(GpuTiming::Span::Atmosphere);
     bindFrameConstants();
     stageBatchVertices();
 
@@ -266,10 +316,18 @@ void D3D12Renderer::Impl::drawFrame()
     ask.hostFrame = framesHooked;
     const PictureResult picture = resolve.preparePicture(ask, *this);
     FrameDestination destination;
-    destination.ownPicture = picture.plan.hasPicture && picture.plan.slot >= 0 && picture.plan.slot <= 1 &&
+    // The slot the frame draws into: the one it continues, or the free one the plan opened
+    // (the plan names a slot only when it continues one).
+    const int32_t pictureSlot = resolve.pictures.current;
+    destination.ownPicture = picture.plan.hasPicture && pictureSlot >= 0 && pictureSlot <= 1 &&
                              pictureTargets.set.depth.resource;
-    destination.slot = destination.ownPicture ? uint32_t(picture.plan.slot) : 0;
+    destination.slot = destination.ownPicture ? uint32_t(pictureSlot) : 0;
     destination.pictureMap = picture.plan.map;
+    // The advanced world in linear light is drawn in radiance, and placed from it.
+    destination.linear = destination.ownPicture && picture.kind == PictureKind::advancedLinear;
+    frameDestination = destination;
+    frameRadiance = destination.linear;
+    pictureToPlace = destination.ownPicture;
 
     // The linear world drawn alone in linear light decodes eight-bit pictures by the
     // device's rounding, measured the first time it is needed.
@@ -295,6 +353,8 @@ void D3D12Renderer::Impl::drawFrame()
     if (advancedWorld) {
         GroundFrame frame;
         makeGroundFrame(frame);
+        // The ground's frame starts with the air it is seen through.
+        terrain.makeHazeGrid(gpu, drawState, frame);
         terrain.frameStep(gpu, drawState, pipelines, mipChain, frame, options);
         if (options.terrainShadows) {
             timing.beginSpan(GpuTiming::Span::TerrainShadows);
@@ -308,7 +368,9 @@ void D3D12Renderer::Impl::drawFrame()
     // The picture's start: its targets cleared.
     if (destination.ownPicture) {
         D3D12PictureSlot& slot = pictureTargets.slots[destination.slot];
-        D3D12Texture& colour = options.msaa > 1 ? pictureTargets.set.colour : slot.colour;
+        D3D12PictureTargetSet& main = pictureTargets.set;
+        D3D12Texture& colour = destination.linear ? (options.msaa > 1 ? main.linearColour : slot.linearColour)
+                                                  : (options.msaa > 1 ? main.colour : slot.colour);
         const float black[4] = {0, 0, 0, 1};
         if (colour.resource && !picture.plan.continues)
             clearColourTarget(gpu, colour, black);
@@ -316,6 +378,9 @@ void D3D12Renderer::Impl::drawFrame()
         ++picturesStarted;
         picturesContinued += picture.plan.continues ? 1 : 0;
     }
+
+    // The layer plane is collected when the frame draws in radiance or wants its layer.
+    startLayerCollection(destination.linear, scan.drawsAnything);
 
     D3D12FrameRecord record;
     record.frame = framesHooked;
@@ -327,6 +392,9 @@ void D3D12Renderer::Impl::drawFrame()
     record.presentsBefore = uint32_t(presents);
     record.submission = gpu.lastSignaled();
     frameRecords.write(framesHooked, record);
+    // A picture drawn in radiance keeps the view it was drawn from.
+    if (destination.linear && resolve.ledger.currentPicture != 0)
+        keptViews.keep(resolve.ledger.currentPicture, viewConstants);
 
     bindFrameConstants(destination);
     if (options.depth)
@@ -335,6 +403,8 @@ void D3D12Renderer::Impl::drawFrame()
     // The once-a-frame steps start anew; the world's depth is resolved when the frame draws
     // a world, into its picture slot's plane when it has one.
     modelTrailsDrawn = false;
+    worldModelsDrawn = false;
+    modelsWroteDepth = false;
     sceneDepth.ranThisFrame = false;
     sceneDepth.asked = record.hasWorld;
     sceneDepth.ownPicture = destination.ownPicture;
@@ -342,12 +412,21 @@ void D3D12Renderer::Impl::drawFrame()
 
     FrameWalk::Start start;
     start.ownPicture = destination.ownPicture;
-    start.plain = destination.ownPicture;
+    start.radiance = destination.linear;
+    start.plain = destination.ownPicture && !destination.linear;
     start.drawsGround = advancedWorld;
     start.worldOrder = scan.worldOrder;
     start.world = worldRect;
+    frameSteps.mark(kBeforeWalk);
     WorldWalkSteps steps(*this, destination);
     frameWalk.run(batches, start, steps);
+    // The picture steps the walk has not run (each runs once a frame).
+    if (frameRadiance || pictureToPlace) {
+        finishWorldStep();
+        placePictureInMirror();
+        frameSteps.mark(kPictureFinished);
+    }
+    endLayerCollection(scan.drawsAnything);
     if (advancedWorld) {
         D3D12PictureSlot& slot = pictureTargets.slots[destination.slot];
         meterExposure(destination.ownPicture && slot.colour.resource ? slot.colour : planes.vramMirror);

@@ -52,8 +52,8 @@ protected:
     }
 
     // Replaces the built frame with one untextured rectangle (x0, y0)..(x1, y1) of the
-    // colour, testing the mask bit when asked, and draws it.
-    void drawRect(D3D11Renderer::Impl& impl, float x0, float y0, float x1, float y1, uint32_t colour, bool maskCheck)
+    // colour, testing the mask bit when asked.
+    void buildRect(D3D11Renderer::Impl& impl, float x0, float y0, float x1, float y1, uint32_t colour, bool maskCheck)
     {
         ConsoleFrameBuilder& builder = impl.builder;
         builder.batches.clear();
@@ -66,6 +66,12 @@ protected:
         batch.clip[3] = 512;
         builder.addRect(x0, y0, x1, y1, 0, 0, 0, 0, colour);
         builder.closeBatch();
+    }
+
+    // The same, drawn.
+    void drawRect(D3D11Renderer::Impl& impl, float x0, float y0, float x1, float y1, uint32_t colour, bool maskCheck)
+    {
+        buildRect(impl, x0, y0, x1, y1, colour, maskCheck);
         impl.drawFrame();
     }
 
@@ -308,6 +314,36 @@ TEST_F(D3D11SceneStepTest, TheScanOutSamplesByPointAtAWholeMultipleOfTheDisplay)
     EXPECT_EQ(impl.outputSampler(1280, 960), impl.linearSampler.get());
     impl.options.outputFilter = OutputFilter::nearest;
     EXPECT_EQ(impl.outputSampler(1280, 720), impl.pointSampler.get());
+}
+
+// A frame whose plan opens a new picture (the plan names no slot then) draws into the slot
+// the frame opened, and records its picture there.
+TEST_F(D3D11SceneStepTest, ANewPictureIsDrawnIntoTheSlotTheFrameOpened)
+{
+    RendererOptions options;
+    options.terrainMode = TerrainMode::modern;
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    renderer->takeFrame(consoleFrame(1, capture));
+    impl.options = options;
+    impl.scene.noGroundFolder = true;
+    impl.worldRect = {0, 0, 320, 240};
+    // A red fill inside the world, then the world's marker.
+    buildRect(impl, 16, 16, 64, 64, 0xFF0000FFu, false);
+    const uint32_t after = impl.builder.batches.back().sequence + 1;
+    ConsoleBatch& marker = impl.builder.batches.emplace_back();
+    marker.batchKind = BatchKind::marker;
+    marker.sequence = after;
+    impl.drawFrame();
+    ASSERT_TRUE(impl.picturePlan.plan.hasPicture) << "the modern world without ground has a picture of its own";
+    EXPECT_EQ(impl.picturePlan.plan.slot, -1) << "a new picture, not one continued";
+    ASSERT_TRUE(impl.ownPicture);
+    EXPECT_EQ(int32_t(impl.ownSlot), impl.scene.pictures.current);
+    gfx::D3d11Texture2D* colour = impl.pictureSlots[impl.ownSlot].colour.get();
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(texelAt(impl, *colour, 40, 40) & 0xFFFFFF, 0xFF0000u) << "the fill, drawn into the picture";
+    EXPECT_EQ(impl.scene.pictures.slots[impl.ownSlot].stamp, impl.frameSerial);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
-// The physical sky's tables on the Direct3D 12 backend: made and rendered on the first ready
-// frame through the executor, again only for the inputs that changed, the sky table read
-// back once for the stage's sun check, and the sky records' table made for its row count.
+// The physical sky's tables on the Direct3D 12 backend: made once at their sizes with the sky
+// table's readback, rendered on the first ready frame through the executor, again only for
+// the inputs that changed, the sky table read back once for the stage's sun check, the sky
+// records' table made for its row count, and the frame drawing the atmosphere only once the
+// sky's records exist.
 #include "d3d12_renderer_rig.h"
 
 #include "render/atmosphere/atmo_correction.h"
@@ -127,6 +129,85 @@ TEST_F(D3D12AtmosphereTablesTest, TablesAreRenderedAgainOnlyForTheInputsThatChan
     impl->planes.setOptions(options);
     sky.fitsAdopted = 3;
     EXPECT_EQ(frameTables(), 0u);
+}
+
+using D3D12AtmosphereFrameTest = D3D12RendererRig;
+
+TEST_F(D3D12AtmosphereFrameTest, TheTablesAreMadeOnceAtTheirSizes)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    ASSERT_TRUE(impl.createAtmoTables()) << impl.atmosphere.reason;
+    const AtmosphereTables& t = impl.atmosphere;
+    struct Size {
+        const D3D12Texture* table;
+        uint32_t width, height;
+    };
+    for (const Size& s :
+         {Size{&t.transmittance, 256, 128}, Size{&t.sky, 256, 256}, Size{&t.skySurface, 256, 256},
+          Size{&t.multiple, 32, 32}, Size{&t.airLight, 32, 4096}, Size{&t.airTransmittance, 32, 4096}}) {
+        EXPECT_EQ(s.table->width, s.width);
+        EXPECT_EQ(s.table->height, s.height);
+        EXPECT_EQ(s.table->format, DXGI_FORMAT_R32G32B32A32_FLOAT);
+    }
+    EXPECT_EQ(impl.atmosphere.skyReadback.size, 1u << 20);
+    EXPECT_EQ(impl.atmosphere.skyReadbackAsk.size, 4096u);
+    EXPECT_EQ(impl.atmosphere.skyReadbackAsk.request, -1);
+    EXPECT_EQ(impl.atmosphere.reason, "");
+    const auto* sky = t.sky.resource.Get();
+    ASSERT_TRUE(impl.createAtmoTables());
+    EXPECT_EQ(t.sky.resource.Get(), sky) << "made once";
+}
+
+TEST_F(D3D12AtmosphereFrameTest, TheFrameBakesTheTablesWhenTheirInputsChange)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    RendererOptions options = impl.planes.options();
+    options.skyMode = SkyMode::physical;
+    impl.planes.setOptions(options);
+    AtmoStage& sky = impl.resolve.atmosphere;
+    impl.builder.batches.clear();
+    ++impl.framesHooked;
+    impl.drawFrame();
+    EXPECT_EQ(impl.atmosphere.rendered, 0u) << "the sky's inputs are not all there";
+
+    sky.switches = {true, true, true, true};
+    ++impl.framesHooked;
+    impl.drawFrame();
+    EXPECT_EQ(impl.atmosphere.rendered, 4u) << "the transmittance, the sky, the air and the surface's sky";
+    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+    EXPECT_FALSE(impl.frameAtmosphere) << "no correction yet";
+
+    sky.correction.rows = 2;
+    sky.correction.table.assign(size_t(2) * AtmoCorrection::columns * 3, 0.5f);
+    sky.sampleSets = 1;
+    ++impl.framesHooked;
+    impl.drawFrame();
+    EXPECT_EQ(impl.atmosphere.rendered, 4u) << "nothing changed the tables";
+    EXPECT_EQ(impl.atmosphere.skyRecords.height, 2u);
+    EXPECT_TRUE(impl.frameAtmosphere);
+
+    sky.constants.atmoCam[0] += 100.0f; // the camera climbed: the sky and the air again
+    ++impl.framesHooked;
+    impl.drawFrame();
+    EXPECT_EQ(impl.atmosphere.rendered, 6u);
+
+    // A fit that asks for its table: the sky baked from the fit's block, read back once, and
+    // the frame's sky baked again from its own.
+    sky.fitReady = true;
+    sky.tableReadBack = false;
+    ++impl.framesHooked;
+    impl.drawFrame();
+    EXPECT_TRUE(sky.tableReadBack);
+    EXPECT_EQ(impl.atmosphere.sunChecks, 1u);
+    EXPECT_EQ(impl.atmosphere.rendered, 9u);
+    ++impl.framesHooked;
+    impl.drawFrame();
+    EXPECT_EQ(impl.atmosphere.sunChecks, 1u) << "once a fit";
+    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The console's records drawn by the Direct3D 12 backend through the Vulkan executor: a
 // redraw of the whole of video memory, a table of fills and primitives with exact pixels,
 // and the demo's race against the console's own picture.
+#include "console_rect_fixture.h"
 #include "d3d12_renderer_rig.h"
 
 #include "console/draw_cmd.h"
@@ -83,29 +84,6 @@ protected:
 uint16_t word(uint32_t r, uint32_t g, uint32_t b, bool mask = false)
 {
     return uint16_t(r | g << 5 | b << 10 | (mask ? 0x8000 : 0));
-}
-
-// A flat rectangle of the frame's own, as the frame builder adds one: two triangles, their
-// texture coordinates across a picture from (0, 0) to (1, 1).
-ConsoleBatch& addRectangle(ConsoleFrameBuilder& builder, BatchKind kind, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                           uint32_t colour)
-{
-    ConsoleBatch& batch = builder.batches.emplace_back();
-    batch.batchKind = kind;
-    batch.raw = 1;
-    batch.firstVertex = uint32_t(builder.vertices.size());
-    batch.sequence = uint32_t(builder.batches.size());
-    batch.clip[2] = 1024;
-    batch.clip[3] = 512;
-    if (kind == BatchKind::fill) {
-        batch.pixelRect[0] = uint16_t(x0);
-        batch.pixelRect[1] = uint16_t(y0);
-        batch.pixelRect[2] = uint16_t(x1 - x0);
-        batch.pixelRect[3] = uint16_t(y1 - y0);
-    }
-    builder.addRect(float(x0), float(y0), float(x1), float(y1), 0, 0, 1, 1, colour);
-    batch.vertexCount = uint32_t(builder.vertices.size()) - batch.firstVertex;
-    return batch;
 }
 
 TEST_F(D3D12ConsoleBatchTest, ARedrawDrawsTheWholeOfVideoMemoryIntoTheMirrorWithItsMaskBits)

@@ -188,6 +188,16 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_FALSE(impl.settleAsked);
     EXPECT_EQ(impl.groundFrames, 2u);
     EXPECT_EQ(impl.terrain.forestCulls, 2u);
+    // The ground's frame starts by filling the haze grid, once a console frame.
+    const D3D12HazeGrid& haze = impl.terrain.haze;
+    EXPECT_TRUE(haze.filled) << haze.reason;
+    EXPECT_EQ(haze.fills, 2u);
+    EXPECT_EQ(haze.failures, 0u);
+    EXPECT_EQ(haze.light.width, D3D12HazeGrid::kWidth);
+    GroundFrame again;
+    impl.makeGroundFrame(again);
+    impl.terrain.makeHazeGrid(impl.gpu, impl.drawState, again);
+    EXPECT_EQ(haze.fills, 2u) << "the same console frame drawn again fills it once";
 
     // The frame started the ground once, and its draws read the cascades' shadow map.
     EXPECT_EQ(impl.terrain.frameStarted, impl.framesHooked);

@@ -3,6 +3,7 @@
 // float counts up, indices in reverse, and rows of morph deltas, with the view the pass
 // reads of them; and a depth target such as the pass draws into.
 
+#include "render/camera_source.h"
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_model_frame.h"
 
@@ -64,5 +65,34 @@ struct OwnedModelAsset {
     std::vector<float> rows;
     ModelAssetView view;
 };
+
+// A quad of two triangles two units wide and high, at view depth 4 straight ahead, opaque
+// and double-sided.
+struct QuadAhead {
+    QuadAhead() : asset(1, 4)
+    {
+        const float corners[4][3] = {{-1, -1, 4}, {1, -1, 4}, {-1, 1, 4}, {1, 1, 4}};
+        for (size_t i = 0; i < 4; ++i)
+            std::memcpy(&asset.vertices[i * ModelAssetView::vertexBytes], corners[i], sizeof corners[i]);
+        asset.indices = {0, 1, 2, 2, 1, 3};
+        asset.view.indices = asset.indices;
+        asset.view.materials = materials;
+        asset.view.primitives = primitives;
+    }
+    OwnedModelAsset asset;
+    const std::vector<ModelMaterialView> materials = {{false, false, true}};
+    const std::vector<ModelPrimitiveView> primitives = {{0, 6, 0, -1, false, 0}};
+};
+
+// The models' camera the quad ahead is seen by: placed, a lens of 200 pixels over the
+// 320 by 240 display's centre, one ground unit a unit.
+inline void aimModelCamera(CameraSource& camera)
+{
+    camera.positioned = true;
+    camera.lensH = 200;
+    camera.screenOffset[0] = 160;
+    camera.screenOffset[1] = 120;
+    camera.groundScale = 1;
+}
 
 } // namespace qv::test

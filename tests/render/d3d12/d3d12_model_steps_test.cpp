@@ -1,3 +1,4 @@
+#include "d3d12_model_asset_fixture.h"
 #include "d3d12_renderer_rig.h"
 
 #include "render/d3d12/d3d12_model_frame.h"
@@ -125,11 +126,7 @@ TEST_F(D3D12ModelTrailsTest, TheScenesFlameIsDrawnOnceAFrameIntoThePictureThroug
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
     impl.planes.setOptions(options);
-    impl.modelCamera.positioned = true;
-    impl.modelCamera.lensH = 200;
-    impl.modelCamera.screenOffset[0] = 160;
-    impl.modelCamera.screenOffset[1] = 120;
-    impl.modelCamera.groundScale = 1;
+    aimModelCamera(impl.modelCamera);
     testing::internal::CaptureStdout();
     impl.drawModelTrails();
     EXPECT_EQ(impl.models, nullptr) << "no effects: no trails step";

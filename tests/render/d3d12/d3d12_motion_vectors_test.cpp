@@ -237,22 +237,13 @@ TEST_F(D3D12ModelsMotionPictureTest, AModelThatMovedWritesItsOwnMotionThroughThe
     const float zero[4] = {};
     ASSERT_TRUE(makeTargetOfFormat(impl.gpu, 16, 16, picture, DXGI_FORMAT_R8G8B8A8_UNORM, zero));
     ASSERT_TRUE(makeTargetOfFormat(impl.gpu, 16, 16, target, DXGI_FORMAT_R16G16_FLOAT, zero));
-    OwnedModelAsset quad(1, 4);
-    const float corners[4][3] = {{-1, -1, 4}, {1, -1, 4}, {-1, 1, 4}, {1, 1, 4}};
-    for (size_t i = 0; i < 4; ++i)
-        std::memcpy(&quad.vertices[i * ModelAssetView::vertexBytes], corners[i], sizeof corners[i]);
-    quad.indices = {0, 1, 2, 2, 1, 3};
-    quad.view.indices = quad.indices;
-    const std::vector<ModelMaterialView> materials = {{false, false, true}};
-    const std::vector<ModelPrimitiveView> primitives = {{0, 6, 0, -1, false, 0}};
-    quad.view.materials = materials;
-    quad.view.primitives = primitives;
+    const QuadAhead quad;
     std::array<float, 28> now{}, before{};
     now[0] = now[5] = now[10] = 1;
     before = now;
     before[3] = 0.5f; // x's translation
     std::vector<PlacedModelView> placed(1);
-    placed[0].asset = &quad.view;
+    placed[0].asset = &quad.asset.view;
     placed[0].nodeRows = now;
     placed[0].previousNodeRows = before;
     placed[0].hasPrevious = true;

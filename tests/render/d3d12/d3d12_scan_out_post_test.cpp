@@ -54,8 +54,9 @@ protected:
     }
 
     // The first frame takes video memory whole; the second is one grey fill over the
-    // console's 320 x 240 display, its layer plane collected (unless told), scanned out 1 to 1.
-    std::vector<uint32_t> greyFrame(D3D12Renderer::Impl& impl, uint32_t grey, bool collected = true)
+    // console's 320 x 240 display, its layer plane collected when the sun's stages want it
+    // (the fill marks no layer), scanned out 1 to 1.
+    std::vector<uint32_t> greyFrame(D3D12Renderer::Impl& impl, uint32_t grey)
     {
         console.publishedDisplay.enabled = true;
         FrameInput input;
@@ -76,7 +77,6 @@ protected:
         builder.addRect(0, 0, 320, 240, 0, 0, 1, 1, grey | grey << 8 | grey << 16);
         batch.vertexCount = uint32_t(builder.vertices.size());
         impl.newContent = true;
-        impl.sunPost.collected = collected;
         return presented();
     }
 
@@ -179,11 +179,12 @@ TEST_F(D3D12ScanOutPostTest, ABrightLayerBloomsOverThePicture)
     const std::vector<uint32_t> plain = greyFrame(impl, 0x80);
     ASSERT_EQ(plain[size_t(120) * 320 + 160] & 0xFFFFFF, 0x808080u);
 
-    // The whole plane marked as a bright layer: the grey's bloom screens over it.
+    // The whole plane the frame collected marked as a bright layer: the grey's bloom
+    // screens over it at the next refresh.
+    EXPECT_TRUE(impl.sunPost.collected);
     const float bright[4] = {0.5f, 0.5f, 0.5f, 0.5f};
     impl.gpu.openCommandList();
     clearColourTarget(impl.gpu, impl.sunPost.planes.layer, bright);
-    impl.newContent = true;
     const std::vector<uint32_t> bloomed = presented();
     EXPECT_EQ(impl.sunPost.composited, 2u);
     const uint32_t middle = bloomed[size_t(120) * 320 + 160];
@@ -226,9 +227,17 @@ TEST_F(D3D12ScanOutPostTest, ThePostChainRunsOnlyForTheAdvancedSunOverACollected
     scope.reset();
     renderer.reset();
 
-    // The advanced sun over a frame whose layer was not collected.
-    D3D12Renderer::Impl& uncollected = startDrawing({}, advancedSun());
-    EXPECT_EQ(greyFrame(uncollected, 0x40, false)[0] & 0xFFFFFF, 0x404040u);
+    // The advanced sun without bloom wants no layer: the frame does not collect it. With
+    // bloom turned on, the next refresh over that frame still has no layer to spread.
+    RendererOptions noBloom = advancedSun();
+    noBloom.bloom = false;
+    D3D12Renderer::Impl& uncollected = startDrawing({}, noBloom);
+    EXPECT_EQ(greyFrame(uncollected, 0x40)[0] & 0xFFFFFF, 0x404040u);
+    EXPECT_FALSE(uncollected.sunPost.collected);
+    EXPECT_EQ(uncollected.sunPost.collection, "not at all - the plane was not collected");
+    uncollected.planes.setOptions(advancedSun());
+    EXPECT_EQ(presented()[0] & 0xFFFFFF, 0x404040u);
+    EXPECT_TRUE(uncollected.sunPost.stages.chain);
     EXPECT_EQ(uncollected.sunPost.composited, 0u);
 }
 

@@ -333,7 +333,11 @@ bool VulkanD3d12Executor::variant(const D3d12Snapshot& state, Pipeline& p, const
     bool done = true;
     VkPipeline made = VK_NULL_HANDLE;
     if (p.graphics) {
-        done = makeGraphicsPipeline(*device_, states, stages, *p.stages[0].program, p.layout, made, reason);
+        const ShaderProgram* pixel = nullptr;
+        for (const Stage& s : p.stages)
+            if (s.bit == VK_SHADER_STAGE_FRAGMENT_BIT)
+                pixel = s.program.get();
+        done = makeGraphicsPipeline(*device_, states, stages, *p.stages[0].program, p.layout, made, reason, pixel);
     } else {
         auto info = vulkanInfo<VkComputePipelineCreateInfo>(VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO);
         info.stage = stages[0];

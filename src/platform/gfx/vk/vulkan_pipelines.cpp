@@ -259,7 +259,8 @@ bool VulkanPipelines::makeGraphics(const GraphicsParts& parts, VulkanPipeline& o
     }
     if (!layout(out, parts.programs, reason))
         return false;
-    if (!makeGraphicsPipeline(device_, parts, stages, *parts.programs[0], out.layout, out.pipeline, reason)) {
+    if (!makeGraphicsPipeline(device_, parts, stages, *parts.programs[0], out.layout, out.pipeline, reason,
+                              parts.programs[stageSet(ShaderStage::Pixel)])) {
         destroy(out);
         return false;
     }
@@ -283,7 +284,7 @@ bool blendsSecondColour(const VulkanGraphicsStates& states)
 
 bool makeGraphicsPipeline(const VulkanDevice& device, const VulkanGraphicsStates& parts,
                           const std::vector<VkPipelineShaderStageCreateInfo>& stages, const ShaderProgram& vertex,
-                          VkPipelineLayout layout, VkPipeline& out, std::string& reason)
+                          VkPipelineLayout layout, VkPipeline& out, std::string& reason, const ShaderProgram* pixel)
 {
     // Vertex input: each element the vertex program reads, at the location it reads it from.
     std::vector<VkVertexInputAttributeDescription> attributes;
@@ -370,6 +371,10 @@ bool makeGraphicsPipeline(const VulkanDevice& device, const VulkanGraphicsStates
         a.dstAlphaBlendFactor = kBlendFactors[size_t(t.destinationAlpha)];
         a.alphaBlendOp = kBlendOps[size_t(t.alphaOp)];
         a.colorWriteMask = t.writeMask & 0xF;
+        // Vulkan leaves a target the program has no output for undefined; Direct3D keeps it.
+        if (pixel && std::none_of(pixel->outputs.begin(), pixel->outputs.end(),
+                                  [i](const ShaderSignatureElement& e) { return e.location == i; }))
+            a.colorWriteMask = 0;
     }
     if (blendsSecondColour(parts)) {
         if (!device.features().dualSrcBlend) {

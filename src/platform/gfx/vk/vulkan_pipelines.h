@@ -46,10 +46,12 @@ bool blendsSecondColour(const VulkanGraphicsStates& states);
 // vertex program's inputs take the input elements by semantic; viewport, scissor, blend
 // constants, stencil reference and vertex strides are set when drawing. A blend with the
 // second colour is refused, with the reason, on a device that has no dual-source blending.
+// A target the pixel program (when given) writes no colour for keeps its texels, as on
+// Direct3D: its writes are masked.
 [[nodiscard]] bool makeGraphicsPipeline(const VulkanDevice& device, const VulkanGraphicsStates& states,
                                         const std::vector<VkPipelineShaderStageCreateInfo>& stages,
                                         const ShaderProgram& vertex, VkPipelineLayout layout, VkPipeline& out,
-                                        std::string& reason);
+                                        std::string& reason, const ShaderProgram* pixel = nullptr);
 
 struct VulkanPipeline {
     VkPipeline pipeline = VK_NULL_HANDLE;
