@@ -66,9 +66,11 @@ std::string D3D12Renderer::Impl::mainReport()
     const RendererOptions& o = options;
     text += sharedEdgesReport(builder.joins, builder.claimedDifferently, builder.sidesApart, builder.joinsTotal,
                               textureFilterName(o) != "nearest");
-    // No path passes keep a record of their frame here, so the tracer's gate speaks alone.
+    // The tracer's gate and the path passes' record of their last frame.
     if (o.pathTracing)
-        text += "  path tracing: " + pathTracerText(models ? models->pathGate() : PathTracerGate{}, PathPassRecord{}) +
+        text += "  path tracing: " +
+                pathTracerText(models ? models->pathGate() : PathTracerGate{},
+                               models ? models->pathPasses().record() : PathPassRecord{}) +
                 "\n";
     text += "  shaders: " + shaderMode() + "\n";
     const LedgerRect shown{display.x, display.y, display.x + display.width, display.y + display.height};
