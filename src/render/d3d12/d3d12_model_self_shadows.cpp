@@ -79,6 +79,9 @@ void D3D12ModelPass::drawSelfShadows(const D3D12ModelFrame& frame)
         d.targetsChanged = true;
         d.viewport = {0, 0, float(SelfShadowMap::size), float(SelfShadowMap::size), 0, 1};
         d.scissor = {0, 0, LONG(SelfShadowMap::size), LONG(SelfShadowMap::size)};
+        // The slice's own depth test and programs: the passes before leave theirs bound.
+        d.depthStencil = presets_.less;
+        usePrograms("vsModelShadow", "psModelShadow");
         for (size_t j = 0; j < count; ++j) {
             if (given[j] != s || !ready(j))
                 continue;

@@ -173,10 +173,7 @@ using D3D12WorldModelsTest = D3D12RendererRig;
 
 // A quad four units ahead of the camera, two wide: the world's models step hands it to the
 // model pass at the models' marker, once a frame, and it lands where it projects.
-// Off for now: since the executor runs the model programs' cube reads and the pass binds
-// each primitive's material, the models' shaded draw inside the whole frame does not end on
-// the software device (the same draw outside the frame, D3D12FrameObjectModelsTest, does).
-TEST_F(D3D12WorldModelsTest, DISABLED_TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
+TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
 {
     RendererOptions options;
     options.depth = true;
