@@ -209,8 +209,7 @@ TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
     EXPECT_EQ(impl.models->state().refusedDraws, 0u) << impl.models->state().lastRefusal;
     EXPECT_TRUE(impl.modelsWroteDepth);
     // The world's depth, resolved after the models, holds the quad where it projects (50
-    // pixels each way around the centre) and the empty depth elsewhere. (Its shaded draw
-    // reads the environment's cube, which the executor does not run; its depth pass runs.)
+    // pixels each way around the centre) and the empty depth elsewhere.
     ASSERT_TRUE(impl.sceneDepth.ranThisFrame);
     D3D12Texture& depth = impl.sceneDepth.target;
     const uint32_t empty = pixelAt(impl, depth, 20, 20);
