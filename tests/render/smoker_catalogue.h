@@ -9,6 +9,7 @@
 #include "render/capture/scene_capture.h"
 #include "render/frame_input.h"
 #include "render/model_catalogue.h"
+#include "render/one_entry_catalogue.h"
 #include "render/smoke_trails.h"
 
 #include <algorithm>
@@ -21,26 +22,10 @@ namespace qv::test {
 // A catalogue of one smoking body: entry "smoker" (key 0x90) whose package lends no model
 // and has one smoke emitter and one exhaust jet at its origin; every trail it feeds holds
 // one puff of size 2 laid a second ago that lives two seconds.
-class SmokerCatalogue final : public ModelCatalogue {
+class SmokerCatalogue final : public OneEntryCatalogue {
 public:
-    SmokerCatalogue()
-    {
-        smoker.name = "smoker";
-        smoker.key = 0x90;
-        smoker.modernPackage = "pack/smoker";
-        loaded.state = 1;
-        loaded.unitsPerMetre = 1.0f;
-    }
+    SmokerCatalogue() : OneEntryCatalogue("smoker", 0x90, "pack/smoker") {}
 
-    bool hasRegistry() const override { return true; }
-    bool axesGiven() const override { return true; }
-    const CatalogueEntry* entryForKey(uint64_t key) const override { return key == smoker.key ? &smoker : nullptr; }
-    const CatalogueEntry* entryForName(const std::string& name) const override
-    {
-        return name == smoker.name ? &smoker : nullptr;
-    }
-    bool findNode(const std::string&, const std::string&, double[16]) const override { return false; }
-    const CataloguePackage& package(const std::string&) override { return loaded; }
     void poseModel(const ModelPoseAsk&, std::vector<float>& values, ModelPoseAnswer& out) override
     {
         values.clear();
@@ -64,15 +49,9 @@ public:
             puff.size = 2.0f;
         }
     }
-
-    CatalogueEntry smoker;
-    CataloguePackage loaded;
 };
 
 struct SmokingBodyFrame {
-    // The camera turned about y: it looks down the world's -z.
-    static constexpr float turned[9] = {-1, 0, 0, 0, 1, 0, 0, 0, -1};
-
     SmokingBodyFrame()
     {
         // The kept frame: one transform through the camera at (0, 0, 2) looking down -z, and the
@@ -80,8 +59,8 @@ struct SmokingBodyFrame {
         CaptureFrame& kept = capture->frames[1];
         CaptureTransform& t = kept.transforms.emplace_back();
         for (int i = 0; i < 9; ++i) {
-            t.rotation[i] = int16_t(turned[i] * 4096);
-            t.titleRotation[i] = turned[i];
+            t.rotation[i] = int16_t(turnedCamera[i] * 4096);
+            t.titleRotation[i] = turnedCamera[i];
         }
         t.titlePosition[2] = 2.0f;
         t.state = 1;

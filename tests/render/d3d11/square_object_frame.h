@@ -11,31 +11,14 @@
 #include "render/capture/scene_capture.h"
 #include "render/d3d11/square_model_asset.h"
 #include "render/model_catalogue.h"
+#include "render/one_entry_catalogue.h"
 
 namespace qv::test {
 
-// The camera turned about y: it looks down the world's -z.
-inline constexpr float turnedCamera[9] = {-1, 0, 0, 0, 1, 0, 0, 0, -1};
-
-class SquareCatalogue final : public ModelCatalogue {
+class SquareCatalogue final : public OneEntryCatalogue {
 public:
-    SquareCatalogue()
-    {
-        entry.name = "square";
-        entry.key = 10;
-        entry.modernPackage = "pack/square";
-        loaded.state = 1;
-        loaded.unitsPerMetre = 1.0f;
-    }
+    SquareCatalogue() : OneEntryCatalogue("square", 10, "pack/square") {}
 
-    bool hasRegistry() const override { return true; }
-    bool axesGiven() const override { return true; }
-    const CatalogueEntry* entryForKey(uint64_t key) const override { return key == entry.key ? &entry : nullptr; }
-    const CatalogueEntry* entryForName(const std::string& name) const override
-    {
-        return name == entry.name ? &entry : nullptr;
-    }
-    bool findNode(const std::string&, const std::string&, double[16]) const override { return false; }
     const CataloguePackage& package(const std::string& name) override
     {
         static const CataloguePackage none;
@@ -46,8 +29,6 @@ public:
         return name == entry.modernPackage ? &square.asset : nullptr;
     }
 
-    CatalogueEntry entry;
-    CataloguePackage loaded;
     SquareModelAsset square;
 };
 

@@ -197,7 +197,7 @@ TEST_F(D3D12ModelTrailsTest, TheWorldBlocksSmokingBodyIsHandedToTheTrailsStepAnd
     impl.modelCamera.screenOffset[0] = 160;
     impl.modelCamera.screenOffset[1] = 120;
     impl.modelCamera.groundScale = 1;
-    std::copy(std::begin(SmokingBodyFrame::turned), std::end(SmokingBodyFrame::turned), impl.modelCamera.rotation);
+    std::copy(std::begin(turnedCamera), std::end(turnedCamera), impl.modelCamera.rotation);
     impl.modelCamera.position[2] = 2;
     if (!impl.gpu.listOpen())
         impl.gpu.openCommandList();
