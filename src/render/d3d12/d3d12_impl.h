@@ -41,6 +41,7 @@
 #include "render/d3d12/d3d12_rate_state.h"
 #include "render/d3d12/d3d12_reflex_pacer.h"
 #include "render/d3d12/d3d12_renderer.h"
+#include "render/d3d12/d3d12_rr_guides.h"
 #include "render/d3d12/d3d12_rr_passes.h"
 #include "render/d3d12/d3d12_scene_depth_step.h"
 #include "render/d3d12/d3d12_shading_rates.h"
@@ -690,6 +691,18 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
                                         const D3D12_RECT& sourceRect);
     D3D12UpscalerEval upscalerEval;
     uint32_t noiseSeed = 0; // Ray Reconstruction's noise pass, one on each pass
+    // What the frame hands the evaluation: its serials and targets, jitter and history,
+    // views, exposure and Ray Reconstruction's guides.
+    UpscalerFrame upscalerFrame();
+
+    // Ray Reconstruction's guides: decided, made and bound once a frame before the world's
+    // passes; whether the model passes' guide-writing twins exist; the report's line; and
+    // `renderer info dumpguides PREFIX`.
+    void prepareRayReconstructionGuides();
+    bool hasGuidePrograms() const;
+    std::string describeRayReconstructionGuides() const;
+    std::string dumpGuides(const std::string& prefix);
+    D3D12RrGuides rrGuides;
 };
 
 } // namespace qv

@@ -202,9 +202,8 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         return dumpShadingRates(from(topic, 8));
     if (startsWith(topic, "dumpset "))
         return dumpSet(from(topic, 8), false);
-    // Ray Reconstruction's guides are not made on this backend yet.
     if (startsWith(topic, "dumpguides "))
-        return "no guides (renderer.dlss_rr)\n";
+        return dumpGuides(from(topic, 11));
     if (startsWith(topic, "dumpmirror "))
         return dumpSet(from(topic, 11), true);
     if (topic == "shaders")

@@ -145,6 +145,7 @@ public:
     // targets given to the draw state; false, noted, with the gate's reason, when refused.
     [[nodiscard]] bool ensurePathTargets(const D3D12ModelFrame& frame);
     const ModelPathTargets& pathTargets() const { return pathTargets_; }
+    ModelPathTargets& pathTargets() { return pathTargets_; }
     // After the surfaces pass wrote the G-buffer: the radiance cache, the two path passes,
     // the moving bodies' shading, the denoiser (none while Ray Reconstruction denoises) and
     // the composite into the frame's picture. A failed pass pair leaves the picture alone.

@@ -186,18 +186,20 @@ std::string D3D12Renderer::Impl::mainReport()
 
 std::string D3D12Renderer::Impl::dlssLines(const RendererOptions& o) const
 {
-    // Ray Reconstruction's guides are not made on this backend yet, so their report is left
-    // out, and no frame is counted as drawn by the plain filter in DLSS's place.
     std::string text = "  " + streamline.describe() + "\n";
+    text += describeRayReconstructionGuides();
     const std::vector<std::string> messages = streamline.lastMessages();
     const std::string exposure = o.dlssExposureMeter ? formatText("the frame's (%.4g; debug.dlss_exposure = meter)",
                                                                   double(resolve.atmosphere.metering.exposure))
                                                      : std::string("DLSS's own");
+    // DLSS's state text: why the last evaluation placed nothing, else why the guides were refused.
+    const std::string& state = !upscalerEval.note().empty() ? upscalerEval.note() : rrGuides.upscalerText();
     text += formatText("    DLSS drew %llu frames, the plain filter %llu in its place; renderer.dlss_model %s; "
-                       "exposure %s%s%s\n",
-                       static_cast<unsigned long long>(streamline.evaluates()), 0ull, dlssModelName(o),
-                       exposure.c_str(),
-                       messages.empty() ? "" : " - the last: ", messages.empty() ? "" : messages.back().c_str());
+                       "exposure %s%s%s%s%s\n",
+                       static_cast<unsigned long long>(streamline.evaluates()),
+                       static_cast<unsigned long long>(upscalerEval.fallbacks()), dlssModelName(o), exposure.c_str(),
+                       messages.empty() ? "" : " - the last: ", messages.empty() ? "" : messages.back().c_str(),
+                       state.empty() ? "" : "; ", state.c_str());
     const D3D12RrPasses& rr = rrPasses;
     if (o.ptMoverShade)
         text += formatText("    the shade of moving bodies (debug.pt_mover_shade): %u moving instances in the top "

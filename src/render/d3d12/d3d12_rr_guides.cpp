@@ -1,6 +1,7 @@
 #include "render/d3d12/d3d12_rr_guides.h"
 
 #include "base/format_text.h"
+#include "render/d3d12/d3d12_draw_state.h"
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_target_clears.h"
 
@@ -51,6 +52,7 @@ bool D3D12RrGuides::makeGuideTargets(D3D12Gpu& gpu, uint32_t width, uint32_t hei
             }
         }
     }
+    upscalerText_.clear();
     // Each frame that wants guides starts from the sky's constant values.
     for (size_t i = 0; i < 4; ++i)
         clearColourTarget(gpu, targets_[i], kGuides[i].clear);
@@ -74,9 +76,24 @@ void D3D12RrGuides::prepare(D3D12Gpu& gpu, const RrGuideAsk& ask)
     }
     glossyByRay_ = own_ && glossyWanted;
     shadowRays_ = own_ ? std::min(rays, 64u) : 0;
+    // Guides made without the passes' own say why they hold the sky's values.
+    constantReason = !made_ || own_ || !ownWanted ? std::string() : "the model passes have no guide-writing programs";
 }
 
-std::string D3D12RrGuides::describe() const
+void D3D12RrGuides::bind(D3D12DrawState& state, D3D12Texture* picture)
+{
+    state.ownSet = {};
+    state.variantTarget = nullptr;
+    if (made_) {
+        for (size_t i = 0; i < 4; ++i)
+            state.ownSet[i] = &targets_[i];
+        state.variantTarget = own_ ? picture : nullptr;
+    }
+    state.targetsChanged = true;
+    commitsAtBind_ = state.ownSetCommits;
+}
+
+std::string D3D12RrGuides::describe(uint64_t drawsGuided) const
 {
     if (!made_)
         return {};

@@ -12,6 +12,7 @@
 namespace qv {
 
 class D3D12Gpu;
+struct D3D12DrawState;
 
 // What decides the frame's guides.
 struct RrGuideAsk {
@@ -37,9 +38,14 @@ class D3D12RrGuides {
 public:
     // Once a frame before the world's passes.
     void prepare(D3D12Gpu& gpu, const RrGuideAsk& ask);
+    // The four targets bound for the frame's draws while made, and the picture's draws
+    // given the programs' twins that write them while the passes' own are on; nothing
+    // bound otherwise. The draws guided from here on are counted from the state's commits.
+    void bind(D3D12DrawState& state, D3D12Texture* picture);
     // The four targets at the size, kept while the size holds, cleared to their values.
     [[nodiscard]] bool makeGuideTargets(D3D12Gpu& gpu, uint32_t width, uint32_t height);
-    std::string describe() const;
+    // The report's line, with the draws guided in the last frame.
+    std::string describe(uint64_t drawsGuided) const;
 
     bool made() const { return made_; }
     bool ownGuides() const { return own_; }
@@ -48,8 +54,9 @@ public:
     uint32_t shadowRays() const { return shadowRays_; }
     const std::string& upscalerText() const { return upscalerText_; }
     std::array<D3D12Texture, 4>& targets() { return targets_; }
+    // The draw state's guided commits when the frame bound the guides.
+    uint64_t commitsAtBind() const { return commitsAtBind_; }
     // Filled by the passes for the report.
-    uint64_t drawsGuided = 0;
     std::array<bool, 8> twinned{};
     std::string modelsPlain;
     std::string constantReason;
@@ -65,6 +72,7 @@ private:
     bool rtReflections_ = false;
     float glossyLimit_ = 0.6f;
     uint32_t shadowRays_ = 0;
+    uint64_t commitsAtBind_ = 0;
     std::string upscalerText_;
 };
 

@@ -12,6 +12,7 @@ namespace qv {
 bool D3D12UpscalerEval::fail(std::string note)
 {
     note_ = std::move(note);
+    ++fallbacks_;
     return false;
 }
 
@@ -96,6 +97,7 @@ bool D3D12UpscalerEval::evaluateUpscaler(D3D12Gpu& gpu, StreamlineLink& link, Up
     if (guides) {
         request.rayReconstructionWanted = true;
         request.guides = frame.guideTextures;
+        request.identityCamera = frame.identityCamera;
     }
 
     if (settings.rrNoise > 0.0f)

@@ -51,7 +51,8 @@ struct UpscalerFrame {
     plat::sl::Camera camera;
     bool guides = false;
     std::array<D3D12Texture*, 4> guideTextures{};
-    bool keptOverPart = false; // Ray Reconstruction's over light is carried
+    bool identityCamera = false; // debug.rr_pose "identity"
+    bool keptOverPart = false;   // Ray Reconstruction's over light is carried
     uint32_t frameIndex = 0;
 };
 
@@ -81,6 +82,9 @@ public:
     const std::string& note() const { return note_; }
     uint64_t evaluations() const { return evaluations_; }
     const D3D12Texture& output() const { return output_; }
+    D3D12Texture& output() { return output_; }
+    // Evaluations that did not place DLSS's output, the world carried without it.
+    uint64_t fallbacks() const { return fallbacks_; }
     const D3D12Texture& exposureTexture() const { return exposure_; }
 
 private:
@@ -90,6 +94,7 @@ private:
     D3D12Texture exposure_;
     std::string note_;
     uint64_t evaluations_ = 0;
+    uint64_t fallbacks_ = 0;
 };
 
 } // namespace qv

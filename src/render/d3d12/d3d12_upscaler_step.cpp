@@ -1,7 +1,10 @@
 // The world's resolve hands the carried world to DLSS: the frame's depth and motion, its
-// jitter and history, the settings, and the renderer's own passes around the evaluation
-// (Ray Reconstruction's noise, cap and give, and the carry set's placing pass).
+// jitter and history, its views, exposure and Ray Reconstruction's guides, the settings,
+// and the renderer's own passes around the evaluation (Ray Reconstruction's noise, cap and
+// give, and the carry set's placing pass).
 #include "render/d3d12/d3d12_impl.h"
+
+#include "render/d3d12/d3d12_upscaler_views.h"
 
 #include <iterator>
 
@@ -84,9 +87,9 @@ private:
 
 } // namespace
 
-bool D3D12Renderer::Impl::evaluateUpscaler(D3D12Texture& destination, const D3D12_RECT& destinationRect,
-                                           const D3D12_RECT& sourceRect)
+UpscalerFrame D3D12Renderer::Impl::upscalerFrame()
 {
+    const RendererOptions& options = planes.options();
     UpscalerFrame frame;
     frame.serial = framesBuilt;
     frame.depthSerial = sceneDepth.resolved ? sceneDepth.resolvedSerial : 0;
@@ -98,10 +101,32 @@ bool D3D12Renderer::Impl::evaluateUpscaler(D3D12Texture& destination, const D3D1
     frame.jitter = {upscalePlan.jitterX, upscalePlan.jitterY};
     frame.historyValid = motion.history.block[3][3] > 0.5f;
     frame.upscaling = true;
-    frame.rayReconstruction = planes.options().rayReconstruction;
+    frame.rayReconstruction = options.rayReconstruction;
+    frame.hdr = worldCarry.colour.format == DXGI_FORMAT_R16G16B16A16_FLOAT;
+    // The exposure the stage's meter settled on; none (not above 0) before its first reading.
+    frame.exposure = resolve.atmosphere.metering.exposure;
+    frame.exposureInput = frame.exposure > 0.0f;
+    // The views are those the frame's motion was drawn from.
+    const UpscalerViews views = upscalerViews(motion.history);
+    frame.viewToClip = views.viewToClip;
+    frame.clipToView = views.clipToView;
+    frame.clipToPrevClip = views.clipToPrevClip;
+    frame.prevClipToClip = views.prevClipToClip;
+    frame.camera = views.camera;
+    frame.guides = rrGuides.made();
+    if (frame.guides)
+        for (size_t i = 0; i < 4; ++i)
+            frame.guideTextures[i] = &rrGuides.targets()[i];
+    frame.identityCamera = options.rrPoseIdentity;
     frame.frameIndex = uint32_t(upscalePlan.frameCounter);
+    return frame;
+}
+
+bool D3D12Renderer::Impl::evaluateUpscaler(D3D12Texture& destination, const D3D12_RECT& destinationRect,
+                                           const D3D12_RECT& sourceRect)
+{
     RendererUpscalerPasses passes(*this);
-    return upscalerEval.evaluateUpscaler(gpu, streamline, passes, upscalerSettings(planes.options()), frame,
+    return upscalerEval.evaluateUpscaler(gpu, streamline, passes, upscalerSettings(planes.options()), upscalerFrame(),
                                          destination, destinationRect, sourceRect);
 }
 

@@ -399,6 +399,8 @@ void D3D12Renderer::Impl::drawFrame()
     bindFrameConstants(destination);
     if (options.depth)
         clearDepthPlane(true, false);
+    // Ray Reconstruction's guides for the view's world picture, before the world's passes.
+    prepareRayReconstructionGuides();
 
     // The once-a-frame steps start anew; the world's depth is resolved when the frame draws
     // a world, into its picture slot's plane when it has one.

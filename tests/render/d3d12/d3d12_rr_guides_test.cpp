@@ -40,7 +40,7 @@ TEST(RrGuidesTest, TheFourTargetsAreMadeOncePerSize)
     off.evaluate = false;
     guides.prepare(rig.gpu, off);
     EXPECT_FALSE(guides.made());
-    EXPECT_EQ(guides.describe(), "");
+    EXPECT_EQ(guides.describe(0), "");
 }
 
 TEST(RrGuidesTest, TheChoicesAndTheReportLine)
@@ -56,22 +56,23 @@ TEST(RrGuidesTest, TheChoicesAndTheReportLine)
     EXPECT_TRUE(guides.ownGuides());
     EXPECT_EQ(guides.shadowRays(), 64u);
     EXPECT_EQ(guides.glossyLimit(), 1.0f);
-    guides.drawsGuided = 12;
     guides.twinned = {true, true, true, false, false, false, false, false};
     guides.jitterPhases = 32;
-    EXPECT_EQ(guides.describe(), "    Ray Reconstruction's guides: the passes' own, 12 draws guided in the last frame; "
-                                 "3 of 8 programs twinned; the glossy reflections by ray off "
-                                 "(renderer.rt_reflections); 32 jitter phases\n");
+    EXPECT_EQ(guides.describe(12),
+              "    Ray Reconstruction's guides: the passes' own, 12 draws guided in the last frame; "
+              "3 of 8 programs twinned; the glossy reflections by ray off "
+              "(renderer.rt_reflections); 32 jitter phases\n");
     ask.rtReflections = true;
     guides.modelsPlain = "no guide programs";
     guides.prepare(rig.gpu, ask);
     EXPECT_TRUE(guides.glossyByRay());
-    EXPECT_NE(guides.describe().find("twinned; the models plain: no guide programs; the glossy reflections by ray on"),
-              std::string::npos);
+    EXPECT_NE(
+        guides.describe(12).find("twinned; the models plain: no guide programs; the glossy reflections by ray on"),
+        std::string::npos);
     ask.constantGuides = true;
     guides.prepare(rig.gpu, ask);
     EXPECT_EQ(guides.shadowRays(), 0u);
-    EXPECT_EQ(guides.describe(),
+    EXPECT_EQ(guides.describe(12),
               "    Ray Reconstruction's guides: the sky's everywhere (debug.rr_guides = constant)\n");
 }
 
