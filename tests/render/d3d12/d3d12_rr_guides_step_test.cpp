@@ -139,9 +139,14 @@ TEST_F(D3D12RrGuidesStepTest, TheTwinnedDrawsWriteTheGuidesWhichTheDumpReadsBack
     s.texturesChanged = s.targetsChanged = true;
     ASSERT_TRUE(s.draw(3, 0)) << s.failure;
     EXPECT_EQ(s.pixelProgram, twin);
-    EXPECT_EQ(r.describeRayReconstructionGuides().rfind(
-                  "    Ray Reconstruction's guides: the passes' own, 1 draws guided in the last frame; ", 0),
-              0u);
+    EXPECT_EQ(r.describeRayReconstructionGuides(),
+              "    Ray Reconstruction's guides: the passes' own, 1 draws guided in the last frame; 0 of 8 programs "
+              "twinned; the glossy reflections by ray off (renderer.rt_reflections); 0 jitter phases\n");
+    // The main report takes the line after Streamline's.
+    const std::string report = renderer->info("");
+    const size_t guidesLine = report.find("    Ray Reconstruction's guides: the passes' own, 1 draws guided");
+    EXPECT_NE(guidesLine, std::string::npos);
+    EXPECT_LT(report.find("  streamline not started"), guidesLine);
 
     TempFolder folder("d3d12_rr_guides_dump");
 

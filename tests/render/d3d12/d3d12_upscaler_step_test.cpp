@@ -4,6 +4,7 @@
 #include "d3d12_renderer_rig.h"
 
 #include "render/d3d12/d3d12_impl.h"
+#include "render/d3d12/d3d12_upscaler_views.h"
 
 namespace qv::test {
 namespace {
@@ -53,7 +54,45 @@ TEST_F(D3D12UpscalerStepTest, TheEvaluationSaysWhyTheFrameCannotBeUpscaledUpToTh
     EXPECT_EQ(impl.upscalerEval.note(), "DLSS is not ready");
     EXPECT_EQ(impl.upscalerEval.output().width, 16u) << "the output is kept at the output's size";
     EXPECT_EQ(impl.upscalerEval.evaluations(), 0u);
+    // Each evaluation that placed nothing left the world to the plain filter, and the last
+    // one's reason is DLSS's state in the report.
+    EXPECT_EQ(impl.upscalerEval.fallbacks(), 5u);
+    RendererOptions options;
+    options.upscaler = Upscaler::dlss;
+    impl.planes.setOptions(options);
+    EXPECT_NE(renderer->info("").find("    DLSS drew 0 frames, the plain filter 5 in its place; renderer.dlss_model "
+                                      "dlss4.5; exposure DLSS's own; DLSS is not ready\n"),
+              std::string::npos);
     impl.sceneDepth.resolved = nullptr;
+}
+
+// The frame hands the evaluation the views its motion was drawn from and the metered exposure.
+TEST_F(D3D12UpscalerStepTest, TheFrameCarriesItsViewsAndExposure)
+{
+    std::unique_ptr<D3D12Renderer> renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    UpscalerFrame frame = impl.upscalerFrame();
+    EXPECT_FALSE(frame.exposureInput) << "nothing metered yet";
+    EXPECT_FALSE(frame.guides);
+
+    MotionCamera camera;
+    camera.position = {1, 2, 3};
+    camera.focal = 200;
+    camera.centre = {160, 120};
+    camera.known = 1;
+    camera.targetSize = {320, 240};
+    MotionBlock block;
+    impl.motion.history.update(block, camera);
+    impl.resolve.atmosphere.metering.exposure = 0.5f;
+    frame = impl.upscalerFrame();
+    const UpscalerViews views = upscalerViews(impl.motion.history);
+    EXPECT_EQ(frame.viewToClip, views.viewToClip);
+    EXPECT_EQ(frame.clipToPrevClip, views.clipToPrevClip);
+    EXPECT_EQ(frame.camera.position, camera.position);
+    EXPECT_NE(frame.viewToClip[0], 1.0f) << "a lens of its own, not the identity";
+    EXPECT_TRUE(frame.exposureInput);
+    EXPECT_EQ(frame.exposure, 0.5f);
 }
 
 } // namespace
