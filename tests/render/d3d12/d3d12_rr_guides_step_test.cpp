@@ -184,6 +184,39 @@ TEST_F(D3D12RrGuidesStepTest, TheTwinnedDrawsWriteTheGuidesWhichTheDumpReadsBack
     EXPECT_TRUE(frame.guides);
     EXPECT_EQ(frame.guideTextures[3], &r.rrGuides.targets()[3]);
     EXPECT_TRUE(frame.identityCamera);
+
+    // The pictures around the guides, each where it reaches over the region: the motion, the
+    // capped colour, the over light and the whole output while a ceiling is in force; a
+    // colour smaller than the region is passed over. Without a hit guide no hit file.
+    const auto made = [&](uint32_t width, uint32_t height, DXGI_FORMAT format) {
+        D3D12TextureDesc desc;
+        desc.width = width;
+        desc.height = height;
+        desc.format = format;
+        desc.shaderView = true;
+        D3D12Texture t;
+        EXPECT_TRUE(r.gpu.createCommittedTexture(desc, t, &error)) << error;
+        return t;
+    };
+    r.sceneDepth.motionTarget = made(1024, 512, DXGI_FORMAT_R16G16_FLOAT);
+    r.rrPasses.capped = made(100, 100, DXGI_FORMAT_R16G16B16A16_FLOAT);
+    r.rrPasses.over[r.rrPasses.currentOver] = made(1024, 512, DXGI_FORMAT_R16G16B16A16_FLOAT);
+    r.rrPasses.overValid = true;
+    r.upscalerEval.output() = made(64, 32, DXGI_FORMAT_R16G16B16A16_FLOAT);
+    r.rrGuides.targets()[3].reset();
+    const std::string second = folder.path("h");
+    const std::string answer = renderer->info("dumpguides " + second);
+    EXPECT_NE(answer.find("-hit.r16: 320x240 from (0, 0); 38400 pixels the sky's"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("; 0 pixels a glossy ray's hit, 0-0 units\n"), std::string::npos) << answer;
+    EXPECT_FALSE(folder.exists("h-hit.r16"));
+    EXPECT_FALSE(folder.exists("h-colour.rgba16")) << "the capped colour is smaller than the region";
+    EXPECT_EQ(folder.read("h-motion.rg16").size(), 320u * 240u * 4u);
+    EXPECT_EQ(folder.read("h-over.rgba16").size(), 320u * 240u * 8u);
+    EXPECT_EQ(folder.read("h-out.rgba16").size(), 64u * 32u * 8u) << "the output whole, whatever the region";
+    EXPECT_FALSE(folder.exists("h-shade.rgba16"));
+    r.sceneDepth.motionTarget.reset();
+    r.rrPasses.overValid = false;
+
     const std::string nowhere = folder.path("no/such/g");
     EXPECT_EQ(renderer->info("dumpguides " + nowhere), "cannot write " + nowhere + "-*.ppm\n");
 }
