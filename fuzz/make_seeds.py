@@ -186,6 +186,35 @@ def course_map_seeds(out):
     write(out, "other_lines.txt", "LINE 1 2\nlines 3 4\nline\t5 6\n")
 
 
+def car_model_seeds(out):
+    # A RAM image from 0x80100000: two cars of one model of three parts, a camera at the
+    # origin looking along z, and a transform that begins with the model's first vertex
+    # near the second car.
+    ram = bytearray(0x1000)
+
+    def put(address, fmt, *values):
+        struct.pack_into("<" + fmt, ram, address - 0x80100000, *values)
+
+    put(0x80100000, "II", 0x80100600, 0x80100800)
+    put(0x80100040, "I", 2)
+    put(0x80100100, "II", 0x80100A00, 0x80100A00)
+    put(0x80100204, "I", 0x00050100)
+    put(0x80100304, "h", 3)
+    put(0x80100400, "9h", 4096, 0, 0, 0, 4096, 0, 0, 0, 4096)
+    put(0x80100440, "hhh", 0, 0, 5)
+    put(0x80100448, "iii", 101, 1, 200)
+    put(0x80100610, "iii", 400, 0, 800)
+    put(0x80100810, "iii", 404, 4, 800)
+    put(0x801008A0, "H", 3)
+    put(0x80100A10, "6I", 3, 0x80100D00, 0x80100D40, 0x80100C00, 0x80100C40, 0x80100C80)
+    for part, vertex in enumerate((0, 2, 3)):
+        put(0x80100C00 + 0x40 * part, "hHH", 3, 1, vertex)
+    for i in range(8):
+        put(0x80100D00 + 8 * i, "hhhh", 10 * i, -i, 5, 0)
+    write(out, "two_cars.bin", bytes(ram))
+    write(out, "empty.bin", b"")
+
+
 def course_objects_seeds(out):
     # A RAM image from 0x80100000: the course's words, one object of each effect, a model
     # table of four models with a flat triangle each, the lit set and the road's sections.
@@ -612,6 +641,7 @@ def main(argv):
     hud_font_seeds(os.path.join(out, "hud_font"))
     course_map_seeds(os.path.join(out, "course_map"))
     course_objects_seeds(os.path.join(out, "course_objects"))
+    car_model_seeds(os.path.join(out, "car_model"))
     hud_geometry_seeds(os.path.join(out, "hud_geometry"))
     gpu_timing_seeds(os.path.join(out, "gpu_timing"))
     pictures_words_seeds(os.path.join(out, "pictures_words"))

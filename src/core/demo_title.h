@@ -2,6 +2,8 @@
 // The demo title: a small console program of ours (tests/guest/demo) with its own disc,
 // so that the host has something real to run without the game's disc.
 
+#include <cstdint>
+
 #include "core/title_module.h"
 
 namespace qv {
@@ -10,10 +12,18 @@ class DemoTitle : public TitleModule {
 public:
     // The serial its disc's boot file QVDM_000.01 gives.
     static constexpr const char* serial = "QVDM-00001";
+    // Where the demo keeps its state (struct DemoState of tests/guest/demo/demo.h), and the
+    // words there that point at its car and at the car's model.
+    static constexpr uint32_t stateAddress = 0x80100000;
+    static constexpr uint32_t carRecordWord = stateAddress + 4 * 17;
+    static constexpr uint32_t carModelWord = stateAddress + 4 * 18;
 
     const char* titleName() const override;
     bool claimsDisc(const std::string& discSerial) const override;
     std::string folder() const override;
+    // The race's car: the transform whose first vertex is the first corner of the car's
+    // model, placed exactly where the demo turned and moved the GTE for it.
+    void carModel(const Bus& memory, const CapturedTransform& transform, CarModelAnswer& out) override;
 };
 
 } // namespace qv

@@ -12,6 +12,7 @@
 
 namespace qv {
 
+class Bus;
 struct CameraRebuild;
 struct ChaseEasing;
 
@@ -331,6 +332,11 @@ struct CarsSource {
     uint32_t kept = 0;
     int32_t near = 4096;
 };
+
+// The car at index i of the list when present: its record's address.
+bool presentCar(const Bus& console, const CarsSource& cars, uint32_t i, uint32_t& address);
+// The slot description of a slot halfword: the RAM pointer for slots 0..63.
+bool slotDescription(const Bus& console, const CarsSource& cars, uint16_t slotHalfword, uint32_t& description);
 
 // Race mode to the bits of the HUD elements shown in it.
 using HudModeTable = std::map<int32_t, uint32_t>;

@@ -29,7 +29,11 @@ bool bitSet(uint32_t bits, uint32_t index)
     return index < 32 && (bits >> index & 1) != 0;
 }
 
-// The car at index i of the list when present this step: its record's address.
+const char* const screenReason = "the game is on a screen the world is not drawn on (the `screens` line's `world`)";
+const char* const raceReason = "the race is in none of the states the world is drawn in (the `race` line's `world`)";
+
+} // namespace
+
 bool presentCar(const Bus& console, const CarsSource& cars, uint32_t i, uint32_t& address)
 {
     uint16_t present = 0;
@@ -37,18 +41,12 @@ bool presentCar(const Bus& console, const CarsSource& cars, uint32_t i, uint32_t
            console.copyOut(address + cars.present, &present, 2) && present != 0xFFFF;
 }
 
-// The slot description of a slot halfword: the RAM pointer for slots 0..63.
 bool slotDescription(const Bus& console, const CarsSource& cars, uint16_t slotHalfword, uint32_t& description)
 {
     const int32_t slot = int16_t(slotHalfword) >> 1;
     return slot >= 0 && slot <= 63 && readAt(console, cars.slots + 4 * uint32_t(slot), description) &&
            isRamPointer(description);
 }
-
-const char* const screenReason = "the game is on a screen the world is not drawn on (the `screens` line's `world`)";
-const char* const raceReason = "the race is in none of the states the world is drawn in (the `race` line's `world`)";
-
-} // namespace
 
 bool QuilloreModule::describeWorld(const Bus& memory, TitleWorld& out)
 {

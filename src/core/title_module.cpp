@@ -112,7 +112,7 @@ bool TitleModule::keepsWorldOverlay() const
     return false;
 }
 void TitleModule::carModel(const Bus&, const CapturedTransform&, CarModelAnswer&) {}
-bool TitleModule::carParts(const Bus&, const CapturedTransform&, const CarModelAnswer&, std::vector<CarModelAnswer>&)
+bool TitleModule::carParts(const Bus&, const CapturedTransform&, const CarModelAnswer&, std::vector<TextureSample>&)
 {
     return false;
 }

@@ -30,6 +30,7 @@ struct StageFolder;
 struct SunCamera;
 struct SunRecord;
 struct SunRecordView;
+struct TextureSample;
 struct TitleDepthCue;
 struct TitleFogBand;
 struct TitleLight;
@@ -110,9 +111,10 @@ public:
     virtual bool keepsWorldOverlay() const;
     // The object the capture's new transform draws (core/title_object.h); by default none.
     virtual void carModel(const Bus& memory, const CapturedTransform& transform, CarModelAnswer& out);
-    // The caller empties the list when the answer is false.
+    // The list kept with a new object's record: where its own model's faces sampled video
+    // memory when it was drawn from a farther record. The caller empties it when false.
     virtual bool carParts(const Bus& memory, const CapturedTransform& transform, const CarModelAnswer& answer,
-                          std::vector<CarModelAnswer>& parts);
+                          std::vector<TextureSample>& parts);
     virtual bool primitiveColourOp(uint32_t gteCommand, float& first, float& second);
     virtual bool captureFlagA(const Bus& memory, const CaptureRecord& record);
     virtual std::string registryPath() const;

@@ -3,9 +3,10 @@
 // One of the title's objects as the title module describes it for a frame: which model it
 // is drawn with, the fraction bits of its GTE translation, whether the title vouches for
 // what it read, the values it names for the model's controls, and its pose in the camera's
-// axes when the title knows it exactly; and what the title is asked it about.
+// axes when the title knows it exactly; and what the title is asked it about. A trace copies
+// the record field by field: the texts as blocks of 16 and 64 bytes, the names as 16.
 
-#include "core/title_world.h"
+#include "core/texture_sample.h"
 
 #include <cstdint>
 #include <string>
@@ -30,8 +31,9 @@ struct TitleObject {
     bool hasViewRotation = false;
     float viewRotation[9] = {}; // row by row, camera axes
     uint32_t transform = 0;
-    // Drawn from a farther record: where its own model's faces lie, as the title read them.
-    std::vector<PaintArea> fartherFaces;
+    // The list the title fills for a new object (carParts): drawn from a farther record,
+    // where its own model's faces sampled video memory, as the title read them.
+    std::vector<TextureSample> fartherFaces;
 };
 
 // The GTE's transform as the capture recorded it, asked about by the title module.
@@ -43,6 +45,8 @@ struct CapturedTransform {
     uint16_t h = 0;
     uint32_t rotationPc = 0;
     uint32_t translationPc = 0;
+    // The first vertex the GTE transformed with it, in object coordinates.
+    int16_t firstVertex[3] = {};
 };
 
 // The title's answer for the object a transform draws: kind 0 none, 1 a new object (the

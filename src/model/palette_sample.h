@@ -6,17 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace qv {
+#include "core/texture_sample.h"
 
-// A texture sample as the frame keeps it: 16 bytes.
-struct TextureSample {
-    uint32_t page = 0; // the page's first word column in the low half, its first row in the high
-    uint16_t clutX = 0, clutY = 0;
-    uint8_t depth = 0;   // bits a texel: 4, 8 or 15
-    uint8_t box[4] = {}; // the texels used: u and v lowest, u and v highest
-    uint16_t count = 0;  // primitives that sampled it
-};
-static_assert(sizeof(TextureSample) == 16, "the frame keeps its texture samples in 16 bytes");
+namespace qv {
 
 struct PaletteSample {
     uint32_t page = 0;

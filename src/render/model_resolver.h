@@ -7,6 +7,7 @@
 // and the memories of the models (packages chosen, controls, body tracks) live here
 // across frames.
 
+#include "core/title_world.h"
 #include "core/title_world_block.h"
 #include "render/gte_light_tally.h"
 #include "render/model_emitters.h"

@@ -34,13 +34,14 @@ void paintModel(const ObjectPlacer::Frame& frame, const TitleObject& object, uin
     const std::vector<PaintArea>* drawn = frame.samples && index < frame.samples->size() ? &(*frame.samples)[index]
                                                                                          : &none;
     const bool byFaces = object.fromFartherRecord != 0 && !object.fartherFaces.empty();
+    const std::vector<PaintArea> faces = byFaces ? fartherFaces(object.fartherFaces) : none;
     PaintAsk ask;
     ask.package = model.package;
     ask.entry = model.entry;
     ask.modelKey = object.modelKey;
     ask.objectId = object.id;
     ask.livery = object.livery;
-    ask.sampled = byFaces ? &object.fartherFaces : object.fromFartherRecord != 0 ? &none : drawn;
+    ask.sampled = object.fromFartherRecord != 0 ? &faces : drawn;
     ask.liveries = frame.liveries;
     ask.seconds = frame.seconds;
     PaintAnswer answer;

@@ -5,10 +5,13 @@
 
 #include "console/lifted_program.h"
 #include "console/lifted_runtime.h"
+#include "core/car_models.h"
 #include "core/demo_title.h"
 #include "core/demo_title_registration.h"
 #include "core/title_modules.h"
+#include "core/title_object.h"
 #include "core/title_profile.h"
+#include "cpu/bus.h"
 
 namespace qv {
 namespace {
@@ -50,6 +53,45 @@ TEST(DemoTitleTest, ProfileIsReadWithoutComplaint)
 
 namespace qv {
 namespace {
+
+// The race's car is the transform that begins with the first corner of the car's model,
+// keyed by the model's bytes and placed where the transform puts it; before the race, or
+// for any other transform, there is no object.
+TEST(DemoTitleTest, TheRacesCarIsTheObjectOfItsModelsFirstCorner)
+{
+    Bus bus;
+    DemoTitle title;
+    const int16_t corners[8][3] = {{-20, -24, -35}, {20, -24, -35}, {-20, 0, -35}, {20, 0, -35},
+                                   {-20, -24, 35},  {20, -24, 35},  {-20, 0, 35},  {20, 0, 35}};
+    ASSERT_TRUE(bus.copyIn(0x80090000, corners, sizeof corners));
+    CapturedTransform transform;
+    std::copy(std::begin(corners[0]), std::end(corners[0]), transform.firstVertex);
+    transform.translation[1] = 23;
+    transform.translation[2] = 234;
+    transform.rotation[0] = 4096;
+    transform.rotation[4] = 2048;
+    CarModelAnswer before;
+    title.carModel(bus, transform, before);
+    EXPECT_EQ(before.kind, 0) << "no race yet";
+
+    const uint32_t pointers[2] = {0x80088000, 0x80090000};
+    ASSERT_TRUE(bus.copyIn(DemoTitle::carRecordWord, pointers, sizeof pointers));
+    CarModelAnswer car;
+    title.carModel(bus, transform, car);
+    EXPECT_EQ(car.kind, 1);
+    EXPECT_EQ(car.object.id, 0u);
+    EXPECT_EQ(car.object.modelKey, fnv1a64(reinterpret_cast<const uint8_t*>(corners), sizeof corners));
+    ASSERT_TRUE(car.object.hasViewPosition && car.object.hasViewRotation);
+    EXPECT_EQ(std::vector<float>(car.object.viewPosition, car.object.viewPosition + 3),
+              (std::vector<float>{0, 23, 234}));
+    EXPECT_EQ(car.object.viewRotation[0], 1.0f);
+    EXPECT_EQ(car.object.viewRotation[4], 0.5f);
+
+    transform.firstVertex[2] = 35;
+    CarModelAnswer other;
+    title.carModel(bus, transform, other);
+    EXPECT_EQ(other.kind, 0) << "a transform of the course";
+}
 
 TEST(DemoTitleTest, ItsLiftIsRegistered)
 {

@@ -118,11 +118,16 @@ TEST(ObjectPlacementTest, PaintByLiveryOrBySamplesAndFromAFartherRecord)
     // From a farther record: by its own model's faces when the title read them, else by none.
     scene.objects[0].fromFartherRecord = 1;
     scene.objects[0].fartherFaces.resize(3);
-    scene.objects[0].fartherFaces[2].count = 5;
+    scene.objects[0].fartherFaces[2] = {0x01000140, 16, 480, 8, {3, 4, 250, 255}, 5};
     EXPECT_EQ(scene.place(0), "");
     EXPECT_EQ(scene.report.source, "drawn from a farther record of its model, placed by its own model's faces (3 "
                                    "places, the title's read): painted from 3 windows; no livery named");
-    EXPECT_EQ(scene.catalogue.paintSamples.back().at(2).count, 5u);
+    const PaintArea& window = scene.catalogue.paintSamples.back().at(2);
+    EXPECT_EQ(window.count, 5u);
+    EXPECT_EQ((std::vector<int>{window.pageX, window.pageY, window.paletteX, window.paletteY, window.depth, window.uMin,
+                                window.vMin, window.uMax, window.vMax}),
+              (std::vector<int>{0x140, 0x100, 16, 480, 8, 3, 4, 250, 255}));
+    EXPECT_EQ(scene.catalogue.paintSamples.back().at(0).count, 1u) << "a place of no count is one primitive";
     scene.objects[0].fartherFaces.clear();
     EXPECT_EQ(scene.place(0), "");
     EXPECT_EQ(scene.report.source, "drawn from a farther record of its model, its primitives not its faces: "

@@ -46,6 +46,7 @@ void SceneCapture::askObject(CaptureFrame& frame, CaptureTransform& t)
     asked.h = t.h;
     asked.rotationPc = t.rotationPc;
     asked.translationPc = t.translationPc;
+    std::copy(std::begin(t.firstVertex), std::end(t.firstVertex), asked.firstVertex);
     // The title's own camera with the transform, when it reads one the camera fit can take.
     GameCameraAnswer camera;
     if (title->gameCamera(*bus, camera)) {
@@ -58,13 +59,13 @@ void SceneCapture::askObject(CaptureFrame& frame, CaptureTransform& t)
     CarModelAnswer answer;
     title->carModel(*bus, asked, answer);
     if (answer.kind == 1) {
-        std::vector<CarModelAnswer> parts;
+        std::vector<TextureSample> parts;
         if (!title->carParts(*bus, asked, answer, parts))
             parts.clear();
+        answer.object.fartherFaces = std::move(parts);
         answer.object.transform = uint32_t(frame.transforms.size());
         t.object = int32_t(frame.objects.size());
         frame.objects.push_back(std::move(answer.object));
-        frame.objectParts.push_back(std::move(parts));
     } else if (answer.kind == 2 && !frame.objects.empty()) {
         t.object = int32_t(frame.objects.size() - 1);
     }

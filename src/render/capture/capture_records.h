@@ -165,8 +165,6 @@ struct CaptureFrame {
     // The title's objects the frame drew, as the title described them; a transform that
     // draws one names it by its index here.
     std::vector<TitleObject> objects;
-    // Per object, the further parts of it the title named when it was new.
-    std::vector<std::vector<CarModelAnswer>> objectParts;
     // The title's world block, asked at the frame's first transform; hasWorld when the
     // title wrote one.
     bool hasWorld = false;

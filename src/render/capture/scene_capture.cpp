@@ -29,7 +29,6 @@ void CaptureFrame::clear()
     vertices.clear();
     cues.clear();
     objects.clear();
-    objectParts.clear();
     hasWorld = false;
     world = TitleWorldBlock{};
     cueHistory = DepthCueHistory{};

@@ -92,6 +92,9 @@ private:
     void put(const void* bytes, std::size_t size);
     void close();
     void writeTransforms(const SceneCapture& capture);
+    // The frame's title objects with their lists, lit transforms and exact poses; nothing
+    // for a frame without objects.
+    void writeObjects(const SceneCapture& capture);
     void writeRecords(const SceneCapture& capture);
     void writeCommandTags(const SceneCapture& capture);
     void writeCues(const SceneCapture& capture);

@@ -13,7 +13,7 @@
 #include "app/startup/host_setup.h"
 #include "console/demo_intro.h"
 #include "console/guest_console.h"
-#include "core/title_module.h"
+#include "core/demo_title.h"
 #include "core/title_profile.h"
 #include "core/title_world.h"
 #include "fake_renderer.h"
@@ -28,8 +28,8 @@ namespace {
 
 using test::TracePacket;
 
-// A title that describes the same world every frame.
-class SteadyWorldTitle : public TitleModule {
+// The demo's title, describing the same world every frame.
+class SteadyWorldTitle : public DemoTitle {
 public:
     bool describeWorld(const Bus&, TitleWorld& world) override
     {
@@ -70,6 +70,10 @@ bool sizeFits(const TracePacket& packet)
         return n >= 9 &&
                n == 9 + (std::size_t(w[4]) + 3) / 4 + (std::size_t(w[5]) + 3) / 4 + (std::size_t(w[6]) + 3) / 4;
     case 13: return n == 2;
+    case 14: return n >= 2 && n == 2 + 84 * std::size_t(w[0]) + w[1];
+    case 15: return n % 13 == 0;
+    case 21: return n % 14 == 0;
+    case 28: return n % 5 == 0;
     case 22: return n >= 1;
     case 20:
     case 25: return n % 3 == 0;
@@ -84,6 +88,7 @@ struct TraceTotals {
     uint64_t links = 0;
     uint64_t vertices = 0;
     uint64_t cues = 0;
+    uint64_t objects = 0;
     std::vector<std::vector<uint32_t>> worlds;
 };
 
@@ -131,6 +136,8 @@ TraceTotals checkTrace(const test::TraceFile& trace)
             totals.links += packet.words.size() / 16;
         if (packet.type == 8)
             totals.cues += packet.words.size() / 9;
+        if (packet.type == 14 && !packet.words.empty())
+            totals.objects += packet.words[0];
     }
     EXPECT_TRUE(frameEnded) << "the file ends after a whole frame";
     return totals;
@@ -215,7 +222,18 @@ TEST(TraceCommandTest, F6StartsAndStopsTheFourTracesOverThreeFramesOfTheDemo)
     const test::TraceFile trace = test::readSceneTrace(test::fileBytes(name + ".psxscene"));
     const TraceTotals totals = checkTrace(trace);
     EXPECT_EQ(totals.frames, 3u);
-    EXPECT_GT(totals.vertices, 0u) << "the spinning cube goes through the GTE";
+    EXPECT_GT(totals.vertices, 0u) << "the race goes through the GTE";
+    // The race's car in every frame, placed exactly where the demo draws it.
+    EXPECT_EQ(totals.objects, 3u);
+    for (const TracePacket& packet : trace.packets) {
+        if (packet.type == 14) {
+            ASSERT_EQ(packet.words.at(0), 1u);
+            EXPECT_EQ(packet.words.at(5), 0u) << "the car's id";
+            EXPECT_EQ(packet.words.at(7), 4u) << "a new object";
+        }
+        if (packet.type == 15)
+            EXPECT_EQ(packet.words.at(0), 3u) << "its position and rotation in the camera's axes";
+    }
     EXPECT_EQ(test::packetText(trace.packets.at(0)), t.console.sys.bootPath);
     ASSERT_EQ(totals.worlds.size(), 3u);
     EXPECT_GT(totals.worlds[0].size(), 2u) << "the first answer in full";
@@ -235,7 +253,7 @@ TEST(TraceCommandTest, F6StartsAndStopsTheFourTracesOverThreeFramesOfTheDemo)
     char sceneLine[512];
     std::snprintf(
         sceneLine, sizeof sceneLine,
-        "\n[scene trace] stopped: 3 frames, %llu links, %llu vertices, %llu depth cues, 3 HUD reads, 0 object "
+        "\n[scene trace] stopped: 3 frames, %llu links, %llu vertices, %llu depth cues, 3 HUD reads, 3 object "
         "reads, 3 world answers, 0 ground answers (0 maps whole), %.1f MB -> %s.psxscene\n[perf] ",
         static_cast<unsigned long long>(totals.links), static_cast<unsigned long long>(totals.vertices),
         static_cast<unsigned long long>(totals.cues), double(sceneBytes) / 1048576.0, name.c_str());

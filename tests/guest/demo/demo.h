@@ -40,6 +40,10 @@ struct DemoState {
     unsigned int speed;
     unsigned int stretch;
     unsigned int saves;
+    /* Where the race keeps its car (struct Car) and the car's model (eight corners of three
+       shorts), for the host's title module; 0 before the race. */
+    unsigned int carRecord;
+    unsigned int carModel;
 };
 #define STATE ((volatile struct DemoState*)0x80100000)
 

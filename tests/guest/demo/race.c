@@ -33,6 +33,7 @@ void raceStart(void)
     stretch = 0;
     progress = 0;
     lapFrames = 0;
+    STATE->carRecord = (unsigned int)&car;
     soundEngineStart();
 }
 

@@ -54,6 +54,7 @@ void sceneStart(void)
     GTE_CTC(26, 256);
     GTE_CTC(29, FIXED_ONE / 3);
     GTE_CTC(30, FIXED_ONE / 4);
+    STATE->carModel = (unsigned int)carCorners;
 }
 
 /* A view turned by the cosine and sine about y, then pitched down about x, into the GTE's

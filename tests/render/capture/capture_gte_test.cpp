@@ -277,17 +277,18 @@ public:
         answer.fromGame = fromGame;
         return true;
     }
-    bool carParts(const qv::Bus&, const qv::CapturedTransform&, const qv::CarModelAnswer& answer,
-                  std::vector<qv::CarModelAnswer>& parts) override
+    bool carParts(const qv::Bus&, const qv::CapturedTransform& transform, const qv::CarModelAnswer& answer,
+                  std::vector<qv::TextureSample>& parts) override
     {
+        firstVertex = transform.firstVertex[0];
         parts.resize(2); // left for the capture to empty when false
         if (answer.object.id != 5)
             return false;
         parts.resize(1);
-        parts[0].kind = 2;
-        parts[0].object.id = 6;
+        parts[0].count = 6;
         return true;
     }
+    int16_t firstVertex = 0;
     int cameraAsks = 0;
     bool refuse = false;
     bool fromGame = true;
@@ -326,12 +327,12 @@ TEST_F(CaptureGteTest, EachNewTransformCarriesTheTitlesCameraAndANewObjectItsPar
     EXPECT_FALSE(frame.transforms[2].hasTitleRotation || frame.transforms[2].hasTitlePosition);
 
     ASSERT_EQ(frame.objects.size(), 1u);
-    ASSERT_EQ(frame.objectParts.size(), 1u);
-    ASSERT_EQ(frame.objectParts[0].size(), 1u);
-    EXPECT_EQ(frame.objectParts[0][0].object.id, 6u);
+    ASSERT_EQ(frame.objects[0].fartherFaces.size(), 1u);
+    EXPECT_EQ(frame.objects[0].fartherFaces[0].count, 6u);
+    EXPECT_EQ(title.firstVertex, 10) << "the title is shown the first vertex drawn with the transform";
     capture.endFrame({});
-    EXPECT_EQ(capture.frames[1].objectParts.size(), 1u);
-    EXPECT_TRUE(capture.frames[0].objectParts.empty());
+    EXPECT_EQ(capture.frames[1].objects.at(0).fartherFaces.size(), 1u);
+    EXPECT_TRUE(capture.frames[0].objects.empty());
 }
 
 // Each new transform asks the title about the object it draws: the object it names is kept

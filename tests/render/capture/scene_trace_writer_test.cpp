@@ -441,6 +441,113 @@ TEST(SceneTraceWriterTest, TheTitlesHudAnswersAndStageFolderAreKeptWithTheFrameA
     EXPECT_EQ(findPacket(trace, 22, 3)->words, (std::vector<uint32_t>{0})) << "a world with no stage: empty text";
 }
 
+// A text in words as a record's block of that many bytes holds it.
+std::vector<uint32_t> blockWords(const std::string& text, std::size_t bytes)
+{
+    std::vector<uint32_t> out(bytes / 4, 0);
+    std::memcpy(out.data(), text.data(), text.size());
+    return out;
+}
+
+// Two objects, the second drawn from a farther record with two places of its faces, the
+// first posed exactly by position and the second by rotation, one lit transform between
+// them: each packet copies its record's fields at their words. A title that answers all it
+// is asked still gives no scene answer (19) and no ground answers (27), and a frame without
+// objects writes none of the object packets, though its transform is lit.
+TEST(SceneTraceWriterTest, TheTitlesObjectsAreWrittenWithTheirListsLitTransformsAndPoses)
+{
+    TraceFixture f;
+    HudTitle title;
+    Bus bus;
+    title.stage = "stages/ring";
+    f.capture.title = &title;
+    f.capture.bus = &bus;
+    f.start();
+    CaptureFrame& frame = f.capture.frames[0];
+    frame.transforms.resize(3);
+    frame.transforms[0].object = 0;
+    frame.transforms[2].object = 1;
+    LightingBlock& light = frame.transforms[1].lighting;
+    light.set = 1;
+    for (int i = 0; i < 9; ++i) {
+        light.light[i] = int16_t(i + 1);
+        light.lightColour[i] = int16_t(i + 10);
+    }
+    light.back[0] = -1;
+    light.back[1] = 2;
+    light.back[2] = 3;
+    light.material[0] = 0x10;
+    light.material[1] = 0x20;
+    light.material[2] = 0x30;
+    light.command[0] = 0x13;
+    light.command[1] = 5; // a run of squares longer than the packet keeps
+    TitleObject first;
+    first.id = 7;
+    first.modelKey = 0x1122334455667788;
+    first.shift = 12;
+    first.hasControlValues = 1;
+    first.body = 3;
+    first.livery = "358:2p"; // not copied
+    first.namedValues = {{"steer", 0.5f}, {"a_name_longer_than_15", 2.0f}};
+    first.hasViewPosition = true;
+    first.viewPosition[0] = 1;
+    first.viewPosition[1] = 2;
+    first.viewPosition[2] = 3;
+    first.transform = 0;
+    TitleObject second;
+    second.id = 9;
+    second.modelKey = 5;
+    second.paused = 1;
+    second.fromFartherRecord = 1;
+    second.unvouched = std::string(70, 'x');
+    second.hasViewRotation = true;
+    for (int i = 0; i < 9; ++i)
+        second.viewRotation[i] = float(i) / 8;
+    second.transform = 2;
+    second.fartherFaces = {{0x01000140, 16, 480, 8, {3, 4, 250, 255}, 5}, {0x00000340, 0, 481, 4, {}, 0}};
+    frame.objects = {first, second};
+    f.frame();
+    f.capture.frames[0].objects.clear();
+    f.capture.frames[0].transforms.resize(1);
+    f.capture.frames[0].transforms[0].object = -1;
+    f.capture.frames[0].transforms[0].lighting = light;
+    f.frame();
+    EXPECT_EQ(f.writer.counts().objectReads, 2u);
+    const TraceFile trace = f.stopAndRead();
+    EXPECT_EQ(typesOf(trace), (std::vector<uint32_t>{16, 18, 6,  1, 2, 14, 28, 21, 15, 3, 8,  9, 10,
+                                                     5,  22, 26, 1, 2, 3,  8,  9,  10, 5, 22, 26}));
+
+    std::vector<uint32_t> objects = {2, 3, 0x55667788, 0x11223344, 0, 7, 12, 1 | 4, 2, 3};
+    objects.insert(objects.end(), 16, 0);
+    const std::vector<uint32_t> steer = {'s' | 't' << 8 | 'e' << 16 | 'e' << 24, 'r', 0, 0, bitsOf(0.5f)};
+    objects.insert(objects.end(), steer.begin(), steer.end());
+    const std::vector<uint32_t> longName = blockWords("a_name_longer_t", 16);
+    EXPECT_EQ(longName[3], 'r' | '_' << 8 | 't' << 16) << "a name keeps 15 bytes and its zero";
+    objects.insert(objects.end(), longName.begin(), longName.end());
+    objects.push_back(bitsOf(2.0f));
+    objects.insert(objects.end(), 10 * 5, 0);
+    objects.insert(objects.end(), {5, 0, 2, 9, 0, 2 | 4 | 8, 0, 0});
+    const std::vector<uint32_t> reason = blockWords(std::string(63, 'x'), 64);
+    objects.insert(objects.end(), reason.begin(), reason.end());
+    objects.insert(objects.end(), 12 * 5, 0);
+    objects.insert(objects.end(), {0, 0xFFFFFFFF, 1});
+    EXPECT_EQ(findPacket(trace, 14)->words, objects);
+
+    EXPECT_EQ(findPacket(trace, 28)->words,
+              (std::vector<uint32_t>{1, 0x01000140, 16 | 480 << 16, 5 | 8 << 16, 3 | 4 << 8 | 250 << 16 | 255u << 24, 1,
+                                     0x00000340, 481u << 16, 4 << 16, 0}));
+    EXPECT_EQ(findPacket(trace, 21)->words,
+              (std::vector<uint32_t>{1, 1 | 2 << 16, 3 | 4 << 16, 5 | 6 << 16, 7 | 8 << 16, 9 | 10 << 16, 11 | 12 << 16,
+                                     13 | 14 << 16, 15 | 16 << 16, 17 | 18 << 16, 0xFFFFFFFF, 2, 3,
+                                     0x10 | 0x20 << 8 | 0x30 << 16 | (0x13u | 3 << 6) << 24}));
+    std::vector<uint32_t> groups = {1, bitsOf(1), bitsOf(2), bitsOf(3)};
+    groups.insert(groups.end(), 9, 0);
+    groups.insert(groups.end(), {2, 0, 0, 0});
+    for (int i = 0; i < 9; ++i)
+        groups.push_back(bitsOf(float(i) / 8));
+    EXPECT_EQ(findPacket(trace, 15)->words, groups);
+}
+
 TEST(SceneTraceWriterTest, AHudMarkPastTheCommandListTurnsTheHashOver)
 {
     TraceFixture f;
