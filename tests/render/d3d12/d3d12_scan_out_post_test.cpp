@@ -3,6 +3,7 @@
 // and shafts when asked, and spreads a bright layer's light; the depth view shows the
 // scene's depth as distance or as a grid, and the motion view the motion's direction and
 // length, each only over a world the display shows.
+#include "console_rect_fixture.h"
 #include "d3d12_renderer_rig.h"
 
 #include "console/gpu.h"
@@ -10,6 +11,7 @@
 #include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "render/capture/scene_capture.h"
+#include "render/d3d12/d3d12_readbacks.h"
 #include "render/d3d12/d3d12_target_clears.h"
 #include "render/d3d12/d3d12_target_makers.h"
 #include "render/frame_input.h"
@@ -55,8 +57,9 @@ protected:
 
     // The first frame takes video memory whole; the second is one grey fill over the
     // console's 320 x 240 display, its layer plane collected when the sun's stages want it
-    // (the fill marks no layer), scanned out 1 to 1.
-    std::vector<uint32_t> greyFrame(D3D12Renderer::Impl& impl, uint32_t grey)
+    // (the fill marks no layer; a drawn rectangle over (100, 80)-(220, 160), when asked for,
+    // marks the world's bright layer), scanned out 1 to 1.
+    std::vector<uint32_t> greyFrame(D3D12Renderer::Impl& impl, uint32_t grey, bool drawn = false)
     {
         console.publishedDisplay.enabled = true;
         FrameInput input;
@@ -76,6 +79,8 @@ protected:
         batch.pixelRect[3] = 240;
         builder.addRect(0, 0, 320, 240, 0, 0, 1, 1, grey | grey << 8 | grey << 16);
         batch.vertexCount = uint32_t(builder.vertices.size());
+        if (drawn)
+            addRectangle(builder, BatchKind::draw, 100, 80, 220, 160, grey | grey << 8 | grey << 16);
         impl.newContent = true;
         return presented();
     }
@@ -191,6 +196,48 @@ TEST_F(D3D12ScanOutPostTest, ABrightLayerBloomsOverThePicture)
     for (int shift : {0, 8, 16})
         EXPECT_GT(channel(middle, shift), 0xA0u) << "shift " << shift;
     EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+}
+
+TEST_F(D3D12ScanOutPostTest, TheConsolesDrawsMarkTheLayerTheChainReads)
+{
+    const size_t inside = size_t(120) * 320 + 160, outside = size_t(40) * 320 + 40, corner = 0;
+    // The layer as the composite shows it: the drawn rectangle marked a bright layer, the
+    // fill around it none.
+    D3D12Renderer::Impl& shown = startDrawing({{"debug.sun_show", "layer"}}, advancedSun());
+    const std::vector<uint32_t> layer = greyFrame(shown, 0x80, true);
+    ASSERT_EQ(layer.size(), size_t(320) * 240);
+    EXPECT_TRUE(shown.sunPost.collected);
+    EXPECT_EQ(layer[inside] & 0xFFFFFF, 0x808080u) << "a half: the world's bright layer";
+    EXPECT_EQ(layer[outside] & 0xFFFFFF, 0x000000u) << "the fill marks nothing";
+    // The plane itself, read back.
+    std::vector<uint8_t> bytes;
+    shown.gpu.openCommandList();
+    ASSERT_EQ(readTextureRect(shown.gpu, shown.sunPost.planes.layer, 0, 0, 320, 240, 1, bytes), "");
+    ASSERT_EQ(bytes.size(), size_t(320) * 240);
+    EXPECT_EQ(bytes[inside], 0x80u);
+    EXPECT_EQ(bytes[outside], 0x00u);
+    EXPECT_EQ(bytes[size_t(80) * 320 + 99], 0x00u) << "left of the rectangle";
+    EXPECT_EQ(bytes[size_t(80) * 320 + 100], 0x80u) << "its first pixel";
+    EXPECT_EQ(bytes[size_t(160) * 320 + 100], 0x00u) << "below it";
+    EXPECT_EQ(shown.drawFailures, 0u) << shown.drawState.failure;
+    scope.reset();
+    renderer.reset();
+
+    // The chain spreads the marked rectangle's light and leaves the unmarked grey alone.
+    RendererOptions options = advancedSun();
+    options.bloomThreshold = 0.0f;
+    options.bloomStrength = 8.0f;
+    D3D12Renderer::Impl& bloomed = startDrawing({}, options);
+    const std::vector<uint32_t> pixels = greyFrame(bloomed, 0x80, true);
+    ASSERT_EQ(pixels.size(), size_t(320) * 240);
+    EXPECT_EQ(bloomed.sunPost.composited, 1u);
+    // The light spreads past the rectangle, a little, and fades towards the far corner.
+    for (int shift : {0, 8, 16}) {
+        EXPECT_GT(channel(pixels[inside], shift), 0xA0u) << "shift " << shift;
+        EXPECT_LT(channel(pixels[outside], shift), 0x90u) << "shift " << shift;
+        EXPECT_LE(channel(pixels[corner], shift), channel(pixels[outside], shift)) << "shift " << shift;
+    }
+    EXPECT_EQ(bloomed.drawFailures, 0u) << bloomed.drawState.failure;
 }
 
 TEST_F(D3D12ScanOutPostTest, TheSunInViewDrawsItsShaftsFromTheLayersSun)
