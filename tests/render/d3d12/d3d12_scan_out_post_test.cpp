@@ -240,6 +240,55 @@ TEST_F(D3D12ScanOutPostTest, TheConsolesDrawsMarkTheLayerTheChainReads)
     EXPECT_EQ(bloomed.drawFailures, 0u) << bloomed.drawState.failure;
 }
 
+// The main report's lines between two named lines of it.
+std::string reportSpan(const std::string& report, const std::string& from, const std::string& to)
+{
+    const size_t start = report.find(from);
+    const size_t end = report.find(to, start == std::string::npos ? 0 : start);
+    if (start == std::string::npos || end == std::string::npos)
+        return "no " + from + " in:\n" + report;
+    const size_t lineStart = report.rfind('\n', start) + 1;
+    return report.substr(lineStart, report.find('\n', end) + 1 - lineStart);
+}
+
+TEST_F(D3D12ScanOutPostTest, TheMainReportTellsTheChainsStagesRunsAndLayer)
+{
+    RendererOptions options = advancedSun();
+    options.sunShafts = 0.5f;
+    D3D12Renderer::Impl& impl = startDrawing({}, options);
+    // The first frame, of nothing, skips the chain; the second runs it.
+    static_cast<void>(greyFrame(impl, 0x80, true));
+    impl.builder.mainView.count = 3;
+    impl.builder.mainView.largestKey = 17;
+    const std::string report = renderer->info("");
+    EXPECT_EQ(
+        reportSpan(report, "    stages: ", "    layers: "),
+        R"(    stages: bloom on (threshold 0.90, strength 0.15), sun bloom 1.00, shafts 0.50, flare 1.00, corona x1.00; chain 160x120 x6 levels over 1 frames
+    ran: composite 1 frames, skipped 1 with nothing to add; shafts 0; this frame layer yes, chain yes, shafts no, ghosts no
+    layers: the scene is the 3 batches up to submission index 17; everything after it is the game's own overlay; the coverage plane was written beside the colour, cleared whole, because the plane was not collected last frame, one sample (1 whole clears over the run)
+)");
+
+    // A frame that draws nothing keeps the plane; one that does not collect it has none.
+    impl.builder.batches.clear();
+    impl.builder.vertices.clear();
+    ++impl.framesHooked;
+    impl.drawFrame();
+    EXPECT_NE(renderer->info("").find("the coverage plane was preserved because this frame painted nothing (1 whole "
+                                      "clears over the run)"),
+              std::string::npos);
+    impl.sunPost.collected = false;
+    impl.sunPost.collection = "not at all - the plane was not collected";
+    EXPECT_NE(renderer->info("").find("the coverage plane was not collected this frame, so the composite has none"),
+              std::string::npos);
+    scope.reset();
+    renderer.reset();
+
+    // The console's sun: no lines of the chain.
+    D3D12Renderer::Impl& console = startDrawing({}, RendererOptions{});
+    static_cast<void>(greyFrame(console, 0x80));
+    EXPECT_EQ(renderer->info("").find("    stages: bloom"), std::string::npos);
+}
+
 TEST_F(D3D12ScanOutPostTest, TheSunInViewDrawsItsShaftsFromTheLayersSun)
 {
     D3D12Renderer::Impl& impl = startDrawing({{"debug.sun_show", "shafts"}}, advancedSun());
