@@ -240,6 +240,30 @@ TEST_F(D3D12ScanOutPostTest, TheConsolesDrawsMarkTheLayerTheChainReads)
     EXPECT_EQ(bloomed.drawFailures, 0u) << bloomed.drawState.failure;
 }
 
+TEST_F(D3D12ScanOutPostTest, ASlotDrawnForPartOfTheDisplayedRowsFillsOnlyThose)
+{
+    D3D12Renderer::Impl& impl = startDrawing({}, RendererOptions{});
+    ASSERT_EQ(greyFrame(impl, 0x40)[0] & 0xFFFFFF, 0x404040u);
+    // A white picture of the frame's own, drawn for rows 16 to 240 of the display.
+    const LedgerRect rows{0, 16, 320, 240};
+    impl.resolve.ledger.pictures.note(rows, 1);
+    impl.resolve.pictures.slots[0] = {rows, {}, 1};
+    impl.resolve.pictures.setSlot(1, 0);
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    impl.gpu.openCommandList();
+    ASSERT_TRUE(
+        makeTargetOfFormat(impl.gpu, 320, 224, impl.pictureTargets.slots[0].colour, DXGI_FORMAT_B8G8R8A8_UNORM, white));
+    clearColourTarget(impl.gpu, impl.pictureTargets.slots[0].colour, white);
+    const std::vector<uint32_t> pixels = presented();
+    ASSERT_EQ(pixels.size(), size_t(320) * 240);
+    // The rows above the slot's come from video memory, the rest from the slot.
+    for (const uint32_t y : {0u, 15u})
+        EXPECT_EQ(pixels[size_t(y) * 320 + 160] & 0xFFFFFF, 0x404040u) << "row " << y;
+    for (const uint32_t y : {16u, 120u, 239u})
+        EXPECT_EQ(pixels[size_t(y) * 320 + 160] & 0xFFFFFF, 0xFFFFFFu) << "row " << y;
+    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+}
+
 // The main report's lines between two named lines of it.
 std::string reportSpan(const std::string& report, const std::string& from, const std::string& to)
 {
