@@ -148,7 +148,22 @@ float3 feedbackColour(float2 targetPixel, float3 console)
     return fbPic.Load(int3(texel, 0)).rgb;
 }
 
-float4 ps(BatchPixel p) : SV_Target
+// What a console draw leaves: its colour, and its mark in the layer the sun's post chain reads
+// (depthA.w: the world's draws a bright layer, the sun's mask the sun, the title's overlay none).
+struct ConsolePixel {
+    float4 colour : SV_Target0;
+    float4 layer : SV_Target1;
+};
+
+ConsolePixel consolePixel(float4 colour)
+{
+    ConsolePixel o;
+    o.colour = colour;
+    o.layer = depthA.wwww;
+    return o;
+}
+
+ConsolePixel ps(BatchPixel p)
 {
     float kind = mode.x;
     // Pictures: an upload's or a copy's texels as they are, alpha carrying the mask bit;
@@ -159,7 +174,7 @@ float4 ps(BatchPixel p) : SV_Target
         float4 t = tex.SampleLevel(smp, uv * misc.xy, 0);
         if (kind > 3.5 && t.a < 0.75)
             discard;
-        return t;
+        return consolePixel(t);
     }
     if (kind < 1.5 && mode.y > 0.5) {
         // The console reads a pixel's texel at the pixel's corner, rounded to the nearest
@@ -179,9 +194,9 @@ float4 ps(BatchPixel p) : SV_Target
         // their colours from this renderer's own picture of it.
         float3 texel = feedbackColour(p.pos.xy, t.rgb);
         float3 rgb = mode.z > 0.5 ? saturate(texel * p.colour.rgb * (255.0 / 128.0)) : texel;
-        return float4(consoleColour(rgb, p.pos.xy), t.a);
+        return consolePixel(float4(consoleColour(rgb, p.pos.xy), t.a));
     }
-    return float4(consoleColour(p.colour.rgb, p.pos.xy), 0.5);
+    return consolePixel(float4(consoleColour(p.colour.rgb, p.pos.xy), 0.5));
 }
 
 float4 psDisplay(BlitPixel p) : SV_Target

@@ -16,11 +16,17 @@ void D3D12Renderer::Impl::prepareLayerPlane()
     D3D12LayerPlanes& made = sunPost.planes;
     D3D12Texture& plane = made.multisampled.resource ? made.multisampled : made.layer;
     const D3D12_RECT drawn = displayInMirror();
+    if (!plane.resource) {
+        sunPost.clearing = "not at all - there is no plane";
+        return;
+    }
     if (sunPost.collectedLast && drawn.right > drawn.left && drawn.bottom > drawn.top) {
         clearColourRect(gpu, plane, kNoLayer, drawn);
+        sunPost.clearing = "over the rectangle this frame drew into";
         return;
     }
     clearColourTarget(gpu, plane, kNoLayer);
+    sunPost.clearing = "whole, because the plane was not collected last frame";
     ++sunPost.wholeClears;
 }
 

@@ -111,7 +111,7 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
     timing_ = frame.timing;
     scopeChanged_ = std::chrono::steady_clock::now();
     state_.passFrames++;
-    state_.world = Outcome{};
+    resetStartOver();
     if (!ensureResources(gpu, drawState)) {
         state_.world.reason = resourceFailure_;
         return;
@@ -188,7 +188,7 @@ void D3D12ModelPass::drawInset(D3D12Gpu& gpu, D3D12DrawState& drawState, const D
     const uint8_t lookMode = state_.lookMode;
     const bool worldDepthBound = state_.worldDepthBound;
     const bool overDepthBound = state_.overDepthBound;
-    state_.world = Outcome{};
+    resetStartOver();
     uploadPlaced(frame);
     prepareFrame(frame);
     state_.inset.light = state_.lightingText;

@@ -87,6 +87,9 @@ public:
     // The run again for an inset after the world's run of the same frame; the world's
     // record and blocks are as they were afterwards.
     void drawInset(D3D12Gpu& gpu, D3D12DrawState& drawState, const D3D12ModelFrame& frame);
+    // The outcome in use back to what a run that drew nothing says: no draws, no counts, no
+    // texts but the steps' modes off and no photograph.
+    void resetStartOver() { state_.world = Outcome{}; }
     // The words of a view's run: the lighting words and switches, the frame block, the lamp
     // grid's words and the ray-tracing words.
     void prepareFrame(const D3D12ModelFrame& frame);

@@ -82,8 +82,8 @@ std::string D3D12Renderer::Impl::mainReport()
             "%s displayed rectangle; writes outside a world while drawing it %llu, across its edge "
             "%llu\n",
             static_cast<unsigned long long>(picturesStarted), static_cast<unsigned long long>(picturesContinued),
-            resolve.pictures.classifyRect(shown) >= 0 ? "HDR" : "legacy",
-            static_cast<unsigned long long>(walked.outside), static_cast<unsigned long long>(walked.across));
+            displayIsHeldPicture() ? "HDR" : "legacy", static_cast<unsigned long long>(walked.outside),
+            static_cast<unsigned long long>(walked.across));
         text += formatText("  worlds replaced by a write outside a world: %llu",
                            static_cast<unsigned long long>(frameRecords.overWorldNotes()));
         if (!frameRecords.overWorldNote().empty())
@@ -99,6 +99,8 @@ std::string D3D12Renderer::Impl::mainReport()
                        "none", 0ull, 0ull, 0ull, 0ull, 0.0, 0u, 0u, 0u, 0ull, 0u, 0u, 0u, "", "");
     if (o.terrainMode == TerrainMode::advanced)
         text += terrain.groundReport(o, terrainReason, groundUploadMs);
+    if (o.sunMode == SunMode::advanced)
+        text += sunPostLines(o);
     if (o.skyMode == SkyMode::physical) {
         // The atmosphere's bakes and the backdrop batches it could not draw are not counted yet.
         text += formatText(
@@ -132,8 +134,7 @@ std::string D3D12Renderer::Impl::mainReport()
                        o.depth ? builder.depthClears + 1 : 0u, builder.depthClears,
                        static_cast<unsigned long long>(builder.depthClearsTotal),
                        static_cast<unsigned long long>(builder.framesBuilt));
-    const bool modelsMotion = o.depth && (o.motionVectors || o.motionShow != 0 ||
-                                          (o.upscaler == Upscaler::dlss && streamline.dlssReady()));
+    const bool modelsMotion = motionVectorsOn();
     text += motion.describe(modelsMotion || o.motionVectors || o.motionShow != 0, o.depth);
     const float levels[2] = {o.vrsLevels, o.vrsLevels / 3.0f};
     text += rateState.describe(levels, gpu.features().additionalShadingRates);

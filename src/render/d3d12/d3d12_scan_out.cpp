@@ -116,17 +116,28 @@ void D3D12Renderer::Impl::scanOut(D3D12Texture& target, bool intoPicture)
     }
     const DisplayFit::Rect& out = plan.chosen;
     if (picture->resource && out.width > 0 && out.height > 0) {
-        const D3D12_RECT rect{out.x, out.y, out.x + out.width, out.y + out.height};
         const uint32_t sampler = scanOutSampler(out);
-        // The sun's composite takes the plain picture's place when its chain ran.
-        if (!post || !drawSunComposite(target, out, sampler)) {
-            // A 24-bit display is read from the console's raw words beside the picture.
-            const D3D12Program* pixel = display.colour24 ? programSet.program(kConsoleGroup, "bps24") : nullptr;
+        // A 24-bit display is read from the console's raw words beside the picture.
+        const D3D12Program* pixel = display.colour24 ? programSet.program(kConsoleGroup, "bps24") : nullptr;
+        const auto draw = [&](const DisplayFit::Rect& at, D3D12Texture& source, const float area[4]) {
             drawState.textures[1] = vramTexture.resource ? &vramTexture : nullptr;
-            static_cast<void>(drawPicture(target, rect, *picture, plan.source, pixel, sampler));
+            static_cast<void>(
+                drawPicture(target, {at.x, at.y, at.x + at.width, at.y + at.height}, source, area, pixel, sampler));
             drawState.textures[1] = nullptr;
             drawState.texturesChanged = true;
+        };
+        // A slot drawn for part of the displayed rows fills only theirs: the rest of the
+        // display comes straight from video memory, drawn first under it.
+        const bool partial = picture != &planes.vramMirror && plan.rowsMoved;
+        if (partial) {
+            const float shownArea[4] = {float(display.x), float(display.y), float(display.width),
+                                        float(display.height)};
+            draw(out, planes.vramMirror, shownArea);
         }
+        const DisplayFit::Rect& placed = partial ? plan.picture : out;
+        // The sun's composite takes the plain picture's place when its chain ran.
+        if (placed.width > 0 && placed.height > 0 && (!post || !drawSunComposite(target, placed, sampler)))
+            draw(placed, *picture, plan.source);
         ++scanOutDraws;
         static_cast<void>(drawDepthShow(target, out, fromSlot));
         static_cast<void>(drawMotionShow(target, out, fromSlot));

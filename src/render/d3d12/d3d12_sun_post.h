@@ -36,6 +36,7 @@ struct D3D12SunPost {
     bool collected = false;
     bool collectedLast = false;
     std::string collection;
+    std::string clearing; // how the plane was cleared for the frame that collected it last
     uint64_t wholeClears = 0;
     GhostNormCache ghosts;
     // This frame's Post block and the picture and layer the chain read, for the composite.

@@ -298,7 +298,9 @@ void D3D12Renderer::Impl::drawFrame()
     // drawn where the title drew it, into video memory's mirror.
     const std::vector<ConsoleBatch>& batches = builder.batches;
     const BatchListWorld scan = batchListWorld(batches);
-    const bool drawsWorld = scan.drawsWorld;
+    // The frame has a world when the builder counted world batches in its main view: the
+    // console's own 3D world as well as the stage's ground and models.
+    const bool drawsWorld = !batches.empty() && builder.mainView.count > 0;
     int32_t windowWidth = 0, windowHeight = 0;
     if (surface)
         surface.clientSize(windowWidth, windowHeight);
@@ -342,7 +344,7 @@ void D3D12Renderer::Impl::drawFrame()
         settleAsked = false;
         settleFrames = 0;
     }
-    if (drawsWorld && !batches.empty())
+    if (drawsWorld)
         static_cast<void>(history.noteWorld(
             advancedWorld ? D3D12FrameHistory::Source::Folder : D3D12FrameHistory::Source::TitleFrame, false, 0));
 
@@ -385,7 +387,7 @@ void D3D12Renderer::Impl::drawFrame()
     D3D12FrameRecord record;
     record.frame = framesHooked;
     record.batches = uint32_t(batches.size());
-    record.hasWorld = drawsWorld && !batches.empty();
+    record.hasWorld = drawsWorld;
     record.modern = picture.modern;
     record.linear = picture.advancedLinear;
     record.world = worldRect;

@@ -42,14 +42,14 @@ void D3D12Renderer::Impl::drawWorldModels()
     worldModelsText.clear();
     if (objectModels.empty()) {
         if (models)
-            models->state().world = ModelPassOutcome{};
+            models->resetStartOver();
         worldModelsText = "no model placed this frame";
         return;
     }
     D3D12ModelFrame frame;
     if (!prepareModelFrame(frame, worldModelsText)) {
         if (models)
-            models->state().world = ModelPassOutcome{};
+            models->resetStartOver();
         return;
     }
     // The models the world's view shows (the object models from the eye the frame prepared):

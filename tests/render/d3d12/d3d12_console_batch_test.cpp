@@ -381,6 +381,11 @@ TEST_F(D3D12ConsoleBatchTest, TheDemosRaceInTheWindowLooksLikeTheConsolesPicture
     ASSERT_GT(view.count, 0u);
     EXPECT_EQ(impl.worldRect, (LedgerRect{view.rect[0], view.rect[1], view.rect[2], view.rect[3]}));
     EXPECT_GT(impl.worldRect.x1, impl.worldRect.x0);
+    // The console's own world is a world of the frame: its record says so, and the ledger
+    // keeps it under the rectangle the title drew it into.
+    EXPECT_TRUE(impl.frameRecords.ring()[impl.framesHooked % D3D12FrameRecords::kRing].hasWorld);
+    EXPECT_NE(impl.resolve.ledger.currentWorld, 0u);
+    EXPECT_NE(impl.resolve.ledger.worlds.idFor(impl.worldRect), 0u);
 }
 
 TEST_F(D3D12ConsoleBatchTest, AFullColourDisplayIsScannedOutFromTheConsolesRawWords)

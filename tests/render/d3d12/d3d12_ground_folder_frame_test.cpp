@@ -89,6 +89,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     ground.batchKind = BatchKind::ground;
     ground.sequence = 1;
     impl.builder.batches = {ground};
+    impl.builder.mainView.count = 1; // the ground, as the builder counts the world's batches
     const auto drawn = [&] {
         const float black[4] = {0, 0, 0, 1};
         impl.gpu.openCommandList();
@@ -338,6 +339,7 @@ TEST_F(D3D12GroundFolderFrameTest, AFrameWithoutAGroundWalksItsBatchesPlainly)
     ground.sequence = 1;
     after.sequence = 2;
     impl.builder.batches = {before, ground, after};
+    impl.builder.mainView.count = 1; // the ground, as the builder counts the world's batches
     ++impl.framesHooked;
     impl.drawFrame();
     EXPECT_FALSE(impl.advancedWorld);
@@ -354,6 +356,39 @@ TEST_F(D3D12GroundFolderFrameTest, AFrameWithoutAGroundWalksItsBatchesPlainly)
     impl.drawFrame();
     EXPECT_EQ(impl.frameWalk.commandMap(), "");
     EXPECT_FALSE(impl.frameRecords.ring()[impl.framesHooked % D3D12FrameRecords::kRing].hasWorld);
+}
+
+TEST_F(D3D12GroundFolderFrameTest, AFrameHasAWorldWhenTheBuilderCountsWorldBatches)
+{
+    struct Case {
+        BatchKind kind;
+        uint32_t counted;
+        bool world;
+        const char* what;
+    };
+    const Case cases[] = {
+        {BatchKind::draw, 1, true, "the console's own 3D world, with no ground or models"},
+        {BatchKind::ground, 0, false, "a ground batch the builder did not count"},
+        {BatchKind::draw, 0, false, "2D only"},
+    };
+    for (const Case& c : cases) {
+        auto renderer = make();
+        start(*renderer);
+        D3D12Renderer::Impl& impl = renderer->impl();
+        ConsoleBatch batch;
+        batch.batchKind = c.kind;
+        batch.sequence = 1;
+        impl.builder.batches = {batch};
+        impl.builder.mainView.count = c.counted;
+        impl.worldRect = {0, 0, 320, 240};
+        ++impl.framesHooked;
+        impl.drawFrame();
+        EXPECT_EQ(impl.frameRecords.ring()[impl.framesHooked % D3D12FrameRecords::kRing].hasWorld, c.world) << c.what;
+        // The ledger opens the frame's world under its rectangle.
+        EXPECT_EQ(impl.resolve.ledger.currentWorld != 0, c.world) << c.what;
+        EXPECT_EQ(impl.resolve.ledger.worlds.idFor({0, 0, 320, 240}) != 0, c.world) << c.what;
+        EXPECT_EQ(impl.sceneDepth.asked, c.world) << c.what;
+    }
 }
 
 } // namespace

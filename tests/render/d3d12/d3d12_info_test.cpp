@@ -127,6 +127,7 @@ TEST_F(D3D12InfoFramesTest, DrawnFramesFillTheRingAndTheBatchesCarryTheirRoutes)
     impl.builder.vertices[1].x = 60;
     impl.builder.vertices[2].y = 30;
     impl.builder.batches = {ground, triangle};
+    impl.builder.mainView.count = 1; // the ground, as the builder counts the world's batches
     impl.worldRect = {0, 0, 320, 240};
     for (uint32_t frame = 1; frame <= 20; ++frame) {
         ++impl.framesHooked;

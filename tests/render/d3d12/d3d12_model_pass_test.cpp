@@ -131,6 +131,31 @@ TEST(D3D12ModelPassTest, BeforeTheFirstFrameTheReportsReadTheirStartingTexts)
     }
 }
 
+TEST(D3D12ModelPassTest, StartingOverPutsTheWorldsOutcomeBackToItsDefaults)
+{
+    D3D12ModelPass pass;
+    ModelPassOutcome& world = pass.state().world;
+    world.drew = world.pathShaded = world.directOnly = true;
+    world.instances = world.calls = world.depthWrites = world.streaks = 7;
+    world.triangles = 99;
+    world.reason = world.light = world.shadowNote = "drawn";
+    world.screen = world.floor = world.lens = "on";
+    world.photograph = "a photograph";
+    pass.state().inset.drew = true;
+    pass.resetStartOver();
+    EXPECT_FALSE(world.drew);
+    EXPECT_FALSE(world.pathShaded);
+    EXPECT_FALSE(world.directOnly);
+    EXPECT_EQ(world.instances + world.calls + world.depthWrites + world.streaks, 0u);
+    EXPECT_EQ(world.triangles, 0u);
+    EXPECT_EQ(world.reason + world.light + world.shadowNote, "");
+    EXPECT_EQ(world.screen, "off");
+    EXPECT_EQ(world.floor, "off");
+    EXPECT_EQ(world.lens, "off");
+    EXPECT_EQ(world.photograph, "none");
+    EXPECT_TRUE(pass.state().inset.drew) << "the last inset's record stays";
+}
+
 TEST(D3D12ModelPassTest, AFailedProgramKeepsThePassOff)
 {
     PassRig rig;

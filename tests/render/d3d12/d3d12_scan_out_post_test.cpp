@@ -3,6 +3,7 @@
 // and shafts when asked, and spreads a bright layer's light; the depth view shows the
 // scene's depth as distance or as a grid, and the motion view the motion's direction and
 // length, each only over a world the display shows.
+#include "console_rect_fixture.h"
 #include "d3d12_renderer_rig.h"
 
 #include "console/gpu.h"
@@ -10,6 +11,7 @@
 #include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "render/capture/scene_capture.h"
+#include "render/d3d12/d3d12_readbacks.h"
 #include "render/d3d12/d3d12_target_clears.h"
 #include "render/d3d12/d3d12_target_makers.h"
 #include "render/frame_input.h"
@@ -55,8 +57,9 @@ protected:
 
     // The first frame takes video memory whole; the second is one grey fill over the
     // console's 320 x 240 display, its layer plane collected when the sun's stages want it
-    // (the fill marks no layer), scanned out 1 to 1.
-    std::vector<uint32_t> greyFrame(D3D12Renderer::Impl& impl, uint32_t grey)
+    // (the fill marks no layer; a drawn rectangle over (100, 80)-(220, 160), when asked for,
+    // marks the world's bright layer), scanned out 1 to 1.
+    std::vector<uint32_t> greyFrame(D3D12Renderer::Impl& impl, uint32_t grey, bool drawn = false)
     {
         console.publishedDisplay.enabled = true;
         FrameInput input;
@@ -76,6 +79,8 @@ protected:
         batch.pixelRect[3] = 240;
         builder.addRect(0, 0, 320, 240, 0, 0, 1, 1, grey | grey << 8 | grey << 16);
         batch.vertexCount = uint32_t(builder.vertices.size());
+        if (drawn)
+            addRectangle(builder, BatchKind::draw, 100, 80, 220, 160, grey | grey << 8 | grey << 16);
         impl.newContent = true;
         return presented();
     }
@@ -191,6 +196,121 @@ TEST_F(D3D12ScanOutPostTest, ABrightLayerBloomsOverThePicture)
     for (int shift : {0, 8, 16})
         EXPECT_GT(channel(middle, shift), 0xA0u) << "shift " << shift;
     EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+}
+
+TEST_F(D3D12ScanOutPostTest, TheConsolesDrawsMarkTheLayerTheChainReads)
+{
+    const size_t inside = size_t(120) * 320 + 160, outside = size_t(40) * 320 + 40, corner = 0;
+    // The layer as the composite shows it: the drawn rectangle marked a bright layer, the
+    // fill around it none.
+    D3D12Renderer::Impl& shown = startDrawing({{"debug.sun_show", "layer"}}, advancedSun());
+    const std::vector<uint32_t> layer = greyFrame(shown, 0x80, true);
+    ASSERT_EQ(layer.size(), size_t(320) * 240);
+    EXPECT_TRUE(shown.sunPost.collected);
+    EXPECT_EQ(layer[inside] & 0xFFFFFF, 0x808080u) << "a half: the world's bright layer";
+    EXPECT_EQ(layer[outside] & 0xFFFFFF, 0x000000u) << "the fill marks nothing";
+    // The plane itself, read back.
+    std::vector<uint8_t> bytes;
+    shown.gpu.openCommandList();
+    ASSERT_EQ(readTextureRect(shown.gpu, shown.sunPost.planes.layer, 0, 0, 320, 240, 1, bytes), "");
+    ASSERT_EQ(bytes.size(), size_t(320) * 240);
+    EXPECT_EQ(bytes[inside], 0x80u);
+    EXPECT_EQ(bytes[outside], 0x00u);
+    EXPECT_EQ(bytes[size_t(80) * 320 + 99], 0x00u) << "left of the rectangle";
+    EXPECT_EQ(bytes[size_t(80) * 320 + 100], 0x80u) << "its first pixel";
+    EXPECT_EQ(bytes[size_t(160) * 320 + 100], 0x00u) << "below it";
+    EXPECT_EQ(shown.drawFailures, 0u) << shown.drawState.failure;
+    scope.reset();
+    renderer.reset();
+
+    // The chain spreads the marked rectangle's light and leaves the unmarked grey alone.
+    RendererOptions options = advancedSun();
+    options.bloomThreshold = 0.0f;
+    options.bloomStrength = 8.0f;
+    D3D12Renderer::Impl& bloomed = startDrawing({}, options);
+    const std::vector<uint32_t> pixels = greyFrame(bloomed, 0x80, true);
+    ASSERT_EQ(pixels.size(), size_t(320) * 240);
+    EXPECT_EQ(bloomed.sunPost.composited, 1u);
+    // The light spreads past the rectangle, a little, and fades towards the far corner.
+    for (int shift : {0, 8, 16}) {
+        EXPECT_GT(channel(pixels[inside], shift), 0xA0u) << "shift " << shift;
+        EXPECT_LT(channel(pixels[outside], shift), 0x90u) << "shift " << shift;
+        EXPECT_LE(channel(pixels[corner], shift), channel(pixels[outside], shift)) << "shift " << shift;
+    }
+    EXPECT_EQ(bloomed.drawFailures, 0u) << bloomed.drawState.failure;
+}
+
+TEST_F(D3D12ScanOutPostTest, ASlotDrawnForPartOfTheDisplayedRowsFillsOnlyThose)
+{
+    D3D12Renderer::Impl& impl = startDrawing({}, RendererOptions{});
+    ASSERT_EQ(greyFrame(impl, 0x40)[0] & 0xFFFFFF, 0x404040u);
+    // A white picture of the frame's own, drawn for rows 16 to 240 of the display.
+    const LedgerRect rows{0, 16, 320, 240};
+    impl.resolve.ledger.pictures.note(rows, 1);
+    impl.resolve.pictures.slots[0] = {rows, {}, 1};
+    impl.resolve.pictures.setSlot(1, 0);
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    impl.gpu.openCommandList();
+    ASSERT_TRUE(
+        makeTargetOfFormat(impl.gpu, 320, 224, impl.pictureTargets.slots[0].colour, DXGI_FORMAT_B8G8R8A8_UNORM, white));
+    clearColourTarget(impl.gpu, impl.pictureTargets.slots[0].colour, white);
+    const std::vector<uint32_t> pixels = presented();
+    ASSERT_EQ(pixels.size(), size_t(320) * 240);
+    // The rows above the slot's come from video memory, the rest from the slot.
+    for (const uint32_t y : {0u, 15u})
+        EXPECT_EQ(pixels[size_t(y) * 320 + 160] & 0xFFFFFF, 0x404040u) << "row " << y;
+    for (const uint32_t y : {16u, 120u, 239u})
+        EXPECT_EQ(pixels[size_t(y) * 320 + 160] & 0xFFFFFF, 0xFFFFFFu) << "row " << y;
+    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+}
+
+// The main report's lines between two named lines of it.
+std::string reportSpan(const std::string& report, const std::string& from, const std::string& to)
+{
+    const size_t start = report.find(from);
+    const size_t end = report.find(to, start == std::string::npos ? 0 : start);
+    if (start == std::string::npos || end == std::string::npos)
+        return "no " + from + " in:\n" + report;
+    const size_t lineStart = report.rfind('\n', start) + 1;
+    return report.substr(lineStart, report.find('\n', end) + 1 - lineStart);
+}
+
+TEST_F(D3D12ScanOutPostTest, TheMainReportTellsTheChainsStagesRunsAndLayer)
+{
+    RendererOptions options = advancedSun();
+    options.sunShafts = 0.5f;
+    D3D12Renderer::Impl& impl = startDrawing({}, options);
+    // The first frame, of nothing, skips the chain; the second runs it.
+    static_cast<void>(greyFrame(impl, 0x80, true));
+    impl.builder.mainView.count = 3;
+    impl.builder.mainView.largestKey = 17;
+    const std::string report = renderer->info("");
+    EXPECT_EQ(
+        reportSpan(report, "    stages: ", "    layers: "),
+        R"(    stages: bloom on (threshold 0.90, strength 0.15), sun bloom 1.00, shafts 0.50, flare 1.00, corona x1.00; chain 160x120 x6 levels over 1 frames
+    ran: composite 1 frames, skipped 1 with nothing to add; shafts 0; this frame layer yes, chain yes, shafts no, ghosts no
+    layers: the scene is the 3 batches up to submission index 17; everything after it is the game's own overlay; the coverage plane was written beside the colour, cleared whole, because the plane was not collected last frame, one sample (1 whole clears over the run)
+)");
+
+    // A frame that draws nothing keeps the plane; one that does not collect it has none.
+    impl.builder.batches.clear();
+    impl.builder.vertices.clear();
+    ++impl.framesHooked;
+    impl.drawFrame();
+    EXPECT_NE(renderer->info("").find("the coverage plane was preserved because this frame painted nothing (1 whole "
+                                      "clears over the run)"),
+              std::string::npos);
+    impl.sunPost.collected = false;
+    impl.sunPost.collection = "not at all - the plane was not collected";
+    EXPECT_NE(renderer->info("").find("the coverage plane was not collected this frame, so the composite has none"),
+              std::string::npos);
+    scope.reset();
+    renderer.reset();
+
+    // The console's sun: no lines of the chain.
+    D3D12Renderer::Impl& console = startDrawing({}, RendererOptions{});
+    static_cast<void>(greyFrame(console, 0x80));
+    EXPECT_EQ(renderer->info("").find("    stages: bloom"), std::string::npos);
 }
 
 TEST_F(D3D12ScanOutPostTest, TheSunInViewDrawsItsShaftsFromTheLayersSun)

@@ -74,6 +74,7 @@ TEST_F(D3D12MirrorPictureTest, AFramesOwnPictureIsPlacedInTheMirrorOverTheDispla
     // A red fill inside the world, then the models' marker.
     addRectangle(impl.builder, BatchKind::fill, 16, 16, 64, 64, 0x000000FF).sequence = 0;
     impl.builder.batches.push_back(modelsMarker(1));
+    impl.builder.mainView.count = 1; // the marker, as the builder counts the world's batches
     ++impl.framesHooked;
     impl.drawFrame();
     ASSERT_TRUE(impl.frameDestination.ownPicture) << "the plan gives the frame a picture of its own";
@@ -186,6 +187,7 @@ TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
 
     // No model placed: the step says so and draws nothing.
     impl.builder.batches = {modelsMarker(0)};
+    impl.builder.mainView.count = 1; // the marker, as the builder counts the world's batches
     ++impl.framesHooked;
     ++impl.framesBuilt;
     impl.drawFrame();
@@ -199,6 +201,7 @@ TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
     impl.objectModels.changed();
 
     impl.builder.batches = {modelsMarker(0), modelsMarker(1)};
+    impl.builder.mainView.count = 2;
     ++impl.framesHooked;
     ++impl.framesBuilt;
     impl.drawFrame();
