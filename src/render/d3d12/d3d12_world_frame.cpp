@@ -114,6 +114,7 @@ void D3D12Renderer::Impl::makeGroundFrame(GroundFrame& out)
     out.stage = &stage;
     out.settings = &groundSettings;
     out.frameSerial = framesHooked;
+    out.timing = &timing;
     // The ground's constant block as the stage wrote it for the frame's camera; the depth
     // and mask passes draw with the same rows.
     static_assert(sizeof(stage.constants) % 16 == 0, "the ground's block is whole rows");
