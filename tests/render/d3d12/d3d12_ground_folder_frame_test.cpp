@@ -287,7 +287,7 @@ TEST_F(D3D12GroundFolderFrameTest, TheGroundsUploadAndReadinessSayWhyNot)
     TerrainStage& stage = *impl.resolve.terrain;
     RendererOptions options = impl.planes.options();
 
-    // The tile stage's ground has no pass on this backend: never ready, nothing uploaded.
+    // The tile stage's ground without a tile set: not ready, nothing uploaded.
     options.terrainMode = TerrainMode::modern;
     impl.planes.setOptions(options);
     impl.checkStageReady();

@@ -2,7 +2,8 @@
 // on the device through the ground upload, the stage ready once it is, the chunk culled from
 // the title's camera and drawn at the ground batch with its atlas, the title's transparent
 // texels left undrawn, then a chunk made again drawn from the mesh's tail; the passes, the
-// sampler and the main report's line follow what was drawn.
+// sampler and the main report's line follow what was drawn; a tile set the device refuses
+// is not drawn, and the readiness, the log and the report say why.
 #include "d3d12_renderer_rig.h"
 
 #include "render/console_batch.h"
@@ -230,6 +231,25 @@ TEST_F(D3D12ModernGroundTest, AChunkMadeAgainIsDrawnFromTheTailAndFilteringFollo
     EXPECT_EQ(sampler->MaxAnisotropy, 16u);
     EXPECT_EQ(sampler->MaxLOD, 2.0f);
     EXPECT_NE(reportLine().find("8 vertices and 12 indices now"), std::string::npos) << reportLine();
+}
+
+TEST_F(D3D12ModernGroundTest, ARefusedTileSetIsNotDrawnAndSaysWhy)
+{
+    TerrainStage& stage = *impl->resolve.terrain;
+    impl->gpu.setRefusalThreshold(1);
+    ::testing::internal::CaptureStdout();
+    impl->uploadGround();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(impl->tileGround.ready);
+    ASSERT_EQ(impl->tileGround.reason.rfind("the tile atlas was refused: ", 0), 0u) << impl->tileGround.reason;
+    EXPECT_NE(printed.find("d3d12: the tile set was not uploaded: the tile atlas was refused: "), std::string::npos)
+        << printed;
+    impl->checkStageReady();
+    EXPECT_FALSE(stage.backendReady);
+    EXPECT_EQ(stage.notReadyReason, impl->tileGround.reason);
+    EXPECT_FALSE(impl->drawModernGround());
+    const std::string line = reportLine();
+    EXPECT_EQ(line.substr(line.size() - impl->tileGround.reason.size() - 3), " - " + impl->tileGround.reason);
 }
 
 } // namespace
