@@ -210,21 +210,61 @@ float4 psSceneColour(BlitPixel p) : SV_Target
     return float4(0.0, 0.0, 0.0, 0.0);
 }
 
-float4 vsTile(float3 pos : POSITION) : SV_Position
+// A tile vertex: its place from its chunk's origin, its atlas coordinates as fractions of
+// the atlas and the title's colour for it.
+struct TileVertex {
+    float3 pos : POSITION;
+    float2 uv : TEXCOORD;
+    float4 colour : COLOR;
+};
+
+struct TilePixel {
+    float4 pos : SV_Position;
+    float2 uv : TEXCOORD0;
+    float4 colour : COLOR0;
+};
+
+// The chunk's vertex from the camera, in the camera's axes, projected as the console
+// projects (H * xy / z about the screen's centre in video memory). The depth is the
+// console draws' reversed law, 16 / z held to 1 near, written as min(z, 16) over w = z so
+// that it runs straight across the screen and the near side is clipped where z reaches 0.
+TilePixel vsTile(TileVertex v)
 {
-    // Will place the tiled world's chunks by tileR0 to tileR2 and tileProj; neutral for now.
-    return float4(0.0, 0.0, 0.0, 1.0);
+    float3 d = v.pos + tileChunk.xyz;
+    float3 c = float3(dot(tileR0.xyz, d), dot(tileR1.xyz, d), dot(tileR2.xyz, d));
+    float2 screen = tileProj.x * c.xy / max(abs(c.z), 0.001) + tileProj.yz;
+    TilePixel o;
+    o.pos = float4(vramToNdc(screen) * c.z, min(c.z, 16.0), c.z);
+    o.uv = v.uv;
+    o.colour = v.colour;
+    return o;
 }
 
-float4 psTile(float4 p : SV_Position) : SV_Target
+// Where the title's texel is its transparent word (the mask's 0x80): the console draws
+// nothing there.
+bool tileHole(float2 uv)
 {
-    // Will shade a world tile from tileColour through tileAtlas; neutral for now.
-    return float4(0.0, 0.0, 0.0, 0.0);
+    int2 size = int2(max(tileAtlas.xy, 1.0));
+    int2 at = clamp(int2(floor(uv * tileAtlas.xy)), int2(0, 0), size - 1);
+    float m = tileMask.Load(int3(at, 0)).r;
+    return m > 0.25 && m < 0.75;
 }
 
-float4 psTileStencil(float4 p : SV_Position) : SV_Target
+// The atlas's colour lit by the title's colour as the console's textured draws light it
+// (128 leaves a texel as it is).
+float4 psTile(TilePixel p) : SV_Target
 {
-    // Will cut the tile by tileMask for the stencil pass; neutral for now.
+    if (tileHole(p.uv))
+        discard;
+    float4 t = tileColour.Sample(tileSmp, p.uv);
+    return float4(saturate(t.rgb * p.colour.rgb * (255.0 / 128.0)), 1.0);
+}
+
+// The mask-bit pass writes no colour: it only keeps the tile's holes out of the stencil.
+float4 psTileStencil(TilePixel p) : SV_Target
+{
+    if (tileHole(p.uv))
+        discard;
     return float4(0.0, 0.0, 0.0, 0.0);
 }
 

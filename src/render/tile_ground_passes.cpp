@@ -1,9 +1,21 @@
 #include "render/tile_ground_passes.h"
 
+#include "render/terrain/tile_ground.h"
+
 #include <algorithm>
 #include <bit>
 
 namespace qv {
+
+uint32_t smallestTileSide(const TileGround& tiles)
+{
+    uint32_t side = 0;
+    for (const TileRegion& region : tiles.regions) {
+        const uint32_t least = std::min(region.width(), region.height());
+        side = side == 0 ? least : std::min(side, least);
+    }
+    return side;
+}
 
 TileSamplerChoice tileSamplerChoice(uint32_t anisotropySetting, bool mipLevels, uint32_t side)
 {

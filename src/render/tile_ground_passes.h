@@ -8,6 +8,12 @@
 
 namespace qv {
 
+struct TileGround;
+
+// The side of the tile set's smallest region in atlas texels, 0 without regions: the tile
+// sampler's lower levels keep one texel a tile at least.
+uint32_t smallestTileSide(const TileGround& tiles);
+
 struct TileSamplerChoice {
     uint32_t filterClass = 0; // 0 point, 1 trilinear, 2 anisotropic
     uint32_t anisotropy = 1;

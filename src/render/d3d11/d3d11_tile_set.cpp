@@ -35,18 +35,6 @@ uint64_t tileContentKey(const TileGround& tiles)
     return key;
 }
 
-// The side of the smallest region in atlas texels, 0 without regions: the lower levels
-// keep one texel a tile at least.
-uint32_t smallestTile(const TileGround& tiles)
-{
-    uint32_t side = 0;
-    for (const TileRegion& region : tiles.regions) {
-        const uint32_t least = std::min(region.width(), region.height());
-        side = side == 0 ? least : std::min(side, least);
-    }
-    return side;
-}
-
 gfx::Ref<gfx::D3d11Buffer> immutableBuffer(gfx::D3d11Device& device, const void* bytes, size_t size, uint32_t bind)
 {
     gfx::Ref<gfx::D3d11Buffer> buffer;
@@ -201,7 +189,7 @@ void D3D11Renderer::Impl::updateTileSampler()
 {
     D3D11World& w = world;
     const TileGround* tiles = scene.terrain->tiles.tileGround.get();
-    const uint32_t side = tiles && tiles->built ? smallestTile(*tiles) * tiles->colourScale : 0;
+    const uint32_t side = tiles && tiles->built ? smallestTileSide(*tiles) * tiles->colourScale : 0;
     const TileSamplerChoice choice = tileSamplerChoice(options.anisotropy, options.textureLinear, side);
     const uint32_t anisotropy = choice.anisotropy;
     const gfx::D3d11Filter filter = choice.filterClass == 0   ? gfx::D3d11Filter::Point

@@ -116,13 +116,18 @@ int D3D12Renderer::Impl::textureHandle(const void*, unsigned)
 
 // The advanced ground's programs are made the first time its readiness is asked, and the
 // ground renderer's device objects with them; the stage is ready once its ground is on the
-// device. The tile stage's ground has no pass on this backend yet.
+// device. The tile stage's ground is ready once its tile set is on the device.
 void D3D12Renderer::Impl::checkStageReady()
 {
     TerrainStage& stage = *resolve.terrain;
     if (tileStage()) {
-        stage.backendReady = false;
-        stage.notReadyReason = stage.tiles.status.empty() ? "the tile set is not uploaded yet" : stage.tiles.status;
+        const bool programsMade = programSet.program(0, "vsTile") != nullptr;
+        stage.backendReady = programsMade && tileGround.ready;
+        stage.notReadyReason = !programsMade                 ? "the tile programs are not made"
+                               : tileGround.ready            ? ""
+                               : !tileGround.reason.empty()  ? tileGround.reason
+                               : !stage.tiles.status.empty() ? stage.tiles.status
+                                                             : "the tile set is not uploaded yet";
         return;
     }
     if (gpu.device()) {

@@ -7,6 +7,7 @@
 #include "render/d3d12/d3d12_draw_state.h"
 #include "render/d3d12/d3d12_forest_objects.h"
 #include "render/d3d12/d3d12_gpu.h"
+#include "render/gpu_timing.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/water_block.h"
 
@@ -160,6 +161,9 @@ void D3D12Terrain::beginFrame(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     const bool drawnLately = frameDrawn != UINT64_MAX && frame.frameSerial - frameDrawn <= 2;
     if (!onDevice && !drawnLately)
         return;
+    // The frame start is the frame's GPU span 10.
+    if (frame.timing)
+        frame.timing->beginSpan(GpuTiming::Span::TerrainCull);
     frameStarted = frame.frameSerial;
     const DrawBindings saved = state.bindings();
     if (!statsTarget.resource) {
@@ -200,6 +204,8 @@ void D3D12Terrain::beginFrame(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     }
     readBackStats(gpu, state);
     state.setBindings(saved);
+    if (frame.timing)
+        frame.timing->endSpan(GpuTiming::Span::TerrainCull);
 }
 
 void D3D12Terrain::readBackStats(D3D12Gpu& gpu, D3D12DrawState& state)

@@ -11,6 +11,7 @@
 
 namespace qv {
 
+class GpuTiming;
 class TerrainStage;
 struct D3D12Texture;
 
@@ -35,6 +36,7 @@ struct GroundFrame {
     TerrainStage* stage = nullptr;
     const TerrainPassSettings* settings = nullptr;
     uint64_t frameSerial = 0;
+    GpuTiming* timing = nullptr; // the frame's timing ledger, or none
     // The ground's constant block with the frame's camera rows (b4), and the second one the
     // depth and mask passes draw with.
     D3D12_GPU_VIRTUAL_ADDRESS camera = 0;

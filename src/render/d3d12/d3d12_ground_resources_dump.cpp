@@ -1,6 +1,7 @@
 // `renderer info terraindump DIR`: the advanced ground on the device written out resource by
-// resource in a fixed order (its maps, lists, per-frame arrays, forest, tree bands, blocks,
-// the water's wave field and the city), each file listed with its size and hash.
+// resource in a fixed order (the haze grid, its maps, lists, per-frame arrays, forest, tree
+// bands, blocks, the water's wave field and the city), each file listed with its size and
+// hash; `hazedump DIR` the haze grid alone.
 #include "render/d3d12/d3d12_forest_objects.h"
 #include "render/d3d12/d3d12_ground_dump.h"
 #include "render/d3d12/d3d12_terrain.h"
@@ -25,7 +26,9 @@ std::string D3D12Terrain::dumpResources(D3D12Gpu& gpu, const std::string& folder
     if (!onDevice)
         return "the advanced ground is not on the device\n";
     GroundDump dump(gpu, folder);
-    // This backend makes no haze grid yet: "hazeL" and "hazeT" have nothing to write.
+    // The haze grid's two volumes, every slice one after another; none before its first frame.
+    dump.texture(haze.light, 8, "hazeL");
+    dump.texture(haze.transmittance, 8, "hazeT");
     if (hazeOnly)
         return dump.listing().empty() ? std::string("the haze grid has not been made\n") : dump.listing();
     const auto slot = [this](GroundSlot s) -> D3D12Texture& { return slots[size_t(s)]; };

@@ -32,6 +32,7 @@
 #include "render/d3d12/d3d12_mip_chain.h"
 #include "render/d3d12/d3d12_model_link.h"
 #include "render/d3d12/d3d12_model_motion.h"
+#include "render/d3d12/d3d12_modern_ground.h"
 #include "render/d3d12/d3d12_object_models.h"
 #include "render/d3d12/d3d12_picture_targets.h"
 #include "render/d3d12/d3d12_pipelines.h"
@@ -48,6 +49,7 @@
 #include "render/d3d12/d3d12_streamline_link.h"
 #include "render/d3d12/d3d12_sun_post.h"
 #include "render/d3d12/d3d12_terrain.h"
+#include "render/d3d12/d3d12_tile_ground.h"
 #include "render/d3d12/d3d12_upscale_plan.h"
 #include "render/d3d12/d3d12_upscale_set.h"
 #include "render/d3d12/d3d12_upscaler_eval.h"
@@ -492,6 +494,14 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     void endLayerCollection(bool drawsAnything);
     // The stage's ground is the tile stage's (the modern ground), not the built one.
     bool tileStage() const { return planes.options().terrainMode == TerrainMode::modern; }
+    // The modern ground: the tile stage's tile set on the device (uploadTiles takes it from
+    // the stage), and its pass at the ground's batch (false when it drew nothing), which
+    // draws the frame's chunks with the given pixel program in each of its passes.
+    D3D12TileGround tileGround;
+    D3D12ModernGround modernGround;
+    void uploadTiles();
+    bool drawModernGround();
+    void drawGroundChunks(const D3D12Program* pixel);
     TerrainPassSettings groundSettings;
     bool advancedWorld = false;     // the frame draws the ground renderer's world
     uint64_t groundFrames = 0;      // ground frames drawn at their batch

@@ -92,11 +92,18 @@ std::string D3D12Renderer::Impl::mainReport()
     }
     text += frameLedgerStatus(resolve.ledger, shown);
     text += framePicturesStatus(resolve.pictures.counts);
-    // The modern ground's buffers are not made on this backend yet.
-    text += formatText("  modern ground: %s; %llu uploads (%llu of the chunks made again alone, %llu vertices and %llu "
-                       "indices now; the last %.1f ms), atlas %ux%u with %u levels; drawn in %llu frames, the last %u "
-                       "chunks, %u triangles, %u in the mask-bit pass%s%s\n",
-                       "none", 0ull, 0ull, 0ull, 0ull, 0.0, 0u, 0u, 0u, 0ull, 0u, 0u, 0u, "", "");
+    const D3D12TileGround& tiles = tileGround;
+    text += formatText(
+        "  modern ground: %s; %llu uploads (%llu of the chunks made again alone, %llu vertices and %llu "
+        "indices now; the last %.1f ms), atlas %ux%u with %u levels; drawn in %llu frames, the last %u "
+        "chunks, %u triangles, %u in the mask-bit pass%s%s\n",
+        tiles.vertices.resource ? "on the device" : "none", static_cast<unsigned long long>(tiles.uploads),
+        static_cast<unsigned long long>(tiles.chunkUploads),
+        static_cast<unsigned long long>((tiles.vertices.size + tiles.tailVertices.size) / 24),
+        static_cast<unsigned long long>((tiles.indices.size + tiles.tailIndices.size) / 4), tiles.lastUploadMs,
+        tiles.atlasWidth, tiles.atlasHeight, tiles.atlasLevels, static_cast<unsigned long long>(modernGround.frames),
+        modernGround.chunks, modernGround.triangles, modernGround.maskChunks, tiles.reason.empty() ? "" : " - ",
+        tiles.reason.c_str());
     if (o.terrainMode == TerrainMode::advanced)
         text += terrain.groundReport(o, terrainReason, groundUploadMs);
     if (o.sunMode == SunMode::advanced)

@@ -48,9 +48,12 @@ TerrainPassSettings passSettings(const RendererOptions& options)
 void D3D12Renderer::Impl::uploadGround()
 {
     const TerrainStage& stage = *resolve.terrain;
-    // The tile stage's ground has no pass on this backend yet; its readiness says so.
-    if (tileStage() || !gpu.device())
+    if (!gpu.device())
         return;
+    if (tileStage()) {
+        uploadTiles();
+        return;
+    }
     const auto started = std::chrono::steady_clock::now();
     std::string error;
     if (!terrain.deviceObjectsMade)
@@ -111,6 +114,7 @@ void D3D12Renderer::Impl::makeGroundFrame(GroundFrame& out)
     out.stage = &stage;
     out.settings = &groundSettings;
     out.frameSerial = framesHooked;
+    out.timing = &timing;
     // The ground's constant block as the stage wrote it for the frame's camera; the depth
     // and mask passes draw with the same rows.
     static_assert(sizeof(stage.constants) % 16 == 0, "the ground's block is whole rows");
@@ -199,12 +203,16 @@ public:
     {
         impl_.frameSteps.mark(kWalk);
         impl_.timing.beginSpan(GpuTiming::Span::Terrain);
-        GroundFrame frame;
-        impl_.makeGroundFrame(frame);
-        // The ground is opaque over whatever the title drew before it.
-        impl_.drawState.setBlend(impl_.fixedStates.opaqueBlend, nullptr);
-        if (impl_.terrain.drawGround(impl_.gpu, impl_.drawState, frame))
-            ++impl_.groundFrames;
+        if (impl_.tileStage()) {
+            static_cast<void>(impl_.drawModernGround());
+        } else {
+            GroundFrame frame;
+            impl_.makeGroundFrame(frame);
+            // The ground is opaque over whatever the title drew before it.
+            impl_.drawState.setBlend(impl_.fixedStates.opaqueBlend, nullptr);
+            if (impl_.terrain.drawGround(impl_.gpu, impl_.drawState, frame))
+                ++impl_.groundFrames;
+        }
         impl_.timing.endSpan(GpuTiming::Span::Terrain);
         impl_.bindFrameConstants(destination_);
         impl_.frameSteps.mark(kGround);
@@ -293,6 +301,9 @@ void D3D12Renderer::Impl::drawFrame()
 
     // What world the frame draws: the ground renderer's, once its ground is on the device.
     advancedWorld = stage.groundDrawable() && !tileStage() && terrain.deviceObjectsMade && terrain.onDevice;
+    // Or the modern ground's, once its tile set is on the device; its depth mark starts clear.
+    const bool modernWorld = stage.groundDrawable() && tileStage() && tileGround.ready;
+    modernGround.depthLaid = false;
 
     // The picture's plan. The frame builder gives no world rectangle yet, so the world is
     // drawn where the title drew it, into video memory's mirror.
@@ -418,7 +429,7 @@ void D3D12Renderer::Impl::drawFrame()
     start.ownPicture = destination.ownPicture;
     start.radiance = destination.linear;
     start.plain = destination.ownPicture && !destination.linear;
-    start.drawsGround = advancedWorld;
+    start.drawsGround = advancedWorld || modernWorld;
     start.worldOrder = scan.worldOrder;
     start.world = worldRect;
     frameSteps.mark(kBeforeWalk);

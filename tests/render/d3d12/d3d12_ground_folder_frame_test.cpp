@@ -234,8 +234,9 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     const std::array<uint32_t, 32>& counts = impl.terrain.forestCounts;
     EXPECT_GT(counts[0] + counts[1] + counts[2] + counts[3], 0u) << "the cull kept trees";
 
-    // The ground's resources on the device, a file and a line each: the ground's slots, the
-    // cascades' slices and the forest's objects with its near trees and bands of trees.
+    // The ground's resources on the device, a file and a line each: the haze grid, the
+    // ground's slots, the cascades' slices and the forest's objects with its near trees and
+    // bands of trees.
     const std::filesystem::path dumpFolder = folder / "dump";
     std::filesystem::create_directories(dumpFolder);
     const std::string dumped = renderer->info("terraindump " + dumpFolder.string());
@@ -244,6 +245,13 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
         EXPECT_NE(dumped.find(name), std::string::npos) << name << "\n" << dumped;
     EXPECT_EQ(dumped.find("(not written)"), std::string::npos) << dumped;
     EXPECT_EQ(std::filesystem::file_size(dumpFolder / "fArgs.bin"), 320u);
+    // The haze grid the frame filled comes first, and alone in `hazedump`: its 32 slices of
+    // 160 by 100 texels, 8 bytes each, one after another.
+    EXPECT_LT(dumped.find("  hazeL          160x3200   8 B a texel  "), dumped.find("  height_l0 ")) << dumped;
+    const std::string hazeDump = renderer->info("hazedump " + dumpFolder.string());
+    EXPECT_EQ(std::count(hazeDump.begin(), hazeDump.end(), '\n'), 2) << hazeDump;
+    EXPECT_NE(hazeDump.find("\n  hazeT          160x3200 "), std::string::npos) << hazeDump;
+    EXPECT_EQ(std::filesystem::file_size(dumpFolder / "hazeT.bin"), 160u * 100 * 32 * 8);
 
     // The near forest's instances as the frame staged them, eight unless a count is given.
     const std::vector<ForestInstance>& trees = stage.forest.instances;
@@ -288,7 +296,7 @@ TEST_F(D3D12GroundFolderFrameTest, TheGroundsUploadAndReadinessSayWhyNot)
     TerrainStage& stage = *impl.resolve.terrain;
     RendererOptions options = impl.planes.options();
 
-    // The tile stage's ground has no pass on this backend: never ready, nothing uploaded.
+    // The tile stage's ground without a tile set: not ready, nothing uploaded.
     options.terrainMode = TerrainMode::modern;
     impl.planes.setOptions(options);
     impl.checkStageReady();

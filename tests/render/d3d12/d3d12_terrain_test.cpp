@@ -6,8 +6,10 @@
 #include "render/d3d12/d3d12_pipelines.h"
 #include "render/d3d12/d3d12_programs.h"
 #include "render/d3d12/d3d12_terrain.h"
+#include "render/gpu_timing.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/ground_build/water_waves.h"
+#include "render/stamping_gpu_clock.h"
 #include "render/water_block.h"
 
 #include <array>
@@ -310,9 +312,17 @@ TEST_F(D3D12TerrainTest, TheFrameStartRunsOnceAFrameAndPutsTheBindingsBack)
     state.textures[5] = &table;
     state.samplers[9] = 7;
     const DrawBindings before = state.bindings();
+    // The frame start is timed as the frame's span 10.
+    StampingClock clock;
+    GpuTiming timing;
+    timing.setClock(&clock);
+    timing.beginFrame();
+    frame.timing = &timing;
     frame.frameSerial = 1;
     terrain.beginFrame(rig.gpu, state, frame);
     EXPECT_EQ(terrain.frameStarted, 1u);
+    EXPECT_EQ(clock.points, (std::vector<uint32_t>{20, 21}));
+    EXPECT_TRUE(timing.slot(timing.currentSlot()).ended[10]);
     const DrawBindings after = state.bindings();
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "every binding put back";
     ASSERT_TRUE(terrain.statsTarget.resource);
@@ -321,6 +331,8 @@ TEST_F(D3D12TerrainTest, TheFrameStartRunsOnceAFrameAndPutsTheBindingsBack)
     // The same frame again changes nothing.
     terrain.beginFrame(rig.gpu, state, frame);
     EXPECT_EQ(terrain.statsNext, 1u);
+    EXPECT_EQ(clock.points.size(), 2u) << "nor times it";
+    frame.timing = nullptr;
     // The ring reads the oldest entry back once the GPU is past it: two frames later.
     rig.gpu.finish();
     frame.frameSerial = 2;

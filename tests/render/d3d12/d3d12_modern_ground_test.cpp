@@ -1,0 +1,256 @@
+// The modern ground drawn by this backend's frame on lavapipe: a tile set of one chunk put
+// on the device through the ground upload, the stage ready once it is, the chunk culled from
+// the title's camera and drawn at the ground batch with its atlas, the title's transparent
+// texels left undrawn, then a chunk made again drawn from the mesh's tail; the passes, the
+// sampler and the main report's line follow what was drawn; a tile set the device refuses
+// is not drawn, and the readiness, the log and the report say why.
+#include "d3d12_renderer_rig.h"
+
+#include "render/console_batch.h"
+#include "render/d3d12/d3d12_target_clears.h"
+#include "render/ground_build/ground_projection.h"
+#include "render/ground_build/terrain_stage.h"
+#include "render/options/renderer_options.h"
+#include "render/terrain/tile_ground.h"
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+constexpr uint32_t kRed = 0xFF0000FFu; // RGBA8, red in the low byte
+constexpr uint32_t kBlue = 0xFFFF0000u;
+
+// One upright square of 100 units a chunk, facing the camera 100 units ahead: its left half
+// samples the atlas's red columns, its right half the blue ones; the atlas's bottom-right
+// texel is the title's transparent word.
+std::shared_ptr<TileGround> squareTiles()
+{
+    auto tiles = std::make_shared<TileGround>();
+    for (uint32_t c = 0; c < 4; ++c)
+        tiles->vertices.push_back(
+            {float(c & 1) * 100, float(c >> 1) * 100 - 50, 0, float(c & 1), float(c >> 1), 0xFF808080u});
+    tiles->indices = {0, 1, 2, 2, 1, 3};
+    TileChunk chunk;
+    chunk.originX = -50;
+    chunk.originZ = 100;
+    chunk.extentX = 100;
+    chunk.lowest = -50;
+    chunk.highest = 50;
+    chunk.indexCount = 6;
+    tiles->chunks = {chunk};
+    tiles->atlasWidth = tiles->atlasHeight = 4;
+    tiles->colourWidth = tiles->colourHeight = 4;
+    for (uint32_t i = 0; i < 16; ++i)
+        tiles->colourTexels.push_back(i % 4 < 2 ? kRed : kBlue);
+    tiles->maskTexels.assign(16, 0);
+    tiles->maskTexels[15] = 0x80;
+    tiles->paletteEntries.assign(16, 0xFFFF);
+    TileRegion region;
+    region.uMax = region.vMax = 3;
+    tiles->regions = {region};
+    tiles->built = true;
+    return tiles;
+}
+
+class D3D12ModernGroundTest : public D3D12RendererRig {
+protected:
+    void SetUp() override
+    {
+        D3D12RendererRig::SetUp();
+        renderer = make();
+        start(*renderer);
+        impl = &renderer->impl();
+        RendererOptions options = impl->planes.options();
+        options.terrainMode = TerrainMode::modern;
+        options.depth = true;
+        impl->planes.setOptions(options);
+        TerrainStage& stage = *impl->resolve.terrain;
+        stage.drawsTileGround = true;
+        stage.asked = true;
+        stage.depthAvailable = true;
+        stage.cameraTaken = true;
+        stage.tiles.tileGround = squareTiles();
+        ++stage.tiles.generation;
+    }
+
+    // The title's camera at the origin looking along z, H 100, the screen's centre at
+    // (160, 120): the square lies over x 110 to 210 and y 70 to 170.
+    void cull()
+    {
+        GroundCamera camera;
+        camera.h = 100;
+        impl->resolve.terrain->tiles.cullChunks(camera, 100, 160, 120, 0, 0, 319, 239, 0, false, 0, nullptr);
+    }
+
+    // The frame with its ground batch drawn over a black mirror; its pixels as RGBA words.
+    std::vector<uint32_t> drawFrame()
+    {
+        impl->display.x = impl->display.y = 0;
+        impl->display.width = 320;
+        impl->display.height = 240;
+        ConsoleBatch ground;
+        ground.batchKind = BatchKind::ground;
+        ground.sequence = 1;
+        impl->builder.batches = {ground};
+        const float black[4] = {0, 0, 0, 1};
+        impl->gpu.openCommandList();
+        clearColourTarget(impl->gpu, impl->planes.vramMirror, black);
+        ++impl->framesHooked;
+        impl->drawFrame();
+        impl->gpu.finish();
+        std::vector<uint8_t> bytes;
+        uint32_t pitch = 0;
+        EXPECT_TRUE(impl->gpu.readPlaneRect(impl->planes.vramMirror, 0, 0, 320, 240, bytes, pitch));
+        std::vector<uint32_t> rgba(320 * 240);
+        for (uint32_t y = 0; y < 240 && !bytes.empty(); ++y)
+            for (uint32_t x = 0; x < 320; ++x) {
+                const uint8_t* p = &bytes[size_t(y) * pitch + x * 4];
+                rgba[y * 320 + x] = p[2] | uint32_t(p[1]) << 8 | uint32_t(p[0]) << 16 | uint32_t(p[3]) << 24;
+            }
+        return rgba;
+    }
+
+    std::string reportLine()
+    {
+        const std::string report = renderer->info("");
+        const size_t at = report.find("  modern ground: ");
+        return at == std::string::npos ? report : report.substr(at, report.find('\n', at) - at);
+    }
+
+    std::unique_ptr<D3D12Renderer> renderer;
+    D3D12Renderer::Impl* impl = nullptr;
+};
+
+TEST_F(D3D12ModernGroundTest, TheTileSetIsDrawnAtTheGroundBatchWithItsAtlasAndItsHoles)
+{
+    TerrainStage& stage = *impl->resolve.terrain;
+    impl->checkStageReady();
+    EXPECT_FALSE(stage.backendReady);
+    EXPECT_EQ(stage.notReadyReason, "the tile set is not uploaded yet");
+    EXPECT_EQ(reportLine(), "  modern ground: none; 0 uploads (0 of the chunks made again alone, 0 vertices and 0 "
+                            "indices now; the last 0.0 ms), atlas 0x0 with 0 levels; drawn in 0 frames, the last 0 "
+                            "chunks, 0 triangles, 0 in the mask-bit pass");
+    impl->uploadGround();
+    ASSERT_TRUE(impl->tileGround.ready) << impl->tileGround.reason;
+    impl->checkStageReady();
+    ASSERT_TRUE(stage.backendReady) << stage.notReadyReason;
+    ASSERT_STREQ(stage.whyNotDrawn(), "");
+    cull();
+    ASSERT_EQ(stage.tiles.visibleChunks.size(), 1u);
+
+    const std::vector<uint32_t> picture = drawFrame();
+    const auto at = [&](uint32_t x, uint32_t y) { return picture[y * 320 + x]; };
+    EXPECT_EQ(impl->drawFailures, 0u) << impl->drawState.failure;
+    EXPECT_EQ(at(130, 100), kRed);
+    EXPECT_EQ(at(200, 100), kBlue);
+    EXPECT_EQ(at(130, 160), kRed);
+    EXPECT_EQ(at(200, 160), 0xFF000000u) << "the title's transparent texel is not drawn";
+    EXPECT_EQ(at(100, 100), 0xFF000000u) << "nothing beside the square";
+    EXPECT_EQ(at(160, 60), 0xFF000000u) << "nothing above it";
+    uint32_t drawn = 0;
+    for (uint32_t word : picture)
+        drawn += word != 0xFF000000u;
+    EXPECT_NEAR(double(drawn), 100.0 * 100.0 - 25.0 * 25.0, 300.0);
+
+    // With modern.depth: the colour pass lays depth, the mask-bit pass marks the chunk.
+    EXPECT_EQ(impl->modernGround.frames, 1u);
+    EXPECT_EQ(impl->modernGround.chunks, 1u);
+    EXPECT_EQ(impl->modernGround.triangles, 2u);
+    EXPECT_EQ(impl->modernGround.maskChunks, 1u);
+    EXPECT_TRUE(impl->modernGround.depthLaid);
+    // Point sampling without mip levels (texture filtering off), up to level 0.
+    const D3D12_SAMPLER_DESC* sampler = impl->gpu.samplerDesc(impl->modernGround.sampler);
+    ASSERT_NE(sampler, nullptr);
+    EXPECT_EQ(sampler->Filter, D3D12_FILTER_MIN_MAG_MIP_POINT);
+    EXPECT_EQ(sampler->MaxLOD, 0.0f);
+    char ms[32];
+    std::snprintf(ms, sizeof ms, "%.1f", impl->tileGround.lastUploadMs);
+    EXPECT_EQ(reportLine(), std::string("  modern ground: on the device; 1 uploads (0 of the chunks made again alone, "
+                                        "4 vertices and 6 indices now; the last ") +
+                                ms +
+                                " ms), atlas 4x4 with 3 levels; drawn in 1 frames, the last 1 chunks, 2 triangles, 1 "
+                                "in the mask-bit pass");
+}
+
+TEST_F(D3D12ModernGroundTest, AChunkMadeAgainIsDrawnFromTheTailAndFilteringFollowsTheSettings)
+{
+    TerrainStage& stage = *impl->resolve.terrain;
+    impl->uploadGround();
+    ASSERT_TRUE(impl->tileGround.ready) << impl->tileGround.reason;
+    // A second chunk appended left of the first, at half the title's colour: the upload
+    // sends only it, and it draws from the tail's buffers at its first index there, 0.
+    TileGround& tiles = *stage.tiles.tileGround;
+    for (uint32_t c = 0; c < 4; ++c)
+        tiles.vertices.push_back(
+            {float(c & 1) * 100, float(c >> 1) * 100 - 50, 0, float(c & 1) * 0.4f, float(c >> 1) * 0.4f, 0xFF404040u});
+    for (uint32_t i : {0u, 1u, 2u, 2u, 1u, 3u})
+        tiles.indices.push_back(i);
+    TileChunk chunk = tiles.chunks[0];
+    chunk.originX = -160;
+    chunk.firstIndex = 6;
+    chunk.firstVertex = 4;
+    tiles.chunks.push_back(chunk);
+    stage.tiles.builtSaved = true;
+    stage.tiles.savedVertices = 4;
+    stage.tiles.savedIndices = 6;
+    impl->uploadGround();
+    ASSERT_TRUE(impl->tileGround.tailVertices.resource);
+    EXPECT_EQ(impl->tileGround.chunkUploads, 1u);
+    impl->checkStageReady();
+    ASSERT_TRUE(stage.backendReady) << stage.notReadyReason;
+
+    // Without modern.depth: the colour pass alone, no mask-bit pass.
+    RendererOptions options = impl->planes.options();
+    options.depth = false;
+    options.textureLinear = true;
+    options.anisotropy = 24;
+    impl->planes.setOptions(options);
+    stage.depthAvailable = true;
+    cull();
+    ASSERT_EQ(stage.tiles.visibleChunks.size(), 2u);
+    const std::vector<uint32_t> picture = drawFrame();
+    const auto at = [&](uint32_t x, uint32_t y) { return picture[y * 320 + x]; };
+    EXPECT_EQ(impl->drawFailures, 0u) << impl->drawState.failure;
+    EXPECT_EQ(at(130, 100), kRed) << "the first chunk from the mesh";
+    const uint32_t tail = at(50, 100);
+    EXPECT_NEAR(double(tail & 0xFF), 127.5, 1.0) << std::hex << tail;
+    EXPECT_EQ(tail & 0xFFFF00u, 0u) << std::hex << tail;
+    EXPECT_EQ(impl->modernGround.chunks, 2u);
+    EXPECT_EQ(impl->modernGround.maskChunks, 0u);
+    EXPECT_FALSE(impl->modernGround.depthLaid);
+    // Filtering with mip levels at an anisotropy of 24: anisotropic at 16, down to level 2
+    // of the 4-texel tiles.
+    const D3D12_SAMPLER_DESC* sampler = impl->gpu.samplerDesc(impl->modernGround.sampler);
+    ASSERT_NE(sampler, nullptr);
+    EXPECT_EQ(sampler->Filter, D3D12_FILTER_ANISOTROPIC);
+    EXPECT_EQ(sampler->MaxAnisotropy, 16u);
+    EXPECT_EQ(sampler->MaxLOD, 2.0f);
+    EXPECT_NE(reportLine().find("8 vertices and 12 indices now"), std::string::npos) << reportLine();
+}
+
+TEST_F(D3D12ModernGroundTest, ARefusedTileSetIsNotDrawnAndSaysWhy)
+{
+    TerrainStage& stage = *impl->resolve.terrain;
+    impl->gpu.setRefusalThreshold(1);
+    ::testing::internal::CaptureStdout();
+    impl->uploadGround();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(impl->tileGround.ready);
+    ASSERT_EQ(impl->tileGround.reason.rfind("the tile atlas was refused: ", 0), 0u) << impl->tileGround.reason;
+    EXPECT_NE(printed.find("d3d12: the tile set was not uploaded: the tile atlas was refused: "), std::string::npos)
+        << printed;
+    impl->checkStageReady();
+    EXPECT_FALSE(stage.backendReady);
+    EXPECT_EQ(stage.notReadyReason, impl->tileGround.reason);
+    EXPECT_FALSE(impl->drawModernGround());
+    const std::string line = reportLine();
+    EXPECT_EQ(line.substr(line.size() - impl->tileGround.reason.size() - 3), " - " + impl->tileGround.reason);
+}
+
+} // namespace
+} // namespace qv::test
