@@ -198,21 +198,13 @@ float4 terrainLit(TerrainPixel p, float3 albedo)
 
 // @CANOPY_CAPTURE@
 
-RWTexture3D<float4> uHazeL : register(u0);
-RWTexture3D<float4> uHazeT : register(u1);
+// @HAZE_GRID@
+
 RWStructuredBuffer<float4> uTrees : register(u0);
 RWStructuredBuffer<uint> uCount : register(u1);
 RWStructuredBuffer<uint> uGroup : register(u2);
 RWStructuredBuffer<uint> uArgs : register(u0);
 RWStructuredBuffer<float4> uRtInst : register(u3);
-
-[numthreads(8, 8, 1)]
-void csHazeGrid(uint3 id : SV_DispatchThreadID)
-{
-    // Will fill the haze grid's light and transmittance from the atmosphere; neutral (clear air) for now.
-    uHazeL[id] = float4(0.0, 0.0, 0.0, 0.0);
-    uHazeT[id] = float4(1.0, 1.0, 1.0, 1.0);
-}
 
 // The foliage cull. A dispatch covers one distance level of the frame's forest cells
 // (tFInst: centre x, z, title kind, share): tPass = (the level's first cell, threads a cell,
@@ -568,7 +560,8 @@ float4 patchVariant(TerrainPixel p, bool nearDetail, bool city, bool made, bool 
         albedo = tBareShade(albedo, p.world.xz, saturate(1.0 - p.normal.y));
     if (city)
         albedo = cityGround(p.world.xz, albedo);
-    return terrainLit(p, albedo);
+    // The air comes from the haze grid: a variant is chosen only while the grid is made.
+    return hazeSeen(p.world, terrainShade(albedo, normalize(p.normal), 1.0, 1.0));
 }
 
 #define PATCH_VARIANT(name, nearDetail, city, made, bare, water, holes) \

@@ -25,7 +25,8 @@ std::string D3D12Terrain::dumpResources(D3D12Gpu& gpu, const std::string& folder
     if (!onDevice)
         return "the advanced ground is not on the device\n";
     GroundDump dump(gpu, folder);
-    // This backend makes no haze grid yet: "hazeL" and "hazeT" have nothing to write.
+    dump.texture(haze.light, 8, "hazeL");
+    dump.texture(haze.transmittance, 8, "hazeT");
     if (hazeOnly)
         return dump.listing().empty() ? std::string("the haze grid has not been made\n") : dump.listing();
     const auto slot = [this](GroundSlot s) -> D3D12Texture& { return slots[size_t(s)]; };
