@@ -69,7 +69,7 @@ TEST_F(D3D12TerrainUploadTest, AGeneratedGroundFolderGoesIntoTheSlots)
     EXPECT_EQ(terrain.buildingCount, ground.buildingVertices.size() / 12) << "48-byte records";
     EXPECT_EQ(terrain.city.reason, "") << "no city: nothing to refuse";
 
-    // The dump: no haze grid on this backend; every resource in its order, a file each.
+    // The dump: no haze grid before a frame made it; every resource in its order, a file each.
     EXPECT_EQ(terrain.dumpResources(impl.gpu, into, true), "the haze grid has not been made\n");
     const std::string listing = terrain.dumpResources(impl.gpu, into, false);
     std::vector<std::string> names;
