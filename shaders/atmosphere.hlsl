@@ -93,27 +93,41 @@ struct AtmoRay {
     float3 o;
     float3 v;
     float3 sun;
-    float length;
+    float reach; // metres through the air
     float3 phase; // Rayleigh, Mie, mist
 };
 
-// The sky's radiance for transport along the unit direction v (y up) from a viewer at an
-// altitude, to the ground or the air's top, cut to maxDistance when it is above 0.
-AtmoRay atmoSkyForTransport(float altitude, float3 v, float maxDistance)
+// The sun's direction in the world, turned up-positive.
+float3 atmoSunUp()
+{
+    float3 sun = float3(atmoSun.x, -atmoSun.y, atmoSun.z);
+    return dot(sun, sun) > 0.0 ? normalize(sun) : float3(0.0, 1.0, 0.0);
+}
+
+// A view ray along the unit direction v (y up) from a viewer at an altitude under the sun
+// (a unit direction, y up), to the ground or the air's top, cut to maxDistance when it is
+// above 0.
+AtmoRay atmoRayUnder(float altitude, float3 v, float3 sun, float maxDistance)
 {
     AtmoRay r;
     r.o = float3(0.0, atmoCam.z + max(altitude, 1.0), 0.0);
     r.v = v;
-    float3 sun = float3(atmoSun.x, -atmoSun.y, atmoSun.z);
-    r.sun = dot(sun, sun) > 0.0 ? normalize(sun) : float3(0.0, 1.0, 0.0);
-    float length = atmoSphereEnter(r.o, v, atmoCam.z);
-    if (length <= 0.0)
-        length = max(atmoSphereExit(r.o, v, atmoCam.z + atmoCam.w), 0.0);
-    r.length = maxDistance > 0.0 ? min(length, maxDistance) : length;
+    r.sun = sun;
+    float span = atmoSphereEnter(r.o, v, atmoCam.z);
+    if (span <= 0.0)
+        span = max(atmoSphereExit(r.o, v, atmoCam.z + atmoCam.w), 0.0);
+    r.reach = maxDistance > 0.0 ? min(span, maxDistance) : span;
     float mu = dot(v, r.sun);
     r.phase = float3((1.0 + mu * mu) * 0.059683103, atmoHenyeyGreenstein(mu, atmoMie.z, 0.0),
                      atmoHenyeyGreenstein(mu, atmoMist2.x, 1e-6));
     return r;
+}
+
+// The sky's radiance for transport along the unit direction v (y up, in the world) from a
+// viewer at an altitude under the frame's sun.
+AtmoRay atmoSkyForTransport(float altitude, float3 v, float maxDistance)
+{
+    return atmoRayUnder(altitude, v, atmoSunUp(), maxDistance);
 }
 
 // One step of the ray over [a, b], taken at its midpoint: the light it scatters toward the
@@ -145,9 +159,9 @@ void atmoTransportStep(AtmoRay r, float a, float b, inout float3 light, inout fl
 // The atmosphere's transport from the eye to a surface at a distance (metres) along the ray:
 // the light the air adds and what it lets through, in steps of equal length beyond what
 // was already walked (from, whose light and through are given).
-void atmoTransportTo(AtmoRay r, float from, float distance, int steps, inout float3 light, inout float3 through)
+void atmoTransportTo(AtmoRay r, float from, float to, int steps, inout float3 light, inout float3 through)
 {
-    float end = min(distance, r.length);
+    float end = min(to, r.reach);
     if (end <= from || steps <= 0)
         return;
     float step = (end - from) / float(steps);

@@ -52,7 +52,7 @@ void csHazeGrid(uint3 id : SV_DispatchThreadID)
         float d = kHazeFar * u * u;
         if (live) {
             atmoTransportTo(ray, walked, d, 4, light, through);
-            walked = max(walked, min(d, ray.length));
+            walked = max(walked, min(d, ray.reach));
         }
         uint3 at = uint3(id.xy, s);
         uHazeL[at] = float4(light, 1.0);
