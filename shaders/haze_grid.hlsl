@@ -77,14 +77,11 @@ void hazeAt(float3 world, out float3 light, out float3 through)
     through = tHazeT.SampleLevel(atmoSmp, uvw, 0).rgb;
 }
 
-// A lit colour (display-encoded with the stage's gamma) seen through the grid's air: taken to
-// linear light, let through, the air's light added at the reference exposure, encoded again.
+// A lit colour seen through the grid's air.
 float4 hazeSeen(float3 world, float3 lit)
 {
     float3 light;
     float3 through;
     hazeAt(world, light, through);
-    float gamma = tAtmo.y > 0.0 ? tAtmo.y : 2.2;
-    float3 seen = pow(max(lit, 0.0), gamma) * through + light * max(atmoGrade.w, 0.0);
-    return float4(pow(max(seen, 0.0), 1.0 / gamma), 1.0);
+    return terrainThroughAir(lit, light, through);
 }

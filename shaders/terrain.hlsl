@@ -179,11 +179,36 @@ float3 terrainShade(float3 albedo, float3 n, float sunShare, float skyShare)
     return pow(max(pow(saturate(albedo), gamma) * light * tLight.x, 0.0), 1.0 / gamma);
 }
 
+// A lit colour (display-encoded with the stage's gamma) seen through the air: taken to
+// linear light, let through, the air's light added at the reference exposure, encoded again.
+float4 terrainThroughAir(float3 lit, float3 light, float3 through)
+{
+    float gamma = tAtmo.y > 0.0 ? tAtmo.y : 2.2;
+    float3 seen = pow(max(lit, 0.0), gamma) * through + light * max(atmoGrade.w, 0.0);
+    return float4(pow(max(seen, 0.0), 1.0 / gamma), 1.0);
+}
+
+// The air between the eye and a world point marched in eight steps through the
+// atmosphere's model (the light it adds and what it lets through); clear without the
+// stage's atmosphere.
+void terrainAirMarched(float3 world, out float3 light, out float3 through)
+{
+    light = float3(0.0, 0.0, 0.0);
+    through = float3(1.0, 1.0, 1.0);
+    float3 d = world - tCam.xyz;
+    float units = length(d);
+    if (tAtmo.x <= 0.5 || !atmoModelLive() || units <= 0.0)
+        return;
+    AtmoRay ray = atmoSkyForTransport(atmoCam.x, float3(d.x, -d.y, d.z) / units, 0.0);
+    atmoTransportTo(ray, 0.0, units * tCam.w, 8, light, through);
+}
+
 float4 terrainLit(TerrainPixel p, float3 albedo)
 {
-    float3 light = terrainShade(albedo, normalize(p.normal), 1.0, 1.0);
-    float4 air = atmoAirSeen(p.world);
-    return float4(light * air.a + air.rgb, 1.0);
+    float3 light;
+    float3 through;
+    terrainAirMarched(p.world, light, through);
+    return terrainThroughAir(terrainShade(albedo, normalize(p.normal), 1.0, 1.0), light, through);
 }
 
 // @INTERIOR@
