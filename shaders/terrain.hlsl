@@ -188,27 +188,11 @@ float4 terrainThroughAir(float3 lit, float3 light, float3 through)
     return float4(pow(max(seen, 0.0), 1.0 / gamma), 1.0);
 }
 
-// The air between the eye and a world point marched in eight steps through the
-// atmosphere's model (the light it adds and what it lets through); clear without the
-// stage's atmosphere.
-void terrainAirMarched(float3 world, out float3 light, out float3 through)
-{
-    light = float3(0.0, 0.0, 0.0);
-    through = float3(1.0, 1.0, 1.0);
-    float3 d = world - tCam.xyz;
-    float units = length(d);
-    if (tAtmo.x <= 0.5 || !atmoModelLive() || units <= 0.0)
-        return;
-    AtmoRay ray = atmoSkyForTransport(atmoCam.x, float3(d.x, -d.y, d.z) / units, 0.0);
-    atmoTransportTo(ray, 0.0, units * tCam.w, 8, light, through);
-}
-
 float4 terrainLit(TerrainPixel p, float3 albedo)
 {
-    float3 light;
-    float3 through;
-    terrainAirMarched(p.world, light, through);
-    return terrainThroughAir(terrainShade(albedo, normalize(p.normal), 1.0, 1.0), light, through);
+    float3 light = terrainShade(albedo, normalize(p.normal), 1.0, 1.0);
+    float4 air = atmoAirSeen(p.world);
+    return float4(light * air.a + air.rgb, 1.0);
 }
 
 // @INTERIOR@

@@ -4,6 +4,8 @@
 // transmittance the host's haze samples give out to each slice's distance.
 #include "d3d12_renderer_rig.h"
 
+#include "render/atmo_model_block.h"
+
 #include "render/atmosphere/atmo_model.h"
 #include "render/atmosphere/atmo_stage.h"
 #include "render/atmosphere/sky_table.h"
@@ -41,19 +43,11 @@ protected:
         sky.options = &impl->planes.options();
         sky.switches = {true, true, true, true};
         sky.fitsAdopted = 1;
-        const AtmoParams& p = model.params;
         AtmoConstants& k = sky.constants;
+        k = atmoBlockOf(model, kAltitude, 0.2f);
+        // The sun turned off the table's azimuth 0: the tables are made about the sun.
         const float e = kSunElevation * kPi / 180.0f;
         k.atmoSun = {0.3f * std::cos(e), -std::sin(e), 0.95393920f * std::cos(e), 1.0f};
-        k.atmoCam = {kAltitude, 0.2f, p.planetRadius, p.atmosphereHeight};
-        k.atmoRay = {model.rayleigh[0], model.rayleigh[1], model.rayleigh[2], p.rayleighHeight};
-        k.atmoMie = {model.mieScattering, p.mieHeight, p.mieAsymmetry, p.mieExtinctionRatio};
-        k.atmoOzone = {model.ozone[0], model.ozone[1], model.ozone[2], 1.0f};
-        k.atmoAmb = {p.ambient[0], p.ambient[1], p.ambient[2], 0.0f};
-        k.atmoExtra = {-1000.0f, p.ozoneCentre, p.ozoneHalfWidth, 0.0f};
-        k.atmoMist = {0.0f, 150.0f, 0.0f, 0.9f};
-        k.atmoSurface = {0.0f, 0.0f, 0.0f, 0.0f};
-        k.placeCamera(kAltitude);
         horizon = k.atmoSurface[1];
         impl->gpu.openCommandList();
         ASSERT_TRUE(impl->updateAtmosphereTables()) << impl->atmosphere.reason;

@@ -5,6 +5,8 @@
 // console frame.
 #include "d3d12_renderer_rig.h"
 
+#include "render/atmo_model_block.h"
+
 #include "render/atmosphere/atmo_constants.h"
 #include "render/atmosphere/atmo_model.h"
 #include "render/d3d12/d3d12_ground_frame.h"
@@ -34,39 +36,19 @@ struct FrameRows {
     float viewShift[4] = {};
 };
 
-// The host's model and the block that describes it to the programs.
+// The host's model, with its transmittance table, and the block that describes it.
 struct Air {
     AtmoModel model;
     AtmoConstants block;
 
-    explicit Air(float sunElevation, float ambient)
+    Air(float sunElevation, float ambient)
     {
         AtmoParams& p = model.params;
         p.sunElevation = sunElevation;
         std::fill(std::begin(p.ambient), std::end(p.ambient), ambient);
         model.derive();
         model.buildTransmittance();
-        const float e = sunElevation * kPi / 180.0f;
-        AtmoConstants& k = block;
-        k.atmoSun = {0.0f, -std::sin(e), std::cos(e), 1.0f};
-        k.atmoCam = {kAltitude, kMetresPerUnit, p.planetRadius, p.atmosphereHeight};
-        k.atmoRay = {model.rayleigh[0], model.rayleigh[1], model.rayleigh[2], p.rayleighHeight};
-        k.atmoMie = {model.mieScattering, p.mieHeight, p.mieAsymmetry, p.mieExtinctionRatio};
-        k.atmoOzone = {model.ozone[0], model.ozone[1], model.ozone[2], 1.0f};
-        k.atmoAmb = {ambient, ambient, ambient, 0.0f};
-        k.atmoExtra = {-1000.0f, p.ozoneCentre, p.ozoneHalfWidth, 0.0f};
-        k.atmoMist = {0.0f, 150.0f, 0.0f, 0.9f};
-        k.atmoGrade = {1.0f, 1.0f, 1.0f, p.radianceExposure};
-    }
-
-    // The transmittance table as the GPU's texels: four floats a cell.
-    std::vector<float> transmittanceTexels() const
-    {
-        std::vector<float> texels;
-        for (size_t i = 0; i < model.transmittanceTable.size(); i += 3)
-            texels.insert(texels.end(), {model.transmittanceTable[i], model.transmittanceTable[i + 1],
-                                         model.transmittanceTable[i + 2], 1.0f});
-        return texels;
+        block = atmoBlockOf(model, kAltitude, kMetresPerUnit);
     }
 };
 
@@ -124,7 +106,7 @@ protected:
     {
         D3D12Gpu& gpu = impl->gpu;
         AtmosphereTables& a = impl->atmosphere;
-        const std::vector<float> texels = air.transmittanceTexels();
+        const std::vector<float> texels = transmittanceTexels(air.model);
         gpu.uploadTexels(a.transmittance, texels.data(), 256 * 16, 0, 0, 256, 128, 16, 0);
         D3D12DrawState& s = impl->drawState;
         s.constants[3] = gpu.uploadConstants(&air.block, uint32_t(sizeof air.block), 1024);
