@@ -560,7 +560,7 @@ float4 psPatchRr(TerrainPixel p) : SV_Target
 // its group lacks, so no patch pays for a part it does not have.
 float4 patchVariant(TerrainPixel p, bool nearDetail, bool city, bool made, bool bare, bool water, bool holes)
 {
-    // Will shade made ground and water from their own layers (made, water); for now they keep the tile's colour.
+    // Made ground keeps the tile's colour: its own layers are not read by these programs yet.
     gNearDetail = nearDetail;
     if (holes)
         clip(tCover.SampleLevel(tMaterialSmp, patchTexel(p.world), 0).a - 0.5);
@@ -569,6 +569,8 @@ float4 patchVariant(TerrainPixel p, bool nearDetail, bool city, bool made, bool 
         albedo = tBareShade(albedo, p.world.xz, saturate(1.0 - p.normal.y));
     if (city)
         albedo = cityGround(p.world.xz, albedo);
+    if (water)
+        albedo = patchWater(p.world, albedo);
     // The air comes from the haze grid: a variant is chosen only while the grid is made.
     return hazeSeen(p.world, terrainShade(albedo, normalize(p.normal), 1.0, 1.0));
 }
