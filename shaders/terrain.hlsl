@@ -179,6 +179,15 @@ float3 terrainShade(float3 albedo, float3 n, float sunShare, float skyShare)
     return pow(max(pow(saturate(albedo), gamma) * light * tLight.x, 0.0), 1.0 / gamma);
 }
 
+// A lit colour (display-encoded with the stage's gamma) seen through the air: taken to
+// linear light, let through, the air's light added at the reference exposure, encoded again.
+float4 terrainThroughAir(float3 lit, float3 light, float3 through)
+{
+    float gamma = tAtmo.y > 0.0 ? tAtmo.y : 2.2;
+    float3 seen = pow(max(lit, 0.0), gamma) * through + light * max(atmoGrade.w, 0.0);
+    return float4(pow(max(seen, 0.0), 1.0 / gamma), 1.0);
+}
+
 float4 terrainLit(TerrainPixel p, float3 albedo)
 {
     float3 light = terrainShade(albedo, normalize(p.normal), 1.0, 1.0);
@@ -198,21 +207,13 @@ float4 terrainLit(TerrainPixel p, float3 albedo)
 
 // @CANOPY_CAPTURE@
 
-RWTexture3D<float4> uHazeL : register(u0);
-RWTexture3D<float4> uHazeT : register(u1);
+// @HAZE_GRID@
+
 RWStructuredBuffer<float4> uTrees : register(u0);
 RWStructuredBuffer<uint> uCount : register(u1);
 RWStructuredBuffer<uint> uGroup : register(u2);
 RWStructuredBuffer<uint> uArgs : register(u0);
 RWStructuredBuffer<float4> uRtInst : register(u3);
-
-[numthreads(8, 8, 1)]
-void csHazeGrid(uint3 id : SV_DispatchThreadID)
-{
-    // Will fill the haze grid's light and transmittance from the atmosphere; neutral (clear air) for now.
-    uHazeL[id] = float4(0.0, 0.0, 0.0, 0.0);
-    uHazeT[id] = float4(1.0, 1.0, 1.0, 1.0);
-}
 
 // The foliage cull. A dispatch covers one distance level of the frame's forest cells
 // (tFInst: centre x, z, title kind, share): tPass = (the level's first cell, threads a cell,
@@ -559,7 +560,7 @@ float4 psPatchRr(TerrainPixel p) : SV_Target
 // its group lacks, so no patch pays for a part it does not have.
 float4 patchVariant(TerrainPixel p, bool nearDetail, bool city, bool made, bool bare, bool water, bool holes)
 {
-    // Will shade made ground and water from their own layers (made, water); for now they keep the tile's colour.
+    // Made ground keeps the tile's colour: its own layers are not read by these programs yet.
     gNearDetail = nearDetail;
     if (holes)
         clip(tCover.SampleLevel(tMaterialSmp, patchTexel(p.world), 0).a - 0.5);
@@ -568,7 +569,10 @@ float4 patchVariant(TerrainPixel p, bool nearDetail, bool city, bool made, bool 
         albedo = tBareShade(albedo, p.world.xz, saturate(1.0 - p.normal.y));
     if (city)
         albedo = cityGround(p.world.xz, albedo);
-    return terrainLit(p, albedo);
+    if (water)
+        albedo = patchWater(p.world, albedo);
+    // The air comes from the haze grid: a variant is chosen only while the grid is made.
+    return hazeSeen(p.world, terrainShade(albedo, normalize(p.normal), 1.0, 1.0));
 }
 
 #define PATCH_VARIANT(name, nearDetail, city, made, bare, water, holes) \

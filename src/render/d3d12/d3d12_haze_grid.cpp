@@ -13,8 +13,8 @@ namespace qv {
 namespace {
 
 constexpr uint32_t kGroupSide = 8;
-// The frame's view block and atmosphere block, and the atmosphere's tables, as the frame
-// bound them.
+// The record's view block (or the frame's), the frame's atmosphere block, and the
+// atmosphere's tables as the frame bound them.
 constexpr uint32_t kViewBlock = 0;
 constexpr uint32_t kAtmosphereBlock = 3;
 constexpr uint32_t kAtmosphereTables[] = {4, 5, 6, 50, 51, 52, 53};
@@ -57,7 +57,7 @@ void D3D12Terrain::makeHazeGrid(D3D12Gpu& gpu, D3D12DrawState& state, const Grou
     }
     const DrawBindings saved = state.bindings();
     DrawBindings bound;
-    bound.constants[kViewBlock] = saved.constants[kViewBlock];
+    bound.constants[kViewBlock] = frame.frameBlock ? frame.frameBlock : saved.constants[kViewBlock];
     bound.constants[kAtmosphereBlock] = saved.constants[kAtmosphereBlock];
     bound.constants[kTerrainSlot] = frame.camera;
     for (const uint32_t slot : kAtmosphereTables)

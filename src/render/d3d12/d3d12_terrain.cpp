@@ -27,6 +27,8 @@ constexpr uint32_t kNearForestSlot = 21;
 constexpr uint32_t kCityFirstSlot = 60;
 constexpr uint32_t kStructTexturesSlot = 77;
 constexpr uint32_t kStructMaterialsSlot = 78;
+constexpr uint32_t kHazeLightSlot = 81;   // tHazeL
+constexpr uint32_t kHazeThroughSlot = 82; // tHazeT
 
 // Indices into the terrain programs' table.
 enum TerrainProgram : uint32_t {
@@ -387,6 +389,9 @@ bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
         return false;
     const TerrainPassSettings& s = *frame.settings;
     uploadFrameArrays(gpu, frame);
+    // The ground's frame start, once a console frame, and the air it is seen through.
+    beginFrame(gpu, state, frame);
+    makeHazeGrid(gpu, state, frame);
     if (armed && !done)
         startCounting(gpu, frame);
     counts = {};
@@ -611,6 +616,13 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     state.pixelAsked = pixel;
     state.desc.inputLayout = patchLayout;
     const ColourKept kept(state, mask || depth || shadow);
+    if (!mask && !depth && !shadow) {
+        // A colour pass reads the air from the haze grid while it is made.
+        const bool hazeMade = haze.light.resource && haze.transmittance.resource;
+        state.textures[kHazeLightSlot] = hazeMade ? &haze.light : nullptr;
+        state.textures[kHazeThroughSlot] = hazeMade ? &haze.transmittance : nullptr;
+        state.texturesChanged = true;
+    }
     const TerrainStage& stage = *frame.stage;
     for (const PatchBatch& group : patchBatches(stage.patches, stage.casterBits, far, shadow ? cascade : -1)) {
         const PatchMesh& mesh = patchMeshes[std::min(group.level, kPatchLevels - 1)];

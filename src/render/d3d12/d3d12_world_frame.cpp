@@ -366,8 +366,6 @@ void D3D12Renderer::Impl::drawFrame()
     if (advancedWorld) {
         GroundFrame frame;
         makeGroundFrame(frame);
-        // The ground's frame starts with the air it is seen through.
-        terrain.makeHazeGrid(gpu, drawState, frame);
         terrain.frameStep(gpu, drawState, pipelines, mipChain, frame, options);
         if (options.terrainShadows) {
             timing.beginSpan(GpuTiming::Span::TerrainShadows);

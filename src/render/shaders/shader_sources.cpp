@@ -73,8 +73,9 @@ std::string terrainShaderSource()
     std::string source = rayMaskDefines() + text("terrain");
     spliceShaderMarker(source, "// @FRAME@ - b0 and its helpers (shaders/frame_view)", text("frame_view"));
     spliceShaderMarker(source, "// @ATMO@", atmoPrelude());
-    static constexpr std::array<std::pair<const char*, const char*>, 16> kBlocks = {{
+    static constexpr std::array<std::pair<const char*, const char*>, 17> kBlocks = {{
         {"// @LOWBIAS32@", "lowbias32"},
+        {"// @HAZE_GRID@", "haze_grid"},
         {"// @WATERVS@", "water_vs"},
         {"// @RR_GUIDES@", "rr_guides"},
         {"// @WATER@", "water"},

@@ -245,13 +245,15 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
         EXPECT_NE(dumped.find(name), std::string::npos) << name << "\n" << dumped;
     EXPECT_EQ(dumped.find("(not written)"), std::string::npos) << dumped;
     EXPECT_EQ(std::filesystem::file_size(dumpFolder / "fArgs.bin"), 320u);
-    // The haze grid the frame filled comes first, and alone in `hazedump`: its 32 slices of
-    // 160 by 100 texels, 8 bytes each, one after another.
-    EXPECT_LT(dumped.find("  hazeL          160x3200   8 B a texel  "), dumped.find("  height_l0 ")) << dumped;
-    const std::string hazeDump = renderer->info("hazedump " + dumpFolder.string());
-    EXPECT_EQ(std::count(hazeDump.begin(), hazeDump.end(), '\n'), 2) << hazeDump;
-    EXPECT_NE(hazeDump.find("\n  hazeT          160x3200 "), std::string::npos) << hazeDump;
-    EXPECT_EQ(std::filesystem::file_size(dumpFolder / "hazeT.bin"), 160u * 100 * 32 * 8);
+    EXPECT_EQ(dumped.rfind("  hazeL ", 0), 0u) << "the haze grid first\n" << dumped;
+    // The haze grid alone: its two volumes, 160 by 100 texels by 32 slices of four halves.
+    const std::filesystem::path hazeFolder = folder / "haze";
+    std::filesystem::create_directories(hazeFolder);
+    const std::string hazeListing = renderer->info("hazedump " + hazeFolder.string());
+    EXPECT_EQ(hazeListing.rfind("  hazeL          160x3200   8 B a texel  ", 0), 0u) << hazeListing;
+    EXPECT_NE(hazeListing.find("\n  hazeT          160x3200   8 B a texel  "), std::string::npos) << hazeListing;
+    EXPECT_EQ(std::count(hazeListing.begin(), hazeListing.end(), '\n'), 2);
+    EXPECT_EQ(std::filesystem::file_size(hazeFolder / "hazeT.bin"), 160u * 100 * 32 * 8);
 
     // The near forest's instances as the frame staged them, eight unless a count is given.
     const std::vector<ForestInstance>& trees = stage.forest.instances;

@@ -1,5 +1,8 @@
 #include "d3d12_renderer_rig.h"
 
+#include "render/atmo_model_block.h"
+#include "render/d3d12/d3d12_world_programs.h"
+
 #include "render/d3d12/d3d12_forest_objects.h"
 #include "render/d3d12/d3d12_target_clears.h"
 #include "render/d3d12/d3d12_terrain.h"
@@ -11,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -154,6 +158,70 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     EXPECT_NE(table.find("  near patches  "), std::string::npos) << table;
     EXPECT_NE(table.find("patches tested alone into the finished depth: 8 of 8\n"), std::string::npos) << table;
     EXPECT_EQ(terrain.failedPatchTests, 0u);
+
+    // The air, 400 metres a unit, read from the haze grid the frame's start fills by a
+    // colour variant drawn in psPatch's place (the far ground of plain colour, as psPatch
+    // draws this ground away from the water): clear without the stage's atmosphere, and
+    // with it the host model's air over the pixel's ray laid over the clear colour.
+    AtmoModel model;
+    model.buildTransmittance();
+    ASSERT_TRUE(impl.createAtmoTables()) << impl.atmosphere.reason;
+    AtmosphereTables& tables = impl.atmosphere;
+    const std::vector<float> sunThrough = transmittanceTexels(model);
+    gpu.uploadTexels(tables.transmittance, sunThrough.data(), 256 * 16, 0, 0, 256, 128, 16, 0);
+    constexpr float kUnit = 400.0f;
+    const float eyeHeight = 5.0f * kUnit + 100.0f; // the eye 5 units over the ground
+    const AtmoConstants air = atmoBlockOf(model, eyeHeight, kUnit);
+    stage.constants.tCam[3] = kUnit;
+    WorldPrograms readers = *terrain.programs;
+    readers.terrain[2] = readers.farNoHoles[15]; // psPatchFarNoCityNoMadeNoBareNoWaterNoHoles
+    ASSERT_TRUE(readers.terrain[2]);
+    const WorldPrograms* own = terrain.programs;
+    terrain.programs = &readers;
+    const auto drawnThroughAir = [&](uint64_t serial, bool live) {
+        stage.constants.tAtmo = {live ? 1.0f : 0.0f, 2.2f, 1.0f, 0.0f};
+        state.constants[3] = gpu.uploadConstants(&air, uint32_t(sizeof air), 1024);
+        for (const auto& [slot, table] :
+             {std::pair{4u, &tables.transmittance}, std::pair{5u, &tables.sky}, std::pair{6u, &tables.sky},
+              std::pair{50u, &tables.multiple}, std::pair{51u, &tables.airLight},
+              std::pair{52u, &tables.airTransmittance}, std::pair{53u, &tables.skySurface}})
+            state.textures[slot] = table;
+        state.samplers[2] = impl.fixedStates.linearClampSampler;
+        state.samplersChanged = true;
+        frame.frameSerial = serial;
+        frame.camera = gpu.uploadConstants(&stage.constants, sizeof stage.constants, sizeof stage.constants);
+        frame.secondCamera = frame.camera;
+        state.targets[0] = &target;
+        state.depthTarget = &depth;
+        state.targetsChanged = true;
+        clearColourTarget(gpu, target, sky);
+        clearDepthTarget(gpu, depth, true, false, 0.0f);
+        EXPECT_TRUE(terrain.drawGround(gpu, state, frame));
+        EXPECT_EQ(terrain.counts.failedDraws, 0u) << state.failure;
+        EXPECT_TRUE(gpu.readPlaneRect(target, 0, 0, kSide, kSide, bytes, pitch));
+        return pixel(10, 62);
+    };
+    const uint32_t clear = drawnThroughAir(2, false);
+    EXPECT_TRUE(terrain.haze.filled) << terrain.haze.reason;
+    EXPECT_TRUE(nearWord(clear, kSmallGroundColour)) << std::hex << clear;
+    const uint32_t hazed = drawnThroughAir(3, true);
+    terrain.programs = own;
+    EXPECT_FALSE(nearWord(hazed, clear)) << std::hex << hazed << ": more than eight kilometres of air";
+    // Pixel (10, 62)'s ray meets the ground at (-12.93, 0, 4.55), 21.59 units from the eye.
+    const float ray[3] = {-12.931f, -5.0f, 16.552f};
+    const float units = std::sqrt(ray[0] * ray[0] + ray[1] * ray[1] + ray[2] * ray[2]);
+    Rgb light;
+    Rgb through;
+    model.skyRadiance(eyeHeight, std::asin(ray[1] / units) * 180.0f / 3.14159265f,
+                      std::atan2(ray[0], ray[2]) * 180.0f / 3.14159265f, units * kUnit, 256, 12, light, through);
+    uint32_t expected = 0xFF000000u;
+    for (int c = 0; c < 3; ++c) {
+        const float lit = std::pow(float(clear >> (8 * c) & 0xFF) / 255.0f, 2.2f);
+        const float seen = lit * through[size_t(c)] + light[size_t(c)] * model.params.radianceExposure;
+        expected |= uint32_t(std::lround(std::min(std::pow(seen, 1.0f / 2.2f), 1.0f) * 255.0f)) << (8 * c);
+    }
+    EXPECT_TRUE(nearWord(hazed, expected))
+        << std::hex << hazed << " read from the grid, " << expected << " from the host's model";
 }
 
 } // namespace
