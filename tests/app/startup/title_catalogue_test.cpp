@@ -61,6 +61,12 @@ TEST(TitleCatalogueTest, ATitleWithoutARegistryOrWithOneThatDoesNotReadGivesACat
                         " does not read, so no object of the title is drawn as a model"),
               std::string::npos)
         << said;
+    // Its notes say why, for the reports.
+    testing::internal::CaptureStdout();
+    const std::unique_ptr<RegistryCatalogue> unread = makeTitleCatalogue(RegistryTitle(folder / "missing.txt"),
+                                                                         packages);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(unread->registryNotes(), std::vector<std::string>{folder / "missing.txt" + ": cannot open"});
 }
 
 // The registry the tests generate: a plane whose flap control the entry holds at a half, and
