@@ -72,9 +72,11 @@ public:
     }
     bool resolvedStage(StageFrame&) override { return false; }
     void lendCatalogue(ModelCatalogue* catalogue) override { lent = catalogue; }
+    void lendPackageViews(const ModelPackageViews* views) override { lentViews = views; }
 
-    // The catalogue the host lent, none until it lends one.
+    // The catalogue and the package views the host lent, none until it lends them.
     ModelCatalogue* lent = nullptr;
+    const ModelPackageViews* lentViews = nullptr;
 
 private:
     void note(const std::string& call) const { log_->push_back(name_ + " " + call); }

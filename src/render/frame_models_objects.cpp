@@ -1,5 +1,6 @@
 #include "render/frame_models_objects.h"
 
+#include "console/gpu.h"
 #include "render/capture/scene_capture.h"
 #include "render/frame_models.h"
 #include "render/model_catalogue.h"
@@ -50,6 +51,8 @@ FramePlacedModel placedView(const FrameModel& model, const ModelAssetView* asset
     view.scale = model.pose.scale;
     view.paint = model.paint;
     view.livery = model.livery;
+    placed.filler = model.filler;
+    view.filler = placed.filler.get();
     return placed;
 }
 
@@ -65,7 +68,7 @@ void placeFrameScenery(FrameObjectModels& models, const SceneResolve& scene)
     for (size_t i = 0; i < stage.size(); ++i) {
         const StageFrame::Scenery& s = stage[i];
         SceneryItem& item = items[i];
-        assets[i] = models.catalogue->lendScenery(s.resolvedPath);
+        assets[i] = models.catalogue->lendScenery(s.resolvedPath, s.package.get());
         item.name = s.name;
         std::copy(std::begin(s.at), std::end(s.at), item.pose.position);
         std::copy(std::begin(s.axes), std::end(s.axes), item.pose.rotation);
@@ -129,6 +132,10 @@ void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, c
     frame.emittersOn = scene.caps.trails != 0;
     frame.effectsPlaced = !scene.options || scene.options->effectsPlaced;
     frame.liveries = !scene.options || scene.options->liveries;
+    if (scene.frameGpu) {
+        frame.vram = scene.frameGpu->vram.data();
+        frame.vramWords = Vram::pixelCount;
+    }
     frame.capture = &capture;
     frame.depth = scene.captureDepth;
     frame.draws = draws;

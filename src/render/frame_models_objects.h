@@ -11,6 +11,7 @@
 #include "render/model_resolver.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace qv {
@@ -20,11 +21,13 @@ class SceneCapture;
 class SceneResolve;
 struct DrawCmd;
 
-// One model the frame lends the model passes: what the package lent of it at its place, and
-// its nodes in the world (three rows of four a node; none: one node at its place).
+// One model the frame lends the model passes: what the package lent of it at its place, its
+// nodes in the world (three rows of four a node; none: one node at its place), and the
+// filler its view points at, held while the view is.
 struct FramePlacedModel {
     PlacedModelView view;
     std::vector<std::array<double, 12>> nodes;
+    std::shared_ptr<const ModelDrawFiller> filler;
 };
 
 struct FrameObjectModels {

@@ -23,9 +23,19 @@ void ModelCatalogue::advanceTrails(double, const std::vector<TrailAsk>&, std::ve
     live.clear();
 }
 
-const ModelAssetView* ModelCatalogue::lendScenery(const std::string&)
+const ModelAssetView* ModelCatalogue::lendScenery(const std::string&, const ModelPackage*)
 {
     return nullptr;
+}
+
+std::vector<std::string> ModelCatalogue::registryNotes() const
+{
+    return {};
+}
+
+std::vector<CataloguePackageRecord> ModelCatalogue::packageRecords() const
+{
+    return {};
 }
 
 size_t ModelCatalogue::entryCount() const

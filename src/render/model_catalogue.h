@@ -17,8 +17,10 @@
 
 namespace qv {
 
+class ModelDrawFiller;
 struct LiveTrail;
 struct ModelAssetView;
+struct ModelPackage;
 struct ModelPaintView;
 struct PaintArea;
 
@@ -46,6 +48,17 @@ struct CataloguePackage {
     std::string reason;
     float unitsPerMetre = 0.0f; // 0: the stage's own units
     float originMetres[3] = {};
+};
+
+// A package the catalogue asked for, as the reports list it: its state (as a
+// CataloguePackage's), the problems of its read, the archive it was read from (empty: a
+// folder) and the folder that archive stands for (empty: none).
+struct CataloguePackageRecord {
+    std::string name;
+    int32_t state = 0;
+    std::vector<std::string> problems;
+    std::string archive;
+    std::string standsFor;
 };
 
 // A model the frame poses through its package: its pose, the values its controls keep
@@ -103,6 +116,9 @@ struct ModelPoseAnswer {
     uint32_t opsCounted = 0;
     uint32_t opsOtherLight = 0;
     std::string otherLight;
+    // Fills each primitive's draw block of the posed model (its morph weights among it);
+    // held by the frame's models while they are drawn. None: the pass's defaults.
+    std::shared_ptr<const ModelDrawFiller> filler;
 };
 
 // What a placed model is painted by: its package and entry, the object's model key and id,
@@ -117,6 +133,9 @@ struct PaintAsk {
     const std::vector<PaintArea>* sampled = nullptr;
     bool liveries = true;
     double seconds = 0.0;
+    // The console's video memory the samples are read from; none: only a named livery fits.
+    const uint16_t* vram = nullptr;
+    size_t vramWords = 0;
 };
 
 // The paint chosen for a model (none: the package's own), the livery it wears (negative
@@ -152,6 +171,10 @@ public:
     // default it does not.
     virtual bool axesGiven() const;
     virtual const ObjectAxes& axes() const;
+    // The notes the registry's reading left, in order; by default none.
+    virtual std::vector<std::string> registryNotes() const;
+    // Every package asked for, ascending by name; by default none.
+    virtual std::vector<CataloguePackageRecord> packageRecords() const;
     // The first entry with the key; null when none.
     virtual const CatalogueEntry* entryForKey(uint64_t key) const = 0;
     // The entry with the name; null when none.
@@ -176,9 +199,10 @@ public:
     // The package's model as the model passes read it, lent until the package goes; null
     // while it has none to lend. By default none.
     virtual const ModelAssetView* lendAsset(const std::string& package);
-    // The model of the stage's scenery item read from the path, lent as lendAsset lends a
-    // package's; null while it has none. By default none.
-    virtual const ModelAssetView* lendScenery(const std::string& path);
+    // The model of the stage's scenery item read from the path (package: what the stage read
+    // there, none while it has not), lent as lendAsset lends a package's; null while it has
+    // none. By default none.
+    virtual const ModelAssetView* lendScenery(const std::string& path, const ModelPackage* package);
     // The livery the model wears when one is chosen (the title's, else one holding the
     // sampled colours); false leaves the paint to paintFromSamples. By default none.
     virtual bool pickLivery(const PaintAsk& ask, PaintAnswer& out);

@@ -139,6 +139,8 @@ void ModelResolver::resolve(const Frame& frame)
                                         uint16_t(w.u1), uint16_t(w.v1), w.uses});
     objectFrame.samples = &objectSamples;
     objectFrame.liveries = frame.liveries;
+    objectFrame.vram = frame.vram;
+    objectFrame.vramWords = frame.vramWords;
     for (uint32_t i = 0; i < objects.size(); ++i) {
         placer.place(objectFrame, objects, i, reports[i], objectModels);
         if (!reports[i].placed)
@@ -197,10 +199,21 @@ void ModelResolver::resolve(const Frame& frame)
 
     models.clear();
     for (const ObjectModel& m : objectModels)
-        models.push_back(
-            {m.identity, m.entry, m.package, m.pose, -1, 0xFFFFFFFF, m.level, {}, m.exhausts, m.paint, m.livery});
+        models.push_back({m.identity,
+                          m.entry,
+                          m.package,
+                          m.pose,
+                          -1,
+                          0xFFFFFFFF,
+                          m.level,
+                          {},
+                          m.exhausts,
+                          m.paint,
+                          m.livery,
+                          m.filler});
     for (const PlacedBody& m : bodyModels)
-        models.push_back({m.identity, m.entry, m.package, m.pose, -2, 0xFFFFFFFF, m.level, {}, m.exhausts, {}, -1});
+        models.push_back(
+            {m.identity, m.entry, m.package, m.pose, -2, 0xFFFFFFFF, m.level, {}, m.exhausts, {}, -1, m.filler});
 
     runFrameEmitters(frame);
     partMaskDrawn = partMask;
@@ -220,7 +233,8 @@ void ModelResolver::resolve(const Frame& frame)
                           {},
                           {},
                           {},
-                          -1});
+                          -1,
+                          {}});
         ++attachedCount;
     }
     std::vector<int32_t> instances;

@@ -56,6 +56,7 @@ struct FrameModel {
     std::vector<PlacedExhaust> exhausts;
     std::shared_ptr<const ModelPaintView> paint; // none: the package's own
     int32_t livery = -1;
+    std::shared_ptr<const ModelDrawFiller> filler; // none: the pass's default blocks
 };
 
 // A placed model that carries stations: its index among the frame's models, the title
@@ -116,7 +117,10 @@ public:
         TitleModule* title = nullptr;
         bool effectsPlaced = true; // debug.effects_placed is not "off"
         bool liveries = true;      // debug.liveries is not "off"
-        bool emittersOn = false;   // the backend runs the body models' emitters
+        // The console's video memory of the frame; none: the paints read no palettes.
+        const uint16_t* vram = nullptr;
+        size_t vramWords = 0;
+        bool emittersOn = false; // the backend runs the body models' emitters
         float displayHeight = 240.0f;
         // The frame's world camera: the bodies' levels are judged from it and the trails
         // are seen from it.

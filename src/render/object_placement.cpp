@@ -44,6 +44,8 @@ void paintModel(const ObjectPlacer::Frame& frame, const TitleObject& object, uin
     ask.sampled = object.fromFartherRecord != 0 ? &faces : drawn;
     ask.liveries = frame.liveries;
     ask.seconds = frame.seconds;
+    ask.vram = frame.vram;
+    ask.vramWords = frame.vramWords;
     PaintAnswer answer;
     if (frame.catalogue->pickLivery(ask, answer)) {
         source = answer.status;
@@ -235,6 +237,7 @@ void ObjectPlacer::place(const Frame& frame, const std::vector<TitleObject>& obj
     model.lightOp = answer.lightOp;
     model.emitters = std::move(answer.emitters);
     model.exhausts = std::move(answer.jets);
+    model.filler = std::move(answer.filler);
     if (answer.exhausts)
         leftOutParts |= partsOfEffect(entry->parts, ObjectEffect::exhaustsAndFlames);
     paintModel(frame, object, index, report.source, model);

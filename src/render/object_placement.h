@@ -78,6 +78,7 @@ struct ObjectModel {
     std::vector<PlacedExhaust> exhausts;
     std::shared_ptr<const ModelPaintView> paint; // none: the package's own
     int32_t livery = -1;
+    std::shared_ptr<const ModelDrawFiller> filler; // the package's, for its draw blocks
 };
 
 class ObjectPlacer {
@@ -99,6 +100,9 @@ public:
         // Per object, the texture windows its draws sampled, by which it is painted.
         const std::vector<std::vector<PaintArea>>* samples = nullptr;
         bool liveries = true; // debug.liveries is not "off"
+        // The console's video memory of the frame, its samples' palettes read there.
+        const uint16_t* vram = nullptr;
+        size_t vramWords = 0;
     };
 
     // The object's report; the model appended to models when it is drawn as one.

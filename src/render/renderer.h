@@ -19,6 +19,7 @@ class Window;
 
 struct FrameInput;
 class ModelCatalogue;
+class ModelPackageViews;
 struct ModelPackage;
 struct StageFrame;
 
@@ -72,6 +73,9 @@ public:
     // title's objects as models places them through; lent until another or none is lent,
     // and the lender keeps it alive until then. A renderer that draws no models keeps none.
     virtual void lendCatalogue(ModelCatalogue* catalogue) { static_cast<void>(catalogue); }
+    // Who lends the models of the packages the renderer is handed, lent as the catalogue is;
+    // a renderer that copies no package ahead of its frames keeps none.
+    virtual void lendPackageViews(const ModelPackageViews* views) { static_cast<void>(views); }
     // The renderer becomes, or stops being, the current one.
     virtual void show() = 0;
     virtual void hide() = 0;

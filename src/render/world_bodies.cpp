@@ -203,6 +203,7 @@ void WorldBodies::place(const Frame& frame, const std::vector<WorldBodyRecord>& 
         model.level = {answer.level, answer.fadeLevel, answer.fade};
         model.emitters = std::move(answer.emitters);
         model.exhausts = std::move(answer.jets);
+        model.filler = std::move(answer.filler);
         model.parts = entry->parts;
         text += "drawn from " + name;
         out.push_back(model);

@@ -53,7 +53,8 @@ struct PlacedBody {
     ModelLevel level;
     std::vector<ModelEmitter> emitters;
     std::vector<PlacedExhaust> exhausts;
-    uint32_t parts = 0; // its entry's scene parts
+    uint32_t parts = 0;                            // its entry's scene parts
+    std::shared_ptr<const ModelDrawFiller> filler; // the package's, for its draw blocks
 };
 
 class WorldBodies {

@@ -97,6 +97,7 @@ public:
         out.level = levels.count(ask.package) ? levels[ask.package] : 0;
         out.emitters = emitters[ask.package];
         out.exhausts = exhausts.count(ask.package) != 0;
+        out.filler = filler;
         poses.push_back(ask);
     }
     void advanceTrails(double seconds, const std::vector<TrailAsk>& asks, std::vector<LiveTrail>& live) override
@@ -141,7 +142,8 @@ public:
     std::vector<std::vector<PaintArea>> paintSamples;
     std::map<std::string, int32_t> levels;
     std::map<std::string, std::vector<ModelEmitter>> emitters;
-    std::set<std::string> exhausts; // packages whose models have exhaust jets
+    std::set<std::string> exhausts;                // packages whose models have exhaust jets
+    std::shared_ptr<const ModelDrawFiller> filler; // every posed model's
     std::vector<ModelPoseAsk> poses;
     std::vector<CatalogueEntry> entries;
     std::map<std::string, CataloguePackage> packages;

@@ -18,7 +18,7 @@ namespace {
 // The code-built registry, lending one model for the gate's and the flag's files.
 class SceneryCatalogue final : public test::CodeCatalogue {
 public:
-    const ModelAssetView* lendScenery(const std::string& path) override
+    const ModelAssetView* lendScenery(const std::string& path, const ModelPackage*) override
     {
         return path == "stage/gate.glb" || path == "stage/flag.glb" ? &asset : nullptr;
     }

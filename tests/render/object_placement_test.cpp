@@ -56,9 +56,16 @@ struct ObjectScene {
     std::vector<ObjectModel> models;
 };
 
+// A filler of draw blocks that fills nothing, standing for the package's.
+class NoFiller final : public ModelDrawFiller {
+public:
+    void fillDraw(const ModelDrawContext&, ModelDrawBlock&) const override {}
+};
+
 TEST(ObjectPlacementTest, TwoObjectsPlaced)
 {
     ObjectScene scene;
+    scene.catalogue.filler = std::make_shared<NoFiller>();
     EXPECT_EQ(scene.place(0), "");
     EXPECT_TRUE(scene.report.placed);
     EXPECT_EQ(scene.report.entry, "rover");
@@ -78,6 +85,7 @@ TEST(ObjectPlacementTest, TwoObjectsPlaced)
     EXPECT_FLOAT_EQ(rover.pose.scale, 2.0f);
     EXPECT_FLOAT_EQ(rover.pose.rotation[0], 1.0f);
     EXPECT_TRUE(rover.restartControls);
+    EXPECT_EQ(rover.filler, scene.catalogue.filler) << "the pose's filler of its draw blocks";
 
     // The tug where the title says it is, turned as it says.
     const ObjectModel& tug = scene.models[1];
@@ -98,6 +106,9 @@ TEST(ObjectPlacementTest, PaintByLiveryOrBySamplesAndFromAFartherRecord)
     const std::vector<std::vector<PaintArea>> samples = {{PaintArea{}, PaintArea{}}, {PaintArea{}}};
     scene.frame.samples = &samples;
     scene.frame.liveries = false;
+    const uint16_t vram[4] = {};
+    scene.frame.vram = vram;
+    scene.frame.vramWords = 4;
     scene.objects[1].livery = "dusk";
     EXPECT_EQ(scene.place(0), "");
     EXPECT_EQ(scene.report.source, "painted from 2 windows; no livery named");
@@ -114,6 +125,8 @@ TEST(ObjectPlacementTest, PaintByLiveryOrBySamplesAndFromAFartherRecord)
     EXPECT_EQ(ask.modelKey, 0x20u);
     EXPECT_EQ(ask.objectId, 9u);
     EXPECT_FALSE(ask.liveries);
+    EXPECT_EQ(ask.vram, vram) << "the frame's video memory, where the samples' palettes are read";
+    EXPECT_EQ(ask.vramWords, 4u);
 
     // From a farther record: by its own model's faces when the title read them, else by none.
     scene.objects[0].fromFartherRecord = 1;

@@ -1,7 +1,7 @@
 #include "app/startup/host_end.h"
 
 #include "app/startup/host_objects.h"
-#include "render/model_catalogue.h"
+#include "app/startup/registry_catalogue.h"
 #include "render/renderer.h"
 
 namespace qv {
@@ -15,8 +15,10 @@ void HostSetup::end(DisplayPacer& pacer, HostInput& input)
     if (presentation.accessHook)
         presentation.accessHook();
     // The catalogue's packages go before the renderers do.
-    for (auto& renderer : presentation.renderers)
+    for (auto& renderer : presentation.renderers) {
         renderer->lendCatalogue(nullptr);
+        renderer->lendPackageViews(nullptr);
+    }
     catalogue.reset();
     for (size_t i = 0; i < presentation.renderers.size() && i < presentation.started.size(); ++i)
         if (presentation.started[i])

@@ -2,12 +2,12 @@
 
 #include "app/display/host_window.h"
 #include "app/settings/mode_words.h"
+#include "app/startup/registry_catalogue.h"
 #include "base/number_text.h"
 #include "console/system.h"
 #include "core/mem_predicate.h"
 #include "platform/log.h"
 #include "render/capture/scene_capture.h"
-#include "render/model_catalogue.h"
 
 #include <cstdio>
 

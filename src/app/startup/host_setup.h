@@ -41,7 +41,7 @@ class HostInput;
 class HostSetup;
 class HostWindow;
 class IRenderer;
-class ModelCatalogue;
+class RegistryCatalogue;
 class PaceRecord;
 class SceneCapture;
 class SceneTraceWriter;
@@ -88,8 +88,9 @@ public:
     // it before it goes.
     std::unique_ptr<SceneCapture> sceneCapture;
     // The title's model registry over the model packages, lent to the renderer in force
-    // while one is made; declared before the renderers, and taken back from them at the end.
-    std::unique_ptr<ModelCatalogue> catalogue;
+    // while one is made with the packages' models it lends; declared before the renderers, and
+    // taken back from them at the end.
+    std::unique_ptr<RegistryCatalogue> catalogue;
     Presentation presentation;
     std::string settingsPath;
     std::string profileName;

@@ -6,6 +6,7 @@
 #include "app/display/host_window.h"
 #include "app/settings/settings_keys.h"
 #include "app/settings/settings_tables.h"
+#include "app/startup/registry_catalogue.h"
 #include "platform/log.h"
 #include "render/frame_input.h"
 #include "render/renderer.h"
@@ -145,10 +146,14 @@ void HostSetup::lendCatalogue()
     IRenderer* current = presentation.current();
     // Taken back first, so that no two renderers hold the catalogue at once.
     for (auto& renderer : presentation.renderers)
-        if (renderer.get() != current)
+        if (renderer.get() != current) {
             renderer->lendCatalogue(nullptr);
-    if (current)
+            renderer->lendPackageViews(nullptr);
+        }
+    if (current) {
         current->lendCatalogue(catalogue.get());
+        current->lendPackageViews(catalogue.get());
+    }
 }
 
 bool HostSetup::worldByEngine(IRenderer& renderer)

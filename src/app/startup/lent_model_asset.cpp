@@ -17,6 +17,9 @@ LentModelAsset::LentModelAsset(std::shared_ptr<const ModelAsset> asset) : held(s
         primitive.material = group.material;
         primitive.level = group.level;
         primitive.winding = group.mirrored;
+        // A group's morph targets are its one piece's: pieces that share a group share no targets.
+        if (group.alonePiece >= 0 && size_t(group.alonePiece) < model.pieces.size())
+            primitive.morphTargets = uint32_t(std::max(model.pieces[size_t(group.alonePiece)].targetCount, 0));
         std::array<float, 6> box{};
         bool any = false;
         for (const ModelAsset::Piece& piece : model.pieces) {

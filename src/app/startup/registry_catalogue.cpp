@@ -7,9 +7,29 @@
 
 namespace qv {
 
+namespace {
+
+// The view lent under the key: made for the model, made again for another, and let go
+// with none.
+template <class Key>
+const ModelAssetView* lendView(std::map<Key, std::unique_ptr<LentModelAsset>>& views, const Key& key,
+                               const std::shared_ptr<const ModelAsset>& model)
+{
+    if (!model) {
+        views.erase(key);
+        return nullptr;
+    }
+    std::unique_ptr<LentModelAsset>& view = views[key];
+    if (!view || view->asset() != model.get())
+        view = std::make_unique<LentModelAsset>(model);
+    return &view->view();
+}
+
+} // namespace
+
 RegistryCatalogue::RegistryCatalogue(const ModelRegistry& registry, Request request)
-    : registryLoaded(registry.loaded), registryAxes(registry.axes), registryEntries(registry.entries),
-      axesStated(registry.axes.given), request(std::move(request))
+    : registryLoaded(registry.loaded), notes(registry.notes), registryAxes(registry.axes),
+      registryEntries(registry.entries), axesStated(registry.axes.given), request(std::move(request))
 {
     for (int k = 0; k < 3; ++k) {
         objectAxes.axis[k] = registry.axes.axis[k];
@@ -68,17 +88,47 @@ const CataloguePackage& RegistryCatalogue::package(const std::string& name)
     return answer;
 }
 
-const ModelAssetView* RegistryCatalogue::lendAsset(const std::string& name)
+const ModelPackages::Package* RegistryCatalogue::loadedPackage(const std::string& name) const
 {
     const auto it = asked.find(name);
-    if (it == asked.end() || !it->second || it->second->state.load() <= 0 || !it->second->asset) {
-        lent.erase(name);
+    // The loading thread writes the package before its state leaves 0.
+    if (it == asked.end() || !it->second || it->second->state.load() <= 0 || !it->second->asset)
         return nullptr;
+    return it->second.get();
+}
+
+const ModelAssetView* RegistryCatalogue::lendAsset(const std::string& name)
+{
+    const ModelPackages::Package* held = loadedPackage(name);
+    return lendView(lent, name, held ? held->asset : nullptr);
+}
+
+const ModelAssetView* RegistryCatalogue::lendScenery(const std::string& path, const ModelPackage* package)
+{
+    return lendView(scenery, path, package ? package->asset : nullptr);
+}
+
+const ModelAssetView* RegistryCatalogue::assetOf(const ModelPackage& package) const
+{
+    return package.asset ? lendView(handed, package.asset->serial, package.asset) : nullptr;
+}
+
+std::vector<CataloguePackageRecord> RegistryCatalogue::packageRecords() const
+{
+    std::vector<CataloguePackageRecord> records;
+    for (const auto& [name, held] : asked) {
+        if (!held)
+            continue;
+        CataloguePackageRecord& record = records.emplace_back();
+        record.name = name;
+        record.state = held->state.load();
+        if (record.state == 0)
+            continue;
+        record.problems = held->problems;
+        record.archive = held->archivePath;
+        record.standsFor = held->shadowedFolder;
     }
-    std::unique_ptr<LentModelAsset>& view = lent[name];
-    if (!view || view->asset() != it->second->asset.get())
-        view = std::make_unique<LentModelAsset>(it->second->asset);
-    return &view->view();
+    return records;
 }
 
 int32_t RegistryCatalogue::pickScheme(const std::vector<std::string>& candidates, int32_t previous,

@@ -2,13 +2,19 @@
 
 // The frame's model placement over the title's model registry and the model packages: the
 // registry's entries as the frame builder reads them, and each package's state, measures
-// and nodes, asked of the package registry once and then held here.
+// and nodes, asked of the package registry once and then held here; the packages' models,
+// the scenery's and the objects' paints as the renderers read them; and what the reports
+// say of the registry's notes and the packages asked.
 
 #include "app/startup/lent_model_asset.h"
+#include "app/startup/lent_paints.h"
+#include "app/startup/livery_picker.h"
+#include "app/startup/model_paints.h"
 #include "model/model_packages.h"
 #include "model/model_registry.h"
 #include "model/trail_set.h"
 #include "render/model_catalogue.h"
+#include "render/model_pass/model_package_views.h"
 #include "render/placement_pose.h"
 
 #include <functional>
@@ -19,7 +25,7 @@
 
 namespace qv {
 
-class RegistryCatalogue final : public ModelCatalogue {
+class RegistryCatalogue final : public ModelCatalogue, public ModelPackageViews {
 public:
     // The package registry's entry by name; its loading starts when it is new.
     using Request = std::function<ModelPackages::Entry(const std::string& name)>;
@@ -46,6 +52,18 @@ public:
     void advanceTrails(double seconds, const std::vector<TrailAsk>& asks, std::vector<LiveTrail>& live) override;
     // A loaded package's model, viewed once and lent while the package holds that model.
     const ModelAssetView* lendAsset(const std::string& package) override;
+    // The scenery's model the stage read, viewed once and lent while the path keeps it.
+    const ModelAssetView* lendScenery(const std::string& path, const ModelPackage* package) override;
+    // The model of a package handed to the renderers, viewed once and lent while the
+    // catalogue lives.
+    const ModelAssetView* assetOf(const ModelPackage& package) const override;
+    // The livery the title names, or the one whose palettes hold what the object sampled in
+    // the frame's video memory, read once on a worker; the package's livery index with it.
+    bool pickLivery(const PaintAsk& ask, PaintAnswer& out) override;
+    // The paint made from the palettes the object sampled, over the package's own colours.
+    void paintFromSamples(const PaintAsk& ask, PaintAnswer& out) override;
+    std::vector<std::string> registryNotes() const override { return notes; }
+    std::vector<CataloguePackageRecord> packageRecords() const override;
 
     bool axesGiven() const override { return axesStated; }
     const ObjectAxes& axes() const override { return objectAxes; }
@@ -60,7 +78,11 @@ private:
                   double pathDistance, float intensity) override;
     };
 
+    // A held package's entry when it has loaded with its model; null otherwise.
+    const ModelPackages::Package* loadedPackage(const std::string& name) const;
+
     bool registryLoaded = false;
+    std::vector<std::string> notes;
     ModelRegistry::Axes registryAxes;
     std::vector<ModelRegistry::Entry> registryEntries;
     MotorParticles particles;
@@ -72,6 +94,14 @@ private:
     std::map<std::string, ModelPackages::Entry> asked;
     std::map<std::string, CataloguePackage> answers;
     std::map<std::string, std::unique_ptr<LentModelAsset>> lent;
+    std::map<std::string, std::unique_ptr<LentModelAsset>> scenery;
+    // By the model's serial; lent through a const reader, so kept as it lends.
+    mutable std::map<uint64_t, std::unique_ptr<LentModelAsset>> handed;
+    LentPaints paintViews;
+    // Without a cache folder the paints' textures are made anew each run. Last: their
+    // workers are joined before the packages they read go.
+    LiveryPicker liveries{""};
+    ModelPaints paints{""};
 };
 
 } // namespace qv

@@ -4,6 +4,8 @@
 // the console light the title shaded the object with; and the smoke the motors lay.
 #include "app/startup/registry_catalogue.h"
 
+#include "app/startup/posed_draw_filler.h"
+
 #include "model/model_lighting.h"
 #include "model/model_pose.h"
 #include "model/placed_model.h"
@@ -92,6 +94,27 @@ SmokeEmitter smokeEmitterOf(const Trail& trail)
     return out;
 }
 
+// A nozzle with a flame or a gas control as its exhaust jet: its exit and axis in model
+// units, its radii and holders in metres, the flame control as the afterburner and the gas
+// control as the throttle, as the nozzle's cavity reads them too.
+PlacedExhaust jetOf(const NozzleFlame& flame)
+{
+    PlacedExhaust jet;
+    std::copy_n(flame.position, 3, jet.exit.begin());
+    std::copy_n(flame.axis, 3, jet.axis.begin());
+    ExhaustNozzleState& state = jet.state;
+    state.exitRadius = flame.exit;
+    state.nozzleRadius = flame.radius;
+    state.holdersDepth = flame.depth;
+    state.afterburner = flame.flame;
+    state.throttle = flame.gas;
+    state.dryGasKelvin = flame.kelvin;
+    state.gutters = int32_t(flame.gutters);
+    state.gutterPhaseDegrees = flame.phase;
+    std::copy_n(flame.rings, 2, state.ringRadii);
+    return jet;
+}
+
 } // namespace
 
 void RegistryCatalogue::MotorParticles::puff(Trail& trail, const AircraftDescription::Motor*, const double position[3],
@@ -156,6 +179,8 @@ void RegistryCatalogue::poseModel(const ModelPoseAsk& ask, std::vector<float>& v
     model.unitsPerMetre = ask.pose.scale;
     poseDescribed(description, *package.asset, values, true, model);
     out.exhausts = !model.nozzleFlames.empty();
+    for (const NozzleFlame& flame : model.nozzleFlames)
+        out.jets.push_back(jetOf(flame));
 
     LodCamera camera;
     std::copy_n(ask.cameraPosition, 3, camera.position);
@@ -194,6 +219,9 @@ void RegistryCatalogue::poseModel(const ModelPoseAsk& ask, std::vector<float>& v
         if (light.differences != 0)
             out.otherLight = lightingNames(light.differences);
     }
+    model.colourScale = description.colourScale;
+    model.shadowLevel = description.shadowLevel;
+    out.filler = std::make_shared<PosedDrawFiller>(std::move(model));
 }
 
 void RegistryCatalogue::advanceTrails(double seconds, const std::vector<TrailAsk>& asks, std::vector<LiveTrail>& live)

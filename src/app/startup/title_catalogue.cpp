@@ -12,7 +12,8 @@ std::unique_ptr<RegistryCatalogue> makeTitleCatalogue(const TitleModule& title, 
     ModelRegistry registry;
     const std::string path = title.registryPath();
     if (!path.empty() && !registry.load(path)) {
-        registry = ModelRegistry{};
+        // Its notes say why, for the reports.
+        registry.entries.clear();
         logLine("objects", "the model registry %s does not read, so no object of the title is drawn as a model",
                 path.c_str());
     }

@@ -61,7 +61,7 @@ public:
     void takeModels(const ModelPackageList& packages) override;
     // Who lends the handed packages' models, so their copies are made as they are worked
     // off; none (the default) leaves them to the frame's first need.
-    void lendPackageViews(const ModelPackageViews* views);
+    void lendPackageViews(const ModelPackageViews* views) override;
     void lendCatalogue(ModelCatalogue* catalogue) override;
     void show() override;
     void hide() override;

@@ -7,6 +7,9 @@
 #include "render/options/renderer_options.h"
 #include "render/scene_resolve.h"
 
+#include <map>
+#include <set>
+
 namespace qv {
 
 namespace {
@@ -71,12 +74,50 @@ void appendObject(const ObjectReport& o, std::string& text)
     }
 }
 
+// The packages the catalogue asked for: how many loaded from folders and from each archive,
+// how many did not load, the folders an archive stands for, and each loaded one's problems.
+void appendPackages(const std::vector<CataloguePackageRecord>& packages, std::string& text)
+{
+    std::map<std::string, int> loaded;
+    std::set<std::string> standing;
+    int failed = 0;
+    for (const CataloguePackageRecord& p : packages) {
+        if (p.state < 0)
+            ++failed;
+        if (p.state != 1)
+            continue;
+        ++loaded[p.archive];
+        if (!p.standsFor.empty())
+            standing.insert(p.standsFor);
+    }
+    int count = 0;
+    std::string from;
+    for (const auto& [archive, n] : loaded) {
+        count += n;
+        from += (from.empty() ? "" : ", ") + std::to_string(n) +
+                (archive.empty() ? " from folders" : " from " + archive);
+    }
+    if (count != 0 || failed != 0)
+        text += formatText("    packages: %d loaded (%s)%s\n", count, from.empty() ? "none" : from.c_str(),
+                           failed != 0 ? (", " + std::to_string(failed) + " did not load").c_str() : "");
+    for (const std::string& folder : standing)
+        text += "    the folder " + folder + " is not read: an archive stands for it (tools/modelpack.py)\n";
+    for (const CataloguePackageRecord& p : packages) {
+        if (p.state != 1 || p.problems.empty())
+            continue;
+        text += formatText("    package %s: %zu problem%s, drawn as it is:\n", p.name.c_str(), p.problems.size(),
+                           p.problems.size() == 1 ? "" : "s");
+        for (const std::string& problem : p.problems)
+            text += "      " + problem + "\n";
+    }
+}
+
 } // namespace
 
 // The registry, the game's time and the objects come from the scene's placement of them
-// through the catalogue the host lent; without a lend, and for what the scene keeps none of
-// (the registry's notes, the packages, the stores), the section says each is absent in the
-// words it uses for a title without them.
+// through the catalogue the host lent, with the registry's notes and the packages it asked
+// for; without a lend, and for what the scene keeps none of (the stores), the section says
+// each is absent in the words it uses for a title without them.
 std::string describeSceneObjects(const SceneResolve& scene)
 {
     const RendererOptions* o = scene.options;
@@ -85,11 +126,15 @@ std::string describeSceneObjects(const SceneResolve& scene)
     const std::string path = lent && scene.title ? scene.title->registryPath() : std::string();
     std::string text = std::string("  aircraft (modern.objects = ") + (o ? objectsModeName(o->objectsMode) : "?") +
                        "), as of the last frame the game drew: ";
-    if (path.empty()) {
+    const size_t entries = lent ? lent->catalogue->entryCount() : 0;
+    if (path.empty())
         text += "the title has no model registry\n";
-    } else {
-        const size_t entries = lent->catalogue->entryCount();
+    else
         text += formatText("%s, %zu model%s\n", path.c_str(), entries, entries == 1 ? "" : "s");
+    if (lent)
+        for (const std::string& note : lent->catalogue->registryNotes())
+            text += "    registry: " + note + "\n";
+    if (!path.empty()) {
         if (lent->catalogue->axesGiven())
             text += "    the title's object axes in a model's glTF axes: " + axesText(lent->catalogue->axes()) +
                     " (the registry's `axes`)\n";
@@ -97,6 +142,8 @@ std::string describeSceneObjects(const SceneResolve& scene)
             text += "    the registry does not say how the title's object axes lie in a model's (`axes`): no object "
                     "is drawn as a model\n";
     }
+    if (lent)
+        appendPackages(lent->catalogue->packageRecords(), text);
     if (lent && lent->resolver.clock.valid && lent->resolver.rate > 0.0)
         text += formatText("    the game's time %.3f s: its vsyncs at %g a second (the GPU's video mode, %s), held "
                            "while it is paused\n",

@@ -24,6 +24,7 @@ TEST(HostEndTest, TheEndTakesTheRendererBackAndStopsWhatRuns)
     fixture.start();
     auto& first = static_cast<FakeRenderer&>(*fixture.host.presentation.renderers[0]);
     ASSERT_EQ(first.lent, fixture.host.catalogue.get());
+    ASSERT_EQ(first.lentViews, fixture.host.catalogue.get());
     fixture.log->clear();
     fixture.recalls.clear();
     CallLog expected;
@@ -42,10 +43,12 @@ TEST(HostEndTest, TheEndTakesTheRendererBackAndStopsWhatRuns)
     EXPECT_FALSE(pacer.clock().state().preciseSleeps);
     EXPECT_EQ(*fixture.log, expected);
     EXPECT_EQ(input.stops, 1);
-    // The catalogue is taken back from every renderer before it goes.
+    // The catalogue and its package views are taken back from every renderer before they go.
     EXPECT_EQ(fixture.host.catalogue, nullptr);
-    for (auto& renderer : fixture.host.presentation.renderers)
+    for (auto& renderer : fixture.host.presentation.renderers) {
         EXPECT_EQ(static_cast<FakeRenderer&>(*renderer).lent, nullptr) << renderer->name();
+        EXPECT_EQ(static_cast<FakeRenderer&>(*renderer).lentViews, nullptr) << renderer->name();
+    }
 }
 
 } // namespace

@@ -131,12 +131,17 @@ TEST(HostSetupRendererTest, TheCatalogueIsLentToTheRendererInForceAloneAndFollow
     HostFixture f("[renderer]\nbackend = d3d11\n");
     f.host.catalogue = std::make_unique<qv::RegistryCatalogue>(qv::ModelRegistry{}, nullptr);
     qv::ModelCatalogue* catalogue = f.host.catalogue.get();
+    const qv::ModelPackageViews* views = f.host.catalogue.get();
     f.start();
+    // The catalogue and its package views go together.
     const auto lentTo = [&] {
         std::string names;
-        for (auto& renderer : f.host.presentation.renderers)
-            if (static_cast<FakeRenderer&>(*renderer).lent == catalogue)
+        for (auto& renderer : f.host.presentation.renderers) {
+            const FakeRenderer& fake = static_cast<FakeRenderer&>(*renderer);
+            EXPECT_EQ(fake.lent == catalogue, fake.lentViews == views) << renderer->name();
+            if (fake.lent == catalogue)
                 names += std::string(names.empty() ? "" : " ") + renderer->name();
+        }
         return names;
     };
     EXPECT_EQ(lentTo(), "d3d11");

@@ -247,5 +247,38 @@ TEST(RegistryCatalogueTest, ALoadedPackagesModelIsLentAsTheModelPassesReadIt)
     EXPECT_EQ(again->serial, 42u) << "a package's new model is viewed anew";
 }
 
+// The models of the packages handed to the renderers, and of the stage's scenery, lent as
+// the packages' are: viewed once, anew for another model, none without one.
+TEST(RegistryCatalogueTest, HandedPackagesAndTheStagesSceneryAreLentTheirModels)
+{
+    const RegistryCatalogue catalogue(ModelRegistry{}, nullptr);
+    ModelPackage handed;
+    EXPECT_EQ(catalogue.assetOf(handed), nullptr) << "a package without a model";
+    handed.asset = roverAsset();
+    handed.asset->serial = 51;
+    const ModelAssetView* view = catalogue.assetOf(handed);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->serial, 51u);
+    EXPECT_EQ(view->nodes, 3u);
+    EXPECT_EQ(catalogue.assetOf(handed), view);
+    const ModelPackageViews& views = catalogue;
+    EXPECT_EQ(views.assetOf(handed), view) << "through the renderers' reader";
+
+    RegistryCatalogue lending(ModelRegistry{}, nullptr);
+    ModelPackage gate;
+    gate.asset = roverAsset();
+    gate.asset->serial = 61;
+    EXPECT_EQ(lending.lendScenery("stage/gate.glb", nullptr), nullptr) << "not read yet";
+    const ModelAssetView* scenery = lending.lendScenery("stage/gate.glb", &gate);
+    ASSERT_NE(scenery, nullptr);
+    EXPECT_EQ(scenery->serial, 61u);
+    EXPECT_EQ(lending.lendScenery("stage/gate.glb", &gate), scenery);
+    gate.asset = roverAsset();
+    gate.asset->serial = 62;
+    EXPECT_EQ(lending.lendScenery("stage/gate.glb", &gate)->serial, 62u) << "read again, viewed anew";
+    const ModelPackage empty;
+    EXPECT_EQ(lending.lendScenery("stage/gate.glb", &empty), nullptr) << "read without a model";
+}
+
 } // namespace
 } // namespace qv

@@ -22,6 +22,13 @@ using test::turnedCamera;
 
 using D3D11FrameObjectModelsTest = D3D11RendererFixture;
 
+// Counts the primitives whose blocks it was asked to fill, and fills nothing.
+class CountingFiller final : public ModelDrawFiller {
+public:
+    void fillDraw(const ModelDrawContext&, ModelDrawBlock&) const override { ++filled; }
+    mutable int filled = 0;
+};
+
 TEST_F(D3D11FrameObjectModelsTest, TheCapturesObjectRecordReachesTheModelPassAtItsPoseAndIsDrawn)
 {
     auto renderer = make();
@@ -32,6 +39,8 @@ TEST_F(D3D11FrameObjectModelsTest, TheCapturesObjectRecordReachesTheModelPassAtI
     impl.setupTargets();
     ASSERT_TRUE(impl.planes.mirror);
     SquareCatalogue catalogue;
+    auto filler = std::make_shared<CountingFiller>();
+    catalogue.filler = filler;
     impl.scene.objectModels = std::make_unique<FrameObjectModels>();
     impl.scene.objectModels->catalogue = &catalogue;
 
@@ -52,6 +61,7 @@ TEST_F(D3D11FrameObjectModelsTest, TheCapturesObjectRecordReachesTheModelPassAtI
     ASSERT_EQ(impl.frameModels.placed.size(), 1u);
     const PlacedModelView& view = impl.frameModels.placed[0].view;
     EXPECT_EQ(view.asset, &catalogue.square.asset);
+    EXPECT_EQ(view.filler, filler.get()) << "the pose's filler of its draw blocks";
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(view.position[size_t(i)], 0.0, 1e-9) << i;
     const std::array<float, 9> identity{1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -75,6 +85,7 @@ TEST_F(D3D11FrameObjectModelsTest, TheCapturesObjectRecordReachesTheModelPassAtI
     impl.drawFrame();
     ASSERT_TRUE(impl.modelPass.worldStatus.drawn) << impl.modelPass.worldStatus.reason << " / " << impl.modelPassLine;
     EXPECT_EQ(impl.modelPass.worldStatus.modelsDrawn, 1);
+    EXPECT_GT(filler->filled, 0) << "it filled the square's blocks";
     const std::vector<uint8_t> bytes = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.mirror, 4);
     const uint32_t scale = std::max(impl.options.internalScale, 1u);
     const uint32_t width = impl.planes.mirror->desc().width;

@@ -2,14 +2,10 @@
 // executor: a model the frame places is drawn into the mirror over the console's picture
 // where the title drew its world, lit, standing on its floor and shown in its reflection;
 // the frame's flames are added once; a frame that cannot project a model says why.
-#include "platform/gfx/d3d11_context.h"
-#include "platform/gfx/d3d11_device.h"
 #include "render/d3d11/burning_nozzle.h"
-#include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/d3d11_info.h"
-#include "render/d3d11/renderer_fixture.h"
 #include "render/d3d11/square_model_asset.h"
-#include "render/d3d11/world_read_back.h"
+#include "render/d3d11/studio_model_fixture.h"
 #include "render/pictures/image_file.h"
 
 #include <gtest/gtest.h>
@@ -21,66 +17,14 @@ namespace {
 
 namespace gfx = plat::gfx;
 
-class D3D11ModelStepsTest : public D3D11RendererFixture {
+class D3D11ModelStepsTest : public D3D11StudioModelFixture {
 protected:
     void SetUp() override
     {
-        D3D11RendererFixture::SetUp();
-        renderer = make();
-        start(*renderer);
-        impl = &renderer->impl();
-        impl->options.depth = true;
-        impl->setupTargets();
-        ASSERT_TRUE(impl->planes.mirror);
-        scale = std::max(impl->options.internalScale, 1u);
-
+        D3D11StudioModelFixture::SetUp();
         full.facts.baseColour = material.factors;
         full.facts.metallic = 0.0f;
-
-        // The world seen from the origin down -z, facing the studio's key light, the lens
-        // putting one unit at distance 1 over half the display's height; the floor at the
-        // square's lower edge.
-        FrameModels& models = impl->frameModels;
-        models.camera.positioned = true;
-        const float turned[9] = {-1, 0, 0, 0, 1, 0, 0, 0, -1};
-        std::copy_n(turned, 9, models.camera.rotation);
-        models.camera.lensH = 120.0f;
-        models.camera.screenOffset[0] = 160.0f;
-        models.camera.screenOffset[1] = 120.0f;
-        models.lighting.kind = LightingKind::studio;
-        models.lighting.switchC = true;
-        models.lighting.floorHeight = -0.5f;
-        D3D11FramePlacedModel placed;
-        placed.view.asset = &asset;
-        placed.view.sphereCentre = {0, 0, -3};
-        placed.view.sphereRadius = 0.75;
-        placed.materials = std::span(&full, 1);
-        models.placed = {placed};
-
-        // The frame: the world's batch alone; its models follow it.
-        ConsoleBatch world;
-        world.batchKind = BatchKind::ground;
-        world.sequence = 1;
-        impl->builder.batches = {world};
-    }
-
-    // The console's picture in one colour, then the frame drawn; the mirror read back.
-    std::vector<uint8_t> draw()
-    {
-        const float console[4] = {0.25f, 0.5f, 0.75f, 1};
-        impl->context->clearRenderTargetView(*impl->planes.mirrorTarget, console);
-        impl->drawFrame();
-        return test::readBackLevel0(*impl->device, *impl->context, *impl->planes.mirror, 4);
-    }
-
-    // Red, green, blue at a console pixel of the display, whatever the mirror's channel order.
-    std::array<int, 3> at(const std::vector<uint8_t>& bytes, uint32_t x, uint32_t y) const
-    {
-        const uint32_t width = impl->planes.mirror->desc().width;
-        const size_t i = (size_t(y * scale + scale / 2) * width + x * scale + scale / 2) * 4;
-        const bool bgra = impl->planes.mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
-        return bgra ? std::array<int, 3>{bytes[i + 2], bytes[i + 1], bytes[i]}
-                    : std::array<int, 3>{bytes[i], bytes[i + 1], bytes[i + 2]};
+        place(asset, full);
     }
 
     // The base colour's texture (t90) of the last shading draw recorded since the last call.
@@ -97,9 +41,6 @@ protected:
     }
 
     using FrameModels = D3D11FrameModels;
-    std::unique_ptr<D3D11Renderer> renderer;
-    D3D11Renderer::Impl* impl = nullptr;
-    uint32_t scale = 1;
     test::SquareModelAsset square;
     ModelAssetView& asset = square.asset;
     ModelPrimitiveView& primitive = square.primitive;

@@ -3,7 +3,7 @@
 // entry (key 10) lends the square as its modern package: what the backends' object-model
 // tests draw. The object's transform is the camera's own (turned to look down the world's
 // -z), the title vouching for its camera; a triangle of three of its vertices links the
-// frame's one draw to the kept frame.
+// frame's one draw to the kept frame. The pose hands the filler given, none by default.
 
 #include "console/draw_cmd.h"
 #include "console/gpu.h"
@@ -11,6 +11,7 @@
 #include "render/capture/scene_capture.h"
 #include "render/d3d11/square_model_asset.h"
 #include "render/model_catalogue.h"
+#include "render/model_pass/model_frame_views.h"
 #include "render/one_entry_catalogue.h"
 
 namespace qv::test {
@@ -28,8 +29,14 @@ public:
     {
         return name == entry.modernPackage ? &square.asset : nullptr;
     }
+    void poseModel(const ModelPoseAsk& ask, std::vector<float>& values, ModelPoseAnswer& out) override
+    {
+        OneEntryCatalogue::poseModel(ask, values, out);
+        out.filler = filler;
+    }
 
     SquareModelAsset square;
+    std::shared_ptr<const ModelDrawFiller> filler;
 };
 
 // Fills the capture's last complete frame with the object and the GPU's list with its draw.

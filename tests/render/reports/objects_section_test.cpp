@@ -49,8 +49,12 @@ public:
     const CatalogueEntry* entryForName(const std::string&) const override { return nullptr; }
     bool findNode(const std::string&, const std::string&, double[16]) const override { return false; }
     const CataloguePackage& package(const std::string&) override { return none; }
+    std::vector<std::string> registryNotes() const override { return notes; }
+    std::vector<CataloguePackageRecord> packageRecords() const override { return packages; }
 
     bool stated = true;
+    std::vector<std::string> notes;
+    std::vector<CataloguePackageRecord> packages;
     ObjectAxes turned{{0, 2, 1}, {1, -1, 1}};
     CataloguePackage none;
 };
@@ -123,6 +127,55 @@ TEST(ObjectsSectionTest, TheRegistryTheTimeAndTheObjectsAsThePlacementKeptThem)
     EXPECT_NE(describeSceneObjects(scene).find("    the registry does not say how the title's object axes lie in a "
                                                "model's (`axes`): no object is drawn as a model\n"),
               std::string::npos);
+}
+
+// The registry's notes and the packages the catalogue asked for: counted by where they were
+// read from, folders first, with the folders an archive stands for and each loaded one's
+// problems; packages all still loading print no line.
+TEST(ObjectsSectionTest, TheRegistrysNotesAndThePackagesAsked)
+{
+    SceneResolve scene;
+    RegistryTitle title;
+    scene.title = &title;
+    TwoEntries catalogue;
+    catalogue.notes = {"title/models.txt:4: unknown directive wings",
+                       "title/models.txt: rover: station 1 names no entry pod"};
+    catalogue.packages = {{"pack/a", 0, {}, "", ""}};
+    scene.objectModels = std::make_unique<FrameObjectModels>();
+    scene.objectModels->catalogue = &catalogue;
+    const std::string notes = "    registry: title/models.txt:4: unknown directive wings\n"
+                              "    registry: title/models.txt: rover: station 1 names no entry pod\n";
+    const std::string head = "  aircraft (modern.objects = ?), as of the last frame the game drew: title/models.txt, 2 "
+                             "models\n" +
+                             notes +
+                             "    the title's object axes in a model's glTF axes: +x -z +y (the registry's `axes`)\n";
+    const std::string tail = "    stores: the title read none\n    no object of the title's in the frame drawn\n";
+    EXPECT_EQ(describeSceneObjects(scene), head + tail);
+
+    catalogue.packages.push_back({"pack/b", -1, {"not read"}, "", ""});
+    EXPECT_EQ(describeSceneObjects(scene), head + "    packages: 0 loaded (none), 1 did not load\n" + tail);
+
+    catalogue.packages.push_back({"pack/c", 1, {}, "", ""});
+    catalogue.packages.push_back(
+        {"pack/d", 1, {"the part Gear names no node", "2 images not read"}, "packs/d.model", "pack/d"});
+    catalogue.packages.push_back({"pack/e", 1, {"a lamp's table is missing"}, "", ""});
+    EXPECT_EQ(describeSceneObjects(scene),
+              head +
+                  "    packages: 3 loaded (2 from folders, 1 from packs/d.model), 1 did not load\n"
+                  "    the folder pack/d is not read: an archive stands for it (tools/modelpack.py)\n"
+                  "    package pack/d: 2 problems, drawn as it is:\n"
+                  "      the part Gear names no node\n"
+                  "      2 images not read\n"
+                  "    package pack/e: 1 problem, drawn as it is:\n"
+                  "      a lamp's table is missing\n" +
+                  tail);
+
+    // Without a registry path the notes are still listed, and no axes line is.
+    scene.title = nullptr;
+    catalogue.packages.clear();
+    EXPECT_EQ(describeSceneObjects(scene),
+              "  aircraft (modern.objects = ?), as of the last frame the game drew: the title has no model registry\n" +
+                  notes + tail);
 }
 
 } // namespace

@@ -1,0 +1,116 @@
+// A package's morph as the Direct3D 11 model pass draws it through the Vulkan executor: the
+// catalogue's lent model carries its primitive's targets and rows, and the draw filler of
+// its pose hands the target's weight to the vertex program, which moves the model.
+#include "app/startup/lent_model_asset.h"
+#include "app/startup/posed_draw_filler.h"
+#include "model/model_asset.h"
+#include "render/d3d11/studio_model_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+
+namespace qv {
+namespace {
+
+// A square facing the camera, x and y in -0.5..0.5 at distance 3 along -z, on its one node,
+// in one red material, with one target that moves every vertex 1.5 units along x.
+std::shared_ptr<ModelAsset> morphingSquare()
+{
+    auto asset = std::make_shared<ModelAsset>();
+    asset->name = "square";
+    asset->serial = 0x5157;
+    const float corners[4][3] = {{0.5f, -0.5f, -3}, {-0.5f, -0.5f, -3}, {0.5f, 0.5f, -3}, {-0.5f, 0.5f, -3}};
+    for (uint32_t v = 0; v < 4; ++v) {
+        ModelAsset::Vertex vertex{};
+        std::memcpy(vertex.position, corners[v], sizeof vertex.position);
+        std::memset(vertex.colour, 0xFF, sizeof vertex.colour);
+        vertex.local = v;
+        asset->vertices.push_back(vertex);
+    }
+    asset->indices = {0, 1, 2, 2, 1, 3};
+    // A row each of place, normal and tangent a vertex.
+    asset->morphDeltas.assign(4 * 3 * 4, 0.0f);
+    for (size_t v = 0; v < 4; ++v)
+        asset->morphDeltas[v * 12] = 1.5f;
+    asset->morphWeightCount = 1;
+    ModelAsset::NodeInfo& node = asset->nodes.emplace_back();
+    node.name = "square";
+    node.local = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    ModelAsset::Piece& piece = asset->pieces.emplace_back();
+    piece.node = 0;
+    piece.group = 0;
+    piece.vertexCount = 4;
+    piece.indexCount = 6;
+    piece.material = 0;
+    piece.targetCount = 1;
+    const float least[3] = {-0.5f, -0.5f, -3}, most[3] = {0.5f, 0.5f, -3};
+    std::copy_n(least, 3, piece.boxMin);
+    std::copy_n(most, 3, piece.boxMax);
+    ModelAsset::Group& group = asset->groups.emplace_back();
+    group.indexCount = 6;
+    group.material = 0;
+    group.alonePiece = 0;
+    group.pieceCount = 1;
+    gltf::Material& material = asset->materials.emplace_back().material;
+    const float red[4] = {0.8f, 0.2f, 0.2f, 1};
+    std::copy_n(red, 4, material.baseColorFactor);
+    return asset;
+}
+
+class RegistryMorphDrawTest : public D3D11StudioModelFixture {
+protected:
+    void SetUp() override
+    {
+        D3D11StudioModelFixture::SetUp();
+        full.facts.baseColour = {0.8f, 0.2f, 0.2f, 1};
+        full.facts.metallic = 0.0f;
+        place(lent.view(), full);
+    }
+
+    // The frame drawn with the model posed at the weight.
+    std::vector<uint8_t> drawAt(float weight)
+    {
+        PlacedModel posed;
+        posed.asset = asset;
+        posed.morphWeights = {weight};
+        const PosedDrawFiller filler(std::move(posed));
+        impl->frameModels.placed[0].view.filler = &filler;
+        const std::vector<uint8_t> drawn = draw();
+        impl->frameModels.placed[0].view.filler = nullptr;
+        return drawn;
+    }
+
+    // Whether the console pixel shows the red model.
+    bool model(const std::vector<uint8_t>& bytes, uint32_t x, uint32_t y) const
+    {
+        const std::array<int, 3> c = at(bytes, x, y);
+        return c[0] > 40 && c[0] > 3 * c[1];
+    }
+
+    std::shared_ptr<ModelAsset> asset = morphingSquare();
+    LentModelAsset lent{asset};
+    ModelMaterialPart full;
+};
+
+TEST_F(RegistryMorphDrawTest, ThePosesMorphWeightMovesTheLentModelInTheProgram)
+{
+    ASSERT_EQ(lent.view().primitives.size(), 1u);
+    EXPECT_EQ(lent.view().primitives[0].morphTargets, 1u);
+
+    const std::vector<uint8_t> still = drawAt(0.0f);
+    ASSERT_TRUE(impl->modelPass.worldStatus.drawn) << impl->modelPass.worldStatus.reason;
+    EXPECT_TRUE(model(still, 160, 110)) << "a weight of 0 leaves the square where it is";
+    // At weight 1 the square's centre moves 1.5 units at distance 3: 60 console pixels.
+    const std::vector<uint8_t> moved = drawAt(1.0f);
+    EXPECT_FALSE(model(moved, 160, 110));
+    EXPECT_TRUE(model(moved, 100, 110));
+    const std::vector<uint8_t> half = drawAt(0.5f);
+    EXPECT_TRUE(model(half, 130, 110)) << "half the weight, half the way";
+    EXPECT_FALSE(model(half, 172, 110));
+}
+
+} // namespace
+} // namespace qv
