@@ -231,8 +231,9 @@ TEST(TraceCommandTest, F6StartsAndStopsTheFourTracesOverThreeFramesOfTheDemo)
             EXPECT_EQ(packet.words.at(5), 0u) << "the car's id";
             EXPECT_EQ(packet.words.at(7), 4u) << "a new object";
         }
-        if (packet.type == 15)
+        if (packet.type == 15) {
             EXPECT_EQ(packet.words.at(0), 3u) << "its position and rotation in the camera's axes";
+        }
     }
     EXPECT_EQ(test::packetText(trace.packets.at(0)), t.console.sys.bootPath);
     ASSERT_EQ(totals.worlds.size(), 3u);
