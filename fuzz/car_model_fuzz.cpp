@@ -1,11 +1,14 @@
 // The car a loader transform draws, read from a RAM image that the input fills from
 // 0x80100000 on; the transform's first vertex and translation are words of the image too.
+// The demo title reads its car and its camera from the same image, where it keeps its state.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "base/text_utils.h"
+#include "core/demo_title.h"
+#include "core/game_camera.h"
 #include "core/quillore_module.h"
 #include "core/title_object.h"
 #include "cpu/bus.h"
@@ -40,5 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         return 0;
     qv::CarModelAnswer answer;
     module.carModel(bus, transform, answer);
+    qv::DemoTitle demo;
+    qv::CarModelAnswer demoCar;
+    demo.carModel(bus, transform, demoCar);
+    qv::GameCameraAnswer camera;
+    demo.gameCamera(bus, camera);
     return 0;
 }

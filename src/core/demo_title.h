@@ -3,6 +3,8 @@
 // so that the host has something real to run without the game's disc.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/title_module.h"
 
@@ -17,13 +19,25 @@ public:
     static constexpr uint32_t stateAddress = 0x80100000;
     static constexpr uint32_t carRecordWord = stateAddress + 4 * 17;
     static constexpr uint32_t carModelWord = stateAddress + 4 * 18;
+    // And the words that point at the race's camera: its rotation (nine words of 1/4096, row
+    // by row) and its eye in the world (three words).
+    static constexpr uint32_t cameraRotationWord = stateAddress + 4 * 19;
+    static constexpr uint32_t cameraEyeWord = stateAddress + 4 * 20;
 
     const char* titleName() const override;
     bool claimsDisc(const std::string& discSerial) const override;
     std::string folder() const override;
+    // The profile's "objects registry=PATH", the path within the title's folder.
+    [[nodiscard]] bool readDirective(const std::vector<std::string>& words, std::string& error) override;
+    std::string registryPath() const override;
+    // The race's camera as the demo turned and placed it for the frame; none before the race.
+    bool gameCamera(const Bus& memory, GameCameraAnswer& answer) override;
     // The race's car: the transform whose first vertex is the first corner of the car's
     // model, placed exactly where the demo turned and moved the GTE for it.
     void carModel(const Bus& memory, const CapturedTransform& transform, CarModelAnswer& out) override;
+
+private:
+    std::string modelRegistry;
 };
 
 } // namespace qv

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "console/lifted_program.h"
 #include "console/lifted_runtime.h"
 #include "core/car_models.h"
 #include "core/demo_title.h"
 #include "core/demo_title_registration.h"
+#include "core/game_camera.h"
 #include "core/title_modules.h"
 #include "core/title_object.h"
 #include "core/title_profile.h"
@@ -41,11 +43,60 @@ TEST(DemoTitleTest, ProfileIsReadWithoutComplaint)
     profile.titleModule = &module;
     std::string error;
     ASSERT_TRUE(profile.read(QV_SOURCE_DIR "/" + titleProfilePath(&module, DemoTitle::serial), &error)) << error;
-    EXPECT_EQ(profile.directives, 1u);
+    EXPECT_EQ(profile.directives, 2u);
     EXPECT_EQ(profile.unrecognised, 0u);
     EXPECT_EQ(profile.malformed, 0u) << profile.firstMalformed;
     EXPECT_TRUE(profile.analogAsked);
     EXPECT_FALSE(profile.analogOn);
+    EXPECT_EQ(module.registryPath(), "title/QVDM-00001/models/registry.txt");
+}
+
+// The objects line names the registry within the title's folder; a line without a path is
+// taken as the demo's and reported, and leaves the registry named before.
+TEST(DemoTitleTest, TheObjectsLineNamesTheModelRegistry)
+{
+    DemoTitle module;
+    EXPECT_EQ(module.registryPath(), "");
+    std::string error;
+    ASSERT_TRUE(module.readDirective({"objects", "registry=cars/list.txt"}, error));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(module.registryPath(), "title/QVDM-00001/cars/list.txt");
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{{"objects"},
+                                                                                     {"objects", "registry="},
+                                                                                     {"objects", "list=a.txt"},
+                                                                                     {"objects", "registry=a", "b"}}) {
+        error.clear();
+        ASSERT_TRUE(module.readDirective(bad, error)) << bad.size();
+        EXPECT_EQ(error, "objects: registry=PATH");
+    }
+    EXPECT_EQ(module.registryPath(), "title/QVDM-00001/cars/list.txt");
+    EXPECT_FALSE(module.readDirective({"cars", "list=1"}, error)) << "not the demo's";
+}
+
+// The race's camera, as the demo records it for the frame: its rotation's rows made of
+// length 1 and its eye; none before the race or while the rotation is still empty.
+TEST(DemoTitleTest, TheRacesCameraIsTheOneTheDemoDrawsWith)
+{
+    Bus bus;
+    DemoTitle title;
+    GameCameraAnswer none;
+    EXPECT_FALSE(title.gameCamera(bus, none)) << "no race yet";
+    const uint32_t pointers[2] = {0x80088000, 0x8008800C + 24};
+    ASSERT_TRUE(bus.copyIn(DemoTitle::cameraRotationWord, pointers, sizeof pointers));
+    EXPECT_FALSE(title.gameCamera(bus, none)) << "the rotation not made yet";
+    // Turned by a quarter about y, then pitched down (rows of 1/4096, the last one 8192 long).
+    const int32_t rotation[9] = {0, 0, -4096, -852, 4006, 0, 8012, 1704, 0};
+    const int32_t eye[3] = {700, -110, -260};
+    ASSERT_TRUE(bus.copyIn(pointers[0], rotation, sizeof rotation));
+    ASSERT_TRUE(bus.copyIn(pointers[1], eye, sizeof eye));
+    GameCameraAnswer camera;
+    ASSERT_TRUE(title.gameCamera(bus, camera));
+    EXPECT_TRUE(camera.hasRotation && camera.hasPosition && camera.fromGame);
+    const float length = std::sqrt(852.0f * 852.0f + 4006.0f * 4006.0f);
+    const float expected[9] = {0, 0, -1, -852 / length, 4006 / length, 0, 4006 / length, 852 / length, 0};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(camera.rotation[i], expected[i], 1e-6f) << i;
+    EXPECT_EQ(std::vector<float>(camera.position, camera.position + 3), (std::vector<float>{700, -110, -260}));
 }
 
 } // namespace

@@ -225,7 +225,17 @@ TEST(TraceCommandTest, F6StartsAndStopsTheFourTracesOverThreeFramesOfTheDemo)
     EXPECT_GT(totals.vertices, 0u) << "the race goes through the GTE";
     // The race's car in every frame, placed exactly where the demo draws it.
     EXPECT_EQ(totals.objects, 3u);
+    // And the race's camera with every transform, as the demo drew with it: rotation,
+    // position and the title's own mark (13 words a transform, the flags last).
+    uint32_t cameraPackets = 0;
     for (const TracePacket& packet : trace.packets) {
+        if (packet.type == 11) {
+            ++cameraPackets;
+            ASSERT_FALSE(packet.words.empty());
+            ASSERT_EQ(packet.words.size() % 13, 0u);
+            for (size_t at = 12; at < packet.words.size(); at += 13)
+                EXPECT_EQ(packet.words[at], 7u) << "transform " << at / 13;
+        }
         if (packet.type == 14) {
             ASSERT_EQ(packet.words.at(0), 1u);
             EXPECT_EQ(packet.words.at(5), 0u) << "the car's id";
@@ -235,6 +245,7 @@ TEST(TraceCommandTest, F6StartsAndStopsTheFourTracesOverThreeFramesOfTheDemo)
             EXPECT_EQ(packet.words.at(0), 3u) << "its position and rotation in the camera's axes";
         }
     }
+    EXPECT_EQ(cameraPackets, 3u);
     EXPECT_EQ(test::packetText(trace.packets.at(0)), t.console.sys.bootPath);
     ASSERT_EQ(totals.worlds.size(), 3u);
     EXPECT_GT(totals.worlds[0].size(), 2u) << "the first answer in full";

@@ -44,6 +44,10 @@ struct DemoState {
        shorts), for the host's title module; 0 before the race. */
     unsigned int carRecord;
     unsigned int carModel;
+    /* The race's camera of the frame: its rotation (nine ints of 1/4096, row by row) and its
+       eye in the world (three ints); 0 before the race. */
+    unsigned int cameraRotation;
+    unsigned int cameraEye;
 };
 #define STATE ((volatile struct DemoState*)0x80100000)
 

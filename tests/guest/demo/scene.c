@@ -39,6 +39,11 @@ static const unsigned char carFaces[5][4] = {
 };
 static const unsigned int carShades[5] = {0x2020E0, 0x2020E0, 0x1010A0, 0x1010A0, 0x4040FF};
 
+/* The camera of the frame: its rotation, its translation for the world's origin and its eye. */
+static int cameraRotation[3][3];
+static int cameraTranslation[3];
+static int cameraEye[3];
+
 static unsigned int pair(int low, int high)
 {
     return (unsigned int)(low & 0xFFFF) | (unsigned int)high << 16;
@@ -55,6 +60,8 @@ void sceneStart(void)
     GTE_CTC(29, FIXED_ONE / 3);
     GTE_CTC(30, FIXED_ONE / 4);
     STATE->carModel = (unsigned int)carCorners;
+    STATE->cameraRotation = (unsigned int)cameraRotation;
+    STATE->cameraEye = (unsigned int)cameraEye;
 }
 
 /* A view turned by the cosine and sine about y, then pitched down about x, into the GTE's
@@ -77,10 +84,6 @@ static void loadRotation(int c, int s, int m[3][3])
     GTE_CTC(4, m[2][2]);
 }
 
-/* The camera of the frame: its rotation and its translation for the world's origin. */
-static int cameraRotation[3][3];
-static int cameraTranslation[3];
-
 /* The camera: turned to the car's heading, behind and above the car. */
 static void loadCamera(const struct Car* car)
 {
@@ -90,8 +93,10 @@ static void loadCamera(const struct Car* car)
     int(*m)[3] = cameraRotation;
     int i;
     loadRotation(c, s, m);
-    for (i = 0; i < 3; ++i)
+    for (i = 0; i < 3; ++i) {
+        cameraEye[i] = eye[i];
         cameraTranslation[i] = -((m[i][0] * eye[0] + m[i][1] * eye[1] + m[i][2] * eye[2]) >> 12);
+    }
 }
 
 /* The camera moved to a stretch's own origin on the ground, so that the stretch's corners

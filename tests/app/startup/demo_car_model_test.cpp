@@ -1,0 +1,170 @@
+// The demo's car drawn as a model: the demo's profile names the model registry the build
+// writes beside it, whose one entry is keyed by the car's corners; the host's catalogue over
+// it lends the Direct3D 11 renderer the car's package, and with modern.objects modern a frame
+// of the demo's race places the car's model where the car is, and the model pass draws it
+// over the console's picture through the executor. With the default (console) it is left to
+// the console's own draws.
+#include "app/startup/model_package_files.h"
+#include "app/startup/registry_catalogue.h"
+#include "app/startup/title_catalogue.h"
+#include "app/startup/world_packages.h"
+#include "console/demo_intro.h"
+#include "console/guest_console.h"
+#include "core/demo_title.h"
+#include "core/title_profile.h"
+#include "render/capture/scene_capture.h"
+#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/renderer_fixture.h"
+#include "render/d3d11/world_read_back.h"
+#include "render/frame_input.h"
+#include "render/frame_models_objects.h"
+#include "test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+
+namespace qv {
+namespace {
+
+using DemoCarModelTest = D3D11RendererFixture;
+
+// The car as the race keeps it (struct Car of tests/guest/demo/demo.h): its place in 1/16
+// units, its heading's cosine and sine of 1/4096 and its steering.
+struct DemoCar {
+    int32_t x = 0, z = 0, cosine = 0, sine = 0, steer = 0;
+
+    // The way the car's body points on the ground, as the demo draws it: its heading turned
+    // back by its lean into the steering (the race's loadCarView).
+    std::array<double, 2> drawnForward() const
+    {
+        const int32_t s = -steer * 8, c = 4096 - (s * s >> 13);
+        const double angle = std::atan2(double(sine), double(cosine)) - std::atan2(double(s), double(c));
+        return {std::sin(angle), std::cos(angle)};
+    }
+};
+
+DemoCar readCar(test::GuestConsole& console)
+{
+    DemoCar car;
+    const uint32_t record = console.word(DemoTitle::carRecordWord);
+    car.x = int32_t(console.word(record));
+    car.z = int32_t(console.word(record + 4));
+    car.cosine = int32_t(console.word(record + 8));
+    car.sine = int32_t(console.word(record + 12));
+    car.steer = int32_t(console.word(record + 20));
+    return car;
+}
+
+// The pixels of the console's picture whose green stands out over red and blue.
+uint32_t greenPixels(D3D11Renderer::Impl& impl)
+{
+    const std::vector<uint8_t> bytes = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.mirror, 4);
+    const uint32_t scale = std::max(impl.options.internalScale, 1u);
+    const uint32_t width = impl.planes.mirror->desc().width;
+    const bool bgra = impl.planes.mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
+    uint32_t green = 0;
+    for (uint32_t y = 0; y < 512; ++y)
+        for (uint32_t x = 0; x < 1024; ++x) {
+            const size_t i = (size_t(y * scale + scale / 2) * width + x * scale + scale / 2) * 4;
+            const int r = bytes[i + (bgra ? 2 : 0)], g = bytes[i + 1], b = bytes[i + (bgra ? 0 : 2)];
+            green += g > 40 && g > 2 * r && g > 2 * b ? 1 : 0;
+        }
+    return green;
+}
+
+TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
+{
+    DemoTitle title;
+    TitleProfile profile;
+    profile.titleModule = &title;
+    std::string reason;
+    ASSERT_TRUE(profile.read(titleProfilePath(&title, DemoTitle::serial), &reason)) << reason;
+    EXPECT_EQ(profile.malformed, 0u) << profile.firstMalformed;
+    EXPECT_EQ(title.registryPath(), "title/QVDM-00001/models/registry.txt");
+    HostWorldPackages packages(modelPackageServices());
+    testing::internal::CaptureStdout();
+    const std::unique_ptr<RegistryCatalogue> catalogue = makeTitleCatalogue(title, packages);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the registry reads without a note";
+    ASSERT_TRUE(catalogue->hasRegistry());
+    ASSERT_EQ(catalogue->entryCount(), 1u);
+    ASSERT_TRUE(catalogue->axesGiven());
+    const CatalogueEntry* entry = catalogue->entryForName("car");
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(packages.requestPackage(entry->modernPackage)->wait(std::chrono::seconds(20)), 1)
+        << packages.requestPackage(entry->modernPackage)->error;
+
+    test::GuestConsole console;
+    SceneCapture capture;
+    capture.title = &title;
+    console.sys.attachCapture(capture);
+    ASSERT_TRUE(console.boot(QV_DEMO_DISC, reason)) << reason;
+    test::skipDemoIntro(console);
+
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    impl.options.depth = true;
+    impl.setupTargets();
+    ASSERT_TRUE(impl.planes.mirror);
+    renderer->lendCatalogue(catalogue.get());
+    ASSERT_NE(impl.scene.objectModels, nullptr);
+    const ModelResolver& resolver = impl.scene.objectModels->resolver;
+
+    // Steered left, so that the car has turned away from the axes it started along.
+    console.sys.pad.buttons = 1 << 7 | 1 << 14;
+    for (uint64_t frame = 1; frame <= 40; ++frame) {
+        ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
+        FrameInput input;
+        input.frame = frame;
+        input.gpu = &console.sys.gpu;
+        input.capture = &capture;
+        impl.options.objectsMode = frame % 2 ? LayerMode::game : LayerMode::modern;
+        impl.buildFrame(input);
+        ASSERT_EQ(resolver.reports.size(), 1u) << "the car, frame " << frame;
+        const ObjectReport& report = resolver.reports[0];
+        EXPECT_EQ(report.entry, "car");
+        if (impl.options.objectsMode == LayerMode::game) {
+            EXPECT_EQ(report.reason, "modern.objects is console");
+            EXPECT_TRUE(impl.frameModels.placed.empty());
+            if (frame == 39) {
+                impl.drawFrame();
+                EXPECT_EQ(greenPixels(impl), 0u) << "the console's red car alone";
+            }
+            continue;
+        }
+        ASSERT_EQ(report.reason, "") << "frame " << frame;
+        ASSERT_TRUE(report.placed);
+        ASSERT_EQ(resolver.models.size(), 1u);
+        // Where the car is in the world, in the demo's units, within the rounding of the
+        // demo's fixed-point camera; its model's up is the world's up (the title's -y) and
+        // its front the car's heading.
+        const DemoCar car = readCar(console);
+        const ModelPose& pose = resolver.models[0].pose;
+        EXPECT_NEAR(pose.position[0], car.x >> 4, 1.5) << "frame " << frame;
+        EXPECT_NEAR(pose.position[1], 0.0, 1.5) << "frame " << frame;
+        EXPECT_NEAR(pose.position[2], car.z >> 4, 1.5) << "frame " << frame;
+        EXPECT_FLOAT_EQ(pose.scale, 16.0f);
+        EXPECT_NEAR(pose.rotation[4], -1.0f, 0.01f);
+        const std::array<double, 2> forward = car.drawnForward();
+        EXPECT_NEAR(pose.rotation[6], forward[0], 0.01) << "frame " << frame;
+        EXPECT_NEAR(pose.rotation[7], 0.0, 0.01) << "frame " << frame;
+        EXPECT_NEAR(pose.rotation[8], forward[1], 0.01) << "frame " << frame;
+        ASSERT_EQ(impl.frameModels.placed.size(), 1u);
+    }
+    EXPECT_LT(readCar(console).cosine, 4090) << "the car has turned";
+
+    // The last frame drawn: the model's green in the picture.
+    impl.drawFrame();
+    ASSERT_TRUE(impl.modelPass.worldStatus.drawn) << impl.modelPass.worldStatus.reason << " / " << impl.modelPassLine;
+    EXPECT_EQ(impl.modelPass.worldStatus.modelsDrawn, 1);
+    EXPECT_GT(greenPixels(impl), 200u) << "the car's model in the picture";
+
+    renderer->lendCatalogue(nullptr);
+    renderer->stop();
+}
+
+} // namespace
+} // namespace qv
