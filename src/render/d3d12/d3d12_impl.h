@@ -521,8 +521,9 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // world's rays want it.
     void drawModelTrails();
     void buildModelTopLevelEarly();
-    // The frame's smoke records from the resolve's models, once a frame is built.
-    void takeFrameEffects();
+    // The frame's smoke records from the resolve's models and the lamp streaks of the stage
+    // that drove the frame (the resolve's own without one), once a frame is built.
+    void takeFrameEffects(const StageFrame* stage);
     std::unique_ptr<D3D12ModelPass> models;
     std::unique_ptr<D3D12ModelUploadQueue> modelUploads;
     CameraSource modelCamera;
