@@ -38,6 +38,8 @@ struct ModelMaterialView {
     bool readsBehind = false; // its glass reads the picture behind it
     uint8_t consoleLook = 0;  // 1 lit by the console's lighting, 2 the console's flat colour
     int32_t picture = -1;     // into the copy's material textures; negative for none
+    // The console's own picture its alternate form draws as the base colour; negative for none.
+    int32_t alternatePicture = -1;
     // Two rows of an affine map of the texture coordinates.
     std::array<float, 6> mapping{1, 0, 0, 0, 1, 0};
     int32_t sampler = 0;
