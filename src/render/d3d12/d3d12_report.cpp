@@ -14,6 +14,7 @@
 #include "render/reports/depth_status.h"
 #include "render/reports/display_lines.h"
 #include "render/reports/ledger_status.h"
+#include "render/reports/round_sprites.h"
 #include "render/reports/scene_status.h"
 #include "render/reports/small_texts.h"
 #include "render/reports/window_output.h"
@@ -99,6 +100,7 @@ std::string D3D12Renderer::Impl::mainReport()
                        "none", 0ull, 0ull, 0ull, 0ull, 0.0, 0u, 0u, 0u, 0ull, 0u, 0u, 0u, "", "");
     if (o.terrainMode == TerrainMode::advanced)
         text += terrain.groundReport(o, terrainReason, groundUploadMs);
+    text += spriteFitsReport(resolve.spriteShapes);
     if (o.skyMode == SkyMode::physical) {
         // The atmosphere's bakes and the backdrop batches it could not draw are not counted yet.
         text += formatText(
@@ -135,6 +137,9 @@ std::string D3D12Renderer::Impl::mainReport()
     const bool modelsMotion = o.depth && (o.motionVectors || o.motionShow != 0 ||
                                           (o.upscaler == Upscaler::dlss && streamline.dlssReady()));
     text += motion.describe(modelsMotion || o.motionVectors || o.motionShow != 0, o.depth);
+    if (motion.insetFrames != 0)
+        text += formatText("    an inset's pixels (a mirror) given no motion, another camera's: %llu frames\n",
+                           static_cast<unsigned long long>(motion.insetFrames));
     const float levels[2] = {o.vrsLevels, o.vrsLevels / 3.0f};
     text += rateState.describe(levels, gpu.features().additionalShadingRates);
     if (!shadingRates.note().empty())
