@@ -56,8 +56,26 @@ FramePlacedModel placedView(const FrameModel& model, const ModelAssetView* asset
     return placed;
 }
 
+// The stage's lamps as the scenery carries them: each on its dial by its share, measured by
+// its table, facing as its side says.
+std::vector<SceneryLamp> stageLamps(const std::vector<StageFrame::Light>& lights)
+{
+    std::vector<SceneryLamp> lamps(lights.size());
+    for (size_t i = 0; i < lights.size(); ++i) {
+        const StageFrame::Light& light = lights[i];
+        SceneryLamp& lamp = lamps[i];
+        std::copy(std::begin(light.colour), std::end(light.colour), lamp.colour);
+        lamp.channel = light.dial;
+        lamp.weight = light.share;
+        lamp.tableIndex = light.table;
+        lamp.facing = light.side;
+    }
+    return lamps;
+}
+
 // The stage's scenery, when the frame found its place among the draws: each item whose model
-// the catalogue lends is placed there, its alternates kept apart.
+// the catalogue lends is placed there, its alternates kept apart, and the stage's lamps join
+// the frame's under its light levels (the stage's lamp dials).
 void placeFrameScenery(FrameObjectModels& models, const SceneResolve& scene)
 {
     const std::vector<StageFrame::Scenery>& stage = scene.stage.scenery;
@@ -78,10 +96,17 @@ void placeFrameScenery(FrameObjectModels& models, const SceneResolve& scene)
         item.kind = s.shown == SceneryShown::lit ? 1 : s.shown == SceneryShown::unlit ? 2 : 0;
         item.partner = s.keepsPlaceOf;
         item.hasAsset = assets[i] != nullptr;
+        if (assets[i])
+            for (const ModelMaterialView& material : assets[i]->materials)
+                item.materials.push_back({material.followsChannel, material.channel, material.channelWeight});
     }
-    std::vector<SceneryLamp> lamps;
+    SceneryFrame frame;
+    std::copy(std::begin(scene.stage.environment.lampDial), std::end(scene.stage.environment.lampDial),
+              frame.lightLevels);
+    frame.stageLampTables = scene.stage.lampTables.size();
     std::vector<SceneryModel> placed;
-    placeScenery(SceneryFrame{}, items, {}, scene.sceneryDraw, lamps, placed);
+    placeScenery(frame, items, stageLamps(scene.stage.lights), scene.sceneryDraw, models.lamps, placed);
+    models.lampTables = scene.stage.lampTables;
     for (const SceneryModel& m : placed) {
         FramePlacedModel& out = models.placed.emplace_back();
         PlacedModelView& view = out.view;
@@ -91,6 +116,10 @@ void placeFrameScenery(FrameObjectModels& models, const SceneResolve& scene)
         std::copy(std::begin(m.pose.position), std::end(m.pose.position), view.position.begin());
         std::copy(std::begin(m.pose.rotation), std::end(m.pose.rotation), view.basis.begin());
         view.scale = m.pose.scale;
+        view.colourScale = m.colourScale;
+        view.consoleLook = m.consoleLook;
+        view.drawSlot = m.drawSlot;
+        view.materialTints = m.materialTints;
     }
 }
 
@@ -101,6 +130,8 @@ void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, c
 {
     models.placed.clear();
     models.exhausts.clear();
+    models.lamps.clear();
+    models.lampTables.clear();
     models.camera = CameraSource{};
     // The reports speak of this frame alone.
     models.resolver.reports.clear();

@@ -9,6 +9,7 @@
 #include "render/model_pass/frame_exhausts.h"
 #include "render/model_pass/model_frame_views.h"
 #include "render/model_resolver.h"
+#include "render/scenery_placement.h"
 
 #include <array>
 #include <memory>
@@ -20,6 +21,7 @@ class ModelCatalogue;
 class SceneCapture;
 class SceneResolve;
 struct DrawCmd;
+struct LampTable;
 
 // One model the frame lends the model passes: what the package lent of it at its place, its
 // nodes in the world (three rows of four a node; none: one node at its place), and the
@@ -37,6 +39,10 @@ struct FrameObjectModels {
     std::vector<FramePlacedModel> placed;
     // The exhaust jets of the placed models, each with its model's index in placed.
     std::vector<ExhaustModel> exhausts;
+    // The stage's scenery lamps under the frame's light levels, coded for the stage's lamp
+    // tables, which the frame takes with them.
+    std::vector<SceneryLamp> lamps;
+    std::vector<std::shared_ptr<const LampTable>> lampTables;
 };
 
 // Places the objects of the kept capture frame the scene reads (emptied first); a frame

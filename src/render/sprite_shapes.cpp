@@ -61,4 +61,13 @@ SpriteShapes::Answer SpriteShapes::find(const DrawCmd& cmd) const
     return {nullptr, cmd.depth != 0 ? kNotNotedTextured : kNotNotedPlain};
 }
 
+std::vector<const SpriteProfile*> SpriteShapes::analysed() const
+{
+    std::vector<const SpriteProfile*> out;
+    out.reserve(shapes_.size());
+    for (const auto& [key, shape] : shapes_)
+        out.push_back(shape.get());
+    return out;
+}
+
 } // namespace qv

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace qv {
 
@@ -37,6 +38,9 @@ public:
     // The draw's answer; a draw never noted has no shape and kNotNotedTextured or
     // kNotNotedPlain.
     Answer find(const DrawCmd& cmd) const;
+
+    // The sprites analysed this run, one a content, in no order.
+    std::vector<const SpriteProfile*> analysed() const;
 
     uint64_t texelsAnalysed = 0;
     uint64_t largestAnalysed = 0; // width x height

@@ -72,5 +72,69 @@ TEST(FrameObjectModelsTest, TheStagesSceneryIsPlacedWhereTheFrameFoundItsPlace)
     EXPECT_TRUE(models.placed.empty());
 }
 
+// The stage's lamp dials are the frame's light levels: the stage's lamps join the frame's
+// dimmed by their dial and coded for the stage's lamp tables, and the scenery's materials
+// that follow a dial are tinted; the view carries the item's colour scale, console look and
+// the draw it takes its place at.
+TEST(FrameObjectModelsTest, TheStagesLampDialsLightTheSceneryAndItsLamps)
+{
+    SceneryCatalogue catalogue;
+    std::vector<ModelMaterialView> materials(2);
+    materials[0].followsChannel = true;
+    materials[0].channel = 2;
+    materials[0].channelWeight = 0.5f;
+    catalogue.asset.materials = materials;
+    SceneResolve scene;
+    scene.captureDepth = 1;
+    StageFrame::Scenery gate = scenery("gate", "stage/gate.glb");
+    gate.colourScale = 2.0f;
+    gate.console = true;
+    scene.stage.scenery = {gate};
+    StageFrame::Light& light = scene.stage.lights.emplace_back();
+    light.colour[0] = light.colour[1] = light.colour[2] = 1.0f;
+    light.dial = 2;
+    light.share = 0.5f;
+    light.table = 1;
+    light.side = -1;
+    scene.stage.lampTables.resize(2);
+    float* dials = scene.stage.environment.lampDial;
+    dials[0] = 0.5f;
+    dials[2] = 0.25f;
+    scene.sceneryDraw = 6;
+    auto capture = std::make_unique<SceneCapture>();
+    FrameObjectModels models;
+    models.catalogue = &catalogue;
+    resolveObjectModels(models, scene, *capture, nullptr);
+
+    ASSERT_EQ(models.placed.size(), 1u);
+    const PlacedModelView& view = models.placed[0].view;
+    EXPECT_EQ(view.colourScale, 2.0f);
+    EXPECT_EQ(view.consoleLook, 1);
+    EXPECT_EQ(view.drawSlot, 6u);
+    // Half unchannelled at dial 0's 0.5, half on dial 2's 0.25: 0.375, a third of it dial 2's.
+    ASSERT_EQ(view.materialTints.size(), 2u);
+    EXPECT_FLOAT_EQ(view.materialTints[0][0], 0.375f);
+    EXPECT_FLOAT_EQ(view.materialTints[0][3], (0.125f / 0.375f) / 0.5f);
+    EXPECT_EQ(view.materialTints[1], (std::array<float, 4>{1, 1, 1, 1}));
+    ASSERT_EQ(models.lamps.size(), 1u);
+    EXPECT_FLOAT_EQ(models.lamps[0].colour[0], 0.375f);
+    EXPECT_FLOAT_EQ(models.lamps[0].code, 1 + 2 + 4 + 0.125f / 0.375f) << "table 1, facing back, dial 2's share";
+    EXPECT_EQ(models.lampTables.size(), 2u);
+
+    // Plain dials leave the lamp's colour and the materials as they are.
+    std::fill(dials, dials + 4, 1.0f);
+    resolveObjectModels(models, scene, *capture, nullptr);
+    ASSERT_EQ(models.lamps.size(), 1u);
+    EXPECT_EQ(models.lamps[0].colour[0], 1.0f);
+    ASSERT_EQ(models.placed.size(), 1u);
+    EXPECT_TRUE(models.placed[0].view.materialTints.empty());
+
+    // Without its place among the draws the scenery brings nothing.
+    scene.sceneryDraw = noDraw;
+    resolveObjectModels(models, scene, *capture, nullptr);
+    EXPECT_TRUE(models.lamps.empty());
+    EXPECT_TRUE(models.lampTables.empty());
+}
+
 } // namespace
 } // namespace qv

@@ -4,8 +4,8 @@
 #include "platform/gfx/d3d11_device.h"
 #include "render/d3d11/d3d11_model_frame.h"
 #include "render/d3d11/d3d11_model_pass.h"
-#include "render/d3d11/d3d11_model_streaks.h"
 #include "render/model_pass/model_frame.h"
+#include "render/model_pass/world_streaks.h"
 #include "render/world/prim_atlas.h"
 
 #include <algorithm>

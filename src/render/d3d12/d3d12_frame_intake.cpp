@@ -187,7 +187,7 @@ void D3D12Renderer::Impl::buildFrame(const FrameInput& input)
     frameTimes.startPhase(PresentTimings::Phase::Build);
     builder.build(input, shown, framesHooked, resolve, planes.options(), nullptr, *this);
     takeObjectModels();
-    takeFrameEffects();
+    takeFrameEffects(input.stage);
     frameTimes.stopPhase(PresentTimings::Phase::Build);
     publishedFrame = held ? nullptr : input.gpu;
     // The world's rectangle for the frame's draw: where the title drew its world (the

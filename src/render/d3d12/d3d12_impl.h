@@ -539,8 +539,9 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // world's rays want it.
     void drawModelTrails();
     void buildModelTopLevelEarly();
-    // The frame's smoke records from the resolve's models, once a frame is built.
-    void takeFrameEffects();
+    // The frame's smoke records from the resolve's models and the lamp streaks of the stage
+    // that drove the frame (the resolve's own without one), once a frame is built.
+    void takeFrameEffects(const StageFrame* stage);
     std::unique_ptr<D3D12ModelPass> models;
     std::unique_ptr<D3D12ModelUploadQueue> modelUploads;
     CameraSource modelCamera;
@@ -553,6 +554,9 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     void drawModelMotion(D3D12Texture& sceneDepthPlane, const D3D12_RECT& rect, D3D12_GPU_VIRTUAL_ADDRESS sceneBlock,
                          ViewRows& rows, uint32_t width, uint32_t height);
     D3D12SceneDepthStep sceneDepth;
+    // The insets' rectangles of the motion target cleared to no motion: their pixels are
+    // another camera's. Counted as a frame when any was cleared.
+    void clearInsetMotion();
     D3D12FixedPrograms motionPrograms{D3D12FixedPrograms::motionEntries()};
     D3D12FrameEffects frameEffects; // the scene's smoke, flames and streaks this frame
     bool modelTrailsDrawn = false;  // cleared at each frame's start

@@ -85,6 +85,8 @@ struct D3D12MotionRecord {
     uint64_t cameraFrames = 0;
     uint64_t modelFrames = 0;
     uint64_t lastSerial = 0;
+    // Frames whose insets' pixels were given no motion: another camera's.
+    uint64_t insetFrames = 0;
     std::string note;       // why the motion's target was refused
     std::string modelsNote; // what the models' motion did
 

@@ -39,7 +39,10 @@ void D3D12ModelPass::drawForm(ModelDrawForm form, const PlacedModelView& placed,
                               uint32_t slot, const ModelDrawOptions& options, const FormSweep& sweep, size_t primitive)
 {
     ModelDrawCounts counts;
-    drawPrimitives(*gpu_, *drawState_, programList_, form, placed, copy, slot, state_.slots, options, sweep, primitive,
+    // The paint's pictures, made on the first draw that needs them, for every primitive.
+    ModelDrawOptions painted = options;
+    painted.paint = paints_.paintTextures(*gpu_, placed.paint, state_.passFrames);
+    drawPrimitives(*gpu_, *drawState_, programList_, form, placed, copy, slot, state_.slots, painted, sweep, primitive,
                    notes_, counts);
     if (counts.refused > 0) {
         state_.refusedDraws += counts.refused;

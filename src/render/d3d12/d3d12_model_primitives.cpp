@@ -5,6 +5,7 @@
 #include "render/d3d12/d3d12_model_frame.h"
 #include "render/d3d12/d3d12_model_material.h"
 #include "render/d3d12/d3d12_model_notes.h"
+#include "render/d3d12/d3d12_model_paint.h"
 #include "render/d3d12/d3d12_model_slots.h"
 #include "render/d3d12/d3d12_model_upload.h"
 #include "render/d3d12/d3d12_programs.h"
@@ -88,6 +89,19 @@ const D3D12Texture* choosePaintSheet(const ModelAssetView& asset, const PlacedMo
     return texture;
 }
 
+// The painted pictures that were made, each standing in for the asset's picture of its index.
+std::vector<ModelReplacementTexture> paintedPictures(const ModelPaintSet* paint)
+{
+    std::vector<ModelReplacementTexture> pictures;
+    if (!paint)
+        return pictures;
+    for (size_t i = 0; i < paint->textures.size() && i < paint->ready.size(); ++i)
+        if (paint->ready[i] != 0)
+            // The set lends its textures to the draw state for the draw; it never writes them.
+            pictures.push_back({int32_t(i), true, const_cast<D3D12Texture*>(&paint->textures[i])});
+    return pictures;
+}
+
 } // namespace
 
 ModelDrawBlock modelDrawDefaults()
@@ -143,8 +157,10 @@ void drawPrimitives(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Programs* p
                                                                  : &kNoShadow;
     const uint32_t blockSize = modelDrawBlockSize(programs ? programs->largestConstants()[5] : 0);
 
-    // The material bound last (none bound yet: below any index a primitive holds).
+    const std::vector<ModelReplacementTexture> painted = paintedPictures(options.paint);
+    // The material bound last and its form (none bound yet: below any index a primitive holds).
     int64_t boundMaterial = INT64_MIN;
+    bool boundAlternate = false;
     const size_t first = form == ModelDrawForm::Glass ? primitive : 0;
     const size_t end = form == ModelDrawForm::Glass ? std::min(primitive + 1, asset.primitives.size())
                                                     : asset.primitives.size();
@@ -186,10 +202,15 @@ void drawPrimitives(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Programs* p
             bind(kDecalSlot, sheet);
         // Runs of primitives of one material keep its block and textures bound.
         const int64_t materialIndex = material ? p.material : -1;
-        if (materialIndex != boundMaterial) {
+        const bool alternate = options.alternateMaterial;
+        if (materialIndex != boundMaterial || alternate != boundAlternate) {
             boundMaterial = materialIndex;
+            boundAlternate = alternate;
+            // The alternate form is the binding's base below half the console's look.
+            ModelMaterialPass pass;
+            pass.blend = alternate ? 0.0f : 1.0f;
             bindModelMaterial(gpu, state, programs, copy, material ? modelMaterialPart(*material) : ModelMaterialPart{},
-                              nullptr, false, ModelMaterialPass{});
+                              painted.empty() ? nullptr : &painted, false, pass);
         }
 
         if (options.rasterPair) {

@@ -17,6 +17,7 @@ class D3D12Gpu;
 class D3D12Programs;
 class ModelNotes;
 struct D3D12DrawState;
+struct ModelPaintSet;
 struct D3D12ModelGpu;
 struct ModelSlotRecords;
 struct PlacedModelView;
@@ -35,6 +36,12 @@ struct ModelDrawOptions {
     const std::array<float, 16>* shadowOverride = nullptr; // replaces every slot's shadow matrix
     uint32_t* drawnCounter = nullptr;                      // grows by one a primitive drawn
     uint64_t* triangles = nullptr;                         // grows by each primitive's triangles with the paint sheet
+    // Every primitive binds its material's alternate form: the console's own picture as its
+    // base colour where the material has one.
+    bool alternateMaterial = false;
+    // The placed model's painted pictures, which stand in for the asset's pictures of the
+    // same index where they were made; the pass finds them once a placed model.
+    const ModelPaintSet* paint = nullptr;
 };
 
 // What a run of the routine leaves behind for the pass.

@@ -274,6 +274,7 @@ void D3D12Renderer::Impl::drawModelMotion(D3D12Texture& sceneDepthPlane, const D
             motion.modelsNote = reason;
         }
     }
+    clearInsetMotion();
 }
 
 } // namespace qv

@@ -14,6 +14,7 @@
 #include "render/reports/depth_status.h"
 #include "render/reports/display_lines.h"
 #include "render/reports/ledger_status.h"
+#include "render/reports/round_sprites.h"
 #include "render/reports/scene_status.h"
 #include "render/reports/small_texts.h"
 #include "render/reports/window_output.h"
@@ -108,6 +109,7 @@ std::string D3D12Renderer::Impl::mainReport()
         text += terrain.groundReport(o, terrainReason, groundUploadMs);
     if (o.sunMode == SunMode::advanced)
         text += sunPostLines(o);
+    text += spriteFitsReport(resolve.spriteShapes);
     if (o.skyMode == SkyMode::physical) {
         // The atmosphere's bakes and the backdrop batches it could not draw are not counted yet.
         text += formatText(
@@ -143,6 +145,9 @@ std::string D3D12Renderer::Impl::mainReport()
                        static_cast<unsigned long long>(builder.framesBuilt));
     const bool modelsMotion = motionVectorsOn();
     text += motion.describe(modelsMotion || o.motionVectors || o.motionShow != 0, o.depth);
+    if (motion.insetFrames != 0)
+        text += formatText("    an inset's pixels (a mirror) given no motion, another camera's: %llu frames\n",
+                           static_cast<unsigned long long>(motion.insetFrames));
     const float levels[2] = {o.vrsLevels, o.vrsLevels / 3.0f};
     text += rateState.describe(levels, gpu.features().additionalShadingRates);
     if (!shadingRates.note().empty())

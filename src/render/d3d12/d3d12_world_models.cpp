@@ -4,6 +4,7 @@
 #include "render/d3d12/d3d12_impl.h"
 #include "render/d3d12/d3d12_model_frame.h"
 #include "render/d3d12/d3d12_model_pass.h"
+#include "render/model_pass/world_streaks.h"
 
 #include <algorithm>
 
@@ -105,6 +106,10 @@ void D3D12Renderer::Impl::drawInsetModels(uint32_t inset)
         return;
     }
     frame.viewport = {float(rect.left), float(rect.top), float(rect.right - rect.left), float(rect.bottom - rect.top)};
+    // The lamp streaks the stage's bodies left in the inset's own view.
+    std::vector<Streak> streaks;
+    addWorldStreaks(record.streakQuads, streaks);
+    frame.streaks = &streaks;
 
     createModelPrograms();
     bindModelViewConstants();

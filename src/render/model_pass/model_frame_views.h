@@ -38,6 +38,12 @@ struct ModelMaterialView {
     bool readsBehind = false; // its glass reads the picture behind it
     uint8_t consoleLook = 0;  // 1 lit by the console's lighting, 2 the console's flat colour
     int32_t picture = -1;     // into the copy's material textures; negative for none
+    // The console's own picture its alternate form draws as the base colour; negative for none.
+    int32_t alternatePicture = -1;
+    // It follows one of the frame's four light channels by its weight (scenery tints it).
+    bool followsChannel = false;
+    int32_t channel = 0;
+    float channelWeight = 0.0f;
     // Two rows of an affine map of the texture coordinates.
     std::array<float, 6> mapping{1, 0, 0, 0, 1, 0};
     int32_t sampler = 0;
@@ -180,6 +186,13 @@ struct PlacedModelView {
     std::string name{};  // empty: the asset's name stands for it
     bool unlit = false;  // drawn with its texture and vertex colour only
     bool pinned = false; // treated as not moving
+    // The multiplier of its vertex colours, and whether its materials of a console look draw it.
+    float colourScale = 1.0f;
+    uint8_t consoleLook = 0;
+    // The console draw it takes its place at in the frame's order; all ones: none.
+    uint32_t drawSlot = 0xFFFFFFFF;
+    // One multiplier a material of its asset for the material's node row; empty: none.
+    std::vector<std::array<float, 4>> materialTints{};
 };
 
 // One exhaust of the frame's models, positions from the eye: the programs' ModelExhaust

@@ -18,6 +18,9 @@ ModelMaterialPart modelMaterialPart(const ModelMaterialView& view)
     base.wrapU = uint8_t(std::clamp(view.sampler / 3, 0, 2));
     base.wrapV = uint8_t(std::clamp(view.sampler % 3, 0, 2));
     base.nearest = view.nearest;
+    // The alternate form reads the console's picture through the same map.
+    part.alternativeBase = base;
+    part.alternativeBase.texture = view.alternatePicture;
     return part;
 }
 

@@ -77,7 +77,8 @@ struct ModelMaterialPart {
 
 // A part from what the primitive draws read of a material, on the glTF defaults: its
 // factors as the base colour, its alpha mode and sidedness, and its picture in slot 0 with
-// the picture's map, addressing and nearest sampling.
+// the picture's map, addressing and nearest sampling; its alternate picture, read the same
+// way, as the alternative base.
 ModelMaterialPart modelMaterialPart(const ModelMaterialView& view);
 
 // Which reference slot 0 is drawn with: the part's own, its alternative or its second one.

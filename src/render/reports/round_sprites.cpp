@@ -2,6 +2,7 @@
 
 #include "base/format_text.h"
 #include "render/pictures/sprite_profile.h"
+#include "render/sprite_shapes.h"
 
 #include <algorithm>
 
@@ -46,6 +47,11 @@ std::string describeRoundSprites(std::vector<const SpriteProfile*> fitted, std::
             text += prefix + describeRoundSprite(*sprite) + "\n";
     }
     return text;
+}
+
+std::string spriteFitsReport(const SpriteShapes& shapes)
+{
+    return describeRoundSprites(shapes.analysed(), {}, "    sprite: ");
 }
 
 std::string SunOnScreen::describe() const

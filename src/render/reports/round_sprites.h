@@ -8,6 +8,7 @@
 
 namespace qv {
 
+class SpriteShapes;
 struct SpriteProfile;
 
 // "page %u,%u clut %u,%u uv %u,%u %ux%u" of the profile's place.
@@ -19,6 +20,10 @@ std::string describeRoundSprite(const SpriteProfile& sprite);
 // empty when both are empty.
 std::string describeRoundSprites(std::vector<const SpriteProfile*> fitted, std::vector<const SpriteProfile*> handed,
                                  const std::string& prefix);
+
+// The sprite fits of the frame builder: a "    sprite: " line for every sprite it analysed,
+// in key order; empty when it analysed none.
+std::string spriteFitsReport(const SpriteShapes& shapes);
 
 // The sun as the sun stage drew it in the frame last built.
 struct SunOnScreen {

@@ -5,6 +5,7 @@
 #include "render/d3d12/d3d12_draw_state.h"
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_model_notes.h"
+#include "render/d3d12/d3d12_model_paint.h"
 #include "render/d3d12/d3d12_model_slots.h"
 #include "render/d3d12/d3d12_model_upload.h"
 
@@ -389,6 +390,53 @@ TEST(D3D12ModelPrimitivesTest, EachPrimitiveDrawsWithItsMaterialBoundOnlyWhereIt
     rig.placed.filler = &rig.filler;
     rig.draw(ModelDrawForm::Glass, {}, {}, 1);
     EXPECT_EQ(rig.state.textures[90], &rig.copy->materialTextures[0]);
+    for (D3D12Texture*& t : rig.state.textures)
+        t = nullptr;
+}
+
+// The base colour's register takes the painted picture of the same index where the paint
+// made it, and in the alternate form the material's console picture (painted too where the
+// paint made that one).
+TEST(D3D12ModelPrimitivesTest, ThePaintsPicturesAndTheAlternateFormChooseTheBase)
+{
+    PrimitiveRig rig;
+    ModelMaterialView& m = rig.materials[0];
+    m.picture = 0;
+    m.alternatePicture = 1;
+    rig.copy->materialTextures.resize(2);
+    rig.copy->materialTextures[0] = rig.r.rig.committed(4, 2);
+    rig.copy->materialTextures[1] = rig.r.rig.committed(2, 2);
+    ModelPaintSet paint;
+    paint.textures.resize(2);
+    paint.textures[0] = rig.r.rig.committed(4, 2);
+    paint.textures[1] = rig.r.rig.committed(2, 2);
+
+    struct Case {
+        const char* name;
+        bool alternate;
+        std::array<uint8_t, 2> ready;
+        bool painted;
+        const D3D12Texture* base;
+    };
+    const std::vector<D3D12Texture>& own = rig.copy->materialTextures;
+    const Case cases[] = {
+        {"its own picture", false, {0, 0}, false, &own[0]},
+        {"the alternate form: the console's picture", true, {0, 0}, false, &own[1]},
+        {"painted: the painted picture", false, {1, 0}, true, &paint.textures[0]},
+        {"a painted picture not made: its own", false, {0, 1}, true, &own[0]},
+        {"the alternate form of a paint that made only the first", true, {1, 0}, true, &own[1]},
+        {"the alternate form, its picture painted", true, {1, 1}, true, &paint.textures[1]},
+    };
+    for (const Case& c : cases) {
+        paint.ready = {c.ready[0], c.ready[1]};
+        ModelDrawOptions options;
+        options.alternateMaterial = c.alternate;
+        options.paint = c.painted ? &paint : nullptr;
+        rig.state.textures[90] = nullptr;
+        EXPECT_EQ(rig.draw(ModelDrawForm::Glass, options, {}, 1), std::vector<uint32_t>{1}) << c.name;
+        EXPECT_EQ(rig.state.textures[90], c.base) << c.name;
+        EXPECT_EQ(rig.counts.refused, 0u) << c.name << ": " << rig.counts.lastRefusal;
+    }
     for (D3D12Texture*& t : rig.state.textures)
         t = nullptr;
 }

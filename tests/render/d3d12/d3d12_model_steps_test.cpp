@@ -5,6 +5,7 @@
 #include "render/d3d12/d3d12_model_pass.h"
 #include "render/frame_models_objects.h"
 #include "render/smoker_catalogue.h"
+#include "render/stage/stage_frame.h"
 
 namespace qv::test {
 namespace {
@@ -103,7 +104,23 @@ TEST_F(D3D12ModelStepsTest, ThePlacedModelsJetsBecomeTheFramesExhausts)
 namespace qv::test {
 namespace {
 
-using D3D12ModelTrailsTest = D3D12RendererRig;
+class D3D12ModelTrailsTest : public D3D12RendererRig {
+protected:
+    // A started renderer drawing the scene's depth.
+    D3D12Renderer::Impl& startWithDepth()
+    {
+        RendererOptions options;
+        options.depth = true;
+        renderer_ = make({}, {}, options);
+        start(*renderer_);
+        D3D12Renderer::Impl& impl = renderer_->impl();
+        impl.planes.setOptions(options);
+        return impl;
+    }
+
+private:
+    std::unique_ptr<D3D12Renderer> renderer_;
+};
 
 // The red channel's sum over a square of the console's picture.
 uint64_t redAround(D3D12Renderer::Impl& impl, uint32_t x, uint32_t y, uint32_t side)
@@ -120,12 +137,7 @@ uint64_t redAround(D3D12Renderer::Impl& impl, uint32_t x, uint32_t y, uint32_t s
 
 TEST_F(D3D12ModelTrailsTest, TheScenesFlameIsDrawnOnceAFrameIntoThePictureThroughTheExecutor)
 {
-    RendererOptions options;
-    options.depth = true;
-    auto renderer = make({}, {}, options);
-    start(*renderer);
-    D3D12Renderer::Impl& impl = renderer->impl();
-    impl.planes.setOptions(options);
+    D3D12Renderer::Impl& impl = startWithDepth();
     aimModelCamera(impl.modelCamera);
     testing::internal::CaptureStdout();
     impl.drawModelTrails();
@@ -220,6 +232,57 @@ TEST_F(D3D12ModelTrailsTest, TheWorldBlocksSmokingBodyIsHandedToTheTrailsStepAnd
     smoking.capture->frames[1].hasWorld = false;
     impl.buildFrame(smoking.input);
     EXPECT_TRUE(impl.frameEffects.puffs.empty());
+}
+
+// The stage that drives a frame carries the lamp streaks its bodies left in the camera's
+// view: the build hands them to the trails step, which adds their light where they stand.
+TEST_F(D3D12ModelTrailsTest, TheStagesLampStreaksAreHandedToTheTrailsStepAndDrawn)
+{
+    D3D12Renderer::Impl& impl = startWithDepth();
+    StageFrame stage;
+    stage.source = StageSource::stageFolder;
+    StreakWorldQuad& quad = stage.streakQuads.emplace_back();
+    const double corners[4][3] = {{-1, -1, 10}, {1, -1, 10}, {-1, 1, 10}, {1, 1, 10}};
+    for (size_t c = 0; c < 4; ++c)
+        for (size_t k = 0; k < 3; ++k) {
+            quad.corners[c][k] = corners[c][k];
+            quad.colours[c][k] = k == 0 ? 0.75f : 0.0f;
+        }
+    quad.size = 1.0f;
+    FrameInput input;
+    input.frame = 1;
+    input.stage = &stage;
+    testing::internal::CaptureStdout();
+    impl.buildFrame(input);
+    ASSERT_EQ(impl.frameEffects.streaks.size(), 1u);
+    const Streak& taken = impl.frameEffects.streaks[0];
+    EXPECT_EQ(taken.corners[3][2], 10.0);
+    EXPECT_EQ(taken.colours[0][0], 0.75f);
+    EXPECT_EQ(taken.blend, 2u) << "a lamp's streak adds its light";
+    EXPECT_EQ(taken.law[0], 1.0f);
+
+    aimModelCamera(impl.modelCamera);
+    if (!impl.gpu.listOpen())
+        impl.gpu.openCommandList();
+    const float black[4] = {0, 0, 0, 1};
+    impl.pictureTargets.clearTarget(impl.planes.vramMirror, black);
+    impl.gpu.submit(false);
+    impl.gpu.finish();
+    impl.drawModelTrails();
+    ASSERT_NE(impl.models, nullptr);
+    EXPECT_EQ(impl.models->state().smoke, "");
+    EXPECT_EQ(impl.models->effectCounts().streaks, 1u);
+    EXPECT_EQ(impl.models->state().refusedDraws, 0u) << impl.models->state().lastRefusal;
+    impl.gpu.submit(false);
+    impl.gpu.finish();
+    testing::internal::GetCapturedStdout();
+    EXPECT_GT(redAround(impl, 150, 110, 20), 20u * 20u * 150u) << "the streak's light where it projects";
+    EXPECT_EQ(redAround(impl, 600, 400, 20), 0u) << "and nowhere far from it";
+
+    // A frame whose stage holds no streaks leaves the step none.
+    stage.streakQuads.clear();
+    impl.buildFrame(input);
+    EXPECT_TRUE(impl.frameEffects.streaks.empty());
 }
 
 } // namespace

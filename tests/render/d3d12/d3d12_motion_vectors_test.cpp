@@ -6,6 +6,7 @@
 #include "render/d3d12/d3d12_resource_state.h"
 #include "render/d3d12/d3d12_target_makers.h"
 #include "render/image/half_float.h"
+#include "render/stage/stage_frame.h"
 
 #include <cmath>
 #include <cstring>
@@ -79,19 +80,30 @@ protected:
         impl.sceneDepth.ranThisFrame = false;
         ++impl.framesBuilt;
     }
+
+    // A started renderer that draws the scene's depth and the camera's motion, asked for it,
+    // over the depth of fillDepth.
+    D3D12Renderer::Impl& startMotion()
+    {
+        RendererOptions options;
+        options.depth = true;
+        options.motionVectors = true;
+        renderer_ = make({}, {}, options);
+        start(*renderer_);
+        D3D12Renderer::Impl& impl = renderer_->impl();
+        impl.planes.setOptions(options);
+        impl.sceneDepth.asked = true;
+        fillDepth(impl);
+        return impl;
+    }
+
+private:
+    std::unique_ptr<D3D12Renderer> renderer_;
 };
 
 TEST_F(D3D12MotionVectorsTest, TheCamerasMotionIsDrawnFromTheSceneDepthThroughTheExecutor)
 {
-    RendererOptions options;
-    options.depth = true;
-    options.motionVectors = true;
-    auto renderer = make({}, {}, options);
-    start(*renderer);
-    D3D12Renderer::Impl& impl = renderer->impl();
-    impl.planes.setOptions(options);
-    impl.sceneDepth.asked = true;
-    fillDepth(impl);
+    D3D12Renderer::Impl& impl = startMotion();
 
     CameraSource before;
     placeCamera(before, 0, 0, 0);
@@ -142,6 +154,39 @@ TEST_F(D3D12MotionVectorsTest, TheCamerasMotionIsDrawnFromTheSceneDepthThroughTh
     EXPECT_EQ(impl.motion.modelsNote, "no model drew into this frame's world");
     for (const auto& m : readMotion(impl))
         ASSERT_EQ(m, (std::array<float, 2>{0, 0}));
+}
+
+// An inset's pixels are another camera's: its rectangle of the motion target holds no
+// motion, the rest the camera's, and the report counts the frame.
+TEST_F(D3D12MotionVectorsTest, AnInsetsPixelsAreGivenNoMotionAndTheFrameIsCounted)
+{
+    D3D12Renderer::Impl& impl = startMotion();
+    CameraSource camera;
+    placeCamera(camera, 0, 0, 0);
+    impl.modelCamera = camera;
+    ASSERT_TRUE(impl.drawMotionVectors());
+    EXPECT_EQ(impl.motion.insetFrames, 0u) << "no inset";
+    EXPECT_EQ(impl.mainReport().find("an inset's pixels"), std::string::npos);
+
+    // A mirror over x 200..280, y 10..50, then the camera turns.
+    StageInset& mirror = impl.resolve.stage.insets.emplace_back();
+    mirror.x0 = 200;
+    mirror.y0 = 10;
+    mirror.x1 = 280;
+    mirror.y1 = 50;
+    nextFrame(impl);
+    placeCamera(camera, 5, 0, 0);
+    impl.modelCamera = camera;
+    ASSERT_TRUE(impl.drawMotionVectors());
+    const auto motion = readMotion(impl);
+    const auto at = [&motion](uint32_t x, uint32_t y) { return motion[size_t(y) * 320 + x]; };
+    for (const auto& [x, y] : {std::pair{200u, 10u}, {279u, 49u}, {240u, 30u}})
+        EXPECT_EQ(at(x, y), (std::array<float, 2>{0, 0})) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{199u, 30u}, {280u, 30u}, {240u, 50u}, {240u, 120u}})
+        EXPECT_NE(at(x, y), (std::array<float, 2>{0, 0})) << x << "," << y;
+    EXPECT_EQ(impl.motion.insetFrames, 1u);
+    EXPECT_NE(impl.mainReport().find("    an inset's pixels (a mirror) given no motion, another camera's: 1 frames\n"),
+              std::string::npos);
 }
 
 TEST_F(D3D12MotionVectorsTest, NoSceneDepthIsResolvedWithoutDepthOrAnAskAndNoMotionWithoutAWish)

@@ -12,6 +12,7 @@
 #include "render/d3d12/d3d12_model_pass.h"
 #include "render/d3d12/d3d12_target_clears.h"
 #include "render/model_pass/model_frame_views.h"
+#include "render/stage/stage_frame.h"
 
 #include <cstring>
 
@@ -227,7 +228,31 @@ TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
     impl.drawInsetModels(0);
     EXPECT_EQ(impl.insetModelsLine, "");
     impl.resolve.stage.insets.resize(1);
-    impl.resolve.stage.insets[0].name = "mirror";
+    StageInset& mirror = impl.resolve.stage.insets[0];
+    mirror.name = "mirror";
+    // Over the whole display, seen as the world is, with a lamp streak the stage's bodies
+    // left in its view: the inset draws the model and the streak over its picture.
+    mirror.x1 = 320;
+    mirror.y1 = 240;
+    mirror.lens = 200;
+    mirror.centreX = 160;
+    mirror.centreY = 120;
+    const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::copy(std::begin(identity), std::end(identity), mirror.camera.rotation);
+    StreakWorldQuad& streak = mirror.streakQuads.emplace_back();
+    const double corners[4][3] = {{-1, -1, 3}, {1, -1, 3}, {-1, 1, 3}, {1, 1, 3}};
+    for (size_t c = 0; c < 4; ++c)
+        for (size_t k = 0; k < 3; ++k) {
+            streak.corners[c][k] = corners[c][k];
+            streak.colours[c][k] = 0.5f;
+        }
+    testing::internal::CaptureStdout();
+    impl.drawInsetModels(0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(impl.insetModelsLine, "mirror: 1 models, 1 quads");
+    mirror.streakQuads.clear();
+    impl.drawInsetModels(0);
+    EXPECT_EQ(impl.insetModelsLine, "mirror: 1 models, 0 quads") << "none in its view, none drawn";
     impl.objectModels.clear();
     impl.drawInsetModels(0);
     EXPECT_EQ(impl.insetModelsLine, "mirror: no model placed this frame");

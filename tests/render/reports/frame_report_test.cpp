@@ -2,12 +2,16 @@
 // sun's profiles and the round sprites' lines.
 #include "render/reports/frame_report.h"
 
+#include "console/draw_cmd.h"
+#include "console/vram.h"
 #include "render/pictures/sprite_profile.h"
 #include "render/reports/round_sprites.h"
+#include "render/sprite_shapes.h"
 #include "render/stage/stage_frame.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv {
@@ -167,6 +171,39 @@ TEST(RoundSpritesTest, TheSpriteLineByItsFit)
     EXPECT_EQ(describeRoundSprites({&sprite, &other}, {&sprite}, "> "), "> " + describeRoundSprite(other) + "\n> " +
                                                                             describeRoundSprite(sprite) + "\n> " +
                                                                             describeRoundSprite(sprite) + "\n");
+}
+
+// The frame builder's sprite fits: one line for each content its sun's sprites were analysed
+// by, however many draws read it; none before any was.
+TEST(RoundSpritesTest, TheSpriteFitsAreALineForEachContentAnalysed)
+{
+    SpriteShapes shapes;
+    EXPECT_EQ(spriteFitsReport(shapes), "");
+    // A 16 x 16 glow at the texture page's corner, bright in the middle, black at its edge,
+    // drawn twice as an additive sprite.
+    Vram vram;
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 16; ++x) {
+            const double fall = std::max(0.0, 1 - std::hypot(x + 0.5 - 8, y + 0.5 - 8) / 8);
+            const uint16_t level = uint16_t(std::lround(31 * fall));
+            vram.at(64 + x, y) = level == 0 ? 0 : uint16_t(0x8000 | level | level << 5 | level << 10);
+        }
+    DrawCmd cmd{};
+    cmd.kind = DrawCmd::rectangle;
+    cmd.depth = 3;
+    cmd.blend = 2;
+    cmd.pageX = 64;
+    cmd.width = 16;
+    cmd.height = 16;
+    for (uint32_t sequence : {1u, 2u}) {
+        cmd.sequence = sequence;
+        shapes.note(vram, cmd, nullptr);
+    }
+    ASSERT_NE(shapes.answerFor(1), nullptr);
+    ASSERT_NE(shapes.answerFor(1)->shape, nullptr);
+    const std::string line = describeRoundSprite(*shapes.answerFor(1)->shape);
+    EXPECT_EQ(line.rfind("page 64,0 clut 0,0 uv 0,0 16x16 about its ", 0), 0u) << line;
+    EXPECT_EQ(spriteFitsReport(shapes), "    sprite: " + line + "\n");
 }
 
 TEST(RoundSpritesTest, TheSunOnScreen)

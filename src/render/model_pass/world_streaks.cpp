@@ -1,4 +1,4 @@
-#include "render/d3d11/d3d11_model_streaks.h"
+#include "render/model_pass/world_streaks.h"
 
 #include "render/stage/stage_frame.h"
 
