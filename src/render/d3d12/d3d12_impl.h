@@ -105,6 +105,7 @@ struct FrameDestination {
     bool layerOutput = false;  // the frame writes its layer
     uint32_t slot = 0;         // the picture slot in use, 0 or 1
     DisplayMap pictureMap;     // the console's rectangle onto the picture
+    DisplayMap worldMap;       // the same onto the world's own set, at the render scale
 };
 
 // The atmosphere's tables the world's programs sample: t4-t6 always, t50-t53 once the
@@ -307,6 +308,25 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // Carries the world's own set into the picture's targets (a frame step after the world
     // and the models are drawn); nothing without the world's set or the picture's depth.
     void resolveWorld(const WorldResolveAsk& ask);
+    // The frame's carry: the world's set made at the render scale when the frame may carry
+    // its world, then the plan asked; true when the world is carried, the destination then
+    // drawing the world into its set through the scaled map.
+    bool decideCarry(const PictureResult& picture, FrameDestination& destination);
+    // The carry's ten programs, made on the first call; false with the failure after.
+    [[nodiscard]] bool makeUpscalePrograms(std::string* reason);
+    // The world's set at the size, samples and colour format, in the depth plane's formats.
+    [[nodiscard]] bool makeWorldSet(uint32_t width, uint32_t height, uint32_t samples, DXGI_FORMAT colour,
+                                    std::string* error);
+    void releaseCarry();
+    // The world's set cleared for the frame: colour, layer, depth and stencil.
+    void startCarry();
+    // The world's multi-sampled colour and layer resolved into the view's targets where
+    // they match them in size and format; a pair that does not is counted.
+    void resolveCarry(D3D12Texture& colour, D3D12Texture* mask);
+    // The walk's step: the carried world resolved into the picture, after which the frame
+    // draws into the picture's own targets.
+    void resolveCarriedWorld(FrameDestination& destination);
+    uint64_t carryResolvesRefused = 0;
 
     // Draws the source into the target over the rectangle through the display rectangle
     // (x, y, width, height of the source shown), with the given pixel program or the plain
@@ -454,6 +474,9 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     void uploadSkyTable();
     // The ground frame record of the current view, the settings it points at filled again.
     void makeGroundFrame(GroundFrame& out);
+    // Once a frame after the ground's frame step: the stands' capture stepped with the
+    // world's readiness, under the canopy's GPU span.
+    void captureStands();
     // Once a frame after the world's picture is drawn: the due readings taken back into
     // the camera's exposure record and the picture metered into a free slot, while the
     // stage's environment asks for metering; the meter is marked absent otherwise.
