@@ -39,6 +39,7 @@
 #include "render/d3d12/d3d12_program_set.h"
 #include "render/d3d12/d3d12_programs.h"
 #include "render/d3d12/d3d12_rate_state.h"
+#include "render/d3d12/d3d12_ray_wishes.h"
 #include "render/d3d12/d3d12_reflex_pacer.h"
 #include "render/d3d12/d3d12_renderer.h"
 #include "render/d3d12/d3d12_rr_passes.h"
@@ -474,6 +475,22 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     void uploadSkyTable();
     // The ground frame record of the current view, the settings it points at filled again.
     void makeGroundFrame(GroundFrame& out);
+    // The world's and the forest's ray-tracing inputs, while the model pass prepares its
+    // frame: the world's mesh worker started when the ground changed and its parts taken once
+    // a frame serial, the four structures handed to the frame's top level, the ground and the
+    // forest marked traced. The wishes from the settings and the device, or as given.
+    RayWishInputs rayWishInputs(bool hasModels) const;
+    void prepareWorldRays(D3D12ModelFrame& frame);
+    void prepareWorldRays(D3D12ModelFrame& frame, const RayWishes& wishes, bool ready);
+    struct WorldRays {
+        std::array<const D3D12Texture*, 4> list{}; // the structures that exist, in part order
+        bool listed = false;                       // the world's meshes were asked this frame
+        bool groundTraced = false;
+        bool forestOn = false;
+        bool forestTraced = false;
+        uint64_t serial = UINT64_MAX; // the frame serial last handed to the structures
+        uint64_t starts = 0;          // the mesh worker's starts
+    } worldRays;
     // Once a frame after the ground's frame step: the stands' capture stepped with the
     // world's readiness, under the canopy's GPU span.
     void captureStands();
