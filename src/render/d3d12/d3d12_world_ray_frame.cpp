@@ -4,6 +4,7 @@
 #include "render/d3d12/d3d12_impl.h"
 
 #include "render/d3d12/d3d12_model_frame.h"
+#include "render/d3d12/d3d12_model_pass.h"
 #include "render/d3d12/d3d12_world_rays.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/terrain/terrain_ground.h"
@@ -82,6 +83,11 @@ void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame, const RayWish
     const bool maps = terrain.slots[size_t(GroundSlot::Colour)].resource &&
                       terrain.slots[size_t(GroundSlot::Height)].resource;
     worldRays.groundTraced = listed && wishes.groundRays && groundUp && maps;
+
+    // The leaves' micromaps are wanted only where the model programs were made to read them.
+    const bool micromapPrograms = models && models->programs().micromapsMade();
+    terrain.forestRt.wishMicromaps(micromapPrograms && wishes.micromaps, uint32_t(wishes.micromapLevel),
+                                   models ? models->programs().micromapReason() : std::string());
 
     // The forest's rays: its top level while it is built, nothing when they are not wished.
     frame.forestLevel = nullptr;

@@ -158,6 +158,7 @@ TEST_F(D3D12WorldRaysTest, TheFrameStepStartsTheWorldsMeshesAndHandsTheirStructu
     EXPECT_FALSE(impl.worldRays.groundTraced) << "the ground's maps are not made";
     EXPECT_FALSE(impl.worldRays.forestTraced) << "the forest's levels are not built";
     EXPECT_EQ(frame.forestLevel, nullptr);
+    EXPECT_FALSE(impl.terrain.forestRt.micromapsWanted()) << "the model programs read no micromaps here";
     std::string reason;
     EXPECT_TRUE(impl.waitingReport(&reason));
     EXPECT_EQ(reason.rfind("the world's ray-traced structures are being made", 0), 0u) << reason;
