@@ -57,7 +57,7 @@ struct StandCaptureFrame {
     bool hasCamera = false;
     bool sunVersionMatches = true; // the block was made for the sun in force
     uint32_t sunVersion = 0;
-    const GroundFrame* ground = nullptr; // the ground's bindings for the capture's draws
+    const GroundFrame* ground = nullptr;         // the ground's bindings for the capture's draws
     const D3D12_BLEND_DESC* packBlend = nullptr; // the frame record's opaque blend
 };
 
