@@ -328,6 +328,10 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // draws into the picture's own targets.
     void resolveCarriedWorld(FrameDestination& destination);
     uint64_t carryResolvesRefused = 0;
+    // After the frame's motion: the insets' pixels on the motion target given no motion,
+    // counted a frame.
+    void clearInsetMotion();
+    uint64_t insetMotionClears = 0;
 
     // Draws the source into the target over the rectangle through the display rectangle
     // (x, y, width, height of the source shown), with the given pixel program or the plain

@@ -183,6 +183,8 @@ public:
     bool motionVectors() override
     {
         const bool drew = impl_.drawMotionVectors();
+        if (drew)
+            impl_.clearInsetMotion();
         impl_.frameSteps.mark(kWorldDepth);
         return drew;
     }
