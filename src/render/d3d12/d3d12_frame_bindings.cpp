@@ -80,7 +80,9 @@ void D3D12Renderer::Impl::bindFrameConstants(const FrameDestination& destination
     drawState.depthView = 0;
     drawState.targetsChanged = true;
 
-    frameMap = destination.ownPicture ? destination.pictureMap : vramMap(std::max(options.internalScale, 1u));
+    frameMap = !destination.ownPicture    ? vramMap(std::max(options.internalScale, 1u))
+               : destination.worldCarried ? destination.worldMap
+                                          : destination.pictureMap;
     setDisplayViewport(frameMap);
     drawState.desc.raster = fixedStates.solidRaster;
 

@@ -135,8 +135,9 @@ void D3D12Terrain::bindGroundConstants(D3D12DrawState& state, const GroundFrame&
                                                                     ? const_cast<D3D12Texture*>(maps[field])
                                                                     : nullptr;
     }
-    // This backend captures no stands: the canopy reads no captured sky or sun.
-    state.textures[kCapturedSky] = state.textures[kCapturedSun] = nullptr;
+    // The stands' finished capture, the sky and the sun's share in one array.
+    state.textures[kCapturedSky] = stands.done && stands.result.resource ? &stands.result : nullptr;
+    state.textures[kCapturedSun] = nullptr;
 
     // The main view's ray-traced models and world.
     const bool models = mainView && frame.modelStructure;

@@ -39,9 +39,18 @@ bool D3D12Renderer::Impl::waitingReport(std::string* reason) const
             *reason = "forest assets are loading on a worker thread";
         return true;
     }
-    // The world's ray-traced structures and the canopy's capture are not made on this
-    // backend yet, so after the forest the world waits for its ground, its atmosphere and
-    // the exposure.
+    if (terrain.worldRt.working() || terrain.forestRt.baking()) {
+        if (reason)
+            *reason = "the world's ray-traced structures are being made (their meshes on a worker thread, then a "
+                      "part a frame), or the leaves' micromaps baked on one";
+        return true;
+    }
+    if (terrain.stands.underWay()) {
+        if (reason)
+            *reason = "the canopy's stands are being captured, " + std::to_string(terrain.stands.nextKind) + " of " +
+                      std::to_string(terrain.stands.workLayers / 4) + " kinds";
+        return true;
+    }
     return stageWaits(resolve.terrain.get(), resolve.atmosphere, reason);
 }
 

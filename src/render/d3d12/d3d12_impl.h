@@ -40,6 +40,7 @@
 #include "render/d3d12/d3d12_program_set.h"
 #include "render/d3d12/d3d12_programs.h"
 #include "render/d3d12/d3d12_rate_state.h"
+#include "render/d3d12/d3d12_ray_wishes.h"
 #include "render/d3d12/d3d12_reflex_pacer.h"
 #include "render/d3d12/d3d12_renderer.h"
 #include "render/d3d12/d3d12_rr_guides.h"
@@ -108,6 +109,7 @@ struct FrameDestination {
     bool layerOutput = false;  // the frame writes its layer
     uint32_t slot = 0;         // the picture slot in use, 0 or 1
     DisplayMap pictureMap;     // the console's rectangle onto the picture
+    DisplayMap worldMap;       // the same onto the world's own set, at the render scale
 };
 
 // The atmosphere's tables the world's programs sample: t4-t6 always, t50-t53 once the
@@ -317,6 +319,25 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // Carries the world's own set into the picture's targets (a frame step after the world
     // and the models are drawn); nothing without the world's set or the picture's depth.
     void resolveWorld(const WorldResolveAsk& ask);
+    // The frame's carry: the world's set made at the render scale when the frame may carry
+    // its world, then the plan asked; true when the world is carried, the destination then
+    // drawing the world into its set through the scaled map.
+    bool decideCarry(const PictureResult& picture, FrameDestination& destination);
+    // The carry's ten programs, made on the first call; false with the failure after.
+    [[nodiscard]] bool makeUpscalePrograms(std::string* reason);
+    // The world's set at the size, samples and colour format, in the depth plane's formats.
+    [[nodiscard]] bool makeWorldSet(uint32_t width, uint32_t height, uint32_t samples, DXGI_FORMAT colour,
+                                    std::string* error);
+    void releaseCarry();
+    // The world's set cleared for the frame: colour, layer, depth and stencil.
+    void startCarry();
+    // The world's multi-sampled colour and layer resolved into the view's targets where
+    // they match them in size and format; a pair that does not is counted.
+    void resolveCarry(D3D12Texture& colour, D3D12Texture* mask);
+    // The walk's step: the carried world resolved into the picture, after which the frame
+    // draws into the picture's own targets.
+    void resolveCarriedWorld(FrameDestination& destination);
+    uint64_t carryResolvesRefused = 0;
 
     // Draws the source into the target over the rectangle through the display rectangle
     // (x, y, width, height of the source shown), with the given pixel program or the plain
@@ -464,6 +485,25 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     void uploadSkyTable();
     // The ground frame record of the current view, the settings it points at filled again.
     void makeGroundFrame(GroundFrame& out);
+    // The world's and the forest's ray-tracing inputs, while the model pass prepares its
+    // frame: the world's mesh worker started when the ground changed and its parts taken once
+    // a frame serial, the four structures handed to the frame's top level, the ground and the
+    // forest marked traced. The wishes from the settings and the device, or as given.
+    RayWishInputs rayWishInputs(bool hasModels) const;
+    void prepareWorldRays(D3D12ModelFrame& frame);
+    void prepareWorldRays(D3D12ModelFrame& frame, const RayWishes& wishes, bool ready);
+    struct WorldRays {
+        std::array<const D3D12Texture*, 4> list{}; // the structures that exist, in part order
+        bool listed = false;                       // the world's meshes were asked this frame
+        bool groundTraced = false;
+        bool forestOn = false;
+        bool forestTraced = false;
+        uint64_t serial = UINT64_MAX; // the frame serial last handed to the structures
+        uint64_t starts = 0;          // the mesh worker's starts
+    } worldRays;
+    // Once a frame after the ground's frame step: the stands' capture stepped with the
+    // world's readiness, under the canopy's GPU span.
+    void captureStands();
     // Once a frame after the world's picture is drawn: the due readings taken back into
     // the camera's exposure record and the picture metered into a free slot, while the
     // stage's environment asks for metering; the meter is marked absent otherwise.

@@ -1,36 +1,54 @@
-// The insets the title draws inside its picture (a mirror and the like) show another
-// camera's view, so the camera's motion drawn over them is wrong: their rectangles of the
-// motion target are cleared to no motion.
+// The insets' rectangles on the motion target, and their clear after the frame's motion.
+#include "render/d3d12/d3d12_inset_motion.h"
+
 #include "render/d3d12/d3d12_impl.h"
+#include "render/d3d12/d3d12_target_clears.h"
+#include "render/stage/stage_frame.h"
 
-#include "render/d3d12/d3d12_resource_state.h"
-
-#include <vector>
+#include <algorithm>
+#include <cmath>
 
 namespace qv {
+
+std::vector<InsetRect> insetMotionRects(const std::vector<StageInset>& insets, const DisplayMap& map, int32_t originX,
+                                        int32_t originY, uint32_t width, uint32_t height)
+{
+    const auto column = [&](float x) { return int32_t(std::lround((x - map.originX) * map.scaleX - map.offsetX)); };
+    const auto row = [&](float y) { return int32_t(std::lround((y - map.originY) * map.scaleY - map.offsetY)); };
+    const bool shown = map.spanLeft < map.spanRight;
+    std::vector<InsetRect> out;
+    for (const StageInset& inset : insets) {
+        const float x0 = inset.x0 + float(originX), x1 = inset.x1 + float(originX);
+        const float y0 = inset.y0 + float(originY), y1 = inset.y1 + float(originY);
+        InsetRect r{column(x0), row(y0), column(x1), row(y1)};
+        if (shown && x0 <= map.spanLeft)
+            r.left = 0;
+        if (shown && x1 >= map.spanRight)
+            r.right = int32_t(width);
+        r.left = std::clamp(r.left, 0, int32_t(width));
+        r.right = std::clamp(r.right, 0, int32_t(width));
+        r.top = std::clamp(r.top, 0, int32_t(height));
+        r.bottom = std::clamp(r.bottom, 0, int32_t(height));
+        if (r.left < r.right && r.top < r.bottom)
+            out.push_back(r);
+    }
+    return out;
+}
 
 void D3D12Renderer::Impl::clearInsetMotion()
 {
     D3D12Texture& target = sceneDepth.motionTarget;
     const std::vector<StageInset>& insets = resolve.stage.insets;
-    if (!target.resource || target.targetViewSlot == 0 || insets.empty())
+    if (!target.resource || insets.empty())
         return;
-    std::vector<D3D12_RECT> rects;
-    for (const StageInset& inset : insets) {
-        const DisplayMap::TargetRect r = frameMap.toTargetRectF(
-            inset.x0 + float(display.x), inset.y0 + float(display.y), inset.x1 + float(display.x),
-            inset.y1 + float(display.y));
-        const DisplayMap::TargetRect held = r.within(target.width, target.height);
-        if (held.right > held.left && held.bottom > held.top)
-            rects.push_back({held.left, held.top, held.right, held.bottom});
-    }
+    const DisplayMap& map = frameDestination.ownPicture ? frameDestination.pictureMap : frameMap;
+    const std::vector<InsetRect> rects = insetMotionRects(insets, map, display.x, display.y, target.width,
+                                                          target.height);
     if (rects.empty())
         return;
-    gpu.transition(target, d3d12_state::renderTarget);
-    gpu.flushBarriers();
-    gpu.openCommandList();
     const float none[4] = {0, 0, 0, 0};
-    gpu.list()->ClearRenderTargetView(gpu.targetHandle(target.targetViewSlot), none, UINT(rects.size()), rects.data());
+    for (const InsetRect& r : rects)
+        clearColourRect(gpu, target, none, {r.left, r.top, r.right, r.bottom});
     ++motion.insetFrames;
 }
 

@@ -161,6 +161,8 @@ bool D3D12Renderer::Impl::createDevice(std::string* error)
 
 void D3D12Renderer::Impl::stop()
 {
+    // The world's ray workers end while the device layer their parts came from lives.
+    terrain.worldRt.shutdown(gpu);
     textureCache.unhook();
     hookedCapture = nullptr;
     if (surface)

@@ -7,11 +7,14 @@
 // tests every patch alone against the finished depth.
 
 #include "render/d3d12/d3d12_city.h"
+#include "render/d3d12/d3d12_forest_rt.h"
 #include "render/d3d12/d3d12_ground_frame.h"
 #include "render/d3d12/d3d12_ground_parts.h"
 #include "render/d3d12/d3d12_haze_grid.h"
 #include "render/d3d12/d3d12_pass_queries.h"
 #include "render/d3d12/d3d12_pipeline_desc.h"
+#include "render/d3d12/d3d12_rt_world_parts.h"
+#include "render/d3d12/d3d12_stand_capture.h"
 #include "render/d3d12/d3d12_texture.h"
 #include "render/d3d12/d3d12_wave_cascades.h"
 #include "render/ground_build/terrain_constants.h"
@@ -236,6 +239,12 @@ public:
     std::array<D3D12Texture, kGroundSlots> slots;
     // The city's parts, made again with every ground upload.
     D3D12City city;
+    // The forest's stands as the built ground divides them, and their capture.
+    StandGround standGround;
+    StandCapture stands;
+    // The world's four ray-tracing structures with their worker, and the forest's rays.
+    D3D12WorldRtParts worldRt;
+    D3D12ForestRt forestRt;
 
     struct PatchMesh {
         D3D12Texture vertices; // 12-byte vertices

@@ -45,7 +45,13 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
     text += "      CPU assets: not loaded\n";
     text += formatText("      captured canopy: %s, %ux%u, %u views/kind, radiance + sun share, %llu bakes, the last "
                        "over %u frames in %.3f s of submission\n",
-                       o.canopyCapture ? "pending" : "disabled", 64u, 64u, 4u, 0ull, 0u, 0.0);
+                       !o.canopyCapture        ? "disabled"
+                       : !stands.error.empty() ? stands.error.c_str()
+                       : stands.underWay()     ? "capturing"
+                       : stands.done           ? "captured"
+                                               : "pending",
+                       StandCapture::kTile, StandCapture::kTile, 4u, static_cast<unsigned long long>(stands.bakes),
+                       stands.frames, stands.seconds);
     text += formatText("      baked lighting: %s, %ux%ux%u probes/model, six directions; sky occlusion %.2f, "
                        "self-shadow %.2f\n",
                        "unavailable", 32u, 48u, 32u, double(o.treeOcclusion), double(o.treeSelfShadow));

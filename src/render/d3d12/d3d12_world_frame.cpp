@@ -144,6 +144,7 @@ void D3D12Renderer::Impl::makeGroundFrame(GroundFrame& out)
     out.maskStencil = 1;
     out.buildings = options.terrainBuildings ? 1.0f : 0.0f;
     out.forest = options.terrainFoliage;
+    out.canopyCapture = terrain.stands.done;
     out.viewport = drawState.viewport;
     out.scissor = {0, 0, LONG(frameMap.targetWidth), LONG(frameMap.targetHeight)};
 }
@@ -165,9 +166,7 @@ constexpr const char* kGround = "the ground";
 // and the picture steps that put the finished world and picture into the mirror.
 class WorldWalkSteps final : public FrameWalkSteps {
 public:
-    WorldWalkSteps(D3D12Renderer::Impl& impl, const FrameDestination& destination)
-        : impl_(impl), destination_(destination)
-    {}
+    WorldWalkSteps(D3D12Renderer::Impl& impl, FrameDestination& destination) : impl_(impl), destination_(destination) {}
     void worldModels() override
     {
         impl_.frameSteps.mark(kWalk);
@@ -193,6 +192,7 @@ public:
     }
     void finishPicture(bool radiance) override
     {
+        impl_.resolveCarriedWorld(destination_);
         if (radiance)
             impl_.finishWorldStep();
         else
@@ -236,7 +236,7 @@ public:
 
 private:
     D3D12Renderer::Impl& impl_;
-    const FrameDestination& destination_;
+    FrameDestination& destination_;
 };
 
 } // namespace
@@ -266,7 +266,7 @@ void D3D12Renderer::Impl::meterExposure(D3D12Texture& picture)
 void D3D12Renderer::Impl::probeEightBit()
 {
     std::string reason;
-    if (!upscaleSet.make(programSet.setup(), programSet.dxil(), programs, programSet.programLog(), &reason)) {
+    if (!makeUpscalePrograms(&reason)) {
         rounding = EightBitProbeResult{};
         rounding.measured = true;
         rounding.text = "the carry's programs: " + reason;
@@ -346,6 +346,12 @@ void D3D12Renderer::Impl::drawFrame()
     // device's rounding, measured the first time it is needed.
     if (options.lightLinear && picture.advancedLinear && !picture.modern && !rounding.measured)
         probeEightBit();
+    // The world's set goes when neither an upscaler nor linear light may carry the world;
+    // else the frame decides whether it carries its world, and makes the set for it.
+    if (options.upscaler == Upscaler::none && !options.lightLinear && worldCarry.colour.resource)
+        releaseCarry();
+    static_cast<void>(decideCarry(picture, destination));
+    frameDestination = destination;
 
     // The history restarts for a settle asked, or running while the world still waits for
     // its models, and when the world changes hands.
@@ -367,6 +373,8 @@ void D3D12Renderer::Impl::drawFrame()
         GroundFrame frame;
         makeGroundFrame(frame);
         terrain.frameStep(gpu, drawState, pipelines, mipChain, frame, options);
+        captureStands();
+        bindFrameConstants();
         if (options.terrainShadows) {
             timing.beginSpan(GpuTiming::Span::TerrainShadows);
             makeGroundFrame(frame);
@@ -383,11 +391,17 @@ void D3D12Renderer::Impl::drawFrame()
         D3D12Texture& colour = destination.linear ? (options.msaa > 1 ? main.linearColour : slot.linearColour)
                                                   : (options.msaa > 1 ? main.colour : slot.colour);
         const float black[4] = {0, 0, 0, 1};
-        if (colour.resource && !picture.plan.continues)
-            clearColourTarget(gpu, colour, black);
+        if (destination.worldCarried) {
+            // The picture is taken from the carry: nothing of it is cleared.
+            if (options.msaa > 1 && makeUpscalePrograms(nullptr))
+                resolveCarry(colour, options.msaa > 1 ? &main.layer : &slot.layer);
+        } else {
+            if (colour.resource && !picture.plan.continues)
+                clearColourTarget(gpu, colour, black);
+            ++picturesStarted;
+            picturesContinued += picture.plan.continues ? 1 : 0;
+        }
         clearDepthTarget(gpu, pictureTargets.set.depth, true, true, 0.0f);
-        ++picturesStarted;
-        picturesContinued += picture.plan.continues ? 1 : 0;
     }
 
     // The layer plane is collected when the frame draws in radiance or wants its layer.
@@ -407,6 +421,8 @@ void D3D12Renderer::Impl::drawFrame()
     if (destination.linear && resolve.ledger.currentPicture != 0)
         keptViews.keep(resolve.ledger.currentPicture, viewConstants);
 
+    if (destination.worldCarried)
+        startCarry();
     bindFrameConstants(destination);
     if (options.depth)
         clearDepthPlane(true, false);
@@ -435,6 +451,7 @@ void D3D12Renderer::Impl::drawFrame()
     frameWalk.run(batches, start, steps);
     // The picture steps the walk has not run (each runs once a frame).
     if (frameRadiance || pictureToPlace) {
+        resolveCarriedWorld(destination);
         finishWorldStep();
         placePictureInMirror();
         frameSteps.mark(kPictureFinished);

@@ -328,29 +328,29 @@ TEST_F(D3D12FrameIntakeTest, TheFramesDestinationIsItsPictureTheCarriedWorldOrVi
     const Case cases[] = {
         {"video memory", {}, &impl.planes.vramMirror, nullptr, &impl.planes.depthPlane, 1024.0f},
         {"the picture in display colour",
-         {true, false, false, false, 1, picture},
+         {true, false, false, false, 1, picture, picture},
          &slot.colour,
          &slot.layer,
          &impl.pictureTargets.set.depth,
          640.0f},
         {"the picture in linear colour",
-         {true, true, false, false, 1, picture},
+         {true, true, false, false, 1, picture, picture},
          &slot.linearColour,
          &slot.layer,
          &impl.pictureTargets.set.depth,
          640.0f},
         {"the carried world without its layer",
-         {true, true, true, false, 1, picture},
+         {true, true, true, false, 1, picture, picture.scaled(0.5)},
          &impl.worldCarry.colour,
          nullptr,
          &impl.worldCarry.depth,
-         640.0f},
+         320.0f},
         {"the carried world with its layer",
-         {true, true, true, true, 1, picture},
+         {true, true, true, true, 1, picture, picture.scaled(0.5)},
          &impl.worldCarry.colour,
          &impl.worldCarry.layer,
          &impl.worldCarry.depth,
-         640.0f},
+         320.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -484,15 +484,16 @@ TEST_F(D3D12FrameIntakeTest, WithSamplesTheFrameDrawsIntoTheMultiSampledTargets)
     picture.targetHeight = 480;
 
     impl.mirrorNeedsResolve = false;
-    impl.bindFrameConstants(FrameDestination{true, false, false, false, 0, picture});
+    impl.bindFrameConstants(FrameDestination{true, false, false, false, 0, picture, picture});
     EXPECT_EQ(impl.drawState.targets[0], &main.colour);
     EXPECT_EQ(impl.drawState.targets[1], &main.layer);
     EXPECT_FALSE(impl.mirrorNeedsResolve) << "the picture is not video memory";
-    impl.bindFrameConstants(FrameDestination{true, true, false, false, 0, picture});
+    impl.bindFrameConstants(FrameDestination{true, true, false, false, 0, picture, picture});
     EXPECT_EQ(impl.drawState.targets[0], &main.linearColour);
-    impl.bindFrameConstants(FrameDestination{true, true, true, true, 0, picture});
+    impl.bindFrameConstants(FrameDestination{true, true, true, true, 0, picture, picture.scaled(0.5)});
     EXPECT_EQ(impl.drawState.targets[0], &impl.worldCarry.msaaColour);
     EXPECT_EQ(impl.drawState.targets[1], &impl.worldCarry.layer);
+    EXPECT_EQ(impl.frameMap.targetWidth, 320u) << "the carried world is drawn at the render scale";
     impl.bindFrameConstants();
     EXPECT_EQ(impl.drawState.targets[0], &impl.planes.msaaMirror);
     EXPECT_TRUE(impl.mirrorNeedsResolve) << "video memory drawn with samples is resolved before scan-out";

@@ -141,6 +141,40 @@ TEST_F(D3D12HostSideTest, TheWorldWaitsFirstForTheForestsAssetsOnTheirWorker)
     stage.options = before;
 }
 
+// After the forest the world waits for its ray-traced structures while their worker has work
+// in hand, then for the stand capture under way, and only then for the ground.
+TEST_F(D3D12HostSideTest, TheWorldWaitsForItsRayStructuresThenForTheStandCapture)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    ASSERT_TRUE(impl.resolve.terrain);
+    TerrainStage& stage = *impl.resolve.terrain;
+    RendererOptions options;
+    options.terrainMode = TerrainMode::advanced;
+    const RendererOptions* before = stage.options;
+    stage.options = &options;
+    stage.loadRunning = true;
+    impl.terrain.stands.workMade = true;
+    impl.terrain.stands.nextKind = 3;
+    impl.terrain.stands.workLayers = 50; // four entries a kind: 12 kinds
+    ASSERT_TRUE(impl.terrain.worldRt.restartIfChanged(WorldRtStartKey{}, impl.gpu, {}));
+    std::string reason;
+    EXPECT_TRUE(impl.waitingReport(&reason));
+    EXPECT_EQ(reason, "the world's ray-traced structures are being made (their meshes on a worker thread, then a "
+                      "part a frame), or the leaves' micromaps baked on one");
+    impl.terrain.worldRt.shutdown(impl.gpu);
+    impl.terrain.worldRt.takeWorldParts(impl.gpu, 1);
+    ASSERT_FALSE(impl.terrain.worldRt.working()) << "an empty world has nothing to build";
+    EXPECT_TRUE(impl.waitingReport(&reason));
+    EXPECT_EQ(reason, "the canopy's stands are being captured, 3 of 12 kinds");
+    impl.terrain.stands.releaseWork();
+    EXPECT_TRUE(impl.waitingReport(&reason));
+    EXPECT_EQ(reason, "the ground is being built on a worker thread");
+    stage.loadRunning = false;
+    stage.options = before;
+}
+
 TEST_F(D3D12HostSideTest, BusyWhileTheWorldWaitsForItsAtmosphereOrTheExposure)
 {
     auto renderer = make();

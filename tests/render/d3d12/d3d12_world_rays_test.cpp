@@ -1,0 +1,180 @@
+// The world's ray inputs: the placed structures' points moved to their places, the worker's
+// copy of the ground and its buildings, the worker started again only when the ground it
+// was started for changes, and what the frame step records and hands to the model frame.
+#include "d3d12_renderer_rig.h"
+
+#include "render/d3d12/d3d12_model_frame.h"
+#include "render/d3d12/d3d12_model_rays.h"
+#include "render/d3d12/d3d12_rt_world_parts.h"
+#include "render/d3d12/d3d12_world_rays.h"
+#include "render/ground_build/terrain_stage.h"
+#include "render/terrain/structure_set.h"
+#include "render/terrain/terrain_ground.h"
+#include "render/terrain/terrain_set.h"
+
+#include <cstring>
+
+namespace qv::test {
+namespace {
+
+StructureDrawVertex at(float x, float y, float z)
+{
+    StructureDrawVertex v;
+    v.x = x;
+    v.y = y;
+    v.z = z;
+    return v;
+}
+
+StructurePlacement placed(uint32_t model, uint32_t firstRange, double x, double z, float alt, bool standing)
+{
+    StructurePlacement p;
+    p.model = model;
+    p.firstRange = firstRange;
+    p.x = x;
+    p.z = z;
+    p.alt = alt;
+    p.standing = standing;
+    return p;
+}
+
+TEST(WorldRayInputsTest, StandingStructuresGiveTheirCoarserLevelMovedToTheirPlace)
+{
+    StructureSet set;
+    set.meshes.resize(2);
+    set.meshes[0].levels.resize(1); // one level
+    set.meshes[1].levels.resize(2); // two: the rays take the second
+    set.ranges = {{0, 0, 0, false, 0, 3}, {1, 0, 0, false, 3, 3}, {1, 0, 1, false, 6, 3}};
+    for (int i = 0; i < 9; ++i)
+        set.vertices.push_back(at(float(i), float(-i), float(2 * i)));
+    set.placements = {placed(0, 0, 100, 200, 5, true), placed(1, 1, 10, 20, 0, true), placed(1, 1, 50, 50, 0, false),
+                      placed(7, 0, 1, 1, 0, true)};
+    std::vector<float> points{42};
+    placedStructurePoints(set, points);
+    const std::vector<float> expected{
+        100, -5, 200, 101, -6, 202, 102, -7, 204, // model 0's only level, raised by its altitude
+        16,  -6, 32,  17,  -7, 34,  18,  -8, 36,  // model 1's coarser level
+    };
+    EXPECT_EQ(points, expected) << "the standing, valid placements only";
+}
+
+TEST(WorldRayInputsTest, TheWorkersCopyHoldsTheGroundAndWhenUploadableItsBuildings)
+{
+    TerrainSet grid;
+    grid.origin_x = 2;
+    grid.origin_z = -1;
+    grid.cell = 8;
+    TerrainGround ground;
+    ground.heightsAcross = 3;
+    ground.heightsDown = 2;
+    ground.heightsPerCell = 1;
+    ground.heights = {0, 2, 4, 6, 8, 10};
+    ground.heightStep = 0.5f;
+    ground.heightBase = 10;
+    ground.buildingVertices.assign(36, 0.0f);
+    for (int v = 0; v < 3; ++v)
+        ground.buildingVertices[size_t(v) * 12] = float(v); // x of each corner
+    ground.buildingRanges = {{0, 3}};
+    ground.buildingCells = {{40, 24, 1, 0x1000002u}};
+    StructureSet structures;
+
+    WorldRtInputs plain = copyWorldMeshSources(grid, ground, false, &structures, 99);
+    EXPECT_EQ(plain.groundStride, 64u) << "the stride is held to 1..64";
+    EXPECT_TRUE(plain.tiles.buildings.empty()) << "a ground that is not uploadable gives no buildings";
+    std::array<WorldRtMesh, kWorldRtParts> meshes = WorldRtWorker::buildMeshes(plain);
+    ASSERT_EQ(meshes[0].positions.size(), 12u) << "a stride past the last node samples the first and last";
+    EXPECT_EQ(meshes[0].positions[0], 16.0f) << "(column 0 + origin 2) x 8 units";
+    EXPECT_EQ(meshes[0].positions[1], -10.0f) << "up-positive heights turned into the title's y";
+    EXPECT_EQ(meshes[0].positions[2], -8.0f);
+    EXPECT_EQ(meshes[0].positions[3 * 3 + 1], -15.0f) << "the last node: 10 x 0.5 + 10";
+
+    WorldRtInputs full = copyWorldMeshSources(grid, ground, true, &structures, 4);
+    ASSERT_EQ(full.tiles.buildings.size(), 1u);
+    EXPECT_EQ(full.tiles.buildings[0].partMask, 2u) << "24 bits of the cell's mask";
+    meshes = WorldRtWorker::buildMeshes(full);
+    ASSERT_EQ(meshes[1].positions.size(), 9u);
+    EXPECT_EQ(meshes[1].positions[0], 40.0f) << "the building at its cell's centre";
+    EXPECT_EQ(meshes[1].positions[6], 42.0f);
+    EXPECT_EQ(meshes[1].positions[2], 24.0f);
+}
+
+class D3D12WorldRaysTest : public D3D12RendererRig {};
+
+TEST_F(D3D12WorldRaysTest, TheWorkerStartsAgainOnlyWhenItsGroundChanges)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    TerrainSet grid;
+    TerrainGround ground;
+    WorldMeshStart start;
+    start.grid = &grid;
+    start.ground = &ground;
+    D3D12WorldRtParts parts;
+    EXPECT_TRUE(startWorldMeshWorkers(parts, impl.gpu, start));
+    EXPECT_FALSE(startWorldMeshWorkers(parts, impl.gpu, start)) << "the same ground";
+    start.uploads = 1;
+    EXPECT_TRUE(startWorldMeshWorkers(parts, impl.gpu, start)) << "a new upload";
+    EXPECT_EQ(parts.retiredWorkers(), 1u);
+    start.groundStride = 8;
+    EXPECT_TRUE(startWorldMeshWorkers(parts, impl.gpu, start)) << "a new stride";
+    start.grid = nullptr;
+    EXPECT_FALSE(startWorldMeshWorkers(parts, impl.gpu, start)) << "no ground grid: nothing to mesh";
+    parts.shutdown(impl.gpu);
+}
+
+TEST_F(D3D12WorldRaysTest, TheFrameStepStartsTheWorldsMeshesAndHandsTheirStructuresOn)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    TerrainStage& stage = *impl.resolve.terrain;
+    stage.set = std::make_unique<TerrainSet>();
+    stage.ground = std::make_unique<TerrainGround>();
+    stage.ground->built = true;
+    stage.ground->heightsAcross = stage.ground->heightsDown = 2;
+    stage.ground->heights.assign(4, 0);
+    impl.terrain.onDevice = true;
+
+    // This device traces no rays: nothing is asked of the world.
+    D3D12ModelFrame frame;
+    impl.prepareWorldRays(frame);
+    EXPECT_FALSE(impl.worldRays.listed);
+    EXPECT_EQ(impl.worldRays.starts, 0u);
+
+    RayWishes wishes;
+    wishes.worldMeshes = wishes.groundRays = wishes.forestRays = true;
+    RtSceneFrame scene;
+    const D3D12Texture marker;
+    scene.levels.world = {&marker, &marker, &marker, &marker};
+    frame.rtScene = &scene;
+    impl.worldRays.serial = impl.framesHooked; // this serial's parts were taken
+    impl.prepareWorldRays(frame, wishes, true);
+    EXPECT_TRUE(impl.worldRays.listed);
+    EXPECT_EQ(impl.worldRays.starts, 1u);
+    EXPECT_TRUE(impl.terrain.worldRt.working()) << "its meshes are being made";
+    for (const D3D12Texture* structure : scene.levels.world)
+        EXPECT_EQ(structure, nullptr) << "no structure is built yet";
+    EXPECT_FALSE(impl.worldRays.groundTraced) << "the ground's maps are not made";
+    EXPECT_FALSE(impl.worldRays.forestTraced) << "the forest's levels are not built";
+    EXPECT_EQ(frame.forestLevel, nullptr);
+    EXPECT_FALSE(impl.terrain.forestRt.micromapsWanted()) << "the model programs read no micromaps here";
+    std::string reason;
+    EXPECT_TRUE(impl.waitingReport(&reason));
+    EXPECT_EQ(reason.rfind("the world's ray-traced structures are being made", 0), 0u) << reason;
+
+    ++impl.framesHooked;
+    impl.prepareWorldRays(frame, wishes, true);
+    EXPECT_EQ(impl.worldRays.starts, 1u) << "the same ground";
+    EXPECT_EQ(impl.worldRays.serial, impl.framesHooked) << "a new serial is handed to the structures";
+    ++impl.terrain.uploads;
+    impl.prepareWorldRays(frame, wishes, true);
+    EXPECT_EQ(impl.worldRays.starts, 2u) << "the ground uploaded again";
+
+    impl.prepareWorldRays(frame, wishes, false);
+    EXPECT_FALSE(impl.worldRays.listed) << "not ready: no world list";
+    impl.terrain.worldRt.shutdown(impl.gpu);
+}
+
+} // namespace
+} // namespace qv::test
