@@ -100,6 +100,7 @@ void D3D11ModelPass::trimModelCopies()
 void D3D11ModelPass::trimTextureCache()
 {
     trimModelResources(textureCache, frameCounter, kTextureIdleFrames, kTextureIdleBytes);
+    trimModelResources(paintCache, frameCounter, kTextureIdleFrames, kTextureIdleBytes);
 }
 
 D3d11ShaderResourceView* D3D11ModelPass::materialTexture(const std::string& image, const ModelTextureView& prepared)
@@ -110,6 +111,19 @@ D3d11ShaderResourceView* D3D11ModelPass::materialTexture(const std::string& imag
         found->second.use.lastUse = frameCounter;
         return found->second.view.get();
     }
+    TextureEntry entry;
+    entry.view = makeTexture(prepared, entry.format, entry.use.firstBytes);
+    if (!entry.view) {
+        noteOnce("the device would not give a model's texture its picture");
+        return nullptr;
+    }
+    entry.use.lastUse = frameCounter;
+    return textureCache.emplace(image, std::move(entry)).first->second.view.get();
+}
+
+Ref<D3d11ShaderResourceView> D3D11ModelPass::makeTexture(const ModelTextureView& prepared, Format& format,
+                                                         uint64_t& bytes)
+{
     // RGBA8 by texels; BC7 and BC5 by blocks of 4 x 4 texels, 16 bytes each.
     const bool blocks = prepared.kind != 0;
     D3d11Texture2DDesc desc;
@@ -118,13 +132,13 @@ D3d11ShaderResourceView* D3D11ModelPass::materialTexture(const std::string& imag
     static constexpr Format kFormats[3][2] = {{DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_R8G8B8A8_UNORM_SRGB},
                                               {DXGI_FORMAT_BC7_UNORM, DXGI_FORMAT_BC7_UNORM_SRGB},
                                               {DXGI_FORMAT_BC5_UNORM, DXGI_FORMAT_BC5_UNORM}};
-    desc.format = kFormats[prepared.kind][prepared.srgb ? 1 : 0];
+    desc.format = kFormats[std::min<uint8_t>(prepared.kind, 2)][prepared.srgb ? 1 : 0];
     desc.bindFlags = kBindShaderResource;
     desc.usage = D3d11Usage::Immutable;
     // Every level half the one above, down to 1 x 1 or the levels given; a level shorter
     // than its rows is not read past.
     std::vector<D3d11InitialData> levels;
-    uint64_t bytes = 0;
+    bytes = 0;
     for (uint32_t w = prepared.width, h = prepared.height; levels.size() < prepared.levels.size();) {
         const std::span<const uint8_t> level = prepared.levels[levels.size()];
         const uint32_t pitch = blocks ? (w + 3) / 4 * 16 : w * 4;
@@ -139,17 +153,13 @@ D3d11ShaderResourceView* D3D11ModelPass::materialTexture(const std::string& imag
         h = std::max(h / 2, 1u);
     }
     desc.mipLevels = uint32_t(levels.size());
-    TextureEntry entry;
     Ref<D3d11Texture2D> texture;
+    Ref<D3d11ShaderResourceView> view;
     if (levels.empty() || failed(device->createTexture2D(desc, levels.data(), texture)) ||
-        failed(device->createShaderResourceView(*texture, nullptr, entry.view))) {
-        noteOnce("the device would not give a model's texture its picture");
-        return nullptr;
-    }
-    entry.format = desc.format;
-    entry.use.lastUse = frameCounter;
-    entry.use.firstBytes = bytes;
-    return textureCache.emplace(image, std::move(entry)).first->second.view.get();
+        failed(device->createShaderResourceView(*texture, nullptr, view)))
+        return {};
+    format = desc.format;
+    return view;
 }
 
 D3d11ShaderResourceView* D3D11ModelPass::photoTexture(const ImageFile& image, uint64_t identity)
