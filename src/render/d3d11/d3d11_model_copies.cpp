@@ -17,6 +17,15 @@ namespace {
 constexpr uint64_t kTextureIdleFrames = 240;
 constexpr uint64_t kTextureIdleBytes = uint64_t(1) << 28; // 256 MiB
 
+// The texture cache's key of a copy's texture: its image's name on the first line, then the
+// asset and its place in the asset's list, so that pictures of one name in two models, or
+// one picture made twice (as colour and as data), stay apart; empty for no image.
+std::string textureKey(const std::string& image, uint64_t serial, const char* list, size_t index)
+{
+    return image.empty() ? std::string()
+                         : image + "\n" + std::to_string(serial) + " " + list + " " + std::to_string(index);
+}
+
 // An immutable buffer holding the bytes; false when the device refuses it.
 bool immutableBuffer(D3d11Device& device, uint32_t bind, const void* bytes, size_t length, Ref<D3d11Buffer>& out)
 {
@@ -77,13 +86,15 @@ const D3D11ModelCopy* D3D11ModelPass::gpuCopy(const ModelAssetView& asset)
     if (!rows.empty() && !makeRowBuffer(rows, entry.copy.morph, entry.copy.morphView))
         noteOnce(asset.name + ": the device would not take its morph stream; drawn unmorphed");
     for (const ModelTextureRefView& texture : asset.textures) {
-        entry.copy.textures.push_back(
-            Ref<D3d11ShaderResourceView>::share(materialTexture(texture.image, texture.prepared)));
+        const std::string key = textureKey(texture.image, asset.serial, "use", entry.copy.textures.size());
+        entry.copy.textures.push_back(Ref<D3d11ShaderResourceView>::share(materialTexture(key, texture.prepared)));
         entry.copy.textureWidths.push_back(texture.prepared.width);
         entry.copy.textureHeights.push_back(texture.prepared.height);
     }
-    for (const ModelLiveryView& livery : asset.liveries)
-        entry.copy.liveries.push_back(Ref<D3d11ShaderResourceView>::share(materialTexture(livery.image, livery.sheet)));
+    for (const ModelLiveryView& livery : asset.liveries) {
+        const std::string key = textureKey(livery.image, asset.serial, "sheet", entry.copy.liveries.size());
+        entry.copy.liveries.push_back(Ref<D3d11ShaderResourceView>::share(materialTexture(key, livery.sheet)));
+    }
     entry.copy.levels = std::max(asset.levels, 1);
     entry.copy.name = asset.name;
     entry.use.lastUse = frameCounter;
@@ -103,11 +114,11 @@ void D3D11ModelPass::trimTextureCache()
     trimModelResources(paintCache, frameCounter, kTextureIdleFrames, kTextureIdleBytes);
 }
 
-D3d11ShaderResourceView* D3D11ModelPass::materialTexture(const std::string& image, const ModelTextureView& prepared)
+D3d11ShaderResourceView* D3D11ModelPass::materialTexture(const std::string& key, const ModelTextureView& prepared)
 {
-    if (image.empty() || !prepared.ready() || prepared.kind > 2 || !device)
+    if (key.empty() || !prepared.ready() || prepared.kind > 2 || !device)
         return nullptr;
-    if (const auto found = textureCache.find(image); found != textureCache.end()) {
+    if (const auto found = textureCache.find(key); found != textureCache.end()) {
         found->second.use.lastUse = frameCounter;
         return found->second.view.get();
     }
@@ -118,7 +129,7 @@ D3d11ShaderResourceView* D3D11ModelPass::materialTexture(const std::string& imag
         return nullptr;
     }
     entry.use.lastUse = frameCounter;
-    return textureCache.emplace(image, std::move(entry)).first->second.view.get();
+    return textureCache.emplace(key, std::move(entry)).first->second.view.get();
 }
 
 Ref<D3d11ShaderResourceView> D3D11ModelPass::makeTexture(const ModelTextureView& prepared, Format& format,

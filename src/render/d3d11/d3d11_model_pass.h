@@ -133,9 +133,10 @@ public:
     plat::gfx::D3d11ShaderResourceView* photoTexture(const ImageFile& image, uint64_t identity);
     // The same for the texture cache's entries and the paints', at 240 frames and 256 MiB.
     void trimTextureCache();
-    // A prepared texture's view, made on its first need and kept under its image's name;
-    // null when it is not ready, of a kind not known, or the device refuses it.
-    plat::gfx::D3d11ShaderResourceView* materialTexture(const std::string& image, const ModelTextureView& prepared);
+    // A prepared texture's view, made on its first need and kept under the key (its image's
+    // name on the first line, then its model and place); null for an empty key, when it is
+    // not ready, of a kind not known, or the device refuses it.
+    plat::gfx::D3d11ShaderResourceView* materialTexture(const std::string& key, const ModelTextureView& prepared);
     // A painted paint's textures by the image use each replaces (null where its picture is
     // not ready or the device refuses it), made on the paint's first need and kept while it
     // is drawn (trimmed with the texture cache); none for no paint or one not painted yet.
@@ -233,8 +234,7 @@ public:
         ModelResourceUse use;
     };
     std::map<uint64_t, CopyEntry> modelCopies;
-    // The models' material textures by their images' names, shared by the copies that use
-    // them.
+    // The models' material textures by their keys: each copy's own.
     struct TextureEntry {
         plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> view;
         plat::gfx::Format format{};
