@@ -6,9 +6,25 @@
 
 namespace qv {
 
-LentModelAsset::LentModelAsset(std::shared_ptr<const ModelAsset> asset) : held(std::move(asset))
+namespace {
+
+// The name the copies know a picture by: its uri, else its name.
+std::string imageLabel(const ModelAsset& model, int32_t image)
+{
+    if (image < 0 || size_t(image) >= model.gltf.images.size())
+        return {};
+    const gltf::Image& file = model.gltf.images[size_t(image)];
+    return file.uri.empty() ? file.name : file.uri;
+}
+
+} // namespace
+
+LentModelAsset::LentModelAsset(std::shared_ptr<const ModelAsset> asset, std::shared_ptr<const LentTextures> pictures)
+    : held(std::move(asset)), prepared(std::move(pictures))
 {
     const ModelAsset& model = *held;
+    if (!prepared)
+        prepared = prepareLentTextures(model, "");
     for (size_t g = 0; g < model.groups.size(); ++g) {
         const ModelAsset::Group& group = model.groups[g];
         ModelPrimitiveView& primitive = primitives.emplace_back();
@@ -43,6 +59,32 @@ LentModelAsset::LentModelAsset(std::shared_ptr<const ModelAsset> asset) : held(s
         material.doubleSided = source.doubleSided;
         material.consoleLook = info.console;
         material.lamp = info.lamps; // the build keeps the mark only on a glowing material
+        material.glass = info.blended;
+        // The base colour's picture: its image use, with its map, addressing (3 x wrap S +
+        // wrap T) and nearest reading.
+        material.picture = info.slotImage[0];
+        const gltf::TextureRef& base = source.baseColorTexture;
+        material.mapping = {base.transform[0][0], base.transform[0][1], base.transform[0][2],
+                            base.transform[1][0], base.transform[1][1], base.transform[1][2]};
+        material.sampler = info.slotSampler[0];
+        material.nearest = info.slotNearest[0];
+    }
+    for (size_t u = 0; u < model.imageUses.size(); ++u) {
+        ModelTextureRefView& texture = textures.emplace_back();
+        texture.image = imageLabel(model, model.imageUses[u].image);
+        if (u < prepared->uses.size())
+            texture.prepared = textureViewOf(prepared->uses[u]);
+    }
+    for (size_t s = 0; s < model.liverySheets.size(); ++s) {
+        const ModelAsset::LiverySheet& sheet = model.liverySheets[s];
+        ModelLiveryView& livery = liveries.emplace_back();
+        livery.name = sheet.livery;
+        livery.image = sheet.path;
+        livery.statedSize = {sheet.width, sheet.height};
+        if (s < prepared->sheets.size()) {
+            livery.sheet = textureViewOf(prepared->sheets[s]);
+            livery.pictureSize = prepared->sheetPictures[s];
+        }
     }
     assetView.serial = model.serial;
     assetView.name = model.name;
@@ -52,6 +94,8 @@ LentModelAsset::LentModelAsset(std::shared_ptr<const ModelAsset> asset) : held(s
     assetView.streamRows = model.morphDeltas;
     assetView.primitives = primitives;
     assetView.materials = materials;
+    assetView.textures = textures;
+    assetView.liveries = liveries;
     assetView.emitterRows = model.emitters;
     assetView.levels = model.levelCount;
     assetView.nodes = uint32_t(model.nodes.size());

@@ -1,5 +1,6 @@
 #include "app/startup/lent_paints.h"
 
+#include "app/startup/lent_textures.h"
 #include "app/startup/livery_maps.h"
 #include "render/model_pass/model_frame_views.h"
 
@@ -12,22 +13,6 @@ struct LentPaints::Held {
     bool made = false;
     ModelPaintView view;
 };
-
-namespace {
-
-ModelTextureView textureView(const BlockTexture& texture)
-{
-    ModelTextureView view;
-    view.kind = uint8_t(texture.format);
-    view.srgb = texture.srgb;
-    view.width = texture.width;
-    view.height = texture.height;
-    for (const std::vector<uint8_t>& level : texture.mips)
-        view.levels.emplace_back(level);
-    return view;
-}
-
-} // namespace
 
 std::shared_ptr<const ModelPaintView> LentPaints::viewOf(const std::shared_ptr<const ModelPaint>& paint)
 {
@@ -49,7 +34,7 @@ std::shared_ptr<const ModelPaintView> LentPaints::viewOf(const std::shared_ptr<c
                     continue;
                 if (size_t(use) >= held->view.pictures.size())
                     held->view.pictures.resize(size_t(use) + 1);
-                held->view.pictures[size_t(use)] = textureView(paint->textures[i]);
+                held->view.pictures[size_t(use)] = textureViewOf(paint->textures[i]);
             }
             held->view.painted = count != 0;
         }

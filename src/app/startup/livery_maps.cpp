@@ -10,9 +10,7 @@
 
 namespace qv {
 
-namespace {
-
-TextureKind mapKindOf(const ModelAsset::ImageUse& use)
+TextureKind imageUseKind(const ModelAsset::ImageUse& use)
 {
     TextureReference reference;
     reference.colour = use.colour;
@@ -22,11 +20,13 @@ TextureKind mapKindOf(const ModelAsset::ImageUse& use)
     return textureKindOf(reference);
 }
 
+namespace {
+
 bool prepareMap(ImageFile image, const ModelAsset::ImageUse& use, const std::string& cacheFolder, ModelPaint& paint,
                 int32_t index, std::string& reason)
 {
     BlockTexture texture;
-    if (!makeBlockTexture(image, mapKindOf(use), cacheFolder, texture, &reason, nullptr))
+    if (!makeBlockTexture(image, imageUseKind(use), cacheFolder, texture, &reason, nullptr))
         return false;
     paint.imageUseIndices.push_back(index);
     paint.textures.push_back(std::move(texture));

@@ -28,6 +28,9 @@ struct ModelPaint {
     uint32_t drawnFromTexels = 0;
 };
 
+// How a picture is made for the image use: as colour or data, a normal map, read nearest.
+TextureKind imageUseKind(const ModelAsset::ImageUse& use);
+
 // A folder livery whose path is "." or "./": the package's own maps.
 bool isOwnMapsLivery(const AircraftDescription::Livery& livery);
 

@@ -9,11 +9,11 @@ namespace qv {
 
 namespace {
 
-// The view lent under the key: made for the model, made again for another, and let go
-// with none.
+// The view lent under the key: made for the model (with the textures the model's other
+// views share), made again for another, and let go with none.
 template <class Key>
 const ModelAssetView* lendView(std::map<Key, std::unique_ptr<LentModelAsset>>& views, const Key& key,
-                               const std::shared_ptr<const ModelAsset>& model)
+                               const std::shared_ptr<const ModelAsset>& model, LentTextureStore& textures)
 {
     if (!model) {
         views.erase(key);
@@ -21,7 +21,7 @@ const ModelAssetView* lendView(std::map<Key, std::unique_ptr<LentModelAsset>>& v
     }
     std::unique_ptr<LentModelAsset>& view = views[key];
     if (!view || view->asset() != model.get())
-        view = std::make_unique<LentModelAsset>(model);
+        view = std::make_unique<LentModelAsset>(model, textures.of(*model));
     return &view->view();
 }
 
@@ -100,17 +100,17 @@ const ModelPackages::Package* RegistryCatalogue::loadedPackage(const std::string
 const ModelAssetView* RegistryCatalogue::lendAsset(const std::string& name)
 {
     const ModelPackages::Package* held = loadedPackage(name);
-    return lendView(lent, name, held ? held->asset : nullptr);
+    return lendView(lent, name, held ? held->asset : nullptr, textures);
 }
 
 const ModelAssetView* RegistryCatalogue::lendScenery(const std::string& path, const ModelPackage* package)
 {
-    return lendView(scenery, path, package ? package->asset : nullptr);
+    return lendView(scenery, path, package ? package->asset : nullptr, textures);
 }
 
 const ModelAssetView* RegistryCatalogue::assetOf(const ModelPackage& package) const
 {
-    return package.asset ? lendView(handed, package.asset->serial, package.asset) : nullptr;
+    return package.asset ? lendView(handed, package.asset->serial, package.asset, textures) : nullptr;
 }
 
 std::vector<CataloguePackageRecord> RegistryCatalogue::packageRecords() const

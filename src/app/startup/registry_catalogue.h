@@ -97,6 +97,9 @@ private:
     std::map<std::string, std::unique_ptr<LentModelAsset>> scenery;
     // By the model's serial; lent through a const reader, so kept as it lends.
     mutable std::map<uint64_t, std::unique_ptr<LentModelAsset>> handed;
+    // The models' prepared pictures, one set a model for all its views; without a cache
+    // folder made anew each run.
+    mutable LentTextureStore textures{""};
     LentPaints paintViews;
     // Without a cache folder the paints' textures are made anew each run. Last: their
     // workers are joined before the packages they read go.

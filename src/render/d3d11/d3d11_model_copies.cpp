@@ -17,6 +17,15 @@ namespace {
 constexpr uint64_t kTextureIdleFrames = 240;
 constexpr uint64_t kTextureIdleBytes = uint64_t(1) << 28; // 256 MiB
 
+// The texture cache's key of a copy's texture: its image's name on the first line, then the
+// asset and its place in the asset's list, so that pictures of one name in two models, or
+// one picture made twice (as colour and as data), stay apart; empty for no image.
+std::string textureKey(const std::string& image, uint64_t serial, const char* list, size_t index)
+{
+    return image.empty() ? std::string()
+                         : image + "\n" + std::to_string(serial) + " " + list + " " + std::to_string(index);
+}
+
 // An immutable buffer holding the bytes; false when the device refuses it.
 bool immutableBuffer(D3d11Device& device, uint32_t bind, const void* bytes, size_t length, Ref<D3d11Buffer>& out)
 {
@@ -77,13 +86,15 @@ const D3D11ModelCopy* D3D11ModelPass::gpuCopy(const ModelAssetView& asset)
     if (!rows.empty() && !makeRowBuffer(rows, entry.copy.morph, entry.copy.morphView))
         noteOnce(asset.name + ": the device would not take its morph stream; drawn unmorphed");
     for (const ModelTextureRefView& texture : asset.textures) {
-        entry.copy.textures.push_back(
-            Ref<D3d11ShaderResourceView>::share(materialTexture(texture.image, texture.prepared)));
+        const std::string key = textureKey(texture.image, asset.serial, "use", entry.copy.textures.size());
+        entry.copy.textures.push_back(Ref<D3d11ShaderResourceView>::share(materialTexture(key, texture.prepared)));
         entry.copy.textureWidths.push_back(texture.prepared.width);
         entry.copy.textureHeights.push_back(texture.prepared.height);
     }
-    for (const ModelLiveryView& livery : asset.liveries)
-        entry.copy.liveries.push_back(Ref<D3d11ShaderResourceView>::share(materialTexture(livery.image, livery.sheet)));
+    for (const ModelLiveryView& livery : asset.liveries) {
+        const std::string key = textureKey(livery.image, asset.serial, "sheet", entry.copy.liveries.size());
+        entry.copy.liveries.push_back(Ref<D3d11ShaderResourceView>::share(materialTexture(key, livery.sheet)));
+    }
     entry.copy.levels = std::max(asset.levels, 1);
     entry.copy.name = asset.name;
     entry.use.lastUse = frameCounter;
@@ -100,16 +111,30 @@ void D3D11ModelPass::trimModelCopies()
 void D3D11ModelPass::trimTextureCache()
 {
     trimModelResources(textureCache, frameCounter, kTextureIdleFrames, kTextureIdleBytes);
+    trimModelResources(paintCache, frameCounter, kTextureIdleFrames, kTextureIdleBytes);
 }
 
-D3d11ShaderResourceView* D3D11ModelPass::materialTexture(const std::string& image, const ModelTextureView& prepared)
+D3d11ShaderResourceView* D3D11ModelPass::materialTexture(const std::string& key, const ModelTextureView& prepared)
 {
-    if (image.empty() || !prepared.ready() || prepared.kind > 2 || !device)
+    if (key.empty() || !prepared.ready() || prepared.kind > 2 || !device)
         return nullptr;
-    if (const auto found = textureCache.find(image); found != textureCache.end()) {
+    if (const auto found = textureCache.find(key); found != textureCache.end()) {
         found->second.use.lastUse = frameCounter;
         return found->second.view.get();
     }
+    TextureEntry entry;
+    entry.view = makeTexture(prepared, entry.format, entry.use.firstBytes);
+    if (!entry.view) {
+        noteOnce("the device would not give a model's texture its picture");
+        return nullptr;
+    }
+    entry.use.lastUse = frameCounter;
+    return textureCache.emplace(key, std::move(entry)).first->second.view.get();
+}
+
+Ref<D3d11ShaderResourceView> D3D11ModelPass::makeTexture(const ModelTextureView& prepared, Format& format,
+                                                         uint64_t& bytes)
+{
     // RGBA8 by texels; BC7 and BC5 by blocks of 4 x 4 texels, 16 bytes each.
     const bool blocks = prepared.kind != 0;
     D3d11Texture2DDesc desc;
@@ -118,13 +143,13 @@ D3d11ShaderResourceView* D3D11ModelPass::materialTexture(const std::string& imag
     static constexpr Format kFormats[3][2] = {{DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_R8G8B8A8_UNORM_SRGB},
                                               {DXGI_FORMAT_BC7_UNORM, DXGI_FORMAT_BC7_UNORM_SRGB},
                                               {DXGI_FORMAT_BC5_UNORM, DXGI_FORMAT_BC5_UNORM}};
-    desc.format = kFormats[prepared.kind][prepared.srgb ? 1 : 0];
+    desc.format = kFormats[std::min<uint8_t>(prepared.kind, 2)][prepared.srgb ? 1 : 0];
     desc.bindFlags = kBindShaderResource;
     desc.usage = D3d11Usage::Immutable;
     // Every level half the one above, down to 1 x 1 or the levels given; a level shorter
     // than its rows is not read past.
     std::vector<D3d11InitialData> levels;
-    uint64_t bytes = 0;
+    bytes = 0;
     for (uint32_t w = prepared.width, h = prepared.height; levels.size() < prepared.levels.size();) {
         const std::span<const uint8_t> level = prepared.levels[levels.size()];
         const uint32_t pitch = blocks ? (w + 3) / 4 * 16 : w * 4;
@@ -139,17 +164,13 @@ D3d11ShaderResourceView* D3D11ModelPass::materialTexture(const std::string& imag
         h = std::max(h / 2, 1u);
     }
     desc.mipLevels = uint32_t(levels.size());
-    TextureEntry entry;
     Ref<D3d11Texture2D> texture;
+    Ref<D3d11ShaderResourceView> view;
     if (levels.empty() || failed(device->createTexture2D(desc, levels.data(), texture)) ||
-        failed(device->createShaderResourceView(*texture, nullptr, entry.view))) {
-        noteOnce("the device would not give a model's texture its picture");
-        return nullptr;
-    }
-    entry.format = desc.format;
-    entry.use.lastUse = frameCounter;
-    entry.use.firstBytes = bytes;
-    return textureCache.emplace(image, std::move(entry)).first->second.view.get();
+        failed(device->createShaderResourceView(*texture, nullptr, view)))
+        return {};
+    format = desc.format;
+    return view;
 }
 
 D3d11ShaderResourceView* D3D11ModelPass::photoTexture(const ImageFile& image, uint64_t identity)

@@ -31,6 +31,7 @@ struct ModelTextureView;
 struct ModelExhaustBlock;
 struct ModelPackage;
 class ModelPackageViews;
+struct ModelPaintView;
 
 namespace plat::gfx {
 class D3d11Context;
@@ -130,11 +131,17 @@ public:
     // The backdrop photo's texture, made again when the identity changes; null when the image
     // cannot be decoded or the device refuses it.
     plat::gfx::D3d11ShaderResourceView* photoTexture(const ImageFile& image, uint64_t identity);
-    // The same for the texture cache's entries, at 240 frames and 256 MiB.
+    // The same for the texture cache's entries and the paints', at 240 frames and 256 MiB.
     void trimTextureCache();
-    // A prepared texture's view, made on its first need and kept under its image's name;
-    // null when it is not ready, of a kind not known, or the device refuses it.
-    plat::gfx::D3d11ShaderResourceView* materialTexture(const std::string& image, const ModelTextureView& prepared);
+    // A prepared texture's view, made on its first need and kept under the key (its image's
+    // name on the first line, then its model and place); null for an empty key, when it is
+    // not ready, of a kind not known, or the device refuses it.
+    plat::gfx::D3d11ShaderResourceView* materialTexture(const std::string& key, const ModelTextureView& prepared);
+    // A painted paint's textures by the image use each replaces (null where its picture is
+    // not ready or the device refuses it), made on the paint's first need and kept while it
+    // is drawn (trimmed with the texture cache); none for no paint or one not painted yet.
+    using PaintViews = std::vector<plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>>;
+    const PaintViews* paintTextures(const std::shared_ptr<const ModelPaintView>& paint);
 
     // Adds the text to the notes unless an equal one is there.
     void noteOnce(const std::string& text);
@@ -227,14 +234,22 @@ public:
         ModelResourceUse use;
     };
     std::map<uint64_t, CopyEntry> modelCopies;
-    // The models' material textures by their images' names, shared by the copies that use
-    // them.
+    // The models' material textures by their keys: each copy's own.
     struct TextureEntry {
         plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> view;
         plat::gfx::Format format{};
         ModelResourceUse use;
     };
     std::map<std::string, TextureEntry> textureCache;
+    // The placed models' paints' textures, each entry holding its paint.
+    struct PaintEntry {
+        std::shared_ptr<const ModelPaintView> paint;
+        PaintViews views;
+        ModelResourceUse use;
+    };
+    std::map<const ModelPaintView*, PaintEntry> paintCache;
+    uint64_t paintsMade = 0;
+    double paintMs = 0.0;
     plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> photoView;
     uint64_t photoIdentity = 0;
 
@@ -332,6 +347,10 @@ public:
     std::array<int32_t, 4> occlusionRect{}; // left, top, right, bottom, relative to the viewport
 
 private:
+    // The prepared texture on the device with the levels it holds whole, its shader view
+    // out; bytes gets the levels' size. Null when it has no level or the device refuses it.
+    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> makeTexture(const ModelTextureView& prepared,
+                                                                   plat::gfx::Format& format, uint64_t& bytes);
     // An immutable structured buffer of the rows (four floats each) with a view over all of
     // them; false, both released, for no rows or a refusal.
     bool makeRowBuffer(std::span<const float> rows, plat::gfx::Ref<plat::gfx::D3d11Buffer>& buffer,

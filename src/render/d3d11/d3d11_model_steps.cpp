@@ -92,9 +92,11 @@ LiveryTexture liveryTexture(const PlacedModelView& view, const D3D11ModelCopy& c
 // when the copy made the texture it names.
 // Slot 0 takes the part's alternative base when the frame samples textures unfiltered,
 // else its second base where the part asks for it (this backend always allows it). A slot
-// whose texture the livery replaces takes the livery's sheet.
+// whose image use the model's paint covers takes the paint's picture, else one whose
+// texture the livery replaces the livery's sheet.
 void fillMaterial(const ModelMaterialView* view, const ModelMaterialPart* full, const D3D11ModelCopy& copy,
-                  const LiveryTexture& livery, bool unfiltered, ModelMaterialBlock& block, D3D11MaterialViews& views)
+                  const LiveryTexture& livery, const D3D11ModelPass::PaintViews* paint, bool unfiltered,
+                  ModelMaterialBlock& block, D3D11MaterialViews& views)
 {
     const ModelMaterialPart part = full ? *full : view ? modelMaterialPart(*view) : ModelMaterialPart{};
     ModelBaseChoice base = ModelBaseChoice::Own;
@@ -109,7 +111,10 @@ void fillMaterial(const ModelMaterialView* view, const ModelMaterialPart* full, 
                                 : base == ModelBaseChoice::Alternative ? part.alternativeBase.texture
                                 : base == ModelBaseChoice::Second      ? part.secondBase.texture
                                                                        : part.slots[0].texture;
-        if (texture >= 0 && texture == livery.texture) {
+        if (paint && texture >= 0 && size_t(texture) < paint->size() && (*paint)[size_t(texture)]) {
+            views[s] = (*paint)[size_t(texture)].get();
+            present[s] = true;
+        } else if (texture >= 0 && texture == livery.texture) {
             views[s] = livery.sheet;
             present[s] = true;
         } else if (texture >= 0 && size_t(texture) < copy.textures.size() && copy.textures[size_t(texture)]) {
@@ -274,10 +279,12 @@ void D3D11Renderer::Impl::placeModels(const std::vector<D3D11FramePlacedModel>& 
         blocks.clear();
         slots.clear();
         const LiveryTexture livery = liveryTexture(view, *model.copy);
+        const D3D11ModelPass::PaintViews* paint = modelPass.paintTextures(view.paint);
         for (size_t m = 0; m < view.asset->materials.size(); ++m) {
             const ModelMaterialPart* full = m < placed.materials.size() ? &placed.materials[m] : nullptr;
             ModelMaterialBlock block{};
-            fillMaterial(&view.asset->materials[m], full, *model.copy, livery, unfiltered, block, slots.emplace_back());
+            fillMaterial(&view.asset->materials[m], full, *model.copy, livery, paint, unfiltered, block,
+                         slots.emplace_back());
             std::array<Float4, 43>& rows = blocks.emplace_back();
             for (size_t r = 0; r < rows.size(); ++r)
                 rows[r] = {block[r][0], block[r][1], block[r][2], block[r][3]};

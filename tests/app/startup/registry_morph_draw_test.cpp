@@ -1,6 +1,7 @@
-// A package's morph as the Direct3D 11 model pass draws it through the Vulkan executor: the
-// catalogue's lent model carries its primitive's targets and rows, and the draw filler of
-// its pose hands the target's weight to the vertex program, which moves the model.
+// A package's morph and pictures as the Direct3D 11 model pass draws them through the Vulkan
+// executor: the catalogue's lent model carries its primitive's targets and rows, and the draw
+// filler of its pose hands the target's weight to the vertex program, which moves the model;
+// the lent model's texture colours it, and the paint it wears covers that texture.
 #include "app/startup/lent_model_asset.h"
 #include "app/startup/posed_draw_filler.h"
 #include "model/model_asset.h"
@@ -110,6 +111,90 @@ TEST_F(RegistryMorphDrawTest, ThePosesMorphWeightMovesTheLentModelInTheProgram)
     const std::vector<uint8_t> half = drawAt(0.5f);
     EXPECT_TRUE(model(half, 130, 110)) << "half the weight, half the way";
     EXPECT_FALSE(model(half, 172, 110));
+}
+
+// The square again with a plain picture of one colour as its base colour's texture, in a
+// white material.
+std::shared_ptr<ModelAsset> texturedSquare(uint32_t texel)
+{
+    std::shared_ptr<ModelAsset> asset = morphingSquare();
+    asset->serial = 0x7E57;
+    gltf::Image& image = asset->gltf.images.emplace_back();
+    image.uri = "square.png";
+    image.width = image.height = 2;
+    image.pixels.assign(4, texel);
+    ModelAsset::ImageUse& use = asset->imageUses.emplace_back();
+    use.image = 0;
+    use.colour = true;
+    ModelAsset::MaterialInfo& info = asset->materials[0];
+    info.slotImage[0] = 0;
+    std::fill_n(info.material.baseColorFactor, 4, 1.0f);
+    return asset;
+}
+
+// A picture of 2 x 2 plain texels, all of the colour (red, green, blue, alpha).
+struct PlainPicture {
+    explicit PlainPicture(std::array<uint8_t, 4> colour)
+    {
+        for (int i = 0; i < 4; ++i)
+            texels.insert(texels.end(), colour.begin(), colour.end());
+        view.width = view.height = 2;
+        view.levels = {texels};
+    }
+    std::vector<uint8_t> texels;
+    ModelTextureView view;
+};
+
+class RegistryTextureDrawTest : public D3D11StudioModelFixture {
+protected:
+    void SetUp() override
+    {
+        D3D11StudioModelFixture::SetUp();
+        // The material in full, as the model's own: its base colour its lent picture.
+        full.facts.metallic = 0.0f;
+        full.slots[0].texture = lent.view().materials[0].picture;
+        place(lent.view(), full);
+    }
+
+    std::shared_ptr<ModelAsset> asset = texturedSquare(0xFF00FF00); // green
+    LentModelAsset lent{asset};
+    ModelMaterialPart full;
+};
+
+TEST_F(RegistryTextureDrawTest, TheLentModelDrawsInItsTexturesColoursAndInItsPaintsOnceItWearsOne)
+{
+    ASSERT_EQ(lent.view().textures.size(), 1u);
+    ASSERT_TRUE(lent.view().textures[0].prepared.ready());
+    EXPECT_EQ(lent.view().materials[0].picture, 0);
+
+    const std::vector<uint8_t> own = draw();
+    ASSERT_TRUE(impl->modelPass.worldStatus.drawn) << impl->modelPass.worldStatus.reason;
+    const std::array<int, 3> green = at(own, 160, 110);
+    EXPECT_GT(green[1], 60) << "the texture's green";
+    EXPECT_GT(green[1], 2 * green[0]);
+    EXPECT_GT(green[1], 2 * green[2]);
+    EXPECT_LT(at(own, 20, 20)[1], at(own, 20, 20)[2]) << "the console's blue beside it";
+
+    // Wearing a paint that covers the picture's use, the square takes the paint's red; the
+    // paint is made into textures once.
+    const PlainPicture red({255, 0, 0, 255});
+    auto paint = std::make_shared<ModelPaintView>();
+    paint->painted = true;
+    paint->pictures = {red.view};
+    impl->frameModels.placed[0].view.paint = paint;
+    const std::vector<uint8_t> painted = draw();
+    const std::array<int, 3> reddened = at(painted, 160, 110);
+    EXPECT_GT(reddened[0], 60) << "the paint's red";
+    EXPECT_GT(reddened[0], 2 * reddened[1]);
+    EXPECT_GT(reddened[0], 2 * reddened[2]);
+    draw();
+    EXPECT_EQ(impl->modelPass.paintsMade, 1u);
+
+    // A paint not made yet leaves the model's own picture.
+    auto unpainted = std::make_shared<ModelPaintView>();
+    impl->frameModels.placed[0].view.paint = unpainted;
+    const std::array<int, 3> back = at(draw(), 160, 110);
+    EXPECT_GT(back[1], 2 * back[0]) << "green again";
 }
 
 } // namespace

@@ -137,6 +137,48 @@ public:
     std::unique_ptr<RegistryCatalogue> catalogue;
 };
 
+TEST(TitleCatalogueTest, AGeneratedPackageLendsItsPicturesAndItsLiverySheetsPrepared)
+{
+    GeneratedPlane plane;
+    ASSERT_EQ(plane.loaded(), 1) << plane.catalogue->package(plane.name()).reason;
+    const ModelAssetView* asset = plane.catalogue->lendAsset(plane.name());
+    ASSERT_NE(asset, nullptr);
+
+    // The paint's base colour is the texture's one use, read nearest and clamped across:
+    // plain texels in sRGB, its two levels.
+    ASSERT_EQ(asset->materials.size(), 1u);
+    EXPECT_EQ(asset->materials[0].picture, 0);
+    EXPECT_TRUE(asset->materials[0].nearest);
+    EXPECT_EQ(asset->materials[0].sampler, 3) << "clamped across, wrapped down";
+    ASSERT_EQ(asset->textures.size(), 1u);
+    const ModelTextureRefView& texture = asset->textures[0];
+    EXPECT_EQ(texture.image, "paint.png");
+    ASSERT_TRUE(texture.prepared.ready());
+    EXPECT_EQ(texture.prepared.kind, 0);
+    EXPECT_TRUE(texture.prepared.srgb);
+    EXPECT_EQ(texture.prepared.width, 2u);
+    EXPECT_EQ(texture.prepared.height, 2u);
+    ASSERT_EQ(texture.prepared.levels.size(), 2u);
+    ASSERT_EQ(texture.prepared.levels[0].size(), 16u);
+    EXPECT_EQ(texture.prepared.levels[0][1], 200) << "the picture's grey";
+
+    // The one livery sheet that is a PNG, as blocks of its whole chain; the other never
+    // became a sheet.
+    ASSERT_EQ(asset->liveries.size(), 1u);
+    const ModelLiveryView& red = asset->liveries[0];
+    EXPECT_EQ(red.name, "red");
+    EXPECT_NE(red.image.find("red.png"), std::string::npos) << red.image;
+    EXPECT_EQ(red.statedSize, (std::array<uint32_t, 2>{4, 4}));
+    EXPECT_EQ(red.pictureSize, (std::array<uint32_t, 2>{4, 4}));
+    EXPECT_TRUE(red.sheet.ready());
+    EXPECT_EQ(red.sheet.kind, 1);
+    EXPECT_EQ(red.sheet.levels.size(), 3u);
+
+    // Asked again, the same view and the same prepared texels.
+    EXPECT_EQ(plane.catalogue->lendAsset(plane.name()), asset);
+    EXPECT_EQ(asset->textures[0].prepared.levels[0].data(), texture.prepared.levels[0].data());
+}
+
 TEST(TitleCatalogueTest, AGeneratedPackageLendsItsModelWithItsMorphsItsJetsAndItsDrawBlocks)
 {
     GeneratedPlane plane;

@@ -40,6 +40,20 @@ protected:
         return base;
     }
 
+    // The texture cache's entries of the image's name, and the first of them (null for none).
+    size_t cachedCount(const std::string& image) const
+    {
+        return size_t(std::count_if(impl->modelPass.textureCache.begin(), impl->modelPass.textureCache.end(),
+                                    [&](const auto& entry) { return entry.first.starts_with(image + "\n"); }));
+    }
+    const plat::gfx::D3d11ShaderResourceView* cached(const std::string& image) const
+    {
+        for (const auto& [key, entry] : impl->modelPass.textureCache)
+            if (key.starts_with(image + "\n"))
+                return entry.view.get();
+        return nullptr;
+    }
+
     using FrameModels = D3D11FrameModels;
     test::SquareModelAsset square;
     ModelAssetView& asset = square.asset;
@@ -189,9 +203,9 @@ TEST_F(D3D11ModelStepsTest, AMaterialsTexturesAreMadeOnceAndBoundToItsSlotsWhere
     draw();
     ASSERT_TRUE(impl->modelPass.worldStatus.drawn);
     EXPECT_EQ(impl->modelPass.textureCache.size(), 2u);
-    EXPECT_EQ(impl->modelPass.textureCache.count("paint"), 1u);
-    ASSERT_EQ(impl->modelPass.textureCache.count("normals"), 1u);
-    EXPECT_EQ(impl->modelPass.textureCache["normals"].view->desc().format, DXGI_FORMAT_BC7_UNORM);
+    EXPECT_EQ(cachedCount("paint"), 1u);
+    ASSERT_EQ(cachedCount("normals"), 1u);
+    EXPECT_EQ(cached("normals")->desc().format, DXGI_FORMAT_BC7_UNORM);
     gfx::D3d11Shader* shading = impl->modelPass.objects.programs[size_t(ModelProgram::psModel)].get();
     size_t shaded = 0, depthOnly = 0;
     for (const gfx::D3d11Record& record : impl->context->takeRecords()) {
@@ -214,16 +228,24 @@ TEST_F(D3D11ModelStepsTest, AMaterialsTexturesAreMadeOnceAndBoundToItsSlotsWhere
     // The next frame finds the textures made.
     draw();
     EXPECT_EQ(impl->modelPass.textureCache.size(), 2u);
+    // Another model whose pictures have the same names keeps textures of its own.
+    const std::vector<uint8_t> black(2 * 2 * 4, 0x00);
+    textures[0].prepared.levels = {black};
+    asset.serial += 1;
+    draw();
+    EXPECT_EQ(impl->modelPass.textureCache.size(), 4u);
+    EXPECT_EQ(cachedCount("paint"), 2u);
+    asset.serial -= 1;
 
     // Sampled unfiltered, the part's alternative base stands in for its base colour; with
     // exact filtering its own base is drawn.
     full.alternativeBase.texture = 2;
     impl->context->takeRecords();
     draw();
-    EXPECT_EQ(baseOfShading(), impl->modelPass.textureCache["normals"].view.get());
+    EXPECT_EQ(baseOfShading(), cached("normals"));
     impl->frameModels.lighting.exactFilter = true;
     draw();
-    EXPECT_EQ(baseOfShading(), impl->modelPass.textureCache["paint"].view.get());
+    EXPECT_EQ(baseOfShading(), cached("paint"));
 }
 
 TEST_F(D3D11ModelStepsTest, ALiveryStandsInForThePaintSheetsPictureAndOneNotMadeLeavesTheModelsOwn)
@@ -253,9 +275,9 @@ TEST_F(D3D11ModelStepsTest, ALiveryStandsInForThePaintSheetsPictureAndOneNotMade
     impl->frameModels.placed[0].view.livery = 0;
     impl->context->takeRecords();
     const std::vector<uint8_t> liveried = draw();
-    ASSERT_EQ(impl->modelPass.textureCache.count("racing.png"), 1u);
-    EXPECT_EQ(impl->modelPass.textureCache.count("unmade.png"), 0u);
-    EXPECT_EQ(baseOfShading(), impl->modelPass.textureCache["racing.png"].view.get());
+    ASSERT_EQ(cachedCount("racing.png"), 1u);
+    EXPECT_EQ(cachedCount("unmade.png"), 0u);
+    EXPECT_EQ(baseOfShading(), cached("racing.png"));
     const std::array<int, 3> painted = at(liveried, 160, 120);
     EXPECT_GT(painted[0], 3 * painted[1]) << painted[0] << " " << painted[1];
 
@@ -264,7 +286,7 @@ TEST_F(D3D11ModelStepsTest, ALiveryStandsInForThePaintSheetsPictureAndOneNotMade
         impl->frameModels.placed[0].view.livery = livery;
         impl->context->takeRecords();
         const std::vector<uint8_t> own = draw();
-        EXPECT_EQ(baseOfShading(), impl->modelPass.textureCache["paint"].view.get()) << livery;
+        EXPECT_EQ(baseOfShading(), cached("paint")) << livery;
         const std::array<int, 3> grey = at(own, 160, 120);
         EXPECT_NEAR(grey[0], grey[1], 2) << livery;
     }
