@@ -46,6 +46,7 @@ protected:
         marker.batchKind = BatchKind::marker;
         marker.sequence = 1;
         impl.builder.batches.push_back(marker);
+        impl.builder.mainView.count = 2; // the fill and the marker, as the builder counts the world's batches
         return impl;
     }
     void drawOne(D3D12Renderer::Impl& impl)
