@@ -80,7 +80,10 @@ void D3D12Renderer::Impl::bindFrameConstants(const FrameDestination& destination
     drawState.depthView = 0;
     drawState.targetsChanged = true;
 
-    frameMap = destination.ownPicture ? destination.pictureMap : vramMap(std::max(options.internalScale, 1u));
+    frameMap = destination.ownPicture
+                   ? (destination.worldCarried ? carriedMap(destination.pictureMap, worldCarry.width, worldCarry.height)
+                                               : destination.pictureMap)
+                   : vramMap(std::max(options.internalScale, 1u));
     setDisplayViewport(frameMap);
     drawState.desc.raster = fixedStates.solidRaster;
 

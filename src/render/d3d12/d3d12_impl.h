@@ -308,6 +308,9 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // Carries the world's own set into the picture's targets (a frame step after the world
     // and the models are drawn); nothing without the world's set or the picture's depth.
     void resolveWorld(const WorldResolveAsk& ask);
+    // Once a frame after the picture's plan: whether the world is carried through the
+    // upscaler, its set made at the render scale and cleared, the destination told.
+    bool planCarry(FrameDestination& destination, bool modernWorld, bool linearWorld);
 
     // Draws the source into the target over the rectangle through the display rectangle
     // (x, y, width, height of the source shown), with the given pixel program or the plain

@@ -68,6 +68,15 @@ void D3D12Renderer::Impl::finishWorldStep()
     if (!frameRadiance)
         return;
     frameRadiance = false;
+    // The carried world reaches its picture through the upscaler first.
+    if (frameDestination.worldCarried) {
+        WorldResolveAsk ask;
+        ask.ownPicture = frameDestination.ownPicture;
+        ask.slot = int32_t(frameDestination.slot);
+        ask.worldMap = carriedMap(frameDestination.pictureMap, worldCarry.width, worldCarry.height);
+        ask.pictureMap = frameDestination.pictureMap;
+        resolveWorld(ask);
+    }
     placeWorldInMirror();
     if (planes.options().vrs) {
         D3D12PictureSlot& slot = pictureTargets.slots[std::min(frameDestination.slot, 1u)];

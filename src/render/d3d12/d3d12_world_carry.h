@@ -42,6 +42,10 @@ struct WorldResolveAsk {
     DisplayMap pictureMap;
 };
 
+// The picture's map onto the world's own set of that size: the same console rectangle
+// over a target that much smaller.
+DisplayMap carriedMap(const DisplayMap& picture, uint32_t width, uint32_t height);
+
 struct WorldCarry {
     D3D12Texture colour;
     D3D12Texture msaaColour; // only above one sample

@@ -333,6 +333,9 @@ void D3D12Renderer::Impl::drawFrame()
     // device's rounding, measured the first time it is needed.
     if (options.lightLinear && picture.advancedLinear && !picture.modern && !rounding.measured)
         probeEightBit();
+    // Whether the world is drawn at the render scale and carried through the upscaler.
+    planCarry(destination, picture.modern, picture.advancedLinear);
+    frameDestination = destination;
 
     // The history restarts for a settle asked, or running while the world still waits for
     // its models, and when the world changes hands.
@@ -388,6 +391,7 @@ void D3D12Renderer::Impl::drawFrame()
     record.hasWorld = drawsWorld && !batches.empty();
     record.modern = picture.modern;
     record.linear = picture.advancedLinear;
+    record.carried = destination.worldCarried;
     record.world = worldRect;
     record.presentsBefore = uint32_t(presents);
     record.submission = gpu.lastSignaled();

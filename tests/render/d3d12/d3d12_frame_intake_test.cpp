@@ -344,13 +344,13 @@ TEST_F(D3D12FrameIntakeTest, TheFramesDestinationIsItsPictureTheCarriedWorldOrVi
          &impl.worldCarry.colour,
          nullptr,
          &impl.worldCarry.depth,
-         640.0f},
+         320.0f},
         {"the carried world with its layer",
          {true, true, true, true, 1, picture},
          &impl.worldCarry.colour,
          &impl.worldCarry.layer,
          &impl.worldCarry.depth,
-         640.0f},
+         320.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
