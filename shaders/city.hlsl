@@ -37,9 +37,9 @@ float4 psCity(TerrainPixel p) : SV_Target
     return terrainLit(p, kCitySide);
 }
 
-float4 psCityRr(TerrainPixel p) : SV_Target
+RrTargets psCityRr(TerrainPixel p)
 {
-    return terrainLit(p, kCitySide);
+    return terrainLitRr(p, kCitySide);
 }
 
 TerrainPixel vsStruct(uint id : SV_VertexID)
@@ -57,9 +57,9 @@ float4 psStruct(TerrainPixel p) : SV_Target
     return terrainLit(p, kCityConcrete);
 }
 
-float4 psStructRr(TerrainPixel p) : SV_Target
+RrTargets psStructRr(TerrainPixel p)
 {
-    return terrainLit(p, kCityConcrete);
+    return terrainLitRr(p, kCityConcrete);
 }
 
 TerrainPixel vsCar(uint id : SV_VertexID)
@@ -77,7 +77,7 @@ float4 psCar(TerrainPixel p) : SV_Target
     return terrainLit(p, kCityMetal);
 }
 
-float4 psCarRr(TerrainPixel p) : SV_Target
+RrTargets psCarRr(TerrainPixel p)
 {
-    return terrainLit(p, kCityMetal);
+    return terrainLitRr(p, kCityMetal);
 }

@@ -613,11 +613,13 @@ float4 psModel(ModelPixel p) : SV_Target
     return float4(modelShade(p, s), 1.0);
 }
 
-float4 psModelRr(ModelPixel p) : SV_Target
+RrTargets psModelRr(ModelPixel p)
 {
     ModelSurface s = modelSurface(p);
+    if (cutsOut(s.alpha))
+        discard;
     rrNote(s.base, 0.04, s.n, s.roughness, length(p.world - mfGround.xyz));
-    return float4(modelShade(p, s), 1.0);
+    return rrTargets(float4(modelShade(p, s), 1.0));
 }
 
 float4 psModelDirect(ModelPixel p) : SV_Target

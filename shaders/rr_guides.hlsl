@@ -39,6 +39,29 @@ void rrNote(float3 albedo, float3 specular, float3 normal, float roughness, floa
     s_rr.hit = hit;
 }
 
+// A guide-writing twin's outputs: the colour, the layer (the twin marks nothing there: it
+// writes it cleared), and the four guides of the surface last noted.
+struct RrTargets {
+    float4 colour : SV_Target0;
+    float4 layer : SV_Target1;
+    float4 albedo : SV_Target2;
+    float4 specular : SV_Target3;
+    float4 normalRoughness : SV_Target4;
+    float hit : SV_Target5;
+};
+
+RrTargets rrTargets(float4 colour)
+{
+    RrTargets o;
+    o.colour = colour;
+    o.layer = float4(0.0, 0.0, 0.0, 0.0);
+    o.albedo = float4(saturate(s_rr.albedo), 1.0);
+    o.specular = float4(saturate(s_rr.specular), 1.0);
+    o.normalRoughness = float4(s_rr.normal, s_rr.roughness);
+    o.hit = min(s_rr.hit, 65504.0);
+    return o;
+}
+
 float3 rrThrough(float3 colour)
 {
     return colour;

@@ -195,6 +195,14 @@ float4 terrainLit(TerrainPixel p, float3 albedo)
     return float4(light * air.a + air.rgb, 1.0);
 }
 
+// A lit ground surface's guide-writing twin: its albedo, a plain dielectric's specular,
+// its normal, a rough finish and its distance from the eye.
+RrTargets terrainLitRr(TerrainPixel p, float3 albedo)
+{
+    rrNote(albedo, 0.04, normalize(p.normal), 0.9, length(p.world - tCam.xyz));
+    return rrTargets(terrainLit(p, albedo));
+}
+
 // @INTERIOR@
 
 // @STRUCTURES@
@@ -549,10 +557,9 @@ float4 psPatch(TerrainPixel p) : SV_Target
     return terrainLit(p, patchWater(p.world, patchAlbedo(p)));
 }
 
-float4 psPatchRr(TerrainPixel p) : SV_Target
+RrTargets psPatchRr(TerrainPixel p)
 {
-    rrNote(patchAlbedo(p), 0.04, p.normal, 0.9, length(p.world - tCam.xyz));
-    return terrainLit(p, patchAlbedo(p));
+    return terrainLitRr(p, patchAlbedo(p));
 }
 
 // The patch colour programs the ground picks per group of patches: the far ones without
@@ -657,9 +664,9 @@ float4 psBuilding(TerrainPixel p) : SV_Target
     return terrainLit(p, kCityStone);
 }
 
-float4 psBuildingRr(TerrainPixel p) : SV_Target
+RrTargets psBuildingRr(TerrainPixel p)
 {
-    return terrainLit(p, kCityStone);
+    return terrainLitRr(p, kCityStone);
 }
 
 struct FoliagePixel {
@@ -763,12 +770,20 @@ float4 psFoliage(FoliagePixel p) : SV_Target
     return foliageLit(p);
 }
 
-float4 psFoliageFarRr(FoliagePixel p) : SV_Target
+// The trees' twins: the leaf's or bark's albedo, a leaf's soft sheen and its distance.
+RrTargets foliageLitRr(FoliagePixel p)
 {
-    return psFoliageFar(p);
+    float4 colour = foliageLit(p);
+    rrNote(foliageAlbedo(p).rgb, 0.04, normalize(p.normal), 0.8, length(p.world - tCam.xyz));
+    return rrTargets(colour);
 }
 
-float4 psFoliageRr(FoliagePixel p) : SV_Target
+RrTargets psFoliageFarRr(FoliagePixel p)
 {
-    return psFoliage(p);
+    return foliageLitRr(p);
+}
+
+RrTargets psFoliageRr(FoliagePixel p)
+{
+    return foliageLitRr(p);
 }

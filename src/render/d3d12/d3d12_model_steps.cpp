@@ -78,6 +78,20 @@ bool D3D12Renderer::Impl::prepareModelFrame(D3D12ModelFrame& frame, std::string&
     const bool multi = sources.view.msaa > 1;
     sources.picture = multi ? &planes.msaaMirror : &planes.vramMirror;
     sources.depth = &planes.depthPlane;
+    // The world carried through the upscaler: the models are drawn into its own set at the
+    // render scale, with the frame's jitter and mip bias.
+    if (frameDestination.worldCarried && worldCarry.colour.resource) {
+        sources.view.renderScale = true;
+        sources.view.advancedWorld = advancedWorld;
+        sources.view.perViewTargets = frameDestination.ownPicture;
+        sources.view.worldSamples = int32_t(worldCarry.samples);
+        sources.picture = worldCarry.samples > 1 ? &worldCarry.msaaColour : &worldCarry.colour;
+        sources.depth = &worldCarry.depth;
+        sources.secondTarget = worldCarry.layer.resource ? &worldCarry.layer : nullptr;
+        if (upscalePlan.jitterOn)
+            sources.jitter = {upscalePlan.jitterX, upscalePlan.jitterY};
+        sources.upscalerMipBias = upscalePlan.mipBias;
+    }
     if (!fillModelFrame(sources, frame, reason))
         return false;
     frame.timing = &timing;

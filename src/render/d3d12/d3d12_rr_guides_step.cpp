@@ -9,6 +9,21 @@
 
 namespace qv {
 
+std::array<const D3D12Program*, D3D12RrPrograms::baseCount> D3D12Renderer::Impl::rrBases() const
+{
+    std::array<const D3D12Program*, D3D12RrPrograms::baseCount> bases{};
+    std::copy(worldPrograms.surfaces.begin(), worldPrograms.surfaces.end(), bases.begin());
+    bases[7] = models ? models->programs().guideSource() : nullptr;
+    return bases;
+}
+
+bool D3D12Renderer::Impl::makeRrPrograms()
+{
+    const bool sm69 = models && models->programs().micromapsMade();
+    return rrPrograms.make(programSet.setup(), programSet.dxil(), programs, programSet.programLog(), rrBases(), sm69,
+                           drawState);
+}
+
 bool D3D12Renderer::Impl::hasGuidePrograms() const
 {
     const D3D12Program* source = models ? models->programs().guideSource() : nullptr;
@@ -35,12 +50,19 @@ void D3D12Renderer::Impl::prepareRayReconstructionGuides()
     ask.glossyRoughness = options.rrGlossyRoughness;
     ask.rtShadows = options.rtShadows;
     ask.shadowRays = uint32_t(std::max(options.rrShadowRays, 0));
+    // The twins are made once Ray Reconstruction, ready, is asked of DLSS with the passes'
+    // own guides; a failure leaves the models plain, with its reason in the guides' line.
+    const bool twinsAsked = ask.rayReconstruction && ask.rrReady && ask.upscalerDlss && ask.dlssReady &&
+                            !ask.constantGuides;
+    const bool twinsMade = twinsAsked && makeRrPrograms();
     ask.guidePrograms = hasGuidePrograms();
     ask.width = picture ? picture->width : 0;
     ask.height = picture ? picture->height : 0;
     rrGuides.prepare(gpu, ask);
-    rrGuides.twinned = {};
-    rrGuides.twinned[7] = ask.guidePrograms;
+    const std::array<const D3D12Program*, D3D12RrPrograms::baseCount> bases = rrBases();
+    for (size_t i = 0; i < bases.size(); ++i)
+        rrGuides.twinned[i] = bases[i] && drawState.variants.count(bases[i]->id) != 0;
+    rrGuides.modelsPlain = twinsAsked && !twinsMade ? rrPrograms.failure() : std::string();
     rrGuides.jitterPhases = upscalePlan.phases;
     rrGuides.bind(drawState, picture);
 }

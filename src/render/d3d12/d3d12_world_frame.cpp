@@ -413,6 +413,7 @@ void D3D12Renderer::Impl::drawFrame()
     record.hasWorld = drawsWorld;
     record.modern = picture.modern;
     record.linear = picture.advancedLinear;
+    record.carried = destination.worldCarried;
     record.world = worldRect;
     record.presentsBefore = uint32_t(presents);
     record.submission = gpu.lastSignaled();

@@ -65,8 +65,8 @@ TEST(D3D12FixedProgramsTest, RrVariantsAreRegisteredForTheirBases)
     for (size_t i = 0; i < D3D12RrPrograms::baseCount; ++i)
         ASSERT_NE(rr.variant(i), nullptr) << i;
     EXPECT_EQ(rr.variant(8), nullptr);
-    // Only a variant that writes six targets stands in for its base; the ground's
-    // programs of this build still write their colour alone.
+    // Only a variant that writes six targets stands in for its base, as the twins do.
+    EXPECT_EQ(rr.variant(0)->targetOutputs, 6u);
     EXPECT_EQ(state.variants.size(), size_t(rr.variant(0)->targetOutputs == 6));
     const size_t made = log.size();
     bases[1] = r.vertex;

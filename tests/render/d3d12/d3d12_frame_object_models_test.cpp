@@ -2,14 +2,12 @@
 // host's catalogue lent, the capture's object record is placed through it, reaches the model
 // frame at its pose with the frame's camera and is drawn by the model pass through the Vulkan
 // executor; taking the lend back drops what was taken.
-#include "d3d12_renderer_rig.h"
+#include "d3d12_square_frame.h"
 
 #include "platform/gfx/d3d12_device.h"
 
-#include "render/d3d11/square_object_frame.h"
 #include "render/d3d12/d3d12_model_frame.h"
 #include "render/d3d12/d3d12_model_pass.h"
-#include "render/frame_input.h"
 #include "render/frame_models_objects.h"
 #include "render/model_pass/model_lighting.h"
 
@@ -44,21 +42,9 @@ TEST_F(D3D12FrameObjectModelsTest, TheCapturesObjectRecordThroughTheLentCatalogu
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
     impl.planes.setOptions(options);
-    SquareCatalogue catalogue;
-    // Masked, so the opaque pass's second sweep draws it and lays its depth: the executor
-    // does not run the depth pre-pass's draws, which have no colour target.
-    catalogue.square.material.masked = true;
-    renderer->lendCatalogue(&catalogue);
+    SquareFrame square;
+    square.build(*renderer);
     ASSERT_NE(impl.resolve.objectModels, nullptr);
-
-    auto capture = std::make_unique<SceneCapture>();
-    Gpu gpu;
-    keepSquareObject(*capture, gpu);
-    FrameInput input;
-    input.frame = 1;
-    input.gpu = &gpu;
-    input.capture = capture.get();
-    impl.buildFrame(input);
 
     const ModelResolver& resolver = impl.resolve.objectModels->resolver;
     ASSERT_EQ(resolver.reports.size(), 1u);
@@ -76,7 +62,7 @@ TEST_F(D3D12FrameObjectModelsTest, TheCapturesObjectRecordThroughTheLentCatalogu
     ASSERT_NE(frame.placedModels, nullptr);
     ASSERT_EQ(frame.placedModels->size(), 1u);
     const PlacedModelView& view = frame.placedModels->front();
-    EXPECT_EQ(view.asset, &catalogue.square.asset);
+    EXPECT_EQ(view.asset, &square.catalogue.square.asset);
     const std::array<float, 12> identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
     ASSERT_EQ(view.nodeRows.size(), 28u);
     for (size_t i = 0; i < 12; ++i)

@@ -2,7 +2,7 @@
 // (none while Streamline is absent, as here), and, once made and bound, written by the
 // draws whose programs have guide-writing twins, read back through the executor by the
 // guide dump and reported; the upscaler's frame carries them.
-#include "d3d12_renderer_rig.h"
+#include "d3d12_square_frame.h"
 
 #include "render/d3d12/d3d12_impl.h"
 #include "render/shaders/shader_compiler_identity.h"
@@ -119,15 +119,9 @@ TEST_F(D3D12RrGuidesStepTest, TheTwinnedDrawsWriteTheGuidesWhichTheDumpReadsBack
     r.bindFrameConstants();
     D3D12DrawState& s = r.drawState;
     // The frame's second target, the layer, stands beside the picture.
-    D3D12TextureDesc layerDesc;
-    layerDesc.width = picture.width;
-    layerDesc.height = picture.height;
-    layerDesc.format = DXGI_FORMAT_R8G8B8A8_UNORM;
-    layerDesc.renderTarget = true;
-    D3D12Texture layer;
-    std::string error;
-    ASSERT_TRUE(r.gpu.createCommittedTexture(layerDesc, layer, &error)) << error;
+    D3D12Texture layer = layerBeside(r.gpu, picture);
     s.targets[1] = &layer;
+    std::string error;
     s.depthTarget = nullptr;
     s.vertexProgram = vertex;
     s.pixelAsked = plain;

@@ -1,0 +1,49 @@
+#pragma once
+// The Direct3D 12 renderer's frame with the lent square placed in it (the capture's object
+// record through the catalogue, the square masked, so that the opaque pass's second sweep
+// draws it and lays its depth: the executor does not run the depth pre-pass's draws, which
+// have no colour target); and the layer a picture's draws write beside it.
+
+#include "d3d12_renderer_rig.h"
+
+#include "render/d3d11/square_object_frame.h"
+#include "render/frame_input.h"
+
+#include <memory>
+
+namespace qv::test {
+
+struct SquareFrame {
+    SquareCatalogue catalogue;
+    std::unique_ptr<SceneCapture> capture = std::make_unique<SceneCapture>();
+    Gpu gpu;
+
+    // Lends the catalogue and builds the frame whose one object is the square.
+    void build(D3D12Renderer& renderer)
+    {
+        catalogue.square.material.masked = true;
+        renderer.lendCatalogue(&catalogue);
+        keepSquareObject(*capture, gpu);
+        FrameInput input;
+        input.frame = 1;
+        input.gpu = &gpu;
+        input.capture = capture.get();
+        renderer.impl().buildFrame(input);
+    }
+};
+
+// An eight-bit four-channel render target the picture's size: the frame's layer.
+inline D3D12Texture layerBeside(D3D12Gpu& gpu, const D3D12Texture& picture)
+{
+    D3D12TextureDesc desc;
+    desc.width = picture.width;
+    desc.height = picture.height;
+    desc.format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    desc.renderTarget = true;
+    D3D12Texture layer;
+    std::string error;
+    EXPECT_TRUE(gpu.createCommittedTexture(desc, layer, &error)) << error;
+    return layer;
+}
+
+} // namespace qv::test
