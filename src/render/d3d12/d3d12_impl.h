@@ -764,6 +764,12 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     std::string describeRayReconstructionGuides() const;
     std::string dumpGuides(const std::string& prefix);
     D3D12RrGuides rrGuides;
+    // The guide-writing twins of the world's surface programs and of the models' psModel,
+    // made once the frame asks for Ray Reconstruction and registered with the draw state.
+    [[nodiscard]] bool makeRrPrograms();
+    // The eight bases the twins stand beside, in the twins' order (null where not made).
+    std::array<const D3D12Program*, D3D12RrPrograms::baseCount> rrBases() const;
+    D3D12RrPrograms rrPrograms;
 };
 
 } // namespace qv
