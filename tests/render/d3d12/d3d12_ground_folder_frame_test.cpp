@@ -224,6 +224,9 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_EQ(variedCoast.skyLit, 0u) << "above the horizon";
     EXPECT_EQ(variedCoast.water, kFolderPictureWidth * (kFolderPictureHeight - 180)) << "the water before the coast";
     EXPECT_NE(varied, picture);
+    const D3D12Terrain::FrameCounts& shaded = impl.terrain.counts;
+    EXPECT_GT(shaded.beyondGroups, 0u) << "the far ground past the shading distance";
+    EXPECT_GT(shaded.noMadeGroups, 0u) << "the generated ground has no land-use marks";
     options.terrainPatchPrograms = false;
     impl.planes.setOptions(options);
 
