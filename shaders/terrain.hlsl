@@ -568,9 +568,10 @@ RrTargets psPatchRr(TerrainPixel p)
 float4 patchVariant(TerrainPixel p, bool nearDetail, bool city, bool made, bool bare, bool water, bool holes)
 {
     // Made ground keeps the tile's colour: its own layers are not read by these programs yet.
+    // The built ground has no cut-outs (its cover bytes name bare, water, vegetation and
+    // urban ground only), so the programs with holes drop no pixel yet and draw as the
+    // holeless ones do; `holes` marks which of the pair a group takes.
     gNearDetail = nearDetail;
-    if (holes)
-        clip(tCover.SampleLevel(tMaterialSmp, patchTexel(p.world), 0).a - 0.5);
     float3 albedo = tMeadowShade(patchAlbedo(p), p.world.xz);
     if (bare)
         albedo = tBareShade(albedo, p.world.xz, saturate(1.0 - p.normal.y));

@@ -1,9 +1,8 @@
 #include "render/d3d11/world_pass_tables.h"
 
-#include "render/ground_build/ground_patch.h"
+#include "render/ground_build/patch_groups.h"
 
 #include <algorithm>
-#include <bit>
 
 namespace qv {
 
@@ -34,18 +33,8 @@ std::vector<PatchBatch> patchBatches(const std::vector<GroundPatch>& patches, co
                                      bool far, int cascade)
 {
     std::vector<PatchBatch> batches;
-    for (uint32_t i = 0; i < patches.size(); ++i) {
-        const GroundPatch& patch = patches[i];
-        const bool wanted = cascade >= 0 ? i < casterBits.size() && (casterBits[i] >> cascade & 1) != 0
-                                         : patch.far == far;
-        if (!wanted)
-            continue;
-        const uint32_t level = std::min<uint32_t>(std::bit_width(std::max(patch.quads, 1u)) - 1, 6);
-        if (!batches.empty() && batches.back().level == level && batches.back().first + batches.back().count == i)
-            ++batches.back().count;
-        else
-            batches.push_back({level, i, 1});
-    }
+    for (const PatchGroup& group : selectPatchGroups(patches, casterBits, far, cascade, 0.0f, false))
+        batches.push_back({group.level, group.first, group.count});
     return batches;
 }
 

@@ -822,6 +822,15 @@ bool D3D12DrawState::drawInstanced(uint32_t vertexCount, uint32_t instanceCount,
     return true;
 }
 
+void D3D12DrawState::applyIndexBuffer()
+{
+    if (!setIndexBuffer_ || setIndexBuffer_->BufferLocation != indexBuffer.BufferLocation ||
+        setIndexBuffer_->SizeInBytes != indexBuffer.SizeInBytes || setIndexBuffer_->Format != indexBuffer.Format) {
+        gpu_.list()->IASetIndexBuffer(&indexBuffer);
+        setIndexBuffer_ = indexBuffer;
+    }
+}
+
 bool D3D12DrawState::drawIndexed(uint32_t indexCount, uint32_t instanceCount, uint32_t firstIndex, int32_t baseVertex,
                                  uint32_t firstInstance)
 {
@@ -830,11 +839,7 @@ bool D3D12DrawState::drawIndexed(uint32_t indexCount, uint32_t instanceCount, ui
     if (!commit())
         return false;
     const uint64_t started = nowNs(timing);
-    if (!setIndexBuffer_ || setIndexBuffer_->BufferLocation != indexBuffer.BufferLocation ||
-        setIndexBuffer_->SizeInBytes != indexBuffer.SizeInBytes || setIndexBuffer_->Format != indexBuffer.Format) {
-        gpu_.list()->IASetIndexBuffer(&indexBuffer);
-        setIndexBuffer_ = indexBuffer;
-    }
+    applyIndexBuffer();
     gpu_.list()->DrawIndexedInstanced(indexCount, instanceCount, firstIndex, baseVertex, firstInstance);
     ++draws;
     if (timing) {

@@ -123,6 +123,9 @@ struct D3D12DrawState {
     // Commit, then the draw; a zero count draws nothing and is no refusal.
     [[nodiscard]] bool draw(uint32_t vertexCount, uint32_t firstVertex);
     [[nodiscard]] bool drawInstanced(uint32_t vertexCount, uint32_t instanceCount, uint32_t firstVertex);
+    // The index buffer view onto the command list, unless the same view was set since the
+    // list was opened; a draw that sets it itself must come through here.
+    void applyIndexBuffer();
     [[nodiscard]] bool drawIndexed(uint32_t indexCount, uint32_t instanceCount, uint32_t firstIndex, int32_t baseVertex,
                                    uint32_t firstInstance);
     // Runs the compute program over the groups with the bound constants, textures,

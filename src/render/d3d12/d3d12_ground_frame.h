@@ -26,6 +26,7 @@ struct TerrainPassSettings {
     bool farHoleless = true;        // debug.terrain_far_holeless
     std::string show;               // debug.terrain_show; empty is the normal view
     bool programsB = false;         // debug.terrain_programs_b
+    bool patchPrograms = true;      // debug.terrain_patch_programs
 
     // 2 depth first near and far ("all" or "true"), 1 near only ("near"), else 0.
     int depthFirstLevel() const;

@@ -2,13 +2,14 @@
 // their fixed orders, over the pass bodies (patches, buildings, foliage, city).
 #include "render/d3d12/d3d12_terrain.h"
 
-#include "render/d3d11/world_pass_tables.h"
 #include "render/d3d12/d3d12_draw_state.h"
 #include "render/d3d12/d3d12_forest_objects.h"
 #include "render/d3d12/d3d12_gpu.h"
+#include "render/d3d12/d3d12_patch_choice.h"
 #include "render/d3d12/d3d12_resource_state.h"
 #include "render/d3d12/d3d12_world_programs.h"
 #include "render/ground_build/grid_patch.h"
+#include "render/ground_build/patch_groups.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/ground_build/water_waves.h"
 #include "render/options/renderer_options.h"
@@ -598,33 +599,92 @@ private:
 
 } // namespace
 
+PatchChoiceFrame D3D12Terrain::patchChoiceFrame(const D3D12DrawState& state, const GroundFrame& frame) const
+{
+    const TerrainPassSettings& s = *frame.settings;
+    PatchChoiceFrame out;
+    out.hazeMade = haze.light.resource && haze.transmittance.resource;
+    if (programs) {
+        out.farTableMade = programs->far.back() != nullptr;
+        out.holelessTableMade = programs->farNoHoles.back() != nullptr;
+        out.secondInUse = s.programsB && programs->second.back() != nullptr;
+    }
+    out.variantTarget = state.variantTarget != nullptr;
+    out.patchPrograms = s.patchPrograms;
+    out.normalView = s.normalView();
+    out.farHoleless = s.farHoleless;
+    out.rayTopLevel = frame.modelStructure != nullptr || frame.worldStructure != nullptr;
+    // The city's two weights: the stage draws its city, and its parts are on the device.
+    out.cityWeighed = frame.stage->cityDrawable() || city.ready;
+    return out;
+}
+
 void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool far, bool shadow,
                                int cascade, bool mask, bool depth, int groups)
 {
     const D3D12Program* vertex = terrainProgram(programs, VsPatch);
-    const D3D12Program* pixel = terrainProgram(programs, depth || shadow ? PsPatchShadow
-                                                         : mask          ? PsPatchStencil
-                                                                         : PsPatch);
-    if (!vertex || !pixel || !frame.stage)
+    const PatchChoiceFrame offered = frame.stage && frame.settings ? patchChoiceFrame(state, frame)
+                                                                   : PatchChoiceFrame{};
+    const bool colour = !mask && !depth && !shadow;
+    const D3D12Program* base = terrainProgram(programs, depth || shadow ? PsPatchShadow
+                                                        : mask          ? PsPatchStencil
+                                                                        : PsPatch);
+    if (colour && offered.secondInUse)
+        base = programs->second[0];
+    if (!vertex || !base || !frame.stage)
         return;
-    // Without the haze grid no shading variants are chosen and no group is holeless: the
-    // holeless choice draws nothing and the other choice every group.
-    if (groups == 0)
-        return;
+    const TerrainStage& stage = *frame.stage;
+    const PatchPass pass{far, shadow, mask, depth, groups};
+    const TerrainConstants& block = stage.constants;
+    const float t = patchShadingDistance(block.tProj[0], stage.options ? stage.options->terrainDetail : 1.0f, frameCopy,
+                                         block.tProj[1], block.tProj[2]);
+    const PatchShading shading = choosePatchShading(pass, offered, t);
+    if (shading.noCity && colour)
+        counts.withoutCity = true;
     state.vertexProgram = vertex;
     state.desc.vertexProgram = vertex->id;
-    state.pixelAsked = pixel;
     state.desc.inputLayout = patchLayout;
     const ColourKept kept(state, mask || depth || shadow);
-    if (!mask && !depth && !shadow) {
+    if (colour) {
         // A colour pass reads the air from the haze grid while it is made.
-        const bool hazeMade = haze.light.resource && haze.transmittance.resource;
-        state.textures[kHazeLightSlot] = hazeMade ? &haze.light : nullptr;
-        state.textures[kHazeThroughSlot] = hazeMade ? &haze.transmittance : nullptr;
+        state.textures[kHazeLightSlot] = offered.hazeMade ? &haze.light : nullptr;
+        state.textures[kHazeThroughSlot] = offered.hazeMade ? &haze.transmittance : nullptr;
         state.texturesChanged = true;
     }
-    const TerrainStage& stage = *frame.stage;
-    for (const PatchBatch& group : patchBatches(stage.patches, stage.casterBits, far, shadow ? cascade : -1)) {
+    const std::array<const D3D12Program*, WorldPrograms::kFar>* table = nullptr;
+    std::array<const D3D12Program*, WorldPrograms::kFar> secondTable{};
+    if (shading.variants && offered.secondInUse) {
+        std::copy(programs->second.begin() + 1, programs->second.end(), secondTable.begin());
+        table = &secondTable;
+    } else if (shading.variants) {
+        table = &programs->far;
+    }
+    const D3D12Program* bound = nullptr;
+    for (const PatchGroup& group : stage.selectPatches(far, shadow ? cascade : -1, shading.t, shading.flagsMatter())) {
+        const bool entryMade =
+            programs &&
+            programs->farNoHoles[(patchVariantBits(group, shading.noCity) >> 1) & (WorldPrograms::kFarNoHoles - 1)] !=
+                nullptr;
+        const PatchGroupChoice choice = choosePatchGroup(shading, group, groups, entryMade);
+        if (choice.skip)
+            continue;
+        const D3D12Program* pixel = base;
+        if (colour && choice.holeless) {
+            pixel = programs->farNoHoles[choice.bits >> 1];
+            ++counts.holelessGroups;
+        } else if (colour && table && (*table)[choice.bits]) {
+            pixel = (*table)[choice.bits];
+        }
+        if (pixel != bound) {
+            state.pixelAsked = pixel;
+            bound = pixel;
+        }
+        if (colour) {
+            counts.beyondGroups += group.beyond && shading.flagsMatter() ? 1 : 0;
+            counts.noMadeGroups += group.made ? 0 : 1;
+            counts.noBareGroups += group.bare ? 0 : 1;
+            counts.noWaterGroups += group.water ? 0 : 1;
+        }
         const PatchMesh& mesh = patchMeshes[std::min(group.level, kPatchLevels - 1)];
         passBlock(gpu, state,
                   {passCode(shadow, far), mask ? -1.0f : float(shadow ? cascade : 0), 0, float(group.first), 0, 0, 0, 0,
@@ -702,7 +762,7 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
             ++counts.failedDraws;
             continue;
         }
-        gpu.list()->IASetIndexBuffer(&state.indexBuffer);
+        state.applyIndexBuffer();
         gpu.list()->ExecuteIndirect(gpu.drawSignature(), 1, f.arguments.resource.Get(), uint64_t(20) * row, nullptr, 0);
         ++(mask ? counts.foliageMask : counts.foliageColour);
     }

@@ -35,6 +35,7 @@ class TerrainStage;
 struct D3D12DrawState;
 struct D3D12ForestObjects;
 struct ForestInstance;
+struct PatchChoiceFrame;
 struct RendererOptions;
 struct WorldPrograms;
 
@@ -276,6 +277,12 @@ public:
         uint64_t failedDraws = 0;
         uint64_t colourGroups = 0, depthGroups = 0, maskGroups = 0;
         uint64_t buildingPasses = 0;
+        // The patches' shading: holeless groups, beyond groups drawn in colour, groups drawn
+        // without made ground, bare ground or water, and whether the frame drew without the
+        // city's ground.
+        uint64_t holelessGroups = 0, beyondGroups = 0;
+        uint64_t noMadeGroups = 0, noBareGroups = 0, noWaterGroups = 0;
+        bool withoutCity = false;
         uint64_t foliageColour = 0, foliageMask = 0;
         uint64_t failedDispatches = 0;
     } counts;
@@ -320,6 +327,8 @@ private:
     // Group choice: -1 all, 0 the holeless only, 1 the others only.
     void drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool far, bool shadow, int cascade,
                      bool mask, bool depth, int groups);
+    // What the frame offers the patches' shading choice.
+    PatchChoiceFrame patchChoiceFrame(const D3D12DrawState& state, const GroundFrame& frame) const;
     void drawBuildings(const GroundFrame& frame, bool mask, bool depth);
     void drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool shadow, int cascade,
                      bool mask, bool depth);

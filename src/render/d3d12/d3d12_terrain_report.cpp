@@ -27,10 +27,12 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
         "candidates culled, arena by %s), %u mask-bit draws; %llu frames drawn, %llu cascades drawn%s%s\n    the last "
         "upload, ms: %s\n",
         deviceObjectsMade ? "made" : "not made", ull(uploads), heights.width, heights.height, colour.width,
-        colour.height, 0u, lastUploadMs, unsigned(counts.colourGroups), 0u, 0u, 0u, 0u, 0u,
-        programs ? "" : "; their programs were not made", "", unsigned(counts.buildingPasses),
-        unsigned(counts.foliageColour), 0u, 0u, "arrival", unsigned(counts.maskGroups + counts.foliageMask),
-        ull(framesDrawn), ull(cascadesDrawn), shadersNote.empty() ? "" : " - ", shadersNote.c_str(), "none");
+        colour.height, 0u, lastUploadMs, unsigned(counts.colourGroups), unsigned(counts.beyondGroups),
+        unsigned(counts.noMadeGroups), unsigned(counts.noBareGroups), unsigned(counts.noWaterGroups),
+        unsigned(counts.holelessGroups), programs ? "" : "; their programs were not made", "",
+        unsigned(counts.buildingPasses), unsigned(counts.foliageColour), 0u, 0u, "arrival",
+        unsigned(counts.maskGroups + counts.foliageMask), ull(framesDrawn), ull(cascadesDrawn),
+        shadersNote.empty() ? "" : " - ", shadersNote.c_str(), "none");
     text += seaWavesStatus(o, SeaSpectrumState{});
     if (o.terrainCity)
         text += formatCut(512,

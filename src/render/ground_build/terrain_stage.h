@@ -31,6 +31,7 @@
 
 namespace qv {
 
+struct PatchGroup;
 struct RendererOptions;
 
 // What the fog band gives the tile ground: the depth at which it is full (0 when it does not
@@ -176,6 +177,9 @@ public:
     // The ground patches in view, fine near the camera and coarse far away.
     void buildPatches();
     void subdividePatch(float x0, float z0, float size, float range);
+    // The frame's patches of a ring (cascade -1) or of a cascade's casters in their draw
+    // groups, with the shading distance t and whether their shading needs split them.
+    [[nodiscard]] std::vector<PatchGroup> selectPatches(bool far, int cascade, float t, bool flagsMatter) const;
     [[nodiscard]] bool mayHoldBuildings(float x, float z, float size) const;
     // The building cells and the standing structures in view, with each structure's level.
     void collectBuildingsInView();

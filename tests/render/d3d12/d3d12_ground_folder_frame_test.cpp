@@ -45,6 +45,9 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     options.terrainMode = TerrainMode::advanced;
     options.depth = true;
     options.terrainFoliage = 0.05f; // a thin forest, quick to draw
+    // The shared colour program alone, as the Direct3D 11 backend draws the ground, until
+    // the variants' frame below.
+    options.terrainPatchPrograms = false;
     impl.planes.setOptions(options);
     TerrainStage& stage = *impl.resolve.terrain;
     TempFolder folder("d3d12_ground_folder_frame");
@@ -208,6 +211,25 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_EQ(impl.drawState.textures[11], &impl.terrain.cascades);
     EXPECT_EQ(impl.drawState.textures[32], nullptr) << "no wave field for this water";
     D3D12Terrain::unbindGround(impl.drawState);
+
+    // With the patch programs on, each group takes the variant of its needs, which reads
+    // its air from the haze grid and shades the bare ground: the ground and the water still
+    // stand where they did, in more groups than the levels alone give.
+    options.terrainPatchPrograms = true;
+    impl.planes.setOptions(options);
+    ++impl.framesHooked;
+    const std::vector<uint8_t> varied = drawn();
+    EXPECT_EQ(impl.terrain.counts.failedDraws, 0u) << impl.drawState.failure;
+    EXPECT_GT(impl.terrain.counts.colourGroups, 4u);
+    const CoastPicture variedCoast = readCoastPicture(varied);
+    EXPECT_EQ(variedCoast.skyLit, 0u) << "above the horizon";
+    EXPECT_EQ(variedCoast.water, kFolderPictureWidth * (kFolderPictureHeight - 180)) << "the water before the coast";
+    EXPECT_NE(varied, picture);
+    const D3D12Terrain::FrameCounts& shaded = impl.terrain.counts;
+    EXPECT_GT(shaded.beyondGroups, 0u) << "the far ground past the shading distance";
+    EXPECT_GT(shaded.noMadeGroups, 0u) << "the generated ground has no land-use marks";
+    options.terrainPatchPrograms = false;
+    impl.planes.setOptions(options);
 
     // Without a stage environment that asks for metering the world is not metered; with
     // one, each frame meters the picture the world was drawn into.

@@ -112,6 +112,9 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
 
     TerrainPassSettings settings;
     settings.depth = true;
+    // The shared programs alone, as the Direct3D 11 backend draws them, until the variants'
+    // frame below.
+    settings.patchPrograms = false;
     GroundFrame frame;
     frame.stage = &stage;
     frame.settings = &settings;
@@ -222,6 +225,31 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     }
     EXPECT_TRUE(nearWord(hazed, expected))
         << std::hex << hazed << " read from the grid, " << expected << " from the host's model";
+
+    // Once the grid is made each group takes the variant of its needs. The row of patches
+    // at z 32 made far and beyond the shading distance, the one over the deep water wet:
+    // with the near ring's dry variant and the far ring's dry holeless one drawing zeros,
+    // the dry ground is black in both rings and the wet patch keeps the water's colour.
+    for (size_t i = 1; i < stage.patches.size(); i += 2) {
+        stage.patches[i].far = true;
+        stage.patches[i].nearDepth = 1e5f;
+    }
+    stage.patches[7].water = true;
+    frame.frameRows = impl.frameBlock.data(); // the view block the shading distance reads
+    settings.patchPrograms = true;
+    WorldPrograms marked = *own;
+    const D3D12Program* zeros = marked.terrain[6]; // psPatchStencil
+    marked.far[30] = zeros;                        // psPatchNoCityNoMadeNoBareNoWater
+    marked.farNoHoles[15] = zeros;                 // psPatchFarNoCityNoMadeNoBareNoWaterNoHoles
+    terrain.programs = &marked;
+    const uint32_t nearDry = drawnThroughAir(4, false);
+    terrain.programs = own;
+    EXPECT_EQ(nearDry, 0u) << std::hex << nearDry << ": the near ring's dry variant";
+    EXPECT_EQ(pixel(10, 52), 0u) << std::hex << pixel(10, 52) << ": the far ring's dry holeless variant";
+    EXPECT_TRUE(nearWord(pixel(88, 52), 0xFF4D380Du)) << std::hex << pixel(88, 52) << ": the wet far patch";
+    EXPECT_EQ(terrain.counts.holelessGroups, 4u) << "the far ring's four patches, each a group";
+    EXPECT_EQ(terrain.counts.beyondGroups, 4u);
+    EXPECT_EQ(terrain.counts.noWaterGroups, 7u) << "every colour group but the wet one";
 }
 
 } // namespace
