@@ -212,12 +212,25 @@ float3 modelNodePoint(uint node, float3 p)
            float3(tNodes[row].w, tNodes[row + 1u].w, tNodes[row + 2u].w);
 }
 
-// The node rows place a model relative to the camera, so the view starts at the origin; the
-// projection's centre shifts x and y by its offset times the distance.
+// A view point's clip x and y, times its distance. The view is the title's camera's (x right,
+// y down, z ahead) and clip y points up, so a point below the projection's centre lands
+// below it in the picture; the centre shifts x and y by its offset times the distance.
+float2 viewClip(float3 v)
+{
+    return float2(mfProj.x * v.x + mfProj.z * v.z, mfProj.w * v.z - mfProj.y * v.y);
+}
+
+// The view direction (at distance 1) under a clip position: viewClip turned back.
+float2 clipView(float2 ndc)
+{
+    return float2((ndc.x - mfProj.z) / mfProj.x, (mfProj.w - ndc.y) / mfProj.y);
+}
+
+// The node rows place a model relative to the camera, so the view starts at the origin.
 float4 modelProject(float3 world)
 {
     float3 v = float3(dot(world, mfR0.xyz), dot(world, mfR1.xyz), dot(world, mfR2.xyz));
-    return float4(v.xy * mfProj.xy + mfProj.zw * v.z, mfDepth.x * v.z + mfDepth.y, v.z);
+    return float4(viewClip(v), mfDepth.x * v.z + mfDepth.y, v.z);
 }
 
 float3 octahedralDirection(float2 e)
@@ -679,7 +692,7 @@ float psDepthResolve(FullPixel p) : SV_Target
 }
 
 // The screen depth's texel (relative to the viewport) as a point in the camera's space (x
-// right, y up, z ahead), from the reversed depth; an empty texel lies at the far distance.
+// right, y down, z ahead), from the reversed depth; an empty texel lies at the far distance.
 static const float kFarView = 1e30;
 
 float viewDistance(float depth)
@@ -690,12 +703,12 @@ float viewDistance(float depth)
 float3 viewPoint(float2 texel, float z)
 {
     float2 ndc = float2((texel.x + 0.5) / mfViewport.z * 2.0 - 1.0, 1.0 - (texel.y + 0.5) / mfViewport.w * 2.0);
-    return float3((ndc - mfProj.zw) / mfProj.xy * z, z);
+    return float3(clipView(ndc) * z, z);
 }
 
 float2 viewTexel(float3 v)
 {
-    float2 ndc = v.xy / v.z * mfProj.xy + mfProj.zw;
+    float2 ndc = viewClip(v) / v.z;
     return float2((ndc.x + 1.0) * 0.5 * mfViewport.z, (1.0 - ndc.y) * 0.5 * mfViewport.w) - 0.5;
 }
 
@@ -739,7 +752,7 @@ float3 aoPoint(float2 px, float d)
 {
     float z = aoViewZ(d);
     float2 ndc = float2(px.x / mfViewport.z * 2.0 - 1.0, 1.0 - px.y / mfViewport.w * 2.0);
-    return float3((ndc - mfProj.zw) / mfProj.xy * z, z);
+    return float3(clipView(ndc) * z, z);
 }
 
 float3 aoPointAt(int2 q)
@@ -752,7 +765,7 @@ float3 aoPointAt(int2 q)
 
 float2 aoPixelOf(float3 v)
 {
-    float2 ndc = v.xy / v.z * mfProj.xy + mfProj.zw;
+    float2 ndc = viewClip(v) / v.z;
     return float2((ndc.x + 1.0) * 0.5 * mfViewport.z, (1.0 - ndc.y) * 0.5 * mfViewport.w);
 }
 
@@ -796,7 +809,7 @@ float2 aoAt(int2 q)
         for (int s = 0; s < 4; ++s) {
             float phi = (float(s) + j) * kAoPi / 4.0;
             float2 dir = float2(cos(phi), sin(phi));
-            float3 along = float3(dir.x, -dir.y, 0.0);
+            float3 along = float3(dir.x, dir.y, 0.0);
             float horizon[2] = {-1.0, -1.0};
             for (int side = 0; side < 2; ++side) {
                 float sign = side == 0 ? 1.0 : -1.0;
@@ -1089,7 +1102,7 @@ float3 pixelRay(float2 pixel)
 {
     float2 ndc = float2((pixel.x - mfViewport.x) / mfViewport.z * 2.0 - 1.0,
                         1.0 - (pixel.y - mfViewport.y) / mfViewport.w * 2.0);
-    float3 v = float3((ndc - mfProj.zw) / mfProj.xy, 1.0);
+    float3 v = float3(clipView(ndc), 1.0);
     return v.x * mfR0.xyz + v.y * mfR1.xyz + v.z * mfR2.xyz;
 }
 

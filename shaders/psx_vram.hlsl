@@ -91,7 +91,7 @@ BatchPixel vs(BatchVertex v)
     if (v.height > 0.0)
         screen = v.height * v.pos.xy / max(v.pos.z, 0.001) + v.offset;
     // The modern depth runs reversed, 1 near: the console's screen depth turned about.
-    float depth = depthA.y > 0.0 ? saturate(16.0 / max(v.depth, 16.0)) : 0.0;
+    float depth = depthA.y > 0.0 ? saturate((depthA.x * max(v.depth, 1.0) + depthA.y) / max(v.depth, 1.0)) : 0.0;
     // The console covers a pixel when its corner lies inside a primitive: moving the
     // primitive viewShift.z target pixels right and down (a half in the float geometry)
     // puts each target pixel's corner where its centre is sampled. A 3D vertex is not

@@ -58,21 +58,34 @@ DemoCar readCar(test::GuestConsole& console)
     return car;
 }
 
-// The pixels of the console's picture whose green stands out over red and blue.
-uint32_t greenPixels(D3D11Renderer::Impl& impl)
+// The pixels of the console's picture in which one channel (0 red, 1 green) stands out over
+// the other two, and the first and last rows of its buffer they lie on (the demo draws into
+// two buffers, at rows 0 and 256).
+struct ColourPixels {
+    uint32_t count = 0;
+    int32_t top = -1, bottom = -1;
+};
+
+ColourPixels pixelsOf(D3D11Renderer::Impl& impl, int channel)
 {
     const std::vector<uint8_t> bytes = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.mirror, 4);
     const uint32_t scale = std::max(impl.options.internalScale, 1u);
     const uint32_t width = impl.planes.mirror->desc().width;
     const bool bgra = impl.planes.mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
-    uint32_t green = 0;
+    ColourPixels found;
     for (uint32_t y = 0; y < 512; ++y)
         for (uint32_t x = 0; x < 1024; ++x) {
             const size_t i = (size_t(y * scale + scale / 2) * width + x * scale + scale / 2) * 4;
-            const int r = bytes[i + (bgra ? 2 : 0)], g = bytes[i + 1], b = bytes[i + (bgra ? 0 : 2)];
-            green += g > 40 && g > 2 * r && g > 2 * b ? 1 : 0;
+            const std::array<int, 3> rgb = {bytes[i + (bgra ? 2 : 0)], bytes[i + 1], bytes[i + (bgra ? 0 : 2)]};
+            const int c = rgb[size_t(channel)], a = rgb[size_t(channel + 1) % 3], b = rgb[size_t(channel + 2) % 3];
+            if (c > 40 && c > 2 * a && c > 2 * b) {
+                ++found.count;
+                const int32_t row = int32_t(y % 256);
+                found.top = found.top < 0 ? row : std::min(found.top, row);
+                found.bottom = std::max(found.bottom, row);
+            }
         }
-    return green;
+    return found;
 }
 
 TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
@@ -115,6 +128,7 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
 
     // Steered left, so that the car has turned away from the axes it started along.
     console.sys.pad.buttons = 1 << 7 | 1 << 14;
+    ColourPixels consoleCar;
     for (uint64_t frame = 1; frame <= 40; ++frame) {
         ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
         FrameInput input;
@@ -131,7 +145,8 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
             EXPECT_TRUE(impl.frameModels.placed.empty());
             if (frame == 39) {
                 impl.drawFrame();
-                EXPECT_EQ(greenPixels(impl), 0u) << "the console's red car alone";
+                EXPECT_EQ(pixelsOf(impl, 1).count, 0u) << "the console's red car alone";
+                consoleCar = pixelsOf(impl, 0);
             }
             continue;
         }
@@ -160,7 +175,13 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
     impl.drawFrame();
     ASSERT_TRUE(impl.modelPass.worldStatus.drawn) << impl.modelPass.worldStatus.reason << " / " << impl.modelPassLine;
     EXPECT_EQ(impl.modelPass.worldStatus.modelsDrawn, 1);
-    EXPECT_GT(greenPixels(impl), 200u) << "the car's model in the picture";
+    const ColourPixels model = pixelsOf(impl, 1);
+    EXPECT_GT(model.count, 200u) << "the car's model in the picture";
+    // On the console's car's rows, as the camera that follows the car sees it a frame later.
+    ASSERT_GT(consoleCar.count, 200u);
+    EXPECT_GE(model.top, consoleCar.top - 4) << "model rows " << model.top << ".." << model.bottom;
+    EXPECT_LE(model.bottom, consoleCar.bottom + 4)
+        << "console car rows " << consoleCar.top << ".." << consoleCar.bottom;
 
     renderer->lendCatalogue(nullptr);
     renderer->stop();

@@ -31,7 +31,7 @@ std::shared_ptr<ModelAsset> morphingSquare()
         vertex.local = v;
         asset->vertices.push_back(vertex);
     }
-    asset->indices = {0, 1, 2, 2, 1, 3};
+    asset->indices = {0, 2, 1, 1, 2, 3};
     // A row each of place, normal and tangent a vertex.
     asset->morphDeltas.assign(4 * 3 * 4, 0.0f);
     for (size_t v = 0; v < 4; ++v)

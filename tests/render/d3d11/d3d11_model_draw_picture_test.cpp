@@ -58,7 +58,7 @@ protected:
         // The sun behind the camera; the floor one unit below it.
         block.mfSun = {0, 0, -1, 0};
         block.mfSunE = {1, 1, 1, 1};
-        block.mfTexel = {0, 0, 0, -1};
+        block.mfTexel = {0, 0, 0, 1};
         block.mfFloor = {0.2f, 0.2f, 0.2f, 0}; // polished: its reflection blurred the least
         frame.models = &models;
         frame.floorAsked = true;

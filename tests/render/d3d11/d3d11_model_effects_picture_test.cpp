@@ -79,7 +79,7 @@ TEST_F(D3D11ModelEffectsPictureTest, LampStreaksAddTheirLightWhereTheyArePlaced)
     clearPicture();
     // One streak over the upper right quarter's inner square, one beyond the picture, and
     // one behind the camera that the collector keeps but the projection leaves out.
-    const std::vector<StreakWorldQuad> quads = {quad(0.0, 0.0, 1.0, 1.0, 2.0, {0.5f, 0.25f, 0.0f}),
+    const std::vector<StreakWorldQuad> quads = {quad(0.0, -1.0, 1.0, 0.0, 2.0, {0.5f, 0.25f, 0.0f}),
                                                 quad(5.0, 5.0, 6.0, 6.0, 2.0, {1, 1, 1})};
     frame.streakQuads = quads;
     pass.drawSmokeFlamesStreaks(device.get(), context.get(), frame);
@@ -87,7 +87,8 @@ TEST_F(D3D11ModelEffectsPictureTest, LampStreaksAddTheirLightWhereTheyArePlaced)
     EXPECT_EQ(pass.streaksDrawn, 2u);
 
     const std::vector<uint8_t> bytes = readBack(*picture);
-    // x 0..1 at distance 2 covers the middle to three quarters across; y up is the top half.
+    // x 0..1 at distance 2 covers the middle to three quarters across; y -1..0 the top half
+    // (the view's y points down).
     const std::array<int, 4> inside = at(bytes, 20, 12);
     EXPECT_NEAR(inside[0], 128, 1);
     EXPECT_NEAR(inside[1], 64, 1);
@@ -140,6 +141,7 @@ TEST_F(D3D11ModelEffectsPictureTest, FlamesAddTheirLightAndAFlameWithoutIntensit
     // A green flame standing half a unit tall four units ahead, and one without light.
     EffectFlame flame;
     flame.position[2] = 4.0;
+    flame.axis[1] = -1.0f; // up: the world's y points down
     flame.radius = 0.25f;
     flame.length = 1.0f;
     flame.colour[1] = 0.5f;
@@ -153,7 +155,7 @@ TEST_F(D3D11ModelEffectsPictureTest, FlamesAddTheirLightAndAFlameWithoutIntensit
     EXPECT_EQ(pass.flamesDrawn, 1u);
 
     const std::vector<uint8_t> bytes = readBack(*picture);
-    // Near its middle (0, 0.5, 4) nearly the whole chord adds its green.
+    // Near its middle (0, -0.5, 4) nearly the whole chord adds its green.
     const std::array<int, 4> middle = at(bytes, 16, 14);
     EXPECT_EQ(middle[0], 0);
     EXPECT_NEAR(middle[1], 124, 6);

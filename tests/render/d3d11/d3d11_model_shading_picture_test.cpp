@@ -26,7 +26,7 @@ std::vector<uint8_t> facingSquare(float half, float z)
 {
     std::vector<uint8_t> bytes(4 * 48, 0);
     const float corners[4][3] = {{-half, -half, z}, {half, -half, z}, {-half, half, z}, {half, half, z}};
-    const float uvs[4][2] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+    const float uvs[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
     const int16_t towardCamera[2] = {32767, 32767}; // (0, 0, -1) in octahedral form
     for (size_t v = 0; v < 4; ++v) {
         uint8_t* at = &bytes[v * 48];
@@ -504,7 +504,7 @@ TEST_F(D3D11ModelShadingPictureTest, TheFloorDarkensUnderTheFirstModelByItsMap)
     const std::vector<uint8_t> map = qv::test::readBackLevel0(*device, *context, *pass.floorMap.texture, 4);
     const auto light = [&](uint32_t x, uint32_t y) {
         const double ndcX = (x + 0.5) / kSide * 2 - 1, ndcY = 1 - (y + 0.5) / kSide * 2;
-        const double along = 1.0 / ndcY;
+        const double along = 1.0 / -ndcY; // the view's y points down
         const double p[4] = {ndcX * along, 1.0, along, 1.0};
         double c[2] = {};
         for (size_t row = 0; row < 2; ++row)
@@ -520,16 +520,16 @@ TEST_F(D3D11ModelShadingPictureTest, TheFloorDarkensUnderTheFirstModelByItsMap)
             }
         return sum / 9.0;
     };
-    // Row 19 at the middle meets the floor under the square's near edge, rows 17 and 18 just
-    // before it, row 10 far beyond.
+    // Row 44 at the middle meets the floor under the square's near edge, rows 45 and 46 just
+    // before it, row 53 far beyond.
     double darkest = 1.0;
-    for (uint32_t y : {10u, 17u, 18u, 19u}) {
+    for (uint32_t y : {53u, 46u, 45u, 44u}) {
         const double l = light(32, y);
         darkest = std::min(darkest, l);
         EXPECT_NEAR(at(drawn, 32, y)[0], 0.6 * l * 255, 1.5) << "row " << y;
     }
     EXPECT_LT(darkest, 0.9);
-    EXPECT_NEAR(at(drawn, 32, 10)[0], 0.6 * 255, 1);
+    EXPECT_NEAR(at(drawn, 32, 53)[0], 0.6 * 255, 1);
 }
 
 } // namespace

@@ -304,7 +304,7 @@ TEST_F(D3D11ModelStepsTest, TheModelReportTellsWhatTheWorldRunDrewAndHowItWasLit
     // The floor's one triangle over the screen, then the square's two, laid in depth and shaded.
     EXPECT_EQ(impl->modelPass.worldStatus.triangles, 5u);
     has("  light: the studio 'neutral': 4 boxes, the key as the directional light; the sky captured 1 time (key ");
-    has("  screen: occlusion off; floor at -0.500000 (world y), its map from below 512 square; lens off; photograph "
+    has("  screen: occlusion off; floor at 0.500000 (world y), its map from below 512 square; lens off; photograph "
         "none\n");
     has("  shaded: 1 opaque call (the first " + asset.name + " part 0), 0 see-through\n");
     has("  output: display values into the mirror (no linear world), 1 sample a pixel\n");
@@ -466,7 +466,7 @@ TEST_F(D3D11ModelStepsTest, TheFramesFlamesAreDrawnOnceWhereTheyArePlaced)
     impl->frameModels.placed.clear();
     EffectFlame flame;
     flame.position[2] = -3.0;
-    flame.axis[0] = 0, flame.axis[1] = 1, flame.axis[2] = 0;
+    flame.axis[0] = 0, flame.axis[1] = -1, flame.axis[2] = 0; // up: world y points down
     flame.radius = 0.3f;
     flame.length = 0.6f;
     flame.colour[0] = 1, flame.colour[1] = 0.5f, flame.colour[2] = 0.1f;
@@ -526,7 +526,7 @@ TEST_F(D3D11ModelStepsTest, AnInsetDrawsTheModelsAgainInItsRectangleAndLeavesThe
     EXPECT_EQ(impl->modelPassLine, "drew 1 models and 0 quads of its lamps and effects into inset 0");
     EXPECT_TRUE(world.drawn);
     EXPECT_EQ(world.modelsDrawn, 1);
-    EXPECT_EQ(world.floor, "at -0.500000 (world y), its map from below 512 square");
+    EXPECT_EQ(world.floor, "at 0.500000 (world y), its map from below 512 square");
     // The model at the inset's centre, as red as the world's, and the world's still there.
     const std::array<int, 3> inInset = at(picture, 50, 50);
     const std::array<int, 3> inWorld = at(picture, 160, 120);

@@ -36,7 +36,7 @@ struct SquareModelAsset {
     SquareModelAsset& operator=(const SquareModelAsset&) = delete;
 
     std::vector<uint8_t> vertices = std::vector<uint8_t>(4 * ModelAssetView::vertexBytes, 0);
-    const uint32_t indices[6] = {0, 1, 2, 2, 1, 3};
+    const uint32_t indices[6] = {0, 2, 1, 1, 2, 3};
     ModelAssetView asset;
     ModelPrimitiveView primitive;
     ModelMaterialView material;

@@ -41,7 +41,7 @@ protected:
         models.camera.screenOffset[1] = 120.0f;
         models.lighting.kind = LightingKind::studio;
         models.lighting.switchC = true;
-        models.lighting.floorHeight = -0.5f;
+        models.lighting.floorHeight = 0.5f;
         ConsoleBatch world;
         world.batchKind = BatchKind::ground;
         world.sequence = 1;

@@ -18,7 +18,7 @@ constexpr double kNear = 10, kFar = 10.8;
 constexpr int kStepColumn = 14;
 constexpr int kSkyColumn = 28;
 
-// The frame: a lens of 32 pixels over 32 x 32 centred, identity camera rows (y up), the
+// The frame: a lens of 32 pixels over 32 x 32 centred, identity camera rows (y down), the
 // occlusion's radius 3 and the contact reach 2, the sun low on the left, on the camera's side.
 ModelFrame fixtureFrame(uint32_t flags)
 {
@@ -31,7 +31,7 @@ ModelFrame fixtureFrame(uint32_t flags)
     f.mfViewport = {0, 0, kSide, kSide};
     f.mfAo = {3, 2, 1, float(flags + 4)};
     const double l = std::sqrt(1.0 + 0.04 + 0.25);
-    f.mfSun = {float(-1 / l), float(0.2 / l), float(-0.5 / l), 0};
+    f.mfSun = {float(-1 / l), float(-0.2 / l), float(-0.5 / l), 0};
     f.mfSunE = {1, 1, 1, 1};
     return f;
 }

@@ -48,7 +48,7 @@ inline double clamp01(double v)
 }
 
 // The models' occlusion programs' horizon search and contact march, in doubles, over a
-// square depth plane.
+// square depth plane seen by the title's camera (x right, y down, z ahead).
 struct Reference {
     const std::vector<float>& depth; // size x size, reversed (larger nearer, 0 none)
     const ModelFrame& f;
@@ -63,7 +63,7 @@ struct Reference {
             return {};
         const double z = f.mfDepth[1] / d;
         const double nx = (x + 0.5) / size * 2 - 1, ny = 1 - (y + 0.5) / size * 2;
-        return {nx / f.mfProj[0] * z, ny / f.mfProj[1] * z, z};
+        return {(nx - f.mfProj[2]) / f.mfProj[0] * z, (f.mfProj[3] - ny) / f.mfProj[1] * z, z};
     }
     V3 side(V3 p, int x, int y, int sx, int sy) const
     {
@@ -94,7 +94,7 @@ struct Reference {
             for (int s = 0; s < 4; ++s) {
                 const double phi = (s + j) * kOcclusionPi / 4;
                 const double dx = std::cos(phi), dy = std::sin(phi);
-                const V3 along = {dx, -dy, 0};
+                const V3 along = {dx, dy, 0};
                 double horizon[2] = {-1, -1};
                 for (int k = 0; k < 2; ++k) {
                     const double sign = k == 0 ? 1 : -1;
@@ -137,8 +137,8 @@ struct Reference {
             const V3 from = p + n * (0.0005 * p.z);
             for (int k = 0; k < 16; ++k) {
                 const V3 a = from + sun * (reach * (k + j) / 16);
-                const double px = (a.x / a.z * f.mfProj[0] + 1) * 0.5 * size;
-                const double py = (1 - a.y / a.z * f.mfProj[1]) * 0.5 * size;
+                const double px = (a.x / a.z * f.mfProj[0] + f.mfProj[2] + 1) * 0.5 * size;
+                const double py = (1 - f.mfProj[3] + a.y / a.z * f.mfProj[1]) * 0.5 * size;
                 const V3 seen = pointAt(int(std::floor(px)), int(std::floor(py)));
                 const double behind = a.z - seen.z;
                 if (seen.z > 0 && behind > 0.0004 * p.z && behind < std::max(2 * reach, 0.002 * p.z)) {
