@@ -1,7 +1,8 @@
 // The title's objects of a console frame become the Direct3D 12 renderer's models: with the
 // host's catalogue lent, the capture's object record is placed through it, reaches the model
 // frame at its pose with the frame's camera and is drawn by the model pass through the Vulkan
-// executor; taking the lend back drops what was taken.
+// executor; taking the lend back drops what was taken. A square placed off the picture's centre
+// vertically lands on the rows the title's camera (y down) puts it, not mirrored nor shifted.
 #include "d3d12_square_frame.h"
 
 #include "platform/gfx/d3d12_device.h"
@@ -12,6 +13,8 @@
 #include "render/model_pass/model_lighting.h"
 
 #include <array>
+#include <cmath>
+#include <cstring>
 
 namespace qv::test {
 namespace {
@@ -31,17 +34,46 @@ std::array<uint64_t, 2> redGreenAround(D3D12Renderer::Impl& impl, uint32_t x, ui
     return sum;
 }
 
-using D3D12FrameObjectModelsTest = D3D12RendererRig;
+// The renderer with depth and the objects drawn modern, and the model pass's draw of a frame
+// lit by a lamp at the eye (which the square's material reflects in its own red) with the
+// renderer's own model programs, every draw run by the device.
+class D3D12FrameObjectModelsTest : public D3D12RendererRig {
+protected:
+    D3D12Renderer::Impl& startModern()
+    {
+        RendererOptions options;
+        options.depth = true;
+        options.objectsMode = LayerMode::modern;
+        renderer = make({}, {}, options);
+        start(*renderer);
+        renderer->impl().planes.setOptions(options);
+        return renderer->impl();
+    }
+
+    static void drawLitByEye(D3D12Renderer::Impl& impl, D3D12ModelFrame& frame, ModelLighting& lit)
+    {
+        lit = *frame.look;
+        lit.pointLights.push_back({frame.eye, 100.0f, {50.0f, 50.0f, 50.0f}});
+        frame.look = &lit;
+        impl.createModelPrograms();
+        ASSERT_EQ(impl.models->programs().failure(), "");
+        // The self-shadow map's draws lay depth only, which the executor does not run.
+        impl.models->setShadowMapMaker([](uint32_t, D3D12Texture&, std::string&) { return false; });
+        impl.models->drawModels(impl.gpu, impl.drawState, frame);
+        EXPECT_EQ(impl.models->state().refusedDraws, 0u) << impl.models->state().lastRefusal;
+        impl.gpu.submit(false);
+        impl.gpu.finish();
+        for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
+            ADD_FAILURE() << m;
+        EXPECT_EQ(impl.models->state().world.instances, 1u) << impl.models->state().world.reason;
+    }
+
+    std::unique_ptr<D3D12Renderer> renderer;
+};
 
 TEST_F(D3D12FrameObjectModelsTest, TheCapturesObjectRecordThroughTheLentCatalogueIsDrawnByTheModelPass)
 {
-    RendererOptions options;
-    options.depth = true;
-    options.objectsMode = LayerMode::modern;
-    auto renderer = make({}, {}, options);
-    start(*renderer);
-    D3D12Renderer::Impl& impl = renderer->impl();
-    impl.planes.setOptions(options);
+    D3D12Renderer::Impl& impl = startModern();
     SquareFrame square;
     square.build(*renderer);
     ASSERT_NE(impl.resolve.objectModels, nullptr);
@@ -72,21 +104,10 @@ TEST_F(D3D12FrameObjectModelsTest, TheCapturesObjectRecordThroughTheLentCatalogu
     // console's picture, every draw run by the device: in its material's red where the square
     // projects, nothing far from it.
     const std::array<uint64_t, 2> before = redGreenAround(impl, 150, 110, 20);
-    // A lamp at the eye lights the square, whose material reflects it in its own red.
-    ModelLighting lit = *frame.look;
-    lit.pointLights.push_back({frame.eye, 100.0f, {50.0f, 50.0f, 50.0f}});
-    frame.look = &lit;
-    impl.createModelPrograms();
-    ASSERT_EQ(impl.models->programs().failure(), "");
-    // The self-shadow map's draws lay depth only, which the executor does not run.
-    impl.models->setShadowMapMaker([](uint32_t, D3D12Texture&, std::string&) { return false; });
-    impl.models->drawModels(impl.gpu, impl.drawState, frame);
-    EXPECT_EQ(impl.models->state().refusedDraws, 0u) << impl.models->state().lastRefusal;
-    impl.gpu.submit(false);
-    impl.gpu.finish();
-    for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
-        ADD_FAILURE() << m;
-    EXPECT_EQ(impl.models->state().world.instances, 1u) << impl.models->state().world.reason;
+    ModelLighting lit;
+    drawLitByEye(impl, frame, lit);
+    if (HasFatalFailure())
+        return;
     const std::array<uint64_t, 2> drawn = redGreenAround(impl, 150, 110, 20);
     EXPECT_GT(drawn[0], before[0] + 400 * 100) << "the square's red where it projects";
     EXPECT_GT(drawn[0], 2 * drawn[1]) << "red " << drawn[0] << ", green " << drawn[1];
@@ -99,6 +120,93 @@ TEST_F(D3D12FrameObjectModelsTest, TheCapturesObjectRecordThroughTheLentCatalogu
     ASSERT_TRUE(impl.prepareModelFrame(after, reason)) << reason;
     EXPECT_EQ(after.placedModels, nullptr);
 }
+
+// The first and last rows of the console's picture with the square's red across a band of
+// columns at the centre (-1 when there are none).
+std::array<int32_t, 2> redRows(D3D12Renderer::Impl& impl, uint32_t x, uint32_t width, uint32_t height)
+{
+    std::vector<uint8_t> bytes;
+    uint32_t pitch = 0;
+    EXPECT_TRUE(impl.gpu.readPlaneRect(impl.planes.vramMirror, x, 0, width, height, bytes, pitch));
+    std::array<int32_t, 2> rows = {-1, -1};
+    for (uint32_t j = 0; j < height && !bytes.empty(); ++j) {
+        uint32_t red = 0;
+        for (uint32_t i = 0; i < width; ++i) {
+            const uint8_t* texel = &bytes[size_t(j) * pitch + i * 4];
+            red += texel[2] > 40 && texel[2] > 2 * texel[1];
+        }
+        if (red * 2 < width)
+            continue;
+        if (rows[0] < 0)
+            rows[0] = int32_t(j);
+        rows[1] = int32_t(j);
+    }
+    return rows;
+}
+
+// The row the frame's camera projects a world point to: the view is the camera's rotation of
+// the point from the eye, x right, y down, z ahead, and a row is the screen's offset plus the
+// lens times y over z.
+float rowOf(const D3D12ModelFrame& frame, const std::array<float, 3>& point)
+{
+    float view[3] = {};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            view[r] += frame.cameraRotation[size_t(r) * 3 + c] * (point[size_t(c)] - float(frame.eye[size_t(c)]));
+    return frame.screenOffset[1] + frame.lensH * view[1] / view[2];
+}
+
+struct OffCentreCase {
+    const char* name;
+    float shift; // the square's move along the world's y, which the camera keeps as its y (down)
+};
+
+void PrintTo(const OffCentreCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class D3D12OffCentreModelTest : public D3D12FrameObjectModelsTest,
+                                public ::testing::WithParamInterface<OffCentreCase> {};
+
+TEST_P(D3D12OffCentreModelTest, ThePlacedModelIsDrawnOnTheRowsTheTitlesCameraPutsIt)
+{
+    D3D12Renderer::Impl& impl = startModern();
+    SquareFrame square;
+    std::vector<uint8_t>& vertices = square.catalogue.square.vertices;
+    for (size_t v = 0; v < 4; ++v) {
+        float y = 0.0f;
+        std::memcpy(&y, &vertices[v * ModelAssetView::vertexBytes + 4], 4);
+        y += GetParam().shift;
+        std::memcpy(&vertices[v * ModelAssetView::vertexBytes + 4], &y, 4);
+    }
+    square.build(*renderer);
+
+    D3D12ModelFrame frame;
+    std::string reason;
+    ASSERT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
+    ASSERT_NE(frame.placedModels, nullptr);
+    ASSERT_EQ(frame.placedModels->size(), 1u);
+    // The square's node stands at the world's origin, so its top and bottom edges are its own
+    // corners' y at its distance, -3 along the world's z.
+    const float top = rowOf(frame, {0.0f, GetParam().shift - 0.5f, -3.0f});
+    const float bottom = rowOf(frame, {0.0f, GetParam().shift + 0.5f, -3.0f});
+    ASSERT_LT(top, bottom) << "the camera's y is down";
+    ASSERT_GT(std::abs((top + bottom) / 2 - frame.screenOffset[1]), 30.0f) << "clearly off the centre";
+
+    ModelLighting lit;
+    drawLitByEye(impl, frame, lit);
+    if (HasFatalFailure())
+        return;
+
+    const std::array<int32_t, 2> rows = redRows(impl, 150, 20, 240);
+    EXPECT_NEAR(float(rows[0]), top, 2.0f) << "drawn on rows " << rows[0] << ".." << rows[1];
+    EXPECT_NEAR(float(rows[1]) + 1, bottom, 2.0f) << "drawn on rows " << rows[0] << ".." << rows[1];
+}
+
+INSTANTIATE_TEST_SUITE_P(Placements, D3D12OffCentreModelTest,
+                         ::testing::Values(OffCentreCase{"below", 1.0f}, OffCentreCase{"above", -1.0f}),
+                         [](const ::testing::TestParamInfo<OffCentreCase>& info) { return info.param.name; });
 
 } // namespace
 } // namespace qv::test
