@@ -3,6 +3,7 @@
 // the mirror; with the upscaler off, or without a picture of its own, nothing is carried and
 // the plan says why; turning the upscaler off lets the set go.
 #include "console_rect_fixture.h"
+#include "d3d12_picture_pixels.h"
 #include "d3d12_renderer_rig.h"
 
 #include "render/console_batch.h"
@@ -12,19 +13,6 @@
 
 namespace qv::test {
 namespace {
-
-uint32_t pixelAt(D3D12Renderer::Impl& impl, D3D12Texture& picture, uint32_t x, uint32_t y)
-{
-    impl.gpu.submit(false);
-    impl.gpu.finish();
-    std::vector<uint8_t> bytes;
-    uint32_t pitch = 0;
-    if (!impl.gpu.readPlaneRect(picture, x, y, 1, 1, bytes, pitch) || bytes.size() < 4)
-        return 0xDEADu;
-    uint32_t p = 0;
-    std::memcpy(&p, bytes.data(), 4);
-    return p & 0xFFFFFF;
-}
 
 class D3D12WorldCarryFrameTest : public D3D12RendererRig {
 protected:
@@ -87,10 +75,10 @@ TEST_F(D3D12WorldCarryFrameTest, ThePlainUpscalerCarriesTheWorldDrawnAtTheRender
     EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
 
     D3D12Texture& picture = impl.pictureTargets.slots[impl.frameDestination.slot].colour;
-    EXPECT_EQ(pixelAt(impl, picture, 40, 40), 0xFF0000u) << "the fill, drawn into the world and carried";
-    EXPECT_EQ(pixelAt(impl, picture, 200, 200), 0x000000u) << "the world's set cleared black";
-    EXPECT_EQ(pixelAt(impl, impl.planes.vramMirror, 40, 40), 0xFF0000u) << "the picture placed in the mirror";
-    EXPECT_EQ(pixelAt(impl, impl.planes.vramMirror, 600, 400), 0xFFFFFFu);
+    EXPECT_EQ(picturePixelAt(impl, picture, 40, 40), 0xFF0000u) << "the fill, drawn into the world and carried";
+    EXPECT_EQ(picturePixelAt(impl, picture, 200, 200), 0x000000u) << "the world's set cleared black";
+    EXPECT_EQ(picturePixelAt(impl, impl.planes.vramMirror, 40, 40), 0xFF0000u) << "the picture placed in the mirror";
+    EXPECT_EQ(picturePixelAt(impl, impl.planes.vramMirror, 600, 400), 0xFFFFFFu);
 
     drawOne(impl);
     EXPECT_EQ(impl.worldCarry.carries, 2u);
@@ -115,7 +103,7 @@ TEST_F(D3D12WorldCarryFrameTest, WithoutAnUpscalerTheWorldIsDrawnInThePictureAnd
     EXPECT_EQ(impl.worldCarry.carries, 1u);
     EXPECT_EQ(impl.picturesStarted, 1u) << "the picture is cleared and drawn into itself";
     D3D12Texture& picture = impl.pictureTargets.slots[impl.frameDestination.slot].colour;
-    EXPECT_EQ(pixelAt(impl, picture, 40, 40), 0xFF0000u);
+    EXPECT_EQ(picturePixelAt(impl, picture, 40, 40), 0xFF0000u);
 }
 
 TEST_F(D3D12WorldCarryFrameTest, AWorldWithoutAPictureOfItsOwnIsNotCarried)

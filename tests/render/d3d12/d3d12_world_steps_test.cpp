@@ -4,6 +4,7 @@
 // blit block the placement reads the picture by.
 #include "console_rect_fixture.h"
 #include "d3d12_model_asset_fixture.h"
+#include "d3d12_picture_pixels.h"
 #include "d3d12_renderer_rig.h"
 
 #include "render/atmosphere/atmo_constants.h"
@@ -18,32 +19,6 @@
 
 namespace qv::test {
 namespace {
-
-// The pixels of a rectangle of a B8G8R8A8 picture, 0xRRGGBB each.
-std::vector<uint32_t> pixelsOf(D3D12Renderer::Impl& impl, D3D12Texture& picture, uint32_t x, uint32_t y, uint32_t width,
-                               uint32_t height)
-{
-    impl.gpu.submit(false);
-    impl.gpu.finish();
-    std::vector<uint8_t> bytes;
-    uint32_t pitch = 0;
-    std::vector<uint32_t> out(size_t(width) * height);
-    if (!impl.gpu.readPlaneRect(picture, x, y, width, height, bytes, pitch))
-        return {};
-    for (uint32_t j = 0; j < height; ++j)
-        for (uint32_t i = 0; i < width; ++i) {
-            uint32_t p = 0;
-            std::memcpy(&p, &bytes[size_t(j) * pitch + i * 4], 4);
-            out[size_t(j) * width + i] = p & 0xFFFFFF;
-        }
-    return out;
-}
-
-uint32_t pixelAt(D3D12Renderer::Impl& impl, D3D12Texture& picture, uint32_t x, uint32_t y)
-{
-    const std::vector<uint32_t> one = pixelsOf(impl, picture, x, y, 1, 1);
-    return one.empty() ? 0xDEADu : one[0];
-}
 
 ConsoleBatch modelsMarker(uint32_t sequence)
 {
@@ -87,13 +62,13 @@ TEST_F(D3D12MirrorPictureTest, AFramesOwnPictureIsPlacedInTheMirrorOverTheDispla
     EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
 
     D3D12Texture& mirror = impl.planes.vramMirror;
-    EXPECT_EQ(pixelAt(impl, mirror, 40, 40), 0xFF0000u) << "the fill, drawn into the picture";
-    EXPECT_EQ(pixelAt(impl, mirror, 200, 200), 0x000000u) << "the picture's cleared black";
-    EXPECT_EQ(pixelAt(impl, mirror, 319, 239), 0x000000u) << "to the display area's last pixel";
-    EXPECT_EQ(pixelAt(impl, mirror, 320, 100), 0xFFFFFFu) << "and not past it";
-    EXPECT_EQ(pixelAt(impl, mirror, 600, 400), 0xFFFFFFu);
+    EXPECT_EQ(picturePixelAt(impl, mirror, 40, 40), 0xFF0000u) << "the fill, drawn into the picture";
+    EXPECT_EQ(picturePixelAt(impl, mirror, 200, 200), 0x000000u) << "the picture's cleared black";
+    EXPECT_EQ(picturePixelAt(impl, mirror, 319, 239), 0x000000u) << "to the display area's last pixel";
+    EXPECT_EQ(picturePixelAt(impl, mirror, 320, 100), 0xFFFFFFu) << "and not past it";
+    EXPECT_EQ(picturePixelAt(impl, mirror, 600, 400), 0xFFFFFFu);
     D3D12Texture& slot = impl.pictureTargets.slots[impl.frameDestination.slot].colour;
-    EXPECT_EQ(pixelAt(impl, slot, 40, 40), 0xFF0000u) << "the picture itself holds the fill";
+    EXPECT_EQ(picturePixelAt(impl, slot, 40, 40), 0xFF0000u) << "the picture itself holds the fill";
 }
 
 // The world drawn in radiance goes through the display mapping into its composed picture
@@ -133,11 +108,11 @@ TEST_F(D3D12MirrorPictureTest, TheWorldInRadianceIsPlacedIntoItsPictureAndTheMir
     EXPECT_EQ(impl.worldsPlaced, 1u) << "once a frame";
     EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
 
-    const uint32_t placed = pixelAt(impl, slot.colour, 100, 100);
+    const uint32_t placed = picturePixelAt(impl, slot.colour, 100, 100);
     EXPECT_NE(placed, 0x000000u) << "the world's light, mapped for display";
-    EXPECT_EQ(pixelAt(impl, slot.colour, 0, 0), placed);
-    EXPECT_EQ(pixelAt(impl, impl.planes.vramMirror, 100, 100), placed) << "the mirror shows the same picture";
-    EXPECT_EQ(pixelAt(impl, impl.planes.vramMirror, 400, 100), 0xFFFFFFu) << "only over the display area";
+    EXPECT_EQ(picturePixelAt(impl, slot.colour, 0, 0), placed);
+    EXPECT_EQ(picturePixelAt(impl, impl.planes.vramMirror, 100, 100), placed) << "the mirror shows the same picture";
+    EXPECT_EQ(picturePixelAt(impl, impl.planes.vramMirror, 400, 100), 0xFFFFFFu) << "only over the display area";
 }
 
 TEST(D3D12MirrorBlitTest, TheDisplayAreaIsReadFromThePictureByItsMap)
@@ -216,12 +191,12 @@ TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
     // pixels each way around the centre) and the empty depth elsewhere.
     ASSERT_TRUE(impl.sceneDepth.ranThisFrame);
     D3D12Texture& depth = impl.sceneDepth.target;
-    const uint32_t empty = pixelAt(impl, depth, 20, 20);
+    const uint32_t empty = picturePixelAt(impl, depth, 20, 20);
     testing::internal::GetCapturedStdout();
-    EXPECT_NE(pixelAt(impl, depth, 160, 120), empty) << "the quad covers the picture's centre";
-    EXPECT_NE(pixelAt(impl, depth, 125, 85), empty);
-    EXPECT_EQ(pixelAt(impl, depth, 100, 120), empty) << "and not past its edge";
-    EXPECT_EQ(pixelAt(impl, depth, 300, 220), empty);
+    EXPECT_NE(picturePixelAt(impl, depth, 160, 120), empty) << "the quad covers the picture's centre";
+    EXPECT_NE(picturePixelAt(impl, depth, 125, 85), empty);
+    EXPECT_EQ(picturePixelAt(impl, depth, 100, 120), empty) << "and not past its edge";
+    EXPECT_EQ(picturePixelAt(impl, depth, 300, 220), empty);
 
     // An inset past the frame's list is ignored; one the frame has, without models, says so.
     impl.insetModelsLine.clear();
