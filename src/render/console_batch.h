@@ -62,6 +62,9 @@ struct ConsoleBatch {
     uint8_t drawKind = 0; // the command's kind: tri, quad, line, rect, fill, image
     BatchKind batchKind = BatchKind::draw;
     const BackendTexture* texture = nullptr;
+    // The key of the upload its texels come from, as texture dumps and packs name the
+    // texture and the title's anchor rules name it by tex= (0 for none).
+    uint64_t texelsKey = 0;
     uint64_t paletteUpload = 0;
     uint8_t byIdentity = 0;
     int32_t textureOrigin[2] = {};

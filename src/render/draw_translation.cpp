@@ -317,12 +317,15 @@ void ConsoleFrameBuilder::translateDraw(FrameContext& frame, const DrawCmd& cmd,
     const SkyLayer layer = skyRoute && row ? row->layer : SkyLayer::none;
     const BackendTexture* texture = nullptr;
     bool keyed = false;
+    uint64_t texelsKey = 0;
     if (cmd.depth != 0 && !recolour) {
         uint64_t textureId = cmd.paletteHash;
         if (frame.input->gpu && !frame.heldDraws)
             scene.stagedPalette(*frame.input->gpu, cmd, textureId);
         const bool namesUpload = frame.capture && cmd.textureUpload != 0 &&
                                  cmd.textureUpload < frame.capture->uploads.size();
+        if (namesUpload)
+            texelsKey = frame.capture->uploads[cmd.textureUpload].hash;
         // The cache keys a texture by its upload under the same rule it notes the draw by.
         if (namesUpload && frame_textures::keyedLookup(cmd)) {
             const TextureKey key{frame.capture->uploads[cmd.textureUpload].hash, textureId,
@@ -346,6 +349,7 @@ void ConsoleFrameBuilder::translateDraw(FrameContext& frame, const DrawCmd& cmd,
         identity = scene.lookupTextureId(*frame.capture, cmd, part);
 
     ConsoleBatch& batch = addBatch(BatchKind::draw, texture, cmd);
+    batch.texelsKey = texelsKey;
     if (layer == SkyLayer::gradient) {
         batch.skyCode = route == DrawRoute::atmosphereSky ? 10.0f : route == DrawRoute::engineSky ? 11.0f : 8.0f;
         if (batch.skyCode > 9.5f && !scene.glows.empty()) {

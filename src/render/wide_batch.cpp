@@ -35,7 +35,7 @@ std::vector<DisplayMap> widenedPieces(WideView& wide, const ConsoleBatch& batch,
                           (batch.batchKind == BatchKind::draw && !batch.texture && pass.kind < 0.5f);
     wide.frame = frame;
     float from = 0.0f, to = 0.0f;
-    const int rating = wide.classify(extent, left, right, top, bottom, 0, view, fillLike, notInOwnTarget,
+    const int rating = wide.classify(extent, left, right, top, bottom, batch.texelsKey, view, fillLike, notInOwnTarget,
                                      batch.feedbackSource.known != 0, from, to);
     std::vector<DisplayMap> pieces = WideView::pieces(rating, from, to, view, wide.placedRows);
     if (rating == 4)

@@ -31,9 +31,9 @@ struct WideView {
     enum class Rows : uint8_t { asDrawn, top, bottom, stretch };
 
     // One of the title's rules for its 2D draws on a widened picture: the texture it names
-    // (0 any), its size (negative: any), the box its centre lies in (x0 negative: anywhere,
-    // relative to the display's corner), the rating it gives (4: repeated across the
-    // picture) and how it sets the draw's rows.
+    // by its texels' key, the name texture dumps give it (0 any), its size (negative: any), the box its centre lies in
+    // (x0 negative: anywhere, relative to the display's corner), the rating it gives (4: repeated across the picture)
+    // and how it sets the draw's rows.
     struct Rule {
         uint64_t texture = 0;
         int32_t width = -1, height = -1;

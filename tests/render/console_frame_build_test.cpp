@@ -265,6 +265,7 @@ TEST(ConsoleFrameBuildTest, ASyntheticFrameBecomesItsBatchesInOrder)
     const ConsoleBatch& triangle = b.batches[3];
     ASSERT_EQ(frame.backend.keys.size(), 1u);
     EXPECT_EQ(frame.backend.keys[0], (TextureKey{0xABC, 0, 15}));
+    EXPECT_EQ(triangle.texelsKey, 0xABCu) << "the key texture dumps name it by, which anchor rules match";
     EXPECT_EQ((std::array{triangle.pageOrigin[0], triangle.textureOrigin[0]}), (std::array{640, 640}));
     const float screen[3][2] = {{140, 110}, {180, 110}, {160, 140}};
     for (uint32_t i = 0; i < 3; ++i) {
@@ -284,6 +285,7 @@ TEST(ConsoleFrameBuildTest, ASyntheticFrameBecomesItsBatchesInOrder)
     // The sprite: 16 by 16 texels pulled in by 1/256 at each edge.
     const ConsoleBatch& sprite = b.batches[4];
     EXPECT_EQ(frame.backend.ids, (std::vector<uint32_t>{7}));
+    EXPECT_EQ(sprite.texelsKey, 0u) << "its texels lie in no upload";
     const float d = 1.0f / 256.0f;
     const ConsoleVertex& topLeft = b.vertices[sprite.firstVertex];
     const ConsoleVertex& bottomRight = b.vertices[sprite.firstVertex + 5];

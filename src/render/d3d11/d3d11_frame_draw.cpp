@@ -261,16 +261,20 @@ void D3D11Renderer::Impl::drawFrame()
         }
         switch (batch.batchKind) {
         case BatchKind::extraMarker:
-            // An inset's marker: the frame's models drawn again into the inset.
-            drawModelsOnce();
-            drawFrameEffects();
-            drawModelInset(batch.extraIndex);
+            // An inset's two markers: the first has the frame's models and effects drawn (once a
+            // frame), the second draws the models again into the inset.
+            if (batch.extraIsKind10) {
+                drawModelInset(batch.extraIndex);
+            } else {
+                drawModelsOnce();
+                drawFrameEffects();
+            }
             break;
+        case BatchKind::marker: drawModelsOnce(); break;
         case BatchKind::ground:
-        case BatchKind::marker:
             // The advanced world at the first ground batch; the title's own world is not drawn
             // by this backend yet.
-            if (batch.sequence == worldOrder && batch.batchKind == BatchKind::ground)
+            if (batch.sequence == worldOrder)
                 static_cast<void>(drawWorldLayer());
             break;
         default:

@@ -512,10 +512,13 @@ TEST_F(D3D11ModelStepsTest, AnInsetDrawsTheModelsAgainInItsRectangleAndLeavesThe
     inset.x1 = 100.0f;
     inset.y1 = 100.0f;
     impl->scene.stage.insets = {inset};
+    // The inset's two markers, as the frame's extras give them: the models, then the inset.
     ConsoleBatch marker;
     marker.batchKind = BatchKind::extraMarker;
     marker.sequence = 2;
     marker.extraIndex = 0;
+    impl->builder.batches.push_back(marker);
+    marker.extraIsKind10 = 1;
     impl->builder.batches.push_back(marker);
 
     const std::vector<uint8_t> picture = draw();
@@ -546,6 +549,13 @@ TEST_F(D3D11ModelStepsTest, AnInsetDrawsTheModelsAgainInItsRectangleAndLeavesThe
     const std::array<int, 3> bare = at(hidden, 50, 50);
     EXPECT_NEAR(bare[0], bare[1], 4) << bare[0] << " " << bare[1] << " " << bare[2];
     impl->scene.insetLists = nullptr;
+    // The first marker alone draws the frame's models, not the inset.
+    const ConsoleBatch second = impl->builder.batches.back();
+    impl->builder.batches.pop_back();
+    const std::vector<uint8_t> noInset = draw();
+    EXPECT_EQ(at(noInset, 50, 50), (std::array<int, 3>{64, 128, 191}));
+    EXPECT_NEAR(at(noInset, 160, 120)[0], inWorld[0], 3);
+    impl->builder.batches.push_back(second);
     impl->builder.batches.back().extraIndex = 3;
     impl->modelPassLine = "kept";
     draw();
