@@ -254,8 +254,8 @@ void D3D11Renderer::Impl::drawFrame()
             // is taken for its insets once they are drawn.
             drawModelsOnce();
             drawFrameEffects();
-            if (drawSceneDepth())
-                bindConsoleState();
+            if (drawSceneDepth() && !inOwnTarget)
+                rebindConsoleState();
             if (inOwnTarget)
                 leaveOwnTarget();
         }
