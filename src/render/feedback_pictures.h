@@ -23,9 +23,11 @@ struct FeedbackPictures {
     void note(const LedgerRect& rect);
 
     // Of the plain passes of batches that read an earlier picture: those drawn from one,
-    // and those drawn from the console's memory for want of one.
+    // those drawn from the console's memory for want of one, and those of batches matched
+    // to a picture, which must read it, left undrawn for want of one.
     uint64_t fromPicture = 0;
     uint64_t fromConsole = 0;
+    uint64_t skipped = 0;
 
     bool readsOwn = false;            // the backend reads its own pictures back
     uint32_t named = 0;               // how many pictures the title names that a sprite reads

@@ -406,8 +406,12 @@ void D3D11Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
     gfx::D3d11ShaderResourceView* feedback = nullptr;
     if (batch.feedbackSource.known && texture) {
         feedback = feedbackPicture(batch, info.fbMap);
+        // A batch matched to an earlier picture must read one; without it, it is not drawn.
+        const bool skipped = !feedback && batch.insetMatched;
         if (pass.kind < 0.5f)
-            ++(feedback ? scene.feedback.fromPicture : scene.feedback.fromConsole);
+            ++(feedback ? scene.feedback.fromPicture : skipped ? scene.feedback.skipped : scene.feedback.fromConsole);
+        if (skipped)
+            return;
     }
     const ConsolePassLook look = consolePassLook(info, pass);
     uploadBuffer(blocks[size_t(ConsoleBlock::Batch)].get(), look.block.data(), sizeof look.block);

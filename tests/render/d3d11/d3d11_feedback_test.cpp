@@ -86,6 +86,15 @@ TEST_F(D3D11FeedbackTest, ASpriteReadingAnEarlierPictureSamplesTheMirrorsCopy)
     empty.feedbackSource = {1, 100, 50, 100, 70, 0, 0};
     impl.drawConsoleBatch(empty, plain, texture.get());
     EXPECT_EQ(impl.scene.feedback.fromConsole, 1u);
+
+    // The same batch matched to an earlier picture must read one: it is not drawn at all.
+    empty.insetMatched = 1;
+    impl.context->takeRecords();
+    impl.drawConsoleBatch(empty, plain, texture.get());
+    for (const gfx::D3d11Record& record : impl.context->takeRecords())
+        EXPECT_NE(record.args.kind, gfx::WorkKind::Draw);
+    EXPECT_EQ(impl.scene.feedback.skipped, 1u);
+    EXPECT_EQ(impl.scene.feedback.fromConsole, 1u);
 }
 
 TEST_F(D3D11FeedbackTest, ASpriteReadingAnEarlierPictureShowsThatPicturesPixels)
