@@ -224,7 +224,9 @@ RtSwitches D3D12ModelPass::rtSwitches() const
 
 void D3D12ModelPass::rtConstants(const D3D12ModelFrame& frame)
 {
-    writeRtConstants(frame, state_.lighting, state_.lookFlags, rtSwitches(), state_.frameBlock);
+    RtSwitches rt = rtSwitches();
+    handOverSwitches(frame.world, rt);
+    writeRtConstants(frame, state_.lighting, state_.lookFlags, rt, state_.frameBlock);
 }
 
 } // namespace qv
