@@ -107,6 +107,7 @@ void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame, const RayWish
     WorldRayHandOver& world = frame.world;
     world = {};
     world.listed = listed;
+    world.buildingGrid = listed ? &terrain.worldRt.structureGrid() : nullptr;
 
     // The ground traced through its colour and height maps.
     D3D12Texture& colour = terrain.slots[size_t(GroundSlot::Colour)];

@@ -213,6 +213,7 @@ TEST_F(D3D12WorldRaysTest, TheFrameOwnsAScenePlacedFromItsModelsWhenTheModelsAre
     impl.prepareWorldRays(frame, wishes, true);
     EXPECT_EQ(frame.rtScene, nullptr) << "no model traced: no scene of its own";
     EXPECT_FLOAT_EQ(impl.terrain.forestByRay.nearRadius(), 2000.0f);
+    EXPECT_EQ(frame.world.buildingGrid, &impl.terrain.worldRt.structureGrid()) << "for the near-building test";
     EXPECT_TRUE(frame.world.occlusionTakesGround);
     EXPECT_FALSE(frame.world.occlusionTakesBuildings);
     EXPECT_FALSE(frame.world.occlusionTakesForest) << "no forest by ray took a near cell";
