@@ -3,6 +3,7 @@
 // was started for changes, and what the frame step records and hands to the model frame.
 #include "d3d12_renderer_rig.h"
 
+#include "render/d3d12/d3d12_forest_objects.h"
 #include "render/d3d12/d3d12_model_frame.h"
 #include "render/d3d12/d3d12_model_rays.h"
 #include "render/d3d12/d3d12_rt_world_parts.h"
@@ -248,6 +249,31 @@ TEST_F(D3D12WorldRaysTest, TheFrameOwnsAScenePlacedFromItsModelsWhenTheModelsAre
     EXPECT_EQ(scene.tables.groundColour, &impl.terrain.slots[size_t(GroundSlot::Colour)]);
     EXPECT_TRUE(scene.tables.worldListed);
     EXPECT_FALSE(scene.tables.forestReady);
+
+    // The forest's ray frame from the ground renderer's forest: level 0's trunk and leaves,
+    // the arena's trees once the forest by ray has made them.
+    D3D12ForestObjects forest;
+    forest.info[0] = 4;   // level 0's first vertex
+    forest.info[4] = 12;  // a model's vertices
+    forest.info[8] = 6;   // the bark's indices
+    forest.info[12] = 18; // the leaves'
+    ASSERT_TRUE(impl.gpu.createGpuBuffer(forest.mesh, 4096, 16, false, &error)) << error;
+    ASSERT_TRUE(impl.gpu.createGpuBuffer(forest.indices[0], 256, 0, false, &error)) << error;
+    impl.terrain.forest = &forest;
+    traced.sunDirection = {0, -1, 0};
+    const ForestRtFrame f = impl.forestRtFrame(traced, 8000);
+    EXPECT_FALSE(f.forestDrawn) << "no arena gathered yet";
+    EXPECT_EQ(f.mesh.vertices, &forest.mesh);
+    EXPECT_EQ(f.mesh.indices, &forest.indices[0]);
+    EXPECT_EQ(f.mesh.modelVertices, 12u);
+    EXPECT_EQ(f.mesh.firstVertex, 4u);
+    EXPECT_EQ(f.mesh.trunkIndices, 6u);
+    EXPECT_EQ(f.mesh.leafIndices, 18u);
+    EXPECT_EQ(f.arenaTrees, nullptr);
+    EXPECT_EQ(f.origin, traced.eye);
+    EXPECT_EQ(f.sun, (std::array<float, 3>{0, -1, 0}));
+    EXPECT_EQ(f.reach, 8000.0f);
+    impl.terrain.forest = nullptr;
 
     // A copy of the frame keeps the scene it points at.
     const D3D12ModelFrame kept = traced;
