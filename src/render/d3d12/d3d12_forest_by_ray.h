@@ -62,6 +62,8 @@ public:
     const std::array<uint32_t, 4>& bucketCounts() const { return buckets_; }
     const std::array<uint32_t, 4>& overflowCounts() const { return overflows_; }
     uint64_t runs() const { return runs_; }
+    // After more than two runs, the last took no cell and the counts read back hold no tree.
+    bool noTreeCanStand() const { return runs_ > 2 && rayCells() == 0 && buckets_[0] == 0; }
     uint64_t refusedDispatches() const { return refused_; }
     const std::string& reason() const { return reason_; }
     D3D12Texture& arena() { return arena_; }

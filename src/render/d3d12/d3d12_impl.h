@@ -498,9 +498,13 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
         bool groundTraced = false;
         bool forestOn = false;
         bool forestTraced = false;
-        uint64_t serial = UINT64_MAX; // the frame serial last handed to the structures
-        uint64_t starts = 0;          // the mesh worker's starts
+        uint64_t serial = UINT64_MAX;       // the frame serial last handed to the structures
+        uint64_t starts = 0;                // the mesh worker's starts
+        uint64_t forestSerial = UINT64_MAX; // the frame serial the forest's rays were made for
+        std::string forestReason;           // why the forest's rays are off
     } worldRays;
+    // The forest's ray-tracing frame from the ground renderer's forest and its arena.
+    ForestRtFrame forestRtFrame(const D3D12ModelFrame& frame, float reach);
     // Once a frame after the ground's frame step: the stands' capture stepped with the
     // world's readiness, under the canopy's GPU span.
     void captureStands();

@@ -6,6 +6,7 @@
 #include "render/d3d12/d3d12_frame_light_texts.h"
 #include "render/d3d12/d3d12_path_gate.h"
 #include "render/d3d12/d3d12_radiance_cache.h"
+#include "render/d3d12/d3d12_world_ray_handover.h"
 #include "render/model_pass/model_frame_views.h"
 
 #include <array>
@@ -81,7 +82,9 @@ struct D3D12ModelFrame {
     float lampReachMetres = 0.0f;
     std::span<const ModelExhaust> exhausts;    // of the first 127 placed models
     RtSceneFrame* rtScene = nullptr;           // what the frame's top level is built from; none: not built
+    std::shared_ptr<RtSceneFrame> ownScene;    // the scene rtScene points at, when the frame holds one
     const D3D12Texture* forestLevel = nullptr; // the near forest's top level while it is in the rays
+    WorldRayHandOver world;                    // the world's share of the rays
     // The effects: the smoke's puffs and ribbon pieces (from the world's origin), the flames
     // (three float4: position from the eye and radius, axis and length, colour and
     // intensity), the title's streaks, and the console atlas they sample (RGBA8).

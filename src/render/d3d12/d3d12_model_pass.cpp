@@ -4,6 +4,8 @@
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_model_frame.h"
 #include "render/d3d12/d3d12_model_lines.h"
+#include "render/d3d12/d3d12_model_rays.h"
+#include "render/d3d12/d3d12_model_scene.h"
 #include "render/d3d12/d3d12_programs.h"
 
 #include <cstring>
@@ -106,6 +108,16 @@ void D3D12ModelPass::uploadPlaced(const D3D12ModelFrame& frame)
                                          : nullptr);
 }
 
+void D3D12ModelPass::placeScene(D3D12Gpu& gpu, const D3D12ModelFrame& frame)
+{
+    static const std::vector<PlacedModelView> none;
+    const std::vector<PlacedModelView>& placed = frame.placedModels ? *frame.placedModels : none;
+    std::vector<D3D12ModelGpu*> copies;
+    for (size_t i = 0; i < placed.size() && i < runCopies_.size(); ++i)
+        copies.push_back(runCopies_[i] ? copies_.find(placed[i].asset->serial) : nullptr);
+    placeSceneModels(gpu, placed, copies, *frame.rtScene);
+}
+
 void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const D3D12ModelFrame& frame)
 {
     timing_ = frame.timing;
@@ -140,6 +152,8 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
     if (frame.rays.any()) {
         if (frame.rtScene && (!state_.topLevelTried || rays_.topLevels.lastFrame() != frame.frameNumber)) {
             beginScope("models top level");
+            if (frame.rtScene->ofPlacedModels)
+                placeScene(gpu, frame);
             updateTopLevel(gpu, rays_, *frame.rtScene, frame.frameNumber);
             state_.topLevelTried = true;
         }

@@ -306,6 +306,8 @@ public:
 
 private:
     void uploadPlaced(const D3D12ModelFrame& frame);
+    // The frame's own scene filled from its placed models and their copies.
+    void placeScene(D3D12Gpu& gpu, const D3D12ModelFrame& frame);
     // The look's mode and its eleven flags for this run, by the run's lighting words.
     void takeLook(const D3D12ModelFrame& frame);
     LightingChoice lightingChoice() const;

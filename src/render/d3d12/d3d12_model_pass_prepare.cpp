@@ -224,7 +224,14 @@ RtSwitches D3D12ModelPass::rtSwitches() const
 
 void D3D12ModelPass::rtConstants(const D3D12ModelFrame& frame)
 {
-    writeRtConstants(frame, state_.lighting, state_.lookFlags, rtSwitches(), state_.frameBlock);
+    RtSwitches rt = rtSwitches();
+    handOverSwitches(frame.world, rt);
+    // The near-building test is armed while the world's buildings are in the top level.
+    if (const WorldBoxGrid* grid = frame.world.buildingGrid) {
+        rt.buildingQueryArmed = rays_.topLevels.buildingInstances() > 0;
+        rt.buildingQuery = [this, grid] { return rays_.topLevels.nearBuilding(grid, state_.frameBlock.mfAo[0]); };
+    }
+    writeRtConstants(frame, state_.lighting, state_.lookFlags, rt, state_.frameBlock);
 }
 
 } // namespace qv

@@ -39,6 +39,7 @@ struct RtPlacementSurface {
 // The frame as its top levels are built from it.
 struct RtSceneFrame {
     RtTopLevelFrame levels;
+    bool ofPlacedModels = false;              // the pass fills the placements from the frame's placed models
     std::vector<RtPlacementSurface> surfaces; // one a placement
     bool rayTracingAsked = false;             // any of the frame's ray-traced features
     bool alphaTest = false;                   // debug.rt_alpha: masked primitives are not opaque
@@ -48,6 +49,10 @@ struct RtSceneFrame {
     bool lampsOff = false;
     bool listsEmitters = false;
     RtTableSources tables;
+    // What the placements and surfaces point at when the pass filled them from its models.
+    std::vector<std::vector<std::array<float, 12>>> ownMatrices;
+    std::vector<std::vector<RtPrimitive>> ownPrimitives;
+    std::vector<std::vector<RtMaterial>> ownMaterials;
 };
 
 // The frame's whole ray-tracing build: the rows and the view table when ray tracing is

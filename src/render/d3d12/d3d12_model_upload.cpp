@@ -151,4 +151,10 @@ const D3D12ModelGpu* D3D12ModelCopies::find(uint64_t serial) const
     return found == copies_.end() ? nullptr : &found->second;
 }
 
+D3D12ModelGpu* D3D12ModelCopies::find(uint64_t serial)
+{
+    const auto found = copies_.find(serial);
+    return found == copies_.end() ? nullptr : &found->second;
+}
+
 } // namespace qv

@@ -85,6 +85,7 @@ public:
     // hold more than 512 MiB.
     void evictIdleModels(uint64_t frame) { trimModelResources(copies_, frame); }
     const D3D12ModelGpu* find(uint64_t serial) const;
+    D3D12ModelGpu* find(uint64_t serial);
     size_t size() const { return copies_.size(); }
 
 private:

@@ -7,6 +7,7 @@
 // tests every patch alone against the finished depth.
 
 #include "render/d3d12/d3d12_city.h"
+#include "render/d3d12/d3d12_forest_by_ray.h"
 #include "render/d3d12/d3d12_forest_rt.h"
 #include "render/d3d12/d3d12_ground_frame.h"
 #include "render/d3d12/d3d12_ground_parts.h"
@@ -246,6 +247,7 @@ public:
     // The world's four ray-tracing structures with their worker, and the forest's rays.
     D3D12WorldRtParts worldRt;
     D3D12ForestRt forestRt;
+    D3D12ForestByRay forestByRay; // the near trees' arena the forest's top level is made from
 
     struct PatchMesh {
         D3D12Texture vertices; // 12-byte vertices

@@ -153,6 +153,22 @@ TEST_F(D3D12ForestByRayTest, TheCountsComeBackTwoRunsLate)
     EXPECT_EQ(now, 10u) << "each run starts from cleared counts";
 }
 
+TEST_F(D3D12ForestByRayTest, NoTreeCanStandAfterThreeRunsThatTookNoCell)
+{
+    run.spheres.clear(); // no model: no cell, and no tree counted
+    for (int i = 0; i < 2; ++i) {
+        arena.dispatchForestByRay(rig.gpu, state, run);
+        EXPECT_FALSE(arena.noTreeCanStand()) << "run " << i + 1 << " of at most two";
+    }
+    arena.dispatchForestByRay(rig.gpu, state, run);
+    EXPECT_EQ(arena.rayCells(), 0u);
+    EXPECT_TRUE(arena.noTreeCanStand()) << "a third run without a cell";
+    run.spheres = {{20, -4, 20, 2}};
+    arena.dispatchForestByRay(rig.gpu, state, run);
+    EXPECT_FALSE(arena.noTreeCanStand()) << "a model near the trees again";
+    rig.gpu.finish();
+}
+
 TEST_F(D3D12ForestByRayTest, RefusedBuffersAreNamedAndTheArenaIsTriedAgain)
 {
     rig.softDevice().script().refuseCall("CreateCommittedResource3");

@@ -1271,6 +1271,14 @@ TEST(D3D12ModelPassTest, TheTopLevelIsBuiltOnceAFrameNumberWhenAnythingIsTraced)
     const double first = d.pass.scopeTotals().at("models top level");
     d.pass.drawModels(d.r.rig.gpu, d.state, frame);
     EXPECT_EQ(d.pass.scopeTotals().at("models top level"), first) << "once a frame number";
+
+    // A scene of the frame's own is placed again from its models each frame number; this
+    // device has no ray queries, so nothing is placed.
+    scene.ofPlacedModels = true;
+    scene.levels.placements.resize(3);
+    frame.frameNumber = 8;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_TRUE(scene.levels.placements.empty());
 }
 
 } // namespace

@@ -82,6 +82,45 @@ TEST(ModelRtConstantsTest, WithATopLevelTheWordsCarryTheAsksAndTheirSettings)
     EXPECT_EQ(block.mfRt10, (Float4{0, 0, 0, 0}));
 }
 
+TEST(ModelRtConstantsTest, TheWorldsHandOverGivesTheGroundsAndTheForestsNumbersAndTheOcclusionsFlags)
+{
+    std::array<bool, 11> switches{};
+    switches.fill(true);
+    WorldRayHandOver world;
+    world.groundTraced = world.forestTraced = true;
+    world.groundOrigin = {48, -32};
+    world.groundCell = 16;
+    world.heightNodes = 4;
+    world.colourScale = 8;
+    world.heightOffset = -10;
+    world.heightScale = 2;
+    world.forestModelVertices = 300;
+    world.forestFirstVertex = 12;
+    world.forestFirstIndex = 90;
+    world.occlusionTakesGround = true;
+    RtSwitches rt = everythingReady(true);
+    rt.occlusionTakesGround = rt.occlusionTakesBuildings = rt.occlusionTakesForest = false;
+    handOverSwitches(world, rt);
+    ModelFrame block;
+    writeRtConstants(askingEverything(), ModelLightingWords{}, switches, rt, block);
+    EXPECT_EQ(block.mfRt3, (Float4{5, 6, 48, -32}));
+    EXPECT_EQ(block.mfRt4, (Float4{1, 2, 3, 16}));
+    EXPECT_EQ(block.mfRt5, (Float4{4, 8, -10, 2}));
+    EXPECT_EQ(block.mfRt6, (Float4{7, 8, 9, 90}));
+    EXPECT_EQ(block.mfRt7, (Float4{300, 12, 1, 0}));
+    EXPECT_EQ(block.mfRt8, (Float4{10, 1, 0, 0})) << "the occlusion takes the ground only";
+
+    // Nothing traced: the numbers are not taken, the flags are.
+    world.groundTraced = world.forestTraced = false;
+    world.occlusionTakesForest = true;
+    RtSwitches plain = everythingReady(true);
+    handOverSwitches(world, plain);
+    writeRtConstants(askingEverything(), ModelLightingWords{}, switches, plain, block);
+    EXPECT_EQ(block.mfRt5, (Float4{0, 0, 0, 0}));
+    EXPECT_EQ(block.mfRt7, (Float4{0, 0, 1, 0}));
+    EXPECT_EQ(block.mfRt8, (Float4{10, 1, 1, 0}));
+}
+
 TEST(ModelLightingWordsTest, TheStagesSkyAndSunGiveTheFramesExposureElseTheStudioAtOne)
 {
     D3D12ModelFrame frame;

@@ -3,9 +3,11 @@
 // was started for changes, and what the frame step records and hands to the model frame.
 #include "d3d12_renderer_rig.h"
 
+#include "render/d3d12/d3d12_forest_objects.h"
 #include "render/d3d12/d3d12_model_frame.h"
 #include "render/d3d12/d3d12_model_rays.h"
 #include "render/d3d12/d3d12_rt_world_parts.h"
+#include "render/d3d12/d3d12_terrain.h"
 #include "render/d3d12/d3d12_world_rays.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/terrain/structure_set.h"
@@ -173,6 +175,110 @@ TEST_F(D3D12WorldRaysTest, TheFrameStepStartsTheWorldsMeshesAndHandsTheirStructu
 
     impl.prepareWorldRays(frame, wishes, false);
     EXPECT_FALSE(impl.worldRays.listed) << "not ready: no world list";
+    impl.terrain.worldRt.shutdown(impl.gpu);
+}
+
+TEST_F(D3D12WorldRaysTest, TheFrameOwnsAScenePlacedFromItsModelsWhenTheModelsAreTraced)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    TerrainStage& stage = *impl.resolve.terrain;
+    stage.set = std::make_unique<TerrainSet>();
+    stage.set->origin_x = 3;
+    stage.set->origin_z = -2;
+    stage.set->cell = 16;
+    stage.ground = std::make_unique<TerrainGround>();
+    stage.ground->built = true;
+    stage.ground->heightsAcross = stage.ground->heightsDown = 2;
+    stage.ground->heights.assign(4, 0);
+    stage.ground->heightsPerCell = 4;
+    stage.ground->texelsPerCell = 8;
+    stage.ground->heightBase = -10;
+    stage.ground->heightStep = 0.5f;
+    impl.terrain.onDevice = true;
+    // Stand-ins for the ground's two maps: only their presence is read here.
+    std::string error;
+    for (GroundSlot slot : {GroundSlot::Colour, GroundSlot::Height})
+        ASSERT_TRUE(impl.gpu.createGpuBuffer(impl.terrain.slots[size_t(slot)], 256, 0, false, &error)) << error;
+
+    D3D12ModelFrame frame;
+    frame.eye = {10, -5, 20};
+    frame.rays.shadows = true;
+    RayWishes wishes;
+    wishes.worldMeshes = wishes.groundRays = wishes.forestRays = true;
+    wishes.occlusionWorld = true;
+    wishes.forestOcclusion = true;
+    wishes.nearRadius = 2000;
+    wishes.shadowReach = 8000;
+    impl.prepareWorldRays(frame, wishes, true);
+    EXPECT_EQ(frame.rtScene, nullptr) << "no model traced: no scene of its own";
+    EXPECT_FLOAT_EQ(impl.terrain.forestByRay.nearRadius(), 2000.0f);
+    EXPECT_EQ(frame.world.buildingGrid, &impl.terrain.worldRt.structureGrid()) << "for the near-building test";
+    EXPECT_TRUE(frame.world.occlusionTakesGround);
+    EXPECT_FALSE(frame.world.occlusionTakesBuildings);
+    EXPECT_FALSE(frame.world.occlusionTakesForest) << "no forest by ray took a near cell";
+    ASSERT_TRUE(frame.world.groundTraced);
+    EXPECT_EQ(frame.world.groundOrigin, (std::array<float, 2>{48, -32})) << "the origin cell times the cell";
+    EXPECT_EQ(frame.world.groundCell, 16.0f);
+    EXPECT_EQ(frame.world.heightNodes, 4.0f);
+    EXPECT_EQ(frame.world.colourScale, 8.0f);
+    EXPECT_EQ(frame.world.heightOffset, -10.0f);
+    EXPECT_EQ(frame.world.heightScale, 0.5f * 65535.0f);
+    // The forest's ray frame once a serial: this ground renderer draws no forest.
+    EXPECT_FALSE(impl.worldRays.forestOn);
+    EXPECT_EQ(impl.worldRays.forestReason, "the forest is not drawn");
+    EXPECT_EQ(impl.worldRays.forestSerial, impl.framesHooked);
+    EXPECT_FALSE(frame.world.forestTraced);
+
+    wishes.modelRays = true;
+    wishes.nearRadius = -1;
+    D3D12ModelFrame traced;
+    traced.eye = frame.eye;
+    traced.rays.shadows = true;
+    impl.prepareWorldRays(traced, wishes, true);
+    EXPECT_EQ(impl.terrain.forestByRay.nearRadius(), 0.0f) << "a radius below 0 is none";
+    ASSERT_NE(traced.rtScene, nullptr);
+    EXPECT_EQ(traced.rtScene, traced.ownScene.get());
+    const RtSceneFrame& scene = *traced.rtScene;
+    EXPECT_TRUE(scene.ofPlacedModels) << "the pass fills it from the placed models";
+    EXPECT_TRUE(scene.rayTracingAsked);
+    EXPECT_EQ(scene.levels.origin, traced.eye);
+    EXPECT_EQ(scene.levels.world, impl.worldRays.list);
+    EXPECT_TRUE(scene.tables.groundLookup);
+    EXPECT_EQ(scene.tables.groundColour, &impl.terrain.slots[size_t(GroundSlot::Colour)]);
+    EXPECT_TRUE(scene.tables.worldListed);
+    EXPECT_FALSE(scene.tables.forestReady);
+
+    // The forest's ray frame from the ground renderer's forest: level 0's trunk and leaves,
+    // the arena's trees once the forest by ray has made them.
+    D3D12ForestObjects forest;
+    forest.info[0] = 4;   // level 0's first vertex
+    forest.info[4] = 12;  // a model's vertices
+    forest.info[8] = 6;   // the bark's indices
+    forest.info[12] = 18; // the leaves'
+    ASSERT_TRUE(impl.gpu.createGpuBuffer(forest.mesh, 4096, 16, false, &error)) << error;
+    ASSERT_TRUE(impl.gpu.createGpuBuffer(forest.indices[0], 256, 0, false, &error)) << error;
+    impl.terrain.forest = &forest;
+    traced.sunDirection = {0, -1, 0};
+    const ForestRtFrame f = impl.forestRtFrame(traced, 8000);
+    EXPECT_FALSE(f.forestDrawn) << "no arena gathered yet";
+    EXPECT_EQ(f.mesh.vertices, &forest.mesh);
+    EXPECT_EQ(f.mesh.indices, &forest.indices[0]);
+    EXPECT_EQ(f.mesh.modelVertices, 12u);
+    EXPECT_EQ(f.mesh.firstVertex, 4u);
+    EXPECT_EQ(f.mesh.trunkIndices, 6u);
+    EXPECT_EQ(f.mesh.leafIndices, 18u);
+    EXPECT_EQ(f.arenaTrees, nullptr);
+    EXPECT_EQ(f.origin, traced.eye);
+    EXPECT_EQ(f.sun, (std::array<float, 3>{0, -1, 0}));
+    EXPECT_EQ(f.reach, 8000.0f);
+    impl.terrain.forest = nullptr;
+
+    // A copy of the frame keeps the scene it points at.
+    const D3D12ModelFrame kept = traced;
+    traced = D3D12ModelFrame();
+    EXPECT_TRUE(kept.rtScene->ofPlacedModels);
     impl.terrain.worldRt.shutdown(impl.gpu);
 }
 
