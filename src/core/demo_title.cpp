@@ -5,6 +5,7 @@
 
 #include "core/car_models.h"
 #include "core/car_record.h"
+#include "core/demo_farther_car.h"
 #include "core/game_camera.h"
 #include "core/title_object.h"
 #include "cpu/bus.h"
@@ -82,14 +83,19 @@ void DemoTitle::carModel(const Bus& memory, const CapturedTransform& transform, 
     uint32_t record = 0, model = 0;
     int16_t corner[3] = {};
     if (!memory.copyOut(carRecordWord, &record, 4) || !memory.copyOut(carModelWord, &model, 4) ||
-        !isRamPointer(record) || !isRamPointer(model) || !memory.copyOut(model, corner, sizeof corner) ||
-        !std::equal(std::begin(corner), std::end(corner), transform.firstVertex))
+        !isRamPointer(record) || !isRamPointer(model) || !memory.copyOut(model, corner, sizeof corner))
+        return;
+    uint32_t farther = 0;
+    const bool nearer = std::equal(std::begin(corner), std::end(corner), transform.firstVertex);
+    if (!nearer && !(memory.copyOut(carFartherWord, &farther, 4) && drawsFartherRecord(memory, farther, transform)))
         return;
     TitleObject& car = out.object;
+    // Keyed by the model's own record either way.
     if (!modelKeyOfRange(memory, model, model + carModelBytes, car.modelKey))
         return;
     out.kind = 1;
     car.id = 0;
+    car.fromFartherRecord = nearer ? 0 : 1;
     // The demo draws its car with the camera's turn and place for it loaded as they are.
     car.hasViewPosition = true;
     car.hasViewRotation = true;
@@ -97,6 +103,15 @@ void DemoTitle::carModel(const Bus& memory, const CapturedTransform& transform, 
         car.viewPosition[i] = float(transform.translation[i]);
     for (int i = 0; i < 9; ++i)
         car.viewRotation[i] = float(transform.rotation[i]) / 4096.0f;
+}
+
+bool DemoTitle::carParts(const Bus& memory, const CapturedTransform&, const CarModelAnswer& answer,
+                         std::vector<TextureSample>& parts)
+{
+    parts.clear();
+    uint32_t farther = 0;
+    return answer.object.fromFartherRecord != 0 && memory.copyOut(carFartherWord, &farther, 4) &&
+           fartherRecordPlaces(memory, farther, parts);
 }
 
 } // namespace qv
