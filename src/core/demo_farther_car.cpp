@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/car_record.h"
+#include "core/demo_title.h"
 #include "core/texture_sample.h"
 #include "core/title_object.h"
 #include "cpu/bus.h"
@@ -55,6 +56,15 @@ bool fartherRecordPlaces(const Bus& memory, uint32_t record, std::vector<Texture
         place.count = half(bytes, 14);
     }
     return true;
+}
+
+bool DemoTitle::carParts(const Bus& memory, const CapturedTransform&, const CarModelAnswer& answer,
+                         std::vector<TextureSample>& parts)
+{
+    parts.clear();
+    uint32_t farther = 0;
+    return answer.object.fromFartherRecord != 0 && memory.copyOut(carFartherWord, &farther, 4) &&
+           fartherRecordPlaces(memory, farther, parts);
 }
 
 } // namespace qv

@@ -89,13 +89,13 @@ void DemoTitle::carModel(const Bus& memory, const CapturedTransform& transform, 
     const bool nearer = std::equal(std::begin(corner), std::end(corner), transform.firstVertex);
     if (!nearer && !(memory.copyOut(carFartherWord, &farther, 4) && drawsFartherRecord(memory, farther, transform)))
         return;
+    // In the far view drawn from its farther record, keyed by the model's own record either way.
+    out.object.fromFartherRecord = nearer ? 0 : 1;
     TitleObject& car = out.object;
-    // Keyed by the model's own record either way.
     if (!modelKeyOfRange(memory, model, model + carModelBytes, car.modelKey))
         return;
     out.kind = 1;
     car.id = 0;
-    car.fromFartherRecord = nearer ? 0 : 1;
     // The demo draws its car with the camera's turn and place for it loaded as they are.
     car.hasViewPosition = true;
     car.hasViewRotation = true;
@@ -103,15 +103,6 @@ void DemoTitle::carModel(const Bus& memory, const CapturedTransform& transform, 
         car.viewPosition[i] = float(transform.translation[i]);
     for (int i = 0; i < 9; ++i)
         car.viewRotation[i] = float(transform.rotation[i]) / 4096.0f;
-}
-
-bool DemoTitle::carParts(const Bus& memory, const CapturedTransform&, const CarModelAnswer& answer,
-                         std::vector<TextureSample>& parts)
-{
-    parts.clear();
-    uint32_t farther = 0;
-    return answer.object.fromFartherRecord != 0 && memory.copyOut(carFartherWord, &farther, 4) &&
-           fartherRecordPlaces(memory, farther, parts);
 }
 
 } // namespace qv

@@ -34,13 +34,14 @@ public:
     std::string registryPath() const override;
     // The race's camera as the demo turned and placed it for the frame; none before the race.
     bool gameCamera(const Bus& memory, GameCameraAnswer& answer) override;
-    // The race's car: the transform whose first vertex is the first corner of the car's
-    // model, or of its farther record in the far view, placed exactly where the demo turned
-    // and moved the GTE for it.
-    void carModel(const Bus& memory, const CapturedTransform& transform, CarModelAnswer& out) override;
-    // Drawn from its farther record, the places of the paint of the model's own faces.
+    // In the far view the car is also the transform that begins with the first corner of its
+    // farther record, drawn from it (demo_farther_car.cpp); then its parts are the places of
+    // the paint of the model's own faces.
     bool carParts(const Bus& memory, const CapturedTransform& transform, const CarModelAnswer& answer,
                   std::vector<TextureSample>& parts) override;
+    // The race's car: the transform whose first vertex is the first corner of the car's
+    // model, placed exactly where the demo turned and moved the GTE for it.
+    void carModel(const Bus& memory, const CapturedTransform& transform, CarModelAnswer& out) override;
 
 private:
     std::string modelRegistry;
