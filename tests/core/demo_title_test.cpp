@@ -144,6 +144,23 @@ TEST(DemoTitleTest, TheRacesCarIsTheObjectOfItsModelsFirstCorner)
     EXPECT_EQ(other.kind, 0) << "a transform of the course";
 }
 
+TEST(DemoTitleTest, ItsLiftIsRegistered)
+{
+    rec::Runtime runtime;
+    TitleModules titles;
+    registerDemoTitle(runtime, titles);
+    const rec::LiftedProgram* program = runtime.findProgram(DemoTitle::serial);
+    ASSERT_NE(program, nullptr) << runtime.listPrograms();
+    EXPECT_STREQ(program->name, DemoTitle::serial);
+    ASSERT_EQ(program->executableCount, 1u);
+    EXPECT_STREQ(program->executables[0].fileName, "QVDM_000.01");
+    EXPECT_EQ(program->executables[0].boot, 1);
+    std::vector<std::string> seedFiles(program->seedFiles, program->seedFiles + program->seedFileCount);
+    std::sort(seedFiles.begin(), seedFiles.end());
+    EXPECT_EQ(seedFiles,
+              (std::vector<std::string>{"tests/guest/demo/indirect_targets.txt", "tests/guest/demo/seeds.txt"}));
+}
+
 // In the far view the car is the transform that begins with the first corner of its farther
 // record: the same model's object, drawn from a farther record, with the places of the paint
 // of the model's own faces as the record lists them; a record naming too many places gives none.
@@ -203,23 +220,6 @@ TEST(DemoTitleTest, TheFarViewsCarIsDrawnFromItsFartherRecord)
     ASSERT_TRUE(bus.copyIn(farther + 8, &tooMany, 4));
     EXPECT_FALSE(title.carParts(bus, transform, car, places));
     EXPECT_TRUE(places.empty());
-}
-
-TEST(DemoTitleTest, ItsLiftIsRegistered)
-{
-    rec::Runtime runtime;
-    TitleModules titles;
-    registerDemoTitle(runtime, titles);
-    const rec::LiftedProgram* program = runtime.findProgram(DemoTitle::serial);
-    ASSERT_NE(program, nullptr) << runtime.listPrograms();
-    EXPECT_STREQ(program->name, DemoTitle::serial);
-    ASSERT_EQ(program->executableCount, 1u);
-    EXPECT_STREQ(program->executables[0].fileName, "QVDM_000.01");
-    EXPECT_EQ(program->executables[0].boot, 1);
-    std::vector<std::string> seedFiles(program->seedFiles, program->seedFiles + program->seedFileCount);
-    std::sort(seedFiles.begin(), seedFiles.end());
-    EXPECT_EQ(seedFiles,
-              (std::vector<std::string>{"tests/guest/demo/indirect_targets.txt", "tests/guest/demo/seeds.txt"}));
 }
 
 } // namespace
