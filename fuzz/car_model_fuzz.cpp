@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/text_utils.h"
 #include "core/demo_title.h"
@@ -46,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     qv::DemoTitle demo;
     qv::CarModelAnswer demoCar;
     demo.carModel(bus, transform, demoCar);
+    std::vector<qv::TextureSample> places;
+    static_cast<void>(demo.carParts(bus, transform, demoCar, places));
     qv::GameCameraAnswer camera;
     demo.gameCamera(bus, camera);
     return 0;

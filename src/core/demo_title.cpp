@@ -5,6 +5,7 @@
 
 #include "core/car_models.h"
 #include "core/car_record.h"
+#include "core/demo_farther_car.h"
 #include "core/game_camera.h"
 #include "core/title_object.h"
 #include "cpu/bus.h"
@@ -82,9 +83,14 @@ void DemoTitle::carModel(const Bus& memory, const CapturedTransform& transform, 
     uint32_t record = 0, model = 0;
     int16_t corner[3] = {};
     if (!memory.copyOut(carRecordWord, &record, 4) || !memory.copyOut(carModelWord, &model, 4) ||
-        !isRamPointer(record) || !isRamPointer(model) || !memory.copyOut(model, corner, sizeof corner) ||
-        !std::equal(std::begin(corner), std::end(corner), transform.firstVertex))
+        !isRamPointer(record) || !isRamPointer(model) || !memory.copyOut(model, corner, sizeof corner))
         return;
+    uint32_t farther = 0;
+    const bool nearer = std::equal(std::begin(corner), std::end(corner), transform.firstVertex);
+    if (!nearer && !(memory.copyOut(carFartherWord, &farther, 4) && drawsFartherRecord(memory, farther, transform)))
+        return;
+    // In the far view drawn from its farther record, keyed by the model's own record either way.
+    out.object.fromFartherRecord = nearer ? 0 : 1;
     TitleObject& car = out.object;
     if (!modelKeyOfRange(memory, model, model + carModelBytes, car.modelKey))
         return;

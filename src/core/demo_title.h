@@ -23,6 +23,8 @@ public:
     // by row) and its eye in the world (three words).
     static constexpr uint32_t cameraRotationWord = stateAddress + 4 * 19;
     static constexpr uint32_t cameraEyeWord = stateAddress + 4 * 20;
+    // And the word that points at the car's farther record, which the far view draws it from.
+    static constexpr uint32_t carFartherWord = stateAddress + 4 * 21;
 
     const char* titleName() const override;
     bool claimsDisc(const std::string& discSerial) const override;
@@ -32,6 +34,11 @@ public:
     std::string registryPath() const override;
     // The race's camera as the demo turned and placed it for the frame; none before the race.
     bool gameCamera(const Bus& memory, GameCameraAnswer& answer) override;
+    // In the far view the car is also the transform that begins with the first corner of its
+    // farther record, drawn from it (demo_farther_car.cpp); then its parts are the places of
+    // the paint of the model's own faces.
+    bool carParts(const Bus& memory, const CapturedTransform& transform, const CarModelAnswer& answer,
+                  std::vector<TextureSample>& parts) override;
     // The race's car: the transform whose first vertex is the first corner of the car's
     // model, placed exactly where the demo turned and moved the GTE for it.
     void carModel(const Bus& memory, const CapturedTransform& transform, CarModelAnswer& out) override;

@@ -161,5 +161,66 @@ TEST(DemoTitleTest, ItsLiftIsRegistered)
               (std::vector<std::string>{"tests/guest/demo/indirect_targets.txt", "tests/guest/demo/seeds.txt"}));
 }
 
+// In the far view the car is the transform that begins with the first corner of its farther
+// record: the same model's object, drawn from a farther record, with the places of the paint
+// of the model's own faces as the record lists them; a record naming too many places gives none.
+TEST(DemoTitleTest, TheFarViewsCarIsDrawnFromItsFartherRecord)
+{
+    Bus bus;
+    DemoTitle title;
+    const int16_t corners[8][3] = {{-20, -24, -35}, {20, -24, -35}, {-20, 0, -35}, {20, 0, -35},
+                                   {-20, -24, 35},  {20, -24, 35},  {-20, 0, 35},  {20, 0, 35}};
+    const int16_t fartherCorners[6][3] = {{-20, -24, 35}, {20, -24, 35}, {-20, -24, -35},
+                                          {20, -24, -35}, {-20, 0, -35}, {20, 0, -35}};
+    ASSERT_TRUE(bus.copyIn(0x80090000, corners, sizeof corners));
+    ASSERT_TRUE(bus.copyIn(0x80090100, fartherCorners, sizeof fartherCorners));
+    // Corners, their count, two places: page 768,0, palette 0,0, 15 bits, texels 4,32 to
+    // 7,35, one face; and texels 0,32 to 3,35.
+    const uint8_t record[12 + 32] = {0x00, 0x01, 0x09, 0x80, 6, 0,  0,  0,  2,  0,  0,  0, 0x00, 0x03, 0,
+                                     0,    0,    0,    0,    0, 15, 4,  32, 7,  35, 0,  1, 0,    0x00, 0x03,
+                                     0,    0,    0,    0,    0, 0,  15, 0,  32, 3,  35, 0, 1,    0};
+    ASSERT_TRUE(bus.copyIn(0x80090200, record, sizeof record));
+    const uint32_t pointers[2] = {0x80088000, 0x80090000};
+    ASSERT_TRUE(bus.copyIn(DemoTitle::carRecordWord, pointers, sizeof pointers));
+    CapturedTransform transform;
+    std::copy(std::begin(fartherCorners[0]), std::end(fartherCorners[0]), transform.firstVertex);
+    transform.translation[2] = 554;
+
+    CarModelAnswer without;
+    title.carModel(bus, transform, without);
+    EXPECT_EQ(without.kind, 0) << "no farther record published";
+
+    const uint32_t farther = 0x80090200;
+    ASSERT_TRUE(bus.copyIn(DemoTitle::carFartherWord, &farther, 4));
+    CarModelAnswer car;
+    title.carModel(bus, transform, car);
+    ASSERT_EQ(car.kind, 1);
+    EXPECT_EQ(car.object.fromFartherRecord, 1);
+    EXPECT_EQ(car.object.modelKey, fnv1a64(reinterpret_cast<const uint8_t*>(corners), sizeof corners))
+        << "keyed by the model's own record";
+    EXPECT_EQ(car.object.viewPosition[2], 554.0f);
+    std::vector<TextureSample> places;
+    ASSERT_TRUE(title.carParts(bus, transform, car, places));
+    ASSERT_EQ(places.size(), 2u);
+    EXPECT_EQ(places[0].page, 768u);
+    EXPECT_EQ(places[0].depth, 15);
+    EXPECT_EQ(std::vector<int>(places[0].box, places[0].box + 4), (std::vector<int>{4, 32, 7, 35}));
+    EXPECT_EQ(places[0].count, 1);
+    EXPECT_EQ(places[1].box[0], 0);
+
+    // The nearer record's car has no places, and a record naming more than 16 none either.
+    std::copy(std::begin(corners[0]), std::end(corners[0]), transform.firstVertex);
+    CarModelAnswer nearer;
+    title.carModel(bus, transform, nearer);
+    ASSERT_EQ(nearer.kind, 1);
+    EXPECT_EQ(nearer.object.fromFartherRecord, 0);
+    EXPECT_FALSE(title.carParts(bus, transform, nearer, places));
+    EXPECT_TRUE(places.empty());
+    const uint32_t tooMany = 17;
+    ASSERT_TRUE(bus.copyIn(farther + 8, &tooMany, 4));
+    EXPECT_FALSE(title.carParts(bus, transform, car, places));
+    EXPECT_TRUE(places.empty());
+}
+
 } // namespace
 } // namespace qv

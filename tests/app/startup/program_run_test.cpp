@@ -220,7 +220,13 @@ TEST(ProgramRunTest, WithDebugTheDemosSceneCaptureSwitchedOnCountsItsRace)
     const unsigned records = std::stoul(summary.substr(depth1 + 12));
     EXPECT_GE(records, 48u * 3 * 4 + 5 * 3 + 1) << summary;
     EXPECT_LE(records, 48u * 3 * 4 + 5 * 3 + 3) << summary;
-    EXPECT_NE(summary.find(" records, 49 xforms, 0 fog events, ids from ", depth1), std::string::npos) << summary;
+    // Each drawn quad of the course is faded by one depth cue; the car's two faces that show
+    // at rest (its back and its top) are lit instead, and the glyphs drawn without the GTE.
+    const std::string xforms = " records, 49 xforms, ";
+    const std::size_t fog = summary.find(xforms, depth1);
+    ASSERT_NE(fog, std::string::npos) << summary;
+    EXPECT_EQ(std::stoul(summary.substr(fog + xforms.size())), faces - 15 - 2) << summary;
+    EXPECT_EQ(summary.compare(summary.find(' ', fog + xforms.size()), 12, " fog events,"), 0) << summary;
     // The lap's words at the top and the speed below, 15 glyphs at rest, are drawn without
     // the GTE.
     const std::string stats = client.ask("scene stats");

@@ -7,6 +7,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
 #include "app/disc_fixture.h"
 #include "app/startup/host_recordings.h"
@@ -276,6 +277,72 @@ TEST(TraceCommandTest, F6StartsAndStopsTheFourTracesOverThreeFramesOfTheDemo)
     EXPECT_EQ(firstLine(name + ".psxgpu").substr(0, 12), "PSXGPUDUMPv1");
     EXPECT_EQ(firstLine(name + ".psxperf"), "quav-perf 1\n");
     EXPECT_EQ(firstLine(name + ".psxinput"), "quav-input 2\n");
+}
+
+// A recorded race in the modern mode, three frames behind the car and three in the far view
+// (triangle), read back whole: every packet kind the title's answers give, with the car lit
+// by the GTE near and drawn from its farther record far; never a scene or a ground answer,
+// which the demo's title does not give.
+TEST(TraceCommandTest, ARecordedRaceGivesEveryPacketKindOfTheTitlesAnswers)
+{
+    DemoTrace t;
+    t.settings.values = {{"modern.world", "modern"}, {"modern.objects", "modern"}, {"modern.hud", "modern"}};
+    const test::InFolder here(t.folder.root());
+    std::string answer;
+    ASSERT_TRUE(t.recordings.traceCommand("race.psxgpu", answer)) << answer;
+    t.runFrames(3);
+    t.console.sys.pad.buttons = 1 << 12;
+    t.runFrames(1);
+    t.console.sys.pad.buttons = 0;
+    t.runFrames(3);
+    ASSERT_TRUE(t.recordings.traceCommand("stop", answer)) << answer;
+
+    const test::TraceFile trace = test::readSceneTrace(test::fileBytes("race.psxscene"));
+    const TraceTotals totals = checkTrace(trace);
+    EXPECT_EQ(totals.frames, 7u);
+    std::set<uint32_t> kinds;
+    uint32_t litFrames = 0, fartherFrames = 0;
+    bool farther = false, lit = false, parts = false;
+    for (const TracePacket& packet : trace.packets) {
+        kinds.insert(packet.type);
+        if (packet.type == 1)
+            farther = lit = parts = false;
+        if (packet.type == 14) {
+            ASSERT_EQ(packet.words.at(0), 1u);
+            farther = (packet.words.at(7) & 8u) != 0;
+        }
+        if (packet.type == 21) {
+            lit = true;
+            // One lit transform, the car's, first lit by NCCS: its light from above and its
+            // back colour, and the paint.
+            ASSERT_EQ(packet.words.size(), 14u);
+            EXPECT_EQ(packet.words[1], 0xF0000000u) << "the light from above";
+            EXPECT_EQ(packet.words[10], 5120u) << "the back colour's red";
+            EXPECT_EQ(packet.words[13], 0x1B101080u) << "the paint, under NCCS";
+        }
+        if (packet.type == 28) {
+            parts = true;
+            // The places of the paint of the model's five faces: the ends', the sides', the top's.
+            ASSERT_EQ(packet.words.size(), 25u);
+            for (size_t at = 0; at < 25; at += 5) {
+                EXPECT_EQ(packet.words[at], 0u) << "the car's object";
+                EXPECT_EQ(packet.words[at + 1], 768u) << "the walls' page";
+                EXPECT_EQ(packet.words[at + 3], 1u | 15u << 16) << "one face, 15-bit texels";
+            }
+            EXPECT_EQ(packet.words[4], 4u | 32u << 8 | 7u << 16 | 35u << 24) << "the ends' texels";
+            EXPECT_EQ(packet.words[24], 0u | 32u << 8 | 3u << 16 | 35u << 24) << "the top's texels";
+        }
+        if (packet.type == 26) {
+            EXPECT_EQ(parts, farther) << "the places come with the farther record";
+            EXPECT_NE(lit, farther) << "the car is lit near and drawn from its farther record far";
+            litFrames += lit;
+            fartherFrames += farther;
+        }
+    }
+    EXPECT_EQ(litFrames + fartherFrames, 7u) << "lit near, from the farther record far";
+    EXPECT_GE(fartherFrames, 3u);
+    EXPECT_EQ(kinds, (std::set<uint32_t>{16, 18, 6, 1,  2, 11, 14, 28, 21, 15, 3, 20,
+                                         25, 8,  9, 10, 5, 12, 13, 22, 26, 23, 24}));
 }
 
 TEST(TraceCommandTest, AskingAndStoppingAnswerWhetherATraceRuns)

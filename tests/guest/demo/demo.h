@@ -48,6 +48,9 @@ struct DemoState {
        eye in the world (three ints); 0 before the race. */
     unsigned int cameraRotation;
     unsigned int cameraEye;
+    /* Where the race keeps the car's farther record (struct FartherRecord), which it draws
+       the car from in the far view; 0 before the race. */
+    unsigned int carFarther;
 };
 #define STATE ((volatile struct DemoState*)0x80100000)
 
@@ -59,6 +62,7 @@ enum {
     buttonRight = 1 << 5,
     buttonDown = 1 << 6,
     buttonLeft = 1 << 7,
+    buttonTriangle = 1 << 12,
     buttonCross = 1 << 14,
     buttonSquare = 1 << 15,
 };
@@ -151,7 +155,34 @@ int ringZ(int point, int radius);
    texture of that size. */
 int wallsLoad(void);
 
+/* Where one of the car's own faces finds its colour in VRAM, in 16 bytes: its texture
+   page's first column and row, its palette's place, the texel depth, the texels used (u and
+   v lowest, then highest) and the faces that use them. */
+struct FacePlace {
+    unsigned short pageX;
+    unsigned short pageY;
+    unsigned short clutX;
+    unsigned short clutY;
+    unsigned char depth;
+    unsigned char box[4];
+    unsigned char unused;
+    unsigned short count;
+};
+
+/* The car's farther record: a coarser record of its model, its top and its back alone,
+   textured from the car's paint in VRAM, and the places of the paint of the model's own
+   faces, for the far view. */
+struct FartherRecord {
+    const short (*corners)[3];
+    unsigned int cornerCount;
+    unsigned int placeCount;
+    struct FacePlace places[5];
+};
+
 void sceneStart(void);
+/* The far view: the camera twice as far behind the car and higher, the car drawn from its
+   farther record; triangle turns it on and off. */
+void sceneFarView(int on);
 /* Draws the course and the car from behind the car; gives the quads drawn. */
 unsigned int sceneDraw(unsigned int* ordering, const struct Car* car);
 

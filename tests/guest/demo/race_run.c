@@ -1,13 +1,13 @@
 /* The race overlay's entry: the race, one picture a vertical blank, a beep every two
    seconds or when cross is pressed, and a line of text every second; Select turns the
-   music off and on again. */
+   music off and on again, triangle the far view on and off. */
 #include "demo.h"
 
 OVERLAY_ENTRY void raceRun(unsigned int buttons)
 {
     /* Counted rather than divided, so the loop has no division and no trap for zero. */
     unsigned int frame, beat = 0, second = 0, pressed = 0;
-    int answered;
+    int answered, farView = 0;
 
     if (!wallsLoad()) {
         bios_printf("no walls on the disc\n");
@@ -25,6 +25,10 @@ OVERLAY_ENTRY void raceRun(unsigned int buttons)
         pressed = buttons & ~previous;
         if (answered)
             STATE->padAnswers = STATE->padAnswers + 1;
+        if (pressed & buttonTriangle) {
+            farView = !farView;
+            sceneFarView(farView);
+        }
         STATE->facesDrawn = raceFrame(ordering, buttons);
         gpuEndFrame(ordering);
         if (pressed & buttonSelect) {

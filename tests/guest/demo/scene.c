@@ -2,8 +2,14 @@
    edges, a wall along each edge) and the car, each corner turned and projected by the GTE
    (RTPT, then RTPS for a quad's fourth corner) for a camera behind and above the car,
    each stretch given in coordinates of its own with the camera moved to its origin,
-   pieces too near the camera dropped, the rest sorted by AVSZ4 into the ordering table.
-   The car is a box whose faces turned away are dropped by NCLIP, drawn in front of the rest. */
+   pieces too near the camera dropped, the rest sorted by AVSZ4 into the ordering table and
+   faded by the GTE (DPCS) toward the sky's colour with their distance, from 600 units on, up
+   to half way; the faded colour is stored from the GTE into the packet as its command word.
+   The car is a box whose faces turned away are dropped by NCLIP, drawn in front of the rest,
+   each face lit by the GTE (NCCS) from its normal: a light from above and one along each of
+   its ends, its sides in the back colour alone. In the far view the camera stands twice as
+   far back and higher, and the car is drawn from its farther record: its top and its back
+   alone, textured from the car's paint in VRAM. */
 #include "demo.h"
 
 #define GTE_CTC(r, v) __asm__ volatile("ctc2 %0, $" #r "\n" : : "r"(v))
@@ -15,10 +21,17 @@
 #define RTPT GTE_RUN(0x4A280030)
 #define NCLIP GTE_RUN(0x4B400006)
 #define AVSZ4 GTE_RUN(0x4B68002E)
+#define NCCS GTE_RUN(0x4A08041B)
+#define DPCS GTE_RUN(0x4A080010)
+#define GTE_SWC(r, at) __asm__ volatile("swc2 $" #r ", 0(%0)\n" : : "r"(at) : "memory")
 
 #define FIXED_ONE 4096
+/* The GTE's projection distance H. */
+#define PROJECTION 256
 #define CAMERA_BACK 260
 #define CAMERA_HEIGHT 110
+#define FAR_BACK 520
+#define FAR_HEIGHT 220
 #define WALL_HEIGHT 40
 #define NEAR 130
 /* The camera looks down by 12 degrees. */
@@ -26,6 +39,11 @@
 #define PITCH_SIN 852
 /* Screen coordinates saturated by the GTE. */
 #define FLAG_SATURATED (1u << 14 | 1u << 13)
+/* The fade: toward the sky's colour (the frame's clear colour, in sixteenths), none nearer
+   than FADE_START and half of it far away. The GTE's IR0 is (DQA x 65536 H / SZ + DQB) / 4096,
+   0 at SZ = FADE_START with DQA = -128 FADE_START / H and DQB = FADE_FAR. */
+#define FADE_START 600
+#define FADE_FAR (1 << 23)
 /* Full lock turns the car's body about 10 degrees on the screen. */
 #define STEER_LEAN 8
 
@@ -37,7 +55,50 @@ static const short carCorners[8][3] = {
 static const unsigned char carFaces[5][4] = {
     {0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 6, 2}, {1, 5, 3, 7}, {4, 5, 0, 1},
 };
-static const unsigned int carShades[5] = {0x2020E0, 0x2020E0, 0x1010A0, 0x1010A0, 0x4040FF};
+/* Each face's normal, of length 4096, the title's y down. */
+static const short carNormals[5][3] = {
+    {0, 0, -FIXED_ONE}, {0, 0, FIXED_ONE}, {-FIXED_ONE, 0, 0}, {FIXED_ONE, 0, 0}, {0, -FIXED_ONE, 0},
+};
+/* The car's light: the lights' directions row by row (above, the back end, the front end),
+   each light's colour in 1/4096 by channel row by row, the back colour in 1/4096 and the
+   paint, red, with the flat quad's command in its top byte. The ends come out 0x2020E0, the
+   sides 0x1010A0 and the top 0x4040FF. */
+static const short carLights[3][3] = {{0, -FIXED_ONE, 0}, {0, 0, -FIXED_ONE}, {0, 0, FIXED_ONE}};
+static const short carLightColours[3][3] = {{3040, 2048, 2048}, {12288, 4096, 4096}, {12288, 4096, 4096}};
+static const int carBackColour[3] = {5120, 4096, 4096};
+#define CAR_PAINT 0x28101080
+
+/* The car's paint in VRAM below the walls' texture, in the walls' page: four texels across
+   of the top's colour, then the ends', then the sides', four rows down. */
+#define PAINT_X WALL_X
+#define PAINT_Y 32
+#define PAINT_WIDTH 12
+#define PAINT_HEIGHT 4
+#define PAINT_LAST (PAINT_Y + PAINT_HEIGHT - 1)
+#define TEXEL(r, g, b) ((r) >> 3 | ((g) >> 3) << 5 | ((b) >> 3) << 10)
+
+/* The farther record: the top first, then the back, in the GPU's quad order. */
+static const short fartherCorners[6][3] = {
+    {-20, -24, 35}, {20, -24, 35}, {-20, -24, -35}, {20, -24, -35}, {-20, 0, -35}, {20, 0, -35},
+};
+static const unsigned char fartherFaces[2][4] = {{0, 1, 2, 3}, {2, 3, 4, 5}};
+/* The paint each of the farther record's faces takes, by its first texel column. */
+static const unsigned char fartherPaint[2] = {0, 4};
+static const struct FartherRecord farther = {
+    fartherCorners,
+    6,
+    5,
+    /* The model's faces: its two ends, its two sides and its top. */
+    {
+        {PAINT_X, 0, 0, 0, 15, {4, PAINT_Y, 7, PAINT_LAST}, 0, 1},
+        {PAINT_X, 0, 0, 0, 15, {4, PAINT_Y, 7, PAINT_LAST}, 0, 1},
+        {PAINT_X, 0, 0, 0, 15, {8, PAINT_Y, 11, PAINT_LAST}, 0, 1},
+        {PAINT_X, 0, 0, 0, 15, {8, PAINT_Y, 11, PAINT_LAST}, 0, 1},
+        {PAINT_X, 0, 0, 0, 15, {0, PAINT_Y, 3, PAINT_LAST}, 0, 1},
+    },
+};
+
+static int farView;
 
 /* The camera of the frame: its rotation, its translation for the world's origin and its eye. */
 static int cameraRotation[3][3];
@@ -49,6 +110,19 @@ static unsigned int pair(int low, int high)
     return (unsigned int)(low & 0xFFFF) | (unsigned int)high << 16;
 }
 
+/* The paint, two texels a word. */
+static void uploadPaint(void)
+{
+    static const unsigned int colours[3] = {TEXEL(0xFF, 0x40, 0x40), TEXEL(0xE0, 0x20, 0x20), TEXEL(0xA0, 0x10, 0x10)};
+    int row, texels;
+    GP0 = 0xA0000000;
+    GP0 = PAINT_Y << 16 | PAINT_X;
+    GP0 = PAINT_HEIGHT << 16 | PAINT_WIDTH;
+    for (row = 0; row < PAINT_HEIGHT; ++row)
+        for (texels = 0; texels < PAINT_WIDTH / 2; ++texels)
+            GP0 = colours[texels >> 1] | colours[texels >> 1] << 16;
+}
+
 void sceneStart(void)
 {
     unsigned int status;
@@ -56,12 +130,24 @@ void sceneStart(void)
     __asm__ volatile("mtc0 %0, $12\n nop\n" : : "r"(status | 0x40000000));
     GTE_CTC(24, 160 << 16);
     GTE_CTC(25, 120 << 16);
-    GTE_CTC(26, 256);
+    GTE_CTC(26, PROJECTION);
     GTE_CTC(29, FIXED_ONE / 3);
     GTE_CTC(30, FIXED_ONE / 4);
+    GTE_CTC(21, 0x10 << 4);
+    GTE_CTC(22, 0x0C << 4);
+    GTE_CTC(23, 0x20 << 4);
+    GTE_CTC(27, (unsigned int)(-128 * FADE_START / PROJECTION) & 0xFFFF);
+    GTE_CTC(28, FADE_FAR);
     STATE->carModel = (unsigned int)carCorners;
     STATE->cameraRotation = (unsigned int)cameraRotation;
     STATE->cameraEye = (unsigned int)cameraEye;
+    STATE->carFarther = (unsigned int)&farther;
+    uploadPaint();
+}
+
+void sceneFarView(int on)
+{
+    farView = on;
 }
 
 /* A view turned by the cosine and sine about y, then pitched down about x, into the GTE's
@@ -88,8 +174,8 @@ static void loadRotation(int c, int s, int m[3][3])
 static void loadCamera(const struct Car* car)
 {
     const int c = car->cosine, s = car->sine;
-    const int eye[3] = {(car->x >> 4) - (s * CAMERA_BACK >> 12), -CAMERA_HEIGHT,
-                        (car->z >> 4) - (c * CAMERA_BACK >> 12)};
+    const int back = farView ? FAR_BACK : CAMERA_BACK, height = farView ? FAR_HEIGHT : CAMERA_HEIGHT;
+    const int eye[3] = {(car->x >> 4) - (s * back >> 12), -height, (car->z >> 4) - (c * back >> 12)};
     int(*m)[3] = cameraRotation;
     int i;
     loadRotation(c, s, m);
@@ -114,11 +200,31 @@ static void loadStretchOrigin(int x, int z)
 static void loadCarView(const struct Car* car)
 {
     const int s = -car->steer * STEER_LEAN, c = FIXED_ONE - (s * s >> 13);
+    const int back = farView ? FAR_BACK : CAMERA_BACK, height = farView ? FAR_HEIGHT : CAMERA_HEIGHT;
     int m[3][3];
     loadRotation(c, s, m);
     GTE_CTC(5, 0);
-    GTE_CTC(6, (PITCH_COS * CAMERA_HEIGHT - PITCH_SIN * CAMERA_BACK) >> 12);
-    GTE_CTC(7, (PITCH_SIN * CAMERA_HEIGHT + PITCH_COS * CAMERA_BACK) >> 12);
+    GTE_CTC(6, (PITCH_COS * height - PITCH_SIN * back) >> 12);
+    GTE_CTC(7, (PITCH_SIN * height + PITCH_COS * back) >> 12);
+}
+
+/* The car's light into the GTE: the lights, their colours, the back colour and the paint. */
+static void loadCarLight(void)
+{
+    GTE_CTC(8, pair(carLights[0][0], carLights[0][1]));
+    GTE_CTC(9, pair(carLights[0][2], carLights[1][0]));
+    GTE_CTC(10, pair(carLights[1][1], carLights[1][2]));
+    GTE_CTC(11, pair(carLights[2][0], carLights[2][1]));
+    GTE_CTC(12, carLights[2][2]);
+    GTE_CTC(13, carBackColour[0]);
+    GTE_CTC(14, carBackColour[1]);
+    GTE_CTC(15, carBackColour[2]);
+    GTE_CTC(16, pair(carLightColours[0][0], carLightColours[0][1]));
+    GTE_CTC(17, pair(carLightColours[0][2], carLightColours[1][0]));
+    GTE_CTC(18, pair(carLightColours[1][1], carLightColours[1][2]));
+    GTE_CTC(19, pair(carLightColours[2][0], carLightColours[2][1]));
+    GTE_CTC(20, carLightColours[2][2]);
+    GTE_MTC(6, CAR_PAINT);
 }
 
 static void loadCorner(int slot, const short* v)
@@ -139,6 +245,16 @@ static void loadCorner(int slot, const short* v)
         GTE_MTC(5, z);
         break;
     }
+}
+
+/* The lit colour of a face from its normal, with the flat quad's command in its top byte. */
+static unsigned int lightFace(const short* normal)
+{
+    unsigned int colour;
+    loadCorner(0, normal);
+    NCCS;
+    GTE_MFC(22, colour);
+    return colour;
 }
 
 /* Projects a quad's corners into xy; gives its ordering table depth, or 0 when it is too
@@ -182,10 +298,22 @@ static unsigned int project(short corners[4][3], unsigned int* xy, int cull)
     return depth;
 }
 
-static void paint(unsigned int* ordering, unsigned int depth, const unsigned int* xy, unsigned int colour)
+/* The command word faded by the depth of the quad just projected, stored into the packet. */
+static void fadeInto(unsigned int* word, unsigned int command)
+{
+    GTE_MTC(6, command);
+    DPCS;
+    GTE_SWC(22, word);
+}
+
+/* A flat quad of the command word given, faded or not. */
+static void paint(unsigned int* ordering, unsigned int depth, const unsigned int* xy, unsigned int command, int faded)
 {
     unsigned int* p = gpuPacket(5);
-    p[1] = 0x28000000 | colour;
+    if (faded)
+        fadeInto(p + 1, command);
+    else
+        p[1] = command;
     p[2] = xy[0];
     p[3] = xy[1];
     p[4] = xy[2];
@@ -193,12 +321,12 @@ static void paint(unsigned int* ordering, unsigned int depth, const unsigned int
     gpuInsert(ordering, depth, p, 5);
 }
 
-/* A wall's quad with the walls' texture once along it, its texels times colour / 128. */
+/* A wall's quad with the walls' texture once along it, its texels times the faded colour / 128. */
 static void paintWall(unsigned int* ordering, unsigned int depth, const unsigned int* xy, unsigned int colour)
 {
     const unsigned int far = WALL_TEXELS - 1;
     unsigned int* p = gpuPacket(9);
-    p[1] = 0x2C000000 | colour;
+    fadeInto(p + 1, 0x2C000000 | colour);
     p[2] = xy[0];
     p[3] = 0;
     p[4] = xy[1];
@@ -208,6 +336,50 @@ static void paintWall(unsigned int* ordering, unsigned int depth, const unsigned
     p[8] = xy[3];
     p[9] = far << 8 | far;
     gpuInsert(ordering, depth, p, 9);
+}
+
+/* A face of the farther record with the car's paint from that texel column. */
+static void paintFarther(unsigned int* ordering, const unsigned int* xy, unsigned int u)
+{
+    const unsigned int low = PAINT_Y, high = PAINT_LAST, right = u + 3;
+    unsigned int* p = gpuPacket(9);
+    p[1] = 0x2C808080;
+    p[2] = xy[0];
+    p[3] = low << 8 | u;
+    p[4] = xy[1];
+    p[5] = (unsigned int)WALL_PAGE << 16 | low << 8 | right;
+    p[6] = xy[2];
+    p[7] = high << 8 | u;
+    p[8] = xy[3];
+    p[9] = high << 8 | right;
+    gpuInsert(ordering, 1, p, 9);
+}
+
+/* A face's four corners out of its record's corners, in the face's order. */
+static void faceCorners(short q[4][3], const short (*corners)[3], const unsigned char* face)
+{
+    int k;
+    for (k = 0; k < 4; ++k) {
+        q[k][0] = corners[face[k]][0];
+        q[k][1] = corners[face[k]][1];
+        q[k][2] = corners[face[k]][2];
+    }
+}
+
+/* The car as its farther record has it. */
+static unsigned int drawFarther(unsigned int* ordering)
+{
+    unsigned int xy[4], drawn = 0;
+    short q[4][3];
+    int i;
+    for (i = 0; i < 2; ++i) {
+        faceCorners(q, fartherCorners, fartherFaces[i]);
+        if (project(q, xy, 1) != 0) {
+            paintFarther(ordering, xy, fartherPaint[i]);
+            ++drawn;
+        }
+    }
+    return drawn;
 }
 
 /* The stretch being drawn's origin: its first point on the inner edge. */
@@ -235,7 +407,7 @@ static unsigned int drawStretch(unsigned int* ordering, int i)
     setCorner(q[2], j, COURSE_INNER, 0);
     setCorner(q[3], j, COURSE_OUTER, 0);
     if ((depth = project(q, xy, 0)) != 0) {
-        paint(ordering, depth, xy, i == 0 ? 0xE0E0E0 : (i & 1) ? 0x505050 : 0x606060);
+        paint(ordering, depth, xy, 0x28000000 | (i == 0 ? 0xE0E0E0 : (i & 1) ? 0x505050 : 0x606060), 1);
         ++drawn;
     }
     setCorner(q[0], i, COURSE_OUTER, -WALL_HEIGHT);
@@ -261,19 +433,18 @@ unsigned int sceneDraw(unsigned int* ordering, const struct Car* car)
 {
     unsigned int drawn = 0, xy[4];
     short q[4][3];
-    int i, k;
+    int i;
     loadCamera(car);
     for (i = 0; i < COURSE_POINTS; ++i)
         drawn += drawStretch(ordering, i);
     loadCarView(car);
+    if (farView)
+        return drawn + drawFarther(ordering);
+    loadCarLight();
     for (i = 0; i < 5; ++i) {
-        for (k = 0; k < 4; ++k) {
-            q[k][0] = carCorners[carFaces[i][k]][0];
-            q[k][1] = carCorners[carFaces[i][k]][1];
-            q[k][2] = carCorners[carFaces[i][k]][2];
-        }
+        faceCorners(q, carCorners, carFaces[i]);
         if (project(q, xy, 1) != 0) {
-            paint(ordering, 1, xy, carShades[i]);
+            paint(ordering, 1, xy, lightFace(carNormals[i]), 0);
             ++drawn;
         }
     }
