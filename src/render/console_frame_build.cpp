@@ -382,6 +382,10 @@ void ConsoleFrameBuilder::findViewAndInsets(SceneResolve& scene)
     const uint32_t previous = mainView.count;
     findMainView(mainView, summaries, 1024, 512);
     mainView.previousCount = previous;
+    const LedgerRect view{mainView.rect[0], mainView.rect[1], mainView.rect[2], mainView.rect[3]};
+    for (ConsoleBatch& batch : batches)
+        if (batch.feedbackSource.known)
+            scene.feedback.matchBatch(batch, view);
 }
 
 void ConsoleFrameBuilder::depthStatistics(const RendererOptions& options)

@@ -34,4 +34,53 @@ void FeedbackPictures::note(const LedgerRect& rect)
         pictures.resize(named);
 }
 
+bool FeedbackPictures::matchBatch(ConsoleBatch& batch, const LedgerRect& view)
+{
+    PictureSource& source = batch.feedbackSource;
+    const LedgerRect rect{source.x0, source.y0, source.x1, source.y1};
+    const bool inView = view.contains(rect);
+    const int32_t width = view.x1 - view.x0, height = view.y1 - view.y0;
+    const LedgerRect* found = nullptr;
+    LedgerRect placed = rect;
+    for (const LedgerRect& picture : pictures) {
+        if (picture.overlaps(view))
+            continue;
+        if (!inView) {
+            if (picture.contains(rect)) {
+                found = &picture;
+                break;
+            }
+            continue;
+        }
+        if (picture.x1 - picture.x0 != width || picture.y1 - picture.y0 != height)
+            continue;
+        placed = {rect.x0 - view.x0 + picture.x0, rect.y0 - view.y0 + picture.y0, rect.x1 - view.x0 + picture.x0,
+                  rect.y1 - view.y0 + picture.y0};
+        if (picture.contains(placed))
+            found = &picture;
+        break;
+    }
+    batch.insetMatched = found ? 1 : 0;
+    if (!found) {
+        if (inView)
+            batch.vertexCount = 0;
+        return false;
+    }
+    batch.insetRect[0] = found->x0;
+    batch.insetRect[1] = found->y0;
+    batch.insetRect[2] = found->x1;
+    batch.insetRect[3] = found->y1;
+    if (inView) {
+        source.dx += placed.x0 - rect.x0;
+        source.dy += placed.y0 - rect.y0;
+        source.x0 = placed.x0;
+        source.y0 = placed.y0;
+        source.x1 = placed.x1;
+        source.y1 = placed.y1;
+        ++moved;
+    }
+    ++matched;
+    return true;
+}
+
 } // namespace qv

@@ -22,12 +22,25 @@ struct FeedbackPictures {
     // Puts the rectangle first, dropping the ones it overlaps and those past the title's count.
     void note(const LedgerRect& rect);
 
+    // Matches a batch that reads an earlier picture to one of the held pictures, given the
+    // frame's main view. A source inside the view reads the picture of an earlier frame of
+    // the view's size elsewhere (the other buffer), at the same place within it; any other
+    // source reads the picture that covers it away from the view. The match is recorded in
+    // the batch with the picture's rectangle; a source inside the view that finds none is
+    // not drawn (the view holds this frame, not the picture it read). Answers whether it
+    // matched.
+    bool matchBatch(ConsoleBatch& batch, const LedgerRect& view);
+
     // Of the plain passes of batches that read an earlier picture: those drawn from one,
     // those drawn from the console's memory for want of one, and those of batches matched
     // to a picture, which must read it, left undrawn for want of one.
     uint64_t fromPicture = 0;
     uint64_t fromConsole = 0;
     uint64_t skipped = 0;
+    // Batches matched to a held picture, and of those the ones moved into a picture of the
+    // main view's size.
+    uint64_t matched = 0;
+    uint64_t moved = 0;
 
     bool readsOwn = false;            // the backend reads its own pictures back
     uint32_t named = 0;               // how many pictures the title names that a sprite reads

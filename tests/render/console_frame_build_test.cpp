@@ -346,6 +346,62 @@ TEST(ConsoleFrameBuildTest, ALinkedPolygonLandsInTheBufferItsDrawingOffsetNames)
     }
 }
 
+// While the title's pictures are tracked, a sprite reading inside the main view (0..320 x
+// 0..240) reads the earlier frame's picture of the view's size at the same place within it,
+// and one reading elsewhere the picture that covers its texels; without a picture of the
+// view's size the first is not drawn, while the second is drawn from the console's memory.
+TEST(ConsoleFrameBuildTest, SpritesReadingEarlierPicturesAreMatchedToThem)
+{
+    SyntheticFrame frame;
+    DrawCmd beside = drawAt(DrawCmd::rectangle, 13);
+    beside.depth = 3;
+    beside.vertexCount = 1;
+    beside.pageX = 640;
+    setVertex(beside, 0, 200, 100, 255, 255, 255, 8, 8);
+    beside.width = 16, beside.height = 16;
+    frame.gpu->publishedDraws.push_back(beside);
+    FeedbackPictures& feedback = frame.scene->feedback;
+    feedback.readsOwn = true;
+    feedback.named = 2;
+    feedback.pictures = {{0, 256, 320, 496}, {640, 0, 704, 64}};
+
+    const auto batchOf = [&](uint32_t sequence) -> const ConsoleBatch& {
+        const auto& batches = frame.builder.batches;
+        return *std::find_if(batches.begin(), batches.end(),
+                             [&](const ConsoleBatch& b) { return b.sequence == sequence && b.feedbackSource.known; });
+    };
+    const auto source = [](const ConsoleBatch& b) {
+        const PictureSource& s = b.feedbackSource;
+        return std::array{s.x0, s.y0, s.x1, s.y1, s.dx, s.dy};
+    };
+    const auto inset = [](const ConsoleBatch& b) {
+        return std::array{b.insetRect[0], b.insetRect[1], b.insetRect[2], b.insetRect[3]};
+    };
+    frame.build();
+    ASSERT_EQ(frame.builder.mainView.found, 1);
+    const ConsoleBatch& inside = batchOf(7);
+    EXPECT_EQ(inside.insetMatched, 1);
+    EXPECT_EQ(inset(inside), (std::array{0, 256, 320, 496}));
+    EXPECT_EQ(source(inside), (std::array{0, 256, 16, 272, -10, 246})) << "moved 256 lines down, with its texels";
+    EXPECT_EQ(inside.vertexCount, 6u);
+    const ConsoleBatch& outside = batchOf(13);
+    EXPECT_EQ(outside.insetMatched, 1);
+    EXPECT_EQ(inset(outside), (std::array{640, 0, 704, 64}));
+    EXPECT_EQ(source(outside), (std::array{648, 8, 664, 24, 448, -92})) << "read where it is";
+    EXPECT_EQ(outside.vertexCount, 6u);
+    EXPECT_EQ(feedback.matched, 2u);
+    EXPECT_EQ(feedback.moved, 1u);
+
+    feedback.pictures.clear();
+    frame.build();
+    EXPECT_EQ(batchOf(7).insetMatched, 0);
+    EXPECT_EQ(batchOf(7).vertexCount, 0u) << "the view holds this frame, not the picture it read";
+    EXPECT_EQ(batchOf(13).insetMatched, 0);
+    EXPECT_EQ(batchOf(13).vertexCount, 6u);
+    EXPECT_EQ(feedback.matched, 2u);
+    EXPECT_EQ(feedback.moved, 1u);
+}
+
 TEST(ConsoleFrameBuildTest, TheDebugRangeLimitsTheDrawsBySequence)
 {
     struct Case {

@@ -69,5 +69,82 @@ TEST(FeedbackPicturesTest, NoteKeepsTheTitlesCountNewestFirst)
     EXPECT_EQ(pictures.pictures, (std::vector<LedgerRect>{{600, 200, 700, 300}, {0, 256, 320, 496}}));
 }
 
+// The main view at 0..320 x 0..240; the title's pictures newest first: one over the view's
+// corner, one of the view's size below it, a small one beside it and one of the view's size
+// beside that.
+TEST(FeedbackPicturesTest, BatchesFindTheirPictures)
+{
+    const LedgerRect view{0, 0, 320, 240};
+    const std::vector<LedgerRect> held{{300, 200, 400, 300}, {0, 256, 320, 496}, {640, 0, 700, 64}, {320, 0, 640, 240}};
+    struct Case {
+        const char* what;
+        std::vector<LedgerRect> pictures;
+        std::array<int32_t, 7> source;
+        uint8_t matched;
+        std::array<int32_t, 4> inset;
+        std::array<int32_t, 7> after;
+        uint32_t vertexCount;
+        uint64_t moved;
+    };
+    const Case cases[] = {
+        {"inside the view: moved into the first picture of its size that keeps off the view",
+         held,
+         {1, 100, 50, 140, 70, 60, 20},
+         1,
+         {0, 256, 320, 496},
+         {1, 100, 306, 140, 326, 60, 276},
+         6,
+         1},
+        {"outside: the first picture that covers it away from the view",
+         held,
+         {1, 650, 10, 690, 30, 600, 0},
+         1,
+         {640, 0, 700, 64},
+         {1, 650, 10, 690, 30, 600, 0},
+         6,
+         0},
+        {"inside with no picture of the view's size: not drawn",
+         {{300, 200, 400, 300}, {640, 0, 700, 64}},
+         {1, 100, 50, 140, 70, 60, 20},
+         0,
+         {},
+         {1, 100, 50, 140, 70, 60, 20},
+         0,
+         0},
+        {"outside with no covering picture: drawn as it is",
+         {{0, 256, 320, 496}},
+         {1, 650, 10, 690, 30, 600, 0},
+         0,
+         {},
+         {1, 650, 10, 690, 30, 600, 0},
+         6,
+         0},
+        {"across the view's edge: no picture covers it away from the view",
+         held,
+         {1, 300, 10, 340, 30, 0, 0},
+         0,
+         {},
+         {1, 300, 10, 340, 30, 0, 0},
+         6,
+         0},
+    };
+    for (const Case& c : cases) {
+        FeedbackPictures pictures;
+        pictures.pictures = c.pictures;
+        ConsoleBatch batch;
+        batch.vertexCount = 6;
+        const auto [known, x0, y0, x1, y1, dx, dy] = c.source;
+        batch.feedbackSource = {uint8_t(known), x0, y0, x1, y1, dx, dy};
+        EXPECT_EQ(pictures.matchBatch(batch, view), c.matched != 0) << c.what;
+        EXPECT_EQ(batch.insetMatched, c.matched) << c.what;
+        EXPECT_EQ((std::array{batch.insetRect[0], batch.insetRect[1], batch.insetRect[2], batch.insetRect[3]}), c.inset)
+            << c.what;
+        EXPECT_EQ(fields(batch.feedbackSource), c.after) << c.what;
+        EXPECT_EQ(batch.vertexCount, c.vertexCount) << c.what;
+        EXPECT_EQ(pictures.matched, c.matched) << c.what;
+        EXPECT_EQ(pictures.moved, c.moved) << c.what;
+    }
+}
+
 } // namespace
 } // namespace qv

@@ -17,7 +17,21 @@ namespace {
 
 namespace gfx = plat::gfx;
 
-using D3D11FeedbackTest = D3D11RendererFixture;
+class D3D11FeedbackTest : public D3D11RendererFixture {
+protected:
+    // A started renderer drawing at twice the console's resolution, its title naming two
+    // pictures a sprite reads back.
+    std::unique_ptr<D3D11Renderer> startAtTwice()
+    {
+        auto renderer = make();
+        start(*renderer);
+        D3D11Renderer::Impl& impl = renderer->impl();
+        impl.options.internalScale = 2;
+        impl.setupTargets();
+        renderer->takeTitleRules({}, 2);
+        return renderer;
+    }
+};
 
 // A grey sprite at 40..80 x 30..50 whose texels are the picture at 100..140 x 50..70.
 void addReadingSprite(ConsoleFrameBuilder& builder)
@@ -26,6 +40,38 @@ void addReadingSprite(ConsoleFrameBuilder& builder)
                                               0xFF808080u);
     sprite.feedbackSource = {1, 100, 50, 140, 70, 60, 20};
 }
+
+// Draws the frame's batches under the console's view at twice its resolution.
+void bindTwiceView(D3D11Renderer::Impl& impl)
+{
+    DisplayMap view;
+    view.scaleX = view.scaleY = 2.0f;
+    view.targetWidth = 2048;
+    view.targetHeight = 1024;
+    impl.bindConsoleState();
+    impl.uploadVertices();
+    impl.consoleView = view;
+    const gfx::D3d11Viewport viewport{0.0f, 0.0f, 2048.0f, 1024.0f, 0.0f, 1.0f};
+    impl.context->setViewports(1, &viewport);
+    impl.setFrameConstants(view);
+}
+
+// The mirror read back at twice the console's resolution: red, green and blue by pixel.
+class MirrorPixels {
+public:
+    explicit MirrorPixels(D3D11Renderer::Impl& impl)
+        : bytes(test::readBackLevel0(*impl.device, *impl.context, *impl.planes.mirror, 4))
+    {}
+    uint32_t at(uint32_t x, uint32_t y) const
+    {
+        uint32_t pixel = 0;
+        std::memcpy(&pixel, bytes.data() + (size_t(y) * 2048 + x) * 4, 4);
+        return pixel & 0xFFFFFFu;
+    }
+
+private:
+    std::vector<uint8_t> bytes;
+};
 
 TEST_F(D3D11FeedbackTest, ASpriteReadingAnEarlierPictureSamplesTheMirrorsCopy)
 {
@@ -99,14 +145,10 @@ TEST_F(D3D11FeedbackTest, ASpriteReadingAnEarlierPictureSamplesTheMirrorsCopy)
 
 TEST_F(D3D11FeedbackTest, ASpriteReadingAnEarlierPictureShowsThatPicturesPixels)
 {
-    auto renderer = make();
-    start(*renderer);
+    auto renderer = startAtTwice();
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.options.internalScale = 2;
-    impl.setupTargets();
     ASSERT_TRUE(impl.planes.mirror);
     ASSERT_EQ(impl.planes.mirror->desc().width, 2048u);
-    renderer->takeTitleRules({}, 2);
     ASSERT_TRUE(impl.scene.updateWorldFlags());
 
     // A picture of three colours at 100..140 x 50..70, drawn into the mirror at twice the
@@ -121,16 +163,7 @@ TEST_F(D3D11FeedbackTest, ASpriteReadingAnEarlierPictureShowsThatPicturesPixels)
                                            0xFF808080u);
     dot.feedbackSource = {1, 125, 65, 126, 66, -75, -135};
 
-    DisplayMap view;
-    view.scaleX = view.scaleY = 2.0f;
-    view.targetWidth = 2048;
-    view.targetHeight = 1024;
-    impl.bindConsoleState();
-    impl.uploadVertices();
-    impl.consoleView = view;
-    const gfx::D3d11Viewport viewport{0.0f, 0.0f, 2048.0f, 1024.0f, 0.0f, 1.0f};
-    impl.context->setViewports(1, &viewport);
-    impl.setFrameConstants(view);
+    bindTwiceView(impl);
     for (size_t i = 0; i < 3; ++i)
         impl.drawBatch(builder.batches[i]);
 
@@ -143,12 +176,8 @@ TEST_F(D3D11FeedbackTest, ASpriteReadingAnEarlierPictureShowsThatPicturesPixels)
     impl.drawConsoleBatch(builder.batches[4], plain, texture.get());
     EXPECT_EQ(impl.scene.feedback.fromPicture, 2u);
 
-    const std::vector<uint8_t> bytes = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.mirror, 4);
-    const auto at = [&](uint32_t x, uint32_t y) {
-        uint32_t pixel = 0;
-        std::memcpy(&pixel, bytes.data() + (size_t(y) * 2048 + x) * 4, 4);
-        return pixel & 0xFFFFFFu;
-    };
+    const MirrorPixels mirror(impl);
+    const auto at = [&](uint32_t x, uint32_t y) { return mirror.at(x, y); };
     uint32_t differing = 0;
     for (uint32_t y = 60; y < 100; ++y)
         for (uint32_t x = 80; x < 160; ++x)
@@ -166,6 +195,47 @@ TEST_F(D3D11FeedbackTest, ASpriteReadingAnEarlierPictureShowsThatPicturesPixels)
             others += at(x, y) != at(250, 130);
     EXPECT_EQ(others, 0u) << "the one texel across the sprite";
     EXPECT_NE(at(250, 130), 0u);
+}
+
+// The frame's main view at 0..320 x 0..240 holds this frame's green where a sprite reads;
+// the earlier frame's red picture is held 256 lines down. Matched to it, the sprite shows
+// the red.
+TEST_F(D3D11FeedbackTest, ASpriteMatchedToAnEarlierFramesPictureShowsIt)
+{
+    auto renderer = startAtTwice();
+    D3D11Renderer::Impl& impl = renderer->impl();
+    ASSERT_TRUE(impl.planes.mirror);
+    ASSERT_TRUE(impl.scene.updateWorldFlags());
+    impl.scene.feedback.note({0, 256, 320, 496});
+
+    ConsoleFrameBuilder& builder = impl.builder;
+    test::addFillBatch(builder, 100, 50, 140, 70, 0xFF00F800u);
+    test::addFillBatch(builder, 100, 306, 140, 326, 0xFF0000F8u);
+    addReadingSprite(builder);
+    ConsoleBatch& sprite = builder.batches[2];
+    ASSERT_TRUE(impl.scene.feedback.matchBatch(sprite, {0, 0, 320, 240}));
+    EXPECT_EQ(sprite.feedbackSource.y0, 306);
+    EXPECT_EQ(impl.scene.feedback.matched, 1u);
+
+    bindTwiceView(impl);
+    impl.drawBatch(builder.batches[0]);
+    impl.drawBatch(builder.batches[1]);
+    const uint32_t magenta = 0x80FF00FFu;
+    const gfx::Ref<gfx::D3d11ShaderResourceView> texture = createBgraTexture(*impl.device, &magenta, 1, 1);
+    BatchPass plain;
+    plain.kind = 0.0f;
+    impl.drawConsoleBatch(sprite, plain, texture.get());
+    EXPECT_EQ(impl.scene.feedback.fromPicture, 1u);
+    EXPECT_EQ(impl.scene.feedback.skipped, 0u);
+
+    const MirrorPixels mirror(impl);
+    const auto at = [&](uint32_t x, uint32_t y) { return mirror.at(x, y); };
+    ASSERT_EQ(at(240, 120), 0x00F800u) << "this frame's green where the sprite's source lies";
+    uint32_t red = 0;
+    for (uint32_t y = 60; y < 100; ++y)
+        for (uint32_t x = 80; x < 160; ++x)
+            red += at(x, y) == 0xF80000u;
+    EXPECT_EQ(red, 80u * 40u) << "every pixel of the sprite is the earlier picture's";
 }
 
 } // namespace
