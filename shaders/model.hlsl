@@ -60,8 +60,8 @@ cbuffer ModelMotion : register(b1) {
 
 Texture2D tMoverHeld : register(t56);
 StructuredBuffer<float4> tLightRows : register(t57);
-StructuredBuffer<uint> tLightCells : register(t58);
-StructuredBuffer<uint> tLightIndex : register(t59);
+StructuredBuffer<float4> tLightCells : register(t58);
+StructuredBuffer<float4> tLightIndex : register(t59);
 Texture2D<float2> tGiKeptMv : register(t60);
 Texture2D<float> tGiKeptZ : register(t61);
 Texture2D<float> tGiNowZ : register(t62);
@@ -586,6 +586,45 @@ float3 pointLights(float3 world, float3 n, float3 v, float3 diffuse, float3 f0, 
     return sum;
 }
 
+// The frame's lamps in the point's cell of the lights' grid (mfLightGrid0: the grid's origin
+// from the camera, its cell size and cells along x; mfLightGrid1: cells along z and w set
+// while it is in use), each by its rows: its place and reach, its face and radius, the factor
+// of its reach window, and its colour. A lamp lights by its window squared over the square
+// of the distance in metres, a lamp with a face only to its front by the cosine there.
+float3 gridLamps(float3 world, float3 n, float3 v, float3 diffuse, float3 f0, float a2)
+{
+    float3 sum = float3(0.0, 0.0, 0.0);
+    if (mfLightGrid1.w < 0.5 || mfLightGrid0.z <= 0.0)
+        return sum;
+    int2 cell = int2(floor((world.xz - mfLightGrid0.xy) / mfLightGrid0.z));
+    if (cell.x < 0 || cell.y < 0 || cell.x >= int(mfLightGrid0.w) || cell.y >= int(mfLightGrid1.x))
+        return sum;
+    float4 range = tLightCells[uint(cell.y) * uint(mfLightGrid0.w) + uint(cell.x)];
+    float metres = mfDepth.z > 0.0 ? mfDepth.z : 1.0;
+    [loop] for (uint k = 0u; k < uint(range.y); ++k) {
+        uint entry = uint(range.x) + k;
+        uint first = uint(tLightIndex[entry >> 2u][entry & 3u]) * kLightRows;
+        float4 place = tLightRows[first];
+        float4 face = tLightRows[first + 1u];
+        float4 colour = tLightRows[first + 5u];
+        float3 toLamp = place.xyz - world;
+        float d2 = max(dot(toLamp, toLamp), 1e-8);
+        if (colour.w <= 0.0 || d2 >= place.w * place.w)
+            continue;
+        float3 l = toLamp * rsqrt(d2);
+        float window = d2 * tLightRows[first + 3u].w;
+        float e = saturate(1.0 - window * window);
+        e *= e;
+        float m2 = d2 * metres * metres;
+        if (face.w > 0.0)
+            e *= saturate(-dot(face.xyz, l)) / (m2 + face.w * face.w);
+        else
+            e /= max(m2, 0.25);
+        sum += directLight(n, v, l, diffuse, f0, a2, colour.rgb * e);
+    }
+    return sum;
+}
+
 // A lit pixel: the sun through the self-shadow and the contact shadow, the point lights, the
 // environment's diffuse light from its coefficients and its reflection from the prefiltered
 // cube through the split-sum table, both under the occlusion, and the emission.
@@ -609,6 +648,7 @@ float3 modelShade(ModelPixel p, ModelSurface s)
     float sun = dot(n, mfSun.xyz) > 0.0 ? selfShadow(world, n) * screen.y : 0.0;
     float3 light = directLight(n, v, mfSun.xyz, diffuse, f0, a2, mfSunE.rgb * sun);
     light += pointLights(world, n, v, diffuse, f0, a2);
+    light += gridLamps(world, n, v, diffuse, f0, a2);
 
     float ao = s.occlusion * screen.x;
     float2 dfg = tDfg.SampleLevel(sEnv, float2(NdotV, s.roughness), 0);

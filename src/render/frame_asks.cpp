@@ -136,6 +136,10 @@ float SceneResolve::askTitleFrame(const SceneCapture* capture, const Gpu* gpu, u
             if (titleAsked && folder && !folder->scenery.empty()) {
                 stage.scenery = folder->scenery;
                 stage.lights = folder->lights;
+                // What the lights' codes and table numbers point into.
+                stage.lampBeam = folder->lampBeam;
+                stage.lampBeamTilt = folder->lampBeamTilt;
+                stage.lampTables = folder->lampTables;
                 ownModels = true;
             }
         }

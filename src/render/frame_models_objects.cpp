@@ -67,10 +67,26 @@ std::vector<SceneryLamp> stageLamps(const std::vector<StageFrame::Light>& lights
         std::copy(std::begin(light.colour), std::end(light.colour), lamp.colour);
         lamp.channel = light.dial;
         lamp.weight = light.share;
-        lamp.tableIndex = light.table;
+        // The beam table's zone is the lamp's fitting, leaning to its side.
+        lamp.tableIndex = light.fitting;
         lamp.facing = light.side;
+        lamp.code = light.beamCode;
     }
     return lamps;
+}
+
+// The stage's lights as the frame's lamps, at the colour and code placement gave them when
+// it placed the stage's lamps.
+void takeFrameLamps(FrameObjectModels& models, const std::vector<StageFrame::Light>& lights)
+{
+    models.frameLamps = lights;
+    if (models.lamps.size() != lights.size())
+        return;
+    for (size_t i = 0; i < lights.size(); ++i) {
+        StageFrame::Light& lamp = models.frameLamps[i];
+        std::copy(std::begin(models.lamps[i].colour), std::end(models.lamps[i].colour), lamp.colour);
+        lamp.beamCode = models.lamps[i].code;
+    }
 }
 
 // The stage's scenery, when the frame found its place among the draws: each item whose model
@@ -103,7 +119,7 @@ void placeFrameScenery(FrameObjectModels& models, const SceneResolve& scene)
     SceneryFrame frame;
     std::copy(std::begin(scene.stage.environment.lampDial), std::end(scene.stage.environment.lampDial),
               frame.lightLevels);
-    frame.stageLampTables = scene.stage.lampTables.size();
+    frame.stageLampTables = scene.stage.lampBeam.size();
     std::vector<SceneryModel> placed;
     placeScenery(frame, items, stageLamps(scene.stage.lights), scene.sceneryDraw, models.lamps, placed);
     models.lampTables = scene.stage.lampTables;
@@ -132,6 +148,7 @@ void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, c
     models.exhausts.clear();
     models.lamps.clear();
     models.lampTables.clear();
+    models.frameLamps.clear();
     models.camera = CameraSource{};
     // The reports speak of this frame alone.
     models.resolver.reports.clear();
@@ -191,6 +208,7 @@ void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, c
         models.exhausts.push_back({models.placed.size() - 1, view.position, view.basis, view.scale, model.exhausts});
     }
     placeFrameScenery(models, scene);
+    takeFrameLamps(models, scene.stage.lights);
 }
 
 } // namespace qv

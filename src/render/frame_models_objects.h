@@ -10,6 +10,7 @@
 #include "render/model_pass/model_frame_views.h"
 #include "render/model_resolver.h"
 #include "render/scenery_placement.h"
+#include "render/stage/stage_frame.h"
 
 #include <array>
 #include <memory>
@@ -40,9 +41,13 @@ struct FrameObjectModels {
     // The exhaust jets of the placed models, each with its model's index in placed.
     std::vector<ExhaustModel> exhausts;
     // The stage's scenery lamps under the frame's light levels, coded for the stage's lamp
-    // tables, which the frame takes with them.
+    // beam table, and the stage's measured lamp tables, which the frame takes with them.
     std::vector<SceneryLamp> lamps;
     std::vector<std::shared_ptr<const LampTable>> lampTables;
+    // The frame's lamps for the model passes: every light of the stage (its own and its
+    // bodies'), in its order, at the colour and lamp code (as its beam code) the scenery's
+    // placement gave it, else as the stage gives it.
+    std::vector<StageFrame::Light> frameLamps;
 };
 
 // Places the objects of the kept capture frame the scene reads (emptied first); a frame

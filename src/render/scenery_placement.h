@@ -2,7 +2,7 @@
 
 // The stage's own models and lamps in the frame: each scenery item the world host lists
 // becomes a model of the frame, and its lamps join the frame's, dimmed by the frame's four
-// light levels (one a light channel) and coded for the stage's lamp table.
+// light levels (one a light channel) and coded for the stage's lamp beam table.
 
 #include "render/placement_pose.h"
 
@@ -35,8 +35,8 @@ struct SceneryLamp {
     float colour[3] = {};
     int32_t channel = 0; // 0 to 3; another value is taken as 0
     float weight = 0.0f;
-    int32_t tableIndex = -1;
-    int32_t facing = 1; // negative: the lamp faces the other way
+    int32_t tableIndex = -1; // its zone of the stage's lamp beam table; -1 none
+    int32_t facing = 1;      // negative: the lamp faces the other way
     float code = 0.0f;
 };
 
@@ -54,7 +54,7 @@ struct SceneryModel {
 
 struct SceneryFrame {
     float lightLevels[4] = {1, 1, 1, 1};
-    size_t stageLampTables = 0; // the stage's lamp tables
+    size_t stageLampTables = 0; // the values of the stage's lamp beam table
 };
 
 // Appends the scenery's lamps to lamps and its models, at the draw slot, to models.

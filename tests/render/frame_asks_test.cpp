@@ -275,11 +275,20 @@ TEST(FrameAsksTest, TheTitlesWorldFolder)
 
     // A folder without its sky record is not the world's: the stage record stays the frame's.
     folder->hasSky = false;
+    folder->lights.emplace_back().reach = 5.0f;
+    folder->lampBeam.assign(StageFrame::lampBeamRows * StageFrame::lampBeamColumns * StageFrame::lampKinds, 0.25f);
+    folder->lampBeamTilt = 10.0f;
+    folder->lampTables.resize(1);
     s.scene->folderLookup = {};
     s.build(2);
     EXPECT_FALSE(s.scene->titleWorld);
     EXPECT_TRUE(s.scene->folderGround) << "its ground is still taken with modern.terrain";
     EXPECT_EQ(s.scene->stage.terrainName, "harbour ground");
+    // Its scenery's lights come with the beam table and the measured tables they point into.
+    EXPECT_EQ(s.scene->stage.lights.size(), 1u);
+    EXPECT_EQ(s.scene->stage.lampBeam, folder->lampBeam);
+    EXPECT_EQ(s.scene->stage.lampBeamTilt, 10.0f);
+    EXPECT_EQ(s.scene->stage.lampTables.size(), 1u);
 
     // A folder that cannot be read leaves its reason and is asked again next frame.
     s.title.world = "nowhere";

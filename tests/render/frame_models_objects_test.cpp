@@ -92,11 +92,20 @@ TEST(FrameObjectModelsTest, TheStagesLampDialsLightTheSceneryAndItsLamps)
     scene.stage.scenery = {gate};
     StageFrame::Light& light = scene.stage.lights.emplace_back();
     light.colour[0] = light.colour[1] = light.colour[2] = 1.0f;
+    light.position[0] = 7.0;
+    light.reach = 30.0f;
     light.dial = 2;
     light.share = 0.5f;
-    light.table = 1;
+    light.fitting = 1;
     light.side = -1;
+    light.table = 0;
+    // A body's lamp: measured by its table, on no dial and in no fitting.
+    StageFrame::Light& bodyLamp = scene.stage.lights.emplace_back();
+    bodyLamp.colour[0] = 2.0f;
+    bodyLamp.reach = 10.0f;
+    bodyLamp.table = 1;
     scene.stage.lampTables.resize(2);
+    scene.stage.lampBeam.assign(StageFrame::lampBeamRows * StageFrame::lampBeamColumns * StageFrame::lampKinds, 0.5f);
     float* dials = scene.stage.environment.lampDial;
     dials[0] = 0.5f;
     dials[2] = 0.25f;
@@ -116,24 +125,50 @@ TEST(FrameObjectModelsTest, TheStagesLampDialsLightTheSceneryAndItsLamps)
     EXPECT_FLOAT_EQ(view.materialTints[0][0], 0.375f);
     EXPECT_FLOAT_EQ(view.materialTints[0][3], (0.125f / 0.375f) / 0.5f);
     EXPECT_EQ(view.materialTints[1], (std::array<float, 4>{1, 1, 1, 1}));
-    ASSERT_EQ(models.lamps.size(), 1u);
+    ASSERT_EQ(models.lamps.size(), 2u);
     EXPECT_FLOAT_EQ(models.lamps[0].colour[0], 0.375f);
-    EXPECT_FLOAT_EQ(models.lamps[0].code, 1 + 2 + 4 + 0.125f / 0.375f) << "table 1, facing back, dial 2's share";
+    EXPECT_FLOAT_EQ(models.lamps[0].code, 1 + 2 + 4 + 0.125f / 0.375f)
+        << "the beam's zone 1 (its fitting), leaning back, dial 2's share";
+    EXPECT_FLOAT_EQ(models.lamps[1].colour[0], 1.0f) << "dial 0 at 0.5";
+    EXPECT_EQ(models.lamps[1].code, 1.0f) << "no fitting: its own beam code";
     EXPECT_EQ(models.lampTables.size(), 2u);
+    // The frame's lamps are the stage's lights, in place and reach, at those colours and codes.
+    ASSERT_EQ(models.frameLamps.size(), 2u);
+    EXPECT_EQ(models.frameLamps[0].position[0], 7.0);
+    EXPECT_EQ(models.frameLamps[0].reach, 30.0f);
+    EXPECT_FLOAT_EQ(models.frameLamps[0].colour[0], 0.375f);
+    EXPECT_FLOAT_EQ(models.frameLamps[0].beamCode, models.lamps[0].code);
+    EXPECT_EQ(models.frameLamps[0].table, 0);
+    EXPECT_FLOAT_EQ(models.frameLamps[1].colour[0], 1.0f);
+    EXPECT_EQ(models.frameLamps[1].beamCode, 1.0f);
+    EXPECT_EQ(models.frameLamps[1].table, 1);
+
+    // Without the stage's beam table a lamp keeps its own beam code.
+    std::vector<float> beam = std::move(scene.stage.lampBeam);
+    scene.stage.lampBeam.clear();
+    resolveObjectModels(models, scene, *capture, nullptr);
+    ASSERT_EQ(models.lamps.size(), 2u);
+    EXPECT_EQ(models.lamps[0].code, 1.0f);
+    scene.stage.lampBeam = std::move(beam);
 
     // Plain dials leave the lamp's colour and the materials as they are.
     std::fill(dials, dials + 4, 1.0f);
     resolveObjectModels(models, scene, *capture, nullptr);
-    ASSERT_EQ(models.lamps.size(), 1u);
+    ASSERT_EQ(models.lamps.size(), 2u);
     EXPECT_EQ(models.lamps[0].colour[0], 1.0f);
     ASSERT_EQ(models.placed.size(), 1u);
     EXPECT_TRUE(models.placed[0].view.materialTints.empty());
 
-    // Without its place among the draws the scenery brings nothing.
+    // Without its place among the draws the scenery brings nothing, and the frame's lamps
+    // are the stage's lights as it gives them.
     scene.sceneryDraw = noDraw;
+    dials[0] = 0.5f;
     resolveObjectModels(models, scene, *capture, nullptr);
     EXPECT_TRUE(models.lamps.empty());
     EXPECT_TRUE(models.lampTables.empty());
+    ASSERT_EQ(models.frameLamps.size(), 2u);
+    EXPECT_EQ(models.frameLamps[0].colour[0], 1.0f);
+    EXPECT_EQ(models.frameLamps[0].beamCode, 1.0f);
 }
 
 } // namespace

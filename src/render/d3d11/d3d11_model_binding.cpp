@@ -14,6 +14,7 @@ constexpr uint32_t kFirstBlockSlot = 4;
 constexpr uint32_t kFirstSamplerSlot = 7;
 constexpr uint32_t kShadowSamplerSlot = 3;
 constexpr uint32_t kClampSamplerSlot = 4;
+constexpr uint32_t kLampGridSlot = 57;
 
 } // namespace
 
@@ -66,6 +67,11 @@ void D3D11ModelPass::bindSharedTextures()
     // The programs read the occlusion only once mfAo.w says it was made; until then white.
     D3d11ShaderResourceView* made = occlusionMade ? occlusion.shaderView.get() : objects.whiteView.get();
     context->setShaderResources(ShaderStage::Pixel, kOcclusionSlot, 1, &made);
+    // The lamp grid's three arrays belong to Direct3D 12's pass; its words here say it is
+    // not in use, and each reads one empty row.
+    D3d11ShaderResourceView* const noGrid[3] = {objects.noMorphView.get(), objects.noMorphView.get(),
+                                                objects.noMorphView.get()};
+    context->setShaderResources(ShaderStage::Pixel, kLampGridSlot, 3, noGrid);
 }
 
 void D3D11ModelPass::drawFullScreen(ModelProgram pixel, ModelDepth depth, ModelProgram vertex)

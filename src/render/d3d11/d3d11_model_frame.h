@@ -79,11 +79,11 @@ struct D3D11PlacedModel {
     const ModelDrawFiller* filler = nullptr;
 };
 
-// A flame of the frame's effects, 64 bytes: its base in world units, its axis, radius and
-// length, its colour and intensity.
+// A flame of the frame's effects, 64 bytes: its base in world units, its axis (up unless
+// given: the world's y points down), radius and length, its colour and intensity.
 struct EffectFlame {
     double position[3] = {};
-    float axis[3] = {0, 1, 0};
+    float axis[3] = {0, -1, 0};
     float radius = 0.0f;
     float length = 0.0f;
     float colour[3] = {};

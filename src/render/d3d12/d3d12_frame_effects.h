@@ -11,10 +11,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 namespace qv {
+
+struct PrimAtlasImage;
 
 struct D3D12FrameEffects {
     std::vector<TrailRecord> puffs;
@@ -23,7 +26,8 @@ struct D3D12FrameEffects {
     // Three rows: position from the eye and radius, axis and length, colour and intensity.
     std::vector<std::array<std::array<float, 4>, 3>> flames;
     std::vector<Streak> streaks;
-    std::span<const uint8_t> atlas; // RGBA8, lent for the frame
+    std::span<const uint8_t> atlas; // RGBA8, of the image held for the frame
+    std::shared_ptr<const PrimAtlasImage> atlasImage;
     uint32_t atlasWidth = 0;
     uint32_t atlasHeight = 0;
     uint64_t atlasSerial = 0;

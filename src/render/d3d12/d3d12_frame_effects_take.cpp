@@ -1,12 +1,14 @@
 // The hand-over of the frame's smoke to the trails step: the records the models' trails
 // left this frame, placed from the point the resolve placed them from; of the stage's lamp
-// streaks and flares seen by the camera; and of the placed models' exhaust jets, made into
-// the exhausts when a model frame is prepared.
+// streaks and flares and the title's effect primitives seen by the camera, with their
+// atlas; and of the placed models' exhaust jets, made into the exhausts when a model frame
+// is prepared.
 #include "render/d3d12/d3d12_impl.h"
 
 #include "render/frame_models_objects.h"
 #include "render/model_pass/world_streaks.h"
 #include "render/stage/stage_frame.h"
+#include "render/world/prim_atlas.h"
 
 namespace qv {
 
@@ -18,7 +20,18 @@ void D3D12Renderer::Impl::takeFrameEffects(const StageFrame* stage)
     frameEffects.exhaustModels.clear();
     frameEffects.exhausts.clear();
     frameEffects.streaks.clear();
-    addWorldStreaks(stage ? stage->streakQuads : resolve.stage.streakQuads, frameEffects.streaks);
+    const StageFrame& views = stage ? *stage : resolve.stage;
+    addWorldStreaks(views.streakQuads, frameEffects.streaks);
+    // The title's effect primitives, textured from the atlas of their texels.
+    const PrimAtlasImage* atlas = views.effectAtlas.get();
+    const bool whole = atlas && atlas->width > 0 && atlas->height > 0 &&
+                       atlas->texels.size() >= size_t(atlas->width) * atlas->height * 4;
+    frameEffects.atlasImage = whole ? views.effectAtlas : nullptr;
+    frameEffects.atlas = whole ? std::span<const uint8_t>(atlas->texels) : std::span<const uint8_t>{};
+    frameEffects.atlasWidth = whole ? atlas->width : 0;
+    frameEffects.atlasHeight = whole ? atlas->height : 0;
+    frameEffects.atlasSerial = whole ? atlas->version : 0;
+    addEffectStreaks(views.effectDraws, frameEffects.atlasWidth, frameEffects.atlasHeight, frameEffects.streaks);
     if (!resolve.objectModels)
         return;
     const ModelResolver& resolver = resolve.objectModels->resolver;

@@ -1,5 +1,5 @@
 // The hand-over of the frame's object models to the model pass: the placed models the
-// packages lent and the camera the frame's world is seen from.
+// packages lent, the camera the frame's world is seen from and the lamps they carried.
 #include "render/d3d12/d3d12_impl.h"
 
 #include "render/frame_models_lend.h"
@@ -8,6 +8,7 @@ namespace qv {
 
 void D3D12Renderer::Impl::takeObjectModels()
 {
+    frameLamps.take(resolve.objectModels.get(), resolve.stage);
     CameraSource camera;
     if (!lentObjectModels(resolve, camera, objectModels.placed, objectModels.nodes))
         return;
@@ -20,8 +21,10 @@ void D3D12Renderer::Impl::takeObjectModels()
 void D3D12Renderer::Impl::lendCatalogue(ModelCatalogue* catalogue)
 {
     // What was taken points into the catalogue that was lent.
-    if (lendObjectCatalogue(resolve, catalogue))
+    if (lendObjectCatalogue(resolve, catalogue)) {
         objectModels.clear();
+        frameLamps.clear();
+    }
 }
 
 } // namespace qv

@@ -20,6 +20,7 @@
 #include "render/d3d12/d3d12_forest_objects.h"
 #include "render/d3d12/d3d12_frame_effects.h"
 #include "render/d3d12/d3d12_frame_history.h"
+#include "render/d3d12/d3d12_frame_lamps.h"
 #include "render/d3d12/d3d12_frame_records.h"
 #include "render/d3d12/d3d12_frame_walk.h"
 #include "render/d3d12/d3d12_gpu.h"
@@ -609,6 +610,7 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // build (while a catalogue is lent) and drawn by the model pass; the lend, and taking it
     // back with none.
     D3D12ObjectModels objectModels;
+    D3D12FrameLamps frameLamps; // the lamps the objects carried, taken with them
     void takeObjectModels();
     void lendCatalogue(ModelCatalogue* catalogue);
     // The frame's model steps: the world's view once a frame and each inset the title draws

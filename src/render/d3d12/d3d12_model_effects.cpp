@@ -78,7 +78,8 @@ bool D3D12ModelPass::drawStreaks(const D3D12ModelFrame& frame, const std::vector
         d.constants[10] = gpu_->uploadConstants(&trail, sizeof trail,
                                                 std::max<uint32_t>(256, largest ? largest[10] : 0));
         d.setBlend(*blends[mode], one);
-        if (!d.drawInstanced(uint32_t(records.size() * 6), 1, 0)) {
+        // Six corners an instance, one instance a record.
+        if (!d.drawInstanced(6, uint32_t(records.size()), 0)) {
             state_.refusedDraws++;
             state_.lastRefusal = d.failure;
         }

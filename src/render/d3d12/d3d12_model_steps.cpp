@@ -110,6 +110,7 @@ bool D3D12Renderer::Impl::prepareModelFrame(D3D12ModelFrame& frame, std::string&
     frame.exhausts = frameEffects.exhausts;
     if (!objectModels.empty())
         frame.placedModels = &objectModels.viewsFrom(frame.eye);
+    frameLamps.into(frame);
     prepareWorldRays(frame);
     frame.rayReconstruction = planes.options().rayReconstruction && upscalePlan.effectiveMode == 2 &&
                               streamline.rayReconstructionReady();

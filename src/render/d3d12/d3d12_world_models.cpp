@@ -106,10 +106,16 @@ void D3D12Renderer::Impl::drawInsetModels(uint32_t inset)
         return;
     }
     frame.viewport = {float(rect.left), float(rect.top), float(rect.right - rect.left), float(rect.bottom - rect.top)};
-    // The lamp streaks the stage's bodies left in the inset's own view.
+    // The lamp streaks the stage's bodies left in the inset's own view, and the title's
+    // effect primitives drawn in it from the frame's atlas.
     std::vector<Streak> streaks;
     addWorldStreaks(record.streakQuads, streaks);
+    addEffectStreaks(record.effectDraws, frameEffects.atlasWidth, frameEffects.atlasHeight, streaks);
     frame.streaks = &streaks;
+    frame.atlas = frameEffects.atlas;
+    frame.atlasWidth = frameEffects.atlasWidth;
+    frame.atlasHeight = frameEffects.atlasHeight;
+    frame.atlasSerial = frameEffects.atlasSerial;
 
     createModelPrograms();
     bindModelViewConstants();

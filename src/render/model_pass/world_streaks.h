@@ -1,6 +1,6 @@
 #pragma once
-// The world's lamp streaks and flares as the streak collector takes them: untextured quads
-// whose light adds to the picture.
+// The world's lamp streaks and flares as the streak collector takes them, untextured quads
+// whose light adds to the picture, and the title's effect primitives with their atlas.
 
 #include "render/model_pass/trail_records.h"
 
@@ -9,6 +9,7 @@
 
 namespace qv {
 
+struct EffectDraw;
 struct StreakWorldQuad;
 
 // A lamp's streaks and flares add their light.
@@ -16,5 +17,10 @@ constexpr uint8_t kLampStreakBlend = 2;
 
 // Appends one streak a quad, its size and drawing constants as the three law values.
 void addWorldStreaks(std::span<const StreakWorldQuad> quads, std::vector<Streak>& streaks);
+
+// Appends one streak a valid effect primitive, under the plain depth test, textured from an
+// atlas of the given size when its texels are in it (none: every one untextured).
+void addEffectStreaks(std::span<const EffectDraw> draws, uint32_t atlasWidth, uint32_t atlasHeight,
+                      std::vector<Streak>& streaks);
 
 } // namespace qv

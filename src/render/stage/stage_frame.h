@@ -17,6 +17,7 @@ namespace qv {
 
 struct LampTable;
 struct ModelPackage;
+struct PrimAtlasImage;
 
 // One viewpoint: a world-to-view rotation, the lens as the geometry unit holds it, and a
 // position when one is known. A camera without its rotation is skipped by every user.
@@ -54,6 +55,23 @@ struct StreakWorldQuad {
     float range = 512.0f;
 };
 
+// One of the title's effect primitives as a view draws it: its corners in the world (a
+// triangle repeats its third corner as the fourth), their colours (0 to 1), its two shading
+// values, whether it is drawn behind, its blend (0 opaque, else 1 + the console's
+// semi-transparency mode), whether its texels are in the effects atlas and taken raw, and
+// its corners' places in the atlas, in texels.
+struct EffectDraw {
+    double corners[4][3] = {};
+    float colours[4][3] = {};
+    float shading[2] = {};
+    bool behind = false;
+    uint8_t blend = 0;
+    bool inAtlas = false;
+    bool raw = false;
+    bool valid = true;
+    float atlas[4][2] = {};
+};
+
 // A view the title draws inside its picture (a mirror and the like), drawn with the modern
 // world seen through its rectangle on the canvas.
 struct StageInset {
@@ -77,6 +95,7 @@ struct StageInset {
     size_t insetIndex = 0;
     std::vector<InsetModel> ownModels;
     std::vector<StreakWorldQuad> streakQuads;
+    std::vector<EffectDraw> effectDraws;
 };
 
 // The parts of a frame that may be absent, in the order of StageFrame::missingWhy.
@@ -235,8 +254,11 @@ struct StageFrame {
     uint32_t groundLevelVertices = 0;
     std::vector<Scenery> scenery;
     std::vector<Light> lights;
-    // The bodies' lamp streaks and flares seen by the camera's view.
+    // The bodies' lamp streaks and flares seen by the camera's view, the title's effect
+    // primitives drawn in it and the atlas of their texels (none: untextured).
     std::vector<StreakWorldQuad> streakQuads;
+    std::vector<EffectDraw> effectDraws;
+    std::shared_ptr<const PrimAtlasImage> effectAtlas;
     // The measured tables the lights name, each once.
     std::vector<std::shared_ptr<const LampTable>> lampTables;
     // Dial d, row r, column c at r x 52 + c x 4 + d.

@@ -6,6 +6,7 @@
 // effects atlas.
 
 #include "core/title_world.h"
+#include "render/stage/stage_frame.h"
 #include "render/world/prim_atlas.h"
 
 #include <cstdint>
@@ -50,19 +51,6 @@ struct EffectListing {
     uint8_t blend = 0;
     double depth = 0.0;
     std::string name;
-};
-
-// A primitive as the renderer draws it: a triangle repeats its third corner as the fourth.
-struct EffectDraw {
-    double corners[4][3] = {};
-    float colours[4][3] = {};
-    float shading[2] = {};
-    bool behind = false;
-    uint8_t blend = 0;
-    bool inAtlas = false;
-    bool raw = false;
-    bool valid = true;
-    float atlas[4][2] = {};
 };
 
 // The primitives left out, by their reason.

@@ -30,6 +30,11 @@ void HostWorld::gatherEffects(const TitleWorld& world)
         }
     }
     atlasImage_ = atlas_.image();
+    // The views' primitives go to the renderers with the stage's views.
+    stage_.effectDraws = effectDraws_.empty() ? std::vector<EffectDraw>{} : effectDraws_[0];
+    for (size_t n = 0; n < stage_.insets.size(); ++n)
+        stage_.insets[n].effectDraws = n + 1 < effectDraws_.size() ? effectDraws_[n + 1] : std::vector<EffectDraw>{};
+    stage_.effectAtlas = atlasImage_;
 }
 
 std::string HostWorld::primsText() const

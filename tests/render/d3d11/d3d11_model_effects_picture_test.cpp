@@ -162,6 +162,15 @@ TEST_F(D3D11ModelEffectsPictureTest, FlamesAddTheirLightAndAFlameWithoutIntensit
     EXPECT_EQ(middle[2], 128);
     EXPECT_EQ(at(bytes, 2, 2), (std::array<int, 4>{0, 0, 128, 255}));
 
+    // A flame given no axis rises the same way.
+    clearPicture();
+    EffectFlame rising = flame;
+    const EffectFlame unset;
+    std::copy(std::begin(unset.axis), std::end(unset.axis), rising.axis);
+    frame.flames = std::span<const EffectFlame>(&rising, 1);
+    pass.drawSmokeFlamesStreaks(device.get(), context.get(), frame);
+    EXPECT_EQ(at(readBack(*picture), 16, 14), middle);
+
     // Only flames without light: nothing to draw.
     const std::vector<EffectFlame> unlit = {dark};
     frame.flames = unlit;

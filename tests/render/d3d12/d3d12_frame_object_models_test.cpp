@@ -11,6 +11,7 @@
 #include "render/d3d12/d3d12_model_pass.h"
 #include "render/frame_models_objects.h"
 #include "render/model_pass/model_lighting.h"
+#include "render/stage/stage_frame.h"
 
 #include <array>
 #include <cmath>
@@ -119,6 +120,57 @@ TEST_F(D3D12FrameObjectModelsTest, TheCapturesObjectRecordThroughTheLentCatalogu
     D3D12ModelFrame after;
     ASSERT_TRUE(impl.prepareModelFrame(after, reason)) << reason;
     EXPECT_EQ(after.placedModels, nullptr);
+}
+
+// A light of the frame's stage becomes a lamp of the model pass's grid and lights the square
+// where it faces it, through the renderer's own model programs: the square in front of a lamp
+// at the eye shows far more red than unlit, and none more when the lamp faces away from it.
+TEST_F(D3D12FrameObjectModelsTest, AStageLampLightsThePlacedModelThroughTheLampGrid)
+{
+    D3D12Renderer::Impl& impl = startModern();
+    SquareFrame square;
+    square.build(*renderer);
+    ASSERT_NE(impl.resolve.objectModels, nullptr);
+
+    const auto drawnRed = [&](const std::vector<StageFrame::Light>& lights) -> uint64_t {
+        impl.resolve.stage.lights = lights;
+        resolveObjectModels(*impl.resolve.objectModels, impl.resolve, *square.capture, &square.gpu.publishedDraws);
+        impl.takeObjectModels();
+        ++impl.framesBuilt; // a frame of its own: the grid is built again
+        D3D12ModelFrame frame;
+        std::string reason;
+        EXPECT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
+        EXPECT_EQ(frame.lamps.size(), lights.size());
+        impl.createModelPrograms();
+        EXPECT_EQ(impl.models->programs().failure(), "");
+        impl.models->setShadowMapMaker([](uint32_t, D3D12Texture&, std::string&) { return false; });
+        impl.models->drawModels(impl.gpu, impl.drawState, frame);
+        impl.gpu.submit(false);
+        impl.gpu.finish();
+        for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
+            ADD_FAILURE() << m;
+        EXPECT_EQ(impl.models->state().world.instances, 1u) << impl.models->state().world.reason;
+        EXPECT_EQ(impl.models->state().gridInUse, !lights.empty());
+        EXPECT_EQ(impl.models->state().grid.stats.lamps, uint32_t(lights.size()));
+        return redGreenAround(impl, 150, 110, 20)[0];
+    };
+
+    const uint64_t unlit = drawnRed({});
+    // A white lamp at the eye with a face of a centimetre turned to the square (down the
+    // world's -z), lighting it as strongly as the tests' eye light does.
+    StageFrame::Light lamp;
+    lamp.reach = 100.0f;
+    lamp.colour[0] = lamp.colour[1] = lamp.colour[2] = 50.0f;
+    lamp.facing[2] = -1.0f;
+    lamp.radius = 0.01f;
+    const uint64_t lit = drawnRed({lamp});
+    EXPECT_GT(lit, unlit + 400 * 100) << "unlit " << unlit << ", lit " << lit;
+    lamp.facing[2] = 1.0f;
+    EXPECT_EQ(drawnRed({lamp}), unlit) << "a lamp facing away lights nothing";
+    // Beyond its reach it lights nothing either.
+    lamp.facing[2] = -1.0f;
+    lamp.reach = 2.0f;
+    EXPECT_EQ(drawnRed({lamp}), unlit);
 }
 
 // The first and last rows of the console's picture with the square's red across a band of

@@ -1234,12 +1234,16 @@ TEST(D3D12ModelPassTest, SmokeIsGatheredAtHalfSizeThenFlamesAndStreaksAreDrawnOv
     EXPECT_EQ(d.pass.effectCounts().streaks, 2u);
     EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
     // The smoke's boxes at half size, its composite, the flame's box, then one pass of all
-    // the streaks for each of the two blend modes.
-    std::vector<uint32_t> vertices;
+    // the streaks for each of the two blend modes, six corners for each streak's instance.
+    std::vector<uint32_t> vertices, instances;
     for (const auto& draw : d.run())
-        if (draw.args.vertexCount != 3 || draw.state.viewport[2] == 8.0f)
+        if (draw.args.vertexCount != 3 || draw.state.viewport[2] == 8.0f) {
             vertices.push_back(draw.args.vertexCount);
-    EXPECT_EQ(vertices, (std::vector<uint32_t>{3, 72, 3, 36, 12, 12}));
+            instances.push_back(draw.args.instanceCount);
+        }
+    EXPECT_EQ(vertices, (std::vector<uint32_t>{3, 72, 3, 36, 6, 6}));
+    EXPECT_EQ(instances[4], 2u);
+    EXPECT_EQ(instances[5], 2u);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "render/frame_models_objects.h"
 #include "render/smoker_catalogue.h"
 #include "render/stage/stage_frame.h"
+#include "render/world/prim_atlas.h"
 
 namespace qv::test {
 namespace {
@@ -118,12 +119,32 @@ protected:
         return impl;
     }
 
+    // The console's picture cleared to a colour, its work run.
+    static void clearPicture(D3D12Renderer::Impl& impl, const float (&colour)[4])
+    {
+        if (!impl.gpu.listOpen())
+            impl.gpu.openCommandList();
+        impl.pictureTargets.clearTarget(impl.planes.vramMirror, colour);
+        impl.gpu.submit(false);
+        impl.gpu.finish();
+    }
+
+    // The trails step over a black picture seen from the aimed camera, its work run.
+    static void drawTrailsOverBlack(D3D12Renderer::Impl& impl)
+    {
+        aimModelCamera(impl.modelCamera);
+        clearPicture(impl, {0, 0, 0, 1});
+        impl.drawModelTrails();
+        impl.gpu.submit(false);
+        impl.gpu.finish();
+    }
+
 private:
     std::unique_ptr<D3D12Renderer> renderer_;
 };
 
-// The red channel's sum over a square of the console's picture.
-uint64_t redAround(D3D12Renderer::Impl& impl, uint32_t x, uint32_t y, uint32_t side)
+// One channel's sum over a square of the console's picture (0 blue, 1 green, 2 red).
+uint64_t channelAround(D3D12Renderer::Impl& impl, uint32_t x, uint32_t y, uint32_t side, uint32_t channel)
 {
     std::vector<uint8_t> bytes;
     uint32_t pitch = 0;
@@ -131,8 +152,14 @@ uint64_t redAround(D3D12Renderer::Impl& impl, uint32_t x, uint32_t y, uint32_t s
     uint64_t sum = 0;
     for (uint32_t j = 0; j < side && !bytes.empty(); ++j)
         for (uint32_t i = 0; i < side; ++i)
-            sum += bytes[size_t(j) * pitch + i * 4 + 2];
+            sum += bytes[size_t(j) * pitch + i * 4 + channel];
     return sum;
+}
+
+// The red channel's sum over a square of the console's picture.
+uint64_t redAround(D3D12Renderer::Impl& impl, uint32_t x, uint32_t y, uint32_t side)
+{
+    return channelAround(impl, x, y, side, 2);
 }
 
 TEST_F(D3D12ModelTrailsTest, TheScenesFlameIsDrawnOnceAFrameIntoThePictureThroughTheExecutor)
@@ -211,12 +238,7 @@ TEST_F(D3D12ModelTrailsTest, TheWorldBlocksSmokingBodyIsHandedToTheTrailsStepAnd
     impl.modelCamera.groundScale = 1;
     std::copy(std::begin(turnedCamera), std::end(turnedCamera), impl.modelCamera.rotation);
     impl.modelCamera.position[2] = 2;
-    if (!impl.gpu.listOpen())
-        impl.gpu.openCommandList();
-    const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
-    impl.pictureTargets.clearTarget(impl.planes.vramMirror, grey);
-    impl.gpu.submit(false);
-    impl.gpu.finish();
+    clearPicture(impl, {0.5f, 0.5f, 0.5f, 1});
     const uint64_t middle = lightAround(impl, 150, 110, 20), far = lightAround(impl, 8, 8, 16);
     impl.drawModelTrails();
     ASSERT_NE(impl.models, nullptr);
@@ -261,21 +283,12 @@ TEST_F(D3D12ModelTrailsTest, TheStagesLampStreaksAreHandedToTheTrailsStepAndDraw
     EXPECT_EQ(taken.blend, 2u) << "a lamp's streak adds its light";
     EXPECT_EQ(taken.law[0], 1.0f);
 
-    aimModelCamera(impl.modelCamera);
-    if (!impl.gpu.listOpen())
-        impl.gpu.openCommandList();
-    const float black[4] = {0, 0, 0, 1};
-    impl.pictureTargets.clearTarget(impl.planes.vramMirror, black);
-    impl.gpu.submit(false);
-    impl.gpu.finish();
-    impl.drawModelTrails();
+    drawTrailsOverBlack(impl);
+    testing::internal::GetCapturedStdout();
     ASSERT_NE(impl.models, nullptr);
     EXPECT_EQ(impl.models->state().smoke, "");
     EXPECT_EQ(impl.models->effectCounts().streaks, 1u);
     EXPECT_EQ(impl.models->state().refusedDraws, 0u) << impl.models->state().lastRefusal;
-    impl.gpu.submit(false);
-    impl.gpu.finish();
-    testing::internal::GetCapturedStdout();
     EXPECT_GT(redAround(impl, 150, 110, 20), 20u * 20u * 150u) << "the streak's light where it projects";
     EXPECT_EQ(redAround(impl, 600, 400, 20), 0u) << "and nowhere far from it";
 
@@ -283,6 +296,69 @@ TEST_F(D3D12ModelTrailsTest, TheStagesLampStreaksAreHandedToTheTrailsStepAndDraw
     stage.streakQuads.clear();
     impl.buildFrame(input);
     EXPECT_TRUE(impl.frameEffects.streaks.empty());
+}
+
+// An effect primitive of the title's world at z 10, its corners from x0 to x1 and y -1 to 1.
+EffectDraw effectQuad(double x0, double x1, std::array<float, 3> colour)
+{
+    EffectDraw draw;
+    const double corners[4][3] = {{x0, -1, 10}, {x1, -1, 10}, {x0, 1, 10}, {x1, 1, 10}};
+    for (size_t c = 0; c < 4; ++c)
+        for (size_t k = 0; k < 3; ++k) {
+            draw.corners[c][k] = corners[c][k];
+            draw.colours[c][k] = colour[k];
+        }
+    return draw;
+}
+
+// The stage that drives a frame carries the title's effect primitives of the camera's view
+// and the atlas of their texels: the build hands them to the trails step as streaks, which
+// draws each where it stands, a textured one from the atlas, an untextured one in its colour.
+TEST_F(D3D12ModelTrailsTest, TheStagesEffectPrimitivesAreDrawnFromTheirAtlas)
+{
+    D3D12Renderer::Impl& impl = startWithDepth();
+    StageFrame stage;
+    stage.source = StageSource::stageFolder;
+    // A white opaque quad in the middle whose texels are the green atlas's, and an untextured
+    // red one adding its light on the left.
+    EffectDraw& textured = stage.effectDraws.emplace_back(effectQuad(-1, 1, {1, 1, 1}));
+    textured.inAtlas = true;
+    const float places[4][2] = {{0, 0}, {2, 0}, {0, 2}, {2, 2}};
+    std::copy(&places[0][0], &places[0][0] + 8, &textured.atlas[0][0]);
+    EffectDraw& adding = stage.effectDraws.emplace_back(effectQuad(-6, -4, {0.75f, 0, 0}));
+    adding.blend = 2;
+    stage.effectDraws.emplace_back(effectQuad(4, 6, {1, 1, 1})).valid = false;
+    auto atlas = std::make_shared<PrimAtlasImage>();
+    atlas->width = atlas->height = 2;
+    for (int i = 0; i < 4; ++i)
+        atlas->texels.insert(atlas->texels.end(), {0, 255, 0, 255});
+    atlas->version = 7;
+    stage.effectAtlas = atlas;
+    FrameInput input;
+    input.frame = 1;
+    input.stage = &stage;
+    testing::internal::CaptureStdout();
+    impl.buildFrame(input);
+    ASSERT_EQ(impl.frameEffects.streaks.size(), 2u) << "the invalid one is left out";
+    const Streak& first = impl.frameEffects.streaks[0];
+    EXPECT_TRUE(first.flagR);
+    EXPECT_EQ(first.blend, 0u);
+    EXPECT_EQ(first.uv[3], (std::array<float, 2>{1, 1})) << "its texels' places over the atlas's side";
+    EXPECT_FALSE(impl.frameEffects.streaks[1].flagR);
+    EXPECT_EQ(impl.frameEffects.streaks[1].blend, 2u);
+    EXPECT_EQ(impl.frameEffects.atlasWidth, 2u);
+    EXPECT_EQ(impl.frameEffects.atlasSerial, 7u);
+
+    drawTrailsOverBlack(impl);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(impl.models, nullptr);
+    EXPECT_EQ(impl.models->effectCounts().streaks, 2u);
+    EXPECT_EQ(impl.models->state().refusedDraws, 0u) << impl.models->state().lastRefusal;
+    EXPECT_GT(channelAround(impl, 150, 110, 20, 1), 20u * 20u * 250u) << "the atlas's green in the middle";
+    EXPECT_EQ(channelAround(impl, 150, 110, 20, 2), 0u);
+    EXPECT_GT(channelAround(impl, 50, 110, 20, 2), 20u * 20u * 150u) << "the second quad's red on the left";
+    EXPECT_EQ(channelAround(impl, 50, 110, 20, 1), 0u);
+    EXPECT_EQ(channelAround(impl, 250, 110, 20, 1), 0u) << "and nothing of the invalid one";
 }
 
 } // namespace

@@ -602,6 +602,10 @@ TEST(HostWorldTest, TheEffectPrimitivesOfAStepAreListedAndReported)
         << f.world.longReport();
     ASSERT_EQ(f.world.effectDraws().size(), 1u);
     EXPECT_EQ(f.world.effectDraws()[0].size(), 1u);
+    // The step's stage carries them to the renderers, with the atlas of their texels.
+    ASSERT_EQ(f.world.stage().effectDraws.size(), 1u);
+    EXPECT_EQ(f.world.stage().effectDraws[0].blend, 1u);
+    EXPECT_EQ(f.world.stage().effectAtlas, f.world.atlasImage());
 }
 
 } // namespace
