@@ -192,6 +192,8 @@ struct ModelPixel {
     float2 uv1 : TEXCOORD3;
     float4 tangent : TEXCOORD4; // w: handedness, 0 without a tangent
     float4 colour : COLOR0;
+    // The node's parameters (emission, temperature, heat, beam) by the draw's (mdParams).
+    nointerpolation float4 params : TEXCOORD5;
 };
 
 struct ShadowPixel {
@@ -314,6 +316,7 @@ ModelPixel vsModel(ModelVertex v)
     o.uv = v.uv;
     o.uv1 = v.uv1;
     o.colour = v.colour;
+    o.params = tNodes[node * kModelNodeRows + kModelNodeParams] * mdParams;
     return o;
 }
 
@@ -469,7 +472,11 @@ struct ModelSurface {
 ModelSurface modelSurface(ModelPixel p)
 {
     ModelSurface s;
-    float4 base = mtBase * slotTexel(tSlot0, 0u, p.uv, p.uv1, float4(1.0, 1.0, 1.0, 1.0)) * p.colour;
+    float4 base = mtBase * slotTexel(tSlot0, 0u, p.uv, p.uv1, float4(1.0, 1.0, 1.0, 1.0)) *
+                  float4(p.colour.rgb * mdLook.x, p.colour.a);
+    // A colour scale above 1 brightens the vertex colours but not past the base colour's 1.
+    if (mdLook.x > 1.0)
+        base.rgb = min(base.rgb, 1.0);
     s.base = base.rgb;
     s.alpha = base.a;
     float4 mr = slotTexel(tSlot1, 1u, p.uv, p.uv1, float4(1.0, 1.0, 1.0, 1.0));
@@ -477,7 +484,7 @@ ModelSurface modelSurface(ModelPixel p)
     s.roughness = clamp(mtPbr.y * mr.g, 0.03, 1.0);
     float ao = slotTexel(tSlot3, 3u, p.uv, p.uv1, float4(1.0, 1.0, 1.0, 1.0)).r;
     s.occlusion = 1.0 + mtPbr.w * (ao - 1.0);
-    s.emissive = mtEmissive.rgb * slotTexel(tSlot4, 4u, p.uv, p.uv1, float4(1.0, 1.0, 1.0, 1.0)).rgb;
+    s.emissive = mtEmissive.rgb * slotTexel(tSlot4, 4u, p.uv, p.uv1, float4(1.0, 1.0, 1.0, 1.0)).rgb * p.params.x;
     if (mtBlackbody.w > 0.5) {
         float heat = slotTexel(tSlot14, 14u, p.uv, p.uv1, float4(1.0, 1.0, 1.0, 1.0)).r;
         s.emissive += blackbodyGlow(lerp(mtBlackbody.x, mtBlackbody.y, heat)) * mtBlackbody.z;
