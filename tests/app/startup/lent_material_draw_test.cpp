@@ -4,6 +4,7 @@
 #include "app/startup/lent_material_part.h"
 #include "app/startup/lent_model_asset.h"
 #include "app/startup/square_asset.h"
+#include "formats/png_writer.h"
 #include "model/model_asset.h"
 #include "render/d3d11/studio_model_fixture.h"
 
@@ -152,6 +153,32 @@ TEST_F(LentMaterialDrawTest, ThePlacedModelsTintAndColourScaleChangeItsColour)
     EXPECT_GT(sum(scaled), sum(own) + 60) << "own " << sum(own) << " scaled " << sum(scaled);
     // A primitive without vertex colours is not scaled.
     EXPECT_EQ(drawn(plainSquare(0x6E8, 0x30, false), 3.0f), drawn(plainSquare(0x6E9, 0x30, false)));
+}
+
+TEST_F(LentMaterialDrawTest, ALiveryItWearsDrawsOverItsDecalMaterialsPicture)
+{
+    std::shared_ptr<ModelAsset> asset = plainSquare(0x11FE);
+    givePicture(*asset, 0, 0xFF00FF00, true);
+    std::fill_n(asset->materials[0].material.baseColorFactor, 3, 1.0f);
+    asset->decalMaterial = 0;
+    const uint8_t red[4 * 4] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    std::string png;
+    ASSERT_TRUE(encodePng(red, 2, 2, 4, true, png));
+    ModelAsset::LiverySheet& sheet = asset->liverySheets.emplace_back();
+    sheet.livery = "red";
+    sheet.path = "red.png";
+    sheet.bytes.assign(png.begin(), png.end());
+    sheet.width = sheet.height = 2;
+
+    LentModelAsset lent{asset};
+    EXPECT_EQ(lent.view().paintSheetMaterial, 0);
+    place(lent.view(), ModelMaterialPart{});
+    impl->frameModels.placed[0].materials = {};
+    const std::array<int, 3> own = at(draw(), 160, 120);
+    EXPECT_GT(own[1], 2 * own[0]) << "its own green";
+    impl->frameModels.placed[0].view.livery = 0;
+    const std::array<int, 3> worn = at(draw(), 160, 120);
+    EXPECT_GT(worn[0], 2 * worn[1]) << "the livery's red";
 }
 
 TEST_F(LentMaterialDrawTest, APictureNotMadeReadyIsDrawnWithoutAndSaidOnce)
