@@ -593,11 +593,43 @@ float3 pointLights(float3 world, float3 n, float3 v, float3 diffuse, float3 f0, 
     return sum;
 }
 
+// A colour in sRGB's coding, as the console's pictures hold their texels.
+float3 srgbCoded(float3 c)
+{
+    c = saturate(c);
+    return lerp(12.92 * c, 1.055 * pow(c, 1.0 / 2.4) - 0.055, step(0.0031308, c));
+}
+
+// A pixel in the console's look (mdLook.w): 1 lit by the console's light (mdConsole rows 0-2
+// the lights' directions with the back colour in w, rows 3-5 the colour rows with the
+// exponent in row 3's w), 2 its vertex colour mixed toward the flat colour (row 6) by its
+// weight, times the colour scale. The colour, held to the console's 0 to 255/128, modulates
+// the base texel in sRGB, saturated, as the console's GPU does.
+float3 consoleLookColour(ModelPixel p)
+{
+    float3 colour;
+    if (mdLook.w < 1.5) {
+        float3 n = normalize(p.normal);
+        float3 t = max(float3(dot(mdConsole[0].xyz, n), dot(mdConsole[1].xyz, n), dot(mdConsole[2].xyz, n)), 0.0);
+        if (mdConsole[3].w > 1.0)
+            t = pow(t, mdConsole[3].w);
+        colour = float3(mdConsole[0].w, mdConsole[1].w, mdConsole[2].w) +
+                 float3(dot(mdConsole[3].xyz, t), dot(mdConsole[4].xyz, t), dot(mdConsole[5].xyz, t));
+    } else {
+        colour = lerp(p.colour.rgb, mdConsole[6].rgb, mdConsole[6].w) * mdLook.x;
+    }
+    float3 texel = (mtBase * slotTexel(tSlot0, 0u, p.uv, p.uv1, float4(1.0, 1.0, 1.0, 1.0))).rgb;
+    return saturate(srgbCoded(texel) * clamp(colour, 0.0, 255.0 / 128.0));
+}
+
 // A lit pixel: the sun through the self-shadow and the contact shadow, the point lights, the
 // environment's diffuse light from its coefficients and its reflection from the prefiltered
-// cube through the split-sum table, both under the occlusion, and the emission.
+// cube through the split-sum table, both under the occlusion, and the emission; a pixel in
+// the console's look takes that look instead.
 float3 modelShade(ModelPixel p, ModelSurface s)
 {
+    if (mdLook.w > 0.5)
+        return consoleLookColour(p);
     float3 world = p.world;
     float3 eye = float3(0.0, 0.0, 0.0);
     float3 n = s.n;

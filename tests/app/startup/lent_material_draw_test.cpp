@@ -181,6 +181,48 @@ TEST_F(LentMaterialDrawTest, ALiveryItWearsDrawsOverItsDecalMaterialsPicture)
     EXPECT_GT(worn[0], 2 * worn[1]) << "the livery's red";
 }
 
+TEST_F(LentMaterialDrawTest, AConsoleLookModulatesItsTexelAsTheConsoleDoes)
+{
+    // A baked material of a white picture on vertex colours of a quarter: at colour scale 2
+    // the console's modulation gives half the texel, whatever the studio's light.
+    std::shared_ptr<ModelAsset> baked = plainSquare(0xBA4E, 0x40, true);
+    givePicture(*baked, 0, 0xFFFFFFFF, true);
+    std::fill_n(baked->materials[0].material.baseColorFactor, 3, 1.0f);
+    baked->materials[0].console = 2;
+    LentModelAsset lent{baked};
+    place(lent.view(), ModelMaterialPart{});
+    D3D11FramePlacedModel& placed = impl->frameModels.placed[0];
+    placed.materials = {};
+    placed.view.colourScale = 2.0f;
+    placed.view.consoleLook = 1;
+    const std::array<int, 3> half = at(draw(), 160, 120);
+    for (int c : half)
+        EXPECT_NEAR(c, 128, 6);
+
+    // Lit by the console's light: a red light from the eye's side with a back colour of
+    // blue, a white texel shows magenta; turned away, the back colour alone.
+    std::shared_ptr<ModelAsset> lit = plainSquare(0x1174);
+    givePicture(*lit, 0, 0xFFFFFFFF, true);
+    std::fill_n(lit->materials[0].material.baseColorFactor, 3, 1.0f);
+    lit->materials[0].console = 1;
+    LentModelAsset litLent{lit};
+    ModelConsoleLight light;
+    light.lightRows[0] = {0, 0, 1}; // the square faces +z, toward the eye
+    light.back = {0, 0, 0.5f};
+    light.colourRows[0] = {1, 0, 0};
+    place(litLent.view(), ModelMaterialPart{});
+    impl->frameModels.placed[0].materials = {};
+    impl->frameModels.placed[0].view.console = &light;
+    const std::array<int, 3> magenta = at(draw(), 160, 120);
+    EXPECT_GT(magenta[0], 240);
+    EXPECT_LT(magenta[1], 10);
+    EXPECT_NEAR(magenta[2], 128, 6);
+    light.lightRows[0] = {0, 0, -1};
+    const std::array<int, 3> back = at(draw(), 160, 120);
+    EXPECT_LT(back[0], 10);
+    EXPECT_NEAR(back[2], 128, 6);
+}
+
 TEST_F(LentMaterialDrawTest, APictureNotMadeReadyIsDrawnWithoutAndSaidOnce)
 {
     std::shared_ptr<ModelAsset> asset = plainSquare(0x40AD);
