@@ -62,10 +62,11 @@ ModelMaterialPart lentMaterialPart(const ModelAsset::MaterialInfo& info)
     f.tinted = info.tintGiven > 0.5f;
     for (int s = 0; s < 16; ++s)
         part.slots[size_t(s)] = slotRef(m.textureSlot(s), info.slotImage[s], info.slotSampler[s], info.slotNearest[s]);
-    // The console's own picture is read texel by texel; its upscaled twin as the base is.
+    // The console's own picture is read texel by texel; its upscaled twin as the base is. No
+    // package material asks for the twin to stand in for its base colour, so it is kept
+    // without the mark.
     part.alternativeBase = slotRef(m.consoleTexture, info.consoleImage, info.consoleSampler, true);
     part.secondBase = slotRef(m.consoleUpscale, info.upscaleImage, info.slotSampler[0], info.slotNearest[0]);
-    part.secondBaseFlag = info.upscaleImage >= 0;
     part.emissiveFlag = m.emissiveFactor[0] > 0 || m.emissiveFactor[1] > 0 || m.emissiveFactor[2] > 0;
     return part;
 }

@@ -42,6 +42,7 @@ TEST(LentMaterialPartTest, TheMaterialsFactorsAndSlotsReachThePart)
     info.slotImage[15] = 6;
     info.consoleImage = 7;
     info.consoleSampler = 4;
+    info.upscaleImage = 8;
 
     const ModelMaterialPart part = lentMaterialPart(info);
     const ModelMaterialFacts& f = part.facts;
@@ -77,11 +78,12 @@ TEST(LentMaterialPartTest, TheMaterialsFactorsAndSlotsReachThePart)
     EXPECT_EQ(slotSamplerCode(normal, true), 1u + 5u + 16u);
     EXPECT_EQ(part.slots[15].texture, 6);
     EXPECT_EQ(part.slots[0].texture, -1);
-    // The console's picture read texel by texel, clamped; no upscaled twin asked for.
+    // The console's picture read texel by texel, clamped; its upscaled twin kept, not asked for.
     EXPECT_EQ(part.alternativeBase.texture, 7);
     EXPECT_TRUE(part.alternativeBase.nearest);
     EXPECT_EQ(part.alternativeBase.wrapU, 1);
     EXPECT_EQ(part.alternativeBase.wrapV, 1);
+    EXPECT_EQ(part.secondBase.texture, 8);
     EXPECT_FALSE(part.secondBaseFlag);
 }
 
