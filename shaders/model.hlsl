@@ -192,6 +192,8 @@ struct ModelPixel {
     float2 uv1 : TEXCOORD3;
     float4 tangent : TEXCOORD4; // w: handedness, 0 without a tangent
     float4 colour : COLOR0;
+    // The node's parameters (emission, temperature, heat, beam) by the draw's (mdParams).
+    nointerpolation float4 params : TEXCOORD5;
 };
 
 struct ShadowPixel {
@@ -314,6 +316,7 @@ ModelPixel vsModel(ModelVertex v)
     o.uv = v.uv;
     o.uv1 = v.uv1;
     o.colour = v.colour;
+    o.params = tNodes[node * kModelNodeRows + kModelNodeParams] * mdParams;
     return o;
 }
 
@@ -469,7 +472,11 @@ struct ModelSurface {
 ModelSurface modelSurface(ModelPixel p)
 {
     ModelSurface s;
-    float4 base = mtBase * slotTexel(tSlot0, 0u, p.uv, p.uv1, float4(1.0, 1.0, 1.0, 1.0)) * p.colour;
+    float4 base = mtBase * slotTexel(tSlot0, 0u, p.uv, p.uv1, float4(1.0, 1.0, 1.0, 1.0)) *
+                  float4(p.colour.rgb * mdLook.x, p.colour.a);
+    // A colour scale above 1 brightens the vertex colours but not past the base colour's 1.
+    if (mdLook.x > 1.0)
+        base.rgb = min(base.rgb, 1.0);
     s.base = base.rgb;
     s.alpha = base.a;
     float4 mr = slotTexel(tSlot1, 1u, p.uv, p.uv1, float4(1.0, 1.0, 1.0, 1.0));
@@ -477,7 +484,7 @@ ModelSurface modelSurface(ModelPixel p)
     s.roughness = clamp(mtPbr.y * mr.g, 0.03, 1.0);
     float ao = slotTexel(tSlot3, 3u, p.uv, p.uv1, float4(1.0, 1.0, 1.0, 1.0)).r;
     s.occlusion = 1.0 + mtPbr.w * (ao - 1.0);
-    s.emissive = mtEmissive.rgb * slotTexel(tSlot4, 4u, p.uv, p.uv1, float4(1.0, 1.0, 1.0, 1.0)).rgb;
+    s.emissive = mtEmissive.rgb * slotTexel(tSlot4, 4u, p.uv, p.uv1, float4(1.0, 1.0, 1.0, 1.0)).rgb * p.params.x;
     if (mtBlackbody.w > 0.5) {
         float heat = slotTexel(tSlot14, 14u, p.uv, p.uv1, float4(1.0, 1.0, 1.0, 1.0)).r;
         s.emissive += blackbodyGlow(lerp(mtBlackbody.x, mtBlackbody.y, heat)) * mtBlackbody.z;
@@ -625,11 +632,43 @@ float3 gridLamps(float3 world, float3 n, float3 v, float3 diffuse, float3 f0, fl
     return sum;
 }
 
+// A colour in sRGB's coding, as the console's pictures hold their texels.
+float3 srgbCoded(float3 c)
+{
+    c = saturate(c);
+    return lerp(12.92 * c, 1.055 * pow(c, 1.0 / 2.4) - 0.055, step(0.0031308, c));
+}
+
+// A pixel in the console's look (mdLook.w): 1 lit by the console's light (mdConsole rows 0-2
+// the lights' directions with the back colour in w, rows 3-5 the colour rows with the
+// exponent in row 3's w), 2 its vertex colour mixed toward the flat colour (row 6) by its
+// weight, times the colour scale. The colour, held to the console's 0 to 255/128, modulates
+// the base texel in sRGB, saturated, as the console's GPU does.
+float3 consoleLookColour(ModelPixel p)
+{
+    float3 colour;
+    if (mdLook.w < 1.5) {
+        float3 n = normalize(p.normal);
+        float3 t = max(float3(dot(mdConsole[0].xyz, n), dot(mdConsole[1].xyz, n), dot(mdConsole[2].xyz, n)), 0.0);
+        if (mdConsole[3].w > 1.0)
+            t = pow(t, mdConsole[3].w);
+        colour = float3(mdConsole[0].w, mdConsole[1].w, mdConsole[2].w) +
+                 float3(dot(mdConsole[3].xyz, t), dot(mdConsole[4].xyz, t), dot(mdConsole[5].xyz, t));
+    } else {
+        colour = lerp(p.colour.rgb, mdConsole[6].rgb, mdConsole[6].w) * mdLook.x;
+    }
+    float3 texel = (mtBase * slotTexel(tSlot0, 0u, p.uv, p.uv1, float4(1.0, 1.0, 1.0, 1.0))).rgb;
+    return saturate(srgbCoded(texel) * clamp(colour, 0.0, 255.0 / 128.0));
+}
+
 // A lit pixel: the sun through the self-shadow and the contact shadow, the point lights, the
 // environment's diffuse light from its coefficients and its reflection from the prefiltered
-// cube through the split-sum table, both under the occlusion, and the emission.
+// cube through the split-sum table, both under the occlusion, and the emission; a pixel in
+// the console's look takes that look instead.
 float3 modelShade(ModelPixel p, ModelSurface s)
 {
+    if (mdLook.w > 0.5)
+        return consoleLookColour(p);
     float3 world = p.world;
     float3 eye = float3(0.0, 0.0, 0.0);
     float3 n = s.n;

@@ -1,5 +1,6 @@
 #include "app/startup/lent_model_asset.h"
 
+#include "app/startup/lent_material_part.h"
 #include "model/model_asset.h"
 
 #include <algorithm>
@@ -33,6 +34,9 @@ LentModelAsset::LentModelAsset(std::shared_ptr<const ModelAsset> asset, std::sha
         primitive.material = group.material;
         primitive.level = group.level;
         primitive.winding = group.mirrored;
+        primitive.vertexColours = group.hasColours;
+        // The decal layer reads the second coordinate set.
+        primitive.paintSheet = group.hasUV1 && (model.decalMaterial >= 0 || model.decalFromSheets);
         // A group's morph targets are its one piece's: pieces that share a group share no targets.
         if (group.alonePiece >= 0 && size_t(group.alonePiece) < model.pieces.size())
             primitive.morphTargets = uint32_t(std::max(model.pieces[size_t(group.alonePiece)].targetCount, 0));
@@ -68,6 +72,8 @@ LentModelAsset::LentModelAsset(std::shared_ptr<const ModelAsset> asset, std::sha
                             base.transform[1][0], base.transform[1][1], base.transform[1][2]};
         material.sampler = info.slotSampler[0];
         material.nearest = info.slotNearest[0];
+        material.alternatePicture = info.consoleImage;
+        parts.push_back(lentMaterialPart(info));
     }
     for (size_t u = 0; u < model.imageUses.size(); ++u) {
         ModelTextureRefView& texture = textures.emplace_back();
@@ -94,6 +100,8 @@ LentModelAsset::LentModelAsset(std::shared_ptr<const ModelAsset> asset, std::sha
     assetView.streamRows = model.morphDeltas;
     assetView.primitives = primitives;
     assetView.materials = materials;
+    assetView.materialParts = parts;
+    assetView.paintSheetMaterial = model.decalMaterial;
     assetView.textures = textures;
     assetView.liveries = liveries;
     assetView.emitterRows = model.emitters;

@@ -4,6 +4,7 @@
 #include "platform/gfx/d3d11_device.h"
 #include "render/d3d11/d3d11_model_pass.h"
 #include "render/model_pass/model_frame_views.h"
+#include "render/model_pass/texture_not_ready.h"
 #include "render/pictures/image_file.h"
 
 #include <algorithm>
@@ -85,13 +86,18 @@ const D3D11ModelCopy* D3D11ModelPass::gpuCopy(const ModelAssetView& asset)
     const std::span<const float> rows = asset.streamRows.first(asset.streamRows.size() / 4 * 4);
     if (!rows.empty() && !makeRowBuffer(rows, entry.copy.morph, entry.copy.morphView))
         noteOnce(asset.name + ": the device would not take its morph stream; drawn unmorphed");
+    // A picture not made ready is drawn without, and said once.
     for (const ModelTextureRefView& texture : asset.textures) {
+        if (!texture.prepared.ready() && !texture.image.empty())
+            noteOnce(textureNotReadyNote(asset.name, "the map", texture.image));
         const std::string key = textureKey(texture.image, asset.serial, "use", entry.copy.textures.size());
         entry.copy.textures.push_back(Ref<D3d11ShaderResourceView>::share(materialTexture(key, texture.prepared)));
         entry.copy.textureWidths.push_back(texture.prepared.width);
         entry.copy.textureHeights.push_back(texture.prepared.height);
     }
     for (const ModelLiveryView& livery : asset.liveries) {
+        if (!livery.sheet.ready())
+            noteOnce(textureNotReadyNote(asset.name, "livery " + livery.name + "'s sheet", livery.image));
         const std::string key = textureKey(livery.image, asset.serial, "sheet", entry.copy.liveries.size());
         entry.copy.liveries.push_back(Ref<D3d11ShaderResourceView>::share(materialTexture(key, livery.sheet)));
     }

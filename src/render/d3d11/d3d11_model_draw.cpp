@@ -9,6 +9,7 @@
 #include "render/gpu_timing.h"
 #include "render/model_pass/model_frame.h"
 #include "render/model_pass/model_frame_views.h"
+#include "render/model_pass/placed_model_look.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +56,10 @@ DrawBlock defaultDraw()
     DrawBlock d{};
     d[7] = {0, 0, 0, -1}; // mdLod.w: no shadow slice
     d[8] = {1, 1, 0, 0};  // mdTexel
+    d[11] = {1, 1, 1, 1}; // mdDecalFactor
+    d[12] = {1, 0, 0, 0}; // mdLook: vertex colours at scale 1, no console look
+    d[13] = {1, 1, 1, 1}; // mdParams: the node parameters unchanged
+    d[27] = {1, 0, 0, 0}; // mdLayer: depth unscaled
     return d;
 }
 
@@ -147,9 +152,9 @@ void D3D11ModelPass::drawModel(const D3D11ModelFrame& frame, size_t index, const
     context->setShaderResources(ShaderStage::Vertex, kMorphSlot, 1, &morph);
     const int32_t slice = sliceIndices[index];
     const DrawBlock draw = sweep.draw ? *sweep.draw : shadowedDraw(shadowSlices, slice);
-    // The model's filler writes each primitive's block (its morph weights among it);
-    // without one, or for a block of the sweep's own, one block serves every primitive.
-    const bool filled = model.filler && !sweep.draw;
+    // The model's view and filler write each primitive's block (its look, its morph weights);
+    // without either, or for a block of the sweep's own, one block serves every primitive.
+    const bool filled = (model.filler || model.view) && !sweep.draw;
     if (!filled)
         uploadBlock(objects.block(ModelBlock::draw), draw.data(), sizeof draw);
     static const MaterialBlock kDefaults = defaultMaterial();
@@ -165,18 +170,29 @@ void D3D11ModelPass::drawModel(const D3D11ModelFrame& frame, size_t index, const
         if (primitive.morphTargets > kMostMorphTargets)
             noteOnce(copy.name + ": a primitive has more than eight morph targets; the first eight are drawn");
         if (filled) {
-            ModelDrawContext filling;
-            filling.primitive = primitive.source;
-            filling.level = level;
-            filling.shadow = slice >= 0 && slice < kShadowSlices ? &shadowSlices[size_t(slice)].projection : &kNoShadow;
-            filling.shadowIndex = slice;
-            filling.shadowTexel = slice >= 0 && slice < kShadowSlices ? shadowSlices[size_t(slice)].texelWidth : 0.0f;
-            filling.morphView = copy.morphView != nullptr;
-            filling.widths = copy.textureWidths;
-            filling.heights = copy.textureHeights;
             ModelDrawBlock block;
             std::memcpy(block.data(), draw.data(), sizeof block);
-            model.filler->fillDraw(filling, block);
+            if (const ModelAssetView* asset = model.view ? model.view->asset : nullptr;
+                asset && primitive.source < asset->primitives.size()) {
+                const int32_t m = primitive.material;
+                writePlacedLook(*model.view, asset->primitives[primitive.source], block);
+                writeConsoleLook(m >= 0 && size_t(m) < asset->materials.size() ? &asset->materials[size_t(m)] : nullptr,
+                                 *model.view, false, block);
+            }
+            if (model.filler) {
+                ModelDrawContext filling;
+                filling.primitive = primitive.source;
+                filling.level = level;
+                filling.shadow = slice >= 0 && slice < kShadowSlices ? &shadowSlices[size_t(slice)].projection
+                                                                     : &kNoShadow;
+                filling.shadowIndex = slice;
+                filling.shadowTexel = slice >= 0 && slice < kShadowSlices ? shadowSlices[size_t(slice)].texelWidth
+                                                                          : 0.0f;
+                filling.morphView = copy.morphView != nullptr;
+                filling.widths = copy.textureWidths;
+                filling.heights = copy.textureHeights;
+                model.filler->fillDraw(filling, block);
+            }
             uploadBlock(objects.block(ModelBlock::draw), block.data(), sizeof block);
         }
         const bool named = primitive.material >= 0 && size_t(primitive.material) < model.materials.size();

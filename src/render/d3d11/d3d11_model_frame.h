@@ -18,6 +18,7 @@ class GpuTiming;
 class ModelDrawFiller;
 struct ModelExhaustBlock;
 struct ModelFrame;
+struct PlacedModelView;
 struct PrimAtlasImage;
 struct StreakWorldQuad;
 struct TrailRecord;
@@ -77,6 +78,9 @@ struct D3D11PlacedModel {
     // Fills each primitive's per-draw block (its morph weights among it); none: the pass's
     // own block.
     const ModelDrawFiller* filler = nullptr;
+    // The view it was placed from, whose colour scale, tints and console look each
+    // primitive's block takes; none: the pass's own block.
+    const PlacedModelView* view = nullptr;
 };
 
 // A flame of the frame's effects, 64 bytes: its base in world units, its axis (up unless

@@ -87,8 +87,8 @@ LiveryTexture liveryTexture(const PlacedModelView& view, const D3D11ModelCopy& c
     return picture < 0 ? LiveryTexture{} : LiveryTexture{picture, copy.liveries[size_t(view.livery)].get()};
 }
 
-// A material's block and its slots' textures: its full facts and slots when the packages
-// gave them, else the view's factors and picture on the glTF defaults. A slot is present
+// A material's block and its slots' textures: its full facts and slots when the frame or
+// the asset gave them, else the view's factors and picture on the glTF defaults. A slot is present
 // when the copy made the texture it names.
 // Slot 0 takes the part's alternative base when the frame samples textures unfiltered,
 // else its second base where the part asks for it (this backend always allows it). A slot
@@ -267,6 +267,7 @@ void D3D11Renderer::Impl::placeModels(const std::vector<D3D11FramePlacedModel>& 
             model.centre[k] = view.sphereCentre[k] - eye[k];
         model.radius = view.sphereRadius;
         model.filler = view.filler;
+        model.view = &view;
         // A scenery alternate of the stage's sky-lit look is left out: this backend lights
         // its models by the studio.
         if (!view.asset || view.showKind == 1)
@@ -281,7 +282,10 @@ void D3D11Renderer::Impl::placeModels(const std::vector<D3D11FramePlacedModel>& 
         const LiveryTexture livery = liveryTexture(view, *model.copy);
         const D3D11ModelPass::PaintViews* paint = modelPass.paintTextures(view.paint);
         for (size_t m = 0; m < view.asset->materials.size(); ++m) {
-            const ModelMaterialPart* full = m < placed.materials.size() ? &placed.materials[m] : nullptr;
+            const std::span<const ModelMaterialPart> parts = view.asset->materialParts;
+            const ModelMaterialPart* full = m < placed.materials.size() ? &placed.materials[m]
+                                            : m < parts.size()          ? &parts[m]
+                                                                        : nullptr;
             ModelMaterialBlock block{};
             fillMaterial(&view.asset->materials[m], full, *model.copy, livery, paint, unfiltered, block,
                          slots.emplace_back());

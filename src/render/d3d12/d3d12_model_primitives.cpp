@@ -9,6 +9,7 @@
 #include "render/d3d12/d3d12_model_slots.h"
 #include "render/d3d12/d3d12_model_upload.h"
 #include "render/d3d12/d3d12_programs.h"
+#include "render/model_pass/placed_model_look.h"
 
 #include <algorithm>
 
@@ -27,29 +28,7 @@ constexpr uint32_t kLastSlot = 126;
 constexpr size_t kDecalFactorRow = 11, kLookRow = 12, kParamsRow = 13, kLayerRow = 27;
 
 constexpr uint32_t kDecalSlot = 109;
-constexpr size_t kDecal0Row = 9, kDecal1Row = 10, kConsoleRow = 20;
-
-// mdConsole from the placed model's console lighting and the material's look in mdLook.w,
-// or mdLook.w = 0 when the material has no console look, the model no console lighting, or
-// the frame keeps the look off.
-void writeConsoleLook(const ModelMaterialView* material, const PlacedModelView& placed, bool withheld,
-                      ModelDrawBlock& block)
-{
-    const bool on = material && material->consoleLook != 0 && placed.console && !withheld;
-    block[kLookRow * 4 + 3] = on ? float(material->consoleLook) : 0.0f;
-    if (!on)
-        return;
-    const ModelConsoleLight& light = *placed.console;
-    float* rows = &block[kConsoleRow * 4];
-    for (size_t r = 0; r < 3; ++r) {
-        std::copy(light.lightRows[r].begin(), light.lightRows[r].end(), rows + r * 4);
-        rows[r * 4 + 3] = light.back[r];
-        std::copy(light.colourRows[r].begin(), light.colourRows[r].end(), rows + (3 + r) * 4);
-        rows[(3 + r) * 4 + 3] = r == 0 ? light.exponent : 0.0f;
-    }
-    if (light.hasFlat)
-        std::copy(light.flat.begin(), light.flat.end(), rows + 6 * 4);
-}
+constexpr size_t kDecal0Row = 9, kDecal1Row = 10;
 
 // The paint sheet a primitive draws with, its mapping, sample code, size and factors
 // written into mdDecal0, mdDecal1, mdLook.z and mdDecalFactor; null (the block left alone)
@@ -177,6 +156,7 @@ void drawPrimitives(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Programs* p
             notes.noteOnce(asset.name + ": a primitive has more than eight morph targets; the first eight are drawn");
 
         ModelDrawBlock block = modelDrawDefaults();
+        writePlacedLook(placed, p, block);
         if (placed.filler) {
             ModelDrawContext context;
             context.primitive = i;
@@ -209,7 +189,12 @@ void drawPrimitives(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Programs* p
             // The alternate form is the binding's base below half the console's look.
             ModelMaterialPass pass;
             pass.blend = alternate ? 0.0f : 1.0f;
-            bindModelMaterial(gpu, state, programs, copy, material ? modelMaterialPart(*material) : ModelMaterialPart{},
+            // The asset's materials in full where it gives them.
+            const bool full = material && size_t(p.material) < asset.materialParts.size();
+            bindModelMaterial(gpu, state, programs, copy,
+                              full       ? asset.materialParts[size_t(p.material)]
+                              : material ? modelMaterialPart(*material)
+                                         : ModelMaterialPart{},
                               painted.empty() ? nullptr : &painted, false, pass);
         }
 

@@ -25,12 +25,6 @@ bool keepBuffer(D3D12Gpu& gpu, const void* data, uint64_t bytes, D3D12KeptBuffer
     return true;
 }
 
-std::string textureNotReadyNote(const std::string& asset, const std::string& role, const std::string& picture)
-{
-    return asset + ": " + role + " " + picture +
-           " was not made ready (model/model_texture, prepareModelTextures) and is drawn without";
-}
-
 bool uploadModelTexture(D3D12Gpu& gpu, const ModelTextureView& prepared, D3D12Texture& out, ModelTextureCounts& counts,
                         uint64_t& bytes)
 {

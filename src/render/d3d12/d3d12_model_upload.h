@@ -7,6 +7,7 @@
 #include "render/d3d12/d3d12_model_node_levels.h"
 #include "render/d3d12/d3d12_texture.h"
 #include "render/model_pass/model_resource_trim.h"
+#include "render/model_pass/texture_not_ready.h"
 
 #include <array>
 #include <cstdint>
@@ -58,10 +59,6 @@ struct ModelTextureCounts {
     uint64_t bytes = 0;
     std::array<uint64_t, 3> byKind{}; // RGBA8, BC7, BC5
 };
-
-// The problem text of a picture that was not made ready: the asset's name, the role ("the
-// map", or "livery <name>'s sheet") and the picture's name.
-std::string textureNotReadyNote(const std::string& asset, const std::string& role, const std::string& picture);
 
 // One prepared texture made with all its levels and its shader view, its bytes counted
 // under its kind and added to `bytes`. False, counting nothing, for an unknown kind, more

@@ -4,6 +4,8 @@
 // placed models with their paint and console lighting, the per-draw filler, the exhausts and
 // the frame's ray-tracing asks.
 
+#include "render/model_pass/model_material.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -28,6 +30,7 @@ struct ModelPrimitiveView {
     // The point a lamp is ordered by, in the model's units, when it has one.
     bool hasAnchor = false;
     std::array<float, 3> anchor{};
+    bool vertexColours = false; // it carries vertex colours, which the placed model's colour scale scales
 };
 
 // What the primitive draws read of a material.
@@ -127,6 +130,9 @@ struct ModelAssetView {
     std::span<const float> streamRows; // four floats a row: the morph deltas
     std::span<const ModelPrimitiveView> primitives;
     std::span<const ModelMaterialView> materials;
+    // The materials in full, one a material (their slots into textures); empty: each view's
+    // factors and picture on the glTF defaults.
+    std::span<const ModelMaterialPart> materialParts;
     std::span<const ModelTextureRefView> textures;
     std::span<const ModelLiveryView> liveries;
     int32_t paintSheetMaterial = -1;    // negative for none

@@ -34,6 +34,8 @@ std::array<Float4, 7> nodeRowsFrom(const NodeTransform& t, const std::array<doub
     const double inv = std::abs(det) > 1e-30 ? 1.0 / det : 0.0;
     for (size_t r = 0; r < 3; ++r)
         rows[3 + r] = {float(cof[r][0] * inv), float(cof[r][1] * inv), float(cof[r][2] * inv), 0.0f};
+    // Its parameters (emission, temperature, heat, beam) as they are; the draws' tints scale them.
+    rows[6] = {1.0f, 1.0f, 1.0f, 1.0f};
     return rows;
 }
 

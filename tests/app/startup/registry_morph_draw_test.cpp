@@ -4,6 +4,7 @@
 // the lent model's texture colours it, and the paint it wears covers that texture.
 #include "app/startup/lent_model_asset.h"
 #include "app/startup/posed_draw_filler.h"
+#include "app/startup/square_asset.h"
 #include "model/model_asset.h"
 #include "render/d3d11/studio_model_fixture.h"
 
@@ -37,24 +38,7 @@ std::shared_ptr<ModelAsset> morphingSquare()
     for (size_t v = 0; v < 4; ++v)
         asset->morphDeltas[v * 12] = 1.5f;
     asset->morphWeightCount = 1;
-    ModelAsset::NodeInfo& node = asset->nodes.emplace_back();
-    node.name = "square";
-    node.local = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    ModelAsset::Piece& piece = asset->pieces.emplace_back();
-    piece.node = 0;
-    piece.group = 0;
-    piece.vertexCount = 4;
-    piece.indexCount = 6;
-    piece.material = 0;
-    piece.targetCount = 1;
-    const float least[3] = {-0.5f, -0.5f, -3}, most[3] = {0.5f, 0.5f, -3};
-    std::copy_n(least, 3, piece.boxMin);
-    std::copy_n(most, 3, piece.boxMax);
-    ModelAsset::Group& group = asset->groups.emplace_back();
-    group.indexCount = 6;
-    group.material = 0;
-    group.alonePiece = 0;
-    group.pieceCount = 1;
+    test::addSquarePiece(*asset, 1);
     gltf::Material& material = asset->materials.emplace_back().material;
     const float red[4] = {0.8f, 0.2f, 0.2f, 1};
     std::copy_n(red, 4, material.baseColorFactor);

@@ -44,7 +44,8 @@ protected:
         copy.vertices = buffer(uint32_t(vertices.size()), kBindVertexBuffer, vertices.data(), D3d11Usage::Immutable);
         copy.indices = buffer(sizeof indices, kBindIndexBuffer, indices, D3d11Usage::Immutable);
         copy.primitives = {{0, 6, 0, false}};
-        nodeRows = {Float4{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {}};
+        nodeRows = {Float4{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {1, 0, 0, 0},
+                    {0, 1, 0, 0},       {0, 0, 1, 0}, {1, 1, 1, 1}};
         material[0] = {0.8f, 0.2f, 0.2f, 1}; // mtBase
         material[2] = {0, 1, 1, 1};          // not metallic, fully rough
         material[5] = {100, 400, 1, 1};      // double-sided

@@ -59,7 +59,8 @@ protected:
     {
         ModelPassFixture::SetUp();
         makeTargets(kSide);
-        nodeRows = {Float4{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {}};
+        nodeRows = {Float4{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {1, 0, 0, 0},
+                    {0, 1, 0, 0},       {0, 0, 1, 0}, {1, 1, 1, 1}};
         block.mfSun = {0, 0, -1, 0};
         block.mfSunE = {1, 1, 1, 1};
         frame.models = &models;

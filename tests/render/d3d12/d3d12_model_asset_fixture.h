@@ -38,7 +38,9 @@ inline D3D12Texture sampledDepth(D3D12Gpu& gpu, uint32_t width, uint32_t height)
 // identity's.
 inline std::span<const float> oneNodeRows()
 {
-    static const std::array<float, 28> rows = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    // Its parameter row (the last) as the node's own: 1, 1, 1, 1.
+    static const std::array<float, 28> rows = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0,
+                                               0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1};
     return rows;
 }
 

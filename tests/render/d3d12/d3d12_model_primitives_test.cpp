@@ -328,6 +328,32 @@ TEST(D3D12ModelPrimitivesTest, ThePaintSheetAndTheConsoleLookFillTheirRows)
     rig.state.textures[109] = nullptr;
 }
 
+TEST(D3D12ModelPrimitivesTest, TheAssetsMaterialsInFullAndThePlacedModelsLookReachTheBlocks)
+{
+    PrimitiveRig rig;
+    // Primitive 1 (material 0) carries vertex colours; the asset gives its three materials in
+    // full, the first green with a glow, and the placed model a colour scale and a tint each.
+    rig.primitives[1].vertexColours = true;
+    std::vector<ModelMaterialPart> parts(3);
+    parts[0].facts.baseColour = {0, 1, 0, 1};
+    parts[0].facts.emissive = {0.5f, 0, 0};
+    rig.asset.view.materialParts = parts;
+    rig.placed.colourScale = 2.0f;
+    rig.placed.materialTints = {{0.25f, 1, 1, 0.5f}, {1, 1, 1, 1}, {1, 1, 1, 1}};
+    rig.draw(ModelDrawForm::Glass, {}, {}, 1);
+    const float* block = stagedBlock(rig.r.rig.gpu, rig.state.constants[5]);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block[48], 2.0f) << "mdLook.x: the colour scale";
+    EXPECT_EQ((std::array<float, 4>{block[52], block[53], block[54], block[55]}),
+              (std::array<float, 4>{0.25f, 1, 1, 0.5f}))
+        << "mdParams: the material's tint";
+    const float* material = stagedBlock(rig.r.rig.gpu, rig.state.constants[6]);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ((std::array<float, 4>{material[0], material[1], material[2], material[3]}),
+              (std::array<float, 4>{0, 1, 0, 1}));
+    EXPECT_EQ(material[4], 0.5f) << "the glow the view alone does not carry";
+}
+
 TEST(D3D12ModelPrimitivesTest, EachPrimitiveDrawsWithItsMaterialBoundOnlyWhereItChanges)
 {
     PrimitiveRig rig;

@@ -1,0 +1,75 @@
+// What a placed model's view writes into its primitives' draw blocks on both backends.
+#include "render/model_pass/placed_model_look.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+constexpr size_t kLook = 12 * 4, kParams = 13 * 4, kConsole = 20 * 4;
+
+TEST(PlacedModelLookTest, TheColourScaleAndTheMaterialsTintReachTheBlock)
+{
+    ModelMaterialView materials[2];
+    ModelAssetView asset;
+    asset.materials = materials;
+    PlacedModelView placed;
+    placed.asset = &asset;
+    placed.colourScale = 2.5f;
+    placed.materialTints = {{1, 1, 1, 1}, {0.25f, 1, 1, 0.5f}};
+    ModelPrimitiveView primitive;
+    primitive.material = 1;
+
+    ModelDrawBlock block{};
+    writePlacedLook(placed, primitive, block);
+    EXPECT_EQ(block[kLook], 0.0f) << "no vertex colours: not scaled";
+    EXPECT_EQ(block[kParams], 0.25f);
+    EXPECT_EQ(block[kParams + 3], 0.5f);
+
+    primitive.vertexColours = true;
+    placed.materialTints.pop_back(); // one tint for two materials does not fit
+    block = {};
+    writePlacedLook(placed, primitive, block);
+    EXPECT_EQ(block[kLook], 2.5f);
+    EXPECT_EQ(block[kParams], 0.0f) << "left as it was";
+}
+
+TEST(PlacedModelLookTest, AConsoleLookIsDrawnWhereTheViewCanGiveIt)
+{
+    ModelMaterialView lit, baked;
+    lit.consoleLook = 1;
+    baked.consoleLook = 2;
+    PlacedModelView placed;
+    ModelDrawBlock block{};
+    block[kLook + 3] = 7.0f;
+    writeConsoleLook(&baked, placed, false, block);
+    EXPECT_EQ(block[kLook + 3], 0.0f) << "the view asks for no console look";
+
+    // Asked for, the baked look needs nothing more; the lit one needs the console's light.
+    placed.consoleLook = 1;
+    writeConsoleLook(&baked, placed, false, block);
+    EXPECT_EQ(block[kLook + 3], 2.0f);
+    writeConsoleLook(&lit, placed, false, block);
+    EXPECT_EQ(block[kLook + 3], 0.0f);
+
+    ModelConsoleLight light;
+    light.lightRows[1] = {0, 1, 0};
+    light.back = {0.1f, 0.2f, 0.3f};
+    light.exponent = 2;
+    light.hasFlat = true;
+    light.flat = {1, 0.5f, 0.25f, 0.75f};
+    placed.console = &light;
+    writeConsoleLook(&lit, placed, false, block);
+    EXPECT_EQ(block[kLook + 3], 1.0f);
+    EXPECT_EQ(block[kConsole + 4 + 1], 1.0f) << "the second light row";
+    EXPECT_EQ(block[kConsole + 4 + 3], 0.2f) << "the back colour's green";
+    EXPECT_EQ(block[kConsole + 12 + 3], 2.0f) << "the exponent";
+    EXPECT_EQ(block[kConsole + 24 + 3], 0.75f) << "the flat colour's weight";
+    writeConsoleLook(&lit, placed, true, block);
+    EXPECT_EQ(block[kLook + 3], 0.0f) << "withheld by the frame";
+    writeConsoleLook(nullptr, placed, false, block);
+    EXPECT_EQ(block[kLook + 3], 0.0f) << "no material";
+}
+
+} // namespace
+} // namespace qv
