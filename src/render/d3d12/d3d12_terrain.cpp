@@ -319,7 +319,8 @@ bool D3D12Terrain::ensureStatsBuffer(D3D12Gpu& gpu, uint32_t entries)
         return true;
     const uint32_t capacity = std::max(1024u, entries + entries / 4);
     D3D12Texture made;
-    if (!gpu.createGpuBuffer(made, uint64_t(capacity) * 32, 32, true, nullptr))
+    // The programs read it as 32-bit words, eight an entry.
+    if (!gpu.createGpuBuffer(made, uint64_t(capacity) * 32, 4, true, nullptr))
         return false;
     statsBuffer = std::move(made);
     statsCapacity = capacity;

@@ -183,7 +183,8 @@ public:
     // The city's tables the placement and ground programs read: t61, t62, t64, t65, t66 and
     // t69 to t73, the city's slots 1, 2, 4, 5, 6 and 9 to 13.
     void bindCityTables(D3D12DrawState& state) const;
-    // The ground's statistics buffer holds at least `entries` of 32 bytes: made with a
+    // The ground's statistics buffer (the arena's table of groups when it is filled by
+    // identity) holds at least `entries` of 32 bytes: made with a
     // quarter to spare (at least 1024) when it is smaller, and kept when it is not. False for
     // none, or when the device refuses, which keeps the old buffer.
     [[nodiscard]] bool ensureStatsBuffer(D3D12Gpu& gpu, uint32_t entries);
@@ -295,6 +296,10 @@ public:
     uint64_t forestCulls = 0;
     std::array<uint32_t, 32> forestCounts{};
     bool forestCountsRead = false;
+    // The arena filled by identity this frame (counted, its groups' places scanned, then
+    // written), and why not when it was asked and was not.
+    bool arenaByIdentity = false;
+    std::string arenaReason;
 
     // The counted-pass state.
     bool armed = false;
