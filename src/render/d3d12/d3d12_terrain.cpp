@@ -286,6 +286,7 @@ void D3D12Terrain::uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame)
             std::memcpy(rows[i].data(), &trees[i], std::min(sizeof trees[i], size_t(16)));
         nearForestStaged = gpu.stageArray(nearForest, rows);
     }
+    uploadStageBlock(gpu, stage);
 }
 
 void D3D12Terrain::passBlock(D3D12Gpu& gpu, D3D12DrawState& state, const std::array<float, 16>& block)

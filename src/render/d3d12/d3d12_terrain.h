@@ -180,6 +180,11 @@ public:
     void cullForest(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
     // The per-frame arrays, once per frame serial.
     void uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame);
+    // The city's per-frame data: the stage's City block copied, and its cell draws written
+    // into the city's cell buffer (made again with a quarter to spare, at least 4096 bytes,
+    // when too small) with their host copy kept; nothing more without draws, and a refused
+    // buffer leaves the cells not uploaded.
+    void uploadStageBlock(D3D12Gpu& gpu, const TerrainStage& stage);
     // The city's tables the placement and ground programs read: t61, t62, t64, t65, t66 and
     // t69 to t73, the city's slots 1, 2, 4, 5, 6 and 9 to 13.
     void bindCityTables(D3D12DrawState& state) const;
