@@ -72,7 +72,7 @@ void D3D12City::recordParts(D3D12Gpu& gpu, D3D12CityStaging& staging)
 
 void D3D12City::dump(GroundDump& out)
 {
-    constexpr size_t kCells = 3; // the frame's, written from no host copy on this backend
+    constexpr size_t kCells = 3; // the frame's, written from its host copy
     for (size_t i = 0; i < kSlots; ++i) {
         D3D12Texture& slot = slots[i];
         if (i == kCells || !slot.resource)
@@ -84,6 +84,8 @@ void D3D12City::dump(GroundDump& out)
         const uint32_t bytes = slot.format == DXGI_FORMAT_R8_UNORM ? 1 : slot.format == DXGI_FORMAT_R8G8_UNORM ? 2 : 4;
         out.texture(slot, bytes, kSlotNames[i], slot.mipLevels > 1);
     }
+    if (!cellWords.empty())
+        out.hostList(cellWords.data(), cellWords.size() * 4, cellWords.size() / 4, kSlotNames[kCells]);
     out.block(block.data(), block.size(), "cb_city");
 }
 

@@ -32,7 +32,8 @@ struct D3D12City {
     static const std::array<const char*, kSlots> kSlotNames;
 
     // Each slot holding a resource but the cells (a buffer whole, a texture at 1, 2 or 4
-    // bytes a texel by its format, every level when it has more than one), then "cb_city".
+    // bytes a texel by its format, every level when it has more than one), then the host
+    // copy of the cells as "cityCells" when there is one, then "cb_city".
     void dump(GroundDump& dump);
 
     // Empties the slots, then makes each buffer and texture of the record and copies its
@@ -47,6 +48,12 @@ struct D3D12City {
     std::string reason; // the refused part's message
     // The City block as the ground last bound it.
     std::array<uint8_t, 368> block{};
+    // The frame's cell draws (the stage block's word list), 16-byte elements on the device,
+    // with the bytes the buffer holds, the host copy last written and whether it was.
+    D3D12Texture cells;
+    uint64_t cellsCapacity = 0;
+    std::vector<uint32_t> cellWords;
+    bool cellsUploaded = false;
 };
 
 } // namespace qv

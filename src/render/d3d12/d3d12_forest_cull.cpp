@@ -21,6 +21,10 @@ namespace {
 // The cull's and the arguments' places in the terrain programs' table.
 constexpr size_t kCullProgram = 14;
 constexpr size_t kArgsProgram = 15;
+// The deterministic arena's programs in their table.
+constexpr size_t kScanProgram = 0;
+constexpr size_t kCountProgram = 1;
+constexpr size_t kWriteProgram = 2;
 constexpr uint32_t kForestCellSlot = 21;
 constexpr uint32_t kCulledSlot = 25;
 constexpr uint32_t kCountSlot = 26;
@@ -38,6 +42,7 @@ void D3D12Terrain::cullForest(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     if (!cull || !args || !f.culled.resource || !f.counters.resource || !f.arguments.resource)
         return;
     culledSerial = frame.frameSerial;
+    arenaByIdentity = false;
     const TerrainStage& stage = *frame.stage;
     FoliageLayout layout = stageFoliageLayout(stage, nearForestStaged ? nearForestCount : 0);
     if (layout.cellCount == 0)
@@ -56,12 +61,31 @@ void D3D12Terrain::cullForest(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
         state.textures[kCulledSlot] = state.textures[kCountSlot] = nullptr;
         state.texturesChanged = true;
         state.constants[kTerrainSlot] = frame.camera;
+        // Asked for, the arena is filled by identity: every group counts its trees, one
+        // group scans the counts into places, and every group writes its trees at its place;
+        // else each tree takes the next slot of its bucket as it comes.
+        const std::array<const D3D12Program*, 3>& arena = programs->arena;
+        arenaByIdentity = frame.settings && frame.settings->foliageStable && arena[kScanProgram] &&
+                          arena[kCountProgram] && arena[kWriteProgram] && ensureStatsBuffer(gpu, plan.totalGroups);
+        arenaReason = arena[kScanProgram] ? std::string() : programs->arenaReason;
         state.unordered[0] = &f.culled;
         state.unordered[1] = &f.counters;
-        for (const FoliageLevel& level : plan.levels) {
-            state.constants[kPassSlot] = gpu.uploadConstants(&level.pass, uint32_t(sizeof level.pass), 256);
-            if (!state.dispatchCompute(cull, level.groups, 1, 1))
+        state.unordered[2] = arenaByIdentity ? &statsBuffer : nullptr;
+        const auto runPlan = [&](const D3D12Program* program) {
+            for (const FoliageLevel& level : plan.levels) {
+                state.constants[kPassSlot] = gpu.uploadConstants(&level.pass, uint32_t(sizeof level.pass), 256);
+                if (!state.dispatchCompute(program, level.groups, 1, 1))
+                    ++counts.failedDispatches;
+            }
+        };
+        if (arenaByIdentity) {
+            runPlan(arena[kCountProgram]);
+            state.constants[kPassSlot] = gpu.uploadConstants(&plan.pass, uint32_t(sizeof plan.pass), 256);
+            if (!state.dispatchCompute(arena[kScanProgram], 1, 1, 1))
                 ++counts.failedDispatches;
+            runPlan(arena[kWriteProgram]);
+        } else {
+            runPlan(cull);
         }
         std::fill(std::begin(state.unordered), std::end(state.unordered), nullptr);
     }

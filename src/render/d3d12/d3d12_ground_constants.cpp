@@ -200,8 +200,9 @@ void D3D12Terrain::beginFrame(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
         for (uint32_t slot = 50; slot <= 53; ++slot)
             state.textures[slot] = saved.textures[slot];
         bindCityTables(state);
-        // The frame start's statistics passes have no programs on this backend yet: the
-        // target stays as cleared and its counts read back as zero.
+        // The forest's trees are counted by its cull in the same frame step (cullForest,
+        // by arrival or by identity), into the forest's own counts: this target stays as
+        // cleared and its counts read back as zero.
     }
     readBackStats(gpu, state);
     state.setBindings(saved);

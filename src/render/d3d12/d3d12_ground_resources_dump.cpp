@@ -46,8 +46,9 @@ std::string D3D12Terrain::dumpResources(D3D12Gpu& gpu, const std::string& folder
     for (const GroundSlot s : {GroundSlot::Triangles, GroundSlot::KindTriangles, GroundSlot::BuildingVertices,
                                GroundSlot::BuildingKinds, GroundSlot::ForestClusters, GroundSlot::ForestKinds})
         static_cast<void>(dump.buffer(slot(s), groundSlot(s).name));
-    // The buildings have no draw list on this backend yet, so "bInst" has nothing to write.
     dumpRows(dump, patchRows, patchCount, "patchInst");
+    // No ground points are staged on this backend yet: "bInst" is written empty.
+    dump.hostList(nullptr, 0, 0, "bInst");
     if (forest) {
         D3D12ForestObjects& f = *forest;
         static_cast<void>(dump.buffer(f.mesh, "fMesh"));
@@ -68,7 +69,9 @@ std::string D3D12Terrain::dumpResources(D3D12Gpu& gpu, const std::string& folder
         for (const ForestBand& band : forestBands(counted))
             static_cast<void>(dump.buffer(forest->culled, band.name, band.offset, band.bytes));
     }
-    // The stand capture is not made on this backend: no "captured".
+    // The stand capture's packed array, one file a layer, once it has captured.
+    if (stands.done)
+        dump.texture(stands.result, 8, "captured", false, kLayers);
     dump.block(frameCopy.data(), sizeof frameCopy, "cb_frame");
     dump.block(&terrainCopy, sizeof terrainCopy, "cb_terrain");
     dump.block(&waterCopy, sizeof waterCopy, "cb_water");

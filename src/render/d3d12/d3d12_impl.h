@@ -256,9 +256,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     bool motionVectorsOn() const;
     // `renderer info d3d12`: the device layer's and the draw state's account.
     std::string deviceReport();
-    // The world's render scale as the upscaler's plan left it, and the bytes of its set's colour.
+    // The world's render scale as the upscaler's plan left it.
     RenderScale renderScale() const;
-    uint64_t worldSetBytes() const;
     // `renderer info rtdepth [world|forest]` and `cache [reset]`: the check asked, and its report.
     std::string rayDepthTopic(const std::string& topic);
     std::string radianceCacheTopic(bool reset);

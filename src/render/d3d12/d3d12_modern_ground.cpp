@@ -48,8 +48,8 @@ D3D12_SAMPLER_DESC tileSamplerDesc(const TileSamplerChoice& choice)
 
 bool D3D12ModernGround::holdLivePalette(D3D12Gpu& gpu, const std::vector<float>& palette, uint64_t generation)
 {
-    const uint32_t words = uint32_t(palette.size() / 4);
-    const uint32_t rows = words / 64;
+    // A row of 16 texels takes 256 bytes of the palette: 64 of its floats.
+    const uint32_t rows = uint32_t(palette.size() * sizeof(float) / (kLiveWordsARow * 16));
     if (rows == 0)
         return false;
     if (live.resource && liveRows == rows && liveGeneration == generation)

@@ -17,8 +17,8 @@ struct D3D12ModernGround {
     uint32_t sampler = 0; // the tile sampler's id, 0 before the first
     TileSamplerChoice samplerMadeFor;
     uint32_t inputLayout = 0;
-    // The live palette (t55): 16 texels a row, one row for every 64 words, red, green and
-    // blue ratios and a mask value a word.
+    // The live palette (t55): 16 texels a row, one row for every 256 bytes (64 floats) of
+    // the stage's palette, red, green and blue ratios and a mask value a texel.
     D3D12Texture live;
     uint32_t liveRows = 0;
     uint64_t liveGeneration = UINT64_MAX;
@@ -32,7 +32,7 @@ struct D3D12ModernGround {
 
     // The live palette's texture holds the stage's palette of the generation: made again when
     // its row count changes, written in place otherwise. False when there is no palette to
-    // hold (under 64 words) or the device refuses the texture.
+    // hold (under 256 bytes) or the device refuses the texture.
     [[nodiscard]] bool holdLivePalette(D3D12Gpu& gpu, const std::vector<float>& palette, uint64_t generation);
 };
 

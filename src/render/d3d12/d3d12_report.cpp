@@ -160,7 +160,7 @@ std::string D3D12Renderer::Impl::mainReport()
                            static_cast<unsigned long long>(motion.modelFrames), motion.modelsNote.empty() ? "" : " - ",
                            motion.modelsNote.c_str());
     }
-    text += renderScale().report(worldSetBytes(), worldCarry.coloursBySample);
+    text += renderScale().report(worldTargetBytes(worldCarry), worldCarry.coloursBySample);
     if (rounding.measured)
         text += "    the device's eight-bit rounding (the modern world's linear light, render/display_light): " +
                 describeRounding(rounding) + "\n";
@@ -268,15 +268,6 @@ RenderScale D3D12Renderer::Impl::renderScale() const
     scale.carryFromWidth = worldCarry.width;
     scale.carryFromHeight = worldCarry.height;
     return scale;
-}
-
-uint64_t D3D12Renderer::Impl::worldSetBytes() const
-{
-    const D3D12Texture& colour = worldCarry.colour;
-    if (!colour.resource)
-        return 0;
-    const uint64_t texel = colour.format == DXGI_FORMAT_R16G16B16A16_FLOAT ? 8 : 4;
-    return uint64_t(colour.width) * colour.height * texel * std::max(1u, colour.samples);
 }
 
 std::string D3D12Renderer::Impl::shaderMode() const

@@ -115,7 +115,9 @@ void D3D12Renderer::Impl::scanOut(D3D12Texture& target, bool intoPicture)
             picture = &slot.colour;
     }
     const DisplayFit::Rect& out = plan.chosen;
-    if (picture->resource && out.width > 0 && out.height > 0) {
+    // While the console's display is switched off it shows nothing: the target stays black
+    // under the HUD.
+    if (!display.off && picture->resource && out.width > 0 && out.height > 0) {
         const uint32_t sampler = scanOutSampler(out);
         // A 24-bit display is read from the console's raw words beside the picture.
         const D3D12Program* pixel = display.colour24 ? programSet.program(kConsoleGroup, "bps24") : nullptr;

@@ -286,6 +286,7 @@ void D3D12Terrain::uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame)
             std::memcpy(rows[i].data(), &trees[i], std::min(sizeof trees[i], size_t(16)));
         nearForestStaged = gpu.stageArray(nearForest, rows);
     }
+    uploadStageBlock(gpu, stage);
 }
 
 void D3D12Terrain::passBlock(D3D12Gpu& gpu, D3D12DrawState& state, const std::array<float, 16>& block)
@@ -319,7 +320,8 @@ bool D3D12Terrain::ensureStatsBuffer(D3D12Gpu& gpu, uint32_t entries)
         return true;
     const uint32_t capacity = std::max(1024u, entries + entries / 4);
     D3D12Texture made;
-    if (!gpu.createGpuBuffer(made, uint64_t(capacity) * 32, 32, true, nullptr))
+    // The programs read it as 32-bit words, eight an entry.
+    if (!gpu.createGpuBuffer(made, uint64_t(capacity) * 32, 4, true, nullptr))
         return false;
     statsBuffer = std::move(made);
     statsCapacity = capacity;

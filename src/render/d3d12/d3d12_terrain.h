@@ -181,10 +181,16 @@ public:
     void cullForest(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
     // The per-frame arrays, once per frame serial.
     void uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame);
+    // The city's per-frame data: the stage's City block copied, and its cell draws written
+    // into the city's cell buffer (made again with a quarter to spare, at least 4096 bytes,
+    // when too small) with their host copy kept; nothing more without draws, and a refused
+    // buffer leaves the cells not uploaded.
+    void uploadStageBlock(D3D12Gpu& gpu, const TerrainStage& stage);
     // The city's tables the placement and ground programs read: t61, t62, t64, t65, t66 and
     // t69 to t73, the city's slots 1, 2, 4, 5, 6 and 9 to 13.
     void bindCityTables(D3D12DrawState& state) const;
-    // The ground's statistics buffer holds at least `entries` of 32 bytes: made with a
+    // The ground's statistics buffer (the arena's table of groups when it is filled by
+    // identity) holds at least `entries` of 32 bytes: made with a
     // quarter to spare (at least 1024) when it is smaller, and kept when it is not. False for
     // none, or when the device refuses, which keeps the old buffer.
     [[nodiscard]] bool ensureStatsBuffer(D3D12Gpu& gpu, uint32_t entries);
@@ -297,6 +303,10 @@ public:
     uint64_t forestCulls = 0;
     std::array<uint32_t, 32> forestCounts{};
     bool forestCountsRead = false;
+    // The arena filled by identity this frame (counted, its groups' places scanned, then
+    // written), and why not when it was asked and was not.
+    bool arenaByIdentity = false;
+    std::string arenaReason;
 
     // The counted-pass state.
     bool armed = false;

@@ -12,6 +12,13 @@
 
 namespace qv {
 
+namespace {
+
+// The forest's counts: the groups whose count and write passes kept different trees.
+constexpr size_t kDisagreeingGroups = 16;
+
+} // namespace
+
 std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::string& shadersNote,
                                        double lastUploadMs) const
 {
@@ -30,9 +37,9 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
         colour.height, 0u, lastUploadMs, unsigned(counts.colourGroups), unsigned(counts.beyondGroups),
         unsigned(counts.noMadeGroups), unsigned(counts.noBareGroups), unsigned(counts.noWaterGroups),
         unsigned(counts.holelessGroups), programs ? "" : "; their programs were not made", "",
-        unsigned(counts.buildingPasses), unsigned(counts.foliageColour), 0u, 0u, "arrival",
-        unsigned(counts.maskGroups + counts.foliageMask), ull(framesDrawn), ull(cascadesDrawn),
-        shadersNote.empty() ? "" : " - ", shadersNote.c_str(), "none");
+        unsigned(counts.buildingPasses), unsigned(counts.foliageColour), 0u, 0u,
+        arenaByIdentity ? "identity" : "arrival", unsigned(counts.maskGroups + counts.foliageMask), ull(framesDrawn),
+        ull(cascadesDrawn), shadersNote.empty() ? "" : " - ", shadersNote.c_str(), "none");
     text += seaWavesStatus(o, SeaSpectrumState{});
     if (o.terrainCity)
         text += formatCut(512,
@@ -40,9 +47,15 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
                           "draws, %u vehicles%s%s\n",
                           city.ready ? "uploaded" : "not uploaded", ull(city.uploads), 0u, 0u, 0u,
                           city.reason.empty() ? "" : " - ", city.reason.c_str());
-    if (o.foliageStable)
-        text += "    the forest's arena was asked to be filled by identity and was not: no table could be made for "
-                "this frame's groups\n";
+    if (o.foliageStable && !arenaByIdentity)
+        text += "    the forest's arena was asked to be filled by identity and was not: " +
+                (arenaReason.empty() ? std::string("no table could be made for this frame's groups") : arenaReason) +
+                "\n";
+    // The write pass counts the groups whose survivors differ from the count pass's.
+    if (forestCountsRead && forestCounts[kDisagreeingGroups] != 0)
+        text += formatText("    THE ARENA'S TWO PASSES DISAGREED about %u groups: the count and the write pass\n    "
+                           "found different survivors, so some trees drawn may be the previous frame's\n",
+                           forestCounts[kDisagreeingGroups]);
     text += "    the tree meshes: four draw roles sharing two physical meshes:\n";
     text += "      CPU assets: not loaded\n";
     text += formatText("      captured canopy: %s, %ux%u, %u views/kind, radiance + sun share, %llu bakes, the last "

@@ -87,6 +87,14 @@ bool WorldCarry::ensureTargets(D3D12Gpu& gpu, uint32_t w, uint32_t h, uint32_t s
     return true;
 }
 
+uint64_t worldTargetBytes(const WorldCarry& carry)
+{
+    const uint64_t n = carry.samples;
+    const bool half = carry.colourFormat == DXGI_FORMAT_R16G16B16A16_FLOAT;
+    const uint64_t perPixel = 10 * n + 4 + (half ? 4 : 0) + (n >= 2 ? (half ? 8 : 4) * n : 0);
+    return uint64_t(carry.width) * carry.height * perPixel;
+}
+
 void WorldCarry::releaseTargets()
 {
     colour.reset();

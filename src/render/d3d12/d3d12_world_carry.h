@@ -74,4 +74,9 @@ struct WorldCarry {
     void clearTargets(D3D12Gpu& gpu, float depthValue, bool colourToo, bool stencilToo);
 };
 
+// The bytes of the world's set as made: n samples of layer, world bit and depth (10 n bytes
+// a pixel), the single-sample colour (4, or 8 in half floats) and, from two samples on, the
+// multi-sampled colour (4 n, or 8 n in half floats); 0 while the set is not made.
+uint64_t worldTargetBytes(const WorldCarry& carry);
+
 } // namespace qv

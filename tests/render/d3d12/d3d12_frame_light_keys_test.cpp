@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace qv {
 namespace {
 
@@ -17,6 +19,20 @@ TEST(FrameLightKeysTest, NumberingSkipsDarkAndMeasuredLamps)
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(keys[0], (FrameLightKey{1, 2, 3, 10}));
     EXPECT_EQ(keys[1], (FrameLightKey{1, 2, 3, 12})); // another reach: another light
+}
+
+TEST(FrameLightKeysTest, KeysOrderByTheirFirstUnequalValueAndANanThereLeavesThemUnordered)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_LT((FrameLightKey{1, 9, 9, 9}), (FrameLightKey{2, 0, 0, 0})); // the first position decides
+    EXPECT_LT((FrameLightKey{1, 2, 3, 4}), (FrameLightKey{1, 2, 3, 5}));
+    const FrameLightKey a{nan, 1, 2, 3};
+    const FrameLightKey b{0, 1, 2, 3};
+    EXPECT_FALSE(a < b);
+    EXPECT_FALSE(b < a);
+    EXPECT_EQ(a <=> b, std::partial_ordering::unordered);
+    // A NaN after an unequal position is never read.
+    EXPECT_LT((FrameLightKey{0, 1, nan, 0}), (FrameLightKey{0, 2, 0, 0}));
 }
 
 TEST(FrameLightKeysTest, TheMapBetweenTheTwoFramesNumbers)

@@ -256,6 +256,26 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     const std::array<uint32_t, 32>& counts = impl.terrain.forestCounts;
     EXPECT_GT(counts[0] + counts[1] + counts[2] + counts[3], 0u) << "the cull kept trees";
 
+    // Filled by identity, the arena keeps the same trees in each bucket, and the count and
+    // write passes agree on every group; the third cull reads the first such one back.
+    const std::array<uint32_t, 32> byArrival = counts;
+    options.foliageStable = true;
+    impl.planes.setOptions(options);
+    for (int frame = 0; frame < 3; ++frame) {
+        ++impl.framesHooked;
+        static_cast<void>(drawn());
+        ASSERT_TRUE(impl.terrain.arenaByIdentity) << impl.terrain.arenaReason;
+    }
+    EXPECT_EQ(impl.terrain.counts.failedDispatches, 0u) << impl.drawState.failure;
+    for (size_t bucket = 0; bucket < 4; ++bucket)
+        EXPECT_EQ(counts[bucket], byArrival[bucket]) << "bucket " << bucket;
+    EXPECT_EQ(counts[16], 0u) << "groups whose two passes disagreed";
+    const std::string identity = renderer->info("");
+    EXPECT_NE(identity.find(", arena by identity), "), std::string::npos) << identity;
+    EXPECT_EQ(identity.find("was asked to be filled by identity"), std::string::npos) << identity;
+    options.foliageStable = false;
+    impl.planes.setOptions(options);
+
     // The ground's resources on the device, a file and a line each: the haze grid, the
     // ground's slots, the cascades' slices and the forest's objects with its near trees and
     // bands of trees.

@@ -264,6 +264,29 @@ TEST_F(D3D12ScanOutPostTest, ASlotDrawnForPartOfTheDisplayedRowsFillsOnlyThose)
     EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
 }
 
+TEST_F(D3D12ScanOutPostTest, AConsoleDisplaySwitchedOffShowsBlackUntilItIsOnAgain)
+{
+    D3D12Renderer::Impl& impl = startDrawing({}, RendererOptions{});
+    ASSERT_EQ(greyFrame(impl, 0x40)[0] & 0xFFFFFF, 0x404040u);
+    const auto frameWithDisplay = [&](uint64_t number, bool enabled) {
+        console.publishedDisplay.enabled = enabled;
+        FrameInput input;
+        input.frame = number;
+        input.gpu = &console;
+        input.capture = &capture;
+        renderer->takeFrame(input);
+        return presented();
+    };
+    const std::vector<uint32_t> off = frameWithDisplay(2, false);
+    ASSERT_EQ(off.size(), size_t(320) * 240);
+    EXPECT_TRUE(impl.display.off);
+    for (const size_t at : {size_t(0), size_t(120) * 320 + 160, off.size() - 1})
+        EXPECT_EQ(off[at] & 0xFFFFFF, 0u) << "pixel " << at;
+    // Video memory kept its picture: switched on again, the display shows it.
+    EXPECT_EQ(frameWithDisplay(3, true)[size_t(120) * 320 + 160] & 0xFFFFFF, 0x404040u);
+    EXPECT_FALSE(impl.display.off);
+}
+
 // The main report's lines between two named lines of it.
 std::string reportSpan(const std::string& report, const std::string& from, const std::string& to)
 {

@@ -106,7 +106,7 @@ TEST_F(D3D12TerrainUploadTest, AGeneratedGroundFolderGoesIntoTheSlots)
                                   GroundSlot::BuildingKinds, GroundSlot::ForestClusters, GroundSlot::ForestKinds})
         if (terrain.slots[size_t(slot)].resource)
             expected.push_back(groundSlot(slot).name);
-    expected.insert(expected.end(), {"patchInst", "fInst", "cb_frame", "cb_terrain", "cb_water", "cb_city"});
+    expected.insert(expected.end(), {"patchInst", "bInst", "fInst", "cb_frame", "cb_terrain", "cb_water", "cb_city"});
     ASSERT_FALSE(terrain.forest) << "the forest's assets are not asked for here";
     EXPECT_EQ(names, expected) << listing;
     const auto bytes = [&](const char* name) {
@@ -117,6 +117,24 @@ TEST_F(D3D12TerrainUploadTest, AGeneratedGroundFolderGoesIntoTheSlots)
     EXPECT_EQ(bytes("cb_terrain").size(), 1296u);
     EXPECT_EQ(bytes("cb_city").size(), 368u);
     EXPECT_EQ(bytes("shadow_s2").size(), size_t(2048) * 2048 * 4);
+
+    // Once the stand capture has captured, its packed array follows the near forest, a file a layer.
+    D3D12TextureDesc packed;
+    packed.width = packed.height = 4;
+    packed.slices = 2;
+    packed.format = DXGI_FORMAT_R16G16B16A16_FLOAT;
+    packed.shaderView = true;
+    ASSERT_TRUE(impl.gpu.createCommittedTexture(packed, terrain.stands.result, nullptr));
+    terrain.stands.done = true;
+    const std::string captured = terrain.dumpResources(impl.gpu, into, false);
+    const size_t first = captured.find("\n  captured_s0 ");
+    EXPECT_LT(captured.find("\n  fInst "), first) << captured;
+    EXPECT_LT(first, captured.find("\n  captured_s1 "));
+    EXPECT_LT(captured.find("\n  captured_s1 "), captured.find("\n  cb_frame ")) << captured;
+    EXPECT_EQ(bytes("captured_s1").size(), 4u * 4 * 8);
+    EXPECT_EQ(bytes("bInst").size(), 0u) << "no ground points staged";
+    terrain.stands.done = false;
+    terrain.stands.result.reset();
 
     // A device that refuses every texture: the first part's message, and the ground is off.
     impl.gpu.setRefusalThreshold(1);

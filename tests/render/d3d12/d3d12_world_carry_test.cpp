@@ -51,6 +51,31 @@ TEST(WorldCarryTest, TheSetIsMadeToTheAskAndMadeAgainOnlyWhenItChanges)
     EXPECT_EQ(carry.colourFormat, DXGI_FORMAT_UNKNOWN);
 }
 
+TEST(WorldCarryTest, TheSetsBytesCountEveryTargetAsMade)
+{
+    D3D12GpuRig rig(false);
+    struct Case {
+        uint32_t samples;
+        DXGI_FORMAT colour;
+        uint64_t perPixel;
+    } cases[] = {
+        {1, DXGI_FORMAT_B8G8R8A8_UNORM, 14},     // layer, bit, depth 10; colour 4
+        {1, DXGI_FORMAT_R16G16B16A16_FLOAT, 18}, // colour in half floats
+        {4, DXGI_FORMAT_B8G8R8A8_UNORM, 60},     // 40 + 4 + the multi-sampled colour's 16
+        {4, DXGI_FORMAT_R16G16B16A16_FLOAT, 80}, // 40 + 8 + 32
+    };
+    for (const Case& c : cases) {
+        WorldCarry carry;
+        std::string error;
+        ASSERT_TRUE(
+            carry.ensureTargets(rig.gpu, 160, 120, c.samples, c.colour, kTypeless, kDepthView, kDepthRead, &error))
+            << error;
+        EXPECT_EQ(worldTargetBytes(carry), 160u * 120u * c.perPixel) << c.samples << " samples, format " << c.colour;
+        carry.releaseTargets();
+        EXPECT_EQ(worldTargetBytes(carry), 0u) << "a released set holds nothing";
+    }
+}
+
 TEST(WorldCarryTest, ARefusalLeavesNoSetAndNamesItsSize)
 {
     D3D12GpuRig rig(false);
