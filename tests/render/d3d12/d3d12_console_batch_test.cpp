@@ -50,6 +50,22 @@ protected:
     }
     void takeFirstFrame(D3D12Renderer& renderer) { takeConsoleFrame(renderer, 1); }
 
+    // After the first frame, a command list open with the frame's constants bound and one
+    // grey 8 by 8 square staged as the builder's last batch.
+    D3D12Renderer::Impl& startWithSquare()
+    {
+        renderer = make();
+        D3D12Renderer::Impl& impl = renderer->impl();
+        startDrawing(*renderer);
+        takeFirstFrame(*renderer);
+        renderer->present(PresentAsk{});
+        impl.gpu.openCommandList();
+        impl.bindFrameConstants();
+        addRectangle(impl.builder, BatchKind::draw, 0, 0, 8, 8, 0x00808080);
+        impl.stageBatchVertices();
+        return impl;
+    }
+
     // The executor's scope goes before the renderer's device, and the executor after both.
     void TearDown() override
     {
@@ -421,15 +437,8 @@ TEST_F(D3D12ConsoleBatchTest, AFullColourDisplayIsScannedOutFromTheConsolesRawWo
 
 TEST_F(D3D12ConsoleBatchTest, PassesBindTheSkysBackdropForTheDomeAndTheHeldPictureTheySample)
 {
-    renderer = make();
-    D3D12Renderer::Impl& impl = renderer->impl();
-    startDrawing(*renderer);
-    takeFirstFrame(*renderer);
-    renderer->present(PresentAsk{});
-    impl.gpu.openCommandList();
-    impl.bindFrameConstants();
-    ConsoleBatch& batch = addRectangle(impl.builder, BatchKind::draw, 0, 0, 8, 8, 0x00808080);
-    impl.stageBatchVertices();
+    D3D12Renderer::Impl& impl = startWithSquare();
+    ConsoleBatch& batch = impl.builder.batches.back();
     impl.drawState.constants[5] = 0;
     BatchPass plain;
     impl.drawConsoleBatch(batch, plain, nullptr);
@@ -463,15 +472,8 @@ TEST_F(D3D12ConsoleBatchTest, PassesBindTheSkysBackdropForTheDomeAndTheHeldPictu
 // drawn at all; the plain passes are counted in the resolve's feedback tallies.
 TEST_F(D3D12ConsoleBatchTest, ABatchThatMustReadAPictureIsNotDrawnWithoutOne)
 {
-    renderer = make();
-    D3D12Renderer::Impl& impl = renderer->impl();
-    startDrawing(*renderer);
-    takeFirstFrame(*renderer);
-    renderer->present(PresentAsk{});
-    impl.gpu.openCommandList();
-    impl.bindFrameConstants();
-    ConsoleBatch& batch = addRectangle(impl.builder, BatchKind::draw, 0, 0, 8, 8, 0x00808080);
-    impl.stageBatchVertices();
+    D3D12Renderer::Impl& impl = startWithSquare();
+    ConsoleBatch& batch = impl.builder.batches.back();
     batch.feedbackSource = {1, 1990, 0, 2000, 16, 0, 0};
     const FeedbackPictures& tallies = impl.resolve.feedback;
     BatchPass plain;
