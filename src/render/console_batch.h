@@ -38,6 +38,7 @@ struct PictureSource {
     int32_t y1 = 0;
     int32_t dx = 0; // texel minus screen position
     int32_t dy = 0;
+    uint8_t mustFind = 0; // the batch is not drawn unless a picture holds the source
 };
 
 // A glow or lens sprite a batch draws in place of its texels.

@@ -155,7 +155,8 @@ void ConsoleFrameBuilder::translateSprite(FrameContext& frame, const DrawCmd& cm
         return;
     }
     DrawCmd cut;
-    const DrawCmd& sprite = batch.feedbackSource.known && cmd.clipSprite(cut) ? cut : cmd;
+    const PictureSource& source = batch.feedbackSource;
+    const DrawCmd& sprite = source.known && !source.mustFind && cmd.clipSprite(cut) ? cut : cmd;
     const DrawVertex& at = sprite.vertices[0];
     const float x = float(at.x), y = float(at.y), w = float(sprite.width), h = float(sprite.height);
     float left = float(at.u), right = float(at.u) + w, top = float(at.v), bottom = float(at.v) + h;
@@ -399,7 +400,7 @@ void ConsoleFrameBuilder::translateDraw(FrameContext& frame, const DrawCmd& cmd,
         batch.window[1] = (w >> 5 & 31) * 8;
         batch.window[2] = (w & (w >> 10) & 31) * 8;
         batch.window[3] = ((w >> 5) & (w >> 15) & 31) * 8;
-        batch.feedbackSource = scene.feedback.spriteSource(cmd, frame.heldDraws);
+        batch.feedbackSource = scene.feedback.pictureSource(cmd, frame.heldDraws);
     }
 
     if (cmd.kind == DrawCmd::line) {

@@ -6,6 +6,25 @@
 
 namespace qv {
 
+bool paletteSprite(const DrawCmd& cmd)
+{
+    return cmd.kind == DrawCmd::rectangle && cmd.depth == 1 && cmd.paletteUpload != 0;
+}
+
+PictureSource FeedbackPictures::pictureSource(const DrawCmd& cmd, bool heldDraws) const
+{
+    if (!tracked() || !paletteSprite(cmd))
+        return spriteSource(cmd, heldDraws);
+    PictureSource row;
+    row.known = 1;
+    row.x0 = cmd.clutX;
+    row.y0 = cmd.clutY;
+    row.x1 = cmd.clutX + 16;
+    row.y1 = cmd.clutY + 1;
+    row.mustFind = 1;
+    return row;
+}
+
 PictureSource FeedbackPictures::spriteSource(const DrawCmd& cmd, bool heldDraws) const
 {
     PictureSource source;
@@ -81,6 +100,14 @@ bool FeedbackPictures::matchBatch(ConsoleBatch& batch, const LedgerRect& view)
     }
     ++matched;
     return true;
+}
+
+bool FeedbackPictures::countRead(const ConsoleBatch& batch, bool found, bool plainPass)
+{
+    const bool drawn = found || (!batch.insetMatched && !batch.feedbackSource.mustFind);
+    if (plainPass)
+        ++(found ? fromPicture : drawn ? fromConsole : skipped);
+    return drawn;
 }
 
 } // namespace qv

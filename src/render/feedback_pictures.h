@@ -13,8 +13,15 @@ namespace qv {
 
 struct DrawCmd;
 
+// A 4-bit sprite whose palette lies where the capture knows it: while pictures are tracked,
+// it is given the marked ramp for a palette and reads its palette row from a picture.
+bool paletteSprite(const DrawCmd& cmd);
+
 struct FeedbackPictures {
     bool tracked() const { return readsOwn && named > 0; }
+    // Where a batch drawn by the command reads an earlier picture: for a paletted sprite,
+    // while pictures are tracked, its palette row, which must find one; else its sprite source.
+    PictureSource pictureSource(const DrawCmd& cmd, bool heldDraws) const;
     // The picture source of a 15-bit sprite (cut to its drawing area first); zeroed unless
     // pictures are tracked and the draws are not held.
     PictureSource spriteSource(const DrawCmd& cmd, bool heldDraws) const;
@@ -30,6 +37,11 @@ struct FeedbackPictures {
     // not drawn (the view holds this frame, not the picture it read). Answers whether it
     // matched.
     bool matchBatch(ConsoleBatch& batch, const LedgerRect& view);
+
+    // Counts a pass of a batch that reads an earlier picture by whether it found one (only
+    // the plain pass is counted) and answers whether it is drawn: a batch matched to a
+    // picture, or whose source must find one, is not drawn without it.
+    bool countRead(const ConsoleBatch& batch, bool found, bool plainPass);
 
     // Of the plain passes of batches that read an earlier picture: those drawn from one,
     // those drawn from the console's memory for want of one, and those of batches matched

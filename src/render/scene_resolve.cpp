@@ -329,7 +329,7 @@ std::optional<std::vector<uint16_t>> SceneResolve::stagedPaletteWith(const Gpu& 
                                                                      bool ramp, bool staged)
 {
     hash = cmd.paletteHash;
-    if (ramp && cmd.kind == DrawCmd::rectangle && cmd.depth == 1 && cmd.paletteUpload != 0) {
+    if (ramp && paletteSprite(cmd)) {
         std::vector<uint16_t> words(16);
         for (uint16_t i = 0; i < 16; ++i)
             words[i] = uint16_t(0xFC00 + i);

@@ -402,6 +402,50 @@ TEST(ConsoleFrameBuildTest, SpritesReadingEarlierPicturesAreMatchedToThem)
     EXPECT_EQ(feedback.moved, 1u);
 }
 
+// While the title's pictures are tracked, a 4-bit sprite whose palette the capture placed
+// reads its palette row (16 by 1) from a picture and must find one; it is drawn whole, not
+// cut to its drawing area. Untracked, it reads no picture.
+TEST(ConsoleFrameBuildTest, APalettedSpriteReadsItsPaletteRowFromAPicture)
+{
+    SyntheticFrame frame;
+    DrawCmd paletted = drawAt(DrawCmd::rectangle, 13);
+    paletted.depth = 1;
+    paletted.vertexCount = 1;
+    paletted.pageX = 640;
+    paletted.clutX = 656;
+    paletted.clutY = 32;
+    paletted.paletteUpload = 1;
+    setVertex(paletted, 0, -4, 100, 255, 255, 255, 8, 8);
+    paletted.width = 16, paletted.height = 16;
+    frame.gpu->publishedDraws.push_back(paletted);
+    FeedbackPictures& feedback = frame.scene->feedback;
+    feedback.readsOwn = true;
+    feedback.named = 2;
+    feedback.pictures = {{640, 0, 704, 64}};
+    const auto batchOf = [&]() -> const ConsoleBatch& {
+        const auto& batches = frame.builder.batches;
+        return *std::find_if(batches.begin(), batches.end(), [](const ConsoleBatch& b) { return b.sequence == 13; });
+    };
+
+    frame.build();
+    const ConsoleBatch& sprite = batchOf();
+    const PictureSource& s = sprite.feedbackSource;
+    EXPECT_EQ((std::array{int32_t(s.known), s.x0, s.y0, s.x1, s.y1, s.dx, s.dy, int32_t(s.mustFind)}),
+              (std::array{1, 656, 32, 672, 33, 0, 0, 1}));
+    EXPECT_EQ(sprite.insetMatched, 1);
+    ASSERT_EQ(sprite.vertexCount, 6u);
+    EXPECT_FLOAT_EQ(frame.builder.vertices[sprite.firstVertex].x, -4.0f) << "not cut at x = 0";
+
+    feedback.pictures.clear();
+    frame.build();
+    EXPECT_EQ(batchOf().feedbackSource.mustFind, 1) << "left for the backend to skip";
+    EXPECT_EQ(batchOf().insetMatched, 0);
+
+    feedback.named = 0;
+    frame.build();
+    EXPECT_EQ(batchOf().feedbackSource.known, 0);
+}
+
 TEST(ConsoleFrameBuildTest, TheDebugRangeLimitsTheDrawsBySequence)
 {
     struct Case {

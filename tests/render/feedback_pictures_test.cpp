@@ -56,6 +56,62 @@ TEST(FeedbackPicturesTest, SpriteSources)
     EXPECT_EQ(pictures.spriteSource(polygon, false).known, 0);
 }
 
+// A 4-bit sprite whose palette the capture placed reads its palette row while pictures
+// are tracked, even under held draws; everything else takes the sprite source.
+TEST(FeedbackPicturesTest, PalettedSpritesReadTheirPaletteRow)
+{
+    FeedbackPictures pictures;
+    DrawCmd paletted = directSprite();
+    paletted.depth = 1;
+    paletted.clutX = 320;
+    paletted.clutY = 480;
+    paletted.paletteUpload = 3;
+    const auto all = [](const PictureSource& s) {
+        return std::array<int32_t, 8>{s.known, s.x0, s.y0, s.x1, s.y1, s.dx, s.dy, s.mustFind};
+    };
+    EXPECT_EQ(all(pictures.pictureSource(paletted, false)), (std::array<int32_t, 8>{})) << "not tracked";
+    pictures.readsOwn = true;
+    pictures.named = 1;
+    const std::array<int32_t, 8> row{1, 320, 480, 336, 481, 0, 0, 1};
+    EXPECT_EQ(all(pictures.pictureSource(paletted, false)), row);
+    EXPECT_EQ(all(pictures.pictureSource(paletted, true)), row) << "held draws";
+
+    DrawCmd unplaced = paletted;
+    unplaced.paletteUpload = 0;
+    EXPECT_EQ(all(pictures.pictureSource(unplaced, false)), (std::array<int32_t, 8>{}));
+    DrawCmd eightBit = paletted;
+    eightBit.depth = 2;
+    EXPECT_EQ(all(pictures.pictureSource(eightBit, false)), (std::array<int32_t, 8>{}));
+    DrawCmd polygon = paletted;
+    polygon.kind = DrawCmd::quad;
+    EXPECT_EQ(all(pictures.pictureSource(polygon, false)), (std::array<int32_t, 8>{}));
+    EXPECT_EQ(all(pictures.pictureSource(directSprite(), false)),
+              (std::array<int32_t, 8>{1, 662, 264, 688, 284, 662, 234, 0}));
+}
+
+// Only a batch that need not find a picture is drawn without one; plain passes are counted.
+TEST(FeedbackPicturesTest, BatchesThatMustReadAPictureAreNotDrawnWithoutOne)
+{
+    struct Case {
+        bool matched, mustFind, found, plain, drawn;
+        std::array<uint64_t, 3> counts; // from a picture, from the console, skipped
+    };
+    const Case cases[] = {
+        {false, false, true, true, true, {1, 0, 0}},  {false, false, false, true, true, {0, 1, 0}},
+        {true, false, false, true, false, {0, 0, 1}}, {false, true, false, true, false, {0, 0, 1}},
+        {false, true, true, true, true, {1, 0, 0}},   {true, false, false, false, false, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        FeedbackPictures pictures;
+        ConsoleBatch batch;
+        batch.feedbackSource.known = 1;
+        batch.feedbackSource.mustFind = c.mustFind;
+        batch.insetMatched = c.matched;
+        EXPECT_EQ(pictures.countRead(batch, c.found, c.plain), c.drawn) << c.matched << c.mustFind << c.found;
+        EXPECT_EQ((std::array{pictures.fromPicture, pictures.fromConsole, pictures.skipped}), c.counts);
+    }
+}
+
 TEST(FeedbackPicturesTest, NoteKeepsTheTitlesCountNewestFirst)
 {
     FeedbackPictures pictures;

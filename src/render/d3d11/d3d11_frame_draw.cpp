@@ -406,11 +406,7 @@ void D3D11Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
     gfx::D3d11ShaderResourceView* feedback = nullptr;
     if (batch.feedbackSource.known && texture) {
         feedback = feedbackPicture(batch, info.fbMap);
-        // A batch matched to an earlier picture must read one; without it, it is not drawn.
-        const bool skipped = !feedback && batch.insetMatched;
-        if (pass.kind < 0.5f)
-            ++(feedback ? scene.feedback.fromPicture : skipped ? scene.feedback.skipped : scene.feedback.fromConsole);
-        if (skipped)
+        if (!scene.feedback.countRead(batch, feedback != nullptr, pass.kind < 0.5f))
             return;
     }
     const ConsolePassLook look = consolePassLook(info, pass);

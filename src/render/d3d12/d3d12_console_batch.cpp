@@ -103,6 +103,8 @@ void D3D12Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
         } else if (pass.kind < 0.5f) {
             ++batchCounts.withoutPicture;
         }
+        if (!resolve.feedback.countRead(batch, held != nullptr, pass.kind < 0.5f))
+            return;
     }
 
     const uint32_t bytes = uint32_t(sizeof look.block);

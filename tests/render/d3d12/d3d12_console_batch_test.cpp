@@ -50,6 +50,22 @@ protected:
     }
     void takeFirstFrame(D3D12Renderer& renderer) { takeConsoleFrame(renderer, 1); }
 
+    // After the first frame, a command list open with the frame's constants bound and one
+    // grey 8 by 8 square staged as the builder's last batch.
+    D3D12Renderer::Impl& startWithSquare()
+    {
+        renderer = make();
+        D3D12Renderer::Impl& impl = renderer->impl();
+        startDrawing(*renderer);
+        takeFirstFrame(*renderer);
+        renderer->present(PresentAsk{});
+        impl.gpu.openCommandList();
+        impl.bindFrameConstants();
+        addRectangle(impl.builder, BatchKind::draw, 0, 0, 8, 8, 0x00808080);
+        impl.stageBatchVertices();
+        return impl;
+    }
+
     // The executor's scope goes before the renderer's device, and the executor after both.
     void TearDown() override
     {
@@ -421,15 +437,8 @@ TEST_F(D3D12ConsoleBatchTest, AFullColourDisplayIsScannedOutFromTheConsolesRawWo
 
 TEST_F(D3D12ConsoleBatchTest, PassesBindTheSkysBackdropForTheDomeAndTheHeldPictureTheySample)
 {
-    renderer = make();
-    D3D12Renderer::Impl& impl = renderer->impl();
-    startDrawing(*renderer);
-    takeFirstFrame(*renderer);
-    renderer->present(PresentAsk{});
-    impl.gpu.openCommandList();
-    impl.bindFrameConstants();
-    ConsoleBatch& batch = addRectangle(impl.builder, BatchKind::draw, 0, 0, 8, 8, 0x00808080);
-    impl.stageBatchVertices();
+    D3D12Renderer::Impl& impl = startWithSquare();
+    ConsoleBatch& batch = impl.builder.batches.back();
     impl.drawState.constants[5] = 0;
     BatchPass plain;
     impl.drawConsoleBatch(batch, plain, nullptr);
@@ -454,6 +463,36 @@ TEST_F(D3D12ConsoleBatchTest, PassesBindTheSkysBackdropForTheDomeAndTheHeldPictu
     impl.drawConsoleBatch(batch, textured, &impl.blankTexture);
     EXPECT_EQ(impl.batchCounts.withoutPicture, 1u);
     EXPECT_EQ(impl.drawState.textures[47], nullptr);
+    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+    impl.gpu.submit(false);
+}
+
+// A batch that reads an earlier picture past video memory finds none: drawn from its console
+// texture unless it was matched to a picture or its source must find one, when it is not
+// drawn at all; the plain passes are counted in the resolve's feedback tallies.
+TEST_F(D3D12ConsoleBatchTest, ABatchThatMustReadAPictureIsNotDrawnWithoutOne)
+{
+    D3D12Renderer::Impl& impl = startWithSquare();
+    ConsoleBatch& batch = impl.builder.batches.back();
+    batch.feedbackSource = {1, 1990, 0, 2000, 16, 0, 0};
+    const FeedbackPictures& tallies = impl.resolve.feedback;
+    BatchPass plain;
+    plain.kind = 0.0f;
+    uint64_t draws = impl.drawState.draws;
+    impl.drawConsoleBatch(batch, plain, &impl.blankTexture);
+    EXPECT_EQ(impl.drawState.draws - draws, 1u);
+    EXPECT_EQ(tallies.fromConsole, 1u);
+
+    batch.insetMatched = 1;
+    draws = impl.drawState.draws;
+    impl.drawConsoleBatch(batch, plain, &impl.blankTexture);
+    EXPECT_EQ(impl.drawState.draws, draws) << "matched";
+    batch.insetMatched = 0;
+    batch.feedbackSource.mustFind = 1;
+    impl.drawConsoleBatch(batch, plain, &impl.blankTexture);
+    EXPECT_EQ(impl.drawState.draws, draws) << "a palette row";
+    EXPECT_EQ(tallies.skipped, 2u);
+    EXPECT_EQ(tallies.fromConsole, 1u);
     EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
     impl.gpu.submit(false);
 }
