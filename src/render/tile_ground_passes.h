@@ -1,14 +1,27 @@
 #pragma once
 // What both Direct3D backends draw the modern ground (the tile set) with: the tile sampler's
-// filter class, anisotropy and largest level, and the one to three passes over the frame's
-// chunks (a depth pre-pass when the fog wants one, the colour pass, the mask-bit pass).
+// filter class, anisotropy and largest level, the one to three passes over the frame's
+// chunks (a depth pre-pass when the fog wants one, the colour pass, the mask-bit pass), and
+// the live palette's texture shape.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace qv {
 
 struct TileGround;
+
+// The live palette's texture: 16 texels a row, a palette word a texel (red, green and blue
+// ratios and a mask value, four floats), so that a row holds 256 bytes of the palette.
+constexpr uint32_t kLivePaletteWidth = 16;
+constexpr uint32_t kLivePaletteRowBytes = kLivePaletteWidth * 4 * sizeof(float);
+
+// The rows the live palette of these floats fills; a part row at its end is not held.
+constexpr uint32_t livePaletteRows(size_t floats)
+{
+    return uint32_t(floats * sizeof(float) / kLivePaletteRowBytes);
+}
 
 // The side of the tile set's smallest region in atlas texels, 0 without regions: the tile
 // sampler's lower levels keep one texel a tile at least.

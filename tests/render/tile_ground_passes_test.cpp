@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -32,6 +33,14 @@ TEST(TileGroundPassesTest, OneToThreePassesOverTheChunks)
     EXPECT_EQ(tileGroundPasses(true, false, true, false), (Passes{{0, 0, 1, 0}})) << "no pre-pass without depth";
     EXPECT_EQ(tileGroundPasses(true, true, true, false), (Passes{{0, 1, 2, 0}, {0, 2, 1, 0}, {1, 2, 2, 1}}));
     EXPECT_EQ(tileGroundPasses(false, true, false, true), (Passes{{0, 1, 0, 1}})) << "the view marks already";
+}
+
+TEST(TileGroundPassesTest, TheLivePaletteTakesARowForEvery256Bytes)
+{
+    // Floats of the palette, four a word: 63 floats fill no row, 64 one; a part row is left out.
+    const std::pair<size_t, uint32_t> cases[] = {{0, 0}, {63, 0}, {64, 1}, {130, 2}, {512, 8}, {4096, 64}};
+    for (const auto& [floats, rows] : cases)
+        EXPECT_EQ(livePaletteRows(floats), rows) << floats;
 }
 
 } // namespace

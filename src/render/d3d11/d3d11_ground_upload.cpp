@@ -42,7 +42,7 @@ std::vector<uint8_t> paletteBytes(const std::vector<uint16_t>& colours)
 
 bool createGroundTexture(gfx::D3d11Device& device, uint32_t width, uint32_t height, gfx::Format format,
                          const void* pixels, uint32_t rowPitch, gfx::Ref<gfx::D3d11Texture2D>& texture,
-                         gfx::Ref<gfx::D3d11ShaderResourceView>& view)
+                         gfx::Ref<gfx::D3d11ShaderResourceView>& view, gfx::D3d11Usage usage)
 {
     texture = nullptr;
     view = nullptr;
@@ -50,7 +50,7 @@ bool createGroundTexture(gfx::D3d11Device& device, uint32_t width, uint32_t heig
     desc.width = width;
     desc.height = height;
     desc.format = format;
-    desc.usage = gfx::D3d11Usage::Immutable;
+    desc.usage = usage;
     desc.bindFlags = gfx::kBindShaderResource;
     const gfx::D3d11InitialData initial{pixels, rowPitch, 0};
     if (gfx::failed(device.createTexture2D(desc, &initial, texture))) {

@@ -35,19 +35,19 @@ bool D3D11Renderer::Impl::drawTileGround()
     context->setConstantBuffers(gfx::ShaderStage::Pixel, 0, 5, pixelBlocks);
     gfx::D3d11ShaderResourceView* atlas[2] = {w.tileColourView.get(), w.tileMask.view.get()};
     context->setShaderResources(gfx::ShaderStage::Pixel, 7, 2, atlas);
-    // The live texels: 16 a row, one row for every 64 words of the live palette.
+    // The live texels: 16 a row, one row for every 256 bytes of the live palette; the texture
+    // is written again in place at each new generation of the same size.
     const std::vector<float>& live = stage.tiles.livePalette;
-    const uint32_t words = uint32_t(live.size() / 4);
-    if (stage.tiles.paletteLive && w.tileWord.view && w.tileLiveGeneration != stage.tiles.liveGeneration &&
-        words >= 64) {
-        const uint32_t rows = words / 64;
+    const uint32_t rows = livePaletteRows(live.size());
+    if (stage.tiles.paletteLive && w.tileWord.view && w.tileLiveGeneration != stage.tiles.liveGeneration && rows > 0) {
         if (!w.tileLive.texture || w.tileLiveRows != rows) {
             w.tileLiveRows = 0;
-            if (createGroundTexture(*device, 16, rows, DXGI_FORMAT_R32G32B32A32_FLOAT, live.data(), 256,
-                                    w.tileLive.texture, w.tileLive.view))
+            if (createGroundTexture(*device, kLivePaletteWidth, rows, DXGI_FORMAT_R32G32B32A32_FLOAT, live.data(),
+                                    kLivePaletteRowBytes, w.tileLive.texture, w.tileLive.view,
+                                    gfx::D3d11Usage::Default))
                 w.tileLiveRows = rows;
         } else {
-            context->updateSubresource(*w.tileLive.texture, 0, nullptr, live.data(), 256, 0);
+            context->updateSubresource(*w.tileLive.texture, 0, nullptr, live.data(), kLivePaletteRowBytes, 0);
         }
         if (w.tileLive.texture && w.tileLiveRows == rows)
             w.tileLiveGeneration = stage.tiles.liveGeneration;

@@ -105,12 +105,13 @@ std::vector<uint8_t> paletteBytes(const std::vector<uint16_t>& colours);
 // given even when the device refused the buffer.
 uint32_t makeIndexBuffer16(plat::gfx::D3d11Device& device, const std::vector<uint16_t>& indices,
                            plat::gfx::Ref<plat::gfx::D3d11Buffer>& out);
-// A one-level immutable 2D texture bound for reading and its view; what the outs held is
-// let go first.
+// A one-level 2D texture bound for reading (immutable unless the usage says otherwise) and
+// its view; what the outs held is let go first.
 [[nodiscard]] bool createGroundTexture(plat::gfx::D3d11Device& device, uint32_t width, uint32_t height,
                                        plat::gfx::Format format, const void* pixels, uint32_t rowPitch,
                                        plat::gfx::Ref<plat::gfx::D3d11Texture2D>& texture,
-                                       plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>& view);
+                                       plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>& view,
+                                       plat::gfx::D3d11Usage usage = plat::gfx::D3d11Usage::Immutable);
 
 // A texture of `slices` slices with its whole chain of levels, drawn into and read, and
 // (when asked) its default view; what the outs held is let go first.

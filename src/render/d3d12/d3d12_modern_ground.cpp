@@ -27,7 +27,6 @@ constexpr uint32_t kMaskTexture = 8;
 constexpr uint32_t kWordTexture = 54;
 constexpr uint32_t kLiveTexture = 55;
 constexpr uint32_t kTileSampler = 3;
-constexpr uint32_t kLiveWordsARow = 16;
 
 D3D12_SAMPLER_DESC tileSamplerDesc(const TileSamplerChoice& choice)
 {
@@ -48,8 +47,7 @@ D3D12_SAMPLER_DESC tileSamplerDesc(const TileSamplerChoice& choice)
 
 bool D3D12ModernGround::holdLivePalette(D3D12Gpu& gpu, const std::vector<float>& palette, uint64_t generation)
 {
-    // A row of 16 texels takes 256 bytes of the palette: 64 of its floats.
-    const uint32_t rows = uint32_t(palette.size() * sizeof(float) / (kLiveWordsARow * 16));
+    const uint32_t rows = livePaletteRows(palette.size());
     if (rows == 0)
         return false;
     if (live.resource && liveRows == rows && liveGeneration == generation)
@@ -58,7 +56,7 @@ bool D3D12ModernGround::holdLivePalette(D3D12Gpu& gpu, const std::vector<float>&
         live.reset();
         liveRows = 0;
         D3D12TextureDesc desc;
-        desc.width = kLiveWordsARow;
+        desc.width = kLivePaletteWidth;
         desc.height = rows;
         desc.format = DXGI_FORMAT_R32G32B32A32_FLOAT;
         desc.shaderView = true;
@@ -66,7 +64,7 @@ bool D3D12ModernGround::holdLivePalette(D3D12Gpu& gpu, const std::vector<float>&
             return false;
         liveRows = rows;
     }
-    gpu.uploadTexels(live, palette.data(), int32_t(kLiveWordsARow * 16), 0, 0, kLiveWordsARow, rows, 16, 0);
+    gpu.uploadTexels(live, palette.data(), int32_t(kLivePaletteRowBytes), 0, 0, kLivePaletteWidth, rows, 16, 0);
     liveGeneration = generation;
     return true;
 }

@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <map>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -472,9 +473,10 @@ TEST_F(D3D11WorldPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAskF
     impl->uploadGround();
     ASSERT_NE(w.chunkIndices, nullptr);
     stage.visibleChunks = {{1, 5, 0, 7, 1}, {0, 0, 0, 0, 2}};
-    // Live data of fewer than 64 words uploads nothing and keeps the live switch off.
+    // Live data short of a row (16 words, 256 bytes) uploads nothing and keeps the live
+    // switch off.
     stage.paletteLive = true;
-    stage.livePalette.assign(4 * 63, 1.0f);
+    stage.livePalette.assign(4 * 15, 1.0f);
     stage.view.tileReach[1] = 1;
     static_cast<void>(impl->context->takeRecords());
     const auto passes = [&] {
@@ -530,7 +532,9 @@ TEST_F(D3D11WorldPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAskF
     impl->options.fogColourBlend = true;
     impl->scene.fog.options = &impl->options;
     impl->scene.fog.canComposite = true;
-    stage.livePalette.assign(4 * 128, 0.5f);
+    // 128 words, each a distinct value, so that the read-back shows where every word went.
+    stage.livePalette.resize(4 * 128);
+    std::iota(stage.livePalette.begin(), stage.livePalette.end(), 0.0f);
     stage.liveGeneration = 9;
     ASSERT_TRUE(impl->drawTileGround());
     const std::vector<std::string> fogged = passes();
@@ -539,9 +543,31 @@ TEST_F(D3D11WorldPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAskF
     EXPECT_EQ(fogged[2], "psTile d2 alpha second 0/0");
     EXPECT_EQ(fogged[4], "psTileStencil d5 none second 0/0");
     ASSERT_NE(w.tileLive.texture, nullptr);
-    EXPECT_EQ(w.tileLive.texture->desc().height, 2u) << "one row for every 64 words";
+    EXPECT_EQ(w.tileLive.texture->desc().width, 16u);
+    EXPECT_EQ(w.tileLive.texture->desc().height, 8u) << "one row for every 16 words";
     EXPECT_EQ(w.tileLiveGeneration, 9u);
     EXPECT_EQ(w.passes.tileFrames, 3u);
+    // Every word reaches the texture, its last quarter (rows 6 and 7) too.
+    const auto held = [&] {
+        const std::vector<uint8_t> bytes = test::readBackLevel0(*impl->device, *impl->context, *w.tileLive.texture, 16);
+        std::vector<float> values(bytes.size() / 4);
+        std::memcpy(values.data(), bytes.data(), bytes.size());
+        return values;
+    };
+    std::vector<float> values = held();
+    ASSERT_EQ(values.size(), stage.livePalette.size());
+    EXPECT_EQ(std::vector<float>(values.begin() + 4 * 96, values.end()),
+              std::vector<float>(stage.livePalette.begin() + 4 * 96, stage.livePalette.end()));
+    EXPECT_EQ(values, stage.livePalette);
+    // A new generation of the same size is written into the same texture, whole.
+    const gfx::D3d11Texture2D* texture = w.tileLive.texture.get();
+    std::iota(stage.livePalette.begin(), stage.livePalette.end(), 1000.0f);
+    stage.liveGeneration = 10;
+    ASSERT_TRUE(impl->drawTileGround());
+    EXPECT_EQ(w.tileLive.texture.get(), texture);
+    EXPECT_EQ(w.tileLiveGeneration, 10u);
+    values = held();
+    EXPECT_EQ(values, stage.livePalette);
 }
 
 TEST(StandLayout, StandsTakeTheirMeanAndMostTypicalCellOnce)
