@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -66,17 +67,51 @@ struct ColourPixels {
     int32_t top = -1, bottom = -1;
 };
 
+// The console's picture as the mirror holds it, a pixel of video memory at a time.
+struct MirrorPicture {
+    std::vector<uint8_t> bytes;
+    uint32_t scale = 1, width = 0;
+    bool bgra = false;
+
+    std::array<int, 3> at(uint32_t x, uint32_t y) const
+    {
+        const size_t i = (size_t(y * scale + scale / 2) * width + x * scale + scale / 2) * 4;
+        return {bytes[i + (bgra ? 2 : 0)], bytes[i + 1], bytes[i + (bgra ? 0 : 2)]};
+    }
+};
+
+MirrorPicture readMirror(D3D11Renderer::Impl& impl)
+{
+    MirrorPicture picture;
+    picture.bytes = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.mirror, 4);
+    picture.scale = std::max(impl.options.internalScale, 1u);
+    picture.width = impl.planes.mirror->desc().width;
+    picture.bgra = impl.planes.mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
+    return picture;
+}
+
+// The pixels of the buffer at rows top to top + 255 within a few steps of one of the colours
+// (the console's 15-bit rounding).
+uint32_t pixelsOfColours(const MirrorPicture& picture, uint32_t top, const std::vector<std::array<int, 3>>& colours)
+{
+    uint32_t count = 0;
+    for (uint32_t y = top; y < top + 256 && y < 512; ++y)
+        for (uint32_t x = 0; x < 1024; ++x) {
+            const std::array<int, 3> rgb = picture.at(x, y);
+            count += std::any_of(colours.begin(), colours.end(), [&](const std::array<int, 3>& c) {
+                return std::abs(rgb[0] - c[0]) <= 8 && std::abs(rgb[1] - c[1]) <= 8 && std::abs(rgb[2] - c[2]) <= 8;
+            });
+        }
+    return count;
+}
+
 ColourPixels pixelsOf(D3D11Renderer::Impl& impl, int channel)
 {
-    const std::vector<uint8_t> bytes = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.mirror, 4);
-    const uint32_t scale = std::max(impl.options.internalScale, 1u);
-    const uint32_t width = impl.planes.mirror->desc().width;
-    const bool bgra = impl.planes.mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
+    const MirrorPicture picture = readMirror(impl);
     ColourPixels found;
     for (uint32_t y = 0; y < 512; ++y)
         for (uint32_t x = 0; x < 1024; ++x) {
-            const size_t i = (size_t(y * scale + scale / 2) * width + x * scale + scale / 2) * 4;
-            const std::array<int, 3> rgb = {bytes[i + (bgra ? 2 : 0)], bytes[i + 1], bytes[i + (bgra ? 0 : 2)]};
+            const std::array<int, 3> rgb = picture.at(x, y);
             const int c = rgb[size_t(channel)], a = rgb[size_t(channel + 1) % 3], b = rgb[size_t(channel + 2) % 3];
             if (c > 40 && c > 2 * a && c > 2 * b) {
                 ++found.count;
@@ -129,6 +164,8 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
     // Steered left, so that the car has turned away from the axes it started along.
     console.sys.pad.buttons = 1 << 7 | 1 << 14;
     ColourPixels consoleCar;
+    MirrorPicture consolePicture;
+    uint32_t consoleTop = 0;
     for (uint64_t frame = 1; frame <= 40; ++frame) {
         ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
         FrameInput input;
@@ -147,6 +184,8 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
                 impl.drawFrame();
                 EXPECT_EQ(pixelsOf(impl, 1).count, 0u) << "the console's red car alone";
                 consoleCar = pixelsOf(impl, 0);
+                consolePicture = readMirror(impl);
+                consoleTop = console.sys.gpu.publishedDraws.back().areaY1;
             }
             continue;
         }
@@ -182,6 +221,22 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
     EXPECT_GE(model.top, consoleCar.top - 4) << "model rows " << model.top << ".." << model.bottom;
     EXPECT_LE(model.bottom, consoleCar.bottom + 4)
         << "console car rows " << consoleCar.top << ".." << consoleCar.bottom;
+    // The console's own car is left out where the model stands for it: the draws the model
+    // stands for are hidden, and none of their colours is left in the picture, though the
+    // console's frame before showed them.
+    const std::vector<uint8_t>& drawn = resolver.drawnAsModel;
+    const std::vector<DrawCmd>& draws = console.sys.gpu.publishedDraws;
+    std::vector<std::array<int, 3>> carColours;
+    for (size_t i = 0; i < std::min(drawn.size(), draws.size()); ++i)
+        if (drawn[i]) {
+            const DrawVertex& v = draws[i].vertices[0];
+            carColours.push_back({v.r, v.g, v.b});
+        }
+    ASSERT_GE(carColours.size(), 3u) << "the car's faces";
+    EXPECT_GT(resolver.reports[0].linkedExactly + resolver.reports[0].linkedByCoordinates, 0u);
+    EXPECT_GT(pixelsOfColours(consolePicture, consoleTop, carColours), 200u) << "the console's car in its frame";
+    EXPECT_EQ(pixelsOfColours(readMirror(impl), draws.back().areaY1, carColours), 0u)
+        << "the console's car under the model";
 
     renderer->lendCatalogue(nullptr);
     renderer->stop();
