@@ -1,9 +1,10 @@
 // The demo's car drawn as a model: the demo's profile names the model registry the build
 // writes beside it, whose one entry is keyed by the car's corners; the host's catalogue over
 // it lends the Direct3D 11 renderer the car's package, and with modern.objects modern a frame
-// of the demo's race places the car's model where the car is, and the model pass draws it
-// over the console's picture through the executor. With the default (console) it is left to
-// the console's own draws.
+// of the demo's race places the car's model where the car is, as the world's body the demo
+// describes, and the model pass draws it over the console's picture through the executor, in
+// place of the console's own car, with its exhaust's smoke. With the default (console) it is
+// left to the console's own draws.
 #include "app/startup/model_package_files.h"
 #include "app/startup/registry_catalogue.h"
 #include "app/startup/title_catalogue.h"
@@ -172,15 +173,19 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
         input.frame = frame;
         input.gpu = &console.sys.gpu;
         input.capture = &capture;
-        impl.options.objectsMode = frame % 2 ? LayerMode::game : LayerMode::modern;
+        // Console and modern frames alternate, then the last ten are modern, so the car's
+        // smoke has frames to lay its puffs in.
+        impl.options.objectsMode = frame % 2 && frame < 30 ? LayerMode::game : LayerMode::modern;
         impl.buildFrame(input);
         ASSERT_EQ(resolver.reports.size(), 1u) << "the car, frame " << frame;
         const ObjectReport& report = resolver.reports[0];
-        EXPECT_EQ(report.entry, "car");
+        // The car is the world's body 0: its object is drawn by the body's model.
+        ASSERT_EQ(resolver.worldBodyTexts.size(), 1u) << "frame " << frame;
         if (impl.options.objectsMode == LayerMode::game) {
-            EXPECT_EQ(report.reason, "modern.objects is console");
+            EXPECT_EQ(report.reason, "a body the title draws itself (body 0)");
+            EXPECT_EQ(resolver.worldBodyTexts[0], "modern.objects is console");
             EXPECT_TRUE(impl.frameModels.placed.empty());
-            if (frame == 39) {
+            if (frame == 29) {
                 impl.drawFrame();
                 EXPECT_EQ(pixelsOf(impl, 1).count, 0u) << "the console's red car alone";
                 consoleCar = pixelsOf(impl, 0);
@@ -191,15 +196,18 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
         }
         ASSERT_EQ(report.reason, "") << "frame " << frame;
         ASSERT_TRUE(report.placed);
+        EXPECT_EQ(report.entry, "car");
+        EXPECT_EQ(resolver.worldBodyTexts[0], "drawn from " + entry->modernPackage);
         ASSERT_EQ(resolver.models.size(), 1u);
+        ASSERT_EQ(resolver.bodyModels.size(), 1u);
         // Where the car is in the world, in the demo's units, within the rounding of the
         // demo's fixed-point camera; its model's up is the world's up (the title's -y) and
         // its front the car's heading.
         const DemoCar car = readCar(console);
         const ModelPose& pose = resolver.models[0].pose;
-        EXPECT_NEAR(pose.position[0], car.x >> 4, 1.5) << "frame " << frame;
-        EXPECT_NEAR(pose.position[1], 0.0, 1.5) << "frame " << frame;
-        EXPECT_NEAR(pose.position[2], car.z >> 4, 1.5) << "frame " << frame;
+        EXPECT_NEAR(pose.position[0], car.x / 16.0, 1e-9) << "frame " << frame;
+        EXPECT_EQ(pose.position[1], 0.0) << "frame " << frame;
+        EXPECT_NEAR(pose.position[2], car.z / 16.0, 1e-9) << "frame " << frame;
         EXPECT_FLOAT_EQ(pose.scale, 16.0f);
         EXPECT_NEAR(pose.rotation[4], -1.0f, 0.01f);
         const std::array<double, 2> forward = car.drawnForward();
@@ -209,6 +217,9 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
         ASSERT_EQ(impl.frameModels.placed.size(), 1u);
     }
     EXPECT_LT(readCar(console).cosine, 4090) << "the car has turned";
+    // Its exhaust's smoke: the body's emitter lays puffs behind it while it drives.
+    EXPECT_EQ(resolver.trailCount, 1u);
+    EXPECT_FALSE(resolver.trailPuffs.empty()) << "the trail's puffs reach the frame's records";
 
     // The last frame drawn: the model's green in the picture.
     impl.drawFrame();
@@ -216,7 +227,7 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
     EXPECT_EQ(impl.modelPass.worldStatus.modelsDrawn, 1);
     const ColourPixels model = pixelsOf(impl, 1);
     EXPECT_GT(model.count, 200u) << "the car's model in the picture";
-    // On the console's car's rows, as the camera that follows the car sees it a frame later.
+    // On the console's car's rows, as the camera that follows the car sees it some frames later.
     ASSERT_GT(consoleCar.count, 200u);
     EXPECT_GE(model.top, consoleCar.top - 4) << "model rows " << model.top << ".." << model.bottom;
     EXPECT_LE(model.bottom, consoleCar.bottom + 4)
