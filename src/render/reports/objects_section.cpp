@@ -5,6 +5,7 @@
 #include "render/frame_models_objects.h"
 #include "render/model_catalogue.h"
 #include "render/options/renderer_options.h"
+#include "render/reports/stores_section.h"
 #include "render/scene_resolve.h"
 
 #include <map>
@@ -115,9 +116,9 @@ void appendPackages(const std::vector<CataloguePackageRecord>& packages, std::st
 } // namespace
 
 // The registry, the game's time and the objects come from the scene's placement of them
-// through the catalogue the host lent, with the registry's notes and the packages it asked
-// for; without a lend, and for what the scene keeps none of (the stores), the section says
-// each is absent in the words it uses for a title without them.
+// through the catalogue the host lent, with the registry's notes, the packages it asked for
+// and the stores of the title's world block; without a lend the section says each is absent
+// in the words it uses for a title without them.
 std::string describeSceneObjects(const SceneResolve& scene)
 {
     const RendererOptions* o = scene.options;
@@ -150,7 +151,7 @@ std::string describeSceneObjects(const SceneResolve& scene)
                            lent->resolver.clock.seconds, lent->resolver.rate, lent->resolver.pal ? "PAL" : "NTSC");
     if (o && !o->objectsWordKnown)
         text += "    the value in the settings is not one this build knows: drawn as console\n";
-    text += "    stores: the title read none\n";
+    text += describeStores(scene);
     if (!lent || lent->resolver.reports.empty())
         return text + "    no object of the title's in the frame drawn\n";
     for (const ObjectReport& report : lent->resolver.reports)

@@ -9,6 +9,7 @@
 #include "app/startup/registry_catalogue.h"
 #include "app/startup/title_catalogue.h"
 #include "app/startup/world_packages.h"
+#include "base/format_text.h"
 #include "console/demo_intro.h"
 #include "console/guest_console.h"
 #include "core/demo_title.h"
@@ -19,6 +20,7 @@
 #include "render/d3d11/world_read_back.h"
 #include "render/frame_input.h"
 #include "render/frame_models_objects.h"
+#include "render/reports/objects_section.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +222,17 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
     // Its exhaust's smoke: the body's emitter lays puffs behind it while it drives.
     EXPECT_EQ(resolver.trailCount, 1u);
     EXPECT_FALSE(resolver.trailPuffs.empty()) << "the trail's puffs reach the frame's records";
+    // The objects section reports the world block the demo wrote: its car in flight, drawn.
+    const std::string section = describeSceneObjects(impl.scene);
+    EXPECT_NE(section.find("    stores: 0 stations, 1 body in flight; 0 stores and 1 body drawn\n"), std::string::npos)
+        << section;
+    EXPECT_NE(section.find("      body 0 key " + formatText("%016llX", static_cast<unsigned long long>(entry->key)) +
+                           " from object -1: at "),
+              std::string::npos)
+        << section;
+    EXPECT_NE(section.find("released, not lit, life "), std::string::npos) << section;
+    EXPECT_NE(section.find("; drawn from " + entry->modernPackage + "\n"), std::string::npos) << section;
+    EXPECT_NE(section.find("    smoke: 1 trail (1 laying), "), std::string::npos) << section;
 
     // The last frame drawn: the model's green in the picture.
     impl.drawFrame();
