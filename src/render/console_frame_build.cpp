@@ -170,6 +170,7 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
         takeGroundFrame(scene, input.frame);
     } else {
         scene.hiddenMarks.clear(); // no model of the title's stands for a stage's draws
+        scene.worldParts = 0;
     }
     std::vector<const CaptureLink*> links(draws->size(), nullptr);
     if (!heldDraws)

@@ -193,13 +193,17 @@ void fitSkyCamera(SceneResolve& scene)
 }
 
 // The draws the frame's models now draw are hidden, so the builder leaves the console's own
-// triangles of a replaced object out.
+// triangles of a replaced object out; the parts the models draw themselves (their exhausts
+// and the glows and smoke of their emitters) are the world's parts of the frame.
 void hideModelDraws(SceneResolve& scene, const std::vector<DrawCmd>* draws)
 {
     scene.hiddenMarks.assign(draws ? draws->size() : 0, 0);
+    scene.worldParts = 0;
     if (!draws || !scene.objectModels)
         return;
-    const std::vector<uint8_t>& drawn = scene.objectModels->resolver.drawnAsModel;
+    const ModelResolver& resolver = scene.objectModels->resolver;
+    scene.worldParts = resolver.placer.leftOutParts | resolver.partMaskDrawn;
+    const std::vector<uint8_t>& drawn = resolver.drawnAsModel;
     for (size_t i = 0; i < std::min(drawn.size(), draws->size()); ++i) {
         if (!drawn[i])
             continue;

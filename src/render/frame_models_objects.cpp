@@ -139,6 +139,9 @@ void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, c
         // Nothing is resolved: the trails leave no records this frame, and no world is read.
         models.resolver.hasTitleWorld = false;
         models.resolver.titleWorld = TitleWorldBlock{};
+        models.resolver.drawnAsModel.clear();
+        models.resolver.placer.leftOutParts = 0;
+        models.resolver.partMaskDrawn = 0;
         models.resolver.trailPuffs.clear();
         models.resolver.trailRibbons.clear();
         return;
