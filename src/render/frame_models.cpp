@@ -199,6 +199,7 @@ void hideModelDraws(SceneResolve& scene, const std::vector<DrawCmd>* draws)
 {
     scene.hiddenMarks.assign(draws ? draws->size() : 0, 0);
     scene.worldParts = 0;
+    scene.exhaustLeftOut = 0;
     if (!draws || !scene.objectModels)
         return;
     const ModelResolver& resolver = scene.objectModels->resolver;
