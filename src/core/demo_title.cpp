@@ -8,6 +8,7 @@
 #include "core/demo_farther_car.h"
 #include "core/game_camera.h"
 #include "core/title_object.h"
+#include "core/title_world_block.h"
 #include "cpu/bus.h"
 
 namespace qv {
@@ -16,6 +17,28 @@ namespace {
 
 // The car's model: eight corners of three 16-bit values.
 constexpr uint32_t carModelBytes = 8 * 3 * 2;
+// The car's lean into its steering, as the race draws it (scene.c's STEER_LEAN).
+constexpr int32_t steerLean = 8;
+// The demo's video mode is NTSC: its car moves once a vertical blank.
+constexpr float framesPerSecond = 60.0f;
+constexpr double pi = 3.14159265358979323846;
+
+// The race's car as the demo keeps it (struct Car of tests/guest/demo/demo.h).
+struct DemoCar {
+    int32_t x = 0, z = 0, cosine = 0, sine = 0, speed = 0, steer = 0;
+};
+
+bool readCar(const Bus& memory, DemoCar& car, uint64_t& key)
+{
+    uint32_t record = 0, model = 0;
+    int32_t words[6] = {};
+    if (!memory.copyOut(DemoTitle::carRecordWord, &record, 4) || !memory.copyOut(DemoTitle::carModelWord, &model, 4) ||
+        !isRamPointer(record) || !isRamPointer(model) || !memory.copyOut(record, words, sizeof words) ||
+        !modelKeyOfRange(memory, model, model + carModelBytes, key))
+        return false;
+    car = {words[0], words[1], words[2], words[3], words[4], words[5]};
+    return true;
+}
 
 } // namespace
 
@@ -96,6 +119,7 @@ void DemoTitle::carModel(const Bus& memory, const CapturedTransform& transform, 
         return;
     out.kind = 1;
     car.id = 0;
+    car.body = 1; // the car is the world's body 0 (worldBlock), drawn by the body's model
     // The demo draws its car with the camera's turn and place for it loaded as they are.
     car.hasViewPosition = true;
     car.hasViewRotation = true;
@@ -103,6 +127,36 @@ void DemoTitle::carModel(const Bus& memory, const CapturedTransform& transform, 
         car.viewPosition[i] = float(transform.translation[i]);
     for (int i = 0; i < 9; ++i)
         car.viewRotation[i] = float(transform.rotation[i]) / 4096.0f;
+}
+
+bool DemoTitle::worldBlock(const Bus& memory, TitleWorldBlock& out)
+{
+    DemoCar car;
+    uint64_t key = 0;
+    if (!readCar(memory, car, key))
+        return false;
+    out.present = true;
+    WorldBodyRecord& body = out.bodies.emplace_back();
+    body.number = 0;
+    body.key = key;
+    // Its place in 1/16 units, on the ground (the world's y is down).
+    body.position[0] = double(car.x) / 16.0;
+    body.position[2] = double(car.z) / 16.0;
+    // Its axes as the title's object axes (x right, y down, z its front), its front the
+    // heading turned back by its lean into the steering, as the race draws the car.
+    const int32_t s = -car.steer * steerLean, c = 4096 - (s * s >> 13);
+    const double angle = std::atan2(double(car.sine), double(car.cosine)) - std::atan2(double(s), double(c));
+    const float sine = float(std::sin(angle)), cosine = float(std::cos(angle));
+    const float axes[9] = {cosine, 0.0f, -sine, 0.0f, 1.0f, 0.0f, sine, 0.0f, cosine};
+    std::copy(std::begin(axes), std::end(axes), body.rotation);
+    // How far round the lap it is: the ring starts on the world's x axis and runs toward z.
+    const double round = std::atan2(double(car.z), double(car.x)) / (2.0 * pi);
+    body.share = float(round < 0.0 ? round + 1.0 : round);
+    // It moves along its heading by its speed in 1/256 units a frame.
+    const float speed = float(car.speed) / 256.0f * framesPerSecond;
+    body.velocity[0] = float(car.sine) / 4096.0f * speed;
+    body.velocity[2] = float(car.cosine) / 4096.0f * speed;
+    return true;
 }
 
 } // namespace qv

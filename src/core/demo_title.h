@@ -42,6 +42,9 @@ public:
     // The race's car: the transform whose first vertex is the first corner of the car's
     // model, placed exactly where the demo turned and moved the GTE for it.
     void carModel(const Bus& memory, const CapturedTransform& transform, CarModelAnswer& out) override;
+    // The race's world: its car as body 0, at its place in the world and turned as the demo
+    // draws it, with its velocity and how far round the lap it is; none before the race.
+    bool worldBlock(const Bus& memory, TitleWorldBlock& out) override;
 
 private:
     std::string modelRegistry;

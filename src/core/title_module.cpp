@@ -120,7 +120,7 @@ bool TitleModule::primitiveColourOp(uint32_t, float&, float&)
 {
     return false;
 }
-bool TitleModule::captureFlagA(const Bus&, const CaptureRecord&)
+bool TitleModule::captureFlagA(const Bus&, CaptureRecord&)
 {
     return false;
 }
@@ -160,7 +160,7 @@ bool TitleModule::holdsGround(const StageFolder*, uint64_t)
 {
     return false;
 }
-bool TitleModule::captureFlagB(const Bus&, const CaptureRecord&)
+bool TitleModule::captureFlagB(const Bus&, CaptureRecord&)
 {
     return false;
 }

@@ -116,7 +116,9 @@ public:
     virtual bool carParts(const Bus& memory, const CapturedTransform& transform, const CarModelAnswer& answer,
                           std::vector<TextureSample>& parts);
     virtual bool primitiveColourOp(uint32_t gteCommand, float& first, float& second);
-    virtual bool captureFlagA(const Bus& memory, const CaptureRecord& record);
+    // Readings the capture keeps with a frame, asked at its first transform; false (the
+    // default) leaves the record as it was and empties the list.
+    virtual bool captureFlagA(const Bus& memory, CaptureRecord& record);
     virtual std::string registryPath() const;
     virtual std::string texturePack() const;
     virtual std::string moviePacks() const;
@@ -126,7 +128,7 @@ public:
     virtual bool courseLight(const Bus& memory, TitleLight& out);
     virtual bool groundFor(const Bus& memory, GroundAnswer& out);
     virtual bool holdsGround(const StageFolder* stage, uint64_t frame);
-    virtual bool captureFlagB(const Bus& memory, const CaptureRecord& record);
+    virtual bool captureFlagB(const Bus& memory, CaptureRecord& record);
     virtual bool captureList(const Bus& memory, std::vector<uint32_t>& out);
     virtual std::string paletteRules() const;
     virtual std::string effectRules() const;

@@ -26,6 +26,10 @@ struct WorldBodyRecord {
     double position[3] = {};
     float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}; // columns: the body's axes in the world
     float share = 0.0f;                              // how far along its path the title moved it
+    // Beyond what placement reads, for the reports: its velocity (world units a second) and
+    // its flags (bit 0 burning).
+    float velocity[3] = {};
+    uint32_t flags = 0;
 };
 
 struct TitleWorldBlock {

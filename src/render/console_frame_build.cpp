@@ -168,6 +168,10 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     if (!stage) {
         resolveFrameModels(scene, capture, input.gpu ? &input.gpu->publishedDraws : nullptr);
         takeGroundFrame(scene, input.frame);
+    } else {
+        scene.hiddenMarks.clear(); // no model of the title's stands for a stage's draws
+        scene.worldParts = 0;
+        scene.exhaustLeftOut = 0;
     }
     std::vector<const CaptureLink*> links(draws->size(), nullptr);
     if (!heldDraws)

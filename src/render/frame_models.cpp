@@ -192,6 +192,29 @@ void fitSkyCamera(SceneResolve& scene)
     fitSkyRecord(scene.skyFit, usable ? &scene.modernSky : nullptr, view, nullptr, -1.0f);
 }
 
+// The draws the frame's models now draw are hidden, so the builder leaves the console's own
+// triangles of a replaced object out; the parts the models draw themselves (their exhausts
+// and the glows and smoke of their emitters) are the world's parts of the frame.
+void hideModelDraws(SceneResolve& scene, const std::vector<DrawCmd>* draws)
+{
+    scene.hiddenMarks.assign(draws ? draws->size() : 0, 0);
+    scene.worldParts = 0;
+    scene.exhaustLeftOut = 0;
+    if (!draws || !scene.objectModels)
+        return;
+    const ModelResolver& resolver = scene.objectModels->resolver;
+    scene.worldParts = resolver.placer.leftOutParts | resolver.partMaskDrawn;
+    const std::vector<uint8_t>& drawn = resolver.drawnAsModel;
+    for (size_t i = 0; i < std::min(drawn.size(), draws->size()); ++i) {
+        if (!drawn[i])
+            continue;
+        const uint32_t sequence = (*draws)[i].sequence;
+        if (sequence >= scene.hiddenMarks.size())
+            scene.hiddenMarks.resize(size_t(sequence) + 1, 0);
+        scene.hiddenMarks[sequence] = 1;
+    }
+}
+
 } // namespace
 
 uint32_t findWorldViewport(const SceneResolve& scene, const SceneCapture& capture, const std::vector<DrawCmd>& draws,
@@ -264,6 +287,7 @@ void resolveFrameModels(SceneResolve& scene, const SceneCapture& capture, const 
         scene.modelReason = nullptr;
         if (scene.objectModels)
             resolveObjectModels(*scene.objectModels, scene, capture, draws);
+        hideModelDraws(scene, draws);
         return;
     }
 
@@ -326,6 +350,7 @@ void resolveFrameModels(SceneResolve& scene, const SceneCapture& capture, const 
     fitSkyCamera(scene);
     if (scene.objectModels)
         resolveObjectModels(*scene.objectModels, scene, capture, draws);
+    hideModelDraws(scene, draws);
 }
 
 } // namespace qv

@@ -153,7 +153,12 @@ void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, c
     // The reports speak of this frame alone.
     models.resolver.reports.clear();
     if (!models.catalogue || scene.captureDepth >= 4) {
-        // Nothing is resolved: the trails leave no records this frame.
+        // Nothing is resolved: the trails leave no records this frame, and no world is read.
+        models.resolver.hasTitleWorld = false;
+        models.resolver.titleWorld = TitleWorldBlock{};
+        models.resolver.drawnAsModel.clear();
+        models.resolver.placer.leftOutParts = 0;
+        models.resolver.partMaskDrawn = 0;
         models.resolver.trailPuffs.clear();
         models.resolver.trailRibbons.clear();
         return;

@@ -113,6 +113,9 @@ void ModelResolver::resolve(const Frame& frame)
     for (const TitleObject& object : objects)
         paused = paused || object.paused;
     const double step = clock.advance(frame.frameCounter, frame.pal, paused);
+    this->paused = paused;
+    hasTitleWorld = frame.world && frame.world->present;
+    titleWorld = hasTitleWorld ? *frame.world : TitleWorldBlock{};
 
     reports.assign(objects.size(), ObjectReport{});
     objectModels.clear();

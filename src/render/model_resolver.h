@@ -179,6 +179,11 @@ public:
     std::vector<GteLightTally> lightTallies;
     double rate = 60.0;
     bool pal = false;
+    // The frame's world block as the title wrote it, kept for the reports, and whether the
+    // frame's objects held the game's time (paused).
+    bool hasTitleWorld = false;
+    TitleWorldBlock titleWorld;
+    bool paused = false;
 
     // The part of the objects group a draw is of, by the title: its own answer for the
     // command, else that of the link's first captured vertex; 0 for none.

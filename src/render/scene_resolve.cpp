@@ -187,6 +187,7 @@ DrawRoute SceneResolve::classifyDraw(const DrawCmd& cmd, uint32_t& part)
             part = m;
             count(PartTally::objectHidden, m);
             count(PartTally::objectPartHidden, m);
+            exhaustLeftOut += row->effect == ObjectEffect::exhaustsAndFlames;
             return DrawRoute::hidden;
         }
         return DrawRoute::console;

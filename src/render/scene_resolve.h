@@ -550,6 +550,8 @@ public:
     std::vector<uint8_t> areaMarks;
     HeldArea heldArea;
     uint32_t worldParts = 0;
+    // The title's own exhaust and flame draws hidden this frame for the models' exhausts.
+    uint32_t exhaustLeftOut = 0;
 
     std::vector<ModelRecord> models;
     // The title's objects placed as models this frame, once the host lent its catalogue.

@@ -13,6 +13,7 @@
 #include "core/title_modules.h"
 #include "core/title_object.h"
 #include "core/title_profile.h"
+#include "core/title_world_block.h"
 #include "cpu/bus.h"
 
 namespace qv {
@@ -138,10 +139,60 @@ TEST(DemoTitleTest, TheRacesCarIsTheObjectOfItsModelsFirstCorner)
     EXPECT_EQ(car.object.viewRotation[0], 1.0f);
     EXPECT_EQ(car.object.viewRotation[4], 0.5f);
 
+    EXPECT_EQ(car.object.body, 1) << "the world's body 0 stands for it";
+
     transform.firstVertex[2] = 35;
     CarModelAnswer other;
     title.carModel(bus, transform, other);
     EXPECT_EQ(other.kind, 0) << "a transform of the course";
+}
+
+// The race's world block holds the car as body 0: at its place in 1/16 units, its axes the
+// title's turned by its heading and its lean into the steering, its velocity along its
+// heading, and how far round the ring it is; before the race there is none.
+TEST(DemoTitleTest, TheRacesWorldBlockHoldsItsCarAsABody)
+{
+    Bus bus;
+    DemoTitle title;
+    TitleWorldBlock none;
+    EXPECT_FALSE(title.worldBlock(bus, none)) << "no race yet";
+    const int16_t corners[8][3] = {{-20, -24, -35}, {20, -24, -35}, {-20, 0, -35}, {20, 0, -35},
+                                   {-20, -24, 35},  {20, -24, 35},  {-20, 0, 35},  {20, 0, 35}};
+    ASSERT_TRUE(bus.copyIn(0x80090000, corners, sizeof corners));
+    // At x 0, z 700 (a quarter round the ring), heading along -x (sine -4096), at 512/256
+    // units a frame, steered by 0.
+    const int32_t record[6] = {0, 700 * 16, 0, -4096, 512, 0};
+    ASSERT_TRUE(bus.copyIn(0x80088000, record, sizeof record));
+    const uint32_t pointers[2] = {0x80088000, 0x80090000};
+    ASSERT_TRUE(bus.copyIn(DemoTitle::carRecordWord, pointers, sizeof pointers));
+    TitleWorldBlock world;
+    ASSERT_TRUE(title.worldBlock(bus, world));
+    EXPECT_TRUE(world.present);
+    EXPECT_FALSE(world.off);
+    EXPECT_TRUE(world.stations.empty());
+    ASSERT_EQ(world.bodies.size(), 1u);
+    const WorldBodyRecord& body = world.bodies[0];
+    EXPECT_EQ(body.number, 0);
+    EXPECT_EQ(body.owner, -1);
+    EXPECT_EQ(body.key, fnv1a64(reinterpret_cast<const uint8_t*>(corners), sizeof corners));
+    EXPECT_EQ(std::vector<double>(body.position, body.position + 3), (std::vector<double>{0, 0, 700}));
+    const float axes[9] = {0, 0, 1, 0, 1, 0, -1, 0, 0}; // right +z, down, front -x
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(body.rotation[i], axes[i], 1e-6f) << i;
+    EXPECT_NEAR(body.share, 0.25f, 1e-6f);
+    EXPECT_EQ(std::vector<float>(body.velocity, body.velocity + 3), (std::vector<float>{-120, 0, 0}));
+    EXPECT_EQ(body.flags, 0u);
+
+    // Steered: its front turns back by the lean the race draws it with.
+    const int32_t steered[6] = {0, 700 * 16, 4096, 0, 0, 64};
+    ASSERT_TRUE(bus.copyIn(0x80088000, steered, sizeof steered));
+    TitleWorldBlock turned;
+    ASSERT_TRUE(title.worldBlock(bus, turned));
+    const int32_t lean = -64 * 8, c = 4096 - (lean * lean >> 13);
+    const double angle = -std::atan2(double(lean), double(c));
+    EXPECT_NEAR(turned.bodies.at(0).rotation[6], std::sin(angle), 1e-6);
+    EXPECT_NEAR(turned.bodies.at(0).rotation[8], std::cos(angle), 1e-6);
+    EXPECT_EQ(turned.bodies.at(0).velocity[2], 0.0f) << "at rest";
 }
 
 TEST(DemoTitleTest, ItsLiftIsRegistered)

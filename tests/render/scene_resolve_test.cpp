@@ -334,6 +334,7 @@ TEST(SceneResolveTest, MarksHideDrawsButNeverUploads)
     EXPECT_EQ(scene.classifyDraw(draws[7], part), DrawRoute::hidden);
     EXPECT_EQ(part, 11u);
     EXPECT_EQ(scene.tally(PartTally::objectHidden, 11), 1u);
+    EXPECT_EQ(scene.exhaustLeftOut, 1u) << "an exhaust draw left out for the models' exhausts";
 }
 
 TEST(SceneResolveTest, ModeChangesClearTheirGroupsTallies)

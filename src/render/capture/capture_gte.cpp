@@ -71,12 +71,37 @@ void SceneCapture::askObject(CaptureFrame& frame, CaptureTransform& t)
     }
 }
 
-void SceneCapture::askWorld(CaptureFrame& frame)
+void SceneCapture::askFrame(CaptureFrame& frame)
 {
     frame.world = TitleWorldBlock{};
     frame.hasWorld = title && bus && title->worldBlock(*bus, frame.world);
     if (!frame.hasWorld)
         frame.world = TitleWorldBlock{};
+    frame.readings = TitleFrameReadings{};
+    frame.rebuiltCamera = RebuiltCamera{};
+    if (!title || !bus)
+        return;
+    TitleFrameReadings& readings = frame.readings;
+    readings.hasFirst = title->captureFlagA(*bus, readings.first);
+    readings.hasSecond = title->captureFlagB(*bus, readings.second);
+    readings.hasList = title->captureList(*bus, readings.list);
+    if (!readings.hasList)
+        readings.list.clear();
+    // The camera the title rebuilt for the frame: asked, and rebuilt only when the title
+    // answered and says it rebuilt it.
+    CameraRebuild rebuild;
+    RebuiltCamera& camera = frame.rebuiltCamera;
+    camera.asked = true;
+    const bool answered = title->readCamera(*bus, rebuild, 0);
+    camera.rebuilt = answered && rebuild.rebuilt;
+    camera.reason = rebuild.reason;
+    if (!camera.rebuilt)
+        return;
+    std::copy(rebuild.rotation.begin(), rebuild.rotation.end(), camera.rotation);
+    std::copy(rebuild.eye.begin(), rebuild.eye.end(), camera.position);
+    camera.corrections[0] = rebuild.pitchOffset;
+    camera.corrections[1] = rebuild.yawOffset;
+    camera.corrections[2] = rebuild.rollOffset;
 }
 
 void SceneCapture::noteVertex(const Gte& gte, int vertex)
@@ -100,7 +125,7 @@ void SceneCapture::noteVertex(const Gte& gte, int vertex)
         }
         std::copy(std::begin(gte.v[vertex]), std::end(gte.v[vertex]), t.firstVertex);
         if (frame.transforms.empty())
-            askWorld(frame);
+            askFrame(frame);
         askObject(frame, t);
         frame.transforms.push_back(t);
         frame.transformDirty = 0;

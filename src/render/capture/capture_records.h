@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/capture_record.h"
 #include "core/title_object.h"
 #include "core/title_world_block.h"
 #include "cpu/gte_light_setup.h"
@@ -135,6 +136,17 @@ struct FramePairing;
 struct VertexBlock;
 using CameraPoint = std::array<float, 3>;
 
+// The title's further readings of a frame, asked at its first transform: two records and a
+// list, each with whether the title gave it.
+struct TitleFrameReadings {
+    bool hasFirst = false;
+    CaptureRecord first;
+    bool hasSecond = false;
+    CaptureRecord second;
+    bool hasList = false;
+    std::vector<uint32_t> list;
+};
+
 // One kept frame of geometry records.
 struct CaptureFrame {
     void clear();
@@ -180,6 +192,7 @@ struct CaptureFrame {
     LightingBlock pendingLighting;
     uint32_t pendingLightingCount = 0;
     RebuiltCamera rebuiltCamera;
+    TitleFrameReadings readings;
 };
 
 // One polygon the GPU drew, linked to the geometry records that made it.

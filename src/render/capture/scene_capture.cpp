@@ -41,6 +41,7 @@ void CaptureFrame::clear()
     pendingLighting = LightingBlock{};
     pendingLightingCount = 0;
     rebuiltCamera = RebuiltCamera{};
+    readings = TitleFrameReadings{};
 }
 
 SceneCapture::SceneCapture() : tagMap(mapWords, 0), writerMap(mapWords, 0), uploads(1), vramOwner(1024 * 512, 0) {}

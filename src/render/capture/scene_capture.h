@@ -147,8 +147,9 @@ private:
     // Asks the title what object the new transform draws: a new object is kept with the
     // frame under the transform's index, the same object as the transform before takes its.
     void askObject(CaptureFrame& frame, CaptureTransform& t);
-    // Asks the title for its world block, kept with the frame.
-    void askWorld(CaptureFrame& frame);
+    // Asks the title, at the frame's first transform, for its world block, its further
+    // readings and the camera it rebuilt, all kept with the frame.
+    void askFrame(CaptureFrame& frame);
     void tallyDepthCues(CaptureFrame& frame) const;
     void restartTags();
     void giveOwnedWords(uint32_t from, uint32_t to, uint16_t x, uint16_t y, uint16_t width, uint16_t height);

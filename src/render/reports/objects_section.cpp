@@ -1,10 +1,12 @@
 #include "render/reports/objects_section.h"
 
 #include "base/format_text.h"
+#include "core/scene_parts.h"
 #include "core/title_module.h"
 #include "render/frame_models_objects.h"
 #include "render/model_catalogue.h"
 #include "render/options/renderer_options.h"
+#include "render/reports/stores_section.h"
 #include "render/scene_resolve.h"
 
 #include <map>
@@ -36,7 +38,14 @@ std::string axesText(const ObjectAxes& axes)
     return text;
 }
 
-void appendObject(const ObjectReport& o, std::string& text)
+// The frame's own exhaust: whether the models' exhausts stand for it, and how many of its
+// draws were left out for them.
+struct TitleExhaust {
+    bool leftOut = false;
+    uint32_t count = 0;
+};
+
+void appendObject(const ObjectReport& o, const TitleExhaust& exhaust, std::string& text)
 {
     const int32_t level = int32_t(o.scaleLevel);
     const long long scale = level >= 0 && level < 63 ? 1LL << level : 0;
@@ -45,11 +54,11 @@ void appendObject(const ObjectReport& o, std::string& text)
                        o.placed ? "placed" : "not placed - ", o.placed ? "" : o.reason.c_str(),
                        o.package.empty() ? "" : " from ", o.package.c_str(), level, scale,
                        o.withValues ? ", animated" : ", at rest", o.paused ? ", paused" : "");
-    // The title's exhaust is not kept apart from its other draws: none of it is left out.
     if (o.placed)
-        text += formatText("      primitives left out: %u linked exactly, %u by coordinates; the title's exhaust kept "
-                           "(0 left out)\n",
-                           unsigned(o.linkedExactly), unsigned(o.linkedByCoordinates));
+        text += formatText("      primitives left out: %u linked exactly, %u by coordinates; the title's exhaust %s "
+                           "(%u left out)\n",
+                           unsigned(o.linkedExactly), unsigned(o.linkedByCoordinates),
+                           exhaust.leftOut ? "left out" : "kept", unsigned(exhaust.count));
     if (!o.values.empty()) {
         text += "      read:";
         for (const auto& [name, value] : o.values)
@@ -115,9 +124,9 @@ void appendPackages(const std::vector<CataloguePackageRecord>& packages, std::st
 } // namespace
 
 // The registry, the game's time and the objects come from the scene's placement of them
-// through the catalogue the host lent, with the registry's notes and the packages it asked
-// for; without a lend, and for what the scene keeps none of (the stores), the section says
-// each is absent in the words it uses for a title without them.
+// through the catalogue the host lent, with the registry's notes, the packages it asked for
+// and the stores of the title's world block; without a lend the section says each is absent
+// in the words it uses for a title without them.
 std::string describeSceneObjects(const SceneResolve& scene)
 {
     const RendererOptions* o = scene.options;
@@ -150,11 +159,14 @@ std::string describeSceneObjects(const SceneResolve& scene)
                            lent->resolver.clock.seconds, lent->resolver.rate, lent->resolver.pal ? "PAL" : "NTSC");
     if (o && !o->objectsWordKnown)
         text += "    the value in the settings is not one this build knows: drawn as console\n";
-    text += "    stores: the title read none\n";
+    text += describeStores(scene);
     if (!lent || lent->resolver.reports.empty())
         return text + "    no object of the title's in the frame drawn\n";
+    TitleExhaust exhaust;
+    exhaust.leftOut = partsOfEffect(lent->resolver.placer.leftOutParts, ObjectEffect::exhaustsAndFlames) != 0;
+    exhaust.count = scene.exhaustLeftOut;
     for (const ObjectReport& report : lent->resolver.reports)
-        appendObject(report, text);
+        appendObject(report, exhaust, text);
     return text;
 }
 

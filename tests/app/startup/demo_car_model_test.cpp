@@ -1,13 +1,15 @@
 // The demo's car drawn as a model: the demo's profile names the model registry the build
 // writes beside it, whose one entry is keyed by the car's corners; the host's catalogue over
 // it lends the Direct3D 11 renderer the car's package, and with modern.objects modern a frame
-// of the demo's race places the car's model where the car is, and the model pass draws it
-// over the console's picture through the executor. With the default (console) it is left to
-// the console's own draws.
+// of the demo's race places the car's model where the car is, as the world's body the demo
+// describes, and the model pass draws it over the console's picture through the executor, in
+// place of the console's own car, with its exhaust's smoke. With the default (console) it is
+// left to the console's own draws.
 #include "app/startup/model_package_files.h"
 #include "app/startup/registry_catalogue.h"
 #include "app/startup/title_catalogue.h"
 #include "app/startup/world_packages.h"
+#include "base/format_text.h"
 #include "console/demo_intro.h"
 #include "console/guest_console.h"
 #include "core/demo_title.h"
@@ -18,10 +20,12 @@
 #include "render/d3d11/world_read_back.h"
 #include "render/frame_input.h"
 #include "render/frame_models_objects.h"
+#include "render/reports/objects_section.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -66,17 +70,51 @@ struct ColourPixels {
     int32_t top = -1, bottom = -1;
 };
 
+// The console's picture as the mirror holds it, a pixel of video memory at a time.
+struct MirrorPicture {
+    std::vector<uint8_t> bytes;
+    uint32_t scale = 1, width = 0;
+    bool bgra = false;
+
+    std::array<int, 3> at(uint32_t x, uint32_t y) const
+    {
+        const size_t i = (size_t(y * scale + scale / 2) * width + x * scale + scale / 2) * 4;
+        return {bytes[i + (bgra ? 2 : 0)], bytes[i + 1], bytes[i + (bgra ? 0 : 2)]};
+    }
+};
+
+MirrorPicture readMirror(D3D11Renderer::Impl& impl)
+{
+    MirrorPicture picture;
+    picture.bytes = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.mirror, 4);
+    picture.scale = std::max(impl.options.internalScale, 1u);
+    picture.width = impl.planes.mirror->desc().width;
+    picture.bgra = impl.planes.mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
+    return picture;
+}
+
+// The pixels of the buffer at rows top to top + 255 within a few steps of one of the colours
+// (the console's 15-bit rounding).
+uint32_t pixelsOfColours(const MirrorPicture& picture, uint32_t top, const std::vector<std::array<int, 3>>& colours)
+{
+    uint32_t count = 0;
+    for (uint32_t y = top; y < top + 256 && y < 512; ++y)
+        for (uint32_t x = 0; x < 1024; ++x) {
+            const std::array<int, 3> rgb = picture.at(x, y);
+            count += std::any_of(colours.begin(), colours.end(), [&](const std::array<int, 3>& c) {
+                return std::abs(rgb[0] - c[0]) <= 8 && std::abs(rgb[1] - c[1]) <= 8 && std::abs(rgb[2] - c[2]) <= 8;
+            });
+        }
+    return count;
+}
+
 ColourPixels pixelsOf(D3D11Renderer::Impl& impl, int channel)
 {
-    const std::vector<uint8_t> bytes = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.mirror, 4);
-    const uint32_t scale = std::max(impl.options.internalScale, 1u);
-    const uint32_t width = impl.planes.mirror->desc().width;
-    const bool bgra = impl.planes.mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
+    const MirrorPicture picture = readMirror(impl);
     ColourPixels found;
     for (uint32_t y = 0; y < 512; ++y)
         for (uint32_t x = 0; x < 1024; ++x) {
-            const size_t i = (size_t(y * scale + scale / 2) * width + x * scale + scale / 2) * 4;
-            const std::array<int, 3> rgb = {bytes[i + (bgra ? 2 : 0)], bytes[i + 1], bytes[i + (bgra ? 0 : 2)]};
+            const std::array<int, 3> rgb = picture.at(x, y);
             const int c = rgb[size_t(channel)], a = rgb[size_t(channel + 1) % 3], b = rgb[size_t(channel + 2) % 3];
             if (c > 40 && c > 2 * a && c > 2 * b) {
                 ++found.count;
@@ -129,38 +167,49 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
     // Steered left, so that the car has turned away from the axes it started along.
     console.sys.pad.buttons = 1 << 7 | 1 << 14;
     ColourPixels consoleCar;
+    MirrorPicture consolePicture;
+    uint32_t consoleTop = 0;
     for (uint64_t frame = 1; frame <= 40; ++frame) {
         ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
         FrameInput input;
         input.frame = frame;
         input.gpu = &console.sys.gpu;
         input.capture = &capture;
-        impl.options.objectsMode = frame % 2 ? LayerMode::game : LayerMode::modern;
+        // Console and modern frames alternate, then the last ten are modern, so the car's
+        // smoke has frames to lay its puffs in.
+        impl.options.objectsMode = frame % 2 && frame < 30 ? LayerMode::game : LayerMode::modern;
         impl.buildFrame(input);
         ASSERT_EQ(resolver.reports.size(), 1u) << "the car, frame " << frame;
         const ObjectReport& report = resolver.reports[0];
-        EXPECT_EQ(report.entry, "car");
+        // The car is the world's body 0: its object is drawn by the body's model.
+        ASSERT_EQ(resolver.worldBodyTexts.size(), 1u) << "frame " << frame;
         if (impl.options.objectsMode == LayerMode::game) {
-            EXPECT_EQ(report.reason, "modern.objects is console");
+            EXPECT_EQ(report.reason, "a body the title draws itself (body 0)");
+            EXPECT_EQ(resolver.worldBodyTexts[0], "modern.objects is console");
             EXPECT_TRUE(impl.frameModels.placed.empty());
-            if (frame == 39) {
+            if (frame == 29) {
                 impl.drawFrame();
                 EXPECT_EQ(pixelsOf(impl, 1).count, 0u) << "the console's red car alone";
                 consoleCar = pixelsOf(impl, 0);
+                consolePicture = readMirror(impl);
+                consoleTop = console.sys.gpu.publishedDraws.back().areaY1;
             }
             continue;
         }
         ASSERT_EQ(report.reason, "") << "frame " << frame;
         ASSERT_TRUE(report.placed);
+        EXPECT_EQ(report.entry, "car");
+        EXPECT_EQ(resolver.worldBodyTexts[0], "drawn from " + entry->modernPackage);
         ASSERT_EQ(resolver.models.size(), 1u);
+        ASSERT_EQ(resolver.bodyModels.size(), 1u);
         // Where the car is in the world, in the demo's units, within the rounding of the
         // demo's fixed-point camera; its model's up is the world's up (the title's -y) and
         // its front the car's heading.
         const DemoCar car = readCar(console);
         const ModelPose& pose = resolver.models[0].pose;
-        EXPECT_NEAR(pose.position[0], car.x >> 4, 1.5) << "frame " << frame;
-        EXPECT_NEAR(pose.position[1], 0.0, 1.5) << "frame " << frame;
-        EXPECT_NEAR(pose.position[2], car.z >> 4, 1.5) << "frame " << frame;
+        EXPECT_NEAR(pose.position[0], car.x / 16.0, 1e-9) << "frame " << frame;
+        EXPECT_EQ(pose.position[1], 0.0) << "frame " << frame;
+        EXPECT_NEAR(pose.position[2], car.z / 16.0, 1e-9) << "frame " << frame;
         EXPECT_FLOAT_EQ(pose.scale, 16.0f);
         EXPECT_NEAR(pose.rotation[4], -1.0f, 0.01f);
         const std::array<double, 2> forward = car.drawnForward();
@@ -170,6 +219,20 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
         ASSERT_EQ(impl.frameModels.placed.size(), 1u);
     }
     EXPECT_LT(readCar(console).cosine, 4090) << "the car has turned";
+    // Its exhaust's smoke: the body's emitter lays puffs behind it while it drives.
+    EXPECT_EQ(resolver.trailCount, 1u);
+    EXPECT_FALSE(resolver.trailPuffs.empty()) << "the trail's puffs reach the frame's records";
+    // The objects section reports the world block the demo wrote: its car in flight, drawn.
+    const std::string section = describeSceneObjects(impl.scene);
+    EXPECT_NE(section.find("    stores: 0 stations, 1 body in flight; 0 stores and 1 body drawn\n"), std::string::npos)
+        << section;
+    EXPECT_NE(section.find("      body 0 key " + formatText("%016llX", static_cast<unsigned long long>(entry->key)) +
+                           " from object -1: at "),
+              std::string::npos)
+        << section;
+    EXPECT_NE(section.find("released, not lit, life "), std::string::npos) << section;
+    EXPECT_NE(section.find("; drawn from " + entry->modernPackage + "\n"), std::string::npos) << section;
+    EXPECT_NE(section.find("    smoke: 1 trail (1 laying), "), std::string::npos) << section;
 
     // The last frame drawn: the model's green in the picture.
     impl.drawFrame();
@@ -177,11 +240,27 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
     EXPECT_EQ(impl.modelPass.worldStatus.modelsDrawn, 1);
     const ColourPixels model = pixelsOf(impl, 1);
     EXPECT_GT(model.count, 200u) << "the car's model in the picture";
-    // On the console's car's rows, as the camera that follows the car sees it a frame later.
+    // On the console's car's rows, as the camera that follows the car sees it some frames later.
     ASSERT_GT(consoleCar.count, 200u);
     EXPECT_GE(model.top, consoleCar.top - 4) << "model rows " << model.top << ".." << model.bottom;
     EXPECT_LE(model.bottom, consoleCar.bottom + 4)
         << "console car rows " << consoleCar.top << ".." << consoleCar.bottom;
+    // The console's own car is left out where the model stands for it: the draws the model
+    // stands for are hidden, and none of their colours is left in the picture, though the
+    // console's frame before showed them.
+    const std::vector<uint8_t>& drawn = resolver.drawnAsModel;
+    const std::vector<DrawCmd>& draws = console.sys.gpu.publishedDraws;
+    std::vector<std::array<int, 3>> carColours;
+    for (size_t i = 0; i < std::min(drawn.size(), draws.size()); ++i)
+        if (drawn[i]) {
+            const DrawVertex& v = draws[i].vertices[0];
+            carColours.push_back({v.r, v.g, v.b});
+        }
+    ASSERT_GE(carColours.size(), 3u) << "the car's faces";
+    EXPECT_GT(resolver.reports[0].linkedExactly + resolver.reports[0].linkedByCoordinates, 0u);
+    EXPECT_GT(pixelsOfColours(consolePicture, consoleTop, carColours), 200u) << "the console's car in its frame";
+    EXPECT_EQ(pixelsOfColours(readMirror(impl), draws.back().areaY1, carColours), 0u)
+        << "the console's car under the model";
 
     renderer->lendCatalogue(nullptr);
     renderer->stop();

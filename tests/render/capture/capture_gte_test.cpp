@@ -6,6 +6,7 @@
 #include "console/lifted_capture.h"
 #include "console/lifted_ops.h"
 #include "console/system.h"
+#include "core/capture_record.h"
 #include "core/game_camera.h"
 #include "core/title_module.h"
 #include "core/title_object.h"
@@ -294,7 +295,91 @@ public:
     bool fromGame = true;
 };
 
+// A title that rebuilds its camera and gives both readings and a list, counting its asks;
+// rebuilt says whether the camera it answers for was rebuilt.
+class FrameReadingsTitle : public qv::TitleModule {
+public:
+    bool readCamera(const qv::Bus&, qv::CameraRebuild& out, uint32_t) override
+    {
+        ++cameraAsks;
+        out.rebuilt = rebuilt;
+        out.reason = rebuilt ? "" : "the car is not on the course";
+        out.rotation = {0, 0, 1, 0, 1, 0, -1, 0, 0};
+        out.eye = {1, 2, 3};
+        out.pitchOffset = 0.5f;
+        out.yawOffset = -0.25f;
+        out.rollOffset = 2.0f;
+        return true;
+    }
+    bool captureFlagA(const qv::Bus&, qv::CaptureRecord& record) override
+    {
+        record.entries[3].first = 7;
+        return true;
+    }
+    bool captureList(const qv::Bus&, std::vector<uint32_t>& out) override
+    {
+        out = {4, 5};
+        return true;
+    }
+    int cameraAsks = 0;
+    bool rebuilt = true;
+};
+
 } // namespace
+
+// At a frame's first transform the capture asks the title for its further readings and the
+// camera it rebuilt, once, and keeps them with the frame; a title that rebuilds none leaves
+// the camera asked but not rebuilt, with its reason, and a title with no answers leaves
+// nothing read.
+TEST_F(CaptureGteTest, TheFramesFirstTransformAsksForTheTitlesReadingsAndCamera)
+{
+    using namespace qv::rec;
+    FrameReadingsTitle title;
+    capture.title = &title;
+    setUpTransform(1000);
+    setVertices(10, 20, 30, 40, 50, 60);
+    gteCommand(ctx, codeBase + 0x40, rtpt);
+    gteWriteControl(ctx, codeBase + 0x44, 7, 2000);
+    gteCommand(ctx, codeBase + 0x48, rtps);
+    EXPECT_EQ(title.cameraAsks, 1);
+    const qv::CaptureFrame& frame = capture.frames[0];
+    ASSERT_EQ(frame.transforms.size(), 2u);
+    const qv::RebuiltCamera& camera = frame.rebuiltCamera;
+    EXPECT_TRUE(camera.asked);
+    EXPECT_TRUE(camera.rebuilt);
+    EXPECT_EQ(camera.rotation[2], 1.0f);
+    EXPECT_EQ(camera.rotation[6], -1.0f);
+    EXPECT_EQ((std::vector<float>(camera.position, camera.position + 3)), (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ((std::vector<float>(camera.corrections, camera.corrections + 3)),
+              (std::vector<float>{0.5f, -0.25f, 2.0f}));
+    EXPECT_TRUE(frame.readings.hasFirst);
+    EXPECT_EQ(frame.readings.first.entries[3].first, 7u);
+    EXPECT_EQ(frame.readings.first.entries[0].second, -1) << "the rest as made";
+    EXPECT_FALSE(frame.readings.hasSecond);
+    EXPECT_TRUE(frame.readings.hasList);
+    EXPECT_EQ(frame.readings.list, (std::vector<uint32_t>{4, 5}));
+
+    capture.endFrame({});
+    EXPECT_TRUE(capture.frames[1].rebuiltCamera.rebuilt) << "kept with its frame";
+    EXPECT_FALSE(capture.frames[0].rebuiltCamera.asked);
+    title.rebuilt = false;
+    gteCommand(ctx, codeBase + 0x4C, rtps);
+    EXPECT_EQ(title.cameraAsks, 2);
+    EXPECT_TRUE(capture.frames[0].rebuiltCamera.asked);
+    EXPECT_FALSE(capture.frames[0].rebuiltCamera.rebuilt);
+    EXPECT_EQ(capture.frames[0].rebuiltCamera.reason, "the car is not on the course");
+    EXPECT_EQ(capture.frames[0].rebuiltCamera.position[0], 0.0f) << "no camera kept";
+
+    qv::TitleModule silent;
+    capture.title = &silent;
+    capture.endFrame({});
+    gteCommand(ctx, codeBase + 0x50, rtps);
+    EXPECT_TRUE(capture.frames[0].rebuiltCamera.asked);
+    EXPECT_FALSE(capture.frames[0].rebuiltCamera.rebuilt);
+    EXPECT_FALSE(capture.frames[0].readings.hasFirst);
+    EXPECT_FALSE(capture.frames[0].readings.hasList);
+    EXPECT_TRUE(capture.frames[0].readings.list.empty());
+}
 
 // Each new transform carries the title's own camera as the title read it, and a new object
 // the further parts the title names for it (none when the title says nothing).

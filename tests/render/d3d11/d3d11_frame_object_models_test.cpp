@@ -58,6 +58,11 @@ TEST_F(D3D11FrameObjectModelsTest, TheCapturesObjectRecordReachesTheModelPassAtI
     ASSERT_EQ(resolver.reports.size(), 1u);
     EXPECT_EQ(resolver.reports[0].reason, "");
     EXPECT_EQ(resolver.reports[0].entry, "square");
+    // The console's triangle the square stands for is hidden by its draw's sequence number.
+    EXPECT_EQ(resolver.drawnAsModel, (std::vector<uint8_t>{1}));
+    EXPECT_EQ(impl.scene.hiddenMarks, (std::vector<uint8_t>{0, 1}));
+    uint32_t part = 0;
+    EXPECT_EQ(impl.scene.classifyDraw(gpu.publishedDraws[0], part), DrawRoute::hidden);
     ASSERT_EQ(impl.frameModels.placed.size(), 1u);
     const PlacedModelView& view = impl.frameModels.placed[0].view;
     EXPECT_EQ(view.asset, &catalogue.square.asset);
@@ -105,12 +110,25 @@ TEST_F(D3D11FrameObjectModelsTest, TheCapturesObjectRecordReachesTheModelPassAtI
     impl.buildFrame(input);
     EXPECT_EQ(resolver.reports.at(0).reason, "modern.depth is off: a model is drawn into the scene's depth");
     EXPECT_TRUE(impl.frameModels.placed.empty());
+
+    EXPECT_EQ(impl.scene.hiddenMarks, (std::vector<uint8_t>{0})) << "no model: the console draws it";
     impl.options.depth = true;
+
+    // A model that draws its own exhausts makes its entry's exhaust and flame parts the
+    // frame's world parts, which the title's own draws of them give way to.
+    EXPECT_EQ(impl.scene.worldParts, 0u);
+    catalogue.entry.parts = 1u << 11 | 1u << 14 | 1u << 12; // object_exhaust, object_flame, object_glow
+    catalogue.exhausts = true;
+    impl.buildFrame(input);
+    EXPECT_EQ(impl.scene.worldParts, 1u << 11 | 1u << 14);
+    catalogue.exhausts = false;
+    catalogue.entry.parts = 0;
 
     // A frame whose kept frame holds no object record lends no model.
     kept.objects.clear();
     impl.buildFrame(input);
     EXPECT_TRUE(impl.frameModels.placed.empty());
+    EXPECT_EQ(impl.scene.hiddenMarks, (std::vector<uint8_t>{0}));
 }
 
 // A body of the title's world block, kept with the capture's frame, smokes: its trail's

@@ -33,10 +33,12 @@ public:
     {
         OneEntryCatalogue::poseModel(ask, values, out);
         out.filler = filler;
+        out.exhausts = exhausts;
     }
 
     SquareModelAsset square;
     std::shared_ptr<const ModelDrawFiller> filler;
+    bool exhausts = false; // the pose says the model draws its exhausts
 };
 
 // Fills the capture's last complete frame with the object and the GPU's list with its draw.

@@ -121,6 +121,12 @@ TEST(ObjectsSectionTest, TheRegistryTheTimeAndTheObjectsAsThePlacementKeptThem)
                      "    object 4 key 0000000000000020: not placed - no registry entry has its key, level 0 (1x), at "
                      "rest, paused\n");
 
+    // When a model draws its own exhausts, the frame's exhaust draws left out are counted.
+    resolver.placer.leftOutParts = 1u << 11; // object_exhaust
+    scene.exhaustLeftOut = 5;
+    EXPECT_NE(describeSceneObjects(scene).find("2 by coordinates; the title's exhaust left out (5 left out)\n"),
+              std::string::npos);
+
     // A registry that does not state the axes says no object is drawn as a model.
     catalogue.stated = false;
     resolver.reports.clear();
