@@ -552,35 +552,85 @@ float3 patchWater(float3 world, float3 albedo)
     return lerp(albedo, float3(0.05, 0.22, 0.30), saturate(depth * 4.0));
 }
 
-float4 psPatch(TerrainPixel p) : SV_Target
+
+// The share of bare ground under a world point, from the bare map's first byte (a map at
+// the forest map's size, tFoliageMap; 0 without one or where the map is smaller).
+float patchBareShare(float3 world)
 {
-    return terrainLit(p, patchWater(p.world, patchAlbedo(p)));
+    if (tFoliageMap.x <= 0.0)
+        return 0.0;
+    uint w, h;
+    tBareMap.GetDimensions(w, h);
+    float2 texel = (world.xz - tOrigin.xy) / tGrid.x * tFoliageMap.z;
+    int2 at = clamp(int2(floor(texel)), int2(0, 0), int2(min(tFoliageMap.xy, float2(w, h))) - 1);
+    return tBareMap.Load(int3(at, 0)).r;
 }
 
+// The ground's colour under the light, before the air: the tile's colour with the parts the
+// switches keep, each laid only where the pixel has it (the meadow's near detail fades out
+// where a pixel spans its grain, bare ground by the bare map, the city's ground inside the
+// city's block, the water by its depth), so a program without a part draws the very pixels
+// of the full one wherever its patches lack that part.
+float3 patchShaded(TerrainPixel p, bool nearDetail, bool city, bool made, bool bare, bool water)
+{
+    // Made ground keeps the tile's colour: its own layers are not read by these programs yet.
+    float2 xz = p.world.xz;
+    float3 base = patchAlbedo(p);
+    float3 albedo = base;
+    if (nearDetail) {
+        float2 span = fwidth(xz);
+        gNearDetail = true;
+        albedo = lerp(tMeadowShade(base, xz), base, saturate(max(span.x, span.y) * 5.0));
+    }
+    gNearDetail = nearDetail;
+    if (bare)
+        albedo = lerp(albedo, tBareShade(albedo, xz, saturate(1.0 - p.normal.y)), patchBareShare(p.world));
+    if (city && cCtl.x > 0.5)
+        albedo = cityGround(xz, albedo);
+    if (water)
+        albedo = patchWater(p.world, albedo);
+    return terrainShade(albedo, normalize(p.normal), 1.0, 1.0);
+}
+
+// The air between the eye and a world point, walked along the view ray through the
+// atmosphere's model (clear air without the stage's atmosphere): the full program's own
+// march, which the haze grid holds ready for the variants.
+float4 patchMarchedAir(float3 world, float3 lit)
+{
+    float3 light = float3(0.0, 0.0, 0.0);
+    float3 through = float3(1.0, 1.0, 1.0);
+    if (hazeLive()) {
+        float3 d = world - tCam.xyz;
+        float reach = length(d) * max(tCam.w, 1e-6);
+        float3 up = normalize(float3(d.x, -d.y, d.z));
+        atmoTransportTo(atmoSkyForTransport(atmoCam.x, up, 0.0), 0.0, reach, 16, light, through);
+    }
+    return terrainThroughAir(lit, light, through);
+}
+
+// The ground's full colour program: every part, the air marched.
+float4 psPatch(TerrainPixel p) : SV_Target
+{
+    return patchMarchedAir(p.world, patchShaded(p, true, true, true, true, true));
+}
+
+// The full program's guide-writing twin.
 RrTargets psPatchRr(TerrainPixel p)
 {
-    return terrainLitRr(p, patchAlbedo(p));
+    rrNote(patchAlbedo(p), 0.04, normalize(p.normal), 0.9, length(p.world - tCam.xyz));
+    return rrTargets(psPatch(p));
 }
 
 // The patch colour programs the ground picks per group of patches: the far ones without
 // near detail, and each without the city ground, made ground, bare ground, water or holes
-// its group lacks, so no patch pays for a part it does not have.
+// its group lacks, so no patch pays for a part it does not have. Their air comes from the
+// haze grid: a variant is chosen only while the grid is made.
 float4 patchVariant(TerrainPixel p, bool nearDetail, bool city, bool made, bool bare, bool water, bool holes)
 {
-    // Made ground keeps the tile's colour: its own layers are not read by these programs yet.
     // The built ground has no cut-outs (its cover bytes name bare, water, vegetation and
     // urban ground only), so the programs with holes drop no pixel yet and draw as the
     // holeless ones do; `holes` marks which of the pair a group takes.
-    gNearDetail = nearDetail;
-    float3 albedo = tMeadowShade(patchAlbedo(p), p.world.xz);
-    if (bare)
-        albedo = tBareShade(albedo, p.world.xz, saturate(1.0 - p.normal.y));
-    if (city)
-        albedo = cityGround(p.world.xz, albedo);
-    if (water)
-        albedo = patchWater(p.world, albedo);
-    // The air comes from the haze grid: a variant is chosen only while the grid is made.
-    return hazeSeen(p.world, terrainShade(albedo, normalize(p.normal), 1.0, 1.0));
+    return hazeSeen(p.world, patchShaded(p, nearDetail, city, made, bare, water));
 }
 
 #define PATCH_VARIANT(name, nearDetail, city, made, bare, water, holes) \

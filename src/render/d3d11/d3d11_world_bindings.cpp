@@ -119,9 +119,14 @@ std::array<gfx::D3d11ShaderResourceView*, 25> D3D11Renderer::Impl::groundViews(b
     if (!w.zeroTexel.view)
         static_cast<void>(createGroundTexture(*device, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, &zero, 4, w.zeroTexel.texture,
                                               w.zeroTexel.view));
+    const uint32_t clear = 0xFFFFFFFF;
+    if (!w.clearTexel.view)
+        static_cast<void>(createGroundTexture(*device, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, &clear, 4,
+                                              w.clearTexel.texture, w.clearTexel.view));
     std::array<gfx::D3d11ShaderResourceView*, 25> views{};
     const auto at = [&](uint32_t reg, gfx::D3d11ShaderResourceView* view) { views[reg - 4] = view; };
-    at(4, atmoTables.tables[AtmoTables::transmittance].view.get());
+    gfx::D3d11ShaderResourceView* transmittance = atmoTables.tables[AtmoTables::transmittance].view.get();
+    at(4, transmittance ? transmittance : w.clearTexel.view.get());
     at(5, atmoTables.tables[AtmoTables::sky].view.get());
     at(6, correctionView.get());
     at(7, w.patchList.view.get());
@@ -206,6 +211,14 @@ void D3D11Renderer::Impl::bindWorldResources(bool cascades)
     for (size_t i = 0; i < city.size(); ++i)
         city[i] = w.cityViews[i].get();
     city[63 - 60] = w.cityCells.view.get();
+    // The patches read the city's ground and meadow pictures, none without a city.
+    for (const size_t reg : {64u, 66u})
+        if (!city[reg - 60])
+            city[reg - 60] = w.zeroTexel.view.get();
+    gfx::D3d11ShaderResourceView* zero = w.zeroTexel.view.get();
+    gfx::D3d11ShaderResourceView* multiple = atmoTables.tables[AtmoTables::multiScattering].view.get();
+    if (!multiple)
+        multiple = zero;
     gfx::D3d11ShaderResourceView* captured[2] = {w.stand.pictures[0].view.get(), w.stand.pictures[1].view.get()};
     for (gfx::ShaderStage s : {gfx::ShaderStage::Vertex, gfx::ShaderStage::Pixel}) {
         context->setConstantBuffers(s, 0, 8, blocks8);
@@ -213,6 +226,11 @@ void D3D11Renderer::Impl::bindWorldResources(bool cascades)
         context->setSamplers(s, 0, s == gfx::ShaderStage::Pixel ? 9 : 5, samplers);
         context->setShaderResources(s, 4, uint32_t(views.size()), views.data());
         context->setShaderResources(s, 60, uint32_t(city.size()), city.data());
+        // The patches' own march of the air reads the multiple scattering (none while its
+        // table is not made) and their bare ground the bare map, which this backend does not
+        // upload: none there.
+        context->setShaderResources(s, 50, 1, &multiple);
+        context->setShaderResources(s, 56, 1, &zero);
     }
     context->setShaderResources(gfx::ShaderStage::Pixel, 46, 2, captured);
     setFrameConstants(frameMap);

@@ -225,6 +225,10 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     }
     EXPECT_TRUE(nearWord(hazed, expected))
         << std::hex << hazed << " read from the grid, " << expected << " from the host's model";
+    // The full program marches the same air itself, as it does where no grid is made.
+    const uint32_t marched = drawnThroughAir(4, true);
+    EXPECT_TRUE(nearWord(marched, expected))
+        << std::hex << marched << " marched by psPatch, " << expected << " from the host's model";
 
     // Once the grid is made each group takes the variant of its needs. The row of patches
     // at z 32 made far and beyond the shading distance, the one over the deep water wet:
@@ -242,7 +246,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     marked.far[30] = zeros;                        // psPatchNoCityNoMadeNoBareNoWater
     marked.farNoHoles[15] = zeros;                 // psPatchFarNoCityNoMadeNoBareNoWaterNoHoles
     terrain.programs = &marked;
-    const uint32_t nearDry = drawnThroughAir(4, false);
+    const uint32_t nearDry = drawnThroughAir(5, false);
     terrain.programs = own;
     EXPECT_EQ(nearDry, 0u) << std::hex << nearDry << ": the near ring's dry variant";
     EXPECT_EQ(pixel(10, 52), 0u) << std::hex << pixel(10, 52) << ": the far ring's dry holeless variant";
