@@ -7,12 +7,15 @@
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_patch_choice.h"
 #include "render/d3d12/d3d12_resource_state.h"
+#include "render/d3d12/d3d12_shading_rates.h"
 #include "render/d3d12/d3d12_world_programs.h"
+#include "render/gpu_timing.h"
 #include "render/ground_build/grid_patch.h"
 #include "render/ground_build/patch_groups.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/ground_build/water_waves.h"
 #include "render/options/renderer_options.h"
+#include "render/pass_probe_label.h"
 #include "render/terrain/terrain_set.h"
 #include "render/terrain/tree_buckets.h"
 
@@ -404,6 +407,12 @@ bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     state.desc.raster = raster;
     state.viewport = frame.viewport;
     state.scissor = frame.scissor;
+    // The rate image, when the frame shades the ground by it: set, with no rate in force
+    // until a pass body asks for the image's.
+    if (frame.rateImage) {
+        D3D12ShadingRates::beginGround(gpu, *frame.rateImage);
+        rateHolder_ = &gpu;
+    }
 
     maskFlag_ = s.depth && !frame.maskCountersEqual;
     drawNearPasses(gpu, state, frame);
@@ -412,7 +421,24 @@ bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
         testPatches(gpu, state, frame);
     unbindGround(state);
     ++framesDrawn;
+    if (rateHolder_) {
+        D3D12ShadingRates::endGround(*rateHolder_);
+        rateHolder_ = nullptr;
+    }
     return true;
+}
+
+void D3D12Terrain::setRateCombiner(bool coarse) const
+{
+    if (rateHolder_)
+        D3D12ShadingRates::groundPass(*rateHolder_, coarse && !equalDepth_);
+}
+
+void D3D12Terrain::passProbe(const GroundFrame& frame, bool shadow, bool far, int cascade, bool mask, const char* word,
+                             int level)
+{
+    if (frame.timing && frame.timing->probesOn())
+        frame.timing->probe(passProbeLabel(shadow, far, mask, uint32_t(std::max(cascade, 0)), word, level));
 }
 
 void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame)
@@ -645,6 +671,8 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     state.desc.vertexProgram = vertex->id;
     state.desc.inputLayout = patchLayout;
     const ColourKept kept(state, mask || depth || shadow);
+    setRateCombiner(colour);
+    passProbe(frame, shadow, far, cascade, mask, "barriers", -1);
     if (colour) {
         // A colour pass reads the air from the haze grid while it is made.
         state.textures[kHazeLightSlot] = offered.hazeMade ? &haze.light : nullptr;
@@ -694,6 +722,7 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         if (mesh.indexCount != 0 && group.count != 0 && !state.drawIndexed(mesh.indexCount, group.count, 0, 0, 0))
             ++counts.failedDraws;
         ++(mask ? counts.maskGroups : depth ? counts.depthGroups : counts.colourGroups);
+        passProbe(frame, shadow, far, cascade, mask, depth ? "patches depth" : "patches", int(group.level));
     }
 }
 
@@ -741,6 +770,7 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     state.pixelAsked = pixel;
     state.desc.inputLayout = 0;
     const ColourKept kept(state, mask || depth || shadow);
+    setRateCombiner(false);
     gpu.transition(f.arguments, d3d12_state::indirectArguments);
     const uint32_t* rows = shadow ? kCascadeRows.data() : kMainRows.data();
     const size_t rowCount = shadow ? kCascadeRows.size() : kMainRows.size();
@@ -766,6 +796,7 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         gpu.list()->ExecuteIndirect(gpu.drawSignature(), 1, f.arguments.resource.Get(), uint64_t(20) * row, nullptr, 0);
         ++(mask ? counts.foliageMask : counts.foliageColour);
     }
+    passProbe(frame, shadow, false, cascade, mask, depth ? "forest depth" : "forest", -1);
 }
 
 } // namespace qv

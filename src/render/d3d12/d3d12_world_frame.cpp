@@ -148,6 +148,7 @@ void D3D12Renderer::Impl::makeGroundFrame(GroundFrame& out)
     out.canopyCapture = terrain.stands.done;
     out.viewport = drawState.viewport;
     out.scissor = {0, 0, LONG(frameMap.targetWidth), LONG(frameMap.targetHeight)};
+    out.rateImage = shadingRates.groundRates(rateState, frameMap.targetWidth, frameMap.targetHeight, framesHooked);
 }
 
 namespace {
