@@ -1,5 +1,7 @@
 #include "d3d12_renderer_rig.h"
 
+#include "platform/gfx/d3d12_device.h"
+
 #include "render/atmo_model_block.h"
 #include "render/d3d12/d3d12_world_programs.h"
 
@@ -26,7 +28,9 @@ class D3D12TerrainPictureTest : public D3D12RendererRig {};
 
 TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
 {
-    auto renderer = make();
+    gfx::D3d12Config config;
+    config.allOptionalFeatures = true; // image-based shading rates among them
+    auto renderer = make({}, config);
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
     impl.checkStageReady();
@@ -161,6 +165,47 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     EXPECT_NE(table.find("  near patches  "), std::string::npos) << table;
     EXPECT_NE(table.find("patches tested alone into the finished depth: 8 of 8\n"), std::string::npos) << table;
     EXPECT_EQ(terrain.failedPatchTests, 0u);
+
+    // A frame shaded by a rate image: the image is set over the ground's draws and taken
+    // away after; the plain colour patch draws take its rates, every other draw its own.
+    // The frames before set no rates at all.
+    gfx::D3d12Device& device = *static_cast<gfx::D3d12Device*>(gpu.device());
+    for (const auto& work : device.work().draws().take()) {
+        EXPECT_FALSE(work.state.shadingRateImage);
+        EXPECT_EQ(work.state.shadingRateCombiners[1], 0u);
+    }
+    D3D12Texture rates;
+    {
+        D3D12TextureDesc desc;
+        desc.width = desc.height = 4;
+        desc.format = DXGI_FORMAT_R8_UINT;
+        desc.shaderView = true;
+        ASSERT_TRUE(gpu.createCommittedTexture(desc, rates, &error)) << error;
+    }
+    // Drawn twice: with the depth laid first the colour patches draw over equal depth and
+    // keep their own rate; without, they take the image's.
+    frame.rateImage = &rates;
+    frame.frameSerial = 2;
+    EXPECT_TRUE(terrain.drawGround(gpu, state, frame));
+    const uint64_t equalGroups = terrain.counts.colourGroups;
+    settings.depthFirst = "none";
+    EXPECT_TRUE(terrain.drawGround(gpu, state, frame));
+    settings.depthFirst = "all";
+    frame.rateImage = nullptr;
+    EXPECT_EQ(terrain.counts.failedDraws, 0u) << state.failure;
+    uint64_t imageRated = 0;
+    uint64_t overridden = 0;
+    gpu.finish();
+    const auto works = device.work().draws().take();
+    for (const auto& work : works) {
+        imageRated += work.state.shadingRateImage ? 1 : 0;
+        overridden += work.state.shadingRateCombiners[1] == uint32_t(D3D12_SHADING_RATE_COMBINER_OVERRIDE) ? 1 : 0;
+        EXPECT_EQ(work.state.shadingRateCombiners[0], 0u) << "the first combiner passes through";
+    }
+    EXPECT_GT(imageRated, equalGroups + terrain.counts.colourGroups);
+    EXPECT_EQ(overridden, terrain.counts.colourGroups) << "the second frame's colour patch groups alone";
+    for (const std::string& m : device.messages())
+        ADD_FAILURE() << m;
 
     // The air, 400 metres a unit, read from the haze grid the frame's start fills by a
     // colour variant drawn in psPatch's place (the far ground of plain colour, as psPatch
