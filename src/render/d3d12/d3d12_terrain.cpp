@@ -400,6 +400,8 @@ bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
         startCounting(gpu, frame);
     counts = {};
     frameDrawn = frame.frameSerial;
+    if (frame.timing && frame.timing->probesOn())
+        frame.timing->probe("ground start");
     bindGroundConstants(state, frame, false, &gpu);
     if (nearForestStaged)
         state.textures[kNearForestSlot] = &nearForest;

@@ -8,9 +8,11 @@
 #include "render/d3d12/d3d12_forest_objects.h"
 #include "render/d3d12/d3d12_target_clears.h"
 #include "render/d3d12/d3d12_terrain.h"
+#include "render/gpu_timing.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/options/renderer_options.h"
 #include "render/small_ground_scene.h"
+#include "render/stamping_gpu_clock.h"
 #include "render/terrain/ground_water.h"
 #include "render/water_block.h"
 
@@ -185,7 +187,6 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     // Drawn twice: with the depth laid first the colour patches draw over equal depth and
     // keep their own rate; without, they take the image's.
     frame.rateImage = &rates;
-    frame.frameSerial = 2;
     EXPECT_TRUE(terrain.drawGround(gpu, state, frame));
     const uint64_t equalGroups = terrain.counts.colourGroups;
     settings.depthFirst = "none";
@@ -206,6 +207,25 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     EXPECT_EQ(overridden, terrain.counts.colourGroups) << "the second frame's colour patch groups alone";
     for (const std::string& m : device.messages())
         ADD_FAILURE() << m;
+
+    // While probes are on, the ground stamps its start, each patch pass its own and each
+    // group its ring, pass and level, each forest pass its ring and pass (the far ring has
+    // no patches here).
+    StampingClock clock;
+    GpuTiming timing;
+    timing.setClock(&clock);
+    timing.setProbes(true);
+    timing.beginFrame();
+    frame.timing = &timing;
+    settings.depthFirst = "none";
+    EXPECT_TRUE(terrain.drawGround(gpu, state, frame));
+    settings.depthFirst = "all";
+    frame.timing = nullptr;
+    const GpuTiming::Slot& slot = timing.slot(timing.currentSlot());
+    const std::vector<std::string> names(slot.probeLabels.begin(), slot.probeLabels.begin() + slot.probeCount);
+    const std::vector<std::string> probes = {"ground start",    "near forest depth", "near barriers",
+                                             "near patches L2", "near forest",       "far barriers"};
+    EXPECT_EQ(names, probes);
 
     // The air, 400 metres a unit, read from the haze grid the frame's start fills by a
     // colour variant drawn in psPatch's place (the far ground of plain colour, as psPatch
