@@ -28,6 +28,7 @@ namespace {
 
 constexpr uint32_t kPatchArraySlot = 7;
 constexpr uint32_t kNearForestSlot = 21;
+constexpr uint32_t kBuildingListSlot = 14;
 constexpr uint32_t kCityFirstSlot = 60;
 constexpr uint32_t kStructTexturesSlot = 77;
 constexpr uint32_t kStructMaterialsSlot = 78;
@@ -289,6 +290,24 @@ void D3D12Terrain::uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame)
             std::memcpy(rows[i].data(), &trees[i], std::min(sizeof trees[i], size_t(16)));
         nearForestStaged = gpu.stageArray(nearForest, rows);
     }
+    // The buildings in view by kind, placed from the built ground's cells.
+    buildingInstances = 0;
+    buildingRows.clear();
+    if (stage.ground && stage.ground->built) {
+        const std::vector<TerrainGround::BuildingCell>& cells = stage.ground->buildingCells;
+        std::vector<uint32_t> order;
+        for (uint32_t cell : stage.buildingCellsInView)
+            if (cell < cells.size())
+                order.push_back(cell);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](uint32_t a, uint32_t b) { return cells[a].kind < cells[b].kind; });
+        for (uint32_t cell : order) {
+            const float row[4] = {cells[cell].x, cells[cell].z, float(cells[cell].kind), 0};
+            std::memcpy(buildingRows.emplace_back().data(), row, sizeof row);
+        }
+        if (!buildingRows.empty() && gpu.stageArray(buildingList, buildingRows))
+            buildingInstances = uint32_t(buildingRows.size());
+    }
 }
 
 void D3D12Terrain::passBlock(D3D12Gpu& gpu, D3D12DrawState& state, const std::array<float, 16>& block)
@@ -305,6 +324,7 @@ void D3D12Terrain::bindGround(D3D12DrawState& state, const GroundFrame& frame)
     if (!state.textures[water] && noWater.resource)
         state.textures[water] = &noWater;
     state.textures[kPatchArraySlot] = patchArray.shaderViewSlot != 0 ? &patchArray : nullptr;
+    state.textures[kBuildingListSlot] = buildingInstances != 0 ? &buildingList : nullptr;
     state.textures[kStructTexturesSlot] = structTextures.resource ? &structTextures : nullptr;
     state.textures[kStructMaterialsSlot] = structMaterials.resource ? &structMaterials : nullptr;
     // The city's data at t60 to t75 once its parts are made.
@@ -467,7 +487,8 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
     if (buildingsDepth) {
         state.depthStencil = depthPass;
         camera(true);
-        countedPass(gpu, "near buildings depth", [&] { drawBuildings(frame, false, true); });
+        countedPass(gpu, "near buildings depth",
+                    [&] { drawBuildings(gpu, state, frame, false, 0, false, false, true); });
         camera(false);
     }
     if (nearDepth) {
@@ -486,7 +507,7 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
     if (buildingsDepth)
         state.depthStencil = equalNoStencil;
     equalDepth_ = buildingsDepth;
-    countedPass(gpu, "near buildings", [&] { drawBuildings(frame, false, false); });
+    countedPass(gpu, "near buildings", [&] { drawBuildings(gpu, state, frame, false, 0, false, false, false); });
     equalDepth_ = false;
     if (buildingsDepth)
         putViewBack(state, frame);
@@ -502,7 +523,8 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
         camera(true);
         countedPass(gpu, "near mask patches",
                     [&] { drawPatches(gpu, state, frame, false, false, 0, true, false, -1); });
-        countedPass(gpu, "near mask buildings", [&] { drawBuildings(frame, true, false); });
+        countedPass(gpu, "near mask buildings",
+                    [&] { drawBuildings(gpu, state, frame, false, 0, true, false, false); });
         countedPass(gpu, "near mask city", noCity);
         countedPass(gpu, "near mask foliage", [&] { drawFoliage(gpu, state, frame, false, 0, true, false); });
         camera(false);
@@ -579,7 +601,8 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
         const std::string n = "cascade " + std::to_string(i);
         countedPass(gpu, (n + " patches").c_str(),
                     [&] { drawPatches(gpu, state, frame, false, true, int(i), false, false, -1); });
-        countedPass(gpu, (n + " buildings").c_str(), [&] { drawBuildings(frame, false, false); });
+        countedPass(gpu, (n + " buildings").c_str(),
+                    [&] { drawBuildings(gpu, state, frame, true, int(i), false, false, false); });
         countedPass(gpu, (n + " city").c_str(), noCity);
         countedPass(gpu, (n + " foliage").c_str(), [&] { drawFoliage(gpu, state, frame, true, int(i), false, false); });
         ++cascadesDrawn;
@@ -728,15 +751,33 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     }
 }
 
-void D3D12Terrain::drawBuildings(const GroundFrame& frame, bool mask, bool depth)
+void D3D12Terrain::drawBuildings(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool shadow,
+                                 int cascade, bool mask, bool far, bool depth)
 {
-    // The buildings draw once their vertices and the frame's building lists are on the
-    // device; until then a colour pass is counted and nothing drawn.
     const D3D12Texture& vertices = slots[size_t(GroundSlot::BuildingVertices)];
-    if (!vertices.resource || frame.buildings < 0.5f || !terrainProgram(programs, VsBuilding))
+    const D3D12Program* vertex = terrainProgram(programs, VsBuilding);
+    const D3D12Program* pixel = terrainProgram(programs, shadow || depth ? PsBuildingShadow
+                                                         : mask          ? PsBuildingStencil
+                                                                         : PsBuilding);
+    if (!vertices.resource || buildingInstances == 0 || buildingCount == 0 || frame.buildings < 0.5f || !vertex ||
+        !pixel)
         return;
-    if (!mask && !depth)
+    const bool colour = !mask && !depth && !shadow;
+    state.vertexProgram = vertex;
+    state.desc.vertexProgram = vertex->id;
+    state.pixelAsked = pixel;
+    state.desc.inputLayout = 0;
+    const ColourKept kept(state, !colour);
+    setRateCombiner(colour);
+    passBlock(gpu, state,
+              {passCode(shadow, far), float(shadow ? cascade : 0), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
+    // The ground's buildings, each instance one in view; the stage gives no groups of its
+    // own beside them.
+    if (!state.drawInstanced(buildingCount, buildingInstances, 0))
+        ++counts.failedDraws;
+    if (!mask && !depth && !shadow)
         ++counts.buildingPasses;
+    passProbe(frame, shadow, far, cascade, mask, "buildings", -1);
 }
 
 void D3D12Terrain::bindForest(D3D12DrawState& state)

@@ -269,6 +269,10 @@ public:
     D3D12Texture nearForest;
     uint32_t nearForestCount = 0;
     bool nearForestStaged = false;
+    // The buildings in view (x, z, kind), by kind: the buildings pass's instances.
+    std::vector<std::array<uint8_t, 16>> buildingRows;
+    D3D12Texture buildingList;
+    uint32_t buildingInstances = 0;
 
     // Counters: frames and cascades drawn, and the pass bodies' of the last ground frame.
     uint64_t framesDrawn = 0;
@@ -329,7 +333,8 @@ private:
                      bool mask, bool depth, int groups);
     // What the frame offers the patches' shading choice.
     PatchChoiceFrame patchChoiceFrame(const D3D12DrawState& state, const GroundFrame& frame) const;
-    void drawBuildings(const GroundFrame& frame, bool mask, bool depth);
+    void drawBuildings(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool shadow, int cascade,
+                       bool mask, bool far, bool depth);
     void drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool shadow, int cascade,
                      bool mask, bool depth);
     // The forest's objects at their registers.

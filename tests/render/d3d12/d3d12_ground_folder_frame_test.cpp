@@ -142,6 +142,9 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
                   "cells, 0 candidates culled, arena by arrival), 14 mask-bit draws; 1 frames drawn, 3 cascades "
                   "drawn");
     EXPECT_GT(impl.terrain.counts.foliageColour, 0u);
+    EXPECT_EQ(impl.terrain.buildingInstances, impl.resolve.terrain->buildingCellsInView.size())
+        << "each building in view one instance of the buildings' draws";
+    EXPECT_GT(impl.terrain.buildingInstances, 0u);
 
     // The shadow cascades are drawn, every draw of theirs run by the device: each of the
     // three holds the ground's depths over most of its map.
