@@ -27,6 +27,7 @@ struct TerrainPassSettings {
     std::string show;               // debug.terrain_show; empty is the normal view
     bool programsB = false;         // debug.terrain_programs_b
     bool patchPrograms = true;      // debug.terrain_patch_programs
+    bool canopyCapture = true;      // modern.terrain_canopy_capture
 
     // 2 depth first near and far ("all" or "true"), 1 near only ("near"), else 0.
     int depthFirstLevel() const;

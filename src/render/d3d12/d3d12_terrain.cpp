@@ -814,6 +814,16 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     state.desc.inputLayout = 0;
     const ColourKept kept(state, mask || depth || shadow);
     setRateCombiner(false);
+    // The main view's trees are not clipped by depth, and its mask and depth passes draw
+    // with the second camera block. In its plain colour pass the far bucket's trees take
+    // the captured canopy once it is ready.
+    if (!shadow) {
+        state.desc.raster = unclippedRaster;
+        state.constants[kTerrainSlot] = mask || depth ? frame.secondCamera : frame.camera;
+    }
+    const D3D12Program* far = terrainProgram(programs, PsFoliageFar);
+    const bool farCanopy = !shadow && !mask && !depth && far && frame.canopyCapture && frame.settings &&
+                           frame.settings->canopyCapture && frame.settings->normalView();
     gpu.transition(f.arguments, d3d12_state::indirectArguments);
     const uint32_t* rows = shadow ? kCascadeRows.data() : kMainRows.data();
     const size_t rowCount = shadow ? kCascadeRows.size() : kMainRows.size();
@@ -831,6 +841,7 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
                    float(info[4 + fr.level]), float(fr.level), 0.34f, float(info[28]), cards, 1, 0,
                    float(info[fr.level]), 0, 0, 0, 0});
         state.indexBuffer = {indices.resource->GetGPUVirtualAddress(), UINT(indices.byteSize), DXGI_FORMAT_R16_UINT};
+        state.pixelAsked = farCanopy && fr.kind == 3 ? far : pixel;
         if (!state.commit()) {
             ++counts.failedDraws;
             continue;
@@ -840,6 +851,10 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         ++(mask ? counts.foliageMask : counts.foliageColour);
     }
     passProbe(frame, shadow, false, cascade, mask, depth ? "forest depth" : "forest", -1);
+    if (!shadow) {
+        state.desc.raster = raster;
+        state.constants[kTerrainSlot] = mask ? frame.secondCamera : frame.camera;
+    }
 }
 
 } // namespace qv

@@ -41,6 +41,7 @@ TerrainPassSettings passSettings(const RendererOptions& options)
     s.show = options.terrainShow == 0 ? std::string() : std::to_string(options.terrainShow);
     s.programsB = options.terrainProgramsB;
     s.patchPrograms = options.terrainPatchPrograms;
+    s.canopyCapture = options.canopyCapture;
     return s;
 }
 
