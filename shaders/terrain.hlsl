@@ -104,7 +104,7 @@ Texture3D tTreeLight1 : register(t45);
 Texture2D tCapturedSky : register(t46);
 Texture2D tCapturedSun : register(t47);
 Texture2D<uint> tTrackCells : register(t54);
-Texture2D<float> tTrackSdf : register(t55);
+Texture2DArray<float2> tTrackSdf : register(t55);
 Texture2D tBareMap : register(t56);
 Texture2DArray tBareTex : register(t57);
 Texture2D<uint> tZoneCells : register(t58);
@@ -112,7 +112,7 @@ Texture2D<float> tZoneSdf : register(t59);
 Texture2DArray tDetail_ : register(t76);
 Texture2DArray tStructTex : register(t77);
 StructuredBuffer<float4> tStructMat : register(t78);
-Texture2D<float> tPlanSdf : register(t79);
+Texture2DArray<float4> tPlanSdf : register(t79);
 StructuredBuffer<float4> tWays : register(t80);
 Texture3D tHazeL : register(t81);
 Texture3D tHazeT : register(t82);
@@ -566,14 +566,47 @@ float patchBareShare(float3 world)
     return tBareMap.Load(int3(at, 0)).r;
 }
 
+// The made ground over a world point: the track and the plan bricks of its terrain cell
+// (the cell's mark word: bits 0-14 the track brick, 15-26 the plan brick, 30 an infield's
+// lawn; bricks numbered from 1), each 258 texels a side with a texel of apron, texel k at
+// (k - 0.5) / 256 of the cell. A track brick holds the distance in half widths over 4 and
+// the track's fade; the lane lies within one half width, its gravel edge out to two. A plan
+// brick holds each surface's signed distance (positive inside, 16 m over the byte's range).
+float3 patchMadeGround(float2 xz, float3 ground)
+{
+    uint w, h;
+    tTrackCells.GetDimensions(w, h);
+    float2 c = (xz - tOrigin.xy) / tGrid.x;
+    int2 cell = int2(floor(c));
+    if (cell.x < 0 || cell.y < 0 || cell.x >= int(w) || cell.y >= int(h))
+        return ground;
+    uint word = tTrackCells.Load(int3(cell, 0));
+    float2 uv = (frac(c) * 256.0 + 1.0) / 258.0;
+    uint track = word & 0x7FFFu;
+    if (track != 0u) {
+        float2 t = tTrackSdf.SampleLevel(tMaterialSmp, float3(uv, float(track - 1u)), 0);
+        ground = lerp(ground, tTrackShade((t.x * 4.0 - 1.0) * 2.0, ground), t.y);
+    }
+    uint plan = (word >> 15) & 0xFFFu;
+    if (plan != 0u) {
+        float4 b = tPlanSdf.SampleLevel(tMaterialSmp, float3(uv, float(plan - 1u)), 0);
+        float3 inside = (b.rgb - 0.5) * 16.0;
+        float kind = inside.x >= max(inside.y, inside.z) ? 0.0 : inside.y >= inside.z ? 1.0 : 2.0;
+        if (kind > 1.5 && (word & 0x40000000u) != 0u)
+            kind = 3.0;
+        ground = tPlanShade(-max(inside.x, max(inside.y, inside.z)), kind, ground);
+    }
+    return ground;
+}
+
 // The ground's colour under the light, before the air: the tile's colour with the parts the
 // switches keep, each laid only where the pixel has it (the meadow's near detail fades out
-// where a pixel spans its grain, bare ground by the bare map, the city's ground inside the
-// city's block, the water by its depth), so a program without a part draws the very pixels
-// of the full one wherever its patches lack that part.
+// where a pixel spans its grain, bare ground by the bare map, the tracks and plans by their
+// cells' bricks, the city's ground inside the city's block, the water by its depth), so a
+// program without a part draws the very pixels of the full one wherever its patches lack
+// that part.
 float3 patchShaded(TerrainPixel p, bool nearDetail, bool city, bool made, bool bare, bool water)
 {
-    // Made ground keeps the tile's colour: its own layers are not read by these programs yet.
     float2 xz = p.world.xz;
     float3 base = patchAlbedo(p);
     float3 albedo = base;
@@ -585,6 +618,8 @@ float3 patchShaded(TerrainPixel p, bool nearDetail, bool city, bool made, bool b
     gNearDetail = nearDetail;
     if (bare)
         albedo = lerp(albedo, tBareShade(albedo, xz, saturate(1.0 - p.normal.y)), patchBareShare(p.world));
+    if (made)
+        albedo = patchMadeGround(xz, albedo);
     if (city && cCtl.x > 0.5)
         albedo = cityGround(xz, albedo);
     if (water)

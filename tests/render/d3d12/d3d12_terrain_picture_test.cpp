@@ -227,6 +227,54 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
                                              "near patches L2", "near forest",       "far barriers"};
     EXPECT_EQ(names, probes);
 
+    // The made ground: every cell marked with track brick 1, all inside its lane (the second
+    // brick is the blank one a single brick is given), so the dry ground shows the lane's
+    // grey under the overhead sun; then with plan brick 1, deep inside its concrete. Without
+    // the marks it shows its own colour again.
+    const auto made = [&](GroundSlot slot, uint32_t width, uint32_t slices, DXGI_FORMAT format, uint32_t bytes,
+                          const void* first, const void* second) {
+        D3D12TextureDesc desc;
+        desc.width = desc.height = width;
+        desc.slices = slices;
+        desc.format = format;
+        desc.shaderView = true;
+        D3D12Texture& texture = terrain.slots[size_t(slot)];
+        if (!texture.resource) {
+            EXPECT_TRUE(gpu.createCommittedTexture(desc, texture, &error)) << error;
+        }
+        gpu.uploadTexels(texture, first, int32_t(width * bytes), 0, 0, width, width, bytes, 0);
+        if (second)
+            gpu.uploadTexels(texture, second, int32_t(width * bytes), 0, 0, width, width, bytes, 1);
+    };
+    // The ground drawn again into the cleared targets: the pixel at (10, 62).
+    const auto drawnPixel = [&] {
+        clearColourTarget(gpu, target, sky);
+        clearDepthTarget(gpu, depth, true, false, 0.0f);
+        EXPECT_TRUE(terrain.drawGround(gpu, state, frame));
+        EXPECT_EQ(terrain.counts.failedDraws, 0u) << state.failure;
+        EXPECT_TRUE(gpu.readPlaneRect(target, 0, 0, kSide, kSide, bytes, pitch));
+        return pixel(10, 62);
+    };
+    std::vector<uint8_t> lane(258 * 258 * 2, 255);
+    std::vector<uint8_t> blank(258 * 258 * 2, 0);
+    for (size_t i = 0; i < lane.size(); i += 2) {
+        lane[i] = 0;    // no distance: inside the lane
+        blank[i] = 255; // out of reach, no fade
+    }
+    const std::vector<uint32_t> trackWords(16, 1u);
+    made(GroundSlot::TrackCells, 4, 1, DXGI_FORMAT_R32_UINT, 4, trackWords.data(), nullptr);
+    made(GroundSlot::TrackDistances, 258, 2, DXGI_FORMAT_R8G8_UNORM, 2, lane.data(), blank.data());
+    const uint32_t track = drawnPixel();
+    EXPECT_TRUE(nearWord(track, 0xFF4F4D4Du)) << std::hex << track << ": the lane's grey";
+    const std::vector<uint32_t> planWords(16, 1u << 15);
+    const std::vector<uint32_t> concrete(258 * 258, 0x000000FFu); // 8 m inside, the others 8 m out
+    made(GroundSlot::TrackCells, 4, 1, DXGI_FORMAT_R32_UINT, 4, planWords.data(), nullptr);
+    made(GroundSlot::PlanDistances, 258, 2, DXGI_FORMAT_R8G8B8A8_UNORM, 4, concrete.data(), concrete.data());
+    const uint32_t plan = drawnPixel();
+    EXPECT_TRUE(nearWord(plan, 0xFF949C9Eu)) << std::hex << plan << ": the plan's concrete";
+    for (GroundSlot slot : {GroundSlot::TrackCells, GroundSlot::TrackDistances, GroundSlot::PlanDistances})
+        terrain.slots[size_t(slot)].reset();
+
     // The air, 400 metres a unit, read from the haze grid the frame's start fills by a
     // colour variant drawn in psPatch's place (the far ground of plain colour, as psPatch
     // draws this ground away from the water): clear without the stage's atmosphere, and
@@ -262,12 +310,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
         state.targets[0] = &target;
         state.depthTarget = &depth;
         state.targetsChanged = true;
-        clearColourTarget(gpu, target, sky);
-        clearDepthTarget(gpu, depth, true, false, 0.0f);
-        EXPECT_TRUE(terrain.drawGround(gpu, state, frame));
-        EXPECT_EQ(terrain.counts.failedDraws, 0u) << state.failure;
-        EXPECT_TRUE(gpu.readPlaneRect(target, 0, 0, kSide, kSide, bytes, pitch));
-        return pixel(10, 62);
+        return drawnPixel();
     };
     const uint32_t clear = drawnThroughAir(2, false);
     EXPECT_TRUE(terrain.haze.filled) << terrain.haze.reason;
