@@ -104,7 +104,7 @@ Texture3D tTreeLight1 : register(t45);
 Texture2D tCapturedSky : register(t46);
 Texture2D tCapturedSun : register(t47);
 Texture2D<uint> tTrackCells : register(t54);
-Texture2D<float> tTrackSdf : register(t55);
+Texture2DArray<float2> tTrackSdf : register(t55);
 Texture2D tBareMap : register(t56);
 Texture2DArray tBareTex : register(t57);
 Texture2D<uint> tZoneCells : register(t58);
@@ -112,7 +112,7 @@ Texture2D<float> tZoneSdf : register(t59);
 Texture2DArray tDetail_ : register(t76);
 Texture2DArray tStructTex : register(t77);
 StructuredBuffer<float4> tStructMat : register(t78);
-Texture2D<float> tPlanSdf : register(t79);
+Texture2DArray<float4> tPlanSdf : register(t79);
 StructuredBuffer<float4> tWays : register(t80);
 Texture3D tHazeL : register(t81);
 Texture3D tHazeT : register(t82);
@@ -552,35 +552,120 @@ float3 patchWater(float3 world, float3 albedo)
     return lerp(albedo, float3(0.05, 0.22, 0.30), saturate(depth * 4.0));
 }
 
-float4 psPatch(TerrainPixel p) : SV_Target
+
+// The share of bare ground under a world point, from the bare map's first byte (a map at
+// the forest map's size, tFoliageMap; 0 without one or where the map is smaller).
+float patchBareShare(float3 world)
 {
-    return terrainLit(p, patchWater(p.world, patchAlbedo(p)));
+    if (tFoliageMap.x <= 0.0)
+        return 0.0;
+    uint w, h;
+    tBareMap.GetDimensions(w, h);
+    float2 texel = (world.xz - tOrigin.xy) / tGrid.x * tFoliageMap.z;
+    int2 at = clamp(int2(floor(texel)), int2(0, 0), int2(min(tFoliageMap.xy, float2(w, h))) - 1);
+    return tBareMap.Load(int3(at, 0)).r;
 }
 
+// The made ground over a world point: the track and the plan bricks of its terrain cell
+// (the cell's mark word: bits 0-14 the track brick, 15-26 the plan brick, 30 an infield's
+// lawn; bricks numbered from 1), each 258 texels a side with a texel of apron, texel k at
+// (k - 0.5) / 256 of the cell. A track brick holds the distance in half widths over 4 and
+// the track's fade; the lane lies within one half width, its gravel edge out to two. A plan
+// brick holds each surface's signed distance (positive inside, 16 m over the byte's range).
+float3 patchMadeGround(float2 xz, float3 ground)
+{
+    uint w, h;
+    tTrackCells.GetDimensions(w, h);
+    float2 c = (xz - tOrigin.xy) / tGrid.x;
+    int2 cell = int2(floor(c));
+    if (cell.x < 0 || cell.y < 0 || cell.x >= int(w) || cell.y >= int(h))
+        return ground;
+    uint word = tTrackCells.Load(int3(cell, 0));
+    float2 uv = (frac(c) * 256.0 + 1.0) / 258.0;
+    uint track = word & 0x7FFFu;
+    if (track != 0u) {
+        float2 t = tTrackSdf.SampleLevel(tMaterialSmp, float3(uv, float(track - 1u)), 0);
+        ground = lerp(ground, tTrackShade((t.x * 4.0 - 1.0) * 2.0, ground), t.y);
+    }
+    uint plan = (word >> 15) & 0xFFFu;
+    if (plan != 0u) {
+        float4 b = tPlanSdf.SampleLevel(tMaterialSmp, float3(uv, float(plan - 1u)), 0);
+        float3 inside = (b.rgb - 0.5) * 16.0;
+        float kind = inside.x >= max(inside.y, inside.z) ? 0.0 : inside.y >= inside.z ? 1.0 : 2.0;
+        if (kind > 1.5 && (word & 0x40000000u) != 0u)
+            kind = 3.0;
+        ground = tPlanShade(-max(inside.x, max(inside.y, inside.z)), kind, ground);
+    }
+    return ground;
+}
+
+// The ground's colour under the light, before the air: the tile's colour with the parts the
+// switches keep, each laid only where the pixel has it (the meadow's near detail fades out
+// where a pixel spans its grain, bare ground by the bare map, the tracks and plans by their
+// cells' bricks, the city's ground inside the city's block, the water by its depth), so a
+// program without a part draws the very pixels of the full one wherever its patches lack
+// that part.
+float3 patchShaded(TerrainPixel p, bool nearDetail, bool city, bool made, bool bare, bool water)
+{
+    float2 xz = p.world.xz;
+    float3 base = patchAlbedo(p);
+    float3 albedo = base;
+    if (nearDetail) {
+        float2 span = fwidth(xz);
+        gNearDetail = true;
+        albedo = lerp(tMeadowShade(base, xz), base, saturate(max(span.x, span.y) * 5.0));
+    }
+    gNearDetail = nearDetail;
+    if (bare)
+        albedo = lerp(albedo, tBareShade(albedo, xz, saturate(1.0 - p.normal.y)), patchBareShare(p.world));
+    if (made)
+        albedo = patchMadeGround(xz, albedo);
+    if (city && cCtl.x > 0.5)
+        albedo = cityGround(xz, albedo);
+    if (water)
+        albedo = patchWater(p.world, albedo);
+    return terrainShade(albedo, normalize(p.normal), 1.0, 1.0);
+}
+
+// The air between the eye and a world point, walked along the view ray through the
+// atmosphere's model (clear air without the stage's atmosphere): the full program's own
+// march, which the haze grid holds ready for the variants.
+float4 patchMarchedAir(float3 world, float3 lit)
+{
+    float3 light = float3(0.0, 0.0, 0.0);
+    float3 through = float3(1.0, 1.0, 1.0);
+    if (hazeLive()) {
+        float3 d = world - tCam.xyz;
+        float reach = length(d) * max(tCam.w, 1e-6);
+        float3 up = normalize(float3(d.x, -d.y, d.z));
+        atmoTransportTo(atmoSkyForTransport(atmoCam.x, up, 0.0), 0.0, reach, 16, light, through);
+    }
+    return terrainThroughAir(lit, light, through);
+}
+
+// The ground's full colour program: every part, the air marched.
+float4 psPatch(TerrainPixel p) : SV_Target
+{
+    return patchMarchedAir(p.world, patchShaded(p, true, true, true, true, true));
+}
+
+// The full program's guide-writing twin.
 RrTargets psPatchRr(TerrainPixel p)
 {
-    return terrainLitRr(p, patchAlbedo(p));
+    rrNote(patchAlbedo(p), 0.04, normalize(p.normal), 0.9, length(p.world - tCam.xyz));
+    return rrTargets(psPatch(p));
 }
 
 // The patch colour programs the ground picks per group of patches: the far ones without
 // near detail, and each without the city ground, made ground, bare ground, water or holes
-// its group lacks, so no patch pays for a part it does not have.
+// its group lacks, so no patch pays for a part it does not have. Their air comes from the
+// haze grid: a variant is chosen only while the grid is made.
 float4 patchVariant(TerrainPixel p, bool nearDetail, bool city, bool made, bool bare, bool water, bool holes)
 {
-    // Made ground keeps the tile's colour: its own layers are not read by these programs yet.
     // The built ground has no cut-outs (its cover bytes name bare, water, vegetation and
     // urban ground only), so the programs with holes drop no pixel yet and draw as the
     // holeless ones do; `holes` marks which of the pair a group takes.
-    gNearDetail = nearDetail;
-    float3 albedo = tMeadowShade(patchAlbedo(p), p.world.xz);
-    if (bare)
-        albedo = tBareShade(albedo, p.world.xz, saturate(1.0 - p.normal.y));
-    if (city)
-        albedo = cityGround(p.world.xz, albedo);
-    if (water)
-        albedo = patchWater(p.world, albedo);
-    // The air comes from the haze grid: a variant is chosen only while the grid is made.
-    return hazeSeen(p.world, terrainShade(albedo, normalize(p.normal), 1.0, 1.0));
+    return hazeSeen(p.world, patchShaded(p, nearDetail, city, made, bare, water));
 }
 
 #define PATCH_VARIANT(name, nearDetail, city, made, bare, water, holes) \

@@ -903,6 +903,8 @@ void D3d12CommandList::RSSetShadingRate(D3D12_SHADING_RATE rate, const D3D12_SHA
     default: fail("RSSetShadingRate", "the shading rate " + std::to_string(uint32_t(rate)) + " is not one"); return;
     }
     bound_.shadingRate = uint32_t(rate);
+    for (int i = 0; i < 2; ++i)
+        bound_.shadingRateCombiners[i] = combiners ? uint32_t(combiners[i]) : 0u;
 }
 
 void D3d12CommandList::RSSetShadingRateImage(ID3D12Resource* image)

@@ -84,6 +84,7 @@ struct D3d12Snapshot {
     float blendFactor[4] = {};
     uint32_t stencilReference = 0;
     uint32_t shadingRate = 0;
+    uint32_t shadingRateCombiners[2] = {}; // D3D12_SHADING_RATE_COMBINER, passing through when not given
     D3d12Held<ID3D12Resource> shadingRateImage;
     // ExecuteIndirect's command signature, argument buffer and count buffer.
     D3d12Held<ID3D12CommandSignature> commandSignature;

@@ -187,6 +187,12 @@ struct D3D11World {
     // One zero texel, read in place of the water's fields or the forest map by a ground
     // without them (no water there, no density of its own).
     Picture zeroTexel;
+    // One clear texel, read as the sun's transmittance while the atmosphere's tables are not
+    // made: the ground's own march of the air then lets the sun through whole.
+    Picture clearTexel;
+    // The made ground's cell marks and its track and plan bricks, which this backend does
+    // not upload: one empty cell and one empty brick of each.
+    Picture noMarks, noTrackBricks, noPlanBricks;
     struct List {
         Ref<plat::gfx::D3d11Buffer> buffer;
         Ref<Srv> view;

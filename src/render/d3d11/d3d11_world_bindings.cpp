@@ -119,9 +119,14 @@ std::array<gfx::D3d11ShaderResourceView*, 25> D3D11Renderer::Impl::groundViews(b
     if (!w.zeroTexel.view)
         static_cast<void>(createGroundTexture(*device, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, &zero, 4, w.zeroTexel.texture,
                                               w.zeroTexel.view));
+    const uint32_t clear = 0xFFFFFFFF;
+    if (!w.clearTexel.view)
+        static_cast<void>(createGroundTexture(*device, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, &clear, 4,
+                                              w.clearTexel.texture, w.clearTexel.view));
     std::array<gfx::D3d11ShaderResourceView*, 25> views{};
     const auto at = [&](uint32_t reg, gfx::D3d11ShaderResourceView* view) { views[reg - 4] = view; };
-    at(4, atmoTables.tables[AtmoTables::transmittance].view.get());
+    gfx::D3d11ShaderResourceView* transmittance = atmoTables.tables[AtmoTables::transmittance].view.get();
+    at(4, transmittance ? transmittance : w.clearTexel.view.get());
     at(5, atmoTables.tables[AtmoTables::sky].view.get());
     at(6, correctionView.get());
     at(7, w.patchList.view.get());
@@ -206,6 +211,30 @@ void D3D11Renderer::Impl::bindWorldResources(bool cascades)
     for (size_t i = 0; i < city.size(); ++i)
         city[i] = w.cityViews[i].get();
     city[63 - 60] = w.cityCells.view.get();
+    // The patches read the city's ground and meadow pictures, none without a city.
+    for (const size_t reg : {64u, 66u})
+        if (!city[reg - 60])
+            city[reg - 60] = w.zeroTexel.view.get();
+    const uint32_t none = 0;
+    if (!w.noMarks.view)
+        static_cast<void>(
+            createGroundTexture(*device, 1, 1, DXGI_FORMAT_R32_UINT, &none, 4, w.noMarks.texture, w.noMarks.view));
+    const auto emptyBricks = [&](D3D11World::Picture& bricks, gfx::Format format) {
+        if (bricks.view || !createGroundTexture(*device, 1, 1, format, &none, 4, bricks.texture, bricks.view))
+            return;
+        gfx::D3d11ViewDesc slices;
+        slices.format = format;
+        slices.dimension = gfx::D3d11ViewDimension::Texture2DArray;
+        static_cast<void>(device->createShaderResourceView(*bricks.texture, &slices, bricks.view));
+    };
+    emptyBricks(w.noTrackBricks, DXGI_FORMAT_R8G8_UNORM);
+    emptyBricks(w.noPlanBricks, DXGI_FORMAT_R8G8B8A8_UNORM);
+    gfx::D3d11ShaderResourceView* made[2] = {w.noMarks.view.get(), w.noTrackBricks.view.get()};
+    gfx::D3d11ShaderResourceView* plans = w.noPlanBricks.view.get();
+    gfx::D3d11ShaderResourceView* zero = w.zeroTexel.view.get();
+    gfx::D3d11ShaderResourceView* multiple = atmoTables.tables[AtmoTables::multiScattering].view.get();
+    if (!multiple)
+        multiple = zero;
     gfx::D3d11ShaderResourceView* captured[2] = {w.stand.pictures[0].view.get(), w.stand.pictures[1].view.get()};
     for (gfx::ShaderStage s : {gfx::ShaderStage::Vertex, gfx::ShaderStage::Pixel}) {
         context->setConstantBuffers(s, 0, 8, blocks8);
@@ -213,6 +242,13 @@ void D3D11Renderer::Impl::bindWorldResources(bool cascades)
         context->setSamplers(s, 0, s == gfx::ShaderStage::Pixel ? 9 : 5, samplers);
         context->setShaderResources(s, 4, uint32_t(views.size()), views.data());
         context->setShaderResources(s, 60, uint32_t(city.size()), city.data());
+        // The patches' own march of the air reads the multiple scattering (none while its
+        // table is not made); their bare and made ground the bare map and the land use's
+        // marks and bricks, which this backend does not upload: none there.
+        context->setShaderResources(s, 50, 1, &multiple);
+        context->setShaderResources(s, 56, 1, &zero);
+        context->setShaderResources(s, 54, 2, made);
+        context->setShaderResources(s, 79, 1, &plans);
     }
     context->setShaderResources(gfx::ShaderStage::Pixel, 46, 2, captured);
     setFrameConstants(frameMap);

@@ -29,12 +29,15 @@ float passMode(bool shadow, bool far)
     return shadow ? 2.0f : far ? 1.0f : 0.0f;
 }
 
-// The shader resources 4..47 and 60..74 the world leaves bound, let go.
+// The shader resources 4..47, 50, 54..56, 60..74 and 79 the world leaves bound, let go.
 void unbindWorldViews(gfx::D3d11Context& context)
 {
     std::array<gfx::D3d11ShaderResourceView*, 44> none{};
     for (gfx::ShaderStage stage : {gfx::ShaderStage::Vertex, gfx::ShaderStage::Pixel}) {
         context.setShaderResources(stage, 4, 44, none.data());
+        context.setShaderResources(stage, 50, 1, none.data());
+        context.setShaderResources(stage, 54, 3, none.data());
+        context.setShaderResources(stage, 79, 1, none.data());
         context.setShaderResources(stage, 60, 15, none.data());
     }
 }

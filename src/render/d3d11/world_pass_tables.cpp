@@ -17,18 +17,6 @@ std::vector<CityStep> cityStepsFor(uint32_t variant, uint32_t cascade)
     }
 }
 
-std::string passProbeLabel(bool cascade, bool far, bool mask, uint32_t cascadeIndex, const std::string& name, int level)
-{
-    std::string label = cascade ? "cascade " + std::to_string(cascadeIndex) : far ? "far" : "near";
-    if (mask)
-        label += " mask";
-    label += ' ';
-    label += name;
-    if (level >= 0)
-        label += " L" + std::to_string(level);
-    return label;
-}
-
 std::vector<PatchBatch> patchBatches(const std::vector<GroundPatch>& patches, const std::vector<uint8_t>& casterBits,
                                      bool far, int cascade)
 {

@@ -3,6 +3,8 @@
 // draw, the forest parts each pass draws, the label of a pass's timing probe and the
 // batches the stage's patches are drawn in.
 
+#include "render/pass_probe_label.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -24,11 +26,6 @@ std::vector<CityStep> cityStepsFor(uint32_t variant, uint32_t cascade);
 // The forest parts the colour and depth passes draw, in order, and those the shadows draw.
 inline constexpr std::array<uint32_t, 10> kForestColourParts{0, 1, 8, 9, 2, 3, 4, 5, 12, 13};
 inline constexpr std::array<uint32_t, 6> kForestShadowParts{8, 9, 10, 11, 14, 15};
-
-// "cascade N", "far" or "near", then " mask", then the name, then " L" and the level when
-// the level is 0 or more.
-std::string passProbeLabel(bool cascade, bool far, bool mask, uint32_t cascadeIndex, const std::string& name,
-                           int level);
 
 // A run of patches drawn with one mesh: its level (2 to the power of it quads a side), the
 // first patch of the run in the frame's patch list and the run's length.

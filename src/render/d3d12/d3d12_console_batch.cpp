@@ -160,13 +160,18 @@ void D3D12Renderer::Impl::drawWidened(const ConsoleBatch& batch, const BatchPass
 {
     const DisplayMap view = frameMap;
     const bool jitters = frameBlockJitters;
+    // A piece whose view block is the one bound already draws with it.
     for (const DisplayMap& piece :
          widenedPieces(resolve.wide, batch, pass, builder.vertices, view, drawsIntoMirror(*this), framesBuilt)) {
-        stageViewConstants(piece, jitters);
+        if (viewBlockFor(piece, jitters) != frameBlock) {
+            stageViewConstants(piece, jitters);
+            ++batchCounts.pieceBlocks;
+        }
         if (!drawState.draw(batch.vertexCount, batch.firstVertex))
             ++drawFailures;
     }
-    stageViewConstants(view, jitters);
+    if (viewBlockFor(view, jitters) != frameBlock)
+        stageViewConstants(view, jitters);
 }
 
 void D3D12Renderer::Impl::stageBatchVertices()

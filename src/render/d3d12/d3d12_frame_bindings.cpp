@@ -112,11 +112,18 @@ void D3D12Renderer::Impl::bindFrameConstants(const FrameDestination& destination
         drawState.vertexBuffer = {lightRecords, lightRecordBytes, kLightRecordBytes};
 }
 
+std::array<float, 12> D3D12Renderer::Impl::viewBlockFor(const DisplayMap& map, bool jitterApplies) const
+{
+    std::array<float, 12> block = viewportFor(map, jitterApplies && upscalePlan.jitterOn, upscalePlan.jitterX,
+                                              upscalePlan.jitterY);
+    block[kCoverageShift] = coverageShift(planes.options());
+    return block;
+}
+
 void D3D12Renderer::Impl::stageViewConstants(const DisplayMap& map, bool jitterApplies)
 {
     frameBlockJitters = jitterApplies;
-    frameBlock = viewportFor(map, jitterApplies && upscalePlan.jitterOn, upscalePlan.jitterX, upscalePlan.jitterY);
-    frameBlock[kCoverageShift] = coverageShift(planes.options());
+    frameBlock = viewBlockFor(map, jitterApplies);
     const uint32_t bytes = uint32_t(sizeof(frameBlock));
     drawState.constants[kFrameRegister] = gpu.uploadConstants(
         frameBlock.data(), bytes, std::max(bytes, programs.largestConstants()[kFrameRegister]));

@@ -28,6 +28,7 @@ struct TerrainPassSettings {
     bool programsB = false;         // debug.terrain_programs_b
     bool patchPrograms = true;      // debug.terrain_patch_programs
     bool foliageStable = false;     // modern.terrain_foliage_stable: the arena filled by identity
+    bool canopyCapture = true;      // modern.terrain_canopy_capture
 
     // 2 depth first near and far ("all" or "true"), 1 near only ("near"), else 0.
     int depthFirstLevel() const;

@@ -354,6 +354,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // The 48-byte view block of the map at b0, the jitter taken off while the world is
     // carried; kept in frameBlock.
     void stageViewConstants(const DisplayMap& map, bool jitterApplies);
+    // The view block stageViewConstants would stage for the map.
+    std::array<float, 12> viewBlockFor(const DisplayMap& map, bool jitterApplies) const;
     void bindAtmosphere();
     // Writes rows of console words into the host copy, wrapping at the memory's edges, and
     // widens the rectangle the scan-out uploads (to the whole memory when a write wraps).

@@ -7,12 +7,15 @@
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_patch_choice.h"
 #include "render/d3d12/d3d12_resource_state.h"
+#include "render/d3d12/d3d12_shading_rates.h"
 #include "render/d3d12/d3d12_world_programs.h"
+#include "render/gpu_timing.h"
 #include "render/ground_build/grid_patch.h"
 #include "render/ground_build/patch_groups.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/ground_build/water_waves.h"
 #include "render/options/renderer_options.h"
+#include "render/pass_probe_label.h"
 #include "render/terrain/terrain_set.h"
 #include "render/terrain/tree_buckets.h"
 
@@ -25,6 +28,7 @@ namespace {
 
 constexpr uint32_t kPatchArraySlot = 7;
 constexpr uint32_t kNearForestSlot = 21;
+constexpr uint32_t kBuildingListSlot = 14;
 constexpr uint32_t kCityFirstSlot = 60;
 constexpr uint32_t kStructTexturesSlot = 77;
 constexpr uint32_t kStructMaterialsSlot = 78;
@@ -287,6 +291,24 @@ void D3D12Terrain::uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame)
         nearForestStaged = gpu.stageArray(nearForest, rows);
     }
     uploadStageBlock(gpu, stage);
+    // The buildings in view by kind, placed from the built ground's cells.
+    buildingInstances = 0;
+    buildingRows.clear();
+    if (stage.ground && stage.ground->built) {
+        const std::vector<TerrainGround::BuildingCell>& cells = stage.ground->buildingCells;
+        std::vector<uint32_t> order;
+        for (uint32_t cell : stage.buildingCellsInView)
+            if (cell < cells.size())
+                order.push_back(cell);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](uint32_t a, uint32_t b) { return cells[a].kind < cells[b].kind; });
+        for (uint32_t cell : order) {
+            const float row[4] = {cells[cell].x, cells[cell].z, float(cells[cell].kind), 0};
+            std::memcpy(buildingRows.emplace_back().data(), row, sizeof row);
+        }
+        if (!buildingRows.empty() && gpu.stageArray(buildingList, buildingRows))
+            buildingInstances = uint32_t(buildingRows.size());
+    }
 }
 
 void D3D12Terrain::passBlock(D3D12Gpu& gpu, D3D12DrawState& state, const std::array<float, 16>& block)
@@ -303,6 +325,7 @@ void D3D12Terrain::bindGround(D3D12DrawState& state, const GroundFrame& frame)
     if (!state.textures[water] && noWater.resource)
         state.textures[water] = &noWater;
     state.textures[kPatchArraySlot] = patchArray.shaderViewSlot != 0 ? &patchArray : nullptr;
+    state.textures[kBuildingListSlot] = buildingInstances != 0 ? &buildingList : nullptr;
     state.textures[kStructTexturesSlot] = structTextures.resource ? &structTextures : nullptr;
     state.textures[kStructMaterialsSlot] = structMaterials.resource ? &structMaterials : nullptr;
     // The city's data at t60 to t75 once its parts are made.
@@ -399,6 +422,8 @@ bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
         startCounting(gpu, frame);
     counts = {};
     frameDrawn = frame.frameSerial;
+    if (frame.timing && frame.timing->probesOn())
+        frame.timing->probe("ground start");
     bindGroundConstants(state, frame, false, &gpu);
     if (nearForestStaged)
         state.textures[kNearForestSlot] = &nearForest;
@@ -406,6 +431,12 @@ bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     state.desc.raster = raster;
     state.viewport = frame.viewport;
     state.scissor = frame.scissor;
+    // The rate image, when the frame shades the ground by it: set, with no rate in force
+    // until a pass body asks for the image's.
+    if (frame.rateImage) {
+        D3D12ShadingRates::beginGround(gpu, *frame.rateImage);
+        rateHolder_ = &gpu;
+    }
 
     maskFlag_ = s.depth && !frame.maskCountersEqual;
     drawNearPasses(gpu, state, frame);
@@ -414,7 +445,24 @@ bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
         testPatches(gpu, state, frame);
     unbindGround(state);
     ++framesDrawn;
+    if (rateHolder_) {
+        D3D12ShadingRates::endGround(*rateHolder_);
+        rateHolder_ = nullptr;
+    }
     return true;
+}
+
+void D3D12Terrain::setRateCombiner(bool coarse) const
+{
+    if (rateHolder_)
+        D3D12ShadingRates::groundPass(*rateHolder_, coarse && !equalDepth_);
+}
+
+void D3D12Terrain::passProbe(const GroundFrame& frame, bool shadow, bool far, int cascade, bool mask, const char* word,
+                             int level)
+{
+    if (frame.timing && frame.timing->probesOn())
+        frame.timing->probe(passProbeLabel(shadow, far, mask, uint32_t(std::max(cascade, 0)), word, level));
 }
 
 void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame)
@@ -441,7 +489,8 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
     if (buildingsDepth) {
         state.depthStencil = depthPass;
         camera(true);
-        countedPass(gpu, "near buildings depth", [&] { drawBuildings(frame, false, true); });
+        countedPass(gpu, "near buildings depth",
+                    [&] { drawBuildings(gpu, state, frame, false, 0, false, false, true); });
         camera(false);
     }
     if (nearDepth) {
@@ -460,7 +509,7 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
     if (buildingsDepth)
         state.depthStencil = equalNoStencil;
     equalDepth_ = buildingsDepth;
-    countedPass(gpu, "near buildings", [&] { drawBuildings(frame, false, false); });
+    countedPass(gpu, "near buildings", [&] { drawBuildings(gpu, state, frame, false, 0, false, false, false); });
     equalDepth_ = false;
     if (buildingsDepth)
         putViewBack(state, frame);
@@ -476,7 +525,8 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
         camera(true);
         countedPass(gpu, "near mask patches",
                     [&] { drawPatches(gpu, state, frame, false, false, 0, true, false, -1); });
-        countedPass(gpu, "near mask buildings", [&] { drawBuildings(frame, true, false); });
+        countedPass(gpu, "near mask buildings",
+                    [&] { drawBuildings(gpu, state, frame, false, 0, true, false, false); });
         countedPass(gpu, "near mask city", noCity);
         countedPass(gpu, "near mask foliage", [&] { drawFoliage(gpu, state, frame, false, 0, true, false); });
         camera(false);
@@ -553,7 +603,8 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
         const std::string n = "cascade " + std::to_string(i);
         countedPass(gpu, (n + " patches").c_str(),
                     [&] { drawPatches(gpu, state, frame, false, true, int(i), false, false, -1); });
-        countedPass(gpu, (n + " buildings").c_str(), [&] { drawBuildings(frame, false, false); });
+        countedPass(gpu, (n + " buildings").c_str(),
+                    [&] { drawBuildings(gpu, state, frame, true, int(i), false, false, false); });
         countedPass(gpu, (n + " city").c_str(), noCity);
         countedPass(gpu, (n + " foliage").c_str(), [&] { drawFoliage(gpu, state, frame, true, int(i), false, false); });
         ++cascadesDrawn;
@@ -647,6 +698,8 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     state.desc.vertexProgram = vertex->id;
     state.desc.inputLayout = patchLayout;
     const ColourKept kept(state, mask || depth || shadow);
+    setRateCombiner(colour);
+    passProbe(frame, shadow, far, cascade, mask, "barriers", -1);
     if (colour) {
         // A colour pass reads the air from the haze grid while it is made.
         state.textures[kHazeLightSlot] = offered.hazeMade ? &haze.light : nullptr;
@@ -696,18 +749,37 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         if (mesh.indexCount != 0 && group.count != 0 && !state.drawIndexed(mesh.indexCount, group.count, 0, 0, 0))
             ++counts.failedDraws;
         ++(mask ? counts.maskGroups : depth ? counts.depthGroups : counts.colourGroups);
+        passProbe(frame, shadow, far, cascade, mask, depth ? "patches depth" : "patches", int(group.level));
     }
 }
 
-void D3D12Terrain::drawBuildings(const GroundFrame& frame, bool mask, bool depth)
+void D3D12Terrain::drawBuildings(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool shadow,
+                                 int cascade, bool mask, bool far, bool depth)
 {
-    // The buildings draw once their vertices and the frame's building lists are on the
-    // device; until then a colour pass is counted and nothing drawn.
     const D3D12Texture& vertices = slots[size_t(GroundSlot::BuildingVertices)];
-    if (!vertices.resource || frame.buildings < 0.5f || !terrainProgram(programs, VsBuilding))
+    const D3D12Program* vertex = terrainProgram(programs, VsBuilding);
+    const D3D12Program* pixel = terrainProgram(programs, shadow || depth ? PsBuildingShadow
+                                                         : mask          ? PsBuildingStencil
+                                                                         : PsBuilding);
+    if (!vertices.resource || buildingInstances == 0 || buildingCount == 0 || frame.buildings < 0.5f || !vertex ||
+        !pixel)
         return;
-    if (!mask && !depth)
+    const bool colour = !mask && !depth && !shadow;
+    state.vertexProgram = vertex;
+    state.desc.vertexProgram = vertex->id;
+    state.pixelAsked = pixel;
+    state.desc.inputLayout = 0;
+    const ColourKept kept(state, !colour);
+    setRateCombiner(colour);
+    passBlock(gpu, state,
+              {passCode(shadow, far), float(shadow ? cascade : 0), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
+    // The ground's buildings, each instance one in view; the stage gives no groups of its
+    // own beside them.
+    if (!state.drawInstanced(buildingCount, buildingInstances, 0))
+        ++counts.failedDraws;
+    if (!mask && !depth && !shadow)
         ++counts.buildingPasses;
+    passProbe(frame, shadow, far, cascade, mask, "buildings", -1);
 }
 
 void D3D12Terrain::bindForest(D3D12DrawState& state)
@@ -743,6 +815,17 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     state.pixelAsked = pixel;
     state.desc.inputLayout = 0;
     const ColourKept kept(state, mask || depth || shadow);
+    setRateCombiner(false);
+    // The main view's trees are not clipped by depth, and its mask and depth passes draw
+    // with the second camera block. In its plain colour pass the far bucket's trees take
+    // the captured canopy once it is ready.
+    if (!shadow) {
+        state.desc.raster = unclippedRaster;
+        state.constants[kTerrainSlot] = mask || depth ? frame.secondCamera : frame.camera;
+    }
+    const D3D12Program* far = terrainProgram(programs, PsFoliageFar);
+    const bool farCanopy = !shadow && !mask && !depth && far && frame.canopyCapture && frame.settings &&
+                           frame.settings->canopyCapture && frame.settings->normalView();
     gpu.transition(f.arguments, d3d12_state::indirectArguments);
     const uint32_t* rows = shadow ? kCascadeRows.data() : kMainRows.data();
     const size_t rowCount = shadow ? kCascadeRows.size() : kMainRows.size();
@@ -760,6 +843,7 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
                    float(info[4 + fr.level]), float(fr.level), 0.34f, float(info[28]), cards, 1, 0,
                    float(info[fr.level]), 0, 0, 0, 0});
         state.indexBuffer = {indices.resource->GetGPUVirtualAddress(), UINT(indices.byteSize), DXGI_FORMAT_R16_UINT};
+        state.pixelAsked = farCanopy && fr.kind == 3 ? far : pixel;
         if (!state.commit()) {
             ++counts.failedDraws;
             continue;
@@ -767,6 +851,11 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         state.applyIndexBuffer();
         gpu.list()->ExecuteIndirect(gpu.drawSignature(), 1, f.arguments.resource.Get(), uint64_t(20) * row, nullptr, 0);
         ++(mask ? counts.foliageMask : counts.foliageColour);
+    }
+    passProbe(frame, shadow, false, cascade, mask, depth ? "forest depth" : "forest", -1);
+    if (!shadow) {
+        state.desc.raster = raster;
+        state.constants[kTerrainSlot] = mask ? frame.secondCamera : frame.camera;
     }
 }
 

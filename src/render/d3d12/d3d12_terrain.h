@@ -277,6 +277,10 @@ public:
     D3D12Texture nearForest;
     uint32_t nearForestCount = 0;
     bool nearForestStaged = false;
+    // The buildings in view (x, z, kind), by kind: the buildings pass's instances.
+    std::vector<std::array<uint8_t, 16>> buildingRows;
+    D3D12Texture buildingList;
+    uint32_t buildingInstances = 0;
 
     // Counters: frames and cascades drawn, and the pass bodies' of the last ground frame.
     uint64_t framesDrawn = 0;
@@ -341,7 +345,8 @@ private:
                      bool mask, bool depth, int groups);
     // What the frame offers the patches' shading choice.
     PatchChoiceFrame patchChoiceFrame(const D3D12DrawState& state, const GroundFrame& frame) const;
-    void drawBuildings(const GroundFrame& frame, bool mask, bool depth);
+    void drawBuildings(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool shadow, int cascade,
+                       bool mask, bool far, bool depth);
     void drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool shadow, int cascade,
                      bool mask, bool depth);
     // The forest's objects at their registers.
@@ -363,6 +368,14 @@ private:
     const D3D12Texture* lastWorld_ = nullptr;
     bool equalDepth_ = false;
     bool maskFlag_ = false;
+    // The device layer while this frame's ground is shaded by the rate image, else none.
+    D3D12Gpu* rateHolder_ = nullptr;
+    // The second shading-rate combiner: the rate image's rate for a pass that may be shaded
+    // coarsely, else the pass's own 1x1; nothing while no rate image is in force.
+    void setRateCombiner(bool coarse) const;
+    // A GPU probe of a pass body while probes are on (they stop at the frame's 128).
+    static void passProbe(const GroundFrame& frame, bool shadow, bool far, int cascade, bool mask, const char* word,
+                          int level);
 };
 
 } // namespace qv

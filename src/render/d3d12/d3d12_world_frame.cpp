@@ -42,6 +42,7 @@ TerrainPassSettings passSettings(const RendererOptions& options)
     s.programsB = options.terrainProgramsB;
     s.patchPrograms = options.terrainPatchPrograms;
     s.foliageStable = options.foliageStable;
+    s.canopyCapture = options.canopyCapture;
     return s;
 }
 
@@ -149,6 +150,7 @@ void D3D12Renderer::Impl::makeGroundFrame(GroundFrame& out)
     out.canopyCapture = terrain.stands.done;
     out.viewport = drawState.viewport;
     out.scissor = {0, 0, LONG(frameMap.targetWidth), LONG(frameMap.targetHeight)};
+    out.rateImage = shadingRates.groundRates(rateState, frameMap.targetWidth, frameMap.targetHeight, framesHooked);
 }
 
 namespace {

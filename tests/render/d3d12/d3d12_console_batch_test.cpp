@@ -230,6 +230,7 @@ TEST_F(D3D12ConsoleBatchTest, OnAWidenedMapAnEdgeToEdgeFillIsStretchedAndASprite
     EXPECT_EQ(impl.resolve.wide.stretched, 1u);
     EXPECT_EQ(impl.resolve.wide.centre, 1u);
     EXPECT_EQ(impl.drawState.draws - drawsBefore, 2u) << "one piece each";
+    EXPECT_EQ(impl.batchCounts.pieceBlocks, 1u) << "the sprite's piece draws with the view block bound already";
     EXPECT_EQ(impl.frameBlock[7], 320.0f) << "the frame's own view block staged again";
 
     const std::vector<uint32_t> pixels = mirror(impl, 1024, 512);

@@ -45,8 +45,8 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     options.terrainMode = TerrainMode::advanced;
     options.depth = true;
     options.terrainFoliage = 0.05f; // a thin forest, quick to draw
-    // The shared colour program alone, as the Direct3D 11 backend draws the ground, until
-    // the variants' frame below.
+    // The full colour program alone, as the Direct3D 11 backend draws the ground, until the
+    // variants' frame below.
     options.terrainPatchPrograms = false;
     impl.planes.setOptions(options);
     TerrainStage& stage = *impl.resolve.terrain;
@@ -142,6 +142,9 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
                   "cells, 0 candidates culled, arena by arrival), 14 mask-bit draws; 1 frames drawn, 3 cascades "
                   "drawn");
     EXPECT_GT(impl.terrain.counts.foliageColour, 0u);
+    EXPECT_EQ(impl.terrain.buildingInstances, impl.resolve.terrain->buildingCellsInView.size())
+        << "each building in view one instance of the buildings' draws";
+    EXPECT_GT(impl.terrain.buildingInstances, 0u);
 
     // The shadow cascades are drawn, every draw of theirs run by the device: each of the
     // three holds the ground's depths over most of its map.
@@ -213,8 +216,8 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     D3D12Terrain::unbindGround(impl.drawState);
 
     // With the patch programs on, each group takes the variant of its needs, which reads
-    // its air from the haze grid and shades the bare ground: the ground and the water still
-    // stand where they did, in more groups than the levels alone give.
+    // its air from the haze grid (clear here) and leaves out the parts its patches lack: the
+    // very picture of the full program, in more groups than the levels alone give.
     options.terrainPatchPrograms = true;
     impl.planes.setOptions(options);
     ++impl.framesHooked;
@@ -224,10 +227,20 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     const CoastPicture variedCoast = readCoastPicture(varied);
     EXPECT_EQ(variedCoast.skyLit, 0u) << "above the horizon";
     EXPECT_EQ(variedCoast.water, kFolderPictureWidth * (kFolderPictureHeight - 180)) << "the water before the coast";
-    EXPECT_NE(varied, picture);
+    EXPECT_EQ(varied, picture) << "the variants draw the full program's pixels";
     const D3D12Terrain::FrameCounts& shaded = impl.terrain.counts;
     EXPECT_GT(shaded.beyondGroups, 0u) << "the far ground past the shading distance";
     EXPECT_GT(shaded.noMadeGroups, 0u) << "the generated ground has no land-use marks";
+    // The main report reads the variants' frame's own counts; a frame drawn with the
+    // programs off counts no shading parts, since every group then reads as needing all.
+    const std::string variedReport = renderer->info("");
+    char shadedText[160];
+    std::snprintf(shadedText, sizeof shadedText,
+                  "patch draws (%u past the near detail, %u with no made ground, %u with no bare land, %u with no "
+                  "water, %u far without holes)",
+                  unsigned(shaded.beyondGroups), unsigned(shaded.noMadeGroups), unsigned(shaded.noBareGroups),
+                  unsigned(shaded.noWaterGroups), unsigned(shaded.holelessGroups));
+    EXPECT_NE(variedReport.find(shadedText), std::string::npos) << variedReport;
     options.terrainPatchPrograms = false;
     impl.planes.setOptions(options);
 

@@ -1,14 +1,18 @@
 #include "d3d12_renderer_rig.h"
 
+#include "platform/gfx/d3d12_device.h"
+
 #include "render/atmo_model_block.h"
 #include "render/d3d12/d3d12_world_programs.h"
 
 #include "render/d3d12/d3d12_forest_objects.h"
 #include "render/d3d12/d3d12_target_clears.h"
 #include "render/d3d12/d3d12_terrain.h"
+#include "render/gpu_timing.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/options/renderer_options.h"
 #include "render/small_ground_scene.h"
+#include "render/stamping_gpu_clock.h"
 #include "render/terrain/ground_water.h"
 #include "render/water_block.h"
 
@@ -26,7 +30,9 @@ class D3D12TerrainPictureTest : public D3D12RendererRig {};
 
 TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
 {
-    auto renderer = make();
+    gfx::D3d12Config config;
+    config.allOptionalFeatures = true; // image-based shading rates among them
+    auto renderer = make({}, config);
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
     impl.checkStageReady();
@@ -162,6 +168,113 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     EXPECT_NE(table.find("patches tested alone into the finished depth: 8 of 8\n"), std::string::npos) << table;
     EXPECT_EQ(terrain.failedPatchTests, 0u);
 
+    // A frame shaded by a rate image: the image is set over the ground's draws and taken
+    // away after; the plain colour patch draws take its rates, every other draw its own.
+    // The frames before set no rates at all.
+    gfx::D3d12Device& device = *static_cast<gfx::D3d12Device*>(gpu.device());
+    for (const auto& work : device.work().draws().take()) {
+        EXPECT_FALSE(work.state.shadingRateImage);
+        EXPECT_EQ(work.state.shadingRateCombiners[1], 0u);
+    }
+    D3D12Texture rates;
+    {
+        D3D12TextureDesc desc;
+        desc.width = desc.height = 4;
+        desc.format = DXGI_FORMAT_R8_UINT;
+        desc.shaderView = true;
+        ASSERT_TRUE(gpu.createCommittedTexture(desc, rates, &error)) << error;
+    }
+    // Drawn twice: with the depth laid first the colour patches draw over equal depth and
+    // keep their own rate; without, they take the image's.
+    frame.rateImage = &rates;
+    EXPECT_TRUE(terrain.drawGround(gpu, state, frame));
+    const uint64_t equalGroups = terrain.counts.colourGroups;
+    settings.depthFirst = "none";
+    EXPECT_TRUE(terrain.drawGround(gpu, state, frame));
+    settings.depthFirst = "all";
+    frame.rateImage = nullptr;
+    EXPECT_EQ(terrain.counts.failedDraws, 0u) << state.failure;
+    uint64_t imageRated = 0;
+    uint64_t overridden = 0;
+    gpu.finish();
+    const auto works = device.work().draws().take();
+    for (const auto& work : works) {
+        imageRated += work.state.shadingRateImage ? 1 : 0;
+        overridden += work.state.shadingRateCombiners[1] == uint32_t(D3D12_SHADING_RATE_COMBINER_OVERRIDE) ? 1 : 0;
+        EXPECT_EQ(work.state.shadingRateCombiners[0], 0u) << "the first combiner passes through";
+    }
+    EXPECT_GT(imageRated, equalGroups + terrain.counts.colourGroups);
+    EXPECT_EQ(overridden, terrain.counts.colourGroups) << "the second frame's colour patch groups alone";
+    for (const std::string& m : device.messages())
+        ADD_FAILURE() << m;
+
+    // While probes are on, the ground stamps its start, each patch pass its own and each
+    // group its ring, pass and level, each forest pass its ring and pass (the far ring has
+    // no patches here).
+    StampingClock clock;
+    GpuTiming timing;
+    timing.setClock(&clock);
+    timing.setProbes(true);
+    timing.beginFrame();
+    frame.timing = &timing;
+    settings.depthFirst = "none";
+    EXPECT_TRUE(terrain.drawGround(gpu, state, frame));
+    settings.depthFirst = "all";
+    frame.timing = nullptr;
+    const GpuTiming::Slot& slot = timing.slot(timing.currentSlot());
+    const std::vector<std::string> names(slot.probeLabels.begin(), slot.probeLabels.begin() + slot.probeCount);
+    const std::vector<std::string> probes = {"ground start",    "near forest depth", "near barriers",
+                                             "near patches L2", "near forest",       "far barriers"};
+    EXPECT_EQ(names, probes);
+
+    // The made ground: every cell marked with track brick 1, all inside its lane (the second
+    // brick is the blank one a single brick is given), so the dry ground shows the lane's
+    // grey under the overhead sun; then with plan brick 1, deep inside its concrete. Without
+    // the marks it shows its own colour again.
+    const auto made = [&](GroundSlot slot, uint32_t width, uint32_t slices, DXGI_FORMAT format, uint32_t bytes,
+                          const void* first, const void* second) {
+        D3D12TextureDesc desc;
+        desc.width = desc.height = width;
+        desc.slices = slices;
+        desc.format = format;
+        desc.shaderView = true;
+        D3D12Texture& texture = terrain.slots[size_t(slot)];
+        if (!texture.resource) {
+            EXPECT_TRUE(gpu.createCommittedTexture(desc, texture, &error)) << error;
+        }
+        gpu.uploadTexels(texture, first, int32_t(width * bytes), 0, 0, width, width, bytes, 0);
+        if (second)
+            gpu.uploadTexels(texture, second, int32_t(width * bytes), 0, 0, width, width, bytes, 1);
+    };
+    // The ground drawn again into the cleared targets: the pixel at (10, 62).
+    const auto drawnPixel = [&] {
+        clearColourTarget(gpu, target, sky);
+        clearDepthTarget(gpu, depth, true, false, 0.0f);
+        EXPECT_TRUE(terrain.drawGround(gpu, state, frame));
+        EXPECT_EQ(terrain.counts.failedDraws, 0u) << state.failure;
+        EXPECT_TRUE(gpu.readPlaneRect(target, 0, 0, kSide, kSide, bytes, pitch));
+        return pixel(10, 62);
+    };
+    std::vector<uint8_t> lane(258 * 258 * 2, 255);
+    std::vector<uint8_t> blank(258 * 258 * 2, 0);
+    for (size_t i = 0; i < lane.size(); i += 2) {
+        lane[i] = 0;    // no distance: inside the lane
+        blank[i] = 255; // out of reach, no fade
+    }
+    const std::vector<uint32_t> trackWords(16, 1u);
+    made(GroundSlot::TrackCells, 4, 1, DXGI_FORMAT_R32_UINT, 4, trackWords.data(), nullptr);
+    made(GroundSlot::TrackDistances, 258, 2, DXGI_FORMAT_R8G8_UNORM, 2, lane.data(), blank.data());
+    const uint32_t track = drawnPixel();
+    EXPECT_TRUE(nearWord(track, 0xFF4F4D4Du)) << std::hex << track << ": the lane's grey";
+    const std::vector<uint32_t> planWords(16, 1u << 15);
+    const std::vector<uint32_t> concrete(258 * 258, 0x000000FFu); // 8 m inside, the others 8 m out
+    made(GroundSlot::TrackCells, 4, 1, DXGI_FORMAT_R32_UINT, 4, planWords.data(), nullptr);
+    made(GroundSlot::PlanDistances, 258, 2, DXGI_FORMAT_R8G8B8A8_UNORM, 4, concrete.data(), concrete.data());
+    const uint32_t plan = drawnPixel();
+    EXPECT_TRUE(nearWord(plan, 0xFF949C9Eu)) << std::hex << plan << ": the plan's concrete";
+    for (GroundSlot slot : {GroundSlot::TrackCells, GroundSlot::TrackDistances, GroundSlot::PlanDistances})
+        terrain.slots[size_t(slot)].reset();
+
     // The air, 400 metres a unit, read from the haze grid the frame's start fills by a
     // colour variant drawn in psPatch's place (the far ground of plain colour, as psPatch
     // draws this ground away from the water): clear without the stage's atmosphere, and
@@ -197,12 +310,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
         state.targets[0] = &target;
         state.depthTarget = &depth;
         state.targetsChanged = true;
-        clearColourTarget(gpu, target, sky);
-        clearDepthTarget(gpu, depth, true, false, 0.0f);
-        EXPECT_TRUE(terrain.drawGround(gpu, state, frame));
-        EXPECT_EQ(terrain.counts.failedDraws, 0u) << state.failure;
-        EXPECT_TRUE(gpu.readPlaneRect(target, 0, 0, kSide, kSide, bytes, pitch));
-        return pixel(10, 62);
+        return drawnPixel();
     };
     const uint32_t clear = drawnThroughAir(2, false);
     EXPECT_TRUE(terrain.haze.filled) << terrain.haze.reason;
@@ -225,6 +333,10 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     }
     EXPECT_TRUE(nearWord(hazed, expected))
         << std::hex << hazed << " read from the grid, " << expected << " from the host's model";
+    // The full program marches the same air itself, as it does where no grid is made.
+    const uint32_t marched = drawnThroughAir(4, true);
+    EXPECT_TRUE(nearWord(marched, expected))
+        << std::hex << marched << " marched by psPatch, " << expected << " from the host's model";
 
     // Once the grid is made each group takes the variant of its needs. The row of patches
     // at z 32 made far and beyond the shading distance, the one over the deep water wet:
@@ -242,7 +354,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     marked.far[30] = zeros;                        // psPatchNoCityNoMadeNoBareNoWater
     marked.farNoHoles[15] = zeros;                 // psPatchFarNoCityNoMadeNoBareNoWaterNoHoles
     terrain.programs = &marked;
-    const uint32_t nearDry = drawnThroughAir(4, false);
+    const uint32_t nearDry = drawnThroughAir(5, false);
     terrain.programs = own;
     EXPECT_EQ(nearDry, 0u) << std::hex << nearDry << ": the near ring's dry variant";
     EXPECT_EQ(pixel(10, 52), 0u) << std::hex << pixel(10, 52) << ": the far ring's dry holeless variant";
