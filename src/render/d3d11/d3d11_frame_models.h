@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -50,16 +51,18 @@ struct D3D11FrameModels {
     const ImageFile* photo = nullptr;
     std::string photoName;
     uint64_t photoIdentity = 0;
-    // The smoke's puffs and ribbon pieces placed from the effects' origin, the flames and the
-    // title's streak quads, and the atlas the textured streaks read.
+    // The smoke's puffs and ribbon pieces placed from the effects' origin, the flames, the
+    // streaks of the camera's view (the stage's lamp streaks and flares and the title's effect
+    // primitives), and the atlas the textured streaks read, held for the frame (none when the
+    // stage gives no whole one: every streak untextured).
     std::vector<TrailRecord> puffs;
     std::vector<TrailRecord> ribbons;
     std::array<double, 3> effectOrigin{};
     std::vector<EffectFlame> flames;
-    std::vector<StreakWorldQuad> streakQuads;
-    const PrimAtlasImage* atlas = nullptr;
+    std::vector<Streak> streaks;
+    std::shared_ptr<const PrimAtlasImage> atlas;
 
-    bool hasEffects() const { return !puffs.empty() || !ribbons.empty() || !flames.empty() || !streakQuads.empty(); }
+    bool hasEffects() const { return !puffs.empty() || !ribbons.empty() || !flames.empty() || !streaks.empty(); }
 };
 
 // The models an inset shows when the packages give it a list of its own: a copy of the

@@ -1,10 +1,13 @@
 // The hand-over of the frame's object models to the model pass: the placed models the
 // packages lent, the camera the frame's world is seen from, and the smoke's records the
-// models' trails left.
+// models' trails left; and of the streaks the stage's view leaves: its lamp streaks and
+// flares and the title's effect primitives, with the atlas of their texels.
 #include "render/d3d11/d3d11_impl.h"
 
 #include "render/frame_models_lend.h"
 #include "render/frame_models_objects.h"
+#include "render/model_pass/world_streaks.h"
+#include "render/world/prim_atlas.h"
 
 namespace qv {
 
@@ -26,6 +29,22 @@ void D3D11Renderer::Impl::takeObjectModels()
     frameModels.exhausts.clear();
     frameModels.exhaustModels = models.exhausts;
     frameModels.seconds = resolver.clock.seconds;
+}
+
+void D3D11Renderer::Impl::takeFrameStreaks(const StageFrame* stage)
+{
+    const StageFrame& views = stage ? *stage : scene.stage;
+    const std::shared_ptr<const PrimAtlasImage>& atlas = views.effectAtlas;
+    frameModels.atlas = atlas && atlas->whole() ? atlas : nullptr;
+    frameModels.streaks.clear();
+    addStreaksOfView(views.streakQuads, views.effectDraws, frameModels.streaks);
+}
+
+void D3D11Renderer::Impl::addStreaksOfView(std::span<const StreakWorldQuad> quads, std::span<const EffectDraw> draws,
+                                           std::vector<Streak>& streaks) const
+{
+    const PrimAtlasImage* atlas = frameModels.atlas.get();
+    addViewStreaks(quads, draws, atlas ? atlas->width : 0, atlas ? atlas->height : 0, streaks);
 }
 
 void D3D11Renderer::Impl::lendCatalogue(ModelCatalogue* catalogue)

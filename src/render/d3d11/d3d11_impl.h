@@ -175,6 +175,12 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     // The frame's placed object models and their camera into frameModels, when the host lent
     // the scene a catalogue; without one frameModels stays as it was given.
     void takeObjectModels();
+    // The streaks of the camera's view of the stage that drives the frame (none: the
+    // resolve's), with the atlas their textured ones read, into frameModels.
+    void takeFrameStreaks(const StageFrame* stage);
+    // Appends the streaks of a view, textured from the frame's atlas.
+    void addStreaksOfView(std::span<const StreakWorldQuad> quads, std::span<const EffectDraw> draws,
+                          std::vector<Streak>& streaks) const;
     // The host's catalogue the scene places the title's objects through; none takes it back.
     void lendCatalogue(ModelCatalogue* catalogue);
     // Draws the whole of video memory into the mirror at the internal scale, its mask bits
@@ -546,6 +552,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     PlacedSet insetPlaced;
     std::vector<D3D11FramePlacedModel> insetList;
     std::vector<uint8_t> insetFlags;
+    std::vector<Streak> insetStreaks; // of the inset's own view
     ModelFrame modelFrameBlock;
     ModelStudioBlock modelStudioBlock;
     bool modelsDrawnThisFrame = false;

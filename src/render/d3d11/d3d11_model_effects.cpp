@@ -1,11 +1,12 @@
-// The effects the model pass draws over the finished scene: the world's streaks and flares
-// (and, with their lists, smoke and flames), each drawn against the screen's depth.
+// The effects the model pass draws over the finished scene: the streaks of the view (the
+// world's lamp streaks and flares and the title's effect primitives, from their atlas) and,
+// with their lists, smoke and flames, each drawn against the screen's depth.
 #include "platform/gfx/d3d11_context.h"
 #include "platform/gfx/d3d11_device.h"
 #include "render/d3d11/d3d11_model_frame.h"
 #include "render/d3d11/d3d11_model_pass.h"
 #include "render/model_pass/model_frame.h"
-#include "render/model_pass/world_streaks.h"
+#include "render/model_pass/trail_records.h"
 #include "render/world/prim_atlas.h"
 
 #include <algorithm>
@@ -168,8 +169,7 @@ bool D3D11ModelPass::drawSmoke(const D3D11ModelFrame& frame, uint32_t count)
 bool D3D11ModelPass::ensureEffectsAtlas(const D3D11ModelFrame& frame)
 {
     const PrimAtlasImage* atlas = frame.atlas;
-    if (!atlas || atlas->width == 0 || atlas->height == 0 ||
-        atlas->texels.size() < size_t(atlas->width) * atlas->height * 4)
+    if (!atlas || !atlas->whole())
         return false;
     if (atlasView && atlasVersion == atlas->version && atlasWidth == atlas->width && atlasHeight == atlas->height)
         return true;
@@ -219,9 +219,8 @@ bool D3D11ModelPass::drawFlames(const D3D11ModelFrame& frame, uint32_t count)
 
 uint32_t D3D11ModelPass::collectFrameStreaks(const D3D11ModelFrame& frame, std::array<uint32_t, 5>& perKind)
 {
-    std::vector<Streak> streaks;
-    addWorldStreaks(frame.streakQuads, streaks);
-    return uint32_t(collectStreaks(streaks, frame.eye, streakRecords, perKind));
+    static const std::vector<Streak> kNone;
+    return uint32_t(collectStreaks(frame.streaks ? *frame.streaks : kNone, frame.eye, streakRecords, perKind));
 }
 
 void D3D11ModelPass::prepareTrailConstants(const D3D11ModelFrame& frame)

@@ -20,7 +20,7 @@ struct ModelExhaustBlock;
 struct ModelFrame;
 struct PlacedModelView;
 struct PrimAtlasImage;
-struct StreakWorldQuad;
+struct Streak;
 struct TrailRecord;
 
 // A model's mesh on the device: its 48-byte vertices and 32-bit indices, and its primitives.
@@ -134,7 +134,8 @@ struct D3D11ModelFrame {
     const std::vector<D3D11PlacedModel>* models = nullptr;
     // An inset's: one byte a model, set where the model takes node rows of its own (bank B).
     std::span<const uint8_t> insetFlags;
-    std::span<const StreakWorldQuad> streakQuads;
+    // The streaks of the frame's view, or of an inset's own; none: no streak.
+    const std::vector<Streak>* streaks = nullptr;
     // The frame's smoke puffs and ribbons, placed relative to the origin.
     const std::vector<TrailRecord>* puffs = nullptr;
     const std::vector<TrailRecord>* ribbons = nullptr;

@@ -224,12 +224,12 @@ bool D3D11Renderer::Impl::prepareModelFrame(D3D11ModelFrame& frame, std::string&
         frameExhausts(frameModels.exhaustModels, maxExhaustModels, frame.eye, float(state.focalPixels),
                       frameModels.seconds, frameModels.exhausts);
     frame.exhausts = frameModels.exhausts;
-    frame.streakQuads = frameModels.streakQuads;
+    frame.streaks = &frameModels.streaks;
     frame.puffs = &frameModels.puffs;
     frame.ribbons = &frameModels.ribbons;
     frame.effectOrigin = frameModels.effectOrigin;
     frame.flames = frameModels.flames;
-    frame.atlas = frameModels.atlas;
+    frame.atlas = frameModels.atlas.get();
     frame.timing = &gpuTiming;
     return true;
 }
@@ -404,6 +404,10 @@ void D3D11Renderer::Impl::drawModelInset(size_t index)
     placeModels(*list, frame.eye, insetPlaced);
     frame.models = &insetPlaced.models;
     frame.insetFlags = insetFlags;
+    // The streaks the inset's own view leaves.
+    insetStreaks.clear();
+    addStreaksOfView(inset.streakQuads, inset.effectDraws, insetStreaks);
+    frame.streaks = &insetStreaks;
 
     // The inset's camera, from the frame's eye, so the world's node rows serve.
     ModelFrame& block = modelFrameBlock;

@@ -111,6 +111,7 @@ void D3D11Renderer::Impl::buildFrame(const FrameInput& input)
     display.depth24 = displayColour24 ? 1 : 0;
     builder.build(input, display, frameSerial, scene, options, nullptr, *this);
     takeObjectModels();
+    takeFrameStreaks(input.stage);
     builtGpu = input.movie ? nullptr : input.gpu;
     // This backend draws no world yet, so the frame has no world rectangle.
     worldRect = {};

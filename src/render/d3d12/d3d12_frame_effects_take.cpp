@@ -21,17 +21,17 @@ void D3D12Renderer::Impl::takeFrameEffects(const StageFrame* stage)
     frameEffects.exhausts.clear();
     frameEffects.streaks.clear();
     const StageFrame& views = stage ? *stage : resolve.stage;
-    addWorldStreaks(views.streakQuads, frameEffects.streaks);
-    // The title's effect primitives, textured from the atlas of their texels.
+    // The view's lamp streaks and flares and the title's effect primitives, textured from the
+    // atlas of their texels.
     const PrimAtlasImage* atlas = views.effectAtlas.get();
-    const bool whole = atlas && atlas->width > 0 && atlas->height > 0 &&
-                       atlas->texels.size() >= size_t(atlas->width) * atlas->height * 4;
+    const bool whole = atlas && atlas->whole();
     frameEffects.atlasImage = whole ? views.effectAtlas : nullptr;
     frameEffects.atlas = whole ? std::span<const uint8_t>(atlas->texels) : std::span<const uint8_t>{};
     frameEffects.atlasWidth = whole ? atlas->width : 0;
     frameEffects.atlasHeight = whole ? atlas->height : 0;
     frameEffects.atlasSerial = whole ? atlas->version : 0;
-    addEffectStreaks(views.effectDraws, frameEffects.atlasWidth, frameEffects.atlasHeight, frameEffects.streaks);
+    addViewStreaks(views.streakQuads, views.effectDraws, frameEffects.atlasWidth, frameEffects.atlasHeight,
+                   frameEffects.streaks);
     if (!resolve.objectModels)
         return;
     const ModelResolver& resolver = resolve.objectModels->resolver;

@@ -109,8 +109,7 @@ void D3D12Renderer::Impl::drawInsetModels(uint32_t inset)
     // The lamp streaks the stage's bodies left in the inset's own view, and the title's
     // effect primitives drawn in it from the frame's atlas.
     std::vector<Streak> streaks;
-    addWorldStreaks(record.streakQuads, streaks);
-    addEffectStreaks(record.effectDraws, frameEffects.atlasWidth, frameEffects.atlasHeight, streaks);
+    addViewStreaks(record.streakQuads, record.effectDraws, frameEffects.atlasWidth, frameEffects.atlasHeight, streaks);
     frame.streaks = &streaks;
     frame.atlas = frameEffects.atlas;
     frame.atlasWidth = frameEffects.atlasWidth;

@@ -21,9 +21,10 @@ void addWorldStreaks(std::span<const StreakWorldQuad> quads, std::vector<Streak>
     }
 }
 
-void addEffectStreaks(std::span<const EffectDraw> draws, uint32_t atlasWidth, uint32_t atlasHeight,
-                      std::vector<Streak>& streaks)
+void addViewStreaks(std::span<const StreakWorldQuad> quads, std::span<const EffectDraw> draws, uint32_t atlasWidth,
+                    uint32_t atlasHeight, std::vector<Streak>& streaks)
 {
+    addWorldStreaks(quads, streaks);
     const bool atlas = atlasWidth > 0 && atlasHeight > 0;
     for (const EffectDraw& draw : draws) {
         if (!draw.valid)

@@ -18,9 +18,10 @@ constexpr uint8_t kLampStreakBlend = 2;
 // Appends one streak a quad, its size and drawing constants as the three law values.
 void addWorldStreaks(std::span<const StreakWorldQuad> quads, std::vector<Streak>& streaks);
 
-// Appends one streak a valid effect primitive, under the plain depth test, textured from an
-// atlas of the given size when its texels are in it (none: every one untextured).
-void addEffectStreaks(std::span<const EffectDraw> draws, uint32_t atlasWidth, uint32_t atlasHeight,
-                      std::vector<Streak>& streaks);
+// Appends the streaks of one view: its lamp streaks and flares as above, then one streak a
+// valid effect primitive of the title's, under the plain depth test, textured from an atlas
+// of the given size when its texels are in it (none: every one untextured).
+void addViewStreaks(std::span<const StreakWorldQuad> quads, std::span<const EffectDraw> draws, uint32_t atlasWidth,
+                    uint32_t atlasHeight, std::vector<Streak>& streaks);
 
 } // namespace qv

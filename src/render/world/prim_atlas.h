@@ -20,6 +20,9 @@ struct PrimAtlasImage {
     // RGBA, row after row.
     std::vector<uint8_t> texels;
     uint64_t version = 0;
+
+    // Whether it has a size and holds every texel of it.
+    bool whole() const { return width > 0 && height > 0 && texels.size() >= size_t(width) * height * 4; }
 };
 
 class PrimAtlas {

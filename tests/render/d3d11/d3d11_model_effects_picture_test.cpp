@@ -2,6 +2,7 @@
 // lavapipe: the pass makes its programs and states once, and the world's lamp streaks land
 // where their corners put them, their light added to the picture, one draw a blend kind.
 #include "model_pass_fixture.h"
+#include "render/model_pass/world_streaks.h"
 #include "render/stage/stage_frame.h"
 #include "render/world/prim_atlas.h"
 
@@ -81,7 +82,9 @@ TEST_F(D3D11ModelEffectsPictureTest, LampStreaksAddTheirLightWhereTheyArePlaced)
     // one behind the camera that the collector keeps but the projection leaves out.
     const std::vector<StreakWorldQuad> quads = {quad(0.0, -1.0, 1.0, 0.0, 2.0, {0.5f, 0.25f, 0.0f}),
                                                 quad(5.0, 5.0, 6.0, 6.0, 2.0, {1, 1, 1})};
-    frame.streakQuads = quads;
+    std::vector<Streak> streaks;
+    addWorldStreaks(quads, streaks);
+    frame.streaks = &streaks;
     pass.drawSmokeFlamesStreaks(device.get(), context.get(), frame);
     EXPECT_EQ(pass.effectStatus, "");
     EXPECT_EQ(pass.streaksDrawn, 2u);
@@ -97,12 +100,12 @@ TEST_F(D3D11ModelEffectsPictureTest, LampStreaksAddTheirLightWhereTheyArePlaced)
         EXPECT_EQ(at(bytes, x, y), (std::array<int, 4>{0, 0, 128, 255})) << x << "," << y;
 
     // Without streaks nothing is drawn and the status says so.
-    frame.streakQuads = {};
+    frame.streaks = nullptr;
     pass.drawSmokeFlamesStreaks(device.get(), context.get(), frame);
     EXPECT_EQ(pass.effectStatus, "nothing to draw");
     EXPECT_EQ(pass.streaksDrawn, 0u);
     // Without a depth to march against the streaks wait.
-    frame.streakQuads = quads;
+    frame.streaks = &streaks;
     frame.depth = nullptr;
     pass.drawSmokeFlamesStreaks(device.get(), context.get(), frame);
     EXPECT_EQ(pass.effectStatus, "no depth to march against");

@@ -6,7 +6,9 @@
 #include "render/d3d11/d3d11_info.h"
 #include "render/d3d11/square_model_asset.h"
 #include "render/d3d11/studio_model_fixture.h"
+#include "render/frame_input.h"
 #include "render/pictures/image_file.h"
+#include "render/world/effect_stage.h"
 
 #include <gtest/gtest.h>
 
@@ -480,6 +482,93 @@ TEST_F(D3D11ModelStepsTest, TheFramesFlamesAreDrawnOnceWhereTheyArePlaced)
     EXPECT_EQ(at(picture, 20, 20), (std::array<int, 3>{64, 128, 191}));
 }
 
+// An effect primitive of the title's world 10 units ahead of the camera, its corners from x0
+// to x1 and y0 to y1, in one colour and blend.
+EffectDraw effectQuad(double x0, double x1, double y0, double y1, std::array<float, 3> colour, uint8_t blend)
+{
+    return test::effectQuad(x0, x1, y0, y1, -10, colour, blend);
+}
+
+// The streak draws of the records since the last call: their blend states, in order, each
+// checked to draw one quad for every streak.
+std::vector<const gfx::D3d11BlendState*> streakDraws(D3D11Renderer::Impl& impl, uint32_t streaks)
+{
+    const gfx::D3d11Shader* program = impl.modelPass.objects.programs[size_t(ModelProgram::vsTrailStreak)].get();
+    std::vector<const gfx::D3d11BlendState*> blends;
+    for (const gfx::D3d11Record& record : impl.context->takeRecords()) {
+        if (record.args.kind != gfx::WorkKind::DrawInstanced ||
+            record.state.stage(gfx::ShaderStage::Vertex).shader.get() != program)
+            continue;
+        EXPECT_EQ(record.args.vertexCount, 6u);
+        EXPECT_EQ(record.args.instanceCount, streaks);
+        blends.push_back(record.state.blend.get());
+    }
+    return blends;
+}
+
+// The stage that drives the frame carries the title's effect primitives of the camera's view
+// and the atlas of their texels: the frame takes them as streaks, and its effects draw each
+// where it stands, one instanced draw for each blend kind among them.
+TEST_F(D3D11ModelStepsTest, TheStagesEffectPrimitivesAreDrawnAsStreaksWhereTheyStand)
+{
+    impl->frameModels.placed.clear();
+    StageFrame stage;
+    stage.source = StageSource::stageFolder;
+    // In the middle a white opaque quad whose texels are the green atlas's; a red one adding
+    // its light on the left of the picture (the camera looks down -z, its x along the world's
+    // -x); a green one taken away on the right; an invalid one below the middle.
+    test::texelsFromTheWholeAtlas(stage.effectDraws.emplace_back(effectQuad(-1, 1, -1, 1, {1, 1, 1}, 0)));
+    stage.effectDraws.push_back(effectQuad(4, 6, -1, 1, {0.5f, 0, 0}, 2));
+    stage.effectDraws.push_back(effectQuad(-6, -4, -1, 1, {0, 0.25f, 0}, 3));
+    stage.effectDraws.emplace_back(effectQuad(-1, 1, 4, 6, {1, 1, 1}, 2)).valid = false;
+    const std::shared_ptr<PrimAtlasImage> atlas = test::greenEffectAtlas(3);
+    stage.effectAtlas = atlas;
+    FrameInput input;
+    input.frame = 1;
+    input.stage = &stage;
+    impl->buildFrame(input);
+    ASSERT_EQ(impl->frameModels.streaks.size(), 3u) << "the invalid one is left out";
+    EXPECT_TRUE(impl->frameModels.streaks[0].flagR);
+    EXPECT_EQ(impl->frameModels.streaks[0].uv[3], (std::array<float, 2>{1, 1}));
+    EXPECT_EQ(impl->frameModels.atlas, atlas);
+
+    ConsoleBatch world;
+    world.batchKind = BatchKind::ground;
+    world.sequence = 1;
+    impl->builder.batches = {world};
+    (void)impl->context->takeRecords();
+    const std::vector<uint8_t> picture = draw();
+    EXPECT_EQ(impl->modelPass.effectStatus, "");
+    EXPECT_EQ(impl->modelPass.streaksDrawn, 3u);
+    const std::vector<const gfx::D3d11BlendState*> kinds = streakDraws(*impl, 3);
+    const auto blend = [this](ModelBlend b) -> const gfx::D3d11BlendState* {
+        return impl->modelPass.objects.blends[size_t(b)].get();
+    };
+    EXPECT_EQ(kinds,
+              (std::vector{blend(ModelBlend::replaceAddAlpha), blend(ModelBlend::add), blend(ModelBlend::subtract)}));
+    EXPECT_EQ(at(picture, 160, 120), (std::array<int, 3>{0, 255, 0})) << "the atlas's green in the middle";
+    const std::array<int, 3> added = at(picture, 100, 120), taken = at(picture, 220, 120);
+    EXPECT_NEAR(added[0], 64 + 128, 2);
+    EXPECT_EQ((std::array{added[1], added[2]}), (std::array{128, 191}));
+    EXPECT_NEAR(taken[1], 128 - 64, 2);
+    EXPECT_EQ((std::array{taken[0], taken[2]}), (std::array{64, 191}));
+    EXPECT_EQ(at(picture, 160, 180), (std::array<int, 3>{64, 128, 191})) << "nothing of the invalid one";
+    EXPECT_EQ(at(picture, 20, 20), (std::array<int, 3>{64, 128, 191}));
+
+    // A stage whose atlas is one texel short draws its textured primitive untextured, in
+    // its white; a stage without primitives leaves the frame without streaks.
+    atlas->texels.resize(12);
+    impl->buildFrame(input);
+    EXPECT_EQ(impl->frameModels.atlas, nullptr);
+    EXPECT_FALSE(impl->frameModels.streaks[0].flagR);
+    impl->builder.batches = {world};
+    EXPECT_EQ(at(draw(), 160, 120), (std::array<int, 3>{255, 255, 255}));
+    stage.effectDraws.clear();
+    impl->buildFrame(input);
+    EXPECT_TRUE(impl->frameModels.streaks.empty());
+    EXPECT_FALSE(impl->frameModels.hasEffects());
+}
+
 } // namespace
 } // namespace qv
 
@@ -500,27 +589,33 @@ public:
     const std::vector<D3D11FramePlacedModel>& placed;
 };
 
-TEST_F(D3D11ModelStepsTest, AnInsetDrawsTheModelsAgainInItsRectangleAndLeavesTheWorldsStatus)
+// The frame's one inset: the world's camera, centred on its own square of the display's
+// upper left, 100 pixels on a side, and its two markers as the frame's extras give them:
+// the models, then the inset.
+StageInset& showInset(D3D11Renderer::Impl& impl)
 {
-    // The inset's view: the world's camera, centred on its own square of the display.
     StageInset inset;
     inset.camera.hasRotation = true;
-    std::copy_n(impl->frameModels.camera.rotation, 9, inset.camera.rotation);
+    std::copy_n(impl.frameModels.camera.rotation, 9, inset.camera.rotation);
     inset.lens = 120.0f;
     inset.centreX = 50.0f;
     inset.centreY = 50.0f;
     inset.x1 = 100.0f;
     inset.y1 = 100.0f;
-    impl->scene.stage.insets = {inset};
-    // The inset's two markers, as the frame's extras give them: the models, then the inset.
+    impl.scene.stage.insets = {inset};
     ConsoleBatch marker;
     marker.batchKind = BatchKind::extraMarker;
     marker.sequence = 2;
     marker.extraIndex = 0;
-    impl->builder.batches.push_back(marker);
+    impl.builder.batches.push_back(marker);
     marker.extraIsKind10 = 1;
-    impl->builder.batches.push_back(marker);
+    impl.builder.batches.push_back(marker);
+    return impl.scene.stage.insets[0];
+}
 
+TEST_F(D3D11ModelStepsTest, AnInsetDrawsTheModelsAgainInItsRectangleAndLeavesTheWorldsStatus)
+{
+    showInset(*impl);
     const std::vector<uint8_t> picture = draw();
     const D3D11ModelPass::Status& world = impl->modelPass.worldStatus;
     const D3D11ModelPass::Status& drawn = impl->modelPass.insetStatus;
@@ -560,6 +655,26 @@ TEST_F(D3D11ModelStepsTest, AnInsetDrawsTheModelsAgainInItsRectangleAndLeavesThe
     impl->modelPassLine = "kept";
     draw();
     EXPECT_EQ(impl->modelPassLine, "drew 1 models and 0 quads of its lamps and effects into the picture");
+}
+
+// An inset draws the streaks of its own view, from the frame's atlas, over its picture; the
+// frame's own view draws none of them.
+TEST_F(D3D11ModelStepsTest, AnInsetDrawsTheStreaksOfItsOwnView)
+{
+    StageInset& inset = showInset(*impl);
+    const std::vector<uint8_t> bare = draw();
+    // A red quad adding its light left of the inset's middle, 10 units ahead.
+    inset.effectDraws.push_back(effectQuad(2, 3, -1, 1, {0.5f, 0, 0}, 2));
+    const std::vector<uint8_t> picture = draw();
+    ASSERT_TRUE(impl->modelPass.insetStatus.drawn) << impl->modelPass.insetStatus.reason;
+    EXPECT_EQ(impl->modelPass.insetStatus.streaksDrawn, 1);
+    EXPECT_EQ(impl->modelPassLine, "drew 1 models and 1 quads of its lamps and effects into inset 0");
+    EXPECT_EQ(impl->modelPass.streaksDrawn, 0u) << "the frame's view has none";
+    const std::array<int, 3> before = at(bare, 20, 45), lit = at(picture, 20, 45);
+    EXPECT_NEAR(lit[0], std::min(before[0] + 128, 255), 2);
+    EXPECT_EQ((std::array{lit[1], lit[2]}), (std::array{before[1], before[2]}));
+    // The world's picture where the same quad would stand in it, untouched.
+    EXPECT_EQ(at(picture, 130, 115), at(bare, 130, 115));
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "render/frame_models_objects.h"
 #include "render/smoker_catalogue.h"
 #include "render/stage/stage_frame.h"
-#include "render/world/prim_atlas.h"
+#include "render/world/effect_stage.h"
 
 namespace qv::test {
 namespace {
@@ -299,16 +299,9 @@ TEST_F(D3D12ModelTrailsTest, TheStagesLampStreaksAreHandedToTheTrailsStepAndDraw
 }
 
 // An effect primitive of the title's world at z 10, its corners from x0 to x1 and y -1 to 1.
-EffectDraw effectQuad(double x0, double x1, std::array<float, 3> colour)
+EffectDraw effectQuad(double x0, double x1, std::array<float, 3> colour, uint8_t blend = 0)
 {
-    EffectDraw draw;
-    const double corners[4][3] = {{x0, -1, 10}, {x1, -1, 10}, {x0, 1, 10}, {x1, 1, 10}};
-    for (size_t c = 0; c < 4; ++c)
-        for (size_t k = 0; k < 3; ++k) {
-            draw.corners[c][k] = corners[c][k];
-            draw.colours[c][k] = colour[k];
-        }
-    return draw;
+    return test::effectQuad(x0, x1, -1, 1, 10, colour, blend);
 }
 
 // The stage that drives a frame carries the title's effect primitives of the camera's view
@@ -321,19 +314,10 @@ TEST_F(D3D12ModelTrailsTest, TheStagesEffectPrimitivesAreDrawnFromTheirAtlas)
     stage.source = StageSource::stageFolder;
     // A white opaque quad in the middle whose texels are the green atlas's, and an untextured
     // red one adding its light on the left.
-    EffectDraw& textured = stage.effectDraws.emplace_back(effectQuad(-1, 1, {1, 1, 1}));
-    textured.inAtlas = true;
-    const float places[4][2] = {{0, 0}, {2, 0}, {0, 2}, {2, 2}};
-    std::copy(&places[0][0], &places[0][0] + 8, &textured.atlas[0][0]);
-    EffectDraw& adding = stage.effectDraws.emplace_back(effectQuad(-6, -4, {0.75f, 0, 0}));
-    adding.blend = 2;
+    test::texelsFromTheWholeAtlas(stage.effectDraws.emplace_back(effectQuad(-1, 1, {1, 1, 1})));
+    stage.effectDraws.push_back(effectQuad(-6, -4, {0.75f, 0, 0}, 2));
     stage.effectDraws.emplace_back(effectQuad(4, 6, {1, 1, 1})).valid = false;
-    auto atlas = std::make_shared<PrimAtlasImage>();
-    atlas->width = atlas->height = 2;
-    for (int i = 0; i < 4; ++i)
-        atlas->texels.insert(atlas->texels.end(), {0, 255, 0, 255});
-    atlas->version = 7;
-    stage.effectAtlas = atlas;
+    stage.effectAtlas = test::greenEffectAtlas(7);
     FrameInput input;
     input.frame = 1;
     input.stage = &stage;
