@@ -1,7 +1,7 @@
 // The ground's constant bindings before each of its draws, and its frame start: the blocks,
 // samplers and textures every ground program reads, the wave simulation's rows over the
-// frame's Water block, the ray-tracing inputs of the main view, and the statistics target
-// read back through a three-deep ring that gives the GPU's counts a few submissions late.
+// frame's Water block, the ray-tracing inputs of the main view, and the frame start's
+// bindings under which the forest's cull counts the frame's trees.
 #include "render/d3d12/d3d12_terrain.h"
 
 #include "render/d3d12/d3d12_draw_state.h"
@@ -34,8 +34,6 @@ constexpr uint32_t kModelStructureTexture = 127;
 constexpr uint32_t kCityBytes = 368;
 constexpr uint32_t kRayBytes = 2064;
 constexpr uint32_t kRaySpheres = 127;
-constexpr uint32_t kStatsBytes = 128;
-constexpr uint32_t kStatsRead = 80;
 
 // Sets a sampler register when the word differs (0 leaves it), marking the samplers changed.
 void setSampler(D3D12DrawState& state, uint32_t slot, uint32_t sampler)
@@ -167,20 +165,6 @@ void D3D12Terrain::beginFrame(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
         frame.timing->beginSpan(GpuTiming::Span::TerrainCull);
     frameStarted = frame.frameSerial;
     const DrawBindings saved = state.bindings();
-    if (!statsTarget.resource) {
-        D3D12TextureDesc desc;
-        desc.width = kStatsBytes / 4;
-        desc.height = 1;
-        desc.format = DXGI_FORMAT_R32_UINT;
-        desc.shaderView = true;
-        desc.unordered = true;
-        if (!gpu.createCommittedTexture(desc, statsTarget, nullptr))
-            statsTarget.reset();
-    }
-    const uint32_t zero[4] = {};
-    if (statsTarget.resource && !gpu.clearUavUint(statsTarget, zero))
-        ++refusedDispatches;
-
     state.clearBindings();
     state.constants[kFrameSlot] = frame.frameBlock ? frame.frameBlock : saved.constants[kFrameSlot];
     state.constants[kAtmoSlot] = saved.constants[kAtmoSlot];
@@ -200,48 +184,13 @@ void D3D12Terrain::beginFrame(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
         for (uint32_t slot = 50; slot <= 53; ++slot)
             state.textures[slot] = saved.textures[slot];
         bindCityTables(state);
-        // The forest's trees are counted by its cull in the same frame step (cullForest,
-        // by arrival or by identity), into the forest's own counts: this target stays as
-        // cleared and its counts read back as zero.
     }
-    readBackStats(gpu, state);
+    // The ground's counts are the forest's: its cull clears them, counts into them and reads
+    // them back through its ring of three, a few submissions late.
+    cullForest(gpu, state, frame);
     state.setBindings(saved);
     if (frame.timing)
         frame.timing->endSpan(GpuTiming::Span::TerrainCull);
-}
-
-void D3D12Terrain::readBackStats(D3D12Gpu& gpu, D3D12DrawState& state)
-{
-    for (D3D12Texture*& texture : state.textures)
-        texture = nullptr;
-    state.texturesChanged = true;
-    if (!statsTarget.resource)
-        return;
-    StatsReadback& into = statsRing[statsNext];
-    if (!into.buffer.resource)
-        into.buffer = gpu.createReadbackBuffer(D3D12_TEXTURE_DATA_PITCH_ALIGNMENT, nullptr);
-    if (into.buffer.resource) {
-        gpu.copyTextureToHost(into.buffer, statsTarget, D3D12_TEXTURE_DATA_PITCH_ALIGNMENT, 0);
-        into.submission = gpu.fenceForRelease();
-        into.filled = true;
-    }
-    statsNext = (statsNext + 1) % uint32_t(statsRing.size());
-    StatsReadback& from = statsRing[statsNext];
-    if (!from.filled || !gpu.fence() || gpu.fence()->GetCompletedValue() < from.submission)
-        return;
-    void* mapped = nullptr;
-    const D3D12_RANGE read{0, kStatsRead};
-    if (FAILED(from.buffer.resource->Map(0, &read, &mapped)) || !mapped)
-        return;
-    uint32_t words[kStatsRead / 4];
-    std::memcpy(words, mapped, sizeof words);
-    const D3D12_RANGE written{0, 0};
-    from.buffer.resource->Unmap(0, &written);
-    from.filled = false;
-    std::copy(words, words + 4, statsWords.begin());
-    std::copy(words + 8, words + 16, statsWords.begin() + 4);
-    std::copy(words + 16, words + 20, statsTail.begin());
-    statsRead = true;
 }
 
 } // namespace qv

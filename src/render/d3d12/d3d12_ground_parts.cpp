@@ -1,5 +1,6 @@
 #include "render/d3d12/d3d12_ground_parts.h"
 
+#include "base/format_text.h"
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_mip_chain.h"
 
@@ -75,6 +76,15 @@ std::vector<float> waysFloats(const std::vector<float>& table, const std::vector
     std::copy_n(table.begin(), std::min(table.size(), kTableFloats), out.begin());
     std::copy(lists.begin(), lists.end(), out.begin() + kTableFloats);
     return out;
+}
+
+std::string groundUploadLine(size_t tasks, double stagedMs, double longestMs, double cityMs, double workMs,
+                             double recordedMs)
+{
+    return formatCut(240,
+                     "staged by %zu workers in %.0f (the longest %.0f, the city's %.0f; %.0f of work in all), made "
+                     "and recorded here in %.0f",
+                     tasks, stagedMs, longestMs, cityMs, workMs, recordedMs);
 }
 
 void runStagingJob(GroundPart& part)

@@ -98,6 +98,12 @@ uint32_t paletteTexel(uint16_t colour);
 // per-cell lists of way indices after.
 std::vector<float> waysFloats(const std::vector<float>& table, const std::vector<float>& lists);
 
+// The upload's timing line (milliseconds): the tasks (the parts and the city's), the time
+// until all were staged, the longest task, the city's, the work of all the tasks together,
+// and the time spent making and recording here; at most 239 characters.
+std::string groundUploadLine(size_t tasks, double stagedMs, double longestMs, double cityMs, double workMs,
+                             double recordedMs);
+
 // Runs a part's staging body, keeping the text of what it threw in the staged error
 // ("the staging failed" for anything but a standard exception), and its time.
 void runStagingJob(GroundPart& part);

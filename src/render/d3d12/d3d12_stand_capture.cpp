@@ -99,6 +99,15 @@ void StandCapture::releaseWork()
     workSeconds = 0.0;
 }
 
+void StandCapture::restart()
+{
+    result.reset();
+    releaseWork();
+    done = false;
+    identity = 0;
+    error.clear();
+}
+
 bool StandCapture::makeWork(D3D12Gpu& gpu, uint32_t layers)
 {
     const float black[4] = {0, 0, 0, 1};

@@ -79,6 +79,9 @@ public:
     bool checkMade(bool made, const std::string& reason);
     // The work targets and their bookkeeping let go.
     void releaseWork();
+    // A new ground: the finished capture and the work let go and an earlier refusal
+    // forgotten, so that the stands are captured again for it.
+    void restart();
     // Asked and under way: the work targets stand for a capture not yet packed.
     bool underWay() const { return workMade; }
 

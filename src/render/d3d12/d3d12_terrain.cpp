@@ -382,19 +382,18 @@ WaterWaveFrame waterWaveFrame(float units, uint32_t internalScale, float cameraY
     return out;
 }
 
-// The ground's per-frame data in its order: the frame start, the per-frame arrays, the
-// structures, the forest's cull, and the water's waves with the cascades too fine for the
-// frame's pixels frozen. This backend captures no stands yet.
+// The ground's per-frame data in its order: the per-frame arrays, the structures, the frame
+// start with the forest's cull, and the water's waves with the cascades too fine for the
+// frame's pixels frozen. The stands are captured after it, by the frame.
 void D3D12Terrain::frameStep(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Pipelines& pipelines, D3D12MipChain& chain,
                              const GroundFrame& frame, const RendererOptions& options)
 {
     if (!deviceObjectsMade || !onDevice || !frame.stage)
         return;
-    beginFrame(gpu, state, frame);
     uploadFrameArrays(gpu, frame);
     const TerrainStage& stage = *frame.stage;
     uploadStructures(gpu, pipelines, state, chain, stage);
-    cullForest(gpu, state, frame);
+    beginFrame(gpu, state, frame);
     if (programs)
         waves.setPrograms(programs->spectrum);
     if (!waves.makeWaveSpectrum(gpu, options, stage))
@@ -415,8 +414,7 @@ bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
         return false;
     const TerrainPassSettings& s = *frame.settings;
     uploadFrameArrays(gpu, frame);
-    // The ground's frame start, once a console frame, and the air it is seen through.
-    beginFrame(gpu, state, frame);
+    // The air the ground is seen through; its frame start ran in the frame step.
     makeHazeGrid(gpu, state, frame);
     if (armed && !done)
         startCounting(gpu, frame);
@@ -761,7 +759,7 @@ void D3D12Terrain::drawBuildings(D3D12Gpu& gpu, D3D12DrawState& state, const Gro
     const D3D12Program* pixel = terrainProgram(programs, shadow || depth ? PsBuildingShadow
                                                          : mask          ? PsBuildingStencil
                                                                          : PsBuilding);
-    if (!vertices.resource || buildingInstances == 0 || buildingCount == 0 || frame.buildings < 0.5f || !vertex ||
+    if (!vertices.resource || buildingInstances == 0 || buildingVertexCount == 0 || frame.buildings < 0.5f || !vertex ||
         !pixel)
         return;
     const bool colour = !mask && !depth && !shadow;
@@ -775,7 +773,7 @@ void D3D12Terrain::drawBuildings(D3D12Gpu& gpu, D3D12DrawState& state, const Gro
               {passCode(shadow, far), float(shadow ? cascade : 0), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
     // The ground's buildings, each instance one in view; the stage gives no groups of its
     // own beside them.
-    if (!state.drawInstanced(buildingCount, buildingInstances, 0))
+    if (!state.drawInstanced(buildingVertexCount, buildingInstances, 0))
         ++counts.failedDraws;
     if (!mask && !depth && !shadow)
         ++counts.buildingPasses;

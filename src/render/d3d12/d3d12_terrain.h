@@ -109,10 +109,15 @@ public:
     // The patch meshes and the cascades' map; false with the refusal's sentence.
     [[nodiscard]] bool createDeviceObjects(D3D12Gpu& gpu, std::string& error);
 
-    // The stage's built ground into the slots; the ground is on the device once every part
-    // was made. False with the refused part's message.
+    // The stage's built ground into the slots, the stand capture started again for it; the
+    // ground is on the device once every part was made. False with the refused part's
+    // message, kept in uploadReason; the sizes and the timing line keep the last success's.
     [[nodiscard]] bool uploadParts(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12DrawState& state,
                                    D3D12MipChain& chain, const TerrainStage& stage, std::string& error);
+    std::string uploadReason; // the last upload's refusal, empty after a success
+    std::string uploadLine;   // the last successful upload's timing
+    uint32_t groundWidth = 0, groundHeight = 0, colourWidth = 0, colourHeight = 0, pageCount = 0;
+    std::string lookText; // the look's pictures: how many roles, how large; empty without them
 
     // Before each ground draw (the main view and every cascade): the Frame, Terrain, Water,
     // CanopyCapture, City and TerrainRt blocks, the samplers s0 to s8 and the ground's
@@ -120,13 +125,10 @@ public:
     // a device layer no sampler is biased.
     void bindGroundConstants(D3D12DrawState& state, const GroundFrame& frame, bool cascadePass, D3D12Gpu* gpu);
     // Once a frame number before the ground's first pass: the bindings saved, the ground's
-    // frame-start bindings made, the statistics target cleared and read back through the
-    // three-deep ring, and the bindings put back. Nothing the second time for a frame, nor
-    // while the ground is not on the device and was not drawn within the last two frames.
+    // frame-start bindings made and the bindings put back; the forest's counts are cleared,
+    // counted and read back by its cull. Nothing the second time for a frame, nor while the
+    // ground is not on the device and was not drawn within the last two frames.
     void beginFrame(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
-    // The statistics target's first 128 bytes copied into the ring's next readback buffer,
-    // and the entry the ring then points at read once the GPU has passed it.
-    void readBackStats(D3D12Gpu& gpu, D3D12DrawState& state);
     // The blocks as last bound, as the CPU holds them.
     WaterBlock waterCopy{};
     TerrainConstants terrainCopy{};
@@ -139,20 +141,6 @@ public:
     uint64_t worldChangesUsed = 0;
     uint64_t frameStarted = UINT64_MAX;
     uint64_t frameDrawn = UINT64_MAX;
-    // The statistics: the target the ground's passes count into, its readback ring and the
-    // words read (the first, third and fourth 16 bytes, then the fifth).
-    D3D12Texture statsTarget;
-    struct StatsReadback {
-        D3D12HostBuffer buffer;
-        uint64_t submission = 0;
-        bool filled = false;
-    };
-    std::array<StatsReadback, 3> statsRing;
-    uint32_t statsNext = 0;
-    std::array<uint32_t, 12> statsWords{};
-    std::array<uint32_t, 4> statsTail{};
-    bool statsRead = false;
-    uint64_t refusedDispatches = 0;
 
     // Once a frame from the frame step: whenever the ground's upload count or the stage's
     // standing of its structures changed, the buildings' two buffers made again with the
@@ -162,9 +150,10 @@ public:
                           const TerrainStage& stage);
     uint64_t structuresKey = 0;
     std::string structuresReason;
-    D3D12Texture structTextures;  // tStructTex: the materials' pictures, two layers a material
-    D3D12Texture structMaterials; // tStructMat: a 16-byte lane a material
-    uint32_t buildingCount = 0;   // the 48-byte building records in "bVb"
+    D3D12Texture structTextures;      // tStructTex: the materials' pictures, two layers a material
+    D3D12Texture structMaterials;     // tStructMat: a 16-byte lane a material
+    uint32_t buildingCount = 0;       // the 48-byte building records in "bVb"
+    uint32_t buildingVertexCount = 0; // the vertices drawn for each building instance
 
     // The main view's ground: false (nothing drawn) unless the device objects are made
     // and the ground is on the device.
@@ -175,9 +164,9 @@ public:
     // date; nothing unless the device objects are made and the ground is on the device.
     void frameStep(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Pipelines& pipelines, D3D12MipChain& chain,
                    const GroundFrame& frame, const RendererOptions& options);
-    // Once a frame serial: the forest's cells culled into the buckets of trees and the
-    // forest draws' arguments made from their counts; nothing without the forest's objects
-    // or its programs.
+    // Once a frame serial, from the frame start: the forest's cells culled into the buckets
+    // of trees and the forest draws' arguments made from their counts; nothing without the
+    // forest's objects or its programs.
     void cullForest(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
     // The per-frame arrays, once per frame serial.
     void uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame);

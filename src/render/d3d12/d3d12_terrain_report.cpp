@@ -23,8 +23,6 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
                                        double lastUploadMs) const
 {
     using ull = unsigned long long;
-    const D3D12Texture& heights = slots[size_t(GroundSlot::Height)];
-    const D3D12Texture& colour = slots[size_t(GroundSlot::Colour)];
     std::string text = formatCut(
         1536,
         "  terrain gpu: shaders %s, ground uploaded %llu times (heights %ux%u, colour %ux%u, %u pages; the last in "
@@ -33,13 +31,14 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
         "with no water, %u far without holes%s%s), %u building draws, %u foliage draws indirect (%u cells, %u "
         "candidates culled, arena by %s), %u mask-bit draws; %llu frames drawn, %llu cascades drawn%s%s\n    the last "
         "upload, ms: %s\n",
-        deviceObjectsMade ? "made" : "not made", ull(uploads), heights.width, heights.height, colour.width,
-        colour.height, 0u, lastUploadMs, unsigned(counts.colourGroups), unsigned(counts.beyondGroups),
+        deviceObjectsMade ? "made" : "not made", ull(uploads), groundWidth, groundHeight, colourWidth, colourHeight,
+        pageCount, lastUploadMs, unsigned(counts.colourGroups), unsigned(counts.beyondGroups),
         unsigned(counts.noMadeGroups), unsigned(counts.noBareGroups), unsigned(counts.noWaterGroups),
         unsigned(counts.holelessGroups), programs ? "" : "; their programs were not made", "",
         unsigned(counts.buildingPasses), unsigned(counts.foliageColour), 0u, 0u,
         arenaByIdentity ? "identity" : "arrival", unsigned(counts.maskGroups + counts.foliageMask), ull(framesDrawn),
-        ull(cascadesDrawn), shadersNote.empty() ? "" : " - ", shadersNote.c_str(), "none");
+        ull(cascadesDrawn), shadersNote.empty() ? "" : " - ", shadersNote.c_str(),
+        uploadLine.empty() ? "none" : uploadLine.c_str());
     text += seaWavesStatus(o, SeaSpectrumState{});
     if (o.terrainCity)
         text += formatCut(512,

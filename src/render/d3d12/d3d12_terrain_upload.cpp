@@ -1,12 +1,14 @@
 // The built ground put on the device into the ground renderer's slots: its height, cover,
-// colour, page, palette, kind, canopy, forest and water pictures and its triangle, building
-// and placement lists, staged on workers (the designed city's parts on one more) and then
-// recorded in that order, the city's before the forest's placements. A refusal stops the
-// upload with the part's message, and the ground is not on the device until a later upload
-// succeeds; the city's refusal stops only the city.
+// colour, page, palette, kind, canopy, forest, bare ground and water pictures, the layers
+// laid over it and its triangle, building and placement lists, staged on workers (the
+// designed city's parts on one more) and then recorded in that order, the city's before the
+// forest's placements. A refusal stops the upload with the part's message, and the ground is
+// not on the device until a later upload succeeds; the city's refusal stops only the city.
+// Every upload starts the stand capture again, for the new ground.
 #include "render/d3d12/d3d12_terrain.h"
 
 #include "render/d3d12/d3d12_gpu.h"
+#include "render/d3d12/d3d12_ground_layer_parts.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/pass_prep/fitted_list.h"
 #include "render/terrain/terrain_ground.h"
@@ -24,28 +26,41 @@ namespace {
 constexpr uint32_t kUploadPageSide = 256;
 constexpr uint32_t kUploadCanopySide = 256;
 
+double msSince(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
 } // namespace
 
 bool D3D12Terrain::uploadParts(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12DrawState& state, D3D12MipChain& chain,
                                const TerrainStage& stage, std::string& error)
 {
     onDevice = false;
+    const auto refuse = [&] {
+        uploadReason = error;
+        return false;
+    };
     if (!stage.ground || !stage.ground->built || !stage.set) {
         error = "no built ground to upload";
-        return false;
+        return refuse();
     }
     const TerrainGround& ground = *stage.ground;
     const TerrainSet& set = *stage.set;
     for (D3D12Texture& slot : slots)
         slot.reset();
+    stands.restart();
     buildingCount = 0;
+    buildingVertexCount = 0;
+    lookText.clear();
+    const auto started = std::chrono::steady_clock::now();
     // What the parts are staged from lives until every task has finished.
     const std::vector<uint16_t> heights = fitted(ground.heights, size_t(ground.heightsAcross) * ground.heightsDown);
     const size_t texels = size_t(ground.texelsAcross) * ground.texelsDown;
     const std::vector<uint8_t> cover = fitted(ground.cover, texels);
     const std::vector<uint32_t> colour = fitted(ground.colour, texels);
-    const uint32_t pageCount = uint32_t(set.pages.size());
-    const std::vector<uint8_t> pages = fitted(set.page_texels, size_t(pageCount) * kUploadPageSide * kUploadPageSide);
+    const uint32_t pageLayers = uint32_t(set.pages.size());
+    const std::vector<uint8_t> pages = fitted(set.page_texels, size_t(pageLayers) * kUploadPageSide * kUploadPageSide);
     const uint32_t paletteRows = uint32_t(set.palettes.size() / 16);
     std::vector<uint32_t> palette(size_t(paletteRows) * 16);
     for (size_t i = 0; i < palette.size(); ++i)
@@ -61,6 +76,7 @@ bool D3D12Terrain::uploadParts(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12Dr
     const std::vector<uint8_t> fields = hasWater ? fitted(water.fields, size_t(water.nodesAcross) * water.nodesDown * 4)
                                                  : std::vector<uint8_t>{};
 
+    GroundLayerSources sources;
     GroundPartQueue queue(gpu);
     queue.queueTexturePart(GroundSlot::Height, ground.heightsAcross, ground.heightsDown, heights.data(),
                            ground.heightsAcross * 2);
@@ -68,9 +84,9 @@ bool D3D12Terrain::uploadParts(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12Dr
                            ground.texelsAcross);
     queue.queueTexturePart(GroundSlot::Colour, ground.texelsAcross, ground.texelsDown, colour.data(),
                            ground.texelsAcross * 4);
-    if (pageCount > 0)
+    if (pageLayers > 0)
         queue.queueTexturePart(GroundSlot::Pages, kUploadPageSide, kUploadPageSide, pages.data(), kUploadPageSide,
-                               int32_t(pageCount), uint64_t(kUploadPageSide) * kUploadPageSide);
+                               int32_t(pageLayers), uint64_t(kUploadPageSide) * kUploadPageSide);
     if (paletteRows > 0)
         queue.queueTexturePart(GroundSlot::Palette, 16, paletteRows, palette.data(), 64);
     queue.queueTexturePart(GroundSlot::Kinds, set.grid_width, set.grid_height, kinds.data(), set.grid_width * 2);
@@ -84,10 +100,12 @@ bool D3D12Terrain::uploadParts(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12Dr
     if (!forestMap.empty())
         queue.queueTexturePart(GroundSlot::Density, ground.forestAcross, ground.forestDown, forestMap.data(),
                                ground.forestAcross * 4);
+    queueBareParts(queue, ground, stage.look.get(), sources, lookText);
     if (hasWater)
         queue.queueTexturePart(GroundSlot::Water, water.nodesAcross, water.nodesDown, fields.data(),
                                water.nodesAcross * 4);
     queue.queueBufferPart(GroundSlot::Triangles, [&ground] { return ground.kindTriangles; });
+    queueLandUseParts(queue, ground, stage.layers, sources);
     queue.queueBufferPart(GroundSlot::KindTriangles, [&ground] { return wordsOfRecords<float>(ground.kindSummary); });
     if (!ground.buildingVertices.empty()) {
         queue.queueBufferPart(GroundSlot::BuildingVertices, [&ground] { return ground.buildingVertices; });
@@ -103,32 +121,49 @@ bool D3D12Terrain::uploadParts(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12Dr
     // The city is staged by one more task, from the same published ground.
     D3D12CityStaging staging;
     std::future<void> cityTask = std::async(std::launch::async, [&gpu, &stage, &staging] {
-        const auto started = std::chrono::steady_clock::now();
+        const auto cityStarted = std::chrono::steady_clock::now();
         gpu.stageCity(loadedGroundOf(stage), staging.upload, staging.buffers, staging.textures);
-        staging.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        staging.ms = msSince(cityStarted, std::chrono::steady_clock::now());
     });
     queue.waitAll();
     cityTask.wait();
+    const auto staged = std::chrono::steady_clock::now();
     // Once the first batch is recorded: the buildings counted, then the city, whose refusal
     // does not stop the ground's upload; the forest's placements follow.
     bool firstBatchDone = false;
     const auto afterFirstBatch = [&] {
         firstBatchDone = true;
-        buildingCount = uint32_t(ground.buildingVertices.size() / 12);
+        if (!ground.buildingVertices.empty()) {
+            buildingCount = uint32_t(ground.buildingVertices.size() / 12);
+            buildingVertexCount = uint32_t(ground.mostBuildingVertices);
+        }
         city.recordParts(gpu, staging);
     };
+    double longest = staging.ms;
+    double work = staging.ms;
     for (GroundPart& part : queue.parts()) {
+        longest = std::max(longest, part.stagingMs);
+        work += part.stagingMs;
         const bool placements = part.target == GroundSlot::ForestClusters || part.target == GroundSlot::ForestKinds;
         if (placements && !firstBatchDone)
             afterFirstBatch();
         if (!recordGroundPart(gpu, pipelines, state, chain, part, slots[size_t(part.target)], error))
-            return false;
+            return refuse();
     }
     if (!firstBatchDone)
         afterFirstBatch();
+    const auto recorded = std::chrono::steady_clock::now();
+    uploadLine = groundUploadLine(queue.parts().size() + 1, msSince(started, staged), longest, staging.ms, work,
+                                  msSince(staged, recorded));
+    groundWidth = ground.heightsAcross;
+    groundHeight = ground.heightsDown;
+    colourWidth = ground.texelsAcross;
+    colourHeight = ground.texelsDown;
+    pageCount = pageLayers;
     ++uploads;
     onDevice = true;
     error.clear();
+    uploadReason.clear();
     return true;
 }
 

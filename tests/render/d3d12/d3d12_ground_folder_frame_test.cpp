@@ -134,7 +134,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     char ms[32];
     std::snprintf(ms, sizeof ms, "%.0f", impl.groundUploadMs);
     EXPECT_EQ(report.substr(line, report.find("\n", line) - line),
-              std::string("  terrain gpu: shaders made, ground uploaded 1 times (heights 65x49, colour 64x48, 0 pages; "
+              std::string("  terrain gpu: shaders made, ground uploaded 1 times (heights 65x49, colour 64x48, 1 pages; "
                           "the last in ") +
                   ms +
                   " ms); last frame 4 patch draws (0 past the near detail, 0 with no made ground, 0 with no bare "

@@ -91,6 +91,16 @@ TEST(D3D12GroundPartsTest, BufferPartsArePaddedOrCutToWholeElementsAndPalettesCo
     EXPECT_EQ(ways[3072], 7.0f) << "the cells' lists from element 768 on";
 }
 
+TEST(D3D12GroundPartsTest, TheUploadsTimingLineIsRoundedAndCut)
+{
+    EXPECT_EQ(groundUploadLine(27, 12.4, 5.6, 1.2, 40.4, 3.49),
+              "staged by 27 workers in 12 (the longest 6, the city's 1; 40 of work in all), made and recorded here "
+              "in 3");
+    const std::string cut = groundUploadLine(3, 1e200, 1e200, 0, 0, 0);
+    EXPECT_EQ(cut.size(), 239u);
+    EXPECT_EQ(cut.rfind("staged by 3 workers in 9", 0), 0u) << cut;
+}
+
 TEST(D3D12GroundPartsTest, AStagingFailureIsThePartsOwnRefusal)
 {
     GroundPart part;

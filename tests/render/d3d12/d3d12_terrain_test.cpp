@@ -325,31 +325,19 @@ TEST_F(D3D12TerrainTest, TheFrameStartRunsOnceAFrameAndPutsTheBindingsBack)
     EXPECT_TRUE(timing.slot(timing.currentSlot()).ended[10]);
     const DrawBindings after = state.bindings();
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "every binding put back";
-    ASSERT_TRUE(terrain.statsTarget.resource);
-    EXPECT_TRUE(terrain.statsRing[0].filled);
-    EXPECT_EQ(terrain.statsNext, 1u);
-    // The same frame again changes nothing.
+    EXPECT_EQ(terrain.forestCulls, 0u) << "no forest to count";
+    // The same frame again changes nothing, nor times it.
     terrain.beginFrame(rig.gpu, state, frame);
-    EXPECT_EQ(terrain.statsNext, 1u);
-    EXPECT_EQ(clock.points.size(), 2u) << "nor times it";
+    EXPECT_EQ(clock.points.size(), 2u);
     frame.timing = nullptr;
-    // The ring reads the oldest entry back once the GPU is past it: two frames later.
-    rig.gpu.finish();
     frame.frameSerial = 2;
     terrain.beginFrame(rig.gpu, state, frame);
-    EXPECT_FALSE(terrain.statsRead);
-    rig.gpu.finish();
-    terrain.statsWords.fill(9);
-    frame.frameSerial = 3;
-    terrain.beginFrame(rig.gpu, state, frame);
-    EXPECT_TRUE(terrain.statsRead);
-    EXPECT_EQ(terrain.statsWords, (std::array<uint32_t, 12>{})) << "the cleared counts";
-    EXPECT_FALSE(terrain.statsRing[0].filled);
+    EXPECT_EQ(terrain.frameStarted, 2u);
     // Off the device and not drawn lately: no frame start.
     terrain.onDevice = false;
     frame.frameSerial = 4;
     terrain.beginFrame(rig.gpu, state, frame);
-    EXPECT_EQ(terrain.frameStarted, 3u);
+    EXPECT_EQ(terrain.frameStarted, 2u);
 }
 
 TEST_F(D3D12TerrainTest, ACountedFrameGivesItsStatisticsTable)
