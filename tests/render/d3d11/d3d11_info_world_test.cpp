@@ -2,6 +2,7 @@
 // lavapipe: the air check and the table dump read the advanced sky's tables that frame
 // rendered, the canopy responses read the forest's capture it took, and the report tells
 // that capture and the atmosphere as they are.
+#include "base/format_text.h"
 #include "dump_listing.h"
 #include "formats/bmp_reader.h"
 #include "platform/gfx/vk/vulkan_executor.h"
@@ -189,6 +190,12 @@ TEST_F(D3D11InfoWorldTest, TheCanopyResponsesAreTheCapturedViewsOfTheKindAsked)
 
 TEST_F(D3D11InfoWorldTest, TheReportTellsWhatTheFrameDrewCapturedAndBaked)
 {
+    // Two frames more: the first frame's cull counts come back through the read-back ring.
+    for (int frame = 0; frame < 2; ++frame) {
+        ++impl->frameCounter;
+        impl->drawFrame();
+    }
+    ASSERT_TRUE(impl->world.foliageCountsValid);
     const std::string report = ask("");
     const std::string line = "      captured canopy: ready, 64x64, 4 views/kind, radiance + sun share, 1 bakes, ";
     const size_t at = report.find(line);
@@ -210,9 +217,22 @@ TEST_F(D3D11InfoWorldTest, TheReportTellsWhatTheFrameDrewCapturedAndBaked)
                               std::to_string(impl->world.forestCells.count) +
                               " cells, 0 candidates culled, arena by "
                               "arrival), " +
-                              std::to_string(passes.maskedDraws) + " mask-bit draws; 1 frames drawn";
+                              std::to_string(passes.maskedDraws) + " mask-bit draws; 3 frames drawn";
     EXPECT_NE(report.find(drawn), std::string::npos) << drawn << "\n in:\n" << report;
     EXPECT_GT(impl->world.forestCells.count, 0u);
+    // The trees the cull kept in its four buckets, and its gates, as they came back.
+    const std::array<uint32_t, 17>& counts = impl->world.foliageCounts;
+    EXPECT_GT(counts[0] + counts[1] + counts[2] + counts[3], 0u);
+    EXPECT_NE(report.find("      trees: " + std::to_string(counts[0] + counts[1] + counts[2] + counts[3]) +
+                          " placed by the cull - " + std::to_string(counts[0]) + " near to "),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find(formatText("      the cull's gates: %u candidates reached their placement, %u were one "
+                                     "their kind has, %u passed the forest map, %u were still alive\n",
+                                     counts[12], counts[13], counts[14], counts[15])),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("this backend does not read the cull's counts back"), std::string::npos);
     // The sky's tables: the frame's first bakes (the transmittance, the sky, the air and the
     // surface's sky), and the correction's rows.
     EXPECT_NE(report.find("      tables: 4 bakes, 0 read back; correction texture 4 rows; 0 backdrop batches this "
