@@ -23,10 +23,10 @@ std::string airCheck(D3D11Renderer::Impl& backend)
         !readBackFloat4Texture(*backend.device, *backend.context, tables[AtmoTables::airTransmittance].texture.get(),
                                transmittance))
         return none;
-    // The tables were drawn from the stage's block: its camera's altitude over a ground at
-    // the planet's radius, and the horizon its sky table centres on.
+    // The tables were drawn from the stage's block: its camera's altitude, and the horizon
+    // its sky table centres on.
     const AtmoStage& sky = backend.scene.atmosphere;
-    const AirView view{0.0f, sky.constants.atmoCam[0], sky.constants.atmoSurface[1]};
+    const AirView view{sky.constants.atmoCam[0], sky.constants.atmoSurface[1]};
     return airValidation(sky.model, view, light, transmittance);
 }
 

@@ -7,6 +7,7 @@
 #include "formats/bmp_reader.h"
 #include "platform/gfx/vk/vulkan_executor.h"
 #include "render/atmo_model_block.h"
+#include "render/atmosphere/air_table.h"
 #include "render/d3d11/d3d11_info.h"
 #include "render/ground_build/terrain_stage.h"
 #include "render/ground_folder_frame.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -101,10 +103,11 @@ protected:
 TEST_F(D3D11InfoWorldTest, TheAirCheckAndTheTableDumpReadTheTablesTheFrameRendered)
 {
     // The check reads both air tables back: their texels are finite, the air dims what it
-    // lets through and adds light, and the figures compare them with the host's model.
+    // lets through and adds light, and each slice compared holds what the host's model
+    // gives out to the slice's distance.
     const std::string air = ask("air");
-    EXPECT_TRUE(air.starts_with("air validation: ")) << air;
-    EXPECT_NE(air.find("; RGB finite/positive yes, zero-distance identity "), std::string::npos) << air;
+    EXPECT_TRUE(air.starts_with("air validation: PASS; RGB finite/positive yes, zero-distance identity yes; T "))
+        << air;
     EXPECT_NE(air.find(" (135 channels)\n"), std::string::npos) << air;
     float lowest = 0, highest = 0, brightest = 0;
     ASSERT_EQ(std::sscanf(air.c_str() + air.find("; T ") + 4, "%f..%f, L max %f", &lowest, &highest, &brightest), 3)
@@ -140,6 +143,36 @@ TEST_F(D3D11InfoWorldTest, TheAirCheckAndTheTableDumpReadTheTablesTheFrameRender
             EXPECT_NEAR(transmittance[i + c], model[i + c], 0.01f + 0.02f * model[i + c]) << i / 4 << " " << c;
     gfx::D3d11Texture2D& airT = *impl->atmoTables.tables[AtmoTables::airTransmittance].texture;
     EXPECT_EQ(dump[5].bytes, test::readBackLevel0(*impl->device, *impl->context, airT, 16));
+}
+
+TEST_F(D3D11InfoWorldTest, TheAirCheckFailsTheRenderedTablesWithTwoSlicesExchanged)
+{
+    std::array<gfx::D3d11Texture2D*, 2> air{impl->atmoTables.tables[AtmoTables::airLight].texture.get(),
+                                            impl->atmoTables.tables[AtmoTables::airTransmittance].texture.get()};
+    std::array<std::vector<uint8_t>, 2> rendered;
+    for (size_t i = 0; i < air.size(); ++i)
+        rendered[i] = test::readBackLevel0(*impl->device, *impl->context, *air[i], 16);
+    const size_t slice = size_t(kAirRows) * kAirColumns * 16;
+    ASSERT_EQ(rendered[0].size(), kAirSlices * slice);
+    const struct {
+        int first, second;
+        const char* answer;
+    } cases[] = {
+        // The eye's slice and the next one exchanged: the nearest air is off.
+        {0, 1, "air validation: FAIL; RGB finite/positive yes, zero-distance identity no; T "},
+        // Two compared slices exchanged, the nearest in its place.
+        {10, 31, "air validation: FAIL; RGB finite/positive yes, zero-distance identity yes; T "},
+    };
+    for (const auto& c : cases) {
+        for (size_t i = 0; i < air.size(); ++i) {
+            std::vector<uint8_t> texels = rendered[i];
+            std::swap_ranges(texels.begin() + long(c.first * slice), texels.begin() + long((c.first + 1) * slice),
+                             texels.begin() + long(c.second * slice));
+            impl->context->updateSubresource(*air[i], 0, nullptr, texels.data(), kAirColumns * 16, 0);
+        }
+        const std::string answer = ask("air");
+        EXPECT_TRUE(answer.starts_with(c.answer)) << c.first << " with " << c.second << ": " << answer;
+    }
 }
 
 TEST_F(D3D11InfoWorldTest, TheCanopyResponsesAreTheCapturedViewsOfTheKindAsked)
