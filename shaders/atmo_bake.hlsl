@@ -128,7 +128,7 @@ float4 psAtmoSky(BakePixel p) : SV_Target
 }
 
 // The aerial table: kAirD slices of kAirH rows one below the other, kAirW columns. Slice k
-// lies at 160 km x ((k + 1) / kAirD)^2, row j of a slice stands for the elevation at
+// lies at kAirFar x ((k + 1) / kAirD)^2 metres, row j of a slice stands for the elevation at
 // (j + 0.5) / kAirH about the horizon, column c for the azimuth (c + 0.5) / kAirW x 180
 // degrees from the sun: the light the air adds out to the slice's distance and what it
 // lets through, in 12 steps, as the host's haze samples take them.
@@ -145,7 +145,7 @@ AirTargets psAtmoAir(BakePixel p)
     float3 dir = bakeDirection(bakeElevation(row / kAirH), p.pos.x / kAirW * 180.0);
     float3 light;
     float3 through;
-    bakeSkyRadiance(atmoRayUnder(atmoCam.x, dir, bakeSun(), 160000.0 * u * u), 12, light, through);
+    bakeSkyRadiance(atmoRayUnder(atmoCam.x, dir, bakeSun(), kAirFar * u * u), 12, light, through);
     o.light = float4(light, 1.0);
     o.transmittance = float4(through, 1.0);
     return o;

@@ -127,18 +127,6 @@ std::string skyList(const std::string&)
     return formatText("%zu layer vertices (a quad's six, a triangle's three)\n", size_t(0));
 }
 
-// The seven atmosphere tables of the advanced sky, which this backend does not make yet:
-// each is listed as absent.
-std::string dumpAtmosphereTables(D3D11Renderer::Impl& backend, const std::string& prefix)
-{
-    if (!backend.device || !backend.context)
-        return {};
-    DumpSink sink{*backend.device, *backend.context, {}, prefix};
-    for (const char* name : {"atmoT", "atmoSky", "atmoSkySurf", "atmoMulti", "atmoAirL", "atmoAirT", "atmoCorr"})
-        readBackReportTexture(sink, nullptr, 0, 16, name);
-    return sink.report;
-}
-
 // What this backend's model pass keeps of its last frame, as the model report reads it: the
 // world run's counts and texts, the survey, the environment's captures, the copies and
 // textures on the device, the screen-sized targets, the notes and the effects drawn.
@@ -265,13 +253,13 @@ std::string rendererInfoCommand(D3D11Renderer::Impl& backend, const std::string&
     if (text == "model" || text == "models")
         return modelTopic(backend);
     if (startsWith(text, "modeldump "))
-        return "the model pass has not drawn\n";
+        return dumpModelPassTextures(backend.modelPass, backend.device.get(), backend.context.get(), from(text, 10));
     if (startsWith(text, "terraindump "))
         return groundDump(backend, from(text, 12));
     if (text == "shaders")
         return shaderProgramsStatus(backend.shaders);
     if (text == "air")
-        return "air validation: FAIL (no transport atlas)\n";
+        return airCheck(backend);
     if (startsWith(text, "depth ")) {
         float x = 0, y = 0;
         if (std::sscanf(text.c_str() + 6, "%f %f", &x, &y) < 2)
@@ -281,13 +269,8 @@ std::string rendererInfoCommand(D3D11Renderer::Impl& backend, const std::string&
     }
     if (startsWith(text, "streets"))
         return designedStreetsReport({}, from(text, 7));
-    if (startsWith(text, "canopy ")) {
-        unsigned kind = 0;
-        char path[512] = {};
-        if (std::sscanf(text.c_str() + 7, "%u %511[^\n]", &kind, path) < 2)
-            return "usage: renderer info canopy KIND PATH.bmp\n";
-        return "no captured canopy\n";
-    }
+    if (startsWith(text, "canopy "))
+        return canopyResponses(backend, from(text, 7));
 
     const std::string report = d3d11Report(backend);
     if (startsWith(text, "dumplinear "))

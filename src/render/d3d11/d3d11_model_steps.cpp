@@ -11,6 +11,7 @@
 #include "render/model_pass/part_bounds.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qv {
 

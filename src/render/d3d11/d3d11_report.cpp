@@ -126,11 +126,12 @@ SeaSpectrumState seaState(const D3D11World& world)
     return sea;
 }
 
-// The advanced ground's block. The last frame's draw counts are not kept by the world's
-// passes yet, so they read none.
+// The advanced ground's block: the last frame's draws as the world's passes counted them;
+// this backend counts no culled candidates, so they read none.
 std::string terrainBlock(const D3D11Renderer::Impl& b)
 {
     const D3D11World& w = b.world;
+    const D3D11World::Passes& p = w.passes;
     const std::string note = groundNote(b, w.error);
     const RendererOptions& o = b.options;
     std::string text = formatCut(
@@ -139,8 +140,9 @@ std::string terrainBlock(const D3D11Renderer::Impl& b)
         "%.0f ms); last frame %u patch draws, %u building draws, %u foliage draws indirect (%u cells, %u candidates "
         "culled, arena by %s), %u mask-bit draws; %llu frames drawn%s%s\n",
         w.programsMade ? "compiled" : "not compiled", ull(w.groundUploads), w.heightsWidth, w.heightsHeight,
-        w.colourWidth, w.colourHeight, w.pageCount, w.groundUploadMs, 0u, 0u, 0u, 0u, 0u, "arrival", 0u, 0ull,
-        note.empty() ? "" : " - ", note.c_str());
+        w.colourWidth, w.colourHeight, w.pageCount, w.groundUploadMs, unsigned(p.patchDraws), unsigned(p.buildingDraws),
+        unsigned(p.forestDraws), w.forestCells.count, 0u, w.stableCull ? "identity" : "arrival",
+        unsigned(p.maskedDraws), ull(p.worldFrames), note.empty() ? "" : " - ", note.c_str());
     if (!w.cityUploadError.empty())
         text += "  city upload: " + w.cityUploadError + "\n";
     if (!w.cityError.empty())
@@ -162,9 +164,12 @@ std::string terrainBlock(const D3D11Renderer::Impl& b)
                       !o.canopyCapture   ? "disabled"
                       : w.stand.captured ? "ready"
                                          : "pending",
-                      64u, 64u, 4u, ull(w.stand.captures), 0.0);
-    if (!w.canopyError.empty())
-        text += "      capture fallback: " + w.canopyError + "\n";
+                      64u, 64u, 4u, ull(w.stand.captures), w.stand.seconds);
+    // The far forest falls back to its procedural canopy when the capture's programs were
+    // not made or the capture itself failed.
+    const std::string& fallback = w.canopyError.empty() ? w.stand.status : w.canopyError;
+    if (!fallback.empty())
+        text += "      capture fallback: " + fallback + "\n";
     text += formatCut(512,
                       "      baked lighting: %s, %ux%ux%u probes/model, six directions, %.1f MiB; sky occlusion "
                       "%.2f, self-shadow %.2f\n",
@@ -307,7 +312,8 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
                           "      tables: %llu bakes, %llu read back; correction texture %d rows; %llu backdrop batches "
                           "this backend could not draw with the medium after the resolve layer had routed them to "
                           "it%s%s\n",
-                          0ull, 0ull, 0, 0ull, " - ", "this backend does not bake the atmosphere's tables yet");
+                          ull(b.atmoRenders), ull(b.skyReadBacks), b.correctionRows, 0ull,
+                          b.atmoStatus.empty() ? "" : " - ", b.atmoStatus.c_str());
     if (o.sunMode == SunMode::advanced) {
         text += sunShowLines(b);
         text += drawnWithLine(b);

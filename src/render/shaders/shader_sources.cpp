@@ -1,5 +1,6 @@
 #include "render/shaders/shader_sources.h"
 
+#include "render/atmosphere/air_table.h"
 #include "render/atmosphere/lens_ghosts.h"
 #include "render/city_structures/struct_mesh.h"
 #include "render/shaders/shader_defines.h"
@@ -338,8 +339,11 @@ const std::string& fogRampText()
 
 const std::string& atmoPrelude()
 {
-    static const std::string prelude = floatConstants({{"kAirW", 32}, {"kAirH", 128}, {"kAirD", 32}}) + "\n" +
-                                       atmoCbufferText() + floatConstants({{"kMeterW", 64}, {"kMeterH", 32}}) +
+    static const std::string prelude = floatConstants({{"kAirW", kAirColumns},
+                                                       {"kAirH", kAirRows},
+                                                       {"kAirD", kAirSlices},
+                                                       {"kAirFar", int(kAirFar)}}) +
+                                       "\n" + atmoCbufferText() + floatConstants({{"kMeterW", 64}, {"kMeterH", 32}}) +
                                        text("atmosphere") + curvePrelude() + text("atmo_material") + fogRampText();
     return prelude;
 }

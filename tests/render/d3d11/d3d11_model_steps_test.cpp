@@ -4,15 +4,20 @@
 // the frame's flames are added once; a frame that cannot project a model says why.
 #include "render/d3d11/burning_nozzle.h"
 #include "render/d3d11/d3d11_info.h"
+#include "render/d3d11/dump_listing.h"
 #include "render/d3d11/square_model_asset.h"
 #include "render/d3d11/studio_model_fixture.h"
 #include "render/frame_input.h"
 #include "render/pictures/image_file.h"
 #include "render/world/effect_stage.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
 
 namespace qv {
 namespace {
@@ -312,6 +317,95 @@ TEST_F(D3D11ModelStepsTest, TheModelReportTellsWhatTheWorldRunDrewAndHowItWasLit
     has("  output: display values into the mirror (no linear world), 1 sample a pixel\n");
     has("  memory: 1 asset, streams 0.0 MB");
     has("    " + asset.name + ": streams 0.0 MB, textures 0.0 MB\n");
+}
+
+TEST_F(D3D11ModelStepsTest, TheModelDumpWritesThePassesTexturesOnceItHasDrawn)
+{
+    test::TempFolder folder("modeldump");
+    const std::string words = "modeldump " + folder.root().string();
+    EXPECT_EQ(rendererInfoCommand(*impl, words), "the model pass has not drawn\n");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.root()));
+
+    draw();
+    ASSERT_TRUE(impl->modelPass.worldStatus.drawn);
+    const D3D11ModelPass& pass = impl->modelPass;
+    const std::string reply = rendererInfoCommand(*impl, words);
+    const std::vector<test::DumpEntry> dump = test::readDumpListing(reply, folder.root());
+    // The sky's cube and its six prefiltered levels, face by face, then the pass's own
+    // textures in their order, those it has not made passed over.
+    std::vector<std::string> names;
+    std::vector<std::array<uint32_t, 3>> sizes;
+    for (uint32_t face = 0; face < 6; ++face) {
+        names.push_back("env_f" + std::to_string(face));
+        sizes.push_back({128, 128, 8});
+    }
+    for (uint32_t level = 0; level < 6; ++level)
+        for (uint32_t face = 0; face < 6; ++face) {
+            names.push_back("spec_l" + std::to_string(level) + "_f" + std::to_string(face));
+            sizes.push_back({128u >> level, 128u >> level, 8});
+        }
+    names.insert(names.end(), {"sh", "dfg", "shadow0"});
+    sizes.insert(sizes.end(), {{9, 1, 16}, {128, 128, 8}, {4096, 4096, 4}});
+    const std::pair<const D3D11ModelPass::Target*, const char*> screen[] = {{&pass.screenDepth, "depthR"},
+                                                                            {&pass.rawOcclusion, "aoRaw"},
+                                                                            {&pass.occlusion, "ao"}};
+    for (const auto& [target, name] : screen)
+        if (target->texture) {
+            names.push_back(name);
+            sizes.push_back({target->width, target->height, std::string(name) == "depthR" ? 4u : 2u});
+        }
+    if (pass.pictureCopy)
+        names.push_back("colourCopy");
+    if (pass.smokeLayer.texture)
+        names.push_back("smoke");
+    if (pass.hazeField.texture)
+        names.push_back("haze");
+    ASSERT_EQ(dump.size(), names.size()) << reply;
+    for (size_t i = 0; i < dump.size(); ++i) {
+        EXPECT_EQ(dump[i].name, names[i]);
+        if (i < sizes.size())
+            EXPECT_EQ((std::array<uint32_t, 3>{dump[i].width, dump[i].height, dump[i].bytesPerTexel}), sizes[i])
+                << names[i];
+    }
+
+    // What the files hold: the sky the studio's light was captured from, its coefficients
+    // finite with a lit first term, the split-sum table's scale and bias within 0..1, and
+    // the shadow map with the model in it.
+    const auto any = [](const std::vector<uint8_t>& bytes) {
+        return std::any_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b != 0; });
+    };
+    for (size_t face = 0; face < 6; ++face)
+        EXPECT_TRUE(any(dump[face].bytes)) << dump[face].name;
+    std::vector<float> coefficients(9 * 4);
+    std::memcpy(coefficients.data(), dump[42].bytes.data(), coefficients.size() * 4);
+    for (const float c : coefficients)
+        EXPECT_TRUE(std::isfinite(c));
+    EXPECT_GT(coefficients[0] + coefficients[1] + coefficients[2], 0.0f);
+    const std::vector<uint8_t>& dfg = dump[43].bytes;
+    float largest = 0;
+    for (size_t i = 0; i < dfg.size(); i += 8)
+        for (size_t c = 0; c < 2; ++c) {
+            uint16_t half = 0;
+            std::memcpy(&half, &dfg[i + c * 2], 2);
+            const float value = test::halfToFloat(half);
+            EXPECT_TRUE(value >= 0.0f && value <= 1.01f) << i / 8 << " " << c << " " << value;
+            largest = std::max(largest, value);
+        }
+    EXPECT_GT(largest, 0.5f);
+    // The shadow map: the model's depth over the depth it was cleared to.
+    const std::vector<uint8_t>& shadow = dump[44].bytes;
+    size_t cleared = 0;
+    for (size_t i = 0; i < shadow.size(); i += 4)
+        cleared += std::memcmp(&shadow[i], &shadow[0], 4) == 0 ? 1 : 0;
+    EXPECT_GT(cleared, shadow.size() / 8) << "most of the map is the cleared depth";
+    EXPECT_LT(cleared, shadow.size() / 4) << "the model lies in it";
+
+    // Into a folder that is not there every line says it was not written.
+    const std::string missing = rendererInfoCommand(*impl, "modeldump " + (folder / "no/such"));
+    size_t lines = 0;
+    for (size_t at = 0; at < missing.size(); at = missing.find('\n', at) + 1, ++lines)
+        EXPECT_EQ(missing.compare(missing.find('\n', at) - 15, 15, "  (not written)"), 0) << missing;
+    EXPECT_EQ(lines, names.size());
 }
 
 TEST_F(D3D11ModelStepsTest, TheFramesExhaustsAreDrawnWhenItsLookAsksForThem)

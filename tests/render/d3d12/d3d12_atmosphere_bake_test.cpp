@@ -6,6 +6,7 @@
 
 #include "render/atmo_model_block.h"
 
+#include "render/atmosphere/air_table.h"
 #include "render/atmosphere/atmo_model.h"
 #include "render/atmosphere/atmo_stage.h"
 #include "render/atmosphere/sky_table.h"
@@ -125,10 +126,10 @@ TEST_F(D3D12AtmosphereBakeTest, TheAerialTableHoldsTheHazeOutToEachSlice)
             for (int column : {0, 16, 31}) {
                 const float elevation = skyTableElevation((float(row) + 0.5f) / 128.0f, horizon);
                 const float azimuth = (float(column) + 0.5f) / 32.0f * 180.0f;
-                const float u = float(slice + 1) / 32.0f;
                 Rgb radiance;
                 Rgb transmittance;
-                model.skyRadiance(kAltitude, elevation, azimuth, 160000.0f * u * u, 12, 12, radiance, transmittance);
+                model.skyRadiance(kAltitude, elevation, azimuth, airSliceDistance(slice), 12, 12, radiance,
+                                  transmittance);
                 const size_t at = (size_t(slice * 128 + row) * 32 + size_t(column)) * 4;
                 expectClose(&light[at], radiance, 2e-5f, 0.02f, "air light", column, slice * 128 + row);
                 expectClose(&through[at], transmittance, 1e-3f, 0.005f, "air transmittance", column, slice * 128 + row);

@@ -112,8 +112,8 @@ TEST(ShaderSourcesTest, Preludes)
               0u);
     EXPECT_EQ(fogRampText().rfind("\n\n\n\n\n\n\n", 0), 0u);
     EXPECT_NE(fogRampText().find("float fogRamp("), std::string::npos);
-    EXPECT_EQ(atmoPrelude().rfind("static const float kAirW=32.0,kAirH=128.0,kAirD=32.0;\n\n" + atmoCbufferText() +
-                                      "static const float kMeterW=64.0,kMeterH=32.0;\n",
+    EXPECT_EQ(atmoPrelude().rfind("static const float kAirW=32.0,kAirH=128.0,kAirD=32.0,kAirFar=160000.0;\n\n" +
+                                      atmoCbufferText() + "static const float kMeterW=64.0,kMeterH=32.0;\n",
                                   0),
               0u);
     EXPECT_EQ(displayLightPrelude().rfind("static const float kDisplayLightGamma=2.200000;\n", 0), 0u);
