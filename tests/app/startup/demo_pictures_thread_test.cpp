@@ -137,17 +137,21 @@ struct DemoRace {
             // The game runs on while the pictures' thread (on) still draws the last vblank's poses.
             EXPECT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
             pictures.recall("the game's vblank");
+            // In a vblank the display does not pace, the world steps to the first of the
+            // vblank's pictures, waiting for its stage; the vblank's own frame, then its poses.
+            const uint64_t f = console.sys.frameCounter;
+            const double first = double(f) - 1.0 + 1.0 / (posesEach + 1);
             HostWorld::Host host;
             host.machine = &console.sys;
             host.title = &title;
             host.describesWorld = profile.describesWorld;
             host.settings = &worldSettings;
             host.renderer = &renderer;
-            world.refresh(host, nullptr, false);
+            world.refresh(
+                host, [first] { return first; }, true);
             EXPECT_EQ(world.status(), "");
             EXPECT_TRUE(world.stepped()) << world.stepError();
-            // The vblank's own frame, then its poses, in a vblank the display does not pace.
-            const uint64_t f = console.sys.frameCounter;
+            EXPECT_EQ(world.stepTime(), first);
             FrameInput input;
             input.frame = f;
             input.gpu = &console.sys.gpu;
@@ -156,7 +160,7 @@ struct DemoRace {
             input.scratchpad = console.sys.bus.scratchpad.data();
             renderer.takeFrame(input);
             pacer.setWorldMode(true);
-            pacer.beginFrame(f, false, double(f) - 1.0 + 1.0 / (posesEach + 1), true);
+            pacer.beginFrame(f, false, world.stepTime(), true);
             pictures.scheduledPoses(pacer, posesEach);
             pictures.countVblank();
         }
