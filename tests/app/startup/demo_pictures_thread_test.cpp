@@ -28,6 +28,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -147,8 +148,8 @@ struct DemoRace {
             host.describesWorld = profile.describesWorld;
             host.settings = &worldSettings;
             host.renderer = &renderer;
-            world.refresh(
-                host, [first] { return first; }, true);
+            const std::function<double()> vblankTime = [first] { return first; };
+            world.refresh(host, vblankTime, true);
             EXPECT_EQ(world.status(), "");
             EXPECT_TRUE(world.stepped()) << world.stepError();
             EXPECT_EQ(world.stepTime(), first);
