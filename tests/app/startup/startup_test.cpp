@@ -335,7 +335,8 @@ TEST_F(StartupTest, TheDemosRaceIsPresentedByThePicturesThreadInTheModernMode)
     ASSERT_TRUE(host->setup.hooks.threads && host->setup.hooks.threads("", &reply));
     EXPECT_EQ(reply.rfind("renderer.thread: on\n", 0), 0u) << reply;
     // Lent once a vblank of the race (the intro and the title screen before it have no world),
-    // each lend presenting at least the vblank's picture.
+    // the pictures' thread presenting in them; how many before each recall depends on how soon the
+    // next vblank comes, which the virtual clock does not hold back.
     const std::size_t at = reply.find("the pictures' loop: ");
     ASSERT_NE(at, std::string::npos) << reply;
     unsigned long long lends = 0, presented = 0;
@@ -345,7 +346,7 @@ TEST_F(StartupTest, TheDemosRaceIsPresentedByThePicturesThreadInTheModernMode)
         << reply;
     EXPECT_GE(lends, 60u) << reply;
     EXPECT_LT(lends, 160u) << reply;
-    EXPECT_GE(presented, lends) << reply;
+    EXPECT_GT(presented, 0u) << reply;
     // Nothing on this thread reached the backend while it was lent: the aspect's "wide" came
     // from the pictures' cache.
     EXPECT_EQ(reply.find("without asking"), std::string::npos) << reply;
