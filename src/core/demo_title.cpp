@@ -5,6 +5,7 @@
 
 #include "core/car_models.h"
 #include "core/car_record.h"
+#include "core/demo_car.h"
 #include "core/demo_farther_car.h"
 #include "core/game_camera.h"
 #include "core/title_object.h"
@@ -15,30 +16,9 @@ namespace qv {
 
 namespace {
 
-// The car's model: eight corners of three 16-bit values.
-constexpr uint32_t carModelBytes = 8 * 3 * 2;
-// The car's lean into its steering, as the race draws it (scene.c's STEER_LEAN).
-constexpr int32_t steerLean = 8;
 // The demo's video mode is NTSC: its car moves once a vertical blank.
 constexpr float framesPerSecond = 60.0f;
 constexpr double pi = 3.14159265358979323846;
-
-// The race's car as the demo keeps it (struct Car of tests/guest/demo/demo.h).
-struct DemoCar {
-    int32_t x = 0, z = 0, cosine = 0, sine = 0, speed = 0, steer = 0;
-};
-
-bool readCar(const Bus& memory, DemoCar& car, uint64_t& key)
-{
-    uint32_t record = 0, model = 0;
-    int32_t words[6] = {};
-    if (!memory.copyOut(DemoTitle::carRecordWord, &record, 4) || !memory.copyOut(DemoTitle::carModelWord, &model, 4) ||
-        !isRamPointer(record) || !isRamPointer(model) || !memory.copyOut(record, words, sizeof words) ||
-        !modelKeyOfRange(memory, model, model + carModelBytes, key))
-        return false;
-    car = {words[0], words[1], words[2], words[3], words[4], words[5]};
-    return true;
-}
 
 } // namespace
 
@@ -115,7 +95,7 @@ void DemoTitle::carModel(const Bus& memory, const CapturedTransform& transform, 
     // In the far view drawn from its farther record, keyed by the model's own record either way.
     out.object.fromFartherRecord = nearer ? 0 : 1;
     TitleObject& car = out.object;
-    if (!modelKeyOfRange(memory, model, model + carModelBytes, car.modelKey))
+    if (!modelKeyOfRange(memory, model, model + demoCarModelBytes, car.modelKey))
         return;
     out.kind = 1;
     car.id = 0;
@@ -133,7 +113,7 @@ bool DemoTitle::worldBlock(const Bus& memory, TitleWorldBlock& out)
 {
     DemoCar car;
     uint64_t key = 0;
-    if (!readCar(memory, car, key))
+    if (!readDemoCar(memory, car, key))
         return false;
     out.present = true;
     WorldBodyRecord& body = out.bodies.emplace_back();
@@ -142,13 +122,7 @@ bool DemoTitle::worldBlock(const Bus& memory, TitleWorldBlock& out)
     // Its place in 1/16 units, on the ground (the world's y is down).
     body.position[0] = double(car.x) / 16.0;
     body.position[2] = double(car.z) / 16.0;
-    // Its axes as the title's object axes (x right, y down, z its front), its front the
-    // heading turned back by its lean into the steering, as the race draws the car.
-    const int32_t s = -car.steer * steerLean, c = 4096 - (s * s >> 13);
-    const double angle = std::atan2(double(car.sine), double(car.cosine)) - std::atan2(double(s), double(c));
-    const float sine = float(std::sin(angle)), cosine = float(std::cos(angle));
-    const float axes[9] = {cosine, 0.0f, -sine, 0.0f, 1.0f, 0.0f, sine, 0.0f, cosine};
-    std::copy(std::begin(axes), std::end(axes), body.rotation);
+    demoCarAxes(car, body.rotation);
     // How far round the lap it is: the ring starts on the world's x axis and runs toward z.
     const double round = std::atan2(double(car.z), double(car.x)) / (2.0 * pi);
     body.share = float(round < 0.0 ? round + 1.0 : round);

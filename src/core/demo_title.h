@@ -45,6 +45,11 @@ public:
     // The race's world: its car as body 0, at its place in the world and turned as the demo
     // draws it, with its velocity and how far round the lap it is; none before the race.
     bool worldBlock(const Bus& memory, TitleWorldBlock& out) override;
+    // The race's world for the host's world to draw (demo_world.cpp): the race's camera, the
+    // car as its one body and the stage folder the build writes beside the demo's profile;
+    // none before the race. The frame builder's advanced stage is not given it (worldStage):
+    // the demo's own pictures stay the console's.
+    bool describeWorld(const Bus& memory, TitleWorld& world) override;
 
 private:
     std::string modelRegistry;

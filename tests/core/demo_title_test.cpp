@@ -13,6 +13,7 @@
 #include "core/title_modules.h"
 #include "core/title_object.h"
 #include "core/title_profile.h"
+#include "core/title_world.h"
 #include "core/title_world_block.h"
 #include "cpu/bus.h"
 
@@ -44,11 +45,12 @@ TEST(DemoTitleTest, ProfileIsReadWithoutComplaint)
     profile.titleModule = &module;
     std::string error;
     ASSERT_TRUE(profile.read(QV_SOURCE_DIR "/" + titleProfilePath(&module, DemoTitle::serial), &error)) << error;
-    EXPECT_EQ(profile.directives, 2u);
+    EXPECT_EQ(profile.directives, 3u);
     EXPECT_EQ(profile.unrecognised, 0u);
     EXPECT_EQ(profile.malformed, 0u) << profile.firstMalformed;
     EXPECT_TRUE(profile.analogAsked);
     EXPECT_FALSE(profile.analogOn);
+    EXPECT_TRUE(profile.describesWorld);
     EXPECT_EQ(module.registryPath(), "title/QVDM-00001/models/registry.txt");
 }
 
@@ -106,6 +108,10 @@ TEST(DemoTitleTest, TheRacesCameraIsTheOneTheDemoDrawsWith)
 namespace qv {
 namespace {
 
+// The car's model as the race keeps it (scene.c's carCorners).
+constexpr int16_t corners[8][3] = {{-20, -24, -35}, {20, -24, -35}, {-20, 0, -35}, {20, 0, -35},
+                                   {-20, -24, 35},  {20, -24, 35},  {-20, 0, 35},  {20, 0, 35}};
+
 // The race's car is the transform that begins with the first corner of the car's model,
 // keyed by the model's bytes and placed where the transform puts it; before the race, or
 // for any other transform, there is no object.
@@ -113,8 +119,6 @@ TEST(DemoTitleTest, TheRacesCarIsTheObjectOfItsModelsFirstCorner)
 {
     Bus bus;
     DemoTitle title;
-    const int16_t corners[8][3] = {{-20, -24, -35}, {20, -24, -35}, {-20, 0, -35}, {20, 0, -35},
-                                   {-20, -24, 35},  {20, -24, 35},  {-20, 0, 35},  {20, 0, 35}};
     ASSERT_TRUE(bus.copyIn(0x80090000, corners, sizeof corners));
     CapturedTransform transform;
     std::copy(std::begin(corners[0]), std::end(corners[0]), transform.firstVertex);
@@ -156,8 +160,6 @@ TEST(DemoTitleTest, TheRacesWorldBlockHoldsItsCarAsABody)
     DemoTitle title;
     TitleWorldBlock none;
     EXPECT_FALSE(title.worldBlock(bus, none)) << "no race yet";
-    const int16_t corners[8][3] = {{-20, -24, -35}, {20, -24, -35}, {-20, 0, -35}, {20, 0, -35},
-                                   {-20, -24, 35},  {20, -24, 35},  {-20, 0, 35},  {20, 0, 35}};
     ASSERT_TRUE(bus.copyIn(0x80090000, corners, sizeof corners));
     // At x 0, z 700 (a quarter round the ring), heading along -x (sine -4096), at 512/256
     // units a frame, steered by 0.
@@ -195,6 +197,62 @@ TEST(DemoTitleTest, TheRacesWorldBlockHoldsItsCarAsABody)
     EXPECT_EQ(turned.bodies.at(0).velocity[2], 0.0f) << "at rest";
 }
 
+// The race's world for the host's world: the camera the demo draws the frame with, at the
+// GTE's projection distance over the race's 320 by 240 picture, the car as its one body where
+// the world block has it, the race's frame count as the game's step and the demo's stage
+// folder; nothing before the race, or while its camera is not made.
+TEST(DemoTitleTest, TheRacesWorldIsItsCameraAndItsCarOnItsStage)
+{
+    Bus bus;
+    DemoTitle title;
+    TitleWorld none;
+    EXPECT_FALSE(title.describeWorld(bus, none)) << "no race yet";
+    ASSERT_TRUE(bus.copyIn(0x80090000, corners, sizeof corners));
+    const int32_t record[6] = {0, 700 * 16, 0, -4096, 512, 0};
+    ASSERT_TRUE(bus.copyIn(0x80088000, record, sizeof record));
+    const uint32_t car[2] = {0x80088000, 0x80090000};
+    ASSERT_TRUE(bus.copyIn(DemoTitle::carRecordWord, car, sizeof car));
+    EXPECT_FALSE(title.describeWorld(bus, none)) << "no camera yet";
+
+    const uint32_t camera[2] = {0x80088100, 0x80088100 + 36};
+    ASSERT_TRUE(bus.copyIn(DemoTitle::cameraRotationWord, camera, sizeof camera));
+    const int32_t rotation[9] = {0, 0, -4096, -852, 4006, 0, 4006, 852, 0};
+    const int32_t eye[3] = {260, -110, 700};
+    ASSERT_TRUE(bus.copyIn(camera[0], rotation, sizeof rotation));
+    ASSERT_TRUE(bus.copyIn(camera[1], eye, sizeof eye));
+    const uint32_t frames = 42;
+    ASSERT_TRUE(bus.copyIn(DemoTitle::stateAddress, &frames, sizeof frames));
+    TitleWorld world;
+    ASSERT_TRUE(title.describeWorld(bus, world));
+    EXPECT_TRUE(world.drawn);
+    EXPECT_EQ(world.reason, "");
+    EXPECT_EQ(world.step, 42u);
+    EXPECT_EQ(world.stageFolder, "title/QVDM-00001/stage");
+    EXPECT_DOUBLE_EQ(world.metresPerUnit, 1.0 / 16.0);
+    const WorldCamera& view = world.camera;
+    EXPECT_EQ(view.valid, 1);
+    GameCameraAnswer drawn;
+    ASSERT_TRUE(title.gameCamera(bus, drawn));
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(view.rotation[size_t(i)], drawn.rotation[i]) << i;
+    EXPECT_EQ(view.eye, (std::array<double, 3>{260, -110, 700}));
+    EXPECT_EQ(view.lens, 256.0f);
+    EXPECT_EQ(view.centreX, 160.0f);
+    EXPECT_EQ(view.centreY, 120.0f);
+    EXPECT_EQ(view.canvasWidth, 320u);
+    EXPECT_EQ(view.canvasHeight, 240u);
+    ASSERT_EQ(world.bodies.size(), 1u);
+    const WorldBody& body = world.bodies[0];
+    TitleWorldBlock block;
+    ASSERT_TRUE(title.worldBlock(bus, block));
+    EXPECT_EQ(body.id, 0u);
+    EXPECT_EQ(body.modelKey, block.bodies.at(0).key);
+    EXPECT_EQ(body.drawn, 1);
+    EXPECT_EQ(body.position, (std::array<double, 3>{0, 0, 700}));
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(body.rotation[size_t(i)], block.bodies[0].rotation[i]) << i;
+}
+
 TEST(DemoTitleTest, ItsLiftIsRegistered)
 {
     rec::Runtime runtime;
@@ -219,8 +277,6 @@ TEST(DemoTitleTest, TheFarViewsCarIsDrawnFromItsFartherRecord)
 {
     Bus bus;
     DemoTitle title;
-    const int16_t corners[8][3] = {{-20, -24, -35}, {20, -24, -35}, {-20, 0, -35}, {20, 0, -35},
-                                   {-20, -24, 35},  {20, -24, 35},  {-20, 0, 35},  {20, 0, 35}};
     const int16_t fartherCorners[6][3] = {{-20, -24, 35}, {20, -24, 35}, {-20, -24, -35},
                                           {20, -24, -35}, {-20, 0, -35}, {20, 0, -35}};
     ASSERT_TRUE(bus.copyIn(0x80090000, corners, sizeof corners));

@@ -29,6 +29,7 @@
 #include "app/startup/model_package_files.h"
 #include "app/startup/setup_input.h"
 #include "app/startup/world_packages.h"
+#include "app/startup/world_refresh.h"
 #include "console/frame_mark.h"
 #include "console/lifted_runtime.h"
 #include "core/operand_binding.h"
@@ -64,6 +65,8 @@ struct HostObjects {
     StageFolders stageFolders;
     HostWorldPackages worldPackages{modelPackageServices()};
     HostWorld world{stageFolders, &worldPackages};
+    // The world as the frame pipeline steps it, at the pacing's world time of each vblank.
+    WorldRefresh worldRefresh{*this};
     FramePipeline pipeline;
     HostScreen screen;
     std::unique_ptr<Screenshots> shots = std::make_unique<HostShots>(

@@ -43,6 +43,7 @@ class HostWindow;
 class IRenderer;
 class RegistryCatalogue;
 class PaceRecord;
+class PacedWorld;
 class SceneCapture;
 class SceneTraceWriter;
 class SoundReport;
@@ -55,6 +56,9 @@ struct TraceMemories;
 struct HostHooks {
     // Takes the renderer back from the pictures' thread; the text names the caller.
     std::function<void(const char* reason)> recall;
+    // The current renderer's answer to supports("wide"), from the pictures' cache while the
+    // renderer is lent, so that the main thread asks no backend then.
+    std::function<bool()> rendererWide;
     // Makes the build's backends in set order: classic, canvas, d3d11, d3d12.
     std::function<std::vector<std::unique_ptr<IRenderer>>(HostSetup&)> makeRenderers;
     // Reads the controls files again; the keys report, possibly empty.
@@ -193,7 +197,7 @@ public:
     void applyDisplayOutput();
 
     // Joins the frame pipeline to the host setup, once, after the renderers have started.
-    void attachPlayer(FramePipeline& pipeline, SceneTraceWriter* sceneTrace);
+    void attachPlayer(FramePipeline& pipeline, SceneTraceWriter* sceneTrace, PacedWorld* world = nullptr);
 
     // Once a frame.
     void updateAdvancedStage();

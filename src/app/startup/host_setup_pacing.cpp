@@ -40,10 +40,10 @@ double readMaxFps(const std::string& text)
 
 } // namespace
 
-void HostSetup::attachPlayer(FramePipeline& pipeline, SceneTraceWriter* sceneTrace)
+void HostSetup::attachPlayer(FramePipeline& pipeline, SceneTraceWriter* sceneTrace, PacedWorld* world)
 {
     traceWriter = sceneTrace;
-    pipeline.attach(*this, presentation, perf);
+    pipeline.attach(*this, presentation, perf, world);
 }
 
 bool HostSetup::coversItsMonitor()

@@ -67,8 +67,14 @@ void HostSetup::applyAspect()
     if (!machine)
         return;
     const std::string word = toLower(settings.getString(setting::modernAspect));
-    IRenderer* current = presentation.current();
-    const bool wide = (word == "advanced" || word == "modern") && current && current->supports("wide");
+    const bool asked = word == "advanced" || word == "modern";
+    bool wide = false;
+    if (asked && hooks.rendererWide) {
+        wide = hooks.rendererWide();
+    } else if (asked) {
+        IRenderer* current = presentation.current();
+        wide = current && current->supports("wide");
+    }
     if (wide) {
         double ratio = 1.0;
         int32_t width = 0, height = 0;

@@ -8,7 +8,6 @@
 #include "app/disc/disc_checks.h"
 #include "app/settings/build_id.h"
 #include "app/startup/host_objects.h"
-#include "app/startup/world_refresh.h"
 #include "base/time_units.h"
 #include "console/cpu_context.h"
 #include "console/interrupt_delivery.h"
@@ -86,7 +85,6 @@ void frameWork(HostObjects& host, System& machine)
 
     start = end;
     setup.updateAdvancedStage();
-    refreshWorld(host, machine);
     bool discStep = false;
     if (setup.machine && !host.replayingTrace) {
         const int64_t discStart = plat::monotonicNs();

@@ -32,6 +32,7 @@ void attachPictures(HostObjects& host)
     host.pictures = std::move(made);
 
     setup.hooks.recall = [pictures](const char* reason) { pictures->recall(reason); };
+    setup.hooks.rendererWide = [pictures] { return pictures->currentWide(); };
     setup.hooks.threads = [pictures](const std::string& arguments, std::string* reply) {
         *reply = pictures->threadsCommand(arguments);
         return true;

@@ -256,7 +256,7 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
         prepareScreens(host, env);
         return showStartFailure(failure, "The game can't start", reason);
     }
-    setup.attachPlayer(host.pipeline, nullptr);
+    setup.attachPlayer(host.pipeline, nullptr, &host.worldRefresh);
     attachPictures(host);
     host.hold.heldPresents = [&host] { return host.pictures->heldPresents(); };
 

@@ -25,7 +25,7 @@ HostWorld::Host hostRecord(HostObjects& host, System* machine, const BackendSett
 
 } // namespace
 
-void refreshWorld(HostObjects& host, System& machine)
+void refreshWorld(HostObjects& host, System& machine, const std::function<double()>& worldTime, bool scheduled)
 {
     const BackendSettingsSource settings(host.setup.settings);
     HostWorld::Host record = hostRecord(host, &machine, settings);
@@ -33,9 +33,22 @@ void refreshWorld(HostObjects& host, System& machine)
         record.recordEvent = [perf, &machine](const std::string& text) {
             perf->writeEvent(machine.frameCounter, monotonicMs(), text);
         };
-    // No timeline yet: the world steps at the refresh number, and a frame waits for its
-    // stage folder.
-    host.world.refresh(record, nullptr, false);
+    host.world.refresh(record, worldTime, scheduled);
+}
+
+double WorldRefresh::step(const std::function<double()>& worldTime, bool scheduled)
+{
+    System* machine = host_.setup.machine;
+    if (!machine)
+        return -1.0;
+    refreshWorld(host_, *machine, worldTime, scheduled);
+    return host_.world.stepTime();
+}
+
+double WorldRefresh::timeline()
+{
+    const System* machine = host_.setup.machine;
+    return machine ? double(machine->frameCounter) : 0.0;
 }
 
 void addWorldReport(HostObjects& host)

@@ -17,6 +17,7 @@
 #include "render/classic_renderer.h"
 
 #include "app/startup/hand_title.h"
+#include "app/startup/host_d3d11.h"
 #include "app/virtual_frame_source.h"
 #include "fake_renderer.h"
 
@@ -99,9 +100,11 @@ protected:
         environment.window = &closing;
         environment.text = &text;
         environment.unresolvedPath = temp.path("unresolved.txt");
-        environment.makeRenderers = [this](HostSetup&) {
+        environment.makeRenderers = [this](HostSetup& setup) {
             std::vector<std::unique_ptr<IRenderer>> made;
-            if (consoleRenderer)
+            if (d3d11Factory)
+                made.push_back(hostD3D11(setup, d3d11Factory));
+            else if (consoleRenderer)
                 made.push_back(std::make_unique<ClassicRenderer>());
             else
                 made.push_back(std::make_unique<FakeRenderer>("classic", calls));
@@ -137,6 +140,8 @@ protected:
     std::function<std::unique_ptr<HostPads>()> makePads;
     std::string log;
     bool consoleRenderer = false; // the real console renderer in place of the fake
+    // Set: the Direct3D 11 backend on this factory in place of either.
+    plat::gfx::Ref<plat::gfx::DxgiFactory> d3d11Factory;
 };
 
 TEST_F(StartupTest, NoDiscShowsTheSearchOnTheMessageScreenUntilEsc)
@@ -308,6 +313,43 @@ TEST_F(StartupTest, TheDemosPictureIsTheSameWithThePicturesThreadOnAndOff)
         << "the demo has drawn its picture";
     EXPECT_TRUE(shots[1] == shots[0]) << "the thread on";
     EXPECT_TRUE(shots[2] == shots[0]) << "the thread in lockstep";
+}
+
+// The demo's race in the modern mode through Direct3D 11, with the pictures' thread on: the host
+// world steps the demo's world at the pacing's world time of each vblank, so the vblanks are
+// drawn at the display's rate and the renderer is lent to the pictures' thread, which presents
+// the race's pictures, and asked back at each vblank.
+TEST_F(StartupTest, TheDemosRaceIsPresentedByThePicturesThreadInTheModernMode)
+{
+    d3d11Factory = plat::gfx::DxgiFactory::create();
+    // The program's folder holds the demo's title folder as the build writes it.
+    std::filesystem::create_directories(temp.path("title"));
+    std::filesystem::copy(QV_DEMO_TITLE, temp.path("title/QVDM-00001"), std::filesystem::copy_options::recursive);
+    window.closeAtFrame = 160;
+    const std::string settings = temp.write("thread.ini", "[renderer]\nbackend = d3d11\nthread = on\n[modern]\n"
+                                                          "world = modern\nhud = modern\n[display]\nvsync = on\n");
+    ASSERT_EQ(run({"--settings", settings, "--hold", "start", "--image", QV_DEMO_DISC}), 0) << log;
+    EXPECT_TRUE(logHas("stopped: window closed\nran 160 frames, ")) << log;
+    EXPECT_GT(window.vramAtClose.size(), 0u);
+    std::string reply;
+    ASSERT_TRUE(host->setup.hooks.threads && host->setup.hooks.threads("", &reply));
+    EXPECT_EQ(reply.rfind("renderer.thread: on\n", 0), 0u) << reply;
+    // Lent once a vblank of the race (the intro and the title screen before it have no world),
+    // the pictures' thread presenting in them; how many before each recall depends on how soon the
+    // next vblank comes, which the virtual clock does not hold back.
+    const std::size_t at = reply.find("the pictures' loop: ");
+    ASSERT_NE(at, std::string::npos) << reply;
+    unsigned long long lends = 0, presented = 0;
+    ASSERT_EQ(std::sscanf(reply.c_str() + at, "the pictures' loop: %llu lends run, %llu pictures presented", &lends,
+                          &presented),
+              2)
+        << reply;
+    EXPECT_GE(lends, 60u) << reply;
+    EXPECT_LT(lends, 160u) << reply;
+    EXPECT_GT(presented, 0u) << reply;
+    // Nothing on this thread reached the backend while it was lent: the aspect's "wide" came
+    // from the pictures' cache.
+    EXPECT_EQ(reply.find("without asking"), std::string::npos) << reply;
 }
 
 TEST_F(StartupTest, TheProfilesWorldViewConditionReachesTheFrameWork)

@@ -161,14 +161,17 @@ struct DemoTrace {
     HostSetup setup;
     TitleProfile profile;
     HostRecordings recordings{setup, profile};
-    SteadyWorldTitle title;
+    // The demo's own title, or one that describes the same world every frame.
+    DemoTitle demoTitle;
+    SteadyWorldTitle steadyTitle;
+    TitleModule& title;
     // The host world that asks the title for its world once a frame, as the frame's work does.
     StageFolders folders;
     HostWorld world{folders};
     test::MapSettings settings;
     test::FakeRenderer renderer{"d3d11", std::make_shared<test::CallLog>()};
 
-    DemoTrace()
+    explicit DemoTrace(bool steadyWorld = true) : title(steadyWorld ? steadyTitle : demoTitle)
     {
         // The program's folder, where a trace started without a path goes.
         std::filesystem::create_directories(folder.root() / "build");
@@ -280,12 +283,13 @@ TEST(TraceCommandTest, F6StartsAndStopsTheFourTracesOverThreeFramesOfTheDemo)
 }
 
 // A recorded race in the modern mode, three frames behind the car and three in the far view
-// (triangle), read back whole: every packet kind the title's answers give, with the car lit
-// by the GTE near and drawn from its farther record far; never a scene or a ground answer,
-// which the demo's title does not give.
+// (triangle), with the demo's own title, read back whole: every packet kind the writer has,
+// with the car lit by the GTE near and drawn from its farther record far, and its world
+// between frames. Never a scene answer or ground
+// answers (19, 27): no operation of a title module gives them, so the capture keeps none.
 TEST(TraceCommandTest, ARecordedRaceGivesEveryPacketKindOfTheTitlesAnswers)
 {
-    DemoTrace t;
+    DemoTrace t(false);
     t.settings.values = {{"modern.world", "modern"}, {"modern.objects", "modern"}, {"modern.hud", "modern"}};
     const test::InFolder here(t.folder.root());
     std::string answer;
@@ -341,8 +345,21 @@ TEST(TraceCommandTest, ARecordedRaceGivesEveryPacketKindOfTheTitlesAnswers)
     }
     EXPECT_EQ(litFrames + fartherFrames, 7u) << "lit near, from the farther record far";
     EXPECT_GE(fartherFrames, 3u);
-    EXPECT_EQ(kinds, (std::set<uint32_t>{16, 18, 6, 1,  2, 11, 14, 28, 21, 15, 3, 20,
-                                         25, 8,  9, 10, 5, 12, 13, 22, 26, 23, 24}));
+    // The opening packets, every packet a frame may hold but the title's scene and ground
+    // answers, and the world's two between frames.
+    std::set<uint32_t> every = {16, 18, 6, 23, 24};
+    for (uint32_t type = 0; type < 64; ++type)
+        if (frameRank(type) >= 0 && type != 19 && type != 27)
+            every.insert(type);
+    EXPECT_EQ(kinds, every);
+    EXPECT_EQ(every.size(), 23u);
+
+    // A world in full after every frame: the race's step goes on, so no answer repeats the
+    // one before.
+    ASSERT_EQ(totals.worlds.size(), 7u);
+    for (const std::vector<uint32_t>& world : totals.worlds)
+        EXPECT_GT(world.size(), 2u) << "an answer in full";
+    EXPECT_NE(answer.find(", 7 world answers, 0 ground answers (0 maps whole), "), std::string::npos) << answer;
 }
 
 TEST(TraceCommandTest, AskingAndStoppingAnswerWhetherATraceRuns)

@@ -1,0 +1,64 @@
+// The demo race's world as the host's world draws it: the race's camera as the demo drew the
+// frame with it, the car as the world's one body, and the stage folder the build writes beside
+// the demo's profile (tools/demo_stage.py).
+
+#include <algorithm>
+#include <iterator>
+
+#include "core/demo_car.h"
+#include "core/demo_title.h"
+#include "core/game_camera.h"
+#include "core/title_world.h"
+#include "cpu/bus.h"
+
+namespace qv {
+
+namespace {
+
+// The race's picture and projection (scene.c's sceneStart): 320 by 240 pixels about the
+// centre, at the GTE's projection distance.
+constexpr uint32_t canvasWidth = 320;
+constexpr uint32_t canvasHeight = 240;
+constexpr float projection = 256.0f;
+// The demo's world units in a metre: its car, 70 units long, is a car of 4.4 m.
+constexpr double unitsPerMetre = 16.0;
+
+} // namespace
+
+bool DemoTitle::describeWorld(const Bus& memory, TitleWorld& world)
+{
+    DemoCar car;
+    uint64_t key = 0;
+    GameCameraAnswer view;
+    uint32_t frames = 0;
+    if (!readDemoCar(memory, car, key) || !gameCamera(memory, view) ||
+        !memory.copyOut(stateAddress, &frames, sizeof frames))
+        return false;
+    world = TitleWorld{};
+    world.drawn = true;
+    // The race counts its frames from 1: one step of the game each.
+    world.step = frames;
+    world.stageFolder = folder() + "/stage";
+    world.metresPerUnit = 1.0 / unitsPerMetre;
+    WorldCamera& camera = world.camera;
+    camera.valid = 1;
+    std::copy(std::begin(view.rotation), std::end(view.rotation), camera.rotation.begin());
+    for (int i = 0; i < 3; ++i)
+        camera.eye[size_t(i)] = view.position[i];
+    camera.lens = projection;
+    camera.centreX = float(canvasWidth) / 2.0f;
+    camera.centreY = float(canvasHeight) / 2.0f;
+    camera.canvasWidth = canvasWidth;
+    camera.canvasHeight = canvasHeight;
+    WorldBody& body = world.bodies.emplace_back();
+    body.id = 0;
+    body.modelKey = key;
+    body.label = "car";
+    body.drawn = 1;
+    // On the ground (the world's y is down), in the demo's units.
+    body.position = {double(car.x) / 16.0, 0.0, double(car.z) / 16.0};
+    demoCarAxes(car, body.rotation.data());
+    return true;
+}
+
+} // namespace qv

@@ -1,0 +1,220 @@
+// The demo's race in the modern mode through the Direct3D 11 renderer, its world described by
+// the demo's own title and posed by the host's world, with the vblanks' scheduled poses drawn
+// by the pictures' thread (renderer.thread on and lockstep) or by the main thread (off): the
+// pictures' thread presents every one of them, and the poses log's digest of each presented
+// picture is the same, picture for picture, whichever thread drew it.
+#include "app/pacing/display_pacer.h"
+#include "app/pictures/host_pictures.h"
+#include "app/settings/graphics_settings.h"
+#include "app/startup/model_package_files.h"
+#include "app/startup/world_packages.h"
+#include "console/demo_intro.h"
+#include "console/guest_console.h"
+#include "core/demo_title.h"
+#include "core/title_profile.h"
+#include "platform/thread_id.h"
+#include "render/capture/scene_capture.h"
+#include "render/d3d11/renderer_fixture.h"
+#include "render/frame_input.h"
+#include "render/stage/stage_folders.h"
+#include "render/world/host_world.h"
+#include "test_paths.h"
+
+#include "app/pace_fakes.h"
+#include "app/virtual_frame_source.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <sstream>
+
+namespace qv {
+namespace {
+
+using DemoPicturesThreadTest = D3D11RendererFixture;
+
+constexpr uint64_t vblanks = 8;
+constexpr int32_t posesEach = 3;
+
+// One picture of the poses log: its vblank, index and digest (the world time left out).
+struct LoggedPicture {
+    uint64_t vblank = 0;
+    int index = 0;
+    std::string digest;
+
+    bool operator==(const LoggedPicture&) const = default;
+};
+
+std::vector<LoggedPicture> loggedPictures(const std::string& text)
+{
+    std::vector<LoggedPicture> pictures;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        LoggedPicture picture;
+        std::string time;
+        words >> picture.vblank >> picture.index >> time >> picture.digest;
+        pictures.push_back(picture);
+    }
+    return pictures;
+}
+
+// What one run of the race showed.
+struct RaceRun {
+    std::vector<LoggedPicture> pictures;
+    uint64_t presented = 0;
+    uint64_t lends = 0;
+    // Poses drawn on this thread and on another.
+    int posesHere = 0;
+    int posesElsewhere = 0;
+};
+
+struct DemoRace {
+    DemoTitle title;
+    TitleProfile profile;
+    HostWorldPackages packages{modelPackageServices()};
+    test::GuestConsole console;
+    SceneCapture capture;
+    StageFolders folders;
+    HostWorld world{folders, &packages};
+    test::MapSettings worldSettings;
+    test::VirtualFrameSource source{3'000'000'000};
+    DisplayPacer pacer{source};
+    Presentation set;
+    test::RecordedPace record;
+    GraphicsSettings settings;
+
+    explicit DemoRace(std::unique_ptr<D3D11Renderer> renderer)
+    {
+        profile.titleModule = &title;
+        std::string reason;
+        EXPECT_TRUE(profile.read(titleProfilePath(&title, DemoTitle::serial), &reason)) << reason;
+        EXPECT_TRUE(profile.describesWorld);
+        capture.title = &title;
+        console.sys.attachCapture(capture);
+        EXPECT_TRUE(console.boot(QV_DEMO_DISC, reason)) << reason;
+        test::skipDemoIntro(console);
+        worldSettings.values = {{"modern.world", "modern"}, {"modern.hud", "modern"}};
+        renderer->setModernWorld(true);
+        set.add(std::move(renderer));
+        pacer.attach(set, &record, nullptr, nullptr);
+    }
+
+    ~DemoRace()
+    {
+        for (auto& renderer : set.renderers)
+            renderer->stop();
+    }
+
+    RaceRun run(const std::string& thread, const test::TempFolder& temp)
+    {
+        settings.values["renderer.thread"] = thread;
+        settings.values["debug.poses"] = std::to_string(posesEach);
+        settings.values["debug.poses_log"] = temp.path(thread + "/poses.txt");
+        std::filesystem::create_directories(temp.path(thread));
+
+        RaceRun run;
+        const uint32_t self = plat::currentThreadId();
+        std::atomic<int> here{0}, elsewhere{0};
+        HostPictures::Reach reach;
+        reach.frameCounter = [this] { return console.sys.frameCounter; };
+        reach.pose = [this, self, &here, &elsewhere](double at) {
+            ++(plat::currentThreadId() == self ? here : elsewhere);
+            return world.drawPose(at);
+        };
+        reach.dataEnd = [this] { return world.dataEnd(); };
+        HostPictures pictures(settings, set, reach);
+        EXPECT_EQ(pictures.posesAsked(), posesEach);
+        // The watchdog's lines, when a vblank's poses take the software device a tenth of a
+        // second, kept out of the test's output.
+        testing::internal::CaptureStdout();
+        IRenderer& renderer = *set.current();
+        for (uint64_t i = 0; i < vblanks; ++i) {
+            // The game runs on while the pictures' thread (on) still draws the last vblank's poses.
+            EXPECT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
+            pictures.recall("the game's vblank");
+            // In a vblank the display does not pace, the world steps to the first of the
+            // vblank's pictures, waiting for its stage; the vblank's own frame, then its poses.
+            const uint64_t f = console.sys.frameCounter;
+            const double first = double(f) - 1.0 + 1.0 / (posesEach + 1);
+            HostWorld::Host host;
+            host.machine = &console.sys;
+            host.title = &title;
+            host.describesWorld = profile.describesWorld;
+            host.settings = &worldSettings;
+            host.renderer = &renderer;
+            const std::function<double()> vblankTime = [first] { return first; };
+            world.refresh(host, vblankTime, true);
+            EXPECT_EQ(world.status(), "");
+            EXPECT_TRUE(world.stepped()) << world.stepError();
+            EXPECT_EQ(world.stepTime(), first);
+            FrameInput input;
+            input.frame = f;
+            input.gpu = &console.sys.gpu;
+            input.capture = &capture;
+            input.ram = console.sys.bus.ram.data();
+            input.scratchpad = console.sys.bus.scratchpad.data();
+            renderer.takeFrame(input);
+            pacer.setWorldMode(true);
+            pacer.beginFrame(f, false, world.stepTime(), true);
+            pictures.scheduledPoses(pacer, posesEach);
+            pictures.countVblank();
+        }
+        pictures.end();
+        static_cast<void>(testing::internal::GetCapturedStdout());
+        run.pictures = loggedPictures(temp.read(thread + "/poses.txt"));
+        run.presented = pictures.loop().totals().presented;
+        run.lends = pictures.lease().counts().lends;
+        run.posesHere = here.load();
+        run.posesElsewhere = elsewhere.load();
+        return run;
+    }
+};
+
+TEST_F(DemoPicturesThreadTest, ThePicturesThreadPresentsTheSamePicturesAsTheMainThread)
+{
+    // Each run from the boot, with a renderer of its own.
+    test::TempFolder temp;
+    const auto raceWith = [this, &temp](const std::string& thread) {
+        auto renderer = make();
+        start(*renderer);
+        DemoRace race(std::move(renderer));
+        return race.run(thread, temp);
+    };
+    const RaceRun mainThread = raceWith("off");
+    const RaceRun lockstep = raceWith("lockstep");
+    const RaceRun on = raceWith("on");
+
+    // Every vblank: its own picture and its three poses, presented by the main thread itself,
+    // or by the pictures' thread, lent the renderer once a vblank.
+    const uint64_t pictures = vblanks * (posesEach + 1);
+    EXPECT_EQ(mainThread.presented, pictures);
+    EXPECT_EQ(mainThread.lends, 0u);
+    EXPECT_EQ(mainThread.posesHere, int(vblanks * posesEach));
+    EXPECT_EQ(mainThread.posesElsewhere, 0);
+    for (const RaceRun* run : {&lockstep, &on}) {
+        EXPECT_EQ(run->presented, pictures);
+        EXPECT_EQ(run->lends, vblanks);
+        EXPECT_EQ(run->posesHere, 0);
+        EXPECT_EQ(run->posesElsewhere, int(vblanks * posesEach));
+    }
+
+    // Each presented picture read back and logged, the same picture for picture.
+    ASSERT_EQ(mainThread.pictures.size(), pictures);
+    std::set<std::string> digests;
+    for (const LoggedPicture& picture : mainThread.pictures) {
+        EXPECT_NE(picture.digest, "0000000000000000") << "read back, vblank " << picture.vblank;
+        digests.insert(picture.digest);
+    }
+    EXPECT_GE(digests.size(), vblanks / 2) << "the race moves on from vblank to vblank";
+    EXPECT_EQ(lockstep.pictures, mainThread.pictures);
+    EXPECT_EQ(on.pictures, mainThread.pictures);
+}
+
+} // namespace
+} // namespace qv
