@@ -42,9 +42,14 @@ RrTargets psCityRr(TerrainPixel p)
     return terrainLitRr(p, kCitySide);
 }
 
+// A structure vertex is three elements (position and material, normal and u, then v and the
+// colour); a draw's vertices start at its first vertex, tPass.w.
 TerrainPixel vsStruct(uint id : SV_VertexID)
 {
-    return cityVertex(id);
+    uint v = (uint(tPass.w) + id) * 3u;
+    TerrainPixel o = cityVertex(v);
+    o.normal = sVerts[v + 1u].xyz;
+    return o;
 }
 
 float4 psStructColour(TerrainPixel p) : SV_Target

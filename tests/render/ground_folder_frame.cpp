@@ -2,6 +2,7 @@
 
 #include "formats/png_reader.h"
 #include "formats/png_writer.h"
+#include "render/city_design/city_set.h"
 #include "render/ground_build/generated_ground_params.h"
 #include "render/ground_build/terrain_build_steps.h"
 #include "render/ground_build/terrain_stage.h"
@@ -27,6 +28,12 @@ bool putGeneratedGround(const std::string& folder, TerrainStage& stage, std::str
         error = build.error.empty() ? "the ground was not built" : build.error;
         return false;
     }
+    putBuiltGround(build, stage);
+    return true;
+}
+
+void putBuiltGround(GroundBuild& build, TerrainStage& stage)
+{
     stage.set = std::move(build.set);
     stage.ground = std::move(build.ground);
     stage.water = std::move(build.water);
@@ -34,8 +41,10 @@ bool putGeneratedGround(const std::string& folder, TerrainStage& stage, std::str
     stage.layers = std::move(build.layers);
     stage.density = std::move(build.density);
     stage.meadow = std::move(build.meadow);
+    stage.city = std::move(build.city);
+    stage.design = std::move(build.design);
+    stage.cityStructures = std::move(build.structures);
     ++stage.groundGeneration;
-    return true;
 }
 
 void prepareCoastFrame(TerrainStage& stage)

@@ -9,7 +9,8 @@
 
 namespace qv {
 class TerrainStage;
-}
+struct GroundBuild;
+} // namespace qv
 
 namespace qv::test {
 
@@ -18,6 +19,8 @@ constexpr uint32_t kFolderPictureWidth = 320, kFolderPictureHeight = 240;
 // The generated coast, 8 x 6 cells of 1024 units from cell (10, -4), built from a copy in
 // `folder` and given to the stage as its new ground. False with the build's error.
 [[nodiscard]] bool putGeneratedGround(const std::string& folder, TerrainStage& stage, std::string& error);
+// A finished build given to the stage as its new ground, with its city when it has one.
+void putBuiltGround(GroundBuild& build, TerrainStage& stage);
 
 // The title's camera over the southern water, 300 units up, looking north and down across
 // the coast, the ground shaded at 0.8 of its colour and the sun at 40 degrees from the east;

@@ -224,10 +224,8 @@ void D3D11Renderer::Impl::drawCity(uint32_t variant, uint32_t cascade, bool mask
             context->drawIndexedInstanced(w.cityIndexCounts[step.mesh], group.instances, 0, 0, 0);
             ++(mask ? w.passes.maskedDraws : w.passes.cityPartDraws);
         } else if (step.kind == 1) {
-            const size_t list = variant == 4   ? kStructuresCascade0 + std::min(cascade, 2u)
-                                : variant >= 2 ? size_t(kStructuresFar)
-                                               : size_t(kStructuresNear);
-            drawStructures(stage.structureRanges[list], variant == 4, cascade, mask, far);
+            drawStructures(stage.structureRanges[cityStructureList(variant, cascade)], variant == 4, cascade, mask,
+                           far);
         } else if (step.kind == 2) {
             const CityDrawGroup& cars = stage.cityGroups[kCityCars];
             gfx::D3d11ShaderResourceView* carView = w.cityViews[67 - 60].get();

@@ -2,20 +2,7 @@
 
 #include "render/ground_build/patch_groups.h"
 
-#include <algorithm>
-
 namespace qv {
-
-std::vector<CityStep> cityStepsFor(uint32_t variant, uint32_t cascade)
-{
-    switch (variant) {
-    case 0: return {{0, 0, 0}, {0, 4, 1}, {1, 0, 0}, {2, 5, 0}};
-    case 2: return {{0, 6, 1}, {1, 0, 0}};
-    case 4: return {{0, 1 + std::min(cascade, 2u), 1}, {1, 0, 0}};
-    case 5: return {{0, 0, 0}, {0, 4, 1}, {1, 0, 0}};
-    default: return {};
-    }
-}
 
 std::vector<PatchBatch> patchBatches(const std::vector<GroundPatch>& patches, const std::vector<uint8_t>& casterBits,
                                      bool far, int cascade)

@@ -1,8 +1,9 @@
 #pragma once
 // The fixed tables and small helpers of the advanced world's passes: the steps of each city
-// draw, the forest parts each pass draws, the label of a pass's timing probe and the
-// batches the stage's patches are drawn in.
+// draw (shared with the other backend), the forest parts each pass draws, the label of a
+// pass's timing probe and the batches the stage's patches are drawn in.
 
+#include "render/city_steps.h"
 #include "render/pass_probe_label.h"
 
 #include <array>
@@ -13,15 +14,6 @@
 namespace qv {
 
 struct GroundPatch;
-
-// One step of a city draw: kind (0 a city part, 1 the structures, 2 the traffic), the part
-// (0..6) and the mesh variant (1 the second instanced mesh of the parts).
-struct CityStep {
-    uint32_t kind, part, mesh;
-};
-// The steps of a city draw variant: 0 near colour, 1 near mask, 2 far colour, 3 far mask,
-// 4 the shadow of cascade `cascade`, 5 the city's depth prepass. Variants past 5 draw nothing.
-std::vector<CityStep> cityStepsFor(uint32_t variant, uint32_t cascade);
 
 // The forest parts the colour and depth passes draw, in order, and those the shadows draw.
 inline constexpr std::array<uint32_t, 10> kForestColourParts{0, 1, 8, 9, 2, 3, 4, 5, 12, 13};

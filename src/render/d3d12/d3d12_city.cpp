@@ -2,6 +2,7 @@
 
 #include "render/d3d12/d3d12_gpu.h"
 #include "render/d3d12/d3d12_ground_dump.h"
+#include "render/d3d12/d3d12_index_list.h"
 
 namespace qv {
 
@@ -68,6 +69,22 @@ void D3D12City::recordParts(D3D12Gpu& gpu, D3D12CityStaging& staging)
     }
     ready = true;
     ++uploads;
+}
+
+void D3D12City::createIndexLists(D3D12Gpu& gpu, const std::array<const D3D12Program*, 6>& cityPrograms)
+{
+    const CityQuadIndices quads = cityQuadIndices();
+    const std::array<const std::vector<uint16_t>*, 3> lists = {&quads.building, &quads.shortBuilding, &quads.vehicle};
+    for (size_t i = 0; i < lists.size(); ++i) {
+        std::string words;
+        if (!uploadIndexList(gpu, words, indexLists[i], *lists[i], indexCounts[i])) {
+            reason = "the city's index lists were refused: " + words;
+            programs = {};
+            return;
+        }
+    }
+    programs = cityPrograms;
+    deviceObjectsMade = true;
 }
 
 void D3D12City::dump(GroundDump& out)

@@ -116,7 +116,8 @@ int D3D12Renderer::Impl::textureHandle(const void*, unsigned)
 
 // The advanced ground's programs are made the first time its readiness is asked, and the
 // ground renderer's device objects with them; the stage is ready once its ground is on the
-// device. The tile stage's ground is ready once its tile set is on the device.
+// device, and its city once the city's programs and parts are. The tile stage's ground is
+// ready once its tile set is on the device.
 void D3D12Renderer::Impl::checkStageReady()
 {
     TerrainStage& stage = *resolve.terrain;
@@ -169,6 +170,7 @@ void D3D12Renderer::Impl::checkStageReady()
         stage.notReadyReason = forestReason.empty() ? "forest assets are loading on a worker" : forestReason;
     else
         stage.notReadyReason = terrain.onDevice ? "" : "the ground is not uploaded yet";
+    terrain.checkCityReady(stage);
 }
 
 } // namespace qv

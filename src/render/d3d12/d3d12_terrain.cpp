@@ -76,10 +76,6 @@ constexpr std::array<FoliageRow, 16> kFoliageRows = {{{0, 0},
 constexpr std::array<uint32_t, 10> kMainRows = {0, 1, 8, 9, 2, 3, 4, 5, 12, 13};
 constexpr std::array<uint32_t, 6> kCascadeRows = {8, 9, 10, 11, 14, 15};
 
-// The city's parts are not put on the device yet: its passes are named and counted like
-// the others, and draw nothing.
-void noCity() {}
-
 float passCode(bool shadow, bool far)
 {
     return shadow ? 2.0f : far ? 1.0f : 0.0f;
@@ -229,6 +225,7 @@ bool D3D12Terrain::createDeviceObjects(D3D12Gpu& gpu, std::string& error)
             return false;
         }
     }
+    createCityIndexLists(gpu);
     const uint32_t dry = 0;
     if (!gpu.textureFromPixels(&dry, 1, 1, noWater)) {
         error = "the ground's dry water texel was refused";
@@ -419,6 +416,7 @@ bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     if (armed && !done)
         startCounting(gpu, frame);
     counts = {};
+    city.colourDraws = city.structureDraws = 0;
     frameDrawn = frame.frameSerial;
     if (frame.timing && frame.timing->probesOn())
         frame.timing->probe("ground start");
@@ -479,10 +477,17 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
 
     if (s.depth && s.treePrepass && s.normalView())
         countedPass(gpu, "near foliage depth", [&] { drawFoliage(gpu, state, frame, false, 0, false, true); });
-    if (s.depth && s.city && frame.stage->cityDrawable()) {
+    if (s.depth && s.city && frame.stage->cityDrawable() && city.deviceObjectsMade) {
+        if (frame.timing)
+            frame.timing->beginSpan(GpuTiming::Span::CityDepth);
         camera(true);
-        countedPass(gpu, "near city depth", noCity);
+        countedPass(gpu, "near city depth", [&] {
+            city.draw(gpu, state, *frame.stage, frame.timing, 5, 0, true, false, -1, frame.view, frame.mask,
+                      counts.cityDepthDraws);
+        });
         camera(false);
+        if (frame.timing)
+            frame.timing->endSpan(GpuTiming::Span::CityDepth);
     }
     if (buildingsDepth) {
         state.depthStencil = depthPass;
@@ -511,7 +516,8 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
     equalDepth_ = false;
     if (buildingsDepth)
         putViewBack(state, frame);
-    countedPass(gpu, "near city", noCity);
+    const int stencil = frame.stencilFlag ? 1 : 0;
+    countedPass(gpu, "near city", [&] { drawCity(gpu, state, frame, 0, 0, false, false, stencil); });
     if (foliageEqual)
         state.depthStencil = equalNoStencil;
     countedPass(gpu, "near foliage", [&] { drawFoliage(gpu, state, frame, false, 0, false, false); });
@@ -525,7 +531,7 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
                     [&] { drawPatches(gpu, state, frame, false, false, 0, true, false, -1); });
         countedPass(gpu, "near mask buildings",
                     [&] { drawBuildings(gpu, state, frame, false, 0, true, false, false); });
-        countedPass(gpu, "near mask city", noCity);
+        countedPass(gpu, "near mask city", [&] { drawCity(gpu, state, frame, 1, 0, true, false, -1); });
         countedPass(gpu, "near mask foliage", [&] { drawFoliage(gpu, state, frame, false, 0, true, false); });
         camera(false);
         putViewBack(state, frame);
@@ -555,13 +561,13 @@ void D3D12Terrain::drawFarPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gro
     } else {
         countedPass(gpu, "far patches", [&] { drawPatches(gpu, state, frame, true, false, 0, false, false, -1); });
     }
-    countedPass(gpu, "far city", noCity);
+    countedPass(gpu, "far city", [&] { drawCity(gpu, state, frame, 2, 0, false, true, frame.stencilFlag ? 1 : 0); });
     if (maskFlag_) {
         state.depthStencil = frame.mask;
         state.stencilRef = 1;
         camera(true);
         countedPass(gpu, "far mask patches", [&] { drawPatches(gpu, state, frame, true, false, 0, true, false, -1); });
-        countedPass(gpu, "far mask city", noCity);
+        countedPass(gpu, "far mask city", [&] { drawCity(gpu, state, frame, 3, 0, true, true, -1); });
         camera(false);
         putViewBack(state, frame);
     }
@@ -603,7 +609,7 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
                     [&] { drawPatches(gpu, state, frame, false, true, int(i), false, false, -1); });
         countedPass(gpu, (n + " buildings").c_str(),
                     [&] { drawBuildings(gpu, state, frame, true, int(i), false, false, false); });
-        countedPass(gpu, (n + " city").c_str(), noCity);
+        countedPass(gpu, (n + " city").c_str(), [&] { drawCity(gpu, state, frame, 4, i, false, false, -1); });
         countedPass(gpu, (n + " foliage").c_str(), [&] { drawFoliage(gpu, state, frame, true, int(i), false, false); });
         ++cascadesDrawn;
     }

@@ -178,6 +178,17 @@ public:
     // The city's tables the placement and ground programs read: t61, t62, t64, t65, t66 and
     // t69 to t73, the city's slots 1, 2, 4, 5, 6 and 9 to 13.
     void bindCityTables(D3D12DrawState& state) const;
+    // With the device objects: the city's index lists and programs; a refusal switches off
+    // only the city.
+    void createCityIndexLists(D3D12Gpu& gpu);
+    // Whether the stage may draw its city: the ground on the device, the city's programs and
+    // its uploaded parts, or why not.
+    void checkCityReady(TerrainStage& stage);
+    // A city pass of `kind` (see D3D12City::draw) with the stencil selector `stencil` (-1
+    // none): the coarse shading rate for a colour pass outside equal depth, then the city's
+    // parts.
+    bool drawCity(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, uint32_t kind, uint32_t cascade,
+                  bool depthOnly, bool far, int stencil);
     // The ground's statistics buffer (the arena's table of groups when it is filled by
     // identity) holds at least `entries` of 32 bytes: made with a
     // quarter to spare (at least 1024) when it is smaller, and kept when it is not. False for
@@ -285,6 +296,7 @@ public:
         uint64_t noMadeGroups = 0, noBareGroups = 0, noWaterGroups = 0;
         bool withoutCity = false;
         uint64_t foliageColour = 0, foliageMask = 0;
+        uint64_t cityDepthDraws = 0;
         uint64_t failedDispatches = 0;
     } counts;
     // The water's wave field and the cascades it runs this frame.

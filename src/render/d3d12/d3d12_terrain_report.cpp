@@ -44,8 +44,9 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
         text += formatCut(512,
                           "    the city on d3d12: %s; uploaded %llu times; last frame %u building draws, %u structure "
                           "draws, %u vehicles%s%s\n",
-                          city.ready ? "uploaded" : "not uploaded", ull(city.uploads), 0u, 0u, 0u,
-                          city.reason.empty() ? "" : " - ", city.reason.c_str());
+                          city.ready ? "uploaded" : "not uploaded", ull(city.uploads), unsigned(city.colourDraws),
+                          unsigned(city.structureDraws), city.carsDrawn, city.reason.empty() ? "" : " - ",
+                          city.reason.c_str());
     if (o.foliageStable && !arenaByIdentity)
         text += "    the forest's arena was asked to be filled by identity and was not: " +
                 (arenaReason.empty() ? std::string("no table could be made for this frame's groups") : arenaReason) +

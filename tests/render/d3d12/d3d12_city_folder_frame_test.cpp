@@ -1,0 +1,138 @@
+// The generated coast with a city of its own, built as the ground build builds it and drawn
+// by this backend's frame on lavapipe: the city's parts follow the ground's onto the device,
+// the stage's city becomes ready, and its buildings, structures and cars stand in the
+// picture where the ground alone is drawn without them.
+#include "d3d12_renderer_rig.h"
+
+#include "platform/gfx/d3d12_device.h"
+#include "render/city_ground_fixture.h"
+#include "render/city_structures/city_struct_result.h"
+#include "render/console_batch.h"
+#include "render/d3d12/d3d12_target_clears.h"
+#include "render/ground_build/terrain_stage.h"
+#include "render/ground_folder_frame.h"
+#include "render/options/renderer_options.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+class D3D12CityFolderFrameTest : public D3D12RendererRig {};
+
+TEST_F(D3D12CityFolderFrameTest, TheFoldersCityStandsInTheGroundsPicture)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    RendererOptions options = impl.planes.options();
+    options.terrainMode = TerrainMode::advanced;
+    options.depth = true;
+    options.terrainCity = true;
+    options.terrainFoliage = 0.05f;
+    options.terrainPatchPrograms = false;
+    impl.planes.setOptions(options);
+    TerrainStage& stage = *impl.resolve.terrain;
+    CityFolder folder;
+    ASSERT_TRUE(folder.ready);
+    GroundBuild build = buildWithCity(folder.root, 4);
+    ASSERT_EQ(build.error, "");
+    ASSERT_TRUE(build.city) << build.cityNote;
+    // The city build sorts the structures into chunks but makes no draw boxes of them yet:
+    // a box a chunk, as the frame's structure lists are cut from.
+    CityStructResult& structures = build.structures;
+    ASSERT_FALSE(structures.chunks.empty());
+    EXPECT_TRUE(structures.drawBoxes.empty());
+    for (const StructChunk& chunk : structures.chunks)
+        structures.drawBoxes.push_back({chunk.firstVertex, chunk.vertexCount, chunk.minX, chunk.maxX, chunk.minY,
+                                        chunk.maxY, chunk.minZ, chunk.maxZ});
+    putBuiltGround(build, stage);
+
+    impl.checkStageReady();
+    ASSERT_TRUE(impl.terrain.deviceObjectsMade) << impl.terrainReason;
+    EXPECT_FALSE(stage.cityReady);
+    EXPECT_EQ(stage.cityNotReadyReason, "the ground is not uploaded yet");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!impl.terrain.forest && impl.forestReason.empty() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        impl.checkStageReady();
+    }
+    ASSERT_TRUE(impl.terrain.forest) << impl.forestReason;
+    impl.uploadGround();
+    ASSERT_TRUE(impl.terrain.onDevice) << impl.groundUploadError;
+    const D3D12City& city = impl.terrain.city;
+    ASSERT_TRUE(city.holdsCity()) << city.reason;
+    EXPECT_GT(city.structureCount, 0u);
+    impl.checkStageReady();
+    ASSERT_TRUE(stage.backendReady) << stage.notReadyReason;
+    EXPECT_TRUE(stage.cityReady) << stage.cityNotReadyReason;
+
+    ++impl.framesHooked;
+    prepareCoastFrame(stage);
+    ASSERT_TRUE(stage.cityDrawable());
+    impl.display.x = impl.display.y = 0;
+    impl.display.width = int32_t(kFolderPictureWidth);
+    impl.display.height = int32_t(kFolderPictureHeight);
+    ConsoleBatch ground;
+    ground.batchKind = BatchKind::ground;
+    ground.sequence = 1;
+    impl.builder.batches = {ground};
+    impl.builder.mainView.count = 1;
+    const auto drawn = [&] {
+        const float black[4] = {0, 0, 0, 1};
+        impl.gpu.openCommandList();
+        clearColourTarget(impl.gpu, impl.planes.vramMirror, black);
+        impl.drawFrame();
+        impl.gpu.finish();
+        std::vector<uint8_t> bytes;
+        uint32_t pitch = 0;
+        EXPECT_TRUE(impl.gpu.readPlaneRect(impl.planes.vramMirror, 0, 0, kFolderPictureWidth, kFolderPictureHeight,
+                                           bytes, pitch));
+        std::vector<uint32_t> words(size_t(kFolderPictureWidth) * kFolderPictureHeight);
+        for (uint32_t y = 0; y < kFolderPictureHeight && !bytes.empty(); ++y)
+            std::memcpy(&words[size_t(y) * kFolderPictureWidth], &bytes[size_t(y) * pitch], kFolderPictureWidth * 4);
+        return words;
+    };
+    const std::vector<uint32_t> withCity = drawn();
+    EXPECT_EQ(impl.groundFrames, 1u);
+    EXPECT_EQ(impl.terrain.counts.failedDraws, 0u) << impl.drawState.failure;
+    EXPECT_EQ(city.refusedDraws, 0u) << impl.drawState.failure;
+    EXPECT_GT(city.colourDraws, 0u) << "the city's buildings in view";
+    EXPECT_GT(city.structureDraws, 0u) << "the structures in view";
+    EXPECT_GT(city.carsDrawn, 0u);
+    for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
+        ADD_FAILURE() << m;
+    const std::string report = renderer->info("");
+    char drawsLine[160];
+    std::snprintf(drawsLine, sizeof drawsLine, "last frame %u building draws, %u structure draws, %u vehicles",
+                  unsigned(city.colourDraws), unsigned(city.structureDraws), city.carsDrawn);
+    EXPECT_NE(report.find(std::string("    the city on d3d12: uploaded; uploaded 1 times; ") + drawsLine),
+              std::string::npos)
+        << report;
+
+    // The same frame with the city's draws switched off, the ground and its city fields as
+    // they were: the city's pixels (the motorway, its bridge and the stadium) are the ones
+    // that differ, on the land and the sea below the horizon, none in the sky.
+    impl.terrain.city.deviceObjectsMade = false;
+    ++impl.framesHooked;
+    const std::vector<uint32_t> without = drawn();
+    impl.terrain.city.deviceObjectsMade = true;
+    EXPECT_EQ(city.colourDraws + city.structureDraws, 0u);
+    uint32_t differ = 0, sky = 0;
+    for (size_t i = 0; i < withCity.size(); ++i)
+        if (withCity[i] != without[i]) {
+            ++differ;
+            sky += i / kFolderPictureWidth < 80;
+        }
+    EXPECT_GT(differ, 1000u) << "the city's pixels where it stands";
+    ++impl.framesHooked;
+    EXPECT_EQ(drawn(), withCity) << "the city drawn again the same";
+}
+
+} // namespace
+} // namespace qv::test

@@ -1,0 +1,342 @@
+// The city's passes on the small ground through the executor: each kind of pass draws its
+// parts in order (the meshes of its level over their index list, its own structure list,
+// the cars) and the mask kinds nothing; a structure pair past the structures' vertices is
+// skipped; the stencil is marked only where the view's record does not mark; the near
+// colour pass is timed in the city's three spans; and the city stands in the picture.
+#include "d3d12_renderer_rig.h"
+
+#include "platform/gfx/d3d12_device.h"
+#include "render/d3d12/d3d12_target_clears.h"
+#include "render/d3d12/d3d12_terrain.h"
+#include "render/gpu_timing.h"
+#include "render/ground_build/terrain_stage.h"
+#include "render/options/renderer_options.h"
+#include "render/small_ground_scene.h"
+#include "render/stamping_gpu_clock.h"
+#include "render/terrain/terrain_ground.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+constexpr uint32_t kSide = kSmallGroundSide;
+constexpr uint32_t kStructureVertices = 40;
+
+// One draw as the device was given it: its vertex or index count, its instances and its
+// stencil reference.
+struct Drawn {
+    uint32_t count, instances, stencil;
+    bool operator==(const Drawn&) const = default;
+};
+using Draws = std::vector<Drawn>;
+
+std::ostream& operator<<(std::ostream& out, const Drawn& d)
+{
+    return out << "{" << d.count << " x " << d.instances << ", stencil " << d.stencil << "}";
+}
+
+class D3D12CityPassesTest : public D3D12RendererRig {
+protected:
+    void SetUp() override
+    {
+        D3D12RendererRig::SetUp();
+        renderer = make();
+        start(*renderer);
+        impl = &renderer->impl();
+        impl->checkStageReady();
+        ASSERT_TRUE(terrain().deviceObjectsMade) << impl->terrainReason;
+        ASSERT_TRUE(city().deviceObjectsMade) << city().reason;
+        terrain().onDevice = true;
+        D3D12Gpu& gpu = impl->gpu;
+        std::string error;
+        // The small ground's maps.
+        const auto picture = [&](GroundSlot slot, DXGI_FORMAT format, uint32_t bytes, const void* texels) {
+            D3D12TextureDesc desc;
+            desc.width = desc.height = 4;
+            desc.format = format;
+            desc.shaderView = true;
+            ASSERT_TRUE(gpu.createCommittedTexture(desc, terrain().slots[size_t(slot)], &error)) << error;
+            gpu.uploadTexels(terrain().slots[size_t(slot)], texels, int32_t(4 * bytes), 0, 0, 4, 4, bytes, 0);
+        };
+        const std::vector<uint32_t> colour(16, kSmallGroundColour);
+        const std::vector<uint16_t> heights(16, 0);
+        picture(GroundSlot::Height, DXGI_FORMAT_R16_UNORM, 2, heights.data());
+        picture(GroundSlot::Colour, DXGI_FORMAT_R8G8B8A8_UNORM, 4, colour.data());
+        picture(GroundSlot::Cover, DXGI_FORMAT_R8G8B8A8_UNORM, 4, colour.data());
+
+        // A stage whose ground may be drawn.
+        setSmallGround(stage);
+        options.terrainMode = TerrainMode::advanced;
+        stage.options = &options;
+        stage.drawsBuiltGround = stage.backendReady = stage.asked = true;
+        stage.depthAvailable = stage.cameraTaken = true;
+        stage.ground = std::make_unique<TerrainGround>();
+        stage.ground->built = true;
+        ASSERT_STREQ(stage.whyNotDrawn(), "");
+        // City group g: its first record g, one record, g + 1 instances; the structure lists
+        // of 6, 5, 4, 3 and 2 vertices.
+        for (uint32_t g = 0; g < kCityGroups; ++g)
+            stage.cityGroups[g] = {g, 1, g + 1};
+        for (uint32_t list = 0; list < kStructureLists; ++list)
+            stage.structureRanges[list] = {{0, 6 - list}};
+
+        // The city's parts: its buildings' slot, and the structures' vertices. A quad stands
+        // on the ground 22 units before the eye, 8 wide and 4 high: as the city's meshes read
+        // the elements (their first four), and as structure vertices 32 to 37, three
+        // elements each (position, normal, colour).
+        ASSERT_TRUE(gpu.createGpuBuffer(city().slots[0], 64, 16, false, &error)) << error;
+        std::vector<std::array<float, 4>> vertices(128, {0, 0, 0, 1});
+        const std::array<std::array<float, 4>, 4> corners = {
+            {{-4, 0, 10, 1}, {4, 0, 10, 1}, {-4, -4, 10, 1}, {4, -4, 10, 1}}};
+        std::copy(corners.begin(), corners.end(), vertices.begin());
+        for (size_t i = 0; i < 6; ++i) {
+            const size_t corner = std::array<size_t, 6>{0, 1, 2, 2, 1, 3}[i];
+            vertices[(32 + i) * 3] = corners[corner];
+            vertices[(32 + i) * 3 + 1] = {0, 0, -1, 0};
+        }
+        D3D12Texture& structs = city().slots[14];
+        ASSERT_TRUE(gpu.createGpuBuffer(structs, vertices.size() * 16, 16, false, &error)) << error;
+        ASSERT_TRUE(gpu.updateBuffer(structs, 0, vertices.data(), vertices.size() * 16));
+        city().structureCount = kStructureVertices;
+        city().ready = true;
+
+        D3D12TextureDesc targetDesc;
+        targetDesc.width = targetDesc.height = kSide;
+        targetDesc.format = DXGI_FORMAT_R8G8B8A8_UNORM;
+        targetDesc.renderTarget = true;
+        targetDesc.shaderView = true;
+        ASSERT_TRUE(gpu.createCommittedTexture(targetDesc, target, &error)) << error;
+        D3D12TextureDesc depthDesc;
+        depthDesc.width = depthDesc.height = kSide;
+        depthDesc.format = DXGI_FORMAT_D32_FLOAT;
+        depthDesc.depth = true;
+        ASSERT_TRUE(gpu.createCommittedTexture(depthDesc, depth, &error)) << error;
+
+        settings.patchPrograms = false;
+        frame.stage = &stage;
+        frame.settings = &settings;
+        frame.frameSerial = 1;
+        frame.camera = gpu.uploadConstants(&stage.constants, sizeof stage.constants, sizeof stage.constants);
+        frame.secondCamera = frame.camera;
+        frame.view.DepthEnable = TRUE;
+        frame.view.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ALL;
+        frame.view.DepthFunc = D3D12_COMPARISON_FUNC_GREATER_EQUAL;
+        // The marking record: the view's without depth writes (this depth has no stencil).
+        frame.mask = frame.view;
+        frame.mask.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ZERO;
+        frame.maskCountersEqual = true;
+        frame.viewport = {0, 0, float(kSide), float(kSide), 0, 1};
+        frame.scissor = {0, 0, LONG(kSide), LONG(kSide)};
+        DisplayMap map;
+        map.width = map.height = float(kSide);
+        map.targetWidth = map.targetHeight = kSide;
+        impl->stageViewConstants(map, false);
+        D3D12DrawState& state = impl->drawState;
+        state.setBlend(impl->fixedStates.opaqueBlend, nullptr);
+        cleared();
+        static_cast<void>(device().work().draws().take());
+    }
+
+    D3D12Terrain& terrain() { return impl->terrain; }
+    D3D12City& city() { return impl->terrain.city; }
+    gfx::D3d12Device& device() { return *static_cast<gfx::D3d12Device*>(impl->gpu.device()); }
+
+    void cleared()
+    {
+        const float sky[4] = {0, 0, 1, 1};
+        clearColourTarget(impl->gpu, target, sky);
+        clearDepthTarget(impl->gpu, depth, true, false, 0.0f);
+        D3D12DrawState& state = impl->drawState;
+        state.targets[0] = &target;
+        state.depthTarget = &depth;
+        state.targetsChanged = true;
+    }
+
+    // The draws one city pass gave the device, with the ground's bindings of its view.
+    Draws pass(uint32_t kind, uint32_t cascade, bool depthOnly, bool far, int stencil)
+    {
+        D3D12DrawState& state = impl->drawState;
+        terrain().bindGroundConstants(state, frame, kind == 4, &impl->gpu);
+        state.constants[D3D12Terrain::kTerrainSlot] = frame.camera;
+        state.viewport = frame.viewport;
+        state.scissor = frame.scissor;
+        static_cast<void>(terrain().drawCity(impl->gpu, state, frame, kind, cascade, depthOnly, far, stencil));
+        return taken();
+    }
+
+    Draws taken()
+    {
+        impl->gpu.finish();
+        Draws out;
+        for (const auto& work : device().work().draws().take())
+            out.push_back({work.args.vertexCount, work.args.instanceCount, work.state.stencilReference});
+        return out;
+    }
+
+    std::unique_ptr<D3D12Renderer> renderer;
+    D3D12Renderer::Impl* impl = nullptr;
+    RendererOptions options;
+    TerrainStage stage{TerrainStageTasks{}};
+    TerrainPassSettings settings;
+    GroundFrame frame;
+    D3D12Texture target;
+    D3D12Texture depth;
+};
+
+TEST_F(D3D12CityPassesTest, EachKindDrawsItsPartsInOrderAndTheMaskKindsNothing)
+{
+    // 138, 36 and 60 indices: a building's quads, its short list and a car's.
+    EXPECT_EQ(city().indexCounts, (std::array<uint32_t, 3>{138, 36, 60}));
+    struct Case {
+        uint32_t kind, cascade;
+        bool depthOnly, far;
+        Draws draws;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0, 0, false, false, {{138, 1, 1}, {36, 5, 1}, {6, 1, 1}, {60, 6, 0}}, "near colour: levels 0 and 4, cars"},
+        {1, 0, true, false, {}, "near mask"},
+        {2, 0, false, true, {{36, 7, 0}, {5, 1, 0}}, "far colour: level 6 and the far list"},
+        {3, 0, true, true, {}, "far mask"},
+        {4, 0, false, false, {{36, 2, 0}, {4, 1, 0}}, "cascade 0: level 1, its own list"},
+        {4, 1, false, false, {{36, 3, 0}, {3, 1, 0}}, "cascade 1: level 2"},
+        {4, 2, false, false, {{36, 4, 0}, {2, 1, 0}}, "cascade 2: level 3"},
+        {4, 5, false, false, {{36, 4, 0}, {2, 1, 0}}, "a later cascade drawn as cascade 2"},
+        {5, 0, true, false, {{138, 1, 0}, {36, 5, 0}, {6, 1, 0}}, "near depth: the near list, no cars"},
+    };
+    D3D12DrawState& state = impl->drawState;
+    for (const Case& c : cases) {
+        D3D12_DEPTH_STENCIL_DESC before = frame.view;
+        before.DepthFunc = D3D12_COMPARISON_FUNC_ALWAYS;
+        state.depthStencil = before;
+        state.stencilRef = 0;
+        const uint64_t colour = city().colourDraws, structures = city().structureDraws;
+        const uint64_t depthDraws = terrain().counts.cityDepthDraws;
+        EXPECT_EQ(pass(c.kind, c.cascade, c.depthOnly, c.far, c.kind == 0 ? 0 : -1), c.draws) << c.what;
+        EXPECT_EQ(city().refusedDraws, 0u) << c.what << ": " << state.failure;
+        const uint64_t meshes = c.draws.empty() ? 0 : c.kind == 0 || c.kind == 5 ? 2 : 1;
+        EXPECT_EQ(city().colourDraws - colour, c.depthOnly ? 0 : meshes) << c.what;
+        EXPECT_EQ(terrain().counts.cityDepthDraws - depthDraws, c.depthOnly ? meshes : 0) << c.what;
+        EXPECT_EQ(city().structureDraws - structures, c.draws.empty() || c.depthOnly ? 0u : 1u) << c.what;
+        if (c.kind == 0)
+            EXPECT_EQ(city().carsDrawn, 6u) << c.what;
+        if (c.kind != 0)
+            EXPECT_EQ(std::memcmp(&state.depthStencil, &before, sizeof before), 0)
+                << c.what << ": the depth-stencil as it was";
+    }
+    for (const std::string& m : device().messages())
+        ADD_FAILURE() << m;
+
+    // A pair whose end passes the structures' vertices is skipped, the others drawn.
+    stage.structureRanges[kStructuresFar] = {{0, 6}, {36, 6}, {38, 2}};
+    const uint64_t structures = city().structureDraws;
+    EXPECT_EQ(pass(2, 0, false, true, -1), (Draws{{36, 7, 0}, {6, 1, 0}, {2, 1, 0}}));
+    EXPECT_EQ(city().structureDraws - structures, 2u);
+
+    // Nothing without the city's buildings.
+    city().slots[0].reset();
+    EXPECT_TRUE(pass(0, 0, false, false, 0).empty());
+    EXPECT_FALSE(terrain().drawCity(impl->gpu, state, frame, 0, 0, false, false, 0));
+}
+
+TEST_F(D3D12CityPassesTest, TheStencilIsMarkedOnlyWhereTheViewsRecordDoesNot)
+{
+    D3D12DrawState& state = impl->drawState;
+    // Selector 0: the meshes and structures mark with reference 1, the cars draw with the
+    // view's record and reference 0, which is put back after.
+    state.stencilRef = 5;
+    EXPECT_EQ(pass(0, 0, false, false, 0), (Draws{{138, 1, 1}, {36, 5, 1}, {6, 1, 1}, {60, 6, 0}}));
+    EXPECT_EQ(std::memcmp(&state.depthStencil, &frame.view, sizeof frame.view), 0);
+    EXPECT_EQ(state.stencilRef, 0u);
+    // Selector 1 (the view's record marks already), none, or a cascade: no switch at all.
+    for (const int stencil : {1, -1}) {
+        state.depthStencil = frame.mask;
+        state.stencilRef = 3;
+        EXPECT_EQ(pass(0, 0, false, false, stencil), (Draws{{138, 1, 3}, {36, 5, 3}, {6, 1, 3}, {60, 6, 3}}))
+            << stencil;
+        EXPECT_EQ(std::memcmp(&state.depthStencil, &frame.mask, sizeof frame.mask), 0) << stencil;
+        EXPECT_EQ(state.stencilRef, 3u) << stencil;
+    }
+    state.stencilRef = 3;
+    EXPECT_EQ(pass(4, 1, false, false, 0), (Draws{{36, 3, 3}, {3, 1, 3}}));
+    EXPECT_EQ(state.stencilRef, 3u);
+}
+
+TEST_F(D3D12CityPassesTest, TheNearColourPassIsTimedInTheCitysThreeSpans)
+{
+    StampingClock clock;
+    GpuTiming timing;
+    timing.setClock(&clock);
+    timing.beginFrame();
+    frame.timing = &timing;
+    constexpr auto begins = [](GpuTiming::Span span) { return 2 * uint32_t(span); };
+    // Both mesh parts in one run of the buildings' span, then the structures', then the cars'.
+    const std::vector<uint32_t> spans = {
+        begins(GpuTiming::Span::CityBuildings),  begins(GpuTiming::Span::CityBuildings) + 1,
+        begins(GpuTiming::Span::CityStructures), begins(GpuTiming::Span::CityStructures) + 1,
+        begins(GpuTiming::Span::CityTraffic),    begins(GpuTiming::Span::CityTraffic) + 1};
+    EXPECT_EQ(spans, (std::vector<uint32_t>{24, 25, 26, 27, 28, 29}));
+    EXPECT_EQ(pass(0, 0, false, false, 0).size(), 4u);
+    EXPECT_EQ(clock.points, spans);
+    // The other kinds are not timed; with probes on, each pass stamps its ring and name.
+    clock.points.clear();
+    timing.setProbes(true);
+    EXPECT_EQ(pass(2, 0, false, true, 0).size(), 2u);
+    EXPECT_EQ(pass(5, 0, true, false, -1).size(), 3u);
+    EXPECT_EQ(pass(4, 2, false, false, -1).size(), 2u);
+    EXPECT_TRUE(pass(1, 0, true, false, -1).empty());
+    const GpuTiming::Slot& slot = timing.slot(timing.currentSlot());
+    EXPECT_EQ(std::vector<std::string>(slot.probeLabels.begin(), slot.probeLabels.begin() + slot.probeCount),
+              (std::vector<std::string>{"far city", "near city depth", "cascade 2 city", "near mask city"}));
+    EXPECT_EQ(clock.points.size(), 4u) << "the probes alone";
+    frame.timing = nullptr;
+}
+
+TEST_F(D3D12CityPassesTest, TheCityStandsInTheGroundsPicture)
+{
+    D3D12Gpu& gpu = impl->gpu;
+    stage.structureRanges[kStructuresNear] = stage.structureRanges[kStructuresFar] = {{32, 6}};
+    const auto drawn = [&] {
+        cleared();
+        ++frame.frameSerial;
+        EXPECT_TRUE(terrain().drawGround(gpu, impl->drawState, frame));
+        EXPECT_EQ(terrain().counts.failedDraws, 0u) << impl->drawState.failure;
+        std::vector<uint8_t> bytes;
+        uint32_t pitch = 0;
+        EXPECT_TRUE(gpu.readPlaneRect(target, 0, 0, kSide, kSide, bytes, pitch));
+        std::vector<uint32_t> words(kSide * kSide);
+        for (uint32_t y = 0; y < kSide; ++y)
+            std::memcpy(&words[y * kSide], &bytes[size_t(y) * pitch], kSide * 4);
+        return words;
+    };
+    // The near pass's two mesh parts, its structures and cars, and the far pass's.
+    const std::vector<uint32_t> withCity = drawn();
+    EXPECT_EQ(city().colourDraws, 3u);
+    EXPECT_EQ(city().structureDraws, 2u);
+    EXPECT_EQ(city().carsDrawn, 6u);
+    EXPECT_EQ(city().refusedDraws, 0u);
+    city().slots[0].reset();
+    const std::vector<uint32_t> without = drawn();
+    EXPECT_EQ(city().colourDraws, 0u);
+    // The quad, 22 units ahead of the eye, covers about columns 39 to 56 and rows 50 to 58:
+    // its middle differs from the ground behind it, and nothing away from it does.
+    uint32_t inside = 0, outside = 0;
+    for (uint32_t y = 0; y < kSide; ++y)
+        for (uint32_t x = 0; x < kSide; ++x) {
+            const bool middle = x >= 42 && x <= 53 && y >= 52 && y <= 57;
+            const bool around = x >= 36 && x <= 59 && y >= 47 && y <= 61;
+            const bool differs = withCity[y * kSide + x] != without[y * kSide + x];
+            inside += middle && differs;
+            outside += !around && differs;
+        }
+    EXPECT_EQ(inside, 12u * 6u) << "the city's pixels where it stands";
+    EXPECT_EQ(outside, 0u);
+}
+
+} // namespace
+} // namespace qv::test
