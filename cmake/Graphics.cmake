@@ -28,7 +28,8 @@ cmake_language(DEFER CALL qv_graphics_test_links)
 # The Direct3D 12 stand-in: Debian's real Direct3D 12 declarations compiled through their
 # Windows adapter. Its stub folder holds small Windows headers, so the folders are given
 # privately: to the platform library, the render library (whose Direct3D 11 backend finds
-# its adapter through the DXGI factory) and the programs that use the device (the pipeline
+# its adapter through the DXGI factory), the world's tests (the atmosphere's tables drawn on
+# the device) and the programs that use the device (the pipeline
 # list's harness reads Direct3D 12 pipeline descriptions, the root signature's harness and the
 # seed writer serialised root signatures). The
 # interface identifiers come from dxguids.h's constants, with no library to link.
@@ -36,7 +37,7 @@ add_library(qv_d3d12_api INTERFACE)
 target_include_directories(qv_d3d12_api SYSTEM INTERFACE /usr/include/wsl/stubs /usr/include/directx)
 target_link_libraries(qv_platform PRIVATE qv_d3d12_api)
 function(qv_d3d12_api_links)
-  foreach(target qv_render test_platform test_render test_model test_app qv_bench fuzz_pipeline_list
+  foreach(target qv_render test_platform test_world test_render test_model test_app qv_bench fuzz_pipeline_list
       fuzz_root_signature qv_fuzz_seeds)
     if(TARGET ${target})
       target_link_libraries(${target} PRIVATE qv_d3d12_api)

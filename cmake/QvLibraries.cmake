@@ -1,16 +1,18 @@
 # One static library per source folder. Sources are picked up by glob so that a new
 # file needs no edit here; a folder without sources yet is an interface library.
-set(QV_FOLDERS platform base formats cpu console core render model app)
-# Each folder's level, from the bottom; render and model share one and keep apart.
+set(QV_FOLDERS platform base formats cpu console core world render model app)
+# Each folder's level, from the bottom; render and model share one and keep apart. The
+# modern world's data (world) needs no device and sits below the drawing (render).
 set(QV_LEVEL_platform 0)
 set(QV_LEVEL_base 1)
 set(QV_LEVEL_formats 2)
 set(QV_LEVEL_cpu 3)
 set(QV_LEVEL_console 4)
 set(QV_LEVEL_core 5)
-set(QV_LEVEL_render 6)
-set(QV_LEVEL_model 6)
-set(QV_LEVEL_app 7)
+set(QV_LEVEL_world 6)
+set(QV_LEVEL_render 7)
+set(QV_LEVEL_model 7)
+set(QV_LEVEL_app 8)
 
 # Libraries and test programs compile their sources in batches (one compile for a few files
 # that share most of their headers); a batch stays small so that a change rebuilds little.

@@ -1,4 +1,5 @@
 #include "fixture_files.h"
+#include "formats/png_writer.h"
 #include "test_paths.h"
 
 #include <cstdlib>
@@ -23,6 +24,16 @@ void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+bool writePngFile(const std::string& path, const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t channels)
+{
+    std::string bytes;
+    if (!encodePng(pixels, width, height, channels, true, bytes))
+        return false;
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    return bool(out.flush());
 }
 
 } // namespace qv::test

@@ -30,13 +30,18 @@ struct Fnv64 {
         for (size_t i = 0; i < count; ++i)
             byte(data[i]);
     }
+    // The word's four bytes, least significant first.
+    void u32(uint32_t word)
+    {
+        for (int i = 0; i < 4; ++i)
+            byte(uint8_t(word >> (8 * i)));
+    }
     // The float's four bytes, least significant first.
     void f32(float f)
     {
         uint32_t bits;
         std::memcpy(&bits, &f, 4);
-        for (int i = 0; i < 4; ++i)
-            byte(uint8_t(bits >> (8 * i)));
+        u32(bits);
     }
 };
 

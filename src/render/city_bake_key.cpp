@@ -39,12 +39,6 @@ std::string inputLine(const std::filesystem::path& folder, const std::string& na
     return "input " + name + " " + std::to_string(bytes.size()) + " " + hex16(bakeKeyHash(view)) + "\n";
 }
 
-void addWord(Fnv64& hash, uint32_t word)
-{
-    for (int i = 0; i < 4; ++i)
-        hash.byte(uint8_t(word >> (8 * i)));
-}
-
 } // namespace
 
 uint64_t cityGroundDigest(const CityGroundShape& shape, std::span<const uint16_t> heights,
@@ -55,7 +49,7 @@ uint64_t cityGroundDigest(const CityGroundShape& shape, std::span<const uint16_t
     hash.f32(shape.heightScale);
     for (uint32_t word : {shape.nodesPerCell, shape.nodeColumns, shape.nodeRows, shape.coverPerCell, shape.coverColumns,
                           shape.coverRows})
-        addWord(hash, word);
+        hash.u32(word);
     uint64_t value = fnv1aWords(hash.value, heights.data(), heights.size_bytes());
     return fnv1aWords(value, cover.data(), cover.size_bytes());
 }
@@ -67,8 +61,8 @@ uint64_t cityEdgeDigest(float originX, float originZ, float texelsPerUnit, uint3
     hash.f32(originX);
     hash.f32(originZ);
     hash.f32(texelsPerUnit);
-    addWord(hash, columns);
-    addWord(hash, rows);
+    hash.u32(columns);
+    hash.u32(rows);
     return fnv1aWords(hash.value, texels.data(), texels.size_bytes());
 }
 

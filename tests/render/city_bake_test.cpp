@@ -64,10 +64,10 @@ CityPlan samplePlan()
     return p;
 }
 
-const std::string kKey = "revision 4\nground 00000000000000aa\nedge 00000000000000bb\nsections 00000000000000cc\n"
-                         "input city.txt 5 0000000000000001\ninput landuse.txt none\n";
+const std::string kCityKey = "revision 4\nground 00000000000000aa\nedge 00000000000000bb\nsections 00000000000000cc\n"
+                             "input city.txt 5 0000000000000001\ninput landuse.txt none\n";
 
-std::string bakeFile(const CityPlan& plan, const std::string& key = kKey)
+std::string bakeFile(const CityPlan& plan, const std::string& key = kCityKey)
 {
     test::CityBakeFile file;
     file.header(key);
@@ -82,7 +82,7 @@ TEST(CityBakeTest, AWrittenPlanIsReadBack)
     folder.write("city_design.bin", bakeFile(written));
     CityPlan plan;
     std::string status;
-    ASSERT_TRUE(readCityDesignBake(folder.root(), kKey, plan, &status)) << status;
+    ASSERT_TRUE(readCityDesignBake(folder.root(), kCityKey, plan, &status)) << status;
     EXPECT_EQ(status, "baked (city_design.bin)");
     EXPECT_TRUE(plan == written);
     EXPECT_EQ(plan.designLines[0].section.rampTaper, 90);
@@ -95,14 +95,14 @@ TEST(CityBakeTest, AnEmptyPlanIsReadBack)
     folder.write("city_design.bin", bakeFile(CityPlan{}));
     CityPlan plan;
     plan.cell = 1;
-    EXPECT_TRUE(readCityDesignBake(folder.root(), kKey, plan, nullptr));
+    EXPECT_TRUE(readCityDesignBake(folder.root(), kCityKey, plan, nullptr));
     EXPECT_TRUE(plan == CityPlan{});
 }
 
 std::string withHeader(uint32_t revision, uint32_t format, uint32_t statsSize)
 {
     test::CityBakeFile file;
-    file.header(kKey, revision, format, statsSize);
+    file.header(kCityKey, revision, format, statsSize);
     file.plan(samplePlan());
     return file.asText();
 }
@@ -123,7 +123,7 @@ std::string overwrite32(std::string bytes, size_t at, uint32_t value)
 // and the cell class grid.
 size_t streetsCountAt(const CityPlan& plan)
 {
-    return 28 + kKey.size() + 36 + 8 + test::packBits(plan.cellClass).size();
+    return 28 + kCityKey.size() + 36 + 8 + test::packBits(plan.cellClass).size();
 }
 
 TEST(CityBakeTest, RefusalsSayWhy)
@@ -133,7 +133,7 @@ TEST(CityBakeTest, RefusalsSayWhy)
         "revision 4\nground 00000000000000aa\nedge 00000000000000bb\nsections 00000000000000cc\n"
         "input city.txt 5 0000000000000009\ninput landuse.txt none\n";
     std::string wrongHash = good;
-    wrongHash[20 + kKey.size()] ^= 1;
+    wrongHash[20 + kCityKey.size()] ^= 1;
     struct Case {
         const char* name;
         std::string file;
@@ -173,7 +173,7 @@ TEST(CityBakeTest, RefusalsSayWhy)
         CityPlan plan;
         plan.originX = 99;
         std::string status;
-        EXPECT_FALSE(readCityDesignBake(folder.root(), kKey, plan, &status)) << c.name;
+        EXPECT_FALSE(readCityDesignBake(folder.root(), kCityKey, plan, &status)) << c.name;
         EXPECT_EQ(status, c.status) << c.name;
         EXPECT_EQ(plan.originX, 99) << c.name << ": a refused bake leaves the plan alone";
         EXPECT_TRUE(plan.streets.empty()) << c.name;
@@ -232,7 +232,7 @@ TEST(CityBakeTest, ABakeWhosePartsDisagreeIsDamaged)
         CityPlan plan;
         plan.originX = 99;
         std::string status;
-        EXPECT_FALSE(readCityDesignBake(folder.root(), kKey, plan, &status)) << c.name;
+        EXPECT_FALSE(readCityDesignBake(folder.root(), kCityKey, plan, &status)) << c.name;
         EXPECT_EQ(status, c.status) << c.name;
         EXPECT_EQ(plan.originX, 99) << c.name << ": a damaged bake leaves the plan alone";
     }

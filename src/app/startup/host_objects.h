@@ -28,6 +28,7 @@
 #include "app/startup/host_setup.h"
 #include "app/startup/model_package_files.h"
 #include "app/startup/setup_input.h"
+#include "app/startup/world_output_adapter.h"
 #include "app/startup/world_packages.h"
 #include "app/startup/world_refresh.h"
 #include "console/frame_mark.h"
@@ -61,9 +62,12 @@ struct HostObjects {
     HostSetup setup;
     std::unique_ptr<Recordings> recordings = std::make_unique<HostRecordings>(setup, profile);
     // The stage folders the modern world plays in, the model packages of its bodies (their
-    // loading threads joined when they go), and the world that follows the title's.
+    // loading threads joined when they go), the world that follows the title's, and its output
+    // at the refreshes (the renderer in force and the scene trace, set at each refresh and held
+    // by the world for the poses drawn on the pictures' thread until the next).
     StageFolders stageFolders;
     HostWorldPackages worldPackages{modelPackageServices()};
+    RendererWorldOutput worldOutput;
     HostWorld world{stageFolders, &worldPackages};
     // The world as the frame pipeline steps it, at the pacing's world time of each vblank.
     WorldRefresh worldRefresh{*this};

@@ -10,6 +10,7 @@ namespace qv {
 
 namespace {
 
+// The host's record without its output.
 HostWorld::Host hostRecord(HostObjects& host, System* machine, const BackendSettings& settings)
 {
     HostWorld::Host record;
@@ -17,9 +18,7 @@ HostWorld::Host hostRecord(HostObjects& host, System* machine, const BackendSett
     record.title = host.setup.titleModule;
     record.describesWorld = host.setup.profile.describesWorld;
     record.settings = &settings;
-    record.renderer = host.setup.presentation.current();
     record.traceReplay = host.replayingTrace;
-    record.trace = host.recordings->sceneTraceWriter();
     return record;
 }
 
@@ -29,6 +28,10 @@ void refreshWorld(HostObjects& host, System& machine, const std::function<double
 {
     const BackendSettingsSource settings(host.setup.settings);
     HostWorld::Host record = hostRecord(host, &machine, settings);
+    IRenderer* renderer = host.setup.presentation.current();
+    host.worldOutput.use(renderer, host.recordings->sceneTraceWriter());
+    // Before a renderer has started the world has nothing to draw with: no guest.
+    record.output = renderer ? &host.worldOutput : nullptr;
     if (PaceRecord* perf = host.setup.perf)
         record.recordEvent = [perf, &machine](const std::string& text) {
             perf->writeEvent(machine.frameCounter, monotonicMs(), text);
@@ -55,7 +58,12 @@ void addWorldReport(HostObjects& host)
 {
     host.setup.hooks.world = [&host](const std::string& arguments, std::string* reply) {
         const BackendSettingsSource settings(host.setup.settings);
-        *reply = host.world.command(arguments, hostRecord(host, host.setup.machine, settings));
+        // An output of its own over the same renderer and trace: the pictures' thread may be
+        // drawing through the refreshes' one.
+        RendererWorldOutput output(host.setup.presentation.current(), host.recordings->sceneTraceWriter());
+        HostWorld::Host record = hostRecord(host, host.setup.machine, settings);
+        record.output = &output;
+        *reply = host.world.command(arguments, record);
         return true;
     };
     host.setup.hooks.worldTimings = [&host] { return host.world.timingsText(); };

@@ -1,16 +1,12 @@
 #include "render/capture/capture_records.h"
 
+#include "render/stage/depth_cue_law.h"
+
 namespace qv {
 
 int64_t DepthCue::depthAt(int32_t level) const
 {
-    if (uses == 0 || dqa == 0 || h == 0)
-        return 0;
-    const double q = (double(level) * 4096.0 - double(dqb)) / double(dqa);
-    if (q <= 0.0)
-        return 0;
-    const double depth = double(h) * 65536.0 / q;
-    return depth > 0.0 && depth < 1e9 ? int64_t(depth + 0.5) : 0;
+    return uses == 0 ? 0 : depthCueDepth(dqa, dqb, h, level);
 }
 
 } // namespace qv

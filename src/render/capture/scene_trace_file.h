@@ -14,6 +14,12 @@ namespace scene_trace {
 // "QUAVSCENEv1" and five zero bytes.
 inline constexpr char magic[16] = {'Q', 'U', 'A', 'V', 'S', 'C', 'E', 'N', 'E', 'v', '1', 0, 0, 0, 0, 0};
 inline constexpr char note[] = "Created by QUAV Veldan scene trace recorder.";
+// Two signed 16-bit values in one payload word, the first in the low half.
+inline constexpr uint32_t halves(int32_t low, int32_t high)
+{
+    return uint32_t(uint16_t(low)) | uint32_t(uint16_t(high)) << 16;
+}
+
 // A longer payload is cut into packets of the same type, this many words each but the last.
 inline constexpr uint32_t maxPacketWords = 0xFFFFFF;
 

@@ -14,11 +14,6 @@ namespace qv {
 
 namespace {
 
-uint32_t halves(int32_t low, int32_t high)
-{
-    return uint32_t(uint16_t(low)) | uint32_t(uint16_t(high)) << 16;
-}
-
 uint32_t bits(float value)
 {
     return std::bit_cast<uint32_t>(value);
@@ -50,8 +45,8 @@ void movieEntry(std::vector<uint32_t>& out, const MovieDecode& decode)
     pushWide(out, decode.frame);
     out.push_back(decode.macroblocks);
     out.push_back(decode.placed);
-    out.push_back(halves(decode.x, decode.y));
-    out.push_back(halves(decode.width, decode.height));
+    out.push_back(scene_trace::halves(decode.x, decode.y));
+    out.push_back(scene_trace::halves(decode.width, decode.height));
     out.push_back(decode.depth);
     out.push_back(0);
 }
@@ -124,8 +119,8 @@ void SceneTraceWriter::writeTransforms(const SceneCapture& source)
         words.insert(words.end(), {uint32_t(t.translation[0]), uint32_t(t.translation[1]), uint32_t(t.translation[2]),
                                    uint32_t(t.ofx), uint32_t(t.ofy)});
         for (int i = 0; i < 8; i += 2)
-            words.push_back(halves(t.rotation[i], t.rotation[i + 1]));
-        words.push_back(halves(t.rotation[8], t.h));
+            words.push_back(scene_trace::halves(t.rotation[i], t.rotation[i + 1]));
+        words.push_back(scene_trace::halves(t.rotation[8], t.h));
         words.push_back(t.state);
         cameras = cameras || t.hasTitleRotation || t.hasTitlePosition;
     }
@@ -152,7 +147,8 @@ void SceneTraceWriter::writeRecords(const SceneCapture& source)
     moreWords.clear();
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         const CaptureVertex& v = vertices[i];
-        words.insert(words.end(), {v.transform, v.flag, halves(v.x, v.y), halves(v.z, v.sx), halves(v.sy, v.sz)});
+        words.insert(words.end(), {v.transform, v.flag, scene_trace::halves(v.x, v.y), scene_trace::halves(v.z, v.sx),
+                                   scene_trace::halves(v.sy, v.sz)});
         extendRun(moreWords, uint32_t(i), v.pc);
     }
     writePacket(scene_trace::gteRecords, words.data(), words.size());
@@ -237,7 +233,7 @@ void SceneTraceWriter::writeDisplay(const SceneCapture& source)
 {
     const CaptureDisplay& d = source.frames[0].display;
     const uint32_t modeWord = uint32_t(d.interlace != 0) | uint32_t(d.colour24 != 0) << 8 | (d.pal ? 3u : 1u) << 16;
-    const uint32_t display[3] = {halves(d.width, d.height), halves(d.x, d.y), modeWord};
+    const uint32_t display[3] = {scene_trace::halves(d.width, d.height), scene_trace::halves(d.x, d.y), modeWord};
     writePacket(scene_trace::displayMode, display, 3);
 }
 
@@ -313,8 +309,9 @@ void SceneTraceWriter::writeMovie(SceneCapture& source)
 
     words.clear();
     pushWide(words, onDisplay ? shown.decode.id : 0);
-    words.insert(words.end(), {shown.state, shown.count, halves(d.x, d.y), halves(int32_t(width), d.height), entries,
-                               drawn, uint32_t(runs.size()), 0});
+    words.insert(words.end(),
+                 {shown.state, shown.count, scene_trace::halves(d.x, d.y),
+                  scene_trace::halves(int32_t(width), d.height), entries, drawn, uint32_t(runs.size()), 0});
     words.insert(words.end(), moreWords.begin(), moreWords.end());
     writePacket(scene_trace::movie, words.data(), words.size());
 }

@@ -14,11 +14,6 @@ namespace qv {
 
 namespace {
 
-uint32_t halves(int32_t low, int32_t high)
-{
-    return uint32_t(uint16_t(low)) | uint32_t(uint16_t(high)) << 16;
-}
-
 // A text as the record's block of that many bytes keeps it: at most one byte fewer, then
 // zeros, appended as words.
 void pushBlock(std::vector<uint32_t>& out, const std::string& text, std::size_t bytes)
@@ -83,7 +78,7 @@ void SceneTraceWriter::writeObjects(const SceneCapture& source)
             for (const TextureSample& place : frame.objects[i].fartherFaces) {
                 uint32_t box = 0;
                 std::memcpy(&box, place.box, 4);
-                words.insert(words.end(), {uint32_t(i), place.page, halves(place.clutX, place.clutY),
+                words.insert(words.end(), {uint32_t(i), place.page, scene_trace::halves(place.clutX, place.clutY),
                                            uint32_t(place.count) | uint32_t(place.depth) << 16, box});
             }
         }
@@ -102,7 +97,7 @@ void SceneTraceWriter::writeObjects(const SceneCapture& source)
             std::copy(std::begin(light.light), std::end(light.light), matrices);
             std::copy(std::begin(light.lightColour), std::end(light.lightColour), matrices + 9);
             for (int k = 0; k < 18; k += 2)
-                words.push_back(halves(matrices[k], matrices[k + 1]));
+                words.push_back(scene_trace::halves(matrices[k], matrices[k + 1]));
             words.insert(words.end(), {uint32_t(light.back[0]), uint32_t(light.back[1]), uint32_t(light.back[2])});
             // The operation the light was first seen under and its run of squares, at most 3.
             const uint32_t operation = (light.command[0] & 0x3Fu) | uint32_t(std::min<uint8_t>(light.command[1], 3))

@@ -4,7 +4,7 @@
 #include "platform/gfx/vk/vulkan_executor.h"
 #include "platform/log.h"
 #include "render/present_report.h"
-#include "render/shaders/cache_folder.h"
+#include "render/shaders/shader_cache.h"
 
 namespace qv {
 

@@ -19,7 +19,6 @@ constexpr uint32_t kLightRecordBytes = 40;
 constexpr size_t kCoverageShift = 10; // viewShift.z
 constexpr uint32_t kFrameRegister = 0;
 constexpr uint32_t kViewConstantsRegister = 3;
-constexpr uint8_t kConsoleGroup = 0; // the console picture's programs
 constexpr uint32_t kVramColumns = 1024;
 constexpr uint32_t kVramRows = 512;
 

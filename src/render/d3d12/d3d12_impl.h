@@ -147,6 +147,9 @@ struct AtmosphereTables {
     std::string reason;
 };
 
+// The program group of the console picture's programs (the tile programs among them).
+constexpr uint8_t kConsoleGroup = 0;
+
 struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     Impl(std::unique_ptr<BackendSettings> settings, std::unique_ptr<RendererOptionsSource> optionsSource,
          TitleModule* titleModule, std::unique_ptr<plat::gfx::D3d12Entry> entry, std::filesystem::path cacheFolder);

@@ -35,12 +35,6 @@ void zero(Float4& row)
     row = {};
 }
 
-void hashWord(Fnv64& hash, uint32_t word)
-{
-    for (int i = 0; i < 4; ++i)
-        hash.byte(uint8_t(word >> (8 * i)));
-}
-
 void hashBytes(Fnv64& hash, const void* data, size_t count)
 {
     hash.bytes(static_cast<const uint8_t*>(data), count);
@@ -98,7 +92,7 @@ uint64_t pathModelsKey(const PathGateFrame& frame)
         for (const std::span<const uint8_t>& list : record.lists)
             hashBytes(hash, list.data(), list.size() / 4 * 4);
         for (const uint32_t word : record.lookWords)
-            hashWord(hash, word);
+            hash.u32(word);
         hashBytes(hash, record.lookBytes.data(), record.lookBytes.size());
     }
     if (frame.lightGrid)
@@ -111,7 +105,7 @@ uint64_t pathViewKey(const ModelFrame& masked, const PathGateFrame& frame, uint6
     Fnv64 hash;
     hashBytes(hash, &masked, sizeof(masked));
     for (const uint32_t word : frame.placementWords)
-        hashWord(hash, word);
+        hash.u32(word);
     hashBytes(hash, frame.viewport.data(), sizeof(frame.viewport));
     hashBytes(hash, frame.scissor.data(), sizeof(frame.scissor));
     for (int i = 0; i < 8; ++i)

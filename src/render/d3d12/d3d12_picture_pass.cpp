@@ -7,7 +7,6 @@ namespace qv {
 
 namespace {
 
-constexpr uint8_t kConsoleGroup = 0;
 constexpr uint32_t kDisplayRectRegister = 2;
 
 } // namespace

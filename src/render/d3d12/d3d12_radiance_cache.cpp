@@ -10,12 +10,6 @@ namespace {
 constexpr float kLeastRay = 1.7320508f;
 constexpr uint64_t kEntryLife = 64; // frames an entry lives without being filled
 
-void hashWord(Fnv64& hash, uint32_t word)
-{
-    for (int i = 0; i < 4; ++i)
-        hash.byte(uint8_t(word >> (8 * i)));
-}
-
 } // namespace
 
 void D3D12RadianceCache::prepare(const RadianceCacheSettings& settings, const RadianceCacheFrame& frame,
@@ -56,10 +50,10 @@ void D3D12RadianceCache::prepare(const RadianceCacheSettings& settings, const Ra
     Fnv64 hash;
     hash.byte(frame.pathTracer ? 1 : 0);
     if (frame.pathTracer) {
-        hashWord(hash, settings.fill);
-        hashWord(hash, frame.matte ? 1 : 0);
-        hashWord(hash, frame.noSun ? 1 : 0);
-        hashWord(hash, frame.noSky ? 1 : 0);
+        hash.u32(settings.fill);
+        hash.u32(frame.matte ? 1 : 0);
+        hash.u32(frame.noSun ? 1 : 0);
+        hash.u32(frame.noSky ? 1 : 0);
     } else {
         hash.byte(0x63);
     }

@@ -14,12 +14,6 @@
 
 namespace qv {
 
-namespace {
-
-constexpr uint8_t kConsoleGroup = 0;
-
-} // namespace
-
 uint32_t D3D12Renderer::Impl::hudReferenceHeight() const
 {
     const uint32_t chainWidth = chainBuffers.width(), chainHeight = chainBuffers.height();

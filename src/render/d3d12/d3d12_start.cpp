@@ -10,7 +10,7 @@
 #include "render/d3d12/d3d12_model_pass.h"
 #include "render/d3d12/d3d12_model_upload_queue.h"
 #include "render/present_report.h"
-#include "render/shaders/cache_folder.h"
+#include "render/shaders/shader_cache.h"
 
 #include <thread>
 

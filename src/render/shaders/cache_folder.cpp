@@ -59,10 +59,4 @@ fs::path cacheFolder(const char* name, const char* xdgName)
     return temporary / (std::string("quav-") + name);
 }
 
-const fs::path& shaderCacheFolder()
-{
-    static const fs::path folder = cacheFolder("shader-cache", "shaders");
-    return folder;
-}
-
 } // namespace qv

@@ -9,7 +9,4 @@ namespace qv {
 // folder, the first that applies. Creates nothing.
 std::filesystem::path cacheFolder(const char* name, const char* xdgName);
 
-// The shader cache's folder, worked out once per run.
-const std::filesystem::path& shaderCacheFolder();
-
 } // namespace qv

@@ -1,5 +1,7 @@
 #include "render/shaders/shader_cache.h"
 
+#include "render/shaders/cache_folder.h"
+
 #include "render/shaders/shader_compiler_identity.h"
 #include "render/shaders/shader_defines.h"
 
@@ -187,6 +189,12 @@ CompileResult compileShaderCached(const fs::path& folder, std::string_view sourc
         double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count()) /
         1e6;
     return result;
+}
+
+const fs::path& shaderCacheFolder()
+{
+    static const fs::path folder = cacheFolder("shader-cache", "shaders");
+    return folder;
 }
 
 } // namespace qv

@@ -58,4 +58,7 @@ CompileResult compileShaderCached(const std::filesystem::path& folder, std::stri
                                   const std::string& entry, const std::string& target, uint32_t flags,
                                   const std::string& defines = {});
 
+// The shader cache's folder, worked out once per run.
+const std::filesystem::path& shaderCacheFolder();
+
 } // namespace qv

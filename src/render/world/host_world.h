@@ -8,13 +8,13 @@
 
 #include "core/title_world.h"
 #include "render/body_ground/body_rest.h"
-#include "render/frame_input.h"
 #include "render/resolved_model.h"
 #include "render/stage/stage_frame.h"
 #include "render/world/effect_views.h"
 #include "render/world/lamp_table_cache.h"
 #include "render/world/streak_quads.h"
 #include "render/world/world_history.h"
+#include "render/world/world_output.h"
 #include "render/world/world_packages.h"
 
 #include <array>
@@ -30,8 +30,6 @@
 namespace qv {
 
 class BackendSettings;
-class IRenderer;
-class SceneTraceWriter;
 class StageFolders;
 class System;
 class TitleModule;
@@ -116,14 +114,14 @@ public:
         // The title's profile says it describes its world.
         bool describesWorld = false;
         const BackendSettings* settings = nullptr;
-        IRenderer* renderer = nullptr;
+        // The drawing in force and the recording of the title's answers; the world holds it
+        // for the poses drawn before the next refresh. Null without a drawing: no guest.
+        WorldOutput* output = nullptr;
         // A recorded run replays: its answers stand for the title's.
         bool traceReplay = false;
         bool replayHasWorlds = false;
         // The recording's world of this refresh; null when it holds none.
         const TitleWorld* replayWorld = nullptr;
-        // Records the title's answers while a trace runs; may be null.
-        SceneTraceWriter* trace = nullptr;
         // Writes an event into the performance record; empty without one.
         std::function<void(const std::string&)> recordEvent;
     };
@@ -160,15 +158,15 @@ public:
     // The `world` command's answer: "steps", "dial N V" or else the whole report.
     std::string command(const std::string& argument, const Host& host);
     // Between refreshes, on the pictures' thread while the main thread waits: steps the
-    // world to `time` (in refreshes) and hands the refresh's frame to its renderer again.
+    // world to `time` (in refreshes) and hands the stage to the refresh's output to draw again.
     // False when the last refresh did not step, or the world did not change.
     [[nodiscard]] bool drawPose(double time);
-    // How long the last drawn pose took the renderer, in milliseconds; 0 when none was drawn.
+    // How long the last drawn pose took the output, in milliseconds; 0 when none was drawn.
     double lastPoseMs() const { return lastPoseMs_; }
     // The world time, in refreshes, up to which the title's steps reach; 0 before the first.
     double dataEnd() const;
-    // Where the world's answers come from, the long report, and the renderer's overlay
-    // report when it draws a stage.
+    // Where the world's answers come from, the long report, and the output's overlay report
+    // when it draws a stage.
     std::string report(const Host& host) const;
     std::string longReport() const;
     // The `world prims` listing: the effect primitives of the last step's views.
@@ -280,9 +278,9 @@ private:
     std::vector<std::shared_ptr<WorldPackage>> aheadList_;
     std::vector<std::shared_ptr<WorldPackage>> loadedList_;
     std::vector<std::shared_ptr<const ModelPackage>> loadedScenery_;
-    // What the last refresh that stepped drew with, for the poses drawn after it.
-    IRenderer* heldRenderer_ = nullptr;
-    FrameInput heldFrame_;
+    // What the last refresh that stepped drew with, for the poses drawn after it; null when
+    // the last refresh did not step.
+    WorldOutput* heldOutput_ = nullptr;
     std::function<void(const std::string&)> recordEvent_;
     double lastPoseMs_ = 0.0;
     bool sceneryHanded_ = false;

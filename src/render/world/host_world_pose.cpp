@@ -1,10 +1,9 @@
 // Drawing the world again between the game's refreshes: the pictures' loop asks for the world
-// at a time of its own, and the refresh's frame is handed to the renderer once more.
+// at a time of its own, and the refresh's output draws the stage once more.
 
 #include <cstdio>
 
 #include "platform/clock.h"
-#include "render/renderer.h"
 #include "render/world/host_world.h"
 
 namespace qv {
@@ -12,7 +11,7 @@ namespace qv {
 bool HostWorld::drawPose(double time)
 {
     lastPoseMs_ = 0.0;
-    if (!stepped_ || !heldRenderer_)
+    if (!stepped_ || !heldOutput_)
         return false;
     const bool drawn = step(time);
     reportPackageWaits(recordEvent_);
@@ -20,10 +19,8 @@ bool HostWorld::drawPose(double time)
     // has nothing new to show.
     if (!drawn || !changed_)
         return false;
-    heldFrame_.stage = &stage_;
     const int64_t start = plat::monotonicNs();
-    heldRenderer_->takeFrame(heldFrame_);
-    heldRenderer_->flush();
+    heldOutput_->drawPose(lastRefresh_, stage_);
     lastPoseMs_ = double(plat::monotonicNs() - start) / 1e6;
     return true;
 }

@@ -5,10 +5,8 @@
 #include "base/number_text.h"
 #include "console/system.h"
 #include "core/title_module.h"
-#include "render/capture/scene_trace_writer.h"
 #include "render/options/backend_settings.h"
 #include "render/options/render_setting_keys.h"
-#include "render/renderer.h"
 #include "render/world/host_world.h"
 
 #include <cmath>
@@ -34,8 +32,8 @@ std::string HostWorld::statusOf(const Host& host, const std::string& worldWord) 
         return "the title does not describe its world (no `describes_world` in its profile)";
     if (host.traceReplay && !host.replayHasWorlds)
         return "a trace replay recorded without the title's world (PKT_WORLD): the game's frames";
-    if (!host.renderer->supports("stage"))
-        return std::string("the backend (") + host.renderer->name() + ") draws no stage";
+    if (!host.output->drawsStage())
+        return "the backend (" + host.output->name() + ") draws no stage";
     if (toLower(host.settings->text(setting::modernHud)) != "modern" && !host.title->keepsWorldOverlay())
         return "modern.hud is console and the title keeps none of its own 2D over its world: the engine's frames "
                "would have no HUD";
@@ -60,7 +58,7 @@ void HostWorld::refresh(const Host& host, const std::function<double()>& timelin
 {
     stepped_ = false;
     stepTime_ = -1.0;
-    if (!host.machine || !host.settings || !host.renderer) {
+    if (!host.machine || !host.settings || !host.output) {
         status_ = "no guest";
         return;
     }
@@ -71,8 +69,8 @@ void HostWorld::refresh(const Host& host, const std::function<double()>& timelin
     if (!host.traceReplay && host.title && host.describesWorld)
         answered = host.title->describeWorld(host.machine->bus, answer);
     // One world packet a refresh: the answer the title gave, or that it gave none.
-    if (host.trace && host.trace->recording())
-        host.trace->writeWorld(answered ? &answer : nullptr);
+    if (host.output->recording())
+        host.output->recordAnswer(answered ? &answer : nullptr);
     status_ = statusOf(host, worldWord);
     const TitleWorld* description = nullptr;
     if (status_.empty()) {
@@ -99,22 +97,18 @@ void HostWorld::refresh(const Host& host, const std::function<double()>& timelin
     history_.take(refresh, description);
     if (description)
         fetchAhead(*description);
-    // The renderer in force uploads the packages that have loaded before they are drawn.
-    const ModelPackageList loaded = takeLoaded();
+    // The drawing in force uploads the packages that have loaded before they are drawn.
+    const std::vector<std::shared_ptr<const ModelPackage>> loaded = takeLoaded();
     if (!loaded.empty())
-        host.renderer->takeModels(loaded);
+        host.output->takeModels(loaded);
 
     const double time = description && timeline ? timeline() : double(refresh);
     stepped_ = step(time);
     reportPackageWaits(host.recordEvent);
     // The poses drawn before the next refresh draw the world's stage without a console frame,
     // possibly from the pictures' thread.
-    heldRenderer_ = stepped_ ? host.renderer : nullptr;
+    heldOutput_ = stepped_ ? host.output : nullptr;
     recordEvent_ = host.recordEvent;
-    heldFrame_ = FrameInput{};
-    heldFrame_.frame = refresh;
-    heldFrame_.inBetween = true;
-    heldFrame_.otherThread = true;
     if (stepped_ && description && timeline)
         stepTime_ = time;
 }

@@ -2,9 +2,7 @@
 
 #include "base/format_text.h"
 #include "core/title_module.h"
-#include "render/capture/capture_records.h"
-#include "render/capture/scene_trace_writer.h"
-#include "render/renderer.h"
+#include "render/stage/depth_cue_law.h"
 #include "render/world/host_world.h"
 
 #include <algorithm>
@@ -21,13 +19,10 @@ void addHaze(std::string& text, const StageFrame& stage, const std::string& sour
         text += formatText("    haze: none - %s\n", from);
         return;
     }
-    DepthCue cue;
-    cue.dqa = stage.ramp[0];
-    cue.dqb = stage.ramp[1];
-    cue.h = stage.rampH;
-    cue.uses = stage.rampEvents;
     text += formatText("    haze: %s - DQA %d DQB %d H %u, clear to %u, complete at %u, toward %.0f,%.0f,%.0f\n", from,
-                       cue.dqa, cue.dqb, cue.h, uint32_t(cue.depthAt(0)), uint32_t(cue.depthAt(4096)),
+                       stage.ramp[0], stage.ramp[1], stage.rampH,
+                       uint32_t(depthCueDepth(stage.ramp[0], stage.ramp[1], stage.rampH, 0)),
+                       uint32_t(depthCueDepth(stage.ramp[0], stage.ramp[1], stage.rampH, 4096)),
                        stage.rampFar[0] * 0.0625, stage.rampFar[1] * 0.0625, stage.rampFar[2] * 0.0625);
 }
 
@@ -56,14 +51,15 @@ std::string HostWorld::report(const Host& host) const
     else if (host.traceReplay)
         text += std::string("world (modern.world): the recording's answers (PKT_WORLD); ") +
                 (replayCarries_ ? "this frame carries one\n" : "this frame carries none\n");
-    if (host.trace && host.trace->recording())
+    if (host.output && host.output->recording()) {
+        const WorldAnswerCounts counts = host.output->answerCounts();
         text += formatText("world (modern.world): recording the title's answers, %llu so far (%llu with a world "
                            "frame's HUD read)\n",
-                           (unsigned long long)host.trace->counts().worldAnswers,
-                           (unsigned long long)host.trace->counts().worldHudReads);
+                           (unsigned long long)counts.answers, (unsigned long long)counts.hudReads);
+    }
     text += longReport();
-    if (host.renderer && host.renderer->supports("stage"))
-        text += host.renderer->info("overlay");
+    if (host.output && host.output->drawsStage())
+        text += host.output->overlayReport();
     return text;
 }
 

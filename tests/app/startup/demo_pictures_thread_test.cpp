@@ -7,6 +7,7 @@
 #include "app/pictures/host_pictures.h"
 #include "app/settings/graphics_settings.h"
 #include "app/startup/model_package_files.h"
+#include "app/startup/world_output_adapter.h"
 #include "app/startup/world_packages.h"
 #include "console/demo_intro.h"
 #include "console/guest_console.h"
@@ -134,6 +135,9 @@ struct DemoRace {
         // second, kept out of the test's output.
         testing::internal::CaptureStdout();
         IRenderer& renderer = *set.current();
+        // Held by the world for the poses, which the pictures' thread may still draw after
+        // the vblank's work.
+        RendererWorldOutput output(&renderer);
         for (uint64_t i = 0; i < vblanks; ++i) {
             // The game runs on while the pictures' thread (on) still draws the last vblank's poses.
             EXPECT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
@@ -147,7 +151,7 @@ struct DemoRace {
             host.title = &title;
             host.describesWorld = profile.describesWorld;
             host.settings = &worldSettings;
-            host.renderer = &renderer;
+            host.output = &output;
             const std::function<double()> vblankTime = [first] { return first; };
             world.refresh(host, vblankTime, true);
             EXPECT_EQ(world.status(), "");

@@ -12,6 +12,7 @@
 #include "app/disc_fixture.h"
 #include "app/startup/host_recordings.h"
 #include "app/startup/host_setup.h"
+#include "app/startup/world_output_adapter.h"
 #include "console/demo_intro.h"
 #include "console/guest_console.h"
 #include "core/demo_title.h"
@@ -170,6 +171,8 @@ struct DemoTrace {
     HostWorld world{folders};
     test::MapSettings settings;
     test::FakeRenderer renderer{"d3d11", std::make_shared<test::CallLog>()};
+    // What the world draws with and records into, as the frame's work hands it.
+    RendererWorldOutput output{&renderer, recordings.sceneTraceWriter()};
 
     explicit DemoTrace(bool steadyWorld = true) : title(steadyWorld ? steadyTitle : demoTitle)
     {
@@ -193,8 +196,7 @@ struct DemoTrace {
             host.title = &title;
             host.describesWorld = true;
             host.settings = &settings;
-            host.renderer = &renderer;
-            host.trace = recordings.sceneTraceWriter();
+            host.output = &output;
             world.refresh(host, nullptr, false);
         }
     }

@@ -1,4 +1,4 @@
-#include "render/image/picture_file.h"
+#include "fixture_files.h"
 #include "render/terrain/ground_look.h"
 #include "render/terrain/ground_look_pictures.h"
 #include "render/terrain/meadow.h"
@@ -16,7 +16,7 @@ namespace {
 void writePicture(const std::string& path, uint32_t side, uint8_t value)
 {
     const std::vector<uint8_t> px(size_t(side) * side * 4, value);
-    ASSERT_TRUE(writePng(path, px.data(), side, side, 4, true));
+    ASSERT_TRUE(test::writePngFile(path, px.data(), side, side, 4));
 }
 
 bool emptyLook(const GroundLook& look)

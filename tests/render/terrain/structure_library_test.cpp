@@ -1,6 +1,6 @@
 #include "render/terrain/structure_library.h"
 
-#include "render/image/picture_file.h"
+#include "fixture_files.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@ namespace {
 void writePicture(const std::string& path, uint32_t width, uint32_t height, uint8_t value)
 {
     const std::vector<uint8_t> px(size_t(width) * height * 4, value);
-    ASSERT_TRUE(writePng(path, px.data(), width, height, 4, true));
+    ASSERT_TRUE(test::writePngFile(path, px.data(), width, height, 4));
 }
 
 TEST(StructureLibraryTest, ReadsMaterialsAndTheirPictures)

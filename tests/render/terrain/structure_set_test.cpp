@@ -1,6 +1,6 @@
 #include "render/terrain/structure_set.h"
 
-#include "render/image/picture_file.h"
+#include "fixture_files.h"
 #include "render/terrain/terrain_ground.h"
 #include "render/terrain/terrain_set.h"
 #include "temp_folder.h"
@@ -52,7 +52,7 @@ public:
 void writeLibrary(const test::TempFolder& folder)
 {
     const std::vector<uint8_t> px(4 * 4 * 4, 9);
-    ASSERT_TRUE(writePng(folder.path("ground/structures/materials/c.png"), px.data(), 4, 4, 4, true));
+    ASSERT_TRUE(test::writePngFile(folder.path("ground/structures/materials/c.png"), px.data(), 4, 4, 4));
     folder.write("ground/structures/materials/library.txt", "side 4\nmaterial brick 2 c.png c.png\n");
 }
 

@@ -2,7 +2,6 @@
 
 #include "console/system.h"
 #include "core/title_module.h"
-#include "fake_renderer.h"
 #include "platform/clock.h"
 #include "platform/fake_clock.h"
 #include "render/options/map_settings.h"
@@ -10,6 +9,7 @@
 #include "render/stage/folder_source.h"
 #include "render/stage/package_folder.h"
 #include "render/stage/stage_folders.h"
+#include "render/world/fake_world_output.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -183,25 +183,6 @@ private:
     mutable std::map<const ModelPackage*, std::string> names;
 };
 
-// Keeps the frames it is handed.
-class PoseRenderer final : public test::FakeRenderer {
-public:
-    using FakeRenderer::FakeRenderer;
-    void takeFrame(const FrameInput& frame) override
-    {
-        FakeRenderer::takeFrame(frame);
-        frames.push_back(frame);
-    }
-    void takeModels(const ModelPackageList& list) override
-    {
-        FakeRenderer::takeModels(list);
-        for (const std::shared_ptr<const ModelPackage>& package : list)
-            models.push_back(package.get());
-    }
-    std::vector<FrameInput> frames;
-    std::vector<const ModelPackage*> models;
-};
-
 struct BodiesFixture {
     test::TempFolder folder{"bodies"};
     FakeScenery scenery;
@@ -211,8 +192,7 @@ struct BodiesFixture {
     System machine;
     test::MapSettings settings;
     RegistryTitle title;
-    std::shared_ptr<test::CallLog> log = std::make_shared<test::CallLog>();
-    PoseRenderer d3d11{"d3d11", log, {"stage"}};
+    test::FakeWorldOutput d3d11{"d3d11"};
     HostWorld::Host host;
     std::vector<std::string> events;
 
@@ -224,7 +204,7 @@ struct BodiesFixture {
         host.title = &title;
         host.describesWorld = true;
         host.settings = &settings;
-        host.renderer = &d3d11;
+        host.output = &d3d11;
         host.recordEvent = [this](const std::string& text) { events.push_back(text); };
         packages.registry.axesStated = true;
         packages.registry.entries = {{"kart", 10, "karts/kart", ""},
@@ -448,28 +428,36 @@ TEST(HostWorldBodiesTest, PosesBetweenRefreshesDrawTheHeldFrameAgain)
     ASSERT_TRUE(f.refresh());
     f.title.answer.bodies[0].position = {10, 0, 0};
     ASSERT_TRUE(f.refresh());
-    EXPECT_TRUE(f.d3d11.frames.empty()) << "the refresh's own frame goes by the host";
+    EXPECT_TRUE(f.d3d11.poses.empty()) << "the refresh's own frame goes by the host";
 
     EXPECT_FALSE(f.world.drawPose(2.0)) << "where the refresh already drew";
     // The refresh drew the second step's landing; a pose moves on toward the next.
     ASSERT_TRUE(f.world.drawPose(2.5));
-    ASSERT_EQ(f.d3d11.frames.size(), 1u);
-    const FrameInput& frame = f.d3d11.frames[0];
-    EXPECT_EQ(frame.frame, 2u);
-    EXPECT_EQ(frame.stage, &f.world.stage());
-    EXPECT_TRUE(frame.inBetween);
-    EXPECT_EQ(frame.gpu, nullptr);
+    ASSERT_EQ(f.d3d11.poses.size(), 1u);
+    const test::FakeWorldOutput::Pose& pose = f.d3d11.poses[0];
+    EXPECT_EQ(pose.refresh, 2u);
+    EXPECT_EQ(pose.stage, &f.world.stage());
     EXPECT_GE(f.world.lastPoseMs(), 0.0);
     EXPECT_FALSE(f.world.drawPose(2.5)) << "the same place again";
     EXPECT_TRUE(f.world.drawPose(2.75));
-    EXPECT_EQ(f.d3d11.frames.size(), 2u);
+    ASSERT_EQ(f.d3d11.poses.size(), 2u);
+    EXPECT_GT(f.d3d11.poses[1].worldClock, f.d3d11.poses[0].worldClock) << "each handed as stepped to its time";
+
+    // The poses go to the output of the last refresh that stepped.
+    test::FakeWorldOutput other{"other"};
+    f.host.output = &other;
+    ASSERT_TRUE(f.refresh());
+    ASSERT_TRUE(f.world.drawPose(3.5));
+    ASSERT_EQ(other.poses.size(), 1u);
+    EXPECT_EQ(other.poses[0].refresh, 3u);
+    EXPECT_EQ(f.d3d11.poses.size(), 2u);
 
     // A refresh that did not step draws no poses until one does.
     f.title.answer.stageFolder = f.folder.path("gone");
     EXPECT_FALSE(f.refresh());
-    EXPECT_FALSE(f.world.drawPose(3.5));
+    EXPECT_FALSE(f.world.drawPose(4.5));
     EXPECT_EQ(f.world.lastPoseMs(), 0.0);
-    EXPECT_EQ(f.d3d11.frames.size(), 2u);
+    EXPECT_EQ(other.poses.size(), 1u);
 }
 
 TEST(HostWorldBodiesTest, LiveriesAreReadAheadOnceEach)

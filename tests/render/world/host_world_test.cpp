@@ -2,12 +2,9 @@
 
 #include "console/system.h"
 #include "core/title_module.h"
-#include "fake_renderer.h"
-#include "render/capture/scene_capture.h"
-#include "render/capture/scene_trace_packets.h"
-#include "render/capture/scene_trace_writer.h"
 #include "render/options/map_settings.h"
 #include "render/stage/stage_folders.h"
+#include "render/world/fake_world_output.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -89,9 +86,8 @@ struct WorldFixture {
     System machine;
     test::MapSettings settings;
     ScriptedTitle title;
-    std::shared_ptr<test::CallLog> log = std::make_shared<test::CallLog>();
-    test::FakeRenderer d3d11{"d3d11", log, {"stage"}};
-    test::FakeRenderer classic{"classic", log};
+    test::FakeWorldOutput d3d11{"d3d11"};
+    test::FakeWorldOutput classic{"classic", false};
     HostWorld::Host host;
     std::function<double()> timeline;
     std::string stage = folder.root().string();
@@ -106,7 +102,7 @@ struct WorldFixture {
         host.title = &title;
         host.describesWorld = true;
         host.settings = &settings;
-        host.renderer = &d3d11;
+        host.output = &d3d11;
     }
     ~WorldFixture() { gate.openGate(); }
 
@@ -164,12 +160,12 @@ TEST(HostWorldTest, TwentyScriptedRefreshes)
         {"no stage",
          [](WorldFixture& w) {
              w.host.describesWorld = true;
-             w.host.renderer = &w.classic;
+             w.host.output = &w.classic;
          },
          "the backend (classic) draws no stage", "the title has no world now"},
         {"no hud",
          [](WorldFixture& w) {
-             w.host.renderer = &w.d3d11;
+             w.host.output = &w.d3d11;
              w.settings.values["modern.hud"] = "console";
          },
          "modern.hud is console and the title keeps none of its own 2D over its world: the engine's frames would "
@@ -329,38 +325,53 @@ TEST(HostWorldTest, AReplayOfARecordedRunGivesTheSameSteps)
     EXPECT_EQ(replay.world.history().slot(0).landed, 3u);
 }
 
-TEST(HostWorldTest, EveryRefreshWritesOneWorldPacketToARunningTrace)
+TEST(HostWorldTest, EveryRefreshRecordsOneAnswerWhileItsOutputRecords)
 {
     WorldFixture f;
-    test::TempFolder traceFolder;
-    SceneCapture capture;
-    std::vector<DrawCmd> commands;
-    SceneTraceWriter trace;
-    std::string message;
-    ASSERT_TRUE(trace.start(capture, &commands, traceFolder.path("run.psxgpu"), "QVDM_000.01", &message, {}, nullptr))
-        << message;
-    f.host.trace = &trace;
+    const auto run = [&f](uint64_t from, uint64_t to) {
+        for (uint64_t frame = from; frame <= to; ++frame) {
+            // Every state of the refresh: not asked, no answer, an answer.
+            f.settings.values["modern.world"] = frame % 5 == 0 ? "console" : "modern";
+            f.host.describesWorld = frame % 7 != 0;
+            if (frame % 3 == 0)
+                f.title.answer.reset();
+            else
+                f.title.answer = worldOf(f.stage, frame);
+            f.refresh(frame);
+        }
+    };
+    run(1, 5);
+    EXPECT_TRUE(f.d3d11.answers.empty()) << "an output that does not record is handed none";
+    EXPECT_EQ(f.world.report(f.host).find("recording the title's answers"), std::string::npos);
+
+    f.d3d11.records = true;
+    f.d3d11.answers.clear();
+    run(1, 20);
+    ASSERT_EQ(f.d3d11.answers.size(), 20u) << "one a refresh, asked or not";
     for (uint64_t frame = 1; frame <= 20; ++frame) {
-        capture.frameEndHook(capture);
-        // Every state of the refresh: not asked, no answer, an answer.
-        f.settings.values["modern.world"] = frame % 5 == 0 ? "console" : "modern";
-        f.host.describesWorld = frame % 7 != 0;
-        if (frame % 3 == 0)
-            f.title.answer.reset();
-        else
-            f.title.answer = worldOf(f.stage, frame);
-        f.refresh(frame);
+        SCOPED_TRACE(frame);
+        // The title is asked whenever it describes its world, whatever modern.world says.
+        const std::optional<TitleWorld>& answer = f.d3d11.answers[frame - 1];
+        ASSERT_EQ(answer.has_value(), frame % 7 != 0 && frame % 3 != 0);
+        if (answer) {
+            EXPECT_EQ(answer->step, frame) << "the refresh's own answer";
+        }
     }
-    EXPECT_NE(f.world.report(f.host).find("world (modern.world): recording the title's answers, 20 so far (0 with a "
+    f.d3d11.hudReads = 3;
+    EXPECT_NE(f.world.report(f.host).find("world (modern.world): recording the title's answers, 20 so far (3 with a "
                                           "world frame's HUD read)\n"),
               std::string::npos);
-    static_cast<void>(trace.stop());
-    const test::TraceFile file = test::readSceneTrace(test::fileBytes(traceFolder.path("run.psxscene")));
-    ASSERT_TRUE(file.whole);
-    size_t worlds = 0;
-    for (const test::TracePacket& packet : file.packets)
-        worlds += packet.type == 23;
-    EXPECT_EQ(worlds, 20u);
+
+    // A replay records nothing new of the title's: it is never asked, and each refresh
+    // records that it gave none.
+    f.d3d11.answers.clear();
+    f.host.traceReplay = true;
+    f.host.replayHasWorlds = true;
+    f.host.describesWorld = true;
+    f.title.answer = worldOf(f.stage, 99);
+    f.refresh(21);
+    ASSERT_EQ(f.d3d11.answers.size(), 1u);
+    EXPECT_FALSE(f.d3d11.answers[0].has_value());
 }
 
 TEST(HostWorldTest, TheStageFrameOfAStep)
@@ -545,10 +556,26 @@ TEST(HostWorldTest, TheReportsHeadAndWhatAFailedStepLeavesOut)
     EXPECT_NE(drawn.find("    camera: the title's, standing in the world (it rides with no body)\n"),
               std::string::npos);
     EXPECT_TRUE(drawn.ends_with("d3d11 info\n")) << "the backend's overlay report";
-    f.host.renderer = &f.classic;
+    f.host.output = &f.classic;
     EXPECT_FALSE(f.world.report(f.host).ends_with("classic info\n"));
+    EXPECT_EQ(f.classic.overlayReports, 0) << "an output that draws no stage is not asked for its overlay";
     EXPECT_EQ(f.world.command("steps", f.host), f.world.history().stepsText());
     EXPECT_EQ(f.world.command("lamp", f.host), f.world.report(f.host)) << "not a word it knows";
+}
+
+TEST(HostWorldTest, WithoutAnOutputThereIsNoGuest)
+{
+    WorldFixture f;
+    ASSERT_TRUE(f.drawOver(worldOf(f.stage, 1), 1));
+    f.host.output = nullptr;
+    f.refresh(2);
+    EXPECT_EQ(f.world.status(), "no guest");
+    EXPECT_FALSE(f.world.stepped());
+    EXPECT_FALSE(f.world.drawPose(2.5)) << "no pose after a refresh that did not step";
+    const std::string report = f.world.report(f.host);
+    EXPECT_TRUE(report.starts_with("world (modern.world): not asked - no guest\n")) << report;
+    EXPECT_FALSE(report.ends_with("d3d11 info\n")) << "no overlay without an output";
+    EXPECT_TRUE(f.d3d11.poses.empty());
 }
 
 TEST(HostWorldTest, LampDialsAreHeldOnceSet)

@@ -1,0 +1,248 @@
+// The host world through the host's output: what reaches the renderer in force (the stage's
+// support, its name, the packages to upload, the poses as frames of their own, the overlay
+// report) and what reaches a running scene trace (one world packet a refresh).
+#include "app/startup/world_output_adapter.h"
+
+#include "console/system.h"
+#include "core/title_module.h"
+#include "fake_renderer.h"
+#include "render/capture/scene_capture.h"
+#include "render/capture/scene_trace_packets.h"
+#include "render/capture/scene_trace_writer.h"
+#include "render/frame_input.h"
+#include "render/options/map_settings.h"
+#include "render/stage/stage_folders.h"
+#include "render/world/host_world.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <optional>
+
+namespace qv {
+namespace {
+
+// A title that answers the world it is handed, or none.
+class OutputTitle final : public TitleModule {
+public:
+    bool describeWorld(const Bus&, TitleWorld& world) override
+    {
+        if (!answer)
+            return false;
+        world = *answer;
+        return true;
+    }
+
+    std::optional<TitleWorld> answer;
+};
+
+// Reads every scenery entry of a stage as a package of its own: a distinct address the
+// renderer is handed and never reads through.
+class SceneryAsPackages final : public SceneryReader {
+public:
+    bool readPackage(const std::string&, std::shared_ptr<const ModelPackage>& package, std::vector<std::string>&,
+                     std::string&) const override
+    {
+        const auto owner = std::make_shared<std::byte>();
+        package = {owner, reinterpret_cast<const ModelPackage*>(owner.get())};
+        return true;
+    }
+};
+
+// Model packages for a title that names no model registry: the world asks for none, and only
+// hands over its stage's scenery.
+class NoModelPackages final : public WorldPackages {
+public:
+    std::shared_ptr<WorldPackage> request(const std::string&) override { return nullptr; }
+    std::shared_ptr<WorldPackage> requestQueued(const std::string&) override { return nullptr; }
+    bool readRegistry(const std::string&, WorldRegistry&, std::string& reason) override
+    {
+        reason = "no registry here";
+        return false;
+    }
+    const std::vector<std::array<Vector3, 3>>* groundTriangles(const StageFrame::Scenery&, uint64_t&) override
+    {
+        return nullptr;
+    }
+};
+
+// Keeps the frames it is handed.
+class FrameKeepingRenderer final : public test::FakeRenderer {
+public:
+    using FakeRenderer::FakeRenderer;
+    void takeFrame(const FrameInput& frame) override
+    {
+        FakeRenderer::takeFrame(frame);
+        frames.push_back(frame);
+    }
+    std::vector<FrameInput> frames;
+};
+
+TitleWorld cameraWorld(const std::string& stage, uint64_t step, double eyeX = 0.0)
+{
+    TitleWorld world;
+    world.drawn = true;
+    world.step = step;
+    world.stageFolder = stage;
+    world.camera.valid = 1;
+    world.camera.eye = {eyeX, 1, 2};
+    world.camera.lens = 256;
+    world.camera.centreX = 160;
+    world.camera.centreY = 120;
+    world.camera.canvasWidth = 320;
+    world.camera.canvasHeight = 240;
+    return world;
+}
+
+// A host world over a plain stage folder, drawing through the host's output.
+struct OutputWorldFixture {
+    test::TempFolder folder{"output world"};
+    SceneryAsPackages scenery;
+    StageFolders folders{&scenery};
+    NoModelPackages packages;
+    HostWorld world{folders, &packages};
+    System machine;
+    test::MapSettings settings;
+    OutputTitle title;
+    std::shared_ptr<test::CallLog> log = std::make_shared<test::CallLog>();
+    FrameKeepingRenderer d3d11{"d3d11", log, {"stage"}};
+    test::FakeRenderer classic{"classic", log};
+    RendererWorldOutput output{&d3d11};
+    HostWorld::Host host;
+    std::string stage = folder.root().string();
+
+    OutputWorldFixture()
+    {
+        folder.write("stage.txt", "version 1\n");
+        settings.values = {{"modern.world", "modern"}, {"modern.hud", "modern"}};
+        host.machine = &machine;
+        host.title = &title;
+        host.describesWorld = true;
+        host.settings = &settings;
+        host.output = &output;
+    }
+    // A refresh that waits for its stage folder; true when it drew the world.
+    bool refresh(uint64_t frame)
+    {
+        machine.frameCounter = frame;
+        world.refresh(host, nullptr, false);
+        return world.worldDrawn();
+    }
+    bool logged(const std::string& call) const { return std::find(log->begin(), log->end(), call) != log->end(); }
+};
+
+TEST(WorldOutputAdapterTest, EveryRefreshWritesOneWorldPacketToARunningTrace)
+{
+    OutputWorldFixture f;
+    test::TempFolder traceFolder;
+    SceneCapture capture;
+    std::vector<DrawCmd> commands;
+    SceneTraceWriter trace;
+    std::string message;
+    ASSERT_TRUE(trace.start(capture, &commands, traceFolder.path("run.psxgpu"), "QVDM_000.01", &message, {}, nullptr))
+        << message;
+    f.output.use(&f.d3d11, &trace);
+    for (uint64_t frame = 1; frame <= 20; ++frame) {
+        capture.frameEndHook(capture);
+        // Every state of the refresh: not asked, no answer, an answer.
+        f.settings.values["modern.world"] = frame % 5 == 0 ? "console" : "modern";
+        f.host.describesWorld = frame % 7 != 0;
+        if (frame % 3 == 0)
+            f.title.answer.reset();
+        else
+            f.title.answer = cameraWorld(f.stage, frame);
+        f.refresh(frame);
+    }
+    EXPECT_NE(f.world.report(f.host).find("world (modern.world): recording the title's answers, 20 so far (0 with a "
+                                          "world frame's HUD read)\n"),
+              std::string::npos);
+    static_cast<void>(trace.stop());
+    const test::TraceFile file = test::readSceneTrace(test::fileBytes(traceFolder.path("run.psxscene")));
+    ASSERT_TRUE(file.whole);
+    size_t worlds = 0;
+    for (const test::TracePacket& packet : file.packets)
+        worlds += packet.type == 23;
+    EXPECT_EQ(worlds, 20u);
+}
+
+TEST(WorldOutputAdapterTest, APoseReachesTheRendererAsAFrameWithNoConsoleFrame)
+{
+    OutputWorldFixture f;
+    f.title.answer = cameraWorld(f.stage, 1);
+    ASSERT_TRUE(f.refresh(1)) << f.world.stepError();
+    f.title.answer = cameraWorld(f.stage, 2, 4.0);
+    ASSERT_TRUE(f.refresh(2)) << f.world.stepError();
+    EXPECT_TRUE(f.d3d11.frames.empty()) << "the refresh's own frame goes by the host";
+
+    ASSERT_TRUE(f.world.drawPose(2.5));
+    ASSERT_EQ(f.d3d11.frames.size(), 1u);
+    const FrameInput& frame = f.d3d11.frames[0];
+    EXPECT_EQ(frame.frame, 2u);
+    EXPECT_EQ(frame.stage, &f.world.stage());
+    EXPECT_TRUE(frame.inBetween);
+    EXPECT_TRUE(frame.otherThread) << "the pictures' thread may hand it";
+    EXPECT_EQ(frame.gpu, nullptr);
+    EXPECT_EQ(frame.capture, nullptr);
+
+    // The poses go on to the renderer the last refresh that stepped drew with.
+    FrameKeepingRenderer other{"d3d12", f.log, {"stage"}};
+    f.output.use(&other, nullptr);
+    f.title.answer = cameraWorld(f.stage, 3, 8.0);
+    ASSERT_TRUE(f.refresh(3)) << f.world.stepError();
+    ASSERT_TRUE(f.world.drawPose(3.5));
+    ASSERT_EQ(other.frames.size(), 1u);
+    EXPECT_EQ(other.frames[0].frame, 3u);
+    EXPECT_EQ(f.d3d11.frames.size(), 1u);
+}
+
+TEST(WorldOutputAdapterTest, TheRendererInForceNamesItselfTakesTheSceneryAndReports)
+{
+    OutputWorldFixture f;
+    f.folder.write("stage.txt", "version 1\nscenery ground\nscenery hills\n");
+    f.output.use(&f.classic, nullptr);
+    f.title.answer = cameraWorld(f.stage, 1);
+    EXPECT_FALSE(f.refresh(1));
+    EXPECT_EQ(f.world.status(), "the backend (classic) draws no stage");
+    EXPECT_FALSE(f.world.report(f.host).ends_with("classic info\n"));
+    EXPECT_FALSE(f.logged("classic info 'overlay'")) << "a renderer that draws no stage is not asked";
+
+    f.output.use(&f.d3d11, nullptr);
+    // Waiting, the step reads the folder; the next refresh hands its scenery over.
+    f.title.answer = cameraWorld(f.stage, 2);
+    ASSERT_TRUE(f.refresh(2)) << f.world.stepError();
+    EXPECT_FALSE(f.logged("d3d11 takeModels 2"));
+    f.title.answer = cameraWorld(f.stage, 3);
+    ASSERT_TRUE(f.refresh(3)) << f.world.stepError();
+    EXPECT_TRUE(f.logged("d3d11 takeModels 2"));
+    EXPECT_TRUE(f.world.report(f.host).ends_with("d3d11 info\n"));
+    EXPECT_TRUE(f.logged("d3d11 info 'overlay'"));
+}
+
+TEST(WorldOutputAdapterTest, WithoutARendererTheReportStillTellsTheRecording)
+{
+    OutputWorldFixture f;
+    test::TempFolder traceFolder;
+    SceneTraceWriter trace;
+    std::string reason;
+    ASSERT_TRUE(trace.open(traceFolder.path("run.psxscene"), "QVDM_000.01", reason)) << reason;
+    // The `world` command before a renderer has started.
+    RendererWorldOutput reportOnly(nullptr, &trace);
+    EXPECT_FALSE(reportOnly.drawsStage());
+    f.host.output = &reportOnly;
+    const std::string report = f.world.report(f.host);
+    EXPECT_TRUE(report.starts_with("world (modern.world): recording the title's answers, 0 so far (0 with a world "
+                                   "frame's HUD read)\n"))
+        << report;
+    EXPECT_TRUE(f.log->empty()) << "no renderer is asked for an overlay";
+
+    RendererWorldOutput none;
+    EXPECT_FALSE(none.recording());
+    EXPECT_EQ(none.answerCounts().answers, 0u);
+    static_cast<void>(trace.stop());
+}
+
+} // namespace
+} // namespace qv
