@@ -1,4 +1,4 @@
-#include "render/atmosphere/atmo_model.h"
+#include "world/atmosphere/atmo_model.h"
 
 #include <benchmark/benchmark.h>
 

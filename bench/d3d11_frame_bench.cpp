@@ -13,13 +13,13 @@
 #include "console/guest_console.h"
 #include "platform/window_fake.h"
 #include "render/capture/scene_capture.h"
-#include "render/classic_renderer.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/d3d11_renderer.h"
+#include "render/display/classic_renderer.h"
 #include "render/frame_input.h"
-#include "render/options/backend_settings.h"
-#include "render/options/renderer_options_source.h"
 #include "render/shaders/shader_log.h"
+#include "world/options/backend_settings.h"
+#include "world/options/renderer_options_source.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,11 +7,11 @@
 
 #include "console/demo_intro.h"
 #include "console/guest_console.h"
-#include "render/console_frame_builder.h"
+#include "render/frame/console_frame_builder.h"
+#include "render/frame/recording_backend.h"
+#include "render/frame/scene_resolve.h"
 #include "render/frame_input.h"
-#include "render/options/renderer_options.h"
-#include "render/recording_backend.h"
-#include "render/scene_resolve.h"
+#include "world/options/renderer_options.h"
 
 namespace {
 

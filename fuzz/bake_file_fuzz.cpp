@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "input_file.h"
-#include "render/bake/bake_cache.h"
-#include "render/bake/bake_reader.h"
-#include "render/bake/ground_bake_fields.h"
-#include "render/bake/tile_bake.h"
-#include "render/ground_build/ground_build.h"
-#include "render/terrain/tile_ground.h"
+#include "world/bake/bake_cache.h"
+#include "world/bake/bake_reader.h"
+#include "world/bake/ground_bake_fields.h"
+#include "world/bake/tile_bake.h"
+#include "world/ground/ground_build.h"
+#include "world/terrain/tile_ground.h"
 
 #include <cstdio>
 

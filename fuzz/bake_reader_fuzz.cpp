@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "input_file.h"
-#include "render/bake/bake_reader.h"
+#include "world/bake/bake_reader.h"
 
 namespace {
 

@@ -8,16 +8,16 @@
 #include <string>
 
 #include "input_file.h"
-#include "render/bake/bake_buffer.h"
-#include "render/city_bake.h"
-#include "render/city_build.h"
-#include "render/city_design/city_plan.h"
-#include "render/city_design/city_set.h"
-#include "render/city_structures/motorway.h"
-#include "render/city_structures/struct_mesh.h"
-#include "render/city_structures/trench_buffer.h"
-#include "render/terrain/terrain_ground.h"
-#include "render/terrain/terrain_set.h"
+#include "world/bake/bake_buffer.h"
+#include "world/bake/city_bake.h"
+#include "world/build/city_build.h"
+#include "world/city/design/city_plan.h"
+#include "world/city/design/city_set.h"
+#include "world/city/structures/motorway.h"
+#include "world/city/structures/struct_mesh.h"
+#include "world/city/structures/trench_buffer.h"
+#include "world/terrain/terrain_ground.h"
+#include "world/terrain/terrain_set.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "render/stage/environment_file.h"
+#include "world/stage/environment_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

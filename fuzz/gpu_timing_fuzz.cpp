@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "render/gpu_timing.h"
+#include "render/present/gpu_timing.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "input_file.h"
-#include "render/terrain/ground_layers.h"
-#include "render/terrain/relief.h"
-#include "render/terrain/relief_file.h"
-#include "render/terrain/terrain_data.h"
-#include "render/terrain/terrain_ground.h"
-#include "render/terrain/tile_ground.h"
-#include "render/terrain/tile_set.h"
+#include "world/terrain/ground_layers.h"
+#include "world/terrain/relief.h"
+#include "world/terrain/relief_file.h"
+#include "world/terrain/terrain_data.h"
+#include "world/terrain/terrain_ground.h"
+#include "world/terrain/tile_ground.h"
+#include "world/terrain/tile_set.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "input_file.h"
-#include "render/terrain/ground_look.h"
+#include "world/terrain/ground_look.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string>
 
-#include "render/gpu_timing.h"
-#include "render/ground_build/terrain_stage.h"
-#include "render/present_timings.h"
+#include "render/present/gpu_timing.h"
+#include "render/present/present_timings.h"
 #include "render/reports/info_words.h"
 #include "render/reports/streets_report.h"
+#include "world/ground/terrain_stage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "render/world/lamp_table.h"
+#include "world/host/lamp_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

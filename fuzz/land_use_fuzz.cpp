@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "input_file.h"
-#include "render/terrain/feature_distance.h"
-#include "render/terrain/land_use.h"
-#include "render/terrain/land_use_layers.h"
+#include "world/terrain/feature_distance.h"
+#include "world/terrain/land_use.h"
+#include "world/terrain/land_use_layers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

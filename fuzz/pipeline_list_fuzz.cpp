@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/d3d12/d3d12_pipeline_desc.h"
-#include "render/d3d12/d3d12_pipeline_list.h"
+#include "render/d3d12/pipelines/d3d12_pipeline_desc.h"
+#include "render/d3d12/pipelines/d3d12_pipeline_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "input_file.h"
-#include "render/folder_sun.h"
-#include "render/ground_build/ground_projection.h"
-#include "render/ground_build/terrain_stage.h"
-#include "render/options/renderer_options.h"
-#include "render/recorded_sun.h"
-#include "render/stage/stage_frame.h"
-#include "render/stage/sun_records.h"
-#include "render/sun_glare.h"
+#include "world/ground/ground_projection.h"
+#include "world/ground/terrain_stage.h"
+#include "world/options/renderer_options.h"
+#include "world/stage/stage_frame.h"
+#include "world/stage/sun_records.h"
+#include "world/sun/folder_sun.h"
+#include "world/sun/recorded_sun.h"
+#include "world/sun/sun_glare.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

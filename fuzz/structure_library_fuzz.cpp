@@ -6,7 +6,7 @@
 #include <string>
 
 #include "input_file.h"
-#include "render/terrain/structure_library.h"
+#include "world/terrain/structure_library.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

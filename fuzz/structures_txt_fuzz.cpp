@@ -7,7 +7,7 @@
 
 #include "formats/png_writer.h"
 #include "input_file.h"
-#include "render/terrain/structure_set.h"
+#include "world/terrain/structure_set.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "render/tile_pack/tile_pack.h"
+#include "world/tile_pack/tile_pack.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "render/stage/stage_folders.h"
-#include "render/world/host_world.h"
+#include "world/host/host_world.h"
+#include "world/stage/stage_folders.h"
 
 namespace {
 

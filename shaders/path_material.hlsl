@@ -1,7 +1,7 @@
 // The path programs' exact arithmetic: random numbers, the G-buffer's octahedral normals
 // and shared-exponent emission, the pixels three-of-four tracing leaves out, the lobe
 // probabilities of a surface and the grid sampler's strata. The host keeps a copy
-// (src/render/d3d12/d3d12_path_numbers.cpp) that its tests hold these against.
+// (src/render/d3d12/rays/d3d12_path_numbers.cpp) that its tests hold these against.
 
 static const float kPtLobeMin = 0.05;
 static const float kPtMirrorRough = 0.13;

@@ -5,7 +5,7 @@
 #include "app/debug/debug_scene.h"
 #include "app/debug/debug_words.h"
 #include "render/capture/scene_capture.h"
-#include "render/scene_dump.h"
+#include "render/frame/scene_dump.h"
 
 namespace qv {
 

@@ -21,7 +21,7 @@
 #include "app/recordings/run_files.h"
 #include "platform/sockets.h"
 #include "render/capture/mesh_identity.h"
-#include "render/scene_dump.h"
+#include "render/frame/scene_dump.h"
 
 namespace qv {
 

@@ -2,7 +2,7 @@
 
 // The canvas renderer's options, read from the settings in force whenever it asks.
 
-#include "render/canvas_renderer.h"
+#include "render/display/canvas_renderer.h"
 
 #include <string>
 

@@ -5,9 +5,9 @@
 // that value and a new file never writes it.
 
 #include "base/setting_key.h"
-#include "render/options/render_setting_keys.h"
-#include "render/options/renderer_options.h"
-#include "render/terrain/water_params.h"
+#include "world/options/render_setting_keys.h"
+#include "world/options/renderer_options.h"
+#include "world/terrain/water_params.h"
 
 namespace qv::setting {
 

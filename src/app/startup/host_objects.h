@@ -35,8 +35,8 @@
 #include "console/lifted_runtime.h"
 #include "core/operand_binding.h"
 #include "core/title_profile.h"
-#include "render/stage/stage_folders.h"
-#include "render/world/host_world.h"
+#include "world/host/host_world.h"
+#include "world/stage/stage_folders.h"
 
 namespace qv {
 

@@ -4,7 +4,7 @@
 #include "base/fnv64.h"
 #include "model/sampled_palette.h"
 #include "model/scheme_choice.h"
-#include "render/scene_resolve.h"
+#include "render/frame/scene_resolve.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,9 +1,9 @@
 #include "app/startup/model_package_files.h"
 
 #include "formats/png_reader.h"
-#include "render/stage/archive_cache.h"
-#include "render/stage/folder_source.h"
-#include "render/stage/package_folder.h"
+#include "world/stage/archive_cache.h"
+#include "world/stage/folder_source.h"
+#include "world/stage/package_folder.h"
 
 #include <cstring>
 

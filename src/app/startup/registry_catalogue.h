@@ -13,9 +13,9 @@
 #include "model/model_packages.h"
 #include "model/model_registry.h"
 #include "model/trail_set.h"
-#include "render/model_catalogue.h"
 #include "render/model_pass/model_package_views.h"
-#include "render/placement_pose.h"
+#include "render/scene/model_catalogue.h"
+#include "render/scene/placement_pose.h"
 
 #include <functional>
 #include <map>

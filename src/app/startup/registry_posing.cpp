@@ -9,7 +9,7 @@
 #include "model/model_lighting.h"
 #include "model/model_pose.h"
 #include "model/placed_model.h"
-#include "render/smoke_trails.h"
+#include "render/scene/smoke_trails.h"
 
 #include <algorithm>
 #include <cstring>

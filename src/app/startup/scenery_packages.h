@@ -3,7 +3,7 @@
 // is given, so that every scenery entry gets its package and the package's notes.
 
 #include "model/model_package.h"
-#include "render/stage/stage_frame.h"
+#include "world/stage/stage_frame.h"
 
 namespace qv {
 

@@ -9,8 +9,8 @@
 #include "core/title_module.h"
 #include "render/renderer.h"
 #include "render/reports/frame_report.h"
-#include "render/stage/stage_export.h"
-#include "render/stage/stage_frame.h"
+#include "world/stage/stage_export.h"
+#include "world/stage/stage_frame.h"
 
 namespace qv {
 

@@ -37,9 +37,9 @@
 #include "console/system.h"
 #include "platform/log.h"
 #include "platform/window.h"
-#include "render/classic_renderer.h"
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/d3d12/d3d12_renderer.h"
+#include "render/display/classic_renderer.h"
 
 namespace qv {
 

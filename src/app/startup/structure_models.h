@@ -1,7 +1,7 @@
 #pragma once
 // The ground's structures read their models (model.gltf) through the model reader.
 
-#include "render/terrain/structure_set.h"
+#include "world/terrain/structure_set.h"
 
 namespace qv {
 

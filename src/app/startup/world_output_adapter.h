@@ -4,7 +4,7 @@
 // stage (a pose as a frame of its own between the console's, handed from the pictures'
 // thread) and the scene trace records the title's answers while it runs.
 
-#include "render/world/world_output.h"
+#include "world/host/world_output.h"
 
 namespace qv {
 

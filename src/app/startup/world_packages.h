@@ -7,7 +7,7 @@
 #include "app/startup/livery_picker.h"
 #include "app/startup/model_paints.h"
 #include "model/model_packages.h"
-#include "render/world/world_packages.h"
+#include "world/host/world_package_access.h"
 
 #include <map>
 #include <memory>

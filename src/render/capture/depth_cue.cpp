@@ -1,6 +1,6 @@
 #include "render/capture/capture_records.h"
 
-#include "render/stage/depth_cue_law.h"
+#include "world/stage/depth_cue_law.h"
 
 namespace qv {
 

@@ -9,7 +9,7 @@
 
 #include "console/console_capture_hooks.h"
 #include "render/capture/capture_records.h"
-#include "render/capture/movie_display.h"
+#include "render/capture/movie_on_display.h"
 
 namespace qv {
 

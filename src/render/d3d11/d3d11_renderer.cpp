@@ -2,8 +2,8 @@
 
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/d3d11_info.h"
-#include "render/scene_resolve_binding.h"
-#include "render/wide_rules.h"
+#include "render/frame/scene_resolve_binding.h"
+#include "render/frame/wide_rules.h"
 
 #include <algorithm>
 

@@ -4,12 +4,12 @@
 #include "base/format_text.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/d3d11_info.h"
-#include "render/d3d11/sun_show_lines.h"
-#include "render/depth_resolves.h"
-#include "render/frames_in_flight.h"
-#include "render/ground_build/terrain_stage.h"
-#include "render/kept_two_d.h"
-#include "render/present_report.h"
+#include "render/d3d11/d3d11_sun_show_lines.h"
+#include "render/frame/depth_resolves.h"
+#include "render/frame/kept_two_d.h"
+#include "render/frame/wide_view.h"
+#include "render/present/frames_in_flight.h"
+#include "render/present/present_report.h"
 #include "render/reports/depth_status.h"
 #include "render/reports/display_lines.h"
 #include "render/reports/frame_report.h"
@@ -21,7 +21,7 @@
 #include "render/reports/textures_report.h"
 #include "render/reports/water_lines.h"
 #include "render/reports/window_output.h"
-#include "render/wide_view.h"
+#include "world/ground/terrain_stage.h"
 
 #include <bit>
 

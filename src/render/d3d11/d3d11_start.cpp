@@ -3,7 +3,7 @@
 
 #include "platform/gfx/vk/vulkan_executor.h"
 #include "platform/log.h"
-#include "render/present_report.h"
+#include "render/present/present_report.h"
 #include "render/shaders/shader_cache.h"
 
 namespace qv {

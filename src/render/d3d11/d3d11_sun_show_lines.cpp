@@ -1,4 +1,4 @@
-#include "render/d3d11/sun_show_lines.h"
+#include "render/d3d11/d3d11_sun_show_lines.h"
 
 #include "render/d3d11/d3d11_impl.h"
 

@@ -4,19 +4,19 @@
 // so in one line.
 #include "render/d3d12/d3d12_impl.h"
 
-#include "render/d3d12/d3d12_check_reports.h"
-#include "render/d3d12/d3d12_ground_dump.h"
-#include "render/d3d12/d3d12_model_pass.h"
-#include "render/ground_build/terrain_stage.h"
-#include "render/kept_two_d.h"
-#include "render/model_jump_log.h"
+#include "render/d3d12/ground/d3d12_ground_door.h"
+#include "render/d3d12/model/d3d12_model_door.h"
+#include "render/d3d12/rays/d3d12_rays_door.h"
+#include "render/frame/kept_two_d.h"
 #include "render/reports/batch_listing.h"
 #include "render/reports/display_lines.h"
 #include "render/reports/info_words.h"
-#include "render/reports/model_pass_report.h"
+#include "render/reports/model_pass_section.h"
 #include "render/reports/present_lines.h"
 #include "render/reports/scene_status.h"
 #include "render/reports/streets_report.h"
+#include "render/scene/model_jump_log.h"
+#include "world/ground/terrain_stage.h"
 
 #include <algorithm>
 #include <cstdio>

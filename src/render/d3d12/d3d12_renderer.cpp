@@ -1,8 +1,8 @@
 #include "render/d3d12/d3d12_renderer.h"
 
 #include "render/d3d12/d3d12_impl.h"
-#include "render/scene_resolve_binding.h"
-#include "render/wide_rules.h"
+#include "render/frame/scene_resolve_binding.h"
+#include "render/frame/wide_rules.h"
 
 #include <cstring>
 

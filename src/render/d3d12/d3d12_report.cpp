@@ -3,14 +3,13 @@
 #include "render/d3d12/d3d12_impl.h"
 
 #include "base/format_text.h"
-#include "render/d3d12/d3d12_check_reports.h"
-#include "render/d3d12/d3d12_frame_choices.h"
-#include "render/d3d12/d3d12_model_pass.h"
-#include "render/d3d12/d3d12_path_gate.h"
-#include "render/d3d12/d3d12_path_report.h"
-#include "render/depth_resolves.h"
-#include "render/present_report.h"
-#include "render/render_scale.h"
+#include "render/d3d12/device/d3d12_device_door.h"
+#include "render/d3d12/model/d3d12_model_door.h"
+#include "render/d3d12/rays/d3d12_rays_door.h"
+#include "render/display/render_scale.h"
+#include "render/frame/depth_resolves.h"
+#include "render/frame/wide_view.h"
+#include "render/present/present_report.h"
 #include "render/reports/depth_status.h"
 #include "render/reports/display_lines.h"
 #include "render/reports/ledger_status.h"
@@ -18,7 +17,6 @@
 #include "render/reports/scene_status.h"
 #include "render/reports/small_texts.h"
 #include "render/reports/window_output.h"
-#include "render/wide_view.h"
 
 namespace qv {
 

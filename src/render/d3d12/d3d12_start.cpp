@@ -6,10 +6,9 @@
 #include "platform/log.h"
 #include "platform/os.h"
 #include "platform/window.h"
-#include "render/d3d12/d3d12_dxc_loader.h"
-#include "render/d3d12/d3d12_model_pass.h"
-#include "render/d3d12/d3d12_model_upload_queue.h"
-#include "render/present_report.h"
+#include "render/d3d12/model/d3d12_model_door.h"
+#include "render/d3d12/pipelines/d3d12_pipelines_door.h"
+#include "render/present/present_report.h"
 #include "render/shaders/shader_cache.h"
 
 #include <thread>

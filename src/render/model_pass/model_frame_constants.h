@@ -4,7 +4,7 @@
 // settings, the frame's lighting choice and the pass's feature flags.
 
 #include "render/model_pass/model_frame.h"
-#include "render/model_pass/model_lighting.h"
+#include "render/model_pass/model_pass_lighting.h"
 
 #include <array>
 #include <cstdint>

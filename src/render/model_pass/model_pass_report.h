@@ -2,7 +2,7 @@
 
 // The model pass's lines in the renderer reports.
 
-#include "render/model_pass/model_lighting.h"
+#include "render/model_pass/model_pass_lighting.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "render/model_pass/world_streaks.h"
 
-#include "render/stage/stage_frame.h"
+#include "world/stage/stage_frame.h"
 
 #include <algorithm>
 

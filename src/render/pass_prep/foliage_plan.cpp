@@ -1,6 +1,6 @@
 #include "render/pass_prep/foliage_plan.h"
 
-#include "render/ground_build/terrain_stage.h"
+#include "world/ground/terrain_stage.h"
 
 #include <algorithm>
 

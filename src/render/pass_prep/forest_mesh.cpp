@@ -1,6 +1,6 @@
 #include "render/pass_prep/forest_mesh.h"
 
-#include "render/terrain/tree_assets.h"
+#include "world/terrain/tree_assets.h"
 
 #include <algorithm>
 #include <bit>

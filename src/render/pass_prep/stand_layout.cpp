@@ -1,7 +1,7 @@
 #include "render/pass_prep/stand_layout.h"
 
-#include "render/ground_build/terrain_constants.h"
-#include "render/terrain/terrain_set.h"
+#include "world/ground/terrain_constants.h"
+#include "world/terrain/terrain_set.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "render/pass_prep/tree_assets_slot.h"
 
-#include "render/shaders/cache_folder.h"
+#include "world/bake/cache_folder.h"
 
 #include <chrono>
 #include <exception>

@@ -3,7 +3,7 @@
 // The hand-over of the asynchronously built tree assets to the forest pass: the first poll
 // starts the build on a worker, later polls take its result without waiting.
 
-#include "render/terrain/tree_assets.h"
+#include "world/terrain/tree_assets.h"
 
 #include <functional>
 #include <future>

@@ -2,7 +2,7 @@
 
 #include "formats/bmp_reader.h"
 #include "formats/png_reader.h"
-#include "render/stage/pack_folder.h"
+#include "world/stage/pack_folder.h"
 
 #include <cctype>
 

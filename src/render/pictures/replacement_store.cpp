@@ -5,7 +5,7 @@
 #include "platform/file_read.h"
 #include "render/image/picture_file.h"
 #include "render/pictures/replacement_picture.h"
-#include "render/stage/manifest.h"
+#include "world/stage/manifest.h"
 
 #include <cstdio>
 #include <cstdlib>

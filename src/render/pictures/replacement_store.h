@@ -1,7 +1,7 @@
 #pragma once
 #include "render/pictures/replacement_image.h"
 #include "render/pictures/texture_key.h"
-#include "render/stage/pack_folder.h"
+#include "world/stage/pack_folder.h"
 
 #include <cstdint>
 #include <future>

@@ -1,6 +1,6 @@
 #include "render/pictures/texture_export.h"
 
-#include "render/terrain/tile_ground.h"
+#include "world/terrain/tile_ground.h"
 
 #include "base/format_text.h"
 #include "base/text_utils.h"

@@ -1,7 +1,7 @@
 #include "render/reports/air_validation.h"
 
 #include "base/format_text.h"
-#include "render/atmosphere/atmo_model.h"
+#include "world/atmosphere/atmo_model.h"
 
 #include <algorithm>
 #include <bit>

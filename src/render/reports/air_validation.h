@@ -3,7 +3,7 @@
 // The check of the advanced sky's two atlases, read back from the GPU, against the
 // atmosphere model's own integration on the CPU.
 
-#include "render/atmosphere/air_table.h"
+#include "world/atmosphere/air_table.h"
 
 #include <string>
 #include <vector>

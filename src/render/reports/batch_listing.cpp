@@ -2,9 +2,9 @@
 
 #include "base/format_text.h"
 #include "console/gpu.h"
-#include "render/batch_draw_state.h"
-#include "render/console_batch.h"
-#include "render/console_frame_backend.h"
+#include "render/frame/batch_draw_state.h"
+#include "render/frame/console_batch.h"
+#include "render/frame/console_frame_backend.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "render/reports/cameras_report.h"
 
 #include "base/format_text.h"
-#include "render/projection_camera.h"
-#include "render/standing_light.h"
+#include "render/frame/projection_camera.h"
+#include "render/sky/standing_light.h"
 
 #include <cmath>
 

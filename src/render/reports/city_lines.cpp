@@ -1,10 +1,10 @@
 #include "render/reports/city_lines.h"
 
 #include "base/format_text.h"
-#include "render/city_design/city_set.h"
-#include "render/ground_build/terrain_stage.h"
-#include "render/options/renderer_options.h"
-#include "render/terrain/terrain_ground.h"
+#include "world/city/design/city_set.h"
+#include "world/ground/terrain_stage.h"
+#include "world/options/renderer_options.h"
+#include "world/terrain/terrain_ground.h"
 
 #include <algorithm>
 
@@ -56,17 +56,18 @@ std::string designLines(const CityDesignResult& d)
 {
     const CityDesignStats& s = d.stats;
     std::string text =
-        d.baked ? formatCut(512,
-                            "      designed (city_design.h): baked (city_design.bin, render/city_bake.h), read in %.2f "
-                            "s + %.2f s applied; %u cells, %u ground slices; %.0f km2 of land, %.0f km2 of parks; "
-                            "streets",
-                            d.readSeconds, d.applySeconds, d.cityCellCount, unsigned(d.sliceCount), double(s.landKm2),
-                            double(s.parksKm2))
-                : formatCut(768,
-                            "      designed (city_design.h): at load, %.1f s + %.2f s applied (%s); %u cells, %u "
-                            "ground slices; %.0f km2 of land, %.0f km2 of parks; streets",
-                            s.designSeconds, d.applySeconds, d.bakeStatus.c_str(), d.cityCellCount,
-                            unsigned(d.sliceCount), double(s.landKm2), double(s.parksKm2));
+        d.baked
+            ? formatCut(512,
+                        "      designed (city_design.h): baked (city_design.bin, world/bake/city_bake.h), read in %.2f "
+                        "s + %.2f s applied; %u cells, %u ground slices; %.0f km2 of land, %.0f km2 of parks; "
+                        "streets",
+                        d.readSeconds, d.applySeconds, d.cityCellCount, unsigned(d.sliceCount), double(s.landKm2),
+                        double(s.parksKm2))
+            : formatCut(768,
+                        "      designed (city_design.h): at load, %.1f s + %.2f s applied (%s); %u cells, %u "
+                        "ground slices; %.0f km2 of land, %.0f km2 of parks; streets",
+                        s.designSeconds, d.applySeconds, d.bakeStatus.c_str(), d.cityCellCount, unsigned(d.sliceCount),
+                        double(s.landKm2), double(s.parksKm2));
     static const char* const kClasses[8] = {"arterial", "quay", "edge",    "collector",
                                             "local",    "ring", "country", "motorway"};
     for (size_t kind = 0; kind < 8; ++kind)

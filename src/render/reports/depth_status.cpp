@@ -1,8 +1,8 @@
 #include "render/reports/depth_status.h"
 
 #include "base/format_text.h"
-#include "render/depth_resolves.h"
-#include "render/options/renderer_options.h"
+#include "render/frame/depth_resolves.h"
+#include "world/options/renderer_options.h"
 
 #include <cmath>
 #include <limits>

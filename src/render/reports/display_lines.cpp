@@ -1,8 +1,8 @@
 #include "render/reports/display_lines.h"
 
 #include "base/format_text.h"
-#include "render/kept_two_d.h"
-#include "render/present_window.h"
+#include "render/frame/kept_two_d.h"
+#include "render/present/present_window.h"
 
 namespace qv {
 

@@ -4,7 +4,7 @@
 #include "render/pictures/sprite_profile.h"
 #include "render/reports/ground_at_point.h"
 #include "render/reports/round_sprites.h"
-#include "render/stage/stage_frame.h"
+#include "world/stage/stage_frame.h"
 
 #include <cmath>
 

@@ -3,16 +3,16 @@
 #include "base/format_text.h"
 #include "core/scene_parts.h"
 #include "core/title_module.h"
-#include "render/ground_build/terrain_stage.h"
-#include "render/live_palette_counts.h"
+#include "render/frame/live_palette_counts.h"
+#include "render/frame/scene_resolve.h"
 #include "render/reports/haze_report.h"
 #include "render/reports/objects_section.h"
 #include "render/reports/scene_status.h"
 #include "render/reports/sky_topic.h"
 #include "render/reports/small_texts.h"
 #include "render/reports/terrain_section.h"
-#include "render/scene_resolve.h"
-#include "render/sun_law_check.h"
+#include "render/sky/sun_law_check.h"
+#include "world/ground/terrain_stage.h"
 
 #include <string_view>
 
@@ -179,16 +179,16 @@ std::string objectListLine(const SceneResolve& scene)
     for (const ObjectList::Pose& pose : list.framePoses())
         if (pose.identityTop >= 1 && pose.identityTop <= 4)
             ++kinds[pose.identityTop];
-    return formatCut(700,
-                     "  object list (render/object_list.h): %u models the last frame built, %u with the pose they "
-                     "were drawn at the frame drawn before, %u new, %u without an identity, %u whose identity another "
-                     "took, %u put elsewhere (no history); %zu identities kept (%u the title's objects, %u bodies, %u "
-                     "stores, %u the host's); %llu frames built, %llu of them drawn, %llu built and never drawn (their "
-                     "poses not kept), %llu let go; %llu put elsewhere in all\n",
-                     unsigned(c.modelsThisFrame), unsigned(c.carriedThisFrame), unsigned(c.newModels),
-                     unsigned(c.withoutIdentity), unsigned(c.identityTaken), unsigned(c.jumpsThisFrame),
-                     list.framePoses().size(), kinds[1], kinds[2], kinds[3], kinds[4], ull(c.framesBuilt),
-                     ull(c.framesDrawn), ull(c.builtNeverDrawn), ull(c.letGo), ull(c.jumps));
+    return formatCut(
+        700,
+        "  object list (render/scene/object_list.h): %u models the last frame built, %u with the pose they "
+        "were drawn at the frame drawn before, %u new, %u without an identity, %u whose identity another "
+        "took, %u put elsewhere (no history); %zu identities kept (%u the title's objects, %u bodies, %u "
+        "stores, %u the host's); %llu frames built, %llu of them drawn, %llu built and never drawn (their "
+        "poses not kept), %llu let go; %llu put elsewhere in all\n",
+        unsigned(c.modelsThisFrame), unsigned(c.carriedThisFrame), unsigned(c.newModels), unsigned(c.withoutIdentity),
+        unsigned(c.identityTaken), unsigned(c.jumpsThisFrame), list.framePoses().size(), kinds[1], kinds[2], kinds[3],
+        kinds[4], ull(c.framesBuilt), ull(c.framesDrawn), ull(c.builtNeverDrawn), ull(c.letGo), ull(c.jumps));
 }
 
 // The primitives of the named scene part the resolve handled.

@@ -1,10 +1,10 @@
 #include "render/reports/ground_at_point.h"
 
 #include "base/format_text.h"
-#include "render/city_design/city_set.h"
-#include "render/ground_build/terrain_stage.h"
-#include "render/terrain/terrain_ground.h"
-#include "render/terrain/terrain_set.h"
+#include "world/city/design/city_set.h"
+#include "world/ground/terrain_stage.h"
+#include "world/terrain/terrain_ground.h"
+#include "world/terrain/terrain_set.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "render/reports/haze_report.h"
 
 #include "base/format_text.h"
-#include "render/fog.h"
-#include "render/haze_text.h"
-#include "render/options/renderer_options.h"
+#include "render/sky/fog.h"
+#include "render/sky/haze_text.h"
+#include "world/options/renderer_options.h"
 
 namespace qv {
 

@@ -1,12 +1,12 @@
 #include "render/reports/info_words.h"
 
-#include "render/gpu_timing.h"
-#include "render/ground_build/terrain_stage.h"
 #include "render/pictures/replacement_source.h"
 #include "render/pictures/texture_export.h"
-#include "render/present_timings.h"
+#include "render/present/gpu_timing.h"
+#include "render/present/present_timings.h"
 #include "render/reports/ground_at_point.h"
-#include "render/terrain/terrain_ground.h"
+#include "world/ground/terrain_stage.h"
+#include "world/terrain/terrain_ground.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "render/reports/ledger_status.h"
 
 #include "base/format_text.h"
-#include "render/frame_picture_counts.h"
+#include "render/frame/frame_picture_counts.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // The frame ledger's paragraph and the frame pictures' line of the renderer reports, and
 // the scene size the display line names. They only read.
 
-#include "render/frame_ledger.h"
+#include "render/display/frame_ledger.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 #include "render/reports/present_lines.h"
 
 #include "base/format_text.h"
-#include "render/frames_in_flight.h"
-#include "render/present_state.h"
+#include "render/present/frames_in_flight.h"
+#include "render/present/present_state.h"
 
 namespace qv {
 
@@ -14,7 +14,7 @@ std::string framesInFlightReport(const PresentState& state, const FramesInFlight
                       : gate.driverAsked ? "the driver's own queue (debug.d3d11_in_flight = driver)"
                       : gate.started && !gate.eventQuery
                           ? "the driver's own queue (the device gave no event query)"
-                          : "counted here, two at the most (an event query a frame; render/frames_in_flight.h)";
+                          : "counted here, two at the most (an event query a frame; render/present/frames_in_flight.h)";
     return formatText("  frames in flight: %s; %llu frames marked, %llu pictures waited for a frame %.1f ms in all, "
                       "%llu answers of not yet, %llu markers that did not answer\n",
                       who, ull(gate.marked), ull(gate.waited), gate.waitedMs, ull(gate.notYet), ull(gate.unanswered));

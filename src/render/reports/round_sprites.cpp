@@ -1,8 +1,8 @@
 #include "render/reports/round_sprites.h"
 
 #include "base/format_text.h"
+#include "render/frame/sprite_shapes.h"
 #include "render/pictures/sprite_profile.h"
-#include "render/sprite_shapes.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "render/reports/scene_status.h"
 
 #include "base/format_text.h"
-#include "render/options/renderer_options.h"
-#include "render/wide_view.h"
+#include "render/frame/wide_view.h"
+#include "world/options/renderer_options.h"
 
 namespace qv {
 

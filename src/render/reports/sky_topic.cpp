@@ -3,8 +3,8 @@
 #include "base/format_text.h"
 #include "core/scene_parts.h"
 #include "core/title_module.h"
+#include "render/frame/scene_resolve.h"
 #include "render/reports/scene_status.h"
-#include "render/scene_resolve.h"
 
 namespace qv {
 

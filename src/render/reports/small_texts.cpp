@@ -1,9 +1,9 @@
 #include "render/reports/small_texts.h"
 
 #include "base/format_text.h"
-#include "render/frame_passes.h"
-#include "render/live_palette_counts.h"
-#include "render/options/renderer_options.h"
+#include "render/frame/frame_passes.h"
+#include "render/frame/live_palette_counts.h"
+#include "world/options/renderer_options.h"
 
 namespace qv {
 

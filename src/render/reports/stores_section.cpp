@@ -2,9 +2,9 @@
 
 #include "base/format_text.h"
 #include "core/scene_parts.h"
-#include "render/frame_models_objects.h"
-#include "render/options/renderer_options.h"
-#include "render/scene_resolve.h"
+#include "render/frame/frame_models_objects.h"
+#include "render/frame/scene_resolve.h"
+#include "world/options/renderer_options.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "render/reports/terrain_frame_lines.h"
 
 #include "base/format_text.h"
-#include "render/ground_build/terrain_stage.h"
-#include "render/options/renderer_options.h"
-#include "render/terrain/terrain_ground.h"
-#include "render/terrain/terrain_set.h"
+#include "world/ground/terrain_stage.h"
+#include "world/options/renderer_options.h"
+#include "world/terrain/terrain_ground.h"
+#include "world/terrain/terrain_set.h"
 
 #include <algorithm>
 #include <limits>

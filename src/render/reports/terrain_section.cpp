@@ -1,15 +1,15 @@
 #include "render/reports/terrain_section.h"
 
 #include "base/format_text.h"
-#include "render/city_design/city_set.h"
-#include "render/ground_build/terrain_stage.h"
-#include "render/options/renderer_options.h"
 #include "render/reports/city_lines.h"
 #include "render/reports/terrain_frame_lines.h"
 #include "render/reports/tiles_report.h"
 #include "render/reports/water_lines.h"
-#include "render/terrain/terrain_ground.h"
-#include "render/terrain/terrain_set.h"
+#include "world/city/design/city_set.h"
+#include "world/ground/terrain_stage.h"
+#include "world/options/renderer_options.h"
+#include "world/terrain/terrain_ground.h"
+#include "world/terrain/terrain_set.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "render/reports/tiles_report.h"
 
 #include "base/format_text.h"
-#include "render/ground_build/tile_stage.h"
-#include "render/terrain/tile_ground.h"
+#include "world/ground/tile_stage.h"
+#include "world/terrain/tile_ground.h"
 
 namespace qv {
 

@@ -1,8 +1,8 @@
 #include "render/reports/water_lines.h"
 
 #include "base/format_text.h"
-#include "render/options/renderer_options.h"
-#include "render/terrain/ground_water.h"
+#include "world/options/renderer_options.h"
+#include "world/terrain/ground_water.h"
 
 namespace qv {
 

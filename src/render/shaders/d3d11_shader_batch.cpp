@@ -1,8 +1,8 @@
 #include "render/shaders/d3d11_shader_batch.h"
 
-#include "render/shaders/cache_folder.h"
 #include "render/shaders/program_blob.h"
 #include "render/shaders/shader_sources.h"
+#include "world/bake/cache_folder.h"
 
 #include <chrono>
 #include <cstring>

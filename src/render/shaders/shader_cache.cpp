@@ -1,6 +1,6 @@
 #include "render/shaders/shader_cache.h"
 
-#include "render/shaders/cache_folder.h"
+#include "world/bake/cache_folder.h"
 
 #include "render/shaders/shader_compiler_identity.h"
 #include "render/shaders/shader_defines.h"

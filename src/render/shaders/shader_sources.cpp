@@ -1,11 +1,11 @@
 #include "render/shaders/shader_sources.h"
 
-#include "render/atmosphere/air_table.h"
-#include "render/atmosphere/lens_ghosts.h"
-#include "render/city_structures/struct_mesh.h"
 #include "render/shaders/shader_defines.h"
 #include "render/shaders/shader_texts.h"
-#include "render/terrain/ground_look.h"
+#include "world/atmosphere/air_table.h"
+#include "world/atmosphere/lens_ghosts.h"
+#include "world/city/structures/struct_mesh.h"
+#include "world/terrain/ground_look.h"
 
 #include <array>
 #include <cctype>

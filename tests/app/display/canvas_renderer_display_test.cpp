@@ -1,9 +1,9 @@
 // The canvas renderer on a real X display: the raster scaled into the pixels of an SDL
 // window on an Xvfb server of the test's own, and a screenshot of it taken from the server.
-#include "render/canvas_renderer.h"
+#include "render/display/canvas_renderer.h"
 
+#include "render/display/vram_pattern.h"
 #include "render/frame_input.h"
-#include "render/vram_pattern.h"
 
 #include <gtest/gtest.h>
 // After the test framework: the X headers define macros such as None that it uses as names.

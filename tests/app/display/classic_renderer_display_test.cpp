@@ -1,9 +1,9 @@
 // The classic renderer on a real X display: video memory shown in an SDL window on an
 // Xvfb server of the test's own, and a screenshot of it taken from the server.
-#include "render/classic_renderer.h"
+#include "render/display/classic_renderer.h"
 
+#include "render/display/vram_pattern.h"
 #include "render/frame_input.h"
-#include "render/vram_pattern.h"
 
 #include <gtest/gtest.h>
 // After the test framework: the X headers define macros such as None that it uses as names.

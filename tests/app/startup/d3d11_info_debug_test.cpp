@@ -4,7 +4,7 @@
 #include "app/startup/host_d3d11.h"
 #include "app/startup/info_debug_host.h"
 #include "platform/gfx/dxgi_adapter.h"
-#include "render/classic_renderer.h"
+#include "render/display/classic_renderer.h"
 
 #include <gtest/gtest.h>
 

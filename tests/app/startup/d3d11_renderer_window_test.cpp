@@ -8,10 +8,10 @@
 #include "app/startup/host_d3d11.h"
 #include "app/startup/host_setup.h"
 #include "platform/gfx/dxgi_adapter.h"
-#include "render/canvas_renderer.h"
-#include "render/classic_renderer.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/d3d11_renderer.h"
+#include "render/display/canvas_renderer.h"
+#include "render/display/classic_renderer.h"
 #include "render/frame_input.h"
 #include "test_paths.h"
 

@@ -4,8 +4,8 @@
 #include "app/settings/backend_settings_source.h"
 #include "app/settings/renderer_settings_source.h"
 #include "platform/gfx/d3d12_entry.h"
-#include "render/classic_renderer.h"
 #include "render/d3d12/d3d12_renderer.h"
+#include "render/display/classic_renderer.h"
 
 #include "app/startup/info_debug_host.h"
 

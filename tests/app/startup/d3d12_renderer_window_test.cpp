@@ -12,11 +12,11 @@
 #include "platform/gfx/d3d12_device.h"
 #include "platform/gfx/d3d12_entry.h"
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
-#include "render/canvas_renderer.h"
-#include "render/classic_renderer.h"
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/d3d12/d3d12_impl.h"
 #include "render/d3d12/d3d12_renderer.h"
+#include "render/display/canvas_renderer.h"
+#include "render/display/classic_renderer.h"
 #include "render/frame_input.h"
 #include "test_paths.h"
 

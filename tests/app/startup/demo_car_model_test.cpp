@@ -16,10 +16,10 @@
 #include "core/title_profile.h"
 #include "render/capture/scene_capture.h"
 #include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/model/world_read_back.h"
 #include "render/d3d11/renderer_fixture.h"
-#include "render/d3d11/world_read_back.h"
+#include "render/frame/frame_models_objects.h"
 #include "render/frame_input.h"
-#include "render/frame_models_objects.h"
 #include "render/reports/objects_section.h"
 #include "test_paths.h"
 

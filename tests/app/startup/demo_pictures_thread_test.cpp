@@ -17,9 +17,9 @@
 #include "render/capture/scene_capture.h"
 #include "render/d3d11/renderer_fixture.h"
 #include "render/frame_input.h"
-#include "render/stage/stage_folders.h"
-#include "render/world/host_world.h"
 #include "test_paths.h"
+#include "world/host/host_world.h"
+#include "world/stage/stage_folders.h"
 
 #include "app/pace_fakes.h"
 #include "app/virtual_frame_source.h"

@@ -1,7 +1,7 @@
 // The demo title's disc run in a real SDL window with the classic renderer, on an Xvfb
 // server of the test's own, and screenshots of its intro, its title screen and its race
 // taken from the server, each compared with the console's picture of the same frame.
-#include "render/classic_renderer.h"
+#include "render/display/classic_renderer.h"
 #include "test_paths.h"
 
 #include "console/demo_intro.h"

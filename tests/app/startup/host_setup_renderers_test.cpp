@@ -4,9 +4,9 @@
 #include "app/startup/registry_catalogue.h"
 #include "core/title_module.h"
 #include "platform/gfx/d3d12_entry.h"
-#include "render/d3d12/d3d12_device_maker.h"
-#include "render/d3d12/d3d12_gpu.h"
-#include "render/d3d12/d3d12_streamline_link.h"
+#include "render/d3d12/device/d3d12_device_maker.h"
+#include "render/d3d12/device/d3d12_gpu.h"
+#include "render/d3d12/vendor/d3d12_streamline_link.h"
 
 #include <gtest/gtest.h>
 

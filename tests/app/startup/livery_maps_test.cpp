@@ -1,8 +1,8 @@
 #include "app/startup/livery_maps.h"
 #include "app/startup/model_package_files.h"
 #include "render/image/picture_file.h"
-#include "render/stage/archive_cache.h"
 #include "temp_folder.h"
+#include "world/stage/archive_cache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "app/startup/livery_picker.h"
 #include "app/startup/model_package_files.h"
 #include "model/scheme_choice.h"
+#include "render/frame/scene_resolve.h"
 #include "render/image/picture_file.h"
-#include "render/scene_resolve.h"
-#include "render/stage/archive_cache.h"
 #include "temp_folder.h"
+#include "world/stage/archive_cache.h"
 
 #include <gtest/gtest.h>
 

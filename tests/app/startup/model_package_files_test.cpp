@@ -4,8 +4,8 @@
 #include "model/package_fixture.h"
 #include "render/image/picture_file.h"
 #include "render/pictures/stored_zip.h"
-#include "render/stage/archive_cache.h"
 #include "temp_folder.h"
+#include "world/stage/archive_cache.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 #include "core/title_module.h"
 #include "model/model_asset.h"
 #include "render/capture/scene_capture.h"
-#include "render/captured_vertices.h"
-#include "render/console_batch.h"
-#include "render/model_resolver.h"
-#include "render/placement_fixtures.h"
-#include "render/sprite_shapes.h"
-#include "render/sun_draw_tally.h"
-#include "render/title_object.h"
+#include "render/frame/captured_vertices.h"
+#include "render/frame/console_batch.h"
+#include "render/frame/sprite_shapes.h"
+#include "render/frame/sun_draw_tally.h"
+#include "render/scene/model_resolver.h"
+#include "render/scene/placement_fixtures.h"
+#include "render/scene/title_object_records.h"
 
 #include <gtest/gtest.h>
 

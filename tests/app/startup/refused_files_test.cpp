@@ -11,15 +11,15 @@
 #include "core/title_profile.h"
 #include "formats/png_reader.h"
 #include "refused_files.h"
-#include "render/city_bake.h"
-#include "render/city_design/city_plan.h"
-#include "render/stage/environment_file.h"
-#include "render/stage/pack_folder.h"
-#include "render/stage/stage_environment.h"
-#include "render/stage/stage_frame.h"
-#include "render/terrain/terrain_data.h"
-#include "render/terrain/terrain_set.h"
 #include "temp_folder.h"
+#include "world/bake/city_bake.h"
+#include "world/city/design/city_plan.h"
+#include "world/stage/environment_file.h"
+#include "world/stage/pack_folder.h"
+#include "world/stage/stage_environment.h"
+#include "world/stage/stage_frame.h"
+#include "world/terrain/terrain_data.h"
+#include "world/terrain/terrain_set.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "model/model_asset.h"
 #include "render/capture/capture_records.h"
 #include "render/model_pass/model_frame_views.h"
-#include "render/model_resolver.h"
-#include "render/placement_fixtures.h"
-#include "render/title_object.h"
+#include "render/scene/model_resolver.h"
+#include "render/scene/placement_fixtures.h"
+#include "render/scene/title_object_records.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "app/startup/host_setup.h"
 #include "console/guest_console.h"
 #include "formats/bmp_reader.h"
-#include "render/classic_renderer.h"
+#include "render/display/classic_renderer.h"
 #include "render/frame_input.h"
 #include "temp_folder.h"
 #include "test_paths.h"

@@ -5,7 +5,7 @@
 #include "console/system.h"
 #include "core/sky_record.h"
 #include "core/title_module.h"
-#include "render/stage/stage_frame.h"
+#include "world/stage/stage_frame.h"
 
 #include "fake_renderer.h"
 #include "temp_folder.h"

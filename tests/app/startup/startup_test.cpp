@@ -14,7 +14,7 @@
 #include "platform/os.h"
 #include "platform/text_fake.h"
 #include "platform/window_fake.h"
-#include "render/classic_renderer.h"
+#include "render/display/classic_renderer.h"
 
 #include "app/startup/hand_title.h"
 #include "app/startup/host_d3d11.h"

@@ -20,10 +20,10 @@
 #include "core/title_world.h"
 #include "fake_renderer.h"
 #include "render/capture/scene_trace_packets.h"
-#include "render/options/map_settings.h"
-#include "render/stage/stage_folders.h"
-#include "render/world/host_world.h"
 #include "temp_folder.h"
+#include "world/host/host_world.h"
+#include "world/options/map_settings.h"
+#include "world/stage/stage_folders.h"
 
 namespace qv {
 namespace {

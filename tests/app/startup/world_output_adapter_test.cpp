@@ -10,10 +10,11 @@
 #include "render/capture/scene_trace_packets.h"
 #include "render/capture/scene_trace_writer.h"
 #include "render/frame_input.h"
-#include "render/options/map_settings.h"
-#include "render/stage/stage_folders.h"
-#include "render/world/host_world.h"
 #include "temp_folder.h"
+#include "world/host/host_world.h"
+#include "world/host/scripted_title.h"
+#include "world/options/map_settings.h"
+#include "world/stage/stage_folders.h"
 
 #include <gtest/gtest.h>
 
@@ -24,20 +25,6 @@
 
 namespace qv {
 namespace {
-
-// A title that answers the world it is handed, or none.
-class OutputTitle final : public TitleModule {
-public:
-    bool describeWorld(const Bus&, TitleWorld& world) override
-    {
-        if (!answer)
-            return false;
-        world = *answer;
-        return true;
-    }
-
-    std::optional<TitleWorld> answer;
-};
 
 // Reads every scenery entry of a stage as a package of its own: a distinct address the
 // renderer is handed and never reads through.
@@ -81,22 +68,6 @@ public:
     std::vector<FrameInput> frames;
 };
 
-TitleWorld cameraWorld(const std::string& stage, uint64_t step, double eyeX = 0.0)
-{
-    TitleWorld world;
-    world.drawn = true;
-    world.step = step;
-    world.stageFolder = stage;
-    world.camera.valid = 1;
-    world.camera.eye = {eyeX, 1, 2};
-    world.camera.lens = 256;
-    world.camera.centreX = 160;
-    world.camera.centreY = 120;
-    world.camera.canvasWidth = 320;
-    world.camera.canvasHeight = 240;
-    return world;
-}
-
 // A host world over a plain stage folder, drawing through the host's output.
 struct OutputWorldFixture {
     test::TempFolder folder{"output world"};
@@ -106,7 +77,7 @@ struct OutputWorldFixture {
     HostWorld world{folders, &packages};
     System machine;
     test::MapSettings settings;
-    OutputTitle title;
+    test::ScriptedTitle title;
     std::shared_ptr<test::CallLog> log = std::make_shared<test::CallLog>();
     FrameKeepingRenderer d3d11{"d3d11", log, {"stage"}};
     test::FakeRenderer classic{"classic", log};
@@ -153,7 +124,7 @@ TEST(WorldOutputAdapterTest, EveryRefreshWritesOneWorldPacketToARunningTrace)
         if (frame % 3 == 0)
             f.title.answer.reset();
         else
-            f.title.answer = cameraWorld(f.stage, frame);
+            f.title.answer = test::cameraWorld(f.stage, frame);
         f.refresh(frame);
     }
     EXPECT_NE(f.world.report(f.host).find("world (modern.world): recording the title's answers, 20 so far (0 with a "
@@ -171,9 +142,9 @@ TEST(WorldOutputAdapterTest, EveryRefreshWritesOneWorldPacketToARunningTrace)
 TEST(WorldOutputAdapterTest, APoseReachesTheRendererAsAFrameWithNoConsoleFrame)
 {
     OutputWorldFixture f;
-    f.title.answer = cameraWorld(f.stage, 1);
+    f.title.answer = test::cameraWorld(f.stage, 1);
     ASSERT_TRUE(f.refresh(1)) << f.world.stepError();
-    f.title.answer = cameraWorld(f.stage, 2, 4.0);
+    f.title.answer = test::cameraWorld(f.stage, 2, 4.0);
     ASSERT_TRUE(f.refresh(2)) << f.world.stepError();
     EXPECT_TRUE(f.d3d11.frames.empty()) << "the refresh's own frame goes by the host";
 
@@ -190,7 +161,7 @@ TEST(WorldOutputAdapterTest, APoseReachesTheRendererAsAFrameWithNoConsoleFrame)
     // The poses go on to the renderer the last refresh that stepped drew with.
     FrameKeepingRenderer other{"d3d12", f.log, {"stage"}};
     f.output.use(&other, nullptr);
-    f.title.answer = cameraWorld(f.stage, 3, 8.0);
+    f.title.answer = test::cameraWorld(f.stage, 3, 8.0);
     ASSERT_TRUE(f.refresh(3)) << f.world.stepError();
     ASSERT_TRUE(f.world.drawPose(3.5));
     ASSERT_EQ(other.frames.size(), 1u);
@@ -203,7 +174,7 @@ TEST(WorldOutputAdapterTest, TheRendererInForceNamesItselfTakesTheSceneryAndRepo
     OutputWorldFixture f;
     f.folder.write("stage.txt", "version 1\nscenery ground\nscenery hills\n");
     f.output.use(&f.classic, nullptr);
-    f.title.answer = cameraWorld(f.stage, 1);
+    f.title.answer = test::cameraWorld(f.stage, 1);
     EXPECT_FALSE(f.refresh(1));
     EXPECT_EQ(f.world.status(), "the backend (classic) draws no stage");
     EXPECT_FALSE(f.world.report(f.host).ends_with("classic info\n"));
@@ -211,10 +182,10 @@ TEST(WorldOutputAdapterTest, TheRendererInForceNamesItselfTakesTheSceneryAndRepo
 
     f.output.use(&f.d3d11, nullptr);
     // Waiting, the step reads the folder; the next refresh hands its scenery over.
-    f.title.answer = cameraWorld(f.stage, 2);
+    f.title.answer = test::cameraWorld(f.stage, 2);
     ASSERT_TRUE(f.refresh(2)) << f.world.stepError();
     EXPECT_FALSE(f.logged("d3d11 takeModels 2"));
-    f.title.answer = cameraWorld(f.stage, 3);
+    f.title.answer = test::cameraWorld(f.stage, 3);
     ASSERT_TRUE(f.refresh(3)) << f.world.stepError();
     EXPECT_TRUE(f.logged("d3d11 takeModels 2"));
     EXPECT_TRUE(f.world.report(f.host).ends_with("d3d11 info\n"));

@@ -2,9 +2,9 @@
 
 #include "app/startup/model_package_files.h"
 #include "model/model_asset.h"
-#include "render/stage/archive_cache.h"
-#include "render/stage/package_folder.h"
 #include "temp_folder.h"
+#include "world/stage/archive_cache.h"
+#include "world/stage/package_folder.h"
 
 #include <gtest/gtest.h>
 

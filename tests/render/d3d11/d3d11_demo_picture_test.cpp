@@ -1,7 +1,7 @@
 // The demo disc's race drawn by the modern mode at twice the console's resolution through
 // the executor, against the console's own picture scaled up.
 #include "render/d3d11/d3d11_impl.h"
-#include "render/demo_race.h"
+#include "render/frame/demo_race.h"
 #include "renderer_fixture.h"
 
 #include <gtest/gtest.h>

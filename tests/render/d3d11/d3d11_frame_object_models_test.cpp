@@ -3,12 +3,12 @@
 // list with the package's model at its pose and the frame's camera, and is drawn through
 // the Vulkan executor over the console's picture.
 #include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/model/world_read_back.h"
 #include "render/d3d11/renderer_fixture.h"
-#include "render/d3d11/square_object_frame.h"
-#include "render/d3d11/world_read_back.h"
+#include "render/frame/frame_models_objects.h"
 #include "render/frame_input.h"
-#include "render/frame_models_objects.h"
-#include "render/smoker_catalogue.h"
+#include "render/scene/smoker_catalogue.h"
+#include "render/scene/square_object_frame.h"
 
 #include <gtest/gtest.h>
 

@@ -9,12 +9,12 @@
 #include "render/capture/scene_capture.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/renderer_fixture.h"
+#include "render/display/quiet_frame.h"
 #include "render/frame_input.h"
 #include "render/movie/movie_picture.h"
-#include "render/object_list.h"
-#include "render/options/renderer_options.h"
-#include "render/quiet_frame.h"
-#include "render/resolved_model.h"
+#include "render/scene/object_list.h"
+#include "world/host/resolved_model.h"
+#include "world/options/renderer_options.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 // water, stays within a small tolerance of the golden picture beside this test and comes
 // back the same on a second draw. QV_UPDATE_GOLDEN=1 writes the golden picture again.
 #include "platform/gfx/vk/vulkan_executor.h"
-#include "render/ground_build/terrain_stage.h"
-#include "render/ground_folder_frame.h"
+#include "render/d3d11/model/world_read_back.h"
 #include "temp_folder.h"
 #include "test_paths.h"
+#include "world/ground/ground_folder_frame.h"
+#include "world/ground/terrain_stage.h"
 #include "world_fixture.h"
-#include "world_read_back.h"
 
 #include <gtest/gtest.h>
 

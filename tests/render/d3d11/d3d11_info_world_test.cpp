@@ -6,15 +6,15 @@
 #include "dump_listing.h"
 #include "formats/bmp_reader.h"
 #include "platform/gfx/vk/vulkan_executor.h"
-#include "render/atmo_model_block.h"
-#include "render/atmosphere/air_table.h"
 #include "render/d3d11/d3d11_info.h"
-#include "render/ground_build/terrain_stage.h"
-#include "render/ground_folder_frame.h"
-#include "render/terrain/terrain_set.h"
+#include "render/d3d11/model/world_read_back.h"
 #include "temp_folder.h"
+#include "world/atmosphere/air_table.h"
+#include "world/atmosphere/atmo_model_block.h"
+#include "world/ground/ground_folder_frame.h"
+#include "world/ground/terrain_stage.h"
+#include "world/terrain/terrain_set.h"
 #include "world_fixture.h"
-#include "world_read_back.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "platform/clock_backend.h"
 #include "platform/fake_clock.h"
 #include "render/d3d11/d3d11_impl.h"
-#include "render/d3d11/d3d11_model_pass.h"
+#include "render/d3d11/model/d3d11_model_pass.h"
 #include "render/d3d11/package_identity.h"
 #include "render/d3d11/renderer_fixture.h"
 

@@ -8,9 +8,9 @@
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/d3d11/package_identity.h"
 #include "render/d3d11/renderer_fixture.h"
-#include "render/d3d11/square_model_asset.h"
-#include "render/ground_build/terrain_stage.h"
 #include "render/model_pass/model_package_views.h"
+#include "render/model_pass/square_model_asset.h"
+#include "world/ground/terrain_stage.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // columns edge to edge is stretched over the whole picture; a sprite inside them is drawn
 // where the console drew it; the title's rules repeat a draw across the picture's sides and
 // stretch another over the picture's rows, and a rule naming a texture takes only its draws.
-#include "console_rect_batch.h"
 #include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/model/world_read_back.h"
+#include "render/frame/console_rect_batch.h"
 #include "renderer_fixture.h"
-#include "world_read_back.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "platform/gfx/dxgi_adapter.h"
 #include "platform/window_fake.h"
 #include "render/d3d11/d3d11_renderer.h"
-#include "render/options/map_settings.h"
-#include "render/options/renderer_options_source.h"
 #include "render/shaders/shader_log.h"
+#include "world/options/map_settings.h"
+#include "world/options/renderer_options_source.h"
 
 #include <gtest/gtest.h>
 

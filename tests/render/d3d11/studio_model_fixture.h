@@ -6,8 +6,8 @@
 #include "platform/gfx/d3d11_context.h"
 #include "platform/gfx/d3d11_device.h"
 #include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/model/world_read_back.h"
 #include "render/d3d11/renderer_fixture.h"
-#include "render/d3d11/world_read_back.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // A started Direct3D 11 renderer in the advanced ground's mode whose forest assets are made
 // small and at once, and the wait for its world programs: the world's tests start here.
 #include "render/d3d11/d3d11_impl.h"
-#include "render/ground_build/terrain_stage.h"
-#include "render/small_ground_scene.h"
 #include "renderer_fixture.h"
+#include "world/ground/small_ground_scene.h"
+#include "world/ground/terrain_stage.h"
 
 #include <gtest/gtest.h>
 

@@ -4,14 +4,14 @@
 // transmittance the host's haze samples give out to each slice's distance.
 #include "d3d12_renderer_rig.h"
 
-#include "render/atmo_model_block.h"
+#include "world/atmosphere/atmo_model_block.h"
 
-#include "render/atmosphere/air_table.h"
-#include "render/atmosphere/atmo_model.h"
-#include "render/atmosphere/atmo_stage.h"
-#include "render/atmosphere/sky_table.h"
-#include "render/d3d12/d3d12_readbacks.h"
-#include "render/options/renderer_options.h"
+#include "render/d3d12/device/d3d12_readbacks.h"
+#include "world/atmosphere/air_table.h"
+#include "world/atmosphere/atmo_model.h"
+#include "world/atmosphere/atmo_stage.h"
+#include "world/atmosphere/sky_table.h"
+#include "world/options/renderer_options.h"
 
 #include <algorithm>
 #include <cmath>

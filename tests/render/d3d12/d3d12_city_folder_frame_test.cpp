@@ -5,13 +5,13 @@
 #include "d3d12_renderer_rig.h"
 
 #include "platform/gfx/d3d12_device.h"
-#include "render/city_ground_fixture.h"
-#include "render/city_structures/city_struct_result.h"
-#include "render/console_batch.h"
-#include "render/d3d12/d3d12_target_clears.h"
-#include "render/ground_build/terrain_stage.h"
-#include "render/ground_folder_frame.h"
-#include "render/options/renderer_options.h"
+#include "render/d3d12/device/d3d12_target_clears.h"
+#include "render/frame/console_batch.h"
+#include "world/build/city_ground_fixture.h"
+#include "world/city/structures/city_struct_result.h"
+#include "world/ground/ground_folder_frame.h"
+#include "world/ground/terrain_stage.h"
+#include "world/options/renderer_options.h"
 
 #include <chrono>
 #include <cstdio>

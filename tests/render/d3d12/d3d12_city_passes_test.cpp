@@ -6,14 +6,14 @@
 #include "d3d12_renderer_rig.h"
 
 #include "platform/gfx/d3d12_device.h"
-#include "render/d3d12/d3d12_target_clears.h"
-#include "render/d3d12/d3d12_terrain.h"
-#include "render/gpu_timing.h"
-#include "render/ground_build/terrain_stage.h"
-#include "render/options/renderer_options.h"
-#include "render/small_ground_scene.h"
-#include "render/stamping_gpu_clock.h"
-#include "render/terrain/terrain_ground.h"
+#include "render/d3d12/device/d3d12_target_clears.h"
+#include "render/d3d12/ground/d3d12_terrain.h"
+#include "render/present/gpu_timing.h"
+#include "render/present/stamping_gpu_clock.h"
+#include "world/ground/small_ground_scene.h"
+#include "world/ground/terrain_stage.h"
+#include "world/options/renderer_options.h"
+#include "world/terrain/terrain_ground.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 // The console's records drawn by the Direct3D 12 backend through the Vulkan executor: a
 // redraw of the whole of video memory, a table of fills and primitives with exact pixels,
 // and the demo's race against the console's own picture.
-#include "console_rect_fixture.h"
 #include "d3d12_renderer_rig.h"
+#include "render/frame/console_rect_fixture.h"
 
 #include "console/draw_cmd.h"
 #include "console/gpu.h"
@@ -10,9 +10,9 @@
 #include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "render/capture/scene_capture.h"
-#include "render/console_pass.h"
-#include "render/d3d12/d3d12_resource_state.h"
-#include "render/demo_race.h"
+#include "render/d3d12/device/d3d12_resource_state.h"
+#include "render/frame/console_pass.h"
+#include "render/frame/demo_race.h"
 #include "render/frame_input.h"
 
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "d3d12_gpu_rig.h"
 #include "d3d12_renderer_rig.h"
+#include "render/d3d12/device/d3d12_gpu_rig.h"
 
-#include "render/atmosphere/atmo_constants.h"
-#include "render/d3d12/d3d12_exposure_meter.h"
+#include "render/d3d12/frame/d3d12_exposure_meter.h"
+#include "world/atmosphere/atmo_constants.h"
 
 #include <cmath>
 #include <cstring>

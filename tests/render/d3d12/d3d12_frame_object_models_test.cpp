@@ -7,11 +7,11 @@
 
 #include "platform/gfx/d3d12_device.h"
 
-#include "render/d3d12/d3d12_model_frame.h"
-#include "render/d3d12/d3d12_model_pass.h"
-#include "render/frame_models_objects.h"
-#include "render/model_pass/model_lighting.h"
-#include "render/stage/stage_frame.h"
+#include "render/d3d12/model/d3d12_model_frame.h"
+#include "render/d3d12/model/d3d12_model_pass.h"
+#include "render/frame/frame_models_objects.h"
+#include "render/model_pass/model_pass_lighting.h"
+#include "world/stage/stage_frame.h"
 
 #include <array>
 #include <cmath>

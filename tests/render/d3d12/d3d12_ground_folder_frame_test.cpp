@@ -10,13 +10,13 @@
 
 #include "platform/gfx/d3d12_device.h"
 #include "platform/gfx/d3d12_resource.h"
-#include "render/atmosphere/atmo_stage.h"
-#include "render/console_batch.h"
-#include "render/d3d12/d3d12_target_clears.h"
-#include "render/ground_build/terrain_stage.h"
-#include "render/ground_folder_frame.h"
-#include "render/options/renderer_options.h"
+#include "render/d3d12/device/d3d12_target_clears.h"
+#include "render/frame/console_batch.h"
 #include "test_paths.h"
+#include "world/atmosphere/atmo_stage.h"
+#include "world/ground/ground_folder_frame.h"
+#include "world/ground/terrain_stage.h"
+#include "world/options/renderer_options.h"
 
 #include <algorithm>
 #include <array>

@@ -5,13 +5,13 @@
 // again, the buildings' counts and the upload's sizes and timing line kept.
 #include "d3d12_renderer_rig.h"
 
-#include "render/d3d12/d3d12_readbacks.h"
-#include "render/ground_build/terrain_stage.h"
-#include "render/ground_folder_frame.h"
-#include "render/terrain/ground_look.h"
-#include "render/terrain/land_use_layers.h"
-#include "render/terrain/terrain_ground.h"
-#include "render/terrain/terrain_set.h"
+#include "render/d3d12/device/d3d12_readbacks.h"
+#include "world/ground/ground_folder_frame.h"
+#include "world/ground/terrain_stage.h"
+#include "world/terrain/ground_look.h"
+#include "world/terrain/land_use_layers.h"
+#include "world/terrain/terrain_ground.h"
+#include "world/terrain/terrain_set.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,14 +5,14 @@
 // console frame.
 #include "d3d12_renderer_rig.h"
 
-#include "render/atmo_model_block.h"
+#include "world/atmosphere/atmo_model_block.h"
 
-#include "render/atmosphere/atmo_constants.h"
-#include "render/atmosphere/atmo_model.h"
-#include "render/d3d12/d3d12_ground_frame.h"
-#include "render/d3d12/d3d12_readbacks.h"
-#include "render/ground_build/terrain_constants.h"
+#include "render/d3d12/device/d3d12_readbacks.h"
+#include "render/d3d12/ground/d3d12_ground_frame.h"
 #include "render/image/half_float.h"
+#include "world/atmosphere/atmo_constants.h"
+#include "world/atmosphere/atmo_model.h"
+#include "world/ground/terrain_constants.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "d3d12_renderer_rig.h"
 #include "temp_folder.h"
 
-#include "render/d3d12/d3d12_model_pass.h"
+#include "render/d3d12/model/d3d12_model_pass.h"
 
 #include <cstring>
 #include <filesystem>

@@ -4,8 +4,8 @@
 #include "d3d12_renderer_rig.h"
 #include "render/model_pass/occlusion_reference.h"
 
-#include "render/d3d12/d3d12_model_pass.h"
-#include "render/d3d12/d3d12_target_makers.h"
+#include "render/d3d12/device/d3d12_target_makers.h"
+#include "render/d3d12/model/d3d12_model_pass.h"
 #include "render/model_pass/model_frame.h"
 
 #include <cmath>

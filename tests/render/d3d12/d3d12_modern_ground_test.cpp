@@ -6,12 +6,12 @@
 // is not drawn, and the readiness, the log and the report say why.
 #include "d3d12_renderer_rig.h"
 
-#include "render/console_batch.h"
-#include "render/d3d12/d3d12_target_clears.h"
-#include "render/ground_build/ground_projection.h"
-#include "render/ground_build/terrain_stage.h"
-#include "render/options/renderer_options.h"
-#include "render/terrain/tile_ground.h"
+#include "render/d3d12/device/d3d12_target_clears.h"
+#include "render/frame/console_batch.h"
+#include "world/ground/ground_projection.h"
+#include "world/ground/terrain_stage.h"
+#include "world/options/renderer_options.h"
+#include "world/terrain/tile_ground.h"
 
 #include <array>
 #include <cstdio>

@@ -8,11 +8,11 @@
 #include "platform/window_fake.h"
 #include "render/d3d12/d3d12_impl.h"
 #include "render/d3d12/d3d12_renderer.h"
-#include "render/d3d12/d3d12_resource_state.h"
-#include "render/options/map_settings.h"
-#include "render/options/renderer_options_source.h"
-#include "render/small_ground_scene.h"
+#include "render/d3d12/device/d3d12_resource_state.h"
 #include "temp_folder.h"
+#include "world/ground/small_ground_scene.h"
+#include "world/options/map_settings.h"
+#include "world/options/renderer_options_source.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "render/capture/scene_capture.h"
-#include "render/d3d12/d3d12_resource_state.h"
+#include "render/d3d12/device/d3d12_resource_state.h"
 #include "render/frame_input.h"
-#include "render/stage/stage_frame.h"
+#include "world/stage/stage_frame.h"
 
 #include <chrono>
 #include <cstring>

@@ -6,9 +6,9 @@
 
 #include "platform/gfx/d3d12_device.h"
 
-#include "render/d3d12/d3d12_model_frame.h"
-#include "render/d3d12/d3d12_model_pass.h"
-#include "render/model_pass/model_lighting.h"
+#include "render/d3d12/model/d3d12_model_frame.h"
+#include "render/d3d12/model/d3d12_model_pass.h"
+#include "render/model_pass/model_pass_lighting.h"
 
 namespace qv::test {
 namespace {

@@ -3,17 +3,17 @@
 // and shafts when asked, and spreads a bright layer's light; the depth view shows the
 // scene's depth as distance or as a grid, and the motion view the motion's direction and
 // length, each only over a world the display shows.
-#include "console_rect_fixture.h"
 #include "d3d12_renderer_rig.h"
+#include "render/frame/console_rect_fixture.h"
 
 #include "console/gpu.h"
 #include "platform/gfx/d3d12_device.h"
 #include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "render/capture/scene_capture.h"
-#include "render/d3d12/d3d12_readbacks.h"
-#include "render/d3d12/d3d12_target_clears.h"
-#include "render/d3d12/d3d12_target_makers.h"
+#include "render/d3d12/device/d3d12_readbacks.h"
+#include "render/d3d12/device/d3d12_target_clears.h"
+#include "render/d3d12/device/d3d12_target_makers.h"
 #include "render/frame_input.h"
 
 #include <cstring>

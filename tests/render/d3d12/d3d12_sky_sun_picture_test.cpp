@@ -12,7 +12,7 @@
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "render/capture/scene_capture.h"
 #include "render/frame_input.h"
-#include "render/sun_fixtures.h"
+#include "world/sun/sun_fixtures.h"
 
 #include <cstdlib>
 

@@ -6,8 +6,8 @@
 
 #include "d3d12_renderer_rig.h"
 
-#include "render/d3d11/square_object_frame.h"
 #include "render/frame_input.h"
+#include "render/scene/square_object_frame.h"
 
 #include <memory>
 

@@ -4,11 +4,11 @@
 // result stays in use; the array limit; and the ground's canopy reading the result.
 #include "d3d12_renderer_rig.h"
 
-#include "render/d3d12/d3d12_stand_capture.h"
-#include "render/d3d12/d3d12_terrain.h"
-#include "render/ground_build/terrain_stage.h"
-#include "render/small_ground_scene.h"
-#include "render/terrain/terrain_set.h"
+#include "render/d3d12/ground/d3d12_stand_capture.h"
+#include "render/d3d12/ground/d3d12_terrain.h"
+#include "world/ground/small_ground_scene.h"
+#include "world/ground/terrain_stage.h"
+#include "world/terrain/terrain_set.h"
 
 #include <cmath>
 #include <cstring>

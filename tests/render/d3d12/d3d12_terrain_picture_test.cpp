@@ -2,19 +2,19 @@
 
 #include "platform/gfx/d3d12_device.h"
 
-#include "render/atmo_model_block.h"
-#include "render/d3d12/d3d12_world_programs.h"
+#include "render/d3d12/pipelines/d3d12_world_programs.h"
+#include "world/atmosphere/atmo_model_block.h"
 
-#include "render/d3d12/d3d12_forest_objects.h"
-#include "render/d3d12/d3d12_target_clears.h"
-#include "render/d3d12/d3d12_terrain.h"
-#include "render/gpu_timing.h"
-#include "render/ground_build/terrain_stage.h"
-#include "render/options/renderer_options.h"
-#include "render/small_ground_scene.h"
-#include "render/stamping_gpu_clock.h"
-#include "render/terrain/ground_water.h"
-#include "render/water_block.h"
+#include "render/d3d12/device/d3d12_target_clears.h"
+#include "render/d3d12/ground/d3d12_forest_objects.h"
+#include "render/d3d12/ground/d3d12_terrain.h"
+#include "render/pass_prep/water_block.h"
+#include "render/present/gpu_timing.h"
+#include "render/present/stamping_gpu_clock.h"
+#include "world/ground/small_ground_scene.h"
+#include "world/ground/terrain_stage.h"
+#include "world/options/renderer_options.h"
+#include "world/terrain/ground_water.h"
 
 #include <algorithm>
 #include <array>

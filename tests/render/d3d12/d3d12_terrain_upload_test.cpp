@@ -1,11 +1,11 @@
 #include "d3d12_renderer_rig.h"
 
-#include "render/ground_build/terrain_build_steps.h"
-#include "render/ground_build/terrain_stage.h"
-#include "render/terrain/ground_folder.h"
-#include "render/terrain/terrain_ground.h"
-#include "render/terrain/terrain_set.h"
 #include "temp_folder.h"
+#include "world/ground/terrain_build_steps.h"
+#include "world/ground/terrain_stage.h"
+#include "world/terrain/ground_folder.h"
+#include "world/terrain/terrain_ground.h"
+#include "world/terrain/terrain_set.h"
 
 #include <filesystem>
 #include <fstream>

@@ -2,12 +2,12 @@
 // world's own set at the render scale and carried into the frame's picture, which lands in
 // the mirror; with the upscaler off, or without a picture of its own, nothing is carried and
 // the plan says why; turning the upscaler off lets the set go.
-#include "console_rect_fixture.h"
 #include "d3d12_picture_pixels.h"
 #include "d3d12_renderer_rig.h"
+#include "render/frame/console_rect_fixture.h"
 
-#include "render/console_batch.h"
-#include "render/d3d12/d3d12_target_clears.h"
+#include "render/d3d12/device/d3d12_target_clears.h"
+#include "render/frame/console_batch.h"
 
 #include <cstring>
 

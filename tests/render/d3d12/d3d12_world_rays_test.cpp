@@ -3,16 +3,16 @@
 // was started for changes, and what the frame step records and hands to the model frame.
 #include "d3d12_renderer_rig.h"
 
-#include "render/d3d12/d3d12_forest_objects.h"
-#include "render/d3d12/d3d12_model_frame.h"
-#include "render/d3d12/d3d12_model_rays.h"
-#include "render/d3d12/d3d12_rt_world_parts.h"
-#include "render/d3d12/d3d12_terrain.h"
-#include "render/d3d12/d3d12_world_rays.h"
-#include "render/ground_build/terrain_stage.h"
-#include "render/terrain/structure_set.h"
-#include "render/terrain/terrain_ground.h"
-#include "render/terrain/terrain_set.h"
+#include "render/d3d12/ground/d3d12_forest_objects.h"
+#include "render/d3d12/ground/d3d12_terrain.h"
+#include "render/d3d12/model/d3d12_model_frame.h"
+#include "render/d3d12/model/d3d12_model_rays.h"
+#include "render/d3d12/rays/d3d12_rt_world_parts.h"
+#include "render/d3d12/rays/d3d12_world_rays.h"
+#include "world/ground/terrain_stage.h"
+#include "world/terrain/structure_set.h"
+#include "world/terrain/terrain_ground.h"
+#include "world/terrain/terrain_set.h"
 
 #include <cstring>
 

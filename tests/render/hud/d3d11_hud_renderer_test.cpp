@@ -1,8 +1,8 @@
 #include "render/hud/d3d11_hud_renderer.h"
 #include "render/hud/hud_stage.h"
 #include "render/hud/hud_test_batch.h"
-#include "render/options/renderer_options.h"
 #include "render/shaders/shader_log.h"
+#include "world/options/renderer_options.h"
 
 #include "core/hud_canvas.h"
 #include "core/hud_state.h"

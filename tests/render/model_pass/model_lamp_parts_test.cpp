@@ -1,6 +1,6 @@
 #include "render/model_pass/model_frame_views.h"
 #include "render/model_pass/model_lamp_parts.h"
-#include "render/model_pass/model_lighting.h"
+#include "render/model_pass/model_pass_lighting.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include "render/movie/movie_fixtures.h"
 #include "render/movie/movie_pack.h"
 #include "render/movie/movie_packs.h"
-#include "render/options/renderer_options.h"
 #include "render/pictures/console_texels.h"
 #include "temp_folder.h"
 #include "test_paths.h"
+#include "world/options/renderer_options.h"
 
 #include <gtest/gtest.h>
 

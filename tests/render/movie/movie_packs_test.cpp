@@ -1,8 +1,8 @@
 #include "fixture_files.h"
 #include "render/movie/movie_fixtures.h"
 #include "render/movie/movie_packs.h"
-#include "render/options/renderer_options.h"
 #include "temp_folder.h"
+#include "world/options/renderer_options.h"
 
 #include <gtest/gtest.h>
 

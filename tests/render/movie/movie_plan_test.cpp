@@ -4,8 +4,8 @@
 #include "render/movie/movie_fixtures.h"
 #include "render/movie/movie_packs.h"
 #include "render/movie/scan_out_plan.h"
-#include "render/options/renderer_options.h"
 #include "temp_folder.h"
+#include "world/options/renderer_options.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "render/pictures/picture_fixtures.h"
 #include "render/pictures/replacement_picture.h"
 #include "render/pictures/stored_zip.h"
-#include "render/stage/pack_folder.h"
 #include "temp_folder.h"
+#include "world/stage/pack_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "console/gpu.h"
 #include "core/title_module.h"
 #include "fixture_files.h"
-#include "render/options/renderer_options.h"
 #include "render/pictures/console_texture_cache.h"
 #include "render/pictures/replacement_source.h"
 #include "temp_folder.h"
+#include "world/options/renderer_options.h"
 #include "zip_builder.h"
 
 #include <gtest/gtest.h>

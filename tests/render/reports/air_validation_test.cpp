@@ -1,6 +1,6 @@
 // The check of the sky's two atlases against the atmosphere model.
-#include "render/atmosphere/atmo_model.h"
 #include "render/reports/air_validation.h"
+#include "world/atmosphere/atmo_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "render/reports/batch_listing.h"
 
 #include "console/gpu.h"
-#include "render/console_batch.h"
-#include "render/console_frame_backend.h"
+#include "render/frame/console_batch.h"
+#include "render/frame/console_frame_backend.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The frame's cameras and the sun's standing light.
-#include "render/projection_camera.h"
+#include "render/frame/projection_camera.h"
 #include "render/reports/cameras_report.h"
-#include "render/standing_light.h"
+#include "render/sky/standing_light.h"
 
 #include <gtest/gtest.h>
 

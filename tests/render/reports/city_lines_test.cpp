@@ -1,9 +1,9 @@
 // The city lines of the terrain section and the city's status, on a small ground made here.
 #include "render/reports/city_lines.h"
 
-#include "render/city_design/city_set.h"
-#include "render/options/renderer_options.h"
 #include "render/reports/small_ground.h"
+#include "world/city/design/city_set.h"
+#include "world/options/renderer_options.h"
 
 #include <gtest/gtest.h>
 
@@ -135,9 +135,10 @@ TEST_F(CityLinesTest, TheDesignAndTheStructures)
     d.baked = true;
     d.readSeconds = 0.125;
     text = describeCity(stage);
-    EXPECT_NE(text.find("      designed (city_design.h): baked (city_design.bin, render/city_bake.h), read in 0.12 s "
-                        "+ 0.25 s applied; 12 cells,"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find("      designed (city_design.h): baked (city_design.bin, world/bake/city_bake.h), read in 0.12 s "
+                  "+ 0.25 s applied; 12 cells,"),
+        std::string::npos);
     EXPECT_EQ(text.find("at load"), std::string::npos);
 
     stage.cityStructures.built = true;

@@ -1,8 +1,8 @@
 // The depth line, the depth step, the depth picture and the answers built on them.
-#include "render/depth_resolves.h"
-#include "render/options/renderer_options.h"
+#include "render/frame/depth_resolves.h"
 #include "render/reports/depth_pictures.h"
 #include "render/reports/depth_status.h"
+#include "world/options/renderer_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The 2D, shared-edge, frames-in-flight and presents-that-drew lines, and sizes in megabytes.
-#include "render/frames_in_flight.h"
-#include "render/kept_two_d.h"
-#include "render/present_state.h"
+#include "render/frame/kept_two_d.h"
+#include "render/present/frames_in_flight.h"
+#include "render/present/present_state.h"
 #include "render/reports/display_lines.h"
 #include "render/reports/present_lines.h"
 
@@ -47,9 +47,9 @@ TEST(PresentLinesTest, WhoLimitsTheFramesInFlight)
     EXPECT_EQ(framesInFlightReport(blocking, gate),
               "  frames in flight: the driver's own queue (the blocking chain: its Present's wait paces the game)" +
                   counts);
-    EXPECT_EQ(framesInFlightReport(paced, gate),
-              "  frames in flight: counted here, two at the most (an event query a frame; render/frames_in_flight.h)" +
-                  counts);
+    EXPECT_EQ(framesInFlightReport(paced, gate), "  frames in flight: counted here, two at the most (an event query a "
+                                                 "frame; render/present/frames_in_flight.h)" +
+                                                     counts);
     gate.eventQuery = false;
     EXPECT_EQ(framesInFlightReport(paced, gate),
               "  frames in flight: the driver's own queue (the device gave no event query)" + counts);

@@ -4,10 +4,10 @@
 
 #include "console/draw_cmd.h"
 #include "console/vram.h"
+#include "render/frame/sprite_shapes.h"
 #include "render/pictures/sprite_profile.h"
 #include "render/reports/round_sprites.h"
-#include "render/sprite_shapes.h"
-#include "render/stage/stage_frame.h"
+#include "world/stage/stage_frame.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "render/reports/frame_topic.h"
 
 #include "core/scene_parts.h"
-#include "render/fog.h"
-#include "render/options/renderer_options.h"
+#include "render/frame/scene_resolve.h"
 #include "render/reports/haze_report.h"
-#include "render/scene_resolve.h"
+#include "render/sky/fog.h"
+#include "world/options/renderer_options.h"
 
 #include <gtest/gtest.h>
 
@@ -17,26 +17,27 @@ namespace {
 TEST(FrameTopicTest, BeforeAnyFrameWithNeitherOptionsNorATitle)
 {
     SceneResolve scene;
-    EXPECT_EQ(frameTopic(scene),
-              "  fog: vertex console (0 colours taken from their depth-cue event, 0 left alone because their ramp was "
-              "not the frame's atmosphere, 0 because their frame had none), texture console (0 primitives through "
-              "the unstaged palette, 0 left alone with the palette where its own upload put it, no title module)\n"
-              "    live palettes (render/live_palettes.h): 0 words of the kept palettes changed by the game (0 "
-              "written the last frame), 0 changes over 0 frames\n"
-              "  atmosphere: off - no depth cue has been seen, so no distance to measure against\n"
-              "    off: the picture is whatever the game's own fog left; 0 of the last frame's 0 3D batches hazed (0 "
-              "over the run), 0 frames with a ramp\n"
-              "  sun: console (not asked, no title module)\n"
-              "  sky: console (not asked, no title module)\n"
-              "  terrain: console (not asked, no title module)\n"
-              "  aircraft (modern.objects = ?), as of the last frame the game drew: the title has no model registry\n"
-              "    stores: the title read none\n"
-              "    no object of the title's in the frame drawn\n"
-              "  object list (render/object_list.h): 0 models the last frame built, 0 with the pose they were drawn "
-              "at the frame drawn before, 0 new, 0 without an identity, 0 whose identity another took, 0 put "
-              "elsewhere (no history); 0 identities kept (0 the title's objects, 0 bodies, 0 stores, 0 the host's); 0 "
-              "frames built, 0 of them drawn, 0 built and never drawn (their poses not kept), 0 let go; 0 put "
-              "elsewhere in all\n");
+    EXPECT_EQ(
+        frameTopic(scene),
+        "  fog: vertex console (0 colours taken from their depth-cue event, 0 left alone because their ramp was "
+        "not the frame's atmosphere, 0 because their frame had none), texture console (0 primitives through "
+        "the unstaged palette, 0 left alone with the palette where its own upload put it, no title module)\n"
+        "    live palettes (render/live_palettes.h): 0 words of the kept palettes changed by the game (0 "
+        "written the last frame), 0 changes over 0 frames\n"
+        "  atmosphere: off - no depth cue has been seen, so no distance to measure against\n"
+        "    off: the picture is whatever the game's own fog left; 0 of the last frame's 0 3D batches hazed (0 "
+        "over the run), 0 frames with a ramp\n"
+        "  sun: console (not asked, no title module)\n"
+        "  sky: console (not asked, no title module)\n"
+        "  terrain: console (not asked, no title module)\n"
+        "  aircraft (modern.objects = ?), as of the last frame the game drew: the title has no model registry\n"
+        "    stores: the title read none\n"
+        "    no object of the title's in the frame drawn\n"
+        "  object list (render/scene/object_list.h): 0 models the last frame built, 0 with the pose they were drawn "
+        "at the frame drawn before, 0 new, 0 without an identity, 0 whose identity another took, 0 put "
+        "elsewhere (no history); 0 identities kept (0 the title's objects, 0 bodies, 0 stores, 0 the host's); 0 "
+        "frames built, 0 of them drawn, 0 built and never drawn (their poses not kept), 0 let go; 0 put "
+        "elsewhere in all\n");
 }
 
 TEST(FrameTopicTest, TheBuildLinesAndTheWorstClearedByAsking)

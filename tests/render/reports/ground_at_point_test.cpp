@@ -1,10 +1,10 @@
 // What the ground holds at a point, on a 4 x 4 cell ground made here, and the absent line.
 #include "render/reports/ground_at_point.h"
 
-#include "render/city_design/city_set.h"
-#include "render/ground_build/terrain_stage.h"
 #include "render/reports/small_ground.h"
-#include "render/terrain/terrain_ground.h"
+#include "world/city/design/city_set.h"
+#include "world/ground/terrain_stage.h"
+#include "world/terrain/terrain_ground.h"
 
 #include <gtest/gtest.h>
 

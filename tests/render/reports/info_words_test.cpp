@@ -1,10 +1,10 @@
 // The renderer info words both backends answer alike, as one table of words and answers.
 #include "render/reports/info_words.h"
 
-#include "render/gpu_timing.h"
-#include "render/ground_build/terrain_stage.h"
 #include "render/pictures/texture_export.h"
-#include "render/present_timings.h"
+#include "render/present/gpu_timing.h"
+#include "render/present/present_timings.h"
+#include "world/ground/terrain_stage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The frame ledger's paragraph, the frame pictures' line and the scene size rule.
-#include "render/frame_picture_counts.h"
+#include "render/frame/frame_picture_counts.h"
 #include "render/reports/ledger_status.h"
 
 #include <gtest/gtest.h>

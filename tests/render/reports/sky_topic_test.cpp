@@ -1,8 +1,8 @@
 #include "render/reports/sky_topic.h"
 
 #include "core/scene_parts.h"
-#include "render/options/renderer_options.h"
-#include "render/scene_resolve.h"
+#include "render/frame/scene_resolve.h"
+#include "world/options/renderer_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 // A ground of 4 x 4 cells made here for the ground reports' tests.
 
-#include "render/ground_build/terrain_stage.h"
-#include "render/terrain/terrain_ground.h"
-#include "render/terrain/terrain_set.h"
+#include "world/ground/terrain_stage.h"
+#include "world/terrain/terrain_ground.h"
+#include "world/terrain/terrain_set.h"
 
 #include <algorithm>
 #include <memory>

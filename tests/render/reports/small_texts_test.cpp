@@ -1,8 +1,8 @@
 // The short texts the reports embed.
-#include "render/frame_passes.h"
-#include "render/live_palette_counts.h"
-#include "render/options/renderer_options.h"
+#include "render/frame/frame_passes.h"
+#include "render/frame/live_palette_counts.h"
 #include "render/reports/small_texts.h"
+#include "world/options/renderer_options.h"
 
 #include <gtest/gtest.h>
 

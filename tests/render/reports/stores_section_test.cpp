@@ -2,10 +2,10 @@
 #include "render/reports/stores_section.h"
 
 #include "core/title_module.h"
-#include "render/frame_models_objects.h"
-#include "render/model_catalogue.h"
-#include "render/options/renderer_options.h"
-#include "render/scene_resolve.h"
+#include "render/frame/frame_models_objects.h"
+#include "render/frame/scene_resolve.h"
+#include "render/scene/model_catalogue.h"
+#include "world/options/renderer_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The presenting window's line of the reports.
 #include "platform/child_windows_fake.h"
 #include "platform/window_fake.h"
-#include "render/present_window.h"
+#include "render/present/present_window.h"
 #include "render/reports/display_lines.h"
 
 #include <gtest/gtest.h>

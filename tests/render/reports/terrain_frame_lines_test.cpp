@@ -1,9 +1,9 @@
 // The frame and forest lines of the advanced ground, on a small ground made here.
 #include "render/reports/terrain_frame_lines.h"
 
-#include "render/options/renderer_options.h"
 #include "render/reports/small_ground.h"
 #include "render/reports/terrain_section.h"
+#include "world/options/renderer_options.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // here.
 #include "render/reports/terrain_section.h"
 
-#include "render/city_design/city_set.h"
-#include "render/options/renderer_options.h"
 #include "render/reports/small_ground.h"
+#include "world/city/design/city_set.h"
+#include "world/options/renderer_options.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // the lines that drop when they have nothing to say, and the title's map line.
 #include "render/reports/tiles_report.h"
 
-#include "render/ground_build/tile_stage.h"
-#include "render/terrain/tile_ground.h"
+#include "world/ground/tile_stage.h"
+#include "world/terrain/tile_ground.h"
 
 #include <gtest/gtest.h>
 

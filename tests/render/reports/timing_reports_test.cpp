@@ -1,8 +1,8 @@
 // The CPU and GPU timing texts: per-frame statistics, the costliest frames, clearing, and
 // the named parts.
-#include "render/gpu_timing.h"
-#include "render/named_times.h"
-#include "render/present_timings.h"
+#include "render/present/gpu_timing.h"
+#include "render/present/named_times.h"
+#include "render/present/present_timings.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // was asked for and built.
 #include "render/reports/water_lines.h"
 
-#include "render/options/renderer_options.h"
-#include "render/terrain/ground_water.h"
+#include "world/options/renderer_options.h"
+#include "world/terrain/ground_water.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // The four-float rows of a constant block's declaration as a shader text writes it, counted
 // at compile time so that a host record's size can be checked against its shader's block.
 
-#include "render/ground_build/city_frame.h"
-#include "render/ground_build/terrain_constants.h"
+#include "world/ground/city_frame.h"
+#include "world/ground/terrain_constants.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "render/shaders/shader_sources.h"
-#include "render/terrain/ground_queries.h"
-#include "render/terrain/terrain_ground.h"
-#include "render/terrain/terrain_set.h"
+#include "world/terrain/ground_queries.h"
+#include "world/terrain/terrain_ground.h"
+#include "world/terrain/terrain_set.h"
 
 #include <gtest/gtest.h>
 

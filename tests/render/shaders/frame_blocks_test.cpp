@@ -1,8 +1,8 @@
 #include "city_block_text.h"
-#include "render/ground_build/city_frame.h"
-#include "render/ground_build/tile_stage.h"
 #include "render/shaders/block_rows.h"
 #include "tile_view_block_text.h"
+#include "world/ground/city_frame.h"
+#include "world/ground/tile_stage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "render/shaders/cache_folder.h"
 #include "render/shaders/shader_cache.h"
 #include "render/shaders/shader_compiler_identity.h"
 #include "render/shaders/shader_defines.h"
 #include "render/shaders/shader_sources.h"
+#include "world/bake/cache_folder.h"
 
 #include "temp_folder.h"
 

@@ -1,7 +1,7 @@
-#include "render/ground_build/terrain_constants.h"
 #include "render/shaders/block_reflection.h"
 #include "render/shaders/block_rows.h"
 #include "terrain_block_text.h"
+#include "world/ground/terrain_constants.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,29 @@
+#pragma once
+// What the scene-depth pass keeps with the device: its rasteriser, blend and depth states,
+// the block its eight view rows go into, the frame's scissor and camera as the frame code
+// sets them, and the passes refused for want of the picture's targets.
+
+#include "platform/gfx/d3d11_device.h"
+#include "render/display/frame_ledger.h"
+#include "render/display/inset_view.h"
+#include "render/frame/view_source.h"
+
+#include <cstdint>
+
+namespace qv {
+
+struct SceneDepthPass final : DepthSource {
+    // The states and block; a refused one leaves the pass not ready.
+    void create(plat::gfx::D3d11Device& device);
+    bool depthReady() const override { return rasterizer && blend && depthState && rows; }
+
+    plat::gfx::Ref<plat::gfx::D3d11RasterizerState> rasterizer;
+    plat::gfx::Ref<plat::gfx::D3d11BlendState> blend;
+    plat::gfx::Ref<plat::gfx::D3d11DepthStencilState> depthState;
+    plat::gfx::Ref<plat::gfx::D3d11Buffer> rows; // the eight view rows, pixel slot 10
+    LedgerRect scissor;                          // the frame's scissor, console pixels
+    ViewSource camera;                           // the frame's camera record
+    uint64_t refused = 0;                        // passes without the picture's target or depth
+};
+
+} // namespace qv

@@ -1,0 +1,40 @@
+// The placed models' paints on the device: a painted paint's pictures made into textures
+// the first time a model wearing it is drawn, found again by the paint's identity, and let
+// go with the texture cache's trim once left unused long enough.
+#include "render/d3d11/model/d3d11_model_pass.h"
+#include "render/model_pass/model_frame_views.h"
+
+#include <chrono>
+
+namespace qv {
+
+const D3D11ModelPass::PaintViews* D3D11ModelPass::paintTextures(const std::shared_ptr<const ModelPaintView>& paint)
+{
+    if (!paint || !paint->painted || !device)
+        return nullptr;
+    auto found = paintCache.find(paint.get());
+    if (found == paintCache.end()) {
+        const auto start = std::chrono::steady_clock::now();
+        PaintEntry entry;
+        entry.paint = paint;
+        entry.views.resize(paint->pictures.size());
+        for (size_t i = 0; i < paint->pictures.size(); ++i) {
+            const ModelTextureView& picture = paint->pictures[i];
+            if (!picture.ready())
+                continue;
+            plat::gfx::Format format{};
+            uint64_t bytes = 0;
+            entry.views[i] = makeTexture(picture, format, bytes);
+            if (!entry.views[i])
+                noteOnce("the device would not give a model's paint its picture");
+            entry.use.firstBytes += bytes;
+        }
+        paintsMade++;
+        paintMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        found = paintCache.emplace(paint.get(), std::move(entry)).first;
+    }
+    found->second.use.lastUse = frameCounter;
+    return &found->second.views;
+}
+
+} // namespace qv

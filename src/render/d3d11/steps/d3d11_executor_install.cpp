@@ -1,0 +1,32 @@
+// The executor that makes the device's work run on Vulkan: opened once, with the first
+// device, and installed into every device the backend makes, unless "renderer.executor"
+// is off. Without it the device records its work, as it always did.
+#include "render/d3d11/d3d11_impl.h"
+
+#include "platform/gfx/vk/vulkan_executor.h"
+#include "platform/log.h"
+#include "world/options/render_setting_keys.h"
+
+namespace qv {
+
+namespace gfx = plat::gfx;
+
+void D3D11Renderer::Impl::installExecutor()
+{
+    executorScope.reset();
+    if (settings && !settings->yesNo(setting::rendererExecutor)) {
+        logStatus("d3d11", "the device's work is recorded, not run (renderer.executor is off)");
+        return;
+    }
+    if (!executor) {
+        std::string reason;
+        if (!gfx::VulkanExecutor::open(executor, reason)) {
+            logStatus("d3d11", "the device's work is recorded, not run: %s", reason.c_str());
+            return;
+        }
+    }
+    executorScope = std::make_unique<gfx::D3d11ExecutorScope>(*device, *executor);
+    logStatus("d3d11", "the device's work runs on Vulkan (%s)", executor->device().name().c_str());
+}
+
+} // namespace qv

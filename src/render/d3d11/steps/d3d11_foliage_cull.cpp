@@ -1,0 +1,154 @@
+// The forest placed on the GPU: the frame's forest cells culled into the four buckets of
+// trees once per counted frame, by atomic slots or by the stable count-scan-write path, the
+// sixteen forest draws' arguments made from the bucket counts, and the counts read back two
+// culls later for the reports.
+#include "render/d3d11/d3d11_impl.h"
+#include "render/pass_prep/foliage_plan.h"
+#include "world/ground/terrain_stage.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv {
+
+namespace gfx = plat::gfx;
+
+namespace {
+
+using Span = GpuTiming::Span;
+
+// Sets the program and runs each level's groups with its pass block.
+void runCullPlan(D3D11Renderer::Impl& impl, gfx::D3d11Shader* program, const FoliagePlan& plan)
+{
+    impl.context->setShader(gfx::ShaderStage::Compute, program);
+    for (const FoliageLevel& level : plan.levels) {
+        impl.uploadBuffer(impl.world.passBlock.get(), &level.pass, sizeof level.pass);
+        impl.context->dispatch(level.groups, 1, 1);
+    }
+}
+
+} // namespace
+
+void D3D11Renderer::Impl::cullFoliageIfStale()
+{
+    if (world.culledAt == frameCounter || !world.forestCells.view || world.forestCells.count == 0)
+        return;
+    gpuTiming.beginSpan(Span::TerrainCull);
+    cullFoliage();
+    gpuTiming.endSpan(Span::TerrainCull);
+}
+
+void D3D11Renderer::Impl::cullFoliage()
+{
+    D3D11World& w = world;
+    w.culledAt = frameCounter;
+    gfx::D3d11Shader* cull = w.programs[size_t(WorldProgram::CsFoliageCull)].get();
+    if (!cull || !w.culledWrite || !scene.terrain)
+        return;
+    const TerrainStage& stage = *scene.terrain;
+    const FoliageLayout layout = stageFoliageLayout(stage, w.forestCells.count);
+    FoliagePlan plan;
+    foliageDispatchPlan(layout, plan);
+    const uint32_t zero[4] = {};
+    if (w.countsWrite)
+        context->clearUnorderedAccessViewUint(*w.countsWrite, zero);
+    if (layout.perCellBase != 0) {
+        uploadBuffer(w.terrainBlock.get(), &stage.constants, sizeof stage.constants);
+        const gfx::ShaderStage cs = gfx::ShaderStage::Compute;
+        gfx::D3d11Buffer* blocks[7] = {this->blocks[size_t(ConsoleBlock::Frame)].get(),
+                                       nullptr,
+                                       nullptr,
+                                       this->blocks[size_t(ConsoleBlock::Atmo)].get(),
+                                       w.terrainBlock.get(),
+                                       w.passBlock.get(),
+                                       w.foliageArgs.get()};
+        context->setConstantBuffers(cs, 0, 7, blocks);
+        gfx::D3d11Buffer* city = w.cityBlock.get();
+        context->setConstantBuffers(cs, 9, 1, &city);
+        for (uint32_t reg : {61u, 62u, 64u, 65u, 66u, 69u, 70u, 71u, 72u, 73u}) {
+            gfx::D3d11ShaderResourceView* view = w.cityViews[reg - 60].get();
+            context->setShaderResources(cs, reg, 1, &view);
+        }
+        gfx::D3d11SamplerState* samplers[5] = {pointSampler.get(), linearSampler.get(), linearSampler.get(), nullptr,
+                                               w.shadowSampler.get()};
+        context->setSamplers(cs, 0, 5, samplers);
+        const std::array<gfx::D3d11ShaderResourceView*, 25> views = groundViews(false);
+        context->setShaderResources(cs, 4, uint32_t(views.size()), views.data());
+        gfx::D3d11Shader* count = w.programs[size_t(WorldProgram::CsFoliageCount)].get();
+        gfx::D3d11Shader* write = w.programs[size_t(WorldProgram::CsFoliageWrite)].get();
+        gfx::D3d11Shader* scan = w.programs[size_t(WorldProgram::CsFoliageScan)].get();
+        w.stableCull = options.foliageStable && count && write && scan && ensureRecordBuffer(plan.totalGroups);
+        gfx::D3d11UnorderedAccessView* writes[3] = {w.culledWrite.get(), w.countsWrite.get(),
+                                                    w.stableCull ? recordWords.get() : nullptr};
+        context->setComputeUnordered(0, 3, writes);
+        if (w.stableCull) {
+            runCullPlan(*this, count, plan);
+            uploadBuffer(w.passBlock.get(), &plan.pass, sizeof plan.pass);
+            context->setShader(cs, scan);
+            context->dispatch(1, 1, 1);
+            runCullPlan(*this, write, plan);
+        } else {
+            runCullPlan(*this, cull, plan);
+        }
+        gfx::D3d11UnorderedAccessView* none[3] = {};
+        context->setComputeUnordered(0, 3, none);
+        std::array<gfx::D3d11ShaderResourceView*, 25> noViews{};
+        context->setShaderResources(cs, 4, uint32_t(noViews.size()), noViews.data());
+        for (uint32_t reg : {65u, 66u, 69u}) {
+            gfx::D3d11ShaderResourceView* view = nullptr;
+            context->setShaderResources(cs, reg, 1, &view);
+        }
+    }
+    buildForestArgs();
+}
+
+void D3D11Renderer::Impl::buildForestArgs()
+{
+    D3D11World& w = world;
+    gfx::D3d11Shader* args = w.programs[size_t(WorldProgram::CsFoliageArgs)].get();
+    if (!args || !w.argumentsWrite || !w.countsRead)
+        return;
+    const gfx::ShaderStage cs = gfx::ShaderStage::Compute;
+    gfx::D3d11Buffer* slots = w.foliageArgs.get();
+    context->setConstantBuffers(cs, 6, 1, &slots);
+    gfx::D3d11ShaderResourceView* countRead = w.countsRead.get();
+    context->setShaderResources(cs, 26, 1, &countRead);
+    gfx::D3d11UnorderedAccessView* argumentWrite = w.argumentsWrite.get();
+    context->setComputeUnordered(0, 1, &argumentWrite);
+    context->setShader(cs, args);
+    context->dispatch(1, 1, 1);
+    gfx::D3d11UnorderedAccessView* none = nullptr;
+    context->setComputeUnordered(0, 1, &none);
+    gfx::D3d11ShaderResourceView* noRead = nullptr;
+    context->setShaderResources(cs, 26, 1, &noRead);
+    context->setShader(cs, nullptr);
+    // The counts go into the ring; the copy made two culls ago is read.
+    if (w.countCopies[w.countCopy] && w.counts) {
+        context->copyResource(*w.countCopies[w.countCopy], *w.counts);
+        w.countCopyReady[w.countCopy] = true;
+    }
+    w.countCopy = (w.countCopy + 1) % 3;
+    if (!w.countCopyReady[w.countCopy] || !w.countCopies[w.countCopy])
+        return;
+    gfx::D3d11Mapped mapped;
+    if (gfx::failed(context->map(*w.countCopies[w.countCopy], 0, gfx::D3d11MapKind::Read, mapped)))
+        return;
+    std::memcpy(w.foliageCounts.data(), mapped.data, sizeof w.foliageCounts);
+    context->unmap(*w.countCopies[w.countCopy], 0);
+    w.foliageCountsValid = true;
+    if (!scene.terrain)
+        return;
+    // For the reports: the trees kept in each bucket (words 0 to 3), those past a full
+    // bucket (8 to 11) and the cull's four gates (12 to 15).
+    const std::array<uint32_t, 17>& counts = w.foliageCounts;
+    TreeCullCounts& trees = scene.terrain->treeCounts;
+    trees.nearTrees = counts[0];
+    trees.intermediate = counts[1];
+    trees.shadowed = counts[2];
+    trees.beyond = counts[3];
+    std::copy_n(counts.begin() + 8, 4, trees.wouldNotFit.begin());
+    std::copy_n(counts.begin() + 12, 4, trees.gates.begin());
+    scene.terrain->readsTreeCounts = true;
+}
+
+} // namespace qv

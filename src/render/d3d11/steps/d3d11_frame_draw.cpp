@@ -1,0 +1,586 @@
+// The built frame drawn into the planes: the title's 2D primitives, fills, uploads and
+// copies replayed into the VRAM mirror at the internal scale, each batch with the passes its
+// draw state asks for, and a batch over the world drawn into the frame's own picture too.
+#include "render/d3d11/d3d11_impl.h"
+
+#include "platform/log.h"
+#include "render/d3d11/device/d3d11_device_door.h"
+#include "render/frame/batch_draw_state.h"
+#include "render/frame/batch_list_world.h"
+#include "render/frame/console_pass.h"
+#include "render/frame/wide_batch.h"
+#include "render/pictures/bgra_texture.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace qv {
+
+namespace gfx = plat::gfx;
+
+namespace {
+
+constexpr uint32_t kBatchBlock = 1;
+constexpr uint32_t kFrameBlock = 0;
+constexpr uint32_t kAtmoBlock = 3;
+
+gfx::D3d11Viewport viewportOf(const DisplayMap& map)
+{
+    const DisplayMap::Viewport v = map.viewport();
+    return {v.x, v.y, v.width, v.height, v.minDepth, v.maxDepth};
+}
+
+bool isCopy(const ConsoleBatch& batch)
+{
+    return batch.batchKind == BatchKind::upload && batch.uploadFlag == VramWrite::copy;
+}
+
+// The batch's rectangle: the area of a transfer or fill, else its clip rectangle.
+LedgerRect batchRect(const ConsoleBatch& batch)
+{
+    if (batch.batchKind == BatchKind::upload || batch.batchKind == BatchKind::fill)
+        return {batch.pixelRect[0], batch.pixelRect[1], batch.pixelRect[0] + batch.pixelRect[2],
+                batch.pixelRect[1] + batch.pixelRect[3]};
+    return {batch.clip[0], batch.clip[1], batch.clip[2], batch.clip[3]};
+}
+
+const char* batchName(const ConsoleBatch& batch)
+{
+    if (isCopy(batch))
+        return "copy";
+    if (batch.batchKind == BatchKind::upload)
+        return "upload";
+    return batch.batchKind == BatchKind::fill ? "fill" : "2D primitive";
+}
+
+} // namespace
+
+void D3D11Renderer::Impl::uploadBuffer(gfx::D3d11Buffer* buffer, const void* bytes, size_t length)
+{
+    if (!buffer)
+        return;
+    if (length > buffer->desc().byteWidth) {
+        length = buffer->desc().byteWidth;
+        ++uploadsCut;
+    }
+    gfx::D3d11Mapped mapped;
+    if (gfx::failed(context->map(*buffer, 0, gfx::D3d11MapKind::WriteDiscard, mapped)))
+        return;
+    std::memcpy(mapped.data, bytes, length);
+    context->unmap(*buffer, 0);
+}
+
+void D3D11Renderer::Impl::setFrameConstants(const DisplayMap& map)
+{
+    const std::array<float, 12> block = {map.width,
+                                         map.height,
+                                         map.scaleY,
+                                         map.scaleX,
+                                         map.originX,
+                                         map.originY,
+                                         map.spanLeft,
+                                         map.spanRight,
+                                         map.offsetX,
+                                         map.offsetY,
+                                         coverageShift(options),
+                                         0.0f};
+    if (frameBlockSet && block == lastFrameBlock)
+        return;
+    uploadBuffer(blocks[size_t(ConsoleBlock::Frame)].get(), block.data(), sizeof block);
+    lastFrameBlock = block;
+    frameBlockSet = true;
+}
+
+void D3D11Renderer::Impl::uploadVertices()
+{
+    const std::vector<ConsoleVertex>& vertices = builder.vertices;
+    if (vertices.empty())
+        return;
+    if (vertices.size() > vertexCapacity || !vertexBuffer) {
+        gfx::D3d11BufferDesc desc;
+        const uint32_t count = uint32_t(2 * vertices.size() + 4096);
+        desc.byteWidth = count * kConsoleVertexBytes;
+        desc.usage = gfx::D3d11Usage::Dynamic;
+        desc.bindFlags = gfx::kBindVertexBuffer;
+        desc.cpuAccess = gfx::kCpuWrite;
+        vertexBuffer.reset();
+        vertexCapacity = 0;
+        if (gfx::failed(device->createBuffer(desc, nullptr, vertexBuffer)))
+            return;
+        vertexCapacity = count;
+    }
+    uploadBuffer(vertexBuffer.get(), vertices.data(), vertices.size() * sizeof(ConsoleVertex));
+    gfx::D3d11Buffer* buffer = vertexBuffer.get();
+    const uint32_t stride = kConsoleVertexBytes, offset = 0;
+    context->setVertexBuffers(0, 1, &buffer, &stride, &offset);
+}
+
+void D3D11Renderer::Impl::bindConsoleState()
+{
+    secondDraw = false;
+    const uint32_t samples = std::max(options.msaa, 1u);
+    if (inOwnTarget) {
+        gfx::D3d11RenderTargetView* targets[2] = {
+            samples > 1 ? pictureTargets.colourTarget.get() : pictureSlots[ownSlot].colourTarget.get(),
+            samples > 1 ? pictureTargets.layerTarget.get() : pictureSlots[ownSlot].layerTarget.get()};
+        context->setRenderTargets(2, targets, pictureTargets.depthView.get());
+        consoleView = ownMap;
+    } else {
+        gfx::D3d11RenderTargetView* targets[2] = {
+            samples > 1 && planes.multisampledTarget ? planes.multisampledTarget.get() : planes.mirrorTarget.get(),
+            nullptr};
+        uint32_t count = 1;
+        if (layerCollected) {
+            targets[1] = samples > 1 && layerPlanes.multisampledTarget ? layerPlanes.multisampledTarget.get()
+                                                                       : layerPlanes.layerTarget.get();
+            count = 2;
+        }
+        context->setRenderTargets(count, targets, planes.depthView.get());
+        consoleView = videoMemoryMap(std::max(options.internalScale, 1u));
+    }
+    const gfx::D3d11Viewport viewport = viewportOf(consoleView);
+    context->setViewports(1, &viewport);
+    context->setRasterizerState(consoleRasterizer.get());
+    context->setInputLayout(consoleLayout.get());
+    context->setTopology(gfx::D3d11Topology::TriangleList);
+    context->setShader(gfx::ShaderStage::Vertex, programs[size_t(DeviceProgram::ConsoleVs)].get());
+    context->setShader(gfx::ShaderStage::Pixel, programs[size_t(DeviceProgram::ConsolePs)].get());
+    gfx::D3d11Buffer* frameAndBatch[2] = {blocks[size_t(ConsoleBlock::Frame)].get(),
+                                          blocks[size_t(ConsoleBlock::Batch)].get()};
+    gfx::D3d11Buffer* atmo = blocks[size_t(ConsoleBlock::Atmo)].get();
+    for (const gfx::ShaderStage stage : {gfx::ShaderStage::Vertex, gfx::ShaderStage::Pixel}) {
+        context->setConstantBuffers(stage, kFrameBlock, 2, frameAndBatch);
+        context->setConstantBuffers(stage, kAtmoBlock, 1, &atmo);
+    }
+    gfx::D3d11SamplerState* point = pointSampler.get();
+    gfx::D3d11SamplerState* linear = linearSampler.get();
+    context->setSamplers(gfx::ShaderStage::Pixel, 0, 1, &point);
+    context->setSamplers(gfx::ShaderStage::Pixel, 2, 1, &linear);
+    if (atmoTablesMade)
+        bindAtmosphereTables();
+    frameBlockSet = false;
+    setFrameConstants(consoleView);
+    if (samples > 1 && !inOwnTarget)
+        mirrorMultisampled = true;
+}
+
+void D3D11Renderer::Impl::drawFrame()
+{
+    if (!device || !context || !planes.mirror)
+        return;
+    const uint32_t scale = std::max(options.internalScale, 1u);
+    consoleView = videoMemoryMap(scale);
+    ownMap = consoleView;
+    frameBlockSet = false;
+    setFrameConstants(consoleView);
+    uploadAtmoBlock();
+
+    atmosphereOn = options.skyMode == SkyMode::physical && scene.atmosphere.ready();
+    if (atmosphereOn) {
+        gpuTiming.beginSpan(GpuTiming::Span::Atmosphere);
+        prepareAtmosphere();
+        gpuTiming.endSpan(GpuTiming::Span::Atmosphere);
+        atmosphereOn = atmoTablesMade && correctionView;
+    }
+
+    // The frame's picture of its own.
+    const std::vector<ConsoleBatch>& batches = builder.batches;
+    const BatchListWorld scan = batchListWorld(batches);
+    const bool drawsAnything = scan.drawsAnything;
+    PictureInput ask;
+    ask.worldRect = worldRect;
+    ask.hasWorldRect = worldRect.x1 > worldRect.x0 && worldRect.y1 > worldRect.y0;
+    ask.hasBatches = !batches.empty();
+    ask.drawsWorld = scan.drawsWorld;
+    ask.drawsIntoPicture = drawsAnything;
+    const auto [outputWidth, outputHeight] = outputSize();
+    ask.hostWidth = outputWidth;
+    ask.hostHeight = outputHeight;
+    ask.chosenWidth = outputWidth;
+    ask.chosenHeight = outputHeight;
+    ask.internalScale = scale;
+    ask.displayRect = displayRect();
+    ask.hostFrame = frameSerial;
+    picturePlan = beginPicture(ask);
+    // The slot the frame draws into: the one it continues, or the free one the plan opened
+    // (the plan names a slot only when it continues one).
+    const int32_t opened = scene.pictures.current;
+    ownPicture = picturePlan.plan.hasPicture && opened >= 0 && opened <= 1 && pictureTargets.depthView;
+    ownSlot = ownPicture ? uint32_t(opened) : 0;
+    ownMap = ownPicture ? picturePlan.plan.map : videoMemoryMap(scale);
+    consoleView = videoMemoryMap(scale);
+    if (ownPicture) {
+        static constexpr float kLayerClear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        const uint32_t samples = std::max(options.msaa, 1u);
+        PictureSlotTargets& slot = pictureSlots[ownSlot];
+        gfx::D3d11RenderTargetView* layer = samples > 1 ? pictureTargets.layerTarget.get() : slot.layerTarget.get();
+        if (!picturePlan.plan.continues && layer)
+            context->clearRenderTargetView(*layer, kLayerClear);
+        context->clearDepthStencilView(*pictureTargets.depthView, gfx::kClearDepth | gfx::kClearStencil, 0.0f, 0);
+    }
+
+    // This backend meters no exposure, which the busy answer reads.
+    scene.atmosphere.metering.hasMeter = false;
+    // The frame's layers are collected in the layer plane when the sun's layer effects want
+    // them.
+    const bool collecting = showStages.layer && drawsAnything && makeLayerPlanes();
+    const bool collectedBefore = layerCollectedLast;
+    layerCollected = collecting;
+
+    gpuTiming.beginSpan(GpuTiming::Span::Scene);
+    inOwnTarget = ownPicture;
+    ownTargetUsed = false;
+    insetView.doneThisFrame = false;
+    uploadAtmoBlock();
+    if (collecting)
+        clearLayerPlane(!collectedBefore);
+    bindConsoleState();
+    uploadVertices();
+    if (options.depth && planes.depthView)
+        context->clearDepthStencilView(*planes.depthView, gfx::kClearDepth, 0.0f, 0);
+    resolveWorldRect = worldRect;
+    depthWritten = false;
+    modelsDrawnThisFrame = false;
+    effectsDrawnThisFrame = false;
+
+    const uint32_t worldOrder = scan.worldOrder;
+    bool worldPassed = false;
+    for (uint32_t index = 0; index < batches.size(); ++index) {
+        const ConsoleBatch& batch = batches[index];
+        if (!worldPassed && batch.sequence > worldOrder) {
+            worldPassed = true;
+            // The world's models and effects go where the title drew its world, and its depth
+            // is taken for its insets once they are drawn.
+            drawModelsOnce();
+            drawFrameEffects();
+            if (drawSceneDepth() && !inOwnTarget)
+                rebindConsoleState();
+            if (inOwnTarget)
+                leaveOwnTarget();
+        }
+        switch (batch.batchKind) {
+        case BatchKind::extraMarker:
+            // An inset's two markers: the first has the frame's models and effects drawn (once a
+            // frame), the second draws the models again into the inset.
+            if (batch.extraIsKind10) {
+                drawModelInset(batch.extraIndex);
+            } else {
+                drawModelsOnce();
+                drawFrameEffects();
+            }
+            break;
+        case BatchKind::marker: drawModelsOnce(); break;
+        case BatchKind::ground:
+            // The advanced world at the first ground batch; the title's own world is not drawn
+            // by this backend yet.
+            if (batch.sequence == worldOrder)
+                static_cast<void>(drawWorldLayer());
+            break;
+        default:
+            if (batch.vertexCount > 0)
+                drawTwoD(batch, index);
+            break;
+        }
+    }
+    gfx::D3d11ShaderResourceView* none = nullptr;
+    context->setShaderResources(gfx::ShaderStage::Pixel, 0, 1, &none);
+    drawModelsOnce();
+    drawFrameEffects();
+    if (!insetView.doneThisFrame && drawSceneDepth())
+        bindConsoleState();
+    leaveOwnTarget();
+    gpuTiming.endSpan(GpuTiming::Span::Scene);
+
+    if (collecting) {
+        gpuTiming.beginSpan(GpuTiming::Span::LayerPlane);
+        context->setRenderTargets(0, nullptr, nullptr);
+        if (layerPlanes.multisampled && layerPlanes.layer)
+            context->resolveSubresource(*layerPlanes.layer, 0, *layerPlanes.multisampled, 0, DXGI_FORMAT_R8_UNORM);
+        layerCollectedLast = true;
+        gpuTiming.endSpan(GpuTiming::Span::LayerPlane);
+    } else if (drawsAnything) {
+        layerCollected = false;
+        layerCollectedLast = false;
+        layerClear = "not at all - the plane was not collected";
+    }
+
+    if (ownPicture) {
+        context->setRenderTargets(0, nullptr, nullptr);
+        const uint32_t samples = std::max(options.msaa, 1u);
+        PictureSlotTargets& slot = pictureSlots[ownSlot];
+        if (samples > 1 && slot.layer && pictureTargets.layer)
+            context->resolveSubresource(*slot.layer, 0, *pictureTargets.layer, 0, DXGI_FORMAT_R8_UNORM);
+        endPicture(worldRect, frameSerial);
+    }
+}
+
+void D3D11Renderer::Impl::drawTwoD(const ConsoleBatch& batch, uint32_t index)
+{
+    const bool copy = isCopy(batch);
+    if (batch.batchKind == BatchKind::upload && !copy && !batch.pixels.empty() && rawPlane)
+        copyVramRegionWrapped(*context, *rawPlane, batch.pixelRect[0], batch.pixelRect[1], batch.pixelRect[2],
+                              batch.pixelRect[3], batch.pixels.data());
+    if (batch.clearDepthBefore && options.depth) {
+        if (planes.depthView)
+            context->clearDepthStencilView(*planes.depthView, gfx::kClearDepth, 0.0f, 0);
+        if (ownPicture && pictureTargets.depthView)
+            context->clearDepthStencilView(*pictureTargets.depthView, gfx::kClearDepth, 0.0f, 0);
+    }
+    const bool pinned = batch.batchKind == BatchKind::draw && batch.is3D;
+    const LedgerRect rect = batchRect(batch);
+    const bool hasArea = rect.x1 > rect.x0 && rect.y1 > rect.y0;
+    bool followed = false;
+    if (copy && hasArea && !batch.maskCheck) {
+        const LedgerRect source{batch.uploadWords[0], batch.uploadWords[1], batch.uploadWords[0] + (rect.x1 - rect.x0),
+                                batch.uploadWords[1] + (rect.y1 - rect.y0)};
+        followed = scene.ledger.copyWhole(source, rect, frameSerial) != 0;
+    }
+    if (!followed) {
+        const uint64_t worldsBefore = scene.ledger.counts.worldsReplaced;
+        noteVideoMemoryWrite(rect, pinned);
+        if (scene.ledger.counts.worldsReplaced != worldsBefore) {
+            char line[161];
+            std::snprintf(line, sizeof line, "%s %u (order %u) at %d,%d..%d,%d, the world at %d,%d..%d,%d%s",
+                          batchName(batch), index, batch.sequence, rect.x0, rect.y0, rect.x1, rect.y1, worldRect.x0,
+                          worldRect.y0, worldRect.x1, worldRect.y1,
+                          inOwnTarget ? ", drawing it in its own target" : "");
+            worldCoverLine = line;
+            ++worldCoverLines;
+        }
+    }
+
+    if (inOwnTarget && !pinned) {
+        if (worldRect.contains(rect)) {
+            drawBatch(batch);
+            return;
+        }
+        const bool straddles = rect.overlaps(worldRect);
+        if (straddles) {
+            ++drawnInBoth;
+            drawBatch(batch);
+        } else {
+            ++movedToMirror;
+        }
+        inOwnTarget = false;
+        bindConsoleState();
+        drawBatch(batch);
+        inOwnTarget = true;
+        bindConsoleState();
+        return;
+    }
+    drawBatch(batch);
+    if (ownPicture && !inOwnTarget && rect.overlaps(worldRect)) {
+        inOwnTarget = true;
+        bindConsoleState();
+        inOwnTarget = false;
+        secondDraw = true;
+        ownTargetUsed = true;
+        drawBatch(batch);
+        bindConsoleState();
+    }
+}
+
+void D3D11Renderer::Impl::drawBatch(const ConsoleBatch& batch)
+{
+    if (isCopy(batch) && replayCopyAtScale(batch))
+        return;
+    const BatchDrawState state = batchDrawState(batch, options.depth, atmosphereOn);
+    passesAdjusted += state.atmosphereAsGradient;
+    for (uint32_t i = 0; i < state.passCount; ++i) {
+        const BatchPass& pass = state.passes[i];
+        gfx::D3d11ShaderResourceView* texture = static_cast<gfx::D3d11ShaderResourceView*>(
+            passConsoleTexture(batch, pass));
+        if (const uint32_t image = passImage(batch, pass, frameImages.size()))
+            texture = frameImages[image - 1].get();
+        drawConsoleBatch(batch, pass, texture);
+    }
+}
+
+void D3D11Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const BatchPass& pass,
+                                           gfx::D3d11ShaderResourceView* texture)
+{
+    uint32_t worldOrder = UINT32_MAX;
+    BatchDrawInfo info = batchDrawInfo(batch, pass, texture != nullptr, worldOrder, atmosphereOn, scene, &options,
+                                       false, 0.0f);
+    gfx::D3d11ShaderResourceView* feedback = nullptr;
+    if (batch.feedbackSource.known && texture) {
+        feedback = feedbackPicture(batch, info.fbMap);
+        if (!scene.feedback.countRead(batch, feedback != nullptr, pass.kind < 0.5f))
+            return;
+    }
+    const ConsolePassLook look = consolePassLook(info, pass);
+    uploadBuffer(blocks[size_t(ConsoleBlock::Batch)].get(), look.block.data(), sizeof look.block);
+
+    // A pass without a texture or a feedback picture samples a blank texel there, so that
+    // the program's textures are always views (a zero fbMap keeps it from being read).
+    if (!blankTexture) {
+        const uint32_t clear = 0;
+        blankTexture = createBgraTexture(*device, &clear, 1, 1);
+    }
+    if (!texture)
+        texture = blankTexture.get();
+    if (!feedback)
+        feedback = blankTexture.get();
+    gfx::D3d11ShaderResourceView* next = batch.nextTexture
+                                             ? static_cast<gfx::D3d11ShaderResourceView*>(batch.nextTexture->view)
+                                             : nullptr;
+    context->setShaderResources(gfx::ShaderStage::Pixel, 0, 1, &texture);
+    context->setShaderResources(gfx::ShaderStage::Pixel, 57, 1, &next);
+    gfx::D3d11ShaderResourceView* profiles[2] = {handleTexture(batch.textureHandle), handleTexture(batch.secondHandle)};
+    context->setShaderResources(gfx::ShaderStage::Pixel, 2, 2, profiles);
+    context->setShaderResources(gfx::ShaderStage::Pixel, 47, 1, &feedback);
+
+    gfx::D3d11BlendState* blend = look.blend == PassBlend::noColour        ? noColourBlend.get()
+                                  : look.blend == PassBlend::alphaWeighted ? alphaBlend[look.blendMode].get()
+                                                                           : consoleBlend[look.blendMode].get();
+    const float factors[4] = {look.blendFactor, look.blendFactor, look.blendFactor, look.blendFactor};
+    context->setBlendState(blend, factors, 0xFFFFFFFFu);
+    if (look.depthOff)
+        context->setDepthStencilState(depthOff.get(), 0);
+    else
+        context->setDepthStencilState(
+            depthStates[depthStencilIndex(look.maskCheck, look.maskSet, look.depthKind)].get(), look.maskSet);
+    const DisplayMap::TargetRect cut = consoleView.toTargetRect(batch.clip[0], batch.clip[1], batch.clip[2],
+                                                                batch.clip[3]);
+    const gfx::D3d11Rect scissor{cut.left, cut.top, cut.right, cut.bottom};
+    context->setScissorRects(1, &scissor);
+    if (look.writesDepth)
+        depthWritten = true;
+    if (!drawsWidened(consoleView)) {
+        context->draw(batch.vertexCount, batch.firstVertex);
+        return;
+    }
+    drawWidened(batch, pass);
+}
+
+void D3D11Renderer::Impl::drawWidened(const ConsoleBatch& batch, const BatchPass& pass)
+{
+    const DisplayMap view = consoleView;
+    for (const DisplayMap& piece :
+         widenedPieces(scene.wide, batch, pass, builder.vertices, view, !inOwnTarget, frameCounter)) {
+        setFrameConstants(piece);
+        context->draw(batch.vertexCount, batch.firstVertex);
+    }
+    setFrameConstants(view);
+}
+
+bool D3D11Renderer::Impl::makeCopyTexture(uint32_t width, uint32_t height, gfx::Ref<gfx::D3d11Texture2D>& texture,
+                                          gfx::Ref<gfx::D3d11ShaderResourceView>& view)
+{
+    texture.reset();
+    view.reset();
+    gfx::D3d11Texture2DDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.format = DXGI_FORMAT_B8G8R8A8_UNORM;
+    desc.bindFlags = gfx::kBindShaderResource;
+    if (gfx::failed(device->createTexture2D(desc, nullptr, texture)) ||
+        gfx::failed(device->createShaderResourceView(*texture, nullptr, view))) {
+        texture.reset();
+        view.reset();
+        return false;
+    }
+    return true;
+}
+
+bool D3D11Renderer::Impl::replayCopyAtScale(const ConsoleBatch& batch)
+{
+    const uint32_t scale = std::max(options.internalScale, 1u);
+    const uint32_t w = batch.pixelRect[2], h = batch.pixelRect[3];
+    if (scale == 1 || !redrawsCopyAtScale(batch) || !planes.mirror || inOwnTarget)
+        return false;
+    const uint32_t needW = scale * w, needH = scale * h;
+    if (!replayStaging || replayWidth < needW || replayHeight < needH) {
+        const uint32_t width = std::max(replayWidth, needW), height = std::max(replayHeight, needH);
+        replayWidth = replayHeight = 0;
+        if (!makeCopyTexture(width, height, replayStaging, replayStagingView))
+            return false;
+        replayWidth = width;
+        replayHeight = height;
+    }
+    // The mirror is drawn into single-sampled here, so what it holds is what was drawn.
+    resolveMsaa();
+    context->setRenderTargets(0, nullptr, nullptr);
+    for (const VramPiece& piece : wrappedVramPieces(batch.uploadWords[0], batch.uploadWords[1], w, h)) {
+        const uint32_t dx = piece.firstWord % w, dy = piece.firstWord / w;
+        const gfx::Box box{
+            scale * piece.x, scale * piece.y, 0, scale * (piece.x + piece.width), scale * (piece.y + piece.height), 1};
+        context->copySubresourceRegion(*replayStaging, 0, scale * dx, scale * dy, 0, *planes.mirror, 0, &box);
+    }
+    bindConsoleState();
+    const ScaledCopy passes = scaledCopy(batch, float(needW) / float(replayWidth), float(needH) / float(replayHeight));
+    drawConsoleBatch(passes.picture, passes.picturePass, replayStagingView.get());
+    const uint32_t image = passImage(batch, passes.maskPass, frameImages.size());
+    drawConsoleBatch(batch, passes.maskPass, image ? frameImages[image - 1].get() : nullptr);
+    ++copiesReplayed;
+    return true;
+}
+
+void D3D11Renderer::Impl::leaveOwnTarget()
+{
+    if (!inOwnTarget)
+        return;
+    inOwnTarget = false;
+    context->setRenderTargets(0, nullptr, nullptr);
+    const uint32_t samples = std::max(options.msaa, 1u);
+    PictureSlotTargets& slot = pictureSlots[ownSlot];
+    if (samples > 1 && slot.colour && pictureTargets.colour)
+        context->resolveSubresource(*slot.colour, 0, *pictureTargets.colour, 0, DXGI_FORMAT_B8G8R8A8_UNORM);
+    const DisplayMap whole = videoMemoryMap(std::max(options.internalScale, 1u));
+    const DisplayMap::TargetRect cut = whole.toTargetRect(worldRect.x0, worldRect.y0, worldRect.x1, worldRect.y1);
+    const gfx::D3d11Viewport viewport{
+        float(cut.left), float(cut.top), float(cut.right - cut.left), float(cut.bottom - cut.top), 0.0f, 1.0f};
+    const gfx::D3d11Rect scissor{cut.left, cut.top, cut.right, cut.bottom};
+    const float left = ownMap.sourceLeft(), top = ownMap.sourceTop();
+    const float width = std::max(ownMap.sourceWidth(), 1.0f), height = std::max(ownMap.sourceHeight(), 1.0f);
+    const std::array<float, 4> blit = {
+        (float(worldRect.x0) - left) * 1024.0f / width, (float(worldRect.y0) - top) * 512.0f / height,
+        float(worldRect.x1 - worldRect.x0) * 1024.0f / width, float(worldRect.y1 - worldRect.y0) * 512.0f / height};
+    gfx::D3d11RenderTargetView* mirror = samples > 1 && planes.multisampledTarget ? planes.multisampledTarget.get()
+                                                                                  : planes.mirrorTarget.get();
+    blitPicture(mirror, viewport, scissor, slot.colourRead.get(), blit);
+    if (samples > 1)
+        mirrorMultisampled = true;
+    bindConsoleState();
+    uploadVertices();
+}
+
+void D3D11Renderer::Impl::blitPicture(gfx::D3d11RenderTargetView* target, const gfx::D3d11Viewport& viewport,
+                                      const gfx::D3d11Rect& scissor, gfx::D3d11ShaderResourceView* picture,
+                                      const std::array<float, 4>& blit)
+{
+    if (!target || !picture)
+        return;
+    context->setRenderTargets(1, &target, nullptr);
+    context->setViewports(1, &viewport);
+    context->setScissorRects(1, &scissor);
+    context->setInputLayout(nullptr);
+    context->setTopology(gfx::D3d11Topology::TriangleList);
+    context->setShader(gfx::ShaderStage::Vertex, programs[size_t(DeviceProgram::BlitVs)].get());
+    context->setShader(gfx::ShaderStage::Pixel, programs[size_t(DeviceProgram::OutputPs)].get());
+    uploadBuffer(blocks[size_t(ConsoleBlock::Blit)].get(), blit.data(), sizeof blit);
+    gfx::D3d11Buffer* block = blocks[size_t(ConsoleBlock::Blit)].get();
+    context->setConstantBuffers(gfx::ShaderStage::Pixel, kBlitBlock, 1, &block);
+    gfx::D3d11SamplerState* point = pointSampler.get();
+    context->setSamplers(gfx::ShaderStage::Pixel, 1, 1, &point);
+    context->setShaderResources(gfx::ShaderStage::Pixel, 0, 1, &picture);
+    context->setBlendState(consoleBlend[0].get(), nullptr, 0xFFFFFFFFu);
+    context->setDepthStencilState(depthOff.get(), 0);
+    context->setRasterizerState(consoleRasterizer.get());
+    context->draw(3, 0);
+    gfx::D3d11ShaderResourceView* none = nullptr;
+    context->setShaderResources(gfx::ShaderStage::Pixel, 0, 1, &none);
+}
+
+void D3D11Renderer::Impl::resolveMsaa()
+{
+    if (!mirrorMultisampled || std::max(options.msaa, 1u) <= 1 || !planes.multisampled || !planes.mirror) {
+        mirrorMultisampled = false;
+        return;
+    }
+    context->resolveSubresource(*planes.mirror, 0, *planes.multisampled, 0, DXGI_FORMAT_B8G8R8A8_UNORM);
+    mirrorMultisampled = false;
+}
+
+} // namespace qv

@@ -1,0 +1,57 @@
+// The hand-over of the frame's object models to the model pass: the placed models the
+// packages lent, the camera the frame's world is seen from, and the smoke's records the
+// models' trails left; and of the streaks the stage's view leaves: its lamp streaks and
+// flares and the title's effect primitives, with the atlas of their texels.
+#include "render/d3d11/d3d11_impl.h"
+
+#include "render/frame/frame_models_lend.h"
+#include "render/frame/frame_models_objects.h"
+#include "render/model_pass/world_streaks.h"
+#include "world/host/prim_atlas.h"
+
+namespace qv {
+
+void D3D11Renderer::Impl::takeObjectModels()
+{
+    std::vector<PlacedModelView> views;
+    std::vector<std::vector<NodeTransform>> nodes;
+    if (!lentObjectModels(scene, frameModels.camera, views, nodes))
+        return;
+    frameModels.placed.clear();
+    frameModels.placed.reserve(views.size());
+    for (size_t i = 0; i < views.size(); ++i)
+        frameModels.placed.push_back({views[i], std::move(nodes[i]), {}});
+    const FrameObjectModels& models = *scene.objectModels;
+    const ModelResolver& resolver = models.resolver;
+    frameModels.puffs = resolver.trailPuffs;
+    frameModels.ribbons = resolver.trailRibbons;
+    frameModels.effectOrigin = resolver.trailOrigin;
+    frameModels.exhausts.clear();
+    frameModels.exhaustModels = models.exhausts;
+    frameModels.seconds = resolver.clock.seconds;
+}
+
+void D3D11Renderer::Impl::takeFrameStreaks(const StageFrame* stage)
+{
+    const StageFrame& views = stage ? *stage : scene.stage;
+    const std::shared_ptr<const PrimAtlasImage>& atlas = views.effectAtlas;
+    frameModels.atlas = atlas && atlas->whole() ? atlas : nullptr;
+    frameModels.streaks.clear();
+    addStreaksOfView(views.streakQuads, views.effectDraws, frameModels.streaks);
+}
+
+void D3D11Renderer::Impl::addStreaksOfView(std::span<const StreakWorldQuad> quads, std::span<const EffectDraw> draws,
+                                           std::vector<Streak>& streaks) const
+{
+    const PrimAtlasImage* atlas = frameModels.atlas.get();
+    addViewStreaks(quads, draws, atlas ? atlas->width : 0, atlas ? atlas->height : 0, streaks);
+}
+
+void D3D11Renderer::Impl::lendCatalogue(ModelCatalogue* catalogue)
+{
+    // What was taken points into the catalogue that was lent.
+    if (lendObjectCatalogue(scene, catalogue))
+        frameModels.placed.clear();
+}
+
+} // namespace qv

@@ -1,0 +1,178 @@
+// The scene step: the console texture cache hooked on the frame's capture, the sequence of
+// console frames kept, and each frame in sequence built by the frame builder, or video
+// memory taken whole into the mirror when the sequence broke.
+#include "render/d3d11/d3d11_impl.h"
+
+#include "base/time_units.h"
+#include "console/gpu.h"
+#include "platform/clock.h"
+#include "render/capture/scene_capture.h"
+#include "render/d3d11/device/d3d11_device_door.h"
+#include "render/frame/frame_textures.h"
+#include "render/frame_input.h"
+#include "render/pictures/bgra_texture.h"
+
+namespace qv {
+
+namespace gfx = plat::gfx;
+
+namespace {
+
+constexpr uint32_t kVramWidth = 1024;
+constexpr uint32_t kVramHeight = 512;
+
+} // namespace
+
+int D3D11Renderer::Impl::takeScene(const FrameInput& input)
+{
+    if (!input.inBetween)
+        displayOn = input.gpu && input.gpu->publishedDisplay.enabled;
+    if (input.inBetween) {
+        if (!input.movie)
+            return 0;
+        frameSerial = ++frameCounter;
+        buildFrame(input);
+        return 2;
+    }
+    if (!input.gpu) {
+        frameSerial = ++frameCounter;
+        textureCache.unhook();
+        hookedCapture = nullptr;
+        textureCache.swapDrawIds();
+        buildFrame(input);
+        return 2;
+    }
+    if (!input.capture) {
+        planes.remade = true;
+        return 0;
+    }
+    const SceneCapture* noted = hookedCapture;
+    // The capture belongs to the host; its per-command slot is where the cache listens.
+    hookScene(const_cast<SceneCapture*>(input.capture));
+    frameSerial = ++frameCounter;
+    static_cast<void>(scene.updateWorldFlags());
+    if (!input.gpu->publishedDraws.empty())
+        textureCache.swapDrawIds();
+
+    const double stageStart = monotonicMs();
+    textureCache.update(
+        replacements, frameSerial,
+        [this](const uint32_t* pixels, int width, int height) {
+            D3D11ConsoleTexture texture;
+            if (device && width > 0 && height > 0)
+                texture.view = createBgraTexture(*device, pixels, width, height);
+            return texture;
+        },
+        nullptr);
+    textureMs += monotonicMs() - stageStart;
+
+    if (input.movie) {
+        planes.remade = true;
+        buildFrame(input);
+        return 2;
+    }
+    if (input.capture == noted && !planes.remade && input.frame == lastConsoleFrame + 1) {
+        buildFrame(input);
+        return 3;
+    }
+    const double reseedStart = monotonicMs();
+    reseedMirror(*input.gpu);
+    textureMs += monotonicMs() - reseedStart;
+    planes.remade = false;
+    lastConsoleFrame = input.frame;
+    framePending = false;
+    return 1;
+}
+
+void D3D11Renderer::Impl::hookScene(SceneCapture* capture)
+{
+    FrameTextureInputs inputs;
+    inputs.source = &replacements;
+    inputs.movies = &scene.movies;
+    inputs.options = &options;
+    inputs.title = titleModule;
+    inputs.sprites = &scene.spriteShapes;
+    textureCache.hook(capture, [this, inputs](const Gpu& console, const DrawCmd& cmd) {
+        FrameTextures::noteDraw(textureCache, console, cmd, inputs, frameSerial);
+    });
+    hookedCapture = capture;
+}
+
+void D3D11Renderer::Impl::buildFrame(const FrameInput& input)
+{
+    lastConsoleFrame = input.frame;
+    const double start = monotonicMs();
+    frameImages.clear();
+    ConsoleDisplay display;
+    display.x = displayX;
+    display.y = displayY;
+    display.width = displayWidth;
+    display.height = displayHeight;
+    display.depth24 = displayColour24 ? 1 : 0;
+    builder.build(input, display, frameSerial, scene, options, nullptr, *this);
+    takeObjectModels();
+    takeFrameStreaks(input.stage);
+    builtGpu = input.movie ? nullptr : input.gpu;
+    // This backend draws no world yet, so the frame has no world rectangle.
+    worldRect = {};
+    framePending = true;
+    ++framesBuilt;
+    buildMs += monotonicMs() - start;
+    if (!input.inBetween)
+        static_cast<void>(scene.updateWorldFlags());
+}
+
+void D3D11Renderer::Impl::reseedMirror(const Gpu& gpu)
+{
+    if (!device || !context || !planes.mirror)
+        return;
+    layerCollected = layerCollectedLast = false;
+    uploadAtmoBlock();
+    scene.beginFrame();
+    // Video memory is taken afresh: no held picture or world stands any more.
+    scene.ledger.clear();
+    if (rawPlane)
+        copyVramRegionWrapped(*context, *rawPlane, 0, 0, kVramWidth, kVramHeight, gpu.vram.data());
+    std::vector<uint32_t> pixels(size_t(kVramWidth) * kVramHeight);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const uint16_t word = gpu.vram[i];
+        const uint32_t red = uint32_t(word & 31) << 3, green = uint32_t(word >> 5 & 31) << 3,
+                       blue = uint32_t(word >> 10 & 31) << 3;
+        pixels[i] = (word & 0x8000 ? 0xFFu : 0x80u) << 24 | red << 16 | green << 8 | blue;
+    }
+    gfx::Ref<gfx::D3d11ShaderResourceView> picture = createBgraTexture(*device, pixels.data(), int(kVramWidth),
+                                                                       int(kVramHeight));
+    if (!picture)
+        return;
+    builder.batches.clear();
+    builder.vertices.clear();
+    frameImages.clear();
+    frameImages.push_back(picture);
+    const DrawCmd whole;
+    ConsoleBatch& batch = builder.addBatch(BatchKind::upload, nullptr, whole);
+    batch.picture = 1;
+    builder.addRect(0.0f, 0.0f, float(kVramWidth), float(kVramHeight), 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
+    builder.closeBatch();
+
+    inOwnTarget = false;
+    bindConsoleState();
+    uploadVertices();
+    if (planes.depthView)
+        context->clearDepthStencilView(*planes.depthView, gfx::kClearStencil, 0.0f, 0);
+    drawBatch(builder.batches.front());
+    builder.batches.clear();
+    builder.vertices.clear();
+    frameImages.clear();
+    ++reseeds;
+}
+
+// The console textures are made by the scene step's cache update.
+void D3D11Renderer::Impl::updateTextureCache() {}
+
+// Without the frame composition no frame is marked.
+bool D3D11Renderer::Impl::markedForBloom() const
+{
+    return false;
+}
+
+} // namespace qv

@@ -1,0 +1,47 @@
+// The sun's three shadow cascades drawn from the world: each slice of the cascade array
+// cleared and drawn with the world's patches, buildings, city and forest, depth only; a
+// cascade whose key the stage kept keeps the depth it was last drawn with.
+#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/world/d3d11_world_door.h"
+#include "world/ground/terrain_stage.h"
+
+namespace qv {
+
+namespace gfx = plat::gfx;
+
+void D3D11Renderer::Impl::drawShadowCascades()
+{
+    D3D11World& w = world;
+    if (!scene.terrain)
+        return;
+    const TerrainStage& stage = *scene.terrain;
+    uploadWorldLists();
+    cullFoliageIfStale();
+    gpuTiming.probe("cascades start");
+    bindWorldResources(true);
+    context->setRasterizerState(w.rasterizers[2].get());
+    context->setDepthStencilState(w.cascadeDepth.get(), 0);
+    context->setBlendState(consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
+    const gfx::D3d11Viewport viewport{0, 0, 2048, 2048, 0, 1};
+    context->setViewports(1, &viewport);
+    for (uint32_t c = 0; c < 3; ++c) {
+        if (!stage.cascades[c].enabled)
+            continue;
+        const uint64_t key = stage.cascadeGenerations[c];
+        if (key != 0 && key == w.cascadeKeys[c])
+            continue;
+        w.cascadeKeys[c] = key;
+        gfx::D3d11DepthStencilView* target = w.cascadeTargets[c].get();
+        context->setRenderTargets(0, nullptr, target);
+        if (target)
+            context->clearDepthStencilView(*target, gfx::kClearDepth, 1.0f, 0);
+        gpuTiming.probe("cascade " + std::to_string(c) + " clear");
+        drawPatches(false, true, c, false);
+        drawBuildings(true, c, false, false);
+        drawCity(4, c, false, false, -1);
+        drawForest(true, c, false, false);
+    }
+    context->setRenderTargets(0, nullptr, nullptr);
+}
+
+} // namespace qv

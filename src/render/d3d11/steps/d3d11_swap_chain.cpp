@@ -1,0 +1,211 @@
+// The swap chain: its two kinds, the back buffer's views, its remaking and fitting to the
+// window, the present of a frame and the waits the display pacer uses.
+#include "render/d3d11/d3d11_impl.h"
+
+#include "base/time_units.h"
+#include "platform/clock.h"
+#include "platform/log.h"
+#include "world/options/backend_settings.h"
+#include "world/options/render_setting_keys.h"
+
+namespace qv {
+
+namespace gfx = plat::gfx;
+
+const char* D3D11Renderer::Impl::kindName(int32_t kind)
+{
+    return kind == PresentState::kPaced ? "paced" : "blocking";
+}
+
+gfx::DxgiSwapChainDesc D3D11Renderer::Impl::chainDesc(int32_t kind) const
+{
+    gfx::DxgiSwapChainDesc desc;
+    desc.width = 0;
+    desc.height = 0;
+    desc.format = DXGI_FORMAT_B8G8R8A8_UNORM;
+    desc.sampleCount = 1;
+    desc.bufferUsage = gfx::kUsageRenderTargetOutput;
+    desc.windowed = true;
+    desc.swapEffect = gfx::DxgiSwapEffect::FlipDiscard;
+    if (kind == PresentState::kPaced) {
+        desc.bufferCount = 3;
+        desc.flags = gfx::kSwapChainFrameLatencyWaitable |
+                     (presentState.tearingSupported ? gfx::kSwapChainAllowTearing : 0);
+    } else {
+        desc.bufferCount = 2;
+        desc.flags = 0;
+    }
+    return desc;
+}
+
+bool D3D11Renderer::Impl::createSwapChain(int32_t kind, gfx::DxgiFactory& factory)
+{
+    presentState.mode = kind;
+    presentState.tearingSupported = factory.supportsTearing();
+    swapChain.reset();
+    const gfx::Result made = factory.createSwapChain(*device, chainDesc(kind), *presentWindow, swapChain);
+    if (gfx::failed(made)) {
+        swapChain.reset();
+        logStatus("d3d11", "cannot make the %s swap chain (0x%08lX)", kindName(kind), static_cast<unsigned long>(made));
+        return false;
+    }
+    std::string reason;
+    if (!presentState.attachSwapChain(swapChain.get(), reason))
+        logStatus("d3d11", "%s; its presents are not paced by its room", reason.c_str());
+    return makeBackBufferView(nullptr);
+}
+
+void D3D11Renderer::Impl::releaseBackBuffer()
+{
+    backBufferView.reset();
+    backBufferCopy.reset();
+    hostUiCopy.reset();
+}
+
+bool D3D11Renderer::Impl::makeBackBufferView(std::string* error)
+{
+    releaseBackBuffer();
+    gfx::Ref<gfx::D3d11Texture2D> back;
+    if (!swapChain || gfx::failed(swapChain->getBuffer(0, back))) {
+        if (error)
+            *error = "GetBuffer failed";
+        return false;
+    }
+    if (gfx::failed(device->createRenderTargetView(*back, nullptr, backBufferView))) {
+        if (error)
+            *error = "CreateRenderTargetView failed";
+        return false;
+    }
+    gfx::D3d11Texture2DDesc desc = back->desc();
+    backWidth = desc.width;
+    backHeight = desc.height;
+    desc.usage = gfx::D3d11Usage::Staging;
+    desc.bindFlags = 0;
+    desc.cpuAccess = gfx::kCpuRead;
+    desc.miscFlags = 0;
+    if (gfx::failed(device->createTexture2D(desc, nullptr, backBufferCopy)))
+        backBufferCopy.reset();
+    return true;
+}
+
+void D3D11Renderer::Impl::remakeSwapChain()
+{
+    if (presentState.askedMode == presentState.mode || !device || !presentWindow)
+        return;
+    context->setRenderTargets(0, nullptr, nullptr);
+    releaseBackBuffer();
+    std::string unused;
+    static_cast<void>(presentState.attachSwapChain(nullptr, unused));
+    swapChain.reset();
+    context->flush();
+
+    gfx::Ref<gfx::DxgiFactory> factory;
+    const gfx::Ref<gfx::DxgiAdapter> adapter = device->adapter();
+    if (!adapter || gfx::failed(adapter->getParent(factory)) || !factory) {
+        logStatus("d3d11", "no factory to make the swap chain again with; nothing is presented");
+        return;
+    }
+    const int32_t old = presentState.mode;
+    if (createSwapChain(presentState.askedMode, *factory)) {
+        ++presentState.remakes;
+        return;
+    }
+    logStatus("d3d11", "cannot make the %s swap chain; the %s one made again", kindName(presentState.askedMode),
+              kindName(old));
+    presentState.askedMode = old;
+    if (!createSwapChain(old, *factory))
+        logStatus("d3d11", "cannot make a swap chain again; nothing is presented");
+}
+
+void D3D11Renderer::Impl::resizeSwapChain()
+{
+    int32_t width = 0, height = 0;
+    if (parent)
+        parent->clientSize(width, height);
+    if (!presentWindow || width <= 0 || height <= 0) {
+        readRefreshRate();
+        return;
+    }
+    if (presentWindow.ownedByCallingThread()) {
+        int32_t ownWidth = 0, ownHeight = 0;
+        presentWindow.clientSize(ownWidth, ownHeight);
+        if (ownWidth != width || ownHeight != height)
+            presentWindow.setClientSize(width, height);
+    } else {
+        presentWindow.clientSize(width, height);
+        if (width <= 0 || height <= 0) {
+            readRefreshRate();
+            return;
+        }
+    }
+    if (swapChain && (uint32_t(width) != backWidth || uint32_t(height) != backHeight)) {
+        context->setRenderTargets(0, nullptr, nullptr);
+        releaseBackBuffer();
+        const gfx::Result resized = swapChain->resizeBuffers(0, uint32_t(width), uint32_t(height), DXGI_FORMAT_UNKNOWN,
+                                                             chainDesc(presentState.mode).flags);
+        if (gfx::failed(resized))
+            logStatus("d3d11", "cannot resize the swap chain to %ux%u (0x%08lX)", unsigned(width), unsigned(height),
+                      static_cast<unsigned long>(resized));
+        static_cast<void>(makeBackBufferView(nullptr));
+    }
+    readRefreshRate();
+}
+
+void D3D11Renderer::Impl::presentFrame(const PresentAsk& ask, bool drawAfter)
+{
+    const bool paced = presentState.mode == PresentState::kPaced;
+    if (paced)
+        gpuWait.markFrame(*context);
+    const double presentStart = monotonicMs();
+    presentTimings.startPhase(PresentTimings::Phase::Present);
+    const bool vsync = settings && settings->yesNo(setting::displayVsync);
+    static_cast<void>(presentState.present(*swapChain, ask, vsync));
+    presentTimings.stopPhase(PresentTimings::Phase::Present);
+    presentMs += monotonicMs() - presentStart;
+    if (drawAfter) {
+        // A quiet frame is drawn here, after its present.
+        const double drawStart = monotonicMs();
+        drawFrame();
+        frameDrawMs += monotonicMs() - drawStart;
+        if (gpuTiming.frameOpen())
+            gpuTiming.endFrame();
+        if (paced) {
+            gpuWait.markFrame(*context);
+            context->flush();
+        }
+    }
+    presentTimings.record(presentCount, frameNumber);
+    ++presentCount;
+}
+
+bool D3D11Renderer::Impl::waitForRoom(double milliseconds)
+{
+    return swapChain ? presentState.waitForRoom(milliseconds) : true;
+}
+
+bool D3D11Renderer::Impl::waitForGpu(double milliseconds)
+{
+    if (presentState.mode != PresentState::kPaced || !gpuWait.makeQueries(device.get()))
+        return waitForRoom(milliseconds);
+    const double start = monotonicMs();
+    if (!waitForRoom(milliseconds))
+        return false;
+    const double left = milliseconds > 0 ? std::max(0.0, milliseconds - (monotonicMs() - start)) : 0.0;
+    const bool done = gpuWait.waitFor(*context, 2, left);
+    if (gpuWait.takeReport())
+        presentState.noteStall("the GPU's frames");
+    return done;
+}
+
+PresentCaps D3D11Renderer::Impl::presentCaps() const
+{
+    PresentCaps caps;
+    if (swapChain)
+        caps.maxSyncInterval = presentState.mode == PresentState::kPaced ? 1 : 4;
+    caps.waitable = presentState.waitable != nullptr;
+    caps.lowLatency = false;
+    caps.lendable = true;
+    return caps;
+}
+
+} // namespace qv

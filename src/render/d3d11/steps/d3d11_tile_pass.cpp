@@ -1,0 +1,132 @@
+// The modern ground drawn from its tile set: the frame's visible chunks placed one by one,
+// with a depth prepass and a blended colour pass when the fog wants them and the stencil
+// mark where tiles are seen, and the live palette's texels kept up to date.
+#include "render/d3d11/d3d11_impl.h"
+#include "render/frame/fog_pass.h"
+#include "render/pass_prep/tile_ground_passes.h"
+#include "render/sky/fog.h"
+#include "world/ground/terrain_stage.h"
+
+#include <cstring>
+
+namespace qv {
+
+namespace gfx = plat::gfx;
+
+bool D3D11Renderer::Impl::drawTileGround()
+{
+    D3D11World& w = world;
+    if (!w.passes.tileGround || !scene.terrain)
+        return false;
+    TerrainStage& stage = *scene.terrain;
+    const TileGround* tiles = stage.tiles.tileGround.get();
+    if (!tiles || !tiles->built)
+        return false;
+    updateTileSampler();
+    context->setInputLayout(w.tileLayout.get());
+    context->setTopology(gfx::D3d11Topology::TriangleList);
+    context->setShader(gfx::ShaderStage::Vertex, w.tilePrograms[0].get());
+    gfx::D3d11Buffer* frame = blocks[size_t(ConsoleBlock::Frame)].get();
+    gfx::D3d11Buffer* batch = blocks[size_t(ConsoleBlock::Batch)].get();
+    gfx::D3d11Buffer* vertexBlocks[5] = {frame, batch, nullptr, nullptr, w.tileViewBlock.get()};
+    gfx::D3d11Buffer* pixelBlocks[5] = {frame, batch, nullptr, blocks[size_t(ConsoleBlock::Atmo)].get(),
+                                        w.tileViewBlock.get()};
+    context->setConstantBuffers(gfx::ShaderStage::Vertex, 0, 5, vertexBlocks);
+    context->setConstantBuffers(gfx::ShaderStage::Pixel, 0, 5, pixelBlocks);
+    gfx::D3d11ShaderResourceView* atlas[2] = {w.tileColourView.get(), w.tileMask.view.get()};
+    context->setShaderResources(gfx::ShaderStage::Pixel, 7, 2, atlas);
+    // The live texels: 16 a row, one row for every 256 bytes of the live palette; the texture
+    // is written again in place at each new generation of the same size.
+    const std::vector<float>& live = stage.tiles.livePalette;
+    const uint32_t rows = livePaletteRows(live.size());
+    if (stage.tiles.paletteLive && w.tileWord.view && w.tileLiveGeneration != stage.tiles.liveGeneration && rows > 0) {
+        if (!w.tileLive.texture || w.tileLiveRows != rows) {
+            w.tileLiveRows = 0;
+            if (createGroundTexture(*device, kLivePaletteWidth, rows, DXGI_FORMAT_R32G32B32A32_FLOAT, live.data(),
+                                    kLivePaletteRowBytes, w.tileLive.texture, w.tileLive.view,
+                                    gfx::D3d11Usage::Default))
+                w.tileLiveRows = rows;
+        } else {
+            context->updateSubresource(*w.tileLive.texture, 0, nullptr, live.data(), kLivePaletteRowBytes, 0);
+        }
+        if (w.tileLive.texture && w.tileLiveRows == rows)
+            w.tileLiveGeneration = stage.tiles.liveGeneration;
+    }
+    gfx::D3d11ShaderResourceView* wordViews[2] = {w.tileWord.view.get(), w.tileLive.view.get()};
+    context->setShaderResources(gfx::ShaderStage::Pixel, 54, 2, wordViews);
+    gfx::D3d11SamplerState* sampler = w.tileSampler.get();
+    context->setSamplers(gfx::ShaderStage::Pixel, 3, 1, &sampler);
+    context->setRasterizerState(w.tileRasterizer.get());
+    const DisplayMap::Viewport view = frameMap.viewport();
+    const gfx::D3d11Viewport viewport{view.x, view.y, view.width, view.height, 0, 1};
+    context->setViewports(1, &viewport);
+    const DisplayMap::TargetRect area = frameMap.toTargetRect(stage.x0, stage.y0, stage.x1 + 1, stage.y1 + 1);
+    const gfx::D3d11Rect scissor{area.left, area.top, area.right, area.bottom};
+    context->setScissorRects(1, &scissor);
+    const FogPass fog = FogBand::compose(scene, options, false, false, 0.0f);
+    uploadBuffer(batch, &fog.batch, sizeof fog.batch);
+    const int32_t stencil = stage.groundPrimitives > 0 && stage.flaggedPrimitives == stage.groundPrimitives ? 1 : 0;
+    D3D11World::Passes& p = w.passes;
+    p.visibleTiles = stage.tiles.visibleChunks.size();
+    p.tileTriangles = 0;
+    for (const VisibleChunk& chunk : stage.tiles.visibleChunks)
+        if (chunk.chunk < tiles->chunks.size())
+            p.tileTriangles += tiles->chunks[chunk.chunk].indexCount / 3;
+    const std::vector<TileGroundPass> variants = tileGroundPasses(fog.fogDepth, options.depth, fog.fogOn, stencil == 1);
+    for (const TileGroundPass& variant : variants) {
+        setWorldDepth(variant.stencil, variant.depthVariant);
+        gfx::D3d11BlendState* blend = variant.blendVariant == 0   ? consoleBlend[0].get()
+                                      : variant.blendVariant == 1 ? alphaBlend[0].get()
+                                                                  : noColourBlend.get();
+        context->setBlendState(blend, nullptr, 0xFFFFFFFF);
+        drawTiles(variant.program);
+        if (variant.program == 1)
+            p.stencilTiles = p.visibleTiles;
+    }
+    context->setBlendState(consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
+    if (options.depth)
+        p.depthHoldsWorld = true;
+    gfx::D3d11ShaderResourceView* none[2] = {};
+    context->setShaderResources(gfx::ShaderStage::Pixel, 7, 2, none);
+    context->setShaderResources(gfx::ShaderStage::Pixel, 54, 2, none);
+    context->setIndexBuffer(nullptr, DXGI_FORMAT_UNKNOWN, 0);
+    ++p.tileFrames;
+    return true;
+}
+
+void D3D11Renderer::Impl::drawTiles(uint32_t program)
+{
+    D3D11World& w = world;
+    const TerrainStage& stage = *scene.terrain;
+    const TileGround& tiles = *stage.tiles.tileGround;
+    context->setShader(gfx::ShaderStage::Pixel, w.tilePrograms[program == 1 ? 2 : 1].get());
+    TileView view = stage.tiles.view;
+    const bool liveCurrent = stage.tiles.paletteLive && w.tileLive.texture &&
+                             w.tileLiveGeneration == stage.tiles.liveGeneration;
+    if (!liveCurrent)
+        view.tileReach[1] = 0;
+    const bool second = w.chunkVertices && w.chunkIndices;
+    int pair = -1;
+    for (const VisibleChunk& visible : stage.tiles.visibleChunks) {
+        if (visible.chunk >= tiles.chunks.size())
+            continue;
+        const TileChunk& chunk = tiles.chunks[visible.chunk];
+        const bool inSecond = second && chunk.firstIndex >= w.prefixIndices;
+        if (int(inSecond) != pair) {
+            pair = int(inSecond);
+            gfx::D3d11Buffer* vertices[] = {inSecond ? w.chunkVertices.get() : w.tileVertices.get()};
+            const uint32_t stride = 24, offset = 0;
+            context->setVertexBuffers(0, 1, vertices, &stride, &offset);
+            context->setIndexBuffer(inSecond ? w.chunkIndices.get() : w.tileIndices.get(), DXGI_FORMAT_R32_UINT, 0);
+        }
+        view.tileChunk[0] = visible.x;
+        view.tileChunk[1] = visible.y;
+        view.tileChunk[2] = visible.z;
+        uploadBuffer(w.tileViewBlock.get(), &view, sizeof view);
+        const uint32_t first = inSecond ? chunk.firstIndex - uint32_t(w.prefixIndices) : chunk.firstIndex;
+        const int32_t base = int32_t(inSecond ? chunk.firstVertex - w.prefixVertices : chunk.firstVertex);
+        context->drawIndexed(chunk.indexCount, first, base);
+    }
+}
+
+} // namespace qv

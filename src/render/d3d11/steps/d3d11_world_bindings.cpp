@@ -1,0 +1,257 @@
+// What every world pass binds: the Terrain, pass, water, capture and city blocks, the
+// samplers, the ground's and the forest's resources in their registers, and the stage's
+// lists of the frame as structured buffers, uploaded once per counted frame.
+#include "render/d3d11/d3d11_impl.h"
+#include "render/pass_prep/water_block.h"
+#include "world/ground/terrain_stage.h"
+#include "world/terrain/terrain_ground.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+
+namespace qv {
+
+namespace gfx = plat::gfx;
+
+namespace {
+
+constexpr size_t kTerrainBytes = 1296;
+constexpr size_t kWaterBytes = 320;
+constexpr size_t kCityBytes = 368;
+
+} // namespace
+
+void D3D11Renderer::Impl::writeDynamicBuffer(gfx::D3d11Buffer* buffer, const void* bytes, size_t size)
+{
+    gfx::D3d11Mapped mapped;
+    if (!buffer || gfx::failed(context->map(*buffer, 0, gfx::D3d11MapKind::WriteDiscard, mapped)))
+        return;
+    std::memcpy(mapped.data, bytes, std::min<size_t>(size, buffer->desc().byteWidth));
+    context->unmap(*buffer, 0);
+}
+
+bool D3D11Renderer::Impl::ensureStructuredBuffer(D3D11World::DynamicList& list, uint32_t count)
+{
+    if (list.buffer && list.view && list.capacity >= count)
+        return true;
+    list.view = nullptr;
+    list.buffer = nullptr;
+    list.capacity = std::max(2 * count, 256u);
+    const gfx::D3d11BufferDesc desc{list.capacity * 16, gfx::D3d11Usage::Dynamic,   gfx::kBindShaderResource,
+                                    gfx::kCpuWrite,     gfx::kMiscBufferStructured, 16};
+    gfx::D3d11ViewDesc view;
+    view.format = DXGI_FORMAT_UNKNOWN;
+    view.dimension = gfx::D3d11ViewDimension::Buffer;
+    view.firstElement = 0;
+    view.elementCount = list.capacity;
+    if (gfx::failed(device->createBuffer(desc, nullptr, list.buffer)) ||
+        gfx::failed(device->createShaderResourceView(*list.buffer, &view, list.view))) {
+        list.view = nullptr;
+        list.buffer = nullptr;
+        list.capacity = 0;
+        return false;
+    }
+    return true;
+}
+
+void D3D11Renderer::Impl::uploadWorldLists()
+{
+    D3D11World& w = world;
+    if (!scene.terrain || w.listsUploadedAt == frameCounter)
+        return;
+    w.listsUploadedAt = frameCounter;
+    const TerrainStage& stage = *scene.terrain;
+    const auto upload = [&](D3D11World::DynamicList& list, const std::vector<std::array<float, 4>>& rows) {
+        list.count = uint32_t(rows.size());
+        if (ensureStructuredBuffer(list, uint32_t(std::max<size_t>(rows.size(), 1))))
+            writeDynamicBuffer(list.buffer.get(), rows.data(), rows.size() * 16);
+    };
+    // The patches: corner, size and resolution (negated for a patch that may hold marks); a
+    // world without patches still has one zero element to read.
+    std::vector<std::array<float, 4>> rows;
+    for (const GroundPatch& patch : stage.patches)
+        rows.push_back({patch.x0, patch.z0, patch.size, patch.marks ? -float(patch.quads) : float(patch.quads)});
+    if (rows.empty())
+        rows.push_back({});
+    upload(w.patchList, rows);
+    w.patchList.count = uint32_t(stage.patches.size());
+    // The buildings in view by kind, placed from the built ground's cells.
+    if (stage.ground && stage.ground->built) {
+        const TerrainGround& ground = *stage.ground;
+        w.buildingOrder.clear();
+        for (uint32_t cell : stage.buildingCellsInView)
+            if (cell < ground.buildingCells.size())
+                w.buildingOrder.push_back(cell);
+        std::stable_sort(w.buildingOrder.begin(), w.buildingOrder.end(), [&](uint32_t a, uint32_t b) {
+            return ground.buildingCells[a].kind < ground.buildingCells[b].kind;
+        });
+        rows.clear();
+        for (uint32_t cell : w.buildingOrder) {
+            const TerrainGround::BuildingCell& c = ground.buildingCells[cell];
+            rows.push_back({c.x, c.z, float(c.kind), 0});
+        }
+        if (rows.empty())
+            rows.push_back({});
+        upload(w.buildingList, rows);
+        w.buildingList.count = uint32_t(w.buildingOrder.size());
+    }
+    if (!stage.cityDraws.empty()) {
+        // Each cell's draw record, copied as it stands in rows of 16 bytes.
+        const size_t bytes = stage.cityDraws.size() * sizeof(CityCellDraw);
+        rows.assign((bytes + 15) / 16, {});
+        std::memcpy(rows.data(), stage.cityDraws.data(), bytes);
+        upload(w.cityCells, rows);
+    }
+    writeDynamicBuffer(w.cityBlock.get(), &stage.cityConstants, std::min(sizeof stage.cityConstants, kCityBytes));
+    if (!stage.forest.instances.empty()) {
+        rows.resize(stage.forest.instances.size());
+        std::memcpy(rows.data(), stage.forest.instances.data(), rows.size() * 16);
+        upload(w.forestCells, rows);
+    }
+}
+
+std::array<gfx::D3d11ShaderResourceView*, 25> D3D11Renderer::Impl::groundViews(bool withCascades)
+{
+    D3D11World& w = world;
+    const uint32_t zero = 0;
+    if (!w.zeroTexel.view)
+        static_cast<void>(createGroundTexture(*device, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, &zero, 4, w.zeroTexel.texture,
+                                              w.zeroTexel.view));
+    const uint32_t clear = 0xFFFFFFFF;
+    if (!w.clearTexel.view)
+        static_cast<void>(createGroundTexture(*device, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, &clear, 4,
+                                              w.clearTexel.texture, w.clearTexel.view));
+    std::array<gfx::D3d11ShaderResourceView*, 25> views{};
+    const auto at = [&](uint32_t reg, gfx::D3d11ShaderResourceView* view) { views[reg - 4] = view; };
+    gfx::D3d11ShaderResourceView* transmittance = atmoTables.tables[AtmoTables::transmittance].view.get();
+    at(4, transmittance ? transmittance : w.clearTexel.view.get());
+    at(5, atmoTables.tables[AtmoTables::sky].view.get());
+    at(6, correctionView.get());
+    at(7, w.patchList.view.get());
+    at(8, w.heights.view.get());
+    at(9, w.colour.view.get());
+    at(10, w.cover.view.get());
+    at(11, withCascades ? w.cascadeRead.get() : nullptr);
+    at(12, w.pages.view.get());
+    at(13, w.palette.view.get());
+    at(14, w.buildingList.view.get());
+    at(15, w.tileTriangles[0].view.get());
+    at(16, w.tileTriangles[1].view.get());
+    at(17, w.kinds.view.get());
+    at(18, w.buildings[0].view.get());
+    at(19, w.buildings[1].view.get());
+    at(20, w.forestMap.view ? w.forestMap.view.get() : w.zeroTexel.view.get());
+    at(21, w.forestCells.view.get());
+    at(22, w.fMeshView.get());
+    at(23, w.placements[0].view.get());
+    at(24, w.placements[1].view.get());
+    at(27, w.leafView.get());
+    at(28, w.treeKindView.get());
+    return views;
+}
+
+void D3D11Renderer::Impl::bindWorldResources(bool cascades)
+{
+    D3D11World& w = world;
+    const TerrainStage& stage = *scene.terrain;
+    context->setTopology(gfx::D3d11Topology::TriangleList);
+    static_assert(sizeof(TerrainConstants) == kTerrainBytes);
+    uploadBuffer(w.terrainBlock.get(), &stage.constants, kTerrainBytes);
+    std::memcpy(w.lastTerrain.data(), &stage.constants, kTerrainBytes);
+    // The water block of the frame, then its wave rows: the cascades' lengths, the finest
+    // texel, the patch scale, the sky taps, the slope the cascades leave out and the smallest
+    // patch cell. A ground whose water fields are not uploaded has no water map.
+    WaterBlock block;
+    buildWaterBlock(block, w.waterFields.view ? &stage.water : nullptr, options,
+                    {stage.constants.tSun[0], stage.constants.tSun[1], stage.constants.tSun[2]});
+    if (w.spectrumBuilt)
+        applyWaveRows(block, w.waveConstants, stage.patches, 1.0f, uint32_t(options.skyTaps));
+    std::array<float, kWaterBytes / 4> water{};
+    static_assert(sizeof block == kWaterBytes);
+    std::memcpy(water.data(), &block, kWaterBytes);
+    if (w.waterBlock)
+        uploadBuffer(w.waterBlock.get(), water.data(), kWaterBytes);
+    w.lastWater = water;
+    gfx::D3d11Buffer* blocks8[8] = {this->blocks[size_t(ConsoleBlock::Frame)].get(),
+                                    nullptr,
+                                    nullptr,
+                                    this->blocks[size_t(ConsoleBlock::Atmo)].get(),
+                                    w.terrainBlock.get(),
+                                    w.passBlock.get(),
+                                    nullptr,
+                                    w.waterBlock.get()};
+    const std::array<float, 12> capture{w.stand.captured && options.canopyCapture ? 1.0f : 0.0f};
+    uploadBuffer(w.canopyBlock.get(), capture.data(), sizeof capture);
+    gfx::D3d11Buffer* later[2] = {w.canopyBlock.get(), w.cityBlock.get()};
+    gfx::D3d11SamplerState* samplers[9] = {pointSampler.get(),    linearSampler.get(),   linearSampler.get(),
+                                           w.waterSampler.get(),  w.shadowSampler.get(), w.barkSampler.get(),
+                                           w.canopySampler.get(), linearSampler.get(),   linearSampler.get()};
+    std::array<gfx::D3d11ShaderResourceView*, 42> views{}; // registers 4..45
+    const std::array<gfx::D3d11ShaderResourceView*, 25> ground = groundViews(!cascades);
+    std::copy(ground.begin(), ground.end(), views.begin());
+    const auto at = [&](uint32_t reg, gfx::D3d11ShaderResourceView* view) { views[reg - 4] = view; };
+    at(25, w.culledRead.get());
+    at(29, w.canopyTiles.view.get());
+    at(30, w.canopyAlbedo.view.get());
+    at(31, w.waterFields.view ? w.waterFields.view.get() : w.zeroTexel.view.get());
+    const uint32_t waveCount = std::clamp<uint32_t>(w.waveConstants.cascadeCount, 1, kWaveCascades);
+    for (uint32_t i = 0; i < kWaveCascades; ++i) {
+        const D3D11World::WaveCascadeSet& set = w.waves[i < waveCount ? i : 0];
+        for (uint32_t field = 0; field < 3; ++field)
+            at(32 + 3 * field + i, set.fieldReads[field].get());
+    }
+    at(41, w.colourViewsRead.get());
+    at(42, w.normalViewsRead.get());
+    at(43, w.barkView.get());
+    at(44, w.light0View.get());
+    at(45, w.light1View.get());
+    std::array<gfx::D3d11ShaderResourceView*, 16> city{};
+    for (size_t i = 0; i < city.size(); ++i)
+        city[i] = w.cityViews[i].get();
+    city[63 - 60] = w.cityCells.view.get();
+    // The patches read the city's ground and meadow pictures, none without a city.
+    for (const size_t reg : {64u, 66u})
+        if (!city[reg - 60])
+            city[reg - 60] = w.zeroTexel.view.get();
+    const uint32_t none = 0;
+    if (!w.noMarks.view)
+        static_cast<void>(
+            createGroundTexture(*device, 1, 1, DXGI_FORMAT_R32_UINT, &none, 4, w.noMarks.texture, w.noMarks.view));
+    const auto emptyBricks = [&](D3D11World::Picture& bricks, gfx::Format format) {
+        if (bricks.view || !createGroundTexture(*device, 1, 1, format, &none, 4, bricks.texture, bricks.view))
+            return;
+        gfx::D3d11ViewDesc slices;
+        slices.format = format;
+        slices.dimension = gfx::D3d11ViewDimension::Texture2DArray;
+        static_cast<void>(device->createShaderResourceView(*bricks.texture, &slices, bricks.view));
+    };
+    emptyBricks(w.noTrackBricks, DXGI_FORMAT_R8G8_UNORM);
+    emptyBricks(w.noPlanBricks, DXGI_FORMAT_R8G8B8A8_UNORM);
+    gfx::D3d11ShaderResourceView* made[2] = {w.noMarks.view.get(), w.noTrackBricks.view.get()};
+    gfx::D3d11ShaderResourceView* plans = w.noPlanBricks.view.get();
+    gfx::D3d11ShaderResourceView* zero = w.zeroTexel.view.get();
+    gfx::D3d11ShaderResourceView* multiple = atmoTables.tables[AtmoTables::multiScattering].view.get();
+    if (!multiple)
+        multiple = zero;
+    gfx::D3d11ShaderResourceView* captured[2] = {w.stand.pictures[0].view.get(), w.stand.pictures[1].view.get()};
+    for (gfx::ShaderStage s : {gfx::ShaderStage::Vertex, gfx::ShaderStage::Pixel}) {
+        context->setConstantBuffers(s, 0, 8, blocks8);
+        context->setConstantBuffers(s, 8, 2, later);
+        context->setSamplers(s, 0, s == gfx::ShaderStage::Pixel ? 9 : 5, samplers);
+        context->setShaderResources(s, 4, uint32_t(views.size()), views.data());
+        context->setShaderResources(s, 60, uint32_t(city.size()), city.data());
+        // The patches' own march of the air reads the multiple scattering (none while its
+        // table is not made); their bare and made ground the bare map and the land use's
+        // marks and bricks, which this backend does not upload: none there.
+        context->setShaderResources(s, 50, 1, &multiple);
+        context->setShaderResources(s, 56, 1, &zero);
+        context->setShaderResources(s, 54, 2, made);
+        context->setShaderResources(s, 79, 1, &plans);
+    }
+    context->setShaderResources(gfx::ShaderStage::Pixel, 46, 2, captured);
+    setFrameConstants(frameMap);
+}
+
+} // namespace qv

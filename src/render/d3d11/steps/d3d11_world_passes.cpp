@@ -1,0 +1,324 @@
+// The advanced world drawn into the frame's scene targets: the near and far groups of
+// patches, buildings, the city and the forest, with the depth prepasses and the stencil
+// mask passes that modern.depth asks for, and the per-object routines the shadow cascades
+// draw with too.
+#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/world/d3d11_world_door.h"
+#include "world/ground/terrain_stage.h"
+#include "world/terrain/terrain_ground.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace qv {
+
+namespace gfx = plat::gfx;
+
+namespace {
+
+using Span = GpuTiming::Span;
+
+gfx::D3d11Shader* program(const D3D11World& w, WorldProgram which)
+{
+    return w.programs[size_t(which)].get();
+}
+
+float passMode(bool shadow, bool far)
+{
+    return shadow ? 2.0f : far ? 1.0f : 0.0f;
+}
+
+// The shader resources 4..47, 50, 54..56, 60..74 and 79 the world leaves bound, let go.
+void unbindWorldViews(gfx::D3d11Context& context)
+{
+    std::array<gfx::D3d11ShaderResourceView*, 44> none{};
+    for (gfx::ShaderStage stage : {gfx::ShaderStage::Vertex, gfx::ShaderStage::Pixel}) {
+        context.setShaderResources(stage, 4, 44, none.data());
+        context.setShaderResources(stage, 50, 1, none.data());
+        context.setShaderResources(stage, 54, 3, none.data());
+        context.setShaderResources(stage, 79, 1, none.data());
+        context.setShaderResources(stage, 60, 15, none.data());
+    }
+}
+
+} // namespace
+
+bool D3D11Renderer::Impl::cityDrawable() const
+{
+    const D3D11World& w = world;
+    return w.cityUploaded && program(w, WorldProgram::VsCity) && program(w, WorldProgram::PsCity) && scene.terrain &&
+           scene.terrain->groundDrawable() && w.cityCells.view;
+}
+
+void D3D11Renderer::Impl::setWorldDepth(int32_t stencil, uint32_t depthMode)
+{
+    const size_t index = size_t(3 * stencil) + depthMode;
+    context->setDepthStencilState(index < depthStates.size() ? depthStates[index].get() : nullptr, uint32_t(stencil));
+}
+
+void D3D11Renderer::Impl::setPassConstants(float mode, float cascade, float flag, uint32_t base)
+{
+    const std::array<float, 16> block{mode, cascade, flag, float(base), 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+    uploadBuffer(world.passBlock.get(), block.data(), sizeof block);
+}
+
+void D3D11Renderer::Impl::setPartPassConstants(float mode, float cascade, float flag, std::array<uint32_t, 2> part)
+{
+    const std::array<float, 16> block{mode, cascade,        flag,           0, 0, 0, 0, 0, 0, 0, 0,
+                                      0,    float(part[0]), float(part[1]), 0, 0};
+    uploadBuffer(world.passBlock.get(), block.data(), sizeof block);
+}
+
+bool D3D11Renderer::Impl::drawWorld()
+{
+    D3D11World& w = world;
+    D3D11World::Passes& p = w.passes;
+    if (!p.worldDrawable || !scene.terrain)
+        return false;
+    const TerrainStage& stage = *scene.terrain;
+    uploadWorldLists();
+    cullFoliageIfStale();
+    p.patchDraws = p.buildingDraws = p.forestDraws = p.maskedDraws = 0;
+    gpuTiming.probe("ground start");
+    bindWorldResources(false);
+    context->setRasterizerState(w.rasterizers[0].get());
+    p.stencil = stage.groundPrimitives > 0 && stage.flaggedPrimitives == stage.groundPrimitives ? 1 : 0;
+    p.depthMode = options.depth ? 1 : 0;
+    setWorldDepth(p.stencil, p.depthMode);
+    context->setBlendState(consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
+    const DisplayMap::Viewport view = frameMap.viewport();
+    const gfx::D3d11Viewport viewport{view.x, view.y, view.width, view.height, 0, 1};
+    context->setViewports(1, &viewport);
+    const DisplayMap::TargetRect area = frameMap.toTargetRect(stage.x0, stage.y0, stage.x1 + 1, stage.y1 + 1);
+    const gfx::D3d11Rect scissor{area.left, area.top, area.right, area.bottom};
+    context->setScissorRects(1, &scissor);
+    p.trafficInstances = 0;
+    drawNearPass();
+    drawFarPass();
+    if (options.depth)
+        p.depthHoldsWorld = true;
+    unbindWorldViews(*context);
+    ++p.worldFrames;
+    return true;
+}
+
+void D3D11Renderer::Impl::drawNearPass()
+{
+    D3D11World::Passes& p = world.passes;
+    const bool diagnostic = options.terrainShow != 0;
+    if (options.depth && options.treePrepass && !diagnostic) {
+        gpuTiming.beginSpan(Span::ForestDepth);
+        drawForest(false, 0, false, true);
+        gpuTiming.endSpan(Span::ForestDepth);
+    }
+    if (options.depth && options.terrainCity && scene.terrain->cityDrawable() && cityDrawable()) {
+        gpuTiming.beginSpan(Span::CityDepth);
+        const uint64_t masked = p.maskedDraws;
+        context->setBlendState(noColourBlend.get(), nullptr, 0xFFFFFFFF);
+        drawCity(5, 0, true, false, -1);
+        context->setBlendState(consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
+        p.maskedDraws = masked;
+        gpuTiming.endSpan(Span::CityDepth);
+    }
+    drawPatches(false, false, 0, false);
+    drawBuildings(false, 0, false, false);
+    drawCity(0, 0, false, false, p.stencil);
+    gpuTiming.beginSpan(Span::TerrainFoliage);
+    drawForest(false, 0, false, false);
+    gpuTiming.endSpan(Span::TerrainFoliage);
+    if (!options.depth || p.stencil != 0)
+        return;
+    setWorldDepth(1, 2);
+    context->setBlendState(noColourBlend.get(), nullptr, 0xFFFFFFFF);
+    drawPatches(false, false, 0, true);
+    drawBuildings(false, 0, true, false);
+    drawCity(1, 0, true, false, p.stencil);
+    drawForest(false, 0, true, false);
+    context->setBlendState(consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
+    setWorldDepth(p.stencil, p.depthMode);
+}
+
+void D3D11Renderer::Impl::drawFarPass()
+{
+    D3D11World::Passes& p = world.passes;
+    drawPatches(true, false, 0, false);
+    drawCity(2, 0, false, true, p.stencil);
+    if (!options.depth || p.stencil != 0)
+        return;
+    setWorldDepth(1, 2);
+    context->setBlendState(noColourBlend.get(), nullptr, 0xFFFFFFFF);
+    drawPatches(true, false, 0, true);
+    drawCity(3, 0, true, true, p.stencil);
+    context->setBlendState(consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
+    setWorldDepth(p.stencil, p.depthMode);
+}
+
+void D3D11Renderer::Impl::drawPatches(bool far, bool shadow, uint32_t cascade, bool mask)
+{
+    D3D11World& w = world;
+    const TerrainStage& stage = *scene.terrain;
+    context->setInputLayout(w.terrainLayout.get());
+    context->setShader(gfx::ShaderStage::Vertex, program(w, WorldProgram::VsPatch));
+    context->setShader(gfx::ShaderStage::Pixel, program(w, shadow ? WorldProgram::PsPatchShadow
+                                                           : mask ? WorldProgram::PsPatchStencil
+                                                                  : WorldProgram::PsPatch));
+    const float mode = passMode(shadow, far);
+    for (const PatchBatch& batch : patchBatches(stage.patches, stage.casterBits, far, shadow ? int(cascade) : -1)) {
+        const D3D11World::PatchMesh& mesh = w.patchMeshes[batch.level];
+        if (!mesh.vertices || !mesh.indices || mesh.indexCount == 0)
+            continue;
+        gfx::D3d11Buffer* vertices[] = {mesh.vertices.get()};
+        const uint32_t stride = 12, offset = 0;
+        context->setVertexBuffers(0, 1, vertices, &stride, &offset);
+        context->setIndexBuffer(mesh.indices.get(), DXGI_FORMAT_R32_UINT, 0);
+        setPassConstants(mode, mask ? -1.0f : float(cascade), 0, batch.first);
+        context->drawIndexedInstanced(mesh.indexCount, batch.count, 0, 0, 0);
+        ++(mask ? w.passes.maskedDraws : w.passes.patchDraws);
+        gpuTiming.probe(passProbeLabel(shadow, far, mask, cascade, "patches", int(batch.level)));
+    }
+}
+
+void D3D11Renderer::Impl::drawBuildings(bool shadow, uint32_t cascade, bool mask, bool far)
+{
+    D3D11World& w = world;
+    const TerrainStage& stage = *scene.terrain;
+    if (!w.buildings[0].view || w.buildingOrder.empty() || w.buildingCount == 0 || stage.constants.tDetail[3] < 0.5f)
+        return;
+    context->setInputLayout(nullptr);
+    context->setShader(gfx::ShaderStage::Vertex, program(w, WorldProgram::VsBuilding));
+    context->setShader(gfx::ShaderStage::Pixel, program(w, shadow ? WorldProgram::PsBuildingShadow
+                                                           : mask ? WorldProgram::PsBuildingStencil
+                                                                  : WorldProgram::PsBuilding));
+    setPassConstants(passMode(shadow, far), float(cascade), 0, 0);
+    context->drawInstanced(w.buildingCount, uint32_t(w.buildingOrder.size()), 0, 0);
+    ++(mask ? w.passes.maskedDraws : w.passes.buildingDraws);
+    gpuTiming.probe(passProbeLabel(shadow, far, mask, cascade, "buildings", -1));
+}
+
+void D3D11Renderer::Impl::drawCity(uint32_t variant, uint32_t cascade, bool mask, bool far, int32_t stencil)
+{
+    D3D11World& w = world;
+    const TerrainStage& stage = *scene.terrain;
+    const std::vector<CityStep> steps = cityStepsFor(variant, cascade);
+    const bool drawable = cityDrawable();
+    const bool timed = variant == 0 && !mask && drawable;
+    const bool marking = stencil >= 0 && stencil != 1 && variant != 4 && !mask;
+    const float mode = variant == 4 ? 2.0f : far ? 1.0f : 0.0f;
+    constexpr std::array<Span, 3> spans{Span::CityBuildings, Span::CityStructures, Span::CityTraffic};
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const CityStep& step = steps[i];
+        if (timed && (i == 0 || steps[i - 1].kind != step.kind))
+            gpuTiming.beginSpan(spans[step.kind]);
+        if (marking)
+            setWorldDepth(step.kind == 2 ? stencil : 1, w.passes.depthMode);
+        const uint32_t part = std::min(step.part, 6u);
+        if (step.kind == 0 && drawable && stage.cityGroups[part].instances != 0 && w.cityIndices[step.mesh]) {
+            const CityDrawGroup& group = stage.cityGroups[part];
+            context->setInputLayout(nullptr);
+            context->setIndexBuffer(w.cityIndices[step.mesh].get(), DXGI_FORMAT_R16_UINT, 0);
+            context->setShader(gfx::ShaderStage::Vertex, program(w, WorldProgram::VsCity));
+            context->setShader(gfx::ShaderStage::Pixel,
+                               variant == 4 || mask ? nullptr : program(w, WorldProgram::PsCity));
+            setPartPassConstants(mode, float(cascade), 0, {group.first, group.records});
+            context->drawIndexedInstanced(w.cityIndexCounts[step.mesh], group.instances, 0, 0, 0);
+            ++(mask ? w.passes.maskedDraws : w.passes.cityPartDraws);
+        } else if (step.kind == 1) {
+            drawStructures(stage.structureRanges[cityStructureList(variant, cascade)], variant == 4, cascade, mask,
+                           far);
+        } else if (step.kind == 2) {
+            const CityDrawGroup& cars = stage.cityGroups[kCityCars];
+            gfx::D3d11ShaderResourceView* carView = w.cityViews[67 - 60].get();
+            if (drawable && program(w, WorldProgram::VsCar) && program(w, WorldProgram::PsCar) && carView &&
+                w.cityIndices[2] && cars.instances != 0) {
+                context->setInputLayout(nullptr);
+                context->setIndexBuffer(w.cityIndices[2].get(), DXGI_FORMAT_R16_UINT, 0);
+                context->setShader(gfx::ShaderStage::Vertex, program(w, WorldProgram::VsCar));
+                context->setShader(gfx::ShaderStage::Pixel, program(w, WorldProgram::PsCar));
+                setPartPassConstants(0, 0, 0, {cars.first, cars.records});
+                context->drawIndexedInstanced(w.cityIndexCounts[2], cars.instances, 0, 0, 0);
+                w.passes.trafficInstances = cars.instances;
+            }
+        }
+        if (timed && (i + 1 == steps.size() || steps[i + 1].kind != step.kind))
+            gpuTiming.endSpan(spans[step.kind]);
+    }
+    if (marking && !steps.empty())
+        setWorldDepth(stencil, w.passes.depthMode);
+    if (!steps.empty() && drawable)
+        gpuTiming.probe(
+            passProbeLabel(variant == 4, far, mask && variant != 5, cascade, variant == 5 ? "city depth" : "city", -1));
+}
+
+void D3D11Renderer::Impl::drawStructures(const std::vector<std::array<uint32_t, 2>>& list, bool shadow,
+                                         uint32_t cascade, bool mask, bool far)
+{
+    D3D11World& w = world;
+    if (!cityDrawable() || !program(w, WorldProgram::VsStruct) || !program(w, WorldProgram::PsStruct) ||
+        w.cityStructures == 0 || list.empty())
+        return;
+    context->setInputLayout(nullptr);
+    context->setShader(gfx::ShaderStage::Vertex, program(w, WorldProgram::VsStruct));
+    context->setShader(gfx::ShaderStage::Pixel, shadow || mask ? nullptr : program(w, WorldProgram::PsStruct));
+    for (const auto& [first, count] : list) {
+        if (uint64_t(first) + count > w.cityStructures)
+            continue;
+        setPassConstants(passMode(shadow, far), float(cascade), 0, first);
+        context->draw(count, 0);
+        if (!mask)
+            ++w.passes.structureDraws;
+    }
+}
+
+void D3D11Renderer::Impl::drawForest(bool shadow, uint32_t cascade, bool mask, bool depth)
+{
+    D3D11World& w = world;
+    const TerrainStage& stage = *scene.terrain;
+    if (!w.arguments || !w.culledRead || !w.fMeshView || !w.forestCells.view || !w.placements[0].view ||
+        stage.constants.tFoliageMap[3] <= 0)
+        return;
+    bindForestResources();
+    context->setShader(gfx::ShaderStage::Vertex, program(w, WorldProgram::VsFoliage));
+    context->setShader(gfx::ShaderStage::Pixel, program(w, shadow  ? WorldProgram::PsFoliageShadow
+                                                           : mask  ? WorldProgram::PsFoliageStencil
+                                                           : depth ? WorldProgram::PsFoliageDepth
+                                                                   : WorldProgram::PsFoliage));
+    if (!shadow) {
+        context->setRasterizerState(w.rasterizers[1].get());
+        if (w.foliageBlends[0] && w.foliageBlends[1])
+            context->setBlendState(w.foliageBlends[mask || depth ? 1 : 0].get(), nullptr, 0xFFFFFFFF);
+    }
+    const bool plain = !shadow && !mask && !depth;
+    const auto count = [&](bool drawn) {
+        if (drawn)
+            ++(mask ? w.passes.maskedDraws : w.passes.forestDraws);
+    };
+    if (shadow)
+        for (uint32_t subset : kForestShadowParts)
+            count(drawForestSubset(subset, true, cascade, false));
+    else
+        for (uint32_t subset : kForestColourParts)
+            count(drawForestSubset(subset, false, cascade, plain));
+    if (!shadow) {
+        context->setRasterizerState(w.rasterizers[0].get());
+        context->setBlendState(mask ? noColourBlend.get() : consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
+    }
+    gpuTiming.probe(passProbeLabel(shadow, false, mask, cascade, depth ? "forest depth" : "forest", -1));
+}
+
+bool D3D11Renderer::Impl::drawForestSubset(uint32_t subset, bool shadow, uint32_t cascade, bool plainColour)
+{
+    D3D11World& w = world;
+    const ForestSubset& s = kForestSubsets[subset];
+    if (w.meshTable[2 + s.part][s.mesh] == 0)
+        return false;
+    if (plainColour) {
+        const bool far = s.bucket == 3 && w.stand.captured && options.canopyCapture && options.terrainShow == 0;
+        context->setShader(gfx::ShaderStage::Pixel,
+                           program(w, far ? WorldProgram::PsFoliageFar : WorldProgram::PsFoliage));
+    }
+    drawForestPart(subset, shadow, cascade, false);
+    return true;
+}
+
+} // namespace qv

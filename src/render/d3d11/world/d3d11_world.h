@@ -1,0 +1,309 @@
+#pragma once
+// The advanced world's objects on the Direct3D 11 device: the world programs compiled on the
+// shader batch and the fixed objects made with them, the forest's resources, the built
+// ground's and the city's uploads, the water's wave spectrum and the tile set. The
+// renderer's implementation holds one record of them; the operations that fill it are its
+// own (d3d11_world_programs, d3d11_forest, d3d11_ground_upload, d3d11_wave_cascades,
+// d3d11_tile_set).
+
+#include "platform/gfx/d3d11_device.h"
+#include "platform/gfx/d3d11_objects.h"
+#include "render/pass_prep/city_upload.h"
+#include "render/pass_prep/stand_layout.h"
+#include "render/pass_prep/tree_assets_slot.h"
+#include "render/shaders/d3d11_shader_batch.h"
+#include "world/ground/water_waves.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+struct RendererOptions;
+
+// The world programs of kind 6 that are made, in the order the main set, the city, the
+// canopy and the forest arena look them up.
+enum class WorldProgram : uint8_t {
+    VsPatch,
+    VsBuilding,
+    PsPatch,
+    PsPatchShadow,
+    PsBuilding,
+    PsBuildingShadow,
+    PsPatchStencil,
+    PsBuildingStencil,
+    VsFoliage,
+    PsFoliage,
+    PsFoliageFar,
+    PsFoliageDepth,
+    PsFoliageShadow,
+    PsFoliageStencil,
+    CsFoliageCull,
+    CsFoliageArgs,
+    VsCity,
+    PsCity,
+    VsStruct,
+    PsStruct,
+    VsCar,
+    PsCar,
+    VsCanopyCapture,
+    PsCanopyCapture,
+    PsCanopyCaptureShadow,
+    VsCanopyPack,
+    PsCanopyPack,
+    CsFoliageScan,
+    CsFoliageCount,
+    CsFoliageWrite,
+    Count
+};
+
+// One of the sixteen indirect forest draws: the cull's bucket, the tree mesh (its level of
+// detail) and the mesh's part (0 wood, 1 leaf cards).
+struct ForestSubset {
+    uint32_t bucket, mesh, part;
+};
+inline constexpr std::array<ForestSubset, 16> kForestSubsets{{{0, 0, 0},
+                                                              {0, 0, 1},
+                                                              {1, 2, 0},
+                                                              {1, 2, 1},
+                                                              {2, 2, 0},
+                                                              {2, 2, 1},
+                                                              {0, 1, 0},
+                                                              {0, 1, 1},
+                                                              {0, 3, 0},
+                                                              {0, 3, 1},
+                                                              {1, 3, 0},
+                                                              {1, 3, 1},
+                                                              {3, 3, 0},
+                                                              {3, 3, 1},
+                                                              {2, 3, 0},
+                                                              {2, 3, 1}}};
+// The world group's compile workers: a quarter of the hardware threads, one to four.
+uint32_t worldBatchThreads(uint32_t hardwareThreads);
+
+// The culled trees' buckets: their capacities in trees; bucket b starts after those before it.
+inline constexpr std::array<uint32_t, 4> kTreeBucketCapacity{262144, 262144, 262144, 393216};
+inline constexpr uint32_t kCulledTrees = 1179648;
+uint32_t treeBucketBase(uint32_t bucket);
+
+// Per tree mesh (a column each): the first vertex of its model 0, vertices a model, the
+// wood's and the leaf cards' index counts, where the twigs begin, the whole index count,
+// the cards a model as a float's bits (at least 1), and (768, models, vertices, 0).
+using ForestMeshTable = std::array<std::array<uint32_t, 4>, 8>;
+ForestMeshTable forestMeshTable(const TreeAssets& assets);
+// The FoliageArgs rows, one per subset: (bucket, index count, first index, 0); the leaf
+// cards start after the wood.
+std::array<std::array<uint32_t, 4>, 16> foliageArgTemplates(const ForestMeshTable& table);
+
+// The console's 15-bit colours as RGBA bytes: five bits a channel times 8, bit 15 opaque.
+std::vector<uint8_t> paletteBytes(const std::vector<uint16_t>& colours);
+
+// An immutable buffer of the 16-bit indices (an odd byte count cut to even); the count is
+// given even when the device refused the buffer.
+uint32_t makeIndexBuffer16(plat::gfx::D3d11Device& device, const std::vector<uint16_t>& indices,
+                           plat::gfx::Ref<plat::gfx::D3d11Buffer>& out);
+// A one-level 2D texture bound for reading (immutable unless the usage says otherwise) and
+// its view; what the outs held is let go first.
+[[nodiscard]] bool createGroundTexture(plat::gfx::D3d11Device& device, uint32_t width, uint32_t height,
+                                       plat::gfx::Format format, const void* pixels, uint32_t rowPitch,
+                                       plat::gfx::Ref<plat::gfx::D3d11Texture2D>& texture,
+                                       plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>& view,
+                                       plat::gfx::D3d11Usage usage = plat::gfx::D3d11Usage::Immutable);
+
+// A texture of `slices` slices with its whole chain of levels, drawn into and read, and
+// (when asked) its default view; what the outs held is let go first.
+[[nodiscard]] bool makeChainedTexture(plat::gfx::D3d11Device& device, uint32_t width, uint32_t height, uint32_t slices,
+                                      plat::gfx::Format format, plat::gfx::Ref<plat::gfx::D3d11Texture2D>& texture,
+                                      plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>* view);
+// The anisotropic sampler of eight, every axis addressed alike; null when refused.
+plat::gfx::Ref<plat::gfx::D3d11SamplerState> anisotropicSampler(plat::gfx::D3d11Device& device,
+                                                                plat::gfx::D3d11Address address);
+
+struct D3D11World {
+    // Lets every device object go, as the renderer stops: the next start makes them again. The
+    // batch and a forest build still running are kept, and the assets' maker.
+    void releaseDeviceObjects();
+
+    template <class T>
+    using Ref = plat::gfx::Ref<T>;
+    using Srv = plat::gfx::D3d11ShaderResourceView;
+    using Uav = plat::gfx::D3d11UnorderedAccessView;
+
+    // The programs and the objects made with them.
+    D3D11ShaderBatch batch;
+    std::array<Ref<plat::gfx::D3d11Shader>, size_t(WorldProgram::Count)> programs;
+    Ref<plat::gfx::D3d11InputLayout> terrainLayout;
+    Ref<plat::gfx::D3d11Buffer> terrainBlock, passBlock, canopyBlock, waterBlock, cityBlock;
+    std::array<Ref<plat::gfx::D3d11Buffer>, 3> cityIndices;
+    std::array<uint32_t, 3> cityIndexCounts{};
+    struct PatchMesh {
+        Ref<plat::gfx::D3d11Buffer> vertices, indices;
+        uint32_t indexCount = 0;
+    };
+    std::array<PatchMesh, 7> patchMeshes;
+    Ref<plat::gfx::D3d11Texture2D> cascades;
+    std::array<Ref<plat::gfx::D3d11DepthStencilView>, 3> cascadeTargets;
+    Ref<Srv> cascadeRead;
+    std::array<uint64_t, 3> cascadeKeys{};
+    Ref<plat::gfx::D3d11SamplerState> shadowSampler;
+    // Depth clip and scissor; no depth clip; the shadow's biased state.
+    std::array<Ref<plat::gfx::D3d11RasterizerState>, 3> rasterizers;
+    Ref<plat::gfx::D3d11DepthStencilState> cascadeDepth;
+    // Alpha to coverage writing both targets, or neither.
+    std::array<Ref<plat::gfx::D3d11BlendState>, 2> foliageBlends;
+    bool programsMade = false;
+    bool summaryPrinted = false;
+    std::string error; // the world's: while set the programs are not made
+    std::string cityError, canopyError, arenaError;
+
+    // The forest's assets, built on a worker the first time they are asked for.
+    TreeAssetsSlot trees;
+    std::function<TreeAssets()> makeTrees = loadTreeAssets;
+    bool treesHandedOver = false;
+    ForestMeshTable meshTable{};
+    std::string forestText; // what became of the assets' bakes, for the report
+    Ref<plat::gfx::D3d11Buffer> fMesh, treeKind;
+    Ref<Srv> fMeshView, treeKindView;
+    std::array<Ref<plat::gfx::D3d11Buffer>, 4> treeIndices; // meshes 1 and 3 share 0's and 2's
+    Ref<plat::gfx::D3d11Texture2D> leaf, bark, colourViews, normalViews;
+    Ref<Srv> leafView, barkView, colourViewsRead, normalViewsRead;
+    Ref<plat::gfx::D3d11SamplerState> barkSampler, canopySampler;
+    Ref<plat::gfx::D3d11Texture3D> light0, light1;
+    Ref<Srv> light0View, light1View;
+    Ref<plat::gfx::D3d11Buffer> culled, counts, arguments, foliageArgs;
+    std::array<Ref<plat::gfx::D3d11Buffer>, 3> countCopies;
+    Ref<Srv> culledRead, countsRead;
+    Ref<Uav> culledWrite, countsWrite, argumentsWrite;
+
+    // The built ground's resources, in the order they are made.
+    struct Picture {
+        Ref<plat::gfx::D3d11Texture2D> texture;
+        Ref<Srv> view;
+    };
+    Picture heights, cover, colour, pages, palette, kinds, canopyTiles, canopyAlbedo, forestMap, waterFields;
+    // One zero texel, read in place of the water's fields or the forest map by a ground
+    // without them (no water there, no density of its own).
+    Picture zeroTexel;
+    // One clear texel, read as the sun's transmittance while the atmosphere's tables are not
+    // made: the ground's own march of the air then lets the sun through whole.
+    Picture clearTexel;
+    // The made ground's cell marks and its track and plan bricks, which this backend does
+    // not upload: one empty cell and one empty brick of each.
+    Picture noMarks, noTrackBricks, noPlanBricks;
+    struct List {
+        Ref<plat::gfx::D3d11Buffer> buffer;
+        Ref<Srv> view;
+    };
+    std::array<List, 2> tileTriangles, buildings, placements;
+    uint32_t buildingCount = 0, secondBuildingCount = 0;
+    uint32_t heightsWidth = 0, heightsHeight = 0, colourWidth = 0, colourHeight = 0, pageCount = 0;
+    bool groundUploaded = false;
+    uint64_t groundUploads = 0;
+    double groundUploadMs = 0;
+    // The stand's capture over the ground, taken again over a new ground.
+    struct StandCapture {
+        std::array<Picture, 2> pictures; // the packed capture, read as tCapturedSky; the second stays empty
+        bool captured = false;
+        uint32_t captures = 0;
+        uint64_t key = 0;
+        double seconds = 0;
+        std::string status; // empty while all is well
+    } stand;
+    // The built ground's stands and the capture's inputs made from them.
+    StandGround standGround;
+    StandLayout standLayout;
+    // The city's uploads.
+    std::array<Ref<plat::gfx::D3d11Buffer>, 16> cityBuffers;
+    std::array<Ref<Srv>, 16> cityViews;
+    uint32_t cityStructures = 0;
+    bool cityUploaded = false;
+    std::string cityUploadError;
+    CityReadiness cityReadiness;
+
+    // The water's wave spectrum: per cascade its amplitudes, the transform's scratch and the
+    // slope, displacement and Jacobian fields.
+    struct WaveCascadeSet {
+        Ref<plat::gfx::D3d11Texture2D> amplitudes;
+        Ref<Srv> amplitudesRead;
+        Ref<plat::gfx::D3d11Buffer> scratch;
+        Ref<Uav> scratchWrite;
+        std::array<Ref<plat::gfx::D3d11Texture2D>, 3> fields;
+        std::array<Ref<Uav>, 3> fieldWrites;
+        std::array<Ref<Srv>, 3> fieldReads;
+    };
+    std::array<WaveCascadeSet, kWaveCascades> waves;
+    std::array<Ref<plat::gfx::D3d11Shader>, 4> wavePrograms; // time, rows, columns, packing
+    Ref<plat::gfx::D3d11Buffer> waveBlock;
+    Ref<plat::gfx::D3d11SamplerState> waterSampler;
+    bool spectrumBuilt = false;
+    uint64_t spectrumKey = 0;
+    double spectrumSeconds = 0;
+    std::string spectrumError;
+    WaveField waveField;
+    WaveConstants waveConstants;
+    std::array<bool, kWaveCascades> waveUpdates{true, true, true};
+    std::array<std::array<float, 12>, kWaveCascades> lastWaveBlocks{};
+
+    // The tile set.
+    std::array<Ref<plat::gfx::D3d11Shader>, 3> tilePrograms; // vsTile, psTile, psTileStencil
+    Ref<plat::gfx::D3d11InputLayout> tileLayout;
+    Ref<plat::gfx::D3d11Buffer> tileViewBlock;
+    Ref<plat::gfx::D3d11RasterizerState> tileRasterizer;
+    bool tileProgramsMade = false;
+    std::string tileError;
+    Ref<plat::gfx::D3d11Buffer> tileVertices, tileIndices, chunkVertices, chunkIndices;
+    uint64_t tileVertexCount = 0, tileIndexCount = 0, chunkVertexCount = 0, chunkIndexCount = 0;
+    uint64_t prefixVertices = 0, prefixIndices = 0;
+    Ref<plat::gfx::D3d11Texture2D> tileColour;
+    Ref<Srv> tileColourView;
+    uint32_t tileColourLevels = 0, tileAtlasWidth = 0, tileAtlasHeight = 0;
+    Picture tileMask, tileWord;
+    uint64_t tileGeneration = 0, tileKey = 0;
+    bool tileSetUploaded = false;
+    uint64_t tileUploads = 0, tileChunkUpdates = 0;
+    double tileUploadMs = 0;
+    int64_t tileRemembered = -1; // what the tile draws keep between frames
+    Ref<plat::gfx::D3d11SamplerState> tileSampler;
+    plat::gfx::D3d11Filter tileFilter = plat::gfx::D3d11Filter::Point;
+    uint32_t tileAnisotropy = 0;
+    float tileMaxLod = -1;
+
+    // The world passes of a frame. The frame drawing sets the three flags; the passes raise
+    // `depthHoldsWorld` when the scene depth holds the world.
+    struct Passes {
+        bool worldDrawable = false, tileGround = false, depthHoldsWorld = false;
+        int32_t stencil = 0;    // the frame's stencil reference, 0 or 1
+        uint32_t depthMode = 0; // 1 with modern.depth, else 0
+        uint64_t patchDraws = 0, buildingDraws = 0, forestDraws = 0, maskedDraws = 0;
+        uint64_t cityPartDraws = 0, structureDraws = 0, trafficInstances = 0, worldFrames = 0;
+        uint64_t tileFrames = 0, visibleTiles = 0, tileTriangles = 0, stencilTiles = 0;
+    } passes;
+    // The stage's lists as structured buffers of float4, each with its capacity in elements.
+    struct DynamicList {
+        Ref<plat::gfx::D3d11Buffer> buffer;
+        Ref<Srv> view;
+        uint32_t capacity = 0;
+        uint32_t count = 0;
+    };
+    DynamicList patchList, buildingList, cityCells, forestCells;
+    std::vector<uint32_t> buildingOrder; // the stage's buildings sorted by kind
+    uint64_t listsUploadedAt = ~0ull;    // the frame counter at the last upload
+    std::array<float, 324> lastTerrain{};
+    std::array<float, 80> lastWater{};
+    // The foliage cull: the frame counter at the last cull, the read-back ring, the path.
+    uint64_t culledAt = ~0ull;
+    uint32_t countCopy = 0;
+    std::array<bool, 3> countCopyReady{};
+    bool stableCull = false;
+    std::array<uint32_t, 17> foliageCounts{};
+    bool foliageCountsValid = false;
+    // The tile ground's live texels.
+    Picture tileLive;
+    uint32_t tileLiveRows = 0;
+    uint64_t tileLiveGeneration = ~0ull;
+};
+
+} // namespace qv

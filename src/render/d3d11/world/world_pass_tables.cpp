@@ -1,0 +1,16 @@
+#include "render/d3d11/world/world_pass_tables.h"
+
+#include "world/ground/patch_groups.h"
+
+namespace qv {
+
+std::vector<PatchBatch> patchBatches(const std::vector<GroundPatch>& patches, const std::vector<uint8_t>& casterBits,
+                                     bool far, int cascade)
+{
+    std::vector<PatchBatch> batches;
+    for (const PatchGroup& group : selectPatchGroups(patches, casterBits, far, cascade, 0.0f, false))
+        batches.push_back({group.level, group.first, group.count});
+    return batches;
+}
+
+} // namespace qv

@@ -1,0 +1,89 @@
+#include "render/d3d12/device/d3d12_gpu_clock.h"
+
+#include <cstring>
+
+namespace qv {
+
+void D3D12GpuClock::makeReady(D3D12Gpu& gpu)
+{
+    gpu_ = &gpu;
+    heap_.Reset();
+    const D3D12_QUERY_HEAP_DESC desc{D3D12_QUERY_HEAP_TYPE_TIMESTAMP, kSlots * kPoints, 0};
+    if (FAILED(gpu.device()->CreateQueryHeap(&desc, IID_PPV_ARGS(&heap_))))
+        return;
+    readback_ = gpu.createReadbackBuffer(uint64_t(kSlots) * kPoints * 8, nullptr);
+    if (!readback_.resource)
+        return;
+    UINT64 frequency = 0;
+    if (SUCCEEDED(gpu.queue()->GetTimestampFrequency(&frequency)) && frequency != 0) {
+        frequency_ = frequency;
+        working_ = true;
+    }
+}
+
+void D3D12GpuClock::beginFrame(uint32_t slot)
+{
+    if (slot >= kSlots)
+        return;
+    slots_[slot] = Slot{};
+}
+
+void D3D12GpuClock::stamp(uint32_t slot, uint32_t point)
+{
+    if (!working_ || slot >= kSlots || point >= kPoints)
+        return;
+    gpu_->openCommandList();
+    gpu_->list()->EndQuery(heap_.Get(), D3D12_QUERY_TYPE_TIMESTAMP, slot * kPoints + point);
+    slots_[slot].written[point] = 1;
+}
+
+void D3D12GpuClock::endFrame(uint32_t slot)
+{
+    if (!working_ || slot >= kSlots)
+        return;
+    gpu_->openCommandList();
+    Slot& s = slots_[slot];
+    uint32_t n = kFixedPoints;
+    for (uint32_t point = kFixedPoints; point < kPoints; ++point)
+        if (s.written[point])
+            n = point + 1;
+    // Every resolved query must hold a value: the points no pass stamped get one now.
+    for (uint32_t point = 0; point < n; ++point)
+        if (!s.written[point])
+            gpu_->list()->EndQuery(heap_.Get(), D3D12_QUERY_TYPE_TIMESTAMP, slot * kPoints + point);
+    gpu_->list()->ResolveQueryData(heap_.Get(), D3D12_QUERY_TYPE_TIMESTAMP, slot * kPoints, n, readback_.resource.Get(),
+                                   uint64_t(slot) * kPoints * 8);
+    s.fence = gpu_->lastSignaled() + 1;
+}
+
+bool D3D12GpuClock::readTimes(uint32_t slot, bool wait, bool& valid, double* ms, uint32_t count)
+{
+    if (!working_ || slot >= kSlots || slots_[slot].fence == 0)
+        return false;
+    const Slot& s = slots_[slot];
+    if (gpu_->listOpen() && gpu_->lastSignaled() < s.fence) {
+        if (!wait)
+            return false;
+        gpu_->finish();
+    } else if (!wait && gpu_->fence()->GetCompletedValue() < s.fence) {
+        return false;
+    }
+    gpu_->waitForFence(s.fence);
+    const uint64_t offset = uint64_t(slot) * kPoints * 8;
+    const D3D12_RANGE range{SIZE_T(offset), SIZE_T(offset + kPoints * 8)};
+    void* mapped = nullptr;
+    if (FAILED(readback_.resource->Map(0, &range, &mapped)) || !mapped)
+        return false;
+    const auto* ticks = static_cast<const uint8_t*>(mapped) + offset;
+    for (uint32_t i = 0; i < count && i < kPoints; ++i) {
+        uint64_t tick = 0;
+        std::memcpy(&tick, ticks + i * 8, 8);
+        ms[i] = s.written[i] ? double(tick) * 1000.0 / double(frequency_) : 0.0;
+    }
+    const D3D12_RANGE nothingWritten{0, 0};
+    readback_.resource->Unmap(0, &nothingWritten);
+    valid = true;
+    return true;
+}
+
+} // namespace qv

@@ -1,0 +1,46 @@
+#pragma once
+// The Direct3D 12 backend's GPU clock: eight frame slots of 180 timestamps in one
+// timestamp query heap, each finished slot resolved into its part of one readback buffer
+// and read once the GPU has passed the submission that resolved it.
+
+#include "render/d3d12/device/d3d12_gpu.h"
+#include "render/present/gpu_clock.h"
+
+#include <array>
+#include <cstdint>
+
+namespace qv {
+
+class D3D12GpuClock : public GpuClock {
+public:
+    // Makes the query heap and the readback buffer and reads the queue's frequency; a
+    // failure leaves the clock not working, to be tried again at a later frame's end.
+    void makeReady(D3D12Gpu& gpu);
+
+    bool working() const override { return working_; }
+    void beginFrame(uint32_t slot) override;
+    void endFrame(uint32_t slot) override;
+    void stamp(uint32_t slot, uint32_t point) override;
+    [[nodiscard]] bool readTimes(uint32_t slot, bool wait, bool& valid, double* ms, uint32_t count) override;
+
+    // The buffer the slots resolve into, 1440 bytes a slot (for reports).
+    ID3D12Resource* readback() const { return readback_.resource.Get(); }
+
+private:
+    // The fixed spans' points, always resolved.
+    static constexpr uint32_t kFixedPoints = 52;
+
+    struct Slot {
+        std::array<uint8_t, kPoints> written{};
+        uint64_t fence = 0; // 0 while nothing is resolved
+    };
+
+    std::array<Slot, kSlots> slots_;
+    D3D12Gpu* gpu_ = nullptr;
+    D3D12Held<ID3D12QueryHeap> heap_;
+    D3D12HostBuffer readback_;
+    uint64_t frequency_ = 0;
+    bool working_ = false;
+};
+
+} // namespace qv

@@ -1,0 +1,33 @@
+#include "render/d3d12/device/d3d12_upload_ring.h"
+
+#include <utility>
+
+namespace qv {
+
+void D3D12UploadRing::retire(uint64_t v, bool midFrame)
+{
+    for (D3D12RingPage& page : held)
+        retired.emplace_back(v, std::move(page));
+    held.clear();
+    if (midFrame) {
+        std::swap(current, held);
+        return;
+    }
+    for (D3D12RingPage& page : current)
+        retired.emplace_back(v, std::move(page));
+    current.clear();
+}
+
+void D3D12UploadRing::reclaim(uint64_t completed)
+{
+    while (!retired.empty() && retired.front().first <= completed) {
+        if (recycle) {
+            D3D12RingPage page = std::move(retired.front().second);
+            page.used = 0;
+            free.push_back(std::move(page));
+        }
+        retired.pop_front();
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,134 @@
+#include "render/d3d12/frame/d3d12_frame_walk.h"
+
+#include "render/frame/console_batch.h"
+
+namespace qv {
+
+PicturePlace placeAgainstWorld(const LedgerRect& rect, const LedgerRect& world, bool fogBand)
+{
+    if (fogBand || world.contains(rect))
+        return PicturePlace::inside;
+    return rect.overlaps(world) ? PicturePlace::across : PicturePlace::outside;
+}
+
+LedgerRect walkRect(const ConsoleBatch& batch)
+{
+    if (batch.batchKind == BatchKind::upload || batch.batchKind == BatchKind::fill)
+        return {batch.pixelRect[0], batch.pixelRect[1], batch.pixelRect[0] + batch.pixelRect[2],
+                batch.pixelRect[1] + batch.pixelRect[3]};
+    return {batch.clip[0], batch.clip[1], batch.clip[2], batch.clip[3]};
+}
+
+void FrameWalk::run(const std::vector<ConsoleBatch>& batches, const Start& start, FrameWalkSteps& steps)
+{
+    start_ = start;
+    radiance_ = start.ownPicture && start.radiance;
+    plain_ = start.ownPicture && !radiance_ && start.plain;
+    modelsDone_ = trailsDone_ = motionDone_ = pictureDone_ = false;
+    map_.assign(batches.size(), '.');
+    for (uint32_t index = 0; index < batches.size(); ++index) {
+        const ConsoleBatch& batch = batches[index];
+        // A record the title draws after the world ends the world: its steps run first.
+        if (start_.worldOrder < batch.sequence)
+            worldSteps(steps);
+        switch (batch.batchKind) {
+        case BatchKind::marker: models(steps); break;
+        case BatchKind::extraMarker:
+            if (batch.extraIsKind10) {
+                steps.insetModels(batch.extraIndex);
+                break;
+            }
+            models(steps);
+            trails(steps);
+            break;
+        case BatchKind::ground:
+            if (start_.drawsGround)
+                steps.ground();
+            break;
+        default:
+            if (batch.vertexCount > 0)
+                drawWithVertices(batch, index, steps);
+            break;
+        }
+    }
+    worldSteps(steps);
+}
+
+void FrameWalk::models(FrameWalkSteps& steps)
+{
+    if (!modelsDone_) {
+        modelsDone_ = true;
+        steps.worldModels();
+    }
+}
+
+void FrameWalk::trails(FrameWalkSteps& steps)
+{
+    if (!trailsDone_) {
+        trailsDone_ = true;
+        steps.trails();
+    }
+}
+
+void FrameWalk::worldSteps(FrameWalkSteps& steps)
+{
+    models(steps);
+    trails(steps);
+    if (!motionDone_) {
+        motionDone_ = true;
+        static_cast<void>(steps.motionVectors());
+    }
+    if (pictureDone_)
+        return;
+    pictureDone_ = true;
+    // From here on every record is drawn plainly; one over the world goes into the
+    // picture a second time.
+    if (radiance_) {
+        radiance_ = false;
+        steps.finishPicture(true);
+    } else if (plain_) {
+        plain_ = false;
+        steps.finishPicture(false);
+    }
+}
+
+void FrameWalk::drawWithVertices(const ConsoleBatch& batch, uint32_t index, FrameWalkSteps& steps)
+{
+    bool band = false;
+    if (batch.batchKind == BatchKind::draw) {
+        bool applies = false;
+        band = steps.fogBand(batch, applies);
+        if (band) {
+            ++counts_.fogBands;
+            counts_.fogBandsApplied += applies ? 1 : 0;
+        }
+    }
+    const LedgerRect rect = walkRect(batch);
+    PicturePlace place = PicturePlace::plain;
+    const bool wasRadiance = radiance_;
+    if (inPicture())
+        place = placeAgainstWorld(rect, start_.world, band);
+    map_[index] = char(place);
+    if (place == PicturePlace::outside) {
+        ++counts_.outside;
+        radiance_ = plain_ = false;
+        steps.leavePicture();
+    } else if (place == PicturePlace::across) {
+        ++counts_.across;
+    }
+    steps.drawRecord(batch, index);
+    if (start_.ownPicture && !inPicture() && place == PicturePlace::plain && rect.overlaps(start_.world))
+        steps.drawIntoPicture(batch, index);
+    if (place == PicturePlace::across) {
+        radiance_ = plain_ = false;
+        steps.leavePicture();
+        steps.drawRecord(batch, index);
+    }
+    if (place == PicturePlace::outside || place == PicturePlace::across) {
+        radiance_ = wasRadiance;
+        plain_ = !wasRadiance;
+        steps.enterPicture();
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,16 @@
+// The advanced sun's layer planes let go, so that the frame's targets are made again.
+#include "render/d3d12/frame/d3d12_sun_post.h"
+
+namespace qv {
+
+void D3D12LayerPlanes::drop()
+{
+    layer.reset();
+    multisampled.reset();
+    for (D3D12Texture& level : bloom)
+        level.reset();
+    shafts.reset();
+    baseWidth = baseHeight = scale = samples = 0;
+}
+
+} // namespace qv

@@ -1,0 +1,129 @@
+// The forest placed on the GPU once a console frame: the frame's forest cells culled into the
+// four buckets of trees, the sixteen forest draws' arguments made from the bucket counts, and
+// the counts read back through a ring of three, so that a frame reads the counts of one the
+// GPU has finished.
+#include "render/d3d12/ground/d3d12_terrain.h"
+
+#include "render/d3d12/device/d3d12_device_door.h"
+#include "render/d3d12/ground/d3d12_forest_objects.h"
+#include "render/d3d12/pipelines/d3d12_pipelines_door.h"
+#include "render/pass_prep/foliage_plan.h"
+#include "world/ground/terrain_stage.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv {
+
+namespace {
+
+// The cull's and the arguments' places in the terrain programs' table.
+constexpr size_t kCullProgram = 14;
+constexpr size_t kArgsProgram = 15;
+// The deterministic arena's programs in their table.
+constexpr size_t kScanProgram = 0;
+constexpr size_t kCountProgram = 1;
+constexpr size_t kWriteProgram = 2;
+constexpr uint32_t kForestCellSlot = 21;
+constexpr uint32_t kCulledSlot = 25;
+constexpr uint32_t kCountSlot = 26;
+constexpr uint32_t kSlotsBlock = 6;
+
+} // namespace
+
+void D3D12Terrain::cullForest(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame)
+{
+    if (!forest || !programs || !frame.stage || frame.frameSerial == culledSerial)
+        return;
+    D3D12ForestObjects& f = *forest;
+    const D3D12Program* cull = programs->terrain[kCullProgram];
+    const D3D12Program* args = programs->terrain[kArgsProgram];
+    if (!cull || !args || !f.culled.resource || !f.counters.resource || !f.arguments.resource)
+        return;
+    culledSerial = frame.frameSerial;
+    arenaByIdentity = false;
+    const TerrainStage& stage = *frame.stage;
+    FoliageLayout layout = stageFoliageLayout(stage, nearForestStaged ? nearForestCount : 0);
+    if (layout.cellCount == 0)
+        layout.perCellBase = 0;
+    FoliagePlan plan;
+    foliageDispatchPlan(layout, plan);
+    const uint8_t zeros[128] = {};
+    if (!gpu.updateBuffer(f.counters, 0, zeros, sizeof zeros))
+        ++counts.failedDispatches;
+    state.constants[kSlotsBlock] = gpu.uploadConstants(f.slots.data(), uint32_t(sizeof f.slots), 256);
+    if (layout.perCellBase != 0) {
+        bindGround(state, frame);
+        bindForest(state);
+        bindCityTables(state);
+        state.textures[kForestCellSlot] = &nearForest;
+        state.textures[kCulledSlot] = state.textures[kCountSlot] = nullptr;
+        state.texturesChanged = true;
+        state.constants[kTerrainSlot] = frame.camera;
+        // Asked for, the arena is filled by identity: every group counts its trees, one
+        // group scans the counts into places, and every group writes its trees at its place;
+        // else each tree takes the next slot of its bucket as it comes.
+        const std::array<const D3D12Program*, 3>& arena = programs->arena;
+        arenaByIdentity = frame.settings && frame.settings->foliageStable && arena[kScanProgram] &&
+                          arena[kCountProgram] && arena[kWriteProgram] && ensureStatsBuffer(gpu, plan.totalGroups);
+        arenaReason = arena[kScanProgram] ? std::string() : programs->arenaReason;
+        state.unordered[0] = &f.culled;
+        state.unordered[1] = &f.counters;
+        state.unordered[2] = arenaByIdentity ? &statsBuffer : nullptr;
+        const auto runPlan = [&](const D3D12Program* program) {
+            for (const FoliageLevel& level : plan.levels) {
+                state.constants[kPassSlot] = gpu.uploadConstants(&level.pass, uint32_t(sizeof level.pass), 256);
+                if (!state.dispatchCompute(program, level.groups, 1, 1))
+                    ++counts.failedDispatches;
+            }
+        };
+        if (arenaByIdentity) {
+            runPlan(arena[kCountProgram]);
+            state.constants[kPassSlot] = gpu.uploadConstants(&plan.pass, uint32_t(sizeof plan.pass), 256);
+            if (!state.dispatchCompute(arena[kScanProgram], 1, 1, 1))
+                ++counts.failedDispatches;
+            runPlan(arena[kWriteProgram]);
+        } else {
+            runPlan(cull);
+        }
+        std::fill(std::begin(state.unordered), std::end(state.unordered), nullptr);
+    }
+    // One indexed draw a row, its instances the row's bucket count held to the bucket.
+    state.textures[kCountSlot] = &f.counters;
+    state.texturesChanged = true;
+    state.unordered[0] = &f.arguments;
+    if (!state.dispatchCompute(args, 1, 1, 1))
+        ++counts.failedDispatches;
+    std::fill(std::begin(state.unordered), std::end(state.unordered), nullptr);
+    state.textures[kCountSlot] = nullptr;
+    unbindGround(state);
+    ++forestCulls;
+    readForestCounts(gpu);
+}
+
+void D3D12Terrain::readForestCounts(D3D12Gpu& gpu)
+{
+    D3D12ForestObjects& f = *forest;
+    CountCopy& written = countCopies_[countCopy_];
+    if (f.countReadbacks[countCopy_].resource) {
+        gpu.copyBufferToHost(f.countReadbacks[countCopy_], 0, f.counters, 0, sizeof forestCounts);
+        written.fence = gpu.lastSignaled() + 1;
+        written.pending = true;
+    }
+    countCopy_ = (countCopy_ + 1) % uint32_t(countCopies_.size());
+    CountCopy& ready = countCopies_[countCopy_];
+    D3D12HostBuffer& buffer = f.countReadbacks[countCopy_];
+    if (!ready.pending || !buffer.resource || gpu.fence()->GetCompletedValue() < ready.fence)
+        return;
+    void* mapped = nullptr;
+    const D3D12_RANGE read{0, sizeof forestCounts};
+    if (FAILED(buffer.resource->Map(0, &read, &mapped)) || !mapped)
+        return;
+    std::memcpy(forestCounts.data(), mapped, sizeof forestCounts);
+    const D3D12_RANGE none{0, 0};
+    buffer.resource->Unmap(0, &none);
+    ready.pending = false;
+    forestCountsRead = true;
+}
+
+} // namespace qv

@@ -1,0 +1,864 @@
+// The ground renderer's frame: the near passes, the far passes and the shadow cascades, in
+// their fixed orders, over the pass bodies (patches, buildings, foliage, city).
+#include "render/d3d12/ground/d3d12_terrain.h"
+
+#include "render/d3d12/device/d3d12_device_door.h"
+#include "render/d3d12/ground/d3d12_forest_objects.h"
+#include "render/d3d12/ground/d3d12_patch_choice.h"
+#include "render/d3d12/ground/d3d12_shading_rates.h"
+#include "render/d3d12/pipelines/d3d12_pipelines_door.h"
+#include "render/pass_prep/pass_probe_label.h"
+#include "render/present/gpu_timing.h"
+#include "world/ground/grid_patch.h"
+#include "world/ground/patch_groups.h"
+#include "world/ground/terrain_stage.h"
+#include "world/ground/water_waves.h"
+#include "world/options/renderer_options.h"
+#include "world/terrain/terrain_set.h"
+#include "world/terrain/tree_buckets.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv {
+
+namespace {
+
+constexpr uint32_t kPatchArraySlot = 7;
+constexpr uint32_t kNearForestSlot = 21;
+constexpr uint32_t kBuildingListSlot = 14;
+constexpr uint32_t kCityFirstSlot = 60;
+constexpr uint32_t kStructTexturesSlot = 77;
+constexpr uint32_t kStructMaterialsSlot = 78;
+constexpr uint32_t kHazeLightSlot = 81;   // tHazeL
+constexpr uint32_t kHazeThroughSlot = 82; // tHazeT
+
+// Indices into the terrain programs' table.
+enum TerrainProgram : uint32_t {
+    VsPatch = 0,
+    VsBuilding = 1,
+    PsPatch = 2,
+    PsPatchShadow = 3,
+    PsBuilding = 4,
+    PsBuildingShadow = 5,
+    PsPatchStencil = 6,
+    PsBuildingStencil = 7,
+    VsFoliage = 8,
+    PsFoliage = 9,
+    PsFoliageFar = 10,
+    PsFoliageDepth = 11,
+    PsFoliageShadow = 12,
+    PsFoliageStencil = 13,
+};
+
+// The foliage rows: kind, level; the colour, depth and mask sequence and the cascades'.
+struct FoliageRow {
+    uint32_t kind, level;
+};
+constexpr std::array<FoliageRow, 16> kFoliageRows = {{{0, 0},
+                                                      {0, 0},
+                                                      {1, 2},
+                                                      {1, 2},
+                                                      {2, 2},
+                                                      {2, 2},
+                                                      {0, 1},
+                                                      {0, 1},
+                                                      {0, 3},
+                                                      {0, 3},
+                                                      {1, 3},
+                                                      {1, 3},
+                                                      {3, 3},
+                                                      {3, 3},
+                                                      {2, 3},
+                                                      {2, 3}}};
+constexpr std::array<uint32_t, 10> kMainRows = {0, 1, 8, 9, 2, 3, 4, 5, 12, 13};
+constexpr std::array<uint32_t, 6> kCascadeRows = {8, 9, 10, 11, 14, 15};
+
+float passCode(bool shadow, bool far)
+{
+    return shadow ? 2.0f : far ? 1.0f : 0.0f;
+}
+
+const D3D12Program* terrainProgram(const WorldPrograms* programs, TerrainProgram which)
+{
+    return programs ? programs->terrain[which] : nullptr;
+}
+
+} // namespace
+
+int TerrainPassSettings::depthFirstLevel() const
+{
+    if (depthFirst == "all" || depthFirst == "true")
+        return 2;
+    return depthFirst == "near" ? 1 : 0;
+}
+
+D3D12_DEPTH_STENCIL_DESC depthPassRecord(const D3D12_DEPTH_STENCIL_DESC& view, bool keepStencil)
+{
+    D3D12_DEPTH_STENCIL_DESC out = view;
+    if (!keepStencil)
+        out.StencilEnable = FALSE;
+    return out;
+}
+
+D3D12_DEPTH_STENCIL_DESC equalRecord(const D3D12_DEPTH_STENCIL_DESC& view, bool stencilOff)
+{
+    D3D12_DEPTH_STENCIL_DESC out = view;
+    out.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ZERO;
+    out.DepthFunc = D3D12_COMPARISON_FUNC_EQUAL;
+    if (stencilOff)
+        out.StencilEnable = FALSE;
+    return out;
+}
+
+D3D12InputLayout patchInputLayout()
+{
+    return {{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, 0, 0}, {"TEXCOORD", 0, DXGI_FORMAT_R32_FLOAT, 0, 8, 0, 0}};
+}
+
+D3D12_RASTERIZER_DESC D3D12Terrain::plainRaster()
+{
+    D3D12_RASTERIZER_DESC r{};
+    r.FillMode = D3D12_FILL_MODE_SOLID;
+    r.CullMode = D3D12_CULL_MODE_NONE;
+    r.DepthClipEnable = TRUE;
+    return r;
+}
+
+namespace {
+
+D3D12_SAMPLER_DESC groundSampler(D3D12_FILTER filter, D3D12_TEXTURE_ADDRESS_MODE address, uint32_t anisotropy,
+                                 D3D12_COMPARISON_FUNC comparison, float border)
+{
+    D3D12_SAMPLER_DESC s{};
+    s.Filter = filter;
+    s.AddressU = s.AddressV = s.AddressW = address;
+    s.MaxAnisotropy = anisotropy;
+    s.ComparisonFunc = comparison;
+    for (float& channel : s.BorderColor)
+        channel = border;
+    s.MaxLOD = D3D12_FLOAT32_MAX;
+    return s;
+}
+
+} // namespace
+
+void D3D12Terrain::makeFixedRecords()
+{
+    shadowRaster = plainRaster();
+    shadowRaster.DepthBias = 2;
+    shadowRaster.SlopeScaledDepthBias = 1.5f;
+    unclippedRaster = plainRaster();
+    unclippedRaster.DepthClipEnable = FALSE;
+    depthRecord = {};
+    depthRecord.DepthEnable = TRUE;
+    depthRecord.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ALL;
+    depthRecord.DepthFunc = D3D12_COMPARISON_FUNC_LESS_EQUAL;
+    depthRecord.StencilReadMask = depthRecord.StencilWriteMask = 0xFF;
+    const D3D12_DEPTH_STENCILOP_DESC keep{D3D12_STENCIL_OP_KEEP, D3D12_STENCIL_OP_KEEP, D3D12_STENCIL_OP_KEEP,
+                                          D3D12_COMPARISON_FUNC_ALWAYS};
+    depthRecord.FrontFace = depthRecord.BackFace = keep;
+    coverageBlend = {};
+    coverageBlend.AlphaToCoverageEnable = TRUE;
+    coverageBlend.IndependentBlendEnable = TRUE;
+    for (D3D12_RENDER_TARGET_BLEND_DESC& target : coverageBlend.RenderTarget) {
+        target.SrcBlend = target.SrcBlendAlpha = D3D12_BLEND_ONE;
+        target.DestBlend = target.DestBlendAlpha = D3D12_BLEND_ZERO;
+        target.BlendOp = target.BlendOpAlpha = D3D12_BLEND_OP_ADD;
+        target.LogicOp = D3D12_LOGIC_OP_NOOP;
+        target.RenderTargetWriteMask = D3D12_COLOR_WRITE_ENABLE_ALL;
+    }
+    coverageNoColour = coverageBlend;
+    coverageNoColour.RenderTarget[0].RenderTargetWriteMask = 0;
+    coverageNoColour.RenderTarget[1].RenderTargetWriteMask = 0;
+}
+
+D3D12Terrain::~D3D12Terrain()
+{
+    if (gpu_)
+        for (uint32_t& view : cascadeViews)
+            gpu_->giveDepthView(view);
+}
+
+bool D3D12Terrain::createDeviceObjects(D3D12Gpu& gpu, std::string& error)
+{
+    deviceObjectsMade = false;
+    for (uint32_t level = 0; level < kPatchLevels; ++level) {
+        std::vector<float> vertices;
+        std::vector<uint32_t> indices;
+        buildGridPatch(level, vertices, indices);
+        PatchMesh& mesh = patchMeshes[level];
+        std::string why;
+        if (!gpu.createGpuBuffer(mesh.vertices, vertices.size() * 4, 12, false, &why) ||
+            !gpu.createGpuBuffer(mesh.indices, indices.size() * 4, 4, false, &why) ||
+            !gpu.updateBuffer(mesh.vertices, 0, vertices.data(), vertices.size() * 4) ||
+            !gpu.updateBuffer(mesh.indices, 0, indices.data(), indices.size() * 4)) {
+            error = "the patch mesh of level " + std::to_string(level) + " was refused: " + why;
+            return false;
+        }
+        mesh.indexCount = uint32_t(indices.size());
+        mesh.vertexView = {mesh.vertices.resource->GetGPUVirtualAddress(), UINT(vertices.size() * 4), 12};
+        mesh.indexView = {mesh.indices.resource->GetGPUVirtualAddress(), UINT(indices.size() * 4),
+                          DXGI_FORMAT_R32_UINT};
+    }
+    D3D12TextureDesc desc;
+    desc.width = desc.height = kCascadeSide;
+    desc.slices = 3;
+    desc.format = DXGI_FORMAT_R32_TYPELESS;
+    desc.depth = true;
+    desc.shaderView = true;
+    desc.shaderViewFormat = DXGI_FORMAT_R32_FLOAT;
+    desc.depthViewFormat = DXGI_FORMAT_D32_FLOAT;
+    desc.clearDepth = 1.0f;
+    std::string why;
+    if (!gpu.createCommittedTexture(desc, cascades, &why)) {
+        error = "the shadow cascades were refused: " + why;
+        return false;
+    }
+    for (uint32_t i = 0; i < 3; ++i) {
+        gpu.giveDepthView(cascadeViews[i]);
+        cascadeViews[i] = gpu.makeSliceDepthView(cascades, i);
+        if (cascadeViews[i] == 0) {
+            error = "the shadow cascades have no depth view";
+            return false;
+        }
+    }
+    createCityIndexLists(gpu);
+    const uint32_t dry = 0;
+    if (!gpu.textureFromPixels(&dry, 1, 1, noWater)) {
+        error = "the ground's dry water texel was refused";
+        return false;
+    }
+    gpu_ = &gpu;
+    cascadeKeys.fill(0);
+    shadowSampler = gpu.createSampler(groundSampler(D3D12_FILTER_COMPARISON_MIN_MAG_LINEAR_MIP_POINT,
+                                                    D3D12_TEXTURE_ADDRESS_MODE_BORDER, 1,
+                                                    D3D12_COMPARISON_FUNC_LESS_EQUAL, 1.0f));
+    wrapSampler = gpu.createSampler(
+        groundSampler(D3D12_FILTER_ANISOTROPIC, D3D12_TEXTURE_ADDRESS_MODE_WRAP, 8, D3D12_COMPARISON_FUNC_NEVER, 0.0f));
+    clampSampler = gpu.createSampler(groundSampler(D3D12_FILTER_ANISOTROPIC, D3D12_TEXTURE_ADDRESS_MODE_CLAMP, 8,
+                                                   D3D12_COMPARISON_FUNC_NEVER, 0.0f));
+    if (shadowSampler == 0 || wrapSampler == 0 || clampSampler == 0) {
+        error = "out of samplers";
+        return false;
+    }
+    makeFixedRecords();
+    deviceObjectsMade = true;
+    return true;
+}
+
+void D3D12Terrain::unbindGround(D3D12DrawState& state)
+{
+    for (uint32_t slot = 4; slot <= 48; ++slot)
+        state.textures[slot] = nullptr;
+    for (uint32_t slot = 54; slot <= 82; ++slot)
+        state.textures[slot] = nullptr;
+    state.texturesChanged = true;
+}
+
+void D3D12Terrain::uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame)
+{
+    if (frame.frameSerial == arraysSerial || !frame.stage)
+        return;
+    arraysSerial = frame.frameSerial;
+    const TerrainStage& stage = *frame.stage;
+    // One element a patch: its corner, its side and its quads, negated for a patch that
+    // may hold a land-use mark; at least one element.
+    std::vector<std::array<uint8_t, 16>>& items = patchRows;
+    items.assign(std::max<size_t>(stage.patches.size(), 1), {});
+    for (size_t i = 0; i < stage.patches.size(); ++i) {
+        const GroundPatch& p = stage.patches[i];
+        const float row[4] = {p.x0, p.z0, p.size, p.marks ? -float(p.quads) : float(p.quads)};
+        std::memcpy(items[i].data(), row, sizeof row);
+    }
+    patchCount = uint32_t(stage.patches.size());
+    if (!gpu.stageArray(patchArray, items))
+        patchCount = 0;
+    const std::vector<ForestInstance>& trees = stage.forest.instances;
+    nearForestCount = uint32_t(trees.size());
+    nearForestStaged = false;
+    nearForestRows.clear();
+    if (!trees.empty()) {
+        std::vector<std::array<uint8_t, 16>>& rows = nearForestRows;
+        rows.assign(trees.size(), {});
+        for (size_t i = 0; i < trees.size(); ++i)
+            std::memcpy(rows[i].data(), &trees[i], std::min(sizeof trees[i], size_t(16)));
+        nearForestStaged = gpu.stageArray(nearForest, rows);
+    }
+    uploadStageBlock(gpu, stage);
+    // The buildings in view by kind, placed from the built ground's cells.
+    buildingInstances = 0;
+    buildingRows.clear();
+    if (stage.ground && stage.ground->built) {
+        const std::vector<TerrainGround::BuildingCell>& cells = stage.ground->buildingCells;
+        std::vector<uint32_t> order;
+        for (uint32_t cell : stage.buildingCellsInView)
+            if (cell < cells.size())
+                order.push_back(cell);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](uint32_t a, uint32_t b) { return cells[a].kind < cells[b].kind; });
+        for (uint32_t cell : order) {
+            const float row[4] = {cells[cell].x, cells[cell].z, float(cells[cell].kind), 0};
+            std::memcpy(buildingRows.emplace_back().data(), row, sizeof row);
+        }
+        if (!buildingRows.empty() && gpu.stageArray(buildingList, buildingRows))
+            buildingInstances = uint32_t(buildingRows.size());
+    }
+}
+
+void D3D12Terrain::passBlock(D3D12Gpu& gpu, D3D12DrawState& state, const std::array<float, 16>& block)
+{
+    state.constants[kPassSlot] = gpu.uploadConstants(block.data(), sizeof block, 256);
+}
+
+void D3D12Terrain::bindGround(D3D12DrawState& state, const GroundFrame& frame)
+{
+    for (size_t i = 0; i < kGroundSlots; ++i)
+        if (slots[i].resource)
+            state.textures[kGroundSlotTable[i].binding] = &slots[i];
+    const uint32_t water = kGroundSlotTable[size_t(GroundSlot::Water)].binding;
+    if (!state.textures[water] && noWater.resource)
+        state.textures[water] = &noWater;
+    state.textures[kPatchArraySlot] = patchArray.shaderViewSlot != 0 ? &patchArray : nullptr;
+    state.textures[kBuildingListSlot] = buildingInstances != 0 ? &buildingList : nullptr;
+    state.textures[kStructTexturesSlot] = structTextures.resource ? &structTextures : nullptr;
+    state.textures[kStructMaterialsSlot] = structMaterials.resource ? &structMaterials : nullptr;
+    // The city's data at t60 to t75 once its parts are made.
+    for (size_t i = 0; i < D3D12City::kSlots; ++i)
+        state.textures[kCityFirstSlot + i] = city.ready && city.slots[i].resource ? &city.slots[i] : nullptr;
+    state.texturesChanged = true;
+    state.constants[kWaterSlot] = frame.water;
+}
+
+bool D3D12Terrain::ensureStatsBuffer(D3D12Gpu& gpu, uint32_t entries)
+{
+    if (entries == 0)
+        return false;
+    if (statsBuffer.resource && statsCapacity >= entries)
+        return true;
+    const uint32_t capacity = std::max(1024u, entries + entries / 4);
+    D3D12Texture made;
+    // The programs read it as 32-bit words, eight an entry.
+    if (!gpu.createGpuBuffer(made, uint64_t(capacity) * 32, 4, true, nullptr))
+        return false;
+    statsBuffer = std::move(made);
+    statsCapacity = capacity;
+    return true;
+}
+
+void D3D12Terrain::bindCityTables(D3D12DrawState& state) const
+{
+    for (const uint32_t number : {1u, 2u, 4u, 5u, 6u, 9u, 10u, 11u, 12u, 13u}) {
+        const D3D12Texture& slot = city.slots[number];
+        state.textures[kCityFirstSlot + number] = slot.resource ? const_cast<D3D12Texture*>(&slot) : nullptr;
+    }
+    state.texturesChanged = true;
+}
+
+void D3D12Terrain::putViewBack(D3D12DrawState& state, const GroundFrame& frame)
+{
+    state.depthStencil = frame.view;
+    state.stencilRef = frame.viewStencil;
+}
+
+WaterWaveFrame waterWaveFrame(float units, uint32_t internalScale, float cameraY, float projectionScale,
+                              const std::array<float, 3>& lengths, uint32_t cascades, float waterDetail, bool freeze)
+{
+    WaterWaveFrame out;
+    const float u = units > 0.0f ? units : 0.2f;
+    const float n = float(std::max(internalScale, 1u));
+    out.footprint = std::max(std::max(-cameraY, 1.0f) * u / std::max(n * projectionScale, 1.0f), 0.0001f);
+    for (uint32_t i = 0; i < std::min<uint32_t>(cascades, 3); ++i) {
+        out.twoTexels[i] = 2.0f * lengths[i] / std::max(waterDetail, 2.0f);
+        out.active[i] = !(freeze && lengths[i] > 0.0f && out.footprint >= out.twoTexels[i]);
+    }
+    for (bool active : out.active)
+        out.frozenCount += active ? 0 : 1;
+    return out;
+}
+
+// The ground's per-frame data in its order: the per-frame arrays, the structures, the frame
+// start with the forest's cull, and the water's waves with the cascades too fine for the
+// frame's pixels frozen. The stands are captured after it, by the frame.
+void D3D12Terrain::frameStep(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Pipelines& pipelines, D3D12MipChain& chain,
+                             const GroundFrame& frame, const RendererOptions& options)
+{
+    if (!deviceObjectsMade || !onDevice || !frame.stage)
+        return;
+    uploadFrameArrays(gpu, frame);
+    const TerrainStage& stage = *frame.stage;
+    uploadStructures(gpu, pipelines, state, chain, stage);
+    beginFrame(gpu, state, frame);
+    if (programs)
+        waves.setPrograms(programs->spectrum);
+    if (!waves.makeWaveSpectrum(gpu, options, stage))
+        return;
+    const WaveConstants& constants = waves.constants();
+    waterWaves = waterWaveFrame(stage.set ? stage.set->units : 0.0f, options.internalScale, stage.camera.position[1],
+                                stage.camera.h,
+                                {constants.cascadeSizes[0], constants.cascadeSizes[1], constants.cascadeSizes[2]},
+                                constants.cascadeCount, options.waterDetail, options.freeze);
+    for (uint32_t i = 0; i < 3; ++i)
+        waves.setActive(i, waterWaves.active[i]);
+    waves.drawWaterWaves(gpu, state, pipelines, chain, float(stage.frameSeconds), options);
+}
+
+bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame)
+{
+    if (!deviceObjectsMade || !onDevice || !frame.stage || !frame.settings)
+        return false;
+    const TerrainPassSettings& s = *frame.settings;
+    uploadFrameArrays(gpu, frame);
+    // The air the ground is seen through; its frame start ran in the frame step.
+    makeHazeGrid(gpu, state, frame);
+    if (armed && !done)
+        startCounting(gpu, frame);
+    counts = {};
+    city.colourDraws = city.structureDraws = 0;
+    frameDrawn = frame.frameSerial;
+    if (frame.timing && frame.timing->probesOn())
+        frame.timing->probe("ground start");
+    bindGroundConstants(state, frame, false, &gpu);
+    if (nearForestStaged)
+        state.textures[kNearForestSlot] = &nearForest;
+    putViewBack(state, frame);
+    state.desc.raster = raster;
+    state.viewport = frame.viewport;
+    state.scissor = frame.scissor;
+    // The rate image, when the frame shades the ground by it: set, with no rate in force
+    // until a pass body asks for the image's.
+    if (frame.rateImage) {
+        D3D12ShadingRates::beginGround(gpu, *frame.rateImage);
+        rateHolder_ = &gpu;
+    }
+
+    maskFlag_ = s.depth && !frame.maskCountersEqual;
+    drawNearPasses(gpu, state, frame);
+    drawFarPasses(gpu, state, frame);
+    if (counting)
+        testPatches(gpu, state, frame);
+    unbindGround(state);
+    ++framesDrawn;
+    if (rateHolder_) {
+        D3D12ShadingRates::endGround(*rateHolder_);
+        rateHolder_ = nullptr;
+    }
+    return true;
+}
+
+void D3D12Terrain::setRateCombiner(bool coarse) const
+{
+    if (rateHolder_)
+        D3D12ShadingRates::groundPass(*rateHolder_, coarse && !equalDepth_);
+}
+
+void D3D12Terrain::passProbe(const GroundFrame& frame, bool shadow, bool far, int cascade, bool mask, const char* word,
+                             int level)
+{
+    if (frame.timing && frame.timing->probesOn())
+        frame.timing->probe(passProbeLabel(shadow, far, mask, uint32_t(std::max(cascade, 0)), word, level));
+}
+
+void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame)
+{
+    const TerrainPassSettings& s = *frame.settings;
+    const bool viewDepth = frame.view.DepthEnable != FALSE;
+    const bool nearDepth = s.depthFirstLevel() >= 1 && viewDepth;
+    const bool buildingsDepth = nearDepth && s.earlyDepth && s.buildingsFirst;
+    const bool foliageEqual = s.earlyDepth && s.depth && s.treePrepass && s.normalView();
+    const D3D12_DEPTH_STENCIL_DESC depthPass = depthPassRecord(frame.view, s.earlyDepth);
+    const D3D12_DEPTH_STENCIL_DESC equal = equalRecord(frame.view, s.earlyDepth);
+    const D3D12_DEPTH_STENCIL_DESC equalNoStencil = equalRecord(frame.view, true);
+    const auto camera = [&](bool second) {
+        state.constants[kTerrainSlot] = second ? frame.secondCamera : frame.camera;
+    };
+
+    if (s.depth && s.treePrepass && s.normalView())
+        countedPass(gpu, "near foliage depth", [&] { drawFoliage(gpu, state, frame, false, 0, false, true); });
+    if (s.depth && s.city && frame.stage->cityDrawable() && city.deviceObjectsMade) {
+        if (frame.timing)
+            frame.timing->beginSpan(GpuTiming::Span::CityDepth);
+        camera(true);
+        countedPass(gpu, "near city depth", [&] {
+            city.draw(gpu, state, *frame.stage, frame.timing, 5, 0, true, false, -1, frame.view, frame.mask,
+                      counts.cityDepthDraws);
+        });
+        camera(false);
+        if (frame.timing)
+            frame.timing->endSpan(GpuTiming::Span::CityDepth);
+    }
+    if (buildingsDepth) {
+        state.depthStencil = depthPass;
+        camera(true);
+        countedPass(gpu, "near buildings depth",
+                    [&] { drawBuildings(gpu, state, frame, false, 0, false, false, true); });
+        camera(false);
+    }
+    if (nearDepth) {
+        state.depthStencil = depthPass;
+        camera(true);
+        countedPass(gpu, "near patches depth",
+                    [&] { drawPatches(gpu, state, frame, false, false, 0, false, true, -1); });
+        camera(false);
+        state.depthStencil = equal;
+    }
+    equalDepth_ = nearDepth;
+    countedPass(gpu, "near patches", [&] { drawPatches(gpu, state, frame, false, false, 0, false, false, -1); });
+    equalDepth_ = false;
+    if (nearDepth)
+        putViewBack(state, frame);
+    if (buildingsDepth)
+        state.depthStencil = equalNoStencil;
+    equalDepth_ = buildingsDepth;
+    countedPass(gpu, "near buildings", [&] { drawBuildings(gpu, state, frame, false, 0, false, false, false); });
+    equalDepth_ = false;
+    if (buildingsDepth)
+        putViewBack(state, frame);
+    const int stencil = frame.stencilFlag ? 1 : 0;
+    countedPass(gpu, "near city", [&] { drawCity(gpu, state, frame, 0, 0, false, false, stencil); });
+    if (foliageEqual)
+        state.depthStencil = equalNoStencil;
+    countedPass(gpu, "near foliage", [&] { drawFoliage(gpu, state, frame, false, 0, false, false); });
+    if (foliageEqual)
+        putViewBack(state, frame);
+    if (maskFlag_) {
+        state.depthStencil = frame.mask;
+        state.stencilRef = 1;
+        camera(true);
+        countedPass(gpu, "near mask patches",
+                    [&] { drawPatches(gpu, state, frame, false, false, 0, true, false, -1); });
+        countedPass(gpu, "near mask buildings",
+                    [&] { drawBuildings(gpu, state, frame, false, 0, true, false, false); });
+        countedPass(gpu, "near mask city", [&] { drawCity(gpu, state, frame, 1, 0, true, false, -1); });
+        countedPass(gpu, "near mask foliage", [&] { drawFoliage(gpu, state, frame, false, 0, true, false); });
+        camera(false);
+        putViewBack(state, frame);
+    }
+}
+
+void D3D12Terrain::drawFarPasses(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame)
+{
+    const TerrainPassSettings& s = *frame.settings;
+    const bool farDepth = s.depthFirstLevel() == 2 && frame.view.DepthEnable != FALSE;
+    const auto camera = [&](bool second) {
+        state.constants[kTerrainSlot] = second ? frame.secondCamera : frame.camera;
+    };
+    if (farDepth) {
+        state.depthStencil = depthPassRecord(frame.view, s.earlyDepth);
+        camera(true);
+        countedPass(gpu, "far patches depth", [&] { drawPatches(gpu, state, frame, true, false, 0, false, true, 1); });
+        camera(false);
+        putViewBack(state, frame);
+        countedPass(gpu, "far patches", [&] { drawPatches(gpu, state, frame, true, false, 0, false, false, 0); });
+        state.depthStencil = equalRecord(frame.view, s.earlyDepth);
+        equalDepth_ = true;
+        countedPass(gpu, "far patches with holes",
+                    [&] { drawPatches(gpu, state, frame, true, false, 0, false, false, 1); });
+        equalDepth_ = false;
+        putViewBack(state, frame);
+    } else {
+        countedPass(gpu, "far patches", [&] { drawPatches(gpu, state, frame, true, false, 0, false, false, -1); });
+    }
+    countedPass(gpu, "far city", [&] { drawCity(gpu, state, frame, 2, 0, false, true, frame.stencilFlag ? 1 : 0); });
+    if (maskFlag_) {
+        state.depthStencil = frame.mask;
+        state.stencilRef = 1;
+        camera(true);
+        countedPass(gpu, "far mask patches", [&] { drawPatches(gpu, state, frame, true, false, 0, true, false, -1); });
+        countedPass(gpu, "far mask city", [&] { drawCity(gpu, state, frame, 3, 0, true, true, -1); });
+        camera(false);
+        putViewBack(state, frame);
+    }
+}
+
+void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame)
+{
+    if (!deviceObjectsMade || !onDevice || !frame.stage)
+        return;
+    uploadFrameArrays(gpu, frame);
+    const TerrainStage& stage = *frame.stage;
+    bindGroundConstants(state, frame, true, &gpu);
+    D3D12_DEPTH_STENCIL_DESC depth{};
+    depth.DepthEnable = TRUE;
+    depth.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ALL;
+    depth.DepthFunc = D3D12_COMPARISON_FUNC_LESS_EQUAL;
+    state.depthStencil = depth;
+    state.stencilRef = 0;
+    state.constants[kTerrainSlot] = frame.camera;
+    state.viewport = {0, 0, float(kCascadeSide), float(kCascadeSide), 0, 1};
+    state.scissor = {0, 0, LONG(kCascadeSide), LONG(kCascadeSide)};
+    for (uint32_t i = 0; i < 3; ++i) {
+        // Cascades from the third on share the third's key; a key of none redraws.
+        const uint64_t key = stage.cascadeGenerations[i];
+        if (!stage.cascades[i].enabled || (key != 0 && key == cascadeKeys[i]))
+            continue;
+        cascadeKeys[i] = key;
+        for (D3D12Texture*& target : state.targets)
+            target = nullptr;
+        state.depthTarget = &cascades;
+        state.depthView = cascadeViews[i];
+        state.targetsChanged = true;
+        gpu.transition(cascades, d3d12_state::depthWrite);
+        gpu.flushBarriers();
+        gpu.list()->ClearDepthStencilView(gpu.depthHandle(cascadeViews[i]), D3D12_CLEAR_FLAG_DEPTH, 1.0f, 0, 0,
+                                          nullptr);
+        const std::string n = "cascade " + std::to_string(i);
+        countedPass(gpu, (n + " patches").c_str(),
+                    [&] { drawPatches(gpu, state, frame, false, true, int(i), false, false, -1); });
+        countedPass(gpu, (n + " buildings").c_str(),
+                    [&] { drawBuildings(gpu, state, frame, true, int(i), false, false, false); });
+        countedPass(gpu, (n + " city").c_str(), [&] { drawCity(gpu, state, frame, 4, i, false, false, -1); });
+        countedPass(gpu, (n + " foliage").c_str(), [&] { drawFoliage(gpu, state, frame, true, int(i), false, false); });
+        ++cascadesDrawn;
+    }
+    for (D3D12Texture*& target : state.targets)
+        target = nullptr;
+    state.depthTarget = nullptr;
+    state.depthView = 0;
+    state.target0View = 0;
+    state.targetsChanged = true;
+    unbindGround(state);
+}
+
+namespace {
+
+// Depth and mask passes lay depth and the mask only: the frame's colour is left alone while
+// one runs, and its blend put back after it.
+class ColourKept {
+public:
+    ColourKept(D3D12DrawState& state, bool on) : state_(state), on_(on)
+    {
+        if (!on_)
+            return;
+        blend_ = state.blend;
+        std::memcpy(factor_, state.blendFactor, sizeof factor_);
+        D3D12_BLEND_DESC silent = blend_;
+        for (D3D12_RENDER_TARGET_BLEND_DESC& target : silent.RenderTarget)
+            target.RenderTargetWriteMask = 0;
+        state.setBlend(silent, factor_);
+    }
+    ~ColourKept()
+    {
+        if (on_)
+            state_.setBlend(blend_, factor_);
+    }
+    ColourKept(const ColourKept&) = delete;
+    ColourKept& operator=(const ColourKept&) = delete;
+
+private:
+    D3D12DrawState& state_;
+    bool on_;
+    D3D12_BLEND_DESC blend_{};
+    float factor_[4] = {};
+};
+
+} // namespace
+
+PatchChoiceFrame D3D12Terrain::patchChoiceFrame(const D3D12DrawState& state, const GroundFrame& frame) const
+{
+    const TerrainPassSettings& s = *frame.settings;
+    PatchChoiceFrame out;
+    out.hazeMade = haze.light.resource && haze.transmittance.resource;
+    if (programs) {
+        out.farTableMade = programs->far.back() != nullptr;
+        out.holelessTableMade = programs->farNoHoles.back() != nullptr;
+        out.secondInUse = s.programsB && programs->second.back() != nullptr;
+    }
+    out.variantTarget = state.variantTarget != nullptr;
+    out.patchPrograms = s.patchPrograms;
+    out.normalView = s.normalView();
+    out.farHoleless = s.farHoleless;
+    out.rayTopLevel = frame.modelStructure != nullptr || frame.worldStructure != nullptr;
+    // The city's two weights: the stage draws its city, and its parts are on the device.
+    out.cityWeighed = frame.stage->cityDrawable() || city.ready;
+    return out;
+}
+
+void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool far, bool shadow,
+                               int cascade, bool mask, bool depth, int groups)
+{
+    const D3D12Program* vertex = terrainProgram(programs, VsPatch);
+    const PatchChoiceFrame offered = frame.stage && frame.settings ? patchChoiceFrame(state, frame)
+                                                                   : PatchChoiceFrame{};
+    const bool colour = !mask && !depth && !shadow;
+    const D3D12Program* base = terrainProgram(programs, depth || shadow ? PsPatchShadow
+                                                        : mask          ? PsPatchStencil
+                                                                        : PsPatch);
+    if (colour && offered.secondInUse)
+        base = programs->second[0];
+    if (!vertex || !base || !frame.stage)
+        return;
+    const TerrainStage& stage = *frame.stage;
+    const PatchPass pass{far, shadow, mask, depth, groups};
+    const TerrainConstants& block = stage.constants;
+    const float t = patchShadingDistance(block.tProj[0], stage.options ? stage.options->terrainDetail : 1.0f, frameCopy,
+                                         block.tProj[1], block.tProj[2]);
+    const PatchShading shading = choosePatchShading(pass, offered, t);
+    if (shading.noCity && colour)
+        counts.withoutCity = true;
+    state.vertexProgram = vertex;
+    state.desc.vertexProgram = vertex->id;
+    state.desc.inputLayout = patchLayout;
+    const ColourKept kept(state, mask || depth || shadow);
+    setRateCombiner(colour);
+    passProbe(frame, shadow, far, cascade, mask, "barriers", -1);
+    if (colour) {
+        // A colour pass reads the air from the haze grid while it is made.
+        state.textures[kHazeLightSlot] = offered.hazeMade ? &haze.light : nullptr;
+        state.textures[kHazeThroughSlot] = offered.hazeMade ? &haze.transmittance : nullptr;
+        state.texturesChanged = true;
+    }
+    const std::array<const D3D12Program*, WorldPrograms::kFar>* table = nullptr;
+    std::array<const D3D12Program*, WorldPrograms::kFar> secondTable{};
+    if (shading.variants && offered.secondInUse) {
+        std::copy(programs->second.begin() + 1, programs->second.end(), secondTable.begin());
+        table = &secondTable;
+    } else if (shading.variants) {
+        table = &programs->far;
+    }
+    const D3D12Program* bound = nullptr;
+    for (const PatchGroup& group : stage.selectPatches(far, shadow ? cascade : -1, shading.t, shading.flagsMatter())) {
+        const bool entryMade =
+            programs &&
+            programs->farNoHoles[(patchVariantBits(group, shading.noCity) >> 1) & (WorldPrograms::kFarNoHoles - 1)] !=
+                nullptr;
+        const PatchGroupChoice choice = choosePatchGroup(shading, group, groups, entryMade);
+        if (choice.skip)
+            continue;
+        const D3D12Program* pixel = base;
+        if (colour && choice.holeless) {
+            pixel = programs->farNoHoles[choice.bits >> 1];
+            ++counts.holelessGroups;
+        } else if (colour && table && (*table)[choice.bits]) {
+            pixel = (*table)[choice.bits];
+        }
+        if (pixel != bound) {
+            state.pixelAsked = pixel;
+            bound = pixel;
+        }
+        if (colour) {
+            counts.beyondGroups += group.beyond && shading.flagsMatter() ? 1 : 0;
+            counts.noMadeGroups += group.made ? 0 : 1;
+            counts.noBareGroups += group.bare ? 0 : 1;
+            counts.noWaterGroups += group.water ? 0 : 1;
+        }
+        const PatchMesh& mesh = patchMeshes[std::min(group.level, kPatchLevels - 1)];
+        passBlock(gpu, state,
+                  {passCode(shadow, far), mask ? -1.0f : float(shadow ? cascade : 0), 0, float(group.first), 0, 0, 0, 0,
+                   0, 0, 0, 0, 1, 0, 0, 0});
+        state.vertexBuffer = mesh.vertexView;
+        state.indexBuffer = mesh.indexView;
+        if (mesh.indexCount != 0 && group.count != 0 && !state.drawIndexed(mesh.indexCount, group.count, 0, 0, 0))
+            ++counts.failedDraws;
+        ++(mask ? counts.maskGroups : depth ? counts.depthGroups : counts.colourGroups);
+        passProbe(frame, shadow, far, cascade, mask, depth ? "patches depth" : "patches", int(group.level));
+    }
+}
+
+void D3D12Terrain::drawBuildings(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool shadow,
+                                 int cascade, bool mask, bool far, bool depth)
+{
+    const D3D12Texture& vertices = slots[size_t(GroundSlot::BuildingVertices)];
+    const D3D12Program* vertex = terrainProgram(programs, VsBuilding);
+    const D3D12Program* pixel = terrainProgram(programs, shadow || depth ? PsBuildingShadow
+                                                         : mask          ? PsBuildingStencil
+                                                                         : PsBuilding);
+    if (!vertices.resource || buildingInstances == 0 || buildingVertexCount == 0 || frame.buildings < 0.5f || !vertex ||
+        !pixel)
+        return;
+    const bool colour = !mask && !depth && !shadow;
+    state.vertexProgram = vertex;
+    state.desc.vertexProgram = vertex->id;
+    state.pixelAsked = pixel;
+    state.desc.inputLayout = 0;
+    const ColourKept kept(state, !colour);
+    setRateCombiner(colour);
+    passBlock(gpu, state,
+              {passCode(shadow, far), float(shadow ? cascade : 0), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
+    // The ground's buildings, each instance one in view; the stage gives no groups of its
+    // own beside them.
+    if (!state.drawInstanced(buildingVertexCount, buildingInstances, 0))
+        ++counts.failedDraws;
+    if (!mask && !depth && !shadow)
+        ++counts.buildingPasses;
+    passProbe(frame, shadow, far, cascade, mask, "buildings", -1);
+}
+
+void D3D12Terrain::bindForest(D3D12DrawState& state)
+{
+    // The forest's mesh, the culled trees, the species, the leaf and bark pictures, the
+    // baked views and the light volumes.
+    D3D12ForestObjects& f = *forest;
+    const std::pair<uint32_t, D3D12Texture*> bound[] = {
+        {22, &f.mesh},        {25, &f.culled},      {26, &f.counters}, {27, &f.leaf},        {28, &f.species},
+        {41, &f.bakedColour}, {42, &f.bakedNormal}, {43, &f.bark},     {44, &f.lighting[0]}, {45, &f.lighting[1]}};
+    for (const auto& [slot, texture] : bound)
+        state.textures[slot] = texture->resource || texture->shaderViewSlot != 0 ? texture : nullptr;
+    state.texturesChanged = true;
+}
+
+void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool shadow, int cascade,
+                               bool mask, bool depth)
+{
+    if (!forest || !forest->arguments.resource || !forest->mesh.resource || !forest->culled.resource ||
+        !nearForestStaged || frame.forest <= 0.0f)
+        return;
+    const D3D12Program* vertex = terrainProgram(programs, VsFoliage);
+    const D3D12Program* pixel = terrainProgram(programs, shadow  ? PsFoliageShadow
+                                                         : mask  ? PsFoliageStencil
+                                                         : depth ? PsFoliageDepth
+                                                                 : PsFoliage);
+    if (!vertex || !pixel)
+        return;
+    D3D12ForestObjects& f = *forest;
+    bindForest(state);
+    state.vertexProgram = vertex;
+    state.desc.vertexProgram = vertex->id;
+    state.pixelAsked = pixel;
+    state.desc.inputLayout = 0;
+    const ColourKept kept(state, mask || depth || shadow);
+    setRateCombiner(false);
+    // The main view's trees are not clipped by depth, and its mask and depth passes draw
+    // with the second camera block. In its plain colour pass the far bucket's trees take
+    // the captured canopy once it is ready.
+    if (!shadow) {
+        state.desc.raster = unclippedRaster;
+        state.constants[kTerrainSlot] = mask || depth ? frame.secondCamera : frame.camera;
+    }
+    const D3D12Program* far = terrainProgram(programs, PsFoliageFar);
+    const bool farCanopy = !shadow && !mask && !depth && far && frame.canopyCapture && frame.settings &&
+                           frame.settings->canopyCapture && frame.settings->normalView();
+    gpu.transition(f.arguments, d3d12_state::indirectArguments);
+    const uint32_t* rows = shadow ? kCascadeRows.data() : kMainRows.data();
+    const size_t rowCount = shadow ? kCascadeRows.size() : kMainRows.size();
+    const ForestMeshInfo& info = f.info;
+    for (size_t r = 0; r < rowCount; ++r) {
+        const uint32_t row = rows[r];
+        const FoliageRow& fr = kFoliageRows[row];
+        const D3D12Texture& indices = f.indices[fr.level < 2 ? 0 : 1];
+        if (!indices.resource)
+            continue;
+        float cards = 0;
+        std::memcpy(&cards, &info[24 + fr.level], sizeof cards);
+        passBlock(gpu, state,
+                  {shadow ? 2.0f : 0.0f, shadow ? float(cascade) : 0.0f, 0, float(treeBucketBase(fr.kind)),
+                   float(info[4 + fr.level]), float(fr.level), 0.34f, float(info[28]), cards, 1, 0,
+                   float(info[fr.level]), 0, 0, 0, 0});
+        state.indexBuffer = {indices.resource->GetGPUVirtualAddress(), UINT(indices.byteSize), DXGI_FORMAT_R16_UINT};
+        state.pixelAsked = farCanopy && fr.kind == 3 ? far : pixel;
+        if (!state.commit()) {
+            ++counts.failedDraws;
+            continue;
+        }
+        state.applyIndexBuffer();
+        gpu.list()->ExecuteIndirect(gpu.drawSignature(), 1, f.arguments.resource.Get(), uint64_t(20) * row, nullptr, 0);
+        ++(mask ? counts.foliageMask : counts.foliageColour);
+    }
+    passProbe(frame, shadow, false, cascade, mask, depth ? "forest depth" : "forest", -1);
+    if (!shadow) {
+        state.desc.raster = raster;
+        state.constants[kTerrainSlot] = mask ? frame.secondCamera : frame.camera;
+    }
+}
+
+} // namespace qv

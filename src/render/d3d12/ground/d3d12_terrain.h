@@ -1,0 +1,379 @@
+#pragma once
+// The ground renderer of the Direct3D 12 backend: the advanced ground's slots and device
+// objects (patch meshes, the shadow cascades' map), the per-frame arrays staged once a
+// console frame, and the named passes of a ground frame (near, far and the cascades), each
+// run through the counted-pass wrapper that, on a frame the `renderer info pipeline` ask
+// armed, brackets it with pipeline-statistics, occlusion and timestamp queries and then
+// tests every patch alone against the finished depth.
+
+#include "render/d3d12/device/d3d12_device_door.h"
+#include "render/d3d12/ground/d3d12_city.h"
+#include "render/d3d12/ground/d3d12_ground_frame.h"
+#include "render/d3d12/ground/d3d12_ground_parts.h"
+#include "render/d3d12/ground/d3d12_haze_grid.h"
+#include "render/d3d12/ground/d3d12_stand_capture.h"
+#include "render/d3d12/ground/d3d12_wave_cascades.h"
+#include "render/d3d12/pipelines/d3d12_pipelines_door.h"
+#include "render/d3d12/rays/d3d12_rays_door.h"
+#include "world/ground/terrain_constants.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class D3D12Gpu;
+class D3D12MipChain;
+class D3D12Pipelines;
+class GroundDump;
+class TerrainStage;
+struct D3D12DrawState;
+struct D3D12ForestObjects;
+struct ForestInstance;
+struct PatchChoiceFrame;
+struct RendererOptions;
+struct WorldPrograms;
+
+// The 88-byte pipeline statistics record, as the counted passes read it back.
+struct PassStatistics {
+    uint64_t vertices = 0, primitives = 0, vsRuns = 0, gsRuns = 0, gsPrimitives = 0, clipperRuns = 0,
+             clipperPrimitives = 0, psRuns = 0, hsRuns = 0, dsRuns = 0, csRuns = 0;
+};
+static_assert(sizeof(PassStatistics) == 88, "a statistics record is 88 bytes");
+
+// What one patch tested alone into the finished depth showed.
+struct PatchTest {
+    uint32_t triangles = 0;
+    float distance = 0;
+    uint8_t ring = 0; // 0 near, 1 far
+};
+
+// The counted frame's table, from the read-back values: a pass's statistics, its samples
+// and its two ticks, then the patch tests with their samples.
+std::string groundStatisticsTable(uint64_t frame, const std::vector<std::string>& names,
+                                  const std::vector<PassStatistics>& statistics,
+                                  const std::vector<uint64_t>& passSamples, const std::vector<uint64_t>& ticks,
+                                  uint64_t frequency, const std::vector<PatchTest>& patches,
+                                  const std::vector<uint64_t>& patchSamples, uint32_t patchCount);
+
+// The size class of a patch's grid: the smallest j with 2^j at least its size, at most 6.
+uint32_t patchSizeClass(uint32_t gridSize);
+
+// The patch meshes' vertices: a corner of the unit square and the skirt's weight.
+D3D12InputLayout patchInputLayout();
+
+// The water's cascades of a frame: the size of a screen pixel on the water, two texels of
+// each cascade, and which cascades the wave passes run (a cascade is frozen while a pixel
+// covers two of its texels and modern.water_freeze is on).
+struct WaterWaveFrame {
+    float footprint = 0;
+    std::array<float, 3> twoTexels{};
+    std::array<bool, 3> active{true, true, true};
+    uint32_t frozenCount = 0;
+};
+
+// From the metres per unit (0.2 when not positive), the internal scale, the camera's height
+// (y down) and projection scale, the cascades' lengths, modern.water_detail and
+// modern.water_freeze.
+WaterWaveFrame waterWaveFrame(float units, uint32_t internalScale, float cameraY, float projectionScale,
+                              const std::array<float, 3>& lengths, uint32_t cascades, float waterDetail, bool freeze);
+
+// The TerrainRt block as staged (2304 bytes: trModels, 127 spheres, trReflect, then zeros):
+// the main view's models with their flag words and spheres when it has their structure, and
+// its world's reach and limits when it has the world's with a reach; zeros otherwise.
+constexpr size_t kGroundRayFloats = 576;
+std::array<float, kGroundRayFloats> groundRayBlock(const GroundFrame& frame, bool mainView, float rayLimit);
+
+class D3D12Terrain {
+public:
+    D3D12Terrain() = default;
+    D3D12Terrain(const D3D12Terrain&) = delete;
+    D3D12Terrain& operator=(const D3D12Terrain&) = delete;
+    ~D3D12Terrain();
+
+    static constexpr uint32_t kCountedPasses = 48;
+    static constexpr uint32_t kPatchTests = 16384;
+    static constexpr uint32_t kPatchLevels = 7;
+    static constexpr uint32_t kCascadeSide = 2048;
+    // The Terrain block, which carries the camera's rows, and the per-draw block.
+    static constexpr uint32_t kTerrainSlot = 4;
+    static constexpr uint32_t kPassSlot = 5;
+    static constexpr uint32_t kWaterSlot = 7;
+
+    // The patch meshes and the cascades' map; false with the refusal's sentence.
+    [[nodiscard]] bool createDeviceObjects(D3D12Gpu& gpu, std::string& error);
+
+    // The stage's built ground into the slots, the stand capture started again for it; the
+    // ground is on the device once every part was made. False with the refused part's
+    // message, kept in uploadReason; the sizes and the timing line keep the last success's.
+    [[nodiscard]] bool uploadParts(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12DrawState& state,
+                                   D3D12MipChain& chain, const TerrainStage& stage, std::string& error);
+    std::string uploadReason; // the last upload's refusal, empty after a success
+    std::string uploadLine;   // the last successful upload's timing
+    uint32_t groundWidth = 0, groundHeight = 0, colourWidth = 0, colourHeight = 0, pageCount = 0;
+    std::string lookText; // the look's pictures: how many roles, how large; empty without them
+
+    // Before each ground draw (the main view and every cascade): the Frame, Terrain, Water,
+    // CanopyCapture, City and TerrainRt blocks, the samplers s0 to s8 and the ground's
+    // textures. A cascade pass binds no shadow map, no mip bias and no ray inputs; without
+    // a device layer no sampler is biased.
+    void bindGroundConstants(D3D12DrawState& state, const GroundFrame& frame, bool cascadePass, D3D12Gpu* gpu);
+    // Once a frame number before the ground's first pass: the bindings saved, the ground's
+    // frame-start bindings made and the bindings put back; the forest's counts are cleared,
+    // counted and read back by its cull. Nothing the second time for a frame, nor while the
+    // ground is not on the device and was not drawn within the last two frames.
+    void beginFrame(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
+    // The blocks as last bound, as the CPU holds them.
+    WaterBlock waterCopy{};
+    TerrainConstants terrainCopy{};
+    std::array<float, 12> frameCopy{};
+    std::array<uint32_t, 64> foliageArgs{}; // b6
+    // The ground's ray-traced distance limit, and how often the world's structure changed
+    // (and was then used).
+    float rayLimit = 3.0e38f;
+    uint64_t worldChanges = 0;
+    uint64_t worldChangesUsed = 0;
+    uint64_t frameStarted = UINT64_MAX;
+    uint64_t frameDrawn = UINT64_MAX;
+
+    // Once a frame from the frame step: whenever the ground's upload count or the stage's
+    // standing of its structures changed, the buildings' two buffers made again with the
+    // structures appended and the structures' materials (t77, t78) uploaded; a refusal is
+    // kept in structuresReason and leaves the buildings without them.
+    void uploadStructures(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12DrawState& state, D3D12MipChain& chain,
+                          const TerrainStage& stage);
+    uint64_t structuresKey = 0;
+    std::string structuresReason;
+    D3D12Texture structTextures;      // tStructTex: the materials' pictures, two layers a material
+    D3D12Texture structMaterials;     // tStructMat: a 16-byte lane a material
+    uint32_t buildingCount = 0;       // the 48-byte building records in "bVb"
+    uint32_t buildingVertexCount = 0; // the vertices drawn for each building instance
+
+    // The main view's ground: false (nothing drawn) unless the device objects are made
+    // and the ground is on the device.
+    bool drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
+    // The three cascades whose content changed, each cleared and drawn in four passes.
+    void drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
+    // Once a frame before the ground's passes: the ground's per-frame data brought up to
+    // date; nothing unless the device objects are made and the ground is on the device.
+    void frameStep(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Pipelines& pipelines, D3D12MipChain& chain,
+                   const GroundFrame& frame, const RendererOptions& options);
+    // Once a frame serial, from the frame start: the forest's cells culled into the buckets
+    // of trees and the forest draws' arguments made from their counts; nothing without the
+    // forest's objects or its programs.
+    void cullForest(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
+    // The per-frame arrays, once per frame serial.
+    void uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame);
+    // The city's per-frame data: the stage's City block copied, and its cell draws written
+    // into the city's cell buffer (made again with a quarter to spare, at least 4096 bytes,
+    // when too small) with their host copy kept; nothing more without draws, and a refused
+    // buffer leaves the cells not uploaded.
+    void uploadStageBlock(D3D12Gpu& gpu, const TerrainStage& stage);
+    // The city's tables the placement and ground programs read: t61, t62, t64, t65, t66 and
+    // t69 to t73, the city's slots 1, 2, 4, 5, 6 and 9 to 13.
+    void bindCityTables(D3D12DrawState& state) const;
+    // With the device objects: the city's index lists and programs; a refusal switches off
+    // only the city.
+    void createCityIndexLists(D3D12Gpu& gpu);
+    // Whether the stage may draw its city: the ground on the device, the city's programs and
+    // its uploaded parts, or why not.
+    void checkCityReady(TerrainStage& stage);
+    // A city pass of `kind` (see D3D12City::draw) with the stencil selector `stencil` (-1
+    // none): the coarse shading rate for a colour pass outside equal depth, then the city's
+    // parts.
+    bool drawCity(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, uint32_t kind, uint32_t cascade,
+                  bool depthOnly, bool far, int stencil);
+    // The ground's statistics buffer (the arena's table of groups when it is filled by
+    // identity) holds at least `entries` of 32 bytes: made with a
+    // quarter to spare (at least 1024) when it is smaller, and kept when it is not. False for
+    // none, or when the device refuses, which keeps the old buffer.
+    [[nodiscard]] bool ensureStatsBuffer(D3D12Gpu& gpu, uint32_t entries);
+    D3D12Texture statsBuffer;
+    uint32_t statsCapacity = 0;
+    // Empties the ground's texture slots 4 to 48 and 54 to 82.
+    static void unbindGround(D3D12DrawState& state);
+
+    // `renderer info terraindump DIR` and `hazedump DIR`: every texture, buffer, CPU list and
+    // block of the ground read back into DIR/NAME.bin, listed a line each; the haze grid's
+    // alone with `hazeOnly`. The dump never fails: a resource that cannot be read says so
+    // in its line.
+    std::string dumpResources(D3D12Gpu& gpu, const std::string& folder, bool hazeOnly);
+
+    // `renderer info pipeline`: arms the next ground frame, or gives the counted frame's
+    // table once the GPU is past it.
+    void askPipelineStatistics(std::string& out, D3D12Gpu& gpu);
+    // `renderer info forestrt N`: the first N of the near trees the frame staged, from the
+    // list given.
+    std::string forestInstancesReport(const std::vector<ForestInstance>& nearTrees, uint32_t count) const;
+    // The main report's paragraph on the advanced ground, the shaders' note given.
+    std::string groundReport(const RendererOptions& options, const std::string& shadersNote, double lastUploadMs) const;
+
+    // Fills the haze grid once a frame serial with the frame's view block (b0) and
+    // atmosphere (b3, t4-t6 and t50-t53) as bound, and the ground's block of the record;
+    // made on first need, not asked again once refused.
+    void makeHazeGrid(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
+    D3D12HazeGrid haze;
+
+    // Set by the backend.
+    bool deviceObjectsMade = false;
+    bool onDevice = false;
+    uint64_t uploads = 0;
+    const WorldPrograms* programs = nullptr;
+    D3D12ForestObjects* forest = nullptr;
+    uint32_t patchLayout = 0; // the patch input layout's id
+    // The terrain's plain rasterizer description: solid, both faces, clipped by depth.
+    D3D12_RASTERIZER_DESC raster = plainRaster();
+    static D3D12_RASTERIZER_DESC plainRaster();
+    // The cascades' rasterizer (depth bias 2, slope-scaled 1.5) and the unclipped one
+    // (depth clip off); the depth record (test and writes, less or equal, stencil off); the
+    // coverage blend (alpha to coverage, independent targets, no blending) and the same
+    // with nothing written to targets 0 and 1.
+    D3D12_RASTERIZER_DESC shadowRaster{};
+    D3D12_RASTERIZER_DESC unclippedRaster{};
+    D3D12_DEPTH_STENCIL_DESC depthRecord{};
+    D3D12_BLEND_DESC coverageBlend{};
+    D3D12_BLEND_DESC coverageNoColour{};
+    // The shadow comparison sampler (linear, border 1, less or equal) and the wrapping and
+    // clamping ones (anisotropic 8), made with the device objects.
+    uint32_t shadowSampler = 0;
+    uint32_t wrapSampler = 0;
+    uint32_t clampSampler = 0;
+    std::array<D3D12Texture, kGroundSlots> slots;
+    // The city's parts, made again with every ground upload.
+    D3D12City city;
+    // The forest's stands as the built ground divides them, and their capture.
+    StandGround standGround;
+    StandCapture stands;
+    // The world's four ray-tracing structures with their worker, and the forest's rays.
+    D3D12WorldRtParts worldRt;
+    D3D12ForestRt forestRt;
+    D3D12ForestByRay forestByRay; // the near trees' arena the forest's top level is made from
+
+    struct PatchMesh {
+        D3D12Texture vertices; // 12-byte vertices
+        D3D12Texture indices;  // 32-bit
+        uint32_t indexCount = 0;
+        D3D12_VERTEX_BUFFER_VIEW vertexView{};
+        D3D12_INDEX_BUFFER_VIEW indexView{};
+    };
+    std::array<PatchMesh, kPatchLevels> patchMeshes;
+    D3D12Texture cascades; // 2048² × 3 slices of 32-bit depth
+    D3D12Texture noWater;  // one dry texel for a ground without water
+    std::array<uint32_t, 3> cascadeViews{};
+    std::array<uint64_t, 3> cascadeKeys{};
+
+    // The per-frame arrays, and the rows they were staged from.
+    uint64_t arraysSerial = UINT64_MAX;
+    std::vector<std::array<uint8_t, 16>> patchRows;
+    std::vector<std::array<uint8_t, 16>> nearForestRows;
+    D3D12Texture patchArray;
+    uint32_t patchCount = 0;
+    D3D12Texture nearForest;
+    uint32_t nearForestCount = 0;
+    bool nearForestStaged = false;
+    // The buildings in view (x, z, kind), by kind: the buildings pass's instances.
+    std::vector<std::array<uint8_t, 16>> buildingRows;
+    D3D12Texture buildingList;
+    uint32_t buildingInstances = 0;
+
+    // Counters: frames and cascades drawn, and the pass bodies' of the last ground frame.
+    uint64_t framesDrawn = 0;
+    uint64_t cascadesDrawn = 0;
+    struct FrameCounts {
+        uint64_t failedDraws = 0;
+        uint64_t colourGroups = 0, depthGroups = 0, maskGroups = 0;
+        uint64_t buildingPasses = 0;
+        // The patches' shading: holeless groups, beyond groups drawn in colour, groups drawn
+        // without made ground, bare ground or water, and whether the frame drew without the
+        // city's ground.
+        uint64_t holelessGroups = 0, beyondGroups = 0;
+        uint64_t noMadeGroups = 0, noBareGroups = 0, noWaterGroups = 0;
+        bool withoutCity = false;
+        uint64_t foliageColour = 0, foliageMask = 0;
+        uint64_t cityDepthDraws = 0;
+        uint64_t failedDispatches = 0;
+    } counts;
+    // The water's wave field and the cascades it runs this frame.
+    D3D12WaveSpectrum waves;
+    WaterWaveFrame waterWaves;
+    // The forest's culls, and the 128-byte counts (kept, in range, placed, in view by
+    // bucket) of a cull the GPU has finished, read two culls later.
+    uint64_t culledSerial = UINT64_MAX;
+    uint64_t forestCulls = 0;
+    std::array<uint32_t, 32> forestCounts{};
+    bool forestCountsRead = false;
+    // The arena filled by identity this frame (counted, its groups' places scanned, then
+    // written), and why not when it was asked and was not.
+    bool arenaByIdentity = false;
+    std::string arenaReason;
+
+    // The counted-pass state.
+    bool armed = false;
+    bool done = false;
+    bool counting = false;
+    uint32_t nesting = 0;
+    std::vector<std::string> countedNames;
+    uint64_t countedSerial = 0;
+    uint64_t countedSubmission = 0;
+    D3D12PassQueries queries;
+    uint32_t patchesListed = 0;
+    std::vector<PatchTest> patchTests;
+    uint64_t failedPatchTests = 0;
+    std::string report;
+
+private:
+    void makeFixedRecords();
+    // The wave field's cascades: their amplitudes, scratch, three maps and block each.
+    void dumpWater(GroundDump& dump);
+    using PassBody = std::function<void()>;
+    // Opens the pass's debug event, counts it on a counted frame, runs it.
+    void countedPass(D3D12Gpu& gpu, const char* name, const PassBody& body);
+    void startCounting(D3D12Gpu& gpu, const GroundFrame& frame);
+    // The patches alone into the finished depth, and the queries resolved.
+    void testPatches(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
+    std::string readStatistics();
+
+    void drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
+    void drawFarPasses(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
+    // Group choice: -1 all, 0 the holeless only, 1 the others only.
+    void drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool far, bool shadow, int cascade,
+                     bool mask, bool depth, int groups);
+    // What the frame offers the patches' shading choice.
+    PatchChoiceFrame patchChoiceFrame(const D3D12DrawState& state, const GroundFrame& frame) const;
+    void drawBuildings(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool shadow, int cascade,
+                       bool mask, bool far, bool depth);
+    void drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool shadow, int cascade,
+                     bool mask, bool depth);
+    // The forest's objects at their registers.
+    void bindForest(D3D12DrawState& state);
+    void passBlock(D3D12Gpu& gpu, D3D12DrawState& state, const std::array<float, 16>& block);
+    void putViewBack(D3D12DrawState& state, const GroundFrame& frame);
+    // The ground's slots at their registers, the patch array and the water's block.
+    void bindGround(D3D12DrawState& state, const GroundFrame& frame);
+
+    void readForestCounts(D3D12Gpu& gpu);
+
+    struct CountCopy {
+        uint64_t fence = 0;
+        bool pending = false;
+    };
+    std::array<CountCopy, 3> countCopies_{};
+    uint32_t countCopy_ = 0;
+    D3D12Gpu* gpu_ = nullptr; // the layer the cascades' views came from
+    const D3D12Texture* lastWorld_ = nullptr;
+    bool equalDepth_ = false;
+    bool maskFlag_ = false;
+    // The device layer while this frame's ground is shaded by the rate image, else none.
+    D3D12Gpu* rateHolder_ = nullptr;
+    // The second shading-rate combiner: the rate image's rate for a pass that may be shaded
+    // coarsely, else the pass's own 1x1; nothing while no rate image is in force.
+    void setRateCombiner(bool coarse) const;
+    // A GPU probe of a pass body while probes are on (they stop at the frame's 128).
+    static void passProbe(const GroundFrame& frame, bool shadow, bool far, int cascade, bool mask, const char* word,
+                          int level);
+};
+
+} // namespace qv

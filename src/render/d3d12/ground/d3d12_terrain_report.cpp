@@ -1,0 +1,80 @@
+// The advanced ground's paragraph of the Direct3D 12 main report: what the ground renderer
+// drew, the sea's waves, the city, the forest's arena and the tree meshes. It reads only.
+// The passes count the patch groups, building passes, foliage rows and mask-bit draws of the
+// last frame; of the patches' kinds, the forest's cells, the forest by ray, the world by ray
+// and the tree assets this renderer keeps nothing yet, so those print as nothing done and
+// their lines whose condition needs them are left out.
+#include "render/d3d12/ground/d3d12_terrain.h"
+
+#include "base/format_text.h"
+#include "render/reports/water_lines.h"
+#include "world/options/renderer_options.h"
+
+namespace qv {
+
+namespace {
+
+// The forest's counts: the groups whose count and write passes kept different trees.
+constexpr size_t kDisagreeingGroups = 16;
+
+} // namespace
+
+std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::string& shadersNote,
+                                       double lastUploadMs) const
+{
+    using ull = unsigned long long;
+    std::string text = formatCut(
+        1536,
+        "  terrain gpu: shaders %s, ground uploaded %llu times (heights %ux%u, colour %ux%u, %u pages; the last in "
+        "%.0f "
+        "ms); last frame %u patch draws (%u past the near detail, %u with no made ground, %u with no bare land, %u "
+        "with no water, %u far without holes%s%s), %u building draws, %u foliage draws indirect (%u cells, %u "
+        "candidates culled, arena by %s), %u mask-bit draws; %llu frames drawn, %llu cascades drawn%s%s\n    the last "
+        "upload, ms: %s\n",
+        deviceObjectsMade ? "made" : "not made", ull(uploads), groundWidth, groundHeight, colourWidth, colourHeight,
+        pageCount, lastUploadMs, unsigned(counts.colourGroups), unsigned(counts.beyondGroups),
+        unsigned(counts.noMadeGroups), unsigned(counts.noBareGroups), unsigned(counts.noWaterGroups),
+        unsigned(counts.holelessGroups), programs ? "" : "; their programs were not made", "",
+        unsigned(counts.buildingPasses), unsigned(counts.foliageColour), 0u, 0u,
+        arenaByIdentity ? "identity" : "arrival", unsigned(counts.maskGroups + counts.foliageMask), ull(framesDrawn),
+        ull(cascadesDrawn), shadersNote.empty() ? "" : " - ", shadersNote.c_str(),
+        uploadLine.empty() ? "none" : uploadLine.c_str());
+    text += seaWavesStatus(o, SeaSpectrumState{});
+    if (o.terrainCity)
+        text += formatCut(512,
+                          "    the city on d3d12: %s; uploaded %llu times; last frame %u building draws, %u structure "
+                          "draws, %u vehicles%s%s\n",
+                          city.ready ? "uploaded" : "not uploaded", ull(city.uploads), unsigned(city.colourDraws),
+                          unsigned(city.structureDraws), city.carsDrawn, city.reason.empty() ? "" : " - ",
+                          city.reason.c_str());
+    if (o.foliageStable && !arenaByIdentity)
+        text += "    the forest's arena was asked to be filled by identity and was not: " +
+                (arenaReason.empty() ? std::string("no table could be made for this frame's groups") : arenaReason) +
+                "\n";
+    // The write pass counts the groups whose survivors differ from the count pass's.
+    if (forestCountsRead && forestCounts[kDisagreeingGroups] != 0)
+        text += formatText("    THE ARENA'S TWO PASSES DISAGREED about %u groups: the count and the write pass\n    "
+                           "found different survivors, so some trees drawn may be the previous frame's\n",
+                           forestCounts[kDisagreeingGroups]);
+    text += "    the tree meshes: four draw roles sharing two physical meshes:\n";
+    text += "      CPU assets: not loaded\n";
+    text += formatText("      captured canopy: %s, %ux%u, %u views/kind, radiance + sun share, %llu bakes, the last "
+                       "over %u frames in %.3f s of submission\n",
+                       !o.canopyCapture        ? "disabled"
+                       : !stands.error.empty() ? stands.error.c_str()
+                       : stands.underWay()     ? "capturing"
+                       : stands.done           ? "captured"
+                                               : "pending",
+                       StandCapture::kTile, StandCapture::kTile, 4u, static_cast<unsigned long long>(stands.bakes),
+                       stands.frames, stands.seconds);
+    text += formatText("      baked lighting: %s, %ux%ux%u probes/model, six directions; sky occlusion %.2f, "
+                       "self-shadow %.2f\n",
+                       "unavailable", 32u, 48u, 32u, double(o.treeOcclusion), double(o.treeSelfShadow));
+    for (unsigned role = 0; role < 4; ++role)
+        text += formatText("      draw role %u: %u vertices per model, base vertex %u; indices bark %u (twigs from %u) "
+                           "+ leaf %u; cards %.0f\n",
+                           role, 0u, 0u, 0u, 0u, 0u, 0.0);
+    return text;
+}
+
+} // namespace qv

@@ -1,0 +1,344 @@
+#include "render/d3d12/hud/d3d12_hud_overlay.h"
+
+#include "render/d3d12/device/d3d12_device_door.h"
+#include "render/d3d12/pipelines/d3d12_pipelines_door.h"
+#include "render/hud/d3d11_hud_renderer.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cstring>
+
+namespace qv {
+
+namespace {
+
+enum : size_t { kOverlayVS, kOverlayPS, kGlowShapePS, kFullVS, kCompositePS, kDownPS, kUpPS };
+
+// The overlay's texture slots: the batch's image, the paint plane, the glow, the light plane.
+constexpr uint32_t kImageSlot = 0;
+constexpr uint32_t kPaintSlot = 1;
+constexpr uint32_t kGlowSlot = 2;
+constexpr uint32_t kLightSlot = 3;
+
+D3D12_RENDER_TARGET_BLEND_DESC written(D3D12_BLEND source, D3D12_BLEND destination, D3D12_BLEND sourceAlpha,
+                                       D3D12_BLEND destinationAlpha, D3D12_BLEND_OP op = D3D12_BLEND_OP_ADD)
+{
+    D3D12_RENDER_TARGET_BLEND_DESC t{};
+    t.BlendEnable = TRUE;
+    t.SrcBlend = source;
+    t.DestBlend = destination;
+    t.SrcBlendAlpha = sourceAlpha;
+    t.DestBlendAlpha = destinationAlpha;
+    t.BlendOp = t.BlendOpAlpha = op;
+    t.LogicOp = D3D12_LOGIC_OP_NOOP;
+    t.RenderTargetWriteMask = D3D12_COLOR_WRITE_ENABLE_ALL;
+    return t;
+}
+
+D3D12_RENDER_TARGET_BLEND_DESC over()
+{
+    return written(D3D12_BLEND_ONE, D3D12_BLEND_INV_SRC_ALPHA, D3D12_BLEND_ONE, D3D12_BLEND_INV_SRC_ALPHA);
+}
+
+D3D12_RENDER_TARGET_BLEND_DESC added()
+{
+    return written(D3D12_BLEND_ONE, D3D12_BLEND_ONE, D3D12_BLEND_ONE, D3D12_BLEND_ONE);
+}
+
+D3D12_RENDER_TARGET_BLEND_DESC brightest()
+{
+    return written(D3D12_BLEND_ONE, D3D12_BLEND_ONE, D3D12_BLEND_ONE, D3D12_BLEND_ONE, D3D12_BLEND_OP_MAX);
+}
+
+D3D12_RENDER_TARGET_BLEND_DESC plain()
+{
+    D3D12_RENDER_TARGET_BLEND_DESC t = written(D3D12_BLEND_ONE, D3D12_BLEND_ZERO, D3D12_BLEND_ONE, D3D12_BLEND_ZERO);
+    t.BlendEnable = FALSE;
+    return t;
+}
+
+D3D12_BLEND_DESC blendOf(const D3D12_RENDER_TARGET_BLEND_DESC& first, const D3D12_RENDER_TARGET_BLEND_DESC& second)
+{
+    D3D12_BLEND_DESC d{};
+    d.IndependentBlendEnable = TRUE;
+    for (D3D12_RENDER_TARGET_BLEND_DESC& t : d.RenderTarget)
+        t = plain();
+    d.RenderTarget[0] = first;
+    d.RenderTarget[1] = second;
+    return d;
+}
+
+D3D12_BLEND_DESC single(const D3D12_RENDER_TARGET_BLEND_DESC& target)
+{
+    return blendOf(target, plain());
+}
+
+// The shape pass's blend of a kind over paint and light, and the glow pass's over the glow
+// plane. Paint covers what lies below it in both planes; the glow kind adds light; the
+// light kind keeps the brightest light.
+D3D12_BLEND_DESC shapeBlend(HudBatchKind kind, int pass)
+{
+    if (pass == 1)
+        return single(kind == HudBatchKind::paint ? over() : kind == HudBatchKind::glow ? added() : brightest());
+    D3D12_RENDER_TARGET_BLEND_DESC unwritten = plain();
+    unwritten.RenderTargetWriteMask = 0;
+    switch (kind) {
+    case HudBatchKind::paint: return blendOf(over(), over());
+    case HudBatchKind::glow: return blendOf(unwritten, added());
+    case HudBatchKind::light: break;
+    }
+    return blendOf(unwritten, brightest());
+}
+
+D3D12_SAMPLER_DESC clampedSampler(D3D12_FILTER filter)
+{
+    D3D12_SAMPLER_DESC desc{};
+    desc.Filter = filter;
+    desc.AddressU = desc.AddressV = desc.AddressW = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
+    desc.MaxAnisotropy = 1;
+    desc.ComparisonFunc = D3D12_COMPARISON_FUNC_NEVER;
+    desc.MinLOD = 0;
+    desc.MaxLOD = FLT_MAX;
+    return desc;
+}
+
+HudOverlayBlock targetBlock(uint32_t width, uint32_t height)
+{
+    HudOverlayBlock b;
+    b.target = {float(width), float(height), 1.0f / float(width), 1.0f / float(height)};
+    b.circle[3] = 1.0f;
+    return b;
+}
+
+} // namespace
+
+std::vector<ProgramEntry> D3D12HudOverlay::programEntries()
+{
+    constexpr uint8_t overlaySource = 5;
+    return {{overlaySource, "OverlayVS", "vs_5_0"},   {overlaySource, "OverlayPS", "ps_5_0"},
+            {overlaySource, "GlowShapePS", "ps_5_0"}, {overlaySource, "FullVS", "vs_5_0"},
+            {overlaySource, "CompositePS", "ps_5_0"}, {overlaySource, "DownPS", "ps_5_0"},
+            {overlaySource, "UpPS", "ps_5_0"}};
+}
+
+bool D3D12HudOverlay::create(D3D12Programs& programs, const Programs& overlay, std::string& reason)
+{
+    ready_ = false;
+    if (std::any_of(overlay.begin(), overlay.end(), [](const D3D12Program* p) { return p == nullptr; })) {
+        reason = "overlay programs";
+        return false;
+    }
+    linear_ = gpu_.createSampler(clampedSampler(D3D12_FILTER_MIN_MAG_MIP_LINEAR));
+    point_ = gpu_.createSampler(clampedSampler(D3D12_FILTER_MIN_MAG_MIP_POINT));
+    if (linear_ == 0 || point_ == 0) {
+        reason = "overlay samplers";
+        return false;
+    }
+    const uint32_t white = 0xFFFFFFFFu;
+    if (!blank_.resource && !gpu_.textureFromPixels(&white, 1, 1, blank_)) {
+        reason = "overlay blank image";
+        return false;
+    }
+    if (layout_ == 0)
+        layout_ = programs.createInputLayout({{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, 0, 0},
+                                              {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, 0, 0},
+                                              {"COLOR", 0, DXGI_FORMAT_R8G8B8A8_UNORM, 0, 16, 0, 0}});
+    programs_ = overlay;
+    ready_ = true;
+    return true;
+}
+
+std::array<std::array<uint32_t, 2>, D3D12HudOverlay::glowLevels> D3D12HudOverlay::glowSizes(uint32_t width,
+                                                                                            uint32_t height)
+{
+    std::array<std::array<uint32_t, 2>, glowLevels> sizes{};
+    sizes[0] = {std::max(1u, width), std::max(1u, height)};
+    for (uint32_t i = 1; i < glowLevels; ++i)
+        for (int side = 0; side < 2; ++side)
+            sizes[i][side] = sizes[i - 1][side] > 3 ? sizes[i - 1][side] / 2 : 1;
+    return sizes;
+}
+
+bool D3D12HudOverlay::makeGlowChain(uint32_t width, uint32_t height)
+{
+    const auto sizes = glowSizes(width, height);
+    if (glow_[0].resource && glow_[0].width == sizes[0][0] && glow_[0].height == sizes[0][1])
+        return true;
+    for (uint32_t i = 0; i < glowLevels; ++i)
+        if (!makeHalfFloatTarget(gpu_, sizes[i][0], sizes[i][1], glow_[i])) {
+            glow_[0].reset();
+            return false;
+        }
+    return true;
+}
+
+void D3D12HudOverlay::bindBlock(D3D12DrawState& state, const HudOverlayBlock& block)
+{
+    state.constants[0] = gpu_.uploadConstants(&block, sizeof block, 0);
+}
+
+void D3D12HudOverlay::bindBlank(D3D12DrawState& state)
+{
+    std::fill(std::begin(state.textures), std::begin(state.textures) + 4, &blank_);
+    state.texturesChanged = true;
+}
+
+void D3D12HudOverlay::drawGroups(D3D12DrawState& state, const HudMesh& mesh, uint32_t width, uint32_t height, int pass,
+                                 const ImageLookup& image)
+{
+    state.pixelAsked = programs_[pass == 0 ? kOverlayPS : kGlowShapePS];
+    for (const HudBatch& batch : mesh.batches) {
+        const HudBatchKind kind = hudBatchKind(batch);
+        if (pass == 1 && (!batch.glow || kind == HudBatchKind::light))
+            continue;
+        D3D12Texture* texture = nullptr;
+        uint32_t imageWidth = 0;
+        uint32_t imageHeight = 0;
+        if (batch.image && !(image && image(batch, texture, imageWidth, imageHeight) && texture)) {
+            if (pass == 0)
+                ++counts_.missingImages;
+            continue;
+        }
+        plat::gfx::D3d11Rect cut;
+        if (!hudScissor(batch, mesh, width, height, cut))
+            continue;
+        bindBlock(state, hudOverlayBlock(batch, width, height, imageWidth, imageHeight));
+        state.textures[kImageSlot] = texture ? texture : &blank_;
+        state.texturesChanged = true;
+        state.blend = shapeBlend(kind, pass);
+        state.scissor = {cut.left, cut.top, cut.right, cut.bottom};
+        if (!state.draw(batch.vertexCount, batch.firstVertex))
+            continue;
+        ++counts_.groups;
+        if (pass == 0)
+            counts_.triangles += batch.vertexCount / 3;
+    }
+}
+
+void D3D12HudOverlay::bindFullScreen(D3D12DrawState& state, const D3D12Program* pixel, D3D12Texture& target,
+                                     uint32_t width, uint32_t height, const D3D12_BLEND_DESC& blend)
+{
+    state.vertexProgram = programs_[kFullVS];
+    state.desc.vertexProgram = state.vertexProgram->id;
+    state.pixelAsked = pixel;
+    state.desc.inputLayout = 0;
+    state.vertexBuffer = {};
+    state.targets[0] = &target;
+    state.targets[1] = nullptr;
+    state.targetsChanged = true;
+    bindBlank(state);
+    state.blend = blend;
+    state.viewport = {0, 0, float(width), float(height), 0, 1};
+    state.scissor = {0, 0, LONG(width), LONG(height)};
+}
+
+bool D3D12HudOverlay::drawChainStep(D3D12DrawState& state, const D3D12Program* pixel, D3D12Texture& source,
+                                    D3D12Texture& target, const D3D12_BLEND_DESC& blend)
+{
+    HudOverlayBlock block = targetBlock(target.width, target.height);
+    block.texel = {float(source.width), float(source.height), 1.0f / float(source.width), 1.0f / float(source.height)};
+    bindBlock(state, block);
+    bindFullScreen(state, pixel, target, target.width, target.height, blend);
+    state.textures[kGlowSlot] = &source;
+    return state.draw(3, 0);
+}
+
+bool D3D12HudOverlay::drawMesh(D3D12DrawState& state, const HudMesh& mesh, D3D12Texture& target, uint32_t width,
+                               uint32_t height, uint32_t samples, float glow, const ImageLookup& image)
+{
+    counts_ = Counts{};
+    if (!ready_ || mesh.vertices.empty() || width == 0 || height == 0)
+        return false;
+    if (!layer_.ensureTargets(width, height, samples))
+        return false;
+    const bool multisampled = layer_.samples() > 1;
+    D3D12Texture& paint = layer_.pairA();
+    D3D12Texture& light = layer_.pairB();
+    D3D12Texture& paintDrawn = multisampled ? layer_.pairAMultisampled() : paint;
+    D3D12Texture& lightDrawn = multisampled ? layer_.pairBMultisampled() : light;
+    const bool glowing = glow > 0.0f &&
+                         std::any_of(mesh.batches.begin(), mesh.batches.end(),
+                                     [](const HudBatch& b) { return b.glow != 0; }) &&
+                         makeGlowChain(width, height);
+
+    const uint64_t bytes = uint64_t(mesh.vertices.size()) * vertexBytes;
+    gpu_.openCommandList();
+    const D3D12RingSpan span = bytes <= D3D12Gpu::uploadPageBytes
+                                   ? gpu_.stageInRing(gpu_.uploadRing(), bytes, 256, false)
+                                   : gpu_.stageOwnPage(bytes, false);
+    if (!span)
+        return false;
+    std::memcpy(span.cpu, mesh.vertices.data(), size_t(bytes));
+
+    const float clear[4] = {0, 0, 0, 0};
+    clearColourTarget(gpu_, paintDrawn, clear);
+    clearColourTarget(gpu_, lightDrawn, clear);
+    if (glowing)
+        clearColourTarget(gpu_, glow_[0], clear);
+
+    state.clearBindings();
+    state.samplers[0] = linear_;
+    state.samplers[1] = point_;
+    state.samplersChanged = true;
+    state.depthTarget = nullptr;
+    state.desc.raster.FillMode = D3D12_FILL_MODE_SOLID;
+    state.desc.raster.CullMode = D3D12_CULL_MODE_NONE;
+    state.desc.raster.DepthClipEnable = TRUE;
+    state.desc.raster.MultisampleEnable = multisampled ? TRUE : FALSE;
+    state.desc.topologyType = D3D12_PRIMITIVE_TOPOLOGY_TYPE_TRIANGLE;
+    state.desc.inputLayout = layout_;
+    state.vertexBuffer = {span.gpuAddress, uint32_t(bytes), vertexBytes};
+    bindBlank(state);
+    state.vertexProgram = programs_[kOverlayVS];
+    state.desc.vertexProgram = state.vertexProgram->id;
+    state.viewport = {0, 0, float(width), float(height), 0, 1};
+    state.targets[0] = &paintDrawn;
+    state.targets[1] = &lightDrawn;
+    state.targetsChanged = true;
+    drawGroups(state, mesh, width, height, 0, image);
+    if (glowing) {
+        state.desc.raster.MultisampleEnable = FALSE;
+        state.targets[0] = &glow_[0];
+        state.targets[1] = nullptr;
+        state.targetsChanged = true;
+        drawGroups(state, mesh, width, height, 1, image);
+    }
+    state.targets[0] = state.targets[1] = nullptr;
+    state.targetsChanged = true;
+    bindBlank(state);
+    if (multisampled) {
+        gpu_.resolveTexture(paint, paintDrawn, DXGI_FORMAT_R8G8B8A8_UNORM, 0);
+        gpu_.resolveTexture(light, lightDrawn, DXGI_FORMAT_R8G8B8A8_UNORM, 0);
+    }
+
+    state.desc.raster.MultisampleEnable = FALSE;
+    bool drawn = true;
+    if (glowing) {
+        // Down the chain with plain writes, then back up to level 1, each level adding the
+        // blurred smaller one to what it holds.
+        for (uint32_t i = 1; i < glowLevels; ++i)
+            drawn = drawChainStep(state, programs_[kDownPS], glow_[i - 1], glow_[i], single(plain())) && drawn;
+        for (uint32_t i = glowLevels - 1; i > 1; --i)
+            drawn = drawChainStep(state, programs_[kUpPS], glow_[i], glow_[i - 1], single(added())) && drawn;
+    }
+
+    HudOverlayBlock composite = targetBlock(width, height);
+    composite.mode[2] = glowing ? glow * 0.5f / 3.0f : 0.0f;
+    bindBlock(state, composite);
+    // The picture's alpha is kept.
+    bindFullScreen(state, programs_[kCompositePS], target, width, height,
+                   single(written(D3D12_BLEND_ONE, D3D12_BLEND_INV_SRC_ALPHA, D3D12_BLEND_ZERO, D3D12_BLEND_ONE)));
+    state.textures[kPaintSlot] = &paint;
+    state.textures[kLightSlot] = &light;
+    if (glowing)
+        state.textures[kGlowSlot] = &glow_[1];
+    drawn = state.draw(3, 0) && drawn;
+    std::fill(std::begin(state.textures), std::begin(state.textures) + 4, nullptr);
+    state.targets[0] = nullptr;
+    state.texturesChanged = state.targetsChanged = true;
+    ++frames_;
+    ++counts_.frames;
+    return drawn;
+}
+
+} // namespace qv

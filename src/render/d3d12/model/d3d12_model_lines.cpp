@@ -1,0 +1,60 @@
+#include "render/d3d12/model/d3d12_model_lines.h"
+
+#include <cstdio>
+
+namespace qv {
+
+std::string screenLineText(const ModelScreenLine& l)
+{
+    if (l.occlusionMade || l.lightDrawn) {
+        const bool occlusion = l.occlusionMade && (l.occlusionBits & 1) != 0;
+        const bool contact = l.occlusionMade && (l.occlusionBits & 2) != 0;
+        const char* kind = !occlusion         ? ""
+                           : l.occlusionByRay ? "occlusion (by ray) "
+                           : l.gtaoHalf       ? "occlusion (GTAO, at half the size) "
+                                              : "occlusion (GTAO) ";
+        char text[200];
+        std::snprintf(text, sizeof text, "%s%s%s%s%s over %ldx%ld", kind, occlusion && contact ? "and " : "",
+                      contact ? "contact shadows" : "", l.occlusionMade && l.lightDrawn ? ", " : "",
+                      l.lightDrawn ? "the light at each pixel by ray" : "", long(l.width), long(l.height));
+        return text;
+    }
+    if (l.pathLights)
+        return "none: the path tracer lights the opaque surfaces";
+    if (l.wanted)
+        return "wanted, not made";
+    return "off";
+}
+
+std::string photographLineText(const std::string& name, float modelOpacity, bool edges)
+{
+    std::string line = name + " behind";
+    if (modelOpacity < 1.0f) {
+        char over[64];
+        std::snprintf(over, sizeof over, ", over the model at %f", 1.0f - modelOpacity);
+        line += over;
+    }
+    if (edges)
+        line += ", edges drawn";
+    return line;
+}
+
+std::string lensLineText(float fNumber, float focusWorld, float metresPerUnit, float largestCircle)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "f/%.1f focused at %.2f m, circles to %.0f pixels", fNumber,
+                  focusWorld * (metresPerUnit > 0.0f ? metresPerUnit : 1.0f), largestCircle);
+    return text;
+}
+
+uint64_t studioKey(std::span<const uint8_t> bytes)
+{
+    uint64_t hash = 0;
+    for (uint8_t byte : bytes) {
+        hash ^= byte;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+} // namespace qv

@@ -1,0 +1,370 @@
+// The model passes of one run, in the order of the frame: the backdrop and the floor, the
+// depth pre-pass, the opaque sweeps, the wireframe, the glass and what is laid over the
+// finished models.
+#include "render/d3d12/device/d3d12_device_door.h"
+#include "render/d3d12/model/d3d12_model_frame.h"
+#include "render/d3d12/model/d3d12_model_lines.h"
+#include "render/d3d12/model/d3d12_model_pass.h"
+#include "render/d3d12/pipelines/d3d12_pipelines_door.h"
+#include "render/model_pass/model_frame_constants.h"
+#include "render/model_pass/model_pass_lighting.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv {
+namespace {
+
+// The look flags, in their order.
+enum LookFlag : size_t {
+    kDepthDrawn,
+    kOcclusionWanted,
+    kFloorWanted,
+    kFloorReflected,
+    kPhotographBehind,
+    kModelBackdrop,
+    kExhausts,
+    kExhaustHaze,
+    kPhotographOver,
+    kEdges,
+    kLens,
+};
+
+const ModelLighting& lookOf(const D3D12ModelFrame& frame)
+{
+    static const ModelLighting defaults;
+    return frame.look ? *frame.look : defaults;
+}
+
+constexpr float kOne[4] = {1, 1, 1, 1};
+
+} // namespace
+
+void D3D12ModelPass::setTexture(size_t slot, D3D12Texture* texture)
+{
+    if (drawState_->textures[slot] != texture) {
+        drawState_->textures[slot] = texture;
+        drawState_->texturesChanged = true;
+    }
+}
+
+void D3D12ModelPass::usePrograms(const char* vertex, const char* pixel)
+{
+    D3D12DrawState& s = *drawState_;
+    s.vertexProgram = programs_.model(vertex);
+    s.desc.vertexProgram = s.vertexProgram ? s.vertexProgram->id : 0;
+    s.pixelAsked = pixel ? programs_.model(pixel) : nullptr;
+    s.desc.inputLayout = modelLayout_;
+}
+
+ModelDrawOptions D3D12ModelPass::drawOptions(const PlacedModelView& model, uint32_t* counter, const RasterPair& pair,
+                                             bool colour)
+{
+    ModelDrawOptions o;
+    o.level = model.level;
+    o.fadeLevel = model.fadeLevel;
+    o.rasterPair = &pair;
+    o.paintSheet = colour;
+    o.consoleWithheld = state_.consoleWithheld;
+    o.drawnCounter = counter;
+    o.triangles = &state_.world.triangles;
+    return o;
+}
+
+void D3D12ModelPass::bindSharedTextures()
+{
+    // The lights, the kept history of the light at each pixel and the top level are made by
+    // passes of their own; until a run has them their slots stay empty.
+    for (size_t slot : {60, 61, 67, 68, 77, 78, 79, 106, 127})
+        setTexture(slot, nullptr);
+    for (size_t k = 0; k < lampArrays_.size(); ++k)
+        setTexture(57 + k, state_.gridInUse ? &lampArrays_[k] : nullptr);
+    setTexture(103, &sky_.prefiltered);
+    setTexture(104, &sky_.dfg);
+    setTexture(105, &sky_.coefficients);
+    setTexture(108, &sky_.captured);
+}
+
+void D3D12ModelPass::drawBackdrop(const D3D12ModelFrame& frame)
+{
+    const ModelLighting& look = lookOf(frame);
+    if (state_.lookFlags[kPhotographBehind]) {
+        setTexture(115, &photograph_);
+        drawFullScreenBlock(programs_.model("psPhotoBackdrop"), presets_.always, programs_.model("vsModelBackdrop"));
+        state_.world.photograph = photographLineText(look.photographName, look.photoValue, look.photoSwitch);
+    } else if (state_.lookFlags[kModelBackdrop]) {
+        drawFullScreenBlock(programs_.model("psModelBackdrop"), presets_.always, programs_.model("vsModelBackdrop"));
+    }
+}
+
+void D3D12ModelPass::drawFloor()
+{
+    ModelFloor& floor = state_.floor;
+    if (!state_.lookFlags[kFloorWanted] || floor.map.texture.shaderViewSlot == 0)
+        return;
+    ModelDrawBlock block = modelDrawDefaults();
+    const bool placed = floor.chosen >= 0 && size_t(floor.chosen) < floor.placements.size();
+    if (placed)
+        std::copy(floor.placements[size_t(floor.chosen)].matrix.begin(),
+                  floor.placements[size_t(floor.chosen)].matrix.end(), block.begin());
+    std::copy(floor.rows.begin(), floor.rows.end(), block.begin() + 16);
+    block[31] = placed ? float(floor.chosen) : -1.0f; // byte 124
+    block[35] = placed ? floor.placements[size_t(floor.chosen)].value : 0.0f;
+    const uint32_t* largest = programList_ ? programList_->largestConstants() : nullptr;
+    drawState_->constants[5] = gpu_->uploadConstants(block.data(), sizeof block, largest ? largest[5] : 0);
+    setTexture(116, floor.reflectionReady ? &floor.reflection[0].texture : nullptr);
+    setTexture(117, &floor.map.texture);
+    drawFullScreenBlock(programs_.model("psFloor"), presets_.lay, programs_.model("vsModelFull"));
+    state_.world.depthWrites++;
+    setTexture(116, nullptr);
+    setTexture(117, nullptr);
+}
+
+void D3D12ModelPass::drawGlass(const D3D12ModelFrame& frame, const std::vector<PlacedModelView>& placed)
+{
+    glass_ = buildGlassList(placed, state_.drawn, frame.eye, state_.frameBlock.mfRt[0] < 0.5f);
+    if (glass_.empty())
+        return;
+    D3D12DrawState& s = *drawState_;
+    bool behind = false;
+    for (const ModelGlassItem& item : glass_) {
+        const ModelAssetView& asset = *placed[item.model].asset;
+        const int32_t material = asset.primitives[item.primitive].material;
+        behind = behind || asset.materials[size_t(material)].readsBehind;
+    }
+    setTexture(119, behind && copyPicture(frame) ? &colourCopy_ : nullptr);
+    bindFrameTargets(frame, false);
+    s.setBlend(presets_.transmission, kOne);
+    s.depthStencil = presets_.test;
+    usePrograms("vsModel", "psModelTransparent");
+    const RasterPair oneSided = {&presets_.oneSided, &presets_.oneSidedMirrored};
+    const RasterPair backFaces = {&presets_.backFaces, &presets_.backFacesMirrored};
+    for (const ModelGlassItem& item : glass_) {
+        const PlacedModelView& model = placed[item.model];
+        // A double-sided primitive's back faces are counted with its front, once.
+        const ModelDrawOptions o = drawOptions(model, item.backFaces ? nullptr : &state_.world.transparent,
+                                               item.backFaces ? backFaces : oneSided, true);
+        drawModelGlass(model, *runCopies_[item.model], item.model, o, item.primitive);
+    }
+    s.setBlend(presets_.opaque, kOne);
+    setTexture(119, nullptr);
+}
+
+void D3D12ModelPass::drawOver(const D3D12ModelFrame& frame)
+{
+    const ModelLighting& look = lookOf(frame);
+    const bool photographOver = state_.lookFlags[kPhotographOver];
+    const bool edges = state_.lookFlags[kEdges];
+    const bool lens = state_.lookFlags[kLens];
+    if (!photographOver && !edges && !lens)
+        return;
+    D3D12DrawState& s = *drawState_;
+    if (frame.depth) {
+        if (!state_.overDepthTried) {
+            state_.overDepthTried = true;
+            state_.overDepthBound = bindScreenDepth(frame, overDepth_);
+        }
+        bindFrameBlocks(frame, false);
+        const auto pictureOnly = [&] {
+            s.targets[0] = frame.picture;
+            s.targets[1] = s.targets[2] = nullptr;
+            s.depthTarget = nullptr;
+            s.targetsChanged = true;
+            setViewport(frame);
+        };
+        if (photographOver) {
+            // Where it draws: photograph × (1 − opacity) + picture × opacity.
+            bindFrameTargets(frame, false);
+            const float opacity = std::clamp(look.photoValue, 0.0f, 1.0f);
+            const float factor[4] = {opacity, opacity, opacity, opacity};
+            setTexture(115, &photograph_);
+            s.setBlend(presets_.factorMix, factor);
+            drawFullScreenBlock(programs_.model("psPhotoOver"), presets_.over, programs_.model("vsModelFull"));
+            s.setBlend(presets_.opaque, kOne);
+        }
+        if (edges && state_.overDepthBound) {
+            pictureOnly();
+            setTexture(118, &overDepth_.texture);
+            s.setBlend(presets_.alphaOverColour, kOne);
+            drawFullScreenBlock(programs_.model("psEdges"), presets_.off, programs_.model("vsModelFull"));
+            s.setBlend(presets_.opaque, kOne);
+        }
+        if (lens && state_.overDepthBound && frame.picture && copyPicture(frame)) {
+            pictureOnly();
+            setTexture(118, &overDepth_.texture);
+            setTexture(119, &colourCopy_);
+            s.setBlend(presets_.opaque, kOne);
+            drawFullScreenBlock(programs_.model("psDof"), presets_.off, programs_.model("vsModelFull"));
+            setTexture(118, nullptr);
+            setTexture(119, nullptr);
+        }
+    }
+    if (lens)
+        state_.world.lens = lensLineText(look.fNumber, state_.frameBlock.mfLens[1], frame.metresPerUnit,
+                                         state_.frameBlock.mfLens[2]);
+}
+
+void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
+{
+    static const std::vector<PlacedModelView> none;
+    const std::vector<PlacedModelView>& placed = frame.placedModels ? *frame.placedModels : none;
+    state_.drawn = drawnModels(placed, runCopies_, state_.slots.nodesReady);
+    state_.worldDepthBound = false;
+    state_.overDepthBound = false;
+    state_.overDepthTried = false;
+    Outcome& report = state_.world;
+    D3D12DrawState& s = *drawState_;
+
+    beginScope("models backdrop");
+    bindFrameBlocks(frame, true);
+    bindSharedTextures();
+    const bool probesAsked = state_.frameBlock.mfRt10[0] > 0;
+    drawGlobalIllumination(frame);
+    if (probesAsked && !(state_.frameBlock.mfRt10[0] > 0))
+        bindFrameBlocks(frame, true);
+    bindFrameTargets(frame, true);
+    s.setBlend(presets_.opaque, kOne);
+    drawBackdrop(frame);
+    drawFloor();
+
+    const RasterPair oneSided = {&presets_.oneSided, &presets_.oneSidedMirrored};
+    const RasterPair twoSided = {&presets_.twoSided, &presets_.twoSidedMirrored};
+    // The colour passes bind the paint sheet and count the triangles.
+    const auto options = [&](const PlacedModelView& model, uint32_t* counter, const RasterPair& pair, bool colour) {
+        ModelDrawOptions o = drawOptions(model, counter, pair, colour);
+        o.doubleSidedPair = &pair == &oneSided ? &twoSided : nullptr;
+        return o;
+    };
+    const auto eachDrawn = [&](auto&& draw) {
+        for (size_t i = 0; i < kModelSlots && i < placed.size(); ++i)
+            if (state_.drawn[i])
+                draw(placed[i], *runCopies_[i], uint32_t(i));
+    };
+
+    // The world's depth, for the light by ray.
+    const bool pathLights = state_.world.pathShaded;
+    if (frame.rays.gi && !pathLights) {
+        beginScope("models world depth");
+        state_.worldDepthBound = bindScreenDepth(frame, worldDepth_);
+    }
+
+    // Depth first, so that the opaque sweep shades each covered pixel once. Cut-outs are
+    // laid too when the occlusion or the light by ray reads the depth.
+    beginScope("models depth");
+    const bool cutOutsToo = frame.rays.gi || state_.lookFlags[kOcclusionWanted] || pathLights;
+    s.targets[0] = s.targets[1] = s.targets[2] = nullptr;
+    s.depthTarget = frame.depth;
+    s.targetsChanged = true;
+    setViewport(frame);
+    s.depthStencil = presets_.lay;
+    for (int32_t sweep = 0; sweep < 2; ++sweep) {
+        usePrograms("vsModel", sweep == 0 ? nullptr : "psModelDepthCut");
+        eachDrawn([&](const PlacedModelView& model, const D3D12ModelGpu& copy, uint32_t slot) {
+            drawModelDepth(model, copy, slot, options(model, &report.depthFirstCalls, oneSided, false), cutOutsToo,
+                           sweep);
+        });
+    }
+
+    beginScope("models depth resolve");
+    ModelScreenLine screen;
+    screen.occlusionMade = drawModelOcclusion(frame);
+    setTexture(114, screen.occlusionMade ? &occlusion_.blurred.texture : nullptr);
+    // The shading reads the light at each pixel, its history textures and the lamps' shadows.
+    const ModelLightEachPixel& light = occlusion_.light;
+    screen.lightDrawn = light.drawn;
+    // Undrawn, the light at each pixel adds nothing to the shading (its strength is mfRt10.w).
+    if (!light.drawn)
+        state_.frameBlock.mfRt10[3] = 0;
+    if (!light.drawn || !occlusion_.lamps.drawn)
+        lights_.ring.standDown(state_.frameBlock);
+    if (frame.rays.gi) {
+        bindFrameBlocks(frame, true);
+        setTexture(115, nullptr);
+        const ModelHistorySlot& now = historySlot();
+        const auto drawnOr = [&](const D3D12Texture& texture) {
+            return light.drawn ? const_cast<D3D12Texture*>(&texture) : nullptr;
+        };
+        setTexture(54, drawnOr(light.denoised.texture));
+        setTexture(62, drawnOr(now.viewDepth.texture));
+        setTexture(65, drawnOr(now.motion.texture));
+        setTexture(66, drawnOr(now.air.texture));
+        setTexture(72, light.drawn && occlusion_.lamps.drawn ? &occlusion_.lamps.out.texture : nullptr);
+    }
+    if (screen.occlusionMade) {
+        // The shading reads the occlusion texture when mfAo.w carries 4.
+        ModelFrame& block = state_.frameBlock;
+        screen.occlusionBits = uint32_t(block.mfAo[3]) & 3u;
+        block.mfAo[3] = float(screen.occlusionBits + 4);
+        screen.occlusionByRay = block.mfRt[2] > 0;
+        screen.gtaoHalf = occlusion_.halfThisFrame;
+        bindFrameBlocks(frame, true);
+    }
+    screen.wanted = state_.lookFlags[kOcclusionWanted] || frame.rays.gi;
+    screen.pathLights = pathLights;
+    screen.width = screenScissor_.right - screenScissor_.left;
+    screen.height = screenScissor_.bottom - screenScissor_.top;
+    report.screen = screenLineText(screen);
+
+    beginScope("models opaque barriers");
+    bindFrameTargets(frame, true);
+    bindSharedTextures();
+    if (state_.lookFlags[kPhotographBehind])
+        setTexture(115, &photograph_);
+    const bool pathShades = pathLights && ensurePathTargets(frame);
+    const bool direct = !pathShades && frame.indirectOff && programs_.path("psModelDirect");
+    report.pathShaded = pathShades;
+    report.directOnly = direct;
+    usePrograms("vsModel", nullptr);
+    if (pathShades) {
+        // The study views and the overrides take the full surfaces program.
+        const ModelFrame& block = state_.frameBlock;
+        const bool full = frame.path.programs == 2 || block.mfShow[0] != 0 || block.mfTexel[2] >= 0.5f ||
+                          block.mfDbg[0] > 0 || block.mfDbg[1] != 0;
+        s.pixelAsked = programs_.path(full ? "psModelPtFull" : "psModelPt");
+    } else {
+        s.pixelAsked = direct ? programs_.path("psModelDirect") : programs_.model("psModel");
+    }
+
+    beginScope(pathShades ? "models surfaces" : "models opaque");
+    for (int32_t sweep = 0; sweep < 2; ++sweep) {
+        s.depthStencil = sweep == 0 ? presets_.test : presets_.lay;
+        const uint32_t before = report.calls;
+        eachDrawn([&](const PlacedModelView& model, const D3D12ModelGpu& copy, uint32_t slot) {
+            if (sweep == 0)
+                report.instances++;
+            drawModelOpaque(model, copy, slot, options(model, &report.calls, oneSided, true), true, cutOutsToo, sweep);
+        });
+        if (sweep == 1)
+            report.depthWrites += report.calls - before;
+    }
+    report.depthWrites += report.depthFirstCalls;
+    if (pathShades) {
+        s.directTarget = nullptr;
+        s.directSet = {};
+        setTexture(64, nullptr);
+        s.targetsChanged = true;
+        drawPathTracer(frame);
+        bindFrameTargets(frame, true);
+        bindSharedTextures();
+    }
+
+    if (state_.lookMode == 7) {
+        beginScope("models wireframe");
+        s.depthStencil = presets_.test;
+        usePrograms("vsModel", "psModelWire");
+        const RasterPair wire = {&presets_.wire, &presets_.wireMirrored};
+        eachDrawn([&](const PlacedModelView& model, const D3D12ModelGpu& copy, uint32_t slot) {
+            drawModelWire(model, copy, slot, options(model, &report.wire, wire, false));
+        });
+    }
+
+    beginScope("models glass");
+    drawGlass(frame, placed);
+    beginScope("models exhausts");
+    if (state_.lookFlags[kExhausts])
+        drawExhausts(frame);
+    beginScope("models over");
+    drawOver(frame);
+}
+
+} // namespace qv

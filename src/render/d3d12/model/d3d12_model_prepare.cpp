@@ -1,0 +1,68 @@
+#include "render/d3d12/model/d3d12_model_prepare.h"
+
+#include "render/d3d12/model/d3d12_model_frame.h"
+#include "render/model_pass/model_pass_lighting.h"
+
+#include <algorithm>
+
+namespace qv {
+
+ModelLightingWords lightingWords(const D3D12ModelFrame& frame)
+{
+    ModelLightingWords words;
+    if (litBySkyAndSun(frame)) {
+        words.kind = frame.backdropKind;
+        words.worldLit = true;
+        words.second = frame.lightingSecond;
+        words.exposure = frame.exposure > 0 ? frame.exposure : frame.skyExposure > 0 ? frame.skyExposure : 1.0f;
+    } else {
+        words.kind = frame.backdropKind == 0 ? 1 : frame.backdropKind;
+        words.second = true;
+    }
+    return words;
+}
+
+void writeRtConstants(const D3D12ModelFrame& frame, const ModelLightingWords& words,
+                      const std::array<bool, 11>& switches, const RtSwitches& rt, ModelFrame& block)
+{
+    const ModelRayAsks& ask = frame.rays;
+    const bool top = rt.topLevelReady;
+    const bool sun = top && ask.shadows;
+    const bool ao = top && ask.occlusion && rt.occlusionProgram;
+    const bool refl = top && ask.reflections && rt.geometryTable;
+    const bool gi = top && ask.gi && rt.geometryTable && rt.probeProgram && words.kind == 0;
+    const bool table = top && rt.geometryTable;
+    const bool world = (refl || gi) && rt.groundInRays && rt.worldInTopLevel;
+    const bool ground = table && rt.groundInRays && (world || ao);
+    const bool forest = table && rt.forestInTopLevel;
+    const auto on = [](bool b) { return b ? 1.0f : 0.0f; };
+    const auto when = [](bool b, Float4 v) { return b ? v : Float4{}; };
+
+    const float shadowRays = float(std::clamp(ask.shadowRays, 1, 64));
+    const float aoRays = float(std::clamp(ask.occlusionRays, 1, 32));
+    const float giRays = float(std::clamp(ask.giRays, 32, 4096));
+    const int32_t pixelRays = std::clamp(ask.giPixelRays, 0, 16);
+    block.mfRt = {on(sun), sun ? shadowRays : 0, ao ? aoRays : 0, on(ao && switches[2])};
+    block.mfRt2 = {on(refl), refl ? ask.reflectRoughness : 0, table ? float(rt.tableFirst) : 0,
+                   on(table) + 2 * on(world)};
+    block.mfRt3 = when(ground,
+                       {float(rt.groundViews[0]), float(rt.groundViews[1]), rt.groundOrigin[0], rt.groundOrigin[1]});
+    block.mfRt4 = when(ground, {float(frame.eye[0]), float(frame.eye[1]), float(frame.eye[2]), rt.groundCell});
+    block.mfRt5 = when(ground, {rt.heightNodes, rt.colourScale, rt.heightOffset, rt.heightScale});
+    block.mfRt6 = when(
+        forest, {float(rt.forestViews[0]), float(rt.forestViews[1]), float(rt.forestViews[2]), rt.forestFirstIndex});
+    block.mfRt7 = when(forest, {rt.forestVerticesPerInstance, rt.forestVertexBase, 1, 0});
+    const bool buildings = ao && rt.occlusionTakesBuildings && rt.worldInTopLevel && rt.buildingQueryArmed &&
+                           rt.buildingQuery && rt.buildingQuery();
+    block.mfRt8 = {forest && rt.forestSecondView ? float(rt.forestViews[3]) : 0,
+                   on(ao && ground && rt.occlusionTakesGround), on(ao && forest && rt.occlusionTakesForest),
+                   on(buildings)};
+    const bool variant = refl && rt.reflectionVariant;
+    const bool screenRays = sun && rt.sunScreenRays > 0;
+    block.mfRt9 = {on(variant), variant || screenRays ? float(rt.frameSeed & 0xFFFFFFu) : 0,
+                   variant ? rt.variantRoughness : 0, screenRays ? rt.sunScreenRays : 0};
+    block.mfRt10 = {on(gi), gi ? giRays : 0, on(gi && ground),
+                    gi && switches[0] && pixelRays > 0 ? float(pixelRays) : 0};
+}
+
+} // namespace qv

@@ -1,0 +1,64 @@
+#pragma once
+// What the model pass keeps for its ray queries and its temporal passes, in one record:
+// the frame's top levels and geometry rows, the history carried between frames, the photo
+// texture, the self-shadow slots and the shadow array's trouble; and the frame's build of
+// its top levels with their rows.
+
+#include "render/d3d12/model/d3d12_model_history.h"
+#include "render/d3d12/model/d3d12_model_rows.h"
+#include "render/d3d12/model/d3d12_model_services.h"
+#include "render/d3d12/model/d3d12_model_top_levels.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+struct ModelAssetView;
+
+struct D3D12ModelRays {
+    D3D12ModelTopLevels topLevels;
+    D3D12ModelRows rows;
+    D3D12ModelHistory history;
+    ModelPhoto photo;
+    std::array<int32_t, kShadowPlacements> selfShadowSlots{};
+    SelfShadowArrayTrouble shadowTrouble;
+};
+
+// What a placement's rows are made of: its copy, the copy's drawn primitives in the order
+// its bottom levels were built from, the materials and how the placement draws them.
+struct RtPlacementSurface {
+    D3D12ModelGpu* copy = nullptr;
+    std::span<const RtPrimitive> primitives;
+    std::span<const RtMaterial> materials;
+    RtPlacementLook look;
+    const ModelAssetView* asset = nullptr; // its nodes' levels are built from it when the placement names none
+};
+
+// The frame as its top levels are built from it.
+struct RtSceneFrame {
+    RtTopLevelFrame levels;
+    bool ofPlacedModels = false;              // the pass fills the placements from the frame's placed models
+    std::vector<RtPlacementSurface> surfaces; // one a placement
+    bool rayTracingAsked = false;             // any of the frame's ray-traced features
+    bool alphaTest = false;                   // debug.rt_alpha: masked primitives are not opaque
+    float paintSwitch = 0;
+    std::array<float, 3> paintColour{};
+    std::array<float, 2> paintParameters{};
+    bool lampsOff = false;
+    bool listsEmitters = false;
+    RtTableSources tables;
+    // What the placements and surfaces point at when the pass filled them from its models.
+    std::vector<std::vector<std::array<float, 12>>> ownMatrices;
+    std::vector<std::vector<RtPrimitive>> ownPrimitives;
+    std::vector<std::vector<RtMaterial>> ownMaterials;
+};
+
+// The frame's whole ray-tracing build: the rows and the view table when ray tracing is
+// asked (each placement's instances then start at its first row), then the top levels.
+[[nodiscard]] bool buildTopLevel(D3D12Gpu& gpu, D3D12ModelRays& rays, RtSceneFrame& scene, std::string& reason);
+// buildTopLevel with its outcome kept on the top levels for the frame.
+void updateTopLevel(D3D12Gpu& gpu, D3D12ModelRays& rays, RtSceneFrame& scene, uint64_t frameNumber);
+
+} // namespace qv

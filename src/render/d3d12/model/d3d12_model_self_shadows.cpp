@@ -1,0 +1,99 @@
+// The placed models' self-shadows: each root model takes a slice of the shadow map, fitted
+// from the sun around it and the models attached to it, and they are drawn into it.
+#include "render/d3d12/device/d3d12_device_door.h"
+#include "render/d3d12/model/d3d12_model_frame.h"
+#include "render/d3d12/model/d3d12_model_pass.h"
+#include "render/d3d12/pipelines/d3d12_pipelines_door.h"
+
+#include <algorithm>
+
+namespace qv {
+
+void D3D12ModelPass::drawSelfShadows(const D3D12ModelFrame& frame)
+{
+    ModelSlotRecords& slots = state_.slots;
+    slots.shadowIndex.fill(-1);
+    std::array<int32_t, kShadowPlacements>& given = rays_.selfShadowSlots;
+    given.fill(-1);
+    const std::vector<PlacedModelView>* placed = frame.placedModels;
+    if (!placed || frame.rays.shadows)
+        return;
+    const size_t count = std::min(placed->size(), kShadowPlacements);
+    std::vector<SelfShadowPlacement> placements(count);
+    for (size_t i = 0; i < count; ++i)
+        placements[i] = {(*placed)[i].parent, (*placed)[i].asset && i < runCopies_.size() && runCopies_[i]};
+    const uint32_t wanted = selfShadowSlots(placements, given);
+    if (wanted == 0)
+        return;
+    shadowMap_.ensure(wanted, state_.passFrames, shadowMaker_ ? shadowMaker_ : shadowMapMaker(*gpu_));
+    if (shadowMap_.slices == 0) {
+        notes_.noteOnce("the device would not give the self-shadow its map");
+        given.fill(-1);
+        return;
+    }
+    if (const std::string note = shadowMap_.shortNote(wanted); !note.empty()) {
+        for (int32_t& slice : given)
+            if (slice >= int32_t(shadowMap_.slices))
+                slice = -1;
+        notes_.noteOnce(note);
+    }
+    state_.world.slices = std::min(shadowMap_.slices, wanted);
+    // Each slice is drawn through a depth view of its own, made again with each map.
+    if (shadowMap_.viewsFor != shadowMap_.map.resource.Get()) {
+        for (uint32_t& view : shadowMap_.sliceViews)
+            gpu_->giveDepthView(view);
+        for (uint32_t s = 0; s < shadowMap_.slices; ++s)
+            shadowMap_.sliceViews[s] = gpu_->makeSliceDepthView(shadowMap_.map, s);
+        shadowMap_.viewsFor = shadowMap_.map.resource.Get();
+    }
+
+    const Float4& sun = state_.frameBlock.mfSun;
+    const std::array<double, 3> towardSun = {sun[0], sun[1], sun[2]};
+    slots.shadows.assign(SelfShadowMap::mostSlices, ModelShadowRecord{});
+    const auto ready = [&](size_t i) {
+        return (*placed)[i].asset && i < runCopies_.size() && runCopies_[i] && slots.nodesReady[i];
+    };
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t s = given[i];
+        if (s < 0 || placements[i].partner != -1 || !ready(i))
+            continue;
+        const PlacedModelView& root = (*placed)[i];
+        std::vector<ShadowSphere> others;
+        for (size_t j = 0; j < count; ++j)
+            if (j != i && given[j] == s && (*placed)[j].asset)
+                others.push_back({(*placed)[j].sphereCentre, (*placed)[j].sphereRadius});
+        const ShadowSlice slice = fitShadowSlice({root.sphereCentre, root.sphereRadius}, others, frame.eye, towardSun);
+        slots.shadows[size_t(s)] = {slice.rows, slice.texel};
+        const uint32_t view = shadowMap_.sliceViews[size_t(s)];
+        if (view == 0) {
+            // A slice without its view: its models go without.
+            notes_.noteOnce("out of depth views");
+            continue;
+        }
+        clearDepth(shadowMap_.map, 1.0f, view);
+        D3D12DrawState& d = *drawState_;
+        for (D3D12Texture*& target : d.targets)
+            target = nullptr;
+        d.depthTarget = &shadowMap_.map;
+        d.depthView = view;
+        d.targetsChanged = true;
+        d.viewport = {0, 0, float(SelfShadowMap::size), float(SelfShadowMap::size), 0, 1};
+        d.scissor = {0, 0, LONG(SelfShadowMap::size), LONG(SelfShadowMap::size)};
+        // The slice's own depth test and programs: the passes before leave theirs bound.
+        d.depthStencil = presets_.less;
+        usePrograms("vsModelShadow", "psModelShadow");
+        for (size_t j = 0; j < count; ++j) {
+            if (given[j] != s || !ready(j))
+                continue;
+            slots.shadowIndex[j] = s;
+            const RasterPair biased = {&presets_.biased, &presets_.biased};
+            ModelDrawOptions options = drawOptions((*placed)[j], &state_.world.shadowCalls, biased, false);
+            drawModelShadow((*placed)[j], *runCopies_[j], uint32_t(j), options);
+        }
+    }
+    drawState_->depthTarget = nullptr;
+    drawState_->depthView = 0;
+    drawState_->targetsChanged = true;
+}
+
+} // namespace qv

@@ -1,0 +1,66 @@
+#pragma once
+// The models' self-shadow map: one depth array of up to four slices, each drawn from the
+// sun and fitted around a root model and the models attached to it. The array grows from
+// fewer slices to more only; a refused four-slice array is not asked again while fewer are
+// wanted, and a refusal holds new attempts off for 300 of the pass's frames.
+
+#include "render/d3d12/device/d3d12_device_door.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+namespace qv {
+
+class D3D12Gpu;
+
+// One slice's light transform (rows; a world point relative to the frame's origin on the
+// right gives the map's x, y and depth) and the world size of one of its texels.
+struct ShadowSlice {
+    std::array<float, 16> rows{};
+    float texel = 0;
+};
+
+struct ShadowSphere {
+    std::array<double, 3> centre{};
+    double radius = 0;
+};
+
+// The slice around the root's sphere grown over the others', seen along the light (the
+// negated sun direction, which points toward the sun).
+ShadowSlice fitShadowSlice(const ShadowSphere& root, std::span<const ShadowSphere> others,
+                           const std::array<double, 3>& origin, const std::array<double, 3>& sunDirection);
+
+struct SelfShadowMap {
+    static constexpr uint32_t size = 4096;
+    static constexpr uint32_t mostSlices = 4;
+    static constexpr uint64_t retryFrames = 300;
+
+    // Makes a map of the slices asked for into the texture, or says why not.
+    using Maker = std::function<bool(uint32_t slices, D3D12Texture& made, std::string& reason)>;
+
+    uint32_t slices = 0; // of the map made; 0 none
+    bool fourRefused = false;
+    uint64_t refusals = 0;
+    uint64_t nextAttempt = 0;
+    std::string refusal;
+    D3D12Texture map;
+    // A depth view of each slice (0: none), made again for each map.
+    std::array<uint32_t, mostSlices> sliceViews{};
+    const void* viewsFor = nullptr;
+
+    // Makes or remakes the map when it has fewer slices than wanted (1 to 4) and the pass's
+    // frame has reached the next attempt: four first, unless four were refused and fewer
+    // are wanted, then the wanted count. A failed attempt leaves the earlier map.
+    void ensure(uint32_t wanted, uint64_t passFrame, const Maker& make);
+    // The note for a map with fewer slices than wanted; empty when it has them all.
+    std::string shortNote(uint32_t wanted) const;
+};
+
+// The device's maker of the map: a 4096 × 4096 array of R32 slices with a depth view and
+// a shader view of the whole array.
+SelfShadowMap::Maker shadowMapMaker(D3D12Gpu& gpu);
+
+} // namespace qv

@@ -1,0 +1,40 @@
+#include "render/d3d12/model/d3d12_object_models.h"
+
+namespace qv {
+
+void D3D12ObjectModels::clear()
+{
+    placed.clear();
+    nodes.clear();
+    views_.clear();
+    made_ = false;
+}
+
+const std::vector<PlacedModelView>& D3D12ObjectModels::viewsFrom(const std::array<double, 3>& eye)
+{
+    if (made_ && eye == eye_)
+        return views_;
+    made_ = true;
+    eye_ = eye;
+    views_.resize(placed.size());
+    rows_.resize(placed.size());
+    for (size_t i = 0; i < placed.size(); ++i) {
+        std::vector<float>& rows = rows_[i];
+        rows.clear();
+        const auto append = [&](const NodeTransform& node) {
+            for (const Float4& row : nodeRowsFrom(node, eye))
+                rows.insert(rows.end(), row.begin(), row.end());
+        };
+        const std::vector<NodeTransform>* own = i < nodes.size() ? &nodes[i] : nullptr;
+        if (!own || own->empty())
+            append(placeTransform(placed[i]));
+        else
+            for (const NodeTransform& node : *own)
+                append(node);
+        views_[i] = placed[i];
+        views_[i].nodeRows = rows;
+    }
+    return views_;
+}
+
+} // namespace qv

@@ -1,0 +1,63 @@
+#include "render/d3d12/model/d3d12_model_frame.h"
+#include "render/frame/scene_resolve.h"
+
+#include <algorithm>
+
+namespace qv {
+
+const std::vector<PlacedModelView>& SceneResolve::filterInsetModels(bool flag, const std::vector<PlacedModelView>& list,
+                                                                    std::vector<PlacedModelView>& scratch)
+{
+    const uint8_t dropped = flag ? 2 : 1;
+    const auto drops = [dropped](const PlacedModelView& model) { return model.asset && model.showKind == dropped; };
+    if (std::none_of(list.begin(), list.end(), drops))
+        return list;
+    if (&scratch != &list)
+        scratch = list;
+    for (PlacedModelView& model : scratch)
+        if (drops(model))
+            model.asset = nullptr;
+    return scratch;
+}
+
+bool SceneResolve::prepareInset(size_t index, const DisplayMap::TargetRect& rect, D3D12ModelFrame& frame,
+                                std::vector<PlacedModelView>& list, std::vector<uint8_t>& shown,
+                                std::string& reason) const
+{
+    if (index >= stage.insets.size()) {
+        reason = "no inset " + std::to_string(index) + " in this frame, which has " +
+                 std::to_string(stage.insets.size());
+        return false;
+    }
+    if (frame.placedModels == &list) {
+        reason = "the inset's list is the frame's own list, which it would empty";
+        return false;
+    }
+    const StageInset& inset = stage.insets[index];
+
+    // The inset's own list when the model packages give one, else the frame's models.
+    list.clear();
+    shown.clear();
+    const std::vector<PlacedModelView>* models = frame.placedModels ? frame.placedModels : &list;
+    if (insetLists && insetLists->insetList(inset, list, shown))
+        models = &list;
+    if (!shown.empty())
+        frame.shown = shown;
+    frame.placedModels = &filterInsetModels(litBySkyAndSun(frame), *models, list);
+
+    frame.inset = &inset;
+    frame.exposure = atmosphere.metering.exposure;
+    std::copy_n(inset.camera.rotation, 9, frame.cameraRotation.begin());
+    frame.lensH = inset.lens;
+    frame.insetNumber = int32_t(inset.insetIndex);
+    frame.screenOffset = {float(inset.area[0]) + inset.centreX, float(inset.area[1]) + inset.centreY};
+    frame.scissor = {rect.left, rect.top, rect.right, rect.bottom};
+    frame.insetMirror = inset.mirror;
+    frame.rays.occlusion = false;
+    frame.rays.reflections = false;
+    frame.rays.pathTracing = false;
+    frame.motionVectors = false;
+    return true;
+}
+
+} // namespace qv

@@ -1,0 +1,23 @@
+#pragma once
+// A world mesh made ready for its bottom level away from the render thread: the mesh's
+// vertices and indices in an upload buffer, and the structure's result and scratch
+// buffers of the sizes the device asks for. It uses only the device's free-threaded calls
+// (resource creation, the size question, mapping) and records nothing; the render thread
+// builds the structure from it, or hands its buffers back through the device layer.
+
+#include "render/d3d12/device/d3d12_device_door.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace qv {
+
+// positions: three floats a vertex; indices: 32-bit, none for a triangle list of the
+// positions; the inputs' buffer in the upload heap of that type. false, with the mesh's
+// reason set, when the mesh has no triangles or a buffer cannot be made; the mesh holds
+// nothing then.
+[[nodiscard]] bool stageWorldMesh(ID3D12Device10* device, const std::vector<float>& positions,
+                                  const std::vector<uint32_t>& indices, RtStagedMesh& mesh,
+                                  D3D12_HEAP_TYPE uploadHeap = D3D12_HEAP_TYPE_UPLOAD);
+
+} // namespace qv

@@ -1,0 +1,184 @@
+// The console's records drawn into the frame's destination: each record's passes through
+// the draw state with their `Batch` block, textures, blend, mask and depth, and scissor;
+// a record that samples a picture drawn earlier reads it from the picture slot that holds
+// it, else from a copy of the mirror, and a copy inside video memory at an internal scale
+// is redrawn from a copy of the mirror's source area.
+#include "render/d3d12/d3d12_impl.h"
+
+#include "render/frame/console_pass.h"
+#include "render/frame/wide_batch.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+constexpr uint32_t kBatchRegister = 1;
+constexpr uint32_t kBackdropRegister = 5;
+constexpr uint32_t kBatchVertexBytes = 40;
+
+// Whether the frame draws into the mirror of video memory rather than a picture of its own.
+bool drawsIntoMirror(const D3D12Renderer::Impl& impl)
+{
+    const D3D12Texture* target = impl.drawState.targets[0];
+    return target == &impl.planes.vramMirror || target == &impl.planes.msaaMirror;
+}
+
+} // namespace
+
+void D3D12Renderer::Impl::drawBatchRecord(const ConsoleBatch& batch)
+{
+    if (drawFeedbackBatch(batch))
+        return;
+    const BatchDrawState state = batchDrawState(batch, planes.options().depth, frameAtmosphere);
+    batchCounts.extraPasses += state.atmosphereAsGradient;
+    for (uint32_t i = 0; i < state.passCount; ++i) {
+        const BatchPass& pass = state.passes[i];
+        D3D12Texture* texture = static_cast<D3D12Texture*>(passConsoleTexture(batch, pass));
+        if (const uint32_t image = passImage(batch, pass, images.size()))
+            texture = images[image - 1].get();
+        drawConsoleBatch(batch, pass, texture);
+    }
+}
+
+bool D3D12Renderer::Impl::drawFeedbackBatch(const ConsoleBatch& batch)
+{
+    // The area is copied from the mirror, so only a frame drawing into the mirror reads it.
+    float uvScale[2] = {1.0f, 1.0f};
+    if (!drawsIntoMirror(*this) || !redrawsCopyAtScale(batch) ||
+        !consoleCopies.copyFeedbackArea(consoleMirror(), batch.uploadWords[0], batch.uploadWords[1], batch.pixelRect[2],
+                                        batch.pixelRect[3], uvScale))
+        return false;
+    const ScaledCopy passes = scaledCopy(batch, uvScale[0], uvScale[1]);
+    drawConsoleBatch(passes.picture, passes.picturePass, &consoleCopies.feedbackCopy);
+    const uint32_t image = passImage(batch, passes.maskPass, images.size());
+    drawConsoleBatch(batch, passes.maskPass, image ? images[image - 1].get() : nullptr);
+    return true;
+}
+
+D3D12Texture* D3D12Renderer::Impl::heldPictureFor(const ConsoleBatch& batch, DisplayMap& map)
+{
+    const PictureSource& source = batch.feedbackSource;
+    const LedgerRect rect{source.x0, source.y0, source.x1, source.y1};
+    const int slot = resolve.pictures.findPicture(rect);
+    if (slot >= 0 && slot < int(pictureTargets.slots.size()) && slot != resolve.pictures.current &&
+        pictureTargets.slots[size_t(slot)].colour.resource) {
+        map = resolve.pictures.slots[size_t(slot)].map;
+        return &pictureTargets.slots[size_t(slot)].colour;
+    }
+    const int32_t corners[4] = {rect.x0, rect.y0, rect.x1, rect.y1};
+    D3D12Texture* copy = mirrorRectCopy(corners);
+    if (!copy)
+        return nullptr;
+    const float scale = float(std::max(planes.options().internalScale, 1u));
+    map = DisplayMap();
+    map.originX = float(rect.x0);
+    map.originY = float(rect.y0);
+    map.width = float(rect.x1 - rect.x0);
+    map.height = float(rect.y1 - rect.y0);
+    map.scaleX = map.scaleY = scale;
+    map.targetWidth = copy->width;
+    map.targetHeight = copy->height;
+    return copy;
+}
+
+void D3D12Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const BatchPass& pass, D3D12Texture* texture)
+{
+    const RendererOptions& options = planes.options();
+    ConsolePassLook look = consolePassLook(
+        batchDrawInfo(batch, pass, texture != nullptr, UINT32_MAX, frameAtmosphere, resolve, &options, false, 0.0f),
+        pass);
+
+    // A record that samples a picture drawn earlier reads it through the transform from
+    // this frame's map into the picture's; without it, it draws from its console texture.
+    D3D12Texture* held = nullptr;
+    if (batch.feedbackSource.known && texture) {
+        DisplayMap pictureMap;
+        held = heldPictureFor(batch, pictureMap);
+        if (held) {
+            setHeldPictureTransform(look,
+                                    displayMapTransform(picturePlacement(batch.feedbackSource), frameMap, pictureMap));
+            ++batchCounts.heldPictures;
+        } else if (pass.kind < 0.5f) {
+            ++batchCounts.withoutPicture;
+        }
+        if (!resolve.feedback.countRead(batch, held != nullptr, pass.kind < 0.5f))
+            return;
+    }
+
+    const uint32_t bytes = uint32_t(sizeof look.block);
+    drawState.constants[kBatchRegister] = gpu.uploadConstants(
+        look.block.data(), bytes, std::max(bytes, programs.largestConstants()[kBatchRegister]));
+    // The dome seen through the glow reads the sky's backdrop beside its own block.
+    if (pass.kind > 10.5f && pass.kind < 11.5f) {
+        const uint32_t extra = uint32_t(skyBackdrop.size());
+        drawState.constants[kBackdropRegister] = gpu.uploadConstants(
+            skyBackdrop.data(), extra, std::max(extra, programs.largestConstants()[kBackdropRegister]));
+    }
+
+    // A pass without a texture samples a blank texel, so that the program's texture is
+    // always a view.
+    if (!texture && !blankTexture.resource) {
+        const uint32_t clear = 0;
+        static_cast<void>(gpu.textureFromPixels(&clear, 1, 1, blankTexture));
+    }
+    drawState.textures[0] = texture ? texture : blankTexture.resource ? &blankTexture : nullptr;
+    drawState.textures[47] = held;
+    drawState.textures[57] = texture && batch.nextTexture ? static_cast<D3D12Texture*>(batch.nextTexture->view)
+                                                          : nullptr;
+    // No light tables are made by this backend, so the two profile handles name none.
+    drawState.textures[2] = nullptr;
+    drawState.textures[3] = nullptr;
+    drawState.texturesChanged = true;
+
+    const D3D12_BLEND_DESC& blend = look.blend == PassBlend::noColour ? fixedStates.noColourBlend
+                                    : look.blend == PassBlend::alphaWeighted
+                                        ? fixedStates.alphaWeightedBlend[look.blendMode]
+                                        : fixedStates.consoleBlend[look.blendMode];
+    const float factor[4] = {look.blendFactor, look.blendFactor, look.blendFactor, look.blendFactor};
+    drawState.setBlend(blend, factor);
+    if (look.depthOff) {
+        drawState.depthStencil = fixedStates.noDepth;
+        drawState.stencilRef = 0;
+    } else {
+        drawState.depthStencil = fixedStates.maskDepth[look.maskCheck][look.maskSet][look.depthKind];
+        drawState.stencilRef = look.maskSet;
+    }
+    const DisplayMap::TargetRect cut = frameMap.toTargetRect(batch.clip[0], batch.clip[1], batch.clip[2],
+                                                             batch.clip[3]);
+    drawState.scissor = {cut.left, cut.top, cut.right, cut.bottom};
+    if (drawsWidened(frameMap)) {
+        drawWidened(batch, pass);
+        return;
+    }
+    if (!drawState.draw(batch.vertexCount, batch.firstVertex))
+        ++drawFailures;
+}
+
+void D3D12Renderer::Impl::drawWidened(const ConsoleBatch& batch, const BatchPass& pass)
+{
+    const DisplayMap view = frameMap;
+    const bool jitters = frameBlockJitters;
+    // A piece whose view block is the one bound already draws with it.
+    for (const DisplayMap& piece :
+         widenedPieces(resolve.wide, batch, pass, builder.vertices, view, drawsIntoMirror(*this), framesBuilt)) {
+        if (viewBlockFor(piece, jitters) != frameBlock) {
+            stageViewConstants(piece, jitters);
+            ++batchCounts.pieceBlocks;
+        }
+        if (!drawState.draw(batch.vertexCount, batch.firstVertex))
+            ++drawFailures;
+    }
+    if (viewBlockFor(view, jitters) != frameBlock)
+        stageViewConstants(view, jitters);
+}
+
+void D3D12Renderer::Impl::stageBatchVertices()
+{
+    const std::vector<ConsoleVertex>& vertices = builder.vertices;
+    static_assert(sizeof(ConsoleVertex) == kBatchVertexBytes);
+    stageLightRecords(vertices.data(), uint32_t(vertices.size()));
+}
+
+} // namespace qv

@@ -1,0 +1,190 @@
+// What every console draw of a frame starts from: the destination and its display map, the
+// viewport, the fixed raster state and samplers, and the constants and records the frame's
+// programs read.
+#include "render/d3d12/d3d12_impl.h"
+
+#include "render/d3d12/device/d3d12_device_door.h"
+#include "render/d3d12/model/d3d12_model_door.h"
+#include "render/frame/console_pass.h"
+
+#include <algorithm>
+
+#include <cstring>
+
+namespace qv {
+
+namespace {
+
+constexpr uint32_t kLightRecordBytes = 40;
+constexpr size_t kCoverageShift = 10; // viewShift.z
+constexpr uint32_t kFrameRegister = 0;
+constexpr uint32_t kViewConstantsRegister = 3;
+constexpr uint32_t kVramColumns = 1024;
+constexpr uint32_t kVramRows = 512;
+
+// The whole of video memory at the internal scale.
+DisplayMap vramMap(uint32_t scale)
+{
+    DisplayMap map;
+    map.scaleX = map.scaleY = float(scale);
+    map.targetWidth = 1024 * scale;
+    map.targetHeight = 512 * scale;
+    return map;
+}
+
+} // namespace
+
+void D3D12Renderer::Impl::setDisplayViewport(const DisplayMap& map)
+{
+    const DisplayMap::Viewport viewport = map.viewport();
+    drawState.viewport = {viewport.x, viewport.y, viewport.width, viewport.height, 0.0f, 1.0f};
+}
+
+void D3D12Renderer::Impl::bindFrameConstants(const FrameDestination& destination)
+{
+    const RendererOptions& options = planes.options();
+    const bool multisampled = options.msaa > 1;
+    const bool intoMemory = !destination.ownPicture;
+    D3D12Texture* colour = nullptr;
+    D3D12Texture* layer = nullptr;
+    D3D12Texture* depth = nullptr;
+    if (destination.ownPicture && destination.worldCarried) {
+        colour = worldCarry.samples > 1 ? &worldCarry.msaaColour : &worldCarry.colour;
+        layer = destination.layerOutput ? &worldCarry.layer : nullptr;
+        depth = &worldCarry.depth;
+    } else if (destination.ownPicture) {
+        // With MSAA the picture is drawn into the main targets and resolved into its slot.
+        D3D12PictureSlot& slot = pictureTargets.slots[std::min(destination.slot, 1u)];
+        D3D12PictureTargetSet& main = pictureTargets.set;
+        if (multisampled)
+            colour = destination.linear ? &main.linearColour : &main.colour;
+        else
+            colour = destination.linear ? &slot.linearColour : &slot.colour;
+        layer = multisampled ? &main.layer : &slot.layer;
+        depth = &main.depth;
+    } else {
+        colour = multisampled && planes.msaaMirror.resource ? &planes.msaaMirror : &planes.vramMirror;
+        depth = &planes.depthPlane;
+        // The console's draws mark the layer plane while the frame collects it.
+        if (sunPost.collecting)
+            layer = multisampled && sunPost.planes.multisampled.resource ? &sunPost.planes.multisampled
+                                                                         : &sunPost.planes.layer;
+    }
+    const auto made = [](D3D12Texture* texture) { return texture && texture->resource ? texture : nullptr; };
+    drawState.targets[0] = made(colour);
+    drawState.targets[1] = drawState.targets[0] ? made(layer) : nullptr;
+    drawState.targets[2] = nullptr;
+    drawState.depthTarget = made(depth);
+    drawState.target0View = 0;
+    drawState.depthView = 0;
+    drawState.targetsChanged = true;
+
+    frameMap = !destination.ownPicture    ? vramMap(std::max(options.internalScale, 1u))
+               : destination.worldCarried ? destination.worldMap
+                                          : destination.pictureMap;
+    setDisplayViewport(frameMap);
+    drawState.desc.raster = fixedStates.solidRaster;
+
+    drawState.vertexProgram = programSet.program(kConsoleGroup, "vs");
+    drawState.pixelAsked = programSet.program(kConsoleGroup, "ps");
+    drawState.pixelProgram = drawState.pixelAsked;
+    drawState.desc.vertexProgram = drawState.vertexProgram ? drawState.vertexProgram->id : 0;
+    drawState.desc.pixelProgram = drawState.pixelProgram ? drawState.pixelProgram->id : 0;
+    drawState.desc.inputLayout = programSet.sixElementLayout();
+    drawState.texturesChanged = true;
+
+    const bool samplersDiffer = drawState.samplers[0] != fixedStates.pointClampSampler ||
+                                drawState.samplers[2] != fixedStates.linearClampSampler;
+    drawState.samplers[0] = fixedStates.pointClampSampler;
+    drawState.samplers[2] = fixedStates.linearClampSampler;
+    if (samplersDiffer)
+        drawState.samplersChanged = true;
+
+    drawState.constants[kViewConstantsRegister] = gpu.uploadConstants(
+        viewConstants.data(), uint32_t(viewConstants.size()),
+        std::max(uint32_t(viewConstants.size()), programs.largestConstants()[kViewConstantsRegister]));
+    bindAtmosphere();
+    stageViewConstants(frameMap, destination.worldCarried);
+    mirrorNeedsResolve = mirrorNeedsResolve || (intoMemory && multisampled);
+    // The frame's batch vertices, once staged, are the console draws' vertex buffer again.
+    if (lightRecords != 0)
+        drawState.vertexBuffer = {lightRecords, lightRecordBytes, kLightRecordBytes};
+}
+
+std::array<float, 12> D3D12Renderer::Impl::viewBlockFor(const DisplayMap& map, bool jitterApplies) const
+{
+    std::array<float, 12> block = viewportFor(map, jitterApplies && upscalePlan.jitterOn, upscalePlan.jitterX,
+                                              upscalePlan.jitterY);
+    block[kCoverageShift] = coverageShift(planes.options());
+    return block;
+}
+
+void D3D12Renderer::Impl::stageViewConstants(const DisplayMap& map, bool jitterApplies)
+{
+    frameBlockJitters = jitterApplies;
+    frameBlock = viewBlockFor(map, jitterApplies);
+    const uint32_t bytes = uint32_t(sizeof(frameBlock));
+    drawState.constants[kFrameRegister] = gpu.uploadConstants(
+        frameBlock.data(), bytes, std::max(bytes, programs.largestConstants()[kFrameRegister]));
+}
+
+void D3D12Renderer::Impl::bindAtmosphere()
+{
+    const auto bound = [](D3D12Texture& table) { return table.resource ? &table : nullptr; };
+    drawState.textures[4] = bound(atmosphere.transmittance);
+    drawState.textures[5] = bound(atmosphere.sky);
+    drawState.textures[6] = bound(atmosphere.skyRecords);
+    if (atmosphere.secondGroup) {
+        drawState.textures[50] = bound(atmosphere.multiple);
+        drawState.textures[51] = bound(atmosphere.airLight);
+        drawState.textures[52] = bound(atmosphere.airTransmittance);
+        drawState.textures[53] = bound(atmosphere.skySurface);
+    }
+    drawState.texturesChanged = true;
+}
+
+void D3D12Renderer::Impl::writeVramWords(uint32_t x, uint32_t y, uint32_t width, uint32_t height, const uint16_t* words)
+{
+    if (width == 0 || height == 0 || !words)
+        return;
+    for (uint32_t i = 0; i < height; ++i)
+        for (uint32_t j = 0; j < width; ++j)
+            vramMirror[size_t((y + i) % kVramRows) * kVramColumns + (x + j) % kVramColumns] =
+                words[size_t(i) * width + j];
+    const bool wraps = uint64_t(x) + width > kVramColumns || uint64_t(y) + height > kVramRows;
+    const int32_t rect[4] = {wraps ? 0 : int32_t(x), wraps ? 0 : int32_t(y),
+                             wraps ? int32_t(kVramColumns) : int32_t(x + width),
+                             wraps ? int32_t(kVramRows) : int32_t(y + height)};
+    if (!changedOpen || changed[0] >= changed[2]) {
+        std::copy(rect, rect + 4, changed);
+        changedOpen = true;
+        return;
+    }
+    changed[0] = std::min(changed[0], rect[0]);
+    changed[1] = std::min(changed[1], rect[1]);
+    changed[2] = std::max(changed[2], rect[2]);
+    changed[3] = std::max(changed[3], rect[3]);
+}
+
+void D3D12Renderer::Impl::stageLightRecords(const void* records, uint32_t count)
+{
+    if (!records || count == 0)
+        return;
+    const uint64_t bytes = uint64_t(count) * kLightRecordBytes;
+    gpu.openCommandList();
+    const D3D12RingSpan span = bytes <= D3D12Gpu::uploadPageBytes ? gpu.stageInRing(gpu.uploadRing(), bytes, 256, false)
+                                                                  : gpu.stageOwnPage(bytes, false);
+    if (!span)
+        return;
+    std::memcpy(span.cpu, records, size_t(bytes));
+    drawState.vertexBuffer = {span.gpuAddress, uint32_t(bytes), kLightRecordBytes};
+    lightRecords = span.gpuAddress;
+    lightRecordBytes = uint32_t(bytes);
+}
+
+void D3D12Renderer::Impl::clearDepthPlane(bool depth, bool stencil)
+{
+    clearDepthTarget(gpu, planes.depthPlane, depth, stencil, 0.0f);
+}
+
+} // namespace qv

@@ -1,0 +1,103 @@
+// The host's side of the backend: whether it still prepares, which features it offers,
+// how many presents wait in the queue, and the model packages it works off.
+#include "render/d3d12/d3d12_impl.h"
+#include "render/d3d12/model/d3d12_model_door.h"
+
+#include "platform/gfx/dxgi_types.h"
+#include "render/frame/stage_waits.h"
+#include "world/ground/terrain_stage.h"
+
+namespace qv {
+
+namespace {
+
+// Without an upscaler the history a settle restarts is whole again at the next present.
+constexpr uint64_t kSettleFramesWanted = 1;
+constexpr int32_t kMostQueued = 16;
+
+} // namespace
+
+bool D3D12Renderer::Impl::forestAssetsLoading() const
+{
+    const TerrainStage* stage = resolve.terrain.get();
+    if (!stage || !stage->options || stage->worldHasNoGround)
+        return false;
+    const TerrainMode mode = stage->options->terrainMode;
+    if (mode != TerrainMode::advanced && mode != TerrainMode::modern)
+        return false;
+    // A failed build, or objects the device refused, stop the forest: nothing is awaited.
+    if (trees.failed || !forestReason.empty())
+        return false;
+    const bool held = trees.build.valid() || trees.ready;
+    return held && !(trees.ready && terrain.forest);
+}
+
+bool D3D12Renderer::Impl::waitingReport(std::string* reason) const
+{
+    if (forestAssetsLoading()) {
+        if (reason)
+            *reason = "forest assets are loading on a worker thread";
+        return true;
+    }
+    if (terrain.worldRt.working() || terrain.forestRt.baking()) {
+        if (reason)
+            *reason = "the world's ray-traced structures are being made (their meshes on a worker thread, then a "
+                      "part a frame), or the leaves' micromaps baked on one";
+        return true;
+    }
+    if (terrain.stands.underWay()) {
+        if (reason)
+            *reason = "the canopy's stands are being captured, " + std::to_string(terrain.stands.nextKind) + " of " +
+                      std::to_string(terrain.stands.workLayers / 4) + " kinds";
+        return true;
+    }
+    return stageWaits(resolve.terrain.get(), resolve.atmosphere, reason);
+}
+
+bool D3D12Renderer::Impl::busy(std::string* reason)
+{
+    if (waitingReport(reason))
+        return true;
+    if (settleRunning) {
+        if (reason)
+            *reason = "the upscaler's history is filling: " + std::to_string(settleFrames) + " of " +
+                      std::to_string(kSettleFramesWanted) + " frames since the settle restarted it";
+        return true;
+    }
+    if (models && models->lightFillingText(reason))
+        return true;
+    if (modelPass && modelPass->busy(reason))
+        return true;
+    if (reason)
+        reason->clear();
+    return false;
+}
+
+bool D3D12Renderer::Impl::supportsWide() const
+{
+    const RendererOptions options = optionsSource->readOptions(TargetAsk{}, nullptr);
+    const bool noDebugView = options.skyShow == 0 && options.terrainShow == 0 && options.waterShow == 0;
+    // "advanced", "atmosphere" and "physical" all read as the physical sky.
+    return noDebugView && (options.skyMode == SkyMode::physical || options.terrainMode == TerrainMode::modern);
+}
+
+int32_t D3D12Renderer::Impl::queuedPresents() const
+{
+    if (!swapChain)
+        return -1;
+    uint32_t last = 0;
+    plat::gfx::DxgiFrameStatistics stats;
+    if (plat::gfx::failed(swapChain->lastPresentCount(last)) || plat::gfx::failed(swapChain->frameStatistics(stats)) ||
+        stats.presentCount == 0)
+        return -1;
+    const int64_t queued = int64_t(last) - int64_t(stats.presentCount);
+    return queued >= 0 && queued <= kMostQueued ? int32_t(queued) : -1;
+}
+
+void D3D12Renderer::Impl::workOffModels()
+{
+    if (modelPass)
+        modelPass->workOff(packagesToUpload, packagesLoaded);
+}
+
+} // namespace qv

@@ -1,0 +1,111 @@
+// The recreated HUD drawn over the picture: the overlay made once when the frame building
+// first asks for it, and the HUD stage's frame drawn by it, its images read from the
+// console frame the picture was built from.
+#include "render/d3d12/d3d12_impl.h"
+
+#include "console/gpu.h"
+#include "platform/log.h"
+#include "render/d3d12/device/d3d12_device_door.h"
+#include "render/hud/hud_stage.h"
+#include "render/hud/hud_vram_image.h"
+
+#include <algorithm>
+
+namespace qv {
+
+std::string D3D12Renderer::Impl::startHudOverlay()
+{
+    if (!hudOverlayTried && gpu.device()) {
+        hudOverlayTried = true;
+        D3D12HudOverlay::Programs made{};
+        if (hudPrograms.make(programSet.setup(), programSet.dxil(), programs, programSet.programLog()))
+            for (size_t i = 0; i < made.size(); ++i)
+                made[i] = hudPrograms.program(i);
+        if (!hudOverlay.create(programs, made, hudOverlayReason))
+            logStatus("d3d12", "the HUD overlay cannot start: %s", hudOverlayReason.c_str());
+    }
+    return hudOverlayReason;
+}
+
+void D3D12Renderer::Impl::drawHud(HudStage& stage, const CanvasLayout& layout, D3D12Texture& target, uint32_t width,
+                                  uint32_t height, bool alone)
+{
+    if (layout.canvasWidth <= 0 || layout.canvasHeight <= 0 || !hudOverlay.ready())
+        return;
+    HudDrawResult result;
+    if (!stage.prepare(layout, int32_t(width), hudShapes, hudMesh, result, alone))
+        return;
+    timing.beginSpan(GpuTiming::Span::HudOverlay);
+    if (result.alone) {
+        const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        clearColourTarget(gpu, target, black);
+    }
+    // Images that name a picture of their own have no pixels here; the rest come from the
+    // video memory of the frame on display, asked for again once a HUD frame.
+    const Gpu* frame = publishedFrame;
+    const HudImageSource source = [frame](const OverlayImage& image, std::vector<uint32_t>& pixels, uint32_t& w,
+                                          uint32_t& h) {
+        if (image.pictureId != 0 || !frame)
+            return false;
+        decodeHudImage(frame->vram, image, pixels, w, h);
+        return w != 0 && h != 0;
+    };
+    const int64_t generation = int64_t(++hudImageGeneration);
+    const auto lookup = [&](const HudBatch& batch, D3D12Texture*& texture, uint32_t& w, uint32_t& h) {
+        return hudImages.imageTexture(batch.imageRef, source, generation, texture, w, h);
+    };
+    (void)hudOverlay.drawMesh(drawState, hudMesh, target, width, height, result.samples, result.glow, lookup);
+    timing.endSpan(GpuTiming::Span::HudOverlay);
+}
+
+void D3D12Renderer::Impl::drawHostInterface(D3D12Texture& target, bool clearFirst)
+{
+    if (!drawHostUi || !target.resource || target.targetViewSlot == 0)
+        return;
+    timing.beginSpan(GpuTiming::Span::HostInterface);
+    gpu.openCommandList();
+    if (clearFirst) {
+        const float backdrop[4] = {0.06f, 0.06f, 0.07f, 1.0f};
+        clearColourTarget(gpu, target, backdrop);
+    } else {
+        gpu.transition(target, d3d12_state::renderTarget);
+        gpu.flushBarriers();
+    }
+    ID3D12GraphicsCommandList7* list = gpu.list();
+    const D3D12_CPU_DESCRIPTOR_HANDLE handle = gpu.targetHandle(target.targetViewSlot);
+    list->OMSetRenderTargets(1, &handle, FALSE, nullptr);
+    int32_t clientWidth = int32_t(target.width), clientHeight = int32_t(target.height);
+    if (surface)
+        surface.clientSize(clientWidth, clientHeight);
+    const uint32_t width = uint32_t(std::max(1, clientWidth));
+    const uint32_t height = uint32_t(std::max(1, clientHeight));
+    const D3D12_VIEWPORT viewport{0, 0, float(width), float(height), 0, 1};
+    const D3D12_RECT whole{0, 0, LONG(width), LONG(height)};
+    list->RSSetViewports(1, &viewport);
+    list->RSSetScissorRects(1, &whole);
+    hostUi.commandList = list;
+    drawHostUi();
+    hostUi.commandList = nullptr;
+    // The host's code set heaps, root signatures and a pipeline of its own.
+    gpu.rebindHeaps();
+    ++hostInterfaceDraws;
+    timing.endSpan(GpuTiming::Span::HostInterface);
+
+    if (!windowCopy.resource || windowCopy.width != target.width || windowCopy.height != target.height ||
+        windowCopy.format != target.format) {
+        windowCopy.reset();
+        D3D12TextureDesc desc;
+        desc.width = target.width;
+        desc.height = target.height;
+        desc.format = target.format;
+        desc.shaderView = true;
+        if (!gpu.createCommittedTexture(desc, windowCopy, nullptr)) {
+            windowComposed = false;
+            return;
+        }
+    }
+    gpu.copyTexture(windowCopy, 0, 0, target, nullptr);
+    windowComposed = true;
+}
+
+} // namespace qv

@@ -1,0 +1,159 @@
+// The backend's frame steps around the model pass: its programs made on first need, the
+// model frame filled for the current view, and the steps that hand the pass a frame of
+// their own (the trails, the early top level).
+#include "render/d3d12/d3d12_impl.h"
+#include "render/d3d12/model/d3d12_model_door.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv {
+namespace {
+
+// Whether the start set's mip chain, which draws the captured sky's levels, was made.
+bool mipChainMade(const D3D12ProgramSet& set)
+{
+    for (const ProgramEntry& e : D3D12ProgramSet::startPrograms)
+        if (std::strcmp(e.entry, "psMip") == 0)
+            return set.program(e.group, e.entry) != nullptr;
+    return false;
+}
+
+} // namespace
+
+void D3D12Renderer::Impl::createModelPrograms()
+{
+    if (!models) {
+        models = std::make_unique<D3D12ModelPass>();
+        models->useDenoiser(programFolder);
+    }
+    if (!modelUploads)
+        modelUploads = std::make_unique<D3D12ModelUploadQueue>();
+    if (models->programs().attempted())
+        return;
+    MicromapAsk ask;
+    ask.raytracingTier = gpu.features().raytracingTier;
+    ask.shaderModel = gpu.features().shaderModel;
+    const RendererOptions& options = planes.options();
+    ask.micromapsOff = !options.rtMicromaps;
+    ask.nearForestTraced = options.rtShadows || options.rtAo || options.rtReflections;
+    models->createModelPrograms(modelProgramMaker(programSet.setup(), programs, programSet.programLog()),
+                                programSet.dxil(), ask, programs, mipChainMade(programSet));
+}
+
+void D3D12Renderer::Impl::createRayQueryPrograms()
+{
+    createModelPrograms();
+    MicromapAsk ask;
+    ask.raytracingTier = gpu.features().raytracingTier;
+    ask.shaderModel = gpu.features().shaderModel;
+    models->programs().createRayQueryPrograms(modelProgramMaker(programSet.setup(), programs, programSet.programLog()),
+                                              programSet.dxil(), ask);
+}
+
+void D3D12Renderer::Impl::createPathPrograms()
+{
+    createModelPrograms();
+    MicromapAsk ask;
+    ask.raytracingTier = gpu.features().raytracingTier;
+    ask.shaderModel = gpu.features().shaderModel;
+    models->programs().createPathPrograms(modelProgramMaker(programSet.setup(), programs, programSet.programLog()),
+                                          programSet.dxil(), ask);
+}
+
+bool D3D12Renderer::Impl::prepareModelFrame(D3D12ModelFrame& frame, std::string& reason)
+{
+    ModelFrameSources sources;
+    sources.options = &planes.options();
+    sources.camera = modelCamera;
+    sources.dxil = programSet.dxil();
+    sources.raytracingTier = gpu.features().raytracingTier;
+    sources.view.msaa = int32_t(std::max<uint32_t>(1, planes.options().msaa));
+    sources.map = frameMap;
+    sources.consoleRect = {display.x, display.y, display.x + display.width, display.y + display.height};
+    // Without a world of its own the view is the scene's: video memory at the internal scale.
+    const bool multi = sources.view.msaa > 1;
+    sources.picture = multi ? &planes.msaaMirror : &planes.vramMirror;
+    sources.depth = &planes.depthPlane;
+    // The world carried through the upscaler: the models are drawn into its own set at the
+    // render scale, with the frame's jitter and mip bias.
+    if (frameDestination.worldCarried && worldCarry.colour.resource) {
+        sources.view.renderScale = true;
+        sources.view.advancedWorld = advancedWorld;
+        sources.view.perViewTargets = frameDestination.ownPicture;
+        sources.view.worldSamples = int32_t(worldCarry.samples);
+        sources.picture = worldCarry.samples > 1 ? &worldCarry.msaaColour : &worldCarry.colour;
+        sources.depth = &worldCarry.depth;
+        sources.secondTarget = worldCarry.layer.resource ? &worldCarry.layer : nullptr;
+        if (upscalePlan.jitterOn)
+            sources.jitter = {upscalePlan.jitterX, upscalePlan.jitterY};
+        sources.upscalerMipBias = upscalePlan.mipBias;
+    }
+    if (!fillModelFrame(sources, frame, reason))
+        return false;
+    frame.timing = &timing;
+    frame.frameNumber = framesBuilt;
+    if (!frameEffects.exhaustModels.empty()) {
+        // The exhausts of the first 127 placed models, from the eye, by the lens in the
+        // picture's pixels.
+        static_assert(sizeof(ModelExhaust::rows) == sizeof(ModelExhaustBlock), "one exhaust block is ten rows");
+        std::vector<ModelExhaustBlock> blocks;
+        frameExhausts(frameEffects.exhaustModels, 127, frame.eye, frame.lensH * frameMap.scaleX, frameEffects.seconds,
+                      blocks);
+        frameEffects.exhausts.assign(blocks.size(), ModelExhaust{});
+        for (size_t i = 0; i < blocks.size(); ++i)
+            std::memcpy(frameEffects.exhausts[i].rows.data(), &blocks[i], sizeof(ModelExhaustBlock));
+    }
+    frame.exhausts = frameEffects.exhausts;
+    if (!objectModels.empty())
+        frame.placedModels = &objectModels.viewsFrom(frame.eye);
+    frameLamps.into(frame);
+    prepareWorldRays(frame);
+    frame.rayReconstruction = planes.options().rayReconstruction && upscalePlan.effectiveMode == 2 &&
+                              streamline.rayReconstructionReady();
+    return true;
+}
+
+void D3D12Renderer::Impl::drawModelTrails()
+{
+    if (modelTrailsDrawn || !frameEffects.any())
+        return;
+    modelTrailsDrawn = true;
+    D3D12ModelFrame frame;
+    std::string reason;
+    if (!prepareModelFrame(frame, reason))
+        return;
+    createModelPrograms();
+    const D3D12FrameEffects& effects = frameEffects;
+    frame.puffs = &effects.puffs;
+    frame.ribbons = &effects.ribbons;
+    frame.origin = effects.origin;
+    frame.flames = effects.flames;
+    frame.streaks = &effects.streaks;
+    frame.atlas = effects.atlas;
+    frame.atlasWidth = effects.atlasWidth;
+    frame.atlasHeight = effects.atlasHeight;
+    frame.atlasSerial = effects.atlasSerial;
+    bindAtmosphere();
+    timing.beginSpan(GpuTiming::Span::Smoke);
+    models->drawSmokeFlamesStreaks(gpu, drawState, frame);
+    timing.endSpan(GpuTiming::Span::Smoke);
+    // The frame's ordinary bindings are put back after the effects' pass.
+    bindFrameConstants();
+}
+
+void D3D12Renderer::Impl::buildModelTopLevelEarly()
+{
+    if (!worldRaysWantModels)
+        return;
+    D3D12ModelFrame frame;
+    std::string reason;
+    if (!prepareModelFrame(frame, reason))
+        return;
+    createModelPrograms();
+    if (models->ensureResources(gpu, drawState))
+        models->prepareFrame(frame);
+    bindFrameConstants();
+}
+
+} // namespace qv

@@ -1,0 +1,122 @@
+// The movie pass of the scan-out: the film's Y, Cb and Cr planes and the game's pixels kept
+// over it written into their textures, then each layer of the plan drawn over its own
+// rectangle by the movie programs, and the HUD over the film.
+#include "render/d3d12/d3d12_impl.h"
+
+#include "render/display/hud_canvas_layout.h"
+#include "render/movie/movie_display.h"
+#include "render/movie/movie_packs.h"
+
+namespace qv {
+
+namespace {
+
+constexpr uint8_t kMovieGroup = 14;
+constexpr uint32_t kMovieRegister = 2;
+constexpr uint32_t kMovieBlockBytes = 64;
+
+// Keeps the texture when it has the size and format; else hands it back to the device
+// layer, whose pool holds it until the work recorded so far is done, and makes another.
+bool keepMovieTexture(D3D12Gpu& gpu, D3D12Texture& texture, uint32_t width, uint32_t height, DXGI_FORMAT format)
+{
+    if (texture.resource && texture.width == width && texture.height == height && texture.format == format)
+        return true;
+    if (texture.resource)
+        gpu.poolTexture(std::move(texture));
+    texture = D3D12Texture();
+    D3D12TextureDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.format = format;
+    desc.shaderView = true;
+    return width > 0 && height > 0 && gpu.createCommittedTexture(desc, texture, nullptr);
+}
+
+} // namespace
+
+bool D3D12Renderer::Impl::drawMoviePicture(D3D12Texture& target, ScanOutPlan& plan, const D3D12_RECT& region)
+{
+    for (size_t i = 0; i < moviePlanes.size(); ++i) {
+        const ScanOutPlane& plane = plan.planes[i];
+        const DXGI_FORMAT format = plane.bytesPerSample == 2 ? DXGI_FORMAT_R16_UNORM : DXGI_FORMAT_R8_UNORM;
+        if (!plane.data || plane.stride <= 0 ||
+            !keepMovieTexture(gpu, moviePlanes[i], plane.width, plane.height, format)) {
+            moviePlanes[i] = D3D12Texture();
+            movieScanOut.held.reset();
+            return false;
+        }
+        gpu.uploadTexels(moviePlanes[i], plane.data, int32_t(plane.stride), 0, 0, plane.width, plane.height,
+                         plane.bytesPerSample, 0);
+    }
+    if (plan.overlay) {
+        const KeptPixels& image = *plan.overlay;
+        const bool kept = movieOverlay.resource && movieOverlay.width == image.width &&
+                          movieOverlay.height == image.height;
+        if (image.image.size() < size_t(image.width) * image.height ||
+            !keepMovieTexture(gpu, movieOverlay, image.width, image.height, DXGI_FORMAT_B8G8R8A8_UNORM))
+            plan.overlay = nullptr;
+        else if (!kept || plan.overlayChanged)
+            gpu.uploadTexels(movieOverlay, image.image.data(), int32_t(image.width * 4), 0, 0, image.width,
+                             image.height, 4, 0);
+    }
+
+    D3D12DrawState& s = drawState;
+    s.targets[0] = &target;
+    s.targets[1] = s.targets[2] = nullptr;
+    s.depthTarget = nullptr;
+    s.target0View = 0;
+    s.depthView = 0;
+    s.targetsChanged = true;
+    s.scissor = region;
+    s.desc.raster = copyFixedState(fixedStates).raster;
+    s.depthStencil = fixedStates.noDepth;
+    s.stencilRef = 0;
+    if (s.samplers[0] != fixedStates.linearClampSampler) {
+        s.samplers[0] = fixedStates.linearClampSampler;
+        s.samplersChanged = true;
+    }
+    s.vertexProgram = programSet.program(kMovieGroup, "vsMovie");
+    s.desc.vertexProgram = s.vertexProgram ? s.vertexProgram->id : 0;
+    for (size_t i = 0; i < moviePlanes.size(); ++i)
+        s.textures[i] = &moviePlanes[i];
+    s.textures[3] = plan.overlay ? &movieOverlay : nullptr;
+    s.texturesChanged = true;
+    bool drew = true;
+    for (const ScanOutLayer& layer : plan.layers) {
+        const bool overlay = layer.kind[0] != 0;
+        if (overlay && !plan.overlay)
+            continue;
+        s.viewport = {layer.x, layer.y, layer.width, layer.height, 0.0f, 1.0f};
+        s.pixelAsked = programSet.program(kMovieGroup, overlay ? "psMovieOverlay" : "psMovie");
+        s.setBlend(layer.kind[1] != 0 ? fixedStates.premultipliedBlend : fixedStates.opaqueBlend, nullptr);
+        s.constants[kMovieRegister] = gpu.uploadConstants(layer.values, kMovieBlockBytes, kMovieBlockBytes);
+        if (!s.drawInstanced(3, 1, 0)) {
+            ++drawFailures;
+            drew = false;
+        }
+    }
+    for (size_t i = 0; i < 4; ++i)
+        s.textures[i] = nullptr;
+    s.texturesChanged = true;
+    if (drew)
+        ++moviePictures;
+    return drew;
+}
+
+bool D3D12Renderer::Impl::drawMovieScanOut(D3D12Texture& target, const D3D12_RECT& region, bool placed, uint32_t width,
+                                           uint32_t height)
+{
+    // The console lends its capture for the frame; its recogniser counts the askings of a
+    // replay about another area, so it is reached as the capture the texture cache hooks.
+    showConsoleDisplay(resolve.movies, const_cast<SceneCapture*>(hookedCapture), publishedFrame);
+    const MoviePlan movie = resolve.movies.planDisplay(region.right - region.left, region.bottom - region.top);
+    prepareScanOut(movieScanOut, movie, placed ? region.left : 0, placed ? region.top : 0);
+    ScanOutPlan& plan = movieScanOut.plan;
+    if (!plan.shown || !drawMoviePicture(target, plan, region))
+        return false;
+    shownRect = {plan.pictureRect[0], plan.pictureRect[1], plan.pictureRect[2], plan.pictureRect[3]};
+    drawHud(resolve.hud, hudCanvasLayout(plan), target, width, height, true);
+    return true;
+}
+
+} // namespace qv

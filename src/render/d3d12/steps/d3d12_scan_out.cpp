@@ -1,0 +1,145 @@
+// Scan-out: the frame's picture onto the window's back buffer or the interface picture.
+// The console's words are uploaded, the display plan says where the display's picture
+// goes and which picture it is (a slot's, or the video-memory mirror), the picture pass
+// draws it there, and the recreated HUD goes over it; a film due on the display is shown
+// in its place.
+#include "render/d3d12/d3d12_impl.h"
+
+#include "render/d3d12/device/d3d12_device_door.h"
+#include "render/display/display_plan.h"
+#include "render/display/hud_canvas_layout.h"
+
+#include <algorithm>
+
+namespace qv {
+
+uint32_t D3D12Renderer::Impl::hudReferenceHeight() const
+{
+    const uint32_t chainWidth = chainBuffers.width(), chainHeight = chainBuffers.height();
+    const bool referenced = referenceWidth != 0 && referenceHeight != 0 &&
+                            (hostUiInside || (chainWidth >= referenceWidth && chainHeight >= referenceHeight));
+    return referenced ? referenceHeight : chainHeight;
+}
+
+uint32_t D3D12Renderer::Impl::snapHeight(bool intoPicture) const
+{
+    const RendererOptions& options = planes.options();
+    uint64_t lines = uint64_t(std::max(display.height, 1));
+    if (!display.colour24) {
+        if (!options.internalScaleAuto && display.interlace && lines > 256)
+            lines /= 2;
+        lines *= std::max(options.internalScale, 1u);
+    }
+    // A host interface drawn for a smaller window scales the picture's lines with it.
+    const uint32_t chainWidth = chainBuffers.width(), chainHeight = chainBuffers.height();
+    const bool interfaceRect = hostUiWidth > 0 && hostUiHeight > 0;
+    if (!intoPicture && !interfaceRect && referenceWidth != 0 && referenceHeight != 0 &&
+        (hostUiInside || (chainWidth >= referenceWidth && chainHeight >= referenceHeight)) &&
+        referenceHeight < chainHeight)
+        lines = lines * chainHeight / std::max(hudReferenceHeight(), 1u);
+    return uint32_t(std::min<uint64_t>(lines, UINT32_MAX));
+}
+
+uint32_t D3D12Renderer::Impl::scanOutSampler(const DisplayFit::Rect& rect) const
+{
+    const RendererOptions& options = planes.options();
+    switch (options.outputFilter) {
+    case OutputFilter::nearest: return fixedStates.pointClampSampler;
+    case OutputFilter::linear: return fixedStates.linearClampSampler;
+    case OutputFilter::automatic: break;
+    }
+    const int64_t across = int64_t(display.width) * options.internalScale;
+    const int64_t down = int64_t(display.height) * options.internalScale;
+    const bool whole = rect.width > 0 && rect.height > 0 && across > 0 && down > 0 && rect.width % across == 0 &&
+                       rect.height % down == 0;
+    return whole ? fixedStates.pointClampSampler : fixedStates.linearClampSampler;
+}
+
+void D3D12Renderer::Impl::scanOut(D3D12Texture& target, bool intoPicture)
+{
+    // Each timed step adds its milliseconds to the frame's named times.
+    NamedTimes& named = frameTimes.named;
+    D3D12Stopwatch step;
+    resolveMirror();
+    named.add("scan-out's mirror resolved", step.ms());
+    step = D3D12Stopwatch();
+    uploadConsoleWords();
+    named.add("scan-out's console words uploaded", step.ms());
+    step = D3D12Stopwatch();
+    gpu.openCommandList();
+    const bool post = drawSunPost();
+    named.add("scan-out's post chain", step.ms());
+
+    gpu.transition(target, d3d12_state::renderTarget);
+    gpu.flushBarriers();
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    gpu.list()->ClearRenderTargetView(gpu.targetHandle(target.targetViewSlot), black, 0, nullptr);
+
+    const uint32_t width = intoPicture ? target.width : chainBuffers.width();
+    const uint32_t height = intoPicture ? target.height : chainBuffers.height();
+    int32_t regionX = 0, regionY = 0, regionWidth = int32_t(width), regionHeight = int32_t(height);
+    if (!intoPicture && hostUiWidth > 0 && hostUiHeight > 0) {
+        regionX = hostUiX;
+        regionY = hostUiY;
+        regionWidth = hostUiWidth;
+        regionHeight = hostUiHeight;
+    }
+    // A film due on the console's display takes the place of its picture.
+    const D3D12_RECT region{regionX, regionY, regionX + regionWidth, regionY + regionHeight};
+    if (!intoPicture && drawMovieScanOut(target, region, hostUiWidth > 0 && hostUiHeight > 0, width, height))
+        return;
+    DisplayRequest request;
+    request.display = {display.x, display.y, display.x + display.width, display.y + display.height};
+    request.windowWidth = regionWidth;
+    request.windowHeight = regionHeight;
+    request.offsetX = regionX;
+    request.offsetY = regionY;
+    request.freeFit = intoPicture;
+    request.pictureHeight = snapHeight(intoPicture);
+    const DisplayPlan plan = resolve.pictures.planDisplay(request);
+    shownRect = plan.chosen;
+
+    // The slot the plan shows when it holds a picture, else the console's picture as drawn.
+    D3D12Texture* picture = &planes.vramMirror;
+    const bool fromSlot = plan.slot == 0 || plan.slot == 1;
+    if (fromSlot) {
+        D3D12PictureSlot& slot = pictureTargets.slots[size_t(plan.slot)];
+        if (slot.colour.resource)
+            picture = &slot.colour;
+    }
+    const DisplayFit::Rect& out = plan.chosen;
+    // While the console's display is switched off it shows nothing: the target stays black
+    // under the HUD.
+    if (!display.off && picture->resource && out.width > 0 && out.height > 0) {
+        const uint32_t sampler = scanOutSampler(out);
+        // A 24-bit display is read from the console's raw words beside the picture.
+        const D3D12Program* pixel = display.colour24 ? programSet.program(kConsoleGroup, "bps24") : nullptr;
+        const auto draw = [&](const DisplayFit::Rect& at, D3D12Texture& source, const float area[4]) {
+            drawState.textures[1] = vramTexture.resource ? &vramTexture : nullptr;
+            static_cast<void>(
+                drawPicture(target, {at.x, at.y, at.x + at.width, at.y + at.height}, source, area, pixel, sampler));
+            drawState.textures[1] = nullptr;
+            drawState.texturesChanged = true;
+        };
+        // A slot drawn for part of the displayed rows fills only theirs: the rest of the
+        // display comes straight from video memory, drawn first under it.
+        const bool partial = picture != &planes.vramMirror && plan.rowsMoved;
+        if (partial) {
+            const float shownArea[4] = {float(display.x), float(display.y), float(display.width),
+                                        float(display.height)};
+            draw(out, planes.vramMirror, shownArea);
+        }
+        const DisplayFit::Rect& placed = partial ? plan.picture : out;
+        // The sun's composite takes the plain picture's place when its chain ran.
+        if (placed.width > 0 && placed.height > 0 && (!post || !drawSunComposite(target, placed, sampler)))
+            draw(placed, *picture, plan.source);
+        ++scanOutDraws;
+        static_cast<void>(drawDepthShow(target, out, fromSlot));
+        static_cast<void>(drawMotionShow(target, out, fromSlot));
+    }
+    step = D3D12Stopwatch();
+    drawHud(resolve.hud, hudCanvasLayout(plan, uint32_t(std::max(display.height, 1))), target, width, height, false);
+    named.add("scan-out's HUD (inside the picture onto the window)", step.ms());
+}
+
+} // namespace qv

@@ -1,0 +1,288 @@
+// The swap chain: its two kinds, its buffers, its remaking when the kind asked changes,
+// and the frame's end: the back buffer drawn, the list submitted and the chain presented.
+#include "render/d3d12/d3d12_impl.h"
+
+#include "base/time_units.h"
+#include "platform/log.h"
+#include "render/d3d12/device/d3d12_device_door.h"
+#include "render/display/quiet_frame.h"
+#include "world/options/render_setting_keys.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace gfx = plat::gfx;
+
+const char* D3D12Renderer::Impl::kindName(int32_t kind)
+{
+    return kind == PresentState::kPaced ? "paced" : "blocking";
+}
+
+bool D3D12Renderer::Impl::createSwapChain(int32_t kind, std::string* error)
+{
+    gfx::DxgiFactory* factory = maker.factory();
+    if (!factory || !surface) {
+        if (error)
+            *error = "no factory or window to make the swap chain with";
+        return false;
+    }
+    present_.mode = kind;
+    present_.tearingSupported = factory->supportsTearing();
+    gfx::DxgiSwapChainDesc desc;
+    desc.width = 0;
+    desc.height = 0;
+    desc.format = DXGI_FORMAT_B8G8R8A8_UNORM;
+    desc.sampleCount = 1;
+    desc.bufferUsage = gfx::kUsageRenderTargetOutput;
+    desc.windowed = true;
+    desc.swapEffect = gfx::DxgiSwapEffect::FlipDiscard;
+    desc.bufferCount = kind == PresentState::kPaced ? 3 : 2;
+    desc.flags = kind == PresentState::kPaced ? gfx::kSwapChainFrameLatencyWaitable |
+                                                    (present_.tearingSupported ? gfx::kSwapChainAllowTearing : 0u)
+                                              : 0u;
+    swapChain.reset();
+    const gfx::Result made = factory->createSwapChainForQueue(gpu.queue(), desc, *surface, swapChain);
+    if (gfx::failed(made)) {
+        swapChain.reset();
+        if (error)
+            *error = std::string("cannot make the ") + kindName(kind) + " swap chain (" + gfx::resultText(made) + ")";
+        return false;
+    }
+    present_.waitable = nullptr;
+    if (kind == PresentState::kPaced) {
+        static_cast<void>(swapChain->setMaximumFrameLatency(2));
+        present_.waitable = swapChain->frameLatencyWaitable().get();
+    }
+    present_.hasSwapChain = true;
+    return chainBuffers.take(gpu, *swapChain, error);
+}
+
+bool D3D12Renderer::Impl::waitForRoom(double ms)
+{
+    if (!swapChain)
+        return true;
+    const double start = monotonicMs();
+    if (!present_.waitForRoom(ms))
+        return false;
+    if (frameDrawn)
+        return true;
+    return gpu.waitFramesInFlight(ms > 0.0 ? std::max(ms - (monotonicMs() - start), 0.0) : 0.0, 1);
+}
+
+bool D3D12Renderer::Impl::waitForGpu(double ms)
+{
+    if (!swapChain || present_.mode != PresentState::kPaced)
+        return waitForRoom(ms);
+    const double start = monotonicMs();
+    if (!present_.waitForRoom(ms))
+        return false;
+    return gpu.waitFramesInFlight(std::max(ms - (monotonicMs() - start), 0.0), 2);
+}
+
+bool D3D12Renderer::Impl::waitLowLatency(double ms)
+{
+    const double start = monotonicMs();
+    if (!reflex.waitLowLatency(ms))
+        return false;
+    return gpu.waitFramesInFlight(std::max(ms - (monotonicMs() - start), 0.0), 2);
+}
+
+void D3D12Renderer::Impl::releaseBackBuffers()
+{
+    chainBuffers.release(gpu);
+    copyPresent = false;
+}
+
+void D3D12Renderer::Impl::applyChainKind()
+{
+    if (!swapChain || wantedKind == present_.mode)
+        return;
+    const int32_t previous = present_.mode;
+    releaseBackBuffers();
+    swapChain.reset();
+    present_.hasSwapChain = false;
+    present_.waitable = nullptr;
+    std::string error;
+    if (createSwapChain(wantedKind, &error)) {
+        ++present_.remakes;
+        return;
+    }
+    logStatus("d3d12", "%s", error.c_str());
+    logStatus("d3d12", "cannot make the %s swap chain; the %s one made again", kindName(wantedKind),
+              kindName(previous));
+    wantedKind = previous;
+    if (!createSwapChain(previous, &error)) {
+        swapChain.reset();
+        present_.hasSwapChain = false;
+        present_.waitable = nullptr;
+        logStatus("d3d12", "cannot make a swap chain again; nothing is presented");
+    }
+}
+
+void D3D12Renderer::Impl::followWindowSize()
+{
+    int32_t width = 0, height = 0;
+    if (surface.ownedByCallingThread()) {
+        hostWindow->clientSize(width, height);
+        if (width < 1 || height < 1)
+            return;
+        int32_t ownWidth = 0, ownHeight = 0;
+        surface.clientSize(ownWidth, ownHeight);
+        if (width != ownWidth || height != ownHeight)
+            surface.setClientSize(width, height);
+    } else {
+        // Another thread's window is not sized from here; the chain follows its own size.
+        surface.clientSize(width, height);
+        if (width < 1 || height < 1)
+            return;
+    }
+    if (uint32_t(width) == chainBuffers.width() && uint32_t(height) == chainBuffers.height())
+        return;
+    copyPresent = false;
+    static_cast<void>(chainBuffers.resize(gpu, *swapChain, uint32_t(width), uint32_t(height),
+                                          present_.mode == PresentState::kPaced, present_.tearingSupported));
+    ++chainResizes;
+}
+
+bool D3D12Renderer::Impl::prerender()
+{
+    if (failedPresent() || !swapChain || !hostWindow || !gpu.device())
+        return false;
+    if (!frameDrawn)
+        endFrame();
+    return frameDrawn;
+}
+
+void D3D12Renderer::Impl::endFrame()
+{
+    applyChainKind();
+    if (!swapChain)
+        return;
+    followWindowSize();
+    // The window's display is asked only from the window's own thread.
+    if (surface.ownedByCallingThread())
+        readRefreshRate();
+    gpu.openCommandList();
+    frameTimes.startPhase(PresentTimings::Phase::GpuWait);
+    static_cast<void>(gpu.waitFramesInFlight(-1.0, present_.mode == PresentState::kPaced ? 2 : 1));
+    frameTimes.stopPhase(PresentTimings::Phase::GpuWait);
+    workOffModels();
+    // The GPU's clock is made ready at a frame's end, at every frame until it works, and
+    // the timing ledger opens the frame's slot.
+    if (!gpuClock.working())
+        gpuClock.makeReady(gpu);
+    timing.beginFrame();
+    ++framesEnded;
+    // The sun's passes the frame needs are known before it is drawn.
+    decideSunStages();
+    // A frame that draws nothing into the displayed area is drawn after its present, so
+    // that the picture on display goes out first.
+    bool putOff = false;
+    if (newContent) {
+        putOff = canDrawAfterPresent();
+        if (putOff) {
+            ++drawsPutOff;
+        } else {
+            ++drawsBeforePresent;
+            timing.beginSpan(GpuTiming::Span::Scene);
+            drawFrame();
+            timing.endSpan(GpuTiming::Span::Scene);
+        }
+    }
+    newContent = false;
+
+    D3D12Texture& back = chainBuffers.buffer(swapChain->currentBackBufferIndex());
+    D3D12Texture& target = scanOutTarget(back);
+    const bool intoPicture = &target != &back;
+    if (intoPicture) {
+        // The window shows the host's interface over black; the game goes into its picture.
+        gpu.openCommandList();
+        gpu.transition(back, d3d12_state::renderTarget);
+        gpu.flushBarriers();
+        const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        gpu.list()->ClearRenderTargetView(gpu.targetHandle(back.targetViewSlot), black, 0, nullptr);
+    }
+    frameTimes.startPhase(PresentTimings::Phase::ScanOut);
+    scanOut(target, intoPicture);
+    keepPictureCopy(target);
+    frameTimes.stopPhase(PresentTimings::Phase::ScanOut);
+    // The host interface draws over the window's picture, over a backdrop when the game
+    // went into the interface picture.
+    if (drawHostUi)
+        drawHostInterface(back, intoPicture);
+    else
+        windowComposed = false;
+    if (timing.frameOpen() && !putOff)
+        timing.endFrame();
+    gpu.transition(back, d3d12_state::present);
+    gpu.submit(putOff);
+    lightRecords = 0; // the staged vertices served this frame's list only
+    reflex.markFrameEnd();
+    noteReadbackFence();
+    frameDrawn = true;
+    drawAfterPresent = putOff;
+}
+
+bool D3D12Renderer::Impl::canDrawAfterPresent() const
+{
+    if (held || !publishedFrame || !display.published)
+        return false;
+    const LedgerRect shown{display.x, display.y, display.x + display.width, display.y + display.height};
+    return isQuietFrame(publishedFrame, shown, worldRect);
+}
+
+void D3D12Renderer::Impl::drawPutOffFrame()
+{
+    gpu.openCommandList();
+    timing.beginSpan(GpuTiming::Span::Scene);
+    drawFrame();
+    timing.endSpan(GpuTiming::Span::Scene);
+    resolveMirror();
+    if (timing.frameOpen())
+        timing.endFrame();
+    gpu.submit(false);
+    lightRecords = 0;
+}
+
+void D3D12Renderer::Impl::present(const PresentAsk& ask)
+{
+    if (!prerender())
+        return;
+    frameDrawn = false;
+    const bool drawAfter = drawAfterPresent;
+    drawAfterPresent = false;
+    // No upscaler runs here, so a settle's history is whole again at its first present.
+    settleRunning = false;
+    settleFrames = 0;
+
+    // A Reflex frame looks for room without waiting, and its present does not wait again.
+    PresentAsk passed = ask;
+    bool noRoom = false;
+    if (reflex.phase() != 0 && !ask.paced) {
+        noRoom = !present_.waitForRoom(0.0);
+        passed.paced = true;
+    }
+    // No settings key marks pictures not begun under Reflex: the renderer options leave it off.
+    reflex.notePresent(noRoom, false);
+    reflex.markPresentStart();
+    const bool vsync = settings && settings->yesNo(setting::displayVsync);
+    frameTimes.startPhase(PresentTimings::Phase::Present);
+    const gfx::Result result = present_.presentThrough(
+        [this](uint32_t interval, uint32_t flags) { return swapChain->present(interval, flags); }, passed, vsync);
+    frameTimes.stopPhase(PresentTimings::Phase::Present);
+    if (drawAfter)
+        drawPutOffFrame();
+    // A lost device was recorded by the present state; any failure presented nothing.
+    if (gfx::failed(result))
+        return;
+    reflex.markPresentEnd();
+    ++presents;
+    // The frame's CPU phases go into the record of presented frames.
+    frameTimes.record(presents, lastFrameTaken);
+    gpu.setFrameNumber(presents);
+    pipelines.setPresentNumber(presents);
+    pipelines.savePipelineList(true);
+}
+
+} // namespace qv

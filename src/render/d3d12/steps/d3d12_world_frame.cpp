@@ -1,0 +1,480 @@
+// The world's side of a frame on this backend: the stage's ground put on the device and
+// patched, the ground frame record of the current view, and the frame's draw sequence, which
+// decides what world the frame draws, lays out its picture, runs the ground's frame step and
+// cascades and walks the batch list with the ground drawn at its batch.
+#include "render/d3d12/d3d12_impl.h"
+
+#include "platform/log.h"
+#include "render/d3d12/carry/d3d12_carry_door.h"
+#include "render/d3d12/device/d3d12_device_door.h"
+#include "render/d3d12/frame/d3d12_frame_door.h"
+#include "render/d3d12/ground/d3d12_ground_door.h"
+#include "render/frame/batch_list_world.h"
+#include "render/frame/console_batch.h"
+#include "render/pass_prep/city_upload.h"
+#include "render/pass_prep/water_block.h"
+#include "world/ground/terrain_stage.h"
+#include "world/terrain/terrain_ground.h"
+#include "world/terrain/terrain_set.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace qv {
+
+namespace {
+
+// What the ground passes read of the renderer's configuration.
+TerrainPassSettings passSettings(const RendererOptions& options)
+{
+    TerrainPassSettings s;
+    s.depth = options.depth;
+    s.city = options.terrainCity;
+    s.depthFirst = options.terrainDepthFirst == DepthFirst::all    ? "all"
+                   : options.terrainDepthFirst == DepthFirst::near ? "near"
+                                                                   : "none";
+    s.treePrepass = options.treePrepass;
+    s.earlyDepth = options.earlyDepth;
+    s.buildingsFirst = options.buildingsFirst;
+    s.farHoleless = options.farHoleless;
+    s.show = options.terrainShow == 0 ? std::string() : std::to_string(options.terrainShow);
+    s.programsB = options.terrainProgramsB;
+    s.patchPrograms = options.terrainPatchPrograms;
+    s.foliageStable = options.foliageStable;
+    s.canopyCapture = options.canopyCapture;
+    return s;
+}
+
+} // namespace
+
+void D3D12Renderer::Impl::uploadGround()
+{
+    const TerrainStage& stage = *resolve.terrain;
+    if (!gpu.device())
+        return;
+    if (tileStage()) {
+        uploadTiles();
+        return;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    std::string error;
+    if (!terrain.deviceObjectsMade)
+        error = terrainReason.empty() ? "the ground renderer's device objects are not made" : terrainReason;
+    else if (!terrain.uploadParts(gpu, pipelines, drawState, mipChain, stage, error))
+        logStatus("d3d12", "the ground was not uploaded: %s", error.c_str());
+    else
+        uploadCityParts(stage);
+    groundUploadError = error;
+    groundUploadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+}
+
+// The city's parts were staged and recorded with the ground's: a city that cannot be made is
+// not drawn, the ground is.
+void D3D12Renderer::Impl::uploadCityParts(const TerrainStage&)
+{
+    if (!terrain.city.reason.empty())
+        logStatus("d3d12", "the city was not uploaded: %s", terrain.city.reason.c_str());
+}
+
+// The shared change record names no rectangles of the ground's own maps, so a change patches
+// each map whole, without the remaking of the other parts a whole upload costs.
+void D3D12Renderer::Impl::refreshGround(const GroundChange&)
+{
+    const TerrainStage& stage = *resolve.terrain;
+    if (tileStage() || !terrain.onDevice || !stage.ground || !stage.ground->built || !stage.set)
+        return;
+    const TerrainGround& ground = *stage.ground;
+    const TerrainSet& set = *stage.set;
+    GroundMaps maps;
+    GroundPatchRects rects;
+    if (ground.heights.size() >= size_t(ground.heightsAcross) * ground.heightsDown) {
+        maps.heights = ground.heights.data();
+        maps.heightRow = ground.heightsAcross;
+        rects.heights = {0, 0, ground.heightsAcross, ground.heightsDown};
+    }
+    const size_t texels = size_t(ground.texelsAcross) * ground.texelsDown;
+    if (ground.cover.size() >= texels && ground.colour.size() >= texels) {
+        maps.cover = ground.cover.data();
+        maps.colour = ground.colour.data();
+        maps.surfaceRow = ground.texelsAcross;
+        rects.surface = {0, 0, ground.texelsAcross, ground.texelsDown};
+    }
+    if (ground.cellKinds.size() >= size_t(set.grid_width) * set.grid_height) {
+        maps.kinds = ground.cellKinds.data();
+        maps.kindRow = set.grid_width;
+        rects.kinds = {0, 0, set.grid_width, set.grid_height};
+    }
+    patchGround(gpu, pipelines, drawState, mipChain, terrain.slots, maps, rects, groundPatches);
+}
+
+void D3D12Renderer::Impl::makeGroundFrame(GroundFrame& out)
+{
+    TerrainStage& stage = *resolve.terrain;
+    const RendererOptions& options = planes.options();
+    groundSettings = passSettings(options);
+    out = GroundFrame();
+    out.stage = &stage;
+    out.settings = &groundSettings;
+    out.frameSerial = framesHooked;
+    out.timing = &timing;
+    // The ground's constant block as the stage wrote it for the frame's camera; the depth
+    // and mask passes draw with the same rows.
+    static_assert(sizeof(stage.constants) % 16 == 0, "the ground's block is whole rows");
+    out.camera = gpu.uploadConstants(
+        &stage.constants, uint32_t(sizeof stage.constants),
+        std::max(uint32_t(sizeof stage.constants), programs.largestConstants()[D3D12Terrain::kTerrainSlot]));
+    out.secondCamera = out.camera;
+    // The water block of the frame: a ground without a water map is dry.
+    WaterBlock water;
+    buildWaterBlock(water, terrain.slots[size_t(GroundSlot::Water)].resource ? &stage.water : nullptr, options,
+                    {stage.constants.tSun[0], stage.constants.tSun[1], stage.constants.tSun[2]});
+    out.water = gpu.uploadConstants(
+        &water, uint32_t(sizeof water),
+        std::max(uint32_t(sizeof water), programs.largestConstants()[D3D12Terrain::kWaterSlot]));
+    out.waterRows = water;
+    out.hasWaterRows = true;
+    out.skyTaps = uint32_t(std::max(options.skyTaps, 0));
+    out.frameBlock = drawState.constants[0];
+    out.frameRows = frameBlock.data();
+    out.groundSampler = fixedStates.pointClampSampler;
+    out.sharedSampler = fixedStates.linearClampSampler;
+    // The view's depth record (test and write, the console's mask left alone) and the
+    // plane's record that marks the mask where the ground stands.
+    out.view = options.depth ? fixedStates.maskDepth[0][0][1] : fixedStates.noDepth;
+    out.viewStencil = 0;
+    out.mask = fixedStates.maskDepth[0][1][1];
+    out.maskStencil = 1;
+    out.buildings = options.terrainBuildings ? 1.0f : 0.0f;
+    out.forest = options.terrainFoliage;
+    out.canopyCapture = terrain.stands.done;
+    out.viewport = drawState.viewport;
+    out.scissor = {0, 0, LONG(frameMap.targetWidth), LONG(frameMap.targetHeight)};
+    out.rateImage = shadingRates.groundRates(rateState, frameMap.targetWidth, frameMap.targetHeight, framesHooked);
+}
+
+namespace {
+
+// The frame's step names; the step timer matches them by address first.
+constexpr const char* kBeforeWalk = "before the walk";
+constexpr const char* kWalk = "the walk";
+constexpr const char* kModels = "the models";
+constexpr const char* kInsetModels = "an inset's models";
+constexpr const char* kTrails = "the trails";
+constexpr const char* kWorldDepth = "the world's depth";
+constexpr const char* kPictureFinished = "the picture finished";
+constexpr const char* kGround = "the ground";
+
+// The walk's steps on this backend: the console's records, the ground at its batch, the
+// world's and the insets' models, the models' trails, the world's depth with its motion,
+// and the picture steps that put the finished world and picture into the mirror.
+class WorldWalkSteps final : public FrameWalkSteps {
+public:
+    WorldWalkSteps(D3D12Renderer::Impl& impl, FrameDestination& destination) : impl_(impl), destination_(destination) {}
+    void worldModels() override
+    {
+        impl_.frameSteps.mark(kWalk);
+        impl_.drawWorldModels();
+        impl_.frameSteps.mark(kModels);
+    }
+    void insetModels(uint32_t inset) override
+    {
+        impl_.frameSteps.mark(kWalk);
+        impl_.drawInsetModels(inset);
+        impl_.frameSteps.mark(kInsetModels);
+    }
+    void trails() override
+    {
+        impl_.drawModelTrails();
+        impl_.frameSteps.mark(kTrails);
+    }
+    bool motionVectors() override
+    {
+        const bool drew = impl_.drawMotionVectors();
+        impl_.frameSteps.mark(kWorldDepth);
+        return drew;
+    }
+    void finishPicture(bool radiance) override
+    {
+        impl_.resolveCarriedWorld(destination_);
+        if (radiance)
+            impl_.finishWorldStep();
+        else
+            impl_.placePictureInMirror();
+        impl_.frameSteps.mark(kPictureFinished);
+    }
+    void ground() override
+    {
+        impl_.frameSteps.mark(kWalk);
+        impl_.timing.beginSpan(GpuTiming::Span::Terrain);
+        if (impl_.tileStage()) {
+            static_cast<void>(impl_.drawModernGround());
+        } else {
+            GroundFrame frame;
+            impl_.makeGroundFrame(frame);
+            // The ground is opaque over whatever the title drew before it.
+            impl_.drawState.setBlend(impl_.fixedStates.opaqueBlend, nullptr);
+            if (impl_.terrain.drawGround(impl_.gpu, impl_.drawState, frame))
+                ++impl_.groundFrames;
+        }
+        impl_.timing.endSpan(GpuTiming::Span::Terrain);
+        impl_.bindFrameConstants(destination_);
+        impl_.frameSteps.mark(kGround);
+    }
+    void drawRecord(const ConsoleBatch& batch, uint32_t) override { impl_.drawConsoleRecord(batch); }
+    // Drawn once more into the picture's targets through the picture's map, the frame's
+    // plain bindings put back after.
+    void drawIntoPicture(const ConsoleBatch& batch, uint32_t) override
+    {
+        impl_.bindFrameConstants(destination_);
+        impl_.drawBatchRecord(batch);
+        impl_.bindFrameConstants();
+    }
+    void leavePicture() override { impl_.bindFrameConstants(); }
+    void enterPicture() override { impl_.bindFrameConstants(destination_); }
+    bool fogBand(const ConsoleBatch&, bool& applies) override
+    {
+        applies = false;
+        return false;
+    }
+
+private:
+    D3D12Renderer::Impl& impl_;
+    FrameDestination& destination_;
+};
+
+} // namespace
+
+void D3D12Renderer::Impl::meterExposure(D3D12Texture& picture)
+{
+    AtmoStage& sky = resolve.atmosphere;
+    const D3D12Program* vertex = programSet.program(0, "bvs");
+    const D3D12Program* pixel = programSet.program(0, "bpsMeter");
+    const bool runs = sky.metered() && vertex && pixel && exposureMeter.ensure(gpu);
+    sky.metering.hasMeter = runs;
+    if (!runs)
+        return;
+    const uint32_t frame = uint32_t(framesHooked);
+    exposureMeter.takeReadings(gpu, frame, sky.medium.meteringLowPercent, sky.medium.meteringHighPercent, sky.metering,
+                               meterRecord);
+    timing.beginSpan(GpuTiming::Span::Meter);
+    const uint32_t bytes = uint32_t(viewConstants.size());
+    const D3D12_GPU_VIRTUAL_ADDRESS view = gpu.uploadConstants(viewConstants.data(), bytes,
+                                                               std::max(bytes, programs.largestConstants()[3]));
+    const uint64_t refused = exposureMeter.refused;
+    static_cast<void>(exposureMeter.draw(gpu, drawState, picture, vertex, pixel, view, frame));
+    drawFailures += exposureMeter.refused - refused;
+    timing.endSpan(GpuTiming::Span::Meter);
+}
+
+void D3D12Renderer::Impl::probeEightBit()
+{
+    std::string reason;
+    if (!makeUpscalePrograms(&reason)) {
+        rounding = EightBitProbeResult{};
+        rounding.measured = true;
+        rounding.text = "the carry's programs: " + reason;
+        return;
+    }
+    const FixedState fixed = copyFixedState(fixedStates);
+    rounding = probeEightBitRounding(gpu, drawState, upscaleSet.program(D3D12UpscaleSet::vsUpscale),
+                                     upscaleSet.program(D3D12UpscaleSet::psProbe), &fixed);
+    // The probe waited for its readback; the frame goes on in a list of its own.
+    gpu.openCommandList();
+    bindFrameConstants();
+}
+
+void D3D12Renderer::Impl::drawFrame()
+{
+    if (!gpu.device() || !planes.vramMirror.resource)
+        return;
+    gpu.openCommandList();
+    frameSteps.setOn(timing.probesOn());
+    frameSteps.begin();
+    const RendererOptions& options = planes.options();
+    TerrainStage& stage = *resolve.terrain;
+    const uint32_t scale = std::max(options.internalScale, 1u);
+    lightRecords = 0;
+    // The physical sky's tables brought up to date; the frame draws the atmosphere once its
+    // sky and its correction exist.
+    timing.beginSpan(GpuTiming::Span::Atmosphere);
+    frameAtmosphere = updateAtmosphereTables() && atmosphere.sky.resource && atmosphere.skyRecords.resource;
+    timing.endSpan(GpuTiming::Span::Atmosphere);
+    bindFrameConstants();
+    stageBatchVertices();
+
+    // What world the frame draws: the ground renderer's, once its ground is on the device.
+    advancedWorld = stage.groundDrawable() && !tileStage() && terrain.deviceObjectsMade && terrain.onDevice;
+    // Or the modern ground's, once its tile set is on the device; its depth mark starts clear.
+    const bool modernWorld = stage.groundDrawable() && tileStage() && tileGround.ready;
+    modernGround.depthLaid = false;
+
+    // The picture's plan. The frame builder gives no world rectangle yet, so the world is
+    // drawn where the title drew it, into video memory's mirror.
+    const std::vector<ConsoleBatch>& batches = builder.batches;
+    const BatchListWorld scan = batchListWorld(batches);
+    // The frame has a world when the builder counted world batches in its main view: the
+    // console's own 3D world as well as the stage's ground and models.
+    const bool drawsWorld = !batches.empty() && builder.mainView.count > 0;
+    int32_t windowWidth = 0, windowHeight = 0;
+    if (surface)
+        surface.clientSize(windowWidth, windowHeight);
+    PictureInput ask;
+    ask.worldRect = worldRect;
+    ask.hasWorldRect = worldRect.x1 > worldRect.x0 && worldRect.y1 > worldRect.y0;
+    ask.hasBatches = !batches.empty();
+    ask.drawsWorld = drawsWorld;
+    ask.drawsIntoPicture = scan.drawsAnything;
+    ask.advancedWorld = advancedWorld;
+    ask.hostWidth = ask.chosenWidth = uint32_t(std::max(windowWidth, 0));
+    ask.hostHeight = ask.chosenHeight = uint32_t(std::max(windowHeight, 0));
+    ask.internalScale = scale;
+    ask.displayRect = {display.x, display.y, display.x + display.width, display.y + display.height};
+    ask.hostFrame = framesHooked;
+    const PictureResult picture = resolve.preparePicture(ask, *this);
+    FrameDestination destination;
+    // The slot the frame draws into: the one it continues, or the free one the plan opened
+    // (the plan names a slot only when it continues one).
+    const int32_t pictureSlot = resolve.pictures.current;
+    destination.ownPicture = picture.plan.hasPicture && pictureSlot >= 0 && pictureSlot <= 1 &&
+                             pictureTargets.set.depth.resource;
+    destination.slot = destination.ownPicture ? uint32_t(pictureSlot) : 0;
+    destination.pictureMap = picture.plan.map;
+    // The advanced world in linear light is drawn in radiance, and placed from it.
+    destination.linear = destination.ownPicture && picture.kind == PictureKind::advancedLinear;
+    frameDestination = destination;
+    frameRadiance = destination.linear;
+    pictureToPlace = destination.ownPicture;
+
+    // The linear world drawn alone in linear light decodes eight-bit pictures by the
+    // device's rounding, measured the first time it is needed.
+    if (options.lightLinear && picture.advancedLinear && !picture.modern && !rounding.measured)
+        probeEightBit();
+    // The world's set goes when neither an upscaler nor linear light may carry the world;
+    // else the frame decides whether it carries its world, and makes the set for it.
+    if (options.upscaler == Upscaler::none && !options.lightLinear && worldCarry.colour.resource)
+        releaseCarry();
+    static_cast<void>(decideCarry(picture, destination));
+    frameDestination = destination;
+
+    // The history restarts for a settle asked, or running while the world still waits for
+    // its models, and when the world changes hands.
+    std::string waiting;
+    const bool stillWaiting = settleRunning && modelPass && modelPass->busy(&waiting);
+    if (history.settle(settleAsked, settleRunning, stillWaiting)) {
+        settleAsked = false;
+        settleFrames = 0;
+    }
+    if (drawsWorld)
+        static_cast<void>(history.noteWorld(
+            advancedWorld ? D3D12FrameHistory::Source::Folder : D3D12FrameHistory::Source::TitleFrame, false, 0));
+
+    // Whether the advanced ground is shaded by the rates measured from the frame before.
+    decideShadingRates(options.vrs, advancedWorld && picture.modern);
+
+    // The ground's frame step and its shadow cascades, before the walk.
+    if (advancedWorld) {
+        GroundFrame frame;
+        makeGroundFrame(frame);
+        terrain.frameStep(gpu, drawState, pipelines, mipChain, frame, options);
+        captureStands();
+        bindFrameConstants();
+        if (options.terrainShadows) {
+            timing.beginSpan(GpuTiming::Span::TerrainShadows);
+            makeGroundFrame(frame);
+            terrain.drawShadowCascades(gpu, drawState, frame);
+            timing.endSpan(GpuTiming::Span::TerrainShadows);
+            bindFrameConstants();
+        }
+    }
+
+    // The picture's start: its targets cleared.
+    if (destination.ownPicture) {
+        D3D12PictureSlot& slot = pictureTargets.slots[destination.slot];
+        D3D12PictureTargetSet& main = pictureTargets.set;
+        D3D12Texture& colour = destination.linear ? (options.msaa > 1 ? main.linearColour : slot.linearColour)
+                                                  : (options.msaa > 1 ? main.colour : slot.colour);
+        const float black[4] = {0, 0, 0, 1};
+        if (destination.worldCarried) {
+            // The picture is taken from the carry: nothing of it is cleared.
+            if (options.msaa > 1 && makeUpscalePrograms(nullptr))
+                resolveCarry(colour, options.msaa > 1 ? &main.layer : &slot.layer);
+        } else {
+            if (colour.resource && !picture.plan.continues)
+                clearColourTarget(gpu, colour, black);
+            ++picturesStarted;
+            picturesContinued += picture.plan.continues ? 1 : 0;
+        }
+        clearDepthTarget(gpu, pictureTargets.set.depth, true, true, 0.0f);
+    }
+
+    // The layer plane is collected when the frame draws in radiance or wants its layer.
+    startLayerCollection(destination.linear, scan.drawsAnything);
+
+    D3D12FrameRecord record;
+    record.frame = framesHooked;
+    record.batches = uint32_t(batches.size());
+    record.hasWorld = drawsWorld;
+    record.modern = picture.modern;
+    record.linear = picture.advancedLinear;
+    record.carried = destination.worldCarried;
+    record.world = worldRect;
+    record.presentsBefore = uint32_t(presents);
+    record.submission = gpu.lastSignaled();
+    frameRecords.write(framesHooked, record);
+    // A picture drawn in radiance keeps the view it was drawn from.
+    if (destination.linear && resolve.ledger.currentPicture != 0)
+        keptViews.keep(resolve.ledger.currentPicture, viewConstants);
+
+    if (destination.worldCarried)
+        startCarry();
+    bindFrameConstants(destination);
+    if (options.depth)
+        clearDepthPlane(true, false);
+    // Ray Reconstruction's guides for the view's world picture, before the world's passes.
+    prepareRayReconstructionGuides();
+
+    // The once-a-frame steps start anew; the world's depth is resolved when the frame draws
+    // a world, into its picture slot's plane when it has one.
+    modelTrailsDrawn = false;
+    worldModelsDrawn = false;
+    modelsWroteDepth = false;
+    sceneDepth.ranThisFrame = false;
+    sceneDepth.asked = record.hasWorld;
+    sceneDepth.ownPicture = destination.ownPicture;
+    sceneDepth.slot = destination.slot;
+
+    FrameWalk::Start start;
+    start.ownPicture = destination.ownPicture;
+    start.radiance = destination.linear;
+    start.plain = destination.ownPicture && !destination.linear;
+    start.drawsGround = advancedWorld || modernWorld;
+    start.worldOrder = scan.worldOrder;
+    start.world = worldRect;
+    frameSteps.mark(kBeforeWalk);
+    WorldWalkSteps steps(*this, destination);
+    frameWalk.run(batches, start, steps);
+    // The picture steps the walk has not run (each runs once a frame).
+    if (frameRadiance || pictureToPlace) {
+        resolveCarriedWorld(destination);
+        finishWorldStep();
+        placePictureInMirror();
+        frameSteps.mark(kPictureFinished);
+    }
+    endLayerCollection(scan.drawsAnything);
+    if (advancedWorld) {
+        D3D12PictureSlot& slot = pictureTargets.slots[destination.slot];
+        meterExposure(destination.ownPicture && slot.colour.resource ? slot.colour : planes.vramMirror);
+    } else {
+        resolve.atmosphere.metering.hasMeter = false;
+    }
+    bindFrameConstants();
+
+    // The picture's end: its slot keeps the world's rectangle and the map it was drawn by.
+    if (destination.ownPicture) {
+        resolve.pictures.slots[destination.slot] = {worldRect, destination.pictureMap, framesHooked};
+        resolve.pictures.setSlot(resolve.ledger.currentPicture, int32_t(destination.slot));
+    }
+}
+
+} // namespace qv

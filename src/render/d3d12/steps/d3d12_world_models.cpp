@@ -1,0 +1,132 @@
+// The frame's model steps: the world's view hands the model pass the frame's object models
+// once a frame, and each inset the title draws hands it the models it shows, after the
+// world's run of the same frame. Around each run the frame's own bindings are put back.
+#include "render/d3d12/d3d12_impl.h"
+#include "render/d3d12/model/d3d12_model_door.h"
+#include "render/model_pass/world_streaks.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+// The device can run the ray queries the programs are written with.
+bool inlineRaysRun(const D3D12ProgramSet& set, const D3D12Gpu& gpu)
+{
+    return set.dxil() && gpu.features().raytracingTier >= 11;
+}
+
+} // namespace
+
+bool D3D12Renderer::Impl::modelsMotionAsked() const
+{
+    const RendererOptions& options = planes.options();
+    const bool dlss = options.upscaler == Upscaler::dlss && streamline.dlssReady();
+    return options.depth && options.motionModels && (options.motionVectors || options.motionShow != 0 || dlss);
+}
+
+void D3D12Renderer::Impl::bindModelViewConstants()
+{
+    bindAtmosphere();
+    const uint32_t bytes = uint32_t(viewConstants.size());
+    drawState.constants[3] = gpu.uploadConstants(viewConstants.data(), bytes,
+                                                 std::max(bytes, programs.largestConstants()[3]));
+}
+
+void D3D12Renderer::Impl::drawWorldModels()
+{
+    if (worldModelsDrawn)
+        return;
+    worldModelsDrawn = true;
+    worldModelsText.clear();
+    if (objectModels.empty()) {
+        if (models)
+            models->resetStartOver();
+        worldModelsText = "no model placed this frame";
+        return;
+    }
+    D3D12ModelFrame frame;
+    if (!prepareModelFrame(frame, worldModelsText)) {
+        if (models)
+            models->resetStartOver();
+        return;
+    }
+    // The models the world's view shows (the object models from the eye the frame prepared):
+    // those of the other look are left out.
+    frame.placedModels = &SceneResolve::filterInsetModels(litBySkyAndSun(frame), objectModels.viewsFrom(frame.eye),
+                                                          worldModelsShown);
+    frame.timing = &timing;
+    frame.motionVectors = modelsMotionAsked();
+
+    createModelPrograms();
+    const bool rays = inlineRaysRun(programSet, gpu);
+    if (frame.rays.occlusion || frame.rays.gi || (frame.rays.pathTracing && rays))
+        createRayQueryPrograms();
+    if ((frame.rays.pathTracing || frame.indirectOff) && rays)
+        createPathPrograms();
+
+    bindModelViewConstants();
+    timing.beginSpan(GpuTiming::Span::Models);
+    models->drawModels(gpu, drawState, frame);
+    timing.endSpan(GpuTiming::Span::Models);
+    modelsWroteDepth = models->state().world.depthWrites > 0;
+    worldModelsText = models->state().world.reason;
+
+    bindFrameConstants(frameDestination);
+    stageBatchVertices();
+}
+
+void D3D12Renderer::Impl::drawInsetModels(uint32_t inset)
+{
+    const std::vector<StageInset>& insets = resolve.stage.insets;
+    if (inset >= insets.size())
+        return;
+    std::string& line = insetModelsLine;
+    const std::string name = insets[inset].name.empty() ? "inset " + std::to_string(inset) : insets[inset].name;
+    if (objectModels.empty()) {
+        line = name + ": no model placed this frame";
+        return;
+    }
+    D3D12ModelFrame frame;
+    std::string reason;
+    if (!prepareModelFrame(frame, reason)) {
+        line = name + ": " + reason;
+        return;
+    }
+    frame.placedModels = &objectModels.viewsFrom(frame.eye);
+    frame.timing = &timing;
+    const StageInset& record = insets[inset];
+    const DisplayMap::TargetRect rect = frameMap.toTargetRectF(
+        record.x0 + float(display.x), record.y0 + float(display.y), record.x1 + float(display.x),
+        record.y1 + float(display.y));
+    if (!resolve.prepareInset(inset, rect, frame, insetModelsList, insetModelsShown, reason)) {
+        line = name + ": " + reason;
+        return;
+    }
+    frame.viewport = {float(rect.left), float(rect.top), float(rect.right - rect.left), float(rect.bottom - rect.top)};
+    // The lamp streaks the stage's bodies left in the inset's own view, and the title's
+    // effect primitives drawn in it from the frame's atlas.
+    std::vector<Streak> streaks;
+    addViewStreaks(record.streakQuads, record.effectDraws, frameEffects.atlasWidth, frameEffects.atlasHeight, streaks);
+    frame.streaks = &streaks;
+    frame.atlas = frameEffects.atlas;
+    frame.atlasWidth = frameEffects.atlasWidth;
+    frame.atlasHeight = frameEffects.atlasHeight;
+    frame.atlasSerial = frameEffects.atlasSerial;
+
+    createModelPrograms();
+    bindModelViewConstants();
+    timing.beginSpan(GpuTiming::Span::Inset);
+    models->drawInset(gpu, drawState, frame);
+    timing.endSpan(GpuTiming::Span::Inset);
+    const ModelPassOutcome& drawn = models->state().inset;
+    line = name + ": " +
+           (drawn.drew ? std::to_string(drawn.instances) + " models, " + std::to_string(drawn.streaks) + " quads"
+                       : "not drawn: " + drawn.reason);
+
+    bindFrameConstants(frameDestination);
+    stageBatchVertices();
+}
+
+} // namespace qv

@@ -1,0 +1,192 @@
+// The world's and the forest's ray-tracing inputs handed to the model pass as it prepares
+// its frame: the world's four structures once their worker has made them, the ground
+// traced by its maps, and the forest's top level while its rays are on.
+#include "render/d3d12/d3d12_impl.h"
+
+#include "render/d3d12/model/d3d12_model_door.h"
+#include "render/d3d12/rays/d3d12_rays_door.h"
+#include "world/ground/terrain_stage.h"
+#include "world/terrain/terrain_ground.h"
+#include "world/terrain/terrain_set.h"
+
+#include <algorithm>
+
+namespace qv {
+
+RayWishInputs D3D12Renderer::Impl::rayWishInputs(bool hasModels) const
+{
+    const RendererOptions& o = planes.options();
+    RayWishInputs in;
+    in.shadows = o.rtShadows;
+    in.occlusion = o.rtAo;
+    in.reflections = o.rtReflections;
+    in.indirect = o.rtGi;
+    in.pathTracing = o.pathTracing;
+    in.sea = o.rtSea ? "on" : "off";
+    in.world = o.rtWorld ? "on" : "off";
+    in.occlusionWorld = !o.rtAoWorld ? "off" : !o.rtAoWorldNotGround ? "ground" : "on";
+    in.occlusionForest = o.rtAoForest ? "on" : "off";
+    in.micromaps = o.rtMicromaps ? "on" : "off";
+    in.micromapLevel = std::to_string(o.rtMicromapLevel);
+    in.seaReach = std::to_string(o.rtSeaReach);
+    in.seaParts = o.rtSeaParts == SeaParts::ground      ? "ground"
+                  : o.rtSeaParts == SeaParts::buildings ? "buildings"
+                                                        : "all";
+    in.deviceRays = gpu.features().raytracingTier >= 10;
+    in.tier = gpu.features().raytracingTier;
+    in.dxil = programSet.dxil();
+    in.groundRendererDraws = advancedWorld;
+    in.hasModels = hasModels;
+    const TerrainStage* stage = resolve.terrain.get();
+    in.metresPerUnit = stage && stage->set ? stage->set->units : 0.0f;
+    return in;
+}
+
+void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame)
+{
+    const RayWishInputs in = rayWishInputs(frame.placedModels && !frame.placedModels->empty());
+    prepareWorldRays(frame, rayWishes(in), rayTracingReady(in));
+}
+
+ForestRtFrame D3D12Renderer::Impl::forestRtFrame(const D3D12ModelFrame& frame, float reach)
+{
+    ForestRtFrame f;
+    D3D12ForestByRay& arena = terrain.forestByRay;
+    D3D12ForestObjects* forest = terrain.forest;
+    f.forestDrawn = forest && forest->mesh.resource && forest->indices[0].resource && arena.arena().resource;
+    if (forest) {
+        // Level 0's trunk (bark) and leaves, the nine models one after another.
+        f.mesh = {&forest->mesh,   &forest->indices[0], forest->info[4],
+                  forest->info[0], forest->info[8],     forest->info[12]};
+    }
+    if (terrain.programs) {
+        f.program = terrain.programs->forestRtInstances;
+        f.programFailure = terrain.programs->forestRtReason;
+    }
+    f.arenaTrees = arena.arena().resource ? &arena.arena() : nullptr;
+    f.arenaCounts = arena.counts().resource ? &arena.counts() : nullptr;
+    f.arenaCount = arena.bucketCounts()[0];
+    f.blockMinimum = programs.largestConstants()[1];
+    f.origin = frame.eye;
+    f.sun = {float(frame.sunDirection[0]), float(frame.sunDirection[1]), float(frame.sunDirection[2])};
+    if (models)
+        f.spheres = models->rays().topLevels.modelSpheres();
+    f.reach = reach;
+    return f;
+}
+
+void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame, const RayWishes& wishes, bool ready)
+{
+    worldRays.list = {};
+    bool listed = false;
+    const TerrainStage& stage = *resolve.terrain;
+    const bool groundUp = terrain.onDevice && stage.ground && stage.ground->built && stage.set;
+    if (wishes.worldMeshes && groundUp && ready) {
+        WorldMeshStart start;
+        start.uploads = terrain.uploads;
+        start.uploadable = terrain.onDevice;
+        start.groundStride = uint32_t(std::clamp(planes.options().rtGroundStride, 1, 64));
+        start.grid = stage.set.get();
+        start.ground = stage.ground.get();
+        start.structures = &stage.structures;
+        if (startWorldMeshWorkers(terrain.worldRt, gpu, start))
+            ++worldRays.starts;
+        if (worldRays.serial != framesHooked) {
+            worldRays.serial = framesHooked;
+            terrain.worldRt.takeWorldParts(gpu, framesHooked);
+        }
+        for (size_t i = 0; i < kWorldRtParts; ++i) {
+            const D3D12Texture& structure = terrain.worldRt.structures()[i];
+            worldRays.list[i] = structure.resource ? &structure : nullptr;
+        }
+        listed = true;
+    }
+    worldRays.listed = listed;
+    WorldRayHandOver& world = frame.world;
+    world = {};
+    world.listed = listed;
+    world.buildingGrid = listed ? &terrain.worldRt.structureGrid() : nullptr;
+
+    // The ground traced through its colour and height maps.
+    D3D12Texture& colour = terrain.slots[size_t(GroundSlot::Colour)];
+    D3D12Texture& height = terrain.slots[size_t(GroundSlot::Height)];
+    worldRays.groundTraced = listed && wishes.groundRays && groundUp && colour.resource && height.resource;
+    if (worldRays.groundTraced) {
+        const TerrainSet& grid = *stage.set;
+        const TerrainGround& ground = *stage.ground;
+        world.groundTraced = true;
+        world.groundColour = &colour;
+        world.groundHeight = &height;
+        world.groundOrigin = {float(grid.origin_x) * grid.cell, float(grid.origin_z) * grid.cell};
+        world.groundCell = grid.cell;
+        world.heightNodes = float(ground.heightsPerCell);
+        world.colourScale = float(ground.texelsPerCell);
+        world.heightOffset = ground.heightBase;
+        world.heightScale = ground.heightStep * 65535.0f;
+    }
+
+    // The leaves' micromaps are wanted only where the model programs were made to read them.
+    const bool micromapPrograms = models && models->programs().micromapsMade();
+    terrain.forestRt.wishMicromaps(micromapPrograms && wishes.micromaps, uint32_t(wishes.micromapLevel),
+                                   models ? models->programs().micromapReason() : std::string());
+
+    // The forest by ray's cells within the near radius; what the occlusion rays take.
+    terrain.forestByRay.setNearRadius(std::max(wishes.nearRadius, 0.0f));
+    world.occlusionTakesGround = wishes.occlusionWorld;
+    world.occlusionTakesBuildings = wishes.occlusionBeyondGround;
+    world.occlusionTakesForest = wishes.forestOcclusion && terrain.forestByRay.cells().near > 0;
+
+    // The forest's rays: its top level made again once a frame serial, switched off while
+    // no tree can stand in a model's way.
+    frame.forestLevel = nullptr;
+    worldRays.forestTraced = false;
+    if (listed && wishes.forestRays) {
+        if (worldRays.forestSerial != framesHooked) {
+            worldRays.forestSerial = framesHooked;
+            worldRays.forestOn = terrain.forestRt.buildForestTopLevel(gpu, drawState,
+                                                                      forestRtFrame(frame, wishes.shadowReach));
+            worldRays.forestReason = worldRays.forestOn ? std::string() : terrain.forestRt.reason();
+        }
+        if (worldRays.forestOn && terrain.forestByRay.noTreeCanStand()) {
+            worldRays.forestOn = false;
+            worldRays.forestReason = "no tree can stand in a model's way";
+        }
+        D3D12ForestObjects* forest = terrain.forest;
+        if (worldRays.forestOn && forest) {
+            frame.forestLevel = &terrain.forestRt.topLevel();
+            worldRays.forestTraced = true;
+            world.forestTraced = true;
+            world.forestVertices = &forest->mesh;
+            world.forestIndices = &forest->indices[0];
+            world.leafTexture = &forest->leaf;
+            world.barkTexture = &forest->bark;
+            world.forestModelVertices = forest->info[4];
+            world.forestFirstVertex = forest->info[0];
+            world.forestFirstIndex = forest->info[8];
+            world.forestSlots = terrain.forestRt.instanceSlots();
+        }
+    } else if (listed) {
+        worldRays.forestOn = false;
+        worldRays.forestSerial = framesHooked;
+    }
+
+    // The frame's scene for its top level: the renderer's own when the models are traced
+    // and none was given, its placements filled by the pass from the placed models.
+    if (!frame.rtScene && wishes.modelRays) {
+        frame.ownScene = std::make_shared<RtSceneFrame>();
+        frame.rtScene = frame.ownScene.get();
+        frame.rtScene->ofPlacedModels = true;
+    }
+    if (RtSceneFrame* scene = frame.rtScene) {
+        const RendererOptions& o = planes.options();
+        scene->levels.world = worldRays.list;
+        scene->levels.origin = frame.eye;
+        scene->rayTracingAsked = frame.rays.any();
+        scene->alphaTest = o.rtAlpha;
+        scene->lampsOff = o.lampsOff;
+        scene->listsEmitters = frame.emittersWanted;
+        handOverTables(world, scene->tables);
+    }
+}
+
+} // namespace qv

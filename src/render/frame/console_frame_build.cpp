@@ -1,0 +1,434 @@
+#include "console/draw_cmd.h"
+#include "console/gpu.h"
+#include "core/title_memory.h"
+#include "core/title_module.h"
+#include "render/capture/scene_capture.h"
+#include "render/frame/console_frame_backend.h"
+#include "render/frame/console_frame_builder.h"
+#include "render/frame/fog_bands.h"
+#include "render/frame/frame_models.h"
+#include "render/frame/ground_follow.h"
+#include "render/frame/scene_resolve.h"
+#include "render/frame_input.h"
+#include "world/ground/terrain_stage.h"
+#include "world/ground/vram_word_map.h"
+#include "world/options/render_setting_keys.h"
+#include "world/options/renderer_options.h"
+
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <numeric>
+
+namespace qv {
+
+namespace {
+
+constexpr uint32_t skyGradientPart = 4;
+constexpr size_t fadedParts = 22;
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+const SceneCapture& emptyCapture()
+{
+    static const SceneCapture capture;
+    return capture;
+}
+
+const std::vector<DrawCmd>& noDraws()
+{
+    static const std::vector<DrawCmd> draws;
+    return draws;
+}
+
+const std::vector<VramWrite>& noUploads()
+{
+    static const std::vector<VramWrite> uploads;
+    return uploads;
+}
+
+// The smooth fade of a sky-bank vertex at distance d with fade width w ending at far.
+float fadeFactor(float w, float d, float far)
+{
+    if (w == 0.0f || d <= 0.0f || d <= far - w)
+        return 1.0f;
+    const float t = std::min(1.0f, (d - (far - w)) / w);
+    return 1.0f - (3.0f - 2.0f * t) * t * t;
+}
+
+// The title's sun law against the game's sun draws, with the capture's kept frames and the
+// links of its draws.
+void runSunLaw(SceneResolve& scene, const RendererOptions& options, const SceneCapture& capture,
+               const std::vector<DrawCmd>& draws, uint64_t frameNumber)
+{
+    const SunLawInputs inputs = scene.sunLawInputs(options);
+    SunCaptureDepths depths;
+    for (uint32_t depth = 1; depth <= 3; ++depth)
+        depths.kept[depth - 1] = &capture.frames[depth];
+    SunLinks links;
+    for (const CaptureLink& link : capture.lastLinks) {
+        if (!link.linked || link.command >= draws.size())
+            continue;
+        std::array<uint32_t, 4>& words = links[draws[link.command].sequence];
+        std::copy(std::begin(link.chosen), std::end(link.chosen), words.begin());
+        if (link.chosen[0] != noRecord)
+            depths.markedTags.push_back(uint8_t(link.chosen[0] >> 30));
+    }
+    scene.runSunLaw(inputs, depths, draws, links, frameNumber);
+}
+
+} // namespace
+
+void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& display, uint64_t frameSerial,
+                                SceneResolve& scene, const RendererOptions& options, const IntegerSettings* settings,
+                                ConsoleFrameBackend& backend)
+{
+    const Clock::time_point t0 = Clock::now();
+    const SceneCapture& capture = input.capture ? *input.capture : emptyCapture();
+    const StageFrame* stage = input.stage;
+    const bool titleWorld = stage && stage->source == StageSource::titleWorld;
+    const std::array<int32_t, 4> displayRect{display.x, display.y, display.x + display.width,
+                                             display.y + display.height};
+
+    if (!stage && input.gpu && input.gpu->publishedDraws.empty()) {
+        emptyFrame = 1;
+        vertices.clear();
+        batches.clear();
+        scene.hud.noteEmptyFrame(displayRect, input.frame);
+        ++emptyFrames;
+        return;
+    }
+    emptyFrame = 0;
+    if (!stage) {
+        scene.takeGroundOwnership(nullptr);
+        scene.askTitleFrame(input.capture, input.gpu, input.frame, displayRect, display.depth24 != 0);
+    }
+    updateFogBands(scene);
+    if (stage && !titleWorld) {
+        scene.takeStageFrame(*stage, options.depth);
+        scene.stage.frame = frameSerial;
+    }
+    if (!stage)
+        scene.askSkyRecord();
+    if ((scene.ground.kind == GroundKind::terrain || scene.ground.kind == GroundKind::tileSet) &&
+        !scene.ground.ownGround)
+        backend.checkStageReady();
+    if (!stage)
+        scene.askGround(options.depth);
+
+    const std::vector<DrawCmd>* draws = input.gpu ? &input.gpu->publishedDraws : &noDraws();
+    const std::vector<VramWrite>* uploads = input.gpu ? &input.gpu->publishedWrites : &noUploads();
+    bool heldDraws = false;
+    if (!stage || titleWorld) {
+        if (!input.inBetween) {
+            if (scene.hud.settings && scene.hud.settings->hudMode != LayerMode::game)
+                scene.hud.overlayStatus = backend.startHudOverlay();
+            const TitleMemory memory{input.ram, input.scratchpad};
+            scene.hud.readTitleHud(input.ram ? &memory : nullptr, titleWorld ? noDraws() : *draws, input.frame,
+                                   displayRect, nullptr, false);
+        }
+        if (titleWorld && (input.gpu || input.inBetween)) {
+            const int32_t originX = stage->projection.offset[0], originY = stage->projection.offset[1];
+            if (input.inBetween) {
+                scene.heldDraws.moveTo(originX, originY);
+                scene.heldDraws.missingTextures = 0;
+                ++scene.heldDraws.redraws;
+            } else {
+                const bool withHud = scene.hud.drawsRecreated() && !scene.hud.reads.empty();
+                scene.heldDraws.takeWorldOverlay(
+                    scene.title, *draws, input.frame, withHud ? &scene.hud.reads.front().record : nullptr, originX,
+                    originY, *uploads, [&capture](const DrawCmd& cmd) { return overlayUpload(capture, cmd); });
+            }
+            heldDraws = true;
+            draws = &scene.heldDraws.draws;
+            uploads = &scene.heldDraws.uploads;
+        } else if (!scene.heldDraws.draws.empty() || scene.heldDraws.valid) {
+            scene.heldDraws.clear();
+        }
+    }
+
+    vertices.clear();
+    batches.clear();
+    depthSpans.clear();
+    screenPositions.clear();
+    edgeRecords.clear();
+    edgeOffsets.clear();
+    fadeList.clear();
+    scene.stars.clear();
+    scene.partDepths.clear();
+    if (!stage)
+        scene.sunDraws = SunDrawTally{};
+
+    const Clock::time_point t1 = Clock::now();
+    if (!stage) {
+        resolveFrameModels(scene, capture, input.gpu ? &input.gpu->publishedDraws : nullptr);
+        takeGroundFrame(scene, input.frame);
+    } else {
+        scene.hiddenMarks.clear(); // no model of the title's stands for a stage's draws
+        scene.worldParts = 0;
+        scene.exhaustLeftOut = 0;
+    }
+    std::vector<const CaptureLink*> links(draws->size(), nullptr);
+    if (!heldDraws)
+        for (const CaptureLink& link : capture.lastLinks)
+            if (link.linked && link.command < links.size())
+                links[link.command] = &link;
+
+    if (!stage)
+        runSunLaw(scene, options, capture, *draws, input.frame);
+
+    if (!stage && scene.title) {
+        uint32_t gradients = 0, translucent = 0;
+        for (const DrawCmd& cmd : *draws)
+            if (cmd.depth == 0 && cmd.kind != DrawCmd::vramWrite && cmd.kind != DrawCmd::line &&
+                scene.title->partOfCommand(cmd) == int(skyGradientPart)) {
+                ++gradients;
+                translucent += cmd.blend != 0 ? 1 : 0;
+            }
+        if (gradients != 0) {
+            scene.skyMarks.ownGradient = true;
+            scene.skyMarks.allSemiTransparent = translucent == gradients;
+        }
+    }
+
+    const int64_t drawFrom = settings ? settings->integer(setting::debugDrawFrom) : setting::debugDrawFrom.fallback;
+    const int64_t drawUpTo = settings ? settings->integer(setting::debugDrawUpTo) : setting::debugDrawUpTo.fallback;
+
+    const Clock::time_point t2 = Clock::now();
+    FrameContext frame;
+    frame.input = &input;
+    frame.display = &display;
+    frame.capture = &capture;
+    frame.uploads = uploads;
+    frame.scene = &scene;
+    frame.options = &options;
+    frame.backend = &backend;
+    frame.stage = stage != nullptr;
+    frame.heldDraws = heldDraws;
+    for (size_t i = 0; i < draws->size(); ++i) {
+        if (heldDraws && (i >= scene.heldDraws.kept.size() || !scene.heldDraws.kept[i]))
+            continue;
+        // The law's own draw in place of a game's sun draw it reproduces.
+        const int32_t law = !stage && i < scene.sunLaw.replacementOf.size() ? scene.sunLaw.replacementOf[i] : -1;
+        const DrawCmd& cmd = law >= 0 ? scene.sunLaw.lawDrawCommands[size_t(law)] : (*draws)[i];
+        const int64_t sequence = cmd.sequence;
+        if (sequence < drawFrom || (drawUpTo >= 0 && sequence > drawUpTo))
+            continue;
+        translateDraw(frame, cmd, links[i]);
+    }
+
+    const Clock::time_point t3 = Clock::now();
+    const bool extrasWanted = stage || scene.worldDrawnThisFrame() || scene.hasActiveModels();
+    if (extrasWanted) {
+        const size_t firstExtra = batches.size();
+        extras.clear();
+        scene.frameExtras(frame.sunBatch != none, frame.groundBatch != none, extras);
+        for (const ExtraRecord& extra : extras)
+            translateExtra(frame, extra);
+        orderExtras(frame, firstExtra);
+    }
+
+    // A frame of the title's held world starts no ground frame, so it keeps the last one's.
+    if (!titleWorld)
+        followGround(scene, float(options.internalScale));
+
+    scene.skyLayers();
+    fadeSkyBank(scene, options);
+
+    if (options.weld && !depthSpans.empty()) {
+        screenPositions.resize(vertices.size());
+        const uint64_t seams = weldSeams(screenPositions, depthSpans);
+        welded = uint32_t(seams);
+        snapped = uint32_t(seams >> 32);
+        weldedTotal += welded;
+        snappedTotal += snapped;
+    }
+    if (!edgeRecords.empty()) {
+        uint32_t conflicts = 0;
+        joins = joinSharedEdges(edgeRecords, conflicts);
+        claimedDifferently = resolveEdgeNeighbours(edgeRecords, edgeOffsets, batches);
+        joinsTotal += joins;
+        for (size_t i = 0; i < edgeRecords.size(); ++i) {
+            const uint32_t batch = edgeRecords[i].batch;
+            if (batch >= batches.size())
+                continue;
+            batches[batch].nextTexture = edgeOffsets[i].claimed;
+            std::copy(std::begin(edgeOffsets[i].sides), std::end(edgeOffsets[i].sides), batches[batch].sharedEdges);
+        }
+    }
+
+    findViewAndInsets(scene);
+
+    if (!stage && scene.title)
+        scene.pixelMap.fill(scene.vramPixels, *uploads, scene.title->paletteAreas());
+    // The tile ground recolours the tiles whose palette words the title changed.
+    if (options.terrainMode == TerrainMode::modern)
+        scene.terrain->tiles.followPalette(VramWordMap(scene.vramPixels, scene.pixelMap.changes));
+
+    if (frame.sunBatch != none)
+        finishSunBatch(frame.sunBatch, frame.sunFirstVertex, scene, &options);
+
+    depthStatistics(options);
+
+    ++framesBuilt;
+    batchesTotal += batches.size();
+    verticesTotal += vertices.size();
+    frameNumber = input.frame;
+    drawCount = uint32_t(heldDraws ? scene.heldDraws.draws.size() : draws->size());
+
+    const Clock::time_point end = Clock::now();
+    scene.buildTimings.note({float(millisecondsBetween(t0, t1)), float(millisecondsBetween(t1, t2)),
+                             float(millisecondsBetween(t2, t3)), float(millisecondsBetween(t3, end))},
+                            input.frame, drawCount);
+}
+
+void ConsoleFrameBuilder::orderExtras(FrameContext& frame, size_t firstExtra)
+{
+    if (firstExtra >= batches.size())
+        return;
+    std::vector<uint32_t> order(firstExtra);
+    std::iota(order.begin(), order.end(), 0u);
+    if (frame.heldDraws) {
+        uint32_t largest = 0;
+        for (size_t e = firstExtra; e < batches.size(); ++e) {
+            order.insert(order.begin() + ptrdiff_t(e - firstExtra), uint32_t(e));
+            largest = std::max(largest, batches[e].sequence);
+        }
+        for (size_t i = 0; i < firstExtra; ++i)
+            batches[i].sequence = std::max(batches[i].sequence, largest + 1);
+    } else if (frame.stage) {
+        for (size_t e = firstExtra; e < batches.size(); ++e)
+            order.push_back(uint32_t(e));
+    } else {
+        size_t floor = 0;
+        for (size_t e = firstExtra; e < batches.size(); ++e) {
+            size_t at = order.size();
+            while (at > floor && batches[order[at - 1]].sequence >= batches[e].sequence)
+                --at;
+            order.insert(order.begin() + ptrdiff_t(at), uint32_t(e));
+            floor = at + 1;
+        }
+    }
+    std::vector<uint32_t> placeOf(batches.size());
+    std::vector<ConsoleBatch> ordered;
+    ordered.reserve(batches.size());
+    for (uint32_t i = 0; i < order.size(); ++i) {
+        placeOf[order[i]] = i;
+        ordered.push_back(std::move(batches[order[i]]));
+    }
+    batches.swap(ordered);
+    for (uint32_t* index : {&frame.sunBatch, &frame.groundBatch, &frame.markerBatch})
+        if (*index != none)
+            *index = placeOf[*index];
+    for (EdgeRecord& record : edgeRecords)
+        record.batch = placeOf[record.batch];
+}
+
+void ConsoleFrameBuilder::fadeSkyBank(const SceneResolve& scene, const RendererOptions& options)
+{
+    if (fadeList.empty())
+        return;
+    auto fadeOf = [&](const FadeEntry& entry) {
+        if (entry.part >= fadedParts)
+            return 1.0f;
+        const FadeRange& range = scene.fadeRanges[entry.part];
+        return fadeFactor(range.width(options.skyBlend), entry.distance, range.farDistance);
+    };
+    for (const FadeEntry& entry : fadeList) {
+        if (entry.vertex >= vertices.size() || entry.part >= fadedParts)
+            continue;
+        const float f = fadeOf(entry);
+        if (f >= 0.999f)
+            continue;
+        uint32_t& colour = vertices[entry.vertex].colour;
+        auto channel = [&](int shift) { return uint32_t(float(colour >> shift & 0xFF) * f + 0.5f); };
+        colour = packColour(channel(0), channel(8), channel(16), colour >> 24);
+    }
+    flares.clear();
+    for (const FadeEntry& entry : fadeList) {
+        if (entry.vertex >= vertices.size())
+            continue;
+        const ConsoleVertex& v = vertices[entry.vertex];
+        const bool projectable = v.z > 1e-6f;
+        flares.push_back({entry.part, entry.distance, fadeOf(entry), projectable ? v.h * v.x / v.z + v.cx : v.cx,
+                          projectable ? v.h * v.y / v.z + v.cy : v.cy, v.colour});
+    }
+}
+
+void ConsoleFrameBuilder::findViewAndInsets(SceneResolve& scene)
+{
+    if (batches.empty())
+        return;
+    std::vector<BatchSummary> summaries;
+    summaries.reserve(batches.size() + 1);
+    for (const ConsoleBatch& batch : batches) {
+        BatchSummary& s = summaries.emplace_back();
+        std::copy(batch.clip, batch.clip + 4, s.clip);
+        s.key = batch.sequence;
+        const bool marker = batch.batchKind == BatchKind::ground || batch.batchKind == BatchKind::marker ||
+                            batch.batchKind == BatchKind::extraMarker;
+        s.drawn = batch.batchKind == BatchKind::draw || marker ? 1 : 0;
+        s.world = marker || batch.is3D || batch.skyCode > 0.5f || batch.sunBatch ? 1 : 0;
+        s.content = marker || batch.sunBatch || batch.vertexCount != 0 ? 1 : 0;
+    }
+    if (scene.heldArea.held) {
+        BatchSummary& s = summaries.emplace_back();
+        std::copy(scene.heldArea.rect, scene.heldArea.rect + 4, s.clip);
+        s.key = scene.heldArea.sequence;
+        s.drawn = s.world = s.content = 1;
+        scene.heldArea = {};
+    }
+    const uint32_t previous = mainView.count;
+    findMainView(mainView, summaries, 1024, 512);
+    mainView.previousCount = previous;
+    const LedgerRect view{mainView.rect[0], mainView.rect[1], mainView.rect[2], mainView.rect[3]};
+    for (ConsoleBatch& batch : batches)
+        if (batch.feedbackSource.known)
+            scene.feedback.matchBatch(batch, view);
+}
+
+void ConsoleFrameBuilder::depthStatistics(const RendererOptions& options)
+{
+    batches3D = batches2D = 0;
+    float low = 1e30f, high = -1e30f;
+    szAtOrBelowZero = 0;
+    for (const ConsoleBatch& batch : batches) {
+        if (batch.batchKind != BatchKind::draw)
+            continue;
+        if (!batch.is3D) {
+            ++batches2D;
+            continue;
+        }
+        ++batches3D;
+        for (uint32_t i = batch.firstVertex; i < batch.firstVertex + batch.vertexCount && i < vertices.size(); ++i) {
+            low = std::min(low, vertices[i].sz);
+            high = std::max(high, vertices[i].sz);
+            szAtOrBelowZero += vertices[i].sz <= 0.0f ? 1 : 0;
+        }
+    }
+    szMin = low > high ? 0.0f : low;
+    szMax = low > high ? 0.0f : high;
+    depthClears = 0;
+    if (!options.depth)
+        return;
+    std::vector<DepthSummary> summaries(batches.size());
+    for (size_t i = 0; i < batches.size(); ++i) {
+        const ConsoleBatch& batch = batches[i];
+        summaries[i] = {batch.firstVertex, batch.vertexCount,
+                        uint8_t(batch.batchKind == BatchKind::draw && batch.is3D && batch.skyCode < 0.5f),
+                        batch.clearDepthBefore};
+    }
+    std::vector<uint8_t> clears;
+    depthClears = planDepthClears(summaries, clears);
+    depthClearsTotal += depthClears;
+    framesWithClears += depthClears != 0 ? 1 : 0;
+    for (size_t i = 0; i < batches.size(); ++i)
+        batches[i].clearDepthBefore = clears[i] || batches[i].clearDepthBefore ? 1 : 0;
+}
+
+} // namespace qv

@@ -1,0 +1,108 @@
+#include "render/frame/frame_draws.h"
+
+#include "core/title_module.h"
+
+namespace qv {
+
+void FrameDraws::clear()
+{
+    marks.clear();
+    draws.clear();
+    drawUploads.clear();
+    drawValues.clear();
+    drawBytes.clear();
+    kept.clear();
+    for (VramWrite& upload : uploads)
+        std::vector<uint16_t>().swap(upload.pixels);
+    uploads.clear();
+    valid = false;
+    frameSerial = 0;
+    keptCount = 0;
+    originX = noOrigin;
+    originY = noOrigin;
+    reason.clear();
+}
+
+void FrameDraws::takeWorldOverlay(TitleModule* title, const std::vector<DrawCmd>& list, uint64_t serial,
+                                  const std::vector<uint8_t>* hudRecord, int32_t x, int32_t y,
+                                  const std::vector<VramWrite>& gpuUploads, const UploadOf& uploadOf)
+{
+    ++calls;
+    if (!list.empty()) {
+        marks.clear();
+        reason.clear();
+        const bool answered = title && title->worldOverlay(list, hudRecord, marks, reason);
+        valid = answered && marks.size() == list.size();
+        if (!valid && reason.empty())
+            reason = title ? "the title's marks do not match the list" : "no title module";
+        if (valid) {
+            draws = list;
+        } else {
+            draws.clear();
+            marks.clear();
+        }
+        frameSerial = serial;
+        originX = originY = noOrigin;
+        ++listsTaken;
+        indexUploads(gpuUploads, uploadOf);
+    }
+    kept.assign(marks.size(), 0);
+    keptCount = hudCount = 0;
+    for (size_t i = 0; i < marks.size(); ++i) {
+        kept[i] = marks[i] == 2 || (marks[i] == 1 && !hudRecord) ? 1 : 0;
+        keptCount += kept[i];
+        hudCount += marks[i] == 1 ? 1 : 0;
+    }
+    hudState = hudRecord != nullptr;
+    moveTo(x, y);
+    missingTextures = 0;
+}
+
+void FrameDraws::indexUploads(const std::vector<VramWrite>& gpuUploads, const UploadOf& uploadOf)
+{
+    drawUploads.assign(draws.size(), WorldOverlay::Upload{});
+    drawValues.assign(draws.size(), 0);
+    drawBytes.assign(draws.size(), 0);
+    for (VramWrite& upload : uploads)
+        std::vector<uint16_t>().swap(upload.pixels);
+    uploads.clear();
+    for (size_t i = 0; i < draws.size() && i < marks.size(); ++i) {
+        if (marks[i] == 0)
+            continue;
+        DrawCmd& cmd = draws[i];
+        if (cmd.textureUpload != 0 && uploadOf)
+            drawUploads[i] = uploadOf(cmd);
+        if (cmd.kind != DrawCmd::vramWrite)
+            continue;
+        if (cmd.writeIndex < gpuUploads.size()) {
+            uploads.push_back(gpuUploads[cmd.writeIndex]);
+            cmd.writeIndex = uint32_t(uploads.size() - 1);
+        } else {
+            cmd.writeIndex = 0xFFFFFFFF;
+        }
+    }
+}
+
+void FrameDraws::moveTo(int32_t x, int32_t y)
+{
+    if (x == originX && y == originY)
+        return;
+    for (size_t i = 0; i < draws.size() && i < marks.size(); ++i) {
+        if (marks[i] == 0)
+            continue;
+        DrawCmd& cmd = draws[i];
+        const int32_t dx = x - cmd.areaX1, dy = y - cmd.areaY1;
+        for (DrawVertex& v : cmd.vertices) {
+            v.x += dx;
+            v.y += dy;
+        }
+        cmd.areaX2 = int16_t(cmd.areaX2 + dx);
+        cmd.areaY2 = int16_t(cmd.areaY2 + dy);
+        cmd.areaX1 = int16_t(x);
+        cmd.areaY1 = int16_t(y);
+    }
+    originX = x;
+    originY = y;
+}
+
+} // namespace qv

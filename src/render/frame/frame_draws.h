@@ -1,0 +1,60 @@
+#pragma once
+
+// The held copy of a console frame's draws: the draws the title marked as its own 2D over
+// the world, with the uploads their texels came from, kept so that pictures drawn between
+// console frames can draw them again.
+
+#include "console/draw_cmd.h"
+#include "console/gpu.h"
+#include "render/frame/console_frame_backend.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class TitleModule;
+
+struct FrameDraws {
+    using UploadOf = std::function<WorldOverlay::Upload(const DrawCmd&)>;
+
+    static constexpr int32_t noOrigin = INT32_MIN;
+
+    // Empties every list, releasing the held uploads' pixels, and forgets the origin.
+    void clear();
+    // Holds the frame's draws the title marks as its own 2D over the world (the whole list,
+    // with the marks deciding which are kept), with the uploads their texels came from;
+    // a list the title cannot mark leaves nothing held, with the reason.
+    void takeWorldOverlay(TitleModule* title, const std::vector<DrawCmd>& list, uint64_t serial,
+                          const std::vector<uint8_t>* hudRecord, int32_t x, int32_t y,
+                          const std::vector<VramWrite>& gpuUploads, const UploadOf& uploadOf);
+    // The held draws' uploads: each marked draw's texel upload, and a copy of each marked
+    // upload draw's write (its index becomes the copy's, or -1 when it names none).
+    void indexUploads(const std::vector<VramWrite>& gpuUploads, const UploadOf& uploadOf);
+    // Moves the marked draws so that their drawing area starts at (x, y).
+    void moveTo(int32_t x, int32_t y);
+
+    std::vector<uint8_t> marks; // 0 not the title's, 1 the console's own HUD, 2 its 2D over the world
+    std::vector<DrawCmd> draws;
+    std::vector<WorldOverlay::Upload> drawUploads;
+    std::vector<uint64_t> drawValues;
+    std::vector<uint8_t> drawBytes;
+    std::vector<VramWrite> uploads;
+    std::vector<uint8_t> kept;
+    uint64_t frameSerial = 0;
+    int32_t originX = noOrigin;
+    int32_t originY = noOrigin;
+    bool valid = false;
+    std::string reason;
+    uint32_t keptCount = 0;
+    uint32_t hudCount = 0;
+    bool hudState = false;
+    uint32_t missingTextures = 0;
+    uint64_t calls = 0;
+    uint64_t listsTaken = 0;
+    uint64_t redraws = 0;
+};
+
+} // namespace qv

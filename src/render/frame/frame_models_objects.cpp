@@ -1,0 +1,219 @@
+#include "render/frame/frame_models_objects.h"
+
+#include "console/gpu.h"
+#include "render/capture/scene_capture.h"
+#include "render/frame/frame_models.h"
+#include "render/frame/scene_resolve.h"
+#include "render/scene/model_catalogue.h"
+#include "render/scene/scenery_placement.h"
+#include "world/options/renderer_options.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+// The modern.objects mode as placement counts it: 0 the console's, 1 modern, 2 advanced.
+int32_t objectsMode(const RendererOptions* options)
+{
+    if (!options)
+        return 0;
+    return options->objectsMode == LayerMode::advanced ? 2 : options->objectsMode == LayerMode::modern ? 1 : 0;
+}
+
+CameraSource worldCamera(const PassCamera* camera)
+{
+    CameraSource source;
+    if (!camera)
+        return source;
+    source.positioned = true;
+    std::copy(std::begin(camera->rotation), std::end(camera->rotation), source.rotation);
+    std::copy(std::begin(camera->position), std::end(camera->position), source.position);
+    source.lensH = float(camera->lensH);
+    source.screenOffset[0] = float(camera->offsetX) / 65536.0f;
+    source.screenOffset[1] = float(camera->offsetY) / 65536.0f;
+    source.source = "a positioned camera of the frame's passes";
+    return source;
+}
+
+// The model at its pose: the pose's rotation holds the model's axes in the world one after
+// the other, as the view's basis does.
+FramePlacedModel placedView(const FrameModel& model, const ModelAssetView* asset)
+{
+    FramePlacedModel placed;
+    PlacedModelView& view = placed.view;
+    view.asset = asset;
+    view.level = model.level.level;
+    view.fadeLevel = model.level.fadeLevel;
+    std::copy(std::begin(model.pose.position), std::end(model.pose.position), view.position.begin());
+    std::copy(std::begin(model.pose.rotation), std::end(model.pose.rotation), view.basis.begin());
+    view.scale = model.pose.scale;
+    view.paint = model.paint;
+    view.livery = model.livery;
+    placed.filler = model.filler;
+    view.filler = placed.filler.get();
+    return placed;
+}
+
+// The stage's lamps as the scenery carries them: each on its dial by its share, measured by
+// its table, facing as its side says.
+std::vector<SceneryLamp> stageLamps(const std::vector<StageFrame::Light>& lights)
+{
+    std::vector<SceneryLamp> lamps(lights.size());
+    for (size_t i = 0; i < lights.size(); ++i) {
+        const StageFrame::Light& light = lights[i];
+        SceneryLamp& lamp = lamps[i];
+        std::copy(std::begin(light.colour), std::end(light.colour), lamp.colour);
+        lamp.channel = light.dial;
+        lamp.weight = light.share;
+        // The beam table's zone is the lamp's fitting, leaning to its side.
+        lamp.tableIndex = light.fitting;
+        lamp.facing = light.side;
+        lamp.code = light.beamCode;
+    }
+    return lamps;
+}
+
+// The stage's lights as the frame's lamps, at the colour and code placement gave them when
+// it placed the stage's lamps.
+void takeFrameLamps(FrameObjectModels& models, const std::vector<StageFrame::Light>& lights)
+{
+    models.frameLamps = lights;
+    if (models.lamps.size() != lights.size())
+        return;
+    for (size_t i = 0; i < lights.size(); ++i) {
+        StageFrame::Light& lamp = models.frameLamps[i];
+        std::copy(std::begin(models.lamps[i].colour), std::end(models.lamps[i].colour), lamp.colour);
+        lamp.beamCode = models.lamps[i].code;
+    }
+}
+
+// The stage's scenery, when the frame found its place among the draws: each item whose model
+// the catalogue lends is placed there, its alternates kept apart, and the stage's lamps join
+// the frame's under its light levels (the stage's lamp dials).
+void placeFrameScenery(FrameObjectModels& models, const SceneResolve& scene)
+{
+    const std::vector<StageFrame::Scenery>& stage = scene.stage.scenery;
+    if (scene.sceneryDraw == noDraw || stage.empty())
+        return;
+    std::vector<SceneryItem> items(stage.size());
+    std::vector<const ModelAssetView*> assets(stage.size());
+    for (size_t i = 0; i < stage.size(); ++i) {
+        const StageFrame::Scenery& s = stage[i];
+        SceneryItem& item = items[i];
+        assets[i] = models.catalogue->lendScenery(s.resolvedPath, s.package.get());
+        item.name = s.name;
+        std::copy(std::begin(s.at), std::end(s.at), item.pose.position);
+        std::copy(std::begin(s.axes), std::end(s.axes), item.pose.rotation);
+        item.pose.scale = s.unitsPerMetre;
+        item.colourScale = s.colourScale;
+        item.consoleLook = s.console ? 1 : 0;
+        item.kind = s.shown == SceneryShown::lit ? 1 : s.shown == SceneryShown::unlit ? 2 : 0;
+        item.partner = s.keepsPlaceOf;
+        item.hasAsset = assets[i] != nullptr;
+        if (assets[i])
+            for (const ModelMaterialView& material : assets[i]->materials)
+                item.materials.push_back({material.followsChannel, material.channel, material.channelWeight});
+    }
+    SceneryFrame frame;
+    std::copy(std::begin(scene.stage.environment.lampDial), std::end(scene.stage.environment.lampDial),
+              frame.lightLevels);
+    frame.stageLampTables = scene.stage.lampBeam.size();
+    std::vector<SceneryModel> placed;
+    placeScenery(frame, items, stageLamps(scene.stage.lights), scene.sceneryDraw, models.lamps, placed);
+    models.lampTables = scene.stage.lampTables;
+    for (const SceneryModel& m : placed) {
+        FramePlacedModel& out = models.placed.emplace_back();
+        PlacedModelView& view = out.view;
+        view.asset = assets[m.item];
+        view.name = m.name;
+        view.showKind = m.showKind;
+        std::copy(std::begin(m.pose.position), std::end(m.pose.position), view.position.begin());
+        std::copy(std::begin(m.pose.rotation), std::end(m.pose.rotation), view.basis.begin());
+        view.scale = m.pose.scale;
+        view.colourScale = m.colourScale;
+        view.consoleLook = m.consoleLook;
+        view.drawSlot = m.drawSlot;
+        view.materialTints = m.materialTints;
+    }
+}
+
+} // namespace
+
+void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, const SceneCapture& capture,
+                         const std::vector<DrawCmd>* draws)
+{
+    models.placed.clear();
+    models.exhausts.clear();
+    models.lamps.clear();
+    models.lampTables.clear();
+    models.frameLamps.clear();
+    models.camera = CameraSource{};
+    // The reports speak of this frame alone.
+    models.resolver.reports.clear();
+    if (!models.catalogue || scene.captureDepth >= 4) {
+        // Nothing is resolved: the trails leave no records this frame, and no world is read.
+        models.resolver.hasTitleWorld = false;
+        models.resolver.titleWorld = TitleWorldBlock{};
+        models.resolver.drawnAsModel.clear();
+        models.resolver.placer.leftOutParts = 0;
+        models.resolver.partMaskDrawn = 0;
+        models.resolver.trailPuffs.clear();
+        models.resolver.trailRibbons.clear();
+        return;
+    }
+    const CaptureFrame& kept = capture.frames[scene.captureDepth];
+    const TitleWorldBlock* world = kept.hasWorld ? &kept.world : nullptr;
+    const PassCamera* camera = firstPositionedCamera(scene.passCameras);
+
+    ModelResolver::Frame frame;
+    frame.catalogue = models.catalogue;
+    frame.mode = objectsMode(scene.options);
+    frame.axesGiven = models.catalogue->axesGiven();
+    frame.axes = models.catalogue->axes();
+    // Why no model can be drawn this frame, when the frame says (the backend, depth, camera).
+    frame.reason = scene.modelReason;
+    frame.modelLimit = scene.caps.maxModels;
+    frame.cameraKnown = camera != nullptr;
+    frame.frameCounter = capture.captureFrame;
+    frame.pal = kept.display.pal != 0;
+    frame.transforms = &kept.transforms;
+    frame.objects = &kept.objects;
+    frame.world = world;
+    // The backend draws the trails the body models' emitters feed.
+    frame.emittersOn = scene.caps.trails != 0;
+    frame.effectsPlaced = !scene.options || scene.options->effectsPlaced;
+    frame.liveries = !scene.options || scene.options->liveries;
+    if (scene.frameGpu) {
+        frame.vram = scene.frameGpu->vram.data();
+        frame.vramWords = Vram::pixelCount;
+    }
+    frame.capture = &capture;
+    frame.depth = scene.captureDepth;
+    frame.draws = draws;
+    frame.title = scene.title;
+    frame.displayHeight = float(kept.display.height);
+    if (camera) {
+        frame.worldCamera = true;
+        std::copy(std::begin(camera->position), std::end(camera->position), frame.cameraPosition);
+        // The camera looks along its third row, world to view.
+        std::copy(camera->rotation + 6, camera->rotation + 9, frame.cameraForward);
+    }
+    models.resolver.resolve(frame);
+
+    models.camera = worldCamera(camera);
+    for (const FrameModel& model : models.resolver.models) {
+        if (model.package.empty())
+            continue;
+        models.placed.push_back(placedView(model, models.catalogue->lendAsset(model.package)));
+        if (model.exhausts.empty())
+            continue;
+        const PlacedModelView& view = models.placed.back().view;
+        models.exhausts.push_back({models.placed.size() - 1, view.position, view.basis, view.scale, model.exhausts});
+    }
+    placeFrameScenery(models, scene);
+    takeFrameLamps(models, scene.stage.lights);
+}
+
+} // namespace qv

@@ -1,0 +1,228 @@
+#include "render/frame/stage_take.h"
+
+#include "core/title_module.h"
+#include "render/frame/clip_triangles.h"
+#include "render/frame/scene_resolve.h"
+#include "world/ground/ground_projection.h"
+#include "world/ground/terrain_stage.h"
+#include "world/options/renderer_options.h"
+#include "world/stage/sun_radius.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+constexpr float kDegrees = 0.017453292519943295f;
+
+// The lens of the stage's projection, moved by the display's place.
+SkyRecord::DomeLens stageLens(const StageFrame& stage)
+{
+    SkyRecord::DomeLens lens;
+    lens.present = stage.projection.present;
+    lens.h = stage.projection.h;
+    lens.yStretch = stage.projection.yStretch;
+    lens.centre[0] = stage.projection.centre[0] + float(stage.display.x);
+    lens.centre[1] = stage.projection.centre[1] + float(stage.display.y);
+    return lens;
+}
+
+// The frame sun's size and world direction from the stage's own medium.
+void sunFromMedium(const StageFrame& stage, const AtmoStage& atmosphere, SunLight& sun)
+{
+    const StageEnvironment& medium = stage.environment;
+    sun.angle[0] = medium.sunHalfAngleTan > 0.0f
+                       ? medium.sunHalfAngleTan
+                       : sunAngularRadius(stage.sun, stage.hasSunCore ? &stage.sunCore : nullptr);
+    const float recordElevation = stage.sky.sunAt[1];
+    const float elevation = medium.hasSunElevation() ? medium.sunElevation
+                                                     : std::max(atmosphere.sunFloor(), recordElevation);
+    if (recordElevation > -999.0f) {
+        const float e = elevation * kDegrees, a = stage.sky.sunAt[0] * kDegrees;
+        sun.world[0] = std::cos(e) * std::sin(a);
+        sun.world[1] = -std::sin(e);
+        sun.world[2] = std::cos(e) * std::cos(a);
+        sun.worldGiven = true;
+    }
+}
+
+void projectDomes(const StageFrame& stage, StageTake& take)
+{
+    take.dome.clear();
+    take.insetDomes.assign(stage.insets.size(), {});
+    if (const FrameCamera* camera = stage.firstPlacedCamera())
+        SkyRecord::projectDome(stage.sky, camera->rotation, stageLens(stage), take.dome);
+    std::vector<ColouredVertex> seen;
+    for (size_t i = 0; i < stage.insets.size(); ++i) {
+        const StageInset& inset = stage.insets[i];
+        if (!inset.camera.hasRotation)
+            continue;
+        SkyRecord::DomeLens lens;
+        lens.present = inset.projectionPresent;
+        lens.h = inset.lens;
+        lens.yStretch = inset.lensYScale;
+        lens.centre[0] = inset.centreX + float(stage.display.x);
+        lens.centre[1] = inset.centreY + float(stage.display.y);
+        SkyRecord::projectDome(stage.sky, inset.camera.rotation, lens, seen);
+        const float dx = float(stage.display.x), dy = float(stage.display.y);
+        clipTrianglesToRect(seen, inset.x0 + dx, inset.y0 + dy, inset.x1 + dx, inset.y1 + dy, take.insetDomes[i]);
+    }
+}
+
+StageCamera skyCameraOf(const StageFrame& stage)
+{
+    StageCamera camera;
+    const FrameCamera* placed = stage.firstPlacedCamera();
+    if (!placed)
+        return camera;
+    camera.present = true;
+    std::copy(std::begin(placed->position), std::end(placed->position), camera.position);
+    std::copy(std::begin(placed->rotation), std::end(placed->rotation), camera.rotation);
+    camera.lensH = placed->lensH;
+    camera.lensOfx = placed->lensOfx;
+    camera.lensOfy = placed->lensOfy;
+    camera.message = "the stage's camera";
+    return camera;
+}
+
+// The stage's projection as the ground reads it.
+GroundProjection groundProjectionOf(const StageFrame::Projection& projection)
+{
+    GroundProjection ground;
+    ground.valid = projection.present;
+    ground.h = projection.h;
+    ground.centreX = projection.centre[0];
+    ground.centreY = projection.centre[1];
+    ground.x0 = projection.area[0];
+    ground.y0 = projection.area[1];
+    ground.x1 = projection.area[2];
+    ground.y1 = projection.area[3];
+    ground.offsetX = projection.offset[0];
+    ground.offsetY = projection.offset[1];
+    return ground;
+}
+
+// The terrain stage's frame from the stage: its ground, its first placed camera, its
+// projection, its level and its time.
+void startTerrainFrame(const StageFrame& stage, TerrainStage& terrain, bool depthAvailable)
+{
+    GroundAsk ask;
+    if (stage.hasTerrain)
+        ask = {stage.terrainFolder, stage.terrainName, stage.terrainHash};
+    terrain.beginFrame(stage.hasTerrain ? &ask : nullptr, depthAvailable, stage.noTerrain);
+    const FrameCamera* placed = stage.firstPlacedCamera();
+    terrain.cameraTaken = placed != nullptr;
+    if (placed) {
+        std::copy(std::begin(placed->rotation), std::end(placed->rotation), terrain.camera.rotation);
+        std::copy(std::begin(placed->position), std::end(placed->position), terrain.camera.position);
+        terrain.camera.h = int16_t(placed->lensH);
+    }
+    takeFrameCamera(terrain, groundProjectionOf(stage.projection));
+    if (stage.groundLevelVertices != 0) {
+        terrain.recordedLevel = stage.groundLevel;
+        terrain.levelCount = stage.groundLevelVertices;
+        terrain.levelSum = double(stage.groundLevel) * double(stage.groundLevelVertices);
+    }
+    terrain.frameSeconds = stage.worldClock;
+}
+
+} // namespace
+
+void SceneResolve::takeStageFrame(const StageFrame& stageFrame, bool depthAvailable)
+{
+    StageTake& take = stageTake;
+    if (terrain) {
+        // The title module may keep its own ground under a stage that names none.
+        const bool titleGround = title && title->holdsGround(nullptr, stageFrame.frame);
+        terrain->worldHasNoGround = stageFrame.noTerrain || (!stageFrame.hasTerrain && !titleGround);
+    }
+    beginFrame();
+    stage = stageFrame;
+    take.objects.beginFrame();
+    if (stage.hasSky)
+        stage.sky.hash = SkyRecord::hashOf(stage.sky);
+    modernSky = SkyRecord{};
+    skyRecordValid = stage.hasSky;
+    skyRecordShape = stage.sky.shape == SkyRecord::Shape::dome ? SkyShape::dome : SkyShape::layered;
+
+    atmosphere.setMedium(stage.environment);
+    if (stage.hasSky)
+        atmosphere.takeSkyRecord(&stage.sky);
+    if (terrain)
+        startTerrainFrame(stage, *terrain, depthAvailable);
+    // The atmosphere keeps the stage's camera as it keeps a captured frame's: a placed one
+    // when it holds a medium, else any with its rotation.
+    atmosphere.hasCamera = false;
+    if (atmosphere.ready() && atmosphere.hasRecord) {
+        const FrameCamera* camera = atmosphere.holdsEnvironment() ? stage.firstPlacedCamera() : stage.firstCamera();
+        if (camera) {
+            atmosphere.camera = *camera;
+            atmosphere.hasCamera = true;
+        }
+    }
+    atmosphere.frameTime = float(stage.worldClock);
+
+    // The frame's sun, sized and turned by the stage's own medium under the advanced sky.
+    take.sun = stage.hasSunLight ? stage.sun : SunLight{};
+    if (options && options->skyMode == SkyMode::physical && options->sunMode == SunMode::advanced &&
+        stage.environment.present)
+        sunFromMedium(stage, atmosphere, take.sun);
+    if (stage.hasSunLight && take.sun.worldGiven) {
+        const FrameCamera* camera = stage.firstCamera();
+        if (camera && stage.projection.present)
+            take.sun.placeThrough(camera->rotation, stage.projection.h,
+                                  float(stage.projection.offset[0]) + stage.projection.centre[0],
+                                  float(stage.projection.offset[1]) + stage.projection.centre[1]);
+        else
+            take.sun.drawn = false;
+        heldSun.take(take.sun.world, take.sun);
+    }
+    if (stage.hasSunCore)
+        take.sun.coreProfile = sunTally.records.find(stage.sunCore);
+    if (stage.hasSunCorona)
+        take.sun.coronaProfile = sunTally.records.find(stage.sunCorona);
+    for (ResolvedModel& model : take.models) {
+        model.sunCore = take.sun.coreProfile;
+        model.sunCorona = take.sun.coronaProfile;
+    }
+
+    take.folderSun.build(options, stage, sunTally.records);
+
+    take.hazeGiven = stage.hasHaze;
+    take.haze = stage.hasHaze ? 0xFF000000u | uint32_t(stage.haze[2]) << 16 | uint32_t(stage.haze[1]) << 8 |
+                                    uint32_t(stage.haze[0])
+                              : 0xFF000000u;
+
+    const FrameCamera* placed = stage.firstPlacedCamera();
+    double eye[3] = {};
+    if (placed)
+        for (int i = 0; i < 3; ++i)
+            eye[i] = double(placed->position[i]);
+    take.objects.carryPoses(take.models, stage.frame, placed ? eye : nullptr);
+
+    const bool modernSkyAsked = options && options->skyMode == SkyMode::modern;
+    const bool fromGame = stage.source == StageSource::gameFrame;
+    if (modernSkyAsked && stage.hasSky && stage.sky.shape == SkyRecord::Shape::dome &&
+        stage.sky.domeCorners.size() >= 3 && !fromGame) {
+        projectDomes(stage, take);
+    } else {
+        take.dome.clear();
+        take.insetDomes.clear();
+    }
+
+    take.skyCamera = StageCamera{};
+    take.skyFitRun = false;
+    if (modernSkyAsked && skyRecordByEngine() && !fromGame) {
+        take.skyCamera = skyCameraOf(stage);
+        SkyCameraView view;
+        view.valid = take.skyCamera.present;
+        std::copy(std::begin(take.skyCamera.rotation), std::end(take.skyCamera.rotation), view.rotation);
+        std::copy(std::begin(take.skyCamera.position), std::end(take.skyCamera.position), view.position);
+        view.text = take.skyCamera.message;
+        take.skyFitRun = fitSkyRecord(skyFit, &stage.sky, view, take.sun.worldGiven ? take.sun.world : nullptr, -1.0f);
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,45 @@
+#pragma once
+
+// What the scene keeps of a frame that comes from a stage folder rather than from the
+// title's drawing: the frame's sun and the sun held with it, the folder's recorded sun, the
+// models' carried poses, the haze colour, the sky dome on the world camera and on every
+// inset, and the camera the sky fit reads the record against.
+
+#include "core/sky_record.h"
+#include "render/scene/object_list.h"
+#include "world/host/resolved_model.h"
+#include "world/stage/sun_light.h"
+#include "world/sun/folder_sun.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace qv {
+
+// The stage's camera handed to the sky fit.
+struct StageCamera {
+    bool present = false;
+    float position[3] = {};
+    float rotation[9] = {};
+    uint16_t lensH = 0;
+    int32_t lensOfx = 0;
+    int32_t lensOfy = 0;
+    const char* message = "no camera with a rotation and a position in the folder";
+};
+
+struct StageTake {
+    SunLight sun;
+    FolderSun folderSun;
+    ObjectList objects;
+    // The stage frame's models, built anew each frame; their poses are carried over.
+    std::vector<ResolvedModel> models;
+    // 255, blue, green, red from the highest byte down; whether the stage gave the colour.
+    uint32_t haze = 0xFF000000;
+    bool hazeGiven = false;
+    std::vector<ColouredVertex> dome;
+    std::vector<std::vector<ColouredVertex>> insetDomes;
+    StageCamera skyCamera;
+    bool skyFitRun = false;
+};
+
+} // namespace qv

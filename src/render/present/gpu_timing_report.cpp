@@ -1,0 +1,41 @@
+// The GPU timing text of the renderer reports.
+#include "base/format_text.h"
+#include "render/present/gpu_timing.h"
+
+namespace qv {
+
+void GpuTiming::settle()
+{
+    if (clock_ && clock_->working())
+        readBack(true);
+}
+
+std::string GpuTiming::report(const std::string& indent) const
+{
+    using ull = unsigned long long;
+    if (!clock_ || !clock_->working() || framesCounted_ == 0)
+        return {};
+    std::string spans;
+    for (uint32_t i = 0; i < kSpans; ++i) {
+        const double mean = spanFrames_[i] == 0 ? 0.0 : spanMs_[i] / double(spanFrames_[i]);
+        spans += formatText("%s%s %.3f (worst %.3f, n %llu)", i == 0 ? "" : ", ", spanLabel(Span(i)), mean,
+                            spanWorstMs_[i], ull(spanFrames_[i]));
+    }
+    std::string text = indent +
+                       formatText("gpu, ms per frame over %llu frames%s: ", ull(framesCounted_),
+                                  framesLost_ != 0 ? " (some dropped)" : "") +
+                       spans +
+                       formatText("; %.3f top-level total (nested spans excluded)\n",
+                                  topLevelMs_ / double(framesCounted_));
+    if (probeFrames_ == 0)
+        return text;
+    text += indent +
+            formatText("probes, ms per frame over %llu frames%s:\n", ull(probeFrames_),
+                       overFrames_ != 0 ? " (some frames had more than kProbes; their last ones are not here)" : "");
+    for (const ProbeTotal& probe : probeTotals_)
+        text += indent + formatText("  probe #%u %s: %.4f ms (n %llu)\n", probe.order, probe.label.c_str(),
+                                    probe.ms / double(probeFrames_), ull(probe.frames));
+    return text;
+}
+
+} // namespace qv

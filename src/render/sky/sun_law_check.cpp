@@ -1,0 +1,353 @@
+#include "render/sky/sun_law_check.h"
+
+#include "base/format_text.h"
+#include "core/title_module.h"
+#include "render/capture/capture_records.h"
+#include "render/sky/sun_law.h"
+#include "world/options/renderer_options.h"
+#include "world/stage/stage_frame.h"
+#include "world/stage/sun_records.h"
+#include "world/sun/sun_glare.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv {
+
+namespace {
+
+constexpr const char* kNoSunYet = "no frame has drawn the title's sun yet";
+constexpr const char* kKindNames[3] = {"sun_body", "lens_flare", "sun_glare"};
+
+// A game draw the title module calls the sun's.
+struct GameSunDraw {
+    const DrawCmd* command = nullptr;
+    size_t index = 0;
+    int kind = 0;
+    std::array<int32_t, 4> records{-1, -1, -1, -1};
+    std::array<uint32_t, 4> tags{};
+};
+
+// The capture flags under which a command may be one of the sun's.
+bool offeredForSun(const DrawCmd& cmd)
+{
+    return cmd.depth != 0 || cmd.maskCheck != 0;
+}
+
+bool samePlace(const SunProfile& a, const SunProfile& b)
+{
+    return std::memcmp(a.where, b.where, sizeof a.where) == 0;
+}
+
+void handToStage(const SunLawCheck& check, StageFrame& stage)
+{
+    stage.sunRecord = check.storedRecord;
+    stage.hasSunRecord = true;
+    stage.sunRecordProfiles = check.sunSprites;
+}
+
+// The game's draw redrawn at the law's primitive: its corners, texture and shades.
+DrawCmd drawnAsLaw(const DrawCmd& game, const SunPrim& p)
+{
+    DrawCmd out = game;
+    for (int j = 0; j < 4; ++j) {
+        DrawVertex& v = out.vertices[j];
+        v.x = p.x[j] + game.offsetX;
+        v.y = p.y[j] + game.offsetY;
+        v.u = p.u[j];
+        v.v = p.v[j];
+        const uint8_t* shade = p.shaded ? p.vertexColour[j] : p.colour;
+        v.r = shade[0];
+        v.g = shade[1];
+        v.b = shade[2];
+    }
+    return out;
+}
+
+// The game's grey redrawn as the law's rectangle: its corner, its size and its shade.
+DrawCmd greyAsLaw(const DrawCmd& game, const SunPrim& p)
+{
+    DrawCmd out = game;
+    out.kind = DrawCmd::rectangle;
+    out.width = uint16_t(p.x[1]);
+    out.height = uint16_t(p.y[1]);
+    for (DrawVertex& v : out.vertices) {
+        v.x = p.x[0] + game.offsetX;
+        v.y = p.y[0] + game.offsetY;
+        v.r = p.colour[0];
+        v.g = p.colour[1];
+        v.b = p.colour[2];
+    }
+    return out;
+}
+
+} // namespace
+
+uint32_t sunCaptureDepth(const std::vector<uint8_t>& markedTags)
+{
+    uint64_t counts[3] = {};
+    for (uint8_t tag : markedTags)
+        if (tag < 3)
+            ++counts[tag];
+    if (counts[2] > counts[0] && counts[2] > counts[1])
+        return 3;
+    if (counts[1] > counts[0])
+        return 2;
+    return counts[0] > 0 ? 1 : 4;
+}
+
+std::string describeSunRecord(const SunLawCheck& check, const std::string& folderSunText)
+{
+    std::string text;
+    if (!check.status.empty())
+        text = check.status + "\n";
+    if (!folderSunText.empty())
+        text += "    sun record (4b): " + folderSunText + "\n";
+    return text;
+}
+
+const char* spriteWhyNotText(uint8_t code)
+{
+    switch (code) {
+    case 1: return "untextured: geometry the game computes, not a sprite";
+    case 2: return "the primitive was not seen while its palette was live";
+    case 3: return "a texture window is in force";
+    case 4: return "a blend where drawing black is not drawing nothing";
+    case 5: return "opaque and semi-transparent texels in one sprite";
+    case 6: return "the texels are not a radial profile";
+    case 7: return "the sprite is larger than the fit's cost budget";
+    default: return "none";
+    }
+}
+
+void SunLawCheck::run(const SunLawInputs& in, const SunCaptureDepths& captureDepths,
+                      const std::vector<DrawCmd>& drawCommands, const SunLinks& links, uint64_t frameNumber)
+{
+    replacementOf.clear();
+    lawDrawCommands.clear();
+    lawPrimitivesDrawn.clear();
+    if (in.stage) {
+        if (hasStored)
+            handToStage(*this, *in.stage);
+        else
+            in.stage->missing(StagePart::sunRecord) = kNoSunYet;
+    }
+    if (!in.title || !in.options)
+        return;
+    const SunMode mode = in.options->sunMode;
+    if (mode == SunMode::game && !in.engineSkyInForce)
+        return;
+
+    // The game's sun draws, with the kept frame and GTE record behind each vertex.
+    std::vector<GameSunDraw> game;
+    uint32_t ofKind[3] = {}, linkedOfKind[3] = {};
+    uint32_t depth = 0;
+    bool anyLink = false;
+    for (size_t i = 0; i < drawCommands.size(); ++i) {
+        const DrawCmd& cmd = drawCommands[i];
+        if (!offeredForSun(cmd))
+            continue;
+        const int kind = in.title->sunKindOf(cmd);
+        if (kind < 1 || kind > 3)
+            continue;
+        ++ofKind[kind - 1];
+        GameSunDraw g;
+        g.command = &cmd;
+        g.index = i;
+        g.kind = kind;
+        const auto link = links.find(cmd.sequence);
+        if (link != links.end()) {
+            ++linkedOfKind[kind - 1];
+            const int vertices = std::min<int>(cmd.vertexCount, 4);
+            for (int j = 0; j < vertices; ++j) {
+                const uint32_t word = link->second[size_t(j)];
+                if (word == noRecord)
+                    continue;
+                anyLink = true;
+                g.tags[size_t(j)] = (word >> 30) + 1;
+                g.records[size_t(j)] = int32_t(word & 0x3FFFFFFFu);
+                if (depth == 0)
+                    depth = g.tags[size_t(j)];
+            }
+        }
+        game.push_back(g);
+    }
+    if (game.empty())
+        return;
+    if (!anyLink) {
+        const uint32_t chosen = sunCaptureDepth(captureDepths.markedTags);
+        depth = chosen <= 3 ? chosen : 0;
+    }
+    for (GameSunDraw& g : game)
+        for (size_t j = 0; j < 4; ++j)
+            if (g.records[j] >= 0 && g.tags[j] != depth)
+                g.records[j] = -1;
+    const CaptureFrame* kept = depth >= 1 && depth <= 3 ? captureDepths.kept[depth - 1] : nullptr;
+    SunRecordView view;
+    view.records = kept;
+    view.commands = &drawCommands;
+
+    SunRecord record;
+    SunCamera camera;
+    SunLawDraw draw;
+    std::string lawText;
+    bool built = false;
+    std::string reason;
+    if (in.title->sunRecord(view, record, camera, reason)) {
+        if (camera.drewDisc) {
+            SunLawStatus st;
+            built = projectRecordedSun(record, camera, draw, &st);
+            lawText = camera.note + formatText("\n      projected %d,%d (S %d, %s the record's window at a half-width "
+                                               "of %d); the chain's law %d, drawn at %d; the sky's glow %.0f levels",
+                                               st.sx, st.sy, st.s, st.inside ? "inside" : "outside", camera.halfWidth,
+                                               st.chainComputed, st.chainUsed, double(draw.skyGlow));
+        } else {
+            lawText = camera.note + "\n      no disc drawn this frame: " +
+                      (record.hasLight ? "the light is the last disc's" : "no light, the glare from its own record");
+            draw.reason = "no disc or glare drawn this frame";
+        }
+        if (camera.drewGlare) {
+            SunLawDraw glare;
+            GlareStatus gs;
+            if (buildSunGlare(record, camera, glare, &gs)) {
+                draw.prims.insert(draw.prims.end(), glare.prims.begin(), glare.prims.end());
+                built = true;
+                lawText += formatText("\n      the glare: the mirrored sun at %d,%d (height %d%s), axes %d x %d, cue "
+                                      "%d, centre %02X%02X%02X, counter %d",
+                                      gs.sx, gs.sy, gs.mirroredHeight, gs.halved ? ", halved" : "", gs.axis,
+                                      gs.narrowAxis, gs.cue, unsigned(gs.hub[0]), unsigned(gs.hub[1]),
+                                      unsigned(gs.hub[2]), gs.counter);
+            } else {
+                lawText += "\n      the glare not built: " + glare.reason;
+                if (!built)
+                    draw.reason = "the glare: " + glare.reason;
+            }
+        }
+        if (built) {
+            storedRecord = record;
+            storedCamera = camera;
+            storedFrame = frameNumber;
+        }
+        reason = draw.reason;
+    }
+    draw.text = lawText;
+
+    SunLawMatch match;
+    if (built) {
+        std::vector<const DrawCmd*> gameDraws;
+        std::vector<std::array<int32_t, 4>> corners;
+        for (const GameSunDraw& g : game) {
+            gameDraws.push_back(g.command);
+            corners.push_back(g.records);
+        }
+        static const std::vector<CaptureVertex> noVertices;
+        static const std::vector<CaptureTransform> noTransforms;
+        const SunLawRecords records{corners, kept ? kept->vertices : noVertices,
+                                    kept ? kept->transforms : noTransforms};
+        match = checkSunLaw(draw, gameDraws, drawCommands, &records);
+        hasStored = true;
+        if (in.sprites)
+            for (size_t n = 0; n < game.size(); ++n) {
+                if (match.lawOfGame[n] < 0)
+                    continue;
+                const auto found = in.sprites->ofCommand.find(game[n].command->sequence);
+                if (found == in.sprites->ofCommand.end() || !found->second)
+                    continue;
+                const SunProfile& sprite = *found->second;
+                if (std::none_of(sunSprites.begin(), sunSprites.end(),
+                                 [&](const SunProfile& s) { return samePlace(s, sprite); }))
+                    sunSprites.push_back(sprite);
+            }
+        if (in.stage) {
+            handToStage(*this, *in.stage);
+            in.stage->missing(StagePart::sunRecord) = nullptr;
+        }
+        if (draw.skyGlow >= 0.0f && in.engineSkyInForce && in.engineSky)
+            in.engineSky->setGlow(int(draw.skyGlow));
+    }
+
+    if (mode == SunMode::modern) {
+        if (built) {
+            replacementOf.assign(drawCommands.size(), -1);
+            for (size_t n = 0; n < game.size(); ++n) {
+                const int32_t partner = match.lawOfGame[n];
+                if (partner < 0) {
+                    ++gameWithoutLawSprite;
+                    continue;
+                }
+                const SunPrim& p = draw.prims[size_t(partner)];
+                lawDrawCommands.push_back(drawnAsLaw(*game[n].command, p));
+                replacementOf[game[n].index] = int32_t(lawDrawCommands.size() - 1);
+                lawPrimitivesDrawn.push_back(p);
+                if (in.drawnFromLaw)
+                    ++(*in.drawnFromLaw)[size_t(game[n].kind - 1)];
+            }
+            for (size_t i = 0; i < draw.prims.size(); ++i) {
+                const SunPrim& p = draw.prims[i];
+                if (p.kind < 1 || p.kind > 3)
+                    continue;
+                if (isPlainRect(p)) {
+                    const int32_t at = match.frameOfLaw[i];
+                    if (at < 0) {
+                        ++lawSpritesNotDrawn;
+                        continue;
+                    }
+                    lawDrawCommands.push_back(greyAsLaw(drawCommands[size_t(at)], p));
+                    replacementOf[size_t(at)] = int32_t(lawDrawCommands.size() - 1);
+                    lawPrimitivesDrawn.push_back(p);
+                    ++greysReplaced;
+                } else if (match.gameOfLaw[i] < 0) {
+                    ++lawSpritesNotDrawn;
+                }
+            }
+        } else {
+            ++lawNotBuiltFrames;
+        }
+    }
+
+    // The account, once a frame number.
+    if (framesCounted != 0 && frameNumber == lastFrame)
+        return;
+    lastFrame = frameNumber;
+    ++framesCounted;
+    linkedLine = "\n      linked to Seam A's records:";
+    for (int k = 0; k < 3; ++k)
+        linkedLine += formatText("%s %s %u of %u", k ? "," : "", kKindNames[k], linkedOfKind[k], ofKind[k]);
+    std::string text = "    sun law (4b, frame " + std::to_string(frameNumber) + "): ";
+    if (!built) {
+        text += "not built: " + reason + " (" + std::to_string(game.size()) + " primitives of the game's)";
+        ++framesNotBuilt;
+        if (firstNotBuilt.empty())
+            firstNotBuilt = "frame " + std::to_string(frameNumber) + ": " + reason;
+        ++notBuiltReasons[reason];
+    } else {
+        const std::string described = describeSunLawMatch(match);
+        text += described + "\n      from " + draw.text + linkedLine;
+        if (match.misses.size() >= 2)
+            for (const std::string& miss : match.misses)
+                text += "\n        miss: " + miss;
+        primitivesSeen += match.game;
+        primitivesIdentical += match.identical;
+        worstPixels = std::max(worstPixels, match.worstPixels);
+        worstLevels = std::max(worstLevels, match.worstLevels);
+        if (match.game == match.identical && match.identical == match.law)
+            ++framesIdentical;
+        else if (firstNotIdentical.empty())
+            firstNotIdentical = "frame " + std::to_string(frameNumber) + ": " + described;
+    }
+    text += formatText("\n      since the host started: %llu frames drew a sun, %llu identical to the law, %llu not "
+                       "built; %llu of %llu primitives identical, the worst %d px and %d levels apart",
+                       static_cast<unsigned long long>(framesCounted), static_cast<unsigned long long>(framesIdentical),
+                       static_cast<unsigned long long>(framesNotBuilt),
+                       static_cast<unsigned long long>(primitivesIdentical),
+                       static_cast<unsigned long long>(primitivesSeen), worstPixels, worstLevels);
+    if (!firstNotIdentical.empty())
+        text += "\n      first that was not: " + firstNotIdentical;
+    if (!firstNotBuilt.empty())
+        text += "\n      first not built: " + firstNotBuilt;
+    for (const auto& [why, count] : notBuiltReasons)
+        text += "\n        not built " + std::to_string(count) + "x: " + why;
+    status = text;
+}
+
+} // namespace qv

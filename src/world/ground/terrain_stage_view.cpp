@@ -1,0 +1,110 @@
+// Following the title's view: the projection its replaced ground primitives state, the
+// lighting level their colours give, and the one view test everything ground-bound uses.
+#include "world/ground/terrain_stage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+
+void takeFrameCamera(TerrainStage& stage, const GroundProjection& projection)
+{
+    if (!projection.valid || stage.projectionStated)
+        return;
+    stage.projectionStated = true;
+    // A distance the title cannot state (negative, past 16 bits or not a number) is held at
+    // the nearest it can.
+    stage.h = uint16_t(std::isnan(projection.h) ? 0.0f : std::clamp(projection.h, 0.0f, 65535.0f));
+    stage.centreX = projection.centreX;
+    stage.centreY = projection.centreY;
+    stage.x0 = projection.x0;
+    stage.y0 = projection.y0;
+    stage.x1 = projection.x1;
+    stage.y1 = projection.y1;
+    stage.offsetX = projection.offsetX;
+    stage.offsetY = projection.offsetY;
+}
+
+void TerrainStage::takeGroundPrimitive(const GroundProjection& projection, bool flagged, const uint8_t (*colours)[3],
+                                       int count)
+{
+    ++groundPrimitives;
+    if (flagged)
+        ++flaggedPrimitives;
+    takeFrameCamera(*this, projection);
+    // A vertex colour of 128 grey is the console's neutral shading: a level of 1.
+    for (int i = 0; i < std::min(count, 4); ++i) {
+        levelSum += (colours[i][0] + colours[i][1] + colours[i][2]) / 3.0 / 128.0;
+        ++levelCount;
+    }
+}
+
+bool TerrainStage::boxOutsideView(float bx0, float bx1, float by0, float by1, float bz0, float bz1, float* nearest,
+                                  float* farthest) const
+{
+    const float* r = camera.rotation;
+    const float* c = camera.position;
+    const float hh = h;
+    // Bits of the planes every corner so far lies beyond: near, left, right, top, bottom.
+    unsigned beyondAll = 0x1F;
+    float zMin = 1e30f, zMax = -1e30f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const float dx = (corner & 1 ? bx1 : bx0) - c[0];
+        const float dy = (corner & 2 ? by1 : by0) - c[1];
+        const float dz = (corner & 4 ? bz1 : bz0) - c[2];
+        const float x = hh * (r[0] * dx + r[1] * dy + r[2] * dz);
+        const float y = hh * (r[3] * dx + r[4] * dy + r[5] * dz);
+        const float z = r[6] * dx + r[7] * dy + r[8] * dz;
+        zMin = std::min(zMin, z);
+        zMax = std::max(zMax, z);
+        unsigned beyond = 0;
+        if (z <= 1)
+            beyond |= 1;
+        if (x < (float(x0) - centreX) * z)
+            beyond |= 2;
+        if (x > (float(x1) + 1 - centreX) * z)
+            beyond |= 4;
+        if (y < (float(y0) - centreY) * z)
+            beyond |= 8;
+        if (y > (float(y1) + 1 - centreY) * z)
+            beyond |= 16;
+        beyondAll &= beyond;
+    }
+    if (nearest)
+        *nearest = zMin;
+    if (farthest)
+        *farthest = zMax;
+    return beyondAll != 0;
+}
+
+void TerrainStage::smoothLevel()
+{
+    if (levelCount == 0)
+        return;
+    const float mean = float(levelSum / levelCount);
+    const float old = level;
+    const float smoothed = old * 0.9f + mean * 0.1f;
+    levelChange = std::fabs(smoothed - old) / std::max(old, 0.05f);
+    levelSteady = smoothed == old ? levelSteady + 1 : 0;
+    levelFrames = 0;
+    level = smoothed;
+}
+
+TerrainView TerrainStage::terrainView() const
+{
+    TerrainView view;
+    std::copy(std::begin(camera.rotation), std::end(camera.rotation), view.rotation);
+    std::copy(std::begin(camera.position), std::end(camera.position), view.position);
+    view.h = h;
+    view.centreX = centreX;
+    view.centreY = centreY;
+    view.offsetX = offsetX;
+    view.offsetY = offsetY;
+    view.x0 = x0;
+    view.y0 = y0;
+    view.x1 = x1;
+    view.y1 = y1;
+    return view;
+}
+
+} // namespace qv

@@ -1,0 +1,38 @@
+#pragma once
+
+// What a Direct3D backend asks its owner for when it sets up its targets: the options the
+// settings in force give for its output, and the two settings it also reads by themselves.
+
+#include "world/options/renderer_options.h"
+
+#include <cstdint>
+#include <string>
+
+namespace qv {
+
+struct TargetAsk {
+    uint32_t fitHeight = 1;       // the height the picture should fill
+    uint32_t consoleHeight = 240; // the console picture's lines
+    uint32_t deviceMaxMsaa = 1;   // the most samples the device offers for the scene's targets
+    uint64_t budgetBytes = 0;     // the most bytes the scene targets may take
+    uint32_t outputWidth = 0;
+    uint32_t outputHeight = 0;
+};
+
+// Where the settings ask for DLSS: in the mode in force, only in another mode's settings
+// (which counts on an NVIDIA adapter only), or nowhere.
+enum class DlssWish : uint8_t { InForce, InAnotherMode, None };
+
+class RendererOptionsSource {
+public:
+    virtual ~RendererOptionsSource() = default;
+    // The options for that output; message, when given, gets the sentence of a limit that
+    // changed them, or is left empty.
+    virtual RendererOptions readOptions(const TargetAsk& ask, std::string* message) const = 0;
+    virtual bool wantsRayReconstruction() const = 0;
+    virtual DlssWish dlssWish() const = 0;
+    // 0 off, 1 on, 2 boost; known, when given, tells whether the word was one of those.
+    virtual int32_t reflexSetting(bool* known) const = 0;
+};
+
+} // namespace qv

@@ -1,0 +1,102 @@
+// The planes that mirror video memory at the internal scale, on the software device.
+#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/renderer_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+namespace gfx = plat::gfx;
+
+using D3D11PlanesTest = D3D11RendererFixture;
+
+TEST_F(D3D11PlanesTest, MadeForTheScaleAndSamplesInForce)
+{
+    struct Case {
+        uint32_t scale, samples;
+        uint32_t width;
+        uint64_t megabytes;
+    };
+    for (const Case& c : {Case{1, 1, 1024, 6}, Case{2, 4, 2048, 104}}) {
+        SCOPED_TRACE(c.scale);
+        auto renderer = make();
+        start(*renderer);
+        D3D11Renderer::Impl& impl = renderer->impl();
+        impl.options.internalScale = c.scale;
+        impl.options.msaa = c.samples;
+        std::string reason;
+        ASSERT_TRUE(impl.createPlanes(&reason)) << reason;
+        const D3D11Renderer::Impl::Planes& planes = impl.planes;
+        EXPECT_EQ(planes.mirror->desc().width, c.width);
+        EXPECT_EQ(planes.mirror->desc().height, c.width / 2);
+        EXPECT_EQ(bool(planes.multisampled), c.samples > 1);
+        EXPECT_EQ(planes.depth->desc().sampleCount, c.samples);
+        EXPECT_EQ(planes.depth->desc().format, DXGI_FORMAT_R32G8X24_TYPELESS);
+        EXPECT_EQ(impl.depthPlaneFormat, DXGI_FORMAT_D32_FLOAT_S8X24_UINT);
+        EXPECT_TRUE(planes.depthReadable);
+        EXPECT_TRUE(planes.depthReadOnly);
+        EXPECT_EQ(planes.depthStatus, "");
+        EXPECT_EQ(planes.bytes, c.megabytes * 1024 * 1024);
+        EXPECT_TRUE(planes.remade);
+
+        EXPECT_FALSE(planes.resolved);
+        ASSERT_TRUE(impl.makeResolvedPlane());
+        const gfx::D3d11Texture2D* resolved = planes.resolved.get();
+        EXPECT_EQ(resolved->desc().format, DXGI_FORMAT_R32_FLOAT);
+        EXPECT_TRUE(impl.makeResolvedPlane());
+        EXPECT_EQ(planes.resolved.get(), resolved);
+    }
+}
+
+TEST_F(D3D11PlanesTest, RefusedPlanesSayWhy)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    gfx::FailureScript& script = impl.device->script();
+    std::string reason;
+
+    // No float depth plane: the 24-bit one, and a picture depth of its family.
+    script.refuseFormat(DXGI_FORMAT_R32G8X24_TYPELESS);
+    ASSERT_TRUE(impl.createPlanes(&reason)) << reason;
+    EXPECT_EQ(impl.planes.depthStatus,
+              "24-bit fallback: the device would not make a float depth plane at this sample count");
+    EXPECT_EQ(impl.depthPlaneFormat, DXGI_FORMAT_D24_UNORM_S8_UINT);
+    ASSERT_TRUE(impl.ensureTarget({64, 48}, &reason));
+    EXPECT_EQ(impl.pictureTargets.depth->desc().format, DXGI_FORMAT_R24G8_TYPELESS);
+
+    // A depth plane that cannot be read: no resolved plane, asked once.
+    script.refuseCall("createShaderResourceView");
+    const D3D11Renderer::Impl::DepthPlaneRow row = impl.createDepthPlane(64, 32, false);
+    EXPECT_EQ(row.row, 1);
+    EXPECT_FALSE(row.readable);
+    EXPECT_EQ(row.message, "24-bit fallback: the device would not make a float depth plane at this sample count; "
+                           "the device would not let the depth plane be read");
+
+    struct Case {
+        const char* name;
+        gfx::Format refused;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no mirror", DXGI_FORMAT_B8G8R8A8_UNORM, "cannot create the VRAM mirror"},
+        {"no depth of either kind", DXGI_FORMAT_R24G8_TYPELESS, "cannot create the depth and mask plane"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script.clear();
+        script.refuseFormat(DXGI_FORMAT_R32G8X24_TYPELESS);
+        script.refuseFormat(c.refused);
+        EXPECT_FALSE(impl.createPlanes(&reason));
+        EXPECT_EQ(reason, c.reason);
+    }
+    script.clear();
+    script.refuseSampleCount(4);
+    impl.options.msaa = 4;
+    EXPECT_FALSE(impl.createPlanes(&reason));
+    EXPECT_EQ(reason, "cannot create the multi-sampled mirror");
+}
+
+} // namespace
+} // namespace qv

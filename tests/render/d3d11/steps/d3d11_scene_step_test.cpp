@@ -1,0 +1,350 @@
+// The Direct3D 11 scene step and frame drawing on the software device through the
+// executor: the sequence of console frames, video memory reseeded with its mask bits, the
+// wrapped uploads, where a batch is drawn beside a picture of the frame's own, and the
+// scan-out's sampler.
+#include "console/gpu.h"
+#include "render/capture/scene_capture.h"
+#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/device/vram_region_copy.h"
+#include "render/d3d11/renderer_fixture.h"
+#include "render/frame_input.h"
+#include "render/pictures/bgra_texture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace qv {
+namespace {
+
+namespace gfx = plat::gfx;
+
+class D3D11SceneStepTest : public D3D11RendererFixture {
+protected:
+    FrameInput consoleFrame(uint64_t number, SceneCapture& from)
+    {
+        FrameInput input;
+        input.frame = number;
+        input.gpu = &gpu;
+        input.capture = &from;
+        return input;
+    }
+
+    // The 32-bit texel at (x, y) of a texture, read through a copy the host may map.
+    uint32_t texelAt(D3D11Renderer::Impl& impl, gfx::D3d11Texture2D& texture, uint32_t x, uint32_t y)
+    {
+        gfx::D3d11Texture2DDesc desc = texture.desc();
+        desc.usage = gfx::D3d11Usage::Staging;
+        desc.bindFlags = 0;
+        desc.cpuAccess = gfx::kCpuRead;
+        gfx::Ref<gfx::D3d11Texture2D> staging;
+        gfx::D3d11Mapped mapped;
+        if (gfx::failed(impl.device->createTexture2D(desc, nullptr, staging)))
+            return 0;
+        impl.context->copyResource(*staging, texture);
+        if (gfx::failed(impl.context->map(*staging, 0, gfx::D3d11MapKind::Read, mapped)))
+            return 0;
+        const uint32_t bytes = desc.format == DXGI_FORMAT_R16_UINT ? 2 : 4;
+        uint32_t value = 0;
+        std::memcpy(&value, mapped.data + size_t(y) * mapped.rowPitch + size_t(x) * bytes, bytes);
+        impl.context->unmap(*staging, 0);
+        return value;
+    }
+
+    // Replaces the built frame with one untextured rectangle (x0, y0)..(x1, y1) of the
+    // colour, testing the mask bit when asked.
+    void buildRect(D3D11Renderer::Impl& impl, float x0, float y0, float x1, float y1, uint32_t colour, bool maskCheck)
+    {
+        ConsoleFrameBuilder& builder = impl.builder;
+        builder.batches.clear();
+        builder.vertices.clear();
+        DrawCmd cmd;
+        cmd.maskCheck = maskCheck ? 1 : 0;
+        ConsoleBatch& batch = builder.addBatch(BatchKind::draw, nullptr, cmd);
+        batch.clip[0] = batch.clip[1] = 0;
+        batch.clip[2] = 1024;
+        batch.clip[3] = 512;
+        builder.addRect(x0, y0, x1, y1, 0, 0, 0, 0, colour);
+        builder.closeBatch();
+    }
+
+    // The same, drawn.
+    void drawRect(D3D11Renderer::Impl& impl, float x0, float y0, float x1, float y1, uint32_t colour, bool maskCheck)
+    {
+        buildRect(impl, x0, y0, x1, y1, colour, maskCheck);
+        impl.drawFrame();
+    }
+
+    Gpu gpu;
+    SceneCapture capture;
+    SceneCapture otherCapture;
+};
+
+TEST_F(D3D11SceneStepTest, AFrameOutOfSequenceReseedsAndTheNextOneBuilds)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    renderer->takeFrame(consoleFrame(9, capture));
+    EXPECT_EQ(impl.reseeds, 1u) << "the first frame after the hook";
+    EXPECT_EQ(impl.textureCache.capture, &capture);
+    EXPECT_EQ(impl.takeScene(consoleFrame(10, capture)), 3);
+    EXPECT_TRUE(impl.framePending);
+    EXPECT_EQ(impl.takeScene(consoleFrame(12, capture)), 1) << "frame 11 was skipped";
+    EXPECT_FALSE(impl.framePending);
+    EXPECT_EQ(impl.takeScene(consoleFrame(13, capture)), 3);
+    EXPECT_EQ(impl.takeScene(consoleFrame(13, capture)), 1) << "a repeated frame";
+    EXPECT_EQ(impl.takeScene(consoleFrame(14, otherCapture)), 1) << "another capture";
+    EXPECT_EQ(impl.textureCache.capture, &otherCapture);
+    EXPECT_EQ(impl.takeScene(consoleFrame(15, otherCapture)), 3);
+    EXPECT_EQ(impl.reseeds, 4u);
+    EXPECT_EQ(impl.framesBuilt, 3u);
+
+    // Without a capture nothing is built and the next frame reseeds; new planes do the same.
+    FrameInput bare = consoleFrame(16, otherCapture);
+    bare.capture = nullptr;
+    EXPECT_EQ(impl.takeScene(bare), 0);
+    EXPECT_EQ(impl.takeScene(consoleFrame(17, otherCapture)), 1);
+    impl.planes.remade = true;
+    EXPECT_EQ(impl.takeScene(consoleFrame(18, otherCapture)), 1);
+    EXPECT_EQ(impl.takeScene(consoleFrame(19, otherCapture)), 3);
+}
+
+TEST_F(D3D11SceneStepTest, AReseedCarriesEveryWordAndItsMaskBitIntoTheMirror)
+{
+    gpu.vram.at(0, 0) = 0x8000;
+    gpu.vram.at(1, 0) = 0x7FFF;
+    gpu.vram.at(1023, 511) = 0x001F;
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    renderer->takeFrame(consoleFrame(1, capture));
+    ASSERT_EQ(impl.reseeds, 1u);
+    gfx::D3d11Texture2D& mirror = *impl.planes.mirror;
+    EXPECT_EQ(texelAt(impl, mirror, 0, 0), 0xFF000000u) << "black, its mask bit set";
+    EXPECT_EQ(texelAt(impl, mirror, 1, 0), 0x80F8F8F8u) << "white as 15 bits keep it, no mask bit";
+    EXPECT_EQ(texelAt(impl, mirror, 1023, 511), 0x80F80000u) << "red";
+    EXPECT_EQ(texelAt(impl, *impl.rawPlane, 1, 0), 0x7FFFu) << "the words themselves";
+
+    // A draw that tests the mask bit leaves the pixel whose bit is set; one that does not
+    // covers both.
+    drawRect(impl, 0, 0, 2, 1, 0xFF0000FFu, true);
+    EXPECT_EQ(texelAt(impl, mirror, 0, 0), 0xFF000000u);
+    EXPECT_EQ(texelAt(impl, mirror, 1, 0) & 0xFFFFFFu, 0xFF0000u);
+    drawRect(impl, 0, 0, 2, 1, 0xFF00FF00u, false);
+    EXPECT_EQ(texelAt(impl, mirror, 0, 0) & 0xFFFFFFu, 0x00FF00u);
+}
+
+TEST_F(D3D11SceneStepTest, AnUploadPastTheCornerOfVideoMemoryIsWrittenInFourPieces)
+{
+    const std::vector<VramPiece> expected = {{1000, 508, 24, 4, 0},
+                                             {0, 508, 40, 4, 24},
+                                             {1000, 0, 24, 4, 256},
+                                             {0, 0, 40, 4, 280}};
+    EXPECT_EQ(wrappedVramPieces(1000, 508, 64, 8), expected);
+    EXPECT_EQ(wrappedVramPieces(10, 20, 30, 40), (std::vector<VramPiece>{{10, 20, 30, 40, 0}}));
+    EXPECT_TRUE(wrappedVramPieces(10, 20, 0, 40).empty());
+
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    std::vector<uint16_t> words(64 * 8);
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = uint16_t(i);
+    copyVramRegionWrapped(*impl.context, *impl.rawPlane, 1000, 508, 64, 8, words.data());
+    gfx::D3d11Texture2D& raw = *impl.rawPlane;
+    EXPECT_EQ(texelAt(impl, raw, 1000, 508), 0u);
+    EXPECT_EQ(texelAt(impl, raw, 1023, 511), 3u * 64 + 23);
+    EXPECT_EQ(texelAt(impl, raw, 0, 508), 24u);
+    EXPECT_EQ(texelAt(impl, raw, 39, 3), 7u * 64 + 63);
+    EXPECT_EQ(texelAt(impl, raw, 1000, 0), 4u * 64);
+}
+
+TEST_F(D3D11SceneStepTest, ABatchBesideTheFramesOwnPictureIsDrawnWhereItLies)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    renderer->takeFrame(consoleFrame(1, capture));
+    ASSERT_TRUE(impl.makePictureTargets(320, 240));
+    ASSERT_TRUE(impl.makePictureSlot(0, 320, 240));
+    impl.worldRect = {0, 0, 320, 200};
+    impl.picturePlan = {};
+    impl.picturePlan.plan.hasPicture = true;
+    impl.picturePlan.plan.slot = 0;
+    impl.ownPicture = true;
+    impl.ownMap = impl.picturePlan.plan.map;
+    ConsoleFrameBuilder& builder = impl.builder;
+    struct Case {
+        const char* name;
+        LedgerRect rect;
+        uint64_t moved, both;
+    };
+    const Case cases[] = {
+        {"inside the world", {10, 10, 20, 20}, 0, 0},
+        {"below the world", {10, 210, 20, 220}, 1, 0},
+        {"across the world's edge", {10, 190, 20, 210}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        builder.batches.clear();
+        builder.vertices.clear();
+        DrawCmd cmd;
+        ConsoleBatch& batch = builder.addBatch(BatchKind::draw, nullptr, cmd);
+        batch.clip[2] = 1024;
+        batch.clip[3] = 512;
+        builder.addRect(float(c.rect.x0), float(c.rect.y0), float(c.rect.x1), float(c.rect.y1), 0, 0, 0, 0,
+                        0xFFFFFFFFu);
+        builder.closeBatch();
+        batch.clip[0] = c.rect.x0;
+        batch.clip[1] = c.rect.y0;
+        batch.clip[2] = c.rect.x1;
+        batch.clip[3] = c.rect.y1;
+        impl.movedToMirror = impl.drawnInBoth = 0;
+        impl.inOwnTarget = true;
+        impl.bindConsoleState();
+        impl.uploadVertices();
+        impl.drawTwoD(builder.batches.front(), 0);
+        EXPECT_EQ(impl.movedToMirror, c.moved);
+        EXPECT_EQ(impl.drawnInBoth, c.both);
+        EXPECT_TRUE(impl.inOwnTarget) << "the own target is bound again";
+    }
+    impl.leaveOwnTarget();
+    // Only the batches drawn in the mirror are there; the one inside the world is the own
+    // picture's and reaches the mirror by its blit.
+    gfx::D3d11Texture2D& mirror = *impl.planes.mirror;
+    EXPECT_EQ(texelAt(impl, mirror, 15, 215) & 0xFFFFFFu, 0xFFFFFFu);
+    EXPECT_EQ(texelAt(impl, mirror, 15, 205) & 0xFFFFFFu, 0xFFFFFFu);
+    EXPECT_EQ(texelAt(impl, *impl.pictureSlots[0].colour, 15, 195) & 0xFFFFFFu, 0xFFFFFFu);
+    EXPECT_EQ(texelAt(impl, *impl.pictureSlots[0].colour, 15, 15) & 0xFFFFFFu, 0xFFFFFFu);
+}
+
+TEST_F(D3D11SceneStepTest, CachedTexturesAreFoundByKeyOrByDrawAndStampedWhenFound)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    const uint32_t pixel = 0xFF102030u;
+    auto& byContent = impl.textureCache.byContent[41];
+    byContent.texture.view = createBgraTexture(*impl.device, &pixel, 1, 1);
+    byContent.width = 16;
+    byContent.height = 8;
+    byContent.x = 512;
+    byContent.y = 256;
+    impl.textureCache.drawIds[1][7] = 41;
+    const TextureKey key{1, 2, 4};
+    auto& byKey = impl.textureCache.byKey[key];
+    byKey.texture.view = createBgraTexture(*impl.device, &pixel, 1, 1);
+    byKey.scale = 2;
+    impl.frameCounter = 30;
+
+    EXPECT_EQ(impl.findTextureById(8), nullptr) << "an id the cache never saw";
+    EXPECT_EQ(byContent.lastUsed, 0u);
+    const BackendTexture* drawn = impl.findTextureById(7);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->view, byContent.texture.view.get());
+    EXPECT_EQ(drawn->width, 16u);
+    EXPECT_EQ(drawn->originX, 512);
+    EXPECT_EQ(drawn->originY, 256);
+    EXPECT_EQ(byContent.lastUsed, 30u);
+
+    EXPECT_EQ(impl.findTexture({1, 2, 8}), nullptr) << "the bits per texel differ";
+    const BackendTexture* keyed = impl.findTexture(key);
+    ASSERT_NE(keyed, nullptr);
+    EXPECT_EQ(keyed->scale, 2.0f);
+    EXPECT_EQ(byKey.lastUsed, 30u);
+
+    const uint32_t image[4] = {1, 2, 3, 4};
+    EXPECT_EQ(impl.addImage(image, 2, 2), 1);
+    EXPECT_EQ(impl.addImage(image, 1, 4), 2);
+    EXPECT_EQ(impl.addImage(image, 0, 4), 0);
+    EXPECT_EQ(impl.frameImages.size(), 2u);
+}
+
+TEST_F(D3D11SceneStepTest, TheScanOutShowsTheDisplayInItsFourByThreeRectangleWhichReadBacksCropTo)
+{
+    for (uint32_t y = 0; y < 240; ++y)
+        for (uint32_t x = 0; x < 320; ++x)
+            gpu.vram.at(x, y) = x < 160 ? 0x001F : 0x7C00; // red, then blue
+    gpu.publishedDisplay.width = 320;
+    gpu.publishedDisplay.height = 240;
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    const plat::Rect before = window.rect();
+    window.moveTo({before.left, before.top, before.right + 200, before.bottom + 100});
+    renderer->takeFrame(consoleFrame(1, capture));
+    renderer->present(PresentAsk{});
+    // The back buffer follows the wider window; the host asks for its whole size.
+    ASSERT_GT(impl.backHeight, 240u);
+    ASSERT_LT(impl.backHeight, 480u);
+    ASSERT_GT(impl.backWidth * 3 / 4, impl.backHeight);
+    FrameInput input = consoleFrame(2, capture);
+    input.hostUiWidth = int32_t(impl.backWidth);
+    input.hostUiHeight = int32_t(impl.backHeight);
+    renderer->takeFrame(input);
+    renderer->present(PresentAsk{});
+    // The 4:3 rectangle stepped down to the display's height, in the middle.
+    EXPECT_EQ(impl.pictureX, int32_t(impl.backWidth - 320) / 2);
+    EXPECT_EQ(impl.pictureY, int32_t(impl.backHeight - 240) / 2);
+    EXPECT_EQ(impl.pictureWidth, 320);
+    EXPECT_EQ(impl.pictureHeight, 240);
+    std::vector<uint32_t> pixels;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(renderer->readPicture(pixels, width, height));
+    ASSERT_EQ(width, 320u);
+    ASSERT_EQ(height, 240u);
+    EXPECT_EQ(pixels[0], 0xF80000u) << "the display's first pixel, not the band about it";
+    EXPECT_EQ(pixels[159], 0xF80000u);
+    EXPECT_EQ(pixels[160], 0x0000F8u);
+    EXPECT_EQ(pixels[239 * 320 + 319], 0x0000F8u);
+}
+
+TEST_F(D3D11SceneStepTest, TheScanOutSamplesByPointAtAWholeMultipleOfTheDisplay)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    impl.options.internalScale = 2;
+    impl.displayWidth = 320;
+    impl.displayHeight = 240;
+    EXPECT_EQ(impl.outputSampler(1280, 960), impl.pointSampler.get());
+    EXPECT_EQ(impl.outputSampler(1280, 720), impl.linearSampler.get());
+    impl.options.outputFilter = OutputFilter::linear;
+    EXPECT_EQ(impl.outputSampler(1280, 960), impl.linearSampler.get());
+    impl.options.outputFilter = OutputFilter::nearest;
+    EXPECT_EQ(impl.outputSampler(1280, 720), impl.pointSampler.get());
+}
+
+// A frame whose plan opens a new picture (the plan names no slot then) draws into the slot
+// the frame opened, and records its picture there.
+TEST_F(D3D11SceneStepTest, ANewPictureIsDrawnIntoTheSlotTheFrameOpened)
+{
+    RendererOptions options;
+    options.terrainMode = TerrainMode::modern;
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    renderer->takeFrame(consoleFrame(1, capture));
+    impl.options = options;
+    impl.scene.noGroundFolder = true;
+    impl.worldRect = {0, 0, 320, 240};
+    // A red fill inside the world, then the world's marker.
+    buildRect(impl, 16, 16, 64, 64, 0xFF0000FFu, false);
+    const uint32_t after = impl.builder.batches.back().sequence + 1;
+    ConsoleBatch& marker = impl.builder.batches.emplace_back();
+    marker.batchKind = BatchKind::marker;
+    marker.sequence = after;
+    impl.drawFrame();
+    ASSERT_TRUE(impl.picturePlan.plan.hasPicture) << "the modern world without ground has a picture of its own";
+    EXPECT_EQ(impl.picturePlan.plan.slot, -1) << "a new picture, not one continued";
+    ASSERT_TRUE(impl.ownPicture);
+    EXPECT_EQ(int32_t(impl.ownSlot), impl.scene.pictures.current);
+    gfx::D3d11Texture2D* colour = impl.pictureSlots[impl.ownSlot].colour.get();
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(texelAt(impl, *colour, 40, 40) & 0xFFFFFF, 0xFF0000u) << "the fill, drawn into the picture";
+    EXPECT_EQ(impl.scene.pictures.slots[impl.ownSlot].stamp, impl.frameSerial);
+}
+
+} // namespace
+} // namespace qv

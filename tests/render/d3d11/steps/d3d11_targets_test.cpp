@@ -1,0 +1,221 @@
+// The frame's targets set up from the options read each frame, on the software device.
+#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/renderer_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+namespace gfx = plat::gfx;
+
+// Hands back the options a test sets, with the sentence it sets, and keeps what was asked.
+class SetOptions final : public RendererOptionsSource {
+public:
+    RendererOptions readOptions(const TargetAsk& ask, std::string* message) const override
+    {
+        asks.push_back(ask);
+        if (message)
+            *message = sentence;
+        return options;
+    }
+    bool wantsRayReconstruction() const override { return false; }
+    DlssWish dlssWish() const override { return DlssWish::None; }
+    int32_t reflexSetting(bool* known) const override
+    {
+        if (known)
+            *known = true;
+        return 0;
+    }
+
+    RendererOptions options;
+    std::string sentence;
+    mutable std::vector<TargetAsk> asks;
+};
+
+class D3D11TargetsTest : public D3D11RendererFixture {
+protected:
+    // A started renderer whose options come from source; settings holds the stored words.
+    D3D11Renderer::Impl& startWith(std::map<std::string, std::string> settings = {})
+    {
+        auto owned = std::make_unique<SetOptions>();
+        source = owned.get();
+        renderer = make(std::move(settings), std::move(owned));
+        start(*renderer);
+        return renderer->impl();
+    }
+    // What one setupTargets printed.
+    std::string setUp(D3D11Renderer::Impl& impl)
+    {
+        ::testing::internal::CaptureStdout();
+        impl.setupTargets();
+        return ::testing::internal::GetCapturedStdout();
+    }
+
+    std::unique_ptr<D3D11Renderer> renderer;
+    SetOptions* source = nullptr;
+};
+
+TEST_F(D3D11TargetsTest, PlanesFollowTheScaleAndSamplesRead)
+{
+    D3D11Renderer::Impl& impl = startWith();
+    source->options.internalScale = 2;
+    source->options.msaa = 4;
+    EXPECT_EQ(setUp(impl), "d3d11: internal scale 2x (2048x1024), MSAA 4x, 104 MB\n");
+    EXPECT_EQ(impl.planes.mirror->desc().width, 2048u);
+    EXPECT_EQ(impl.planes.multisampled->desc().sampleCount, 4u);
+    EXPECT_EQ(impl.targetStatus, "");
+
+    // The same scale and samples again: nothing remade, nothing printed, the rest taken.
+    const gfx::D3d11Texture2D* mirror = impl.planes.mirror.get();
+    impl.planes.remade = false;
+    source->options.textureLinear = true;
+    EXPECT_EQ(setUp(impl), "");
+    EXPECT_EQ(impl.planes.mirror.get(), mirror);
+    EXPECT_FALSE(impl.planes.remade);
+    EXPECT_TRUE(impl.options.textureLinear);
+
+    // A limit the reader applied is printed and kept as the status.
+    source->options.internalScale = 1;
+    source->options.msaa = 1;
+    source->sentence = "the scene targets would not fit at 4x";
+    EXPECT_EQ(setUp(impl), "d3d11: internal scale 1x (1024x512), MSAA 1x, 6 MB - the scene targets would not fit "
+                           "at 4x\n");
+    EXPECT_EQ(impl.targetStatus, "the scene targets would not fit at 4x");
+    EXPECT_TRUE(impl.planes.remade);
+}
+
+TEST_F(D3D11TargetsTest, PlanesThatCannotBeMadeStayAtTheFormerScale)
+{
+    D3D11Renderer::Impl& impl = startWith();
+    setUp(impl);
+    source->options.internalScale = 8;
+    impl.device->script().refuseCallNumber(1);
+    // The device says which call it refused before the status line.
+    const std::string printed = setUp(impl);
+    EXPECT_EQ(printed.substr(printed.find("d3d11: ")), "d3d11: internal scale 1x (1024x512), MSAA 1x, 6 MB - cannot "
+                                                       "build it that large (cannot create the VRAM mirror), staying "
+                                                       "at 1x\n");
+    EXPECT_EQ(impl.options.internalScale, 1u);
+    ASSERT_TRUE(impl.planes.mirror);
+    EXPECT_EQ(impl.planes.mirror->desc().width, 1024u);
+    EXPECT_EQ(impl.targetStatus, "cannot build it that large (cannot create the VRAM mirror), staying at 1x");
+}
+
+TEST_F(D3D11TargetsTest, LargestSampleCountIsProbedOnce)
+{
+    D3D11Renderer::Impl& impl = startWith();
+    // Eight samples refused for the colour: four is the most, and it stays so.
+    impl.device->script().refuseSampleCount(8);
+    source->options.msaa = 4;
+    setUp(impl);
+    impl.device->script().clear();
+    setUp(impl);
+    ASSERT_EQ(source->asks.size(), 2u);
+    EXPECT_EQ(source->asks[0].deviceMaxMsaa, 4u);
+    EXPECT_EQ(source->asks[1].deviceMaxMsaa, 4u);
+    EXPECT_EQ(impl.planes.depth->desc().sampleCount, 4u);
+
+    // No multisampled depth of either kind: one sample.
+    D3D11Renderer::Impl& next = startWith();
+    gfx::FailureScript& script = next.device->script();
+    for (const uint32_t count : {2u, 4u, 8u})
+        script.refuseSampleCount(count);
+    EXPECT_EQ(next.largestSampleCount(), 1u);
+}
+
+TEST_F(D3D11TargetsTest, ANewDeviceGetsTargetsOfItsOwn)
+{
+    D3D11Renderer::Impl& impl = startWith();
+    source->options.msaa = 8;
+    setUp(impl);
+    ASSERT_TRUE(impl.planes.mirror);
+    ASSERT_TRUE(impl.ensureTarget({64, 48}, nullptr));
+    EXPECT_EQ(impl.largestSamples, 8u);
+    renderer->stop();
+    start(*renderer);
+    EXPECT_FALSE(impl.planes.mirror);
+    EXPECT_FALSE(impl.pictureTargets.depth);
+
+    // The new device offers four samples at most: probed again, and the planes made anew.
+    impl.device->script().refuseSampleCount(8);
+    source->options.msaa = 4;
+    setUp(impl);
+    EXPECT_EQ(source->asks.back().deviceMaxMsaa, 4u);
+    ASSERT_TRUE(impl.planes.mirror);
+    EXPECT_EQ(impl.planes.depth->desc().sampleCount, 4u);
+}
+
+TEST_F(D3D11TargetsTest, AskFollowsTheOutput)
+{
+    struct Case {
+        const char* name;
+        int32_t hostWidth, hostHeight;
+        bool offscreen;
+        uint32_t width, height;
+    };
+    D3D11Renderer::Impl& impl = startWith();
+    const uint32_t backWidth = impl.backWidth, backHeight = impl.backHeight;
+    ASSERT_GT(backWidth, 100u);
+    const Case cases[] = {
+        {"no size asked", 0, 0, false, backWidth, backHeight},
+        {"one side asked", 100, 0, false, backWidth, backHeight},
+        {"fits the back buffer", 100, 50, false, 100, 50},
+        {"larger than the back buffer", 4000, 3000, false, backWidth, backHeight},
+        {"larger, drawn offscreen", 4000, 3000, true, 4000, 3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        impl.hostWidth = c.hostWidth;
+        impl.hostHeight = c.hostHeight;
+        impl.offscreen = c.offscreen;
+        EXPECT_EQ(impl.outputSize(), std::make_pair(c.width, c.height));
+    }
+
+    // The reference height is that of the tallest 4:3 picture in the output.
+    impl.hostWidth = 100;
+    impl.hostHeight = 50;
+    impl.offscreen = false;
+    impl.adapterMb = 16384;
+    impl.displayHeight = 224;
+    setUp(impl);
+    impl.hostWidth = 100;
+    impl.hostHeight = 90;
+    impl.adapterMb = 0;
+    setUp(impl);
+    ASSERT_EQ(source->asks.size(), 2u);
+    EXPECT_EQ(source->asks[0].fitHeight, 50u);
+    EXPECT_EQ(source->asks[1].fitHeight, 75u);
+    EXPECT_EQ(source->asks[0].consoleHeight, 224u);
+    EXPECT_EQ(source->asks[0].budgetBytes, uint64_t(8) << 30);
+    EXPECT_EQ(source->asks[1].budgetBytes, uint64_t(2) << 30);
+    EXPECT_EQ(source->asks[0].outputWidth, 0u);
+}
+
+TEST_F(D3D11TargetsTest, RefusedTextureFilterIsReportedOncePerWord)
+{
+    struct Step {
+        const char* word;
+        bool known;
+        bool reported;
+    };
+    const Step steps[] = {
+        {"blurry", false, true}, {"blurry", false, false}, {"smeared", false, true},
+        {"linear", true, false}, {"blurry", false, true},
+    };
+    D3D11Renderer::Impl& impl = startWith();
+    setUp(impl);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.word);
+        auto* settings = static_cast<MapSettings*>(impl.settings.get());
+        settings->values["modern.texture_filter"] = step.word;
+        source->options.textureFilterKnown = step.known;
+        const std::string printed = setUp(impl);
+        EXPECT_EQ(printed, step.reported ? "d3d11: modern.texture_filter '" + std::string(step.word) +
+                                               "' is not nearest, bilinear or anisotropicN; using nearest\n"
+                                         : "");
+    }
+}
+
+} // namespace
+} // namespace qv

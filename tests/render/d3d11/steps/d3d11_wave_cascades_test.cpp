@@ -1,0 +1,187 @@
+// The water's wave spectrum on the Direct3D 11 device: when it is built and built again, what
+// a refusal leaves, and the four programs run through the Vulkan executor against the same
+// arithmetic on the processor.
+#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/model/world_read_back.h"
+#include "render/d3d11/renderer_fixture.h"
+#include "render/image/wave_twin.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace qv {
+namespace {
+
+namespace gfx = plat::gfx;
+using test::WaveTwin;
+
+class D3D11WaveSpectrumTest : public D3D11RendererFixture {
+protected:
+    void SetUp() override
+    {
+        D3D11RendererFixture::SetUp();
+        renderer = make();
+        start(*renderer);
+        impl = &renderer->impl();
+        impl->options.waterMode = WaterMode::physical;
+        impl->options.spectrumWaves = true;
+        impl->options.cascades = 3;
+    }
+
+    // The four programs made as the batch would hand them over.
+    void makePrograms()
+    {
+        const char* entries[4] = {"csWaveTime", "csWaveRow", "csWaveCol", "csWavePack"};
+        for (size_t i = 0; i < 4; ++i) {
+            gfx::Ref<gfx::ShaderBlob> blob;
+            std::string error;
+            ASSERT_TRUE(impl->compileShader(7, entries[i], "cs_5_0", blob, &error)) << error;
+            ASSERT_EQ(impl->device->createShader(gfx::ShaderStage::Compute, blob->data(), blob->size(),
+                                                 impl->world.wavePrograms[i]),
+                      gfx::Result::Ok);
+        }
+    }
+
+    std::unique_ptr<D3D11Renderer> renderer;
+    D3D11Renderer::Impl* impl = nullptr;
+};
+
+TEST_F(D3D11WaveSpectrumTest, BuiltOnceForItsSettingsAndAgainWhenOneOfThemChanges)
+{
+    D3D11World& w = impl->world;
+    EXPECT_FALSE(impl->createWaveSpectrum()) << "neither programs nor a finished batch";
+    makePrograms();
+    ASSERT_TRUE(impl->createWaveSpectrum());
+    const gfx::D3d11Texture2D* first = w.waves[0].amplitudes.get();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(w.waveConstants.cascadeCount, 3u);
+    EXPECT_NE(w.waves[2].fields[2], nullptr);
+
+    impl->options.roughness = 0.2f;
+    impl->options.drift = 3.0f;
+    ASSERT_TRUE(impl->createWaveSpectrum());
+    EXPECT_EQ(w.waves[0].amplitudes.get(), first) << "roughness and drift do not shape the spectrum";
+
+    impl->options.waterWind += 1.0f;
+    const uint64_t key = w.spectrumKey;
+    ASSERT_TRUE(impl->createWaveSpectrum());
+    EXPECT_NE(w.waves[0].amplitudes.get(), first) << "the wind's direction does";
+    EXPECT_NE(w.spectrumKey, key);
+
+    // Each keyed setting moves the key.
+    struct Change {
+        const char* name;
+        void (*apply)(RendererOptions&);
+    };
+    const Change changes[] = {
+        {"wind speed", [](RendererOptions& o) { o.windSpeed += 1; }},
+        {"steepness", [](RendererOptions& o) { o.steepness += 0.1f; }},
+        {"seed", [](RendererOptions& o) { o.shore.seed ^= 0x40000000u; }},
+        {"swell", [](RendererOptions& o) { o.swell += 1; }},
+        {"swell length", [](RendererOptions& o) { o.swellLength += 1; }},
+        {"swell direction", [](RendererOptions& o) { o.swellDir += 1; }},
+        {"swell band", [](RendererOptions& o) { o.swellBand += 0.1f; }},
+        {"swell spread", [](RendererOptions& o) { o.swellSpread += 1; }},
+        {"smallest", [](RendererOptions& o) { o.smallest += 0.1f; }},
+        {"spread", [](RendererOptions& o) { o.spread += 1; }},
+        {"spectrum", [](RendererOptions& o) { o.jonswap = !o.jonswap; }},
+        {"fetch", [](RendererOptions& o) { o.fetch += 1; }},
+        {"cascades", [](RendererOptions& o) { o.cascades = 2; }},
+    };
+    for (const Change& change : changes) {
+        RendererOptions changed = impl->options;
+        change.apply(changed);
+        EXPECT_NE(waveSettingsKey(changed), waveSettingsKey(impl->options)) << change.name;
+    }
+}
+
+TEST_F(D3D11WaveSpectrumTest, OffUnlessTheWaterAndItsWavesAskForIt)
+{
+    makePrograms();
+    impl->options.spectrumWaves = false; // "analytic" or "trains"
+    EXPECT_FALSE(impl->createWaveSpectrum());
+    impl->options.spectrumWaves = true;
+    impl->options.waterMode = WaterMode::modern;
+    EXPECT_FALSE(impl->createWaveSpectrum());
+    EXPECT_TRUE(impl->world.spectrumError.empty());
+    EXPECT_FALSE(impl->world.spectrumBuilt);
+}
+
+TEST_F(D3D11WaveSpectrumTest, OneCascadeMakesOnlyItsOwnObjects)
+{
+    makePrograms();
+    impl->options.cascades = 1;
+    ASSERT_TRUE(impl->createWaveSpectrum());
+    const D3D11World& w = impl->world;
+    EXPECT_NE(w.waves[0].scratch, nullptr);
+    EXPECT_EQ(w.waves[1].amplitudes, nullptr);
+    EXPECT_EQ(w.waves[2].scratch, nullptr);
+}
+
+TEST_F(D3D11WaveSpectrumTest, ARefusalLeavesItsWordsAndTheWavesOff)
+{
+    makePrograms();
+    struct Case {
+        gfx::Format format;
+        uint32_t bind;
+        const char* message;
+    };
+    const Case cases[] = {
+        {DXGI_FORMAT_R32G32B32A32_FLOAT, 0, "the spectrum's amplitudes were refused"},
+        {DXGI_FORMAT_UNKNOWN, gfx::kBindUnorderedAccess, "the transform's scratch was refused"},
+    };
+    for (const Case& c : cases) {
+        impl->world.spectrumError.clear();
+        impl->world.spectrumBuilt = false;
+        gfx::FailureScript& script = impl->device->script();
+        script.clear();
+        if (c.format != DXGI_FORMAT_UNKNOWN)
+            script.refuseFormat(c.format);
+        if (c.bind)
+            script.refuseBindFlags(c.bind);
+        EXPECT_FALSE(impl->createWaveSpectrum()) << c.message;
+        EXPECT_EQ(impl->world.spectrumError, c.message);
+        script.clear();
+        EXPECT_FALSE(impl->createWaveSpectrum()) << "a failed spectrum stays off";
+    }
+}
+
+TEST_F(D3D11WaveSpectrumTest, TheTransformsMatchTheirTwinOnTheProcessor)
+{
+    makePrograms();
+    impl->options.cascades = 2;
+    impl->options.drift = 1.5f;
+    impl->options.chop = 0.8f;
+    ASSERT_TRUE(impl->createWaveSpectrum());
+    const float time = 7.25f;
+    impl->runWaterWaves(time);
+    D3D11World& w = impl->world;
+    EXPECT_EQ(w.lastWaveBlocks[1][1], w.waveConstants.cascadeSizes[1]);
+    EXPECT_EQ(w.lastWaveBlocks[0][7], 1.5f);
+
+    for (uint32_t c = 0; c < 2; ++c) {
+        WaveTwin twin;
+        twin.evaluate(w.waveField.cascades[c].spectrum, w.waveConstants.cascadeSizes[c], time, 1.5f, 0.8f);
+        twin.transformAll();
+        const std::vector<uint8_t> bytes = test::readBackBuffer(*impl->device, *impl->context, *w.waves[c].scratch);
+        ASSERT_EQ(bytes.size(), size_t(4) * 65536 * 8);
+        const auto* got = reinterpret_cast<const float*>(bytes.data());
+        for (uint32_t p = 0; p < 4; ++p) {
+            const WaveTwin::Distance d = twin.planeDistance(p, got + size_t(p) * 65536 * 2);
+            EXPECT_GT(d.largest, 1e-3) << "cascade " << c << " plane " << p << " holds a sea";
+            EXPECT_LE(d.worst, 1e-4 * std::max(1.0, d.largest)) << "cascade " << c << " plane " << p;
+        }
+        // The packed fields, as half floats.
+        const std::vector<uint8_t> slope = test::readBackLevel0(*impl->device, *impl->context, *w.waves[c].fields[0],
+                                                                8);
+        const std::vector<uint8_t> fold = test::readBackLevel0(*impl->device, *impl->context, *w.waves[c].fields[2], 8);
+        const double worst = twin.packedDistance(reinterpret_cast<const uint16_t*>(slope.data()),
+                                                 reinterpret_cast<const uint16_t*>(fold.data()));
+        EXPECT_LE(worst, 2e-3) << "cascade " << c << ": within a half float's rounding";
+    }
+    EXPECT_EQ(w.waves[2].scratch, nullptr) << "the third cascade is not in use";
+}
+
+} // namespace
+} // namespace qv

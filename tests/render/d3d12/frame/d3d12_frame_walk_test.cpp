@@ -1,0 +1,158 @@
+#include "render/d3d12/frame/d3d12_frame_walk.h"
+#include "render/frame/console_batch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qv {
+namespace {
+
+// The steps as one line each, in the order the walk asked for them.
+class StepLog final : public FrameWalkSteps {
+public:
+    void worldModels() override { log.push_back("models"); }
+    void insetModels(uint32_t inset) override { log.push_back("inset " + std::to_string(inset)); }
+    void trails() override { log.push_back("trails"); }
+    bool motionVectors() override
+    {
+        log.push_back("motion");
+        return true;
+    }
+    void finishPicture(bool radiance) override { log.push_back(radiance ? "world in mirror" : "picture in mirror"); }
+    void ground() override { log.push_back("ground"); }
+    void drawRecord(const ConsoleBatch&, uint32_t index) override { log.push_back("draw " + std::to_string(index)); }
+    void drawIntoPicture(const ConsoleBatch&, uint32_t index) override
+    {
+        log.push_back("again into the picture " + std::to_string(index));
+    }
+    void leavePicture() override { log.push_back("leave"); }
+    void enterPicture() override { log.push_back("enter"); }
+    bool fogBand(const ConsoleBatch& batch, bool& applies) override
+    {
+        applies = batch.noFog == 0;
+        return batch.skyCode > 0.0f;
+    }
+    std::vector<std::string> log;
+};
+
+ConsoleBatch record(BatchKind kind, uint32_t sequence, LedgerRect rect, uint32_t vertices = 3)
+{
+    ConsoleBatch batch;
+    batch.batchKind = kind;
+    batch.sequence = sequence;
+    batch.vertexCount = vertices;
+    if (kind == BatchKind::fill || kind == BatchKind::upload) {
+        batch.pixelRect[0] = uint16_t(rect.x0);
+        batch.pixelRect[1] = uint16_t(rect.y0);
+        batch.pixelRect[2] = uint16_t(rect.x1 - rect.x0);
+        batch.pixelRect[3] = uint16_t(rect.y1 - rect.y0);
+    } else {
+        batch.clip[0] = rect.x0;
+        batch.clip[1] = rect.y0;
+        batch.clip[2] = rect.x1;
+        batch.clip[3] = rect.y1;
+    }
+    return batch;
+}
+
+TEST(D3D12FrameWalkTest, PlacementAgainstTheWorld)
+{
+    const LedgerRect world{64, 32, 256, 224};
+    EXPECT_EQ(placeAgainstWorld({64, 32, 256, 224}, world, false), PicturePlace::inside) << "its edges included";
+    EXPECT_EQ(placeAgainstWorld({0, 0, 64, 32}, world, false), PicturePlace::outside) << "a shared corner only";
+    EXPECT_EQ(placeAgainstWorld({0, 40, 64, 50}, world, false), PicturePlace::outside) << "a shared edge only";
+    EXPECT_EQ(placeAgainstWorld({0, 40, 65, 50}, world, false), PicturePlace::across);
+    EXPECT_EQ(placeAgainstWorld({0, 0, 8, 8}, world, true), PicturePlace::inside) << "a fog band is always inside";
+}
+
+TEST(D3D12FrameWalkTest, AWorldFramesCommandMapAndStepOrder)
+{
+    const LedgerRect world{64, 32, 256, 224};
+    std::vector<ConsoleBatch> batches = {
+        record(BatchKind::fill, 1, {0, 0, 320, 240}),       // across the border
+        record(BatchKind::draw, 2, {70, 40, 100, 80}),      // inside
+        record(BatchKind::draw, 2, {64, 32, 256, 224}),     // touching its edges from inside
+        record(BatchKind::draw, 3, {0, 0, 64, 32}),         // sharing a corner: outside
+        record(BatchKind::ground, 5, {0, 0, 1024, 512}, 0), // the ground
+        record(BatchKind::marker, 5, {0, 0, 1024, 512}, 0), // the world's models
+        record(BatchKind::draw, 5, {0, 0, 10, 10}),         // a fog band at the world's order
+        record(BatchKind::draw, 6, {100, 100, 300, 200}),   // past the world, over it
+        record(BatchKind::draw, 7, {0, 230, 50, 240}),      // past the world, beside it
+        record(BatchKind::extraMarker, 8, {0, 0, 1024, 512}, 0),
+    };
+    batches[6].skyCode = 1.0f;
+    batches[9].extraIsKind10 = 1;
+    batches[9].extraIndex = 2;
+    FrameWalk::Start start;
+    start.ownPicture = true;
+    start.radiance = true;
+    start.drawsGround = true;
+    start.worldOrder = 5;
+    start.world = world;
+    StepLog steps;
+    FrameWalk walk;
+    walk.run(batches, start, steps);
+    EXPECT_EQ(walk.commandMap(), "bsso..spp.");
+    const std::vector<std::string> expected = {"draw 0",
+                                               "leave",
+                                               "draw 0",
+                                               "enter",
+                                               "draw 1",
+                                               "draw 2",
+                                               "leave",
+                                               "draw 3",
+                                               "enter",
+                                               "ground",
+                                               "models",
+                                               "draw 6",
+                                               "trails",
+                                               "motion",
+                                               "world in mirror",
+                                               "draw 7",
+                                               "again into the picture 7",
+                                               "draw 8",
+                                               "inset 2"};
+    EXPECT_EQ(steps.log, expected);
+    EXPECT_EQ(walk.counts().outside, 1u);
+    EXPECT_EQ(walk.counts().across, 1u);
+    EXPECT_EQ(walk.counts().fogBands, 1u);
+    EXPECT_EQ(walk.counts().fogBandsApplied, 1u);
+}
+
+TEST(D3D12FrameWalkTest, WithoutARecordPastTheWorldItsStepsRunAfterTheWalk)
+{
+    const LedgerRect world{0, 0, 320, 240};
+    const std::vector<ConsoleBatch> batches = {record(BatchKind::draw, 1, {10, 10, 20, 20}),
+                                               record(BatchKind::ground, 2, {0, 0, 1024, 512}, 0),
+                                               record(BatchKind::draw, 2, {400, 0, 420, 20})};
+    FrameWalk::Start start;
+    start.ownPicture = true;
+    start.plain = true;
+    start.worldOrder = 2;
+    start.world = world;
+    StepLog steps;
+    FrameWalk walk;
+    walk.run(batches, start, steps);
+    EXPECT_EQ(walk.commandMap(), "s.o");
+    EXPECT_EQ(steps.log, (std::vector<std::string>{"draw 0", "leave", "draw 2", "enter", "models", "trails", "motion",
+                                                   "picture in mirror"}))
+        << "no ground is drawn when the frame draws none";
+
+    // A frame without a picture of its own draws every record once, plainly.
+    start.ownPicture = false;
+    StepLog plain;
+    walk.run(batches, start, plain);
+    EXPECT_EQ(walk.commandMap(), "p.p");
+    EXPECT_EQ(plain.log, (std::vector<std::string>{"draw 0", "draw 2", "models", "trails", "motion"}));
+
+    // An empty list: no walk, the world's steps all the same.
+    StepLog empty;
+    walk.run({}, start, empty);
+    EXPECT_EQ(walk.commandMap(), "");
+    EXPECT_EQ(empty.log, (std::vector<std::string>{"models", "trails", "motion"}));
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,105 @@
+#include "render/d3d12/model/d3d12_model_shadow_map.h"
+
+#include "render/d3d12/model/d3d12_model_services.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+// A maker that makes up to `most` slices and records every count it was asked for.
+SelfShadowMap::Maker countingMaker(std::vector<uint32_t>& asked, uint32_t most)
+{
+    return [&asked, most](uint32_t slices, D3D12Texture&, std::string& reason) {
+        asked.push_back(slices);
+        if (slices <= most)
+            return true;
+        reason = "out of memory";
+        return false;
+    };
+}
+
+TEST(SelfShadowMapTest, ARefusedFourSliceMapFallsToTheThreeWantedAndIsNotAskedAgain)
+{
+    SelfShadowMap map;
+    std::vector<uint32_t> asked;
+    map.ensure(3, 0, countingMaker(asked, 3));
+    EXPECT_EQ(asked, (std::vector<uint32_t>{4, 3}));
+    EXPECT_EQ(map.slices, 3u);
+    EXPECT_TRUE(map.fourRefused);
+    EXPECT_EQ(map.refusals, 0u);
+    EXPECT_EQ(map.shortNote(3), "");
+    EXPECT_EQ(map.shortNote(4), "the device gave the self-shadow 3 of the 4 slices asked for: the models past them go "
+                                "without");
+
+    // Four wanted now: four are asked again, refused, and the map of three stays.
+    asked.clear();
+    map.ensure(4, 1, countingMaker(asked, 3));
+    EXPECT_EQ(asked, (std::vector<uint32_t>{4}));
+    EXPECT_EQ(map.slices, 3u);
+    EXPECT_EQ(map.refusals, 1u);
+    EXPECT_EQ(map.nextAttempt, 301u);
+}
+
+TEST(SelfShadowMapTest, ARefusalHoldsTheNextAttemptOffForThreeHundredFrames)
+{
+    SelfShadowMap map;
+    std::vector<uint32_t> asked;
+    map.ensure(3, 10, countingMaker(asked, 0));
+    EXPECT_EQ(asked, (std::vector<uint32_t>{4, 3}));
+    EXPECT_EQ(map.slices, 0u);
+    EXPECT_EQ(map.refusal, "out of memory");
+    EXPECT_EQ(map.shortNote(3), "the device gave the self-shadow 0 of the 3 slices asked for: the models past them go "
+                                "without");
+    asked.clear();
+    map.ensure(3, 309, countingMaker(asked, 3));
+    EXPECT_TRUE(asked.empty());
+    map.ensure(3, 310, countingMaker(asked, 3));
+    EXPECT_EQ(asked, (std::vector<uint32_t>{3}));
+    EXPECT_EQ(map.slices, 3u);
+    // A map with the slices wanted is kept.
+    asked.clear();
+    map.ensure(2, 400, countingMaker(asked, 4));
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST(SelfShadowMapTest, FiveRootsGiveTheFirstFourTheirSlicesAndAttachmentsTheirParents)
+{
+    std::vector<SelfShadowPlacement> placements(7, SelfShadowPlacement{-1, true});
+    placements[5].partner = 4; // the fifth root's attachment
+    placements[6].partner = 1;
+    std::array<int32_t, kShadowPlacements> slots{};
+    EXPECT_EQ(selfShadowSlots(placements, slots), 4u);
+    EXPECT_EQ((std::vector<int32_t>(slots.begin(), slots.begin() + 7)), (std::vector<int32_t>{0, 1, 2, 3, -1, -1, 1}));
+}
+
+TEST(SelfShadowMapTest, TheSliceIsFittedAroundTheRootAndItsAttachments)
+{
+    // A point model under a sun straight overhead: 1 mm, and the right axis along x's cross.
+    const std::array<double, 3> overhead = {0, 1, 0};
+    const ShadowSlice point = fitShadowSlice({{10, 0, 0}, 0}, {}, {10, 0, 0}, overhead);
+    EXPECT_FLOAT_EQ(point.texel, float(0.002 / 4096));
+    // D = (0, -1, 0), up (1, 0, 0): R = up x D = (0, 0, -1), U = D x R = (1, 0, 0).
+    EXPECT_FLOAT_EQ(point.rows[2], float(-1 / 0.001));
+    EXPECT_FLOAT_EQ(point.rows[4], float(1 / 0.001));
+    EXPECT_FLOAT_EQ(point.rows[9], float(-1 / 0.002));
+    EXPECT_FLOAT_EQ(point.rows[11], 0.5f);
+    EXPECT_FLOAT_EQ(point.rows[15], 1.0f);
+
+    // An attachment inside the root's sphere leaves it 1.02 times as wide; one outside
+    // grows it to take both in.
+    const std::array<double, 3> slanted = {0, 0.5, 0.8660254037844386};
+    const ShadowSphere inside[] = {{{0.5, 0, 0}, 0.25}};
+    EXPECT_FLOAT_EQ(fitShadowSlice({{0, 0, 0}, 1}, inside, {}, slanted).texel, float(2.04 / 4096));
+    const ShadowSphere outside[] = {{{3, 0, 0}, 1}};
+    const ShadowSlice grown = fitShadowSlice({{0, 0, 0}, 1}, outside, {}, slanted);
+    EXPECT_FLOAT_EQ(grown.texel, float(2 * 2.5 * 1.02 / 4096));
+    // The centre moved to x = 1.5: the depth row's offset is 0.5 - D . o / B.
+    EXPECT_NEAR(grown.rows[11], 0.5, 1e-6);
+    EXPECT_NEAR(grown.rows[3], -(1.5 * grown.rows[0]), 1e-5);
+}
+
+} // namespace
+} // namespace qv::test

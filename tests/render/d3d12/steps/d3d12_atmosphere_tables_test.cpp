@@ -1,0 +1,214 @@
+// The physical sky's tables on the Direct3D 12 backend: made once at their sizes with the sky
+// table's readback, rendered on the first ready frame through the executor, again only for
+// the inputs that changed, the sky table read back once for the stage's sun check, the sky
+// records' table made for its row count, and the frame drawing the atmosphere only once the
+// sky's records exist.
+#include "render/d3d12/d3d12_renderer_rig.h"
+
+#include "world/atmosphere/atmo_correction.h"
+#include "world/atmosphere/atmo_stage.h"
+#include "world/options/renderer_options.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+class D3D12AtmosphereTablesTest : public D3D12RendererRig {
+protected:
+    void SetUp() override
+    {
+        D3D12RendererRig::SetUp();
+        renderer = make();
+        start(*renderer);
+        impl = &renderer->impl();
+        RendererOptions options = impl->planes.options();
+        options.skyMode = SkyMode::physical;
+        impl->planes.setOptions(options);
+        AtmoStage& sky = impl->resolve.atmosphere;
+        sky.options = &impl->planes.options();
+        sky.switches = {true, true, true, true};
+        sky.fitsAdopted = 1;
+        sky.constants.atmoCam = {100.0f, 0.0f, 6360000.0f, 0.0f};
+        sky.constants.atmoSurface = {0.0f, 0.0f, 0.0f, 0.0f};
+        setRecords(4, 1);
+    }
+
+    void setRecords(int rows, int sets)
+    {
+        AtmoStage& sky = impl->resolve.atmosphere;
+        sky.correction.rows = rows;
+        sky.correction.table.assign(size_t(rows) * AtmoCorrection::columns * 3, 0.5f);
+        sky.sampleSets = sets;
+    }
+
+    // The tables one frame's atmosphere step rendered.
+    uint64_t frameTables()
+    {
+        const uint64_t before = impl->atmosphere.rendered;
+        impl->gpu.openCommandList();
+        impl->updateAtmosphereTables();
+        return impl->atmosphere.rendered - before;
+    }
+
+    // The first texel of a table, after the GPU has drawn it.
+    std::array<float, 4> firstTexel(D3D12Texture& table)
+    {
+        std::string error;
+        D3D12HostBuffer host = impl->gpu.createReadbackBuffer(uint64_t(table.width) * 16 * table.height, &error);
+        EXPECT_TRUE(host.resource) << error;
+        impl->gpu.copyTextureToHost(host, table, table.width * 16, 0);
+        impl->gpu.finish();
+        void* mapped = nullptr;
+        std::array<float, 4> texel{};
+        const D3D12_RANGE read{0, 16};
+        if (SUCCEEDED(host.resource->Map(0, &read, &mapped)) && mapped) {
+            std::memcpy(texel.data(), mapped, 16);
+            host.resource->Unmap(0, nullptr);
+        }
+        return texel;
+    }
+
+    std::unique_ptr<D3D12Renderer> renderer;
+    D3D12Renderer::Impl* impl = nullptr;
+};
+
+TEST_F(D3D12AtmosphereTablesTest, TablesAreRenderedAgainOnlyForTheInputsThatChanged)
+{
+    AtmoStage& sky = impl->resolve.atmosphere;
+    AtmosphereTables& a = impl->atmosphere;
+    // The first frame: the transmittance, the sky, the air's two and the surface's sky.
+    EXPECT_EQ(frameTables(), 4u) << a.reason;
+    EXPECT_EQ(a.refused, 0u) << impl->drawState.failure;
+    EXPECT_TRUE(a.secondGroup);
+    EXPECT_EQ(impl->drawState.textures[50], &a.multiple);
+    EXPECT_EQ(impl->drawState.textures[53], &a.skySurface);
+    EXPECT_EQ(impl->drawState.textures[6], &a.skyRecords);
+    EXPECT_EQ(a.airLight.height, 4096u);
+    EXPECT_EQ(a.airTransmittance.width, 32u);
+    // Drawn through the executor: the transmittance at the ground looking up is a fraction.
+    const std::array<float, 4> t = firstTexel(a.transmittance);
+    EXPECT_TRUE(std::isfinite(t[0]) && t[0] > 0.0f && t[0] <= 1.0f) << t[0];
+
+    EXPECT_EQ(frameTables(), 0u) << "the same fit, camera and surface";
+    EXPECT_EQ(impl->drawState.textures[51], &a.airLight) << "the second group is bound all the same";
+    sky.constants.atmoSurface[0] = 12.0f;
+    EXPECT_EQ(frameTables(), 3u) << "the surface alone: the sky, the air and the surface's sky";
+    sky.constants.atmoCam[0] = 250.0f;
+    EXPECT_EQ(frameTables(), 2u) << "the camera alone: the sky and the air";
+    sky.fitsAdopted = 2;
+    EXPECT_EQ(frameTables(), 4u) << "a new fit";
+    EXPECT_EQ(a.renderedFit, 2);
+    EXPECT_EQ(a.sunChecks, 0u);
+
+    // A fit that asks for its sky table has it read back once, then the frame's sky and air.
+    sky.fitReady = true;
+    sky.tableReadBack = false;
+    EXPECT_EQ(frameTables(), 3u);
+    EXPECT_EQ(a.sunChecks, 1u);
+    EXPECT_TRUE(sky.tableReadBack);
+    EXPECT_EQ(frameTables(), 0u);
+
+    // The sky records' table: made for 4 rows, kept for the same rows, remade for 6.
+    EXPECT_EQ(a.skyRecords.height, 4u);
+    EXPECT_EQ(a.skyRecords.format, DXGI_FORMAT_R32G32B32A32_FLOAT);
+    const ID3D12Resource* first = a.skyRecords.resource.Get();
+    setRecords(4, 2);
+    frameTables();
+    EXPECT_EQ(a.skyRecords.resource.Get(), first);
+    EXPECT_EQ(a.recordsUploaded, 2);
+    setRecords(6, 3);
+    frameTables();
+    EXPECT_EQ(a.skyRecords.height, 6u);
+
+    // Without the physical sky nothing is rendered.
+    RendererOptions options = impl->planes.options();
+    options.skyMode = SkyMode::modern;
+    impl->planes.setOptions(options);
+    sky.fitsAdopted = 3;
+    EXPECT_EQ(frameTables(), 0u);
+}
+
+using D3D12AtmosphereFrameTest = D3D12RendererRig;
+
+TEST_F(D3D12AtmosphereFrameTest, TheTablesAreMadeOnceAtTheirSizes)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    ASSERT_TRUE(impl.createAtmoTables()) << impl.atmosphere.reason;
+    const AtmosphereTables& t = impl.atmosphere;
+    struct Size {
+        const D3D12Texture* table;
+        uint32_t width, height;
+    };
+    for (const Size& s :
+         {Size{&t.transmittance, 256, 128}, Size{&t.sky, 256, 256}, Size{&t.skySurface, 256, 256},
+          Size{&t.multiple, 32, 32}, Size{&t.airLight, 32, 4096}, Size{&t.airTransmittance, 32, 4096}}) {
+        EXPECT_EQ(s.table->width, s.width);
+        EXPECT_EQ(s.table->height, s.height);
+        EXPECT_EQ(s.table->format, DXGI_FORMAT_R32G32B32A32_FLOAT);
+    }
+    EXPECT_EQ(impl.atmosphere.skyReadback.size, 1u << 20);
+    EXPECT_EQ(impl.atmosphere.skyReadbackAsk.size, 4096u);
+    EXPECT_EQ(impl.atmosphere.skyReadbackAsk.request, -1);
+    EXPECT_EQ(impl.atmosphere.reason, "");
+    const auto* sky = t.sky.resource.Get();
+    ASSERT_TRUE(impl.createAtmoTables());
+    EXPECT_EQ(t.sky.resource.Get(), sky) << "made once";
+}
+
+TEST_F(D3D12AtmosphereFrameTest, TheFrameBakesTheTablesWhenTheirInputsChange)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    RendererOptions options = impl.planes.options();
+    options.skyMode = SkyMode::physical;
+    impl.planes.setOptions(options);
+    AtmoStage& sky = impl.resolve.atmosphere;
+    impl.builder.batches.clear();
+    ++impl.framesHooked;
+    impl.drawFrame();
+    EXPECT_EQ(impl.atmosphere.rendered, 0u) << "the sky's inputs are not all there";
+
+    sky.switches = {true, true, true, true};
+    ++impl.framesHooked;
+    impl.drawFrame();
+    EXPECT_EQ(impl.atmosphere.rendered, 4u) << "the transmittance, the sky, the air and the surface's sky";
+    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+    EXPECT_FALSE(impl.frameAtmosphere) << "no correction yet";
+
+    sky.correction.rows = 2;
+    sky.correction.table.assign(size_t(2) * AtmoCorrection::columns * 3, 0.5f);
+    sky.sampleSets = 1;
+    ++impl.framesHooked;
+    impl.drawFrame();
+    EXPECT_EQ(impl.atmosphere.rendered, 4u) << "nothing changed the tables";
+    EXPECT_EQ(impl.atmosphere.skyRecords.height, 2u);
+    EXPECT_TRUE(impl.frameAtmosphere);
+
+    sky.constants.atmoCam[0] += 100.0f; // the camera climbed: the sky and the air again
+    ++impl.framesHooked;
+    impl.drawFrame();
+    EXPECT_EQ(impl.atmosphere.rendered, 6u);
+
+    // A fit that asks for its table: the sky baked from the fit's block, read back once, and
+    // the frame's sky baked again from its own.
+    sky.fitReady = true;
+    sky.tableReadBack = false;
+    ++impl.framesHooked;
+    impl.drawFrame();
+    EXPECT_TRUE(sky.tableReadBack);
+    EXPECT_EQ(impl.atmosphere.sunChecks, 1u);
+    EXPECT_EQ(impl.atmosphere.rendered, 9u);
+    ++impl.framesHooked;
+    impl.drawFrame();
+    EXPECT_EQ(impl.atmosphere.sunChecks, 1u) << "once a fit";
+    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+}
+
+} // namespace
+} // namespace qv::test

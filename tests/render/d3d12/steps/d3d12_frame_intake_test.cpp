@@ -1,0 +1,558 @@
+#include "render/d3d12/d3d12_renderer_rig.h"
+
+#include "console/draw_cmd.h"
+#include "console/gpu.h"
+#include "render/capture/scene_capture.h"
+#include "render/d3d12/device/vram_picture.h"
+#include "render/d3d12/model/d3d12_model_view.h"
+#include "render/frame_input.h"
+#include "render/movie/movie_picture.h"
+#include "world/stage/stage_frame.h"
+
+#include <cstring>
+
+namespace qv::test {
+namespace {
+
+using D3D12FrameIntakeTest = D3D12RendererRig;
+
+TEST(VramPictureTest, EachWordBecomesAPixelKeepingTheMaskInItsAlpha)
+{
+    struct Case {
+        uint16_t word;
+        uint32_t pixel;
+    };
+    const Case cases[] = {
+        {0x7FFF, 0x80F8F8F8}, {0x8000, 0xFF000000}, {0x0000, 0x80000000}, {0x001F, 0x80F80000}, // red in the low bits
+        {0x03E0, 0x8000F800},                                                                   // green
+        {0xFC00, 0xFF0000F8}, // blue, with the mask bit
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vramWordPixel(c.word), c.pixel) << std::hex << c.word;
+}
+
+// A console machine's published frame and its capture, handed over frame by frame.
+class FrameFeed {
+public:
+    FrameFeed() { console.publishedDisplay.enabled = true; }
+    FrameInput next(uint64_t frame, bool withCapture = true)
+    {
+        FrameInput input;
+        input.frame = frame;
+        input.gpu = &console;
+        input.capture = withCapture ? &capture : nullptr;
+        return input;
+    }
+
+    Gpu console;
+    SceneCapture capture;
+};
+
+TEST_F(D3D12FrameIntakeTest, TheStreamOfFramesDecidesBetweenBuildingAndRedrawingVideoMemory)
+{
+    FrameFeed feed; // outlives the renderer hooked on its capture
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    MoviePicture picture;
+
+    // Each step: the frame input, then the redraws and built frames counted so far.
+    struct Step {
+        const char* what;
+        uint64_t frame;
+        bool capture;
+        bool published;
+        uint64_t redraws;
+        uint64_t built;
+    };
+    const Step steps[] = {
+        {"the first frame after start takes video memory whole", 10, true, true, 1, 0},
+        {"the next frame number continues it", 11, true, true, 1, 1},
+        {"and the next", 12, true, true, 1, 2},
+        {"a skipped number breaks the stream", 14, true, true, 2, 2},
+        {"a frame without a capture builds nothing", 15, false, true, 2, 2},
+        {"and the frame after it is taken whole", 16, true, true, 3, 2},
+        {"a picture of the host's is built without a console frame", 17, true, false, 3, 3},
+        {"a picture of the host's breaks the stream too", 18, true, true, 4, 3},
+        {"which then goes on", 19, true, true, 4, 4},
+    };
+    for (const Step& step : steps) {
+        FrameInput input = feed.next(step.frame, step.capture);
+        if (!step.published) {
+            input.gpu = nullptr;
+            input.movie = &picture;
+        }
+        renderer->takeFrame(input);
+        EXPECT_EQ(impl.redraws, step.redraws) << step.what;
+        EXPECT_EQ(impl.framesBuilt, step.built) << step.what;
+        if (!step.published) {
+            EXPECT_EQ(impl.textureCache.capture, nullptr) << "a frame without a console frame unhooks the cache";
+        }
+    }
+    EXPECT_EQ(impl.framesNeverDrawn, 1u) << "two frames built with no present between them";
+    renderer->present(PresentAsk{});
+    renderer->takeFrame(feed.next(20));
+    EXPECT_EQ(impl.framesNeverDrawn, 1u) << "the present drew the frame built";
+}
+
+TEST_F(D3D12FrameIntakeTest, TheRedrawMakesOnePictureOfVideoMemory)
+{
+    FrameFeed feed; // outlives the renderer hooked on its capture
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    uint16_t* vram = feed.console.vram.data();
+    vram[0] = 0x7FFF;
+    vram[1] = 0x8000;
+    vram[511 * 1024 + 1023] = 0x801F;
+    renderer->takeFrame(feed.next(1));
+    ASSERT_EQ(impl.images.size(), 1u);
+    D3D12Texture& picture = *impl.images[0];
+    EXPECT_EQ(picture.width, 1024u);
+    EXPECT_EQ(picture.height, 512u);
+    EXPECT_EQ(picture.format, DXGI_FORMAT_B8G8R8A8_UNORM);
+    EXPECT_EQ(impl.changed[0], 0);
+    EXPECT_EQ(impl.changed[2], 1024);
+    EXPECT_EQ(impl.changed[3], 512);
+
+    std::vector<uint8_t> bytes;
+    uint32_t pitch = 0;
+    const auto pixelAt = [&](uint32_t x, uint32_t y) {
+        uint32_t pixel = 0;
+        EXPECT_TRUE(impl.gpu.readPlaneRect(picture, x, y, 2, 1, bytes, pitch));
+        std::memcpy(&pixel, bytes.data(), 4);
+        return pixel;
+    };
+    EXPECT_EQ(pixelAt(0, 0), 0x80F8F8F8u);
+    EXPECT_EQ(pixelAt(1, 0), 0xFF000000u);
+    EXPECT_EQ(pixelAt(1022, 511), 0x80000000u) << "an untouched word";
+    EXPECT_TRUE(impl.gpu.readPlaneRect(picture, 1022, 511, 2, 1, bytes, pitch));
+    uint32_t last = 0;
+    std::memcpy(&last, bytes.data() + 4, 4);
+    EXPECT_EQ(last, 0xFFF80000u);
+
+    // A broken stream again: the old picture goes back to the pool, the new one replaces it.
+    renderer->takeFrame(feed.next(5));
+    EXPECT_EQ(impl.images.size(), 1u);
+}
+
+TEST_F(D3D12FrameIntakeTest, TheCacheHooksACaptureOnceAndKeepsItsOwnersHook)
+{
+    FrameFeed feed; // outlives the renderer hooked on its capture
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    int ownerCalls = 0;
+    feed.capture.drawHookFn = [&ownerCalls](const Gpu&, const DrawCmd&) { ++ownerCalls; };
+    renderer->takeFrame(feed.next(1));
+    renderer->takeFrame(feed.next(2));
+    EXPECT_EQ(impl.textureCache.capture, &feed.capture);
+    feed.capture.drawHookFn(feed.console, DrawCmd{});
+    EXPECT_EQ(ownerCalls, 1) << "one chained hook, calling the owner's once";
+
+    renderer->forgetFrame();
+    EXPECT_EQ(impl.publishedFrame, nullptr);
+    EXPECT_EQ(impl.textureCache.capture, nullptr);
+    feed.capture.drawHookFn(feed.console, DrawCmd{});
+    EXPECT_EQ(ownerCalls, 2) << "the owner's hook is back in place";
+
+    renderer->takeFrame(feed.next(3));
+    EXPECT_EQ(impl.framesBuilt, 2u) << "the same capture continues after forgetFrame";
+    renderer->stop();
+    EXPECT_EQ(impl.textureCache.capture, nullptr);
+    EXPECT_TRUE(impl.images.empty());
+    start(*renderer);
+    renderer->takeFrame(feed.next(4));
+    EXPECT_EQ(impl.redraws, 2u) << "a new start takes video memory whole";
+}
+
+TEST_F(D3D12FrameIntakeTest, FramesWaitForADeviceAndStopAfterAFailedPresent)
+{
+    FrameFeed feed;
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    renderer->takeFrame(feed.next(1));
+    EXPECT_EQ(impl.redraws, 0u) << "no device yet";
+    start(*renderer);
+    impl.swapChain->presentCodes.push_back(gfx::Result(0x887A0005));
+    renderer->present(PresentAsk{});
+    renderer->takeFrame(feed.next(2));
+    EXPECT_EQ(impl.redraws, 0u) << "a lost device takes no frames";
+}
+
+TEST_F(D3D12FrameIntakeTest, TheFrameCodesCallbacks)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    const uint32_t pixels[4] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0x80FFFFFF};
+    EXPECT_EQ(impl.addImage(pixels, 2, 2), 1) << "the first image after start";
+    EXPECT_EQ(impl.addImage(pixels, 1, 1), 2);
+    EXPECT_EQ(impl.addImage(pixels, 0, 2), 0) << "a texture that cannot be made";
+
+    std::string error;
+    EXPECT_TRUE(impl.ensureTarget(TargetSize{64, 64}, &error)) << error;
+    EXPECT_TRUE(impl.ensureTargetAt(1, TargetSize{64, 64}, &error)) << error;
+    impl.pictureTargets.set.error = "the last refusal";
+    EXPECT_FALSE(impl.ensureTargetAt(2, TargetSize{64, 64}, &error));
+    EXPECT_EQ(error, "the last refusal") << "an index past the slots gives the targets' last error";
+    EXPECT_FALSE(impl.copyTarget(0, 1, &error)) << "slot 0 holds nothing";
+    EXPECT_TRUE(impl.copyTarget(1, 0, &error));
+    EXPECT_EQ(impl.findTextureById(7), nullptr);
+
+    testing::internal::CaptureStdout();
+    const std::string first = impl.startHudOverlay();
+    const std::string second = impl.startHudOverlay();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(first, "");
+    EXPECT_EQ(second, "");
+    EXPECT_EQ(printed, "") << "the overlay starts";
+    EXPECT_TRUE(impl.hudOverlay.ready());
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12FrameIntakeTest, TheRedrawBindsTheVideoMemoryPlanesAtTheInternalScale)
+{
+    struct Case {
+        uint32_t scale;
+        float width, height;
+    };
+    const Case cases[] = {{1, 1024.0f, 512.0f}, {2, 2048.0f, 1024.0f}};
+    for (const Case& c : cases) {
+        FrameFeed feed;
+        RendererOptions options;
+        options.internalScale = c.scale;
+        auto renderer = make({}, {}, options);
+        D3D12Renderer::Impl& impl = renderer->impl();
+        start(*renderer);
+        renderer->takeFrame(feed.next(1));
+        ASSERT_EQ(impl.redraws, 1u);
+        const D3D12DrawState& state = impl.drawState;
+        EXPECT_EQ(state.targets[0], &impl.planes.vramMirror) << c.scale;
+        EXPECT_EQ(state.targets[1], nullptr);
+        EXPECT_EQ(state.depthTarget, &impl.planes.depthPlane);
+        EXPECT_EQ(impl.frameMap.targetWidth, uint32_t(c.width));
+        EXPECT_EQ(state.viewport.TopLeftX, 0.0f);
+        EXPECT_EQ(state.viewport.Width, c.width);
+        EXPECT_EQ(state.viewport.Height, c.height);
+        EXPECT_EQ(state.viewport.MaxDepth, 1.0f);
+        EXPECT_EQ(state.samplers[0], impl.fixedStates.pointClampSampler);
+        EXPECT_EQ(state.samplers[2], impl.fixedStates.linearClampSampler);
+        EXPECT_EQ(state.desc.raster.CullMode, impl.fixedStates.solidRaster.CullMode);
+        EXPECT_NE(state.constants[3], 0u) << "the view constants staged at b3";
+        EXPECT_EQ(impl.planes.depthPlane.layout, D3D12_BARRIER_LAYOUT_DEPTH_STENCIL_WRITE) << "its stencil was cleared";
+    }
+}
+
+TEST_F(D3D12FrameIntakeTest, LightRecordsBecomeTheVertexBuffer)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    impl.stageLightRecords(nullptr, 3);
+    impl.stageLightRecords(impl.viewConstants.data(), 0);
+    EXPECT_EQ(impl.drawState.vertexBuffer.SizeInBytes, 0u) << "nothing to stage";
+    std::vector<uint8_t> records(3 * 40, 0x5A);
+    impl.stageLightRecords(records.data(), 3);
+    EXPECT_EQ(impl.drawState.vertexBuffer.SizeInBytes, 120u);
+    EXPECT_EQ(impl.drawState.vertexBuffer.StrideInBytes, 40u);
+    EXPECT_NE(impl.lightRecords, 0u);
+    EXPECT_EQ(impl.drawState.vertexBuffer.BufferLocation, impl.lightRecords);
+    EXPECT_EQ(impl.lightRecordBytes, 120u);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12FrameIntakeTest, TheSurfaceFollowsTheHostWindowExceptOnPoseFrames)
+{
+    FrameFeed feed;
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    window.clientWidth = 400;
+    window.clientHeight = 300;
+    FrameInput pose = feed.next(1);
+    pose.inBetween = true;
+    renderer->takeFrame(pose);
+    int32_t width = 0, height = 0;
+    impl.surface.clientSize(width, height);
+    EXPECT_EQ(width, 320) << "a pose frame leaves the window alone";
+    renderer->takeFrame(feed.next(2));
+    impl.surface.clientSize(width, height);
+    EXPECT_EQ(width, 400);
+    EXPECT_EQ(height, 300);
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12FrameIntakeTest, TheFramesDestinationIsItsPictureTheCarriedWorldOrVideoMemory)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    ASSERT_TRUE(impl.pictureTargets.ensurePictureTargets(640, 480, true));
+    ASSERT_TRUE(impl.pictureTargets.ensurePictureSlot(1, 640, 480, true));
+    ASSERT_TRUE(impl.worldCarry.ensureTargets(impl.gpu, 320, 240, 1, DXGI_FORMAT_R16G16B16A16_FLOAT,
+                                              DXGI_FORMAT_R32G8X24_TYPELESS, DXGI_FORMAT_D32_FLOAT_S8X24_UINT,
+                                              DXGI_FORMAT_R32_FLOAT_X8X24_TYPELESS, nullptr));
+    D3D12PictureSlot& slot = impl.pictureTargets.slots[1];
+
+    DisplayMap picture;
+    picture.width = 320.0f;
+    picture.height = 240.0f;
+    picture.scaleX = picture.scaleY = 1.999f; // rounds to the 640×480 target: the viewport is the whole target
+    picture.targetWidth = 640;
+    picture.targetHeight = 480;
+
+    struct Case {
+        const char* what;
+        FrameDestination destination;
+        D3D12Texture* colour;
+        D3D12Texture* layer;
+        D3D12Texture* depth;
+        float viewportWidth;
+    };
+    const Case cases[] = {
+        {"video memory", {}, &impl.planes.vramMirror, nullptr, &impl.planes.depthPlane, 1024.0f},
+        {"the picture in display colour",
+         {true, false, false, false, 1, picture, picture},
+         &slot.colour,
+         &slot.layer,
+         &impl.pictureTargets.set.depth,
+         640.0f},
+        {"the picture in linear colour",
+         {true, true, false, false, 1, picture, picture},
+         &slot.linearColour,
+         &slot.layer,
+         &impl.pictureTargets.set.depth,
+         640.0f},
+        {"the carried world without its layer",
+         {true, true, true, false, 1, picture, picture.scaled(0.5)},
+         &impl.worldCarry.colour,
+         nullptr,
+         &impl.worldCarry.depth,
+         320.0f},
+        {"the carried world with its layer",
+         {true, true, true, true, 1, picture, picture.scaled(0.5)},
+         &impl.worldCarry.colour,
+         &impl.worldCarry.layer,
+         &impl.worldCarry.depth,
+         320.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        impl.bindFrameConstants(c.destination);
+        const D3D12DrawState& state = impl.drawState;
+        EXPECT_EQ(state.targets[0], c.colour);
+        EXPECT_EQ(state.targets[1], c.layer);
+        EXPECT_EQ(state.targets[2], nullptr);
+        EXPECT_EQ(state.depthTarget, c.depth);
+        EXPECT_EQ(state.viewport.TopLeftX, 0.0f);
+        EXPECT_EQ(state.viewport.Width, c.viewportWidth);
+        // The console's draws: their program pair and six-element layout.
+        ASSERT_NE(state.vertexProgram, nullptr);
+        ASSERT_NE(state.pixelProgram, nullptr);
+        EXPECT_EQ(state.desc.vertexProgram, state.vertexProgram->id);
+        EXPECT_EQ(state.desc.pixelProgram, state.pixelProgram->id);
+        EXPECT_EQ(state.desc.inputLayout, impl.programSet.sixElementLayout());
+        // The view block at b0 is the frame's map, the console draws moved by half a pixel.
+        EXPECT_NE(state.constants[0], 0u);
+        std::array<float, 12> block = viewportFor(impl.frameMap, false, 0.0f, 0.0f);
+        block[10] = 0.5f;
+        EXPECT_EQ(impl.frameBlock, block);
+        EXPECT_EQ(impl.frameBlock[0], c.destination.ownPicture ? 320.0f : 1024.0f);
+        EXPECT_FALSE(impl.mirrorNeedsResolve) << "one sample";
+    }
+}
+
+TEST_F(D3D12FrameIntakeTest, TheViewBlockTakesTheJitterOffOnlyWhileTheWorldIsCarried)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    impl.upscalePlan.jitterOn = true;
+    impl.upscalePlan.jitterX = 0.5f;
+    impl.upscalePlan.jitterY = -0.25f;
+    DisplayMap map;
+    map.scaleX = map.scaleY = 2.0f;
+    map.originX = 10.0f;
+    map.originY = 20.0f;
+    impl.stageViewConstants(map, false);
+    EXPECT_EQ(impl.frameBlock[4], 10.0f);
+    impl.stageViewConstants(map, true);
+    EXPECT_EQ(impl.frameBlock[4], 9.75f);
+    EXPECT_EQ(impl.frameBlock[5], 20.125f);
+}
+
+TEST_F(D3D12FrameIntakeTest, TheAtmosphereTablesAreBoundAndTheSecondGroupOnceMade)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    D3D12TextureDesc desc;
+    desc.width = 32;
+    desc.height = 4;
+    desc.format = DXGI_FORMAT_R16G16B16A16_FLOAT;
+    desc.shaderView = true;
+    for (D3D12Texture* table :
+         {&impl.atmosphere.transmittance, &impl.atmosphere.sky, &impl.atmosphere.skyRecords, &impl.atmosphere.multiple,
+          &impl.atmosphere.airLight, &impl.atmosphere.airTransmittance, &impl.atmosphere.skySurface})
+        ASSERT_TRUE(impl.gpu.createCommittedTexture(desc, *table, nullptr));
+    impl.bindAtmosphere();
+    const D3D12DrawState& state = impl.drawState;
+    EXPECT_EQ(state.textures[4], &impl.atmosphere.transmittance);
+    EXPECT_EQ(state.textures[5], &impl.atmosphere.sky);
+    EXPECT_EQ(state.textures[6], &impl.atmosphere.skyRecords);
+    EXPECT_EQ(state.textures[50], nullptr) << "the second group is not made yet";
+    impl.atmosphere.secondGroup = true;
+    impl.bindAtmosphere();
+    EXPECT_EQ(state.textures[50], &impl.atmosphere.multiple);
+    EXPECT_EQ(state.textures[51], &impl.atmosphere.airLight);
+    EXPECT_EQ(state.textures[52], &impl.atmosphere.airTransmittance);
+    EXPECT_EQ(state.textures[53], &impl.atmosphere.skySurface);
+}
+
+TEST_F(D3D12FrameIntakeTest, VideoMemoryWordsWrapAtItsEdgesAndWidenTheChangedRectangle)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    const auto word = [&](uint32_t x, uint32_t y) { return impl.vramMirror[size_t(y) * 1024 + x]; };
+    const auto changed = [&] {
+        return std::array<int32_t, 4>{impl.changed[0], impl.changed[1], impl.changed[2], impl.changed[3]};
+    };
+
+    const std::vector<uint16_t> small = {1, 2, 3, 4, 5, 6};
+    impl.writeVramWords(10, 20, 3, 2, small.data());
+    EXPECT_EQ(word(10, 20), 1u);
+    EXPECT_EQ(word(12, 21), 6u);
+    EXPECT_EQ(changed(), (std::array<int32_t, 4>{10, 20, 13, 22}));
+    impl.writeVramWords(30, 5, 3, 2, small.data());
+    EXPECT_EQ(changed(), (std::array<int32_t, 4>{10, 5, 33, 22})) << "the union";
+    impl.writeVramWords(0, 0, 0, 4, small.data());
+    EXPECT_EQ(changed(), (std::array<int32_t, 4>{10, 5, 33, 22})) << "no width, no change";
+
+    std::vector<uint16_t> row(40);
+    for (uint16_t i = 0; i < 40; ++i)
+        row[i] = uint16_t(100 + i);
+    impl.writeVramWords(1000, 511, 40, 1, row.data());
+    EXPECT_EQ(word(1023, 511), 123u);
+    EXPECT_EQ(word(0, 511), 124u) << "column 1024 wraps to 0";
+    EXPECT_EQ(word(15, 511), 139u);
+    EXPECT_EQ(changed(), (std::array<int32_t, 4>{0, 0, 1024, 512})) << "a wrapping write marks the whole memory";
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12FrameIntakeTest, WithSamplesTheFrameDrawsIntoTheMultiSampledTargets)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    RendererOptions options;
+    options.msaa = 4;
+    impl.planes.setOptions(options);
+    std::string error;
+    ASSERT_TRUE(impl.planes.createPlanes(&error)) << error;
+    ASSERT_TRUE(impl.pictureTargets.ensurePictureTargets(640, 480, true));
+    ASSERT_TRUE(impl.pictureTargets.ensurePictureSlot(0, 640, 480, true));
+    ASSERT_TRUE(impl.worldCarry.ensureTargets(impl.gpu, 320, 240, 4, DXGI_FORMAT_R16G16B16A16_FLOAT,
+                                              DXGI_FORMAT_R32G8X24_TYPELESS, DXGI_FORMAT_D32_FLOAT_S8X24_UINT,
+                                              DXGI_FORMAT_R32_FLOAT_X8X24_TYPELESS, nullptr));
+    D3D12PictureTargetSet& main = impl.pictureTargets.set;
+    DisplayMap picture;
+    picture.width = 320.0f;
+    picture.height = 240.0f;
+    picture.scaleX = picture.scaleY = 2.0f;
+    picture.targetWidth = 640;
+    picture.targetHeight = 480;
+
+    impl.mirrorNeedsResolve = false;
+    impl.bindFrameConstants(FrameDestination{true, false, false, false, 0, picture, picture});
+    EXPECT_EQ(impl.drawState.targets[0], &main.colour);
+    EXPECT_EQ(impl.drawState.targets[1], &main.layer);
+    EXPECT_FALSE(impl.mirrorNeedsResolve) << "the picture is not video memory";
+    impl.bindFrameConstants(FrameDestination{true, true, false, false, 0, picture, picture});
+    EXPECT_EQ(impl.drawState.targets[0], &main.linearColour);
+    impl.bindFrameConstants(FrameDestination{true, true, true, true, 0, picture, picture.scaled(0.5)});
+    EXPECT_EQ(impl.drawState.targets[0], &impl.worldCarry.msaaColour);
+    EXPECT_EQ(impl.drawState.targets[1], &impl.worldCarry.layer);
+    EXPECT_EQ(impl.frameMap.targetWidth, 320u) << "the carried world is drawn at the render scale";
+    impl.bindFrameConstants();
+    EXPECT_EQ(impl.drawState.targets[0], &impl.planes.msaaMirror);
+    EXPECT_TRUE(impl.mirrorNeedsResolve) << "video memory drawn with samples is resolved before scan-out";
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(D3D12FrameIntakeTest, TheFrameIsBuiltByTheSharedBuilderWithTheFramesAsksAndItsStageResolved)
+{
+    FrameFeed feed; // outlives the renderer hooked on its capture
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    EXPECT_EQ(impl.resolve.caps.maxModels, 127u);
+    EXPECT_EQ(impl.resolve.caps.modelShadows, 4u);
+    EXPECT_EQ(impl.resolve.caps.insets, 1u);
+    EXPECT_EQ(impl.resolve.options, &impl.planes.options()) << "the scene resolve reads the renderer's options";
+    start(*renderer);
+    StageFrame stage;
+    EXPECT_FALSE(renderer->resolvedStage(stage)) << "nothing hooked yet";
+
+    DrawCmd fill;
+    fill.kind = DrawCmd::fill;
+    fill.width = 16;
+    fill.height = 16;
+    feed.console.publishedDraws = {fill};
+    const std::string caption = "LAP 1";
+    for (uint64_t frame = 1; frame <= 2; ++frame) {
+        FrameInput input = feed.next(frame);
+        input.hudText = &caption;
+        input.hudShown = true;
+        input.wide = true;
+        input.widen = 1.25f;
+        renderer->takeFrame(input);
+    }
+    EXPECT_EQ(impl.redraws, 1u) << "the first frame took video memory whole";
+    EXPECT_EQ(impl.builder.framesBuilt, 1u) << "the second was built by the frame builder";
+    EXPECT_GE(impl.builder.batchesTotal, 1u);
+    EXPECT_GE(impl.builder.verticesTotal, 6u) << "the fill's two triangles";
+    EXPECT_TRUE(impl.resolve.hud.captionSet);
+    EXPECT_EQ(impl.resolve.hud.caption, "LAP 1");
+    EXPECT_TRUE(impl.resolve.pictureAsk.asked);
+    EXPECT_FLOAT_EQ(impl.resolve.pictureAsk.widthFactor, 1.25f);
+    EXPECT_TRUE(renderer->resolvedStage(stage));
+    EXPECT_GT(impl.frameTimes.phases[size_t(PresentTimings::Phase::Build)], 0.0) << "the build was timed";
+    EXPECT_GT(impl.frameTimes.phases[size_t(PresentTimings::Phase::Textures)], 0.0) << "and the redraw";
+    EXPECT_NE(renderer->info("").find("  frames 1  batches " + std::to_string(impl.builder.batchesTotal) +
+                                      "  vertices " + std::to_string(impl.builder.verticesTotal) + "  presents 0"),
+              std::string::npos)
+        << renderer->info("");
+
+    // A frame without the HUD's flag empties the caption.
+    renderer->takeFrame(feed.next(3));
+    EXPECT_FALSE(impl.resolve.hud.captionSet);
+    EXPECT_TRUE(impl.resolve.hud.caption.empty());
+}
+
+} // namespace
+} // namespace qv::test

@@ -1,0 +1,135 @@
+// The recreated HUD drawn by the Direct3D 12 renderer through the executor on lavapipe:
+// the HUD stage lays out the title's shapes for the canvas and the overlay draws them.
+#include "platform/gfx/d3d12_device.h"
+#include "platform/gfx/d3d12_executor.h"
+#include "platform/gfx/vk/vulkan_d3d12_executor.h"
+#include "render/d3d12/d3d12_renderer_rig.h"
+#include "render/d3d12/device/d3d12_readbacks.h"
+#include "render/d3d12/device/d3d12_target_clears.h"
+#include "render/hud/hud_square_title.h"
+#include "render/hud/hud_stage.h"
+#include "world/options/renderer_options.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace qv::test {
+namespace {
+
+// A started renderer drawing through the executor, and RGBA8 targets of its device.
+class D3D12HudPassTest : public D3D12RendererRig {
+protected:
+    void open()
+    {
+        std::string reason;
+        ASSERT_TRUE(gfx::VulkanD3d12Executor::open(executor, reason)) << reason;
+        renderer = make();
+        start(*renderer);
+        scope = std::make_unique<gfx::D3d12ExecutorScope>(
+            *static_cast<gfx::D3d12Device*>(renderer->impl().gpu.device()), *executor);
+    }
+    void TearDown() override
+    {
+        scope.reset();
+        renderer.reset();
+        D3D12RendererRig::TearDown();
+    }
+    D3D12Texture target(uint32_t width, uint32_t height)
+    {
+        D3D12TextureDesc desc;
+        desc.width = width;
+        desc.height = height;
+        desc.format = DXGI_FORMAT_R8G8B8A8_UNORM;
+        desc.renderTarget = true;
+        desc.shaderView = true;
+        D3D12Texture out;
+        std::string reason;
+        EXPECT_TRUE(renderer->impl().gpu.createCommittedTexture(desc, out, &reason)) << reason;
+        return out;
+    }
+
+    std::unique_ptr<gfx::VulkanD3d12Executor> executor;
+    std::unique_ptr<D3D12Renderer> renderer;
+    std::unique_ptr<gfx::D3d12ExecutorScope> scope;
+};
+
+TEST_F(D3D12HudPassTest, TheStagesSquareIsDrawnOverThePictureInsideItsCanvas)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    D3D12Renderer::Impl& impl = renderer->impl();
+    ASSERT_EQ(impl.startHudOverlay(), "");
+
+    D3D12Texture picture = target(64, 48);
+    ASSERT_TRUE(picture.resource);
+    const float blue[4] = {0, 0, 1, 1};
+    clearColourTarget(impl.gpu, picture, blue);
+
+    RendererOptions options;
+    options.hudMode = LayerMode::advanced;
+    options.hudSamples = 1;
+    SquareHudTitle title;
+    title.x0 = 8.0f;
+    title.y0 = 8.0f;
+    title.x1 = 16.0f;
+    title.y1 = 16.0f;
+    HudStage stage;
+    stage.settings = &options;
+    stage.title = &title;
+    stage.overlayAble = stage.overlayStarted = true;
+    stage.recreated = true;
+    stage.keep({{1}, 2, 2});
+    // A 32 × 24 console picture at twice its size, its canvas from (0, 0).
+    CanvasLayout layout;
+    layout.consoleHeight = 24;
+    layout.pictureHeight = 48;
+    layout.canvasWidth = 64;
+    layout.canvasHeight = 48;
+
+    CanvasLayout empty = layout;
+    empty.canvasWidth = 0;
+    impl.drawHud(stage, empty, picture, 64, 48, false);
+    EXPECT_EQ(impl.hudOverlay.framesDrawn(), 0u) << "an empty canvas draws nothing";
+
+    impl.drawHud(stage, layout, picture, 64, 48, false);
+    EXPECT_EQ(impl.hudOverlay.framesDrawn(), 1u);
+    EXPECT_GE(impl.hudOverlay.counts().groups, 1u);
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(readTextureRect(impl.gpu, picture, 0, 0, 64, 48, 4, bytes), "");
+    const auto at = [&](uint32_t x, uint32_t y) {
+        uint32_t p = 0;
+        std::memcpy(&p, &bytes[(size_t(y) * 64 + x) * 4], 4);
+        return p;
+    };
+    EXPECT_EQ(at(24, 24), 0xFFFFFFFFu) << "inside the square, at twice the console's units";
+    EXPECT_EQ(at(4, 4), 0xFFFF0000u) << "the picture outside it";
+    EXPECT_EQ(at(40, 40), 0xFFFF0000u);
+}
+
+TEST_F(D3D12HudPassTest, TheHostInterfaceDrawsOnTheFramesListOverItsBackdropAndACopyIsKept)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    D3D12Renderer::Impl& impl = renderer->impl();
+
+    D3D12Texture picture = target(16, 8);
+    ASSERT_TRUE(picture.resource);
+    impl.drawHostInterface(picture, true);
+    EXPECT_EQ(impl.hostInterfaceDraws, 0u) << "no host interface attached";
+
+    ID3D12GraphicsCommandList* lent = nullptr;
+    impl.drawHostUi = [&] { lent = impl.hostUi.commandList; };
+    impl.drawHostInterface(picture, true);
+    EXPECT_EQ(impl.hostInterfaceDraws, 1u);
+    EXPECT_NE(lent, nullptr) << "the frame's list is lent while it draws";
+    EXPECT_EQ(impl.hostUi.commandList, nullptr) << "and taken back";
+    ASSERT_TRUE(impl.windowComposed);
+    std::vector<uint8_t> drawn, copied;
+    ASSERT_EQ(readTextureRect(impl.gpu, picture, 0, 0, 16, 8, 4, drawn), "");
+    ASSERT_EQ(readTextureRect(impl.gpu, impl.windowCopy, 0, 0, 16, 8, 4, copied), "");
+    EXPECT_EQ((std::vector<uint8_t>(drawn.begin(), drawn.begin() + 4)), (std::vector<uint8_t>{15, 15, 18, 255}))
+        << "the backdrop (0.06, 0.06, 0.07)";
+    EXPECT_EQ(copied, drawn);
+}
+
+} // namespace
+} // namespace qv::test

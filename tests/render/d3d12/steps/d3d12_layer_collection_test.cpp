@@ -1,0 +1,85 @@
+// The layer plane and the sun's chain on this backend: made for the shown picture and kept
+// while it stays the same, and collected by the frames that want it, the console's draws
+// marking it beside the picture without a draw refused.
+#include "render/d3d12/d3d12_renderer_rig.h"
+#include "render/frame/console_rect_fixture.h"
+
+namespace qv::test {
+namespace {
+
+using D3D12LayerPlanesTest = D3D12RendererRig;
+
+TEST_F(D3D12LayerPlanesTest, ThePlanesAreMadeForTheShownPictureAndKeptWhileItStays)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    ASSERT_TRUE(impl.makeLayerPlanes()) << impl.sunPost.planes.note;
+    const D3D12LayerPlanes& made = impl.sunPost.planes;
+    EXPECT_EQ(made.layer.width, 1024u);
+    EXPECT_EQ(made.layer.height, 512u);
+    EXPECT_EQ(made.layer.format, DXGI_FORMAT_R8_UNORM);
+    EXPECT_EQ(made.multisampled.resource, nullptr) << "one sample: no twin";
+    // The display's 320 by 240 halved, then halved while above 5.
+    const std::array<BloomSize, kBloomLevels> levels = {{{160, 120}, {80, 60}, {40, 30}, {20, 15}, {10, 7}, {5, 3}}};
+    for (size_t i = 0; i < kBloomLevels; ++i) {
+        EXPECT_EQ(made.bloom[i].width, levels[i].width) << i;
+        EXPECT_EQ(made.bloom[i].height, levels[i].height) << i;
+        EXPECT_EQ(made.bloom[i].format, DXGI_FORMAT_R11G11B10_FLOAT) << i;
+    }
+    EXPECT_EQ(made.shafts.width, 160u);
+    EXPECT_EQ(made.shafts.height, 120u);
+    EXPECT_EQ(made.note, "");
+
+    const auto* plane = made.layer.resource.Get();
+    ASSERT_TRUE(impl.makeLayerPlanes());
+    EXPECT_EQ(made.layer.resource.Get(), plane) << "kept while the shown size stays";
+
+    // A display 8 wide: the chain's base is 4 wide, then 2 all the way down.
+    impl.display.width = 8;
+    ASSERT_TRUE(impl.makeLayerPlanes());
+    EXPECT_EQ(made.bloom[0].width, 4u);
+    for (size_t i = 1; i < kBloomLevels; ++i)
+        EXPECT_EQ(made.bloom[i].width, 2u) << i;
+
+    impl.dropLayerPlanes();
+    EXPECT_EQ(made.layer.resource, nullptr);
+}
+
+TEST_F(D3D12LayerPlanesTest, AFrameCollectsThePlaneOnlyWhenItsStagesWantTheLayer)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    addRectangle(impl.builder, BatchKind::fill, 16, 16, 64, 64, 0x000000FF);
+    ++impl.framesHooked;
+    impl.drawFrame();
+    EXPECT_FALSE(impl.sunPost.collected);
+    EXPECT_EQ(impl.sunPost.collection, "not at all - the plane was not collected");
+    EXPECT_EQ(impl.sunPost.planes.layer.resource, nullptr) << "not made before a frame wants it";
+
+    impl.sunPost.stages.layer = true;
+    ++impl.framesHooked;
+    const uint64_t failures = impl.drawFailures;
+    impl.drawFrame();
+    EXPECT_TRUE(impl.sunPost.collected);
+    EXPECT_TRUE(impl.sunPost.collectedLast);
+    EXPECT_EQ(impl.sunPost.collection, "");
+    EXPECT_EQ(impl.sunPost.wholeClears, 1u) << "whole: not collected the frame before";
+    EXPECT_FALSE(impl.sunPost.collecting) << "the console's draws mark it during the frame only";
+    EXPECT_EQ(impl.drawFailures, failures) << impl.drawState.failure;
+
+    ++impl.framesHooked;
+    impl.drawFrame();
+    EXPECT_EQ(impl.sunPost.wholeClears, 1u) << "over the display area after a collected frame";
+
+    impl.builder.batches.clear();
+    impl.builder.vertices.clear();
+    ++impl.framesHooked;
+    impl.drawFrame();
+    EXPECT_FALSE(impl.sunPost.collected);
+    EXPECT_EQ(impl.sunPost.collection, "nothing to collect");
+}
+
+} // namespace
+} // namespace qv::test

@@ -1,0 +1,349 @@
+#include "render/d3d12/d3d12_renderer_rig.h"
+#include "render/d3d12/model/d3d12_model_asset_fixture.h"
+
+#include "render/d3d12/model/d3d12_model_frame.h"
+#include "render/d3d12/model/d3d12_model_pass.h"
+#include "render/frame/frame_models_objects.h"
+#include "render/scene/smoker_catalogue.h"
+#include "world/host/effect_stage.h"
+#include "world/stage/stage_frame.h"
+
+namespace qv::test {
+namespace {
+
+using D3D12ModelStepsTest = D3D12RendererRig;
+
+TEST_F(D3D12ModelStepsTest, TheFrameIsRefusedWithoutDepthAndDrawsIntoTheScenesPlanesWithIt)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    D3D12ModelFrame frame;
+    std::string reason;
+    EXPECT_FALSE(impl.prepareModelFrame(frame, reason));
+    EXPECT_EQ(reason, "not drawn: modern.depth is off: a model is drawn into the scene's depth (no camera: neither "
+                      "the ground nor a positioned camera with its own pass's projection)");
+
+    RendererOptions options = impl.planes.options();
+    options.depth = true;
+    impl.planes.setOptions(options);
+    impl.modelCamera.positioned = true;
+    impl.modelCamera.lensH = 256;
+    impl.modelCamera.position[2] = 7;
+    reason.clear();
+    ASSERT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
+    EXPECT_EQ(frame.picture, &impl.planes.vramMirror);
+    EXPECT_EQ(frame.depth, &impl.planes.depthPlane);
+    EXPECT_EQ(frame.timing, &impl.timing);
+    EXPECT_EQ(frame.eye[2], 7.0);
+    EXPECT_EQ(frame.lensH, 256.0f);
+
+    // Ray Reconstruction asked, but DLSS is neither in force nor ready here.
+    options.rayReconstruction = true;
+    impl.planes.setOptions(options);
+    ASSERT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
+    EXPECT_FALSE(frame.rayReconstruction);
+}
+
+TEST_F(D3D12ModelStepsTest, TheModelProgramsAreMadeOnceWithThePassAndItsQueue)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    EXPECT_EQ(impl.models, nullptr);
+    testing::internal::CaptureStdout();
+    impl.createModelPrograms();
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(impl.models, nullptr);
+    ASSERT_NE(impl.modelUploads, nullptr);
+    EXPECT_TRUE(impl.models->programs().attempted());
+    EXPECT_EQ(impl.models->programs().failure(), "");
+    const D3D12ModelPass* pass = impl.models.get();
+    impl.createModelPrograms();
+    EXPECT_EQ(impl.models.get(), pass);
+    EXPECT_NE(impl.models->programs().model("psModel"), nullptr);
+}
+
+// The placed models' jets become the frame's exhausts from the eye when a model frame is
+// prepared; a frame whose models carry none has none.
+TEST_F(D3D12ModelStepsTest, ThePlacedModelsJetsBecomeTheFramesExhausts)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    RendererOptions options = impl.planes.options();
+    options.depth = true;
+    impl.planes.setOptions(options);
+    impl.modelCamera.positioned = true;
+    impl.modelCamera.lensH = 120;
+    impl.modelCamera.position[2] = 1;
+    ExhaustModel& model = impl.frameEffects.exhaustModels.emplace_back();
+    model.position = {0, 0, -1};
+    model.scale = 2.0f;
+    PlacedExhaust& jet = model.exhausts.emplace_back();
+    jet.exit = {0, 0, -0.5f};
+    jet.axis = {0, 0, -1};
+    jet.state.exitRadius = 0.25f;
+    impl.frameEffects.seconds = 3.0;
+    D3D12ModelFrame frame;
+    std::string reason;
+    ASSERT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
+    ASSERT_EQ(frame.exhausts.size(), 1u);
+    EXPECT_EQ(frame.exhausts[0].rows[0], (std::array<float, 4>{0, 0, -3, 0.5f}));
+    EXPECT_EQ(frame.exhausts[0].rows[5][3], 120.0f * impl.frameMap.scaleX);
+    EXPECT_EQ(frame.exhausts[0].rows[6][3], 3.0f);
+
+    impl.frameEffects.exhaustModels.clear();
+    impl.frameEffects.exhausts.clear();
+    ASSERT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
+    EXPECT_TRUE(frame.exhausts.empty());
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+class D3D12ModelTrailsTest : public D3D12RendererRig {
+protected:
+    // A started renderer drawing the scene's depth.
+    D3D12Renderer::Impl& startWithDepth()
+    {
+        RendererOptions options;
+        options.depth = true;
+        renderer_ = make({}, {}, options);
+        start(*renderer_);
+        D3D12Renderer::Impl& impl = renderer_->impl();
+        impl.planes.setOptions(options);
+        return impl;
+    }
+
+    // The console's picture cleared to a colour, its work run.
+    static void clearPicture(D3D12Renderer::Impl& impl, const float (&colour)[4])
+    {
+        if (!impl.gpu.listOpen())
+            impl.gpu.openCommandList();
+        impl.pictureTargets.clearTarget(impl.planes.vramMirror, colour);
+        impl.gpu.submit(false);
+        impl.gpu.finish();
+    }
+
+    // The trails step over a black picture seen from the aimed camera, its work run.
+    static void drawTrailsOverBlack(D3D12Renderer::Impl& impl)
+    {
+        aimModelCamera(impl.modelCamera);
+        clearPicture(impl, {0, 0, 0, 1});
+        impl.drawModelTrails();
+        impl.gpu.submit(false);
+        impl.gpu.finish();
+    }
+
+private:
+    std::unique_ptr<D3D12Renderer> renderer_;
+};
+
+// One channel's sum over a square of the console's picture (0 blue, 1 green, 2 red).
+uint64_t channelAround(D3D12Renderer::Impl& impl, uint32_t x, uint32_t y, uint32_t side, uint32_t channel)
+{
+    std::vector<uint8_t> bytes;
+    uint32_t pitch = 0;
+    EXPECT_TRUE(impl.gpu.readPlaneRect(impl.planes.vramMirror, x, y, side, side, bytes, pitch));
+    uint64_t sum = 0;
+    for (uint32_t j = 0; j < side && !bytes.empty(); ++j)
+        for (uint32_t i = 0; i < side; ++i)
+            sum += bytes[size_t(j) * pitch + i * 4 + channel];
+    return sum;
+}
+
+// The red channel's sum over a square of the console's picture.
+uint64_t redAround(D3D12Renderer::Impl& impl, uint32_t x, uint32_t y, uint32_t side)
+{
+    return channelAround(impl, x, y, side, 2);
+}
+
+TEST_F(D3D12ModelTrailsTest, TheScenesFlameIsDrawnOnceAFrameIntoThePictureThroughTheExecutor)
+{
+    D3D12Renderer::Impl& impl = startWithDepth();
+    aimModelCamera(impl.modelCamera);
+    testing::internal::CaptureStdout();
+    impl.drawModelTrails();
+    EXPECT_EQ(impl.models, nullptr) << "no effects: no trails step";
+    EXPECT_FALSE(impl.modelTrailsDrawn);
+
+    const uint64_t before = redAround(impl, 150, 110, 20);
+    // A flame ten units ahead, burning upwards.
+    impl.frameEffects.flames.push_back({{{0, 0, 10, 1}, {0, -1, 0, 3}, {1, 0.5f, 0.2f, 4}}});
+    impl.drawModelTrails();
+    ASSERT_NE(impl.models, nullptr);
+    EXPECT_TRUE(impl.modelTrailsDrawn);
+    EXPECT_EQ(impl.models->state().smoke, "");
+    EXPECT_EQ(impl.models->effectCounts().flames, 1u);
+    EXPECT_EQ(impl.models->state().refusedDraws, 0u) << impl.models->state().lastRefusal;
+    // The environment's cube draws are not run by the executor here; its lines are dropped.
+    impl.gpu.submit(false);
+    impl.gpu.finish();
+    testing::internal::GetCapturedStdout();
+    EXPECT_GT(redAround(impl, 150, 110, 20), before + 1000) << "the flame's light is added where it projects";
+    EXPECT_EQ(redAround(impl, 600, 400, 20), 0u) << "and nowhere far from it";
+
+    impl.frameEffects.flames.push_back(impl.frameEffects.flames[0]);
+    impl.drawModelTrails();
+    EXPECT_EQ(impl.models->effectCounts().flames, 1u) << "once a frame";
+}
+
+// The sum of every colour channel over a square of the console's picture.
+uint64_t lightAround(D3D12Renderer::Impl& impl, uint32_t x, uint32_t y, uint32_t side)
+{
+    std::vector<uint8_t> bytes;
+    uint32_t pitch = 0;
+    EXPECT_TRUE(impl.gpu.readPlaneRect(impl.planes.vramMirror, x, y, side, side, bytes, pitch));
+    uint64_t sum = 0;
+    for (uint32_t j = 0; j < side && !bytes.empty(); ++j)
+        for (uint32_t i = 0; i < side * 4; ++i)
+            if (i % 4 != 3)
+                sum += bytes[size_t(j) * pitch + i];
+    return sum;
+}
+
+// A body of the title's world block smokes: the frame's build hands its trail's record to
+// the trails step, which draws it where the body stands through the executor.
+TEST_F(D3D12ModelTrailsTest, TheWorldBlocksSmokingBodyIsHandedToTheTrailsStepAndDrawn)
+{
+    RendererOptions options;
+    options.depth = true;
+    options.objectsMode = LayerMode::modern;
+    auto renderer = make({}, {}, options);
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    impl.planes.setOptions(options);
+    SmokerCatalogue catalogue;
+    impl.resolve.objectModels = std::make_unique<FrameObjectModels>();
+    impl.resolve.objectModels->catalogue = &catalogue;
+    SmokingBodyFrame smoking;
+    testing::internal::CaptureStdout();
+    impl.buildFrame(smoking.input);
+    ASSERT_EQ(impl.frameEffects.puffs.size(), 1u);
+    EXPECT_EQ(impl.frameEffects.puffs[0].rows[0], (std::array<float, 4>{0, 0, -4, 0.9111f}));
+    EXPECT_EQ(impl.frameEffects.origin, (std::array<double, 3>{0, 0, 2}));
+    EXPECT_TRUE(impl.frameEffects.ribbons.empty());
+    ASSERT_EQ(impl.frameEffects.exhaustModels.size(), 1u) << "the body's jet";
+    EXPECT_EQ(impl.frameEffects.exhaustModels[0].position, (std::array<double, 3>{0, 0, -2}));
+
+    // Seen from the frame's camera: its place and its turn down -z.
+    impl.modelCamera.positioned = true;
+    impl.modelCamera.lensH = 120;
+    impl.modelCamera.screenOffset[0] = 160;
+    impl.modelCamera.screenOffset[1] = 120;
+    impl.modelCamera.groundScale = 1;
+    std::copy(std::begin(turnedCamera), std::end(turnedCamera), impl.modelCamera.rotation);
+    impl.modelCamera.position[2] = 2;
+    clearPicture(impl, {0.5f, 0.5f, 0.5f, 1});
+    const uint64_t middle = lightAround(impl, 150, 110, 20), far = lightAround(impl, 8, 8, 16);
+    impl.drawModelTrails();
+    ASSERT_NE(impl.models, nullptr);
+    EXPECT_EQ(impl.models->state().smoke, "");
+    EXPECT_EQ(impl.models->state().refusedDraws, 0u) << impl.models->state().lastRefusal;
+    impl.gpu.submit(false);
+    impl.gpu.finish();
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(lightAround(impl, 150, 110, 20), middle) << "the smoke covers the picture where the body stands";
+    EXPECT_EQ(lightAround(impl, 8, 8, 16), far) << "and nothing far from it";
+
+    // A frame without the world block leaves the step nothing.
+    smoking.capture->frames[1].hasWorld = false;
+    impl.buildFrame(smoking.input);
+    EXPECT_TRUE(impl.frameEffects.puffs.empty());
+}
+
+// The stage that drives a frame carries the lamp streaks its bodies left in the camera's
+// view: the build hands them to the trails step, which adds their light where they stand.
+TEST_F(D3D12ModelTrailsTest, TheStagesLampStreaksAreHandedToTheTrailsStepAndDrawn)
+{
+    D3D12Renderer::Impl& impl = startWithDepth();
+    StageFrame stage;
+    stage.source = StageSource::stageFolder;
+    StreakWorldQuad& quad = stage.streakQuads.emplace_back();
+    const double corners[4][3] = {{-1, -1, 10}, {1, -1, 10}, {-1, 1, 10}, {1, 1, 10}};
+    for (size_t c = 0; c < 4; ++c)
+        for (size_t k = 0; k < 3; ++k) {
+            quad.corners[c][k] = corners[c][k];
+            quad.colours[c][k] = k == 0 ? 0.75f : 0.0f;
+        }
+    quad.size = 1.0f;
+    FrameInput input;
+    input.frame = 1;
+    input.stage = &stage;
+    testing::internal::CaptureStdout();
+    impl.buildFrame(input);
+    ASSERT_EQ(impl.frameEffects.streaks.size(), 1u);
+    const Streak& taken = impl.frameEffects.streaks[0];
+    EXPECT_EQ(taken.corners[3][2], 10.0);
+    EXPECT_EQ(taken.colours[0][0], 0.75f);
+    EXPECT_EQ(taken.blend, 2u) << "a lamp's streak adds its light";
+    EXPECT_EQ(taken.law[0], 1.0f);
+
+    drawTrailsOverBlack(impl);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(impl.models, nullptr);
+    EXPECT_EQ(impl.models->state().smoke, "");
+    EXPECT_EQ(impl.models->effectCounts().streaks, 1u);
+    EXPECT_EQ(impl.models->state().refusedDraws, 0u) << impl.models->state().lastRefusal;
+    EXPECT_GT(redAround(impl, 150, 110, 20), 20u * 20u * 150u) << "the streak's light where it projects";
+    EXPECT_EQ(redAround(impl, 600, 400, 20), 0u) << "and nowhere far from it";
+
+    // A frame whose stage holds no streaks leaves the step none.
+    stage.streakQuads.clear();
+    impl.buildFrame(input);
+    EXPECT_TRUE(impl.frameEffects.streaks.empty());
+}
+
+// An effect primitive of the title's world at z 10, its corners from x0 to x1 and y -1 to 1.
+EffectDraw effectQuad(double x0, double x1, std::array<float, 3> colour, uint8_t blend = 0)
+{
+    return test::effectQuad(x0, x1, -1, 1, 10, colour, blend);
+}
+
+// The stage that drives a frame carries the title's effect primitives of the camera's view
+// and the atlas of their texels: the build hands them to the trails step as streaks, which
+// draws each where it stands, a textured one from the atlas, an untextured one in its colour.
+TEST_F(D3D12ModelTrailsTest, TheStagesEffectPrimitivesAreDrawnFromTheirAtlas)
+{
+    D3D12Renderer::Impl& impl = startWithDepth();
+    StageFrame stage;
+    stage.source = StageSource::stageFolder;
+    // A white opaque quad in the middle whose texels are the green atlas's, and an untextured
+    // red one adding its light on the left.
+    test::texelsFromTheWholeAtlas(stage.effectDraws.emplace_back(effectQuad(-1, 1, {1, 1, 1})));
+    stage.effectDraws.push_back(effectQuad(-6, -4, {0.75f, 0, 0}, 2));
+    stage.effectDraws.emplace_back(effectQuad(4, 6, {1, 1, 1})).valid = false;
+    stage.effectAtlas = test::greenEffectAtlas(7);
+    FrameInput input;
+    input.frame = 1;
+    input.stage = &stage;
+    testing::internal::CaptureStdout();
+    impl.buildFrame(input);
+    ASSERT_EQ(impl.frameEffects.streaks.size(), 2u) << "the invalid one is left out";
+    const Streak& first = impl.frameEffects.streaks[0];
+    EXPECT_TRUE(first.flagR);
+    EXPECT_EQ(first.blend, 0u);
+    EXPECT_EQ(first.uv[3], (std::array<float, 2>{1, 1})) << "its texels' places over the atlas's side";
+    EXPECT_FALSE(impl.frameEffects.streaks[1].flagR);
+    EXPECT_EQ(impl.frameEffects.streaks[1].blend, 2u);
+    EXPECT_EQ(impl.frameEffects.atlasWidth, 2u);
+    EXPECT_EQ(impl.frameEffects.atlasSerial, 7u);
+
+    drawTrailsOverBlack(impl);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(impl.models, nullptr);
+    EXPECT_EQ(impl.models->effectCounts().streaks, 2u);
+    EXPECT_EQ(impl.models->state().refusedDraws, 0u) << impl.models->state().lastRefusal;
+    EXPECT_GT(channelAround(impl, 150, 110, 20, 1), 20u * 20u * 250u) << "the atlas's green in the middle";
+    EXPECT_EQ(channelAround(impl, 150, 110, 20, 2), 0u);
+    EXPECT_GT(channelAround(impl, 50, 110, 20, 2), 20u * 20u * 150u) << "the second quad's red on the left";
+    EXPECT_EQ(channelAround(impl, 50, 110, 20, 1), 0u);
+    EXPECT_EQ(channelAround(impl, 250, 110, 20, 1), 0u) << "and nothing of the invalid one";
+}
+
+} // namespace
+} // namespace qv::test

@@ -1,0 +1,237 @@
+// The frame's later steps on lavapipe: a frame's picture of its own placed into the mirror at
+// the console's display area, the world drawn in radiance placed into its composed picture
+// and the mirror alike, and the world's models handed to the model pass at their batch; the
+// blit block the placement reads the picture by.
+#include "render/d3d12/d3d12_picture_pixels.h"
+#include "render/d3d12/d3d12_renderer_rig.h"
+#include "render/d3d12/model/d3d12_model_asset_fixture.h"
+#include "render/frame/console_rect_fixture.h"
+
+#include "render/d3d12/device/d3d12_target_clears.h"
+#include "render/d3d12/model/d3d12_model_pass.h"
+#include "render/d3d12/steps/d3d12_mirror_pictures.h"
+#include "render/frame/console_batch.h"
+#include "render/model_pass/model_frame_views.h"
+#include "world/atmosphere/atmo_constants.h"
+#include "world/stage/stage_frame.h"
+
+#include <cstring>
+
+namespace qv::test {
+namespace {
+
+ConsoleBatch modelsMarker(uint32_t sequence)
+{
+    ConsoleBatch marker;
+    marker.batchKind = BatchKind::marker;
+    marker.sequence = sequence;
+    return marker;
+}
+
+using D3D12MirrorPictureTest = D3D12RendererRig;
+
+// The modern world on a stage with no ground draws into a picture of its own over the
+// world's rectangle; at the frame's end the picture lands in the mirror over the display
+// area and nowhere else.
+TEST_F(D3D12MirrorPictureTest, AFramesOwnPictureIsPlacedInTheMirrorOverTheDisplayArea)
+{
+    RendererOptions options;
+    options.terrainMode = TerrainMode::modern;
+    auto renderer = make({}, {}, options);
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    impl.planes.setOptions(options);
+    impl.resolve.noGroundFolder = true;
+    impl.worldRect = {0, 0, 320, 240};
+    const float white[4] = {1, 1, 1, 1};
+    impl.gpu.openCommandList();
+    clearColourTarget(impl.gpu, impl.planes.vramMirror, white);
+
+    // A red fill inside the world, then the models' marker.
+    addRectangle(impl.builder, BatchKind::fill, 16, 16, 64, 64, 0x000000FF).sequence = 0;
+    impl.builder.batches.push_back(modelsMarker(1));
+    impl.builder.mainView.count = 1; // the marker, as the builder counts the world's batches
+    ++impl.framesHooked;
+    impl.drawFrame();
+    ASSERT_TRUE(impl.frameDestination.ownPicture) << "the plan gives the frame a picture of its own";
+    EXPECT_FALSE(impl.frameDestination.linear);
+    EXPECT_EQ(impl.frameWalk.commandMap(), "s.");
+    EXPECT_EQ(impl.picturesPlaced, 1u);
+    EXPECT_FALSE(impl.pictureToPlace) << "once a frame";
+    EXPECT_EQ(impl.worldModelsText, "no model placed this frame");
+    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+
+    D3D12Texture& mirror = impl.planes.vramMirror;
+    EXPECT_EQ(picturePixelAt(impl, mirror, 40, 40), 0xFF0000u) << "the fill, drawn into the picture";
+    EXPECT_EQ(picturePixelAt(impl, mirror, 200, 200), 0x000000u) << "the picture's cleared black";
+    EXPECT_EQ(picturePixelAt(impl, mirror, 319, 239), 0x000000u) << "to the display area's last pixel";
+    EXPECT_EQ(picturePixelAt(impl, mirror, 320, 100), 0xFFFFFFu) << "and not past it";
+    EXPECT_EQ(picturePixelAt(impl, mirror, 600, 400), 0xFFFFFFu);
+    D3D12Texture& slot = impl.pictureTargets.slots[impl.frameDestination.slot].colour;
+    EXPECT_EQ(picturePixelAt(impl, slot, 40, 40), 0xFF0000u) << "the picture itself holds the fill";
+}
+
+// The world drawn in radiance goes through the display mapping into its composed picture
+// and into the mirror at the display area, the same pixels in both.
+TEST_F(D3D12MirrorPictureTest, TheWorldInRadianceIsPlacedIntoItsPictureAndTheMirrorAlike)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    ASSERT_TRUE(impl.pictureTargets.ensurePictureTargets(320, 240, true)) << impl.pictureTargets.set.error;
+    ASSERT_TRUE(impl.pictureTargets.ensurePictureSlot(0, 320, 240, true)) << impl.pictureTargets.set.error;
+    D3D12PictureSlot& slot = impl.pictureTargets.slots[0];
+    ASSERT_TRUE(slot.linearColour.resource && slot.colour.resource);
+    impl.gpu.openCommandList();
+    const float grey[4] = {0.25f, 0.5f, 0.75f, 1}, white[4] = {1, 1, 1, 1};
+    clearColourTarget(impl.gpu, slot.linearColour, grey);
+    clearColourTarget(impl.gpu, impl.planes.vramMirror, white);
+    // The view record's grade: the world's light shown at an exposure of one.
+    AtmoConstants atmo;
+    atmo.atmoGrade = {1, 1, 1, 1};
+    std::memcpy(impl.viewConstants.data(), &atmo, sizeof atmo);
+    impl.frameDestination.ownPicture = true;
+    impl.frameDestination.linear = true;
+    impl.frameDestination.pictureMap.targetWidth = 320;
+    impl.frameDestination.pictureMap.targetHeight = 240;
+    impl.frameDestination.pictureMap.width = 320;
+    impl.frameDestination.pictureMap.height = 240;
+    impl.frameRadiance = false;
+    impl.finishWorldStep();
+    EXPECT_EQ(impl.worldsPlaced, 0u) << "a frame not drawn in radiance places no world";
+
+    impl.frameRadiance = true;
+    impl.finishWorldStep();
+    EXPECT_EQ(impl.worldsPlaced, 1u);
+    EXPECT_FALSE(impl.frameRadiance);
+    impl.finishWorldStep();
+    EXPECT_EQ(impl.worldsPlaced, 1u) << "once a frame";
+    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+
+    const uint32_t placed = picturePixelAt(impl, slot.colour, 100, 100);
+    EXPECT_NE(placed, 0x000000u) << "the world's light, mapped for display";
+    EXPECT_EQ(picturePixelAt(impl, slot.colour, 0, 0), placed);
+    EXPECT_EQ(picturePixelAt(impl, impl.planes.vramMirror, 100, 100), placed) << "the mirror shows the same picture";
+    EXPECT_EQ(picturePixelAt(impl, impl.planes.vramMirror, 400, 100), 0xFFFFFFu) << "only over the display area";
+}
+
+TEST(D3D12MirrorBlitTest, TheDisplayAreaIsReadFromThePictureByItsMap)
+{
+    struct Case {
+        DisplayMap map;
+        int32_t area[4];
+        std::array<float, 4> expected;
+    };
+    DisplayMap display; // shows (0, 0) to (320, 240) one pixel a pixel
+    display.width = 320;
+    display.height = 240;
+    display.targetWidth = 320;
+    display.targetHeight = 240;
+    DisplayMap wider = display; // a picture of the area and as much again to its right
+    wider.width = 640;
+    wider.targetWidth = 640;
+    DisplayMap moved = display; // a picture of the area from (16, 8)
+    moved.originX = 16;
+    moved.originY = 8;
+    const Case cases[] = {
+        {display, {0, 0, 320, 240}, {0, 0, 1024, 512}},
+        {wider, {0, 0, 320, 240}, {0, 0, 512, 512}},
+        {moved, {16, 8, 336, 248}, {0, 0, 1024, 512}},
+        {display, {32, 24, 192, 144}, {102.4f, 51.2f, 512, 256}},
+    };
+    for (const Case& c : cases) {
+        const std::array<float, 4> got = mirrorBlitRect(c.map, c.area[0], c.area[1], c.area[2], c.area[3]);
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_NEAR(got[i], c.expected[i], 1e-3f) << c.area[0] << "," << c.area[1] << " word " << i;
+    }
+}
+
+using D3D12WorldModelsTest = D3D12RendererRig;
+
+// A quad four units ahead of the camera, two wide: the world's models step hands it to the
+// model pass at the models' marker, once a frame, and it lands where it projects.
+TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
+{
+    RendererOptions options;
+    options.depth = true;
+    auto renderer = make({}, {}, options);
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    impl.planes.setOptions(options);
+    aimModelCamera(impl.modelCamera);
+    testing::internal::CaptureStdout();
+
+    // No model placed: the step says so and draws nothing.
+    impl.builder.batches = {modelsMarker(0)};
+    impl.builder.mainView.count = 1; // the marker, as the builder counts the world's batches
+    ++impl.framesHooked;
+    ++impl.framesBuilt;
+    impl.drawFrame();
+    EXPECT_EQ(impl.worldModelsText, "no model placed this frame");
+    EXPECT_TRUE(impl.worldModelsDrawn);
+
+    const QuadAhead quad;
+    // The host's object models, as the frame took them: one, at its place (the eye's).
+    impl.objectModels.placed.resize(1);
+    impl.objectModels.placed[0].asset = &quad.asset.view;
+    impl.objectModels.changed();
+
+    impl.builder.batches = {modelsMarker(0), modelsMarker(1)};
+    impl.builder.mainView.count = 2;
+    ++impl.framesHooked;
+    ++impl.framesBuilt;
+    impl.drawFrame();
+    ASSERT_NE(impl.models, nullptr);
+    const ModelPassOutcome& world = impl.models->state().world;
+    EXPECT_TRUE(world.drew) << world.reason << " / " << impl.worldModelsText;
+    EXPECT_EQ(world.instances, 1u) << "two markers, one run";
+    EXPECT_EQ(impl.models->state().refusedDraws, 0u) << impl.models->state().lastRefusal;
+    EXPECT_TRUE(impl.modelsWroteDepth);
+    // The world's depth, resolved after the models, holds the quad where it projects (50
+    // pixels each way around the centre) and the empty depth elsewhere.
+    ASSERT_TRUE(impl.sceneDepth.ranThisFrame);
+    D3D12Texture& depth = impl.sceneDepth.target;
+    const uint32_t empty = picturePixelAt(impl, depth, 20, 20);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(picturePixelAt(impl, depth, 160, 120), empty) << "the quad covers the picture's centre";
+    EXPECT_NE(picturePixelAt(impl, depth, 125, 85), empty);
+    EXPECT_EQ(picturePixelAt(impl, depth, 100, 120), empty) << "and not past its edge";
+    EXPECT_EQ(picturePixelAt(impl, depth, 300, 220), empty);
+
+    // An inset past the frame's list is ignored; one the frame has, without models, says so.
+    impl.insetModelsLine.clear();
+    impl.drawInsetModels(0);
+    EXPECT_EQ(impl.insetModelsLine, "");
+    impl.resolve.stage.insets.resize(1);
+    StageInset& mirror = impl.resolve.stage.insets[0];
+    mirror.name = "mirror";
+    // Over the whole display, seen as the world is, with a lamp streak the stage's bodies
+    // left in its view: the inset draws the model and the streak over its picture.
+    mirror.x1 = 320;
+    mirror.y1 = 240;
+    mirror.lens = 200;
+    mirror.centreX = 160;
+    mirror.centreY = 120;
+    const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::copy(std::begin(identity), std::end(identity), mirror.camera.rotation);
+    StreakWorldQuad& streak = mirror.streakQuads.emplace_back();
+    const double corners[4][3] = {{-1, -1, 3}, {1, -1, 3}, {-1, 1, 3}, {1, 1, 3}};
+    for (size_t c = 0; c < 4; ++c)
+        for (size_t k = 0; k < 3; ++k) {
+            streak.corners[c][k] = corners[c][k];
+            streak.colours[c][k] = 0.5f;
+        }
+    testing::internal::CaptureStdout();
+    impl.drawInsetModels(0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(impl.insetModelsLine, "mirror: 1 models, 1 quads");
+    mirror.streakQuads.clear();
+    impl.drawInsetModels(0);
+    EXPECT_EQ(impl.insetModelsLine, "mirror: 1 models, 0 quads") << "none in its view, none drawn";
+    impl.objectModels.clear();
+    impl.drawInsetModels(0);
+    EXPECT_EQ(impl.insetModelsLine, "mirror: no model placed this frame");
+}
+
+} // namespace
+} // namespace qv::test

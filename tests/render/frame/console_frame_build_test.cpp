@@ -1,0 +1,822 @@
+#include "console/gpu.h"
+#include "core/title_module.h"
+#include "cpu/bus.h"
+#include "render/capture/scene_capture.h"
+#include "render/frame/batch_draw_state.h"
+#include "render/frame/console_frame_builder.h"
+#include "render/frame/recording_backend.h"
+#include "render/frame/scene_resolve.h"
+#include "render/frame_input.h"
+#include "world/ground/terrain_stage.h"
+#include "world/options/renderer_options.h"
+#include "world/stage/stage_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace qv {
+namespace {
+
+// A title that draws its own ground and names the stage folder standing for its world.
+class GroundTitle : public TitleModule {
+public:
+    bool holdsGround(const StageFolder*, uint64_t) override { return true; }
+    bool worldStage(const Bus&, std::string& folder) override
+    {
+        folder = world;
+        return !world.empty();
+    }
+    // Its 2D over the world: the triangle and the line (keyed 5 and 9).
+    bool worldOverlay(const std::vector<DrawCmd>& commands, const std::vector<uint8_t>*, std::vector<uint8_t>& marks,
+                      std::string&) override
+    {
+        marks.clear();
+        for (const DrawCmd& cmd : commands)
+            marks.push_back(cmd.sequence == 5 || cmd.sequence == 9 ? 2 : 0);
+        return true;
+    }
+    std::string world = "course";
+};
+
+// The stage folders as one folder held in memory, with its environment and sky record.
+class OneFolder : public StageFolderSource {
+public:
+    OneFolder()
+    {
+        stage->environment.present = true;
+        stage->hasSky = true;
+    }
+    std::shared_ptr<const StageFrame> stageOf(const std::string& folder, std::string& reason) override
+    {
+        if (folder == "course")
+            return stage;
+        reason = "there is no folder " + folder;
+        return nullptr;
+    }
+    std::shared_ptr<StageFrame> stage = std::make_shared<StageFrame>();
+};
+
+class RangeSettings : public IntegerSettings {
+public:
+    int64_t integer(const WholeKey& key) const override
+    {
+        const auto it = values.find(key.name);
+        return it == values.end() ? key.fallback : it->second;
+    }
+    std::map<std::string, int64_t> values;
+};
+
+DrawCmd drawAt(uint8_t kind, uint32_t sequence)
+{
+    DrawCmd cmd;
+    cmd.kind = kind;
+    cmd.sequence = sequence;
+    cmd.areaX2 = 319;
+    cmd.areaY2 = 239;
+    return cmd;
+}
+
+void setVertex(DrawCmd& cmd, int i, int x, int y, uint8_t r, uint8_t g, uint8_t b, uint16_t u = 0, uint16_t v = 0)
+{
+    cmd.vertices[i] = {x, y, r, g, b, u, v};
+}
+
+// One published frame: an upload, a fill, a linked textured triangle, a textured sprite, a
+// line and a gradient quad, keyed 1, 3, 5, 7, 9 and 11; the title's world goes from draw 5
+// to draw 9 with a sky area over the top half and a ground the title draws.
+struct SyntheticFrame {
+    SyntheticFrame()
+    {
+        VramWrite& write = gpu->publishedWrites.emplace_back();
+        write.x = 700, write.y = 10, write.width = 2, write.height = 1;
+        write.pixels = {0x8000, 0x0000};
+        DrawCmd upload = drawAt(DrawCmd::vramWrite, 1);
+        upload.writeIndex = 0;
+
+        DrawCmd fill = drawAt(DrawCmd::fill, 3);
+        setVertex(fill, 0, 0, 0, 10, 20, 30);
+        fill.width = 320, fill.height = 240;
+
+        DrawCmd triangle = drawAt(DrawCmd::triangle, 5);
+        triangle.depth = 3;
+        triangle.pageX = 640;
+        triangle.textureUpload = 1;
+        setVertex(triangle, 0, 140, 110, 128, 128, 128, 0, 0);
+        setVertex(triangle, 1, 180, 110, 128, 128, 128, 40, 0);
+        setVertex(triangle, 2, 160, 140, 128, 128, 128, 20, 30);
+
+        DrawCmd sprite = drawAt(DrawCmd::rectangle, 7);
+        sprite.depth = 3;
+        sprite.vertexCount = 1;
+        setVertex(sprite, 0, 10, 10, 255, 255, 255);
+        sprite.width = 16, sprite.height = 16;
+
+        DrawCmd line = drawAt(DrawCmd::line, 9);
+        line.vertexCount = 2;
+        setVertex(line, 0, 0, 0, 255, 255, 255);
+        setVertex(line, 1, 3, 0, 255, 255, 255);
+
+        DrawCmd gradient = drawAt(DrawCmd::quad, 11);
+        gradient.vertexCount = 4;
+        gradient.shaded = 1;
+        setVertex(gradient, 0, 0, 0, 0, 0, 255);
+        setVertex(gradient, 1, 320, 0, 0, 0, 255);
+        setVertex(gradient, 2, 0, 120, 255, 128, 0);
+        setVertex(gradient, 3, 320, 120, 255, 128, 0);
+        gpu->publishedDraws = {upload, fill, triangle, sprite, line, gradient};
+
+        // The triangle's three GTE records: a transform 1000 ahead with lens 200 centred
+        // at (160, 120), and three points that project to its corners.
+        capture->uploads.resize(2);
+        CaptureUpload& texels = capture->uploads[1];
+        texels.hash = 0xABC;
+        texels.x = 640, texels.width = 64, texels.height = 256;
+        CaptureFrame& frame = capture->frames[1];
+        CaptureTransform& transform = frame.transforms.emplace_back();
+        transform.rotation[0] = transform.rotation[4] = transform.rotation[8] = 4096;
+        transform.translation[2] = 1000;
+        transform.state = 1; // the GTE ran with its shift bit set, as the title's transforms do
+        transform.h = 200;
+        transform.ofx = 160 << 16;
+        transform.ofy = 120 << 16;
+        const int16_t points[3][2] = {{-100, -50}, {100, -50}, {0, 100}};
+        CaptureLink& link = capture->lastLinks.emplace_back();
+        link.linked = 1;
+        link.command = 2;
+        for (uint32_t i = 0; i < 3; ++i) {
+            CaptureVertex& record = frame.vertices.emplace_back();
+            record.x = points[i][0], record.y = points[i][1];
+            record.sz = uint16_t(250 + i);
+            link.chosen[i] = locate(0, i);
+        }
+
+        options.skyMode = SkyMode::physical;
+        options.depth = true;
+        options.weld = true;
+        options.textureLinear = true;
+        scene->options = &options;
+        scene->title = &title;
+        scene->atmosphere.options = &options;
+        scene->atmosphere.switches = {true, true, true, true};
+        capture->bus = &bus;
+        scene->folders = &folders;
+        scene->skyAreaValid = true;
+        scene->skyArea.valid = true;
+        scene->skyArea.rect[2] = 319, scene->skyArea.rect[3] = 119;
+        scene->skyFillColour = 0xFF804020;
+        scene->worldFirstDraw = 5;
+        scene->worldLastDraw = 9;
+        scene->ground.kind = GroundKind::terrain;
+
+        input.frame = 77;
+        input.gpu = gpu.get();
+        input.capture = capture.get();
+        display = {0, 0, 320, 240, 0};
+    }
+
+    void build(const IntegerSettings* settings = nullptr)
+    {
+        builder.build(input, display, 1, *scene, options, settings, backend);
+    }
+
+    Bus bus;
+    OneFolder folders;
+    std::unique_ptr<Gpu> gpu = std::make_unique<Gpu>();
+    std::unique_ptr<SceneCapture> capture = std::make_unique<SceneCapture>();
+    std::unique_ptr<SceneResolve> scene = std::make_unique<SceneResolve>();
+    RendererOptions options;
+    GroundTitle title;
+    test::RecordingBackend backend;
+    FrameInput input;
+    ConsoleDisplay display;
+    ConsoleFrameBuilder builder;
+};
+
+TEST(ConsoleFrameBuildTest, ASyntheticFrameBecomesItsBatchesInOrder)
+{
+    SyntheticFrame frame;
+    frame.build();
+    const ConsoleFrameBuilder& b = frame.builder;
+    struct Row {
+        uint32_t sequence;
+        BatchKind kind;
+        uint32_t vertexCount;
+        float skyCode;
+        uint8_t is3D;
+        std::array<int32_t, 4> clip;
+        uint32_t passCount;
+        float firstPass, secondPass;
+    };
+    const Row rows[] = {
+        {1, BatchKind::upload, 6, 0, 0, {0, 0, 1024, 512}, 2, 3, 4},
+        {3, BatchKind::fill, 6, 0, 0, {0, 0, 1024, 512}, 1, 2, 0},
+        {5, BatchKind::draw, 6, 10, 0, {0, 0, 320, 120}, 1, 8, 0}, // the sky fill
+        {5, BatchKind::draw, 3, 0, 1, {0, 0, 320, 240}, 2, 0, 1},
+        {7, BatchKind::draw, 6, 0, 0, {0, 0, 320, 240}, 2, 0, 1},
+        {9, BatchKind::ground, 0, 0, 0, {0, 0, 320, 120}, 0, 0, 0},
+        {9, BatchKind::draw, 24, 0, 0, {0, 0, 320, 240}, 1, 2, 0},
+        {11, BatchKind::draw, 6, 0, 0, {0, 0, 320, 240}, 1, 2, 0},
+    };
+    ASSERT_EQ(b.batches.size(), std::size(rows));
+    uint32_t first = 0;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const ConsoleBatch& batch = b.batches[i];
+        const Row& row = rows[i];
+        EXPECT_EQ(batch.sequence, row.sequence) << "batch " << i;
+        EXPECT_EQ(batch.batchKind, row.kind) << "batch " << i;
+        EXPECT_EQ(batch.vertexCount, row.vertexCount) << "batch " << i;
+        EXPECT_FLOAT_EQ(batch.skyCode, row.skyCode) << "batch " << i;
+        EXPECT_EQ(batch.is3D, row.is3D) << "batch " << i;
+        EXPECT_EQ((std::array{batch.clip[0], batch.clip[1], batch.clip[2], batch.clip[3]}), row.clip) << "batch " << i;
+        const BatchDrawState state = batchDrawState(batch, true, false);
+        EXPECT_EQ(state.passCount, row.passCount) << "batch " << i;
+        if (state.passCount >= 1) {
+            EXPECT_FLOAT_EQ(state.passes[0].kind, row.firstPass) << "batch " << i;
+        }
+        if (state.passCount == 2) {
+            EXPECT_FLOAT_EQ(state.passes[1].kind, row.secondPass) << "batch " << i;
+        }
+        // Batches follow each other over the vertex list, except the reordered extras.
+        first += batch.vertexCount;
+    }
+    EXPECT_EQ(b.vertices.size(), first);
+    EXPECT_EQ(b.drawCount, 6u);
+    EXPECT_EQ(b.framesBuilt, 1u);
+    EXPECT_EQ(b.frameNumber, 77u);
+    EXPECT_EQ(b.emptyFrame, 0);
+    EXPECT_EQ(frame.backend.stageChecks, 1) << "the title's own ground is not the stage's";
+
+    // The upload's picture: bit 15 alone is opaque black, a zero word half transparent.
+    ASSERT_EQ(frame.backend.images.size(), 1u);
+    EXPECT_EQ(frame.backend.images[0], (std::vector<uint32_t>{0xFF000000, 0x80000000}));
+    EXPECT_EQ(b.batches[0].picture, 1u);
+    EXPECT_EQ(b.batches[0].pixels, (std::vector<uint16_t>{0x8000, 0}));
+
+    // The fill keeps its captured words.
+    EXPECT_EQ(b.batches[1].pixels.size(), 320u * 240u);
+    EXPECT_EQ(b.batches[1].pixels[0], 3u << 10 | 2u << 5 | 1u);
+
+    // The triangle: placed in view space, projecting back onto its console corners.
+    const ConsoleBatch& triangle = b.batches[3];
+    ASSERT_EQ(frame.backend.keys.size(), 1u);
+    EXPECT_EQ(frame.backend.keys[0], (TextureKey{0xABC, 0, 15}));
+    EXPECT_EQ(triangle.texelsKey, 0xABCu) << "the key texture dumps name it by, which anchor rules match";
+    EXPECT_EQ((std::array{triangle.pageOrigin[0], triangle.textureOrigin[0]}), (std::array{640, 640}));
+    const float screen[3][2] = {{140, 110}, {180, 110}, {160, 140}};
+    for (uint32_t i = 0; i < 3; ++i) {
+        const ConsoleVertex& v = b.vertices[triangle.firstVertex + i];
+        EXPECT_FLOAT_EQ(v.z, 1000.0f);
+        EXPECT_NEAR(v.h * v.x / v.z + v.cx, screen[i][0], 1e-3f) << i;
+        EXPECT_NEAR(v.h * v.y / v.z + v.cy, screen[i][1], 1e-3f) << i;
+        EXPECT_FLOAT_EQ(v.sz, float(250 + i));
+        EXPECT_FLOAT_EQ(v.u, float(frame.gpu->publishedDraws[2].vertices[i].u));
+    }
+    ASSERT_EQ(b.depthSpans.size(), 1u);
+    EXPECT_EQ(b.depthSpans[0].first, triangle.firstVertex);
+    EXPECT_EQ(b.screenPositions[triangle.firstVertex + 2].y, 140);
+    ASSERT_EQ(b.edgeRecords.size(), 1u);
+    EXPECT_EQ(b.edgeRecords[0].batch, 3u) << "the record follows its batch past the extras";
+
+    // The sprite: 16 by 16 texels pulled in by 1/256 at each edge.
+    const ConsoleBatch& sprite = b.batches[4];
+    EXPECT_EQ(frame.backend.ids, (std::vector<uint32_t>{7}));
+    EXPECT_EQ(sprite.texelsKey, 0u) << "its texels lie in no upload";
+    const float d = 1.0f / 256.0f;
+    const ConsoleVertex& topLeft = b.vertices[sprite.firstVertex];
+    const ConsoleVertex& bottomRight = b.vertices[sprite.firstVertex + 5];
+    EXPECT_EQ((std::array{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y}), (std::array{10.f, 10.f, 26.f, 26.f}));
+    EXPECT_EQ((std::array{topLeft.u, topLeft.v, bottomRight.u, bottomRight.v}), (std::array{d, d, 16 - d, 16 - d}));
+
+    // The passes after the draws.
+    EXPECT_EQ(b.welded, 0u);
+    EXPECT_EQ(b.snapped, 0u);
+    EXPECT_EQ(b.joins, 0u);
+    EXPECT_EQ(b.depthClears, 0u);
+    EXPECT_EQ(b.mainView.found, 1);
+    EXPECT_EQ((std::array{b.mainView.rect[0], b.mainView.rect[1], b.mainView.rect[2], b.mainView.rect[3]}),
+              (std::array{0, 0, 320, 240}));
+    EXPECT_EQ(b.mainView.count, 3u) << "the sky fill, the triangle and the ground";
+    EXPECT_EQ(b.mainView.largestKey, 9u);
+    EXPECT_EQ(b.batches3D, 1u);
+    EXPECT_EQ(b.batches2D, 4u);
+    EXPECT_FLOAT_EQ(b.szMin, 250.0f);
+    EXPECT_FLOAT_EQ(b.szMax, 252.0f);
+
+    // The triangle's Batch rows.
+    const BatchDrawState state = batchDrawState(triangle, true, false);
+    const BatchDrawInfo info = batchDrawInfo(triangle, state.passes[0], true, 9, false, *frame.scene, &frame.options,
+                                             false, 0);
+    EXPECT_EQ(info.mode, (ShaderRow{0, 1, 1, 0}));
+    EXPECT_EQ(info.texA, (ShaderRow{640, 0, 640, 0}));
+    EXPECT_EQ(info.texB, (ShaderRow{64, 256, 0, 0}));
+    EXPECT_EQ(info.texC, (ShaderRow{0, 0, 1, 1}));
+    EXPECT_EQ(info.depthA, (ShaderRow{0, 0.0625f, 0, 0.5f}));
+    const BatchDrawInfo line = batchDrawInfo(b.batches[6], batchDrawState(b.batches[6], true, false).passes[0], false,
+                                             9, false, *frame.scene, &frame.options, false, 0);
+    EXPECT_EQ(line.depthA, (ShaderRow{0, 0, 0, 0.5f}));
+    EXPECT_EQ(line.texB, (ShaderRow{1, 1, 0, 0}));
+}
+
+// The title draws each frame into one of two buffers by the drawing offset; the linked
+// triangle of the buffer 256 lines down is placed there, from the links of the frame the
+// draws belong to (the last complete one), not those of the frame in progress.
+TEST(ConsoleFrameBuildTest, ALinkedPolygonLandsInTheBufferItsDrawingOffsetNames)
+{
+    SyntheticFrame frame;
+    DrawCmd& triangle = frame.gpu->publishedDraws[2];
+    triangle.offsetY = 256;
+    for (uint32_t i = 0; i < 3; ++i)
+        triangle.vertices[i].y = int16_t(triangle.vertices[i].y + 256);
+    CaptureLink& inProgress = frame.capture->links.emplace_back();
+    inProgress.linked = 1;
+    inProgress.command = 3;
+    frame.build();
+    const ConsoleFrameBuilder& b = frame.builder;
+    ASSERT_EQ(b.depthSpans.size(), 1u) << "only the triangle is 3D";
+    const float screen[3][2] = {{140, 366}, {180, 366}, {160, 396}};
+    for (uint32_t i = 0; i < 3; ++i) {
+        const ConsoleVertex& v = b.vertices[b.depthSpans[0].first + i];
+        EXPECT_NEAR(v.h * v.x / v.z + v.cx, screen[i][0], 1e-3f) << i;
+        EXPECT_NEAR(v.h * v.y / v.z + v.cy, screen[i][1], 1e-3f) << i;
+    }
+}
+
+// While the title's pictures are tracked, a sprite reading inside the main view (0..320 x
+// 0..240) reads the earlier frame's picture of the view's size at the same place within it,
+// and one reading elsewhere the picture that covers its texels; without a picture of the
+// view's size the first is not drawn, while the second is drawn from the console's memory.
+TEST(ConsoleFrameBuildTest, SpritesReadingEarlierPicturesAreMatchedToThem)
+{
+    SyntheticFrame frame;
+    DrawCmd beside = drawAt(DrawCmd::rectangle, 13);
+    beside.depth = 3;
+    beside.vertexCount = 1;
+    beside.pageX = 640;
+    setVertex(beside, 0, 200, 100, 255, 255, 255, 8, 8);
+    beside.width = 16, beside.height = 16;
+    frame.gpu->publishedDraws.push_back(beside);
+    FeedbackPictures& feedback = frame.scene->feedback;
+    feedback.readsOwn = true;
+    feedback.named = 2;
+    feedback.pictures = {{0, 256, 320, 496}, {640, 0, 704, 64}};
+
+    const auto batchOf = [&](uint32_t sequence) -> const ConsoleBatch& {
+        const auto& batches = frame.builder.batches;
+        return *std::find_if(batches.begin(), batches.end(),
+                             [&](const ConsoleBatch& b) { return b.sequence == sequence && b.feedbackSource.known; });
+    };
+    const auto source = [](const ConsoleBatch& b) {
+        const PictureSource& s = b.feedbackSource;
+        return std::array{s.x0, s.y0, s.x1, s.y1, s.dx, s.dy};
+    };
+    const auto inset = [](const ConsoleBatch& b) {
+        return std::array{b.insetRect[0], b.insetRect[1], b.insetRect[2], b.insetRect[3]};
+    };
+    frame.build();
+    ASSERT_EQ(frame.builder.mainView.found, 1);
+    const ConsoleBatch& inside = batchOf(7);
+    EXPECT_EQ(inside.insetMatched, 1);
+    EXPECT_EQ(inset(inside), (std::array{0, 256, 320, 496}));
+    EXPECT_EQ(source(inside), (std::array{0, 256, 16, 272, -10, 246})) << "moved 256 lines down, with its texels";
+    EXPECT_EQ(inside.vertexCount, 6u);
+    const ConsoleBatch& outside = batchOf(13);
+    EXPECT_EQ(outside.insetMatched, 1);
+    EXPECT_EQ(inset(outside), (std::array{640, 0, 704, 64}));
+    EXPECT_EQ(source(outside), (std::array{648, 8, 664, 24, 448, -92})) << "read where it is";
+    EXPECT_EQ(outside.vertexCount, 6u);
+    EXPECT_EQ(feedback.matched, 2u);
+    EXPECT_EQ(feedback.moved, 1u);
+
+    feedback.pictures.clear();
+    frame.build();
+    EXPECT_EQ(batchOf(7).insetMatched, 0);
+    EXPECT_EQ(batchOf(7).vertexCount, 0u) << "the view holds this frame, not the picture it read";
+    EXPECT_EQ(batchOf(13).insetMatched, 0);
+    EXPECT_EQ(batchOf(13).vertexCount, 6u);
+    EXPECT_EQ(feedback.matched, 2u);
+    EXPECT_EQ(feedback.moved, 1u);
+}
+
+// While the title's pictures are tracked, a 4-bit sprite whose palette the capture placed
+// reads its palette row (16 by 1) from a picture and must find one; it is drawn whole, not
+// cut to its drawing area. Untracked, it reads no picture.
+TEST(ConsoleFrameBuildTest, APalettedSpriteReadsItsPaletteRowFromAPicture)
+{
+    SyntheticFrame frame;
+    DrawCmd paletted = drawAt(DrawCmd::rectangle, 13);
+    paletted.depth = 1;
+    paletted.vertexCount = 1;
+    paletted.pageX = 640;
+    paletted.clutX = 656;
+    paletted.clutY = 32;
+    paletted.paletteUpload = 1;
+    setVertex(paletted, 0, -4, 100, 255, 255, 255, 8, 8);
+    paletted.width = 16, paletted.height = 16;
+    frame.gpu->publishedDraws.push_back(paletted);
+    FeedbackPictures& feedback = frame.scene->feedback;
+    feedback.readsOwn = true;
+    feedback.named = 2;
+    feedback.pictures = {{640, 0, 704, 64}};
+    const auto batchOf = [&]() -> const ConsoleBatch& {
+        const auto& batches = frame.builder.batches;
+        return *std::find_if(batches.begin(), batches.end(), [](const ConsoleBatch& b) { return b.sequence == 13; });
+    };
+
+    frame.build();
+    const ConsoleBatch& sprite = batchOf();
+    const PictureSource& s = sprite.feedbackSource;
+    EXPECT_EQ((std::array{int32_t(s.known), s.x0, s.y0, s.x1, s.y1, s.dx, s.dy, int32_t(s.mustFind)}),
+              (std::array{1, 656, 32, 672, 33, 0, 0, 1}));
+    EXPECT_EQ(sprite.insetMatched, 1);
+    ASSERT_EQ(sprite.vertexCount, 6u);
+    EXPECT_FLOAT_EQ(frame.builder.vertices[sprite.firstVertex].x, -4.0f) << "not cut at x = 0";
+
+    feedback.pictures.clear();
+    frame.build();
+    EXPECT_EQ(batchOf().feedbackSource.mustFind, 1) << "left for the backend to skip";
+    EXPECT_EQ(batchOf().insetMatched, 0);
+
+    feedback.named = 0;
+    frame.build();
+    EXPECT_EQ(batchOf().feedbackSource.known, 0);
+}
+
+TEST(ConsoleFrameBuildTest, TheDebugRangeLimitsTheDrawsBySequence)
+{
+    struct Case {
+        std::map<std::string, int64_t> values;
+        bool withSettings;
+        std::vector<uint32_t> drawn;
+    };
+    const Case cases[] = {
+        {{{"debug.draw_from", 5}, {"debug.draw_up_to", 7}}, true, {5, 7}},
+        {{{"debug.draw_from", 4}}, true, {5, 7, 9, 11}},
+        {{{"debug.draw_up_to", 0}}, true, {}},
+        {{}, false, {1, 3, 5, 7, 9, 11}},
+    };
+    for (const Case& c : cases) {
+        SyntheticFrame frame;
+        frame.title.world.clear(); // no world, so no extras
+        RangeSettings settings;
+        settings.values = c.values;
+        frame.build(c.withSettings ? &settings : nullptr);
+        std::vector<uint32_t> drawn;
+        for (const ConsoleBatch& batch : frame.builder.batches)
+            drawn.push_back(batch.sequence);
+        EXPECT_EQ(drawn, c.drawn) << c.values.size();
+    }
+}
+
+TEST(ConsoleFrameBuildTest, AFrameWithoutDrawsLeavesAtOnce)
+{
+    SyntheticFrame frame;
+    frame.build();
+    ASSERT_FALSE(frame.builder.batches.empty());
+    frame.gpu->publishedDraws.clear();
+    frame.display = {8, 16, 320, 240, 0};
+    frame.build();
+    EXPECT_TRUE(frame.builder.batches.empty());
+    EXPECT_TRUE(frame.builder.vertices.empty());
+    EXPECT_EQ(frame.builder.emptyFrame, 1);
+    EXPECT_EQ(frame.builder.emptyFrames, 1u);
+    EXPECT_EQ(frame.builder.framesBuilt, 1u);
+    EXPECT_EQ(frame.scene->hud.emptyDisplay, (std::array<int32_t, 4>{8, 16, 328, 256}));
+    EXPECT_EQ(frame.scene->buildTimings.timedFrames, 1u);
+}
+
+// Each built frame hands the terrain stage its time and follows the ground after its draws.
+TEST(ConsoleFrameBuildTest, EachFrameFollowsTheGround)
+{
+    SyntheticFrame frame;
+    frame.build();
+    EXPECT_DOUBLE_EQ(frame.scene->terrain->frameSeconds, 77 / 60.0);
+    ASSERT_NE(frame.scene->groundFollow.noProjection, nullptr);
+    EXPECT_STREQ(frame.scene->groundFollow.noProjection,
+                 "modern.terrain is console or off, so nothing read a projection off the frame");
+}
+
+// In the modern mode each built frame follows the title's palette words on the tile set.
+TEST(ConsoleFrameBuildTest, TheModernModeFollowsThePaletteWords)
+{
+    SyntheticFrame frame;
+    auto tiles = std::make_shared<TileGround>();
+    tiles->built = true;
+    tiles->paletteVram = true;
+    tiles->paletteVramX = 16;
+    tiles->paletteVramY = 500;
+    tiles->paletteWords = {0x1111, 0x2222};
+    frame.scene->terrain->tiles.tileGround = tiles;
+    frame.scene->vramPixels[500 * 1024 + 17] = 0x2223;
+    frame.build();
+    EXPECT_EQ(frame.scene->terrain->tiles.paletteChanges, 0u); // not the modern mode
+    frame.options.terrainMode = TerrainMode::modern;
+    frame.build();
+    EXPECT_EQ(frame.scene->terrain->tiles.liveWords, 1u);
+    EXPECT_TRUE(frame.scene->terrain->tiles.paletteLive);
+}
+
+TEST(ConsoleFrameBuildTest, SpritesAndGradientsByTheirLayerRules)
+{
+    SyntheticFrame frame;
+    frame.title.world.clear();
+    DrawCmd opaque = drawAt(DrawCmd::rectangle, 20);
+    opaque.vertexCount = 1;
+    opaque.areaX1 = 0, opaque.areaY1 = 0, opaque.areaX2 = 19, opaque.areaY2 = 19;
+    setVertex(opaque, 0, 12, 14, 255, 0, 0);
+    opaque.width = 16, opaque.height = 16;
+    opaque.maskSet = 1;
+    DrawCmd flipped = drawAt(DrawCmd::rectangle, 21);
+    flipped.vertexCount = 1;
+    flipped.depth = 3;
+    flipped.flipX = 1;
+    setVertex(flipped, 0, 0, 0, 255, 255, 255);
+    flipped.width = 16, flipped.height = 16;
+    frame.gpu->publishedDraws = {opaque, flipped};
+    frame.build();
+    ASSERT_EQ(frame.builder.batches.size(), 2u);
+    const ConsoleBatch& cut = frame.builder.batches[0];
+    EXPECT_EQ((std::array{cut.pixelRect[0], cut.pixelRect[1], cut.pixelRect[2], cut.pixelRect[3]}),
+              (std::array<uint16_t, 4>{12, 14, 8, 6}))
+        << "only the pixels inside the drawing area";
+    EXPECT_EQ(cut.pixels.size(), 48u);
+    EXPECT_EQ(cut.pixels[0], 0x801F);
+    const float d = 1.0f / 256.0f;
+    const ConsoleVertex& topLeft = frame.builder.vertices[frame.builder.batches[1].firstVertex];
+    EXPECT_FLOAT_EQ(topLeft.u, 16 - d);
+    EXPECT_FLOAT_EQ(frame.builder.vertices[frame.builder.batches[1].firstVertex + 1].u, d);
+}
+
+TEST(ConsoleFrameBuildTest, HeldDrawsComeAfterTheExtrasWithTheirKeysRaised)
+{
+    SyntheticFrame frame;
+    auto stage = std::make_unique<StageFrame>();
+    stage->source = StageSource::titleWorld;
+    frame.input.stage = stage.get();
+    // A frame with a stage asks nothing: the world view is the one an earlier frame's asks found.
+    frame.scene->titleWorld = true;
+    frame.build();
+    std::vector<std::pair<BatchKind, uint32_t>> order;
+    for (const ConsoleBatch& batch : frame.builder.batches)
+        order.emplace_back(batch.batchKind, batch.sequence);
+    const std::vector<std::pair<BatchKind, uint32_t>> expected = {{BatchKind::draw, 5},
+                                                                  {BatchKind::ground, 9},
+                                                                  {BatchKind::draw, 10},
+                                                                  {BatchKind::draw, 10}};
+    EXPECT_EQ(order, expected) << "the sky fill and the ground, then the kept triangle and line";
+    EXPECT_EQ(frame.builder.batches[2].is3D, 0) << "held draws have no links";
+    EXPECT_EQ(frame.builder.drawCount, 6u) << "the held list is the whole list, the marks keep two";
+    EXPECT_EQ(frame.scene->heldDraws.keptCount, 2u);
+    EXPECT_TRUE(frame.backend.ids.empty()) << "the sprite was not kept";
+}
+
+// A title that names the sky's parts by draw.
+class SkyTitle : public TitleModule {
+public:
+    int partOfCommand(const DrawCmd& command) override
+    {
+        const auto it = parts.find(command.sequence);
+        return it == parts.end() ? 0 : it->second;
+    }
+    std::map<uint32_t, int> parts;
+};
+
+TEST(ConsoleFrameBuildTest, SkyLayersTakeTheirCodes)
+{
+    SyntheticFrame frame;
+    SkyTitle title;
+    title.parts = {{11, 4}, {20, 5}};
+    frame.scene->title = &title;
+    frame.title.world.clear();
+    frame.scene->groupReady[1] = 1;
+    frame.options.skyMode = SkyMode::modern;
+    frame.options.skyParts = ~0u;
+    DrawCmd star = drawAt(DrawCmd::rectangle, 20);
+    star.vertexCount = 1;
+    setVertex(star, 0, 50, 60, 255, 51, 0);
+    frame.gpu->publishedDraws = {frame.gpu->publishedDraws[5], star};
+    frame.build();
+    ASSERT_EQ(frame.builder.batches.size(), 2u);
+
+    // The gradient quad with its seam strip one pixel below its lowest edge (y 120).
+    const ConsoleBatch& gradient = frame.builder.batches[0];
+    EXPECT_FLOAT_EQ(gradient.skyCode, 8.0f);
+    EXPECT_EQ(gradient.uniformColour, 0);
+    ASSERT_EQ(gradient.vertexCount, 12u);
+    const float stripY[6] = {120, 120, 121, 121, 120, 121};
+    const float stripX[6] = {0, 320, 0, 0, 320, 320};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FLOAT_EQ(frame.builder.vertices[6 + i].y, stripY[i]) << i;
+        EXPECT_FLOAT_EQ(frame.builder.vertices[6 + i].x, stripX[i]) << i;
+    }
+
+    // The star: its record and a rectangle at its place.
+    const ConsoleBatch& starBatch = frame.builder.batches[1];
+    EXPECT_FLOAT_EQ(starBatch.skyCode, 9.0f);
+    EXPECT_EQ(starBatch.starIndex, 0u);
+    ASSERT_EQ(frame.scene->stars.size(), 1u);
+    EXPECT_FLOAT_EQ(frame.scene->stars[0].green, 0.2f);
+    const ConsoleVertex& corner = frame.builder.vertices[starBatch.firstVertex];
+    EXPECT_FLOAT_EQ(corner.x, 50.5f - frame.scene->world.starRadius);
+    EXPECT_EQ(batchDrawState(starBatch, true, false).passes[0].kind, 9.0f);
+}
+
+// A cloud quad linked to records 1000 to 1200 ahead, an unlinked one, and a star, built
+// twice: each frame's stars and depth spans are its own, and its sky layers are sorted.
+TEST(ConsoleFrameBuildTest, EachFrameTalliesItsOwnStarsAndCloudDepths)
+{
+    SyntheticFrame frame;
+    SkyTitle title;
+    title.parts = {{20, 5}, {21, 7}, {22, 7}};
+    frame.scene->title = &title;
+    frame.title.world.clear();
+    frame.scene->groupReady[1] = 1;
+    frame.options.skyMode = SkyMode::modern;
+    frame.options.skyParts = ~0u;
+    CaptureFrame& kept = frame.capture->frames[1];
+    for (uint32_t i = 0; i < 4; ++i) {
+        CaptureVertex& record = kept.vertices.emplace_back();
+        record.z = int16_t(i < 2 ? 0 : 200); // two corners 1000 ahead, two 1200
+    }
+    DrawCmd star = drawAt(DrawCmd::rectangle, 20);
+    star.vertexCount = 1;
+    setVertex(star, 0, 50, 60, 255, 51, 0);
+    DrawCmd cloud = drawAt(DrawCmd::quad, 21);
+    cloud.vertexCount = 4;
+    DrawCmd flat = cloud;
+    flat.sequence = 22;
+    frame.gpu->publishedDraws = {star, cloud, flat};
+    CaptureLink& link = frame.capture->lastLinks[0];
+    link.command = 1;
+    link.count = 4;
+    for (uint32_t i = 0; i < 4; ++i)
+        link.chosen[i] = locate(0, 3 + i);
+    frame.build();
+    frame.build();
+
+    const SceneResolve& scene = *frame.scene;
+    EXPECT_EQ(scene.stars.size(), 1u) << "the frame's own star, not every frame's";
+    ASSERT_EQ(scene.partDepths.spans[7].size(), 1u) << "the unlinked quad's distances are 0";
+    EXPECT_NEAR(scene.partDepths.spans[7][0], 200.0f, 1e-3f);
+    EXPECT_EQ(scene.partDepths.ranges[7].count, 2u);
+    EXPECT_NEAR(scene.partDepths.ranges[7].nearest, 1000.0f, 1e-3f);
+    EXPECT_TRUE(scene.stage.hasSkyElements);
+    EXPECT_EQ(scene.stage.skyElements.starCount, 1u);
+}
+
+// Two sun-body quads at one place, the first linked to the triangle's records, and a lens
+// flare: the frame's sun tally, taken as world markers under the advanced sun and noted on
+// the console's road when the sky alone is modern.
+TEST(ConsoleFrameBuildTest, TheSunsDrawsAreTalliedEachFrame)
+{
+    SyntheticFrame frame;
+    SkyTitle title;
+    title.parts = {{30, 1}, {31, 1}, {32, 2}};
+    frame.scene->title = &title;
+    frame.options.sunMode = SunMode::advanced;
+    DrawCmd body = drawAt(DrawCmd::quad, 30);
+    body.vertexCount = 4;
+    setVertex(body, 0, 100, 40, 128, 128, 128);
+    setVertex(body, 1, 110, 40, 128, 128, 128);
+    setVertex(body, 2, 100, 50, 128, 128, 128);
+    setVertex(body, 3, 110, 50, 128, 128, 128);
+    DrawCmd again = body;
+    again.sequence = 31;
+    DrawCmd flare = body;
+    flare.sequence = 32;
+    setVertex(flare, 0, 200, 100, 64, 64, 64);
+    frame.gpu->publishedDraws = {body, again, flare};
+    frame.capture->lastLinks[0].command = 0;
+    frame.build();
+
+    const SunDrawTally& tally = frame.scene->sunDraws;
+    EXPECT_EQ(tally.sunBodyDraws, 2u);
+    EXPECT_EQ(tally.positions, (std::map<std::pair<int16_t, int16_t>, uint32_t>{{{100, 40}, 2},
+                                                                                {{100, 50}, 2},
+                                                                                {{110, 40}, 2},
+                                                                                {{110, 50}, 2}}));
+    EXPECT_FLOAT_EQ(tally.largestArea, 100.0f);
+    ASSERT_EQ(tally.hasProjection, 1) << "from the first body's linked record";
+    EXPECT_FLOAT_EQ(tally.lens, 200.0f);
+    EXPECT_FLOAT_EQ(tally.centre[0], 159.5f + 0.5f);
+    EXPECT_FLOAT_EQ(tally.gteOffset[1], 120.0f);
+    EXPECT_EQ(tally.flareDraws, 1u);
+    EXPECT_FLOAT_EQ(tally.flarePeakBrightness, 0.5f);
+    const size_t sunBatches = size_t(std::count_if(frame.builder.batches.begin(), frame.builder.batches.end(),
+                                                   [](const ConsoleBatch& b) { return b.sunBatch != 0; }));
+    EXPECT_EQ(sunBatches, 1u) << "one sun batch, placed at the first body";
+
+    // The game's sun under a physical sky: the body is noted and drawn as the console drew
+    // it; a flare is the console's alone.
+    frame.options.sunMode = SunMode::game;
+    frame.build();
+    EXPECT_EQ(frame.scene->sunDraws.sunBodyDraws, 2u) << "reset, then both bodies again";
+    EXPECT_EQ(frame.scene->sunDraws.flareDraws, 0u);
+    EXPECT_TRUE(std::none_of(frame.builder.batches.begin(), frame.builder.batches.end(),
+                             [](const ConsoleBatch& b) { return b.sunBatch != 0; }));
+    EXPECT_FALSE(frame.builder.batches.empty());
+
+    // A frame without them starts from the defaults.
+    frame.gpu->publishedDraws = {frame.gpu->publishedDraws[2]};
+    frame.build();
+    EXPECT_EQ(frame.scene->sunDraws.sunBodyDraws, 0u);
+    EXPECT_EQ(frame.scene->sunDraws.hasProjection, 0);
+    EXPECT_FLOAT_EQ(frame.scene->sunDraws.bounds[0], 1e9f);
+}
+
+// The frame's HUD lists and an inset drawn among the extras: a flat HUD quad as one
+// rectangle, a textured one left out for want of its picture, a flat quad with its own
+// corner colours, and the inset's backing, window, markers and points (a partial triangle
+// left out), all at the draw offset.
+TEST(ConsoleFrameBuildTest, TheHudListsAndInsetsAreDrawnAsExtras)
+{
+    SyntheticFrame frame;
+    auto stage = std::make_unique<StageFrame>();
+    stage->source = StageSource::titleWorld;
+    frame.input.stage = stage.get();
+    frame.scene->titleWorld = true;
+    frame.options.sunMode = SunMode::modern;
+    frame.scene->caps.insets = 1;
+    StageFrame& s = frame.scene->stage;
+    s.drawOffset[1] = 256;
+    s.subPixelOffset[0] = 0.5f, s.subPixelOffset[1] = 0.25f;
+    StageInset& inset = s.insets.emplace_back();
+    inset.x0 = 100, inset.y0 = 10, inset.x1 = 140, inset.y1 = 40;
+    inset.backing = true;
+    const float backing[4] = {96, 6, 144, 44};
+    std::copy(backing, backing + 4, inset.values);
+    inset.flags[0] = 0x11, inset.flags[1] = 0x22, inset.flags[2] = 0x33;
+    FrameRecord& record = frame.scene->frameRecord;
+    record.quadIndex = {0, 1};
+    HudQuad& flat = record.quads.emplace_back();
+    flat.flat = 1;
+    flat.colour = 0xFF0000FFu;
+    const float corners[4][2] = {{10, 20}, {50, 20}, {10, 40}, {50, 40}};
+    std::copy(&corners[0][0], &corners[0][0] + 8, &flat.corners[0][0]);
+    record.quads.emplace_back().colour = 0xFF00FF00u; // textured
+    FlatQuad& quad = record.flatQuads.emplace_back();
+    const float square[4][2] = {{0, 0}, {8, 0}, {0, 8}, {8, 8}};
+    std::copy(&square[0][0], &square[0][0] + 8, &quad.corners[0][0]);
+    const uint32_t colours[4] = {0x010203, 0x040506, 0x070809, 0x0A0B0C};
+    std::copy(colours, colours + 4, quad.colours);
+    record.insetPoints.resize(1);
+    for (int i = 0; i < 7; ++i)
+        record.insetPoints[0].push_back({float(i), float(2 * i), 0xFF000000u + uint32_t(i)});
+    frame.build();
+
+    const ConsoleFrameBuilder& b = frame.builder;
+    auto batchOf = [&](uint32_t colour) -> const ConsoleBatch* {
+        for (const ConsoleBatch& batch : b.batches)
+            if (batch.vertexCount && b.vertices[batch.firstVertex].colour == colour)
+                return &batch;
+        return nullptr;
+    };
+    auto corner = [&](const ConsoleBatch& batch, uint32_t i) {
+        const ConsoleVertex& v = b.vertices[batch.firstVertex + i];
+        return std::array<float, 2>{v.x, v.y};
+    };
+    using P = std::array<float, 2>;
+    const ConsoleBatch* hud = batchOf(0xFF0000FFu);
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->vertexCount, 6u);
+    EXPECT_EQ(corner(*hud, 0), (P{10.5f, 276.25f}));
+    EXPECT_EQ(corner(*hud, 5), (P{50.5f, 296.25f}));
+    EXPECT_EQ(batchOf(0xFF00FF00u), nullptr);
+    const ConsoleBatch* flatBatch = batchOf(0xFF010203u);
+    ASSERT_NE(flatBatch, nullptr);
+    ASSERT_EQ(flatBatch->vertexCount, 6u);
+    const uint32_t order[6] = {0, 1, 2, 2, 1, 3};
+    for (uint32_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(b.vertices[flatBatch->firstVertex + i].colour, colours[order[i]] | 0xFF000000u);
+        EXPECT_EQ(corner(*flatBatch, i), (P{square[order[i]][0] + 0.5f, square[order[i]][1] + 256.25f}));
+    }
+    const ConsoleBatch* backingBatch = batchOf(0xFF332211u);
+    ASSERT_NE(backingBatch, nullptr);
+    EXPECT_EQ(corner(*backingBatch, 0), (P{96, 262}));
+    EXPECT_EQ(corner(*backingBatch, 5), (P{144, 300}));
+    bool window = false;
+    for (const ConsoleBatch& batch : b.batches)
+        if (batch.vertexCount == 6 && b.vertices[batch.firstVertex].colour == 0xFF804020u &&
+            corner(batch, 0) == P{100, 266})
+            window = corner(batch, 5) == P{140, 296};
+    EXPECT_TRUE(window) << "the window in the sky fill's colour";
+    const ConsoleBatch* points = batchOf(0xFF000000u);
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(points->vertexCount, 6u);
+    EXPECT_EQ(points->skyCode, 8.0f);
+    EXPECT_EQ(corner(*points, 5), (P{5, 10}));
+    std::vector<uint8_t> markers;
+    for (const ConsoleBatch& batch : b.batches)
+        if (batch.batchKind == BatchKind::extraMarker) {
+            EXPECT_EQ(batch.extraIndex, 0);
+            markers.push_back(batch.extraIsKind10);
+        }
+    EXPECT_EQ(markers, (std::vector<uint8_t>{0, 1}));
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,619 @@
+// The frame's asks to the title and the stage folders, and the frame's cameras, through the
+// frame builder: a fake title, folders held in memory, and a captured frame drawn through
+// a known camera with two objects of their own rotation.
+#include "console/gpu.h"
+#include "core/hud_state.h"
+#include "core/title_frame_answers.h"
+#include "core/title_memory.h"
+#include "core/title_module.h"
+#include "cpu/bus.h"
+#include "render/capture/scene_capture.h"
+#include "render/frame/console_frame_builder.h"
+#include "render/frame/frame_models.h"
+#include "render/frame/recording_backend.h"
+#include "render/frame/scene_resolve.h"
+#include "render/frame_input.h"
+#include "world/ground/terrain_stage.h"
+#include "world/options/renderer_options.h"
+#include "world/stage/stage_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace qv {
+namespace {
+
+// A title that answers what it is told to.
+class AnsweringTitle : public TitleModule {
+public:
+    bool worldStage(const Bus&, std::string& folder) override
+    {
+        folder = world;
+        return !world.empty();
+    }
+    bool hazeColour(const Bus&, uint8_t& r, uint8_t& g, uint8_t& b) override
+    {
+        r = 10, g = 20, b = 30;
+        return answers;
+    }
+    bool fogBand(TitleFogBand& band) override
+    {
+        band.start = 100.0f;
+        band.end = 900.0f;
+        band.curve = 2.0f;
+        band.radial = band.metricStated = true;
+        band.reach = 1200.0f;
+        return answers;
+    }
+    bool groundFor(const Bus&, GroundAnswer& out) override
+    {
+        out = {"hills", "ground/hills", 77};
+        return answers;
+    }
+    bool hudReplaced(const TitleMemory&, HudRead& read, const void*, uint32_t) override
+    {
+        read.state.assign(8, uint8_t(++reads));
+        read.marks = hudMarks;
+        read.reason = hudReason;
+        return hudReason.empty();
+    }
+    bool ownsHudRecord(const uint8_t*, std::size_t size) const override { return size == 8 && !refuseHud; }
+
+    std::string world;
+    bool answers = true;
+    std::string hudReason;
+    std::vector<uint8_t> hudMarks;
+    bool refuseHud = false;
+    uint8_t reads = 0;
+};
+
+// The stage folders as records held in memory.
+class HeldFolders : public StageFolderSource {
+public:
+    std::shared_ptr<const StageFrame> stageOf(const std::string& folder, std::string& reason) override
+    {
+        ++asked;
+        const auto it = held.find(folder);
+        if (it != held.end())
+            return it->second;
+        reason = "there is no folder " + folder;
+        return nullptr;
+    }
+    std::map<std::string, std::shared_ptr<StageFrame>> held;
+    int asked = 0;
+};
+
+constexpr int16_t cameraRotation[9] = {4096, 0, 0, 0, 4006, -852, 0, 852, 4006};
+
+CaptureTransform transformOf(const int16_t* rotation, int32_t object = -1)
+{
+    CaptureTransform t;
+    std::copy(rotation, rotation + 9, t.rotation);
+    t.translation[2] = 1000;
+    t.h = 256;
+    t.ofx = 160 << 16;
+    t.ofy = 120 << 16;
+    t.object = object;
+    return t;
+}
+
+// A kept frame (depth 1) of three camera transforms, the last carrying the title's camera,
+// and two objects turned their own ways; a linked quad drawn through the first camera
+// transform in the drawing area (0, 8)-(319, 231); a depth cue of known law.
+struct CapturedScene {
+    CapturedScene()
+    {
+        CaptureFrame& frame = capture->frames[1];
+        for (int i = 0; i < 3; ++i)
+            frame.transforms.push_back(transformOf(cameraRotation));
+        CaptureTransform& titled = frame.transforms[2];
+        for (int k = 0; k < 9; ++k)
+            titled.titleRotation[k] = float(cameraRotation[k]) / 4096.0f;
+        titled.hasTitleRotation = 1;
+        const float position[3] = {50.0f, -110.0f, -260.0f};
+        std::copy(position, position + 3, titled.titlePosition);
+        titled.hasTitlePosition = 1;
+        titled.titleUsable = 1;
+        const int16_t car[9] = {4096, 0, 0, 0, 4096, 0, 0, 0, 4096};
+        const int16_t other[9] = {0, 0, 4096, 0, 4096, 0, -4096, 0, 0};
+        frame.transforms.push_back(transformOf(car, 0));
+        frame.transforms.push_back(transformOf(other, 1));
+        for (uint32_t t = 0; t < 5; ++t)
+            for (int n = 0; n < 4; ++n) {
+                CaptureVertex v;
+                v.transform = t;
+                v.x = int16_t(10 * n);
+                v.sz = 1000;
+                frame.vertices.push_back(v);
+            }
+        DepthCue& law = frame.cueHistory.setups[0];
+        law.dqa = 800;
+        law.dqb = 0x400000;
+        law.h = 256;
+        law.uses = law.agree = 40;
+
+        DrawCmd quad;
+        quad.kind = DrawCmd::quad;
+        quad.vertexCount = 4;
+        quad.areaX1 = 0, quad.areaY1 = 8, quad.areaX2 = 319, quad.areaY2 = 231;
+        for (int i = 0; i < 4; ++i)
+            quad.vertices[i] = {100 + 10 * (i & 1), 100 + 10 * (i >> 1), 128, 128, 128, 0, 0};
+        gpu->publishedDraws.push_back(quad);
+        CaptureLink link;
+        link.linked = 1;
+        link.count = 4;
+        for (uint32_t i = 0; i < 4; ++i)
+            link.chosen[i] = locate(0, i);
+        capture->lastLinks.push_back(link);
+
+        capture->bus = &bus;
+        options.fog = true;
+        options.depth = true;
+        options.skyMode = SkyMode::physical;
+        options.terrainMode = TerrainMode::modern;
+        options.hudMode = LayerMode::modern;
+        scene->options = &options;
+        scene->title = &title;
+        scene->folders = &folders;
+        scene->caps.maxModels = 127;
+        scene->hud.settings = &options;
+        scene->hud.title = &title;
+        scene->hud.overlayAble = true;
+        scene->hud.overlayStarted = true;
+        input.gpu = gpu.get();
+        input.capture = capture.get();
+        input.ram = ram.data();
+    }
+
+    void build(uint64_t frame = 1)
+    {
+        input.frame = frame;
+        builder.build(input, {0, 0, 320, 240, 0}, frame, *scene, options, nullptr, backend);
+    }
+
+    Bus bus;
+    std::vector<uint8_t> ram = std::vector<uint8_t>(Bus::ramSize);
+    AnsweringTitle title;
+    HeldFolders folders;
+    RendererOptions options;
+    std::unique_ptr<Gpu> gpu = std::make_unique<Gpu>();
+    std::unique_ptr<SceneCapture> capture = std::make_unique<SceneCapture>();
+    std::unique_ptr<SceneResolve> scene = std::make_unique<SceneResolve>();
+    test::RecordingBackend backend;
+    FrameInput input;
+    ConsoleFrameBuilder builder;
+};
+
+TEST(FrameAsksTest, ACapturedFrameGivesItsCamerasViewportAndFog)
+{
+    CapturedScene s;
+    s.build();
+    const SceneResolve& scene = *s.scene;
+
+    EXPECT_EQ(scene.captureDepth, 1u);
+    ASSERT_EQ(scene.passCameras.size(), 1u);
+    const PassCamera& camera = scene.passCameras[0];
+    EXPECT_TRUE(camera.valid);
+    EXPECT_EQ(camera.votes, 3u);
+    EXPECT_EQ(camera.runnerUp, 1u);
+    EXPECT_EQ(camera.transforms, 5u);
+    EXPECT_EQ(camera.distinctRotations, 3u);
+    EXPECT_EQ(camera.vertexUses, 20u);
+    EXPECT_EQ(camera.passCount, 1u);
+    EXPECT_TRUE(camera.cameraMark);
+    EXPECT_TRUE(camera.hasPosition);
+    EXPECT_EQ(camera.position[2], -260.0f);
+    EXPECT_FLOAT_EQ(camera.rotation[4], 4006.0f / 4096.0f);
+    EXPECT_FLOAT_EQ(camera.rotation[7], 852.0f / 4096.0f);
+    EXPECT_EQ(scene.world.cameras.size(), 1u);
+    EXPECT_EQ(scene.world.captureDepth, 1u);
+    EXPECT_EQ(scene.world.cameraText, "");
+    EXPECT_TRUE(scene.atmosphere.hasCamera == false) << "no sky record was named";
+
+    const WorldViewport& view = scene.worldViewport;
+    EXPECT_TRUE(view.valid);
+    EXPECT_EQ(view.lens, 256.0f);
+    EXPECT_FLOAT_EQ(view.scale, 1.0f);
+    EXPECT_EQ(view.centreX, 160.0f);
+    EXPECT_EQ(view.centreY, 112.0f);
+    EXPECT_EQ(view.width, 319);
+    EXPECT_EQ(view.height, 223);
+    EXPECT_EQ(view.left, 0);
+    EXPECT_EQ(view.top, 8);
+    EXPECT_EQ(scene.linkedDraws, std::vector<uint8_t>{1});
+    EXPECT_EQ(scene.drawsObject, std::vector<uint8_t>{0});
+    EXPECT_EQ(scene.modelReason, nullptr);
+
+    // The depth cue: DQA 800, DQB 0x400000, H 256 give the console's own ramp.
+    EXPECT_TRUE(scene.stage.hasRamp);
+    EXPECT_EQ(scene.stage.rampShare, 1.0);
+    EXPECT_EQ(scene.stage.rampDistinct, 1u);
+    EXPECT_EQ(scene.fog.cue.depthAt(4096), 1067);
+    const auto constants = scene.fog.shaderConstants();
+    EXPECT_EQ(constants[0], 800.0f);
+    EXPECT_EQ(constants[1], 0.25f);
+    EXPECT_EQ(constants[2], 0.0f);
+    EXPECT_EQ(constants[3], 1.0f);
+
+    // The title's answers in the stage record.
+    EXPECT_TRUE(scene.stage.hasHaze);
+    EXPECT_EQ(scene.stage.haze[2], 30);
+    EXPECT_TRUE(scene.stage.hasFogBand);
+    EXPECT_EQ(scene.stage.fogBand.end, 900.0f);
+    EXPECT_EQ(scene.stage.groundReach, 1200.0f);
+    EXPECT_TRUE(scene.stage.display.present);
+    EXPECT_TRUE(scene.stage.hasTerrain);
+    EXPECT_EQ(scene.stage.terrainName, "hills");
+    EXPECT_EQ(scene.stage.missing(StagePart::ground), std::string());
+}
+
+TEST(FrameAsksTest, TheTitlesWorldFolder)
+{
+    CapturedScene s;
+    s.title.world = "harbour";
+    auto folder = std::make_shared<StageFrame>();
+    folder->environment.present = true;
+    folder->hasSky = true;
+    folder->terrainName = "harbour ground";
+    folder->hasTerrain = true;
+    folder->scenery.emplace_back();
+    folder->missing(StagePart::sun) = "kept from the folder";
+    folder->cameras.emplace_back();
+    s.folders.held["harbour"] = folder;
+    s.build();
+    const SceneResolve& scene = *s.scene;
+    EXPECT_TRUE(scene.titleWorld);
+    EXPECT_TRUE(scene.ownModels);
+    EXPECT_FALSE(scene.noGroundFolder);
+    EXPECT_EQ(scene.stage.terrainName, "harbour ground");
+    EXPECT_TRUE(scene.stage.cameras.empty());
+    EXPECT_EQ(scene.stage.missing(StagePart::sun), nullptr);
+    EXPECT_EQ(scene.folderLookup.name, "harbour");
+
+    // A folder without its sky record is not the world's: the stage record stays the frame's.
+    folder->hasSky = false;
+    folder->lights.emplace_back().reach = 5.0f;
+    folder->lampBeam.assign(StageFrame::lampBeamRows * StageFrame::lampBeamColumns * StageFrame::lampKinds, 0.25f);
+    folder->lampBeamTilt = 10.0f;
+    folder->lampTables.resize(1);
+    s.scene->folderLookup = {};
+    s.build(2);
+    EXPECT_FALSE(s.scene->titleWorld);
+    EXPECT_TRUE(s.scene->folderGround) << "its ground is still taken with modern.terrain";
+    EXPECT_EQ(s.scene->stage.terrainName, "harbour ground");
+    // Its scenery's lights come with the beam table and the measured tables they point into.
+    EXPECT_EQ(s.scene->stage.lights.size(), 1u);
+    EXPECT_EQ(s.scene->stage.lampBeam, folder->lampBeam);
+    EXPECT_EQ(s.scene->stage.lampBeamTilt, 10.0f);
+    EXPECT_EQ(s.scene->stage.lampTables.size(), 1u);
+
+    // A folder that cannot be read leaves its reason and is asked again next frame.
+    s.title.world = "nowhere";
+    const int asked = s.folders.asked;
+    s.build(3);
+    EXPECT_EQ(s.scene->folderLookup.reason, "there is no folder nowhere");
+    s.build(4);
+    EXPECT_GT(s.folders.asked, asked + 1);
+}
+
+TEST(FrameAsksTest, EveryMissingAnswerSaysWhy)
+{
+    const struct {
+        const char* name;
+        bool title, answers, capture, display, advancedSky, terrainAsked;
+        StagePart part;
+        const char* reason;
+    } cases[] = {
+        {"no title, haze", false, false, true, true, true, true, StagePart::hazeColour,
+         "no title module to name a haze colour"},
+        {"a mute title, haze", true, false, true, true, true, true, StagePart::hazeColour,
+         "the title named no haze colour this frame"},
+        {"no title, fog band", false, false, true, true, true, true, StagePart::fogBand,
+         "no title module to suggest a band"},
+        {"a mute title, fog band", true, false, true, true, true, true, StagePart::fogBand,
+         "the title suggests no band for its fog"},
+        {"no display", true, true, true, false, true, true, StagePart::display, "the host stated no display rectangle"},
+        {"no cue", true, true, false, true, true, true, StagePart::ramp,
+         "no frame in the capture's history programmed a complete depth cue"},
+        {"sky not advanced", true, true, true, true, false, true, StagePart::skyRecord,
+         "modern.sky is not advanced, so no record was asked for"},
+        {"a mute title, sky", true, false, true, true, true, true, StagePart::skyRecord,
+         "the title named no sky record this frame"},
+        {"no title, sky", false, false, true, true, true, true, StagePart::skyRecord,
+         "no title module to name a sky record"},
+        {"terrain not asked", true, true, true, true, true, false, StagePart::ground,
+         "modern.terrain is console or off, so no ground was asked for"},
+        {"a mute title, ground", true, false, true, true, true, true, StagePart::ground,
+         "the title named no ground this frame"},
+        {"no title, ground", false, false, true, true, true, true, StagePart::ground,
+         "no title module to name a ground"},
+    };
+    for (const auto& c : cases) {
+        CapturedScene s;
+        s.title.answers = c.answers;
+        if (!c.title)
+            s.scene->title = nullptr;
+        if (!c.capture)
+            s.input.capture = nullptr;
+        s.options.skyMode = c.advancedSky ? SkyMode::physical : SkyMode::modern;
+        s.options.terrainMode = c.terrainAsked ? TerrainMode::modern : TerrainMode::game;
+        s.input.frame = 1;
+        s.builder.build(s.input, {0, 0, c.display ? 320 : 0, 240, 0}, 1, *s.scene, s.options, nullptr, s.backend);
+        const char* why = s.scene->stage.missing(c.part);
+        ASSERT_NE(why, nullptr) << c.name;
+        EXPECT_STREQ(why, c.reason) << c.name;
+    }
+}
+
+TEST(FrameAsksTest, GroundReasonsInTheirOrder)
+{
+    const struct {
+        const char* name;
+        bool holdsNoGround, noGroundFolder, worldViewWithoutFolder;
+        std::string held;
+        const char* reason;
+    } cases[] = {
+        {"the title's worlds hold none", true, false, false, "", "this title's worlds hold no ground"},
+        {"the folder says none", false, true, false, "",
+         "the stage folder says this world has no ground (`terrain none`)"},
+        {"a world view with no folder", false, false, true, "",
+         "the title's world view, and no stage folder for this world: no ground of a folder's, and none held from an "
+         "earlier one"},
+        {"one held from before", false, false, false, "hills",
+         "the title named no ground this frame; the one it last named is held, and drawn"},
+    };
+    for (const auto& c : cases) {
+        auto resolve = std::make_unique<SceneResolve>();
+        SceneResolve& scene = *resolve;
+        RendererOptions options;
+        options.terrainMode = TerrainMode::advanced;
+        AnsweringTitle title;
+        title.answers = false;
+        Bus bus;
+        scene.options = &options;
+        scene.title = &title;
+        scene.bus = &bus;
+        scene.ground.titleHoldsNoGround = c.holdsNoGround;
+        scene.noGroundFolder = c.noGroundFolder;
+        scene.worldViewWithoutFolder = c.worldViewWithoutFolder;
+        scene.ground.heldName = c.held;
+        scene.askGround(true);
+        EXPECT_STREQ(scene.stage.missing(StagePart::ground), c.reason) << c.name;
+    }
+}
+
+// The ground the frame asks for reaches the terrain stage once a frame: named, held while the
+// title names none, dropped where the world has no ground of its own.
+TEST(FrameAsksTest, TheGroundAskedForReachesTheTerrainStage)
+{
+    SceneResolve scene;
+    int builds = 0;
+    std::string built;
+    scene.terrain = std::make_unique<TerrainStage>(
+        TerrainStageTasks{nullptr,
+                          [&](const std::string& folder, const std::string& bakeName, const TileBuildParams&,
+                              TileGround& tiles, const std::atomic<bool>*, std::string&, std::string&) {
+                              ++builds;
+                              built = folder + " as " + bakeName;
+                              tiles.built = true;
+                              return true;
+                          },
+                          nullptr});
+    RendererOptions options;
+    options.terrainMode = TerrainMode::modern;
+    AnsweringTitle title;
+    Bus bus;
+    scene.options = scene.terrain->options = &options;
+    scene.terrain->drawsTileGround = true;
+    scene.terrain->backendReady = true;
+    scene.title = &title;
+    scene.bus = &bus;
+    TerrainStage& terrain = *scene.terrain;
+
+    scene.askGround(true);
+    EXPECT_TRUE(terrain.asked);
+    EXPECT_TRUE(terrain.depthAvailable);
+    EXPECT_EQ(terrain.ask.folder, "ground/hills");
+    EXPECT_EQ(terrain.ask.bakeName, "hills");
+    EXPECT_EQ(terrain.ask.id, 77u);
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(built, "ground/hills as hills");
+    EXPECT_EQ(terrain.tiles.generation, 1u);
+
+    // The same ask builds nothing more; a frame naming none holds the last one.
+    scene.askGround(false);
+    title.answers = false;
+    scene.askGround(true);
+    EXPECT_TRUE(terrain.asked);
+    EXPECT_EQ(builds, 1);
+
+    // A world view with no stage folder drops it.
+    scene.worldViewWithoutFolder = true;
+    scene.askGround(true);
+    EXPECT_FALSE(terrain.asked);
+    EXPECT_FALSE(terrain.worldHasNoGround);
+    EXPECT_STREQ(terrain.whyNotDrawn(), "the title has named no ground");
+
+    // A title whose worlds hold no ground, or a folder that says so, is a world without one.
+    scene.worldViewWithoutFolder = false;
+    title.answers = true;
+    scene.ground.titleHoldsNoGround = true;
+    scene.askGround(true);
+    EXPECT_TRUE(terrain.worldHasNoGround);
+    EXPECT_FALSE(terrain.asked);
+    EXPECT_STREQ(terrain.whyNotDrawn(), "this world holds no ground");
+    scene.ground.titleHoldsNoGround = false;
+    scene.noGroundFolder = true;
+    scene.askGround(true);
+    EXPECT_TRUE(terrain.worldHasNoGround);
+    scene.noGroundFolder = false;
+    scene.askGround(true);
+    EXPECT_FALSE(terrain.worldHasNoGround);
+    EXPECT_TRUE(terrain.asked);
+    EXPECT_EQ(builds, 1);
+}
+
+TEST(FrameAsksTest, CameraAndModelTexts)
+{
+    {
+        CapturedScene s;
+        s.capture->lastLinks.clear();
+        s.build();
+        EXPECT_EQ(s.scene->captureDepth, 4u);
+        EXPECT_TRUE(s.scene->passCameras.empty());
+        EXPECT_EQ(s.scene->world.cameraText, "this frame drew nothing, so it has no camera");
+    }
+    {
+        CapturedScene s;
+        s.capture->frames[1].transforms.resize(2);
+        s.capture->frames[1].transforms[1] = transformOf(cameraRotation);
+        s.build();
+        EXPECT_EQ(s.scene->world.cameraText, "no pass of this frame yielded a pose");
+        EXPECT_STREQ(s.scene->modelReason, "the frame's depth has no camera to project a model by");
+    }
+    const struct {
+        const char* name;
+        uint32_t maxModels;
+        bool depth;
+        const char* reason;
+    } models[] = {
+        {"no models", 0, true, "this backend draws no models (SceneResolve::Caps::maxModels)"},
+        {"depth off", 127, false, "modern.depth is off: a model is drawn into the scene's depth"},
+    };
+    for (const auto& c : models) {
+        CapturedScene s;
+        s.scene->caps.maxModels = c.maxModels;
+        s.options.depth = c.depth;
+        s.build();
+        EXPECT_STREQ(s.scene->modelReason, c.reason) << c.name;
+    }
+    {
+        // A world with models of its own but no positioned camera: the scenery is not placed.
+        CapturedScene s;
+        s.title.world = "harbour";
+        auto folder = std::make_shared<StageFrame>();
+        folder->environment.present = folder->hasSky = true;
+        folder->scenery.emplace_back();
+        s.folders.held["harbour"] = folder;
+        s.capture->frames[1].transforms[2].hasTitlePosition = 0;
+        s.build();
+        EXPECT_EQ(s.scene->sceneryMissed, 1u);
+        EXPECT_EQ(s.scene->sceneryMiss, "no camera of the frame has a position");
+    }
+}
+
+TEST(FrameAsksTest, TheTitlesRebuiltCamera)
+{
+    const struct {
+        const char* name;
+        bool asked, rebuilt;
+        std::string reason;
+        bool positioned;
+        const char* refusal;
+    } cases[] = {
+        {"not asked", false, false, "", true,
+         "the title was not asked this frame: a trace replay carries no state to rebuild from"},
+        {"asked, not rebuilt", true, false, "", true, "the title does not rebuild its camera"},
+        {"asked, its own reason", true, false, "the car is off the course", true, "the car is off the course"},
+        {"no positioned camera", true, true, "", false,
+         "the frame has no world camera with a position to draw through"},
+        {"rebuilt", true, true, "", true, ""},
+    };
+    for (const auto& c : cases) {
+        CapturedScene s;
+        s.options.modernMotion = true;
+        RebuiltCamera& rebuilt = s.capture->frames[1].rebuiltCamera;
+        rebuilt.asked = c.asked;
+        rebuilt.rebuilt = c.rebuilt;
+        rebuilt.reason = c.reason;
+        const float turned[9] = {0, 0, -1, 0, 1, 0, 1, 0, 0};
+        std::copy(turned, turned + 9, rebuilt.rotation);
+        rebuilt.position[0] = 60.0f;
+        rebuilt.corrections[1] = -3.0f;
+        if (!c.positioned)
+            s.capture->frames[1].transforms[2].hasTitlePosition = 0;
+        s.build();
+        const SceneResolve& scene = *s.scene;
+        EXPECT_EQ(scene.titleCameras.refusal, c.refusal) << c.name;
+        EXPECT_EQ(scene.passOverride.on, *c.refusal == 0) << c.name;
+        if (*c.refusal != 0)
+            continue;
+        EXPECT_EQ(scene.titleCameras.rebuilt, 1u);
+        EXPECT_EQ(scene.titleCameras.largestCorrection, 3.0f);
+        EXPECT_EQ(scene.passCameras[0].position[0], 60.0f);
+        // Element (i, j) is the rebuilt row i against the old row j; the translation the
+        // rebuilt rows against the move from the new position to the old.
+        EXPECT_FLOAT_EQ(scene.passOverride.rotation[2], -4006.0f / 4096.0f);
+        EXPECT_FLOAT_EQ(scene.passOverride.translation[2], -10.0f);
+        EXPECT_EQ(scene.passOverride.lensH, 256.0f);
+    }
+}
+
+TEST(FrameAsksTest, TheHudRing)
+{
+    CapturedScene s;
+    for (uint64_t frame = 1; frame <= 9; ++frame)
+        s.build(frame);
+    const HudStage& hud = s.scene->hud;
+    ASSERT_EQ(hud.reads.size(), 8u);
+    EXPECT_EQ(hud.reads.front().frame, 9u);
+    EXPECT_EQ(hud.reads.front().record, std::vector<uint8_t>(8, 9));
+    EXPECT_EQ(hud.reads.back().frame, 2u);
+    EXPECT_EQ(hud.readCounts.frames, 9u);
+    EXPECT_TRUE(hud.recreated);
+    EXPECT_EQ(hud.primitivesLeftOut, 0u);
+
+    // A HUD the title marks from the first draw on: the unmarked draws after it are left out.
+    s.gpu->publishedDraws.resize(3, s.gpu->publishedDraws[0]);
+    s.title.hudMarks = {1};
+    s.build(10);
+    EXPECT_EQ(hud.marks, std::vector<uint8_t>{1});
+    EXPECT_EQ(hud.readCounts.marked, 1u);
+    EXPECT_EQ(hud.primitivesLeftOut, 2u);
+    EXPECT_EQ(hud.readCounts.framesLeavingOut, 1u);
+    s.title.hudMarks.clear();
+
+    s.input.ram = nullptr;
+    s.build(11);
+    EXPECT_EQ(hud.reason, "no guest RAM on this frame");
+    EXPECT_EQ(hud.reads.size(), 8u) << "the ring stays";
+
+    s.input.ram = s.ram.data();
+    s.title.refuseHud = true;
+    s.build(12);
+    EXPECT_EQ(hud.reason, "the title read a HUD state it cannot draw");
+    EXPECT_EQ(hud.readCounts.refused, 1u);
+    EXPECT_TRUE(hud.reads.empty());
+
+    const struct {
+        const char* name;
+        LayerMode mode;
+        bool able, started;
+        std::string failure, titleReason;
+        const char* status;
+    } cases[] = {
+        {"console", LayerMode::game, true, true, "", "", "console"},
+        {"no overlay pass", LayerMode::modern, false, true, "", "", "this backend has no overlay pass"},
+        {"not ready", LayerMode::modern, true, false, "", "", "the backend's overlay pass is not ready"},
+        {"cannot start", LayerMode::modern, true, false, "no device", "",
+         "the backend's overlay pass cannot start: no device"},
+        {"the title's own reason", LayerMode::modern, true, true, "", "the race is paused", "the race is paused"},
+    };
+    for (const auto& c : cases) {
+        CapturedScene t;
+        t.options.hudMode = c.mode;
+        t.scene->hud.overlayAble = c.able;
+        t.scene->hud.overlayStarted = c.started;
+        t.backend.hudOverlayStatus = c.failure;
+        t.title.hudReason = c.titleReason;
+        t.build();
+        EXPECT_EQ(t.scene->hud.reason, c.status) << c.name;
+        EXPECT_TRUE(t.scene->hud.reads.empty()) << c.name;
+    }
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,171 @@
+#include "render/frame/sprite_shapes.h"
+#include "render/frame/sun_draw_tally.h"
+
+#include "console/draw_cmd.h"
+#include "render/capture/scene_capture.h"
+#include "render/pictures/sprite_profile.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace qv {
+namespace {
+
+DrawCmd quad(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t grey)
+{
+    DrawCmd cmd;
+    cmd.kind = DrawCmd::quad;
+    cmd.vertexCount = 4;
+    cmd.vertices[0] = {x, y, grey, grey, grey, 0, 0};
+    cmd.vertices[1] = {x + width, y, grey, grey, grey, 0, 0};
+    cmd.vertices[2] = {x, y + height, grey, grey, grey, 0, 0};
+    cmd.vertices[3] = {x + width, y + height, grey, grey, grey, 0, 0};
+    return cmd;
+}
+
+// A profile whose ring 0 is white and ring 1 half grey, the rest transparent.
+SpriteProfile whiteCore()
+{
+    SpriteProfile profile;
+    profile.rings[0] = {1.0f, 1.0f, 1.0f, 1.0f};
+    profile.rings[1] = {0.5f, 0.25f, 0.5f, 1.0f};
+    return profile;
+}
+
+TEST(SunDrawTallyTest, SummarisesProfiles)
+{
+    const SpriteSummary white = summariseSprite(whiteCore());
+    // Ring 0 weighs 1, ring 1 weighs 3.
+    const float ring1 = 255.0f * (0.299f * 0.5f + 0.587f * 0.25f + 0.114f * 0.5f);
+    EXPECT_FLOAT_EQ(white.mean, (255.0f + 3.0f * ring1) / 4.0f);
+    EXPECT_FLOAT_EQ(white.peak, 255.0f);
+    EXPECT_FLOAT_EQ(white.peakColour[1], 1.0f);
+
+    SpriteProfile clear;
+    clear.rings[3] = {0.0f, 0.8f, 0.4f, 0.0f};
+    const SpriteSummary none = summariseSprite(clear);
+    EXPECT_FLOAT_EQ(none.mean, 128.0f);
+    // The brightest ring names the peak's colour even when transparent.
+    EXPECT_FLOAT_EQ(none.peak, 255.0f * (0.587f * 0.8f + 0.114f * 0.4f));
+    EXPECT_FLOAT_EQ(none.peakColour[0], 0.0f);
+    EXPECT_FLOAT_EQ(none.peakColour[1], 1.0f);
+    EXPECT_FLOAT_EQ(none.peakColour[2], 0.5f);
+}
+
+TEST(SunDrawTallyTest, TalliesBodiesAndFlares)
+{
+    SunDrawTally tally;
+    DrawCmd sprite;
+    sprite.kind = DrawCmd::rectangle;
+    tally.addSunBody(sprite, nullptr);
+    EXPECT_EQ(tally.sunBodyDraws, 0u);
+    EXPECT_TRUE(tally.positions.empty());
+
+    const SpriteProfile core = whiteCore();
+    DrawCmd body = quad(100, 50, 10, 10, 128);
+    body.blend = 2;
+    body.offsetX = 0;
+    body.offsetY = 240;
+    tally.addSunBody(body, nullptr);
+    body.blend = 0;
+    tally.addSunBody(body, &core);
+    EXPECT_EQ(tally.sunBodyDraws, 2u);
+    EXPECT_EQ(tally.firstSemiTransparent, 1);
+    EXPECT_EQ(tally.areaOrigin[1], 240);
+    ASSERT_EQ(tally.positions.size(), 4u);
+    for (const auto& [place, count] : tally.positions)
+        EXPECT_EQ(count, 2u);
+    EXPECT_FLOAT_EQ(tally.bounds[0], 100.0f);
+    EXPECT_FLOAT_EQ(tally.bounds[3], 60.0f);
+    const float coreMean = summariseSprite(core).mean;
+    EXPECT_FLOAT_EQ(tally.weightedBrightness, 100.0f * 128.0f + 100.0f * coreMean);
+    EXPECT_FLOAT_EQ(tally.peak, 255.0f);
+    EXPECT_FLOAT_EQ(tally.largestArea, 100.0f);
+    EXPECT_FLOAT_EQ(tally.largestPolygonSide, 10.0f);
+    EXPECT_EQ(tally.largestProfile, nullptr); // the first of equal areas stays
+
+    // A draw with a zero-width box counts with area 1, and is the smallest.
+    DrawCmd thin = quad(300, 10, 0, 6, 64);
+    tally.addSunBody(thin, &core);
+    EXPECT_FLOAT_EQ(tally.smallestArea, 1.0f);
+    EXPECT_FLOAT_EQ(tally.smallestHalfSide, 0.0f);
+    EXPECT_FLOAT_EQ(tally.smallestBrightness, 0.5f);
+    EXPECT_EQ(tally.smallestProfile, &core);
+    EXPECT_FLOAT_EQ(tally.bounds[2], 300.0f);
+
+    // A triangle's polygon side: the square root of its area.
+    DrawCmd big = quad(0, 0, 40, 20, 128);
+    big.kind = DrawCmd::triangle;
+    big.vertexCount = 3;
+    tally.addSunBody(big, nullptr);
+    EXPECT_FLOAT_EQ(tally.largestArea, 800.0f);
+    EXPECT_FLOAT_EQ(tally.largestPolygonSide, 20.0f);
+
+    tally.addFlare(quad(0, 0, 4, 5, 255), &core);
+    tally.addFlare(sprite, nullptr);
+    EXPECT_EQ(tally.flareDraws, 2u);
+    const float c = 255.0f / 128.0f;
+    EXPECT_FLOAT_EQ(tally.flarePeakBrightness, c);
+    EXPECT_FLOAT_EQ(tally.flareWeightedBrightness, 20.0f * coreMean * c);
+}
+
+TEST(SunDrawTallyTest, ProjectionFromTheFirstLinkedBody)
+{
+    auto capture = std::make_unique<SceneCapture>();
+    CaptureFrame& frame = capture->frames[1];
+    CaptureTransform t;
+    t.rotation[0] = t.rotation[4] = t.rotation[8] = 4096;
+    t.translation[2] = 4000;
+    t.h = 0;
+    t.ofx = 160 << 16;
+    t.ofy = 120 << 16;
+    t.state = 1;
+    frame.transforms.push_back(t);
+    t.h = 300;
+    t.ofx = 170 << 16;
+    frame.transforms.push_back(t);
+    t.h = 500;
+    frame.transforms.push_back(t);
+    for (uint32_t i = 0; i < 3; ++i) {
+        CaptureVertex v;
+        v.transform = i;
+        frame.vertices.push_back(v);
+    }
+    SunDrawTally tally;
+    const SpriteShapes shapes;
+    DrawCmd body = quad(100, 50, 10, 10, 128);
+    body.offsetY = 8;
+    CaptureLink link;
+    // The links are read one frame behind the kept frames, as the builder reads them: the
+    // records of the frame at depth 1 are located at depth 0.
+    link.chosen[0] = locate(0, 0); // a lens of 0 gives no projection
+    tally.noteSunBody(*capture, &link, body, shapes);
+    EXPECT_EQ(tally.hasProjection, 0);
+    link.chosen[0] = locate(0, 7); // not a record
+    tally.noteSunBody(*capture, &link, body, shapes);
+    EXPECT_EQ(tally.hasProjection, 0);
+    link.chosen[0] = locate(0, 1);
+    tally.noteSunBody(*capture, &link, body, shapes);
+    link.chosen[0] = locate(0, 2);
+    tally.noteSunBody(*capture, &link, body, shapes);
+    tally.noteSunBody(*capture, nullptr, body, shapes);
+    EXPECT_EQ(tally.hasProjection, 1);
+    EXPECT_FLOAT_EQ(tally.lens, 300.0f);
+    EXPECT_FLOAT_EQ(tally.centre[0], 170.0f);
+    EXPECT_FLOAT_EQ(tally.centre[1], 128.0f);
+    EXPECT_FLOAT_EQ(tally.gteOffset[0], 170.0f);
+    EXPECT_FLOAT_EQ(tally.gteOffset[1], 120.0f);
+    EXPECT_EQ(tally.sunBodyDraws, 5u);
+
+    // The oldest kept frame cannot be read through a link.
+    SunDrawTally oldest;
+    capture->frames[3] = capture->frames[1];
+    link.chosen[0] = locate(3, 1);
+    oldest.noteSunBody(*capture, &link, body, shapes);
+    EXPECT_EQ(oldest.hasProjection, 0);
+    EXPECT_EQ(oldest.sunBodyDraws, 1u);
+}
+
+} // namespace
+} // namespace qv

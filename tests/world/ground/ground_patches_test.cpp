@@ -1,0 +1,382 @@
+#include "world/ground/terrain_stage.h"
+
+#include "world/ground/look_from.h"
+#include "world/options/renderer_options.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace qv {
+namespace {
+
+constexpr float kUnits = 0.25f;
+constexpr float kCell = 64;
+constexpr uint32_t kSide = 32;
+
+// A 32 x 32 ground of rolling heights (under the 64 units of margin apart) seen by the stage.
+struct PatchRig {
+    RendererOptions options;
+    std::unique_ptr<TerrainStage> stage = std::make_unique<TerrainStage>(TerrainStageTasks{});
+
+    PatchRig()
+    {
+        options.terrainMode = TerrainMode::advanced;
+        options.terrainRange = 3; // km: 12000 units
+        TerrainStage& s = *stage;
+        s.options = &options;
+        s.set = std::make_unique<TerrainSet>();
+        s.set->units = kUnits;
+        s.set->cell = kCell;
+        s.set->grid_width = s.set->grid_height = kSide;
+        s.ground = std::make_unique<TerrainGround>();
+        for (uint32_t row = 0; row < kSide; ++row)
+            for (uint32_t column = 0; column < kSide; ++column) {
+                const float low = 15 + 15 * std::sin(float(column) * 0.7f) * std::cos(float(row) * 0.4f);
+                s.ground->cellLow.push_back(low);
+                s.ground->cellHigh.push_back(low + 10);
+            }
+        s.ground->altitudeMin = 0;
+        s.ground->altitudeMax = 40;
+        s.ground->built = true;
+        s.constants.tMisc[0] = 6371000 / kUnits;
+    }
+
+    // The camera at (x, height up, z), turned by yaw about the vertical and pitched down.
+    void look(float x, float height, float z, float yaw, float pitch)
+    {
+        test::lookFrom(stage->camera, x, height, z, yaw, pitch);
+    }
+
+    // Whether a ground point (y downward) shows on the screen, by projecting it.
+    bool pointSeen(float x, float y, float z) const
+    {
+        const TerrainStage& s = *stage;
+        const float* r = s.camera.rotation;
+        const float d[3] = {x - s.camera.position[0], y - s.camera.position[1], z - s.camera.position[2]};
+        const float vz = r[6] * d[0] + r[7] * d[1] + r[8] * d[2];
+        if (vz <= 1)
+            return false;
+        const float sx = s.centreX + s.h * (r[0] * d[0] + r[1] * d[1] + r[2] * d[2]) / vz;
+        const float sy = s.centreY + s.h * (r[3] * d[0] + r[4] * d[1] + r[5] * d[2]) / vz;
+        return sx >= float(s.x0) && sx < float(s.x1) + 1 && sy >= float(s.y0) && sy < float(s.y1) + 1;
+    }
+};
+
+// Every cell inside the range with a point of its ground on the screen lies in exactly one
+// patch; no patch overlaps another, none is wholly outside the view, and they come far first,
+// then by more quads, then nearest first.
+TEST(GroundPatchesTest, PatchesCoverEveryCellInViewAgainstABruteForceCull)
+{
+    PatchRig rig;
+    TerrainStage& stage = *rig.stage;
+    std::mt19937 random(1234);
+    std::uniform_real_distribution<float> across(-3000, 5000), up(20, 2500), turn(-3.14159f, 3.14159f),
+        tilt(-0.2f, 1.4f);
+    uint32_t totalSeen = 0;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        const float cx = across(random), cz = across(random);
+        rig.look(cx, up(random), cz, turn(random), tilt(random));
+        stage.buildPatches();
+        ASSERT_FALSE(stage.patches.empty() && stage.nodesCulled == 0);
+        EXPECT_GE(stage.nodesVisited, stage.nodesCulled + stage.patches.size());
+
+        for (size_t i = 0; i < stage.patches.size(); ++i) {
+            const GroundPatch& p = stage.patches[i];
+            EXPECT_TRUE(p.quads >= 1 && p.quads <= 64 && (p.quads & (p.quads - 1)) == 0);
+            EXPECT_FALSE(stage.boxOutsideView(p.x0, p.x0 + p.size, -p.high, -p.low, p.z0, p.z0 + p.size));
+            if (i > 0) {
+                const GroundPatch& q = stage.patches[i - 1];
+                EXPECT_TRUE(q.far > p.far || (q.far == p.far &&
+                                              (q.quads > p.quads || (q.quads == p.quads && q.distance <= p.distance))));
+            }
+            for (size_t j = i + 1; j < stage.patches.size(); ++j) {
+                const GroundPatch& q = stage.patches[j];
+                const bool overlap = p.x0 < q.x0 + q.size && q.x0 < p.x0 + p.size && p.z0 < q.z0 + q.size &&
+                                     q.z0 < p.z0 + p.size;
+                ASSERT_FALSE(overlap) << i << " and " << j;
+            }
+        }
+
+        const float range = 12000;
+        const auto first = [&](float c) { return int64_t(std::ceil((c - range) / kCell)); };
+        const auto last = [&](float c) { return int64_t(std::floor((c + range) / kCell)) - 1; };
+        uint32_t seen = 0;
+        for (int64_t row = first(cz); row <= last(cz); ++row)
+            for (int64_t column = first(cx); column <= last(cx); ++column) {
+                const int32_t mx = std::clamp<int32_t>(int32_t(column), 0, kSide - 1);
+                const int32_t mz = std::clamp<int32_t>(int32_t(row), 0, kSide - 1);
+                const float low = stage.ground->cellLow[size_t(mz) * kSide + size_t(mx)];
+                const float high = low + 10;
+                bool inView = false;
+                for (int sample = 0; sample < 9 && !inView; ++sample) {
+                    const float x = (float(column) + 0.05f + 0.45f * float(sample % 3)) * kCell;
+                    const float z = (float(row) + 0.05f + 0.45f * float(sample / 3)) * kCell;
+                    inView = rig.pointSeen(x, -low, z) || rig.pointSeen(x, -high, z);
+                }
+                if (!inView)
+                    continue;
+                ++seen;
+                const float x = (float(column) + 0.5f) * kCell, z = (float(row) + 0.5f) * kCell;
+                const bool covered = std::any_of(stage.patches.begin(), stage.patches.end(), [&](const GroundPatch& p) {
+                    return x >= p.x0 && x < p.x0 + p.size && z >= p.z0 && z < p.z0 + p.size;
+                });
+                ASSERT_TRUE(covered) << "cell " << column << ", " << row;
+            }
+        totalSeen += seen;
+    }
+    EXPECT_GT(totalSeen, 10000u);
+}
+
+// Whether any of a 3 x 3 x 3 lattice of points through the box (y downward) shows on the
+// screen.
+bool boxSeen(const PatchRig& rig, const float box[6])
+{
+    for (int n = 0; n < 27; ++n) {
+        const float fx = float(n % 3) / 2, fy = float(n / 3 % 3) / 2, fz = float(n / 9) / 2;
+        if (rig.pointSeen(box[0] + fx * (box[3] - box[0]), box[1] + fy * (box[4] - box[1]),
+                          box[2] + fz * (box[5] - box[2])))
+            return true;
+    }
+    return false;
+}
+
+// Every building cell and standing structure with a point on the screen is listed, with the
+// structure's level by its distance; one wholly behind the camera, or not standing, is not.
+TEST(GroundPatchesTest, BuildingsInViewAgainstABruteForceCull)
+{
+    PatchRig rig;
+    TerrainStage& stage = *rig.stage;
+    TerrainSet& set = *stage.set;
+    set.kinds.resize(2);
+    set.kinds[0].minY = 0, set.kinds[0].maxY = 30;
+    set.kinds[1].minY = 10, set.kinds[1].maxY = 120;
+    for (uint32_t row = 0; row < kSide; ++row)
+        for (uint32_t column = 0; column < kSide; ++column)
+            if ((column * 7 + row * 3) % 5 == 0)
+                stage.ground->buildingCells.push_back(
+                    {(float(column) + 0.5f) * kCell, (float(row) + 0.5f) * kCell, 1 + (column + row) % 2, 0});
+    stage.ground->buildingCells.push_back({0, 0, 3, 0}); // a kind the set lacks
+    StructureSet& structures = stage.structures;
+    structures.meshes.resize(1);
+    structures.meshes[0].levels.resize(2);
+    constexpr double kChange = 150; // metres
+    structures.lodDistances = {{kChange}};
+    std::mt19937 random(99);
+    std::uniform_real_distribution<float> spot(0, kSide * kCell), reach(20, 300);
+    for (int p = 0; p < 60; ++p) {
+        StructurePlacement placement;
+        placement.standing = p % 7 != 3;
+        placement.firstRange = 5;
+        const float x = spot(random), z = spot(random), w = reach(random), top = reach(random);
+        const float bounds[6] = {x, -top, z, x + w, 0, z + w};
+        std::copy(std::begin(bounds), std::end(bounds), placement.bounds);
+        structures.placements.push_back(placement);
+    }
+    stage.structuresStood = true;
+
+    std::uniform_real_distribution<float> across(-500, kSide * kCell + 500), up(20, 900), turn(-3.14159f, 3.14159f),
+        tilt(-0.2f, 1.2f);
+    uint32_t cellsSeen = 0, structuresSeen = 0;
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE(round);
+        rig.look(across(random), up(random), across(random), turn(random), tilt(random));
+        stage.collectBuildingsInView();
+        const float* r = stage.camera.rotation;
+        const auto behind = [&](const float box[6]) {
+            for (int n = 0; n < 8; ++n) {
+                const float d[3] = {box[n & 1 ? 3 : 0] - stage.camera.position[0],
+                                    box[n & 2 ? 4 : 1] - stage.camera.position[1],
+                                    box[n & 4 ? 5 : 2] - stage.camera.position[2]};
+                if (r[6] * d[0] + r[7] * d[1] + r[8] * d[2] > 1)
+                    return false;
+            }
+            return true;
+        };
+
+        for (size_t i = 0; i < stage.ground->buildingCells.size(); ++i) {
+            const TerrainGround::BuildingCell& cell = stage.ground->buildingCells[i];
+            const bool listed = std::find(stage.buildingCellsInView.begin(), stage.buildingCellsInView.end(),
+                                          uint32_t(i)) != stage.buildingCellsInView.end();
+            if (cell.kind > set.kinds.size()) {
+                EXPECT_FALSE(listed);
+                continue;
+            }
+            const TerrainKind& kind = set.kinds[cell.kind - 1];
+            const float box[6] = {cell.x - kCell / 2, -kind.maxY, cell.z - kCell / 2,
+                                  cell.x + kCell / 2, -kind.minY, cell.z + kCell / 2};
+            if (boxSeen(rig, box)) {
+                ++cellsSeen;
+                EXPECT_TRUE(listed) << "cell " << i;
+            }
+            if (behind(box)) {
+                EXPECT_FALSE(listed) << "cell " << i;
+            }
+        }
+
+        for (size_t p = 0; p < structures.placements.size(); ++p) {
+            const StructurePlacement& placement = structures.placements[p];
+            std::vector<StructureLod> lods;
+            for (const StructureLod& lod : stage.structureLods)
+                if (lod.placement == p)
+                    lods.push_back(lod);
+            if (!placement.standing || behind(placement.bounds)) {
+                EXPECT_TRUE(lods.empty()) << "structure " << p;
+                continue;
+            }
+            if (!boxSeen(rig, placement.bounds))
+                continue;
+            ++structuresSeen;
+            double squared = 0;
+            for (int axis = 0; axis < 3; ++axis) {
+                const double c = stage.camera.position[axis];
+                const double gap = c -
+                                   std::clamp(c, double(placement.bounds[axis]), double(placement.bounds[axis + 3]));
+                squared += gap * gap;
+            }
+            const double metres = std::sqrt(squared) * kUnits;
+            ASSERT_FALSE(lods.empty()) << "structure " << p;
+            if (metres > 0.92 * kChange && metres < 1.08 * kChange)
+                EXPECT_EQ(lods.size(), 2u);
+            else
+                EXPECT_EQ(lods.front().mesh, metres >= kChange ? 6u : 5u) << metres;
+        }
+    }
+    EXPECT_GT(cellsSeen, 200u);
+    EXPECT_GT(structuresSeen, 40u);
+
+    // With buildings off nothing is listed.
+    rig.options.terrainBuildings = false;
+    stage.collectBuildingsInView();
+    EXPECT_TRUE(stage.buildingCellsInView.empty());
+    EXPECT_TRUE(stage.structureLods.empty());
+}
+
+// A folder's tiny cells would make the range hold hundreds of millions of root squares: the
+// walk is held to 1024 of them a side.
+TEST(GroundPatchesTest, TinyCellsDoNotMakeTheWalkEndless)
+{
+    PatchRig rig;
+    TerrainStage& stage = *rig.stage;
+    stage.set->cell = 1;
+    stage.set->units = 1;
+    rig.options.terrainRange = 400;
+    rig.look(0, 300, 0, 0, -1.5f); // looking up at the sky: every root is culled
+    stage.buildPatches();
+    EXPECT_TRUE(stage.patches.empty());
+    EXPECT_LE(stage.nodesVisited, 1025u * 1025u);
+    EXPECT_GT(stage.nodesVisited, 1000u * 1000u);
+}
+
+TEST(GroundPatchesTest, RepeatRangesFollowTheMapsEdgeRule)
+{
+    struct Case {
+        const char* name;
+        int64_t first, last, count, repeat;
+        std::vector<std::pair<int64_t, int64_t>> parts;
+    };
+    const Case cases[] = {
+        {"inside", 2, 5, 10, 0, {{2, 5}}},
+        {"left, held edge", -3, 1, 10, 0, {{0, 1}, {0, 0}}},
+        {"right, held edge", 8, 12, 10, 0, {{8, 9}, {9, 9}}},
+        {"left, repeated", -3, -2, 10, 4, {{1, 2}}},
+        {"left, wrapping past the block's end", -2, 1, 10, 4, {{0, 1}, {2, 3}}},
+        {"left, a block or more", -9, -1, 10, 4, {{0, 3}}},
+        {"right, repeated", 10, 11, 10, 4, {{8, 9}}},
+        {"right, split", 11, 12, 10, 4, {{9, 9}, {6, 6}}},
+        {"both sides", -1, 10, 10, 2, {{0, 9}, {1, 1}, {8, 8}}},
+        {"empty", 5, 4, 10, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::array<std::pair<int64_t, int64_t>, 5> out{};
+        const uint32_t n = repeatRanges(c.first, c.last, c.count, c.repeat, out);
+        const std::vector<std::pair<int64_t, int64_t>> parts(out.begin(), out.begin() + n);
+        EXPECT_EQ(parts, c.parts);
+    }
+}
+
+TEST(GroundPatchesTest, StructureLevelsCrossFadeNearEachChange)
+{
+    StructureSet set;
+    set.meshes.resize(2);
+    set.meshes[0].levels.resize(3);
+    set.meshes[1].levels.resize(1);
+    set.lodDistances = {{50, 102}, {40}};
+    set.placements.resize(3);
+    set.placements[0].firstRange = 10;
+    set.placements[1].model = 1;
+    set.placements[1].firstRange = 20;
+    set.placements[2].model = 7; // no such model
+    struct Case {
+        const char* name;
+        uint32_t placement;
+        double metres;
+        std::vector<StructureLod> lods;
+    };
+    const Case cases[] = {
+        {"near", 0, 10, {{0, 10, 0, false}}},
+        {"past the first change", 0, 70, {{0, 11, 0, false}}},
+        {"inside the second change's fade",
+         0,
+         100,
+         {{0, 11, float((100 - 93.84) / 16.32), false}, {0, 12, float((100 - 93.84) / 16.32), true}}},
+        {"far", 0, 500, {{0, 12, 0, false}}},
+        {"one mesh: no fade", 1, 40, {{1, 20, 0, false}}},
+        {"no model", 2, 40, {}},
+        {"no placement", 9, 40, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<StructureLod> lods;
+        set.chooseLod(c.placement, c.metres, lods);
+        ASSERT_EQ(lods.size(), c.lods.size());
+        for (size_t i = 0; i < lods.size(); ++i) {
+            EXPECT_EQ(lods[i].mesh, c.lods[i].mesh);
+            EXPECT_NEAR(lods[i].fade, c.lods[i].fade, 1e-5);
+            EXPECT_EQ(lods[i].second, c.lods[i].second);
+        }
+    }
+}
+
+TEST(GroundPatchesTest, BuildingsAreLookedForInTheCellsAroundASquare)
+{
+    PatchRig rig;
+    TerrainStage& stage = *rig.stage;
+    TerrainSet& set = *stage.set;
+    // One building cell at (10, 10).
+    stage.buildingCellSum.build(kSide, kSide, [](size_t cell) { return cell == 10 * kSide + 10; });
+    struct Case {
+        const char* name;
+        float x, z, size;
+        int32_t repeat;
+        bool may;
+    };
+    const Case cases[] = {
+        {"on it", 10 * kCell, 10 * kCell, kCell, 0, true},
+        {"beside it: the cell around counts", 11 * kCell, 10 * kCell, kCell, 0, true},
+        {"two cells off", 12 * kCell, 10 * kCell, kCell, 0, false},
+        {"far off the map, held edge", -40 * kCell, 0, kCell, 0, false},
+        {"a repeat that is no power of two", 20 * kCell, 20 * kCell, kCell, 3, true},
+        {"off the map, the edge repeating onto nothing", -4 * kCell, 0, kCell, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set.edge_repeat = c.repeat;
+        EXPECT_EQ(stage.mayHoldBuildings(c.x, c.z, c.size), c.may);
+    }
+    set.edge_repeat = 0;
+    stage.buildingRectangles = {1, 0, 0, 0, 0, 0, 0, 0, 20 * kCell, 20 * kCell, 21 * kCell, 21 * kCell, 0, 0, 0, 0};
+    EXPECT_TRUE(stage.mayHoldBuildings(19 * kCell, 19 * kCell, kCell - 1));
+    EXPECT_FALSE(stage.mayHoldBuildings(25 * kCell, 25 * kCell, kCell));
+    stage.buildingRectangles.resize(12); // shorter than its count says
+    EXPECT_TRUE(stage.mayHoldBuildings(25 * kCell, 25 * kCell, kCell));
+    stage.buildingRectangles.clear();
+    stage.buildingCellSum.clear();
+    EXPECT_TRUE(stage.mayHoldBuildings(25 * kCell, 25 * kCell, kCell));
+}
+
+} // namespace
+} // namespace qv

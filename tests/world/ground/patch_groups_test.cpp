@@ -1,0 +1,101 @@
+#include "world/ground/patch_groups.h"
+
+#include "world/ground/ground_patch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qv {
+namespace {
+
+// A patch of `quads` a side, its nearest view depth and its needs (c city, m made, b bare,
+// w water), in the near ring unless `far`.
+GroundPatch patchOf(uint32_t quads, float nearDepth, const char* needs, bool far = false)
+{
+    GroundPatch p;
+    p.quads = quads;
+    p.nearDepth = nearDepth;
+    p.far = far;
+    const std::string n = needs;
+    p.buildings = n.find('c') != std::string::npos;
+    p.marks = n.find('m') != std::string::npos;
+    p.bare = n.find('b') != std::string::npos;
+    p.water = n.find('w') != std::string::npos;
+    return p;
+}
+
+// A group as level, first, count and its flags in the order beyond, city, made, bare,
+// water, holes ('.' for a flag not set).
+std::string text(const PatchGroup& g)
+{
+    std::string flags;
+    for (const auto& [set, letter] : {std::pair{g.beyond, 'B'}, std::pair{g.city, 'c'}, std::pair{g.made, 'm'},
+                                      std::pair{g.bare, 'b'}, std::pair{g.water, 'w'}, std::pair{g.holes, 'h'}})
+        flags += set ? letter : '.';
+    return std::to_string(g.level) + " " + std::to_string(g.first) + "+" + std::to_string(g.count) + " " + flags;
+}
+
+std::vector<std::string> texts(const std::vector<PatchGroup>& groups)
+{
+    std::vector<std::string> out;
+    for (const PatchGroup& g : groups)
+        out.push_back(text(g));
+    return out;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(PatchGroupsTest, RunsSplitByLevelRingAndTheShadingTheirPatchesNeed)
+{
+    const std::vector<GroundPatch> patches = {
+        patchOf(64, 100, "cmbw"),    patchOf(64, 200, "cmbw"),    patchOf(64, 300, "w"),
+        patchOf(16, 900, "w"),       patchOf(16, 1100, "w"),      patchOf(16, 1200, "w"),
+        patchOf(64, 1e5f, "", true), patchOf(1, 2e5f, "b", true), patchOf(1, 3e5f, "b", true)};
+    const std::vector<uint8_t> casters = {1, 1, 3, 2, 6, 4, 5, 4, 0};
+    struct Case {
+        const char* what;
+        bool far;
+        int cascade;
+        float t;
+        bool flagsMatter;
+        Lines groups;
+    };
+    const Case cases[] = {
+        {"flags that do not matter read as set: runs by level alone",
+         false,
+         -1,
+         1000,
+         false,
+         {"6 0+3 Bcmbwh", "4 3+3 Bcmbwh"}},
+        {"the needs split a level's run; past t a patch is beyond",
+         false,
+         -1,
+         1000,
+         true,
+         {"6 0+2 .cmbw.", "6 2+1 ....w.", "4 3+1 ....w.", "4 4+2 B...w."}},
+        {"a shading distance of 0 leaves every patch this side of it",
+         false,
+         -1,
+         0,
+         true,
+         {"6 0+2 .cmbw.", "6 2+1 ....w.", "4 3+3 ....w."}},
+        {"the far ring", true, -1, 1000, true, {"6 6+1 B.....", "0 7+2 B..b.."}},
+        {"cascade 0 caps a near patch at 64 quads and a far one at 32",
+         false,
+         0,
+         0,
+         false,
+         {"6 0+3 Bcmbwh", "5 6+1 Bcmbwh"}},
+        {"cascade 1 caps a near patch at 32 quads", false, 1, 0, false, {"5 2+1 Bcmbwh", "4 3+2 Bcmbwh"}},
+        {"cascade 2 caps every patch at 8 quads", false, 2, 0, false, {"3 4+3 Bcmbwh", "0 7+1 Bcmbwh"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(texts(selectPatchGroups(patches, casters, c.far, c.cascade, c.t, c.flagsMatter)), c.groups) << c.what;
+    EXPECT_TRUE(selectPatchGroups({}, {}, false, -1, 1000, true).empty());
+    EXPECT_TRUE(selectPatchGroups(patches, {}, false, 0, 0, false).empty()) << "no caster bits, no casters";
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,123 @@
+#include "world/ground/terrain_stage.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+// A stage looking straight along +z from the origin through a 320 x 240 picture, H 160.
+std::unique_ptr<TerrainStage> lookingAlongZ()
+{
+    auto stage = std::make_unique<TerrainStage>(TerrainStageTasks{});
+    stage->h = 160;
+    return stage;
+}
+
+TEST(GroundFollowTest, BoxOutsideViewTakesThePlanesTheCornersAllLieBeyond)
+{
+    // At depth 100 the view spans x -100 .. 100 and y -75 .. 75 (H 160, centre 160, 120).
+    struct Case {
+        const char* name;
+        float box[6]; // x0, x1, y0, y1, z0, z1
+        bool outside;
+    };
+    const Case cases[] = {
+        {"in the middle", {-10, 10, -10, 10, 90, 110}, false},
+        {"behind the camera", {-10, 10, -10, 10, -50, -20}, true},
+        {"on the near plane", {-10, 10, -10, 10, 0.5f, 1}, true},
+        {"straddling the near plane", {-10, 10, -10, 10, 0.5f, 5}, false},
+        {"left of the view", {-300, -200, -10, 10, 90, 110}, true},
+        {"right of the view", {200, 300, -10, 10, 90, 110}, true},
+        {"above the view", {-10, 10, -300, -200, 90, 110}, true},
+        {"below the view", {-10, 10, 200, 300, 90, 110}, true},
+        // x1 = 319 is the last pixel column: the right plane lies at 320.
+        {"on the right edge's pixel column", {99.9f, 99.95f, -1, 1, 100, 100}, false},
+        {"just past it", {100.1f, 100.2f, -1, 1, 100, 100}, true},
+        {"across two planes but wholly beyond neither", {-300, 300, -300, 300, 90, 110}, false},
+        {"beyond the left and the top together", {-300, -200, -300, -200, 90, 110}, true},
+    };
+    const auto stage = lookingAlongZ();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        float nearest = 0, farthest = 0;
+        EXPECT_EQ(
+            stage->boxOutsideView(c.box[0], c.box[1], c.box[2], c.box[3], c.box[4], c.box[5], &nearest, &farthest),
+            c.outside);
+        EXPECT_FLOAT_EQ(nearest, c.box[4]);
+        EXPECT_FLOAT_EQ(farthest, c.box[5]);
+    }
+}
+
+TEST(GroundFollowTest, TheFramesFirstStatedProjectionWinsAndColoursAreLevelSamples)
+{
+    TerrainStage stage{TerrainStageTasks{}};
+    EXPECT_EQ(stage.h, 296);
+    EXPECT_EQ(stage.x1, 319);
+    GroundProjection first;
+    first.valid = true;
+    first.h = 250.7f;
+    first.centreX = 150, first.centreY = 100;
+    first.x1 = 511, first.y1 = 447;
+    first.offsetX = 0, first.offsetY = 256;
+    GroundProjection second = first;
+    second.h = 400;
+    second.x1 = 255;
+    const uint8_t grey[4][3] = {{128, 128, 128}, {64, 64, 64}, {255, 0, 1}, {9, 9, 9}};
+
+    GroundProjection none;
+    stage.takeGroundPrimitive(none, false, grey, 0);
+    EXPECT_FALSE(stage.projectionStated);
+    stage.takeGroundPrimitive(first, true, grey, 2);
+    stage.takeGroundPrimitive(second, false, grey + 2, 1);
+    EXPECT_TRUE(stage.projectionStated);
+    EXPECT_EQ(stage.h, 250);
+    EXPECT_EQ(stage.x1, 511);
+    EXPECT_EQ(stage.offsetY, 256);
+    EXPECT_EQ(stage.groundPrimitives, 3u);
+    EXPECT_EQ(stage.flaggedPrimitives, 1u);
+    EXPECT_EQ(stage.levelCount, 3u);
+    EXPECT_DOUBLE_EQ(stage.levelSum, 1.0 + 0.5 + 256.0 / 3 / 128);
+
+    // A new frame clears the stated flag, not the projection.
+    stage.beginFrame(nullptr, true, false);
+    EXPECT_FALSE(stage.projectionStated);
+    EXPECT_EQ(stage.h, 250);
+    stage.takeGroundPrimitive(second, false, grey, 0);
+    EXPECT_EQ(stage.h, 400);
+}
+
+TEST(GroundFollowTest, TheLevelIsSmoothedAndCountsItsSteadyFrames)
+{
+    TerrainStage stage{TerrainStageTasks{}};
+    stage.level = 1;
+    stage.levelSteady = 3;
+    stage.levelFrames = 5;
+    stage.smoothLevel(); // no samples: nothing moves
+    EXPECT_EQ(stage.level, 1);
+    EXPECT_EQ(stage.levelSteady, 3u);
+    EXPECT_EQ(stage.levelFrames, 5);
+
+    stage.levelSum = 4; // mean 2
+    stage.levelCount = 2;
+    stage.smoothLevel();
+    EXPECT_FLOAT_EQ(stage.level, 1.1f);
+    EXPECT_FLOAT_EQ(stage.levelChange, 0.1f);
+    EXPECT_EQ(stage.levelSteady, 0u);
+    EXPECT_EQ(stage.levelFrames, 0);
+
+    stage.level = 0.01f; // a dark level's change is taken against 0.05
+    stage.levelSum = 0.11;
+    stage.levelCount = 1;
+    stage.smoothLevel();
+    EXPECT_FLOAT_EQ(stage.levelChange, 0.01f / 0.05f);
+
+    stage.level = 1;
+    stage.levelSum = 1;
+    stage.levelCount = 1;
+    stage.smoothLevel();
+    stage.smoothLevel();
+    EXPECT_EQ(stage.levelSteady, 2u);
+}
+
+} // namespace
+} // namespace qv
