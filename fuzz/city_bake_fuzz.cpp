@@ -10,12 +10,12 @@
 #include "input_file.h"
 #include "world/bake/bake_buffer.h"
 #include "world/bake/city_bake.h"
-#include "world/build/city_build.h"
 #include "world/city/design/city_plan.h"
 #include "world/city/design/city_set.h"
 #include "world/city/structures/motorway.h"
 #include "world/city/structures/struct_mesh.h"
 #include "world/city/structures/trench_buffer.h"
+#include "world/stage_build/city_build.h"
 #include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"
 

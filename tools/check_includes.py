@@ -40,7 +40,7 @@ LAYERS = {
     # The modern world's data, which needs no device: the shared grid helpers, the stage
     # folders' files and the bodies' rest; the ground's data; the city, the renderer's
     # options and the tile pack; the ground's build steps, the atmosphere, the sun's
-    # records and the host world; the bakes; the builds that run them.
+    # records and the host world; the bakes; the stage's builds that run them.
     "world": {
         "grid": 0,
         "stage": 0,
@@ -54,7 +54,7 @@ LAYERS = {
         "host": 3,
         "sun": 3,
         "bake": 4,
-        "build": 5,
+        "stage_build": 5,
     },
     "world/city": {
         "design": 0,

@@ -8,9 +8,9 @@
 #include "render/capture/scene_capture.h"
 #include "render/frame/frame_models_objects.h"
 #include "world/bake/tile_bake.h"
-#include "world/build/ground_load_task.h"
 #include "world/ground/terrain_stage.h"
 #include "world/options/renderer_options.h"
+#include "world/stage_build/ground_load_task.h"
 
 #include <algorithm>
 #include <cmath>

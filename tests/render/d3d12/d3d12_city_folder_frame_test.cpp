@@ -7,11 +7,11 @@
 #include "platform/gfx/d3d12_device.h"
 #include "render/d3d12/device/d3d12_target_clears.h"
 #include "render/frame/console_batch.h"
-#include "world/build/city_ground_fixture.h"
 #include "world/city/structures/city_struct_result.h"
 #include "world/ground/ground_folder_frame.h"
 #include "world/ground/terrain_stage.h"
 #include "world/options/renderer_options.h"
+#include "world/stage_build/city_ground_fixture.h"
 
 #include <chrono>
 #include <cstdio>

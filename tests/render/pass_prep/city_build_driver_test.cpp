@@ -1,13 +1,13 @@
-#include "world/build/city_build.h"
+#include "world/stage_build/city_build.h"
 
 #include "base/fnv64.h"
 #include "render/pass_prep/city_upload.h"
-#include "world/build/city_ground_fixture.h"
-#include "world/build/city_ground_step.h"
 #include "world/city/design/city_set.h"
 #include "world/city/structures/city_struct_result.h"
 #include "world/ground/build_step.h"
 #include "world/ground/terrain_build_steps.h"
+#include "world/stage_build/city_ground_fixture.h"
+#include "world/stage_build/city_ground_step.h"
 #include "world/terrain/ground_folder.h"
 #include "world/terrain/terrain_data.h"
 

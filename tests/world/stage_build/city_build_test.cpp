@@ -1,4 +1,4 @@
-#include "world/build/city_build.h"
+#include "world/stage_build/city_build.h"
 
 #include "temp_folder.h"
 #include "world/bake/city_bake_file.h"

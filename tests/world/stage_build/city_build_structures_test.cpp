@@ -1,4 +1,4 @@
-#include "world/build/city_build.h"
+#include "world/stage_build/city_build.h"
 
 #include "world/city/design/city_set.h"
 #include "world/city/design/stadium_shape.h"

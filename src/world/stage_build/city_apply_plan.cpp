@@ -1,4 +1,4 @@
-#include "world/build/city_build.h"
+#include "world/stage_build/city_build.h"
 
 #include "world/city/design/city_design_driver.h"
 #include "world/city/design/city_designer.h"

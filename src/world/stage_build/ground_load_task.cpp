@@ -1,11 +1,11 @@
-#include "world/build/ground_load_task.h"
+#include "world/stage_build/ground_load_task.h"
 
 #include "base/format_text.h"
 #include "world/bake/bake_cache.h"
 #include "world/bake/bake_key.h"
 #include "world/bake/ground_bake_cache.h"
-#include "world/build/city_ground_step.h"
 #include "world/ground/terrain_build_steps.h"
+#include "world/stage_build/city_ground_step.h"
 #include "world/terrain/terrain_data.h"
 
 #include <chrono>

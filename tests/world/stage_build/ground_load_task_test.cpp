@@ -1,4 +1,4 @@
-#include "world/build/ground_load_task.h"
+#include "world/stage_build/ground_load_task.h"
 
 #include "city_ground_fixture.h"
 #include "world/city/design/city_set.h"

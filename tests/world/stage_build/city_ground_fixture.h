@@ -3,9 +3,9 @@
 // the city, for the tests of the city build and of the ground bake.
 
 #include "temp_folder.h"
-#include "world/build/city_ground_step.h"
 #include "world/ground/ground_build.h"
 #include "world/ground/terrain_build_steps.h"
+#include "world/stage_build/city_ground_step.h"
 #include "world/terrain/ground_folder.h"
 
 #include <atomic>

@@ -1,8 +1,8 @@
 // A stage folder's city built as one step of its ground build: read, made ready on the
 // ground, designed or read from its bake, applied, built into structures and chunked.
 
-#include "world/build/city_build.h"
-#include "world/build/city_ground_step.h"
+#include "world/stage_build/city_build.h"
+#include "world/stage_build/city_ground_step.h"
 
 #include "world/city/design/city_set.h"
 #include "world/city/design/ground_under_city.h"

@@ -1,7 +1,7 @@
 // The city build's structure step: the design's motorway turned into geometry, with the ground
 // and the title's own city reconciled with it, in one pass on the ground-load task.
 
-#include "world/build/city_build.h"
+#include "world/stage_build/city_build.h"
 
 #include "world/city/design/city_set.h"
 #include "world/city/structures/city_struct_result.h"

@@ -2,7 +2,7 @@
 // their hangers, back stays down to two anchor blocks, and at each tower point a new portal
 // tower or a saddle on the title's own tower.
 
-#include "world/build/city_build.h"
+#include "world/stage_build/city_build.h"
 
 #include "world/city/design/city_plan.h"
 #include "world/city/design/city_queries.h"

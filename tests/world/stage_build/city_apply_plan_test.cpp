@@ -1,12 +1,12 @@
 #include "temp_folder.h"
 #include "world/bake/city_bake.h"
 #include "world/bake/city_bake_file.h"
-#include "world/build/city_build.h"
 #include "world/city/design/city_plan.h"
 #include "world/city/design/city_set.h"
 #include "world/city/design/plan_traffic.h"
 #include "world/city/design/plot_trees.h"
 #include "world/city/design/unit_hash.h"
+#include "world/stage_build/city_build.h"
 #include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"
 
