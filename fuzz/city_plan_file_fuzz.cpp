@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "world/city/design/city_plan_file.h"
+#include "world/city/plan/city_plan_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

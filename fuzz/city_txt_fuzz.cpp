@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "world/city/design/city_set.h"
+#include "world/city/plan/city_set.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

@@ -57,7 +57,8 @@ LAYERS = {
         "stage_build": 5,
     },
     "world/city": {
-        "design": 0,
+        "plan": 0,
+        "design": 1,
         "structures": 1,
     },
     # The drawing: the door headers at render's top beside the scene capture, the picture
@@ -219,7 +220,8 @@ def self_test():
         "src/render/unplaced/u.cpp": '#include "render/image/p.h"\n',
         "src/world/terrain/t.cpp": '#include "world/grid/g.h"\n#include "world/city/design/c.h"\n'
         '#include "render/frame/f.h"\n',
-        "src/world/city/structures/s.cpp": '#include "world/city/design/d.h"\n#include "world/terrain/t.h"\n',
+        "src/world/city/structures/s.cpp": '#include "world/city/plan/p.h"\n#include "world/terrain/t.h"\n'
+        '#include "world/city/design/d.h"\n',
         "src/world/city/design/d.cpp": '#include "world/city/structures/s.h"\n#include "world/city/c.h"\n',
         "tests/cpu/helper_ok.cpp": '#include "temp_folder.h"\n#include "cpu/cpu.h"\n',
         "tests/cpu/up_test.cpp": '#include "console/system.h"\n',
@@ -250,6 +252,8 @@ def self_test():
         "world/city/structures",
         'src/world/city/design/d.cpp:2: includes "world/city/c.h", but world/city has no level among world/city\'s '
         "layers",
+        'src/world/city/structures/s.cpp:3: includes "world/city/design/d.h", but world/city/structures may not '
+        "include world/city/design",
         'src/world/terrain/t.cpp:2: includes "world/city/design/c.h", but world/terrain may not include world/city',
         'src/world/terrain/t.cpp:3: includes "render/frame/f.h", but world may not include render',
         'tests/app/input/up_test.cpp:1: includes "app/startup/host_setup.h", but app/input may not include app/startup',

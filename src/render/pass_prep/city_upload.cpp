@@ -1,7 +1,7 @@
 #include "render/pass_prep/city_upload.h"
 
-#include "world/city/design/city_set.h"
-#include "world/city/design/road_net.h"
+#include "world/city/plan/city_set.h"
+#include "world/city/plan/road_net.h"
 #include "world/city/structures/city_struct_result.h"
 #include "world/ground/terrain_stage.h"
 #include "world/terrain/ground_meadow.h"

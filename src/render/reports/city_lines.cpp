@@ -1,7 +1,7 @@
 #include "render/reports/city_lines.h"
 
 #include "base/format_text.h"
-#include "world/city/design/city_set.h"
+#include "world/city/plan/city_set.h"
 #include "world/ground/terrain_stage.h"
 #include "world/options/renderer_options.h"
 #include "world/terrain/terrain_ground.h"

@@ -1,7 +1,7 @@
 #include "render/reports/ground_at_point.h"
 
 #include "base/format_text.h"
-#include "world/city/design/city_set.h"
+#include "world/city/plan/city_set.h"
 #include "world/ground/terrain_stage.h"
 #include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"

@@ -5,7 +5,7 @@
 #include "render/reports/terrain_frame_lines.h"
 #include "render/reports/tiles_report.h"
 #include "render/reports/water_lines.h"
-#include "world/city/design/city_set.h"
+#include "world/city/plan/city_set.h"
 #include "world/ground/terrain_stage.h"
 #include "world/options/renderer_options.h"
 #include "world/terrain/terrain_ground.h"

@@ -3,8 +3,8 @@
 #include "platform/file_read.h"
 #include "world/bake/bake_buffer.h"
 #include "world/bake/bake_key.h"
-#include "world/city/design/city_design_params.h"
-#include "world/city/design/city_plan.h"
+#include "world/city/plan/city_design_params.h"
+#include "world/city/plan/city_plan.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -4,7 +4,7 @@
 #include "platform/file_read.h"
 #include "world/bake/bake_key.h"
 #include "world/bake/city_bake.h"
-#include "world/city/design/road_section.h"
+#include "world/city/plan/road_section.h"
 
 #include <algorithm>
 #include <cinttypes>

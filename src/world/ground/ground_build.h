@@ -1,8 +1,8 @@
 #pragma once
 // Everything one ground build yields from a stage's ground folder, and what it is built with.
 
-#include "world/city/design/city_design_result.h"
-#include "world/city/design/city_set.h"
+#include "world/city/plan/city_design_result.h"
+#include "world/city/plan/city_set.h"
 #include "world/city/structures/city_struct_result.h"
 #include "world/terrain/border_params.h"
 #include "world/terrain/forest_border.h"

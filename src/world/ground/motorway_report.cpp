@@ -2,7 +2,7 @@
 #include "world/ground/terrain_stage.h"
 
 #include "base/format_text.h"
-#include "world/city/design/city_set.h"
+#include "world/city/plan/city_set.h"
 #include "world/terrain/ground_queries.h"
 #include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"

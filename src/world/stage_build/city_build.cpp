@@ -2,10 +2,10 @@
 
 #include "world/bake/city_bake.h"
 #include "world/bake/city_bake_key.h"
-#include "world/city/design/city_design_params.h"
 #include "world/city/design/city_designer.h"
-#include "world/city/design/city_ground_queries.h"
-#include "world/city/design/city_set.h"
+#include "world/city/plan/city_design_params.h"
+#include "world/city/plan/city_ground_queries.h"
+#include "world/city/plan/city_set.h"
 #include "world/terrain/ground_meadow.h"
 #include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"

@@ -3,8 +3,8 @@
 // current, else designed; then it is applied to the ground and the city, and the road network
 // the ground shader draws is built from it.
 
-#include "world/city/design/city_design_result.h"
-#include "world/city/design/city_plan.h"
+#include "world/city/plan/city_design_result.h"
+#include "world/city/plan/city_plan.h"
 #include "world/city/structures/motorway.h"
 
 #include <atomic>

@@ -4,9 +4,9 @@
 #include "world/stage_build/city_build.h"
 #include "world/stage_build/city_ground_step.h"
 
-#include "world/city/design/city_set.h"
-#include "world/city/design/ground_under_city.h"
-#include "world/city/design/urban_edge.h"
+#include "world/city/plan/city_set.h"
+#include "world/city/plan/ground_under_city.h"
+#include "world/city/plan/urban_edge.h"
 #include "world/city/structures/city_struct_result.h"
 #include "world/city/structures/struct_chunks.h"
 #include "world/ground/terrain_build_steps.h"

@@ -3,7 +3,7 @@
 
 #include "world/stage_build/city_build.h"
 
-#include "world/city/design/city_set.h"
+#include "world/city/plan/city_set.h"
 #include "world/city/structures/city_struct_result.h"
 #include "world/city/structures/ground_edits.h"
 #include "world/city/structures/motorway_bins.h"

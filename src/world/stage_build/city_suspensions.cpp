@@ -4,10 +4,10 @@
 
 #include "world/stage_build/city_build.h"
 
-#include "world/city/design/city_plan.h"
-#include "world/city/design/city_queries.h"
-#include "world/city/design/city_set.h"
-#include "world/city/design/road_section.h"
+#include "world/city/plan/city_plan.h"
+#include "world/city/plan/city_queries.h"
+#include "world/city/plan/city_set.h"
+#include "world/city/plan/road_section.h"
 #include "world/city/structures/city_struct_result.h"
 #include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"

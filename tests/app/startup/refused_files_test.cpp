@@ -13,7 +13,7 @@
 #include "refused_files.h"
 #include "temp_folder.h"
 #include "world/bake/city_bake.h"
-#include "world/city/design/city_plan.h"
+#include "world/city/plan/city_plan.h"
 #include "world/stage/environment_file.h"
 #include "world/stage/pack_folder.h"
 #include "world/stage/stage_environment.h"

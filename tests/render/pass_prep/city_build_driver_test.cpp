@@ -2,7 +2,7 @@
 
 #include "base/fnv64.h"
 #include "render/pass_prep/city_upload.h"
-#include "world/city/design/city_set.h"
+#include "world/city/plan/city_set.h"
 #include "world/city/structures/city_struct_result.h"
 #include "world/ground/build_step.h"
 #include "world/ground/terrain_build_steps.h"

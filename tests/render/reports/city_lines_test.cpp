@@ -2,7 +2,7 @@
 #include "render/reports/city_lines.h"
 
 #include "render/reports/small_ground.h"
-#include "world/city/design/city_set.h"
+#include "world/city/plan/city_set.h"
 #include "world/options/renderer_options.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "world/bake/bake_key.h"
 #include "world/bake/pack_bits.h"
-#include "world/city/design/city_plan.h"
+#include "world/city/plan/city_plan.h"
 
 #include <cstring>
 #include <string>

@@ -4,7 +4,7 @@
 #include "world/bake/city_bake.h"
 #include "world/bake/city_bake_key.h"
 #include "world/bake/pack_bits.h"
-#include "world/city/design/city_plan.h"
+#include "world/city/plan/city_plan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "world/ground/terrain_stage.h"
 
-#include "world/city/design/city_set.h"
+#include "world/city/plan/city_set.h"
 #include "world/options/renderer_options.h"
 #include "world/terrain/terrain_set.h"
 

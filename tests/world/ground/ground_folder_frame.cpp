@@ -2,7 +2,7 @@
 
 #include "formats/png_reader.h"
 #include "formats/png_writer.h"
-#include "world/city/design/city_set.h"
+#include "world/city/plan/city_set.h"
 #include "world/ground/generated_ground_params.h"
 #include "world/ground/terrain_build_steps.h"
 #include "world/ground/terrain_stage.h"

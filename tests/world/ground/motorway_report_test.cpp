@@ -1,6 +1,6 @@
 #include "world/ground/terrain_stage.h"
 
-#include "world/city/design/city_set.h"
+#include "world/city/plan/city_set.h"
 #include "world/ground/drawable_stage.h"
 
 #include <gtest/gtest.h>

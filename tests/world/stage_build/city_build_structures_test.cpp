@@ -1,7 +1,7 @@
 #include "world/stage_build/city_build.h"
 
-#include "world/city/design/city_set.h"
-#include "world/city/design/stadium_shape.h"
+#include "world/city/plan/city_set.h"
+#include "world/city/plan/stadium_shape.h"
 #include "world/city/structures/city_struct_result.h"
 #include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"

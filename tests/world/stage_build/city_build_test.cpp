@@ -2,9 +2,9 @@
 
 #include "temp_folder.h"
 #include "world/bake/city_bake_file.h"
-#include "world/city/design/city_design_params.h"
 #include "world/city/design/city_designer.h"
-#include "world/city/design/city_set.h"
+#include "world/city/plan/city_design_params.h"
+#include "world/city/plan/city_set.h"
 #include "world/terrain/ground_meadow.h"
 #include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"

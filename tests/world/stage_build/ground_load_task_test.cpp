@@ -1,7 +1,7 @@
 #include "world/stage_build/ground_load_task.h"
 
 #include "city_ground_fixture.h"
-#include "world/city/design/city_set.h"
+#include "world/city/plan/city_set.h"
 #include "world/terrain/terrain_ground.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "world/city/design/city_design_driver.h"
 
 #include "world/city/design/city_designer.h"
-#include "world/city/design/city_set.h"
+#include "world/city/plan/city_set.h"
 #include "world/terrain/terrain_set.h"
 
 #include <chrono>

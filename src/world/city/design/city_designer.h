@@ -3,11 +3,11 @@
 // writes, its spatial indexes and the lists its steps share. design_note.md says how the
 // designer's names map on to the two ways the design is described.
 
-#include "world/city/design/city_design_params.h"
-#include "world/city/design/city_plan.h"
-#include "world/city/design/plan_cell.h"
-#include "world/city/design/point_grid.h"
-#include "world/city/design/segment_grid.h"
+#include "world/city/plan/city_design_params.h"
+#include "world/city/plan/city_plan.h"
+#include "world/city/plan/plan_cell.h"
+#include "world/city/plan/point_grid.h"
+#include "world/city/plan/segment_grid.h"
 
 #include <array>
 #include <atomic>

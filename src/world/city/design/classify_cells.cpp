@@ -1,6 +1,6 @@
 #include "world/city/design/city_designer.h"
-#include "world/city/design/city_set.h"
-#include "world/city/design/classify_steps.h"
+#include "world/city/plan/city_set.h"
+#include "world/city/plan/classify_steps.h"
 #include "world/grid/grid_ops.h"
 #include "world/grid/parallel_for.h"
 #include "world/terrain/terrain_set.h"

@@ -3,7 +3,7 @@
 // city, preferring gentle slopes, to a far target or on to a country road laid before it.
 
 #include "world/city/design/city_designer.h"
-#include "world/city/design/polyline.h"
+#include "world/city/plan/polyline.h"
 #include "world/grid/distance_field.h"
 #include "world/terrain/terrain_set.h"
 

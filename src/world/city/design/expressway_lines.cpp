@@ -2,10 +2,10 @@
 // spur gets a trumpet where it meets its road, and the cells the roads take are reserved.
 
 #include "world/city/design/city_designer.h"
-#include "world/city/design/city_set.h"
-#include "world/city/design/interchange_ramps.h"
-#include "world/city/design/polyline.h"
-#include "world/city/design/road_section.h"
+#include "world/city/plan/city_set.h"
+#include "world/city/plan/interchange_ramps.h"
+#include "world/city/plan/polyline.h"
+#include "world/city/plan/road_section.h"
 #include "world/terrain/terrain_set.h"
 
 #include <algorithm>

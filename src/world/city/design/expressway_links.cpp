@@ -3,13 +3,13 @@
 // spurs from the feet left over to the motorway or to a route already laid.
 
 #include "world/city/design/city_designer.h"
-#include "world/city/design/city_set.h"
 #include "world/city/design/foot_cost_field.h"
-#include "world/city/design/plan_cell.h"
-#include "world/city/design/polyline.h"
-#include "world/city/design/road_section.h"
 #include "world/city/design/spur_search.h"
 #include "world/city/design/spur_tests.h"
+#include "world/city/plan/city_set.h"
+#include "world/city/plan/plan_cell.h"
+#include "world/city/plan/polyline.h"
+#include "world/city/plan/road_section.h"
 #include "world/grid/distance_field.h"
 #include "world/grid/parallel_for.h"
 

@@ -1,5 +1,5 @@
 #include "world/city/design/city_designer.h"
-#include "world/city/design/classify_steps.h"
+#include "world/city/plan/classify_steps.h"
 #include "world/grid/distance_field.h"
 #include "world/grid/grid_ops.h"
 

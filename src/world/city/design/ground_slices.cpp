@@ -4,9 +4,9 @@
 #include "world/city/design/ground_slices.h"
 
 #include "world/city/design/city_designer.h"
-#include "world/city/design/city_set.h"
-#include "world/city/design/segment_geometry.h"
-#include "world/city/design/stadium_shape.h"
+#include "world/city/plan/city_set.h"
+#include "world/city/plan/segment_geometry.h"
+#include "world/city/plan/stadium_shape.h"
 #include "world/terrain/terrain_set.h"
 
 #include <algorithm>

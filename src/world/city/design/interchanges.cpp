@@ -1,9 +1,9 @@
 // Diamond interchanges where streets cross the design lines at a good angle.
 
 #include "world/city/design/city_designer.h"
-#include "world/city/design/interchange_ramps.h"
-#include "world/city/design/polyline.h"
-#include "world/city/design/road_section.h"
+#include "world/city/plan/interchange_ramps.h"
+#include "world/city/plan/polyline.h"
+#include "world/city/plan/road_section.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 // Slip roads at grade from an expressway into an island that no interchange serves.
 
 #include "world/city/design/city_designer.h"
-#include "world/city/design/city_set.h"
-#include "world/city/design/interchange_ramps.h"
-#include "world/city/design/road_section.h"
+#include "world/city/plan/city_set.h"
+#include "world/city/plan/interchange_ramps.h"
+#include "world/city/plan/road_section.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 #include "world/city/design/city_designer.h"
-#include "world/city/design/city_set.h"
+#include "world/city/plan/city_set.h"
 
 #include <algorithm>
 #include <cmath>

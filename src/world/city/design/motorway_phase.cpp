@@ -1,7 +1,7 @@
 #include "world/city/design/city_designer.h"
-#include "world/city/design/city_set.h"
-#include "world/city/design/motorway_trace.h"
-#include "world/city/design/polyline.h"
+#include "world/city/plan/city_set.h"
+#include "world/city/plan/motorway_trace.h"
+#include "world/city/plan/polyline.h"
 
 #include "platform/log.h"
 

@@ -1,6 +1,6 @@
 #include "world/city/design/city_designer.h"
-#include "world/city/design/city_set.h"
-#include "world/city/design/title_faces.h"
+#include "world/city/plan/city_set.h"
+#include "world/city/plan/title_faces.h"
 #include "world/terrain/terrain_set.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "world/city/design/city_designer.h"
-#include "world/city/design/city_set.h"
-#include "world/city/design/classify_steps.h"
-#include "world/city/design/plan_regions.h"
+#include "world/city/plan/city_set.h"
+#include "world/city/plan/classify_steps.h"
+#include "world/city/plan/plan_regions.h"
 #include "world/grid/distance_field.h"
 #include "world/grid/grid_ops.h"
 

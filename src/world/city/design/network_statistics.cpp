@@ -1,7 +1,7 @@
 #include "world/city/design/city_designer.h"
-#include "world/city/design/polyline.h"
-#include "world/city/design/ramp_foot_kind.h"
-#include "world/city/design/segment_geometry.h"
+#include "world/city/plan/polyline.h"
+#include "world/city/plan/ramp_foot_kind.h"
+#include "world/city/plan/segment_geometry.h"
 #include "world/grid/grid_ops.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // fixed distance from them.
 
 #include "world/city/design/city_designer.h"
-#include "world/city/design/contour_tracer.h"
-#include "world/city/design/polyline.h"
+#include "world/city/plan/contour_tracer.h"
+#include "world/city/plan/polyline.h"
 #include "world/grid/distance_field.h"
 #include "world/grid/grid_ops.h"
 

@@ -1,6 +1,6 @@
 #include "world/city/design/city_designer.h"
-#include "world/city/design/polyline.h"
-#include "world/city/design/unit_hash.h"
+#include "world/city/plan/polyline.h"
+#include "world/city/plan/unit_hash.h"
 #include "world/grid/grid_ops.h"
 
 #include <algorithm>

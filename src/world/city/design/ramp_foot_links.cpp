@@ -2,9 +2,9 @@
 // over the plan's cells round each foot, smoothed and snapped on to the street it meets.
 
 #include "world/city/design/city_designer.h"
-#include "world/city/design/polyline.h"
-#include "world/city/design/ramp_foot_kind.h"
-#include "world/city/design/segment_geometry.h"
+#include "world/city/plan/polyline.h"
+#include "world/city/plan/ramp_foot_kind.h"
+#include "world/city/plan/segment_geometry.h"
 
 #include <algorithm>
 #include <cmath>

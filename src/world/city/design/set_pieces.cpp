@@ -1,7 +1,7 @@
 // The title's set pieces that the plan file replaces: stadium candidates and block areas.
 
 #include "world/city/design/city_designer.h"
-#include "world/city/design/city_set.h"
+#include "world/city/plan/city_set.h"
 #include "world/grid/distance_field.h"
 #include "world/grid/grid_ops.h"
 #include "world/terrain/terrain_set.h"

@@ -1,7 +1,7 @@
 #include "world/city/design/spur_search.h"
 #include "world/city/design/city_designer.h"
-#include "world/city/design/polyline.h"
 #include "world/city/design/spur_tests.h"
+#include "world/city/plan/polyline.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "world/city/design/spur_tests.h"
 #include "world/city/design/city_designer.h"
-#include "world/city/design/interchange_ramps.h"
-#include "world/city/design/polyline.h"
-#include "world/city/design/segment_geometry.h"
+#include "world/city/plan/interchange_ramps.h"
+#include "world/city/plan/polyline.h"
+#include "world/city/plan/segment_geometry.h"
 
 #include <algorithm>
 #include <cmath>

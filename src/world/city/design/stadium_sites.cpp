@@ -1,9 +1,9 @@
 // Stadiums on their candidate sites: shape, facing, car parks, the built site and its roads.
 
 #include "world/city/design/city_designer.h"
-#include "world/city/design/polyline.h"
-#include "world/city/design/segment_geometry.h"
-#include "world/city/design/stadium_shape.h"
+#include "world/city/plan/polyline.h"
+#include "world/city/plan/segment_geometry.h"
+#include "world/city/plan/stadium_shape.h"
 
 #include <algorithm>
 #include <cmath>

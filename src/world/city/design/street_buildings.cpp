@@ -3,11 +3,11 @@
 // podium towers, rows behind, and the buildings grouped into plots per terrain cell.
 
 #include "world/city/design/city_designer.h"
-#include "world/city/design/city_set.h"
-#include "world/city/design/polyline.h"
-#include "world/city/design/segment_geometry.h"
 #include "world/city/design/step_grid_queries.h"
-#include "world/city/design/unit_hash.h"
+#include "world/city/plan/city_set.h"
+#include "world/city/plan/polyline.h"
+#include "world/city/plan/segment_geometry.h"
+#include "world/city/plan/unit_hash.h"
 #include "world/grid/distance_field.h"
 #include "world/terrain/terrain_set.h"
 #include "world/terrain/value_noise.h"

@@ -1,7 +1,7 @@
 // Where streets cross the design lines and each other, and cutting a stretch out of a street.
 
 #include "world/city/design/city_designer.h"
-#include "world/city/design/polyline.h"
+#include "world/city/plan/polyline.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The street passes: streamlines of the street grid traced from seeds, kept at their spacing.
 
 #include "world/city/design/city_designer.h"
-#include "world/city/design/polyline.h"
+#include "world/city/plan/polyline.h"
 #include "world/terrain/value_noise.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "world/city/design/city_designer.h"
 #include "world/city/design/step_grid_queries.h"
-#include "world/city/design/unit_hash.h"
+#include "world/city/plan/unit_hash.h"
 #include "world/terrain/terrain_set.h"
 
 #include <cmath>

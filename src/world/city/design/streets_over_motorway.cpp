@@ -3,8 +3,8 @@
 // profiles of the bridges and their side ramps.
 
 #include "world/city/design/city_designer.h"
-#include "world/city/design/city_set.h"
-#include "world/city/design/polyline.h"
+#include "world/city/plan/city_set.h"
+#include "world/city/plan/polyline.h"
 #include "world/terrain/terrain_set.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #include "world/city/design/city_designer.h"
-#include "world/city/design/title_faces.h"
+#include "world/city/plan/title_faces.h"
 #include "world/terrain/terrain_set.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Plazas round the title's towers that the plan file names.
 
 #include "world/city/design/city_designer.h"
-#include "world/city/design/city_set.h"
+#include "world/city/plan/city_set.h"
 #include "world/terrain/terrain_set.h"
 
 #include <algorithm>

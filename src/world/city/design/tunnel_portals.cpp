@@ -1,6 +1,6 @@
 #include "world/city/design/city_designer.h"
-#include "world/city/design/city_set.h"
-#include "world/city/design/road_section.h"
+#include "world/city/plan/city_set.h"
+#include "world/city/plan/road_section.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "world/city/structures/ground_edits.h"
 
-#include "world/city/design/city_set.h"
-#include "world/city/design/segment_geometry.h"
+#include "world/city/plan/city_set.h"
+#include "world/city/plan/segment_geometry.h"
 #include "world/city/structures/city_struct_result.h"
 #include "world/city/structures/motorway_bins.h"
 #include "world/terrain/terrain_ground.h"

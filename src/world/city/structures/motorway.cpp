@@ -1,6 +1,6 @@
 #include "world/city/structures/motorway.h"
 
-#include "world/city/design/city_plan.h"
+#include "world/city/plan/city_plan.h"
 #include "world/city/structures/struct_mesh.h"
 
 #include <algorithm>

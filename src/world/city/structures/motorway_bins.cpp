@@ -1,7 +1,7 @@
 #include "world/city/structures/motorway_bins.h"
 
-#include "world/city/design/city_plan.h"
-#include "world/city/design/road_section.h"
+#include "world/city/plan/city_plan.h"
+#include "world/city/plan/road_section.h"
 #include "world/terrain/terrain_set.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "world/city/structures/street_bridges.h"
 
-#include "world/city/design/city_plan.h"
+#include "world/city/plan/city_plan.h"
 #include "world/city/structures/road_course.h"
 #include "world/city/structures/struct_mesh.h"
 

@@ -1,6 +1,6 @@
 #include "world/city/structures/trench_buffer.h"
 
-#include "world/city/design/city_plan.h"
+#include "world/city/plan/city_plan.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/model/world_read_back.h"
 #include "render/d3d11/renderer_fixture.h"
-#include "world/city/design/city_set.h"
+#include "world/city/plan/city_set.h"
 #include "world/ground/terrain_stage.h"
 #include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"

@@ -8,7 +8,7 @@
 #include "render/d3d12/ground/d3d12_ground_dump.h"
 #include "render/pass_prep/city_upload.h"
 #include "temp_folder.h"
-#include "world/city/design/city_set.h"
+#include "world/city/plan/city_set.h"
 #include "world/stage_build/city_ground_fixture.h"
 #include "world/terrain/terrain_ground.h"
 

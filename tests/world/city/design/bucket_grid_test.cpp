@@ -1,5 +1,5 @@
-#include "world/city/design/point_grid.h"
-#include "world/city/design/segment_grid.h"
+#include "world/city/plan/point_grid.h"
+#include "world/city/plan/segment_grid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "world/city/design/city_set.h"
+#include "world/city/plan/city_set.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "world/city/design/city_plan_file.h"
+#include "world/city/plan/city_plan_file.h"
 
 #include "temp_folder.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "world/city/design/city_design_params.h"
 #include "world/city/design/city_designer.h"
-#include "world/city/design/city_set.h"
+#include "world/city/plan/city_design_params.h"
+#include "world/city/plan/city_set.h"
 #include "world/terrain/terrain_set.h"
 
 #include <algorithm>

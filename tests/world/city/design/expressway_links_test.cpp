@@ -1,5 +1,5 @@
 #include "open_ground_fixture.h"
-#include "world/city/design/polyline.h"
+#include "world/city/plan/polyline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "designer_fixture.h"
-#include "world/city/design/road_section.h"
+#include "world/city/plan/road_section.h"
 
 #include <gtest/gtest.h>
 

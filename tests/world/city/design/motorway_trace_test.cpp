@@ -1,7 +1,7 @@
 #include "designer_fixture.h"
-#include "world/city/design/city_plan.h"
-#include "world/city/design/city_set.h"
-#include "world/city/design/motorway_trace.h"
+#include "world/city/plan/city_plan.h"
+#include "world/city/plan/city_set.h"
+#include "world/city/plan/motorway_trace.h"
 #include "world/terrain/terrain_set.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "world/city/design/plan_regions.h"
+#include "world/city/plan/plan_regions.h"
 
 #include "world/city/design/city_designer.h"
 

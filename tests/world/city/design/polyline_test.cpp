@@ -1,5 +1,5 @@
 #include "world/city/design/city_designer.h"
-#include "world/city/design/polyline.h"
+#include "world/city/plan/polyline.h"
 
 #include <gtest/gtest.h>
 

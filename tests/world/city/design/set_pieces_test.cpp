@@ -1,5 +1,5 @@
 #include "designer_fixture.h"
-#include "world/city/design/stadium_shape.h"
+#include "world/city/plan/stadium_shape.h"
 
 #include <gtest/gtest.h>
 

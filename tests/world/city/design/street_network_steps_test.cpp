@@ -1,6 +1,6 @@
 #include "designer_fixture.h"
 #include "open_ground_fixture.h"
-#include "world/city/design/polyline.h"
+#include "world/city/plan/polyline.h"
 
 #include <gtest/gtest.h>
 

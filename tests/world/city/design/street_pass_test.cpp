@@ -1,5 +1,5 @@
 #include "designer_fixture.h"
-#include "world/city/design/polyline.h"
+#include "world/city/plan/polyline.h"
 
 #include <gtest/gtest.h>
 

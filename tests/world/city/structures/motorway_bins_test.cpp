@@ -1,4 +1,4 @@
-#include "world/city/design/city_plan.h"
+#include "world/city/plan/city_plan.h"
 #include "world/city/structures/motorway_bins.h"
 #include "world/terrain/terrain_set.h"
 

@@ -1,5 +1,5 @@
-#include "world/city/design/city_plan.h"
-#include "world/city/design/road_section.h"
+#include "world/city/plan/city_plan.h"
+#include "world/city/plan/road_section.h"
 #include "world/city/structures/slip_roads.h"
 #include "world/city/structures/struct_mesh.h"
 

@@ -1,7 +1,7 @@
 #include "world/city/structures/stadium_mesh.h"
 
-#include "world/city/design/city_plan.h"
-#include "world/city/design/stadium_shape.h"
+#include "world/city/plan/city_plan.h"
+#include "world/city/plan/stadium_shape.h"
 #include "world/city/structures/struct_mesh.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "world/city/design/city_plan.h"
+#include "world/city/plan/city_plan.h"
 #include "world/city/structures/street_bridges.h"
 #include "world/city/structures/struct_mesh.h"
 
