@@ -38,13 +38,14 @@ LEVELS = {
 # place with no level (neither side checked). Layers on one level keep apart.
 LAYERS = {
     # The modern world's data, which needs no device: the shared grid helpers, the stage
-    # folders' files and the bodies' rest; the ground's data; the city, the renderer's
+    # folders' files, the bodies' rest and the tree models; the ground's data; the city, the renderer's
     # options and the tile pack; the ground's build steps, the atmosphere, the sun's
     # records and the host world; the bakes; the stage's builds that run them.
     "world": {
         "grid": 0,
         "stage": 0,
         "bodies": 0,
+        "trees": 0,
         "terrain": 1,
         "city": 2,
         "options": 2,

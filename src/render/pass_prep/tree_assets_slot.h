@@ -3,7 +3,7 @@
 // The hand-over of the asynchronously built tree assets to the forest pass: the first poll
 // starts the build on a worker, later polls take its result without waiting.
 
-#include "world/terrain/tree_assets.h"
+#include "world/trees/tree_assets.h"
 
 #include <functional>
 #include <future>

@@ -1,6 +1,6 @@
 #include "render/pass_prep/forest_mesh.h"
 
-#include "world/terrain/tree_assets.h"
+#include "world/trees/tree_assets.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // far right; the forest's assets made small and at once; and the pixels the shared
 // programs give it.
 #include "world/ground/terrain_stage.h"
-#include "world/terrain/tree_assets.h"
+#include "world/trees/tree_assets.h"
 
 #include <gtest/gtest.h>
 

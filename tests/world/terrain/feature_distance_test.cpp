@@ -1,6 +1,6 @@
 #include "world/terrain/feature_distance.h"
 #include "world/terrain/tile_seams.h"
-#include "world/terrain/tree_buckets.h"
+#include "world/trees/tree_buckets.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "world/ground/water_waves.h"
 #include "world/options/renderer_options.h"
 #include "world/terrain/terrain_set.h"
-#include "world/terrain/tree_buckets.h"
+#include "world/trees/tree_buckets.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "render/d3d12/device/d3d12_readbacks.h"
 #include "render/d3d12/pipelines/d3d12_mip_chain_rig.h"
-#include "world/terrain/tree_assets.h"
+#include "world/trees/tree_assets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "world/terrain/tree_ray_mesh.h"
+#include "world/trees/tree_ray_mesh.h"
 
-#include "world/terrain/tree_assets.h"
-#include "world/terrain/tree_sample.h"
+#include "world/trees/tree_assets.h"
+#include "world/trees/tree_sample.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 // seed, so that every run makes the same forest.
 
 #include "base/lowbias32.h"
-#include "world/terrain/tree_assets.h"
-#include "world/terrain/tree_vector.h"
+#include "world/trees/tree_assets.h"
+#include "world/trees/tree_vector.h"
 
 #include <algorithm>
 #include <numbers>

@@ -1,7 +1,7 @@
-#include "world/terrain/tree_assets.h"
+#include "world/trees/tree_assets.h"
 
-#include "world/terrain/tree_caches.h"
-#include "world/terrain/tree_ray_mesh.h"
+#include "world/trees/tree_caches.h"
+#include "world/trees/tree_ray_mesh.h"
 
 #include "temp_folder.h"
 

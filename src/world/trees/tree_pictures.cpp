@@ -2,7 +2,7 @@
 
 #include "base/lowbias32.h"
 #include "platform/file_read.h"
-#include "world/terrain/tree_assets.h"
+#include "world/trees/tree_assets.h"
 
 #include <algorithm>
 #include <cmath>

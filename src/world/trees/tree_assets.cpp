@@ -1,7 +1,7 @@
-#include "world/terrain/tree_assets.h"
+#include "world/trees/tree_assets.h"
 
 #include "base/fnv64.h"
-#include "world/terrain/tree_caches.h"
+#include "world/trees/tree_caches.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "world/terrain/tree_sample.h"
+#include "world/trees/tree_sample.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // One full tree model's triangles in a box hierarchy, for the rays of the lighting bake: wood
 // stops light, a leaf lets through what its picture's coverage leaves.
 
-#include "world/terrain/tree_vector.h"
+#include "world/trees/tree_vector.h"
 
 #include <cstdint>
 #include <vector>

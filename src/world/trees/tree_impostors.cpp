@@ -1,9 +1,9 @@
 // The impostors: every full tree model drawn from four elevations and eight bearings into
 // small colour and normal pictures, which the renderers show on the far single-card levels.
 
-#include "world/terrain/tree_assets.h"
-#include "world/terrain/tree_sample.h"
-#include "world/terrain/tree_vector.h"
+#include "world/trees/tree_assets.h"
+#include "world/trees/tree_sample.h"
+#include "world/trees/tree_vector.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,8 +1,8 @@
 // The lighting bake: how much of the sky each point in and around a tree sees in six
 // directions, from rays cast through the model's triangles.
 
-#include "world/terrain/tree_assets.h"
-#include "world/terrain/tree_ray_mesh.h"
+#include "world/trees/tree_assets.h"
+#include "world/trees/tree_ray_mesh.h"
 
 #include <algorithm>
 

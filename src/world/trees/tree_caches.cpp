@@ -1,7 +1,7 @@
-#include "world/terrain/tree_caches.h"
+#include "world/trees/tree_caches.h"
 
 #include "platform/file_read.h"
-#include "world/terrain/tree_assets.h"
+#include "world/trees/tree_assets.h"
 
 #include <array>
 #include <bit>
