@@ -23,7 +23,8 @@ bool parseSigned32(const std::string& word, int32_t& value)
     errno = 0;
     char* end = nullptr;
     const long long read = std::strtoll(word.c_str(), &end, 0);
-    if (errno != 0 || *end != '\0' || read < INT32_MIN || read > INT32_MAX)
+    // The whole word, a NUL inside it included: the number must end where the word does.
+    if (errno != 0 || end != word.c_str() + word.size() || read < INT32_MIN || read > INT32_MAX)
         return false;
     value = int32_t(read);
     return true;

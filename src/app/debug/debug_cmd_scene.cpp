@@ -86,6 +86,12 @@ bool DebugServer::cmdScene(const std::vector<std::string>& words, std::string& o
         return true;
     }
     if (sub == "off") {
+        // The host attaches the capture again at its next frame while it needs it: the
+        // switch is refused then, rather than answered and undone.
+        if (const std::string need = host.captureNeed ? host.captureNeed() : std::string(); !need.empty()) {
+            err = "the capture stays on: " + need;
+            return true;
+        }
         system->detachCapture();
         return true;
     }

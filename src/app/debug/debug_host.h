@@ -59,6 +59,10 @@ public:
     // The host's scene capture: with make, one is made when the host has none; null when
     // there is none (or it may not be made). Empty: no capture to show.
     std::function<SceneCapture*(bool make)> sceneCapture;
+    // Why the host needs the capture attached now, a sentence (its renderer builds its
+    // frames from it, a trace records it), so that `scene off` would not hold; empty when
+    // it does not. Empty callback: the host never needs it.
+    std::function<std::string()> captureNeed;
     // The title profile's operand table; null without one.
     ProfileOperands* operands = nullptr;
 };

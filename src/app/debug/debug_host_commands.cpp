@@ -9,6 +9,7 @@
 #include "app/debug/debug_words.h"
 #include "app/recordings/trace_files.h"
 #include "console/system.h"
+#include "render/reports/info_files.h"
 
 namespace qv {
 
@@ -21,6 +22,25 @@ bool forward(const DebugHost::CommandCallback& callback, const std::string& args
     const bool done = callback(args, &text);
     (done ? out : err) += text;
     return done;
+}
+
+// The files a `renderer info` topic is to write, under the rules of every path a client
+// names: each inside the program's folder, and new or this run's own; a folder made by this
+// run. False with the refusal, before the renderer is asked. The files to take as this
+// run's once the renderer has answered are given back.
+bool claimInfoFiles(RunFiles& files, const InfoTopicFiles& topic, std::vector<std::string>& written, std::string& err)
+{
+    if (topic.path.empty()) {
+        err = "renderer info " + topic.topic + (topic.folder ? " DIR" : " FILE") + ": no file was named";
+        return false;
+    }
+    if (topic.folder)
+        return checkClientPath(topic.path, err) && files.claimFolder(topic.path, err);
+    for (const std::string& file : topic.files)
+        if (!checkClientPath(file, err) || !files.mayWrite(file, err))
+            return false;
+    written = topic.files;
+    return true;
 }
 
 } // namespace
@@ -45,8 +65,18 @@ bool DebugServer::cmdHost(const std::vector<std::string>& words, std::string& ou
             err = "this host has no presentation (headless)";
             return true;
         }
+        // A topic that writes is let through only with paths the rules allow, for whichever
+        // backend answers it.
+        std::vector<std::string> written;
+        if (const std::optional<std::string> topic = rendererInfoTopic(args))
+            if (const std::optional<InfoTopicFiles> files = infoTopicFiles(*topic))
+                if (!claimInfoFiles(writtenFiles, *files, written, err))
+                    return true;
         std::string text;
-        if (!host.renderer(args, &text)) {
+        const bool answered = host.renderer(args, &text);
+        for (const std::string& file : written)
+            writtenFiles.adopt(file);
+        if (!answered) {
             err = text;
             return true;
         }
@@ -64,8 +94,13 @@ bool DebugServer::cmdHost(const std::vector<std::string>& words, std::string& ou
             err = "this host has no presentation (headless)";
         } else if (words.size() < 2) {
             err = "shot [window] PATH.bmp|PATH.png";
-        } else if (checkClientPath(joinWords(words, words[1] == "window" ? 2 : 1), err)) {
-            if (forward(host.shot, args, out, err))
+        } else if (const std::string path = joinWords(words, words[1] == "window" ? 2 : 1);
+                   checkClientPath(path, err) && writtenFiles.mayWrite(path, err)) {
+            // The host writes the picture; a file there already is written over only when
+            // this run made it.
+            const bool wrote = forward(host.shot, args, out, err);
+            writtenFiles.adopt(path);
+            if (wrote)
                 out += '\n';
         }
     } else if (word == "unresolved" || word == "dispatch") {

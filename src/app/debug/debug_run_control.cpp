@@ -20,6 +20,11 @@ constexpr int32_t pauseFrames = 3;
 
 } // namespace
 
+void DebugServer::pollSockets(int ms)
+{
+    link_.poll(ms);
+}
+
 bool DebugServer::frameDrewNothing() const
 {
     return system && system->gpu.publishedDraws.empty();
@@ -40,7 +45,7 @@ void DebugServer::pause(const std::string& reason)
 void DebugServer::holdWhilePaused()
 {
     while (paused && !quitRequested && link_.listening()) {
-        link_.poll(20);
+        pollSockets(20);
         if (host.whilePaused)
             host.whilePaused();
     }
@@ -106,14 +111,14 @@ void DebugServer::poll()
         pause("reached frame");
     }
     ensureInstrHook();
-    link_.poll(0);
+    pollSockets(0);
     answerWaiters(false);
     holdWhilePaused();
 }
 
 void DebugServer::service()
 {
-    link_.poll(0);
+    pollSockets(0);
     answerWaiters(false);
 }
 
@@ -122,7 +127,7 @@ void DebugServer::beforeRun()
     if (!link_.listening())
         return;
     ensureInstrHook();
-    link_.poll(0);
+    pollSockets(0);
     holdWhilePaused();
 }
 

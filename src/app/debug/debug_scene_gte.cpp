@@ -153,7 +153,8 @@ void sceneFind(const SceneView& view, const Words& words, std::string& out, std:
             return false;
         char* end = nullptr;
         *value = std::strtoll(word.c_str(), &end, 10);
-        return *end == '\0' && word[0] != ' ';
+        // The whole word, a NUL inside it included: the number must end where the word does.
+        return end == word.c_str() + word.size() && word[0] != ' ';
     };
     long long x = 0, y = 0;
     if (!readSigned(words[2], &x) || !readSigned(words[3], &y)) {

@@ -101,6 +101,11 @@ public:
     uint64_t frameNumber() const;
 
     // Run control (debug_run_control.cpp, debug_breakpoints.cpp).
+    // One pass over the listening socket and the clients, waiting at most ms milliseconds
+    // for a newcomer or bytes; every complete line is run before it returns. The once-a-
+    // frame poll calls it with 0, the hold loops with 20.
+    void pollSockets(int ms);
+    // Once a frame, from the slice hook: the frame's steps and holds, then the sockets.
     void poll();
     void service();
     void beforeRun();

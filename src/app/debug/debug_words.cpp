@@ -67,7 +67,9 @@ std::string joinWords(const std::vector<std::string>& words, std::size_t from)
 
 namespace {
 
-// The whole word as an unsigned number in the base, as the C library reads it.
+// The whole word as an unsigned number in the base, as the C library reads it. The C
+// library stops at a NUL byte, which a word may hold: the number must end where the word
+// does, so "80010000" followed by a NUL and "xyz" is no number.
 bool readUnsigned(const std::string& word, int base, unsigned long long& read)
 {
     if (!plainUnsignedText(word))
@@ -75,7 +77,7 @@ bool readUnsigned(const std::string& word, int base, unsigned long long& read)
     errno = 0;
     char* end = nullptr;
     read = std::strtoull(word.c_str(), &end, base);
-    return *end == '\0' && errno != ERANGE;
+    return end == word.c_str() + word.size() && errno != ERANGE;
 }
 
 } // namespace

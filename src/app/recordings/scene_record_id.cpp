@@ -15,7 +15,8 @@ bool readWhole(const std::string& text, unsigned long long* value)
         return false;
     char* end = nullptr;
     *value = std::strtoull(text.c_str(), &end, 0);
-    return end && *end == '\0';
+    // The whole text, a NUL inside it included: the number must end where the text does.
+    return end == text.c_str() + text.size();
 }
 
 } // namespace

@@ -43,9 +43,7 @@ DebugHost buildDebugHost(HostObjects& host, rec::CpuContext& ctx)
     const auto answering = [](auto command) {
         return [command](const std::string& arguments, std::string* out) { return command(arguments, *out); };
     };
-    debugHost.renderer = answering([&host](const std::string& arguments, std::string& answer) {
-        return host.setup.selectRenderer(arguments, answer);
-    });
+    lendSetup(debugHost, host.setup);
     debugHost.shot = answering([&host](const std::string& arguments, std::string& answer) {
         return host.shots->shotCommand(arguments, answer);
     });
@@ -70,11 +68,19 @@ DebugHost buildDebugHost(HostObjects& host, rec::CpuContext& ctx)
     debugHost.commands.push_back(audioCommand(host.sound));
     addRenderCommand(debugHost, host.hold);
     debugHost.unresolved = [&runtime](std::string& out) { unresolvedReport(runtime, out); };
-    debugHost.sceneCapture = [&host](bool make) {
-        return host.setup.sceneCapture || make ? &host.setup.hostCapture() : nullptr;
-    };
     debugHost.operands = host.setup.profile.operands;
     return debugHost;
+}
+
+void lendSetup(DebugHost& debugHost, HostSetup& setup)
+{
+    debugHost.renderer = [&setup](const std::string& arguments, std::string* answer) {
+        return setup.selectRenderer(arguments, *answer);
+    };
+    debugHost.sceneCapture = [&setup](bool make) {
+        return setup.sceneCapture || make ? &setup.hostCapture() : nullptr;
+    };
+    debugHost.captureNeed = [&setup] { return setup.captureNeed(); };
 }
 
 void attachDebugHost(DebugServer& server, System& machine, DebugHost debugHost)

@@ -8,6 +8,7 @@ namespace qv {
 
 class DebugHost;
 class DebugServer;
+class HostSetup;
 struct HostObjects;
 class System;
 
@@ -19,6 +20,9 @@ struct CpuContext;
 // command functions and commands (the host setup's, then "render"), and the unresolved
 // dispatch report.
 DebugHost buildDebugHost(HostObjects& host, rec::CpuContext& ctx);
+// What of the record the host setup answers: the renderer command, the scene capture and
+// whether it must stay attached.
+void lendSetup(DebugHost& debugHost, HostSetup& setup);
 // Gives the server the host, with the machine.
 void attachDebugHost(DebugServer& server, System& machine, DebugHost debugHost);
 // Holds the game with the text as the reason; the server's start keeps it held until a

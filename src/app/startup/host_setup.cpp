@@ -37,6 +37,17 @@ SceneCapture& HostSetup::hostCapture()
     return *sceneCapture;
 }
 
+std::string HostSetup::captureNeed()
+{
+    IRenderer* renderer = presentation.current();
+    if (renderer && renderer->supports("stage"))
+        return std::string("the ") + renderer->name() +
+               " renderer builds its frames from it and attaches it again at each frame (`renderer classic` first)";
+    if (machine && machine->gpu.trace())
+        return "a GPU trace records the scene from it (`trace stop` first)";
+    return {};
+}
+
 int HostSetup::takeOption(const std::vector<std::string>& args, size_t index)
 {
     if (index >= args.size())

@@ -186,6 +186,10 @@ public:
     void lendCatalogue();
     // The host's capture, made on first need, the title module asked through it.
     SceneCapture& hostCapture();
+    // Why the capture must stay attached, a sentence: the renderer in force builds its
+    // frames from it (frameInput attaches it again at every frame), or a GPU trace records
+    // the scene from it; empty when nothing needs it.
+    std::string captureNeed();
 
     // Reading the settings again, the mode and the HUD.
     bool reloadSettings(std::string& answer);

@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "render/frame_input.h"
 #include "render/renderer.h"
+#include "render/reports/info_files.h"
 
 #include <cstdio>
 
@@ -95,8 +96,8 @@ bool HostSetup::selectRenderer(const std::string& arguments, std::string& reply)
         reply = "no renderer has started";
         return false;
     }
-    if (arguments.starts_with("info")) {
-        reply = current->info(arguments.size() >= 6 ? arguments.substr(5) : std::string());
+    if (const std::optional<std::string> topic = rendererInfoTopic(arguments)) {
+        reply = current->info(*topic);
         return true;
     }
     if (arguments == "next") {

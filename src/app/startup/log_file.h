@@ -7,8 +7,11 @@
 namespace qv {
 
 // Makes the program's folder the current folder and sends both streams into the log,
-// truncating the last run's; its first lines are the build id and the system. Without
-// a program path nothing changes.
+// emptying the last run's; its first lines are the build id and the system. The log is
+// appended to, so each line printed whole lands whole. A run started while another run
+// of the program is still writing the log never empties it: it writes the first of
+// NAME.2.log, NAME.3.log, ... that no live run holds, says so in its third line, and
+// adds one line to the other's log naming it. Without a program path nothing changes.
 void openLog();
 // The same for a given program file.
 void openLogFor(const std::filesystem::path& program);

@@ -25,7 +25,7 @@ struct DebugFixture {
     plat::Socket connect()
     {
         const plat::Socket client = net.connect(port);
-        server.link().poll(0);
+        server.pollSockets(0);
         return client;
     }
 
@@ -33,7 +33,7 @@ struct DebugFixture {
     std::string ask(plat::Socket client, const std::string& bytes)
     {
         net.peerSend(client, bytes);
-        server.link().poll(0);
+        server.pollSockets(0);
         return net.peerTake(client);
     }
 

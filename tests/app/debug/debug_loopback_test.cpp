@@ -140,7 +140,7 @@ TEST(DebugLoopbackTest, AClientDrivesASmallGuestMachineOverTheLoopback)
         guest.frame();
     // The quit's reply went out in the last poll; the client may still be reading it.
     while (!done)
-        guest.server.link().poll(20);
+        guest.server.pollSockets(20);
     debugger.join();
 
     ASSERT_EQ(replies.size(), 21u);
@@ -172,6 +172,37 @@ TEST(DebugLoopbackTest, AClientDrivesASmallGuestMachineOverTheLoopback)
     // The person's cross and the debugger's start reached the pad together.
     EXPECT_TRUE(guest.sawMerged);
     EXPECT_TRUE(guest.server.quitRequested);
+}
+
+TEST(DebugLoopbackTest, ANumberWordWithANulByteAndMoreAfterItIsRefused)
+{
+    GuestMachine guest;
+    const uint16_t port = listenSomewhere(guest.server);
+    ASSERT_NE(port, 0);
+    std::atomic<bool> done{false};
+    std::vector<std::string> replies;
+    std::thread debugger([&] {
+        LineClient client;
+        if (client.connect(port)) {
+            const std::string word = std::string("80010000\0xyz", 12);
+            for (const std::string& line : {std::string("mem 80010000 1"), "mem " + word + " 1", "mem 80010000 " + word,
+                                            "w32 " + word + " 0", "bp " + word, "runto " + word})
+                replies.push_back(client.ask(line));
+        }
+        done = true;
+    });
+    while (!done)
+        guest.frame();
+    debugger.join();
+    ASSERT_EQ(replies.size(), 6u);
+    // The word read whole: the first instruction of the store loop.
+    EXPECT_EQ(replies[0].rfind("80010000: 3C088010", 0), 0u) << replies[0];
+    EXPECT_EQ(replies[1], "err mem ADDR [N]\n");
+    EXPECT_EQ(replies[2], "err mem ADDR [N]\n");
+    EXPECT_EQ(replies[3], "err w32 ADDR VAL\n");
+    EXPECT_EQ(replies[4], "err bad address '" + std::string("80010000\0xyz", 12) + "'\n");
+    EXPECT_EQ(replies[5].rfind("err runto FRAME", 0), 0u) << replies[5];
+    EXPECT_EQ(guest.machine.bus.read32(0x80010000), storeLoop[0]) << "nothing written";
 }
 
 TEST(DebugLoopbackTest, AClientThatDoesNotReadItsReplyDoesNotHoldUpTheFrames)

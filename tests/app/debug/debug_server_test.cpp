@@ -3,8 +3,13 @@
 #include "app/debug/debug_fixture.h"
 #include "platform/clock_backend.h"
 #include "platform/fake_clock.h"
+#include "render/reports/info_files.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace qv::test {
 namespace {
@@ -163,6 +168,72 @@ TEST(DebugServerTest, AWriteCommandNamingAnAbsolutePathOrDotDotIsRefusedBeforeTh
     for (const auto& c : cases)
         EXPECT_EQ(f.ask(client, std::string(c.line) + "\n"), c.reply) << c.line;
     EXPECT_EQ(asked, (std::vector<std::string>{"window a.png", "", "stop", "run.psxgpu"}));
+}
+
+TEST(DebugServerTest, EveryRendererInfoTopicThatWritesIsHeldToThePathRulesBeforeTheHostIsAsked)
+{
+    namespace fs = std::filesystem;
+    const TempFolder outside("server_paths_outside");
+    const std::string kept = outside.write("kept.bin", "kept");
+    TempFolder program;
+    const fs::path before = fs::current_path();
+    fs::current_path(program.root());
+    fs::create_symlink(outside.root(), "out");
+    program.write("users.bin", "the user's");
+
+    DebugFixture f;
+    std::vector<std::string> asked;
+    DebugHost host;
+    // A renderer that writes every file the topic names, as the backends do.
+    host.renderer = [&asked](const std::string& args, std::string* out) {
+        asked.push_back(args);
+        const std::optional<InfoTopicFiles> files = infoTopicFiles(*rendererInfoTopic(args));
+        if (files && files->folder)
+            std::ofstream(fs::path(files->path) / "t.bin") << "dump";
+        else if (files)
+            for (const std::string& file : files->files)
+                std::ofstream(file) << "dump";
+        *out = "answered";
+        return true;
+    };
+    f.server.attach(nullptr, std::move(host));
+    const plat::Socket client = f.connect();
+    const std::string climbing = "../" + outside.root().filename().string() + "/kept.bin";
+    const char* const topics[] = {"dumpdepth",  "dumplinear", "modeldump", "terraindump",    "hazedump",
+                                  "dumpmotion", "dumpmask",   "dumpvrs",   "dumpset",        "dumpguides",
+                                  "dumpmirror", "dumpraw",    "canopy 7",  "textures export"};
+    int n = 0;
+    for (const char* topic : topics) {
+        const std::string words = std::string("renderer info ") + topic + " ";
+        for (const std::string& path : {kept, climbing, std::string("out/kept.bin"), std::string("a/../../x")}) {
+            const std::string reply = f.ask(client, words + path + "\n");
+            EXPECT_EQ(reply.rfind("err refused to write '", 0), 0u) << topic << " " << path << ": " << reply;
+        }
+        const std::string plain = "plain" + std::to_string(n++);
+        EXPECT_EQ(f.ask(client, words + plain + "\n"), "answered\nok\n") << topic;
+        EXPECT_EQ(f.ask(client, words + plain + "\n"), "answered\nok\n") << topic << ": this run's own";
+        EXPECT_EQ(asked.size(), size_t(2 * n)) << topic << ": only the plain names reach the host";
+    }
+    // A plain name there already, of another's making.
+    EXPECT_EQ(f.ask(client, "renderer info dumpmirror users.bin\n"),
+              "err refused to write 'users.bin': it is there already and this run did not make it; it is left as it "
+              "is\n");
+    program.write("set.ppm.rgba16", "the user's");
+    EXPECT_EQ(f.ask(client, "renderer info dumpset set.ppm\n"),
+              "err refused to write 'set.ppm.rgba16': it is there already and this run did not make it; it is left "
+              "as it is\n")
+        << "dumpset writes its light beside the picture";
+    EXPECT_EQ(f.ask(client, "renderer info \"dumpmask \"\n"), "err renderer info dumpmask FILE: no file was named\n");
+    // Words read as the host reads them: "info" and one more character.
+    EXPECT_EQ(f.ask(client, "renderer infoXdumpmask /tmp/x\n").rfind("err refused to write '/tmp/x'", 0), 0u);
+    EXPECT_EQ(f.ask(client, "renderer info dumpmask" + std::string("\0", 1) + "/x\n"), "answered\nok\n")
+        << "no topic of the table: the main report";
+    EXPECT_EQ(asked.size(), 2u * std::size(topics) + 1);
+    EXPECT_EQ(outside.read("kept.bin"), "kept");
+    EXPECT_EQ(program.read("users.bin"), "the user's");
+    EXPECT_TRUE(program.exists("plain9-albedo.ppm"));
+    EXPECT_TRUE(program.exists("plain13/t.bin"));
+    fs::current_path(before);
 }
 
 TEST(DebugServerTest, HelpListsTheHostsCommandsThenTheBuiltInText)

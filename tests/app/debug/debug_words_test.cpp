@@ -60,6 +60,21 @@ TEST(DebugWordsTest, NumbersTakeTheWholeWord)
     }
 }
 
+TEST(DebugWordsTest, ANumberWordWithANulByteInsideItIsNoNumber)
+{
+    // The C library stops at the NUL; the word goes on past it.
+    const std::string words[] = {std::string("80010000\0xyz", 12), std::string("\0\x01\x02", 3), std::string("\0", 1),
+                                 std::string("12\0", 3)};
+    for (const std::string& word : words) {
+        uint32_t hex = 7;
+        uint64_t number = 7;
+        EXPECT_FALSE(parseHex(word, &hex)) << word.size();
+        EXPECT_FALSE(parseNumber(word, &number)) << word.size();
+        EXPECT_EQ(hex, 7u);
+        EXPECT_EQ(number, 7u);
+    }
+}
+
 TEST(DebugWordsTest, RegisterNames)
 {
     const struct {

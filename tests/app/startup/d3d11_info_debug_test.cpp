@@ -29,7 +29,8 @@ TEST(D3D11InfoDebugTest, EveryReportAnswersThroughTheDebugServer)
     const test::TempFolder& folder = info.folder;
     const auto ask = [&info](const std::string& words) { return info.ask(words); };
 
-    const std::string vram = folder / "vram.bin";
+    // Plain names, which land beside the program: here in the test's folder.
+    const std::string vram = "vram.bin";
     const struct {
         std::string words;
         std::string start; // the reply begins with it
@@ -39,21 +40,21 @@ TEST(D3D11InfoDebugTest, EveryReportAnswersThroughTheDebugServer)
         {"overlay", "    2D: "},
         {"textures", "  texture pack: "},
         {"models", "model pass: "},
-        {"modeldump " + folder.path("models"), "the model pass has not drawn\n"},
-        {"terraindump " + folder.path("ground"), "the advanced ground is not on the device\n"},
+        {"modeldump models", "the model pass has not drawn\n"},
+        {"terraindump ground", "the advanced ground is not on the device\n"},
         {"shaders", ""},
         {"air", "air validation: FAIL (no transport atlas)\n"},
         {"depth 100 100", "no resolved depth yet\n"},
         {"ground 10 10", "no ground loaded\n"},
         {"streets", "designed streets: 0 segments in all, 0 matching, 0 shown\n"},
         {"motorway 10 10", "no ground loaded\n"},
-        {"canopy 0 " + folder.path("c.bmp"), "no captured canopy\n"},
+        {"canopy 0 c.bmp", "no captured canopy\n"},
         {"cputime", "cpu, ms per frame over "},
         {"cputime worst 3", "the 3 costliest of "},
         {"gputime", ""},
-        {"dumplinear " + folder.root().string(), "  atmoT: none\n"},
+        {"dumplinear linear", "  atmoT: none\n"},
         {"dumpraw " + vram, "wrote " + vram + " (1024x512 x 16-bit)\n"},
-        {"dumpdepth " + folder.path("d.png"), "no resolved depth yet"},
+        {"dumpdepth d.png", "no resolved depth yet"},
         {"sky", "0 layer vertices (a quad's six, a triangle's three)\n"},
         {"", "d3d11: frames built "},
         {"batches 0 5", "d3d11: frames built "},
@@ -62,7 +63,7 @@ TEST(D3D11InfoDebugTest, EveryReportAnswersThroughTheDebugServer)
     };
     for (const auto& topic : topics)
         EXPECT_TRUE(ask(topic.words).starts_with(topic.start)) << topic.words << ":\n" << ask(topic.words);
-    EXPECT_EQ(std::filesystem::file_size(vram), 1048576u);
+    EXPECT_EQ(std::filesystem::file_size(folder.path(vram)), 1048576u);
 
     // The race drew: the report counts its frames and the batch list follows the report.
     const std::string report = ask("");

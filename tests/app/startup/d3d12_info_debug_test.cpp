@@ -36,16 +36,17 @@ TEST(D3D12InfoDebugTest, EveryReportAnswersThroughTheDebugServer)
     const test::TempFolder& folder = info.folder;
     const auto ask = [&info](const std::string& words) { return info.ask(words); };
 
-    const std::string mask = folder.path("mask.pgm");
-    const std::string mirror = folder.path("mirror.ppm");
+    // Plain names, which land beside the program: here in the test's folder.
+    const std::string mask = "mask.pgm";
+    const std::string mirror = "mirror.ppm";
     const struct {
         std::string words;
         std::string start; // the reply begins with it
     } topics[] = {
         {"depth 12", "usage: renderer info depth X Y (a VRAM coordinate)\n"},
         {"depth 100 100", "no resolved depth yet\n"},
-        {"dumpdepth " + folder.path("d.png"), "no resolved depth yet: it is made when a frame with a depth buffer"},
-        {"dumplinear " + folder.root().string(), "no linear targets made yet\n"},
+        {"dumpdepth d.png", "no resolved depth yet: it is made when a frame with a depth buffer"},
+        {"dumplinear linear", "no linear targets made yet\n"},
         {"hud", "hud: "},
         {"overlay", "    2D: "},
         {"frames", "  frame "},
@@ -55,17 +56,16 @@ TEST(D3D12InfoDebugTest, EveryReportAnswersThroughTheDebugServer)
         {"streets", "designed streets: 0 segments in all, 0 matching, 0 shown\n"},
         {"motorway 10 10", "no ground loaded\n"},
         {"rtdepth", "  ray-traced depth of the models (phase 6): asked: "},
-        {"modeldump " + folder.path("models"), "the model pass has not drawn\n"},
+        {"modeldump models", "the model pass has not drawn\n"},
         {"forestrt", "the near forest's instances are not made\n"},
-        {"terraindump " + folder.path("ground"), "the advanced ground is not on the device\n"},
-        {"hazedump " + folder.path("haze"), "the advanced ground is not on the device\n"},
+        {"terraindump ground", "the advanced ground is not on the device\n"},
+        {"hazedump haze", "the advanced ground is not on the device\n"},
         {"pipeline", "armed: the next frame's ground is counted; ask again\n"},
-        {"dumpmotion " + folder.path("motion"),
-         "no motion has been drawn: renderer.motion_vectors (with modern.depth)\n"},
+        {"dumpmotion motion", "no motion has been drawn: renderer.motion_vectors (with modern.depth)\n"},
         {"dumpmask " + mask, "wrote " + mask + ": "},
-        {"dumpvrs " + folder.path("vrs.pgm"), "no shading rates measured (renderer.vrs, an advanced world drawn)"},
-        {"dumpset " + folder.path("set.ppm"), "no set (renderer.upscaler)\n"},
-        {"dumpguides " + folder.path("guides"), "no guides (renderer.dlss_rr)\n"},
+        {"dumpvrs vrs.pgm", "no shading rates measured (renderer.vrs, an advanced world drawn)"},
+        {"dumpset set.ppm", "no set (renderer.upscaler)\n"},
+        {"dumpguides guides", "no guides (renderer.dlss_rr)\n"},
         {"dumpmirror " + mirror, "wrote " + mirror + ": 1280x960 from (0, 0) of the mirror\n"},
         {"textures", "  texture pack: "},
         {"shaders", "d3d12 shaders: dxbc; the store "},
@@ -89,8 +89,8 @@ TEST(D3D12InfoDebugTest, EveryReportAnswersThroughTheDebugServer)
         const std::string reply = ask(topic.words);
         EXPECT_TRUE(reply.starts_with(topic.start)) << topic.words << ":\n" << reply;
     }
-    EXPECT_TRUE(std::filesystem::exists(mask));
-    EXPECT_EQ(std::filesystem::file_size(mirror), 16u + 1280u * 960u * 3u);
+    EXPECT_TRUE(std::filesystem::exists(folder.path(mask)));
+    EXPECT_EQ(std::filesystem::file_size(folder.path(mirror)), 16u + 1280u * 960u * 3u);
 
     // The race was presented: the device layer's report and the main report count its frames.
     EXPECT_NE(ask("d3d12").find("; presents 30\n"), std::string::npos);

@@ -1,10 +1,15 @@
 #pragma once
 // The host's renderer set started over a fake window with the settings' backend in force,
-// the demo's race run and presented for thirty frames, and a debug server whose `renderer`
-// command reaches the host: a test asks `renderer info` topics over its socket.
+// the demo's race run and presented for thirty frames, and a debug server on the loopback
+// whose host record the host setup lends (the renderer command, the scene capture and its
+// need), with the machine attached: a test asks `renderer info` topics, or any command,
+// over a real TCP connection to 127.0.0.1, as a debugger does. The test's folder stands for
+// the program's: it is the current folder while the host lives, so plain names land there.
 
-#include "app/debug/debug_fixture.h"
+#include "app/debug/debug_server.h"
 #include "app/display/host_window.h"
+#include "app/line_client.h"
+#include "app/startup/debug_host_build.h"
 #include "app/startup/host_setup.h"
 #include "console/guest_console.h"
 #include "platform/window_fake.h"
@@ -14,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +31,11 @@ namespace qv::test {
 
 class InfoDebugHost {
 public:
+    InfoDebugHost() : before_(std::filesystem::current_path()) { std::filesystem::current_path(folder.root()); }
+    ~InfoDebugHost() { std::filesystem::current_path(before_); }
+    InfoDebugHost(const InfoDebugHost&) = delete;
+    InfoDebugHost& operator=(const InfoDebugHost&) = delete;
+
     // Boots the demo and starts the renderers the maker gives over the settings' text, then
     // runs the frames; the renderer in force must be the one named.
     void start(const std::string& settings, std::function<std::vector<std::unique_ptr<IRenderer>>(HostSetup&)> maker,
@@ -38,22 +51,45 @@ public:
         ASSERT_TRUE(host.startRenderers(&console.sys, &window, reason)) << reason;
         IRenderer* current = host.presentation.current();
         ASSERT_STREQ(current->name(), backend);
-        for (int frame = 0; frame < 30; ++frame) {
+        frames(30);
+        testing::internal::GetCapturedStdout();
+        DebugHost lent;
+        lendSetup(lent, host);
+        server.attach(&console.sys, std::move(lent));
+        for (uint16_t port = 47310; port < 47410 && !server.link().listening(); ++port) {
+            if (server.link().listen(port, reason)) {
+                ASSERT_TRUE(client.connect(port));
+            }
+        }
+        ASSERT_TRUE(server.link().listening()) << reason;
+        server.pollSockets(0);
+    }
+
+    // The machine's frames, each taken and presented by the renderer in force.
+    void frames(int count)
+    {
+        for (int frame = 0; frame < count; ++frame) {
             ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
+            IRenderer* current = host.presentation.current();
             current->takeFrame(host.frameInput());
             current->present({});
         }
-        testing::internal::GetCapturedStdout();
-        debug.server.host.renderer = [this](const std::string& arguments, std::string* answer) {
-            return host.selectRenderer(arguments, *answer);
-        };
-        client = debug.connect();
+    }
+
+    // The reply to the line, its closing "ok" or "err" line included: the client asks from
+    // a thread of its own while this one polls the server, as the host's slice hook does.
+    std::string line(const std::string& text)
+    {
+        std::future<std::string> reply = std::async(std::launch::async, [this, text] { return client.ask(text); });
+        while (reply.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+            server.pollSockets(5);
+        return reply.get();
     }
 
     // The reply to `renderer info WORDS`, which ends with the server's "ok".
     std::string ask(const std::string& words)
     {
-        const std::string reply = debug.ask(client, "renderer info " + words + "\n");
+        const std::string reply = line("renderer info " + words);
         EXPECT_TRUE(reply.ends_with("ok\n")) << words << ":\n" << reply;
         return reply;
     }
@@ -62,11 +98,12 @@ public:
     HostSetup host;
 
 private:
+    std::filesystem::path before_;
     plat::FakeWindow platformWindow;
     HostWindow window;
     GuestConsole console;
-    DebugFixture debug;
-    plat::Socket client{};
+    DebugServer server;
+    LineClient client;
 };
 
 } // namespace qv::test

@@ -6,6 +6,7 @@
 #include "render/image/display_byte.h"
 #include "render/image/half_float.h"
 #include "render/image/picture_file.h"
+#include "render/reports/info_files.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,8 +38,8 @@ float channel(const uint8_t* texel, size_t which)
 std::string canopyResponses(D3D11Renderer::Impl& backend, const std::string& words)
 {
     unsigned kind = 0;
-    char path[512] = {};
-    if (std::sscanf(words.c_str(), "%u %511[^\n]", &kind, path) < 2)
+    std::string path;
+    if (!readCanopyWords(words, kind, path))
         return "usage: renderer info canopy KIND PATH.bmp\n";
     const D3D11World::StandCapture& capture = backend.world.stand;
     gfx::D3d11Texture2D* views = capture.pictures[0].texture.get();

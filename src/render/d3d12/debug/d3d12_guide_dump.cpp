@@ -8,6 +8,7 @@
 #include "render/d3d12/model/d3d12_model_door.h"
 #include "render/d3d12/upscale/d3d12_upscale_door.h"
 #include "render/image/dump_files.h"
+#include "render/reports/info_files.h"
 
 namespace qv {
 
@@ -57,10 +58,10 @@ std::string D3D12Renderer::Impl::dumpGuides(const std::string& prefix)
         const char* suffix;
         bool halves;
     } optional[] = {
-        {colour, 8, "-colour.rgba16", true},
-        {&sceneDepth.motionTarget, 4, "-motion.rg16", false},
-        {shade, 8, "-shade.rgba16", false},
-        {ceiling ? &rrPasses.over[rrPasses.currentOver % 2] : nullptr, 8, "-over.rgba16", false},
+        {colour, 8, guide_ending::colour, true},
+        {&sceneDepth.motionTarget, 4, guide_ending::motion, false},
+        {shade, 8, guide_ending::shade, false},
+        {ceiling ? &rrPasses.over[rrPasses.currentOver % 2] : nullptr, 8, guide_ending::over, false},
     };
     for (const auto& picture : optional) {
         D3D12Texture* t = picture.picture;
@@ -75,17 +76,17 @@ std::string D3D12Renderer::Impl::dumpGuides(const std::string& prefix)
     if (ceiling && output.resource && output.format == kHalfFour) {
         std::vector<uint8_t> bytes;
         if (readRegion(output, 8, {0, 0, int32_t(output.width), int32_t(output.height)}, bytes).empty())
-            static_cast<void>(writeRaw(prefix + "-out.rgba16", bytes));
+            static_cast<void>(writeRaw(prefix + guide_ending::out, bytes));
     }
 
     const uint32_t width = uint32_t(region.right - region.left);
     const uint32_t height = uint32_t(region.bottom - region.top);
-    if (!writeRgbPpm(prefix + "-albedo.ppm", width, height, albedo) ||
-        !writeRgbPpm(prefix + "-specular.ppm", width, height, specular))
+    if (!writeRgbPpm(prefix + guide_ending::albedo, width, height, albedo) ||
+        !writeRgbPpm(prefix + guide_ending::specular, width, height, specular))
         return "cannot write " + prefix + "-*.ppm\n";
-    if (!writeRaw(prefix + "-normal.rgba16", normal))
+    if (!writeRaw(prefix + guide_ending::normal, normal))
         return "cannot write " + prefix + "-normal.rgba16\n";
-    if (hasHit && !writeRaw(prefix + "-hit.r16", hit))
+    if (hasHit && !writeRaw(prefix + guide_ending::hit, hit))
         return "cannot write " + prefix + "-hit.r16\n";
 
     const GuideCounts c = countGuides(albedo, normal, hit);

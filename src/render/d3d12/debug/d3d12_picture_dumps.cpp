@@ -7,6 +7,7 @@
 #include "base/format_text.h"
 #include "render/image/dump_files.h"
 #include "render/image/half_float.h"
+#include "render/reports/info_files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,8 +133,8 @@ std::string D3D12Renderer::Impl::dumpSet(const std::string& path, bool mirror)
             rgb[i * 4 + 2] = bytes[i * 4];
         }
     }
-    if (half && !writeRaw(path + ".rgba16", bytes))
-        return "cannot write " + path + ".rgba16\n";
+    if (half && !writeRaw(path + setDumpHalfEnding, bytes))
+        return "cannot write " + path + setDumpHalfEnding + "\n";
     if (!writeRgbPpm(path, width, height, rgb))
         return "cannot write " + path + "\n";
     return formatText("wrote %s: %ux%u from (%ld, %ld) of the %s\n", path.c_str(), width, height, long(region.left),
