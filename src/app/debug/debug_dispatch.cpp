@@ -5,11 +5,32 @@
 
 #include <cstdio>
 
+#include "app/debug/client_path.h"
 #include "app/debug/debug_words.h"
 #include "console/system.h"
 #include "cpu/gte_flag_tally.h"
 
+#include <filesystem>
+
 namespace qv {
+
+namespace {
+
+// The files a host command writes where its client names them: `perf save PATH`, and the
+// stage.txt of `stage export DIR`.
+std::vector<std::string> hostCommandFiles(const std::vector<std::string>& words)
+{
+    if (words.size() < 3)
+        return {};
+    const std::string named = joinWords(words, 2);
+    if (words[0] == "perf" && words[1] == "save")
+        return {named};
+    if (words[0] == "stage" && words[1] == "export")
+        return {(std::filesystem::path(named) / "stage.txt").string()};
+    return {};
+}
+
+} // namespace
 
 DebugServer::DebugServer(std::unique_ptr<plat::Sockets> sockets) : link_(std::move(sockets), *this)
 {
@@ -38,8 +59,17 @@ bool DebugServer::hostCommand(const std::vector<std::string>& words, std::string
     for (const DebugHost::Command& command : host.commands) {
         if (command.name != words[0])
             continue;
+        // A file the command writes is let through only with a path the rules allow, new or
+        // this run's own.
+        const std::vector<std::string> files = hostCommandFiles(words);
+        for (const std::string& file : files)
+            if (!checkClientPath(file, err) || !writtenFiles.mayWrite(file, err))
+                return true;
         std::string text;
-        if (command.handler(joinWords(words, 1), &text)) {
+        const bool answered = command.handler(joinWords(words, 1), &text);
+        for (const std::string& file : files)
+            writtenFiles.adopt(file);
+        if (answered) {
             out = text;
             if (!out.empty() && out.back() != '\n')
                 out += '\n';

@@ -236,6 +236,62 @@ TEST(DebugServerTest, EveryRendererInfoTopicThatWritesIsHeldToThePathRulesBefore
     fs::current_path(before);
 }
 
+TEST(DebugServerTest, PerfSaveAndStageExportWriteOnlyANewFileOrOneThisRunMade)
+{
+    namespace fs = std::filesystem;
+    TempFolder program;
+    const fs::path before = fs::current_path();
+    fs::current_path(program.root());
+    program.write("users.qvperf", "the user's");
+    program.write("kept/stage.txt", "the user's stage");
+
+    DebugFixture f;
+    std::vector<std::string> asked;
+    DebugHost host;
+    // Host commands that write where they are told, as the host's own do.
+    host.commands.push_back({"perf", "saves", [&asked](const std::string& args, std::string* out) {
+                                 asked.push_back("perf " + args);
+                                 if (args.starts_with("save "))
+                                     std::ofstream(args.substr(5)) << "perf";
+                                 *out = "wrote";
+                                 return true;
+                             }});
+    host.commands.push_back({"stage", "exports", [&asked](const std::string& args, std::string* out) {
+                                 asked.push_back("stage " + args);
+                                 fs::create_directories(args.substr(7));
+                                 std::ofstream(fs::path(args.substr(7)) / "stage.txt") << "stage";
+                                 *out = "wrote";
+                                 return true;
+                             }});
+    f.server.attach(nullptr, std::move(host));
+    const plat::Socket client = f.connect();
+    const struct {
+        const char* line;
+        const char* reply;
+    } cases[] = {
+        {"perf save users.qvperf", "err refused to write 'users.qvperf': it is there already and this run did not "
+                                   "make it; it is left as it is\n"},
+        {"perf save /tmp/x.qvperf", "err refused to write '/tmp/x.qvperf': a client of the debug port names a file "
+                                    "by a plain name or a relative path inside the program's folder, with no '..'\n"},
+        {"stage export kept", "err refused to write 'kept/stage.txt': it is there already and this run did not make "
+                              "it; it is left as it is\n"},
+        {"stage export ../up", "err refused to write '../up/stage.txt': a client of the debug port names a file by a "
+                               "plain name or a relative path inside the program's folder, with no '..'\n"},
+        {"perf save run.qvperf", "wrote\nok\n"},
+        {"perf save run.qvperf", "wrote\nok\n"},
+        {"stage export fresh", "wrote\nok\n"},
+        {"stage export fresh", "wrote\nok\n"},
+        {"perf", "wrote\nok\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(f.ask(client, std::string(c.line) + "\n"), c.reply) << c.line;
+    EXPECT_EQ(asked, (std::vector<std::string>{"perf save run.qvperf", "perf save run.qvperf", "stage export fresh",
+                                               "stage export fresh", "perf "}));
+    EXPECT_EQ(program.read("users.qvperf"), "the user's");
+    EXPECT_EQ(program.read("kept/stage.txt"), "the user's stage");
+    fs::current_path(before);
+}
+
 TEST(DebugServerTest, HelpListsTheHostsCommandsThenTheBuiltInText)
 {
     DebugFixture f;
