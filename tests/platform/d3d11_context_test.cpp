@@ -215,9 +215,21 @@ TEST_F(D3d11ContextTest, MapsFollowUsageAndAccess)
     }
 }
 
+TEST_F(D3d11ContextTest, WithoutAScriptedClockTheDisjointQuerySaysItsTimestampsCannotBeTrusted)
+{
+    Ref<D3d11Query> disjoint;
+    ASSERT_EQ(device->createQuery(D3d11QueryKind::TimestampDisjoint, disjoint), Result::Ok);
+    context->begin(*disjoint);
+    context->end(*disjoint);
+    D3d11TimestampDisjoint answer;
+    ASSERT_EQ(context->getData(*disjoint, &answer, sizeof answer, 0), Result::Ok);
+    EXPECT_EQ(answer.disjoint, 1u);
+}
+
 TEST_F(D3d11ContextTest, QueriesAnswerAsScripted)
 {
     D3d11QueryScript script;
+    script.disjoint = false;
     script.notReadyReads = 2;
     script.frequency = 10'000'000;
     script.ticksPerStamp = 500;

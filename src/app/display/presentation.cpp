@@ -5,11 +5,18 @@
 namespace qv {
 
 Presentation::Presentation() = default;
-// Torn down in set order, each backend with its device.
 Presentation::~Presentation()
+{
+    release();
+}
+
+void Presentation::release()
 {
     for (auto& renderer : renderers)
         renderer.reset();
+    renderers.clear();
+    started.clear();
+    currentIndex = 0;
 }
 
 void Presentation::add(std::unique_ptr<IRenderer> renderer)

@@ -47,6 +47,8 @@ public:
     std::string names() const;
     // Makes the renderer at that position current, hiding the one before.
     void makeCurrent(size_t position);
+    // Destroys every backend with its device, in set order, and leaves the set empty.
+    void release();
 };
 
 } // namespace qv

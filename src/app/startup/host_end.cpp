@@ -30,6 +30,10 @@ void endHostSetup(HostObjects& host)
 {
     host.setup.end(host.pipeline.pacer(), *host.input);
     host.pictures->end();
+    // Every renderer goes with its device now, before main returns: a Vulkan device left to
+    // the program's exit would be destroyed after the exit handlers of the driver that made it.
+    host.worldOutput.use(nullptr, nullptr);
+    host.setup.presentation.release();
 }
 
 } // namespace qv

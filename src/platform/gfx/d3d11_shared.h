@@ -19,12 +19,14 @@ namespace qv::plat::gfx {
 class D3d11Executor;
 
 // How queries answer: after how many reads they are ready, the timestamp clock, and a
-// code that every read answers instead when set.
+// code that every read answers instead when set. The device has no clock of the GPU's work
+// of its own: its timestamps only count the queries ended, so unless a test scripts a
+// clock its disjoint query says the timestamps between it cannot be trusted.
 struct D3d11QueryScript {
     uint32_t notReadyReads = 0;
     uint64_t frequency = 1'000'000'000;
     uint64_t ticksPerStamp = 1000;
-    bool disjoint = false;
+    bool disjoint = true;
     Result failure = Result::Ok;
 };
 

@@ -13,7 +13,14 @@ void GpuTiming::settle()
 std::string GpuTiming::report(const std::string& indent) const
 {
     using ull = unsigned long long;
-    if (!clock_ || !clock_->working() || framesCounted_ == 0)
+    if (!clock_ || !clock_->working())
+        return {};
+    // Frames came back, but the clock could not vouch for a single one of their times.
+    if (framesCounted_ == 0 && framesLost_ != 0)
+        return indent + formatText("gpu: the spans were not measured: the clock gave no times it could vouch for in "
+                                   "%llu frames read back (a disjoint clock, or no frequency)\n",
+                                   ull(framesLost_));
+    if (framesCounted_ == 0)
         return {};
     std::string spans;
     for (uint32_t i = 0; i < kSpans; ++i) {

@@ -328,8 +328,9 @@ std::vector<fs::path> screenshotsIn(const fs::path& folder)
 // the program in build/, started from the checkout's root, with its debug server on a free
 // port and a client connected to it.
 struct XRun {
-    // False, with the reason and the log so far, when the program never listened.
-    bool start(std::string& reason)
+    // False, with the reason and the log so far, when the program never listened; the extra
+    // arguments follow the program's own.
+    bool start(std::string& reason, const std::vector<std::string>& extra = {})
     {
         if (!server.start(reason))
             return false;
@@ -345,8 +346,14 @@ struct XRun {
             ::setenv("DISPLAY", server.name().c_str(), 1);
             ::setenv("SDL_VIDEODRIVER", "x11", 1);
             ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-            ::execl((build / "quillore").c_str(), "quillore", "--image", QV_DEMO_DISC, "--user-dir", userDir.c_str(),
-                    "--debug", portText.c_str(), static_cast<char*>(nullptr));
+            std::vector<std::string> words{"quillore", "--image", QV_DEMO_DISC, "--user-dir",
+                                           userDir,    "--debug", portText};
+            words.insert(words.end(), extra.begin(), extra.end());
+            std::vector<char*> argv;
+            for (std::string& word : words)
+                argv.push_back(word.data());
+            argv.push_back(nullptr);
+            ::execv((build / "quillore").c_str(), argv.data());
             ::_exit(127);
         }
         end.pid = child;
@@ -375,6 +382,74 @@ struct XRun {
     LineClient client;
     ChildEnd end{-1};
 };
+
+// The window manager's close of the process's window: the message a user's click on the
+// window's close button sends. False when the window was not found.
+bool closeWindow(const std::string& displayName, pid_t pid)
+{
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (!display)
+        return false;
+    const Window window = windowOf(display, pid);
+    if (window != 0) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+        XSync(display, False);
+    }
+    XCloseDisplay(display);
+    return window != 0;
+}
+
+// Each Direct3D renderer in the mode it draws, ended by the debug port's quit and by a closed
+// window once its frames run on Vulkan: every device goes before the program returns, so the
+// Vulkan driver's own exit handlers never see one (a device left to the exit crashed in them).
+TEST(ProgramRunTest, EachDirect3DModeEndsWithStatusZeroByQuitAndByAClosedWindow)
+{
+    struct Case {
+        const char* mode;
+        const char* renderer;
+        bool byQuit;
+    };
+    for (const Case& c : {Case{"modern", "d3d11", true}, Case{"modern", "d3d11", false},
+                          Case{"advanced", "d3d12", true}, Case{"advanced", "d3d12", false}}) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.renderer + (c.byQuit ? ", quit" : ", window closed"));
+        XRun run;
+        std::string reason;
+        ASSERT_TRUE(run.start(reason, {"--mode", c.mode, "--renderer", c.renderer, "--hold", "start"})) << reason;
+        // Frames drawn through the renderer and run on Vulkan before the end is asked for.
+        const std::string onVulkan = std::string(c.renderer) + ": the device's work runs on Vulkan";
+        std::string text;
+        for (int tries = 0; tries < 1500 && text.find(onVulkan) == std::string::npos; ++tries) {
+            ::usleep(20'000);
+            text = readFile(run.log);
+        }
+        ASSERT_NE(text.find(onVulkan), std::string::npos) << text;
+        // A shot is written once the renderer has presented a picture.
+        std::string shot;
+        for (int tries = 0; tries < 1000 && shot.rfind("wrote ", 0) != 0; ++tries) {
+            shot = run.client.ask("shot end_shot.bmp");
+            ::usleep(20'000);
+        }
+        ASSERT_NE(shot.find(std::string(", ") + c.renderer + ")"), std::string::npos) << shot;
+        if (c.byQuit)
+            EXPECT_EQ(run.client.ask("quit"), "host exits at its next safe point\nok\n");
+        else
+            ASSERT_TRUE(closeWindow(run.server.name(), run.child)) << "the program's window was not found";
+        int status = 0;
+        ASSERT_EQ(::waitpid(run.child, &status, 0), run.child);
+        text = readFile(run.log);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
+                                       << text;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+        EXPECT_NE(text.find("stopped: window closed\nran "), std::string::npos) << text;
+    }
+}
 
 TEST(ProgramRunTest, F2ShotAndTraceWriteBesideTheProgramWhenItRunsInBuild)
 {

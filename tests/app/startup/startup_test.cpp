@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 
@@ -35,10 +36,12 @@ namespace {
 using plat::WindowMessage;
 
 // A fake window that is closed, as by its close box, once the console the runtime runs
-// on reaches a frame; the video memory of that moment is kept.
+// on reaches a frame; the video memory of that moment is kept, and what the test asks to
+// be done then is done (the renderers are gone once the run has ended).
 class ClosingWindow : public plat::FakeWindow {
 public:
     const rec::Runtime* runtime = nullptr;
+    std::function<void()> atClose;
     uint64_t closeAtFrame = std::numeric_limits<uint64_t>::max();
     std::vector<uint16_t> vramAtClose;
     uint8_t padAnalogAtClose = 0xFF;
@@ -60,6 +63,8 @@ public:
             vramAtClose.assign(pixels, pixels + 1024 * 512);
             padAnalogAtClose = machine->pad.analogMode;
             padButtonsAtClose = machine->pad.buttons;
+            if (atClose)
+                atClose();
             WindowMessage close;
             close.kind = WindowMessage::Kind::Close;
             messages.push_back(close);
@@ -126,6 +131,11 @@ protected:
     }
 
     bool logHas(const std::string& text) const { return log.find(text) != std::string::npos; }
+    // The renderer stopped, then destroyed before the run returned (the host's objects outlive it).
+    bool rendererStoppedAndGone() const
+    {
+        return calls->size() >= 2 && calls->end()[-2] == "classic stop" && calls->back() == "classic destroyed";
+    }
 
     TempFolder temp;
     InFolder inFolder{temp.root()};
@@ -211,7 +221,7 @@ TEST_F(StartupTest, AClosedWindowEndsTheRunWithItsCounts)
     EXPECT_FALSE(logHas("unresolved dispatch"));
     // The renderer was started for the run and stopped at its end.
     EXPECT_NE(std::find(calls->begin(), calls->end(), "classic start"), calls->end());
-    EXPECT_EQ(calls->back(), "classic stop");
+    EXPECT_TRUE(rendererStoppedAndGone()) << testing::PrintToString(*calls);
 }
 
 TEST_F(StartupTest, AnUnresolvedTargetIsReportedAndWrittenWithCrLf)
@@ -239,7 +249,7 @@ TEST_F(StartupTest, ADebugServerThatCannotListenEndsTheHostAsARunDoes)
     const std::string portText = std::to_string(port);
     EXPECT_EQ(run({"--debug", portText, "--image", makeHandDisc(temp, "spin", "HAND_000.01")}), 1);
     EXPECT_TRUE(logHas("debug server: bind to 127.0.0.1:" + portText + " failed (error 98) - port in use?\n")) << log;
-    EXPECT_EQ(calls->back(), "classic stop");
+    EXPECT_TRUE(rendererStoppedAndGone()) << testing::PrintToString(*calls);
     EXPECT_FALSE(logHas("stopped:"));
 }
 
@@ -248,7 +258,7 @@ TEST_F(StartupTest, ARecursionThatExhaustsTheHostStackIsReportedAndFails)
     EXPECT_EQ(run({"--image", makeHandDisc(temp, "deep", "HAND_000.03")}), 1);
     EXPECT_TRUE(logHas("[rec] the host stack is exhausted: a dispatch to 80010000, ")) << log;
     EXPECT_TRUE(logHas("stopped: the host stack ran out\n"));
-    EXPECT_EQ(calls->back(), "classic stop");
+    EXPECT_TRUE(rendererStoppedAndGone()) << testing::PrintToString(*calls);
 }
 
 TEST_F(StartupTest, AWindowClosedWhileNoDiscIsFoundGivesUp)
@@ -294,6 +304,10 @@ TEST_F(StartupTest, TheDemosPictureIsTheSameWithThePicturesThreadOnAndOff)
         auto objects = std::make_unique<HostObjects>();
         prepare(*objects, closing);
         closing.closeAtFrame = 30;
+        std::vector<uint32_t> shot;
+        uint32_t width = 0, height = 0;
+        bool read = false;
+        closing.atClose = [&] { read = objects->setup.presentation.current()->readPicture(shot, width, height); };
         const std::string settings = temp.write(std::string(word) + ".ini",
                                                 std::string("[renderer]\nthread = ") + word + "\n[debug]\nposes = 3\n");
         ASSERT_EQ(runOn(*objects, closing, {"--settings", settings, "--image", QV_DEMO_DISC}), 0) << log;
@@ -302,9 +316,8 @@ TEST_F(StartupTest, TheDemosPictureIsTheSameWithThePicturesThreadOnAndOff)
         std::string reply;
         ASSERT_TRUE(objects->setup.hooks.threads && objects->setup.hooks.threads("", &reply));
         EXPECT_EQ(reply.rfind(std::string("renderer.thread: ") + word + "\n", 0), 0u) << reply;
-        std::vector<uint32_t> shot;
-        uint32_t width = 0, height = 0;
-        ASSERT_TRUE(objects->setup.presentation.renderers.at(0)->readPicture(shot, width, height));
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(objects->setup.presentation.renderers.empty()) << "every renderer goes with the run";
         EXPECT_EQ(width, 320u);
         EXPECT_EQ(height, 240u);
         shots.push_back(std::move(shot));

@@ -156,5 +156,20 @@ TEST(GpuTimingReportTest, EverySpanIsListedAndProbesFollow)
     EXPECT_EQ(timing.report("  "), "") << "cleared";
 }
 
+TEST(GpuTimingReportTest, FramesWhoseTimesTheClockCannotVouchForAreNotPrintedAsSpans)
+{
+    GpuTiming timing;
+    ReadyClock clock;
+    timing.setClock(&clock);
+    timing.accumulate(spanSlot(2.0, 1.0), false);
+    timing.accumulate(spanSlot(2.0, 1.0), false);
+    EXPECT_EQ(timing.report("  "),
+              "  gpu: the spans were not measured: the clock gave no times it could vouch for in 2 "
+              "frames read back (a disjoint clock, or no frequency)\n");
+    // Once one frame counts, the spans are those of the frames counted, the others dropped.
+    timing.accumulate(spanSlot(2.0, 1.0), true);
+    EXPECT_EQ(timing.report("  ").rfind("  gpu, ms per frame over 1 frames (some dropped): scene 2.000 ", 0), 0u);
+}
+
 } // namespace
 } // namespace qv

@@ -19,6 +19,7 @@ protected:
     {
         D3d11Fixture::SetUp();
         // A timestamp every millisecond: each stamp is one tick of a 1000 Hz clock later.
+        script.disjoint = false;
         script.frequency = 1000;
         script.ticksPerStamp = 1;
         device->shared()->setQueryScript(script);
