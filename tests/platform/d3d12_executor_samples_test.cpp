@@ -88,8 +88,9 @@ public:
         return at;
     }
     // A pipeline of the programs drawing into an RGBA8 target of `samples` samples, with a
-    // D32 depth target tested with LESS when `depth`.
-    ComPtr<ID3D12PipelineState> pipeline(const char* vertex, const char* pixel, uint32_t samples, bool depth)
+    // depth target of the format tested with LESS when one is given.
+    ComPtr<ID3D12PipelineState> pipeline(const char* vertex, const char* pixel, uint32_t samples,
+                                         DXGI_FORMAT depth = DXGI_FORMAT_UNKNOWN)
     {
         std::string reason;
         GlslangCompiler compiler;
@@ -109,11 +110,11 @@ public:
         desc.NumRenderTargets = 1;
         desc.RTVFormats[0] = DXGI_FORMAT_R8G8B8A8_UNORM;
         desc.SampleDesc.Count = samples;
-        if (depth) {
+        if (depth != DXGI_FORMAT_UNKNOWN) {
             desc.DepthStencilState.DepthEnable = TRUE;
             desc.DepthStencilState.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ALL;
             desc.DepthStencilState.DepthFunc = D3D12_COMPARISON_FUNC_LESS;
-            desc.DSVFormat = DXGI_FORMAT_D32_FLOAT;
+            desc.DSVFormat = depth;
         }
         ComPtr<ID3D12PipelineState> made;
         EXPECT_EQ(device->CreateGraphicsPipelineState(&desc, IID_PPV_ARGS(&made)), S_OK);
@@ -156,8 +157,20 @@ public:
 
 } // namespace
 
-TEST(D3D12ExecutorSamplesTest, FourSampleTargetsAreClearedDrawnReadBySampleAndResolved)
+// A depth format of four-sample targets: its resource's, its view's, its texel's bytes, and
+// whether it holds stencil (after the depth's four bytes).
+struct DepthCase {
+    const char* name;
+    DXGI_FORMAT resource, view;
+    uint32_t texel;
+    bool stencil;
+};
+
+class D3D12ExecutorSamplesTest : public ::testing::TestWithParam<DepthCase> {};
+
+TEST_P(D3D12ExecutorSamplesTest, FourSampleTargetsAreClearedDrawnReadBySampleAndResolved)
 {
+    const DepthCase& c = GetParam();
     SamplesRig rig;
     ASSERT_TRUE(rig.executor);
     const ComPtr<ID3D12Resource> colour = rig.make(
@@ -165,8 +178,7 @@ TEST(D3D12ExecutorSamplesTest, FourSampleTargetsAreClearedDrawnReadBySampleAndRe
         textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, 1, D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET, 4),
         D3D12_BARRIER_LAYOUT_RENDER_TARGET);
     const ComPtr<ID3D12Resource> depth = rig.make(
-        D3D12_HEAP_TYPE_DEFAULT,
-        textureDesc12(8, 8, DXGI_FORMAT_R32_TYPELESS, 1, D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL, 4),
+        D3D12_HEAP_TYPE_DEFAULT, textureDesc12(8, 8, c.resource, 1, D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL, 4),
         D3D12_BARRIER_LAYOUT_DEPTH_STENCIL_WRITE);
     const ComPtr<ID3D12Resource> averaged = rig.make(
         D3D12_HEAP_TYPE_DEFAULT,
@@ -177,7 +189,7 @@ TEST(D3D12ExecutorSamplesTest, FourSampleTargetsAreClearedDrawnReadBySampleAndRe
     rig.device->CreateRenderTargetView(colour.Get(), nullptr, rig.rtv(0));
     rig.device->CreateRenderTargetView(averaged.Get(), nullptr, rig.rtv(1));
     D3D12_DEPTH_STENCIL_VIEW_DESC dsv{};
-    dsv.Format = DXGI_FORMAT_D32_FLOAT;
+    dsv.Format = c.view;
     dsv.ViewDimension = D3D12_DSV_DIMENSION_TEXTURE2DMS;
     rig.device->CreateDepthStencilView(depth.Get(), &dsv, rig.dsvs->GetCPUDescriptorHandleForHeapStart());
     D3D12_SHADER_RESOURCE_VIEW_DESC srv{};
@@ -187,15 +199,17 @@ TEST(D3D12ExecutorSamplesTest, FourSampleTargetsAreClearedDrawnReadBySampleAndRe
     rig.device->CreateShaderResourceView(colour.Get(), &srv, rig.views->GetCPUDescriptorHandleForHeapStart());
 
     // The device clears both targets in their memory; the triangle's samples take its colour
-    // and depth, and a whole-target draw behind it colours the samples it left.
+    // and depth, and a whole-target draw behind it colours the samples it left. No draw
+    // writes stencil: every sample keeps the one cleared.
     const D3D12_CPU_DESCRIPTOR_HANDLE target = rig.rtv(0);
     const D3D12_CPU_DESCRIPTOR_HANDLE depthView = rig.dsvs->GetCPUDescriptorHandleForHeapStart();
     const float black[4] = {0, 0, 0, 1};
     rig.list->ClearRenderTargetView(target, black, 0, nullptr);
-    rig.list->ClearDepthStencilView(depthView, D3D12_CLEAR_FLAG_DEPTH, 0.75f, 0, 0, nullptr);
+    rig.list->ClearDepthStencilView(depthView, D3D12_CLEAR_FLAG_DEPTH | D3D12_CLEAR_FLAG_STENCIL, 0.75f, 0x5A, 0,
+                                    nullptr);
     rig.list->OMSetRenderTargets(1, &target, FALSE, &depthView);
-    const ComPtr<ID3D12PipelineState> triangle = rig.pipeline("vsCorner", "psColour", 4, true);
-    const ComPtr<ID3D12PipelineState> whole = rig.pipeline("vsWhole", "psColour", 4, true);
+    const ComPtr<ID3D12PipelineState> triangle = rig.pipeline("vsCorner", "psColour", 4, c.view);
+    const ComPtr<ID3D12PipelineState> whole = rig.pipeline("vsWhole", "psColour", 4, c.view);
     rig.draw(triangle.Get(), {0.8f, 0.4f, 0, 1, 0.25f});
     rig.draw(whole.Get(), {0, 0, 0.8f, 1, 0.5f});
 
@@ -204,7 +218,7 @@ TEST(D3D12ExecutorSamplesTest, FourSampleTargetsAreClearedDrawnReadBySampleAndRe
     rig.list->OMSetRenderTargets(1, &second, FALSE, nullptr);
     ID3D12DescriptorHeap* heaps[] = {rig.views.Get()};
     rig.list->SetDescriptorHeaps(1, heaps);
-    const ComPtr<ID3D12PipelineState> average = rig.pipeline("vsWhole", "psAverage", 1, false);
+    const ComPtr<ID3D12PipelineState> average = rig.pipeline("vsWhole", "psAverage", 1);
     rig.list->SetGraphicsRootSignature(rig.root.Get());
     rig.list->SetGraphicsRootDescriptorTable(1, rig.views->GetGPUDescriptorHandleForHeapStart());
     rig.draw(average.Get(), {0, 0, 0, 0, 0.5f});
@@ -227,15 +241,26 @@ TEST(D3D12ExecutorSamplesTest, FourSampleTargetsAreClearedDrawnReadBySampleAndRe
     const Resource& memory = asResource(depth.Get())->memory();
     ASSERT_NE(memory.readable(), nullptr);
     const SubresourceLayout l = memory.layout(0);
+    const auto at = [&](int s, int y, int x) {
+        return memory.readable() + l.offset + s * l.sampleBytes + y * l.rowBytes + x * c.texel;
+    };
     for (int s = 0; s < 4; ++s)
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x) {
                 float held = 0;
-                std::memcpy(&held, memory.readable() + l.offset + s * l.sampleBytes + y * l.rowBytes + x * 4, 4);
+                std::memcpy(&held, at(s, y, x), 4);
                 EXPECT_EQ(held, covered(x, y, s) ? 0.25f : 0.5f) << "sample " << s << " at " << x << "," << y;
+                if (c.stencil)
+                    EXPECT_EQ(at(s, y, x)[4], 0x5A) << "sample " << s << " at " << x << "," << y;
             }
     EXPECT_EQ(rig.executor->skipped(), 0u);
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
+
+INSTANTIATE_TEST_SUITE_P(DepthFormats, D3D12ExecutorSamplesTest,
+                         ::testing::Values(DepthCase{"D32", DXGI_FORMAT_R32_TYPELESS, DXGI_FORMAT_D32_FLOAT, 4, false},
+                                           DepthCase{"D32S8", DXGI_FORMAT_R32G8X24_TYPELESS,
+                                                     DXGI_FORMAT_D32_FLOAT_S8X24_UINT, 8, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace qv::plat::gfx::test

@@ -26,6 +26,7 @@ cbuffer Planes : register(b0)
     uint sampleBytes;
     uint words;
     uint rowWords;
+    uint stencilBit;
 };
 static const uint kMask = BLOCK >= 4 ? 0xFFFFFFFFu : (1u << (8 * BLOCK)) - 1u;
 
@@ -53,25 +54,22 @@ uint4 psWrite(float4 pos : SV_Position, uint s : SV_SampleIndex) : SV_Target
     return uint4(texelWord(x, y, s, 0), texelWord(x, y, s, 1), texelWord(x, y, s, 2), texelWord(x, y, s, 3));
 }
 #else
-void psWrite(float4 pos : SV_Position, uint s : SV_SampleIndex, out float depth : SV_Depth
-#if KIND >= 3
-             , out uint stencil : SV_StencilRef
-#endif
-)
+// A pass of a stencil bit keeps only the samples whose stencil has the bit.
+float psWrite(float4 pos : SV_Position, uint s : SV_SampleIndex) : SV_Depth
 {
     uint x = uint(pos.x), y = uint(pos.y);
     uint w = texelWord(x, y, s, 0);
-#if KIND == 1 || KIND == 3
-    depth = asfloat(w);
-#elif KIND == 2
-    depth = float(w) / 65535.0;
-#else
-    depth = float(w & 0xFFFFFFu) / 16777215.0;
+#if KIND >= 3
+    uint stencil = KIND == 3 ? texelWord(x, y, s, 1) & 0xFFu : w >> 24;
+    if (stencilBit < 8 && ((stencil >> stencilBit) & 1u) == 0)
+        discard;
 #endif
-#if KIND == 3
-    stencil = texelWord(x, y, s, 1) & 0xFFu;
-#elif KIND == 4
-    stencil = w >> 24;
+#if KIND == 1 || KIND == 3
+    return asfloat(w);
+#elif KIND == 2
+    return float(w) / 65535.0;
+#else
+    return float(w & 0xFFFFFFu) / 16777215.0;
 #endif
 }
 #endif
@@ -134,8 +132,11 @@ void csRead(uint3 id : SV_DispatchThreadID)
 
 // The constants the programs take, as their block lays them out.
 struct PlanesConstants {
-    uint32_t width, height, rowBytes, sampleBytes, words, rowWords;
+    uint32_t width, height, rowBytes, sampleBytes, words, rowWords, stencilBit;
 };
+
+// The stencil bit of the pass that writes depth alone.
+constexpr uint32_t kDepthPass = 8;
 
 constexpr uint32_t kGroupsAcross = 65535;
 
@@ -319,7 +320,8 @@ bool VulkanSamplePlanes::makeProgram(bool writes, Kind kind, uint32_t block, VkF
         multisample.rasterizationSamples = VkSampleCountFlagBits(samples);
         multisample.sampleShadingEnable = VK_TRUE;
         multisample.minSampleShading = 1.0f;
-        // Every sample takes the planes' depth and stencil whatever it held.
+        // Every sample takes the planes' depth whatever it held, and its stencil a bit a
+        // pass (the write mask and reference are set for each).
         const VkStencilOpState replace{
             VK_STENCIL_OP_REPLACE, VK_STENCIL_OP_REPLACE, VK_STENCIL_OP_REPLACE, VK_COMPARE_OP_ALWAYS, 0xFF, 0xFF, 0};
         auto depthStencil = vulkanInfo<VkPipelineDepthStencilStateCreateInfo>(
@@ -341,10 +343,12 @@ bool VulkanSamplePlanes::makeProgram(bool writes, Kind kind, uint32_t block, VkF
             VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO);
         blend.attachmentCount = depth ? 0 : 1;
         blend.pAttachments = &blendTarget;
-        const VkDynamicState dynamics[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
+        const VkDynamicState dynamics[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR,
+                                           VK_DYNAMIC_STATE_DEPTH_WRITE_ENABLE, VK_DYNAMIC_STATE_STENCIL_WRITE_MASK,
+                                           VK_DYNAMIC_STATE_STENCIL_REFERENCE};
         auto dynamic = vulkanInfo<VkPipelineDynamicStateCreateInfo>(
             VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO);
-        dynamic.dynamicStateCount = 2;
+        dynamic.dynamicStateCount = uint32_t(std::size(dynamics));
         dynamic.pDynamicStates = dynamics;
         auto info = vulkanInfo<VkGraphicsPipelineCreateInfo>(VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO,
                                                              &rendering);
@@ -402,6 +406,14 @@ bool VulkanSamplePlanes::upload(const Resource& memory, VkImage image, VkFormat 
     vkUpdateDescriptorSets(device_.device(), 1, &write, 0, nullptr);
 
     VkCommandBuffer commands = submissions_.commands();
+    const bool stencil = formatAspects(attachment) & VK_IMAGE_ASPECT_STENCIL_BIT;
+    if (stencil) {
+        // The bits' passes set the ones the planes hold over a stencil of zeros.
+        recordFullBarrier(commands);
+        const VkClearDepthStencilValue zero{0, 0};
+        const VkImageSubresourceRange range{VK_IMAGE_ASPECT_STENCIL_BIT, 0, 1, 0, 1};
+        vkCmdClearDepthStencilImage(commands, image, VK_IMAGE_LAYOUT_GENERAL, &zero, 1, &range);
+    }
     recordFullBarrier(commands);
     auto a = vulkanInfo<VkRenderingAttachmentInfo>(VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO);
     a.imageView = target;
@@ -415,7 +427,7 @@ bool VulkanSamplePlanes::upload(const Resource& memory, VkImage image, VkFormat 
     rendering.colorAttachmentCount = depth ? 0 : 1;
     rendering.pColorAttachments = &a;
     rendering.pDepthAttachment = depth ? &a : nullptr;
-    rendering.pStencilAttachment = (formatAspects(attachment) & VK_IMAGE_ASPECT_STENCIL_BIT) ? &a : nullptr;
+    rendering.pStencilAttachment = stencil ? &a : nullptr;
     vkCmdBeginRendering(commands, &rendering);
     const VkViewport viewport{0, 0, float(l.width), float(l.height), 0, 1};
     const VkRect2D scissor{{0, 0}, {l.width, l.height}};
@@ -423,9 +435,16 @@ bool VulkanSamplePlanes::upload(const Resource& memory, VkImage image, VkFormat 
     vkCmdSetScissor(commands, 0, 1, &scissor);
     vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, p->pipeline);
     vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, p->layout, 0, 1, &set, 0, nullptr);
-    const PlanesConstants constants{l.width, l.height, l.rowBytes, uint32_t(l.sampleBytes), 0, 0};
-    vkCmdPushConstants(commands, p->layout, VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof constants, &constants);
-    vkCmdDraw(commands, 3, 1, 0, 0);
+    vkCmdSetStencilReference(commands, VK_STENCIL_FACE_FRONT_AND_BACK, 0xFF);
+    // The colour or depth pass, then one for each stencil bit.
+    for (uint32_t pass = 0; pass < (stencil ? 9u : 1u); ++pass) {
+        const uint32_t bit = pass == 0 ? kDepthPass : pass - 1;
+        vkCmdSetDepthWriteEnable(commands, pass == 0);
+        vkCmdSetStencilWriteMask(commands, VK_STENCIL_FACE_FRONT_AND_BACK, pass == 0 ? 0 : 1u << bit);
+        const PlanesConstants constants{l.width, l.height, l.rowBytes, uint32_t(l.sampleBytes), 0, 0, bit};
+        vkCmdPushConstants(commands, p->layout, VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof constants, &constants);
+        vkCmdDraw(commands, 3, 1, 0, 0);
+    }
     vkCmdEndRendering(commands);
     recordFullBarrier(commands);
     submissions_.markUsed();
@@ -467,7 +486,8 @@ bool VulkanSamplePlanes::readBack(const Resource& memory, VkImage image, VkForma
     const uint32_t words = uint32_t(memory.byteSize() / 4);
     const uint32_t groups = (words + 63) / 64;
     const uint32_t across = std::min(groups, kGroupsAcross);
-    const PlanesConstants constants{l.width, l.height, l.rowBytes, uint32_t(l.sampleBytes), words, across * 64};
+    const PlanesConstants constants{l.width, l.height,    l.rowBytes, uint32_t(l.sampleBytes),
+                                    words,   across * 64, kDepthPass};
     VkCommandBuffer commands = submissions_.commands();
     recordFullBarrier(commands);
     vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_COMPUTE, p->pipeline);

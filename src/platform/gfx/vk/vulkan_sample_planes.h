@@ -2,9 +2,10 @@
 // The moves of a multisampled image's texels between the host's memory, which holds its
 // samples one plane after another, and the image, which no copy command reaches: a pass
 // drawn one sample at a time writes the planes' words into the image's samples (its colour
-// through a view in an unsigned format of the texel's size, its depth and stencil as the
-// program's own depth and stencil reference), and a compute program reads every sample back
-// into the planes' words. The programs are the executor's own, compiled once each.
+// through a view in an unsigned format of the texel's size, its depth as the program's own
+// depth, its stencil a bit a pass over a cleared stencil, the samples without the bit
+// discarded: the HLSL compiler takes no stencil reference from a program), and a compute
+// program reads every sample back into the planes' words. The programs are the executor's own, compiled once each.
 
 #include "platform/gfx/resource.h"
 #include "platform/gfx/vk/vulkan_device.h"
