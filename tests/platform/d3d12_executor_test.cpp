@@ -306,7 +306,34 @@ TEST(D3D12ExecutorTest, WorkTheRootSignatureOrHeapsCannotFeedIsRefusedWithItsRea
         ASSERT_EQ(rig.soft().messages().size(), 1u);
         EXPECT_EQ(rig.soft().messages()[0], std::string("Dispatch in the list '' was not run: ") + c.reason);
         EXPECT_EQ(rig.executor->skipped(), 1u);
+        EXPECT_EQ(rig.soft().refusedWork(), 1u);
     }
+}
+
+TEST(D3D12ExecutorTest, EveryRefusalOfTheSameWorkIsCountedAndKept)
+{
+    D3d12ExecutorRig rig;
+    ASSERT_TRUE(rig.executor);
+    const ComPtr<ID3D12RootSignature> root = rig.root({});
+    const ComPtr<ID3D12PipelineState> pipeline = rig.compute(
+        "RWByteAddressBuffer counts : register(u0);\n"
+        "[numthreads(1, 1, 1)] void main() { counts.Store(0, 1); }\n",
+        root.Get());
+    // Over two lists: the same call and reason, printed once, are each counted and kept.
+    for (int list = 0; list < 2; ++list) {
+        rig.list->SetName(list ? L"second" : L"first");
+        rig.list->SetPipelineState(pipeline.Get());
+        rig.list->SetComputeRootSignature(root.Get());
+        for (int i = 0; i < 3; ++i)
+            rig.list->Dispatch(1, 1, 1);
+        rig.run();
+    }
+    EXPECT_EQ(rig.soft().refusedWork(), 6u);
+    EXPECT_EQ(rig.executor->skipped(), 6u);
+    ASSERT_EQ(rig.soft().messages().size(), 6u);
+    EXPECT_EQ(rig.soft().messages()[5],
+              "Dispatch in the list 'second' was not run: the program's register u0 in space 0 "
+              "(\"counts\") is in no parameter of the root signature");
 }
 
 TEST(D3D12ExecutorTest, IndirectDispatchesRunTheCountTheirCountBufferHolds)
