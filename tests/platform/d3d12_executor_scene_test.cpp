@@ -3,13 +3,11 @@
 // (a target drawn among them), depth and stencil, blending, scissor, copies and the executor
 // leaving give the same pixels; and an indirect execution draws the count its count buffer
 // holds; and draws to a depth target alone write their exact depths.
-#include "d3d12_fixture.h"
+#include "d3d12_executor_rig.h"
 #include "pixel_quads.h"
 
-#include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/d3d12_resource.h"
 #include "platform/gfx/glslang_compiler.h"
-#include "platform/gfx/vk/vulkan_d3d12_executor.h"
 
 #include <array>
 #include <memory>
@@ -78,18 +76,15 @@ D3D12_RENDER_TARGET_BLEND_DESC targetBlend(bool enable, D3D12_BLEND source, D3D1
             D3D12_COLOR_WRITE_ENABLE_ALL};
 }
 
-class SceneRig : public D3d12Rig {
+class SceneRig : public D3d12VulkanRig {
 public:
     // The picture's program reads a texture and a sampler through tables 1 and 2.
     // With a depth format, a depth target of it is drawn with, tested with LESS.
     explicit SceneRig(const D3D12_BLEND_DESC* blend = nullptr, bool picture = false,
                       DXGI_FORMAT depth = DXGI_FORMAT_UNKNOWN)
     {
-        std::string reason;
-        EXPECT_TRUE(VulkanD3d12Executor::open(executor, reason)) << reason;
         if (!executor)
             return;
-        scope = std::make_unique<D3d12ExecutorScope>(soft(), *executor);
         D3D12_ROOT_PARAMETER1 colour{};
         colour.ParameterType = D3D12_ROOT_PARAMETER_TYPE_32BIT_CONSTANTS;
         colour.Constants = {0, 0, 4};
@@ -130,7 +125,6 @@ public:
         readback = buffer(D3D12_HEAP_TYPE_READBACK, 8 * 256);
         bindState();
     }
-    ~SceneRig() { scope.reset(); }
 
     // A pipeline over the root signature: the picture's program or the colour's, blended as
     // given, tested against a depth target of the format with LESS, or as `tests` says.
@@ -286,8 +280,6 @@ public:
         return out;
     }
 
-    std::unique_ptr<VulkanD3d12Executor> executor;
-    std::unique_ptr<D3d12ExecutorScope> scope;
     ComPtr<ID3D12RootSignature> root;
     ComPtr<ID3D12PipelineState> pipeline;
     ComPtr<ID3D12DescriptorHeap> targets, depthViews, views, samplers;

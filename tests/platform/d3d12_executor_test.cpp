@@ -3,12 +3,10 @@
 // constants past the 128 bytes of push constants, root views, indirect dispatches with a
 // count, storage textures written, read and copied out, and the device's own copies in order
 // with the work.
-#include "d3d12_fixture.h"
+#include "d3d12_executor_rig.h"
 
-#include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/d3d12_newer_types.h"
 #include "platform/gfx/glslang_compiler.h"
-#include "platform/gfx/vk/vulkan_d3d12_executor.h"
 
 #include <functional>
 #include <memory>
@@ -16,20 +14,15 @@
 namespace qv::plat::gfx::test {
 namespace {
 
-class D3d12ExecutorRig : public D3d12Rig {
+class D3d12ExecutorRig : public D3d12VulkanRig {
 public:
-    explicit D3d12ExecutorRig(const D3d12Config& config = {}) : D3d12Rig(config)
+    explicit D3d12ExecutorRig(const D3d12Config& config = {}) : D3d12VulkanRig(config)
     {
-        std::string reason;
-        EXPECT_TRUE(VulkanD3d12Executor::open(executor, reason)) << reason;
-        if (executor)
-            scope = std::make_unique<D3d12ExecutorScope>(soft(), *executor);
         const D3D12_DESCRIPTOR_HEAP_DESC heapDesc{D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 8,
                                                   D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
         EXPECT_EQ(device->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&heap)), S_OK);
         increment = device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
     }
-    ~D3d12ExecutorRig() { scope.reset(); }
 
     ComPtr<ID3D12RootSignature> root(const std::vector<D3D12_ROOT_PARAMETER1>& parameters)
     {
@@ -86,8 +79,6 @@ public:
     }
 
     GlslangCompiler compiler;
-    std::unique_ptr<VulkanD3d12Executor> executor;
-    std::unique_ptr<D3d12ExecutorScope> scope;
     ComPtr<ID3D12DescriptorHeap> heap;
     UINT increment = 0;
 };
@@ -315,7 +306,34 @@ TEST(D3D12ExecutorTest, WorkTheRootSignatureOrHeapsCannotFeedIsRefusedWithItsRea
         ASSERT_EQ(rig.soft().messages().size(), 1u);
         EXPECT_EQ(rig.soft().messages()[0], std::string("Dispatch in the list '' was not run: ") + c.reason);
         EXPECT_EQ(rig.executor->skipped(), 1u);
+        EXPECT_EQ(rig.soft().refusedWork(), 1u);
     }
+}
+
+TEST(D3D12ExecutorTest, EveryRefusalOfTheSameWorkIsCountedAndKept)
+{
+    D3d12ExecutorRig rig;
+    ASSERT_TRUE(rig.executor);
+    const ComPtr<ID3D12RootSignature> root = rig.root({});
+    const ComPtr<ID3D12PipelineState> pipeline = rig.compute(
+        "RWByteAddressBuffer counts : register(u0);\n"
+        "[numthreads(1, 1, 1)] void main() { counts.Store(0, 1); }\n",
+        root.Get());
+    // Over two lists: the same call and reason, printed once, are each counted and kept.
+    for (int list = 0; list < 2; ++list) {
+        rig.list->SetName(list ? L"second" : L"first");
+        rig.list->SetPipelineState(pipeline.Get());
+        rig.list->SetComputeRootSignature(root.Get());
+        for (int i = 0; i < 3; ++i)
+            rig.list->Dispatch(1, 1, 1);
+        rig.run();
+    }
+    EXPECT_EQ(rig.soft().refusedWork(), 6u);
+    EXPECT_EQ(rig.executor->skipped(), 6u);
+    ASSERT_EQ(rig.soft().messages().size(), 6u);
+    EXPECT_EQ(rig.soft().messages()[5],
+              "Dispatch in the list 'second' was not run: the program's register u0 in space 0 "
+              "(\"counts\") is in no parameter of the root signature");
 }
 
 TEST(D3D12ExecutorTest, IndirectDispatchesRunTheCountTheirCountBufferHolds)

@@ -195,11 +195,11 @@ void D3d12CommandList::recordWork(const char* call, uint32_t op, const WorkArgs&
     const std::string what = std::string(call) + " in the list '" + name() + "'";
     record(
         op,
-        [device, args, state, what] {
+        [device, args, state, call = std::string(call), what] {
             device->work().draws().record(args, state.named());
             D3d12Executor* executor = device->executor();
             if (std::string reason; executor && !executor->work(*device, args, state, reason))
-                device->note(D3D12_MESSAGE_SEVERITY_ERROR, D3D12_MESSAGE_ID_UNKNOWN, what + " was not run: " + reason);
+                device->refuseWork(call, what, reason);
         },
         false);
 }

@@ -209,7 +209,12 @@ D3d12Device::D3d12Device(const D3d12Config& config) : D3d12Unknown(config.tally)
         infoQueue_ = Ref<D3d12InfoQueue>::adopt(new D3d12InfoQueue(config_.tally));
 }
 
-D3d12Device::~D3d12Device() = default;
+D3d12Device::~D3d12Device()
+{
+    for (const auto& [refusal, count] : refusals_)
+        if (count > 1)
+            logLine("d3d12", "%s: not run %llu times in all", refusal.c_str(), static_cast<unsigned long long>(count));
+}
 
 HRESULT D3d12Device::QueryInterface(REFIID iid, void** out)
 {
@@ -247,9 +252,34 @@ void D3d12Device::removeDevice(HRESULT reason, uint64_t faultAddress)
          "the device was removed with " + resultText(Result(uint32_t(reason))));
 }
 
+void D3d12Device::refuseWork(const std::string& call, const std::string& what, const std::string& reason)
+{
+    const std::string text = what + " was not run: " + reason;
+    bool first = false;
+    {
+        std::lock_guard hold(lock_);
+        ++refused_;
+        first = refusals_[call + " was not run: " + reason]++ == 0;
+    }
+    keep(D3D12_MESSAGE_SEVERITY_ERROR, D3D12_MESSAGE_ID_UNKNOWN, text);
+    if (first)
+        logLine("d3d12", "%s", text.c_str());
+}
+
+uint64_t D3d12Device::refusedWork() const
+{
+    std::lock_guard hold(lock_);
+    return refused_;
+}
+
 void D3d12Device::note(D3D12_MESSAGE_SEVERITY severity, D3D12_MESSAGE_ID id, const std::string& text)
 {
     logLine("d3d12", "%s", text.c_str());
+    keep(severity, id, text);
+}
+
+void D3d12Device::keep(D3D12_MESSAGE_SEVERITY severity, D3D12_MESSAGE_ID id, const std::string& text)
+{
     {
         std::lock_guard hold(lock_);
         if (messages_.size() >= 1024)

@@ -132,6 +132,12 @@ public:
     // A message of the device's validation: printed, kept, and stored in the info queue.
     void note(D3D12_MESSAGE_SEVERITY severity, D3D12_MESSAGE_ID id, const std::string& text);
     std::vector<std::string> messages() const;
+    // Work the executor refused, `what` naming the call and its list: each refusal is kept
+    // as a message of the device's, and printed the first time its call and reason come; the
+    // count of each is printed when the device goes.
+    void refuseWork(const std::string& call, const std::string& what, const std::string& reason);
+    // The work refused so far.
+    uint64_t refusedWork() const;
     void notImplemented(const char* method) override;
     D3d12Work& work() { return work_; }
     // The executor the lists' work runs on; null while the device only records.
@@ -154,6 +160,8 @@ public:
     uint64_t nextStamp() { return stamps_.fetch_add(config_.ticksPerStamp) + config_.ticksPerStamp; }
 
 private:
+    // Keeps a message and stores it in the info queue, without printing it.
+    void keep(D3D12_MESSAGE_SEVERITY severity, D3D12_MESSAGE_ID id, const std::string& text);
     // Asks the script, and fails a removed device; S_OK or the refusal, noted.
     HRESULT admit(const CreationAsk& ask);
     HRESULT makeResource(const D3D12_HEAP_PROPERTIES& heap, const D3D12_RESOURCE_DESC1& desc, bool enhanced,
@@ -172,6 +180,8 @@ private:
     mutable std::mutex lock_;
     std::set<std::string> unimplemented_;
     std::vector<std::string> messages_;
+    std::map<std::string, uint64_t> refusals_; // by call and reason
+    uint64_t refused_ = 0;
     uint64_t nextAddress_ = uint64_t(1) << 32;
     std::map<uint64_t, std::pair<D3d12Resource*, uint64_t>> addresses_; // start → resource, bytes
 };

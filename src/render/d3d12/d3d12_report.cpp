@@ -39,7 +39,7 @@ std::string D3D12Renderer::Impl::mainReport()
         "built over %llu\n",
         static_cast<unsigned long long>(framesBuilt), static_cast<unsigned long long>(builder.batchesTotal),
         static_cast<unsigned long long>(builder.verticesTotal), static_cast<unsigned long long>(presents),
-        static_cast<unsigned long long>(redraws), static_cast<unsigned long long>(drawFailures),
+        static_cast<unsigned long long>(redraws), static_cast<unsigned long long>(drawFailures + maker.refusedWork()),
         static_cast<unsigned long long>(framesNeverDrawn));
     text += formatText(
         "  textures: decoded %llu uploaded %llu missing %llu; cached %zu by identity, %zu by content; "
@@ -61,7 +61,8 @@ std::string D3D12Renderer::Impl::mainReport()
         static_cast<unsigned long long>(consoleCopies.rectCopies),
         static_cast<unsigned long long>(consoleCopies.scaledRectCopies), pipelines.graphicsCount(),
         static_cast<unsigned long long>(gpu.counters().barriersQueued),
-        static_cast<unsigned long long>(gpu.debugMessages().count));
+        static_cast<unsigned long long>(gpu.debugMessages().count +
+                                        (gpu.collectsMessages() ? 0 : maker.refusedWork())));
     const RendererOptions& o = options;
     text += sharedEdgesReport(builder.joins, builder.claimedDifferently, builder.sidesApart, builder.joinsTotal,
                               textureFilterName(o) != "nearest");

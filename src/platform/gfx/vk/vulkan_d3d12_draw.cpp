@@ -1,7 +1,7 @@
 // The Direct3D 12 executor's draws and the images they draw into: textures become images
 // in the general layout (a depth format with stencil in its two planes), uploaded from the
 // memory when the host or the device's own commands wrote it, and read back when the device
-// syncs.
+// syncs; a multisampled texture's samples move through the sample planes' programs.
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
 
 #include "platform/gfx/d3d12_device.h"
@@ -11,6 +11,7 @@
 #include "platform/gfx/vk/spirv_rewrite.h"
 #include "platform/gfx/vk/vulkan_depth_staging.h"
 #include "platform/gfx/vk/vulkan_formats.h"
+#include "platform/gfx/vk/vulkan_sample_planes.h"
 #include "platform/gfx/vk/vulkan_submissions.h"
 #include "platform/log.h"
 
@@ -33,8 +34,10 @@ bool VulkanD3d12Executor::makeImage(Tracked& t, std::string& reason)
     D3d12Resource& resource = *t.resource;
     const ResourceShape& shape = resource.memory().shape();
     const bool volume = shape.dimension == Dimension::Texture3D;
-    if ((shape.dimension != Dimension::Texture2D && !volume) || shape.sampleCount != 1) {
-        reason = "only single-sampled 2D and 3D textures are used here (" + resource.label() + ")";
+    const bool multisampled = shape.sampleCount > 1;
+    if ((shape.dimension != Dimension::Texture2D && !volume) || (multisampled && shape.arraySize > 1)) {
+        reason = "only 2D and 3D textures and multisampled 2D textures of one slice are used here (" +
+                 resource.label() + ")";
         return false;
     }
     const bool depthTarget = resource.desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL;
@@ -49,11 +52,12 @@ bool VulkanD3d12Executor::makeImage(Tracked& t, std::string& reason)
     info.extent = {uint32_t(shape.width), shape.height, volume ? shape.depth : 1};
     info.mipLevels = shape.mipLevels;
     info.arrayLayers = volume ? 1 : shape.arraySize;
-    info.samples = VK_SAMPLE_COUNT_1_BIT;
+    info.samples = VkSampleCountFlagBits(shape.sampleCount);
     info.tiling = VK_IMAGE_TILING_OPTIMAL;
     info.usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
-    // A volume is only read here: it is never a target.
-    if (resource.desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET && !volume)
+    // A volume is only read here: it is never a target. A multisampled colour texture's
+    // samples are written as a target's.
+    if ((resource.desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET || (multisampled && !depthTarget)) && !volume)
         info.usage |= VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
     if (depthTarget)
         info.usage |= VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
@@ -63,7 +67,7 @@ bool VulkanD3d12Executor::makeImage(Tracked& t, std::string& reason)
         info.flags = VK_IMAGE_CREATE_MUTABLE_FORMAT_BIT;
     // Direct3D 12 resources carry no cube flag: any square 2D texture of six slices or more
     // may be viewed as cubes.
-    if (!volume && shape.width == shape.height && shape.arraySize >= 6)
+    if (!volume && !multisampled && shape.width == shape.height && shape.arraySize >= 6)
         info.flags |= VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT;
     if (!makeVulkanImage(*device_, info, t.image, reason))
         return false;
@@ -75,9 +79,14 @@ bool VulkanD3d12Executor::makeImage(Tracked& t, std::string& reason)
 void VulkanD3d12Executor::uploadImage(Tracked& t)
 {
     Resource& memory = t.resource->memory();
+    std::string reason;
+    if (memory.shape().sampleCount > 1) {
+        if (!planes_->upload(memory, t.image.image, t.format, reason) && failures_.insert(reason).second)
+            logLine("vk", "the bytes of %s were not uploaded: %s", t.resource->label().c_str(), reason.c_str());
+        return;
+    }
     StagingPlan plan;
     VulkanStaging staging;
-    std::string reason;
     if (!stagePlan(*submissions_, memory, t.format, formatAspects(t.format), plan, staging, reason)) {
         if (failures_.insert(reason).second)
             logLine("vk", "the bytes of %s were not uploaded: %s", t.resource->label().c_str(), reason.c_str());
@@ -140,6 +149,12 @@ bool VulkanD3d12Executor::viewImage(const D3d12Descriptor* d, const ShaderBindin
         reason = "the descriptor for \"" + b.name + "\" is not a " + (writes ? "read-write " : "") + "texture view";
         return false;
     }
+    const bool multisampled = b.dimension == ResourceDimension::Texture2DMS;
+    if (d->resource && multisampled != (d->resource->memory().shape().sampleCount > 1)) {
+        reason = "\"" + b.name + "\" reads " + (multisampled ? "a multisampled" : "a single-sampled") +
+                 " texture, and " + d->resource->label() + " is not one";
+        return false;
+    }
     if (!d->resource) {
         // A null view reads zeros and writes nowhere, as a null descriptor does.
         out = VK_NULL_HANDLE;
@@ -190,18 +205,23 @@ void VulkanD3d12Executor::readImagesBack()
             continue;
         Resource& memory = t.resource->memory();
         Pending p{&t, {}};
+        const bool multisampled = memory.shape().sampleCount > 1;
         const StagingPlan plan = planStaging(memory, t.format, formatAspects(t.format), 0);
         std::string reason;
-        if (!makeVulkanBuffer(*device_, plan.bytes, p.buffer, reason)) {
+        if (!makeVulkanBuffer(*device_, multisampled ? memory.byteSize() : plan.bytes, p.buffer, reason) ||
+            (multisampled && !planes_->readBack(memory, t.image.image, t.format, p.buffer.buffer, reason))) {
             if (failures_.insert(reason).second)
                 logLine("vk", "%s was not read back: %s", t.resource->label().c_str(), reason.c_str());
+            destroyVulkanBuffer(*device_, p.buffer);
             continue;
         }
-        VkCommandBuffer commands = submissions_->commands();
-        recordFullBarrier(commands);
-        vkCmdCopyImageToBuffer(commands, t.image.image, VK_IMAGE_LAYOUT_GENERAL, p.buffer.buffer,
-                               uint32_t(plan.regions.size()), plan.regions.data());
-        submissions_->markUsed();
+        if (!multisampled) {
+            VkCommandBuffer commands = submissions_->commands();
+            recordFullBarrier(commands);
+            vkCmdCopyImageToBuffer(commands, t.image.image, VK_IMAGE_LAYOUT_GENERAL, p.buffer.buffer,
+                                   uint32_t(plan.regions.size()), plan.regions.data());
+            submissions_->markUsed();
+        }
         pending.push_back(p);
     }
     if (pending.empty())
@@ -210,7 +230,8 @@ void VulkanD3d12Executor::readImagesBack()
         logLine("vk", "the Direct3D 12 device's work did not finish: %s", reason.c_str());
     for (Pending& p : pending) {
         Resource& memory = p.tracked->resource->memory();
-        if (uint8_t* bytes = memory.writable(); bytes && combinedDepth(p.tracked->format))
+        const bool planes = memory.shape().sampleCount > 1; // already as the memory lays them
+        if (uint8_t* bytes = memory.writable(); bytes && combinedDepth(p.tracked->format) && !planes)
             moveCombined(bytes, p.buffer.mapped, memory, p.tracked->format, false);
         else if (bytes)
             std::memcpy(bytes, p.buffer.mapped, memory.byteSize());
@@ -252,6 +273,7 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
             reason = "more render targets are set than a pipeline draws into";
             return false;
         }
+        formats.samples = VkSampleCountFlagBits(d->resource->memory().shape().sampleCount);
         formats.colour[views.size()] = viewFormat(
             d->format == DXGI_FORMAT_UNKNOWN ? d->resource->memory().shape().format : d->format, t->format);
         views.push_back(view);
@@ -281,6 +303,7 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
         width = std::min(width, level.width);
         height = std::min(height, level.height);
         formats.depth = t->format;
+        formats.samples = VkSampleCountFlagBits(d->resource->memory().shape().sampleCount);
         t->newer = true;
     }
     Pipeline* p = nullptr;

@@ -9,6 +9,7 @@
 #include "platform/gfx/vk/vulkan_d3d12_states.h"
 #include "platform/gfx/vk/vulkan_formats.h"
 #include "platform/gfx/vk/vulkan_pipelines.h"
+#include "platform/gfx/vk/vulkan_sample_planes.h"
 #include "platform/gfx/vk/vulkan_submissions.h"
 #include "platform/log.h"
 
@@ -103,6 +104,7 @@ bool VulkanD3d12Executor::open(std::unique_ptr<VulkanD3d12Executor>& out, std::s
         return false;
     made->submissions_ = std::make_unique<VulkanSubmissions>(*made->device_);
     made->samplers_ = std::make_unique<VulkanPipelines>(*made->device_);
+    made->planes_ = std::make_unique<VulkanSamplePlanes>(*made->device_, *made->submissions_);
     if (!made->submissions_->start(reason))
         return false;
     logLine("vk", "the Direct3D 12 device's work runs on %s", made->device_->name().c_str());
@@ -113,6 +115,7 @@ bool VulkanD3d12Executor::open(std::unique_ptr<VulkanD3d12Executor>& out, std::s
 VulkanD3d12Executor::~VulkanD3d12Executor()
 {
     leave();
+    planes_.reset();
     submissions_.reset();
     samplers_.reset();
     for (auto& [key, made] : pipelines_)
@@ -206,13 +209,14 @@ bool VulkanD3d12Executor::makeStage(const D3D12_SHADER_BYTECODE& code, ShaderSta
             ((type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE || type == VK_DESCRIPTOR_TYPE_STORAGE_IMAGE) &&
              (b.dimension == ResourceDimension::Texture2D || b.dimension == ResourceDimension::Texture2DArray ||
               b.dimension == ResourceDimension::Texture3D ||
-              (type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE && (b.dimension == ResourceDimension::TextureCube ||
-                                                            b.dimension == ResourceDimension::TextureCubeArray)))) ||
+              (type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE &&
+               (b.dimension == ResourceDimension::TextureCube || b.dimension == ResourceDimension::TextureCubeArray ||
+                b.dimension == ResourceDimension::Texture2DMS)))) ||
             type == VK_DESCRIPTOR_TYPE_SAMPLER;
         if (!buffer && !picture) {
             reason = named + " is not a constant block, structured buffer, 2D texture, 2D texture array, 3D "
-                             "texture (read or read-write), cube or cube array (read) or sampler, which are all "
-                             "that run here";
+                             "texture (read or read-write), cube, cube array or multisampled 2D texture (read) or "
+                             "sampler, which are all that run here";
             return false;
         }
         if (!buffer && source.kind != Source::Kind::Table) {

@@ -7,7 +7,7 @@
 // binds is found in the root signature (a root constant block, a root view, or a range of
 // a descriptor table visible to the program) and gets a binding of its own in one
 // descriptor set. Tables hold buffer views, 2D and 3D textures and 2D arrays of them, read
-// or read-write, and samplers; a null view is a null descriptor where the Vulkan device has
+// or read-write, multisampled 2D textures, and samplers; a null view is a null descriptor where the Vulkan device has
 // them. The descriptors are read from the bound heaps when the work runs, so a list sees its
 // heaps as they are at execution; a read-write texture is declared in its view's format, so
 // a layout has a pipeline for each set of formats bound. The first root-constant block of a
@@ -35,6 +35,7 @@
 namespace qv::plat::gfx {
 
 class D3d12RootLayout;
+class VulkanSamplePlanes;
 class VulkanSubmissions;
 struct D3d12Descriptor;
 struct ShaderBinding;
@@ -162,6 +163,7 @@ private:
     std::unique_ptr<VulkanDevice> device_;
     std::unique_ptr<VulkanSubmissions> submissions_;
     std::unique_ptr<VulkanPipelines> samplers_; // only its samplers are used
+    std::unique_ptr<VulkanSamplePlanes> planes_;
     std::unordered_map<const D3d12Resource*, Tracked> tracked_;
     // Pipelines by their program's and root signature's bytes.
     std::map<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>, Pipeline> pipelines_;

@@ -73,6 +73,8 @@ public:
     D3D12Texture& rawPlane() { return rawPlane_; }
     // The executor the device's work runs on; null while the device records only.
     const plat::gfx::VulkanD3d12Executor* executor() const { return executorScope_ ? executor_.get() : nullptr; }
+    // The device's draws, dispatches and indirect executions the executor refused.
+    uint64_t refusedWork() const;
 
 private:
     void askDebugLayer(bool gpuValidation);

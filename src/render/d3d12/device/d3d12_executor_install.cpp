@@ -41,4 +41,9 @@ void D3D12DeviceMaker::installExecutor(ID3D12Device10* device)
     logStatus("d3d12", "the device's work runs on Vulkan (%s)", executor_->device().name().c_str());
 }
 
+uint64_t D3D12DeviceMaker::refusedWork() const
+{
+    return executorScope_ ? static_cast<gfx::D3d12Device*>(executorDevice_.Get())->refusedWork() : 0;
+}
+
 } // namespace qv

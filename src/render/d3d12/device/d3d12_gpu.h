@@ -142,6 +142,8 @@ public:
     // records; nothing without the debug layer.
     void collectDebugMessages();
     const D3D12DebugMessages& debugMessages() const { return debugMessages_; }
+    // Whether the device's messages reach debugMessages() (through its info queue).
+    bool collectsMessages() const { return bool(infoQueue_); }
     D3D12_HEAP_TYPE uploadHeapType() const { return uploadHeapType_; }
     // The root signature set on the list for graphics and compute each time it opens.
     void setRootSignature(ID3D12RootSignature* root) { rootSignature_ = root; }
