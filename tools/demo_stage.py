@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
 """Writes the demo title's stage folder.
 
-  demo_stage.py SCENE_C OUT    OUT/stage.txt
+  demo_stage.py SCENE_C DEMO_H OUT    OUT/stage.txt, OUT/environment.txt, OUT/ground/
 
-The stage of the demo's race: its depth cue as the race programs the GTE (the fade toward the
-sky's colour, none nearer than FADE_START), read from the demo's own source so that both
-always agree, for the host's world to fall back on while the demo's world states no fog.
+The stage of the demo's race, read from the demo's own sources so that both always agree:
+its depth cue as the race programs the GTE (the fade toward the sky's colour, none nearer
+than FADE_START) and the fog band it makes, the race's projection and its camera at the
+start, its sun as the race's light from above, lamps along the course, and the ground folder
+under and around the course (tools/demo_ground.py).
 """
+import math
 import os
 import re
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import demo_ground  # noqa: E402
 
 
 def defined(text, name):
@@ -30,22 +36,119 @@ def far_colour(text):
     return colour
 
 
-def main():
-    if len(sys.argv) != 3:
-        raise SystemExit(__doc__)
-    with open(sys.argv[1], encoding="utf-8") as source:
-        text = source.read()
-    projection = defined(text, "PROJECTION")
-    start = defined(text, "FADE_START")
-    far = defined(text, "FADE_FAR")
+def sixteenths_to_bytes(colour):
+    return [min(255, value >> 4) for value in colour]
+
+
+def car_light(text):
+    """The race's light from above: the first row of the car's light matrix, a unit vector
+    in 1/4096. Its colours lift the paint's weak channels rather than tint the world, so the
+    sun keeps the stage's white."""
+    rows = re.search(r"carLights\[3\]\[3\] = \{\{(-?\w+), (-?\w+), (-?\w+)\}", text)
+    if not rows:
+        raise SystemExit("scene.c: the car's light is not where demo_stage.py reads it")
+    one = 4096
+    return [{"FIXED_ONE": one, "-FIXED_ONE": -one, "0": 0}[word] / one for word in rows.groups()]
+
+
+def course_grey(text):
+    """The mean grey of the course's striped stretches, of the console's neutral 128."""
+    found = re.search(r"\(i & 1\) \? 0x([0-9A-Fa-f]{2})[0-9A-Fa-f]{4} : 0x([0-9A-Fa-f]{2})[0-9A-Fa-f]{4}\), 1\)", text)
+    if not found:
+        raise SystemExit("scene.c: the course's stripes are not where demo_stage.py reads them")
+    return (int(found.group(1), 16) + int(found.group(2), 16)) / 2.0 / 128.0
+
+
+ENVIRONMENT = """# Stage art and prepared atmospheric seed. Palette and sun direction are in stage.txt.
+version 2
+reference_altitude_m 0
+rayleigh_scale 1
+mie_scale 1.5
+mie_height_m 1200
+radiance_exposure 20
+gamma 2.2
+mist_extinction 0.0004
+mist_height_m 120
+water_mist 0.3
+sun_radiance 1
+exposure 1
+lamp_dial_0 1
+sun_elevation %d
+"""
+
+
+def stage_text(scene, demo, ground):
+    projection = defined(scene, "PROJECTION")
+    start = defined(scene, "FADE_START")
+    far = defined(scene, "FADE_FAR")
+    back = defined(scene, "CAMERA_BACK")
+    height = defined(scene, "CAMERA_HEIGHT")
+    pitch_cos = defined(scene, "PITCH_COS") / 4096.0
+    pitch_sin = defined(scene, "PITCH_SIN") / 4096.0
+    points = defined(demo, "COURSE_POINTS")
+    middle = defined(demo, "COURSE_MIDDLE")
+    outer = defined(demo, "COURSE_OUTER")
     # DQA as the race sets it: -128 FADE_START / H, truncated toward zero as C divides.
     dqa = -int(128 * start / projection)
-    os.makedirs(sys.argv[2], exist_ok=True)
-    with open(os.path.join(sys.argv[2], "stage.txt"), "w", encoding="utf-8") as out:
-        out.write("# The demo race's stage, written by tools/demo_stage.py from scene.c.\n")
-        out.write("version 1\n")
-        out.write("ramp %d %d %d\n" % (dqa, far, projection))
-        out.write("ramp_far %d %d %d\n" % tuple(far_colour(text)))
+    # The fade reaches nine tenths of its far half where DQA 65536 H / SZ is a tenth of DQB.
+    fog_end = int(-dqa * 65536 * projection / (far / 10.0))
+    haze = sixteenths_to_bytes(far_colour(scene))
+    zenith = [int(value * 0.6) for value in haze]
+    sun = car_light(scene)
+    lines = [
+        "# The demo race's stage, written by tools/demo_stage.py from scene.c and demo.h:",
+        "# its ground under and around the course, its lamps along the course, its fog, its",
+        "# camera at the start and its sky and sun as the race lights its car.",
+        "version 1",
+        "from stage_folder",
+        "terrain %s" % ground,
+        "terrain_name demo_course",
+        # The course's vertices a lap, at its mean grey.
+        "ground_level %.4f %d" % (course_grey(scene), 4 * points),
+    ]
+    lamps = 8
+    for i in range(lamps):
+        angle = 2 * math.pi * (i + 0.5) / lamps
+        radius = outer + 80
+        lines.append("light %d %d %d 480 12 11 9" % (radius * math.cos(angle), -96, radius * math.sin(angle)))
+    lines += [
+        "ramp %d %d %d" % (dqa, far, projection),
+        "ramp_far %d %d %d" % tuple(far_colour(scene)),
+        "haze %d %d %d" % tuple(haze),
+        "fog_band %d %d 1 planar hardware" % (start, fog_end),
+        "projection %d 160 120 0 0 320 240" % projection,
+        "display 0 0 320 240 0",
+        # At the start, the race's camera behind the car on the course's middle, pitched down
+        # along the course.
+        "camera_r 0 0 -1 %.6f %.6f 0 %.6f %.6f 0" % (-pitch_sin, pitch_cos, pitch_cos, pitch_sin),
+        "camera_pos %d %d %d" % (back, -height, middle),
+        "camera_lens %d %d %d" % (projection, 160 << 16, 120 << 16),
+        "camera_end",
+        "sky_name demo_noon",
+        "sky_zenith %d %d %d" % tuple(zenith),
+        "sky_ground %d %d %d" % tuple(haze),
+        "sky_sun 0 90 1",
+        "sky_metres_per_unit 0.0625",
+        "sun_world %.4f %.4f %.4f" % tuple(sun),
+    ]
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    if len(sys.argv) != 4:
+        raise SystemExit(__doc__)
+    with open(sys.argv[1], encoding="utf-8") as source:
+        scene = source.read()
+    with open(sys.argv[2], encoding="utf-8") as source:
+        demo = source.read()
+    out = sys.argv[3]
+    os.makedirs(out, exist_ok=True)
+    with open(os.path.join(out, "stage.txt"), "w", encoding="utf-8") as stage:
+        stage.write(stage_text(scene, demo, "ground"))
+    with open(os.path.join(out, "environment.txt"), "w", encoding="utf-8") as environment:
+        environment.write(ENVIRONMENT % 90)
+    if demo_ground.main(["demo_ground.py", sys.argv[2], os.path.join(out, "ground")]) != 0:
+        raise SystemExit("the ground folder was not written")
 
 
 if __name__ == "__main__":

@@ -18,24 +18,28 @@ import sys
 GREEN, GREY, BLUE, BROWN = 1, 2, 3, 4
 PALETTE_ROW = 16  # as the quads store it; palette_row_base is 16
 
-TERRAIN = """# A small coast with a town block
-grid 8 6
-cell 1024
-origin 10 -4
-units 0.25
-ydown 1
+# The lines of terrain.txt after its grid: the page, its palettes and the cover rules of the
+# quads below (the water's quads carry flag 0x40).
+PAGE_LINES = """ydown 1
 palette_rows 2
 palette_row_base 16
 palette_vram 0 480
 edge_repeat 2
 weld_units 0.5
 page 5 1
-cover_flags 64 64 1   # the water's quads carry flag 0x40
+cover_flags 64 64 1
 cover_palette 40 41 0
 bare_ground 1
 shadow_skim 12
 canopy_aspect 0.6
-relief relief.bin
+"""
+
+TERRAIN = """# A small coast with a town block
+grid 8 6
+cell 1024
+origin 10 -4
+units 0.25
+""" + PAGE_LINES + """relief relief.bin
 """
 
 ALIGN = """# knots of the meadow's rectangle along u, and of the town's along v
@@ -82,8 +86,8 @@ def square(low, high):
     return [low, low, high, low, low, high, high, high]
 
 
-def flat_kind(y, uv, flags=0):
-    vertices = [(-512, y, -512), (512, y, -512), (-512, y, 512), (512, y, 512)]
+def flat_kind(y, uv, flags=0, half=512):
+    vertices = [(-half, y, -half), (half, y, -half), (-half, y, half), (half, y, half)]
     return vertices, [quad((0, 1, 2, 3), uv, flags)]
 
 
@@ -96,12 +100,16 @@ def town_kind():
 
 
 def kinds():
-    table = [
+    return kinds_bin([
         flat_kind(-20, [8, 8, 120, 8, 8, 120, 120, 120]),
         flat_kind(-10, [8, 136, 120, 136, 8, 248, 120, 248], flags=0x40),
         town_kind(),
         flat_kind(-30, [136, 136, 248, 136, 136, 248, 248, 248]),
-    ]
+    ])
+
+
+def kinds_bin(table):
+    """kinds.bin of the kinds, each a list of vertices and a list of quads."""
     out = bytearray(b"TERK" + struct.pack("<II", 1, len(table)))
     for number, (vertices, quads) in enumerate(table):
         out += struct.pack("<IIhh", len(vertices), len(quads), number, -number)
@@ -153,10 +161,15 @@ def main(argv):
         "kinds.bin": kinds(),
         "relief.bin": relief(),
     }
+    write_files(out, files)
+    return 0
+
+
+def write_files(out, files):
+    """Each file's bytes under its name in OUT."""
     for name, data in files.items():
         with open(os.path.join(out, name), "wb") as f:
             f.write(data)
-    return 0
 
 
 if __name__ == "__main__":

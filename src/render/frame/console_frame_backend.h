@@ -32,7 +32,8 @@ struct TargetSize {
     uint32_t height = 0;
 };
 
-// The region of video memory a ground upload changed, handed through to the backend.
+// The map cells of the built ground the title's own map changed (x0, y0, x1, y1, the last two
+// past the last cell), handed to the backend to take in again.
 struct GroundChange {
     bool set = false;
     int32_t rect[4] = {};

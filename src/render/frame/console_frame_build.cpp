@@ -82,6 +82,42 @@ void runSunLaw(SceneResolve& scene, const RendererOptions& options, const SceneC
     scene.runSunLaw(inputs, depths, draws, links, frameNumber);
 }
 
+// The ground the terrain mode draws: the ground built from the stage's folder, the title's
+// own tiles made one tile set, or none of the stage's.
+GroundKind groundKindOf(TerrainMode mode)
+{
+    return mode == TerrainMode::advanced ? GroundKind::terrain
+           : mode == TerrainMode::modern ? GroundKind::tileSet
+                                         : GroundKind::none;
+}
+
+// The map cells the title's map changed on the built ground (x0, y0, x1, y1, x1 and y1 past
+// the last), forgetting them and the heights' and texels' rectangles.
+GroundChange takeChangedCells(TerrainStage& stage)
+{
+    GroundChange change;
+    const CellBox& cells = stage.changedCells;
+    change.set = stage.groundRectangles;
+    change.rect[0] = int32_t(cells.x);
+    change.rect[1] = int32_t(cells.y);
+    change.rect[2] = int32_t(cells.x + cells.width);
+    change.rect[3] = int32_t(cells.y + cells.height);
+    stage.changedHeights = stage.changedTexels = stage.changedCells = CellBox{};
+    stage.groundRectangles = false;
+    return change;
+}
+
+// Whether the stage published a ground or tile set since the last upload; taking it forgets
+// the rectangles that changed, which the whole upload takes in.
+bool takeWholeUpload(TerrainStage& stage)
+{
+    if (!stage.groundChanged)
+        return false;
+    stage.groundChanged = false;
+    static_cast<void>(takeChangedCells(stage));
+    return true;
+}
+
 } // namespace
 
 void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& display, uint64_t frameSerial,
@@ -112,14 +148,21 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     if (stage && !titleWorld) {
         scene.takeStageFrame(*stage, options.depth);
         scene.stage.frame = frameSerial;
+    } else if (titleWorld) {
+        scene.takeStageGround(*stage, options.depth);
     }
     if (!stage)
         scene.askSkyRecord();
-    if ((scene.ground.kind == GroundKind::terrain || scene.ground.kind == GroundKind::tileSet) &&
-        !scene.ground.ownGround)
+    scene.ground.kind = groundKindOf(options.terrainMode);
+    const bool stageGround = scene.ground.kind != GroundKind::none && !scene.ground.ownGround;
+    if (stageGround)
         backend.checkStageReady();
     if (!stage)
         scene.askGround(options.depth);
+    if (stageGround && takeWholeUpload(*scene.terrain)) {
+        backend.uploadGround();
+        backend.checkStageReady();
+    }
 
     const std::vector<DrawCmd>* draws = input.gpu ? &input.gpu->publishedDraws : &noDraws();
     const std::vector<VramWrite>* uploads = input.gpu ? &input.gpu->publishedWrites : &noUploads();
@@ -233,9 +276,12 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
         orderExtras(frame, firstExtra);
     }
 
-    // A frame of the title's held world starts no ground frame, so it keeps the last one's.
-    if (!titleWorld)
-        followGround(scene, float(options.internalScale));
+    followGround(scene, float(options.internalScale));
+    if (takeWholeUpload(*scene.terrain)) {
+        backend.uploadGround();
+    } else if (scene.terrain->groundRectangles) {
+        backend.refreshGround(takeChangedCells(*scene.terrain));
+    }
 
     scene.skyLayers();
     fadeSkyBank(scene, options);

@@ -144,8 +144,9 @@ float SceneResolve::askTitleFrame(const SceneCapture* capture, const Gpu* gpu, u
             }
         }
     }
+    // A world folder's own ground is the stage's to draw, whatever the title holds.
     if ((titleWorld || folderGround) && stage.hasTerrain)
-        ground.titleHoldsNoGround = false;
+        ground.titleHoldsNoGround = ground.ownGround = false;
 
     stage.source = StageSource::gameFrame;
     stage.frame = frameSerial;

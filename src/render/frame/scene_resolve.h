@@ -415,6 +415,9 @@ public:
     // carried poses, the haze, the sky dome and the sky fit's camera. depthAvailable is the
     // frame's own flag, passed on to the terrain stage.
     void takeStageFrame(const StageFrame& stageFrame, bool depthAvailable);
+    // The ground a stage names, asked of the terrain stage with the stage's camera, projection,
+    // level and time: a stage folder's frame and the title's world described by the host alike.
+    void takeStageGround(const StageFrame& stageFrame, bool depthAvailable);
     // What the sun law reads and counts into this frame: the engine sky made ready to take
     // its glow when it is in force with a dome.
     SunLawInputs sunLawInputs(const RendererOptions& frameOptions);

@@ -130,14 +130,26 @@ void startTerrainFrame(const StageFrame& stage, TerrainStage& terrain, bool dept
 
 } // namespace
 
+void SceneResolve::takeStageGround(const StageFrame& stageFrame, bool depthAvailable)
+{
+    if (!terrain)
+        return;
+    // The title module may keep its own ground under a stage that names none.
+    const bool titleGround = title && title->holdsGround(nullptr, stageFrame.frame);
+    terrain->worldHasNoGround = stageFrame.noTerrain || (!stageFrame.hasTerrain && !titleGround);
+    // A ground of the stage's own is the stage's to draw, whatever the title holds.
+    ground.ownGround = terrain->worldHasNoGround;
+    startTerrainFrame(stageFrame, *terrain, depthAvailable);
+    ground.requested = stageFrame.hasTerrain;
+    ground.request = stageFrame.hasTerrain
+                         ? GroundAnswer{stageFrame.terrainName, stageFrame.terrainFolder, stageFrame.terrainHash}
+                         : GroundAnswer{};
+    ground.requestDepth = depthAvailable;
+}
+
 void SceneResolve::takeStageFrame(const StageFrame& stageFrame, bool depthAvailable)
 {
     StageTake& take = stageTake;
-    if (terrain) {
-        // The title module may keep its own ground under a stage that names none.
-        const bool titleGround = title && title->holdsGround(nullptr, stageFrame.frame);
-        terrain->worldHasNoGround = stageFrame.noTerrain || (!stageFrame.hasTerrain && !titleGround);
-    }
     beginFrame();
     stage = stageFrame;
     take.objects.beginFrame();
@@ -150,8 +162,7 @@ void SceneResolve::takeStageFrame(const StageFrame& stageFrame, bool depthAvaila
     atmosphere.setMedium(stage.environment);
     if (stage.hasSky)
         atmosphere.takeSkyRecord(&stage.sky);
-    if (terrain)
-        startTerrainFrame(stage, *terrain, depthAvailable);
+    takeStageGround(stage, depthAvailable);
     // The atmosphere keeps the stage's camera as it keeps a captured frame's: a placed one
     // when it holds a medium, else any with its rotation.
     atmosphere.hasCamera = false;

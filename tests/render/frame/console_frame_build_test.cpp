@@ -7,17 +7,22 @@
 #include "render/frame/recording_backend.h"
 #include "render/frame/scene_resolve.h"
 #include "render/frame_input.h"
+#include "temp_folder.h"
 #include "world/ground/terrain_stage.h"
 #include "world/options/renderer_options.h"
 #include "world/stage/stage_frame.h"
+#include "world/terrain/ground_folder.h"
+#include "world/terrain/terrain_ground.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace qv {
 namespace {
@@ -171,7 +176,7 @@ struct SyntheticFrame {
         scene->skyFillColour = 0xFF804020;
         scene->worldFirstDraw = 5;
         scene->worldLastDraw = 9;
-        scene->ground.kind = GroundKind::terrain;
+        options.terrainMode = TerrainMode::advanced;
 
         input.frame = 77;
         input.gpu = gpu.get();
@@ -493,11 +498,83 @@ TEST(ConsoleFrameBuildTest, AFrameWithoutDrawsLeavesAtOnce)
 TEST(ConsoleFrameBuildTest, EachFrameFollowsTheGround)
 {
     SyntheticFrame frame;
+    frame.options.terrainMode = TerrainMode::game;
     frame.build();
     EXPECT_DOUBLE_EQ(frame.scene->terrain->frameSeconds, 77 / 60.0);
     ASSERT_NE(frame.scene->groundFollow.noProjection, nullptr);
     EXPECT_STREQ(frame.scene->groundFollow.noProjection,
                  "modern.terrain is console or off, so nothing read a projection off the frame");
+}
+
+// The terrain mode names the frame's ground: the built ground and the tile set are the
+// stage's, whose readiness the backend is asked; the title's own ground and none are not.
+TEST(ConsoleFrameBuildTest, TheTerrainModeNamesTheGroundTheBackendIsAsked)
+{
+    const struct {
+        TerrainMode mode;
+        GroundKind kind;
+        int checks;
+    } cases[] = {
+        {TerrainMode::game, GroundKind::none, 0},
+        {TerrainMode::none, GroundKind::none, 0},
+        {TerrainMode::advanced, GroundKind::terrain, 1},
+        {TerrainMode::modern, GroundKind::tileSet, 1},
+    };
+    for (const auto& c : cases) {
+        SyntheticFrame frame;
+        frame.options.terrainMode = c.mode;
+        frame.build();
+        EXPECT_EQ(frame.scene->ground.kind, c.kind) << int(c.mode);
+        EXPECT_EQ(frame.backend.stageChecks, c.checks) << int(c.mode);
+        EXPECT_EQ(frame.backend.groundUploads, 0) << "nothing was published";
+    }
+}
+
+// The title's world as the host describes it, on a stage naming the generated ground folder:
+// the frame asks the terrain stage for the folder's ground, the load runs on its worker, and
+// the frame it lands in uploads it once and asks the backend's readiness again; the frames
+// after it upload nothing and follow the ground through the stage's camera.
+TEST(ConsoleFrameBuildTest, AHostWorldStageAsksItsGroundAndUploadsItOnceItLands)
+{
+    test::TempFolder folder("frame_build_world_ground");
+    ASSERT_TRUE(test::copyGroundFolder(folder / "ground"));
+    SyntheticFrame frame;
+    frame.scene->terrain->options = &frame.options;
+    auto stage = std::make_unique<StageFrame>();
+    stage->source = StageSource::titleWorld;
+    stage->hasTerrain = true;
+    stage->terrainFolder = folder / "ground";
+    stage->terrainName = "coast";
+    FrameCamera& camera = stage->cameras.emplace_back();
+    camera.hasRotation = camera.hasPosition = true;
+    camera.rotation[0] = camera.rotation[4] = camera.rotation[8] = 1;
+    camera.position[1] = -300;
+    camera.lensH = 256;
+    frame.input.stage = stage.get();
+    frame.scene->titleWorld = true;
+
+    const TerrainStage& terrain = *frame.scene->terrain;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    frame.build();
+    EXPECT_TRUE(terrain.asked);
+    EXPECT_EQ(terrain.ask.folder, stage->terrainFolder);
+    EXPECT_EQ(terrain.loadsStarted, 1u);
+    EXPECT_TRUE(frame.scene->ground.requested);
+    while (frame.backend.groundUploads == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        frame.build();
+    }
+    ASSERT_EQ(frame.backend.groundUploads, 1) << terrain.groundError;
+    ASSERT_TRUE(terrain.ground && terrain.ground->built);
+    EXPECT_FALSE(terrain.groundChanged) << "the upload took what was published";
+    const int checks = frame.backend.stageChecks;
+    frame.build();
+    frame.build();
+    EXPECT_EQ(frame.backend.groundUploads, 1);
+    EXPECT_EQ(frame.backend.stageChecks, checks + 2);
+    EXPECT_TRUE(frame.backend.refreshes.empty());
+    EXPECT_EQ(terrain.loadsStarted, 1u);
+    EXPECT_TRUE(terrain.cameraTaken) << "the stage's camera";
 }
 
 // In the modern mode each built frame follows the title's palette words on the tile set.

@@ -31,8 +31,8 @@ public:
     }
     int textureHandle(const void*, unsigned) override { return 0; }
     void checkStageReady() override { ++stageChecks; }
-    void uploadGround() override {}
-    void refreshGround(const GroundChange&) override {}
+    void uploadGround() override { ++groundUploads; }
+    void refreshGround(const GroundChange& change) override { refreshes.push_back(change); }
     std::string startHudOverlay() override { return hudOverlayStatus; }
 
     // Forgets what was asked, keeping the storage.
@@ -49,6 +49,8 @@ public:
     std::vector<uint32_t> ids;
     std::vector<std::vector<uint32_t>> images;
     int stageChecks = 0;
+    int groundUploads = 0;
+    std::vector<GroundChange> refreshes;
     std::string hudOverlayStatus;
 };
 

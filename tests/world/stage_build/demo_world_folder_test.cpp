@@ -1,0 +1,109 @@
+// The demo's stage folder as the build writes it beside the demo's profile, read through the
+// program's own readers: its stage and environment, its ground folder's description, land
+// use, look and relief, and its ground built with its city, water and forest; no reader has
+// a fault or a note to give, and the city's design yields streets, buildings and bridges.
+#include "city_ground_fixture.h"
+#include "test_paths.h"
+#include "world/stage/stage_frame.h"
+#include "world/terrain/ground_look.h"
+#include "world/terrain/land_use.h"
+#include "world/terrain/terrain_data.h"
+#include "world/terrain/terrain_ground.h"
+#include "world/terrain/terrain_set.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
+
+namespace qv {
+namespace {
+
+const std::string kStage = std::string(QV_DEMO_TITLE) + "/stage";
+const std::string kGround = kStage + "/ground";
+
+TEST(DemoWorldFolderTest, TheStageNamesItsGroundSkySunLampsFogAndViewpoint)
+{
+    StageFrame stage;
+    std::string reason;
+    ASSERT_TRUE(StageFrame::readStageTxt(kStage, stage, &reason, nullptr)) << reason;
+    EXPECT_TRUE(stage.hasTerrain);
+    EXPECT_EQ(stage.terrainFolder, kGround) << "the ground folder beside the stage";
+    EXPECT_EQ(stage.terrainName, "demo_course");
+    EXPECT_GT(stage.groundLevelVertices, 0u);
+    EXPECT_TRUE(stage.environment.present);
+    EXPECT_TRUE(stage.hasSky);
+    EXPECT_TRUE(stage.hasSunLight);
+    EXPECT_EQ(stage.lights.size(), 8u);
+    EXPECT_TRUE(stage.hasFogBand);
+    EXPECT_TRUE(stage.hasRamp);
+    EXPECT_TRUE(stage.hasHaze);
+    EXPECT_TRUE(stage.projection.present);
+    ASSERT_EQ(stage.cameras.size(), 1u);
+    EXPECT_TRUE(stage.cameras[0].hasPosition);
+    // What a folder can say, it says: only the record of a title's own sun, with its fitted
+    // curves, and the sky's own elements are missing, which the race, drawing no sun and no
+    // sky of its own, has none of.
+    for (size_t part = 0; part < stage.missingWhy.size(); ++part) {
+        const char* why = stage.missingWhy[part];
+        if (!why || !*why)
+            continue;
+        const std::string text = why;
+        EXPECT_TRUE(text == "the folder carries the sun's light but not both of its curves" ||
+                    text == "the folder carries no record of the sun (written before it existed, or by a title with "
+                            "none)" ||
+                    text.starts_with("a folder cannot yet carry the sky's own elements"))
+            << "part " << part << ": " << text;
+    }
+}
+
+TEST(DemoWorldFolderTest, TheGroundFolderReadsWithoutAFault)
+{
+    TerrainSet set;
+    std::string reason;
+    ASSERT_TRUE(readTerrainTxt(set, kGround, &reason)) << reason;
+    EXPECT_EQ(set.grid_width * set.grid_height, set.map.size());
+    EXPECT_FLOAT_EQ(set.units, 1.0f / 16.0f) << "the demo's own units";
+    EXPECT_EQ(set.kinds.size(), 4u);
+    EXPECT_FALSE(set.relief_data.empty());
+
+    LandUse use;
+    ASSERT_TRUE(readLandUse(kGround, use));
+    EXPECT_EQ(use.errors, 0) << use.firstError;
+    EXPECT_EQ(use.roads.size(), 1u);
+    EXPECT_EQ(use.towns.size(), 1u);
+    EXPECT_EQ(use.water.size(), 1u);
+    EXPECT_EQ(use.sites.size(), 1u);
+
+    GroundLook look;
+    ASSERT_TRUE(readGroundLook(kGround + "/" + set.ground_look, look, &reason)) << reason;
+}
+
+TEST(DemoWorldFolderTest, TheGroundBuildsWithItsCityWaterAndForest)
+{
+    const GroundBuild built = test::buildWithCity(kGround, 4);
+    ASSERT_TRUE(built.error.empty()) << built.error;
+    ASSERT_TRUE(built.ground && built.ground->built);
+    ASSERT_TRUE(built.city) << built.cityNote;
+    EXPECT_TRUE(built.cityNote.empty()) << built.cityNote;
+    EXPECT_TRUE(built.city->notes.empty()) << built.city->notes;
+    EXPECT_TRUE(built.city->planNotes.empty()) << built.city->planNotes;
+    ASSERT_TRUE(built.design.designed) << built.design.error;
+
+    const CityDesignStats& design = built.design.stats;
+    const uint32_t streets = std::accumulate(design.liveStreets.begin(), design.liveStreets.end(), 0u);
+    EXPECT_GT(streets, 0u);
+    EXPECT_FALSE(built.design.roadNet.pieces.empty());
+    EXPECT_GT(design.buildings, 0u);
+    EXPECT_GT(built.structures.suspensionBridges + built.structures.motorway.lines, 0u);
+
+    EXPECT_TRUE(built.water.built);
+    EXPECT_GT(built.water.waterNodes, 0u);
+    EXPECT_GT(built.water.sandShoreNodes + built.water.rockShoreNodes, 0u) << "the lake has a shore";
+    EXPECT_TRUE(built.density.built);
+    EXPECT_GT(built.density.coverAfter, 0.0) << "the forest's stands";
+    EXPECT_FALSE(built.ground->bareMap.empty());
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,236 @@
+#!/usr/bin/env python3
+"""Writes the ground folder under and around the demo's course.
+
+  demo_ground.py DEMO_H OUT
+
+The ground is the demo's own world in its own units (16 to a metre, y down): 96 x 96 cells
+of 1024 units (64 m) from cell (-48, -48), so that the course's ring (COURSE_INNER to
+COURSE_OUTER about the origin, read from demo.h) lies on the meadow cells at the middle, and
+the forest, which keeps well away from the map's edge, has room. West of the course a lake
+with its shore, east a small town, north a forest, south bare ground; meadow elsewhere. The folder's files: terrain.txt, pages.bin, palettes.bin, map.u16,
+kinds.bin, align.txt, relief.bin, landuse.txt, look/look.txt, city.txt and city_plan.txt.
+The texture page, palettes and quads are those of tools/ground_fixture.py.
+"""
+import math
+import os
+import re
+import struct
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ground_fixture  # noqa: E402
+
+MEADOW, WATER, TOWN, BARE = 1, 2, 3, 4
+WIDTH, HEIGHT = 96, 96
+ORIGIN_X, ORIGIN_Z = -48, -48
+CELL = 1024
+# The demo's units: its car, 70 units long, is a car of 4.4 m.
+METRES_PER_UNIT = 1.0 / 16.0
+# Heights in the demo's units, y down: the course and the meadow at 0, the lake 16 lower.
+WATER_DEPTH = 16
+WALL_TOP = -48
+
+TERRAIN = """# The demo's world: a lake, a town, a forest and bare ground about its course
+grid %d %d
+cell %d
+origin %d %d
+units %.4f
+""" % (WIDTH, HEIGHT, CELL, ORIGIN_X, ORIGIN_Z, METRES_PER_UNIT) + ground_fixture.PAGE_LINES + """ground_look look
+relief relief.bin
+"""
+
+LOOK = """# The demo's ground look: its meadow a little drier than the title's green
+colour meadow.scrub 0.32 0.36 0.18
+"""
+
+# Houses on the meadow cells of the town's edge, a commercial block on the town's cells and
+# flats on the bare ground, which the plan turns into a stadium; a motorway past the town
+# and a suspension bridge across the lake.
+CITY = """version 1
+units 0.0625
+cell %d
+ground_res 16
+style 0 house 3 1 2 1 2
+style 1 residential 3.2 3 6 4 8
+style 2 commercial 4.5 2 4 3 5
+style 3 block 3.5 4 8 6 10
+kind %d cells %%d base 0
+b 0 0.5 0 0 40 32 1 0 0.8 0.7 0.6 0
+t 480 320 1
+kind %d cells %%d base 0
+b 2 0.5 0 0 120 120 1 0 0.6 0.6 0.6 0
+kind %d cells %%d base 0
+b 1 0.5 400 400 48 36 1 0 0.7 0.7 0.7 0
+b 3 0.5 0 0 400 400 1 0 0.5 0.5 0.5 240
+end
+""" % (CELL, MEADOW, TOWN, BARE)
+
+
+def defined(text, name):
+    found = re.search(r"#define\s+" + name + r"\s+(-?\d+)", text)
+    if not found:
+        raise SystemExit("demo.h: no #define " + name)
+    return int(found.group(1))
+
+
+def cell_centre(column, row):
+    return ((column + ORIGIN_X) * CELL + CELL // 2, (row + ORIGIN_Z) * CELL + CELL // 2)
+
+
+def metres(value):
+    return value * 16
+
+
+# The lake west of the course (its centre and half axes), the town east of it, the bare
+# ground south and the forest north, as rectangles of columns and rows.
+LAKE = (metres(-700), 0, metres(450), metres(600))
+TOWN_BOX = (52, 57, 44, 52)
+BARE_BOX = (46, 50, 53, 55)
+FOREST_BOX = (42, 56, 34, 43)
+
+
+def in_lake(column, row):
+    x, z = cell_centre(column, row)
+    return ((x - LAKE[0]) / LAKE[2]) ** 2 + ((z - LAKE[1]) / LAKE[3]) ** 2 <= 1.0
+
+
+def inside(box, column, row):
+    return box[0] <= column <= box[1] and box[2] <= row <= box[3]
+
+
+def in_town(column, row):
+    return inside(TOWN_BOX, column, row)
+
+
+def in_bare(column, row):
+    return inside(BARE_BOX, column, row)
+
+
+def course_map(outer):
+    """Kinds row by row; the course's cells (every cell the ring's outer wall reaches) are
+    meadow."""
+    rows = []
+    for row in range(HEIGHT):
+        kinds = []
+        for column in range(WIDTH):
+            x, z = cell_centre(column, row)
+            near_course = max(abs(x), abs(z)) <= outer + CELL
+            if near_course:
+                kinds.append(MEADOW)
+            elif in_lake(column, row):
+                kinds.append(WATER)
+            elif in_town(column, row):
+                kinds.append(TOWN)
+            elif in_bare(column, row):
+                kinds.append(BARE)
+            else:
+                kinds.append(MEADOW)
+        rows.append(kinds)
+    return rows
+
+
+def town_kind():
+    half, wall = CELL // 2, CELL // 8
+    vertices = [(-half, 0, -half), (half, 0, -half), (-half, 0, half), (half, 0, half),
+                (-wall, 0, 0), (wall, 0, 0), (-wall, WALL_TOP, 0), (wall, WALL_TOP, 0)]
+    grey = [136, 8, 248, 8, 136, 120, 248, 120]
+    return vertices, [ground_fixture.quad((0, 1, 2, 3), grey), ground_fixture.quad((4, 5, 6, 7), grey)]
+
+
+def kinds():
+    half = CELL // 2
+    return ground_fixture.kinds_bin([
+        ground_fixture.flat_kind(0, [8, 8, 120, 8, 8, 120, 120, 120], half=half),
+        ground_fixture.flat_kind(WATER_DEPTH, [8, 136, 120, 136, 8, 248, 120, 248], flags=0x40, half=half),
+        town_kind(),
+        ground_fixture.flat_kind(0, [136, 136, 248, 136, 136, 248, 248, 248], half=half),
+    ])
+
+
+def map_words(rows):
+    words = [kind for row in rows for kind in row]
+    return struct.pack("<%dH" % len(words), *words)
+
+
+def relief(rows):
+    """A low hill on a meadow cell north of the course; the forest over the north and the bare
+    ground south as land the relief covers, the rest left as the map has it; one detail cell
+    on the course."""
+    side, scale = 8, 10
+    hill = [44 * WIDTH + 47]
+    raised = [int(40 * math.sin(math.pi * s / side) * math.sin(math.pi * t / side))
+              for s in range(side + 1) for t in range(side + 1)]
+    out = bytearray(b"QVRELIEF" + struct.pack("<6I", 3, WIDTH, HEIGHT, side, len(hill), scale))
+    out += struct.pack("<%dI" % len(hill), *hill)
+    out += struct.pack("<%dh" % len(raised), *raised)
+    land = bytes(255 if inside(FOREST_BOX, c, r) or inside(BARE_BOX, c, r) else 0
+                 for r in range(HEIGHT) for c in range(WIDTH))
+    forest = bytes(255 if inside(FOREST_BOX, c, r) else 0 for r in range(HEIGHT) for c in range(WIDTH))
+    hills = bytes(128 if inside(FOREST_BOX, c, r) else 0 for r in range(HEIGHT) for c in range(WIDTH))
+    for tag, layer in ((b"LAND", land), (b"FRST", forest), (b"HILL", hills)):
+        out += tag + struct.pack("<II", WIDTH, HEIGHT) + layer
+    detail = [48 * WIDTH + 48]
+    blocks = [0] * (65 * 65)
+    out += b"DETL" + struct.pack("<III", 64, len(detail), 100) + struct.pack("<%dI" % len(detail), *detail)
+    out += struct.pack("<%dh" % len(blocks), *blocks)
+    return bytes(out)
+
+
+def polygon(points):
+    return " ".join("%d %d" % p for p in points)
+
+
+def land_use(middle):
+    """The course as a road, the town and the lake as polygons, a site cleared for the
+    stands beside the course."""
+    ring = [(int(middle * math.cos(2 * math.pi * i / 24)), int(middle * math.sin(2 * math.pi * i / 24)))
+            for i in range(25)]
+    town = [cell_centre(TOWN_BOX[0], TOWN_BOX[2]), cell_centre(TOWN_BOX[1], TOWN_BOX[2]),
+            cell_centre(TOWN_BOX[1], TOWN_BOX[3]), cell_centre(TOWN_BOX[0], TOWN_BOX[3])]
+    lake = [(int(LAKE[0] + 0.9 * LAKE[2] * math.cos(2 * math.pi * i / 12)),
+             int(LAKE[1] + 0.9 * LAKE[3] * math.sin(2 * math.pi * i / 12))) for i in range(12)]
+    lines = [
+        "# The demo's land use, written by tools/demo_ground.py",
+        "road 15 " + polygon(ring),
+        "town " + polygon(town),
+        "water " + polygon(lake),
+        "site 20 %d 0 ground meadow" % (middle + 400),
+    ]
+    return "\n".join(lines) + "\n"
+
+
+def count_kind(rows, kind):
+    return sum(row.count(kind) for row in rows)
+
+
+def main(argv):
+    if len(argv) != 3:
+        sys.stderr.write(__doc__)
+        return 2
+    with open(argv[1], encoding="utf-8") as header:
+        text = header.read()
+    outer = defined(text, "COURSE_OUTER")
+    middle = defined(text, "COURSE_MIDDLE")
+    rows = course_map(outer)
+    out = argv[2]
+    os.makedirs(os.path.join(out, "look"), exist_ok=True)
+    files = {
+        "terrain.txt": TERRAIN.encode(),
+        "align.txt": ground_fixture.ALIGN.encode(),
+        "pages.bin": ground_fixture.page_texels(),
+        "palettes.bin": ground_fixture.palettes(),
+        "map.u16": map_words(rows),
+        "kinds.bin": kinds(),
+        "relief.bin": relief(rows),
+        "landuse.txt": land_use(middle).encode(),
+        "look/look.txt": LOOK.encode(),
+        "city.txt": (CITY % (count_kind(rows, MEADOW), count_kind(rows, TOWN), count_kind(rows, BARE))).encode(),
+        "city_plan.txt": ("replace stadium %d\nmotorway 24\nsuspension %d %d %d %d 14\n"
+                          % (BARE, LAKE[0] - LAKE[2] // 2, 0, LAKE[0] + LAKE[2] // 2, 0)).encode(),
+    }
+    ground_fixture.write_files(out, files)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
