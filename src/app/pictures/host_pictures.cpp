@@ -6,6 +6,7 @@
 #include "app/settings/graphics_settings.h"
 #include "app/settings/settings_keys.h"
 #include "platform/clock.h"
+#include "platform/log.h"
 #include "platform/thread_id.h"
 #include "render/renderer.h"
 
@@ -210,8 +211,8 @@ double HostPictures::recallFor(const std::string& reason)
         const std::string message = watchdogMessage(ms, loop_.describeState(plat::monotonicNs()), reason);
         if (reach_.writeEvent)
             reach_.writeEvent(message);
-        std::printf("%s\n", message.c_str());
-        std::fflush(stdout);
+        if (watchdogReports_ == 0)
+            logLine("pictures", "%s", watchdogLogLine(message).c_str());
         ++watchdogReports_;
         lastWatchdog_ = message;
     });

@@ -68,6 +68,14 @@ std::string watchdogMessage(double ms, const std::string& loopState, const std::
     return message;
 }
 
+std::string watchdogLogLine(const std::string& message)
+{
+    return message +
+           ". The game waits while a picture takes this long; a lower modern.internal_scale draws smaller pictures "
+           "sooner, and renderer.thread off draws them on the game's own thread. Said once: `threads` counts how often "
+           "the watchdog spoke since";
+}
+
 std::string stallReply(const std::string& argument)
 {
     const double ms = argument.size() > 5 ? std::strtod(argument.c_str() + 5, nullptr) : 0.0;

@@ -24,6 +24,9 @@ std::string describePhase(int32_t phase, double forMs, uint64_t presentedSinceLe
 
 // The watchdog's message on a recall still waiting after ms, cut at 519 characters.
 std::string watchdogMessage(double ms, const std::string& loopState, const std::string& reason);
+// The watchdog's first message of a run as the log shows it, after its tag: why the game waited and what
+// the player can change; the watchdog's later messages are counted, not printed.
+std::string watchdogLogLine(const std::string& message);
 
 // The reply to `threads` with an argument that begins with "stall".
 std::string stallReply(const std::string& argument);

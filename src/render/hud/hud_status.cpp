@@ -25,9 +25,11 @@ std::string HudStage::status(uint32_t triangles, uint32_t samples, uint32_t widt
                                         ? ""
                                         : formatCut(96, "; %llu reads refused as states the title cannot draw",
                                                     ull(readCounts.refused));
+        // The title's word in brackets, when it has one to say.
         const std::string titleWord = title ? title->hudStatus() : "no title module";
-        return formatCut(1024, "hud: %s asked for, console drawn: %s (%s)%s%s\n", mode, reason.c_str(),
-                         titleWord.c_str(), refused.c_str(), captionPart.c_str());
+        const std::string titlePart = titleWord.empty() ? "" : " (" + titleWord + ")";
+        return formatCut(1024, "hud: %s asked for, console drawn: %s%s%s%s\n", mode, reason.c_str(), titlePart.c_str(),
+                         refused.c_str(), captionPart.c_str());
     }
 
     const std::string late =

@@ -91,10 +91,17 @@ TEST_F(HostPicturesTest, WatchdogSpeaksAtATenthAndThenEachSecondOfVirtualTime)
         }
     }));
     pictures.lend();
+    testing::internal::CaptureStdout();
     const double waited = pictures.recall("the program's end");
+    const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_GE(waited, 2500.0);
     EXPECT_EQ(pictures.watchdogReports(), 3u);
     ASSERT_EQ(events.size(), 3u);
+    // The log says it once, with what the player can change; the record has every one.
+    EXPECT_EQ(printed, "[pictures] " + events[0] +
+                           ". The game waits while a picture takes this long; a lower modern.internal_scale draws "
+                           "smaller pictures sooner, and renderer.thread off draws them on the game's own thread. "
+                           "Said once: `threads` counts how often the watchdog spoke since\n");
     const int firstMs[] = {100, 1100, 2100};
     for (size_t i = 0; i < events.size(); ++i) {
         const std::string head = "the pictures' thread has not handed the renderer back for ";

@@ -108,6 +108,12 @@ TEST(HudStatusTest, TheConsolesHudDrawnInsteadSaysWhy)
     EXPECT_EQ(stage.status(0, 0, 0, 0),
               "hud: modern asked for, console drawn: the overlay has not started (the race HUD's record is not in "
               "memory); 3 reads refused as states the title cannot draw; a caption set as text on 1 presents\n");
+    // A title with nothing to say about its HUD leaves no empty brackets.
+    TitleModule silent;
+    stage.title = &silent;
+    stage.readCounts.refused = 0;
+    stage.counts.captionPresents = 0;
+    EXPECT_EQ(stage.status(0, 0, 0, 0), "hud: modern asked for, console drawn: the overlay has not started\n");
 }
 
 } // namespace
