@@ -10,9 +10,9 @@
 #include "render/frame/wide_view.h"
 #include "render/present/frames_in_flight.h"
 #include "render/present/present_report.h"
+#include "render/reports/console_frame_report.h"
 #include "render/reports/depth_status.h"
 #include "render/reports/display_lines.h"
-#include "render/reports/frame_report.h"
 #include "render/reports/frame_topic.h"
 #include "render/reports/ledger_status.h"
 #include "render/reports/present_lines.h"
@@ -305,7 +305,7 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
     b.gpuTiming.settle();
     text += b.gpuTiming.report("  ");
     text += b.presentTimings.report("  ");
-    text += frameReport(b.scene.stage);
+    text += consoleFrameReport(b.scene);
     text += frameTopic(b.scene);
     if (o.skyMode == SkyMode::physical)
         text += formatCut(512,

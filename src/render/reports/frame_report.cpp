@@ -116,7 +116,7 @@ std::string sceneryLines(const StageFrame& stage)
 
 } // namespace
 
-std::string frameReport(const StageFrame& stage)
+std::string frameReport(const StageFrame& stage, const std::vector<ReportedModel>& models)
 {
     std::string text = std::string("stage: from ") + sourceWords(stage.source);
     if (stage.frame != 0)
@@ -192,9 +192,16 @@ std::string frameReport(const StageFrame& stage)
 
     text += sunLines(stage);
     text += sunRecordLine(stage);
-    // The stage record keeps no placed models of its own: the frame's models are the model
-    // resolver's, so this line says why there are none.
-    text += absent(stage, StagePart::models, "models", "nothing placed a model in this world");
+    // The stage record keeps no placed models of its own: they are the model resolver's,
+    // given beside it.
+    if (models.empty())
+        text += absent(stage, StagePart::models, "models", "nothing placed a model in this world");
+    for (const ReportedModel& model : models)
+        text += formatCut(200, "  model: %s at %.1f,%.1f,%.1f, scale %.3f, level %d%s%s\n",
+                          model.name.empty() ? "(no asset)" : model.name.c_str(), model.position[0], model.position[1],
+                          model.position[2], double(model.scale), model.level,
+                          model.fadeLevel >= 0 ? formatText(" fading to %d", model.fadeLevel).c_str() : "",
+                          model.hasAsset ? "" : " - no asset, so nothing is drawn");
     text += sceneryLines(stage);
     if (!stage.lights.empty())
         text += formatCut(160,

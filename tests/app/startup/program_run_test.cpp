@@ -451,6 +451,44 @@ TEST(ProgramRunTest, EachDirect3DModeEndsWithStatusZeroByQuitAndByAClosedWindow)
     }
 }
 
+// The demo's race in the modern mode on Direct3D 11, as a user starts it: `renderer info`
+// reads the race's own console frame (its camera with its place, the car's model), the frames
+// that drew its world are opened in the ledger, and the GPU timing line says the software
+// device's clock measured nothing.
+TEST(ProgramRunTest, InTheModernModeOnDirect3D11RendererInfoReadsTheRacesOwnFrame)
+{
+    XRun run;
+    // The demo's title folder beside the program, as the build writes it: its car's model.
+    fs::create_directories(run.build / "title");
+    fs::copy(QV_DEMO_TITLE, run.build / "title/QVDM-00001", fs::copy_options::recursive);
+    std::string reason;
+    ASSERT_TRUE(run.start(reason, {"--mode", "modern", "--renderer", "d3d11", "--hold", "start"})) << reason;
+    // The car's package loads on a worker, so the model comes a few frames after the camera.
+    const std::string camera = "\n  cameras: 1 at capture depth ";
+    const std::string model = "\n  model: title/QVDM-00001/models/car/car.gltf at ";
+    std::string report;
+    for (int tries = 0;
+         tries < 600 && (report.find(camera) == std::string::npos || report.find(model) == std::string::npos);
+         ++tries) {
+        report = run.client.ask("renderer info");
+        ::usleep(100'000);
+    }
+    ASSERT_NE(report.find(camera), std::string::npos) << report;
+    EXPECT_NE(report.find(", the first with a position at "), std::string::npos) << report;
+    EXPECT_NE(report.find(model), std::string::npos) << report;
+    const std::string ledger = "\n  frames (render/frame_ledger): ";
+    const size_t opened = report.find(ledger);
+    ASSERT_NE(opened, std::string::npos) << report;
+    EXPECT_GT(std::stoull(report.substr(opened + ledger.size())), 0u) << report;
+    EXPECT_NE(report.find("\n  gpu: the spans were not measured: the clock gave no times it could vouch for in "),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("\n  hud: modern asked for, console drawn: the title reads no HUD\n"), std::string::npos)
+        << report;
+    EXPECT_EQ(run.client.ask("quit"), "host exits at its next safe point\nok\n");
+    ASSERT_EQ(::waitpid(run.child, &run.status, 0), run.child);
+}
+
 TEST(ProgramRunTest, F2ShotAndTraceWriteBesideTheProgramWhenItRunsInBuild)
 {
     XRun run;

@@ -113,8 +113,11 @@ void D3D11Renderer::Impl::buildFrame(const FrameInput& input)
     takeObjectModels();
     takeFrameStreaks(input.stage);
     builtGpu = input.movie ? nullptr : input.gpu;
-    // This backend draws no world yet, so the frame has no world rectangle.
-    worldRect = {};
+    // The world's rectangle for the frame's draw: where the title drew its world (the
+    // frame's main view over its world batches), none for a frame without one.
+    const MainView& view = builder.mainView;
+    worldRect = view.found && view.count > 0 ? LedgerRect{view.rect[0], view.rect[1], view.rect[2], view.rect[3]}
+                                             : LedgerRect{};
     framePending = true;
     ++framesBuilt;
     buildMs += monotonicMs() - start;

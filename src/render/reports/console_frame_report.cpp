@@ -1,0 +1,58 @@
+#include "render/reports/console_frame_report.h"
+
+#include "render/capture/pass_camera.h"
+#include "render/frame/frame_models_objects.h"
+#include "render/frame/scene_resolve.h"
+#include "render/reports/frame_report.h"
+#include "world/stage/stage_frame.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+FrameCamera frameCamera(const PassCamera& pass)
+{
+    FrameCamera camera;
+    camera.hasRotation = pass.valid;
+    std::copy(pass.rotation, pass.rotation + 9, camera.rotation);
+    camera.lensH = pass.lensH;
+    camera.lensOfx = pass.offsetX;
+    camera.lensOfy = pass.offsetY;
+    camera.hasPosition = pass.hasPosition;
+    std::copy(pass.position, pass.position + 3, camera.position);
+    camera.status = pass.reason;
+    return camera;
+}
+
+} // namespace
+
+std::string consoleFrameReport(const SceneResolve& scene)
+{
+    if (scene.stage.source != StageSource::gameFrame)
+        return frameReport(scene.stage);
+    StageFrame stage = scene.stage;
+    stage.cameras.clear();
+    for (const PassCamera& pass : scene.world.cameras)
+        stage.cameras.push_back(frameCamera(pass));
+    stage.captureDepth = scene.world.captureDepth;
+    if (stage.cameras.empty() && !scene.world.cameraText.empty())
+        stage.missing(StagePart::cameras) = scene.world.cameraText.c_str();
+    std::vector<ReportedModel> models;
+    if (scene.objectModels)
+        for (const FramePlacedModel& placed : scene.objectModels->placed) {
+            const PlacedModelView& view = placed.view;
+            ReportedModel model;
+            model.name = !view.name.empty() ? view.name : view.asset ? view.asset->name : std::string();
+            model.position = view.position;
+            model.scale = view.scale;
+            model.level = view.level;
+            model.fadeLevel = view.fadeLevel;
+            model.hasAsset = view.asset != nullptr;
+            models.push_back(model);
+        }
+    return frameReport(stage, models);
+}
+
+} // namespace qv
