@@ -47,9 +47,14 @@ public:
     bool worldBlock(const Bus& memory, TitleWorldBlock& out) override;
     // The race's world for the host's world to draw (demo_world.cpp): the race's camera, the
     // car as its one body and the stage folder the build writes beside the demo's profile;
-    // none before the race. The frame builder's advanced stage is not given it (worldStage):
-    // the demo's own pictures stay the console's.
+    // none before the race.
     bool describeWorld(const Bus& memory, TitleWorld& world) override;
+    // The race's stage folder, for the advanced stage and the frame builder alike; none
+    // before the race.
+    bool worldStage(const Bus& memory, std::string& folder) override;
+    // The ground under and around the course, the one the race's stage folder names; none
+    // before the race.
+    bool groundFor(const Bus& memory, GroundAnswer& out) override;
 
 private:
     std::string modelRegistry;

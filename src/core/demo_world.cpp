@@ -1,6 +1,6 @@
 // The demo race's world as the host's world draws it: the race's camera as the demo drew the
 // frame with it, the car as the world's one body, and the stage folder the build writes beside
-// the demo's profile (tools/demo_stage.py).
+// the demo's profile (tools/demo_stage.py) with the ground it names.
 
 #include <algorithm>
 #include <iterator>
@@ -8,6 +8,7 @@
 #include "core/demo_car.h"
 #include "core/demo_title.h"
 #include "core/game_camera.h"
+#include "core/title_frame_answers.h"
 #include "core/title_world.h"
 #include "cpu/bus.h"
 
@@ -22,8 +23,34 @@ constexpr uint32_t canvasHeight = 240;
 constexpr float projection = 256.0f;
 // The demo's world units in a metre: its car, 70 units long, is a car of 4.4 m.
 constexpr double unitsPerMetre = 16.0;
+// The ground the stage folder names (its terrain and terrain_name lines).
+constexpr const char* groundName = "demo_course";
+
+// The race runs while the demo's state points at a car.
+bool racing(const Bus& memory)
+{
+    DemoCar car;
+    uint64_t key = 0;
+    return readDemoCar(memory, car, key);
+}
 
 } // namespace
+
+bool DemoTitle::worldStage(const Bus& memory, std::string& folder)
+{
+    if (!racing(memory))
+        return false;
+    folder = this->folder() + "/stage";
+    return true;
+}
+
+bool DemoTitle::groundFor(const Bus& memory, GroundAnswer& out)
+{
+    if (!racing(memory))
+        return false;
+    out = GroundAnswer{groundName, folder() + "/stage/ground", 0};
+    return true;
+}
 
 bool DemoTitle::describeWorld(const Bus& memory, TitleWorld& world)
 {

@@ -10,6 +10,7 @@
 #include "core/demo_title.h"
 #include "core/demo_title_registration.h"
 #include "core/game_camera.h"
+#include "core/title_frame_answers.h"
 #include "core/title_modules.h"
 #include "core/title_object.h"
 #include "core/title_profile.h"
@@ -195,6 +196,28 @@ TEST(DemoTitleTest, TheRacesWorldBlockHoldsItsCarAsABody)
     EXPECT_NEAR(turned.bodies.at(0).rotation[6], std::sin(angle), 1e-6);
     EXPECT_NEAR(turned.bodies.at(0).rotation[8], std::cos(angle), 1e-6);
     EXPECT_EQ(turned.bodies.at(0).velocity[2], 0.0f) << "at rest";
+}
+
+// The race names its stage folder and the ground under its course; the title before the race
+// names neither.
+TEST(DemoTitleTest, TheRaceNamesItsStageAndItsGround)
+{
+    Bus bus;
+    DemoTitle title;
+    std::string folder;
+    GroundAnswer ground;
+    EXPECT_FALSE(title.worldStage(bus, folder)) << "no race yet";
+    EXPECT_FALSE(title.groundFor(bus, ground));
+    ASSERT_TRUE(bus.copyIn(0x80090000, corners, sizeof corners));
+    const int32_t record[6] = {0, 700 * 16, 0, -4096, 512, 0};
+    ASSERT_TRUE(bus.copyIn(0x80088000, record, sizeof record));
+    const uint32_t car[2] = {0x80088000, 0x80090000};
+    ASSERT_TRUE(bus.copyIn(DemoTitle::carRecordWord, car, sizeof car));
+    ASSERT_TRUE(title.worldStage(bus, folder));
+    EXPECT_EQ(folder, "title/QVDM-00001/stage");
+    ASSERT_TRUE(title.groundFor(bus, ground));
+    EXPECT_EQ(ground.folder, "title/QVDM-00001/stage/ground");
+    EXPECT_EQ(ground.name, "demo_course") << "the name the stage folder gives it";
 }
 
 // The race's world for the host's world: the camera the demo draws the frame with, at the

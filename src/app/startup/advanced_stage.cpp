@@ -4,6 +4,7 @@
 #include "app/startup/host_profile.h"
 #include "app/startup/host_setup.h"
 #include "base/ascii_case.h"
+#include "world/stage/stage_frame.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -14,6 +15,17 @@ namespace {
 
 // Console frames between two tries of something that failed: about a second.
 constexpr uint64_t retryFrames = 60;
+
+// The folder read as the stage reader reads it, without its models: it carries an advanced
+// world when it has both an environment and a sky record. False when it cannot be read.
+bool readsAdvancedWorld(const std::string& folder, bool* hasWorld)
+{
+    StageFrame frame;
+    if (!StageFrame::readStageTxt(folder, frame, nullptr, nullptr))
+        return false;
+    *hasWorld = frame.environment.present && frame.hasSky;
+    return true;
+}
 
 } // namespace
 
@@ -42,7 +54,7 @@ bool AdvancedStageState::hasAdvancedWorld(const std::string& folder, uint64_t fr
         return entry.hasWorld;
     entry.tried = true;
     bool answer = false;
-    if (probe && probe(folder, &answer)) {
+    if (probe ? probe(folder, &answer) : readsAdvancedWorld(folder, &answer)) {
         entry.decided = true;
         entry.hasWorld = answer;
         return answer;

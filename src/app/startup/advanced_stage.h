@@ -31,6 +31,7 @@ public:
     };
 
     // Given a folder, sets whether it has an advanced world; false when it cannot be read.
+    // Unset, the folder's stage.txt and environment.txt are read.
     std::function<bool(const std::string& folder, bool* hasWorld)> probe;
     const HostProfile* profileStages = nullptr;
     StageVerdict lastVerdict = StageVerdict::none;

@@ -34,7 +34,8 @@ std::string HostWorld::statusOf(const Host& host, const std::string& worldWord) 
         return "a trace replay recorded without the title's world (PKT_WORLD): the game's frames";
     if (!host.output->drawsStage())
         return "the backend (" + host.output->name() + ") draws no stage";
-    if (toLower(host.settings->text(setting::modernHud)) != "modern" && !host.title->keepsWorldOverlay())
+    const std::string hud = toLower(host.settings->text(setting::modernHud));
+    if (hud != "modern" && hud != "advanced" && !host.title->keepsWorldOverlay())
         return "modern.hud is console and the title keeps none of its own 2D over its world: the engine's frames "
                "would have no HUD";
     return {};

@@ -354,8 +354,8 @@ TEST_F(StartupTest, TheDemosRaceIsPresentedByThePicturesThreadInTheModernMode)
 
 TEST_F(StartupTest, TheProfilesWorldViewConditionReachesTheFrameWork)
 {
-    // A condition that holds on any RAM: with the demo's module naming no stage folder, every
-    // frame of the world view is one without a folder.
+    // A condition that holds on any RAM: with the demo's module naming no stage folder before
+    // its race, every frame of the world view is one without a folder.
     std::ofstream(temp.path("wide.profile")) << "widescreen word[0x80000000] & 0 == 0\n";
     window.closeAtFrame = 3;
     EXPECT_EQ(run({"--profile", temp.path("wide.profile"), "--image", QV_DEMO_DISC}), 0);

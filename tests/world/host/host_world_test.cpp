@@ -138,6 +138,12 @@ TEST(HostWorldTest, TwentyScriptedRefreshes)
          "modern.hud is console and the title keeps none of its own 2D over its world: the engine's frames would "
          "have no HUD",
          "the title has no world now"},
+        {"advanced hud", [](WorldFixture& w) { w.settings.values["modern.hud"] = "advanced"; }, "",
+         "the title has no world now"},
+        {"console hud again", [](WorldFixture& w) { w.settings.values["modern.hud"] = "console"; },
+         "modern.hud is console and the title keeps none of its own 2D over its world: the engine's frames would "
+         "have no HUD",
+         "the title has no world now"},
         {"being read",
          [gated](WorldFixture& w) {
              w.title.overlay = true;
@@ -215,7 +221,7 @@ TEST(HostWorldTest, TwentyScriptedRefreshes)
          },
          "", ""},
     };
-    static_assert(std::size(rows) == 20);
+    static_assert(std::size(rows) == 22);
     uint64_t frame = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -229,7 +235,7 @@ TEST(HostWorldTest, TwentyScriptedRefreshes)
         EXPECT_EQ(f.world.worldDrawn(), std::string(row.error).empty());
     }
     EXPECT_EQ(f.world.goodSteps(), 6u);
-    EXPECT_EQ(f.world.failedSteps(), 14u);
+    EXPECT_EQ(f.world.failedSteps(), 16u);
     EXPECT_EQ(f.world.stageReadWaits(), 2u);
     EXPECT_EQ(f.world.history().counters().answeredAgain, 1u);
     EXPECT_FALSE(f.world.waitMode()) << "a timeline: a paced live run";
