@@ -160,3 +160,22 @@ TEST(AdvancedStageTest, AFailedReReadIsSaidOnceAndTriedEverySecond)
     EXPECT_TRUE(out.starts_with("mode: frame 121, settings re-read from ")) << out;
     EXPECT_EQ(f.host.settings.modeInForce, "modern");
 }
+
+// Without a probe of its own the check reads the folder as the stage reader does: a folder
+// with an environment and a sky record carries the advanced world, one without its
+// environment does not, and one with no stage.txt is read again later.
+TEST(AdvancedStageTest, UnprobedAFolderCarriesTheAdvancedWorldWithItsEnvironmentAndSky)
+{
+    qv::test::TempFolder folder;
+    folder.write("sky/stage.txt", "version 1\nsky_name noon\n");
+    folder.write("sky/environment.txt", "version 2\n");
+    folder.write("bare/stage.txt", "version 1\nsky_name noon\n");
+    qv::AdvancedStageState state;
+    std::string reason;
+    EXPECT_EQ(state.check(folder / "sky", 1, reason), qv::StageVerdict::carries) << reason;
+    EXPECT_EQ(state.check(folder / "bare", 1, reason), qv::StageVerdict::refuses);
+    EXPECT_EQ(reason, folder / "bare" + " has no advanced world (no environment.txt, or it cannot be read)");
+    EXPECT_EQ(state.check(folder / "none", 1, reason), qv::StageVerdict::refuses);
+    EXPECT_FALSE(state.worlds[folder / "none"].decided) << "tried again a second later";
+    EXPECT_TRUE(state.worlds[folder / "bare"].decided);
+}
