@@ -762,12 +762,18 @@ FullPixel vsModelFull(uint id : SV_VertexID)
     return o;
 }
 
+// A single-sampled depth, read from t121.
+float psDepthResolveOne(FullPixel p) : SV_Target
+{
+    return tSceneDepth1.Load(int3(p.pos.xy + mfViewport.xy, 0));
+}
+
 // mfMisc.x is the frame's sample count: several samples are read from t120, one from t121.
 float psDepthResolve(FullPixel p) : SV_Target
 {
     if (mfMisc.x >= 2.0)
         return sceneDepthNearestOf(tSceneDepthMs, int2(p.pos.xy + mfViewport.xy), int(mfMisc.x));
-    return tSceneDepth1.Load(int3(p.pos.xy + mfViewport.xy, 0));
+    return psDepthResolveOne(p);
 }
 
 // The screen depth's texel (relative to the viewport) as a point in the camera's space (x

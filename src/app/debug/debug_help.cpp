@@ -51,6 +51,7 @@ devices
   renderer [NAME|next] | shot [window] PATH.bmp|.png   (windowed hosts: the backend and its output;
                          `shot window` puts the whole program in the file, `shot` the world alone)
   renderer info [batches [FROM N]]      what the active backend did: counters, the last frame's batches
+  renderer info frame    d3d12: the frame's stage, sky, sun and ground, the terrain stage's load and bake
   renderer info jumps    d3d12: the last models put somewhere else - further between two pictures than
                          their title says anything moves - when, which, how far (render/object_list)
   renderer info textures [export DIR [FRAMES]]  d3d11: the title's texture pack and what of it was

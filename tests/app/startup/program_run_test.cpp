@@ -8,6 +8,8 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -78,6 +80,22 @@ TEST(ProgramRunTest, TheDemoDiscBootsHeadlessAndAClosedWindowEndsTheRunCleanly)
 }
 
 // A port nothing listens on now: the one the system gives a socket bound to port 0.
+// What a shell command prints, with its exit status (-1 when it did not start).
+std::string commandOutput(const std::string& command, int& exit)
+{
+    std::string printed;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        exit = -1;
+        return printed;
+    }
+    char piece[4096];
+    for (std::size_t n; (n = std::fread(piece, 1, sizeof piece, pipe)) > 0;)
+        printed.append(piece, n);
+    exit = WEXITSTATUS(::pclose(pipe));
+    return printed;
+}
+
 uint16_t freePort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -144,14 +162,10 @@ TEST(ProgramRunTest, WithDebugTheDemoDiscAnswersStatusOnItsPortAndEndsOnQuit)
     EXPECT_NE(reply.find("\ninterrupts "), std::string::npos) << reply;
     EXPECT_EQ(reply.substr(reply.size() - 4), "\nok\n") << reply;
     // The smallest client: its arguments as command lines, each reply through its last line.
-    const std::string dbg = "python3 " QV_SOURCE_DIR "/tools/dbg --port " + portText + " status 'bp list' nothing";
-    std::FILE* pipe = ::popen(dbg.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string printed;
-    char piece[4096];
-    for (std::size_t n; (n = std::fread(piece, 1, sizeof piece, pipe)) > 0;)
-        printed.append(piece, n);
-    EXPECT_EQ(WEXITSTATUS(::pclose(pipe)), 1) << printed;
+    int exit = -1;
+    const std::string printed = commandOutput(
+        "python3 " QV_SOURCE_DIR "/tools/dbg --port " + portText + " status 'bp list' nothing", exit);
+    EXPECT_EQ(exit, 1) << printed;
     EXPECT_EQ(printed.rfind("engine rec\n", 0), 0u) << printed;
     EXPECT_NE(printed.find("\nok\nno breakpoints\nok\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("\nerr unknown command 'nothing' (help lists them)\n"), std::string::npos) << printed;
@@ -583,6 +597,35 @@ TEST(ProgramRunTest, WithTheDirect3D12RendererUnderXvfbItsFramesRunOnVulkanAndAr
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
     EXPECT_NE(text.find("d3d12: the device's work runs on Vulkan (llvmpipe"), std::string::npos) << text;
     EXPECT_EQ(text.find(" was not run: "), std::string::npos) << "work the executor refused:\n" << text;
+}
+
+// The demo's race on its world for some seconds in the advanced mode, as tools/demo_world_run
+// runs it: the program on an X server of its own with the demo's title folder beside it, driven
+// into the race through the debug port's pad. The Direct3D 12 backend takes the ground and its
+// city onto the device and draws the ground's patches, forest and buildings into its shadow
+// cascades; it leaves no work of the device's unrun, and the run ends cleanly. (The script's
+// own status also asks for frames whose picture the ground was drawn into.)
+TEST(ProgramRunTest, TheDemosRaceOnItsWorldTakesItsGroundAndCityAndDrawsTheirShadows)
+{
+    TempFolder temp;
+    const fs::path build = temp.root() / "build";
+    fs::create_directories(build / "title");
+    fs::copy_file(fs::path(QV_TOOLS_DIR).parent_path() / "quillore", build / "quillore");
+    fs::copy(QV_DEMO_TITLE, build / "title" / fs::path(QV_DEMO_TITLE).filename(), fs::copy_options::recursive);
+    const std::string command = "python3 " QV_SOURCE_DIR "/tools/demo_world_run --seconds 10 --mode advanced "
+                                "--renderer d3d12 --port " +
+                                std::to_string(freePort()) + " --build " + build.string() +
+                                " --image " QV_DEMO_DISC " --user-dir " + temp.path("user") + " 2>&1";
+    int exit = -1;
+    const std::string printed = commandOutput(command, exit);
+    for (const char* name :
+         {"ground uploads", "shadow cascades drawn", "patch draws", "foliage draws", "city uploads"}) {
+        const std::size_t at = printed.find(std::string("\n") + name + " ");
+        ASSERT_NE(at, std::string::npos) << name << "\n" << printed;
+        EXPECT_GT(std::strtod(printed.c_str() + at + std::strlen(name) + 2, nullptr), 0.0) << name << "\n" << printed;
+    }
+    EXPECT_NE(printed.find("\nrefused 0\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("\nexit 0\n"), std::string::npos) << printed;
 }
 
 } // namespace

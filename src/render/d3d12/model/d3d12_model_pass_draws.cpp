@@ -189,8 +189,10 @@ bool D3D12ModelPass::bindScreenDepth(const D3D12ModelFrame& frame, D3D12KeptTarg
     drawState_->textures[121] = multi ? nullptr : frame.depth;
     drawState_->texturesChanged = true;
     screenScissor_ = screenDepthScissor(frame.scissor, frame.viewport);
-    drawFullScreen(kept.texture, 0, width, height, programs_.model("psDepthResolve"), &screenScissor_, nullptr,
-                   nullptr);
+    // A single-sampled depth's program reads no multisampled texture, which not every device
+    // runs.
+    drawFullScreen(kept.texture, 0, width, height, programs_.model(multi ? "psDepthResolve" : "psDepthResolveOne"),
+                   &screenScissor_, nullptr, nullptr);
     drawState_->textures[120] = nullptr;
     drawState_->textures[121] = nullptr;
     return true;
