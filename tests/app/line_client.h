@@ -1,7 +1,8 @@
 #pragma once
 // A debugger's side of the debug port for tests: a real TCP connection to 127.0.0.1 that
 // sends command lines and reads replies up to their "ok" or "err" line. Reads give up after
-// ten seconds, so a server that never answers fails the test instead of hanging it.
+// ten seconds (or the wait given), so a server that never answers fails the test instead of
+// hanging it.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -26,10 +27,10 @@ public:
             ::close(fd);
     }
 
-    bool connect(uint16_t port)
+    bool connect(uint16_t port, long waitSeconds = 10)
     {
         fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        timeval limit{10, 0};
+        timeval limit{waitSeconds, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         sockaddr_in address{};
         address.sin_family = AF_INET;

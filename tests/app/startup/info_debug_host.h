@@ -58,7 +58,9 @@ public:
         server.attach(&console.sys, std::move(lent));
         for (uint16_t port = 47310; port < 47410 && !server.link().listening(); ++port) {
             if (server.link().listen(port, reason)) {
-                ASSERT_TRUE(client.connect(port));
+                // A report that draws a frame of its own (the ray-traced depth, the dumps) may
+                // take long under the sanitizers on a busy machine.
+                ASSERT_TRUE(client.connect(port, 120));
             }
         }
         ASSERT_TRUE(server.link().listening()) << reason;
