@@ -2,7 +2,7 @@
 // pipeline layouts, descriptor tables read from the heaps as the list executes, root
 // constants past the 128 bytes of push constants, root views, indirect dispatches with a
 // count, storage textures written, read and copied out, and the device's own copies in order
-// with the work.
+// with the work; and typed buffer views read and written in their formats.
 #include "d3d12_executor_rig.h"
 
 #include "platform/gfx/d3d12_newer_types.h"
@@ -870,6 +870,54 @@ TEST(D3D12ExecutorTest, AStorageTextureWithoutAReadWriteViewOrUnorderedAccessIsR
         EXPECT_EQ(rig.soft().messages().back(), std::string("Dispatch in the list '' was not run: ") + c.reason);
         EXPECT_EQ(rig.executor->skipped(), 1u);
     }
+}
+
+TEST(D3D12ExecutorTest, TypedBufferViewsReadAndWriteTheirFormatFromTheirFirstElement)
+{
+    D3d12ExecutorRig rig;
+    ASSERT_TRUE(rig.executor);
+    // t0 reads RGBA8 texels from the second on, u0 writes 32-bit words from the third on.
+    const D3D12_DESCRIPTOR_RANGE1 ranges[] = {
+        {D3D12_DESCRIPTOR_RANGE_TYPE_SRV, 1, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0},
+        {D3D12_DESCRIPTOR_RANGE_TYPE_UAV, 1, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 1},
+    };
+    D3D12_ROOT_PARAMETER1 table{};
+    table.ParameterType = D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE;
+    table.DescriptorTable = {2, ranges};
+    const ComPtr<ID3D12RootSignature> root = rig.root({table});
+    const ComPtr<ID3D12PipelineState> pipeline = rig.compute(
+        "Buffer<float4> texels : register(t0);\n"
+        "RWBuffer<uint> words : register(u0);\n"
+        "[numthreads(4, 1, 1)] void main(uint3 id : SV_DispatchThreadID) {\n"
+        "    uint4 v = uint4(texels[id.x] * 255.0 + 0.5);\n"
+        "    words[id.x] = v.x + v.y * 1000 + v.z * 1000000 + (v.w == 255 ? 1000000000 : 0);\n"
+        "}\n",
+        root.Get());
+    const uint8_t bytes[20] = {9, 9, 9, 9, 1, 2, 3, 255, 10, 20, 30, 255, 100, 110, 120, 255, 200, 210, 220, 0};
+    const ComPtr<ID3D12Resource> input = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 64);
+    rig.write(input.Get(), bytes, sizeof bytes);
+    const ComPtr<ID3D12Resource> output = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 64,
+                                                     D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+    const ComPtr<ID3D12Resource> readback = rig.buffer(D3D12_HEAP_TYPE_READBACK, 64);
+    D3D12_SHADER_RESOURCE_VIEW_DESC srv{};
+    srv.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    srv.ViewDimension = D3D12_SRV_DIMENSION_BUFFER;
+    srv.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
+    srv.Buffer = {1, 4, 0, D3D12_BUFFER_SRV_FLAG_NONE};
+    rig.device->CreateShaderResourceView(input.Get(), &srv, rig.cpu(0));
+    D3D12_UNORDERED_ACCESS_VIEW_DESC uav{};
+    uav.Format = DXGI_FORMAT_R32_UINT;
+    uav.ViewDimension = D3D12_UAV_DIMENSION_BUFFER;
+    uav.Buffer = {2, 4, 0, 0, D3D12_BUFFER_UAV_FLAG_NONE};
+    rig.device->CreateUnorderedAccessView(output.Get(), nullptr, &uav, rig.cpu(1));
+    rig.bindTable(root.Get(), pipeline.Get(), 0);
+    rig.list->Dispatch(1, 1, 1);
+    rig.list->CopyBufferRegion(readback.Get(), 0, output.Get(), 0, 64);
+    rig.run();
+    EXPECT_EQ(rig.words(readback.Get(), 6),
+              (std::vector<uint32_t>{0, 0, 1003002001, 1030020010, 1120110100, 220210200}));
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
 } // namespace qv::plat::gfx::test

@@ -25,6 +25,9 @@ void VulkanD3d12Executor::release(const VulkanDevice& device, Tracked& t)
     for (auto& [key, view] : t.views)
         vkDestroyImageView(device.device(), view, nullptr);
     t.views.clear();
+    for (auto& [key, view] : t.texels)
+        vkDestroyBufferView(device.device(), view, nullptr);
+    t.texels.clear();
     destroyVulkanBuffer(device, t.buffer);
     destroyVulkanImage(device, t.image);
 }
@@ -141,31 +144,40 @@ VkImageView VulkanD3d12Executor::imageView(Tracked& t, DXGI_FORMAT format, uint3
     return t.views[key] = view;
 }
 
+bool VulkanD3d12Executor::viewedResource(const D3d12Descriptor* d, const ShaderBinding& b, bool writes, bool buffer,
+                                         Tracked*& out, std::string& reason)
+{
+    out = nullptr;
+    const auto kind = writes ? D3d12Descriptor::Kind::UnorderedAccess : D3d12Descriptor::Kind::ShaderResource;
+    if (!d || d->kind != kind || (d->resource && d->resource->isBuffer() != buffer)) {
+        reason = "the descriptor for \"" + b.name + "\" is not a " + (writes ? "read-write " : "") +
+                 (buffer ? "typed buffer view" : "texture view");
+        return false;
+    }
+    if (d->resource)
+        return (out = prepare(*d->resource, reason)) != nullptr;
+    // A null view reads zeros and writes nowhere, as a null descriptor does.
+    if (device_->nullDescriptors())
+        return true;
+    reason = "the descriptor for \"" + b.name + "\" is a null view, which the Vulkan device cannot bind";
+    return false;
+}
+
 bool VulkanD3d12Executor::viewImage(const D3d12Descriptor* d, const ShaderBinding& b, bool writes, VkImageView& out,
                                     uint32_t& format, std::string& reason)
 {
-    const auto kind = writes ? D3d12Descriptor::Kind::UnorderedAccess : D3d12Descriptor::Kind::ShaderResource;
-    if (!d || d->kind != kind || (d->resource && d->resource->isBuffer())) {
-        reason = "the descriptor for \"" + b.name + "\" is not a " + (writes ? "read-write " : "") + "texture view";
+    Tracked* t = nullptr;
+    if (!viewedResource(d, b, writes, false, t, reason))
         return false;
-    }
     const bool multisampled = b.dimension == ResourceDimension::Texture2DMS;
     if (d->resource && multisampled != (d->resource->memory().shape().sampleCount > 1)) {
         reason = "\"" + b.name + "\" reads " + (multisampled ? "a multisampled" : "a single-sampled") +
                  " texture, and " + d->resource->label() + " is not one";
         return false;
     }
-    if (!d->resource) {
-        // A null view reads zeros and writes nowhere, as a null descriptor does.
-        out = VK_NULL_HANDLE;
-        if (device_->nullDescriptors())
-            return true;
-        reason = "the descriptor for \"" + b.name + "\" is a null view, which the Vulkan device cannot bind";
-        return false;
-    }
-    Tracked* t = prepare(*d->resource, reason);
+    out = VK_NULL_HANDLE;
     if (!t)
-        return false;
+        return true;
     if (writes && !(d->resource->desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS)) {
         reason = "\"" + b.name + "\" writes " + d->resource->label() + ", which was not made for unordered access";
         return false;

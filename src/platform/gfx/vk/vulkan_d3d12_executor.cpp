@@ -85,6 +85,7 @@ struct VulkanD3d12Executor::Bound {
     std::vector<VkWriteDescriptorSet> writes;
     std::vector<VkDescriptorBufferInfo> buffers;
     std::vector<VkDescriptorImageInfo> images;
+    std::vector<VkBufferView> texels;
 };
 
 const D3d12Descriptor* VulkanD3d12Executor::tableDescriptor(const D3d12Snapshot& state, uint64_t table, uint32_t index)
@@ -204,7 +205,10 @@ bool VulkanD3d12Executor::makeStage(const D3D12_SHADER_BYTECODE& code, ShaderSta
             return false;
         }
         const VkDescriptorType type = descriptorType(b);
-        const bool buffer = type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER || type == VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
+        const bool texels = type == VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER ||
+                            type == VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER;
+        const bool buffer = type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER || type == VK_DESCRIPTOR_TYPE_STORAGE_BUFFER ||
+                            texels;
         const bool picture =
             ((type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE || type == VK_DESCRIPTOR_TYPE_STORAGE_IMAGE) &&
              (b.dimension == ResourceDimension::Texture2D || b.dimension == ResourceDimension::Texture2DArray ||
@@ -214,13 +218,13 @@ bool VulkanD3d12Executor::makeStage(const D3D12_SHADER_BYTECODE& code, ShaderSta
                 b.dimension == ResourceDimension::Texture2DMS)))) ||
             type == VK_DESCRIPTOR_TYPE_SAMPLER;
         if (!buffer && !picture) {
-            reason = named + " is not a constant block, structured buffer, 2D texture, 2D texture array, 3D "
+            reason = named + " is not a constant block, structured or typed buffer, 2D texture, 2D texture array, 3D "
                              "texture (read or read-write), cube, cube array or multisampled 2D texture (read) or "
                              "sampler, which are all that run here";
             return false;
         }
-        if (!buffer && source.kind != Source::Kind::Table) {
-            reason = named + " is a texture or sampler, which only a table holds";
+        if ((!buffer || texels) && source.kind != Source::Kind::Table) {
+            reason = named + " is a texture, typed buffer or sampler, which only a table holds";
             return false;
         }
         if (source.kind == Source::Kind::Constants && !out.pushBytes) {
@@ -460,6 +464,7 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
             count += b.count;
     bound.buffers.reserve(count);
     bound.images.reserve(count);
+    bound.texels.reserve(count);
     std::vector<uint32_t> formats; // each binding's storage format, stage after stage
     const uint64_t uniformLimit = device_->limits().maxUniformBufferRange;
     for (const Stage& stage : p.stages)
@@ -507,6 +512,17 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                     }
                     bound.images.push_back(image);
                     write.pImageInfo = &bound.images.back();
+                    bound.writes.push_back(write);
+                    continue;
+                }
+                if (type == VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER ||
+                    type == VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER) {
+                    VkBufferView view = VK_NULL_HANDLE;
+                    if (!viewTexels(tableDescriptor(state, argument->address, source.first + i), b,
+                                    type == VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER, view, formats.back(), reason))
+                        return false;
+                    bound.texels.push_back(view);
+                    write.pTexelBufferView = &bound.texels.back();
                     bound.writes.push_back(write);
                     continue;
                 }
@@ -719,6 +735,50 @@ bool VulkanD3d12Executor::indirectCommands(const WorkArgs& args, const D3d12Snap
             }
         }
         out.push_back(std::move(command));
+    }
+    return true;
+}
+
+bool VulkanD3d12Executor::viewTexels(const D3d12Descriptor* d, const ShaderBinding& b, bool writes, VkBufferView& out,
+                                     uint32_t& format, std::string& reason)
+{
+    Tracked* t = nullptr;
+    if (!viewedResource(d, b, writes, true, t, reason))
+        return false;
+    if (d->stride || (d->flags & uint32_t(D3D12_BUFFER_SRV_FLAG_RAW))) {
+        reason = "the descriptor for \"" + b.name + "\" is a structured or raw view, not a typed one";
+        return false;
+    }
+    out = VK_NULL_HANDLE;
+    if (!t)
+        return true;
+    const VkFormat viewed = vulkanFormat(d->format);
+    const uint64_t element = formatInfo(d->format).blockBytes;
+    const uint64_t offset = d->first * element;
+    const uint64_t bytes = d->count * element;
+    if (viewed == VK_FORMAT_UNDEFINED || offset + bytes > d->resource->memory().byteSize()) {
+        reason = "the typed view for \"" + b.name + "\" in " + formatName(d->format) + " does not fit " +
+                 d->resource->label();
+        return false;
+    }
+    const auto key = std::tuple{viewed, offset, bytes};
+    if (const auto found = t->texels.find(key); found != t->texels.end()) {
+        out = found->second;
+    } else {
+        auto info = vulkanInfo<VkBufferViewCreateInfo>(VK_STRUCTURE_TYPE_BUFFER_VIEW_CREATE_INFO);
+        info.buffer = t->buffer.buffer;
+        info.format = viewed;
+        info.offset = offset;
+        info.range = bytes;
+        if (const VkResult result = vkCreateBufferView(device_->device(), &info, nullptr, &out); result != VK_SUCCESS) {
+            reason = "a typed view of " + d->resource->label() + " was refused (" + vulkanResultText(result) + ")";
+            return false;
+        }
+        t->texels[key] = out;
+    }
+    if (writes) {
+        format = storageFormat(b, viewed);
+        t->newer = true;
     }
     return true;
 }
