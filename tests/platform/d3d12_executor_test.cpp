@@ -2,12 +2,14 @@
 // pipeline layouts, descriptor tables read from the heaps as the list executes, root
 // constants past the 128 bytes of push constants, root views, indirect dispatches with a
 // count, storage textures written, read and copied out, and the device's own copies in order
-// with the work; and typed buffer views read and written in their formats.
+// with the work; and typed buffer views read and written in their formats, and append
+// buffers counting on from their counter's count.
 #include "d3d12_executor_rig.h"
 
 #include "platform/gfx/d3d12_newer_types.h"
 #include "platform/gfx/glslang_compiler.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -96,6 +98,15 @@ D3D12_ROOT_PARAMETER1 viewParameter(D3D12_ROOT_PARAMETER_TYPE type, uint32_t reg
     D3D12_ROOT_PARAMETER1 p{};
     p.ParameterType = type;
     p.Descriptor = {reg, 0, D3D12_ROOT_DESCRIPTOR_FLAG_NONE};
+    return p;
+}
+
+// A table of the ranges, visible to every stage.
+D3D12_ROOT_PARAMETER1 tableParameter(const D3D12_DESCRIPTOR_RANGE1* ranges, UINT count)
+{
+    D3D12_ROOT_PARAMETER1 p{};
+    p.ParameterType = D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE;
+    p.DescriptorTable = {count, ranges};
     return p;
 }
 
@@ -881,10 +892,7 @@ TEST(D3D12ExecutorTest, TypedBufferViewsReadAndWriteTheirFormatFromTheirFirstEle
         {D3D12_DESCRIPTOR_RANGE_TYPE_SRV, 1, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0},
         {D3D12_DESCRIPTOR_RANGE_TYPE_UAV, 1, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 1},
     };
-    D3D12_ROOT_PARAMETER1 table{};
-    table.ParameterType = D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE;
-    table.DescriptorTable = {2, ranges};
-    const ComPtr<ID3D12RootSignature> root = rig.root({table});
+    const ComPtr<ID3D12RootSignature> root = rig.root({tableParameter(ranges, 2)});
     const ComPtr<ID3D12PipelineState> pipeline = rig.compute(
         "Buffer<float4> texels : register(t0);\n"
         "RWBuffer<uint> words : register(u0);\n"
@@ -916,6 +924,49 @@ TEST(D3D12ExecutorTest, TypedBufferViewsReadAndWriteTheirFormatFromTheirFirstEle
     rig.run();
     EXPECT_EQ(rig.words(readback.Get(), 6),
               (std::vector<uint32_t>{0, 0, 1003002001, 1030020010, 1120110100, 220210200}));
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorTest, AnAppendBufferCountsOnFromItsCounterResourcesCount)
+{
+    D3d12ExecutorRig rig;
+    ASSERT_TRUE(rig.executor);
+    const D3D12_DESCRIPTOR_RANGE1 range{D3D12_DESCRIPTOR_RANGE_TYPE_UAV, 1, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0};
+    const ComPtr<ID3D12RootSignature> root = rig.root({tableParameter(&range, 1)});
+    // The odd threads of eight append three times their number.
+    const ComPtr<ID3D12PipelineState> pipeline = rig.compute(
+        "AppendStructuredBuffer<uint> kept : register(u0);\n"
+        "[numthreads(8, 1, 1)] void main(uint3 id : SV_DispatchThreadID) {\n"
+        "    if (id.x % 2 == 1) kept.Append(id.x * 3);\n"
+        "}\n",
+        root.Get());
+    const ComPtr<ID3D12Resource> records = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 64,
+                                                      D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+    const ComPtr<ID3D12Resource> counter = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 256,
+                                                      D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+    // The count starts at 5, 16 bytes into its buffer.
+    const uint32_t start[4] = {77, 77, 77, 77}, five = 5;
+    const ComPtr<ID3D12Resource> upload = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 256);
+    rig.write(upload.Get(), start, sizeof start);
+    rig.write(upload.Get(), &five, 4, 16);
+    const ComPtr<ID3D12Resource> readRecords = rig.buffer(D3D12_HEAP_TYPE_READBACK, 64);
+    const ComPtr<ID3D12Resource> readCounter = rig.buffer(D3D12_HEAP_TYPE_READBACK, 256);
+    D3D12_UNORDERED_ACCESS_VIEW_DESC uav{};
+    uav.ViewDimension = D3D12_UAV_DIMENSION_BUFFER;
+    uav.Buffer = {0, 16, 4, 16, D3D12_BUFFER_UAV_FLAG_NONE};
+    rig.device->CreateUnorderedAccessView(records.Get(), counter.Get(), &uav, rig.cpu(0));
+    rig.list->CopyBufferRegion(counter.Get(), 0, upload.Get(), 0, 256);
+    rig.bindTable(root.Get(), pipeline.Get(), 0);
+    rig.list->Dispatch(1, 1, 1);
+    rig.list->CopyBufferRegion(readRecords.Get(), 0, records.Get(), 0, 64);
+    rig.list->CopyBufferRegion(readCounter.Get(), 0, counter.Get(), 0, 256);
+    rig.run();
+    EXPECT_EQ(rig.words(readCounter.Get(), 5), (std::vector<uint32_t>{77, 77, 77, 77, 9}));
+    std::vector<uint32_t> appended = rig.words(readRecords.Get(), 16);
+    EXPECT_EQ(std::vector<uint32_t>(appended.begin(), appended.begin() + 5), std::vector<uint32_t>(5, 0));
+    std::sort(appended.begin() + 5, appended.begin() + 9);
+    EXPECT_EQ(std::vector<uint32_t>(appended.begin() + 5, appended.begin() + 9), (std::vector<uint32_t>{3, 9, 15, 21}));
     EXPECT_EQ(rig.executor->skipped(), 0u);
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }

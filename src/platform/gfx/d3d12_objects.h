@@ -36,12 +36,14 @@ struct D3d12Descriptor {
     uint32_t mip = 0;
     uint32_t firstSlice = 0;
     uint32_t slices = 1;
-    uint64_t first = 0;  // a constant buffer's address, or a buffer view's first element
-    uint64_t count = 0;  // a constant buffer's bytes, or a buffer view's elements
-    uint32_t stride = 0; // a structured buffer's element; 0 for typed or raw views
-    uint32_t flags = 0;  // a view's buffer flags, or a depth view's read-only flags
-    bool cube = false;   // a shader-resource view of a cube's or cube array's faces
-    uint32_t mips = 1;   // a shader-resource view's levels from `mip` on (UINT_MAX: every one)
+    uint64_t first = 0;               // a constant buffer's address, or a buffer view's first element
+    uint64_t count = 0;               // a constant buffer's bytes, or a buffer view's elements
+    uint32_t stride = 0;              // a structured buffer's element; 0 for typed or raw views
+    uint32_t flags = 0;               // a view's buffer flags, or a depth view's read-only flags
+    bool cube = false;                // a shader-resource view of a cube's or cube array's faces
+    uint32_t mips = 1;                // a shader-resource view's levels from `mip` on (UINT_MAX: every one)
+    D3d12Resource* counter = nullptr; // a read-write buffer view's counter, at `counterOffset`
+    uint64_t counterOffset = 0;
     D3D12_SAMPLER_DESC sampler{};
 };
 

@@ -177,7 +177,7 @@ bool declareStorageFormats(std::vector<uint32_t>& words, const ShaderProgram& pr
 }
 
 bool placeBindings(const ShaderProgram& program, uint32_t set, const std::vector<uint32_t>& bindings,
-                   std::vector<uint32_t>& out, std::string& reason)
+                   std::vector<uint32_t>& out, std::string& reason, const std::vector<uint32_t>& counters)
 {
     out = program.spirv;
     for (size_t n = 0; n < program.bindings.size() && n < bindings.size(); ++n)
@@ -187,7 +187,7 @@ bool placeBindings(const ShaderProgram& program, uint32_t set, const std::vector
                 return false;
             }
             out[site.setWord] = set;
-            out[site.bindingWord] = bindings[n];
+            out[site.bindingWord] = site.counter && n < counters.size() ? counters[n] : bindings[n];
         }
     return true;
 }

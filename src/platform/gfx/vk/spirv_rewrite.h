@@ -47,9 +47,11 @@ uint32_t storageFormat(const ShaderBinding& binding, VkFormat view);
                                          const std::vector<uint32_t>& formats, std::string& reason);
 
 // The program's SPIR-V with every site of its n-th binding moved to set `set`, binding
-// `bindings[n]`; false, with the reason, for decorations past the module's end.
+// `bindings[n]`, but its counter's to `counters[n]` where that is given; false, with the
+// reason, for decorations past the module's end.
 [[nodiscard]] bool placeBindings(const ShaderProgram& program, uint32_t set, const std::vector<uint32_t>& bindings,
-                                 std::vector<uint32_t>& out, std::string& reason);
+                                 std::vector<uint32_t>& out, std::string& reason,
+                                 const std::vector<uint32_t>& counters = {});
 
 // Turns the constant block `variable` of the SPIR-V into the stage's push-constant block:
 // the variable and every pointer into it move to the PushConstant storage class, and its

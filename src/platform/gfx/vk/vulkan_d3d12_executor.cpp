@@ -167,8 +167,10 @@ bool VulkanD3d12Executor::makeStage(const D3D12_SHADER_BYTECODE& code, ShaderSta
             reason = named + " is an array without a bound, which is not run here";
             return false;
         }
-        if (std::any_of(b.sites.begin(), b.sites.end(), [](const SpirvBindingSite& s) { return s.counter; })) {
-            reason = named + " is a counted buffer, which is not run here";
+        const bool counted = std::any_of(b.sites.begin(), b.sites.end(),
+                                         [](const SpirvBindingSite& s) { return s.counter; });
+        if (counted && b.count != 1) {
+            reason = named + " is an array of counted buffers, which is not run here";
             return false;
         }
         bool found = false;
@@ -237,12 +239,26 @@ bool VulkanD3d12Executor::makeStage(const D3D12_SHADER_BYTECODE& code, ShaderSta
                 pushed = b.sites[0].variable;
             }
         }
+        if (counted && source.kind != Source::Kind::Table) {
+            reason = named + " is a counted buffer, whose counter only a table's view gives";
+            return false;
+        }
         stage.sources.push_back(source);
         numbers.push_back(stage.firstBinding + n);
         layoutBindings.push_back({stage.firstBinding + n, type, source.kind == Source::Kind::Pushed ? 0 : b.count,
                                   VkShaderStageFlags(stage.bit), nullptr});
     }
-    return placeBindings(program, 0, numbers, stage.words, reason) &&
+    // Counters follow the stage's bindings, each a storage buffer of its own.
+    stage.counters.assign(program.bindings.size(), UINT32_MAX);
+    for (uint32_t n = 0; n < program.bindings.size(); ++n) {
+        const std::vector<SpirvBindingSite>& sites = program.bindings[n].sites;
+        if (std::none_of(sites.begin(), sites.end(), [](const SpirvBindingSite& s) { return s.counter; }))
+            continue;
+        stage.counters[n] = uint32_t(layoutBindings.size());
+        layoutBindings.push_back(
+            {stage.counters[n], VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1, VkShaderStageFlags(stage.bit), nullptr});
+    }
+    return placeBindings(program, 0, numbers, stage.words, reason, stage.counters) &&
            (!pushed || makePushConstantBlock(stage.words, pushed, reason));
 }
 
@@ -462,7 +478,7 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
     for (const Stage& stage : p.stages)
         for (const ShaderBinding& b : stage.program->bindings)
             count += b.count;
-    bound.buffers.reserve(count);
+    bound.buffers.reserve(2 * count); // a counted buffer's counter too
     bound.images.reserve(count);
     bound.texels.reserve(count);
     std::vector<uint32_t> formats; // each binding's storage format, stage after stage
@@ -561,10 +577,16 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                         } else if ((d->kind == D3d12Descriptor::Kind::ShaderResource ||
                                     d->kind == D3d12Descriptor::Kind::UnorderedAccess) &&
                                    !d->resource && device_->nullDescriptors()) {
-                            // A null view: its reads give zeros, its writes go nowhere.
+                            // A null view: its reads give zeros, its writes go nowhere, and
+                            // so do its counter's.
                             bound.buffers.push_back({VK_NULL_HANDLE, 0, VK_WHOLE_SIZE});
                             write.pBufferInfo = &bound.buffers.back();
                             bound.writes.push_back(write);
+                            if (stage.counters[n] != UINT32_MAX) {
+                                write.dstBinding = stage.counters[n];
+                                write.dstArrayElement = 0;
+                                bound.writes.push_back(write);
+                            }
                             continue;
                         } else {
                             reason = "the descriptor for \"" + b.name + "\" is not a buffer view";
@@ -591,6 +613,10 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                 bound.buffers.push_back(info);
                 write.pBufferInfo = &bound.buffers.back();
                 bound.writes.push_back(write);
+                if (stage.counters[n] != UINT32_MAX &&
+                    !bindCounter(tableDescriptor(state, argument->address, source.first), b, stage.counters[n], set,
+                                 bound, reason))
+                    return false;
             }
         }
     VkPipeline made = VK_NULL_HANDLE;
@@ -736,6 +762,28 @@ bool VulkanD3d12Executor::indirectCommands(const WorkArgs& args, const D3d12Snap
         }
         out.push_back(std::move(command));
     }
+    return true;
+}
+
+bool VulkanD3d12Executor::bindCounter(const D3d12Descriptor* d, const ShaderBinding& b, uint32_t binding,
+                                      VkDescriptorSet set, Bound& bound, std::string& reason)
+{
+    if (!d || !d->counter || d->counterOffset + 4 > d->counter->memory().byteSize()) {
+        reason = "the view for \"" + b.name + "\" gives no counter its program counts with";
+        return false;
+    }
+    Tracked* t = prepare(*d->counter, reason);
+    if (!t)
+        return false;
+    t->newer = true;
+    bound.buffers.push_back({t->buffer.buffer, d->counterOffset, 4});
+    auto write = vulkanInfo<VkWriteDescriptorSet>(VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET);
+    write.dstSet = set;
+    write.dstBinding = binding;
+    write.descriptorCount = 1;
+    write.descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
+    write.pBufferInfo = &bound.buffers.back();
+    bound.writes.push_back(write);
     return true;
 }
 

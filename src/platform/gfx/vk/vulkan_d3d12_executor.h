@@ -88,7 +88,8 @@ private:
     // first of the set's bindings it has, and its SPIR-V with the bindings moved there.
     struct Stage {
         std::unique_ptr<ShaderProgram> program;
-        std::vector<Source> sources; // by the program's binding
+        std::vector<Source> sources;    // by the program's binding
+        std::vector<uint32_t> counters; // by the program's binding: its counter's, or UINT32_MAX
         std::vector<uint32_t> words;
         uint32_t firstBinding = 0;
         VkShaderStageFlagBits bit = VK_SHADER_STAGE_COMPUTE_BIT;
@@ -139,6 +140,9 @@ private:
                                  uint32_t& format, std::string& reason);
     // The typed view of a table's buffer descriptor for the binding, as viewImage gives an
     // image's: none for a null view, a read-write view's storage format into `format`.
+    // Writes the counter the table's read-write view gives into the set's binding.
+    [[nodiscard]] bool bindCounter(const D3d12Descriptor* d, const ShaderBinding& b, uint32_t binding,
+                                   VkDescriptorSet set, Bound& bound, std::string& reason);
     [[nodiscard]] bool viewTexels(const D3d12Descriptor* d, const ShaderBinding& b, bool writes, VkBufferView& out,
                                   uint32_t& format, std::string& reason);
     // A view of one level from the slice on: one slice as a 2D view, or `slices` (0 for
