@@ -3,7 +3,8 @@
 // constants past the 128 bytes of push constants, root views, indirect dispatches with a
 // count, storage textures written, read and copied out, and the device's own copies in order
 // with the work; and typed buffer views read and written in their formats, and append
-// buffers counting on from their counter's count.
+// buffers counting on from their counter's count, and structured records packed as
+// Direct3D packs them.
 #include "d3d12_executor_rig.h"
 
 #include "platform/gfx/d3d12_newer_types.h"
@@ -883,49 +884,64 @@ TEST(D3D12ExecutorTest, AStorageTextureWithoutAReadWriteViewOrUnorderedAccessIsR
     }
 }
 
-TEST(D3D12ExecutorTest, TypedBufferViewsReadAndWriteTheirFormatFromTheirFirstElement)
+// Runs the program over a table of t0 and u0 once: the input's bytes read through a buffer
+// view of the format and range, the output written through one of its own; gives the
+// output's first 64 bytes, and checks that the work ran.
+std::vector<uint8_t> runOverBufferViews(const std::string& program, const std::vector<uint8_t>& input,
+                                        DXGI_FORMAT readFormat, const D3D12_BUFFER_SRV& read, DXGI_FORMAT writtenFormat,
+                                        const D3D12_BUFFER_UAV& written)
 {
     D3d12ExecutorRig rig;
-    ASSERT_TRUE(rig.executor);
-    // t0 reads RGBA8 texels from the second on, u0 writes 32-bit words from the third on.
+    EXPECT_TRUE(rig.executor);
+    if (!rig.executor)
+        return {};
     const D3D12_DESCRIPTOR_RANGE1 ranges[] = {
         {D3D12_DESCRIPTOR_RANGE_TYPE_SRV, 1, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0},
         {D3D12_DESCRIPTOR_RANGE_TYPE_UAV, 1, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 1},
     };
     const ComPtr<ID3D12RootSignature> root = rig.root({tableParameter(ranges, 2)});
-    const ComPtr<ID3D12PipelineState> pipeline = rig.compute(
+    const ComPtr<ID3D12PipelineState> pipeline = rig.compute(program, root.Get());
+    const ComPtr<ID3D12Resource> source = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 256);
+    rig.write(source.Get(), input.data(), input.size());
+    const ComPtr<ID3D12Resource> output = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 256,
+                                                     D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+    const ComPtr<ID3D12Resource> readback = rig.buffer(D3D12_HEAP_TYPE_READBACK, 256);
+    D3D12_SHADER_RESOURCE_VIEW_DESC srv{};
+    srv.Format = readFormat;
+    srv.ViewDimension = D3D12_SRV_DIMENSION_BUFFER;
+    srv.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
+    srv.Buffer = read;
+    rig.device->CreateShaderResourceView(source.Get(), &srv, rig.cpu(0));
+    D3D12_UNORDERED_ACCESS_VIEW_DESC uav{};
+    uav.Format = writtenFormat;
+    uav.ViewDimension = D3D12_UAV_DIMENSION_BUFFER;
+    uav.Buffer = written;
+    rig.device->CreateUnorderedAccessView(output.Get(), nullptr, &uav, rig.cpu(1));
+    rig.bindTable(root.Get(), pipeline.Get(), 0);
+    rig.list->Dispatch(1, 1, 1);
+    rig.list->CopyBufferRegion(readback.Get(), 0, output.Get(), 0, 256);
+    rig.run();
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+    return rig.read(readback.Get(), 64);
+}
+
+TEST(D3D12ExecutorTest, TypedBufferViewsReadAndWriteTheirFormatFromTheirFirstElement)
+{
+    // t0 reads RGBA8 texels from the second on, u0 writes 32-bit words from the third on.
+    const std::vector<uint8_t> bytes = runOverBufferViews(
         "Buffer<float4> texels : register(t0);\n"
         "RWBuffer<uint> words : register(u0);\n"
         "[numthreads(4, 1, 1)] void main(uint3 id : SV_DispatchThreadID) {\n"
         "    uint4 v = uint4(texels[id.x] * 255.0 + 0.5);\n"
         "    words[id.x] = v.x + v.y * 1000 + v.z * 1000000 + (v.w == 255 ? 1000000000 : 0);\n"
         "}\n",
-        root.Get());
-    const uint8_t bytes[20] = {9, 9, 9, 9, 1, 2, 3, 255, 10, 20, 30, 255, 100, 110, 120, 255, 200, 210, 220, 0};
-    const ComPtr<ID3D12Resource> input = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 64);
-    rig.write(input.Get(), bytes, sizeof bytes);
-    const ComPtr<ID3D12Resource> output = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 64,
-                                                     D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
-    const ComPtr<ID3D12Resource> readback = rig.buffer(D3D12_HEAP_TYPE_READBACK, 64);
-    D3D12_SHADER_RESOURCE_VIEW_DESC srv{};
-    srv.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-    srv.ViewDimension = D3D12_SRV_DIMENSION_BUFFER;
-    srv.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
-    srv.Buffer = {1, 4, 0, D3D12_BUFFER_SRV_FLAG_NONE};
-    rig.device->CreateShaderResourceView(input.Get(), &srv, rig.cpu(0));
-    D3D12_UNORDERED_ACCESS_VIEW_DESC uav{};
-    uav.Format = DXGI_FORMAT_R32_UINT;
-    uav.ViewDimension = D3D12_UAV_DIMENSION_BUFFER;
-    uav.Buffer = {2, 4, 0, 0, D3D12_BUFFER_UAV_FLAG_NONE};
-    rig.device->CreateUnorderedAccessView(output.Get(), nullptr, &uav, rig.cpu(1));
-    rig.bindTable(root.Get(), pipeline.Get(), 0);
-    rig.list->Dispatch(1, 1, 1);
-    rig.list->CopyBufferRegion(readback.Get(), 0, output.Get(), 0, 64);
-    rig.run();
-    EXPECT_EQ(rig.words(readback.Get(), 6),
-              (std::vector<uint32_t>{0, 0, 1003002001, 1030020010, 1120110100, 220210200}));
-    EXPECT_EQ(rig.executor->skipped(), 0u);
-    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+        {9, 9, 9, 9, 1, 2, 3, 255, 10, 20, 30, 255, 100, 110, 120, 255, 200, 210, 220, 0}, DXGI_FORMAT_R8G8B8A8_UNORM,
+        {1, 4, 0, D3D12_BUFFER_SRV_FLAG_NONE}, DXGI_FORMAT_R32_UINT, {2, 4, 0, 0, D3D12_BUFFER_UAV_FLAG_NONE});
+    ASSERT_EQ(bytes.size(), 64u);
+    std::vector<uint32_t> words(6);
+    std::memcpy(words.data(), bytes.data(), 24);
+    EXPECT_EQ(words, (std::vector<uint32_t>{0, 0, 1003002001, 1030020010, 1120110100, 220210200}));
 }
 
 TEST(D3D12ExecutorTest, AnAppendBufferCountsOnFromItsCounterResourcesCount)
@@ -969,6 +985,35 @@ TEST(D3D12ExecutorTest, AnAppendBufferCountsOnFromItsCounterResourcesCount)
     EXPECT_EQ(std::vector<uint32_t>(appended.begin() + 5, appended.begin() + 9), (std::vector<uint32_t>{3, 9, 15, 21}));
     EXPECT_EQ(rig.executor->skipped(), 0u);
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorTest, StructuredRecordsAreReadAndWrittenAsDirect3DPacksThem)
+{
+    // Records of 28 bytes in, of 16 out ({float, float3}: the float3 four bytes in).
+    std::vector<float> input(21);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = float(i + 1);
+    std::vector<uint8_t> inputBytes(input.size() * 4);
+    std::memcpy(inputBytes.data(), input.data(), inputBytes.size());
+    const std::vector<uint8_t> bytes = runOverBufferViews(
+        "struct In { float3 a; float b; float3 c; };\n"
+        "struct Out { float sum; float3 mixed; };\n"
+        "StructuredBuffer<In> ins : register(t0);\n"
+        "RWStructuredBuffer<Out> outs : register(u0);\n"
+        "[numthreads(3, 1, 1)] void main(uint3 id : SV_DispatchThreadID) {\n"
+        "    In r = ins[id.x];\n"
+        "    Out o;\n"
+        "    o.sum = r.a.x + r.a.y + r.a.z + r.b + r.c.x + r.c.y + r.c.z;\n"
+        "    o.mixed = float3(r.a.x, r.b, r.c.z);\n"
+        "    outs[id.x] = o;\n"
+        "}\n",
+        inputBytes, DXGI_FORMAT_UNKNOWN, {0, 3, 28, D3D12_BUFFER_SRV_FLAG_NONE}, DXGI_FORMAT_UNKNOWN,
+        {0, 3, 16, 0, D3D12_BUFFER_UAV_FLAG_NONE});
+    ASSERT_EQ(bytes.size(), 64u);
+    // Record r holds 7r + 1 to 7r + 7: its sum is 49r + 28.
+    std::vector<float> got(12);
+    std::memcpy(got.data(), bytes.data(), 48);
+    EXPECT_EQ(got, (std::vector<float>{28, 1, 4, 7, 77, 8, 11, 14, 126, 15, 18, 21}));
 }
 
 } // namespace qv::plat::gfx::test

@@ -1,5 +1,6 @@
 #include "platform/gfx/vk/spirv_rewrite.h"
 
+#include "platform/gfx/vk/spirv_packing.h"
 #include "platform/gfx/vk/vulkan_formats.h"
 
 #include <algorithm>
@@ -140,7 +141,7 @@ bool rewriteProgram(const ShaderProgram& program, const StorageFormats& formats,
         if (b.kind == BindingKind::ReadWrite && b.slot < 8)
             declared[n] = formats.formats[b.slot];
     }
-    return declareStorageFormats(out, program, declared, reason);
+    return declareStorageFormats(out, program, declared, reason) && packStructuredRecords(out, reason);
 }
 
 uint32_t storageFormat(const ShaderBinding& binding, VkFormat view)

@@ -30,8 +30,9 @@ struct StorageFormats {
     bool operator==(const StorageFormats&) const = default;
 };
 
-// The program's SPIR-V with its bindings moved and its storage images' formats set; false,
-// with the reason, for a module whose words do not hold what its reflection says.
+// The program's SPIR-V with its bindings moved, its storage images' formats set and its
+// structured buffers' records packed as Direct3D packs them; false, with the reason, for a
+// module whose words do not hold what its reflection says.
 [[nodiscard]] bool rewriteProgram(const ShaderProgram& program, const StorageFormats& formats,
                                   std::vector<uint32_t>& out, std::string& reason);
 

@@ -5,6 +5,7 @@
 #include "platform/gfx/d3d12_resource.h"
 #include "platform/gfx/d3d12_root_signature.h"
 #include "platform/gfx/shader_program.h"
+#include "platform/gfx/vk/spirv_packing.h"
 #include "platform/gfx/vk/spirv_rewrite.h"
 #include "platform/gfx/vk/vulkan_d3d12_states.h"
 #include "platform/gfx/vk/vulkan_formats.h"
@@ -259,6 +260,7 @@ bool VulkanD3d12Executor::makeStage(const D3D12_SHADER_BYTECODE& code, ShaderSta
             {stage.counters[n], VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1, VkShaderStageFlags(stage.bit), nullptr});
     }
     return placeBindings(program, 0, numbers, stage.words, reason, stage.counters) &&
+           packStructuredRecords(stage.words, reason) &&
            (!pushed || makePushConstantBlock(stage.words, pushed, reason));
 }
 
