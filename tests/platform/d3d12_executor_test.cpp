@@ -3,8 +3,8 @@
 // constants past the 128 bytes of push constants, root views, indirect dispatches with a
 // count, storage textures written, read and copied out, and the device's own copies in order
 // with the work; and typed buffer views read and written in their formats, and append
-// buffers counting on from their counter's count, and structured records packed as
-// Direct3D packs them.
+// buffers counting on from their counter's count, structured records packed as Direct3D
+// packs them, and 1D textures loaded and sampled.
 #include "d3d12_executor_rig.h"
 
 #include "platform/gfx/d3d12_newer_types.h"
@@ -1014,6 +1014,74 @@ TEST(D3D12ExecutorTest, StructuredRecordsAreReadAndWrittenAsDirect3DPacksThem)
     std::vector<float> got(12);
     std::memcpy(got.data(), bytes.data(), 48);
     EXPECT_EQ(got, (std::vector<float>{28, 1, 4, 7, 77, 8, 11, 14, 126, 15, 18, 21}));
+}
+
+TEST(D3D12ExecutorTest, A1DTextureIsLoadedAndSampledAlongItsGradient)
+{
+    D3d12ExecutorRig rig;
+    ASSERT_TRUE(rig.executor);
+    const D3D12_DESCRIPTOR_RANGE1 textures{D3D12_DESCRIPTOR_RANGE_TYPE_SRV,  1, 0, 0,
+                                           D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0};
+    const D3D12_DESCRIPTOR_RANGE1 samplers{D3D12_DESCRIPTOR_RANGE_TYPE_SAMPLER, 1, 0, 0,
+                                           D3D12_DESCRIPTOR_RANGE_FLAG_NONE,    0};
+    const ComPtr<ID3D12RootSignature> root = rig.root(
+        {tableParameter(&textures, 1), tableParameter(&samplers, 1), viewParameter(D3D12_ROOT_PARAMETER_TYPE_UAV, 0)});
+    // Four texels of red 0, 85, 170 and 255: eight threads load texel i % 4, and sample
+    // linearly at (i + 0.5) / 8, a quarter of a texel before or after a texel's centre.
+    const ComPtr<ID3D12PipelineState> pipeline = rig.compute(
+        "Texture1D<float4> ramp : register(t0);\n"
+        "SamplerState linearClamp : register(s0);\n"
+        "RWStructuredBuffer<float2> outs : register(u0);\n"
+        "[numthreads(8, 1, 1)] void main(uint3 id : SV_DispatchThreadID) {\n"
+        "    outs[id.x] = float2(ramp.Load(int2(id.x % 4, 0)).x * 255.0,\n"
+        "                        ramp.SampleLevel(linearClamp, (id.x + 0.5) / 8.0, 0).x * 255.0);\n"
+        "}\n",
+        root.Get());
+    D3D12_RESOURCE_DESC1 desc = textureDesc12(4, 1, DXGI_FORMAT_R8G8B8A8_UNORM);
+    desc.Dimension = D3D12_RESOURCE_DIMENSION_TEXTURE1D;
+    const ComPtr<ID3D12Resource> texture = rig.make(D3D12_HEAP_TYPE_DEFAULT, desc, D3D12_BARRIER_LAYOUT_COPY_DEST);
+    const uint8_t texels[16] = {0, 0, 0, 255, 85, 0, 0, 255, 170, 0, 0, 255, 255, 0, 0, 255};
+    const ComPtr<ID3D12Resource> upload = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 256);
+    rig.write(upload.Get(), texels, sizeof texels);
+    D3D12_TEXTURE_COPY_LOCATION to{texture.Get(), D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX, {}};
+    D3D12_TEXTURE_COPY_LOCATION from{upload.Get(), D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT, {}};
+    from.PlacedFootprint = {0, {DXGI_FORMAT_R8G8B8A8_UNORM, 4, 1, 1, 256}};
+    rig.list->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
+    rig.device->CreateShaderResourceView(texture.Get(), nullptr, rig.cpu(0));
+    ComPtr<ID3D12DescriptorHeap> samplerHeap;
+    const D3D12_DESCRIPTOR_HEAP_DESC samplerDesc{D3D12_DESCRIPTOR_HEAP_TYPE_SAMPLER, 1,
+                                                 D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
+    ASSERT_EQ(rig.device->CreateDescriptorHeap(&samplerDesc, IID_PPV_ARGS(&samplerHeap)), S_OK);
+    D3D12_SAMPLER_DESC linear{};
+    linear.Filter = D3D12_FILTER_MIN_MAG_MIP_LINEAR;
+    linear.AddressU = linear.AddressV = linear.AddressW = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
+    linear.MaxLOD = D3D12_FLOAT32_MAX;
+    rig.device->CreateSampler(&linear, samplerHeap->GetCPUDescriptorHandleForHeapStart());
+    const ComPtr<ID3D12Resource> output = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 64,
+                                                     D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+    const ComPtr<ID3D12Resource> readback = rig.buffer(D3D12_HEAP_TYPE_READBACK, 64);
+    ID3D12DescriptorHeap* heaps[] = {rig.heap.Get(), samplerHeap.Get()};
+    rig.list->SetDescriptorHeaps(2, heaps);
+    rig.list->SetComputeRootSignature(root.Get());
+    rig.list->SetPipelineState(pipeline.Get());
+    rig.list->SetComputeRootDescriptorTable(0, rig.gpu(0));
+    rig.list->SetComputeRootDescriptorTable(1, samplerHeap->GetGPUDescriptorHandleForHeapStart());
+    rig.list->SetComputeRootUnorderedAccessView(2, output->GetGPUVirtualAddress());
+    rig.list->Dispatch(1, 1, 1);
+    rig.list->CopyBufferRegion(readback.Get(), 0, output.Get(), 0, 64);
+    rig.run();
+    const std::vector<uint8_t> bytes = rig.read(readback.Get(), 64);
+    std::vector<float> got(16);
+    std::memcpy(got.data(), bytes.data(), 64);
+    // Between two centres the sample is three quarters of the nearer texel and a quarter of
+    // the other; past the end centres the edge texel holds.
+    const float sampled[8] = {0, 21.25f, 63.75f, 106.25f, 148.75f, 191.25f, 233.75f, 255};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(got[2 * i], float(85 * (i % 4))) << i;
+        EXPECT_NEAR(got[2 * i + 1], sampled[i], 1.0f) << i;
+    }
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
 } // namespace qv::plat::gfx::test

@@ -214,16 +214,17 @@ bool VulkanD3d12Executor::makeStage(const D3D12_SHADER_BYTECODE& code, ShaderSta
                             texels;
         const bool picture =
             ((type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE || type == VK_DESCRIPTOR_TYPE_STORAGE_IMAGE) &&
-             (b.dimension == ResourceDimension::Texture2D || b.dimension == ResourceDimension::Texture2DArray ||
+             (b.dimension == ResourceDimension::Texture1D || b.dimension == ResourceDimension::Texture1DArray ||
+              b.dimension == ResourceDimension::Texture2D || b.dimension == ResourceDimension::Texture2DArray ||
               b.dimension == ResourceDimension::Texture3D ||
               (type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE &&
                (b.dimension == ResourceDimension::TextureCube || b.dimension == ResourceDimension::TextureCubeArray ||
                 b.dimension == ResourceDimension::Texture2DMS)))) ||
             type == VK_DESCRIPTOR_TYPE_SAMPLER;
         if (!buffer && !picture) {
-            reason = named + " is not a constant block, structured or typed buffer, 2D texture, 2D texture array, 3D "
-                             "texture (read or read-write), cube, cube array or multisampled 2D texture (read) or "
-                             "sampler, which are all that run here";
+            reason = named + " is not a constant block, structured or typed buffer, 1D or 2D texture or array of them, "
+                             "3D texture (read or read-write), cube, cube array or multisampled 2D texture (read) "
+                             "or sampler, which are all that run here";
             return false;
         }
         if ((!buffer || texels) && source.kind != Source::Kind::Table) {
