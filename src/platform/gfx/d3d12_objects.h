@@ -105,8 +105,11 @@ public:
     D3D12_SHADER_BYTECODE computeProgram() const;
     // The description as given, its pointers turned to copies kept here (programs(), input
     // elements with their semantic names, stream-output declarations); a cached pipeline is
-    // dropped, and the graphics form's stream output too.
+    // dropped, and the graphics form's stream output too. A stream's graphics subobjects
+    // make one (graphicsOfStream).
     const D3D12_GRAPHICS_PIPELINE_STATE_DESC& graphics() const { return graphics_; }
+    // What of a stream the graphics description leaves out; empty when nothing is.
+    const std::string& undrawn() const { return undrawn_; }
     const D3D12_COMPUTE_PIPELINE_STATE_DESC& compute() const { return compute_; }
     const std::vector<uint8_t>& stream() const { return stream_; }
     const std::deque<std::vector<uint8_t>>& programs() const { return keep_.programs(); }
@@ -117,6 +120,7 @@ private:
     D3D12_COMPUTE_PIPELINE_STATE_DESC compute_{};
     std::vector<uint8_t> stream_;
     std::vector<PipelineSubobject> subobjects_;
+    std::string undrawn_;
     PipelineKeep keep_;
 };
 

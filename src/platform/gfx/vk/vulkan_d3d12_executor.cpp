@@ -277,8 +277,8 @@ bool VulkanD3d12Executor::makePipeline(const D3d12Snapshot& state, const VulkanT
         if (!makeStage(made->computeProgram(), ShaderStage::Compute, root, out, layoutBindings, reason))
             return false;
     } else {
-        if (made->form() != D3d12PipelineState::Form::Graphics) {
-            reason = "a graphics pipeline made from a stream is not drawn here";
+        if (!made->undrawn().empty()) {
+            reason = "a pipeline stream's " + made->undrawn() + " are not drawn here";
             return false;
         }
         const D3D12_GRAPHICS_PIPELINE_STATE_DESC& desc = made->graphics();
@@ -397,7 +397,7 @@ bool VulkanD3d12Executor::pipeline(const D3d12Snapshot& state, const VulkanTarge
     if (made->isCompute()) {
         const D3D12_SHADER_BYTECODE code = made->computeProgram();
         add(code.pShaderBytecode, code.BytecodeLength);
-    } else if (made->form() == D3d12PipelineState::Form::Graphics) {
+    } else {
         const D3D12_GRAPHICS_PIPELINE_STATE_DESC& d = made->graphics();
         for (const D3D12_SHADER_BYTECODE& code : {d.VS, d.PS}) {
             const uint64_t size = code.BytecodeLength;
