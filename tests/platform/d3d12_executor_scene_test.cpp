@@ -2,10 +2,12 @@
 // executor on lavapipe: the same clears, quads, culling, indexed and indirect draws, textures
 // (a target drawn among them), depth and stencil, blending, scissor, copies and the executor
 // leaving give the same pixels; and an indirect execution draws the count its count buffer
-// holds; and draws to a depth target alone write their exact depths.
+// holds; and draws to a depth target alone write their exact depths; and a pipeline made
+// from a stream draws with its states.
 #include "d3d12_executor_rig.h"
 #include "pixel_quads.h"
 
+#include "platform/gfx/d3d12_pipeline_stream.h"
 #include "platform/gfx/d3d12_resource.h"
 #include "platform/gfx/glslang_compiler.h"
 
@@ -64,16 +66,11 @@ float4 psCube(Pixel p) : SV_Target
 // Direct3D 12 keeps blending off unless told, and writes every channel.
 D3D12_RENDER_TARGET_BLEND_DESC targetBlend(bool enable, D3D12_BLEND source, D3D12_BLEND destination)
 {
-    return {enable,
-            FALSE,
-            source,
-            destination,
-            D3D12_BLEND_OP_ADD,
-            D3D12_BLEND_ONE,
-            D3D12_BLEND_ZERO,
-            D3D12_BLEND_OP_ADD,
-            D3D12_LOGIC_OP_NOOP,
-            D3D12_COLOR_WRITE_ENABLE_ALL};
+    D3D12_RENDER_TARGET_BLEND_DESC t = kOpaqueTargetBlend;
+    t.BlendEnable = enable;
+    t.SrcBlend = source;
+    t.DestBlend = destination;
+    return t;
 }
 
 class SceneRig : public D3d12VulkanRig {
@@ -156,16 +153,7 @@ public:
         desc.VS = {vs.blob.data(), vs.blob.size()};
         desc.PS = {ps.blob.data(), ps.blob.size()};
         for (D3D12_RENDER_TARGET_BLEND_DESC& t : desc.BlendState.RenderTarget)
-            t = {FALSE,
-                 FALSE,
-                 D3D12_BLEND_ONE,
-                 D3D12_BLEND_ZERO,
-                 D3D12_BLEND_OP_ADD,
-                 D3D12_BLEND_ONE,
-                 D3D12_BLEND_ZERO,
-                 D3D12_BLEND_OP_ADD,
-                 D3D12_LOGIC_OP_NOOP,
-                 D3D12_COLOR_WRITE_ENABLE_ALL};
+            t = kOpaqueTargetBlend;
         if (blend)
             desc.BlendState = *blend;
         desc.SampleMask = UINT_MAX;
@@ -379,6 +367,48 @@ TEST(D3D12ExecutorSceneTest, ClearsWholeAndInsideRectanglesReadBackExactly)
         for (int x = 1; x < 3; ++x)
             expected[y * 8 + x] = rgba(255, 0, 0, 255);
     EXPECT_EQ(rig.pixels(), expected);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorSceneTest, APipelineMadeFromAStreamDrawsWithTheStreamsDefaultsAndStates)
+{
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    std::string reason;
+    GlslangCompiler compiler;
+    CompiledShader vs, ps;
+    ASSERT_TRUE(compiler.compile({kScene, "vsPixels", "vs_5_0", {}, 0}, vs, reason)) << reason;
+    ASSERT_TRUE(compiler.compile({kScene, "psColour", "ps_5_0", {}, 0}, ps, reason)) << reason;
+    const D3D12_INPUT_ELEMENT_DESC elements[] = {
+        {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA, 0},
+        {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, D3D12_APPEND_ALIGNED_ELEMENT,
+         D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA, 0},
+    };
+    // No blend, rasteriser or depth subobject: the defaults blend nothing and cull back faces.
+    struct Stream {
+        Subobject<D3D12_PIPELINE_STATE_SUBOBJECT_TYPE_ROOT_SIGNATURE, ID3D12RootSignature*> root;
+        Subobject<D3D12_PIPELINE_STATE_SUBOBJECT_TYPE_VS, D3D12_SHADER_BYTECODE> vs;
+        Subobject<D3D12_PIPELINE_STATE_SUBOBJECT_TYPE_PS, D3D12_SHADER_BYTECODE> ps;
+        Subobject<D3D12_PIPELINE_STATE_SUBOBJECT_TYPE_INPUT_LAYOUT, D3D12_INPUT_LAYOUT_DESC> layout;
+        Subobject<D3D12_PIPELINE_STATE_SUBOBJECT_TYPE_PRIMITIVE_TOPOLOGY, D3D12_PRIMITIVE_TOPOLOGY_TYPE> topology;
+        Subobject<D3D12_PIPELINE_STATE_SUBOBJECT_TYPE_RENDER_TARGET_FORMATS, D3D12_RT_FORMAT_ARRAY> targets;
+    } stream{{D3D12_PIPELINE_STATE_SUBOBJECT_TYPE_ROOT_SIGNATURE, rig.root.Get()},
+             {D3D12_PIPELINE_STATE_SUBOBJECT_TYPE_VS, {vs.blob.data(), vs.blob.size()}},
+             {D3D12_PIPELINE_STATE_SUBOBJECT_TYPE_PS, {ps.blob.data(), ps.blob.size()}},
+             {D3D12_PIPELINE_STATE_SUBOBJECT_TYPE_INPUT_LAYOUT, {elements, 2}},
+             {D3D12_PIPELINE_STATE_SUBOBJECT_TYPE_PRIMITIVE_TOPOLOGY, D3D12_PRIMITIVE_TOPOLOGY_TYPE_TRIANGLE},
+             {D3D12_PIPELINE_STATE_SUBOBJECT_TYPE_RENDER_TARGET_FORMATS, {{DXGI_FORMAT_R8G8B8A8_UNORM}, 1}}};
+    const D3D12_PIPELINE_STATE_STREAM_DESC desc{sizeof stream, &stream};
+    ASSERT_EQ(rig.device->CreatePipelineState(&desc, IID_PPV_ARGS(&rig.pipeline)), S_OK);
+    rig.bindState();
+    rig.clear({0, 0, 0, 1});
+    std::array<Corner, 6> back = quad(4, 0, 8, 8, 0.5f);
+    std::swap(back[1], back[2]);
+    std::swap(back[4], back[5]);
+    rig.drawQuad(quad(0, 0, 4, 8, 0.5f), {1, 1, 1, 1});
+    rig.drawQuad(back, {1, 1, 1, 1});
+    EXPECT_EQ(rig.pixels(), picture(rgba(0, 0, 0, 255), rgba(255, 255, 255, 255), 0, 0, 4, 8));
+    EXPECT_EQ(rig.executor->skipped(), 0u);
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 

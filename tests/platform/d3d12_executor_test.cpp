@@ -2,12 +2,15 @@
 // pipeline layouts, descriptor tables read from the heaps as the list executes, root
 // constants past the 128 bytes of push constants, root views, indirect dispatches with a
 // count, storage textures written, read and copied out, and the device's own copies in order
-// with the work.
+// with the work; and typed buffer views read and written in their formats, and append
+// buffers counting on from their counter's count, structured records packed as Direct3D
+// packs them, and 1D textures loaded and sampled.
 #include "d3d12_executor_rig.h"
 
 #include "platform/gfx/d3d12_newer_types.h"
 #include "platform/gfx/glslang_compiler.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -96,6 +99,15 @@ D3D12_ROOT_PARAMETER1 viewParameter(D3D12_ROOT_PARAMETER_TYPE type, uint32_t reg
     D3D12_ROOT_PARAMETER1 p{};
     p.ParameterType = type;
     p.Descriptor = {reg, 0, D3D12_ROOT_DESCRIPTOR_FLAG_NONE};
+    return p;
+}
+
+// A table of the ranges, visible to every stage.
+D3D12_ROOT_PARAMETER1 tableParameter(const D3D12_DESCRIPTOR_RANGE1* ranges, UINT count)
+{
+    D3D12_ROOT_PARAMETER1 p{};
+    p.ParameterType = D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE;
+    p.DescriptorTable = {count, ranges};
     return p;
 }
 
@@ -870,6 +882,206 @@ TEST(D3D12ExecutorTest, AStorageTextureWithoutAReadWriteViewOrUnorderedAccessIsR
         EXPECT_EQ(rig.soft().messages().back(), std::string("Dispatch in the list '' was not run: ") + c.reason);
         EXPECT_EQ(rig.executor->skipped(), 1u);
     }
+}
+
+// Runs the program over a table of t0 and u0 once: the input's bytes read through a buffer
+// view of the format and range, the output written through one of its own; gives the
+// output's first 64 bytes, and checks that the work ran.
+std::vector<uint8_t> runOverBufferViews(const std::string& program, const std::vector<uint8_t>& input,
+                                        DXGI_FORMAT readFormat, const D3D12_BUFFER_SRV& read, DXGI_FORMAT writtenFormat,
+                                        const D3D12_BUFFER_UAV& written)
+{
+    D3d12ExecutorRig rig;
+    EXPECT_TRUE(rig.executor);
+    if (!rig.executor)
+        return {};
+    const D3D12_DESCRIPTOR_RANGE1 ranges[] = {
+        {D3D12_DESCRIPTOR_RANGE_TYPE_SRV, 1, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0},
+        {D3D12_DESCRIPTOR_RANGE_TYPE_UAV, 1, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 1},
+    };
+    const ComPtr<ID3D12RootSignature> root = rig.root({tableParameter(ranges, 2)});
+    const ComPtr<ID3D12PipelineState> pipeline = rig.compute(program, root.Get());
+    const ComPtr<ID3D12Resource> source = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 256);
+    rig.write(source.Get(), input.data(), input.size());
+    const ComPtr<ID3D12Resource> output = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 256,
+                                                     D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+    const ComPtr<ID3D12Resource> readback = rig.buffer(D3D12_HEAP_TYPE_READBACK, 256);
+    D3D12_SHADER_RESOURCE_VIEW_DESC srv{};
+    srv.Format = readFormat;
+    srv.ViewDimension = D3D12_SRV_DIMENSION_BUFFER;
+    srv.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
+    srv.Buffer = read;
+    rig.device->CreateShaderResourceView(source.Get(), &srv, rig.cpu(0));
+    D3D12_UNORDERED_ACCESS_VIEW_DESC uav{};
+    uav.Format = writtenFormat;
+    uav.ViewDimension = D3D12_UAV_DIMENSION_BUFFER;
+    uav.Buffer = written;
+    rig.device->CreateUnorderedAccessView(output.Get(), nullptr, &uav, rig.cpu(1));
+    rig.bindTable(root.Get(), pipeline.Get(), 0);
+    rig.list->Dispatch(1, 1, 1);
+    rig.list->CopyBufferRegion(readback.Get(), 0, output.Get(), 0, 256);
+    rig.run();
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+    return rig.read(readback.Get(), 64);
+}
+
+TEST(D3D12ExecutorTest, TypedBufferViewsReadAndWriteTheirFormatFromTheirFirstElement)
+{
+    // t0 reads RGBA8 texels from the second on, u0 writes 32-bit words from the third on.
+    const std::vector<uint8_t> bytes = runOverBufferViews(
+        "Buffer<float4> texels : register(t0);\n"
+        "RWBuffer<uint> words : register(u0);\n"
+        "[numthreads(4, 1, 1)] void main(uint3 id : SV_DispatchThreadID) {\n"
+        "    uint4 v = uint4(texels[id.x] * 255.0 + 0.5);\n"
+        "    words[id.x] = v.x + v.y * 1000 + v.z * 1000000 + (v.w == 255 ? 1000000000 : 0);\n"
+        "}\n",
+        {9, 9, 9, 9, 1, 2, 3, 255, 10, 20, 30, 255, 100, 110, 120, 255, 200, 210, 220, 0}, DXGI_FORMAT_R8G8B8A8_UNORM,
+        {1, 4, 0, D3D12_BUFFER_SRV_FLAG_NONE}, DXGI_FORMAT_R32_UINT, {2, 4, 0, 0, D3D12_BUFFER_UAV_FLAG_NONE});
+    ASSERT_EQ(bytes.size(), 64u);
+    std::vector<uint32_t> words(6);
+    std::memcpy(words.data(), bytes.data(), 24);
+    EXPECT_EQ(words, (std::vector<uint32_t>{0, 0, 1003002001, 1030020010, 1120110100, 220210200}));
+}
+
+TEST(D3D12ExecutorTest, AnAppendBufferCountsOnFromItsCounterResourcesCount)
+{
+    D3d12ExecutorRig rig;
+    ASSERT_TRUE(rig.executor);
+    const D3D12_DESCRIPTOR_RANGE1 range{D3D12_DESCRIPTOR_RANGE_TYPE_UAV, 1, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0};
+    const ComPtr<ID3D12RootSignature> root = rig.root({tableParameter(&range, 1)});
+    // The odd threads of eight append three times their number.
+    const ComPtr<ID3D12PipelineState> pipeline = rig.compute(
+        "AppendStructuredBuffer<uint> kept : register(u0);\n"
+        "[numthreads(8, 1, 1)] void main(uint3 id : SV_DispatchThreadID) {\n"
+        "    if (id.x % 2 == 1) kept.Append(id.x * 3);\n"
+        "}\n",
+        root.Get());
+    const ComPtr<ID3D12Resource> records = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 64,
+                                                      D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+    const ComPtr<ID3D12Resource> counter = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 256,
+                                                      D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+    // The count starts at 5, 16 bytes into its buffer.
+    const uint32_t start[4] = {77, 77, 77, 77}, five = 5;
+    const ComPtr<ID3D12Resource> upload = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 256);
+    rig.write(upload.Get(), start, sizeof start);
+    rig.write(upload.Get(), &five, 4, 16);
+    const ComPtr<ID3D12Resource> readRecords = rig.buffer(D3D12_HEAP_TYPE_READBACK, 64);
+    const ComPtr<ID3D12Resource> readCounter = rig.buffer(D3D12_HEAP_TYPE_READBACK, 256);
+    D3D12_UNORDERED_ACCESS_VIEW_DESC uav{};
+    uav.ViewDimension = D3D12_UAV_DIMENSION_BUFFER;
+    uav.Buffer = {0, 16, 4, 16, D3D12_BUFFER_UAV_FLAG_NONE};
+    rig.device->CreateUnorderedAccessView(records.Get(), counter.Get(), &uav, rig.cpu(0));
+    rig.list->CopyBufferRegion(counter.Get(), 0, upload.Get(), 0, 256);
+    rig.bindTable(root.Get(), pipeline.Get(), 0);
+    rig.list->Dispatch(1, 1, 1);
+    rig.list->CopyBufferRegion(readRecords.Get(), 0, records.Get(), 0, 64);
+    rig.list->CopyBufferRegion(readCounter.Get(), 0, counter.Get(), 0, 256);
+    rig.run();
+    EXPECT_EQ(rig.words(readCounter.Get(), 5), (std::vector<uint32_t>{77, 77, 77, 77, 9}));
+    std::vector<uint32_t> appended = rig.words(readRecords.Get(), 16);
+    EXPECT_EQ(std::vector<uint32_t>(appended.begin(), appended.begin() + 5), std::vector<uint32_t>(5, 0));
+    std::sort(appended.begin() + 5, appended.begin() + 9);
+    EXPECT_EQ(std::vector<uint32_t>(appended.begin() + 5, appended.begin() + 9), (std::vector<uint32_t>{3, 9, 15, 21}));
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorTest, StructuredRecordsAreReadAndWrittenAsDirect3DPacksThem)
+{
+    // Records of 28 bytes in, of 16 out ({float, float3}: the float3 four bytes in).
+    std::vector<float> input(21);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = float(i + 1);
+    std::vector<uint8_t> inputBytes(input.size() * 4);
+    std::memcpy(inputBytes.data(), input.data(), inputBytes.size());
+    const std::vector<uint8_t> bytes = runOverBufferViews(
+        "struct In { float3 a; float b; float3 c; };\n"
+        "struct Out { float sum; float3 mixed; };\n"
+        "StructuredBuffer<In> ins : register(t0);\n"
+        "RWStructuredBuffer<Out> outs : register(u0);\n"
+        "[numthreads(3, 1, 1)] void main(uint3 id : SV_DispatchThreadID) {\n"
+        "    In r = ins[id.x];\n"
+        "    Out o;\n"
+        "    o.sum = r.a.x + r.a.y + r.a.z + r.b + r.c.x + r.c.y + r.c.z;\n"
+        "    o.mixed = float3(r.a.x, r.b, r.c.z);\n"
+        "    outs[id.x] = o;\n"
+        "}\n",
+        inputBytes, DXGI_FORMAT_UNKNOWN, {0, 3, 28, D3D12_BUFFER_SRV_FLAG_NONE}, DXGI_FORMAT_UNKNOWN,
+        {0, 3, 16, 0, D3D12_BUFFER_UAV_FLAG_NONE});
+    ASSERT_EQ(bytes.size(), 64u);
+    // Record r holds 7r + 1 to 7r + 7: its sum is 49r + 28.
+    std::vector<float> got(12);
+    std::memcpy(got.data(), bytes.data(), 48);
+    EXPECT_EQ(got, (std::vector<float>{28, 1, 4, 7, 77, 8, 11, 14, 126, 15, 18, 21}));
+}
+
+TEST(D3D12ExecutorTest, A1DTextureIsLoadedAndSampledAlongItsGradient)
+{
+    D3d12ExecutorRig rig;
+    ASSERT_TRUE(rig.executor);
+    const D3D12_DESCRIPTOR_RANGE1 textures{D3D12_DESCRIPTOR_RANGE_TYPE_SRV,  1, 0, 0,
+                                           D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0};
+    const D3D12_DESCRIPTOR_RANGE1 samplers{D3D12_DESCRIPTOR_RANGE_TYPE_SAMPLER, 1, 0, 0,
+                                           D3D12_DESCRIPTOR_RANGE_FLAG_NONE,    0};
+    const ComPtr<ID3D12RootSignature> root = rig.root(
+        {tableParameter(&textures, 1), tableParameter(&samplers, 1), viewParameter(D3D12_ROOT_PARAMETER_TYPE_UAV, 0)});
+    // Four texels of red 0, 85, 170 and 255: eight threads load texel i % 4, and sample
+    // linearly at (i + 0.5) / 8, a quarter of a texel before or after a texel's centre.
+    const ComPtr<ID3D12PipelineState> pipeline = rig.compute(
+        "Texture1D<float4> ramp : register(t0);\n"
+        "SamplerState linearClamp : register(s0);\n"
+        "RWStructuredBuffer<float2> outs : register(u0);\n"
+        "[numthreads(8, 1, 1)] void main(uint3 id : SV_DispatchThreadID) {\n"
+        "    outs[id.x] = float2(ramp.Load(int2(id.x % 4, 0)).x * 255.0,\n"
+        "                        ramp.SampleLevel(linearClamp, (id.x + 0.5) / 8.0, 0).x * 255.0);\n"
+        "}\n",
+        root.Get());
+    D3D12_RESOURCE_DESC1 desc = textureDesc12(4, 1, DXGI_FORMAT_R8G8B8A8_UNORM);
+    desc.Dimension = D3D12_RESOURCE_DIMENSION_TEXTURE1D;
+    const ComPtr<ID3D12Resource> texture = rig.make(D3D12_HEAP_TYPE_DEFAULT, desc, D3D12_BARRIER_LAYOUT_COPY_DEST);
+    const uint8_t texels[16] = {0, 0, 0, 255, 85, 0, 0, 255, 170, 0, 0, 255, 255, 0, 0, 255};
+    const ComPtr<ID3D12Resource> upload = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 256);
+    rig.write(upload.Get(), texels, sizeof texels);
+    D3D12_TEXTURE_COPY_LOCATION to{texture.Get(), D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX, {}};
+    D3D12_TEXTURE_COPY_LOCATION from{upload.Get(), D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT, {}};
+    from.PlacedFootprint = {0, {DXGI_FORMAT_R8G8B8A8_UNORM, 4, 1, 1, 256}};
+    rig.list->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
+    rig.device->CreateShaderResourceView(texture.Get(), nullptr, rig.cpu(0));
+    ComPtr<ID3D12DescriptorHeap> samplerHeap;
+    const D3D12_DESCRIPTOR_HEAP_DESC samplerDesc{D3D12_DESCRIPTOR_HEAP_TYPE_SAMPLER, 1,
+                                                 D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
+    ASSERT_EQ(rig.device->CreateDescriptorHeap(&samplerDesc, IID_PPV_ARGS(&samplerHeap)), S_OK);
+    D3D12_SAMPLER_DESC linear{};
+    linear.Filter = D3D12_FILTER_MIN_MAG_MIP_LINEAR;
+    linear.AddressU = linear.AddressV = linear.AddressW = D3D12_TEXTURE_ADDRESS_MODE_CLAMP;
+    linear.MaxLOD = D3D12_FLOAT32_MAX;
+    rig.device->CreateSampler(&linear, samplerHeap->GetCPUDescriptorHandleForHeapStart());
+    const ComPtr<ID3D12Resource> output = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 64,
+                                                     D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+    const ComPtr<ID3D12Resource> readback = rig.buffer(D3D12_HEAP_TYPE_READBACK, 64);
+    ID3D12DescriptorHeap* heaps[] = {rig.heap.Get(), samplerHeap.Get()};
+    rig.list->SetDescriptorHeaps(2, heaps);
+    rig.list->SetComputeRootSignature(root.Get());
+    rig.list->SetPipelineState(pipeline.Get());
+    rig.list->SetComputeRootDescriptorTable(0, rig.gpu(0));
+    rig.list->SetComputeRootDescriptorTable(1, samplerHeap->GetGPUDescriptorHandleForHeapStart());
+    rig.list->SetComputeRootUnorderedAccessView(2, output->GetGPUVirtualAddress());
+    rig.list->Dispatch(1, 1, 1);
+    rig.list->CopyBufferRegion(readback.Get(), 0, output.Get(), 0, 64);
+    rig.run();
+    const std::vector<uint8_t> bytes = rig.read(readback.Get(), 64);
+    std::vector<float> got(16);
+    std::memcpy(got.data(), bytes.data(), 64);
+    // Between two centres the sample is three quarters of the nearer texel and a quarter of
+    // the other; past the end centres the edge texel holds.
+    const float sampled[8] = {0, 21.25f, 63.75f, 106.25f, 148.75f, 191.25f, 233.75f, 255};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(got[2 * i], float(85 * (i % 4))) << i;
+        EXPECT_NEAR(got[2 * i + 1], sampled[i], 1.0f) << i;
+    }
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
 } // namespace qv::plat::gfx::test

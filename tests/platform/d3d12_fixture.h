@@ -53,6 +53,14 @@ inline D3D12_RESOURCE_DESC narrowDesc(const D3D12_RESOURCE_DESC1& d)
     return out;
 }
 
+// One subobject of a stream as callers lay it out: the type, then the description, the
+// whole aligned to a pointer.
+template <D3D12_PIPELINE_STATE_SUBOBJECT_TYPE Type, class Inner>
+struct alignas(void*) Subobject {
+    D3D12_PIPELINE_STATE_SUBOBJECT_TYPE type = Type;
+    Inner inner{};
+};
+
 class D3d12Rig {
 public:
     explicit D3d12Rig(const D3d12Config& config = {}) : config_(config)

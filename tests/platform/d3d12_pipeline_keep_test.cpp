@@ -9,14 +9,6 @@
 namespace qv::plat::gfx::test {
 namespace {
 
-// One subobject of a stream as callers lay it out: the type, then the description, the
-// whole aligned to a pointer.
-template <D3D12_PIPELINE_STATE_SUBOBJECT_TYPE Type, class Inner>
-struct alignas(void*) Subobject {
-    D3D12_PIPELINE_STATE_SUBOBJECT_TYPE type = Type;
-    Inner inner{};
-};
-
 // A stream with every kind of pointer a description holds, and a few plain descriptions
 // between them.
 struct Stream {

@@ -734,7 +734,7 @@ void D3d12Device::CreateShaderResourceView(ID3D12Resource* resource, const D3D12
         descriptorAt(at)->mips = desc ? levelsOf(*desc) : UINT_MAX;
 }
 
-void D3d12Device::CreateUnorderedAccessView(ID3D12Resource* resource, ID3D12Resource*,
+void D3d12Device::CreateUnorderedAccessView(ID3D12Resource* resource, ID3D12Resource* counter,
                                             const D3D12_UNORDERED_ACCESS_VIEW_DESC* desc,
                                             D3D12_CPU_DESCRIPTOR_HANDLE at)
 {
@@ -748,6 +748,8 @@ void D3d12Device::CreateUnorderedAccessView(ID3D12Resource* resource, ID3D12Reso
         slot->count = desc->Buffer.NumElements;
         slot->stride = desc->Buffer.StructureByteStride;
         slot->flags = desc->Buffer.Flags;
+        slot->counter = counter ? asResource(counter) : nullptr;
+        slot->counterOffset = desc->Buffer.CounterOffsetInBytes;
     } else {
         slot->count = asResource(resource)->desc().Width / 4; // the whole buffer as 32-bit words
     }

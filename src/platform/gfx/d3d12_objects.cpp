@@ -1,6 +1,7 @@
 #include "platform/gfx/d3d12_objects.h"
 
 #include "platform/gfx/d3d12_device.h"
+#include "platform/gfx/d3d12_pipeline_stream.h"
 
 #include <cstring>
 
@@ -71,6 +72,7 @@ D3d12PipelineState::D3d12PipelineState(D3d12Device& device, const D3D12_PIPELINE
 {
     keep_.keepStream(stream_, subobjects);
     subobjects_ = subobjects;
+    graphics_ = graphicsOfStream(stream_, subobjects_, undrawn_);
 }
 
 D3D12_SHADER_BYTECODE D3d12PipelineState::computeProgram() const

@@ -36,12 +36,14 @@ struct D3d12Descriptor {
     uint32_t mip = 0;
     uint32_t firstSlice = 0;
     uint32_t slices = 1;
-    uint64_t first = 0;  // a constant buffer's address, or a buffer view's first element
-    uint64_t count = 0;  // a constant buffer's bytes, or a buffer view's elements
-    uint32_t stride = 0; // a structured buffer's element; 0 for typed or raw views
-    uint32_t flags = 0;  // a view's buffer flags, or a depth view's read-only flags
-    bool cube = false;   // a shader-resource view of a cube's or cube array's faces
-    uint32_t mips = 1;   // a shader-resource view's levels from `mip` on (UINT_MAX: every one)
+    uint64_t first = 0;               // a constant buffer's address, or a buffer view's first element
+    uint64_t count = 0;               // a constant buffer's bytes, or a buffer view's elements
+    uint32_t stride = 0;              // a structured buffer's element; 0 for typed or raw views
+    uint32_t flags = 0;               // a view's buffer flags, or a depth view's read-only flags
+    bool cube = false;                // a shader-resource view of a cube's or cube array's faces
+    uint32_t mips = 1;                // a shader-resource view's levels from `mip` on (UINT_MAX: every one)
+    D3d12Resource* counter = nullptr; // a read-write buffer view's counter, at `counterOffset`
+    uint64_t counterOffset = 0;
     D3D12_SAMPLER_DESC sampler{};
 };
 
@@ -103,8 +105,11 @@ public:
     D3D12_SHADER_BYTECODE computeProgram() const;
     // The description as given, its pointers turned to copies kept here (programs(), input
     // elements with their semantic names, stream-output declarations); a cached pipeline is
-    // dropped, and the graphics form's stream output too.
+    // dropped, and the graphics form's stream output too. A stream's graphics subobjects
+    // make one (graphicsOfStream).
     const D3D12_GRAPHICS_PIPELINE_STATE_DESC& graphics() const { return graphics_; }
+    // What of a stream the graphics description leaves out; empty when nothing is.
+    const std::string& undrawn() const { return undrawn_; }
     const D3D12_COMPUTE_PIPELINE_STATE_DESC& compute() const { return compute_; }
     const std::vector<uint8_t>& stream() const { return stream_; }
     const std::deque<std::vector<uint8_t>>& programs() const { return keep_.programs(); }
@@ -115,6 +120,7 @@ private:
     D3D12_COMPUTE_PIPELINE_STATE_DESC compute_{};
     std::vector<uint8_t> stream_;
     std::vector<PipelineSubobject> subobjects_;
+    std::string undrawn_;
     PipelineKeep keep_;
 };
 

@@ -74,7 +74,7 @@ struct ShaderBinding {
     // Bytes of a structured buffer's record as the SPIR-V reads it; 0 for the other
     // dimensions. glslang lays records out by Vulkan's rules, so a record whose float3 does
     // not end 16 bytes is longer here than Direct3D's packed one ({float3, float, float3}:
-    // 32, not 28).
+    // 32, not 28), until the executors pack the module's records (spirv_packing.h).
     uint32_t stride = 0;
     // The format a typed read-write texture or buffer is declared with, as SPIR-V's Image
     // Format operand numbers it (spv::ImageFormat: 1 Rgba32f, 3 R32f, 33 R32ui, ...); 0

@@ -1,5 +1,6 @@
 #include "platform/gfx/vk/spirv_rewrite.h"
 
+#include "platform/gfx/vk/spirv_packing.h"
 #include "platform/gfx/vk/vulkan_formats.h"
 
 #include <algorithm>
@@ -140,7 +141,7 @@ bool rewriteProgram(const ShaderProgram& program, const StorageFormats& formats,
         if (b.kind == BindingKind::ReadWrite && b.slot < 8)
             declared[n] = formats.formats[b.slot];
     }
-    return declareStorageFormats(out, program, declared, reason);
+    return declareStorageFormats(out, program, declared, reason) && packStructuredRecords(out, reason);
 }
 
 uint32_t storageFormat(const ShaderBinding& binding, VkFormat view)
@@ -177,7 +178,7 @@ bool declareStorageFormats(std::vector<uint32_t>& words, const ShaderProgram& pr
 }
 
 bool placeBindings(const ShaderProgram& program, uint32_t set, const std::vector<uint32_t>& bindings,
-                   std::vector<uint32_t>& out, std::string& reason)
+                   std::vector<uint32_t>& out, std::string& reason, const std::vector<uint32_t>& counters)
 {
     out = program.spirv;
     for (size_t n = 0; n < program.bindings.size() && n < bindings.size(); ++n)
@@ -187,7 +188,7 @@ bool placeBindings(const ShaderProgram& program, uint32_t set, const std::vector
                 return false;
             }
             out[site.setWord] = set;
-            out[site.bindingWord] = bindings[n];
+            out[site.bindingWord] = site.counter && n < counters.size() ? counters[n] : bindings[n];
         }
     return true;
 }

@@ -30,8 +30,9 @@ struct StorageFormats {
     bool operator==(const StorageFormats&) const = default;
 };
 
-// The program's SPIR-V with its bindings moved and its storage images' formats set; false,
-// with the reason, for a module whose words do not hold what its reflection says.
+// The program's SPIR-V with its bindings moved, its storage images' formats set and its
+// structured buffers' records packed as Direct3D packs them; false, with the reason, for a
+// module whose words do not hold what its reflection says.
 [[nodiscard]] bool rewriteProgram(const ShaderProgram& program, const StorageFormats& formats,
                                   std::vector<uint32_t>& out, std::string& reason);
 
@@ -47,9 +48,11 @@ uint32_t storageFormat(const ShaderBinding& binding, VkFormat view);
                                          const std::vector<uint32_t>& formats, std::string& reason);
 
 // The program's SPIR-V with every site of its n-th binding moved to set `set`, binding
-// `bindings[n]`; false, with the reason, for decorations past the module's end.
+// `bindings[n]`, but its counter's to `counters[n]` where that is given; false, with the
+// reason, for decorations past the module's end.
 [[nodiscard]] bool placeBindings(const ShaderProgram& program, uint32_t set, const std::vector<uint32_t>& bindings,
-                                 std::vector<uint32_t>& out, std::string& reason);
+                                 std::vector<uint32_t>& out, std::string& reason,
+                                 const std::vector<uint32_t>& counters = {});
 
 // Turns the constant block `variable` of the SPIR-V into the stage's push-constant block:
 // the variable and every pointer into it move to the PushConstant storage class, and its

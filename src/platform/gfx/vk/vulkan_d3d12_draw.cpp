@@ -25,6 +25,9 @@ void VulkanD3d12Executor::release(const VulkanDevice& device, Tracked& t)
     for (auto& [key, view] : t.views)
         vkDestroyImageView(device.device(), view, nullptr);
     t.views.clear();
+    for (auto& [key, view] : t.texels)
+        vkDestroyBufferView(device.device(), view, nullptr);
+    t.texels.clear();
     destroyVulkanBuffer(device, t.buffer);
     destroyVulkanImage(device, t.image);
 }
@@ -34,9 +37,10 @@ bool VulkanD3d12Executor::makeImage(Tracked& t, std::string& reason)
     D3d12Resource& resource = *t.resource;
     const ResourceShape& shape = resource.memory().shape();
     const bool volume = shape.dimension == Dimension::Texture3D;
+    const bool line = shape.dimension == Dimension::Texture1D;
     const bool multisampled = shape.sampleCount > 1;
-    if ((shape.dimension != Dimension::Texture2D && !volume) || (multisampled && shape.arraySize > 1)) {
-        reason = "only 2D and 3D textures and multisampled 2D textures of one slice are used here (" +
+    if (shape.dimension == Dimension::Buffer || (multisampled && shape.arraySize > 1)) {
+        reason = "only 1D, 2D and 3D textures and multisampled 2D textures of one slice are used here (" +
                  resource.label() + ")";
         return false;
     }
@@ -47,7 +51,7 @@ bool VulkanD3d12Executor::makeImage(Tracked& t, std::string& reason)
         return false;
     }
     auto info = vulkanInfo<VkImageCreateInfo>(VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO);
-    info.imageType = volume ? VK_IMAGE_TYPE_3D : VK_IMAGE_TYPE_2D;
+    info.imageType = volume ? VK_IMAGE_TYPE_3D : line ? VK_IMAGE_TYPE_1D : VK_IMAGE_TYPE_2D;
     info.format = t.format;
     info.extent = {uint32_t(shape.width), shape.height, volume ? shape.depth : 1};
     info.mipLevels = shape.mipLevels;
@@ -55,9 +59,10 @@ bool VulkanD3d12Executor::makeImage(Tracked& t, std::string& reason)
     info.samples = VkSampleCountFlagBits(shape.sampleCount);
     info.tiling = VK_IMAGE_TILING_OPTIMAL;
     info.usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
-    // A volume is only read here: it is never a target. A multisampled colour texture's
-    // samples are written as a target's.
-    if ((resource.desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET || (multisampled && !depthTarget)) && !volume)
+    // A volume or a line is only read and written here: it is never a target. A
+    // multisampled colour texture's samples are written as a target's.
+    if ((resource.desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET || (multisampled && !depthTarget)) &&
+        !volume && !line)
         info.usage |= VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
     if (depthTarget)
         info.usage |= VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
@@ -67,7 +72,7 @@ bool VulkanD3d12Executor::makeImage(Tracked& t, std::string& reason)
         info.flags = VK_IMAGE_CREATE_MUTABLE_FORMAT_BIT;
     // Direct3D 12 resources carry no cube flag: any square 2D texture of six slices or more
     // may be viewed as cubes.
-    if (!volume && !multisampled && shape.width == shape.height && shape.arraySize >= 6)
+    if (!volume && !line && !multisampled && shape.width == shape.height && shape.arraySize >= 6)
         info.flags |= VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT;
     if (!makeVulkanImage(*device_, info, t.image, reason))
         return false;
@@ -132,7 +137,9 @@ VkImageView VulkanD3d12Executor::imageView(Tracked& t, DXGI_FORMAT format, uint3
         return found->second;
     auto info = vulkanInfo<VkImageViewCreateInfo>(VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO);
     info.image = t.image.image;
-    info.viewType = imageViewType(volume, array, cube);
+    const bool line = t.resource->memory().shape().dimension == Dimension::Texture1D;
+    info.viewType = line ? (array ? VK_IMAGE_VIEW_TYPE_1D_ARRAY : VK_IMAGE_VIEW_TYPE_1D)
+                         : imageViewType(volume, array, cube);
     info.format = viewed;
     info.subresourceRange = {aspect, mip, mips, slice, slices};
     VkImageView view = VK_NULL_HANDLE;
@@ -141,31 +148,40 @@ VkImageView VulkanD3d12Executor::imageView(Tracked& t, DXGI_FORMAT format, uint3
     return t.views[key] = view;
 }
 
+bool VulkanD3d12Executor::viewedResource(const D3d12Descriptor* d, const ShaderBinding& b, bool writes, bool buffer,
+                                         Tracked*& out, std::string& reason)
+{
+    out = nullptr;
+    const auto kind = writes ? D3d12Descriptor::Kind::UnorderedAccess : D3d12Descriptor::Kind::ShaderResource;
+    if (!d || d->kind != kind || (d->resource && d->resource->isBuffer() != buffer)) {
+        reason = "the descriptor for \"" + b.name + "\" is not a " + (writes ? "read-write " : "") +
+                 (buffer ? "typed buffer view" : "texture view");
+        return false;
+    }
+    if (d->resource)
+        return (out = prepare(*d->resource, reason)) != nullptr;
+    // A null view reads zeros and writes nowhere, as a null descriptor does.
+    if (device_->nullDescriptors())
+        return true;
+    reason = "the descriptor for \"" + b.name + "\" is a null view, which the Vulkan device cannot bind";
+    return false;
+}
+
 bool VulkanD3d12Executor::viewImage(const D3d12Descriptor* d, const ShaderBinding& b, bool writes, VkImageView& out,
                                     uint32_t& format, std::string& reason)
 {
-    const auto kind = writes ? D3d12Descriptor::Kind::UnorderedAccess : D3d12Descriptor::Kind::ShaderResource;
-    if (!d || d->kind != kind || (d->resource && d->resource->isBuffer())) {
-        reason = "the descriptor for \"" + b.name + "\" is not a " + (writes ? "read-write " : "") + "texture view";
+    Tracked* t = nullptr;
+    if (!viewedResource(d, b, writes, false, t, reason))
         return false;
-    }
     const bool multisampled = b.dimension == ResourceDimension::Texture2DMS;
     if (d->resource && multisampled != (d->resource->memory().shape().sampleCount > 1)) {
         reason = "\"" + b.name + "\" reads " + (multisampled ? "a multisampled" : "a single-sampled") +
                  " texture, and " + d->resource->label() + " is not one";
         return false;
     }
-    if (!d->resource) {
-        // A null view reads zeros and writes nowhere, as a null descriptor does.
-        out = VK_NULL_HANDLE;
-        if (device_->nullDescriptors())
-            return true;
-        reason = "the descriptor for \"" + b.name + "\" is a null view, which the Vulkan device cannot bind";
-        return false;
-    }
-    Tracked* t = prepare(*d->resource, reason);
+    out = VK_NULL_HANDLE;
     if (!t)
-        return false;
+        return true;
     if (writes && !(d->resource->desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS)) {
         reason = "\"" + b.name + "\" writes " + d->resource->label() + ", which was not made for unordered access";
         return false;
@@ -177,9 +193,16 @@ bool VulkanD3d12Executor::viewImage(const D3d12Descriptor* d, const ShaderBindin
                  "a cube view, and the program reads " + (cube ? "a cube" : "no cube");
         return false;
     }
+    const bool line = b.dimension == ResourceDimension::Texture1D || b.dimension == ResourceDimension::Texture1DArray;
+    if (line != (d->resource->memory().shape().dimension == Dimension::Texture1D)) {
+        reason = "\"" + b.name + "\" reads " + (line ? "a 1D" : "no 1D") + " texture, and " + d->resource->label() +
+                 (line ? " is not one" : " is one");
+        return false;
+    }
     out = imageView(*t, d->format, d->mip, d->firstSlice, d->slices,
                     b.dimension == ResourceDimension::Texture2DArray ||
-                        b.dimension == ResourceDimension::TextureCubeArray,
+                        b.dimension == ResourceDimension::TextureCubeArray ||
+                        b.dimension == ResourceDimension::Texture1DArray,
                     cube, writes ? 1 : d->mips);
     if (!out) {
         reason = "a view of " + d->resource->label() + " was refused";

@@ -5,6 +5,7 @@
 #include "platform/gfx/d3d12_resource.h"
 #include "platform/gfx/d3d12_root_signature.h"
 #include "platform/gfx/shader_program.h"
+#include "platform/gfx/vk/spirv_packing.h"
 #include "platform/gfx/vk/spirv_rewrite.h"
 #include "platform/gfx/vk/vulkan_d3d12_states.h"
 #include "platform/gfx/vk/vulkan_formats.h"
@@ -85,6 +86,7 @@ struct VulkanD3d12Executor::Bound {
     std::vector<VkWriteDescriptorSet> writes;
     std::vector<VkDescriptorBufferInfo> buffers;
     std::vector<VkDescriptorImageInfo> images;
+    std::vector<VkBufferView> texels;
 };
 
 const D3d12Descriptor* VulkanD3d12Executor::tableDescriptor(const D3d12Snapshot& state, uint64_t table, uint32_t index)
@@ -166,8 +168,10 @@ bool VulkanD3d12Executor::makeStage(const D3D12_SHADER_BYTECODE& code, ShaderSta
             reason = named + " is an array without a bound, which is not run here";
             return false;
         }
-        if (std::any_of(b.sites.begin(), b.sites.end(), [](const SpirvBindingSite& s) { return s.counter; })) {
-            reason = named + " is a counted buffer, which is not run here";
+        const bool counted = std::any_of(b.sites.begin(), b.sites.end(),
+                                         [](const SpirvBindingSite& s) { return s.counter; });
+        if (counted && b.count != 1) {
+            reason = named + " is an array of counted buffers, which is not run here";
             return false;
         }
         bool found = false;
@@ -204,23 +208,27 @@ bool VulkanD3d12Executor::makeStage(const D3D12_SHADER_BYTECODE& code, ShaderSta
             return false;
         }
         const VkDescriptorType type = descriptorType(b);
-        const bool buffer = type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER || type == VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
+        const bool texels = type == VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER ||
+                            type == VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER;
+        const bool buffer = type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER || type == VK_DESCRIPTOR_TYPE_STORAGE_BUFFER ||
+                            texels;
         const bool picture =
             ((type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE || type == VK_DESCRIPTOR_TYPE_STORAGE_IMAGE) &&
-             (b.dimension == ResourceDimension::Texture2D || b.dimension == ResourceDimension::Texture2DArray ||
+             (b.dimension == ResourceDimension::Texture1D || b.dimension == ResourceDimension::Texture1DArray ||
+              b.dimension == ResourceDimension::Texture2D || b.dimension == ResourceDimension::Texture2DArray ||
               b.dimension == ResourceDimension::Texture3D ||
               (type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE &&
                (b.dimension == ResourceDimension::TextureCube || b.dimension == ResourceDimension::TextureCubeArray ||
                 b.dimension == ResourceDimension::Texture2DMS)))) ||
             type == VK_DESCRIPTOR_TYPE_SAMPLER;
         if (!buffer && !picture) {
-            reason = named + " is not a constant block, structured buffer, 2D texture, 2D texture array, 3D "
-                             "texture (read or read-write), cube, cube array or multisampled 2D texture (read) or "
-                             "sampler, which are all that run here";
+            reason = named + " is not a constant block, structured or typed buffer, 1D or 2D texture or array of them, "
+                             "3D texture (read or read-write), cube, cube array or multisampled 2D texture (read) "
+                             "or sampler, which are all that run here";
             return false;
         }
-        if (!buffer && source.kind != Source::Kind::Table) {
-            reason = named + " is a texture or sampler, which only a table holds";
+        if ((!buffer || texels) && source.kind != Source::Kind::Table) {
+            reason = named + " is a texture, typed buffer or sampler, which only a table holds";
             return false;
         }
         if (source.kind == Source::Kind::Constants && !out.pushBytes) {
@@ -233,12 +241,27 @@ bool VulkanD3d12Executor::makeStage(const D3D12_SHADER_BYTECODE& code, ShaderSta
                 pushed = b.sites[0].variable;
             }
         }
+        if (counted && source.kind != Source::Kind::Table) {
+            reason = named + " is a counted buffer, whose counter only a table's view gives";
+            return false;
+        }
         stage.sources.push_back(source);
         numbers.push_back(stage.firstBinding + n);
         layoutBindings.push_back({stage.firstBinding + n, type, source.kind == Source::Kind::Pushed ? 0 : b.count,
                                   VkShaderStageFlags(stage.bit), nullptr});
     }
-    return placeBindings(program, 0, numbers, stage.words, reason) &&
+    // Counters follow the stage's bindings, each a storage buffer of its own.
+    stage.counters.assign(program.bindings.size(), UINT32_MAX);
+    for (uint32_t n = 0; n < program.bindings.size(); ++n) {
+        const std::vector<SpirvBindingSite>& sites = program.bindings[n].sites;
+        if (std::none_of(sites.begin(), sites.end(), [](const SpirvBindingSite& s) { return s.counter; }))
+            continue;
+        stage.counters[n] = uint32_t(layoutBindings.size());
+        layoutBindings.push_back(
+            {stage.counters[n], VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1, VkShaderStageFlags(stage.bit), nullptr});
+    }
+    return placeBindings(program, 0, numbers, stage.words, reason, stage.counters) &&
+           packStructuredRecords(stage.words, reason) &&
            (!pushed || makePushConstantBlock(stage.words, pushed, reason));
 }
 
@@ -254,8 +277,8 @@ bool VulkanD3d12Executor::makePipeline(const D3d12Snapshot& state, const VulkanT
         if (!makeStage(made->computeProgram(), ShaderStage::Compute, root, out, layoutBindings, reason))
             return false;
     } else {
-        if (made->form() != D3d12PipelineState::Form::Graphics) {
-            reason = "a graphics pipeline made from a stream is not drawn here";
+        if (!made->undrawn().empty()) {
+            reason = "a pipeline stream's " + made->undrawn() + " are not drawn here";
             return false;
         }
         const D3D12_GRAPHICS_PIPELINE_STATE_DESC& desc = made->graphics();
@@ -374,7 +397,7 @@ bool VulkanD3d12Executor::pipeline(const D3d12Snapshot& state, const VulkanTarge
     if (made->isCompute()) {
         const D3D12_SHADER_BYTECODE code = made->computeProgram();
         add(code.pShaderBytecode, code.BytecodeLength);
-    } else if (made->form() == D3d12PipelineState::Form::Graphics) {
+    } else {
         const D3D12_GRAPHICS_PIPELINE_STATE_DESC& d = made->graphics();
         for (const D3D12_SHADER_BYTECODE& code : {d.VS, d.PS}) {
             const uint64_t size = code.BytecodeLength;
@@ -458,8 +481,9 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
     for (const Stage& stage : p.stages)
         for (const ShaderBinding& b : stage.program->bindings)
             count += b.count;
-    bound.buffers.reserve(count);
+    bound.buffers.reserve(2 * count); // a counted buffer's counter too
     bound.images.reserve(count);
+    bound.texels.reserve(count);
     std::vector<uint32_t> formats; // each binding's storage format, stage after stage
     const uint64_t uniformLimit = device_->limits().maxUniformBufferRange;
     for (const Stage& stage : p.stages)
@@ -510,6 +534,17 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                     bound.writes.push_back(write);
                     continue;
                 }
+                if (type == VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER ||
+                    type == VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER) {
+                    VkBufferView view = VK_NULL_HANDLE;
+                    if (!viewTexels(tableDescriptor(state, argument->address, source.first + i), b,
+                                    type == VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER, view, formats.back(), reason))
+                        return false;
+                    bound.texels.push_back(view);
+                    write.pTexelBufferView = &bound.texels.back();
+                    bound.writes.push_back(write);
+                    continue;
+                }
                 VkDescriptorBufferInfo info{};
                 if (source.kind == Source::Kind::Constants) {
                     ++ringBlocks_;
@@ -545,10 +580,16 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                         } else if ((d->kind == D3d12Descriptor::Kind::ShaderResource ||
                                     d->kind == D3d12Descriptor::Kind::UnorderedAccess) &&
                                    !d->resource && device_->nullDescriptors()) {
-                            // A null view: its reads give zeros, its writes go nowhere.
+                            // A null view: its reads give zeros, its writes go nowhere, and
+                            // so do its counter's.
                             bound.buffers.push_back({VK_NULL_HANDLE, 0, VK_WHOLE_SIZE});
                             write.pBufferInfo = &bound.buffers.back();
                             bound.writes.push_back(write);
+                            if (stage.counters[n] != UINT32_MAX) {
+                                write.dstBinding = stage.counters[n];
+                                write.dstArrayElement = 0;
+                                bound.writes.push_back(write);
+                            }
                             continue;
                         } else {
                             reason = "the descriptor for \"" + b.name + "\" is not a buffer view";
@@ -575,6 +616,10 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                 bound.buffers.push_back(info);
                 write.pBufferInfo = &bound.buffers.back();
                 bound.writes.push_back(write);
+                if (stage.counters[n] != UINT32_MAX &&
+                    !bindCounter(tableDescriptor(state, argument->address, source.first), b, stage.counters[n], set,
+                                 bound, reason))
+                    return false;
             }
         }
     VkPipeline made = VK_NULL_HANDLE;
@@ -719,6 +764,72 @@ bool VulkanD3d12Executor::indirectCommands(const WorkArgs& args, const D3d12Snap
             }
         }
         out.push_back(std::move(command));
+    }
+    return true;
+}
+
+bool VulkanD3d12Executor::bindCounter(const D3d12Descriptor* d, const ShaderBinding& b, uint32_t binding,
+                                      VkDescriptorSet set, Bound& bound, std::string& reason)
+{
+    if (!d || !d->counter || d->counterOffset + 4 > d->counter->memory().byteSize()) {
+        reason = "the view for \"" + b.name + "\" gives no counter its program counts with";
+        return false;
+    }
+    Tracked* t = prepare(*d->counter, reason);
+    if (!t)
+        return false;
+    t->newer = true;
+    bound.buffers.push_back({t->buffer.buffer, d->counterOffset, 4});
+    auto write = vulkanInfo<VkWriteDescriptorSet>(VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET);
+    write.dstSet = set;
+    write.dstBinding = binding;
+    write.descriptorCount = 1;
+    write.descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
+    write.pBufferInfo = &bound.buffers.back();
+    bound.writes.push_back(write);
+    return true;
+}
+
+bool VulkanD3d12Executor::viewTexels(const D3d12Descriptor* d, const ShaderBinding& b, bool writes, VkBufferView& out,
+                                     uint32_t& format, std::string& reason)
+{
+    Tracked* t = nullptr;
+    if (!viewedResource(d, b, writes, true, t, reason))
+        return false;
+    if (d->stride || (d->flags & uint32_t(D3D12_BUFFER_SRV_FLAG_RAW))) {
+        reason = "the descriptor for \"" + b.name + "\" is a structured or raw view, not a typed one";
+        return false;
+    }
+    out = VK_NULL_HANDLE;
+    if (!t)
+        return true;
+    const VkFormat viewed = vulkanFormat(d->format);
+    const uint64_t element = formatInfo(d->format).blockBytes;
+    const uint64_t offset = d->first * element;
+    const uint64_t bytes = d->count * element;
+    if (viewed == VK_FORMAT_UNDEFINED || offset + bytes > d->resource->memory().byteSize()) {
+        reason = "the typed view for \"" + b.name + "\" in " + formatName(d->format) + " does not fit " +
+                 d->resource->label();
+        return false;
+    }
+    const auto key = std::tuple{viewed, offset, bytes};
+    if (const auto found = t->texels.find(key); found != t->texels.end()) {
+        out = found->second;
+    } else {
+        auto info = vulkanInfo<VkBufferViewCreateInfo>(VK_STRUCTURE_TYPE_BUFFER_VIEW_CREATE_INFO);
+        info.buffer = t->buffer.buffer;
+        info.format = viewed;
+        info.offset = offset;
+        info.range = bytes;
+        if (const VkResult result = vkCreateBufferView(device_->device(), &info, nullptr, &out); result != VK_SUCCESS) {
+            reason = "a typed view of " + d->resource->label() + " was refused (" + vulkanResultText(result) + ")";
+            return false;
+        }
+        t->texels[key] = out;
+    }
+    if (writes) {
+        format = storageFormat(b, viewed);
+        t->newer = true;
     }
     return true;
 }

@@ -6,17 +6,15 @@
 // A root signature and a program make one pipeline layout: every register the program
 // binds is found in the root signature (a root constant block, a root view, or a range of
 // a descriptor table visible to the program) and gets a binding of its own in one
-// descriptor set. Tables hold buffer views, 2D and 3D textures and 2D arrays of them, read
-// or read-write, multisampled 2D textures, and samplers; a null view is a null descriptor where the Vulkan device has
-// them. The descriptors are read from the bound heaps when the work runs, so a list sees its
-// heaps as they are at execution; a read-write texture is declared in its view's format, so
-// a layout has a pipeline for each set of formats bound. The first root-constant block of a
-// program that fits the 128 bytes every device has for push constants is given as push
-// constants; larger blocks, and any further ones, are copied into a ring of constant buffers
-// (the recording's staging memory). Buffers live in memory the host sees: what the host
-// wrote since the last upload (the memory's write count, or anything in a heap the CPU
-// writes) is copied in before work uses it, and what the work wrote is copied back when the
-// device syncs.
+// descriptor set. Tables hold buffer views (typed ones too), 1D, 2D and 3D textures and 1D
+// and 2D arrays of them, read or read-write, multisampled 2D textures, and samplers; a null
+// view is a null descriptor where the Vulkan device has them. The descriptors are read from the bound heaps when the
+// work runs, so a list sees its heaps as they are at execution; a read-write texture is declared in its view's format,
+// so a layout has a pipeline for each set of formats bound. The first root-constant block of a program that fits the
+// 128 bytes every device has for push constants is given as push constants; larger blocks, and any further ones, are
+// copied into a ring of constant buffers (the recording's staging memory). Buffers live in memory the host sees: what
+// the host wrote since the last upload (the memory's write count, or anything in a heap the CPU writes) is copied in
+// before work uses it, and what the work wrote is copied back when the device syncs.
 
 #include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/vk/vulkan_memory.h"
@@ -70,6 +68,8 @@ private:
         // By format, aspect, mip, slice and an array view's slices (0 for a 2D view).
         std::map<std::tuple<VkFormat, VkImageAspectFlags, uint32_t, uint32_t, uint32_t, bool, uint32_t>, VkImageView>
             views;
+        // A buffer's typed views by format, first byte and bytes.
+        std::map<std::tuple<VkFormat, uint64_t, uint64_t>, VkBufferView> texels;
         uint64_t uploaded = UINT64_MAX; // the memory's write count last uploaded
         uint64_t uploadedSync = 0;      // the sync it was uploaded after
         bool newer = false;             // the work wrote it since the last sync
@@ -86,7 +86,8 @@ private:
     // first of the set's bindings it has, and its SPIR-V with the bindings moved there.
     struct Stage {
         std::unique_ptr<ShaderProgram> program;
-        std::vector<Source> sources; // by the program's binding
+        std::vector<Source> sources;    // by the program's binding
+        std::vector<uint32_t> counters; // by the program's binding: its counter's, or UINT32_MAX
         std::vector<uint32_t> words;
         uint32_t firstBinding = 0;
         VkShaderStageFlagBits bit = VK_SHADER_STAGE_COMPUTE_BIT;
@@ -125,11 +126,23 @@ private:
     Tracked* prepare(D3d12Resource& resource, std::string& reason);
     [[nodiscard]] bool makeImage(Tracked& t, std::string& reason);
     void uploadImage(Tracked& t);
+    // The resource a table's view descriptor for the binding names (a buffer's or a
+    // texture's, read-write or not), prepared; none for a null view the device binds as a
+    // null descriptor. False, with the reason, for another descriptor or one it cannot bind.
+    [[nodiscard]] bool viewedResource(const D3d12Descriptor* d, const ShaderBinding& b, bool writes, bool buffer,
+                                      Tracked*& out, std::string& reason);
     // The view of a table's texture descriptor for the binding, read-write or not: none for a
     // null view where the device takes null descriptors, and a read-write view's storage
     // format into `format`. False, with the reason, for a descriptor that is no such view.
     [[nodiscard]] bool viewImage(const D3d12Descriptor* d, const ShaderBinding& b, bool writes, VkImageView& out,
                                  uint32_t& format, std::string& reason);
+    // The typed view of a table's buffer descriptor for the binding, as viewImage gives an
+    // image's: none for a null view, a read-write view's storage format into `format`.
+    // Writes the counter the table's read-write view gives into the set's binding.
+    [[nodiscard]] bool bindCounter(const D3d12Descriptor* d, const ShaderBinding& b, uint32_t binding,
+                                   VkDescriptorSet set, Bound& bound, std::string& reason);
+    [[nodiscard]] bool viewTexels(const D3d12Descriptor* d, const ShaderBinding& b, bool writes, VkBufferView& out,
+                                  uint32_t& format, std::string& reason);
     // A view of one level from the slice on: one slice as a 2D view, or `slices` (0 for
     // every one left) as a 2D array view; a cube's six faces as a cube view, or `slices`
     // faces as a cube array view; `mips` levels from the level on (UINT32_MAX: every one).
