@@ -9,6 +9,8 @@
 #include "world/options/renderer_options.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace qv {
 
@@ -22,7 +24,39 @@ int32_t objectsMode(const RendererOptions* options)
     return options->objectsMode == LayerMode::advanced ? 2 : options->objectsMode == LayerMode::modern ? 1 : 0;
 }
 
-CameraSource worldCamera(const PassCamera* camera)
+// The drawing offset most of the frame's draws through the camera's projection were drawn
+// at: the GTE puts its screen offset over it, so a double-buffered title's world lands in
+// the buffer the frame draws into. None (0,0) when no linked draw went through it.
+std::array<int32_t, 2> drawingOffsetThrough(const PassCamera& camera, const SceneCapture& capture,
+                                            const std::vector<DrawCmd>* draws)
+{
+    std::vector<std::pair<std::array<int32_t, 2>, uint32_t>> counts;
+    for (const CaptureLink& link : capture.lastLinks) {
+        if (!draws || !link.linked || link.command >= draws->size())
+            continue;
+        uint32_t index = 0;
+        const CaptureFrame* frame = linkedFrame(capture, link.chosen[0], index);
+        if (!frame || index >= frame->vertices.size() || frame->vertices[index].transform >= frame->transforms.size())
+            continue;
+        const CaptureTransform& t = frame->transforms[frame->vertices[index].transform];
+        if (t.h != camera.lensH || t.ofx != camera.offsetX || t.ofy != camera.offsetY)
+            continue;
+        const DrawCmd& cmd = (*draws)[link.command];
+        const std::array<int32_t, 2> offset{cmd.offsetX, cmd.offsetY};
+        const auto seen = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == offset; });
+        if (seen == counts.end())
+            counts.push_back({offset, 1});
+        else
+            ++seen->second;
+    }
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    return most == counts.end() ? std::array<int32_t, 2>{} : most->first;
+}
+
+// The camera as the model pass draws with it: its screen offset in video memory, the GTE's
+// offset over the drawing offset of its draws.
+CameraSource worldCamera(const PassCamera* camera, const SceneCapture& capture, const std::vector<DrawCmd>* draws)
 {
     CameraSource source;
     if (!camera)
@@ -31,8 +65,9 @@ CameraSource worldCamera(const PassCamera* camera)
     std::copy(std::begin(camera->rotation), std::end(camera->rotation), source.rotation);
     std::copy(std::begin(camera->position), std::end(camera->position), source.position);
     source.lensH = float(camera->lensH);
-    source.screenOffset[0] = float(camera->offsetX) / 65536.0f;
-    source.screenOffset[1] = float(camera->offsetY) / 65536.0f;
+    const std::array<int32_t, 2> drawing = drawingOffsetThrough(*camera, capture, draws);
+    source.screenOffset[0] = float(camera->offsetX) / 65536.0f + float(drawing[0]);
+    source.screenOffset[1] = float(camera->offsetY) / 65536.0f + float(drawing[1]);
     source.source = "a positioned camera of the frame's passes";
     return source;
 }
@@ -202,7 +237,7 @@ void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, c
     }
     models.resolver.resolve(frame);
 
-    models.camera = worldCamera(camera);
+    models.camera = worldCamera(camera, capture, draws);
     for (const FrameModel& model : models.resolver.models) {
         if (model.package.empty())
             continue;

@@ -126,13 +126,41 @@ ColourPixels pixelsOf(D3D11Renderer::Impl& impl, int channel)
     return found;
 }
 
+// The demo's profile read for its title module; false, with the reason, when it cannot be read.
+[[nodiscard]] bool readDemoProfile(DemoTitle& title, TitleProfile& profile, std::string& reason)
+{
+    profile.titleModule = &title;
+    return profile.read(titleProfilePath(&title, DemoTitle::serial), &reason);
+}
+
+// The host's input for a frame of the console's, drawn from its GPU through the capture.
+FrameInput consoleFrame(test::GuestConsole& console, const SceneCapture& capture, uint64_t frame)
+{
+    FrameInput input;
+    input.frame = frame;
+    input.gpu = &console.sys.gpu;
+    input.capture = &capture;
+    return input;
+}
+
+// The demo booted with the capture watching it, past its intro to the race's grid; false,
+// with the reason, when it does not boot.
+[[nodiscard]] bool bootToRace(DemoTitle& title, test::GuestConsole& console, SceneCapture& capture, std::string& reason)
+{
+    capture.title = &title;
+    console.sys.attachCapture(capture);
+    if (!console.boot(QV_DEMO_DISC, reason))
+        return false;
+    test::skipDemoIntro(console);
+    return true;
+}
+
 TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
 {
     DemoTitle title;
     TitleProfile profile;
-    profile.titleModule = &title;
     std::string reason;
-    ASSERT_TRUE(profile.read(titleProfilePath(&title, DemoTitle::serial), &reason)) << reason;
+    ASSERT_TRUE(readDemoProfile(title, profile, reason)) << reason;
     EXPECT_EQ(profile.malformed, 0u) << profile.firstMalformed;
     EXPECT_EQ(title.registryPath(), "title/QVDM-00001/models/registry.txt");
     HostWorldPackages packages(modelPackageServices());
@@ -149,10 +177,7 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
 
     test::GuestConsole console;
     SceneCapture capture;
-    capture.title = &title;
-    console.sys.attachCapture(capture);
-    ASSERT_TRUE(console.boot(QV_DEMO_DISC, reason)) << reason;
-    test::skipDemoIntro(console);
+    ASSERT_TRUE(bootToRace(title, console, capture, reason)) << reason;
 
     auto renderer = make();
     start(*renderer);
@@ -171,10 +196,7 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
     uint32_t consoleTop = 0;
     for (uint64_t frame = 1; frame <= 40; ++frame) {
         ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
-        FrameInput input;
-        input.frame = frame;
-        input.gpu = &console.sys.gpu;
-        input.capture = &capture;
+        const FrameInput input = consoleFrame(console, capture, frame);
         // Console and modern frames alternate, then the last ten are modern, so the car's
         // smoke has frames to lay its puffs in.
         impl.options.objectsMode = frame % 2 && frame < 30 ? LayerMode::game : LayerMode::modern;
@@ -265,6 +287,97 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
     renderer->lendCatalogue(nullptr);
     renderer->stop();
 }
+
+// The race driven from the start (start and cross held) in modern frames taken as the host
+// gives them, at an internal scale: in every picture while the car drives, the box the
+// console's own car would cover (from the draws its model stands for) holds the model's green
+// on most of its pixels, in whichever of the demo's two buffers the frame was drawn.
+class DemoCarDrivenTest : public D3D11RendererFixture, public testing::WithParamInterface<uint32_t> {};
+
+TEST_P(DemoCarDrivenTest, TheCarsModelCoversTheCarsScreenBoxInEveryPicture)
+{
+    DemoTitle title;
+    TitleProfile profile;
+    std::string reason;
+    ASSERT_TRUE(readDemoProfile(title, profile, reason)) << reason;
+    HostWorldPackages packages(modelPackageServices());
+    const std::unique_ptr<RegistryCatalogue> catalogue = makeTitleCatalogue(title, packages);
+    const CatalogueEntry* entry = catalogue->entryForName("car");
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(packages.requestPackage(entry->modernPackage)->wait(std::chrono::seconds(20)), 1);
+
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    impl.options.depth = true;
+    impl.options.internalScale = GetParam();
+    impl.options.objectsMode = LayerMode::modern;
+    impl.setupTargets();
+    ASSERT_TRUE(impl.planes.mirror);
+    renderer->lendCatalogue(catalogue.get());
+
+    test::GuestConsole console;
+    SceneCapture capture;
+    ASSERT_TRUE(bootToRace(title, console, capture, reason)) << reason;
+    const ModelResolver& resolver = impl.scene.objectModels->resolver;
+
+    console.sys.pad.buttons = 1 << 3 | 1 << 14;
+    DemoCar last = readCar(console);
+    uint32_t checked = 0;
+    bool started = false;
+    std::array<uint32_t, 2> buffers{};
+    for (uint64_t frame = 1; frame <= 90; ++frame) {
+        ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
+        const FrameInput input = consoleFrame(console, capture, frame);
+        impl.takeFrame(input);
+        impl.drawFrame();
+        // The console car's box in video memory, from the draws its model stands for.
+        const std::vector<DrawCmd>& draws = console.sys.gpu.publishedDraws;
+        int32_t x0 = 1024, y0 = 512, x1 = -1, y1 = -1;
+        for (size_t i = 0; i < std::min(resolver.drawnAsModel.size(), draws.size()); ++i)
+            for (uint32_t v = 0; resolver.drawnAsModel[i] && v < draws[i].vertexCount; ++v) {
+                x0 = std::min(x0, draws[i].vertices[v].x);
+                x1 = std::max(x1, draws[i].vertices[v].x);
+                y0 = std::min(y0, draws[i].vertices[v].y);
+                y1 = std::max(y1, draws[i].vertices[v].y);
+            }
+        // The drive starts with the first picture of the moving car the model stands for, and
+        // ends where the car, driven straight on, stops against the wall of the first bend
+        // (its body then reaches into the wall, which the depth test lets stand before it).
+        const DemoCar car = readCar(console);
+        const bool moved = car.x != last.x || car.z != last.z;
+        last = car;
+        if (started && !moved)
+            break;
+        started = started || (x1 > x0 && moved);
+        if (!started)
+            continue;
+        ASSERT_GT(x1, x0) << "the car's draws, frame " << frame;
+        ASSERT_GT(y1, y0) << "the car's draws, frame " << frame;
+        ++buffers[y0 >= 256 ? 1 : 0];
+        const MirrorPicture picture = readMirror(impl);
+        uint32_t green = 0, all = 0;
+        for (int32_t y = std::max(y0, 0); y < std::min(y1, 512); ++y)
+            for (int32_t x = std::max(x0, 0); x < std::min(x1, 1024); ++x) {
+                const std::array<int, 3> rgb = picture.at(uint32_t(x), uint32_t(y));
+                // The model's green, lit or in shade: green well over red and blue.
+                green += rgb[1] > rgb[0] + 20 && rgb[1] > rgb[2] + 20;
+                ++all;
+            }
+        EXPECT_GT(green * 2, all) << "frame " << frame << ": " << green << " of " << all << " pixels of the box " << x0
+                                  << "," << y0 << ".." << x1 << "," << y1 << " green; " << impl.modelPassLine;
+        ++checked;
+    }
+    EXPECT_GT(checked, 60u) << "pictures with the car driving";
+    EXPECT_GT(buffers[0], 10u) << "pictures drawn into the buffer at row 0";
+    EXPECT_GT(buffers[1], 10u) << "pictures drawn into the buffer at row 256";
+
+    renderer->lendCatalogue(nullptr);
+    renderer->stop();
+}
+
+// Internal scale 1, and the scale the host picks for its default window (1280x960).
+INSTANTIATE_TEST_SUITE_P(Scales, DemoCarDrivenTest, testing::Values(1u, 4u));
 
 } // namespace
 } // namespace qv

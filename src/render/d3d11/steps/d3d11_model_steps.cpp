@@ -157,8 +157,10 @@ bool D3D11Renderer::Impl::prepareModelFrame(D3D11ModelFrame& frame, std::string&
         frame.depthShaderView = multi ? nullptr : planes.depthRead.get();
         map = videoMemoryMap(std::max(options.internalScale, 1u));
     }
-    const LedgerRect display = displayRect();
-    const DisplayMap::TargetRect shown = map.toTargetRect(display.x0, display.y0, display.x1, display.y1);
+    // The area the frame's world was drawn into (a double-buffered title's other buffer than
+    // the one on display while it draws), else the display.
+    const LedgerRect area = worldRect.x1 > worldRect.x0 && worldRect.y1 > worldRect.y0 ? worldRect : displayRect();
+    const DisplayMap::TargetRect shown = map.toTargetRect(area.x0, area.y0, area.x1, area.y1);
     frame.viewport = {float(shown.left), float(shown.top), float(shown.right - shown.left),
                       float(shown.bottom - shown.top)};
     frame.scissor = {shown.left, shown.top, shown.right, shown.bottom};
@@ -186,8 +188,9 @@ bool D3D11Renderer::Impl::prepareModelFrame(D3D11ModelFrame& frame, std::string&
     const double scaleX = map.scaleX, scaleY = map.scaleY;
     state.focalPixels = camera.lensH * scaleX;
     state.pixelAspect = scaleX > 0 ? scaleY / scaleX : 1.0;
-    state.projectionCentre = {frame.viewport[0] + (camera.screenOffset[0] - float(display.x0)) * scaleX,
-                              frame.viewport[1] + (camera.screenOffset[1] - float(display.y0)) * scaleY};
+    // The camera's screen offset is a place in video memory, mapped as the console's draws are.
+    state.projectionCentre = {(camera.screenOffset[0] - map.originX) * scaleX - map.offsetX,
+                              (camera.screenOffset[1] - map.originY) * scaleY - map.offsetY};
     state.viewport = frame.viewport;
     state.worldScale = camera.groundScale;
     state.sampleCount = samples;
