@@ -22,9 +22,13 @@ std::filesystem::path keyOf(const std::filesystem::path& file)
     return withoutClosingSlash((error ? file : absolute).lexically_normal());
 }
 
+// Why a name this run did not make is left alone, said the same way by every writer.
+constexpr const char* kNotThisRuns = "there already and this run did not make it; it is left as it is";
+constexpr const char* kALink = "it is a link, and a link is not followed";
+
 std::string alreadyThere(const std::filesystem::path& file)
 {
-    return file.string() + " is there already and this run did not make it; it is left as it is";
+    return file.string() + " is " + kNotThisRuns;
 }
 
 std::string refusedAt(const char* verb, const std::filesystem::path& file, const std::string& why)
@@ -90,11 +94,11 @@ bool RunFiles::mayWrite(const std::filesystem::path& file, std::string& reason)
     std::lock_guard<std::mutex> hold(madeLock);
     if (std::filesystem::is_symlink(status)) {
         // A writer follows a link: one put in place of a file of this run's is refused too.
-        reason = refusedAt("", file, "it is a link, and a link is not followed");
+        reason = refusedAt("", file, kALink);
         return false;
     }
     if (!std::filesystem::is_regular_file(status) || madeByThisRun.count(keyOf(file)) == 0) {
-        reason = refusedAt("", file, "it is there already and this run did not make it; it is left as it is");
+        reason = refusedAt("", file, std::string("it is ") + kNotThisRuns);
         return false;
     }
     return true;
@@ -124,9 +128,7 @@ bool RunFiles::claimFolder(const std::filesystem::path& named, std::string& reas
         if (std::filesystem::is_directory(status) && madeByThisRun.count(key) != 0)
             return true;
         reason = refusedAt("into ", folder,
-                           std::filesystem::is_symlink(status)
-                               ? "it is a link, and a link is not followed"
-                               : "it is there already and this run did not make it; it is left as it is");
+                           std::filesystem::is_symlink(status) ? kALink : std::string("it is ") + kNotThisRuns);
         return false;
     }
     // Made here, with nothing in it: a folder that appeared meanwhile is not taken.

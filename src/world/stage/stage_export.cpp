@@ -4,6 +4,7 @@
 #include "core/scene_parts.h"
 #include "core/sky_record.h"
 #include "core/sun_record.h"
+#include "platform/os.h"
 #include "world/stage/environment_file.h"
 #include "world/stage/stage_frame.h"
 #include "world/stage/sun_profile.h"
@@ -12,7 +13,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -323,20 +323,15 @@ void writeSun(std::string& text, const StageFrame& stage)
         writeSpriteFit(text, "sun_corona", stage.sunCorona);
 }
 
+// Through a temporary renamed over the name, so a kill mid-write leaves the old file or the
+// new one, never a cut one.
 bool writeText(const std::string& path, const std::string& text, std::string& reason)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        reason = "cannot write " + path;
-        return false;
-    }
-    out << text;
-    out.close();
-    if (!out) {
-        reason = "cannot write " + path;
-        return false;
-    }
-    return true;
+    std::string why;
+    if (plat::writeFileAtomic(path, text, why))
+        return true;
+    reason = "cannot write " + path + ": " + why;
+    return false;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace qv {
@@ -265,6 +266,14 @@ TEST(StageExportTest, AnExportedStageReadsBackAsTheSameStage)
     std::ofstream(folder / "file") << "x";
     EXPECT_FALSE(exportStage(folder / "file", stage, reason));
     EXPECT_EQ(reason, "cannot make " + (folder / "file"));
+
+    // A write that fails leaves what was at the name and no part of the new file beside it.
+    const fs::path blocked = folder / "blocked";
+    fs::create_directories(blocked / "stage.txt");
+    EXPECT_FALSE(exportStage(blocked.string(), stage, reason));
+    EXPECT_EQ(reason.rfind("cannot write " + (blocked / "stage.txt").string() + ": ", 0), 0u) << reason;
+    EXPECT_TRUE(fs::is_directory(blocked / "stage.txt"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(blocked), fs::directory_iterator()), 1);
 }
 
 } // namespace
