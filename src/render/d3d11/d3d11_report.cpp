@@ -60,7 +60,8 @@ std::string textureLines(D3D11Renderer::Impl& b)
                                  "content; last frame's by-content map %zu; %llu primitives through a palette no "
                                  "upload owns (%llu the pack has an image for)\n",
                                  ull(cache.asked), ull(cache.made), ull(b.builder.drawsWithoutTexture),
-                                 cache.byKey.size(), cache.byContent.size(), cache.drawIds[1].size(), 0ull, 0ull);
+                                 cache.byKey.size(), cache.byContent.size(), cache.drawIds[1].size(),
+                                 ull(cache.unownedPaletteDraws), ull(cache.unownedPalettePackDraws));
     TexturesReportInputs in;
     in.packStatus = b.replacements.status(cache.stats());
     in.options = &b.options;

@@ -41,12 +41,13 @@ std::string D3D12Renderer::Impl::mainReport()
         static_cast<unsigned long long>(builder.verticesTotal), static_cast<unsigned long long>(presents),
         static_cast<unsigned long long>(redraws), static_cast<unsigned long long>(drawFailures + maker.refusedWork()),
         static_cast<unsigned long long>(framesNeverDrawn));
-    text += formatText(
-        "  textures: decoded %llu uploaded %llu missing %llu; cached %zu by identity, %zu by content; "
-        "%llu primitives through a palette no upload owns (%llu the pack has an image for)\n",
-        static_cast<unsigned long long>(textureCache.asked), static_cast<unsigned long long>(textureCache.made),
-        static_cast<unsigned long long>(textureCache.asked - std::min(textureCache.asked, textureCache.made)),
-        textureCache.byKey.size(), textureCache.byContent.size(), 0ull, 0ull);
+    text += formatText("  textures: decoded %llu uploaded %llu missing %llu; cached %zu by identity, %zu by content; "
+                       "%llu primitives through a palette no upload owns (%llu the pack has an image for)\n",
+                       static_cast<unsigned long long>(textureCache.asked),
+                       static_cast<unsigned long long>(textureCache.made),
+                       static_cast<unsigned long long>(builder.drawsWithoutTexture), textureCache.byKey.size(),
+                       textureCache.byContent.size(), static_cast<unsigned long long>(textureCache.unownedPaletteDraws),
+                       static_cast<unsigned long long>(textureCache.unownedPalettePackDraws));
     const RendererOptions& options = planes.options();
     text += formatText("  internal scale %ux, MSAA %ux, %.0f MB%s%s; display %d,%d %dx%d %s; window %ux%u; refresh %d "
                        "Hz; the last present held %d refreshes\n",

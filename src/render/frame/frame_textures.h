@@ -110,13 +110,13 @@ struct FrameTextures {
             return;
         }
         const bool keyed = keyedLookup(cmd);
-        if (!keyed && cmd.depth != 3 && cmd.textureUpload != 0) {
-            ++cache.texturedDraws;
+        if (!palette.colours.empty() && cmd.paletteUpload == 0) {
+            ++cache.unownedPaletteDraws;
             if (packWanted(in)) {
                 const TextureKey key = keyOf(capture, cmd, palette.key);
                 const ReplacementStore* store = in.source->openedStore();
                 if (store && store->contains(key.key, key.palette, key.depth))
-                    ++cache.packDraws;
+                    ++cache.unownedPalettePackDraws;
             }
         }
         if (keyed) {

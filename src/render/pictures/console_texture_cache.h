@@ -184,9 +184,10 @@ public:
     std::unordered_map<uint64_t, PendingMovie> pendingMovies;
     SceneCapture* capture = nullptr;
     std::function<void(const Gpu&, const DrawCmd&)> savedHook;
-    // Windows decoded, textures made, paletted draws with a source upload, those the pack
-    // holds a replacement for, and windows widened for filtering.
-    uint64_t asked = 0, made = 0, texturedDraws = 0, packDraws = 0, widened = 0;
+    // Windows decoded, textures made, paletted draws whose palette no upload of the frame
+    // wrote (drawn from whatever video memory held there), those of them the pack holds a
+    // replacement for, and windows widened for filtering.
+    uint64_t asked = 0, made = 0, unownedPaletteDraws = 0, unownedPalettePackDraws = 0, widened = 0;
 
 private:
     static void copyPlace(Entry& entry, const TextureImage& texels)

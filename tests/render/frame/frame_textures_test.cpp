@@ -87,7 +87,7 @@ TEST_F(FrameTexturesTest, TextureWindowsQueueOnceByContent)
     EXPECT_EQ(texels.height, 16u);
     EXPECT_EQ(texels.x, 256u);
     EXPECT_EQ(cache_.asked, 1u);
-    EXPECT_EQ(cache_.texturedDraws, 0u) << "no source upload";
+    EXPECT_EQ(cache_.unownedPaletteDraws, 2u) << "both draws read a palette no upload wrote";
     EXPECT_EQ(cache_.drawIds[0].at(3), texels.contentKey);
     const uint16_t palette[16] = {0x8000, 0x8001, 0x8002, 0x8003, 0x8004, 0x8005, 0x8006, 0x8007,
                                   0x8008, 0x8009, 0x800A, 0x800B, 0x800C, 0x800D, 0x800E, 0x800F};
@@ -105,12 +105,16 @@ TEST_F(FrameTexturesTest, TextureWindowsQueueOnceByContent)
     EXPECT_TRUE(cache_.pendingByContent.empty());
     EXPECT_EQ(cache_.byContent.begin()->second.lastUsed, 7u);
 
-    // A paletted draw of an upload's texels is counted, and still known by its content.
+    EXPECT_EQ(cache_.unownedPaletteDraws, 3u);
+
+    // A paletted draw of an upload's texels through a palette an upload wrote is not counted,
+    // and is still known by its content.
     addUpload(0x77, 16, 16);
     DrawCmd uploaded = cmd;
     uploaded.textureUpload = 1;
+    uploaded.paletteUpload = 1;
     hook(uploaded, 8);
-    EXPECT_EQ(cache_.texturedDraws, 1u);
+    EXPECT_EQ(cache_.unownedPaletteDraws, 3u);
     EXPECT_TRUE(cache_.pendingByKey.empty());
     EXPECT_TRUE(cache_.pendingByContent.empty());
 }
@@ -170,7 +174,7 @@ TEST_F(FrameTexturesTest, DirectTexturesOfAnUploadAreLookedUpByKey)
     EXPECT_EQ(texels.width, 32u);
     EXPECT_EQ(texels.height, 8u);
     EXPECT_EQ(cache_.asked, 1u);
-    EXPECT_EQ(cache_.texturedDraws, 0u);
+    EXPECT_EQ(cache_.unownedPaletteDraws, 0u) << "a direct-colour draw reads no palette";
 
     // Made without the pack; the setting turned to the pack makes it again.
     ReplacementSource source;
