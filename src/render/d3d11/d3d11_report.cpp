@@ -5,6 +5,7 @@
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/d3d11_info.h"
 #include "render/d3d11/d3d11_sun_show_lines.h"
+#include "render/display/display_map.h"
 #include "render/frame/depth_resolves.h"
 #include "render/frame/kept_two_d.h"
 #include "render/frame/wide_view.h"
@@ -23,6 +24,7 @@
 #include "render/reports/window_output.h"
 #include "world/ground/terrain_stage.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace qv {
@@ -214,6 +216,21 @@ std::string drawnWithLine(const D3D11Renderer::Impl& b)
                      unsigned(b.displayX), unsigned(b.displayY), double(u), double(v), double(record.weight));
 }
 
+// The console rectangle the last frame's picture shows and its target pixels a unit: the
+// frame's own picture's map when it drew one, else the display at the internal scale.
+ViewRect viewOnDisplay(const D3D11Renderer::Impl& b)
+{
+    ViewRect view;
+    if (b.ownPicture) {
+        const DisplayMap& map = b.ownMap;
+        view = {map.sourceLeft(), map.sourceTop(), map.sourceWidth(), map.sourceHeight(), map.scaleX};
+    } else {
+        view = {float(b.displayX), float(b.displayY), float(b.displayWidth), float(b.displayHeight),
+                float(std::max(1u, b.options.internalScale))};
+    }
+    return view;
+}
+
 } // namespace
 
 std::string d3d11Report(D3D11Renderer::Impl& b)
@@ -252,11 +269,15 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
     gate.started = b.gpuWait.framesMarked != 0;
     gate.eventQuery = b.gpuWait.ready();
     text += framesInFlightReport(b.presentState, gate);
-    text += presentsThatDrewReport(b.drawAfterPresent ? 1 : 0, 0);
+    // A quiet frame is drawn after its present; every other frame before, under the picture.
+    text += presentsThatDrewReport(b.quietFrames, b.drawnFrames);
     text += scaleLine(b);
     text += frameLedgerStatus(b.scene.ledger, b.displayRect());
     text += framePicturesStatus(b.scene.pictures.counts);
-    text += wideViewStatus(b.scene.wide, ViewRect{}, false, 0, 0, "", aspectNote(o, b.wideAsked));
+    const bool nativeOnDisplay = b.scene.pictures.classifyRect(b.displayRect()) >= 0;
+    const D3D11Renderer::Impl::PictureTargetSet& own = b.pictureTargets;
+    text += wideViewStatus(b.scene.wide, viewOnDisplay(b), nativeOnDisplay, own.width, own.height, own.status,
+                           aspectNote(o, b.wideAsked));
     DepthPlaneDescription plane;
     plane.float32 = b.depthPlaneFormat == DXGI_FORMAT_D32_FLOAT_S8X24_UINT;
     plane.readable = b.planes.depth != nullptr;

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <netinet/in.h>
+#include <regex>
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -498,6 +499,16 @@ TEST(ProgramRunTest, InTheModernModeOnDirect3D11RendererInfoReadsTheRacesOwnFram
               std::string::npos)
         << report;
     EXPECT_NE(report.find("\n  hud: modern asked for, console drawn: the title reads no HUD\n"), std::string::npos)
+        << report;
+    // The counts of the run's own frames: its presents and the view of the display at the
+    // internal scale.
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(report, found,
+                                  std::regex("\n  presents that drew a frame: ([0-9]+) after the picture on display "
+                                             "went out, ([0-9]+) before it")))
+        << report;
+    EXPECT_GT(std::stoull(found[1]) + std::stoull(found[2]), 0u) << report;
+    EXPECT_TRUE(std::regex_search(report, std::regex("; view x 0\\.0\\.\\.320\\.0 y [0-9.]+\\.\\.[0-9.]+ \\([1-9]")))
         << report;
     EXPECT_EQ(run.client.ask("quit"), "host exits at its next safe point\nok\n");
     ASSERT_EQ(::waitpid(run.child, &run.status, 0), run.child);
