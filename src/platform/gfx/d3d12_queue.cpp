@@ -124,7 +124,7 @@ HRESULT D3d12CommandQueue::GetTimestampFrequency(UINT64* frequency)
     if (!frequency)
         return E_INVALIDARG;
     *frequency = device().config().timestampFrequency;
-    return S_OK;
+    return *frequency != 0 ? S_OK : E_FAIL;
 }
 
 HRESULT D3d12CommandQueue::GetClockCalibration(UINT64* gpu, UINT64* cpu)

@@ -220,15 +220,17 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
     EXPECT_EQ(impl.drawsPutOff, 2u);
     EXPECT_EQ(impl.drawsBeforePresent, 0u) << "the redraw drew its frame at the intake";
 
-    // The report ends with the surface and the frames' GPU and CPU times, measured on this
-    // machine, the scan-out's timed steps among the CPU's named parts.
+    // The report ends with the surface, the GPU's spans (the device keeps no clock, so they
+    // say they were not measured) and the CPU's times, measured on this machine, the
+    // scan-out's timed steps among the CPU's named parts.
     const std::string report = renderer->info("");
     const size_t surfaceAt = report.find("\n  surface: ");
     ASSERT_NE(surfaceAt, std::string::npos) << report;
     EXPECT_TRUE(std::regex_match(
         report.substr(surfaceAt + 1),
         std::regex("  surface: [^\n]* hidden 320x240 over host [^\n]*\n"
-                   "  gpu, ms per frame over 3 frames: [^\n]*\n"
+                   "  gpu: the spans were not measured: the clock gave no times it could vouch for in 3 frames "
+                   "read back \\(a disjoint clock, or no frequency\\)\n"
                    "  cpu, ms per frame over 3 frames: [^\n]*\n"
                    "  cpu, what those parts are made of, ms a frame over the 3 frames since this was last read: "
                    "scan-out's mirror resolved [0-9.]+, scan-out's console words uploaded [0-9.]+, scan-out's post "

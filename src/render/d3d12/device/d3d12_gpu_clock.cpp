@@ -14,11 +14,12 @@ void D3D12GpuClock::makeReady(D3D12Gpu& gpu)
     readback_ = gpu.createReadbackBuffer(uint64_t(kSlots) * kPoints * 8, nullptr);
     if (!readback_.resource)
         return;
+    // A queue that tells no frequency still takes the stamps, so every frame read back is
+    // counted as one whose times nothing vouches for, and the report says the spans were not
+    // measured rather than saying nothing.
     UINT64 frequency = 0;
-    if (SUCCEEDED(gpu.queue()->GetTimestampFrequency(&frequency)) && frequency != 0) {
-        frequency_ = frequency;
-        working_ = true;
-    }
+    frequency_ = SUCCEEDED(gpu.queue()->GetTimestampFrequency(&frequency)) ? frequency : 0;
+    working_ = true;
 }
 
 void D3D12GpuClock::beginFrame(uint32_t slot)
@@ -78,11 +79,11 @@ bool D3D12GpuClock::readTimes(uint32_t slot, bool wait, bool& valid, double* ms,
     for (uint32_t i = 0; i < count && i < kPoints; ++i) {
         uint64_t tick = 0;
         std::memcpy(&tick, ticks + i * 8, 8);
-        ms[i] = s.written[i] ? double(tick) * 1000.0 / double(frequency_) : 0.0;
+        ms[i] = s.written[i] && frequency_ != 0 ? double(tick) * 1000.0 / double(frequency_) : 0.0;
     }
     const D3D12_RANGE nothingWritten{0, 0};
     readback_.resource->Unmap(0, &nothingWritten);
-    valid = true;
+    valid = frequency_ != 0;
     return true;
 }
 

@@ -22,7 +22,7 @@ std::vector<uint64_t> resolvedTicks(D3D12GpuRig& rig, const D3D12GpuClock& clock
 
 TEST_P(D3D12GpuClockTest, AFrameResolvesItsFixedPointsAndEveryPointUpToItsLastProbe)
 {
-    D3D12GpuRig rig(GetParam());
+    D3D12GpuRig rig(clockedConfig(GetParam()), false);
     D3D12GpuClock clock;
     EXPECT_FALSE(clock.working());
     clock.makeReady(rig.gpu);
@@ -58,6 +58,24 @@ TEST_P(D3D12GpuClockTest, AFrameResolvesItsFixedPointsAndEveryPointUpToItsLastPr
     bool valid = false;
     double ms[4];
     EXPECT_FALSE(clock.readTimes(5, true, valid, ms, 4)) << "a slot never resolved";
+}
+
+// A queue that tells no frequency still takes the stamps, but no frame's times are vouched for.
+TEST_P(D3D12GpuClockTest, WithoutAFrequencyEveryFrameReadsBackUnmeasured)
+{
+    D3D12GpuRig rig(GetParam());
+    D3D12GpuClock clock;
+    clock.makeReady(rig.gpu);
+    ASSERT_TRUE(clock.working());
+    clock.beginFrame(0);
+    clock.stamp(0, 0);
+    clock.stamp(0, 1);
+    clock.endFrame(0);
+    double ms[GpuClock::kPoints];
+    bool valid = true;
+    ASSERT_TRUE(clock.readTimes(0, true, valid, ms, GpuClock::kPoints));
+    EXPECT_FALSE(valid);
+    EXPECT_EQ(ms[1], 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(D3D12GpuClock, D3D12GpuClockTest, ::testing::Bool(), deviceName);

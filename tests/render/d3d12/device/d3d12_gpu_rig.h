@@ -22,6 +22,15 @@ inline plat::gfx::D3d12Config deviceConfig(bool allFeatures)
     return config;
 }
 
+// A device whose timestamps the test reads as times: the device itself keeps no clock and
+// tells no frequency.
+inline plat::gfx::D3d12Config clockedConfig(bool allFeatures)
+{
+    plat::gfx::D3d12Config config = deviceConfig(allFeatures);
+    config.timestampFrequency = 10'000'000;
+    return config;
+}
+
 class D3D12GpuRig {
 public:
     explicit D3D12GpuRig(bool allFeatures, bool debugFlag = false) : D3D12GpuRig(deviceConfig(allFeatures), debugFlag)

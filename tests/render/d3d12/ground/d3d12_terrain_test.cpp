@@ -26,7 +26,7 @@ using Names = std::vector<std::string>;
 // signature, a draw state and a ground renderer whose ground counts as on the device.
 class D3D12TerrainTest : public ::testing::Test {
 protected:
-    D3D12TerrainTest() : rig(false, true), pipelines(rig.gpu, programs), state(rig.gpu, pipelines)
+    D3D12TerrainTest() : rig(clockedConfig(false), true), pipelines(rig.gpu, programs), state(rig.gpu, pipelines)
     {
         std::string error;
         EXPECT_TRUE(pipelines.createRootSignature(&error)) << error;
