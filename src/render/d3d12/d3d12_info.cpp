@@ -10,6 +10,7 @@
 #include "render/frame/kept_two_d.h"
 #include "render/reports/batch_listing.h"
 #include "render/reports/display_lines.h"
+#include "render/reports/console_frame_report.h"
 #include "render/reports/frame_topic.h"
 #include "render/reports/info_words.h"
 #include "render/reports/model_pass_section.h"
@@ -158,10 +159,11 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         return twoDReport(KeptTwoD{});
     if (topic == "frames")
         return frameRingReport(frameRecords) + presentsThatDrewReport(drawsPutOff, drawsBeforePresent);
-    // The frame's stage, sky, sun and ground as the scene resolve holds them, with the terrain
-    // stage's load and its bake.
+    // The frame's stage (for a frame built from the console's, its own cameras and the models
+    // it placed), then its sky, sun and ground as the scene resolve holds them, with the
+    // terrain stage's load and its bake.
     if (topic == "frame")
-        return frameTopic(resolve);
+        return consoleFrameReport(resolve) + frameTopic(resolve);
     if (startsWith(topic, "batches")) {
         unsigned first = 0, count = 40;
         if (topic.size() > 7)

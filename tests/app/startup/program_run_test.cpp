@@ -514,6 +514,32 @@ TEST(ProgramRunTest, InTheModernModeOnDirect3D11RendererInfoReadsTheRacesOwnFram
     ASSERT_EQ(::waitpid(run.child, &run.status, 0), run.child);
 }
 
+// Direct3D 12 gives the frame's stage in its frame topic: the console frame's own camera and
+// the car's model it placed, as the Direct3D 11 report does.
+TEST(ProgramRunTest, InTheAdvancedModeOnDirect3D12TheFrameTopicReadsTheRacesOwnCameraAndModel)
+{
+    XRun run;
+    fs::create_directories(run.build / "title");
+    fs::copy(QV_DEMO_TITLE, run.build / "title/QVDM-00001", fs::copy_options::recursive);
+    std::string reason;
+    ASSERT_TRUE(run.start(reason, {"--mode", "advanced", "--renderer", "d3d12", "--hold", "start"})) << reason;
+    const std::string camera = "\n  cameras: 1 at capture depth ";
+    const std::string model = "\n  model: title/QVDM-00001/models/car/car.gltf at ";
+    std::string report;
+    for (int tries = 0;
+         tries < 1200 && (report.find(camera) == std::string::npos || report.find(model) == std::string::npos);
+         ++tries) {
+        report = run.client.ask("renderer info frame");
+        ::usleep(100'000);
+    }
+    ASSERT_NE(report.find(camera), std::string::npos) << report;
+    EXPECT_NE(report.find(", the first with a position at "), std::string::npos) << report;
+    EXPECT_NE(report.find(model), std::string::npos) << report;
+    EXPECT_EQ(report.find("\n  models: none"), std::string::npos) << report;
+    EXPECT_EQ(run.client.ask("quit"), "host exits at its next safe point\nok\n");
+    ASSERT_EQ(::waitpid(run.child, &run.status, 0), run.child);
+}
+
 TEST(ProgramRunTest, F2ShotAndTraceWriteBesideTheProgramWhenItRunsInBuild)
 {
     XRun run;
