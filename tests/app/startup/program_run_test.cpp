@@ -470,27 +470,40 @@ TEST(ProgramRunTest, EachDirect3DModeEndsWithStatusZeroByQuitAndByAClosedWindow)
 // reads the race's own console frame (its camera with its place, the car's model), the frames
 // that drew its world are opened in the ledger, and the GPU timing line says the software
 // device's clock measured nothing.
-TEST(ProgramRunTest, InTheModernModeOnDirect3D11RendererInfoReadsTheRacesOwnFrame)
+// The demo's race started in the given mode with the demo's title folder beside the program,
+// as the build writes it (its car's model); the topic asked until it names the race's camera
+// and the car's model, which comes a few frames after the camera since the car's package
+// loads on a worker. Checks both lines.
+std::string raceTopicWithCameraAndModel(XRun& run, const char* mode, const char* renderer, const std::string& topic,
+                                        int seconds)
 {
-    XRun run;
-    // The demo's title folder beside the program, as the build writes it: its car's model.
     fs::create_directories(run.build / "title");
     fs::copy(QV_DEMO_TITLE, run.build / "title/QVDM-00001", fs::copy_options::recursive);
     std::string reason;
-    ASSERT_TRUE(run.start(reason, {"--mode", "modern", "--renderer", "d3d11", "--hold", "start"})) << reason;
-    // The car's package loads on a worker, so the model comes a few frames after the camera.
+    if (!run.start(reason, {"--mode", mode, "--renderer", renderer, "--hold", "start"})) {
+        ADD_FAILURE() << reason;
+        return {};
+    }
     const std::string camera = "\n  cameras: 1 at capture depth ";
     const std::string model = "\n  model: title/QVDM-00001/models/car/car.gltf at ";
     std::string report;
     for (int tries = 0;
-         tries < 600 && (report.find(camera) == std::string::npos || report.find(model) == std::string::npos);
+         tries < seconds * 10 && (report.find(camera) == std::string::npos || report.find(model) == std::string::npos);
          ++tries) {
-        report = run.client.ask("renderer info");
+        report = run.client.ask(topic);
         ::usleep(100'000);
     }
-    ASSERT_NE(report.find(camera), std::string::npos) << report;
+    EXPECT_NE(report.find(camera), std::string::npos) << report;
     EXPECT_NE(report.find(", the first with a position at "), std::string::npos) << report;
     EXPECT_NE(report.find(model), std::string::npos) << report;
+    return report;
+}
+
+TEST(ProgramRunTest, InTheModernModeOnDirect3D11RendererInfoReadsTheRacesOwnFrame)
+{
+    XRun run;
+    const std::string report = raceTopicWithCameraAndModel(run, "modern", "d3d11", "renderer info", 60);
+    ASSERT_FALSE(report.empty());
     const std::string ledger = "\n  frames (render/frame_ledger): ";
     const size_t opened = report.find(ledger);
     ASSERT_NE(opened, std::string::npos) << report;
@@ -519,22 +532,8 @@ TEST(ProgramRunTest, InTheModernModeOnDirect3D11RendererInfoReadsTheRacesOwnFram
 TEST(ProgramRunTest, InTheAdvancedModeOnDirect3D12TheFrameTopicReadsTheRacesOwnCameraAndModel)
 {
     XRun run;
-    fs::create_directories(run.build / "title");
-    fs::copy(QV_DEMO_TITLE, run.build / "title/QVDM-00001", fs::copy_options::recursive);
-    std::string reason;
-    ASSERT_TRUE(run.start(reason, {"--mode", "advanced", "--renderer", "d3d12", "--hold", "start"})) << reason;
-    const std::string camera = "\n  cameras: 1 at capture depth ";
-    const std::string model = "\n  model: title/QVDM-00001/models/car/car.gltf at ";
-    std::string report;
-    for (int tries = 0;
-         tries < 1200 && (report.find(camera) == std::string::npos || report.find(model) == std::string::npos);
-         ++tries) {
-        report = run.client.ask("renderer info frame");
-        ::usleep(100'000);
-    }
-    ASSERT_NE(report.find(camera), std::string::npos) << report;
-    EXPECT_NE(report.find(", the first with a position at "), std::string::npos) << report;
-    EXPECT_NE(report.find(model), std::string::npos) << report;
+    const std::string report = raceTopicWithCameraAndModel(run, "advanced", "d3d12", "renderer info frame", 120);
+    ASSERT_FALSE(report.empty());
     EXPECT_EQ(report.find("\n  models: none"), std::string::npos) << report;
     EXPECT_EQ(run.client.ask("quit"), "host exits at its next safe point\nok\n");
     ASSERT_EQ(::waitpid(run.child, &run.status, 0), run.child);
