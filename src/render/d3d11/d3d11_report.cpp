@@ -15,6 +15,7 @@
 #include "render/reports/depth_status.h"
 #include "render/reports/display_lines.h"
 #include "render/reports/frame_topic.h"
+#include "render/reports/info_words.h"
 #include "render/reports/ledger_status.h"
 #include "render/reports/present_lines.h"
 #include "render/reports/scene_status.h"
@@ -64,13 +65,7 @@ std::string textureLines(D3D11Renderer::Impl& b)
                                  ull(cache.asked), ull(cache.made), ull(b.builder.drawsWithoutTexture),
                                  cache.byKey.size(), cache.byContent.size(), cache.drawIds[1].size(),
                                  ull(cache.unownedPaletteDraws), ull(cache.unownedPalettePackDraws));
-    TexturesReportInputs in;
-    in.packStatus = b.replacements.status(cache.stats());
-    in.options = &b.options;
-    const TextureExport& exporter = b.replacements.textureExport;
-    in.exportWritten = exporter.written;
-    in.exportFramesLeft = exporter.framesLeft;
-    in.exportNote = exporter.firstFailure;
+    TexturesReportInputs in = texturesInputsOf(b.replacements, cache.stats(), &b.options);
     in.moviePacksStatus = b.scene.movies.status();
     const FeedbackPictures& feedback = b.scene.feedback;
     in.readsOwnPictures = b.scene.caps.feedback != 0;

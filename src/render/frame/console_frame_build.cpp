@@ -135,6 +135,7 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
         emptyFrame = 1;
         vertices.clear();
         batches.clear();
+        shownTextures.clear();
         scene.hud.noteEmptyFrame(displayRect, input.frame);
         ++emptyFrames;
         return;
@@ -197,6 +198,7 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
 
     vertices.clear();
     batches.clear();
+    shownTextures.clear();
     depthSpans.clear();
     screenPositions.clear();
     edgeRecords.clear();

@@ -7,9 +7,11 @@
 #include "render/frame/console_batch.h"
 #include "render/frame/edge_neighbours.h"
 #include "render/frame/frame_passes.h"
+#include "render/pictures/texture_key.h"
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace qv {
@@ -88,6 +90,9 @@ public:
     uint64_t batchesTotal = 0;
     uint64_t verticesTotal = 0;
     uint64_t drawsWithoutTexture = 0;
+    // The keys of the upload textures the last frame's draws were drawn with, each once: what
+    // a texture export writes out.
+    std::set<TextureKey> shownTextures;
     uint64_t flaggedUploads = 0;
     uint64_t wrappingDraws = 0;
     uint64_t overflowVertices = 0;

@@ -335,6 +335,8 @@ void ConsoleFrameBuilder::translateDraw(FrameContext& frame, const DrawCmd& cmd,
                                                           : 15)};
             texture = frame.backend->findTexture(key);
             keyed = true;
+            if (texture)
+                shownTextures.insert(key);
         } else {
             texture = frame.backend->findTextureById(cmd.sequence);
         }

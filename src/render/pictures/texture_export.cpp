@@ -97,6 +97,13 @@ std::optional<std::string> textureExportCommand(TextureExport& exporter, const s
     return reply;
 }
 
+std::string TextureExport::state() const
+{
+    if (store.path.empty())
+        return {};
+    return (running() ? "writing into " : "done, into ") + store.path;
+}
+
 void dumpFrameTextures(TextureExport& exporter, const std::set<TextureKey>& shown)
 {
     if (!exporter.running() || exporter.store.path.empty())

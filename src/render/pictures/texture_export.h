@@ -22,6 +22,8 @@ struct TextureExport {
     std::string firstFailure;
 
     bool running() const { return framesLeft > 0; }
+    // What the export is doing, for the report: empty while none was armed.
+    std::string state() const;
     // Whether the frame's scene hook should grab the texels of this key.
     bool wants(const TextureKey& key) const;
 };

@@ -88,7 +88,9 @@ TexturesReportInputs texturesInputsOf(const ReplacementSource& replacements, con
     in.packStatus = replacements.status(cache);
     in.options = options;
     const TextureExport& exporter = replacements.textureExport;
+    in.exportState = exporter.state();
     in.exportWritten = exporter.written;
+    in.exportStoreEntries = exporter.store.textures.size();
     in.exportFramesLeft = exporter.framesLeft;
     in.exportNote = exporter.firstFailure;
     return in;

@@ -521,6 +521,25 @@ TEST(ProgramRunTest, InTheModernModeOnDirect3D11RendererInfoReadsTheRacesOwnFram
                                              "went out, ([0-9]+) before it")))
         << report;
     EXPECT_GT(std::stoull(found[1]) + std::stoull(found[2]), 0u) << report;
+
+    // A texture export writes the textures of the next two frames drawn and then stops.
+    EXPECT_EQ(run.client.ask("renderer info textures export texexp 2"),
+              "exporting the textures 3D primitives sample over the next 2 drawn frames into texexp (0 there "
+              "already)\nok\n");
+    std::string exported;
+    for (int tries = 0; tries < 100 && exported.find("  texture export: done, into texexp, ") == std::string::npos;
+         ++tries) {
+        ::usleep(100'000);
+        exported = run.client.ask("renderer info");
+    }
+    EXPECT_TRUE(std::regex_search(exported, std::regex("\n  texture export: done, into texexp, ([1-9][0-9]*) "
+                                                       "written this run \\(\\1 in the store\\), 0 drawn "
+                                                       "frames to go\n")))
+        << exported;
+    size_t pictures = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(run.build / "texexp"))
+        pictures += entry.path().extension() == ".png" ? 1 : 0;
+    EXPECT_GT(pictures, 0u);
     EXPECT_TRUE(std::regex_search(report, std::regex("; view x 0\\.0\\.\\.320\\.0 y [0-9.]+\\.\\.[0-9.]+ \\([1-9]")))
         << report;
     EXPECT_EQ(run.client.ask("quit"), "host exits at its next safe point\nok\n");

@@ -11,6 +11,7 @@
 #include "render/frame/frame_textures.h"
 #include "render/frame_input.h"
 #include "render/pictures/bgra_texture.h"
+#include "render/pictures/texture_export.h"
 
 namespace qv {
 
@@ -112,6 +113,8 @@ void D3D11Renderer::Impl::buildFrame(const FrameInput& input)
     builder.build(input, display, frameSerial, scene, options, nullptr, *this);
     takeObjectModels();
     takeFrameStreaks(input.stage);
+    // A texture export running writes out the textures this frame was drawn with.
+    dumpFrameTextures(replacements.textureExport, builder.shownTextures);
     builtGpu = input.movie ? nullptr : input.gpu;
     // The world's rectangle for the frame's draw: where the title drew its world (the
     // frame's main view over its world batches), none for a frame without one.

@@ -10,6 +10,7 @@
 #include "render/frame/pick_title_picture.h"
 #include "render/frame_input.h"
 #include "render/movie/movie_picture.h"
+#include "render/pictures/texture_export.h"
 
 #include <algorithm>
 
@@ -187,6 +188,8 @@ void D3D12Renderer::Impl::buildFrame(const FrameInput& input)
     builder.build(input, shown, framesHooked, resolve, planes.options(), nullptr, *this);
     takeObjectModels();
     takeFrameEffects(input.stage);
+    // A texture export running writes out the textures this frame was drawn with.
+    dumpFrameTextures(replacements.textureExport, builder.shownTextures);
     frameTimes.stopPhase(PresentTimings::Phase::Build);
     publishedFrame = held ? nullptr : input.gpu;
     // The world's rectangle for the frame's draw: where the title drew its world (the
