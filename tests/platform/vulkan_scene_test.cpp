@@ -173,6 +173,52 @@ TEST_F(VulkanSceneTest, TexturedQuadWithPointSamplingCopiesEachTexel)
     EXPECT_EQ(pixels(*target), texels);
 }
 
+TEST_F(VulkanSceneTest, ABorderAddressedSamplerReadsItsOwnBorderColourOutsideTheTexture)
+{
+    // The left half of the quad reads inside the texture (its one green texel), the right
+    // half past its edge: the border, in Vulkan's own colours and in colours of its own.
+    const uint32_t green = rgba(0, 255, 0, 255);
+    const D3d11InitialData initial{&green, 4, 0};
+    Ref<D3d11Texture2D> source;
+    ASSERT_EQ(device->createTexture2D(test::textureDesc(1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, kBindShaderResource),
+                                      &initial, source),
+              Result::Ok);
+    Ref<D3d11ShaderResourceView> view;
+    ASSERT_EQ(device->createShaderResourceView(*source, nullptr, view), Result::Ok);
+    context->setShader(ShaderStage::Pixel, psPicture.get());
+    context->setShaderResources(ShaderStage::Pixel, 0, 1, std::array{view.get()}.data());
+    struct Case {
+        std::array<float, 4> border;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {{1, 0, 0, 1}, rgba(255, 0, 0, 255)},
+        {{0.2f, 0.4f, 0.6f, 0.8f}, rgba(51, 102, 153, 204)},
+        {{0, 0, 0, 0}, rgba(0, 0, 0, 0)},
+        {{1, 1, 1, 1}, rgba(255, 255, 255, 255)},
+    };
+    for (const Case& c : cases) {
+        D3d11SamplerDesc desc;
+        desc.filter = D3d11Filter::Point;
+        desc.addressU = desc.addressV = D3d11Address::Border;
+        std::copy(c.border.begin(), c.border.end(), desc.border);
+        Ref<D3d11SamplerState> sampler;
+        ASSERT_EQ(device->createSamplerState(desc, sampler), Result::Ok);
+        context->setSamplers(ShaderStage::Pixel, 0, 1, std::array{sampler.get()}.data());
+        clear({0, 0, 1, 1});
+        std::array<Corner, 6> corners = quad(0, 0, 8, 8, 0.5f);
+        for (Corner& corner : corners)
+            corner.u = corner.x / 4.0f; // 0 to 2: the right half past the edge
+        D3d11Mapped mapped;
+        ASSERT_EQ(context->map(*vertices, 0, D3d11MapKind::WriteDiscard, mapped), Result::Ok);
+        std::memcpy(mapped.data, corners.data(), sizeof corners);
+        context->unmap(*vertices, 0);
+        context->draw(6, 0);
+        EXPECT_EQ(pixels(*target), picture(green, c.expected, 4, 0, 8, 8))
+            << c.border[0] << ", " << c.border[1] << ", " << c.border[2] << ", " << c.border[3];
+    }
+}
+
 TEST_F(VulkanSceneTest, BlendingMixesBySourceAlpha)
 {
     D3d11BlendDesc desc;

@@ -545,11 +545,23 @@ bool VulkanPipelines::sampler(const D3d11SamplerDesc& desc, VkSampler& out, std:
     info.compareOp = compareOp(desc.comparison);
     info.minLod = std::max(desc.minLod, 0.0f);
     info.maxLod = std::max(info.minLod, std::min(desc.maxLod, 1000.0f));
-    // Vulkan's borders are black or white, see-through black or opaque.
+    // A border of Vulkan's own black or white is given as that; any other colour as the
+    // sampler's own where the device takes one, else the nearest of Vulkan's.
+    const auto is = [&](float r, float g, float b, float a) {
+        return desc.border[0] == r && desc.border[1] == g && desc.border[2] == b && desc.border[3] == a;
+    };
     const bool white = desc.border[0] + desc.border[1] + desc.border[2] > 1.5f;
     info.borderColor = white ? VK_BORDER_COLOR_FLOAT_OPAQUE_WHITE
                              : (desc.border[3] > 0.5f ? VK_BORDER_COLOR_FLOAT_OPAQUE_BLACK
                                                       : VK_BORDER_COLOR_FLOAT_TRANSPARENT_BLACK);
+    auto own = vulkanInfo<VkSamplerCustomBorderColorCreateInfoEXT>(
+        VK_STRUCTURE_TYPE_SAMPLER_CUSTOM_BORDER_COLOR_CREATE_INFO_EXT);
+    if (!is(1, 1, 1, 1) && !is(0, 0, 0, 1) && !is(0, 0, 0, 0) && device_.borderColours()) {
+        std::copy_n(desc.border, 4, own.customBorderColor.float32);
+        own.format = VK_FORMAT_UNDEFINED;
+        info.borderColor = VK_BORDER_COLOR_FLOAT_CUSTOM_EXT;
+        info.pNext = &own;
+    }
     const VkResult result = vkCreateSampler(device_.device(), &info, nullptr, &out);
     if (result != VK_SUCCESS) {
         reason = "a sampler was refused (" + vulkanResultText(result) + ")";
