@@ -219,6 +219,47 @@ TEST_F(VulkanSceneTest, ABorderAddressedSamplerReadsItsOwnBorderColourOutsideThe
     }
 }
 
+TEST_F(VulkanSceneTest, GeometryAndTessellationProgramsDrawWhatTheyMakeOfPointsAndPatches)
+{
+    std::vector<uint8_t> vertexBlob;
+    const Ref<D3d11Shader> corner = compile(ShaderStage::Vertex, test::kStages, "vsCorner", &vertexBlob);
+    const Ref<D3d11Shader> colour = compile(ShaderStage::Pixel, test::kStages, "psColour");
+    const std::vector<D3d11InputElement> elements = {
+        {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, false, 0},
+        {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 12, false, 0},
+    };
+    Ref<D3d11InputLayout> cornerLayout;
+    ASSERT_EQ(device->createInputLayout(elements, vertexBlob.data(), vertexBlob.size(), cornerLayout), Result::Ok);
+    context->setInputLayout(cornerLayout.get());
+    context->setShader(ShaderStage::Vertex, corner.get());
+    context->setShader(ShaderStage::Pixel, colour.get());
+    const auto drawCorners = [&](const auto& corners) {
+        D3d11Mapped mapped;
+        ASSERT_EQ(context->map(*vertices, 0, D3d11MapKind::WriteDiscard, mapped), Result::Ok);
+        std::memcpy(mapped.data, corners.data(), sizeof corners);
+        context->unmap(*vertices, 0);
+        context->draw(uint32_t(corners.size()), 0);
+    };
+
+    const Ref<D3d11Shader> geometry = compile(ShaderStage::Geometry, test::kStages, "gsTriangle");
+    context->setShader(ShaderStage::Geometry, geometry.get());
+    context->setTopology(D3d11Topology::PointList);
+    clear({0, 0, 0, 1});
+    drawCorners(test::stagePoints());
+    EXPECT_EQ(pixels(*target), test::stagePointsPicture());
+    context->setShader(ShaderStage::Geometry, nullptr);
+
+    const Ref<D3d11Shader> hull = compile(ShaderStage::Hull, test::kStages, "hsCorners");
+    const Ref<D3d11Shader> domain = compile(ShaderStage::Domain, test::kStages, "dsSquares");
+    context->setShader(ShaderStage::Hull, hull.get());
+    context->setShader(ShaderStage::Domain, domain.get());
+    context->setTopology(D3d11Topology(uint32_t(D3d11Topology::PatchList1) + 3));
+    clear({0, 0, 0, 1});
+    drawCorners(test::stagePatch());
+    std::string wrong;
+    EXPECT_TRUE(test::isPatchPicture(pixels(*target), wrong)) << wrong;
+}
+
 TEST_F(VulkanSceneTest, BlendingMixesBySourceAlpha)
 {
     D3d11BlendDesc desc;

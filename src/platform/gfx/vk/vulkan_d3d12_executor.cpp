@@ -150,12 +150,17 @@ bool VulkanD3d12Executor::makeStage(const D3D12_SHADER_BYTECODE& code, ShaderSta
         reason = "the pipeline's program \"" + program.entryPoint + "\" is not of the stage it is given for";
         return false;
     }
-    stage.bit = expected == ShaderStage::Compute  ? VK_SHADER_STAGE_COMPUTE_BIT
-                : expected == ShaderStage::Vertex ? VK_SHADER_STAGE_VERTEX_BIT
-                                                  : VK_SHADER_STAGE_FRAGMENT_BIT;
-    const D3D12_SHADER_VISIBILITY visibility = expected == ShaderStage::Vertex  ? D3D12_SHADER_VISIBILITY_VERTEX
-                                               : expected == ShaderStage::Pixel ? D3D12_SHADER_VISIBILITY_PIXEL
-                                                                                : D3D12_SHADER_VISIBILITY_ALL;
+    stage.bit = stageBit(expected);
+    const D3D12_SHADER_VISIBILITY visibility = [&] {
+        switch (expected) {
+        case ShaderStage::Vertex: return D3D12_SHADER_VISIBILITY_VERTEX;
+        case ShaderStage::Hull: return D3D12_SHADER_VISIBILITY_HULL;
+        case ShaderStage::Domain: return D3D12_SHADER_VISIBILITY_DOMAIN;
+        case ShaderStage::Geometry: return D3D12_SHADER_VISIBILITY_GEOMETRY;
+        case ShaderStage::Pixel: return D3D12_SHADER_VISIBILITY_PIXEL;
+        default: return D3D12_SHADER_VISIBILITY_ALL;
+        }
+    }();
     const std::vector<D3D12_ROOT_PARAMETER1>& parameters = root.parameters();
     std::vector<uint32_t> numbers;
     uint32_t pushed = 0; // the variable of the block given as push constants
@@ -282,13 +287,15 @@ bool VulkanD3d12Executor::makePipeline(const D3d12Snapshot& state, const VulkanT
             return false;
         }
         const D3D12_GRAPHICS_PIPELINE_STATE_DESC& desc = made->graphics();
-        if (desc.HS.BytecodeLength || desc.DS.BytecodeLength || desc.GS.BytecodeLength) {
-            reason = "hull, domain and geometry programs are not drawn here";
-            return false;
-        }
-        if (!makeStage(desc.VS, ShaderStage::Vertex, root, out, layoutBindings, reason) ||
-            (desc.PS.BytecodeLength && !makeStage(desc.PS, ShaderStage::Pixel, root, out, layoutBindings, reason)))
-            return false;
+        // The vertex program first: the pipeline's vertex inputs are read from it.
+        const std::pair<const D3D12_SHADER_BYTECODE*, ShaderStage> programs[] = {
+            {&desc.VS, ShaderStage::Vertex},   {&desc.HS, ShaderStage::Hull},  {&desc.DS, ShaderStage::Domain},
+            {&desc.GS, ShaderStage::Geometry}, {&desc.PS, ShaderStage::Pixel},
+        };
+        for (const auto& [code, stage] : programs)
+            if ((stage == ShaderStage::Vertex || code->BytecodeLength) &&
+                !makeStage(*code, stage, root, out, layoutBindings, reason))
+                return false;
     }
 
     VkDevice device = device_->device();
@@ -399,7 +406,7 @@ bool VulkanD3d12Executor::pipeline(const D3d12Snapshot& state, const VulkanTarge
         add(code.pShaderBytecode, code.BytecodeLength);
     } else {
         const D3D12_GRAPHICS_PIPELINE_STATE_DESC& d = made->graphics();
-        for (const D3D12_SHADER_BYTECODE& code : {d.VS, d.PS}) {
+        for (const D3D12_SHADER_BYTECODE& code : {d.VS, d.HS, d.DS, d.GS, d.PS}) {
             const uint64_t size = code.BytecodeLength;
             add(&size, sizeof size);
             add(code.pShaderBytecode, code.BytecodeLength);

@@ -3,7 +3,8 @@
 // execution of a list as the queue runs the list, on the Vulkan device, command recording
 // and submissions the Direct3D 11 executor uses too.
 //
-// A root signature and a program make one pipeline layout: every register the program
+// A root signature and its programs (compute, or vertex, hull, domain, geometry and pixel)
+// make one pipeline layout: every register a program
 // binds is found in the root signature (a root constant block, a root view, or a range of
 // a descriptor table visible to the program) and gets a binding of its own in one
 // descriptor set. Tables hold buffer views (typed ones too), 1D, 2D and 3D textures and 1D
