@@ -1,6 +1,8 @@
-// Compute programs run through the Vulkan executor on lavapipe against their C++ twins.
+// Compute programs run through the Vulkan executor on lavapipe against their C++ twins, and
+// append buffers whose counters start at the counts given.
 #include "vulkan_fixture.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
@@ -173,6 +175,55 @@ TEST_F(VulkanComputeTest, ATextureRewrittenInPlaceIsReadByTheNextPass)
             expected += texels[y * 8 + x] * 2.0f + 1.0f;
         EXPECT_EQ(sums[y], expected) << "row " << y;
     }
+}
+
+TEST_F(VulkanComputeTest, AnAppendBufferCountsOnFromTheCountItsViewIsBoundWith)
+{
+    // Each thread appends its number plus the program's base; the records land from the
+    // counter on, in any order among one dispatch's threads.
+    constexpr const char* kAppend = R"(
+cbuffer Base : register(b0) {
+    uint4 base;
+};
+AppendStructuredBuffer<uint> appended : register(u0);
+[numthreads(4, 1, 1)]
+void csAppend(uint3 id : SV_DispatchThreadID)
+{
+    appended.Append(base.x + id.x);
+}
+)";
+    std::vector<uint32_t> untouched(16, 0xEEEEEEEE);
+    const Ref<D3d11Buffer> records = buffer(64, kBindUnorderedAccess, untouched.data(), D3d11Usage::Default,
+                                            kMiscBufferStructured, 4);
+    Ref<D3d11UnorderedAccessView> view;
+    ASSERT_EQ(device->createUnorderedAccessView(*records, nullptr, view), Result::Ok);
+    const Ref<D3d11Buffer> base = buffer(16, kBindConstantBuffer, nullptr, D3d11Usage::Dynamic);
+    context->setShader(ShaderStage::Compute, compile(ShaderStage::Compute, kAppend, "csAppend").get());
+    context->setConstantBuffers(ShaderStage::Compute, 0, 1, std::array{base.get()}.data());
+    const auto dispatch = [&](uint32_t first, uint32_t count) {
+        D3d11Mapped mapped;
+        ASSERT_EQ(context->map(*base, 0, D3d11MapKind::WriteDiscard, mapped), Result::Ok);
+        std::memcpy(mapped.data, &first, 4);
+        context->unmap(*base, 0);
+        context->setComputeUnordered(0, 1, std::array{view.get()}.data(), &count);
+        context->dispatch(1, 1, 1);
+    };
+    dispatch(100, 5);          // records 5 to 8
+    dispatch(200, UINT32_MAX); // the count kept: 9 to 12
+    dispatch(300, 0);          // started again: 0 to 3
+
+    Ref<D3d11Buffer> staging;
+    ASSERT_EQ(device->createBuffer({64, D3d11Usage::Staging, 0, kCpuRead, 0, 0}, nullptr, staging), Result::Ok);
+    context->copyResource(*staging, *records);
+    D3d11Mapped mapped;
+    ASSERT_EQ(context->map(*staging, 0, D3d11MapKind::Read, mapped), Result::Ok);
+    std::vector<uint32_t> got(16);
+    std::memcpy(got.data(), mapped.data, 64);
+    context->unmap(*staging, 0);
+    for (uint32_t start : {0u, 5u, 9u})
+        std::sort(got.begin() + start, got.begin() + start + 4);
+    EXPECT_EQ(got, (std::vector<uint32_t>{300, 301, 302, 303, 0xEEEEEEEE, 100, 101, 102, 103, 200, 201, 202, 203,
+                                          0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE}));
 }
 
 } // namespace

@@ -388,6 +388,24 @@ void VulkanExecutor::fillImage(Tracked& t, uint32_t subresource, const Box& box,
     vkCmdCopyBufferToImage(submissions_->commands(), staging.buffer, t.image.image, VK_IMAGE_LAYOUT_GENERAL, 1, &r);
 }
 
+void VulkanExecutor::startCounter(D3d11View& view, uint32_t count)
+{
+    std::lock_guard hold(lock_);
+    Tracked* t = track(view.resource());
+    if (!t || !t->buffer)
+        return;
+    std::string reason;
+    if (!t->counter.buffer && !makeVulkanBuffer(*device_, 16, t->counter, reason)) {
+        fail("the counter of " + view.resource().describe() + " was not set: " + reason);
+        return;
+    }
+    // The count is written after the work before it and before the work after it.
+    barrier();
+    vkCmdFillBuffer(submissions_->commands(), t->counter.buffer, 0, 4, count);
+    barrier();
+    submissions_->markUsed();
+}
+
 void VulkanExecutor::clear(D3d11View& view, const D3d11Clear& clear)
 {
     std::lock_guard hold(lock_);

@@ -52,6 +52,7 @@ public:
     void resolve(D3d11Resource& destination, uint32_t destinationSub, D3d11Resource& source, uint32_t sourceSub,
                  Format format) override;
     void clear(D3d11View& view, const D3d11Clear& clear) override;
+    void startCounter(D3d11View& view, uint32_t count) override;
     void work(const WorkArgs& args, const D3d11BoundState& state) override;
     void endFrame() override;
     void forget(const D3d11Resource& resource) override;
