@@ -1,5 +1,6 @@
 // Compute programs run through the Vulkan executor on lavapipe against their C++ twins, and
-// append buffers whose counters start at the counts given.
+// append buffers whose counters start at the counts given, and matrices within records
+// read as Direct3D packs them.
 #include "vulkan_fixture.h"
 
 #include <algorithm>
@@ -224,6 +225,71 @@ void csAppend(uint3 id : SV_DispatchThreadID)
         std::sort(got.begin() + start, got.begin() + start + 4);
     EXPECT_EQ(got, (std::vector<uint32_t>{300, 301, 302, 303, 0xEEEEEEEE, 100, 101, 102, 103, 200, 201, 202, 203,
                                           0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE}));
+}
+
+TEST_F(VulkanComputeTest, MatricesInAnArrayWithinARecordAreReadAsDirect3DPacksThem)
+{
+    // Records of 56 bytes: a float, two 3 × 2 matrices column after column (six floats each,
+    // the columns 12 bytes apart), a float. Each thread writes its record's floats in the
+    // order a, the matrices row after row, b.
+    constexpr const char* kMatrices = R"(
+struct Record {
+    float a;
+    float3x2 m[2];
+    float b;
+};
+StructuredBuffer<Record> records : register(t0);
+RWStructuredBuffer<float> floats : register(u0);
+[numthreads(2, 1, 1)]
+void csMatrices(uint3 id : SV_DispatchThreadID)
+{
+    const Record r = records[id.x];
+    uint at = id.x * 14;
+    floats[at++] = r.a;
+    for (uint k = 0; k < 2; ++k)
+        for (uint row = 0; row < 3; ++row)
+            for (uint column = 0; column < 2; ++column)
+                floats[at++] = r.m[k][row][column];
+    floats[at] = r.b;
+}
+)";
+    std::vector<float> input(28);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = float(i + 1);
+    const Ref<D3d11Buffer> records = buffer(uint32_t(input.size() * 4), kBindShaderResource, input.data(),
+                                            D3d11Usage::Default, kMiscBufferStructured, 56);
+    const Ref<D3d11Buffer> floats = buffer(28 * 4, kBindUnorderedAccess, nullptr, D3d11Usage::Default,
+                                           kMiscBufferStructured, 4);
+    Ref<D3d11ShaderResourceView> read;
+    Ref<D3d11UnorderedAccessView> written;
+    ASSERT_EQ(device->createShaderResourceView(*records, nullptr, read), Result::Ok);
+    ASSERT_EQ(device->createUnorderedAccessView(*floats, nullptr, written), Result::Ok);
+    context->setShader(ShaderStage::Compute, compile(ShaderStage::Compute, kMatrices, "csMatrices").get());
+    context->setShaderResources(ShaderStage::Compute, 0, 1, std::array{read.get()}.data());
+    context->setComputeUnordered(0, 1, std::array{written.get()}.data());
+    context->dispatch(1, 1, 1);
+
+    Ref<D3d11Buffer> staging;
+    ASSERT_EQ(device->createBuffer({28 * 4, D3d11Usage::Staging, 0, kCpuRead, 0, 0}, nullptr, staging), Result::Ok);
+    context->copyResource(*staging, *floats);
+    D3d11Mapped mapped;
+    ASSERT_EQ(context->map(*staging, 0, D3d11MapKind::Read, mapped), Result::Ok);
+    std::vector<float> got(28);
+    std::memcpy(got.data(), mapped.data, 28 * 4);
+    context->unmap(*staging, 0);
+    // Record n's floats are 14n + 1 to 14n + 14; m[k] row r column c is float 1 + 6k + 3c + r
+    // of it.
+    std::vector<float> expected;
+    for (int n = 0; n < 2; ++n) {
+        const float first = float(14 * n + 1);
+        expected.push_back(first);
+        for (int k = 0; k < 2; ++k)
+            for (int row = 0; row < 3; ++row)
+                for (int column = 0; column < 2; ++column)
+                    expected.push_back(first + float(1 + 6 * k + 3 * column + row));
+        expected.push_back(first + 13);
+    }
+    EXPECT_EQ(got, expected);
 }
 
 } // namespace
