@@ -260,6 +260,55 @@ TEST_F(VulkanSceneTest, GeometryAndTessellationProgramsDrawWhatTheyMakeOfPointsA
     EXPECT_TRUE(test::isPatchPicture(pixels(*target), wrong)) << wrong;
 }
 
+TEST_F(VulkanSceneTest, AMultisampledTargetsSamplesGoBackToItsMemoryAndComeInAgain)
+{
+    // Direct3D's four sample positions lie at (-2, -6), (6, -2), (-6, 2) and (2, 6)
+    // sixteenths from a pixel's centre: on the triangle's diagonal x + y = 7 only samples 0
+    // and 2 fall inside it.
+    const auto covered = [](int x, int y, int sample) {
+        return x + y <= 6 || (x + y == 7 && (sample == 0 || sample == 2));
+    };
+    D3d11Texture2DDesc desc = test::textureDesc(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, kBindRenderTarget);
+    desc.sampleCount = 4;
+    Ref<D3d11Texture2D> samples;
+    ASSERT_EQ(device->createTexture2D(desc, nullptr, samples), Result::Ok);
+    Ref<D3d11RenderTargetView> samplesView;
+    ASSERT_EQ(device->createRenderTargetView(*samples, nullptr, samplesView), Result::Ok);
+    context->setRenderTargets(1, std::array{samplesView.get()}.data(), nullptr);
+    const float black[4] = {0, 0, 0, 1};
+    context->clearRenderTargetView(*samplesView, black);
+    const Corner none{0, 0, 0.5f, 0, 0};
+    drawQuad({Corner{0, 0, 0.5f, 0, 0}, Corner{8, 0, 0.5f, 0, 0}, Corner{0, 8, 0.5f, 0, 0}, none, none, none},
+             {1, 0, 0, 1});
+    const auto planes = [&] {
+        scope.reset(); // the executor gives back what it drew
+        const Resource& memory = samples->memory();
+        const SubresourceLayout l = memory.layout(0);
+        std::vector<uint32_t> out(4 * 64);
+        for (int s = 0; s < 4; ++s)
+            for (int y = 0; y < 8; ++y)
+                std::memcpy(&out[s * 64 + y * 8], memory.readable() + l.offset + s * l.sampleBytes + y * l.rowBytes,
+                            32);
+        scope = std::make_unique<D3d11ExecutorScope>(*device, *executor);
+        return out;
+    };
+    std::vector<uint32_t> expected(4 * 64);
+    for (int s = 0; s < 4; ++s)
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                expected[s * 64 + y * 8 + x] = covered(x, y, s) ? rgba(255, 0, 0, 255) : rgba(0, 0, 0, 255);
+    EXPECT_EQ(planes(), expected);
+
+    // Drawn again after the executor came back: the samples it had come in from the memory.
+    drawQuad(quad(4, 0, 8, 8, 0.5f), {0, 0, 1, 1});
+    for (int s = 0; s < 4; ++s)
+        for (int y = 0; y < 8; ++y)
+            for (int x = 4; x < 8; ++x)
+                expected[s * 64 + y * 8 + x] = rgba(0, 0, 255, 255);
+    EXPECT_EQ(planes(), expected);
+    context->setRenderTargets(1, std::array{targetView.get()}.data(), nullptr);
+}
+
 TEST_F(VulkanSceneTest, BlendingMixesBySourceAlpha)
 {
     D3d11BlendDesc desc;
