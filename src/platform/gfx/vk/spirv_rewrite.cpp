@@ -11,10 +11,12 @@ namespace qv::plat::gfx {
 
 namespace {
 
+constexpr uint32_t kOpTypeInt = 21;
 constexpr uint32_t kOpTypeImage = 25;
 constexpr uint32_t kOpTypeArray = 28;
 constexpr uint32_t kOpTypeRuntimeArray = 29;
 constexpr uint32_t kOpTypePointer = 32;
+constexpr uint32_t kOpConstant = 43;
 constexpr uint32_t kOpVariable = 59;
 constexpr uint32_t kOpAccessChain = 65;
 constexpr uint32_t kOpInBoundsAccessChain = 66;
@@ -190,6 +192,50 @@ bool placeBindings(const ShaderProgram& program, uint32_t set, const std::vector
             out[site.setWord] = set;
             out[site.bindingWord] = site.counter && n < counters.size() ? counters[n] : bindings[n];
         }
+    return true;
+}
+
+bool sizeDescriptorArray(std::vector<uint32_t>& words, uint32_t variable, uint32_t count, std::string& reason)
+{
+    if (words.size() < kHeaderWords) {
+        reason = "the SPIR-V is shorter than its header";
+        return false;
+    }
+    std::map<uint32_t, std::pair<uint32_t, uint32_t>> pointers; // type → (storage, pointee)
+    std::map<uint32_t, uint32_t> arrays;                        // array type → its element type
+    uint32_t word = 0;                                          // the 32-bit unsigned type
+    size_t variableAt = 0;
+    if (!eachInstruction(words, reason, [&](size_t at, uint32_t opcode, uint32_t size) {
+            if (opcode == kOpTypePointer && size >= 4)
+                pointers[words[at + 1]] = {words[at + 2], words[at + 3]};
+            else if (opcode == kOpTypeArray && size >= 4)
+                arrays[words[at + 1]] = words[at + 2];
+            else if (opcode == kOpTypeInt && size >= 4 && words[at + 2] == 32 && words[at + 3] == 0 && !word)
+                word = words[at + 1];
+            else if (opcode == kOpVariable && size >= 4 && words[at + 2] == variable)
+                variableAt = at;
+        }))
+        return false;
+    const auto pointer = variableAt ? pointers.find(words[variableAt + 1]) : pointers.end();
+    const auto array = pointer != pointers.end() ? arrays.find(pointer->second.second) : arrays.end();
+    if (array == arrays.end()) {
+        reason = "the SPIR-V has no array of descriptors " + std::to_string(variable);
+        return false;
+    }
+    // The variable takes a pointer of its own to an array of its own, declared before it.
+    uint32_t next = words[3];
+    std::vector<uint32_t> declared;
+    if (!word) {
+        word = next++;
+        declared.insert(declared.end(), {4u << 16 | kOpTypeInt, word, 32, 0});
+    }
+    const uint32_t length = next++, sized = next++, sizedPointer = next++;
+    declared.insert(declared.end(), {4u << 16 | kOpConstant, word, length, count});
+    declared.insert(declared.end(), {4u << 16 | kOpTypeArray, sized, array->second, length});
+    declared.insert(declared.end(), {4u << 16 | kOpTypePointer, sizedPointer, pointer->second.first, sized});
+    words[3] = next;
+    words[variableAt + 1] = sizedPointer;
+    words.insert(words.begin() + long(variableAt), declared.begin(), declared.end());
     return true;
 }
 

@@ -88,10 +88,18 @@ private:
     struct Stage {
         std::unique_ptr<ShaderProgram> program;
         std::vector<Source> sources;    // by the program's binding
+        std::vector<uint32_t> counts;   // by the program's binding: its descriptors (an unbounded array's as sized)
         std::vector<uint32_t> counters; // by the program's binding: its counter's, or UINT32_MAX
         std::vector<uint32_t> words;
         uint32_t firstBinding = 0;
         VkShaderStageFlagBits bit = VK_SHADER_STAGE_COMPUTE_BIT;
+    };
+    // A table's range without a bound that a program's array reads: the root parameter, the
+    // array's first descriptor in the table, and the most descriptors the range leaves it.
+    struct Unbounded {
+        uint32_t parameter = 0;
+        uint32_t first = 0;
+        uint32_t most = UINT32_MAX;
     };
     struct Pipeline {
         VkPipelineLayout layout = VK_NULL_HANDLE;
@@ -104,6 +112,9 @@ private:
         // The pipelines of the stages by the formats their read-write textures are declared
         // in: one a binding of each stage in turn, 0 where the program's own holds.
         std::map<std::vector<uint32_t>, VkPipeline> made;
+        // The arrays without a bound, stage after stage, and the descriptors each was sized to.
+        std::vector<Unbounded> unbounded;
+        std::vector<uint32_t> sizes;
     };
     struct Bound;
 
@@ -114,9 +125,13 @@ private:
                                 std::string& reason);
     [[nodiscard]] bool makePipeline(const D3d12Snapshot& state, const VulkanTargets& targets, Pipeline& out,
                                     std::string& reason);
-    [[nodiscard]] bool makeStage(const D3D12_SHADER_BYTECODE& code, ShaderStage expected, const D3d12RootLayout& root,
-                                 Pipeline& out, std::vector<VkDescriptorSetLayoutBinding>& layoutBindings,
-                                 std::string& reason);
+    [[nodiscard]] bool makeStage(const D3d12Snapshot& state, const D3D12_SHADER_BYTECODE& code, ShaderStage expected,
+                                 const D3d12RootLayout& root, Pipeline& out,
+                                 std::vector<VkDescriptorSetLayoutBinding>& layoutBindings, std::string& reason);
+    // The descriptors an array without a bound is sized to: those of the bound table from the
+    // array's first to its last written one, rounded up to a power of two so that a table
+    // filling up remakes few pipelines, and no more than the heap and the range hold.
+    static uint32_t heldCount(const D3d12Snapshot& state, const Unbounded& array);
     // The layout's pipeline with its read-write textures declared in the formats (as
     // Pipeline::made keeps them), made the first time they are bound.
     [[nodiscard]] bool variant(const D3d12Snapshot& state, Pipeline& p, const std::vector<uint32_t>& formats,
@@ -179,8 +194,10 @@ private:
     std::unique_ptr<VulkanPipelines> samplers_; // only its samplers are used
     std::unique_ptr<VulkanSamplePlanes> planes_;
     std::unordered_map<const D3d12Resource*, Tracked> tracked_;
-    // Pipelines by their program's and root signature's bytes.
+    // Pipelines by their program's and root signature's bytes (and the sizes of their arrays
+    // without a bound), and the arrays without a bound that the pipelines of those bytes have.
     std::map<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>, Pipeline> pipelines_;
+    std::map<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>, std::vector<Unbounded>> unbounded_;
     uint64_t syncs_ = 1;
     uint64_t executed_ = 0;
     uint64_t skipped_ = 0;
