@@ -39,9 +39,8 @@ bool VulkanD3d12Executor::makeImage(Tracked& t, std::string& reason)
     const bool volume = shape.dimension == Dimension::Texture3D;
     const bool line = shape.dimension == Dimension::Texture1D;
     const bool multisampled = shape.sampleCount > 1;
-    if (shape.dimension == Dimension::Buffer || (multisampled && shape.arraySize > 1)) {
-        reason = "only 1D, 2D and 3D textures and multisampled 2D textures of one slice are used here (" +
-                 resource.label() + ")";
+    if (shape.dimension == Dimension::Buffer) {
+        reason = "only 1D, 2D and 3D textures are images here (" + resource.label() + ")";
         return false;
     }
     const bool depthTarget = resource.desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL;
@@ -173,7 +172,8 @@ bool VulkanD3d12Executor::viewImage(const D3d12Descriptor* d, const ShaderBindin
     Tracked* t = nullptr;
     if (!viewedResource(d, b, writes, false, t, reason))
         return false;
-    const bool multisampled = b.dimension == ResourceDimension::Texture2DMS;
+    const bool multisampled = b.dimension == ResourceDimension::Texture2DMS ||
+                              b.dimension == ResourceDimension::Texture2DMSArray;
     if (d->resource && multisampled != (d->resource->memory().shape().sampleCount > 1)) {
         reason = "\"" + b.name + "\" reads " + (multisampled ? "a multisampled" : "a single-sampled") +
                  " texture, and " + d->resource->label() + " is not one";
@@ -199,11 +199,11 @@ bool VulkanD3d12Executor::viewImage(const D3d12Descriptor* d, const ShaderBindin
                  (line ? " is not one" : " is one");
         return false;
     }
-    out = imageView(*t, d->format, d->mip, d->firstSlice, d->slices,
-                    b.dimension == ResourceDimension::Texture2DArray ||
-                        b.dimension == ResourceDimension::TextureCubeArray ||
-                        b.dimension == ResourceDimension::Texture1DArray,
-                    cube, writes ? 1 : d->mips);
+    out = imageView(
+        *t, d->format, d->mip, d->firstSlice, d->slices,
+        b.dimension == ResourceDimension::Texture2DArray || b.dimension == ResourceDimension::Texture2DMSArray ||
+            b.dimension == ResourceDimension::TextureCubeArray || b.dimension == ResourceDimension::Texture1DArray,
+        cube, writes ? 1 : d->mips);
     if (!out) {
         reason = "a view of " + d->resource->label() + " was refused";
         return false;

@@ -247,12 +247,15 @@ bool VulkanD3d12Executor::makeStage(const D3d12Snapshot& state, const D3D12_SHAD
               b.dimension == ResourceDimension::Texture3D ||
               (type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE &&
                (b.dimension == ResourceDimension::TextureCube || b.dimension == ResourceDimension::TextureCubeArray ||
-                b.dimension == ResourceDimension::Texture2DMS)))) ||
+                b.dimension == ResourceDimension::Texture2DMS ||
+                b.dimension == ResourceDimension::Texture2DMSArray)))) ||
             type == VK_DESCRIPTOR_TYPE_SAMPLER;
         if (!buffer && !picture) {
-            reason = named + " is not a constant block, structured or typed buffer, 1D or 2D texture or array of them, "
-                             "3D texture (read or read-write), cube, cube array or multisampled 2D texture (read) "
-                             "or sampler, which are all that run here";
+            reason =
+                named +
+                " is not a constant block, structured or typed buffer, 1D or 2D texture or array of them, "
+                "3D texture (read or read-write), cube, cube array or multisampled 2D texture or array of them (read) "
+                "or sampler, which are all that run here";
             return false;
         }
         if ((!buffer || texels || b.count == 0) && source.kind != Source::Kind::Table) {
