@@ -134,6 +134,25 @@ public:
         list->RSSetScissorRects(1, &whole);
         list->DrawInstanced(3, 1, 0, 0);
     }
+    // Draws the program over the whole target, reading the view heap's texture through table 1.
+    void drawReading(ID3D12PipelineState* state)
+    {
+        ID3D12DescriptorHeap* heaps[] = {views.Get()};
+        list->SetDescriptorHeaps(1, heaps);
+        list->SetGraphicsRootSignature(root.Get());
+        list->SetGraphicsRootDescriptorTable(1, views->GetGPUDescriptorHandleForHeapStart());
+        draw(state, {0, 0, 0, 0, 0.5f});
+    }
+    // The triangle's picture: `inside` where it covers every sample, `edge` on the diagonal
+    // where it covers two, `outside` past it.
+    static std::vector<uint32_t> triangle(uint32_t inside, uint32_t edge, uint32_t outside)
+    {
+        std::vector<uint32_t> out(64);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                out[y * 8 + x] = x + y <= 6 ? inside : x + y == 7 ? edge : outside;
+        return out;
+    }
     // The RGBA8 texture's 8 × 8 texels, copied into a readback buffer when the list runs.
     ComPtr<ID3D12Resource> copyOut(ID3D12Resource* texture)
     {
@@ -218,26 +237,17 @@ TEST_P(D3D12ExecutorSamplesTest, FourSampleTargetsAreClearedDrawnReadBySampleAnd
     // A program averages each pixel's four samples; the device's resolve keeps sample 0.
     const D3D12_CPU_DESCRIPTOR_HANDLE second = rig.rtv(1);
     rig.list->OMSetRenderTargets(1, &second, FALSE, nullptr);
-    ID3D12DescriptorHeap* heaps[] = {rig.views.Get()};
-    rig.list->SetDescriptorHeaps(1, heaps);
     const ComPtr<ID3D12PipelineState> average = rig.pipeline("vsWhole", "psAverage", 1);
-    rig.list->SetGraphicsRootSignature(rig.root.Get());
-    rig.list->SetGraphicsRootDescriptorTable(1, rig.views->GetGPUDescriptorHandleForHeapStart());
-    rig.draw(average.Get(), {0, 0, 0, 0, 0.5f});
+    rig.drawReading(average.Get());
     rig.list->ResolveSubresource(resolved.Get(), 0, colour.Get(), 0, DXGI_FORMAT_R8G8B8A8_UNORM);
     const ComPtr<ID3D12Resource> averagedOut = rig.copyOut(averaged.Get());
     const ComPtr<ID3D12Resource> resolvedOut = rig.copyOut(resolved.Get());
     rig.run();
 
     const uint32_t inside = rgba(204, 102, 0, 255), outside = rgba(0, 0, 204, 255);
-    std::vector<uint32_t> averages(64), firsts(64);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            averages[y * 8 + x] = x + y <= 6 ? inside : x + y == 7 ? rgba(102, 51, 102, 255) : outside;
-            firsts[y * 8 + x] = covered(x, y, 0) ? inside : outside;
-        }
-    EXPECT_EQ(rig.texels(averagedOut.Get()), averages);
-    EXPECT_EQ(rig.texels(resolvedOut.Get()), firsts);
+    EXPECT_EQ(rig.texels(averagedOut.Get()), SamplesRig::triangle(inside, rgba(102, 51, 102, 255), outside));
+    // Sample 0 is one of the two the diagonal covers.
+    EXPECT_EQ(rig.texels(resolvedOut.Get()), SamplesRig::triangle(inside, inside, outside));
 
     // The depth target's memory holds its samples one plane after another.
     const Resource& memory = asResource(depth.Get())->memory();
@@ -307,8 +317,6 @@ TEST(D3D12ExecutorSamplesArrayTest, AnArrayOfFourSampleSlicesIsDrawnASliceAtATim
     // A program averages slice 1's samples, and takes half of slice 0's third sample's blue.
     const D3D12_CPU_DESCRIPTOR_HANDLE third = target(2);
     rig.list->OMSetRenderTargets(1, &third, FALSE, nullptr);
-    ID3D12DescriptorHeap* heaps[] = {rig.views.Get()};
-    rig.list->SetDescriptorHeaps(1, heaps);
     const ComPtr<ID3D12PipelineState> mix = rig.pipeline("vsWhole", "psLayers", 1, DXGI_FORMAT_UNKNOWN, R"(
 Texture2DMSArray<float4> layers : register(t0);
 float4 psLayers(float4 pos : SV_Position) : SV_Target
@@ -319,26 +327,17 @@ float4 psLayers(float4 pos : SV_Position) : SV_Target
     return float4(sum.rg / 4.0, layers.Load(int3(pos.xy, 0), 2).b * 0.5, 1);
 }
 )");
-    rig.list->SetGraphicsRootSignature(rig.root.Get());
-    rig.list->SetGraphicsRootDescriptorTable(1, rig.views->GetGPUDescriptorHandleForHeapStart());
-    rig.draw(mix.Get(), {0, 0, 0, 0, 0.5f});
+    rig.drawReading(mix.Get());
     // The device resolves slice 1 (subresource 1) from what the executor gave back.
     rig.list->ResolveSubresource(resolved.Get(), 0, layers.Get(), 1, DXGI_FORMAT_R8G8B8A8_UNORM);
     const ComPtr<ID3D12Resource> readOut = rig.copyOut(read.Get());
     const ComPtr<ID3D12Resource> resolvedOut = rig.copyOut(resolved.Get());
     rig.run();
 
-    const uint32_t inside = rgba(204, 102, 0, 255), outside = rgba(0, 0, 0, 255);
-    std::vector<uint32_t> mixed(64), firsts(64);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            mixed[y * 8 + x] = x + y <= 6   ? rgba(204, 102, 102, 255)
-                               : x + y == 7 ? rgba(102, 51, 102, 255)
-                                            : rgba(0, 0, 102, 255);
-            firsts[y * 8 + x] = covered(x, y, 0) ? inside : outside;
-        }
-    EXPECT_EQ(rig.texels(readOut.Get()), mixed);
-    EXPECT_EQ(rig.texels(resolvedOut.Get()), firsts);
+    EXPECT_EQ(rig.texels(readOut.Get()),
+              SamplesRig::triangle(rgba(204, 102, 102, 255), rgba(102, 51, 102, 255), rgba(0, 0, 102, 255)));
+    EXPECT_EQ(rig.texels(resolvedOut.Get()),
+              SamplesRig::triangle(rgba(204, 102, 0, 255), rgba(204, 102, 0, 255), rgba(0, 0, 0, 255)));
     EXPECT_EQ(rig.executor->skipped(), 0u);
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
