@@ -3,7 +3,8 @@
 // (a target drawn among them), depth and stencil, blending, scissor, copies and the executor
 // leaving give the same pixels; and an indirect execution draws the count its count buffer
 // holds; and draws to a depth target alone write their exact depths; and a pipeline made
-// from a stream draws with its states; and geometry, hull and domain programs draw.
+// from a stream draws with its states; and geometry, hull and domain programs draw; and a
+// draw into one slice of a volume.
 #include "d3d12_executor_rig.h"
 #include "pixel_quads.h"
 
@@ -475,6 +476,41 @@ TEST(D3D12ExecutorSceneTest, GeometryAndTessellationProgramsDrawWhatTheyMakeOfPo
     rig.list->SetPipelineState(patch.Get());
     std::string wrong;
     EXPECT_TRUE(isPatchPicture(draw(stagePatch(), D3D_PRIMITIVE_TOPOLOGY_4_CONTROL_POINT_PATCHLIST), wrong)) << wrong;
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorSceneTest, ADrawIntoASliceOfAVolumeColoursThatSliceAlone)
+{
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    const ComPtr<ID3D12Resource> volume = rig.make(
+        D3D12_HEAP_TYPE_DEFAULT,
+        volumeDesc12(8, 8, 4, DXGI_FORMAT_R8G8B8A8_UNORM, D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET),
+        D3D12_BARRIER_LAYOUT_RENDER_TARGET);
+    D3D12_RENDER_TARGET_VIEW_DESC rtv{};
+    rtv.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    rtv.ViewDimension = D3D12_RTV_DIMENSION_TEXTURE3D;
+    rtv.Texture3D = {0, 2, 1};
+    rig.device->CreateRenderTargetView(volume.Get(), &rtv, rig.view());
+    rig.bindState(); // a list takes its targets' views when they are set
+    rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {1, 0, 0, 1});
+    rig.drawQuad(quad(2, 1, 6, 5, 0.5f), {0, 1, 0, 1});
+    const ComPtr<ID3D12Resource> back = rig.buffer(D3D12_HEAP_TYPE_READBACK, 4 * 8 * 256);
+    D3D12_TEXTURE_COPY_LOCATION to{back.Get(), D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT, {}};
+    to.PlacedFootprint = {0, {DXGI_FORMAT_R8G8B8A8_UNORM, 8, 8, 4, 256}};
+    D3D12_TEXTURE_COPY_LOCATION from{volume.Get(), D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX, {}};
+    rig.list->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
+    rig.run();
+    const std::vector<uint8_t> bytes = rig.read(back.Get(), 4 * 8 * 256);
+    for (uint32_t z = 0; z < 4; ++z) {
+        std::vector<uint32_t> slice(64);
+        for (int y = 0; y < 8; ++y)
+            std::memcpy(slice.data() + y * 8, bytes.data() + (z * 8 + y) * 256, 32);
+        EXPECT_EQ(slice, z == 2 ? picture(rgba(255, 0, 0, 255), rgba(0, 255, 0, 255), 2, 1, 6, 5)
+                                : std::vector<uint32_t>(64, 0))
+            << "slice " << z;
+    }
     EXPECT_EQ(rig.executor->skipped(), 0u);
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }

@@ -378,11 +378,18 @@ bool VulkanD3d12Executor::variant(const D3d12Snapshot& state, Pipeline& p, const
         p.graphics ? graphicsStates(static_cast<const D3d12PipelineState*>(state.pipelineState.Get())->graphics(),
                                     state.topology, p.targets, elements)
                    : VulkanGraphicsStates{};
-    size_t first = 0; // the formats' first of the stage's bindings
+    size_t first = 0;                         // the formats' first of the stage's bindings
+    const size_t slices = formats.size() / 2; // where the volumes' first slices follow them
     for (const Stage& s : p.stages) {
         const size_t count = s.program->bindings.size();
         std::vector<uint32_t> words = s.words;
-        if (!declareStorageFormats(
+        bool moved = true;
+        for (size_t n = 0; n < count && moved; ++n)
+            for (const SpirvBindingSite& site : s.program->bindings[n].sites)
+                if (const uint32_t slice = formats[slices + first + n]; slice && !site.counter)
+                    moved = moved && offsetVolumeSlices(words, site.variable, slice, reason);
+        if (!moved ||
+            !declareStorageFormats(
                 words, *s.program,
                 std::vector<uint32_t>(formats.begin() + long(first), formats.begin() + long(first + count)), reason) ||
             (s.bit == VK_SHADER_STAGE_FRAGMENT_BIT && blendsSecondColour(states) && !pairSecondColour(words, reason))) {
@@ -548,6 +555,7 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
     bound.images.reserve(count);      // an unwritten slot takes one of each
     bound.texels.reserve(count);
     std::vector<uint32_t> formats; // each binding's storage format, stage after stage
+    std::vector<uint32_t> slices;  // and the first slice of its read-write volume
     const uint64_t uniformLimit = device_->limits().maxUniformBufferRange;
     for (const Stage& stage : p.stages)
         for (uint32_t n = 0; n < stage.program->bindings.size(); ++n) {
@@ -555,6 +563,7 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
             const Source& source = stage.sources[n];
             const VkDescriptorType type = descriptorType(b);
             formats.push_back(0);
+            slices.push_back(0);
             const D3d12RootArgument* argument = source.parameter < arguments.size() ? &arguments[source.parameter]
                                                                                     : nullptr;
             const std::string parameter = "root parameter " + std::to_string(source.parameter);
@@ -610,7 +619,7 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                         if (!samplers_->sampler(samplerOf(d->sampler), image.sampler, reason))
                             return false;
                     } else if (!viewImage(d, b, type == VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, image.imageView,
-                                          formats.back(), reason)) {
+                                          formats.back(), slices.back(), reason)) {
                         return false;
                     }
                     bound.images.push_back(image);
@@ -707,6 +716,7 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
             }
         }
     VkPipeline made = VK_NULL_HANDLE;
+    formats.insert(formats.end(), slices.begin(), slices.end());
     if (!variant(state, p, formats, made, reason))
         return false;
     vkUpdateDescriptorSets(device_->device(), uint32_t(bound.writes.size()), bound.writes.data(), 0, nullptr);

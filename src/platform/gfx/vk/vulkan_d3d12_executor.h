@@ -66,8 +66,10 @@ private:
         VulkanBuffer buffer; // a buffer's, or a texture's
         VulkanImage image;
         VkFormat format = VK_FORMAT_UNDEFINED;
-        // By format, aspect, mip, slice and an array view's slices (0 for a 2D view).
-        std::map<std::tuple<VkFormat, VkImageAspectFlags, uint32_t, uint32_t, uint32_t, bool, uint32_t>, VkImageView>
+        // By format, aspect, mip, slice, an array view's slices (0 for a 2D view), view type
+        // and levels.
+        std::map<std::tuple<VkFormat, VkImageAspectFlags, uint32_t, uint32_t, uint32_t, VkImageViewType, uint32_t>,
+                 VkImageView>
             views;
         // A buffer's typed views by format, first byte and bytes.
         std::map<std::tuple<VkFormat, uint64_t, uint64_t>, VkBufferView> texels;
@@ -110,7 +112,8 @@ private:
         uint32_t pushBytes = 0; // of the block in push constants, and the stage it is for
         VkShaderStageFlagBits pushStage = VK_SHADER_STAGE_COMPUTE_BIT;
         // The pipelines of the stages by the formats their read-write textures are declared
-        // in: one a binding of each stage in turn, 0 where the program's own holds.
+        // in (one a binding of each stage in turn, 0 where the program's own holds), then the
+        // slices their read-write volumes' views start at (likewise, 0 for the first).
         std::map<std::vector<uint32_t>, VkPipeline> made;
         // The arrays without a bound, stage after stage, and the descriptors each was sized to.
         std::vector<Unbounded> unbounded;
@@ -148,10 +151,11 @@ private:
     [[nodiscard]] bool viewedResource(const D3d12Descriptor* d, const ShaderBinding& b, bool writes, bool buffer,
                                       Tracked*& out, std::string& reason);
     // The view of a table's texture descriptor for the binding, read-write or not: none for a
-    // null view where the device takes null descriptors, and a read-write view's storage
-    // format into `format`. False, with the reason, for a descriptor that is no such view.
+    // null view where the device takes null descriptors, a read-write view's storage format
+    // into `format`, and a read-write volume view's first slice into `slice` (the view then
+    // holds every slice). False, with the reason, for a descriptor that is no such view.
     [[nodiscard]] bool viewImage(const D3d12Descriptor* d, const ShaderBinding& b, bool writes, VkImageView& out,
-                                 uint32_t& format, std::string& reason);
+                                 uint32_t& format, uint32_t& slice, std::string& reason);
     // The typed view of a table's buffer descriptor for the binding, as viewImage gives an
     // image's: none for a null view, a read-write view's storage format into `format`.
     // Writes the counter the table's read-write view gives into the set's binding.
@@ -161,9 +165,10 @@ private:
                                   uint32_t& format, std::string& reason);
     // A view of one level from the slice on: one slice as a 2D view, or `slices` (0 for
     // every one left) as a 2D array view; a cube's six faces as a cube view, or `slices`
-    // faces as a cube array view; `mips` levels from the level on (UINT32_MAX: every one).
+    // faces as a cube array view; `mips` levels from the level on (UINT32_MAX: every one). A
+    // `target`'s view of a volume is a 2D view of the level's depth slice `slice`.
     VkImageView imageView(Tracked& t, DXGI_FORMAT format, uint32_t mip, uint32_t slice, uint32_t slices = 1,
-                          bool array = false, bool cube = false, uint32_t mips = 1);
+                          bool array = false, bool cube = false, uint32_t mips = 1, bool target = false);
     // Records a draw: its targets, pipeline, bindings, buffers and the draw itself.
     [[nodiscard]] bool draw(D3d12Device& device, const WorkArgs& args, const D3d12Snapshot& state, std::string& reason);
     // Copies what the work wrote into images back to the memory; the buffers' bytes are read
