@@ -197,7 +197,8 @@ bool VulkanD3d12Executor::makeStage(const D3d12Snapshot& state, const D3D12_SHAD
         const bool counted = std::any_of(b.sites.begin(), b.sites.end(),
                                          [](const SpirvBindingSite& s) { return s.counter; });
         if (counted && b.count != 1) {
-            reason = named + " is an array of counted buffers, which is not run here";
+            reason = named + " is an array of counted buffers, which is not run here: the HLSL compiler (glslang 12) " +
+                     "makes no counters for one";
             return false;
         }
         bool found = false;
@@ -324,7 +325,8 @@ bool VulkanD3d12Executor::makePipeline(const D3d12Snapshot& state, const VulkanT
             return false;
     } else {
         if (!made->undrawn().empty()) {
-            reason = "a pipeline stream's " + made->undrawn() + " are not drawn here";
+            reason = "a pipeline stream's " + made->undrawn() + " are not drawn here: the executor makes no mesh " +
+                     "pipelines, as lavapipe has no mesh shaders";
             return false;
         }
         const D3D12_GRAPHICS_PIPELINE_STATE_DESC& desc = made->graphics();

@@ -4,18 +4,23 @@
 // and submissions the Direct3D 11 executor uses too.
 //
 // A root signature and its programs (compute, or vertex, hull, domain, geometry and pixel)
-// make one pipeline layout: every register a program
-// binds is found in the root signature (a root constant block, a root view, or a range of
-// a descriptor table visible to the program) and gets a binding of its own in one
-// descriptor set. Tables hold buffer views (typed ones too), 1D, 2D and 3D textures and 1D
-// and 2D arrays of them, read or read-write, multisampled 2D textures, and samplers; a null
-// view is a null descriptor where the Vulkan device has them. The descriptors are read from the bound heaps when the
-// work runs, so a list sees its heaps as they are at execution; a read-write texture is declared in its view's format,
-// so a layout has a pipeline for each set of formats bound. The first root-constant block of a program that fits the
-// 128 bytes every device has for push constants is given as push constants; larger blocks, and any further ones, are
-// copied into a ring of constant buffers (the recording's staging memory). Buffers live in memory the host sees: what
-// the host wrote since the last upload (the memory's write count, or anything in a heap the CPU writes) is copied in
-// before work uses it, and what the work wrote is copied back when the device syncs.
+// make one pipeline layout: every register a program binds is found in the root signature
+// (a root constant block, a root view, or a range of a descriptor table visible to the
+// program) and gets a binding of its own in one descriptor set. Tables hold buffer views
+// (typed and counted ones too), 1D, 2D and 3D textures and 1D and 2D arrays of them, read or
+// read-write, multisampled 2D textures and arrays of them, and samplers; a null view is a
+// null descriptor where the Vulkan device has them. An array without a bound is sized to
+// what its table holds, its unwritten slots null views. The descriptors are read from the
+// bound heaps when the work runs, so a list sees its heaps as they are at execution; a
+// read-write texture is declared in its view's format, and a read-write volume's view that
+// starts past its first slice moves the program's coordinates there, so a layout has a
+// pipeline for each set of formats and first slices bound. The first root-constant block of
+// a program that fits the 128 bytes every device has for push constants is given as push
+// constants; larger blocks, and any further ones, are copied into a ring of constant buffers
+// (the recording's staging memory). Buffers live in memory the host sees: what the host
+// wrote since the last upload (the memory's write count, or anything in a heap the CPU
+// writes) is copied in before work uses it, and what the work wrote is copied back when the
+// device syncs.
 
 #include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/vk/vulkan_memory.h"
