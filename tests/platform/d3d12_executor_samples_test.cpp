@@ -1,7 +1,8 @@
 // Multisampled targets drawn through the Direct3D 12 device and its executor on lavapipe:
 // cleared by the device, drawn with four samples a pixel, read a sample at a time by a
 // program, resolved by the device, and their depth samples given back to the memory, each
-// against the coverage worked out from Direct3D's standard sample positions.
+// against the coverage worked out from Direct3D's standard sample positions; and an array
+// of such slices drawn a slice at a time.
 #include "d3d12_executor_rig.h"
 #include "pixel_quads.h"
 
@@ -89,14 +90,15 @@ public:
     }
     // A pipeline of the programs drawing into an RGBA8 target of `samples` samples, with a
     // depth target of the format tested with LESS when one is given.
+    // The pixel program is read from `pixels` when that is given.
     ComPtr<ID3D12PipelineState> pipeline(const char* vertex, const char* pixel, uint32_t samples,
-                                         DXGI_FORMAT depth = DXGI_FORMAT_UNKNOWN)
+                                         DXGI_FORMAT depth = DXGI_FORMAT_UNKNOWN, const char* pixels = kSamples)
     {
         std::string reason;
         GlslangCompiler compiler;
         CompiledShader vs, ps;
         EXPECT_TRUE(compiler.compile({kSamples, vertex, "vs_5_0", {}, 0}, vs, reason)) << reason;
-        EXPECT_TRUE(compiler.compile({kSamples, pixel, "ps_5_0", {}, 0}, ps, reason)) << reason;
+        EXPECT_TRUE(compiler.compile({pixels, pixel, "ps_5_0", {}, 0}, ps, reason)) << reason;
         D3D12_GRAPHICS_PIPELINE_STATE_DESC desc{};
         desc.pRootSignature = root.Get();
         desc.VS = {vs.blob.data(), vs.blob.size()};
@@ -131,6 +133,25 @@ public:
         const D3D12_RECT whole{0, 0, 8, 8};
         list->RSSetScissorRects(1, &whole);
         list->DrawInstanced(3, 1, 0, 0);
+    }
+    // Draws the program over the whole target, reading the view heap's texture through table 1.
+    void drawReading(ID3D12PipelineState* state)
+    {
+        ID3D12DescriptorHeap* heaps[] = {views.Get()};
+        list->SetDescriptorHeaps(1, heaps);
+        list->SetGraphicsRootSignature(root.Get());
+        list->SetGraphicsRootDescriptorTable(1, views->GetGPUDescriptorHandleForHeapStart());
+        draw(state, {0, 0, 0, 0, 0.5f});
+    }
+    // The triangle's picture: `inside` where it covers every sample, `edge` on the diagonal
+    // where it covers two, `outside` past it.
+    static std::vector<uint32_t> triangle(uint32_t inside, uint32_t edge, uint32_t outside)
+    {
+        std::vector<uint32_t> out(64);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                out[y * 8 + x] = x + y <= 6 ? inside : x + y == 7 ? edge : outside;
+        return out;
     }
     // The RGBA8 texture's 8 × 8 texels, copied into a readback buffer when the list runs.
     ComPtr<ID3D12Resource> copyOut(ID3D12Resource* texture)
@@ -216,26 +237,17 @@ TEST_P(D3D12ExecutorSamplesTest, FourSampleTargetsAreClearedDrawnReadBySampleAnd
     // A program averages each pixel's four samples; the device's resolve keeps sample 0.
     const D3D12_CPU_DESCRIPTOR_HANDLE second = rig.rtv(1);
     rig.list->OMSetRenderTargets(1, &second, FALSE, nullptr);
-    ID3D12DescriptorHeap* heaps[] = {rig.views.Get()};
-    rig.list->SetDescriptorHeaps(1, heaps);
     const ComPtr<ID3D12PipelineState> average = rig.pipeline("vsWhole", "psAverage", 1);
-    rig.list->SetGraphicsRootSignature(rig.root.Get());
-    rig.list->SetGraphicsRootDescriptorTable(1, rig.views->GetGPUDescriptorHandleForHeapStart());
-    rig.draw(average.Get(), {0, 0, 0, 0, 0.5f});
+    rig.drawReading(average.Get());
     rig.list->ResolveSubresource(resolved.Get(), 0, colour.Get(), 0, DXGI_FORMAT_R8G8B8A8_UNORM);
     const ComPtr<ID3D12Resource> averagedOut = rig.copyOut(averaged.Get());
     const ComPtr<ID3D12Resource> resolvedOut = rig.copyOut(resolved.Get());
     rig.run();
 
     const uint32_t inside = rgba(204, 102, 0, 255), outside = rgba(0, 0, 204, 255);
-    std::vector<uint32_t> averages(64), firsts(64);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            averages[y * 8 + x] = x + y <= 6 ? inside : x + y == 7 ? rgba(102, 51, 102, 255) : outside;
-            firsts[y * 8 + x] = covered(x, y, 0) ? inside : outside;
-        }
-    EXPECT_EQ(rig.texels(averagedOut.Get()), averages);
-    EXPECT_EQ(rig.texels(resolvedOut.Get()), firsts);
+    EXPECT_EQ(rig.texels(averagedOut.Get()), SamplesRig::triangle(inside, rgba(102, 51, 102, 255), outside));
+    // Sample 0 is one of the two the diagonal covers.
+    EXPECT_EQ(rig.texels(resolvedOut.Get()), SamplesRig::triangle(inside, inside, outside));
 
     // The depth target's memory holds its samples one plane after another.
     const Resource& memory = asResource(depth.Get())->memory();
@@ -253,6 +265,79 @@ TEST_P(D3D12ExecutorSamplesTest, FourSampleTargetsAreClearedDrawnReadBySampleAnd
                 if (c.stencil)
                     EXPECT_EQ(at(s, y, x)[4], 0x5A) << "sample " << s << " at " << x << "," << y;
             }
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorSamplesArrayTest, AnArrayOfFourSampleSlicesIsDrawnASliceAtATimeReadAndResolved)
+{
+    SamplesRig rig;
+    ASSERT_TRUE(rig.executor);
+    D3D12_RESOURCE_DESC1 desc = textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, 1,
+                                              D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET, 4);
+    desc.DepthOrArraySize = 2;
+    const ComPtr<ID3D12Resource> layers = rig.make(D3D12_HEAP_TYPE_DEFAULT, desc, D3D12_BARRIER_LAYOUT_RENDER_TARGET);
+    const ComPtr<ID3D12Resource> read = rig.make(
+        D3D12_HEAP_TYPE_DEFAULT,
+        textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, 1, D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET),
+        D3D12_BARRIER_LAYOUT_RENDER_TARGET);
+    const ComPtr<ID3D12Resource> resolved = rig.make(
+        D3D12_HEAP_TYPE_DEFAULT, textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM), D3D12_BARRIER_LAYOUT_COMMON);
+    ComPtr<ID3D12DescriptorHeap> targets;
+    const D3D12_DESCRIPTOR_HEAP_DESC heapDesc{D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 3, D3D12_DESCRIPTOR_HEAP_FLAG_NONE, 0};
+    ASSERT_EQ(rig.device->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&targets)), S_OK);
+    const auto target = [&](uint32_t n) {
+        D3D12_CPU_DESCRIPTOR_HANDLE at = targets->GetCPUDescriptorHandleForHeapStart();
+        at.ptr += n * rig.device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_RTV);
+        return at;
+    };
+    for (uint32_t slice = 0; slice < 2; ++slice) {
+        D3D12_RENDER_TARGET_VIEW_DESC rtv{};
+        rtv.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+        rtv.ViewDimension = D3D12_RTV_DIMENSION_TEXTURE2DMSARRAY;
+        rtv.Texture2DMSArray = {slice, 1};
+        rig.device->CreateRenderTargetView(layers.Get(), &rtv, target(slice));
+    }
+    rig.device->CreateRenderTargetView(read.Get(), nullptr, target(2));
+    D3D12_SHADER_RESOURCE_VIEW_DESC srv{};
+    srv.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    srv.ViewDimension = D3D12_SRV_DIMENSION_TEXTURE2DMSARRAY;
+    srv.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
+    srv.Texture2DMSArray = {0, 2};
+    rig.device->CreateShaderResourceView(layers.Get(), &srv, rig.views->GetCPUDescriptorHandleForHeapStart());
+
+    // Slice 0 cleared blue; slice 1 cleared black, then the triangle drawn into it.
+    const float blue[4] = {0, 0, 0.8f, 1}, black[4] = {0, 0, 0, 1};
+    rig.list->ClearRenderTargetView(target(0), blue, 0, nullptr);
+    rig.list->ClearRenderTargetView(target(1), black, 0, nullptr);
+    const D3D12_CPU_DESCRIPTOR_HANDLE second = target(1);
+    rig.list->OMSetRenderTargets(1, &second, FALSE, nullptr);
+    const ComPtr<ID3D12PipelineState> triangle = rig.pipeline("vsCorner", "psColour", 4);
+    rig.draw(triangle.Get(), {0.8f, 0.4f, 0, 1, 0.5f});
+    // A program averages slice 1's samples, and takes half of slice 0's third sample's blue.
+    const D3D12_CPU_DESCRIPTOR_HANDLE third = target(2);
+    rig.list->OMSetRenderTargets(1, &third, FALSE, nullptr);
+    const ComPtr<ID3D12PipelineState> mix = rig.pipeline("vsWhole", "psLayers", 1, DXGI_FORMAT_UNKNOWN, R"(
+Texture2DMSArray<float4> layers : register(t0);
+float4 psLayers(float4 pos : SV_Position) : SV_Target
+{
+    float4 sum = 0;
+    for (int s = 0; s < 4; ++s)
+        sum += layers.Load(int3(pos.xy, 1), s);
+    return float4(sum.rg / 4.0, layers.Load(int3(pos.xy, 0), 2).b * 0.5, 1);
+}
+)");
+    rig.drawReading(mix.Get());
+    // The device resolves slice 1 (subresource 1) from what the executor gave back.
+    rig.list->ResolveSubresource(resolved.Get(), 0, layers.Get(), 1, DXGI_FORMAT_R8G8B8A8_UNORM);
+    const ComPtr<ID3D12Resource> readOut = rig.copyOut(read.Get());
+    const ComPtr<ID3D12Resource> resolvedOut = rig.copyOut(resolved.Get());
+    rig.run();
+
+    EXPECT_EQ(rig.texels(readOut.Get()),
+              SamplesRig::triangle(rgba(204, 102, 102, 255), rgba(102, 51, 102, 255), rgba(0, 0, 102, 255)));
+    EXPECT_EQ(rig.texels(resolvedOut.Get()),
+              SamplesRig::triangle(rgba(204, 102, 0, 255), rgba(204, 102, 0, 255), rgba(0, 0, 0, 255)));
     EXPECT_EQ(rig.executor->skipped(), 0u);
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }

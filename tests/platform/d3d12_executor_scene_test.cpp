@@ -3,7 +3,8 @@
 // (a target drawn among them), depth and stencil, blending, scissor, copies and the executor
 // leaving give the same pixels; and an indirect execution draws the count its count buffer
 // holds; and draws to a depth target alone write their exact depths; and a pipeline made
-// from a stream draws with its states.
+// from a stream draws with its states; and geometry, hull and domain programs draw; and a
+// draw into one slice of a volume.
 #include "d3d12_executor_rig.h"
 #include "pixel_quads.h"
 
@@ -408,6 +409,108 @@ TEST(D3D12ExecutorSceneTest, APipelineMadeFromAStreamDrawsWithTheStreamsDefaults
     rig.drawQuad(quad(0, 0, 4, 8, 0.5f), {1, 1, 1, 1});
     rig.drawQuad(back, {1, 1, 1, 1});
     EXPECT_EQ(rig.pixels(), picture(rgba(0, 0, 0, 255), rgba(255, 255, 255, 255), 0, 0, 4, 8));
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorSceneTest, GeometryAndTessellationProgramsDrawWhatTheyMakeOfPointsAndPatches)
+{
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    GlslangCompiler compiler;
+    const auto program = [&](const char* entry, const char* profile) {
+        CompiledShader out;
+        std::string reason;
+        EXPECT_TRUE(compiler.compile({kStages, entry, profile, {}, 0}, out, reason)) << reason;
+        return out;
+    };
+    const CompiledShader vs = program("vsCorner", "vs_5_0"), ps = program("psColour", "ps_5_0");
+    const CompiledShader gs = program("gsTriangle", "gs_5_0"), hs = program("hsCorners", "hs_5_0"),
+                         ds = program("dsSquares", "ds_5_0");
+    const D3D12_INPUT_ELEMENT_DESC elements[] = {
+        {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA, 0},
+        {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, D3D12_APPEND_ALIGNED_ELEMENT,
+         D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA, 0},
+    };
+    const auto pipeline = [&](const CompiledShader* geometry, bool patches) {
+        D3D12_GRAPHICS_PIPELINE_STATE_DESC desc{};
+        desc.pRootSignature = rig.root.Get();
+        desc.VS = {vs.blob.data(), vs.blob.size()};
+        desc.PS = {ps.blob.data(), ps.blob.size()};
+        if (geometry)
+            desc.GS = {geometry->blob.data(), geometry->blob.size()};
+        if (patches) {
+            desc.HS = {hs.blob.data(), hs.blob.size()};
+            desc.DS = {ds.blob.data(), ds.blob.size()};
+        }
+        for (D3D12_RENDER_TARGET_BLEND_DESC& t : desc.BlendState.RenderTarget)
+            t = kOpaqueTargetBlend;
+        desc.SampleMask = UINT_MAX;
+        desc.RasterizerState.FillMode = D3D12_FILL_MODE_SOLID;
+        desc.RasterizerState.CullMode = D3D12_CULL_MODE_NONE;
+        desc.RasterizerState.DepthClipEnable = TRUE;
+        desc.InputLayout = {elements, 2};
+        desc.PrimitiveTopologyType = patches ? D3D12_PRIMITIVE_TOPOLOGY_TYPE_PATCH
+                                             : D3D12_PRIMITIVE_TOPOLOGY_TYPE_POINT;
+        desc.NumRenderTargets = 1;
+        desc.RTVFormats[0] = DXGI_FORMAT_R8G8B8A8_UNORM;
+        desc.SampleDesc.Count = 1;
+        ComPtr<ID3D12PipelineState> made;
+        EXPECT_EQ(rig.device->CreateGraphicsPipelineState(&desc, IID_PPV_ARGS(&made)), S_OK);
+        return made;
+    };
+    const auto draw = [&](const auto& corners, D3D_PRIMITIVE_TOPOLOGY topology) {
+        rig.clear({0, 0, 0, 1});
+        rig.write(rig.vertices.Get(), corners.data(), sizeof corners, 0);
+        const D3D12_VERTEX_BUFFER_VIEW view{rig.vertices->GetGPUVirtualAddress(), UINT(sizeof corners), sizeof(Corner)};
+        rig.list->IASetVertexBuffers(0, 1, &view);
+        rig.list->IASetPrimitiveTopology(topology);
+        rig.list->DrawInstanced(UINT(corners.size()), 1, 0, 0);
+        return rig.pixels();
+    };
+
+    const ComPtr<ID3D12PipelineState> triangles = pipeline(&gs, false);
+    rig.list->SetPipelineState(triangles.Get());
+    EXPECT_EQ(draw(stagePoints(), D3D_PRIMITIVE_TOPOLOGY_POINTLIST), stagePointsPicture());
+    const ComPtr<ID3D12PipelineState> patch = pipeline(nullptr, true);
+    rig.list->SetPipelineState(patch.Get());
+    std::string wrong;
+    EXPECT_TRUE(isPatchPicture(draw(stagePatch(), D3D_PRIMITIVE_TOPOLOGY_4_CONTROL_POINT_PATCHLIST), wrong)) << wrong;
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorSceneTest, ADrawIntoASliceOfAVolumeColoursThatSliceAlone)
+{
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    const ComPtr<ID3D12Resource> volume = rig.make(
+        D3D12_HEAP_TYPE_DEFAULT,
+        volumeDesc12(8, 8, 4, DXGI_FORMAT_R8G8B8A8_UNORM, D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET),
+        D3D12_BARRIER_LAYOUT_RENDER_TARGET);
+    D3D12_RENDER_TARGET_VIEW_DESC rtv{};
+    rtv.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    rtv.ViewDimension = D3D12_RTV_DIMENSION_TEXTURE3D;
+    rtv.Texture3D = {0, 2, 1};
+    rig.device->CreateRenderTargetView(volume.Get(), &rtv, rig.view());
+    rig.bindState(); // a list takes its targets' views when they are set
+    rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {1, 0, 0, 1});
+    rig.drawQuad(quad(2, 1, 6, 5, 0.5f), {0, 1, 0, 1});
+    const ComPtr<ID3D12Resource> back = rig.buffer(D3D12_HEAP_TYPE_READBACK, 4 * 8 * 256);
+    D3D12_TEXTURE_COPY_LOCATION to{back.Get(), D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT, {}};
+    to.PlacedFootprint = {0, {DXGI_FORMAT_R8G8B8A8_UNORM, 8, 8, 4, 256}};
+    D3D12_TEXTURE_COPY_LOCATION from{volume.Get(), D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX, {}};
+    rig.list->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
+    rig.run();
+    const std::vector<uint8_t> bytes = rig.read(back.Get(), 4 * 8 * 256);
+    for (uint32_t z = 0; z < 4; ++z) {
+        std::vector<uint32_t> slice(64);
+        for (int y = 0; y < 8; ++y)
+            std::memcpy(slice.data() + y * 8, bytes.data() + (z * 8 + y) * 256, 32);
+        EXPECT_EQ(slice, z == 2 ? picture(rgba(255, 0, 0, 255), rgba(0, 255, 0, 255), 2, 1, 6, 5)
+                                : std::vector<uint32_t>(64, 0))
+            << "slice " << z;
+    }
     EXPECT_EQ(rig.executor->skipped(), 0u);
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }

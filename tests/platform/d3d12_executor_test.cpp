@@ -4,7 +4,8 @@
 // count, storage textures written, read and copied out, and the device's own copies in order
 // with the work; and typed buffer views read and written in their formats, and append
 // buffers counting on from their counter's count, structured records packed as Direct3D
-// packs them, and 1D textures loaded and sampled.
+// packs them, and 1D textures loaded and sampled; and arrays without a bound sized to their
+// tables, and volume views that start past their first slice.
 #include "d3d12_executor_rig.h"
 
 #include "platform/gfx/d3d12_newer_types.h"
@@ -725,10 +726,8 @@ void main(uint3 id : SV_DispatchThreadID)
 }
 )",
                                                              root.Get());
-    D3D12_RESOURCE_DESC1 volumeDesc = textureDesc12(4, 4, DXGI_FORMAT_R16G16B16A16_FLOAT, 1,
-                                                    D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
-    volumeDesc.Dimension = D3D12_RESOURCE_DIMENSION_TEXTURE3D;
-    volumeDesc.DepthOrArraySize = 4;
+    const D3D12_RESOURCE_DESC1 volumeDesc = volumeDesc12(4, 4, 4, DXGI_FORMAT_R16G16B16A16_FLOAT,
+                                                         D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
     const ComPtr<ID3D12Resource> volume = rig.make(D3D12_HEAP_TYPE_DEFAULT, volumeDesc,
                                                    D3D12_BARRIER_LAYOUT_UNORDERED_ACCESS);
     D3D12_RESOURCE_DESC1 layersDesc = textureDesc12(4, 4, DXGI_FORMAT_R32_UINT, 1,
@@ -781,6 +780,66 @@ void main(uint3 id : SV_DispatchThreadID)
                 EXPECT_EQ(got, layer == 1 ? 10 * y + x + 1 : 0u) << "layer " << layer << " at " << x << ", " << y;
             }
     }
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorTest, AVolumeViewStartingPastItsFirstSliceReadsAndWritesFromThatSlice)
+{
+    D3d12ExecutorRig rig;
+    ASSERT_TRUE(rig.executor);
+    const D3D12_DESCRIPTOR_RANGE1 range{D3D12_DESCRIPTOR_RANGE_TYPE_UAV, 1, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0};
+    const ComPtr<ID3D12RootSignature> root = rig.root({tableParameter(range)});
+    // The whole volume's texels are set to their slice plus one; then, through a view of
+    // slices 2 and 3, each texel of the view's two slices gains 100 and its own slice's 10.
+    const ComPtr<ID3D12PipelineState> fill = rig.compute(R"(
+RWTexture3D<float> volume : register(u0);
+[numthreads(4, 4, 4)]
+void main(uint3 id : SV_DispatchThreadID)
+{
+    volume[id] = id.z + 1;
+}
+)",
+                                                         root.Get());
+    const ComPtr<ID3D12PipelineState> add = rig.compute(R"(
+RWTexture3D<float> volume : register(u0);
+[numthreads(4, 4, 2)]
+void main(uint3 id : SV_DispatchThreadID)
+{
+    volume[id] = volume[id] + 100 + 10 * id.z;
+}
+)",
+                                                        root.Get());
+    const ComPtr<ID3D12Resource> volume = rig.make(
+        D3D12_HEAP_TYPE_DEFAULT,
+        volumeDesc12(4, 4, 4, DXGI_FORMAT_R32_FLOAT, D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS),
+        D3D12_BARRIER_LAYOUT_UNORDERED_ACCESS);
+    rig.device->CreateUnorderedAccessView(volume.Get(), nullptr, nullptr, rig.cpu(0));
+    D3D12_UNORDERED_ACCESS_VIEW_DESC part{};
+    part.Format = DXGI_FORMAT_R32_FLOAT;
+    part.ViewDimension = D3D12_UAV_DIMENSION_TEXTURE3D;
+    part.Texture3D = {0, 2, 2};
+    rig.device->CreateUnorderedAccessView(volume.Get(), nullptr, &part, rig.cpu(1));
+    rig.bindTable(root.Get(), fill.Get(), 0);
+    rig.list->Dispatch(1, 1, 1);
+    rig.bindTable(root.Get(), add.Get(), 1);
+    rig.list->Dispatch(1, 1, 1);
+    const ComPtr<ID3D12Resource> back = rig.buffer(D3D12_HEAP_TYPE_READBACK, 4 * 4 * 256);
+    D3D12_TEXTURE_COPY_LOCATION to{back.Get(), D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT, {}};
+    to.PlacedFootprint = {0, {DXGI_FORMAT_R32_FLOAT, 4, 4, 4, 256}};
+    const D3D12_TEXTURE_COPY_LOCATION from = subresource(volume.Get(), 0);
+    rig.list->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
+    rig.run();
+
+    const std::vector<uint8_t> bytes = rig.read(back.Get(), 4 * 4 * 256);
+    const float expected[4] = {1, 2, 103, 114};
+    for (uint32_t z = 0; z < 4; ++z)
+        for (uint32_t y = 0; y < 4; ++y)
+            for (uint32_t x = 0; x < 4; ++x) {
+                float got = 0;
+                std::memcpy(&got, bytes.data() + (z * 4 + y) * 256 + x * 4, 4);
+                EXPECT_EQ(got, expected[z]) << x << ", " << y << ", " << z;
+            }
     EXPECT_EQ(rig.executor->skipped(), 0u);
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
@@ -1014,6 +1073,68 @@ TEST(D3D12ExecutorTest, StructuredRecordsAreReadAndWrittenAsDirect3DPacksThem)
     std::vector<float> got(12);
     std::memcpy(got.data(), bytes.data(), 48);
     EXPECT_EQ(got, (std::vector<float>{28, 1, 4, 7, 77, 8, 11, 14, 126, 15, 18, 21}));
+}
+
+TEST(D3D12ExecutorTest, AnArrayWithoutABoundReadsEveryViewItsTableHoldsAndNullsWhereItHoldsNone)
+{
+    D3d12ExecutorRig rig;
+    ASSERT_TRUE(rig.executor);
+    if (!rig.executor->device().nullDescriptors())
+        GTEST_SKIP() << "the Vulkan device has no null descriptors";
+    // u0 at the table's start, the unbounded array of t0 on from its second descriptor; the
+    // first `reads` threads each write the first word of their list.
+    const D3D12_DESCRIPTOR_RANGE1 ranges[] = {
+        {D3D12_DESCRIPTOR_RANGE_TYPE_UAV, 1, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0},
+        {D3D12_DESCRIPTOR_RANGE_TYPE_SRV, UINT_MAX, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 1},
+    };
+    const ComPtr<ID3D12RootSignature> root = rig.root({tableParameter(ranges, 2), constantsParameter(0, 1)});
+    const ComPtr<ID3D12PipelineState> pipeline = rig.compute(R"(
+Buffer<uint> lists[] : register(t0);
+RWStructuredBuffer<uint> firsts : register(u0);
+cbuffer Reads : register(b0) { uint reads; };
+[numthreads(8, 1, 1)]
+void main(uint3 id : SV_DispatchThreadID)
+{
+    firsts[id.x] = id.x < reads ? lists[id.x][0] : 99;
+}
+)",
+                                                             root.Get());
+    const ComPtr<ID3D12Resource> output = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 32,
+                                                     D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+    D3D12_UNORDERED_ACCESS_VIEW_DESC uav{};
+    uav.ViewDimension = D3D12_UAV_DIMENSION_BUFFER;
+    uav.Buffer = {0, 8, 4, 0, D3D12_BUFFER_UAV_FLAG_NONE};
+    rig.device->CreateUnorderedAccessView(output.Get(), nullptr, &uav, rig.cpu(0));
+    std::vector<ComPtr<ID3D12Resource>> lists;
+    const auto list = [&](uint32_t slot, uint32_t first) {
+        lists.push_back(rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 16));
+        rig.write(lists.back().Get(), &first, 4);
+        D3D12_SHADER_RESOURCE_VIEW_DESC srv{};
+        srv.Format = DXGI_FORMAT_R32_UINT;
+        srv.ViewDimension = D3D12_SRV_DIMENSION_BUFFER;
+        srv.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
+        srv.Buffer = {0, 4, 0, D3D12_BUFFER_SRV_FLAG_NONE};
+        rig.device->CreateShaderResourceView(lists.back().Get(), &srv, rig.cpu(slot));
+    };
+    const ComPtr<ID3D12Resource> readback = rig.buffer(D3D12_HEAP_TYPE_READBACK, 32);
+    const auto dispatch = [&](uint32_t reads) {
+        rig.bindTable(root.Get(), pipeline.Get(), 0);
+        rig.list->SetComputeRoot32BitConstants(1, 1, &reads, 0);
+        rig.list->Dispatch(1, 1, 1);
+        rig.list->CopyBufferRegion(readback.Get(), 0, output.Get(), 0, 32);
+        rig.run();
+        return rig.words(readback.Get(), 8);
+    };
+    // The heap's slots 1, 2 and 4 hold lists, slot 3 none: the array is sized to four.
+    list(1, 11);
+    list(2, 22);
+    list(4, 44);
+    EXPECT_EQ(dispatch(4), (std::vector<uint32_t>{11, 22, 0, 44, 99, 99, 99, 99}));
+    // Slot 6 written too: the array reaches it, the slot before it still read as none.
+    list(6, 66);
+    EXPECT_EQ(dispatch(6), (std::vector<uint32_t>{11, 22, 0, 44, 0, 66, 99, 99}));
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
 TEST(D3D12ExecutorTest, A1DTextureIsLoadedAndSampledAlongItsGradient)

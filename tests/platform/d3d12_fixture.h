@@ -34,6 +34,16 @@ inline D3D12_RESOURCE_DESC1 textureDesc12(uint32_t width, uint32_t height, DXGI_
     return d;
 }
 
+// A volume of `depth` slices of one level.
+inline D3D12_RESOURCE_DESC1 volumeDesc12(uint32_t width, uint32_t height, uint16_t depth, DXGI_FORMAT format,
+                                         D3D12_RESOURCE_FLAGS flags)
+{
+    D3D12_RESOURCE_DESC1 d = textureDesc12(width, height, format, 1, flags);
+    d.Dimension = D3D12_RESOURCE_DIMENSION_TEXTURE3D;
+    d.DepthOrArraySize = depth;
+    return d;
+}
+
 // The serialised bytes of a root signature with the parameters given (none by default).
 inline std::vector<uint8_t> rootBlob(const std::vector<D3D12_ROOT_PARAMETER1>& parameters = {})
 {

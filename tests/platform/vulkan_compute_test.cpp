@@ -1,6 +1,9 @@
-// Compute programs run through the Vulkan executor on lavapipe against their C++ twins.
+// Compute programs run through the Vulkan executor on lavapipe against their C++ twins, and
+// append buffers whose counters start at the counts given, and matrices within records
+// read as Direct3D packs them.
 #include "vulkan_fixture.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
@@ -173,6 +176,120 @@ TEST_F(VulkanComputeTest, ATextureRewrittenInPlaceIsReadByTheNextPass)
             expected += texels[y * 8 + x] * 2.0f + 1.0f;
         EXPECT_EQ(sums[y], expected) << "row " << y;
     }
+}
+
+TEST_F(VulkanComputeTest, AnAppendBufferCountsOnFromTheCountItsViewIsBoundWith)
+{
+    // Each thread appends its number plus the program's base; the records land from the
+    // counter on, in any order among one dispatch's threads.
+    constexpr const char* kAppend = R"(
+cbuffer Base : register(b0) {
+    uint4 base;
+};
+AppendStructuredBuffer<uint> appended : register(u0);
+[numthreads(4, 1, 1)]
+void csAppend(uint3 id : SV_DispatchThreadID)
+{
+    appended.Append(base.x + id.x);
+}
+)";
+    std::vector<uint32_t> untouched(16, 0xEEEEEEEE);
+    const Ref<D3d11Buffer> records = buffer(64, kBindUnorderedAccess, untouched.data(), D3d11Usage::Default,
+                                            kMiscBufferStructured, 4);
+    Ref<D3d11UnorderedAccessView> view;
+    ASSERT_EQ(device->createUnorderedAccessView(*records, nullptr, view), Result::Ok);
+    const Ref<D3d11Buffer> base = buffer(16, kBindConstantBuffer, nullptr, D3d11Usage::Dynamic);
+    context->setShader(ShaderStage::Compute, compile(ShaderStage::Compute, kAppend, "csAppend").get());
+    context->setConstantBuffers(ShaderStage::Compute, 0, 1, std::array{base.get()}.data());
+    const auto dispatch = [&](uint32_t first, uint32_t count) {
+        D3d11Mapped mapped;
+        ASSERT_EQ(context->map(*base, 0, D3d11MapKind::WriteDiscard, mapped), Result::Ok);
+        std::memcpy(mapped.data, &first, 4);
+        context->unmap(*base, 0);
+        context->setComputeUnordered(0, 1, std::array{view.get()}.data(), &count);
+        context->dispatch(1, 1, 1);
+    };
+    dispatch(100, 5);          // records 5 to 8
+    dispatch(200, UINT32_MAX); // the count kept: 9 to 12
+    dispatch(300, 0);          // started again: 0 to 3
+
+    Ref<D3d11Buffer> staging;
+    ASSERT_EQ(device->createBuffer({64, D3d11Usage::Staging, 0, kCpuRead, 0, 0}, nullptr, staging), Result::Ok);
+    context->copyResource(*staging, *records);
+    D3d11Mapped mapped;
+    ASSERT_EQ(context->map(*staging, 0, D3d11MapKind::Read, mapped), Result::Ok);
+    std::vector<uint32_t> got(16);
+    std::memcpy(got.data(), mapped.data, 64);
+    context->unmap(*staging, 0);
+    for (uint32_t start : {0u, 5u, 9u})
+        std::sort(got.begin() + start, got.begin() + start + 4);
+    EXPECT_EQ(got, (std::vector<uint32_t>{300, 301, 302, 303, 0xEEEEEEEE, 100, 101, 102, 103, 200, 201, 202, 203,
+                                          0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE}));
+}
+
+TEST_F(VulkanComputeTest, MatricesInAnArrayWithinARecordAreReadAsDirect3DPacksThem)
+{
+    // Records of 56 bytes: a float, two 3 × 2 matrices column after column (six floats each,
+    // the columns 12 bytes apart), a float. Each thread writes its record's floats in the
+    // order a, the matrices row after row, b.
+    constexpr const char* kMatrices = R"(
+struct Record {
+    float a;
+    float3x2 m[2];
+    float b;
+};
+StructuredBuffer<Record> records : register(t0);
+RWStructuredBuffer<float> floats : register(u0);
+[numthreads(2, 1, 1)]
+void csMatrices(uint3 id : SV_DispatchThreadID)
+{
+    const Record r = records[id.x];
+    uint at = id.x * 14;
+    floats[at++] = r.a;
+    for (uint k = 0; k < 2; ++k)
+        for (uint row = 0; row < 3; ++row)
+            for (uint column = 0; column < 2; ++column)
+                floats[at++] = r.m[k][row][column];
+    floats[at] = r.b;
+}
+)";
+    std::vector<float> input(28);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = float(i + 1);
+    const Ref<D3d11Buffer> records = buffer(uint32_t(input.size() * 4), kBindShaderResource, input.data(),
+                                            D3d11Usage::Default, kMiscBufferStructured, 56);
+    const Ref<D3d11Buffer> floats = buffer(28 * 4, kBindUnorderedAccess, nullptr, D3d11Usage::Default,
+                                           kMiscBufferStructured, 4);
+    Ref<D3d11ShaderResourceView> read;
+    Ref<D3d11UnorderedAccessView> written;
+    ASSERT_EQ(device->createShaderResourceView(*records, nullptr, read), Result::Ok);
+    ASSERT_EQ(device->createUnorderedAccessView(*floats, nullptr, written), Result::Ok);
+    context->setShader(ShaderStage::Compute, compile(ShaderStage::Compute, kMatrices, "csMatrices").get());
+    context->setShaderResources(ShaderStage::Compute, 0, 1, std::array{read.get()}.data());
+    context->setComputeUnordered(0, 1, std::array{written.get()}.data());
+    context->dispatch(1, 1, 1);
+
+    Ref<D3d11Buffer> staging;
+    ASSERT_EQ(device->createBuffer({28 * 4, D3d11Usage::Staging, 0, kCpuRead, 0, 0}, nullptr, staging), Result::Ok);
+    context->copyResource(*staging, *floats);
+    D3d11Mapped mapped;
+    ASSERT_EQ(context->map(*staging, 0, D3d11MapKind::Read, mapped), Result::Ok);
+    std::vector<float> got(28);
+    std::memcpy(got.data(), mapped.data, 28 * 4);
+    context->unmap(*staging, 0);
+    // Record n's floats are 14n + 1 to 14n + 14; m[k] row r column c is float 1 + 6k + 3c + r
+    // of it.
+    std::vector<float> expected;
+    for (int n = 0; n < 2; ++n) {
+        const float first = float(14 * n + 1);
+        expected.push_back(first);
+        for (int k = 0; k < 2; ++k)
+            for (int row = 0; row < 3; ++row)
+                for (int column = 0; column < 2; ++column)
+                    expected.push_back(first + float(1 + 6 * k + 3 * column + row));
+        expected.push_back(first + 13);
+    }
+    EXPECT_EQ(got, expected);
 }
 
 } // namespace

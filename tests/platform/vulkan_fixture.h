@@ -36,9 +36,12 @@ protected:
     Ref<D3d11Shader> compile(ShaderStage stage, const std::string& source, const std::string& entry,
                              std::vector<uint8_t>* blobOut = nullptr)
     {
-        const char* profile = stage == ShaderStage::Vertex  ? "vs_5_0"
-                              : stage == ShaderStage::Pixel ? "ps_5_0"
-                                                            : "cs_5_0";
+        const char* profile = stage == ShaderStage::Vertex     ? "vs_5_0"
+                              : stage == ShaderStage::Pixel    ? "ps_5_0"
+                              : stage == ShaderStage::Geometry ? "gs_5_0"
+                              : stage == ShaderStage::Hull     ? "hs_5_0"
+                              : stage == ShaderStage::Domain   ? "ds_5_0"
+                                                               : "cs_5_0";
         CompiledShader compiled;
         std::string reason;
         EXPECT_TRUE(compiler.compile({source, entry, profile, {}, 0}, compiled, reason)) << reason;

@@ -173,6 +173,142 @@ TEST_F(VulkanSceneTest, TexturedQuadWithPointSamplingCopiesEachTexel)
     EXPECT_EQ(pixels(*target), texels);
 }
 
+TEST_F(VulkanSceneTest, ABorderAddressedSamplerReadsItsOwnBorderColourOutsideTheTexture)
+{
+    // The left half of the quad reads inside the texture (its one green texel), the right
+    // half past its edge: the border, in Vulkan's own colours and in colours of its own.
+    const uint32_t green = rgba(0, 255, 0, 255);
+    const D3d11InitialData initial{&green, 4, 0};
+    Ref<D3d11Texture2D> source;
+    ASSERT_EQ(device->createTexture2D(test::textureDesc(1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, kBindShaderResource),
+                                      &initial, source),
+              Result::Ok);
+    Ref<D3d11ShaderResourceView> view;
+    ASSERT_EQ(device->createShaderResourceView(*source, nullptr, view), Result::Ok);
+    context->setShader(ShaderStage::Pixel, psPicture.get());
+    context->setShaderResources(ShaderStage::Pixel, 0, 1, std::array{view.get()}.data());
+    struct Case {
+        std::array<float, 4> border;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {{1, 0, 0, 1}, rgba(255, 0, 0, 255)},
+        {{0.2f, 0.4f, 0.6f, 0.8f}, rgba(51, 102, 153, 204)},
+        {{0, 0, 0, 0}, rgba(0, 0, 0, 0)},
+        {{1, 1, 1, 1}, rgba(255, 255, 255, 255)},
+    };
+    for (const Case& c : cases) {
+        D3d11SamplerDesc desc;
+        desc.filter = D3d11Filter::Point;
+        desc.addressU = desc.addressV = D3d11Address::Border;
+        std::copy(c.border.begin(), c.border.end(), desc.border);
+        Ref<D3d11SamplerState> sampler;
+        ASSERT_EQ(device->createSamplerState(desc, sampler), Result::Ok);
+        context->setSamplers(ShaderStage::Pixel, 0, 1, std::array{sampler.get()}.data());
+        clear({0, 0, 1, 1});
+        std::array<Corner, 6> corners = quad(0, 0, 8, 8, 0.5f);
+        for (Corner& corner : corners)
+            corner.u = corner.x / 4.0f; // 0 to 2: the right half past the edge
+        D3d11Mapped mapped;
+        ASSERT_EQ(context->map(*vertices, 0, D3d11MapKind::WriteDiscard, mapped), Result::Ok);
+        std::memcpy(mapped.data, corners.data(), sizeof corners);
+        context->unmap(*vertices, 0);
+        context->draw(6, 0);
+        EXPECT_EQ(pixels(*target), picture(green, c.expected, 4, 0, 8, 8))
+            << c.border[0] << ", " << c.border[1] << ", " << c.border[2] << ", " << c.border[3];
+    }
+}
+
+TEST_F(VulkanSceneTest, GeometryAndTessellationProgramsDrawWhatTheyMakeOfPointsAndPatches)
+{
+    std::vector<uint8_t> vertexBlob;
+    const Ref<D3d11Shader> corner = compile(ShaderStage::Vertex, test::kStages, "vsCorner", &vertexBlob);
+    const Ref<D3d11Shader> colour = compile(ShaderStage::Pixel, test::kStages, "psColour");
+    const std::vector<D3d11InputElement> elements = {
+        {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, false, 0},
+        {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 12, false, 0},
+    };
+    Ref<D3d11InputLayout> cornerLayout;
+    ASSERT_EQ(device->createInputLayout(elements, vertexBlob.data(), vertexBlob.size(), cornerLayout), Result::Ok);
+    context->setInputLayout(cornerLayout.get());
+    context->setShader(ShaderStage::Vertex, corner.get());
+    context->setShader(ShaderStage::Pixel, colour.get());
+    const auto drawCorners = [&](const auto& corners) {
+        D3d11Mapped mapped;
+        ASSERT_EQ(context->map(*vertices, 0, D3d11MapKind::WriteDiscard, mapped), Result::Ok);
+        std::memcpy(mapped.data, corners.data(), sizeof corners);
+        context->unmap(*vertices, 0);
+        context->draw(uint32_t(corners.size()), 0);
+    };
+
+    const Ref<D3d11Shader> geometry = compile(ShaderStage::Geometry, test::kStages, "gsTriangle");
+    context->setShader(ShaderStage::Geometry, geometry.get());
+    context->setTopology(D3d11Topology::PointList);
+    clear({0, 0, 0, 1});
+    drawCorners(test::stagePoints());
+    EXPECT_EQ(pixels(*target), test::stagePointsPicture());
+    context->setShader(ShaderStage::Geometry, nullptr);
+
+    const Ref<D3d11Shader> hull = compile(ShaderStage::Hull, test::kStages, "hsCorners");
+    const Ref<D3d11Shader> domain = compile(ShaderStage::Domain, test::kStages, "dsSquares");
+    context->setShader(ShaderStage::Hull, hull.get());
+    context->setShader(ShaderStage::Domain, domain.get());
+    context->setTopology(D3d11Topology(uint32_t(D3d11Topology::PatchList1) + 3));
+    clear({0, 0, 0, 1});
+    drawCorners(test::stagePatch());
+    std::string wrong;
+    EXPECT_TRUE(test::isPatchPicture(pixels(*target), wrong)) << wrong;
+}
+
+TEST_F(VulkanSceneTest, AMultisampledTargetsSamplesGoBackToItsMemoryAndComeInAgain)
+{
+    // Direct3D's four sample positions lie at (-2, -6), (6, -2), (-6, 2) and (2, 6)
+    // sixteenths from a pixel's centre: on the triangle's diagonal x + y = 7 only samples 0
+    // and 2 fall inside it.
+    const auto covered = [](int x, int y, int sample) {
+        return x + y <= 6 || (x + y == 7 && (sample == 0 || sample == 2));
+    };
+    D3d11Texture2DDesc desc = test::textureDesc(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, kBindRenderTarget);
+    desc.sampleCount = 4;
+    Ref<D3d11Texture2D> samples;
+    ASSERT_EQ(device->createTexture2D(desc, nullptr, samples), Result::Ok);
+    Ref<D3d11RenderTargetView> samplesView;
+    ASSERT_EQ(device->createRenderTargetView(*samples, nullptr, samplesView), Result::Ok);
+    context->setRenderTargets(1, std::array{samplesView.get()}.data(), nullptr);
+    const float black[4] = {0, 0, 0, 1};
+    context->clearRenderTargetView(*samplesView, black);
+    const Corner none{0, 0, 0.5f, 0, 0};
+    drawQuad({Corner{0, 0, 0.5f, 0, 0}, Corner{8, 0, 0.5f, 0, 0}, Corner{0, 8, 0.5f, 0, 0}, none, none, none},
+             {1, 0, 0, 1});
+    const auto planes = [&] {
+        scope.reset(); // the executor gives back what it drew
+        const Resource& memory = samples->memory();
+        const SubresourceLayout l = memory.layout(0);
+        std::vector<uint32_t> out(4 * 64);
+        for (int s = 0; s < 4; ++s)
+            for (int y = 0; y < 8; ++y)
+                std::memcpy(&out[s * 64 + y * 8], memory.readable() + l.offset + s * l.sampleBytes + y * l.rowBytes,
+                            32);
+        scope = std::make_unique<D3d11ExecutorScope>(*device, *executor);
+        return out;
+    };
+    std::vector<uint32_t> expected(4 * 64);
+    for (int s = 0; s < 4; ++s)
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                expected[s * 64 + y * 8 + x] = covered(x, y, s) ? rgba(255, 0, 0, 255) : rgba(0, 0, 0, 255);
+    EXPECT_EQ(planes(), expected);
+
+    // Drawn again after the executor came back: the samples it had come in from the memory.
+    drawQuad(quad(4, 0, 8, 8, 0.5f), {0, 0, 1, 1});
+    for (int s = 0; s < 4; ++s)
+        for (int y = 0; y < 8; ++y)
+            for (int x = 4; x < 8; ++x)
+                expected[s * 64 + y * 8 + x] = rgba(0, 0, 255, 255);
+    EXPECT_EQ(planes(), expected);
+    context->setRenderTargets(1, std::array{targetView.get()}.data(), nullptr);
+}
+
 TEST_F(VulkanSceneTest, BlendingMixesBySourceAlpha)
 {
     D3d11BlendDesc desc;

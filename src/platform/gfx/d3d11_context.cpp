@@ -61,9 +61,21 @@ void D3d11Context::setSamplers(ShaderStage stage, uint32_t first, uint32_t count
         bindSlots(state_.stage(stage).samplers, first, count, samplers);
 }
 
-void D3d11Context::setComputeUnordered(uint32_t first, uint32_t count, D3d11UnorderedAccessView* const* views)
+void D3d11Context::setComputeUnordered(uint32_t first, uint32_t count, D3d11UnorderedAccessView* const* views,
+                                       const uint32_t* initialCounts)
 {
     bindSlots(state_.computeUnordered, first, count, views);
+    startCounters(count, views, initialCounts);
+}
+
+void D3d11Context::startCounters(uint32_t count, D3d11UnorderedAccessView* const* views, const uint32_t* initialCounts)
+{
+    D3d11Executor* executor = shared()->executor();
+    if (!views || !initialCounts || !executor)
+        return;
+    for (uint32_t i = 0; i < count; ++i)
+        if (views[i] && initialCounts[i] != UINT32_MAX && views[i]->resource().kind() == D3d11ResourceKind::Buffer)
+            executor->startCounter(*views[i], initialCounts[i]);
 }
 
 void D3d11Context::setInputLayout(D3d11InputLayout* layout)
@@ -103,7 +115,8 @@ void D3d11Context::setRenderTargets(uint32_t count, D3d11RenderTargetView* const
 
 void D3d11Context::setRenderTargetsAndUnordered(uint32_t count, D3d11RenderTargetView* const* targets,
                                                 D3d11DepthStencilView* depth, uint32_t firstUnordered,
-                                                uint32_t unorderedCount, D3d11UnorderedAccessView* const* views)
+                                                uint32_t unorderedCount, D3d11UnorderedAccessView* const* views,
+                                                const uint32_t* initialCounts)
 {
     setRenderTargets(count, targets, depth);
     if (firstUnordered < count) {
@@ -114,6 +127,7 @@ void D3d11Context::setRenderTargetsAndUnordered(uint32_t count, D3d11RenderTarge
     for (auto& slot : state_.pixelUnordered)
         slot.reset();
     bindSlots(state_.pixelUnordered, firstUnordered, unorderedCount, views);
+    startCounters(unorderedCount, views, initialCounts);
 }
 
 void D3d11Context::setBlendState(D3d11BlendState* state, const float factor[4], uint32_t sampleMask)

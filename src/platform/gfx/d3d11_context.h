@@ -82,7 +82,10 @@ public:
     void setConstantBuffers(ShaderStage stage, uint32_t first, uint32_t count, D3d11Buffer* const* buffers);
     void setShaderResources(ShaderStage stage, uint32_t first, uint32_t count, D3d11ShaderResourceView* const* views);
     void setSamplers(ShaderStage stage, uint32_t first, uint32_t count, D3d11SamplerState* const* samplers);
-    void setComputeUnordered(uint32_t first, uint32_t count, D3d11UnorderedAccessView* const* views);
+    // `initialCounts`, when given, starts the hidden counter of each view's buffer (an append,
+    // consume or counted buffer's) at its count; UINT32_MAX keeps the count it has.
+    void setComputeUnordered(uint32_t first, uint32_t count, D3d11UnorderedAccessView* const* views,
+                             const uint32_t* initialCounts = nullptr);
     void setInputLayout(D3d11InputLayout* layout);
     void setTopology(D3d11Topology topology);
     void setVertexBuffers(uint32_t first, uint32_t count, D3d11Buffer* const* buffers, const uint32_t* strides,
@@ -93,7 +96,7 @@ public:
     void setRenderTargets(uint32_t count, D3d11RenderTargetView* const* targets, D3d11DepthStencilView* depth);
     void setRenderTargetsAndUnordered(uint32_t count, D3d11RenderTargetView* const* targets,
                                       D3d11DepthStencilView* depth, uint32_t firstUnordered, uint32_t unorderedCount,
-                                      D3d11UnorderedAccessView* const* views);
+                                      D3d11UnorderedAccessView* const* views, const uint32_t* initialCounts = nullptr);
     void setBlendState(D3d11BlendState* state, const float factor[4], uint32_t sampleMask);
     void setDepthStencilState(D3d11DepthStencilState* state, uint32_t stencilReference);
     void setRasterizerState(D3d11RasterizerState* state);
@@ -173,6 +176,8 @@ private:
     void work(const WorkArgs& args, D3d11Buffer* arguments);
     bool checkWork(const WorkArgs& args, D3d11Buffer* arguments, std::string& reason) const;
     bool writable(D3d11Resource& resource, const char* call);
+    // Hands the executor the counts the views' counters start at.
+    void startCounters(uint32_t count, D3d11UnorderedAccessView* const* views, const uint32_t* initialCounts);
     // Clears the memory, then hands the clear to the executor when there is one.
     void clearTargets(D3d11View& view, const uint8_t* block, const uint8_t* mask, const D3d11Clear& clear,
                       const char* call);

@@ -42,6 +42,8 @@ public:
     virtual void resolve(D3d11Resource& destination, uint32_t destinationSub, D3d11Resource& source, uint32_t sourceSub,
                          Format format) = 0;
     virtual void clear(D3d11View& view, const D3d11Clear& clear) = 0;
+    // The hidden counter of the read-write view's buffer starts at `count` for the work after.
+    virtual void startCounter(D3d11View& view, uint32_t count) = 0;
     virtual void work(const WorkArgs& args, const D3d11BoundState& state) = 0;
     // The frame's work is handed to the device that runs it.
     virtual void endFrame() = 0;

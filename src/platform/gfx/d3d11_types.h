@@ -236,7 +236,18 @@ enum class D3d11Topology : uint8_t {
     LineStrip,
     TriangleList,
     TriangleStrip,
+    // Lists of patches of 1 to 32 control points: `PatchList1` + n - 1 for n points.
+    PatchList1 = 33,
+    PatchList32 = 64,
 };
+
+// The control points of each patch a topology lists, or 0 for one that lists no patches.
+inline uint32_t patchControlPoints(D3d11Topology topology)
+{
+    return topology >= D3d11Topology::PatchList1 && topology <= D3d11Topology::PatchList32
+               ? uint32_t(topology) - uint32_t(D3d11Topology::PatchList1) + 1
+               : 0;
+}
 
 struct D3d11Viewport {
     float x = 0, y = 0, width = 0, height = 0, minDepth = 0, maxDepth = 1;

@@ -116,7 +116,11 @@ void pack(std::vector<uint32_t>& words, Layouts& l, uint32_t type, std::set<uint
         const uint32_t member = record->second[m];
         if (const auto at = l.memberOffset.find({type, m}); at != l.memberOffset.end())
             words[at->second] = offset;
-        if (const auto matrix = l.composites.find(member);
+        // A member's matrix stride is its matrices', those of an array of them too.
+        uint32_t held = member;
+        for (auto array = l.arrays.find(held); array != l.arrays.end(); array = l.arrays.find(held))
+            held = array->second.first;
+        if (const auto matrix = l.composites.find(held);
             matrix != l.composites.end() && l.matrixStride.count({type, m})) {
             // A column holds the column type's components; a row-major matrix's rows hold
             // as many components as it has columns.

@@ -11,10 +11,30 @@ namespace qv::plat::gfx {
 
 namespace {
 
+constexpr uint32_t kOpTypeInt = 21;
 constexpr uint32_t kOpTypeImage = 25;
 constexpr uint32_t kOpTypeArray = 28;
 constexpr uint32_t kOpTypeRuntimeArray = 29;
 constexpr uint32_t kOpTypePointer = 32;
+constexpr uint32_t kOpConstant = 43;
+constexpr uint32_t kOpConstantComposite = 44;
+constexpr uint32_t kOpFunction = 54;
+constexpr uint32_t kOpImageTexelPointer = 60;
+constexpr uint32_t kOpLoad = 61;
+constexpr uint32_t kOpVectorShuffle = 79;
+constexpr uint32_t kOpCompositeConstruct = 80;
+constexpr uint32_t kOpCompositeExtract = 81;
+constexpr uint32_t kOpImageRead = 98;
+constexpr uint32_t kOpImageWrite = 99;
+constexpr uint32_t kOpConvertFToU = 109;
+constexpr uint32_t kOpConvertFToS = 110;
+constexpr uint32_t kOpBitcast = 124;
+constexpr uint32_t kOpIAdd = 128;
+constexpr uint32_t kOpISub = 130;
+constexpr uint32_t kOpIMul = 132;
+constexpr uint32_t kOpSelect = 169;
+constexpr uint32_t kOpTypeVector = 23;
+constexpr uint32_t kDim3D = 2;
 constexpr uint32_t kOpVariable = 59;
 constexpr uint32_t kOpAccessChain = 65;
 constexpr uint32_t kOpInBoundsAccessChain = 66;
@@ -190,6 +210,142 @@ bool placeBindings(const ShaderProgram& program, uint32_t set, const std::vector
             out[site.setWord] = set;
             out[site.bindingWord] = site.counter && n < counters.size() ? counters[n] : bindings[n];
         }
+    return true;
+}
+
+bool sizeDescriptorArray(std::vector<uint32_t>& words, uint32_t variable, uint32_t count, std::string& reason)
+{
+    if (words.size() < kHeaderWords) {
+        reason = "the SPIR-V is shorter than its header";
+        return false;
+    }
+    std::map<uint32_t, std::pair<uint32_t, uint32_t>> pointers; // type → (storage, pointee)
+    std::map<uint32_t, uint32_t> arrays;                        // array type → its element type
+    uint32_t word = 0;                                          // the 32-bit unsigned type
+    size_t variableAt = 0;
+    if (!eachInstruction(words, reason, [&](size_t at, uint32_t opcode, uint32_t size) {
+            if (opcode == kOpTypePointer && size >= 4)
+                pointers[words[at + 1]] = {words[at + 2], words[at + 3]};
+            else if (opcode == kOpTypeArray && size >= 4)
+                arrays[words[at + 1]] = words[at + 2];
+            else if (opcode == kOpTypeInt && size >= 4 && words[at + 2] == 32 && words[at + 3] == 0 && !word)
+                word = words[at + 1];
+            else if (opcode == kOpVariable && size >= 4 && words[at + 2] == variable)
+                variableAt = at;
+        }))
+        return false;
+    const auto pointer = variableAt ? pointers.find(words[variableAt + 1]) : pointers.end();
+    const auto array = pointer != pointers.end() ? arrays.find(pointer->second.second) : arrays.end();
+    if (array == arrays.end()) {
+        reason = "the SPIR-V has no array of descriptors " + std::to_string(variable);
+        return false;
+    }
+    // The variable takes a pointer of its own to an array of its own, declared before it.
+    uint32_t next = words[3];
+    std::vector<uint32_t> declared;
+    if (!word) {
+        word = next++;
+        declared.insert(declared.end(), {4u << 16 | kOpTypeInt, word, 32, 0});
+    }
+    const uint32_t length = next++, sized = next++, sizedPointer = next++;
+    declared.insert(declared.end(), {4u << 16 | kOpConstant, word, length, count});
+    declared.insert(declared.end(), {4u << 16 | kOpTypeArray, sized, array->second, length});
+    declared.insert(declared.end(), {4u << 16 | kOpTypePointer, sizedPointer, pointer->second.first, sized});
+    words[3] = next;
+    words[variableAt + 1] = sizedPointer;
+    words.insert(words.begin() + long(variableAt), declared.begin(), declared.end());
+    return true;
+}
+
+bool offsetVolumeSlices(std::vector<uint32_t>& words, uint32_t variable, uint32_t first, std::string& reason)
+{
+    if (words.size() < kHeaderWords) {
+        reason = "the SPIR-V is shorter than its header";
+        return false;
+    }
+    // The instructions that give a value of a type, as their words lay it: type, then value.
+    static const std::set<uint32_t> kValues = {kOpLoad,
+                                               kOpCopyObject,
+                                               kOpVectorShuffle,
+                                               kOpCompositeConstruct,
+                                               kOpCompositeExtract,
+                                               kOpBitcast,
+                                               kOpIAdd,
+                                               kOpISub,
+                                               kOpIMul,
+                                               kOpConvertFToU,
+                                               kOpConvertFToS,
+                                               kOpSelect,
+                                               kOpConstantComposite};
+    std::map<uint32_t, uint32_t> typeOf;                       // value → its type
+    std::map<uint32_t, std::pair<uint32_t, uint32_t>> vectors; // vector type → (component, count)
+    std::set<uint32_t> loaded;                                 // the volume's loads
+    std::vector<std::pair<size_t, size_t>> sites;              // (instruction, coordinate word)
+    size_t firstFunction = 0;
+    uint32_t volumeType = 0;
+    std::map<uint32_t, uint32_t> pointee;
+    if (!eachInstruction(words, reason, [&](size_t at, uint32_t opcode, uint32_t size) {
+            if (opcode == kOpTypeVector && size >= 4)
+                vectors[words[at + 1]] = {words[at + 2], words[at + 3]};
+            else if (opcode == kOpTypePointer && size >= 4)
+                pointee[words[at + 1]] = words[at + 3];
+            else if (opcode == kOpVariable && size >= 4 && words[at + 2] == variable)
+                volumeType = pointee[words[at + 1]];
+            else if (opcode == kOpFunction && !firstFunction)
+                firstFunction = at;
+            if (kValues.count(opcode) && size >= 3)
+                typeOf[words[at + 2]] = words[at + 1];
+            if (opcode == kOpLoad && size >= 4 && words[at + 3] == variable)
+                loaded.insert(words[at + 2]);
+            else if (opcode == kOpImageRead && size >= 5 && loaded.count(words[at + 3]))
+                sites.push_back({at, at + 4});
+            else if (opcode == kOpImageWrite && size >= 4 && loaded.count(words[at + 1]))
+                sites.push_back({at, at + 2});
+            else if (opcode == kOpImageTexelPointer && size >= 6 && words[at + 3] == variable)
+                sites.push_back({at, at + 4});
+        }))
+        return false;
+    Declarations declared;
+    if (!readDeclarations(words, declared, reason))
+        return false;
+    const auto image = declared.imageWord.find(volumeType);
+    if (image == declared.imageWord.end() || words[image->second + 3] != kDim3D || !firstFunction) {
+        reason = "the SPIR-V has no read-write volume " + std::to_string(variable);
+        return false;
+    }
+    if (sites.empty() || first == 0)
+        return true;
+    // One offset vector of each coordinate type, (0, 0, first), declared before the functions.
+    uint32_t next = words[3];
+    std::map<uint32_t, uint32_t> offsets; // coordinate type → its offset
+    std::vector<uint32_t> declaredWords;
+    std::vector<std::pair<size_t, std::vector<uint32_t>>> adds; // (before the instruction, the add)
+    for (const auto& [at, coordinateWord] : sites) {
+        const uint32_t coordinate = words[coordinateWord];
+        const auto type = typeOf.find(coordinate);
+        const auto vector = type != typeOf.end() ? vectors.find(type->second) : vectors.end();
+        if (vector == vectors.end() || vector->second.second != 3) {
+            reason = "a coordinate of the volume " + std::to_string(variable) + " is of a type not found";
+            return false;
+        }
+        auto [offset, fresh] = offsets.try_emplace(type->second, 0);
+        if (fresh) {
+            const uint32_t component = vector->second.first, zero = next++, slice = next++;
+            offset->second = next++;
+            declaredWords.insert(declaredWords.end(), {4u << 16 | kOpConstant, component, zero, 0});
+            declaredWords.insert(declaredWords.end(), {4u << 16 | kOpConstant, component, slice, first});
+            declaredWords.insert(declaredWords.end(),
+                                 {6u << 16 | kOpConstantComposite, type->second, offset->second, zero, zero, slice});
+        }
+        const uint32_t moved = next++;
+        adds.push_back({at, {5u << 16 | kOpIAdd, type->second, moved, coordinate, offset->second}});
+        words[coordinateWord] = moved;
+    }
+    words[3] = next;
+    // From the last instruction back, so that the earlier places hold.
+    for (auto add = adds.rbegin(); add != adds.rend(); ++add)
+        words.insert(words.begin() + long(add->first), add->second.begin(), add->second.end());
+    words.insert(words.begin() + long(firstFunction), declaredWords.begin(), declaredWords.end());
     return true;
 }
 

@@ -54,6 +54,20 @@ uint32_t storageFormat(const ShaderBinding& binding, VkFormat view);
                                  std::vector<uint32_t>& out, std::string& reason,
                                  const std::vector<uint32_t>& counters = {});
 
+// Makes the binding variable `variable`, an array of descriptors, one of `count`: glslang
+// sizes an HLSL array without a bound by the indices the program names, which a table's
+// further descriptors would not reach. False, with the reason, when the words hold no such
+// variable.
+[[nodiscard]] bool sizeDescriptorArray(std::vector<uint32_t>& words, uint32_t variable, uint32_t count,
+                                       std::string& reason);
+
+// Makes every read, write and atomic of the read-write volume `variable` reach the slice
+// `first` slices past the one its coordinate names, as a view of a volume that starts past
+// its first slice is read (a Vulkan view of a volume holds all of its slices). False, with
+// the reason, when the words hold no such volume or a coordinate of a type not found.
+[[nodiscard]] bool offsetVolumeSlices(std::vector<uint32_t>& words, uint32_t variable, uint32_t first,
+                                      std::string& reason);
+
 // Turns the constant block `variable` of the SPIR-V into the stage's push-constant block:
 // the variable and every pointer into it move to the PushConstant storage class, and its
 // set and binding go. False, with the reason, when the words hold no such block.

@@ -39,9 +39,8 @@ bool VulkanD3d12Executor::makeImage(Tracked& t, std::string& reason)
     const bool volume = shape.dimension == Dimension::Texture3D;
     const bool line = shape.dimension == Dimension::Texture1D;
     const bool multisampled = shape.sampleCount > 1;
-    if (shape.dimension == Dimension::Buffer || (multisampled && shape.arraySize > 1)) {
-        reason = "only 1D, 2D and 3D textures and multisampled 2D textures of one slice are used here (" +
-                 resource.label() + ")";
+    if (shape.dimension == Dimension::Buffer) {
+        reason = "only 1D, 2D and 3D textures are images here (" + resource.label() + ")";
         return false;
     }
     const bool depthTarget = resource.desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL;
@@ -59,10 +58,10 @@ bool VulkanD3d12Executor::makeImage(Tracked& t, std::string& reason)
     info.samples = VkSampleCountFlagBits(shape.sampleCount);
     info.tiling = VK_IMAGE_TILING_OPTIMAL;
     info.usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
-    // A volume or a line is only read and written here: it is never a target. A
-    // multisampled colour texture's samples are written as a target's.
-    if ((resource.desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET || (multisampled && !depthTarget)) &&
-        !volume && !line)
+    // A line is only read and written here: it is never a target; a volume's slices are
+    // targets as 2D views of them. A multisampled colour texture's samples are written as a
+    // target's.
+    if ((resource.desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET || (multisampled && !depthTarget)) && !line)
         info.usage |= VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
     if (depthTarget)
         info.usage |= VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
@@ -74,6 +73,8 @@ bool VulkanD3d12Executor::makeImage(Tracked& t, std::string& reason)
     // may be viewed as cubes.
     if (!volume && !line && !multisampled && shape.width == shape.height && shape.arraySize >= 6)
         info.flags |= VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT;
+    if (volume && (resource.desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET))
+        info.flags |= VK_IMAGE_CREATE_2D_ARRAY_COMPATIBLE_BIT;
     if (!makeVulkanImage(*device_, info, t.image, reason))
         return false;
     recordToGeneral(submissions_->commands(), t.image.image, formatAspects(t.format));
@@ -112,10 +113,15 @@ void VulkanD3d12Executor::uploadImage(Tracked& t)
 }
 
 VkImageView VulkanD3d12Executor::imageView(Tracked& t, DXGI_FORMAT format, uint32_t mip, uint32_t slice,
-                                           uint32_t slices, bool array, bool cube, uint32_t mips)
+                                           uint32_t slices, bool array, bool cube, uint32_t mips, bool target)
 {
-    const bool volume = t.resource->memory().shape().dimension == Dimension::Texture3D;
-    const uint32_t layers = volume ? 1 : t.resource->memory().shape().arraySize;
+    // A target's view of a volume is a 2D view of one of the level's depth slices.
+    const ResourceShape& shape = t.resource->memory().shape();
+    const bool volume = shape.dimension == Dimension::Texture3D && !target;
+    const bool volumeSlice = shape.dimension == Dimension::Texture3D && target;
+    const uint32_t layers = volume        ? 1
+                            : volumeSlice ? std::max(shape.depth >> std::min(mip, 31u), 1u)
+                                          : shape.arraySize;
     if (slice >= layers)
         return VK_NULL_HANDLE;
     cube = cube && !volume;
@@ -132,16 +138,17 @@ VkImageView VulkanD3d12Executor::imageView(Tracked& t, DXGI_FORMAT format, uint3
     // A view that reads a depth image with stencil sees one of its planes; a target's, both.
     const VkImageAspectFlags aspect = viewAspect(
         format == DXGI_FORMAT_UNKNOWN ? t.resource->memory().shape().format : format, t.format);
-    const auto key = std::tuple{viewed, aspect, mip, slice, layered ? slices : 0, cube, mips};
+    const bool line = t.resource->memory().shape().dimension == Dimension::Texture1D;
+    const VkImageViewType type = line ? (array ? VK_IMAGE_VIEW_TYPE_1D_ARRAY : VK_IMAGE_VIEW_TYPE_1D)
+                                      : imageViewType(volume, array, cube);
+    const auto key = std::tuple{viewed, aspect, mip, slice, layered ? slices : 0, type, mips};
     if (const auto found = t.views.find(key); found != t.views.end())
         return found->second;
     auto info = vulkanInfo<VkImageViewCreateInfo>(VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO);
     info.image = t.image.image;
-    const bool line = t.resource->memory().shape().dimension == Dimension::Texture1D;
-    info.viewType = line ? (array ? VK_IMAGE_VIEW_TYPE_1D_ARRAY : VK_IMAGE_VIEW_TYPE_1D)
-                         : imageViewType(volume, array, cube);
+    info.viewType = type;
     info.format = viewed;
-    info.subresourceRange = {aspect, mip, mips, slice, slices};
+    info.subresourceRange = {aspect, mip, mips, volume ? 0 : slice, volume ? 1 : slices};
     VkImageView view = VK_NULL_HANDLE;
     if (vkCreateImageView(device_->device(), &info, nullptr, &view) != VK_SUCCESS)
         return VK_NULL_HANDLE;
@@ -168,12 +175,13 @@ bool VulkanD3d12Executor::viewedResource(const D3d12Descriptor* d, const ShaderB
 }
 
 bool VulkanD3d12Executor::viewImage(const D3d12Descriptor* d, const ShaderBinding& b, bool writes, VkImageView& out,
-                                    uint32_t& format, std::string& reason)
+                                    uint32_t& format, uint32_t& slice, std::string& reason)
 {
     Tracked* t = nullptr;
     if (!viewedResource(d, b, writes, false, t, reason))
         return false;
-    const bool multisampled = b.dimension == ResourceDimension::Texture2DMS;
+    const bool multisampled = b.dimension == ResourceDimension::Texture2DMS ||
+                              b.dimension == ResourceDimension::Texture2DMSArray;
     if (d->resource && multisampled != (d->resource->memory().shape().sampleCount > 1)) {
         reason = "\"" + b.name + "\" reads " + (multisampled ? "a multisampled" : "a single-sampled") +
                  " texture, and " + d->resource->label() + " is not one";
@@ -199,11 +207,15 @@ bool VulkanD3d12Executor::viewImage(const D3d12Descriptor* d, const ShaderBindin
                  (line ? " is not one" : " is one");
         return false;
     }
-    out = imageView(*t, d->format, d->mip, d->firstSlice, d->slices,
-                    b.dimension == ResourceDimension::Texture2DArray ||
-                        b.dimension == ResourceDimension::TextureCubeArray ||
-                        b.dimension == ResourceDimension::Texture1DArray,
-                    cube, writes ? 1 : d->mips);
+    // A Vulkan view holds all of a volume's slices: the program's coordinates are moved to
+    // the view's first.
+    const bool volume = d->resource->memory().shape().dimension == Dimension::Texture3D;
+    slice = volume && writes ? d->firstSlice : 0;
+    out = imageView(
+        *t, d->format, d->mip, volume ? 0 : d->firstSlice, d->slices,
+        b.dimension == ResourceDimension::Texture2DArray || b.dimension == ResourceDimension::Texture2DMSArray ||
+            b.dimension == ResourceDimension::TextureCubeArray || b.dimension == ResourceDimension::Texture1DArray,
+        cube, writes ? 1 : d->mips);
     if (!out) {
         reason = "a view of " + d->resource->label() + " was refused";
         return false;
@@ -284,7 +296,7 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
         Tracked* t = prepare(*d->resource, reason);
         if (!t)
             return false;
-        const VkImageView view = imageView(*t, d->format, d->mip, d->firstSlice);
+        const VkImageView view = imageView(*t, d->format, d->mip, d->firstSlice, 1, false, false, 1, true);
         if (!view) {
             reason = "a view of " + d->resource->label() + " was refused";
             return false;

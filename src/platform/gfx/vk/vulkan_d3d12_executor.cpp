@@ -15,6 +15,7 @@
 #include "platform/log.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace qv::plat::gfx {
@@ -136,7 +137,31 @@ void VulkanD3d12Executor::destroy(Pipeline& p)
     p = {};
 }
 
-bool VulkanD3d12Executor::makeStage(const D3D12_SHADER_BYTECODE& code, ShaderStage expected,
+uint32_t VulkanD3d12Executor::heldCount(const D3d12Snapshot& state, const Unbounded& array)
+{
+    const std::vector<D3d12RootArgument>& arguments = state.rootArguments;
+    if (array.parameter >= arguments.size() || arguments[array.parameter].kind == D3d12RootArgument::Kind::Unset)
+        return 1;
+    const uint64_t table = arguments[array.parameter].address;
+    for (const auto& heap : state.descriptorHeaps) {
+        auto* held = static_cast<D3d12DescriptorHeap*>(heap.Get());
+        if (!held || !held->atGpu(table, 0))
+            continue;
+        const uint64_t start = (table - held->GetGPUDescriptorHandleForHeapStart().ptr) /
+                               D3d12DescriptorHeap::kIncrement;
+        const uint64_t left = held->GetDesc().NumDescriptors -
+                              std::min<uint64_t>(start, held->GetDesc().NumDescriptors);
+        const uint64_t most = std::min<uint64_t>(array.most, left > array.first ? left - array.first : 0);
+        uint64_t written = 0;
+        for (uint64_t i = 0; i < most; ++i)
+            if (held->atGpu(table, array.first + i)->kind != D3d12Descriptor::Kind::Empty)
+                written = i + 1;
+        return uint32_t(std::max<uint64_t>(std::min(std::bit_ceil(std::max<uint64_t>(written, 1)), most), 1));
+    }
+    return 1;
+}
+
+bool VulkanD3d12Executor::makeStage(const D3d12Snapshot& state, const D3D12_SHADER_BYTECODE& code, ShaderStage expected,
                                     const D3d12RootLayout& root, Pipeline& out,
                                     std::vector<VkDescriptorSetLayoutBinding>& layoutBindings, std::string& reason)
 {
@@ -150,12 +175,17 @@ bool VulkanD3d12Executor::makeStage(const D3D12_SHADER_BYTECODE& code, ShaderSta
         reason = "the pipeline's program \"" + program.entryPoint + "\" is not of the stage it is given for";
         return false;
     }
-    stage.bit = expected == ShaderStage::Compute  ? VK_SHADER_STAGE_COMPUTE_BIT
-                : expected == ShaderStage::Vertex ? VK_SHADER_STAGE_VERTEX_BIT
-                                                  : VK_SHADER_STAGE_FRAGMENT_BIT;
-    const D3D12_SHADER_VISIBILITY visibility = expected == ShaderStage::Vertex  ? D3D12_SHADER_VISIBILITY_VERTEX
-                                               : expected == ShaderStage::Pixel ? D3D12_SHADER_VISIBILITY_PIXEL
-                                                                                : D3D12_SHADER_VISIBILITY_ALL;
+    stage.bit = stageBit(expected);
+    const D3D12_SHADER_VISIBILITY visibility = [&] {
+        switch (expected) {
+        case ShaderStage::Vertex: return D3D12_SHADER_VISIBILITY_VERTEX;
+        case ShaderStage::Hull: return D3D12_SHADER_VISIBILITY_HULL;
+        case ShaderStage::Domain: return D3D12_SHADER_VISIBILITY_DOMAIN;
+        case ShaderStage::Geometry: return D3D12_SHADER_VISIBILITY_GEOMETRY;
+        case ShaderStage::Pixel: return D3D12_SHADER_VISIBILITY_PIXEL;
+        default: return D3D12_SHADER_VISIBILITY_ALL;
+        }
+    }();
     const std::vector<D3D12_ROOT_PARAMETER1>& parameters = root.parameters();
     std::vector<uint32_t> numbers;
     uint32_t pushed = 0; // the variable of the block given as push constants
@@ -164,18 +194,16 @@ bool VulkanD3d12Executor::makeStage(const D3D12_SHADER_BYTECODE& code, ShaderSta
         const std::string named = "the program's register " + std::string(registerLetter(b.kind)) +
                                   std::to_string(b.slot) + " in space " + std::to_string(b.space) + " (\"" + b.name +
                                   "\")";
-        if (b.count == 0) {
-            reason = named + " is an array without a bound, which is not run here";
-            return false;
-        }
         const bool counted = std::any_of(b.sites.begin(), b.sites.end(),
                                          [](const SpirvBindingSite& s) { return s.counter; });
         if (counted && b.count != 1) {
-            reason = named + " is an array of counted buffers, which is not run here";
+            reason = named + " is an array of counted buffers, which is not run here: the HLSL compiler (glslang 12) " +
+                     "makes no counters for one";
             return false;
         }
         bool found = false;
         Source source;
+        uint64_t rangeEnd = 0; // past the range's last register, for a table's
         for (uint32_t i = 0; i < parameters.size() && !found; ++i) {
             const D3D12_ROOT_PARAMETER1& p = parameters[i];
             // A compute program sees every parameter; a drawing stage those for all stages and its own.
@@ -196,6 +224,7 @@ bool VulkanD3d12Executor::makeStage(const D3D12_SHADER_BYTECODE& code, ShaderSta
                     found = rangeTakes(range.RangeType, b.kind) && range.RegisterSpace == b.space &&
                             b.slot >= range.BaseShaderRegister && uint64_t(b.slot) + b.count <= end;
                     source = {Source::Kind::Table, i, starts[r] + (b.slot - range.BaseShaderRegister)};
+                    rangeEnd = end;
                 }
             } else {
                 found = rootViewTakes(p.ParameterType, b.kind) && p.Descriptor.ShaderRegister == b.slot &&
@@ -219,17 +248,28 @@ bool VulkanD3d12Executor::makeStage(const D3D12_SHADER_BYTECODE& code, ShaderSta
               b.dimension == ResourceDimension::Texture3D ||
               (type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE &&
                (b.dimension == ResourceDimension::TextureCube || b.dimension == ResourceDimension::TextureCubeArray ||
-                b.dimension == ResourceDimension::Texture2DMS)))) ||
+                b.dimension == ResourceDimension::Texture2DMS ||
+                b.dimension == ResourceDimension::Texture2DMSArray)))) ||
             type == VK_DESCRIPTOR_TYPE_SAMPLER;
         if (!buffer && !picture) {
-            reason = named + " is not a constant block, structured or typed buffer, 1D or 2D texture or array of them, "
-                             "3D texture (read or read-write), cube, cube array or multisampled 2D texture (read) "
-                             "or sampler, which are all that run here";
+            reason =
+                named +
+                " is not a constant block, structured or typed buffer, 1D or 2D texture or array of them, "
+                "3D texture (read or read-write), cube, cube array or multisampled 2D texture or array of them (read) "
+                "or sampler, which are all that run here";
             return false;
         }
-        if ((!buffer || texels) && source.kind != Source::Kind::Table) {
-            reason = named + " is a texture, typed buffer or sampler, which only a table holds";
+        if ((!buffer || texels || b.count == 0) && source.kind != Source::Kind::Table) {
+            reason = named + " is a texture, typed buffer, sampler or array without a bound, which only a table holds";
             return false;
+        }
+        uint32_t count = b.count;
+        if (count == 0) {
+            const Unbounded array{source.parameter, source.first,
+                                  uint32_t(std::min<uint64_t>(rangeEnd - b.slot, UINT32_MAX))};
+            count = heldCount(state, array);
+            out.unbounded.push_back(array);
+            out.sizes.push_back(count);
         }
         if (source.kind == Source::Kind::Constants && !out.pushBytes) {
             const uint32_t bytes = (std::max(parameters[source.parameter].Constants.Num32BitValues * 4, b.size) + 3) &
@@ -246,8 +286,9 @@ bool VulkanD3d12Executor::makeStage(const D3D12_SHADER_BYTECODE& code, ShaderSta
             return false;
         }
         stage.sources.push_back(source);
+        stage.counts.push_back(count);
         numbers.push_back(stage.firstBinding + n);
-        layoutBindings.push_back({stage.firstBinding + n, type, source.kind == Source::Kind::Pushed ? 0 : b.count,
+        layoutBindings.push_back({stage.firstBinding + n, type, source.kind == Source::Kind::Pushed ? 0 : count,
                                   VkShaderStageFlags(stage.bit), nullptr});
     }
     // Counters follow the stage's bindings, each a storage buffer of its own.
@@ -260,8 +301,14 @@ bool VulkanD3d12Executor::makeStage(const D3D12_SHADER_BYTECODE& code, ShaderSta
         layoutBindings.push_back(
             {stage.counters[n], VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1, VkShaderStageFlags(stage.bit), nullptr});
     }
-    return placeBindings(program, 0, numbers, stage.words, reason, stage.counters) &&
-           packStructuredRecords(stage.words, reason) &&
+    if (!placeBindings(program, 0, numbers, stage.words, reason, stage.counters))
+        return false;
+    for (uint32_t n = 0; n < program.bindings.size(); ++n)
+        for (const SpirvBindingSite& site : program.bindings[n].sites)
+            if (program.bindings[n].count == 0 && !site.counter &&
+                !sizeDescriptorArray(stage.words, site.variable, stage.counts[n], reason))
+                return false;
+    return packStructuredRecords(stage.words, reason) &&
            (!pushed || makePushConstantBlock(stage.words, pushed, reason));
 }
 
@@ -274,21 +321,24 @@ bool VulkanD3d12Executor::makePipeline(const D3d12Snapshot& state, const VulkanT
     out.targets = targets;
     std::vector<VkDescriptorSetLayoutBinding> layoutBindings;
     if (!out.graphics) {
-        if (!makeStage(made->computeProgram(), ShaderStage::Compute, root, out, layoutBindings, reason))
+        if (!makeStage(state, made->computeProgram(), ShaderStage::Compute, root, out, layoutBindings, reason))
             return false;
     } else {
         if (!made->undrawn().empty()) {
-            reason = "a pipeline stream's " + made->undrawn() + " are not drawn here";
+            reason = "a pipeline stream's " + made->undrawn() + " are not drawn here: the executor makes no mesh " +
+                     "pipelines, as lavapipe has no mesh shaders";
             return false;
         }
         const D3D12_GRAPHICS_PIPELINE_STATE_DESC& desc = made->graphics();
-        if (desc.HS.BytecodeLength || desc.DS.BytecodeLength || desc.GS.BytecodeLength) {
-            reason = "hull, domain and geometry programs are not drawn here";
-            return false;
-        }
-        if (!makeStage(desc.VS, ShaderStage::Vertex, root, out, layoutBindings, reason) ||
-            (desc.PS.BytecodeLength && !makeStage(desc.PS, ShaderStage::Pixel, root, out, layoutBindings, reason)))
-            return false;
+        // The vertex program first: the pipeline's vertex inputs are read from it.
+        const std::pair<const D3D12_SHADER_BYTECODE*, ShaderStage> programs[] = {
+            {&desc.VS, ShaderStage::Vertex},   {&desc.HS, ShaderStage::Hull},  {&desc.DS, ShaderStage::Domain},
+            {&desc.GS, ShaderStage::Geometry}, {&desc.PS, ShaderStage::Pixel},
+        };
+        for (const auto& [code, stage] : programs)
+            if ((stage == ShaderStage::Vertex || code->BytecodeLength) &&
+                !makeStage(state, *code, stage, root, out, layoutBindings, reason))
+                return false;
     }
 
     VkDevice device = device_->device();
@@ -330,11 +380,18 @@ bool VulkanD3d12Executor::variant(const D3d12Snapshot& state, Pipeline& p, const
         p.graphics ? graphicsStates(static_cast<const D3d12PipelineState*>(state.pipelineState.Get())->graphics(),
                                     state.topology, p.targets, elements)
                    : VulkanGraphicsStates{};
-    size_t first = 0; // the formats' first of the stage's bindings
+    size_t first = 0;                         // the formats' first of the stage's bindings
+    const size_t slices = formats.size() / 2; // where the volumes' first slices follow them
     for (const Stage& s : p.stages) {
         const size_t count = s.program->bindings.size();
         std::vector<uint32_t> words = s.words;
-        if (!declareStorageFormats(
+        bool moved = true;
+        for (size_t n = 0; n < count && moved; ++n)
+            for (const SpirvBindingSite& site : s.program->bindings[n].sites)
+                if (const uint32_t slice = formats[slices + first + n]; slice && !site.counter)
+                    moved = moved && offsetVolumeSlices(words, site.variable, slice, reason);
+        if (!moved ||
+            !declareStorageFormats(
                 words, *s.program,
                 std::vector<uint32_t>(formats.begin() + long(first), formats.begin() + long(first + count)), reason) ||
             (s.bit == VK_SHADER_STAGE_FRAGMENT_BIT && blendsSecondColour(states) && !pairSecondColour(words, reason))) {
@@ -399,7 +456,7 @@ bool VulkanD3d12Executor::pipeline(const D3d12Snapshot& state, const VulkanTarge
         add(code.pShaderBytecode, code.BytecodeLength);
     } else {
         const D3D12_GRAPHICS_PIPELINE_STATE_DESC& d = made->graphics();
-        for (const D3D12_SHADER_BYTECODE& code : {d.VS, d.PS}) {
+        for (const D3D12_SHADER_BYTECODE& code : {d.VS, d.HS, d.DS, d.GS, d.PS}) {
             const uint64_t size = code.BytecodeLength;
             add(&size, sizeof size);
             add(code.pShaderBytecode, code.BytecodeLength);
@@ -416,15 +473,30 @@ bool VulkanD3d12Executor::pipeline(const D3d12Snapshot& state, const VulkanTarge
         add(&state.topology, sizeof state.topology);
         add(&targets, sizeof targets);
     }
+    // Arrays without a bound are sized to what the tables bound now hold.
     auto fullKey = std::pair{std::move(key), root->blob()};
-    if (const auto found = pipelines_.find(fullKey); found != pipelines_.end()) {
-        out = &found->second;
-        return true;
+    const auto addCount = [&](uint32_t count) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&count);
+        fullKey.first.insert(fullKey.first.end(), bytes, bytes + sizeof count);
+    };
+    const auto sized = unbounded_.find(fullKey);
+    if (sized != unbounded_.end()) {
+        for (const Unbounded& array : sized->second)
+            addCount(heldCount(state, array));
+        if (const auto found = pipelines_.find(fullKey); found != pipelines_.end()) {
+            out = &found->second;
+            return true;
+        }
     }
     Pipeline fresh;
     if (!makePipeline(state, targets, fresh, reason)) {
         destroy(fresh);
         return false;
+    }
+    if (sized == unbounded_.end()) {
+        unbounded_[fullKey] = fresh.unbounded;
+        for (const uint32_t count : fresh.sizes)
+            addCount(count);
     }
     out = &(pipelines_[std::move(fullKey)] = std::move(fresh));
     return true;
@@ -479,12 +551,13 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
     Bound bound;
     size_t count = 0;
     for (const Stage& stage : p.stages)
-        for (const ShaderBinding& b : stage.program->bindings)
-            count += b.count;
+        for (const uint32_t held : stage.counts)
+            count += held;
     bound.buffers.reserve(2 * count); // a counted buffer's counter too
-    bound.images.reserve(count);
+    bound.images.reserve(count);      // an unwritten slot takes one of each
     bound.texels.reserve(count);
     std::vector<uint32_t> formats; // each binding's storage format, stage after stage
+    std::vector<uint32_t> slices;  // and the first slice of its read-write volume
     const uint64_t uniformLimit = device_->limits().maxUniformBufferRange;
     for (const Stage& stage : p.stages)
         for (uint32_t n = 0; n < stage.program->bindings.size(); ++n) {
@@ -492,6 +565,7 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
             const Source& source = stage.sources[n];
             const VkDescriptorType type = descriptorType(b);
             formats.push_back(0);
+            slices.push_back(0);
             const D3d12RootArgument* argument = source.parameter < arguments.size() ? &arguments[source.parameter]
                                                                                     : nullptr;
             const std::string parameter = "root parameter " + std::to_string(source.parameter);
@@ -507,13 +581,34 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                 ++pushedBlocks_;
                 continue;
             }
-            for (uint32_t i = 0; i < b.count; ++i) {
+            for (uint32_t i = 0; i < stage.counts[n]; ++i) {
                 auto write = vulkanInfo<VkWriteDescriptorSet>(VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET);
                 write.dstSet = set;
                 write.dstBinding = stage.firstBinding + n;
                 write.dstArrayElement = i;
                 write.descriptorCount = 1;
                 write.descriptorType = type;
+                // An array without a bound reads its table's unwritten slots as null views, and
+                // samples with a sampler of Direct3D's defaults through one.
+                if (const D3d12Descriptor* d = tableDescriptor(state, argument->address, source.first + i);
+                    b.count == 0 && (!d || d->kind == D3d12Descriptor::Kind::Empty)) {
+                    if (type != VK_DESCRIPTOR_TYPE_SAMPLER && !device_->nullDescriptors()) {
+                        reason = "\"" + b.name + "\" reads a slot of its table that holds no view, and the Vulkan " +
+                                 "device has no null descriptors";
+                        return false;
+                    }
+                    VkDescriptorImageInfo image{VK_NULL_HANDLE, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_GENERAL};
+                    if (type == VK_DESCRIPTOR_TYPE_SAMPLER && !samplers_->sampler({}, image.sampler, reason))
+                        return false;
+                    bound.images.push_back(image);
+                    bound.texels.push_back(VK_NULL_HANDLE);
+                    bound.buffers.push_back({VK_NULL_HANDLE, 0, VK_WHOLE_SIZE});
+                    write.pImageInfo = &bound.images.back();
+                    write.pTexelBufferView = &bound.texels.back();
+                    write.pBufferInfo = &bound.buffers.back();
+                    bound.writes.push_back(write);
+                    continue;
+                }
                 if (type == VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE || type == VK_DESCRIPTOR_TYPE_STORAGE_IMAGE ||
                     type == VK_DESCRIPTOR_TYPE_SAMPLER) {
                     const D3d12Descriptor* d = tableDescriptor(state, argument->address, source.first + i);
@@ -526,7 +621,7 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                         if (!samplers_->sampler(samplerOf(d->sampler), image.sampler, reason))
                             return false;
                     } else if (!viewImage(d, b, type == VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, image.imageView,
-                                          formats.back(), reason)) {
+                                          formats.back(), slices.back(), reason)) {
                         return false;
                     }
                     bound.images.push_back(image);
@@ -623,6 +718,7 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
             }
         }
     VkPipeline made = VK_NULL_HANDLE;
+    formats.insert(formats.end(), slices.begin(), slices.end());
     if (!variant(state, p, formats, made, reason))
         return false;
     vkUpdateDescriptorSets(device_->device(), uint32_t(bound.writes.size()), bound.writes.data(), 0, nullptr);

@@ -3,18 +3,24 @@
 // execution of a list as the queue runs the list, on the Vulkan device, command recording
 // and submissions the Direct3D 11 executor uses too.
 //
-// A root signature and a program make one pipeline layout: every register the program
-// binds is found in the root signature (a root constant block, a root view, or a range of
-// a descriptor table visible to the program) and gets a binding of its own in one
-// descriptor set. Tables hold buffer views (typed ones too), 1D, 2D and 3D textures and 1D
-// and 2D arrays of them, read or read-write, multisampled 2D textures, and samplers; a null
-// view is a null descriptor where the Vulkan device has them. The descriptors are read from the bound heaps when the
-// work runs, so a list sees its heaps as they are at execution; a read-write texture is declared in its view's format,
-// so a layout has a pipeline for each set of formats bound. The first root-constant block of a program that fits the
-// 128 bytes every device has for push constants is given as push constants; larger blocks, and any further ones, are
-// copied into a ring of constant buffers (the recording's staging memory). Buffers live in memory the host sees: what
-// the host wrote since the last upload (the memory's write count, or anything in a heap the CPU writes) is copied in
-// before work uses it, and what the work wrote is copied back when the device syncs.
+// A root signature and its programs (compute, or vertex, hull, domain, geometry and pixel)
+// make one pipeline layout: every register a program binds is found in the root signature
+// (a root constant block, a root view, or a range of a descriptor table visible to the
+// program) and gets a binding of its own in one descriptor set. Tables hold buffer views
+// (typed and counted ones too), 1D, 2D and 3D textures and 1D and 2D arrays of them, read or
+// read-write, multisampled 2D textures and arrays of them, and samplers; a null view is a
+// null descriptor where the Vulkan device has them. An array without a bound is sized to
+// what its table holds, its unwritten slots null views. The descriptors are read from the
+// bound heaps when the work runs, so a list sees its heaps as they are at execution; a
+// read-write texture is declared in its view's format, and a read-write volume's view that
+// starts past its first slice moves the program's coordinates there, so a layout has a
+// pipeline for each set of formats and first slices bound. The first root-constant block of
+// a program that fits the 128 bytes every device has for push constants is given as push
+// constants; larger blocks, and any further ones, are copied into a ring of constant buffers
+// (the recording's staging memory). Buffers live in memory the host sees: what the host
+// wrote since the last upload (the memory's write count, or anything in a heap the CPU
+// writes) is copied in before work uses it, and what the work wrote is copied back when the
+// device syncs.
 
 #include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/vk/vulkan_memory.h"
@@ -65,8 +71,10 @@ private:
         VulkanBuffer buffer; // a buffer's, or a texture's
         VulkanImage image;
         VkFormat format = VK_FORMAT_UNDEFINED;
-        // By format, aspect, mip, slice and an array view's slices (0 for a 2D view).
-        std::map<std::tuple<VkFormat, VkImageAspectFlags, uint32_t, uint32_t, uint32_t, bool, uint32_t>, VkImageView>
+        // By format, aspect, mip, slice, an array view's slices (0 for a 2D view), view type
+        // and levels.
+        std::map<std::tuple<VkFormat, VkImageAspectFlags, uint32_t, uint32_t, uint32_t, VkImageViewType, uint32_t>,
+                 VkImageView>
             views;
         // A buffer's typed views by format, first byte and bytes.
         std::map<std::tuple<VkFormat, uint64_t, uint64_t>, VkBufferView> texels;
@@ -87,10 +95,18 @@ private:
     struct Stage {
         std::unique_ptr<ShaderProgram> program;
         std::vector<Source> sources;    // by the program's binding
+        std::vector<uint32_t> counts;   // by the program's binding: its descriptors (an unbounded array's as sized)
         std::vector<uint32_t> counters; // by the program's binding: its counter's, or UINT32_MAX
         std::vector<uint32_t> words;
         uint32_t firstBinding = 0;
         VkShaderStageFlagBits bit = VK_SHADER_STAGE_COMPUTE_BIT;
+    };
+    // A table's range without a bound that a program's array reads: the root parameter, the
+    // array's first descriptor in the table, and the most descriptors the range leaves it.
+    struct Unbounded {
+        uint32_t parameter = 0;
+        uint32_t first = 0;
+        uint32_t most = UINT32_MAX;
     };
     struct Pipeline {
         VkPipelineLayout layout = VK_NULL_HANDLE;
@@ -101,8 +117,12 @@ private:
         uint32_t pushBytes = 0; // of the block in push constants, and the stage it is for
         VkShaderStageFlagBits pushStage = VK_SHADER_STAGE_COMPUTE_BIT;
         // The pipelines of the stages by the formats their read-write textures are declared
-        // in: one a binding of each stage in turn, 0 where the program's own holds.
+        // in (one a binding of each stage in turn, 0 where the program's own holds), then the
+        // slices their read-write volumes' views start at (likewise, 0 for the first).
         std::map<std::vector<uint32_t>, VkPipeline> made;
+        // The arrays without a bound, stage after stage, and the descriptors each was sized to.
+        std::vector<Unbounded> unbounded;
+        std::vector<uint32_t> sizes;
     };
     struct Bound;
 
@@ -113,9 +133,13 @@ private:
                                 std::string& reason);
     [[nodiscard]] bool makePipeline(const D3d12Snapshot& state, const VulkanTargets& targets, Pipeline& out,
                                     std::string& reason);
-    [[nodiscard]] bool makeStage(const D3D12_SHADER_BYTECODE& code, ShaderStage expected, const D3d12RootLayout& root,
-                                 Pipeline& out, std::vector<VkDescriptorSetLayoutBinding>& layoutBindings,
-                                 std::string& reason);
+    [[nodiscard]] bool makeStage(const D3d12Snapshot& state, const D3D12_SHADER_BYTECODE& code, ShaderStage expected,
+                                 const D3d12RootLayout& root, Pipeline& out,
+                                 std::vector<VkDescriptorSetLayoutBinding>& layoutBindings, std::string& reason);
+    // The descriptors an array without a bound is sized to: those of the bound table from the
+    // array's first to its last written one, rounded up to a power of two so that a table
+    // filling up remakes few pipelines, and no more than the heap and the range hold.
+    static uint32_t heldCount(const D3d12Snapshot& state, const Unbounded& array);
     // The layout's pipeline with its read-write textures declared in the formats (as
     // Pipeline::made keeps them), made the first time they are bound.
     [[nodiscard]] bool variant(const D3d12Snapshot& state, Pipeline& p, const std::vector<uint32_t>& formats,
@@ -132,10 +156,11 @@ private:
     [[nodiscard]] bool viewedResource(const D3d12Descriptor* d, const ShaderBinding& b, bool writes, bool buffer,
                                       Tracked*& out, std::string& reason);
     // The view of a table's texture descriptor for the binding, read-write or not: none for a
-    // null view where the device takes null descriptors, and a read-write view's storage
-    // format into `format`. False, with the reason, for a descriptor that is no such view.
+    // null view where the device takes null descriptors, a read-write view's storage format
+    // into `format`, and a read-write volume view's first slice into `slice` (the view then
+    // holds every slice). False, with the reason, for a descriptor that is no such view.
     [[nodiscard]] bool viewImage(const D3d12Descriptor* d, const ShaderBinding& b, bool writes, VkImageView& out,
-                                 uint32_t& format, std::string& reason);
+                                 uint32_t& format, uint32_t& slice, std::string& reason);
     // The typed view of a table's buffer descriptor for the binding, as viewImage gives an
     // image's: none for a null view, a read-write view's storage format into `format`.
     // Writes the counter the table's read-write view gives into the set's binding.
@@ -145,9 +170,10 @@ private:
                                   uint32_t& format, std::string& reason);
     // A view of one level from the slice on: one slice as a 2D view, or `slices` (0 for
     // every one left) as a 2D array view; a cube's six faces as a cube view, or `slices`
-    // faces as a cube array view; `mips` levels from the level on (UINT32_MAX: every one).
+    // faces as a cube array view; `mips` levels from the level on (UINT32_MAX: every one). A
+    // `target`'s view of a volume is a 2D view of the level's depth slice `slice`.
     VkImageView imageView(Tracked& t, DXGI_FORMAT format, uint32_t mip, uint32_t slice, uint32_t slices = 1,
-                          bool array = false, bool cube = false, uint32_t mips = 1);
+                          bool array = false, bool cube = false, uint32_t mips = 1, bool target = false);
     // Records a draw: its targets, pipeline, bindings, buffers and the draw itself.
     [[nodiscard]] bool draw(D3d12Device& device, const WorkArgs& args, const D3d12Snapshot& state, std::string& reason);
     // Copies what the work wrote into images back to the memory; the buffers' bytes are read
@@ -178,8 +204,10 @@ private:
     std::unique_ptr<VulkanPipelines> samplers_; // only its samplers are used
     std::unique_ptr<VulkanSamplePlanes> planes_;
     std::unordered_map<const D3d12Resource*, Tracked> tracked_;
-    // Pipelines by their program's and root signature's bytes.
+    // Pipelines by their program's and root signature's bytes (and the sizes of their arrays
+    // without a bound), and the arrays without a bound that the pipelines of those bytes have.
     std::map<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>, Pipeline> pipelines_;
+    std::map<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>, std::vector<Unbounded>> unbounded_;
     uint64_t syncs_ = 1;
     uint64_t executed_ = 0;
     uint64_t skipped_ = 0;

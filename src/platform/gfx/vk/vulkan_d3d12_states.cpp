@@ -71,8 +71,10 @@ VulkanGraphicsStates graphicsStates(const D3D12_GRAPHICS_PIPELINE_STATE_DESC& de
     out.depthStencil.front = faceOf(d.FrontFace);
     out.depthStencil.back = faceOf(d.BackFace);
     out.sampleMask = desc.SampleMask;
-    out.topology = topology <= uint32_t(D3d11Topology::TriangleStrip) ? D3d11Topology(topology)
-                                                                      : D3d11Topology::Undefined;
+    out.topology = topology <= uint32_t(D3d11Topology::TriangleStrip) ||
+                           patchControlPoints(D3d11Topology(std::min(topology, 255u)))
+                       ? D3d11Topology(topology)
+                       : D3d11Topology::Undefined;
     // Appended elements follow the one before them in their slot.
     elements.clear();
     std::map<uint32_t, uint32_t> next;

@@ -132,23 +132,51 @@ bool VulkanDevice::open(std::unique_ptr<VulkanDevice>& out, std::string& reason)
     auto features11 = vulkanInfo<VkPhysicalDeviceVulkan11Features>(
         VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_1_FEATURES, &features12);
     // Null descriptors stand for Direct3D's null views where the device has them; the
-    // extension's robust accesses are left off.
+    // extension's robust accesses are left off. A sampler's own border colour is given
+    // where the device takes one of any colour without a format.
     uint32_t extensionCount = 0;
     vkEnumerateDeviceExtensionProperties(made->physical_, nullptr, &extensionCount, nullptr);
     std::vector<VkExtensionProperties> extensions(extensionCount);
     vkEnumerateDeviceExtensionProperties(made->physical_, nullptr, &extensionCount, extensions.data());
-    const bool robustness2 = std::any_of(extensions.begin(), extensions.end(), [](const VkExtensionProperties& e) {
-        return std::strcmp(e.extensionName, VK_EXT_ROBUSTNESS_2_EXTENSION_NAME) == 0;
-    });
+    const auto has = [&](const char* name) {
+        return std::any_of(extensions.begin(), extensions.end(),
+                           [&](const VkExtensionProperties& e) { return std::strcmp(e.extensionName, name) == 0; });
+    };
+    const bool robustness2 = has(VK_EXT_ROBUSTNESS_2_EXTENSION_NAME);
+    const bool borderColours = has(VK_EXT_CUSTOM_BORDER_COLOR_EXTENSION_NAME);
     auto nulls = vulkanInfo<VkPhysicalDeviceRobustness2FeaturesEXT>(
         VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_ROBUSTNESS_2_FEATURES_EXT, &features11);
-    auto features = vulkanInfo<VkPhysicalDeviceFeatures2>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2,
-                                                          robustness2 ? static_cast<void*>(&nulls) : &features11);
+    auto borders = vulkanInfo<VkPhysicalDeviceCustomBorderColorFeaturesEXT>(
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_CUSTOM_BORDER_COLOR_FEATURES_EXT, &features11);
+    auto features = vulkanInfo<VkPhysicalDeviceFeatures2>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2, &features11);
     vkGetPhysicalDeviceFeatures2(made->physical_, &features);
-    nulls.robustBufferAccess2 = nulls.robustImageAccess2 = VK_FALSE;
-    made->nullDescriptors_ = robustness2 && nulls.nullDescriptor;
-    if (robustness2 && !nulls.nullDescriptor)
-        features.pNext = &features11;
+    // Each extension's features are asked for apart, and chained in only where they are had.
+    std::vector<const char*> enabled;
+    void* chain = &features11;
+    if (borderColours) {
+        auto asked = vulkanInfo<VkPhysicalDeviceFeatures2>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2, &borders);
+        borders.pNext = nullptr;
+        vkGetPhysicalDeviceFeatures2(made->physical_, &asked);
+        made->borderColours_ = borders.customBorderColors && borders.customBorderColorWithoutFormat;
+        borders.pNext = chain;
+        if (made->borderColours_) {
+            chain = &borders;
+            enabled.push_back(VK_EXT_CUSTOM_BORDER_COLOR_EXTENSION_NAME);
+        }
+    }
+    if (robustness2) {
+        auto asked = vulkanInfo<VkPhysicalDeviceFeatures2>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2, &nulls);
+        nulls.pNext = nullptr;
+        vkGetPhysicalDeviceFeatures2(made->physical_, &asked);
+        nulls.robustBufferAccess2 = nulls.robustImageAccess2 = VK_FALSE;
+        made->nullDescriptors_ = nulls.nullDescriptor;
+        nulls.pNext = chain;
+        if (made->nullDescriptors_) {
+            chain = &nulls;
+            enabled.push_back(VK_EXT_ROBUSTNESS_2_EXTENSION_NAME);
+        }
+    }
+    features.pNext = chain;
     if (!features13.dynamicRendering || !features13.synchronization2) {
         reason = "the Vulkan device " + made->name_ + " draws without dynamic rendering";
         return false;
@@ -163,9 +191,8 @@ bool VulkanDevice::open(std::unique_ptr<VulkanDevice>& out, std::string& reason)
     auto deviceInfo = vulkanInfo<VkDeviceCreateInfo>(VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO, &features);
     deviceInfo.queueCreateInfoCount = 1;
     deviceInfo.pQueueCreateInfos = &queueInfo;
-    const char* const nullExtension = VK_EXT_ROBUSTNESS_2_EXTENSION_NAME;
-    deviceInfo.enabledExtensionCount = made->nullDescriptors_ ? 1 : 0;
-    deviceInfo.ppEnabledExtensionNames = &nullExtension;
+    deviceInfo.enabledExtensionCount = uint32_t(enabled.size());
+    deviceInfo.ppEnabledExtensionNames = enabled.data();
     result = vkCreateDevice(made->physical_, &deviceInfo, nullptr, &made->device_);
     if (result != VK_SUCCESS) {
         reason = "the Vulkan device " + made->name_ + " could not be opened (" + vulkanResultText(result) + ")";

@@ -2,7 +2,8 @@
 // The Vulkan device the executor runs on, over the system's Vulkan loader: an instance of
 // Vulkan 1.3, the first device that has it with one queue for drawing, computing and
 // copying (a GPU before a software driver), every feature the device has (and null
-// descriptors where it has them), and the pipeline cache the device's pipelines share.
+// descriptors and samplers' own border colours where it has them), and the pipeline cache
+// the device's pipelines share.
 
 #include <vulkan/vulkan.h>
 
@@ -31,6 +32,8 @@ public:
     // Whether descriptors may be written with no image or buffer: reads give zeros and
     // writes go nowhere.
     bool nullDescriptors() const { return nullDescriptors_; }
+    // Whether a sampler may be given a border of any colour (no format named).
+    bool borderColours() const { return borderColours_; }
     // A memory type among the bits with the properties; UINT32_MAX when there is none.
     uint32_t memoryType(uint32_t bits, VkMemoryPropertyFlags wanted) const;
 
@@ -47,6 +50,7 @@ private:
     VkPhysicalDeviceFeatures features_{};
     VkPhysicalDeviceMemoryProperties memory_{};
     bool nullDescriptors_ = false;
+    bool borderColours_ = false;
     std::string name_;
 };
 

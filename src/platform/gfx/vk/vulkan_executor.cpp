@@ -8,6 +8,7 @@
 #include "platform/gfx/vk/vulkan_depth_staging.h"
 #include "platform/gfx/vk/vulkan_formats.h"
 #include "platform/gfx/vk/vulkan_pipelines.h"
+#include "platform/gfx/vk/vulkan_sample_planes.h"
 #include "platform/gfx/vk/vulkan_submissions.h"
 
 #include <algorithm>
@@ -34,6 +35,7 @@ bool VulkanExecutor::open(std::unique_ptr<VulkanExecutor>& out, std::string& rea
     if (!made->submissions_->start(reason))
         return false;
     made->pipelines_ = std::make_unique<VulkanPipelines>(*made->device_);
+    made->planes_ = std::make_unique<VulkanSamplePlanes>(*made->device_, *made->submissions_);
     logLine("vk", "the device's work runs on %s", made->device_->name().c_str());
     out = std::move(made);
     return true;
@@ -42,6 +44,7 @@ bool VulkanExecutor::open(std::unique_ptr<VulkanExecutor>& out, std::string& rea
 VulkanExecutor::~VulkanExecutor()
 {
     leave();
+    planes_.reset();
     submissions_.reset();
     pipelines_.reset();
 }
@@ -97,7 +100,8 @@ bool VulkanExecutor::makeImage(Tracked& t, std::string& reason)
     info.samples = VkSampleCountFlagBits(shape.sampleCount);
     info.tiling = VK_IMAGE_TILING_OPTIMAL;
     info.usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
-    if (resource.bindFlags() & kBindRenderTarget)
+    // A multisampled colour texture's samples are moved in as a target's are drawn.
+    if ((resource.bindFlags() & kBindRenderTarget) || (shape.sampleCount > 1 && !depthTarget))
         info.usage |= VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
     if (depthTarget)
         info.usage |= VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
@@ -196,7 +200,14 @@ bool VulkanExecutor::uploadImage(Tracked& t, std::string& reason)
     VkCommandBuffer commands = submissions_->commands();
     const VkImageSubresourceRange whole{t.aspects, 0, VK_REMAINING_MIP_LEVELS, 0, VK_REMAINING_ARRAY_LAYERS};
     const uint8_t* bytes = memory.readable();
-    if ((!bytes && !memory.format().compressed()) || shape.sampleCount > 1) {
+    if (bytes && shape.sampleCount > 1) {
+        // The samples' planes are drawn into the image.
+        if (!planes_->upload(memory, t.image.image, t.format, reason))
+            return false;
+        t.uploaded = t.resource->hostGeneration();
+        return true;
+    }
+    if (!bytes && !memory.format().compressed()) {
         // Never written by the host: zeros, as the memory reads.
         if (isDepthFormat(t.format)) {
             const VkClearDepthStencilValue zero{0.0f, 0};
@@ -229,6 +240,7 @@ struct VulkanExecutor::Readback {
     Tracked* tracked = nullptr;
     StagingPlan plan;
     VulkanStaging staging;
+    VulkanBuffer planes; // a multisampled image's samples, as the memory lays them
 };
 
 bool VulkanExecutor::recordReadback(Tracked& t, Readback& out, std::string& reason)
@@ -238,8 +250,10 @@ bool VulkanExecutor::recordReadback(Tracked& t, Readback& out, std::string& reas
     if (t.buffer)
         return true; // read straight from the buffer's memory once the work is done
     if (memory.shape().sampleCount > 1) {
-        reason = "a multisampled texture is not read back";
-        return false;
+        use(t, false);
+        endRendering();
+        return makeVulkanBuffer(*device_, memory.byteSize(), out.planes, reason) &&
+               planes_->readBack(memory, t.image.image, t.format, out.planes.buffer, reason);
     }
     if (!stagePlan(*submissions_, memory, t.format, t.aspects, out.plan, out.staging, reason))
         return false;
@@ -261,6 +275,8 @@ bool VulkanExecutor::completeReadback(const Readback& readback, std::string& rea
     }
     if (t.buffer)
         std::memcpy(bytes, t.current.buffer.mapped, memory.byteSize());
+    else if (readback.planes.buffer)
+        std::memcpy(bytes, readback.planes.mapped, memory.byteSize());
     else if (combinedDepth(t.format))
         moveCombined(bytes, readback.staging.bytes, memory, t.format, false);
     else
@@ -290,6 +306,8 @@ void VulkanExecutor::readBack(const std::vector<Tracked*>& newer)
     for (size_t i = 0; i < newer.size(); ++i)
         if (recorded[i] && !completeReadback(readbacks[i], reason))
             fail(newer[i]->resource->describe() + " was not read back: " + reason);
+    for (Readback& r : readbacks)
+        destroyVulkanBuffer(*device_, r.planes);
 }
 
 void VulkanExecutor::hostReads(D3d11Resource& resource)
@@ -386,6 +404,24 @@ void VulkanExecutor::fillImage(Tracked& t, uint32_t subresource, const Box& box,
     r.imageOffset = {int32_t(box.left), int32_t(box.top), int32_t(box.front)};
     r.imageExtent = {box.right - box.left, box.bottom - box.top, box.back - box.front};
     vkCmdCopyBufferToImage(submissions_->commands(), staging.buffer, t.image.image, VK_IMAGE_LAYOUT_GENERAL, 1, &r);
+}
+
+void VulkanExecutor::startCounter(D3d11View& view, uint32_t count)
+{
+    std::lock_guard hold(lock_);
+    Tracked* t = track(view.resource());
+    if (!t || !t->buffer)
+        return;
+    std::string reason;
+    if (!t->counter.buffer && !makeVulkanBuffer(*device_, 16, t->counter, reason)) {
+        fail("the counter of " + view.resource().describe() + " was not set: " + reason);
+        return;
+    }
+    // The count is written after the work before it and before the work after it.
+    barrier();
+    vkCmdFillBuffer(submissions_->commands(), t->counter.buffer, 0, 4, count);
+    barrier();
+    submissions_->markUsed();
 }
 
 void VulkanExecutor::clear(D3d11View& view, const D3d11Clear& clear)

@@ -8,8 +8,10 @@
 // resource's write generation) is uploaded before the work uses it; a buffer still in use
 // by recorded work gets a new version instead, so every draw sees the bytes bound when it
 // was made. What the work writes marks the resource newer than its memory, and is read
-// back when the host reads. Work that reads what earlier work wrote, or writes what it
-// read, waits for it behind a barrier.
+// back when the host reads; a multisampled texture's samples move between its memory's
+// sample planes and the image through the executor's own programs (vulkan_sample_planes.h).
+// Work that reads what earlier work wrote, or writes what it read, waits for it behind a
+// barrier.
 
 #include "platform/gfx/d3d11_executor.h"
 #include "platform/gfx/vk/spirv_rewrite.h"
@@ -29,6 +31,7 @@
 namespace qv::plat::gfx {
 
 class VulkanPipelines;
+class VulkanSamplePlanes;
 class VulkanSubmissions;
 struct VulkanPipeline;
 
@@ -52,6 +55,7 @@ public:
     void resolve(D3d11Resource& destination, uint32_t destinationSub, D3d11Resource& source, uint32_t sourceSub,
                  Format format) override;
     void clear(D3d11View& view, const D3d11Clear& clear) override;
+    void startCounter(D3d11View& view, uint32_t count) override;
     void work(const WorkArgs& args, const D3d11BoundState& state) override;
     void endFrame() override;
     void forget(const D3d11Resource& resource) override;
@@ -123,6 +127,7 @@ private:
     std::unique_ptr<VulkanDevice> device_;
     std::unique_ptr<VulkanSubmissions> submissions_;
     std::unique_ptr<VulkanPipelines> pipelines_;
+    std::unique_ptr<VulkanSamplePlanes> planes_;
     std::unordered_map<const D3d11Resource*, std::unique_ptr<Tracked>> tracked_;
     std::recursive_mutex lock_;
     uint64_t epoch_ = 1;

@@ -59,19 +59,10 @@ VkPrimitiveTopology topologyOf(D3d11Topology t)
     case D3d11Topology::LineList: return VK_PRIMITIVE_TOPOLOGY_LINE_LIST;
     case D3d11Topology::LineStrip: return VK_PRIMITIVE_TOPOLOGY_LINE_STRIP;
     case D3d11Topology::TriangleStrip: return VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP;
-    default: return VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
-    }
-}
-
-VkShaderStageFlagBits stageBit(ShaderStage stage)
-{
-    switch (stage) {
-    case ShaderStage::Vertex: return VK_SHADER_STAGE_VERTEX_BIT;
-    case ShaderStage::Pixel: return VK_SHADER_STAGE_FRAGMENT_BIT;
-    case ShaderStage::Geometry: return VK_SHADER_STAGE_GEOMETRY_BIT;
-    case ShaderStage::Hull: return VK_SHADER_STAGE_TESSELLATION_CONTROL_BIT;
-    case ShaderStage::Domain: return VK_SHADER_STAGE_TESSELLATION_EVALUATION_BIT;
-    default: return VK_SHADER_STAGE_COMPUTE_BIT;
+    default:
+        if (patchControlPoints(t))
+            return VK_PRIMITIVE_TOPOLOGY_PATCH_LIST;
+        return VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
     }
 }
 
@@ -90,6 +81,18 @@ std::vector<uint32_t> storageKey(const StorageFormats& storage)
 }
 
 } // namespace
+
+VkShaderStageFlagBits stageBit(ShaderStage stage)
+{
+    switch (stage) {
+    case ShaderStage::Vertex: return VK_SHADER_STAGE_VERTEX_BIT;
+    case ShaderStage::Pixel: return VK_SHADER_STAGE_FRAGMENT_BIT;
+    case ShaderStage::Geometry: return VK_SHADER_STAGE_GEOMETRY_BIT;
+    case ShaderStage::Hull: return VK_SHADER_STAGE_TESSELLATION_CONTROL_BIT;
+    case ShaderStage::Domain: return VK_SHADER_STAGE_TESSELLATION_EVALUATION_BIT;
+    default: return VK_SHADER_STAGE_COMPUTE_BIT;
+    }
+}
 
 VkDescriptorType descriptorType(const ShaderBinding& b)
 {
@@ -237,10 +240,6 @@ bool VulkanPipelines::layout(VulkanPipeline& pipeline, const std::array<const Sh
 bool VulkanPipelines::makeGraphics(const GraphicsParts& parts, VulkanPipeline& out, std::string& reason)
 {
     out = {};
-    if (parts.programs[stageSet(ShaderStage::Hull)] || parts.programs[stageSet(ShaderStage::Domain)]) {
-        reason = "hull and domain programs are not run: the device draws no patches";
-        return false;
-    }
     std::vector<VkPipelineShaderStageCreateInfo> stages;
     for (uint32_t set = 0; set < kStageSets; ++set) {
         const ShaderProgram* program = parts.programs[set];
@@ -313,6 +312,20 @@ bool makeGraphicsPipeline(const VulkanDevice& device, const VulkanGraphicsStates
     auto assembly = vulkanInfo<VkPipelineInputAssemblyStateCreateInfo>(
         VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO);
     assembly.topology = topologyOf(parts.topology);
+    // Patches go through the hull and domain programs, and only patches do.
+    const bool tessellated = std::any_of(stages.begin(), stages.end(), [](const VkPipelineShaderStageCreateInfo& s) {
+        return s.stage == VK_SHADER_STAGE_TESSELLATION_CONTROL_BIT ||
+               s.stage == VK_SHADER_STAGE_TESSELLATION_EVALUATION_BIT;
+    });
+    const uint32_t controlPoints = patchControlPoints(parts.topology);
+    if (tessellated != (controlPoints != 0)) {
+        reason = tessellated ? "hull and domain programs draw only lists of patches"
+                             : "a list of patches is drawn only through hull and domain programs";
+        return false;
+    }
+    auto tessellation = vulkanInfo<VkPipelineTessellationStateCreateInfo>(
+        VK_STRUCTURE_TYPE_PIPELINE_TESSELLATION_STATE_CREATE_INFO);
+    tessellation.patchControlPoints = controlPoints;
     auto viewport = vulkanInfo<VkPipelineViewportStateCreateInfo>(
         VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO);
     viewport.viewportCount = 1;
@@ -415,6 +428,7 @@ bool makeGraphicsPipeline(const VulkanDevice& device, const VulkanGraphicsStates
     info.pStages = stages.data();
     info.pVertexInputState = &vertexInput;
     info.pInputAssemblyState = &assembly;
+    info.pTessellationState = tessellated ? &tessellation : nullptr;
     info.pViewportState = &viewport;
     info.pRasterizationState = &raster;
     info.pMultisampleState = &multisample;
@@ -545,11 +559,23 @@ bool VulkanPipelines::sampler(const D3d11SamplerDesc& desc, VkSampler& out, std:
     info.compareOp = compareOp(desc.comparison);
     info.minLod = std::max(desc.minLod, 0.0f);
     info.maxLod = std::max(info.minLod, std::min(desc.maxLod, 1000.0f));
-    // Vulkan's borders are black or white, see-through black or opaque.
+    // A border of Vulkan's own black or white is given as that; any other colour as the
+    // sampler's own where the device takes one, else the nearest of Vulkan's.
+    const auto is = [&](float r, float g, float b, float a) {
+        return desc.border[0] == r && desc.border[1] == g && desc.border[2] == b && desc.border[3] == a;
+    };
     const bool white = desc.border[0] + desc.border[1] + desc.border[2] > 1.5f;
     info.borderColor = white ? VK_BORDER_COLOR_FLOAT_OPAQUE_WHITE
                              : (desc.border[3] > 0.5f ? VK_BORDER_COLOR_FLOAT_OPAQUE_BLACK
                                                       : VK_BORDER_COLOR_FLOAT_TRANSPARENT_BLACK);
+    auto own = vulkanInfo<VkSamplerCustomBorderColorCreateInfoEXT>(
+        VK_STRUCTURE_TYPE_SAMPLER_CUSTOM_BORDER_COLOR_CREATE_INFO_EXT);
+    if (!is(1, 1, 1, 1) && !is(0, 0, 0, 1) && !is(0, 0, 0, 0) && device_.borderColours()) {
+        std::copy_n(desc.border, 4, own.customBorderColor.float32);
+        own.format = VK_FORMAT_UNDEFINED;
+        info.borderColor = VK_BORDER_COLOR_FLOAT_CUSTOM_EXT;
+        info.pNext = &own;
+    }
     const VkResult result = vkCreateSampler(device_.device(), &info, nullptr, &out);
     if (result != VK_SUCCESS) {
         reason = "a sampler was refused (" + vulkanResultText(result) + ")";

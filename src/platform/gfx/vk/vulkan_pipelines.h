@@ -43,8 +43,9 @@ struct VulkanGraphicsStates {
 bool blendsSecondColour(const VulkanGraphicsStates& states);
 
 // A graphics pipeline of the stages' modules over the layout, drawing with the states: the
-// vertex program's inputs take the input elements by semantic; viewport, scissor, blend
-// constants, stencil reference and vertex strides are set when drawing. A blend with the
+// vertex program's inputs take the input elements by semantic; a list of patches is drawn
+// through hull and domain programs, and only it (anything else is refused); viewport,
+// scissor, blend constants, stencil reference and vertex strides are set when drawing. A blend with the
 // second colour is refused, with the reason, on a device that has no dual-source blending.
 // A target the pixel program (when given) writes no colour for keeps its texels, as on
 // Direct3D: its writes are masked.
@@ -58,6 +59,9 @@ struct VulkanPipeline {
     VkPipelineLayout layout = VK_NULL_HANDLE;
     std::array<VkDescriptorSetLayout, kStageSets> sets{};
 };
+
+// The Vulkan stage a program of the stage runs in.
+VkShaderStageFlagBits stageBit(ShaderStage stage);
 
 // The descriptor type of a binding of a program.
 VkDescriptorType descriptorType(const ShaderBinding& binding);

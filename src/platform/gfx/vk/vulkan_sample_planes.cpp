@@ -27,6 +27,7 @@ cbuffer Planes : register(b0)
     uint words;
     uint rowWords;
     uint stencilBit;
+    uint first; // the slice's first byte
 };
 static const uint kMask = BLOCK >= 4 ? 0xFFFFFFFFu : (1u << (8 * BLOCK)) - 1u;
 
@@ -35,7 +36,7 @@ ByteAddressBuffer planes : register(t0);
 
 uint texelWord(uint x, uint y, uint s, uint j)
 {
-    uint at = s * sampleBytes + y * rowBytes + x * BLOCK;
+    uint at = first + s * sampleBytes + y * rowBytes + x * BLOCK;
     if (BLOCK >= 4)
         return j * 4 < BLOCK ? planes.Load(at + j * 4) : 0u;
     return (planes.Load(at & ~3u) >> (8 * (at & 3u))) & kMask;
@@ -125,14 +126,14 @@ void csRead(uint3 id : SV_DispatchThreadID)
                 word |= (texelWord(x, y, s, 0) & kMask) << (8 * BLOCK * k);
         }
     }
-    planes.Store(at, word);
+    planes.Store(first + at, word);
 }
 #endif
 )";
 
 // The constants the programs take, as their block lays them out.
 struct PlanesConstants {
-    uint32_t width, height, rowBytes, sampleBytes, words, rowWords, stencilBit;
+    uint32_t width, height, rowBytes, sampleBytes, words, rowWords, stencilBit, first;
 };
 
 // The stencil bit of the pass that writes depth alone.
@@ -183,14 +184,14 @@ bool VulkanSamplePlanes::shapeOf(const Resource& memory, VkFormat format, Shape&
     return true;
 }
 
-bool VulkanSamplePlanes::view(VkImage image, VkFormat format, VkImageAspectFlags aspects, VkImageView& out,
-                              std::string& reason)
+bool VulkanSamplePlanes::view(VkImage image, VkFormat format, VkImageAspectFlags aspects, uint32_t slice,
+                              VkImageView& out, std::string& reason)
 {
     auto info = vulkanInfo<VkImageViewCreateInfo>(VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO);
     info.image = image;
     info.viewType = VK_IMAGE_VIEW_TYPE_2D;
     info.format = format;
-    info.subresourceRange = {aspects, 0, 1, 0, 1};
+    info.subresourceRange = {aspects, 0, 1, slice, 1};
     if (const VkResult result = vkCreateImageView(device_.device(), &info, nullptr, &out); result != VK_SUCCESS) {
         reason = "a view of a multisampled image was refused (" + vulkanResultText(result) + ")";
         return false;
@@ -392,61 +393,67 @@ bool VulkanSamplePlanes::upload(const Resource& memory, VkImage image, VkFormat 
         std::memcpy(planes.mapped, bytes, memory.byteSize());
     else
         std::memset(planes.mapped, 0, planes.size);
-    VkImageView target = VK_NULL_HANDLE;
-    VkDescriptorSet set = VK_NULL_HANDLE;
-    if (!view(image, attachment, formatAspects(attachment), target, reason) ||
-        !submissions_.descriptorSet(p->set, set, reason))
-        return false;
-    const VkDescriptorBufferInfo buffer{planes.buffer, 0, VK_WHOLE_SIZE};
-    auto write = vulkanInfo<VkWriteDescriptorSet>(VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET);
-    write.dstSet = set;
-    write.descriptorCount = 1;
-    write.descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
-    write.pBufferInfo = &buffer;
-    vkUpdateDescriptorSets(device_.device(), 1, &write, 0, nullptr);
-
-    VkCommandBuffer commands = submissions_.commands();
+    // Each slice is drawn from its planes, one pass at a time.
+    const uint32_t slices = memory.shape().arraySize, levels = memory.shape().mipLevels;
     const bool stencil = formatAspects(attachment) & VK_IMAGE_ASPECT_STENCIL_BIT;
-    if (stencil) {
-        // The bits' passes set the ones the planes hold over a stencil of zeros.
+    for (uint32_t slice = 0; slice < slices; ++slice) {
+        const uint64_t first = memory.layout(slice * levels).offset;
+        VkImageView target = VK_NULL_HANDLE;
+        VkDescriptorSet set = VK_NULL_HANDLE;
+        if (!view(image, attachment, formatAspects(attachment), slice, target, reason) ||
+            !submissions_.descriptorSet(p->set, set, reason))
+            return false;
+        const VkDescriptorBufferInfo buffer{planes.buffer, 0, VK_WHOLE_SIZE};
+        auto write = vulkanInfo<VkWriteDescriptorSet>(VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET);
+        write.dstSet = set;
+        write.descriptorCount = 1;
+        write.descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
+        write.pBufferInfo = &buffer;
+        vkUpdateDescriptorSets(device_.device(), 1, &write, 0, nullptr);
+
+        VkCommandBuffer commands = submissions_.commands();
+        if (stencil) {
+            // The bits' passes set the ones the planes hold over a stencil of zeros.
+            recordFullBarrier(commands);
+            const VkClearDepthStencilValue zero{0, 0};
+            const VkImageSubresourceRange range{VK_IMAGE_ASPECT_STENCIL_BIT, 0, 1, slice, 1};
+            vkCmdClearDepthStencilImage(commands, image, VK_IMAGE_LAYOUT_GENERAL, &zero, 1, &range);
+        }
         recordFullBarrier(commands);
-        const VkClearDepthStencilValue zero{0, 0};
-        const VkImageSubresourceRange range{VK_IMAGE_ASPECT_STENCIL_BIT, 0, 1, 0, 1};
-        vkCmdClearDepthStencilImage(commands, image, VK_IMAGE_LAYOUT_GENERAL, &zero, 1, &range);
+        auto a = vulkanInfo<VkRenderingAttachmentInfo>(VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO);
+        a.imageView = target;
+        a.imageLayout = VK_IMAGE_LAYOUT_GENERAL;
+        a.loadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
+        a.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+        auto rendering = vulkanInfo<VkRenderingInfo>(VK_STRUCTURE_TYPE_RENDERING_INFO);
+        rendering.renderArea = {{0, 0}, {l.width, l.height}};
+        rendering.layerCount = 1;
+        const bool depth = kind != Kind::Colour;
+        rendering.colorAttachmentCount = depth ? 0 : 1;
+        rendering.pColorAttachments = &a;
+        rendering.pDepthAttachment = depth ? &a : nullptr;
+        rendering.pStencilAttachment = stencil ? &a : nullptr;
+        vkCmdBeginRendering(commands, &rendering);
+        const VkViewport viewport{0, 0, float(l.width), float(l.height), 0, 1};
+        const VkRect2D scissor{{0, 0}, {l.width, l.height}};
+        vkCmdSetViewport(commands, 0, 1, &viewport);
+        vkCmdSetScissor(commands, 0, 1, &scissor);
+        vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, p->pipeline);
+        vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, p->layout, 0, 1, &set, 0, nullptr);
+        vkCmdSetStencilReference(commands, VK_STENCIL_FACE_FRONT_AND_BACK, 0xFF);
+        // The colour or depth pass, then one for each stencil bit.
+        for (uint32_t pass = 0; pass < (stencil ? 9u : 1u); ++pass) {
+            const uint32_t bit = pass == 0 ? kDepthPass : pass - 1;
+            vkCmdSetDepthWriteEnable(commands, pass == 0);
+            vkCmdSetStencilWriteMask(commands, VK_STENCIL_FACE_FRONT_AND_BACK, pass == 0 ? 0 : 1u << bit);
+            const PlanesConstants constants{l.width, l.height, l.rowBytes, uint32_t(l.sampleBytes),
+                                            0,       0,        bit,        uint32_t(first)};
+            vkCmdPushConstants(commands, p->layout, VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof constants, &constants);
+            vkCmdDraw(commands, 3, 1, 0, 0);
+        }
+        vkCmdEndRendering(commands);
+        recordFullBarrier(commands);
     }
-    recordFullBarrier(commands);
-    auto a = vulkanInfo<VkRenderingAttachmentInfo>(VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO);
-    a.imageView = target;
-    a.imageLayout = VK_IMAGE_LAYOUT_GENERAL;
-    a.loadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-    a.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-    auto rendering = vulkanInfo<VkRenderingInfo>(VK_STRUCTURE_TYPE_RENDERING_INFO);
-    rendering.renderArea = {{0, 0}, {l.width, l.height}};
-    rendering.layerCount = 1;
-    const bool depth = kind != Kind::Colour;
-    rendering.colorAttachmentCount = depth ? 0 : 1;
-    rendering.pColorAttachments = &a;
-    rendering.pDepthAttachment = depth ? &a : nullptr;
-    rendering.pStencilAttachment = stencil ? &a : nullptr;
-    vkCmdBeginRendering(commands, &rendering);
-    const VkViewport viewport{0, 0, float(l.width), float(l.height), 0, 1};
-    const VkRect2D scissor{{0, 0}, {l.width, l.height}};
-    vkCmdSetViewport(commands, 0, 1, &viewport);
-    vkCmdSetScissor(commands, 0, 1, &scissor);
-    vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, p->pipeline);
-    vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, p->layout, 0, 1, &set, 0, nullptr);
-    vkCmdSetStencilReference(commands, VK_STENCIL_FACE_FRONT_AND_BACK, 0xFF);
-    // The colour or depth pass, then one for each stencil bit.
-    for (uint32_t pass = 0; pass < (stencil ? 9u : 1u); ++pass) {
-        const uint32_t bit = pass == 0 ? kDepthPass : pass - 1;
-        vkCmdSetDepthWriteEnable(commands, pass == 0);
-        vkCmdSetStencilWriteMask(commands, VK_STENCIL_FACE_FRONT_AND_BACK, pass == 0 ? 0 : 1u << bit);
-        const PlanesConstants constants{l.width, l.height, l.rowBytes, uint32_t(l.sampleBytes), 0, 0, bit};
-        vkCmdPushConstants(commands, p->layout, VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof constants, &constants);
-        vkCmdDraw(commands, 3, 1, 0, 0);
-    }
-    vkCmdEndRendering(commands);
-    recordFullBarrier(commands);
     submissions_.markUsed();
     return true;
 }
@@ -459,42 +466,49 @@ bool VulkanSamplePlanes::readBack(const Resource& memory, VkImage image, VkForma
         return false;
     const auto [l, block, samples, kind] = shape;
     const Program* p = nullptr;
-    VkDescriptorSet set = VK_NULL_HANDLE;
     const bool colour = kind == Kind::Colour;
-    VkImageView first = VK_NULL_HANDLE, stencil = VK_NULL_HANDLE;
-    if (!program(false, kind, block, VK_FORMAT_UNDEFINED, samples, p, reason) ||
-        !view(image, colour ? wordFormat(block) : format,
-              colour ? VK_IMAGE_ASPECT_COLOR_BIT : VK_IMAGE_ASPECT_DEPTH_BIT, first, reason) ||
-        ((formatAspects(format) & VK_IMAGE_ASPECT_STENCIL_BIT) &&
-         !view(image, format, VK_IMAGE_ASPECT_STENCIL_BIT, stencil, reason)) ||
-        !submissions_.descriptorSet(p->set, set, reason))
+    if (!program(false, kind, block, VK_FORMAT_UNDEFINED, samples, p, reason))
         return false;
-    const VkDescriptorBufferInfo buffer{planes, 0, VK_WHOLE_SIZE};
-    const VkDescriptorImageInfo images[] = {{VK_NULL_HANDLE, first, VK_IMAGE_LAYOUT_GENERAL},
-                                            {VK_NULL_HANDLE, stencil, VK_IMAGE_LAYOUT_GENERAL}};
-    std::vector<VkWriteDescriptorSet> writes(stencil ? 3 : 2,
-                                             vulkanInfo<VkWriteDescriptorSet>(VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET));
-    for (uint32_t n = 0; n < writes.size(); ++n) {
-        writes[n].dstSet = set;
-        writes[n].dstBinding = n;
-        writes[n].descriptorCount = 1;
-        writes[n].descriptorType = n == 0 ? VK_DESCRIPTOR_TYPE_STORAGE_BUFFER : VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE;
-        writes[n].pBufferInfo = &buffer;
-        writes[n].pImageInfo = &images[n ? n - 1 : 0];
+    // Each slice is read into its planes, up to the next slice's (the last to the memory's end).
+    const uint32_t slices = memory.shape().arraySize, levels = memory.shape().mipLevels;
+    for (uint32_t slice = 0; slice < slices; ++slice) {
+        const uint64_t first = memory.layout(slice * levels).offset;
+        const uint64_t end = slice + 1 < slices ? memory.layout((slice + 1) * levels).offset : memory.byteSize();
+        VkDescriptorSet set = VK_NULL_HANDLE;
+        VkImageView samplesView = VK_NULL_HANDLE, stencil = VK_NULL_HANDLE;
+        if (!view(image, colour ? wordFormat(block) : format,
+                  colour ? VK_IMAGE_ASPECT_COLOR_BIT : VK_IMAGE_ASPECT_DEPTH_BIT, slice, samplesView, reason) ||
+            ((formatAspects(format) & VK_IMAGE_ASPECT_STENCIL_BIT) &&
+             !view(image, format, VK_IMAGE_ASPECT_STENCIL_BIT, slice, stencil, reason)) ||
+            !submissions_.descriptorSet(p->set, set, reason))
+            return false;
+        const VkDescriptorBufferInfo buffer{planes, 0, VK_WHOLE_SIZE};
+        const VkDescriptorImageInfo images[] = {{VK_NULL_HANDLE, samplesView, VK_IMAGE_LAYOUT_GENERAL},
+                                                {VK_NULL_HANDLE, stencil, VK_IMAGE_LAYOUT_GENERAL}};
+        std::vector<VkWriteDescriptorSet> writes(
+            stencil ? 3 : 2, vulkanInfo<VkWriteDescriptorSet>(VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET));
+        for (uint32_t n = 0; n < writes.size(); ++n) {
+            writes[n].dstSet = set;
+            writes[n].dstBinding = n;
+            writes[n].descriptorCount = 1;
+            writes[n].descriptorType = n == 0 ? VK_DESCRIPTOR_TYPE_STORAGE_BUFFER : VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE;
+            writes[n].pBufferInfo = &buffer;
+            writes[n].pImageInfo = &images[n ? n - 1 : 0];
+        }
+        vkUpdateDescriptorSets(device_.device(), uint32_t(writes.size()), writes.data(), 0, nullptr);
+        const uint32_t words = uint32_t((end - first) / 4);
+        const uint32_t groups = (words + 63) / 64;
+        const uint32_t across = std::max(std::min(groups, kGroupsAcross), 1u);
+        const PlanesConstants constants{l.width, l.height,    l.rowBytes, uint32_t(l.sampleBytes),
+                                        words,   across * 64, kDepthPass, uint32_t(first)};
+        VkCommandBuffer commands = submissions_.commands();
+        recordFullBarrier(commands);
+        vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_COMPUTE, p->pipeline);
+        vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_COMPUTE, p->layout, 0, 1, &set, 0, nullptr);
+        vkCmdPushConstants(commands, p->layout, VK_SHADER_STAGE_COMPUTE_BIT, 0, sizeof constants, &constants);
+        vkCmdDispatch(commands, across, (groups + across - 1) / across, 1);
+        recordFullBarrier(commands);
     }
-    vkUpdateDescriptorSets(device_.device(), uint32_t(writes.size()), writes.data(), 0, nullptr);
-    const uint32_t words = uint32_t(memory.byteSize() / 4);
-    const uint32_t groups = (words + 63) / 64;
-    const uint32_t across = std::min(groups, kGroupsAcross);
-    const PlanesConstants constants{l.width, l.height,    l.rowBytes, uint32_t(l.sampleBytes),
-                                    words,   across * 64, kDepthPass};
-    VkCommandBuffer commands = submissions_.commands();
-    recordFullBarrier(commands);
-    vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_COMPUTE, p->pipeline);
-    vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_COMPUTE, p->layout, 0, 1, &set, 0, nullptr);
-    vkCmdPushConstants(commands, p->layout, VK_SHADER_STAGE_COMPUTE_BIT, 0, sizeof constants, &constants);
-    vkCmdDispatch(commands, across, (groups + across - 1) / across, 1);
-    recordFullBarrier(commands);
     submissions_.markUsed();
     return true;
 }

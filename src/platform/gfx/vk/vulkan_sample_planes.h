@@ -5,7 +5,8 @@
 // through a view in an unsigned format of the texel's size, its depth as the program's own
 // depth, its stencil a bit a pass over a cleared stencil, the samples without the bit
 // discarded: the HLSL compiler takes no stencil reference from a program), and a compute
-// program reads every sample back into the planes' words. The programs are the executor's own, compiled once each.
+// program reads every sample back into the planes' words, slice after slice of an array.
+// The programs are the executor's own, compiled once each.
 
 #include "platform/gfx/resource.h"
 #include "platform/gfx/vk/vulkan_device.h"
@@ -60,9 +61,10 @@ private:
                                const Program*& out, std::string& reason);
     [[nodiscard]] bool makeProgram(bool writes, Kind kind, uint32_t block, VkFormat attachment, uint32_t samples,
                                    Program& out, std::string& reason);
-    // A view of the image's aspects in the format, let go once the recorded work is done.
-    [[nodiscard]] bool view(VkImage image, VkFormat format, VkImageAspectFlags aspects, VkImageView& out,
-                            std::string& reason);
+    // A view of one slice of the image's aspects in the format, let go once the recorded
+    // work is done.
+    [[nodiscard]] bool view(VkImage image, VkFormat format, VkImageAspectFlags aspects, uint32_t slice,
+                            VkImageView& out, std::string& reason);
 
     const VulkanDevice& device_;
     VulkanSubmissions& submissions_;
