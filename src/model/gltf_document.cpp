@@ -1,6 +1,7 @@
 #include "model/gltf_document.h"
 
 #include "model/gltf_accessors.h"
+#include "model/gltf_failure.h"
 
 #include <algorithm>
 
@@ -415,11 +416,8 @@ bool readDocument(const std::string& json, const std::vector<uint8_t>& binary, c
         readSamplers(reader);
     ok = ok && readImages(reader, resources, options) && readTextures(reader) && readMaterials(reader) &&
          readMeshes(reader) && readNodes(reader) && linkNodes(reader) && readScenes(reader);
-    if (!ok) {
-        if (error)
-            *error = asset.source + ": " + reader.error;
-        return false;
-    }
+    if (!ok)
+        return GltfFailure{error, asset.source}.prefixMessage(reader.error);
     finish(asset, options);
     return true;
 }

@@ -1,4 +1,5 @@
 #include "model/gltf_asset.h"
+#include "model/matrix4d.h"
 
 #include <cmath>
 #include <cstring>
@@ -90,13 +91,13 @@ namespace qv {
 
 void multiplyMatrix4(const double a[16], const double b[16], double out[16])
 {
-    for (int column = 0; column < 4; ++column)
-        for (int row = 0; row < 4; ++row) {
-            double sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += a[k * 4 + row] * b[column * 4 + k];
-            out[column * 4 + row] = sum;
-        }
+    // Column-major a and b are, read rows first, their transposes A and B; a x b is then
+    // (B x A) read back, which is A's product with B.
+    Matrix4d first, second;
+    std::memcpy(first.m.data(), a, sizeof first.m);
+    std::memcpy(second.m.data(), b, sizeof second.m);
+    const Matrix4d result = first.product(second);
+    std::memcpy(out, result.m.data(), sizeof result.m);
 }
 
 bool invertMatrix4(const double m[16], double inverse[16])

@@ -9,7 +9,7 @@ namespace qv {
 namespace {
 
 using O = RendererOptions;
-using B = BorderParams;
+using B = TerrainBorderParams;
 using F = ForestDensity;
 
 const B freshBorder;

@@ -32,33 +32,34 @@ inline constexpr YesNoKey debugTerrainTreePrepass{"debug.terrain_tree_prepass", 
 inline constexpr YesNoKey debugTerrainEarlyDepth{"debug.terrain_early_depth", "true"};
 inline constexpr YesNoKey debugTerrainFarHoleless{"debug.terrain_far_holeless", "true"};
 inline constexpr YesNoKey debugTerrainBuildingsFirst{"debug.terrain_buildings_first", "true"};
-inline constexpr YesNoKey modernTerrainBorder = YesNoKey::ofValue("modern.terrain_border", BorderParams{}.enabled);
+inline constexpr YesNoKey modernTerrainBorder = YesNoKey::ofValue("modern.terrain_border",
+                                                                  TerrainBorderParams{}.enabled);
 inline constexpr NumberKey modernTerrainBorderCoast = NumberKey::ofValue("modern.terrain_border_coast",
-                                                                         BorderParams{}.coast);
+                                                                         TerrainBorderParams{}.coast);
 inline constexpr NumberKey modernTerrainBorderRiver = NumberKey::ofValue("modern.terrain_border_river",
-                                                                         BorderParams{}.river);
+                                                                         TerrainBorderParams{}.river);
 inline constexpr NumberKey modernTerrainBorderTown = NumberKey::ofValue("modern.terrain_border_town",
-                                                                        BorderParams{}.town);
+                                                                        TerrainBorderParams{}.town);
 inline constexpr NumberKey modernTerrainBorderRoad = NumberKey::ofValue("modern.terrain_border_road",
-                                                                        BorderParams{}.road);
+                                                                        TerrainBorderParams{}.road);
 inline constexpr NumberKey modernTerrainBorderMapEdge = NumberKey::ofValue("modern.terrain_border_map_edge",
-                                                                           BorderParams{}.mapEdge);
+                                                                           TerrainBorderParams{}.mapEdge);
 inline constexpr NumberKey modernTerrainBorderBand = NumberKey::ofValue("modern.terrain_border_band",
-                                                                        BorderParams{}.band);
+                                                                        TerrainBorderParams{}.band);
 inline constexpr NumberKey modernTerrainBorderTownClose = NumberKey::ofValue("modern.terrain_border_town_close",
-                                                                             BorderParams{}.townClose);
+                                                                             TerrainBorderParams{}.townClose);
 inline constexpr NumberKey modernTerrainBorderTownRadius = NumberKey::ofValue("modern.terrain_border_town_radius",
-                                                                              BorderParams{}.townRadius);
+                                                                              TerrainBorderParams{}.townRadius);
 inline constexpr NumberKey modernTerrainBorderSmooth = NumberKey::ofValue("modern.terrain_border_smooth",
-                                                                          BorderParams{}.smooth);
+                                                                          TerrainBorderParams{}.smooth);
 inline constexpr NumberKey modernTerrainBorderTownShare = NumberKey::ofValue("modern.terrain_border_town_share",
-                                                                             BorderParams{}.townShare);
+                                                                             TerrainBorderParams{}.townShare);
 inline constexpr NumberKey modernTerrainBorderWander = NumberKey::ofValue("modern.terrain_border_wander",
-                                                                          BorderParams{}.wander);
+                                                                          TerrainBorderParams{}.wander);
 inline constexpr NumberKey modernTerrainBorderWanderScale = NumberKey::ofValue("modern.terrain_border_wander_scale",
-                                                                               BorderParams{}.wanderScale);
+                                                                               TerrainBorderParams{}.wanderScale);
 inline constexpr YesNoKey modernTerrainBorderOverlay = YesNoKey::ofValue("modern.terrain_border_overlay",
-                                                                         BorderParams{}.overlay);
+                                                                         TerrainBorderParams{}.overlay);
 inline constexpr WholeKey modernTerrainBorderSeed{"modern.terrain_border_seed", "0"};
 inline constexpr TextKey debugTerrainShow{"debug.terrain_show", ""};
 inline constexpr NumberKey modernWaterDeep = NumberKey::ofValue("modern.water_deep", WaterShoreParams{}.deep);

@@ -1,3 +1,4 @@
+#include "render/image/picture_sample.h"
 #include "render/movie/movie_packs.h"
 #include "render/pictures/console_texels.h"
 
@@ -12,44 +13,36 @@ namespace {
 class PlaneReader {
 public:
     PlaneReader(const MoviePicture& picture, int plane)
-        : base_(static_cast<const uint8_t*>(picture.planes[plane])), stride_(picture.strides[plane]),
-          width_(plane ? picture.chromaWidth : picture.width), height_(plane ? picture.chromaHeight : picture.height),
-          wide_(picture.depth > 8)
+        : plane_{static_cast<const uint8_t*>(picture.planes[plane]), size_t(picture.strides[plane]),
+                 plane ? picture.chromaWidth : picture.width, plane ? picture.chromaHeight : picture.height,
+                 picture.depth > 8 ? 16u : 8u}
     {}
 
-    double at(uint32_t x, uint32_t y) const
-    {
-        const uint8_t* row = base_ + ptrdiff_t(y) * stride_;
-        return wide_ ? reinterpret_cast<const uint16_t*>(row)[x] / 65535.0 : row[x] / 255.0;
-    }
+    double at(uint32_t x, uint32_t y) const { return plane_.samplePicture(x, y); }
 
     // Bilinear between the texel centres, which lie at half-integers; edges clamped.
     double sample(double u, double v) const
     {
-        const double x = u * width_ - 0.5;
-        const double y = v * height_ - 0.5;
+        const double x = u * plane_.width - 0.5;
+        const double y = v * plane_.height - 0.5;
         const double fx = std::floor(x);
         const double fy = std::floor(y);
         const double ax = x - fx;
         const double ay = y - fy;
-        const uint32_t x0 = clampTo(fx, width_), x1 = clampTo(fx + 1, width_);
-        const uint32_t y0 = clampTo(fy, height_), y1 = clampTo(fy + 1, height_);
+        const uint32_t x0 = clampTo(fx, plane_.width), x1 = clampTo(fx + 1, plane_.width);
+        const uint32_t y0 = clampTo(fy, plane_.height), y1 = clampTo(fy + 1, plane_.height);
         const double top = at(x0, y0) * (1 - ax) + at(x1, y0) * ax;
         const double bottom = at(x0, y1) * (1 - ax) + at(x1, y1) * ax;
         return top * (1 - ay) + bottom * ay;
     }
 
-    uint32_t width() const { return width_; }
-    uint32_t height() const { return height_; }
+    uint32_t width() const { return plane_.width; }
+    uint32_t height() const { return plane_.height; }
 
 private:
     static uint32_t clampTo(double c, uint32_t size) { return uint32_t(std::clamp(c, 0.0, double(size) - 1)); }
 
-    const uint8_t* base_;
-    ptrdiff_t stride_;
-    uint32_t width_;
-    uint32_t height_;
-    bool wide_;
+    OneChannelPicture plane_;
 };
 
 uint32_t channel(const float* row, double y, double cb, double cr)

@@ -128,7 +128,7 @@ std::string motorwayLines(const TerrainStage& stage, const CitySet& city)
                       "      its ground and the title's under it: %u of the title's faces and %u of its boxes dropped, "
                       "%u ground nodes levelled and %u kept under its surface, %u water texels under its bridges, %u "
                       "cars taken up; ",
-                      r.facesDropped, r.boxesDropped, r.nodesLevelled, r.nodesKeptUnder, r.bridgeWaterTexels,
+                      r.facesDropped, r.boxesDropped, r.nodesLevelled, r.nodesKeptUnder, r.waterTexels,
                       r.vehiclesTakenUp);
     return text + formatCut(768,
                             "%u suspension bridges (main span %.0f m, %u towers built, %u saddles on the title's, %u "

@@ -125,7 +125,7 @@ std::string borderLines(const TerrainStage& stage, const TerrainSet& set)
     } else {
         text += "        the overlay: none beside the terrain; every class below was derived\n";
     }
-    const BorderParams& p = border.params;
+    const TerrainBorderParams& p = border.params;
     const char* fromCell = " (from the title's own cell)";
     text += formatCut(
         640,

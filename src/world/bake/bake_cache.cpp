@@ -215,14 +215,13 @@ bool readBakeFile(const fs::path& path, const BakeFormat& format, const std::str
         setText(reason, "abandoned");
         return false;
     }
-    // Every byte before the trailer has passed through the running hash once the payload
-    // ends exactly there.
-    std::error_code sizeError;
-    const uint64_t hashed = uint64_t(fs::file_size(path, sizeError)) - 16;
+    // The trailer counts the bytes that went through the running hash. They are counted as
+    // they were read, from the file this reader holds open: another load may have moved a new
+    // bake over the name meanwhile, and the name's size would be that file's.
     uint64_t trailer[2] = {};
-    const bool sound = read && in.good() && in.bytesLeft() == 0 && !sizeError &&
-                       std::fread(trailer, 1, sizeof trailer, file) == sizeof trailer && trailer[0] == hashed &&
-                       trailer[1] == in.hash().digest();
+    const bool sound = read && in.good() && in.bytesLeft() == 0 &&
+                       std::fread(trailer, 1, sizeof trailer, file) == sizeof trailer &&
+                       trailer[0] == in.hash().total() && trailer[1] == in.hash().digest();
     if (!sound) {
         setText(reason, "it is damaged");
         return false;

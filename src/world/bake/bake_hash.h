@@ -16,6 +16,8 @@ class BakeHash {
 public:
     void update(const void* bytes, size_t count);
     [[nodiscard]] uint64_t digest() const;
+    // Every byte hashed so far.
+    [[nodiscard]] uint64_t total() const { return total_; }
 
 private:
     std::array<uint64_t, 4> lanes_ = {hashPrime1 + hashPrime2, hashPrime2, 0, 0 - hashPrime1};

@@ -245,9 +245,9 @@ bool readCityDesignBake(const std::filesystem::path& folder, const std::string& 
     constexpr plat::FileCap bakeCap{"a city design bake", 1u << 30};
     std::vector<uint8_t> bytes;
     std::string why;
+    // Missing, unreadable or past the cap, the folder has no bake to take.
     if (!plat::readFileInFolder(folder, folder / "city_design.bin", bakeCap, bytes, why))
-        return setStatus(status, plat::nothingAt(folder / "city_design.bin") ? "no bake (city_design.bin)" : why,
-                         false);
+        return setStatus(status, "no bake (city_design.bin)", false);
 
     BakeBuffer in(bytes);
     uint32_t magic = 0, format = 0, revision = 0, statsSize = 0;

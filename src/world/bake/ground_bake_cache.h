@@ -16,8 +16,10 @@ struct GroundBuild;
 struct GroundLoadParams;
 
 inline constexpr BakeFormat kGroundBakeFormat{{'Q', 'V', 'G', 'B'}, 12};
-// The stamp of the code that builds grounds, in the ground and tile keys alike.
-inline constexpr uint64_t kGroundCodeStamp = 0x8a0e07f5f44789a9ull;
+// The stamp of the code that builds grounds, in the ground and tile keys alike. It changes
+// whenever a bake's records are laid out anew, so a bake of older code is stale by its key
+// and built again, never read in a layout it was not written in.
+inline constexpr uint64_t kGroundCodeStamp = 0x5b1f3e2a9c4d7086ull;
 
 // One file's line of a key: "input NAME SIZE DIGEST", or "input NAME unreadable"; never cut.
 std::string bakeInputLine(const std::filesystem::path& file);

@@ -43,6 +43,12 @@ public:
     template <typename T>
     requires std::is_trivially_copyable_v<T>
     void raw(const T& block) { out_.write(&block, sizeof block); }
+    // Bytes the layout holds that no record keeps: written as zeros.
+    void unkept(size_t count)
+    {
+        static constexpr std::array<uint8_t, 16> kZeros{};
+        out_.write(kZeros.data(), count);
+    }
     // A list of small arrays counted in their scalars.
     template <typename T, size_t N>
     void flat(const std::vector<std::array<T, N>>& list)
@@ -109,6 +115,12 @@ public:
         if (!in_.good())
             block = T{};
     }
+    // Passed over: whatever they hold, nothing keeps them.
+    void unkept(size_t count)
+    {
+        std::array<uint8_t, 16> skipped{};
+        in_.read(skipped.data(), count);
+    }
     template <typename T, size_t N>
     void flat(std::vector<std::array<T, N>>& list)
     {
@@ -150,8 +162,7 @@ void groundFields(Io& io, G& g)
     io.template grouped<12>(g.buildingVertices), io(g.buildingRanges), io.flat(g.buildingKinds),
         io(g.mostBuildingVertices);
     io(g.buildingCells);
-    io.flat(g.placements), io(g.placementRanges), io.flat(g.placementKinds), io(g.placementExtras),
-        io(g.placementCellRanges);
+    io.flat(g.placements), io(g.placementRanges), io.flat(g.placementKinds), io(g.placementExtras);
     io(g.placementCount), io(g.kindsWithPlacements), io(g.mostPlacements), io(g.forestCellsNoPlacement);
     io(g.forestCells), io(g.claimedDensity), io(g.kindsWithoutPlacements), io(g.cellsWithoutPlacement);
     io.raw(g.unplacedTriangles), io.raw(g.coverQuads), io.raw(g.coverColour), io.raw(g.coverRow);
@@ -168,7 +179,6 @@ void groundFields(Io& io, G& g)
     io(g.reliefMostMoved), io(g.reliefStep), io(g.reliefNote), io(g.reliefLand), io(g.reliefForest);
     io(g.reliefBareToForest), io(g.reliefForestToBare), io(g.reliefHill);
     io(g.detailAtlas), io(g.detailAcross), io(g.detailDown), io(g.detailCells), io(g.detailAmplitude), io(g.detailMost);
-    io(g.maskPerCell), io(g.maskAcross), io(g.maskDown), io(g.mask);
 }
 
 template <typename Io, typename P>
@@ -251,7 +261,7 @@ void cityFields(Io& io, C& c)
     io(c.cellKind), io(c.rasterCount), io(c.zones), io(c.zoneWidth), io(c.zoneHeight), io(c.rasters);
     io(c.folder), io(c.loaded), io(c.trafficDensity), io(c.downtown), io(c.quiet), io(c.suspensions);
     io(c.undergrounds), io(c.motorwayWidths), io(c.kindMaterial), io(c.replaced), io.raw(c.motorway);
-    io.raw(c.expressway), io.raw(c.sectionGiven), io(c.planNotes), io(c.built);
+    io.raw(c.expressway), io.raw(c.sectionGiven), io(c.planNotes);
 }
 
 template <typename Io, typename M>
@@ -259,7 +269,7 @@ void meadowFields(Io& io, M& m)
 {
     io(m.originX), io(m.originZ), io(m.zoneTexelsPerUnit), io(m.zoneAcross), io(m.zoneDown);
     io(m.colourTexelsPerUnit), io(m.colourAcross), io(m.colourDown), io(m.colour), io(m.mips), io(m.seconds);
-    io(m.urban), io(m.cityTexels), io(m.thinTexels), io(m.faintTexels), io(m.closedPocketsKm2);
+    io(m.urban), io(m.cityTexels), io(m.thinTexels), io(m.faintTexels), io(m.closedPocketsKm2), io.unkept(8);
 }
 
 template <typename Io, typename L>
@@ -295,22 +305,17 @@ void designFields(Io& io, D& d)
     io.records(d.stadiums, 32, [](auto& o, auto& s) {
         o(s.x), o(s.z), o(s.facingCos), o(s.facingSin), o(s.height), o(s.seed), o(s.parkingRows), o(s.bays);
     });
-    io.records(d.slipRoads, 48, [](auto& o, auto& r) {
-        o(r.points), o(r.lineA), o(r.sideA), o(r.pathSideA), o(r.sA0), o(r.sA1), o(r.width), o(r.lineB);
-        o(r.sideB), o(r.pathSideB), o(r.sB0), o(r.sB1);
-    });
-    io(d.facesDropped), io(d.nodesLevelled), io(d.error);
 }
 
 template <typename Io, typename S>
 void structureFields(Io& io, S& s)
 {
-    io(s.built), io(s.mesh.vertices), io(s.designedLines), io(s.designedKm), io.raw(s.motorway);
+    io(s.built), io(s.mesh.vertices), io(s.designedLines), io(s.designedKm), io.unkept(8), io.raw(s.motorway);
     io(s.suspensionBridges), io(s.towersBuilt), io(s.hangers), io(s.saddles), io(s.hangersLeftOut), io(s.mainSpan);
     io.raw(s.stadiums), io.flat(s.trench), io(s.chunks);
     io(s.facesDropped), io(s.nodesLevelled), io(s.boxesDropped), io(s.designedSlipRoads), io(s.interchanges);
     io(s.designedStreetBridges), io(s.deckFacesDropped), io(s.vehiclesTakenUp), io(s.waterTexels);
-    io(s.texelsUnder), io(s.nodesKeptUnder), io(s.seconds), io(s.drawBoxes), io(s.bridgeWaterTexels);
+    io(s.texelsUnder), io(s.nodesKeptUnder), io(s.seconds);
 }
 
 bool stopped(const std::atomic<bool>* cancel)

@@ -4,13 +4,13 @@
 #include "world/city/plan/city_design_result.h"
 #include "world/city/plan/city_set.h"
 #include "world/city/structures/city_struct_result.h"
-#include "world/terrain/border_params.h"
 #include "world/terrain/forest_border.h"
 #include "world/terrain/forest_density.h"
 #include "world/terrain/ground_meadow.h"
 #include "world/terrain/ground_water.h"
 #include "world/terrain/land_use_layers.h"
 #include "world/terrain/stand_density.h"
+#include "world/terrain/terrain_border_params.h"
 #include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"
 #include "world/terrain/water_params.h"
@@ -42,7 +42,7 @@ struct GroundBuildParams {
     std::string folder;
     uint32_t heightsPerCell = 16;
     uint32_t texelsPerCell = 16;
-    BorderParams border;
+    TerrainBorderParams border;
     ForestDensity density;
     WaterShoreParams water;
     // Worker tasks of the ground layers: 0 one a hardware thread, at most 16.

@@ -21,8 +21,8 @@ private:
 
 } // namespace
 
-uint64_t bakeSettingsDigest(const BorderParams& border, const ForestDensity& density, const WaterShoreParams& water,
-                            uint32_t samplesPerCell)
+uint64_t bakeSettingsDigest(const TerrainBorderParams& border, const ForestDensity& density,
+                            const WaterShoreParams& water, uint32_t samplesPerCell)
 {
     SettingsFold fold;
     fold.add(border.enabled);

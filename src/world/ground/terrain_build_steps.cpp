@@ -46,6 +46,7 @@ bool GroundBuildRun::abandoned()
     out_.error = kBuildAbandoned;
     out_.ground.reset();
     out_.set.reset();
+    out_.city.reset();
     return true;
 }
 
@@ -100,6 +101,14 @@ void GroundBuildRun::buildCityOrMeadows()
             city_->run(out_, params_.folder, cancel_);
         else
             out_.cityNote = "no city";
+        if (abandoned())
+            return;
+        // The ground edits under the motorway mark the water under its bridges in the ground,
+        // so the water is laid again over the edited ground.
+        if (out_.structures.waterTexels > 0) {
+            publish(kStepBridgeWater);
+            buildGroundWater(*out_.set, *out_.ground, params_.water, out_.water, cancel_);
+        }
         abandoned();
         return;
     }

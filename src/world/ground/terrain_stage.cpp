@@ -277,7 +277,7 @@ uint64_t TerrainStage::groundKey() const
     waterShoreParams(shore);
     const uint64_t digest = options ? bakeSettingsDigest(options->border, options->forestDensity, shore,
                                                          uint32_t(options->terrainSamples))
-                                    : bakeSettingsDigest(BorderParams(), ForestDensity(), shore, 16);
+                                    : bakeSettingsDigest(TerrainBorderParams(), ForestDensity(), shore, 16);
     uint64_t h = digest ^ landUseStamp;
     h = cityWanted() ? (h * kPrime ^ 1u) * kPrime : h * kPrime * kPrime;
     h ^= std::bit_cast<uint32_t>(options ? options->cityTraffic : 1.0f);

@@ -77,7 +77,7 @@ bool TileStage::poll()
     running = false;
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt).count();
     if (!result.tileGround) {
-        status = result.error;
+        status = result.error.empty() ? "the tile set could not be built" : result.error;
         return false;
     }
     tileGround = std::move(result.tileGround);

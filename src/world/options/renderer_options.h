@@ -7,8 +7,8 @@
 // settings whenever it sets up its targets. The record also carries the keys whose values
 // were bad, the sky-part words that named no part and the output size its caller gave.
 
-#include "world/terrain/border_params.h"
 #include "world/terrain/forest_density.h"
+#include "world/terrain/terrain_border_params.h"
 #include "world/terrain/water_params.h"
 
 #include <cstdint>
@@ -142,7 +142,7 @@ struct RendererOptions {
     float treeReach = 1.0f;
     float treeFill = 0.5f;
     float treeWide = 2.6f;
-    BorderParams border;
+    TerrainBorderParams border;
     ForestDensity forestDensity;
     bool aspectWide = false;
     bool aspectWordKnown = true;

@@ -89,9 +89,11 @@ bool readEnvironmentTxt(StageEnvironment& out, const std::string& path, std::str
     const std::filesystem::path file(path);
     if (!plat::readFileInFolder(file.parent_path().empty() ? "." : file.parent_path(), file, environmentCap, bytes,
                                 why)) {
+        // No file is the default environment; one that is there but cannot be read whole
+        // (no regular file, past its cap, cut off) is a failure.
         if (plat::nothingAt(file))
             return true;
-        reason = why;
+        reason = "cannot read " + path;
         return false;
     }
     return parseEnvironmentText(out, path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),

@@ -4,6 +4,7 @@
 #include "world/bake/bake_cache.h"
 #include "world/bake/bake_key.h"
 #include "world/bake/ground_bake_cache.h"
+#include "world/city/plan/plot_trees.h"
 #include "world/ground/terrain_build_steps.h"
 #include "world/stage_build/city_ground_step.h"
 #include "world/terrain/terrain_data.h"
@@ -51,6 +52,15 @@ private:
     }
     // Looks for the bake and reads it; true when the result came from it.
     bool tryBake(GroundBuild& result, std::unique_ptr<TerrainSet>& set);
+    // What a bake read of a build with a city leaves out and the build gives anew from what
+    // it holds: the city counts as built when the whole city was asked for (the key says
+    // which), and the plots' own tree ranges are numbered again from the applied city.
+    void restoreUnbaked(GroundBuild& result) const
+    {
+        result.city->built = params_.city;
+        if (result.set && result.ground)
+            renumberPlotTreeRanges(*result.set, *result.ground, *result.city);
+    }
     GroundBuild buildAndWrite(std::unique_ptr<TerrainSet> set);
 
     const fs::path& cache_;
@@ -88,8 +98,10 @@ bool GroundLoadRun::tryBake(GroundBuild& result, std::unique_ptr<TerrainSet>& se
     if (readGroundBake(path_, keyText_, result, &reason, cancel_)) {
         const auto t3 = std::chrono::steady_clock::now();
         result.set = std::move(set);
-        if (result.city)
+        if (result.city) {
             result.city->folder = params_.build.folder;
+            restoreUnbaked(result);
+        }
         result.fromBake = true;
         result.bakeNote = formatText("read from %s (%s) in %.2f s, the key in %.2f s", path_.generic_string().c_str(),
                                      formatMegabytes(size).c_str(), secondsBetween(t2, t3), secondsBetween(t0, t1));

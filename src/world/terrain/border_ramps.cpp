@@ -46,7 +46,7 @@ bool rampFromClasses(BorderField& field, const std::vector<uint8_t> (&classes)[4
                      const std::atomic<bool>* cancel, std::vector<uint16_t>& townDistance)
 {
     const ForestBorder& b = field.border;
-    const BorderParams& p = b.params;
+    const TerrainBorderParams& p = b.params;
     const float standOff[4] = {p.coast, p.river, p.town, p.road};
     const float perNode = b.nodeMetres > 0 ? 1 / b.nodeMetres : 0;
     const int smoothRadius = int(std::lround(b.smoothing * perNode));
@@ -85,7 +85,7 @@ bool rampFromClasses(BorderField& field, const std::vector<uint8_t> (&classes)[4
 void rampFromMapEdge(BorderField& field)
 {
     const ForestBorder& b = field.border;
-    const BorderParams& p = b.params;
+    const TerrainBorderParams& p = b.params;
     if (!(p.mapEdge > 0))
         return;
     const float band = std::max(0.0f, p.band);
@@ -102,7 +102,7 @@ void rampFromMapEdge(BorderField& field)
 uint32_t rampFromSites(BorderField& field, const std::vector<LandSite>& sites)
 {
     const ForestBorder& b = field.border;
-    const BorderParams& p = b.params;
+    const TerrainBorderParams& p = b.params;
     const float band = std::max(0.0f, p.band);
     const float npc = float(b.nodesPerCell);
     std::vector<uint8_t> opened(field.cover.size());

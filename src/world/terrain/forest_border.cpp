@@ -114,8 +114,8 @@ void abandon(ForestBorder& b, StepClock::time_point start)
 
 } // namespace
 
-void buildForestBorder(const TerrainSet& set, const TerrainGround& ground, const BorderParams& params, ForestBorder& b,
-                       const std::atomic<bool>* cancel, LandUseLayers* layers)
+void buildForestBorder(const TerrainSet& set, const TerrainGround& ground, const TerrainBorderParams& params,
+                       ForestBorder& b, const std::atomic<bool>* cancel, LandUseLayers* layers)
 {
     const StepClock::time_point start = StepClock::now();
     b = ForestBorder();
@@ -298,7 +298,7 @@ void buildForestBorder(const TerrainSet& set, const TerrainGround& ground, const
     b.buildSeconds = float(secondsSince(start));
 }
 
-void forestBorder(const TerrainSet& set, TerrainGround& ground, const BorderParams& params, ForestBorder& border,
+void forestBorder(const TerrainSet& set, TerrainGround& ground, const TerrainBorderParams& params, ForestBorder& border,
                   const std::atomic<bool>* cancel, LandUseLayers* layers)
 {
     buildForestBorder(set, ground, params, border, cancel, layers);

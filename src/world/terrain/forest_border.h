@@ -3,7 +3,7 @@
 // the map's edge and landuse.txt's sites, with edges that wander. Works on a node grid finer
 // than the terrain's cells; distances in nodes, turned into metres by nodeMetres.
 
-#include "world/terrain/border_params.h"
+#include "world/terrain/terrain_border_params.h"
 
 #include <atomic>
 #include <cstdint>
@@ -52,7 +52,7 @@ struct ForestBorder {
     BorderState state = BorderState::built;
     float townRadius = 0; // metres, in force
     float smoothing = 0;  // metres, in force
-    BorderParams params;
+    TerrainBorderParams params;
     bool townRadiusDerived = false;
     bool smoothDerived = false;
     float units = 0;
@@ -73,10 +73,10 @@ struct ForestBorder {
 
 // Fills the border (and, once it is built, the land-use layers when given), then scales
 // the ground's forest map by the border's cover and leaves the meadow field.
-void forestBorder(const TerrainSet& set, TerrainGround& ground, const BorderParams& params, ForestBorder& border,
+void forestBorder(const TerrainSet& set, TerrainGround& ground, const TerrainBorderParams& params, ForestBorder& border,
                   const std::atomic<bool>* cancel, LandUseLayers* layers);
 // The border alone, without touching the forest map.
-void buildForestBorder(const TerrainSet& set, const TerrainGround& ground, const BorderParams& params,
+void buildForestBorder(const TerrainSet& set, const TerrainGround& ground, const TerrainBorderParams& params,
                        ForestBorder& border, const std::atomic<bool>* cancel, LandUseLayers* layers);
 
 } // namespace qv

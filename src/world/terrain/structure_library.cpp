@@ -3,6 +3,7 @@
 #include "formats/png_reader.h"
 #include "platform/file_read.h"
 #include "world/terrain/folder_name.h"
+#include "world/terrain/library_failure.h"
 
 #include <algorithm>
 #include <sstream>
@@ -68,55 +69,45 @@ std::string readLibraryLine(const std::string& content, StructureLibrary& librar
     return ": `" + key + "` is not a key";
 }
 
-bool readLibrary(StructureLibrary& library, const std::string& folder, std::string& reason)
+} // namespace
+
+bool readMaterialLibrary(StructureLibrary& library, const std::string& folder, std::string& reason)
 {
+    library = StructureLibrary();
+    const LibraryFailure<StructureLibrary> fail{&reason, library};
     std::string text, why;
-    if (!plat::readFileInFolder(folder, folder + "/library.txt", kLibraryTextCap, text, why)) {
-        reason = folder + "/library.txt: cannot be read";
-        return false;
-    }
+    if (!plat::readFileInFolder(folder, folder + "/library.txt", kLibraryTextCap, text, why))
+        return fail(folder + "/library.txt: cannot be read");
     std::vector<std::string> pictures;
     std::string weather;
     std::istringstream lines(text);
     std::string line;
     for (uint32_t number = 1; std::getline(lines, line); ++number) {
         const std::string message = readLibraryLine(line.substr(0, line.find('#')), library, pictures, weather);
-        if (!message.empty()) {
-            reason = "library.txt line " + std::to_string(number) + message;
-            return false;
-        }
+        if (!message.empty())
+            return fail("library.txt line " + std::to_string(number) + message);
     }
-    if (library.side == 0) {
-        reason = "library.txt says no side";
-        return false;
-    }
-    if (library.materials.empty()) {
-        reason = "library.txt names no material";
-        return false;
-    }
+    if (library.side == 0)
+        return fail("library.txt says no side");
+    if (library.materials.empty())
+        return fail("library.txt names no material");
     if (library.weather)
         pictures.push_back(weather);
     const uint64_t layer = uint64_t(library.side) * library.side * 4;
-    if (layer * pictures.size() > kMostLibraryBytes) {
-        reason = "library.txt's " + std::to_string(pictures.size()) + " pictures of side " +
-                 std::to_string(library.side) + " make " + std::to_string((layer * pictures.size()) >> 20) +
-                 " MiB, more than the " + std::to_string(kMostLibraryBytes >> 20) + " MiB a library may hold";
-        return false;
-    }
+    if (layer * pictures.size() > kMostLibraryBytes)
+        return fail("library.txt's " + std::to_string(pictures.size()) + " pictures of side " +
+                    std::to_string(library.side) + " make " + std::to_string((layer * pictures.size()) >> 20) +
+                    " MiB, more than the " + std::to_string(kMostLibraryBytes >> 20) + " MiB a library may hold");
     for (size_t i = 0; i < pictures.size(); ++i) {
         std::vector<uint8_t> rgba;
         uint32_t width = 0, height = 0;
         const std::string path = folder + "/" + pictures[i];
-        if (!readPngFile(path, rgba, width, height, &reason)) {
-            if (reason.empty())
-                reason = path + " cannot be read";
-            return false;
-        }
-        if (width != library.side || height != library.side) {
-            reason = pictures[i] + ": " + std::to_string(width) + " x " + std::to_string(height) +
-                     ", not the library's " + std::to_string(library.side);
-            return false;
-        }
+        std::string unread;
+        if (!readPngFile(path, rgba, width, height, &unread))
+            return fail(unread.empty() ? path + " cannot be read" : unread);
+        if (width != library.side || height != library.side)
+            return fail(pictures[i] + ": " + std::to_string(width) + " x " + std::to_string(height) +
+                        ", not the library's " + std::to_string(library.side));
         // Made once the first picture has read, so that a library of absent pictures makes none.
         if (library.texels.empty())
             library.texels.assign(layer * pictures.size(), 0);
@@ -124,17 +115,6 @@ bool readLibrary(StructureLibrary& library, const std::string& folder, std::stri
     }
     library.folder = folder;
     return true;
-}
-
-} // namespace
-
-bool readMaterialLibrary(StructureLibrary& library, const std::string& folder, std::string& reason)
-{
-    library = StructureLibrary();
-    if (readLibrary(library, folder, reason))
-        return true;
-    library = StructureLibrary();
-    return false;
 }
 
 } // namespace qv

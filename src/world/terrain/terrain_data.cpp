@@ -212,12 +212,16 @@ bool readTerrainTxt(TerrainSet& set, const std::string& folder, std::string* rea
     };
     set.folder = folder;
     std::vector<uint8_t> text;
-    if (!plat::readFileInFolder(folder, folder + "/terrain.txt", terrainTextCap, text, why))
+    // Whatever kept the file from being read (missing, no regular file, past its cap, cut
+    // off), the sentence is the same.
+    if (!plat::readFileInFolder(folder, folder + "/terrain.txt", terrainTextCap, text, why)) {
+        why = "cannot read " + folder + "/terrain.txt";
         return fail();
+    }
     if (!parseTerrainText(set, folder, std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), why))
         return fail();
     if (!set.relief.empty() && !readDataFile(folder, set.relief.c_str(), set.relief_data, why)) {
-        why += ", and terrain.txt names it as its relief";
+        why = "cannot read " + folder + "/" + set.relief + ", which terrain.txt names as its relief";
         return fail();
     }
     // An endless cell is no cell: every position on the ground would be out of reach.

@@ -2,11 +2,11 @@
 
 #include "world/terrain/terrain_set.h"
 #include "world/terrain/tile_ground.h"
+#include "world/terrain/tile_rect_order.h"
 
 #include <algorithm>
 #include <cstring>
 #include <deque>
-#include <numeric>
 #include <unordered_map>
 
 namespace qv {
@@ -42,18 +42,15 @@ void listRegions(const TerrainSet& set, TileGround& ground, std::vector<std::vec
 // Shelves from the top left, the tallest regions first.
 bool pack(const TileBuildParams& params, TileGround& ground)
 {
-    std::vector<uint32_t> order(ground.regions.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        const TileRegion &ra = ground.regions[a], &rb = ground.regions[b];
-        if (ra.height() != rb.height())
-            return ra.height() > rb.height();
-        return ra.width() > rb.width();
-    });
+    std::vector<TileRect> order;
+    order.reserve(ground.regions.size());
+    for (const TileRegion& region : ground.regions)
+        order.push_back({region.uMin, region.vMin, region.uMax, region.vMax, uint32_t(order.size())});
+    std::sort(order.begin(), order.end(), tileRectBefore);
     const uint64_t g = params.gutter;
     uint64_t x = 0, y = 0, shelf = 0;
-    for (uint32_t number : order) {
-        TileRegion& region = ground.regions[number];
+    for (const TileRect& rect : order) {
+        TileRegion& region = ground.regions[rect.index];
         const uint64_t w = region.width() + 2 * g;
         if (w > params.atlas) {
             ground.error = "a texture region is wider than the atlas";

@@ -27,11 +27,13 @@ namespace qv::test {
 namespace {
 
 // A reader over a path: false when it refused the file, with its sentence ("" for a reader
-// that keeps none).
+// that keeps none). A reader whose sentence is the same whatever kept the file from being
+// read gives it for the path; the others say what the file was.
 struct Reader {
     const char* name;
     const char* file; // the name the reader looks for in its folder
     std::function<bool(const std::filesystem::path&, std::string&)> read;
+    std::function<std::string(const std::filesystem::path&)> sentence;
 };
 
 const std::vector<Reader>& readers()
@@ -86,7 +88,8 @@ const std::vector<Reader>& readers()
          [](const std::filesystem::path& path, std::string& reason) {
              StageEnvironment environment;
              return readEnvironmentTxt(environment, path.string(), reason);
-         }},
+         },
+         [](const std::filesystem::path& path) { return "cannot read " + path.string(); }},
         {"stage.txt", "stage.txt",
          [](const std::filesystem::path& path, std::string& reason) {
              StageFrame frame;
@@ -96,7 +99,8 @@ const std::vector<Reader>& readers()
          [](const std::filesystem::path& path, std::string& reason) {
              TerrainSet set;
              return readTerrainTxt(set, path.parent_path().string(), &reason);
-         }},
+         },
+         [](const std::filesystem::path& path) { return "cannot read " + path.string(); }},
         {"pack member", "member.bin",
          [](const std::filesystem::path& path, std::string& reason) {
              PackFolder pack;
@@ -108,7 +112,8 @@ const std::vector<Reader>& readers()
          [](const std::filesystem::path& path, std::string& reason) {
              CityPlan plan;
              return readCityDesignBake(path.parent_path(), "key", plan, &reason);
-         }},
+         },
+         [](const std::filesystem::path&) { return std::string("no bake (city_design.bin)"); }},
     };
     return table;
 }
@@ -125,7 +130,9 @@ TEST(SpecialFilesTest, EveryReaderRefusesPipesDevicesFoldersAndHugeFilesAtOnce)
             withinSeconds(std::string(reader.name) + " on a " + file.kind,
                           [&] { read = reader.read(file.path, reason); });
             EXPECT_FALSE(read);
-            if (!reason.empty()) {
+            if (reader.sentence) {
+                EXPECT_EQ(reason, reader.sentence(file.path));
+            } else if (!reason.empty()) {
                 EXPECT_NE(reason.find(file.refusal), std::string::npos) << reason;
             }
         }

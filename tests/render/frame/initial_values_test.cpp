@@ -51,7 +51,7 @@ TEST(InitialValuesTest, TheHudOverlayHoldsNothingUntilMade)
 
 TEST(InitialValuesTest, TheGroundsBorderParametersInTheirOrder)
 {
-    const BorderParams params;
+    const TerrainBorderParams params;
     EXPECT_TRUE(params.enabled);
     const float distances[] = {params.coast,   params.river, params.town,     params.road,
                                params.mapEdge, params.band,  params.townClose};

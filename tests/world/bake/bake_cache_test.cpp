@@ -120,6 +120,34 @@ TEST(BakeCacheTest, ABakeRoundTripsAndEveryFlawHasItsReason)
     EXPECT_EQ(reason, "it is damaged");
 }
 
+TEST(BakeCacheTest, ABakeMovedOverItsNameDuringTheReadLeavesTheFirstReadSound)
+{
+    test::TempFolder temp;
+    const fs::path path = bakePathIn(temp.root(), "a", bakeKeyHash(kKey));
+    const fs::path newer = temp.root() / "newer.bin";
+    std::string error;
+    ASSERT_TRUE(writeBakeFile(path, kFormat, kKey, writeSample, &error, nullptr)) << error;
+    // Another load's bake of the same key but of another length.
+    const auto writeLonger = [](BakeWriter& out) {
+        writeSample(out);
+        out.writeString("and more besides");
+    };
+    ASSERT_TRUE(writeBakeFile(newer, kFormat, kKey, writeLonger, &error, nullptr)) << error;
+    ASSERT_NE(fs::file_size(newer), fs::file_size(path));
+
+    std::string text, reason;
+    std::vector<uint32_t> numbers;
+    const auto readWhileReplaced = [&](BakeReader& in) {
+        in.readString(text);
+        fs::rename(newer, path); // the other load's move, half-way through this read
+        in.readVector(numbers);
+        return in.good();
+    };
+    EXPECT_TRUE(readBakeFile(path, kFormat, kKey, readWhileReplaced, &reason, nullptr)) << reason;
+    EXPECT_EQ(text, "the ground");
+    EXPECT_EQ(numbers, (std::vector<uint32_t>{1, 2, 3, 4}));
+}
+
 TEST(BakeCacheTest, AFailedWriteSaysWhereAndLeavesNothing)
 {
     test::TempFolder temp;

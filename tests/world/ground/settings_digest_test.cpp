@@ -9,7 +9,7 @@ namespace qv {
 namespace {
 
 struct Settings {
-    BorderParams border;
+    TerrainBorderParams border;
     ForestDensity density;
     WaterShoreParams water;
     uint32_t samples = 16;

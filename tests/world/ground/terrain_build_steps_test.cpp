@@ -275,6 +275,54 @@ TEST_F(TerrainBuildStepsTest, AFolderWithACityTakesTheCityStep)
     EXPECT_EQ(b.meadow.colourAcross, 0u); // the city lays the sites' meadows itself
 }
 
+// A city step that makes a city whose structures left the given water texels under the
+// motorway's bridges, forgets the water laid before it, and can set the cancel flag.
+class CityStub : public GroundCityStep {
+public:
+    CityStub(uint32_t waterTexels, std::atomic<bool>* cancel = nullptr) : waterTexels_(waterTexels), cancel_(cancel) {}
+    void run(GroundBuild& build, const std::string&, const std::atomic<bool>*) const override
+    {
+        build.city = std::make_unique<CitySet>();
+        build.structures.waterTexels = waterTexels_;
+        build.water = GroundWater();
+        if (cancel_)
+            cancel_->store(true);
+    }
+
+private:
+    uint32_t waterTexels_;
+    std::atomic<bool>* cancel_;
+};
+
+TEST_F(TerrainBuildStepsTest, WaterUnderTheBridgesIsLaidAgainAndACancelDropsTheCity)
+{
+    folder_.write("ground/city.txt", "end\n");
+    struct Case {
+        const char* what;
+        uint32_t waterTexels;
+        bool cancelled;
+        std::vector<std::string> lastSteps;
+    };
+    const Case cases[] = {
+        {"water under the bridges", 12, false, {"the city", "the water under the motorway's bridges"}},
+        {"none under them", 0, false, {"the water", "the city"}},
+        {"cancelled in the city step", 12, true, {"the water", "the city"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<bool> cancel{false};
+        const CityStub city(c.waterTexels, c.cancelled ? &cancel : nullptr);
+        StepLog log;
+        GroundBuild b;
+        terrainBuildSteps(b, params_, &cancel, nullptr, &log, &city);
+        ASSERT_GE(log.names.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(log.names.end() - 2, log.names.end()), c.lastSteps);
+        EXPECT_EQ(bool(b.ground), !c.cancelled);
+        EXPECT_EQ(bool(b.city), !c.cancelled) << "an abandoned build keeps no city";
+        EXPECT_EQ(b.water.built, c.waterTexels > 0 && !c.cancelled) << "the stub forgot the first water";
+    }
+}
+
 TEST_F(TerrainBuildStepsTest, AnUnreadableTerrainEndsTheBuild)
 {
     std::filesystem::remove(folder_ / "ground/terrain.txt");

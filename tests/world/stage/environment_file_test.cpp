@@ -229,7 +229,7 @@ TEST(EnvironmentFileTest, MissingFileReadsAsDefaultsAndUnreadableFails)
     // A folder where the file should be exists but cannot be read as one.
     std::filesystem::create_directories(folder.root() / "environment.txt");
     EXPECT_FALSE(readEnvironmentTxt(env, folder / "environment.txt", reason));
-    EXPECT_EQ(reason, folder / "environment.txt" + " is a folder, not a file");
+    EXPECT_EQ(reason, "cannot read " + folder / "environment.txt");
 }
 
 } // namespace

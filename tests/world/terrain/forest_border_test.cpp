@@ -12,9 +12,9 @@ namespace qv {
 namespace {
 
 // Plain borders for small maps: no edge ramp, no wander, no smoothing.
-BorderParams plainParams(uint32_t nodesPerCell)
+TerrainBorderParams plainParams(uint32_t nodesPerCell)
 {
-    BorderParams p;
+    TerrainBorderParams p;
     p.nodesPerCell = nodesPerCell;
     p.mapEdge = 0;
     p.wander = 0;
@@ -24,7 +24,7 @@ BorderParams plainParams(uint32_t nodesPerCell)
     return p;
 }
 
-ForestBorder border(const test::MapGround& m, const BorderParams& p, LandUseLayers* layers = nullptr)
+ForestBorder border(const test::MapGround& m, const TerrainBorderParams& p, LandUseLayers* layers = nullptr)
 {
     ForestBorder b;
     buildForestBorder(m.set, m.ground, p, b, nullptr, layers);
@@ -39,7 +39,7 @@ uint8_t classAt(const ForestBorder& b, uint32_t x, uint32_t z)
 TEST(ForestBorderTest, StatesOfABorderNotBuilt)
 {
     const test::MapGround m = test::mapGround({"....", "...."}, 100, 1);
-    BorderParams off = plainParams(2);
+    TerrainBorderParams off = plainParams(2);
     off.enabled = false;
     const ForestBorder b = border(m, off);
     EXPECT_EQ(b.state, BorderState::off);
@@ -106,7 +106,7 @@ TEST(ForestBorderTest, UnitsAndDerivedDistances)
 TEST(ForestBorderTest, WithNoBandTheCoverIsAStep)
 {
     // 25 m between nodes; the coast keeps the forest 100 m off the sea in the last column.
-    BorderParams p = plainParams(4);
+    TerrainBorderParams p = plainParams(4);
     p.band = 0;
     p.coast = 100;
     const ForestBorder b = border(test::mapGround({"...~"}, 100, 1), p);
@@ -126,7 +126,7 @@ TEST(ForestBorderTest, AuthoredTownsReplaceTheDerivedOnesAndClearTheRoads)
     folder.write("landuse.txt", "town 100 0 200 0 200 100 100 100\nroad 10 0 40 400 40\n");
     test::MapGround m = test::mapGround({"...."}, 100, 1);
     m.set.folder = folder.root().string();
-    BorderParams p = plainParams(4);
+    TerrainBorderParams p = plainParams(4);
     p.overlay = true;
     LandUseLayers layers;
     const ForestBorder b = border(m, p, &layers);
@@ -144,7 +144,7 @@ TEST(ForestBorderTest, AuthoredTownsReplaceTheDerivedOnesAndClearTheRoads)
 TEST(ForestBorderTest, TheForestMapTakesTheCover)
 {
     // The sea's cells clear the forest map; the land keeps it where the cover is whole.
-    BorderParams p = plainParams(4);
+    TerrainBorderParams p = plainParams(4);
     p.band = 0;
     p.coast = 10;
     test::MapGround m = test::mapGround({"~...."}, 100, 1);

@@ -146,7 +146,16 @@ TEST(TerrainDataTest, RefusesBadFoldersWithTheirSentence)
 
     const BadFolder cases[] = {
         {"no terrain.txt", [](const TempFolder&, const std::string& f) { std::filesystem::remove(f + "/terrain.txt"); },
-         "cannot open {F}/terrain.txt"},
+         "cannot read {F}/terrain.txt"},
+        {"terrain.txt a folder",
+         [](const TempFolder&, const std::string& f) {
+             std::filesystem::remove(f + "/terrain.txt");
+             std::filesystem::create_directory(f + "/terrain.txt");
+         },
+         "cannot read {F}/terrain.txt"},
+        {"terrain.txt past a mebibyte",
+         [](const TempFolder&, const std::string& f) { std::filesystem::resize_file(f + "/terrain.txt", 1u << 21); },
+         "cannot read {F}/terrain.txt"},
         {"only comments", withFile("terrain.txt", "# nothing here\n\n   # nor here\n"),
          "{F}/terrain.txt names no grid, cell, page or palette rows"},
         {"a cell of 0", withLine("cell 0"), "{F}/terrain.txt names no grid, cell, page or palette rows"},
@@ -169,7 +178,14 @@ TEST(TerrainDataTest, RefusesBadFoldersWithTheirSentence)
         {"relief out of the folder", withLine("relief ../elsewhere.bin"),
          "invalid relief in {F}/terrain.txt (relief FILE)"},
         {"relief missing", withLine("relief gone.bin"),
-         "cannot open {F}/gone.bin, and terrain.txt names it as its relief"},
+         "cannot read {F}/gone.bin, which terrain.txt names as its relief"},
+        {"relief past the data files' cap",
+         [](const TempFolder& t, const std::string& f) {
+             withLine("relief huge.bin")(t, f);
+             writeFile(f + "/huge.bin", "");
+             std::filesystem::resize_file(f + "/huge.bin", (uintmax_t(1) << 30) + 1); // sparse
+         },
+         "cannot read {F}/huge.bin, which terrain.txt names as its relief"},
         {"pages.bin a byte short", shortened("pages.bin", 1), "{F}/pages.bin is not 1 pages of 256x256"},
         {"a page more than pages.bin holds", withLine("page 6 1"), "{F}/pages.bin is not 2 pages of 256x256"},
         {"palettes.bin short", shortened("palettes.bin", 2), "{F}/palettes.bin is not 2 rows of 16"},

@@ -72,14 +72,6 @@ struct MotorwayCrossing {
     float sine = 0;
 };
 
-// An axis-aligned box of a query, corners in any order.
-struct SearchBox {
-    float x0 = 0;
-    float z0 = 0;
-    float x1 = 0;
-    float z1 = 0;
-};
-
 // The nearest motorway point found: distance starts as the caller's limit.
 struct MotorwayPoint {
     float distance = 0;
@@ -459,9 +451,6 @@ struct CityDesigner {
     // Footpaths through every large park: a wobbling loop round its middle and up to four curved
     // spokes to its centre, each clipped to the park's own cells.
     void layParkPaths();
-
-    // Cells of the given classes whose centre lies within the radius of a segment become `to`.
-    void markCellsNear(float x0, float z0, float x1, float z1, float radius, PlanCell to);
 
     // Whether the motorway near a point crosses water or a suspension span within 30 m of it
     // along the line: such a corridor cell parts the islands on its banks.

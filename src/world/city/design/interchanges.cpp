@@ -34,33 +34,6 @@ float leavingOffset(const RoadSection& s)
 
 } // namespace
 
-void CityDesigner::markCellsNear(float x0, float z0, float x1, float z1, float radius, PlanCell to)
-{
-    CityPlan& p = *plan;
-    if (p.columns == 0 || p.rows == 0 || p.cellClass.size() < size_t(p.columns) * p.rows || !(radius >= 0))
-        return;
-    const auto clampCell = [](float v, uint32_t n) {
-        return uint32_t(std::clamp(std::isfinite(v) ? std::floor(v) : 0.0f, 0.0f, float(n - 1)));
-    };
-    const uint32_t c0 = clampCell((std::min(x0, x1) - radius - p.originX) / p.cell, p.columns);
-    const uint32_t c1 = clampCell((std::max(x0, x1) + radius - p.originX) / p.cell, p.columns);
-    const uint32_t r0 = clampCell((std::min(z0, z1) - radius - p.originZ) / p.cell, p.rows);
-    const uint32_t r1 = clampCell((std::max(z0, z1) + radius - p.originZ) / p.cell, p.rows);
-    for (uint32_t r = r0; r <= r1; ++r)
-        for (uint32_t c = c0; c <= c1; ++c) {
-            const float px = p.originX + (float(c) + 0.5f) * p.cell, pz = p.originZ + (float(r) + 0.5f) * p.cell;
-            if (nearestOnSegment(px, pz, x0, z0, x1, z1).distance > radius)
-                continue;
-            uint8_t& cls = p.cellClass[size_t(r) * p.columns + c];
-            const auto k = PlanCell(cls);
-            const bool takes = to == PlanCell::corridor
-                                   ? k == PlanCell::land || k == PlanCell::titleGround || k == PlanCell::underDeck
-                                   : k == PlanCell::land || k == PlanCell::park;
-            if (takes)
-                cls = uint8_t(to);
-        }
-}
-
 void CityDesigner::placeInterchanges(uint8_t pass)
 {
     CityPlan& p = *plan;
@@ -250,7 +223,7 @@ void CityDesigner::placeInterchanges(uint8_t pass)
                     const float z = q.z + float(i) * q.dirX * lateral / units;
                     road.points.insert(road.points.end(), {x, z, q.height - smoothStep(th) * kRise / units});
                     const float radius = s.rampWidth / 2 + 2.5f;
-                    markCellsNear(x * units, z * units, x * units, z * units, radius, PlanCell::corridor);
+                    reserveCorridor({x * units, z * units, x * units, z * units, radius});
                 }
                 road.lineA = uint32_t(c.line);
                 road.sideA = i;

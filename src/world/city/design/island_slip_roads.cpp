@@ -124,8 +124,8 @@ void CityDesigner::layIslandSlipRoads()
                 continue;
             for (const CitySlipRoad& road : roads)
                 for (size_t k = 0; k + 5 < road.points.size(); k += 3)
-                    markCellsNear(road.points[k] * units, road.points[k + 1] * units, road.points[k + 3] * units,
-                                  road.points[k + 4] * units, section.rampWidth / 2 + 3, PlanCell::ramp);
+                    markRampCells({road.points[k] * units, road.points[k + 1] * units, road.points[k + 3] * units,
+                                   road.points[k + 4] * units, section.rampWidth / 2 + 3});
             p.stats.slipRoads += uint32_t(roads.size());
             p.slipRoads.insert(p.slipRoads.end(), roads.begin(), roads.end());
             p.openFeet.insert(p.openFeet.end(), ends.begin(), ends.end());

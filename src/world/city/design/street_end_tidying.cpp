@@ -41,20 +41,8 @@ struct TrimNote {
 // another street's segment; kNoHit when none does.
 float endHit(const CityDesigner& designer, uint32_t street, float ex, float ez, float dx, float dz, float reach)
 {
-    const std::vector<StreetLine>& streets = designer.plan->streets;
-    const SegmentGrid& lineSegments = designer.lineSegments;
     float best = 1e30f;
-    lineSegments.forEachInBox(ex - reach, ez - reach, ex + reach, ez + reach, [&](uint32_t id) {
-        const uint32_t other = lineSegments.itemFirst[id];
-        const uint32_t k = lineSegments.itemSecond[id];
-        if (other == street || other >= streets.size() || size_t(k) + 1 >= streets[other].points.size() / 2)
-            return false;
-        const float* q = &streets[other].points[2 * size_t(k)];
-        float t = 0, u = 0;
-        if (segmentsCross(ex, ez, ex + reach * dx, ez + reach * dz, q[0], q[1], q[2], q[3], t, u))
-            best = std::min(best, reach * t);
-        return false;
-    });
+    designer.firstLineCrossing(ex, ez, dx, dz, reach, street, {ex - reach, ez - reach, ex + reach, ez + reach}, best);
     return best;
 }
 

@@ -129,4 +129,30 @@ void replantPlotTrees(const TerrainSet& terrain, TerrainGround& ground, const Ci
     ground.placementCellRanges[cell] = uint32_t(ground.placementRanges.size());
 }
 
+void renumberPlotTreeRanges(const TerrainSet& terrain, TerrainGround& ground, const CitySet& city)
+{
+    ground.placementCellRanges.clear();
+    const size_t cells = size_t(terrain.grid_width) * terrain.grid_height;
+    size_t ranges = terrain.kinds.size(); // the title kinds' own come first
+    if (ground.placementRanges.size() <= ranges || terrain.map.size() < cells || city.cellKind.size() != cells)
+        return;
+    std::vector<int64_t> cellOf(city.kinds.size(), -1);
+    for (size_t cell = 0; cell < cells; ++cell) {
+        const int32_t kind = city.cellKind[cell];
+        if (kind >= 0 && size_t(kind) < cellOf.size())
+            cellOf[size_t(kind)] = int64_t(cell);
+    }
+    ground.placementCellRanges.assign(cells, 0);
+    for (size_t kind = city.fileKindCount; kind < cellOf.size(); ++kind) {
+        if (ranges >= ground.placementRanges.size())
+            break; // every plot's range is numbered; the kinds after them are the streets' cells
+        if (cellOf[kind] < 0)
+            continue;
+        const uint32_t t = terrain.map[size_t(cellOf[kind])] & 0x1FFu;
+        if (t == 0 || t > ranges)
+            continue;
+        ground.placementCellRanges[size_t(cellOf[kind])] = uint32_t(++ranges);
+    }
+}
+
 } // namespace qv

@@ -25,4 +25,10 @@ void shuffleTreeRange(std::vector<std::array<float, 4>>& placements, uint32_t fi
 void replantPlotTrees(const TerrainSet& terrain, TerrainGround& ground, const CityPlan& plan, const CityCell& plot,
                       size_t plotIndex, int32_t titleKind, const CitySet& city, uint64_t rasterBytes, size_t cell);
 
+// Numbers the plots' own placement ranges in the ground's placementCellRanges again from the
+// applied city, as replantPlotTrees left them: the plots were applied first, each adding one
+// city kind on its cell in plot order and, unless its cell has no title kind with a range,
+// the next placement range after the title kinds' own.
+void renumberPlotTreeRanges(const TerrainSet& terrain, TerrainGround& ground, const CitySet& city);
+
 } // namespace qv

@@ -1,6 +1,7 @@
 #include "world/city/plan/road_net.h"
 
 #include "world/city/plan/city_plan.h"
+#include "world/city/plan/ranked_crossings.h"
 #include "world/city/plan/segment_grid.h"
 
 #include <algorithm>
@@ -24,21 +25,11 @@ constexpr double kMostNetCells = double(1u << 24);
 
 // By street kind: 0 arterial, 1 quay, 2 edge, 3 collector, 4 local, 5 ring, 6 country, 7 motorway.
 constexpr std::array<float, 8> kShaderClass = {2, 1, 0, 1, 0, 1, 4, 3};
-constexpr std::array<int, 8> kRank = {3, 2, 1, 2, 1, 2, 2, 4};
 
 float shaderClassOf(uint8_t kind)
 {
     return kind < kShaderClass.size() ? kShaderClass[kind] : 0;
 }
-int rankOf(uint8_t kind)
-{
-    return kind < kRank.size() ? kRank[kind] : 1;
-}
-
-struct StreetSegment {
-    float x0, z0, x1, z1;
-    uint32_t street;
-};
 
 void emitPiece(CityRoadNet& net, float x0, float z0, float x1, float z1, float halfWidth, float shaderClass,
                float startReach, float endReach)
@@ -49,15 +40,15 @@ void emitPiece(CityRoadNet& net, float x0, float z0, float x1, float z1, float h
 // Cuts every street segment at its crossings with other streets' segments.
 void addStreetPieces(const CityPlan& plan, float units, CityRoadNet& net)
 {
-    std::vector<StreetSegment> segments;
+    std::vector<CrossingRecord> segments;
     float minX = std::numeric_limits<float>::max(), minZ = minX, maxX = -minX, maxZ = -minX;
     for (size_t s = 0; s < plan.streets.size(); ++s) {
         const StreetLine& street = plan.streets[s];
         if (!street.live)
             continue;
         for (size_t k = 0; k + 3 < street.points.size(); k += 2) {
-            const StreetSegment seg{street.points[k], street.points[k + 1], street.points[k + 2], street.points[k + 3],
-                                    uint32_t(s)};
+            const CrossingRecord seg{street.points[k], street.points[k + 1], street.points[k + 2], street.points[k + 3],
+                                     uint32_t(s)};
             minX = std::min({minX, seg.x0, seg.x1});
             maxX = std::max({maxX, seg.x0, seg.x1});
             minZ = std::min({minZ, seg.z0, seg.z1});
@@ -71,25 +62,15 @@ void addStreetPieces(const CityPlan& plan, float units, CityRoadNet& net)
     grid.reset(minX - kCrossingPad, minZ - kCrossingPad, maxX + kCrossingPad, maxZ + kCrossingPad, kCrossingCell);
     if (!grid.cells.empty())
         for (size_t i = 0; i < segments.size(); ++i) {
-            const StreetSegment& seg = segments[i];
+            const CrossingRecord& seg = segments[i];
             grid.add(seg.x0, seg.z0, seg.x1, seg.z1, uint32_t(i), 0);
         }
     std::vector<std::pair<float, float>> crossings;
-    for (const StreetSegment& s : segments) {
-        const StreetLine& street = plan.streets[s.street];
+    for (const CrossingRecord& s : segments) {
+        const StreetLine& street = plan.streets[s.line];
         crossings.clear();
         if (!grid.cells.empty())
-            grid.forEachInBox(s.x0, s.z0, s.x1, s.z1, [&](uint32_t id) {
-                const StreetSegment& t = segments[grid.itemFirst[id]];
-                float along = 0, other = 0;
-                if (t.street != s.street &&
-                    segmentsCross(s.x0, s.z0, s.x1, s.z1, t.x0, t.z0, t.x1, t.z1, along, other)) {
-                    const StreetLine& crossed = plan.streets[t.street];
-                    crossings.emplace_back(along,
-                                           rankOf(crossed.kind) >= rankOf(street.kind) ? crossed.width * 0.5f : 0);
-                }
-                return false;
-            });
+            rankedCrossings(grid, segments, plan.streets, s, street.kind, {s.x0, s.z0, s.x1, s.z1}, crossings);
         std::stable_sort(crossings.begin(), crossings.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         const float halfWidth = street.width * 0.5f, shaderClass = shaderClassOf(street.kind);

@@ -9,6 +9,14 @@
 
 namespace qv {
 
+// An axis-aligned box of a query, corners in any order.
+struct SearchBox {
+    float x0 = 0;
+    float z0 = 0;
+    float x1 = 0;
+    float z1 = 0;
+};
+
 // Segments listed by every cell of a bucket grid that their bounding box covers. Each item
 // keeps two payloads (for a street: its line and the segment's index in it).
 struct SegmentGrid : BucketLayout {

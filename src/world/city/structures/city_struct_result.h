@@ -1,8 +1,7 @@
 #pragma once
 // What building the city's structures gives the ground build: the structure mesh sorted into
 // chunks, the motorway's, the suspension bridges' and the stadiums' counters, the trench
-// buffer, the ground edits' counters, and the draw boxes of the structure meshes with the
-// water left under the motorway's bridges.
+// buffer, the ground edits' counters, and the draw boxes of the structure meshes.
 
 #include "world/city/structures/motorway.h"
 #include "world/city/structures/stadium_mesh.h"
@@ -47,13 +46,12 @@ struct CityStructResult {
     uint32_t designedStreetBridges = 0;
     uint32_t deckFacesDropped = 0;
     uint32_t vehiclesTakenUp = 0;
-    uint32_t waterTexels = 0;
+    uint32_t waterTexels = 0; // water texels under the motorway's bridges
     uint32_t texelsUnder = 0;
     uint32_t nodesKeptUnder = 0;
     double seconds = 0;
 
     std::vector<CityDrawBox> drawBoxes;
-    uint32_t bridgeWaterTexels = 0; // water texels under the motorway's bridges
 };
 
 } // namespace qv

@@ -5,7 +5,7 @@ namespace qv {
 
 // Where the ground's forest meets coast, river, town, road, the map's edge and the sites
 // (metres unless said), and the node grid the forest border works on.
-struct BorderParams {
+struct TerrainBorderParams {
     bool enabled = true;
     float coast = 240.0f;
     float river = 80.0f;
@@ -24,7 +24,7 @@ struct BorderParams {
     uint32_t nodesPerCell = 8;
     uint32_t classMap = 0; // not 0: keep each node's class
 
-    bool operator==(const BorderParams&) const = default;
+    bool operator==(const TerrainBorderParams&) const = default;
 };
 
 } // namespace qv

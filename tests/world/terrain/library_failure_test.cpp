@@ -1,4 +1,4 @@
-#include "world/city/plan/library_failure.h"
+#include "world/terrain/library_failure.h"
 
 #include <gtest/gtest.h>
 
