@@ -228,6 +228,7 @@ public:
     bool coversItsMonitor() override;
     std::string driverWordText() override;
     std::string timingsText() override;
+    void notePerfState(const std::string& threadNote, bool driverAsked) override;
 
     // The end, on every way out once the window exists and after a run: the renderer taken
     // back, the timer resolution and the display mode let go, every started renderer

@@ -257,6 +257,8 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
         return showStartFailure(failure, "The game can't start", reason);
     }
     setup.attachPlayer(host.pipeline, nullptr, &host.worldRefresh);
+    // Every run's slow presents that posed the world say what its step took.
+    setup.hooks.worldTimings = [&host] { return host.world.timingsText(); };
     attachPictures(host);
     host.hold.heldPresents = [&host] { return host.pictures->heldPresents(); };
 
