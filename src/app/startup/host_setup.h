@@ -114,6 +114,10 @@ public:
     bool inputHistory = false;
     // "--press" and "--hold".
     std::vector<ScriptedPress> scriptedPresses;
+    // The first option whose value the run cannot take, a sentence; empty when none.
+    std::string optionRefusal;
+    static constexpr int32_t minScale = 1;
+    static constexpr int32_t maxScale = 16;
     // Where F2, F6 and a recording put the files they name themselves.
     OutputNames outputs;
     // "--window", "--scale" and "--fullscreen" live here with the display mode.

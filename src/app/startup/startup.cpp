@@ -36,6 +36,7 @@
 #include "console/lifted_session.h"
 #include "console/system.h"
 #include "platform/log.h"
+#include "platform/stop_signals.h"
 #include "platform/window.h"
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/d3d12/d3d12_renderer.h"
@@ -162,6 +163,10 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
     setup.arguments = args;
     CommandLineOptions options;
     readCommandLine(args, setup, options);
+    // An option the run cannot take ends it before a window is made, with the box that stands
+    // without one.
+    if (!setup.optionRefusal.empty())
+        return showFatal(setup.optionRefusal, fatalBoxOf(env.window));
 
     prepareUserFiles(setup);
     if (env.makePads)
@@ -291,7 +296,13 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
         rec::dispatchIndirect(ctx, machine->exe.entry, 0);
         stopped.reason = "the game's entry returned, which it is not supposed to";
     } catch (const Quit&) {
-        stopped.reason = "window closed";
+        // A signal from outside ends the run in the same order as a closed window, and says so.
+        if (window.stopSignal != 0) {
+            stopped.reason = std::string(plat::stopSignalName(window.stopSignal)) + ": asked from outside to end";
+            stopped.exitCode = 128 + window.stopSignal;
+        } else {
+            stopped.reason = "window closed";
+        }
     } catch (const ReturnFromException&) {
         stopped.reason = "ReturnFromException unwound to the top";
     } catch (const rec::HostStackExhausted& exhausted) {

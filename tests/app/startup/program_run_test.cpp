@@ -1,5 +1,5 @@
-// The program itself, run as a process: it boots the demo disc's lift headless and ends
-// cleanly when its window is asked to close (SDL turns SIGTERM into a quit message); on an X
+// The program itself, run as a process: it boots the demo disc's lift headless and a SIGTERM
+// ends its run in order, saying what stopped it; on an X
 // server of the test's own, run as a user starts it, it puts its pictures and traces beside
 // itself, and with the Direct3D 12 renderer in force its frames run on Vulkan and are shot.
 #include "test_paths.h"
@@ -37,7 +37,7 @@ std::string readFile(const std::filesystem::path& file)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(ProgramRunTest, TheDemoDiscBootsHeadlessAndAClosedWindowEndsTheRunCleanly)
+TEST(ProgramRunTest, TheDemoDiscBootsHeadlessAndASigtermEndsTheRunInOrderSayingSo)
 {
     TempFolder temp;
     // A copy of the program keeps its log, which lies beside it, in the test's own folder.
@@ -55,8 +55,8 @@ TEST(ProgramRunTest, TheDemoDiscBootsHeadlessAndAClosedWindowEndsTheRunCleanly)
                 static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    // Once the renderers have started the lifted entry is a step away; a closed window then
-    // ends the run at the next frame's message pump.
+    // Once the renderers have started the lifted entry is a step away; the signal then ends
+    // the run at the next frame's message pump, as a closed window would.
     int status = 0;
     bool exited = false;
     while (readFile(log).find("renderers: ") == std::string::npos) {
@@ -71,12 +71,14 @@ TEST(ProgramRunTest, TheDemoDiscBootsHeadlessAndAClosedWindowEndsTheRunCleanly)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     const std::string text = readFile(log);
     ASSERT_TRUE(WIFEXITED(status)) << text;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM) << "the status a shell gives a run the signal ended\n" << text;
     EXPECT_NE(text.find("booting QVDM_000.01 from recompiled code"), std::string::npos) << text;
-    EXPECT_NE(text.find("stopped: window closed\nran "), std::string::npos) << text;
-    const size_t ran = text.find("\nran ");
-    ASSERT_NE(ran, std::string::npos) << text;
-    EXPECT_GT(std::stoull(text.substr(ran + 5)), 0u) << "frames run before the window closed";
+    const std::string stopped = "stopped: SIGTERM: asked from outside to end\nran ";
+    const size_t at = text.find(stopped);
+    ASSERT_NE(at, std::string::npos) << text;
+    // The run's counts are its last line.
+    EXPECT_EQ(text.find('\n', at + stopped.size()), text.size() - 1) << text;
+    EXPECT_GT(std::stoull(text.substr(at + stopped.size())), 0u) << "frames run before the signal";
 }
 
 // A port nothing listens on now: the one the system gives a socket bound to port 0.

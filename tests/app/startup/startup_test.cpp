@@ -209,6 +209,23 @@ TEST_F(StartupTest, AWindowThatCannotBeMadeShowsTheFatalBoxWithoutIt)
                                              ".log, in the same folder as " + program.filename().string() + ".");
 }
 
+TEST_F(StartupTest, AScaleOutOfRangeEndsTheStartBeforeAnyWindowWithItsRange)
+{
+    for (const char* scale : {"0", "-3", "100000"}) {
+        ClosingWindow closing;
+        auto objects = std::make_unique<HostObjects>();
+        prepare(*objects, closing);
+        EXPECT_EQ(runOn(*objects, closing, {"--scale", scale, "--image", QV_DEMO_DISC}), 1) << scale;
+        const std::string sentence = std::string("--scale ") + scale +
+                                     " is not a scale this window takes: a whole number from 1 to 16 (the window is "
+                                     "320x240 times it, an odd one raised by one, fitted to the screen)\n";
+        EXPECT_EQ(log, sentence);
+        EXPECT_FALSE(closing.opened) << "no window made";
+        ASSERT_EQ(closing.fatalBoxes.size(), 1u);
+        EXPECT_EQ(closing.fatalBoxes[0].text.rfind(sentence + "\n", 0), 0u) << closing.fatalBoxes[0].text;
+    }
+}
+
 TEST_F(StartupTest, AClosedWindowEndsTheRunWithItsCounts)
 {
     window.closeAtFrame = 5;
