@@ -99,7 +99,8 @@ void HostSetup::notePerfState(const std::string& threadNote, bool driverAsked)
     const IRenderer* renderer = presentation.current();
     perf->setNote("renderer.thread", threadNote);
     perf->setNote("backend", renderer ? renderer->name() : "");
-    perf->setNote("mode", text("settings.mode", ""));
+    // The mode in force: a mode the command line holds is not the file's settings.mode.
+    perf->setNote("mode", settings.modeInForce.empty() ? text("settings.mode", "") : settings.modeInForce);
     perf->setNote("display.vsync", text("display.vsync", "false"));
     perf->setNote("display.fullscreen", text("display.fullscreen", "off"));
     perf->setNote("modern.world", text("modern.world", "console"));

@@ -145,6 +145,30 @@ void prepareRun(HostObjects& host, rec::LiftedSession& session)
     };
 }
 
+// What ended the run when the window stopped it: a signal from outside ends it in the same
+// order as a closed window, says which, and gives the status a shell gives the signal.
+RunStop stopOfWindow(const HostWindow& window)
+{
+    RunStop stop;
+    if (window.stopSignal == 0) {
+        stop.reason = "window closed";
+        return stop;
+    }
+    stop.reason = std::string(plat::stopSignalName(window.stopSignal)) + ": asked from outside to end";
+    stop.exitCode = 128 + window.stopSignal;
+    return stop;
+}
+
+// The end of a start the window stopped before the game ran: a signal says so.
+int endedBeforeTheRun(HostObjects& host)
+{
+    endHostSetup(host);
+    const RunStop stop = stopOfWindow(host.window);
+    if (stop.exitCode != 0)
+        logStatus("stopped", "%s", stop.reason.c_str());
+    return stop.exitCode;
+}
+
 // The fatal box stands without the window, so it shows when the window is what failed.
 FatalBox fatalBoxOf(plat::Window* window)
 {
@@ -192,10 +216,8 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
         return window.open;
     };
     const FailureContext failure{&host, &splash, keepGoing};
-    if (!host.screen.splash(splash, keepGoing)) {
-        endHostSetup(host);
-        return 0;
-    }
+    if (!host.screen.splash(splash, keepGoing))
+        return endedBeforeTheRun(host);
     if (!settingsRead)
         return showStartFailure(failure, "The settings can't be read", settingsReason);
 
@@ -205,9 +227,11 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
     std::filesystem::path image = std::filesystem::u8path(options.imagePath);
     if (options.imagePath.empty()) {
         const DiscWait wait = waitForDisc(host, splash, keepGoing, image);
+        if (wait == DiscWait::closed)
+            return endedBeforeTheRun(host);
         if (wait != DiscWait::found) {
             endHostSetup(host);
-            return wait == DiscWait::closed ? 0 : 1;
+            return 1;
         }
     }
     const std::string imageText = utf8(image);
@@ -296,13 +320,7 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
         rec::dispatchIndirect(ctx, machine->exe.entry, 0);
         stopped.reason = "the game's entry returned, which it is not supposed to";
     } catch (const Quit&) {
-        // A signal from outside ends the run in the same order as a closed window, and says so.
-        if (window.stopSignal != 0) {
-            stopped.reason = std::string(plat::stopSignalName(window.stopSignal)) + ": asked from outside to end";
-            stopped.exitCode = 128 + window.stopSignal;
-        } else {
-            stopped.reason = "window closed";
-        }
+        stopped = stopOfWindow(window);
     } catch (const ReturnFromException&) {
         stopped.reason = "ReturnFromException unwound to the top";
     } catch (const rec::HostStackExhausted& exhausted) {

@@ -356,9 +356,15 @@ TEST_F(StartupTest, TheDemosRaceIsPresentedByThePicturesThreadInTheModernMode)
     std::filesystem::create_directories(temp.path("title"));
     std::filesystem::copy(QV_DEMO_TITLE, temp.path("title/QVDM-00001"), std::filesystem::copy_options::recursive);
     window.closeAtFrame = 160;
+    // What a slow present that posed the world would say of its step, in a run without the
+    // debug server.
+    std::string timings;
+    window.atClose = [this, &timings] { timings = host->setup.timingsText(); };
     const std::string settings = temp.write("thread.ini", "[renderer]\nbackend = d3d11\nthread = on\n[modern]\n"
                                                           "world = modern\nhud = modern\n[display]\nvsync = on\n");
     ASSERT_EQ(run({"--settings", settings, "--hold", "start", "--image", QV_DEMO_DISC}), 0) << log;
+    EXPECT_EQ(timings.rfind("the timeline ", 0), 0u) << timings;
+    EXPECT_NE(timings.find(", the bodies "), std::string::npos) << timings;
     EXPECT_TRUE(logHas("stopped: window closed\nran 160 frames, ")) << log;
     EXPECT_GT(window.vramAtClose.size(), 0u);
     std::string reply;
