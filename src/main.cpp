@@ -13,6 +13,7 @@
 #include "platform/game_controllers.h"
 #include "platform/hid.h"
 #include "platform/log.h"
+#include "platform/stop_signals.h"
 #include "platform/text_ttf.h"
 #include "platform/window_sdl.h"
 
@@ -37,6 +38,7 @@ struct TitleRegistration {
 
 int main(int argc, char** argv)
 {
+    qv::plat::catchStopSignals();
     qv::openLog();
     hostObjects.setup.outputs = qv::OutputNames::ofProgram();
     std::string reason;

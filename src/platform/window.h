@@ -103,6 +103,7 @@ struct WindowMessage {
     uint32_t dpi = 0;
     Rect suggested; // the window rectangle the system proposes for the new density
     bool displayOn = true;
+    int32_t signal = 0; // Quit: the signal that asked for it, 0 when none did
 };
 
 // The host's one top-level window and the desktop it sits on.

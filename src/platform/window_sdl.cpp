@@ -1,5 +1,6 @@
 #include "platform/window_sdl.h"
 
+#include "platform/stop_signals.h"
 #include "platform/surface.h"
 #include "platform/window_icon.h"
 
@@ -157,6 +158,13 @@ bool SdlWindow::open(const std::string& title, int32_t width, int32_t height, st
 
 bool SdlWindow::nextMessage(WindowMessage& message)
 {
+    if (!stopTold_ && stopSignal() != 0) {
+        stopTold_ = true;
+        message = WindowMessage{};
+        message.kind = WindowMessage::Kind::Quit;
+        message.signal = stopSignal();
+        return true;
+    }
     SDL_Event e;
     const uint32_t id = window_ ? SDL_GetWindowID(window_) : 0;
     while (SDL_PollEvent(&e)) {

@@ -62,6 +62,7 @@ private:
     SDL_Surface* lent_ = nullptr;  // the window surface while its pixels are lent
     SDL_Surface* shown_ = nullptr; // the window surface whose lent pixels were shown last
     bool videoStarted_ = false;
+    bool stopTold_ = false;                   // the signal that asked the program to end has been told
     WindowStyle style_ = WindowStyle::Framed; // not every SDL driver keeps the border flag
 };
 

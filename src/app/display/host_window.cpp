@@ -27,6 +27,8 @@ void HostWindow::pumpMessages()
     while (window->nextMessage(message)) {
         if (message.kind == WindowMessage::Kind::Quit) {
             open = false;
+            if (message.signal != 0)
+                stopSignal = message.signal;
             continue;
         }
         handleMessage(message);

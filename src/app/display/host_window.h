@@ -14,6 +14,7 @@ namespace qv {
 class HostWindow {
 public:
     bool open = true;       // falls on a close or a quit and never rises again
+    int32_t stopSignal = 0; // the signal whose quit closed it; 0 for a close or another quit
     bool bigWindow = false; // the command line gave a size: the window may outgrow the screen
 
     // The host keys' actions, filled at start-up; an empty one is skipped.

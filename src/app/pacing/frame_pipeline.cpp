@@ -150,6 +150,8 @@ void FramePipeline::drawFrame(const PublishedFrame& published, bool modernWorld,
     }
     const int64_t t2 = source.now();
     pacer_.beginFrame(published.frame, published.vsync, vblankWorldTime, published.hasCommands);
+    if (host_)
+        host_->notePerfState(pictures_ ? pictures_->threadNote(pacer_) : "off", driverAsked_);
     if (perf_) {
         VblankTimes times;
         times.paced = paced;

@@ -28,6 +28,8 @@ public:
     // so, or draws the vblank's scheduled poses.
     virtual void lendPictures(DisplayPacer& pacer, bool paced) = 0;
     virtual void scheduledPoses(DisplayPacer& pacer, int32_t poses) = 0;
+    // The performance record's note on the thread: whether it is wanted, started and lent.
+    virtual std::string threadNote(const DisplayPacer& pacer) const = 0;
 };
 
 } // namespace qv

@@ -27,6 +27,9 @@ public:
     virtual std::string driverWordText() = 0;
     // The world step's timings, for the report of a slow present that posed the world.
     virtual std::string timingsText() = 0;
+    // After the vblank's frame went to the renderer: the run's notes in the performance
+    // record, the pictures' thread's as given, and whether the driver was asked this vblank.
+    virtual void notePerfState(const std::string& threadNote, bool driverAsked) = 0;
 };
 
 } // namespace qv

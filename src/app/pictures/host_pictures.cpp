@@ -104,6 +104,20 @@ void HostPictures::lendPictures(DisplayPacer& pacer, bool paced)
     lend();
 }
 
+std::string HostPictures::threadNote(const DisplayPacer& pacer) const
+{
+    if (threadMode() == ThreadMode::off)
+        return "off";
+    if (couldNotStart_)
+        return "on, but the thread could not be started: off for the rest of the run";
+    const PacerState& state = pacer.state();
+    if (state.modernPacing && state.engineRate && !state.caps.lendable)
+        return "on, but the backend in force does not say its frames may be lent: one picture a tick while it is";
+    if (lease_.counts().lends > 0)
+        return "on";
+    return "on, and not started: no vblank's pictures have been the thread's to make";
+}
+
 void HostPictures::scheduledPoses(DisplayPacer& pacer, int32_t n)
 {
     pacer_ = &pacer;

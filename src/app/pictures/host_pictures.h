@@ -60,6 +60,7 @@ public:
     // In a vblank the display does not pace: n extra pictures of the world at evenly spaced
     // world times, drawn by the pictures' thread (waited for in lockstep) or by this one.
     void scheduledPoses(DisplayPacer& pacer, int32_t n) override;
+    std::string threadNote(const DisplayPacer& pacer) const override;
 
     // Starts the pictures' thread with its job unless it runs; false (and no lend for the
     // rest of the run) when it cannot be started.

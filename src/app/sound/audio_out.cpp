@@ -63,15 +63,16 @@ bool AudioOut::open(const AudioSettings& chosen)
             const StreamInfo info = wasapi.streamInfo();
             char text[512];
             std::snprintf(text, sizeof text,
-                          "a WASAPI shared stream on \"%s\" (mixing %s), asked by the card: its buffer %u frames, its "
+                          "an SDL audio stream on \"%s\" (mixing %s), asked by the card: its buffer %u frames, its "
                           "period %.1f ms, the delay it states %.1f ms; ",
                           info.endpointName.c_str(), info.mixText.c_str(), info.bufferFrames, info.periodMs,
                           info.latencyMs);
             opening = text + buffer.targetText();
             return true;
         }
-        account.logEvent("no WASAPI stream (" + reason + "); WinMM with the managed buffer instead");
-        opening = "no WASAPI stream (" + reason + "); WinMM with the managed buffer instead; ";
+        // The stream is SDL's and the card ALSA's where the Windows build has WASAPI and WinMM.
+        account.logEvent("no SDL audio stream (" + reason + "); ALSA with the managed buffer instead");
+        opening = "no SDL audio stream (" + reason + "); ALSA with the managed buffer instead; ";
         managed = true;
     }
     wayInForce = managed ? 2 : 1;

@@ -44,7 +44,7 @@ std::string AudioOut::describe()
             "audio: 44100 Hz stereo through the managed buffer (%s): %llu frames handed to the card (%.2f s); "
             "target %.1f ms%s, now %.1f ms, its average %.1f ms, %s; the rate corrected by %.0f parts a "
             "million; %llu trims (%llu frames), %llu runs short and %llu refills, %llu hand-overs refused\n",
-            wayInForce == 3 ? "a WASAPI stream" : "WinMM, fed by its own thread",
+            wayInForce == 3 ? "an SDL audio stream" : "ALSA, fed by its own thread",
             (unsigned long long)control.framesHanded, double(control.framesHanded) / 44100.0, targetMs, raised.c_str(),
             control.depthNow / 44.1, control.depthAveraged / 44.1,
             control.state == ManagedBuffer::FeedState::playing ? "playing" : "refilling",
@@ -63,7 +63,7 @@ std::string AudioOut::describe()
                       wayName(), last.depthLeast, last.depthMedian, last.depthMost, last.drySpells, last.dryMs,
                       (unsigned long long)last.discarded, (unsigned long long)last.failed,
                       (unsigned long long)last.trims, (unsigned long long)last.framesMade, last.vblanks, last.paced,
-                      wholeMs(last.delayMs, "not known (WinMM says none)").c_str(),
+                      wholeMs(last.delayMs, "not known (ALSA says none)").c_str(),
                       wholeMs(last.heardMs, "(not measured)").c_str());
         text += line;
     }

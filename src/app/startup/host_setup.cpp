@@ -91,9 +91,15 @@ int HostSetup::takeOption(const std::vector<std::string>& args, size_t index)
     if (option == "--scale") {
         if (!hasValue)
             return 0;
-        int32_t scale = 4;
-        if (readWholeInt32(value, 10, scale))
+        // A window of 320x240 times the scale must be one the desktop can make; the
+        // placement then fits it to the screen's work area.
+        int32_t scale = 0;
+        if (readWholeInt32(value, 10, scale) && scale >= minScale && scale <= maxScale)
             display.scale = scale;
+        else if (optionRefusal.empty())
+            optionRefusal = "--scale " + value + " is not a scale this window takes: a whole number from " +
+                            std::to_string(minScale) + " to " + std::to_string(maxScale) +
+                            " (the window is 320x240 times it, an odd one raised by one, fitted to the screen)";
         return 2;
     }
     if (option == "--input-history") {

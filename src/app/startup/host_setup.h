@@ -114,6 +114,10 @@ public:
     bool inputHistory = false;
     // "--press" and "--hold".
     std::vector<ScriptedPress> scriptedPresses;
+    // The first option whose value the run cannot take, a sentence; empty when none.
+    std::string optionRefusal;
+    static constexpr int32_t minScale = 1;
+    static constexpr int32_t maxScale = 16;
     // Where F2, F6 and a recording put the files they name themselves.
     OutputNames outputs;
     // "--window", "--scale" and "--fullscreen" live here with the display mode.
@@ -228,6 +232,7 @@ public:
     bool coversItsMonitor() override;
     std::string driverWordText() override;
     std::string timingsText() override;
+    void notePerfState(const std::string& threadNote, bool driverAsked) override;
 
     // The end, on every way out once the window exists and after a run: the renderer taken
     // back, the timer resolution and the display mode let go, every started renderer

@@ -1,11 +1,13 @@
 // Once a vblank: the frame the host publishes for the frame pipeline (the machine's frame
-// record, the display settings, the window and the advanced stage's times), and the host's
-// answers to the pipeline's questions on the window's monitor.
+// record, the display settings, the window and the advanced stage's times), the host's
+// answers to the pipeline's questions on the window's monitor, and the run's notes in the
+// performance record.
 
 #include "app/startup/host_setup.h"
 
 #include "app/display/host_window.h"
 #include "app/pacing/frame_pipeline.h"
+#include "app/pacing/pace_record.h"
 #include "app/settings/settings_keys.h"
 #include "base/number_text.h"
 #include "base/yes_no_word.h"
@@ -86,6 +88,25 @@ FrameInput HostSetup::frameInput()
         input.hostUiHeight = window->clientHeight;
     }
     return input;
+}
+
+void HostSetup::notePerfState(const std::string& threadNote, bool driverAsked)
+{
+    if (!perf)
+        return;
+    // The settings as the store holds them, not as they are read.
+    const auto text = [this](const char* key, const char* absent) { return settings.getString(key, absent); };
+    const IRenderer* renderer = presentation.current();
+    perf->setNote("renderer.thread", threadNote);
+    perf->setNote("backend", renderer ? renderer->name() : "");
+    // The mode in force: a mode the command line holds is not the file's settings.mode.
+    perf->setNote("mode", settings.modeInForce.empty() ? text("settings.mode", "") : settings.modeInForce);
+    perf->setNote("display.vsync", text("display.vsync", "false"));
+    perf->setNote("display.fullscreen", text("display.fullscreen", "off"));
+    perf->setNote("modern.world", text("modern.world", "console"));
+    perf->setNote("variable refresh",
+                  driverAsked ? vrrStatusReport(vrrWatch)
+                              : "the driver not asked (VSync off, the players' pacing, or display.vrr names it)");
 }
 
 PublishedFrame HostSetup::publishFrame(bool turbo, bool discChanging, bool renderPaused, const VblankSpans& spans)

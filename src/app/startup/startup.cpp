@@ -36,6 +36,7 @@
 #include "console/lifted_session.h"
 #include "console/system.h"
 #include "platform/log.h"
+#include "platform/stop_signals.h"
 #include "platform/window.h"
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/d3d12/d3d12_renderer.h"
@@ -144,6 +145,30 @@ void prepareRun(HostObjects& host, rec::LiftedSession& session)
     };
 }
 
+// What ended the run when the window stopped it: a signal from outside ends it in the same
+// order as a closed window, says which, and gives the status a shell gives the signal.
+RunStop stopOfWindow(const HostWindow& window)
+{
+    RunStop stop;
+    if (window.stopSignal == 0) {
+        stop.reason = "window closed";
+        return stop;
+    }
+    stop.reason = std::string(plat::stopSignalName(window.stopSignal)) + ": asked from outside to end";
+    stop.exitCode = 128 + window.stopSignal;
+    return stop;
+}
+
+// The end of a start the window stopped before the game ran: a signal says so.
+int endedBeforeTheRun(HostObjects& host)
+{
+    endHostSetup(host);
+    const RunStop stop = stopOfWindow(host.window);
+    if (stop.exitCode != 0)
+        logStatus("stopped", "%s", stop.reason.c_str());
+    return stop.exitCode;
+}
+
 // The fatal box stands without the window, so it shows when the window is what failed.
 FatalBox fatalBoxOf(plat::Window* window)
 {
@@ -162,6 +187,10 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
     setup.arguments = args;
     CommandLineOptions options;
     readCommandLine(args, setup, options);
+    // An option the run cannot take ends it before a window is made, with the box that stands
+    // without one.
+    if (!setup.optionRefusal.empty())
+        return showFatal(setup.optionRefusal, fatalBoxOf(env.window));
 
     prepareUserFiles(setup);
     if (env.makePads)
@@ -187,10 +216,8 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
         return window.open;
     };
     const FailureContext failure{&host, &splash, keepGoing};
-    if (!host.screen.splash(splash, keepGoing)) {
-        endHostSetup(host);
-        return 0;
-    }
+    if (!host.screen.splash(splash, keepGoing))
+        return endedBeforeTheRun(host);
     if (!settingsRead)
         return showStartFailure(failure, "The settings can't be read", settingsReason);
 
@@ -200,9 +227,11 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
     std::filesystem::path image = std::filesystem::u8path(options.imagePath);
     if (options.imagePath.empty()) {
         const DiscWait wait = waitForDisc(host, splash, keepGoing, image);
+        if (wait == DiscWait::closed)
+            return endedBeforeTheRun(host);
         if (wait != DiscWait::found) {
             endHostSetup(host);
-            return wait == DiscWait::closed ? 0 : 1;
+            return 1;
         }
     }
     const std::string imageText = utf8(image);
@@ -257,6 +286,8 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
         return showStartFailure(failure, "The game can't start", reason);
     }
     setup.attachPlayer(host.pipeline, nullptr, &host.worldRefresh);
+    // Every run's slow presents that posed the world say what its step took.
+    setup.hooks.worldTimings = [&host] { return host.world.timingsText(); };
     attachPictures(host);
     host.hold.heldPresents = [&host] { return host.pictures->heldPresents(); };
 
@@ -289,7 +320,7 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
         rec::dispatchIndirect(ctx, machine->exe.entry, 0);
         stopped.reason = "the game's entry returned, which it is not supposed to";
     } catch (const Quit&) {
-        stopped.reason = "window closed";
+        stopped = stopOfWindow(window);
     } catch (const ReturnFromException&) {
         stopped.reason = "ReturnFromException unwound to the top";
     } catch (const rec::HostStackExhausted& exhausted) {

@@ -66,7 +66,6 @@ void addWorldReport(HostObjects& host)
         *reply = host.world.command(arguments, record);
         return true;
     };
-    host.setup.hooks.worldTimings = [&host] { return host.world.timingsText(); };
 }
 
 } // namespace qv

@@ -441,8 +441,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     // The GPU-frame wait.
     GpuFrameWait gpuWait;
 
-    // The display: the monitor's refresh rate and the console's display rectangle.
-    int32_t refreshHz = 0;
+    // The console's display rectangle (the monitor's refresh is the present state's).
     int32_t displayX = 0, displayY = 0, displayWidth = 320, displayHeight = 240;
     bool displayColour24 = false;
     bool displayInterlaced = false; // copied for the scan-out

@@ -252,8 +252,8 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
                       "held %d refreshes  presents %llu  shaded prims in 24-bit %llu\n",
                       unsigned(b.displayX), unsigned(b.displayY), unsigned(b.displayWidth), unsigned(b.displayHeight),
                       b.displayColour24 ? "24-bit" : "15-bit", b.backWidth, b.backHeight, sceneWidth(sizes),
-                      sceneHeight(sizes), b.refreshHz, b.textureCache.capture ? "yes" : "no", b.presentState.interval,
-                      ull(b.presentCount), ull(f.draws24));
+                      sceneHeight(sizes), b.presentState.refreshRate, b.textureCache.capture ? "yes" : "no",
+                      b.presentState.interval, ull(b.presentCount), ull(f.draws24));
     text += "  " + presentReport(b.presentState) + "\n";
     FramesInFlight gate;
     gate.marked = b.gpuWait.framesMarked;

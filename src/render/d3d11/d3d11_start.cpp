@@ -27,17 +27,8 @@ D3D11Renderer::Impl::~Impl() = default;
 
 void D3D11Renderer::Impl::readRefreshRate()
 {
-    if (!parent)
-        return;
-    plat::MonitorInfo monitor;
-    plat::ScreenMode mode;
-    if (parent->describeMonitor(parent->monitor(), monitor) && parent->currentMode(monitor.device, mode) &&
-        mode.hz != 0)
-        refreshHz = int32_t(mode.hz);
-    if (refreshHz > 0) {
-        presentState.refreshRate = refreshHz;
-        presentState.refreshPeriodMs = 1000.0 / refreshHz;
-    }
+    if (parent)
+        presentState.readRefresh(*parent);
 }
 
 bool D3D11Renderer::Impl::start(plat::Window* window, std::string& reason)
@@ -54,7 +45,7 @@ bool D3D11Renderer::Impl::start(plat::Window* window, std::string& reason)
         presentWindow.destroy();
         return false;
     }
-    logStatus("d3d11", "display refresh %d Hz; %s", refreshHz, presentReport(presentState).c_str());
+    logStatus("d3d11", "display refresh %d Hz; %s", presentState.refreshRate, presentReport(presentState).c_str());
     return true;
 }
 

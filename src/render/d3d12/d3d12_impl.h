@@ -602,7 +602,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     D3D12GpuClock gpuClock; // made ready at a frame's end, once a device exists
     PresentTimings frameTimes;
     D3D12ChainBuffers chainBuffers;
-    int32_t refreshHz = 60;
     uint64_t presents = 0;
     uint64_t framesEnded = 0;
     uint64_t chainResizes = 0;

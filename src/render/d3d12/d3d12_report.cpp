@@ -54,7 +54,7 @@ std::string D3D12Renderer::Impl::mainReport()
                        options.internalScale, options.msaa, double(planes.estimate()) / 1048576.0,
                        planes.message().empty() ? "" : " - ", planes.message().c_str(), display.x, display.y,
                        display.width, display.height, display.colour24 ? "24-bit" : "15-bit", chainBuffers.width(),
-                       chainBuffers.height(), refreshHz, present_.interval);
+                       chainBuffers.height(), present_.refreshRate, present_.interval);
     text += "  " + presentReport(present_) + "\n";
     text += outputReport();
     text += formatText(

@@ -93,15 +93,8 @@ D3D12Renderer::Impl::~Impl()
 
 void D3D12Renderer::Impl::readRefreshRate()
 {
-    plat::MonitorInfo monitor;
-    plat::ScreenMode mode;
-    if (hostWindow->describeMonitor(hostWindow->monitor(), monitor) && hostWindow->currentMode(monitor.device, mode) &&
-        mode.hz != 0)
-        refreshHz = int32_t(mode.hz);
-    if (refreshHz > 0) {
-        present_.refreshRate = refreshHz;
-        present_.refreshPeriodMs = 1000.0 / refreshHz;
-    }
+    if (hostWindow)
+        present_.readRefresh(*hostWindow);
 }
 
 bool D3D12Renderer::Impl::start(plat::Window* window, std::string& reason)
@@ -129,7 +122,7 @@ bool D3D12Renderer::Impl::start(plat::Window* window, std::string& reason)
     // A failed present stopped the frames of the last start only.
     present_.failureName = nullptr;
     present_.failureWhat.clear();
-    logStatus("d3d12", "display refresh %d Hz; %s", refreshHz, presentReport(present_).c_str());
+    logStatus("d3d12", "display refresh %d Hz; %s", present_.refreshRate, presentReport(present_).c_str());
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/gfx/dxgi_swap_chain.h"
 #include "platform/gfx/dxgi_swap_chain12.h"
 #include "platform/gfx/frame_latency_waitable.h"
+#include "platform/window.h"
 #include "render/present/gpu_timing.h"
 #include "render/present/present_timings.h"
 
@@ -194,6 +195,17 @@ PresentStats PresentState::statsWith(const Chain* chain, const GpuTiming& timing
     if (frame.syncRefreshCount != frame.presentRefreshCount && refreshPeriodMs > 0)
         s.refreshMs -= (double(frame.syncRefreshCount) - double(frame.presentRefreshCount)) * refreshPeriodMs;
     return s;
+}
+
+void PresentState::readRefresh(const plat::Window& window)
+{
+    plat::MonitorInfo monitor;
+    plat::ScreenMode screen;
+    if (!window.describeMonitor(window.monitor(), monitor) || !window.currentMode(monitor.device, screen) ||
+        screen.hz == 0)
+        return;
+    refreshRate = int32_t(screen.hz);
+    refreshPeriodMs = 1000.0 / refreshRate;
 }
 
 } // namespace qv

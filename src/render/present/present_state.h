@@ -15,6 +15,10 @@
 
 namespace qv {
 
+namespace plat {
+class Window;
+}
+
 namespace plat::gfx {
 class DxgiSwapChain;
 class DxgiSwapChain12;
@@ -61,6 +65,10 @@ public:
     // The interval a present with this ask uses, and its flags.
     int32_t chooseInterval(const PresentAsk& ask, bool vsync) const;
     uint32_t presentFlags(int32_t interval) const;
+    // The refresh of the window's monitor, read where both Direct3D backends read it: a rate
+    // the monitor gives replaces the one kept, with its period; a monitor that gives none
+    // leaves them as they were (0 until one is read).
+    void readRefresh(const plat::Window& window);
 
     // Set by the backend as it makes its swap chain and reads the display.
     plat::gfx::FrameLatencyWaitable* waitable = nullptr; // borrowed from the swap chain

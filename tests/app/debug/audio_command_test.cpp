@@ -29,7 +29,7 @@ TEST(AudioCommandTest, TheAudioCommandTellsTheAccountsSecondsAndEvents)
     EXPECT_EQ(
         reply,
         R"(audio: no output device; 0 frames handed to the card (0.00 s), 0 discarded; the card found run dry at 0 of 0 pumps (a pause, turbo and a load make some); now 0 of 8 buffers with the card, 0 filled for the writer
-audio: the last second (none): the depth least -1.0, median -1.0, most -1.0 ms; 0 dry spell(s), 0.0 ms dry; 0 frames discarded, 0 hand-overs failed, 0 trims; 0 frames made in 0 vblanks, 0 paced; the delay after the card's buffer not known (WinMM says none); heard (not measured) behind the game's clock
+audio: the last second (none): the depth least -1.0, median -1.0, most -1.0 ms; 0 dry spell(s), 0.0 ms dry; 0 frames discarded, 0 hand-overs failed, 0 trims; 0 frames made in 0 vblanks, 0 paced; the delay after the card's buffer not known (ALSA says none); heard (not measured) behind the game's clock
 audio: since the start: 0 dry spell(s), 0.0 ms dry, the longest 0.0 ms; 5 frames discarded, 0 hand-overs failed, 0 trims
 audio: an event
 audio: 

@@ -37,6 +37,13 @@ struct TellingHost : VblankHost {
     void noteSound(bool paced) override { told.push_back(paced ? "sound paced" : "sound unpaced"); }
     std::string driverWordText() override { return "the driver's word"; }
     std::string timingsText() override { return "the world's timings"; }
+    void notePerfState(const std::string& threadNote, bool driverAsked) override
+    {
+        noted.push_back(threadNote + (driverAsked ? ", the driver asked" : ""));
+    }
+    // The run's notes asked for once a vblank: the pictures' thread's, and whether the driver
+    // was asked.
+    std::vector<std::string> noted;
 };
 
 struct Pipeline {
@@ -130,6 +137,8 @@ TEST(FramePipelineTest, TheDriverIsAskedOnlyForTheEnginesWorldWithVsyncAndVariab
         p.vblank(published);
         EXPECT_EQ(p.host.told, c.told) << c.world << c.vsync << c.vrr;
         EXPECT_EQ(p.pipeline.driverAsked(), c.told.size() > 1);
+        // Without a pictures' thread the note says it is off.
+        EXPECT_EQ(p.host.noted, (std::vector<std::string>{c.told.size() > 1 ? "off, the driver asked" : "off"}));
         EXPECT_EQ(p.pipeline.pacer().state().vrrState, c.told.size() > 1 ? c.driver : VrrState::Unanswered);
     }
 }

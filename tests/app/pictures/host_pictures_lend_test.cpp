@@ -129,18 +129,23 @@ TEST(HostPicturesLendTest, ARealThreadLendsLoopsAndGivesItsRecordToThePacerAtThe
     EXPECT_EQ(f.pacer.state().presents, presents);
 }
 
-TEST(HostPicturesLendTest, OffMakesNoThreadAndARefusingBackendIsNamed)
+TEST(HostPicturesLendTest, OffMakesNoThreadAndARefusingBackendIsNamedAndNoted)
 {
+    // With the performance record's note on the thread before the first lend and after it.
+    const std::string notStarted = "on, and not started: no vblank's pictures have been the thread's to make";
+    const std::string notLendable =
+        "on, but the backend in force does not say its frames may be lent: one picture a tick while it is";
     struct Case {
         const char* setting;
         bool lendable;
         bool started;
         bool refusedLine;
+        std::string noteBefore, noteAfter;
     };
     const Case cases[] = {
-        {"off", true, false, false},
-        {"on", false, false, true},
-        {"Off", true, true, false},
+        {"off", true, false, false, "off", "off"},
+        {"on", false, false, true, notLendable, notLendable},
+        {"Off", true, true, false, notStarted, "on"},
     };
     for (const Case& c : cases) {
         PicturesFixture f;
@@ -148,8 +153,11 @@ TEST(HostPicturesLendTest, OffMakesNoThreadAndARefusingBackendIsNamed)
         f.world->caps.lendable = c.lendable;
         HostPictures pictures(f.settings, f.set, f.reach());
         f.pacedVblank(3);
+        EXPECT_EQ(pictures.threadNote(f.pacer), c.noteBefore) << c.setting;
         pictures.lendPictures(f.pacer, true);
         EXPECT_EQ(pictures.lease().started(), c.started) << c.setting;
+        pictures.recall("the game's vblank");
+        EXPECT_EQ(pictures.threadNote(f.pacer), c.noteAfter) << c.setting;
         const std::string report = pictures.threadsCommand("");
         EXPECT_EQ(report.find("(PresentCaps::lendable): it is lent to none\n") != std::string::npos, c.refusedLine)
             << report;

@@ -100,23 +100,22 @@ TEST_F(AudioOutTest, AStreamThatWillNotOpenFallsBackToTheCardThroughTheManagedBu
     EXPECT_STREQ(out.wayName(), "winmm");
     ASSERT_NE(card, nullptr);
     EXPECT_TRUE(card->isOpen());
-    const std::string fallback = "no WASAPI stream (no default playback device, STREAM_NO_DEVICE: no devices here); "
-                                 "WinMM with the managed buffer instead";
+    const std::string fallback = "no SDL audio stream (no default playback device, STREAM_NO_DEVICE: no devices here); "
+                                 "ALSA with the managed buffer instead";
     EXPECT_EQ(out.openingText(), fallback + "; opened the default device, device 0, \"Fake Out\"; the managed "
                                             "buffer's target 50 ms, the card fed by its own thread");
     out.stop();
-    EXPECT_EQ(
-        out.describe(),
-        "audio: 44100 Hz stereo through the managed buffer (WinMM, fed by its own thread): 0 frames handed to the "
-        "card (0.00 s); target 50.0 ms, now 0.0 ms, its average 0.0 ms, refilling; the rate corrected by 0 parts "
-        "a million; 0 trims (0 frames), 0 runs short and 0 refills, 0 hand-overs refused\n"
-        "audio: since the start: 0 dry spell(s), 0.0 ms dry, the longest 0.0 ms; 0 frames discarded, 0 "
-        "hand-overs failed, 0 trims\n"
-        "audio: " +
-            fallback +
-            "\n"
-            "audio: " +
-            out.openingText() + "\n");
+    EXPECT_EQ(out.describe(),
+              "audio: 44100 Hz stereo through the managed buffer (ALSA, fed by its own thread): 0 frames handed to the "
+              "card (0.00 s); target 50.0 ms, now 0.0 ms, its average 0.0 ms, refilling; the rate corrected by 0 parts "
+              "a million; 0 trims (0 frames), 0 runs short and 0 refills, 0 hand-overs refused\n"
+              "audio: since the start: 0 dry spell(s), 0.0 ms dry, the longest 0.0 ms; 0 frames discarded, 0 "
+              "hand-overs failed, 0 trims\n"
+              "audio: " +
+                  fallback +
+                  "\n"
+                  "audio: " +
+                  out.openingText() + "\n");
 }
 
 TEST_F(AudioOutTest, ACardThatRefusesEveryDeviceSaysSoDeviceByDevice)
@@ -157,7 +156,7 @@ TEST_F(AudioOutTest, ALostDeviceAndAChangedDefaultMakeTheStreamAgain)
     ASSERT_TRUE(out.open({"wasapi", "fixed", 50}));
     ASSERT_STREQ(out.wayName(), "wasapi");
     EXPECT_EQ(out.openingText(),
-              "a WASAPI shared stream on \"Fake Speakers\" (mixing 2 ch 48000 Hz 32-bit float), asked by the card: its "
+              "an SDL audio stream on \"Fake Speakers\" (mixing 2 ch 48000 Hz 32-bit float), asked by the card: its "
               "buffer 1536 frames, its period 10.0 ms, the delay it states 10.0 ms; the managed buffer's target 50 ms");
     stream->lose();
     ASSERT_TRUE(eventually([this] { return out.wasapi.madeAgain() == 1; }));
@@ -224,7 +223,7 @@ TEST_F(AudioOutTest, AStreamThatNeverAnswersIsGivenUpOnAndTheCardPlays)
         silent.wasapi.factory = [release] { return std::make_unique<SilentDevice>(release); };
         ASSERT_TRUE(silent.open({"wasapi", "fixed", 50}));
         EXPECT_STREQ(silent.wayName(), "winmm");
-        EXPECT_EQ(silent.openingText().rfind(std::string("no WASAPI stream (") + c.reason + ");", 0), 0u)
+        EXPECT_EQ(silent.openingText().rfind(std::string("no SDL audio stream (") + c.reason + ");", 0), 0u)
             << silent.openingText();
         // The thread left alone ends by itself once its device lets it go.
         *release = true;
@@ -236,7 +235,7 @@ TEST_F(AudioOutTest, AStreamDeviceMissingFromTheBuildFallsBackToTheCard)
 {
     out.wasapi.factory = [] { return std::unique_ptr<StreamDevice>(); };
     ASSERT_TRUE(out.open({"wasapi", "fixed", 50}));
-    EXPECT_EQ(out.openingText().rfind("no WASAPI stream (no stream device in this build);", 0), 0u);
+    EXPECT_EQ(out.openingText().rfind("no SDL audio stream (no stream device in this build);", 0), 0u);
 }
 
 TEST_F(AudioOutTest, TheAccountsSecondGivesTheAudioLineAndTheAudioText)

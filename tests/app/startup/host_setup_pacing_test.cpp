@@ -42,6 +42,7 @@ struct HeardPictures : PacedPictures {
     int32_t posesAsked() const override { return poses; }
     void lendPictures(DisplayPacer&, bool paced) override { heard.push_back(paced ? "lend paced" : "lend unpaced"); }
     void scheduledPoses(DisplayPacer&, int32_t n) override { heard.push_back("poses " + std::to_string(n)); }
+    std::string threadNote(const DisplayPacer&) const override { return "on"; }
 };
 
 // The host setup as the pipeline's host, the sound's notes heard and the driver's answer
@@ -62,6 +63,10 @@ struct HeardHost : VblankHost {
     }
     std::string driverWordText() override { return host.driverWordText(); }
     std::string timingsText() override { return host.timingsText(); }
+    void notePerfState(const std::string& threadNote, bool driverAsked) override
+    {
+        host.notePerfState(threadNote, driverAsked);
+    }
 };
 
 // A host setup with one console renderer, its frames published to a frame pipeline in
@@ -445,6 +450,46 @@ TEST(HostSetupPacingTest, ADriverThatDoesNotSayCountsOnlyForAWindowCoveringItsMo
     v.vblank();
     EXPECT_FALSE(v.pipeline.driverAsked());
     EXPECT_EQ(v.pacer.state().vrrState, VrrState::Unanswered);
+}
+
+// The host's notes of a vblank, the first seven; the pacer's own follow them.
+std::vector<std::string> hostNotes(const RecordedPace& record)
+{
+    return {record.notes.begin(), record.notes.begin() + std::min<size_t>(record.notes.size(), 7)};
+}
+
+// Once a vblank the run's notes: the pictures' thread's, the backend in force, the settings
+// as the store holds them (or what stands for an absent one), and the driver's word when it
+// was asked; the record itself keeps each only when it is new or changed.
+TEST(HostSetupPacingTest, EachVblankNotesTheThreadTheBackendTheSettingsAndTheDriver)
+{
+    const std::string notAsked =
+        "variable refresh: the driver not asked (VSync off, the players' pacing, or display.vrr names it)";
+    {
+        Vblanks v;
+        v.vblank();
+        EXPECT_EQ(hostNotes(v.record),
+                  (std::vector<std::string>{"renderer.thread: on", "backend: classic", "mode: ", "display.vsync: false",
+                                            "display.fullscreen: off", "modern.world: console", notAsked}));
+    }
+    TitleModule title;
+    ModernVblanks v(title);
+    v.host.settings.values["settings.mode"] = "modern";
+    v.host.settings.values["display.fullscreen"] = "Borderless";
+    v.heardHost.driver = [] { return VrrState::Active; };
+    v.vblank();
+    EXPECT_EQ(hostNotes(v.record),
+              (std::vector<std::string>{"renderer.thread: on", "backend: d3d11", "mode: modern", "display.vsync: on",
+                                        "display.fullscreen: Borderless", "modern.world: modern",
+                                        "variable refresh: not asked yet"}));
+    // VSync off: the driver is not asked, and the note says so.
+    v.host.settings.values["display.vsync"] = "off";
+    v.record.notes.clear();
+    v.vblank();
+    const std::vector<std::string> after = hostNotes(v.record);
+    ASSERT_EQ(after.size(), 7u);
+    EXPECT_EQ(after[3], "display.vsync: off");
+    EXPECT_EQ(after[6], notAsked);
 }
 
 TEST(HostSetupPacingTest, ANewRendererShowsTheLastFrameAtOnce)

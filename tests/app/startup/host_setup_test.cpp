@@ -44,6 +44,31 @@ TEST(HostSetupTest, TakesItsOptionsAndTheirValues)
     EXPECT_TRUE(host.inputHistory);
 }
 
+TEST(HostSetupTest, AScaleOutOfItsRangeIsRefusedWithTheRange)
+{
+    const std::string range = " is not a scale this window takes: a whole number from 1 to 16 (the window is 320x240 "
+                              "times it, an odd one raised by one, fitted to the screen)";
+    const struct {
+        const char* value;
+        int32_t scale; // in force after it
+        bool refused;
+    } cases[] = {
+        {"1", 1, false}, {"16", 16, false},   {"3", 3, false}, {"0", 4, true},  {"-3", 4, true},
+        {"17", 4, true}, {"100000", 4, true}, {"x", 4, true},  {"2x", 4, true},
+    };
+    for (const auto& c : cases) {
+        HostSetup host;
+        EXPECT_EQ(host.takeOption({"--scale", c.value}, 0), 2) << c.value;
+        EXPECT_EQ(host.display.scale, c.scale) << c.value;
+        EXPECT_EQ(host.optionRefusal, c.refused ? "--scale " + std::string(c.value) + range : "") << c.value;
+    }
+    // The first refusal is the one told.
+    HostSetup host;
+    EXPECT_EQ(host.takeOption({"--scale", "0", "--scale", "99"}, 0), 2);
+    EXPECT_EQ(host.takeOption({"--scale", "0", "--scale", "99"}, 2), 2);
+    EXPECT_EQ(host.optionRefusal, "--scale 0" + range);
+}
+
 TEST(HostSetupTest, AnOptionWithoutItsValuesIsNotTaken)
 {
     const std::vector<std::vector<std::string>> cases{{"--window", "1280"}, {"--settings"}, {"--memcard"}};

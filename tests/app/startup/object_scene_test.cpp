@@ -12,6 +12,8 @@
 #include "render/scene/placement_fixtures.h"
 #include "render/scene/title_object_records.h"
 
+#include "app/startup/rover_registry.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,25 +21,6 @@
 
 namespace qv {
 namespace {
-
-// The title's registry: a rover whose bay carries a pod and whose gear the title drives, a
-// tug, and a drone that leaves the bay over two seconds within 5 m, smoking and glowing.
-constexpr const char* registryText = "axes +x +y +z\n"
-                                     "model rover key=10\n"
-                                     "package modern rover\n"
-                                     "station 1 bay pod\n"
-                                     "station 2 tail pod\n"
-                                     "station 3 hook pod\n"
-                                     "bind gear gear 0:0 1:1\n"
-                                     "still lamp 0.5\n"
-                                     "model pod key=80\n"
-                                     "package modern pod\n"
-                                     "model tug key=20\n"
-                                     "package modern tug\n"
-                                     "model drone key=90\n"
-                                     "package modern drone\n"
-                                     "launch 2 near 5\n"
-                                     "drops smoke glow\n";
 
 constexpr uint32_t smokePart = 13;
 constexpr uint32_t smokePc = 0x80012340;
@@ -150,7 +133,7 @@ uint32_t addVertex(CaptureFrame& frame, int16_t sx, int16_t sy, uint16_t sz, uin
 TEST(ObjectSceneTest, TwoObjectsABodyAtAStationAndAnEffectSprite)
 {
     ModelRegistry registry;
-    readModelRegistry(registry, registryText, "pack", "models.txt", 0);
+    readModelRegistry(registry, test::registryText, "pack", "models.txt", 0);
     registry.loaded = true;
     ASSERT_TRUE(registry.notes.empty()) << registry.notes[0];
     RegistryCatalogue catalogue(registry, codePackage);

@@ -1,5 +1,5 @@
-// The program itself, run as a process: it boots the demo disc's lift headless and ends
-// cleanly when its window is asked to close (SDL turns SIGTERM into a quit message); on an X
+// The program itself, run as a process: it boots the demo disc's lift headless and a SIGTERM
+// ends its run in order, saying what stopped it; on an X
 // server of the test's own, run as a user starts it, it puts its pictures and traces beside
 // itself, and with the Direct3D 12 renderer in force its frames run on Vulkan and are shot.
 #include "test_paths.h"
@@ -38,7 +38,7 @@ std::string readFile(const std::filesystem::path& file)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(ProgramRunTest, TheDemoDiscBootsHeadlessAndAClosedWindowEndsTheRunCleanly)
+TEST(ProgramRunTest, TheDemoDiscBootsHeadlessAndASigtermEndsTheRunInOrderSayingSo)
 {
     TempFolder temp;
     // A copy of the program keeps its log, which lies beside it, in the test's own folder.
@@ -56,8 +56,8 @@ TEST(ProgramRunTest, TheDemoDiscBootsHeadlessAndAClosedWindowEndsTheRunCleanly)
                 static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    // Once the renderers have started the lifted entry is a step away; a closed window then
-    // ends the run at the next frame's message pump.
+    // Once the renderers have started the lifted entry is a step away; the signal then ends
+    // the run at the next frame's message pump, as a closed window would.
     int status = 0;
     bool exited = false;
     while (readFile(log).find("renderers: ") == std::string::npos) {
@@ -72,12 +72,14 @@ TEST(ProgramRunTest, TheDemoDiscBootsHeadlessAndAClosedWindowEndsTheRunCleanly)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     const std::string text = readFile(log);
     ASSERT_TRUE(WIFEXITED(status)) << text;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM) << "the status a shell gives a run the signal ended\n" << text;
     EXPECT_NE(text.find("booting QVDM_000.01 from recompiled code"), std::string::npos) << text;
-    EXPECT_NE(text.find("stopped: window closed\nran "), std::string::npos) << text;
-    const size_t ran = text.find("\nran ");
-    ASSERT_NE(ran, std::string::npos) << text;
-    EXPECT_GT(std::stoull(text.substr(ran + 5)), 0u) << "frames run before the window closed";
+    const std::string stopped = "stopped: SIGTERM: asked from outside to end\nran ";
+    const size_t at = text.find(stopped);
+    ASSERT_NE(at, std::string::npos) << text;
+    // The run's counts are its last line.
+    EXPECT_EQ(text.find('\n', at + stopped.size()), text.size() - 1) << text;
+    EXPECT_GT(std::stoull(text.substr(at + stopped.size())), 0u) << "frames run before the signal";
 }
 
 // A port nothing listens on now: the one the system gives a socket bound to port 0.
@@ -339,6 +341,17 @@ std::vector<fs::path> screenshotsIn(const fs::path& folder)
     return found;
 }
 
+// In the forked child, before the program takes its place: the run's folder, the X server and
+// no sound device.
+void enterTheRun(const fs::path& folder, const std::string& display)
+{
+    if (::chdir(folder.c_str()) != 0)
+        ::_exit(126);
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
 // The program run as a user starts it, on an X server of its own, from the checkout's layout:
 // the program in build/, started from the checkout's root, with its debug server on a free
 // port and a client connected to it.
@@ -356,11 +369,7 @@ struct XRun {
         const std::string portText = std::to_string(port);
         child = ::fork();
         if (child == 0) {
-            if (::chdir(temp.root().c_str()) != 0)
-                ::_exit(126);
-            ::setenv("DISPLAY", server.name().c_str(), 1);
-            ::setenv("SDL_VIDEODRIVER", "x11", 1);
-            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            enterTheRun(temp.root(), server.name());
             std::vector<std::string> words{"quillore", "--image", QV_DEMO_DISC, "--user-dir",
                                            userDir,    "--debug", portText};
             words.insert(words.end(), extra.begin(), extra.end());
@@ -652,6 +661,74 @@ TEST(ProgramRunTest, WithTheDirect3D12RendererUnderXvfbItsFramesRunOnVulkanAndAr
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
     EXPECT_NE(text.find("d3d12: the device's work runs on Vulkan (llvmpipe"), std::string::npos) << text;
     EXPECT_EQ(text.find(" was not run: "), std::string::npos) << "work the executor refused:\n" << text;
+}
+
+// A run of each renderer in its mode, as a user starts one without the debug server and with
+// an input recording: the performance file beside the recording carries the run's notes on
+// the pictures' thread, the backend, the mode, the display, the world and variable refresh;
+// a SIGTERM then ends the run in order, the recording's files closed.
+TEST(ProgramRunTest, EachRenderersPerformanceFileNotesItsRunAndASigtermEndsIt)
+{
+    struct Case {
+        const char* renderer;
+        const char* mode;
+        const char* world; // the mode's own settings file's modern.world
+    };
+    for (const Case& c : {Case{"classic", "console", "console"}, Case{"canvas", "console", "console"},
+                          Case{"d3d11", "modern", "modern"}, Case{"d3d12", "advanced", "modern"}}) {
+        SCOPED_TRACE(c.renderer);
+        Xvfb server;
+        std::string reason;
+        ASSERT_TRUE(server.start(reason)) << reason;
+        TempFolder temp;
+        const fs::path program = temp.root() / "quillore";
+        fs::copy_file(fs::path(QV_TOOLS_DIR).parent_path() / "quillore", program);
+        const fs::path log = temp.root() / "quillore.log";
+        const fs::path perf = temp.root() / "run.psxperf";
+        const std::string userDir = temp.path("user");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            enterTheRun(temp.root(), server.name());
+            ::execl(program.c_str(), "quillore", "--image", QV_DEMO_DISC, "--user-dir", userDir.c_str(), "--no-splash",
+                    "--renderer", c.renderer, "--mode", c.mode, "--record-input", "run.psxinput",
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ChildEnd end{child};
+        const std::string backend = std::string("\n# backend ") + c.renderer + "\n";
+        bool exited = false;
+        int status = 0;
+        for (int tries = 0; tries < 3000 && readFile(perf).find(backend) == std::string::npos; ++tries) {
+            if (::waitpid(child, &status, WNOHANG) == child) {
+                exited = true;
+                break;
+            }
+            ::usleep(20'000);
+        }
+        ASSERT_FALSE(exited) << readFile(log);
+        const std::string notes = readFile(perf);
+        const size_t at = notes.find("\n# renderer.thread ");
+        ASSERT_NE(at, std::string::npos) << notes;
+        const size_t thread = notes.find('\n', at + 1);
+        EXPECT_EQ(notes.substr(thread, notes.find("\n# variable refresh ", thread) - thread),
+                  backend + "# mode " + c.mode + "\n# display.vsync false\n# display.fullscreen off\n# modern.world " +
+                      c.world)
+            << notes;
+        EXPECT_NE(notes.find("\n# variable refresh the driver not asked (VSync off, the players' pacing, or "
+                             "display.vrr names it)\n"),
+                  std::string::npos)
+            << notes;
+
+        ::kill(child, SIGTERM);
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        end.pid = -1;
+        const std::string text = readFile(log);
+        ASSERT_TRUE(WIFEXITED(status)) << text;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM) << text;
+        EXPECT_NE(text.find("\nstopped: SIGTERM: asked from outside to end\nran "), std::string::npos) << text;
+        EXPECT_NE(text.find("[input] run.psxinput: frames 1.."), std::string::npos) << "the recording ended\n" << text;
+    }
 }
 
 // The demo's race on its world for some seconds in the advanced mode, as tools/demo_world_run

@@ -7,6 +7,8 @@
 #include "render/scene/placement_fixtures.h"
 #include "render/scene/title_object_records.h"
 
+#include "app/startup/rover_registry.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -184,7 +186,7 @@ namespace {
 TEST(RegistryCatalogueTest, ALoadedPackagesModelIsLentAsTheModelPassesReadIt)
 {
     ModelRegistry registry;
-    readModelRegistry(registry, registryText, "pack", "models.txt", 0);
+    readModelRegistry(registry, test::registryText, "pack", "models.txt", 0);
     registry.loaded = true;
     ModelPackages::Entry rover = package("pack/rover", 1, 1.0f, 0.0f);
     ModelAsset& asset = *rover->asset;

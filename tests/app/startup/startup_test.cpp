@@ -209,6 +209,23 @@ TEST_F(StartupTest, AWindowThatCannotBeMadeShowsTheFatalBoxWithoutIt)
                                              ".log, in the same folder as " + program.filename().string() + ".");
 }
 
+TEST_F(StartupTest, AScaleOutOfRangeEndsTheStartBeforeAnyWindowWithItsRange)
+{
+    for (const char* scale : {"0", "-3", "100000"}) {
+        ClosingWindow closing;
+        auto objects = std::make_unique<HostObjects>();
+        prepare(*objects, closing);
+        EXPECT_EQ(runOn(*objects, closing, {"--scale", scale, "--image", QV_DEMO_DISC}), 1) << scale;
+        const std::string sentence = std::string("--scale ") + scale +
+                                     " is not a scale this window takes: a whole number from 1 to 16 (the window is "
+                                     "320x240 times it, an odd one raised by one, fitted to the screen)\n";
+        EXPECT_EQ(log, sentence);
+        EXPECT_FALSE(closing.opened) << "no window made";
+        ASSERT_EQ(closing.fatalBoxes.size(), 1u);
+        EXPECT_EQ(closing.fatalBoxes[0].text.rfind(sentence + "\n", 0), 0u) << closing.fatalBoxes[0].text;
+    }
+}
+
 TEST_F(StartupTest, AClosedWindowEndsTheRunWithItsCounts)
 {
     window.closeAtFrame = 5;
@@ -339,9 +356,15 @@ TEST_F(StartupTest, TheDemosRaceIsPresentedByThePicturesThreadInTheModernMode)
     std::filesystem::create_directories(temp.path("title"));
     std::filesystem::copy(QV_DEMO_TITLE, temp.path("title/QVDM-00001"), std::filesystem::copy_options::recursive);
     window.closeAtFrame = 160;
+    // What a slow present that posed the world would say of its step, in a run without the
+    // debug server.
+    std::string timings;
+    window.atClose = [this, &timings] { timings = host->setup.timingsText(); };
     const std::string settings = temp.write("thread.ini", "[renderer]\nbackend = d3d11\nthread = on\n[modern]\n"
                                                           "world = modern\nhud = modern\n[display]\nvsync = on\n");
     ASSERT_EQ(run({"--settings", settings, "--hold", "start", "--image", QV_DEMO_DISC}), 0) << log;
+    EXPECT_EQ(timings.rfind("the timeline ", 0), 0u) << timings;
+    EXPECT_NE(timings.find(", the bodies "), std::string::npos) << timings;
     EXPECT_TRUE(logHas("stopped: window closed\nran 160 frames, ")) << log;
     EXPECT_GT(window.vramAtClose.size(), 0u);
     std::string reply;

@@ -32,7 +32,7 @@ TEST_F(D3D12RendererTest, BeforeItStartsItHasNoWindowDeviceOrSwapChain)
         EXPECT_FALSE(impl.surface);
         EXPECT_EQ(impl.gpu.device(), nullptr);
         EXPECT_EQ(impl.swapChain.get(), nullptr);
-        EXPECT_EQ(impl.refreshHz, 60);
+        EXPECT_EQ(impl.present_.refreshRate, 0) << "not read before the start";
         EXPECT_EQ(impl.vramMirror, std::vector<uint16_t>(size_t(1024) * 512, 0)) << "1 MiB of zeros";
         StageFrame stage;
         EXPECT_FALSE(renderer->resolvedStage(stage));

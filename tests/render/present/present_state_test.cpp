@@ -433,5 +433,28 @@ TEST_F(PresentStateTest, StatisticsOfAChainAreValidOnceItPresented)
     EXPECT_DOUBLE_EQ(s.refreshMs, presentedAt + 5);
 }
 
+// Both Direct3D backends read the display's refresh here: the window's monitor's current
+// mode, a rate of 0 (as under an X server that states none) leaving the one kept.
+TEST(PresentStateRefreshTest, TheMonitorsCurrentRateIsReadAndNoneLeavesTheOneKept)
+{
+    plat::FakeWindow window;
+    PresentState state;
+    struct Case {
+        uint32_t hz;
+        int32_t rate;
+        double periodMs;
+    };
+    for (const Case& c :
+         {Case{0, 0, 0.0}, Case{144, 144, 1000.0 / 144}, Case{0, 144, 1000.0 / 144}, Case{60, 60, 1000.0 / 60}}) {
+        window.monitors[0].current.hz = c.hz;
+        state.readRefresh(window);
+        EXPECT_EQ(state.refreshRate, c.rate) << c.hz;
+        EXPECT_DOUBLE_EQ(state.refreshPeriodMs, c.periodMs) << c.hz;
+    }
+    window.monitors.clear();
+    state.readRefresh(window);
+    EXPECT_EQ(state.refreshRate, 60) << "no monitor to ask";
+}
+
 } // namespace
 } // namespace qv

@@ -33,7 +33,8 @@ DxcLoader::DxcLoader(const std::filesystem::path& folder, std::shared_ptr<const 
     const std::filesystem::path dxc = folder / "dxcompiler.dll";
     const std::filesystem::path dxil = folder / "dxil.dll";
     if (!isFile(dxc)) {
-        error_ = "no dxcompiler.dll beside the program";
+        // glslang compiles every program here; dxcompiler.dll beside the program only asks for DXIL.
+        error_ = "no dxcompiler.dll beside the program (glslang compiles the programs in its place)";
         return;
     }
     if (!isFile(dxil)) {

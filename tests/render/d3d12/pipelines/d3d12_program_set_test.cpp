@@ -72,7 +72,8 @@ TEST(D3D12ProgramSetTest, EveryProgramIsCompiledOnceAndTheWarmUpTakesItFromTheSt
     ProgramsRun first;
     ASSERT_TRUE(first.create(nullptr, dxc, cache.root())) << first.error;
     EXPECT_FALSE(first.set.dxil());
-    EXPECT_EQ(first.set.status(), "DXBC: no dxcompiler.dll beside the program");
+    EXPECT_EQ(first.set.status(),
+              "DXBC: no dxcompiler.dll beside the program (glslang compiles the programs in its place)");
     ASSERT_EQ(first.set.programLog().size(), 37u);
     EXPECT_EQ(first.fromStore(), 0u);
     EXPECT_EQ(first.programs.programCount(), 37u);
@@ -175,7 +176,8 @@ TEST(D3D12ProgramSetTest, WarmUpThreadsAndTheGroundFilter)
 TEST(D3D12DxcLoaderTest, TheLoaderSaysWhatIsMissing)
 {
     TempFolder bin;
-    EXPECT_EQ(DxcLoader(bin.root(), standIn()).error(), "no dxcompiler.dll beside the program");
+    EXPECT_EQ(DxcLoader(bin.root(), standIn()).error(),
+              "no dxcompiler.dll beside the program (glslang compiles the programs in its place)");
     bin.write("dxcompiler.dll", "x");
     const DxcLoader unsigned_(bin.root(), standIn());
     EXPECT_EQ(unsigned_.error(), "no dxil.dll beside dxcompiler.dll: its programs would be unsigned");
@@ -245,7 +247,8 @@ TEST(D3D12DxcLoaderTest, FailuresNameTheEntry)
     EXPECT_NE(log[0].line.find("FAILED"), std::string::npos);
     std::vector<uint8_t> code;
     EXPECT_FALSE(compileD3D12Program(setup, kOverlay, "OverlayPS", "ps_5_0", true, code, log, &error));
-    EXPECT_EQ(error, "shader OverlayPS: DXC is not loaded: no dxcompiler.dll beside the program");
+    EXPECT_EQ(error, "shader OverlayPS: DXC is not loaded: no dxcompiler.dll beside the program (glslang compiles the "
+                     "programs in its place)");
 
     const char* const profiles[][2] = {{"ps_5_0", "ps_6_6"},
                                        {"vs_5_0", "vs_6_6"},
