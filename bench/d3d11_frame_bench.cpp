@@ -6,7 +6,9 @@
 // is the process's CPU time, so that the executor's threads are counted: `frame_ms` a frame,
 // `core_at_60` the share of one core at 60 frames a second, and `vs_console` the console
 // renderer's time over the backend's (1.0: as cheap; below 1: dearer); `build_ms` is the
-// frame builder's share of `frame_ms`.
+// frame builder's share of `frame_ms`. `host_ms` is the share of the thread that hands the
+// frame over (the backend and the executor's recording, uploads, waits and copies back) and
+// `device_ms` the rest, lavapipe's own threads drawing.
 
 #include "test_paths.h"
 
@@ -46,12 +48,23 @@ private:
     bool on;
 };
 
-double processSeconds()
+double cpuSeconds(clockid_t clock)
 {
     timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    ::clock_gettime(clock, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
+
+// The CPU seconds of the process, and of the calling thread, that a frame took.
+struct FrameCost {
+    double process = 0;
+    double thread = 0;
+    void operator+=(const FrameCost& more)
+    {
+        process += more.process;
+        thread += more.thread;
+    }
+};
 
 struct Window {
     Window()
@@ -63,8 +76,8 @@ struct Window {
     bool ready = false;
 };
 
-// One frame handed to a renderer and presented; the process's CPU seconds it took.
-double drawFrame(qv::IRenderer& renderer, const qv::test::GuestConsole& console, const qv::SceneCapture& capture)
+// One frame handed to a renderer and presented; the CPU seconds it took.
+FrameCost drawFrame(qv::IRenderer& renderer, const qv::test::GuestConsole& console, const qv::SceneCapture& capture)
 {
     qv::FrameInput input;
     input.frame = console.sys.frameCounter;
@@ -74,10 +87,11 @@ double drawFrame(qv::IRenderer& renderer, const qv::test::GuestConsole& console,
     input.scratchpad = console.sys.bus.scratchpad.data();
     input.pictureWidth = 1280;
     input.pictureHeight = 960;
-    const double start = processSeconds();
+    const double process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double thread = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     renderer.takeFrame(input);
     renderer.present({});
-    return processSeconds() - start;
+    return {cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process, cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread};
 }
 
 void BM_D3D11DemoFrame(benchmark::State& state)
@@ -111,25 +125,29 @@ void BM_D3D11DemoFrame(benchmark::State& state)
         state.SkipWithError("the demo did not reach its race");
         return;
     }
-    double backendSeconds = 0, consoleSeconds = 0;
+    FrameCost backendCost, consoleCost;
     uint64_t frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (!console.runFrames(1))
             state.SkipWithError("the demo stopped");
         state.ResumeTiming();
-        backendSeconds += drawFrame(backend, console, capture);
-        consoleSeconds += drawFrame(consoleRenderer, console, capture);
+        backendCost += drawFrame(backend, console, capture);
+        consoleCost += drawFrame(consoleRenderer, console, capture);
         ++frames;
     }
     const double buildSeconds = backend.impl().buildMs / 1000.0;
     backend.stop();
     consoleRenderer.stop();
+    const double backendSeconds = backendCost.process;
     const double frameSeconds = frames ? backendSeconds / double(frames) : 0.0;
+    const double hostSeconds = frames ? backendCost.thread / double(frames) : 0.0;
     state.counters["frame_ms"] = frameSeconds * 1000.0;
+    state.counters["host_ms"] = hostSeconds * 1000.0;
+    state.counters["device_ms"] = (frameSeconds - hostSeconds) * 1000.0;
     state.counters["core_at_60"] = frameSeconds * 60.0;
     state.counters["build_ms"] = frames ? buildSeconds * 1000.0 / double(frames) : 0.0;
-    state.counters["vs_console"] = backendSeconds > 0 ? consoleSeconds / backendSeconds : 0.0;
+    state.counters["vs_console"] = backendSeconds > 0 ? consoleCost.process / backendSeconds : 0.0;
 }
 BENCHMARK(BM_D3D11DemoFrame)->ArgName("executor")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(300);
 
