@@ -1,12 +1,14 @@
-// The CPU time a frame of the demo's race costs the Direct3D 11 backend on the software
-// device, the frame built from the console's captured draws and drawn, with its work only
+// The CPU time a frame of the demo's race costs the Direct3D 11 and 12 backends on the
+// software devices, the frame built from the console's captured draws and drawn, with its work only
 // recorded (renderer.executor off) and run on Vulkan (lavapipe), beside the console
 // renderer on the same frames in the same run. The window is a fake one at the
 // program's size (1280 × 960); the console's own run between frames is left out. The time
 // is the process's CPU time, so that the executor's threads are counted: `frame_ms` a frame,
 // `core_at_60` the share of one core at 60 frames a second, and `vs_console` the console
 // renderer's time over the backend's (1.0: as cheap; below 1: dearer); `build_ms` is the
-// frame builder's share of `frame_ms`. `host_ms` is the share of the thread that hands the
+// frame builder's share of `frame_ms` (Direct3D 11's). Both backends draw at the internal
+// scale 1 and are given no title, so the frames hold the console's draws and not the
+// world the title's stage describes. `host_ms` is the share of the thread that hands the
 // frame over (the backend and the executor's recording, uploads, waits and copies back) and
 // `device_ms` the rest, lavapipe's own threads drawing.
 
@@ -17,6 +19,7 @@
 #include "render/capture/scene_capture.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/d3d11_renderer.h"
+#include "render/d3d12/d3d12_renderer.h"
 #include "render/display/classic_renderer.h"
 #include "render/frame_input.h"
 #include "render/shaders/shader_log.h"
@@ -27,6 +30,8 @@
 
 #include <time.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,9 +99,10 @@ FrameCost drawFrame(qv::IRenderer& renderer, const qv::test::GuestConsole& conso
     return {cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process, cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread};
 }
 
-void BM_D3D11DemoFrame(benchmark::State& state)
+// The demo's race drawn by the backend and by the console renderer, a frame an iteration;
+// `buildMs` the backend's frame builder's total, when it keeps one.
+void runDemoFrames(benchmark::State& state, qv::IRenderer& backend, const std::function<double()>& buildMs)
 {
-    const bool executor = state.range(0) != 0;
     qv::SceneCapture capture;
     qv::test::GuestConsole console;
     console.sys.attachCapture(capture);
@@ -106,8 +112,6 @@ void BM_D3D11DemoFrame(benchmark::State& state)
         state.SkipWithError(("the demo or the window would not start: " + reason).c_str());
         return;
     }
-    qv::D3D11Renderer backend(std::make_unique<ExecutorSetting>(executor), nullptr, nullptr,
-                              std::make_shared<qv::ShaderLog>());
     qv::ClassicRenderer consoleRenderer;
     if (!backend.start(&backendWindow.window, reason) || !consoleRenderer.start(&consoleWindow.window, reason)) {
         state.SkipWithError(("a renderer would not start: " + reason).c_str());
@@ -136,7 +140,7 @@ void BM_D3D11DemoFrame(benchmark::State& state)
         consoleCost += drawFrame(consoleRenderer, console, capture);
         ++frames;
     }
-    const double buildSeconds = backend.impl().buildMs / 1000.0;
+    const double buildSeconds = buildMs ? buildMs() / 1000.0 : 0.0;
     backend.stop();
     consoleRenderer.stop();
     const double backendSeconds = backendCost.process;
@@ -144,11 +148,26 @@ void BM_D3D11DemoFrame(benchmark::State& state)
     const double hostSeconds = frames ? backendCost.thread / double(frames) : 0.0;
     state.counters["frame_ms"] = frameSeconds * 1000.0;
     state.counters["host_ms"] = hostSeconds * 1000.0;
-    state.counters["device_ms"] = (frameSeconds - hostSeconds) * 1000.0;
+    state.counters["device_ms"] = std::max(frameSeconds - hostSeconds, 0.0) * 1000.0;
     state.counters["core_at_60"] = frameSeconds * 60.0;
-    state.counters["build_ms"] = frames ? buildSeconds * 1000.0 / double(frames) : 0.0;
+    if (buildMs)
+        state.counters["build_ms"] = frames ? buildSeconds * 1000.0 / double(frames) : 0.0;
     state.counters["vs_console"] = backendSeconds > 0 ? consoleCost.process / backendSeconds : 0.0;
 }
+
+void BM_D3D11DemoFrame(benchmark::State& state)
+{
+    qv::D3D11Renderer backend(std::make_unique<ExecutorSetting>(state.range(0) != 0), nullptr, nullptr,
+                              std::make_shared<qv::ShaderLog>());
+    runDemoFrames(state, backend, [&backend] { return backend.impl().buildMs; });
+}
 BENCHMARK(BM_D3D11DemoFrame)->ArgName("executor")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+void BM_D3D12DemoFrame(benchmark::State& state)
+{
+    qv::D3D12Renderer backend(std::make_unique<ExecutorSetting>(state.range(0) != 0), nullptr, nullptr);
+    runDemoFrames(state, backend, {});
+}
+BENCHMARK(BM_D3D12DemoFrame)->ArgName("executor")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 } // namespace
