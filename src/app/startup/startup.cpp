@@ -28,6 +28,7 @@
 #include "app/startup/start_lift.h"
 #include "app/startup/start_pictures.h"
 #include "app/startup/start_profile.h"
+#include "app/startup/structure_models.h"
 #include "app/startup/title_catalogue.h"
 #include "console/cpu_context.h"
 #include "console/host_stack.h"
@@ -93,9 +94,14 @@ std::vector<std::unique_ptr<IRenderer>> rendererSet(HostSetup& setup)
     made.push_back(std::make_unique<D3D11Renderer>(std::make_unique<BackendSettingsSource>(setup.settings),
                                                    std::make_unique<RendererSettingsSource>(setup.settings),
                                                    setup.titleModule, setup.shaderLog));
-    made.push_back(std::make_unique<D3D12Renderer>(std::make_unique<BackendSettingsSource>(setup.settings),
-                                                   std::make_unique<RendererSettingsSource>(setup.settings),
-                                                   setup.titleModule));
+    auto d3d12 = std::make_unique<D3D12Renderer>(std::make_unique<BackendSettingsSource>(setup.settings),
+                                                 std::make_unique<RendererSettingsSource>(setup.settings),
+                                                 setup.titleModule);
+    d3d12->readStructuresWith([](const std::string& groundFolder, StructureSet& set) {
+        GltfStructureModels models;
+        readStructuresTxt(groundFolder, set, models);
+    });
+    made.push_back(std::move(d3d12));
     return made;
 }
 
