@@ -1,37 +1,36 @@
 #include "app/startup/trail_particles.h"
 
+#include "world/host/particle_emitter.h"
+
 #include <algorithm>
+#include <array>
 
 namespace qv {
 
 void TrailParticles::puff(Trail& trail, const AircraftDescription::Motor*, const double position[3], double time,
                           double pathDistance, float intensity)
 {
-    const AircraftDescription::Motor::WorldParams& p = trail.params;
-    ParticleEmitter emitter;
-    emitter.particleCount = trail.spawned;
-    emitter.spaced = {p.puffLife[0], p.puffLife[1], p.puffSize[0], p.puffSize[1], 0.0f};
-    std::copy_n(trail.axis, 3, emitter.direction.begin());
-    emitter.emitSpaced(trail.key, {position[0], position[1], position[2]}, time, pathDistance,
-                       std::min(intensity, 1.0f));
-    layParticle(trail, emitter);
+    spawn(trail, false, trail.params.puffLife, trail.params.puffSize, position, time, pathDistance, intensity);
 }
 
 void TrailParticles::wisp(Trail& trail, const AircraftDescription::Motor*, const double position[3], double time,
                           double pathDistance, float intensity)
 {
-    const AircraftDescription::Motor::WorldParams& p = trail.params;
-    ParticleEmitter emitter;
-    emitter.particleCount = trail.spawned;
-    emitter.timed = {p.wispLife[0], p.wispLife[1], p.wispSize[0], p.wispSize[1], 0.0f};
-    std::copy_n(trail.axis, 3, emitter.direction.begin());
-    emitter.emitTimed(trail.key, {position[0], position[1], position[2]}, time, pathDistance,
-                      std::min(intensity, 1.0f));
-    layParticle(trail, emitter);
+    spawn(trail, true, trail.params.wispLife, trail.params.wispSize, position, time, pathDistance, intensity);
 }
 
-void TrailParticles::layParticle(Trail& trail, const ParticleEmitter& emitter)
+void TrailParticles::spawn(Trail& trail, bool timed, const float life[2], const float size[2], const double position[3],
+                           double time, double pathDistance, float intensity)
 {
+    ParticleEmitter emitter;
+    emitter.particleCount = trail.spawned;
+    (timed ? emitter.timed : emitter.spaced) = {life[0], life[1], size[0], size[1], 0.0f};
+    std::copy_n(trail.axis, 3, emitter.direction.begin());
+    const std::array<double, 3> place = {position[0], position[1], position[2]};
+    if (timed)
+        emitter.emitTimed(trail.key, place, time, pathDistance, std::min(intensity, 1.0f));
+    else
+        emitter.emitSpaced(trail.key, place, time, pathDistance, std::min(intensity, 1.0f));
     trail.spawned = emitter.particleCount;
     for (const Particle& particle : emitter.particles) {
         TrailParticle& laid = trail.particles.emplace_back();

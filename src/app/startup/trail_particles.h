@@ -4,7 +4,6 @@
 // the count of particles the trail spawned before it.
 
 #include "model/trail_set.h"
-#include "world/host/particle_emitter.h"
 
 namespace qv {
 
@@ -16,8 +15,10 @@ public:
               double pathDistance, float intensity) override;
 
 private:
-    // The trail's place for what the emitter has just spawned.
-    static void layParticle(Trail& trail, const ParticleEmitter& emitter);
+    // One particle of the trail spawned by distance or, timed, by time, with the motor's life
+    // and size ranges, and laid in the trail.
+    static void spawn(Trail& trail, bool timed, const float life[2], const float size[2], const double position[3],
+                      double time, double pathDistance, float intensity);
 };
 
 } // namespace qv

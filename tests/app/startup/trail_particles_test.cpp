@@ -1,5 +1,7 @@
 #include "app/startup/trail_particles.h"
 
+#include "world/host/particle_emitter.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
