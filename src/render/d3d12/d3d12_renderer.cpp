@@ -41,6 +41,11 @@ D3D12Renderer::D3D12Renderer(std::unique_ptr<BackendSettings> settings,
     resolve.terrain->backendDrawsStructures = true;
 }
 
+void D3D12Renderer::readStagesFrom(StageFolderSource& folders)
+{
+    impl_->resolve.folders = &folders;
+}
+
 void D3D12Renderer::readStructuresWith(std::function<void(const std::string& groundFolder, StructureSet& set)> read)
 {
     impl_->resolve.terrain->readStructuresWith(std::move(read));

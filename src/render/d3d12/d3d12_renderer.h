@@ -14,6 +14,7 @@ namespace qv {
 class BackendSettings;
 class RendererOptionsSource;
 class TitleModule;
+class StageFolderSource;
 struct StructureSet;
 
 namespace plat::gfx {
@@ -37,6 +38,10 @@ public:
 
     // The folders' structures are read with this reader (none: they are not read).
     void readStructuresWith(std::function<void(const std::string& groundFolder, StructureSet& set)> read);
+
+    // The stage folders this backend reads a frame's stage from: the host's own, which read
+    // their scenery as model packages (its own registry until then).
+    void readStagesFrom(StageFolderSource& folders);
 
     const char* name() const override;
     [[nodiscard]] bool start(plat::Window* window, std::string& reason) override;
