@@ -60,15 +60,17 @@ struct HostObjects {
     OperandBinding operandBinding;
     AudioOut sound;
     HostWindow window;
-    HostSetup setup;
-    std::unique_ptr<Recordings> recordings = std::make_unique<HostRecordings>(setup, profile);
-    // The stage folders the modern world plays in with their scenery read as model packages,
-    // the model packages of its bodies (their loading threads joined when they go), the world
-    // that follows the title's, and its output at the refreshes (the renderer in force and the
-    // scene trace, set at each refresh and held by the world for the poses drawn on the
-    // pictures' thread until the next).
+    // The stage folders the modern world plays in with their scenery read as model packages.
+    // The renderers the setup holds read their frames' stages from them, so they are made
+    // before the setup and go after it.
     SceneryPackages scenery{modelPackageServices()};
     StageFolders stageFolders{&scenery};
+    HostSetup setup;
+    std::unique_ptr<Recordings> recordings = std::make_unique<HostRecordings>(setup, profile);
+    // The model packages of the world's bodies (their loading threads joined when they go),
+    // the world that follows the title's, and its output at the refreshes (the renderer in
+    // force and the scene trace, set at each refresh and held by the world for the poses
+    // drawn on the pictures' thread until the next).
     HostWorldPackages worldPackages{modelPackageServices()};
     RendererWorldOutput worldOutput;
     HostWorld world{stageFolders, &worldPackages};

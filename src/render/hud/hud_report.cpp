@@ -43,15 +43,17 @@ std::string HudStage::report() const
         captions += title->describeHudView(caption);
     }
 
-    if (!state.readingOn || reads.empty() || !title)
-        return "hud: no state (" + state.whyNoState + ")\n" + captions;
+    // The state is read from the title's memory while the title recreates this frame's HUD;
+    // otherwise the read says why not.
+    if (!recreated || reads.empty() || !title)
+        return "hud: no state (" + reason + ")\n" + captions;
 
     const size_t drawnAt = std::min<size_t>(readsBackUsed, reads.size() - 1);
     const HudRead& drawnRead = reads[drawnAt];
     std::string line = formatText("hud state %s at vsync %llu (now %llu), %u read(s) old, of frame %llu (on display: "
                                   "%d,%d, frame %llu)%s",
                                   recorded ? "recorded" : "read", ull(drawnRead.vsync), ull(now), readsBackUsed,
-                                  ull(drawnRead.frame), state.displayX, state.displayY, ull(displayedPicture),
+                                  ull(drawnRead.frame), readDisplay[0], readDisplay[1], ull(displayedPicture),
                                   matched ? "" : "; no read is the displayed frame's, drawn by the lag");
     if (towardVsync != 0)
         line += formatText("; drawn %.2f of the way to the read at vsync %llu", towardAmount, ull(towardVsync));

@@ -1,12 +1,10 @@
 #pragma once
 
-// What the HUD report reads beside the HUD stage's drawing state: the caption bands of the
-// title's picture and what each holds, the caption on the picture on display, whether the HUD
-// state is read from the title's memory, where the picture on display lies, and why there is
-// no state.
+// What the HUD report reads of the title's picture beside the HUD stage's own reads: the
+// caption bands of the title's picture and what each holds, and the caption on the picture on
+// display.
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace qv {
@@ -23,10 +21,6 @@ struct HudReportState {
     std::vector<HudCaptionBand> bands;
     HudCaptionBand shown;      // the caption on the picture on display; key 0 for none
     uint8_t shownData[8] = {}; // passed on to the title
-    bool readingOn = false;    // the HUD state is read from the title's memory
-    int32_t displayX = 0;      // where the picture on display lies
-    int32_t displayY = 0;
-    std::string whyNoState;
 };
 
 } // namespace qv

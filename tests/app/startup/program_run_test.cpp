@@ -390,7 +390,10 @@ struct XRun {
             if (!listens)
                 ::usleep(20'000);
         }
-        if (!listens || !client.connect(port)) {
+        // A reply waited for up to a minute: a Direct3D run on a busy machine serves the port
+        // only between its slow frames, and a reply cut off by the wait would be read as the
+        // next question's.
+        if (!listens || !client.connect(port, 60)) {
             reason = "the program did not answer on its debug port:\n" + readFile(log);
             return false;
         }

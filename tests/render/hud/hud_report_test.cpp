@@ -1,5 +1,7 @@
 // The HUD topic of the renderer reports.
+#include "console/draw_cmd.h"
 #include "core/hud_view.h"
+#include "core/title_memory.h"
 #include "core/title_module.h"
 #include "render/hud/hud_stage.h"
 #include "world/options/renderer_options.h"
@@ -34,10 +36,9 @@ HudStage reportingStage(const RendererOptions& options, const TitleModule* title
     stage.title = const_cast<TitleModule*>(title);
     stage.now = 1000;
     stage.reportState.bands = {{0, 200, 320, 40, 0xABC}, {0, 0, 320, 16, 0x77}, {0, 16, 320, 16, 0}};
-    stage.reportState.readingOn = true;
-    stage.reportState.displayX = 0;
-    stage.reportState.displayY = 240;
-    stage.reportState.whyNoState = "nothing read yet";
+    stage.recreated = true;
+    stage.readDisplay = {0, 240, 320, 480};
+    stage.reason = "nothing read yet";
     stage.displayedPicture = 9;
     // Newest first: reads of frames 30, 29 and 28 with their first bytes 3, 2 and 1.
     stage.reads = {{{3}, 30, 998}, {{2}, 29, 996}, {{1}, 28, 994}};
@@ -108,6 +109,31 @@ TEST(HudReportTest, WithoutATitleTheNoStateFormAndTheCaptions)
                               "caption band 0,200 (320x40): key 0000000000000ABC, no words for it\n"
                               "caption band 0,0 (320x16): key 0000000000000077, no words for it\n"
                               "caption band 0,16 (320x16): 0000000000000000 (no ink)\n");
+}
+
+// The reason the report gives is the one the frame's read of the title's HUD gave.
+TEST(HudReportTest, NoStateSaysWhyTheFramesReadFoundNone)
+{
+    RendererOptions options;
+    options.hudMode = LayerMode::modern;
+    const DescribingTitle title;
+    struct Case {
+        const TitleModule* title;
+        bool overlay;
+        const char* text;
+    };
+    for (const Case& c : {Case{nullptr, true, "hud: no state (no title module)\n"},
+                          Case{&title, false, "hud: no state (this backend has no overlay pass)\n"},
+                          Case{&title, true, "hud: no state (the title reads no HUD)\n"}}) {
+        HudStage stage;
+        stage.settings = &options;
+        stage.title = const_cast<TitleModule*>(c.title);
+        stage.overlayAble = c.overlay;
+        stage.overlayStarted = c.overlay;
+        const TitleMemory memory{};
+        stage.readTitleHud(&memory, {}, 1, {0, 0, 320, 240}, nullptr, false);
+        EXPECT_EQ(stage.report(), c.text);
+    }
 }
 
 } // namespace
