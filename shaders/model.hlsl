@@ -1345,8 +1345,11 @@ float4 psDof(FullPixel p) : SV_Target
     return float4(sum / weight, centre.a);
 }
 
-#ifdef QV_D3D12_DXIL
 // @PATH_MATERIAL@
+// @RT_TRACE@
+// @GI_PROBES@
+
+#ifdef QV_D3D12_DXIL
 
 float4 psModelPt(FullPixel p) : SV_Target
 {
@@ -1393,11 +1396,8 @@ float4 psPathCompositeRr(FullPixel p) : SV_Target
     return tPtLight.Load(int3(p.pos.xy, 0));
 }
 
-static const uint kGiWaves = 2u;
-
-// The path tracer's and radiance caches' compute passes: each will trace or resolve its
-// part of the path-traced light; until then they write nothing.
-[numthreads(32 * kGiWaves, 1, 1)] void csGiProbes(uint3 id : SV_DispatchThreadID) {}
+// The path tracer's compute passes: each will trace its part of the path-traced light;
+// until then they write nothing.
 [numthreads(8, 8, 1)] void csPathFirst(uint3 id : SV_DispatchThreadID) {}
 [numthreads(8, 8, 1)] void csPath(uint3 id : SV_DispatchThreadID) {}
 [numthreads(8, 8, 1)] void csPathFirstEmit(uint3 id : SV_DispatchThreadID) {}
@@ -1412,6 +1412,176 @@ static const uint kGiWaves = 2u;
 [numthreads(128, 1, 1)] void csPathSub(uint3 id : SV_DispatchThreadID) {}
 [numthreads(8, 8, 1)] void csMoverShade(uint3 id : SV_DispatchThreadID) {}
 [numthreads(8, 8, 1)] void csMoverShadeHold(uint3 id : SV_DispatchThreadID) {}
-[numthreads(8, 8, 1)] void csSharcUpdate(uint3 id : SV_DispatchThreadID) {}
-[numthreads(256, 1, 1)] void csSharcResolve(uint3 id : SV_DispatchThreadID) {}
 #endif
+
+// The lighting programs that trace through rtTrace: the radiance cache's update and resolve
+// for the light at each pixel, and the models' probes.
+
+static const uint kSharcBounces = 4u;
+static const float kGiSkyRoughness = 0.35;
+
+float ptMetres()
+{
+    return mfDepth.z > 0.0 ? mfDepth.z : 1.0;
+}
+
+bool sharcOn()
+{
+    return mfSharc0.w > 0.5;
+}
+
+SharcParameters sharcFrame()
+{
+    SharcParameters p;
+    p.cameraPosition = mfSharc1.xyz;
+    p.sceneScale = mfSharc1.w;
+    p.capacity = uint(mfSharc0.w);
+    return p;
+}
+
+// A view-relative point in the cache's metres.
+float3 sharcPlace(float3 w)
+{
+    return mfSharc1.xyz + w * ptMetres();
+}
+
+// The sky's light along d: the environment's nine coefficients, spread evenly.
+float3 envRadiance(float3 d)
+{
+    return shIrradiance(d) / kBrdfPi;
+}
+
+// The light a hit of albedo and metal sends back: the sun by one shadow ray, the grid's
+// lamps' irradiance, both through the diffuse albedo.
+float3 rtHitLight(float3 p, float3 n, float3 v, float3 albedo, float metal)
+{
+    float3 diffuse = albedo * (1.0 - metal);
+    float3 light = gridLamps(p, n, v, diffuse, 0.0, 1.0);
+    float NdotL = dot(n, mfSun.xyz);
+    if (NdotL > 0.0 && rtOpen(ptRayStart(p, mfSun.xyz, n, ptMetres()), mfSun.xyz, 1e30))
+        light += diffuse / kBrdfPi * NdotL * mfSunE.rgb;
+    return light;
+}
+
+// The pixel of the 5 × 5 block a cache path starts from this frame.
+uint2 sharcPixel(uint2 block)
+{
+    uint h = lowbias32(block.x * 7919u + block.y * 104729u + uint(mfNrd.w) * 26699u);
+    return block * 5u + uint2(h % 5u, (h / 5u) % 5u);
+}
+
+[numthreads(8, 8, 1)] void csSharcUpdate(uint3 id : SV_DispatchThreadID)
+{
+    uint2 pixel = sharcPixel(id.xy);
+    if (!sharcOn() || float(pixel.x) >= mfViewport.z || float(pixel.y) >= mfViewport.w)
+        return;
+    SharcParameters cache = sharcFrame();
+    float3 v = viewPoint(float2(pixel), 1.0);
+    float3 d = normalize(mfR0.xyz * v.x + mfR1.xyz * v.y + mfR2.xyz * v.z);
+    float3 o = float3(0.0, 0.0, 0.0);
+    float3 place[kSharcBounces];
+    float3 normal[kSharcBounces];
+    float3 light[kSharcBounces];
+    float3 carry[kSharcBounces];
+    uint hits = 0u;
+    float3 beyond = 0.0;
+    uint frame = uint(mfNrd.w);
+    [loop] for (uint b = 0u; b < kSharcBounces; ++b) {
+        RtHit h = rtTrace(o, d, 1e30);
+        if (!h.hit) {
+            if (b > 0u)
+                beyond = envRadiance(d);
+            break;
+        }
+        float3 p = o + d * h.distance;
+        place[b] = p;
+        normal[b] = h.normal;
+        light[b] = rtHitLight(p, h.normal, -d, h.albedo, 0.0);
+        carry[b] = h.albedo;
+        hits = b + 1u;
+        float2 u = giNoise(pixel, frame, 7u + b);
+        float3 t, bt;
+        ptFrame(h.normal, t, bt);
+        float r = sqrt(u.x);
+        d = t * r * cos(6.2831853 * u.y) + bt * r * sin(6.2831853 * u.y) + h.normal * sqrt(1.0 - u.x);
+        o = ptRayStart(p, -normalize(p - o), h.normal, ptMetres());
+    }
+    // Each vertex is given the light leaving it: its own and, through its albedo, all that
+    // the rest of the path brought to it.
+    [loop] for (int k = int(hits) - 1; k >= 0; --k) {
+        beyond = light[k] + carry[k] * beyond;
+        SharcUpdateHit(cache, sharcPlace(place[k]), normal[k], beyond);
+    }
+}
+
+[numthreads(256, 1, 1)] void csSharcResolve(uint3 id : SV_DispatchThreadID)
+{
+    if (sharcOn() && id.x < uint(mfSharc0.w))
+        SharcResolveEntry(sharcFrame(), id.x);
+}
+
+// The light a probe's ray brings: the cache's at its first hit when it holds some there and
+// the hit lies far enough, else the hit's own light; the sky's on a miss.
+float3 giRayLight(float3 o, float3 d)
+{
+    RtHit h = rtTrace(o, d, 1e30);
+    if (!h.hit)
+        return envRadiance(d);
+    float3 p = o + d * h.distance;
+    if (sharcOn()) {
+        SharcParameters cache = sharcFrame();
+        float3 at = sharcPlace(p);
+        float voxel = SharcVoxelSize(cache, SharcGridLevel(cache, at));
+        float3 cached;
+        if (h.distance * ptMetres() >= voxel * 1.7320508 && SharcGetCachedRadiance(cache, at, h.normal, cached))
+            return cached;
+    }
+    return rtHitLight(p, h.normal, -d, h.albedo, 0.0);
+}
+
+RWStructuredBuffer<float4> uGiProbes : register(u0);
+StructuredBuffer<float4> tGiBoxes : register(t125);
+groupshared float3 gGiSum[256];
+
+[numthreads(256, 1, 1)] void csGiProbes(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
+{
+    uint instance = group.x / 8u;
+    uint probe = group.x % 8u;
+    uint t = thread.x;
+    float4 low = tGiBoxes[instance * 2u];
+    float4 high = tGiBoxes[instance * 2u + 1u];
+    uint slice = instance * kGiRows;
+    if (low.w < 0.5) {
+        if (probe == 0u && t == 0u)
+            uGiProbes[slice + 72u] = float4(0.0, 0.0, 0.0, 0.0);
+        return;
+    }
+    float3 o = float3((probe & 1u) != 0u ? high.x : low.x, (probe & 2u) != 0u ? high.y : low.y,
+                      (probe & 4u) != 0u ? high.z : low.z);
+    uint count = uint(clamp(mfRt10.y, 32.0, 4096.0));
+    float3 sums[9];
+    [unroll] for (uint k = 0u; k < 9u; ++k)
+        sums[k] = 0.0;
+    [loop] for (uint r = t; r < count; r += 256u) {
+        float3 d = giProbeDirection(r, count);
+        float3 l = giRayLight(o, d);
+        [unroll] for (uint k = 0u; k < 9u; ++k)
+            sums[k] += l * giShBasis(d, k);
+    }
+    [loop] for (uint k = 0u; k < 9u; ++k) {
+        gGiSum[t] = sums[k];
+        GroupMemoryBarrierWithGroupSync();
+        [loop] for (uint span = 128u; span > 0u; span >>= 1) {
+            if (t < span)
+                gGiSum[t] += gGiSum[t + span];
+            GroupMemoryBarrierWithGroupSync();
+        }
+        if (t == 0u)
+            uGiProbes[slice + probe * 9u + k] = float4(gGiSum[0] * giShFactor(k, count), 1.0);
+        GroupMemoryBarrierWithGroupSync();
+    }
+    if (probe == 0u && t == 0u) {
+        uGiProbes[slice + 72u] = float4(low.xyz, 1.0);
+        uGiProbes[slice + 73u] = float4(high.xyz, 1.0);
+    }
+}

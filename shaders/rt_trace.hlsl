@@ -9,7 +9,9 @@ struct RtHit {
     float distance;
     float3 normal; // the geometric normal, turned toward the ray's start
     uint tag;      // what the triangle's mesh was tagged with
-    uint triangle;
+    uint primitive;
+    float3 albedo;
+    float rough;
 };
 
 #if defined(QV_D3D12_DXIL) && defined(QV_RT_HARDWARE)
@@ -28,7 +30,9 @@ RtHit rtTrace(float3 origin, float3 direction, float reach)
     h.distance = h.hit ? q.CommittedRayT() : reach;
     h.normal = -direction; // the geometry table gives the surface's own
     h.tag = h.hit ? q.CommittedInstanceID() : 0u;
-    h.triangle = h.hit ? q.CommittedPrimitiveIndex() : 0u;
+    h.primitive = h.hit ? q.CommittedPrimitiveIndex() : 0u;
+    h.albedo = float3(1.0, 1.0, 1.0);
+    h.rough = 1.0;
     return h;
 }
 #else
@@ -50,7 +54,9 @@ RtHit rtTrace(float3 origin, float3 direction, float reach)
     h.distance = reach;
     h.normal = float3(0.0, 1.0, 0.0);
     h.tag = 0u;
-    h.triangle = 0u;
+    h.primitive = 0u;
+    h.albedo = float3(1.0, 1.0, 1.0);
+    h.rough = 1.0;
     uint4 head = asuint(tRtTree[0]);
     uint nodes = head.x;
     uint firstRow = head.y;
@@ -81,7 +87,8 @@ RtHit rtTrace(float3 origin, float3 direction, float reach)
             float4 a = tRtTree[r];
             float4 b = tRtTree[r + 1u];
             float3 e1 = b.xyz - a.xyz;
-            float3 e2 = tRtTree[r + 2u].xyz - a.xyz;
+            float4 c = tRtTree[r + 2u];
+            float3 e2 = c.xyz - a.xyz;
             float3 p = cross(direction, e2);
             float det = dot(e1, p);
             if (abs(det) < 1e-20)
@@ -99,7 +106,10 @@ RtHit rtTrace(float3 origin, float3 direction, float reach)
             h.distance = t;
             h.normal = dot(g, direction) > 0.0 ? -g : g;
             h.tag = asuint(a.w);
-            h.triangle = asuint(b.w);
+            h.primitive = asuint(b.w);
+            uint look = asuint(c.w);
+            h.albedo = float3(look & 255u, (look >> 8) & 255u, (look >> 16) & 255u) / 255.0;
+            h.rough = float(look >> 24) / 255.0;
         }
     }
     return h;

@@ -5,7 +5,7 @@
 // An entry's key packs its voxel (three 17-bit coordinates), its level (5 bits) and the
 // axis its normal leans along most (3 bits) into 64 bits; its slot is found by linear
 // probing from a hash of the key over kSharcProbes slots. Hash entries hold the key as two
-// words (0 marks an empty slot); accumulation holds the frame's sums (radiance × the
+// words (a high word of 0 marks an empty slot); accumulation holds the frame's sums (radiance × the
 // radiance scale in three words, samples in the fourth); the resolve folds those into the
 // resolved radiance (three floats, samples, frames since the last sample, spare), keeping
 // at most kSharcFrames samples and emptying entries stale for kSharcStale frames.
@@ -64,90 +64,104 @@ uint SharcSlot(SharcParameters p, uint2 key)
     return sharcHash(key.x ^ sharcHash(key.y)) % p.capacity;
 }
 
+// The cache's three lists in one list of words: hash entries (two words a slot), then the
+// frame's sums (four), then the resolved radiance (six).
+RWStructuredBuffer<uint> uSharcCache : register(u3);
+
+uint sharcSums(SharcParameters p, uint slot)
+{
+    return p.capacity * 2u + slot * 4u;
+}
+
+uint sharcResolved(SharcParameters p, uint slot)
+{
+    return p.capacity * 6u + slot * 6u;
+}
+
 // The entry of a key, made when asked and there is room; capacity when none.
-uint SharcFind(RWStructuredBuffer<uint2> entries, SharcParameters p, uint2 key, bool make)
+uint SharcFind(SharcParameters p, uint2 key, bool make)
 {
     uint start = SharcSlot(p, key);
     [loop] for (uint i = 0u; i < kSharcProbes; ++i) {
         uint slot = (start + i) % p.capacity;
-        uint2 held = entries[slot];
-        if (held.x == key.x && held.y == key.y)
+        uint hi = uSharcCache[slot * 2u + 1u];
+        if (hi == key.y && uSharcCache[slot * 2u] == key.x)
             return slot;
-        if (held.y == 0u) {
-            if (!make)
-                return p.capacity;
-            uint before;
-            InterlockedCompareExchange(entries[slot].y, 0u, key.y, before);
-            if (before == 0u) {
-                entries[slot].x = key.x;
-                return slot;
-            }
-            if (before == key.y && entries[slot].x == key.x)
-                return slot;
+        if (hi != 0u)
+            continue;
+        if (!make)
+            return p.capacity;
+        uint before;
+        InterlockedCompareExchange(uSharcCache[slot * 2u + 1u], 0u, key.y, before);
+        if (before == 0u) {
+            uSharcCache[slot * 2u] = key.x;
+            return slot;
         }
+        if (before == key.y)
+            return slot; // another thread made it this instant
     }
     return p.capacity;
 }
 
 // Adds one sample of radiance arriving at a vertex of position and normal (metres).
-bool SharcUpdateHit(RWStructuredBuffer<uint2> entries, RWStructuredBuffer<uint4> sums, SharcParameters p,
-                    float3 position, float3 normal, float3 radiance)
+bool SharcUpdateHit(SharcParameters p, float3 position, float3 normal, float3 radiance)
 {
-    uint slot = SharcFind(entries, p, SharcKey(p, position, normal), true);
+    uint slot = SharcFind(p, SharcKey(p, position, normal), true);
     if (slot >= p.capacity)
         return false;
     uint3 scaled = uint3(clamp(radiance, 0.0, 4000.0) * kSharcRadianceScale);
-    InterlockedAdd(sums[slot].x, scaled.x);
-    InterlockedAdd(sums[slot].y, scaled.y);
-    InterlockedAdd(sums[slot].z, scaled.z);
-    InterlockedAdd(sums[slot].w, 1u);
+    uint at = sharcSums(p, slot);
+    InterlockedAdd(uSharcCache[at], scaled.x);
+    InterlockedAdd(uSharcCache[at + 1u], scaled.y);
+    InterlockedAdd(uSharcCache[at + 2u], scaled.z);
+    InterlockedAdd(uSharcCache[at + 3u], 1u);
     return true;
 }
 
-// Folds the frame's sums of one entry into its resolved radiance and clears them.
-void SharcResolveEntry(RWStructuredBuffer<uint2> entries, RWStructuredBuffer<uint4> sums,
-                       RWStructuredBuffer<uint> resolved, uint slot)
+// Folds the frame's sums of one entry into its resolved radiance and clears them; an entry
+// without a sample for kSharcStale frames is emptied.
+void SharcResolveEntry(SharcParameters p, uint slot)
 {
-    uint2 key = entries[slot];
-    if (key.y == 0u)
+    if (slot >= p.capacity || uSharcCache[slot * 2u + 1u] == 0u)
         return;
-    uint4 s = sums[slot];
-    sums[slot] = uint4(0u, 0u, 0u, 0u);
-    uint r = slot * 6u;
-    float samples = asfloat(resolved[r + 3u]);
-    uint stale = resolved[r + 4u];
+    uint at = sharcSums(p, slot);
+    uint4 s = uint4(uSharcCache[at], uSharcCache[at + 1u], uSharcCache[at + 2u], uSharcCache[at + 3u]);
+    [unroll] for (uint k = 0u; k < 4u; ++k)
+        uSharcCache[at + k] = 0u;
+    uint r = sharcResolved(p, slot);
+    float samples = asfloat(uSharcCache[r + 3u]);
+    uint stale = uSharcCache[r + 4u];
     if (s.w == 0u) {
-        if (stale + 1u >= kSharcStale) {
-            entries[slot] = uint2(0u, 0u);
-            [unroll] for (uint k = 0u; k < 6u; ++k)
-                resolved[r + k] = 0u;
+        if (stale + 1u < kSharcStale) {
+            uSharcCache[r + 4u] = stale + 1u;
             return;
         }
-        resolved[r + 4u] = stale + 1u;
+        uSharcCache[slot * 2u] = 0u;
+        uSharcCache[slot * 2u + 1u] = 0u;
+        [unroll] for (uint k = 0u; k < 6u; ++k)
+            uSharcCache[r + k] = 0u;
         return;
     }
     float3 fresh = float3(s.xyz) / (kSharcRadianceScale * float(s.w));
-    float3 old = float3(asfloat(resolved[r]), asfloat(resolved[r + 1u]), asfloat(resolved[r + 2u]));
-    float total = min(samples + float(s.w), kSharcFrames);
+    float3 old = float3(asfloat(uSharcCache[r]), asfloat(uSharcCache[r + 1u]), asfloat(uSharcCache[r + 2u]));
     float3 mixed = lerp(old, fresh, float(s.w) / max(samples + float(s.w), 1.0));
-    resolved[r] = asuint(mixed.x);
-    resolved[r + 1u] = asuint(mixed.y);
-    resolved[r + 2u] = asuint(mixed.z);
-    resolved[r + 3u] = asuint(total);
-    resolved[r + 4u] = 0u;
+    uSharcCache[r] = asuint(mixed.x);
+    uSharcCache[r + 1u] = asuint(mixed.y);
+    uSharcCache[r + 2u] = asuint(mixed.z);
+    uSharcCache[r + 3u] = asuint(min(samples + float(s.w), kSharcFrames));
+    uSharcCache[r + 4u] = 0u;
 }
 
 // The resolved radiance at a vertex, when its voxel holds some.
-bool SharcGetCachedRadiance(RWStructuredBuffer<uint2> entries, RWStructuredBuffer<uint> resolved, SharcParameters p,
-                            float3 position, float3 normal, out float3 radiance)
+bool SharcGetCachedRadiance(SharcParameters p, float3 position, float3 normal, out float3 radiance)
 {
     radiance = 0.0;
-    uint slot = SharcFind(entries, p, SharcKey(p, position, normal), false);
+    uint slot = SharcFind(p, SharcKey(p, position, normal), false);
     if (slot >= p.capacity)
         return false;
-    uint r = slot * 6u;
-    if (!(asfloat(resolved[r + 3u]) > 0.0))
+    uint r = sharcResolved(p, slot);
+    if (!(asfloat(uSharcCache[r + 3u]) > 0.0))
         return false;
-    radiance = float3(asfloat(resolved[r]), asfloat(resolved[r + 1u]), asfloat(resolved[r + 2u]));
+    radiance = float3(asfloat(uSharcCache[r]), asfloat(uSharcCache[r + 1u]), asfloat(uSharcCache[r + 2u]));
     return true;
 }

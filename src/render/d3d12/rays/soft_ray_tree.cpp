@@ -92,12 +92,13 @@ bool slab(const Row& low, const Row& high, const std::array<float, 3>& o, const 
 
 } // namespace
 
-void SoftRayTree::addMesh(const std::vector<float>& positions, const std::vector<uint32_t>& indices, uint32_t tag)
+void SoftRayTree::addMesh(const std::vector<float>& positions, const std::vector<uint32_t>& indices, uint32_t tag,
+                          uint32_t look)
 {
     const size_t vertices = positions.size() / 3;
     const size_t corners = indices.empty() ? vertices : indices.size();
     for (size_t t = 0; t + 3 <= corners; t += 3) {
-        Triangle triangle{{}, tag};
+        Triangle triangle{{}, tag, look};
         bool inside = true;
         for (size_t c = 0; c < 3; ++c) {
             const size_t v = indices.empty() ? t + c : indices[t + c];
@@ -138,7 +139,7 @@ std::vector<Row> SoftRayTree::pack() const
         const std::array<float, 9>& c = triangles_[t].corners;
         rows.push_back({c[0], c[1], c[2], asFloat(triangles_[t].tag)});
         rows.push_back({c[3], c[4], c[5], asFloat(t)});
-        rows.push_back({c[6], c[7], c[8], 0});
+        rows.push_back({c[6], c[7], c[8], asFloat(triangles_[t].look)});
     }
     return rows;
 }
@@ -194,7 +195,7 @@ SoftRayHit SoftRayTree::trace(const std::vector<Row>& rows, const std::array<flo
             if (u < 0.0f || v < 0.0f || u + v > 1.0f || !(t > 0.0f) || t >= nearest)
                 continue;
             nearest = t;
-            best = {true, t, asUint(b[3]), asUint(a[3])};
+            best = {true, t, asUint(b[3]), asUint(a[3]), asUint(c[3])};
         }
     }
     return best;

@@ -4,7 +4,7 @@
 // software"): row 0 holds the node count, the first triangle row and the triangle count;
 // each node takes two rows (low corner and its first child or triangle, high corner and
 // its triangle count, 0 for an inner node whose children are the next two nodes from its
-// first); each triangle three rows (its corners, the first one's w its tag).
+// first); each triangle three rows (its corners; w: its tag, its number, its look).
 
 #include <array>
 #include <cstdint>
@@ -17,6 +17,7 @@ struct SoftRayHit {
     float distance = 0.0f;
     uint32_t triangle = 0;
     uint32_t tag = 0;
+    uint32_t look = 0;
 };
 
 class SoftRayTree {
@@ -24,9 +25,11 @@ public:
     static constexpr uint32_t leafMost = 4; // triangles a leaf holds at most
 
     // positions: three floats a vertex; indices: three a triangle, none for a list of
-    // positions; every triangle of the mesh carries the tag. Degenerate triangles are kept
-    // (a ray never meets them).
-    void addMesh(const std::vector<float>& positions, const std::vector<uint32_t>& indices, uint32_t tag);
+    // positions; every triangle of the mesh carries the tag and the look (albedo red, green,
+    // blue and roughness, eight bits each from the low byte). Degenerate triangles are kept
+    // (a ray never meets them); triangles naming a vertex past the positions are left out.
+    void addMesh(const std::vector<float>& positions, const std::vector<uint32_t>& indices, uint32_t tag,
+                 uint32_t look = 0xFFFFFFFFu);
     // The tree over every triangle added, as the programs read it.
     std::vector<std::array<float, 4>> pack() const;
 
@@ -40,6 +43,7 @@ private:
     struct Triangle {
         std::array<float, 9> corners;
         uint32_t tag;
+        uint32_t look;
     };
     std::vector<Triangle> triangles_;
 };

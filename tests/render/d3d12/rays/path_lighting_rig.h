@@ -65,7 +65,21 @@ public:
         return true;
     }
 
-    // A list of words at u-slot, zeroed.
+    // A constant block at b-slot, its own upload for every call so that each dispatch
+    // recorded keeps the block it was given.
+    bool constants(uint32_t slot, const void* bytes, size_t size)
+    {
+        inputs_.push_back(std::make_unique<Input>());
+        Input& in = *inputs_.back();
+        in.host = rig.gpu.createUploadBuffer((size + 255) / 256 * 256, &failure);
+        if (!in.host.resource || !in.host.mapped)
+            return false;
+        std::memcpy(in.host.mapped, bytes, size);
+        state.constants[slot] = in.host.resource->GetGPUVirtualAddress();
+        return true;
+    }
+
+    // A list of words at u-slot.
     bool output(uint32_t slot, size_t words)
     {
         outputs_[slot].words = words;

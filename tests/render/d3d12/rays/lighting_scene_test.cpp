@@ -1,0 +1,210 @@
+#include "render/d3d12/rays/path_lighting_rig.h"
+#include "render/d3d12/rays/soft_ray_tree.h"
+#include "render/model_pass/model_frame.h"
+#include "render/shaders/shader_sources.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace qv {
+namespace {
+
+using test::PathLightingRig;
+using test::Rows;
+
+constexpr uint32_t kGrey = 0xFFCCCCCCu; // albedo 0.8, rough
+constexpr uint32_t kBlack = 0xFF000000u;
+
+// An axis-aligned box as twelve triangles.
+void addBox(SoftRayTree& tree, const std::array<float, 3>& low, const std::array<float, 3>& high, uint32_t tag,
+            uint32_t look)
+{
+    std::vector<float> p;
+    for (int corner = 0; corner < 8; ++corner)
+        for (int a = 0; a < 3; ++a)
+            p.push_back((corner >> a) & 1 ? high[size_t(a)] : low[size_t(a)]);
+    tree.addMesh(
+        p, {0, 1, 3, 0, 3, 2, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4, 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 3, 7, 1, 7, 5},
+        tag, look);
+}
+
+std::array<float, 3> unit(float x, float y, float z)
+{
+    const float l = std::sqrt(x * x + y * y + z * z);
+    return {x / l, y / l, z / l};
+}
+
+// The model programs, as the renderer builds them for this compiler.
+const D3D12Program* modelProgram(PathLightingRig& rig, const char* entry)
+{
+    std::vector<uint8_t> code;
+    if (!compileShaderText(buildShaderSources(8), entry, "cs_5_0", 0, code, rig.failure))
+        return nullptr;
+    return rig.programs.addProgram(std::move(code), &rig.failure);
+}
+
+constexpr const char* kZero = R"(
+RWStructuredBuffer<uint> uCache : register(u3);
+[numthreads(256, 1, 1)] void csZero(uint3 id : SV_DispatchThreadID) { uCache[id.x] = 0u; }
+)";
+
+// Asks the cache at points (xyz, w the normal's y: 1 up, -1 down) as the path tracer and
+// the probes do: whether found (w) and the radiance.
+constexpr const char* kAsk = R"(
+StructuredBuffer<float4> tAsk : register(t0);
+RWStructuredBuffer<float4> uOut : register(u0);
+cbuffer Ask : register(b1) { float4 aCache; };
+[numthreads(16, 1, 1)] void csAsk(uint3 id : SV_DispatchThreadID)
+{
+    SharcParameters p;
+    p.cameraPosition = float3(0.0, 0.0, 0.0);
+    p.sceneScale = aCache.y;
+    p.capacity = uint(aCache.x);
+    float4 q = tAsk[id.x];
+    float3 radiance;
+    bool found = SharcGetCachedRadiance(p, q.xyz, float3(0.0, q.w, 0.0), radiance);
+    uOut[id.x] = float4(radiance, found ? 1.0 : 0.0);
+}
+)";
+
+// A box on a plane under the sun, seen from straight above 5 units up (the camera at the
+// origin, the view's x along x, its rows along z): the cache's own paths, one for every
+// 5 × 5 pixels a frame, fill it over frames; the plane where the box's shadow falls is in
+// the cache, dark, and the plane in the sun bright.
+TEST(LightingSceneTest, TheRadianceCacheFilledOverFramesHoldsTheBoxsShadow)
+{
+    PathLightingRig rig;
+    ASSERT_TRUE(rig.opened) << rig.failure;
+    const D3D12Program* update = modelProgram(rig, "csSharcUpdate");
+    ASSERT_NE(update, nullptr) << rig.failure;
+    const D3D12Program* resolve = modelProgram(rig, "csSharcResolve");
+    ASSERT_NE(resolve, nullptr) << rig.failure;
+    const D3D12Program* zero = rig.compile({}, kZero, "csZero");
+    ASSERT_NE(zero, nullptr) << rig.failure;
+    const D3D12Program* ask = rig.compile({"sharc"}, kAsk, "csAsk");
+    ASSERT_NE(ask, nullptr) << rig.failure;
+    const auto scope = rig.scope();
+
+    SoftRayTree tree;
+    tree.addMesh({-8, -5, -8, 8, -5, -8, 8, -5, 8, -8, -5, -8, 8, -5, 8, -8, -5, 8}, {}, 1, kGrey);
+    addBox(tree, {-0.5f, -5, -1.5f}, {0.5f, -4, 1.5f}, 2, kGrey);
+    ASSERT_TRUE(rig.input(127, tree.pack())) << rig.failure;
+
+    constexpr uint32_t kCapacity = 65536;
+    constexpr float kScale = 4; // voxels of 1 unit at the plane (level 3)
+    ASSERT_TRUE(rig.output(3, size_t(kCapacity) * 12)) << rig.failure;
+    ASSERT_TRUE(rig.dispatch(zero, kCapacity * 12 / 256)) << rig.failure;
+
+    ModelFrame block;
+    block.mfR0 = {1, 0, 0, 0};
+    block.mfR1 = {0, 0, 1, 0};
+    block.mfR2 = {0, -1, 0, 0};
+    block.mfProj = {1, 1, 0, 0};
+    block.mfDepth = {0, 0, 1, 0};
+    const std::array<float, 3> sun = unit(2, 1, 0); // the shadow falls 2 units toward -x
+    block.mfSun = {sun[0], sun[1], sun[2], 0};
+    block.mfSunE = {10, 10, 10, 1};
+    block.mfViewport = {0, 0, 40, 40};
+    block.mfSharc0 = {1, 2, 3, float(kCapacity)};
+    block.mfSharc1 = {0, 0, 0, kScale};
+    for (uint32_t frame = 0; frame < 24; ++frame) {
+        block.mfNrd = {3, 0.1f, 20, float(frame)};
+        ASSERT_TRUE(rig.constants(4, &block, sizeof block)) << rig.failure;
+        ASSERT_TRUE(rig.dispatch(update, 1, 1)) << rig.failure;
+        ASSERT_TRUE(rig.dispatch(resolve, kCapacity / 256)) << rig.failure;
+    }
+    const Rows points = {
+        {2.5f, -5, 0.5f, 1},   // in the sun
+        {-1.5f, -5, 0.5f, 1},  // in the box's shadow
+        {-1.5f, -5, -0.5f, 1}, // in its shadow
+        {0, -4, 0, 1},         // the box's top, in the sun
+        {2.5f, -2, 0.5f, 1},   // air: no path ends there
+        {2.5f, -5, 0.5f, -1},  // the plane's underside: never seen
+    };
+    ASSERT_TRUE(rig.input(0, points)) << rig.failure;
+    const std::array<float, 4> asked{float(kCapacity), kScale, 0, 0};
+    ASSERT_TRUE(rig.constants(1, asked.data(), sizeof asked)) << rig.failure;
+    ASSERT_TRUE(rig.output(0, 16 * 4)) << rig.failure;
+    // The cache's buffer stays at u3 for the question.
+    ASSERT_TRUE(rig.dispatch(ask, 1)) << rig.failure;
+    const std::vector<float> out = rig.readFloats(0);
+    ASSERT_EQ(rig.executor->skipped(), 0u);
+
+    // The sun's light on the plane: 0.8 ÷ π × cos × 10, cos = 1 / √5 for the plane.
+    const float lit = 0.8f / 3.14159265f * sun[1] * 10.0f;
+    EXPECT_EQ(out[3], 1.0f) << "the sunlit plane was filled";
+    EXPECT_GT(out[0], 0.8f * lit);
+    EXPECT_LT(out[0], 2.0f * lit);
+    for (const int shaded : {1, 2}) {
+        SCOPED_TRACE(shaded);
+        EXPECT_EQ(out[size_t(shaded) * 4 + 3], 1.0f) << "the shadow was filled";
+        EXPECT_LT(out[size_t(shaded) * 4], 0.1f * out[0]) << "and is dark";
+    }
+    EXPECT_EQ(out[15], 1.0f);
+    EXPECT_GT(out[12], 0.8f * 0.8f / 3.14159265f * sun[1] * 10.0f) << "the box's top";
+    EXPECT_EQ(out[19], 0.0f) << "nothing in the air";
+    EXPECT_EQ(out[23], 0.0f) << "nor under the plane";
+}
+
+// Probes between a wall in the sun and a wall in its own shade: the irradiance toward the
+// sunlit one is above that toward the shaded one.
+TEST(LightingSceneTest, TheProbesSeeTheLitWallBrighterThanTheUnlitOne)
+{
+    PathLightingRig rig;
+    ASSERT_TRUE(rig.opened) << rig.failure;
+    const D3D12Program* probes = modelProgram(rig, "csGiProbes");
+    ASSERT_NE(probes, nullptr) << rig.failure;
+    const auto scope = rig.scope();
+
+    SoftRayTree tree;
+    addBox(tree, {3, -4, -4}, {3.2f, 4, 4}, 1, kGrey);   // faces the sun at -x
+    addBox(tree, {-3.2f, -4, -4}, {-3, 4, 4}, 2, kGrey); // its face toward the probes in shade
+    addBox(tree, {-20, -20, -20}, {20, -19, 20}, 3, kBlack);
+    ASSERT_TRUE(rig.input(127, tree.pack())) << rig.failure;
+    const Rows boxes = {{-0.1f, -0.1f, -0.1f, 1}, {0.1f, 0.1f, 0.1f, 0}, {0, 0, 0, 0}, {1, 1, 1, 0}};
+    ASSERT_TRUE(rig.input(125, boxes)) << rig.failure;
+
+    ModelFrame block;
+    block.mfDepth = {0, 0, 1, 0};
+    const std::array<float, 3> sun = unit(-1, 3, 0.2f); // high enough to clear the shaded wall
+    block.mfSun = {sun[0], sun[1], sun[2], 0};
+    block.mfSunE = {10, 10, 10, 1};
+    block.mfRt10 = {1, 256, 0, 0};
+    ASSERT_TRUE(rig.constants(4, &block, sizeof block)) << rig.failure;
+    ASSERT_TRUE(rig.output(0, 2 * 74 * 4)) << rig.failure;
+    ASSERT_TRUE(rig.dispatch(probes, 2 * 8)) << rig.failure;
+    const std::vector<float> rows = rig.readFloats(0);
+    ASSERT_EQ(rig.executor->skipped(), 0u);
+
+    EXPECT_EQ(rows[72 * 4 + 3], 1.0f) << "the first box's probes are valid";
+    EXPECT_FLOAT_EQ(rows[73 * 4], 0.1f);
+    EXPECT_EQ(rows[(74 + 72) * 4 + 3], 0.0f) << "the second box takes no part";
+    // The irradiance at a normal from a probe's nine coefficients (y negated, as stored).
+    const auto irradiance = [&](int probe, float x, float y, float z) {
+        const float b[9] = {0.282095f,
+                            0.488603f * -y,
+                            0.488603f * z,
+                            0.488603f * x,
+                            1.092548f * x * -y,
+                            1.092548f * -y * z,
+                            0.315392f * (3 * z * z - 1),
+                            1.092548f * x * z,
+                            0.546274f * (x * x - y * y)};
+        float e = 0;
+        for (int k = 0; k < 9; ++k)
+            e += rows[size_t(probe * 9 + k) * 4] * b[k];
+        return e;
+    };
+    // The lit wall's light: 0.8 ÷ π × cos × 10 over about half the view toward it.
+    for (int probe = 0; probe < 8; ++probe) {
+        SCOPED_TRACE(probe);
+        const float towardLit = irradiance(probe, 1, 0, 0);
+        const float towardUnlit = irradiance(probe, -1, 0, 0);
+        EXPECT_GT(towardLit, 0.5f) << "the sunlit wall lights the probe";
+        EXPECT_GT(towardLit, 5.0f * std::max(towardUnlit, 0.01f));
+    }
+}
+
+} // namespace
+} // namespace qv
