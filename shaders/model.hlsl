@@ -1404,7 +1404,6 @@ float4 psPathCompositeRr(FullPixel p) : SV_Target
 [numthreads(8, 8, 1)] void csPathEmit(uint3 id : SV_DispatchThreadID) {}
 [numthreads(8, 8, 1)] void csPathFirstFull(uint3 id : SV_DispatchThreadID) {}
 [numthreads(8, 8, 1)] void csPathFull(uint3 id : SV_DispatchThreadID) {}
-[numthreads(8, 8, 1)] void csPathHitView(uint3 id : SV_DispatchThreadID) {}
 [numthreads(8, 8, 1)] void csPathCache(uint3 id : SV_DispatchThreadID) {}
 [numthreads(8, 8, 1)] void csPathCacheEmit(uint3 id : SV_DispatchThreadID) {}
 [numthreads(8, 8, 1)] void csPathCacheFull(uint3 id : SV_DispatchThreadID) {}
@@ -1537,6 +1536,131 @@ float3 giRayLight(float3 o, float3 d)
             return cached;
     }
     return rtHitLight(p, h.normal, -d, h.albedo, 0.0);
+}
+
+// The sun's visibility from o by up to n rays over its disc in a golden-angle pattern,
+// ended after four when all four agree.
+float rtSunOpen(float3 o, float3 L, float tanHalf, int n)
+{
+    float open = 0.0;
+    int cast = 0;
+    [loop] for (int k = n - 1; k >= 0; --k) {
+        open += rtOpen(o, rtSunRay(L, tanHalf, k * 2.39996323, sqrt((k + 0.5) / n)), 1e30) ? 1.0 : 0.0;
+        ++cast;
+        if (cast == 4 && n > 4 && (open == 0.0 || open == 4.0))
+            return open / 4.0;
+    }
+    return open / float(cast);
+}
+
+// The G-buffer's surface at a pixel as a path material: its normals, √albedo, metal,
+// roughness, specular weight, coat and √f0 (tPtA and tPtB), seen from the eye at w.
+PathMat ptMatOfPixel(int2 q, float3 w)
+{
+    uint4 a = asuint(tPtA.Load(int3(q, 0)));
+    uint4 b = asuint(tPtB.Load(int3(q, 0)));
+    float4 za = float4(a.z & 255u, (a.z >> 8) & 255u, (a.z >> 16) & 255u, a.z >> 24) / 255.0;
+    float4 wa = float4(a.w & 255u, (a.w >> 8) & 255u, (a.w >> 16) & 255u, a.w >> 24) / 255.0;
+    float4 xb = float4(b.x & 255u, (b.x >> 8) & 255u, (b.x >> 16) & 255u, b.x >> 24) / 255.0;
+    PathMat m;
+    m.p = w;
+    m.n = ptOctDecode(a.x, 16u);
+    m.ng = ptOctDecode(a.y, 16u);
+    m.nc = ptOctDecode(b.w & 0xFFFFFFu, 12u);
+    m.v = normalize(-w);
+    float3 albedo = za.rgb * za.rgb;
+    m.cdiff = albedo * (1.0 - za.a);
+    m.f0 = xb.rgb * xb.rgb;
+    m.f90 = wa.yyy;
+    m.fIrid = m.f0;
+    m.emissive = ptUnpackEmission(b.y);
+    m.comp = float3(1.0, 1.0, 1.0);
+    m.rough = wa.x;
+    m.a = max(wa.x * wa.x, kPtMinAlpha);
+    m.specW = wa.y;
+    m.irid = 0.0;
+    m.keep = 1.0 - xb.a;
+    m.coat = wa.z;
+    m.coatRough = wa.w;
+    m.ca = max(wa.w * wa.w, kPtMinAlpha);
+    m.NdotV = max(dot(m.n, m.v), 0.0001);
+    m.NcV = max(dot(m.nc, m.v), 0.0001);
+    m.Fc = m.coat > 0.0 ? fSchlick1(0.04, 1.0, m.NcV) * m.coat : 0.0;
+    ptLobes(m);
+    return m;
+}
+
+// The eye's direction through a pixel's centre, view-relative world units.
+float3 ptEyeDirection(float2 pixel)
+{
+    float3 v = viewPoint(pixel, 1.0);
+    return normalize(mfR0.xyz * v.x + mfR1.xyz * v.y + mfR2.xyz * v.z);
+}
+
+// The path tracer's study views: what the first ray from the eye meets, by the hit view in
+// the flags word's bits 19 to 21 (albedo, roughness, metal, normal, sun, bounce, depth
+// gap), or the cache's study views first (its light, its grid, its collisions).
+[numthreads(8, 8, 1)] void csPathHitView(uint3 id : SV_DispatchThreadID)
+{
+    if (float(id.x) >= mfViewport.z || float(id.y) >= mfViewport.w)
+        return;
+    int2 q = int2(id.xy);
+    float z = tGiNowZ.Load(int3(q, 0));
+    if (z >= 500000.0)
+        return;
+    uint view = (uint(mfDbg.w) >> 19) & 7u;
+    uint cacheView = uint(mfCache.z) / 8u;
+    float metres = ptMetres();
+    float3 d = ptEyeDirection(float2(id.xy));
+    RtHit h = rtTrace(float3(0.0, 0.0, 0.0), d, 1e30);
+    float3 p = d * h.distance;
+    float4 shown = float4(0.0, 0.0, 0.0, 0.0);
+    if (cacheView >= 1u && cacheView <= 3u) {
+        if (h.hit && sharcOn()) {
+            SharcParameters cache = sharcFrame();
+            float3 at = sharcPlace(p);
+            uint2 key = SharcKey(cache, at, h.normal);
+            if (cacheView == 1u) {
+                float3 cached;
+                bool found = SharcGetCachedRadiance(cache, at, h.normal, cached);
+                shown = float4(cached, found ? 1.0 : 0.0);
+            } else {
+                uint c = cacheView == 2u ? sharcHash(key.x ^ sharcHash(key.y))
+                         : SharcFind(cache, key, false) != SharcSlot(cache, key) ? 0xFF0000u : 0x00FF00u;
+                shown = float4(float3(c & 255u, (c >> 8) & 255u, (c >> 16) & 255u) / 255.0 * mfShow.y, 1.0);
+            }
+        }
+    } else if (view == 1u) {
+        shown = float4(h.albedo, 1.0);
+    } else if (view == 2u) {
+        shown = float4(h.rough.xxx, 1.0);
+    } else if (view == 3u) {
+        shown = float4(0.0, 0.0, 0.0, 1.0); // the traced triangles hold no metal
+    } else if (view == 5u) {
+        bool faces = h.hit && dot(h.normal, mfSun.xyz) > 0.0;
+        float vis = faces ? rtSunOpen(ptRayStart(p, -d, h.normal, metres), mfSun.xyz, mfSun.w, 16) : 0.0;
+        shown = float4(vis, faces && vis == 0.0 ? 0.2 : 0.0, 0.0, 1.0);
+    } else if (view == 6u) {
+        float3 w = ptEyeDirection(float2(id.xy)) * z / metres;
+        PathMat m = ptMatOfPixel(q, w);
+        uint frame = uint(mfNrd.w);
+        PathStep s = ptSample(m, giNoise(id.xy, frame, 1u).x, giNoise(id.xy, frame, 0u));
+        if (s.valid) {
+            RtHit b = rtTrace(ptRayStart(w, -m.v, m.ng, metres), s.dir, 1e30);
+            float3 at = ptRayStart(w, -m.v, m.ng, metres) + s.dir * b.distance;
+            if (b.hit && dot(b.normal, mfSun.xyz) > 0.0 &&
+                rtOpen(ptRayStart(at, -s.dir, b.normal, metres), mfSun.xyz, 1e30))
+                shown = float4(at, 1.0 + float(b.tag));
+        }
+    } else if (view == 7u) {
+        float3 w = ptEyeDirection(float2(id.xy)) * z / metres;
+        float gap = (length(w) - h.distance) * metres;
+        float behind = h.hit ? max(0.0, dot(p - w, h.normal)) * metres : 0.0;
+        shown = float4(max(gap, 0.0), max(-gap, 0.0), behind, h.hit ? 1.0 : 0.0);
+    } else {
+        shown = float4(h.normal * 0.5 + 0.5, 1.0);
+    }
+    uPtLight[q] = shown;
 }
 
 RWStructuredBuffer<float4> uGiProbes : register(u0);

@@ -206,5 +206,89 @@ TEST(LightingSceneTest, TheProbesSeeTheLitWallBrighterThanTheUnlitOne)
     }
 }
 
+// The path tracer's sun study view over the same box on its plane: the first ray from the
+// eye meets the plane or the box's top through the programs' walk; the sun's rays from the
+// plane behind the box are all blocked (red 0, green 0.2), elsewhere all open.
+TEST(LightingSceneTest, ThePathTracersSunViewShowsTheBoxsShadowWhereTheSunCastsIt)
+{
+    PathLightingRig rig;
+    ASSERT_TRUE(rig.opened) << rig.failure;
+    const D3D12Program* hitView = modelProgram(rig, "csPathHitView");
+    ASSERT_NE(hitView, nullptr) << rig.failure;
+    const auto scope = rig.scope();
+
+    SoftRayTree tree;
+    tree.addMesh({-8, -5, -8, 8, -5, -8, 8, -5, 8, -8, -5, -8, 8, -5, 8, -8, -5, 8}, {}, 1, kGrey);
+    addBox(tree, {-0.5f, -5, -1.5f}, {0.5f, -4, 1.5f}, 2, kGrey);
+    ASSERT_TRUE(rig.input(127, tree.pack())) << rig.failure;
+
+    constexpr uint32_t kSize = 32;
+    const std::vector<uint32_t> near(kSize * kSize, 0xFFFFFFFFu); // every pixel has a surface
+    D3D12Texture depth;
+    ASSERT_TRUE(rig.rig.gpu.textureFromPixels(near.data(), kSize, kSize, depth));
+    rig.state.textures[62] = &depth;
+    D3D12TextureDesc desc;
+    desc.width = kSize;
+    desc.height = kSize;
+    desc.format = DXGI_FORMAT_R32G32B32A32_FLOAT;
+    desc.shaderView = true;
+    desc.unordered = true;
+    D3D12Texture light;
+    ASSERT_TRUE(rig.rig.gpu.createCommittedTexture(desc, light, &rig.failure)) << rig.failure;
+    rig.state.unordered[0] = &light;
+
+    ModelFrame block;
+    block.mfR0 = {1, 0, 0, 0};
+    block.mfR1 = {0, 0, 1, 0};
+    block.mfR2 = {0, -1, 0, 0};
+    block.mfProj = {1, 1, 0, 0};
+    block.mfDepth = {0, 0, 1, 0};
+    const std::array<float, 3> sun = unit(2, 1, 0);
+    block.mfSun = {sun[0], sun[1], sun[2], 0.01f};
+    block.mfViewport = {0, 0, float(kSize), float(kSize)};
+    block.mfDbg = {0, 0, 0, float(5u << 19)}; // the hit view "sun"
+    ASSERT_TRUE(rig.constants(4, &block, sizeof block)) << rig.failure;
+    rig.rig.gpu.openCommandList();
+    ASSERT_TRUE(rig.state.dispatchCompute(hitView, kSize / 8, kSize / 8, 1)) << rig.failure;
+    D3D12HostBuffer host = rig.rig.gpu.createReadbackBuffer(kSize * kSize * 16, &rig.failure);
+    ASSERT_TRUE(host.resource) << rig.failure;
+    rig.rig.gpu.copyTextureToHost(host, light, kSize * 16, 0);
+    rig.rig.run();
+    const std::vector<uint8_t> bytes = rig.rig.read(host, kSize * kSize * 16);
+    ASSERT_EQ(rig.executor->skipped(), 0u);
+    const auto at = [&](uint32_t x, uint32_t y) {
+        std::array<float, 4> texel;
+        std::memcpy(texel.data(), &bytes[(size_t(y) * kSize + x) * 16], 16);
+        return texel;
+    };
+    // Pixel x looks down at x = 5 ((x + 0.5) / 16 - 1) on the plane, 4 (...) on the box's
+    // top; the shadow lies over x -2.5 to -0.5 of the plane, z -1.5 to 1.5.
+    struct Pixel {
+        const char* name;
+        uint32_t x, y;
+        std::array<float, 4> shown;
+    };
+    const Pixel pixels[] = {
+        {"the plane in the box's shadow", 10, 15, {0, 0.2f, 0, 1}},
+        {"the shadow's far side", 9, 18, {0, 0.2f, 0, 1}},
+        {"the plane in the sun", 23, 15, {1, 0, 0, 1}},
+        {"the plane beside the shadow", 10, 27, {1, 0, 0, 1}},
+        {"the box's top", 16, 15, {1, 0, 0, 1}},
+    };
+    int shaded = 0;
+    for (const Pixel& p : pixels) {
+        SCOPED_TRACE(p.name);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(at(p.x, p.y)[size_t(c)], p.shown[size_t(c)], 1e-6f) << "channel " << c;
+    }
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x)
+            shaded += at(x, y)[1] > 0.1f ? 1 : 0;
+    // 2 × 3 units of the plane of 10 × 10 units seen: about 6 % of the picture, less the
+    // part the box's top hides.
+    EXPECT_GT(shaded, 30);
+    EXPECT_LT(shaded, 80);
+}
+
 } // namespace
 } // namespace qv
