@@ -44,6 +44,27 @@ const D3D12Program* modelProgram(PathLightingRig& rig, const char* entry)
     return rig.programs.addProgram(std::move(code), &rig.failure);
 }
 
+// A box 1 unit high, 1 along x and 3 along z, on a plane 5 units below the camera.
+Rows boxOnAPlane()
+{
+    SoftRayTree tree;
+    tree.addMesh({-8, -5, -8, 8, -5, -8, 8, -5, 8, -8, -5, -8, 8, -5, 8, -8, -5, 8}, {}, 1, kGrey);
+    addBox(tree, {-0.5f, -5, -1.5f}, {0.5f, -4, 1.5f}, 2, kGrey);
+    return tree.pack();
+}
+
+// The view from the camera straight down, 90 degrees wide: its x along x, its rows along z.
+ModelFrame lookingDown()
+{
+    ModelFrame block;
+    block.mfR0 = {1, 0, 0, 0};
+    block.mfR1 = {0, 0, 1, 0};
+    block.mfR2 = {0, -1, 0, 0};
+    block.mfProj = {1, 1, 0, 0};
+    block.mfDepth = {0, 0, 1, 0};
+    return block;
+}
+
 constexpr const char* kZero = R"(
 RWStructuredBuffer<uint> uCache : register(u3);
 [numthreads(256, 1, 1)] void csZero(uint3 id : SV_DispatchThreadID) { uCache[id.x] = 0u; }
@@ -86,22 +107,14 @@ TEST(LightingSceneTest, TheRadianceCacheFilledOverFramesHoldsTheBoxsShadow)
     ASSERT_NE(ask, nullptr) << rig.failure;
     const auto scope = rig.scope();
 
-    SoftRayTree tree;
-    tree.addMesh({-8, -5, -8, 8, -5, -8, 8, -5, 8, -8, -5, -8, 8, -5, 8, -8, -5, 8}, {}, 1, kGrey);
-    addBox(tree, {-0.5f, -5, -1.5f}, {0.5f, -4, 1.5f}, 2, kGrey);
-    ASSERT_TRUE(rig.input(127, tree.pack())) << rig.failure;
+    ASSERT_TRUE(rig.input(127, boxOnAPlane())) << rig.failure;
 
     constexpr uint32_t kCapacity = 65536;
     constexpr float kScale = 4; // voxels of 1 unit at the plane (level 3)
     ASSERT_TRUE(rig.output(3, size_t(kCapacity) * 12)) << rig.failure;
     ASSERT_TRUE(rig.dispatch(zero, kCapacity * 12 / 256)) << rig.failure;
 
-    ModelFrame block;
-    block.mfR0 = {1, 0, 0, 0};
-    block.mfR1 = {0, 0, 1, 0};
-    block.mfR2 = {0, -1, 0, 0};
-    block.mfProj = {1, 1, 0, 0};
-    block.mfDepth = {0, 0, 1, 0};
+    ModelFrame block = lookingDown();
     const std::array<float, 3> sun = unit(2, 1, 0); // the shadow falls 2 units toward -x
     block.mfSun = {sun[0], sun[1], sun[2], 0};
     block.mfSunE = {10, 10, 10, 1};
@@ -217,10 +230,7 @@ TEST(LightingSceneTest, ThePathTracersSunViewShowsTheBoxsShadowWhereTheSunCastsI
     ASSERT_NE(hitView, nullptr) << rig.failure;
     const auto scope = rig.scope();
 
-    SoftRayTree tree;
-    tree.addMesh({-8, -5, -8, 8, -5, -8, 8, -5, 8, -8, -5, -8, 8, -5, 8, -8, -5, 8}, {}, 1, kGrey);
-    addBox(tree, {-0.5f, -5, -1.5f}, {0.5f, -4, 1.5f}, 2, kGrey);
-    ASSERT_TRUE(rig.input(127, tree.pack())) << rig.failure;
+    ASSERT_TRUE(rig.input(127, boxOnAPlane())) << rig.failure;
 
     constexpr uint32_t kSize = 32;
     const std::vector<uint32_t> near(kSize * kSize, 0xFFFFFFFFu); // every pixel has a surface
@@ -237,12 +247,7 @@ TEST(LightingSceneTest, ThePathTracersSunViewShowsTheBoxsShadowWhereTheSunCastsI
     ASSERT_TRUE(rig.rig.gpu.createCommittedTexture(desc, light, &rig.failure)) << rig.failure;
     rig.state.unordered[0] = &light;
 
-    ModelFrame block;
-    block.mfR0 = {1, 0, 0, 0};
-    block.mfR1 = {0, 0, 1, 0};
-    block.mfR2 = {0, -1, 0, 0};
-    block.mfProj = {1, 1, 0, 0};
-    block.mfDepth = {0, 0, 1, 0};
+    ModelFrame block = lookingDown();
     const std::array<float, 3> sun = unit(2, 1, 0);
     block.mfSun = {sun[0], sun[1], sun[2], 0.01f};
     block.mfViewport = {0, 0, float(kSize), float(kSize)};
