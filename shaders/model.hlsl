@@ -1347,6 +1347,7 @@ float4 psDof(FullPixel p) : SV_Target
 
 // @PATH_MATERIAL@
 // @RT_TRACE@
+// @PATH_LAMPS@
 // @GI_PROBES@
 
 #ifdef QV_D3D12_DXIL
@@ -1404,9 +1405,6 @@ float4 psPathCompositeRr(FullPixel p) : SV_Target
 [numthreads(8, 8, 1)] void csPathEmit(uint3 id : SV_DispatchThreadID) {}
 [numthreads(8, 8, 1)] void csPathFirstFull(uint3 id : SV_DispatchThreadID) {}
 [numthreads(8, 8, 1)] void csPathFull(uint3 id : SV_DispatchThreadID) {}
-[numthreads(8, 8, 1)] void csPathCache(uint3 id : SV_DispatchThreadID) {}
-[numthreads(8, 8, 1)] void csPathCacheEmit(uint3 id : SV_DispatchThreadID) {}
-[numthreads(8, 8, 1)] void csPathCacheFull(uint3 id : SV_DispatchThreadID) {}
 [numthreads(128, 1, 1)] void csPathFirstSub(uint3 id : SV_DispatchThreadID) {}
 [numthreads(128, 1, 1)] void csPathSub(uint3 id : SV_DispatchThreadID) {}
 [numthreads(8, 8, 1)] void csMoverShade(uint3 id : SV_DispatchThreadID) {}
@@ -1416,7 +1414,8 @@ float4 psPathCompositeRr(FullPixel p) : SV_Target
 // The lighting programs that trace through rtTrace: the radiance cache's update and resolve
 // for the light at each pixel, and the models' probes.
 
-static const uint kSharcBounces = 4u;
+static const uint kSharcBounces = 4u; // the light user's, as many as the path tracer's
+static const uint kPtCacheBounces = kSharcBounces;
 static const float kGiSkyRoughness = 0.35;
 
 float ptMetres()
@@ -1462,6 +1461,13 @@ float3 rtHitLight(float3 p, float3 n, float3 v, float3 albedo, float metal)
     return light;
 }
 
+// The eye's direction through a pixel's centre, view-relative world units.
+float3 ptEyeDirection(float2 pixel)
+{
+    float3 v = viewPoint(pixel, 1.0);
+    return normalize(mfR0.xyz * v.x + mfR1.xyz * v.y + mfR2.xyz * v.z);
+}
+
 // The pixel of the 5 × 5 block a cache path starts from this frame.
 uint2 sharcPixel(uint2 block)
 {
@@ -1469,48 +1475,91 @@ uint2 sharcPixel(uint2 block)
     return block * 5u + uint2(h % 5u, (h / 5u) % 5u);
 }
 
-[numthreads(8, 8, 1)] void csSharcUpdate(uint3 id : SV_DispatchThreadID)
+// A cache path from the eye through one pixel of a 5 × 5 block, up to four hits; each hit
+// is given to the cache with the light leaving it: its own and, through what it reflects,
+// all that the rest of the path brought to it. The light user's paths see the sun by one
+// ray and the grid's lamps' irradiance through the diffuse albedo and bounce by the
+// cosine; the path tracer's use its materials and sampling (the sun and one lamp of the
+// hit's cell by the grid sampler, each with its ray) and the fill rule: mean over every
+// way out, or toward the ray (floor: none smoother than kPtFillLeastRough).
+void cachePath(uint2 block, bool pathUser, bool emitters)
 {
-    uint2 pixel = sharcPixel(id.xy);
+    uint2 pixel = sharcPixel(block);
     if (!sharcOn() || float(pixel.x) >= mfViewport.z || float(pixel.y) >= mfViewport.w)
         return;
     SharcParameters cache = sharcFrame();
-    float3 v = viewPoint(float2(pixel), 1.0);
-    float3 d = normalize(mfR0.xyz * v.x + mfR1.xyz * v.y + mfR2.xyz * v.z);
+    uint flags = pathUser ? uint(mfDbg.w) : 0u;
+    uint fill = uint(mfCache.z) % 8u;
+    uint frame = uint(mfNrd.w);
+    bool lamps = mfLightGrid1.w > 0.5;
+    float metres = ptMetres();
+    float3 d = ptEyeDirection(float2(pixel));
     float3 o = float3(0.0, 0.0, 0.0);
-    float3 place[kSharcBounces];
-    float3 normal[kSharcBounces];
-    float3 light[kSharcBounces];
-    float3 carry[kSharcBounces];
+    float3 place[kPtCacheBounces];
+    float3 normal[kPtCacheBounces];
+    float3 light[kPtCacheBounces];
+    float3 carry[kPtCacheBounces];
     uint hits = 0u;
     float3 beyond = 0.0;
-    uint frame = uint(mfNrd.w);
-    [loop] for (uint b = 0u; b < kSharcBounces; ++b) {
+    [loop] for (uint b = 0u; b < kPtCacheBounces; ++b) {
         RtHit h = rtTrace(o, d, 1e30);
         if (!h.hit) {
-            if (b > 0u)
+            if (b > 0u && (flags & kPtNoSky) == 0u)
                 beyond = envRadiance(d);
             break;
         }
         float3 p = o + d * h.distance;
         place[b] = p;
         normal[b] = h.normal;
-        light[b] = rtHitLight(p, h.normal, -d, h.albedo, 0.0);
-        carry[b] = h.albedo;
         hits = b + 1u;
-        float2 u = giNoise(pixel, frame, 7u + b);
-        float3 t, bt;
-        ptFrame(h.normal, t, bt);
-        float r = sqrt(u.x);
-        d = t * r * cos(6.2831853 * u.y) + bt * r * sin(6.2831853 * u.y) + h.normal * sqrt(1.0 - u.x);
-        o = ptRayStart(p, -normalize(p - o), h.normal, ptMetres());
+        PathStep step;
+        if (pathUser) {
+            float rough = fill == kPtFillFloor ? max(h.rough, kPtFillLeastRough) : h.rough;
+            PathMat m = ptMatOfHit(p, h.normal, d, h.albedo, 0.0, rough, float3(0.0, 0.0, 0.0), (flags & kPtMatte) != 0u);
+            uint3 bits = asuint(p);
+            uint seed = lowbias32((bits.x * 73856093u) ^ (bits.y * 19349663u) ^ (bits.z * 83492791u) ^
+                                  (frame * 2654435761u) ^ b);
+            float wsum;
+            light[b] = ptDirectAt(m, d, lamps, seed, kGridLightCandidates, giNoise(pixel, frame, 2u + 8u * b),
+                                  fill == kPtFillMean, emitters, (flags & kPtNoSun) != 0u, wsum);
+            step = fill == kPtFillMean ? ptSampleMean(m, giNoise(pixel, frame, 8u * b))
+                                       : ptSample(m, giNoise(pixel, frame, 1u + 8u * b).x, giNoise(pixel, frame, 8u * b));
+        } else {
+            PathMat m = ptMatOfHit(p, h.normal, d, h.albedo, 0.0, 1.0, float3(0.0, 0.0, 0.0), true);
+            light[b] = rtHitLight(p, h.normal, -d, h.albedo, 0.0);
+            m.pd = 1.0; // matte: the cosine's bounce weighs the albedo
+            step = ptSample(m, 0.0, giNoise(pixel, frame, 7u + b));
+        }
+        carry[b] = step.valid ? step.weight : 0.0;
+        if (!step.valid)
+            break;
+        o = ptRayStart(p, -d, h.normal, metres);
+        d = step.dir;
     }
-    // Each vertex is given the light leaving it: its own and, through its albedo, all that
-    // the rest of the path brought to it.
     [loop] for (int k = int(hits) - 1; k >= 0; --k) {
         beyond = light[k] + carry[k] * beyond;
         SharcUpdateHit(cache, sharcPlace(place[k]), normal[k], beyond);
     }
+}
+
+[numthreads(8, 8, 1)] void csSharcUpdate(uint3 id : SV_DispatchThreadID)
+{
+    cachePath(id.xy, false, false);
+}
+
+[numthreads(8, 8, 1)] void csPathCache(uint3 id : SV_DispatchThreadID)
+{
+    cachePath(id.xy, true, false);
+}
+
+[numthreads(8, 8, 1)] void csPathCacheEmit(uint3 id : SV_DispatchThreadID)
+{
+    cachePath(id.xy, true, true);
+}
+
+[numthreads(8, 8, 1)] void csPathCacheFull(uint3 id : SV_DispatchThreadID)
+{
+    cachePath(id.xy, true, true);
 }
 
 [numthreads(256, 1, 1)] void csSharcResolve(uint3 id : SV_DispatchThreadID)
@@ -1590,13 +1639,6 @@ PathMat ptMatOfPixel(int2 q, float3 w)
     return m;
 }
 
-// The eye's direction through a pixel's centre, view-relative world units.
-float3 ptEyeDirection(float2 pixel)
-{
-    float3 v = viewPoint(pixel, 1.0);
-    return normalize(mfR0.xyz * v.x + mfR1.xyz * v.y + mfR2.xyz * v.z);
-}
-
 // The path tracer's study views: what the first ray from the eye meets, by the hit view in
 // the flags word's bits 19 to 21 (albedo, roughness, metal, normal, sun, bounce, depth
 // gap), or the cache's study views first (its light, its grid, its collisions).
@@ -1608,7 +1650,7 @@ float3 ptEyeDirection(float2 pixel)
     float z = tGiNowZ.Load(int3(q, 0));
     if (z >= 500000.0)
         return;
-    uint view = (uint(mfDbg.w) >> 19) & 7u;
+    uint view = (uint(mfDbg.w) >> kPtHitViewShift) & 7u;
     uint cacheView = uint(mfCache.z) / 8u;
     float metres = ptMetres();
     float3 d = ptEyeDirection(float2(id.xy));

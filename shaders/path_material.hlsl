@@ -158,6 +158,26 @@ float ptConeGrowth(float pdf)
 // The materials of a path's vertices, their lobes, and the lamps' points and irradiance.
 // They use the shading's GGX, Smith and Schlick terms and its thin film (brdf.hlsl).
 
+// The path flags word's bits (mfDbg.w).
+static const uint kPtBounces = 15u;
+static const uint kPtCache = 16u;
+static const uint kPtMatte = 32u;
+static const uint kPtMis = 64u;
+static const uint kPtNrdIn = 128u;
+static const uint kPtNrdOut = 256u;
+static const uint kPtRis = 512u;
+static const uint kPtRr = 1024u;
+static const uint kPtFirefly = 2048u;
+static const uint kPtSub = 4096u;
+static const uint kPtNoSun = 8192u;
+static const uint kPtNoSky = 16384u;
+static const uint kPtRisFew = 32768u;
+static const uint kPtCones = 65536u;
+static const uint kPtMirrors = 131072u;
+static const uint kPtEmit = 262144u;
+static const uint kPtHitViewShift = 19u;
+static const uint kPtMovers = 4194304u;
+
 static const float kPtMinAlpha = 0.001;
 static const float kPtMisAlpha = 0.25;
 static const float kPtOffFace = 0.03;

@@ -113,11 +113,12 @@ std::string modelShaderSource()
                          displayLightPrelude() + text("model") + text("exhaust") + text("trail");
     spliceShaderMarker(source, "// @MODEL_LAYOUT@", modelLayoutDefines());
     // The path material's block holds the hash's marker, so it goes in before the hash.
-    static constexpr std::array<std::pair<const char*, const char*>, 10> kBlocks = {{
+    static constexpr std::array<std::pair<const char*, const char*>, 11> kBlocks = {{
         {"// @BRDF@", "brdf"},
         {"// @SCENEDEPTH_NEAREST@", "nearest_depth"},
         {"// @PATH_MATERIAL@", "path_material"},
         {"// @RT_TRACE@", "rt_trace"},
+        {"// @PATH_LAMPS@", "path_lamps"},
         {"// @GI_PROBES@", "gi_probes"},
         {"// @LOWBIAS32@", "lowbias32"},
         {"// @RT_SUN@", "rt_sun"},

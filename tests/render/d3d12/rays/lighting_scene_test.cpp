@@ -89,6 +89,40 @@ cbuffer Ask : register(b1) { float4 aCache; };
 }
 )";
 
+// Fills the cache (kCacheCapacity entries at u3) by a cache program and the resolve over
+// frames of a block's 40 × 40 view, then asks it at points; answers (radiance, found).
+constexpr uint32_t kCacheCapacity = 65536;
+constexpr float kCacheScale = 4; // voxels of 1 unit at the plane (level 3)
+
+std::vector<float> fillThenAsk(PathLightingRig& rig, const char* updateEntry, ModelFrame block, const Rows& points)
+{
+    const D3D12Program* update = modelProgram(rig, updateEntry);
+    const D3D12Program* resolve = modelProgram(rig, "csSharcResolve");
+    const D3D12Program* zero = rig.compile({}, kZero, "csZero");
+    const D3D12Program* ask = rig.compile({"sharc"}, kAsk, "csAsk");
+    EXPECT_TRUE(update && resolve && zero && ask) << rig.failure;
+    if (!(update && resolve && zero && ask))
+        return {};
+    EXPECT_TRUE(rig.output(3, size_t(kCacheCapacity) * 12) && rig.dispatch(zero, kCacheCapacity * 12 / 256))
+        << rig.failure;
+    block.mfViewport = {0, 0, 40, 40};
+    block.mfSharc0 = {1, 2, 3, float(kCacheCapacity)};
+    block.mfSharc1 = {0, 0, 0, kCacheScale};
+    for (uint32_t frame = 0; frame < 24; ++frame) {
+        block.mfNrd = {3, 0.1f, 20, float(frame)};
+        EXPECT_TRUE(rig.constants(4, &block, sizeof block) && rig.dispatch(update, 1, 1) &&
+                    rig.dispatch(resolve, kCacheCapacity / 256))
+            << rig.failure;
+    }
+    const std::array<float, 4> asked{float(kCacheCapacity), kCacheScale, 0, 0};
+    EXPECT_TRUE(rig.input(0, points) && rig.constants(1, asked.data(), sizeof asked) && rig.output(0, 16 * 4) &&
+                rig.dispatch(ask, 1))
+        << rig.failure;
+    std::vector<float> out = rig.readFloats(0);
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    return out;
+}
+
 // A box on a plane under the sun, seen from straight above 5 units up (the camera at the
 // origin, the view's x along x, its rows along z): the cache's own paths, one for every
 // 5 × 5 pixels a frame, fill it over frames; the plane where the box's shadow falls is in
@@ -97,52 +131,22 @@ TEST(LightingSceneTest, TheRadianceCacheFilledOverFramesHoldsTheBoxsShadow)
 {
     PathLightingRig rig;
     ASSERT_TRUE(rig.opened) << rig.failure;
-    const D3D12Program* update = modelProgram(rig, "csSharcUpdate");
-    ASSERT_NE(update, nullptr) << rig.failure;
-    const D3D12Program* resolve = modelProgram(rig, "csSharcResolve");
-    ASSERT_NE(resolve, nullptr) << rig.failure;
-    const D3D12Program* zero = rig.compile({}, kZero, "csZero");
-    ASSERT_NE(zero, nullptr) << rig.failure;
-    const D3D12Program* ask = rig.compile({"sharc"}, kAsk, "csAsk");
-    ASSERT_NE(ask, nullptr) << rig.failure;
     const auto scope = rig.scope();
-
     ASSERT_TRUE(rig.input(127, boxOnAPlane())) << rig.failure;
-
-    constexpr uint32_t kCapacity = 65536;
-    constexpr float kScale = 4; // voxels of 1 unit at the plane (level 3)
-    ASSERT_TRUE(rig.output(3, size_t(kCapacity) * 12)) << rig.failure;
-    ASSERT_TRUE(rig.dispatch(zero, kCapacity * 12 / 256)) << rig.failure;
-
     ModelFrame block = lookingDown();
     const std::array<float, 3> sun = unit(2, 1, 0); // the shadow falls 2 units toward -x
     block.mfSun = {sun[0], sun[1], sun[2], 0};
     block.mfSunE = {10, 10, 10, 1};
-    block.mfViewport = {0, 0, 40, 40};
-    block.mfSharc0 = {1, 2, 3, float(kCapacity)};
-    block.mfSharc1 = {0, 0, 0, kScale};
-    for (uint32_t frame = 0; frame < 24; ++frame) {
-        block.mfNrd = {3, 0.1f, 20, float(frame)};
-        ASSERT_TRUE(rig.constants(4, &block, sizeof block)) << rig.failure;
-        ASSERT_TRUE(rig.dispatch(update, 1, 1)) << rig.failure;
-        ASSERT_TRUE(rig.dispatch(resolve, kCapacity / 256)) << rig.failure;
-    }
-    const Rows points = {
-        {2.5f, -5, 0.5f, 1},   // in the sun
-        {-1.5f, -5, 0.5f, 1},  // in the box's shadow
-        {-1.5f, -5, -0.5f, 1}, // in its shadow
-        {0, -4, 0, 1},         // the box's top, in the sun
-        {2.5f, -2, 0.5f, 1},   // air: no path ends there
-        {2.5f, -5, 0.5f, -1},  // the plane's underside: never seen
-    };
-    ASSERT_TRUE(rig.input(0, points)) << rig.failure;
-    const std::array<float, 4> asked{float(kCapacity), kScale, 0, 0};
-    ASSERT_TRUE(rig.constants(1, asked.data(), sizeof asked)) << rig.failure;
-    ASSERT_TRUE(rig.output(0, 16 * 4)) << rig.failure;
-    // The cache's buffer stays at u3 for the question.
-    ASSERT_TRUE(rig.dispatch(ask, 1)) << rig.failure;
-    const std::vector<float> out = rig.readFloats(0);
-    ASSERT_EQ(rig.executor->skipped(), 0u);
+    const std::vector<float> out = fillThenAsk(rig, "csSharcUpdate", block,
+                                               {
+                                                   {2.5f, -5, 0.5f, 1},   // in the sun
+                                                   {-1.5f, -5, 0.5f, 1},  // in the box's shadow
+                                                   {-1.5f, -5, -0.5f, 1}, // in its shadow
+                                                   {0, -4, 0, 1},         // the box's top, in the sun
+                                                   {2.5f, -2, 0.5f, 1},   // air: no path ends there
+                                                   {2.5f, -5, 0.5f, -1},  // the plane's underside: never seen
+                                               });
+    ASSERT_EQ(out.size(), 64u);
 
     // The sun's light on the plane: 0.8 ÷ π × cos × 10, cos = 1 / √5 for the plane.
     const float lit = 0.8f / 3.14159265f * sun[1] * 10.0f;
@@ -158,6 +162,43 @@ TEST(LightingSceneTest, TheRadianceCacheFilledOverFramesHoldsTheBoxsShadow)
     EXPECT_GT(out[12], 0.8f * 0.8f / 3.14159265f * sun[1] * 10.0f) << "the box's top";
     EXPECT_EQ(out[19], 0.0f) << "nothing in the air";
     EXPECT_EQ(out[23], 0.0f) << "nor under the plane";
+}
+
+// The path tracer's own cache paths over the box on its plane, lit by one lamp 1.5 units
+// above the plane beside the box and no sun: the grid sampler takes the lamp and its ray
+// finds the box in the way behind it, so the plane there holds no light while the plane
+// beside the lamp does.
+TEST(LightingSceneTest, ThePathsCacheHoldsTheShadowTheLampCasts)
+{
+    PathLightingRig rig;
+    ASSERT_TRUE(rig.opened) << rig.failure;
+    const auto scope = rig.scope();
+    ASSERT_TRUE(rig.input(127, boxOnAPlane())) << rig.failure;
+    // One lamp without a face: its place and reach, no face, no near distance, its reach
+    // window, its weight, its colour and kind, no rectangle.
+    const Rows lamp = {{1.5f, -3.5f, 0, 20}, {0, 0, 0, 0},    {0, 0, 0, 0}, {0, 0, 0, 1.0f / 400},
+                       {1, -1, 0, 0},        {20, 20, 20, 1}, {0, 0, 0, 0}};
+    ASSERT_TRUE(rig.input(57, lamp)) << rig.failure;
+    ASSERT_TRUE(rig.input(58, Rows{{0, 1, 0, 0}})) << rig.failure; // one cell: the lamp, no emitter
+    ASSERT_TRUE(rig.input(59, Rows{{0, 0, 0, 0}})) << rig.failure;
+    ModelFrame block = lookingDown();
+    block.mfSun = {0, 1, 0, 0};
+    block.mfDbg = {0, 0, 0, float(8192)}; // no sun
+    block.mfLightGrid0 = {-10, -10, 20, 1};
+    block.mfLightGrid1 = {1, 0, 0, 1};
+    block.mfCache = {1.7320508f, 8, 0, 0}; // the "mean" fill
+    const std::vector<float> out = fillThenAsk(rig, "csPathCache", block,
+                                               {{2.5f, -5, 0.5f, 1}, {-1.5f, -5, 0.5f, 1}, {-2.5f, -5, -0.5f, 1}});
+    ASSERT_EQ(out.size(), 64u);
+
+    // Beside the lamp: 20 × cos ÷ d² of about 4.6 through an albedo of about 0.8, over π.
+    EXPECT_EQ(out[3], 1.0f) << "the lamplit plane was filled";
+    EXPECT_GT(out[0], 0.5f);
+    for (const int shaded : {1, 2}) {
+        SCOPED_TRACE(shaded);
+        EXPECT_EQ(out[size_t(shaded) * 4 + 3], 1.0f) << "the shadow was filled";
+        EXPECT_LT(out[size_t(shaded) * 4], 0.1f * out[0]) << "and is dark";
+    }
 }
 
 // Probes between a wall in the sun and a wall in its own shade: the irradiance toward the
