@@ -871,17 +871,51 @@ float aoBayer(int2 q)
 }
 
 // Occlusion (red) and contact shadow (green) of the whole-size pixel q.
+// The occlusion's view-space point of pixel q, its normal turned toward the eye, and the
+// pixel's two jitters; false without depth.
+bool aoBasis(int2 q, out float3 p, out float3 n, out float j, out float j2)
+{
+    p = aoPointAt(q);
+    n = float3(0.0, 0.0, -1.0);
+    j = aoBayer(q);
+    j2 = frac(7.0 * j + 0.3125);
+    if (!(p.z > 0.0))
+        return false;
+    n = normalize(cross(aoSide(p, q, int2(1, 0)), aoSide(p, q, int2(0, 1))));
+    if (dot(n, -p) < 0.0)
+        n = -n;
+    return true;
+}
+
+// The contact shadow at a view-space point: 0 when a step toward the sun within the reach
+// passes behind the screen's depth.
+float aoContact(float3 p, float3 n, float j)
+{
+    float reach = mfAo.y;
+    float3 sun = float3(dot(mfSun.xyz, mfR0.xyz), dot(mfSun.xyz, mfR1.xyz), dot(mfSun.xyz, mfR2.xyz));
+    if ((uint(mfAo.w) & 2u) == 0u || !(reach > 0.0) || !(mfSunE.a > 0.0) || !(dot(sun, sun) > 0.0))
+        return 1.0;
+    float3 from = p + n * (0.0005 * p.z);
+    float deepest = max(2.0 * reach, 0.002 * p.z);
+    for (int k = 0; k < 16; ++k) {
+        float3 at = from + normalize(sun) * (reach * (float(k) + j) / 16.0);
+        if (!(at.z > 1e-6))
+            break;
+        float3 seen = aoPointAt(int2(floor(aoPixelOf(at))));
+        float behind = at.z - seen.z;
+        if (seen.z > 0.0 && behind > 0.0004 * p.z && behind < deepest)
+            return 0.0;
+    }
+    return 1.0;
+}
+
 float2 aoAt(int2 q)
 {
-    float3 p = aoPointAt(q);
-    if (!(p.z > 0.0))
+    float3 p, n;
+    float j, j2;
+    if (!aoBasis(q, p, n, j, j2))
         return float2(1.0, 1.0);
-    float3 n = normalize(cross(aoSide(p, q, int2(1, 0)), aoSide(p, q, int2(0, 1))));
     float3 view = normalize(-p);
-    if (dot(n, view) < 0.0)
-        n = -n;
-    float j = aoBayer(q);
-    float j2 = frac(7.0 * j + 0.3125);
     uint flags = uint(mfAo.w) & 3u;
     float2 px = float2(q) + 0.5;
 
@@ -934,26 +968,7 @@ float2 aoAt(int2 q)
         }
         ao = saturate(visible / 4.0);
     }
-
-    float contact = 1.0;
-    float reach = mfAo.y;
-    float3 sun = float3(dot(mfSun.xyz, mfR0.xyz), dot(mfSun.xyz, mfR1.xyz), dot(mfSun.xyz, mfR2.xyz));
-    if ((flags & 2u) != 0u && reach > 0.0 && mfSunE.a > 0.0 && dot(sun, sun) > 0.0) {
-        float3 from = p + n * (0.0005 * p.z);
-        float deepest = max(2.0 * reach, 0.002 * p.z);
-        for (int k = 0; k < 16; ++k) {
-            float3 at = from + normalize(sun) * (reach * (float(k) + j) / 16.0);
-            if (!(at.z > 1e-6))
-                break;
-            float3 seen = aoPointAt(int2(floor(aoPixelOf(at))));
-            float behind = at.z - seen.z;
-            if (seen.z > 0.0 && behind > 0.0004 * p.z && behind < deepest) {
-                contact = 0.0;
-                break;
-            }
-        }
-    }
-    return float2(ao, contact);
+    return float2(ao, aoContact(p, n, j));
 }
 
 float4 psAo(FullPixel p) : SV_Target
@@ -1363,12 +1378,6 @@ float4 psModelPtFull(FullPixel p) : SV_Target
     return psModelPt(p);
 }
 
-float4 psAoRt(FullPixel p) : SV_Target
-{
-    // Will trace occlusion rays against tRtScene; neutral (unoccluded) for now.
-    return float4(1.0, 1.0, 1.0, 1.0);
-}
-
 float4 psGiGuides(FullPixel p) : SV_Target
 {
     // Will write the indirect light's guides; neutral for now.
@@ -1566,6 +1575,38 @@ void cachePath(uint2 block, bool pathUser, bool emitters)
 {
     if (sharcOn() && id.x < uint(mfSharc0.w))
         SharcResolveEntry(sharcFrame(), id.x);
+}
+
+// Occlusion by ray: mfRt.z rays (1 to 32) over the hemisphere of the pixel's point, a
+// golden-angle spiral turned by its jitters, to the radius mfAo.x; each adds the square of
+// the share of the radius it ran free. Contact shadows as the screen's occlusion makes them.
+float4 psAoRt(FullPixel px) : SV_Target
+{
+    float3 p, n;
+    float j, j2;
+    if (!aoBasis(int2(px.pos.xy), p, n, j, j2))
+        return float4(1.0, 1.0, 1.0, 1.0);
+    float ao = 1.0;
+    float reach = mfAo.x;
+    if ((uint(mfAo.w) & 1u) != 0u && mfRt.z > 0.0 && reach > 0.0) {
+        float3 w = mfR0.xyz * p.x + mfR1.xyz * p.y + mfR2.xyz * p.z;
+        float3 nw = normalize(mfR0.xyz * n.x + mfR1.xyz * n.y + mfR2.xyz * n.z);
+        float3 t, b;
+        ptFrame(nw, t, b);
+        float3 start = ptRayStart(w, -normalize(w), nw, ptMetres());
+        uint k = uint(clamp(mfRt.z, 1.0, 32.0));
+        float open = 0.0;
+        [loop] for (uint r = 0u; r < k; ++r) {
+            float radius = sqrt(saturate((float(r) + j2) / float(k)));
+            float a = float(r) * 2.39996323 + 6.28318531 * j;
+            float3 d = t * radius * cos(a) + b * radius * sin(a) + nw * sqrt(1.0 - radius * radius);
+            float free = rtTrace(start, d, reach).distance / reach;
+            open += saturate(free * free);
+        }
+        ao = open / float(k);
+    }
+    float contact = aoContact(p, n, j);
+    return float4(ao, contact, ao, 1.0);
 }
 
 // The light a probe's ray brings: the cache's at its first hit when it holds some there and

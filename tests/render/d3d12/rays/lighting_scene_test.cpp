@@ -123,6 +123,25 @@ std::vector<float> fillThenAsk(PathLightingRig& rig, const char* updateEntry, Mo
     return out;
 }
 
+// Every lighting program that traces through the programs' own walk is made by this
+// machine's compiler.
+TEST(LightingSceneTest, TheTracingProgramsAreMadeHere)
+{
+    for (const auto& [entry, profile] : {std::pair{"csSharcUpdate", "cs_5_0"},
+                                         {"csSharcResolve", "cs_5_0"},
+                                         {"csPathCache", "cs_5_0"},
+                                         {"csPathCacheEmit", "cs_5_0"},
+                                         {"csPathCacheFull", "cs_5_0"},
+                                         {"csGiProbes", "cs_5_0"},
+                                         {"csPathHitView", "cs_5_0"},
+                                         {"psAoRt", "ps_5_0"}}) {
+        std::vector<uint8_t> code;
+        std::string error;
+        EXPECT_TRUE(compileShaderText(buildShaderSources(8), entry, profile, 0, code, error)) << entry << ": " << error;
+        EXPECT_FALSE(code.empty()) << entry;
+    }
+}
+
 // A box on a plane under the sun, seen from straight above 5 units up (the camera at the
 // origin, the view's x along x, its rows along z): the cache's own paths, one for every
 // 5 × 5 pixels a frame, fill it over frames; the plane where the box's shadow falls is in
