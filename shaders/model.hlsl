@@ -1577,36 +1577,40 @@ void cachePath(uint2 block, bool pathUser, bool emitters)
         SharcResolveEntry(sharcFrame(), id.x);
 }
 
-// Occlusion by ray: mfRt.z rays (1 to 32) over the hemisphere of the pixel's point, a
-// golden-angle spiral turned by its jitters, to the radius mfAo.x; each adds the square of
-// the share of the radius it ran free. Contact shadows as the screen's occlusion makes them.
+// Occlusion by ray at a view-space point p of normal n: mfRt.z rays (1 to 32) over its
+// hemisphere, a golden-angle spiral turned by the pixel's jitters, to the radius mfAo.x;
+// each adds the square of the share of the radius it ran free.
+float aoTraced(float3 p, float3 n, float j, float j2)
+{
+    float reach = mfAo.x;
+    if ((uint(mfAo.w) & 1u) == 0u || !(mfRt.z > 0.0) || !(reach > 0.0))
+        return 1.0;
+    float3 w = mfR0.xyz * p.x + mfR1.xyz * p.y + mfR2.xyz * p.z;
+    float3 nw = normalize(mfR0.xyz * n.x + mfR1.xyz * n.y + mfR2.xyz * n.z);
+    float3 t, b;
+    ptFrame(nw, t, b);
+    float3 start = ptRayStart(w, -normalize(w), nw, ptMetres());
+    uint k = uint(clamp(mfRt.z, 1.0, 32.0));
+    float open = 0.0;
+    [loop] for (uint r = 0u; r < k; ++r) {
+        float radius = sqrt(saturate((float(r) + j2) / float(k)));
+        float a = float(r) * 2.39996323 + 6.28318531 * j;
+        float3 d = t * radius * cos(a) + b * radius * sin(a) + nw * sqrt(1.0 - radius * radius);
+        float free = rtTrace(start, d, reach).distance / reach;
+        open += saturate(free * free);
+    }
+    return open / float(k);
+}
+
+// Occlusion by ray, with contact shadows as the screen's occlusion makes them.
 float4 psAoRt(FullPixel px) : SV_Target
 {
     float3 p, n;
     float j, j2;
     if (!aoBasis(int2(px.pos.xy), p, n, j, j2))
         return float4(1.0, 1.0, 1.0, 1.0);
-    float ao = 1.0;
-    float reach = mfAo.x;
-    if ((uint(mfAo.w) & 1u) != 0u && mfRt.z > 0.0 && reach > 0.0) {
-        float3 w = mfR0.xyz * p.x + mfR1.xyz * p.y + mfR2.xyz * p.z;
-        float3 nw = normalize(mfR0.xyz * n.x + mfR1.xyz * n.y + mfR2.xyz * n.z);
-        float3 t, b;
-        ptFrame(nw, t, b);
-        float3 start = ptRayStart(w, -normalize(w), nw, ptMetres());
-        uint k = uint(clamp(mfRt.z, 1.0, 32.0));
-        float open = 0.0;
-        [loop] for (uint r = 0u; r < k; ++r) {
-            float radius = sqrt(saturate((float(r) + j2) / float(k)));
-            float a = float(r) * 2.39996323 + 6.28318531 * j;
-            float3 d = t * radius * cos(a) + b * radius * sin(a) + nw * sqrt(1.0 - radius * radius);
-            float free = rtTrace(start, d, reach).distance / reach;
-            open += saturate(free * free);
-        }
-        ao = open / float(k);
-    }
-    float contact = aoContact(p, n, j);
-    return float4(ao, contact, ao, 1.0);
+    float ao = aoTraced(p, n, j, j2);
+    return float4(ao, aoContact(p, n, j), ao, 1.0);
 }
 
 // The light a probe's ray brings: the cache's at its first hit when it holds some there and

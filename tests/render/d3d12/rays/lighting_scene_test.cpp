@@ -220,6 +220,50 @@ TEST(LightingSceneTest, ThePathsCacheHoldsTheShadowTheLampCasts)
     }
 }
 
+// Occlusion by ray over the box on its plane: a point of the plane beside the box loses
+// the rays that meet it, a point in the open none. The points come in the frame's light
+// rows (view-relative world), the plane's normal is the world's up, both turned into view
+// space as the pixel program finds them.
+constexpr const char* kAoProbe = R"(
+RWStructuredBuffer<float4> uAsked : register(u2);
+[numthreads(8, 1, 1)] void csAoProbe(uint3 id : SV_DispatchThreadID)
+{
+    float4 q = mfLight[id.x];
+    float3 p = float3(dot(q.xyz, mfR0.xyz), dot(q.xyz, mfR1.xyz), dot(q.xyz, mfR2.xyz));
+    float3 n = float3(dot(float3(0.0, 1.0, 0.0), mfR0.xyz), dot(float3(0.0, 1.0, 0.0), mfR1.xyz),
+                      dot(float3(0.0, 1.0, 0.0), mfR2.xyz));
+    uAsked[id.x] = float4(aoTraced(p, n, 0.3, 0.7), 0.0, 0.0, 1.0);
+}
+)";
+
+TEST(LightingSceneTest, OcclusionByRayDarkensThePlaneBesideTheBox)
+{
+    PathLightingRig rig;
+    ASSERT_TRUE(rig.opened) << rig.failure;
+    std::vector<uint8_t> code;
+    ASSERT_TRUE(compileShaderText(buildShaderSources(8) + kAoProbe, "csAoProbe", "cs_5_0", 0, code, rig.failure))
+        << rig.failure;
+    const D3D12Program* probe = rig.programs.addProgram(std::move(code), &rig.failure);
+    ASSERT_NE(probe, nullptr) << rig.failure;
+    const auto scope = rig.scope();
+    ASSERT_TRUE(rig.input(127, boxOnAPlane())) << rig.failure;
+    ModelFrame block = lookingDown();
+    block.mfAo = {2, 0, 0, 1}; // a radius of 2 units, occlusion asked
+    block.mfRt = {0, 0, 32, 0};
+    block.mfLight[0] = {0.6f, -5, 0, 0}; // beside the box's side
+    block.mfLight[1] = {5, -5, 5, 0};    // in the open
+    block.mfLight[2] = {1.5f, -5, 0, 0}; // a unit from its side
+    ASSERT_TRUE(rig.constants(4, &block, sizeof block)) << rig.failure;
+    ASSERT_TRUE(rig.output(2, 8 * 4)) << rig.failure;
+    ASSERT_TRUE(rig.dispatch(probe, 1)) << rig.failure;
+    const std::vector<float> out = rig.readFloats(2);
+    ASSERT_EQ(rig.executor->skipped(), 0u);
+    EXPECT_LT(out[0], 0.9f) << "beside the box";
+    EXPECT_FLOAT_EQ(out[4], 1.0f) << "in the open";
+    EXPECT_GT(out[8], out[0]) << "farther from the box, less occluded";
+    EXPECT_LT(out[8], 1.0f);
+}
+
 // Probes between a wall in the sun and a wall in its own shade: the irradiance toward the
 // sunlit one is above that toward the shaded one.
 TEST(LightingSceneTest, TheProbesSeeTheLitWallBrighterThanTheUnlitOne)
