@@ -1367,17 +1367,6 @@ float4 psDof(FullPixel p) : SV_Target
 
 #ifdef QV_D3D12_DXIL
 
-float4 psModelPt(FullPixel p) : SV_Target
-{
-    // Will compose the path tracer's light tPtA and tPtB; neutral for now.
-    return float4(0.0, 0.0, 0.0, 0.0);
-}
-
-float4 psModelPtFull(FullPixel p) : SV_Target
-{
-    return psModelPt(p);
-}
-
 float4 psGiGuides(FullPixel p) : SV_Target
 {
     // Will write the indirect light's guides; neutral for now.
@@ -1575,6 +1564,71 @@ void cachePath(uint2 block, bool pathUser, bool emitters)
 {
     if (sharcOn() && id.x < uint(mfSharc0.w))
         SharcResolveEntry(sharcFrame(), id.x);
+}
+
+// The path tracer's surfaces: each opaque pixel keeps its material surface for the path
+// passes instead of lighting it: the G-buffer's two words (tPtA, tPtB), the view depth in
+// metres and the motion with the body's slot; its colour is 0.
+struct PathSurface {
+    float4 colour : SV_Target0;
+    float4 layer : SV_Target1;
+    uint4 a : SV_Target2;
+    uint4 b : SV_Target3;
+    float depth : SV_Target4;
+    float4 motion : SV_Target5;
+};
+
+uint ptByte(float v)
+{
+    return uint(round(saturate(v) * 255.0));
+}
+
+uint ptBytes(float4 v)
+{
+    return ptByte(v.x) | (ptByte(v.y) << 8) | (ptByte(v.z) << 16) | (ptByte(v.w) << 24);
+}
+
+PathSurface ptKeepSurface(ModelPixel p, ModelSurface s, bool matte)
+{
+    float3 ng = normalize(cross(ddy(p.world), ddx(p.world)));
+    if (dot(ng, p.world) > 0.0)
+        ng = -ng;
+    float specW = matte ? 0.0 : mtIrid.z;
+    float coat = matte ? 0.0 : mtCoat.x;
+    float through = matte ? 0.0 : mtTrans.x;
+    float3 f0 = lerp(0.04 * mtSpecColour.rgb, s.base, s.metallic);
+    PathSurface o;
+    o.colour = float4(0.0, 0.0, 0.0, 0.0);
+    o.layer = float4(0.0, 0.0, 0.0, 0.0);
+    o.a = uint4(ptOctEncode(s.n, 16u), ptOctEncode(ng, 16u), ptBytes(float4(sqrt(saturate(s.base)), s.metallic)),
+                ptBytes(float4(s.roughness, specW, coat, mtCoat.y)));
+    o.b = uint4(ptBytes(float4(sqrt(saturate(f0)), through)), ptPackEmission(s.emissive * mfShow.y),
+                127u, ptOctEncode(s.n, 12u));
+    o.depth = dot(mfR2.xyz, p.world) * ptMetres();
+    o.motion = float4(0.0, 0.0, 0.0, mdLayer.z);
+    return o;
+}
+
+PathSurface psModelPt(ModelPixel p)
+{
+    ModelSurface s = modelSurface(p);
+    if (cutsOut(s.alpha))
+        discard;
+    return ptKeepSurface(p, s, false);
+}
+
+// With the raster program's study views: "lighting alone" keeps a white matte surface.
+PathSurface psModelPtFull(ModelPixel p)
+{
+    ModelSurface s = modelSurface(p);
+    if (cutsOut(s.alpha))
+        discard;
+    if (uint(mfShow.x) == 16u) {
+        s.base = float3(1.0, 1.0, 1.0);
+        s.metallic = 0.0;
+        s.emissive = 0.0;
+    }
+    return ptKeepSurface(p, s, uint(mfShow.x) == 16u);
 }
 
 // Occlusion by ray at a view-space point p of normal n: mfRt.z rays (1 to 32) over its
