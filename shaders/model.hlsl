@@ -1397,12 +1397,6 @@ float4 psPathCompositeRr(FullPixel p) : SV_Target
 
 // The path tracer's compute passes: each will trace its part of the path-traced light;
 // until then they write nothing.
-[numthreads(8, 8, 1)] void csPathFirst(uint3 id : SV_DispatchThreadID) {}
-[numthreads(8, 8, 1)] void csPath(uint3 id : SV_DispatchThreadID) {}
-[numthreads(8, 8, 1)] void csPathFirstEmit(uint3 id : SV_DispatchThreadID) {}
-[numthreads(8, 8, 1)] void csPathEmit(uint3 id : SV_DispatchThreadID) {}
-[numthreads(8, 8, 1)] void csPathFirstFull(uint3 id : SV_DispatchThreadID) {}
-[numthreads(8, 8, 1)] void csPathFull(uint3 id : SV_DispatchThreadID) {}
 [numthreads(128, 1, 1)] void csPathFirstSub(uint3 id : SV_DispatchThreadID) {}
 [numthreads(128, 1, 1)] void csPathSub(uint3 id : SV_DispatchThreadID) {}
 [numthreads(8, 8, 1)] void csMoverShade(uint3 id : SV_DispatchThreadID) {}
@@ -1411,6 +1405,10 @@ float4 psPathCompositeRr(FullPixel p) : SV_Target
 
 // The lighting programs that trace through rtTrace: the radiance cache's update and resolve
 // for the light at each pixel, and the models' probes.
+
+// An 8 × 8 kernel of one thread a pixel (or a block) over a body taking its switches.
+#define QV_PIXEL_KERNEL(entry, call) \
+    [numthreads(8, 8, 1)] void entry(uint3 id : SV_DispatchThreadID) { call; }
 
 static const uint kSharcBounces = 4u; // the light user's, as many as the path tracer's
 static const uint kPtCacheBounces = kSharcBounces;
@@ -1518,8 +1516,10 @@ void cachePath(uint2 block, bool pathUser, bool emitters)
             uint seed = lowbias32((bits.x * 73856093u) ^ (bits.y * 19349663u) ^ (bits.z * 83492791u) ^
                                   (frame * 2654435761u) ^ b);
             float wsum;
+            float3 glossy;
             light[b] = ptDirectAt(m, d, lamps, seed, kGridLightCandidates, giNoise(pixel, frame, 2u + 8u * b),
-                                  fill == kPtFillMean, emitters, (flags & kPtNoSun) != 0u, wsum);
+                                  fill == kPtFillMean, emitters, (flags & kPtNoSun) != 0u, wsum, glossy);
+            light[b] += glossy;
             step = fill == kPtFillMean ? ptSampleMean(m, giNoise(pixel, frame, 8u * b))
                                        : ptSample(m, giNoise(pixel, frame, 1u + 8u * b).x, giNoise(pixel, frame, 8u * b));
         } else {
@@ -1540,26 +1540,10 @@ void cachePath(uint2 block, bool pathUser, bool emitters)
     }
 }
 
-[numthreads(8, 8, 1)] void csSharcUpdate(uint3 id : SV_DispatchThreadID)
-{
-    cachePath(id.xy, false, false);
-}
-
-[numthreads(8, 8, 1)] void csPathCache(uint3 id : SV_DispatchThreadID)
-{
-    cachePath(id.xy, true, false);
-}
-
-[numthreads(8, 8, 1)] void csPathCacheEmit(uint3 id : SV_DispatchThreadID)
-{
-    cachePath(id.xy, true, true);
-}
-
-[numthreads(8, 8, 1)] void csPathCacheFull(uint3 id : SV_DispatchThreadID)
-{
-    cachePath(id.xy, true, true);
-}
-
+QV_PIXEL_KERNEL(csSharcUpdate, cachePath(id.xy, false, false))
+QV_PIXEL_KERNEL(csPathCache, cachePath(id.xy, true, false))
+QV_PIXEL_KERNEL(csPathCacheEmit, cachePath(id.xy, true, true))
+QV_PIXEL_KERNEL(csPathCacheFull, cachePath(id.xy, true, true))
 [numthreads(256, 1, 1)] void csSharcResolve(uint3 id : SV_DispatchThreadID)
 {
     if (sharcOn() && id.x < uint(mfSharc0.w))
@@ -1667,40 +1651,6 @@ float4 psAoRt(FullPixel px) : SV_Target
     return float4(ao, aoContact(p, n, j), ao, 1.0);
 }
 
-// The light a probe's ray brings: the cache's at its first hit when it holds some there and
-// the hit lies far enough, else the hit's own light; the sky's on a miss.
-float3 giRayLight(float3 o, float3 d)
-{
-    RtHit h = rtTrace(o, d, 1e30);
-    if (!h.hit)
-        return envRadiance(d);
-    float3 p = o + d * h.distance;
-    if (sharcOn()) {
-        SharcParameters cache = sharcFrame();
-        float3 at = sharcPlace(p);
-        float voxel = SharcVoxelSize(cache, SharcGridLevel(cache, at));
-        float3 cached;
-        if (h.distance * ptMetres() >= voxel * 1.7320508 && SharcGetCachedRadiance(cache, at, h.normal, cached))
-            return cached;
-    }
-    return rtHitLight(p, h.normal, -d, h.albedo, 0.0);
-}
-
-// The sun's visibility from o by up to n rays over its disc in a golden-angle pattern,
-// ended after four when all four agree.
-float rtSunOpen(float3 o, float3 L, float tanHalf, int n)
-{
-    float open = 0.0;
-    int cast = 0;
-    [loop] for (int k = n - 1; k >= 0; --k) {
-        open += rtOpen(o, rtSunRay(L, tanHalf, k * 2.39996323, sqrt((k + 0.5) / n)), 1e30) ? 1.0 : 0.0;
-        ++cast;
-        if (cast == 4 && n > 4 && (open == 0.0 || open == 4.0))
-            return open / 4.0;
-    }
-    return open / float(cast);
-}
-
 // The G-buffer's surface at a pixel as a path material: its normals, √albedo, metal,
 // roughness, specular weight, coat and √f0 (tPtA and tPtB), seen from the eye at w.
 PathMat ptMatOfPixel(int2 q, float3 w)
@@ -1736,6 +1686,206 @@ PathMat ptMatOfPixel(int2 q, float3 w)
     m.Fc = m.coat > 0.0 ? fSchlick1(0.04, 1.0, m.NcV) * m.coat : 0.0;
     ptLobes(m);
     return m;
+}
+
+// The path passes. The first finds the direct light at the surface the camera sees and
+// keeps it (diffuse and specular × kPtFirstScale as halves, the lamp total); the second
+// follows the bounces from it, adds the kept light and writes the path light, the
+// normal and roughness, the air and the hit distance. Where the model programs reach the
+// first pass's light through the heap (DXIL), the others bind it: written at u1, read at
+// t88.
+static const float kGiFar = 1000000.0;
+static const uint kGiNoSlot = 127u;
+static const float kPtFirstScale = 16.0;
+static const float kPtHitRough = 0.35;
+static const float kPtFireflyGrey = 235.7;
+static const float kPtRrMost = 4096.0;
+static const float kPtNrdMost = 200.0;
+static const float kGiNrdScale = 256.0;
+
+#ifdef QV_D3D12_DXIL
+#define PT_FIRST_OUT RWTexture2D<uint4>(ResourceDescriptorHeap[uint(mfGlow.w)])
+#define PT_FIRST_IN RWTexture2D<uint4>(ResourceDescriptorHeap[uint(mfGlow.w)])
+#else
+RWTexture2D<uint4> uPtFirst : register(u1);
+Texture2D<uint4> tPtFirst : register(t88);
+#define PT_FIRST_OUT uPtFirst
+#define PT_FIRST_IN tPtFirst
+#endif
+
+// The view-relative point of a pixel at view depth z (metres).
+float3 ptPixelPoint(uint2 p, float z)
+{
+    float3 v = viewPoint(float2(p), 1.0);
+    return (mfR0.xyz * v.x + mfR1.xyz * v.y + mfR2.xyz * v.z) * (z / ptMetres());
+}
+
+float3 ptFinite(float3 c)
+{
+    return all(c == c) && all(abs(c) < 3e38) ? c : float3(0.0, 0.0, 0.0);
+}
+
+// A colour scaled down so that the mean of its channels is at most the ceiling.
+float3 ptFirefly(float3 c, float ceiling)
+{
+    float mean = (c.r + c.g + c.b) / 3.0;
+    return mean > ceiling ? c * (ceiling / mean) : c;
+}
+
+// The surface the camera sees at a pixel of the viewport, when it has one.
+bool ptPixelSurface(uint2 p, out PathMat m)
+{
+    float z = float(p.x) < mfViewport.z && float(p.y) < mfViewport.w ? tGiNowZ.Load(int3(p, 0)) : kGiFar;
+    bool kept = z < 0.5 * kGiFar;
+    m = ptMatOfPixel(int2(p), ptPixelPoint(p, kept ? z : 1.0));
+    return kept;
+}
+
+void ptFirstPass(uint2 p, bool emitters)
+{
+    PathMat m;
+    if (!ptPixelSurface(p, m))
+        return;
+    uint flags = uint(mfDbg.w);
+    uint frame = uint(mfNrd.w);
+    float3 w = m.p;
+    uint seed = lowbias32(p.x * 1973u + p.y * 9277u + frame * 26699u + 0x51ED27u);
+    float total;
+    float3 S;
+    float3 D = ptDirectAt(m, normalize(w), mfLightGrid1.w > 0.5, seed,
+                          (flags & kPtRisFew) != 0u ? kGridLightCandidates : kPtFirstLampCandidates,
+                          giNoise(p, frame, 40u), false, emitters, (flags & kPtNoSun) != 0u, total, S) -
+               m.emissive;
+    D = min(ptFinite(D) * kPtFirstScale, 65504.0);
+    S = min(ptFinite(S) * kPtFirstScale, 65504.0);
+    PT_FIRST_OUT[p] = uint4(f32tof16(D.r) | (f32tof16(D.g) << 16), f32tof16(D.b) | (f32tof16(S.r) << 16),
+                            f32tof16(S.g) | (f32tof16(S.b) << 16), asuint(total));
+}
+
+void ptBouncePass(uint2 p, bool emitters)
+{
+    PathMat m;
+    if (!ptPixelSurface(p, m))
+        return;
+    uint flags = uint(mfDbg.w);
+    uint frame = uint(mfNrd.w);
+    float metres = ptMetres();
+    float3 w = m.p;
+    uint4 kept = PT_FIRST_IN[p];
+    float3 D = float3(f16tof32(kept.x), f16tof32(kept.x >> 16), f16tof32(kept.y)) / kPtFirstScale;
+    float3 S = float3(f16tof32(kept.y >> 16), f16tof32(kept.z), f16tof32(kept.z >> 16)) / kPtFirstScale;
+    float ceiling = (flags & kPtFirefly) != 0u ? kPtFireflyGrey * 0.18 * mfShow.y : 3.0e38;
+    uint bounces = flags & kPtBounces;
+    bool lamps = mfLightGrid1.w > 0.5;
+    float3 T = float3(1.0, 1.0, 1.0);
+    float3 L = 0.0;
+    float k = 1.0;
+    float T1 = 1.0;
+    bool rough = false;
+    uint firstLobe = 0u;
+    float3 o = ptRayStart(w, -m.v, m.ng, metres);
+    PathStep step = ptSample(m, ptLobeDither(p, frame), giNoise(p, frame, 64u));
+    [loop] for (uint b = 0u; b < bounces && step.valid; ++b) {
+        T *= step.weight;
+        k = ptFireflyStep(k, step.pdf, step.probability);
+        float limit = ceiling * k;
+        rough = rough || step.lobe == 0u;
+        if (b == 0u) {
+            firstLobe = step.lobe;
+            T1 = max(T.r, max(T.g, T.b));
+        }
+        RtHit h = rtTrace(o, step.dir, 1e30);
+        if (!h.hit) {
+            if ((flags & kPtNoSky) == 0u)
+                L += T * ptFirefly(envRadiance(step.dir), limit);
+            break;
+        }
+        float3 at = o + step.dir * h.distance;
+#ifdef QV_D3D12_DXIL
+        // The cache sits at u3, where these passes write the hit distance, unless the heap
+        // names it: only DXIL reads it here.
+        if ((flags & kPtCache) != 0u && sharcOn() && rough) {
+            SharcParameters cache = sharcFrame();
+            float3 place = sharcPlace(at);
+            float voxel = SharcVoxelSize(cache, SharcGridLevel(cache, place));
+            float3 cached;
+            if (h.distance * metres >= voxel * mfCache.x && SharcGetCachedRadiance(cache, place, h.normal, cached)) {
+                L += T * ptFirefly(cached, limit);
+                break;
+            }
+        }
+#endif
+        PathMat hm = ptMatOfHit(at, h.normal, step.dir, h.albedo, 0.0, h.rough, float3(0.0, 0.0, 0.0),
+                                (flags & kPtMatte) != 0u);
+        uint3 bits = asuint(at);
+        uint seed = lowbias32((bits.x * 73856093u) ^ (bits.y * 19349663u) ^ (bits.z * 83492791u) ^
+                              (frame * 2654435761u) ^ b);
+        float wsum;
+        float3 glossy;
+        float3 direct = ptDirectAt(hm, step.dir, lamps, seed, kGridLightCandidates, giNoise(p, frame, 66u + 8u * b),
+                                   false, emitters, (flags & kPtNoSun) != 0u, wsum, glossy);
+        L += T * ptFirefly(direct + glossy, limit);
+        if (b >= 1u) {
+            float q = clamp(max(T.r, max(T.g, T.b)) / max(T1, 1e-6), 0.05, 1.0);
+            if (giNoise(p, frame, 67u + 8u * b).x >= q)
+                break;
+            T /= q;
+        }
+        o = ptRayStart(at, -step.dir, h.normal, metres);
+        step = ptSample(hm, giNoise(p, frame, 65u + 8u * (b + 1u)).x, giNoise(p, frame, 64u + 8u * (b + 1u)));
+    }
+    L = ptFinite(L);
+    if (firstLobe == 0u)
+        D += L;
+    else
+        S += L;
+    uint view = uint(mfShow.x);
+    float3 light = view == 13u || view == 16u ? D : view == 12u ? S : D + S + m.emissive;
+    if (mfDbg.z > 1.5)
+        light = lerp(tPtLight.Load(int3(p, 0)).rgb, light, 1.0 / mfDbg.z);
+    uPtLight[p] = float4(light, 0.0);
+    uPtNormal[p] = float4(m.n * 0.5 + 0.5, m.rough);
+    uPtHit[p] = float4(0.0, 0.0, 0.0, 0.0);
+}
+
+QV_PIXEL_KERNEL(csPathFirst, ptFirstPass(id.xy, false))
+QV_PIXEL_KERNEL(csPath, ptBouncePass(id.xy, false))
+QV_PIXEL_KERNEL(csPathFirstEmit, ptFirstPass(id.xy, true))
+QV_PIXEL_KERNEL(csPathEmit, ptBouncePass(id.xy, true))
+QV_PIXEL_KERNEL(csPathFirstFull, ptFirstPass(id.xy, true))
+QV_PIXEL_KERNEL(csPathFull, ptBouncePass(id.xy, true))
+// The light a probe's ray brings: the cache's at its first hit when it holds some there and
+// the hit lies far enough, else the hit's own light; the sky's on a miss.
+float3 giRayLight(float3 o, float3 d)
+{
+    RtHit h = rtTrace(o, d, 1e30);
+    if (!h.hit)
+        return envRadiance(d);
+    float3 p = o + d * h.distance;
+    if (sharcOn()) {
+        SharcParameters cache = sharcFrame();
+        float3 at = sharcPlace(p);
+        float voxel = SharcVoxelSize(cache, SharcGridLevel(cache, at));
+        float3 cached;
+        if (h.distance * ptMetres() >= voxel * 1.7320508 && SharcGetCachedRadiance(cache, at, h.normal, cached))
+            return cached;
+    }
+    return rtHitLight(p, h.normal, -d, h.albedo, 0.0);
+}
+
+// The sun's visibility from o by up to n rays over its disc in a golden-angle pattern,
+// ended after four when all four agree.
+float rtSunOpen(float3 o, float3 L, float tanHalf, int n)
+{
+    float open = 0.0;
+    int cast = 0;
+    [loop] for (int k = n - 1; k >= 0; --k) {
+        open += rtOpen(o, rtSunRay(L, tanHalf, k * 2.39996323, sqrt((k + 0.5) / n)), 1e30) ? 1.0 : 0.0;
+        ++cast;
+        if (cast == 4 && n > 4 && (open == 0.0 || open == 4.0))
+            return open / 4.0;
+    }
+    return open / float(cast);
 }
 
 // The path tracer's study views: what the first ray from the eye meets, by the hit view in

@@ -195,9 +195,11 @@ PathStep ptSampleMean(PathMat m, float2 u)
 
 // The direct light at a hit p (normal n) met along d: the sun by one disc ray, one lamp of
 // its cell by the grid sampler with its ray; with mean, through the directional albedo.
+// The result holds the emission and the diffuse light, specular the rest.
 float3 ptDirectAt(PathMat m, float3 d, bool lamps, uint seed, uint candidates, float2 sunNumbers, bool mean,
-                  bool emitters, bool noSun, out float wsum)
+                  bool emitters, bool noSun, out float wsum, out float3 specular)
 {
+    specular = 0.0;
     float metres = ptGridMetres();
     float3 start = ptRayStart(m.p, -d, m.n, metres);
     float3 direct = m.emissive;
@@ -211,7 +213,8 @@ float3 ptDirectAt(PathMat m, float3 d, bool lamps, uint seed, uint candidates, f
             } else {
                 float3 df, sp;
                 ptBrdf(m, mfSun.xyz, 0.5 * mfSun.w, df, sp);
-                direct += (df + sp) * mfSunE.rgb;
+                direct += df * mfSunE.rgb;
+                specular += sp * mfSunE.rgb;
             }
         }
     }
@@ -225,7 +228,8 @@ float3 ptDirectAt(PathMat m, float3 d, bool lamps, uint seed, uint candidates, f
             } else {
                 float3 df, sp;
                 ptLampLobes(m, pick.E, pick.Lp, W, df, sp);
-                direct += df + sp;
+                direct += df;
+                specular += sp;
             }
         }
     }

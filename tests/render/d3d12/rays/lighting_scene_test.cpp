@@ -65,6 +65,18 @@ ModelFrame lookingDown()
     return block;
 }
 
+// One lamp 1.5 units above the plane beside the box, in the lights' grid of one cell: its
+// place and reach, no face, no near distance, its reach window, its weight, its colour and
+// kind, no rectangle.
+bool oneLamp(PathLightingRig& rig, ModelFrame& block)
+{
+    const Rows lamp = {{1.5f, -3.5f, 0, 20}, {0, 0, 0, 0},    {0, 0, 0, 0}, {0, 0, 0, 1.0f / 400},
+                       {1, -1, 0, 0},        {20, 20, 20, 1}, {0, 0, 0, 0}};
+    block.mfLightGrid0 = {-10, -10, 20, 1};
+    block.mfLightGrid1 = {1, 0, 0, 1};
+    return rig.input(57, lamp) && rig.input(58, Rows{{0, 1, 0, 0}}) && rig.input(59, Rows{{0, 0, 0, 0}});
+}
+
 constexpr const char* kZero = R"(
 RWStructuredBuffer<uint> uCache : register(u3);
 [numthreads(256, 1, 1)] void csZero(uint3 id : SV_DispatchThreadID) { uCache[id.x] = 0u; }
@@ -193,18 +205,10 @@ TEST(LightingSceneTest, ThePathsCacheHoldsTheShadowTheLampCasts)
     ASSERT_TRUE(rig.opened) << rig.failure;
     const auto scope = rig.scope();
     ASSERT_TRUE(rig.input(127, boxOnAPlane())) << rig.failure;
-    // One lamp without a face: its place and reach, no face, no near distance, its reach
-    // window, its weight, its colour and kind, no rectangle.
-    const Rows lamp = {{1.5f, -3.5f, 0, 20}, {0, 0, 0, 0},    {0, 0, 0, 0}, {0, 0, 0, 1.0f / 400},
-                       {1, -1, 0, 0},        {20, 20, 20, 1}, {0, 0, 0, 0}};
-    ASSERT_TRUE(rig.input(57, lamp)) << rig.failure;
-    ASSERT_TRUE(rig.input(58, Rows{{0, 1, 0, 0}})) << rig.failure; // one cell: the lamp, no emitter
-    ASSERT_TRUE(rig.input(59, Rows{{0, 0, 0, 0}})) << rig.failure;
     ModelFrame block = lookingDown();
+    ASSERT_TRUE(oneLamp(rig, block)) << rig.failure;
     block.mfSun = {0, 1, 0, 0};
-    block.mfDbg = {0, 0, 0, float(8192)}; // no sun
-    block.mfLightGrid0 = {-10, -10, 20, 1};
-    block.mfLightGrid1 = {1, 0, 0, 1};
+    block.mfDbg = {0, 0, 0, float(8192)};  // no sun
     block.mfCache = {1.7320508f, 8, 0, 0}; // the "mean" fill
     const std::vector<float> out = fillThenAsk(rig, "csPathCache", block,
                                                {{2.5f, -5, 0.5f, 1}, {-1.5f, -5, 0.5f, 1}, {-2.5f, -5, -0.5f, 1}});
@@ -262,6 +266,108 @@ TEST(LightingSceneTest, OcclusionByRayDarkensThePlaneBesideTheBox)
     EXPECT_FLOAT_EQ(out[4], 1.0f) << "in the open";
     EXPECT_GT(out[8], out[0]) << "farther from the box, less occluded";
     EXPECT_LT(out[8], 1.0f);
+}
+
+// The surfaces a camera sees, as the surfaces pass keeps them: a fixture made by tracing
+// the eye's rays into the same tree (the G-buffer's two words, the view depth).
+constexpr const char* kSurfaces = R"(
+RWTexture2D<uint4> uA : register(u0);
+RWTexture2D<uint4> uB : register(u1);
+RWTexture2D<float> uZ : register(u2);
+[numthreads(8, 8, 1)] void csSurfaces(uint3 id : SV_DispatchThreadID)
+{
+    float3 d = ptEyeDirection(float2(id.xy));
+    RtHit h = rtTrace(float3(0.0, 0.0, 0.0), d, 1e30);
+    float3 p = d * h.distance;
+    uA[id.xy] = uint4(ptOctEncode(h.normal, 16u), ptOctEncode(h.normal, 16u),
+                      ptBytes(float4(sqrt(h.albedo), 0.0)), ptBytes(float4(h.rough, 1.0, 0.0, 0.0)));
+    uB[id.xy] = uint4(ptBytes(float4(0.2, 0.2, 0.2, 0.0)), 0u, 127u, ptOctEncode(h.normal, 12u));
+    uZ[id.xy] = h.hit ? dot(mfR2.xyz, p) * ptMetres() : kGiFar;
+}
+)";
+
+// The path tracer's two passes over the box on its plane under one lamp and no sun: the
+// first pass's lamp, chosen by the grid sampler, is blocked by the box behind it, so the
+// plane there is dark in the picture where the plane beside the lamp is lit.
+TEST(LightingSceneTest, ThePathTracersPictureShowsTheBoxsShadowWhereTheLampCastsIt)
+{
+    PathLightingRig rig;
+    ASSERT_TRUE(rig.opened) << rig.failure;
+    std::vector<uint8_t> code;
+    ASSERT_TRUE(compileShaderText(buildShaderSources(8) + kSurfaces, "csSurfaces", "cs_5_0", 0, code, rig.failure))
+        << rig.failure;
+    const D3D12Program* surfaces = rig.programs.addProgram(std::move(code), &rig.failure);
+    const D3D12Program* first = modelProgram(rig, "csPathFirst");
+    const D3D12Program* bounces = modelProgram(rig, "csPath");
+    ASSERT_TRUE(surfaces && first && bounces) << rig.failure;
+    const auto scope = rig.scope();
+    ASSERT_TRUE(rig.input(127, boxOnAPlane())) << rig.failure;
+
+    constexpr uint32_t kSize = 32;
+    const auto target = [&](DXGI_FORMAT format, D3D12Texture& out) {
+        D3D12TextureDesc desc;
+        desc.width = kSize;
+        desc.height = kSize;
+        desc.format = format;
+        desc.shaderView = true;
+        desc.unordered = true;
+        return rig.rig.gpu.createCommittedTexture(desc, out, &rig.failure);
+    };
+    D3D12Texture a, b, z, kept, light, normal, air, hit;
+    ASSERT_TRUE(target(DXGI_FORMAT_R32G32B32A32_UINT, a) && target(DXGI_FORMAT_R32G32B32A32_UINT, b) &&
+                target(DXGI_FORMAT_R32_FLOAT, z) && target(DXGI_FORMAT_R32G32B32A32_UINT, kept) &&
+                target(DXGI_FORMAT_R32G32B32A32_FLOAT, light) && target(DXGI_FORMAT_R16G16B16A16_FLOAT, normal) &&
+                target(DXGI_FORMAT_R16G16B16A16_FLOAT, air) && target(DXGI_FORMAT_R32_FLOAT, hit))
+        << rig.failure;
+
+    ModelFrame block = lookingDown();
+    ASSERT_TRUE(oneLamp(rig, block)) << rig.failure;
+    block.mfViewport = {0, 0, float(kSize), float(kSize)};
+    block.mfShow = {0, 1, 0, 0};
+    block.mfNrd = {3, 0.1f, 20, 7};
+    block.mfDbg = {0, 0, 0, float(3u | 8192u | 64u | 512u)}; // three bounces, no sun, MIS, RIS
+    ASSERT_TRUE(rig.constants(4, &block, sizeof block)) << rig.failure;
+    rig.rig.gpu.openCommandList();
+    D3D12DrawState& s = rig.state;
+    s.unordered[0] = &a;
+    s.unordered[1] = &b;
+    s.unordered[2] = &z;
+    ASSERT_TRUE(s.dispatchCompute(surfaces, kSize / 8, kSize / 8, 1)) << rig.failure;
+    s.unordered[0] = s.unordered[2] = nullptr;
+    s.unordered[1] = &kept;
+    s.textures[62] = &z;
+    s.textures[74] = &a;
+    s.textures[75] = &b;
+    ASSERT_TRUE(s.dispatchCompute(first, kSize / 8, kSize / 8, 1)) << rig.failure;
+    s.textures[88] = &kept;
+    s.unordered[0] = &light;
+    s.unordered[1] = &normal;
+    s.unordered[2] = &air;
+    s.unordered[3] = &hit;
+    ASSERT_TRUE(s.dispatchCompute(bounces, kSize / 8, kSize / 8, 1)) << rig.failure;
+    std::fill(std::begin(s.unordered), std::end(s.unordered), nullptr);
+    D3D12HostBuffer host = rig.rig.gpu.createReadbackBuffer(kSize * kSize * 16, &rig.failure);
+    ASSERT_TRUE(host.resource) << rig.failure;
+    rig.rig.gpu.copyTextureToHost(host, light, kSize * 16, 0);
+    rig.rig.run();
+    const std::vector<uint8_t> bytes = rig.rig.read(host, kSize * kSize * 16);
+    ASSERT_EQ(rig.executor->skipped(), 0u);
+    const auto red = [&](uint32_t x, uint32_t y) {
+        float r;
+        std::memcpy(&r, &bytes[(size_t(y) * kSize + x) * 16], 4);
+        return r;
+    };
+    // Pixel (x, y) sees the plane at x = 5 ((x + 0.5) / 16 - 1), likewise z; the lamp's
+    // light beside it: about 0.8 ÷ π × 20 × cos ÷ d² of about 5.3.
+    const float lit = red(23, 17);
+    EXPECT_GT(lit, 0.8f) << "the plane beside the lamp";
+    EXPECT_LT(lit, 3.0f);
+    for (const auto& [x, y] : {std::pair{10u, 17u}, {8u, 14u}, {5u, 16u}}) {
+        SCOPED_TRACE(testing::Message() << x << ", " << y);
+        EXPECT_LT(red(x, y), 0.15f * lit) << "the plane behind the box";
+    }
+    // Far off at (3.9, -3.9): cos 0.31 over d² 23.2, 20 × 0.31 ÷ 23.2 × 0.8 ÷ π = 0.068.
+    EXPECT_NEAR(red(28, 3), 0.068f, 0.02f) << "the plane far from the box, in the lamp's reach";
 }
 
 // Probes between a wall in the sun and a wall in its own shade: the irradiance toward the
