@@ -1412,7 +1412,6 @@ float4 psPathCompositeRr(FullPixel p) : SV_Target
 
 static const uint kSharcBounces = 4u; // the light user's, as many as the path tracer's
 static const uint kPtCacheBounces = kSharcBounces;
-static const float kGiSkyRoughness = 0.35;
 
 float ptMetres()
 {
@@ -1695,13 +1694,8 @@ PathMat ptMatOfPixel(int2 q, float3 w)
 // first pass's light through the heap (DXIL), the others bind it: written at u1, read at
 // t88.
 static const float kGiFar = 1000000.0;
-static const uint kGiNoSlot = 127u;
 static const float kPtFirstScale = 16.0;
-static const float kPtHitRough = 0.35;
 static const float kPtFireflyGrey = 235.7;
-static const float kPtRrMost = 4096.0;
-static const float kPtNrdMost = 200.0;
-static const float kGiNrdScale = 256.0;
 
 #ifdef QV_D3D12_DXIL
 #define PT_FIRST_OUT RWTexture2D<uint4>(ResourceDescriptorHeap[uint(mfGlow.w)])

@@ -111,16 +111,18 @@ LampPick lampWalk(float3 x, float3 n, uint h, uint candidates, bool emitters)
             pick.target = t;
         }
     }
+    return pick;
+}
+
+// The walk's lamp with its irradiance and its direction.
+LampPick lampDraw(float3 x, float3 n, uint h, uint candidates, bool emitters)
+{
+    LampPick pick = lampWalk(x, n, h, candidates, emitters);
     if (pick.chosen) {
         pick.E = tLightRows[pick.first + 5u].rgb * pick.e;
         pick.Lp = normalize(tLightRows[pick.first].xyz - x);
     }
     return pick;
-}
-
-LampPick lampDraw(float3 x, float3 n, uint h, uint candidates, bool emitters)
-{
-    return lampWalk(x, n, h, candidates, emitters);
 }
 
 float3 lampPointOf(LampPick pick)

@@ -179,7 +179,6 @@ static const uint kPtHitViewShift = 19u;
 static const uint kPtMovers = 4194304u;
 
 static const float kPtMinAlpha = 0.001;
-static const float kPtMisAlpha = 0.25;
 static const float kPtOffFace = 0.03;
 static const float kPtStepNearestM = 2.0;
 static const float kLightShadowGap = 0.005;
