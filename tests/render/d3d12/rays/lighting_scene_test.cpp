@@ -154,6 +154,62 @@ TEST(LightingSceneTest, TheTracingProgramsAreMadeHere)
     }
 }
 
+// The programs' walk of the packed tree meets what the host's walk meets, ray by ray.
+constexpr const char* kWalk = R"(
+StructuredBuffer<float4> tRays : register(t0);
+RWStructuredBuffer<float4> uMet : register(u0);
+[numthreads(64, 1, 1)] void csWalk(uint3 id : SV_DispatchThreadID)
+{
+    float4 o = tRays[id.x * 2u];
+    float4 d = tRays[id.x * 2u + 1u];
+    RtHit h = rtTrace(o.xyz, d.xyz, o.w);
+    uMet[id.x] = float4(h.hit ? 1.0 : 0.0, h.distance, asfloat(h.tag), asfloat(h.primitive));
+}
+)";
+
+TEST(LightingSceneTest, TheProgramsWalkMeetsWhatTheHostsWalkMeets)
+{
+    PathLightingRig rig;
+    ASSERT_TRUE(rig.opened) << rig.failure;
+    const D3D12Program* walk = rig.compile({"rt_trace"}, kWalk, "csWalk");
+    ASSERT_NE(walk, nullptr) << rig.failure;
+    const auto scope = rig.scope();
+    const Rows tree = boxOnAPlane();
+    ASSERT_TRUE(rig.input(127, tree)) << rig.failure;
+    Rows rays;
+    for (uint32_t i = 0; i < 64; ++i) {
+        // From a ring of starts around and above the box, toward points about it.
+        const float a = float(i) * 0.7f;
+        const std::array<float, 3> from{4 * std::cos(a), -4.5f + float(i % 5), 4 * std::sin(a)};
+        const std::array<float, 3> to{0.3f * float(i % 7) - 1, -5 + 0.2f * float(i % 6), 0.4f * float(i % 9) - 1.6f};
+        const std::array<float, 3> d = unit(to[0] - from[0], to[1] - from[1], to[2] - from[2]);
+        rays.push_back({from[0], from[1], from[2], i % 4 == 3 ? 2.0f : 100.0f});
+        rays.push_back({d[0], d[1], d[2], 0});
+    }
+    ASSERT_TRUE(rig.input(0, rays) && rig.output(0, 64 * 4) && rig.dispatch(walk, 1)) << rig.failure;
+    const std::vector<float> met = rig.readFloats(0);
+    ASSERT_EQ(rig.executor->skipped(), 0u);
+    int hits = 0;
+    for (uint32_t i = 0; i < 64; ++i) {
+        SCOPED_TRACE(i);
+        const auto& o = rays[i * 2];
+        const auto& d = rays[i * 2 + 1];
+        const SoftRayHit host = SoftRayTree::trace(tree, {o[0], o[1], o[2]}, {d[0], d[1], d[2]}, o[3]);
+        ASSERT_EQ(met[i * 4] == 1.0f, host.hit);
+        if (!host.hit)
+            continue;
+        ++hits;
+        EXPECT_NEAR(met[i * 4 + 1], host.distance, 1e-4f * host.distance);
+        uint32_t tag, primitive;
+        std::memcpy(&tag, &met[i * 4 + 2], 4);
+        std::memcpy(&primitive, &met[i * 4 + 3], 4);
+        EXPECT_EQ(tag, host.tag);
+        EXPECT_EQ(primitive, host.triangle);
+    }
+    EXPECT_GT(hits, 32) << "most rays meet the box or the plane";
+    EXPECT_LT(hits, 64) << "the short ones fall short";
+}
+
 // A box on a plane under the sun, seen from straight above 5 units up (the camera at the
 // origin, the view's x along x, its rows along z): the cache's own paths, one for every
 // 5 × 5 pixels a frame, fill it over frames; the plane where the box's shadow falls is in
