@@ -1910,7 +1910,7 @@ float rtSunOpen(float3 o, float3 L, float tanHalf, int n)
                 bool found = SharcGetCachedRadiance(cache, at, h.normal, cached);
                 shown = float4(cached, found ? 1.0 : 0.0);
             } else {
-                uint c = cacheView == 2u ? sharcHash(key.x ^ sharcHash(key.y))
+                uint c = cacheView == 2u ? lowbias32(key.x ^ lowbias32(key.y))
                          : SharcFind(cache, key, false) != SharcSlot(cache, key) ? 0xFF0000u : 0x00FF00u;
                 shown = float4(float3(c & 255u, (c >> 8) & 255u, (c >> 16) & 255u) / 255.0 * mfShow.y, 1.0);
             }

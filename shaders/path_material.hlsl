@@ -7,7 +7,6 @@ static const float kPtLobeMin = 0.05;
 static const float kPtMirrorRough = 0.13;
 static const float kPtPi = 3.14159265358979;
 
-// @LOWBIAS32@
 
 float2 giNoise(uint2 p, uint frame, uint k)
 {

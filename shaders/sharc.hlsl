@@ -16,15 +16,6 @@ static const uint kSharcStale = 64u;
 static const float kSharcRadianceScale = 1000000.0;
 static const float kSharcLevelBias = 1.0;
 
-uint sharcHash(uint x)
-{
-    x ^= x >> 16;
-    x *= 0x7FEB352Du;
-    x ^= x >> 15;
-    x *= 0x846CA68Bu;
-    x ^= x >> 16;
-    return x;
-}
 
 struct SharcParameters {
     float3 cameraPosition; // metres
@@ -61,7 +52,7 @@ uint2 SharcKey(SharcParameters p, float3 position, float3 normal)
 
 uint SharcSlot(SharcParameters p, uint2 key)
 {
-    return sharcHash(key.x ^ sharcHash(key.y)) % p.capacity;
+    return lowbias32(key.x ^ lowbias32(key.y)) % p.capacity;
 }
 
 // The cache's three lists in one list of words: hash entries (two words a slot), then the

@@ -35,11 +35,12 @@ std::array<float, 3> unit(float x, float y, float z)
     return {x / l, y / l, z / l};
 }
 
-// The model programs, as the renderer builds them for this compiler.
-const D3D12Program* modelProgram(PathLightingRig& rig, const char* entry)
+// The model programs, as the renderer builds them for this compiler, and a probe of the
+// test's after them when given.
+const D3D12Program* modelProgram(PathLightingRig& rig, const char* entry, const char* probe = "")
 {
     std::vector<uint8_t> code;
-    if (!compileShaderText(buildShaderSources(8), entry, "cs_5_0", 0, code, rig.failure))
+    if (!compileShaderText(buildShaderSources(8) + probe, entry, "cs_5_0", 0, code, rig.failure))
         return nullptr;
     return rig.programs.addProgram(std::move(code), &rig.failure);
 }
@@ -111,7 +112,7 @@ std::vector<float> fillThenAsk(PathLightingRig& rig, const char* updateEntry, Mo
     const D3D12Program* update = modelProgram(rig, updateEntry);
     const D3D12Program* resolve = modelProgram(rig, "csSharcResolve");
     const D3D12Program* zero = rig.compile({}, kZero, "csZero");
-    const D3D12Program* ask = rig.compile({"sharc"}, kAsk, "csAsk");
+    const D3D12Program* ask = rig.compile({"lowbias32", "sharc"}, kAsk, "csAsk");
     EXPECT_TRUE(update && resolve && zero && ask) << rig.failure;
     if (!(update && resolve && zero && ask))
         return {};
@@ -135,9 +136,21 @@ std::vector<float> fillThenAsk(PathLightingRig& rig, const char* updateEntry, Mo
     return out;
 }
 
+// A rig on lavapipe whose device's work the executor runs.
+class LightingSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(rig.opened) << rig.failure;
+        scope = rig.scope();
+    }
+    PathLightingRig rig;
+    std::unique_ptr<plat::gfx::D3d12ExecutorScope> scope;
+};
+
 // Every lighting program that traces through the programs' own walk is made by this
 // machine's compiler.
-TEST(LightingSceneTest, TheTracingProgramsAreMadeHere)
+TEST(LightingProgramsTest, TheTracingProgramsAreMadeHere)
 {
     for (const auto& [entry, profile] : {std::pair{"csSharcUpdate", "cs_5_0"},
                                          {"csSharcResolve", "cs_5_0"},
@@ -167,13 +180,10 @@ RWStructuredBuffer<float4> uMet : register(u0);
 }
 )";
 
-TEST(LightingSceneTest, TheProgramsWalkMeetsWhatTheHostsWalkMeets)
+TEST_F(LightingSceneTest, TheProgramsWalkMeetsWhatTheHostsWalkMeets)
 {
-    PathLightingRig rig;
-    ASSERT_TRUE(rig.opened) << rig.failure;
     const D3D12Program* walk = rig.compile({"rt_trace"}, kWalk, "csWalk");
     ASSERT_NE(walk, nullptr) << rig.failure;
-    const auto scope = rig.scope();
     const Rows tree = boxOnAPlane();
     ASSERT_TRUE(rig.input(127, tree)) << rig.failure;
     Rows rays;
@@ -214,11 +224,8 @@ TEST(LightingSceneTest, TheProgramsWalkMeetsWhatTheHostsWalkMeets)
 // origin, the view's x along x, its rows along z): the cache's own paths, one for every
 // 5 × 5 pixels a frame, fill it over frames; the plane where the box's shadow falls is in
 // the cache, dark, and the plane in the sun bright.
-TEST(LightingSceneTest, TheRadianceCacheFilledOverFramesHoldsTheBoxsShadow)
+TEST_F(LightingSceneTest, TheRadianceCacheFilledOverFramesHoldsTheBoxsShadow)
 {
-    PathLightingRig rig;
-    ASSERT_TRUE(rig.opened) << rig.failure;
-    const auto scope = rig.scope();
     ASSERT_TRUE(rig.input(127, boxOnAPlane())) << rig.failure;
     ModelFrame block = lookingDown();
     const std::array<float, 3> sun = unit(2, 1, 0); // the shadow falls 2 units toward -x
@@ -255,11 +262,8 @@ TEST(LightingSceneTest, TheRadianceCacheFilledOverFramesHoldsTheBoxsShadow)
 // above the plane beside the box and no sun: the grid sampler takes the lamp and its ray
 // finds the box in the way behind it, so the plane there holds no light while the plane
 // beside the lamp does.
-TEST(LightingSceneTest, ThePathsCacheHoldsTheShadowTheLampCasts)
+TEST_F(LightingSceneTest, ThePathsCacheHoldsTheShadowTheLampCasts)
 {
-    PathLightingRig rig;
-    ASSERT_TRUE(rig.opened) << rig.failure;
-    const auto scope = rig.scope();
     ASSERT_TRUE(rig.input(127, boxOnAPlane())) << rig.failure;
     ModelFrame block = lookingDown();
     ASSERT_TRUE(oneLamp(rig, block)) << rig.failure;
@@ -296,16 +300,10 @@ RWStructuredBuffer<float4> uAsked : register(u2);
 }
 )";
 
-TEST(LightingSceneTest, OcclusionByRayDarkensThePlaneBesideTheBox)
+TEST_F(LightingSceneTest, OcclusionByRayDarkensThePlaneBesideTheBox)
 {
-    PathLightingRig rig;
-    ASSERT_TRUE(rig.opened) << rig.failure;
-    std::vector<uint8_t> code;
-    ASSERT_TRUE(compileShaderText(buildShaderSources(8) + kAoProbe, "csAoProbe", "cs_5_0", 0, code, rig.failure))
-        << rig.failure;
-    const D3D12Program* probe = rig.programs.addProgram(std::move(code), &rig.failure);
+    const D3D12Program* probe = modelProgram(rig, "csAoProbe", kAoProbe);
     ASSERT_NE(probe, nullptr) << rig.failure;
-    const auto scope = rig.scope();
     ASSERT_TRUE(rig.input(127, boxOnAPlane())) << rig.failure;
     ModelFrame block = lookingDown();
     block.mfAo = {2, 0, 0, 1}; // a radius of 2 units, occlusion asked
@@ -345,18 +343,12 @@ RWTexture2D<float> uZ : register(u2);
 // The path tracer's two passes over the box on its plane under one lamp and no sun: the
 // first pass's lamp, chosen by the grid sampler, is blocked by the box behind it, so the
 // plane there is dark in the picture where the plane beside the lamp is lit.
-TEST(LightingSceneTest, ThePathTracersPictureShowsTheBoxsShadowWhereTheLampCastsIt)
+TEST_F(LightingSceneTest, ThePathTracersPictureShowsTheBoxsShadowWhereTheLampCastsIt)
 {
-    PathLightingRig rig;
-    ASSERT_TRUE(rig.opened) << rig.failure;
-    std::vector<uint8_t> code;
-    ASSERT_TRUE(compileShaderText(buildShaderSources(8) + kSurfaces, "csSurfaces", "cs_5_0", 0, code, rig.failure))
-        << rig.failure;
-    const D3D12Program* surfaces = rig.programs.addProgram(std::move(code), &rig.failure);
+    const D3D12Program* surfaces = modelProgram(rig, "csSurfaces", kSurfaces);
     const D3D12Program* first = modelProgram(rig, "csPathFirst");
     const D3D12Program* bounces = modelProgram(rig, "csPath");
     ASSERT_TRUE(surfaces && first && bounces) << rig.failure;
-    const auto scope = rig.scope();
     ASSERT_TRUE(rig.input(127, boxOnAPlane())) << rig.failure;
 
     constexpr uint32_t kSize = 32;
@@ -428,13 +420,10 @@ TEST(LightingSceneTest, ThePathTracersPictureShowsTheBoxsShadowWhereTheLampCasts
 
 // Probes between a wall in the sun and a wall in its own shade: the irradiance toward the
 // sunlit one is above that toward the shaded one.
-TEST(LightingSceneTest, TheProbesSeeTheLitWallBrighterThanTheUnlitOne)
+TEST_F(LightingSceneTest, TheProbesSeeTheLitWallBrighterThanTheUnlitOne)
 {
-    PathLightingRig rig;
-    ASSERT_TRUE(rig.opened) << rig.failure;
     const D3D12Program* probes = modelProgram(rig, "csGiProbes");
     ASSERT_NE(probes, nullptr) << rig.failure;
-    const auto scope = rig.scope();
 
     SoftRayTree tree;
     addBox(tree, {3, -4, -4}, {3.2f, 4, 4}, 1, kGrey);   // faces the sun at -x
@@ -488,13 +477,10 @@ TEST(LightingSceneTest, TheProbesSeeTheLitWallBrighterThanTheUnlitOne)
 // The path tracer's sun study view over the same box on its plane: the first ray from the
 // eye meets the plane or the box's top through the programs' walk; the sun's rays from the
 // plane behind the box are all blocked (red 0, green 0.2), elsewhere all open.
-TEST(LightingSceneTest, ThePathTracersSunViewShowsTheBoxsShadowWhereTheSunCastsIt)
+TEST_F(LightingSceneTest, ThePathTracersSunViewShowsTheBoxsShadowWhereTheSunCastsIt)
 {
-    PathLightingRig rig;
-    ASSERT_TRUE(rig.opened) << rig.failure;
     const D3D12Program* hitView = modelProgram(rig, "csPathHitView");
     ASSERT_NE(hitView, nullptr) << rig.failure;
-    const auto scope = rig.scope();
 
     ASSERT_TRUE(rig.input(127, boxOnAPlane())) << rig.failure;
 

@@ -59,6 +59,24 @@ RWStructuredBuffer<float4> uOut : register(u0);
 }
 )";
 
+// Runs the probe over the cases on lavapipe: eight words an answer, 64 answers.
+std::vector<uint32_t> runProbe(const Rows& cases)
+{
+    PathLightingRig rig;
+    EXPECT_TRUE(rig.opened) << rig.failure;
+    const D3D12Program* probe = rig.opened ? rig.compile({"lowbias32", "brdf", "path_material", "sharc"}, kLobeProbe,
+                                                         "csProbe")
+                                           : nullptr;
+    EXPECT_NE(probe, nullptr) << rig.failure;
+    if (!probe)
+        return {};
+    const auto scope = rig.scope();
+    EXPECT_TRUE(rig.input(0, cases) && rig.output(0, 64 * 8) && rig.dispatch(probe, 1)) << rig.failure;
+    std::vector<uint32_t> out = rig.read(0);
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    return out;
+}
+
 struct LobeCase {
     const char* name;
     std::array<float, 4> k;
@@ -152,11 +170,6 @@ const LobeCase kLobeCases[] = {
 
 TEST(PathLightingProgramsTest, LobesFresnelAndLampsAreTheHandWorkedValuesAndTheHostsCopy)
 {
-    PathLightingRig rig;
-    ASSERT_TRUE(rig.opened) << rig.failure;
-    const D3D12Program* probe = rig.compile({"lowbias32", "brdf", "path_material", "sharc"}, kLobeProbe, "csProbe");
-    ASSERT_NE(probe, nullptr) << rig.failure;
-    const auto scope = rig.scope();
     Rows cases;
     for (const LobeCase& c : kLobeCases) {
         cases.push_back(c.k);
@@ -165,11 +178,10 @@ TEST(PathLightingProgramsTest, LobesFresnelAndLampsAreTheHandWorkedValuesAndTheH
         cases.push_back(c.r3);
     }
     constexpr size_t kCount = std::size(kLobeCases);
-    ASSERT_TRUE(rig.input(0, cases)) << rig.failure;
-    ASSERT_TRUE(rig.output(0, 64 * 8)) << rig.failure;
-    ASSERT_TRUE(rig.dispatch(probe, 1)) << rig.failure;
-    const std::vector<float> out = rig.readFloats(0);
-    ASSERT_EQ(rig.executor->skipped(), 0u);
+    std::vector<float> out(64 * 8);
+    const std::vector<uint32_t> words = runProbe(cases);
+    ASSERT_EQ(words.size(), out.size());
+    std::memcpy(out.data(), words.data(), words.size() * 4);
     for (size_t i = 0; i < kCount; ++i) {
         const LobeCase& c = kLobeCases[i];
         SCOPED_TRACE(c.name);
@@ -226,11 +238,6 @@ const GridCase kGridCases[] = {
 
 TEST(PathLightingProgramsTest, TheCachesHashGridIsTheHandWorkedOneAndTheHostsCopy)
 {
-    PathLightingRig rig;
-    ASSERT_TRUE(rig.opened) << rig.failure;
-    const D3D12Program* probe = rig.compile({"lowbias32", "brdf", "path_material", "sharc"}, kLobeProbe, "csProbe");
-    ASSERT_NE(probe, nullptr) << rig.failure;
-    const auto scope = rig.scope();
     Rows cases;
     for (const GridCase& c : kGridCases) {
         cases.push_back({6, c.scale, 0, 0});
@@ -238,10 +245,8 @@ TEST(PathLightingProgramsTest, TheCachesHashGridIsTheHandWorkedOneAndTheHostsCop
         cases.push_back({c.position[0], c.position[1], c.position[2], 0});
         cases.push_back({c.normal[0], c.normal[1], c.normal[2], 0});
     }
-    ASSERT_TRUE(rig.input(0, cases)) << rig.failure;
-    ASSERT_TRUE(rig.output(0, 64 * 8)) << rig.failure;
-    ASSERT_TRUE(rig.dispatch(probe, 1)) << rig.failure;
-    const std::vector<uint32_t> out = rig.read(0);
+    const std::vector<uint32_t> out = runProbe(cases);
+    ASSERT_EQ(out.size(), 64u * 8);
     for (size_t i = 0; i < std::size(kGridCases); ++i) {
         const GridCase& c = kGridCases[i];
         SCOPED_TRACE(c.name);
