@@ -394,17 +394,10 @@ TEST_F(LightingSceneTest, ThePathTracersPictureShowsTheBoxsShadowWhereTheLampCas
     s.unordered[3] = &hit;
     ASSERT_TRUE(s.dispatchCompute(bounces, kSize / 8, kSize / 8, 1)) << rig.failure;
     std::fill(std::begin(s.unordered), std::end(s.unordered), nullptr);
-    D3D12HostBuffer host = rig.rig.gpu.createReadbackBuffer(kSize * kSize * 16, &rig.failure);
-    ASSERT_TRUE(host.resource) << rig.failure;
-    rig.rig.gpu.copyTextureToHost(host, light, kSize * 16, 0);
-    rig.rig.run();
-    const std::vector<uint8_t> bytes = rig.rig.read(host, kSize * kSize * 16);
+    const std::vector<std::array<float, 4>> texels = rig.readTexels(light, kSize, kSize);
+    ASSERT_EQ(texels.size(), size_t(kSize) * kSize) << rig.failure;
     ASSERT_EQ(rig.executor->skipped(), 0u);
-    const auto red = [&](uint32_t x, uint32_t y) {
-        float r;
-        std::memcpy(&r, &bytes[(size_t(y) * kSize + x) * 16], 4);
-        return r;
-    };
+    const auto red = [&](uint32_t x, uint32_t y) { return texels[size_t(y) * kSize + x][0]; };
     // Pixel (x, y) sees the plane at x = 5 ((x + 0.5) / 16 - 1), likewise z; the lamp's
     // light beside it: about 0.8 ÷ π × 20 × cos ÷ d² of about 5.3.
     const float lit = red(23, 17);
@@ -507,17 +500,10 @@ TEST_F(LightingSceneTest, ThePathTracersSunViewShowsTheBoxsShadowWhereTheSunCast
     ASSERT_TRUE(rig.constants(4, &block, sizeof block)) << rig.failure;
     rig.rig.gpu.openCommandList();
     ASSERT_TRUE(rig.state.dispatchCompute(hitView, kSize / 8, kSize / 8, 1)) << rig.failure;
-    D3D12HostBuffer host = rig.rig.gpu.createReadbackBuffer(kSize * kSize * 16, &rig.failure);
-    ASSERT_TRUE(host.resource) << rig.failure;
-    rig.rig.gpu.copyTextureToHost(host, light, kSize * 16, 0);
-    rig.rig.run();
-    const std::vector<uint8_t> bytes = rig.rig.read(host, kSize * kSize * 16);
+    const std::vector<std::array<float, 4>> texels = rig.readTexels(light, kSize, kSize);
+    ASSERT_EQ(texels.size(), size_t(kSize) * kSize) << rig.failure;
     ASSERT_EQ(rig.executor->skipped(), 0u);
-    const auto at = [&](uint32_t x, uint32_t y) {
-        std::array<float, 4> texel;
-        std::memcpy(texel.data(), &bytes[(size_t(y) * kSize + x) * 16], 16);
-        return texel;
-    };
+    const auto at = [&](uint32_t x, uint32_t y) { return texels[size_t(y) * kSize + x]; };
     // Pixel x looks down at x = 5 ((x + 0.5) / 16 - 1) on the plane, 4 (...) on the box's
     // top; the shadow lies over x -2.5 to -0.5 of the plane, z -1.5 to 1.5.
     struct Pixel {

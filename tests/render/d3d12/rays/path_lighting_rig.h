@@ -114,6 +114,21 @@ public:
         return words;
     }
 
+    // Runs what was recorded and reads a four-float texture back, row by row.
+    std::vector<std::array<float, 4>> readTexels(D3D12Texture& texture, uint32_t width, uint32_t height)
+    {
+        D3D12HostBuffer host = rig.gpu.createReadbackBuffer(size_t(width) * height * 16, &failure);
+        if (!host.resource)
+            return {};
+        rig.gpu.copyTextureToHost(host, texture, width * 16, 0);
+        rig.run();
+        listOpen_ = false;
+        const std::vector<uint8_t> bytes = rig.read(host, size_t(width) * height * 16);
+        std::vector<std::array<float, 4>> texels(size_t(width) * height);
+        std::memcpy(texels.data(), bytes.data(), std::min(bytes.size(), texels.size() * 16));
+        return texels;
+    }
+
     std::vector<float> readFloats(uint32_t slot)
     {
         const std::vector<uint32_t> words = read(slot);
