@@ -871,17 +871,51 @@ float aoBayer(int2 q)
 }
 
 // Occlusion (red) and contact shadow (green) of the whole-size pixel q.
+// The occlusion's view-space point of pixel q, its normal turned toward the eye, and the
+// pixel's two jitters; false without depth.
+bool aoBasis(int2 q, out float3 p, out float3 n, out float j, out float j2)
+{
+    p = aoPointAt(q);
+    n = float3(0.0, 0.0, -1.0);
+    j = aoBayer(q);
+    j2 = frac(7.0 * j + 0.3125);
+    if (!(p.z > 0.0))
+        return false;
+    n = normalize(cross(aoSide(p, q, int2(1, 0)), aoSide(p, q, int2(0, 1))));
+    if (dot(n, -p) < 0.0)
+        n = -n;
+    return true;
+}
+
+// The contact shadow at a view-space point: 0 when a step toward the sun within the reach
+// passes behind the screen's depth.
+float aoContact(float3 p, float3 n, float j)
+{
+    float reach = mfAo.y;
+    float3 sun = float3(dot(mfSun.xyz, mfR0.xyz), dot(mfSun.xyz, mfR1.xyz), dot(mfSun.xyz, mfR2.xyz));
+    if ((uint(mfAo.w) & 2u) == 0u || !(reach > 0.0) || !(mfSunE.a > 0.0) || !(dot(sun, sun) > 0.0))
+        return 1.0;
+    float3 from = p + n * (0.0005 * p.z);
+    float deepest = max(2.0 * reach, 0.002 * p.z);
+    for (int k = 0; k < 16; ++k) {
+        float3 at = from + normalize(sun) * (reach * (float(k) + j) / 16.0);
+        if (!(at.z > 1e-6))
+            break;
+        float3 seen = aoPointAt(int2(floor(aoPixelOf(at))));
+        float behind = at.z - seen.z;
+        if (seen.z > 0.0 && behind > 0.0004 * p.z && behind < deepest)
+            return 0.0;
+    }
+    return 1.0;
+}
+
 float2 aoAt(int2 q)
 {
-    float3 p = aoPointAt(q);
-    if (!(p.z > 0.0))
+    float3 p, n;
+    float j, j2;
+    if (!aoBasis(q, p, n, j, j2))
         return float2(1.0, 1.0);
-    float3 n = normalize(cross(aoSide(p, q, int2(1, 0)), aoSide(p, q, int2(0, 1))));
     float3 view = normalize(-p);
-    if (dot(n, view) < 0.0)
-        n = -n;
-    float j = aoBayer(q);
-    float j2 = frac(7.0 * j + 0.3125);
     uint flags = uint(mfAo.w) & 3u;
     float2 px = float2(q) + 0.5;
 
@@ -934,26 +968,7 @@ float2 aoAt(int2 q)
         }
         ao = saturate(visible / 4.0);
     }
-
-    float contact = 1.0;
-    float reach = mfAo.y;
-    float3 sun = float3(dot(mfSun.xyz, mfR0.xyz), dot(mfSun.xyz, mfR1.xyz), dot(mfSun.xyz, mfR2.xyz));
-    if ((flags & 2u) != 0u && reach > 0.0 && mfSunE.a > 0.0 && dot(sun, sun) > 0.0) {
-        float3 from = p + n * (0.0005 * p.z);
-        float deepest = max(2.0 * reach, 0.002 * p.z);
-        for (int k = 0; k < 16; ++k) {
-            float3 at = from + normalize(sun) * (reach * (float(k) + j) / 16.0);
-            if (!(at.z > 1e-6))
-                break;
-            float3 seen = aoPointAt(int2(floor(aoPixelOf(at))));
-            float behind = at.z - seen.z;
-            if (seen.z > 0.0 && behind > 0.0004 * p.z && behind < deepest) {
-                contact = 0.0;
-                break;
-            }
-        }
-    }
-    return float2(ao, contact);
+    return float2(ao, aoContact(p, n, j));
 }
 
 float4 psAo(FullPixel p) : SV_Target
@@ -1345,25 +1360,12 @@ float4 psDof(FullPixel p) : SV_Target
     return float4(sum / weight, centre.a);
 }
 
-#ifdef QV_D3D12_DXIL
 // @PATH_MATERIAL@
+// @RT_TRACE@
+// @PATH_LAMPS@
+// @GI_PROBES@
 
-float4 psModelPt(FullPixel p) : SV_Target
-{
-    // Will compose the path tracer's light tPtA and tPtB; neutral for now.
-    return float4(0.0, 0.0, 0.0, 0.0);
-}
-
-float4 psModelPtFull(FullPixel p) : SV_Target
-{
-    return psModelPt(p);
-}
-
-float4 psAoRt(FullPixel p) : SV_Target
-{
-    // Will trace occlusion rays against tRtScene; neutral (unoccluded) for now.
-    return float4(1.0, 1.0, 1.0, 1.0);
-}
+#ifdef QV_D3D12_DXIL
 
 float4 psGiGuides(FullPixel p) : SV_Target
 {
@@ -1393,25 +1395,602 @@ float4 psPathCompositeRr(FullPixel p) : SV_Target
     return tPtLight.Load(int3(p.pos.xy, 0));
 }
 
-static const uint kGiWaves = 2u;
-
-// The path tracer's and radiance caches' compute passes: each will trace or resolve its
-// part of the path-traced light; until then they write nothing.
-[numthreads(32 * kGiWaves, 1, 1)] void csGiProbes(uint3 id : SV_DispatchThreadID) {}
-[numthreads(8, 8, 1)] void csPathFirst(uint3 id : SV_DispatchThreadID) {}
-[numthreads(8, 8, 1)] void csPath(uint3 id : SV_DispatchThreadID) {}
-[numthreads(8, 8, 1)] void csPathFirstEmit(uint3 id : SV_DispatchThreadID) {}
-[numthreads(8, 8, 1)] void csPathEmit(uint3 id : SV_DispatchThreadID) {}
-[numthreads(8, 8, 1)] void csPathFirstFull(uint3 id : SV_DispatchThreadID) {}
-[numthreads(8, 8, 1)] void csPathFull(uint3 id : SV_DispatchThreadID) {}
-[numthreads(8, 8, 1)] void csPathHitView(uint3 id : SV_DispatchThreadID) {}
-[numthreads(8, 8, 1)] void csPathCache(uint3 id : SV_DispatchThreadID) {}
-[numthreads(8, 8, 1)] void csPathCacheEmit(uint3 id : SV_DispatchThreadID) {}
-[numthreads(8, 8, 1)] void csPathCacheFull(uint3 id : SV_DispatchThreadID) {}
+// The path tracer's compute passes: each will trace its part of the path-traced light;
+// until then they write nothing.
 [numthreads(128, 1, 1)] void csPathFirstSub(uint3 id : SV_DispatchThreadID) {}
 [numthreads(128, 1, 1)] void csPathSub(uint3 id : SV_DispatchThreadID) {}
 [numthreads(8, 8, 1)] void csMoverShade(uint3 id : SV_DispatchThreadID) {}
 [numthreads(8, 8, 1)] void csMoverShadeHold(uint3 id : SV_DispatchThreadID) {}
-[numthreads(8, 8, 1)] void csSharcUpdate(uint3 id : SV_DispatchThreadID) {}
-[numthreads(256, 1, 1)] void csSharcResolve(uint3 id : SV_DispatchThreadID) {}
 #endif
+
+// The lighting programs that trace through rtTrace: the radiance cache's update and resolve
+// for the light at each pixel, and the models' probes.
+
+// An 8 × 8 kernel of one thread a pixel (or a block) over a body taking its switches.
+#define QV_PIXEL_KERNEL(entry, call) \
+    [numthreads(8, 8, 1)] void entry(uint3 id : SV_DispatchThreadID) { call; }
+
+static const uint kSharcBounces = 4u; // the light user's, as many as the path tracer's
+static const uint kPtCacheBounces = kSharcBounces;
+
+float ptMetres()
+{
+    return mfDepth.z > 0.0 ? mfDepth.z : 1.0;
+}
+
+bool sharcOn()
+{
+    return mfSharc0.w > 0.5;
+}
+
+SharcParameters sharcFrame()
+{
+    SharcParameters p;
+    p.cameraPosition = mfSharc1.xyz;
+    p.sceneScale = mfSharc1.w;
+    p.capacity = uint(mfSharc0.w);
+    return p;
+}
+
+// A view-relative point in the cache's metres.
+float3 sharcPlace(float3 w)
+{
+    return mfSharc1.xyz + w * ptMetres();
+}
+
+// The sky's light along d: the environment's nine coefficients, spread evenly.
+float3 envRadiance(float3 d)
+{
+    return shIrradiance(d) / kBrdfPi;
+}
+
+// The light a hit of albedo and metal sends back: the sun by one shadow ray, the grid's
+// lamps' irradiance, both through the diffuse albedo.
+float3 rtHitLight(float3 p, float3 n, float3 v, float3 albedo, float metal)
+{
+    float3 diffuse = albedo * (1.0 - metal);
+    float3 light = gridLamps(p, n, v, diffuse, 0.0, 1.0);
+    float NdotL = dot(n, mfSun.xyz);
+    if (NdotL > 0.0 && rtOpen(ptRayStart(p, mfSun.xyz, n, ptMetres()), mfSun.xyz, 1e30))
+        light += diffuse / kBrdfPi * NdotL * mfSunE.rgb;
+    return light;
+}
+
+// The eye's direction through a pixel's centre, view-relative world units.
+float3 ptEyeDirection(float2 pixel)
+{
+    float3 v = viewPoint(pixel, 1.0);
+    return normalize(mfR0.xyz * v.x + mfR1.xyz * v.y + mfR2.xyz * v.z);
+}
+
+// The pixel of the 5 × 5 block a cache path starts from this frame.
+uint2 sharcPixel(uint2 block)
+{
+    uint h = lowbias32(block.x * 7919u + block.y * 104729u + uint(mfNrd.w) * 26699u);
+    return block * 5u + uint2(h % 5u, (h / 5u) % 5u);
+}
+
+// A cache path from the eye through one pixel of a 5 × 5 block, up to four hits; each hit
+// is given to the cache with the light leaving it: its own and, through what it reflects,
+// all that the rest of the path brought to it. The light user's paths see the sun by one
+// ray and the grid's lamps' irradiance through the diffuse albedo and bounce by the
+// cosine; the path tracer's use its materials and sampling (the sun and one lamp of the
+// hit's cell by the grid sampler, each with its ray) and the fill rule: mean over every
+// way out, or toward the ray (floor: none smoother than kPtFillLeastRough).
+void cachePath(uint2 block, bool pathUser, bool emitters)
+{
+    uint2 pixel = sharcPixel(block);
+    if (!sharcOn() || float(pixel.x) >= mfViewport.z || float(pixel.y) >= mfViewport.w)
+        return;
+    SharcParameters cache = sharcFrame();
+    uint flags = pathUser ? uint(mfDbg.w) : 0u;
+    uint fill = uint(mfCache.z) % 8u;
+    uint frame = uint(mfNrd.w);
+    bool lamps = mfLightGrid1.w > 0.5;
+    float metres = ptMetres();
+    float3 d = ptEyeDirection(float2(pixel));
+    float3 o = float3(0.0, 0.0, 0.0);
+    float3 place[kPtCacheBounces];
+    float3 normal[kPtCacheBounces];
+    float3 light[kPtCacheBounces];
+    float3 carry[kPtCacheBounces];
+    uint hits = 0u;
+    float3 beyond = 0.0;
+    [loop] for (uint b = 0u; b < kPtCacheBounces; ++b) {
+        RtHit h = rtTrace(o, d, 1e30);
+        if (!h.hit) {
+            if (b > 0u && (flags & kPtNoSky) == 0u)
+                beyond = envRadiance(d);
+            break;
+        }
+        float3 p = o + d * h.distance;
+        place[b] = p;
+        normal[b] = h.normal;
+        hits = b + 1u;
+        PathStep step;
+        if (pathUser) {
+            float rough = fill == kPtFillFloor ? max(h.rough, kPtFillLeastRough) : h.rough;
+            PathMat m = ptMatOfHit(p, h.normal, d, h.albedo, 0.0, rough, float3(0.0, 0.0, 0.0), (flags & kPtMatte) != 0u);
+            uint3 bits = asuint(p);
+            uint seed = lowbias32((bits.x * 73856093u) ^ (bits.y * 19349663u) ^ (bits.z * 83492791u) ^
+                                  (frame * 2654435761u) ^ b);
+            float wsum;
+            float3 glossy;
+            light[b] = ptDirectAt(m, d, lamps, seed, kGridLightCandidates, giNoise(pixel, frame, 2u + 8u * b),
+                                  fill == kPtFillMean, emitters, (flags & kPtNoSun) != 0u, wsum, glossy);
+            light[b] += glossy;
+            step = fill == kPtFillMean ? ptSampleMean(m, giNoise(pixel, frame, 8u * b))
+                                       : ptSample(m, giNoise(pixel, frame, 1u + 8u * b).x, giNoise(pixel, frame, 8u * b));
+        } else {
+            PathMat m = ptMatOfHit(p, h.normal, d, h.albedo, 0.0, 1.0, float3(0.0, 0.0, 0.0), true);
+            light[b] = rtHitLight(p, h.normal, -d, h.albedo, 0.0);
+            m.pd = 1.0; // matte: the cosine's bounce weighs the albedo
+            step = ptSample(m, 0.0, giNoise(pixel, frame, 7u + b));
+        }
+        carry[b] = step.valid ? step.weight : 0.0;
+        if (!step.valid)
+            break;
+        o = ptRayStart(p, -d, h.normal, metres);
+        d = step.dir;
+    }
+    [loop] for (int k = int(hits) - 1; k >= 0; --k) {
+        beyond = light[k] + carry[k] * beyond;
+        SharcUpdateHit(cache, sharcPlace(place[k]), normal[k], beyond);
+    }
+}
+
+QV_PIXEL_KERNEL(csSharcUpdate, cachePath(id.xy, false, false))
+QV_PIXEL_KERNEL(csPathCache, cachePath(id.xy, true, false))
+QV_PIXEL_KERNEL(csPathCacheEmit, cachePath(id.xy, true, true))
+QV_PIXEL_KERNEL(csPathCacheFull, cachePath(id.xy, true, true))
+[numthreads(256, 1, 1)] void csSharcResolve(uint3 id : SV_DispatchThreadID)
+{
+    if (sharcOn() && id.x < uint(mfSharc0.w))
+        SharcResolveEntry(sharcFrame(), id.x);
+}
+
+// The path tracer's surfaces: each opaque pixel keeps its material surface for the path
+// passes instead of lighting it: the G-buffer's two words (tPtA, tPtB), the view depth in
+// metres and the motion with the body's slot; its colour is 0.
+struct PathSurface {
+    float4 colour : SV_Target0;
+    float4 layer : SV_Target1;
+    uint4 a : SV_Target2;
+    uint4 b : SV_Target3;
+    float depth : SV_Target4;
+    float4 motion : SV_Target5;
+};
+
+uint ptByte(float v)
+{
+    return uint(round(saturate(v) * 255.0));
+}
+
+uint ptBytes(float4 v)
+{
+    return ptByte(v.x) | (ptByte(v.y) << 8) | (ptByte(v.z) << 16) | (ptByte(v.w) << 24);
+}
+
+PathSurface ptKeepSurface(ModelPixel p, ModelSurface s, bool matte)
+{
+    float3 ng = normalize(cross(ddy(p.world), ddx(p.world)));
+    if (dot(ng, p.world) > 0.0)
+        ng = -ng;
+    float specW = matte ? 0.0 : mtIrid.z;
+    float coat = matte ? 0.0 : mtCoat.x;
+    float through = matte ? 0.0 : mtTrans.x;
+    float3 f0 = lerp(0.04 * mtSpecColour.rgb, s.base, s.metallic);
+    PathSurface o;
+    o.colour = float4(0.0, 0.0, 0.0, 0.0);
+    o.layer = float4(0.0, 0.0, 0.0, 0.0);
+    o.a = uint4(ptOctEncode(s.n, 16u), ptOctEncode(ng, 16u), ptBytes(float4(sqrt(saturate(s.base)), s.metallic)),
+                ptBytes(float4(s.roughness, specW, coat, mtCoat.y)));
+    o.b = uint4(ptBytes(float4(sqrt(saturate(f0)), through)), ptPackEmission(s.emissive * mfShow.y),
+                127u, ptOctEncode(s.n, 12u));
+    o.depth = dot(mfR2.xyz, p.world) * ptMetres();
+    o.motion = float4(0.0, 0.0, 0.0, mdLayer.z);
+    return o;
+}
+
+PathSurface psModelPt(ModelPixel p)
+{
+    ModelSurface s = modelSurface(p);
+    if (cutsOut(s.alpha))
+        discard;
+    return ptKeepSurface(p, s, false);
+}
+
+// With the raster program's study views: "lighting alone" keeps a white matte surface.
+PathSurface psModelPtFull(ModelPixel p)
+{
+    ModelSurface s = modelSurface(p);
+    if (cutsOut(s.alpha))
+        discard;
+    if (uint(mfShow.x) == 16u) {
+        s.base = float3(1.0, 1.0, 1.0);
+        s.metallic = 0.0;
+        s.emissive = 0.0;
+    }
+    return ptKeepSurface(p, s, uint(mfShow.x) == 16u);
+}
+
+// Occlusion by ray at a view-space point p of normal n: mfRt.z rays (1 to 32) over its
+// hemisphere, a golden-angle spiral turned by the pixel's jitters, to the radius mfAo.x;
+// each adds the square of the share of the radius it ran free.
+float aoTraced(float3 p, float3 n, float j, float j2)
+{
+    float reach = mfAo.x;
+    if ((uint(mfAo.w) & 1u) == 0u || !(mfRt.z > 0.0) || !(reach > 0.0))
+        return 1.0;
+    float3 w = mfR0.xyz * p.x + mfR1.xyz * p.y + mfR2.xyz * p.z;
+    float3 nw = normalize(mfR0.xyz * n.x + mfR1.xyz * n.y + mfR2.xyz * n.z);
+    float3 t, b;
+    ptFrame(nw, t, b);
+    float3 start = ptRayStart(w, -normalize(w), nw, ptMetres());
+    uint k = uint(clamp(mfRt.z, 1.0, 32.0));
+    float open = 0.0;
+    [loop] for (uint r = 0u; r < k; ++r) {
+        float radius = sqrt(saturate((float(r) + j2) / float(k)));
+        float a = float(r) * 2.39996323 + 6.28318531 * j;
+        float3 d = t * radius * cos(a) + b * radius * sin(a) + nw * sqrt(1.0 - radius * radius);
+        float free = rtTrace(start, d, reach).distance / reach;
+        open += saturate(free * free);
+    }
+    return open / float(k);
+}
+
+// Occlusion by ray, with contact shadows as the screen's occlusion makes them.
+float4 psAoRt(FullPixel px) : SV_Target
+{
+    float3 p, n;
+    float j, j2;
+    if (!aoBasis(int2(px.pos.xy), p, n, j, j2))
+        return float4(1.0, 1.0, 1.0, 1.0);
+    float ao = aoTraced(p, n, j, j2);
+    return float4(ao, aoContact(p, n, j), ao, 1.0);
+}
+
+// The G-buffer's surface at a pixel as a path material: its normals, √albedo, metal,
+// roughness, specular weight, coat and √f0 (tPtA and tPtB), seen from the eye at w.
+PathMat ptMatOfPixel(int2 q, float3 w)
+{
+    uint4 a = asuint(tPtA.Load(int3(q, 0)));
+    uint4 b = asuint(tPtB.Load(int3(q, 0)));
+    float4 za = float4(a.z & 255u, (a.z >> 8) & 255u, (a.z >> 16) & 255u, a.z >> 24) / 255.0;
+    float4 wa = float4(a.w & 255u, (a.w >> 8) & 255u, (a.w >> 16) & 255u, a.w >> 24) / 255.0;
+    float4 xb = float4(b.x & 255u, (b.x >> 8) & 255u, (b.x >> 16) & 255u, b.x >> 24) / 255.0;
+    PathMat m;
+    m.p = w;
+    m.n = ptOctDecode(a.x, 16u);
+    m.ng = ptOctDecode(a.y, 16u);
+    m.nc = ptOctDecode(b.w & 0xFFFFFFu, 12u);
+    m.v = normalize(-w);
+    float3 albedo = za.rgb * za.rgb;
+    m.cdiff = albedo * (1.0 - za.a);
+    m.f0 = xb.rgb * xb.rgb;
+    m.f90 = wa.yyy;
+    m.fIrid = m.f0;
+    m.emissive = ptUnpackEmission(b.y);
+    m.comp = float3(1.0, 1.0, 1.0);
+    m.rough = wa.x;
+    m.a = max(wa.x * wa.x, kPtMinAlpha);
+    m.specW = wa.y;
+    m.irid = 0.0;
+    m.keep = 1.0 - xb.a;
+    m.coat = wa.z;
+    m.coatRough = wa.w;
+    m.ca = max(wa.w * wa.w, kPtMinAlpha);
+    m.NdotV = max(dot(m.n, m.v), 0.0001);
+    m.NcV = max(dot(m.nc, m.v), 0.0001);
+    m.Fc = m.coat > 0.0 ? fSchlick1(0.04, 1.0, m.NcV) * m.coat : 0.0;
+    ptLobes(m);
+    return m;
+}
+
+// The path passes. The first finds the direct light at the surface the camera sees and
+// keeps it (diffuse and specular × kPtFirstScale as halves, the lamp total); the second
+// follows the bounces from it, adds the kept light and writes the path light, the
+// normal and roughness, the air and the hit distance. Where the model programs reach the
+// first pass's light through the heap (DXIL), the others bind it: written at u1, read at
+// t88.
+static const float kGiFar = 1000000.0;
+static const float kPtFirstScale = 16.0;
+static const float kPtFireflyGrey = 235.7;
+
+#ifdef QV_D3D12_DXIL
+#define PT_FIRST_OUT RWTexture2D<uint4>(ResourceDescriptorHeap[uint(mfGlow.w)])
+#define PT_FIRST_IN RWTexture2D<uint4>(ResourceDescriptorHeap[uint(mfGlow.w)])
+#else
+RWTexture2D<uint4> uPtFirst : register(u1);
+Texture2D<uint4> tPtFirst : register(t88);
+#define PT_FIRST_OUT uPtFirst
+#define PT_FIRST_IN tPtFirst
+#endif
+
+// The view-relative point of a pixel at view depth z (metres).
+float3 ptPixelPoint(uint2 p, float z)
+{
+    float3 v = viewPoint(float2(p), 1.0);
+    return (mfR0.xyz * v.x + mfR1.xyz * v.y + mfR2.xyz * v.z) * (z / ptMetres());
+}
+
+float3 ptFinite(float3 c)
+{
+    return all(c == c) && all(abs(c) < 3e38) ? c : float3(0.0, 0.0, 0.0);
+}
+
+// A colour scaled down so that the mean of its channels is at most the ceiling.
+float3 ptFirefly(float3 c, float ceiling)
+{
+    float mean = (c.r + c.g + c.b) / 3.0;
+    return mean > ceiling ? c * (ceiling / mean) : c;
+}
+
+// The surface the camera sees at a pixel of the viewport, when it has one.
+bool ptPixelSurface(uint2 p, out PathMat m)
+{
+    float z = float(p.x) < mfViewport.z && float(p.y) < mfViewport.w ? tGiNowZ.Load(int3(p, 0)) : kGiFar;
+    bool kept = z < 0.5 * kGiFar;
+    m = ptMatOfPixel(int2(p), ptPixelPoint(p, kept ? z : 1.0));
+    return kept;
+}
+
+void ptFirstPass(uint2 p, bool emitters)
+{
+    PathMat m;
+    if (!ptPixelSurface(p, m))
+        return;
+    uint flags = uint(mfDbg.w);
+    uint frame = uint(mfNrd.w);
+    float3 w = m.p;
+    uint seed = lowbias32(p.x * 1973u + p.y * 9277u + frame * 26699u + 0x51ED27u);
+    float total;
+    float3 S;
+    float3 D = ptDirectAt(m, normalize(w), mfLightGrid1.w > 0.5, seed,
+                          (flags & kPtRisFew) != 0u ? kGridLightCandidates : kPtFirstLampCandidates,
+                          giNoise(p, frame, 40u), false, emitters, (flags & kPtNoSun) != 0u, total, S) -
+               m.emissive;
+    D = min(ptFinite(D) * kPtFirstScale, 65504.0);
+    S = min(ptFinite(S) * kPtFirstScale, 65504.0);
+    PT_FIRST_OUT[p] = uint4(f32tof16(D.r) | (f32tof16(D.g) << 16), f32tof16(D.b) | (f32tof16(S.r) << 16),
+                            f32tof16(S.g) | (f32tof16(S.b) << 16), asuint(total));
+}
+
+void ptBouncePass(uint2 p, bool emitters)
+{
+    PathMat m;
+    if (!ptPixelSurface(p, m))
+        return;
+    uint flags = uint(mfDbg.w);
+    uint frame = uint(mfNrd.w);
+    float metres = ptMetres();
+    float3 w = m.p;
+    uint4 kept = PT_FIRST_IN[p];
+    float3 D = float3(f16tof32(kept.x), f16tof32(kept.x >> 16), f16tof32(kept.y)) / kPtFirstScale;
+    float3 S = float3(f16tof32(kept.y >> 16), f16tof32(kept.z), f16tof32(kept.z >> 16)) / kPtFirstScale;
+    float ceiling = (flags & kPtFirefly) != 0u ? kPtFireflyGrey * 0.18 * mfShow.y : 3.0e38;
+    uint bounces = flags & kPtBounces;
+    bool lamps = mfLightGrid1.w > 0.5;
+    float3 T = float3(1.0, 1.0, 1.0);
+    float3 L = 0.0;
+    float k = 1.0;
+    float T1 = 1.0;
+    bool rough = false;
+    uint firstLobe = 0u;
+    float3 o = ptRayStart(w, -m.v, m.ng, metres);
+    PathStep step = ptSample(m, ptLobeDither(p, frame), giNoise(p, frame, 64u));
+    [loop] for (uint b = 0u; b < bounces && step.valid; ++b) {
+        T *= step.weight;
+        k = ptFireflyStep(k, step.pdf, step.probability);
+        float limit = ceiling * k;
+        rough = rough || step.lobe == 0u;
+        if (b == 0u) {
+            firstLobe = step.lobe;
+            T1 = max(T.r, max(T.g, T.b));
+        }
+        RtHit h = rtTrace(o, step.dir, 1e30);
+        if (!h.hit) {
+            if ((flags & kPtNoSky) == 0u)
+                L += T * ptFirefly(envRadiance(step.dir), limit);
+            break;
+        }
+        float3 at = o + step.dir * h.distance;
+#ifdef QV_D3D12_DXIL
+        // The cache sits at u3, where these passes write the hit distance, unless the heap
+        // names it: only DXIL reads it here.
+        if ((flags & kPtCache) != 0u && sharcOn() && rough) {
+            SharcParameters cache = sharcFrame();
+            float3 place = sharcPlace(at);
+            float voxel = SharcVoxelSize(cache, SharcGridLevel(cache, place));
+            float3 cached;
+            if (h.distance * metres >= voxel * mfCache.x && SharcGetCachedRadiance(cache, place, h.normal, cached)) {
+                L += T * ptFirefly(cached, limit);
+                break;
+            }
+        }
+#endif
+        PathMat hm = ptMatOfHit(at, h.normal, step.dir, h.albedo, 0.0, h.rough, float3(0.0, 0.0, 0.0),
+                                (flags & kPtMatte) != 0u);
+        uint3 bits = asuint(at);
+        uint seed = lowbias32((bits.x * 73856093u) ^ (bits.y * 19349663u) ^ (bits.z * 83492791u) ^
+                              (frame * 2654435761u) ^ b);
+        float wsum;
+        float3 glossy;
+        float3 direct = ptDirectAt(hm, step.dir, lamps, seed, kGridLightCandidates, giNoise(p, frame, 66u + 8u * b),
+                                   false, emitters, (flags & kPtNoSun) != 0u, wsum, glossy);
+        L += T * ptFirefly(direct + glossy, limit);
+        if (b >= 1u) {
+            float q = clamp(max(T.r, max(T.g, T.b)) / max(T1, 1e-6), 0.05, 1.0);
+            if (giNoise(p, frame, 67u + 8u * b).x >= q)
+                break;
+            T /= q;
+        }
+        o = ptRayStart(at, -step.dir, h.normal, metres);
+        step = ptSample(hm, giNoise(p, frame, 65u + 8u * (b + 1u)).x, giNoise(p, frame, 64u + 8u * (b + 1u)));
+    }
+    L = ptFinite(L);
+    if (firstLobe == 0u)
+        D += L;
+    else
+        S += L;
+    uint view = uint(mfShow.x);
+    float3 light = view == 13u || view == 16u ? D : view == 12u ? S : D + S + m.emissive;
+    if (mfDbg.z > 1.5)
+        light = lerp(tPtLight.Load(int3(p, 0)).rgb, light, 1.0 / mfDbg.z);
+    uPtLight[p] = float4(light, 0.0);
+    uPtNormal[p] = float4(m.n * 0.5 + 0.5, m.rough);
+    uPtHit[p] = float4(0.0, 0.0, 0.0, 0.0);
+}
+
+QV_PIXEL_KERNEL(csPathFirst, ptFirstPass(id.xy, false))
+QV_PIXEL_KERNEL(csPath, ptBouncePass(id.xy, false))
+QV_PIXEL_KERNEL(csPathFirstEmit, ptFirstPass(id.xy, true))
+QV_PIXEL_KERNEL(csPathEmit, ptBouncePass(id.xy, true))
+QV_PIXEL_KERNEL(csPathFirstFull, ptFirstPass(id.xy, true))
+QV_PIXEL_KERNEL(csPathFull, ptBouncePass(id.xy, true))
+// The light a probe's ray brings: the cache's at its first hit when it holds some there and
+// the hit lies far enough, else the hit's own light; the sky's on a miss.
+float3 giRayLight(float3 o, float3 d)
+{
+    RtHit h = rtTrace(o, d, 1e30);
+    if (!h.hit)
+        return envRadiance(d);
+    float3 p = o + d * h.distance;
+    if (sharcOn()) {
+        SharcParameters cache = sharcFrame();
+        float3 at = sharcPlace(p);
+        float voxel = SharcVoxelSize(cache, SharcGridLevel(cache, at));
+        float3 cached;
+        if (h.distance * ptMetres() >= voxel * 1.7320508 && SharcGetCachedRadiance(cache, at, h.normal, cached))
+            return cached;
+    }
+    return rtHitLight(p, h.normal, -d, h.albedo, 0.0);
+}
+
+// The sun's visibility from o by up to n rays over its disc in a golden-angle pattern,
+// ended after four when all four agree.
+float rtSunOpen(float3 o, float3 L, float tanHalf, int n)
+{
+    float open = 0.0;
+    int cast = 0;
+    [loop] for (int k = n - 1; k >= 0; --k) {
+        open += rtOpen(o, rtSunRay(L, tanHalf, k * 2.39996323, sqrt((k + 0.5) / n)), 1e30) ? 1.0 : 0.0;
+        ++cast;
+        if (cast == 4 && n > 4 && (open == 0.0 || open == 4.0))
+            return open / 4.0;
+    }
+    return open / float(cast);
+}
+
+// The path tracer's study views: what the first ray from the eye meets, by the hit view in
+// the flags word's bits 19 to 21 (albedo, roughness, metal, normal, sun, bounce, depth
+// gap), or the cache's study views first (its light, its grid, its collisions).
+[numthreads(8, 8, 1)] void csPathHitView(uint3 id : SV_DispatchThreadID)
+{
+    if (float(id.x) >= mfViewport.z || float(id.y) >= mfViewport.w)
+        return;
+    int2 q = int2(id.xy);
+    float z = tGiNowZ.Load(int3(q, 0));
+    if (z >= 500000.0)
+        return;
+    uint view = (uint(mfDbg.w) >> kPtHitViewShift) & 7u;
+    uint cacheView = uint(mfCache.z) / 8u;
+    float metres = ptMetres();
+    float3 d = ptEyeDirection(float2(id.xy));
+    RtHit h = rtTrace(float3(0.0, 0.0, 0.0), d, 1e30);
+    float3 p = d * h.distance;
+    float4 shown = float4(0.0, 0.0, 0.0, 0.0);
+    if (cacheView >= 1u && cacheView <= 3u) {
+        if (h.hit && sharcOn()) {
+            SharcParameters cache = sharcFrame();
+            float3 at = sharcPlace(p);
+            uint2 key = SharcKey(cache, at, h.normal);
+            if (cacheView == 1u) {
+                float3 cached;
+                bool found = SharcGetCachedRadiance(cache, at, h.normal, cached);
+                shown = float4(cached, found ? 1.0 : 0.0);
+            } else {
+                uint c = cacheView == 2u ? lowbias32(key.x ^ lowbias32(key.y))
+                         : SharcFind(cache, key, false) != SharcSlot(cache, key) ? 0xFF0000u : 0x00FF00u;
+                shown = float4(float3(c & 255u, (c >> 8) & 255u, (c >> 16) & 255u) / 255.0 * mfShow.y, 1.0);
+            }
+        }
+    } else if (view == 1u) {
+        shown = float4(h.albedo, 1.0);
+    } else if (view == 2u) {
+        shown = float4(h.rough.xxx, 1.0);
+    } else if (view == 3u) {
+        shown = float4(0.0, 0.0, 0.0, 1.0); // the traced triangles hold no metal
+    } else if (view == 5u) {
+        bool faces = h.hit && dot(h.normal, mfSun.xyz) > 0.0;
+        float vis = faces ? rtSunOpen(ptRayStart(p, -d, h.normal, metres), mfSun.xyz, mfSun.w, 16) : 0.0;
+        shown = float4(vis, faces && vis == 0.0 ? 0.2 : 0.0, 0.0, 1.0);
+    } else if (view == 6u) {
+        float3 w = ptEyeDirection(float2(id.xy)) * z / metres;
+        PathMat m = ptMatOfPixel(q, w);
+        uint frame = uint(mfNrd.w);
+        PathStep s = ptSample(m, giNoise(id.xy, frame, 1u).x, giNoise(id.xy, frame, 0u));
+        if (s.valid) {
+            RtHit b = rtTrace(ptRayStart(w, -m.v, m.ng, metres), s.dir, 1e30);
+            float3 at = ptRayStart(w, -m.v, m.ng, metres) + s.dir * b.distance;
+            if (b.hit && dot(b.normal, mfSun.xyz) > 0.0 &&
+                rtOpen(ptRayStart(at, -s.dir, b.normal, metres), mfSun.xyz, 1e30))
+                shown = float4(at, 1.0 + float(b.tag));
+        }
+    } else if (view == 7u) {
+        float3 w = ptEyeDirection(float2(id.xy)) * z / metres;
+        float gap = (length(w) - h.distance) * metres;
+        float behind = h.hit ? max(0.0, dot(p - w, h.normal)) * metres : 0.0;
+        shown = float4(max(gap, 0.0), max(-gap, 0.0), behind, h.hit ? 1.0 : 0.0);
+    } else {
+        shown = float4(h.normal * 0.5 + 0.5, 1.0);
+    }
+    uPtLight[q] = shown;
+}
+
+RWStructuredBuffer<float4> uGiProbes : register(u0);
+StructuredBuffer<float4> tGiBoxes : register(t125);
+groupshared float3 gGiSum[256];
+
+[numthreads(256, 1, 1)] void csGiProbes(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
+{
+    uint instance = group.x / 8u;
+    uint probe = group.x % 8u;
+    uint t = thread.x;
+    float4 low = tGiBoxes[instance * 2u];
+    float4 high = tGiBoxes[instance * 2u + 1u];
+    uint slice = instance * kGiRows;
+    if (low.w < 0.5) {
+        if (probe == 0u && t == 0u)
+            uGiProbes[slice + 72u] = float4(0.0, 0.0, 0.0, 0.0);
+        return;
+    }
+    float3 o = float3((probe & 1u) != 0u ? high.x : low.x, (probe & 2u) != 0u ? high.y : low.y,
+                      (probe & 4u) != 0u ? high.z : low.z);
+    uint count = uint(clamp(mfRt10.y, 32.0, 4096.0));
+    float3 sums[9];
+    [unroll] for (uint k = 0u; k < 9u; ++k)
+        sums[k] = 0.0;
+    [loop] for (uint r = t; r < count; r += 256u) {
+        float3 d = giProbeDirection(r, count);
+        float3 l = giRayLight(o, d);
+        [unroll] for (uint k = 0u; k < 9u; ++k)
+            sums[k] += l * giShBasis(d, k);
+    }
+    [loop] for (uint k = 0u; k < 9u; ++k) {
+        gGiSum[t] = sums[k];
+        GroupMemoryBarrierWithGroupSync();
+        [loop] for (uint span = 128u; span > 0u; span >>= 1) {
+            if (t < span)
+                gGiSum[t] += gGiSum[t + span];
+            GroupMemoryBarrierWithGroupSync();
+        }
+        if (t == 0u)
+            uGiProbes[slice + probe * 9u + k] = float4(gGiSum[0] * giShFactor(k, count), 1.0);
+        GroupMemoryBarrierWithGroupSync();
+    }
+    if (probe == 0u && t == 0u) {
+        uGiProbes[slice + 72u] = float4(low.xyz, 1.0);
+        uGiProbes[slice + 73u] = float4(high.xyz, 1.0);
+    }
+}

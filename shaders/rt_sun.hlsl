@@ -1,3 +1,13 @@
+// A ray toward a point of the sun's disc (half-angle tangent tanHalf) at an angle and a
+// share of its radius.
+float3 rtSunRay(float3 L, float tanHalf, float angle, float radius)
+{
+    float3 up = abs(L.y) < 0.99 ? float3(0, 1, 0) : float3(1, 0, 0);
+    float3 t = normalize(cross(up, L));
+    float3 b = cross(L, t);
+    return normalize(L + (t * cos(angle) + b * sin(angle)) * radius * tanHalf);
+}
+
 #ifdef QV_D3D12_DXIL
 #if defined(__SHADER_TARGET_MINOR) && (__SHADER_TARGET_MAJOR > 6 || __SHADER_TARGET_MINOR >= 9)
 #define RT_FOREST_QUERY_FLAGS | RAY_FLAG_FORCE_OPACITY_MICROMAP_2_STATE
@@ -32,14 +42,6 @@ bool rtBlocked(RaytracingAccelerationStructure as, RaytracingAccelerationStructu
     q.TraceRayInline(as2, RAY_FLAG_NONE, 0xFF, ray);
     q.Proceed();
     return q.CommittedStatus() != COMMITTED_NOTHING;
-}
-
-float3 rtSunRay(float3 L, float tanHalf, float angle, float radius)
-{
-    float3 up = abs(L.y) < 0.99 ? float3(0, 1, 0) : float3(1, 0, 0);
-    float3 t = normalize(cross(up, L));
-    float3 b = cross(L, t);
-    return normalize(L + (t * cos(angle) + b * sin(angle)) * radius * tanHalf);
 }
 
 float rtSunVisibility(RaytracingAccelerationStructure as, RaytracingAccelerationStructure as2, bool both, float3 o,

@@ -112,12 +112,13 @@ std::string modelShaderSource()
     std::string source = rayMaskDefines() + nrdShaderBlock() + sharcShaderBlock() + rtxdiShaderBlock() + atmoPrelude() +
                          displayLightPrelude() + text("model") + text("exhaust") + text("trail");
     spliceShaderMarker(source, "// @MODEL_LAYOUT@", modelLayoutDefines());
-    // The path material's block holds the hash's marker, so it goes in before the hash.
-    static constexpr std::array<std::pair<const char*, const char*>, 8> kBlocks = {{
+    static constexpr std::array<std::pair<const char*, const char*>, 10> kBlocks = {{
         {"// @BRDF@", "brdf"},
         {"// @SCENEDEPTH_NEAREST@", "nearest_depth"},
         {"// @PATH_MATERIAL@", "path_material"},
-        {"// @LOWBIAS32@", "lowbias32"},
+        {"// @RT_TRACE@", "rt_trace"},
+        {"// @PATH_LAMPS@", "path_lamps"},
+        {"// @GI_PROBES@", "gi_probes"},
         {"// @RT_SUN@", "rt_sun"},
         {"// @RR_GUIDES@", "rr_guides"},
         {"// @TEXEL_FILTER@", "texel_filter"},
@@ -256,10 +257,8 @@ const std::string& nrdShaderBlock()
 
 const std::string& sharcShaderBlock()
 {
-    static const std::string text = dxilFenced(
-        "#ifdef QV_D3D12_DXIL\n#define QV_SHARC 1\n#define SHARC_UPDATE 1\n#define float16_t float\n"
-        "#define float16_t4 float4\n",
-        "sharc", "\n#undef float16_t\n#undef float16_t4\n#endif\n");
+    // Its hash is the programs' (lowbias32), which every model program then shares.
+    static const std::string text = "#define QV_SHARC 1\n" + qv::text("lowbias32") + qv::text("sharc") + "\n";
     return text;
 }
 

@@ -152,7 +152,7 @@ TEST(ShaderSourcesTest, GroupAssembly)
     EXPECT_NE(model.find(modelLayoutDefines()), std::string::npos);
     EXPECT_NE(model.find(trailLayoutDefines()), std::string::npos);
     EXPECT_EQ(nrdShaderBlock().rfind("#ifdef QV_D3D12_DXIL\n#define QV_NRD 1\n", 0), 0u);
-    EXPECT_TRUE(sharcShaderBlock().ends_with("\n#undef float16_t\n#undef float16_t4\n#endif\n"));
+    EXPECT_EQ(sharcShaderBlock().rfind("#define QV_SHARC 1\n", 0), 0u); // every build's: it needs no ray query
 
     for (uint8_t group : {uint8_t(2), uint8_t(11), uint8_t(13)}) {
         const std::string& source = buildShaderSources(group);

@@ -195,4 +195,103 @@ float ptConeGrowth(float pdf)
     return 0.3f * coneAngle(pdf);
 }
 
+namespace {
+
+float dot3(const PathColour& a, const PathColour& b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+PathColour cross3(const PathColour& a, const PathColour& b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+PathColour unit(const PathColour& a)
+{
+    const float l = std::sqrt(dot3(a, a));
+    return {a[0] / l, a[1] / l, a[2] / l};
+}
+
+float schlick1(float f0, float f90, float c)
+{
+    return f0 + (f90 - f0) * std::pow(saturate(1.0f - c), 5.0f);
+}
+
+} // namespace
+
+float ggxD(float NdotH, float a2)
+{
+    const float d = NdotH * NdotH * (a2 - 1.0f) + 1.0f;
+    return a2 / (kPi * d * d);
+}
+
+float smithV(float NdotL, float NdotV, float a2)
+{
+    const float sum = NdotL * std::sqrt(NdotV * NdotV * (1.0f - a2) + a2) +
+                      NdotV * std::sqrt(NdotL * NdotL * (1.0f - a2) + a2);
+    return sum > 0.0f ? 0.5f / sum : 0.0f;
+}
+
+PathColour schlick(const PathColour& f0, const PathColour& f90, float cosine)
+{
+    PathColour out{};
+    for (size_t c = 0; c < 3; ++c)
+        out[c] = schlick1(f0[c], f90[c], cosine);
+    return out;
+}
+
+PathColour iridFresnel(float outsideIor, float filmIor, float cosTheta, float thickness, const PathColour& baseF0)
+{
+    const float c1 = saturate(cosTheta);
+    const float eta = outsideIor / filmIor;
+    const float sin2 = eta * eta * (1.0f - c1 * c1);
+    if (sin2 >= 1.0f)
+        return {1, 1, 1};
+    const float c2 = std::sqrt(1.0f - sin2);
+    const float r0 = (filmIor - outsideIor) / (filmIor + outsideIor);
+    const float r12 = std::sqrt(schlick1(r0 * r0, 1.0f, c1)) * (filmIor > outsideIor ? -1.0f : 1.0f);
+    constexpr float kWavelengths[3] = {650.0f, 532.0f, 450.0f};
+    PathColour out{};
+    for (size_t c = 0; c < 3; ++c) {
+        const float r23 = std::sqrt(schlick1(saturate(baseF0[c]), 1.0f, c2));
+        const float twice = 2.0f * r12 * r23 * std::cos(4.0f * kPi * filmIor * thickness * c2 / kWavelengths[c]);
+        out[c] = saturate((r12 * r12 + r23 * r23 + twice) / (1.0f + r12 * r12 * r23 * r23 + twice));
+    }
+    return out;
+}
+
+PathColour lampPoint(const PathColour& centre, const PathColour& facing, const PathColour& halfU, float halfHeight,
+                     float radius, float u, float v)
+{
+    PathColour p = centre;
+    if (dot3(halfU, halfU) > 0.0f) {
+        const PathColour V = unit(cross3(facing, unit(halfU)));
+        for (size_t a = 0; a < 3; ++a)
+            p[a] += (2 * u - 1) * halfU[a] + (2 * v - 1) * V[a] * halfHeight;
+    } else if (dot3(facing, facing) > 0.0f && radius > 0.0f) {
+        const PathColour up = std::fabs(facing[1]) >= 0.99f ? PathColour{1, 0, 0} : PathColour{0, 1, 0};
+        const PathColour t = unit(cross3(up, facing));
+        const PathColour b = cross3(facing, t);
+        for (size_t a = 0; a < 3; ++a)
+            p[a] += (t[a] * std::cos(2 * kPi * v) + b[a] * std::sin(2 * kPi * v)) * std::sqrt(u) * radius;
+    }
+    return p;
+}
+
+float lampFarE(const PathColour& lv, const PathColour& n, float metres, float reachFactor, const PathColour& facing,
+               float radius)
+{
+    const float dd = dot3(lv, lv);
+    const float NdotL = dot3(n, lv);
+    if (NdotL <= 0.0f || dd <= 0.0f)
+        return 0.0f;
+    const float dm2 = dd * metres * metres;
+    const float win = saturate(1.0f - (dd * reachFactor) * (dd * reachFactor));
+    const float e = win * win * saturate(NdotL / std::sqrt(dd));
+    if (dot3(facing, facing) > 0.0f)
+        return e / (dm2 + radius * radius) * saturate(-dot3(facing, lv) / std::sqrt(dd));
+    return e / std::max(dm2, 0.25f);
+}
+
 } // namespace qv

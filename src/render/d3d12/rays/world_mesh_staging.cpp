@@ -43,19 +43,18 @@ bool stageWorldMesh(ID3D12Device10* device, const std::vector<float>& positions,
         return refuse(mesh, "the mesh has no triangles");
     mesh.vertexCount = uint32_t(vertices);
     mesh.indexCount = uint32_t(indices.size() / 3 * 3);
-    mesh.indexOffset = vertices * 12;
+    mesh.indexOffset = alignUp(vertices * 12, kStructureGrain);
     const uint64_t bytes = mesh.indexOffset + uint64_t(mesh.indexCount) * 4;
     HRESULT result = makeBuffer(device, uploadHeap, bytes, D3D12_RESOURCE_FLAG_NONE, mesh.upload);
     if (FAILED(result))
-        return refuse(mesh, "cannot make the mesh's upload buffer (" + hresultText(result) + ")");
+        return refuse(mesh, "cannot make its inputs' buffer (" + hresultText(result) + ")");
     void* mapped = nullptr;
     const D3D12_RANGE nothingRead{0, 0};
     result = mesh.upload->Map(0, &nothingRead, &mapped);
     if (FAILED(result) || !mapped)
-        return refuse(mesh, "cannot write the mesh's upload buffer (" + hresultText(result) + ")");
+        return refuse(mesh, "its inputs' buffer would not map");
     // An empty list is not copied: its data may be null.
-    if (mesh.indexOffset != 0)
-        std::memcpy(mapped, positions.data(), mesh.indexOffset);
+    std::memcpy(mapped, positions.data(), vertices * 12);
     if (mesh.indexCount != 0)
         std::memcpy(static_cast<uint8_t*>(mapped) + mesh.indexOffset, indices.data(), uint64_t(mesh.indexCount) * 4);
     mesh.upload->Unmap(0, nullptr);
@@ -76,7 +75,7 @@ bool stageWorldMesh(ID3D12Device10* device, const std::vector<float>& positions,
     D3D12_RAYTRACING_ACCELERATION_STRUCTURE_PREBUILD_INFO info{};
     device->GetRaytracingAccelerationStructurePrebuildInfo(&inputs, &info);
     if (info.ResultDataMaxSizeInBytes == 0)
-        return refuse(mesh, "the device gave a bottom-level structure no size");
+        return refuse(mesh, "the device gave it no size");
     mesh.resultBytes = alignUp(info.ResultDataMaxSizeInBytes, kStructureGrain);
     result = makeBuffer(device, D3D12_HEAP_TYPE_DEFAULT, mesh.resultBytes,
                         D3D12_RESOURCE_FLAGS(D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS |

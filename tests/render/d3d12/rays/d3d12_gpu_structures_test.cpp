@@ -263,6 +263,7 @@ TEST(D3D12GpuStructuresTest, AStagedMeshIsBuiltThenCompactedOnceTheFencePassed)
     StructureRig rig;
     RtStagedMesh mesh = stageMesh(rig, 16);
     ASSERT_EQ(mesh.resultBytes, 1280u) << "256 + 16 x 64 bytes";
+    EXPECT_EQ(mesh.indexOffset, 768u) << "48 vertices of 12 bytes, the indices from the next 256";
     D3D12Texture structure;
     std::string error;
     ASSERT_TRUE(rig.gpu.buildStagedMesh(mesh, structure, &error)) << error;

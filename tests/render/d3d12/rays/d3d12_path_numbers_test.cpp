@@ -131,9 +131,9 @@ TEST(PathNumbersTest, TheProgramsArithmeticIsTheHosts)
     ASSERT_TRUE(pipelines.createRootSignature(&error)) << error;
     D3D12DrawState state(rig.gpu, pipelines);
     std::vector<uint8_t> code;
-    ASSERT_TRUE(
-        compileShaderText(std::string(shaderText("lowbias32")) + std::string(shaderText("path_material")) + kProbe,
-                          "csProbe", "cs_5_0", 0, code, error))
+    ASSERT_TRUE(compileShaderText(std::string(shaderText("lowbias32")) + std::string(shaderText("brdf")) +
+                                      std::string(shaderText("path_material")) + kProbe,
+                                  "csProbe", "cs_5_0", 0, code, error))
         << error;
     const D3D12Program* probe = programs.addProgram(std::move(code), &error);
     ASSERT_NE(probe, nullptr) << error;

@@ -1,0 +1,537 @@
+#include "render/d3d12/rays/path_lighting_rig.h"
+#include "render/d3d12/rays/soft_ray_tree.h"
+#include "render/model_pass/model_frame.h"
+#include "render/shaders/shader_sources.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace qv {
+namespace {
+
+using test::PathLightingRig;
+using test::Rows;
+
+constexpr uint32_t kGrey = 0xFFCCCCCCu; // albedo 0.8, rough
+constexpr uint32_t kBlack = 0xFF000000u;
+
+// An axis-aligned box as twelve triangles.
+void addBox(SoftRayTree& tree, const std::array<float, 3>& low, const std::array<float, 3>& high, uint32_t tag,
+            uint32_t look)
+{
+    std::vector<float> p;
+    for (int corner = 0; corner < 8; ++corner)
+        for (int a = 0; a < 3; ++a)
+            p.push_back((corner >> a) & 1 ? high[size_t(a)] : low[size_t(a)]);
+    tree.addMesh(
+        p, {0, 1, 3, 0, 3, 2, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4, 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 3, 7, 1, 7, 5},
+        tag, look);
+}
+
+std::array<float, 3> unit(float x, float y, float z)
+{
+    const float l = std::sqrt(x * x + y * y + z * z);
+    return {x / l, y / l, z / l};
+}
+
+// The model programs, as the renderer builds them for this compiler, and a probe of the
+// test's after them when given.
+const D3D12Program* modelProgram(PathLightingRig& rig, const char* entry, const char* probe = "")
+{
+    std::vector<uint8_t> code;
+    if (!compileShaderText(buildShaderSources(8) + probe, entry, "cs_5_0", 0, code, rig.failure))
+        return nullptr;
+    return rig.programs.addProgram(std::move(code), &rig.failure);
+}
+
+// A box 1 unit high, 1 along x and 3 along z, on a plane 5 units below the camera.
+Rows boxOnAPlane()
+{
+    SoftRayTree tree;
+    tree.addMesh({-8, -5, -8, 8, -5, -8, 8, -5, 8, -8, -5, -8, 8, -5, 8, -8, -5, 8}, {}, 1, kGrey);
+    addBox(tree, {-0.5f, -5, -1.5f}, {0.5f, -4, 1.5f}, 2, kGrey);
+    return tree.pack();
+}
+
+// The view from the camera straight down, 90 degrees wide: its x along x, its rows along z.
+ModelFrame lookingDown()
+{
+    ModelFrame block;
+    block.mfR0 = {1, 0, 0, 0};
+    block.mfR1 = {0, 0, 1, 0};
+    block.mfR2 = {0, -1, 0, 0};
+    block.mfProj = {1, 1, 0, 0};
+    block.mfDepth = {0, 0, 1, 0};
+    return block;
+}
+
+// One lamp 1.5 units above the plane beside the box, in the lights' grid of one cell: its
+// place and reach, no face, no near distance, its reach window, its weight, its colour and
+// kind, no rectangle.
+bool oneLamp(PathLightingRig& rig, ModelFrame& block)
+{
+    const Rows lamp = {{1.5f, -3.5f, 0, 20}, {0, 0, 0, 0},    {0, 0, 0, 0}, {0, 0, 0, 1.0f / 400},
+                       {1, -1, 0, 0},        {20, 20, 20, 1}, {0, 0, 0, 0}};
+    block.mfLightGrid0 = {-10, -10, 20, 1};
+    block.mfLightGrid1 = {1, 0, 0, 1};
+    return rig.input(57, lamp) && rig.input(58, Rows{{0, 1, 0, 0}}) && rig.input(59, Rows{{0, 0, 0, 0}});
+}
+
+constexpr const char* kZero = R"(
+RWStructuredBuffer<uint> uCache : register(u3);
+[numthreads(256, 1, 1)] void csZero(uint3 id : SV_DispatchThreadID) { uCache[id.x] = 0u; }
+)";
+
+// Asks the cache at points (xyz, w the normal's y: 1 up, -1 down) as the path tracer and
+// the probes do: whether found (w) and the radiance.
+constexpr const char* kAsk = R"(
+StructuredBuffer<float4> tAsk : register(t0);
+RWStructuredBuffer<float4> uOut : register(u0);
+cbuffer Ask : register(b1) { float4 aCache; };
+[numthreads(16, 1, 1)] void csAsk(uint3 id : SV_DispatchThreadID)
+{
+    SharcParameters p;
+    p.cameraPosition = float3(0.0, 0.0, 0.0);
+    p.sceneScale = aCache.y;
+    p.capacity = uint(aCache.x);
+    float4 q = tAsk[id.x];
+    float3 radiance;
+    bool found = SharcGetCachedRadiance(p, q.xyz, float3(0.0, q.w, 0.0), radiance);
+    uOut[id.x] = float4(radiance, found ? 1.0 : 0.0);
+}
+)";
+
+// Fills the cache (kCacheCapacity entries at u3) by a cache program and the resolve over
+// frames of a block's 40 × 40 view, then asks it at points; answers (radiance, found).
+constexpr uint32_t kCacheCapacity = 65536;
+constexpr float kCacheScale = 4; // voxels of 1 unit at the plane (level 3)
+
+std::vector<float> fillThenAsk(PathLightingRig& rig, const char* updateEntry, ModelFrame block, const Rows& points)
+{
+    const D3D12Program* update = modelProgram(rig, updateEntry);
+    const D3D12Program* resolve = modelProgram(rig, "csSharcResolve");
+    const D3D12Program* zero = rig.compile({}, kZero, "csZero");
+    const D3D12Program* ask = rig.compile({"lowbias32", "sharc"}, kAsk, "csAsk");
+    EXPECT_TRUE(update && resolve && zero && ask) << rig.failure;
+    if (!(update && resolve && zero && ask))
+        return {};
+    EXPECT_TRUE(rig.output(3, size_t(kCacheCapacity) * 12) && rig.dispatch(zero, kCacheCapacity * 12 / 256))
+        << rig.failure;
+    block.mfViewport = {0, 0, 40, 40};
+    block.mfSharc0 = {1, 2, 3, float(kCacheCapacity)};
+    block.mfSharc1 = {0, 0, 0, kCacheScale};
+    for (uint32_t frame = 0; frame < 24; ++frame) {
+        block.mfNrd = {3, 0.1f, 20, float(frame)};
+        EXPECT_TRUE(rig.constants(4, &block, sizeof block) && rig.dispatch(update, 1, 1) &&
+                    rig.dispatch(resolve, kCacheCapacity / 256))
+            << rig.failure;
+    }
+    const std::array<float, 4> asked{float(kCacheCapacity), kCacheScale, 0, 0};
+    EXPECT_TRUE(rig.input(0, points) && rig.constants(1, asked.data(), sizeof asked) && rig.output(0, 16 * 4) &&
+                rig.dispatch(ask, 1))
+        << rig.failure;
+    std::vector<float> out = rig.readFloats(0);
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    return out;
+}
+
+// A rig on lavapipe whose device's work the executor runs.
+class LightingSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(rig.opened) << rig.failure;
+        scope = rig.scope();
+    }
+    PathLightingRig rig;
+    std::unique_ptr<plat::gfx::D3d12ExecutorScope> scope;
+};
+
+// Every lighting program that traces through the programs' own walk is made by this
+// machine's compiler.
+TEST(LightingProgramsTest, TheTracingProgramsAreMadeHere)
+{
+    for (const auto& [entry, profile] : {std::pair{"csSharcUpdate", "cs_5_0"},
+                                         {"csSharcResolve", "cs_5_0"},
+                                         {"csPathCache", "cs_5_0"},
+                                         {"csPathCacheEmit", "cs_5_0"},
+                                         {"csPathCacheFull", "cs_5_0"},
+                                         {"csGiProbes", "cs_5_0"},
+                                         {"csPathHitView", "cs_5_0"},
+                                         {"psAoRt", "ps_5_0"}}) {
+        std::vector<uint8_t> code;
+        std::string error;
+        EXPECT_TRUE(compileShaderText(buildShaderSources(8), entry, profile, 0, code, error)) << entry << ": " << error;
+        EXPECT_FALSE(code.empty()) << entry;
+    }
+}
+
+// The programs' walk of the packed tree meets what the host's walk meets, ray by ray.
+constexpr const char* kWalk = R"(
+StructuredBuffer<float4> tRays : register(t0);
+RWStructuredBuffer<float4> uMet : register(u0);
+[numthreads(64, 1, 1)] void csWalk(uint3 id : SV_DispatchThreadID)
+{
+    float4 o = tRays[id.x * 2u];
+    float4 d = tRays[id.x * 2u + 1u];
+    RtHit h = rtTrace(o.xyz, d.xyz, o.w);
+    uMet[id.x] = float4(h.hit ? 1.0 : 0.0, h.distance, asfloat(h.tag), asfloat(h.primitive));
+}
+)";
+
+TEST_F(LightingSceneTest, TheProgramsWalkMeetsWhatTheHostsWalkMeets)
+{
+    const D3D12Program* walk = rig.compile({"rt_trace"}, kWalk, "csWalk");
+    ASSERT_NE(walk, nullptr) << rig.failure;
+    const Rows tree = boxOnAPlane();
+    ASSERT_TRUE(rig.input(127, tree)) << rig.failure;
+    Rows rays;
+    for (uint32_t i = 0; i < 64; ++i) {
+        // From a ring of starts around and above the box, toward points about it.
+        const float a = float(i) * 0.7f;
+        const std::array<float, 3> from{4 * std::cos(a), -4.5f + float(i % 5), 4 * std::sin(a)};
+        const std::array<float, 3> to{0.3f * float(i % 7) - 1, -5 + 0.2f * float(i % 6), 0.4f * float(i % 9) - 1.6f};
+        const std::array<float, 3> d = unit(to[0] - from[0], to[1] - from[1], to[2] - from[2]);
+        rays.push_back({from[0], from[1], from[2], i % 4 == 3 ? 2.0f : 100.0f});
+        rays.push_back({d[0], d[1], d[2], 0});
+    }
+    ASSERT_TRUE(rig.input(0, rays) && rig.output(0, 64 * 4) && rig.dispatch(walk, 1)) << rig.failure;
+    const std::vector<float> met = rig.readFloats(0);
+    ASSERT_EQ(rig.executor->skipped(), 0u);
+    int hits = 0;
+    for (uint32_t i = 0; i < 64; ++i) {
+        SCOPED_TRACE(i);
+        const auto& o = rays[i * 2];
+        const auto& d = rays[i * 2 + 1];
+        const SoftRayHit host = SoftRayTree::trace(tree, {o[0], o[1], o[2]}, {d[0], d[1], d[2]}, o[3]);
+        ASSERT_EQ(met[i * 4] == 1.0f, host.hit);
+        if (!host.hit)
+            continue;
+        ++hits;
+        EXPECT_NEAR(met[i * 4 + 1], host.distance, 1e-4f * host.distance);
+        uint32_t tag, primitive;
+        std::memcpy(&tag, &met[i * 4 + 2], 4);
+        std::memcpy(&primitive, &met[i * 4 + 3], 4);
+        EXPECT_EQ(tag, host.tag);
+        EXPECT_EQ(primitive, host.triangle);
+    }
+    EXPECT_GT(hits, 32) << "most rays meet the box or the plane";
+    EXPECT_LT(hits, 64) << "the short ones fall short";
+}
+
+// A box on a plane under the sun, seen from straight above 5 units up (the camera at the
+// origin, the view's x along x, its rows along z): the cache's own paths, one for every
+// 5 × 5 pixels a frame, fill it over frames; the plane where the box's shadow falls is in
+// the cache, dark, and the plane in the sun bright.
+TEST_F(LightingSceneTest, TheRadianceCacheFilledOverFramesHoldsTheBoxsShadow)
+{
+    ASSERT_TRUE(rig.input(127, boxOnAPlane())) << rig.failure;
+    ModelFrame block = lookingDown();
+    const std::array<float, 3> sun = unit(2, 1, 0); // the shadow falls 2 units toward -x
+    block.mfSun = {sun[0], sun[1], sun[2], 0};
+    block.mfSunE = {10, 10, 10, 1};
+    const std::vector<float> out = fillThenAsk(rig, "csSharcUpdate", block,
+                                               {
+                                                   {2.5f, -5, 0.5f, 1},   // in the sun
+                                                   {-1.5f, -5, 0.5f, 1},  // in the box's shadow
+                                                   {-1.5f, -5, -0.5f, 1}, // in its shadow
+                                                   {0, -4, 0, 1},         // the box's top, in the sun
+                                                   {2.5f, -2, 0.5f, 1},   // air: no path ends there
+                                                   {2.5f, -5, 0.5f, -1},  // the plane's underside: never seen
+                                               });
+    ASSERT_EQ(out.size(), 64u);
+
+    // The sun's light on the plane: 0.8 ÷ π × cos × 10, cos = 1 / √5 for the plane.
+    const float lit = 0.8f / 3.14159265f * sun[1] * 10.0f;
+    EXPECT_EQ(out[3], 1.0f) << "the sunlit plane was filled";
+    EXPECT_GT(out[0], 0.8f * lit);
+    EXPECT_LT(out[0], 2.0f * lit);
+    for (const int shaded : {1, 2}) {
+        SCOPED_TRACE(shaded);
+        EXPECT_EQ(out[size_t(shaded) * 4 + 3], 1.0f) << "the shadow was filled";
+        EXPECT_LT(out[size_t(shaded) * 4], 0.1f * out[0]) << "and is dark";
+    }
+    EXPECT_EQ(out[15], 1.0f);
+    EXPECT_GT(out[12], 0.8f * 0.8f / 3.14159265f * sun[1] * 10.0f) << "the box's top";
+    EXPECT_EQ(out[19], 0.0f) << "nothing in the air";
+    EXPECT_EQ(out[23], 0.0f) << "nor under the plane";
+}
+
+// The path tracer's own cache paths over the box on its plane, lit by one lamp 1.5 units
+// above the plane beside the box and no sun: the grid sampler takes the lamp and its ray
+// finds the box in the way behind it, so the plane there holds no light while the plane
+// beside the lamp does.
+TEST_F(LightingSceneTest, ThePathsCacheHoldsTheShadowTheLampCasts)
+{
+    ASSERT_TRUE(rig.input(127, boxOnAPlane())) << rig.failure;
+    ModelFrame block = lookingDown();
+    ASSERT_TRUE(oneLamp(rig, block)) << rig.failure;
+    block.mfSun = {0, 1, 0, 0};
+    block.mfDbg = {0, 0, 0, float(8192)};  // no sun
+    block.mfCache = {1.7320508f, 8, 0, 0}; // the "mean" fill
+    const std::vector<float> out = fillThenAsk(rig, "csPathCache", block,
+                                               {{2.5f, -5, 0.5f, 1}, {-1.5f, -5, 0.5f, 1}, {-2.5f, -5, -0.5f, 1}});
+    ASSERT_EQ(out.size(), 64u);
+
+    // Beside the lamp: 20 × cos ÷ d² of about 4.6 through an albedo of about 0.8, over π.
+    EXPECT_EQ(out[3], 1.0f) << "the lamplit plane was filled";
+    EXPECT_GT(out[0], 0.5f);
+    for (const int shaded : {1, 2}) {
+        SCOPED_TRACE(shaded);
+        EXPECT_EQ(out[size_t(shaded) * 4 + 3], 1.0f) << "the shadow was filled";
+        EXPECT_LT(out[size_t(shaded) * 4], 0.1f * out[0]) << "and is dark";
+    }
+}
+
+// Occlusion by ray over the box on its plane: a point of the plane beside the box loses
+// the rays that meet it, a point in the open none. The points come in the frame's light
+// rows (view-relative world), the plane's normal is the world's up, both turned into view
+// space as the pixel program finds them.
+constexpr const char* kAoProbe = R"(
+RWStructuredBuffer<float4> uAsked : register(u2);
+[numthreads(8, 1, 1)] void csAoProbe(uint3 id : SV_DispatchThreadID)
+{
+    float4 q = mfLight[id.x];
+    float3 p = float3(dot(q.xyz, mfR0.xyz), dot(q.xyz, mfR1.xyz), dot(q.xyz, mfR2.xyz));
+    float3 n = float3(dot(float3(0.0, 1.0, 0.0), mfR0.xyz), dot(float3(0.0, 1.0, 0.0), mfR1.xyz),
+                      dot(float3(0.0, 1.0, 0.0), mfR2.xyz));
+    uAsked[id.x] = float4(aoTraced(p, n, 0.3, 0.7), 0.0, 0.0, 1.0);
+}
+)";
+
+TEST_F(LightingSceneTest, OcclusionByRayDarkensThePlaneBesideTheBox)
+{
+    const D3D12Program* probe = modelProgram(rig, "csAoProbe", kAoProbe);
+    ASSERT_NE(probe, nullptr) << rig.failure;
+    ASSERT_TRUE(rig.input(127, boxOnAPlane())) << rig.failure;
+    ModelFrame block = lookingDown();
+    block.mfAo = {2, 0, 0, 1}; // a radius of 2 units, occlusion asked
+    block.mfRt = {0, 0, 32, 0};
+    block.mfLight[0] = {0.6f, -5, 0, 0}; // beside the box's side
+    block.mfLight[1] = {5, -5, 5, 0};    // in the open
+    block.mfLight[2] = {1.5f, -5, 0, 0}; // a unit from its side
+    ASSERT_TRUE(rig.constants(4, &block, sizeof block)) << rig.failure;
+    ASSERT_TRUE(rig.output(2, 8 * 4)) << rig.failure;
+    ASSERT_TRUE(rig.dispatch(probe, 1)) << rig.failure;
+    const std::vector<float> out = rig.readFloats(2);
+    ASSERT_EQ(rig.executor->skipped(), 0u);
+    EXPECT_LT(out[0], 0.9f) << "beside the box";
+    EXPECT_FLOAT_EQ(out[4], 1.0f) << "in the open";
+    EXPECT_GT(out[8], out[0]) << "farther from the box, less occluded";
+    EXPECT_LT(out[8], 1.0f);
+}
+
+// The surfaces a camera sees, as the surfaces pass keeps them: a fixture made by tracing
+// the eye's rays into the same tree (the G-buffer's two words, the view depth).
+constexpr const char* kSurfaces = R"(
+RWTexture2D<uint4> uA : register(u0);
+RWTexture2D<uint4> uB : register(u1);
+RWTexture2D<float> uZ : register(u2);
+[numthreads(8, 8, 1)] void csSurfaces(uint3 id : SV_DispatchThreadID)
+{
+    float3 d = ptEyeDirection(float2(id.xy));
+    RtHit h = rtTrace(float3(0.0, 0.0, 0.0), d, 1e30);
+    float3 p = d * h.distance;
+    uA[id.xy] = uint4(ptOctEncode(h.normal, 16u), ptOctEncode(h.normal, 16u),
+                      ptBytes(float4(sqrt(h.albedo), 0.0)), ptBytes(float4(h.rough, 1.0, 0.0, 0.0)));
+    uB[id.xy] = uint4(ptBytes(float4(0.2, 0.2, 0.2, 0.0)), 0u, 127u, ptOctEncode(h.normal, 12u));
+    uZ[id.xy] = h.hit ? dot(mfR2.xyz, p) * ptMetres() : kGiFar;
+}
+)";
+
+// The path tracer's two passes over the box on its plane under one lamp and no sun: the
+// first pass's lamp, chosen by the grid sampler, is blocked by the box behind it, so the
+// plane there is dark in the picture where the plane beside the lamp is lit.
+TEST_F(LightingSceneTest, ThePathTracersPictureShowsTheBoxsShadowWhereTheLampCastsIt)
+{
+    const D3D12Program* surfaces = modelProgram(rig, "csSurfaces", kSurfaces);
+    const D3D12Program* first = modelProgram(rig, "csPathFirst");
+    const D3D12Program* bounces = modelProgram(rig, "csPath");
+    ASSERT_TRUE(surfaces && first && bounces) << rig.failure;
+    ASSERT_TRUE(rig.input(127, boxOnAPlane())) << rig.failure;
+
+    constexpr uint32_t kSize = 32;
+    const auto target = [&](DXGI_FORMAT format, D3D12Texture& out) {
+        D3D12TextureDesc desc;
+        desc.width = kSize;
+        desc.height = kSize;
+        desc.format = format;
+        desc.shaderView = true;
+        desc.unordered = true;
+        return rig.rig.gpu.createCommittedTexture(desc, out, &rig.failure);
+    };
+    D3D12Texture a, b, z, kept, light, normal, air, hit;
+    ASSERT_TRUE(target(DXGI_FORMAT_R32G32B32A32_UINT, a) && target(DXGI_FORMAT_R32G32B32A32_UINT, b) &&
+                target(DXGI_FORMAT_R32_FLOAT, z) && target(DXGI_FORMAT_R32G32B32A32_UINT, kept) &&
+                target(DXGI_FORMAT_R32G32B32A32_FLOAT, light) && target(DXGI_FORMAT_R16G16B16A16_FLOAT, normal) &&
+                target(DXGI_FORMAT_R16G16B16A16_FLOAT, air) && target(DXGI_FORMAT_R32_FLOAT, hit))
+        << rig.failure;
+
+    ModelFrame block = lookingDown();
+    ASSERT_TRUE(oneLamp(rig, block)) << rig.failure;
+    block.mfViewport = {0, 0, float(kSize), float(kSize)};
+    block.mfShow = {0, 1, 0, 0};
+    block.mfNrd = {3, 0.1f, 20, 7};
+    block.mfDbg = {0, 0, 0, float(3u | 8192u | 64u | 512u)}; // three bounces, no sun, MIS, RIS
+    ASSERT_TRUE(rig.constants(4, &block, sizeof block)) << rig.failure;
+    rig.rig.gpu.openCommandList();
+    D3D12DrawState& s = rig.state;
+    s.unordered[0] = &a;
+    s.unordered[1] = &b;
+    s.unordered[2] = &z;
+    ASSERT_TRUE(s.dispatchCompute(surfaces, kSize / 8, kSize / 8, 1)) << rig.failure;
+    s.unordered[0] = s.unordered[2] = nullptr;
+    s.unordered[1] = &kept;
+    s.textures[62] = &z;
+    s.textures[74] = &a;
+    s.textures[75] = &b;
+    ASSERT_TRUE(s.dispatchCompute(first, kSize / 8, kSize / 8, 1)) << rig.failure;
+    s.textures[88] = &kept;
+    s.unordered[0] = &light;
+    s.unordered[1] = &normal;
+    s.unordered[2] = &air;
+    s.unordered[3] = &hit;
+    ASSERT_TRUE(s.dispatchCompute(bounces, kSize / 8, kSize / 8, 1)) << rig.failure;
+    std::fill(std::begin(s.unordered), std::end(s.unordered), nullptr);
+    const std::vector<std::array<float, 4>> texels = rig.readTexels(light, kSize, kSize);
+    ASSERT_EQ(texels.size(), size_t(kSize) * kSize) << rig.failure;
+    ASSERT_EQ(rig.executor->skipped(), 0u);
+    const auto red = [&](uint32_t x, uint32_t y) { return texels[size_t(y) * kSize + x][0]; };
+    // Pixel (x, y) sees the plane at x = 5 ((x + 0.5) / 16 - 1), likewise z; the lamp's
+    // light beside it: about 0.8 ÷ π × 20 × cos ÷ d² of about 5.3.
+    const float lit = red(23, 17);
+    EXPECT_GT(lit, 0.8f) << "the plane beside the lamp";
+    EXPECT_LT(lit, 3.0f);
+    for (const auto& [x, y] : {std::pair{10u, 17u}, {8u, 14u}, {5u, 16u}}) {
+        SCOPED_TRACE(testing::Message() << x << ", " << y);
+        EXPECT_LT(red(x, y), 0.15f * lit) << "the plane behind the box";
+    }
+    // Far off at (3.9, -3.9): cos 0.31 over d² 23.2, 20 × 0.31 ÷ 23.2 × 0.8 ÷ π = 0.068.
+    EXPECT_NEAR(red(28, 3), 0.068f, 0.02f) << "the plane far from the box, in the lamp's reach";
+}
+
+// Probes between a wall in the sun and a wall in its own shade: the irradiance toward the
+// sunlit one is above that toward the shaded one.
+TEST_F(LightingSceneTest, TheProbesSeeTheLitWallBrighterThanTheUnlitOne)
+{
+    const D3D12Program* probes = modelProgram(rig, "csGiProbes");
+    ASSERT_NE(probes, nullptr) << rig.failure;
+
+    SoftRayTree tree;
+    addBox(tree, {3, -4, -4}, {3.2f, 4, 4}, 1, kGrey);   // faces the sun at -x
+    addBox(tree, {-3.2f, -4, -4}, {-3, 4, 4}, 2, kGrey); // its face toward the probes in shade
+    addBox(tree, {-20, -20, -20}, {20, -19, 20}, 3, kBlack);
+    ASSERT_TRUE(rig.input(127, tree.pack())) << rig.failure;
+    const Rows boxes = {{-0.1f, -0.1f, -0.1f, 1}, {0.1f, 0.1f, 0.1f, 0}, {0, 0, 0, 0}, {1, 1, 1, 0}};
+    ASSERT_TRUE(rig.input(125, boxes)) << rig.failure;
+
+    ModelFrame block;
+    block.mfDepth = {0, 0, 1, 0};
+    const std::array<float, 3> sun = unit(-1, 3, 0.2f); // high enough to clear the shaded wall
+    block.mfSun = {sun[0], sun[1], sun[2], 0};
+    block.mfSunE = {10, 10, 10, 1};
+    block.mfRt10 = {1, 256, 0, 0};
+    ASSERT_TRUE(rig.constants(4, &block, sizeof block)) << rig.failure;
+    ASSERT_TRUE(rig.output(0, 2 * 74 * 4)) << rig.failure;
+    ASSERT_TRUE(rig.dispatch(probes, 2 * 8)) << rig.failure;
+    const std::vector<float> rows = rig.readFloats(0);
+    ASSERT_EQ(rig.executor->skipped(), 0u);
+
+    EXPECT_EQ(rows[72 * 4 + 3], 1.0f) << "the first box's probes are valid";
+    EXPECT_FLOAT_EQ(rows[73 * 4], 0.1f);
+    EXPECT_EQ(rows[(74 + 72) * 4 + 3], 0.0f) << "the second box takes no part";
+    // The irradiance at a normal from a probe's nine coefficients (y negated, as stored).
+    const auto irradiance = [&](int probe, float x, float y, float z) {
+        const float b[9] = {0.282095f,
+                            0.488603f * -y,
+                            0.488603f * z,
+                            0.488603f * x,
+                            1.092548f * x * -y,
+                            1.092548f * -y * z,
+                            0.315392f * (3 * z * z - 1),
+                            1.092548f * x * z,
+                            0.546274f * (x * x - y * y)};
+        float e = 0;
+        for (int k = 0; k < 9; ++k)
+            e += rows[size_t(probe * 9 + k) * 4] * b[k];
+        return e;
+    };
+    // The lit wall's light: 0.8 ÷ π × cos × 10 over about half the view toward it.
+    for (int probe = 0; probe < 8; ++probe) {
+        SCOPED_TRACE(probe);
+        const float towardLit = irradiance(probe, 1, 0, 0);
+        const float towardUnlit = irradiance(probe, -1, 0, 0);
+        EXPECT_GT(towardLit, 0.5f) << "the sunlit wall lights the probe";
+        EXPECT_GT(towardLit, 5.0f * std::max(towardUnlit, 0.01f));
+    }
+}
+
+// The path tracer's sun study view over the same box on its plane: the first ray from the
+// eye meets the plane or the box's top through the programs' walk; the sun's rays from the
+// plane behind the box are all blocked (red 0, green 0.2), elsewhere all open.
+TEST_F(LightingSceneTest, ThePathTracersSunViewShowsTheBoxsShadowWhereTheSunCastsIt)
+{
+    const D3D12Program* hitView = modelProgram(rig, "csPathHitView");
+    ASSERT_NE(hitView, nullptr) << rig.failure;
+
+    ASSERT_TRUE(rig.input(127, boxOnAPlane())) << rig.failure;
+
+    constexpr uint32_t kSize = 32;
+    const std::vector<uint32_t> near(kSize * kSize, 0xFFFFFFFFu); // every pixel has a surface
+    D3D12Texture depth;
+    ASSERT_TRUE(rig.rig.gpu.textureFromPixels(near.data(), kSize, kSize, depth));
+    rig.state.textures[62] = &depth;
+    D3D12TextureDesc desc;
+    desc.width = kSize;
+    desc.height = kSize;
+    desc.format = DXGI_FORMAT_R32G32B32A32_FLOAT;
+    desc.shaderView = true;
+    desc.unordered = true;
+    D3D12Texture light;
+    ASSERT_TRUE(rig.rig.gpu.createCommittedTexture(desc, light, &rig.failure)) << rig.failure;
+    rig.state.unordered[0] = &light;
+
+    ModelFrame block = lookingDown();
+    const std::array<float, 3> sun = unit(2, 1, 0);
+    block.mfSun = {sun[0], sun[1], sun[2], 0.01f};
+    block.mfViewport = {0, 0, float(kSize), float(kSize)};
+    block.mfDbg = {0, 0, 0, float(5u << 19)}; // the hit view "sun"
+    ASSERT_TRUE(rig.constants(4, &block, sizeof block)) << rig.failure;
+    rig.rig.gpu.openCommandList();
+    ASSERT_TRUE(rig.state.dispatchCompute(hitView, kSize / 8, kSize / 8, 1)) << rig.failure;
+    const std::vector<std::array<float, 4>> texels = rig.readTexels(light, kSize, kSize);
+    ASSERT_EQ(texels.size(), size_t(kSize) * kSize) << rig.failure;
+    ASSERT_EQ(rig.executor->skipped(), 0u);
+    const auto at = [&](uint32_t x, uint32_t y) { return texels[size_t(y) * kSize + x]; };
+    // Pixel x looks down at x = 5 ((x + 0.5) / 16 - 1) on the plane, 4 (...) on the box's
+    // top; the shadow lies over x -2.5 to -0.5 of the plane, z -1.5 to 1.5.
+    struct Pixel {
+        const char* name;
+        uint32_t x, y;
+        std::array<float, 4> shown;
+    };
+    const Pixel pixels[] = {
+        {"the plane in the box's shadow", 10, 15, {0, 0.2f, 0, 1}},
+        {"the shadow's far side", 9, 18, {0, 0.2f, 0, 1}},
+        {"the plane in the sun", 23, 15, {1, 0, 0, 1}},
+        {"the plane beside the shadow", 10, 27, {1, 0, 0, 1}},
+        {"the box's top", 16, 15, {1, 0, 0, 1}},
+    };
+    int shaded = 0;
+    for (const Pixel& p : pixels) {
+        SCOPED_TRACE(p.name);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(at(p.x, p.y)[size_t(c)], p.shown[size_t(c)], 1e-6f) << "channel " << c;
+    }
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x)
+            shaded += at(x, y)[1] > 0.1f ? 1 : 0;
+    // 2 × 3 units of the plane of 10 × 10 units seen: about 6 % of the picture, less the
+    // part the box's top hides.
+    EXPECT_GT(shaded, 30);
+    EXPECT_LT(shaded, 80);
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,166 @@
+#pragma once
+// Runs a compute program of the lighting sources on lavapipe through the executor: its
+// inputs as float4 lists at t0 and t127, its outputs as a list of words at u0 and u1.
+
+#include "platform/gfx/d3d12_executor.h"
+#include "platform/gfx/vk/vulkan_d3d12_executor.h"
+#include "render/d3d12/device/d3d12_resource_state.h"
+#include "render/d3d12/device/d3d12_structure_rig.h"
+#include "render/d3d12/pipelines/d3d12_draw_state.h"
+#include "render/d3d12/pipelines/d3d12_pipelines.h"
+#include "render/d3d12/pipelines/d3d12_programs.h"
+#include "render/shaders/shader_compiler_identity.h"
+#include "render/shaders/shader_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+
+using Rows = std::vector<std::array<float, 4>>;
+
+class PathLightingRig {
+public:
+    PathLightingRig()
+        : rig(D3D12_RAYTRACING_TIER_1_1, 0x66, true), pipelines(rig.gpu, programs), state(rig.gpu, pipelines)
+    {
+        std::string error;
+        opened = plat::gfx::VulkanD3d12Executor::open(executor, error) && pipelines.createRootSignature(&error);
+        failure = error;
+    }
+
+    // The named shader texts, then the program's own text.
+    const D3D12Program* compile(const std::vector<const char*>& texts, const std::string& own, const char* entry)
+    {
+        std::string source;
+        for (const char* t : texts)
+            source += std::string(shaderText(t)) + "\n";
+        std::vector<uint8_t> code;
+        std::string error;
+        if (!compileShaderText(source + own, entry, "cs_5_0", 0, code, error)) {
+            failure = error;
+            return nullptr;
+        }
+        return programs.addProgram(std::move(code), &failure);
+    }
+
+    // An input list bound at slot t (0 or 127).
+    bool input(uint32_t slot, const Rows& rows)
+    {
+        inputs_.push_back(std::make_unique<Input>());
+        Input& in = *inputs_.back();
+        const uint64_t bytes = std::max<size_t>(rows.size(), 1) * 16;
+        in.host = rig.gpu.createUploadBuffer(bytes, &failure);
+        if (!in.host.resource || !in.host.mapped)
+            return false;
+        std::memcpy(in.host.mapped, rows.data(), rows.size() * 16);
+        if (!rig.gpu.makeBufferView(in.view, in.host.resource.Get(), 0, uint32_t(bytes / 16), 16))
+            return false;
+        state.textures[slot] = &in.view;
+        return true;
+    }
+
+    // A constant block at b-slot, its own upload for every call so that each dispatch
+    // recorded keeps the block it was given.
+    bool constants(uint32_t slot, const void* bytes, size_t size)
+    {
+        inputs_.push_back(std::make_unique<Input>());
+        Input& in = *inputs_.back();
+        in.host = rig.gpu.createUploadBuffer((size + 255) / 256 * 256, &failure);
+        if (!in.host.resource || !in.host.mapped)
+            return false;
+        std::memcpy(in.host.mapped, bytes, size);
+        state.constants[slot] = in.host.resource->GetGPUVirtualAddress();
+        return true;
+    }
+
+    // A list of words at u-slot.
+    bool output(uint32_t slot, size_t words)
+    {
+        outputs_[slot].words = words;
+        return rig.gpu.createGpuBuffer(outputs_[slot].buffer, words * 4, 4, true, &failure) &&
+               (state.unordered[slot] = &outputs_[slot].buffer, true);
+    }
+
+    bool dispatch(const D3D12Program* program, uint32_t x, uint32_t y = 1)
+    {
+        if (!listOpen_) {
+            rig.gpu.openCommandList();
+            listOpen_ = true;
+        }
+        return state.dispatchCompute(program, x, y, 1);
+    }
+
+    // Runs what was recorded and reads the u-slot's words back.
+    std::vector<uint32_t> read(uint32_t slot)
+    {
+        Output& out = outputs_[slot];
+        D3D12HostBuffer readback = rig.gpu.createReadbackBuffer(out.words * 4, &failure);
+        if (!readback.resource)
+            return {};
+        if (!listOpen_)
+            rig.gpu.openCommandList();
+        listOpen_ = false;
+        rig.gpu.copyBufferToHost(readback, 0, out.buffer, 0, out.words * 4);
+        rig.run();
+        const std::vector<uint8_t> bytes = rig.read(readback, out.words * 4);
+        std::vector<uint32_t> words(out.words);
+        std::memcpy(words.data(), bytes.data(), std::min(bytes.size(), words.size() * 4));
+        return words;
+    }
+
+    // Runs what was recorded and reads a four-float texture back, row by row.
+    std::vector<std::array<float, 4>> readTexels(D3D12Texture& texture, uint32_t width, uint32_t height)
+    {
+        D3D12HostBuffer host = rig.gpu.createReadbackBuffer(size_t(width) * height * 16, &failure);
+        if (!host.resource)
+            return {};
+        rig.gpu.copyTextureToHost(host, texture, width * 16, 0);
+        rig.run();
+        listOpen_ = false;
+        const std::vector<uint8_t> bytes = rig.read(host, size_t(width) * height * 16);
+        std::vector<std::array<float, 4>> texels(size_t(width) * height);
+        std::memcpy(texels.data(), bytes.data(), std::min(bytes.size(), texels.size() * 16));
+        return texels;
+    }
+
+    std::vector<float> readFloats(uint32_t slot)
+    {
+        const std::vector<uint32_t> words = read(slot);
+        std::vector<float> out(words.size());
+        std::memcpy(out.data(), words.data(), words.size() * 4);
+        return out;
+    }
+
+    std::unique_ptr<plat::gfx::VulkanD3d12Executor> executor;
+    bool opened = false;
+    std::string failure;
+    StructureRig rig;
+    D3D12Programs programs;
+    D3D12Pipelines pipelines;
+    D3D12DrawState state;
+    std::unique_ptr<plat::gfx::D3d12ExecutorScope> scope()
+    {
+        return std::make_unique<plat::gfx::D3d12ExecutorScope>(rig.softDevice(), *executor);
+    }
+
+private:
+    struct Input {
+        D3D12HostBuffer host;
+        D3D12Texture view;
+    };
+    struct Output {
+        D3D12Texture buffer;
+        size_t words = 0;
+    };
+    std::vector<std::unique_ptr<Input>> inputs_;
+    std::array<Output, 4> outputs_;
+    bool listOpen_ = false;
+};
+
+} // namespace qv::test
