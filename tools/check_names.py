@@ -16,8 +16,8 @@ SCANNED = ("*.cpp", "*.h", "*.md", "*.py", "*.txt")
 
 # Names the program's own texts give that are not in the repository yet, each with why.
 NOT_YET = {
-    "tools/perf": "the reader of a saved performance record is not written; the record is plain text",
-    "tools/recomp": "the targets file's header names the generator's jump-target list by this name",
+    "tools/recomp": "the targets file's header names by it the jump-target list of the title's "
+    "generator, whose list here tools/gen reads from the jr= lines themselves",
 }
 
 
@@ -49,7 +49,7 @@ def self_test():
         (root / "src").mkdir()
         (root / "docs" / "HERE.md").write_text("see tools/maker and docs/GONE.md\n")
         (root / "tools" / "maker").write_text("# made by tools/maker.\n")
-        (root / "src" / "a.cpp").write_text('"read docs/HERE.md 2, then run tools/absent or tools/perf"\n')
+        (root / "src" / "a.cpp").write_text('"read docs/HERE.md 2, then run tools/absent or tools/recomp"\n')
         (root / "src" / "CMakeLists.txt").write_text("${CMAKE_BINARY_DIR}/tools/made build/tools/qv_gen\n")
         (root / "README.md").write_text("The lift is made by tools/maker (docs/HERE.md).\n")
         found = missing_names(root)
