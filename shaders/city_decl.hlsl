@@ -8,25 +8,60 @@ cbuffer City : register(b9) {
     float4 cRoadNet[2];
 };
 
-Texture2D cBld : register(t60);
-Texture2D<uint> cKinds : register(t61);
-Texture2D<uint> cKindMap : register(t62);
-Texture2D<uint> cCells : register(t63);
+// The city's records as the upload lays them out: the buildings (three elements each), the
+// kinds, the title kinds' map, the frame's cell draws (two elements each: centre x, z, zone,
+// kind; the group's instances before it, its instances, its base, its first car), the cars
+// (three elements each), the roads, the street network, the cells' kinds and the cuts.
+StructuredBuffer<float4> cBld : register(t60);
+StructuredBuffer<float4> cKinds : register(t61);
+StructuredBuffer<float4> cKindMap : register(t62);
+StructuredBuffer<float4> cCells : register(t63);
 Texture2D cGround : register(t64);
 Texture2D cOpen : register(t65);
 Texture2D cMeadowTex : register(t66);
-Texture2D cCars : register(t67);
-Texture2D cRoads : register(t68);
+StructuredBuffer<float4> cCars : register(t67);
+StructuredBuffer<float4> cRoads : register(t68);
 Texture2D cUrban : register(t69);
-Texture2D cNetSeg : register(t70);
-Texture2D<uint> cNetBin : register(t71);
-Texture2D<uint> cNetIdx : register(t72);
-Texture2D<uint> cCellKind : register(t73);
-Texture2D cTrench : register(t75);
+StructuredBuffer<float4> cNetSeg : register(t70);
+StructuredBuffer<uint2> cNetBin : register(t71);
+StructuredBuffer<uint> cNetIdx : register(t72);
+StructuredBuffer<float> cCellKind : register(t73);
+StructuredBuffer<float4> cTrench : register(t75);
 
-float cityKmLandmark(float2 xz)
+// Whether the ground at a world point lies in one of the cuts' rectangles (element 0 the
+// count of sites, element 1 their bounds; per site its bounds and its run of segments, two
+// elements each: the ends, then the half width and the two extensions).
+bool cityInBox(float2 xz, float4 box)
 {
-    return cBld.SampleLevel(tMaterialSmp, xz * cCtl.xy, 0).w;
+    return xz.x >= box.x && xz.y >= box.y && xz.x <= box.z && xz.y <= box.w;
+}
+
+bool cityTrenchAt(float2 xz)
+{
+    uint sites = uint(cTrench[0].x);
+    if (sites == 0u || !cityInBox(xz, cTrench[1]))
+        return false;
+    for (uint s = 0u; s < sites; ++s) {
+        if (!cityInBox(xz, cTrench[2u + 2u * s]))
+            continue;
+        float4 run = cTrench[3u + 2u * s];
+        uint first = uint(run.x);
+        uint segments = uint(run.y);
+        for (uint k = 0u; k < segments; ++k) {
+            float4 ends = cTrench[first + 2u * k];
+            float4 extent = cTrench[first + 2u * k + 1u];
+            float2 d = ends.zw - ends.xy;
+            float span = sqrt(dot(d, d));
+            if (span < 0.25)
+                continue;
+            float2 r = xz - ends.xy;
+            float t = dot(r, d) / span;
+            float across = abs(r.y * d.x - r.x * d.y) / span;
+            if (t >= -extent.y && t <= span + extent.z && across <= extent.x)
+                return true;
+        }
+    }
+    return false;
 }
 
 float cityGrassK(float2 xz)

@@ -620,8 +620,12 @@ float3 patchShaded(TerrainPixel p, bool nearDetail, bool city, bool made, bool b
         albedo = lerp(albedo, tBareShade(albedo, xz, saturate(1.0 - p.normal.y)), patchBareShare(p.world));
     if (made)
         albedo = patchMadeGround(xz, albedo);
-    if (city && cCtl.x > 0.5)
+    if (city && cCtl.x > 0.5) {
+        // Where a line runs in a cut the ground is not drawn over it.
+        if (cityTrenchAt(xz))
+            discard;
         albedo = cityGround(xz, albedo);
+    }
     if (water)
         albedo = patchWater(p.world, albedo);
     return terrainShade(albedo, normalize(p.normal), 1.0, 1.0);

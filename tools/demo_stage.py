@@ -16,6 +16,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_ground  # noqa: E402
+import demo_scenery  # noqa: E402
 
 
 def defined(text, name):
@@ -149,6 +150,7 @@ def main():
         environment.write(ENVIRONMENT % 90)
     if demo_ground.main(["demo_ground.py", sys.argv[2], os.path.join(out, "ground")]) != 0:
         raise SystemExit("the ground folder was not written")
+    demo_scenery.main(["demo_scenery.py", sys.argv[2], out])
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace qv {
@@ -44,14 +45,15 @@ int32_t ModelPackages::Package::wait(std::chrono::nanoseconds timeout)
 
 ModelPackages::~ModelPackages()
 {
-    std::vector<std::thread> threads;
+    std::map<uint64_t, std::thread> threads;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        asked_.clear();
         queue_.clear();
         threads.swap(threads_);
     }
-    for (std::thread& thread : threads)
+    for (auto& [id, thread] : threads)
         thread.join();
 }
 
@@ -66,32 +68,65 @@ ModelPackages::Entry ModelPackages::entryOf(const std::string& name, bool& made)
     return entry;
 }
 
+bool ModelPackages::startLoader(std::string& failure)
+{
+    // An ended loader has let go of the mutex for good, so it is joined here at once.
+    for (uint64_t id : ended_) {
+        const auto found = threads_.find(id);
+        if (found != threads_.end()) {
+            found->second.join();
+            threads_.erase(found);
+        }
+    }
+    ended_.clear();
+    if (workers_ >= kMostPackageWorkers)
+        return true;
+    const uint64_t id = nextThread_++;
+    try {
+        threads_.emplace(id, std::thread([this, id] { workerLoop(id); }));
+    } catch (const std::system_error& e) {
+        failure = e.what();
+        return false;
+    }
+    ++workers_;
+    return true;
+}
+
+void ModelPackages::strand(const Entry& entry, const std::string& failure)
+{
+    logLine("models", "a package loader cannot start: %s", failure.c_str());
+    bool expected = false;
+    if (entry->started.compare_exchange_strong(expected, true)) {
+        entry->error = "no loading thread can start: " + failure;
+        entry->setState(-1);
+    }
+}
+
 ModelPackages::Entry ModelPackages::request(const std::string& name)
 {
     Entry entry;
+    std::string failure;
+    bool stranded = false;
     {
         std::lock_guard lock(mutex_);
         bool made = false;
         entry = entryOf(name, made);
-    }
-    bool expected = false;
-    if (!entry->started.compare_exchange_strong(expected, true))
-        return entry;
-    std::string failure;
-    {
-        std::lock_guard lock(mutex_);
-        try {
-            threads_.emplace_back([entry, this] { entry->load(services_); });
-        } catch (const std::system_error& e) {
-            failure = e.what();
+        if (entry->started.load())
+            return entry;
+        // Asked for now: ahead of whatever was fetched ahead.
+        const auto ahead = std::find(queue_.begin(), queue_.end(), entry);
+        if (ahead != queue_.end())
+            queue_.erase(ahead);
+        if (std::find(asked_.begin(), asked_.end(), entry) == asked_.end())
+            asked_.push_back(entry);
+        if (!startLoader(failure) && workers_ == 0) {
+            // With no loader running the entry would wait in the queue for ever.
+            asked_.erase(std::find(asked_.begin(), asked_.end(), entry));
+            stranded = true;
         }
     }
-    if (!failure.empty()) {
-        // A package whose thread cannot start fails at once, so no asker waits for it.
-        entry->error = "its loading thread cannot start: " + failure;
-        entry->setState(-1);
-        logLine("models", "package %s: %s", name.c_str(), entry->error.c_str());
-    }
+    if (stranded)
+        strand(entry, failure);
     return entry;
 }
 
@@ -108,27 +143,13 @@ ModelPackages::Entry ModelPackages::enqueue(const std::string& name)
             return entry;
         queue_.push_back(entry);
         ++fetchedAhead_;
-        if (workers_ >= kMostPackageWorkers)
-            return entry;
-        try {
-            threads_.emplace_back([this] { workerLoop(); });
-            ++workers_;
-        } catch (const std::system_error& e) {
-            failure = e.what();
-            // With no worker running the entry would wait in the queue for ever.
-            stranded = workers_ == 0;
-            if (stranded)
-                queue_.pop_back();
+        if (!startLoader(failure) && workers_ == 0) {
+            queue_.pop_back();
+            stranded = true;
         }
     }
-    if (failure.empty())
-        return entry;
-    logLine("models", "a package worker cannot start: %s", failure.c_str());
-    bool expected = false;
-    if (stranded && entry->started.compare_exchange_strong(expected, true)) {
-        entry->error = "no worker thread can start: " + failure;
-        entry->setState(-1);
-    }
+    if (stranded)
+        strand(entry, failure);
     return entry;
 }
 
@@ -138,18 +159,26 @@ uint64_t ModelPackages::fetchedAhead() const
     return fetchedAhead_;
 }
 
-void ModelPackages::workerLoop()
+size_t ModelPackages::threadsHeld() const
+{
+    std::lock_guard lock(mutex_);
+    return threads_.size();
+}
+
+void ModelPackages::workerLoop(uint64_t id)
 {
     for (;;) {
         Entry entry;
         {
             std::lock_guard lock(mutex_);
-            if (stopping_ || queue_.empty()) {
+            if (stopping_ || (asked_.empty() && queue_.empty())) {
                 --workers_;
+                ended_.push_back(id);
                 return;
             }
-            entry = std::move(queue_.front());
-            queue_.pop_front();
+            std::deque<Entry>& from = asked_.empty() ? queue_ : asked_;
+            entry = std::move(from.front());
+            from.pop_front();
         }
         bool expected = false;
         if (entry->started.compare_exchange_strong(expected, true))

@@ -2,9 +2,10 @@
 
 // The registry of model packages: each package is read once, off the asking thread, and
 // every asker gets the same entry at once; an entry says whether its package is still
-// loading, ready or failed. Packages load on a thread of their own (request) or on one of
-// at most two queue workers (enqueue). The registry joins every thread it started before
-// it goes.
+// loading, ready or failed. Packages load on at most two loader threads fed from two
+// queues: the packages asked for now (request) go before those fetched ahead (enqueue). A
+// loader ends when the queue runs dry; the next loader started joins the ones that ended,
+// and the registry joins the rest before it goes.
 
 #include "model/model_package.h"
 #include "platform/events.h"
@@ -54,25 +55,35 @@ public:
     ModelPackages(const ModelPackages&) = delete;
     ModelPackages& operator=(const ModelPackages&) = delete;
 
-    // The entry of that name, its loading started on a thread of its own when new.
+    // The entry of that name, queued before the packages fetched ahead when not started.
     Entry request(const std::string& name);
     // The entry of that name; a new one is queued for the workers.
     Entry enqueue(const std::string& name);
     // Packages queued by enqueue since the start.
     uint64_t fetchedAhead() const;
+    // Loader threads started and not yet joined.
+    size_t threadsHeld() const;
 
 private:
     Entry entryOf(const std::string& name, bool& made);
-    void workerLoop();
+    // Starts a loader when fewer than two run, joining the loaders that have ended; under
+    // the mutex. False with the reason when the thread cannot start.
+    bool startLoader(std::string& failure);
+    // Fails a package no loader will take.
+    void strand(const Entry& entry, const std::string& failure);
+    void workerLoop(uint64_t id);
 
     PackageServices services_;
     mutable std::mutex mutex_; // guards everything below; never held while a package is read
     std::map<std::string, Entry> packages_;
-    std::deque<Entry> queue_;
+    std::deque<Entry> asked_; // taken first
+    std::deque<Entry> queue_; // fetched ahead
     int32_t workers_ = 0;
     uint64_t fetchedAhead_ = 0;
     bool stopping_ = false;
-    std::vector<std::thread> threads_;
+    uint64_t nextThread_ = 0;
+    std::map<uint64_t, std::thread> threads_;
+    std::vector<uint64_t> ended_; // loaders that have returned and wait to be joined
 };
 
 } // namespace qv

@@ -155,6 +155,7 @@ void TrailSet::update(double now, const std::vector<TrailSource>& sources)
         trail.seen = false;
     for (const TrailSource& source : sources) {
         Trail& trail = trails_[source.id];
+        trail.key = source.id;
         trail.seen = true;
         trail.params = source.params;
         std::copy_n(source.axis, 3, trail.axis);

@@ -34,6 +34,8 @@ struct RibbonPoint {
 
 struct Trail {
     AircraftDescription::Motor::WorldParams params;
+    uint64_t key = 0;     // its source's id
+    uint32_t spawned = 0; // particles laid so far, puffs and wisps
     std::vector<TrailParticle> particles;
     std::deque<RibbonPoint> ribbon;
     double last[3] = {};

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -211,6 +213,55 @@ TEST(ModelPackagesTest, EachPackageLoadsOnce)
     EXPECT_EQ(missing->error, "no aircraft.txt in nowhere (no folder nowhere)");
     EXPECT_EQ(packages.request("nowhere"), missing);
     EXPECT_EQ(missing->state.load(), -1);
+}
+
+// However a package is asked for, at most two loaders read at once; a package asked for
+// now goes before those fetched ahead, and loaders that have ended are joined by the next.
+TEST(ModelPackagesTest, AtMostTwoLoadersForEveryWayOfAsking)
+{
+    std::mutex gate;
+    std::unique_lock held(gate);
+    std::atomic<int> reading{0};
+    std::mutex orderLock;
+    std::vector<std::string> order;
+    PackageServices services = memoryServices({});
+    services.resolve = [&](const std::string& name, PackageResolution& out) {
+        {
+            std::lock_guard note(orderLock);
+            order.push_back(name);
+        }
+        ++reading;
+        std::lock_guard pass(gate);
+        out.missing = true;
+        out.reason = "no folder " + name;
+        return false;
+    };
+    ModelPackages packages(services);
+    const auto one = packages.request("one");
+    const auto two = packages.request("two");
+    const auto ahead = packages.enqueue("ahead");
+    const auto three = packages.request("three");
+    while (reading.load() < 2)
+        std::this_thread::yield();
+    EXPECT_FALSE(three->started.load());
+    EXPECT_FALSE(ahead->started.load());
+    EXPECT_EQ(packages.threadsHeld(), 2u);
+    held.unlock();
+    for (const auto& entry : {one, two, three, ahead})
+        EXPECT_EQ(settled(entry), -1) << entry->name;
+    {
+        std::lock_guard note(orderLock);
+        ASSERT_EQ(order.size(), 4u);
+        EXPECT_EQ(order[2], "three") << "asked for now, before the one fetched ahead";
+        EXPECT_EQ(order[3], "ahead");
+    }
+    // The queue ran dry and both loaders end; the next loader joins them.
+    while (reading.load() < 4)
+        std::this_thread::yield();
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(settled(packages.request("later" + std::to_string(i))), -1);
+        EXPECT_LE(packages.threadsHeld(), 2u);
+    }
 }
 
 TEST(ModelPackagesTest, AThirdQueuedPackageWaitsForAWorker)

@@ -27,6 +27,7 @@
 #include "app/startup/host_recordings.h"
 #include "app/startup/host_setup.h"
 #include "app/startup/model_package_files.h"
+#include "app/startup/scenery_packages.h"
 #include "app/startup/setup_input.h"
 #include "app/startup/world_output_adapter.h"
 #include "app/startup/world_packages.h"
@@ -61,11 +62,13 @@ struct HostObjects {
     HostWindow window;
     HostSetup setup;
     std::unique_ptr<Recordings> recordings = std::make_unique<HostRecordings>(setup, profile);
-    // The stage folders the modern world plays in, the model packages of its bodies (their
-    // loading threads joined when they go), the world that follows the title's, and its output
-    // at the refreshes (the renderer in force and the scene trace, set at each refresh and held
-    // by the world for the poses drawn on the pictures' thread until the next).
-    StageFolders stageFolders;
+    // The stage folders the modern world plays in with their scenery read as model packages,
+    // the model packages of its bodies (their loading threads joined when they go), the world
+    // that follows the title's, and its output at the refreshes (the renderer in force and the
+    // scene trace, set at each refresh and held by the world for the poses drawn on the
+    // pictures' thread until the next).
+    SceneryPackages scenery{modelPackageServices()};
+    StageFolders stageFolders{&scenery};
     HostWorldPackages worldPackages{modelPackageServices()};
     RendererWorldOutput worldOutput;
     HostWorld world{stageFolders, &worldPackages};

@@ -10,6 +10,7 @@
 #include "app/startup/lent_paints.h"
 #include "app/startup/livery_picker.h"
 #include "app/startup/model_paints.h"
+#include "app/startup/trail_particles.h"
 #include "model/model_packages.h"
 #include "model/model_registry.h"
 #include "model/trail_set.h"
@@ -69,15 +70,6 @@ public:
     const ObjectAxes& axes() const override { return objectAxes; }
 
 private:
-    // Lays each puff and wisp at the middle of its motor's size and life ranges.
-    class MotorParticles final : public TrailEmitters {
-    public:
-        void puff(Trail& trail, const AircraftDescription::Motor* motor, const double position[3], double time,
-                  double pathDistance, float intensity) override;
-        void wisp(Trail& trail, const AircraftDescription::Motor* motor, const double position[3], double time,
-                  double pathDistance, float intensity) override;
-    };
-
     // A held package's entry when it has loaded with its model; null otherwise.
     const ModelPackages::Package* loadedPackage(const std::string& name) const;
 
@@ -85,7 +77,7 @@ private:
     std::vector<std::string> notes;
     ModelRegistry::Axes registryAxes;
     std::vector<ModelRegistry::Entry> registryEntries;
-    MotorParticles particles;
+    TrailParticles particles;
     TrailSet trailSet{particles};
     bool axesStated = false;
     ObjectAxes objectAxes;

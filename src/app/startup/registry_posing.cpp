@@ -117,29 +117,6 @@ PlacedExhaust jetOf(const NozzleFlame& flame)
 
 } // namespace
 
-void RegistryCatalogue::MotorParticles::puff(Trail& trail, const AircraftDescription::Motor*, const double position[3],
-                                             double time, double pathDistance, float)
-{
-    TrailParticle& particle = trail.particles.emplace_back();
-    particle.birth = time;
-    particle.life = 0.5f * (trail.params.puffLife[0] + trail.params.puffLife[1]);
-    particle.size = 0.5f * (trail.params.puffSize[0] + trail.params.puffSize[1]);
-    std::copy_n(position, 3, particle.position);
-    particle.pathDistance = pathDistance;
-}
-
-void RegistryCatalogue::MotorParticles::wisp(Trail& trail, const AircraftDescription::Motor*, const double position[3],
-                                             double time, double pathDistance, float)
-{
-    TrailParticle& particle = trail.particles.emplace_back();
-    particle.birth = time;
-    particle.life = 0.5f * (trail.params.wispLife[0] + trail.params.wispLife[1]);
-    particle.size = 0.5f * (trail.params.wispSize[0] + trail.params.wispSize[1]);
-    particle.kind = 1;
-    std::copy_n(position, 3, particle.position);
-    particle.pathDistance = pathDistance;
-}
-
 void RegistryCatalogue::poseModel(const ModelPoseAsk& ask, std::vector<float>& values, ModelPoseAnswer& out)
 {
     out = ModelPoseAnswer{};

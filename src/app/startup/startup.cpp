@@ -28,6 +28,7 @@
 #include "app/startup/start_lift.h"
 #include "app/startup/start_pictures.h"
 #include "app/startup/start_profile.h"
+#include "app/startup/structure_models.h"
 #include "app/startup/title_catalogue.h"
 #include "console/cpu_context.h"
 #include "console/host_stack.h"
@@ -86,17 +87,26 @@ void prepareScreens(HostObjects& host, const StartEnvironment& env)
     host.window.messageHook = [&host](const plat::WindowMessage& message) { return host.screen.onMessage(message); };
 }
 
-std::vector<std::unique_ptr<IRenderer>> rendererSet(HostSetup& setup)
+// The renderers, each reading its frames' stages from the host's stage folders.
+std::vector<std::unique_ptr<IRenderer>> rendererSet(HostSetup& setup, StageFolderSource& folders)
 {
     std::vector<std::unique_ptr<IRenderer>> made;
     made.push_back(std::make_unique<ClassicRenderer>());
     made.push_back(std::make_unique<CanvasRenderer>(std::make_unique<CanvasSettings>(setup.settings)));
-    made.push_back(std::make_unique<D3D11Renderer>(std::make_unique<BackendSettingsSource>(setup.settings),
-                                                   std::make_unique<RendererSettingsSource>(setup.settings),
-                                                   setup.titleModule, setup.shaderLog));
-    made.push_back(std::make_unique<D3D12Renderer>(std::make_unique<BackendSettingsSource>(setup.settings),
-                                                   std::make_unique<RendererSettingsSource>(setup.settings),
-                                                   setup.titleModule));
+    auto d3d11 = std::make_unique<D3D11Renderer>(std::make_unique<BackendSettingsSource>(setup.settings),
+                                                 std::make_unique<RendererSettingsSource>(setup.settings),
+                                                 setup.titleModule, setup.shaderLog);
+    d3d11->readStagesFrom(folders);
+    made.push_back(std::move(d3d11));
+    auto d3d12 = std::make_unique<D3D12Renderer>(std::make_unique<BackendSettingsSource>(setup.settings),
+                                                 std::make_unique<RendererSettingsSource>(setup.settings),
+                                                 setup.titleModule);
+    d3d12->readStagesFrom(folders);
+    d3d12->readStructuresWith([](const std::string& groundFolder, StructureSet& set) {
+        GltfStructureModels models;
+        readStructuresTxt(groundFolder, set, models);
+    });
+    made.push_back(std::move(d3d12));
     return made;
 }
 
@@ -278,7 +288,9 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
     host.screen.close();
     window.messageHook = nullptr;
 
-    setup.hooks.makeRenderers = env.makeRenderers ? env.makeRenderers : rendererSet;
+    setup.hooks.makeRenderers = env.makeRenderers ? env.makeRenderers : [&host](HostSetup& made) {
+        return rendererSet(made, host.stageFolders);
+    };
     if (setup.titleModule)
         setup.catalogue = makeTitleCatalogue(*setup.titleModule, host.worldPackages);
     if (!setup.startRenderers(machine.get(), &window, reason)) {

@@ -29,6 +29,7 @@
 #include "render/present/present_state.h"
 #include "render/present/present_timings.h"
 #include "render/present/present_window.h"
+#include "render/present/scale_fit.h"
 #include "render/shaders/shader_log.h"
 #include "render/sky/sun_show.h"
 #include "world/atmosphere/atmo_gpu.h"
@@ -157,6 +158,10 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     // a refused texture-filter word.
     std::string targetStatus;
     TextureFilterWarning filterWarning;
+    // The scale left to the window, fitted to the frame time measured from a console
+    // frame's taking to its present.
+    ScaleFit scaleFit;
+    double frameTakenMs = 0.0;
     // 0 nothing built, 1 the console's video memory taken afresh, 2 a frame built for a
     // movie or without a console frame, 3 a console frame built in sequence.
     int takeScene(const FrameInput& input);

@@ -31,6 +31,11 @@ D3D11Renderer::D3D11Renderer(std::unique_ptr<BackendSettings> settings,
     caps.trails = 1;
 }
 
+void D3D11Renderer::readStagesFrom(StageFolderSource& folders)
+{
+    impl_->scene.folders = &folders;
+}
+
 D3D11Renderer::~D3D11Renderer()
 {
     impl_->stop();

@@ -14,6 +14,7 @@ class BackendSettings;
 class ModelPackageViews;
 class RendererOptionsSource;
 class TitleModule;
+class StageFolderSource;
 struct ShaderLog;
 
 namespace plat::gfx {
@@ -36,6 +37,10 @@ public:
     ~D3D11Renderer() override;
     D3D11Renderer(const D3D11Renderer&) = delete;
     D3D11Renderer& operator=(const D3D11Renderer&) = delete;
+
+    // The stage folders this backend reads a frame's stage from: the host's own, which read
+    // their scenery as model packages (its own registry until then).
+    void readStagesFrom(StageFolderSource& folders);
 
     const char* name() const override;
     [[nodiscard]] bool start(plat::Window* window, std::string& reason) override;

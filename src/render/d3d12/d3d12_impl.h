@@ -521,6 +521,7 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     D3D12FrameRecords frameRecords;
     D3D12FrameHistory history;
     D3D12Planes planes{gpu};
+    double frameTakenMs = 0.0; // when the console frame presented next was taken
     D3D12PictureTargets pictureTargets{gpu, planes};
     ReflexPacer reflex;
     D3D12DrawState drawState{gpu, pipelines};

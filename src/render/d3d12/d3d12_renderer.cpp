@@ -3,6 +3,7 @@
 #include "render/d3d12/d3d12_impl.h"
 #include "render/frame/scene_resolve_binding.h"
 #include "render/frame/wide_rules.h"
+#include "world/ground/terrain_stage.h"
 
 #include <cstring>
 
@@ -36,6 +37,18 @@ D3D12Renderer::D3D12Renderer(std::unique_ptr<BackendSettings> settings,
     caps.modelShadows = 4;
     caps.trails = 1;
     caps.titleTextures = 1;
+    // The folder's structures are drawn with the ground's buildings.
+    resolve.terrain->backendDrawsStructures = true;
+}
+
+void D3D12Renderer::readStagesFrom(StageFolderSource& folders)
+{
+    impl_->resolve.folders = &folders;
+}
+
+void D3D12Renderer::readStructuresWith(std::function<void(const std::string& groundFolder, StructureSet& set)> read)
+{
+    impl_->resolve.terrain->readStructuresWith(std::move(read));
 }
 
 D3D12Renderer::~D3D12Renderer()

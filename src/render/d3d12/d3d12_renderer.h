@@ -6,6 +6,7 @@
 #include "render/renderer.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace qv {
@@ -13,6 +14,8 @@ namespace qv {
 class BackendSettings;
 class RendererOptionsSource;
 class TitleModule;
+class StageFolderSource;
+struct StructureSet;
 
 namespace plat::gfx {
 class D3d12Entry;
@@ -32,6 +35,13 @@ public:
     ~D3D12Renderer() override;
     D3D12Renderer(const D3D12Renderer&) = delete;
     D3D12Renderer& operator=(const D3D12Renderer&) = delete;
+
+    // The folders' structures are read with this reader (none: they are not read).
+    void readStructuresWith(std::function<void(const std::string& groundFolder, StructureSet& set)> read);
+
+    // The stage folders this backend reads a frame's stage from: the host's own, which read
+    // their scenery as model packages (its own registry until then).
+    void readStagesFrom(StageFolderSource& folders);
 
     const char* name() const override;
     [[nodiscard]] bool start(plat::Window* window, std::string& reason) override;

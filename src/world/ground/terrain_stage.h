@@ -117,6 +117,8 @@ public:
     };
 
     explicit TerrainStage(TerrainStageTasks tasks);
+    // The reader of the ground folders' structures, for the folders asked from now on.
+    void readStructuresWith(StructureReadFunction read) { tasks_.readStructures = std::move(read); }
     // Cancels the running load and tile build at once, then waits for every task.
     ~TerrainStage();
     TerrainStage(const TerrainStage&) = delete;

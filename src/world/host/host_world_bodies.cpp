@@ -211,6 +211,8 @@ bool HostWorld::resolveBody(const TitleWorld& world, const WorldBody& body, Body
         if (unknown > 0 && report.registry.empty())
             report.registry = std::to_string(unknown) + " of its controls name none of its package's (left out)";
     }
+    // A body seen from inside still lights the world with its lamps.
+    bodyLamps(*package, body, drawn, stage_);
     if (body.seenFromInside) {
         report.paint = "not drawn: the view is from inside it";
         return true;
@@ -222,7 +224,6 @@ bool HostWorld::resolveBody(const TitleWorld& world, const WorldBody& body, Body
     }
     if (body.contactShadow)
         contactShadow(drawn, body.id, body.modelKey);
-    bodyLamps(*package, body, drawn, stage_);
     // Insets that see the body by control values of their own draw it with their multipliers.
     const size_t index = bodyModels_.size();
     for (StageInset& inset : stage_.insets) {

@@ -66,7 +66,6 @@ TEST(D3D12InfoDebugTest, EveryReportAnswersThroughTheDebugServer)
         {"dumpvrs vrs.pgm", "no shading rates measured (renderer.vrs, an advanced world drawn)"},
         {"dumpset set.ppm", "no set (renderer.upscaler)\n"},
         {"dumpguides guides", "no guides (renderer.dlss_rr)\n"},
-        {"dumpmirror " + mirror, "wrote " + mirror + ": 1280x960 from (0, 0) of the mirror\n"},
         {"textures", "  texture pack: "},
         {"shaders", "d3d12 shaders: dxbc; the store "},
         {"cputime", "cpu, ms per frame over 30 frames: "},
@@ -90,7 +89,7 @@ TEST(D3D12InfoDebugTest, EveryReportAnswersThroughTheDebugServer)
         EXPECT_TRUE(reply.starts_with(topic.start)) << topic.words << ":\n" << reply;
     }
     EXPECT_TRUE(std::filesystem::exists(folder.path(mask)));
-    EXPECT_EQ(std::filesystem::file_size(folder.path(mirror)), 16u + 1280u * 960u * 3u);
+    test::expectMirrorDump(ask("dumpmirror " + mirror), mirror, folder.path(mirror));
 
     // The race was presented: the device layer's report and the main report count its frames.
     EXPECT_NE(ask("d3d12").find("; presents 30\n"), std::string::npos);

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -107,5 +108,21 @@ private:
     DebugServer server;
     LineClient client;
 };
+
+// A mirror dump's reply ("wrote NAME: WxH from (0, 0) of the mirror") and its file: the
+// console's 320x240 at a whole internal scale (the modern mode fits its scale to the device
+// in use, so the scale is not known beforehand), and a PPM of that picture.
+inline void expectMirrorDump(const std::string& reply, const std::string& name, const std::filesystem::path& file)
+{
+    const std::string start = "wrote " + name + ": ";
+    ASSERT_EQ(reply.rfind(start, 0), 0u) << reply;
+    const uint32_t width = uint32_t(std::stoul(reply.substr(start.size())));
+    const uint32_t scale = width / 320;
+    ASSERT_TRUE(scale >= 1 && scale <= 4 && width == 320 * scale) << reply;
+    const std::string size = std::to_string(width) + "x" + std::to_string(240 * scale);
+    EXPECT_EQ(reply.rfind(start + size + " from (0, 0) of the mirror\n", 0), 0u) << reply;
+    const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(240 * scale) + "\n255\n";
+    EXPECT_EQ(std::filesystem::file_size(file), header.size() + uint64_t(width) * 240 * scale * 3);
+}
 
 } // namespace qv::test

@@ -120,9 +120,7 @@ TEST(InfoPathsDebugTest, Direct3D12RefusesEveryPathOutAndWritesPlainNamesBesideT
         "d3d12"));
     const std::map<std::string, std::string> plain = askEveryTopic(info);
     // The topics that write on this backend's race wrote beside the program.
-    const std::string& mirror = plain.at("dumpmirror");
-    EXPECT_EQ(mirror.rfind("wrote plain_10: 1280x960 from (0, 0) of the mirror\n", 0), 0u) << mirror;
-    EXPECT_EQ(fs::file_size(info.folder.path("plain_10")), 16u + 1280u * 960u * 3u);
+    test::expectMirrorDump(plain.at("dumpmirror"), "plain_10", info.folder.path("plain_10"));
     EXPECT_EQ(plain.at("dumpmask").rfind("wrote plain_6: ", 0), 0u) << plain.at("dumpmask");
     EXPECT_TRUE(fs::is_regular_file(info.folder.path("plain_6")));
     EXPECT_TRUE(fs::is_directory(info.folder.path("plain_1"))) << "dumplinear's folder, made new";

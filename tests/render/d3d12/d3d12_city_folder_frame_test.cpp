@@ -43,14 +43,17 @@ TEST_F(D3D12CityFolderFrameTest, TheFoldersCityStandsInTheGroundsPicture)
     GroundBuild build = buildWithCity(folder.root, 4);
     ASSERT_EQ(build.error, "");
     ASSERT_TRUE(build.city) << build.cityNote;
-    // The city build sorts the structures into chunks but makes no draw boxes of them yet:
-    // a box a chunk, as the frame's structure lists are cut from.
-    CityStructResult& structures = build.structures;
+    // The city build makes one draw box a chunk, as the frame's structure lists are cut from.
+    const CityStructResult& structures = build.structures;
     ASSERT_FALSE(structures.chunks.empty());
-    EXPECT_TRUE(structures.drawBoxes.empty());
-    for (const StructChunk& chunk : structures.chunks)
-        structures.drawBoxes.push_back({chunk.firstVertex, chunk.vertexCount, chunk.minX, chunk.maxX, chunk.minY,
-                                        chunk.maxY, chunk.minZ, chunk.maxZ});
+    ASSERT_EQ(structures.drawBoxes.size(), structures.chunks.size());
+    for (size_t i = 0; i < structures.chunks.size(); ++i) {
+        const StructChunk& chunk = structures.chunks[i];
+        const CityDrawBox& box = structures.drawBoxes[i];
+        EXPECT_EQ(box.first, chunk.firstVertex);
+        EXPECT_EQ(box.count, chunk.vertexCount);
+        EXPECT_EQ(box.y1, chunk.maxY);
+    }
     putBuiltGround(build, stage);
 
     impl.checkStageReady();

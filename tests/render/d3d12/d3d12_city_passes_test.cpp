@@ -10,6 +10,7 @@
 #include "render/d3d12/ground/d3d12_terrain.h"
 #include "render/present/gpu_timing.h"
 #include "render/present/stamping_gpu_clock.h"
+#include "world/city/structures/trench_buffer.h"
 #include "world/ground/small_ground_scene.h"
 #include "world/ground/terrain_stage.h"
 #include "world/options/renderer_options.h"
@@ -17,7 +18,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -297,45 +301,182 @@ TEST_F(D3D12CityPassesTest, TheNearColourPassIsTimedInTheCitysThreeSpans)
     frame.timing = nullptr;
 }
 
-TEST_F(D3D12CityPassesTest, TheCityStandsInTheGroundsPicture)
-{
-    D3D12Gpu& gpu = impl->gpu;
-    stage.structureRanges[kStructuresNear] = stage.structureRanges[kStructuresFar] = {{32, 6}};
-    const auto drawn = [&] {
+// A city of one tower and one lorry seen straight down from 60 units over the ground's
+// middle, lit by the sun overhead alone: the tower's roof (16 by 8 units, 20 high, its own
+// colour) and the lorry's top take their colours, and no pixel outside them does. A metre
+// is four units, and the parapets none, so that nothing stands above the roof.
+class D3D12CityPictureTest : public D3D12CityPassesTest {
+protected:
+    static constexpr float kEyeX = 0, kEyeY = -60, kEyeZ = 32;
+    static constexpr std::array<uint8_t, 3> kTower = {204, 77, 51};
+    static constexpr std::array<uint8_t, 3> kLorry = {191, 184, 168}; // the lorries' paint
+
+    void SetUp() override
+    {
+        D3D12CityPassesTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        TerrainConstants& block = stage.constants;
+        block.tR0 = {1, 0, 0, 0};
+        block.tR1 = {0, 0, -1, 0};
+        block.tR2 = {0, 1, 0, 0};
+        block.tCam = {kEyeX, kEyeY, kEyeZ, 0};
+        frame.camera = impl->gpu.uploadConstants(&stage.constants, sizeof stage.constants, sizeof stage.constants);
+        frame.secondCamera = frame.camera;
+        stage.cityConstants = {};
+        stage.cityConstants.cCtl = {1, 0.25f, 0, 0};
+        stage.cityGroups = {};
+        stage.cityGroups[kCityNear] = {0, 1, 1};
+        stage.cityGroups[kCityCars] = {1, 1, 1};
+        for (std::vector<IndexRange>& list : stage.structureRanges)
+            list.clear();
+        // The tower 24 units west of its cell's middle (0, 32); the lorry's lane starts 14
+        // units west of it, running east, the lorry 28 units along it.
+        stage.cityDraws = {{0, 32, 0, 0, 0, 1, 0, 0}, {0, 32, 0, 1, 0, 1, 0, 0}};
+        buffer(0, {{-24, 0, 8, 4}, {1, 0, 0, 0}, {0.8f, 0.3f, 0.2f, 20}});
+        buffer(1, {{0, 1, 0, -1}, {1, 0, 0, -1}});
+        buffer(7, {{-14, 0, 1, 0}, {100, 28, 0, 0}, {0, 0, 2, 0}});
+    }
+
+    void buffer(size_t slot, const std::vector<std::array<float, 4>>& rows)
+    {
+        std::string error;
+        D3D12Texture& made = city().slots[slot];
+        ASSERT_TRUE(impl->gpu.createGpuBuffer(made, rows.size() * 16, 16, false, &error)) << error;
+        ASSERT_TRUE(impl->gpu.updateBuffer(made, 0, rows.data(), rows.size() * 16));
+    }
+
+    std::vector<uint32_t> drawn()
+    {
+        D3D12Gpu& gpu = impl->gpu;
         cleared();
         ++frame.frameSerial;
+        terrain().uploadStageBlock(gpu, stage);
         EXPECT_TRUE(terrain().drawGround(gpu, impl->drawState, frame));
         EXPECT_EQ(terrain().counts.failedDraws, 0u) << impl->drawState.failure;
         std::vector<uint8_t> bytes;
         uint32_t pitch = 0;
         EXPECT_TRUE(gpu.readPlaneRect(target, 0, 0, kSide, kSide, bytes, pitch));
         std::vector<uint32_t> words(kSide * kSide);
-        for (uint32_t y = 0; y < kSide; ++y)
+        for (uint32_t y = 0; y < kSide && !bytes.empty(); ++y)
             std::memcpy(&words[y * kSide], &bytes[size_t(y) * pitch], kSide * 4);
         return words;
+    }
+
+    // Where a point of the world lands on the picture, as the programs project it (H 48 about
+    // the middle of the 96 pixels).
+    static std::array<float, 2> onPicture(float x, float y, float z)
+    {
+        const float depth = y - kEyeY;
+        return {48 + 48 * (x - kEyeX) / depth, 48 - 48 * (z - kEyeZ) / depth};
+    }
+
+    // Whether a test holds alike at a pixel's middle and two pixels either way of it: the
+    // picture's place may move by a fraction of a pixel (the view's jitter), so only such
+    // pixels are judged.
+    static bool settled(uint32_t px, uint32_t py, const std::function<bool(float, float)>& test, bool& holds)
+    {
+        holds = test(float(px) + 0.5f, float(py) + 0.5f);
+        for (const float dx : {-2.0f, 0.0f, 2.0f})
+            for (const float dy : {-2.0f, 0.0f, 2.0f})
+                if (test(float(px) + 0.5f + dx, float(py) + 0.5f + dy) != holds)
+                    return false;
+        return true;
+    }
+
+    static bool sameColour(uint32_t word, const std::array<uint8_t, 3>& colour)
+    {
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int((word >> (8 * c)) & 0xFFu) - int(colour[size_t(c)])) > 2)
+                return false;
+        return true;
+    }
+
+    // The pixels inside the rectangle (x0, z0, x1, z1) at height y take the colour, those
+    // outside do not.
+    void expectRectangle(const std::vector<uint32_t>& picture, std::array<float, 4> box, float y,
+                         const std::array<uint8_t, 3>& colour, const char* what)
+    {
+        const std::array<float, 2> a = onPicture(box[0], y, box[3]), b = onPicture(box[2], y, box[1]);
+        const auto inside = [&](float cx, float cy) { return cx > a[0] && cx < b[0] && cy > a[1] && cy < b[1]; };
+        uint32_t judgedInside = 0, wrongInside = 0, colouredOutside = 0;
+        for (uint32_t py = 0; py < kSide; ++py)
+            for (uint32_t px = 0; px < kSide; ++px) {
+                bool in = false;
+                if (!settled(px, py, inside, in))
+                    continue;
+                const bool same = sameColour(picture[py * kSide + px], colour);
+                judgedInside += in;
+                wrongInside += in && !same;
+                colouredOutside += !in && same;
+            }
+        EXPECT_GT(judgedInside, 20u) << what;
+        EXPECT_EQ(wrongInside, 0u) << what;
+        EXPECT_EQ(colouredOutside, 0u) << what;
+    }
+};
+
+TEST_F(D3D12CityPictureTest, ATowerAndALorryStandWhereTheirRecordsPutThem)
+{
+    const std::vector<uint32_t> picture = drawn();
+    EXPECT_EQ(city().refusedDraws, 0u) << impl->drawState.failure;
+    EXPECT_EQ(city().carsDrawn, 1u);
+    for (const std::string& m : device().messages())
+        ADD_FAILURE() << m;
+    // The tower from x -32 to -16 (8 either side of -24) and z 28 to 36, its roof 20 up.
+    expectRectangle(picture, {-32, 28, -16, 36}, -20, kTower, "the tower's roof");
+    // The lorry 5 m long and 1.25 m wide either way of its middle (14, 32), its top 0.25 m
+    // over its lane and 2.6 m high: 11.4 units up.
+    expectRectangle(picture, {-6, 27, 34, 37}, -11.4f, kLorry, "the lorry's top");
+}
+
+// The ground where a cut's rectangle lies is not drawn: seen from the small ground's own
+// camera, the sky shows through exactly where the trench's own test says the ground under
+// the pixel is cut.
+TEST_F(D3D12CityPictureTest, TheGroundIsCutExactlyWhereTheTrenchSays)
+{
+    // The small ground's eye raised to 20 units over it, looking along z.
+    setSmallGround(stage);
+    stage.constants.tCam = {0, -20, -12, 0};
+    frame.camera = impl->gpu.uploadConstants(&stage.constants, sizeof stage.constants, sizeof stage.constants);
+    frame.secondCamera = frame.camera;
+    stage.cityGroups = {};
+    stage.cityDraws.clear();
+    // A cut of two segments bending at (0, 24), 3 units either side of its line.
+    const TrenchBuffer trench = {{1, 0, 0, 0},     {-16, 10, 14, 38}, {-16, 10, 14, 38}, {4, 2, 0, 0},
+                                 {-12, 14, 0, 24}, {3, 0, 1, 0},      {0, 24, 10, 34},   {3, 1, 0, 0}};
+    buffer(15, trench);
+    const std::vector<uint32_t> picture = drawn();
+    // The ground's point under a pixel: where the ray from the eye through it (H 48 about
+    // the middle) meets the ground at y 0.
+    const auto under = [&](float cx, float cy, float& x, float& z) {
+        const float t = 20 / std::max((cy - 48) / 48, 0.01f);
+        x = (cx - 48) / 48 * t;
+        z = -12 + t;
     };
-    // The near pass's two mesh parts, its structures and cars, and the far pass's.
-    const std::vector<uint32_t> withCity = drawn();
-    EXPECT_EQ(city().colourDraws, 3u);
-    EXPECT_EQ(city().structureDraws, 2u);
-    EXPECT_EQ(city().carsDrawn, 6u);
-    EXPECT_EQ(city().refusedDraws, 0u);
-    city().slots[0].reset();
-    const std::vector<uint32_t> without = drawn();
-    EXPECT_EQ(city().colourDraws, 0u);
-    // The quad, 22 units ahead of the eye, covers about columns 39 to 56 and rows 50 to 58:
-    // its middle differs from the ground behind it, and nothing away from it does.
-    uint32_t inside = 0, outside = 0;
-    for (uint32_t y = 0; y < kSide; ++y)
-        for (uint32_t x = 0; x < kSide; ++x) {
-            const bool middle = x >= 42 && x <= 53 && y >= 52 && y <= 57;
-            const bool around = x >= 36 && x <= 59 && y >= 47 && y <= 61;
-            const bool differs = withCity[y * kSide + x] != without[y * kSide + x];
-            inside += middle && differs;
-            outside += !around && differs;
+    const auto cut = [&](float cx, float cy) {
+        float x = 0, z = 0;
+        under(cx, cy, x, z);
+        return inTrench(trench, x, z);
+    };
+    const auto onGround = [&](float cx, float cy) {
+        float x = 0, z = 0;
+        under(cx, cy, x, z);
+        return x > -62 && x < 62 && z > 2 && z < 62;
+    };
+    uint32_t cutPixels = 0, keptPixels = 0, wrong = 0;
+    for (uint32_t py = 0; py < kSide; ++py)
+        for (uint32_t px = 0; px < kSide; ++px) {
+            bool ground = false, inCut = false;
+            if (!settled(px, py, onGround, ground) || !ground || !settled(px, py, cut, inCut))
+                continue;
+            const bool sky = picture[py * kSide + px] == kSmallGroundSky;
+            (inCut ? cutPixels : keptPixels) += 1;
+            wrong += sky != inCut;
         }
-    EXPECT_EQ(inside, 12u * 6u) << "the city's pixels where it stands";
-    EXPECT_EQ(outside, 0u);
+    EXPECT_GT(cutPixels, 10u);
+    EXPECT_GT(keptPixels, 100u);
+    EXPECT_EQ(wrong, 0u);
 }
 
 } // namespace

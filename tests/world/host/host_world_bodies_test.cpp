@@ -777,6 +777,13 @@ TEST(HostWorldLampsTest, TheFocusBodysLampsLightTheStageThroughTheirTable)
         << report;
     EXPECT_NE(f.world.command("lamp", f.host).find("lamps as lights"), std::string::npos) << "\"lamp\" is the report";
 
+    // From the cockpit the player's car is not drawn, and its headlights still light the way.
+    f.title.answer.bodies[0].seenFromInside = 1;
+    ASSERT_TRUE(f.refresh()) << f.world.stepError();
+    EXPECT_EQ(f.world.bodyModels().size(), 1u) << "the rival only";
+    EXPECT_EQ(f.world.stage().lights.size(), 2u) << "the player's two lamps";
+    f.title.answer.bodies[0].seenFromInside = 0;
+
     f.settings.values["renderer.body_lamps"] = "all";
     ASSERT_TRUE(f.refresh());
     EXPECT_EQ(f.world.stage().lights.size(), 4u);

@@ -3,6 +3,7 @@
 #include "platform/gfx/d3d11_context.h"
 #include "platform/gfx/d3d11_deferred.h"
 #include "platform/gfx/d3d11_device.h"
+#include "render/d3d11/device/float4_texture.h"
 #include "render/reports/film_curve.h"
 #include "render/sky/sun_show.h"
 #include "world/atmosphere/atmo_constants.h"
@@ -36,17 +37,10 @@ constexpr std::array<std::array<float, 3>, 4> kPainted = {
 
 Ref<D3d11ShaderResourceView> makeInput(D3d11Device& device, const Texels& texels)
 {
-    D3d11Texture2DDesc desc;
-    desc.width = 4;
-    desc.height = 1;
-    desc.format = DXGI_FORMAT_R32G32B32A32_FLOAT;
-    desc.usage = D3d11Usage::Immutable;
-    desc.bindFlags = kBindShaderResource;
-    D3d11InitialData initial{texels.data(), kProbeBytes, kProbeBytes};
-    Ref<D3d11Texture2D> texture;
+    std::array<float, 16> data;
+    std::memcpy(data.data(), texels.data(), kProbeBytes);
     Ref<D3d11ShaderResourceView> view;
-    if (failed(device.createTexture2D(desc, &initial, texture)) ||
-        failed(device.createShaderResourceView(*texture, nullptr, view)))
+    if (!makeFloat4Texture(device, data, view))
         return {};
     return view;
 }

@@ -25,6 +25,7 @@ void D3D11Renderer::Impl::takeFrame(const FrameInput& input)
     hasMovie = input.movie != nullptr;
     if (!input.gpu && !input.movie)
         return;
+    frameTakenMs = input.gpu && !input.movie ? monotonicMs() : 0.0;
     hostPictureX = input.pictureX;
     hostPictureY = input.pictureY;
     hostPictureWidth = input.pictureWidth;
@@ -169,6 +170,9 @@ void D3D11Renderer::Impl::present(const PresentAsk& ask)
     }
     frameDrawn = false;
     presentFrame(ask, drawAfterPresent);
+    if (frameTakenMs > 0.0)
+        scaleFit.measured(monotonicMs() - frameTakenMs);
+    frameTakenMs = 0.0;
 }
 
 bool D3D11Renderer::Impl::prerender()

@@ -61,7 +61,10 @@ void D3D11Renderer::Impl::setupTargets()
     ask.outputWidth = 0;
     ask.outputHeight = 0;
     std::string reason;
-    const RendererOptions next = optionsSource ? optionsSource->readOptions(ask, &reason) : options;
+    RendererOptions next = optionsSource ? optionsSource->readOptions(ask, &reason) : options;
+    next.internalScale = scaleFit.scaleFor(next.internalScale, next.internalScaleAuto);
+    if (const std::string note = scaleFit.takeNote(); !note.empty())
+        logStatus("d3d11", "%s", note.c_str());
 
     filterWarning.check(next.textureFilterKnown, settings.get(), "d3d11");
 

@@ -211,10 +211,27 @@ void D3D11Renderer::Impl::bindWorldResources(bool cascades)
     for (size_t i = 0; i < city.size(); ++i)
         city[i] = w.cityViews[i].get();
     city[63 - 60] = w.cityCells.view.get();
-    // The patches read the city's ground and meadow pictures, none without a city.
+    // The patches read the city's ground and meadow pictures, none without a city, and its
+    // cuts, a buffer of no site without a cut.
     for (const size_t reg : {64u, 66u})
         if (!city[reg - 60])
             city[reg - 60] = w.zeroTexel.view.get();
+    if (!city[75 - 60]) {
+        if (!w.noCuts.view) {
+            const std::array<float, 8> noSite{};
+            const gfx::D3d11BufferDesc desc{uint32_t(sizeof noSite),    gfx::D3d11Usage::Immutable,
+                                            gfx::kBindShaderResource,   0,
+                                            gfx::kMiscBufferStructured, 16};
+            const gfx::D3d11InitialData initial{noSite.data(), 0, 0};
+            gfx::D3d11ViewDesc view;
+            view.dimension = gfx::D3d11ViewDimension::Buffer;
+            view.elementCount = 2;
+            if (gfx::failed(device->createBuffer(desc, &initial, w.noCuts.buffer)) ||
+                gfx::failed(device->createShaderResourceView(*w.noCuts.buffer, &view, w.noCuts.view)))
+                w.noCuts = {};
+        }
+        city[75 - 60] = w.noCuts.view.get();
+    }
     const uint32_t none = 0;
     if (!w.noMarks.view)
         static_cast<void>(

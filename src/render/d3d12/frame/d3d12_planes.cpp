@@ -74,7 +74,10 @@ void D3D12Planes::updatePlanes(const RendererOptionsSource& source, const Backen
     ask.outputWidth = target.fitsOutput ? width : 0;
     ask.outputHeight = target.fitsOutput ? height : 0;
     std::string message;
-    const RendererOptions next = source.readOptions(ask, &message);
+    RendererOptions next = source.readOptions(ask, &message);
+    next.internalScale = scaleFit.scaleFor(next.internalScale, next.internalScaleAuto);
+    if (const std::string note = scaleFit.takeNote(); !note.empty())
+        logStatus("d3d12", "%s", note.c_str());
 
     filterWarning_.check(next.textureFilterKnown, settings, "d3d12");
 

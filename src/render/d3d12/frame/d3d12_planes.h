@@ -6,6 +6,7 @@
 // count and the adapter's memory; the planes are made again only when either changes.
 
 #include "render/d3d12/device/d3d12_device_door.h"
+#include "render/present/scale_fit.h"
 #include "world/options/renderer_options.h"
 #include "world/options/texture_filter_warning.h"
 
@@ -59,6 +60,9 @@ public:
     bool rebuilt = false;
     // Releases what others keep at the planes' size, before the planes are made again.
     std::function<void()> releaseSized;
+    // The scale left to the window, fitted to the frame time measured from a console
+    // frame's taking to its present.
+    ScaleFit scaleFit;
 
     D3D12Texture vramMirror;
     D3D12Texture msaaMirror;

@@ -326,6 +326,8 @@ void D3D12Terrain::bindGround(D3D12DrawState& state, const GroundFrame& frame)
     // The city's data at t60 to t75 once its parts are made.
     for (size_t i = 0; i < D3D12City::kSlots; ++i)
         state.textures[kCityFirstSlot + i] = city.ready && city.slots[i].resource ? &city.slots[i] : nullptr;
+    // The frame's cell draws, which the buildings and cars find their records by, at t63.
+    state.textures[kCityFirstSlot + 3] = city.ready && city.cellsUploaded ? &city.cells : nullptr;
     state.texturesChanged = true;
     state.constants[kWaterSlot] = frame.water;
 }

@@ -256,6 +256,8 @@ void D3D12DrawState::prepareDraw()
         slotPixel_ = pixelProgram;
         slotVertex_ = vertexProgram;
         slotListValid_ = true;
+        // Other programs read other slots: the table bound for the last pair may not hold them.
+        texturesChanged = true;
     }
     for (uint8_t slot : slotList_.slots)
         move(textures[slot], d3d12_state::shaderRead);

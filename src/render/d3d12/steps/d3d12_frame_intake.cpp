@@ -3,6 +3,7 @@
 // built in sequence, or video memory taken whole when the stream of frames was broken.
 #include "render/d3d12/d3d12_impl.h"
 
+#include "base/time_units.h"
 #include "console/gpu.h"
 #include "render/capture/scene_capture.h"
 #include "render/d3d12/device/d3d12_device_door.h"
@@ -31,6 +32,7 @@ void D3D12Renderer::Impl::takeFrame(const FrameInput& input)
     const bool published = input.gpu != nullptr;
     if (!published && !held)
         return;
+    frameTakenMs = published && !held ? monotonicMs() : 0.0;
 
     hostUiX = input.pictureX;
     hostUiY = input.pictureY;

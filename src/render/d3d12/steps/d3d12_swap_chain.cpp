@@ -277,6 +277,9 @@ void D3D12Renderer::Impl::present(const PresentAsk& ask)
     if (gfx::failed(result))
         return;
     reflex.markPresentEnd();
+    if (frameTakenMs > 0.0)
+        planes.scaleFit.measured(monotonicMs() - frameTakenMs);
+    frameTakenMs = 0.0;
     ++presents;
     // The frame's CPU phases go into the record of presented frames.
     frameTimes.record(presents, lastFrameTaken);

@@ -14,6 +14,7 @@
 #include "world/grid/parallel_for.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -237,6 +238,11 @@ PairShapes shapesFor(const CityDesignParams& p, const BridgeEnd& a, const Bridge
 // Straight links under the title's buildings between facing feet that nothing else joined:
 // the corridor between them may cross only open cells, its own island and a short stretch of
 // the title's buildings, deep enough for a tunnel that climbs out at both feet's grades.
+double secondsBetween(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
+{
+    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(to - from).count()) / 1e9;
+}
+
 void layLinksUnder(CityDesigner& d, std::vector<uint8_t>& taken)
 {
     CityPlan& p = *d.plan;
@@ -279,8 +285,10 @@ void layLinksUnder(CityDesigner& d, std::vector<uint8_t>& taken)
             const float from = std::max(first - 2, 0.0f), to = std::min(last + 2, t);
             const float depth = std::min({section.tunnelDepth, from * std::max(a.rise, section.tunnelGrade),
                                           (t - to) * std::max(b.rise, section.tunnelGrade)});
-            if (depth < section.tunnelHeight + section.tunnelCover)
+            if (depth < section.tunnelHeight + section.tunnelCover) {
+                ++p.stats.linksTooShallow;
                 continue;
+            }
             PathTurtle pt = turtleAt(a);
             pt.straight(t, 25);
             ExpresswayRoute route;
@@ -301,6 +309,7 @@ void layLinksUnder(CityDesigner& d, std::vector<uint8_t>& taken)
 
 void CityDesigner::designExpresswayLinks(unsigned threads)
 {
+    const auto started = std::chrono::steady_clock::now();
     CityPlan& p = *plan;
     const CityDesignParams& pr = *params;
     p.expresswayRoutes.clear();
@@ -329,6 +338,8 @@ void CityDesigner::designExpresswayLinks(unsigned threads)
             static_cast<void>(footCostField(*this, w, f.startCell, f.cost, f.predecessor));
         },
         threads);
+    const auto prepared = std::chrono::steady_clock::now();
+    p.stats.linkPrepSeconds = secondsBetween(started, prepared);
 
     const PathRefiner refine = [this](std::vector<float>& path, float halfWidth, bool keepEnd) {
         smoothLink(path, halfWidth, keepEnd);
@@ -398,6 +409,7 @@ void CityDesigner::designExpresswayLinks(unsigned threads)
         route.direct = c.direct;
         p.expresswayRoutes.push_back(std::move(route));
     }
+    p.stats.linkChoiceSeconds = secondsBetween(prepared, std::chrono::steady_clock::now());
 
     // Spurs, one at a time: the cheapest found among the waiting feet is laid, and the feet of
     // its zone search again with it in place.

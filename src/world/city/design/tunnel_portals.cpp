@@ -13,43 +13,6 @@ namespace {
 constexpr float kPortalLeastSine = 0.3f; // a street crossing flatter than this is taken at this angle
 constexpr float kStreetMargin = 9;       // metres kept beside a crossing street's half width
 
-// A standing street crossing a line: metres along the line, the sine of the angle between
-// them and the street's width.
-struct PortalCrossing {
-    float along = 0;
-    float sine = 1;
-    float width = 0;
-};
-
-std::vector<PortalCrossing> portalCrossings(const CityPlan& plan, const DesignLine& line, float units)
-{
-    std::vector<PortalCrossing> out;
-    float along = 0;
-    for (size_t k = 0; k + 4 < line.points.size(); k += 3) {
-        const float ax = line.points[k] * units, az = line.points[k + 1] * units;
-        const float dx = line.points[k + 3] * units - ax, dz = line.points[k + 4] * units - az;
-        const float length = std::hypot(dx, dz);
-        for (const StreetLine& street : plan.streets) {
-            if (!street.live || length <= 0)
-                continue;
-            for (size_t j = 0; j + 3 < street.points.size(); j += 2) {
-                const float ex = street.points[j + 2] - street.points[j],
-                            ez = street.points[j + 3] - street.points[j + 1];
-                const float den = dx * ez - dz * ex;
-                const float el = std::hypot(ex, ez);
-                if (std::fabs(den) < 1e-9f || el <= 0)
-                    continue;
-                const float t = ((street.points[j] - ax) * ez - (street.points[j + 1] - az) * ex) / den;
-                const float u = ((street.points[j] - ax) * dz - (street.points[j + 1] - az) * dx) / den;
-                if (t >= 0 && t <= 1 && u >= 0 && u <= 1)
-                    out.push_back({along + t * length, den / (length * el), street.width});
-            }
-        }
-        along += length;
-    }
-    return out;
-}
-
 } // namespace
 
 void CityDesigner::clearTunnelPortals()
@@ -59,6 +22,8 @@ void CityDesigner::clearTunnelPortals()
     CityPlan& p = *plan;
     const RoadSection& section = city->expressway;
     const float sectionHalf = sectionHalfWidthWithWall(section);
+    std::vector<MotorwayCrossing> crossings;
+    motorwayCrossings(crossings, false);
     bool changed = false;
     for (size_t i = 0; i < p.expresswayRoutes.size() && i < linkLine.size(); ++i) {
         ExpresswayRoute& link = p.expresswayRoutes[i];
@@ -74,18 +39,19 @@ void CityDesigner::clearTunnelPortals()
         };
         const float gs = footGrade(line.startOnFoot, link.fromEnd);
         const float ge = footGrade(line.endOnFoot, link.toEnd);
-        const std::vector<PortalCrossing> crossings = portalCrossings(p, line, units);
         std::vector<float> moved;
         for (size_t s = 0; s + 1 < link.underStretch.size(); s += 2) {
             const float from = link.underStretch[s], to = link.underStretch[s + 1];
             float f = from, t = to;
             bool fMoved = false, tMoved = false;
-            for (const PortalCrossing& c : crossings) {
+            for (const MotorwayCrossing& c : crossings) {
+                if (c.line != linkLine[i])
+                    continue;
                 const float sn = std::max(std::fabs(c.sine), kPortalLeastSine);
                 const float cs = std::sqrt(std::max(1 - sn * sn, 0.0f));
-                const float e = (c.width / 2 + kStreetMargin) / sn;
+                const float e = (p.streets[c.street].width / 2 + kStreetMargin) / sn;
                 const float g = sectionHalf * cs / sn + e;
-                const float a = c.along;
+                const float a = c.lineAlong;
                 if (to < whole && to < a + g && to + params->portalReach > a - g) {
                     t = tMoved ? std::min(t, a + g) : a + g;
                     tMoved = true;

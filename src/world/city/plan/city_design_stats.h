@@ -60,7 +60,7 @@ struct CityDesignStats {
     uint32_t bridgeFeet = 0;
     float expresswayKm = 0;
     uint32_t linksUnderBuildings = 0;
-    std::array<uint8_t, 4> unlisted188{};
+    uint32_t linksTooShallow = 0;      // links under the title's buildings left out: too shallow a tunnel
     uint32_t undergroundStretches = 0; // stretches the plan file sends under
     uint32_t trumpetsUnder = 0;
     uint32_t cutBridges = 0; // flat bridges over the motorway's cuts
@@ -72,7 +72,9 @@ struct CityDesignStats {
     double bridgesAndIslandsSeconds = 0;
     double routeSeconds = 0;
     double expresswaySeconds = 0;
-    std::array<uint8_t, 56> unlisted248{};
+    double linkPrepSeconds = 0;   // the links' route data made ready, from the step's start
+    double linkChoiceSeconds = 0; // the links' candidates made and chosen, after that
+    std::array<uint8_t, 40> unlisted264{};
     std::array<uint32_t, 8> streetsAdded{}; // one count per street kind
     std::array<uint32_t, 8> liveStreets{};
     std::array<float, 8> liveStreetKm{};
@@ -137,6 +139,8 @@ static_assert(offsetof(CityDesignStats, halfDiamonds) == 216);
 static_assert(offsetof(CityDesignStats, spurLargestStep) == 220);
 static_assert(offsetof(CityDesignStats, bridgesAndIslandsSeconds) == 224);
 static_assert(offsetof(CityDesignStats, expresswaySeconds) == 240);
+static_assert(offsetof(CityDesignStats, linksTooShallow) == 188);
+static_assert(offsetof(CityDesignStats, linkPrepSeconds) == 248);
 static_assert(offsetof(CityDesignStats, streetsAdded) == 304);
 static_assert(offsetof(CityDesignStats, liveStreets) == 336);
 static_assert(offsetof(CityDesignStats, liveStreetKm) == 368);

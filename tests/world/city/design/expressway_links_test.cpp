@@ -13,6 +13,13 @@ namespace {
 // Two islands on a plan of 2 km square, parted by a strip of water along x = 0. West: two feet
 // of different bridges facing each other 400 m apart. East: two feet meeting square 300 m
 // from where their rays cross, and a lone foot 500 m short of the motorway (z 100).
+// The link step's clock readings differ from run to run; everything else must not.
+void takeTimings(CityPlan& to, const CityPlan& from)
+{
+    to.stats.linkPrepSeconds = from.stats.linkPrepSeconds;
+    to.stats.linkChoiceSeconds = from.stats.linkChoiceSeconds;
+}
+
 struct LinkIslands : test::OpenGround {
     LinkIslands() : OpenGround(-1000, 200)
     {
@@ -53,6 +60,9 @@ TEST(ExpresswayLinksTest, TwoIslandsGetTheSameRoutesAtAnyThreadCount)
     LinkIslands many;
     many.designer.designExpresswayLinks(16);
     many.designer.buildExpressways();
+    EXPECT_GT(one.plan.stats.linkPrepSeconds, 0.0);
+    EXPECT_GT(one.plan.stats.linkChoiceSeconds, 0.0);
+    takeTimings(many.plan, one.plan);
     EXPECT_EQ(one.plan, many.plan);
     EXPECT_EQ(one.designer.clearance, many.designer.clearance);
     EXPECT_EQ(one.designer.linkProfiles, many.designer.linkProfiles);
@@ -98,7 +108,7 @@ TEST(ExpresswayLinksTest, FacingFeetAcrossTheTitlesBuildingsGoUnderThem)
     // it; feet facing each other 600 m apart either side find no shape, route or spur, and are
     // joined under the buildings, 2 m either side of them, at the tunnel's full depth. The same
     // on one thread and on sixteen, tunnel and all.
-    const auto lay = [](unsigned threads) {
+    const auto lay = [](unsigned threads, uint32_t firstColumn) {
         auto f = std::make_unique<LinkIslands>();
         f->plan.bridgeFeet.clear();
         f->plan.designLines.clear();
@@ -106,7 +116,7 @@ TEST(ExpresswayLinksTest, FacingFeetAcrossTheTitlesBuildingsGoUnderThem)
         f->plan.zones.assign(200 * 200, 1);
         f->plan.cellClass.assign(200 * 200, uint8_t(PlanCell::land));
         for (uint32_t r = 0; r < 200; ++r)
-            for (uint32_t c = 58; c < 62; ++c)
+            for (uint32_t c = firstColumn; c < firstColumn + 4; ++c)
                 f->plan.cellClass[r * 200 + c] = uint8_t(PlanCell::built);
         f->addFoot(-700, 0, 1, 0, 0, 1);
         f->addFoot(-100, 0, -1, 0, 1, 1);
@@ -114,8 +124,9 @@ TEST(ExpresswayLinksTest, FacingFeetAcrossTheTitlesBuildingsGoUnderThem)
         f->designer.buildExpressways();
         return f;
     };
-    const auto one = lay(1);
-    const auto many = lay(16);
+    const auto one = lay(1, 58);
+    const auto many = lay(16, 58);
+    takeTimings(many->plan, one->plan);
     EXPECT_EQ(one->plan, many->plan);
     ASSERT_EQ(one->plan.expresswayRoutes.size(), 1u);
     const ExpresswayRoute& route = one->plan.expresswayRoutes[0];
@@ -123,7 +134,15 @@ TEST(ExpresswayLinksTest, FacingFeetAcrossTheTitlesBuildingsGoUnderThem)
     EXPECT_EQ(route.tunnelDepth, 7);
     EXPECT_EQ(route.direct, 1);
     EXPECT_EQ(one->plan.stats.linksUnderBuildings, 1u);
+    EXPECT_EQ(one->plan.stats.linksTooShallow, 0u);
     EXPECT_GT(one->designer.linkTunnelKm[0], 0.04f);
+
+    // The buildings 50 m from a foot: a tunnel could go no deeper than 48 m of the least grade
+    // (3.1 m), short of its height and cover, so no link is laid and it is counted.
+    const auto shallow = lay(1, 35);
+    EXPECT_TRUE(shallow->plan.expresswayRoutes.empty());
+    EXPECT_EQ(shallow->plan.stats.linksUnderBuildings, 0u);
+    EXPECT_EQ(shallow->plan.stats.linksTooShallow, 1u);
 }
 
 TEST(ExpresswayLinksTest, StubsEndShortOfTheLandsEdge)

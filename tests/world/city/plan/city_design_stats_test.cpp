@@ -36,7 +36,7 @@ TEST(CityDesignStatsTest, ComparesByteForByte)
     a.designSeconds = std::nan("");
     b.designSeconds = a.designSeconds;
     EXPECT_EQ(a, b);
-    b.unlisted248[3] = 1;
+    b.unlisted264[3] = 1;
     EXPECT_NE(a, b);
 }
 

@@ -1,12 +1,16 @@
-// The CPU time a frame of the demo's race costs the Direct3D 11 backend on the software
-// device, the frame built from the console's captured draws and drawn, with its work only
+// The CPU time a frame of the demo's race costs the Direct3D 11 and 12 backends on the
+// software devices, the frame built from the console's captured draws and drawn, with its work only
 // recorded (renderer.executor off) and run on Vulkan (lavapipe), beside the console
 // renderer on the same frames in the same run. The window is a fake one at the
 // program's size (1280 × 960); the console's own run between frames is left out. The time
 // is the process's CPU time, so that the executor's threads are counted: `frame_ms` a frame,
 // `core_at_60` the share of one core at 60 frames a second, and `vs_console` the console
 // renderer's time over the backend's (1.0: as cheap; below 1: dearer); `build_ms` is the
-// frame builder's share of `frame_ms`.
+// frame builder's share of `frame_ms` (Direct3D 11's). Both backends draw at the internal
+// scale 1 and are given no title, so the frames hold the console's draws and not the
+// world the title's stage describes. `host_ms` is the share of the thread that hands the
+// frame over (the backend and the executor's recording, uploads, waits and copies back) and
+// `device_ms` the rest, lavapipe's own threads drawing.
 
 #include "test_paths.h"
 
@@ -15,6 +19,7 @@
 #include "render/capture/scene_capture.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/d3d11_renderer.h"
+#include "render/d3d12/d3d12_renderer.h"
 #include "render/display/classic_renderer.h"
 #include "render/frame_input.h"
 #include "render/shaders/shader_log.h"
@@ -25,6 +30,8 @@
 
 #include <time.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,12 +53,23 @@ private:
     bool on;
 };
 
-double processSeconds()
+double cpuSeconds(clockid_t clock)
 {
     timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    ::clock_gettime(clock, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
+
+// The CPU seconds of the process, and of the calling thread, that a frame took.
+struct FrameCost {
+    double process = 0;
+    double thread = 0;
+    void operator+=(const FrameCost& more)
+    {
+        process += more.process;
+        thread += more.thread;
+    }
+};
 
 struct Window {
     Window()
@@ -63,8 +81,8 @@ struct Window {
     bool ready = false;
 };
 
-// One frame handed to a renderer and presented; the process's CPU seconds it took.
-double drawFrame(qv::IRenderer& renderer, const qv::test::GuestConsole& console, const qv::SceneCapture& capture)
+// One frame handed to a renderer and presented; the CPU seconds it took.
+FrameCost drawFrame(qv::IRenderer& renderer, const qv::test::GuestConsole& console, const qv::SceneCapture& capture)
 {
     qv::FrameInput input;
     input.frame = console.sys.frameCounter;
@@ -74,15 +92,17 @@ double drawFrame(qv::IRenderer& renderer, const qv::test::GuestConsole& console,
     input.scratchpad = console.sys.bus.scratchpad.data();
     input.pictureWidth = 1280;
     input.pictureHeight = 960;
-    const double start = processSeconds();
+    const double process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double thread = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     renderer.takeFrame(input);
     renderer.present({});
-    return processSeconds() - start;
+    return {cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process, cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread};
 }
 
-void BM_D3D11DemoFrame(benchmark::State& state)
+// The demo's race drawn by the backend and by the console renderer, a frame an iteration;
+// `buildMs` the backend's frame builder's total, when it keeps one.
+void runDemoFrames(benchmark::State& state, qv::IRenderer& backend, const std::function<double()>& buildMs)
 {
-    const bool executor = state.range(0) != 0;
     qv::SceneCapture capture;
     qv::test::GuestConsole console;
     console.sys.attachCapture(capture);
@@ -92,8 +112,6 @@ void BM_D3D11DemoFrame(benchmark::State& state)
         state.SkipWithError(("the demo or the window would not start: " + reason).c_str());
         return;
     }
-    qv::D3D11Renderer backend(std::make_unique<ExecutorSetting>(executor), nullptr, nullptr,
-                              std::make_shared<qv::ShaderLog>());
     qv::ClassicRenderer consoleRenderer;
     if (!backend.start(&backendWindow.window, reason) || !consoleRenderer.start(&consoleWindow.window, reason)) {
         state.SkipWithError(("a renderer would not start: " + reason).c_str());
@@ -111,26 +129,45 @@ void BM_D3D11DemoFrame(benchmark::State& state)
         state.SkipWithError("the demo did not reach its race");
         return;
     }
-    double backendSeconds = 0, consoleSeconds = 0;
+    FrameCost backendCost, consoleCost;
     uint64_t frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (!console.runFrames(1))
             state.SkipWithError("the demo stopped");
         state.ResumeTiming();
-        backendSeconds += drawFrame(backend, console, capture);
-        consoleSeconds += drawFrame(consoleRenderer, console, capture);
+        backendCost += drawFrame(backend, console, capture);
+        consoleCost += drawFrame(consoleRenderer, console, capture);
         ++frames;
     }
-    const double buildSeconds = backend.impl().buildMs / 1000.0;
+    const double buildSeconds = buildMs ? buildMs() / 1000.0 : 0.0;
     backend.stop();
     consoleRenderer.stop();
+    const double backendSeconds = backendCost.process;
     const double frameSeconds = frames ? backendSeconds / double(frames) : 0.0;
+    const double hostSeconds = frames ? backendCost.thread / double(frames) : 0.0;
     state.counters["frame_ms"] = frameSeconds * 1000.0;
+    state.counters["host_ms"] = hostSeconds * 1000.0;
+    state.counters["device_ms"] = std::max(frameSeconds - hostSeconds, 0.0) * 1000.0;
     state.counters["core_at_60"] = frameSeconds * 60.0;
-    state.counters["build_ms"] = frames ? buildSeconds * 1000.0 / double(frames) : 0.0;
-    state.counters["vs_console"] = backendSeconds > 0 ? consoleSeconds / backendSeconds : 0.0;
+    if (buildMs)
+        state.counters["build_ms"] = frames ? buildSeconds * 1000.0 / double(frames) : 0.0;
+    state.counters["vs_console"] = backendSeconds > 0 ? consoleCost.process / backendSeconds : 0.0;
+}
+
+void BM_D3D11DemoFrame(benchmark::State& state)
+{
+    qv::D3D11Renderer backend(std::make_unique<ExecutorSetting>(state.range(0) != 0), nullptr, nullptr,
+                              std::make_shared<qv::ShaderLog>());
+    runDemoFrames(state, backend, [&backend] { return backend.impl().buildMs; });
 }
 BENCHMARK(BM_D3D11DemoFrame)->ArgName("executor")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+void BM_D3D12DemoFrame(benchmark::State& state)
+{
+    qv::D3D12Renderer backend(std::make_unique<ExecutorSetting>(state.range(0) != 0), nullptr, nullptr);
+    runDemoFrames(state, backend, {});
+}
+BENCHMARK(BM_D3D12DemoFrame)->ArgName("executor")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 } // namespace

@@ -1,0 +1,136 @@
+// The host's own readers under the world: a stage folder whose scenery is a glTF ground read
+// as a model package, and a title body of a package from the model registry that rests on
+// the drawn ground, stepped by the host world and handed to the renderer in force.
+#include "app/startup/model_package_files.h"
+#include "app/startup/scenery_packages.h"
+#include "app/startup/world_output_adapter.h"
+#include "app/startup/world_packages.h"
+#include "console/system.h"
+#include "fake_renderer.h"
+#include "temp_folder.h"
+#include "world/host/host_world.h"
+#include "world/host/scripted_title.h"
+#include "world/options/map_settings.h"
+#include "world/stage/stage_folders.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace qv {
+namespace {
+
+// A glTF of one mesh of triangles (positions only), each node of the list drawing it at its
+// translation.
+std::string gltfOf(const std::vector<float>& positions, const std::vector<std::pair<std::string, Vector3>>& nodes)
+{
+    std::string list, roots;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const Vector3& at = nodes[i].second;
+        list += std::string(i == 0 ? "" : ",") + R"({"mesh":0,"name":")" + nodes[i].first + R"(","translation":[)" +
+                std::to_string(at[0]) + "," + std::to_string(at[1]) + "," + std::to_string(at[2]) + "]}";
+        roots += std::string(i == 0 ? "" : ",") + std::to_string(i);
+    }
+    const std::string bytes = std::to_string(positions.size() * 4);
+    const std::string count = std::to_string(positions.size() / 3);
+    return R"({"asset":{"version":"2.0"},"buffers":[{"uri":"mesh.bin","byteLength":)" + bytes +
+           R"(}],"bufferViews":[{"buffer":0,"byteLength":)" + bytes +
+           R"(}],"accessors":[{"bufferView":0,"componentType":5126,"count":)" + count +
+           R"(,"type":"VEC3"}],"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],"nodes":[)" + list +
+           R"(],"scenes":[{"nodes":[)" + roots + R"(]}],"scene":0})";
+}
+
+void writePackage(const test::TempFolder& folder, const std::string& name, const std::vector<float>& positions,
+                  const std::vector<std::pair<std::string, Vector3>>& nodes)
+{
+    std::string bytes(positions.size() * 4, '\0');
+    std::memcpy(bytes.data(), positions.data(), bytes.size());
+    folder.write(name + "/mesh.bin", bytes);
+    folder.write(name + "/" + name + ".gltf", gltfOf(positions, nodes));
+}
+
+// Keeps what it is handed to upload.
+class UploadingRenderer final : public test::FakeRenderer {
+public:
+    using FakeRenderer::FakeRenderer;
+    void takeModels(const ModelPackageList& packages) override
+    {
+        FakeRenderer::takeModels(packages);
+        taken.insert(taken.end(), packages.begin(), packages.end());
+    }
+    ModelPackageList taken;
+};
+
+TEST(SceneryRestTest, ABodyRestsOnTheStagesGltfGroundAndTheRendererTakesItOnce)
+{
+    test::TempFolder folder{"scenery rest"};
+    // The ground: a square 100 units a side, 0.4 units below the world's zero (y down).
+    const float h = 0.4f;
+    writePackage(folder, "ground", {-50, h, -50, 50, h, -50, 50, h, 50, -50, h, -50, 50, h, 50, -50, h, 50},
+                 {{"ground", {0, 0, 0}}});
+    folder.write("stage.txt", "version 1\nscenery ground\n");
+    // The kart: a small triangle 0.3 units below its origin at each of its four wheels.
+    folder.write("kart/aircraft.txt", "version 1\nname Kart\ngltf kart.gltf\n");
+    writePackage(folder, "kart", {-0.1f, 0.3f, 0, 0.1f, 0.3f, 0, 0, 0.3f, 0.1f},
+                 {{"fl", {-1, 0, 2}}, {"fr", {1, 0, 2}}, {"rl", {-1, 0, -2}}, {"rr", {1, 0, -2}}});
+    const std::string registry = folder.write("models.txt", "axes +x +y +z\nmodel kart key=a\npackage modern kart\n");
+
+    SceneryPackages scenery{modelPackageServices()};
+    StageFolders folders{&scenery};
+    HostWorldPackages packages{modelPackageServices()};
+    HostWorld world{folders, &packages};
+    System machine;
+    test::MapSettings settings;
+    settings.values = {{"modern.world", "modern"}, {"modern.hud", "modern"}};
+    test::ScriptedTitle title;
+    title.registry = registry;
+    auto log = std::make_shared<test::CallLog>();
+    UploadingRenderer renderer{"d3d12", log, {"stage"}};
+    RendererWorldOutput output{&renderer};
+    HostWorld::Host host;
+    host.machine = &machine;
+    host.title = &title;
+    host.describesWorld = true;
+    host.settings = &settings;
+    host.output = &output;
+
+    TitleWorld answer = test::cameraWorld(folder.root().string(), 1);
+    answer.metresPerUnit = 1;
+    WorldBody& body = answer.bodies.emplace_back();
+    body.id = 7;
+    body.modelKey = 10;
+    body.label = "Kart";
+    body.position = {0, -0.25, 0};
+    body.ground.present = 1;
+    body.ground.wheelNodes = {"fl", "fr", "rl", "rr"};
+    for (uint64_t frame = 1; frame <= 2; ++frame) {
+        answer.step = frame;
+        title.answer = answer;
+        machine.frameCounter = frame;
+        world.refresh(host, nullptr, false);
+        ASSERT_TRUE(world.worldDrawn()) << frame << ": " << world.stepError();
+    }
+
+    ASSERT_EQ(world.stage().scenery.size(), 1u);
+    const std::shared_ptr<const ModelPackage>& ground = world.stage().scenery[0].package;
+    ASSERT_NE(ground, nullptr) << world.stage().scenery[0].why;
+    ASSERT_EQ(world.bodyModels().size(), 1u);
+    // Its wheels' lowest points, 0.3 below its origin, on the ground's triangle at 0.4.
+    EXPECT_NEAR(world.bodyModels()[0].model.position[1], h - 0.3, 1e-6);
+    ASSERT_EQ(world.bodyReports().size(), 1u);
+    EXPECT_EQ(world.bodyReports()[0].ground.rfind("rests on the drawn ground: contacts fl fr rl rr", 0), 0u)
+        << world.bodyReports()[0].ground;
+    // Rested at both refreshes, on the ground's two triangles.
+    EXPECT_NE(world.longReport().find("(render/body_ground, debug.body_ground on, spring 3.0 Hz; 2 triangles): 2 "
+                                      "rested, 0 measured and not rested"),
+              std::string::npos)
+        << world.longReport();
+    EXPECT_EQ(std::count(renderer.taken.begin(), renderer.taken.end(), ground), 1)
+        << "the scenery's package is uploaded once";
+}
+
+} // namespace
+} // namespace qv

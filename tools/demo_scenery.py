@@ -1,0 +1,165 @@
+#!/usr/bin/env python3
+"""Writes the demo stage's scenery and its ground's structures.
+
+  demo_scenery.py DEMO_H STAGE    STAGE/scenery/grandstand/, STAGE/ground/structures/
+
+Beside the course, south of it, a grandstand facing the course's middle: a scenery model
+package (a glTF of stepped boxes, in metres) whose lines are appended to STAGE/stage.txt.
+Over the course, where it crosses the x axis east of the middle, a footbridge on two piers:
+the ground folder's structures (structures.txt, its material library and the bridge's glTF).
+Everything is made here from boxes; sizes are in metres, the demo's units 16 to a metre.
+"""
+import json
+import os
+import re
+import struct
+import sys
+import zlib
+
+UNITS_PER_METRE = 16
+
+
+def defined(text, name):
+    found = re.search(r"#define\s+" + name + r"\s+(-?\d+)", text)
+    if not found:
+        raise SystemExit("demo.h: no #define " + name)
+    return int(found.group(1))
+
+
+def box_triangles(x0, y0, z0, x1, y1, z1):
+    """The six faces of a box as triangles wound outward (y up), each with its normal."""
+    corners = [(x, y, z) for x in (x0, x1) for y in (y0, y1) for z in (z0, z1)]
+    faces = [
+        ((0, 1, 3, 2), (-1, 0, 0)),
+        ((4, 6, 7, 5), (1, 0, 0)),
+        ((0, 4, 5, 1), (0, -1, 0)),
+        ((2, 3, 7, 6), (0, 1, 0)),
+        ((0, 2, 6, 4), (0, 0, -1)),
+        ((1, 5, 7, 3), (0, 0, 1)),
+    ]
+    out = []
+    for (a, b, c, d), normal in faces:
+        for i in (a, b, c, a, c, d):
+            out.append((corners[i], normal))
+    return out
+
+
+def write_gltf(folder, name, boxes, colour, material):
+    """One mesh of the boxes under one node, positions and normals in one buffer."""
+    vertices = [v for box in boxes for v in box_triangles(*box)]
+    data = b"".join(struct.pack("<3f", *p) for p, _ in vertices)
+    data += b"".join(struct.pack("<3f", *n) for _, n in vertices)
+    count = len(vertices)
+    low = [min(p[k] for p, _ in vertices) for k in range(3)]
+    high = [max(p[k] for p, _ in vertices) for k in range(3)]
+    gltf = {
+        "asset": {"version": "2.0", "generator": "tools/demo_scenery.py"},
+        "buffers": [{"uri": name + ".bin", "byteLength": len(data)}],
+        "bufferViews": [
+            {"buffer": 0, "byteOffset": 0, "byteLength": count * 12},
+            {"buffer": 0, "byteOffset": count * 12, "byteLength": count * 12},
+        ],
+        "accessors": [
+            {"bufferView": 0, "componentType": 5126, "count": count, "type": "VEC3", "min": low, "max": high},
+            {"bufferView": 1, "componentType": 5126, "count": count, "type": "VEC3"},
+        ],
+        "materials": [{"name": material, "pbrMetallicRoughness": {"baseColorFactor": colour + [1.0]}}],
+        "meshes": [{"primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1}, "material": 0}]}],
+        "nodes": [{"mesh": 0, "name": name}],
+        "scenes": [{"nodes": [0]}],
+        "scene": 0,
+    }
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name + ".bin"), "wb") as out:
+        out.write(data)
+    with open(os.path.join(folder, name + ".gltf"), "w", encoding="utf-8") as out:
+        json.dump(gltf, out, indent=1)
+
+
+def grandstand_boxes():
+    """Five rows of seats stepping up and back from the front at z 0, a back wall and a roof,
+    40 m wide."""
+    boxes = []
+    for row in range(5):
+        boxes.append((-20, 0, row * 2.0, 20, 1.0 + row * 1.0, row * 2.0 + 2.0))
+    boxes.append((-20, 0, 10, 20, 8, 10.6))
+    boxes.append((-20, 8, -1, 20, 8.4, 10.6))
+    return boxes
+
+
+def bridge_boxes(span):
+    """A deck 5 m over the ground across the course, 3 m wide, on two piers."""
+    half = span / 2
+    return [
+        (-half, 5.0, -1.5, half, 5.6, 1.5),
+        (-half, 0, -1.5, -half + 1.2, 5.0, 1.5),
+        (half - 1.2, 0, -1.5, half, 5.0, 1.5),
+    ]
+
+
+def png_bytes(width, height, rgba):
+    rows = b"".join(b"\0" + bytes(rgba) * width for _ in range(height))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
+
+
+def scenery_lines(outer):
+    """The grandstand 10 m south of the course's outer edge, turned half a turn about x so
+    that the model's up is the world's (y down) and its back lies away from the course."""
+    z = -(outer + 10 * UNITS_PER_METRE)
+    return [
+        "# The grandstand beside the course (tools/demo_scenery.py).",
+        "scenery scenery/grandstand",
+        "scenery_name grandstand",
+        "scenery_at 0 0 %d" % z,
+        "scenery_axes 1 0 0 0 -1 0 0 0 -1",
+        "scenery_units_per_metre %d" % UNITS_PER_METRE,
+        "scenery_replaces none",
+    ]
+
+
+def write_structures(ground, middle, width):
+    """The footbridge over the course east of its middle, standing on the course's cell."""
+    folder = os.path.join(ground, "structures")
+    library = os.path.join(folder, "library")
+    os.makedirs(library, exist_ok=True)
+    with open(os.path.join(library, "concrete.png"), "wb") as out:
+        out.write(png_bytes(4, 4, [168, 164, 156, 255]))
+    with open(os.path.join(library, "library.txt"), "w", encoding="utf-8") as out:
+        out.write("# The footbridge's one material.\nside 4\nmaterial concrete 4 concrete.png concrete.png\n")
+    span = (width + 2 * 4 * UNITS_PER_METRE) / UNITS_PER_METRE
+    write_gltf(os.path.join(folder, "models", "footbridge"), "model", bridge_boxes(span), [0.66, 0.64, 0.61],
+               "concrete")
+    # The ground's cell (64 m, from cell -48) under the bridge: the course's own meadow.
+    column, row = middle // 1024 + 48, 48
+    reach = span / 2 * UNITS_PER_METRE
+    with open(os.path.join(folder, "structures.txt"), "w", encoding="utf-8") as out:
+        out.write("# A footbridge over the demo's course (tools/demo_scenery.py).\n")
+        out.write("metres_per_unit %.4f\n" % (1.0 / UNITS_PER_METRE))
+        out.write("library library\n")
+        out.write("model footbridge models/footbridge\n")
+        out.write("place footbridge %d 0 0 0 0 box %d -48 %d 48 cells %d,%d,1\n"
+                  % (middle, middle - reach, middle + reach, column, row))
+
+
+def main(argv):
+    if len(argv) != 3:
+        raise SystemExit(__doc__)
+    with open(argv[1], encoding="utf-8") as source:
+        demo = source.read()
+    stage = argv[2]
+    inner, middle, outer = (defined(demo, name) for name in ("COURSE_INNER", "COURSE_MIDDLE", "COURSE_OUTER"))
+    write_gltf(os.path.join(stage, "scenery", "grandstand"), "grandstand", grandstand_boxes(), [0.55, 0.18, 0.16],
+               "stand")
+    with open(os.path.join(stage, "stage.txt"), "a", encoding="utf-8") as out:
+        out.write("\n".join(scenery_lines(outer)) + "\n")
+    write_structures(os.path.join(stage, "ground"), middle, outer - inner)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
