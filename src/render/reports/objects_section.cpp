@@ -110,7 +110,7 @@ void appendPackages(const std::vector<CataloguePackageRecord>& packages, std::st
         text += formatText("    packages: %d loaded (%s)%s\n", count, from.empty() ? "none" : from.c_str(),
                            failed != 0 ? (", " + std::to_string(failed) + " did not load").c_str() : "");
     for (const std::string& folder : standing)
-        text += "    the folder " + folder + " is not read: an archive stands for it (tools/modelpack.py)\n";
+        text += "    the folder " + folder + " is not read: an archive stands for it (tools/modelpack)\n";
     for (const CataloguePackageRecord& p : packages) {
         if (p.state != 1 || p.problems.empty())
             continue;

@@ -5,10 +5,12 @@
 #include "render/image/picture_file.h"
 #include "render/pictures/stored_zip.h"
 #include "temp_folder.h"
+#include "test_paths.h"
 #include "world/stage/archive_cache.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -224,6 +226,25 @@ TEST_F(ModelPackageFilesTest, AReplacedArchiveIsReadAgain)
     ModelPackages::Entry again = packages.request(name);
     ASSERT_EQ(again->wait(std::chrono::seconds(20)), 1) << again->error;
     EXPECT_EQ(again->description.name, "The other plane");
+}
+
+TEST_F(ModelPackageFilesTest, AFolderPackedByModelpackReadsAsTheFolderDid)
+{
+    const std::string folder = writeFolder("packed", files());
+    const std::string command = std::string("python3 ") + QV_SOURCE_DIR + "/tools/modelpack " + folder + " > " +
+                                temp.path("modelpack.txt") + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::filesystem::remove_all(folder);
+
+    ModelPackages packages(modelPackageServices());
+    ModelPackages::Entry entry = packages.request(folder);
+    ASSERT_EQ(entry->wait(std::chrono::seconds(20)), 1) << entry->error;
+    EXPECT_EQ(entry->archivePath, folder + ".model");
+    EXPECT_EQ(entry->description.name, "Test plane");
+    EXPECT_EQ(geometryText(*entry->asset), kGeometry);
+    ASSERT_EQ(entry->asset->liverySheets.size(), 1u);
+    EXPECT_EQ(entry->asset->liverySheets[0].width, 4u);
+    EXPECT_EQ(entry->problems.front(), "livery bad: " + folder + "/bad.png: not a PNG");
 }
 
 // A stage folder's scenery read through the model packages.

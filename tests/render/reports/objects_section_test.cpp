@@ -168,7 +168,7 @@ TEST(ObjectsSectionTest, TheRegistrysNotesAndThePackagesAsked)
     EXPECT_EQ(describeSceneObjects(scene),
               head +
                   "    packages: 3 loaded (2 from folders, 1 from packs/d.model), 1 did not load\n"
-                  "    the folder pack/d is not read: an archive stands for it (tools/modelpack.py)\n"
+                  "    the folder pack/d is not read: an archive stands for it (tools/modelpack)\n"
                   "    package pack/d: 2 problems, drawn as it is:\n"
                   "      the part Gear names no node\n"
                   "      2 images not read\n"
