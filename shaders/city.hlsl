@@ -30,8 +30,9 @@ uint cityRecordOf(uint instance)
     uint first = uint(tPass4.x);
     uint low = 0u;
     uint high = max(uint(tPass4.y), 1u) - 1u;
+    // The middle taken from the span, not the sum, which a count past 2^31 would wrap.
     while (low < high) {
-        uint middle = (low + high + 1u) / 2u;
+        uint middle = low + (high - low + 1u) / 2u;
         if (uint(cCells[2u * (first + middle) + 1u].x) <= instance)
             low = middle;
         else
