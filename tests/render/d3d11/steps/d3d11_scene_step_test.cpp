@@ -348,3 +348,64 @@ TEST_F(D3D11SceneStepTest, ANewPictureIsDrawnIntoTheSlotTheFrameOpened)
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(D3D11SceneStepTest, ACopyOfAHeldPictureCarriesItsSlotToTheCopy)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    renderer->takeFrame(consoleFrame(1, capture));
+    ASSERT_TRUE(impl.makePictureSlot(0, 320, 240));
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    impl.context->clearRenderTargetView(*impl.pictureSlots[0].colourTarget, red);
+
+    // A frame drew its picture into buffer A; the console drew the other buffer; the frame
+    // now drawn holds no picture.
+    const LedgerRect bufferA{0, 0, 320, 240}, bufferB{0, 256, 320, 496};
+    SceneResolve& scene = impl.scene;
+    scene.ledger.open(bufferA, true, true, 1);
+    const uint64_t held = scene.ledger.currentPicture;
+    scene.pictures.slots[0] = {bufferA, {}, 1};
+    scene.pictures.setSlot(held, 0);
+    scene.ledger.open(bufferB, true, false, 2);
+    scene.ledger.open({640, 0, 700, 20}, false, false, 3);
+    scene.pictures.current = -1;
+
+    struct Case {
+        const char* name;
+        LedgerRect source;
+        int32_t toX, toY;
+        uint64_t carried;
+    };
+    // A copy of part of the picture leaves it where it is; a copy of it whole to the other
+    // buffer carries it.
+    const Case cases[] = {{"half the picture", {0, 0, 320, 120}, 640, 256, 0},
+                          {"the whole picture", bufferA, bufferB.x0, bufferB.y0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConsoleFrameBuilder& builder = impl.builder;
+        builder.batches.clear();
+        ConsoleBatch& copy = builder.addBatch(BatchKind::upload, nullptr, DrawCmd{});
+        copy.uploadFlag = VramWrite::copy;
+        copy.uploadWords[0] = uint16_t(c.source.x0);
+        copy.uploadWords[1] = uint16_t(c.source.y0);
+        copy.pixelRect[0] = uint16_t(c.toX);
+        copy.pixelRect[1] = uint16_t(c.toY);
+        copy.pixelRect[2] = uint16_t(c.source.x1 - c.source.x0);
+        copy.pixelRect[3] = uint16_t(c.source.y1 - c.source.y0);
+        impl.drawTwoD(copy, 0);
+        EXPECT_EQ(scene.pictures.counts.carried, c.carried);
+    }
+    EXPECT_EQ(scene.pictures.findPicture(bufferB), 1);
+    EXPECT_EQ(scene.pictures.slots[1].stamp, impl.frameSerial);
+    ASSERT_TRUE(impl.pictureSlots[1].colour);
+    EXPECT_EQ(texelAt(impl, *impl.pictureSlots[1].colour, 10, 10) & 0xFFFFFFu,
+              texelAt(impl, *impl.pictureSlots[0].colour, 10, 10) & 0xFFFFFFu);
+    EXPECT_NE(renderer->info("").find("; 1 carried by a copy\n"), std::string::npos);
+}
+
+} // namespace
+} // namespace qv
