@@ -128,6 +128,7 @@ void ModelResolver::resolve(const Frame& frame)
     objectFrame.metresPerUnit = frame.metresPerUnit;
     objectFrame.modelLimit = frame.modelLimit;
     objectFrame.transforms = frame.transforms;
+    objectFrame.title = frame.title;
     objectFrame.seconds = clock.seconds;
     objectFrame.step = step;
     objectFrame.displayHeight = frame.displayHeight;

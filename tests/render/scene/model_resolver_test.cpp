@@ -119,9 +119,19 @@ TEST(ModelResolverTest, ObjectsStationsAndABodyLeavingItsBay)
     // Thirty frames later (half a second at 60 Hz, in two steps: one frame's step is a
     // quarter second at most) the drone is 84.375 % of the way.
     scene.world.bodies[0].share = 0.32f;
+    scene.world.bodies[0].velocity[1] = -3.0f;
+    scene.world.bodies[0].flags = 1;
     scene.resolve(115);
     scene.resolve(130);
     EXPECT_DOUBLE_EQ(r.clock.seconds, 0.5);
+    // The body's flight is handed to its posing, for its entry's binds.
+    ASSERT_FALSE(scene.catalogue.poses.empty());
+    const ModelPoseAsk& flight = scene.catalogue.poses.back();
+    EXPECT_EQ(flight.package, "drone_pkg");
+    EXPECT_TRUE(flight.body.given);
+    EXPECT_EQ(flight.body.velocity[1], -3.0f);
+    EXPECT_EQ(flight.body.flags, 1u);
+    EXPECT_FLOAT_EQ(flight.body.life, 0.5f) << "the seconds since it appeared";
     EXPECT_EQ(r.worldBodyTexts[0], "leaving station 0, 16% of the way to its path; drawn from drone_pkg");
     EXPECT_NEAR(r.models[2].pose.position[0], 6.0 - 0.84375, 1e-9);
     EXPECT_EQ(r.models[2].identity, 0x0200000000000001ull);

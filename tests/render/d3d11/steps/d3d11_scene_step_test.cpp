@@ -9,6 +9,7 @@
 #include "render/d3d11/renderer_fixture.h"
 #include "render/frame_input.h"
 #include "render/pictures/bgra_texture.h"
+#include "world/stage/stage_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -405,6 +406,47 @@ TEST_F(D3D11SceneStepTest, ACopyOfAHeldPictureCarriesItsSlotToTheCopy)
     EXPECT_EQ(texelAt(impl, *impl.pictureSlots[1].colour, 10, 10) & 0xFFFFFFu,
               texelAt(impl, *impl.pictureSlots[0].colour, 10, 10) & 0xFFFFFFu);
     EXPECT_NE(renderer->info("").find("; 1 carried by a copy\n"), std::string::npos);
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(D3D11SceneStepTest, ABuiltFrameLightsItsModelsByTheStagesLamps)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    StageFrame stage;
+    StageFrame::Light& lamp = stage.lights.emplace_back();
+    lamp.position[0] = 400;
+    lamp.position[1] = -96;
+    lamp.reach = 480;
+    lamp.colour[0] = 12;
+    lamp.colour[1] = 11;
+    lamp.colour[2] = 9;
+    stage.lights.emplace_back().reach = 20;
+    FrameInput first = consoleFrame(1, capture);
+    first.stage = &stage;
+    renderer->takeFrame(first);
+    FrameInput second = consoleFrame(2, capture);
+    second.stage = &stage;
+    ASSERT_EQ(impl.takeScene(second), 3);
+    const std::vector<PointLight>& lights = impl.frameModels.lighting.pointLights;
+    ASSERT_EQ(lights.size(), 2u);
+    EXPECT_EQ(lights[0].position, (std::array<double, 3>{400, -96, 0}));
+    EXPECT_EQ(lights[0].range, 480.0f);
+    EXPECT_EQ(lights[0].colour, (std::array<float, 3>{12, 11, 9}));
+    EXPECT_EQ(lights[1].range, 20.0f);
+
+    // A frame of a stage without lamps leaves none.
+    StageFrame dark;
+    FrameInput third = consoleFrame(3, capture);
+    third.stage = &dark;
+    ASSERT_EQ(impl.takeScene(third), 3);
+    EXPECT_TRUE(impl.frameModels.lighting.pointLights.empty());
 }
 
 } // namespace
