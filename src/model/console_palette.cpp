@@ -1,3 +1,4 @@
+#include "model/console_palette_reader.h"
 #include "model/model_asset.h"
 
 #include "base/number_text.h"
@@ -45,21 +46,18 @@ void readConsolePalette(const json::Value& extras, const ModelAsset& model, cons
     if (!object)
         return;
     palette = ModelAsset::ConsolePalette();
-    const auto refuse = [&](const char* sentence) {
-        reason = sentence;
-        palette = ModelAsset::ConsolePalette();
-    };
+    ConsolePaletteReader reader(reason, palette);
     if (object->kind != Kind::Object)
-        return refuse("console_palette is not an object");
+        return reader.fail("console_palette is not an object");
     const Value* words = json::member(*object, "words");
     if (!paletteArrayOf(words, 16) && !paletteArrayOf(words, 256))
-        return refuse("console_palette: words is not 16 or 256 words");
+        return reader.fail("console_palette: words is not 16 or 256 words");
     const Value* clut = json::member(*object, "clut");
     const Value* island = json::member(*object, "island");
     const Value* tpage = json::member(*object, "tpage");
     const Value* indices = json::member(*object, "indices");
     if (!paletteArrayOf(clut, 2) || !paletteArrayOf(island, 4) || !nonEmptyText(tpage) || !nonEmptyText(indices))
-        return refuse("console_palette without clut, island, tpage and indices");
+        return reader.fail("console_palette without clut, island, tpage and indices");
     uint32_t page = 0;
     if (!readWholeUint32(tpage->text, 16, page))
         page = 0;
@@ -86,7 +84,7 @@ void readConsolePalette(const json::Value& extras, const ModelAsset& model, cons
                        ((mode == 0x000 && palette.words.size() == 16) ||
                         (mode == 0x080 && palette.words.size() == 256));
     if (!agree)
-        return refuse("console_palette: island, tpage and words do not agree");
+        return reader.fail("console_palette: island, tpage and words do not agree");
 
     std::vector<uint8_t> bytes;
     std::vector<uint32_t> pixels;
@@ -94,14 +92,14 @@ void readConsolePalette(const json::Value& extras, const ModelAsset& model, cons
     std::string decodeReason;
     if (!decodePng || !readIndicesImage(indices->text, model, readFile, bytes) ||
         !decodePng(bytes, indices->text, pixels, width, height, decodeReason))
-        return refuse("console_palette: indices cannot be read");
+        return reader.fail("console_palette: indices cannot be read");
     if (width != palette.islandX1 - palette.islandX0 || height != palette.islandY1 - palette.islandY0)
-        return refuse("console_palette: indices is not the island's size");
+        return reader.fail("console_palette: indices is not the island's size");
     palette.indices.reserve(pixels.size());
     for (uint32_t pixel : pixels) {
         const uint8_t index = uint8_t(pixel & 0xFF); // red, the first byte in memory
         if (index >= palette.words.size())
-            return refuse("console_palette: indices names an entry past the palette");
+            return reader.fail("console_palette: indices names an entry past the palette");
         palette.indices.push_back(index);
     }
     palette.valid = true;

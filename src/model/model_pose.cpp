@@ -262,7 +262,7 @@ void applyRegistryControls(const AircraftDescription& description, const ModelRe
 }
 
 void poseControls(const AircraftDescription& description, const ModelAsset& asset, const ModelRegistry::Entry* entry,
-                  const ObjectState* state, PlacedModel& model)
+                  const ObjectState* state, PlacedModel& model, std::vector<float>* valuesOut)
 {
     std::vector<float> values(description.controls.size());
     for (size_t i = 0; i < values.size(); ++i)
@@ -289,6 +289,8 @@ void poseControls(const AircraftDescription& description, const ModelAsset& asse
     }
     poseDescribed(description, asset, values, entry && state, model);
     model.shadowLevel = description.shadowLevel;
+    if (valuesOut)
+        *valuesOut = std::move(values);
 }
 
 void poseDescribed(const AircraftDescription& description, const ModelAsset& asset,

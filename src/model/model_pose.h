@@ -48,8 +48,9 @@ void applyRegistryControls(const AircraftDescription& description, const ModelRe
 
 // Poses from the controls' rest values, with the entry's binds over the object state when
 // both are given (motors are posed only then); the model's shadow level is the package's.
+// The control values posed with are left in `values` when given.
 void poseControls(const AircraftDescription& description, const ModelAsset& asset, const ModelRegistry::Entry* entry,
-                  const ObjectState* state, PlacedModel& model);
+                  const ObjectState* state, PlacedModel& model, std::vector<float>* values = nullptr);
 
 // Poses from the given inputs; unresolved counts the parts and drives whose node, material
 // or target is not in the asset.

@@ -6,7 +6,6 @@
 #include "model/package_fixture.h"
 #include "model/placed_model.h"
 #include "model/registry_fixture.h"
-#include "model/station_models.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -214,60 +213,6 @@ TEST(PlacedModelTest, ARegistryPosesAPackageOverARunOfFrames)
     behind.position[2] = float(centre[2] + 10);
     model.fitLod(description, behind, s, d);
     EXPECT_EQ(model.lod, 2);
-}
-
-TEST(PlacedModelTest, StationModelsHangOnTheirCarrierUpToTheCap)
-{
-    Scenario scene;
-    const ModelRegistry::Entry* tank = scene.registry.findName("tank");
-    const ModelRegistry::Entry* pod = scene.registry.findName("pod");
-    ASSERT_TRUE(tank && pod);
-    ASSERT_EQ(tank->stations.size(), 1u);
-    EXPECT_EQ(tank->stations[0].entry, "plane");
-
-    std::vector<PlacedModel> frame(1);
-    PlacedModel& carrier = frame[0];
-    carrier.asset = scene.package->asset;
-    carrier.id = uint64_t(1) << 56 | uint64_t(0xAB) << 32 | 0x12345678u;
-    carrier.group = 9;
-    poseControls(scene.package->description, *carrier.asset, nullptr, nullptr, carrier);
-    EXPECT_EQ(carrier.shadowLevel, 2);
-    EXPECT_TRUE(carrier.motors.empty()); // posed with neither entry nor state
-    std::array<double, 16> fin;
-    ASSERT_TRUE(carrier.nodeMatrix(tank->stations[0].node, fin));
-
-    std::vector<StationObject> objects(4);
-    for (size_t i : {size_t(1), size_t(3)}) {
-        objects[i].drawn = true;
-        objects[i].source = scene.package;
-        objects[i].carrier = 0;
-        objects[i].model.asset = scene.package->asset;
-        objects[i].model.position[0] = fin[12];
-        objects[i].camera.position[2] = -1e6f; // far: the last level
-        objects[i].projection[0] = 300;
-        objects[i].projection[1] = 240;
-    }
-    objects[2].source = scene.package; // not drawn
-    for (uint32_t cap : {3u, 2u}) {
-        std::vector<PlacedModel> models = frame;
-        std::vector<StationObject> run = objects;
-        const uint32_t added = addStationModels(run, models, cap);
-        SCOPED_TRACE("cap " + std::to_string(cap));
-        EXPECT_EQ(added, cap - 1);
-        ASSERT_EQ(models.size(), cap);
-        const PlacedModel& hung = models[1];
-        EXPECT_EQ(hung.drawnFrom, 0);
-        EXPECT_EQ(hung.group, 9);
-        EXPECT_EQ(hung.id, uint64_t(3) << 56 | uint64_t(0xAB) << 48 | uint64_t(1) << 32 | 0x12345678u);
-        EXPECT_EQ(hung.lod, 2);
-        EXPECT_DOUBLE_EQ(hung.position[0], 2.0);
-        EXPECT_EQ(hung.nodePoses.size(), scene.package->asset->nodes.size() * 16);
-        const std::string drawn = "drawn from " + scene.package->name;
-        EXPECT_EQ(run[1].status, drawn);
-        EXPECT_EQ(run[2].status, "");
-        EXPECT_EQ(run[3].status,
-                  cap == 3 ? drawn : "more models than the backend draws a frame (SceneResolve::Caps::maxModels)");
-    }
 }
 
 TEST(PlacedModelTest, PickLodFollowsItsThresholdsAndBand)

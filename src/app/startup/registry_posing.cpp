@@ -9,6 +9,7 @@
 #include "model/model_lighting.h"
 #include "model/model_pose.h"
 #include "model/placed_model.h"
+#include "render/capture/capture_records.h"
 #include "render/scene/smoke_trails.h"
 
 #include <algorithm>
@@ -115,21 +116,12 @@ PlacedExhaust jetOf(const NozzleFlame& flame)
     return jet;
 }
 
-} // namespace
-
-void RegistryCatalogue::poseModel(const ModelPoseAsk& ask, std::vector<float>& values, ModelPoseAnswer& out)
+// Control values from the title's named values or their rest, advanced by the package's
+// schedules, and the model posed with them.
+void poseFromControls(const ModelPoseAsk& ask, const ModelPackages::Package& package, const ModelRegistry::Entry* entry,
+                      std::vector<float>& values, PlacedModel& model)
 {
-    out = ModelPoseAnswer{};
-    const auto held = asked.find(ask.package);
-    if (held == asked.end() || !held->second || held->second->state.load() <= 0 || !held->second->asset ||
-        !held->second->hasDescription) {
-        values.clear();
-        return;
-    }
-    const ModelPackages::Package& package = *held->second;
     const AircraftDescription& description = package.description;
-    const ModelRegistry::Entry* entry = registryEntry(registryEntries, ask.entry);
-
     // Controls that do not fit the package start again at their rest.
     bool restart = ask.restart || ask.fromRest;
     if (values.size() != description.controls.size()) {
@@ -146,15 +138,40 @@ void RegistryCatalogue::poseModel(const ModelPoseAsk& ask, std::vector<float>& v
         applyRegistryControls(description, *entry, ask.titleValues ? &named : nullptr, values);
     }
     description.advanceSchedules(values, restart ? 0.0f : float(ask.seconds), restart);
-    for (size_t i = 0; i < values.size(); ++i)
-        out.controls.emplace_back(description.controls[i].name, values[i]);
+    poseDescribed(description, *package.asset, values, true, model);
+}
+
+} // namespace
+
+void RegistryCatalogue::poseModel(const ModelPoseAsk& ask, std::vector<float>& values, ModelPoseAnswer& out)
+{
+    out = ModelPoseAnswer{};
+    const auto held = asked.find(ask.package);
+    if (held == asked.end() || !held->second || held->second->state.load() <= 0 || !held->second->asset ||
+        !held->second->hasDescription) {
+        values.clear();
+        return;
+    }
+    const ModelPackages::Package& package = *held->second;
+    const AircraftDescription& description = package.description;
+    const ModelRegistry::Entry* entry = registryEntry(registryEntries, ask.entry);
 
     PlacedModel model;
     model.asset = package.asset;
     std::copy_n(ask.pose.position, 3, model.position);
     std::copy_n(ask.pose.rotation, 9, model.rotation);
     model.unitsPerMetre = ask.pose.scale;
-    poseDescribed(description, *package.asset, values, true, model);
+    if (ask.fromRest && ask.body.given && entry) {
+        // A body in flight: its entry's binds read its speed, its life and whether it burns.
+        ObjectState state;
+        std::copy_n(ask.body.velocity, 3, state.velocity);
+        state.life = ask.body.life;
+        state.flags = ask.body.flags;
+        poseControls(description, *package.asset, entry, &state, model, &values);
+    } else
+        poseFromControls(ask, package, entry, values, model);
+    for (size_t i = 0; i < values.size(); ++i)
+        out.controls.emplace_back(description.controls[i].name, values[i]);
     out.exhausts = !model.nozzleFlames.empty();
     for (const NozzleFlame& flame : model.nozzleFlames)
         out.jets.push_back(jetOf(flame));
@@ -184,8 +201,13 @@ void RegistryCatalogue::poseModel(const ModelPoseAsk& ask, std::vector<float>& v
         emitter.flashTime = motor.lightTime;
     }
 
-    if (ask.light.set) {
-        takeConsoleLight(model, 0, {{0, ask.light}}, registryAxes, nullptr);
+    std::vector<RecordedLight> setups;
+    for (size_t i = 0; ask.transforms && i < ask.transforms->size(); ++i)
+        if ((*ask.transforms)[i].lighting.set)
+            setups.push_back({uint32_t(i), (*ask.transforms)[i].lighting});
+    if (ask.transform < (ask.transforms ? ask.transforms->size() : 0) &&
+        (*ask.transforms)[ask.transform].lighting.set) {
+        takeConsoleLight(model, ask.transform, setups, registryAxes, ask.title);
         const ConsoleLightBlock& light = model.consoleLight;
         std::copy_n(light.lightMatrix, 9, out.lightMatrix);
         std::copy_n(light.colourMatrix, 9, out.colourMatrix);

@@ -176,6 +176,9 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     // The streaks of the camera's view of the stage that drives the frame (none: the
     // resolve's), with the atlas their textured ones read, into frameModels.
     void takeFrameStreaks(const StageFrame* stage);
+    // The lamps of the stage that drives the frame (none: the resolve's) as the models'
+    // point lights.
+    void takeStageLights(const StageFrame* stage);
     // Appends the streaks of a view, textured from the frame's atlas.
     void addStreaksOfView(std::span<const StreakWorldQuad> quads, std::span<const EffectDraw> draws,
                           std::vector<Streak>& streaks) const;

@@ -1,5 +1,6 @@
 #include "render/frame/frame_passes.h"
 #include "render/frame/console_frame_builder.h"
+#include "render/frame/edge_side.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,12 +158,6 @@ uint32_t ConsoleFrameBuilder::joinSharedEdges(std::vector<EdgeRecord>& records, 
             sum += alongU ? r.u[c] : r.v[c];
         return sum / float(r.corners);
     };
-    auto centre = [](const EdgeRecord& r) {
-        float x = 0.0f, y = 0.0f;
-        for (uint32_t c = 0; c < r.corners; ++c)
-            x += r.x[c], y += r.y[c];
-        return Point{x / float(r.corners), y / float(r.corners)};
-    };
     uint32_t joinCount = 0;
     for (size_t start = 0; start < entries.size();) {
         size_t end = start + 1;
@@ -186,10 +181,7 @@ uint32_t ConsoleFrameBuilder::joinSharedEdges(std::vector<EdgeRecord>& records, 
                     if (packed(a, a0) != packed(b, b1) || packed(a, a1) != packed(b, b0))
                         continue;
                     const float ex = float(a.x[a1] - a.x[a0]), ey = float(a.y[a1] - a.y[a0]);
-                    const Point ca = centre(a), cb = centre(b);
-                    const float sideA = ex * (ca.y - a.y[a0]) - ey * (ca.x - a.x[a0]);
-                    const float sideB = ex * (cb.y - a.y[a0]) - ey * (cb.x - a.x[a0]);
-                    if (!(sideA * sideB < 0.0f))
+                    if (!(edgeSideOfPrimitive(a, a0, ex, ey, a) * edgeSideOfPrimitive(a, a0, ex, ey, b) < 0.0f))
                         continue;
                     const int32_t du0 = int32_t(b.u[b1]) - a.u[a0], dv0 = int32_t(b.v[b1]) - a.v[a0];
                     const int32_t du1 = int32_t(b.u[b0]) - a.u[a1], dv1 = int32_t(b.v[b0]) - a.v[a1];

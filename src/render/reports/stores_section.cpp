@@ -115,10 +115,12 @@ std::string describeStores(const SceneResolve& scene)
     appendEffects(scene, resolver, text);
     for (size_t g = 0; g < stations; ++g) {
         const WorldStation& station = world.stations[g];
-        // A station hung at its carrier names its entry; one that is not says why.
-        std::string name = g < resolver.stations.size() && resolver.stations[g].valid ? resolver.stations[g].entry
-                           : g < resolver.attachmentTexts.size()                      ? resolver.attachmentTexts[g]
-                                                                                      : std::string();
+        // A station hung at its carrier names its entry and what drew it; one that is not
+        // says why.
+        const std::string status = g < resolver.attachmentTexts.size() ? resolver.attachmentTexts[g] : std::string();
+        std::string name = status;
+        if (g < resolver.stations.size() && resolver.stations[g].valid)
+            name = resolver.stations[g].entry + (status.empty() ? "" : ", " + status);
         text += formatText("      object %u station %u %s%s%s\n", uint32_t(station.carrier), unsigned(station.number),
                            station.busy ? "loaded" : "empty", name.empty() ? "" : ": ", name.c_str());
     }

@@ -18,6 +18,8 @@
 namespace qv {
 
 class ModelDrawFiller;
+class TitleModule;
+struct CaptureTransform;
 struct LiveTrail;
 struct ModelAssetView;
 struct ModelPackage;
@@ -72,13 +74,25 @@ struct ModelPoseAsk {
     std::vector<std::pair<std::string, float>> named;
     double seconds = 0.0;  // the controls advance by this much
     bool restart = false;  // the controls start again from where the entry puts them
-    bool fromRest = false; // a body: its controls stay at their rest
+    bool fromRest = false; // a body: its controls start at their rest
+    // A body's flight, which the entry's binds read: velocity in world units a second, the
+    // seconds since it appeared and its flags (bit 0 burning).
+    struct BodyState {
+        bool given = false;
+        float velocity[3] = {};
+        float life = -1.0f;
+        uint32_t flags = 0;
+    } body;
     float cameraPosition[3] = {};
     float cameraForward[3] = {0, 0, 1};
     float lens = 0.0f;
     float displayHeight = 240.0f;
-    // The GTE's light as the title set it under the object's transform; not set for none.
-    LightingBlock light;
+    // The frame's transforms with the GTE's light the title set under each, the object's
+    // transform among them, and the title, which says which commands take no vertex
+    // colour; no transforms: no console light.
+    const std::vector<CaptureTransform>* transforms = nullptr;
+    uint32_t transform = 0;
+    TitleModule* title = nullptr;
 };
 
 // One of a posed model's emitters as its package defines it: its place and direction in

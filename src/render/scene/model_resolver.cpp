@@ -11,8 +11,6 @@ namespace qv {
 
 namespace {
 
-constexpr size_t stationLimit = 16;
-
 const CatalogueEntry* worldBodyKeyOf(const std::vector<WorldBodyKey>& keys, int32_t model)
 {
     for (const WorldBodyKey& key : keys)
@@ -37,7 +35,7 @@ const ObjectModel* ModelResolver::carrierModel(int32_t objectId, int32_t* index)
 void ModelResolver::attachAtNodes(const Frame& frame)
 {
     const TitleWorldBlock* world = frame.world;
-    const size_t count = world ? std::min(world->stations.size(), stationLimit) : 0;
+    const size_t count = world ? world->stations.size() : 0;
     stations.assign(count, StationModel{});
     attachmentTexts.assign(count, "its object is not drawn as a model");
     if (!world || !world->present || world->stop)
@@ -130,6 +128,7 @@ void ModelResolver::resolve(const Frame& frame)
     objectFrame.metresPerUnit = frame.metresPerUnit;
     objectFrame.modelLimit = frame.modelLimit;
     objectFrame.transforms = frame.transforms;
+    objectFrame.title = frame.title;
     objectFrame.seconds = clock.seconds;
     objectFrame.step = step;
     objectFrame.displayHeight = frame.displayHeight;
@@ -221,10 +220,28 @@ void ModelResolver::resolve(const Frame& frame)
     runFrameEmitters(frame);
     partMaskDrawn = partMask;
     linkDraws(frame);
+    addStationModels(frame);
+    std::vector<int32_t> instances;
+    for (const FrameModel& m : models)
+        instances.push_back(m.instanceOf);
+    instancesDropped = capInstances(instances, std::vector<bool>(models.size(), true), frame.instanceCap);
+    for (size_t i = 0; i < models.size(); ++i)
+        models[i].instanceOf = instances[i];
+    for (const FrameModel& m : models)
+        firstDrawSlot = std::min(firstDrawSlot, m.drawSlot);
+}
+
+void ModelResolver::addStationModels(const Frame& frame)
+{
     for (size_t g = 0; g < stations.size(); ++g) {
         const StationModel& s = stations[g];
-        if (!s.valid || !frame.world->stations[g].busy || models.size() >= frame.modelLimit)
+        if (!s.valid || !frame.world->stations[g].busy)
             continue;
+        // At the cap the models already listed keep their places.
+        if (models.size() >= frame.modelLimit) {
+            attachmentTexts[g] = "more models than the backend draws a frame (SceneResolve::Caps::maxModels)";
+            continue;
+        }
         const uint64_t carrier = objectModels[size_t(s.carrierModel)].identity;
         models.push_back({attachmentIdentity(carrier, uint32_t(g)),
                           s.entry,
@@ -238,16 +255,9 @@ void ModelResolver::resolve(const Frame& frame)
                           {},
                           -1,
                           {}});
+        attachmentTexts[g] = "drawn from " + s.package;
         ++attachedCount;
     }
-    std::vector<int32_t> instances;
-    for (const FrameModel& m : models)
-        instances.push_back(m.instanceOf);
-    instancesDropped = capInstances(instances, std::vector<bool>(models.size(), true), frame.instanceCap);
-    for (size_t i = 0; i < models.size(); ++i)
-        models[i].instanceOf = instances[i];
-    for (const FrameModel& m : models)
-        firstDrawSlot = std::min(firstDrawSlot, m.drawSlot);
 }
 
 void ModelResolver::runFrameEmitters(const Frame& frame)

@@ -228,7 +228,9 @@ void ObjectPlacer::place(const Frame& frame, const std::vector<TitleObject>& obj
     std::copy_n(t.titleRotation + 6, 3, ask.cameraForward);
     ask.lens = float(t.h);
     ask.displayHeight = frame.displayHeight > 0.0f ? frame.displayHeight : 240.0f;
-    ask.light = t.lighting;
+    ask.transforms = frame.transforms;
+    ask.transform = object.transform;
+    ask.title = frame.title;
     ModelPoseAnswer answer;
     catalogue.poseModel(ask, memory.values, answer);
     report.controls = answer.controls;

@@ -19,6 +19,7 @@
 namespace qv {
 
 class ModelCatalogue;
+class TitleModule;
 struct CatalogueEntry;
 struct CaptureTransform;
 struct TitleObject;
@@ -92,6 +93,7 @@ public:
         float metresPerUnit = 0.0f;
         size_t modelLimit = 0;
         const std::vector<CaptureTransform>* transforms = nullptr;
+        TitleModule* title = nullptr; // says which GTE commands take no vertex colour
         double seconds = 0.0;
         double step = 0.0;            // the title's seconds since the last frame
         float displayHeight = 240.0f; // the capture's display height

@@ -187,12 +187,17 @@ void WorldBodies::place(const Frame& frame, const std::vector<WorldBodyRecord>& 
         }
         leaveStation(frame, body, entry->leaveSeconds, entry->reach, model.pose, text);
         model.identity = bodyIdentity(tracks[body.number].id);
-        // Posed by its package's drives alone, its level judged from the frame's camera.
+        // Posed by its package's drives and its flight, its level judged from the frame's
+        // camera.
         ModelPoseAsk ask;
         ask.package = name;
         ask.entry = entry->name;
         ask.pose = model.pose;
         ask.fromRest = true;
+        ask.body.given = true;
+        std::copy_n(body.velocity, 3, ask.body.velocity);
+        ask.body.life = float(frame.seconds - tracks[body.number].start);
+        ask.body.flags = body.flags;
         std::copy_n(frame.cameraPosition, 3, ask.cameraPosition);
         std::copy_n(frame.cameraForward, 3, ask.cameraForward);
         ask.lens = frame.lens;

@@ -1,5 +1,6 @@
 #include "world/terrain/tile_atlas.h"
 
+#include "base/append_note.h"
 #include "world/terrain/terrain_set.h"
 #include "world/terrain/tile_ground.h"
 #include "world/terrain/tile_rect_order.h"
@@ -133,11 +134,7 @@ std::string TileRegion::packKey() const
 
 void TilePackRecord::note(const std::string& text)
 {
-    if (notes.size() >= 600)
-        return;
-    if (!notes.empty())
-        notes += "; ";
-    notes += text;
+    appendNote(notes, text);
 }
 
 void TileGround::bleedRegions()

@@ -3,6 +3,7 @@
 // seed, so that every run makes the same forest.
 
 #include "base/lowbias32.h"
+#include "world/trees/grid_indices.h"
 #include "world/trees/tree_assets.h"
 #include "world/trees/tree_vector.h"
 
@@ -254,16 +255,11 @@ void fullTree(std::vector<TreeVertex>& out, const TreeSpecies& species, const Tr
     }
 }
 
+// The tube's grid of indices, its vertices from `first` on.
 void appendTube(std::vector<uint16_t>& out, uint32_t first, uint32_t rings, uint32_t sides)
 {
-    for (uint32_t r = 0; r < rings; ++r) {
-        for (uint32_t k = 0; k < sides; ++k) {
-            const uint32_t next = (k + 1) % sides;
-            for (uint32_t index : {r * sides + k, (r + 1) * sides + k, r * sides + next, r * sides + next,
-                                   (r + 1) * sides + k, (r + 1) * sides + next})
-                out.push_back(uint16_t(first + index));
-        }
-    }
+    uint32_t base = first;
+    GridIndices(base).build(out, rings, sides);
 }
 
 // The level's index list, shared by its nine models: the wood first (trunk, branches, then

@@ -233,7 +233,7 @@ TEST(ObjectSceneTest, TwoObjectsABodyAtAStationAndAnEffectSprite)
     EXPECT_EQ(resolver.reports[4].reason, "") << "the body's model draws it";
     EXPECT_EQ(resolver.reports[4].entry, "drone");
     EXPECT_EQ(resolver.attachmentTexts,
-              (std::vector<std::string>{"", "", "its object's model has no node tail",
+              (std::vector<std::string>{"", "drawn from pack/pod", "its object's model has no node tail",
                                         "the registry names no node for it", "its object is not drawn as a model"}));
     ASSERT_EQ(resolver.models.size(), 4u);
     EXPECT_EQ(resolver.models[0].identity, 0x0181AF1500000007ull);

@@ -1,5 +1,6 @@
 #include "app/startup/registry_catalogue.h"
 
+#include "core/title_module.h"
 #include "model/model_asset.h"
 #include "render/capture/capture_records.h"
 #include "render/model_pass/model_frame_views.h"
@@ -106,7 +107,7 @@ TEST(RegistryCatalogueTest, CodeBuiltPackagesDriveAFrameOfModels)
     EXPECT_EQ(resolver.reports[0].reason, "");
     EXPECT_EQ(resolver.reports[0].package, "pack/rover");
     EXPECT_EQ(resolver.reports[1].reason, "its package is still loading");
-    EXPECT_EQ(resolver.attachmentTexts, (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(resolver.attachmentTexts, (std::vector<std::string>{"", "drawn from pack/pod"}));
     EXPECT_EQ(resolver.worldBodyTexts[0], "leaving station 0, 0% of the way to its path; drawn from pack/drone");
     ASSERT_EQ(resolver.models.size(), 3u);
     EXPECT_EQ(resolver.models[0].identity, 0x0181AF1500000007ull);
@@ -134,6 +135,112 @@ TEST(RegistryCatalogueTest, CodeBuiltPackagesDriveAFrameOfModels)
 
 // Of three packages of one entry, two have loaded with their palettes; the third still
 // loads and so holds none.
+TEST(RegistryCatalogueTest, ABodysFlightDrivesItsEntrysBinds)
+{
+    ModelRegistry registry;
+    readModelRegistry(registry,
+                      "model drone key=90\n"
+                      "package modern drone\n"
+                      "bind glow burning 0:0 1:1\n"
+                      "bind fin speed_mps 0:0 10:1\n"
+                      "bind age life_s 0:0 4:1\n",
+                      "pack", "models.txt", 0);
+    registry.loaded = true;
+    ASSERT_TRUE(registry.notes.empty()) << registry.notes[0];
+    RegistryCatalogue catalogue(registry, [](const std::string& name) {
+        ModelPackages::Entry entry = package(name, 1, 2.0f, 0.0f);
+        entry->description.controls = {{"glow", 0.0f, 1.0f, 0.0f},
+                                       {"fin", 0.0f, 0.5f, 0.0f},
+                                       {"age", 0.0f, 1.0f, 0.0f}};
+        return entry;
+    });
+    ASSERT_EQ(catalogue.package("pack/drone").state, 1);
+
+    struct Case {
+        const char* name;
+        bool given;
+        float life;
+        uint32_t flags;
+        std::vector<std::pair<std::string, float>> controls;
+    };
+    // 20 units a second at 2 units a metre is 10 m/s, held to the fin's top of 0.5; a life
+    // that is not given leaves its control at rest.
+    const Case cases[] = {
+        {"burning, a second old", true, 1.0f, 1, {{"glow", 1.0f}, {"fin", 0.5f}, {"age", 0.25f}}},
+        {"not burning, no life", true, -1.0f, 0, {{"glow", 0.0f}, {"fin", 0.5f}, {"age", 0.0f}}},
+        {"no flight given", false, 1.0f, 1, {{"glow", 0.0f}, {"fin", 0.0f}, {"age", 0.0f}}},
+    };
+    for (const Case& c : cases) {
+        ModelPoseAsk ask;
+        ask.package = "pack/drone";
+        ask.entry = "drone";
+        ask.pose.scale = 2.0f;
+        ask.fromRest = true;
+        ask.body.given = c.given;
+        ask.body.velocity[0] = 20.0f;
+        ask.body.life = c.life;
+        ask.body.flags = c.flags;
+        std::vector<float> values;
+        ModelPoseAnswer answer;
+        catalogue.poseModel(ask, values, answer);
+        EXPECT_EQ(answer.controls, c.controls) << c.name;
+    }
+}
+
+// A title that lists one GTE command among those that take no vertex colour.
+class ListingTitle : public TitleModule {
+public:
+    bool primitiveColourOp(uint32_t gteCommand, float&, float&) override { return gteCommand == listed; }
+    uint32_t listed = 0;
+};
+
+TEST(RegistryCatalogueTest, TheConsoleLightIsTheObjectsTransformsAsTheTitleListsItsCommand)
+{
+    ModelRegistry registry;
+    readModelRegistry(registry, catalogueText, "pack", "models.txt", 0);
+    registry.loaded = true;
+    RegistryCatalogue catalogue(registry, [](const std::string& name) { return package(name, 1, 2.0f, 0.0f); });
+    ASSERT_EQ(catalogue.package("pack/rover").state, 1);
+    // Two transforms, each with its light; the object's is the second, its material at half.
+    std::vector<CaptureTransform> transforms(2);
+    for (CaptureTransform& t : transforms) {
+        t.lighting.set = 1;
+        t.lighting.light[0] = 4096;
+        t.lighting.lightColour[0] = t.lighting.lightColour[4] = t.lighting.lightColour[8] = 4096;
+        t.lighting.material[0] = t.lighting.material[1] = t.lighting.material[2] = 128;
+        t.lighting.command[0] = 0x13;
+        t.lighting.uses = 5;
+    }
+    transforms[1].lighting.material[0] = 64;
+    transforms[1].lighting.uses = 7;
+
+    struct Case {
+        const char* name;
+        uint32_t listed;
+        float red;
+    };
+    // Unlisted, the command scales its colour by the material; listed, the texel carries it.
+    const Case cases[] = {{"a command the title does not list", 0x14, 0.5f},
+                          {"the command the title lists", 0x13, 1.0f}};
+    for (const Case& c : cases) {
+        ListingTitle title;
+        title.listed = c.listed;
+        ModelPoseAsk ask;
+        ask.package = "pack/rover";
+        ask.entry = "rover";
+        ask.pose.scale = 2.0f;
+        ask.transforms = &transforms;
+        ask.transform = 1;
+        ask.title = &title;
+        std::vector<float> values;
+        ModelPoseAnswer answer;
+        catalogue.poseModel(ask, values, answer);
+        EXPECT_FLOAT_EQ(answer.colourMatrix[0], c.red) << c.name;
+        EXPECT_FLOAT_EQ(answer.colourMatrix[4], 1.0f) << c.name;
+        EXPECT_EQ(answer.opsCounted, 7u) << "only the object's transform's commands, " << c.name;
+    }
+}
+
 TEST(RegistryCatalogueTest, ThePackageWhosePalettesHoldTheObjectsIsChosen)
 {
     ModelRegistry registry;

@@ -141,6 +141,35 @@ TEST(FramePassesTest, SharedEdgesJoinNeighboursWhoseTexelsJump)
     }
 }
 
+TEST(FramePassesTest, SharedEdgesJoinOnlyNeighboursOnTheEdgesOtherSide)
+{
+    // A triangle on the left square's right edge, its texels 32 on: beside the square it
+    // joins; folded back over the square (its centre on the square's side) it does not.
+    struct Case {
+        const char* name;
+        int16_t tipX;
+        uint32_t joins;
+    };
+    const Case cases[] = {{"beside the square", 24, 1}, {"folded back over it", 8, 0}};
+    for (const Case& c : cases) {
+        EdgeRecord triangle;
+        triangle.batch = 1;
+        triangle.corners = 3;
+        const int16_t xs[3] = {16, 16, c.tipX};
+        const int16_t ys[3] = {16, 0, 8};
+        for (int i = 0; i < 3; ++i) {
+            triangle.x[i] = xs[i];
+            triangle.y[i] = ys[i];
+            triangle.u[i] = uint16_t(xs[i] + 32);
+            triangle.v[i] = uint16_t(ys[i]);
+        }
+        triangle.key = 77;
+        std::vector<EdgeRecord> records = {quadRecord(0, 0, 0, 0, 0), triangle};
+        uint32_t conflicts = 0;
+        EXPECT_EQ(ConsoleFrameBuilder{}.joinSharedEdges(records, conflicts), c.joins) << c.name;
+    }
+}
+
 TEST(FramePassesTest, SharedEdgesPassOverCrowdedEdgesAndMarkConflicts)
 {
     ConsoleFrameBuilder builder;

@@ -79,7 +79,7 @@ TEST(StoresSectionTest, TheWorldBlocksStationsAndBodiesAsTheFrameReadThem)
     resolver.stations.resize(2);
     resolver.stations[0].valid = true;
     resolver.stations[0].entry = "crate";
-    resolver.attachmentTexts = {"", "the registry names no node for it"};
+    resolver.attachmentTexts = {"drawn from models/crate", "the registry names no node for it"};
     resolver.attachedCount = 1;
     resolver.bodyModels.resize(1);
     resolver.worldBodyTexts = {"drawn from models/car"};
@@ -105,7 +105,7 @@ TEST(StoresSectionTest, TheWorldBlocksStationsAndBodiesAsTheFrameReadThem)
               "      placed by the engine from the world (render/effect_geometry.h), the rest drawn as the console "
               "drew them: object_fireball 0 of 2, object_debris 0 of 0, object_puff 0 of 0, object_flash 0 of 0, "
               "object_tracer 0 of 0, object_streak 0 of 0, object_contrail 0 of 0\n"
-              "      object 5 station 2 loaded: crate\n"
+              "      object 5 station 2 loaded: crate, drawn from models/crate\n"
               "      object 5 station 3 empty: the registry names no node for it\n"
               "      body 0 key 00000000000000AB from object -1: at 700.0 0.0 -12.2, nose -1.000 0.000 0.000, 120 "
               "units/s, released, not lit, life 2.25 s; drawn from models/car\n");

@@ -82,10 +82,10 @@ TEST(ModelResolverTest, ObjectsStationsAndABodyLeavingItsBay)
     scene.frame.instanceCap = 1;
     scene.resolve(100);
     const ModelResolver& r = scene.resolver;
-    EXPECT_EQ(
-        r.attachmentTexts,
-        (std::vector<std::string>{"", "", "its object's model has no node nose", "its object is not drawn as a model",
-                                  "the registry names no node for it", "the registry has no entry nowhere"}));
+    EXPECT_EQ(r.attachmentTexts,
+              (std::vector<std::string>{"", "drawn from pod_pkg", "its object's model has no node nose",
+                                        "its object is not drawn as a model", "the registry names no node for it",
+                                        "the registry has no entry nowhere"}));
     EXPECT_EQ(r.worldBodyTexts,
               (std::vector<std::string>{"leaving station 0, 0% of the way to its path; drawn from drone_pkg"}));
     ASSERT_EQ(r.models.size(), 4u);
@@ -119,12 +119,55 @@ TEST(ModelResolverTest, ObjectsStationsAndABodyLeavingItsBay)
     // Thirty frames later (half a second at 60 Hz, in two steps: one frame's step is a
     // quarter second at most) the drone is 84.375 % of the way.
     scene.world.bodies[0].share = 0.32f;
+    scene.world.bodies[0].velocity[1] = -3.0f;
+    scene.world.bodies[0].flags = 1;
     scene.resolve(115);
     scene.resolve(130);
     EXPECT_DOUBLE_EQ(r.clock.seconds, 0.5);
+    // The body's flight is handed to its posing, for its entry's binds.
+    ASSERT_FALSE(scene.catalogue.poses.empty());
+    const ModelPoseAsk& flight = scene.catalogue.poses.back();
+    EXPECT_EQ(flight.package, "drone_pkg");
+    EXPECT_TRUE(flight.body.given);
+    EXPECT_EQ(flight.body.velocity[1], -3.0f);
+    EXPECT_EQ(flight.body.flags, 1u);
+    EXPECT_FLOAT_EQ(flight.body.life, 0.5f) << "the seconds since it appeared";
     EXPECT_EQ(r.worldBodyTexts[0], "leaving station 0, 16% of the way to its path; drawn from drone_pkg");
     EXPECT_NEAR(r.models[2].pose.position[0], 6.0 - 0.84375, 1e-9);
     EXPECT_EQ(r.models[2].identity, 0x0200000000000001ull);
+}
+
+TEST(ModelResolverTest, StationModelsComeLastUnderTheBackendsCap)
+{
+    struct Case {
+        const char* name;
+        size_t modelLimit;
+        size_t stationsBefore; // idle stations listed ahead of the loaded one
+        size_t models;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"room for it", 127, 0, 4, "drawn from pod_pkg"},
+        {"the cap reached by the other models", 3, 0, 3,
+         "more models than the backend draws a frame (SceneResolve::Caps::maxModels)"},
+        {"behind twenty idle stations", 127, 20, 4, "drawn from pod_pkg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResolverScene scene;
+        scene.frame.modelLimit = c.modelLimit;
+        std::vector<WorldStation> stations(c.stationsBefore, WorldStation{7, 1, 0});
+        stations.push_back({7, 2, 1});
+        scene.world.stations = stations;
+        scene.resolve(100);
+        const ModelResolver& r = scene.resolver;
+        ASSERT_EQ(r.attachmentTexts.size(), stations.size());
+        EXPECT_EQ(r.attachmentTexts.back(), c.status);
+        ASSERT_EQ(r.models.size(), c.models);
+        EXPECT_EQ(r.attachedCount, int32_t(c.models == 4));
+        if (c.models == 4)
+            EXPECT_EQ(r.models[3].identity, 0x0315000000000007ull | uint64_t(c.stationsBefore) << 32);
+    }
 }
 
 TEST(ModelResolverTest, WhatTheWorldBlockWithholds)

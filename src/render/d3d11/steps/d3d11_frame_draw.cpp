@@ -334,7 +334,7 @@ void D3D11Renderer::Impl::drawTwoD(const ConsoleBatch& batch, uint32_t index)
     if (copy && hasArea && !batch.maskCheck) {
         const LedgerRect source{batch.uploadWords[0], batch.uploadWords[1], batch.uploadWords[0] + (rect.x1 - rect.x0),
                                 batch.uploadWords[1] + (rect.y1 - rect.y0)};
-        followed = scene.ledger.copyWhole(source, rect, frameSerial) != 0;
+        followed = scene.carryPictureByCopy(source, rect, frameSerial, *this);
     }
     if (!followed) {
         const uint64_t worldsBefore = scene.ledger.counts.worldsReplaced;

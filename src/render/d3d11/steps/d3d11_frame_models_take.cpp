@@ -1,7 +1,8 @@
 // The hand-over of the frame's object models to the model pass: the placed models the
 // packages lent, the camera the frame's world is seen from, and the smoke's records the
 // models' trails left; and of the streaks the stage's view leaves: its lamp streaks and
-// flares and the title's effect primitives, with the atlas of their texels.
+// flares and the title's effect primitives, with the atlas of their texels; and of the
+// stage's lamps, which light the models.
 #include "render/d3d11/d3d11_impl.h"
 
 #include "render/frame/frame_models_lend.h"
@@ -38,6 +39,18 @@ void D3D11Renderer::Impl::takeFrameStreaks(const StageFrame* stage)
     frameModels.atlas = atlas && atlas->whole() ? atlas : nullptr;
     frameModels.streaks.clear();
     addStreaksOfView(views.streakQuads, views.effectDraws, frameModels.streaks);
+}
+
+void D3D11Renderer::Impl::takeStageLights(const StageFrame* stage)
+{
+    // The models are lit by the stage's lamps; the frame's block takes the nearest of them.
+    const StageFrame& lit = stage ? *stage : scene.stage;
+    std::vector<PointLight>& lights = frameModels.lighting.pointLights;
+    lights.clear();
+    for (const StageFrame::Light& lamp : lit.lights)
+        lights.push_back({{lamp.position[0], lamp.position[1], lamp.position[2]},
+                          lamp.reach,
+                          {lamp.colour[0], lamp.colour[1], lamp.colour[2]}});
 }
 
 void D3D11Renderer::Impl::addStreaksOfView(std::span<const StreakWorldQuad> quads, std::span<const EffectDraw> draws,

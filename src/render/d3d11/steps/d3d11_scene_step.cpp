@@ -113,6 +113,7 @@ void D3D11Renderer::Impl::buildFrame(const FrameInput& input)
     builder.build(input, display, frameSerial, scene, options, nullptr, *this);
     takeObjectModels();
     takeFrameStreaks(input.stage);
+    takeStageLights(input.stage);
     // A texture export running writes out the textures this frame was drawn with.
     dumpFrameTextures(replacements.textureExport, builder.shownTextures);
     builtGpu = input.movie ? nullptr : input.gpu;

@@ -9,6 +9,7 @@
 #include "render/d3d11/renderer_fixture.h"
 #include "render/frame_input.h"
 #include "render/pictures/bgra_texture.h"
+#include "world/stage/stage_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -344,6 +345,108 @@ TEST_F(D3D11SceneStepTest, ANewPictureIsDrawnIntoTheSlotTheFrameOpened)
     ASSERT_NE(colour, nullptr);
     EXPECT_EQ(texelAt(impl, *colour, 40, 40) & 0xFFFFFF, 0xFF0000u) << "the fill, drawn into the picture";
     EXPECT_EQ(impl.scene.pictures.slots[impl.ownSlot].stamp, impl.frameSerial);
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(D3D11SceneStepTest, ACopyOfAHeldPictureCarriesItsSlotToTheCopy)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    renderer->takeFrame(consoleFrame(1, capture));
+    ASSERT_TRUE(impl.makePictureSlot(0, 320, 240));
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    impl.context->clearRenderTargetView(*impl.pictureSlots[0].colourTarget, red);
+
+    // A frame drew its picture into buffer A; the console drew the other buffer; the frame
+    // now drawn holds no picture.
+    const LedgerRect bufferA{0, 0, 320, 240}, bufferB{0, 256, 320, 496};
+    SceneResolve& scene = impl.scene;
+    scene.ledger.open(bufferA, true, true, 1);
+    const uint64_t held = scene.ledger.currentPicture;
+    scene.pictures.slots[0] = {bufferA, {}, 1};
+    scene.pictures.setSlot(held, 0);
+    scene.ledger.open(bufferB, true, false, 2);
+    scene.ledger.open({640, 0, 700, 20}, false, false, 3);
+    scene.pictures.current = -1;
+
+    struct Case {
+        const char* name;
+        LedgerRect source;
+        int32_t toX, toY;
+        uint64_t carried;
+    };
+    // A copy of part of the picture leaves it where it is; a copy of it whole to the other
+    // buffer carries it.
+    const Case cases[] = {{"half the picture", {0, 0, 320, 120}, 640, 256, 0},
+                          {"the whole picture", bufferA, bufferB.x0, bufferB.y0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConsoleFrameBuilder& builder = impl.builder;
+        builder.batches.clear();
+        ConsoleBatch& copy = builder.addBatch(BatchKind::upload, nullptr, DrawCmd{});
+        copy.uploadFlag = VramWrite::copy;
+        copy.uploadWords[0] = uint16_t(c.source.x0);
+        copy.uploadWords[1] = uint16_t(c.source.y0);
+        copy.pixelRect[0] = uint16_t(c.toX);
+        copy.pixelRect[1] = uint16_t(c.toY);
+        copy.pixelRect[2] = uint16_t(c.source.x1 - c.source.x0);
+        copy.pixelRect[3] = uint16_t(c.source.y1 - c.source.y0);
+        impl.drawTwoD(copy, 0);
+        EXPECT_EQ(scene.pictures.counts.carried, c.carried);
+    }
+    EXPECT_EQ(scene.pictures.findPicture(bufferB), 1);
+    EXPECT_EQ(scene.pictures.slots[1].stamp, impl.frameSerial);
+    ASSERT_TRUE(impl.pictureSlots[1].colour);
+    EXPECT_EQ(texelAt(impl, *impl.pictureSlots[1].colour, 10, 10) & 0xFFFFFFu,
+              texelAt(impl, *impl.pictureSlots[0].colour, 10, 10) & 0xFFFFFFu);
+    EXPECT_NE(renderer->info("").find("; 1 carried by a copy\n"), std::string::npos);
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(D3D11SceneStepTest, ABuiltFrameLightsItsModelsByTheStagesLamps)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    StageFrame stage;
+    StageFrame::Light& lamp = stage.lights.emplace_back();
+    lamp.position[0] = 400;
+    lamp.position[1] = -96;
+    lamp.reach = 480;
+    lamp.colour[0] = 12;
+    lamp.colour[1] = 11;
+    lamp.colour[2] = 9;
+    stage.lights.emplace_back().reach = 20;
+    FrameInput first = consoleFrame(1, capture);
+    first.stage = &stage;
+    renderer->takeFrame(first);
+    FrameInput second = consoleFrame(2, capture);
+    second.stage = &stage;
+    ASSERT_EQ(impl.takeScene(second), 3);
+    const std::vector<PointLight>& lights = impl.frameModels.lighting.pointLights;
+    ASSERT_EQ(lights.size(), 2u);
+    EXPECT_EQ(lights[0].position, (std::array<double, 3>{400, -96, 0}));
+    EXPECT_EQ(lights[0].range, 480.0f);
+    EXPECT_EQ(lights[0].colour, (std::array<float, 3>{12, 11, 9}));
+    EXPECT_EQ(lights[1].range, 20.0f);
+
+    // A frame of a stage without lamps leaves none.
+    StageFrame dark;
+    FrameInput third = consoleFrame(3, capture);
+    third.stage = &dark;
+    ASSERT_EQ(impl.takeScene(third), 3);
+    EXPECT_TRUE(impl.frameModels.lighting.pointLights.empty());
 }
 
 } // namespace

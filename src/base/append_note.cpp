@@ -1,4 +1,4 @@
-#include "render/frame/append_note.h"
+#include "base/append_note.h"
 
 namespace qv {
 

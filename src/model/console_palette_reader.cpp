@@ -1,11 +1,11 @@
-#include "render/frame/console_palette_reader.h"
+#include "model/console_palette_reader.h"
 
 namespace qv {
 
 void ConsolePaletteReader::fail(const char* message)
 {
     message_ = message;
-    palette_ = ConsolePaletteRecord{};
+    palette_ = ModelAsset::ConsolePalette{};
 }
 
 } // namespace qv

@@ -1,4 +1,4 @@
-#include "render/frame/grid_indices.h"
+#include "world/trees/grid_indices.h"
 
 namespace qv {
 
