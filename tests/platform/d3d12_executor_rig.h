@@ -22,6 +22,16 @@ public:
     }
     ~D3d12VulkanRig() { scope.reset(); }
 
+    // A resource's memory as the work left it: the executor brings it up to date only when
+    // the host reads, as it does for a copy, a map or a present.
+    const Resource& memoryAfterWork(ID3D12Resource* resource)
+    {
+        D3d12Resource& held = *asResource(resource);
+        if (executor)
+            executor->hostReads(held);
+        return held.memory();
+    }
+
     std::unique_ptr<VulkanD3d12Executor> executor;
     std::unique_ptr<D3d12ExecutorScope> scope;
 };

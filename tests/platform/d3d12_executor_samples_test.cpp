@@ -250,7 +250,7 @@ TEST_P(D3D12ExecutorSamplesTest, FourSampleTargetsAreClearedDrawnReadBySampleAnd
     EXPECT_EQ(rig.texels(resolvedOut.Get()), SamplesRig::triangle(inside, inside, outside));
 
     // The depth target's memory holds its samples one plane after another.
-    const Resource& memory = asResource(depth.Get())->memory();
+    const Resource& memory = rig.memoryAfterWork(depth.Get());
     ASSERT_NE(memory.readable(), nullptr);
     const SubresourceLayout l = memory.layout(0);
     const auto at = [&](int s, int y, int x) {

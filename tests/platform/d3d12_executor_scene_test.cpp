@@ -805,7 +805,7 @@ TEST(D3D12ExecutorSceneTest, DepthTestKeepsTheNearerQuadInEachDepthFormat)
         EXPECT_EQ(rig.pixels(), picture(rgba(0, 0, 0, 255), rgba(255, 0, 0, 255), 0, 0, 4, 8));
         // The depth the draws wrote reaches the memory: the front quad's, and the clear's;
         // a stencil plane comes back beside it as the clear left it.
-        const Resource& memory = asResource(rig.depthTarget.Get())->memory();
+        const Resource& memory = rig.memoryAfterWork(rig.depthTarget.Get());
         const uint32_t texel = formatInfo(c.format).blockBytes;
         const auto depthAt = [&](uint32_t x) {
             uint32_t word = 0;
@@ -847,7 +847,7 @@ TEST(D3D12ExecutorSceneTest, DrawsToADepthTargetAloneWriteTheirExactDepths)
         rig.drawQuad(quad(6, 6, 8, 8, 0.5f), {1, 0, 0, 1});
         // The colour target, set for the clear only, keeps it.
         EXPECT_EQ(rig.pixels(), std::vector<uint32_t>(64, rgba(0, 0, 255, 255)));
-        const Resource& memory = asResource(rig.depthTarget.Get())->memory();
+        const Resource& memory = rig.memoryAfterWork(rig.depthTarget.Get());
         std::vector<float> depths(64), expected(64, 0.75f);
         std::memcpy(depths.data(), memory.readable(), 64 * sizeof(float));
         for (int y = 0; y < 8; ++y)
@@ -891,7 +891,7 @@ TEST(D3D12ExecutorSceneTest, TheStencilMarksWhereTheNextDrawMayGo)
         for (int x = 2; x < 4; ++x)
             expected[y * 8 + x] = rgba(0, 255, 0, 255);
     EXPECT_EQ(rig.pixels(), expected);
-    const Resource& memory = asResource(rig.depthTarget.Get())->memory();
+    const Resource& memory = rig.memoryAfterWork(rig.depthTarget.Get());
     EXPECT_EQ(memory.readable()[(2 * 8 + 2) * 4 + 3], 5) << "the reference written where the first draw went";
     EXPECT_EQ(memory.readable()[3], 0) << "the clear's stencil elsewhere";
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
@@ -953,6 +953,62 @@ TEST(D3D12ExecutorSceneTest, AnExecutorLeavingGivesTheDeviceWhatItDrewAndDrawsNo
     EXPECT_EQ(rig.pixels(), drawn);
     EXPECT_EQ(rig.executor->executed(), 1u);
     EXPECT_EQ(rig.soft().work().draws().total(), 2u);
+}
+
+TEST(D3D12ExecutorSceneTest, ListsRunOnUntilTheHostReadsWhatTheyDrewAndKeepTheBytesTheyWereGiven)
+{
+    SceneRig rig(nullptr, false, DXGI_FORMAT_D32_FLOAT);
+    ASSERT_TRUE(rig.executor);
+    const D3D12_CPU_DESCRIPTOR_HANDLE depth = rig.depthViews->GetCPUDescriptorHandleForHeapStart();
+    const uint32_t red = rgba(255, 0, 0, 255), green = rgba(0, 255, 0, 255);
+    // Each step is a list of its own; the host rewrites the vertex buffer's first quad for
+    // each while the lists before may still be running, and reads the target only when the
+    // step copies it out. What the lists left in the depth target stays on the device.
+    struct Step {
+        const char* what;
+        bool clearsDepth;
+        std::array<Corner, 6> corners;
+        std::array<float, 4> colour;
+        bool copiedOut;
+        std::vector<uint32_t> expected; // when copied out
+        uint64_t broughtBack;           // resources given back so far
+    };
+    const std::vector<uint32_t> leftRedRightGreen = picture(green, red, 0, 0, 4, 8);
+    const Step steps[] = {
+        {"the near left half", true, quad(0, 0, 4, 8, 0.25f), {1, 0, 0, 1}, false, {}, 0},
+        {"the whole, behind the left half", false, quad(0, 0, 8, 8, 0.5f), {0, 1, 0, 1}, true, leftRedRightGreen, 1},
+        {"the whole, behind both", false, quad(0, 0, 8, 8, 0.75f), {0, 0, 1, 1}, true, leftRedRightGreen, 2},
+        {"the whole after a clear of every depth",
+         true,
+         quad(0, 0, 8, 8, 0.75f),
+         {0, 1, 0, 1},
+         true,
+         std::vector<uint32_t>(64, green),
+         3},
+    };
+    rig.clear({0, 0, 0, 1});
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.clearsDepth)
+            rig.list->ClearDepthStencilView(depth, D3D12_CLEAR_FLAG_DEPTH, 1.0f, 0, 0, nullptr);
+        rig.used = 0;
+        rig.drawQuad(s.corners, s.colour);
+        if (s.copiedOut)
+            EXPECT_EQ(rig.pixels(), s.expected);
+        else {
+            rig.run();
+            rig.bindState();
+        }
+        EXPECT_EQ(rig.executor->broughtBack(), s.broughtBack);
+    }
+    // The depth comes back when the host reads it: the last clear's, then the last quad's.
+    const Resource& memory = rig.memoryAfterWork(rig.depthTarget.Get());
+    std::vector<float> depths(64);
+    std::memcpy(depths.data(), memory.readable(), 64 * sizeof(float));
+    EXPECT_EQ(depths, std::vector<float>(64, 0.75f));
+    EXPECT_EQ(rig.executor->broughtBack(), 4u);
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
 TEST(D3D12ExecutorSceneTest, CopiesMoveWhatTheDeviceDrew)

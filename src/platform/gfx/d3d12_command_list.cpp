@@ -103,7 +103,14 @@ void D3d12CommandList::record(uint32_t op, std::function<void()> work, bool touc
 {
     if (op != kNoOperation)
         operations_.push_back(op);
-    commands_.push_back({std::move(work), touchesMemory});
+    commands_.push_back({std::move(work), touchesMemory, {}});
+}
+
+void D3d12CommandList::record(uint32_t op, std::vector<Touch> touched, std::function<void()> work)
+{
+    if (op != kNoOperation)
+        operations_.push_back(op);
+    commands_.push_back({std::move(work), true, std::move(touched)});
 }
 
 void D3d12CommandList::execute(const std::string& queue)
@@ -115,16 +122,21 @@ void D3d12CommandList::execute(const std::string& queue)
     }
     if (device().removed())
         return;
-    // The device's own commands work on the memory, so they wait for the executor's work
-    // before them and see the bytes it wrote.
+    // The device's own commands work on the memory, so they see the bytes the executor's
+    // work before them wrote into the resources they name; the rest of the work runs on.
     D3d12Executor* executor = device().executor();
     for (const Command& command : commands_) {
-        if (executor && command.touchesMemory)
+        if (executor && command.touchesMemory && command.touched.empty())
             executor->sync();
+        for (const Touch& touch : command.touched)
+            if (executor && touch.whole)
+                executor->hostOverwrites(*touch.resource);
+            else if (executor)
+                executor->hostReads(*touch.resource);
         command.run();
     }
     if (executor)
-        executor->sync();
+        executor->submit();
     if (device().config().debug->autoBreadcrumbs)
         device().work().keepBreadcrumbs({name(), queue, operations_, contexts_});
 }
@@ -282,11 +294,12 @@ void D3d12CommandList::CopyBufferRegion(ID3D12Resource* dest, UINT64 destOffset,
         fail("CopyBufferRegion", "a copy needs two buffers");
         return;
     }
-    record(D3D12_AUTO_BREADCRUMB_OP_COPYBUFFERREGION, [this, to, from, destOffset, sourceOffset, bytes] {
-        std::string reason;
-        if (!copyBufferRegion(to->memory(), destOffset, from->memory(), sourceOffset, bytes, reason))
-            fail("CopyBufferRegion", reason);
-    });
+    record(D3D12_AUTO_BREADCRUMB_OP_COPYBUFFERREGION, {{to}, {from}},
+           [this, to, from, destOffset, sourceOffset, bytes] {
+               std::string reason;
+               if (!copyBufferRegion(to->memory(), destOffset, from->memory(), sourceOffset, bytes, reason))
+                   fail("CopyBufferRegion", reason);
+           });
 }
 
 void D3d12CommandList::CopyTextureRegion(const D3D12_TEXTURE_COPY_LOCATION* dest, UINT x, UINT y, UINT z,
@@ -309,23 +322,24 @@ void D3d12CommandList::CopyTextureRegion(const D3D12_TEXTURE_COPY_LOCATION* dest
         fail("CopyTextureRegion", reason.empty() ? "a copy between two footprints needs CopyBufferRegion" : reason);
         return;
     }
-    record(D3D12_AUTO_BREADCRUMB_OP_COPYTEXTUREREGION, [=, this] {
-        Resource& target = asResource(to.pResource)->memory();
-        Resource& origin = asResource(from.pResource)->memory();
-        const Box* b = hasBox ? &region : nullptr;
-        std::string why;
-        bool done;
-        if (toFootprint)
-            done = copyToFootprint(target, footprintOf(to.PlacedFootprint), x, y, z, origin, from.SubresourceIndex, b,
-                                   why);
-        else if (fromFootprint)
-            done = copyFromFootprint(target, to.SubresourceIndex, x, y, z, origin, footprintOf(from.PlacedFootprint), b,
-                                     why);
-        else
-            done = copyRegion(target, to.SubresourceIndex, x, y, z, origin, from.SubresourceIndex, b, why);
-        if (!done)
-            fail("CopyTextureRegion", why);
-    });
+    record(D3D12_AUTO_BREADCRUMB_OP_COPYTEXTUREREGION, {{asResource(to.pResource)}, {asResource(from.pResource)}},
+           [=, this] {
+               Resource& target = asResource(to.pResource)->memory();
+               Resource& origin = asResource(from.pResource)->memory();
+               const Box* b = hasBox ? &region : nullptr;
+               std::string why;
+               bool done;
+               if (toFootprint)
+                   done = copyToFootprint(target, footprintOf(to.PlacedFootprint), x, y, z, origin,
+                                          from.SubresourceIndex, b, why);
+               else if (fromFootprint)
+                   done = copyFromFootprint(target, to.SubresourceIndex, x, y, z, origin,
+                                            footprintOf(from.PlacedFootprint), b, why);
+               else
+                   done = copyRegion(target, to.SubresourceIndex, x, y, z, origin, from.SubresourceIndex, b, why);
+               if (!done)
+                   fail("CopyTextureRegion", why);
+           });
 }
 
 void D3d12CommandList::CopyResource(ID3D12Resource* dest, ID3D12Resource* source)
@@ -338,7 +352,7 @@ void D3d12CommandList::CopyResource(ID3D12Resource* dest, ID3D12Resource* source
         fail("CopyResource", "a copy needs two resources");
         return;
     }
-    record(D3D12_AUTO_BREADCRUMB_OP_COPYRESOURCE, [this, to, from] {
+    record(D3D12_AUTO_BREADCRUMB_OP_COPYRESOURCE, {{to}, {from}}, [this, to, from] {
         std::string reason;
         if (!copyWhole(to->memory(), from->memory(), reason))
             fail("CopyResource", reason);
@@ -356,7 +370,7 @@ void D3d12CommandList::ResolveSubresource(ID3D12Resource* dest, UINT destSub, ID
         fail("ResolveSubresource", "a resolve needs two textures");
         return;
     }
-    record(D3D12_AUTO_BREADCRUMB_OP_RESOLVESUBRESOURCE, [=, this] {
+    record(D3D12_AUTO_BREADCRUMB_OP_RESOLVESUBRESOURCE, {{to}, {from}}, [=, this] {
         std::string reason;
         if (!resolveSample0(to->memory(), destSub, from->memory(), sourceSub, reason))
             fail("ResolveSubresource", reason);
@@ -371,7 +385,16 @@ void D3d12CommandList::clearView(const char* call, uint32_t op, D3D12_CPU_DESCRI
     std::vector<uint8_t> value(block, block + bytes);
     std::vector<uint8_t> bits = mask ? std::vector<uint8_t>(mask, mask + bytes) : std::vector<uint8_t>();
     std::vector<D3D12_RECT> areas(rect, rect + (rect ? rects : 0));
-    record(op, [=, this] {
+    // A clear of every byte of every subresource leaves nothing of what the work drew.
+    const std::vector<ViewPart> parts = viewParts(target);
+    const Resource& cleared = target.resource->memory();
+    const bool everyByte = areas.empty() && cleared.shape().sampleCount == 1 &&
+                           std::all_of(bits.begin(), bits.end(), [](uint8_t b) { return b == 0xFF; }) &&
+                           parts.size() == cleared.subresourceCount() &&
+                           std::all_of(parts.begin(), parts.end(), [&](const ViewPart& p) {
+                               return p.front == 0 && p.back == cleared.layout(p.subresource).depth;
+                           });
+    record(op, {{target.resource, everyByte}}, [=, this] {
         Resource& memory = target.resource->memory();
         for (const ViewPart& part : viewParts(target)) {
             const Box whole = memory.fullBox(part.subresource);
@@ -480,7 +503,7 @@ void D3d12CommandList::clearUnordered(const char* call, D3D12_CPU_DESCRIPTOR_HAN
     const uint32_t element = raw ? 4 : formatInfo(view.format).blockBytes;
     const uint32_t scale = view.stride && raw ? view.stride / 4 : 1;
     std::vector<uint8_t> value(block, block + element);
-    record(D3D12_AUTO_BREADCRUMB_OP_CLEARUNORDEREDACCESSVIEW, [=, this] {
+    record(D3D12_AUTO_BREADCRUMB_OP_CLEARUNORDEREDACCESSVIEW, {{view.resource}}, [=, this] {
         const Box box{uint32_t(view.first * scale), 0, 0, uint32_t((view.first + view.count) * scale), 1, 1};
         std::string why;
         if (!fillRegion(view.resource->memory(), 0, &box, value.data(), element, why))
@@ -522,14 +545,18 @@ void D3d12CommandList::EndQuery(ID3D12QueryHeap* heap, D3D12_QUERY_TYPE type, UI
         fail("EndQuery", "the query " + std::to_string(index) + " is not in the heap");
         return;
     }
-    record(kNoOperation, [this, queries, type, index] {
-        uint8_t* answer = queries->answers().data() + uint64_t(index) * queries->answerBytes();
-        std::memset(answer, 0, queries->answerBytes());
-        if (type == D3D12_QUERY_TYPE_TIMESTAMP) {
-            const uint64_t stamp = device().nextStamp();
-            std::memcpy(answer, &stamp, sizeof stamp);
-        }
-    });
+    // The answer goes to the query heap, no resource's memory.
+    record(
+        kNoOperation,
+        [this, queries, type, index] {
+            uint8_t* answer = queries->answers().data() + uint64_t(index) * queries->answerBytes();
+            std::memset(answer, 0, queries->answerBytes());
+            if (type == D3D12_QUERY_TYPE_TIMESTAMP) {
+                const uint64_t stamp = device().nextStamp();
+                std::memcpy(answer, &stamp, sizeof stamp);
+            }
+        },
+        false);
 }
 
 void D3d12CommandList::ResolveQueryData(ID3D12QueryHeap* heap, D3D12_QUERY_TYPE, UINT first, UINT count,
@@ -544,7 +571,7 @@ void D3d12CommandList::ResolveQueryData(ID3D12QueryHeap* heap, D3D12_QUERY_TYPE,
              "the queries " + std::to_string(first) + " to " + std::to_string(first + count) + " are not in the heap");
         return;
     }
-    record(D3D12_AUTO_BREADCRUMB_OP_RESOLVEQUERYDATA, [=, this] {
+    record(D3D12_AUTO_BREADCRUMB_OP_RESOLVEQUERYDATA, {{to}}, [=, this] {
         const uint64_t bytes = uint64_t(count) * queries->answerBytes();
         Resource& memory = to->memory();
         if (offset > memory.byteSize() || bytes > memory.byteSize() - offset) {

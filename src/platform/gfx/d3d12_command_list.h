@@ -117,8 +117,15 @@ private:
     // Adds a command performed at execution; its breadcrumb operation is `op`
     // (a D3D12_AUTO_BREADCRUMB_OP), or none.
     static constexpr uint32_t kNoOperation = UINT32_MAX;
-    // Commands that read or write resources' memory wait for an executor's work before them.
+    // A resource whose memory a command reads or writes, and whether it writes every byte.
+    struct Touch {
+        D3d12Resource* resource;
+        bool whole = false;
+    };
+    // Commands that read or write resources' memory wait for an executor's work before them:
+    // the work on the resources named, or on every one when none is.
     void record(uint32_t op, std::function<void()> work, bool touchesMemory = true);
+    void record(uint32_t op, std::vector<Touch> touched, std::function<void()> work);
     // Reports a failure of the named call, in this list.
     void fail(const char* call, const std::string& reason) const;
     bool recording(const char* call);
@@ -141,6 +148,7 @@ private:
     struct Command {
         std::function<void()> run;
         bool touchesMemory;
+        std::vector<Touch> touched;
     };
     std::vector<Command> commands_;
     std::vector<uint32_t> operations_;

@@ -216,6 +216,20 @@ D3d12Device::~D3d12Device()
             logLine("d3d12", "%s: not run %llu times in all", refusal.c_str(), static_cast<unsigned long long>(count));
 }
 
+void D3d12Device::installExecutor(D3d12Executor* executor)
+{
+    std::lock_guard hold(lock_);
+    installed_.push_back(executor);
+    executor_.store(executor);
+}
+
+void D3d12Device::removeExecutor(D3d12Executor* executor)
+{
+    std::lock_guard hold(lock_);
+    std::erase(installed_, executor);
+    executor_.store(installed_.empty() ? nullptr : installed_.back());
+}
+
 HRESULT D3d12Device::QueryInterface(REFIID iid, void** out)
 {
     if (!out)

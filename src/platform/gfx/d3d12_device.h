@@ -142,7 +142,10 @@ public:
     D3d12Work& work() { return work_; }
     // The executor the lists' work runs on; null while the device only records.
     D3d12Executor* executor() const { return executor_.load(); }
-    void setExecutor(D3d12Executor* executor) { executor_.store(executor); }
+    // Executors are installed one over another; the newest still installed runs the work,
+    // whichever of them leaves first.
+    void installExecutor(D3d12Executor* executor);
+    void removeExecutor(D3d12Executor* executor);
     // Whether the device has ray tracing: with the optional features, and only while it
     // records. No executor runs ray queries (the Vulkan one takes its programs from glslang,
     // which compiles none, and lavapipe traces no rays), so with one installed the device
@@ -175,6 +178,7 @@ private:
     Ref<D3d12InfoQueue> infoQueue_;
     D3d12Work work_;
     std::atomic<D3d12Executor*> executor_{nullptr};
+    std::vector<D3d12Executor*> installed_; // oldest first, under lock_
     std::atomic<uint64_t> stamps_{0};
 
     mutable std::mutex lock_;

@@ -5,18 +5,18 @@
 namespace qv::plat::gfx {
 
 D3d12ExecutorScope::D3d12ExecutorScope(D3d12Device& device, D3d12Executor& executor)
-    : device_(device), executor_(executor), previous_(device.executor())
+    : device_(device), executor_(executor)
 {
     // The scope hands the device back its earlier executor when it ends, so it keeps the
     // device until then, whoever else lets it go first.
     device_.addRef();
-    device_.setExecutor(&executor_);
+    device_.installExecutor(&executor_);
 }
 
 D3d12ExecutorScope::~D3d12ExecutorScope()
 {
     executor_.leave();
-    device_.setExecutor(previous_);
+    device_.removeExecutor(&executor_);
     device_.release();
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // The executor a Direct3D 12 device hands its lists' draws, dispatches and indirect
-// executions to, as a queue runs the lists, with the state bound for each. The device does
-// its copies, clears and resolves on the resources' memory itself, so before each of those,
-// and when a list is done, the executor finishes its work and gives the bytes it wrote back
-// to the memory: the queue's lists, copies and fences stay in their order. What the host
-// wrote meanwhile (the memory's write count) is uploaded before the executor's work uses
-// it. An executor is installed into a device for a scope; without one the device records.
+// executions to, as a queue runs the lists, with the state bound for each. The executor's
+// work runs behind the host: a list done is handed to the device without a wait, and a
+// resource's memory is brought up to date only when the host needs it: before the device's
+// own copies, clears and resolves on that resource's memory, a map, the swap chain's present
+// of its back buffer, and a queue's signal of a fence for what lies in heaps the CPU reads.
+// What the host wrote meanwhile (the memory's write count) is uploaded before the
+// executor's work uses it. An executor is installed into a device for a scope; without one
+// the device records.
 
 #include "platform/gfx/d3d12_work.h"
 
@@ -25,6 +27,15 @@ public:
                                     std::string& reason) = 0;
     // Finishes the work handed over and gives every byte it wrote back to the memory.
     virtual void sync() = 0;
+    // Hands the work recorded so far to the device, without waiting for it.
+    virtual void submit() = 0;
+    // Makes the resource's memory hold the bytes the work wrote, before the host reads it.
+    virtual void hostReads(D3d12Resource& resource) = 0;
+    // The host is about to write every byte of the resource: what the work wrote need not
+    // come back, and the host's bytes are uploaded before the next work uses them.
+    virtual void hostOverwrites(D3d12Resource& resource) = 0;
+    // Makes every resource in a heap the CPU reads hold the bytes the work wrote.
+    virtual void hostWaits() = 0;
     // The resource goes: what the executor holds for it goes too.
     virtual void forget(const D3d12Resource& resource) = 0;
     // The executor leaves the device: its bytes are given back and everything it holds for
@@ -33,6 +44,7 @@ public:
 };
 
 // Installs an executor into a device for the scope's lifetime, holding the device as long.
+// Scopes of one device may end in any order: the newest executor still installed runs.
 class D3d12ExecutorScope {
 public:
     D3d12ExecutorScope(D3d12Device& device, D3d12Executor& executor);
@@ -43,7 +55,6 @@ public:
 private:
     D3d12Device& device_;
     D3d12Executor& executor_;
-    D3d12Executor* previous_;
 };
 
 } // namespace qv::plat::gfx

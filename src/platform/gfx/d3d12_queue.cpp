@@ -3,6 +3,7 @@
 #include "platform/events.h"
 #include "platform/gfx/d3d12_command_list.h"
 #include "platform/gfx/d3d12_device.h"
+#include "platform/gfx/d3d12_executor.h"
 
 #include <algorithm>
 #include <chrono>
@@ -83,6 +84,9 @@ HRESULT D3d12CommandQueue::Signal(ID3D12Fence* fence, UINT64 value)
     if (device().removed())
         return device().GetDeviceRemovedReason();
     std::lock_guard hold(executing_);
+    // The host may read what the lists before wrote once it sees the fence reached.
+    if (D3d12Executor* executor = device().executor())
+        executor->hostWaits();
     if (holding_) {
         held_.emplace_back(fence, value);
         return S_OK;

@@ -196,11 +196,16 @@ std::string D3d12Resource::label() const
     return text;
 }
 
+bool D3d12Resource::hostReachable() const
+{
+    return heap_.Type == D3D12_HEAP_TYPE_UPLOAD || heap_.Type == D3D12_HEAP_TYPE_READBACK ||
+           heap_.Type == D3D12_HEAP_TYPE_GPU_UPLOAD || heap_.CPUPageProperty == D3D12_CPU_PAGE_PROPERTY_WRITE_BACK ||
+           heap_.CPUPageProperty == D3D12_CPU_PAGE_PROPERTY_WRITE_COMBINE;
+}
+
 HRESULT D3d12Resource::Map(UINT subresource, const D3D12_RANGE*, void** data)
 {
-    if (heap_.Type != D3D12_HEAP_TYPE_UPLOAD && heap_.Type != D3D12_HEAP_TYPE_READBACK &&
-        heap_.Type != D3D12_HEAP_TYPE_GPU_UPLOAD && heap_.CPUPageProperty != D3D12_CPU_PAGE_PROPERTY_WRITE_BACK &&
-        heap_.CPUPageProperty != D3D12_CPU_PAGE_PROPERTY_WRITE_COMBINE) {
+    if (!hostReachable()) {
         device().note(D3D12_MESSAGE_SEVERITY_ERROR, D3D12_MESSAGE_ID_MAP_INVALIDHEAP,
                       "Map: " + label() + " lies in a heap the CPU cannot reach");
         return E_INVALIDARG;
@@ -209,6 +214,8 @@ HRESULT D3d12Resource::Map(UINT subresource, const D3D12_RANGE*, void** data)
         return E_INVALIDARG;
     if (!data)
         return S_OK;
+    if (D3d12Executor* executor = device().executor())
+        executor->hostReads(*this);
     uint8_t* memory = memory_->writable();
     if (!memory)
         return E_OUTOFMEMORY;

@@ -53,6 +53,8 @@ public:
     Resource& memory() { return *memory_; }
     const D3D12_RESOURCE_DESC1& desc() const { return desc_; }
     D3D12_HEAP_TYPE heapType() const { return heap_.Type; }
+    // Whether the CPU reaches its memory through a map.
+    bool hostReachable() const;
     bool isBuffer() const { return desc_.Dimension == D3D12_RESOURCE_DIMENSION_BUFFER; }
     // "'name'" or "the unnamed resource at 0x…", for messages.
     std::string label() const;

@@ -1,6 +1,7 @@
 #include "platform/gfx/dxgi_swap_chain12.h"
 
 #include "platform/gfx/d3d12_device.h"
+#include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/dxgi_adapter.h"
 #include "platform/log.h"
 
@@ -90,6 +91,8 @@ Result DxgiSwapChain12::present(uint32_t syncInterval, uint32_t flags)
     const Result code = PresentLog::nextCode(presentCodes);
     if (failed(code))
         return code;
+    if (D3d12Executor* executor = queue_->device().executor())
+        executor->hostReads(*buffers_[current_]);
     showInWindow(buffers_[current_]->memory(), desc_.format, pictures_[current_], window_);
     current_ = (current_ + 1) % uint32_t(buffers_.size());
     log_.count(syncInterval, flags);

@@ -9,6 +9,7 @@
 #include "d3d12_renderer_rig.h"
 
 #include "platform/gfx/d3d12_device.h"
+#include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/d3d12_resource.h"
 #include "render/d3d12/device/d3d12_target_clears.h"
 #include "render/frame/console_batch.h"
@@ -151,7 +152,11 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
         ADD_FAILURE() << m;
     EXPECT_EQ(impl.terrain.cascadesDrawn, 3u);
-    const gfx::Resource& cascades = gfx::asResource(impl.terrain.cascades.resource.Get())->memory();
+    // The device's work comes back to the cascades' memory when the host reads it.
+    gfx::D3d12Resource& held = *gfx::asResource(impl.terrain.cascades.resource.Get());
+    ASSERT_NE(static_cast<gfx::D3d12Device*>(impl.gpu.device())->executor(), nullptr);
+    static_cast<gfx::D3d12Device*>(impl.gpu.device())->executor()->hostReads(held);
+    const gfx::Resource& cascades = held.memory();
     for (uint32_t i = 0; i < 3; ++i) {
         const gfx::SubresourceLayout slice = cascades.layout(i);
         const uint32_t texels = slice.width * slice.height;

@@ -1,7 +1,7 @@
 // The Direct3D 12 executor's draws and the images they draw into: textures become images
 // in the general layout (a depth format with stencil in its two planes), uploaded from the
-// memory when the host or the device's own commands wrote it, and read back when the device
-// syncs; a multisampled texture's samples move through the sample planes' programs.
+// memory when the host or the device's own commands wrote it, and read back when the host
+// needs their bytes; a multisampled texture's samples move through the sample planes' programs.
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
 
 #include "platform/gfx/d3d12_device.h"
@@ -29,6 +29,7 @@ void VulkanD3d12Executor::release(const VulkanDevice& device, Tracked& t)
         vkDestroyBufferView(device.device(), view, nullptr);
     t.texels.clear();
     destroyVulkanBuffer(device, t.buffer);
+    destroyVulkanBuffer(device, t.back);
     destroyVulkanImage(device, t.image);
 }
 
@@ -228,51 +229,50 @@ bool VulkanD3d12Executor::viewImage(const D3d12Descriptor* d, const ShaderBindin
     return true;
 }
 
-void VulkanD3d12Executor::readImagesBack()
+void VulkanD3d12Executor::bringBack(const std::vector<Tracked*>& newer)
 {
-    struct Pending {
-        Tracked* tracked;
-        VulkanBuffer buffer;
-    };
-    std::vector<Pending> pending;
-    for (auto& [key, t] : tracked_) {
-        if (!t.newer || t.resource->isBuffer())
+    // Each image is copied into a buffer of its own, kept for the next time.
+    std::vector<Tracked*> copied;
+    for (Tracked* t : newer) {
+        if (t->resource->isBuffer()) {
+            copied.push_back(t);
             continue;
-        Resource& memory = t.resource->memory();
-        Pending p{&t, {}};
+        }
+        Resource& memory = t->resource->memory();
         const bool multisampled = memory.shape().sampleCount > 1;
-        const StagingPlan plan = planStaging(memory, t.format, formatAspects(t.format), 0);
+        const StagingPlan plan = planStaging(memory, t->format, formatAspects(t->format), 0);
         std::string reason;
-        if (!makeVulkanBuffer(*device_, multisampled ? memory.byteSize() : plan.bytes, p.buffer, reason) ||
-            (multisampled && !planes_->readBack(memory, t.image.image, t.format, p.buffer.buffer, reason))) {
+        if ((!t->back.buffer &&
+             !makeVulkanBuffer(*device_, multisampled ? memory.byteSize() : plan.bytes, t->back, reason)) ||
+            (multisampled && !planes_->readBack(memory, t->image.image, t->format, t->back.buffer, reason))) {
             if (failures_.insert(reason).second)
-                logLine("vk", "%s was not read back: %s", t.resource->label().c_str(), reason.c_str());
-            destroyVulkanBuffer(*device_, p.buffer);
+                logLine("vk", "%s was not read back: %s", t->resource->label().c_str(), reason.c_str());
             continue;
         }
         if (!multisampled) {
             VkCommandBuffer commands = submissions_->commands();
             recordFullBarrier(commands);
-            vkCmdCopyImageToBuffer(commands, t.image.image, VK_IMAGE_LAYOUT_GENERAL, p.buffer.buffer,
+            vkCmdCopyImageToBuffer(commands, t->image.image, VK_IMAGE_LAYOUT_GENERAL, t->back.buffer,
                                    uint32_t(plan.regions.size()), plan.regions.data());
             submissions_->markUsed();
         }
-        pending.push_back(p);
+        copied.push_back(t);
     }
-    if (pending.empty())
+    if (copied.empty())
         return;
     if (std::string reason; !submissions_->finish(reason) && failures_.insert(reason).second)
         logLine("vk", "the Direct3D 12 device's work did not finish: %s", reason.c_str());
-    for (Pending& p : pending) {
-        Resource& memory = p.tracked->resource->memory();
+    for (Tracked* t : copied) {
+        Resource& memory = t->resource->memory();
         const bool planes = memory.shape().sampleCount > 1; // already as the memory lays them
-        if (uint8_t* bytes = memory.writable(); bytes && combinedDepth(p.tracked->format) && !planes)
-            moveCombined(bytes, p.buffer.mapped, memory, p.tracked->format, false);
+        uint8_t* from = t->resource->isBuffer() ? t->buffer.mapped : t->back.mapped;
+        if (uint8_t* bytes = memory.writable(); bytes && combinedDepth(t->format) && !planes)
+            moveCombined(bytes, from, memory, t->format, false);
         else if (bytes)
-            std::memcpy(bytes, p.buffer.mapped, memory.byteSize());
-        p.tracked->uploaded = memory.writeCount();
-        p.tracked->newer = false;
-        destroyVulkanBuffer(*device_, p.buffer);
+            std::memcpy(bytes, from, memory.byteSize());
+        t->uploaded = memory.writeCount();
+        t->newer = false;
+        ++broughtBack_;
     }
 }
 

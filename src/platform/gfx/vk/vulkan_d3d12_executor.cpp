@@ -523,21 +523,54 @@ VulkanD3d12Executor::Tracked* VulkanD3d12Executor::prepare(D3d12Resource& resour
             uploadImage(t);
             t.uploaded = memory.writeCount();
         }
+        t.usedSerial = submissions_->serial();
         return &t;
     }
     // The CPU writes a heap it can reach without a map call the device sees, so its
-    // buffers are taken again after each sync.
+    // buffers are taken again for each list run.
     const bool hostWritten = resource.heapType() == D3D12_HEAP_TYPE_UPLOAD ||
                              resource.heapType() == D3D12_HEAP_TYPE_GPU_UPLOAD;
-    if (!t.newer && (t.uploaded != memory.writeCount() || (hostWritten && t.uploadedSync != syncs_))) {
-        if (const uint8_t* bytes = memory.readable())
-            std::memcpy(t.buffer.mapped, bytes, memory.byteSize());
-        else
-            std::memset(t.buffer.mapped, 0, memory.byteSize());
+    if (!t.newer && (t.uploaded != memory.writeCount() || (hostWritten && t.uploadedRound != rounds_))) {
+        uploadBuffer(t);
         t.uploaded = memory.writeCount();
-        t.uploadedSync = syncs_;
+        t.uploadedRound = rounds_;
     }
+    t.usedSerial = submissions_->serial();
     return &t;
+}
+
+void VulkanD3d12Executor::uploadBuffer(Tracked& t)
+{
+    Resource& memory = t.resource->memory();
+    const uint8_t* bytes = memory.readable();
+    const uint64_t size = memory.byteSize();
+    const auto fill = [&](uint8_t* into) {
+        if (bytes)
+            std::memcpy(into, bytes, size);
+        else
+            std::memset(into, 0, size);
+    };
+    if (t.usedSerial == 0 || submissions_->completed() >= t.usedSerial) {
+        fill(t.buffer.mapped);
+        return;
+    }
+    // Work recorded or running still reads the buffer's bytes of before.
+    VulkanStaging staging;
+    if (std::string reason; !submissions_->stage(size, staging, reason)) {
+        if (failures_.insert(reason).second)
+            logLine("vk", "%s waits for the work before its upload: %s", t.resource->label().c_str(), reason.c_str());
+        if (!submissions_->finish(reason) && failures_.insert(reason).second)
+            logLine("vk", "the Direct3D 12 device's work did not finish: %s", reason.c_str());
+        fill(t.buffer.mapped);
+        return;
+    }
+    fill(staging.bytes);
+    VkCommandBuffer commands = submissions_->commands();
+    recordFullBarrier(commands);
+    const VkBufferCopy region{staging.offset, 0, size};
+    vkCmdCopyBuffer(commands, staging.buffer, t.buffer.buffer, 1, &region);
+    recordFullBarrier(commands);
+    submissions_->markUsed();
 }
 
 bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
@@ -933,21 +966,52 @@ bool VulkanD3d12Executor::viewTexels(const D3d12Descriptor* d, const ShaderBindi
 void VulkanD3d12Executor::sync()
 {
     std::lock_guard hold(lock_);
-    readImagesBack();
+    std::vector<Tracked*> newer;
+    for (auto& [key, t] : tracked_)
+        if (t.newer)
+            newer.push_back(&t);
+    bringBack(newer);
     if (submissions_->recorded()) {
         if (std::string reason; !submissions_->finish(reason) && failures_.insert(reason).second)
             logLine("vk", "the Direct3D 12 device's work did not finish: %s", reason.c_str());
     }
-    for (auto& [key, t] : tracked_) {
-        if (!t.newer || !t.resource->isBuffer())
-            continue;
-        Resource& memory = t.resource->memory();
-        if (uint8_t* bytes = memory.writable())
-            std::memcpy(bytes, t.buffer.mapped, memory.byteSize());
-        t.uploaded = memory.writeCount();
-        t.newer = false;
+    ++rounds_;
+}
+
+void VulkanD3d12Executor::submit()
+{
+    std::lock_guard hold(lock_);
+    if (submissions_->recorded()) {
+        if (std::string reason; !submissions_->submit(reason) && failures_.insert(reason).second)
+            logLine("vk", "the Direct3D 12 device's work was not handed over: %s", reason.c_str());
     }
-    ++syncs_;
+    ++rounds_;
+}
+
+void VulkanD3d12Executor::hostReads(D3d12Resource& resource)
+{
+    std::lock_guard hold(lock_);
+    const auto found = tracked_.find(&resource);
+    if (found != tracked_.end() && found->second.newer)
+        bringBack({&found->second});
+}
+
+void VulkanD3d12Executor::hostOverwrites(D3d12Resource& resource)
+{
+    std::lock_guard hold(lock_);
+    // The host's bytes are uploaded after the work recorded before, in the recording's order.
+    if (const auto found = tracked_.find(&resource); found != tracked_.end())
+        found->second.newer = false;
+}
+
+void VulkanD3d12Executor::hostWaits()
+{
+    std::lock_guard hold(lock_);
+    std::vector<Tracked*> newer;
+    for (auto& [key, t] : tracked_)
+        if (t.newer && t.resource->hostReachable())
+            newer.push_back(&t);
+    bringBack(newer);
 }
 
 void VulkanD3d12Executor::forget(const D3d12Resource& resource)

@@ -20,7 +20,7 @@
 // (the recording's staging memory). Buffers live in memory the host sees: what the host
 // wrote since the last upload (the memory's write count, or anything in a heap the CPU
 // writes) is copied in before work uses it, and what the work wrote is copied back when the
-// device syncs.
+// host needs it.
 
 #include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/vk/vulkan_memory.h"
@@ -58,10 +58,16 @@ public:
     // Root-constant blocks given as push constants, and through the ring.
     uint64_t pushedBlocks() const { return pushedBlocks_; }
     uint64_t ringBlocks() const { return ringBlocks_; }
+    // Resources whose bytes the work wrote were given back to their memory, for the host.
+    uint64_t broughtBack() const { return broughtBack_; }
 
     [[nodiscard]] bool work(D3d12Device& device, const WorkArgs& args, const D3d12Snapshot& state,
                             std::string& reason) override;
     void sync() override;
+    void submit() override;
+    void hostReads(D3d12Resource& resource) override;
+    void hostOverwrites(D3d12Resource& resource) override;
+    void hostWaits() override;
     void forget(const D3d12Resource& resource) override;
     void leave() override;
 
@@ -70,6 +76,7 @@ private:
         D3d12Resource* resource = nullptr;
         VulkanBuffer buffer; // a buffer's, or a texture's
         VulkanImage image;
+        VulkanBuffer back; // an image's bytes as the work left them, on their way to the memory
         VkFormat format = VK_FORMAT_UNDEFINED;
         // By format, aspect, mip, slice, an array view's slices (0 for a 2D view), view type
         // and levels.
@@ -79,8 +86,9 @@ private:
         // A buffer's typed views by format, first byte and bytes.
         std::map<std::tuple<VkFormat, uint64_t, uint64_t>, VkBufferView> texels;
         uint64_t uploaded = UINT64_MAX; // the memory's write count last uploaded
-        uint64_t uploadedSync = 0;      // the sync it was uploaded after
-        bool newer = false;             // the work wrote it since the last sync
+        uint64_t uploadedRound = 0;     // the list run it was uploaded in
+        uint64_t usedSerial = 0;        // the last recording whose work uses it
+        bool newer = false;             // the work wrote it, and the memory does not hold it yet
     };
     // Where a binding of the program takes its descriptors from.
     struct Source {
@@ -150,6 +158,9 @@ private:
     Tracked* prepare(D3d12Resource& resource, std::string& reason);
     [[nodiscard]] bool makeImage(Tracked& t, std::string& reason);
     void uploadImage(Tracked& t);
+    // Copies the host's bytes into a buffer: straight in when no work that uses the buffer
+    // is still to run, else through staging memory in the recording.
+    void uploadBuffer(Tracked& t);
     // The resource a table's view descriptor for the binding names (a buffer's or a
     // texture's, read-write or not), prepared; none for a null view the device binds as a
     // null descriptor. False, with the reason, for another descriptor or one it cannot bind.
@@ -176,9 +187,8 @@ private:
                           bool array = false, bool cube = false, uint32_t mips = 1, bool target = false);
     // Records a draw: its targets, pipeline, bindings, buffers and the draw itself.
     [[nodiscard]] bool draw(D3d12Device& device, const WorkArgs& args, const D3d12Snapshot& state, std::string& reason);
-    // Copies what the work wrote into images back to the memory; the buffers' bytes are read
-    // as they are.
-    void readImagesBack();
+    // Waits for the work and gives what it wrote into the resources back to their memory.
+    void bringBack(const std::vector<Tracked*>& newer);
     // One command of an indirect execution: the root arguments it runs with (the list's,
     // changed by the command's own) and where its dispatch's numbers lie.
     struct IndirectCommand {
@@ -208,11 +218,12 @@ private:
     // without a bound), and the arrays without a bound that the pipelines of those bytes have.
     std::map<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>, Pipeline> pipelines_;
     std::map<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>, std::vector<Unbounded>> unbounded_;
-    uint64_t syncs_ = 1;
+    uint64_t rounds_ = 1; // the lists run so far, and syncs
     uint64_t executed_ = 0;
     uint64_t skipped_ = 0;
     uint64_t pushedBlocks_ = 0;
     uint64_t ringBlocks_ = 0;
+    uint64_t broughtBack_ = 0;
     std::set<std::string> failures_;
 };
 
