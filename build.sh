@@ -2,6 +2,7 @@
 # ./build.sh run [program options]   set up, build and run the program
 # ./build.sh test                    set up, build and run every test
 # ./build.sh fuzz [seconds]          build the fuzzing harnesses and run each that long (60)
+# ./build.sh tsan                    the demo's race on its world in every mode under ThreadSanitizer
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -125,6 +126,49 @@ fuzz_one() {
     fi
 }
 
+# The program under ThreadSanitizer in build-tsan, then the demo's race on its world in each
+# display mode, a first run that builds the ground and city and a second from their bakes, each
+# quit through the debug port; prints the warnings of each run and fails on any or on a run
+# that did not end cleanly. Every run's log and findings stay in build-tsan/races.
+# QV_JOBS sets the build's jobs (3).
+tsan_runs() {
+    local flags="-fsanitize=thread -fno-omit-frame-pointer"
+    if [ ! -f build-tsan/build.ninja ]; then
+        cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQV_BENCH=OFF \
+            "-DCMAKE_C_FLAGS_SANITIZE=-O1 -g1 $flags" "-DCMAKE_CXX_FLAGS_SANITIZE=-O1 -g1 $flags" \
+            "-DCMAKE_EXE_LINKER_FLAGS_SANITIZE=$flags" "-DCMAKE_SHARED_LINKER_FLAGS_SANITIZE=$flags"
+    fi
+    stage "thread sanitizer build"
+    cmake --build build-tsan -j "${QV_JOBS:-3}" --target quillore demo_disc
+    stage "thread sanitizer runs"
+    rm -rf build-tsan/races
+    mkdir -p build-tsan/races
+    local failed=0 mode renderer run user warnings status
+    for mode in console:console modern:d3d11 advanced:d3d12; do
+        renderer="${mode#*:}"
+        mode="${mode%%:*}"
+        user="$(mktemp -d)"
+        # A cache folder beside the program keeps the bakes in the tree; the first run has none.
+        rm -rf build-tsan/cache
+        mkdir -p build-tsan/cache
+        for run in first second; do
+            status=0
+            SDL_FRAMEBUFFER_ACCELERATION=0 \
+            TSAN_OPTIONS="log_path=$PWD/build-tsan/races/$mode-$run:halt_on_error=0:second_deadlock_stack=1" \
+                tools/demo_world_run --build build-tsan --mode "$mode" --renderer "$renderer" \
+                --seconds 60 --port 17481 --user-dir "$user" >"build-tsan/races/$mode-$run.out" 2>&1 || status=$?
+            cp build-tsan/quillore.log "build-tsan/races/$mode-$run.log" 2>/dev/null || true
+            warnings=$(cat "build-tsan/races/$mode-$run".[0-9]* 2>/dev/null | grep -c "^WARNING: ThreadSanitizer" || true)
+            echo "[tsan] $mode ($renderer) $run run: $warnings warnings, $(tail -n 1 "build-tsan/races/$mode-$run.out")"
+            if [ "$warnings" -ne 0 ] || ! grep -q "^exit 0$" "build-tsan/races/$mode-$run.out"; then
+                failed=1
+            fi
+        done
+        rm -rf "$user"
+    done
+    return "$failed"
+}
+
 cmd="${1:-}"
 [ $# -gt 0 ] && shift
 case "$cmd" in
@@ -147,6 +191,10 @@ case "$cmd" in
         ctest --test-dir build --output-on-failure -j "$(nproc)"
         sanitizer_test
         fuzz_all 10 smoke
+        ;;
+    tsan)
+        setup
+        tsan_runs
         ;;
     fuzz)
         setup

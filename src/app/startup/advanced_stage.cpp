@@ -17,11 +17,12 @@ namespace {
 constexpr uint64_t retryFrames = 60;
 
 // The folder read as the stage reader reads it, without its models: it carries an advanced
-// world when it has both an environment and a sky record. False when it cannot be read.
-bool readsAdvancedWorld(const std::string& folder, bool* hasWorld)
+// world when it has both an environment and a sky record. False, with the reader's reason,
+// when it cannot be read.
+bool readsAdvancedWorld(const std::string& folder, bool* hasWorld, std::string* why)
 {
     StageFrame frame;
-    if (!StageFrame::readStageTxt(folder, frame, nullptr, nullptr))
+    if (!StageFrame::readStageTxt(folder, frame, why, nullptr))
         return false;
     *hasWorld = frame.environment.present && frame.hasSky;
     return true;
@@ -42,8 +43,10 @@ StageVerdict AdvancedStageState::check(const std::string& folder, uint64_t frame
         }
     }
     const bool has = hasAdvancedWorld(folder, frame);
-    reason = folder +
-             (has ? " has an advanced world" : " has no advanced world (no environment.txt, or it cannot be read)");
+    const std::string& why = worlds[folder].why;
+    reason = folder + (has ? " has an advanced world"
+                           : " has no advanced world (" +
+                                 (why.empty() ? std::string("no environment.txt, or it cannot be read") : why) + ")");
     return has ? StageVerdict::carries : StageVerdict::refuses;
 }
 
@@ -54,7 +57,8 @@ bool AdvancedStageState::hasAdvancedWorld(const std::string& folder, uint64_t fr
         return entry.hasWorld;
     entry.tried = true;
     bool answer = false;
-    if (probe ? probe(folder, &answer) : readsAdvancedWorld(folder, &answer)) {
+    entry.why.clear();
+    if (probe ? probe(folder, &answer) : readsAdvancedWorld(folder, &answer, &entry.why)) {
         entry.decided = true;
         entry.hasWorld = answer;
         return answer;

@@ -28,6 +28,7 @@ public:
         bool hasWorld = false;
         bool tried = false;
         uint64_t retryFrame = 0;
+        std::string why; // why the folder's last read failed; empty when it read
     };
 
     // Given a folder, sets whether it has an advanced world; false when it cannot be read.

@@ -1,8 +1,14 @@
 #include "world/bake/bake_reader.h"
 #include "world/bake/bake_budget.h"
 
+#include "platform/file_read.h"
+
 #include <algorithm>
 #include <cstring>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qv {
 
@@ -99,17 +105,23 @@ bool BakeReader::beginCounted(uint32_t& count, uint64_t smallestEach, uint64_t m
 
 bool openBakeFile(const std::filesystem::path& path, BakeReader& reader, std::FILE*& file)
 {
-    file = std::fopen(path.string().c_str(), "rb");
-    if (!file)
+    // A pipe or a folder under a bake's name is refused at once: opening a pipe to read would
+    // wait for a writer that never comes.
+    std::string reason;
+    const int descriptor = plat::openRegularFile(path, reason);
+    if (descriptor < 0)
         return false;
-    std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size <= 31) {
-        std::fclose(file);
-        file = nullptr;
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || status.st_size <= 31) {
+        ::close(descriptor);
         return false;
     }
-    const uint64_t stream = uint64_t(size) - kTrailer;
+    file = ::fdopen(descriptor, "rb");
+    if (!file) {
+        ::close(descriptor);
+        return false;
+    }
+    const uint64_t stream = uint64_t(status.st_size) - kTrailer;
     reader.start(file, stream);
     reader.setBudget(2 * stream + kBakeBudgetExtra);
     return true;

@@ -92,8 +92,9 @@ private:
 };
 
 // Opens a bake for reading and starts the reader on it: the last 16 bytes (the trailer) lie
-// outside the stream. False, with nothing left open, when the file cannot be opened or sized
-// or holds 31 bytes or fewer. The caller closes `file` after a true answer.
+// outside the stream. False, with nothing left open, when the file cannot be opened or sized,
+// is not a regular file (a pipe is not waited on) or holds 31 bytes or fewer. The caller
+// closes `file` after a true answer.
 [[nodiscard]] bool openBakeFile(const std::filesystem::path& path, BakeReader& reader, std::FILE*& file);
 
 } // namespace qv

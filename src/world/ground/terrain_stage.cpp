@@ -1,6 +1,7 @@
 #include "world/ground/terrain_stage.h"
 
 #include "platform/clock.h"
+#include "platform/log.h"
 #include "world/ground/settings_digest.h"
 #include "world/ground/terrain_build_steps.h"
 #include "world/options/renderer_options.h"
@@ -346,8 +347,12 @@ void TerrainStage::pollGround()
     bakeNote = loaded.build.bakeNote;
     if (!loaded.build.ground) {
         groundError = loaded.build.error.empty() ? "the ground could not be read" : loaded.build.error;
+        logLine("ground", "%s: %s", startedGround.folder.c_str(), groundError.c_str());
         return;
     }
+    // Once a load: where the ground came from, and why a bake there was not used.
+    if (!bakeNote.empty())
+        logLine("ground", "%s: %s", startedGround.folder.c_str(), bakeNote.c_str());
     publish(loaded.build);
 }
 

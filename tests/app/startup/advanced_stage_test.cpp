@@ -178,4 +178,11 @@ TEST(AdvancedStageTest, UnprobedAFolderCarriesTheAdvancedWorldWithItsEnvironment
     EXPECT_EQ(state.check(folder / "none", 1, reason), qv::StageVerdict::refuses);
     EXPECT_FALSE(state.worlds[folder / "none"].decided) << "tried again a second later";
     EXPECT_TRUE(state.worlds[folder / "bare"].decided);
+    // An environment.txt that cannot be read is named with the reader's reason, at once.
+    folder.write("folder/stage.txt", "version 1\nsky_name noon\n");
+    std::filesystem::create_directories(folder.root() / "folder" / "environment.txt");
+    EXPECT_EQ(state.check(folder / "folder", 1, reason), qv::StageVerdict::refuses);
+    EXPECT_NE(reason.find(" has no advanced world (cannot read " + folder / "folder" + "/environment.txt"),
+              std::string::npos)
+        << reason;
 }

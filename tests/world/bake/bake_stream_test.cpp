@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace qv {
 namespace {
 
@@ -342,7 +344,7 @@ TEST(BakeStreamTest, ACountOfZeroHashesOnlyItsCount)
     EXPECT_EQ(reader.hash().digest(), expected.digest());
 }
 
-TEST(BakeStreamTest, OpeningRefusesFilesTooSmallOrMissing)
+TEST(BakeStreamTest, OpeningRefusesFilesTooSmallMissingOrNotFiles)
 {
     test::TempFolder folder;
     struct Case {
@@ -363,9 +365,18 @@ TEST(BakeStreamTest, OpeningRefusesFilesTooSmallOrMissing)
             std::fclose(file);
         }
     }
-    BakeReader reader;
-    std::FILE* file = nullptr;
-    EXPECT_FALSE(openBakeFile(folder / "missing.bin", reader, file));
+    // A pipe under the name is refused at once rather than waited on for a writer.
+    const std::filesystem::path pipe = folder / "pipe.bin";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::filesystem::path inner = folder / "folder.bin";
+    std::filesystem::create_directory(inner);
+    const std::filesystem::path missing = folder / "missing.bin";
+    for (const std::filesystem::path& path : {missing, pipe, inner}) {
+        BakeReader reader;
+        std::FILE* file = nullptr;
+        EXPECT_FALSE(openBakeFile(path, reader, file)) << path;
+        EXPECT_EQ(file, nullptr) << path;
+    }
 }
 
 TEST(BakeStreamTest, AShortReadFailsTheReader)

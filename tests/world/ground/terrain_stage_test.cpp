@@ -262,6 +262,35 @@ TEST(TerrainStageTest, FrameLoopPublishesOnceAndRestartsOnlyForANewAskOrKey)
     EXPECT_EQ(stage.groundsPublished, 3u);
 }
 
+// The number of times `line` stands whole among the lines of `text`.
+int linesOf(const std::string& text, const std::string& line)
+{
+    int count = 0;
+    for (size_t at = 0; (at = text.find(line + "\n", at)) != std::string::npos; at += line.size())
+        if (at == 0 || text[at - 1] == '\n')
+            ++count;
+    return count;
+}
+
+TEST(TerrainStageTest, TheLogSaysOnceALoadWhereItsGroundCameFromOrWhyItFailed)
+{
+    StageRig rig;
+    testing::internal::CaptureStdout();
+    rig.frame();
+    const bool settled = rig.settle();
+    for (int i = 0; i < 3; ++i)
+        rig.frame();
+    rig.loads.fail = true;
+    rig.ask.id = 2;
+    const bool failed = rig.settle();
+    for (int i = 0; i < 3; ++i)
+        rig.frame();
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(settled && failed);
+    EXPECT_EQ(linesOf(log, "[ground] " + rig.ask.folder + ": read from its bake"), 1) << log;
+    EXPECT_EQ(linesOf(log, "[ground] " + rig.ask.folder + ": terrain.txt names no map"), 1) << log;
+}
+
 TEST(TerrainStageTest, ANewAskWhileLoadingCancelsAndDropsTheOldLoadUnseen)
 {
     StageRig rig;
