@@ -165,6 +165,16 @@ size_t ModelPackages::threadsHeld() const
     return threads_.size();
 }
 
+std::vector<ModelPackages::Entry> ModelPackages::ready() const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<Entry> entries;
+    for (const auto& [name, entry] : packages_)
+        if (entry->state.load() > 0)
+            entries.push_back(entry);
+    return entries;
+}
+
 void ModelPackages::workerLoop(uint64_t id)
 {
     for (;;) {

@@ -63,6 +63,8 @@ public:
     uint64_t fetchedAhead() const;
     // Loader threads started and not yet joined.
     size_t threadsHeld() const;
+    // Every entry that has loaded, in name order.
+    std::vector<Entry> ready() const;
 
 private:
     Entry entryOf(const std::string& name, bool& made);

@@ -213,6 +213,7 @@ TEST(ModelPackagesTest, EachPackageLoadsOnce)
     EXPECT_EQ(missing->error, "no aircraft.txt in nowhere (no folder nowhere)");
     EXPECT_EQ(packages.request("nowhere"), missing);
     EXPECT_EQ(missing->state.load(), -1);
+    EXPECT_EQ(packages.ready(), std::vector<ModelPackages::Entry>{a}) << "the failed package is not ready";
 }
 
 // However a package is asked for, at most two loaders read at once; a package asked for

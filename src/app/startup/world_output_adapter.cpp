@@ -16,6 +16,11 @@ bool RendererWorldOutput::drawsStage() const
     return renderer_ && renderer_->supports("stage");
 }
 
+void RendererWorldOutput::addModels(const std::vector<std::shared_ptr<const ModelPackage>>& packages)
+{
+    renderer_->addModels(packages);
+}
+
 void RendererWorldOutput::takeModels(const std::vector<std::shared_ptr<const ModelPackage>>& packages)
 {
     renderer_->takeModels(packages);

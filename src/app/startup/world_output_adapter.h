@@ -28,6 +28,7 @@ public:
 
     std::string name() const override;
     bool drawsStage() const override;
+    void addModels(const std::vector<std::shared_ptr<const ModelPackage>>& packages) override;
     void takeModels(const std::vector<std::shared_ptr<const ModelPackage>>& packages) override;
     void drawPose(uint64_t refresh, const StageFrame& stage) override;
     std::string overlayReport() override;

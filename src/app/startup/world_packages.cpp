@@ -179,6 +179,15 @@ std::shared_ptr<WorldPackage> HostWorldPackages::requestQueued(const std::string
     return view(packages_.enqueue(name));
 }
 
+std::vector<std::shared_ptr<const ModelPackage>> HostWorldPackages::takeFinished()
+{
+    std::vector<std::shared_ptr<const ModelPackage>> finished;
+    for (const ModelPackages::Entry& entry : packages_.ready())
+        if (finished_.insert(entry).second && entry->asset)
+            finished.push_back(drawableOf(*entry));
+    return finished;
+}
+
 bool HostWorldPackages::readRegistry(const std::string& path, WorldRegistry& out, std::string& reason)
 {
     ModelRegistry registry;

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ public:
 
     std::shared_ptr<WorldPackage> request(const std::string& name) override;
     std::shared_ptr<WorldPackage> requestQueued(const std::string& name) override;
+    std::vector<std::shared_ptr<const ModelPackage>> takeFinished() override;
     [[nodiscard]] bool readRegistry(const std::string& path, WorldRegistry& registry, std::string& reason) override;
     const std::vector<std::array<Vector3, 3>>* groundTriangles(const StageFrame::Scenery& scenery,
                                                                uint64_t& identity) override;
@@ -64,6 +66,8 @@ private:
     std::shared_ptr<WorldPackage> view(ModelPackages::Entry entry);
 
     ModelPackages packages_;
+    // The entries already looked at by takeFinished; held, so that an address is never reused.
+    std::set<ModelPackages::Entry> finished_;
     // Keyed by the model's serial; the model is held so that the serial is never reused.
     std::map<uint64_t, std::pair<std::shared_ptr<const ModelAsset>, BodyMesh>> meshes_;
     std::map<uint64_t, std::shared_ptr<const ModelPackage>> drawables_;

@@ -343,6 +343,9 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     [[nodiscard]] bool ensureReadback(uint32_t width, uint32_t height, std::string* error);
     bool readPictureCopy(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height, bool crop);
     bool readWindowPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height);
+    // The smoke layer the model pass drew this frame, four floats a texel in row order;
+    // false when it drew none or the layer would not read back.
+    bool readSmokeLayer(std::vector<uint32_t>& words, uint32_t& width, uint32_t& height);
     // After the frame's submission: the fence a copy written to the readback buffer waits on.
     void noteReadbackFence();
 
@@ -616,10 +619,14 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     bool settleAsked = false;
     bool settleRunning = false;
 
-    // Model packages to upload, each once, and packages loaded elsewhere to take in.
+    // Model packages to upload, each once, and packages loaded elsewhere to take in; they
+    // wait until the host lends their models and the model pass exists, then go to the pass's
+    // two upload queues.
     std::set<const void*> knownPackages;
     ModelPackageList packagesToUpload;
     ModelPackageList packagesLoaded;
+    const ModelPackageViews* packageViews = nullptr;
+    std::unique_ptr<D3D12ModelUploadQueue> loadedUploads;
 
     // The frame taken: the display, the host interface's ask, and what is kept of the
     // console until forgetFrame.

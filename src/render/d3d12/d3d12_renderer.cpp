@@ -193,6 +193,11 @@ void D3D12Renderer::takeModels(const ModelPackageList& packages)
             impl_->packagesLoaded.push_back(package);
 }
 
+void D3D12Renderer::lendPackageViews(const ModelPackageViews* views)
+{
+    impl_->packageViews = views;
+}
+
 void D3D12Renderer::lendCatalogue(ModelCatalogue* catalogue)
 {
     impl_->lendCatalogue(catalogue);
@@ -245,10 +250,12 @@ bool D3D12Renderer::readSourcePicture(std::vector<uint32_t>& pixels, uint32_t& w
     return impl_->readPictureCopy(pixels, width, height, false);
 }
 
-// "smoke" is the one layer, and only the model pass draws smoke: none is drawn here yet.
-bool D3D12Renderer::readLayer(const char*, std::vector<uint32_t>&, uint32_t&, uint32_t&)
+// "smoke" is the one layer; names are compared exactly.
+bool D3D12Renderer::readLayer(const char* name, std::vector<uint32_t>& words, uint32_t& width, uint32_t& height)
 {
-    return false;
+    if (!name || !impl_->gpu.device() || std::strcmp(name, "smoke") != 0)
+        return false;
+    return impl_->readSmokeLayer(words, width, height);
 }
 
 bool D3D12Renderer::overlayTarget(void** target, uint32_t* width, uint32_t* height)

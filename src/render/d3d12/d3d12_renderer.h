@@ -65,6 +65,7 @@ public:
     void takeTitleRules(const std::vector<TitleProfile::AnchorRule>& anchors, uint32_t feedbackPictures) override;
     void addModels(const ModelPackageList& packages) override;
     void takeModels(const ModelPackageList& packages) override;
+    void lendPackageViews(const ModelPackageViews* views) override;
     void lendCatalogue(ModelCatalogue* catalogue) override;
     void show() override;
     void hide() override;

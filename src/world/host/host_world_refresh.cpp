@@ -98,10 +98,15 @@ void HostWorld::refresh(const Host& host, const std::function<double()>& timelin
     history_.take(refresh, description);
     if (description)
         fetchAhead(*description);
-    // The drawing in force uploads the packages that have loaded before they are drawn.
-    const std::vector<std::shared_ptr<const ModelPackage>> loaded = takeLoaded();
-    if (!loaded.empty())
-        host.output->takeModels(loaded);
+    // The drawing in force queues the packages made ready for upload, and takes every package
+    // that has finished loading once, before it is drawn.
+    const std::vector<std::shared_ptr<const ModelPackage>> ready = takeLoaded();
+    if (!ready.empty())
+        host.output->addModels(ready);
+    const std::vector<std::shared_ptr<const ModelPackage>> finished =
+        packages_ ? packages_->takeFinished() : std::vector<std::shared_ptr<const ModelPackage>>{};
+    if (!finished.empty())
+        host.output->takeModels(finished);
 
     const double time = description && timeline ? timeline() : double(refresh);
     stepped_ = step(time);

@@ -31,7 +31,9 @@ public:
     // The drawing's name, and whether it draws a stage.
     virtual std::string name() const = 0;
     virtual bool drawsStage() const = 0;
-    // The packages that have loaded, uploaded before they are drawn.
+    // The packages made ready since the last refresh, queued for upload.
+    virtual void addModels(const std::vector<std::shared_ptr<const ModelPackage>>& packages) = 0;
+    // The packages that have finished loading, uploaded before they are drawn.
     virtual void takeModels(const std::vector<std::shared_ptr<const ModelPackage>>& packages) = 0;
     // Draws the stage held for the refresh again at a pose, with no console frame; on the
     // pictures' thread while the main thread waits, or on the main thread between refreshes.

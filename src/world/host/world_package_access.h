@@ -102,10 +102,13 @@ public:
 class WorldPackages {
 public:
     virtual ~WorldPackages() = default;
-    // The package of that name; a new one starts loading on a thread of its own.
+    // The package of that name; a new one loads ahead of those fetched ahead.
     virtual std::shared_ptr<WorldPackage> request(const std::string& name) = 0;
     // The package of that name; a new one waits in the queue of the package workers.
     virtual std::shared_ptr<WorldPackage> requestQueued(const std::string& name) = 0;
+    // Every package asked for that has loaded with a model since the last call, once each,
+    // as the renderers draw it.
+    virtual std::vector<std::shared_ptr<const ModelPackage>> takeFinished() = 0;
     // Reads the title's model registry; false with the reason when it cannot be read.
     [[nodiscard]] virtual bool readRegistry(const std::string& path, WorldRegistry& registry, std::string& reason) = 0;
     // The triangles of a stage's scenery that draws ground, in its model's frame, with its

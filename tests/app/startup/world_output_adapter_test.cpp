@@ -45,6 +45,7 @@ class NoModelPackages final : public WorldPackages {
 public:
     std::shared_ptr<WorldPackage> request(const std::string&) override { return nullptr; }
     std::shared_ptr<WorldPackage> requestQueued(const std::string&) override { return nullptr; }
+    std::vector<std::shared_ptr<const ModelPackage>> takeFinished() override { return {}; }
     bool readRegistry(const std::string&, WorldRegistry&, std::string& reason) override
     {
         reason = "no registry here";
@@ -184,10 +185,11 @@ TEST(WorldOutputAdapterTest, TheRendererInForceNamesItselfTakesTheSceneryAndRepo
     // Waiting, the step reads the folder; the next refresh hands its scenery over.
     f.title.answer = test::cameraWorld(f.stage, 2);
     ASSERT_TRUE(f.refresh(2)) << f.world.stepError();
-    EXPECT_FALSE(f.logged("d3d11 takeModels 2"));
+    EXPECT_FALSE(f.logged("d3d11 addModels 2"));
     f.title.answer = test::cameraWorld(f.stage, 3);
     ASSERT_TRUE(f.refresh(3)) << f.world.stepError();
-    EXPECT_TRUE(f.logged("d3d11 takeModels 2"));
+    EXPECT_TRUE(f.logged("d3d11 addModels 2")) << "the scenery is queued for upload";
+    EXPECT_FALSE(f.logged("d3d11 takeModels")) << "no package of the registry has loaded";
     EXPECT_TRUE(f.world.report(f.host).ends_with("d3d11 info\n"));
     EXPECT_TRUE(f.logged("d3d11 info 'overlay'"));
 }

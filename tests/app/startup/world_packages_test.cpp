@@ -1,7 +1,9 @@
 #include "app/startup/world_packages.h"
 
 #include "app/startup/model_package_files.h"
+#include "model/memory_package.h"
 #include "model/model_asset.h"
+#include "model/package_fixture.h"
 #include "temp_folder.h"
 #include "world/stage/archive_cache.h"
 #include "world/stage/package_folder.h"
@@ -68,6 +70,33 @@ TEST(WorldPackagesTest, TheModelsGeometryPlacedByItsNodes)
     EXPECT_EQ(triangles[0][1], (Vector3{1, 0, 1}));
     EXPECT_EQ(triangles[1][0], (Vector3{12, 0, 1})) << "the wheel's vertex, moved with its node";
     EXPECT_EQ(triangles[1][1], (Vector3{10, 0, 0})) << "vertex 0 placed by the wheel's node";
+}
+
+// A package that loads and one that is missing: the loaded one is handed to the renderers
+// once, as the same drawable its view gives; the missing one never.
+TEST(WorldPackagesTest, EveryPackageThatLoadedIsTakenOnce)
+{
+    auto plane = std::make_shared<test::MemoryPackage>("plane");
+    plane->files = test::packageFiles(test::pngHeader(2, 2), test::pngHeader(4, 4), test::pngHeader(2, 2));
+    PackageServices services;
+    services.resolve = [plane](const std::string& name, PackageResolution& out) {
+        out = PackageResolution();
+        out.missing = name != "plane";
+        out.reason = "no folder " + name;
+        out.source = out.missing ? nullptr : plane;
+        return !out.missing;
+    };
+    services.decodePng = test::decodeIndices;
+    HostWorldPackages packages(services);
+    EXPECT_TRUE(packages.takeFinished().empty());
+    const std::shared_ptr<WorldPackage> loaded = packages.request("plane");
+    const std::shared_ptr<WorldPackage> missing = packages.requestQueued("nowhere");
+    ASSERT_EQ(loaded->wait(20'000'000'000), 1) << loaded->reason();
+    ASSERT_EQ(missing->wait(20'000'000'000), -1);
+    const std::vector<std::shared_ptr<const ModelPackage>> taken = packages.takeFinished();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0], loaded->drawable());
+    EXPECT_TRUE(packages.takeFinished().empty()) << "taken once";
 }
 
 TEST(WorldPackagesTest, APackagesLampsAndTheFolderTheirTablesAreReadFrom)

@@ -31,10 +31,15 @@ public:
 
     std::string name() const override { return name_; }
     bool drawsStage() const override { return drawsStage_; }
+    void addModels(const std::vector<std::shared_ptr<const ModelPackage>>& packages) override
+    {
+        for (const std::shared_ptr<const ModelPackage>& package : packages)
+            added.push_back(package.get());
+    }
     void takeModels(const std::vector<std::shared_ptr<const ModelPackage>>& packages) override
     {
         for (const std::shared_ptr<const ModelPackage>& package : packages)
-            models.push_back(package.get());
+            taken.push_back(package.get());
     }
     void drawPose(uint64_t refresh, const StageFrame& stage) override
     {
@@ -56,7 +61,9 @@ public:
     // Whether it says it records, and the HUD reads it counts among the answers.
     bool records = false;
     uint64_t hudReads = 0;
-    std::vector<const ModelPackage*> models;
+    // The packages queued for upload, and those taken once loaded, in the order handed.
+    std::vector<const ModelPackage*> added;
+    std::vector<const ModelPackage*> taken;
     std::vector<Pose> poses;
     std::vector<std::optional<TitleWorld>> answers;
     int overlayReports = 0;

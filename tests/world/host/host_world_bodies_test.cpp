@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace qv {
 namespace {
@@ -63,11 +64,15 @@ public:
     const PackageFolder* folder() const override { return lampFolder.base.empty() ? nullptr : &lampFolder; }
     const std::vector<PackageStreakSet>& streakSets() const override { return streakList; }
     const std::vector<PackageFlareSet>& flareSets() const override { return flareList; }
-    // Records the package handed to the renderer (a test cannot make a drawable one).
+    // Records the package handed to the renderer; a stand-in the renderer never reads through.
     std::shared_ptr<const ModelPackage> drawable() const override
     {
         handed->push_back(name_);
-        return nullptr;
+        return standIn();
+    }
+    std::shared_ptr<const ModelPackage> standIn() const
+    {
+        return {owner_, reinterpret_cast<const ModelPackage*>(owner_.get())};
     }
     std::vector<std::string>* handed = nullptr;
     // The paint is scripted: whether a livery is picked, and the texts of both choices.
@@ -108,6 +113,7 @@ public:
 
 private:
     std::string name_;
+    std::shared_ptr<std::byte> owner_ = std::make_shared<std::byte>();
 };
 
 class FakePackages final : public WorldPackages {
@@ -121,6 +127,23 @@ public:
     {
         queued.push_back(name);
         return packageNamed(name);
+    }
+    // Each package asked for that has loaded, once.
+    std::vector<std::shared_ptr<const ModelPackage>> takeFinished() override
+    {
+        std::vector<std::shared_ptr<const ModelPackage>> out;
+        for (const auto& [name, package] : packages)
+            if (package->state_ > 0 && finished.insert(name).second)
+                out.push_back(package->standIn());
+        return out;
+    }
+    // The name of the package a stand-in stands for; empty for another.
+    std::string nameOf(const ModelPackage* standIn)
+    {
+        for (const auto& [name, package] : packages)
+            if (package->standIn().get() == standIn)
+                return name;
+        return {};
     }
     bool readRegistry(const std::string& path, WorldRegistry& out, std::string& reason) override
     {
@@ -156,6 +179,8 @@ public:
     std::vector<std::string> handed;
     std::vector<std::string> prepared;
     std::vector<std::array<Vector3, 3>> ground;
+    // The packages takeFinished has handed over.
+    std::set<std::string> finished;
 };
 
 // Reads every scenery entry of a stage as a package of its own: a distinct address the
@@ -396,23 +421,56 @@ TEST(HostWorldBodiesTest, PackagesAreFetchedAhead)
     EXPECT_EQ(f.packages.queued.back(), f.folder.path("trees/oak_hd"));
 }
 
+TEST(HostWorldBodiesTest, PackagesMadeReadyAreQueuedAndEveryLoadedPackageIsTakenOnce)
+{
+    BodiesFixture f;
+    const std::string oak = f.folder.path("trees/oak");
+    f.addBody(1, 10);
+    f.packages.packageNamed(oak)->state_ = 0;
+    const auto names = [&f](const std::vector<const ModelPackage*>& handed) {
+        std::vector<std::string> out;
+        for (const ModelPackage* package : handed)
+            if (!f.packages.nameOf(package).empty()) // the stage's scenery aside
+                out.push_back(f.packages.nameOf(package));
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    struct Refresh {
+        bool oakLoads;
+        Names added;
+        Names taken;
+    };
+    // The kart, fetched ahead and asked for by its body, is made ready and taken at once; the
+    // oak only once it has loaded; neither is handed again.
+    for (const Refresh& step :
+         {Refresh{false, {"karts/kart"}, {"karts/kart"}}, Refresh{true, {"karts/kart", oak}, {"karts/kart", oak}},
+          Refresh{true, {"karts/kart", oak}, {"karts/kart", oak}}}) {
+        f.packages.packageNamed(oak)->state_ = step.oakLoads ? 1 : 0;
+        ASSERT_TRUE(f.refresh()) << f.world.stepError();
+        EXPECT_EQ(names(f.d3d11.added), step.added);
+        EXPECT_EQ(names(f.d3d11.taken), step.taken);
+    }
+}
+
 TEST(HostWorldBodiesTest, TheStagesSceneryIsHandedToTheRendererOnce)
 {
     BodiesFixture f;
     f.folder.write("stage.txt", "version 1\nscenery ground\nscenery hills\n");
     // Waiting, the step reads the folder; the next refresh hands its scenery over.
-    ASSERT_TRUE(f.refresh()) << f.world.stepError();
-    EXPECT_TRUE(f.d3d11.models.empty());
+    // The registry's packages in the folder are handed beside it.
     const auto handed = [&f] {
         std::vector<std::string> names;
-        for (const ModelPackage* package : f.d3d11.models)
-            names.push_back(f.scenery.nameOf(package));
+        for (const ModelPackage* package : f.d3d11.added)
+            if (f.packages.nameOf(package).empty())
+                names.push_back(f.scenery.nameOf(package));
         return names;
     };
+    ASSERT_TRUE(f.refresh()) << f.world.stepError();
+    EXPECT_TRUE(handed().empty());
     ASSERT_TRUE(f.refresh());
     EXPECT_EQ(handed(), (std::vector<std::string>{"ground", "hills"}));
     ASSERT_TRUE(f.refresh());
-    EXPECT_EQ(f.d3d11.models.size(), 2u) << "handed once";
+    EXPECT_EQ(handed().size(), 2u) << "handed once";
 
     // Asking for the stage's packages again hands its scenery again.
     f.settings.values["modern.objects"] = "advanced";

@@ -9,6 +9,12 @@
 #include <algorithm>
 
 namespace qv {
+
+D3D12Texture* D3D12ModelPass::smokeLayer()
+{
+    const bool drew = effectCounts_.puffs != 0 || effectCounts_.ribbons != 0;
+    return drew && smokeTarget_.texture.resource ? &smokeTarget_.texture : nullptr;
+}
 namespace {
 
 void appendEffectNote(std::string& note, const char* text)

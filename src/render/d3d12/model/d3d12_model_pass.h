@@ -133,6 +133,9 @@ public:
         uint32_t puffs = 0, ribbons = 0, flames = 0, streaks = 0;
     };
     const EffectCounts& effectCounts() const { return effectCounts_; }
+    // The smoke layer (four halves a texel, at half the picture's size) when the frame drew
+    // smoke; null otherwise.
+    D3D12Texture* smokeLayer();
     // `renderer info modeldump DIR`: the pass's textures written into the folder, a line
     // each; "the model pass has not drawn\n" before its world drew.
     std::string dump(D3D12Gpu& gpu, const std::string& folder);

@@ -4,7 +4,9 @@
 #include "render/d3d12/model/d3d12_model_door.h"
 
 #include "platform/gfx/dxgi_types.h"
+#include "render/d3d12/model/d3d12_model_upload_queue.h"
 #include "render/frame/stage_waits.h"
+#include "render/model_pass/model_package_views.h"
 #include "world/ground/terrain_stage.h"
 
 namespace qv {
@@ -14,6 +16,22 @@ namespace {
 // Without an upscaler the history a settle restarts is whole again at the next present.
 constexpr uint64_t kSettleFramesWanted = 1;
 constexpr int32_t kMostQueued = 16;
+// Each of the model pass's two upload queues works this long at a frame's end.
+constexpr double kUploadBudgetMs = 3.0;
+
+// Moves the packages whose models are lent into the queue, each holding its package, and
+// keeps the others waiting in order.
+void queueLentModels(ModelPackageList& packages, const ModelPackageViews& views, D3D12ModelUploadQueue& queue)
+{
+    ModelPackageList waiting;
+    for (std::shared_ptr<const ModelPackage>& package : packages) {
+        if (const ModelAssetView* asset = views.assetOf(*package))
+            queue.push(std::shared_ptr<const ModelAssetView>(package, asset));
+        else
+            waiting.push_back(std::move(package));
+    }
+    packages = std::move(waiting);
+}
 
 } // namespace
 
@@ -96,8 +114,20 @@ int32_t D3D12Renderer::Impl::queuedPresents() const
 
 void D3D12Renderer::Impl::workOffModels()
 {
-    if (modelPass)
+    if (modelPass) {
         modelPass->workOff(packagesToUpload, packagesLoaded);
+        return;
+    }
+    if (!models || !modelUploads || !packageViews)
+        return;
+    if (!loadedUploads)
+        loadedUploads = std::make_unique<D3D12ModelUploadQueue>();
+    queueLentModels(packagesToUpload, *packageViews, *modelUploads);
+    queueLentModels(packagesLoaded, *packageViews, *loadedUploads);
+    // While a held picture is shown nothing is uploaded.
+    const double budgetMs = held ? 0.0 : kUploadBudgetMs;
+    modelUploads->drain(gpu, *models, budgetMs);
+    loadedUploads->drain(gpu, *models, budgetMs);
 }
 
 } // namespace qv

@@ -1,7 +1,10 @@
 // The copy of each frame's scanned-out picture kept on the GPU, and the reads of it: the
 // first read copies and waits for the GPU; from then on every frame's copy also goes to the
-// readback buffer, so that the next read waits only for that frame's fence.
+// readback buffer, so that the next read waits only for that frame's fence. The window as
+// composed and the model pass's smoke layer are read through a buffer of their own.
 #include "render/d3d12/d3d12_impl.h"
+#include "render/d3d12/model/d3d12_model_pass.h"
+#include "render/image/half_float.h"
 
 #include <algorithm>
 #include <cstring>
@@ -166,6 +169,39 @@ bool D3D12Renderer::Impl::readWindowPicture(std::vector<uint32_t>& pixels, uint3
     }
     width = windowCopy.width;
     height = windowCopy.height;
+    return true;
+}
+
+bool D3D12Renderer::Impl::readSmokeLayer(std::vector<uint32_t>& words, uint32_t& width, uint32_t& height)
+{
+    D3D12Texture* layer = models ? models->smokeLayer() : nullptr;
+    if (!layer)
+        return false;
+    const uint32_t pitch = rowPitch(layer->width, 8);
+    const uint64_t size = uint64_t(layer->height) * pitch;
+    D3D12HostBuffer buffer = gpu.createReadbackBuffer(size, nullptr);
+    if (!buffer.resource)
+        return false;
+    gpu.openCommandList();
+    gpu.copyTextureToHost(buffer, *layer, pitch, 0);
+    gpu.submit(true);
+    gpu.waitForFence(gpu.lastSignaled());
+    const D3D12_RANGE read{0, size_t(size)};
+    void* mapped = nullptr;
+    if (FAILED(buffer.resource->Map(0, &read, &mapped)) || !mapped)
+        return false;
+    const auto* bytes = static_cast<const uint8_t*>(mapped);
+    words.resize(size_t(layer->width) * layer->height * 4);
+    for (uint32_t row = 0; row < layer->height; ++row)
+        for (uint32_t i = 0; i < layer->width * 4; ++i) {
+            uint16_t half = 0;
+            std::memcpy(&half, bytes + uint64_t(row) * pitch + uint64_t(i) * 2, sizeof half);
+            words[(size_t(row) * layer->width) * 4 + i] = halfToFloatBits(half);
+        }
+    const D3D12_RANGE written{0, 0};
+    buffer.resource->Unmap(0, &written);
+    width = layer->width;
+    height = layer->height;
     return true;
 }
 

@@ -1,6 +1,10 @@
 #include "render/d3d12/d3d12_renderer_rig.h"
 
 #include "render/d3d12/hud/d3d12_host_ui.h"
+#include "render/d3d12/model/d3d12_model_asset_fixture.h"
+#include "render/d3d12/model/d3d12_model_pass.h"
+#include "render/d3d12/model/d3d12_model_upload_queue.h"
+#include "render/model_pass/model_package_views.h"
 #include "world/ground/terrain_stage.h"
 
 #include <future>
@@ -250,6 +254,55 @@ TEST_F(D3D12HostSideTest, TheModelPassIsAskedWhetherBusyAndWorksOffThePackages)
     renderer->addModels({package});
     renderer->present(PresentAsk{});
     EXPECT_EQ(seen.taken, 2u) << "a package already queued is never queued again";
+}
+
+// Lends the model of each package it was given; none for another.
+class LentModels final : public ModelPackageViews {
+public:
+    const ModelAssetView* assetOf(const ModelPackage& package) const override
+    {
+        const auto found = lent.find(&package);
+        return found == lent.end() ? nullptr : &found->second->view;
+    }
+    std::map<const ModelPackage*, std::shared_ptr<OwnedModelAsset>> lent;
+};
+
+TEST_F(D3D12HostSideTest, APackageHandedOverIsUploadedOnceItsModelIsLent)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    impl.models = std::make_unique<D3D12ModelPass>();
+    impl.modelUploads = std::make_unique<D3D12ModelUploadQueue>();
+    const auto standIn = [](const std::shared_ptr<int>& owner) {
+        return std::shared_ptr<const ModelPackage>(owner, reinterpret_cast<const ModelPackage*>(owner.get()));
+    };
+    const auto kartOwner = std::make_shared<int>(0), oakOwner = std::make_shared<int>(0);
+    const std::shared_ptr<const ModelPackage> kart = standIn(kartOwner), oak = standIn(oakOwner);
+    LentModels views;
+    views.lent[kart.get()] = std::make_shared<OwnedModelAsset>(7, 3);
+
+    // Without the lent models nothing leaves the queues.
+    renderer->addModels({kart, oak, kart});
+    renderer->takeModels({kart});
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.packagesToUpload.size(), 2u);
+    EXPECT_EQ(impl.models->copies().size(), 0u);
+
+    renderer->lendPackageViews(&views);
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.packagesToUpload, ModelPackageList{oak}) << "its model is not lent yet";
+    EXPECT_TRUE(impl.packagesLoaded.empty());
+    EXPECT_EQ(impl.models->copies().size(), 1u);
+    ASSERT_NE(impl.models->copies().find(7), nullptr);
+    EXPECT_EQ(impl.modelUploads->totals().uploads, 1u);
+
+    // Asked for again, it is neither queued nor uploaded again.
+    renderer->addModels({kart});
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.modelUploads->totals().uploads, 1u);
+    EXPECT_EQ(impl.models->copies().size(), 1u);
+    renderer->lendPackageViews(nullptr);
 }
 
 TEST_F(D3D12HostSideTest, QueuedPresentsAndPresentCaps)

@@ -8,6 +8,9 @@
 #include "world/host/effect_stage.h"
 #include "world/stage/stage_frame.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace qv::test {
 namespace {
 
@@ -249,6 +252,30 @@ TEST_F(D3D12ModelTrailsTest, TheWorldBlocksSmokingBodyIsHandedToTheTrailsStepAnd
     testing::internal::GetCapturedStdout();
     EXPECT_NE(lightAround(impl, 150, 110, 20), middle) << "the smoke covers the picture where the body stands";
     EXPECT_EQ(lightAround(impl, 8, 8, 16), far) << "and nothing far from it";
+
+    // The smoke layer reads back at its own size, four floats a texel, covered where the
+    // body stands and clear far from it.
+    std::vector<uint32_t> words;
+    uint32_t width = 0, height = 0;
+    EXPECT_FALSE(renderer->readLayer("Smoke", words, width, height)) << "names are compared exactly";
+    EXPECT_FALSE(renderer->readLayer(nullptr, words, width, height));
+    ASSERT_TRUE(renderer->readLayer("smoke", words, width, height));
+    ASSERT_NE(impl.models->smokeLayer(), nullptr);
+    EXPECT_EQ(width, impl.models->smokeLayer()->width);
+    EXPECT_EQ(height, impl.models->smokeLayer()->height);
+    ASSERT_EQ(words.size(), size_t(width) * height * 4);
+    const auto alphaAt = [&](uint32_t x, uint32_t y) {
+        float alpha = 0;
+        std::memcpy(&alpha, &words[(size_t(y) * width + x) * 4 + 3], sizeof alpha);
+        return alpha;
+    };
+    float most = 0;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            most = std::max(most, alphaAt(x, y));
+    EXPECT_GT(most, 0.0f);
+    EXPECT_LE(most, 1.0f);
+    EXPECT_EQ(alphaAt(2, 2), 0.0f);
 
     // A frame without the world block leaves the step nothing.
     smoking.capture->frames[1].hasWorld = false;
