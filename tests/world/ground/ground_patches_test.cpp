@@ -78,7 +78,11 @@ TEST(GroundPatchesTest, PatchesCoverEveryCellInViewAgainstABruteForceCull)
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE(round);
         const float cx = across(random), cz = across(random);
-        rig.look(cx, up(random), cz, turn(random), tilt(random));
+        // Drawn one by one: the order a call's arguments are worked out in is the compiler's.
+        const float tilted = tilt(random);
+        const float turned = turn(random);
+        const float height = up(random);
+        rig.look(cx, height, cz, turned, tilted);
         stage.buildPatches();
         ASSERT_FALSE(stage.patches.empty() && stage.nodesCulled == 0);
         EXPECT_GE(stage.nodesVisited, stage.nodesCulled + stage.patches.size());
