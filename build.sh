@@ -47,17 +47,24 @@ build() {
     cmake --build build ${1:+--target "$@"}
 }
 
-# The whole suite again, built in build-asan under AddressSanitizer and UndefinedBehaviorSanitizer;
-# any finding fails the run. Guest programs are built by the MIPS cross compiler through their
-# own commands and keep their own flags. Debian's glslang has no RTTI, so the dynamic-type check
-# (vptr), which needs its classes' type information, stays off.
-sanitizer_test() {
-    local flags="-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all -fno-omit-frame-pointer"
-    if [ ! -f build-asan/build.ninja ]; then
-        cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQV_BENCH=OFF \
-            "-DCMAKE_C_FLAGS_SANITIZE=-O1 -g1 $flags" "-DCMAKE_CXX_FLAGS_SANITIZE=-O1 -g1 $flags" \
-            "-DCMAKE_EXE_LINKER_FLAGS_SANITIZE=$flags" "-DCMAKE_SHARED_LINKER_FLAGS_SANITIZE=$flags"
+# The checked tree, build-asan: clang with AddressSanitizer, UndefinedBehaviorSanitizer and
+# libFuzzer's coverage (QV_FUZZ in CMakeLists.txt), serving both the whole suite's sanitizer run
+# and the fuzzing harnesses. Guest programs are built by the MIPS cross compiler through their
+# own commands and keep their own flags. A build-asan of another kind (an older one, made by
+# the default compiler without the harnesses) is made afresh.
+checked_tree() {
+    if [ -f build-asan/build.ninja ] && ! grep -q '^QV_FUZZ:BOOL=ON$' build-asan/CMakeCache.txt; then
+        rm -rf build-asan
     fi
+    if [ ! -f build-asan/build.ninja ]; then
+        CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQV_BENCH=OFF \
+            -DQV_FUZZ=ON "-DCMAKE_C_FLAGS_SANITIZE=-O1 -g1" "-DCMAKE_CXX_FLAGS_SANITIZE=-O1 -g1"
+    fi
+}
+
+# The whole suite, built in the checked tree with the harnesses; any finding fails the run.
+sanitizer_test() {
+    checked_tree
     stage "sanitizer build"
     cmake --build build-asan
     stage "sanitizer tests"
@@ -72,28 +79,26 @@ sanitizer_test() {
         ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 }
 
-# Builds the fuzzing harnesses in build-fuzz (clang, libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs each for the seconds given on its seeds and a corpus
-# folder of build-fuzz: "corpus", kept from run to run, or "smoke", emptied first so that a
-# short run takes the same time however long earlier runs were. Fails on a crash, a leak,
-# an input that runs over 10 s or a process that grows past 2 GiB; the input that did it
-# is kept in build-fuzz/findings.
+# Builds the fuzzing harnesses in the checked tree (after the sanitizer build there is nothing
+# left to make) and runs each for the seconds given on its seeds and a corpus folder of
+# build-asan/fuzz: "corpus", kept from run to run, or "smoke", emptied first so that a short
+# run takes the same time however long earlier runs were. Fails on a crash, a leak, an input
+# that runs over 10 s or a process that grows past 2 GiB; the input that did it is kept in
+# build-asan/fuzz/findings.
 fuzz_all() {
     local seconds="$1" corpus="$2"
-    if [ ! -f build-fuzz/build.ninja ]; then
-        CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQV_FUZZ=ON
-    fi
+    checked_tree
     stage "fuzzing build"
-    cmake --build build-fuzz --target fuzz_harnesses
+    cmake --build build-asan --target fuzz_harnesses
     stage "fuzzing run"
-    mkdir -p build-fuzz/findings
-    rm -f build-fuzz/findings/*.failed
+    mkdir -p build-asan/fuzz/findings
+    rm -f build-asan/fuzz/findings/*.failed
     # The harnesses are single-threaded: as many run at once as there are cores.
     local harness name running=0
-    for harness in build-fuzz/fuzz_*; do
-        name="${harness#build-fuzz/fuzz_}"
-        [ "$corpus" = smoke ] && rm -rf "build-fuzz/smoke/$name"
-        mkdir -p "build-fuzz/$corpus/$name"
+    for harness in build-asan/fuzz_*; do
+        name="${harness#build-asan/fuzz_}"
+        [ "$corpus" = smoke ] && rm -rf "build-asan/fuzz/smoke/$name"
+        mkdir -p "build-asan/fuzz/$corpus/$name"
         echo "[fuzz] $name for ${seconds} s"
         fuzz_one "$harness" "$name" "$seconds" "$corpus" &
         running=$((running + 1))
@@ -104,13 +109,13 @@ fuzz_all() {
     done
     wait || true
     local failed=()
-    for name in build-fuzz/findings/*.failed; do
+    for name in build-asan/fuzz/findings/*.failed; do
         [ -e "$name" ] || continue
-        name="${name#build-fuzz/findings/}"
+        name="${name#build-asan/fuzz/findings/}"
         failed+=("${name%.failed}")
     done
     if [ ${#failed[@]} -gt 0 ]; then
-        echo "[fuzz] findings in: ${failed[*]} (inputs and logs in build-fuzz/findings)" >&2
+        echo "[fuzz] findings in: ${failed[*]} (inputs and logs in build-asan/fuzz/findings)" >&2
         return 1
     fi
 }
@@ -119,10 +124,10 @@ fuzz_all() {
 fuzz_one() {
     local harness="$1" name="$2" seconds="$3" corpus="$4"
     if ! ASAN_OPTIONS=detect_leaks=1 "$harness" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -artifact_prefix="build-fuzz/findings/$name-" -print_final_stats=0 \
-        "build-fuzz/$corpus/$name" "build-fuzz/seeds/$name" >"build-fuzz/findings/$name.log" 2>&1; then
-        tail -n 40 "build-fuzz/findings/$name.log" >&2
-        touch "build-fuzz/findings/$name.failed"
+        -artifact_prefix="build-asan/fuzz/findings/$name-" -print_final_stats=0 \
+        "build-asan/fuzz/$corpus/$name" "build-asan/seeds/$name" >"build-asan/fuzz/findings/$name.log" 2>&1; then
+        tail -n 40 "build-asan/fuzz/findings/$name.log" >&2
+        touch "build-asan/fuzz/findings/$name.failed"
     fi
 }
 
@@ -182,13 +187,13 @@ case "$cmd" in
         setup
         stage "format"
         format_check
+        # The optimised tree makes what the sanitizer run does not: the program as it ships, the
+        # demo disc it boots and the benchmarks. Every test runs once, in the checked tree.
         stage "build"
-        build
-        stage "tests"
+        build quillore demo_disc qv_benchmarks
         # The tests open windows only through the off-screen driver and sound only through the dummy one.
         export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
         export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-        ctest --test-dir build --output-on-failure -j "$(nproc)"
         sanitizer_test
         fuzz_all 10 smoke
         ;;

@@ -78,7 +78,12 @@ TEST(GroundPatchesTest, PatchesCoverEveryCellInViewAgainstABruteForceCull)
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE(round);
         const float cx = across(random), cz = across(random);
-        rig.look(cx, up(random), cz, turn(random), tilt(random));
+        // Drawn one by one, last argument first, as GCC worked them out: the order a call's
+        // arguments are worked out in is the compiler's.
+        const float tilted = tilt(random);
+        const float turned = turn(random);
+        const float height = up(random);
+        rig.look(cx, height, cz, turned, tilted);
         stage.buildPatches();
         ASSERT_FALSE(stage.patches.empty() && stage.nodesCulled == 0);
         EXPECT_GE(stage.nodesVisited, stage.nodesCulled + stage.patches.size());
@@ -182,7 +187,13 @@ TEST(GroundPatchesTest, BuildingsInViewAgainstABruteForceCull)
     uint32_t cellsSeen = 0, structuresSeen = 0;
     for (int round = 0; round < 16; ++round) {
         SCOPED_TRACE(round);
-        rig.look(across(random), up(random), across(random), turn(random), tilt(random));
+        // Drawn one by one, last argument first, as GCC worked them out.
+        const float tilted = tilt(random);
+        const float turned = turn(random);
+        const float cz = across(random);
+        const float height = up(random);
+        const float cx = across(random);
+        rig.look(cx, height, cz, turned, tilted);
         stage.collectBuildingsInView();
         const float* r = stage.camera.rotation;
         const auto behind = [&](const float box[6]) {

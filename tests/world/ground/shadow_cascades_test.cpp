@@ -57,9 +57,18 @@ TEST(ShadowCascadesTest, CascadesEncloseTheirSlicesOfTheView)
         TerrainStage& stage = rig.stage;
         stage.h = uint16_t(120 + round * 7);
         stage.centreX = 150 + float(round);
-        rig.look(unit(random) * 5000, 100 + 2000 * std::fabs(unit(random)), unit(random) * 5000, turn(random),
-                 tilt(random));
-        rig.fit(unit(random), -0.2f - std::fabs(unit(random)), unit(random));
+        // Drawn one by one, last argument first, as GCC worked them out: the order a call's
+        // arguments are worked out in is the compiler's.
+        const float tilted = tilt(random);
+        const float turned = turn(random);
+        const float cz = unit(random) * 5000;
+        const float height = 100 + 2000 * std::fabs(unit(random));
+        const float cx = unit(random) * 5000;
+        rig.look(cx, height, cz, turned, tilted);
+        const float sunZ = unit(random);
+        const float sunY = -0.2f - std::fabs(unit(random));
+        const float sunX = unit(random);
+        rig.fit(sunX, sunY, sunZ);
         const float splits[4] = {1, 3600, 16000, 150000};
         const float* r = stage.camera.rotation;
         const float fx[2] = {(float(stage.x0) - stage.centreX) / stage.h,

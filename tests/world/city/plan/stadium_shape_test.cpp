@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace qv {
 namespace {
 
+// Bit for bit, field by field: the bytes between the flag and the first count are padding,
+// which no constructor sets.
 bool sameShape(const StadiumShape& a, const StadiumShape& b)
 {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    constexpr size_t counts = offsetof(StadiumShape, tiers);
+    return a.hasTrack == b.hasTrack && std::memcmp(&a.tiers, &b.tiers, sizeof a - counts) == 0;
 }
 
 TEST(StadiumShapeTest, TheSeedDecidesEverything)
