@@ -52,10 +52,16 @@ void writePackage(const test::TempFolder& folder, const std::string& name, const
     folder.write(name + "/" + name + ".gltf", gltfOf(positions, nodes));
 }
 
-// Keeps what it is handed to upload.
+// Keeps what it is handed to upload, by either hand-off: the packages made ready since the
+// last refresh, and those that finished loading.
 class UploadingRenderer final : public test::FakeRenderer {
 public:
     using FakeRenderer::FakeRenderer;
+    void addModels(const ModelPackageList& packages) override
+    {
+        FakeRenderer::addModels(packages);
+        taken.insert(taken.end(), packages.begin(), packages.end());
+    }
     void takeModels(const ModelPackageList& packages) override
     {
         FakeRenderer::takeModels(packages);
