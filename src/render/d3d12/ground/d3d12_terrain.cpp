@@ -387,6 +387,10 @@ void D3D12Terrain::frameStep(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Pipeline
 {
     if (!deviceObjectsMade || !onDevice || !frame.stage)
         return;
+    // Each frame's draw counts start afresh, so a frame that draws no picture gives its own
+    // shadow cascades' draws rather than adding them to the frames' before it.
+    counts = {};
+    city.colourDraws = city.structureDraws = 0;
     uploadFrameArrays(gpu, frame);
     const TerrainStage& stage = *frame.stage;
     uploadStructures(gpu, pipelines, state, chain, stage);
@@ -415,6 +419,7 @@ bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     makeHazeGrid(gpu, state, frame);
     if (armed && !done)
         startCounting(gpu, frame);
+    // The picture's own draws: what its shadow cascades drew is not counted with them.
     counts = {};
     city.colourDraws = city.structureDraws = 0;
     frameDrawn = frame.frameSerial;
