@@ -54,13 +54,6 @@ float ptConeGrowth(float pdf);
 
 using PathColour = std::array<float, 3>;
 
-// The shading's lobe terms (shaders/brdf.hlsl): GGX's distribution at cos(n, h) for alpha
-// squared, the height-correlated Smith visibility, Schlick's Fresnel and the thin film's.
-float ggxD(float NdotH, float a2);
-float smithV(float NdotL, float NdotV, float a2);
-PathColour schlick(const PathColour& f0, const PathColour& f90, float cosine);
-PathColour iridFresnel(float outsideIor, float filmIor, float cosTheta, float thickness, const PathColour& baseF0);
-
 // A point of a lamp (rectangle, disc or centre) and the grid sampler's far irradiance
 // estimate, as the programs' lampPoint and lampFarE.
 PathColour lampPoint(const PathColour& centre, const PathColour& facing, const PathColour& halfU, float halfHeight,

@@ -1,5 +1,6 @@
 #include "render/d3d12/rays/d3d12_path_numbers.h"
 #include "render/d3d12/rays/path_lighting_rig.h"
+#include "render/d3d12/rays/path_lobes.h"
 #include "render/d3d12/rays/radiance_cache_grid.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,11 @@
 
 namespace qv {
 namespace {
+
+using test::ggxD;
+using test::iridFresnel;
+using test::schlick;
+using test::smithV;
 
 using test::PathLightingRig;
 using test::Rows;
