@@ -7,7 +7,8 @@ The ground is the demo's own world in its own units (16 to a metre, y down): 96 
 of 1024 units (64 m) from cell (-48, -48), so that the course's ring (COURSE_INNER to
 COURSE_OUTER about the origin, read from demo.h) lies on the meadow cells at the middle, and
 the forest, which keeps well away from the map's edge, has room. West of the course a lake
-with its shore, east a small town, north a forest, south bare ground; meadow elsewhere. The folder's files: terrain.txt, pages.bin, palettes.bin, map.u16,
+with its shore and the title's motorway on a bridge across it, east a small town, north a
+forest, south bare ground; meadow elsewhere. The folder's files: terrain.txt, pages.bin, palettes.bin, map.u16,
 kinds.bin, align.txt, relief.bin, landuse.txt, look/look.txt, city.txt and city_plan.txt.
 The texture page, palettes and quads are those of tools/ground_fixture.py.
 """
@@ -20,7 +21,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ground_fixture  # noqa: E402
 
-MEADOW, WATER, TOWN, BARE = 1, 2, 3, 4
+MEADOW, WATER, TOWN, BARE, BRIDGE = 1, 2, 3, 4, 5
 WIDTH, HEIGHT = 96, 96
 ORIGIN_X, ORIGIN_Z = -48, -48
 CELL = 1024
@@ -29,6 +30,10 @@ METRES_PER_UNIT = 1.0 / 16.0
 # Heights in the demo's units, y down: the course and the meadow at 0, the lake 16 lower.
 WATER_DEPTH = 16
 WALL_TOP = -48
+# The title's motorway: 24 m wide, along the row of lake cells BRIDGE_ROW, its deck at the
+# meadow's height.
+MOTORWAY_WIDTH = 24
+BRIDGE_ROW = 53
 
 TERRAIN = """# The demo's world: a lake, a town, a forest and bare ground about its course
 grid %d %d
@@ -44,8 +49,8 @@ colour meadow.scrub 0.32 0.36 0.18
 """
 
 # Houses on the meadow cells of the town's edge, a commercial block on the town's cells and
-# flats on the bare ground, which the plan turns into a stadium; a motorway past the town
-# and a suspension bridge across the lake.
+# flats on the bare ground, which the plan turns into a stadium; the title's motorway on its
+# bridge across the lake's south, and a suspension bridge across the lake's middle.
 CITY = """version 1
 units 0.0625
 cell %d
@@ -62,8 +67,10 @@ b 2 0.5 0 0 120 120 1 0 0.6 0.6 0.6 0
 kind %d cells %%d base 0
 b 1 0.5 400 400 48 36 1 0 0.7 0.7 0.7 0
 b 3 0.5 0 0 400 400 1 0 0.5 0.5 0.5 240
+kind %d cells %%d base 0 bridge
+deck %d %d 0 0 %d 0 0
 end
-""" % (CELL, MEADOW, TOWN, BARE)
+""" % (CELL, MEADOW, TOWN, BARE, BRIDGE, MOTORWAY_WIDTH, -CELL // 2, CELL // 2)
 
 
 def defined(text, name):
@@ -118,7 +125,7 @@ def course_map(outer):
             if near_course:
                 kinds.append(MEADOW)
             elif in_lake(column, row):
-                kinds.append(WATER)
+                kinds.append(BRIDGE if row == BRIDGE_ROW else WATER)
             elif in_town(column, row):
                 kinds.append(TOWN)
             elif in_bare(column, row):
@@ -137,6 +144,20 @@ def town_kind():
     return vertices, [ground_fixture.quad((0, 1, 2, 3), grey), ground_fixture.quad((4, 5, 6, 7), grey)]
 
 
+def bridge_kind():
+    """The lake's water in two halves and the motorway's deck across them from west to east:
+    a deck that lies on the water as the water's own quads do, so that the ground takes its
+    height and cover from it."""
+    half, deck = CELL // 2, metres(MOTORWAY_WIDTH) // 2
+    water = [8, 136, 120, 136, 8, 248, 120, 248]
+    grey = [136, 8, 248, 8, 136, 120, 248, 120]
+    vertices = [(-half, WATER_DEPTH, -half), (half, WATER_DEPTH, -half), (-half, WATER_DEPTH, 0),
+                (half, WATER_DEPTH, 0), (-half, WATER_DEPTH, half), (half, WATER_DEPTH, half),
+                (-half, 0, -deck), (half, 0, -deck), (-half, 0, deck), (half, 0, deck)]
+    return vertices, [ground_fixture.quad((0, 1, 2, 3), water, 0x40), ground_fixture.quad((2, 3, 4, 5), water, 0x40),
+                      ground_fixture.quad((6, 7, 8, 9), grey)]
+
+
 def kinds():
     half = CELL // 2
     return ground_fixture.kinds_bin([
@@ -144,6 +165,7 @@ def kinds():
         ground_fixture.flat_kind(WATER_DEPTH, [8, 136, 120, 136, 8, 248, 120, 248], flags=0x40, half=half),
         town_kind(),
         ground_fixture.flat_kind(0, [136, 136, 248, 136, 136, 248, 248, 248], half=half),
+        bridge_kind(),
     ])
 
 
@@ -224,9 +246,10 @@ def main(argv):
         "relief.bin": relief(rows),
         "landuse.txt": land_use(middle).encode(),
         "look/look.txt": LOOK.encode(),
-        "city.txt": (CITY % (count_kind(rows, MEADOW), count_kind(rows, TOWN), count_kind(rows, BARE))).encode(),
-        "city_plan.txt": ("replace stadium %d\nmotorway 24\nsuspension %d %d %d %d 14\n"
-                          % (BARE, LAKE[0] - LAKE[2] // 2, 0, LAKE[0] + LAKE[2] // 2, 0)).encode(),
+        "city.txt": (CITY % (count_kind(rows, MEADOW), count_kind(rows, TOWN), count_kind(rows, BARE),
+                             count_kind(rows, BRIDGE))).encode(),
+        "city_plan.txt": ("replace stadium %d\nmotorway %d\nsuspension %d %d %d %d 14\n"
+                          % (BARE, MOTORWAY_WIDTH, LAKE[0] - LAKE[2] // 2, 0, LAKE[0] + LAKE[2] // 2, 0)).encode(),
     }
     ground_fixture.write_files(out, files)
     return 0

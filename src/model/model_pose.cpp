@@ -1,6 +1,7 @@
 #include "model/model_pose.h"
 
 #include "model/model_asset.h"
+#include "model/model_parameters.h"
 #include "model/placed_model.h"
 #include "model/point_table.h"
 
@@ -246,19 +247,20 @@ void applyRegistryControls(const AircraftDescription& description, const ModelRe
         for (size_t i = from; i < values.size(); ++i)
             values[i] = description.controls[i].rest;
     }
-    for (const ModelRegistry::Bind& bind : entry.binds) {
-        float value = 0;
-        const bool set = named && bind.evaluate(*named, value);
-        if (named && !set)
-            continue;
+    if (named) {
+        for (const ModelRegistry::Bind& bind : entry.binds) {
+            float value = 0;
+            if (bind.evaluate(*named, value))
+                setModelParameter(description.controls, values, bind.control, value);
+        }
+        return;
+    }
+    for (const ModelRegistry::Bind& bind : entry.binds)
         for (size_t i = 0; i < description.controls.size(); ++i)
             if (description.controls[i].name == bind.control)
-                values[i] = set ? value : description.controls[i].rest;
-    }
+                values[i] = description.controls[i].rest;
     for (const ModelRegistry::Still& still : entry.stills)
-        for (size_t i = 0; i < description.controls.size(); ++i)
-            if (description.controls[i].name == still.control)
-                values[i] = still.value;
+        setModelParameter(description.controls, values, still.control, still.value);
 }
 
 void poseControls(const AircraftDescription& description, const ModelAsset& asset, const ModelRegistry::Entry* entry,

@@ -41,8 +41,9 @@ struct PoseInputs {
 };
 
 // The control values as the placement keeps them: with the title's named values live,
-// every bind that evaluates sets its control; otherwise the bound controls return to rest.
-// Then every still sets its control. values holds one a control and is sized to them.
+// every bind that evaluates sets its control; otherwise the bound controls return to rest
+// and every still sets its control. A value set is held to its control's range. values
+// holds one a control and is sized to them.
 void applyRegistryControls(const AircraftDescription& description, const ModelRegistry::Entry& entry,
                            const std::vector<NamedValue>* named, std::vector<float>& values);
 

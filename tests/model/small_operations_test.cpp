@@ -1,7 +1,8 @@
 #include "model/gltf_failure.h"
 #include "model/matrix4d.h"
-#include "model/model_parameters.h"
+#include "model/model_pose.h"
 #include "model/package_item_order.h"
+#include "registry_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,28 @@ TEST(Matrix4dTest, ProductTakesTheOtherOnTheLeft)
     EXPECT_EQ(scale.product(shift).m[0][0], 2);
 }
 
-TEST(ModelParameterTest, ValuesAreClampedToTheFirstOfTheirName)
+TEST(ModelParameterTest, ThePlacementHoldsEachValueToTheFirstControlOfItsName)
 {
-    const std::vector<ModelParameter> parameters = {{"flap", 0, 1}, {"gear", -1, 1}, {"flap", 5, 6}};
-    std::vector<float> values(3, 0.5f);
-    setModelParameter(parameters, values, "flap", 3);
-    setModelParameter(parameters, values, "gear", -4);
-    setModelParameter(parameters, values, "rudder", 9);
-    EXPECT_EQ(values, (std::vector<float>{1, -1, 0.5f}));
+    AircraftDescription description;
+    description.controls = {{"flap", 0, 1, 0.5f}, {"gear", -1, 1, 0.5f}, {"flap", 5, 6, 5.5f}};
+    ModelRegistry::Entry entry;
+    entry.stills = {{"flap", 3}, {"gear", -4}, {"rudder", 9}};
+    ModelRegistry::Bind bind;
+    bind.control = "gear";
+    bind.channels.push_back({ModelRegistry::First, "speed", {0, 1}, {0, 10}});
+    entry.binds = {bind};
+
+    // The title's values are not live: the bound gear goes back to its rest, then the stills
+    // hold; a name no control has changes nothing.
+    std::vector<float> values;
+    applyRegistryControls(description, entry, nullptr, values);
+    EXPECT_EQ(values, (std::vector<float>{1, -1, 5.5f}));
+
+    // Live: the bind's 10 is held to the gear's highest, and the stills are not the title's.
+    values = {0.5f, 0.5f, 5.5f};
+    const std::vector<NamedValue> title = {test::named("speed", 1)};
+    applyRegistryControls(description, entry, &title, values);
+    EXPECT_EQ(values, (std::vector<float>{0.5f, 1, 5.5f}));
 }
 
 TEST(PackageItemOrderTest, GroupVisibilityPartAndFlags)

@@ -17,9 +17,10 @@ struct GroundLoadParams;
 
 inline constexpr BakeFormat kGroundBakeFormat{{'Q', 'V', 'G', 'B'}, 12};
 // The stamp of the code that builds grounds, in the ground and tile keys alike. It changes
-// whenever a bake's records are laid out anew, so a bake of older code is stale by its key
-// and built again, never read in a layout it was not written in.
-inline constexpr uint64_t kGroundCodeStamp = 0x5b1f3e2a9c4d7086ull;
+// whenever a bake's records are laid out anew or the build makes other records of the same
+// folder, so a bake of older code is stale by its key and built again, never read in a
+// layout it was not written in nor kept with what the build no longer makes.
+inline constexpr uint64_t kGroundCodeStamp = 0x3c9e51d7a2f04b68ull;
 
 // One file's line of a key: "input NAME SIZE DIGEST", or "input NAME unreadable"; never cut.
 std::string bakeInputLine(const std::filesystem::path& file);

@@ -44,12 +44,12 @@ float groundHeightAt(const TerrainSet& set, const TerrainGround& ground, float x
 
 bool insideGround(const TerrainSet& set, const TerrainGround& ground, float x, float z)
 {
-    const float mx = std::floor((x / set.cell - float(set.origin_x)) * float(ground.maskPerCell));
-    const float mz = std::floor((z / set.cell - float(set.origin_z)) * float(ground.maskPerCell));
-    if (!(mx >= 0 && mz >= 0 && mx < float(ground.maskAcross) && mz < float(ground.maskDown)))
+    const float u = (x / set.cell - float(set.origin_x)) * float(ground.texelsPerCell);
+    const float v = (z / set.cell - float(set.origin_z)) * float(ground.texelsPerCell);
+    if (!(u >= 0 && v >= 0 && u < float(ground.texelsAcross) && v < float(ground.texelsDown)))
         return true;
-    const size_t index = size_t(mz) * ground.maskAcross + size_t(mx);
-    return index >= ground.mask.size() || ground.mask[index] == 1;
+    const size_t index = size_t(uint32_t(v)) * ground.texelsAcross + uint32_t(u);
+    return index >= ground.cover.size() || ground.cover[index] == kCoverWater;
 }
 
 float surfaceBelow(const TerrainKind& kind, float x, float z, const std::function<bool(const TerrainQuad&)>& filter)

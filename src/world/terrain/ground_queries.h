@@ -16,7 +16,7 @@ struct TerrainSet;
 // The ground's y at a world point in the title's coordinates (y down): the height field
 // blended bilinearly, the point held inside the grid.
 float groundHeightAt(const TerrainSet& set, const TerrainGround& ground, float x, float z);
-// True when (x, z) lies outside the ground's mask or on a mask cell marked 1.
+// True when (x, z) lies off the ground's cover layer or on one of its water texels.
 bool insideGround(const TerrainSet& set, const TerrainGround& ground, float x, float z);
 
 // The smallest y (the highest surface, y pointing down) of the kind's quads the filter

@@ -19,7 +19,9 @@ struct TerrainGround {
     float heightBase = 0;
     float heightStep = 1.0f;
 
-    // Texel layers: colour as R, G, B, A bytes (0xFF000000 no colour) and the cover class.
+    // Texel layers: colour as R, G, B, A bytes (0xFF000000 no colour) and the cover class. The
+    // city's edits under its motorway mark texels in the cover: water again under the title's
+    // bridges it replaces, urban where the motorway passes over dry ground.
     uint32_t texelsPerCell = 0;
     uint32_t texelsAcross = 0;
     uint32_t texelsDown = 0;
@@ -120,13 +122,6 @@ struct TerrainGround {
     uint32_t detailCells = 0;
     float detailAmplitude = 0;
     float detailMost = 0;
-
-    // Where the ground is not: maskAcross × maskDown bytes, row by row, maskPerCell of them
-    // along a terrain cell's side; a byte of 1 marks a cell off the ground.
-    uint32_t maskPerCell = 0;
-    uint32_t maskAcross = 0;
-    uint32_t maskDown = 0;
-    std::vector<uint8_t> mask;
 };
 
 } // namespace qv

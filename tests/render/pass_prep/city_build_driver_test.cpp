@@ -50,7 +50,7 @@ TEST(CityBuildDriver, AGroundFolderBuiltEndToEndIntoItsCity)
     EXPECT_TRUE(s.built);
     const uint32_t triangles = s.mesh.triangleCount();
     // What each step built and counted, pinned for this folder.
-    EXPECT_EQ(triangles, 32940u);
+    EXPECT_EQ(triangles, 33262u);
     EXPECT_EQ(s.stadiums, (CityStadiumStats{3, 2, 2, 22858, 2422, 208}));
     EXPECT_EQ(s.suspensionBridges, 1u);
     EXPECT_EQ(s.towersBuilt, 2u);
@@ -60,13 +60,16 @@ TEST(CityBuildDriver, AGroundFolderBuiltEndToEndIntoItsCity)
     EXPECT_EQ(s.boxesDropped, 3u);
     EXPECT_EQ(s.designedLines, 4u);
     EXPECT_FLOAT_EQ(s.designedKm, 5.12f);
-    EXPECT_EQ(s.motorway.roadTriangles, 23714u);
+    EXPECT_EQ(s.motorway.roadTriangles, 24036u);
     EXPECT_EQ(s.motorway.slipRoadTriangles, 800u);
     EXPECT_EQ(s.motorway.streetBridgeTriangles, 7362u);
-    EXPECT_EQ(s.nodesLevelled, 16u);
-    EXPECT_EQ(s.nodesKeptUnder, 447u);
-    // This ground has no water mask, so nothing is marked in it.
-    EXPECT_EQ(s.facesDropped + s.texelsUnder + s.waterTexels + s.vehiclesTakenUp, 0u);
+    // The motorway runs on the meadow by the sea: the nodes by its corridor lie on the sea's
+    // texels, which are not levelled, and the meadow's texels under it are marked urban. The
+    // title's deck stands on no water, so no water is given back under it.
+    EXPECT_EQ(s.nodesLevelled, 0u);
+    EXPECT_EQ(s.nodesKeptUnder, 435u);
+    EXPECT_EQ((std::vector<uint32_t>{s.facesDropped, s.texelsUnder, s.waterTexels, s.vehiclesTakenUp}),
+              (std::vector<uint32_t>{0, 304, 0, 0}));
     EXPECT_EQ(one.design.facesDropped + one.design.nodesLevelled, 0u);
     EXPECT_EQ(s.chunks.size(), 5u);
     EXPECT_EQ(s.designedSlipRoads, uint32_t(one.design.slipRoads.size()));
@@ -78,7 +81,7 @@ TEST(CityBuildDriver, AGroundFolderBuiltEndToEndIntoItsCity)
                                      m.risingSideStreets, m.slipRoads, m.pylons, m.portals}),
               (std::vector<uint32_t>{4, 4, 12, 12, 0, 15, 4, 0, 0}));
     EXPECT_FLOAT_EQ(m.km, 5.12f);
-    EXPECT_FLOAT_EQ(m.kmRaised, 5.12f);
+    EXPECT_FLOAT_EQ(m.kmRaised, 0) << "over the meadow, not the sea";
     EXPECT_EQ(m.kmTunnel, 0);
     EXPECT_EQ(s.trench.size(), 2u) << "no cut: two zero elements";
     EXPECT_EQ(s.interchanges, 1u);
@@ -120,7 +123,7 @@ TEST(CityBuildDriver, AGroundFolderBuiltEndToEndIntoItsCity)
     EXPECT_EQ(many.structures.stadiums, s.stadiums);
     EXPECT_EQ(many.design.roadNet, one.design.roadNet);
     EXPECT_EQ(many.ground->heights, one.ground->heights);
-    EXPECT_EQ(many.ground->mask, one.ground->mask);
+    EXPECT_EQ(many.ground->cover, one.ground->cover);
     EXPECT_EQ(many.ground->buildingVertices, one.ground->buildingVertices);
     EXPECT_EQ(many.meadow.urban, one.meadow.urban);
 }

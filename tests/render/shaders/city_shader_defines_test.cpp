@@ -31,16 +31,16 @@ TEST(CityShaderDefinesTest, TheBlockInOrder)
     EXPECT_EQ(lines, 18u + 18 + 14);
 }
 
-TEST(CityShaderDefinesTest, WaterIsTheMasksOnesAndOffIt)
+TEST(CityShaderDefinesTest, WaterIsTheCoversWaterAndOffIt)
 {
-    // The city's water test is the ground's: off the mask or on a texel of 1.
+    // The city's water test is the ground's: off the cover layer or on a water texel.
     TerrainSet terrain;
     terrain.cell = 10;
     TerrainGround ground;
-    ground.maskPerCell = 2;
-    ground.maskAcross = 2;
-    ground.maskDown = 1;
-    ground.mask = {1, 3};
+    ground.texelsPerCell = 2;
+    ground.texelsAcross = 2;
+    ground.texelsDown = 1;
+    ground.cover = {kCoverWater, kCoverUrban};
     EXPECT_TRUE(insideGround(terrain, ground, -0.001f, 1));
     EXPECT_TRUE(insideGround(terrain, ground, 1, 1));
     EXPECT_FALSE(insideGround(terrain, ground, 6, 1)) << "under the motorway is not water";

@@ -51,7 +51,9 @@ struct CityFolder {
     }
 };
 
-inline GroundBuild buildWithCity(const std::string& folder, unsigned threads, const std::atomic<bool>* cancel = nullptr)
+// The ground load's build steps with the program's city step; `status` hears each step's name.
+inline GroundBuild buildWithCity(const std::string& folder, unsigned threads, const std::atomic<bool>* cancel = nullptr,
+                                 BuildStep* status = nullptr)
 {
     GroundBuildParams params;
     params.folder = folder;
@@ -63,7 +65,7 @@ inline GroundBuild buildWithCity(const std::string& folder, unsigned threads, co
     city.useBake = false;
     city.threads = threads;
     GroundBuild out;
-    terrainBuildSteps(out, params, cancel, nullptr, nullptr, &city);
+    terrainBuildSteps(out, params, cancel, nullptr, status, &city);
     return out;
 }
 

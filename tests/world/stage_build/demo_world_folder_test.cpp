@@ -1,11 +1,14 @@
 // The demo's stage folder as the build writes it beside the demo's profile, read through the
 // program's own readers: its stage and environment, its ground folder's description, land
 // use, look and relief, and its ground built with its city, water and forest; no reader has
-// a fault or a note to give, and the city's design yields streets, buildings and bridges.
+// a fault or a note to give, and the city's design yields streets, buildings and bridges; the
+// water under the title's motorway bridge, which the city replaces, is laid again.
 #include "city_ground_fixture.h"
 #include "test_paths.h"
+#include "world/ground/build_step.h"
 #include "world/stage/stage_frame.h"
 #include "world/terrain/ground_look.h"
+#include "world/terrain/ground_water.h"
 #include "world/terrain/land_use.h"
 #include "world/terrain/terrain_data.h"
 #include "world/terrain/terrain_ground.h"
@@ -15,6 +18,7 @@
 
 #include <numeric>
 #include <string>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -64,7 +68,7 @@ TEST(DemoWorldFolderTest, TheGroundFolderReadsWithoutAFault)
     ASSERT_TRUE(readTerrainTxt(set, kGround, &reason)) << reason;
     EXPECT_EQ(set.grid_width * set.grid_height, set.map.size());
     EXPECT_FLOAT_EQ(set.units, 1.0f / 16.0f) << "the demo's own units";
-    EXPECT_EQ(set.kinds.size(), 4u);
+    EXPECT_EQ(set.kinds.size(), 5u);
     EXPECT_FALSE(set.relief_data.empty());
 
     LandUse use;
@@ -103,6 +107,49 @@ TEST(DemoWorldFolderTest, TheGroundBuildsWithItsCityWaterAndForest)
     EXPECT_TRUE(built.density.built);
     EXPECT_GT(built.density.coverAfter, 0.0) << "the forest's stands";
     EXPECT_FALSE(built.ground->bareMap.empty());
+}
+
+// The step names a ground build publishes, in order.
+class StepNames : public BuildStep {
+public:
+    void started(const char* name) override
+    {
+        names.emplace_back(name);
+        BuildStep::started(name);
+    }
+    std::vector<std::string> names;
+};
+
+TEST(DemoWorldFolderTest, TheWaterUnderTheTitlesMotorwayBridgeIsLaidAgain)
+{
+    StepNames steps;
+    const GroundBuild built = test::buildWithCity(kGround, 4, nullptr, &steps);
+    ASSERT_TRUE(built.error.empty()) << built.error;
+    ASSERT_TRUE(built.ground && built.city) << built.cityNote;
+    const CityStructResult& s = built.structures;
+    ASSERT_GT(s.motorway.lines, 0u) << "the motorway is traced along the title's deck";
+    // The deck lies on the lake as the title's ground: the cover under it is urban until the
+    // motorway that replaces it gives it back to the water.
+    EXPECT_GT(s.waterTexels, 0u);
+    ASSERT_GE(steps.names.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(steps.names.end() - 2, steps.names.end()),
+              (std::vector<std::string>{"the city", "the water under the motorway's bridges"}));
+
+    // The water the build ends with is that of the edited ground, and more of it than the
+    // ground had under the title's deck.
+    GroundWater again;
+    buildGroundWater(*built.set, *built.ground, built.water.params, again, nullptr);
+    EXPECT_EQ(built.water.fields, again.fields);
+    EXPECT_EQ(built.water.waterNodes, again.waterNodes);
+    GroundBuildParams dry;
+    dry.folder = kGround;
+    dry.heightsPerCell = dry.texelsPerCell = 8;
+    dry.tasks = 4;
+    GroundBuild uncut;
+    terrainBuildSteps(uncut, dry, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(uncut.water.built);
+    EXPECT_GT(built.water.waterNodes, uncut.water.waterNodes);
+    EXPECT_LT(built.water.bodies.size(), uncut.water.bodies.size()) << "the lake is whole again";
 }
 
 } // namespace

@@ -32,10 +32,10 @@ protected:
                 ground.heights.push_back(uint16_t(i + 10 * j));
         ground.heightBase = 100;
         ground.heightStep = 0.5f;
-        ground.maskPerCell = 1;
-        ground.maskAcross = 2;
-        ground.maskDown = 2;
-        ground.mask = {0, 1, 0, 0};
+        ground.texelsPerCell = 1;
+        ground.texelsAcross = 2;
+        ground.texelsDown = 2;
+        ground.cover = {0, 1, 0, 3};
         ground.built = true;
     }
 
@@ -60,7 +60,7 @@ TEST_F(GroundQueriesTest, HeightIsTheBlendHeldInsideTheGrid)
             << c.x << ", " << c.z;
 }
 
-TEST_F(GroundQueriesTest, OffTheGroundOutsideTheMaskOrOnAMarkedCell)
+TEST_F(GroundQueriesTest, OffTheGroundOutsideTheCoverOrOnWater)
 {
     struct Case {
         float x, z;

@@ -1,6 +1,7 @@
 #include "world/city/plan/city_ground_queries.h"
 
 #include "world/terrain/ground_meadow.h"
+#include "world/terrain/ground_queries.h"
 #include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"
 
@@ -69,14 +70,7 @@ std::function<float(float, float)> groundHeightQuery(const TerrainSet& terrain, 
 
 std::function<bool(float, float)> waterQuery(const TerrainSet& terrain, const TerrainGround& ground, float units)
 {
-    return [&terrain, &ground, units](float x, float z) {
-        const float cx = (x / units / terrain.cell - float(terrain.origin_x)) * float(ground.texelsPerCell);
-        const float cz = (z / units / terrain.cell - float(terrain.origin_z)) * float(ground.texelsPerCell);
-        if (!(cx >= 0 && cz >= 0 && cx < float(ground.texelsAcross) && cz < float(ground.texelsDown)))
-            return true;
-        const size_t index = size_t(uint32_t(cz)) * ground.texelsAcross + uint32_t(cx);
-        return index >= ground.cover.size() || ground.cover[index] == kCoverWater;
-    };
+    return [&terrain, &ground, units](float x, float z) { return insideGround(terrain, ground, x / units, z / units); };
 }
 
 } // namespace qv

@@ -17,8 +17,8 @@ namespace {
 
 constexpr size_t kVertexFloats = 12;
 constexpr size_t kMark = 11;
-constexpr uint8_t kMaskWater = 1;
-constexpr uint8_t kMaskUnderMotorway = 3;
+// The cover texels under the motorway over dry ground read as urban.
+constexpr uint8_t kUnderMotorway = kCoverUrban;
 
 // The closest point of a segment to p, with its parameter and squared distance.
 struct Nearest {
@@ -95,13 +95,13 @@ private:
     }
     bool nodeOnWater(size_t column, size_t row) const
     {
-        if (g_.maskAcross == 0 || g_.maskDown == 0 || g_.heightsPerCell == 0)
+        if (g_.texelsAcross == 0 || g_.texelsDown == 0 || g_.heightsPerCell == 0)
             return false;
-        const double n = g_.heightsPerCell, w = g_.maskPerCell;
-        const size_t u = std::min(size_t(double(column) / n * w), size_t(g_.maskAcross) - 1);
-        const size_t v = std::min(size_t(double(row) / n * w), size_t(g_.maskDown) - 1);
-        const size_t index = v * g_.maskAcross + u;
-        return index < g_.mask.size() && g_.mask[index] == kMaskWater;
+        const double n = g_.heightsPerCell, w = g_.texelsPerCell;
+        const size_t u = std::min(size_t(double(column) / n * w), size_t(g_.texelsAcross) - 1);
+        const size_t v = std::min(size_t(double(row) / n * w), size_t(g_.texelsDown) - 1);
+        const size_t index = v * g_.texelsAcross + u;
+        return index < g_.cover.size() && g_.cover[index] == kCoverWater;
     }
     float elevation(uint16_t value) const { return float(value) * g_.heightStep + g_.heightBase; }
     uint16_t code(float target) const
@@ -124,20 +124,21 @@ private:
         const auto at = [&](uint32_t c, uint32_t r) { return elevation(heights[size_t(r) * g_.heightsAcross + c]); };
         return ((1 - fx) * at(i, j) + fx * at(i1, j)) * (1 - fz) + ((1 - fx) * at(i, j1) + fx * at(i1, j1)) * fz;
     }
-    // Every texel of the water mask inside a cell, with its centre.
+    // Every cover texel inside a cell, with its centre.
     template <typename Each>
     void eachTexel(size_t cell, Each&& each)
     {
-        const uint32_t w = g_.maskPerCell;
+        const uint32_t w = g_.texelsPerCell;
         const size_t k = cell % t_.grid_width, j = cell / t_.grid_width;
         for (uint32_t l = 0; l < w; ++l)
             for (uint32_t m = 0; m < w; ++m) {
                 const size_t column = k * w + m, row = j * w + l;
-                if (column >= g_.maskAcross || row >= g_.maskDown || row * g_.maskAcross + column >= g_.mask.size())
+                if (column >= g_.texelsAcross || row >= g_.texelsDown ||
+                    row * g_.texelsAcross + column >= g_.cover.size())
                     continue;
                 const float x = (float(k) + float(t_.origin_x) + (float(m) + 0.5f) / float(w)) * t_.cell;
                 const float z = (float(j) + float(t_.origin_z) + (float(l) + 0.5f) / float(w)) * t_.cell;
-                each(g_.mask[row * g_.maskAcross + column], x, z);
+                each(g_.cover[row * g_.texelsAcross + column], x, z);
             }
     }
     bool heightsUsable() const
@@ -308,19 +309,19 @@ void GroundEdits::keepUnderRoad()
 
 void GroundEdits::texelsUnder()
 {
-    if (g_.maskPerCell == 0)
+    if (g_.texelsPerCell == 0)
         return;
-    const float half = t_.cell * 0.5f * mpu_ / float(g_.maskPerCell) + 1;
+    const float half = t_.cell * 0.5f * mpu_ / float(g_.texelsPerCell) + 1;
     for (size_t cell = 0; cell < std::min(bins_.footprint.size(), size_t(t_.grid_width) * t_.grid_height); ++cell) {
         const std::vector<FootprintEntry>& entries = bins_.footprint[cell];
         if (entries.empty())
             continue;
         eachTexel(cell, [&](uint8_t& texel, float x, float z) {
-            if (texel == kMaskWater || texel == kMaskUnderMotorway)
+            if (texel == kCoverWater || texel == kUnderMotorway)
                 return;
             for (const FootprintEntry& e : entries)
                 if (withinSegment(e, x, z, metres(half + e.halfWidth))) {
-                    texel = kMaskUnderMotorway;
+                    texel = kUnderMotorway;
                     ++result_.texelsUnder;
                     return;
                 }
@@ -330,7 +331,7 @@ void GroundEdits::texelsUnder()
 
 void GroundEdits::waterUnderBridges()
 {
-    if (g_.maskPerCell == 0)
+    if (g_.texelsPerCell == 0)
         return;
     std::vector<int8_t> water(t_.kinds.size() + 1, -1);
     for (size_t cell = 0; cell < cells(); ++cell) {
@@ -342,8 +343,8 @@ void GroundEdits::waterUnderBridges()
         if (water[m] == 0)
             continue;
         eachTexel(cell, [&](uint8_t& texel, float x, float z) {
-            if (texel != kMaskWater && nearAxis(cell, x, z, metres(hw_))) {
-                texel = kMaskWater;
+            if (texel != kCoverWater && nearAxis(cell, x, z, metres(hw_))) {
+                texel = kCoverWater;
                 ++result_.waterTexels;
             }
         });

@@ -43,10 +43,10 @@ struct Corridor {
         ground.heightsDown = 5;
         ground.heightStep = 0.01f;
         ground.heights.assign(13 * 5, 2000); // 20 units up
-        ground.maskPerCell = 2;
-        ground.maskAcross = 6;
-        ground.maskDown = 2;
-        ground.mask.assign(12, 0);
+        ground.texelsPerCell = 2;
+        ground.texelsAcross = 6;
+        ground.texelsDown = 2;
+        ground.cover.assign(12, kCoverVegetation);
 
         city.motorwayWidths = {24};
         CityKind kind;
@@ -123,6 +123,13 @@ TEST(GroundEdits, LevellingAndKeepingUnderTheRoad)
     wet.edit();
     EXPECT_EQ(wet.result.nodesLevelled, 0u);
 
+    Corridor shore; // a node on a water texel of the cover is not levelled
+    shore.ground.cover[7] = kCoverWater;
+    shore.node(2, 2) = 3000;
+    shore.edit();
+    EXPECT_EQ(shore.result.nodesLevelled, 0u);
+    EXPECT_EQ(shore.node(2, 2), 3000);
+
     Corridor raised; // a road more than 1 m above the ground leaves it alone
     for (auto& bin : raised.bins.footprint)
         bin[0].y0 = bin[0].y1 = -30;
@@ -135,17 +142,17 @@ TEST(GroundEdits, LevellingAndKeepingUnderTheRoad)
     EXPECT_NEAR(close.node(5, 1), 965, 1);
 }
 
-TEST(GroundEdits, WaterMaskUnderTheMotorwayAndItsBridges)
+TEST(GroundEdits, CoverUnderTheMotorwayAndItsBridges)
 {
     Corridor c;
-    c.ground.mask[0] = 1; // water already
-    c.ground.mask[1] = 3; // under the motorway already
+    c.ground.cover[0] = kCoverWater;
+    c.ground.cover[1] = kCoverUrban; // as the texels under the motorway read
     c.edit();
     EXPECT_EQ(c.result.texelsUnder, 4u) << "the first row's other texels, 15 m from the axis";
     // The water model's cells give their texels within the half width back to the water,
     // the marked ones among them.
     EXPECT_EQ(c.result.waterTexels, 3u);
-    EXPECT_EQ(c.ground.mask, (std::vector<uint8_t>{1, 1, 1, 1, 3, 3, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(c.ground.cover, (std::vector<uint8_t>{1, 1, 1, 1, 3, 3, 2, 2, 2, 2, 2, 2}));
 }
 
 TEST(GroundEdits, TowersInTheCorridorAndDeckVehicles)
