@@ -1,9 +1,9 @@
 #pragma once
 // What the frame's world tells the host about settling: whether it is the advanced world,
-// whether it was drawn this frame, how much of the displayed picture it covers, and whether
-// its ray-traced structures were ready this frame. A frame of the advanced world drawn over
-// most of the picture with its rays ready asks the host for five frames to settle in, so
-// that the traced history fills before a picture is taken.
+// whether it was drawn this frame, how much of the displayed picture it covers (its
+// weight), and whether its ray-traced structures were ready this frame. Only a frame of the
+// advanced world drawn over more than half the picture with its rays ready asks the host
+// for frames to settle in: five.
 
 #include "render/display/frame_ledger.h"
 
