@@ -52,8 +52,10 @@ struct Backend {
         desc.bufferCount = 3;
         desc.flags = kSwapChainFrameLatencyWaitable | (factory.supportsTearing() ? kSwapChainAllowTearing : 0);
         ASSERT_EQ(adapter->createD3d11DeviceAndSwapChain(desc, window, chain, device, context), Result::Ok);
-        ASSERT_EQ(chain->setMaximumFrameLatency(2), Result::Ok);
-        waitable = chain->frameLatencyWaitable();
+        DxgiFrameLatency* latency = nullptr;
+        ASSERT_EQ(chain->queryFrameLatency(latency), Result::Ok);
+        ASSERT_EQ(latency->setMaximumFrameLatency(2), Result::Ok);
+        waitable = latency->frameLatencyWaitable();
         makeBackBufferView();
 
         const auto vsBlob = test::programBlob(ShaderStage::Vertex, "vs",

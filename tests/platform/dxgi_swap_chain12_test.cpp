@@ -100,8 +100,10 @@ TEST_F(DxgiSwapChain12Test, PresentsAnswerScriptedCodesAndTheDevicesRemoval)
     Ref<DxgiSwapChain12> c = chain(2, kSwapChainAllowTearing | kSwapChainFrameLatencyWaitable);
     DxgiFrameStatistics stats;
     EXPECT_EQ(c->frameStatistics(stats), Result::FrameStatisticsDisjoint);
-    ASSERT_EQ(c->setMaximumFrameLatency(1), Result::Ok);
-    auto waitable = c->frameLatencyWaitable();
+    DxgiFrameLatency* latency = nullptr;
+    ASSERT_EQ(c->queryFrameLatency(latency), Result::Ok);
+    ASSERT_EQ(latency->setMaximumFrameLatency(1), Result::Ok);
+    auto waitable = latency->frameLatencyWaitable();
     ASSERT_TRUE(waitable);
     EXPECT_TRUE(waitable->wait(0));
     EXPECT_FALSE(waitable->wait(0));

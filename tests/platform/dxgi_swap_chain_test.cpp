@@ -145,9 +145,11 @@ TEST_F(DxgiSwapChainTest, PresentsAnswerScriptedCodesAndCheckTearing)
 TEST_F(DxgiSwapChainTest, TheFrameLatencyObjectIsSignalledByPresents)
 {
     Ref<DxgiSwapChain> c = chain(3, kSwapChainFrameLatencyWaitable);
-    ASSERT_EQ(c->setMaximumFrameLatency(2), Result::Ok);
-    EXPECT_EQ(c->maximumFrameLatency(), 2u);
-    auto waitable = c->frameLatencyWaitable();
+    DxgiFrameLatency* latency = nullptr;
+    ASSERT_EQ(c->queryFrameLatency(latency), Result::Ok);
+    ASSERT_EQ(latency->setMaximumFrameLatency(2), Result::Ok);
+    EXPECT_EQ(latency->maximumFrameLatency(), 2u);
+    auto waitable = latency->frameLatencyWaitable();
     ASSERT_TRUE(waitable);
     EXPECT_TRUE(waitable->wait(0));
     EXPECT_TRUE(waitable->wait(0));
@@ -163,8 +165,28 @@ TEST_F(DxgiSwapChainTest, TheFrameLatencyObjectIsSignalledByPresents)
     waiter.join();
     EXPECT_TRUE(woke);
 
-    EXPECT_EQ(chain(2, 0)->setMaximumFrameLatency(2), Result::InvalidCall);
-    EXPECT_EQ(c->setMaximumFrameLatency(17), Result::InvalidArg);
+    Ref<DxgiSwapChain> plain = chain(2, 0);
+    DxgiFrameLatency* plainLatency = nullptr;
+    ASSERT_EQ(plain->queryFrameLatency(plainLatency), Result::Ok) << "every chain has its DXGI 1.3 side";
+    EXPECT_EQ(plainLatency->setMaximumFrameLatency(2), Result::InvalidCall) << "made without the waitable flag";
+    EXPECT_EQ(plainLatency->frameLatencyWaitable(), nullptr);
+    EXPECT_EQ(latency->setMaximumFrameLatency(17), Result::InvalidArg);
+}
+
+TEST_F(DxgiSwapChainTest, AChainOfADxgiBeforeItsFrameLatencyHasNoSideToAsk)
+{
+    DxgiSetup setup;
+    setup.frameLatency = false;
+    Ref<DxgiFactory> older = DxgiFactory::create(setup);
+    DxgiSwapChainDesc d;
+    d.bufferCount = 3;
+    d.flags = kSwapChainFrameLatencyWaitable;
+    Ref<DxgiSwapChain> c;
+    ASSERT_EQ(older->createSwapChain(*device, d, window, c), Result::Ok);
+    DxgiFrameLatency* latency = nullptr;
+    EXPECT_EQ(c->queryFrameLatency(latency), Result::NoInterface);
+    EXPECT_EQ(latency, nullptr);
+    EXPECT_EQ(c->present(1, 0), Result::Ok) << "the chain presents all the same";
 }
 
 TEST_F(DxgiSwapChainTest, ResizeWaitsForEveryBufferToBeLetGo)

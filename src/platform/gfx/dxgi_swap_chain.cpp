@@ -123,6 +123,12 @@ Result DxgiSwapChain::resizeBuffers(uint32_t count, uint32_t width, uint32_t hei
     return code;
 }
 
+Result DxgiSwapChain::queryFrameLatency(DxgiFrameLatency*& out)
+{
+    out = factory_->setup().frameLatency ? this : nullptr;
+    return out ? Result::Ok : Result::NoInterface;
+}
+
 Result DxgiSwapChain::setMaximumFrameLatency(uint32_t frames)
 {
     return setFrameLatency(waitable_.get(), latency_, frames);

@@ -7,9 +7,9 @@
 // chain, as a real window outlives the chains that present to it.
 
 #include "platform/gfx/d3d11_objects.h"
+#include "platform/gfx/dxgi_frame_latency.h"
 #include "platform/gfx/dxgi_presentation.h"
 #include "platform/gfx/dxgi_types.h"
-#include "platform/gfx/frame_latency_waitable.h"
 #include "platform/gfx/ref_counted.h"
 #include "platform/gfx/result.h"
 #include "platform/surface.h"
@@ -24,7 +24,7 @@ namespace qv::plat::gfx {
 class D3d11Device;
 class DxgiFactory;
 
-class DxgiSwapChain : public RefCounted {
+class DxgiSwapChain : public RefCounted, private DxgiFrameLatency {
 public:
     // Made by DxgiFactory::createSwapChain; the reason tells a refusal.
     static Result make(Ref<DxgiFactory> factory, D3d11Device& device, const DxgiSwapChainDesc& desc, Window& window,
@@ -39,11 +39,8 @@ public:
     Result resizeBuffers(uint32_t count, uint32_t width, uint32_t height, Format format, uint32_t flags);
     const DxgiSwapChainDesc& desc() const { return desc_; }
 
-    // Waitable chains only: how many frames may be queued (1 to 16), and the object that
-    // is signalled as each frame is done.
-    Result setMaximumFrameLatency(uint32_t frames);
-    uint32_t maximumFrameLatency() const { return latency_; }
-    std::shared_ptr<FrameLatencyWaitable> frameLatencyWaitable() const { return waitable_; }
+    // The chain's DXGI 1.3 side; NoInterface, and none, when its factory's DXGI is older.
+    Result queryFrameLatency(DxgiFrameLatency*& out);
 
     Result lastPresentCount(uint32_t& count) const;
     // FrameStatisticsDisjoint until the first present.
@@ -56,6 +53,10 @@ public:
     uint32_t lastSyncInterval() const { return log_.lastInterval; }
 
 private:
+    Result setMaximumFrameLatency(uint32_t frames) override;
+    uint32_t maximumFrameLatency() const override { return latency_; }
+    std::shared_ptr<FrameLatencyWaitable> frameLatencyWaitable() const override { return waitable_; }
+
     DxgiSwapChain(Ref<DxgiFactory> factory, D3d11Device& device, const DxgiSwapChainDesc& desc, Window& window);
     Result makeBuffers(std::string& reason);
 

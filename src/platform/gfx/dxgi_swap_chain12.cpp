@@ -130,6 +130,12 @@ Result DxgiSwapChain12::resizeBuffers(uint32_t count, uint32_t width, uint32_t h
     return code;
 }
 
+Result DxgiSwapChain12::queryFrameLatency(DxgiFrameLatency*& out)
+{
+    out = factory_->setup().frameLatency ? this : nullptr;
+    return out ? Result::Ok : Result::NoInterface;
+}
+
 Result DxgiSwapChain12::setMaximumFrameLatency(uint32_t frames)
 {
     return setFrameLatency(waitable_.get(), latency_, frames);

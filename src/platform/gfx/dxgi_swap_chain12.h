@@ -8,9 +8,9 @@
 
 #include "platform/gfx/d3d12_queue.h"
 #include "platform/gfx/d3d12_resource.h"
+#include "platform/gfx/dxgi_frame_latency.h"
 #include "platform/gfx/dxgi_presentation.h"
 #include "platform/gfx/dxgi_types.h"
-#include "platform/gfx/frame_latency_waitable.h"
 #include "platform/gfx/ref_counted.h"
 #include "platform/gfx/result.h"
 #include "platform/surface.h"
@@ -24,7 +24,7 @@ namespace qv::plat::gfx {
 
 class DxgiFactory;
 
-class DxgiSwapChain12 : public RefCounted {
+class DxgiSwapChain12 : public RefCounted, private DxgiFrameLatency {
 public:
     // Made by DxgiFactory::createSwapChainForQueue; the reason tells a refusal.
     static Result make(Ref<DxgiFactory> factory, D3d12CommandQueue& queue, const DxgiSwapChainDesc& desc,
@@ -42,11 +42,8 @@ public:
     Result resizeBuffers(uint32_t count, uint32_t width, uint32_t height, Format format, uint32_t flags);
     const DxgiSwapChainDesc& desc() const { return desc_; }
 
-    // Waitable chains only: how many frames may be queued (1 to 16), and the object that
-    // is signalled as each frame is done.
-    Result setMaximumFrameLatency(uint32_t frames);
-    uint32_t maximumFrameLatency() const { return latency_; }
-    std::shared_ptr<FrameLatencyWaitable> frameLatencyWaitable() const { return waitable_; }
+    // The chain's DXGI 1.3 side; NoInterface, and none, when its factory's DXGI is older.
+    Result queryFrameLatency(DxgiFrameLatency*& out);
 
     Result lastPresentCount(uint32_t& count) const;
     // FrameStatisticsDisjoint until the first present.
@@ -59,6 +56,10 @@ public:
     uint32_t lastSyncInterval() const { return log_.lastInterval; }
 
 private:
+    Result setMaximumFrameLatency(uint32_t frames) override;
+    uint32_t maximumFrameLatency() const override { return latency_; }
+    std::shared_ptr<FrameLatencyWaitable> frameLatencyWaitable() const override { return waitable_; }
+
     DxgiSwapChain12(Ref<DxgiFactory> factory, D3d12CommandQueue& queue, const DxgiSwapChainDesc& desc, Window& window);
     Result makeBuffers(std::string& reason);
 

@@ -51,6 +51,8 @@ struct DxgiSetup {
     std::optional<DxgiAdapterDesc> performanceAdapter;
     std::vector<DxgiOutputDesc> outputs{DxgiOutputDesc{}};
     bool tearing = true;
+    // The swap chains offer their DXGI 1.3 side (the frame latency); false as an older DXGI.
+    bool frameLatency = true;
 };
 
 enum class DxgiSwapEffect : uint8_t { Discard, Sequential, FlipSequential, FlipDiscard };

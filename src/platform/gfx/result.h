@@ -12,6 +12,7 @@ enum class Result : uint32_t {
     False = 1,             // done, but the answer is no (a query not ready yet)
     Occluded = 0x087A0001, // a present that showed nothing
     NotImplemented = 0x80004001,
+    NoInterface = 0x80004002, // the object does not offer the interface asked
     Fail = 0x80004005,
     OutOfMemory = 0x8007000E,
     InvalidArg = 0x80070057,

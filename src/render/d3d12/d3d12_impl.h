@@ -498,7 +498,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     uint64_t worldsPlaced = 0;
     uint64_t picturesPlaced = 0;
     KeptPictureViews keptViews; // the view records of the pictures drawn in radiance
-    // The frame's CPU steps, timed while the frame's GPU probes are on.
+    // The frame's CPU steps, marked from each frame's end (and again for a draw put off
+    // until after its present).
     FrameSteps frameSteps;
     // The frame's part in the layer plane: collected when the frame draws in radiance or
     // the sun's stages want the layer, cleared at the frame's start (whole unless collected
@@ -618,6 +619,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     bool drawAfterPresent = false;
     bool settleAsked = false;
     bool settleRunning = false;
+    // The frame's world as the host's settle asks it: set afresh by each world draw.
+    D3D12WorldSettle worldSettle;
 
     // Model packages to upload, each once, and packages loaded elsewhere to take in; they
     // wait until the host lends their models and the model pass exists, then go to the pass's

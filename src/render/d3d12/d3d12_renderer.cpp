@@ -229,7 +229,7 @@ bool D3D12Renderer::busy(std::string* reason)
 
 int32_t D3D12Renderer::settleFrames() const
 {
-    return 0;
+    return impl_->worldSettle.frames();
 }
 
 void D3D12Renderer::settle()

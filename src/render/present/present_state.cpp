@@ -51,11 +51,23 @@ bool PresentState::attachSwapChain(plat::gfx::DxgiSwapChain* chain, std::string&
     hasSwapChain = chain != nullptr;
     if (mode != kPaced || !chain)
         return hasSwapChain;
-    if (plat::gfx::failed(chain->setMaximumFrameLatency(kPacedFrameLatency)) || !chain->frameLatencyWaitable()) {
+    plat::gfx::DxgiFrameLatency* side = nullptr;
+    static_cast<void>(chain->queryFrameLatency(side));
+    return takeFrameLatency(side, reason);
+}
+
+bool PresentState::takeFrameLatency(plat::gfx::DxgiFrameLatency* side, std::string& reason)
+{
+    waitable = nullptr;
+    if (!side) {
+        reason = "the swap chain is not a DXGI 1.3 one (IDXGISwapChain2)";
+        return false;
+    }
+    if (plat::gfx::failed(side->setMaximumFrameLatency(kPacedFrameLatency)) || !side->frameLatencyWaitable()) {
         reason = "the swap chain gave no frame latency object";
         return false;
     }
-    waitable = chain->frameLatencyWaitable().get();
+    waitable = side->frameLatencyWaitable().get();
     return true;
 }
 

@@ -20,6 +20,7 @@ class Window;
 }
 
 namespace plat::gfx {
+class DxgiFrameLatency;
 class DxgiSwapChain;
 class DxgiSwapChain12;
 class FrameLatencyWaitable;
@@ -39,6 +40,9 @@ public:
     // latency of two and its frame-latency object is borrowed; false with the reason when
     // it gives none, and its presents then do not wait for room.
     [[nodiscard]] bool attachSwapChain(plat::gfx::DxgiSwapChain* chain, std::string& reason);
+    // A paced chain's DXGI 1.3 side (none when the chain has none) given a frame latency of
+    // two, its frame-latency object borrowed; false with the reason when either is missing.
+    [[nodiscard]] bool takeFrameLatency(plat::gfx::DxgiFrameLatency* side, std::string& reason);
     // Presents the chain and returns its result. Unless the ask says the caller waited,
     // waits for room first; chooses the interval from the ask, the vsync setting, the
     // kind of chain and the refresh rate; names the first device failure.

@@ -304,6 +304,15 @@ TEST_F(D3D12ConsoleBatchTest, AFrameThatDrawsNothingOnTheDisplayIsDrawnAfterItsP
     EXPECT_TRUE(impl.drawAfterPresent);
     renderer->present(PresentAsk{});
     EXPECT_FALSE(impl.gpu.listOpen()) << "the frame drawn after the present was submitted";
+    // Its CPU steps are marked afresh for the draw after the present, the world's own
+    // steps between its list's opening and its mirror.
+    std::vector<std::string> steps;
+    for (size_t i = 0; i < impl.frameSteps.count(); ++i)
+        steps.push_back(impl.frameSteps.step(i).text);
+    ASSERT_GE(steps.size(), 3u);
+    EXPECT_EQ(steps.front(), "the frame's list opened");
+    EXPECT_EQ(steps[steps.size() - 2], "the mirror resolved");
+    EXPECT_EQ(steps.back(), "the frame handed to the GPU");
     std::vector<uint32_t> pixels = mirror(impl, 416, 16);
     ASSERT_FALSE(pixels.empty());
     EXPECT_EQ(pixels[400] & 0xFFFFFF, 0xF80000u);

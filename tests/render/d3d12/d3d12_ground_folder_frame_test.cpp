@@ -94,6 +94,10 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     ground.sequence = 1;
     impl.builder.batches = {ground};
     impl.builder.mainView.count = 1; // the ground, as the builder counts the world's batches
+    // The world's view over the display's left three quarters.
+    impl.builder.mainView.found = 1;
+    impl.builder.mainView.rect[2] = int32_t(kFolderPictureWidth) * 3 / 4;
+    impl.builder.mainView.rect[3] = int32_t(kFolderPictureHeight);
     const auto drawn = [&] {
         const float black[4] = {0, 0, 0, 1};
         impl.gpu.openCommandList();
@@ -119,6 +123,12 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     };
     const std::vector<uint8_t> picture = drawn();
     EXPECT_TRUE(impl.advancedWorld);
+    // The settle's record of the frame: all but the rays, which this device does not trace.
+    EXPECT_TRUE(impl.worldSettle.advanced);
+    EXPECT_TRUE(impl.worldSettle.drawn);
+    EXPECT_FLOAT_EQ(impl.worldSettle.weight, 0.75f);
+    EXPECT_FALSE(impl.worldSettle.raysReady);
+    EXPECT_EQ(renderer->settleFrames(), 0);
     EXPECT_EQ(impl.groundFrames, 1u);
     EXPECT_EQ(impl.frameWalk.commandMap(), ".");
     EXPECT_EQ(impl.sceneDepth.draws, 1u) << "the world's depth resolved after the walk";

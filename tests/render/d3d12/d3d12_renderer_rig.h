@@ -55,10 +55,10 @@ protected:
     }
 
     std::unique_ptr<D3D12Renderer> make(std::map<std::string, std::string> values = {}, gfx::D3d12Config config = {},
-                                        const RendererOptions& options = {})
+                                        const RendererOptions& options = {}, const gfx::DxgiSetup& dxgi = {})
     {
         deviceTally = config.tally;
-        auto entry = std::make_unique<gfx::D3d12Entry>(gfx::DxgiSetup{}, config);
+        auto entry = std::make_unique<gfx::D3d12Entry>(dxgi, config);
         auto source = std::make_unique<SetOptions>();
         source->options = options;
         auto renderer = std::make_unique<D3D12Renderer>(std::make_unique<MapSettings>(std::move(values)),

@@ -10,6 +10,7 @@
 #include "render/frame_input.h"
 #include "world/stage/stage_frame.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -234,7 +235,10 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
                    "  cpu, ms per frame over 3 frames: [^\n]*\n"
                    "  cpu, what those parts are made of, ms a frame over the 3 frames since this was last read: "
                    "scan-out's mirror resolved [0-9.]+, scan-out's console words uploaded [0-9.]+, scan-out's post "
-                   "chain [0-9.]+, scan-out's HUD \\(inside the picture onto the window\\) [0-9.]+\n")))
+                   "chain [0-9.]+, scan-out's HUD \\(inside the picture onto the window\\) [0-9.]+, scan-out's "
+                   "picture onto the window \\(the three before it inside\\) [0-9.]+, scan-out's copy of the "
+                   "picture [0-9.]+, scan-out's host interface [0-9.]+, scan-out's GPU timer closed [0-9.]+, "
+                   "scan-out's list handed to the driver [0-9.]+\n")))
         << report.substr(surfaceAt + 1);
     EXPECT_EQ(
         // Times measured on this machine are left out of the comparison.
@@ -614,6 +618,28 @@ TEST_F(D3D12RendererTest, TheTexturePackIsWantedWhenTheOptionsAskForItUpToTheLar
 namespace qv::test {
 namespace {
 
+TEST_F(D3D12RendererTest, TheFramesEndTimesTheScanOutsStepsAndItsGpuSpan)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    renderer->present(PresentAsk{}); // the clock is made ready at the first frame's end
+    renderer->present(PresentAsk{});
+    std::vector<std::string> names;
+    for (const NamedTimes::Entry& entry : impl.frameTimes.named.entries())
+        names.push_back(entry.name);
+    for (const char* label :
+         {"scan-out's picture onto the window (the three before it inside)", "scan-out's copy of the picture",
+          "scan-out's host interface", "scan-out's GPU timer closed", "scan-out's list handed to the driver"})
+        EXPECT_NE(std::find(names.begin(), names.end(), label), names.end()) << label;
+    ASSERT_TRUE(impl.gpuClock.working());
+    const GpuTiming::Slot& slot = impl.timing.slot(impl.timing.currentSlot());
+    const uint32_t scanOut = uint32_t(GpuTiming::Span::Composite);
+    EXPECT_TRUE(slot.began[scanOut] && slot.ended[scanOut]) << "the scan-out's span, closed at point 9";
+    ASSERT_GE(impl.frameSteps.count(), 1u);
+    EXPECT_EQ(impl.frameSteps.step(0).text, "after the draw");
+}
+
 TEST_F(D3D12RendererTest, TheFramesEndFollowsTheWindowsSizeAndWaitsForTheFramesInFlight)
 {
     auto renderer = make();
@@ -673,6 +699,7 @@ TEST_F(D3D12RendererTest, AChainThatCannotBeRemadeFallsBackToTheOldKindAndElseNo
     ::testing::internal::CaptureStdout();
     EXPECT_FALSE(renderer->prerender(PresentAsk{}));
     const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("d3d12: CreateSwapChainForHwnd 0x887A0005\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("d3d12: cannot make the paced swap chain; the blocking one made again\n"), std::string::npos)
         << printed;
     EXPECT_NE(printed.find("d3d12: cannot make a swap chain again; nothing is presented\n"), std::string::npos)
@@ -682,6 +709,39 @@ TEST_F(D3D12RendererTest, AChainThatCannotBeRemadeFallsBackToTheOldKindAndElseNo
     renderer->present(PresentAsk{});
     EXPECT_EQ(impl.presents, 1u) << "nothing more is presented";
     EXPECT_TRUE(renderer->waitForRoom(0.0));
+}
+
+TEST_F(D3D12RendererTest, APacedChainOfADxgiBeforeItsFrameLatencyIsUsedWithoutItsLatencyObject)
+{
+    struct Case {
+        bool frameLatency;
+        const char* printed; // none: nothing said
+        bool waitable;
+    };
+    const Case cases[] = {
+        {true, nullptr, true},
+        {false,
+         "d3d12: the swap chain is not a DXGI 1.3 one (IDXGISwapChain2); its presents are not paced by its room\n",
+         false},
+    };
+    for (const Case& c : cases) {
+        gfx::DxgiSetup dxgi;
+        dxgi.frameLatency = c.frameLatency;
+        auto renderer = make({}, {}, {}, dxgi);
+        D3D12Renderer::Impl& impl = renderer->impl();
+        start(*renderer);
+        renderer->setModernWorld(true);
+        ::testing::internal::CaptureStdout();
+        renderer->present(PresentAsk{});
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(impl.present_.mode, PresentState::kPaced);
+        if (c.printed)
+            EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
+        else
+            EXPECT_EQ(printed.find("DXGI 1.3"), std::string::npos) << printed;
+        EXPECT_EQ(renderer->presentCaps().waitable, c.waitable);
+        EXPECT_EQ(impl.presents, 1u) << "the paced chain presents either way";
+    }
 }
 
 } // namespace

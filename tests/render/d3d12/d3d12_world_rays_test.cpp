@@ -153,6 +153,7 @@ TEST_F(D3D12WorldRaysTest, TheFrameStepStartsTheWorldsMeshesAndHandsTheirStructu
     impl.worldRays.serial = impl.framesHooked; // this serial's parts were taken
     impl.prepareWorldRays(frame, wishes, true);
     EXPECT_TRUE(impl.worldRays.listed);
+    EXPECT_TRUE(impl.worldSettle.raysReady) << "the settle sees the world's rays ready this frame";
     EXPECT_EQ(impl.worldRays.starts, 1u);
     EXPECT_TRUE(impl.terrain.worldRt.working()) << "its meshes are being made";
     for (const D3D12Texture* structure : scene.levels.world)

@@ -186,22 +186,42 @@ TEST_F(PresentStateTest, AttachingAChainBorrowsItsRoomOnlyWhenPaced)
         EXPECT_FALSE(state.roomSignalled);
         EXPECT_EQ(state.waitable != nullptr, c.waitable);
         if (c.waitable) {
-            EXPECT_EQ(state.waitable, made->frameLatencyWaitable().get());
-            EXPECT_EQ(made->maximumFrameLatency(), 2u);
+            plat::gfx::DxgiFrameLatency* latency = nullptr;
+            ASSERT_EQ(made->queryFrameLatency(latency), Result::Ok);
+            EXPECT_EQ(state.waitable, latency->frameLatencyWaitable().get());
+            EXPECT_EQ(latency->maximumFrameLatency(), 2u);
         }
         EXPECT_EQ(reason, c.mode == PresentState::kPaced && c.withChain && !c.waitable
                               ? "the swap chain gave no frame latency object"
                               : "");
     }
+
+    // A chain of a DXGI before the frame latency is not paced by its room.
+    plat::gfx::DxgiSetup setup;
+    setup.frameLatency = false;
+    plat::gfx::Ref<plat::gfx::DxgiFactory> older = plat::gfx::DxgiFactory::create(setup);
+    plat::gfx::DxgiSwapChainDesc d;
+    d.flags = plat::gfx::kSwapChainFrameLatencyWaitable;
+    plat::gfx::Ref<plat::gfx::DxgiSwapChain> made;
+    ASSERT_EQ(older->createSwapChain(*device, d, window, made), Result::Ok);
+    PresentState state;
+    state.mode = PresentState::kPaced;
+    std::string reason;
+    EXPECT_FALSE(state.attachSwapChain(made.get(), reason));
+    EXPECT_EQ(reason, "the swap chain is not a DXGI 1.3 one (IDXGISwapChain2)");
+    EXPECT_TRUE(state.hasSwapChain);
+    EXPECT_EQ(state.waitable, nullptr);
 }
 
 TEST_F(PresentStateTest, APresentWhoseWaitRunsOutIsCountedAsARoomMiss)
 {
     auto c = chain(plat::gfx::kSwapChainFrameLatencyWaitable);
-    ASSERT_TRUE(c->frameLatencyWaitable()->wait(0)); // someone else took the room
+    plat::gfx::DxgiFrameLatency* latency = nullptr;
+    ASSERT_EQ(c->queryFrameLatency(latency), Result::Ok);
+    ASSERT_TRUE(latency->frameLatencyWaitable()->wait(0)); // someone else took the room
     PresentState state;
     state.mode = PresentState::kPaced;
-    state.waitable = c->frameLatencyWaitable().get();
+    state.waitable = latency->frameLatencyWaitable().get();
     const double before = clock.nowMs();
     ASSERT_EQ(state.present(*c, PresentAsk{-1, false}, true), Result::Ok);
     EXPECT_EQ(clock.nowMs() - before, 1000.0);

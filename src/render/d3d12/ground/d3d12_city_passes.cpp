@@ -159,7 +159,7 @@ bool D3D12Terrain::drawCity(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFr
 {
     if (!frame.stage)
         return false;
-    setRateCombiner((kind == 0 || kind == 2) && !depthOnly);
+    useShadingRateImage((kind == 0 || kind == 2) && !depthOnly);
     return city.draw(gpu, state, *frame.stage, frame.timing, kind, cascade, depthOnly, far, stencil, frame.view,
                      frame.mask, counts.cityDepthDraws);
 }

@@ -453,10 +453,10 @@ bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     return true;
 }
 
-void D3D12Terrain::setRateCombiner(bool coarse) const
+void D3D12Terrain::useShadingRateImage(bool on) const
 {
     if (rateHolder_)
-        D3D12ShadingRates::groundPass(*rateHolder_, coarse && !equalDepth_);
+        D3D12ShadingRates::groundPass(*rateHolder_, on && !equalDepth_);
 }
 
 void D3D12Terrain::passProbe(const GroundFrame& frame, bool shadow, bool far, int cascade, bool mask, const char* word,
@@ -707,7 +707,7 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     state.desc.vertexProgram = vertex->id;
     state.desc.inputLayout = patchLayout;
     const ColourKept kept(state, mask || depth || shadow);
-    setRateCombiner(colour);
+    useShadingRateImage(colour);
     passProbe(frame, shadow, far, cascade, mask, "barriers", -1);
     if (colour) {
         // A colour pass reads the air from the haze grid while it is made.
@@ -779,7 +779,7 @@ void D3D12Terrain::drawBuildings(D3D12Gpu& gpu, D3D12DrawState& state, const Gro
     state.pixelAsked = pixel;
     state.desc.inputLayout = 0;
     const ColourKept kept(state, !colour);
-    setRateCombiner(colour);
+    useShadingRateImage(colour);
     passBlock(gpu, state,
               {passCode(shadow, far), float(shadow ? cascade : 0), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
     // The ground's buildings, each instance one in view; the stage gives no groups of its
@@ -824,7 +824,7 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     state.pixelAsked = pixel;
     state.desc.inputLayout = 0;
     const ColourKept kept(state, mask || depth || shadow);
-    setRateCombiner(false);
+    useShadingRateImage(false);
     // The main view's trees are not clipped by depth, and its mask and depth passes draw
     // with the second camera block. In its plain colour pass the far bucket's trees take
     // the captured canopy once it is ready.

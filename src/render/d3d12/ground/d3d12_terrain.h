@@ -369,8 +369,9 @@ private:
     // The device layer while this frame's ground is shaded by the rate image, else none.
     D3D12Gpu* rateHolder_ = nullptr;
     // The second shading-rate combiner: the rate image's rate for a pass that may be shaded
-    // coarsely, else the pass's own 1x1; nothing while no rate image is in force.
-    void setRateCombiner(bool coarse) const;
+    // coarsely (on), else the pass's own 1x1; nothing while no rate image is in force, as
+    // when the ground's variable-rate shading is off.
+    void useShadingRateImage(bool on) const;
     // A GPU probe of a pass body while probes are on (they stop at the frame's 128).
     static void passProbe(const GroundFrame& frame, bool shadow, bool far, int cascade, bool mask, const char* word,
                           int level);

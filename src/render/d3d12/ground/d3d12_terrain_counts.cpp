@@ -173,7 +173,7 @@ void D3D12Terrain::testPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         state.desc.vertexProgram = vertex->id;
         state.pixelAsked = pixel;
         state.desc.inputLayout = patchLayout;
-        setRateCombiner(false); // the tests take their own rate, whatever pass came last
+        useShadingRateImage(false); // the tests take their own rate, whatever pass came last
         const uint32_t tested = std::min<uint32_t>(patchesListed, kPatchTests);
         patchTests.reserve(tested);
         for (uint32_t i = 0; i < tested; ++i) {

@@ -159,12 +159,19 @@ std::array<std::array<uint32_t, 2>, D3D12HudOverlay::glowLevels> D3D12HudOverlay
     return sizes;
 }
 
-bool D3D12HudOverlay::makeGlowChain(uint32_t width, uint32_t height)
+bool D3D12HudOverlay::ensureChainBase(uint32_t width, uint32_t height, D3D12Texture& texture)
+{
+    return makeHalfFloatTarget(gpu_, width, height, texture);
+}
+
+bool D3D12HudOverlay::ensureHalfChain(uint32_t width, uint32_t height)
 {
     const auto sizes = glowSizes(width, height);
     if (glow_[0].resource && glow_[0].width == sizes[0][0] && glow_[0].height == sizes[0][1])
         return true;
-    for (uint32_t i = 0; i < glowLevels; ++i)
+    if (!ensureChainBase(width, height, glow_[0]))
+        return false;
+    for (uint32_t i = 1; i < glowLevels; ++i)
         if (!makeHalfFloatTarget(gpu_, sizes[i][0], sizes[i][1], glow_[i])) {
             glow_[0].reset();
             return false;
@@ -259,7 +266,7 @@ bool D3D12HudOverlay::drawMesh(D3D12DrawState& state, const HudMesh& mesh, D3D12
     const bool glowing = glow > 0.0f &&
                          std::any_of(mesh.batches.begin(), mesh.batches.end(),
                                      [](const HudBatch& b) { return b.glow != 0; }) &&
-                         makeGlowChain(width, height);
+                         ensureHalfChain(width, height);
 
     const uint64_t bytes = uint64_t(mesh.vertices.size()) * vertexBytes;
     gpu_.openCommandList();

@@ -73,7 +73,11 @@ public:
     const HudShapeLayer& layer() const { return layer_; }
 
 private:
-    bool makeGlowChain(uint32_t width, uint32_t height);
+    // The glow's half chain at the HUD's size: its base, then three levels each half the one
+    // above (glowSizes); kept while the base has that size. A refused level drops the chain.
+    bool ensureHalfChain(uint32_t width, uint32_t height);
+    // The chain's base: a four-half-float target of the size (at least 1 a side) cleared to 0.
+    bool ensureChainBase(uint32_t width, uint32_t height, D3D12Texture& texture);
     // The white texel in the overlay's four texture slots, for the ones a draw does not use.
     void bindBlank(D3D12DrawState& state);
     // The full-screen triangle's programs, target, viewport and blend, with blank textures.

@@ -46,13 +46,17 @@ bool D3D12Renderer::Impl::createSwapChain(int32_t kind, std::string* error)
     if (gfx::failed(made)) {
         swapChain.reset();
         if (error)
-            *error = std::string("cannot make the ") + kindName(kind) + " swap chain (" + gfx::resultText(made) + ")";
+            *error = "CreateSwapChainForHwnd " + gfx::resultText(made);
         return false;
     }
     present_.waitable = nullptr;
     if (kind == PresentState::kPaced) {
-        static_cast<void>(swapChain->setMaximumFrameLatency(2));
-        present_.waitable = swapChain->frameLatencyWaitable().get();
+        // A paced chain without its latency object is still used; its presents do not wait.
+        gfx::DxgiFrameLatency* side = nullptr;
+        static_cast<void>(swapChain->queryFrameLatency(side));
+        std::string reason;
+        if (!present_.takeFrameLatency(side, reason))
+            logStatus("d3d12", "%s; its presents are not paced by its room", reason.c_str());
     }
     present_.hasSwapChain = true;
     return chainBuffers.take(gpu, *swapChain, error);
@@ -173,12 +177,16 @@ void D3D12Renderer::Impl::endFrame()
     if (!gpuClock.working())
         gpuClock.makeReady(gpu);
     timing.beginFrame();
-    ++framesEnded;
     // The sun's passes the frame needs are known before it is drawn.
     decideSunStages();
+    // The frame's CPU steps are marked from here.
+    frameSteps.setOn(true);
+    frameSteps.begin();
+    ++framesEnded;
     // A frame that draws nothing into the displayed area is drawn after its present, so
     // that the picture on display goes out first.
     bool putOff = false;
+    worldSettle = {};
     if (newContent) {
         putOff = canDrawAfterPresent();
         if (putOff) {
@@ -191,32 +199,50 @@ void D3D12Renderer::Impl::endFrame()
         }
     }
     newContent = false;
+    frameSteps.mark("after the draw");
 
     D3D12Texture& back = chainBuffers.buffer(swapChain->currentBackBufferIndex());
     D3D12Texture& target = scanOutTarget(back);
     const bool intoPicture = &target != &back;
-    if (intoPicture) {
-        // The window shows the host's interface over black; the game goes into its picture.
-        gpu.openCommandList();
-        gpu.transition(back, d3d12_state::renderTarget);
-        gpu.flushBarriers();
-        const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        gpu.list()->ClearRenderTargetView(gpu.targetHandle(back.targetViewSlot), black, 0, nullptr);
-    }
+    // The scan-out's steps, each timed into the frame's named times; the GPU times the
+    // picture's way onto the window and its copy as the scan-out's span.
+    NamedTimes& named = frameTimes.named;
     frameTimes.startPhase(PresentTimings::Phase::ScanOut);
+    timing.beginSpan(GpuTiming::Span::Composite);
+    D3D12Stopwatch step;
     scanOut(target, intoPicture);
+    named.add("scan-out's picture onto the window (the three before it inside)", step.ms());
+    step = D3D12Stopwatch();
     keepPictureCopy(target);
+    named.add("scan-out's copy of the picture", step.ms());
+    timing.endSpan(GpuTiming::Span::Composite);
     frameTimes.stopPhase(PresentTimings::Phase::ScanOut);
     // The host interface draws over the window's picture, over a backdrop when the game
-    // went into the interface picture.
-    if (drawHostUi)
+    // went into the interface picture; without it such a window shows black.
+    step = D3D12Stopwatch();
+    if (drawHostUi) {
         drawHostInterface(back, intoPicture);
-    else
+    } else {
+        if (intoPicture) {
+            gpu.openCommandList();
+            gpu.transition(back, d3d12_state::renderTarget);
+            gpu.flushBarriers();
+            const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+            gpu.list()->ClearRenderTargetView(gpu.targetHandle(back.targetViewSlot), black, 0, nullptr);
+        }
         windowComposed = false;
-    if (timing.frameOpen() && !putOff)
-        timing.endFrame();
+    }
+    named.add("scan-out's host interface", step.ms());
+    if (!putOff) {
+        step = D3D12Stopwatch();
+        if (timing.frameOpen())
+            timing.endFrame();
+        named.add("scan-out's GPU timer closed", step.ms());
+    }
     gpu.transition(back, d3d12_state::present);
+    step = D3D12Stopwatch();
     gpu.submit(putOff);
+    named.add("scan-out's list handed to the driver", step.ms());
     lightRecords = 0; // the staged vertices served this frame's list only
     reflex.markFrameEnd();
     noteReadbackFence();
@@ -234,14 +260,18 @@ bool D3D12Renderer::Impl::canDrawAfterPresent() const
 
 void D3D12Renderer::Impl::drawPutOffFrame()
 {
+    frameSteps.begin();
     gpu.openCommandList();
+    frameSteps.mark("the frame's list opened");
     timing.beginSpan(GpuTiming::Span::Scene);
     drawFrame();
     timing.endSpan(GpuTiming::Span::Scene);
     resolveMirror();
+    frameSteps.mark("the mirror resolved");
     if (timing.frameOpen())
         timing.endFrame();
     gpu.submit(false);
+    frameSteps.mark("the frame handed to the GPU");
     lightRecords = 0;
 }
 

@@ -289,8 +289,6 @@ void D3D12Renderer::Impl::drawFrame()
     if (!gpu.device() || !planes.vramMirror.resource)
         return;
     gpu.openCommandList();
-    frameSteps.setOn(timing.probesOn());
-    frameSteps.begin();
     const RendererOptions& options = planes.options();
     TerrainStage& stage = *resolve.terrain;
     const uint32_t scale = std::max(options.internalScale, 1u);
@@ -316,6 +314,15 @@ void D3D12Renderer::Impl::drawFrame()
     // The frame has a world when the builder counted world batches in its main view: the
     // console's own 3D world as well as the stage's ground and models.
     const bool drawsWorld = !batches.empty() && builder.mainView.count > 0;
+    // What the host's settle asks of the world; its rays say whether they were ready as
+    // the models prepare their frame.
+    worldSettle = {};
+    worldSettle.advanced = advancedWorld;
+    worldSettle.drawn = drawsWorld;
+    if (builder.mainView.found) {
+        const int32_t* r = builder.mainView.rect;
+        worldSettle.weight = worldWeight({r[0], r[1], r[2], r[3]}, displayRect());
+    }
     int32_t windowWidth = 0, windowHeight = 0;
     if (surface)
         surface.clientSize(windowWidth, windowHeight);

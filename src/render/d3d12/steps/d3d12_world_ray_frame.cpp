@@ -102,6 +102,7 @@ void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame, const RayWish
         listed = true;
     }
     worldRays.listed = listed;
+    worldSettle.raysReady = worldSettle.raysReady || listed;
     WorldRayHandOver& world = frame.world;
     world = {};
     world.listed = listed;

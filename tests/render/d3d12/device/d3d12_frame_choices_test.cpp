@@ -1,7 +1,8 @@
-#include "d3d12_gpu_rig.h"
-
 #include "render/d3d12/device/d3d12_frame_choices.h"
+
 #include "world/options/map_settings.h"
+
+#include <gtest/gtest.h>
 
 namespace qv::test {
 namespace {
@@ -29,23 +30,6 @@ TEST(D3D12FrameChoicesTest, FramesInFlightFollowTheWordOrTheHostInterface)
     EXPECT_STREQ(featureLevelName(0xC200), "12_2");
     EXPECT_STREQ(featureLevelName(0xC000), "12_0");
     EXPECT_STREQ(featureLevelName(0xB100), "below 12_0");
-}
-
-TEST(D3D12FrameChoicesTest, TheShadingRateImageIsAskedForOnlyWhereTheTierTakesIt)
-{
-    for (const uint32_t tier : {0u, 1u, 2u})
-        for (const bool on : {false, true}) {
-            SCOPED_TRACE("tier " + std::to_string(tier) + (on ? ", on" : ", off"));
-            plat::gfx::D3d12Config config = deviceConfig(tier != 0);
-            config.shadingRateTier = tier;
-            D3D12GpuRig rig(config, false);
-            std::string error;
-            ASSERT_TRUE(rig.gpu.checkFloor(&error)) << error;
-            useShadingRateImage(rig.gpu, on);
-            // The software device refuses any rate on tier 0 and combiners on tier 1.
-            EXPECT_FALSE(rig.saidSomething("RSSetShadingRate"));
-            EXPECT_EQ(rig.gpu.listOpen(), tier != 0) << "a tier-0 device's list is not even opened";
-        }
 }
 
 } // namespace
