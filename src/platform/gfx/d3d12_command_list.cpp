@@ -609,8 +609,10 @@ void D3d12CommandList::ResourceBarrier(UINT count, const D3D12_RESOURCE_BARRIER*
 {
     if (!recording("ResourceBarrier"))
         return;
+    // The barriers name their resources without holding them, as the copies do: Direct3D has
+    // the list's user keep them until the list has run, and a swap chain resizes its buffers
+    // only while it holds their last references.
     std::vector<D3d12ListBarrier> group;
-    std::vector<Microsoft::WRL::ComPtr<ID3D12Resource>> held;
     for (UINT i = 0; i < count; ++i) {
         const D3D12_RESOURCE_BARRIER& b = barriers[i];
         D3d12ListBarrier out;
@@ -631,14 +633,12 @@ void D3d12CommandList::ResourceBarrier(UINT count, const D3D12_RESOURCE_BARRIER*
             out.accessBefore = out.accessAfter = D3D12_BARRIER_ACCESS_UNORDERED_ACCESS;
         }
         // An aliasing barrier orders everything: no two resources share memory here.
-        if (out.resource)
-            held.push_back(b.Type == D3D12_RESOURCE_BARRIER_TYPE_TRANSITION ? b.Transition.pResource : b.UAV.pResource);
         group.push_back(std::move(out));
     }
     D3d12Device* device = &this->device();
     record(
         D3D12_AUTO_BREADCRUMB_OP_RESOURCEBARRIER,
-        [device, group = std::move(group), held = std::move(held)] {
+        [device, group = std::move(group)] {
             if (D3d12Executor* executor = device->executor(); executor && !group.empty())
                 executor->barriers(group);
         },
@@ -708,7 +708,6 @@ void D3d12CommandList::Barrier(UINT32 count, const D3D12_BARRIER_GROUP* groups)
         const D3D12_BARRIER_GROUP& group = groups[g];
         std::vector<D3d12BarrierRecord> records;
         std::vector<D3d12ListBarrier> ordered;
-        std::vector<Microsoft::WRL::ComPtr<ID3D12Resource>> held;
         for (UINT32 i = 0; i < group.NumBarriers; ++i) {
             D3d12BarrierRecord r;
             D3d12ListBarrier out;
@@ -724,7 +723,6 @@ void D3d12CommandList::Barrier(UINT32 count, const D3D12_BARRIER_GROUP* groups)
                 const D3D12_TEXTURE_BARRIER& b = group.pTextureBarriers[i];
                 if (!checkTextureBarrier(b, out.subresources))
                     continue;
-                held.push_back(b.pResource);
                 out.resource = asResource(b.pResource);
                 out.moves = true;
                 out.layoutAfter = b.LayoutAfter;
@@ -736,10 +734,7 @@ void D3d12CommandList::Barrier(UINT32 count, const D3D12_BARRIER_GROUP* groups)
             }
             case D3D12_BARRIER_TYPE_BUFFER: {
                 const D3D12_BUFFER_BARRIER& b = group.pBufferBarriers[i];
-                if (b.pResource) {
-                    held.push_back(b.pResource);
-                    out.resource = asResource(b.pResource);
-                }
+                out.resource = asResource(b.pResource);
                 r.resource = reinterpret_cast<uintptr_t>(b.pResource);
                 r.syncBefore = b.SyncBefore, r.syncAfter = b.SyncAfter;
                 r.accessBefore = b.AccessBefore, r.accessAfter = b.AccessAfter;
@@ -759,7 +754,7 @@ void D3d12CommandList::Barrier(UINT32 count, const D3D12_BARRIER_GROUP* groups)
         D3d12Device* device = &this->device();
         record(
             D3D12_AUTO_BREADCRUMB_OP_BARRIER,
-            [device, records, ordered = std::move(ordered), held = std::move(held)] {
+            [device, records, ordered = std::move(ordered)] {
                 device->work().keepBarriers(records);
                 if (D3d12Executor* executor = device->executor())
                     executor->barriers(ordered);
