@@ -6,10 +6,12 @@
 // buffers counting on from their counter's count, structured records packed as Direct3D
 // packs them, and 1D textures loaded and sampled; and arrays without a bound sized to their
 // tables, and volume views that start past their first slice; and a chain of dispatches
-// ordered by the list's barriers, or by the executor where the list has none.
+// ordered by the list's barriers, or by the executor where the list has none; and the layout
+// each state a barrier moves a subresource to gives it.
 #include "d3d12_executor_rig.h"
 
 #include "platform/gfx/d3d12_newer_types.h"
+#include "platform/gfx/d3d12_resource.h"
 #include "platform/gfx/glslang_compiler.h"
 
 #include <algorithm>
@@ -1288,6 +1290,76 @@ TEST(D3D12ExecutorTest, AChainOfDispatchesIsOrderedByTheListsBarriersOrByTheExec
         EXPECT_EQ(rig.executor->unbarriered(), barriers == Barriers::None ? 1u : 0u);
         EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
     }
+}
+
+TEST(D3D12ExecutorTest, ALegacyBarrierMovesOneLevelToItsStatesLayoutAndTheOtherLevelKeepsItsOwn)
+{
+    D3d12ExecutorRig rig;
+    ASSERT_TRUE(rig.executor);
+    const auto made = [&](DXGI_FORMAT format, D3D12_RESOURCE_FLAGS flags, D3D12_RESOURCE_STATES state) {
+        const D3D12_HEAP_PROPERTIES heap{D3D12_HEAP_TYPE_DEFAULT, D3D12_CPU_PAGE_PROPERTY_UNKNOWN,
+                                         D3D12_MEMORY_POOL_UNKNOWN, 0, 0};
+        D3D12_RESOURCE_DESC desc{};
+        desc.Dimension = D3D12_RESOURCE_DIMENSION_TEXTURE2D;
+        desc.Width = desc.Height = 8;
+        desc.DepthOrArraySize = 1;
+        desc.MipLevels = 2;
+        desc.Format = format;
+        desc.SampleDesc.Count = 1;
+        desc.Flags = flags;
+        ComPtr<ID3D12Resource> out;
+        EXPECT_EQ(
+            rig.device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc, state, nullptr, IID_PPV_ARGS(&out)),
+            S_OK);
+        return out;
+    };
+    const ComPtr<ID3D12Resource> colour = made(
+        DXGI_FORMAT_R8G8B8A8_UNORM,
+        D3D12_RESOURCE_FLAGS(D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET | D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS),
+        D3D12_RESOURCE_STATE_COMMON);
+    const ComPtr<ID3D12Resource> depth = made(DXGI_FORMAT_D32_FLOAT, D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL,
+                                              D3D12_RESOURCE_STATE_DEPTH_WRITE);
+    struct Step {
+        ID3D12Resource* texture;
+        D3D12_RESOURCE_STATES state;
+        VkImageLayout layout;
+    };
+    const Step steps[] = {
+        {colour.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL},
+        {colour.Get(), D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL},
+        {colour.Get(), D3D12_RESOURCE_STATE_COPY_SOURCE, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL},
+        {colour.Get(), D3D12_RESOURCE_STATE_COPY_DEST, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL},
+        {colour.Get(), D3D12_RESOURCE_STATE_UNORDERED_ACCESS, VK_IMAGE_LAYOUT_GENERAL},
+        {colour.Get(), D3D12_RESOURCE_STATE_PRESENT, VK_IMAGE_LAYOUT_GENERAL},
+        // A mixture of reads, other than depth with shader reads, takes the general layout.
+        {colour.Get(),
+         D3D12_RESOURCE_STATES(D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE | D3D12_RESOURCE_STATE_COPY_SOURCE),
+         VK_IMAGE_LAYOUT_GENERAL},
+        {depth.Get(), D3D12_RESOURCE_STATE_DEPTH_READ, VK_IMAGE_LAYOUT_DEPTH_STENCIL_READ_ONLY_OPTIMAL},
+        {depth.Get(),
+         D3D12_RESOURCE_STATES(D3D12_RESOURCE_STATE_DEPTH_READ | D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE),
+         VK_IMAGE_LAYOUT_DEPTH_STENCIL_READ_ONLY_OPTIMAL},
+        {depth.Get(), D3D12_RESOURCE_STATE_DEPTH_WRITE, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL},
+        // A depth texture is no render target: its layout for one is the general one.
+        {depth.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET, VK_IMAGE_LAYOUT_GENERAL},
+    };
+    D3D12_RESOURCE_STATES now[2] = {D3D12_RESOURCE_STATE_COMMON, D3D12_RESOURCE_STATE_DEPTH_WRITE};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(stateText(step.state));
+        // The second level alone moves; the first keeps the layout the texture was made in.
+        D3D12_RESOURCE_STATES& before = now[step.texture == depth.Get()];
+        D3D12_RESOURCE_BARRIER b{};
+        b.Type = D3D12_RESOURCE_BARRIER_TYPE_TRANSITION;
+        b.Transition = {step.texture, 1, before, step.state};
+        rig.list->ResourceBarrier(1, &b);
+        rig.run();
+        before = step.state;
+        EXPECT_EQ(rig.executor->layoutOf(*asResource(step.texture), 1), step.layout);
+        EXPECT_EQ(rig.executor->layoutOf(*asResource(step.texture), 0),
+                  step.texture == depth.Get() ? VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL
+                                              : VK_IMAGE_LAYOUT_GENERAL);
+    }
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
 } // namespace qv::plat::gfx::test

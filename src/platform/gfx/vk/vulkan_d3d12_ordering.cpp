@@ -243,7 +243,7 @@ VkImageLayout VulkanD3d12Executor::layoutOf(const D3d12Resource& resource, uint3
 {
     std::lock_guard hold(lock_);
     const auto found = tracked_.find(&resource);
-    if (found == tracked_.end() || !found->second.image.image || subresource >= found->second.parts.size())
+    if (found == tracked_.end() || found->second.resource->isBuffer() || subresource >= found->second.parts.size())
         return VK_IMAGE_LAYOUT_UNDEFINED;
     return found->second.parts[subresource].layout;
 }
