@@ -168,7 +168,7 @@ VulkanScope scopeOf(const VulkanUse& use)
     case VulkanUseKind::Arguments:
         return {VK_PIPELINE_STAGE_2_DRAW_INDIRECT_BIT, VK_ACCESS_2_INDIRECT_COMMAND_READ_BIT};
     }
-    return {VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, VK_ACCESS_2_MEMORY_READ_BIT | VK_ACCESS_2_MEMORY_WRITE_BIT};
+    return kAllWork;
 }
 
 VkPipelineStageFlags2 stagesOf(VkShaderStageFlagBits stage)

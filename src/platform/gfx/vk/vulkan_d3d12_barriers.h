@@ -18,6 +18,10 @@ struct VulkanScope {
     VkAccessFlags2 access = VK_ACCESS_2_NONE;
 };
 
+// Every stage's every access: what a full barrier waits for and orders.
+inline constexpr VulkanScope kAllWork{VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT,
+                                      VK_ACCESS_2_MEMORY_READ_BIT | VK_ACCESS_2_MEMORY_WRITE_BIT};
+
 // The scope of an enhanced barrier's sync and access; stages are added for accesses the
 // sync leaves out, so that every access lies in a stage that makes it.
 VulkanScope scopeOf(D3D12_BARRIER_SYNC sync, D3D12_BARRIER_ACCESS access);

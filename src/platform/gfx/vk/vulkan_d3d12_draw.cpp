@@ -73,10 +73,8 @@ bool VulkanD3d12Executor::makeImage(Tracked& t, std::string& reason)
     // Into the layouts the lists' barriers left it in, or it was made in.
     VulkanBarriers barriers;
     for (uint32_t i = 0; i < t.parts.size(); ++i)
-        barriers.image(
-            t.image.image, formatAspects(t.format), i % shape.mipLevels, i / shape.mipLevels, VK_IMAGE_LAYOUT_UNDEFINED,
-            t.parts[i].layout, {},
-            {VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, VK_ACCESS_2_MEMORY_READ_BIT | VK_ACCESS_2_MEMORY_WRITE_BIT});
+        barriers.image(t.image.image, formatAspects(t.format), i % shape.mipLevels, i / shape.mipLevels,
+                       VK_IMAGE_LAYOUT_UNDEFINED, t.parts[i].layout, {}, kAllWork);
     barriers.record(recording());
     submissions_->markUsed();
     return true;
@@ -86,13 +84,11 @@ void VulkanD3d12Executor::uploadImage(Tracked& t)
 {
     Resource& memory = t.resource->memory();
     std::string reason;
-    constexpr VulkanScope everything{VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT,
-                                     VK_ACCESS_2_MEMORY_READ_BIT | VK_ACCESS_2_MEMORY_WRITE_BIT};
     if (memory.shape().sampleCount > 1) {
-        ownUse(t, VK_IMAGE_LAYOUT_GENERAL, everything);
+        ownUse(t, VK_IMAGE_LAYOUT_GENERAL, kAllWork);
         if (!planes_->upload(memory, t.image.image, t.format, reason) && failures_.insert(reason).second)
             logLine("vk", "the bytes of %s were not uploaded: %s", t.resource->label().c_str(), reason.c_str());
-        ownUseDone(t, VK_IMAGE_LAYOUT_GENERAL, everything);
+        ownUseDone(t, VK_IMAGE_LAYOUT_GENERAL, kAllWork);
         return;
     }
     StagingPlan plan;
@@ -243,8 +239,6 @@ void VulkanD3d12Executor::bringBack(const std::vector<Tracked*>& newer)
 {
     // Each image is copied into a buffer of its own, kept for the next time; the host reads
     // the buffers the work wrote once it is done.
-    constexpr VulkanScope everything{VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT,
-                                     VK_ACCESS_2_MEMORY_READ_BIT | VK_ACCESS_2_MEMORY_WRITE_BIT};
     constexpr VulkanScope copy{VK_PIPELINE_STAGE_2_ALL_TRANSFER_BIT, VK_ACCESS_2_TRANSFER_READ_BIT};
     std::vector<Tracked*> copied;
     for (Tracked* t : newer) {
@@ -264,7 +258,7 @@ void VulkanD3d12Executor::bringBack(const std::vector<Tracked*>& newer)
                 logLine("vk", "%s was not read back: %s", t->resource->label().c_str(), reason.c_str());
             continue;
         }
-        const VulkanScope scope = multisampled ? everything : copy;
+        const VulkanScope scope = multisampled ? kAllWork : copy;
         const VkImageLayout layout = multisampled ? VK_IMAGE_LAYOUT_GENERAL : VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
         ownUse(*t, layout, scope);
         const bool read = !multisampled || planes_->readBack(memory, t->image.image, t->format, t->back.buffer, reason);

@@ -112,13 +112,14 @@ private:
         // (VulkanUseKind bits) and the last use.
         struct Part {
             VkImageLayout layout = VK_IMAGE_LAYOUT_GENERAL;
-            VulkanScope visible{VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT,
-                                VK_ACCESS_2_MEMORY_READ_BIT | VK_ACCESS_2_MEMORY_WRITE_BIT};
+            VulkanScope visible = kAllWork;
             VulkanScope written;
             VkPipelineStageFlags2 read = VK_PIPELINE_STAGE_2_NONE;
             uint32_t since = 0;
             VulkanUseKind last = VulkanUseKind::Sampled;
-            // What a barrier after the work so far waits for.
+            // What a barrier after the work so far waits for: the stages the last barrier
+            // ordered (so the two chain) and those used since; and every write, so that a
+            // layout change waits for the writes an earlier barrier made visible.
             VulkanScope waited() const
             {
                 return {visible.stages | written.stages | read, written.access | VK_ACCESS_2_MEMORY_WRITE_BIT};

@@ -14,8 +14,6 @@ namespace qv::plat::gfx {
 
 namespace {
 
-constexpr VulkanScope kEverything{VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT,
-                                  VK_ACCESS_2_MEMORY_READ_BIT | VK_ACCESS_2_MEMORY_WRITE_BIT};
 constexpr VkAccessFlags2 kWrites = VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT |
                                    VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT |
                                    VK_ACCESS_2_SHADER_STORAGE_WRITE_BIT | VK_ACCESS_2_TRANSFER_WRITE_BIT |
@@ -96,7 +94,7 @@ VkCommandBuffer VulkanD3d12Executor::recording()
     recordFullBarrier(commands);
     for (auto& [key, t] : tracked_)
         for (Tracked::Part& p : t.parts)
-            p.ordered(p.layout, kEverything);
+            p.ordered(p.layout, kAllWork);
     return commands;
 }
 
@@ -175,11 +173,11 @@ void VulkanD3d12Executor::ownUseDone(Tracked& t, VkImageLayout layout, const Vul
     for (uint32_t i = 0; i < t.parts.size(); ++i) {
         Tracked::Part& p = t.parts[i];
         if (!t.image.image)
-            barriers.buffer(t.buffer.buffer, scope, kEverything);
+            barriers.buffer(t.buffer.buffer, scope, kAllWork);
         else
             barriers.image(t.image.image, formatAspects(t.format), i % levels, i / levels, layout, p.layout, scope,
-                           kEverything);
-        p.ordered(p.layout, kEverything);
+                           kAllWork);
+        p.ordered(p.layout, kAllWork);
         if (!t.image.image)
             break;
     }
