@@ -5,7 +5,8 @@
 // holds; and draws to a depth target alone write their exact depths; and a pipeline made
 // from a stream draws with its states; and geometry, hull and domain programs draw; and a
 // draw into one slice of a volume; and a target drawn, moved to shader reads by the list's
-// barrier (or by the executor, for a list without one) and sampled.
+// barrier (or by the executor, for a list without one) and sampled; and a depth target moved
+// to depth reads and tested there.
 #include "d3d12_executor_rig.h"
 #include "pixel_quads.h"
 
@@ -1093,6 +1094,44 @@ TEST(D3D12ExecutorSceneTest, ATargetMovedToShaderReadsIsSampledInThatLayoutAndOn
         // The second draw into the target follows the first with no barrier, as Direct3D
         // has it; the read wants the list's barrier.
         EXPECT_EQ(rig.executor->unbarriered(), barriers == Barriers::None ? 1u : 0u);
+        EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+    }
+}
+
+TEST(D3D12ExecutorSceneTest, ADepthTargetMovedToDepthReadsIsTestedThereAndKeepsItsDepths)
+{
+    // With the barrier the target is tested in the depth-read layout; without one in the
+    // depth-write layout it stays in, which takes tests as well.
+    for (const bool moved : {true, false}) {
+        SCOPED_TRACE(moved);
+        SceneRig rig(nullptr, false, DXGI_FORMAT_D32_FLOAT);
+        ASSERT_TRUE(rig.executor);
+        D3D12_DEPTH_STENCIL_DESC testsOnly{};
+        testsOnly.DepthEnable = TRUE;
+        testsOnly.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ZERO;
+        testsOnly.DepthFunc = D3D12_COMPARISON_FUNC_LESS;
+        const ComPtr<ID3D12PipelineState> tested = rig.makePipeline(false, nullptr, DXGI_FORMAT_D32_FLOAT, &testsOnly);
+        rig.clear({0, 0, 0, 1});
+        rig.list->ClearDepthStencilView(rig.depthViews->GetCPUDescriptorHandleForHeapStart(), D3D12_CLEAR_FLAG_DEPTH,
+                                        1.0f, 0, 0, nullptr);
+        rig.drawQuad(quad(0, 0, 4, 8, 0.25f), {0, 1, 0, 1});
+        if (moved)
+            textureBarrierOf(rig, rig.depthTarget.Get(), D3D12_BARRIER_LAYOUT_DEPTH_STENCIL_WRITE,
+                             D3D12_BARRIER_LAYOUT_DEPTH_STENCIL_READ);
+        rig.list->SetPipelineState(tested.Get());
+        rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {1, 0, 0, 1}); // behind the left half, before the cleared right
+        EXPECT_EQ(rig.pixels(), picture(rgba(255, 0, 0, 255), rgba(0, 255, 0, 255), 0, 0, 4, 8));
+        EXPECT_EQ(rig.executor->layoutOf(*asResource(rig.depthTarget.Get()), 0),
+                  moved ? VK_IMAGE_LAYOUT_DEPTH_STENCIL_READ_ONLY_OPTIMAL
+                        : VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL);
+        // The tested draw wrote no depth: the first quad's and the clear's are kept.
+        const Resource& memory = rig.memoryAfterWork(rig.depthTarget.Get());
+        float left = 0, right = 0;
+        std::memcpy(&left, memory.readable(), 4);
+        std::memcpy(&right, memory.readable() + 7 * 4, 4);
+        EXPECT_EQ(left, 0.25f);
+        EXPECT_EQ(right, 1.0f);
+        EXPECT_EQ(rig.executor->unbarriered(), 0u);
         EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
     }
 }
