@@ -4,7 +4,9 @@
 // leaving give the same pixels; and an indirect execution draws the count its count buffer
 // holds; and draws to a depth target alone write their exact depths; and a pipeline made
 // from a stream draws with its states; and geometry, hull and domain programs draw; and a
-// draw into one slice of a volume.
+// draw into one slice of a volume; and a target drawn, moved to shader reads by the list's
+// barrier (or by the executor, for a list without one) and sampled; and a depth target moved
+// to depth reads and tested there.
 #include "d3d12_executor_rig.h"
 #include "pixel_quads.h"
 
@@ -655,36 +657,6 @@ TEST(D3D12ExecutorSceneTest, CubeAndCubeArrayViewsReadTheFaceOfEachDirectionAtEa
         << rig.soft().messages()[0];
 }
 
-TEST(D3D12ExecutorSceneTest, ATargetDrawnIsSampledByTheNextDraw)
-{
-    SceneRig rig;
-    ASSERT_TRUE(rig.executor);
-    const ComPtr<ID3D12PipelineState> sampling = rig.makePipeline(true);
-    const ComPtr<ID3D12Resource> first = rig.make(
-        D3D12_HEAP_TYPE_DEFAULT,
-        textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, 1, D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET),
-        D3D12_BARRIER_LAYOUT_RENDER_TARGET);
-    const D3D12_DESCRIPTOR_HEAP_DESC heapDesc{D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE, 0};
-    ComPtr<ID3D12DescriptorHeap> firstViews;
-    ASSERT_EQ(rig.device->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&firstViews)), S_OK);
-    const D3D12_CPU_DESCRIPTOR_HANDLE firstTarget = firstViews->GetCPUDescriptorHandleForHeapStart();
-    rig.device->CreateRenderTargetView(first.Get(), nullptr, firstTarget);
-
-    rig.list->OMSetRenderTargets(1, &firstTarget, FALSE, nullptr);
-    const float black[4] = {0, 0, 0, 1};
-    rig.list->ClearRenderTargetView(firstTarget, black, 0, nullptr);
-    rig.drawQuad(quad(1, 1, 3, 7, 0.5f), {0, 0, 1, 1});
-    textureBarrierOf(rig, first.Get(), D3D12_BARRIER_LAYOUT_RENDER_TARGET, D3D12_BARRIER_LAYOUT_SHADER_RESOURCE);
-    // The rig's own target again, drawn with the first target's picture.
-    rig.bindState();
-    rig.list->SetPipelineState(sampling.Get());
-    rig.bindPicture(first.Get());
-    rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 0, 0, 0});
-    EXPECT_EQ(rig.pixels(), picture(rgba(0, 0, 0, 255), rgba(0, 0, 255, 255), 1, 1, 3, 7));
-    EXPECT_EQ(rig.executor->executed(), 2u);
-    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
-}
-
 TEST(D3D12ExecutorSceneTest, FormatsUploadedAndSampledGiveTheirTexels)
 {
     for (const SampledFormat& c : sampledFormats()) {
@@ -1061,6 +1033,107 @@ TEST(D3D12ExecutorSceneTest, ExecuteIndirectDrawsTheCountInItsCountBuffer)
     rig.list->ExecuteIndirect(signature.Get(), 3, arguments.Get(), 0, counts.Get(), 0);
     EXPECT_EQ(rig.pixels(), picture(rgba(0, 0, 0, 255), rgba(255, 255, 255, 255), 0, 0, 4, 8));
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorSceneTest, ATargetMovedToShaderReadsIsSampledInThatLayoutAndOneLeftUnmovedIsMovedByTheExecutor)
+{
+    enum class Barriers { Legacy, Enhanced, None };
+    for (const Barriers barriers : {Barriers::Legacy, Barriers::Enhanced, Barriers::None}) {
+        SCOPED_TRACE(int(barriers));
+        SceneRig rig;
+        ASSERT_TRUE(rig.executor);
+        const ComPtr<ID3D12PipelineState> sampling = rig.makePipeline(true);
+        const D3D12_RESOURCE_DESC1 desc = textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, 1,
+                                                        D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET);
+        ComPtr<ID3D12Resource> first;
+        if (barriers == Barriers::Legacy) {
+            const D3D12_HEAP_PROPERTIES heap{D3D12_HEAP_TYPE_DEFAULT, D3D12_CPU_PAGE_PROPERTY_UNKNOWN,
+                                             D3D12_MEMORY_POOL_UNKNOWN, 0, 0};
+            const D3D12_RESOURCE_DESC narrow{desc.Dimension,        desc.Alignment, desc.Width,  desc.Height,
+                                             desc.DepthOrArraySize, desc.MipLevels, desc.Format, desc.SampleDesc,
+                                             desc.Layout,           desc.Flags};
+            ASSERT_EQ(rig.device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &narrow,
+                                                          D3D12_RESOURCE_STATE_RENDER_TARGET, nullptr,
+                                                          IID_PPV_ARGS(&first)),
+                      S_OK);
+        } else {
+            first = rig.make(D3D12_HEAP_TYPE_DEFAULT, desc, D3D12_BARRIER_LAYOUT_RENDER_TARGET);
+        }
+        const D3D12_DESCRIPTOR_HEAP_DESC heapDesc{D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE,
+                                                  0};
+        ComPtr<ID3D12DescriptorHeap> firstViews;
+        ASSERT_EQ(rig.device->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&firstViews)), S_OK);
+        const D3D12_CPU_DESCRIPTOR_HANDLE firstTarget = firstViews->GetCPUDescriptorHandleForHeapStart();
+        rig.device->CreateRenderTargetView(first.Get(), nullptr, firstTarget);
+
+        // Two draws into the first target, then its picture drawn into the rig's own.
+        rig.list->OMSetRenderTargets(1, &firstTarget, FALSE, nullptr);
+        const float black[4] = {0, 0, 0, 1};
+        rig.list->ClearRenderTargetView(firstTarget, black, 0, nullptr);
+        rig.drawQuad(quad(1, 1, 3, 7, 0.5f), {0, 0, 1, 1});
+        rig.drawQuad(quad(3, 1, 5, 7, 0.5f), {0, 0, 1, 1});
+        if (barriers == Barriers::Legacy) {
+            D3D12_RESOURCE_BARRIER b{};
+            b.Type = D3D12_RESOURCE_BARRIER_TYPE_TRANSITION;
+            b.Transition = {first.Get(), 0, D3D12_RESOURCE_STATE_RENDER_TARGET,
+                            D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE};
+            rig.list->ResourceBarrier(1, &b);
+        } else if (barriers == Barriers::Enhanced) {
+            textureBarrierOf(rig, first.Get(), D3D12_BARRIER_LAYOUT_RENDER_TARGET,
+                             D3D12_BARRIER_LAYOUT_SHADER_RESOURCE);
+        }
+        rig.bindState();
+        rig.list->SetPipelineState(sampling.Get());
+        rig.bindPicture(first.Get());
+        rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 0, 0, 0});
+        EXPECT_EQ(rig.pixels(), picture(rgba(0, 0, 0, 255), rgba(0, 0, 255, 255), 1, 1, 5, 7));
+        EXPECT_EQ(rig.executor->executed(), 3u);
+
+        EXPECT_EQ(rig.executor->layoutOf(*asResource(first.Get()), 0), VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+        EXPECT_EQ(rig.executor->layoutOf(*asResource(rig.target.Get()), 0), VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
+        // The second draw into the target follows the first with no barrier, as Direct3D
+        // has it; the read wants the list's barrier.
+        EXPECT_EQ(rig.executor->unbarriered(), barriers == Barriers::None ? 1u : 0u);
+        EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+    }
+}
+
+TEST(D3D12ExecutorSceneTest, ADepthTargetMovedToDepthReadsIsTestedThereAndKeepsItsDepths)
+{
+    // With the barrier the target is tested in the depth-read layout; without one in the
+    // depth-write layout it stays in, which takes tests as well.
+    for (const bool moved : {true, false}) {
+        SCOPED_TRACE(moved);
+        SceneRig rig(nullptr, false, DXGI_FORMAT_D32_FLOAT);
+        ASSERT_TRUE(rig.executor);
+        D3D12_DEPTH_STENCIL_DESC testsOnly{};
+        testsOnly.DepthEnable = TRUE;
+        testsOnly.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ZERO;
+        testsOnly.DepthFunc = D3D12_COMPARISON_FUNC_LESS;
+        const ComPtr<ID3D12PipelineState> tested = rig.makePipeline(false, nullptr, DXGI_FORMAT_D32_FLOAT, &testsOnly);
+        rig.clear({0, 0, 0, 1});
+        rig.list->ClearDepthStencilView(rig.depthViews->GetCPUDescriptorHandleForHeapStart(), D3D12_CLEAR_FLAG_DEPTH,
+                                        1.0f, 0, 0, nullptr);
+        rig.drawQuad(quad(0, 0, 4, 8, 0.25f), {0, 1, 0, 1});
+        if (moved)
+            textureBarrierOf(rig, rig.depthTarget.Get(), D3D12_BARRIER_LAYOUT_DEPTH_STENCIL_WRITE,
+                             D3D12_BARRIER_LAYOUT_DEPTH_STENCIL_READ);
+        rig.list->SetPipelineState(tested.Get());
+        rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {1, 0, 0, 1}); // behind the left half, before the cleared right
+        EXPECT_EQ(rig.pixels(), picture(rgba(255, 0, 0, 255), rgba(0, 255, 0, 255), 0, 0, 4, 8));
+        EXPECT_EQ(rig.executor->layoutOf(*asResource(rig.depthTarget.Get()), 0),
+                  moved ? VK_IMAGE_LAYOUT_DEPTH_STENCIL_READ_ONLY_OPTIMAL
+                        : VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL);
+        // The tested draw wrote no depth: the first quad's and the clear's are kept.
+        const Resource& memory = rig.memoryAfterWork(rig.depthTarget.Get());
+        float left = 0, right = 0;
+        std::memcpy(&left, memory.readable(), 4);
+        std::memcpy(&right, memory.readable() + 7 * 4, 4);
+        EXPECT_EQ(left, 0.25f);
+        EXPECT_EQ(right, 1.0f);
+        EXPECT_EQ(rig.executor->unbarriered(), 0u);
+        EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+    }
 }
 
 } // namespace qv::plat::gfx::test

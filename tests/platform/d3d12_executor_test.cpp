@@ -5,10 +5,13 @@
 // with the work; and typed buffer views read and written in their formats, and append
 // buffers counting on from their counter's count, structured records packed as Direct3D
 // packs them, and 1D textures loaded and sampled; and arrays without a bound sized to their
-// tables, and volume views that start past their first slice.
+// tables, and volume views that start past their first slice; and a chain of dispatches
+// ordered by the list's barriers, or by the executor where the list has none; and the layout
+// each state a barrier moves a subresource to gives it.
 #include "d3d12_executor_rig.h"
 
 #include "platform/gfx/d3d12_newer_types.h"
+#include "platform/gfx/d3d12_resource.h"
 #include "platform/gfx/glslang_compiler.h"
 
 #include <algorithm>
@@ -1202,6 +1205,160 @@ TEST(D3D12ExecutorTest, A1DTextureIsLoadedAndSampledAlongItsGradient)
         EXPECT_NEAR(got[2 * i + 1], sampled[i], 1.0f) << i;
     }
     EXPECT_EQ(rig.executor->skipped(), 0u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+// Each thread reads a word through a shader-resource view and writes twice it and one more
+// through a read-write view.
+constexpr const char* kDoubleOnward = R"(
+StructuredBuffer<uint> from : register(t0);
+RWStructuredBuffer<uint> to : register(u0);
+[numthreads(8, 1, 1)]
+void main(uint3 id : SV_DispatchThreadID)
+{
+    to[id.x] = from[id.x] * 2 + 1;
+}
+)";
+
+TEST(D3D12ExecutorTest, AChainOfDispatchesIsOrderedByTheListsBarriersOrByTheExecutorWhereTheListHasNone)
+{
+    // Words 0..7 go from a copy into `first`, through `second` to `third`: 2i + 1, then 4i + 3.
+    enum class Barriers { Legacy, Enhanced, None };
+    for (const Barriers barriers : {Barriers::Legacy, Barriers::Enhanced, Barriers::None}) {
+        SCOPED_TRACE(int(barriers));
+        D3d12ExecutorRig rig;
+        ASSERT_TRUE(rig.executor);
+        const D3D12_DESCRIPTOR_RANGE1 ranges[] = {
+            {D3D12_DESCRIPTOR_RANGE_TYPE_SRV, 1, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0},
+            {D3D12_DESCRIPTOR_RANGE_TYPE_UAV, 1, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 1},
+        };
+        const ComPtr<ID3D12RootSignature> root = rig.root({tableParameter(ranges, 2)});
+        const ComPtr<ID3D12PipelineState> onward = rig.compute(kDoubleOnward, root.Get());
+        const ComPtr<ID3D12Resource> upload = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 32);
+        const ComPtr<ID3D12Resource> readback = rig.buffer(D3D12_HEAP_TYPE_READBACK, 32);
+        std::array<ComPtr<ID3D12Resource>, 3> chain;
+        for (ComPtr<ID3D12Resource>& b : chain)
+            b = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 32, D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+        const std::array<uint32_t, 8> start{0, 1, 2, 3, 4, 5, 6, 7};
+        rig.write(upload.Get(), start.data(), sizeof start);
+        for (uint32_t i = 0; i < 2; ++i) {
+            rig.structuredView(chain[i].Get(), 2 * i, 8);
+            D3D12_UNORDERED_ACCESS_VIEW_DESC desc{};
+            desc.ViewDimension = D3D12_UAV_DIMENSION_BUFFER;
+            desc.Buffer = {0, 8, 4, 0, D3D12_BUFFER_UAV_FLAG_NONE};
+            rig.device->CreateUnorderedAccessView(chain[i + 1].Get(), nullptr, &desc, rig.cpu(2 * i + 1));
+        }
+        const auto transition = [&](ID3D12Resource* b, D3D12_RESOURCE_STATES before, D3D12_RESOURCE_STATES after) {
+            D3D12_RESOURCE_BARRIER barrier{};
+            barrier.Type = D3D12_RESOURCE_BARRIER_TYPE_TRANSITION;
+            barrier.Transition = {b, D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES, before, after};
+            rig.list->ResourceBarrier(1, &barrier);
+        };
+        const auto reads = [&](ID3D12Resource* b, D3D12_BARRIER_SYNC sync, D3D12_BARRIER_ACCESS access) {
+            D3D12_BUFFER_BARRIER barrier{
+                sync,      D3D12_BARRIER_SYNC_COMPUTE_SHADING, access, D3D12_BARRIER_ACCESS_SHADER_RESOURCE, b, 0,
+                UINT64_MAX};
+            const D3D12_BARRIER_GROUP group{D3D12_BARRIER_TYPE_BUFFER, 1, {}};
+            D3D12_BARRIER_GROUP g = group;
+            g.pBufferBarriers = &barrier;
+            rig.list->Barrier(1, &g);
+        };
+        rig.list->CopyBufferRegion(chain[0].Get(), 0, upload.Get(), 0, 32);
+        if (barriers == Barriers::Legacy) {
+            transition(chain[0].Get(), D3D12_RESOURCE_STATE_COMMON, D3D12_RESOURCE_STATE_NON_PIXEL_SHADER_RESOURCE);
+            transition(chain[1].Get(), D3D12_RESOURCE_STATE_COMMON, D3D12_RESOURCE_STATE_UNORDERED_ACCESS);
+            transition(chain[2].Get(), D3D12_RESOURCE_STATE_COMMON, D3D12_RESOURCE_STATE_UNORDERED_ACCESS);
+        } else if (barriers == Barriers::Enhanced) {
+            reads(chain[0].Get(), D3D12_BARRIER_SYNC_COPY, D3D12_BARRIER_ACCESS_COPY_DEST);
+        }
+        rig.bindTable(root.Get(), onward.Get(), 0);
+        rig.list->Dispatch(1, 1, 1);
+        if (barriers == Barriers::Legacy)
+            transition(chain[1].Get(), D3D12_RESOURCE_STATE_UNORDERED_ACCESS,
+                       D3D12_RESOURCE_STATE_NON_PIXEL_SHADER_RESOURCE);
+        else if (barriers == Barriers::Enhanced)
+            reads(chain[1].Get(), D3D12_BARRIER_SYNC_COMPUTE_SHADING, D3D12_BARRIER_ACCESS_UNORDERED_ACCESS);
+        rig.list->SetComputeRootDescriptorTable(0, rig.gpu(2));
+        rig.list->Dispatch(1, 1, 1);
+        if (barriers == Barriers::Legacy)
+            transition(chain[2].Get(), D3D12_RESOURCE_STATE_UNORDERED_ACCESS, D3D12_RESOURCE_STATE_COPY_SOURCE);
+        rig.list->CopyBufferRegion(readback.Get(), 0, chain[2].Get(), 0, 32);
+        rig.run();
+
+        EXPECT_EQ(rig.words(readback.Get(), 8), (std::vector<uint32_t>{3, 7, 11, 15, 19, 23, 27, 31}));
+        // Only the second buffer's read after its writes wanted a barrier the list did not have.
+        EXPECT_EQ(rig.executor->unbarriered(), barriers == Barriers::None ? 1u : 0u);
+        EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+    }
+}
+
+TEST(D3D12ExecutorTest, ALegacyBarrierMovesOneLevelToItsStatesLayoutAndTheOtherLevelKeepsItsOwn)
+{
+    D3d12ExecutorRig rig;
+    ASSERT_TRUE(rig.executor);
+    const auto made = [&](DXGI_FORMAT format, D3D12_RESOURCE_FLAGS flags, D3D12_RESOURCE_STATES state) {
+        const D3D12_HEAP_PROPERTIES heap{D3D12_HEAP_TYPE_DEFAULT, D3D12_CPU_PAGE_PROPERTY_UNKNOWN,
+                                         D3D12_MEMORY_POOL_UNKNOWN, 0, 0};
+        D3D12_RESOURCE_DESC desc{};
+        desc.Dimension = D3D12_RESOURCE_DIMENSION_TEXTURE2D;
+        desc.Width = desc.Height = 8;
+        desc.DepthOrArraySize = 1;
+        desc.MipLevels = 2;
+        desc.Format = format;
+        desc.SampleDesc.Count = 1;
+        desc.Flags = flags;
+        ComPtr<ID3D12Resource> out;
+        EXPECT_EQ(
+            rig.device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc, state, nullptr, IID_PPV_ARGS(&out)),
+            S_OK);
+        return out;
+    };
+    const ComPtr<ID3D12Resource> colour = made(
+        DXGI_FORMAT_R8G8B8A8_UNORM,
+        D3D12_RESOURCE_FLAGS(D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET | D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS),
+        D3D12_RESOURCE_STATE_COMMON);
+    const ComPtr<ID3D12Resource> depth = made(DXGI_FORMAT_D32_FLOAT, D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL,
+                                              D3D12_RESOURCE_STATE_DEPTH_WRITE);
+    struct Step {
+        ID3D12Resource* texture;
+        D3D12_RESOURCE_STATES state;
+        VkImageLayout layout;
+    };
+    const Step steps[] = {
+        {colour.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL},
+        {colour.Get(), D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL},
+        {colour.Get(), D3D12_RESOURCE_STATE_COPY_SOURCE, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL},
+        {colour.Get(), D3D12_RESOURCE_STATE_COPY_DEST, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL},
+        {colour.Get(), D3D12_RESOURCE_STATE_UNORDERED_ACCESS, VK_IMAGE_LAYOUT_GENERAL},
+        {colour.Get(), D3D12_RESOURCE_STATE_PRESENT, VK_IMAGE_LAYOUT_GENERAL},
+        // A mixture of reads, other than depth with shader reads, takes the general layout.
+        {colour.Get(),
+         D3D12_RESOURCE_STATES(D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE | D3D12_RESOURCE_STATE_COPY_SOURCE),
+         VK_IMAGE_LAYOUT_GENERAL},
+        {depth.Get(), D3D12_RESOURCE_STATE_DEPTH_READ, VK_IMAGE_LAYOUT_DEPTH_STENCIL_READ_ONLY_OPTIMAL},
+        {depth.Get(),
+         D3D12_RESOURCE_STATES(D3D12_RESOURCE_STATE_DEPTH_READ | D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE),
+         VK_IMAGE_LAYOUT_DEPTH_STENCIL_READ_ONLY_OPTIMAL},
+        {depth.Get(), D3D12_RESOURCE_STATE_DEPTH_WRITE, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL},
+        // A depth texture is no render target: its layout for one is the general one.
+        {depth.Get(), D3D12_RESOURCE_STATE_RENDER_TARGET, VK_IMAGE_LAYOUT_GENERAL},
+    };
+    D3D12_RESOURCE_STATES now[2] = {D3D12_RESOURCE_STATE_COMMON, D3D12_RESOURCE_STATE_DEPTH_WRITE};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(stateText(step.state));
+        // The second level alone moves; the first keeps the layout the texture was made in.
+        D3D12_RESOURCE_STATES& before = now[step.texture == depth.Get()];
+        D3D12_RESOURCE_BARRIER b{};
+        b.Type = D3D12_RESOURCE_BARRIER_TYPE_TRANSITION;
+        b.Transition = {step.texture, 1, before, step.state};
+        rig.list->ResourceBarrier(1, &b);
+        rig.run();
+        before = step.state;
+        EXPECT_EQ(rig.executor->layoutOf(*asResource(step.texture), 1), step.layout);
+        EXPECT_EQ(rig.executor->layoutOf(*asResource(step.texture), 0),
+                  step.texture == depth.Get() ? VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL
+                                              : VK_IMAGE_LAYOUT_GENERAL);
+    }
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/gfx/d3d12_command_list.h"
 
+#include "platform/gfx/d3d12_barrier_terms.h"
 #include "platform/gfx/d3d12_device.h"
 #include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/d3d12_objects.h"
@@ -608,14 +609,43 @@ void D3d12CommandList::ResourceBarrier(UINT count, const D3D12_RESOURCE_BARRIER*
 {
     if (!recording("ResourceBarrier"))
         return;
-    for (UINT i = 0; i < count; ++i)
-        if (barriers[i].Type == D3D12_RESOURCE_BARRIER_TYPE_TRANSITION)
-            checkTransition(barriers[i].Transition);
+    // The barriers name their resources without holding them, as the copies do: Direct3D has
+    // the list's user keep them until the list has run, and a swap chain resizes its buffers
+    // only while it holds their last references.
+    std::vector<D3d12ListBarrier> group;
+    for (UINT i = 0; i < count; ++i) {
+        const D3D12_RESOURCE_BARRIER& b = barriers[i];
+        D3d12ListBarrier out;
+        if (b.Type == D3D12_RESOURCE_BARRIER_TYPE_TRANSITION) {
+            checkTransition(b.Transition);
+            const D3d12Use before = useOfState(b.Transition.StateBefore);
+            const D3d12Use after = useOfState(b.Transition.StateAfter);
+            out.resource = asResource(b.Transition.pResource);
+            if (b.Transition.Subresource != D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES)
+                out.subresources = {b.Transition.Subresource};
+            out.syncBefore = before.sync, out.syncAfter = after.sync;
+            out.accessBefore = before.access, out.accessAfter = after.access;
+            out.moves = true;
+            out.layoutAfter = after.layout;
+        } else if (b.Type == D3D12_RESOURCE_BARRIER_TYPE_UAV) {
+            out.resource = asResource(b.UAV.pResource);
+            out.syncBefore = out.syncAfter = D3D12_BARRIER_SYNC_ALL_SHADING;
+            out.accessBefore = out.accessAfter = D3D12_BARRIER_ACCESS_UNORDERED_ACCESS;
+        }
+        // An aliasing barrier orders everything: no two resources share memory here.
+        group.push_back(std::move(out));
+    }
+    D3d12Device* device = &this->device();
     record(
-        D3D12_AUTO_BREADCRUMB_OP_RESOURCEBARRIER, [] {}, false);
+        D3D12_AUTO_BREADCRUMB_OP_RESOURCEBARRIER,
+        [device, group = std::move(group)] {
+            if (D3d12Executor* executor = device->executor(); executor && !group.empty())
+                executor->barriers(group);
+        },
+        false);
 }
 
-bool D3d12CommandList::checkTextureBarrier(const D3D12_TEXTURE_BARRIER& b)
+bool D3d12CommandList::checkTextureBarrier(const D3D12_TEXTURE_BARRIER& b, std::vector<uint32_t>& subs)
 {
     D3d12Resource* resource = asResource(b.pResource);
     if (!resource) {
@@ -628,7 +658,7 @@ bool D3d12CommandList::checkTextureBarrier(const D3D12_TEXTURE_BARRIER& b)
     const uint32_t levels = memory.shape().mipLevels;
     const uint32_t slices = memory.slices();
     const uint32_t count = resource->barrierSubresources();
-    std::vector<uint32_t> subs;
+    subs.clear();
     const D3D12_BARRIER_SUBRESOURCE_RANGE& r = b.Subresources;
     if (r.NumMipLevels == 0) {
         if (r.IndexOrFirstMipLevel == 0xFFFFFFFFu)
@@ -677,8 +707,10 @@ void D3d12CommandList::Barrier(UINT32 count, const D3D12_BARRIER_GROUP* groups)
     for (UINT32 g = 0; g < count; ++g) {
         const D3D12_BARRIER_GROUP& group = groups[g];
         std::vector<D3d12BarrierRecord> records;
+        std::vector<D3d12ListBarrier> ordered;
         for (UINT32 i = 0; i < group.NumBarriers; ++i) {
             D3d12BarrierRecord r;
+            D3d12ListBarrier out;
             r.type = uint32_t(group.Type);
             switch (group.Type) {
             case D3D12_BARRIER_TYPE_GLOBAL: {
@@ -689,8 +721,11 @@ void D3d12CommandList::Barrier(UINT32 count, const D3D12_BARRIER_GROUP* groups)
             }
             case D3D12_BARRIER_TYPE_TEXTURE: {
                 const D3D12_TEXTURE_BARRIER& b = group.pTextureBarriers[i];
-                if (!checkTextureBarrier(b))
+                if (!checkTextureBarrier(b, out.subresources))
                     continue;
+                out.resource = asResource(b.pResource);
+                out.moves = true;
+                out.layoutAfter = b.LayoutAfter;
                 r.resource = reinterpret_cast<uintptr_t>(b.pResource);
                 r.syncBefore = b.SyncBefore, r.syncAfter = b.SyncAfter;
                 r.accessBefore = b.AccessBefore, r.accessAfter = b.AccessAfter;
@@ -699,6 +734,7 @@ void D3d12CommandList::Barrier(UINT32 count, const D3D12_BARRIER_GROUP* groups)
             }
             case D3D12_BARRIER_TYPE_BUFFER: {
                 const D3D12_BUFFER_BARRIER& b = group.pBufferBarriers[i];
+                out.resource = asResource(b.pResource);
                 r.resource = reinterpret_cast<uintptr_t>(b.pResource);
                 r.syncBefore = b.SyncBefore, r.syncAfter = b.SyncAfter;
                 r.accessBefore = b.AccessBefore, r.accessAfter = b.AccessAfter;
@@ -707,13 +743,23 @@ void D3d12CommandList::Barrier(UINT32 count, const D3D12_BARRIER_GROUP* groups)
                 break;
             }
             }
+            out.syncBefore = D3D12_BARRIER_SYNC(r.syncBefore), out.syncAfter = D3D12_BARRIER_SYNC(r.syncAfter);
+            out.accessBefore = D3D12_BARRIER_ACCESS(r.accessBefore);
+            out.accessAfter = D3D12_BARRIER_ACCESS(r.accessAfter);
             records.push_back(r);
+            ordered.push_back(std::move(out));
         }
         if (records.empty())
             continue;
         D3d12Device* device = &this->device();
         record(
-            D3D12_AUTO_BREADCRUMB_OP_BARRIER, [device, records] { device->work().keepBarriers(records); }, false);
+            D3D12_AUTO_BREADCRUMB_OP_BARRIER,
+            [device, records, ordered = std::move(ordered)] {
+                device->work().keepBarriers(records);
+                if (D3d12Executor* executor = device->executor())
+                    executor->barriers(ordered);
+            },
+            false);
     }
 }
 

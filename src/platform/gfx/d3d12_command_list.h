@@ -7,7 +7,8 @@
 // post-build information and structure copies. Draws, dispatches and indirect executions
 // are kept, with the whole state bound when they were recorded, in the device's recorder.
 // Barriers are checked when recorded against each subresource's tracked state or layout;
-// one from the wrong state is reported through the device's messages.
+// one from the wrong state is reported through the device's messages. At execution they go
+// to the executor among the work, which orders the work by them.
 
 #include "platform/gfx/d3d12_com.h"
 #include "platform/gfx/d3d12_work.h"
@@ -139,8 +140,9 @@ private:
     void clearUnordered(const char* call, D3D12_CPU_DESCRIPTOR_HANDLE cpu, const uint32_t words[4], bool floats,
                         UINT rects, const D3D12_RECT* rect);
     void checkTransition(const D3D12_RESOURCE_TRANSITION_BARRIER& t);
-    // Applies the barrier's layouts; false when it is refused (and reported).
-    bool checkTextureBarrier(const D3D12_TEXTURE_BARRIER& b);
+    // Applies the barrier's layouts to the subresources it names, given in `subs`; false
+    // when it is refused (and reported).
+    bool checkTextureBarrier(const D3D12_TEXTURE_BARRIER& b, std::vector<uint32_t>& subs);
     void marker(UINT metadata, const void* data, UINT size);
 
     D3D12_COMMAND_LIST_TYPE type_;

@@ -6,17 +6,34 @@
 // own copies, clears and resolves on that resource's memory, a map, the swap chain's present
 // of its back buffer, and a queue's signal of a fence for what lies in heaps the CPU reads.
 // What the host wrote meanwhile (the memory's write count) is uploaded before the
-// executor's work uses it. An executor is installed into a device for a scope; without one
-// the device records.
+// executor's work uses it. The lists' barriers reach the executor in their places among the
+// work, each in the enhanced barriers' terms. An executor is installed into a device for a
+// scope; without one the device records.
 
 #include "platform/gfx/d3d12_work.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qv::plat::gfx {
 
 class D3d12Device;
 class D3d12Resource;
+
+// One barrier of a list: a legacy transition, unordered-access or aliasing barrier, or an
+// enhanced one, in the enhanced barriers' terms. A barrier naming no resource orders all of
+// them (a global barrier, an aliasing barrier, an unordered-access barrier of every view).
+struct D3d12ListBarrier {
+    D3d12Resource* resource = nullptr;
+    // The subresources, as barriers count them (plane by plane); none for every one.
+    std::vector<uint32_t> subresources;
+    D3D12_BARRIER_SYNC syncBefore = D3D12_BARRIER_SYNC_ALL, syncAfter = D3D12_BARRIER_SYNC_ALL;
+    D3D12_BARRIER_ACCESS accessBefore = D3D12_BARRIER_ACCESS_COMMON, accessAfter = D3D12_BARRIER_ACCESS_COMMON;
+    // A texture's layout after the barrier, when it moves one.
+    bool moves = false;
+    D3D12_BARRIER_LAYOUT layoutAfter = D3D12_BARRIER_LAYOUT_COMMON;
+};
 
 class D3d12Executor {
 public:
@@ -25,6 +42,8 @@ public:
     // Runs a draw, dispatch or indirect execution; false, with the reason, for one it cannot.
     [[nodiscard]] virtual bool work(D3d12Device& device, const WorkArgs& args, const D3d12Snapshot& state,
                                     std::string& reason) = 0;
+    // Orders the work after a group of barriers after the work before them, as they say.
+    virtual void barriers(const std::vector<D3d12ListBarrier>& group) = 0;
     // Finishes the work handed over and gives every byte it wrote back to the memory.
     virtual void sync() = 0;
     // Hands the work recorded so far to the device, without waiting for it.

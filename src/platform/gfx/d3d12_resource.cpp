@@ -2,6 +2,7 @@
 
 #include "platform/gfx/align_up.h"
 
+#include "platform/gfx/d3d12_barrier_terms.h"
 #include "platform/gfx/d3d12_device.h"
 #include "platform/gfx/d3d12_executor.h"
 
@@ -267,6 +268,7 @@ void D3d12Resource::initialiseStates(D3D12_RESOURCE_STATES state, D3D12_BARRIER_
     std::lock_guard hold(lock_);
     states_.assign(barrierSubresources(), state);
     layouts_.assign(barrierSubresources(), layout);
+    created_ = state == D3D12_RESOURCE_STATE_COMMON ? layout : useOfState(state).layout;
 }
 
 D3D12_RESOURCE_STATES D3d12Resource::state(uint32_t subresource) const

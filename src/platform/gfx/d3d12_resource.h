@@ -71,6 +71,8 @@ public:
     void setState(uint32_t subresource, D3D12_RESOURCE_STATES state);
     D3D12_BARRIER_LAYOUT layout(uint32_t subresource) const;
     void setLayout(uint32_t subresource, D3D12_BARRIER_LAYOUT layout);
+    // The layout the resource was made in (a legacy state's in the enhanced terms).
+    D3D12_BARRIER_LAYOUT createdLayout() const { return created_; }
 
 private:
     D3D12_RESOURCE_DESC1 desc_;
@@ -81,6 +83,7 @@ private:
     mutable std::mutex lock_;
     std::vector<D3D12_RESOURCE_STATES> states_;
     std::vector<D3D12_BARRIER_LAYOUT> layouts_;
+    D3D12_BARRIER_LAYOUT created_ = D3D12_BARRIER_LAYOUT_COMMON;
 };
 
 // The resource behind an interface the device made (null for null).

@@ -1,7 +1,8 @@
 // The Direct3D 12 executor's draws and the images they draw into: textures become images
-// in the general layout (a depth format with stencil in its two planes), uploaded from the
-// memory when the host or the device's own commands wrote it, and read back when the host
-// needs their bytes; a multisampled texture's samples move through the sample planes' programs.
+// (a depth format with stencil in its two planes) in the layout they were made in, uploaded
+// from the memory when the host or the device's own commands wrote it, and read back when
+// the host needs their bytes; a multisampled texture's samples move through the sample
+// planes' programs.
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
 
 #include "platform/gfx/d3d12_device.h"
@@ -58,16 +59,7 @@ bool VulkanD3d12Executor::makeImage(Tracked& t, std::string& reason)
     info.arrayLayers = volume ? 1 : shape.arraySize;
     info.samples = VkSampleCountFlagBits(shape.sampleCount);
     info.tiling = VK_IMAGE_TILING_OPTIMAL;
-    info.usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
-    // A line is only read and written here: it is never a target; a volume's slices are
-    // targets as 2D views of them. A multisampled colour texture's samples are written as a
-    // target's.
-    if ((resource.desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET || (multisampled && !depthTarget)) && !line)
-        info.usage |= VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
-    if (depthTarget)
-        info.usage |= VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
-    if (resource.desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS)
-        info.usage |= VK_IMAGE_USAGE_STORAGE_BIT;
+    info.usage = t.usage;
     if (!depthTarget)
         info.flags = VK_IMAGE_CREATE_MUTABLE_FORMAT_BIT;
     // Direct3D 12 resources carry no cube flag: any square 2D texture of six slices or more
@@ -78,7 +70,12 @@ bool VulkanD3d12Executor::makeImage(Tracked& t, std::string& reason)
         info.flags |= VK_IMAGE_CREATE_2D_ARRAY_COMPATIBLE_BIT;
     if (!makeVulkanImage(*device_, info, t.image, reason))
         return false;
-    recordToGeneral(submissions_->commands(), t.image.image, formatAspects(t.format));
+    // Into the layouts the lists' barriers left it in, or it was made in.
+    VulkanBarriers barriers;
+    for (uint32_t i = 0; i < t.parts.size(); ++i)
+        barriers.image(t.image.image, formatAspects(t.format), i % shape.mipLevels, i / shape.mipLevels,
+                       VK_IMAGE_LAYOUT_UNDEFINED, t.parts[i].layout, {}, kAllWork);
+    barriers.record(recording());
     submissions_->markUsed();
     return true;
 }
@@ -88,8 +85,10 @@ void VulkanD3d12Executor::uploadImage(Tracked& t)
     Resource& memory = t.resource->memory();
     std::string reason;
     if (memory.shape().sampleCount > 1) {
+        ownUse(t, VK_IMAGE_LAYOUT_GENERAL, kAllWork);
         if (!planes_->upload(memory, t.image.image, t.format, reason) && failures_.insert(reason).second)
             logLine("vk", "the bytes of %s were not uploaded: %s", t.resource->label().c_str(), reason.c_str());
+        ownUseDone(t, VK_IMAGE_LAYOUT_GENERAL, kAllWork);
         return;
     }
     StagingPlan plan;
@@ -105,11 +104,11 @@ void VulkanD3d12Executor::uploadImage(Tracked& t)
         moveCombined(memory.writable(), staging.bytes, memory, t.format, true);
     else
         std::memcpy(staging.bytes, memory.readable(), memory.byteSize());
-    VkCommandBuffer commands = submissions_->commands();
-    recordFullBarrier(commands);
-    vkCmdCopyBufferToImage(commands, staging.buffer, t.image.image, VK_IMAGE_LAYOUT_GENERAL,
+    const VulkanScope copy{VK_PIPELINE_STAGE_2_ALL_TRANSFER_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT};
+    ownUse(t, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, copy);
+    vkCmdCopyBufferToImage(recording(), staging.buffer, t.image.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
                            uint32_t(plan.regions.size()), plan.regions.data());
-    recordFullBarrier(commands);
+    ownUseDone(t, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, copy);
     submissions_->markUsed();
 }
 
@@ -175,7 +174,8 @@ bool VulkanD3d12Executor::viewedResource(const D3d12Descriptor* d, const ShaderB
     return false;
 }
 
-bool VulkanD3d12Executor::viewImage(const D3d12Descriptor* d, const ShaderBinding& b, bool writes, VkImageView& out,
+bool VulkanD3d12Executor::viewImage(const D3d12Descriptor* d, const ShaderBinding& b, bool writes,
+                                    VkPipelineStageFlags2 stages, VkImageView& out, VkImageLayout& layout,
                                     uint32_t& format, uint32_t& slice, std::string& reason)
 {
     Tracked* t = nullptr;
@@ -212,15 +212,21 @@ bool VulkanD3d12Executor::viewImage(const D3d12Descriptor* d, const ShaderBindin
     // the view's first.
     const bool volume = d->resource->memory().shape().dimension == Dimension::Texture3D;
     slice = volume && writes ? d->firstSlice : 0;
-    out = imageView(
-        *t, d->format, d->mip, volume ? 0 : d->firstSlice, d->slices,
-        b.dimension == ResourceDimension::Texture2DArray || b.dimension == ResourceDimension::Texture2DMSArray ||
-            b.dimension == ResourceDimension::TextureCubeArray || b.dimension == ResourceDimension::Texture1DArray,
-        cube, writes ? 1 : d->mips);
+    const bool array = b.dimension == ResourceDimension::Texture2DArray ||
+                       b.dimension == ResourceDimension::Texture2DMSArray ||
+                       b.dimension == ResourceDimension::TextureCubeArray ||
+                       b.dimension == ResourceDimension::Texture1DArray;
+    out = imageView(*t, d->format, d->mip, volume ? 0 : d->firstSlice, d->slices, array, cube, writes ? 1 : d->mips);
     if (!out) {
         reason = "a view of " + d->resource->label() + " was refused";
         return false;
     }
+    const uint32_t layers = volume           ? 1
+                            : cube && !array ? 6
+                            : array || cube  ? (d->slices == 0 ? UINT32_MAX : d->slices)
+                                             : 1;
+    layout = use(*t, {writes ? VulkanUseKind::Storage : VulkanUseKind::Sampled, stages}, d->mip,
+                 writes ? 1 : (d->mips == 0 ? UINT32_MAX : d->mips), volume ? 0 : d->firstSlice, layers);
     if (writes) {
         const DXGI_FORMAT viewed = d->format == DXGI_FORMAT_UNKNOWN ? d->resource->memory().shape().format : d->format;
         format = storageFormat(b, viewFormat(viewed, t->format));
@@ -231,10 +237,14 @@ bool VulkanD3d12Executor::viewImage(const D3d12Descriptor* d, const ShaderBindin
 
 void VulkanD3d12Executor::bringBack(const std::vector<Tracked*>& newer)
 {
-    // Each image is copied into a buffer of its own, kept for the next time.
+    // Each image is copied into a buffer of its own, kept for the next time; the host reads
+    // the buffers the work wrote once it is done.
+    constexpr VulkanScope copy{VK_PIPELINE_STAGE_2_ALL_TRANSFER_BIT, VK_ACCESS_2_TRANSFER_READ_BIT};
     std::vector<Tracked*> copied;
     for (Tracked* t : newer) {
         if (t->resource->isBuffer()) {
+            ownUse(*t, VK_IMAGE_LAYOUT_GENERAL, {VK_PIPELINE_STAGE_2_HOST_BIT, VK_ACCESS_2_HOST_READ_BIT});
+            submissions_->markUsed();
             copied.push_back(t);
             continue;
         }
@@ -242,19 +252,25 @@ void VulkanD3d12Executor::bringBack(const std::vector<Tracked*>& newer)
         const bool multisampled = memory.shape().sampleCount > 1;
         const StagingPlan plan = planStaging(memory, t->format, formatAspects(t->format), 0);
         std::string reason;
-        if ((!t->back.buffer &&
-             !makeVulkanBuffer(*device_, multisampled ? memory.byteSize() : plan.bytes, t->back, reason)) ||
-            (multisampled && !planes_->readBack(memory, t->image.image, t->format, t->back.buffer, reason))) {
+        if (!t->back.buffer &&
+            !makeVulkanBuffer(*device_, multisampled ? memory.byteSize() : plan.bytes, t->back, reason)) {
             if (failures_.insert(reason).second)
                 logLine("vk", "%s was not read back: %s", t->resource->label().c_str(), reason.c_str());
             continue;
         }
-        if (!multisampled) {
-            VkCommandBuffer commands = submissions_->commands();
-            recordFullBarrier(commands);
-            vkCmdCopyImageToBuffer(commands, t->image.image, VK_IMAGE_LAYOUT_GENERAL, t->back.buffer,
-                                   uint32_t(plan.regions.size()), plan.regions.data());
-            submissions_->markUsed();
+        const VulkanScope scope = multisampled ? kAllWork : copy;
+        const VkImageLayout layout = multisampled ? VK_IMAGE_LAYOUT_GENERAL : VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
+        ownUse(*t, layout, scope);
+        const bool read = !multisampled || planes_->readBack(memory, t->image.image, t->format, t->back.buffer, reason);
+        if (!multisampled)
+            vkCmdCopyImageToBuffer(recording(), t->image.image, layout, t->back.buffer, uint32_t(plan.regions.size()),
+                                   plan.regions.data());
+        ownUseDone(*t, layout, scope);
+        submissions_->markUsed();
+        if (!read) {
+            if (failures_.insert(reason).second)
+                logLine("vk", "%s was not read back: %s", t->resource->label().c_str(), reason.c_str());
+            continue;
         }
         copied.push_back(t);
     }
@@ -286,6 +302,14 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
     // The targets, their images uploaded before any rendering begins.
     VulkanTargets formats;
     std::vector<VkImageView> views;
+    struct Target {
+        Tracked* t;
+        VulkanUseKind kind;
+        uint32_t mip, slice;
+    };
+    std::vector<Target> targets; // the colour targets', then the depth target's
+    const D3D12_DEPTH_STENCIL_DESC& tests =
+        static_cast<const D3d12PipelineState*>(state.pipelineState.Get())->graphics().DepthStencilState;
     uint32_t width = UINT32_MAX, height = UINT32_MAX;
     for (size_t i = 0; i < state.renderTargets.size(); ++i) {
         const D3d12Descriptor* d = i < state.targetViews.size() ? &state.targetViews[i] : nullptr;
@@ -312,6 +336,8 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
         formats.colour[views.size()] = viewFormat(
             d->format == DXGI_FORMAT_UNKNOWN ? d->resource->memory().shape().format : d->format, t->format);
         views.push_back(view);
+        const bool volume = d->resource->memory().shape().dimension == Dimension::Texture3D;
+        targets.push_back({t, VulkanUseKind::ColourTarget, d->mip, volume ? 0 : d->firstSlice});
         t->newer = true;
     }
     // A draw may go to a depth target alone (a shadow map's), as Direct3D 12 allows.
@@ -339,7 +365,12 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
         height = std::min(height, level.height);
         formats.depth = t->format;
         formats.samples = VkSampleCountFlagBits(d->resource->memory().shape().sampleCount);
-        t->newer = true;
+        // A target only tested may stay in the depth-read layout.
+        const bool written = (tests.DepthEnable && tests.DepthWriteMask == D3D12_DEPTH_WRITE_MASK_ALL) ||
+                             (tests.StencilEnable && tests.StencilWriteMask);
+        targets.push_back(
+            {t, written ? VulkanUseKind::DepthTarget : VulkanUseKind::DepthReadTarget, d->mip, d->firstSlice});
+        t->newer = t->newer || written;
     }
     Pipeline* p = nullptr;
     if (!pipeline(state, formats, p, reason))
@@ -347,8 +378,8 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
     std::vector<IndirectCommand> indirect;
     if (args.indirect() && !indirectCommands(args, state, indirect, reason))
         return false;
-    // Vertex and index buffers: host-visible, so taking them records nothing.
-    VkCommandBuffer commands = submissions_->commands();
+    // Vertex and index buffers: host-visible, so taking them records nothing unless work in
+    // flight still reads their bytes of before.
     std::vector<VkBuffer> buffers;
     std::vector<VkDeviceSize> offsets, sizes, strides;
     for (const D3d12VertexBuffer& v : state.vertexBuffers) {
@@ -357,6 +388,8 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
         Tracked* t = resource ? prepare(*resource, reason) : nullptr;
         if (resource && !t)
             return false;
+        if (t)
+            use(*t, {VulkanUseKind::Vertices});
         buffers.push_back(t ? t->buffer.buffer : VK_NULL_HANDLE);
         offsets.push_back(offset);
         sizes.push_back(t ? std::min<uint64_t>(v.bytes, resource->memory().byteSize() - offset) : 0);
@@ -373,31 +406,39 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
             reason = reason.empty() ? "the index buffer's address is in no buffer" : reason;
             return false;
         }
+        use(*t, {VulkanUseKind::Indices});
         indexBuffer = t->buffer.buffer;
     }
-    const Tracked* arguments = args.indirect() ? prepare(*asResource(state.argumentBuffer.Get()), reason) : nullptr;
+    Tracked* arguments = args.indirect() ? prepare(*asResource(state.argumentBuffer.Get()), reason) : nullptr;
     if (args.indirect() && !arguments)
         return false;
+    if (arguments)
+        use(*arguments, {VulkanUseKind::Arguments});
 
-    recordFullBarrier(commands);
     submissions_->markUsed();
     std::vector<VkRenderingAttachmentInfo> attachments;
     for (VkImageView view : views) {
         auto a = vulkanInfo<VkRenderingAttachmentInfo>(VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO);
         a.imageView = view;
-        a.imageLayout = VK_IMAGE_LAYOUT_GENERAL;
         a.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
         a.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
         attachments.push_back(a);
     }
     const std::vector<D3d12RootArgument>* rootArguments = &state.rootArguments;
     const size_t commandCount = args.indirect() ? indirect.size() : 1;
+    VkImageLayout depthLayout = VK_IMAGE_LAYOUT_GENERAL;
     for (size_t i = 0; i < commandCount; ++i) {
         if (args.indirect())
             rootArguments = &indirect[i].arguments;
-        // Descriptor sets are written outside rendering, as the push constants are.
+        // Each draw into the targets follows the one before; the descriptor sets are written
+        // outside rendering, as the push constants are.
+        for (size_t n = 0; n < targets.size(); ++n) {
+            const VkImageLayout layout = use(*targets[n].t, {targets[n].kind}, targets[n].mip, 1, targets[n].slice, 1);
+            (n < attachments.size() ? attachments[n].imageLayout : depthLayout) = layout;
+        }
         if (!bind(device, state, *rootArguments, *p, reason))
             return false;
+        VkCommandBuffer commands = recording();
         auto rendering = vulkanInfo<VkRenderingInfo>(VK_STRUCTURE_TYPE_RENDERING_INFO);
         rendering.renderArea = {{0, 0}, {width, height}};
         rendering.layerCount = 1;
@@ -405,9 +446,10 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
         rendering.pColorAttachments = attachments.data();
         auto depth = vulkanInfo<VkRenderingAttachmentInfo>(VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO);
         depth.imageView = depthView;
-        depth.imageLayout = VK_IMAGE_LAYOUT_GENERAL;
+        depth.imageLayout = depthLayout;
         depth.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
-        depth.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+        depth.storeOp = depthLayout == VK_IMAGE_LAYOUT_DEPTH_STENCIL_READ_ONLY_OPTIMAL ? VK_ATTACHMENT_STORE_OP_NONE
+                                                                                       : VK_ATTACHMENT_STORE_OP_STORE;
         if (depthView)
             rendering.pDepthAttachment = &depth;
         if (depthView && (formatAspects(formats.depth) & VK_IMAGE_ASPECT_STENCIL_BIT))

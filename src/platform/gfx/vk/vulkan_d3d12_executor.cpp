@@ -504,17 +504,15 @@ bool VulkanD3d12Executor::pipeline(const D3d12Snapshot& state, const VulkanTarge
 
 VulkanD3d12Executor::Tracked* VulkanD3d12Executor::prepare(D3d12Resource& resource, std::string& reason)
 {
-    auto [at, fresh] = tracked_.try_emplace(&resource);
-    Tracked& t = at->second;
+    Tracked& t = track(resource);
     Resource& memory = resource.memory();
-    if (fresh) {
-        t.resource = &resource;
+    if (!t.buffer.buffer && !t.image.image) {
         if (!(resource.isBuffer()
                   ? makeVulkanBuffer(*device_, std::max<uint64_t>(memory.byteSize(), 4), t.buffer, reason)
                   : makeImage(t, reason))) {
             destroyVulkanBuffer(*device_, t.buffer);
             destroyVulkanImage(*device_, t.image);
-            tracked_.erase(at);
+            tracked_.erase(&resource);
             return nullptr;
         }
     }
@@ -565,11 +563,11 @@ void VulkanD3d12Executor::uploadBuffer(Tracked& t)
         return;
     }
     fill(staging.bytes);
-    VkCommandBuffer commands = submissions_->commands();
-    recordFullBarrier(commands);
+    const VulkanScope copy{VK_PIPELINE_STAGE_2_ALL_TRANSFER_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT};
+    ownUse(t, VK_IMAGE_LAYOUT_GENERAL, copy);
     const VkBufferCopy region{staging.offset, 0, size};
-    vkCmdCopyBuffer(commands, staging.buffer, t.buffer.buffer, 1, &region);
-    recordFullBarrier(commands);
+    vkCmdCopyBuffer(recording(), staging.buffer, t.buffer.buffer, 1, &region);
+    ownUseDone(t, VK_IMAGE_LAYOUT_GENERAL, copy);
     submissions_->markUsed();
 }
 
@@ -597,6 +595,7 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
             const ShaderBinding& b = stage.program->bindings[n];
             const Source& source = stage.sources[n];
             const VkDescriptorType type = descriptorType(b);
+            const VkPipelineStageFlags2 stages = stagesOf(stage.bit);
             formats.push_back(0);
             slices.push_back(0);
             const D3d12RootArgument* argument = source.parameter < arguments.size() ? &arguments[source.parameter]
@@ -610,7 +609,7 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                 std::vector<uint32_t> values(p.pushBytes / 4, 0);
                 std::copy_n(argument->constants.begin(), std::min(values.size(), argument->constants.size()),
                             values.begin());
-                vkCmdPushConstants(submissions_->commands(), p.layout, p.pushStage, 0, p.pushBytes, values.data());
+                vkCmdPushConstants(recording(), p.layout, p.pushStage, 0, p.pushBytes, values.data());
                 ++pushedBlocks_;
                 continue;
             }
@@ -653,8 +652,8 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                         }
                         if (!samplers_->sampler(samplerOf(d->sampler), image.sampler, reason))
                             return false;
-                    } else if (!viewImage(d, b, type == VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, image.imageView,
-                                          formats.back(), slices.back(), reason)) {
+                    } else if (!viewImage(d, b, type == VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, stages, image.imageView,
+                                          image.imageLayout, formats.back(), slices.back(), reason)) {
                         return false;
                     }
                     bound.images.push_back(image);
@@ -666,7 +665,8 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                     type == VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER) {
                     VkBufferView view = VK_NULL_HANDLE;
                     if (!viewTexels(tableDescriptor(state, argument->address, source.first + i), b,
-                                    type == VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER, view, formats.back(), reason))
+                                    type == VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER, stages, view, formats.back(),
+                                    reason))
                         return false;
                     bound.texels.push_back(view);
                     write.pTexelBufferView = &bound.texels.back();
@@ -738,6 +738,10 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                     if (type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER)
                         range = std::min(range, uniformLimit);
                     info = {t->buffer.buffer, offset, range};
+                    use(*t, {type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER ? VulkanUseKind::Constants
+                             : writes                                  ? VulkanUseKind::Storage
+                                                                       : VulkanUseKind::StorageRead,
+                             stages});
                     if (writes)
                         t->newer = true;
                 }
@@ -745,8 +749,8 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                 write.pBufferInfo = &bound.buffers.back();
                 bound.writes.push_back(write);
                 if (stage.counters[n] != UINT32_MAX &&
-                    !bindCounter(tableDescriptor(state, argument->address, source.first), b, stage.counters[n], set,
-                                 bound, reason))
+                    !bindCounter(tableDescriptor(state, argument->address, source.first), b, stage.counters[n], stages,
+                                 set, bound, reason))
                     return false;
             }
         }
@@ -755,7 +759,7 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
     if (!variant(state, p, formats, made, reason))
         return false;
     vkUpdateDescriptorSets(device_->device(), uint32_t(bound.writes.size()), bound.writes.data(), 0, nullptr);
-    VkCommandBuffer commands = submissions_->commands();
+    VkCommandBuffer commands = recording();
     const VkPipelineBindPoint point = p.graphics ? VK_PIPELINE_BIND_POINT_GRAPHICS : VK_PIPELINE_BIND_POINT_COMPUTE;
     vkCmdBindPipeline(commands, point, made);
     vkCmdBindDescriptorSets(commands, point, p.layout, 0, 1, &set, 0, nullptr);
@@ -775,23 +779,21 @@ bool VulkanD3d12Executor::work(D3d12Device& device, const WorkArgs& args, const 
         std::vector<IndirectCommand> indirect;
         if (args.kind == WorkKind::DispatchIndirect && !indirectCommands(args, state, indirect, reason))
             return false;
-        // Each piece of work waits for everything recorded before it.
-        VkCommandBuffer commands = submissions_->commands();
-        recordFullBarrier(commands);
         submissions_->markUsed();
         if (args.kind == WorkKind::Dispatch) {
             if (!bind(device, state, state.rootArguments, *p, reason))
                 return false;
-            vkCmdDispatch(commands, args.groups[0], args.groups[1], args.groups[2]);
+            vkCmdDispatch(recording(), args.groups[0], args.groups[1], args.groups[2]);
             return true;
         }
-        const Tracked* t = prepare(*asResource(state.argumentBuffer.Get()), reason);
+        Tracked* t = prepare(*asResource(state.argumentBuffer.Get()), reason);
         if (!t)
             return false;
         for (const IndirectCommand& command : indirect) {
+            use(*t, {VulkanUseKind::Arguments});
             if (!bind(device, state, command.arguments, *p, reason))
                 return false;
-            vkCmdDispatchIndirect(commands, t->buffer.buffer, command.dispatchAt);
+            vkCmdDispatchIndirect(recording(), t->buffer.buffer, command.dispatchAt);
         }
         return true;
     }();
@@ -898,7 +900,8 @@ bool VulkanD3d12Executor::indirectCommands(const WorkArgs& args, const D3d12Snap
 }
 
 bool VulkanD3d12Executor::bindCounter(const D3d12Descriptor* d, const ShaderBinding& b, uint32_t binding,
-                                      VkDescriptorSet set, Bound& bound, std::string& reason)
+                                      VkPipelineStageFlags2 stages, VkDescriptorSet set, Bound& bound,
+                                      std::string& reason)
 {
     if (!d || !d->counter || d->counterOffset + 4 > d->counter->memory().byteSize()) {
         reason = "the view for \"" + b.name + "\" gives no counter its program counts with";
@@ -907,6 +910,7 @@ bool VulkanD3d12Executor::bindCounter(const D3d12Descriptor* d, const ShaderBind
     Tracked* t = prepare(*d->counter, reason);
     if (!t)
         return false;
+    use(*t, {VulkanUseKind::Storage, stages});
     t->newer = true;
     bound.buffers.push_back({t->buffer.buffer, d->counterOffset, 4});
     auto write = vulkanInfo<VkWriteDescriptorSet>(VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET);
@@ -919,8 +923,9 @@ bool VulkanD3d12Executor::bindCounter(const D3d12Descriptor* d, const ShaderBind
     return true;
 }
 
-bool VulkanD3d12Executor::viewTexels(const D3d12Descriptor* d, const ShaderBinding& b, bool writes, VkBufferView& out,
-                                     uint32_t& format, std::string& reason)
+bool VulkanD3d12Executor::viewTexels(const D3d12Descriptor* d, const ShaderBinding& b, bool writes,
+                                     VkPipelineStageFlags2 stages, VkBufferView& out, uint32_t& format,
+                                     std::string& reason)
 {
     Tracked* t = nullptr;
     if (!viewedResource(d, b, writes, true, t, reason))
@@ -956,6 +961,7 @@ bool VulkanD3d12Executor::viewTexels(const D3d12Descriptor* d, const ShaderBindi
         }
         t->texels[key] = out;
     }
+    use(*t, {writes ? VulkanUseKind::Storage : VulkanUseKind::Sampled, stages});
     if (writes) {
         format = storageFormat(b, viewed);
         t->newer = true;

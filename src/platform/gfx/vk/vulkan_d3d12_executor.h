@@ -21,8 +21,19 @@
 // wrote since the last upload (the memory's write count, or anything in a heap the CPU
 // writes) is copied in before work uses it, and what the work wrote is copied back when the
 // host needs it.
+//
+// The work is ordered by the lists' own barriers: each is recorded where the list has it, as
+// a Vulkan barrier of the stages, accesses and layouts its syncs, accesses and layouts map
+// to, and each subresource of an image is kept in the layout the barriers left it in. A use
+// that finds a subresource in a layout it cannot take, or written (or, for a write, read) by
+// earlier work no barrier ordered, gets a barrier of the executor's own, logged once for
+// each kind of miss unless Direct3D orders such work itself (a target's draws one after
+// another, read-write views' work); so does the executor's own copying of bytes in and out.
+// Each recording begins with a full barrier, as Direct3D finishes a list's work before the
+// next list's reads.
 
 #include "platform/gfx/d3d12_executor.h"
+#include "platform/gfx/vk/vulkan_d3d12_barriers.h"
 #include "platform/gfx/vk/vulkan_memory.h"
 #include "platform/gfx/vk/vulkan_pipelines.h"
 
@@ -60,9 +71,15 @@ public:
     uint64_t ringBlocks() const { return ringBlocks_; }
     // Resources whose bytes the work wrote were given back to their memory, for the host.
     uint64_t broughtBack() const { return broughtBack_; }
+    // Uses the executor ordered because no barrier of the list did.
+    uint64_t unbarriered() const { return unbarriered_; }
+    // The layout a subresource of the resource's image is in (or is to be made in) after the
+    // work and barriers recorded so far; undefined for one the executor holds no layouts for.
+    VkImageLayout layoutOf(const D3d12Resource& resource, uint32_t subresource);
 
     [[nodiscard]] bool work(D3d12Device& device, const WorkArgs& args, const D3d12Snapshot& state,
                             std::string& reason) override;
+    void barriers(const std::vector<D3d12ListBarrier>& group) override;
     void sync() override;
     void submit() override;
     void hostReads(D3d12Resource& resource) override;
@@ -89,6 +106,31 @@ private:
         uint64_t uploadedRound = 0;     // the list run it was uploaded in
         uint64_t usedSerial = 0;        // the last recording whose work uses it
         bool newer = false;             // the work wrote it, and the memory does not hold it yet
+        VkImageUsageFlags usage = 0;    // an image's
+        // By subresource (a buffer has one): its layout; what the last barrier on it ordered
+        // the work before for; the writes and the reads' stages since, the uses made since
+        // (VulkanUseKind bits) and the last use.
+        struct Part {
+            VkImageLayout layout = VK_IMAGE_LAYOUT_GENERAL;
+            VulkanScope visible = kAllWork;
+            VulkanScope written;
+            VkPipelineStageFlags2 read = VK_PIPELINE_STAGE_2_NONE;
+            uint32_t since = 0;
+            VulkanUseKind last = VulkanUseKind::Sampled;
+            // What a barrier after the work so far waits for: the stages the last barrier
+            // ordered (so the two chain) and those used since; and every write, so that a
+            // layout change waits for the writes an earlier barrier made visible.
+            VulkanScope waited() const
+            {
+                return {visible.stages | written.stages | read, written.access | VK_ACCESS_2_MEMORY_WRITE_BIT};
+            }
+            // A barrier moved it to the layout and orders what came before for `after`.
+            void ordered(VkImageLayout to, const VulkanScope& after)
+            {
+                *this = {to, after, {}, VK_PIPELINE_STAGE_2_NONE, 0, last};
+            }
+        };
+        std::vector<Part> parts;
     };
     // Where a binding of the program takes its descriptors from.
     struct Source {
@@ -156,7 +198,22 @@ private:
     // reason, when it cannot be held. An image's upload is recorded, so no rendering may be
     // begun.
     Tracked* prepare(D3d12Resource& resource, std::string& reason);
+    // The entry of a resource, its parts in the layout it was made in; no buffer or image yet.
+    Tracked& track(D3d12Resource& resource);
     [[nodiscard]] bool makeImage(Tracked& t, std::string& reason);
+    // The current recording; the first command of each is a full barrier, after which the
+    // work before is done for everything after.
+    VkCommandBuffer recording();
+    // Orders a use of the subresources (levels from `mip`, slices from `layer`; a buffer's
+    // one part) after the work before, moving them to a layout the use takes; the layout
+    // they are in for it.
+    VkImageLayout use(Tracked& t, const VulkanUse& use, uint32_t mip = 0, uint32_t mips = UINT32_MAX,
+                      uint32_t layer = 0, uint32_t layers = UINT32_MAX);
+    // Moves every subresource of the image to `layout` for the executor's own commands in
+    // `scope` (of a buffer: orders them), after all work before; and back, before all work
+    // after.
+    void ownUse(Tracked& t, VkImageLayout layout, const VulkanScope& scope);
+    void ownUseDone(Tracked& t, VkImageLayout layout, const VulkanScope& scope);
     void uploadImage(Tracked& t);
     // Copies the host's bytes into a buffer: straight in when no work that uses the buffer
     // is still to run, else through staging memory in the recording.
@@ -170,15 +227,19 @@ private:
     // null view where the device takes null descriptors, a read-write view's storage format
     // into `format`, and a read-write volume view's first slice into `slice` (the view then
     // holds every slice). False, with the reason, for a descriptor that is no such view.
-    [[nodiscard]] bool viewImage(const D3d12Descriptor* d, const ShaderBinding& b, bool writes, VkImageView& out,
+    // The use is ordered for the program's stages, and its layout goes into `layout`.
+    [[nodiscard]] bool viewImage(const D3d12Descriptor* d, const ShaderBinding& b, bool writes,
+                                 VkPipelineStageFlags2 stages, VkImageView& out, VkImageLayout& layout,
                                  uint32_t& format, uint32_t& slice, std::string& reason);
     // The typed view of a table's buffer descriptor for the binding, as viewImage gives an
     // image's: none for a null view, a read-write view's storage format into `format`.
     // Writes the counter the table's read-write view gives into the set's binding.
     [[nodiscard]] bool bindCounter(const D3d12Descriptor* d, const ShaderBinding& b, uint32_t binding,
-                                   VkDescriptorSet set, Bound& bound, std::string& reason);
-    [[nodiscard]] bool viewTexels(const D3d12Descriptor* d, const ShaderBinding& b, bool writes, VkBufferView& out,
-                                  uint32_t& format, std::string& reason);
+                                   VkPipelineStageFlags2 stages, VkDescriptorSet set, Bound& bound,
+                                   std::string& reason);
+    [[nodiscard]] bool viewTexels(const D3d12Descriptor* d, const ShaderBinding& b, bool writes,
+                                  VkPipelineStageFlags2 stages, VkBufferView& out, uint32_t& format,
+                                  std::string& reason);
     // A view of one level from the slice on: one slice as a 2D view, or `slices` (0 for
     // every one left) as a 2D array view; a cube's six faces as a cube view, or `slices`
     // faces as a cube array view; `mips` levels from the level on (UINT32_MAX: every one). A
@@ -224,7 +285,10 @@ private:
     uint64_t pushedBlocks_ = 0;
     uint64_t ringBlocks_ = 0;
     uint64_t broughtBack_ = 0;
+    uint64_t unbarriered_ = 0;
+    uint64_t orderedSerial_ = 0; // the recording that begins with its full barrier
     std::set<std::string> failures_;
+    std::set<std::string> misses_; // the uses without a barrier logged
 };
 
 } // namespace qv::plat::gfx

@@ -1,7 +1,7 @@
 #pragma once
 // Buffers and images with memory of their own on the executor's Vulkan device. Buffers live
 // in memory the host sees, so the host's bytes are copied into them and out of them
-// directly; images live in the device's own memory and always in the general layout.
+// directly; images live in the device's own memory, in the layouts their executor keeps.
 
 #include "platform/gfx/vk/vulkan_device.h"
 

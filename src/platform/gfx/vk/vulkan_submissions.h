@@ -23,8 +23,8 @@ struct VulkanStaging {
 
 // Records a barrier after which every command waits for every write recorded before it.
 void recordFullBarrier(VkCommandBuffer commands);
-// Records the move of a new image's aspects into the general layout, where the executors'
-// images stay from their first use to their last.
+// Records the move of a new image's aspects into the general layout, where the Direct3D 11
+// executor's images stay from their first use to their last.
 void recordToGeneral(VkCommandBuffer commands, VkImage image, VkImageAspectFlags aspects);
 
 class VulkanSubmissions {
