@@ -156,6 +156,29 @@ FrameInput consoleFrame(test::GuestConsole& console, const SceneCapture& capture
     return true;
 }
 
+// The options of the modern frames with the car drawn as its model, and the output size each
+// setup of the targets asked them for.
+class AskedOptions final : public RendererOptionsSource {
+public:
+    explicit AskedOptions(std::vector<uint32_t>& widths) : widths_(widths)
+    {
+        options_.depth = true;
+        options_.objectsMode = LayerMode::modern;
+    }
+    RendererOptions readOptions(const TargetAsk& ask, std::string*) const override
+    {
+        widths_.push_back(ask.outputWidth);
+        return options_;
+    }
+    bool wantsRayReconstruction() const override { return false; }
+    DlssWish dlssWish() const override { return DlssWish::None; }
+    int32_t reflexSetting(bool*) const override { return 0; }
+
+private:
+    RendererOptions options_;
+    std::vector<uint32_t>& widths_;
+};
+
 // The demo's title with its profile read and the host's catalogue over its model registry,
 // the car's package loaded.
 struct DemoCarCatalogue {
@@ -204,9 +227,10 @@ class DemoCarModelTest : public D3D11RendererFixture {
 protected:
     // A started renderer whose modern frames are drawn at an internal scale, with the depth
     // buffer and the title's objects as models through the demo's catalogue.
-    std::unique_ptr<D3D11Renderer> modelRenderer(DemoCarCatalogue& demo, uint32_t scale)
+    std::unique_ptr<D3D11Renderer> modelRenderer(DemoCarCatalogue& demo, uint32_t scale,
+                                                 std::unique_ptr<RendererOptionsSource> options = nullptr)
     {
-        auto renderer = make();
+        auto renderer = make({}, std::move(options));
         start(*renderer);
         D3D11Renderer::Impl& impl = renderer->impl();
         impl.options.depth = true;
@@ -353,19 +377,21 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
 }
 
 // The race's console frames in the modern world: the host world steps each refresh, and the
-// renderer that reads it takes the lamps of the world's stage (the stage folder's lamps along
-// the course) as the lights of the car's model, and the world's units for their distances
-// (a lamp's colour is its irradiance at a metre; the title gives no measure, the car's package
-// 16 units a metre). The course's lamps stand some 20 m from the car's start; the world's
-// nearest lamp as it would light the car from 2.5 m to its right brightens the car's right
-// side, where the same frame drawn without the world has no lamp.
+// renderer that reads it sizes its targets for the output while the world draws, and takes
+// the lamps of the world's stage (the stage folder's lamps along the course) as the lights of
+// the car's model, with the world's units for their distances (a lamp's colour is its
+// irradiance at a metre; the title gives no measure, the car's package 16 units a metre).
+// The course's lamps stand some 20 m from the car's start; the world's nearest lamp as it
+// would light the car from 2.5 m to its right brightens the car's right side, where the same
+// frame drawn without the world has no lamp.
 TEST_F(DemoCarModelTest, TheHostWorldsLampsLightTheCarsModelInTheConsolesFrames)
 {
     DemoCarCatalogue demo;
     std::string reason;
     ASSERT_TRUE(demo.load(reason)) << reason;
     DemoTitle& title = demo.title;
-    const std::unique_ptr<D3D11Renderer> renderer = modelRenderer(demo, 1);
+    std::vector<uint32_t> askedWidths;
+    const std::unique_ptr<D3D11Renderer> renderer = modelRenderer(demo, 1, std::make_unique<AskedOptions>(askedWidths));
     D3D11Renderer::Impl& impl = renderer->impl();
     StageFolders folders;
     HostWorld world{folders, &demo.packages};
@@ -393,6 +419,11 @@ TEST_F(DemoCarModelTest, TheHostWorldsLampsLightTheCarsModelInTheConsolesFrames)
         impl.takeFrame(input);
     }
     ASSERT_TRUE(world.worldDrawn()) << world.status() << world.stepError();
+    // The wide picture's targets are counted for the output once the world draws.
+    ASSERT_GT(askedWidths.size(), 2u);
+    EXPECT_EQ(askedWidths.front(), 0u) << "before the renderer has its frames";
+    EXPECT_GT(impl.backWidth, 0u);
+    EXPECT_EQ(askedWidths.back(), impl.backWidth);
     const std::vector<StageFrame::Light>& lamps = world.stage().lights;
     ASSERT_EQ(lamps.size(), 8u) << "the stage folder's lamps along the course";
     std::vector<PointLight>& lights = impl.frameModels.lighting.pointLights;
