@@ -577,9 +577,10 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     // The frame's models, then its effects, each drawn at most once a frame.
     void drawModelsOnce();
     // The order of the console's draw the frame's first model takes the place of (the
-    // models are drawn once the frame passes it, over what the console drew before it); all
-    // ones when no model stands for a draw.
-    uint32_t modelOrder = 0xFFFFFFFF;
+    // models are drawn once the frame passes it, over what the console drew before it);
+    // kNoModelOrder when no model stands for a draw.
+    static constexpr uint32_t kNoModelOrder = 0xFFFFFFFF;
+    uint32_t modelOrder = kNoModelOrder;
     void drawFrameEffects();
     // The frame's models drawn again into the rectangle of the frame's inset `index`, seen
     // through the inset's camera; the model pass's line says what was drawn.

@@ -248,13 +248,9 @@ void D3D11Renderer::Impl::drawFrame()
     bool worldPassed = false;
     for (uint32_t index = 0; index < batches.size(); ++index) {
         const ConsoleBatch& batch = batches[index];
-        if (!modelsDrawnThisFrame && !frameModels.placed.empty() && batch.sequence > modelOrder) {
-            // The models take the place of the console's draws they stand for: drawn over
-            // every draw before those, as the console draws them, and under the ones after.
-            if (options.depth)
-                clearSceneDepth();
+        // The models take the place of the console's draws they stand for.
+        if (batch.sequence > modelOrder)
             drawModelsOnce();
-        }
         if (!worldPassed && batch.sequence > worldOrder) {
             worldPassed = true;
             // The world's models and effects go where the title drew its world, and its depth

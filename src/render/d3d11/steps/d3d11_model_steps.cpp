@@ -332,6 +332,10 @@ void D3D11Renderer::Impl::drawModelsOnce()
         modelPassLine = reason;
         return;
     }
+    // Models that stand for the console's draws are drawn over every draw before those, as
+    // the console draws them.
+    if (options.depth && modelOrder != kNoModelOrder)
+        clearSceneDepth();
     placeModels(frameModels.placed, frame.eye, worldPlaced);
     gpuTiming.beginSpan(GpuTiming::Span::Models);
     modelPass.drawModels(device.get(), context.get(), frame);
