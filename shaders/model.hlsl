@@ -573,11 +573,13 @@ float3 directLight(float3 n, float3 v, float3 l, float3 diffuse, float3 f0, floa
 }
 
 // The frame's nearest point lights (mfLight: position from the camera and reach, then
-// colour with 1 in w for a light in use): the inverse square of the distance, brought to 0
-// at the reach by (1 - (d / reach)^4)^2.
+// colour with 1 in w for a light in use): a light's colour is its irradiance at a metre, so
+// it lights by the inverse square of the distance in metres (none nearer than half a metre),
+// brought to 0 at the reach by (1 - (d / reach)^4)^2.
 float3 pointLights(float3 world, float3 n, float3 v, float3 diffuse, float3 f0, float a2)
 {
     float3 sum = float3(0.0, 0.0, 0.0);
+    float metres = mfDepth.z > 0.0 ? mfDepth.z : 1.0;
     [loop] for (uint i = 0u; i < 32u; ++i) {
         float4 place = mfLight[2u * i];
         float4 colour = mfLight[2u * i + 1u];
@@ -588,7 +590,8 @@ float3 pointLights(float3 world, float3 n, float3 v, float3 diffuse, float3 f0, 
         float fall = saturate(1.0 - d2 * d2 / (place.w * place.w * place.w * place.w));
         if (fall <= 0.0)
             continue;
-        sum += directLight(n, v, toLight * rsqrt(d2), diffuse, f0, a2, colour.rgb * (fall * fall / d2));
+        float m2 = max(d2 * metres * metres, 0.25);
+        sum += directLight(n, v, toLight * rsqrt(d2), diffuse, f0, a2, colour.rgb * (fall * fall / m2));
     }
     return sum;
 }

@@ -87,8 +87,10 @@ void prepareScreens(HostObjects& host, const StartEnvironment& env)
     host.window.messageHook = [&host](const plat::WindowMessage& message) { return host.screen.onMessage(message); };
 }
 
-// The renderers, each reading its frames' stages from the host's stage folders.
-std::vector<std::unique_ptr<IRenderer>> rendererSet(HostSetup& setup, StageFolderSource& folders)
+// The renderers, each reading its frames' stages from the host's stage folders; Direct3D 11
+// reads the host's world as well.
+std::vector<std::unique_ptr<IRenderer>> rendererSet(HostSetup& setup, StageFolderSource& folders,
+                                                    const HostWorld& world)
 {
     std::vector<std::unique_ptr<IRenderer>> made;
     made.push_back(std::make_unique<ClassicRenderer>());
@@ -97,6 +99,7 @@ std::vector<std::unique_ptr<IRenderer>> rendererSet(HostSetup& setup, StageFolde
                                                  std::make_unique<RendererSettingsSource>(setup.settings),
                                                  setup.titleModule, setup.shaderLog);
     d3d11->readStagesFrom(folders);
+    d3d11->readWorldFrom(world);
     made.push_back(std::move(d3d11));
     auto d3d12 = std::make_unique<D3D12Renderer>(std::make_unique<BackendSettingsSource>(setup.settings),
                                                  std::make_unique<RendererSettingsSource>(setup.settings),
@@ -289,7 +292,7 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
     window.messageHook = nullptr;
 
     setup.hooks.makeRenderers = env.makeRenderers ? env.makeRenderers : [&host](HostSetup& made) {
-        return rendererSet(made, host.stageFolders);
+        return rendererSet(made, host.stageFolders, host.world);
     };
     if (setup.titleModule)
         setup.catalogue = makeTitleCatalogue(*setup.titleModule, host.worldPackages);

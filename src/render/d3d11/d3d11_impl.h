@@ -52,6 +52,7 @@ class VulkanExecutor;
 namespace qv {
 
 struct BatchPass;
+class HostWorld;
 class ModelCatalogue;
 struct SpriteProfile;
 struct CanvasLayout;
@@ -176,9 +177,14 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     // The streaks of the camera's view of the stage that drives the frame (none: the
     // resolve's), with the atlas their textured ones read, into frameModels.
     void takeFrameStreaks(const StageFrame* stage);
-    // The lamps of the stage that drives the frame (none: the resolve's) as the models'
-    // point lights.
+    // The lamps of the stage that drives the frame as the models' point lights: a console
+    // frame's are those of the host world's last step while it draws (else the resolve's).
     void takeStageLights(const StageFrame* stage);
+    // The host world's stage while its last step drew the world; null otherwise.
+    const StageFrame* drawnWorldStage() const;
+    // The metres of a unit of the drawn world: the title's newest step's, else those of its
+    // first drawn body's package; 0 when neither says.
+    double worldMetresPerUnit() const;
     // Appends the streaks of a view, textured from the frame's atlas.
     void addStreaksOfView(std::span<const StreakWorldQuad> quads, std::span<const EffectDraw> draws,
                           std::vector<Streak>& streaks) const;
@@ -214,6 +220,9 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     // The 2D path of one batch: its words into video memory, the ledger's pictures it
     // covers, and where it is drawn.
     void drawTwoD(const ConsoleBatch& batch, uint32_t index);
+    // The scene's depth cleared, the own picture's as well while the frame draws one, so what
+    // follows is drawn over what came before as the console draws it.
+    void clearSceneDepth();
     bool replayCopyAtScale(const ConsoleBatch& batch);
     // A B8G8R8A8 texture the shaders read and copies fill, with its view; both released on
     // failure.
@@ -300,6 +309,8 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     std::unique_ptr<BackendSettings> settings;
     std::unique_ptr<RendererOptionsSource> optionsSource;
     TitleModule* titleModule = nullptr;
+    // The host's side of the modern world; null when the host keeps none.
+    const HostWorld* hostWorld = nullptr;
     ShaderLogHandle shaders;
     FactoryMaker makeFactory;
     SceneResolve scene;
@@ -565,6 +576,11 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     void placeModels(const std::vector<D3D11FramePlacedModel>& list, const std::array<double, 3>& eye, PlacedSet& out);
     // The frame's models, then its effects, each drawn at most once a frame.
     void drawModelsOnce();
+    // The order of the console's draw the frame's first model takes the place of (the
+    // models are drawn once the frame passes it, over what the console drew before it);
+    // kNoModelOrder when no model stands for a draw.
+    static constexpr uint32_t kNoModelOrder = 0xFFFFFFFF;
+    uint32_t modelOrder = kNoModelOrder;
     void drawFrameEffects();
     // The frame's models drawn again into the rectangle of the frame's inset `index`, seen
     // through the inset's camera; the model pass's line says what was drawn.

@@ -36,6 +36,11 @@ void D3D11Renderer::readStagesFrom(StageFolderSource& folders)
     impl_->scene.folders = &folders;
 }
 
+void D3D11Renderer::readWorldFrom(const HostWorld& world)
+{
+    impl_->hostWorld = &world;
+}
+
 D3D11Renderer::~D3D11Renderer()
 {
     impl_->stop();

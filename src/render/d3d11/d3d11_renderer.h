@@ -11,6 +11,7 @@
 namespace qv {
 
 class BackendSettings;
+class HostWorld;
 class ModelPackageViews;
 class RendererOptionsSource;
 class TitleModule;
@@ -41,6 +42,9 @@ public:
     // The stage folders this backend reads a frame's stage from: the host's own, which read
     // their scenery as model packages (its own registry until then).
     void readStagesFrom(StageFolderSource& folders);
+    // The host's side of the modern world, whose last step lights the console's frames and
+    // sizes their targets for the wide picture while it draws; it outlives the renderer.
+    void readWorldFrom(const HostWorld& world);
 
     const char* name() const override;
     [[nodiscard]] bool start(plat::Window* window, std::string& reason) override;

@@ -8,6 +8,7 @@
 #include "app/startup/model_package_files.h"
 #include "app/startup/registry_catalogue.h"
 #include "app/startup/title_catalogue.h"
+#include "app/startup/world_output_adapter.h"
 #include "app/startup/world_packages.h"
 #include "base/format_text.h"
 #include "console/demo_intro.h"
@@ -22,6 +23,8 @@
 #include "render/frame_input.h"
 #include "render/reports/objects_section.h"
 #include "test_paths.h"
+#include "world/host/host_world.h"
+#include "world/stage/stage_folders.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +35,6 @@
 
 namespace qv {
 namespace {
-
-using DemoCarModelTest = D3D11RendererFixture;
 
 // The car as the race keeps it (struct Car of tests/guest/demo/demo.h): its place in 1/16
 // units, its heading's cosine and sine of 1/4096 and its steering.
@@ -154,6 +155,93 @@ FrameInput consoleFrame(test::GuestConsole& console, const SceneCapture& capture
     test::skipDemoIntro(console);
     return true;
 }
+
+// The options of the modern frames with the car drawn as its model, and the output size each
+// setup of the targets asked them for.
+class AskedOptions final : public RendererOptionsSource {
+public:
+    explicit AskedOptions(std::vector<uint32_t>& widths) : widths_(widths)
+    {
+        options_.depth = true;
+        options_.objectsMode = LayerMode::modern;
+    }
+    RendererOptions readOptions(const TargetAsk& ask, std::string*) const override
+    {
+        widths_.push_back(ask.outputWidth);
+        return options_;
+    }
+    bool wantsRayReconstruction() const override { return false; }
+    DlssWish dlssWish() const override { return DlssWish::None; }
+    int32_t reflexSetting(bool*) const override { return 0; }
+
+private:
+    RendererOptions options_;
+    std::vector<uint32_t>& widths_;
+};
+
+// The demo's title with its profile read and the host's catalogue over its model registry,
+// the car's package loaded.
+struct DemoCarCatalogue {
+    DemoTitle title;
+    TitleProfile profile;
+    HostWorldPackages packages{modelPackageServices()};
+    std::unique_ptr<RegistryCatalogue> catalogue;
+    const CatalogueEntry* entry = nullptr;
+
+    // False, with the reason, when the profile, the registry or the car's package fails.
+    [[nodiscard]] bool load(std::string& reason)
+    {
+        if (!readDemoProfile(title, profile, reason))
+            return false;
+        catalogue = makeTitleCatalogue(title, packages);
+        entry = catalogue->entryForName("car");
+        if (!entry) {
+            reason = "the registry has no car";
+            return false;
+        }
+        const ModelPackages::Entry package = packages.requestPackage(entry->modernPackage);
+        if (package->wait(std::chrono::seconds(20)) != 1) {
+            reason = package->error;
+            return false;
+        }
+        return true;
+    }
+};
+
+// The box in video memory of the console's draws that the frame's models stand for; empty
+// (x1 < x0) when none does.
+std::array<int32_t, 4> standInBox(const ModelResolver& resolver, const std::vector<DrawCmd>& draws)
+{
+    std::array<int32_t, 4> box{1024, 512, -1, -1};
+    for (size_t i = 0; i < std::min(resolver.drawnAsModel.size(), draws.size()); ++i)
+        for (uint32_t v = 0; resolver.drawnAsModel[i] && v < draws[i].vertexCount; ++v) {
+            box[0] = std::min(box[0], draws[i].vertices[v].x);
+            box[1] = std::min(box[1], draws[i].vertices[v].y);
+            box[2] = std::max(box[2], draws[i].vertices[v].x);
+            box[3] = std::max(box[3], draws[i].vertices[v].y);
+        }
+    return box;
+}
+
+class DemoCarModelTest : public D3D11RendererFixture {
+protected:
+    // A started renderer whose modern frames are drawn at an internal scale, with the depth
+    // buffer and the title's objects as models through the demo's catalogue.
+    std::unique_ptr<D3D11Renderer> modelRenderer(DemoCarCatalogue& demo, uint32_t scale,
+                                                 std::unique_ptr<RendererOptionsSource> options = nullptr)
+    {
+        auto renderer = make({}, std::move(options));
+        start(*renderer);
+        D3D11Renderer::Impl& impl = renderer->impl();
+        impl.options.depth = true;
+        impl.options.internalScale = scale;
+        impl.options.objectsMode = LayerMode::modern;
+        impl.setupTargets();
+        EXPECT_TRUE(impl.planes.mirror);
+        renderer->lendCatalogue(demo.catalogue.get());
+        return renderer;
+    }
+};
 
 TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
 {
@@ -288,33 +376,128 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
     renderer->stop();
 }
 
+// The race's console frames in the modern world: the host world steps each refresh, and the
+// renderer that reads it sizes its targets for the output while the world draws, and takes
+// the lamps of the world's stage (the stage folder's lamps along the course) as the lights of
+// the car's model, with the world's units for their distances (a lamp's colour is its
+// irradiance at a metre; the title gives no measure, the car's package 16 units a metre).
+// The course's lamps stand some 20 m from the car's start; the world's nearest lamp as it
+// would light the car from 2.5 m to its right brightens the car's right side, where the same
+// frame drawn without the world has no lamp.
+TEST_F(DemoCarModelTest, TheHostWorldsLampsLightTheCarsModelInTheConsolesFrames)
+{
+    DemoCarCatalogue demo;
+    std::string reason;
+    ASSERT_TRUE(demo.load(reason)) << reason;
+    DemoTitle& title = demo.title;
+    std::vector<uint32_t> askedWidths;
+    const std::unique_ptr<D3D11Renderer> renderer = modelRenderer(demo, 1, std::make_unique<AskedOptions>(askedWidths));
+    D3D11Renderer::Impl& impl = renderer->impl();
+    StageFolders folders;
+    HostWorld world{folders, &demo.packages};
+    renderer->readWorldFrom(world);
+    test::MapSettings worldSettings;
+    worldSettings.values = {{"modern.world", "modern"}, {"modern.hud", "modern"}, {"modern.objects", "modern"}};
+    RendererWorldOutput output(renderer.get());
+
+    test::GuestConsole console;
+    SceneCapture capture;
+    ASSERT_TRUE(bootToRace(title, console, capture, reason)) << reason;
+    console.sys.pad.buttons = 1 << 14;
+    FrameInput input;
+    for (uint64_t frame = 1; frame <= 24; ++frame) {
+        ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
+        HostWorld::Host host;
+        host.machine = &console.sys;
+        host.title = &title;
+        host.describesWorld = demo.profile.describesWorld;
+        host.settings = &worldSettings;
+        host.output = &output;
+        // A held run: each step waits for the stage folder.
+        world.refresh(host, nullptr, true);
+        input = consoleFrame(console, capture, frame);
+        impl.takeFrame(input);
+    }
+    ASSERT_TRUE(world.worldDrawn()) << world.status() << world.stepError();
+    // The wide picture's targets are counted for the output once the world draws.
+    ASSERT_GT(askedWidths.size(), 2u);
+    EXPECT_EQ(askedWidths.front(), 0u) << "before the renderer has its frames";
+    EXPECT_GT(impl.backWidth, 0u);
+    EXPECT_EQ(askedWidths.back(), impl.backWidth);
+    const std::vector<StageFrame::Light>& lamps = world.stage().lights;
+    ASSERT_EQ(lamps.size(), 8u) << "the stage folder's lamps along the course";
+    std::vector<PointLight>& lights = impl.frameModels.lighting.pointLights;
+    ASSERT_EQ(lights.size(), lamps.size());
+    for (size_t i = 0; i < lamps.size(); ++i) {
+        EXPECT_EQ(lights[i].position,
+                  (std::array<double, 3>{lamps[i].position[0], lamps[i].position[1], lamps[i].position[2]}));
+        EXPECT_EQ(lights[i].range, lamps[i].reach);
+        EXPECT_EQ(lights[i].colour, (std::array<float, 3>{lamps[i].colour[0], lamps[i].colour[1], lamps[i].colour[2]}));
+    }
+    EXPECT_EQ(impl.worldMetresPerUnit(), 1.0 / 16.0);
+    impl.drawFrame();
+    EXPECT_NE(impl.modelPass.lightingText.find("; 8 point lights (the 8 nearest the eye drawn)"), std::string::npos)
+        << impl.modelPass.lightingText;
+
+    const ModelResolver& resolver = impl.scene.objectModels->resolver;
+    ASSERT_EQ(resolver.models.size(), 1u);
+    const ModelPose& pose = resolver.models[0].pose;
+    lights.resize(1);
+    lights[0].position = {pose.position[0] + 40.0, -40.0, pose.position[2]};
+    impl.drawFrame();
+    ASSERT_EQ(impl.modelPass.worldStatus.modelsDrawn, 1) << impl.modelPassLine;
+    const MirrorPicture lit = readMirror(impl);
+
+    // The same frame without the world: no lamp lights the model.
+    impl.hostWorld = nullptr;
+    impl.buildFrame(input);
+    EXPECT_TRUE(impl.frameModels.lighting.pointLights.empty());
+    impl.drawFrame();
+    ASSERT_EQ(impl.modelPass.worldStatus.modelsDrawn, 1) << impl.modelPassLine;
+    const MirrorPicture dark = readMirror(impl);
+
+    // The model's pixels (its green) in the box of the console's car, and how much brighter
+    // the lamp makes them on each half.
+    const auto [x0, y0, x1, y1] = standInBox(resolver, console.sys.gpu.publishedDraws);
+    ASSERT_GT(x1, x0);
+    ASSERT_GT(y1, y0);
+    const int32_t middle = (x0 + x1) / 2;
+    std::array<double, 2> gain{}; // left half, right half
+    std::array<uint32_t, 2> pixels{};
+    for (int32_t y = std::max(y0, 0); y < std::min(y1, 512); ++y)
+        for (int32_t x = std::max(x0, 0); x < std::min(x1, 1024); ++x) {
+            const std::array<int, 3> a = lit.at(uint32_t(x), uint32_t(y)), b = dark.at(uint32_t(x), uint32_t(y));
+            if (!(b[1] > b[0] + 20 && b[1] > b[2] + 20))
+                continue;
+            const size_t side = x < middle ? 0 : 1;
+            gain[side] += double(a[0] + a[1] + a[2] - b[0] - b[1] - b[2]);
+            ++pixels[side];
+        }
+    ASSERT_GT(pixels[0], 20u);
+    ASSERT_GT(pixels[1], 20u);
+    const double left = gain[0] / pixels[0], right = gain[1] / pixels[1];
+    EXPECT_GT(right, 20.0) << "the right side's brightening, a pixel's three channels";
+    EXPECT_GT(right, 1.5 * left) << "left " << left << ", right " << right;
+
+    renderer->lendCatalogue(nullptr);
+    renderer->stop();
+}
+
 // The race driven from the start (start and cross held) in modern frames taken as the host
-// gives them, at an internal scale: in every picture while the car drives, the box the
+// gives them, at an internal scale: in every picture from the car's start, driving and then
+// stopped against the wall of the first bend, the box the
 // console's own car would cover (from the draws its model stands for) holds the model's green
 // on most of its pixels, in whichever of the demo's two buffers the frame was drawn.
-class DemoCarDrivenTest : public D3D11RendererFixture, public testing::WithParamInterface<uint32_t> {};
+class DemoCarDrivenTest : public DemoCarModelTest, public testing::WithParamInterface<uint32_t> {};
 
 TEST_P(DemoCarDrivenTest, TheCarsModelCoversTheCarsScreenBoxInEveryPicture)
 {
-    DemoTitle title;
-    TitleProfile profile;
+    DemoCarCatalogue demo;
     std::string reason;
-    ASSERT_TRUE(readDemoProfile(title, profile, reason)) << reason;
-    HostWorldPackages packages(modelPackageServices());
-    const std::unique_ptr<RegistryCatalogue> catalogue = makeTitleCatalogue(title, packages);
-    const CatalogueEntry* entry = catalogue->entryForName("car");
-    ASSERT_NE(entry, nullptr);
-    ASSERT_EQ(packages.requestPackage(entry->modernPackage)->wait(std::chrono::seconds(20)), 1);
-
-    auto renderer = make();
-    start(*renderer);
+    ASSERT_TRUE(demo.load(reason)) << reason;
+    DemoTitle& title = demo.title;
+    const std::unique_ptr<D3D11Renderer> renderer = modelRenderer(demo, GetParam());
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.options.depth = true;
-    impl.options.internalScale = GetParam();
-    impl.options.objectsMode = LayerMode::modern;
-    impl.setupTargets();
-    ASSERT_TRUE(impl.planes.mirror);
-    renderer->lendCatalogue(catalogue.get());
 
     test::GuestConsole console;
     SceneCapture capture;
@@ -323,7 +506,7 @@ TEST_P(DemoCarDrivenTest, TheCarsModelCoversTheCarsScreenBoxInEveryPicture)
 
     console.sys.pad.buttons = 1 << 3 | 1 << 14;
     DemoCar last = readCar(console);
-    uint32_t checked = 0;
+    uint32_t checked = 0, stopped = 0;
     bool started = false;
     std::array<uint32_t, 2> buffers{};
     for (uint64_t frame = 1; frame <= 90; ++frame) {
@@ -332,23 +515,14 @@ TEST_P(DemoCarDrivenTest, TheCarsModelCoversTheCarsScreenBoxInEveryPicture)
         impl.takeFrame(input);
         impl.drawFrame();
         // The console car's box in video memory, from the draws its model stands for.
-        const std::vector<DrawCmd>& draws = console.sys.gpu.publishedDraws;
-        int32_t x0 = 1024, y0 = 512, x1 = -1, y1 = -1;
-        for (size_t i = 0; i < std::min(resolver.drawnAsModel.size(), draws.size()); ++i)
-            for (uint32_t v = 0; resolver.drawnAsModel[i] && v < draws[i].vertexCount; ++v) {
-                x0 = std::min(x0, draws[i].vertices[v].x);
-                x1 = std::max(x1, draws[i].vertices[v].x);
-                y0 = std::min(y0, draws[i].vertices[v].y);
-                y1 = std::max(y1, draws[i].vertices[v].y);
-            }
-        // The drive starts with the first picture of the moving car the model stands for, and
-        // ends where the car, driven straight on, stops against the wall of the first bend
-        // (its body then reaches into the wall, which the depth test lets stand before it).
+        const auto [x0, y0, x1, y1] = standInBox(resolver, console.sys.gpu.publishedDraws);
+        // The drive starts with the first picture of the moving car the model stands for; the
+        // car, driven straight on, then stops against the wall of the first bend, its body
+        // reaching into the wall, which the console draws it over, and so is the model.
         const DemoCar car = readCar(console);
         const bool moved = car.x != last.x || car.z != last.z;
         last = car;
-        if (started && !moved)
-            break;
+        stopped += started && !moved;
         started = started || (x1 > x0 && moved);
         if (!started)
             continue;
@@ -368,7 +542,8 @@ TEST_P(DemoCarDrivenTest, TheCarsModelCoversTheCarsScreenBoxInEveryPicture)
                                   << "," << y0 << ".." << x1 << "," << y1 << " green; " << impl.modelPassLine;
         ++checked;
     }
-    EXPECT_GT(checked, 60u) << "pictures with the car driving";
+    EXPECT_GT(checked, 80u) << "pictures with the car driving";
+    EXPECT_GT(stopped, 20u) << "pictures with the car stopped against the wall";
     EXPECT_GT(buffers[0], 10u) << "pictures drawn into the buffer at row 0";
     EXPECT_GT(buffers[1], 10u) << "pictures drawn into the buffer at row 256";
 

@@ -96,6 +96,11 @@ TEST(FrameReportTest, AFilledStageWritesItsItems)
     stage.scenery[0].name = "hangar";
     stage.scenery[0].why = "its package would not read";
     stage.lights.resize(2);
+    // The dials as the stage sets them: the first full, the second at half, the third at a
+    // quarter, the last off.
+    stage.environment.lampDial[1] = 0.5f;
+    stage.environment.lampDial[2] = 0.25f;
+    stage.environment.lampDial[3] = 0.0f;
     stage.hasTerrain = true;
     stage.terrainName = "valley";
     stage.terrainFolder = "stages/valley";
@@ -122,7 +127,7 @@ TEST(FrameReportTest, AFilledStageWritesItsItems)
               "sprite profiles; a glare without its rules, its colour unknown\n"
               "  models: none - nothing placed a model in this world\n"
               "  scenery: hangar - not drawn: its package would not read\n"
-              "  lights: 2 of the folder's own (the model look holds 0); the lamp dials 0.000 0.000 0.000 0.000\n"
+              "  lights: 2 of the folder's own (the model look holds 0); the lamp dials 1.000 0.500 0.250 0.000\n"
               "  ground: valley at stages/valley\n"
               "    the game's own level this frame: -12.500 over 9 vertices\n");
 

@@ -248,6 +248,9 @@ void D3D11Renderer::Impl::drawFrame()
     bool worldPassed = false;
     for (uint32_t index = 0; index < batches.size(); ++index) {
         const ConsoleBatch& batch = batches[index];
+        // The models take the place of the console's draws they stand for.
+        if (batch.sequence > modelOrder)
+            drawModelsOnce();
         if (!worldPassed && batch.sequence > worldOrder) {
             worldPassed = true;
             // The world's models and effects go where the title drew its world, and its depth
@@ -315,18 +318,22 @@ void D3D11Renderer::Impl::drawFrame()
     }
 }
 
+void D3D11Renderer::Impl::clearSceneDepth()
+{
+    if (planes.depthView)
+        context->clearDepthStencilView(*planes.depthView, gfx::kClearDepth, 0.0f, 0);
+    if (ownPicture && pictureTargets.depthView)
+        context->clearDepthStencilView(*pictureTargets.depthView, gfx::kClearDepth, 0.0f, 0);
+}
+
 void D3D11Renderer::Impl::drawTwoD(const ConsoleBatch& batch, uint32_t index)
 {
     const bool copy = isCopy(batch);
     if (batch.batchKind == BatchKind::upload && !copy && !batch.pixels.empty() && rawPlane)
         copyVramRegionWrapped(*context, *rawPlane, batch.pixelRect[0], batch.pixelRect[1], batch.pixelRect[2],
                               batch.pixelRect[3], batch.pixels.data());
-    if (batch.clearDepthBefore && options.depth) {
-        if (planes.depthView)
-            context->clearDepthStencilView(*planes.depthView, gfx::kClearDepth, 0.0f, 0);
-        if (ownPicture && pictureTargets.depthView)
-            context->clearDepthStencilView(*pictureTargets.depthView, gfx::kClearDepth, 0.0f, 0);
-    }
+    if (batch.clearDepthBefore && options.depth)
+        clearSceneDepth();
     const bool pinned = batch.batchKind == BatchKind::draw && batch.is3D;
     const LedgerRect rect = batchRect(batch);
     const bool hasArea = rect.x1 > rect.x0 && rect.y1 > rect.y0;

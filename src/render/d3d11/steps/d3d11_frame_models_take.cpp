@@ -8,6 +8,7 @@
 #include "render/frame/frame_models_lend.h"
 #include "render/frame/frame_models_objects.h"
 #include "render/model_pass/world_streaks.h"
+#include "world/host/host_world.h"
 #include "world/host/prim_atlas.h"
 
 namespace qv {
@@ -41,10 +42,30 @@ void D3D11Renderer::Impl::takeFrameStreaks(const StageFrame* stage)
     addStreaksOfView(views.streakQuads, views.effectDraws, frameModels.streaks);
 }
 
+const StageFrame* D3D11Renderer::Impl::drawnWorldStage() const
+{
+    return hostWorld && hostWorld->worldDrawn() ? &hostWorld->stage() : nullptr;
+}
+
+double D3D11Renderer::Impl::worldMetresPerUnit() const
+{
+    if (!drawnWorldStage())
+        return 0.0;
+    // The title's own measure, else the one its first drawn body's package gives its units.
+    const WorldHistory& steps = hostWorld->history();
+    const double given = steps.count() ? steps.slot(steps.count() - 1).world.metresPerUnit : 0.0;
+    if (given > 0.0)
+        return given;
+    const std::vector<BodyModel>& bodies = hostWorld->bodyModels();
+    return !bodies.empty() && bodies.front().model.scale > 0 ? 1.0 / double(bodies.front().model.scale) : 0.0;
+}
+
 void D3D11Renderer::Impl::takeStageLights(const StageFrame* stage)
 {
-    // The models are lit by the stage's lamps; the frame's block takes the nearest of them.
-    const StageFrame& lit = stage ? *stage : scene.stage;
+    // The models are lit by the stage's lamps; the frame's block takes the nearest of them. A
+    // console frame of the modern world is lit by the lamps of the world's last step.
+    const StageFrame* world = stage ? stage : drawnWorldStage();
+    const StageFrame& lit = world ? *world : scene.stage;
     std::vector<PointLight>& lights = frameModels.lighting.pointLights;
     lights.clear();
     for (const StageFrame::Light& lamp : lit.lights)

@@ -192,12 +192,11 @@ bool D3D11Renderer::Impl::prepareModelFrame(D3D11ModelFrame& frame, std::string&
     state.projectionCentre = {(camera.screenOffset[0] - map.originX) * scaleX - map.offsetX,
                               (camera.screenOffset[1] - map.originY) * scaleY - map.offsetY};
     state.viewport = frame.viewport;
-    state.worldScale = camera.groundScale;
+    // The console frame's camera knows no ground: the metres of a unit are the world's.
+    state.worldScale = camera.groundScale > 0.0f ? double(camera.groundScale) : worldMetresPerUnit();
     state.sampleCount = samples;
     state.picture = frame.viewport;
     modelPass.switches = features;
-    if (!frameModels.placed.empty())
-        modelPass.lightingText = modelLightingText(lighting, choice.kind, false, false);
     modelFrameConstants(state, choice, features, modelFrameBlock);
     // Occlusion is asked only where the switch for it holds.
     if (!features[1])
@@ -333,10 +332,18 @@ void D3D11Renderer::Impl::drawModelsOnce()
         modelPassLine = reason;
         return;
     }
+    // Models that stand for the console's draws are drawn over every draw before those, as
+    // the console draws them.
+    if (options.depth && modelOrder != kNoModelOrder)
+        clearSceneDepth();
     placeModels(frameModels.placed, frame.eye, worldPlaced);
     gpuTiming.beginSpan(GpuTiming::Span::Models);
     modelPass.drawModels(device.get(), context.get(), frame);
     gpuTiming.endSpan(GpuTiming::Span::Models);
+    // The lights shade the calls the pass's survey found to shade.
+    const D3D11ModelPass::Survey& survey = modelPass.survey;
+    modelPass.lightingText = modelLightingText(frameModels.lighting, LightingKind(frame.lightingChoice), false,
+                                               survey.debugView || survey.opaqueCalls + survey.seeThroughCalls > 0);
     const D3D11ModelPass::Status& status = modelPass.worldStatus;
     modelPassLine = modelPassDrewText("the picture", -1, status.drawn, size_t(std::max(status.modelsDrawn, 0)), 0,
                                       "not drawn: " + status.reason);

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "render/capture/scene_capture.h"
 #include "render/d3d11/device/d3d11_device_door.h"
+#include "render/frame/frame_models_objects.h"
 #include "render/frame/frame_textures.h"
 #include "render/frame_input.h"
 #include "render/pictures/bgra_texture.h"
@@ -21,6 +22,17 @@ namespace {
 
 constexpr uint32_t kVramWidth = 1024;
 constexpr uint32_t kVramHeight = 512;
+
+// The order of the console's draw that the frame's first placed object model stands for;
+// none when no model does.
+uint32_t modelOrderOf(const SceneResolve& scene, const FrameInput& input, uint32_t none)
+{
+    if (!scene.objectModels || !input.gpu)
+        return none;
+    const uint32_t slot = scene.objectModels->resolver.firstDrawSlot;
+    const std::vector<DrawCmd>& draws = input.gpu->publishedDraws;
+    return slot < draws.size() ? draws[slot].sequence : none;
+}
 
 } // namespace
 
@@ -112,6 +124,7 @@ void D3D11Renderer::Impl::buildFrame(const FrameInput& input)
     display.depth24 = displayColour24 ? 1 : 0;
     builder.build(input, display, frameSerial, scene, options, nullptr, *this);
     takeObjectModels();
+    modelOrder = modelOrderOf(scene, input, kNoModelOrder);
     takeFrameStreaks(input.stage);
     takeStageLights(input.stage);
     // A texture export running writes out the textures this frame was drawn with.

@@ -56,10 +56,11 @@ void D3D11Renderer::Impl::setupTargets()
     ask.consoleHeight = displayHeight > 0 ? uint32_t(displayHeight) : 240;
     ask.deviceMaxMsaa = largestSampleCount();
     ask.budgetBytes = std::max(kTwoGiB, (adapterMb << 20) / 2);
-    // The modern world's wide picture is counted against the budget only when it is drawn;
-    // this backend keeps no host world, so the reader is never handed the output size.
-    ask.outputWidth = 0;
-    ask.outputHeight = 0;
+    // The modern world's wide picture is counted against the budget only when it is drawn:
+    // a console picture, no movie, while the host world's last step drew the world.
+    const bool worldPicture = gpuFrame && drawnWorldStage() != nullptr;
+    ask.outputWidth = worldPicture ? width : 0;
+    ask.outputHeight = worldPicture ? height : 0;
     std::string reason;
     RendererOptions next = optionsSource ? optionsSource->readOptions(ask, &reason) : options;
     next.internalScale = scaleFit.scaleFor(next.internalScale, next.internalScaleAuto);
