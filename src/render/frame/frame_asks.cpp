@@ -95,6 +95,9 @@ float SceneResolve::askTitleFrame(const SceneCapture* capture, const Gpu* gpu, u
     bus = capture ? capture->bus : nullptr;
     titleAsked = bus && title;
     titleWorld = folderGround = ownModels = noGroundFolder = false;
+    // Whether this frame draws the world and whether it drew a sky gradient are its own.
+    worldDrawnFrame = -1;
+    gradientSeen = false;
     folderLookup.reason.clear();
 
     std::string worldFolder;

@@ -52,14 +52,24 @@ FrameCamera frameCameraOf(const PassCamera& camera)
 void atmosphereTakesCamera(AtmoStage& atmosphere, const std::vector<PassCamera>& cameras)
 {
     atmosphere.hasCamera = false;
-    if (!atmosphere.ready() || !atmosphere.hasRecord)
+    const RendererOptions* options = atmosphere.options;
+    if (!options || options->skyMode != SkyMode::physical || !atmosphere.hasRecord)
         return;
-    const PassCamera* camera = atmosphere.holdsEnvironment() ? firstPositionedCamera(cameras)
-                                                             : firstValidCamera(cameras);
+    const PassCamera* camera = atmosphere.medium.present ? firstPositionedCamera(cameras) : firstValidCamera(cameras);
     if (!camera)
         return;
     atmosphere.camera = frameCameraOf(*camera);
     atmosphere.hasCamera = true;
+}
+
+// The atmosphere's frame, once its camera is chosen: refitted with the stage's sun, then
+// told what of it is ready.
+void stepAtmosphere(SceneResolve& scene)
+{
+    AtmoStage& sky = scene.atmosphere;
+    const SunLight& sun = scene.stage.sun;
+    sky.refit(sun.worldGiven ? sun.world : nullptr, nullptr, int32_t(scene.stage.frame % 100000));
+    sky.noteReadiness();
 }
 
 bool groundHeld(const GroundState& ground)
@@ -141,6 +151,19 @@ uint32_t firstSkyDraw(const SceneResolve& scene, const std::vector<DrawCmd>& dra
     return viewportDraw;
 }
 
+// The title's sky lies behind the whole of its world: the drawing area its world is drawn
+// through, at that area's corner.
+SkyArea skyAreaOf(const WorldViewport& viewport)
+{
+    SkyArea area;
+    area.valid = viewport.width > 0 && viewport.height > 0;
+    area.rect[2] = viewport.width;
+    area.rect[3] = viewport.height;
+    area.offset[0] = viewport.left;
+    area.offset[1] = viewport.top;
+    return area;
+}
+
 // Where among the draws the stage's scenery goes: after the gradient, at the first draw of a
 // part the world's models stand for; or why it cannot be placed this frame.
 void findSceneryPlace(SceneResolve& scene, const std::vector<DrawCmd>& draws)
@@ -160,7 +183,13 @@ void findSceneryPlace(SceneResolve& scene, const std::vector<DrawCmd>& draws)
                 scene.partInModels(uint32_t(part)))
                 first = i;
         }
-        scene.sceneryDraw = first == noDraw ? scene.worldLastDraw : std::max(first, gradientEnd);
+        if (first == noDraw) {
+            const auto last = std::find_if(draws.begin(), draws.end(),
+                                           [&](const DrawCmd& cmd) { return cmd.sequence == scene.worldLastDraw; });
+            first = last == draws.end() ? 0 : uint32_t(last - draws.begin());
+            gradientEnd = 0;
+        }
+        scene.sceneryDraw = std::max(first, gradientEnd);
         ++scene.sceneryPlaced;
         return;
     }
@@ -263,6 +292,7 @@ void resolveFrameModels(SceneResolve& scene, const SceneCapture& capture, const 
     scene.passOverride = PassOverride{};
     scene.worldViewport = WorldViewport{};
     scene.world.viewport = WorldViewport{};
+    scene.skyArea = SkyArea{};
     scene.sceneryDraw = noDraw; // no place for the scenery until this frame finds one
 
     scene.linkedDraws.assign(count, 0);
@@ -280,6 +310,7 @@ void resolveFrameModels(SceneResolve& scene, const SceneCapture& capture, const 
     if (scene.captureDepth == 4) {
         scene.passCameras.clear();
         atmosphereTakesCamera(scene.atmosphere, scene.passCameras);
+        stepAtmosphere(scene);
         groundTakesCamera(scene.ground, scene.passCameras);
         scene.world.cameras.clear();
         scene.world.captureDepth = 4;
@@ -298,6 +329,7 @@ void resolveFrameModels(SceneResolve& scene, const SceneCapture& capture, const 
     if (!scene.passCameras.empty() && !scene.passCameras.front().hasPosition)
         CameraFit::solve(frame, scene.passCameras.front());
     atmosphereTakesCamera(scene.atmosphere, scene.passCameras);
+    stepAtmosphere(scene);
     groundTakesCamera(scene.ground, scene.passCameras);
     scene.world.cameras = scene.passCameras;
     scene.world.captureDepth = scene.captureDepth;
@@ -327,8 +359,10 @@ void resolveFrameModels(SceneResolve& scene, const SceneCapture& capture, const 
     }
     if (worldDrawn && viewportDraw != noDraw) {
         scene.world.viewport = scene.worldViewport;
-        scene.worldLastDraw = viewportDraw;
-        scene.worldFirstDraw = firstSkyDraw(scene, *draws, viewportDraw);
+        // The extras go among the draws by their sequence numbers.
+        scene.worldLastDraw = (*draws)[viewportDraw].sequence;
+        scene.worldFirstDraw = (*draws)[firstSkyDraw(scene, *draws, viewportDraw)].sequence;
+        scene.skyArea = skyAreaOf(scene.worldViewport);
     }
 
     if (scene.passCameras.empty())

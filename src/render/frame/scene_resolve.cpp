@@ -76,7 +76,7 @@ void SceneResolve::resetPartTallies(uint8_t group)
 bool SceneResolve::worldDrawnThisFrame()
 {
     if (worldDrawnFrame < 0)
-        worldDrawnFrame = titleWorld && atmosphere.ready() && skyAreaValid ? 1 : 0;
+        worldDrawnFrame = titleWorld && atmosphere.ready() && skyArea.valid ? 1 : 0;
     return worldDrawnFrame == 1;
 }
 

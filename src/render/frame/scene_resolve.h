@@ -564,7 +564,6 @@ public:
 
     // The stage record was taken whole from the folder the title named for its world.
     bool titleWorld = false;
-    bool skyAreaValid = false;
     bool skyRecordValid = false;
     SkyShape skyRecordShape = SkyShape::layered;
     bool skyColourKnown = false;

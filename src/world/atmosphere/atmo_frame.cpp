@@ -92,6 +92,13 @@ bool AtmoStage::drawsFit() const
     return options && options->skyMode == SkyMode::physical && drawEnabled && hasRecord && fit.ok && hasCamera;
 }
 
+void AtmoStage::noteReadiness()
+{
+    const bool sunPlaced = record.sunAt[1] > SkyRecord::sunUnstated + 1.0f || sunMeasured ||
+                           (medium.present && medium.hasSunElevation());
+    switches = {fitReady && fit.ok, sunPlaced, hasRecord, !model.multiScatteringTable.empty()};
+}
+
 float AtmoStage::sunFloor() const
 {
     if (medium.present && medium.hasSunElevation())

@@ -145,6 +145,9 @@ struct AtmoStage {
     // null) and the frame number. refit says in reason why it asked for a fit.
     void takeSkyRecord(const SkyRecord* frameRecord);
     void refit(const float* sunDirection, const Rgb* paintedSun, int32_t frameNumber);
+    // After refit: the four readiness switches from what the stage now holds (a fit in use,
+    // a sun placed, the title's record, the model's tables).
+    void noteReadiness();
     // Whether the title's drawn sky gave the viewer's altitude this frame; altitudeWhy says
     // why not.
     bool measureAltitude();

@@ -737,24 +737,25 @@ TEST(ProgramRunTest, EachRenderersPerformanceFileNotesItsRunAndASigtermEndsIt)
 // The demo's race on its world for some seconds in the advanced mode, as tools/demo_world_run
 // runs it: the program on an X server of its own with the demo's title folder beside it, driven
 // into the race through the debug port's pad. The Direct3D 12 backend takes the ground and its
-// city onto the device and draws the ground's patches, forest and buildings into its shadow
-// cascades; it leaves no work of the device's unrun, and the run ends cleanly. (The script's
-// own status also asks for frames whose picture the ground was drawn into.)
-TEST(ProgramRunTest, TheDemosRaceOnItsWorldTakesItsGroundAndCityAndDrawsTheirShadows)
+// city onto the device and draws the ground's patches, forest and the city's buildings into the
+// picture and its shadow cascades; it leaves no work of the device's unrun, and the run ends
+// cleanly.
+TEST(ProgramRunTest, TheDemosRaceOnItsWorldDrawsItsGroundIntoThePictureAndItsShadows)
 {
     TempFolder temp;
     const fs::path build = temp.root() / "build";
     fs::create_directories(build / "title");
     fs::copy_file(fs::path(QV_TOOLS_DIR).parent_path() / "quillore", build / "quillore");
     fs::copy(QV_DEMO_TITLE, build / "title" / fs::path(QV_DEMO_TITLE).filename(), fs::copy_options::recursive);
+    // The race's picture is drawn at the window's resolution, kept small on the executor.
     const std::string command = "python3 " QV_SOURCE_DIR "/tools/demo_world_run --seconds 10 --mode advanced "
-                                "--renderer d3d12 --port " +
+                                "--renderer d3d12 --window 320 240 --port " +
                                 std::to_string(freePort()) + " --build " + build.string() +
                                 " --image " QV_DEMO_DISC " --user-dir " + temp.path("user") + " 2>&1";
     int exit = -1;
     const std::string printed = commandOutput(command, exit);
-    for (const char* name :
-         {"ground uploads", "shadow cascades drawn", "patch draws", "foliage draws", "city uploads"}) {
+    for (const char* name : {"ground uploads", "ground frames drawn", "shadow cascades drawn", "patch draws",
+                             "foliage draws", "city building draws"}) {
         const std::size_t at = printed.find(std::string("\n") + name + " ");
         ASSERT_NE(at, std::string::npos) << name << "\n" << printed;
         EXPECT_GT(std::strtod(printed.c_str() + at + std::strlen(name) + 2, nullptr), 0.0) << name << "\n" << printed;

@@ -8,6 +8,7 @@
 #include "render/frame/scene_resolve.h"
 #include "render/frame_input.h"
 #include "temp_folder.h"
+#include "world/atmosphere/atmo_stage.h"
 #include "world/ground/terrain_stage.h"
 #include "world/options/renderer_options.h"
 #include "world/stage/stage_frame.h"
@@ -92,8 +93,8 @@ void setVertex(DrawCmd& cmd, int i, int x, int y, uint8_t r, uint8_t g, uint8_t 
 }
 
 // One published frame: an upload, a fill, a linked textured triangle, a textured sprite, a
-// line and a gradient quad, keyed 1, 3, 5, 7, 9 and 11; the title's world goes from draw 5
-// to draw 9 with a sky area over the top half and a ground the title draws.
+// line and a gradient quad, keyed 1, 3, 5, 7, 9 and 11; the title's world is the linked triangle,
+// its sky behind the triangle's drawing area and its ground under the triangle.
 struct SyntheticFrame {
     SyntheticFrame()
     {
@@ -149,6 +150,11 @@ struct SyntheticFrame {
         transform.h = 200;
         transform.ofx = 160 << 16;
         transform.ofy = 120 << 16;
+        // The title vouches for the camera it drew the triangle through, so the drawing
+        // area of its world, and of its sky, is the triangle's.
+        transform.titleRotation[0] = transform.titleRotation[4] = transform.titleRotation[8] = 1.0f;
+        transform.titlePosition[2] = -1000.0f;
+        transform.hasTitleRotation = transform.hasTitlePosition = transform.titleUsable = 1;
         const int16_t points[3][2] = {{-100, -50}, {100, -50}, {0, 100}};
         CaptureLink& link = capture->lastLinks.emplace_back();
         link.linked = 1;
@@ -166,16 +172,18 @@ struct SyntheticFrame {
         options.textureLinear = true;
         scene->options = &options;
         scene->title = &title;
-        scene->atmosphere.options = &options;
-        scene->atmosphere.switches = {true, true, true, true};
+        // The atmosphere holds a fit of the folder's record and medium already, with its
+        // tables, and the folder's medium places the sun.
+        AtmoStage& sky = scene->atmosphere;
+        sky.options = &options;
+        folders.stage->environment.sunElevation = 45.0f;
+        sky.fit.ok = sky.fitReady = true;
+        sky.fitMediumHash = AtmoStage::mediumKey(folders.stage->environment);
+        sky.fitSunFloor = -90.0f;
+        sky.model.multiScatteringTable.assign(4, 0.0f);
         capture->bus = &bus;
         scene->folders = &folders;
-        scene->skyAreaValid = true;
-        scene->skyArea.valid = true;
-        scene->skyArea.rect[2] = 319, scene->skyArea.rect[3] = 119;
         scene->skyFillColour = 0xFF804020;
-        scene->worldFirstDraw = 5;
-        scene->worldLastDraw = 9;
         options.terrainMode = TerrainMode::advanced;
 
         input.frame = 77;
@@ -220,10 +228,10 @@ TEST(ConsoleFrameBuildTest, ASyntheticFrameBecomesItsBatchesInOrder)
     const Row rows[] = {
         {1, BatchKind::upload, 6, 0, 0, {0, 0, 1024, 512}, 2, 3, 4},
         {3, BatchKind::fill, 6, 0, 0, {0, 0, 1024, 512}, 1, 2, 0},
-        {5, BatchKind::draw, 6, 10, 0, {0, 0, 320, 120}, 1, 8, 0}, // the sky fill
+        {5, BatchKind::draw, 6, 10, 0, {0, 0, 320, 240}, 1, 8, 0},  // the sky fill
+        {5, BatchKind::ground, 0, 0, 0, {0, 0, 320, 240}, 0, 0, 0}, // under the world's last draw
         {5, BatchKind::draw, 3, 0, 1, {0, 0, 320, 240}, 2, 0, 1},
         {7, BatchKind::draw, 6, 0, 0, {0, 0, 320, 240}, 2, 0, 1},
-        {9, BatchKind::ground, 0, 0, 0, {0, 0, 320, 120}, 0, 0, 0},
         {9, BatchKind::draw, 24, 0, 0, {0, 0, 320, 240}, 1, 2, 0},
         {11, BatchKind::draw, 6, 0, 0, {0, 0, 320, 240}, 1, 2, 0},
     };
@@ -267,7 +275,7 @@ TEST(ConsoleFrameBuildTest, ASyntheticFrameBecomesItsBatchesInOrder)
     EXPECT_EQ(b.batches[1].pixels[0], 3u << 10 | 2u << 5 | 1u);
 
     // The triangle: placed in view space, projecting back onto its console corners.
-    const ConsoleBatch& triangle = b.batches[3];
+    const ConsoleBatch& triangle = b.batches[4];
     ASSERT_EQ(frame.backend.keys.size(), 1u);
     EXPECT_EQ(frame.backend.keys[0], (TextureKey{0xABC, 0, 15}));
     EXPECT_EQ(triangle.texelsKey, 0xABCu) << "the key texture dumps name it by, which anchor rules match";
@@ -285,10 +293,10 @@ TEST(ConsoleFrameBuildTest, ASyntheticFrameBecomesItsBatchesInOrder)
     EXPECT_EQ(b.depthSpans[0].first, triangle.firstVertex);
     EXPECT_EQ(b.screenPositions[triangle.firstVertex + 2].y, 140);
     ASSERT_EQ(b.edgeRecords.size(), 1u);
-    EXPECT_EQ(b.edgeRecords[0].batch, 3u) << "the record follows its batch past the extras";
+    EXPECT_EQ(b.edgeRecords[0].batch, 4u) << "the record follows its batch past the extras";
 
     // The sprite: 16 by 16 texels pulled in by 1/256 at each edge.
-    const ConsoleBatch& sprite = b.batches[4];
+    const ConsoleBatch& sprite = b.batches[5];
     EXPECT_EQ(frame.backend.ids, (std::vector<uint32_t>{7}));
     EXPECT_EQ(sprite.texelsKey, 0u) << "its texels lie in no upload";
     const float d = 1.0f / 256.0f;
@@ -306,7 +314,7 @@ TEST(ConsoleFrameBuildTest, ASyntheticFrameBecomesItsBatchesInOrder)
     EXPECT_EQ((std::array{b.mainView.rect[0], b.mainView.rect[1], b.mainView.rect[2], b.mainView.rect[3]}),
               (std::array{0, 0, 320, 240}));
     EXPECT_EQ(b.mainView.count, 3u) << "the sky fill, the triangle and the ground";
-    EXPECT_EQ(b.mainView.largestKey, 9u);
+    EXPECT_EQ(b.mainView.largestKey, 5u);
     EXPECT_EQ(b.batches3D, 1u);
     EXPECT_EQ(b.batches2D, 4u);
     EXPECT_FLOAT_EQ(b.szMin, 250.0f);
@@ -348,6 +356,48 @@ TEST(ConsoleFrameBuildTest, ALinkedPolygonLandsInTheBufferItsDrawingOffsetNames)
         const ConsoleVertex& v = b.vertices[b.depthSpans[0].first + i];
         EXPECT_NEAR(v.h * v.x / v.z + v.cx, screen[i][0], 1e-3f) << i;
         EXPECT_NEAR(v.h * v.y / v.z + v.cy, screen[i][1], 1e-3f) << i;
+    }
+}
+
+// The sky and the ground go where the title's world is drawn, frame by frame: behind the
+// drawing area of the draw the world's camera drew, in whichever buffer it lies, and not at
+// all in a frame whose world draw is gone.
+TEST(ConsoleFrameBuildTest, TheSkyAndTheGroundFollowTheWorldsDrawingAreaEachFrame)
+{
+    struct Case {
+        const char* name;
+        int16_t top;   // the world draw's drawing area starts this many lines down
+        bool linked;   // the world draw was drawn through the camera
+        bool expected; // a sky fill and a ground batch over its area
+    };
+    const Case cases[] = {
+        {"the first buffer", 0, true, true},
+        {"the second buffer", 256, true, true},
+        {"no world draw", 0, false, false},
+        {"the first buffer again", 0, true, true},
+    };
+    SyntheticFrame frame;
+    for (const Case& c : cases) {
+        for (DrawCmd& cmd : frame.gpu->publishedDraws) {
+            cmd.areaY1 = c.top;
+            cmd.areaY2 = int16_t(c.top + 239);
+        }
+        frame.capture->lastLinks[0].linked = c.linked ? 1 : 0;
+        frame.build();
+        const ConsoleFrameBuilder& b = frame.builder;
+        const auto sky = std::find_if(b.batches.begin(), b.batches.end(),
+                                      [](const ConsoleBatch& batch) { return batch.skyCode == 10.0f; });
+        const auto ground = std::find_if(b.batches.begin(), b.batches.end(), [](const ConsoleBatch& batch) {
+            return batch.batchKind == BatchKind::ground;
+        });
+        ASSERT_EQ(sky != b.batches.end(), c.expected) << c.name;
+        ASSERT_EQ(ground != b.batches.end(), c.expected) << c.name;
+        if (!c.expected)
+            continue;
+        const std::array<int32_t, 4> area{0, c.top, 320, c.top + 240};
+        EXPECT_EQ((std::array{sky->clip[0], sky->clip[1], sky->clip[2], sky->clip[3]}), area) << c.name;
+        EXPECT_EQ((std::array{ground->clip[0], ground->clip[1], ground->clip[2], ground->clip[3]}), area) << c.name;
+        EXPECT_EQ(ground->sequence, 5u) << c.name << ": under the world's draw";
     }
 }
 
@@ -631,19 +681,20 @@ TEST(ConsoleFrameBuildTest, SpritesAndGradientsByTheirLayerRules)
 TEST(ConsoleFrameBuildTest, HeldDrawsComeAfterTheExtrasWithTheirKeysRaised)
 {
     SyntheticFrame frame;
+    // A frame with a stage asks nothing: the world view is the one an earlier frame's asks found.
+    frame.build();
+    frame.backend.ids.clear();
     auto stage = std::make_unique<StageFrame>();
     stage->source = StageSource::titleWorld;
     frame.input.stage = stage.get();
-    // A frame with a stage asks nothing: the world view is the one an earlier frame's asks found.
-    frame.scene->titleWorld = true;
     frame.build();
     std::vector<std::pair<BatchKind, uint32_t>> order;
     for (const ConsoleBatch& batch : frame.builder.batches)
         order.emplace_back(batch.batchKind, batch.sequence);
     const std::vector<std::pair<BatchKind, uint32_t>> expected = {{BatchKind::draw, 5},
-                                                                  {BatchKind::ground, 9},
-                                                                  {BatchKind::draw, 10},
-                                                                  {BatchKind::draw, 10}};
+                                                                  {BatchKind::ground, 5},
+                                                                  {BatchKind::draw, 6},
+                                                                  {BatchKind::draw, 9}};
     EXPECT_EQ(order, expected) << "the sky fill and the ground, then the kept triangle and line";
     EXPECT_EQ(frame.builder.batches[2].is3D, 0) << "held draws have no links";
     EXPECT_EQ(frame.builder.drawCount, 6u) << "the held list is the whole list, the marks keep two";
@@ -812,10 +863,11 @@ TEST(ConsoleFrameBuildTest, TheSunsDrawsAreTalliedEachFrame)
 TEST(ConsoleFrameBuildTest, TheHudListsAndInsetsAreDrawnAsExtras)
 {
     SyntheticFrame frame;
+    frame.build(); // the game's frame, whose asks find the world's view
+    frame.scene->skyFillColour = 0xFF804020;
     auto stage = std::make_unique<StageFrame>();
     stage->source = StageSource::titleWorld;
     frame.input.stage = stage.get();
-    frame.scene->titleWorld = true;
     frame.options.sunMode = SunMode::modern;
     frame.scene->caps.insets = 1;
     StageFrame& s = frame.scene->stage;

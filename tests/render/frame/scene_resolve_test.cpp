@@ -184,7 +184,7 @@ TEST(SceneResolveTest, ClassificationAcrossTheModes)
         scene.ground.ready = true;
         if (mode.worldReady) {
             scene.titleWorld = true;
-            scene.skyAreaValid = true;
+            scene.skyArea.valid = true;
             scene.atmosphere.options = &options;
             scene.atmosphere.switches = {true, true, true, true};
         }

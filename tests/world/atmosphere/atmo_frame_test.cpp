@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <stdexcept>
@@ -533,6 +534,50 @@ TEST(AtmoFrameTest, AReadingWaitsFiveFrames)
     // The exposure on the frame is the metered one.
     stage.refit(nullptr, nullptr, 26);
     EXPECT_FLOAT_EQ(stage.constants.atmoSun[3], stage.metering.exposure);
+}
+
+// Each readiness switch stands for one thing the stage holds: the fit in use, a sun the
+// record, the measure or the medium places, the title's record, the model's tables.
+TEST(AtmoFrameTest, TheReadinessSwitchesSayWhatTheStageHolds)
+{
+    const RendererOptions options = physicalSky();
+    struct Case {
+        const char* name;
+        std::function<void(AtmoStage&)> change;
+        std::array<bool, 4> expected;
+    };
+    const Case cases[] = {
+        {"a settled stage", [](AtmoStage&) {}, {true, true, true, true}},
+        {"no fit in use", [](AtmoStage& s) { s.fit.ok = false; }, {false, true, true, true}},
+        {"no sun anywhere",
+         [](AtmoStage& s) { s.record.sunAt[1] = SkyRecord::sunUnstated; },
+         {true, false, true, true}},
+        {"the game showed its sun",
+         [](AtmoStage& s) {
+             s.record.sunAt[1] = SkyRecord::sunUnstated;
+             s.sunMeasured = true;
+         },
+         {true, true, true, true}},
+        {"the medium places the sun",
+         [](AtmoStage& s) {
+             s.record.sunAt[1] = SkyRecord::sunUnstated;
+             s.medium.present = true;
+             s.medium.sunElevation = 30.0f;
+         },
+         {true, true, true, true}},
+        {"no record", [](AtmoStage& s) { s.hasRecord = false; }, {true, true, false, true}},
+        {"no tables", [](AtmoStage& s) { s.model.multiScatteringTable.clear(); }, {true, true, true, false}},
+    };
+    for (const Case& c : cases) {
+        AtmoStage stage;
+        settledStage(stage, options);
+        stage.record.sunAt[1] = 25.0f;
+        stage.model.multiScatteringTable.assign(4, 0.0f); // the fit's tables, as runFit builds them
+        c.change(stage);
+        stage.noteReadiness();
+        EXPECT_EQ(stage.switches, c.expected) << c.name;
+        EXPECT_EQ(stage.ready(), c.expected == (std::array<bool, 4>{true, true, true, true})) << c.name;
+    }
 }
 
 } // namespace

@@ -111,6 +111,8 @@ bool VulkanD3d12Executor::open(std::unique_ptr<VulkanD3d12Executor>& out, std::s
     if (!made->submissions_->start(reason))
         return false;
     logLine("vk", "the Direct3D 12 device's work runs on %s", made->device_->name().c_str());
+    if (!made->device_->heldBack().empty())
+        logLine("vk", "%s", made->device_->heldBack().c_str());
     out = std::move(made);
     return true;
 }

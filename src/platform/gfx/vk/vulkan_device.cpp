@@ -177,6 +177,17 @@ bool VulkanDevice::open(std::unique_ptr<VulkanDevice>& out, std::string& reason)
         }
     }
     features.pNext = chain;
+    // llvmpipe's anisotropic sampling loops without end where a triangle reaches the eye
+    // (its derivatives are not finite there), which the world's unclipped trees do: its
+    // anisotropic samplers filter trilinearly instead.
+    auto driver = vulkanInfo<VkPhysicalDeviceDriverProperties>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DRIVER_PROPERTIES);
+    auto properties2 = vulkanInfo<VkPhysicalDeviceProperties2>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2, &driver);
+    vkGetPhysicalDeviceProperties2(made->physical_, &properties2);
+    if (driver.driverID == VK_DRIVER_ID_MESA_LLVMPIPE && features.features.samplerAnisotropy) {
+        features.features.samplerAnisotropy = VK_FALSE;
+        made->heldBack_ = "anisotropic filtering is off: llvmpipe's anisotropic sampling runs without end on a "
+                          "triangle that reaches the eye, so anisotropic samplers filter trilinearly";
+    }
     if (!features13.dynamicRendering || !features13.synchronization2) {
         reason = "the Vulkan device " + made->name_ + " draws without dynamic rendering";
         return false;

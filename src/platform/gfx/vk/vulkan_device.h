@@ -34,6 +34,9 @@ public:
     bool nullDescriptors() const { return nullDescriptors_; }
     // Whether a sampler may be given a border of any colour (no format named).
     bool borderColours() const { return borderColours_; }
+    // What of the device's own is left unused because it fails on this device, and why;
+    // empty when nothing is.
+    const std::string& heldBack() const { return heldBack_; }
     // A memory type among the bits with the properties; UINT32_MAX when there is none.
     uint32_t memoryType(uint32_t bits, VkMemoryPropertyFlags wanted) const;
 
@@ -52,6 +55,7 @@ private:
     bool nullDescriptors_ = false;
     bool borderColours_ = false;
     std::string name_;
+    std::string heldBack_;
 };
 
 // A Vulkan description of the type, zeroed, with its structure type and chain set.

@@ -37,6 +37,8 @@ bool VulkanExecutor::open(std::unique_ptr<VulkanExecutor>& out, std::string& rea
     made->pipelines_ = std::make_unique<VulkanPipelines>(*made->device_);
     made->planes_ = std::make_unique<VulkanSamplePlanes>(*made->device_, *made->submissions_);
     logLine("vk", "the device's work runs on %s", made->device_->name().c_str());
+    if (!made->device_->heldBack().empty())
+        logLine("vk", "%s", made->device_->heldBack().c_str());
     out = std::move(made);
     return true;
 }

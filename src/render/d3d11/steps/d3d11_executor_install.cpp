@@ -26,7 +26,9 @@ void D3D11Renderer::Impl::installExecutor()
         }
     }
     executorScope = std::make_unique<gfx::D3d11ExecutorScope>(*device, *executor);
-    logStatus("d3d11", "the device's work runs on Vulkan (%s)", executor->device().name().c_str());
+    const std::string& heldBack = executor->device().heldBack();
+    logStatus("d3d11", "the device's work runs on Vulkan (%s)%s%s", executor->device().name().c_str(),
+              heldBack.empty() ? "" : "; ", heldBack.c_str());
 }
 
 } // namespace qv

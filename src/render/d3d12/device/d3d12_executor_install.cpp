@@ -38,7 +38,9 @@ void D3D12DeviceMaker::installExecutor(ID3D12Device10* device)
     // The entry makes the platform layer's software devices only.
     executorDevice_ = device;
     executorScope_ = std::make_unique<gfx::D3d12ExecutorScope>(*static_cast<gfx::D3d12Device*>(device), *executor_);
-    logStatus("d3d12", "the device's work runs on Vulkan (%s)", executor_->device().name().c_str());
+    const std::string& heldBack = executor_->device().heldBack();
+    logStatus("d3d12", "the device's work runs on Vulkan (%s)%s%s", executor_->device().name().c_str(),
+              heldBack.empty() ? "" : "; ", heldBack.c_str());
 }
 
 uint64_t D3D12DeviceMaker::refusedWork() const

@@ -138,7 +138,11 @@ void D3D12Renderer::Impl::uploadSkyTable()
 bool D3D12Renderer::Impl::updateAtmosphereTables()
 {
     AtmoStage& sky = resolve.atmosphere;
-    if (planes.options().skyMode != SkyMode::physical || !sky.ready() || !gpu.device() || !createAtmoTables())
+    if (planes.options().skyMode != SkyMode::physical || !gpu.device())
+        return false;
+    // This backend draws the fitted atmosphere once its tables are made.
+    sky.drawEnabled = createAtmoTables();
+    if (!sky.drawEnabled || !sky.ready())
         return false;
     AtmosphereTables& a = atmosphere;
     // Saved around the tables' draws: what the frame's own draws set up before them.
