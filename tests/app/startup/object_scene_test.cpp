@@ -260,9 +260,10 @@ TEST(ObjectSceneTest, TwoObjectsABodyAtAStationAndAnEffectSprite)
     EXPECT_EQ(resolver.models[2].level.level, 2) << "the body's, from the frame's camera";
     EXPECT_EQ(resolver.models[3].level.level, 2) << "the pod draws its carrier's";
 
-    // The rover's controls: the title's gear, the registry's still lamp.
+    // The rover's controls: the title's gear; the title's values are live, so the registry's
+    // still lamp is not applied and stays at its rest.
     EXPECT_EQ(resolver.reports[0].controls,
-              (std::vector<std::pair<std::string, float>>{{"gear", 0.75f}, {"lamp", 0.5f}}));
+              (std::vector<std::pair<std::string, float>>{{"gear", 0.75f}, {"lamp", 0.0f}}));
     EXPECT_EQ(resolver.reports[0].consoleLight,
               "console light (NCDS; in the GPU's modulation, 1 the texel): lights (world) 1.0000 0.0000 0.0000 | "
               "0.0000 0.0000 0.0000 | 0.0000 0.0000 0.0000; colours 1.0000 0.0000 0.0000 | 0.0000 1.0000 0.0000 | "
