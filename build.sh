@@ -144,7 +144,7 @@ tsan_runs() {
             "-DCMAKE_EXE_LINKER_FLAGS_SANITIZE=$flags" "-DCMAKE_SHARED_LINKER_FLAGS_SANITIZE=$flags"
     fi
     stage "thread sanitizer build"
-    cmake --build build-tsan -j "${QV_JOBS:-3}" --target quillore demo_disc
+    cmake --build build-tsan -j "${QV_JOBS:-3}" --target quillore demo_disc demo_stage demo_models
     stage "thread sanitizer runs"
     rm -rf build-tsan/races
     mkdir -p build-tsan/races
@@ -179,8 +179,8 @@ cmd="${1:-}"
 case "$cmd" in
     run)
         setup
-        # The program and the demo disc it boots, nothing else.
-        build quillore demo_disc
+        # The program, the demo disc it boots and the demo title's folder beside it (its stage and models).
+        build quillore demo_disc demo_stage demo_models
         exec build/quillore "$@"
         ;;
     test)
