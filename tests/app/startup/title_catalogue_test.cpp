@@ -73,7 +73,8 @@ TEST(TitleCatalogueTest, ATitleWithoutARegistryOrWithOneThatDoesNotReadGivesACat
     testing::internal::CaptureStdout();
     EXPECT_TRUE(makeTitleCatalogue(RegistryTitle(empty), packages)->hasRegistry());
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "[objects] the model registry " + empty + " names no model, so no object of the title is drawn as a model\n");
+              "[objects] the model registry " + empty +
+                  " names no model, so no object of the title is drawn as a model\n");
 }
 
 // The registry the tests generate: a plane whose flap control the entry holds at a half, and
