@@ -133,9 +133,11 @@ fuzz_one() {
 
 # The program under ThreadSanitizer in build-tsan, then the demo's race on its world in each
 # display mode, a first run that builds the ground and city and a second from their bakes, each
-# quit through the debug port; prints the warnings of each run and fails on any or on a run
-# that did not end cleanly. Every run's log and findings stay in build-tsan/races.
-# QV_JOBS sets the build's jobs (3).
+# quit through the debug port. A run passes when the sanitizer warned of nothing, the program
+# ended with status 0 and the race made its world (its ground drawn); each run's warnings and
+# where its ground came from are printed, then the runs passed and failed. Every run's log
+# and findings stay in build-tsan/races. QV_JOBS sets the build's jobs (3), QV_PORT the debug
+# port (17481).
 tsan_runs() {
     local flags="-fsanitize=thread -fno-omit-frame-pointer"
     if [ ! -f build-tsan/build.ninja ]; then
@@ -148,8 +150,8 @@ tsan_runs() {
     stage "thread sanitizer runs"
     rm -rf build-tsan/races
     mkdir -p build-tsan/races
-    local failed=0 mode renderer run user warnings status
-    for mode in console:console modern:d3d11 advanced:d3d12; do
+    local passed=0 failed=0 mode renderer run user warnings status name made
+    for mode in console:classic modern:d3d11 advanced:d3d12; do
         renderer="${mode#*:}"
         mode="${mode%%:*}"
         user="$(mktemp -d)"
@@ -157,21 +159,39 @@ tsan_runs() {
         rm -rf build-tsan/cache
         mkdir -p build-tsan/cache
         for run in first second; do
+            name="build-tsan/races/$mode-$run"
             status=0
+            # A frame takes about half a second under the sanitizer, and the world's build many
+            # times its usual time: the ground is waited for up to 20 minutes. The advanced mode's
+            # shadow memory grows past 11 GB, more than a shared machine has to spare: past 6 GB
+            # the sanitizer forgets what it saw so far and goes on (a race whose two sides fall
+            # on either side of that moment goes unseen).
             SDL_FRAMEBUFFER_ACCELERATION=0 \
-            TSAN_OPTIONS="log_path=$PWD/build-tsan/races/$mode-$run:halt_on_error=0:second_deadlock_stack=1" \
+            TSAN_OPTIONS="log_path=$PWD/$name:halt_on_error=0:second_deadlock_stack=1:memory_limit_mb=6144:suppressions=$PWD/tools/tsan.supp" \
                 tools/demo_world_run --build build-tsan --mode "$mode" --renderer "$renderer" \
-                --seconds 60 --port 17481 --user-dir "$user" >"build-tsan/races/$mode-$run.out" 2>&1 || status=$?
-            cp build-tsan/quillore.log "build-tsan/races/$mode-$run.log" 2>/dev/null || true
-            warnings=$(cat "build-tsan/races/$mode-$run".[0-9]* 2>/dev/null | grep -c "^WARNING: ThreadSanitizer" || true)
-            echo "[tsan] $mode ($renderer) $run run: $warnings warnings, $(tail -n 1 "build-tsan/races/$mode-$run.out")"
-            if [ "$warnings" -ne 0 ] || ! grep -q "^exit 0$" "build-tsan/races/$mode-$run.out"; then
-                failed=1
+                --seconds 60 --wait 1200 --port "${QV_PORT:-17481}" --user-dir "$user" >"$name.out" 2>&1 || status=$?
+            cp build-tsan/quillore.log "$name.log" 2>/dev/null || true
+            warnings=$(cat "$name".[0-9]* 2>/dev/null | grep -c "^WARNING: ThreadSanitizer" || true)
+            # Under the sanitizer the race runs a few frames a second: the last frame's counts
+            # (in the .out, and tools/demo_world_run's status) may be 0 while the world was
+            # made, so they are told, not required.
+            made=no
+            if [ "$mode" = console ] || grep -q "^the ground drawn " "$name.out"; then
+                made=yes
+            fi
+            echo "[tsan] $mode ($renderer) $run run: $warnings warnings, $(tail -n 1 "$name.out"), world made: $made," \
+                "demo_world_run status $status"
+            grep -h "^\[ground\]" "$name.log" 2>/dev/null | sed 's/^/[tsan]   /' || true
+            if [ "$warnings" -eq 0 ] && grep -q "^exit 0$" "$name.out" && [ "$made" = yes ]; then
+                passed=$((passed + 1))
+            else
+                failed=$((failed + 1))
             fi
         done
         rm -rf "$user"
     done
-    return "$failed"
+    echo "tsan: $passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
 }
 
 cmd="${1:-}"
@@ -206,7 +226,7 @@ case "$cmd" in
         fuzz_all "${1:-60}" corpus
         ;;
     *)
-        echo "usage: ./build.sh run [options] | ./build.sh test | ./build.sh fuzz [seconds]" >&2
+        echo "usage: ./build.sh run [options] | ./build.sh test | ./build.sh fuzz [seconds] | ./build.sh tsan" >&2
         exit 2
         ;;
 esac

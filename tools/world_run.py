@@ -6,6 +6,7 @@ program, which the program then takes for its bakes. A run starts the program un
 its debug port, takes the demo from its title into the race and holds the throttle.
 """
 import os
+import queue
 import re
 import shutil
 import socket
@@ -26,6 +27,24 @@ def ask(port, line, timeout=30):
                 break
             reply += piece
     return reply.decode(errors="replace")
+
+
+class PortPool:
+    """The debug ports of the runs going on at once: each run takes one that no other holds
+    (a port chosen from the run's number would be given to two runs at once now and then)."""
+
+    def __init__(self, first, count):
+        self._free = queue.Queue()
+        for port in range(first, first + count):
+            self._free.put(port)
+
+    def call(self, function):
+        """function(port) with a port of the pool's, given back once it returned."""
+        port = self._free.get()
+        try:
+            return function(port)
+        finally:
+            self._free.put(port)
 
 
 def make_folder(build, folder, cache=None):

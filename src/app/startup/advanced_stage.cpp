@@ -17,14 +17,17 @@ namespace {
 constexpr uint64_t retryFrames = 60;
 
 // The folder read as the stage reader reads it, without its models: it carries an advanced
-// world when it has both an environment and a sky record. False, with the reader's reason,
-// when it cannot be read.
+// world when it has both an environment and a sky record, and `why` says which it lacks.
+// False, with the reader's reason, when it cannot be read.
 bool readsAdvancedWorld(const std::string& folder, bool* hasWorld, std::string* why)
 {
     StageFrame frame;
     if (!StageFrame::readStageTxt(folder, frame, why, nullptr))
         return false;
     *hasWorld = frame.environment.present && frame.hasSky;
+    // A stage.txt cut short before its sky lines still reads, as a folder with no sky.
+    if (frame.environment.present && !frame.hasSky)
+        *why = "its stage.txt holds no sky record";
     return true;
 }
 

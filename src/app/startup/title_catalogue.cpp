@@ -16,6 +16,10 @@ std::unique_ptr<RegistryCatalogue> makeTitleCatalogue(const TitleModule& title, 
         registry.entries.clear();
         logLine("objects", "the model registry %s does not read, so no object of the title is drawn as a model",
                 path.c_str());
+    } else if (!path.empty() && registry.entries.empty()) {
+        // A file cut short may still read, as one that binds nothing.
+        logLine("objects", "the model registry %s names no model, so no object of the title is drawn as a model",
+                path.c_str());
     }
     for (const std::string& note : registry.notes)
         logLine("objects", "%s", note.c_str());

@@ -1,5 +1,6 @@
 #include "world/ground/terrain_stage.h"
 
+#include "base/format_text.h"
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "world/ground/settings_digest.h"
@@ -351,8 +352,25 @@ void TerrainStage::pollGround()
         return;
     }
     // Once a load: where the ground came from, and why a bake there was not used.
+    const char* folder = startedGround.folder.c_str();
     if (!bakeNote.empty())
-        logLine("ground", "%s: %s", startedGround.folder.c_str(), bakeNote.c_str());
+        logLine("ground", "%s: %s", folder, bakeNote.c_str());
+    // And what it was made without: the land use, look, city or city plan the folder has that
+    // could not be read, or the land use's first line that could not.
+    const ForestBorder& border = loaded.build.border;
+    if (!border.overlayNote.empty())
+        logLine("ground", "%s: landuse.txt: %s%s", folder, border.overlayNote.c_str(),
+                border.badLines > 1 ? formatText(" (%u lines not read)", border.badLines).c_str() : "");
+    if (!look && !lookError.empty() && loaded.build.set && !loaded.build.set->ground_look.empty())
+        logLine("ground", "%s: its ground look %s", folder, lookError.c_str());
+    if (!loaded.build.cityNote.empty())
+        logLine("ground", "%s: its city not built: %s", folder, loaded.build.cityNote.c_str());
+    if (loaded.build.city && !loaded.build.city->planNotes.empty()) {
+        std::string notes = loaded.build.city->planNotes;
+        while (!notes.empty() && (notes.back() == ' ' || notes.back() == ';'))
+            notes.pop_back();
+        logLine("ground", "%s: city_plan.txt: %s", folder, notes.c_str());
+    }
     publish(loaded.build);
 }
 

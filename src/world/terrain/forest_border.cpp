@@ -139,8 +139,12 @@ void buildForestBorder(const TerrainSet& set, const TerrainGround& ground, const
     b.params.smooth = b.smoothing;
 
     LandUse use;
-    if (params.overlay && !set.folder.empty() && readLandUse(set.folder, use))
-        recordOverlay(use, b);
+    if (params.overlay && !set.folder.empty()) {
+        if (readLandUse(set.folder, use))
+            recordOverlay(use, b);
+        else
+            b.overlayNote = use.firstError;
+    }
     const RasterFrame frame{b.nodesAcross, b.nodesDown, b.nodesPerCell, b.cell, b.originX, b.originZ, b.units};
 
     if (!params.enabled || set.grid_width == 0 || ground.cover.empty()) {

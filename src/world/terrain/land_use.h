@@ -82,7 +82,8 @@ struct LandUse {
 };
 
 // Reads FOLDER/landuse.txt into `use`; a bad line is counted and passed over. False only
-// when the file cannot be opened (then `path` is empty).
+// when the file cannot be opened (then `path` is empty, and `firstError` says why when
+// something is there).
 [[nodiscard]] bool readLandUse(const std::string& folder, LandUse& use);
 
 } // namespace qv

@@ -269,8 +269,11 @@ bool readLandUse(const std::string& folder, LandUse& use)
     std::string text, reason;
     // A missing file, one that is no regular file, one too large or one that leads out of the
     // folder is a file that cannot be opened.
-    if (!plat::readFileInFolder(folder, path, landUseCap, text, reason))
+    if (!plat::readFileInFolder(folder, path, landUseCap, text, reason)) {
+        if (!plat::nothingAt(path))
+            use.firstError = reason;
         return false;
+    }
     use.path = path;
     const std::vector<std::string> lines = groundTextLines(text);
     for (size_t i = 0; i < lines.size(); ++i) {

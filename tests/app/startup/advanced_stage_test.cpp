@@ -175,6 +175,11 @@ TEST(AdvancedStageTest, UnprobedAFolderCarriesTheAdvancedWorldWithItsEnvironment
     EXPECT_EQ(state.check(folder / "sky", 1, reason), qv::StageVerdict::carries) << reason;
     EXPECT_EQ(state.check(folder / "bare", 1, reason), qv::StageVerdict::refuses);
     EXPECT_EQ(reason, folder / "bare" + " has no advanced world (no environment.txt, or it cannot be read)");
+    // With its environment but without the sky lines of its stage.txt, as when it was cut short.
+    folder.write("cut/stage.txt", "version 1\nterrain ground\n");
+    folder.write("cut/environment.txt", "version 2\n");
+    EXPECT_EQ(state.check(folder / "cut", 1, reason), qv::StageVerdict::refuses);
+    EXPECT_EQ(reason, folder / "cut" + " has no advanced world (its stage.txt holds no sky record)");
     EXPECT_EQ(state.check(folder / "none", 1, reason), qv::StageVerdict::refuses);
     EXPECT_FALSE(state.worlds[folder / "none"].decided) << "tried again a second later";
     EXPECT_TRUE(state.worlds[folder / "bare"].decided);

@@ -67,6 +67,14 @@ TEST(TitleCatalogueTest, ATitleWithoutARegistryOrWithOneThatDoesNotReadGivesACat
                                                                          packages);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(unread->registryNotes(), std::vector<std::string>{folder / "missing.txt" + ": cannot open"});
+
+    // One that reads but binds nothing, as a file cut short after its comment does, says so.
+    const std::string empty = folder.write("models.txt", "# The title's objects: its car, keyed by");
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(makeTitleCatalogue(RegistryTitle(empty), packages)->hasRegistry());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[objects] the model registry " + empty +
+                  " names no model, so no object of the title is drawn as a model\n");
 }
 
 // The registry the tests generate: a plane whose flap control the entry holds at a half, and

@@ -291,6 +291,34 @@ TEST(TerrainStageTest, TheLogSaysOnceALoadWhereItsGroundCameFromOrWhyItFailed)
     EXPECT_EQ(linesOf(log, "[ground] " + rig.ask.folder + ": terrain.txt names no map"), 1) << log;
 }
 
+TEST(TerrainStageTest, TheLogSaysOnceALoadWhatItsGroundWasMadeWithout)
+{
+    StageRig rig;
+    // A land use with bad lines, a look folder with a folder in place of its look.txt, a
+    // city.txt that could not be read and a city whose plan could not.
+    rig.folder.write("ground/look/look.txt/x", "");
+    rig.loads.shape = [](GroundBuild& build) {
+        build.border.overlayNote = "line 2: not one of road, town";
+        build.border.badLines = 3;
+        build.set->ground_look = "look";
+        build.cityNote = "cannot read city.txt (not a file)";
+        build.city = std::make_unique<CitySet>();
+        build.city->planNotes = "not read: cannot read city_plan.txt (not a file); ";
+    };
+    testing::internal::CaptureStdout();
+    const bool settled = rig.settle();
+    for (int i = 0; i < 3; ++i)
+        rig.frame();
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(settled);
+    const std::string said = "[ground] " + rig.ask.folder + ": ";
+    EXPECT_EQ(linesOf(log, said + "its ground look not read - " + rig.ask.folder + "/look/look.txt cannot be read"), 1)
+        << log;
+    EXPECT_EQ(linesOf(log, said + "landuse.txt: line 2: not one of road, town (3 lines not read)"), 1) << log;
+    EXPECT_EQ(linesOf(log, said + "its city not built: cannot read city.txt (not a file)"), 1) << log;
+    EXPECT_EQ(linesOf(log, said + "city_plan.txt: not read: cannot read city_plan.txt (not a file)"), 1) << log;
+}
+
 TEST(TerrainStageTest, ANewAskWhileLoadingCancelsAndDropsTheOldLoadUnseen)
 {
     StageRig rig;

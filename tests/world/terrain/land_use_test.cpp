@@ -157,9 +157,11 @@ TEST(LandUseTest, AFileThatCannotBeOpenedIsNoLandUse)
     EXPECT_TRUE(use.path.empty());
     EXPECT_EQ(use.errors, 0);
     EXPECT_FALSE(use.read);
-    // A folder where the file should be is no file either.
+    EXPECT_EQ(use.firstError, "");
+    // A folder where the file should be is no file either, and is said to be none.
     std::filesystem::create_directory(folder.root() / "landuse.txt");
     EXPECT_FALSE(readLandUse(folder.root().string(), use));
+    EXPECT_NE(use.firstError.find("landuse.txt"), std::string::npos) << use.firstError;
 }
 
 TEST(LandUseTest, RastersRoadsTownsAndWater)

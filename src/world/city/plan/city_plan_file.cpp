@@ -209,7 +209,7 @@ void readCityPlan(const std::filesystem::path& folder, CityPlanFile& plan)
         return;
     std::string text, reason;
     if (!plat::readFileInFolder(folder, path, kCap, text, reason)) {
-        plan.planNotes = "city_plan.txt was not read: " + reason + "; ";
+        plan.planNotes = "not read: " + reason + "; ";
         return;
     }
     parseCityPlan(text, plan);

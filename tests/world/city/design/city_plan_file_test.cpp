@@ -68,7 +68,7 @@ TEST(CityPlanFileTest, AnUnreadableFileIsNoted)
     CityPlanFile plan;
     readCityPlan(folder.root(), plan);
     EXPECT_TRUE(plan.downtown.empty());
-    EXPECT_EQ(plan.planNotes.rfind("city_plan.txt was not read: ", 0), 0u) << plan.planNotes;
+    EXPECT_EQ(plan.planNotes.rfind("not read: ", 0), 0u) << plan.planNotes;
 }
 
 } // namespace
