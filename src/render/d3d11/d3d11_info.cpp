@@ -267,7 +267,7 @@ std::string rendererInfoCommand(D3D11Renderer::Impl& backend, const std::string&
         return "no resolved depth yet\n";
     }
     if (startsWith(text, "streets"))
-        return designedStreetsReport({}, from(text, 7));
+        return designedStreetsReport(designedStreets(backend.scene.terrain.get()), from(text, 7));
     if (startsWith(text, "canopy "))
         return canopyResponses(backend, from(text, 7));
 

@@ -183,7 +183,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         return sharedInfoWord(topic, sources).value_or(std::string());
     }
     if (startsWith(topic, "streets"))
-        return designedStreetsReport({}, from(topic, 7));
+        return designedStreetsReport(designedStreets(resolve.terrain.get()), from(topic, 7));
     if (topic == "rtdepth" || topic == "rtdepth world" || topic == "rtdepth forest")
         return rayDepthTopic(topic);
     if (startsWith(topic, "modeldump "))
