@@ -189,9 +189,9 @@ ModelPassRecord modelPassRecord(const D3D11ModelPass& pass)
 
 std::string modelTopic(const D3D11Renderer::Impl& backend)
 {
-    // The frame keeps no list of its resolved insets here, so the insets text is empty.
     const ModelPassRecord record = modelPassRecord(backend.modelPass);
-    return modelPassReport(record) + modelEffectsLine(record) + insetsStatus(InsetSky{}, backend.insetStatus);
+    return modelPassReport(record) + modelEffectsLine(record) +
+           insetsStatus(insetSky(backend.scene), backend.insetStatus);
 }
 
 InfoWordSources sharedSources(D3D11Renderer::Impl& backend)

@@ -171,12 +171,18 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         return batchListing(batchFrame(*this), first, count);
     }
     if (topic == "model" || topic == "models") {
+        // The pass's report and its smoke and flames, why the main view placed no model, and
+        // the insets with the last one's placement.
+        std::string text;
         if (models) {
             const ModelPassRecord record = modelPassRecord(*models);
-            return modelPassReport(record) + modelEffectsLine(record) +
-                   insetsStatus(InsetSky{}, models->state().inset.reason);
+            text = modelPassReport(record) + modelEffectsLine(record);
+        } else {
+            text = modelPass ? modelPass->report() : std::string("  models: no model pass on this backend\n");
         }
-        return modelPass ? modelPass->report() : std::string("  models: no model pass on this backend\n");
+        if (!worldModelsText.empty())
+            text += "  " + worldModelsText + "\n";
+        return text + insetsStatus(insetSky(resolve), insetModelsLine);
     }
     if (startsWith(topic, "ground ") || startsWith(topic, "motorway ")) {
         InfoWordSources sources = sharedSources(*this);

@@ -225,12 +225,19 @@ TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
     impl.drawInsetModels(0);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(impl.insetModelsLine, "mirror: 1 models, 1 quads");
+    // The models topic ends with the frame's insets and the last one's placement.
+    const std::string topic = renderer->info("models");
+    EXPECT_TRUE(topic.ends_with("\n  insets: 1, the last mirror: 1 models, 1 quads; their sky the backdrop's colour\n"))
+        << topic;
+    EXPECT_EQ(topic.find("no model placed this frame"), std::string::npos) << "the main view placed one";
     mirror.streakQuads.clear();
     impl.drawInsetModels(0);
     EXPECT_EQ(impl.insetModelsLine, "mirror: 1 models, 0 quads") << "none in its view, none drawn";
     impl.objectModels.clear();
     impl.drawInsetModels(0);
     EXPECT_EQ(impl.insetModelsLine, "mirror: no model placed this frame");
+    EXPECT_TRUE(renderer->info("models").ends_with("\n  insets: 1, the last mirror: no model placed this frame; their "
+                                                   "sky the backdrop's colour\n"));
 }
 
 } // namespace
