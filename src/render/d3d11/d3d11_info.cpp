@@ -263,8 +263,7 @@ std::string rendererInfoCommand(D3D11Renderer::Impl& backend, const std::string&
         float x = 0, y = 0;
         if (std::sscanf(text.c_str() + 6, "%f %f", &x, &y) < 2)
             return "usage: renderer info depth X Y (a VRAM coordinate)\n";
-        // This backend keeps no resolve records of its frames' depth yet.
-        return "no resolved depth yet\n";
+        return depthAtPixel(backend, x, y);
     }
     if (startsWith(text, "streets"))
         return designedStreetsReport(designedStreets(backend.scene.terrain.get()), from(text, 7));
@@ -277,7 +276,7 @@ std::string rendererInfoCommand(D3D11Renderer::Impl& backend, const std::string&
     if (startsWith(text, "dumpraw "))
         return dumpRawVram(backend, from(text, 8));
     if (startsWith(text, "dumpdepth "))
-        return "no resolved depth yet: it is made when a frame with a depth buffer draws a world\n";
+        return dumpDepth(backend, from(text, 10));
     if (startsWith(text, "sky"))
         return skyList(text);
     if (startsWith(text, "batches"))
