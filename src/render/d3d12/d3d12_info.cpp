@@ -73,9 +73,10 @@ InfoWordSources sharedSources(D3D12Renderer::Impl& backend)
 }
 
 // What the model pass keeps of its last world run and its effects, as the model report reads it.
-ModelPassRecord modelPassRecord(const D3D12ModelPass& pass)
+ModelPassRecord modelPassRecord(const D3D12ModelPass& pass, bool linearWorld)
 {
-    const ModelPassOutcome& world = pass.state().world;
+    const D3D12ModelPassState& state = pass.state();
+    const ModelPassOutcome& world = state.world;
     ModelPassRecord record;
     record.asked = world.drew || !world.reason.empty();
     record.drawn = world.drew;
@@ -95,6 +96,23 @@ ModelPassRecord modelPassRecord(const D3D12ModelPass& pass)
     record.floor = world.floor;
     record.lens = world.lens;
     record.photograph = world.photograph;
+    record.skyCaptures = state.environmentBuilds;
+    record.skyKey = state.environmentKey;
+    // What the frame's own light shades, by the census of the frame's preparation.
+    record.debugView = state.census.debugView;
+    record.opaqueCalls = state.census.calls[0];
+    record.seeThroughCalls = state.census.calls[1];
+    record.firstOpaque = state.census.firstModel[0];
+    record.firstSeeThrough = state.census.firstModel[1];
+    record.linearRadiance = linearWorld;
+    record.samples = uint32_t(std::max(1, state.viewSamples));
+    // The copies on the device, their buffers and textures, and the textures by kind.
+    for (const auto& [serial, copy] : pass.copies().all())
+        record.assets.push_back({copy.name, copy.use.firstBytes, copy.use.secondBytes});
+    record.rgba8 = uint32_t(state.textures.byKind[0]);
+    record.bc7 = uint32_t(state.textures.byKind[1]);
+    record.bc5 = uint32_t(state.textures.byKind[2]);
+    record.warnings = pass.notes().texts();
     const D3D12ModelPass::EffectCounts& effects = pass.effectCounts();
     record.puffs = effects.puffs;
     record.ribbonPieces = effects.ribbons;
@@ -175,7 +193,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         // the insets with the last one's placement.
         std::string text;
         if (models) {
-            const ModelPassRecord record = modelPassRecord(*models);
+            const ModelPassRecord record = modelPassRecord(*models, frameRadiance);
             text = modelPassReport(record) + modelEffectsLine(record);
         } else {
             text = modelPass ? modelPass->report() : std::string("  models: no model pass on this backend\n");

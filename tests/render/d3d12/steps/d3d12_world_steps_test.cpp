@@ -230,6 +230,14 @@ TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
     EXPECT_TRUE(topic.ends_with("\n  insets: 1, the last mirror: 1 models, 1 quads; their sky the backdrop's colour\n"))
         << topic;
     EXPECT_EQ(topic.find("no model placed this frame"), std::string::npos) << "the main view placed one";
+    // The pass's counts are the frame's: its one call shaded, its one copy on the device,
+    // the sky captured once.
+    EXPECT_NE(topic.find("\n  shaded: 1 opaque call (the first model 1), 0 see-through\n"), std::string::npos) << topic;
+    EXPECT_NE(topic.find("\n  memory: 1 asset, streams 0.0 MB, textures 0.0 MB (0 BC7, 0 BC5, 0 RGBA8); "),
+              std::string::npos)
+        << topic;
+    EXPECT_NE(topic.find("\n    model 1: streams 0.0 MB, textures 0.0 MB\n"), std::string::npos) << topic;
+    EXPECT_NE(topic.find("; the sky captured 1 time (key "), std::string::npos) << topic;
     mirror.streakQuads.clear();
     impl.drawInsetModels(0);
     EXPECT_EQ(impl.insetModelsLine, "mirror: 1 models, 0 quads") << "none in its view, none drawn";
