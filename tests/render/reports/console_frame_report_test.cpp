@@ -50,10 +50,11 @@ TEST(ConsoleFrameReportTest, AGameFrameNamesItsOwnCamerasAndPlacedModels)
     EXPECT_NE(text.find("\n  cameras: 2 at capture depth 2, the first with a position at 700.0,-40.0,-250.0\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("\n  model: car at 700.0,0.0,12.5, scale 2.000, level 0\n"
-                        "  model: (no asset) at 0.0,0.0,0.0, scale 1.000, level 0 fading to 1 - no asset, so nothing "
-                        "is drawn\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("\n  model: car at 700.0,0.0,12.5, 2.000 units a metre, level 0\n"
+                  "  model: (no asset) at 0.0,0.0,0.0, 1.000 units a metre, level 0 fading to 1 - no asset, so nothing "
+                  "is drawn\n"),
+        std::string::npos)
         << text;
 
     // A stage folder's record is its own.
