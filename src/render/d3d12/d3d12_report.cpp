@@ -155,7 +155,18 @@ std::string D3D12Renderer::Impl::mainReport()
                                static_cast<unsigned long long>(exposureMeter.waitsForDue), D3D12ExposureMeter::width,
                                D3D12ExposureMeter::height, 5u, 4u);
     }
-    text += wideViewStatus(WideView{}, ViewRect{}, false, 0, 0, "", aspectNote(o, false));
+    // The view on display: the frame's own picture's map, else the display at the internal
+    // scale.
+    ViewRect view{float(display.x), float(display.y), float(display.width), float(display.height),
+                  float(std::max(1u, o.internalScale))};
+    if (frameDestination.ownPicture) {
+        const DisplayMap& map = frameDestination.pictureMap;
+        view = {map.sourceLeft(), map.sourceTop(), map.sourceWidth(), map.sourceHeight(), map.scaleX};
+    }
+    const bool nativeOnDisplay = resolve.pictures.classifyRect(shown) >= 0;
+    const D3D12PictureTargetSet& own = pictureTargets.set;
+    text += wideViewStatus(resolve.wide, view, nativeOnDisplay, own.width, own.height, own.error,
+                           aspectNote(o, resolve.pictureAsk.asked));
     DepthPlaneDescription plane;
     plane.float32 = planes.depthViewFormat() == DXGI_FORMAT_D32_FLOAT_S8X24_UINT;
     plane.readable = planes.depthPlane.shaderViewSlot != 0;
