@@ -101,6 +101,7 @@ TEST(FrameReportTest, AFilledStageWritesItsItems)
     stage.terrainFolder = "stages/valley";
     stage.groundLevel = -12.5f;
     stage.groundLevelVertices = 9;
+    stage.environment.lampDial[2] = 0.5f;
     EXPECT_EQ(frameReport(stage),
               "stage: from a stage folder at frame 42, world clock 1.250 s\n"
               "  cameras: 2 at capture depth 2, the first with a position at 10.0,-2.5,300.0\n"
@@ -122,7 +123,7 @@ TEST(FrameReportTest, AFilledStageWritesItsItems)
               "sprite profiles; a glare without its rules, its colour unknown\n"
               "  models: none - nothing placed a model in this world\n"
               "  scenery: hangar - not drawn: its package would not read\n"
-              "  lights: 2 of the folder's own (the model look holds 0); the lamp dials 0.000 0.000 0.000 0.000\n"
+              "  lights: 2 of the folder's own (the model look holds 0); the lamp dials 1.000 1.000 0.500 1.000\n"
               "  ground: valley at stages/valley\n"
               "    the game's own level this frame: -12.500 over 9 vertices\n");
 
