@@ -193,8 +193,18 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         // the insets with the last one's placement.
         std::string text;
         if (models) {
+            // What it drew, its path tracer, its memory, its refused draws and its warnings.
             const ModelPassRecord record = modelPassRecord(*models, frameRadiance);
-            text = modelPassReport(record) + modelEffectsLine(record);
+            text = modelPassDrawnReport(record);
+            if (record.drawn) {
+                text += "  path tracing: " + pathTracerText(models->pathGate(), models->pathPasses().record()) + "\n";
+                text += modelPassMemoryReport(record);
+                const D3D12ModelPassState& state = models->state();
+                if (state.refusedDraws != 0)
+                    text += "  " + std::to_string(state.refusedDraws) + " draws refused: " + state.lastRefusal + "\n";
+                text += modelPassWarnings(record);
+            }
+            text += modelEffectsLine(record);
         } else {
             text = modelPass ? modelPass->report() : std::string("  models: no model pass on this backend\n");
         }

@@ -235,7 +235,8 @@ TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
     // the sky captured once, its shadow drawn from the level the settings fix.
     EXPECT_NE(topic.find(" 1 shadow calls into 1 slice of 4096x4096 (from level 0)\n"), std::string::npos) << topic;
     EXPECT_NE(topic.find("\n  shaded: 1 opaque call (the first model 1), 0 see-through\n"), std::string::npos) << topic;
-    EXPECT_NE(topic.find("\n  memory: 1 asset, streams 0.0 MB, textures 0.0 MB (0 BC7, 0 BC5, 0 RGBA8); "),
+    EXPECT_NE(topic.find("\n  path tracing: off (renderer.path_tracing)\n  memory: 1 asset, streams 0.0 MB, textures "
+                         "0.0 MB (0 BC7, 0 BC5, 0 RGBA8); "),
               std::string::npos)
         << topic;
     EXPECT_NE(topic.find("\n    model 1: streams 0.0 MB, textures 0.0 MB\n"), std::string::npos) << topic;
