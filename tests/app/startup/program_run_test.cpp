@@ -753,8 +753,8 @@ TEST(ProgramRunTest, TheDemosRaceOnItsWorldTakesItsGroundAndCityAndDrawsTheirSha
                                 " --image " QV_DEMO_DISC " --user-dir " + temp.path("user") + " 2>&1";
     int exit = -1;
     const std::string printed = commandOutput(command, exit);
-    for (const char* name :
-         {"ground uploads", "shadow cascades drawn", "patch draws", "foliage draws", "city uploads"}) {
+    for (const char* name : {"ground uploads", "shadow cascades drawn", "patch draws", "foliage draws", "city uploads",
+                             "tree mesh vertices a model"}) {
         const std::size_t at = printed.find(std::string("\n") + name + " ");
         ASSERT_NE(at, std::string::npos) << name << "\n" << printed;
         EXPECT_GT(std::strtod(printed.c_str() + at + std::strlen(name) + 2, nullptr), 0.0) << name << "\n" << printed;
