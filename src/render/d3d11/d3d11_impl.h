@@ -30,6 +30,7 @@
 #include "render/present/present_timings.h"
 #include "render/present/present_window.h"
 #include "render/present/scale_fit.h"
+#include "render/reports/resolve_records.h"
 #include "render/shaders/shader_log.h"
 #include "render/sky/sun_show.h"
 #include "world/atmosphere/atmo_gpu.h"
@@ -319,6 +320,8 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     DisplayMap frameMap;
     // The scene-depth pass and the views its depth was drawn under.
     SceneDepthPass sceneDepth;
+    // Where each resolve of the world's depth went, for the depth probe and dump.
+    ResolveRecords depthResolves;
     InsetView insetView{&scene.ledger};
 
     // The physical sky's tables, made on the first frame that wants them and rendered again

@@ -189,9 +189,9 @@ ModelPassRecord modelPassRecord(const D3D11ModelPass& pass)
 
 std::string modelTopic(const D3D11Renderer::Impl& backend)
 {
-    // The frame keeps no list of its resolved insets here, so the insets text is empty.
     const ModelPassRecord record = modelPassRecord(backend.modelPass);
-    return modelPassReport(record) + modelEffectsLine(record) + insetsStatus(InsetSky{}, backend.insetStatus);
+    return modelPassReport(record) + modelEffectsLine(record) +
+           insetsStatus(insetSky(backend.scene), backend.insetStatus);
 }
 
 InfoWordSources sharedSources(D3D11Renderer::Impl& backend)
@@ -263,11 +263,10 @@ std::string rendererInfoCommand(D3D11Renderer::Impl& backend, const std::string&
         float x = 0, y = 0;
         if (std::sscanf(text.c_str() + 6, "%f %f", &x, &y) < 2)
             return "usage: renderer info depth X Y (a VRAM coordinate)\n";
-        // This backend keeps no resolve records of its frames' depth yet.
-        return "no resolved depth yet\n";
+        return depthAtPixel(backend, x, y);
     }
     if (startsWith(text, "streets"))
-        return designedStreetsReport({}, from(text, 7));
+        return designedStreetsReport(designedStreets(backend.scene.terrain.get()), from(text, 7));
     if (startsWith(text, "canopy "))
         return canopyResponses(backend, from(text, 7));
 
@@ -277,7 +276,7 @@ std::string rendererInfoCommand(D3D11Renderer::Impl& backend, const std::string&
     if (startsWith(text, "dumpraw "))
         return dumpRawVram(backend, from(text, 8));
     if (startsWith(text, "dumpdepth "))
-        return "no resolved depth yet: it is made when a frame with a depth buffer draws a world\n";
+        return dumpDepth(backend, from(text, 10));
     if (startsWith(text, "sky"))
         return skyList(text);
     if (startsWith(text, "batches"))

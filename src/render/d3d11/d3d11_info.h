@@ -46,4 +46,9 @@ std::string airCheck(D3D11Renderer::Impl& backend);
 // listing line each; a table not made is listed as none.
 std::string dumpAtmosphereTables(D3D11Renderer::Impl& backend, const std::string& prefix);
 
+// `renderer info depth X Y`: the depth at a console pixel through the newest resolve that
+// held it; `dumpdepth PATH`: the last resolve's depth as a picture.
+std::string depthAtPixel(D3D11Renderer::Impl& backend, float x, float y);
+std::string dumpDepth(D3D11Renderer::Impl& backend, const std::string& path);
+
 } // namespace qv

@@ -278,7 +278,13 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
     plane.readable = b.planes.depth != nullptr;
     plane.samples = std::max(1u, o.msaa);
     plane.note = b.planes.depthStatus;
-    text += depthStatus(&o, DepthResolves{}, plane);
+    DepthResolves resolved;
+    resolved.resolves = b.depthResolves.resolves();
+    if (b.depthResolves.any()) {
+        resolved.cameraConfidence = b.depthResolves.last().camera.known;
+        resolved.camera = b.sceneDepth.camera.label;
+    }
+    text += depthStatus(&o, resolved, plane);
     text += "  " + b.scene.hud.status(0, std::max(1u, o.msaa), b.backWidth, b.backHeight);
     if (!b.hudOverlayReason.empty())
         text += "  hud overlay: " + b.hudOverlayReason + "\n";

@@ -73,9 +73,10 @@ InfoWordSources sharedSources(D3D12Renderer::Impl& backend)
 }
 
 // What the model pass keeps of its last world run and its effects, as the model report reads it.
-ModelPassRecord modelPassRecord(const D3D12ModelPass& pass)
+ModelPassRecord modelPassRecord(const D3D12ModelPass& pass, bool linearWorld)
 {
-    const ModelPassOutcome& world = pass.state().world;
+    const D3D12ModelPassState& state = pass.state();
+    const ModelPassOutcome& world = state.world;
     ModelPassRecord record;
     record.asked = world.drew || !world.reason.empty();
     record.drawn = world.drew;
@@ -95,6 +96,23 @@ ModelPassRecord modelPassRecord(const D3D12ModelPass& pass)
     record.floor = world.floor;
     record.lens = world.lens;
     record.photograph = world.photograph;
+    record.skyCaptures = state.environmentBuilds;
+    record.skyKey = state.environmentKey;
+    // What the frame's own light shades, by the census of the frame's preparation.
+    record.debugView = state.census.debugView;
+    record.opaqueCalls = state.census.calls[0];
+    record.seeThroughCalls = state.census.calls[1];
+    record.firstOpaque = state.census.firstModel[0];
+    record.firstSeeThrough = state.census.firstModel[1];
+    record.linearRadiance = linearWorld;
+    record.samples = uint32_t(std::max(1, state.viewSamples));
+    // The copies on the device, their buffers and textures, and the textures by kind.
+    for (const auto& [serial, copy] : pass.copies().all())
+        record.assets.push_back({copy.name, copy.use.firstBytes, copy.use.secondBytes});
+    record.rgba8 = uint32_t(state.textures.byKind[0]);
+    record.bc7 = uint32_t(state.textures.byKind[1]);
+    record.bc5 = uint32_t(state.textures.byKind[2]);
+    record.warnings = pass.notes().texts();
     const D3D12ModelPass::EffectCounts& effects = pass.effectCounts();
     record.puffs = effects.puffs;
     record.ribbonPieces = effects.ribbons;
@@ -171,19 +189,35 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         return batchListing(batchFrame(*this), first, count);
     }
     if (topic == "model" || topic == "models") {
+        // The pass's report and its smoke and flames, why the main view placed no model, and
+        // the insets with the last one's placement.
+        std::string text;
         if (models) {
-            const ModelPassRecord record = modelPassRecord(*models);
-            return modelPassReport(record) + modelEffectsLine(record) +
-                   insetsStatus(InsetSky{}, models->state().inset.reason);
+            // What it drew, its path tracer, its memory, its refused draws and its warnings.
+            const ModelPassRecord record = modelPassRecord(*models, frameRadiance);
+            text = modelPassDrawnReport(record);
+            if (record.drawn) {
+                text += "  path tracing: " + pathTracerText(models->pathGate(), models->pathPasses().record()) + "\n";
+                text += modelPassMemoryReport(record);
+                const D3D12ModelPassState& state = models->state();
+                if (state.refusedDraws != 0)
+                    text += "  " + std::to_string(state.refusedDraws) + " draws refused: " + state.lastRefusal + "\n";
+                text += modelPassWarnings(record);
+            }
+            text += modelEffectsLine(record);
+        } else {
+            text = modelPass ? modelPass->report() : std::string("  models: no model pass on this backend\n");
         }
-        return modelPass ? modelPass->report() : std::string("  models: no model pass on this backend\n");
+        if (!worldModelsText.empty())
+            text += "  " + worldModelsText + "\n";
+        return text + insetsStatus(insetSky(resolve), insetModelsLine);
     }
     if (startsWith(topic, "ground ") || startsWith(topic, "motorway ")) {
         InfoWordSources sources = sharedSources(*this);
         return sharedInfoWord(topic, sources).value_or(std::string());
     }
     if (startsWith(topic, "streets"))
-        return designedStreetsReport({}, from(topic, 7));
+        return designedStreetsReport(designedStreets(resolve.terrain.get()), from(topic, 7));
     if (topic == "rtdepth" || topic == "rtdepth world" || topic == "rtdepth forest")
         return rayDepthTopic(topic);
     if (startsWith(topic, "modeldump "))

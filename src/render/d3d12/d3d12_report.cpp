@@ -17,8 +17,37 @@
 #include "render/reports/scene_status.h"
 #include "render/reports/small_texts.h"
 #include "render/reports/window_output.h"
+#include "world/ground/terrain_stage.h"
 
 namespace qv {
+
+namespace {
+
+// Why the advanced ground is not drawn: its device objects refused, its upload refused, else
+// the stage's own reason; empty while it is drawn.
+std::string groundNote(const D3D12Renderer::Impl& b)
+{
+    if (!b.terrainReason.empty())
+        return b.terrainReason;
+    if (!b.groundUploadError.empty())
+        return b.groundUploadError;
+    const TerrainStage* stage = b.resolve.terrain.get();
+    return stage ? stage->whyNotDrawn() : "this backend has no terrain stage";
+}
+
+// What became of the forest's CPU assets: refused or failed, being built, or their status.
+std::string treeAssetsText(const D3D12Renderer::Impl& b)
+{
+    if (!b.forestReason.empty())
+        return b.forestReason;
+    if (b.trees.failed)
+        return "forest assets failed: " + b.trees.failure;
+    if (b.trees.ready)
+        return b.trees.assets.status;
+    return b.trees.build.valid() ? "loading on a worker" : "not loaded";
+}
+
+} // namespace
 
 std::string D3D12Renderer::Impl::mainReport()
 {
@@ -106,7 +135,7 @@ std::string D3D12Renderer::Impl::mainReport()
         modernGround.chunks, modernGround.triangles, modernGround.maskChunks, tiles.reason.empty() ? "" : " - ",
         tiles.reason.c_str());
     if (o.terrainMode == TerrainMode::advanced)
-        text += terrain.groundReport(o, terrainReason, groundUploadMs);
+        text += terrain.groundReport(o, groundNote(*this), groundUploadMs, treeAssetsText(*this));
     if (o.sunMode == SunMode::advanced)
         text += sunPostLines(o);
     text += spriteFitsReport(resolve.spriteShapes);
@@ -126,7 +155,18 @@ std::string D3D12Renderer::Impl::mainReport()
                                static_cast<unsigned long long>(exposureMeter.waitsForDue), D3D12ExposureMeter::width,
                                D3D12ExposureMeter::height, 5u, 4u);
     }
-    text += wideViewStatus(WideView{}, ViewRect{}, false, 0, 0, "", aspectNote(o, false));
+    // The view on display: the frame's own picture's map, else the display at the internal
+    // scale.
+    ViewRect view{float(display.x), float(display.y), float(display.width), float(display.height),
+                  float(std::max(1u, o.internalScale))};
+    if (frameDestination.ownPicture) {
+        const DisplayMap& map = frameDestination.pictureMap;
+        view = {map.sourceLeft(), map.sourceTop(), map.sourceWidth(), map.sourceHeight(), map.scaleX};
+    }
+    const bool nativeOnDisplay = resolve.pictures.classifyRect(shown) >= 0;
+    const D3D12PictureTargetSet& own = pictureTargets.set;
+    text += wideViewStatus(resolve.wide, view, nativeOnDisplay, own.width, own.height, own.error,
+                           aspectNote(o, resolve.pictureAsk.asked));
     DepthPlaneDescription plane;
     plane.float32 = planes.depthViewFormat() == DXGI_FORMAT_D32_FLOAT_S8X24_UINT;
     plane.readable = planes.depthPlane.shaderViewSlot != 0;

@@ -91,20 +91,7 @@ Float4 lensBlur(const ModelFrameState& state, const ModelLighting& lighting, con
 ModelPassFeatures modelPassFeatures(const ModelLighting& lighting, const LightingChoice& choice, bool modelsOn,
                                     bool sourceFlag)
 {
-    ModelPassFeatures f{};
-    const bool normalView = lighting.viewMode == 0;
-    f[0] = modelsOn && lighting.viewMode != 7;
-    f[1] = f[0] && (lighting.occlusionA || lighting.occlusionB);
-    f[2] = lighting.switchC;
-    f[3] = lighting.switchC && lighting.studio().secondFlag && normalView;
-    f[4] = sourceFlag && lighting.sourceHandle != nullptr;
-    f[5] = !f[4] && lighting.switchD && choice.kind != LightingKind::atmosphere;
-    f[6] = lighting.floorE && normalView;
-    f[7] = f[6] && lighting.floorF;
-    f[8] = f[4] && modelsOn && lighting.photoValue < 1.0f;
-    f[9] = modelsOn && lighting.photoSwitch;
-    f[kLensFeature] = modelsOn && lighting.fNumber > 0.0f;
-    return f;
+    return lighting.passFlags(modelsOn, sourceFlag, choice.kind, lighting.studio().secondFlag);
 }
 
 void modelFrameConstants(const ModelFrameState& state, const LightingChoice& choice, const ModelPassFeatures& features,

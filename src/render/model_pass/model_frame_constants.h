@@ -11,11 +11,9 @@
 
 namespace qv {
 
-// The pass's feature flags, in the shaders' order; the last one turns on the lens blur.
-using ModelPassFeatures = std::array<bool, 11>;
-constexpr size_t kLensFeature = 10;
-
-// modelsOn: the pass draws models; sourceFlag: the frame offers the settings' source.
+// ModelLighting::passFlags under the choice's kind and the look's own studio, as the
+// Direct3D 11 model steps still ask for them. modelsOn: the pass draws models; sourceFlag:
+// the frame offers the settings' source.
 ModelPassFeatures modelPassFeatures(const ModelLighting& lighting, const LightingChoice& choice, bool modelsOn,
                                     bool sourceFlag);
 

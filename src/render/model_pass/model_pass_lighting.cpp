@@ -10,6 +10,25 @@ const ModelStudio& ModelLighting::studio() const
     return frameStudio.boxes.empty() ? defaultStudio() : frameStudio;
 }
 
+ModelPassFeatures ModelLighting::passFlags(bool depth, bool photograph, LightingKind backdrop,
+                                           bool floorReflection) const
+{
+    ModelPassFeatures f{};
+    const bool normalView = viewMode == 0;
+    f[0] = depth && viewMode != 7;
+    f[1] = f[0] && (occlusionA || occlusionB);
+    f[2] = switchC;
+    f[3] = switchC && floorReflection && normalView;
+    f[4] = photograph && sourceHandle != nullptr;
+    f[5] = !f[4] && switchD && backdrop != LightingKind::atmosphere;
+    f[6] = floorE && normalView;
+    f[7] = f[6] && floorF;
+    f[8] = f[4] && depth && photoValue < 1.0f;
+    f[9] = depth && photoSwitch;
+    f[kLensFeature] = depth && fNumber > 0.0f;
+    return f;
+}
+
 LightingChoice LightingChoice::choose(LightingKind settingsKind, bool atmosphere, float frameExposure,
                                       float skyExposure)
 {

@@ -14,6 +14,12 @@ namespace qv {
 
 enum class LightingKind : uint8_t { atmosphere = 0, studio = 1, furnace = 2 };
 
+// The pass's eleven look flags, in the shaders' order: depth drawn, occlusion wanted, floor
+// wanted, floor reflected, photograph behind, model backdrop, exhausts, exhaust haze,
+// photograph over, edges, and last the lens blur.
+using ModelPassFeatures = std::array<bool, 11>;
+constexpr size_t kLensFeature = 10;
+
 struct PointLight {
     std::array<double, 3> position{}; // world units
     float range = 0.0f;
@@ -23,6 +29,10 @@ struct PointLight {
 struct ModelLighting {
     // The studio to light by: the frame's own when it has boxes, else the "neutral" one.
     const ModelStudio& studio() const;
+    // The look flags of a frame: whether it has a depth target with a shader view, whether
+    // the pass holds the photograph's texture, the backdrop kind the frame's lighting chose
+    // and whether the lighting environment reflects the floor.
+    ModelPassFeatures passFlags(bool depth, bool photograph, LightingKind backdrop, bool floorReflection) const;
 
     // The kind the settings ask for.
     LightingKind kind = LightingKind::atmosphere;
@@ -53,7 +63,7 @@ struct ModelLighting {
     // marked for that.
     bool consoleLightSkipsWithAtmosphere = true;
 
-    // Feature switches read by modelPassFeatures.
+    // Feature switches read by passFlags.
     bool switchC = false;
     const void* sourceHandle = nullptr;
     std::string photographName; // the photograph the handle names, for the reports

@@ -30,15 +30,17 @@ FrameCamera frameCamera(const PassCamera& pass)
 
 std::string consoleFrameReport(const SceneResolve& scene)
 {
-    if (scene.stage.source != StageSource::gameFrame)
-        return frameReport(scene.stage);
+    // A frame built from the console's has the cameras the frame builder found; any frame
+    // has the models the scene placed.
     StageFrame stage = scene.stage;
-    stage.cameras.clear();
-    for (const PassCamera& pass : scene.world.cameras)
-        stage.cameras.push_back(frameCamera(pass));
-    stage.captureDepth = scene.world.captureDepth;
-    if (stage.cameras.empty() && !scene.world.cameraText.empty())
-        stage.missing(StagePart::cameras) = scene.world.cameraText.c_str();
+    if (stage.source == StageSource::gameFrame) {
+        stage.cameras.clear();
+        for (const PassCamera& pass : scene.world.cameras)
+            stage.cameras.push_back(frameCamera(pass));
+        stage.captureDepth = scene.world.captureDepth;
+        if (stage.cameras.empty() && !scene.world.cameraText.empty())
+            stage.missing(StagePart::cameras) = scene.world.cameraText.c_str();
+    }
     std::vector<ReportedModel> models;
     if (scene.objectModels)
         for (const FramePlacedModel& placed : scene.objectModels->placed) {

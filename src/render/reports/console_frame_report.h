@@ -1,7 +1,7 @@
 #pragma once
-// The stage lines of a frame built from the console's: the stage record with the console
-// frame's own cameras and the models it placed, which a stage record of a game frame does
-// not hold itself.
+// The stage lines of the frame the scene resolve holds: the stage record with the models the
+// scene placed, which the record does not hold itself, and for a frame built from the
+// console's the frame builder's own cameras.
 
 #include <string>
 

@@ -197,7 +197,7 @@ std::string frameReport(const StageFrame& stage, const std::vector<ReportedModel
     if (models.empty())
         text += absent(stage, StagePart::models, "models", "nothing placed a model in this world");
     for (const ReportedModel& model : models)
-        text += formatCut(200, "  model: %s at %.1f,%.1f,%.1f, scale %.3f, level %d%s%s\n",
+        text += formatCut(200, "  model: %s at %.1f,%.1f,%.1f, %.3f units a metre, level %d%s%s\n",
                           model.name.empty() ? "(no asset)" : model.name.c_str(), model.position[0], model.position[1],
                           model.position[2], double(model.scale), model.level,
                           model.fadeLevel >= 0 ? formatText(" fading to %d", model.fadeLevel).c_str() : "",

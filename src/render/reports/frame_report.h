@@ -15,7 +15,7 @@ struct StageFrame;
 struct ReportedModel {
     std::string name; // empty: it has no asset either
     std::array<double, 3> position{};
-    float scale = 1.0f;
+    float scale = 1.0f; // its placement's scale: world units a metre of the model
     int32_t level = 0;
     int32_t fadeLevel = -1; // negative: no cross-fade
     bool hasAsset = false;

@@ -142,8 +142,9 @@ std::string groundAtPointReport(const TerrainStage* stage, float x, float z)
         if (cell < city->cellKind.size())
             designedKind = city->cellKind[cell];
     }
-    // This ground keeps no town buffer and no city edge presence map: both read as absent.
-    const float openHere = -1, openCentre = -1, presence = -1;
+    const float openHere = stage->townOpenAt(fx, fz);
+    const float openCentre = stage->townOpenAt(float(cx) + 0.5f, float(cz) + 0.5f);
+    const float presence = stage->cityEdgePresenceAt(x, z);
     const bool rimRule = stage->city && kind != 0 && cityKind < 0 && (flags & 1) != 0 && openCentre > 0.5f;
 
     float forest[4] = {-1, -1, -1, -1}, bare[4] = {-1, -1, -1, -1};

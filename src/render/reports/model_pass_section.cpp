@@ -27,6 +27,23 @@ constexpr double kIdlePaintsMb = 256;
 
 std::string modelPassReport(const ModelPassRecord& p)
 {
+    std::string text = modelPassDrawnReport(p);
+    if (!p.drawn)
+        return text;
+    text += modelPassMemoryReport(p);
+    return text + modelPassWarnings(p);
+}
+
+std::string modelPassWarnings(const ModelPassRecord& p)
+{
+    std::string text;
+    for (const std::string& warning : p.warnings)
+        text += "  warning: " + warning + "\n";
+    return text;
+}
+
+std::string modelPassDrawnReport(const ModelPassRecord& p)
+{
     if (!p.asked)
         return "model pass: not yet asked to draw anything\n";
     if (!p.drawn)
@@ -57,9 +74,6 @@ std::string modelPassReport(const ModelPassRecord& p)
                       p.linearRadiance ? "linear radiance into the HDR world"
                                        : "display values into the mirror (no linear world)",
                       p.samples, plural(p.samples));
-    text += modelPassMemoryReport(p);
-    for (const std::string& warning : p.warnings)
-        text += "  warning: " + warning + "\n";
     return text;
 }
 

@@ -48,6 +48,10 @@ struct ModelPassRecord {
 
 // Every line with its line feed; a pass never asked, or one that cannot draw, says only so.
 std::string modelPassReport(const ModelPassRecord& pass);
+// Its parts: what it drew, lit, shaded and wrote (or that it was never asked, or cannot
+// draw), and a line per warning.
+std::string modelPassDrawnReport(const ModelPassRecord& pass);
+std::string modelPassWarnings(const ModelPassRecord& pass);
 // The memory line and a line per asset on the device.
 std::string modelPassMemoryReport(const ModelPassRecord& pass);
 // "  smoke and flames: ..." with its line feed.

@@ -4,6 +4,7 @@
 // plane that took it and how console pixels land on that plane's pixels. The depth probe
 // and the depth dump of `renderer info` read them, newest first.
 
+#include "render/pass_prep/view_rows.h"
 #include "render/reports/depth_pictures.h"
 
 #include <array>
@@ -11,6 +12,8 @@
 #include <cstdint>
 
 namespace qv {
+
+struct DisplayMap;
 
 struct ResolveRecord {
     int32_t rect[4] = {};  // x0, y0, x1, y1 in console video memory, x1 and y1 exclusive
@@ -30,6 +33,10 @@ public:
     void note(const ResolveRecord& record, const std::array<float, 4>& area);
     // The newest record whose rectangle holds the rectangle, or none.
     const ResolveRecord* holding(const int32_t rect[4]) const;
+    // The newest record holding console pixel (x, y) of video memory, else for a pixel in the
+    // margins of a wide picture on display (`shown`, its rectangle) the one that holds the
+    // display; px and py the pixel it is read at. None when no record holds it.
+    const ResolveRecord* atPixel(float x, float y, const int32_t shown[4], int64_t& px, int64_t& py) const;
 
     bool any() const { return count_ > 0; }
     uint64_t resolves() const { return resolves_; }
@@ -43,6 +50,13 @@ private:
     uint64_t resolves_ = 0;
     std::array<float, 4> lastArea_{};
 };
+
+// The record of a resolve over `rect` (console pixels) through the frame's map into the
+// plane of picture slot `picture` (-1 the backend's own), with the view rows it drew with;
+// the focal length is kept only when the camera had a lens, and `placed` tells whether the
+// camera's position was known.
+ResolveRecord depthResolveRecord(const DisplayMap& map, const int32_t rect[4], int32_t picture, const ViewRows& rows,
+                                 bool lens, double metresPerUnit, bool placed);
 
 // The plane pixel of console pixel (x, y) through the record: floor((x + 0.5 - origin) × scale)
 // on each axis, in double precision.

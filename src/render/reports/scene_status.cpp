@@ -1,6 +1,7 @@
 #include "render/reports/scene_status.h"
 
 #include "base/format_text.h"
+#include "render/frame/scene_resolve.h"
 #include "render/frame/wide_view.h"
 #include "world/options/renderer_options.h"
 
@@ -48,6 +49,17 @@ std::string insetsStatus(const InsetSky& sky, const std::string& lastInset)
                               ? "the backdrop's colour (the frame's sky is drawn through its own camera alone)"
                               : "the backdrop's colour";
     return "  insets: " + count + ", the last " + lastInset + "; their sky " + skyText + "\n";
+}
+
+InsetSky insetSky(const SceneResolve& scene)
+{
+    InsetSky sky;
+    sky.insets = scene.stage.insets.size();
+    sky.backendDraws = scene.caps.insets != 0;
+    sky.domeTest = scene.skyDomeShown();
+    sky.bandTest = scene.skyLayersShown();
+    sky.atmosphereDrawsSky = scene.atmosphere.ready() && scene.atmosphere.drawEnabled;
+    return sky;
 }
 
 const char* modeName(int mode)

@@ -1,6 +1,8 @@
 #include "render/reports/streets_report.h"
 
 #include "base/format_text.h"
+#include "world/city/plan/city_set.h"
+#include "world/ground/terrain_stage.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,6 +34,22 @@ std::string designedStreetsReport(const std::vector<StreetSegment>& segments, co
     return formatText("designed streets: %u segments in all, %u matching, %u shown\n", unsigned(segments.size()),
                       matching, shown) +
            lines;
+}
+
+std::vector<StreetSegment> designedStreets(const TerrainStage* stage)
+{
+    std::vector<StreetSegment> segments;
+    if (!stage)
+        return segments;
+    const std::vector<float>& pieces = stage->design.roadNet.pieces;
+    const float units = stage->city && stage->city->units > 0 ? stage->city->units : 1.0f;
+    segments.resize(pieces.size() / kRoadPieceValues);
+    for (size_t i = 0; i < segments.size(); ++i) {
+        std::copy_n(pieces.begin() + std::ptrdiff_t(i * kRoadPieceValues), kRoadPieceValues, segments[i].begin());
+        for (size_t end = 0; end < 4; ++end)
+            segments[i][end] *= units;
+    }
+    return segments;
 }
 
 } // namespace qv

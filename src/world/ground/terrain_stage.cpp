@@ -6,6 +6,7 @@
 #include "world/ground/settings_digest.h"
 #include "world/ground/terrain_build_steps.h"
 #include "world/options/renderer_options.h"
+#include "world/terrain/byte_grid.h"
 
 #include <algorithm>
 #include <bit>
@@ -533,6 +534,29 @@ bool TerrainStage::busyReason(std::string* reason) const
         return say(text, true);
     }
     return false;
+}
+
+float TerrainStage::townOpenAt(float cellX, float cellZ) const
+{
+    const uint32_t perCell = ground ? ground->forestTexelsPerCell : 0;
+    return sampleByteGrid(border.meadow, perCell, int32_t(border.meadowAcross), int32_t(border.meadowDown), cellX,
+                          cellZ);
+}
+
+float TerrainStage::cityEdgePresenceAt(float x, float z) const
+{
+    if (!meadow.hasEdgeField())
+        return -1.0f;
+    // Truncated toward zero; a point past the 32-bit range, or not a number, is off the field.
+    const float across = (x - meadow.originX) * meadow.zoneTexelsPerUnit;
+    const float down = (z - meadow.originZ) * meadow.zoneTexelsPerUnit;
+    if (!(std::fabs(across) < 2e9f && std::fabs(down) < 2e9f))
+        return -1.0f;
+    const int32_t column = int32_t(across), row = int32_t(down);
+    if (column < 0 || row < 0 || uint32_t(column) >= meadow.zoneAcross || uint32_t(row) >= meadow.zoneDown)
+        return -1.0f;
+    const size_t texel = size_t(row) * meadow.zoneAcross + size_t(column);
+    return float(meadow.urban[texel * 2]) / 255.0f;
 }
 
 const char* TerrainStage::whyNotDrawn() const

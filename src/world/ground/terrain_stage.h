@@ -143,6 +143,11 @@ public:
     // stage next changes.
     [[nodiscard]] const char* whyNotDrawn() const;
     [[nodiscard]] bool groundDrawable() const { return *whyNotDrawn() == '\0'; }
+    // How far the town's buffer holds the ground open at a point in cells, 0 to 1, read from
+    // the border's open mask at the forest map's texels a cell; -1 without a mask.
+    [[nodiscard]] float townOpenAt(float cellX, float cellZ) const;
+    // The city's edge presence under a point in units, 0 to 1; -1 off its field or without one.
+    [[nodiscard]] float cityEdgePresenceAt(float x, float z) const;
     // The city may be drawn this frame: asked for, allowed, not given up, built and ready.
     [[nodiscard]] bool cityDrawable() const;
     // The ground heights over a square of map cells, widened by the detail and canopy margins.

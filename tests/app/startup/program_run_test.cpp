@@ -755,7 +755,7 @@ TEST(ProgramRunTest, TheDemosRaceOnItsWorldDrawsItsGroundIntoThePictureAndItsSha
     int exit = -1;
     const std::string printed = commandOutput(command, exit);
     for (const char* name : {"ground uploads", "ground frames drawn", "shadow cascades drawn", "patch draws",
-                             "foliage draws", "city building draws"}) {
+                             "foliage draws", "city uploads", "city building draws", "tree mesh vertices a model"}) {
         const std::size_t at = printed.find(std::string("\n") + name + " ");
         ASSERT_NE(at, std::string::npos) << name << "\n" << printed;
         EXPECT_GT(std::strtod(printed.c_str() + at + std::strlen(name) + 2, nullptr), 0.0) << name << "\n" << printed;

@@ -3,6 +3,7 @@
 // view rows it was drawn with kept in the inset view, and the cases that draw nothing.
 #include "render/d3d11/d3d11_impl.h"
 #include "renderer_fixture.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,7 @@ TEST_F(D3D11SceneDepthTest, ResolvesThePlanesDepthInsideTheScissor)
         impl.insetView.depthRect = {0, 0, 320, 240};
         impl.insetView.asked = true;
         impl.scene.ledger.open({0, 0, 320, 240}, false, true, 7);
+        EXPECT_EQ(renderer->info("depth 100 50"), "no resolved depth yet\n");
         ASSERT_TRUE(impl.drawSceneDepth());
         EXPECT_FALSE(impl.drawSceneDepth()) << "once a frame";
 
@@ -121,6 +123,28 @@ TEST_F(D3D11SceneDepthTest, ResolvesThePlanesDepthInsideTheScissor)
         EXPECT_EQ(impl.insetView.lastId(), 0u);
         ASSERT_EQ(impl.insetView.kept().size(), 1u);
         EXPECT_EQ(impl.insetView.kept()[0].world, impl.scene.ledger.currentWorld);
+
+        // The depth topic reads the resolve back at a console pixel through its record: the
+        // plane's texel under the pixel's centre at twice its scale, the view from the rows it was drawn with.
+        const std::string probe = renderer->info("depth 100 50");
+        EXPECT_EQ(probe.rfind(c.samples == 1 ? "depth at 100.0,50.0 (target 201,101): 0.25; view z 0.250 units; "
+                                               "distance 0.265 units = 0.27 m\n  world "
+                                             : "depth at 100.0,50.0 (target 201,101): 0.5; view z 0.125 units; "
+                                               "distance 0.133 units = 0.13 m\n  world ",
+                              0),
+                  0u)
+            << probe;
+        EXPECT_EQ(renderer->info("depth 5 5"), "no resolved rectangle holds that pixel (a VRAM coordinate, or one in "
+                                               "the margins of a wide picture on display)\n");
+        test::TempFolder folder("d3d11_dumpdepth");
+        const std::string path = folder / "depth.png";
+        const std::string dumped = renderer->info("dumpdepth " + path);
+        EXPECT_EQ(dumped.rfind("wrote " + path + " (640x480, the rectangle last drawn); 307200 pixels hold a depth", 0),
+                  0u)
+            << dumped;
+        EXPECT_TRUE(std::filesystem::exists(path));
+        EXPECT_NE(renderer->info("").find("; resolved 1 times, the camera known (the ground's camera)"),
+                  std::string::npos);
     }
 }
 

@@ -118,6 +118,29 @@ TEST_F(D3D12CityFolderFrameTest, TheFoldersCityStandsInTheGroundsPicture)
               std::string::npos)
         << report;
 
+    // The streets topic lists the design's road net, the pieces the ground paints its
+    // streets from, with their ends in metres.
+    const std::vector<float>& pieces = stage.design.roadNet.pieces;
+    const size_t streets = pieces.size() / 12;
+    ASSERT_GT(streets, 0u);
+    const std::string listed = renderer->info("streets");
+    const std::string all = std::to_string(streets);
+    EXPECT_EQ(listed.rfind("designed streets: " + all + " segments in all, " + all + " matching, " +
+                               std::to_string(std::min<size_t>(streets, 400)) + " shown\n",
+                           0),
+              0u)
+        << listed;
+    char first[160];
+    const float units = stage.city->units;
+    std::snprintf(first, sizeof first, "\n  0 type %d half %.1f m: %.0f %.0f -> %.0f %.0f\n", int(pieces[5]),
+                  double(pieces[4]), double(pieces[0] * units), double(pieces[1] * units), double(pieces[2] * units),
+                  double(pieces[3] * units));
+    EXPECT_NE(listed.find(first), std::string::npos) << listed;
+    size_t designLines = 0; // the design lines' pieces, of type 5
+    for (size_t i = 0; i < streets; ++i)
+        designLines += pieces[i * 12 + 5] == 5.0f ? 1 : 0;
+    EXPECT_NE(renderer->info("streets 5").find(", " + std::to_string(designLines) + " matching, "), std::string::npos);
+
     // The same frame with the city's draws switched off, the ground and its city fields as
     // they were: the city's pixels (the motorway, its bridge and the stadium) are the ones
     // that differ, on the land and the sea below the horizon, none in the sky.

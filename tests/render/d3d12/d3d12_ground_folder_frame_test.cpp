@@ -152,6 +152,25 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
                   "land, 0 with no water, 0 far without holes), 1 building draws, 20 foliage draws indirect (0 "
                   "cells, 0 candidates culled, arena by arrival), 14 mask-bit draws; 1 frames drawn, 3 cascades "
                   "drawn");
+    // The tree meshes' lines read the forest the frame drew with: its assets' status, its
+    // two lighting volumes and each draw role's part of the mesh.
+    const size_t meshes = report.find("    the tree meshes: four draw roles sharing two physical meshes:\n");
+    ASSERT_NE(meshes, std::string::npos) << report;
+    const std::string meshLines = report.substr(meshes, report.find("\n    stages: ", meshes) - meshes);
+    ASSERT_FALSE(impl.trees.assets.status.empty());
+    EXPECT_NE(meshLines.find("\n      CPU assets: " + impl.trees.assets.status + "\n"), std::string::npos) << meshLines;
+    EXPECT_NE(meshLines.find("\n      baked lighting: uploaded, 32x48x32 probes/model, six directions; sky occlusion "),
+              std::string::npos)
+        << meshLines;
+    const ForestMeshInfo& mesh = impl.forest.info;
+    for (uint32_t role = 0; role < 4; ++role) {
+        EXPECT_GT(mesh[4 + role], 0u) << "role " << role;
+        const std::string line = "\n      draw role " + std::to_string(role) + ": " + std::to_string(mesh[4 + role]) +
+                                 " vertices per model, base vertex " + std::to_string(mesh[role]) + "; indices bark " +
+                                 std::to_string(mesh[8 + role]) + " (twigs from " + std::to_string(mesh[16 + role]) +
+                                 ") + leaf " + std::to_string(mesh[12 + role]) + "; cards ";
+        EXPECT_NE(meshLines.find(line), std::string::npos) << meshLines;
+    }
     EXPECT_GT(impl.terrain.counts.foliageColour, 0u);
     EXPECT_EQ(impl.terrain.buildingInstances, impl.resolve.terrain->buildingCellsInView.size())
         << "each building in view one instance of the buildings' draws";
@@ -249,12 +268,13 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     // The main report reads the variants' frame's own counts; a frame drawn with the
     // programs off counts no shading parts, since every group then reads as needing all.
     const std::string variedReport = renderer->info("");
-    char shadedText[160];
+    char shadedText[200];
     std::snprintf(shadedText, sizeof shadedText,
                   "patch draws (%u past the near detail, %u with no made ground, %u with no bare land, %u with no "
-                  "water, %u far without holes)",
+                  "water, %u far without holes%s)",
                   unsigned(shaded.beyondGroups), unsigned(shaded.noMadeGroups), unsigned(shaded.noBareGroups),
-                  unsigned(shaded.noWaterGroups), unsigned(shaded.holelessGroups));
+                  unsigned(shaded.noWaterGroups), unsigned(shaded.holelessGroups),
+                  shaded.withoutCity ? "; all without the city's branches" : "");
     EXPECT_NE(variedReport.find(shadedText), std::string::npos) << variedReport;
     options.terrainPatchPrograms = false;
     impl.planes.setOptions(options);
@@ -389,6 +409,15 @@ TEST_F(D3D12GroundFolderFrameTest, TheGroundsUploadAndReadinessSayWhyNot)
     static_cast<void>(::testing::internal::GetCapturedStdout());
     EXPECT_EQ(impl.groundUploadError, "no built ground to upload");
     EXPECT_FALSE(impl.terrain.onDevice);
+    // The main report's ground line says why the ground is not drawn.
+    const auto groundLine = [&] {
+        const std::string report = renderer->info("");
+        const size_t at = report.find("  terrain gpu: ");
+        return at == std::string::npos ? report : report.substr(at, report.find('\n', at) - at);
+    };
+    const std::string missing = groundLine();
+    EXPECT_NE(missing.find("; 0 frames drawn, 0 cascades drawn - no built ground to upload"), std::string::npos)
+        << missing;
     TempFolder folder("d3d12_ground_refused");
     std::string error;
     ASSERT_TRUE(putGeneratedGround(folder / "ground", stage, error)) << error;
@@ -400,6 +429,8 @@ TEST_F(D3D12GroundFolderFrameTest, TheGroundsUploadAndReadinessSayWhyNot)
     EXPECT_NE(printed.find("d3d12: the ground was not uploaded: the height texture was refused: "), std::string::npos)
         << printed;
     EXPECT_FALSE(impl.terrain.onDevice);
+    const std::string refused = groundLine();
+    EXPECT_NE(refused.find(" cascades drawn - the height texture was refused: "), std::string::npos) << refused;
     // Nothing on the device, nothing to patch.
     impl.refreshGround({});
     EXPECT_EQ(impl.groundPatches.patches, 0u);

@@ -405,7 +405,10 @@ TEST_F(D3D12GroundLayerPartsTest, AnUploadRestartsTheStandCaptureAndKeepsItsCoun
     EXPECT_TRUE(std::regex_match(terrain().uploadLine, line)) << terrain().uploadLine;
 
     // The report reads the sizes and the line the upload kept.
-    const std::string report = terrain().groundReport(impl().planes.options(), "", 0.0);
+    RendererOptions options = impl().planes.options();
+    options.terrainMode = TerrainMode::advanced;
+    impl().planes.setOptions(options);
+    const std::string report = impl().mainReport();
     const std::string sizes = "(heights " + std::to_string(ground.heightsAcross) + "x" +
                               std::to_string(ground.heightsDown) + ", colour " + std::to_string(ground.texelsAcross) +
                               "x" + std::to_string(ground.texelsDown) + ", " +

@@ -237,6 +237,21 @@ TEST_F(D3D12InfoTest, TheMainReportsWideViewAndDepthLinesFollowTheOptions)
     EXPECT_NE(report.find("(factor 1.0000) (modern.aspect: the value in the settings is not one this build knows); "),
               std::string::npos)
         << report;
+    // The wide view's line reads the scene's wide view and the display the frame shows.
+    D3D12Renderer::Impl& impl = renderer->impl();
+    impl.display.x = 0;
+    impl.display.y = 256;
+    impl.display.width = 320;
+    impl.display.height = 240;
+    impl.resolve.wide.hostAsks = true;
+    impl.resolve.wide.factor = 1.25f;
+    impl.resolve.wide.wideFrames = 7;
+    const std::string wide = renderer->info("");
+    EXPECT_NE(wide.find("\n  wide view: host asks (factor 1.2500) (modern.aspect: the value in the settings is not one "
+                        "this build knows); last frame 4:3; on display the mirror; native targets 0x0; view x "
+                        "0.0..320.0 y 256.0..496.0 (1.000 px/unit); 7 frames wide, "),
+              std::string::npos)
+        << wide;
     // With modern.depth a frame has one depth pass more than its mid-frame clears.
     renderer->impl().builder.depthClears = 2;
     EXPECT_NE(renderer->info("").find("\n    depth passes: the last frame 3 (cleared 2 times mid-frame); "),

@@ -332,9 +332,7 @@ TEST(ModelFrameConstantsTest, FeatureFlags)
     for (const Case& c : cases) {
         ModelLighting lighting;
         c.set(lighting);
-        LightingChoice choice;
-        choice.kind = c.kind;
-        const ModelPassFeatures f = modelPassFeatures(lighting, choice, c.modelsOn, c.sourceFlag);
+        const ModelPassFeatures f = lighting.passFlags(c.modelsOn, c.sourceFlag, c.kind, lighting.studio().secondFlag);
         std::string got;
         for (bool flag : f)
             got += flag ? '1' : '0';
@@ -345,15 +343,24 @@ TEST(ModelFrameConstantsTest, FeatureFlags)
     lighting.sourceHandle = &handle;
     lighting.switchD = true;
     lighting.photoValue = 0.5f;
+    const auto flags = [](const ModelPassFeatures& f) {
+        std::string text;
+        for (bool flag : f)
+            text += flag ? '1' : '0';
+        return text;
+    };
+    EXPECT_EQ(flags(lighting.passFlags(true, true, LightingKind::studio, true)), "10001000100");
+    EXPECT_EQ(flags(lighting.passFlags(true, false, LightingKind::studio, true)), "10000100000");
+    // The floor is reflected only when the lighting environment reflects it; the forwarding
+    // for the Direct3D 11 model steps takes the look's studio and the choice's kind.
+    lighting = ModelLighting{};
+    lighting.switchC = true;
+    EXPECT_EQ(flags(lighting.passFlags(false, false, LightingKind::studio, false)), "00100000000");
     LightingChoice choice;
-    std::string got;
-    for (bool flag : modelPassFeatures(lighting, choice, true, true))
-        got += flag ? '1' : '0';
-    EXPECT_EQ(got, "10001000100");
-    got.clear();
-    for (bool flag : modelPassFeatures(lighting, choice, true, false))
-        got += flag ? '1' : '0';
-    EXPECT_EQ(got, "10000100000");
+    choice.kind = LightingKind::furnace;
+    lighting.switchD = true;
+    EXPECT_EQ(modelPassFeatures(lighting, choice, true, false),
+              lighting.passFlags(true, false, LightingKind::furnace, lighting.studio().secondFlag));
 }
 
 } // namespace

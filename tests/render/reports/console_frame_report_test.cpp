@@ -1,5 +1,6 @@
 // The stage lines of a frame built from the console's: its own cameras and the models it
-// placed, in place of the stage record's, which a game frame leaves empty.
+// placed, in place of the stage record's, which a game frame leaves empty; any other frame
+// keeps its record's cameras and lists the models placed.
 #include "render/reports/console_frame_report.h"
 
 #include "render/capture/pass_camera.h"
@@ -50,16 +51,19 @@ TEST(ConsoleFrameReportTest, AGameFrameNamesItsOwnCamerasAndPlacedModels)
     EXPECT_NE(text.find("\n  cameras: 2 at capture depth 2, the first with a position at 700.0,-40.0,-250.0\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("\n  model: car at 700.0,0.0,12.5, scale 2.000, level 0\n"
-                        "  model: (no asset) at 0.0,0.0,0.0, scale 1.000, level 0 fading to 1 - no asset, so nothing "
-                        "is drawn\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("\n  model: car at 700.0,0.0,12.5, 2.000 units a metre, level 0\n"
+                  "  model: (no asset) at 0.0,0.0,0.0, 1.000 units a metre, level 0 fading to 1 - no asset, so nothing "
+                  "is drawn\n"),
+        std::string::npos)
         << text;
 
-    // A stage folder's record is its own.
+    // A stage folder's record keeps its own cameras, and lists the models the scene placed.
     scene.stage.source = StageSource::stageFolder;
-    EXPECT_NE(consoleFrameReport(scene).find("\n  cameras: 0 - nothing can be drawn from this frame\n"),
-              std::string::npos);
+    text = consoleFrameReport(scene);
+    EXPECT_NE(text.find("\n  cameras: 0 - nothing can be drawn from this frame\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n  model: car at 700.0,0.0,12.5, 2.000 units a metre, level 0\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("nothing placed a model"), std::string::npos) << text;
 }
 
 } // namespace

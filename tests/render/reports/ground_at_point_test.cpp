@@ -113,6 +113,47 @@ TEST(GroundAtPointTest, TheCitysBuildingsWithin25Metres)
     EXPECT_TRUE(groundAtPointReport(&stage, 50, 150).ends_with("  no building of the city's within 25 m\n"));
 }
 
+TEST(GroundAtPointTest, TheTownsBufferAndTheCitysEdgeAndTheRimsRule)
+{
+    TerrainStage stage{TerrainStageTasks{}};
+    test::makeSmallGround(stage);
+    // The open mask at two texels a cell: the point 20, 120 lies in texel (4, 6), its cell's
+    // centre in (5, 7).
+    stage.ground->forestTexelsPerCell = 2;
+    stage.border.meadowAcross = stage.border.meadowDown = 8;
+    stage.border.meadow.assign(64, 0);
+    stage.border.meadow[6 * 8 + 4] = 51;
+    stage.border.meadow[7 * 8 + 5] = 204;
+    // The city's edge field from -100, -200 at two texels a cell: the point in texel (2, 6).
+    GroundMeadow& edge = stage.meadow;
+    edge.originX = -100;
+    edge.originZ = -200;
+    edge.zoneTexelsPerUnit = 0.02f;
+    edge.zoneAcross = edge.zoneDown = 8;
+    edge.urban.assign(128, 0);
+    edge.urban[(6 * 8 + 2) * 2] = 153;
+    edge.urban[(6 * 8 + 2) * 2 + 1] = 255; // the intensity, not read
+    const auto part = [&stage](float x, float z) {
+        const std::string text = groundAtPointReport(&stage, x, z);
+        const size_t from = text.find("; town open ");
+        return text.substr(from, text.find("; texel ") - from);
+    };
+    EXPECT_EQ(part(20, 120), "; town open 0.20 here, 0.80 at the cell's centre; city edge presence 0.60; the rim's "
+                             "rule does not apply");
+    // With a city whose kinds leave the cell's kind out, the built ground the buffer holds
+    // open is taken for grass; off the edge field the presence reads none.
+    auto city = std::make_unique<CitySet>();
+    city->kindMap = {-1, -1, -1};
+    stage.city = std::move(city);
+    EXPECT_EQ(part(20, 120), "; town open 0.20 here, 0.80 at the cell's centre; city edge presence 0.60; the rim's "
+                             "rule takes its made ground for grass");
+    EXPECT_EQ(part(-150, -150), "; town open 0.00 here, 0.00 at the cell's centre; city edge presence -1.00; the "
+                                "rim's rule does not apply");
+    stage.border.meadow[7 * 8 + 5] = 127; // not above half open
+    EXPECT_EQ(part(20, 120), "; town open 0.20 here, 0.50 at the cell's centre; city edge presence 0.60; the rim's "
+                             "rule does not apply");
+}
+
 TEST(GroundAtPointTest, TheAbsentLineTakesAGivenReasonEvenWhenEmpty)
 {
     EXPECT_EQ(noneLine("projection", "nothing knows where the picture plane is", nullptr),

@@ -101,6 +101,10 @@ bool D3D11Renderer::Impl::drawSceneDepth()
     context->setBlendState(sceneDepth.blend.get(), nullptr, 0xFFFFFFFF);
     context->setDepthStencilState(sceneDepth.depthState.get(), 0);
     context->draw(3, 0);
+    const int32_t rect[4] = {s.x0, s.y0, s.x1, s.y1};
+    depthResolves.note(depthResolveRecord(frameMap, rect, ownPicture ? slot : -1, rows, camera.projectionDistance > 0,
+                                          camera.metresPerUnit, camera.present),
+                       {float(cut.left), float(cut.top), float(cut.right), float(cut.bottom)});
     gfx::D3d11ShaderResourceView* none[2] = {};
     context->setShaderResources(gfx::ShaderStage::Pixel, 0, 2, none);
     context->setRenderTargets(0, nullptr, nullptr);

@@ -5,6 +5,7 @@
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/d3d12/pipelines/d3d12_pipelines_door.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,34 +33,39 @@ float familyDivisor(int32_t family)
 
 } // namespace
 
-std::vector<EightBitProbe> eightBitProbes()
+std::vector<EightBitProbe> readbackProbeTable()
 {
     std::vector<EightBitProbe> probes;
     probes.reserve(size_t(kEightBitFamilies) * 255 * 2);
+    const auto level = [](float v) { return int32_t(std::floor(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f)); };
     for (int32_t family = 0; family < kEightBitFamilies; ++family)
         for (int32_t i = 0; i < 255; ++i) {
-            const double exact = (i + 0.5) / 255.0;
-            float boundary = 0;
-            float below = 0;
+            float below = 0, above = 0;
             if (family == 32) {
-                const float seen = float(exact);
-                below = std::nextafter(std::nextafter(seen, 0.0f), 0.0f);
-                boundary = std::nextafter(seen, 1.0f);
+                // The smallest float that rounds to the next level as it is.
+                float e = float((i + 0.5) / 255.0);
+                while (level(e) > i)
+                    e = std::nextafter(e, 0.0f);
+                while (level(e) <= i)
+                    e = std::nextafter(e, 2.0f);
+                below = std::nextafter(std::nextafter(e, 0.0f), 0.0f);
+                above = std::nextafter(e, 2.0f);
             } else {
-                // The first grid value at the boundary or above it (up), or strictly above it (down).
-                const double steps = std::ldexp(1.0, family % 16 + 9);
-                const double scaled = exact * steps;
-                const double first = family < 16 ? std::ceil(scaled) : std::floor(scaled) + 1.0;
-                boundary = float(first / steps);
-                below = std::nextafter(boundary, 0.0f);
+                // The first point of the grid at the boundary between the levels or above it
+                // (up), or strictly above it (down), from whole numbers.
+                const uint64_t h = uint64_t(1) << (family % 16 + 9);
+                const uint64_t down = family < 16 ? 0 : 1;
+                const uint64_t steps = (h * uint64_t(i + 1) - h / 2 + down + 254) / 255;
+                above = float(double(steps) / double(h));
+                below = std::nextafter(above, 0.0f);
             }
             probes.push_back({below, family, i});
-            probes.push_back({boundary, family, i + 1});
+            probes.push_back({above, family, i + 1});
         }
     return probes;
 }
 
-EightBitProbeResult judgeEightBitProbes(const std::vector<EightBitProbe>& probes, const std::vector<uint8_t>& codes)
+EightBitProbeResult checkReadbackProbes(const std::vector<EightBitProbe>& probes, const std::vector<uint8_t>& codes)
 {
     EightBitProbeResult result;
     result.measured = true;
@@ -101,7 +107,7 @@ EightBitProbeResult probeEightBitRounding(D3D12Gpu& gpu, D3D12DrawState& state, 
         result.text = "no probe program";
         return result;
     }
-    const std::vector<EightBitProbe> probes = eightBitProbes();
+    const std::vector<EightBitProbe> probes = readbackProbeTable();
     const uint32_t rows = uint32_t((probes.size() + kProbeRow - 1) / kProbeRow);
     std::vector<float> values(size_t(rows) * kProbeRow, 0.0f);
     for (size_t k = 0; k < probes.size(); ++k)
@@ -160,7 +166,7 @@ EightBitProbeResult probeEightBitRounding(D3D12Gpu& gpu, D3D12DrawState& state, 
     codes.reserve(probes.size());
     for (size_t k = 0; k < probes.size() && (k / kProbeRow) * pitch + (k % kProbeRow) * 4 < texels.size(); ++k)
         codes.push_back(texels[(k / kProbeRow) * pitch + (k % kProbeRow) * 4]);
-    return judgeEightBitProbes(probes, codes);
+    return checkReadbackProbes(probes, codes);
 }
 
 } // namespace qv

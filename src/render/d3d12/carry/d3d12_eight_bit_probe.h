@@ -33,10 +33,11 @@ struct EightBitProbeResult {
 
 inline constexpr int32_t kEightBitFamilies = 33;
 
-// For each rule, the value just below and the value at each of its 255 boundaries.
-std::vector<EightBitProbe> eightBitProbes();
+// For each rule, the value just below and the value at each of its 255 boundaries: 16,830
+// probes by rule, then by level, the one below before the one above.
+std::vector<EightBitProbe> readbackProbeTable();
 // The first rule whose probes all read back their codes; else each rule's first miss.
-EightBitProbeResult judgeEightBitProbes(const std::vector<EightBitProbe>& probes, const std::vector<uint8_t>& codes);
+EightBitProbeResult checkReadbackProbes(const std::vector<EightBitProbe>& probes, const std::vector<uint8_t>& codes);
 
 // Draws the probes through the programs into an eight-bit target and judges what reads
 // back; every failed step ends it with its sentence.

@@ -14,7 +14,6 @@ namespace qv {
 
 namespace {
 
-constexpr uint32_t kColourSlot = 84;
 constexpr uint32_t kOverSlot = 91;
 constexpr uint32_t kMotionSlot = 92;
 constexpr uint32_t kShadeSlot = 93;
@@ -97,14 +96,14 @@ bool D3D12RrPasses::capColour(D3D12Gpu& gpu, D3D12DrawState& state, const FixedS
     withoutDepth(state);
     state.targets[1] = &over[current];
     state.viewport = {0.0f, 0.0f, float(source.width), float(source.height), 0.0f, 1.0f};
-    state.textures[kColourSlot] = &source;
+    state.textures[D3D12UpscaleSet::kColourSlot] = &source;
     if (history) {
         state.textures[kOverSlot] = &over[currentOver];
         state.textures[kMotionSlot] = motion;
     }
     state.texturesChanged = true;
     const bool drew = state.draw(3, 0);
-    state.textures[kColourSlot] = state.textures[kOverSlot] = state.textures[kMotionSlot] = nullptr;
+    state.textures[D3D12UpscaleSet::kColourSlot] = state.textures[kOverSlot] = state.textures[kMotionSlot] = nullptr;
     state.targets[1] = nullptr;
     state.texturesChanged = true;
     state.targetsChanged = true;
@@ -166,12 +165,12 @@ void D3D12RrPasses::drawGive(D3D12Gpu& gpu, D3D12DrawState& state, const FixedSt
     prepareFullScreenPass(gpu, state, fixed, programs.vsUpscale, programs.psRrGive, &target, nullptr, targetRect,
                           block);
     withoutDepth(state);
-    state.textures[kColourSlot] = &output;
+    state.textures[D3D12UpscaleSet::kColourSlot] = &output;
     state.textures[kOverSlot] = ceiling > 0.0f && over[currentOver].resource ? &over[currentOver] : nullptr;
     state.textures[kShadeSlot] = shade;
     state.texturesChanged = true;
     const bool drew = state.draw(3, 0);
-    state.textures[kColourSlot] = state.textures[kOverSlot] = state.textures[kShadeSlot] = nullptr;
+    state.textures[D3D12UpscaleSet::kColourSlot] = state.textures[kOverSlot] = state.textures[kShadeSlot] = nullptr;
     state.texturesChanged = true;
     if (!drew)
         return;

@@ -11,7 +11,6 @@ namespace qv {
 namespace {
 
 constexpr uint32_t kUpscaleRegister = 1;
-constexpr uint32_t kColourSlot = 84;
 constexpr uint32_t kBitMsSlot = 87;
 constexpr uint32_t kBitOneSlot = 88;
 constexpr uint32_t kLinearSamplerSlot = 1;
@@ -142,7 +141,7 @@ bool D3D12UpscaleSet::drawTexture(D3D12Gpu& gpu, D3D12DrawState& state, const Fi
                                   D3D12Texture& target, const D3D12_RECT& scissor, const UpscaleBlock& block)
 {
     preparePass(gpu, state, fixed, &target, nullptr, scissor, program(psUpscale), block);
-    state.textures[kColourSlot] = &source;
+    state.textures[D3D12UpscaleSet::kColourSlot] = &source;
     state.texturesChanged = true;
     if (state.samplers[kLinearSamplerSlot] != fixed.sampler) {
         state.samplers[kLinearSamplerSlot] = fixed.sampler;
@@ -151,7 +150,7 @@ bool D3D12UpscaleSet::drawTexture(D3D12Gpu& gpu, D3D12DrawState& state, const Fi
     state.depthStencil = depthAndStencilOff();
     state.stencilRef = 0;
     const bool drew = state.drawInstanced(3, 1, 0);
-    state.textures[kColourSlot] = nullptr;
+    state.textures[D3D12UpscaleSet::kColourSlot] = nullptr;
     state.texturesChanged = true;
     return drew;
 }

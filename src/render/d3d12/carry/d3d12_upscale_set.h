@@ -26,6 +26,8 @@ void prepareFullScreenPass(D3D12Gpu& gpu, D3D12DrawState& state, const FixedStat
 
 class D3D12UpscaleSet {
 public:
+    // The texture slot the set's passes and the guides' passes read their colour at (t84).
+    static constexpr uint32_t kColourSlot = 84;
     enum Program : size_t {
         vsUpscale,
         psWorldBit,

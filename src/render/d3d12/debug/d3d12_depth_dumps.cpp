@@ -30,24 +30,9 @@ std::string D3D12Renderer::Impl::depthAtPixel(float x, float y)
 {
     if (!depthResolves.any())
         return "no resolved depth yet\n";
-    const ResolveRecord* record = nullptr;
     int64_t px = 0, py = 0;
-    if (x >= 0 && x < 1024 && y >= 0 && y < 512) {
-        px = std::min<int64_t>(int64_t(std::floor(x)), 1023);
-        py = std::min<int64_t>(int64_t(std::floor(y)), 511);
-        const int32_t one[4] = {int32_t(px), int32_t(py), int32_t(px + 1), int32_t(py + 1)};
-        record = depthResolves.holding(one);
-    }
-    if (!record && std::isfinite(x) && std::isfinite(y)) {
-        // A pixel in the margins of a wide picture on display, probed without clamping.
-        const int32_t shown[4] = {display.x, display.y, display.x + display.width, display.y + display.height};
-        const ResolveRecord* wide = depthResolves.holding(shown);
-        if (wide && wide->plane > 0) {
-            record = wide;
-            px = int64_t(std::floor(double(x)));
-            py = int64_t(std::floor(double(y)));
-        }
-    }
+    const int32_t shown[4] = {display.x, display.y, display.x + display.width, display.y + display.height};
+    const ResolveRecord* record = depthResolves.atPixel(x, y, shown, px, py);
     if (!record)
         return "no resolved rectangle holds that pixel (a VRAM coordinate, or one in the margins of a wide picture "
                "on display)\n";

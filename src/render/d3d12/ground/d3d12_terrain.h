@@ -208,8 +208,10 @@ public:
     // `renderer info forestrt N`: the first N of the near trees the frame staged, from the
     // list given.
     std::string forestInstancesReport(const std::vector<ForestInstance>& nearTrees, uint32_t count) const;
-    // The main report's paragraph on the advanced ground, the shaders' note given.
-    std::string groundReport(const RendererOptions& options, const std::string& shadersNote, double lastUploadMs) const;
+    // The main report's paragraph on the advanced ground, given why the ground is not drawn
+    // (empty when it is) and what became of the forest's CPU assets.
+    std::string groundReport(const RendererOptions& options, const std::string& note, double lastUploadMs,
+                             const std::string& assetsText) const;
 
     // Fills the haze grid once a frame serial with the frame's view block (b0) and
     // atmosphere (b3, t4-t6 and t50-t53) as bound, and the ground's block of the record;

@@ -1,14 +1,17 @@
 // The advanced ground's paragraph of the Direct3D 12 main report: what the ground renderer
 // drew, the sea's waves, the city, the forest's arena and the tree meshes. It reads only.
 // The passes count the patch groups, building passes, foliage rows and mask-bit draws of the
-// last frame; of the patches' kinds, the forest's cells, the forest by ray, the world by ray
-// and the tree assets this renderer keeps nothing yet, so those print as nothing done and
-// their lines whose condition needs them are left out.
+// last frame; of the patches' kinds, the forest's cells, the forest by ray and the world by
+// ray this renderer keeps nothing yet, so those print as nothing done and their lines whose
+// condition needs them are left out. The tree meshes' lines read the forest's device objects.
 #include "render/d3d12/ground/d3d12_terrain.h"
 
 #include "base/format_text.h"
+#include "render/d3d12/ground/d3d12_forest_objects.h"
 #include "render/reports/water_lines.h"
 #include "world/options/renderer_options.h"
+
+#include <bit>
 
 namespace qv {
 
@@ -19,8 +22,8 @@ constexpr size_t kDisagreeingGroups = 16;
 
 } // namespace
 
-std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::string& shadersNote,
-                                       double lastUploadMs) const
+std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::string& note, double lastUploadMs,
+                                       const std::string& assetsText) const
 {
     using ull = unsigned long long;
     std::string text = formatCut(
@@ -34,11 +37,11 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
         deviceObjectsMade ? "made" : "not made", ull(uploads), groundWidth, groundHeight, colourWidth, colourHeight,
         pageCount, lastUploadMs, unsigned(counts.colourGroups), unsigned(counts.beyondGroups),
         unsigned(counts.noMadeGroups), unsigned(counts.noBareGroups), unsigned(counts.noWaterGroups),
-        unsigned(counts.holelessGroups), programs ? "" : "; their programs were not made", "",
-        unsigned(counts.buildingPasses), unsigned(counts.foliageColour), 0u, 0u,
-        arenaByIdentity ? "identity" : "arrival", unsigned(counts.maskGroups + counts.foliageMask), ull(framesDrawn),
-        ull(cascadesDrawn), shadersNote.empty() ? "" : " - ", shadersNote.c_str(),
-        uploadLine.empty() ? "none" : uploadLine.c_str());
+        unsigned(counts.holelessGroups), programs ? "" : "; their programs were not made",
+        counts.withoutCity ? "; all without the city's branches" : "", unsigned(counts.buildingPasses),
+        unsigned(counts.foliageColour), 0u, 0u, arenaByIdentity ? "identity" : "arrival",
+        unsigned(counts.maskGroups + counts.foliageMask), ull(framesDrawn), ull(cascadesDrawn),
+        note.empty() ? "" : " - ", note.c_str(), uploadLine.empty() ? "none" : uploadLine.c_str());
     text += seaWavesStatus(o, SeaSpectrumState{});
     if (o.terrainCity)
         text += formatCut(512,
@@ -57,23 +60,32 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
                            "found different survivors, so some trees drawn may be the previous frame's\n",
                            forestCounts[kDisagreeingGroups]);
     text += "    the tree meshes: four draw roles sharing two physical meshes:\n";
-    text += "      CPU assets: not loaded\n";
+    text += "      CPU assets: " + assetsText + "\n";
     text += formatText("      captured canopy: %s, %ux%u, %u views/kind, radiance + sun share, %llu bakes, the last "
-                       "over %u frames in %.3f s of submission\n",
-                       !o.canopyCapture        ? "disabled"
-                       : !stands.error.empty() ? stands.error.c_str()
-                       : stands.underWay()     ? "capturing"
-                       : stands.done           ? "captured"
-                                               : "pending",
-                       StandCapture::kTile, StandCapture::kTile, 4u, static_cast<unsigned long long>(stands.bakes),
-                       stands.frames, stands.seconds);
+                       "over %u frames in %.3f s of submission",
+                       !o.canopyCapture ? "disabled"
+                       : stands.done    ? "ready"
+                                        : "pending",
+                       StandCapture::kTile, StandCapture::kTile, 4u, ull(stands.bakes), stands.frames, stands.seconds);
+    if (stands.underWay())
+        text += formatText("; one under way, %u of %u kinds over %u frames", stands.nextKind, stands.workLayers / 4,
+                           stands.workFrames);
+    text += "\n";
+    if (!stands.error.empty())
+        text += "      capture fallback: " + stands.error + "\n";
+    const bool lit = forest && forest->lighting[0].resource && forest->lighting[1].resource;
     text += formatText("      baked lighting: %s, %ux%ux%u probes/model, six directions; sky occlusion %.2f, "
                        "self-shadow %.2f\n",
-                       "unavailable", 32u, 48u, 32u, double(o.treeOcclusion), double(o.treeSelfShadow));
+                       lit ? "uploaded" : "unavailable", 32u, 48u, 32u, double(o.treeOcclusion),
+                       double(o.treeSelfShadow));
+    // The forest's mesh info by level: first vertex, vertices a model, bark, leaf and twig
+    // indices, the cards a model (a float's bits); nothing before the forest is made.
+    const ForestMeshInfo info = forest ? forest->info : ForestMeshInfo{};
     for (unsigned role = 0; role < 4; ++role)
         text += formatText("      draw role %u: %u vertices per model, base vertex %u; indices bark %u (twigs from %u) "
                            "+ leaf %u; cards %.0f\n",
-                           role, 0u, 0u, 0u, 0u, 0u, 0.0);
+                           role, info[4 + role], info[role], info[8 + role], info[16 + role], info[12 + role],
+                           double(std::bit_cast<float>(info[24 + role])));
     return text;
 }
 

@@ -292,6 +292,7 @@ public:
     const ModelNotes& notes() const { return notes_; }
     ModelNotes& notes() { return notes_; }
     D3D12ModelCopies& copies() { return copies_; }
+    const D3D12ModelCopies& copies() const { return copies_; }
     // The textures of the placed models' paints, trimmed once a world's run.
     ModelPaintCache& paints() { return paints_; }
     // The photograph the look may show behind and over the models.

@@ -86,7 +86,8 @@ void D3D12ModelPass::takeLook(const D3D12ModelFrame& frame)
     const ModelLighting& look = preparedLook(frame);
     state_.backdropKind = frame.backdropKind;
     state_.lookMode = look.viewMode;
-    state_.lookFlags = modelPassFeatures(look, lightingChoice(), frame.hasDepth, photograph_.shaderViewSlot != 0);
+    state_.lookFlags = look.passFlags(frame.hasDepth, photograph_.shaderViewSlot != 0, lightingChoice().kind,
+                                      look.studio().secondFlag);
 }
 
 LightingChoice D3D12ModelPass::lightingChoice() const

@@ -6,6 +6,7 @@
 #include "render/d3d12/pipelines/d3d12_pipelines_door.h"
 
 #include <algorithm>
+#include <string>
 
 namespace qv {
 
@@ -13,6 +14,7 @@ void D3D12ModelPass::drawSelfShadows(const D3D12ModelFrame& frame)
 {
     ModelSlotRecords& slots = state_.slots;
     slots.shadowIndex.fill(-1);
+    state_.world.shadowNote.clear();
     std::array<int32_t, kShadowPlacements>& given = rays_.selfShadowSlots;
     given.fill(-1);
     const std::vector<PlacedModelView>* placed = frame.placedModels;
@@ -86,6 +88,11 @@ void D3D12ModelPass::drawSelfShadows(const D3D12ModelFrame& frame)
             if (given[j] != s || !ready(j))
                 continue;
             slots.shadowIndex[j] = s;
+            // The report names the level model 0's shadow is drawn from when the settings fix it.
+            const PlacedModelView& model = (*placed)[j];
+            if (j == 0 && model.fixedLevel >= 0)
+                state_.world.shadowNote = " (from level " +
+                                          std::to_string(std::min(model.fixedLevel, model.asset->levels - 1)) + ")";
             const RasterPair biased = {&presets_.biased, &presets_.biased};
             ModelDrawOptions options = drawOptions((*placed)[j], &state_.world.shadowCalls, biased, false);
             drawModelShadow((*placed)[j], *runCopies_[j], uint32_t(j), options);

@@ -84,6 +84,8 @@ public:
     const D3D12ModelGpu* find(uint64_t serial) const;
     D3D12ModelGpu* find(uint64_t serial);
     size_t size() const { return copies_.size(); }
+    // Every copy, by its asset's serial.
+    const std::map<uint64_t, D3D12ModelGpu>& all() const { return copies_; }
 
 private:
     std::map<uint64_t, D3D12ModelGpu> copies_;

@@ -55,32 +55,6 @@ MotionCamera motionCamera(const ViewRows& rows, const CameraSource& camera, uint
     return c;
 }
 
-// The resolve's record for the depth probes: the console rectangle, the plane's map (a
-// console x lands on plane column (x - originX) × scaleX - offsetX) and the view as drawn.
-void noteDepthResolve(ResolveRecords& records, const DisplayMap& map, const int32_t rect[4], int32_t picture,
-                      const ViewRows& rows, const CameraSource& camera, const D3D12_RECT& clip)
-{
-    ResolveRecord record;
-    std::copy(rect, rect + 4, record.rect);
-    record.picture = picture;
-    record.scale[0] = map.scaleX;
-    record.scale[1] = map.scaleY;
-    record.origin[0] = map.originX + (map.scaleX != 0 ? map.offsetX / map.scaleX : 0.0);
-    record.origin[1] = map.originY + (map.scaleY != 0 ? map.offsetY / map.scaleY : 0.0);
-    DepthCamera& c = record.camera;
-    c.focal = camera.lensH > 0 ? rows[4][0] : 0.0;
-    c.centreX = rows[4][1];
-    c.centreY = rows[4][2];
-    c.metresPerUnit = camera.groundScale;
-    c.known = camera.positioned ? 1.0f : 0.0f;
-    for (size_t i = 0; i < 3; ++i) {
-        c.position[i] = rows[3][i];
-        for (size_t j = 0; j < 3; ++j)
-            c.axes[i][j] = rows[i][j];
-    }
-    records.note(record, {float(clip.left), float(clip.top), float(clip.right), float(clip.bottom)});
-}
-
 // Keeps the target when it has the size, else makes it anew, cleared to zero; a refusal
 // leaves it empty.
 bool keepTarget(D3D12Gpu& gpu, D3D12Texture& target, uint32_t width, uint32_t height, DXGI_FORMAT format,
@@ -175,8 +149,9 @@ bool D3D12Renderer::Impl::drawMotionVectors()
     drawState.constants[kSceneViewBlock] = block;
     if (drawState.draw(3, 0)) {
         ++step.draws;
-        noteDepthResolve(depthResolves, frameMap, rect, step.ownPicture ? int32_t(step.slot) : -1, drawn, modelCamera,
-                         clip);
+        depthResolves.note(depthResolveRecord(frameMap, rect, step.ownPicture ? int32_t(step.slot) : -1, drawn,
+                                              modelCamera.lensH > 0, modelCamera.groundScale, modelCamera.positioned),
+                           {float(clip.left), float(clip.top), float(clip.right), float(clip.bottom)});
     } else {
         ++step.refusals;
     }

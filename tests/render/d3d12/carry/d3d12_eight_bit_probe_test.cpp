@@ -26,9 +26,9 @@ std::vector<uint8_t> exactCodes(const std::vector<EightBitProbe>& probes)
 
 TEST(EightBitProbeTest, AnExactConversionMatchesTheLastRuleAndAGridOneItsOwn)
 {
-    const std::vector<EightBitProbe> probes = eightBitProbes();
+    const std::vector<EightBitProbe> probes = readbackProbeTable();
     ASSERT_EQ(probes.size(), 16830u);
-    EightBitProbeResult exact = judgeEightBitProbes(probes, exactCodes(probes));
+    EightBitProbeResult exact = checkReadbackProbes(probes, exactCodes(probes));
     EXPECT_TRUE(exact.measured);
     EXPECT_TRUE(exact.found);
     EXPECT_EQ(exact.family, 32);
@@ -46,15 +46,32 @@ TEST(EightBitProbeTest, AnExactConversionMatchesTheLastRuleAndAGridOneItsOwn)
         }
         grid.push_back(code);
     }
-    const EightBitProbeResult byGrid = judgeEightBitProbes(probes, grid);
+    const EightBitProbeResult byGrid = checkReadbackProbes(probes, grid);
     EXPECT_TRUE(byGrid.found);
     EXPECT_EQ(byGrid.family, 5);
     EXPECT_EQ(byGrid.divisor, 16384.0f);
 
-    const EightBitProbeResult few = judgeEightBitProbes(probes, std::vector<uint8_t>(100));
+    // The table's ends: level 0 is never an upper probe, level 254's upper one is 255; for
+    // the rule as it is, the upper probe rounds up and the lower one does not.
+    EXPECT_EQ(probes[0].expected, 0);
+    EXPECT_EQ(probes[1].expected, 1);
+    EXPECT_EQ(probes[509].expected, 255);
+    for (size_t k = 1; k < probes.size(); k += 2)
+        ASSERT_NE(probes[k].expected, 0) << k;
+    for (size_t k = 32 * 510; k < probes.size(); ++k)
+        ASSERT_EQ(int(std::floor(probes[k].value * 255.0f + 0.5f)), probes[k].expected) << k;
+    // Each grid's upper probe lies on its grid: rule 0 at 512ths, rule 16 at 512ths strictly
+    // past the boundary.
+    EXPECT_EQ(probes[1].value, 2.0f / 512.0f) << "the first 512th at or past 0.5 / 255";
+    EXPECT_EQ(probes[16 * 510 + 1].value, 2.0f / 512.0f);
+
+    const EightBitProbeResult few = checkReadbackProbes(probes, std::vector<uint8_t>(100));
     EXPECT_FALSE(few.found);
     EXPECT_EQ(few.text, "too few levels read back");
-    const EightBitProbeResult none = judgeEightBitProbes(probes, std::vector<uint8_t>(probes.size(), 7));
+    std::vector<uint8_t> allButOne = exactCodes(probes);
+    allButOne.pop_back();
+    EXPECT_EQ(checkReadbackProbes(probes, allButOne).text, "too few levels read back") << "even when all agree";
+    const EightBitProbeResult none = checkReadbackProbes(probes, std::vector<uint8_t>(probes.size(), 7));
     EXPECT_FALSE(none.found);
     EXPECT_EQ(none.text.rfind("9 bits up ", 0), 0u) << none.text;
     EXPECT_NE(none.text.find("; as it is "), std::string::npos) << none.text;

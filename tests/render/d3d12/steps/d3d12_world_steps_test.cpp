@@ -174,6 +174,7 @@ TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
     // The host's object models, as the frame took them: one, at its place (the eye's).
     impl.objectModels.placed.resize(1);
     impl.objectModels.placed[0].asset = &quad.asset.view;
+    impl.objectModels.placed[0].fixedLevel = 3; // past the quad's one level: its shadow is drawn from level 0
     impl.objectModels.changed();
 
     impl.builder.batches = {modelsMarker(0), modelsMarker(1)};
@@ -225,12 +226,29 @@ TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
     impl.drawInsetModels(0);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(impl.insetModelsLine, "mirror: 1 models, 1 quads");
+    // The models topic ends with the frame's insets and the last one's placement.
+    const std::string topic = renderer->info("models");
+    EXPECT_TRUE(topic.ends_with("\n  insets: 1, the last mirror: 1 models, 1 quads; their sky the backdrop's colour\n"))
+        << topic;
+    EXPECT_EQ(topic.find("no model placed this frame"), std::string::npos) << "the main view placed one";
+    // The pass's counts are the frame's: its one call shaded, its one copy on the device,
+    // the sky captured once, its shadow drawn from the level the settings fix.
+    EXPECT_NE(topic.find(" 1 shadow calls into 1 slice of 4096x4096 (from level 0)\n"), std::string::npos) << topic;
+    EXPECT_NE(topic.find("\n  shaded: 1 opaque call (the first model 1), 0 see-through\n"), std::string::npos) << topic;
+    EXPECT_NE(topic.find("\n  path tracing: off (renderer.path_tracing)\n  memory: 1 asset, streams 0.0 MB, textures "
+                         "0.0 MB (0 BC7, 0 BC5, 0 RGBA8); "),
+              std::string::npos)
+        << topic;
+    EXPECT_NE(topic.find("\n    model 1: streams 0.0 MB, textures 0.0 MB\n"), std::string::npos) << topic;
+    EXPECT_NE(topic.find("; the sky captured 1 time (key "), std::string::npos) << topic;
     mirror.streakQuads.clear();
     impl.drawInsetModels(0);
     EXPECT_EQ(impl.insetModelsLine, "mirror: 1 models, 0 quads") << "none in its view, none drawn";
     impl.objectModels.clear();
     impl.drawInsetModels(0);
     EXPECT_EQ(impl.insetModelsLine, "mirror: no model placed this frame");
+    EXPECT_TRUE(renderer->info("models").ends_with("\n  insets: 1, the last mirror: no model placed this frame; their "
+                                                   "sky the backdrop's colour\n"));
 }
 
 } // namespace

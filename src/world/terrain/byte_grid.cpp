@@ -1,4 +1,4 @@
-#include "render/image/byte_grid.h"
+#include "world/terrain/byte_grid.h"
 
 #include <algorithm>
 #include <cmath>

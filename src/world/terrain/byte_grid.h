@@ -1,4 +1,5 @@
 #pragma once
+// A grid of bytes read at a point.
 
 #include <cstdint>
 #include <vector>
