@@ -106,7 +106,6 @@ TEST(FrameReportTest, AFilledStageWritesItsItems)
     stage.terrainFolder = "stages/valley";
     stage.groundLevel = -12.5f;
     stage.groundLevelVertices = 9;
-    stage.environment.lampDial[2] = 0.5f;
     EXPECT_EQ(frameReport(stage),
               "stage: from a stage folder at frame 42, world clock 1.250 s\n"
               "  cameras: 2 at capture depth 2, the first with a position at 10.0,-2.5,300.0\n"
