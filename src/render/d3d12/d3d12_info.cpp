@@ -173,7 +173,14 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
     if (topic == "model" || topic == "models") {
         if (models) {
             const ModelPassRecord record = modelPassRecord(*models);
-            return modelPassReport(record) + modelEffectsLine(record) +
+            const D3D12ModelRays& rays = models->rays();
+            RaysLineState traced;
+            traced.traced = rays.topLevels.lastFrame() != 0 || rays.topLevels.builds() > 0;
+            traced.software = rays.softwareRays;
+            traced.ready = rays.topLevels.ready();
+            traced.triangles = rays.softTriangles;
+            traced.reason = rays.topLevels.reason();
+            return modelPassReport(record) + raysLineText(traced) + modelEffectsLine(record) +
                    insetsStatus(InsetSky{}, models->state().inset.reason);
         }
         return modelPass ? modelPass->report() : std::string("  models: no model pass on this backend\n");

@@ -149,6 +149,7 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
     // The top level once a frame number when anything is traced, and the words again with it;
     // a frame asking for nothing by ray after a built top level says why it has none.
     if (frame.rays.any()) {
+        rays_.softwareRays = frame.softwareRays;
         if (frame.softwareRays) {
             if (rays_.topLevels.lastFrame() != frame.frameNumber || !state_.topLevelTried) {
                 beginScope("models ray tree");

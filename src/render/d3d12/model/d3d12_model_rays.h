@@ -23,6 +23,7 @@ struct D3D12ModelRays {
     // programs walk at t127, whether this frame's was staged, and its triangle count.
     D3D12Texture softTree;
     bool softTreeStaged = false;
+    bool softwareRays = false; // the last frame that traced walked the tree
     uint32_t softTriangles = 0;
     D3D12ModelRows rows;
     D3D12ModelHistory history;
