@@ -204,6 +204,14 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
                     text += "  " + std::to_string(state.refusedDraws) + " draws refused: " + state.lastRefusal + "\n";
                 text += modelPassWarnings(record);
             }
+            const D3D12ModelRays& rays = models->rays();
+            RaysLineState traced;
+            traced.traced = rays.topLevels.lastFrame() != 0 || rays.topLevels.builds() > 0;
+            traced.software = rays.softwareRays;
+            traced.ready = rays.topLevels.ready();
+            traced.triangles = rays.softTriangles;
+            traced.reason = rays.topLevels.reason();
+            text += raysLineText(traced);
             text += modelEffectsLine(record);
         } else {
             text = modelPass ? modelPass->report() : std::string("  models: no model pass on this backend\n");

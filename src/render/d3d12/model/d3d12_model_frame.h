@@ -48,8 +48,9 @@ struct D3D12ModelFrame {
     std::array<float, 2> jitter{};                // target pixels, while the upscaled world is jittered
     uint8_t backdropKind = 0;                     // the lighting chosen: 0 the stage's sky, else the studio or furnace
     ModelRayAsks rays;
-    bool inlineRays = false; // DXIL programs with inline ray queries (tier 1.1)
-    PathSettings path;       // the path tracer's settings
+    bool inlineRays = false;   // DXIL programs with inline ray queries (tier 1.1)
+    bool softwareRays = false; // no inline ray queries: the programs walk the frame's SoftRayTree
+    PathSettings path;         // the path tracer's settings
     // The camera: its rotation row by row (the third row looks forward), its eye in world
     // units, the lens H and the screen offset (console pixels), and the ground scale.
     std::array<float, 9> cameraRotation{1, 0, 0, 0, 1, 0, 0, 0, 1};

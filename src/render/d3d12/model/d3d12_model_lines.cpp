@@ -9,12 +9,15 @@ std::string screenLineText(const ModelScreenLine& l)
     if (l.occlusionMade || l.lightDrawn) {
         const bool occlusion = l.occlusionMade && (l.occlusionBits & 1) != 0;
         const bool contact = l.occlusionMade && (l.occlusionBits & 2) != 0;
-        const char* kind = !occlusion         ? ""
-                           : l.occlusionByRay ? "occlusion (by ray) "
-                           : l.gtaoHalf       ? "occlusion (GTAO, at half the size) "
-                                              : "occlusion (GTAO) ";
-        char text[200];
-        std::snprintf(text, sizeof text, "%s%s%s%s%s over %ldx%ld", kind, occlusion && contact ? "and " : "",
+        char software[96] = "";
+        if (l.softTriangles > 0)
+            std::snprintf(software, sizeof software, ", traced in software through %u triangles", l.softTriangles);
+        const std::string kind = !occlusion         ? std::string()
+                                 : l.occlusionByRay ? std::string("occlusion (by ray") + software + ") "
+                                 : l.gtaoHalf       ? std::string("occlusion (GTAO, at half the size) ")
+                                                    : std::string("occlusion (GTAO) ");
+        char text[300];
+        std::snprintf(text, sizeof text, "%s%s%s%s%s over %ldx%ld", kind.c_str(), occlusion && contact ? "and " : "",
                       contact ? "contact shadows" : "", l.occlusionMade && l.lightDrawn ? ", " : "",
                       l.lightDrawn ? "the light at each pixel by ray" : "", long(l.width), long(l.height));
         return text;

@@ -13,6 +13,7 @@ struct ModelScreenLine {
     bool occlusionMade = false;
     uint32_t occlusionBits = 0; // 1 occlusion, 2 contact shadows
     bool occlusionByRay = false;
+    uint32_t softTriangles = 0; // the triangles its rays were walked through in software; 0 by the device
     bool gtaoHalf = false;
     bool lightDrawn = false; // the light at each pixel by ray
     bool pathLights = false; // the path tracer lights the opaque surfaces

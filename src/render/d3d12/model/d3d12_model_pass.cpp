@@ -149,7 +149,14 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
     // The top level once a frame number when anything is traced, and the words again with it;
     // a frame asking for nothing by ray after a built top level says why it has none.
     if (frame.rays.any()) {
-        if (frame.rtScene && (!state_.topLevelTried || rays_.topLevels.lastFrame() != frame.frameNumber)) {
+        rays_.softwareRays = frame.softwareRays;
+        if (frame.softwareRays) {
+            if (rays_.topLevels.lastFrame() != frame.frameNumber || !state_.topLevelTried) {
+                beginScope("models ray tree");
+                buildSoftRays(frame);
+                state_.topLevelTried = true;
+            }
+        } else if (frame.rtScene && (!state_.topLevelTried || rays_.topLevels.lastFrame() != frame.frameNumber)) {
             beginScope("models top level");
             if (frame.rtScene->ofPlacedModels)
                 placeScene(gpu, frame);
@@ -158,6 +165,7 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
         }
         rtConstants(frame);
     } else if (rays_.topLevels.builds() > 0) {
+        rays_.softTreeStaged = false;
         state_.topLevelReason = "not asked (renderer.rt_shadows and renderer.rt_ao off, or DXBC, or no DXR 1.1)";
     }
     gatePathTracer(frame);

@@ -210,6 +210,8 @@ public:
     RtDepthCheckState& depthCheck() { return depthCheck_; }
     // The top level the world's check reads: the models and the world's when built, else the models'.
     const D3D12Texture& worldTopLevel() const;
+    // The frame's tree of the placed models' triangles, staged for the programs' own ray walk.
+    void buildSoftRays(const D3D12ModelFrame& frame);
     // The environment's cube, its prefiltered levels and its light coefficients, made again
     // only when their key changes.
     void drawEnvironment(const D3D12ModelFrame& frame);

@@ -75,8 +75,9 @@ void D3D12ModelPass::bindSharedTextures()
 {
     // The lights, the kept history of the light at each pixel and the top level are made by
     // passes of their own; until a run has them their slots stay empty.
-    for (size_t slot : {60, 61, 67, 68, 77, 78, 79, 106, 127})
+    for (size_t slot : {60, 61, 67, 68, 77, 78, 79, 106})
         setTexture(slot, nullptr);
+    setTexture(127, rays_.softTreeStaged ? &rays_.softTree : nullptr);
     for (size_t k = 0; k < lampArrays_.size(); ++k)
         setTexture(57 + k, state_.gridInUse ? &lampArrays_[k] : nullptr);
     setTexture(103, &sky_.prefiltered);
@@ -296,6 +297,7 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
         screen.occlusionBits = uint32_t(block.mfAo[3]) & 3u;
         block.mfAo[3] = float(screen.occlusionBits + 4);
         screen.occlusionByRay = block.mfRt[2] > 0;
+        screen.softTriangles = screen.occlusionByRay && rays_.softTreeStaged ? rays_.softTriangles : 0;
         screen.gtaoHalf = occlusion_.halfThisFrame;
         bindFrameBlocks(frame, true);
     }

@@ -184,11 +184,13 @@ void D3D12ModelPrograms::createRayQueryPrograms(const Maker& make, bool dxil, co
     if (rayAttempted_)
         return;
     rayAttempted_ = true;
-    if (!dxil) {
+    // A device without inline ray queries has its rays walked by the programs themselves,
+    // which any program form runs; the hardware queries take DXIL.
+    if (!dxil && ask.raytracingTier >= D3D12_RAYTRACING_TIER_1_1) {
         rayFailure_ = kNeedsDxil;
         return;
     }
-    rayFailure_ = makeRows(make, rayRows, true, micromapsMade_, FailureWords::AlwaysNamed, ray_);
+    rayFailure_ = makeRows(make, rayRows, dxil, micromapsMade_, FailureWords::AlwaysNamed, ray_);
     if (!rayFailure_.empty())
         ray_.fill(nullptr);
 }

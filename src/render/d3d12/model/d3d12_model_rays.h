@@ -19,6 +19,12 @@ struct ModelAssetView;
 
 struct D3D12ModelRays {
     D3D12ModelTopLevels topLevels;
+    // On a device without inline ray queries: the tree of the placed models' triangles the
+    // programs walk at t127, whether this frame's was staged, and its triangle count.
+    D3D12Texture softTree;
+    bool softTreeStaged = false;
+    bool softwareRays = false; // the last frame that traced walked the tree
+    uint32_t softTriangles = 0;
     D3D12ModelRows rows;
     D3D12ModelHistory history;
     ModelPhoto photo;

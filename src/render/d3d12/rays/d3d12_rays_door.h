@@ -13,6 +13,7 @@
 #include "render/d3d12/rays/d3d12_radiance_cache.h"
 #include "render/d3d12/rays/d3d12_radiance_cache_buffers.h"
 #include "render/d3d12/rays/d3d12_ray_wishes.h"
+#include "render/d3d12/rays/d3d12_rays_line.h"
 #include "render/d3d12/rays/d3d12_rt_depth_check.h"
 #include "render/d3d12/rays/d3d12_rt_world_parts.h"
 #include "render/d3d12/rays/d3d12_world_rays.h"

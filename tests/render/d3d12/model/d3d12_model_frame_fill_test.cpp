@@ -67,8 +67,10 @@ TEST(ModelFrameFillTest, TheViewportTheAsksAndTheLampsFollowTheViewAndTheSetting
     EXPECT_EQ(frame.viewport, (std::array<float, 4>{0, 0, 640, 480}));
     EXPECT_EQ(frame.scissor, (std::array<int32_t, 4>{0, 0, 640, 480}));
     EXPECT_EQ(frame.displaySize, (std::array<float, 2>{320, 240}));
-    // No DXIL: nothing by ray.
-    EXPECT_FALSE(frame.rays.shadows || frame.rays.occlusion || frame.rays.gi);
+    // No ray queries: only the occlusion, whose rays its program walks itself.
+    EXPECT_TRUE(frame.softwareRays);
+    EXPECT_TRUE(frame.rays.occlusion);
+    EXPECT_FALSE(frame.rays.shadows || frame.rays.gi);
     EXPECT_EQ(frame.rays.shadowRays, 24);
     EXPECT_EQ(frame.eye[0], 10.0);
     EXPECT_EQ(frame.metresPerUnit, 0.5f);
@@ -89,7 +91,14 @@ TEST(ModelFrameFillTest, TheViewportTheAsksAndTheLampsFollowTheViewAndTheSetting
     EXPECT_EQ(frame.viewport, (std::array<float, 4>{-16, -4, 640, 480}));
     EXPECT_TRUE(frame.rays.shadows && frame.rays.occlusion && frame.rays.gi);
     EXPECT_FALSE(frame.rays.reflections);
+    EXPECT_FALSE(frame.softwareRays);
     EXPECT_TRUE(frame.look->pointLights.empty());
+
+    // The tier with DXBC programs: the hardware queries need DXIL, so nothing by ray.
+    sources.dxil = false;
+    ASSERT_TRUE(fillModelFrame(sources, frame, reason)) << reason;
+    EXPECT_FALSE(frame.softwareRays);
+    EXPECT_FALSE(frame.rays.shadows || frame.rays.occlusion || frame.rays.gi);
 }
 
 } // namespace

@@ -22,6 +22,13 @@ TEST(D3D12ModelLinesTest, TheScreenLineNamesWhatWasMade)
          "occlusion (GTAO, at half the size) , the light at each pixel by ray over 64x32"},
         {{.occlusionMade = true, .occlusionBits = 3, .occlusionByRay = true, .width = 8, .height = 8},
          "occlusion (by ray) and contact shadows over 8x8"},
+        {{.occlusionMade = true,
+          .occlusionBits = 1,
+          .occlusionByRay = true,
+          .softTriangles = 36,
+          .width = 8,
+          .height = 8},
+         "occlusion (by ray, traced in software through 36 triangles)  over 8x8"},
         {{.occlusionMade = true, .occlusionBits = 2, .width = 8, .height = 8}, "contact shadows over 8x8"},
         {{.lightDrawn = true, .pathLights = true, .width = 8, .height = 8}, "the light at each pixel by ray over 8x8"},
     };

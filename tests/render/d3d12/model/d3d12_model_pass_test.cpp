@@ -15,6 +15,8 @@
 #include "render/present/stamping_gpu_clock.h"
 #include "temp_folder.h"
 
+#include "render/d3d12/rays/soft_ray_models.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1283,6 +1285,43 @@ TEST(D3D12ModelPassTest, TheTopLevelIsBuiltOnceAFrameNumberWhenAnythingIsTraced)
     frame.frameNumber = 8;
     d.pass.drawModels(d.r.rig.gpu, d.state, frame);
     EXPECT_TRUE(scene.levels.placements.empty());
+}
+
+TEST(D3D12ModelPassTest, WithoutRayQueriesTheModelsTrianglesAreStagedAsTheRayTreeOnceAFrameNumber)
+{
+    DrawingRig d;
+    QuadAhead quad;
+    std::vector<PlacedModelView> placed(2, PlacedModelView{&quad.asset.view});
+    placed[0].nodeRows = placed[1].nodeRows = oneNodeRows();
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12ModelFrame frame = frameOver(picture, nullptr, &placed);
+    frame.softwareRays = true;
+    frame.frameNumber = 3;
+    const auto scopes = [&] { return d.pass.scopeTotals().count("models ray tree"); };
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(scopes(), 0u) << "nothing asked";
+    EXPECT_FALSE(d.pass.rays().softTreeStaged);
+
+    frame.rays.occlusion = true;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    const D3D12ModelRays& rays = d.pass.rays();
+    EXPECT_EQ(scopes(), 1u);
+    EXPECT_TRUE(rays.topLevels.ready()) << rays.topLevels.reason();
+    EXPECT_EQ(rays.topLevels.lastFrame(), 3u);
+    EXPECT_TRUE(rays.softTreeStaged);
+    EXPECT_EQ(rays.softTriangles, 4u); // two quads of two
+    SoftRayTree tree;
+    ASSERT_EQ(addPlacedModels(tree, placed, kModelSlots), 4u);
+    EXPECT_EQ(rays.softTree.width, uint32_t(tree.pack().size())); // a row a float4
+    const double first = d.pass.scopeTotals().at("models ray tree");
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(d.pass.scopeTotals().at("models ray tree"), first) << "once a frame number";
+
+    // With nothing asked again the tree is let go and the slot stays empty.
+    frame.rays.occlusion = false;
+    frame.frameNumber = 4;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_FALSE(d.pass.rays().softTreeStaged);
 }
 
 } // namespace

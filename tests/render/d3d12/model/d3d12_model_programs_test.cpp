@@ -187,16 +187,28 @@ TEST(D3D12ModelProgramsTest, RayAndPathSetsAreAllOrNoneAndNeverRetried)
     for (size_t i = 0; i < D3D12ModelPrograms::rayCount; ++i)
         EXPECT_EQ(programs.ray(i), nullptr) << i;
 
-    // With DXBC both sets hold the DXIL sentence and nothing is compiled for them.
+    // With DXBC on a device with ray queries both sets hold the DXIL sentence and nothing is
+    // compiled for them.
     FakeMaker dxbc;
     D3D12ModelPrograms without;
-    without.createRayQueryPrograms(dxbc.maker(), false, MicromapAsk{});
-    without.createPathPrograms(dxbc.maker(), false, MicromapAsk{});
+    MicromapAsk hardware;
+    hardware.raytracingTier = D3D12_RAYTRACING_TIER_1_1;
+    without.createRayQueryPrograms(dxbc.maker(), false, hardware);
+    without.createPathPrograms(dxbc.maker(), false, hardware);
     EXPECT_EQ(dxbc.asked.size(), D3D12ModelPrograms::modelCount);
     EXPECT_EQ(without.rayFailure(), "ray queries need DXIL (renderer.d3d12_shaders = dxbc)");
     EXPECT_EQ(without.pathFailure(), "ray queries need DXIL (renderer.d3d12_shaders = dxbc)");
     EXPECT_TRUE(without.pathAttempted());
     EXPECT_EQ(without.micromapReason(), "the programs are DXBC");
+
+    // Without ray queries the programs walk the rays themselves: the ray set is made as DXBC.
+    FakeMaker software;
+    D3D12ModelPrograms walked;
+    walked.createRayQueryPrograms(software.maker(), false, MicromapAsk{});
+    EXPECT_TRUE(walked.rayFailure().empty());
+    ASSERT_EQ(software.asked.size(), D3D12ModelPrograms::modelCount + D3D12ModelPrograms::rayCount);
+    EXPECT_EQ(software.asked.back(), "psLampRt/ps_5_0/dxbc");
+    EXPECT_NE(walked.ray("psAoRt"), nullptr);
 }
 
 TEST(D3D12ModelProgramsTest, TheCompositeTwinNeedsSixTargets)

@@ -1,0 +1,27 @@
+// The frame's ray tree on a device without inline ray queries: the placed models' triangles
+// where the frame draws them, packed and staged once a frame number for the programs that
+// walk it at the top level's slot.
+#include "render/d3d12/model/d3d12_model_frame.h"
+#include "render/d3d12/model/d3d12_model_pass.h"
+#include "render/d3d12/rays/soft_ray_models.h"
+
+namespace qv {
+
+void D3D12ModelPass::buildSoftRays(const D3D12ModelFrame& frame)
+{
+    SoftRayTree tree;
+    rays_.softTriangles = frame.placedModels ? addPlacedModels(tree, *frame.placedModels, kModelSlots) : 0;
+    rays_.softTreeStaged = false;
+    std::string reason;
+    if (rays_.softTriangles == 0) {
+        reason = "no placed model has a triangle to trace";
+    } else {
+        const std::vector<std::array<float, 4>> rows = tree.pack();
+        rays_.softTreeStaged = stageArray(rays_.softTree, rows.data(), uint32_t(rows.size()));
+        if (!rays_.softTreeStaged)
+            reason = "its ray tree could not be staged";
+    }
+    rays_.topLevels.noteBuild(rays_.softTreeStaged, std::move(reason), frame.frameNumber);
+}
+
+} // namespace qv

@@ -1,0 +1,19 @@
+#pragma once
+// The placed models' triangles as the software ray walk takes them: each model's drawn
+// level (and the variants it shows), every vertex carried by its node's rows to where the
+// frame draws it (from the eye), tagged with the model's slot and given its material's
+// base colour as the look.
+
+#include "render/d3d12/rays/soft_ray_tree.h"
+
+#include <cstddef>
+#include <span>
+
+namespace qv {
+
+struct PlacedModelView;
+
+// Adds the first `most` placed models to the tree; the triangle count added.
+uint32_t addPlacedModels(SoftRayTree& tree, std::span<const PlacedModelView> models, size_t most);
+
+} // namespace qv
