@@ -173,7 +173,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
     if (topic == "model" || topic == "models") {
         if (models) {
             const ModelPassRecord record = modelPassRecord(*models);
-            return modelPassReport(record) + modelEffectsLine(record) +
+            return modelPassReport(record) + models->queuesLine() + modelEffectsLine(record) +
                    insetsStatus(InsetSky{}, models->state().inset.reason);
         }
         return modelPass ? modelPass->report() : std::string("  models: no model pass on this backend\n");

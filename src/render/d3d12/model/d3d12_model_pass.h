@@ -4,6 +4,7 @@
 // the models' GPU copies, its programs, its fixed-function presets and sky textures, and
 // the record of what each run drew.
 
+#include "render/d3d12/model/d3d12_budget_queue.h"
 #include "render/d3d12/model/d3d12_model_glass.h"
 #include "render/d3d12/model/d3d12_model_notes.h"
 #include "render/d3d12/model/d3d12_model_occlusion.h"
@@ -294,6 +295,26 @@ public:
     D3D12ModelCopies& copies() { return copies_; }
     // The textures of the placed models' paints, trimmed once a world's run.
     ModelPaintCache& paints() { return paints_; }
+    const ModelPaintCache& paints() const { return paints_; }
+
+    // Models waiting for their device copy and paints waiting for their pictures, each queue
+    // worked off for a share of each frame. A paint is queued only while painted and neither
+    // made nor queued yet.
+    using ModelQueue = BudgetedQueue<const ModelAssetView>;
+    using PaintQueue = BudgetedQueue<const ModelPaintView>;
+    void queueModel(std::shared_ptr<const ModelAssetView> asset) { modelQueue_.push(std::move(asset)); }
+    void queuePaint(const std::shared_ptr<const ModelPaintView>& paint);
+    // The device copies made ahead of need, their time kept apart from the frames' uploads;
+    // then the paints' pictures. Each takes from the front while its milliseconds are below
+    // the budget, one at least.
+    void drainModels(D3D12Gpu& gpu, double budgetMs);
+    void drainPaints(D3D12Gpu& gpu, double budgetMs);
+    const ModelQueue& modelQueue() const { return modelQueue_; }
+    const PaintQueue& paintQueue() const { return paintQueue_; }
+    // "  made at the frames' ends: ..." with what each queue handled, its time and what waits.
+    std::string queuesLine() const;
+    // The clock both drains measure by; the steady clock's milliseconds unless given.
+    void setQueueClock(ModelQueue::Clock clock) { queueClock_ = std::move(clock); }
     // The photograph the look may show behind and over the models.
     D3D12Texture& photograph() { return photograph_; }
     // This run's see-through draws.
@@ -354,6 +375,9 @@ private:
     ModelNotes notes_;
     D3D12ModelCopies copies_;
     ModelPaintCache paints_;
+    ModelQueue modelQueue_;
+    PaintQueue paintQueue_;
+    ModelQueue::Clock queueClock_ = ModelQueue::steadyMs;
     D3D12ModelPassState state_;
     std::vector<const D3D12ModelGpu*> runCopies_;
     D3D12ModelRays rays_;
