@@ -380,11 +380,12 @@ WaterWaveFrame waterWaveFrame(float units, uint32_t internalScale, float cameraY
     return out;
 }
 
-// The ground's per-frame data in its order: the per-frame arrays, the structures, the frame
-// start with the forest's cull, and the water's waves with the cascades too fine for the
-// frame's pixels frozen. The stands are captured after it, by the frame.
+// The ground's per-frame data in its order: the structures, the per-frame arrays (which
+// read the structures' key), the frame start with the forest's cull, the stands captured,
+// and the water's waves with the cascades too fine for the frame's pixels frozen.
 void D3D12Terrain::frameStep(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Pipelines& pipelines, D3D12MipChain& chain,
-                             const GroundFrame& frame, const RendererOptions& options)
+                             const GroundFrame& frame, const RendererOptions& options,
+                             const std::function<void()>& captureStands)
 {
     if (!deviceObjectsMade || !onDevice || !frame.stage)
         return;
@@ -392,10 +393,12 @@ void D3D12Terrain::frameStep(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Pipeline
     // shadow cascades' draws rather than adding them to the frames' before it.
     counts = {};
     city.colourDraws = city.structureDraws = 0;
-    uploadFrameArrays(gpu, frame);
     const TerrainStage& stage = *frame.stage;
     uploadStructures(gpu, pipelines, state, chain, stage);
+    uploadFrameArrays(gpu, frame);
     beginFrame(gpu, state, frame);
+    if (captureStands)
+        captureStands();
     if (programs)
         waves.setPrograms(programs->spectrum);
     if (!waves.makeWaveSpectrum(gpu, options, stage))

@@ -159,9 +159,12 @@ public:
     // The three cascades whose content changed, each cleared and drawn in four passes.
     void drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
     // Once a frame before the ground's passes: the ground's per-frame data brought up to
-    // date; nothing unless the device objects are made and the ground is on the device.
+    // date in its order (the structures, the per-frame arrays that read their key, the frame
+    // start, the stands captured by the frame's own step, the water's waves); nothing unless
+    // the device objects are made and the ground is on the device.
     void frameStep(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Pipelines& pipelines, D3D12MipChain& chain,
-                   const GroundFrame& frame, const RendererOptions& options);
+                   const GroundFrame& frame, const RendererOptions& options,
+                   const std::function<void()>& captureStands);
     // Once a frame serial, from the frame start: the forest's cells culled into the buckets
     // of trees and the forest draws' arguments made from their counts; nothing without the
     // forest's objects or its programs.

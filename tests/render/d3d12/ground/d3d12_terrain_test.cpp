@@ -3,6 +3,7 @@
 
 #include "render/d3d12/ground/d3d12_terrain.h"
 #include "render/d3d12/pipelines/d3d12_draw_state.h"
+#include "render/d3d12/pipelines/d3d12_mip_chain.h"
 #include "render/d3d12/pipelines/d3d12_pipelines.h"
 #include "render/d3d12/pipelines/d3d12_programs.h"
 #include "render/pass_prep/city_upload.h"
@@ -11,6 +12,7 @@
 #include "render/present/stamping_gpu_clock.h"
 #include "world/ground/terrain_stage.h"
 #include "world/ground/water_waves.h"
+#include "world/options/renderer_options.h"
 
 #include <array>
 #include <cstring>
@@ -338,6 +340,23 @@ TEST_F(D3D12TerrainTest, TheFrameStartRunsOnceAFrameAndPutsTheBindingsBack)
     frame.frameSerial = 4;
     terrain.beginFrame(rig.gpu, state, frame);
     EXPECT_EQ(terrain.frameStarted, 2u);
+}
+
+// The frame step captures the stands inside itself, once its arrays are staged and its
+// frame started; off the device it does nothing, the capture neither.
+TEST_F(D3D12TerrainTest, TheFrameStepCapturesTheStandsAfterItsFrameStart)
+{
+    D3D12MipChain chain;
+    std::vector<uint64_t> seenAtCapture;
+    const auto capture = [&] { seenAtCapture = {terrain.arraysSerial, terrain.frameStarted}; };
+    frame.frameSerial = 5;
+    terrain.frameStep(rig.gpu, state, pipelines, chain, frame, RendererOptions{}, capture);
+    EXPECT_EQ(seenAtCapture, (std::vector<uint64_t>{5, 5}));
+    seenAtCapture.clear();
+    terrain.onDevice = false;
+    frame.frameSerial = 6;
+    terrain.frameStep(rig.gpu, state, pipelines, chain, frame, RendererOptions{}, capture);
+    EXPECT_TRUE(seenAtCapture.empty());
 }
 
 TEST_F(D3D12TerrainTest, ACountedFrameGivesItsStatisticsTable)
