@@ -194,7 +194,7 @@ bool D3D12Terrain::createDeviceObjects(D3D12Gpu& gpu, std::string& error)
             !gpu.createGpuBuffer(mesh.indices, indices.size() * 4, 4, false, &why) ||
             !gpu.updateBuffer(mesh.vertices, 0, vertices.data(), vertices.size() * 4) ||
             !gpu.updateBuffer(mesh.indices, 0, indices.data(), indices.size() * 4)) {
-            error = "the patch mesh of level " + std::to_string(level) + " was refused: " + why;
+            error = "the patch meshes were refused: " + why;
             return false;
         }
         mesh.indexCount = uint32_t(indices.size());
@@ -220,7 +220,7 @@ bool D3D12Terrain::createDeviceObjects(D3D12Gpu& gpu, std::string& error)
         gpu.giveDepthView(cascadeViews[i]);
         cascadeViews[i] = gpu.makeSliceDepthView(cascades, i);
         if (cascadeViews[i] == 0) {
-            error = "the shadow cascades have no depth view";
+            error = "out of depth-stencil descriptors for the cascades";
             return false;
         }
     }

@@ -188,6 +188,51 @@ TEST_F(D3D12TerrainTest, TheDeviceObjectsHoldTheirSamplersAndFixedRecords)
     EXPECT_EQ(terrain.coverageNoColour.RenderTarget[2].RenderTargetWriteMask, D3D12_COLOR_WRITE_ENABLE_ALL);
 }
 
+// Each refusal of the device objects leaves them not made, with its sentence.
+TEST_F(D3D12TerrainTest, TheDeviceObjectsRefusedSayWhichStepFailed)
+{
+    std::string error;
+    {
+        D3D12Terrain made;
+        rig.softDevice().script().refuseCall("CreateCommittedResource3");
+        EXPECT_FALSE(made.createDeviceObjects(rig.gpu, error));
+        EXPECT_EQ(error.rfind("the patch meshes were refused: ", 0), 0u) << error;
+        EXPECT_FALSE(made.deviceObjectsMade);
+        rig.softDevice().script().clear();
+    }
+    {
+        D3D12Terrain made;
+        rig.softDevice().script().refuseFormat(DXGI_FORMAT_R32_TYPELESS);
+        EXPECT_FALSE(made.createDeviceObjects(rig.gpu, error));
+        EXPECT_EQ(error.rfind("the shadow cascades were refused: ", 0), 0u) << error;
+        rig.softDevice().script().clear();
+    }
+    // Every depth-stencil slot but one held elsewhere.
+    D3D12TextureDesc desc;
+    desc.width = desc.height = 4;
+    desc.format = DXGI_FORMAT_D32_FLOAT;
+    desc.depth = true;
+    D3D12Texture depth;
+    ASSERT_TRUE(rig.gpu.createCommittedTexture(desc, depth, &error)) << error;
+    std::vector<uint32_t> held;
+    for (uint32_t slot = rig.gpu.makeSliceDepthView(depth, 0); slot != 0; slot = rig.gpu.makeSliceDepthView(depth, 0))
+        held.push_back(slot);
+    ASSERT_FALSE(held.empty());
+    // One left: the cascades' map takes it for its own view, and the cascades find none.
+    rig.gpu.giveDepthView(held.back());
+    held.pop_back();
+    {
+        D3D12Terrain made;
+        EXPECT_FALSE(made.createDeviceObjects(rig.gpu, error));
+        EXPECT_EQ(error, "out of depth-stencil descriptors for the cascades");
+    }
+    for (uint32_t& slot : held)
+        rig.gpu.giveDepthView(slot);
+    D3D12Terrain made;
+    EXPECT_TRUE(made.createDeviceObjects(rig.gpu, error)) << error;
+    EXPECT_TRUE(made.deviceObjectsMade);
+}
+
 TEST_F(D3D12TerrainTest, TheGroundsConstantsBindItsSamplersShadowMapAndRayStructures)
 {
     std::string error;
