@@ -256,18 +256,20 @@ public:
     // The frame's viewport (depth 0 to 1) and scissor on the draw state.
     void setViewport(const D3D12ModelFrame& frame);
     // One triangle over the bound targets: two-sided, the depth-stencil description given,
-    // no vertex layout. A refused draw is counted with its reason.
-    void drawFullScreenBlock(const D3D12Program* pixel, const D3D12_DEPTH_STENCIL_DESC& depthStencil,
+    // no vertex layout. A refused draw is counted with its reason; true when it was drawn,
+    // for the passes whose later work needs it.
+    bool drawFullScreenBlock(const D3D12Program* pixel, const D3D12_DEPTH_STENCIL_DESC& depthStencil,
                              const D3D12Program* vertex);
     // One triangle into target (and a second and third), no depth, opaque, over the whole
     // width × height or the rectangle given; targetView replaces target's own view when set.
-    void drawFullScreen(D3D12Texture& target, uint32_t targetView, uint32_t width, uint32_t height,
+    // True when drawn, as drawFullScreenBlock.
+    bool drawFullScreen(D3D12Texture& target, uint32_t targetView, uint32_t width, uint32_t height,
                         const D3D12Program* pixel, const D3D12_RECT* rect, D3D12Texture* second, D3D12Texture* third);
     // The frame's picture copied (or resolved) into the colour copy; false, noted, when the
     // device will not make the copy.
     [[nodiscard]] bool copyPicture(const D3D12ModelFrame& frame);
     // The frame's depth resolved into the kept target at the viewport's size, and the
-    // pass's scissor set; false, noted, when its target cannot be had.
+    // pass's scissor set; false, noted, when its target cannot be had or its copy was refused.
     [[nodiscard]] bool bindScreenDepth(const D3D12ModelFrame& frame, D3D12KeptTarget& kept);
     // Count items of 16 bytes staged for this frame, in the upload ring or, past 8 MiB, in a
     // page of their own, and the texture made a structured view of them; false for none or
