@@ -33,7 +33,6 @@ class GroundDump;
 class TerrainStage;
 struct D3D12DrawState;
 struct D3D12ForestObjects;
-struct ForestInstance;
 struct PatchChoiceFrame;
 struct RendererOptions;
 struct WorldPrograms;
@@ -209,9 +208,6 @@ public:
     // `renderer info pipeline`: arms the next ground frame, or gives the counted frame's
     // table once the GPU is past it.
     void askPipelineStatistics(std::string& out, D3D12Gpu& gpu);
-    // `renderer info forestrt N`: the first N of the near trees the frame staged, from the
-    // list given.
-    std::string forestInstancesReport(const std::vector<ForestInstance>& nearTrees, uint32_t count) const;
     // The main report's paragraph on the advanced ground, the shaders' note given.
     std::string groundReport(const RendererOptions& options, const std::string& shadersNote, double lastUploadMs) const;
 
