@@ -211,18 +211,13 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     // While probes are on, the ground stamps its start, each patch pass its own and each
     // group its ring, pass and level, each forest pass its ring and pass (the far ring has
     // no patches here).
-    StampingClock clock;
-    GpuTiming timing;
-    timing.setClock(&clock);
-    timing.setProbes(true);
-    timing.beginFrame();
-    frame.timing = &timing;
+    ProbedTiming probed;
+    frame.timing = &probed.timing;
     settings.depthFirst = "none";
     EXPECT_TRUE(terrain.drawGround(gpu, state, frame));
     settings.depthFirst = "all";
     frame.timing = nullptr;
-    const GpuTiming::Slot& slot = timing.slot(timing.currentSlot());
-    const std::vector<std::string> names(slot.probeLabels.begin(), slot.probeLabels.begin() + slot.probeCount);
+    const std::vector<std::string> names = probed.labels();
     const std::vector<std::string> probes = {"ground start",    "near forest depth", "near barriers",
                                              "near patches L2", "near forest",       "far barriers"};
     EXPECT_EQ(names, probes);

@@ -582,7 +582,11 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
     if (!deviceObjectsMade || !onDevice || !frame.stage)
         return;
     uploadFrameArrays(gpu, frame);
+    beginFrame(gpu, state, frame);
     const TerrainStage& stage = *frame.stage;
+    const bool probes = frame.timing && frame.timing->probesOn();
+    if (probes)
+        frame.timing->probe("cascades start");
     bindGroundConstants(state, frame, true, &gpu);
     D3D12_DEPTH_STENCIL_DESC depth{};
     depth.DepthEnable = TRUE;
@@ -609,6 +613,8 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
         gpu.list()->ClearDepthStencilView(gpu.depthHandle(cascadeViews[i]), D3D12_CLEAR_FLAG_DEPTH, 1.0f, 0, 0,
                                           nullptr);
         const std::string n = "cascade " + std::to_string(i);
+        if (probes)
+            frame.timing->probe(n + " clear");
         countedPass(gpu, (n + " patches").c_str(),
                     [&] { drawPatches(gpu, state, frame, GroundPass::shadowCascade(int(i))); });
         countedPass(gpu, (n + " buildings").c_str(),

@@ -126,8 +126,17 @@ TEST_F(D3D12TerrainTest, TheCascadesThatChangedAreDrawnInFourPassesEach)
     for (ShadowCascade& c : stage.cascades)
         c.enabled = 1;
     stage.cascadeGenerations = {5, 6, 0};
+    // While probes are on the cascades stamp their start and each clear.
+    ProbedTiming probed;
+    frame.timing = &probed.timing;
     terrain.drawShadowCascades(rig.gpu, state, frame);
+    frame.timing = nullptr;
     EXPECT_EQ(events(), cascadeNames({0, 1, 2}));
+    Names stamped;
+    for (const std::string& label : probed.labels())
+        if (label.find("clear") != std::string::npos || label == "cascades start")
+            stamped.push_back(label);
+    EXPECT_EQ(stamped, (Names{"cascades start", "cascade 0 clear", "cascade 1 clear", "cascade 2 clear"}));
     // The same keys again: only the cascade without a key is drawn; a cascade not used is
     // neither cleared nor drawn.
     terrain.drawShadowCascades(rig.gpu, state, frame);
