@@ -50,7 +50,6 @@ namespace qv {
 class D3D12ModelPass;
 class ModelCatalogue;
 struct RenderScale;
-class D3D12ModelUploadQueue;
 class Gpu;
 class SceneCapture;
 struct BatchPass;
@@ -559,7 +558,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // that drove the frame (the resolve's own without one), once a frame is built.
     void takeFrameEffects(const StageFrame* stage);
     std::unique_ptr<D3D12ModelPass> models;
-    std::unique_ptr<D3D12ModelUploadQueue> modelUploads;
     CameraSource modelCamera;
     D3D12MotionRecord motion;
     // Once a frame: the world's depth resolved into the scene-depth plane with the view's
@@ -624,12 +622,11 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
 
     // Model packages to upload, each once, and packages loaded elsewhere to take in; they
     // wait until the host lends their models and the model pass exists, then go to the pass's
-    // two upload queues.
+    // queue of models.
     std::set<const void*> knownPackages;
     ModelPackageList packagesToUpload;
     ModelPackageList packagesLoaded;
     const ModelPackageViews* packageViews = nullptr;
-    std::unique_ptr<D3D12ModelUploadQueue> loadedUploads;
 
     // The frame taken: the display, the host interface's ask, and what is kept of the
     // console until forgetFrame.

@@ -145,13 +145,6 @@ BatchListing batchFrame(const D3D12Renderer::Impl& backend)
     return frame;
 }
 
-// The near trees of the stage's forest, the list the ground's frame stages.
-const std::vector<ForestInstance>& nearTrees(const D3D12Renderer::Impl& backend)
-{
-    static const std::vector<ForestInstance> none;
-    return backend.resolve.terrain ? backend.resolve.terrain->forest.instances : none;
-}
-
 uint64_t completedFence(const D3D12Gpu& gpu)
 {
     return gpu.fence() ? gpu.fence()->GetCompletedValue() : 0;
@@ -211,6 +204,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
             traced.ready = rays.topLevels.ready();
             traced.triangles = rays.softTriangles;
             traced.reason = rays.topLevels.reason();
+            text += models->queuesLine();
             text += raysLineText(traced);
             text += modelEffectsLine(record);
         } else {
@@ -232,7 +226,9 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         return models ? models->dump(gpu, from(topic, 10)) : std::string("the model pass has not drawn\n");
     if (startsWith(topic, "forestrt")) {
         const long count = topic.size() >= 10 ? std::strtol(topic.c_str() + 9, nullptr, 10) : 8;
-        return terrain.forestInstancesReport(nearTrees(*this), uint32_t(std::clamp<long>(count, 0, UINT32_MAX)));
+        return terrain.forestByRay.nearForestReport(gpu, &terrain.forestRt.instances(),
+                                                    terrain.forestRt.instanceSlots(),
+                                                    uint32_t(std::clamp<long>(count, 0, UINT32_MAX)));
     }
     if (startsWith(topic, "terraindump "))
         return terrain.dumpResources(gpu, from(topic, 12), false);

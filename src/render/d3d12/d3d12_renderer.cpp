@@ -153,6 +153,14 @@ PresentStats D3D12Renderer::presentStats() const
                          made.madeUnnamed,
                      made.makingMs};
     const D3D12GpuCounters& layer = impl.gpu.counters();
+    // The models' copies made from the queue and in the frames that drew them first, and the
+    // paints' pictures made from theirs or on a draw.
+    if (const D3D12ModelPass* models = impl.models.get()) {
+        const D3D12ModelPass::ModelQueue& queue = models->modelQueue();
+        const ModelUploadStats& drawn = models->state().uploads;
+        stats.work[1] = {queue.handled() + drawn.uploads, queue.timeMs() + drawn.ms};
+        stats.work[2] = {models->paints().builds(), models->paints().buildMs()};
+    }
     stats.work[3] = {layer.fenceWaits, layer.fenceWaitMs};
     stats.work[4] = {layer.committedTextures + layer.placedTextures, layer.committedMs + layer.placedMs};
     stats.work[5] = {layer.releasesDone, layer.releaseMs};

@@ -345,19 +345,8 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_EQ(std::count(hazeListing.begin(), hazeListing.end(), '\n'), 2);
     EXPECT_EQ(std::filesystem::file_size(hazeFolder / "hazeT.bin"), 160u * 100 * 32 * 8);
 
-    // The near forest's instances as the frame staged them, eight unless a count is given.
-    const std::vector<ForestInstance>& trees = stage.forest.instances;
-    ASSERT_GE(trees.size(), 2u);
-    const std::string two = renderer->info("forestrt 2");
-    char firstLine[160];
-    std::snprintf(firstLine, sizeof firstLine, "  0: x %.2f z %.2f, kind %.0f, share %.3f\n", trees[0].x, trees[0].z,
-                  trees[0].kind, trees[0].share);
-    EXPECT_EQ(two.substr(0, two.find("  1: ")), "the near forest's instances: " + std::to_string(trees.size()) +
-                                                    ", the first 2 as the frame staged them\n" + firstLine);
-    EXPECT_EQ(std::count(two.begin(), two.end(), '\n'), 3);
-    const std::string eight = renderer->info("forestrt");
-    EXPECT_NE(eight.find(", the first " + std::to_string(std::min<size_t>(8, trees.size())) + " as"), std::string::npos)
-        << eight;
+    // The near forest's instances for rays: none are made without ray tracing.
+    EXPECT_EQ(renderer->info("forestrt 2"), "the near forest's instances are not made\n");
 
     // A physical sea of one cascade: the wave registers of cascades two and three repeat the
     // first cascade's maps, and the wave rows go over the frame's water block.

@@ -211,21 +211,41 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     // While probes are on, the ground stamps its start, each patch pass its own and each
     // group its ring, pass and level, each forest pass its ring and pass (the far ring has
     // no patches here).
-    StampingClock clock;
-    GpuTiming timing;
-    timing.setClock(&clock);
-    timing.setProbes(true);
-    timing.beginFrame();
-    frame.timing = &timing;
+    ProbedTiming probed;
+    frame.timing = &probed.timing;
     settings.depthFirst = "none";
     EXPECT_TRUE(terrain.drawGround(gpu, state, frame));
     settings.depthFirst = "all";
     frame.timing = nullptr;
-    const GpuTiming::Slot& slot = timing.slot(timing.currentSlot());
-    const std::vector<std::string> names(slot.probeLabels.begin(), slot.probeLabels.begin() + slot.probeCount);
+    const std::vector<std::string> names = probed.labels();
     const std::vector<std::string> probes = {"ground start",    "near forest depth", "near barriers",
                                              "near patches L2", "near forest",       "far barriers"};
     EXPECT_EQ(names, probes);
+
+    // The forest's counts read back leave a row of a kind with none undrawn: no trees of any
+    // kind, no draw and no tree in the picture; trees of kind 0 alone, its four rows of the
+    // ten (each in the depth and the colour pass).
+    terrain.forestCountsRead = true;
+    terrain.forestCounts.fill(0);
+    const uint64_t allRows = terrain.counts.foliageColour;
+    // The ground drawn again into the cleared targets and read back.
+    const auto redraw = [&] {
+        clearColourTarget(gpu, target, sky);
+        clearDepthTarget(gpu, depth, true, false, 0.0f);
+        EXPECT_TRUE(terrain.drawGround(gpu, state, frame));
+        EXPECT_EQ(terrain.counts.failedDraws, 0u) << state.failure;
+        EXPECT_TRUE(gpu.readPlaneRect(target, 0, 0, kSide, kSide, bytes, pitch));
+    };
+    const auto drawnTrees = [&] {
+        redraw();
+        return terrain.counts.foliageColour;
+    };
+    EXPECT_EQ(drawnTrees(), 0u);
+    expectSmallGround(pixel);
+    terrain.forestCounts[0] = 3;
+    EXPECT_EQ(drawnTrees() * 10, allRows * 4);
+    expectSmallForest(pixel);
+    terrain.forestCountsRead = false;
 
     // The made ground: every cell marked with track brick 1, all inside its lane (the second
     // brick is the blank one a single brick is given), so the dry ground shows the lane's
@@ -246,13 +266,9 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
         if (second)
             gpu.uploadTexels(texture, second, int32_t(width * bytes), 0, 0, width, width, bytes, 1);
     };
-    // The ground drawn again into the cleared targets: the pixel at (10, 62).
+    // The pixel at (10, 62) drawn again.
     const auto drawnPixel = [&] {
-        clearColourTarget(gpu, target, sky);
-        clearDepthTarget(gpu, depth, true, false, 0.0f);
-        EXPECT_TRUE(terrain.drawGround(gpu, state, frame));
-        EXPECT_EQ(terrain.counts.failedDraws, 0u) << state.failure;
-        EXPECT_TRUE(gpu.readPlaneRect(target, 0, 0, kSide, kSide, bytes, pitch));
+        redraw();
         return pixel(10, 62);
     };
     std::vector<uint8_t> lane(258 * 258 * 2, 255);

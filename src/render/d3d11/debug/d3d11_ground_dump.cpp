@@ -59,10 +59,10 @@ std::string groundDump(D3D11Renderer::Impl& backend, const std::string& folder)
         for (uint32_t band = 0; band < 4; ++band) {
             uint32_t count = 0;
             std::memcpy(&count, counts.data() + 4 * band, 4);
-            const uint32_t trees = std::min(count, kTreeBucketCapacity[band]);
+            const uint32_t trees = std::min(count, kBucketCap[band]);
             (void)readBackGroundArray(sink, w.culled.get(), uint32_t(64 * start), 64 * trees,
                                       "fTrees_b" + std::to_string(band));
-            start += kTreeBucketCapacity[band];
+            start += kBucketCap[band];
         }
     }
     if (w.stand.captured)

@@ -26,14 +26,6 @@ gfx::D3d11ViewDesc bufferView(uint32_t elements, bool raw)
 
 } // namespace
 
-uint32_t treeBucketBase(uint32_t bucket)
-{
-    uint32_t base = 0;
-    for (uint32_t b = 0; b < bucket && b < kTreeBucketCapacity.size(); ++b)
-        base += kTreeBucketCapacity[b];
-    return base;
-}
-
 ForestMeshTable forestMeshTable(const TreeAssets& assets)
 {
     ForestMeshTable table{};
@@ -260,7 +252,7 @@ void D3D11Renderer::Impl::drawForestPart(uint32_t part, bool shadow, uint32_t ca
     const std::array<float, 16> block = {shadow ? 2.0f : 0.0f,
                                          shadow ? float(cascade) : 0.0f,
                                          flag ? 1.0f : 0.0f,
-                                         float(treeBucketBase(subset.bucket)),
+                                         float(forestKindFirstSlot(subset.bucket)),
                                          float(w.meshTable[1][subset.mesh]),
                                          float(subset.mesh),
                                          0.34f,

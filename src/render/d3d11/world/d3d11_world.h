@@ -13,6 +13,7 @@
 #include "render/pass_prep/tree_assets_slot.h"
 #include "render/shaders/d3d11_shader_batch.h"
 #include "world/ground/water_waves.h"
+#include "world/trees/tree_buckets.h"
 
 #include <array>
 #include <cstdint>
@@ -84,10 +85,8 @@ inline constexpr std::array<ForestSubset, 16> kForestSubsets{{{0, 0, 0},
 // The world group's compile workers: a quarter of the hardware threads, one to four.
 uint32_t worldBatchThreads(uint32_t hardwareThreads);
 
-// The culled trees' buckets: their capacities in trees; bucket b starts after those before it.
-inline constexpr std::array<uint32_t, 4> kTreeBucketCapacity{262144, 262144, 262144, 393216};
-inline constexpr uint32_t kCulledTrees = 1179648;
-uint32_t treeBucketBase(uint32_t bucket);
+// The culled trees' slots, all four buckets' (world/trees/tree_buckets.h).
+inline constexpr uint32_t kCulledTrees = forestKindFirstSlot(4);
 
 // Per tree mesh (a column each): the first vertex of its model 0, vertices a model, the
 // wood's and the leaf cards' index counts, where the twigs begin, the whole index count,

@@ -22,7 +22,7 @@ float patchShadingDistance(float f, float k, const std::array<float, 12>& viewBl
     return std::max(3.0f / std::max(1e-6f, k), 14.0f) * 1.25f * std::max(s, sx) * f * m;
 }
 
-PatchShading choosePatchShading(const PatchPass& pass, const PatchChoiceFrame& frame, float t)
+PatchShading choosePatchShading(const GroundPass& pass, const PatchChoiceFrame& frame, float t)
 {
     PatchShading out;
     if (pass.mask || pass.shadow)

@@ -4,18 +4,14 @@
 // need), the shading distance past which patches are shaded as far ground, and which far
 // groups draw with the program that drops the hole test.
 
+#include "render/d3d12/ground/d3d12_ground_pass.h"
+
 #include <array>
 #include <cstdint>
 
 namespace qv {
 
 struct PatchGroup;
-
-// The pass: its ring, kind and group choice (-1 all, 0 the holeless only, 1 the others).
-struct PatchPass {
-    bool far = false, shadow = false, mask = false, depth = false;
-    int groups = -1;
-};
 
 // What the frame offers the choice.
 struct PatchChoiceFrame {
@@ -47,7 +43,7 @@ struct PatchShading {
 float patchShadingDistance(float f, float k, const std::array<float, 12>& viewBlock, float cx, float cy);
 
 // The pass's choice; t is used only where the pass chooses by distance.
-PatchShading choosePatchShading(const PatchPass& pass, const PatchChoiceFrame& frame, float t);
+PatchShading choosePatchShading(const GroundPass& pass, const PatchChoiceFrame& frame, float t);
 
 // The group's five bits (0 Far, 1 NoCity, 2 NoMade, 3 NoBare, 4 NoWater).
 uint32_t patchVariantBits(const PatchGroup& group, bool noCity);

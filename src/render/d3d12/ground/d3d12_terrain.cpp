@@ -51,7 +51,8 @@ enum TerrainProgram : uint32_t {
     PsFoliageStencil = 13,
 };
 
-// The foliage rows: kind, level; the colour, depth and mask sequence and the cascades'.
+// The foliage rows: kind, level; the main view's sequence (its colour, depth and mask
+// passes) and the six far rows the cascades and the second set draw.
 struct FoliageRow {
     uint32_t kind, level;
 };
@@ -72,7 +73,7 @@ constexpr std::array<FoliageRow, 16> kFoliageRows = {{{0, 0},
                                                       {2, 3},
                                                       {2, 3}}};
 constexpr std::array<uint32_t, 10> kMainRows = {0, 1, 8, 9, 2, 3, 4, 5, 12, 13};
-constexpr std::array<uint32_t, 6> kCascadeRows = {8, 9, 10, 11, 14, 15};
+constexpr std::array<uint32_t, 6> kFarRows = {8, 9, 10, 11, 14, 15};
 
 float passCode(bool shadow, bool far)
 {
@@ -193,7 +194,7 @@ bool D3D12Terrain::createDeviceObjects(D3D12Gpu& gpu, std::string& error)
             !gpu.createGpuBuffer(mesh.indices, indices.size() * 4, 4, false, &why) ||
             !gpu.updateBuffer(mesh.vertices, 0, vertices.data(), vertices.size() * 4) ||
             !gpu.updateBuffer(mesh.indices, 0, indices.data(), indices.size() * 4)) {
-            error = "the patch mesh of level " + std::to_string(level) + " was refused: " + why;
+            error = "the patch meshes were refused: " + why;
             return false;
         }
         mesh.indexCount = uint32_t(indices.size());
@@ -219,7 +220,7 @@ bool D3D12Terrain::createDeviceObjects(D3D12Gpu& gpu, std::string& error)
         gpu.giveDepthView(cascadeViews[i]);
         cascadeViews[i] = gpu.makeSliceDepthView(cascades, i);
         if (cascadeViews[i] == 0) {
-            error = "the shadow cascades have no depth view";
+            error = "out of depth-stencil descriptors for the cascades";
             return false;
         }
     }
@@ -379,11 +380,12 @@ WaterWaveFrame waterWaveFrame(float units, uint32_t internalScale, float cameraY
     return out;
 }
 
-// The ground's per-frame data in its order: the per-frame arrays, the structures, the frame
-// start with the forest's cull, and the water's waves with the cascades too fine for the
-// frame's pixels frozen. The stands are captured after it, by the frame.
+// The ground's per-frame data in its order: the structures, the per-frame arrays (which
+// read the structures' key), the frame start with the forest's cull, the stands captured,
+// and the water's waves with the cascades too fine for the frame's pixels frozen.
 void D3D12Terrain::frameStep(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Pipelines& pipelines, D3D12MipChain& chain,
-                             const GroundFrame& frame, const RendererOptions& options)
+                             const GroundFrame& frame, const RendererOptions& options,
+                             const std::function<void()>& captureStands)
 {
     if (!deviceObjectsMade || !onDevice || !frame.stage)
         return;
@@ -391,10 +393,12 @@ void D3D12Terrain::frameStep(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Pipeline
     // shadow cascades' draws rather than adding them to the frames' before it.
     counts = {};
     city.colourDraws = city.structureDraws = 0;
-    uploadFrameArrays(gpu, frame);
     const TerrainStage& stage = *frame.stage;
     uploadStructures(gpu, pipelines, state, chain, stage);
+    uploadFrameArrays(gpu, frame);
     beginFrame(gpu, state, frame);
+    if (captureStands)
+        captureStands();
     if (programs)
         waves.setPrograms(programs->spectrum);
     if (!waves.makeWaveSpectrum(gpu, options, stage))
@@ -459,11 +463,11 @@ void D3D12Terrain::useShadingRateImage(bool on) const
         D3D12ShadingRates::groundPass(*rateHolder_, on && !equalDepth_);
 }
 
-void D3D12Terrain::passProbe(const GroundFrame& frame, bool shadow, bool far, int cascade, bool mask, const char* word,
-                             int level)
+void D3D12Terrain::passProbe(const GroundFrame& frame, const GroundPass& pass, const char* word, int level)
 {
     if (frame.timing && frame.timing->probesOn())
-        frame.timing->probe(passProbeLabel(shadow, far, mask, uint32_t(std::max(cascade, 0)), word, level));
+        frame.timing->probe(
+            passProbeLabel(pass.shadow, pass.far, pass.mask, uint32_t(std::max(pass.cascade, 0)), word, level));
 }
 
 void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame)
@@ -481,7 +485,7 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
     };
 
     if (s.depth && s.treePrepass && s.normalView())
-        countedPass(gpu, "near foliage depth", [&] { drawFoliage(gpu, state, frame, false, 0, false, true); });
+        countedPass(gpu, "near foliage depth", [&] { drawFoliage(gpu, state, frame, GroundPass::nearDepth()); });
     if (s.depth && s.city && frame.stage->cityDrawable() && city.deviceObjectsMade) {
         if (frame.timing)
             frame.timing->beginSpan(GpuTiming::Span::CityDepth);
@@ -497,27 +501,25 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
     if (buildingsDepth) {
         state.depthStencil = depthPass;
         camera(true);
-        countedPass(gpu, "near buildings depth",
-                    [&] { drawBuildings(gpu, state, frame, false, 0, false, false, true); });
+        countedPass(gpu, "near buildings depth", [&] { drawBuildings(gpu, state, frame, GroundPass::nearDepth()); });
         camera(false);
     }
     if (nearDepth) {
         state.depthStencil = depthPass;
         camera(true);
-        countedPass(gpu, "near patches depth",
-                    [&] { drawPatches(gpu, state, frame, false, false, 0, false, true, -1); });
+        countedPass(gpu, "near patches depth", [&] { drawPatches(gpu, state, frame, GroundPass::nearDepth()); });
         camera(false);
         state.depthStencil = equal;
     }
     equalDepth_ = nearDepth;
-    countedPass(gpu, "near patches", [&] { drawPatches(gpu, state, frame, false, false, 0, false, false, -1); });
+    countedPass(gpu, "near patches", [&] { drawPatches(gpu, state, frame, GroundPass::nearColour()); });
     equalDepth_ = false;
     if (nearDepth)
         putViewBack(state, frame);
     if (buildingsDepth)
         state.depthStencil = equalNoStencil;
     equalDepth_ = buildingsDepth;
-    countedPass(gpu, "near buildings", [&] { drawBuildings(gpu, state, frame, false, 0, false, false, false); });
+    countedPass(gpu, "near buildings", [&] { drawBuildings(gpu, state, frame, GroundPass::nearColour()); });
     equalDepth_ = false;
     if (buildingsDepth)
         putViewBack(state, frame);
@@ -525,19 +527,17 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
     countedPass(gpu, "near city", [&] { drawCity(gpu, state, frame, 0, 0, false, false, stencil); });
     if (foliageEqual)
         state.depthStencil = equalNoStencil;
-    countedPass(gpu, "near foliage", [&] { drawFoliage(gpu, state, frame, false, 0, false, false); });
+    countedPass(gpu, "near foliage", [&] { drawFoliage(gpu, state, frame, GroundPass::nearColour()); });
     if (foliageEqual)
         putViewBack(state, frame);
     if (maskFlag_) {
         state.depthStencil = frame.mask;
         state.stencilRef = 1;
         camera(true);
-        countedPass(gpu, "near mask patches",
-                    [&] { drawPatches(gpu, state, frame, false, false, 0, true, false, -1); });
-        countedPass(gpu, "near mask buildings",
-                    [&] { drawBuildings(gpu, state, frame, false, 0, true, false, false); });
+        countedPass(gpu, "near mask patches", [&] { drawPatches(gpu, state, frame, GroundPass::nearMask()); });
+        countedPass(gpu, "near mask buildings", [&] { drawBuildings(gpu, state, frame, GroundPass::nearMask()); });
         countedPass(gpu, "near mask city", [&] { drawCity(gpu, state, frame, 1, 0, true, false, -1); });
-        countedPass(gpu, "near mask foliage", [&] { drawFoliage(gpu, state, frame, false, 0, true, false); });
+        countedPass(gpu, "near mask foliage", [&] { drawFoliage(gpu, state, frame, GroundPass::nearMask()); });
         camera(false);
         putViewBack(state, frame);
     }
@@ -553,25 +553,24 @@ void D3D12Terrain::drawFarPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gro
     if (farDepth) {
         state.depthStencil = depthPassRecord(frame.view, s.earlyDepth);
         camera(true);
-        countedPass(gpu, "far patches depth", [&] { drawPatches(gpu, state, frame, true, false, 0, false, true, 1); });
+        countedPass(gpu, "far patches depth", [&] { drawPatches(gpu, state, frame, GroundPass::farDepth(1)); });
         camera(false);
         putViewBack(state, frame);
-        countedPass(gpu, "far patches", [&] { drawPatches(gpu, state, frame, true, false, 0, false, false, 0); });
+        countedPass(gpu, "far patches", [&] { drawPatches(gpu, state, frame, GroundPass::farColour(0)); });
         state.depthStencil = equalRecord(frame.view, s.earlyDepth);
         equalDepth_ = true;
-        countedPass(gpu, "far patches with holes",
-                    [&] { drawPatches(gpu, state, frame, true, false, 0, false, false, 1); });
+        countedPass(gpu, "far patches with holes", [&] { drawPatches(gpu, state, frame, GroundPass::farColour(1)); });
         equalDepth_ = false;
         putViewBack(state, frame);
     } else {
-        countedPass(gpu, "far patches", [&] { drawPatches(gpu, state, frame, true, false, 0, false, false, -1); });
+        countedPass(gpu, "far patches", [&] { drawPatches(gpu, state, frame, GroundPass::farColour()); });
     }
     countedPass(gpu, "far city", [&] { drawCity(gpu, state, frame, 2, 0, false, true, frame.stencilFlag ? 1 : 0); });
     if (maskFlag_) {
         state.depthStencil = frame.mask;
         state.stencilRef = 1;
         camera(true);
-        countedPass(gpu, "far mask patches", [&] { drawPatches(gpu, state, frame, true, false, 0, true, false, -1); });
+        countedPass(gpu, "far mask patches", [&] { drawPatches(gpu, state, frame, GroundPass::farMask()); });
         countedPass(gpu, "far mask city", [&] { drawCity(gpu, state, frame, 3, 0, true, true, -1); });
         camera(false);
         putViewBack(state, frame);
@@ -583,7 +582,11 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
     if (!deviceObjectsMade || !onDevice || !frame.stage)
         return;
     uploadFrameArrays(gpu, frame);
+    beginFrame(gpu, state, frame);
     const TerrainStage& stage = *frame.stage;
+    const bool probes = frame.timing && frame.timing->probesOn();
+    if (probes)
+        frame.timing->probe("cascades start");
     bindGroundConstants(state, frame, true, &gpu);
     D3D12_DEPTH_STENCIL_DESC depth{};
     depth.DepthEnable = TRUE;
@@ -610,12 +613,15 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
         gpu.list()->ClearDepthStencilView(gpu.depthHandle(cascadeViews[i]), D3D12_CLEAR_FLAG_DEPTH, 1.0f, 0, 0,
                                           nullptr);
         const std::string n = "cascade " + std::to_string(i);
+        if (probes)
+            frame.timing->probe(n + " clear");
         countedPass(gpu, (n + " patches").c_str(),
-                    [&] { drawPatches(gpu, state, frame, false, true, int(i), false, false, -1); });
+                    [&] { drawPatches(gpu, state, frame, GroundPass::shadowCascade(int(i))); });
         countedPass(gpu, (n + " buildings").c_str(),
-                    [&] { drawBuildings(gpu, state, frame, true, int(i), false, false, false); });
+                    [&] { drawBuildings(gpu, state, frame, GroundPass::shadowCascade(int(i))); });
         countedPass(gpu, (n + " city").c_str(), [&] { drawCity(gpu, state, frame, 4, i, false, false, -1); });
-        countedPass(gpu, (n + " foliage").c_str(), [&] { drawFoliage(gpu, state, frame, true, int(i), false, false); });
+        countedPass(gpu, (n + " foliage").c_str(),
+                    [&] { drawFoliage(gpu, state, frame, GroundPass::shadowCascade(int(i))); });
         ++cascadesDrawn;
     }
     for (D3D12Texture*& target : state.targets)
@@ -681,9 +687,10 @@ PatchChoiceFrame D3D12Terrain::patchChoiceFrame(const D3D12DrawState& state, con
     return out;
 }
 
-void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool far, bool shadow,
-                               int cascade, bool mask, bool depth, int groups)
+void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, const GroundPass& pass)
 {
+    const bool far = pass.far, shadow = pass.shadow, mask = pass.mask, depth = pass.depth;
+    const int cascade = pass.cascade, groups = pass.groups;
     const D3D12Program* vertex = terrainProgram(programs, VsPatch);
     const PatchChoiceFrame offered = frame.stage && frame.settings ? patchChoiceFrame(state, frame)
                                                                    : PatchChoiceFrame{};
@@ -696,7 +703,6 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     if (!vertex || !base || !frame.stage)
         return;
     const TerrainStage& stage = *frame.stage;
-    const PatchPass pass{far, shadow, mask, depth, groups};
     const TerrainConstants& block = stage.constants;
     const float t = patchShadingDistance(block.tProj[0], stage.options ? stage.options->terrainDetail : 1.0f, frameCopy,
                                          block.tProj[1], block.tProj[2]);
@@ -708,7 +714,7 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     state.desc.inputLayout = patchLayout;
     const ColourKept kept(state, mask || depth || shadow);
     useShadingRateImage(colour);
-    passProbe(frame, shadow, far, cascade, mask, "barriers", -1);
+    passProbe(frame, pass, "barriers", -1);
     if (colour) {
         // A colour pass reads the air from the haze grid while it is made.
         state.textures[kHazeLightSlot] = offered.hazeMade ? &haze.light : nullptr;
@@ -758,13 +764,14 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         if (mesh.indexCount != 0 && group.count != 0 && !state.drawIndexed(mesh.indexCount, group.count, 0, 0, 0))
             ++counts.failedDraws;
         ++(mask ? counts.maskGroups : depth ? counts.depthGroups : counts.colourGroups);
-        passProbe(frame, shadow, far, cascade, mask, depth ? "patches depth" : "patches", int(group.level));
+        passProbe(frame, pass, depth ? "patches depth" : "patches", int(group.level));
     }
 }
 
-void D3D12Terrain::drawBuildings(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool shadow,
-                                 int cascade, bool mask, bool far, bool depth)
+void D3D12Terrain::drawBuildings(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, const GroundPass& pass)
 {
+    const bool far = pass.far, shadow = pass.shadow, mask = pass.mask, depth = pass.depth;
+    const int cascade = pass.cascade;
     const D3D12Texture& vertices = slots[size_t(GroundSlot::BuildingVertices)];
     const D3D12Program* vertex = terrainProgram(programs, VsBuilding);
     const D3D12Program* pixel = terrainProgram(programs, shadow || depth ? PsBuildingShadow
@@ -788,7 +795,7 @@ void D3D12Terrain::drawBuildings(D3D12Gpu& gpu, D3D12DrawState& state, const Gro
         ++counts.failedDraws;
     if (!mask && !depth && !shadow)
         ++counts.buildingPasses;
-    passProbe(frame, shadow, far, cascade, mask, "buildings", -1);
+    passProbe(frame, pass, "buildings", -1);
 }
 
 void D3D12Terrain::bindForest(D3D12DrawState& state)
@@ -804,9 +811,15 @@ void D3D12Terrain::bindForest(D3D12DrawState& state)
     state.texturesChanged = true;
 }
 
-void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool shadow, int cascade,
-                               bool mask, bool depth)
+bool D3D12Terrain::foliageRowHasTrees(uint32_t kind) const
 {
+    return !forestCountsRead || kind >= kBucketCap.size() || forestCounts[kind] != 0;
+}
+
+void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, const GroundPass& pass)
+{
+    const bool shadow = pass.shadow, mask = pass.mask, depth = pass.depth;
+    const int cascade = pass.cascade;
     if (!forest || !forest->arguments.resource || !forest->mesh.resource || !forest->culled.resource ||
         !nearForestStaged || frame.forest <= 0.0f)
         return;
@@ -825,32 +838,33 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     state.desc.inputLayout = 0;
     const ColourKept kept(state, mask || depth || shadow);
     useShadingRateImage(false);
-    // The main view's trees are not clipped by depth, and its mask and depth passes draw
-    // with the second camera block. In its plain colour pass the far bucket's trees take
-    // the captured canopy once it is ready.
-    if (!shadow) {
+    // The main view's trees are not clipped by depth, and the main sequence's mask and depth
+    // passes draw with the second camera block. In its plain colour pass the far bucket's
+    // trees take the captured canopy once it is ready.
+    const bool mainRows = !shadow && pass.set == 0;
+    if (!shadow)
         state.desc.raster = unclippedRaster;
+    if (mainRows)
         state.constants[kTerrainSlot] = mask || depth ? frame.secondCamera : frame.camera;
-    }
     const D3D12Program* far = terrainProgram(programs, PsFoliageFar);
     const bool farCanopy = !shadow && !mask && !depth && far && frame.canopyCapture && frame.settings &&
                            frame.settings->canopyCapture && frame.settings->normalView();
     gpu.transition(f.arguments, d3d12_state::indirectArguments);
-    const uint32_t* rows = shadow ? kCascadeRows.data() : kMainRows.data();
-    const size_t rowCount = shadow ? kCascadeRows.size() : kMainRows.size();
+    const uint32_t* rows = mainRows ? kMainRows.data() : kFarRows.data();
+    const size_t rowCount = mainRows ? kMainRows.size() : kFarRows.size();
     const ForestMeshInfo& info = f.info;
     for (size_t r = 0; r < rowCount; ++r) {
         const uint32_t row = rows[r];
         const FoliageRow& fr = kFoliageRows[row];
         const D3D12Texture& indices = f.indices[fr.level < 2 ? 0 : 1];
-        if (!indices.resource)
+        if (!indices.resource || !foliageRowHasTrees(fr.kind))
             continue;
         float cards = 0;
         std::memcpy(&cards, &info[24 + fr.level], sizeof cards);
         passBlock(gpu, state,
-                  {shadow ? 2.0f : 0.0f, shadow ? float(cascade) : 0.0f, 0, float(treeBucketBase(fr.kind)),
-                   float(info[4 + fr.level]), float(fr.level), 0.34f, float(info[28]), cards, 1, 0,
-                   float(info[fr.level]), 0, 0, 0, 0});
+                  {shadow ? 2.0f : 0.0f, shadow ? float(cascade) : 0.0f, float(pass.set),
+                   float(forestKindFirstSlot(fr.kind)), float(info[4 + fr.level]), float(fr.level), 0.34f,
+                   float(info[28]), cards, 1, 0, float(info[fr.level]), 0, 0, 0, 0});
         state.indexBuffer = {indices.resource->GetGPUVirtualAddress(), UINT(indices.byteSize), DXGI_FORMAT_R16_UINT};
         state.pixelAsked = farCanopy && fr.kind == 3 ? far : pixel;
         if (!state.commit()) {
@@ -861,11 +875,12 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         gpu.list()->ExecuteIndirect(gpu.drawSignature(), 1, f.arguments.resource.Get(), uint64_t(20) * row, nullptr, 0);
         ++(mask ? counts.foliageMask : counts.foliageColour);
     }
-    passProbe(frame, shadow, false, cascade, mask, depth ? "forest depth" : "forest", -1);
-    if (!shadow) {
+    if (pass.set == 0)
+        passProbe(frame, pass, depth ? "forest depth" : "forest", -1);
+    if (!shadow)
         state.desc.raster = raster;
+    if (mainRows)
         state.constants[kTerrainSlot] = mask ? frame.secondCamera : frame.camera;
-    }
 }
 
 } // namespace qv

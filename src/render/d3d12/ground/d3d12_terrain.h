@@ -10,6 +10,7 @@
 #include "render/d3d12/ground/d3d12_city.h"
 #include "render/d3d12/ground/d3d12_ground_frame.h"
 #include "render/d3d12/ground/d3d12_ground_parts.h"
+#include "render/d3d12/ground/d3d12_ground_pass.h"
 #include "render/d3d12/ground/d3d12_haze_grid.h"
 #include "render/d3d12/ground/d3d12_stand_capture.h"
 #include "render/d3d12/ground/d3d12_wave_cascades.h"
@@ -32,7 +33,6 @@ class GroundDump;
 class TerrainStage;
 struct D3D12DrawState;
 struct D3D12ForestObjects;
-struct ForestInstance;
 struct PatchChoiceFrame;
 struct RendererOptions;
 struct WorldPrograms;
@@ -158,9 +158,12 @@ public:
     // The three cascades whose content changed, each cleared and drawn in four passes.
     void drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
     // Once a frame before the ground's passes: the ground's per-frame data brought up to
-    // date; nothing unless the device objects are made and the ground is on the device.
+    // date in its order (the structures, the per-frame arrays that read their key, the frame
+    // start, the stands captured by the frame's own step, the water's waves); nothing unless
+    // the device objects are made and the ground is on the device.
     void frameStep(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Pipelines& pipelines, D3D12MipChain& chain,
-                   const GroundFrame& frame, const RendererOptions& options);
+                   const GroundFrame& frame, const RendererOptions& options,
+                   const std::function<void()>& captureStands);
     // Once a frame serial, from the frame start: the forest's cells culled into the buckets
     // of trees and the forest draws' arguments made from their counts; nothing without the
     // forest's objects or its programs.
@@ -205,9 +208,6 @@ public:
     // `renderer info pipeline`: arms the next ground frame, or gives the counted frame's
     // table once the GPU is past it.
     void askPipelineStatistics(std::string& out, D3D12Gpu& gpu);
-    // `renderer info forestrt N`: the first N of the near trees the frame staged, from the
-    // list given.
-    std::string forestInstancesReport(const std::vector<ForestInstance>& nearTrees, uint32_t count) const;
     // The main report's paragraph on the advanced ground, given why the ground is not drawn
     // (empty when it is) and what became of the forest's CPU assets.
     std::string groundReport(const RendererOptions& options, const std::string& note, double lastUploadMs,
@@ -340,15 +340,18 @@ private:
 
     void drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
     void drawFarPasses(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
-    // Group choice: -1 all, 0 the holeless only, 1 the others only.
-    void drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool far, bool shadow, int cascade,
-                     bool mask, bool depth, int groups);
+    // The three bodies of the ground's passes, each drawing the pass described.
+    void drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, const GroundPass& pass);
     // What the frame offers the patches' shading choice.
     PatchChoiceFrame patchChoiceFrame(const D3D12DrawState& state, const GroundFrame& frame) const;
-    void drawBuildings(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool shadow, int cascade,
-                       bool mask, bool far, bool depth);
-    void drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, bool shadow, int cascade,
-                     bool mask, bool depth);
+    void drawBuildings(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, const GroundPass& pass);
+    // The forest's rows of the pass's set (set 0 the ten rows of the main view, set 1 and
+    // the cascades the six far rows), each skipped while the forest's last count of its
+    // kind read back is 0.
+    void drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, const GroundPass& pass);
+    // Whether the forest's counts read back leave a row of this kind any trees; true until
+    // the first counts are read.
+    bool foliageRowHasTrees(uint32_t kind) const;
     // The forest's objects at their registers.
     void bindForest(D3D12DrawState& state);
     void passBlock(D3D12Gpu& gpu, D3D12DrawState& state, const std::array<float, 16>& block);
@@ -375,8 +378,7 @@ private:
     // when the ground's variable-rate shading is off.
     void useShadingRateImage(bool on) const;
     // A GPU probe of a pass body while probes are on (they stop at the frame's 128).
-    static void passProbe(const GroundFrame& frame, bool shadow, bool far, int cascade, bool mask, const char* word,
-                          int level);
+    static void passProbe(const GroundFrame& frame, const GroundPass& pass, const char* word, int level);
 };
 
 } // namespace qv

@@ -45,6 +45,13 @@ public:
     }
 
     size_t size() const { return items_.size(); }
+    bool holds(const Item* item) const
+    {
+        for (const std::shared_ptr<Item>& held : items_)
+            if (held.get() == item)
+                return true;
+        return false;
+    }
     uint64_t handled() const { return handled_; }
     double timeMs() const { return timeMs_; }
 

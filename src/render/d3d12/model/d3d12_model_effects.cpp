@@ -17,9 +17,9 @@ D3D12Texture* D3D12ModelPass::smokeLayer()
 }
 namespace {
 
-void appendEffectNote(std::string& note, const char* text)
+void appendEffectNote(std::string& note, const std::string& text)
 {
-    note += note.empty() ? text : std::string("; ") + text;
+    note += note.empty() ? text : "; " + text;
 }
 
 } // namespace
@@ -159,20 +159,27 @@ void D3D12ModelPass::drawSmokeFlamesStreaks(D3D12Gpu& gpu, D3D12DrawState& drawS
             setTexture(124, &smokeRecords_);
             usePrograms("vsTrail", "psTrail");
             d.desc.inputLayout = 0;
-            if (!d.drawInstanced(uint32_t(smoke.size() * 36), 1, 0)) {
+            bool drawn = d.drawInstanced(uint32_t(smoke.size() * 36), 1, 0);
+            if (!drawn) {
                 state_.refusedDraws++;
                 state_.lastRefusal = d.failure;
+                appendEffectNote(state_.smoke, "the smoke's draw was refused: " + d.failure);
             }
             // The gathered smoke over the picture at its own size.
             bindFrameTargets(frame, false);
             d.depthTarget = nullptr;
             d.setBlend(presets_.premultipliedOver, one);
             setTexture(126, &smokeTarget_.texture);
-            drawFullScreenBlock(programs_.model("psTrailComposite"), presets_.off, programs_.model("vsModelFull"));
+            if (drawn && !drawFullScreenBlock(programs_.model("psTrailComposite"), presets_.off,
+                                              programs_.model("vsModelFull"))) {
+                appendEffectNote(state_.smoke, "the smoke's composite was refused: " + d.failure);
+                drawn = false;
+            }
             setTexture(126, nullptr);
             setTexture(124, nullptr);
-            for (const TrailRecord& r : smoke)
-                (r.rows[5][3] > 0.5f ? effectCounts_.ribbons : effectCounts_.puffs)++;
+            if (drawn)
+                for (const TrailRecord& r : smoke)
+                    (r.rows[5][3] > 0.5f ? effectCounts_.ribbons : effectCounts_.puffs)++;
         }
     }
     if (!flames.empty()) {
@@ -188,12 +195,14 @@ void D3D12ModelPass::drawSmokeFlamesStreaks(D3D12Gpu& gpu, D3D12DrawState& drawS
             setTexture(125, &flameRecords_);
             usePrograms("vsTrailFlame", "psTrailFlame");
             d.desc.inputLayout = 0;
-            if (!d.drawInstanced(uint32_t(flames.size() * 36), 1, 0)) {
+            if (d.drawInstanced(uint32_t(flames.size() * 36), 1, 0)) {
+                effectCounts_.flames = uint32_t(flames.size());
+            } else {
                 state_.refusedDraws++;
                 state_.lastRefusal = d.failure;
+                appendEffectNote(state_.smoke, "the flames' draw was refused: " + d.failure);
             }
             setTexture(125, nullptr);
-            effectCounts_.flames = uint32_t(flames.size());
         }
     }
     if (!streaks.empty()) {

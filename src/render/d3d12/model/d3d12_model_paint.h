@@ -32,6 +32,7 @@ public:
     // Sets idle for more than 240 runs go, oldest first, while they hold more than 256 MiB.
     void trim(uint64_t run) { trimModelResources(entries_, run, kPaintIdleRuns, kPaintIdleBytes); }
     size_t size() const { return entries_.size(); }
+    bool holds(const ModelPaintView* paint) const { return entries_.count(paint) != 0; }
     uint64_t builds() const { return builds_; }
     double buildMs() const { return buildMs_; }
 

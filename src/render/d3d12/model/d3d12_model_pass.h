@@ -4,6 +4,7 @@
 // the models' GPU copies, its programs, its fixed-function presets and sky textures, and
 // the record of what each run drew.
 
+#include "render/d3d12/model/d3d12_budget_queue.h"
 #include "render/d3d12/model/d3d12_model_glass.h"
 #include "render/d3d12/model/d3d12_model_notes.h"
 #include "render/d3d12/model/d3d12_model_occlusion.h"
@@ -257,18 +258,20 @@ public:
     // The frame's viewport (depth 0 to 1) and scissor on the draw state.
     void setViewport(const D3D12ModelFrame& frame);
     // One triangle over the bound targets: two-sided, the depth-stencil description given,
-    // no vertex layout. A refused draw is counted with its reason.
-    void drawFullScreenBlock(const D3D12Program* pixel, const D3D12_DEPTH_STENCIL_DESC& depthStencil,
+    // no vertex layout. A refused draw is counted with its reason; true when it was drawn,
+    // for the passes whose later work needs it.
+    bool drawFullScreenBlock(const D3D12Program* pixel, const D3D12_DEPTH_STENCIL_DESC& depthStencil,
                              const D3D12Program* vertex);
     // One triangle into target (and a second and third), no depth, opaque, over the whole
     // width × height or the rectangle given; targetView replaces target's own view when set.
-    void drawFullScreen(D3D12Texture& target, uint32_t targetView, uint32_t width, uint32_t height,
+    // True when drawn, as drawFullScreenBlock.
+    bool drawFullScreen(D3D12Texture& target, uint32_t targetView, uint32_t width, uint32_t height,
                         const D3D12Program* pixel, const D3D12_RECT* rect, D3D12Texture* second, D3D12Texture* third);
     // The frame's picture copied (or resolved) into the colour copy; false, noted, when the
     // device will not make the copy.
     [[nodiscard]] bool copyPicture(const D3D12ModelFrame& frame);
     // The frame's depth resolved into the kept target at the viewport's size, and the
-    // pass's scissor set; false, noted, when its target cannot be had.
+    // pass's scissor set; false, noted, when its target cannot be had or its copy was refused.
     [[nodiscard]] bool bindScreenDepth(const D3D12ModelFrame& frame, D3D12KeptTarget& kept);
     // Count items of 16 bytes staged for this frame, in the upload ring or, past 8 MiB, in a
     // page of their own, and the texture made a structured view of them; false for none or
@@ -297,6 +300,26 @@ public:
     const D3D12ModelCopies& copies() const { return copies_; }
     // The textures of the placed models' paints, trimmed once a world's run.
     ModelPaintCache& paints() { return paints_; }
+    const ModelPaintCache& paints() const { return paints_; }
+
+    // Models waiting for their device copy and paints waiting for their pictures, each queue
+    // worked off for a share of each frame. A paint is queued only while painted and neither
+    // made nor queued yet.
+    using ModelQueue = BudgetedQueue<const ModelAssetView>;
+    using PaintQueue = BudgetedQueue<const ModelPaintView>;
+    void queueModel(std::shared_ptr<const ModelAssetView> asset) { modelQueue_.push(std::move(asset)); }
+    void queuePaint(const std::shared_ptr<const ModelPaintView>& paint);
+    // The device copies made ahead of need, their time kept apart from the frames' uploads;
+    // then the paints' pictures. Each takes from the front while its milliseconds are below
+    // the budget, one at least.
+    void drainModels(D3D12Gpu& gpu, double budgetMs);
+    void drainPaints(D3D12Gpu& gpu, double budgetMs);
+    const ModelQueue& modelQueue() const { return modelQueue_; }
+    const PaintQueue& paintQueue() const { return paintQueue_; }
+    // "  made at the frames' ends: ..." with what each queue handled, its time and what waits.
+    std::string queuesLine() const;
+    // The clock both drains measure by; the steady clock's milliseconds unless given.
+    void setQueueClock(ModelQueue::Clock clock) { queueClock_ = std::move(clock); }
     // The photograph the look may show behind and over the models.
     D3D12Texture& photograph() { return photograph_; }
     // This run's see-through draws.
@@ -357,6 +380,9 @@ private:
     ModelNotes notes_;
     D3D12ModelCopies copies_;
     ModelPaintCache paints_;
+    ModelQueue modelQueue_;
+    PaintQueue paintQueue_;
+    ModelQueue::Clock queueClock_ = ModelQueue::steadyMs;
     D3D12ModelPassState state_;
     std::vector<const D3D12ModelGpu*> runCopies_;
     D3D12ModelRays rays_;

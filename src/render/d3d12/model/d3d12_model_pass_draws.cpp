@@ -114,7 +114,7 @@ void D3D12ModelPass::setViewport(const D3D12ModelFrame& frame)
     drawState_->scissor = {frame.scissor[0], frame.scissor[1], frame.scissor[2], frame.scissor[3]};
 }
 
-void D3D12ModelPass::drawFullScreenBlock(const D3D12Program* pixel, const D3D12_DEPTH_STENCIL_DESC& depthStencil,
+bool D3D12ModelPass::drawFullScreenBlock(const D3D12Program* pixel, const D3D12_DEPTH_STENCIL_DESC& depthStencil,
                                          const D3D12Program* vertex)
 {
     D3D12DrawState& s = *drawState_;
@@ -127,10 +127,12 @@ void D3D12ModelPass::drawFullScreenBlock(const D3D12Program* pixel, const D3D12_
     if (!s.drawInstanced(3, 1, 0)) {
         state_.refusedDraws++;
         state_.lastRefusal = s.failure;
+        return false;
     }
+    return true;
 }
 
-void D3D12ModelPass::drawFullScreen(D3D12Texture& target, uint32_t targetView, uint32_t width, uint32_t height,
+bool D3D12ModelPass::drawFullScreen(D3D12Texture& target, uint32_t targetView, uint32_t width, uint32_t height,
                                     const D3D12Program* pixel, const D3D12_RECT* rect, D3D12Texture* second,
                                     D3D12Texture* third)
 {
@@ -145,7 +147,7 @@ void D3D12ModelPass::drawFullScreen(D3D12Texture& target, uint32_t targetView, u
     s.scissor = rect ? *rect : D3D12_RECT{0, 0, LONG(width), LONG(height)};
     const float one[4] = {1, 1, 1, 1};
     s.setBlend(presets_.opaque, one);
-    drawFullScreenBlock(pixel, presets_.off, programs_.model("vsModelFull"));
+    return drawFullScreenBlock(pixel, presets_.off, programs_.model("vsModelFull"));
 }
 
 bool D3D12ModelPass::copyPicture(const D3D12ModelFrame& frame)
@@ -191,11 +193,14 @@ bool D3D12ModelPass::bindScreenDepth(const D3D12ModelFrame& frame, D3D12KeptTarg
     screenScissor_ = screenDepthScissor(frame.scissor, frame.viewport);
     // A single-sampled depth's program reads no multisampled texture, which not every device
     // runs.
-    drawFullScreen(kept.texture, 0, width, height, programs_.model(multi ? "psDepthResolve" : "psDepthResolveOne"),
-                   &screenScissor_, nullptr, nullptr);
+    const bool copied = drawFullScreen(kept.texture, 0, width, height,
+                                       programs_.model(multi ? "psDepthResolve" : "psDepthResolveOne"), &screenScissor_,
+                                       nullptr, nullptr);
     drawState_->textures[120] = nullptr;
     drawState_->textures[121] = nullptr;
-    return true;
+    if (!copied)
+        notes_.noteOnce("the screen's depth copy was refused: " + drawState_->failure);
+    return copied;
 }
 
 bool D3D12ModelPass::stageArray(D3D12Texture& texture, const void* items, uint32_t count)

@@ -4,7 +4,6 @@
 #include "render/d3d12/model/d3d12_model_door.h"
 
 #include "platform/gfx/dxgi_types.h"
-#include "render/d3d12/model/d3d12_model_upload_queue.h"
 #include "render/frame/stage_waits.h"
 #include "render/model_pass/model_package_views.h"
 #include "world/ground/terrain_stage.h"
@@ -16,17 +15,17 @@ namespace {
 // Without an upscaler the history a settle restarts is whole again at the next present.
 constexpr uint64_t kSettleFramesWanted = 1;
 constexpr int32_t kMostQueued = 16;
-// Each of the model pass's two upload queues works this long at a frame's end.
+// Each of the model pass's two queues works this long at a frame's end.
 constexpr double kUploadBudgetMs = 3.0;
 
-// Moves the packages whose models are lent into the queue, each holding its package, and
-// keeps the others waiting in order.
-void queueLentModels(ModelPackageList& packages, const ModelPackageViews& views, D3D12ModelUploadQueue& queue)
+// Moves the packages whose models are lent into the model pass's queue, each holding its
+// package, and keeps the others waiting in order.
+void queueLentModels(ModelPackageList& packages, const ModelPackageViews& views, D3D12ModelPass& pass)
 {
     ModelPackageList waiting;
     for (std::shared_ptr<const ModelPackage>& package : packages) {
         if (const ModelAssetView* asset = views.assetOf(*package))
-            queue.push(std::shared_ptr<const ModelAssetView>(package, asset));
+            pass.queueModel(std::shared_ptr<const ModelAssetView>(package, asset));
         else
             waiting.push_back(std::move(package));
     }
@@ -118,16 +117,16 @@ void D3D12Renderer::Impl::workOffModels()
         modelPass->workOff(packagesToUpload, packagesLoaded);
         return;
     }
-    if (!models || !modelUploads || !packageViews)
+    if (!models)
         return;
-    if (!loadedUploads)
-        loadedUploads = std::make_unique<D3D12ModelUploadQueue>();
-    queueLentModels(packagesToUpload, *packageViews, *modelUploads);
-    queueLentModels(packagesLoaded, *packageViews, *loadedUploads);
-    // While a held picture is shown nothing is uploaded.
+    if (packageViews) {
+        queueLentModels(packagesToUpload, *packageViews, *models);
+        queueLentModels(packagesLoaded, *packageViews, *models);
+    }
+    // While a held picture is shown nothing is made; models first, then paints.
     const double budgetMs = held ? 0.0 : kUploadBudgetMs;
-    modelUploads->drain(gpu, *models, budgetMs);
-    loadedUploads->drain(gpu, *models, budgetMs);
+    models->drainModels(gpu, budgetMs);
+    models->drainPaints(gpu, budgetMs);
 }
 
 } // namespace qv

@@ -32,9 +32,15 @@ void D3D12Renderer::Impl::drawHud(HudStage& stage, const CanvasLayout& layout, D
 {
     if (layout.canvasWidth <= 0 || layout.canvasHeight <= 0 || !hudOverlay.ready())
         return;
+    NamedTimes& named = frameTimes.named;
+    D3D12Stopwatch step;
     HudDrawResult result;
-    if (!stage.prepare(layout, int32_t(width), hudShapes, hudMesh, result, alone))
+    const bool prepared = stage.prepare(layout, int32_t(width), hudShapes, hudMesh, result, alone);
+    named.add("HUD's shapes made (inside the HUD)", step.ms());
+    if (!prepared)
         return;
+    named.add("HUD's shapes: the title's draw (the rest of them the tessellation)", stage.lastDrawMs);
+    step = D3D12Stopwatch();
     timing.beginSpan(GpuTiming::Span::HudOverlay);
     if (result.alone) {
         const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -56,6 +62,7 @@ void D3D12Renderer::Impl::drawHud(HudStage& stage, const CanvasLayout& layout, D
     };
     (void)hudOverlay.drawMesh(drawState, hudMesh, target, width, height, result.samples, result.glow, lookup);
     timing.endSpan(GpuTiming::Span::HudOverlay);
+    named.add("HUD's mesh uploaded and drawn (inside the HUD)", step.ms());
 }
 
 void D3D12Renderer::Impl::drawHostInterface(D3D12Texture& target, bool clearFirst)

@@ -27,8 +27,6 @@ void D3D12Renderer::Impl::createModelPrograms()
         models = std::make_unique<D3D12ModelPass>();
         models->useDenoiser(programFolder);
     }
-    if (!modelUploads)
-        modelUploads = std::make_unique<D3D12ModelUploadQueue>();
     if (models->programs().attempted())
         return;
     MicromapAsk ask;

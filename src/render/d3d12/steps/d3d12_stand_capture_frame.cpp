@@ -1,5 +1,5 @@
 // The stand capture's place in the frame: what the world has ready for it, and its step
-// between the ground's frame step and the shadow cascades.
+// inside the ground's frame step, after the ground's frame start.
 #include "render/d3d12/d3d12_impl.h"
 
 #include "world/ground/terrain_stage.h"

@@ -383,8 +383,7 @@ void D3D12Renderer::Impl::drawFrame()
     if (advancedWorld) {
         GroundFrame frame;
         makeGroundFrame(frame);
-        terrain.frameStep(gpu, drawState, pipelines, mipChain, frame, options);
-        captureStands();
+        terrain.frameStep(gpu, drawState, pipelines, mipChain, frame, options, [this] { captureStands(); });
         bindFrameConstants();
         if (options.terrainShadows) {
             timing.beginSpan(GpuTiming::Span::TerrainShadows);

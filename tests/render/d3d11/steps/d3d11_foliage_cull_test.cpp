@@ -85,9 +85,9 @@ protected:
         std::memcpy(counts.data(), words.data(), sizeof counts);
         const std::vector<uint8_t> all = test::readBackBuffer(*impl->device, *impl->context, *impl->world.culled);
         for (uint32_t b = 0; b < 4; ++b) {
-            buckets[b].assign(std::min(counts[b], kTreeBucketCapacity[b]), {});
+            buckets[b].assign(std::min(counts[b], kBucketCap[b]), {});
             for (size_t t = 0; t < buckets[b].size(); ++t)
-                std::memcpy(buckets[b][t].data(), all.data() + (treeBucketBase(b) + t) * 64, 64);
+                std::memcpy(buckets[b][t].data(), all.data() + (forestKindFirstSlot(b) + t) * 64, 64);
         }
         EXPECT_EQ(impl->executor->skipped(), 0u);
         for (const std::string& message : impl->device->messages())

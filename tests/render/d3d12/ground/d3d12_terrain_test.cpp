@@ -3,6 +3,7 @@
 
 #include "render/d3d12/ground/d3d12_terrain.h"
 #include "render/d3d12/pipelines/d3d12_draw_state.h"
+#include "render/d3d12/pipelines/d3d12_mip_chain.h"
 #include "render/d3d12/pipelines/d3d12_pipelines.h"
 #include "render/d3d12/pipelines/d3d12_programs.h"
 #include "render/pass_prep/city_upload.h"
@@ -11,6 +12,7 @@
 #include "render/present/stamping_gpu_clock.h"
 #include "world/ground/terrain_stage.h"
 #include "world/ground/water_waves.h"
+#include "world/options/renderer_options.h"
 
 #include <array>
 #include <cstring>
@@ -124,8 +126,17 @@ TEST_F(D3D12TerrainTest, TheCascadesThatChangedAreDrawnInFourPassesEach)
     for (ShadowCascade& c : stage.cascades)
         c.enabled = 1;
     stage.cascadeGenerations = {5, 6, 0};
+    // While probes are on the cascades stamp their start and each clear.
+    ProbedTiming probed;
+    frame.timing = &probed.timing;
     terrain.drawShadowCascades(rig.gpu, state, frame);
+    frame.timing = nullptr;
     EXPECT_EQ(events(), cascadeNames({0, 1, 2}));
+    Names stamped;
+    for (const std::string& label : probed.labels())
+        if (label.find("clear") != std::string::npos || label == "cascades start")
+            stamped.push_back(label);
+    EXPECT_EQ(stamped, (Names{"cascades start", "cascade 0 clear", "cascade 1 clear", "cascade 2 clear"}));
     // The same keys again: only the cascade without a key is drawn; a cascade not used is
     // neither cleared nor drawn.
     terrain.drawShadowCascades(rig.gpu, state, frame);
@@ -184,6 +195,51 @@ TEST_F(D3D12TerrainTest, TheDeviceObjectsHoldTheirSamplersAndFixedRecords)
     EXPECT_EQ(terrain.coverageBlend.RenderTarget[7].RenderTargetWriteMask, D3D12_COLOR_WRITE_ENABLE_ALL);
     EXPECT_EQ(terrain.coverageNoColour.RenderTarget[1].RenderTargetWriteMask, 0);
     EXPECT_EQ(terrain.coverageNoColour.RenderTarget[2].RenderTargetWriteMask, D3D12_COLOR_WRITE_ENABLE_ALL);
+}
+
+// Each refusal of the device objects leaves them not made, with its sentence.
+TEST_F(D3D12TerrainTest, TheDeviceObjectsRefusedSayWhichStepFailed)
+{
+    std::string error;
+    {
+        D3D12Terrain made;
+        rig.softDevice().script().refuseCall("CreateCommittedResource3");
+        EXPECT_FALSE(made.createDeviceObjects(rig.gpu, error));
+        EXPECT_EQ(error.rfind("the patch meshes were refused: ", 0), 0u) << error;
+        EXPECT_FALSE(made.deviceObjectsMade);
+        rig.softDevice().script().clear();
+    }
+    {
+        D3D12Terrain made;
+        rig.softDevice().script().refuseFormat(DXGI_FORMAT_R32_TYPELESS);
+        EXPECT_FALSE(made.createDeviceObjects(rig.gpu, error));
+        EXPECT_EQ(error.rfind("the shadow cascades were refused: ", 0), 0u) << error;
+        rig.softDevice().script().clear();
+    }
+    // Every depth-stencil slot but one held elsewhere.
+    D3D12TextureDesc desc;
+    desc.width = desc.height = 4;
+    desc.format = DXGI_FORMAT_D32_FLOAT;
+    desc.depth = true;
+    D3D12Texture depth;
+    ASSERT_TRUE(rig.gpu.createCommittedTexture(desc, depth, &error)) << error;
+    std::vector<uint32_t> held;
+    for (uint32_t slot = rig.gpu.makeSliceDepthView(depth, 0); slot != 0; slot = rig.gpu.makeSliceDepthView(depth, 0))
+        held.push_back(slot);
+    ASSERT_FALSE(held.empty());
+    // One left: the cascades' map takes it for its own view, and the cascades find none.
+    rig.gpu.giveDepthView(held.back());
+    held.pop_back();
+    {
+        D3D12Terrain made;
+        EXPECT_FALSE(made.createDeviceObjects(rig.gpu, error));
+        EXPECT_EQ(error, "out of depth-stencil descriptors for the cascades");
+    }
+    for (uint32_t& slot : held)
+        rig.gpu.giveDepthView(slot);
+    D3D12Terrain made;
+    EXPECT_TRUE(made.createDeviceObjects(rig.gpu, error)) << error;
+    EXPECT_TRUE(made.deviceObjectsMade);
 }
 
 TEST_F(D3D12TerrainTest, TheGroundsConstantsBindItsSamplersShadowMapAndRayStructures)
@@ -338,6 +394,23 @@ TEST_F(D3D12TerrainTest, TheFrameStartRunsOnceAFrameAndPutsTheBindingsBack)
     frame.frameSerial = 4;
     terrain.beginFrame(rig.gpu, state, frame);
     EXPECT_EQ(terrain.frameStarted, 2u);
+}
+
+// The frame step captures the stands inside itself, once its arrays are staged and its
+// frame started; off the device it does nothing, the capture neither.
+TEST_F(D3D12TerrainTest, TheFrameStepCapturesTheStandsAfterItsFrameStart)
+{
+    D3D12MipChain chain;
+    std::vector<uint64_t> seenAtCapture;
+    const auto capture = [&] { seenAtCapture = {terrain.arraysSerial, terrain.frameStarted}; };
+    frame.frameSerial = 5;
+    terrain.frameStep(rig.gpu, state, pipelines, chain, frame, RendererOptions{}, capture);
+    EXPECT_EQ(seenAtCapture, (std::vector<uint64_t>{5, 5}));
+    seenAtCapture.clear();
+    terrain.onDevice = false;
+    frame.frameSerial = 6;
+    terrain.frameStep(rig.gpu, state, pipelines, chain, frame, RendererOptions{}, capture);
+    EXPECT_TRUE(seenAtCapture.empty());
 }
 
 TEST_F(D3D12TerrainTest, ACountedFrameGivesItsStatisticsTable)

@@ -811,6 +811,29 @@ TEST(D3D12ModelPassTest, EachClosedScopeStampsAProbeOfItsName)
     d.state.targets[0] = nullptr;
 }
 
+// A screen-depth copy the device refuses leaves the effects no depth to march against, the
+// pass's notes saying why, and nothing counted as drawn.
+TEST(D3D12ModelPassTest, ARefusedScreenDepthCopyIsNoDepthAndSaysSo)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12Texture depth = sampledDepth(d.r.rig.gpu, 8, 8);
+    D3D12ModelFrame frame = frameOver(picture, &depth, nullptr);
+    std::vector<TrailRecord> puffs(1);
+    puffs[0].rows[0] = {0, 0, 10, 1};
+    frame.puffs = &puffs;
+    frame.hasDepth = true;
+    d.r.rig.softDevice().script().refuseCall("CreateGraphicsPipelineState");
+    d.pass.drawSmokeFlamesStreaks(d.r.rig.gpu, d.state, frame);
+    d.r.rig.softDevice().script().clear();
+    EXPECT_EQ(d.pass.state().smoke, "no depth to march against");
+    EXPECT_EQ(d.pass.effectCounts().puffs, 0u);
+    const std::vector<std::string>& notes = d.pass.notes().texts();
+    EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [](const std::string& note) {
+        return note.rfind("the screen's depth copy was refused: ", 0) == 0;
+    })) << notes.size();
+}
+
 } // namespace
 } // namespace qv::test
 

@@ -3,8 +3,9 @@
 #include "render/d3d12/hud/d3d12_host_ui.h"
 #include "render/d3d12/model/d3d12_model_asset_fixture.h"
 #include "render/d3d12/model/d3d12_model_pass.h"
-#include "render/d3d12/model/d3d12_model_upload_queue.h"
+#include "render/frame/frame_models_objects.h"
 #include "render/model_pass/model_package_views.h"
+#include "render/scene/one_entry_catalogue.h"
 #include "world/ground/terrain_stage.h"
 
 #include <future>
@@ -273,7 +274,6 @@ TEST_F(D3D12HostSideTest, APackageHandedOverIsUploadedOnceItsModelIsLent)
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
     impl.models = std::make_unique<D3D12ModelPass>();
-    impl.modelUploads = std::make_unique<D3D12ModelUploadQueue>();
     const auto standIn = [](const std::shared_ptr<int>& owner) {
         return std::shared_ptr<const ModelPackage>(owner, reinterpret_cast<const ModelPackage*>(owner.get()));
     };
@@ -295,13 +295,79 @@ TEST_F(D3D12HostSideTest, APackageHandedOverIsUploadedOnceItsModelIsLent)
     EXPECT_TRUE(impl.packagesLoaded.empty());
     EXPECT_EQ(impl.models->copies().size(), 1u);
     ASSERT_NE(impl.models->copies().find(7), nullptr);
-    EXPECT_EQ(impl.modelUploads->totals().uploads, 1u);
+    // Handed over and loaded both, it is taken off the queue twice and made once.
+    EXPECT_EQ(impl.models->modelQueue().handled(), 2u);
+    EXPECT_EQ(impl.models->state().uploads.uploads, 0u) << "made ahead, not among the frame's uploads";
 
     // Asked for again, it is neither queued nor uploaded again.
     renderer->addModels({kart});
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.modelUploads->totals().uploads, 1u);
+    EXPECT_EQ(impl.models->modelQueue().handled(), 2u);
     EXPECT_EQ(impl.models->copies().size(), 1u);
+    renderer->lendPackageViews(nullptr);
+}
+
+// Three models lent and three paints worn, each taking 2 ms by the queues' clock: a frame's
+// end makes two of each within its 3 ms a queue, the next the third; the model report and
+// the present statistics count them.
+TEST_F(D3D12HostSideTest, TheModelAndPaintQueuesWorkThreeMillisecondsEachAFrame)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    impl.models = std::make_unique<D3D12ModelPass>();
+    double now = 0;
+    LentModels views;
+    ModelPackageList packages;
+    std::vector<std::shared_ptr<int>> owners;
+    for (uint64_t serial = 1; serial <= 3; ++serial) {
+        owners.push_back(std::make_shared<int>(0));
+        packages.emplace_back(owners.back(), reinterpret_cast<const ModelPackage*>(owners.back().get()));
+        views.lent[packages.back().get()] = std::make_shared<OwnedModelAsset>(serial, 3);
+    }
+    renderer->lendPackageViews(&views);
+    renderer->addModels(packages);
+
+    OneEntryCatalogue catalogue("kart", 1, "kart");
+    impl.resolve.objectModels = std::make_unique<FrameObjectModels>();
+    impl.resolve.objectModels->catalogue = &catalogue;
+    const std::vector<uint8_t> texels(4, 0x40);
+    for (int i = 0; i < 4; ++i) {
+        auto paint = std::make_shared<ModelPaintView>();
+        paint->painted = i != 3; // the last is not painted yet and waits for nothing
+        paint->pictures.push_back({0, true, 1, 1, {texels}});
+        FramePlacedModel placed;
+        placed.view.paint = paint;
+        impl.resolve.objectModels->placed.push_back(placed);
+        // The second placed model wears the first's paint: queued once.
+        if (i == 0)
+            impl.resolve.objectModels->placed.push_back(placed);
+    }
+    impl.takeObjectModels();
+    EXPECT_EQ(impl.models->paintQueue().size(), 3u);
+
+    // Each item's work takes 2 ms of the clock: the second starts at 2, below 3.
+    impl.models->setQueueClock([&] { return now += 2.0; });
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.models->modelQueue().handled(), 2u);
+    EXPECT_EQ(impl.models->paintQueue().handled(), 2u);
+    EXPECT_EQ(impl.models->copies().size(), 2u);
+    EXPECT_EQ(impl.models->paints().size(), 2u);
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(impl.models->copies().size(), 3u);
+    EXPECT_EQ(impl.models->paints().size(), 3u);
+    impl.takeObjectModels();
+    EXPECT_EQ(impl.models->paintQueue().size(), 0u) << "made paints are not queued again";
+
+    EXPECT_NE(renderer->info("models").find("  made at the frames' ends: 3 model(s) in 6.0 ms, 0 waiting; 3 paint(s) "
+                                            "in 6.0 ms, 0 waiting\n"),
+              std::string::npos)
+        << renderer->info("models");
+    const PresentStats stats = renderer->presentStats();
+    EXPECT_EQ(stats.work[1].count, 3u);
+    EXPECT_EQ(stats.work[1].ms, 6.0);
+    EXPECT_EQ(stats.work[2].count, 3u);
+    impl.resolve.objectModels.reset();
     renderer->lendPackageViews(nullptr);
 }
 

@@ -94,6 +94,13 @@ TEST_F(D3D12HudPassTest, TheStagesSquareIsDrawnOverThePictureInsideItsCanvas)
     impl.drawHud(stage, layout, picture, 64, 48, false);
     EXPECT_EQ(impl.hudOverlay.framesDrawn(), 1u);
     EXPECT_GE(impl.hudOverlay.counts().groups, 1u);
+    // Its CPU steps among the frame's named times.
+    std::vector<std::string> names;
+    for (const NamedTimes::Entry& entry : impl.frameTimes.named.entries())
+        names.push_back(entry.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"HUD's shapes made (inside the HUD)",
+                                               "HUD's shapes: the title's draw (the rest of them the tessellation)",
+                                               "HUD's mesh uploaded and drawn (inside the HUD)"}));
     std::vector<uint8_t> bytes;
     ASSERT_EQ(readTextureRect(impl.gpu, picture, 0, 0, 64, 48, 4, bytes), "");
     const auto at = [&](uint32_t x, uint32_t y) {

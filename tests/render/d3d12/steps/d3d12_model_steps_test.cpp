@@ -48,7 +48,7 @@ TEST_F(D3D12ModelStepsTest, TheFrameIsRefusedWithoutDepthAndDrawsIntoTheScenesPl
     EXPECT_FALSE(frame.rayReconstruction);
 }
 
-TEST_F(D3D12ModelStepsTest, TheModelProgramsAreMadeOnceWithThePassAndItsQueue)
+TEST_F(D3D12ModelStepsTest, TheModelProgramsAreMadeOnceWithThePass)
 {
     auto renderer = make();
     start(*renderer);
@@ -58,7 +58,6 @@ TEST_F(D3D12ModelStepsTest, TheModelProgramsAreMadeOnceWithThePassAndItsQueue)
     impl.createModelPrograms();
     testing::internal::GetCapturedStdout();
     ASSERT_NE(impl.models, nullptr);
-    ASSERT_NE(impl.modelUploads, nullptr);
     EXPECT_TRUE(impl.models->programs().attempted());
     EXPECT_EQ(impl.models->programs().failure(), "");
     const D3D12ModelPass* pass = impl.models.get();
