@@ -34,7 +34,7 @@ bool TitleModule::paletteFor(const DrawCmd&, int&, int&)
 {
     return false;
 }
-std::vector<PaletteArea> TitleModule::paletteAreas() const
+std::vector<PaletteArea> TitleModule::worldRegions() const
 {
     return {};
 }
@@ -140,7 +140,7 @@ bool TitleModule::worldStage(const Bus&, std::string&)
 {
     return false;
 }
-bool TitleModule::skyStage(const SkyRecord&, std::string&)
+bool TitleModule::skyRecordStage(const SkyRecord&, std::string&)
 {
     return false;
 }

@@ -83,7 +83,7 @@ public:
     virtual DiscRequest discRequest(const Bus& memory, uint32_t request);
     [[nodiscard]] virtual bool readDirective(const std::vector<std::string>& words, std::string& error);
     virtual bool paletteFor(const DrawCmd& command, int& x, int& y);
-    virtual std::vector<PaletteArea> paletteAreas() const;
+    virtual std::vector<PaletteArea> worldRegions() const;
     virtual bool fogBand(TitleFogBand& band);
     // The depth cue the title's world falls back to when the title stops programming its
     // own, asked once when a renderer is made; false: the title gives none.
@@ -123,7 +123,7 @@ public:
     virtual std::string texturePack() const;
     virtual std::string moviePacks() const;
     virtual bool worldStage(const Bus& memory, std::string& folder);
-    virtual bool skyStage(const SkyRecord& sky, std::string& stageName);
+    virtual bool skyRecordStage(const SkyRecord& sky, std::string& stageName);
     virtual bool skyDome(uint32_t unused, const Bus& memory, SkyRecord& out);
     virtual bool courseLight(const Bus& memory, TitleLight& out);
     virtual bool groundFor(const Bus& memory, GroundAnswer& out);
