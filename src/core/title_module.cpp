@@ -50,7 +50,7 @@ bool TitleModule::hazeColour(const Bus&, uint8_t&, uint8_t&, uint8_t&)
 {
     return false;
 }
-int TitleModule::partOfCommand(const DrawCmd&)
+int TitleModule::partOfDraw(const DrawCmd&)
 {
     return 0;
 }
@@ -78,7 +78,7 @@ uint32_t TitleModule::storeTagOf(int) const
 {
     return 0;
 }
-int TitleModule::objectPartAt(uint32_t, uint32_t) const
+int TitleModule::partOfRecord(uint32_t, uint32_t) const
 {
     return 0;
 }

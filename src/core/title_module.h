@@ -89,14 +89,14 @@ public:
     // own, asked once when a renderer is made; false: the title gives none.
     virtual bool defaultDepthCue(TitleDepthCue& cue);
     virtual bool hazeColour(const Bus& memory, uint8_t& red, uint8_t& green, uint8_t& blue);
-    virtual int partOfCommand(const DrawCmd& command);
+    virtual int partOfDraw(const DrawCmd& command);
     virtual int routineKindAt(uint32_t codeAddress) const;
     virtual double spareNumberA() const;
     virtual double spareNumberB() const;
     virtual int storePartAt(uint32_t codeAddress) const;
     virtual bool classifiesPart(int part) const;
     virtual uint32_t storeTagOf(int part) const;
-    virtual int objectPartAt(uint32_t writerAddress, uint32_t index) const;
+    virtual int partOfRecord(uint32_t vertexPc, uint32_t index) const;
     // The sun kind of a draw: 1 the sun's body, 2 a lens flare, 3 the glare, 4 a further
     // kind the frame builder counts, 0 none.
     virtual int sunKindOf(const DrawCmd& command);

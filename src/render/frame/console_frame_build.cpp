@@ -231,7 +231,7 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
         uint32_t gradients = 0, translucent = 0;
         for (const DrawCmd& cmd : *draws)
             if (cmd.depth == 0 && cmd.kind != DrawCmd::vramWrite && cmd.kind != DrawCmd::line &&
-                scene.title->partOfCommand(cmd) == int(skyGradientPart)) {
+                scene.title->partOfDraw(cmd) == int(skyGradientPart)) {
                 ++gradients;
                 translucent += cmd.blend != 0 ? 1 : 0;
             }

@@ -160,7 +160,7 @@ uint32_t firstSkyDraw(const SceneResolve& scene, const std::vector<DrawCmd>& dra
         const DrawCmd& cmd = draws[i];
         if (cmd.kind == DrawCmd::vramWrite || cmd.areaX1 != view.areaX1 || cmd.areaY1 != view.areaY1)
             continue;
-        const int part = scene.title ? scene.title->partOfCommand(cmd) : 0;
+        const int part = scene.title ? scene.title->partOfDraw(cmd) : 0;
         if (part > 0 && partGroup(uint32_t(part)) == uint8_t(PartGroup::sky))
             return i;
     }
@@ -189,7 +189,7 @@ void findSceneryPlace(SceneResolve& scene, const std::vector<DrawCmd>& draws)
         uint32_t first = noDraw, gradientEnd = 0;
         for (uint32_t i = 0; i < draws.size(); ++i) {
             const DrawCmd& cmd = draws[i];
-            int part = scene.title ? scene.title->partOfCommand(cmd) : 0;
+            int part = scene.title ? scene.title->partOfDraw(cmd) : 0;
             if (part <= 0)
                 part = i < scene.commandPart.size() ? scene.commandPart[i] : 0;
             const ScenePart* row = part >= 1 && part <= 21 ? partRow(uint32_t(part)) : nullptr;
