@@ -17,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         key.lanes[i / 8] = (i % 8 == 0 ? 0 : key.lanes[i / 8]) | uint64_t(data[8 + i]) << (8 * (i % 8));
     std::vector<uint8_t> code;
     (void)qv::parseShaderCacheBytes(bytes, key, code);
-    (void)qv::commonDefineLines(std::string(bytes.begin(), bytes.end()));
+    (void)qv::commonDefines(std::string(bytes.begin(), bytes.end()));
     return 0;
 }

@@ -34,7 +34,7 @@ bool TitleModule::paletteFor(const DrawCmd&, int&, int&)
 {
     return false;
 }
-std::vector<PaletteArea> TitleModule::paletteAreas() const
+std::vector<PaletteArea> TitleModule::worldRegions() const
 {
     return {};
 }
@@ -50,7 +50,7 @@ bool TitleModule::hazeColour(const Bus&, uint8_t&, uint8_t&, uint8_t&)
 {
     return false;
 }
-int TitleModule::partOfCommand(const DrawCmd&)
+int TitleModule::partOfDraw(const DrawCmd&)
 {
     return 0;
 }
@@ -78,7 +78,7 @@ uint32_t TitleModule::storeTagOf(int) const
 {
     return 0;
 }
-int TitleModule::objectPartAt(uint32_t, uint32_t) const
+int TitleModule::partOfRecord(uint32_t, uint32_t) const
 {
     return 0;
 }
@@ -140,7 +140,7 @@ bool TitleModule::worldStage(const Bus&, std::string&)
 {
     return false;
 }
-bool TitleModule::skyStage(const SkyRecord&, std::string&)
+bool TitleModule::skyRecordStage(const SkyRecord&, std::string&)
 {
     return false;
 }

@@ -83,20 +83,20 @@ public:
     virtual DiscRequest discRequest(const Bus& memory, uint32_t request);
     [[nodiscard]] virtual bool readDirective(const std::vector<std::string>& words, std::string& error);
     virtual bool paletteFor(const DrawCmd& command, int& x, int& y);
-    virtual std::vector<PaletteArea> paletteAreas() const;
+    virtual std::vector<PaletteArea> worldRegions() const;
     virtual bool fogBand(TitleFogBand& band);
     // The depth cue the title's world falls back to when the title stops programming its
     // own, asked once when a renderer is made; false: the title gives none.
     virtual bool defaultDepthCue(TitleDepthCue& cue);
     virtual bool hazeColour(const Bus& memory, uint8_t& red, uint8_t& green, uint8_t& blue);
-    virtual int partOfCommand(const DrawCmd& command);
+    virtual int partOfDraw(const DrawCmd& command);
     virtual int routineKindAt(uint32_t codeAddress) const;
     virtual double spareNumberA() const;
     virtual double spareNumberB() const;
     virtual int storePartAt(uint32_t codeAddress) const;
     virtual bool classifiesPart(int part) const;
     virtual uint32_t storeTagOf(int part) const;
-    virtual int objectPartAt(uint32_t writerAddress, uint32_t index) const;
+    virtual int partOfRecord(uint32_t vertexPc, uint32_t index) const;
     // The sun kind of a draw: 1 the sun's body, 2 a lens flare, 3 the glare, 4 a further
     // kind the frame builder counts, 0 none.
     virtual int sunKindOf(const DrawCmd& command);
@@ -123,7 +123,7 @@ public:
     virtual std::string texturePack() const;
     virtual std::string moviePacks() const;
     virtual bool worldStage(const Bus& memory, std::string& folder);
-    virtual bool skyStage(const SkyRecord& sky, std::string& stageName);
+    virtual bool skyRecordStage(const SkyRecord& sky, std::string& stageName);
     virtual bool skyDome(uint32_t unused, const Bus& memory, SkyRecord& out);
     virtual bool courseLight(const Bus& memory, TitleLight& out);
     virtual bool groundFor(const Bus& memory, GroundAnswer& out);

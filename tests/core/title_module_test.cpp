@@ -52,7 +52,7 @@ TEST(TitleModuleTest, DefaultsSayNothing)
     EXPECT_FALSE(quiet.readDirective({"camera", "1"}, error));
     EXPECT_TRUE(error.empty());
     EXPECT_EQ(quiet.discRequest(bus, 0).kind, DiscRequest::nothing);
-    EXPECT_TRUE(quiet.paletteAreas().empty());
+    EXPECT_TRUE(quiet.worldRegions().empty());
     EXPECT_EQ(quiet.routineKindAt(0x80010000), 0);
     EXPECT_EQ(quiet.spareNumberA(), 0.0);
     EXPECT_FALSE(quiet.keepsWorldOverlay());

@@ -231,7 +231,7 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
         uint32_t gradients = 0, translucent = 0;
         for (const DrawCmd& cmd : *draws)
             if (cmd.depth == 0 && cmd.kind != DrawCmd::vramWrite && cmd.kind != DrawCmd::line &&
-                scene.title->partOfCommand(cmd) == int(skyGradientPart)) {
+                scene.title->partOfDraw(cmd) == int(skyGradientPart)) {
                 ++gradients;
                 translucent += cmd.blend != 0 ? 1 : 0;
             }
@@ -313,7 +313,7 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     findViewAndInsets(scene);
 
     if (!stage && scene.title)
-        scene.pixelMap.fill(scene.vramPixels, *uploads, scene.title->paletteAreas());
+        scene.pixelMap.fill(scene.vramPixels, *uploads, scene.title->worldRegions());
     // The tile ground recolours the tiles whose palette words the title changed.
     if (options.terrainMode == TerrainMode::modern)
         scene.terrain->tiles.followPalette(VramWordMap(scene.vramPixels, scene.pixelMap.changes));
@@ -335,21 +335,37 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
                             input.frame, drawCount);
 }
 
+void ConsoleFrameBuilder::extrasFirst(std::vector<ConsoleBatch>& list, size_t firstExtra,
+                                      const std::array<uint32_t*, 3>& kept)
+{
+    if (firstExtra == 0 || firstExtra >= list.size())
+        return;
+    const uint32_t extras = uint32_t(list.size() - firstExtra);
+    uint32_t largest = 0;
+    for (size_t e = firstExtra; e < list.size(); ++e)
+        largest = std::max(largest, list[e].sequence);
+    std::rotate(list.begin(), list.begin() + ptrdiff_t(firstExtra), list.end());
+    for (size_t i = extras; i < list.size(); ++i)
+        list[i].sequence = std::max(list[i].sequence, largest + 1);
+    for (uint32_t* index : kept)
+        if (index && *index != none)
+            *index = *index >= firstExtra ? *index - uint32_t(firstExtra) : *index + extras;
+}
+
 void ConsoleFrameBuilder::orderExtras(FrameContext& frame, size_t firstExtra)
 {
     if (firstExtra >= batches.size())
         return;
+    if (frame.heldDraws) {
+        const uint32_t extras = uint32_t(batches.size() - firstExtra);
+        extrasFirst(batches, firstExtra, {&frame.sunBatch, &frame.groundBatch, &frame.markerBatch});
+        for (EdgeRecord& record : edgeRecords)
+            record.batch = record.batch >= firstExtra ? record.batch - uint32_t(firstExtra) : record.batch + extras;
+        return;
+    }
     std::vector<uint32_t> order(firstExtra);
     std::iota(order.begin(), order.end(), 0u);
-    if (frame.heldDraws) {
-        uint32_t largest = 0;
-        for (size_t e = firstExtra; e < batches.size(); ++e) {
-            order.insert(order.begin() + ptrdiff_t(e - firstExtra), uint32_t(e));
-            largest = std::max(largest, batches[e].sequence);
-        }
-        for (size_t i = 0; i < firstExtra; ++i)
-            batches[i].sequence = std::max(batches[i].sequence, largest + 1);
-    } else if (frame.stage) {
+    if (frame.stage) {
         for (size_t e = firstExtra; e < batches.size(); ++e)
             order.push_back(uint32_t(e));
     } else {

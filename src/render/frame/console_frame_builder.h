@@ -9,6 +9,7 @@
 #include "render/frame/frame_passes.h"
 #include "render/pictures/texture_key.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -52,6 +53,11 @@ public:
     // lists; settings may be null, and then the debug draw range is every draw.
     void build(const FrameInput& input, const ConsoleDisplay& display, uint64_t frameSerial, SceneResolve& scene,
                const RendererOptions& options, const IntegerSettings* settings, ConsoleFrameBackend& backend);
+
+    // Moves the batches from firstExtra on ahead of the others (nothing for 0 or an index
+    // past the list), each kept index that is not none with its batch, and raises every
+    // batch after them to a sort key at least one above the largest of theirs.
+    static void extrasFirst(std::vector<ConsoleBatch>& list, size_t firstExtra, const std::array<uint32_t*, 3>& kept);
 
     // Appends a batch for the command and gives it; see the clip rule in addBatch's body.
     ConsoleBatch& addBatch(BatchKind kind, const BackendTexture* texture, const DrawCmd& cmd);

@@ -210,7 +210,7 @@ void SceneResolve::askSkyRecord()
         StageEnvironment environment = stage.environment;
         if (d && title && !titleAsked) {
             std::string name;
-            const StageFrame* folder = title->skyStage(*d, name) ? folderStage(name) : nullptr;
+            const StageFrame* folder = title->skyRecordStage(*d, name) ? folderStage(name) : nullptr;
             if (folder && folder->environment.present) {
                 environment = folder->environment;
                 if (folder->hasSky) {
@@ -246,7 +246,7 @@ void SceneResolve::askSkyRecord()
             record = &asked;
         if (record) {
             std::string name;
-            skyRecordFolder = title->skyStage(*record, name) ? name : std::string();
+            skyRecordFolder = title->skyRecordStage(*record, name) ? name : std::string();
         }
     }
 

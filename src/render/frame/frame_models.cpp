@@ -5,12 +5,14 @@
 #include "core/title_module.h"
 #include "render/capture/camera_fit.h"
 #include "render/capture/scene_capture.h"
+#include "render/frame/frame_model_poses.h"
 #include "render/frame/frame_models_objects.h"
 #include "render/frame/scene_resolve.h"
 #include "world/options/renderer_options.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace qv {
 
@@ -70,6 +72,20 @@ void stepAtmosphere(SceneResolve& scene)
     const SunLight& sun = scene.stage.sun;
     sky.refit(sun.worldGiven ? sun.world : nullptr, nullptr, int32_t(scene.stage.frame % 100000));
     sky.noteReadiness();
+}
+
+// The title's objects and the stage's scenery placed as models, with the poses they were
+// drawn at the frame drawn before, seen from the frame's positioned camera.
+void placeObjectModels(SceneResolve& scene, const SceneCapture& capture, const std::vector<DrawCmd>* draws)
+{
+    if (!scene.objectModels)
+        return;
+    resolveObjectModels(*scene.objectModels, scene, capture, draws);
+    const PassCamera* camera = firstPositionedCamera(scene.passCameras);
+    double eye[3] = {};
+    if (camera)
+        std::copy(std::begin(camera->position), std::end(camera->position), eye);
+    carryModelPoses(scene.stageTake.objects, scene.objectModels->placed, scene.stage.frame, camera ? eye : nullptr);
 }
 
 bool groundHeld(const GroundState& ground)
@@ -144,7 +160,7 @@ uint32_t firstSkyDraw(const SceneResolve& scene, const std::vector<DrawCmd>& dra
         const DrawCmd& cmd = draws[i];
         if (cmd.kind == DrawCmd::vramWrite || cmd.areaX1 != view.areaX1 || cmd.areaY1 != view.areaY1)
             continue;
-        const int part = scene.title ? scene.title->partOfCommand(cmd) : 0;
+        const int part = scene.title ? scene.title->partOfDraw(cmd) : 0;
         if (part > 0 && partGroup(uint32_t(part)) == uint8_t(PartGroup::sky))
             return i;
     }
@@ -173,7 +189,7 @@ void findSceneryPlace(SceneResolve& scene, const std::vector<DrawCmd>& draws)
         uint32_t first = noDraw, gradientEnd = 0;
         for (uint32_t i = 0; i < draws.size(); ++i) {
             const DrawCmd& cmd = draws[i];
-            int part = scene.title ? scene.title->partOfCommand(cmd) : 0;
+            int part = scene.title ? scene.title->partOfDraw(cmd) : 0;
             if (part <= 0)
                 part = i < scene.commandPart.size() ? scene.commandPart[i] : 0;
             const ScenePart* row = part >= 1 && part <= 21 ? partRow(uint32_t(part)) : nullptr;
@@ -316,8 +332,7 @@ void resolveFrameModels(SceneResolve& scene, const SceneCapture& capture, const 
         scene.world.captureDepth = 4;
         scene.world.cameraText = "this frame drew nothing, so it has no camera";
         scene.modelReason = nullptr;
-        if (scene.objectModels)
-            resolveObjectModels(*scene.objectModels, scene, capture, draws);
+        placeObjectModels(scene, capture, draws);
         hideModelDraws(scene, draws);
         return;
     }
@@ -382,8 +397,7 @@ void resolveFrameModels(SceneResolve& scene, const SceneCapture& capture, const 
         findSceneryPlace(scene, *draws);
 
     fitSkyCamera(scene);
-    if (scene.objectModels)
-        resolveObjectModels(*scene.objectModels, scene, capture, draws);
+    placeObjectModels(scene, capture, draws);
     hideModelDraws(scene, draws);
 }
 

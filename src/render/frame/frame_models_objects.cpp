@@ -5,11 +5,14 @@
 #include "render/frame/frame_models.h"
 #include "render/frame/scene_resolve.h"
 #include "render/scene/model_catalogue.h"
+#include "render/scene/placement_pose.h"
 #include "render/scene/scenery_placement.h"
 #include "world/options/renderer_options.h"
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <string>
 #include <utility>
 
 namespace qv {
@@ -86,6 +89,7 @@ FramePlacedModel placedView(const FrameModel& model, const ModelAssetView* asset
     view.scale = model.pose.scale;
     view.paint = model.paint;
     view.livery = model.livery;
+    placed.identity = model.identity;
     placed.filler = model.filler;
     view.filler = placed.filler.get();
     return placed;
@@ -158,8 +162,11 @@ void placeFrameScenery(FrameObjectModels& models, const SceneResolve& scene)
     std::vector<SceneryModel> placed;
     placeScenery(frame, items, stageLamps(scene.stage.lights), scene.sceneryDraw, models.lamps, placed);
     models.lampTables = scene.stage.lampTables;
+    // Placements of one name are told apart by their order.
+    std::map<std::string, uint32_t> placedOfName;
     for (const SceneryModel& m : placed) {
         FramePlacedModel& out = models.placed.emplace_back();
+        out.identity = sceneryIdentity(m.name, placedOfName[m.name]++);
         PlacedModelView& view = out.view;
         view.asset = assets[m.item];
         view.name = m.name;

@@ -26,9 +26,11 @@ struct LampTable;
 
 // One model the frame lends the model passes: what the package lent of it at its place, its
 // nodes in the world (three rows of four a node; none: one node at its place), and the
-// filler its view points at, held while the view is.
+// filler its view points at, held while the view is, and the identity its pose is carried
+// across frames by (0: none).
 struct FramePlacedModel {
     PlacedModelView view;
+    uint64_t identity = 0;
     std::vector<std::array<double, 12>> nodes;
     std::shared_ptr<const ModelDrawFiller> filler;
 };

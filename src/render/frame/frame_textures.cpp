@@ -60,7 +60,7 @@ void noteSprite(const Gpu& gpu, const DrawCmd& cmd, const FrameTextureInputs& in
     if (options.sunMode != SunMode::modern && options.sunMode != SunMode::advanced &&
         options.skyMode != SkyMode::physical)
         return;
-    const int part = in.title->partOfCommand(cmd);
+    const int part = in.title->partOfDraw(cmd);
     const ScenePart* row = part > 0 ? partRow(uint32_t(part)) : nullptr;
     if (row && row->group == PartGroup::sun)
         in.sprites->note(gpu.vram, cmd, palette.colours.empty() ? nullptr : palette.colours.data());

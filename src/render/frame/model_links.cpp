@@ -48,13 +48,13 @@ uint32_t ModelResolver::objectPart(const Frame& frame, const DrawCmd& command, c
 {
     if (!frame.title)
         return 0;
-    if (const int part = frame.title->partOfCommand(command); isObjectPart(part))
+    if (const int part = frame.title->partOfDraw(command); isObjectPart(part))
         return uint32_t(part);
     uint32_t index = 0;
     if (!link.linked || link.count == 0 || linkedFrame(*frame.capture, link.chosen[0], index) != &captured ||
         index >= captured.vertices.size())
         return 0;
-    const int part = frame.title->objectPartAt(captured.vertices[index].pc, index);
+    const int part = frame.title->partOfRecord(captured.vertices[index].pc, index);
     return isObjectPart(part) ? uint32_t(part) : 0;
 }
 

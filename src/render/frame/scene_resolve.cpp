@@ -167,7 +167,7 @@ DrawRoute SceneResolve::classifyDraw(const DrawCmd& cmd, uint32_t& part)
         (worldParts & partMaskOfKind(PartKind::takenOver)) == 0)
         return DrawRoute::console;
 
-    uint32_t m = uint32_t(std::max(title->partOfCommand(cmd), 0));
+    uint32_t m = uint32_t(std::max(title->partOfDraw(cmd), 0));
     if (m == 0)
         m = markOf(commandPart, cmd.sequence);
     const ScenePart* row = partRow(m);

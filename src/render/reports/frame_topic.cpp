@@ -176,9 +176,10 @@ std::string objectListLine(const SceneResolve& scene)
     const ObjectList& list = scene.stageTake.objects;
     const ObjectList::Counts& c = list.counts();
     uint32_t kinds[5] = {};
-    for (const ObjectList::Pose& pose : list.framePoses())
+    list.eachKeptPose([&kinds](const ObjectList::Pose& pose) {
         if (pose.identityTop >= 1 && pose.identityTop <= 4)
             ++kinds[pose.identityTop];
+    });
     return formatCut(
         700,
         "  object list (render/scene/object_list.h): %u models the last frame built, %u with the pose they "
@@ -187,8 +188,8 @@ std::string objectListLine(const SceneResolve& scene)
         "stores, %u the host's); %llu frames built, %llu of them drawn, %llu built and never drawn (their "
         "poses not kept), %llu let go; %llu put elsewhere in all\n",
         unsigned(c.modelsThisFrame), unsigned(c.carriedThisFrame), unsigned(c.newModels), unsigned(c.withoutIdentity),
-        unsigned(c.identityTaken), unsigned(c.jumpsThisFrame), list.framePoses().size(), kinds[1], kinds[2], kinds[3],
-        kinds[4], ull(c.framesBuilt), ull(c.framesDrawn), ull(c.builtNeverDrawn), ull(c.letGo), ull(c.jumps));
+        unsigned(c.identityTaken), unsigned(c.jumpsThisFrame), list.keptCount(), kinds[1], kinds[2], kinds[3], kinds[4],
+        ull(c.framesBuilt), ull(c.framesDrawn), ull(c.builtNeverDrawn), ull(c.letGo), ull(c.jumps));
 }
 
 // The primitives of the named scene part the resolve handled.

@@ -43,7 +43,7 @@ void ModelResolver::commandParts(const Frame& frame)
             if (part < 1 || part > lastPart || partGroup(uint32_t(part)) != uint8_t(PartGroup::object))
                 part = 0;
         } else if (anyByDraw) {
-            part = title.partOfCommand(cmd);
+            part = title.partOfDraw(cmd);
             if (part < 1 || part > lastPart || !byDraw[size_t(part)])
                 part = 0;
         }

@@ -58,6 +58,14 @@ public:
 
     const std::deque<Jump>& jumpLog() const { return jumps; }
     const std::vector<Pose>& framePoses() const { return frame; }
+    // The poses of the last drawn frame, which the next frame carries, by identity.
+    template <typename Visit>
+    void eachKeptPose(Visit visit) const
+    {
+        for (const auto& entry : drawn)
+            visit(entry.second);
+    }
+    size_t keptCount() const { return drawn.size(); }
     const Counts& counts() const { return tally; }
     bool built() const { return builtFlag; }
 

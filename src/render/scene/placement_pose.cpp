@@ -1,5 +1,7 @@
 #include "render/scene/placement_pose.h"
 
+#include "base/fnv64.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -136,6 +138,14 @@ uint64_t objectIdentity(uint32_t objectId, uint64_t modelKey)
     // The key's bits spread so that two objects with one id but other models differ.
     const uint64_t spread = (modelKey + 1) * 0x9E3779B97F4A7C15ull;
     return uint64_t(objectId) | (spread >> 8 & 0x00FFFFFF00000000ull) | 0x0100000000000000ull;
+}
+
+uint64_t sceneryIdentity(const std::string& name, uint32_t placement)
+{
+    uint64_t hash = fnv64Start;
+    for (const char c : name)
+        hash = fnv64Step(hash, uint8_t(c));
+    return 0x0400000000000000ull | (hash & 0x00FFFFFF00000000ull) | placement;
 }
 
 uint64_t bodyIdentity(uint32_t trackId)

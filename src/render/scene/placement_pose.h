@@ -46,6 +46,8 @@ void placeAtNode(const ModelPose& parent, const double node[16], float childScal
 uint64_t objectIdentity(uint32_t objectId, uint64_t modelKey);
 uint64_t bodyIdentity(uint32_t trackId);
 uint64_t attachmentIdentity(uint64_t carrier, uint32_t station);
+// The host's own model: the scenery item's name and which of its placements it is.
+uint64_t sceneryIdentity(const std::string& name, uint32_t placement);
 
 // The key of one object's control values drawn with one package.
 uint64_t controlKey(uint32_t objectId, const std::string& package);

@@ -21,7 +21,7 @@ void appendFloatDefine(std::string& text, const std::string& name, float value)
     text += "#define " + name + " " + buffer + "\n";
 }
 
-std::string commonDefineLines(const std::string& list)
+std::string commonDefines(const std::string& list)
 {
     std::string lines;
     size_t start = 0;

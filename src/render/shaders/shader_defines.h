@@ -13,6 +13,6 @@ void appendFloatDefine(std::string& text, const std::string& name, float value);
 
 // The define lines of a comma-separated list ("A, B=2"), which the shader log puts in front
 // of every program it compiles; none for an empty list.
-std::string commonDefineLines(const std::string& list);
+std::string commonDefines(const std::string& list);
 
 } // namespace qv

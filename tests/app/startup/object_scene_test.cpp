@@ -105,7 +105,7 @@ constexpr uint32_t smokeWriter = 0x80020000;
 class SmokeTitle : public TitleModule {
 public:
     int routineKindAt(uint32_t writer) const override { return writer == smokeWriter ? int(smokePart) : 0; }
-    int partOfCommand(const DrawCmd& command) override { return command.sequence == 9 ? int(smokePart) : 0; }
+    int partOfDraw(const DrawCmd& command) override { return command.sequence == 9 ? int(smokePart) : 0; }
     int storePartAt(uint32_t pc) const override { return pc == smokePc || pc == anchorPc ? int(smokePart) : 0; }
     uint32_t storeTagOf(int part) const override { return part == int(smokePart) ? anchorPc : 0; }
 };

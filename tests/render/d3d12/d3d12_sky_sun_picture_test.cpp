@@ -27,10 +27,7 @@ constexpr int skyGradient = 4;
 // (45, 20) and (55, 30), its shade 77.
 class SkyTitle : public TitleModule {
 public:
-    int partOfCommand(const DrawCmd& command) override
-    {
-        return command.depth == 0 && command.shaded ? skyGradient : 0;
-    }
+    int partOfDraw(const DrawCmd& command) override { return command.depth == 0 && command.shaded ? skyGradient : 0; }
     int sunKindOf(const DrawCmd& command) override { return command.depth != 0 ? 1 : 0; }
     bool sunRecord(const SunRecordView&, SunRecord& out, SunCamera& camera, std::string&) override
     {

@@ -705,7 +705,7 @@ TEST(ConsoleFrameBuildTest, HeldDrawsComeAfterTheExtrasWithTheirKeysRaised)
 // A title that names the sky's parts by draw.
 class SkyTitle : public TitleModule {
 public:
-    int partOfCommand(const DrawCmd& command) override
+    int partOfDraw(const DrawCmd& command) override
     {
         const auto it = parts.find(command.sequence);
         return it == parts.end() ? 0 : it->second;

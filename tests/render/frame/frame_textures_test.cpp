@@ -289,7 +289,7 @@ TEST_F(FrameTexturesTest, FilmFramesDrawnAsTexturesAreAskedFor)
 // A title that counts every draw as the sun's body.
 class SunTitle : public TitleModule {
 public:
-    int partOfCommand(const DrawCmd&) override { return 1; }
+    int partOfDraw(const DrawCmd&) override { return 1; }
 };
 
 TEST_F(FrameTexturesTest, TheSunsSpritesAreAnalysedOnceAContent)

@@ -18,7 +18,7 @@ namespace {
 // A title that names parts by draw sequence number and says where palettes were staged.
 class ScriptedTitle : public TitleModule {
 public:
-    int partOfCommand(const DrawCmd& command) override
+    int partOfDraw(const DrawCmd& command) override
     {
         const auto found = parts.find(command.sequence);
         return found != parts.end() ? found->second : 0;

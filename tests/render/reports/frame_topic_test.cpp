@@ -7,6 +7,7 @@
 #include "render/frame/scene_resolve.h"
 #include "render/reports/haze_report.h"
 #include "render/sky/fog.h"
+#include "world/host/resolved_model.h"
 #include "world/options/renderer_options.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,24 @@ TEST(FrameTopicTest, BeforeAnyFrameWithNeitherOptionsNorATitle)
         "elsewhere (no history); 0 identities kept (0 the title's objects, 0 bodies, 0 stores, 0 the host's); 0 "
         "frames built, 0 of them drawn, 0 built and never drawn (their poses not kept), 0 let go; 0 put "
         "elsewhere in all\n");
+}
+
+// The identities kept are those of the frame drawn, which the next frame carries, by kind.
+TEST(FrameTopicTest, TheObjectListKeepsTheDrawnFramesIdentities)
+{
+    SceneResolve scene;
+    std::vector<ResolvedModel> models(2);
+    models[0].identity = 1ull << 56 | 7;
+    models[1].identity = 4ull << 56 | 2;
+    scene.stageTake.objects.carryPoses(models, 1, nullptr);
+    scene.stageTake.objects.commit();
+    EXPECT_NE(frameTopic(scene).find(
+                  "  object list (render/scene/object_list.h): 2 models the last frame built, 0 with the pose they "
+                  "were drawn at the frame drawn before, 2 new, 0 without an identity, 0 whose identity another "
+                  "took, 0 put elsewhere (no history); 2 identities kept (1 the title's objects, 0 bodies, 0 "
+                  "stores, 1 the host's); 1 frames built, 1 of them drawn, 0 built and never drawn"),
+              std::string::npos)
+        << frameTopic(scene);
 }
 
 TEST(FrameTopicTest, TheBuildLinesAndTheWorstClearedByAsking)

@@ -204,8 +204,8 @@ TEST(ModelResolverTest, WhatTheWorldBlockWithholds)
 // A title whose seventh draw is smoke, and whose vertices made at 0xBEEF are a glow's.
 class EffectTitle : public TitleModule {
 public:
-    int partOfCommand(const DrawCmd& command) override { return command.sequence == 6 ? 13 : 0; }
-    int objectPartAt(uint32_t writerAddress, uint32_t) const override { return writerAddress == 0xBEEF ? 12 : 0; }
+    int partOfDraw(const DrawCmd& command) override { return command.sequence == 6 ? 13 : 0; }
+    int partOfRecord(uint32_t writerAddress, uint32_t) const override { return writerAddress == 0xBEEF ? 12 : 0; }
 };
 
 // A link of a draw to captured vertices of the kept frame at depth 1.
@@ -400,7 +400,7 @@ public:
     {
         return writer == 0x100 ? 12 : writer == 0x200 ? 1 : writer == 0x300 ? 30 : 0;
     }
-    int partOfCommand(const DrawCmd& command) override { return int(command.sequence); }
+    int partOfDraw(const DrawCmd& command) override { return int(command.sequence); }
     bool classifiesPart(int part) const override { return part == 12; }
     int storePartAt(uint32_t pc) const override { return pc >= 0x1000 && pc < 0x1010 ? 12 : 0; }
     uint32_t storeTagOf(int part) const override { return part == 12 ? 0x1004 : 0; }

@@ -153,7 +153,7 @@ TEST(ShaderCacheTest, CommonDefinesEnterTheKey)
     const std::string& source = buildShaderSources(4);
     ASSERT_TRUE(compileShaderCached(folder.root(), source, "ps", "ps_5_0", 0x8000).ok);
     const CompileResult withDefine = compileShaderCached(folder.root(), source, "ps", "ps_5_0", 0x8000,
-                                                         commonDefineLines("QV_EXPERIMENT"));
+                                                         commonDefines("QV_EXPERIMENT"));
     EXPECT_TRUE(withDefine.ok);
     EXPECT_FALSE(withDefine.fromStore);
     EXPECT_EQ(cacheFiles(folder.root()).size(), 2u);

@@ -23,7 +23,7 @@ TEST(ShaderDefinesTest, CommonDefinesList)
         {"X=a=b", "#define X a=b\n"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(commonDefineLines(c.list), c.lines) << '"' << c.list << '"';
+        EXPECT_EQ(commonDefines(c.list), c.lines) << '"' << c.list << '"';
 }
 
 TEST(ShaderDefinesTest, Appenders)

@@ -52,7 +52,7 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
         std::lock_guard lock(log.mutex);
         log.strictShaders = strict;
         log.shaderDebugInfo = debugInfo;
-        log.defines = commonDefineLines(
+        log.defines = commonDefines(
             settings ? settings->stored(setting::rendererShaderDefines.name).value_or(std::string()) : std::string());
     }
 

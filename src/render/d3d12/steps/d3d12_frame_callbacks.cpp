@@ -136,7 +136,7 @@ void D3D12Renderer::Impl::checkStageReady()
                                  const std::string* defines) {
             D3D12CompileSetup setup = programSet.setup();
             if (defines)
-                setup.settings.defines = commonDefineLines(*defines);
+                setup.settings.defines = commonDefines(*defines);
             return makeProgramList(setup, programSet.dxil(), programs, programSet.programLog(), entries, places, count);
         };
         (void)createWorldPrograms(worldPrograms, make, programSet.definesB());

@@ -288,6 +288,9 @@ void D3D12Renderer::Impl::drawFrame()
 {
     if (!gpu.device() || !planes.vramMirror.resource)
         return;
+    // The poses this frame's models are drawn at are the ones the next frame carries.
+    if (resolve.stageTake.objects.built())
+        resolve.stageTake.objects.commit();
     gpu.openCommandList();
     const RendererOptions& options = planes.options();
     TerrainStage& stage = *resolve.terrain;

@@ -1,0 +1,32 @@
+#include "render/frame/frame_model_poses.h"
+
+#include "render/frame/frame_models_objects.h"
+#include "render/scene/object_list.h"
+#include "world/host/resolved_model.h"
+
+#include <algorithm>
+
+namespace qv {
+
+void carryModelPoses(ObjectList& list, std::vector<FramePlacedModel>& placed, uint64_t frameNumber,
+                     const double* cameraPosition)
+{
+    list.beginFrame();
+    std::vector<ResolvedModel> models(placed.size());
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const PlacedModelView& view = placed[i].view;
+        ResolvedModel& model = models[i];
+        model.identity = placed[i].identity;
+        std::copy(view.position.begin(), view.position.end(), model.position);
+        // The basis holds the model's axes column after column; the pose keeps it row by row.
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                model.orientation[row * 3 + column] = view.basis[size_t(column * 3 + row)];
+        model.scale = view.scale;
+    }
+    list.carryPoses(models, frameNumber, cameraPosition);
+    for (size_t i = 0; i < placed.size(); ++i)
+        placed[i].view.hasPrevious = models[i].hasPrevious;
+}
+
+} // namespace qv
