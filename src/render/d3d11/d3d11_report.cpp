@@ -320,7 +320,8 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
                           "them at the camera pass's marker (the game drew no ground primitive)%s%s\n",
                           w.tileProgramsMade ? "compiled" : "not compiled", ull(w.tileUploads), ull(w.tileChunkUpdates),
                           ull(w.tileVertexCount), ull(w.tileIndexCount), w.tileAtlasWidth, w.tileAtlasHeight,
-                          w.tileColourLevels, sampled, w.tileUploadMs, 0u, 0u, 0u, 0ull, 0ull,
+                          w.tileColourLevels, sampled, w.tileUploadMs, w.passes.tileDraws, w.passes.tileTriangles,
+                          w.passes.stencilTiles, ull(w.passes.tileFrames), ull(w.passes.tileMarkerFrames),
                           note.empty() ? "" : " - ", note.c_str());
     }
     if (o.terrainMode == TerrainMode::advanced)

@@ -125,6 +125,7 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
                                 ConsoleFrameBackend& backend)
 {
     const Clock::time_point t0 = Clock::now();
+    groundAtMarker = false;
     const SceneCapture& capture = input.capture ? *input.capture : emptyCapture();
     const StageFrame* stage = input.stage;
     const bool titleWorld = stage && stage->source == StageSource::titleWorld;
@@ -268,7 +269,10 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     }
 
     const Clock::time_point t3 = Clock::now();
-    const bool extrasWanted = stage || scene.worldDrawnThisFrame() || scene.hasActiveModels();
+    // A game frame wants extras when its world is drawn, its stage record brings models or a
+    // ground of its own (a world folder's scenery or ground), or a model of the title is active.
+    const bool extrasWanted = stage || scene.worldDrawnThisFrame() || scene.ownModels || scene.folderGround ||
+                              scene.hasActiveModels();
     if (extrasWanted) {
         const size_t firstExtra = batches.size();
         extras.clear();

@@ -125,6 +125,9 @@ public:
     float szMax = 0.0f;
     uint32_t szAtOrBelowZero = 0;
     uint64_t groundFrames = 0;
+    // The last frame's ground batch was placed at the camera pass's marker, the game having
+    // drawn no ground primitive of its own.
+    bool groundAtMarker = false;
     std::vector<FlareRecord> flares;
     std::vector<ExtraRecord> extras;
     std::vector<DepthSpan> depthSpans;

@@ -440,6 +440,7 @@ void ConsoleFrameBuilder::translateExtra(FrameContext& frame, const ExtraRecord&
     case 2:
         if (!frame.stage && scene.ground.kind == GroundKind::tileSet)
             ++groundFrames;
+        groundAtMarker = frame.groundBatch == none;
         placeGroundBatch(frame, cmd, nullptr);
         return;
     case 3:

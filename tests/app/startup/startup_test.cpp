@@ -388,6 +388,53 @@ TEST_F(StartupTest, TheDemosRaceIsPresentedByThePicturesThreadInTheModernMode)
     EXPECT_EQ(reply.find("without asking"), std::string::npos) << reply;
 }
 
+// The demo's race in the modern mode through Direct3D 11 with the modern ground: the frames of
+// the race hold the world and draw the tile set the race's stage folder names, at the camera
+// pass's marker (the demo draws no ground primitive of its own), the report counting the last
+// frame's chunk draws.
+TEST_F(StartupTest, TheDemosRaceDrawsItsTileSetInTheModernMode)
+{
+    d3d11Factory = plat::gfx::DxgiFactory::create();
+    std::filesystem::create_directories(temp.path("title"));
+    std::filesystem::copy(QV_DEMO_TITLE, temp.path("title/QVDM-00001"), std::filesystem::copy_options::recursive);
+    window.closeAtFrame = 240;
+    std::string info;
+    window.atClose = [this, &info] { info = host->setup.presentation.current()->info(""); };
+    // The main file names the backend, the mode's file the ground.
+    const std::string settings = temp.write("tiles.ini", "[renderer]\nbackend = d3d11\nthread = off\n");
+    temp.write("tiles.modern.ini", "[modern]\ndepth = on\nterrain = modern\n");
+    ASSERT_EQ(
+        run({"--mode", "modern", "--settings", settings, "--scale", "1", "--hold", "start", "--image", QV_DEMO_DISC}),
+        0)
+        << log;
+
+    const std::size_t at = info.find("  tile gpu: shaders compiled, uploaded 1 times (");
+    ASSERT_NE(at, std::string::npos) << info;
+    const std::size_t last = info.find("; last frame ", at);
+    ASSERT_NE(last, std::string::npos) << info;
+    unsigned draws = 0, triangles = 0, masked = 0;
+    unsigned long long frames = 0, atMarker = 0;
+    ASSERT_EQ(std::sscanf(info.c_str() + last,
+                          "; last frame %u chunk draws, %u triangles, %u mask-bit draws; %llu frames drawn, %llu of "
+                          "them at the camera pass's marker",
+                          &draws, &triangles, &masked, &frames, &atMarker),
+              5)
+        << info.substr(at, 600);
+    EXPECT_GT(draws, 0u) << info.substr(at, 600);
+    EXPECT_GT(triangles, draws) << "each chunk holds many triangles";
+    EXPECT_GT(frames, 50u) << "every frame of the race";
+    EXPECT_EQ(atMarker, frames) << "the demo draws no ground primitive";
+    // The frame on display holds its world.
+    const std::size_t ledger = info.find("  frames (render/frame_ledger): ");
+    ASSERT_NE(ledger, std::string::npos) << info;
+    unsigned long long picture = 0, world = 0;
+    const std::size_t shown = info.find(": picture ", ledger);
+    ASSERT_NE(shown, std::string::npos);
+    ASSERT_EQ(std::sscanf(info.c_str() + shown, ": picture %llu, world %llu", &picture, &world), 2);
+    EXPECT_GT(world, 0u) << info.substr(ledger, 300);
+    EXPECT_EQ(world, picture);
+}
+
 TEST_F(StartupTest, TheProfilesWorldViewConditionReachesTheFrameWork)
 {
     // A condition that holds on any RAM: with the demo's module naming no stage folder before

@@ -176,6 +176,11 @@ void D3D11Renderer::Impl::drawFrame()
     setFrameConstants(consoleView);
     uploadAtmoBlock();
 
+    // The last frame's tile ground counts are this frame's from here on.
+    D3D11World::Passes& tileCounts = world.passes;
+    tileCounts.visibleTiles = 0;
+    tileCounts.tileDraws = tileCounts.tileTriangles = tileCounts.stencilTiles = 0;
+
     atmosphereOn = options.skyMode == SkyMode::physical && scene.atmosphere.ready();
     if (atmosphereOn) {
         gpuTiming.beginSpan(GpuTiming::Span::Atmosphere);

@@ -60,7 +60,9 @@ bool D3D11Renderer::Impl::drawTileGround()
     const DisplayMap::Viewport view = frameMap.viewport();
     const gfx::D3d11Viewport viewport{view.x, view.y, view.width, view.height, 0, 1};
     context->setViewports(1, &viewport);
-    const DisplayMap::TargetRect area = frameMap.toTargetRect(stage.x0, stage.y0, stage.x1 + 1, stage.y1 + 1);
+    // The title's viewport in video memory: its corners moved by the drawing offset.
+    const DisplayMap::TargetRect area = frameMap.toTargetRect(
+        stage.x0 + stage.offsetX, stage.y0 + stage.offsetY, stage.x1 + 1 + stage.offsetX, stage.y1 + 1 + stage.offsetY);
     const gfx::D3d11Rect scissor{area.left, area.top, area.right, area.bottom};
     context->setScissorRects(1, &scissor);
     const FogPass fog = FogBand::compose(scene, options, false, false, 0.0f);
@@ -68,10 +70,6 @@ bool D3D11Renderer::Impl::drawTileGround()
     const int32_t stencil = stage.groundPrimitives > 0 && stage.flaggedPrimitives == stage.groundPrimitives ? 1 : 0;
     D3D11World::Passes& p = w.passes;
     p.visibleTiles = stage.tiles.visibleChunks.size();
-    p.tileTriangles = 0;
-    for (const VisibleChunk& chunk : stage.tiles.visibleChunks)
-        if (chunk.chunk < tiles->chunks.size())
-            p.tileTriangles += tiles->chunks[chunk.chunk].indexCount / 3;
     const std::vector<TileGroundPass> variants = tileGroundPasses(fog.fogDepth, options.depth, fog.fogOn, stencil == 1);
     for (const TileGroundPass& variant : variants) {
         setWorldDepth(variant.stencil, variant.depthVariant);
@@ -80,8 +78,6 @@ bool D3D11Renderer::Impl::drawTileGround()
                                                                   : noColourBlend.get();
         context->setBlendState(blend, nullptr, 0xFFFFFFFF);
         drawTiles(variant.program);
-        if (variant.program == 1)
-            p.stencilTiles = p.visibleTiles;
     }
     context->setBlendState(consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
     if (options.depth)
@@ -91,6 +87,8 @@ bool D3D11Renderer::Impl::drawTileGround()
     context->setShaderResources(gfx::ShaderStage::Pixel, 54, 2, none);
     context->setIndexBuffer(nullptr, DXGI_FORMAT_UNKNOWN, 0);
     ++p.tileFrames;
+    if (builder.groundAtMarker)
+        ++p.tileMarkerFrames;
     return true;
 }
 
@@ -126,6 +124,11 @@ void D3D11Renderer::Impl::drawTiles(uint32_t program)
         const uint32_t first = inSecond ? chunk.firstIndex - uint32_t(w.prefixIndices) : chunk.firstIndex;
         const int32_t base = int32_t(inSecond ? chunk.firstVertex - w.prefixVertices : chunk.firstVertex);
         context->drawIndexed(chunk.indexCount, first, base);
+        D3D11World::Passes& p = w.passes;
+        ++p.tileDraws;
+        p.tileTriangles += chunk.indexCount / 3;
+        if (program == 1)
+            ++p.stencilTiles;
     }
 }
 

@@ -280,7 +280,10 @@ struct D3D11World {
         uint32_t depthMode = 0; // 1 with modern.depth, else 0
         uint64_t patchDraws = 0, buildingDraws = 0, forestDraws = 0, maskedDraws = 0;
         uint64_t cityPartDraws = 0, structureDraws = 0, trafficInstances = 0, worldFrames = 0;
-        uint64_t tileFrames = 0, visibleTiles = 0, tileTriangles = 0, stencilTiles = 0;
+        // The tile ground: frames drawn (and of them at the camera pass's marker), and the last
+        // frame's visible chunks, chunk draws, their triangles and the mask-bit draws among them.
+        uint64_t tileFrames = 0, tileMarkerFrames = 0, visibleTiles = 0;
+        uint32_t tileDraws = 0, tileTriangles = 0, stencilTiles = 0;
     } passes;
     // The stage's lists as structured buffers of float4, each with its capacity in elements.
     struct DynamicList {
