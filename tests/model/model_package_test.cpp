@@ -220,8 +220,10 @@ TEST(ModelPackagesTest, EachPackageLoadsOnce)
 // now goes before those fetched ahead, and loaders that have ended are joined by the next.
 TEST(ModelPackagesTest, AtMostTwoLoadersForEveryWayOfAsking)
 {
-    std::mutex gate;
-    std::unique_lock held(gate);
+    // "one" and "two" hold the two loaders until their gates open, one at a time, so that
+    // the loader freed first shows which package goes next.
+    std::mutex gateOne, gateTwo;
+    std::unique_lock heldOne(gateOne), heldTwo(gateTwo);
     std::atomic<int> reading{0};
     std::mutex orderLock;
     std::vector<std::string> order;
@@ -232,7 +234,10 @@ TEST(ModelPackagesTest, AtMostTwoLoadersForEveryWayOfAsking)
             order.push_back(name);
         }
         ++reading;
-        std::lock_guard pass(gate);
+        if (name == "one")
+            std::lock_guard pass(gateOne);
+        else if (name == "two")
+            std::lock_guard pass(gateTwo);
         out.missing = true;
         out.reason = "no folder " + name;
         return false;
@@ -247,13 +252,19 @@ TEST(ModelPackagesTest, AtMostTwoLoadersForEveryWayOfAsking)
     EXPECT_FALSE(three->started.load());
     EXPECT_FALSE(ahead->started.load());
     EXPECT_EQ(packages.threadsHeld(), 2u);
-    held.unlock();
+    heldOne.unlock();
+    EXPECT_EQ(settled(three), -1);
+    {
+        std::lock_guard note(orderLock);
+        ASSERT_GE(order.size(), 3u);
+        EXPECT_EQ(order[2], "three") << "asked for now, before the one fetched ahead";
+    }
+    heldTwo.unlock();
     for (const auto& entry : {one, two, three, ahead})
         EXPECT_EQ(settled(entry), -1) << entry->name;
     {
         std::lock_guard note(orderLock);
         ASSERT_EQ(order.size(), 4u);
-        EXPECT_EQ(order[2], "three") << "asked for now, before the one fetched ahead";
         EXPECT_EQ(order[3], "ahead");
     }
     // The queue ran dry and both loaders end; the next loader joins them.

@@ -71,9 +71,10 @@ D3d12Use useOfState(D3D12_RESOURCE_STATES state)
             mixed = true;
     }
     const bool depthRead = (state & D3D12_RESOURCE_STATE_DEPTH_READ) != 0;
-    const bool otherThanShaderReads = (state & ~(D3D12_RESOURCE_STATE_DEPTH_READ |
-                                                 D3D12_RESOURCE_STATE_NON_PIXEL_SHADER_RESOURCE |
-                                                 D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE)) != 0;
+    // In plain bits: the states' own complement is no value of their type.
+    constexpr uint32_t kShaderReads = D3D12_RESOURCE_STATE_DEPTH_READ | D3D12_RESOURCE_STATE_NON_PIXEL_SHADER_RESOURCE |
+                                      D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE;
+    const bool otherThanShaderReads = (uint32_t(state) & ~kShaderReads) != 0;
     if (mixed)
         out.layout = depthRead && !otherThanShaderReads ? D3D12_BARRIER_LAYOUT_DEPTH_STENCIL_READ
                                                         : D3D12_BARRIER_LAYOUT_GENERIC_READ;
