@@ -365,7 +365,8 @@ void D3D12Renderer::Impl::drawFrame()
     frameDestination = destination;
 
     // The history restarts for a settle asked, or running while the world still waits for
-    // its models, and when the world changes hands.
+    // its models, when the world changes hands, and when the title's camera cuts to another
+    // shot.
     std::string waiting;
     const bool stillWaiting = settleRunning && modelPass && modelPass->busy(&waiting);
     if (history.settle(settleAsked, settleRunning, stillWaiting)) {
@@ -373,8 +374,9 @@ void D3D12Renderer::Impl::drawFrame()
         settleFrames = 0;
     }
     if (drawsWorld)
-        static_cast<void>(history.noteWorld(
-            advancedWorld ? D3D12FrameHistory::Source::Folder : D3D12FrameHistory::Source::TitleFrame, false, 0));
+        static_cast<void>(
+            history.noteWorld(advancedWorld ? D3D12FrameHistory::Source::Folder : D3D12FrameHistory::Source::TitleFrame,
+                              titleSteps.present, titleSteps.shot));
 
     // Whether the advanced ground is shaded by the rates measured from the frame before.
     decideShadingRates(options.vrs, advancedWorld && picture.modern);
