@@ -369,14 +369,16 @@ void D3D12Renderer::Impl::drawFrame()
     // shot.
     std::string waiting;
     const bool stillWaiting = settleRunning && modelPass && modelPass->busy(&waiting);
+    // The camera's motion history is let go with it; a change of hands or a cut counts a cut.
     if (history.settle(settleAsked, settleRunning, stillWaiting)) {
         settleAsked = false;
         settleFrames = 0;
+        motion.history.drop(history.reason(), false);
     }
-    if (drawsWorld)
-        static_cast<void>(
-            history.noteWorld(advancedWorld ? D3D12FrameHistory::Source::Folder : D3D12FrameHistory::Source::TitleFrame,
-                              titleSteps.present, titleSteps.shot));
+    if (drawsWorld &&
+        history.noteWorld(advancedWorld ? D3D12FrameHistory::Source::Folder : D3D12FrameHistory::Source::TitleFrame,
+                          titleSteps.present, titleSteps.shot))
+        motion.history.drop(history.reason(), true);
 
     // Whether the advanced ground is shaded by the rates measured from the frame before.
     decideShadingRates(options.vrs, advancedWorld && picture.modern);
