@@ -11,10 +11,16 @@
 // world the title's stage describes. `host_ms` is the share of the thread that hands the
 // frame over (the backend and the executor's recording, uploads, waits and copies back) and
 // `device_ms` the rest, lavapipe's own threads drawing.
+//
+// The advanced frame is Direct3D 12's on the demo's own world: the demo title names its stage
+// folder, the renderer in the advanced mode's options builds the folder's ground, city and
+// forest and puts them on the device, and the frames are timed once the ground is drawn into
+// the picture, at the internal scale 1 with the executor on and off.
 
 #include "test_paths.h"
 
 #include "console/guest_console.h"
+#include "core/demo_title.h"
 #include "platform/window_fake.h"
 #include "render/capture/scene_capture.h"
 #include "render/d3d11/d3d11_impl.h"
@@ -25,12 +31,15 @@
 #include "render/shaders/shader_log.h"
 #include "world/options/backend_settings.h"
 #include "world/options/renderer_options_source.h"
+#include "world/stage/stage_folders.h"
 
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,6 +60,32 @@ public:
 
 private:
     bool on;
+};
+
+// The advanced mode's options as its preset gives them, at the internal scale 1.
+class AdvancedOptions final : public qv::RendererOptionsSource {
+public:
+    qv::RendererOptions readOptions(const qv::TargetAsk&, std::string* message) const override
+    {
+        if (message)
+            message->clear();
+        qv::RendererOptions options;
+        options.internalScale = 1;
+        options.sunMode = qv::SunMode::advanced;
+        options.skyMode = qv::SkyMode::physical;
+        options.terrainMode = qv::TerrainMode::advanced;
+        options.hudMode = qv::LayerMode::advanced;
+        options.objectsMode = qv::LayerMode::advanced;
+        options.waterMode = qv::WaterMode::physical;
+        options.depth = true;
+        options.fog = true;
+        options.terrainCity = true;
+        options.anisotropy = 16;
+        return options;
+    }
+    bool wantsRayReconstruction() const override { return false; }
+    qv::DlssWish dlssWish() const override { return qv::DlssWish::None; }
+    int32_t reflexSetting(bool*) const override { return 0; }
 };
 
 double cpuSeconds(clockid_t clock)
@@ -100,10 +135,15 @@ FrameCost drawFrame(qv::IRenderer& renderer, const qv::test::GuestConsole& conso
 }
 
 // The demo's race drawn by the backend and by the console renderer, a frame an iteration;
-// `buildMs` the backend's frame builder's total, when it keeps one.
-void runDemoFrames(benchmark::State& state, qv::IRenderer& backend, const std::function<double()>& buildMs)
+// `buildMs` the backend's frame builder's total, when it keeps one; `worldDrawn`, when given,
+// says whether the backend draws the title's world yet, and the race waits for it (three
+// minutes at most) before the frames are timed.
+void runDemoFrames(benchmark::State& state, qv::IRenderer& backend, const std::function<double()>& buildMs,
+                   const std::function<bool()>& worldDrawn = {}, qv::TitleModule* title = nullptr)
 {
     qv::SceneCapture capture;
+    // The title, when given, is asked for its camera and car as the program's capture asks.
+    capture.title = title;
     qv::test::GuestConsole console;
     console.sys.attachCapture(capture);
     Window backendWindow, consoleWindow;
@@ -128,6 +168,18 @@ void runDemoFrames(benchmark::State& state, qv::IRenderer& backend, const std::f
     if (console.word(raceFrames) == 0) {
         state.SkipWithError("the demo did not reach its race");
         return;
+    }
+    if (worldDrawn) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        while (!worldDrawn() && std::chrono::steady_clock::now() < until) {
+            if (!console.runFrames(1))
+                break;
+            static_cast<void>(drawFrame(backend, console, capture));
+        }
+        if (!worldDrawn()) {
+            state.SkipWithError("the backend did not draw the demo's world");
+            return;
+        }
     }
     FrameCost backendCost, consoleCost;
     uint64_t frames = 0;
@@ -169,5 +221,35 @@ void BM_D3D12DemoFrame(benchmark::State& state)
     runDemoFrames(state, backend, {});
 }
 BENCHMARK(BM_D3D12DemoFrame)->ArgName("executor")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// The advanced frame on the demo's world. The title names its folder within the program's own,
+// so the run stands in the build folder while the renderer lives.
+void BM_D3D12AdvancedWorldFrame(benchmark::State& state)
+{
+    const std::filesystem::path kept = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(QV_DEMO_TITLE).parent_path().parent_path());
+    {
+        qv::DemoTitle title;
+        qv::StageFolders folders;
+        qv::D3D12Renderer backend(std::make_unique<ExecutorSetting>(state.range(0) != 0),
+                                  std::make_unique<AdvancedOptions>(), &title);
+        backend.readStagesFrom(folders);
+        // The ground renderer's line counts the frames it drew the ground into.
+        const auto groundDrawn = [&backend] {
+            const std::string report = backend.info("");
+            const size_t line = report.find("terrain gpu: ");
+            return line != std::string::npos && report.find("; 0 frames drawn, ", line) == std::string::npos &&
+                   report.find(" frames drawn, ", line) != std::string::npos;
+        };
+        runDemoFrames(state, backend, {}, groundDrawn, &title);
+    }
+    std::filesystem::current_path(kept);
+}
+BENCHMARK(BM_D3D12AdvancedWorldFrame)
+    ->ArgName("executor")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(120);
 
 } // namespace

@@ -523,6 +523,9 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     uint64_t picturesContinued = 0; // of them, those that painted over a held picture
     D3D12FrameRecords frameRecords;
     D3D12FrameHistory history;
+    // The steps of the title's world the frame was drawn between, and its camera's shot; a
+    // change of shot restarts the history.
+    StageFrame::Interpolation titleSteps;
     D3D12Planes planes{gpu};
     double frameTakenMs = 0.0; // when the console frame presented next was taken
     D3D12PictureTargets pictureTargets{gpu, planes};

@@ -190,6 +190,7 @@ void D3D12Renderer::Impl::buildFrame(const FrameInput& input)
     builder.build(input, shown, framesHooked, resolve, planes.options(), nullptr, *this);
     takeObjectModels();
     takeFrameEffects(input.stage);
+    titleSteps = input.stage ? input.stage->steps : StageFrame::Interpolation{};
     // A texture export running writes out the textures this frame was drawn with.
     dumpFrameTextures(replacements.textureExport, builder.shownTextures);
     frameTimes.stopPhase(PresentTimings::Phase::Build);

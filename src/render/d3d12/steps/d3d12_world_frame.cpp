@@ -368,16 +368,20 @@ void D3D12Renderer::Impl::drawFrame()
     frameDestination = destination;
 
     // The history restarts for a settle asked, or running while the world still waits for
-    // its models, and when the world changes hands.
+    // its models, when the world changes hands, and when the title's camera cuts to another
+    // shot.
     std::string waiting;
     const bool stillWaiting = settleRunning && modelPass && modelPass->busy(&waiting);
+    // The camera's motion history is let go with it; a change of hands or a cut counts a cut.
     if (history.settle(settleAsked, settleRunning, stillWaiting)) {
         settleAsked = false;
         settleFrames = 0;
+        motion.history.drop(history.reason(), false);
     }
-    if (drawsWorld)
-        static_cast<void>(history.noteWorld(
-            advancedWorld ? D3D12FrameHistory::Source::Folder : D3D12FrameHistory::Source::TitleFrame, false, 0));
+    if (drawsWorld &&
+        history.noteWorld(advancedWorld ? D3D12FrameHistory::Source::Folder : D3D12FrameHistory::Source::TitleFrame,
+                          titleSteps.present, titleSteps.shot))
+        motion.history.drop(history.reason(), true);
 
     // Whether the advanced ground is shaded by the rates measured from the frame before.
     decideShadingRates(options.vrs, advancedWorld && picture.modern);
