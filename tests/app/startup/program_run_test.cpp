@@ -754,8 +754,10 @@ TEST(ProgramRunTest, TheDemosRaceOnItsWorldDrawsItsGroundIntoThePictureAndItsSha
                                 " --image " QV_DEMO_DISC " --user-dir " + temp.path("user") + " 2>&1";
     int exit = -1;
     const std::string printed = commandOutput(command, exit);
+    // The forest's draws of the last frame are not asked for: a row of trees none of which the
+    // view holds is skipped, so they count what the last view saw.
     for (const char* name : {"ground uploads", "ground frames drawn", "shadow cascades drawn", "patch draws",
-                             "foliage draws", "city uploads", "city building draws", "tree mesh vertices a model"}) {
+                             "city uploads", "city building draws", "tree mesh vertices a model"}) {
         const std::size_t at = printed.find(std::string("\n") + name + " ");
         ASSERT_NE(at, std::string::npos) << name << "\n" << printed;
         EXPECT_GT(std::strtod(printed.c_str() + at + std::strlen(name) + 2, nullptr), 0.0) << name << "\n" << printed;
