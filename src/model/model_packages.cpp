@@ -159,12 +159,6 @@ uint64_t ModelPackages::fetchedAhead() const
     return fetchedAhead_;
 }
 
-size_t ModelPackages::threadsHeld() const
-{
-    std::lock_guard lock(mutex_);
-    return threads_.size();
-}
-
 std::vector<ModelPackages::Entry> ModelPackages::ready() const
 {
     std::lock_guard lock(mutex_);

@@ -61,8 +61,6 @@ public:
     Entry enqueue(const std::string& name);
     // Packages queued by enqueue since the start.
     uint64_t fetchedAhead() const;
-    // Loader threads started and not yet joined.
-    size_t threadsHeld() const;
     // Every entry that has loaded, in name order.
     std::vector<Entry> ready() const;
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -217,7 +218,8 @@ TEST(ModelPackagesTest, EachPackageLoadsOnce)
 }
 
 // However a package is asked for, at most two loaders read at once; a package asked for
-// now goes before those fetched ahead, and loaders that have ended are joined by the next.
+// now goes before those fetched ahead; loaders that have ended give way to new ones (and
+// the registry joins them: a thread left unjoined would end the test).
 TEST(ModelPackagesTest, AtMostTwoLoadersForEveryWayOfAsking)
 {
     // "one" and "two" hold the two loaders until their gates open, one at a time, so that
@@ -227,17 +229,23 @@ TEST(ModelPackagesTest, AtMostTwoLoadersForEveryWayOfAsking)
     std::atomic<int> reading{0};
     std::mutex orderLock;
     std::vector<std::string> order;
+    int running = 0, most = 0; // reads under way at once, and the most seen
     PackageServices services = memoryServices({});
     services.resolve = [&](const std::string& name, PackageResolution& out) {
         {
             std::lock_guard note(orderLock);
             order.push_back(name);
+            most = std::max(most, ++running);
         }
         ++reading;
         if (name == "one")
             std::lock_guard pass(gateOne);
         else if (name == "two")
             std::lock_guard pass(gateTwo);
+        {
+            std::lock_guard note(orderLock);
+            --running;
+        }
         out.missing = true;
         out.reason = "no folder " + name;
         return false;
@@ -251,7 +259,10 @@ TEST(ModelPackagesTest, AtMostTwoLoadersForEveryWayOfAsking)
         std::this_thread::yield();
     EXPECT_FALSE(three->started.load());
     EXPECT_FALSE(ahead->started.load());
-    EXPECT_EQ(packages.threadsHeld(), 2u);
+    {
+        std::lock_guard note(orderLock);
+        EXPECT_EQ(running, 2) << "both loaders reading";
+    }
     heldOne.unlock();
     EXPECT_EQ(settled(three), -1);
     {
@@ -267,13 +278,13 @@ TEST(ModelPackagesTest, AtMostTwoLoadersForEveryWayOfAsking)
         ASSERT_EQ(order.size(), 4u);
         EXPECT_EQ(order[3], "ahead");
     }
-    // The queue ran dry and both loaders end; the next loader joins them.
+    // The queue ran dry and both loaders end; the next loaders take their place.
     while (reading.load() < 4)
         std::this_thread::yield();
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 20; ++i)
         EXPECT_EQ(settled(packages.request("later" + std::to_string(i))), -1);
-        EXPECT_LE(packages.threadsHeld(), 2u);
-    }
+    std::lock_guard note(orderLock);
+    EXPECT_EQ(most, 2) << "never more than two reads at once";
 }
 
 TEST(ModelPackagesTest, AThirdQueuedPackageWaitsForAWorker)
