@@ -2,6 +2,7 @@
 
 #include "base/format_text.h"
 #include "console/draw_cmd.h"
+#include "core/scene_parts.h"
 #include "render/capture/capture_records.h"
 #include "world/sun/recorded_sun.h"
 
@@ -22,24 +23,24 @@ std::string describeDraw(const DrawCmd& d)
                       x(2), y(2), x(3), y(3), unsigned(d.vertices[0].r));
 }
 
-uint32_t paletteX(const SunPrim& p)
+uint32_t paletteX(const SunLawSprite& p)
 {
     return (p.palette & 0x3Fu) * 16;
 }
 
-uint32_t paletteY(const SunPrim& p)
+uint32_t paletteY(const SunLawSprite& p)
 {
     return (p.palette >> 6) & 0x1FFu;
 }
 
 // The law draws every primitive semi-transparent in its page's mode; the draw's blend is
 // that mode plus 1.
-uint8_t blendOf(const SunPrim& p)
+uint8_t blendOf(const SunLawSprite& p)
 {
     return uint8_t((p.page >> 5 & 3) + 1);
 }
 
-bool isCandidate(const SunPrim& p, const DrawCmd& d)
+bool isCandidate(const SunLawSprite& p, const DrawCmd& d)
 {
     if (p.shaded)
         return d.depth == 0;
@@ -53,7 +54,7 @@ bool isCandidate(const SunPrim& p, const DrawCmd& d)
     return true;
 }
 
-int32_t cornerTerm(const SunPrim& p, const DrawCmd& d, int j)
+int32_t cornerTerm(const SunLawSprite& p, const DrawCmd& d, int j)
 {
     return std::max(std::abs(p.x[j] + d.offsetX - d.vertices[j].x), std::abs(p.y[j] + d.offsetY - d.vertices[j].y));
 }
@@ -73,7 +74,7 @@ bool holdsProjection(const SunSource& s, const CaptureVertex& v, const CaptureTr
 }
 
 // The game's records behind the paired draw's corners, each against the law's source.
-void checkCorners(const SunPrim& p, size_t draw, const SunLawRecords& records, SunLawMatch& match)
+void checkCorners(const SunLawSprite& p, size_t draw, const SunLawRecords& records, SunLawMatch& match)
 {
     if (draw >= records.corners.size())
         return;
@@ -90,7 +91,7 @@ void checkCorners(const SunPrim& p, size_t draw, const SunLawRecords& records, S
         if (holdsProjection(p.source[j], v, records.transforms[v.transform]))
             ++match.gameOwn;
         else
-            match.addMiss("law " + describeSunPrim(p) + ": corner " + std::to_string(j) +
+            match.addMiss("law " + describeLawSprite(p) + ": corner " + std::to_string(j) +
                           " is not the point the game's record holds");
     }
 }
@@ -105,28 +106,26 @@ void SunLawMatch::addMiss(const std::string& text)
         misses.push_back(text);
 }
 
-bool isPlainRect(const SunPrim& p)
+bool isPlainRect(const SunLawSprite& p)
 {
-    return p.untextured != 0 && !p.shaded;
+    return p.rect != 0 && !p.shaded;
 }
 
-std::string describeSunPrim(const SunPrim& p)
+std::string describeLawSprite(const SunLawSprite& p)
 {
     if (isPlainRect(p))
         return formatText("rect %d,%d %dx%d grey %u", int(p.x[0]), int(p.y[0]), int(p.x[1]), int(p.y[1]),
                           unsigned(p.colour[0]));
-    const char* form = p.kind == SunPrim::texturedPolygon ? "polygon"
-                       : p.kind == SunPrim::rectangle     ? "sprite"
-                                                          : "glare";
-    return formatText("%s palette %u,%u uv %u,%u corners %d,%d %d,%d %d,%d %d,%d grey %u", form, paletteX(p),
-                      paletteY(p), unsigned(p.u[0]), unsigned(p.v[0]), int(p.x[0]), int(p.y[0]), int(p.x[1]),
-                      int(p.y[1]), int(p.x[2]), int(p.y[2]), int(p.x[3]), int(p.y[3]), unsigned(p.colour[0]));
+    return formatText("%s palette %u,%u uv %u,%u corners %d,%d %d,%d %d,%d %d,%d grey %u", partName(p.part),
+                      paletteX(p), paletteY(p), unsigned(p.u[0]), unsigned(p.v[0]), int(p.x[0]), int(p.y[0]),
+                      int(p.x[1]), int(p.y[1]), int(p.x[2]), int(p.y[2]), int(p.x[3]), int(p.y[3]),
+                      unsigned(p.colour[0]));
 }
 
 SunLawMatch checkSunLaw(const SunLawDraw& lawDraw, const std::vector<const DrawCmd*>& sunDraws,
                         const std::vector<DrawCmd>& frameDraws, const SunLawRecords* records)
 {
-    const std::vector<SunPrim>& law = lawDraw.prims;
+    const std::vector<SunLawSprite>& law = lawDraw.prims;
     SunLawMatch match;
     match.law = uint32_t(law.size());
     match.game = uint32_t(sunDraws.size());
@@ -159,7 +158,7 @@ SunLawMatch checkSunLaw(const SunLawDraw& lawDraw, const std::vector<const DrawC
             match.addMiss("the game's " + describeDraw(d) + " has no sprite of the law's");
             continue;
         }
-        const SunPrim& p = law[size_t(winner)];
+        const SunLawSprite& p = law[size_t(winner)];
         paired[size_t(winner)] = true;
         match.lawOfGame[n] = winner;
         match.gameOfLaw[size_t(winner)] = int32_t(n);
@@ -180,14 +179,14 @@ SunLawMatch checkSunLaw(const SunLawDraw& lawDraw, const std::vector<const DrawC
         if (corner == 0 && colour == 0 && blendOf(p) == d.blend)
             ++match.identical;
         else
-            match.addMiss("law " + describeSunPrim(p) + " against the game's " + describeDraw(d) +
+            match.addMiss("law " + describeLawSprite(p) + " against the game's " + describeDraw(d) +
                           (blendOf(p) != d.blend ? ", another blend" : ""));
     }
 
     // The grey is a plain rectangle the game draws among its other draws, not one it
     // marks as the sun's: it is looked for in the whole frame.
     for (size_t i = 0; i < law.size(); ++i) {
-        const SunPrim& p = law[i];
+        const SunLawSprite& p = law[i];
         if (!isPlainRect(p))
             continue;
         for (size_t at = 0; at < frameDraws.size(); ++at) {
@@ -204,7 +203,7 @@ SunLawMatch checkSunLaw(const SunLawDraw& lawDraw, const std::vector<const DrawC
             if (colour == 0 && blendOf(p) == d.blend)
                 ++match.identical;
             else
-                match.addMiss("law " + describeSunPrim(p) + " against the game's grey " +
+                match.addMiss("law " + describeLawSprite(p) + " against the game's grey " +
                               std::to_string(d.vertices[0].r));
             break;
         }
@@ -214,7 +213,7 @@ SunLawMatch checkSunLaw(const SunLawDraw& lawDraw, const std::vector<const DrawC
         if (paired[i])
             continue;
         ++match.lawAlone;
-        match.addMiss("the law's " + describeSunPrim(law[i]) + " has no primitive of the game's");
+        match.addMiss("the law's " + describeLawSprite(law[i]) + " has no primitive of the game's");
     }
     return match;
 }

@@ -47,7 +47,7 @@ void handToStage(const SunLawCheck& check, StageFrame& stage)
 }
 
 // The game's draw redrawn at the law's primitive: its corners, texture and shades.
-DrawCmd drawnAsLaw(const DrawCmd& game, const SunPrim& p)
+DrawCmd drawnAsLaw(const DrawCmd& game, const SunLawSprite& p)
 {
     DrawCmd out = game;
     for (int j = 0; j < 4; ++j) {
@@ -65,7 +65,7 @@ DrawCmd drawnAsLaw(const DrawCmd& game, const SunPrim& p)
 }
 
 // The game's grey redrawn as the law's rectangle: its corner, its size and its shade.
-DrawCmd greyAsLaw(const DrawCmd& game, const SunPrim& p)
+DrawCmd greyAsLaw(const DrawCmd& game, const SunLawSprite& p)
 {
     DrawCmd out = game;
     out.kind = DrawCmd::rectangle;
@@ -120,15 +120,15 @@ const char* spriteWhyNotText(uint8_t code)
     }
 }
 
-void SunLawCheck::run(const SunLawInputs& in, const SunCaptureDepths& captureDepths,
-                      const std::vector<DrawCmd>& drawCommands, const SunLinks& links, uint64_t frameNumber)
+void sunStatusText(SunLawCheck& pass, const SunLawInputs& in, const SunCaptureDepths& captureDepths,
+                   const std::vector<DrawCmd>& drawCommands, const SunLinks& links, uint64_t frameNumber)
 {
-    replacementOf.clear();
-    lawDrawCommands.clear();
-    lawPrimitivesDrawn.clear();
+    pass.replacementOf.clear();
+    pass.lawDrawCommands.clear();
+    pass.lawPrimitivesDrawn.clear();
     if (in.stage) {
-        if (hasStored)
-            handToStage(*this, *in.stage);
+        if (pass.hasStored)
+            handToStage(pass, *in.stage);
         else
             in.stage->missing(StagePart::sunRecord) = kNoSunYet;
     }
@@ -224,9 +224,9 @@ void SunLawCheck::run(const SunLawInputs& in, const SunCaptureDepths& captureDep
             }
         }
         if (built) {
-            storedRecord = record;
-            storedCamera = camera;
-            storedFrame = frameNumber;
+            pass.storedRecord = record;
+            pass.storedCamera = camera;
+            pass.storedFrame = frameNumber;
         }
         reason = draw.reason;
     }
@@ -245,7 +245,7 @@ void SunLawCheck::run(const SunLawInputs& in, const SunCaptureDepths& captureDep
         const SunLawRecords records{corners, kept ? kept->vertices : noVertices,
                                     kept ? kept->transforms : noTransforms};
         match = checkSunLaw(draw, gameDraws, drawCommands, &records);
-        hasStored = true;
+        pass.hasStored = true;
         if (in.sprites)
             for (size_t n = 0; n < game.size(); ++n) {
                 if (match.lawOfGame[n] < 0)
@@ -254,12 +254,12 @@ void SunLawCheck::run(const SunLawInputs& in, const SunCaptureDepths& captureDep
                 if (found == in.sprites->ofCommand.end() || !found->second)
                     continue;
                 const SunProfile& sprite = *found->second;
-                if (std::none_of(sunSprites.begin(), sunSprites.end(),
+                if (std::none_of(pass.sunSprites.begin(), pass.sunSprites.end(),
                                  [&](const SunProfile& s) { return samePlace(s, sprite); }))
-                    sunSprites.push_back(sprite);
+                    pass.sunSprites.push_back(sprite);
             }
         if (in.stage) {
-            handToStage(*this, *in.stage);
+            handToStage(pass, *in.stage);
             in.stage->missing(StagePart::sunRecord) = nullptr;
         }
         if (draw.skyGlow >= 0.0f && in.engineSkyInForce && in.engineSky)
@@ -268,86 +268,86 @@ void SunLawCheck::run(const SunLawInputs& in, const SunCaptureDepths& captureDep
 
     if (mode == SunMode::modern) {
         if (built) {
-            replacementOf.assign(drawCommands.size(), -1);
+            pass.replacementOf.assign(drawCommands.size(), -1);
             for (size_t n = 0; n < game.size(); ++n) {
                 const int32_t partner = match.lawOfGame[n];
                 if (partner < 0) {
-                    ++gameWithoutLawSprite;
+                    ++pass.gameWithoutLawSprite;
                     continue;
                 }
-                const SunPrim& p = draw.prims[size_t(partner)];
-                lawDrawCommands.push_back(drawnAsLaw(*game[n].command, p));
-                replacementOf[game[n].index] = int32_t(lawDrawCommands.size() - 1);
-                lawPrimitivesDrawn.push_back(p);
+                const SunLawSprite& p = draw.prims[size_t(partner)];
+                pass.lawDrawCommands.push_back(drawnAsLaw(*game[n].command, p));
+                pass.replacementOf[game[n].index] = int32_t(pass.lawDrawCommands.size() - 1);
+                pass.lawPrimitivesDrawn.push_back(p);
                 if (in.drawnFromLaw)
                     ++(*in.drawnFromLaw)[size_t(game[n].kind - 1)];
             }
             for (size_t i = 0; i < draw.prims.size(); ++i) {
-                const SunPrim& p = draw.prims[i];
-                if (p.kind < 1 || p.kind > 3)
+                const SunLawSprite& p = draw.prims[i];
+                if (p.part < SunLawSprite::sunBody || p.part > SunLawSprite::sunGlare)
                     continue;
                 if (isPlainRect(p)) {
                     const int32_t at = match.frameOfLaw[i];
                     if (at < 0) {
-                        ++lawSpritesNotDrawn;
+                        ++pass.lawSpritesNotDrawn;
                         continue;
                     }
-                    lawDrawCommands.push_back(greyAsLaw(drawCommands[size_t(at)], p));
-                    replacementOf[size_t(at)] = int32_t(lawDrawCommands.size() - 1);
-                    lawPrimitivesDrawn.push_back(p);
-                    ++greysReplaced;
+                    pass.lawDrawCommands.push_back(greyAsLaw(drawCommands[size_t(at)], p));
+                    pass.replacementOf[size_t(at)] = int32_t(pass.lawDrawCommands.size() - 1);
+                    pass.lawPrimitivesDrawn.push_back(p);
+                    ++pass.greysReplaced;
                 } else if (match.gameOfLaw[i] < 0) {
-                    ++lawSpritesNotDrawn;
+                    ++pass.lawSpritesNotDrawn;
                 }
             }
         } else {
-            ++lawNotBuiltFrames;
+            ++pass.lawNotBuiltFrames;
         }
     }
 
     // The account, once a frame number.
-    if (framesCounted != 0 && frameNumber == lastFrame)
+    if (pass.framesCounted != 0 && frameNumber == pass.lastFrame)
         return;
-    lastFrame = frameNumber;
-    ++framesCounted;
-    linkedLine = "\n      linked to Seam A's records:";
+    pass.lastFrame = frameNumber;
+    ++pass.framesCounted;
+    pass.linkedLine = "\n      linked to Seam A's records:";
     for (int k = 0; k < 3; ++k)
-        linkedLine += formatText("%s %s %u of %u", k ? "," : "", kKindNames[k], linkedOfKind[k], ofKind[k]);
+        pass.linkedLine += formatText("%s %s %u of %u", k ? "," : "", kKindNames[k], linkedOfKind[k], ofKind[k]);
     std::string text = "    sun law (4b, frame " + std::to_string(frameNumber) + "): ";
     if (!built) {
         text += "not built: " + reason + " (" + std::to_string(game.size()) + " primitives of the game's)";
-        ++framesNotBuilt;
-        if (firstNotBuilt.empty())
-            firstNotBuilt = "frame " + std::to_string(frameNumber) + ": " + reason;
-        ++notBuiltReasons[reason];
+        ++pass.framesNotBuilt;
+        if (pass.firstNotBuilt.empty())
+            pass.firstNotBuilt = "frame " + std::to_string(frameNumber) + ": " + reason;
+        ++pass.notBuiltReasons[reason];
     } else {
         const std::string described = describeSunLawMatch(match);
-        text += described + "\n      from " + draw.text + linkedLine;
+        text += described + "\n      from " + draw.text + pass.linkedLine;
         if (match.misses.size() >= 2)
             for (const std::string& miss : match.misses)
                 text += "\n        miss: " + miss;
-        primitivesSeen += match.game;
-        primitivesIdentical += match.identical;
-        worstPixels = std::max(worstPixels, match.worstPixels);
-        worstLevels = std::max(worstLevels, match.worstLevels);
+        pass.primitivesSeen += match.game;
+        pass.primitivesIdentical += match.identical;
+        pass.worstPixels = std::max(pass.worstPixels, match.worstPixels);
+        pass.worstLevels = std::max(pass.worstLevels, match.worstLevels);
         if (match.game == match.identical && match.identical == match.law)
-            ++framesIdentical;
-        else if (firstNotIdentical.empty())
-            firstNotIdentical = "frame " + std::to_string(frameNumber) + ": " + described;
+            ++pass.framesIdentical;
+        else if (pass.firstNotIdentical.empty())
+            pass.firstNotIdentical = "frame " + std::to_string(frameNumber) + ": " + described;
     }
-    text += formatText("\n      since the host started: %llu frames drew a sun, %llu identical to the law, %llu not "
-                       "built; %llu of %llu primitives identical, the worst %d px and %d levels apart",
-                       static_cast<unsigned long long>(framesCounted), static_cast<unsigned long long>(framesIdentical),
-                       static_cast<unsigned long long>(framesNotBuilt),
-                       static_cast<unsigned long long>(primitivesIdentical),
-                       static_cast<unsigned long long>(primitivesSeen), worstPixels, worstLevels);
-    if (!firstNotIdentical.empty())
-        text += "\n      first that was not: " + firstNotIdentical;
-    if (!firstNotBuilt.empty())
-        text += "\n      first not built: " + firstNotBuilt;
-    for (const auto& [why, count] : notBuiltReasons)
+    text += formatText(
+        "\n      since the host started: %llu frames drew a sun, %llu identical to the law, %llu not "
+        "built; %llu of %llu primitives identical, the worst %d px and %d levels apart",
+        static_cast<unsigned long long>(pass.framesCounted), static_cast<unsigned long long>(pass.framesIdentical),
+        static_cast<unsigned long long>(pass.framesNotBuilt), static_cast<unsigned long long>(pass.primitivesIdentical),
+        static_cast<unsigned long long>(pass.primitivesSeen), pass.worstPixels, pass.worstLevels);
+    if (!pass.firstNotIdentical.empty())
+        text += "\n      first that was not: " + pass.firstNotIdentical;
+    if (!pass.firstNotBuilt.empty())
+        text += "\n      first not built: " + pass.firstNotBuilt;
+    for (const auto& [why, count] : pass.notBuiltReasons)
         text += "\n        not built " + std::to_string(count) + "x: " + why;
-    status = text;
+    pass.status = text;
 }
 
 } // namespace qv

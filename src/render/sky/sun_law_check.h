@@ -66,7 +66,7 @@ struct SunLawCheck {
     std::vector<SunProfile> sunSprites;
     std::vector<DrawCmd> lawDrawCommands;
     std::vector<int32_t> replacementOf;
-    std::vector<SunPrim> lawPrimitivesDrawn;
+    std::vector<SunLawSprite> lawPrimitivesDrawn;
     uint64_t lastFrame = 0;
     uint64_t framesCounted = 0;
     uint64_t framesIdentical = 0;
@@ -82,11 +82,13 @@ struct SunLawCheck {
     uint64_t gameWithoutLawSprite = 0;
     uint64_t lawSpritesNotDrawn = 0;
     uint64_t greysReplaced = 0;
-
-    // Once a built frame that carries no stage frame.
-    void run(const SunLawInputs& inputs, const SunCaptureDepths& captureDepths,
-             const std::vector<DrawCmd>& drawCommands, const SunLinks& links, uint64_t frameNumber);
 };
+
+// The frame's sun pass, once a built frame that carries no stage frame: the game's sun draws
+// against the title's law, the substitutions of the law's sprites for the game's draws
+// (replacementOf, lawDrawCommands) made again, and the pass's status texts written.
+void sunStatusText(SunLawCheck& pass, const SunLawInputs& inputs, const SunCaptureDepths& captureDepths,
+                   const std::vector<DrawCmd>& drawCommands, const SunLinks& links, uint64_t frameNumber);
 
 // The kept frame the capture's marked entries mostly lie in: 1 to 3 for tag 0 to 2, the
 // deeper one only when it outnumbers both shallower ones; 4 when none is marked.

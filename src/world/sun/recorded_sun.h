@@ -41,14 +41,16 @@ struct SunSource {
 static_assert(sizeof(SunSource) == 52, "a projection source is 52 bytes");
 static_assert(offsetof(SunSource, tr) == 28 && offsetof(SunSource, h) == 48, "the source's layout");
 
-// One primitive of the sun, 256 bytes laid out for the frame builder.
-struct SunPrim {
-    static constexpr uint8_t texturedPolygon = 1;
-    static constexpr uint8_t rectangle = 2;
-    static constexpr uint8_t shadedPolygon = 3;
+// One sprite of the sun's law, 256 bytes laid out for the frame builder: a textured quad, a
+// shaded quad or a flat rectangle (its corner in the first point and its size in the second).
+struct SunLawSprite {
+    // The scene parts a sprite of the sun belongs to (core/scene_parts.h).
+    static constexpr uint8_t sunBody = 1;
+    static constexpr uint8_t lensFlare = 2;
+    static constexpr uint8_t sunGlare = 3;
 
-    uint8_t kind = 0;
-    uint8_t untextured = 0;
+    uint8_t part = 0;
+    uint8_t rect = 0;
     int16_t x[4] = {};
     int16_t y[4] = {};
     uint8_t u[4] = {};
@@ -60,13 +62,13 @@ struct SunPrim {
     uint8_t vertexColour[4][3] = {};
     SunSource source[4];
 };
-static_assert(sizeof(SunPrim) == 256, "a sun primitive is 256 bytes");
-static_assert(offsetof(SunPrim, palette) == 26 && offsetof(SunPrim, vertexColour) == 34 &&
-                  offsetof(SunPrim, source) == 48,
-              "the primitive's layout");
+static_assert(sizeof(SunLawSprite) == 256, "a sun law sprite is 256 bytes");
+static_assert(offsetof(SunLawSprite, palette) == 26 && offsetof(SunLawSprite, vertexColour) == 34 &&
+                  offsetof(SunLawSprite, source) == 48,
+              "the sprite's layout");
 
 struct SunLawDraw {
-    std::vector<SunPrim> prims;
+    std::vector<SunLawSprite> prims;
     std::string text; // written by the sun-law check; the law leaves it alone
     std::string reason;
     float skyGlow = -1.0f;

@@ -209,10 +209,10 @@ bool buildSunGlare(const SunRecord& record, const SunCamera& camera, SunLawDraw&
     }
     ring2d.push_back(ring2d.front());
 
-    std::vector<SunPrim> quads;
+    std::vector<SunLawSprite> quads;
     for (int32_t i = 0; count > 1; i += 2) {
-        SunPrim p;
-        p.kind = SunPrim::shadedPolygon;
+        SunLawSprite p;
+        p.part = SunLawSprite::sunGlare;
         p.shaded = 1;
         p.page = record.glarePage;
         std::copy(record.rim, record.rim + 3, p.colour);

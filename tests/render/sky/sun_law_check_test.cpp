@@ -100,7 +100,7 @@ struct SunLawRun {
     }
     void run(const std::vector<DrawCmd>& draws, uint64_t frame, const SunLinks& links = {})
     {
-        check.run(inputs, depths, draws, links, frame);
+        sunStatusText(check, inputs, depths, draws, links, frame);
     }
 
     SunTitle title;
@@ -165,7 +165,7 @@ TEST(SunLawCheckTest, LinkedCornersAreCheckedAgainstTheKeptFrame)
     const SunLinks links{{40, {locate(1, 0), locate(1, 1), locate(1, 2), locate(1, 3)}}};
     t.run({gameDisc()}, 3, links);
     EXPECT_EQ(t.title.seenRecords, &kept);
-    EXPECT_NE(t.check.status.find("; 3 of 4 projected corners the game's own records; first: law polygon palette "
+    EXPECT_NE(t.check.status.find("; 3 of 4 projected corners the game's own records; first: law sun_body palette "
                                   "272,0 uv 1,2 corners 45,20 55,20 45,30 55,30 grey 77: corner 3 is not the point "
                                   "the game's record holds"),
               std::string::npos)
@@ -234,7 +234,7 @@ TEST(SunLawCheckTest, MissLinesOnlyFromTwoMisses)
                return d;
            }()},
           2);
-    EXPECT_NE(t.check.status.find("\n        miss: law polygon palette 272,0"), std::string::npos) << t.check.status;
+    EXPECT_NE(t.check.status.find("\n        miss: law sun_body palette 272,0"), std::string::npos) << t.check.status;
     EXPECT_NE(t.check.status.find("\n        miss: the game's palette 272,0 uv 1,2 corners 45,20"), std::string::npos);
     EXPECT_EQ(t.check.gameWithoutLawSprite, 1u);
 }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -14,12 +16,12 @@ namespace {
 
 constexpr int16_t offsetX = 5, offsetY = 3;
 
-// A textured law polygon at (x, y), 16 by 16, palette 32,480, page 640,256 with
+// A textured law sprite of the sun's body at (x, y), 16 by 16, palette 32,480, page 640,256 with
 // semi-transparency mode `mode` (its blend is mode + 1).
-SunPrim spriteAt(int16_t x, int16_t y, uint8_t mode = 1, uint8_t grey = 200)
+SunLawSprite spriteAt(int16_t x, int16_t y, uint8_t mode = 1, uint8_t grey = 200)
 {
-    SunPrim s;
-    s.kind = SunPrim::texturedPolygon;
+    SunLawSprite s;
+    s.part = SunLawSprite::sunBody;
     const int16_t xs[4] = {x, int16_t(x + 16), x, int16_t(x + 16)};
     const int16_t ys[4] = {y, y, int16_t(y + 16), int16_t(y + 16)};
     const uint8_t us[4] = {0, 15, 0, 15}, vs[4] = {64, 64, 79, 79};
@@ -36,7 +38,7 @@ SunPrim spriteAt(int16_t x, int16_t y, uint8_t mode = 1, uint8_t grey = 200)
 }
 
 // The game's quad drawing the sprite as it stands, moved by (dx, dy), in colour grey.
-DrawCmd drawOf(const SunPrim& s, int dx = 0, int dy = 0, uint8_t grey = 200)
+DrawCmd drawOf(const SunLawSprite& s, int dx = 0, int dy = 0, uint8_t grey = 200)
 {
     DrawCmd d;
     d.kind = DrawCmd::quad;
@@ -55,7 +57,7 @@ DrawCmd drawOf(const SunPrim& s, int dx = 0, int dy = 0, uint8_t grey = 200)
     return d;
 }
 
-SunLawMatch check(const std::vector<SunPrim>& law, const std::vector<DrawCmd>& sun,
+SunLawMatch check(const std::vector<SunLawSprite>& law, const std::vector<DrawCmd>& sun,
                   const std::vector<DrawCmd>& frame = {}, const SunLawRecords* records = nullptr)
 {
     std::vector<const DrawCmd*> draws;
@@ -67,11 +69,11 @@ SunLawMatch check(const std::vector<SunPrim>& law, const std::vector<DrawCmd>& s
 }
 
 // The law's plain grey rectangle at (x, y), w by h.
-SunPrim greyRect(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t grey)
+SunLawSprite greyRect(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t grey)
 {
-    SunPrim rect;
-    rect.kind = SunPrim::rectangle;
-    rect.untextured = 1;
+    SunLawSprite rect;
+    rect.part = SunLawSprite::sunGlare;
+    rect.rect = 1;
     rect.x[0] = x;
     rect.y[0] = y;
     rect.x[1] = w;
@@ -80,25 +82,32 @@ SunPrim greyRect(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t grey)
     return rect;
 }
 
-TEST(SunLawTest, Descriptions)
+TEST(SunLawTest, ASpriteIsDescribedByItsSceneParts)
 {
-    EXPECT_EQ(describeSunPrim(greyRect(10, -4, 30, 2, 77)), "rect 10,-4 30x2 grey 77");
-    EXPECT_EQ(describeSunPrim(spriteAt(-8, 20)),
-              "polygon palette 32,480 uv 0,64 corners -8,20 8,20 -8,36 8,36 grey 200");
-    SunPrim sprite = spriteAt(0, 0);
-    sprite.kind = SunPrim::rectangle;
-    EXPECT_EQ(describeSunPrim(sprite).substr(0, 15), "sprite palette ");
-    sprite.kind = SunPrim::shadedPolygon;
-    sprite.shaded = 1;
-    EXPECT_EQ(describeSunPrim(sprite).substr(0, 14), "glare palette ");
+    EXPECT_EQ(describeLawSprite(greyRect(10, -4, 30, 2, 77)), "rect 10,-4 30x2 grey 77");
+    EXPECT_EQ(describeLawSprite(spriteAt(-8, 20)),
+              "sun_body palette 32,480 uv 0,64 corners -8,20 8,20 -8,36 8,36 grey 200");
+    // A quad's part by the parts table, "none" for 0 and for an id the table does not hold.
+    const std::pair<uint8_t, const char*> parts[] = {
+        {SunLawSprite::lensFlare, "lens_flare palette "},
+        {SunLawSprite::sunGlare, "sun_glare palette "},
+        {0, "none palette "},
+        {200, "none palette "},
+    };
+    for (const auto& [part, opening] : parts) {
+        SunLawSprite sprite = spriteAt(0, 0);
+        sprite.part = part;
+        const std::string text = describeLawSprite(sprite);
+        EXPECT_EQ(text.substr(0, std::string(opening).size()), opening) << text;
+    }
 }
 
 TEST(SunLawTest, PairingAndItsNotes)
 {
-    const SunPrim a = spriteAt(0, 0), b = spriteAt(40, 0);
+    const SunLawSprite a = spriteAt(0, 0), b = spriteAt(40, 0);
     const struct {
         const char* name;
-        std::vector<SunPrim> law;
+        std::vector<SunLawSprite> law;
         std::vector<DrawCmd> sun;
         uint32_t paired, identical, lawAlone, gameAlone;
         int32_t worstCorner, worstColour;
@@ -127,9 +136,9 @@ TEST(SunLawTest, PairingAndItsNotes)
          10,
          0,
          {0},
-         {"law polygon palette 32,480 uv 0,64 corners 0,10 16,10 0,26 16,26 grey 200 against the game's palette "
+         {"law sun_body palette 32,480 uv 0,64 corners 0,10 16,10 0,26 16,26 grey 200 against the game's palette "
           "32,480 uv 0,64 corners 0,0 16,0 0,16 16,16 grey 200",
-          "the law's polygon palette 32,480 uv 0,64 corners 0,-10 16,-10 0,6 16,6 grey 200 has no primitive of the "
+          "the law's sun_body palette 32,480 uv 0,64 corners 0,-10 16,-10 0,6 16,6 grey 200 has no primitive of the "
           "game's"}},
         {"the nearer of two sprites, two pixels and nine levels apart",
          {b, a},
@@ -141,9 +150,9 @@ TEST(SunLawTest, PairingAndItsNotes)
          2,
          9,
          {1},
-         {"law polygon palette 32,480 uv 0,64 corners 0,0 16,0 0,16 16,16 grey 200 against the game's palette "
+         {"law sun_body palette 32,480 uv 0,64 corners 0,0 16,0 0,16 16,16 grey 200 against the game's palette "
           "32,480 uv 0,64 corners 2,-1 18,-1 2,15 18,15 grey 191",
-          "the law's polygon palette 32,480 uv 0,64 corners 40,0 56,0 40,16 56,16 grey 200 has no primitive of the "
+          "the law's sun_body palette 32,480 uv 0,64 corners 40,0 56,0 40,16 56,16 grey 200 has no primitive of the "
           "game's"}},
         {"nothing apart but the blend",
          {a},
@@ -159,7 +168,7 @@ TEST(SunLawTest, PairingAndItsNotes)
          0,
          0,
          {0},
-         {"law polygon palette 32,480 uv 0,64 corners 0,0 16,0 0,16 16,16 grey 200 against the game's palette "
+         {"law sun_body palette 32,480 uv 0,64 corners 0,0 16,0 0,16 16,16 grey 200 against the game's palette "
           "32,480 uv 0,64 corners 0,0 16,0 0,16 16,16 grey 200, another blend"}},
         {"a triangle is not a quad",
          {},
@@ -199,8 +208,8 @@ TEST(SunLawTest, PairingAndItsNotes)
 
 TEST(SunLawTest, ShadedSpritesPairWithUntexturedQuadsByEveryCorner)
 {
-    SunPrim s = spriteAt(0, 0);
-    s.kind = SunPrim::shadedPolygon;
+    SunLawSprite s = spriteAt(0, 0);
+    s.part = SunLawSprite::sunGlare;
     s.shaded = 1;
     for (int j = 0; j < 4; ++j)
         s.vertexColour[j][0] = s.vertexColour[j][1] = s.vertexColour[j][2] = uint8_t(100 + j);
@@ -231,7 +240,7 @@ TEST(SunLawTest, SeventeenNotesKeepSixteen)
 
 TEST(SunLawTest, RectanglesAreFoundInTheFrameDraws)
 {
-    SunPrim rect = greyRect(20, 30, 64, 2, 90);
+    SunLawSprite rect = greyRect(20, 30, 64, 2, 90);
     rect.page = 2 << 5; // blend 3
     DrawCmd other;
     other.kind = DrawCmd::rectangle;
@@ -259,7 +268,7 @@ TEST(SunLawTest, RectanglesAreFoundInTheFrameDraws)
 
 TEST(SunLawTest, CornersAgainstTheCapturedRecords)
 {
-    SunPrim s = spriteAt(0, 0);
+    SunLawSprite s = spriteAt(0, 0);
     CaptureTransform t;
     t.rotation[0] = t.rotation[4] = t.rotation[8] = 4096;
     t.translation[2] = 900;
@@ -280,8 +289,9 @@ TEST(SunLawTest, CornersAgainstTheCapturedRecords)
     const SunLawMatch r = check({s}, {drawOf(s)}, {}, &records);
     EXPECT_EQ(r.projected, 2u);
     EXPECT_EQ(r.gameOwn, 1u);
-    EXPECT_EQ(r.firstDifference, "law polygon palette 32,480 uv 0,64 corners 0,0 16,0 0,16 16,16 grey 200: corner 1 is "
-                                 "not the point the game's record holds");
+    EXPECT_EQ(r.firstDifference,
+              "law sun_body palette 32,480 uv 0,64 corners 0,0 16,0 0,16 16,16 grey 200: corner 1 is "
+              "not the point the game's record holds");
     EXPECT_EQ(r.identical, 1u);
 }
 
