@@ -52,6 +52,44 @@ def car_light(text):
     return [{"FIXED_ONE": one, "-FIXED_ONE": -one, "0": 0}[word] / one for word in rows.groups()]
 
 
+def elevation_of(sun):
+    """The elevation of a direction to the sun in the world (y down), in whole degrees."""
+    return int(round(math.degrees(math.asin(max(-1.0, min(1.0, -sun[1]))))))
+
+
+def sun_lines(sun, projection, width, height):
+    """The sun as the stage's light and as the title's record of it: its direction the race's
+    light from above; white, its disc the real sun's half a degree across and its halo four
+    times that; its power the share of the frame's light such a disc would give at full
+    brightness. The demo draws no sun of its own, so the engine places it (held, from no
+    primitives), and the record holds the light with no disc and none of the rules of a
+    title that draws one: the light's vector and the disc's corners about it in the console's
+    units, measured at the race's H."""
+    disc = math.tan(math.radians(SUN_DIAMETER_DEG / 2))
+    halo = 4 * disc
+    power = math.pi * (projection * disc) ** 2 / (width * height)
+    one = 4096
+    vector = [int(round(value * one)) for value in sun]
+    # The disc's corners about the vector, across the two axes it does not point along.
+    reach = int(round(disc * one))
+    axes = [i for i in range(3) if vector[i] == 0][:2]
+    corners = []
+    for first, second in ((-1, -1), (1, -1), (-1, 1), (1, 1)):
+        corner = list(vector)
+        corner[axes[0]] += first * reach
+        corner[axes[1]] += second * reach
+        corners += corner
+    return [
+        "sun_world %.4f %.4f %.4f" % tuple(sun),
+        "sun_colour 1 1 1",
+        "sun_angle %.8f %.8f %.8f" % (disc, halo, halo),
+        "sun_power %.8f 1 0" % power,
+        "sun_present 0",
+        "sun_record_light %s" % " ".join(str(value) for value in vector + corners),
+        "sun_record_word 0 0 %d" % projection,
+    ]
+
+
 def course_grey(text):
     """The mean grey of the course's striped stretches, of the console's neutral 128."""
     found = re.search(r"\(i & 1\) \? 0x([0-9A-Fa-f]{2})[0-9A-Fa-f]{4} : 0x([0-9A-Fa-f]{2})[0-9A-Fa-f]{4}\), 1\)", text)
@@ -59,6 +97,9 @@ def course_grey(text):
         raise SystemExit("scene.c: the course's stripes are not where demo_stage.py reads them")
     return (int(found.group(1), 16) + int(found.group(2), 16)) / 2.0 / 128.0
 
+
+# The sun's disc as the sky shows it, in degrees across.
+SUN_DIAMETER_DEG = 0.533
 
 ENVIRONMENT = """# Stage art and prepared atmospheric seed. Palette and sun direction are in stage.txt.
 version 2
@@ -125,13 +166,17 @@ def stage_text(scene, demo, ground):
         "camera_pos %d %d %d" % (back, -height, middle),
         "camera_lens %d %d %d" % (projection, 160 << 16, 120 << 16),
         "camera_end",
+        # The sky as the race draws it: its clear colour, the haze, everywhere below a
+        # darker zenith, the horizon drawn ahead where the fog band has faded the world into
+        # it; the sun where the race's light comes from, which the demo does not draw.
         "sky_name demo_noon",
         "sky_zenith %d %d %d" % tuple(zenith),
         "sky_ground %d %d %d" % tuple(haze),
-        "sky_sun 0 90 1",
+        "sky_layer 0 %d 0 %d %d %d %d %d %d 0 0" % tuple([fog_end] + haze + haze),
+        "sky_sun 0 %d 0" % elevation_of(sun),
         "sky_metres_per_unit 0.0625",
-        "sun_world %.4f %.4f %.4f" % tuple(sun),
     ]
+    lines += sun_lines(sun, projection, 320, 240)
     return "\n".join(lines) + "\n"
 
 
@@ -147,7 +192,7 @@ def main():
     with open(os.path.join(out, "stage.txt"), "w", encoding="utf-8") as stage:
         stage.write(stage_text(scene, demo, "ground"))
     with open(os.path.join(out, "environment.txt"), "w", encoding="utf-8") as environment:
-        environment.write(ENVIRONMENT % 90)
+        environment.write(ENVIRONMENT % elevation_of(car_light(scene)))
     if demo_ground.main(["demo_ground.py", sys.argv[2], os.path.join(out, "ground")]) != 0:
         raise SystemExit("the ground folder was not written")
     demo_scenery.main(["demo_scenery.py", sys.argv[2], out])

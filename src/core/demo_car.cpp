@@ -28,6 +28,13 @@ bool readDemoCar(const Bus& memory, DemoCar& car, uint64_t& modelKey)
     return true;
 }
 
+bool demoRacing(const Bus& memory)
+{
+    DemoCar car;
+    uint64_t key = 0;
+    return readDemoCar(memory, car, key);
+}
+
 void demoCarAxes(const DemoCar& car, float axes[9])
 {
     const int32_t s = -car.steer * steerLean, c = 4096 - (s * s >> 13);

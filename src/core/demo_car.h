@@ -19,6 +19,8 @@ struct DemoCar {
 
 // The car and the key of its model's corner table; false before the race.
 [[nodiscard]] bool readDemoCar(const Bus& memory, DemoCar& car, uint64_t& modelKey);
+// The race runs while the demo's state points at a car.
+bool demoRacing(const Bus& memory);
 
 // The car's turn as the title's world records keep it, in the title's object axes (x right,
 // y down, z its front): its front is the heading turned back by its lean into the steering,

@@ -55,6 +55,10 @@ public:
     // The ground under and around the course, the one the race's stage folder names; none
     // before the race.
     bool groundFor(const Bus& memory, GroundAnswer& out) override;
+    // The race's sky as the race draws it (demo_sky.cpp), and the stage folder that goes
+    // with it; none before the race.
+    bool skyDome(uint32_t unused, const Bus& memory, SkyRecord& out) override;
+    bool skyRecordStage(const SkyRecord& sky, std::string& stageName) override;
 
 private:
     std::string modelRegistry;

@@ -26,19 +26,11 @@ constexpr double unitsPerMetre = 16.0;
 // The ground the stage folder names (its terrain and terrain_name lines).
 constexpr const char* groundName = "demo_course";
 
-// The race runs while the demo's state points at a car.
-bool racing(const Bus& memory)
-{
-    DemoCar car;
-    uint64_t key = 0;
-    return readDemoCar(memory, car, key);
-}
-
 } // namespace
 
 bool DemoTitle::worldStage(const Bus& memory, std::string& folder)
 {
-    if (!racing(memory))
+    if (!demoRacing(memory))
         return false;
     folder = this->folder() + "/stage";
     return true;
@@ -46,7 +38,7 @@ bool DemoTitle::worldStage(const Bus& memory, std::string& folder)
 
 bool DemoTitle::groundFor(const Bus& memory, GroundAnswer& out)
 {
-    if (!racing(memory))
+    if (!demoRacing(memory))
         return false;
     out = GroundAnswer{groundName, folder() + "/stage/ground", 0};
     return true;

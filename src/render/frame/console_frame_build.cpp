@@ -79,7 +79,7 @@ void runSunLaw(SceneResolve& scene, const RendererOptions& options, const SceneC
         if (link.chosen[0] != noRecord)
             depths.markedTags.push_back(uint8_t(link.chosen[0] >> 30));
     }
-    scene.runSunLaw(inputs, depths, draws, links, frameNumber);
+    sunStatusText(scene.sunLaw, inputs, depths, draws, links, frameNumber);
 }
 
 // The ground the terrain mode draws: the ground built from the stage's folder, the title's
@@ -269,6 +269,11 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     }
 
     const Clock::time_point t3 = Clock::now();
+    // The sun's body from the frame's own draws, then the audit of the record's sun and the
+    // sun placed and coloured by the fitted atmosphere.
+    scene.fitSunBody(uint32_t(std::max(display.width, 0)), uint32_t(std::max(display.height, 0)),
+                     !draws->empty() && !heldDraws);
+    scene.sunAudit(uint32_t(frameSerial));
     // A game frame wants extras when its world is drawn, its stage record brings models or a
     // ground of its own (a world folder's scenery or ground), or a model of the title is active.
     const bool extrasWanted = stage || scene.worldDrawnThisFrame() || scene.ownModels || scene.folderGround ||

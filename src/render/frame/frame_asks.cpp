@@ -110,6 +110,7 @@ float SceneResolve::askTitleFrame(const SceneCapture* capture, const Gpu* gpu, u
             stage.cameras.clear();
             stage.projection = StageFrame::Projection{};
             titleWorld = true;
+            holdFolderSun();
             noGroundFolder = folder->noTerrain;
             ownModels = !folder->scenery.empty();
         }

@@ -5,6 +5,7 @@
 #include "core/title_module.h"
 #include "render/capture/camera_fit.h"
 #include "render/capture/scene_capture.h"
+#include "render/frame/frame_cameras.h"
 #include "render/frame/frame_model_poses.h"
 #include "render/frame/frame_models_objects.h"
 #include "render/frame/scene_resolve.h"
@@ -33,20 +34,6 @@ float verticalStretch(const CaptureTransform& t)
     if (std::fabs(third - first) <= 0.01f * first && std::fabs(second - first) > 0.01f * first)
         return second / first;
     return 1.0f;
-}
-
-FrameCamera frameCameraOf(const PassCamera& camera)
-{
-    FrameCamera out;
-    out.hasRotation = camera.valid;
-    std::copy(std::begin(camera.rotation), std::end(camera.rotation), out.rotation);
-    out.lensH = camera.lensH;
-    out.lensOfx = camera.offsetX;
-    out.lensOfy = camera.offsetY;
-    out.hasPosition = camera.hasPosition;
-    std::copy(std::begin(camera.position), std::end(camera.position), out.position);
-    out.status = camera.reason;
-    return out;
 }
 
 // The atmosphere keeps the frame's world camera while it is asked and the title named a
@@ -329,6 +316,7 @@ void resolveFrameModels(SceneResolve& scene, const SceneCapture& capture, const 
         stepAtmosphere(scene);
         groundTakesCamera(scene.ground, scene.passCameras);
         scene.world.cameras.clear();
+        scene.cameras.clear();
         scene.world.captureDepth = 4;
         scene.world.cameraText = "this frame drew nothing, so it has no camera";
         scene.modelReason = nullptr;
@@ -347,6 +335,7 @@ void resolveFrameModels(SceneResolve& scene, const SceneCapture& capture, const 
     stepAtmosphere(scene);
     groundTakesCamera(scene.ground, scene.passCameras);
     scene.world.cameras = scene.passCameras;
+    frameCamerasOf(scene.passCameras, scene.cameras);
     scene.world.captureDepth = scene.captureDepth;
     scene.world.cameraText.clear();
 

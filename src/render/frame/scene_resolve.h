@@ -400,6 +400,11 @@ public:
     // The sun body of the frame from its capture (nothing unless run), held while the
     // stage folder stands for the world under the advanced sun.
     void fitSunBody(uint32_t width, uint32_t height, bool run);
+    // The stage record's sun, as its folder gives it, held as the last body.
+    void holdFolderSun();
+    // Whether the frame's stage record came from a stage folder: the world's own, which
+    // the title named, or one handed in.
+    bool sunFromFolder() const;
     // The audit of the record's sun against the drawn body, then the sun's place and
     // colour from the fitted atmosphere.
     void sunAudit(uint64_t frameNumber);
@@ -421,13 +426,6 @@ public:
     // What the sun law reads and counts into this frame: the engine sky made ready to take
     // its glow when it is in force with a dome.
     SunLawInputs sunLawInputs(const RendererOptions& frameOptions);
-    // The title's sun law against the game's sun draws, once per built frame that carries
-    // no stage frame.
-    void runSunLaw(const SunLawInputs& inputs, const SunCaptureDepths& captureDepths,
-                   const std::vector<DrawCmd>& drawCommands, const SunLinks& links, uint64_t frameNumber)
-    {
-        sunLaw.run(inputs, captureDepths, drawCommands, links, frameNumber);
-    }
     // The first captured camera with a rotation whose lens is H exactly and whose offsets
     // lie within half a pixel of the centre; null when none.
     const FrameCamera* cameraByLens(float h, float centreX, float centreY) const;
@@ -470,6 +468,8 @@ public:
     Sun sun;
     std::vector<GlowRecord> glows;
     PassState pass;
+    // The frame's cameras, one per projection the camera fit found, that the sun's body is
+    // looked up by its lens in.
     std::vector<FrameCamera> cameras;
     // The frame's star records and the depth spans of its parts' 3D draws, both emptied at
     // the start of every build and filled by its draws.

@@ -22,6 +22,15 @@ bool fromFolderOrTitle(const StageFrame& stage)
     return stage.source == StageSource::stageFolder || stage.source == StageSource::titleWorld;
 }
 
+// The first of the cameras with a rotation and a position, or null.
+const FrameCamera* firstPlaced(const std::vector<FrameCamera>& cameras)
+{
+    for (const FrameCamera& camera : cameras)
+        if (camera.hasRotation && camera.hasPosition)
+            return &camera;
+    return nullptr;
+}
+
 } // namespace
 
 const FrameCamera* SceneResolve::cameraByLens(float h, float centreX, float centreY) const
@@ -92,13 +101,30 @@ void SceneResolve::holdSunDirection()
     qv::holdSunDirection(heldSun, sun, sunTally.capture.primitives != 0, camera ? camera->rotation : nullptr);
 }
 
+void SceneResolve::holdFolderSun()
+{
+    SunTally& t = sunTally;
+    t.held = stage.hasSunLight ? stage.sun : SunLight{};
+    t.heldCore = stage.hasSunCore;
+    t.heldCorona = stage.hasSunCorona;
+    if (t.heldCore)
+        t.heldCoreProfile = stage.sunCore;
+    if (t.heldCorona)
+        t.heldCoronaProfile = stage.sunCorona;
+}
+
+bool SceneResolve::sunFromFolder() const
+{
+    return titleWorld || stage.source == StageSource::stageFolder;
+}
+
 void SceneResolve::fitSunBody(uint32_t width, uint32_t height, bool run)
 {
     if (!run)
         return;
     SunTally& t = sunTally;
     const bool advancedSun = options && options->sunMode == SunMode::advanced;
-    if (stage.source == StageSource::stageFolder && advancedSun) {
+    if (sunFromFolder() && advancedSun) {
         stage.sun = t.held;
         stage.sun.coreProfile = t.heldCore ? t.records.find(t.heldCoreProfile) : nullptr;
         stage.sun.coronaProfile = t.heldCorona ? t.records.find(t.heldCoronaProfile) : nullptr;
@@ -201,14 +227,19 @@ void SceneResolve::sunAudit(uint64_t frameNumber)
     std::copy(fitted, fitted + 3, t.recordSun);
     t.hasRecordSun = true;
     const bool advancedSun = options->sunMode == SunMode::advanced;
-    if (stage.source == StageSource::stageFolder && advancedSun) {
+    if (sunFromFolder() && advancedSun) {
         std::copy(fitted, fitted + 3, sun.world);
         sun.worldGiven = true;
-        const FrameCamera* camera = stage.firstPlacedCamera();
+        // A game frame standing on the world's folder has the cameras the camera fit found,
+        // each with its own lens; a stage handed in has its viewpoints and its projection.
+        const bool own = titleWorld && stage.cameras.empty();
+        const FrameCamera* camera = own ? firstPlaced(cameras) : stage.firstPlacedCamera();
         const StageFrame::Projection& p = stage.projection;
-        if (camera && p.present &&
-            sun.placeThrough(camera->rotation, p.h, p.centre[0] + float(p.offset[0]),
-                             p.centre[1] + float(p.offset[1]))) {
+        const bool projected = own ? camera && camera->lensH != 0 : p.present;
+        const float h = own && camera ? float(camera->lensH) : p.h;
+        const float centreX = own && camera ? float(camera->lensOfx) / 65536.0f : p.centre[0] + float(p.offset[0]);
+        const float centreY = own && camera ? float(camera->lensOfy) / 65536.0f : p.centre[1] + float(p.offset[1]);
+        if (camera && projected && sun.placeThrough(camera->rotation, h, centreX, centreY)) {
             sun.lensOffset[0] = float(camera->lensOfx) / 65536.0f;
             sun.lensOffset[1] = float(camera->lensOfy) / 65536.0f;
         } else {

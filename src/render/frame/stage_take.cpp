@@ -152,6 +152,7 @@ void SceneResolve::takeStageFrame(const StageFrame& stageFrame, bool depthAvaila
     StageTake& take = stageTake;
     beginFrame();
     stage = stageFrame;
+    holdFolderSun();
     take.objects.beginFrame();
     if (stage.hasSky)
         stage.sky.hash = SkyRecord::hashOf(stage.sky);

@@ -1,32 +1,12 @@
 #include "render/reports/console_frame_report.h"
 
-#include "render/capture/pass_camera.h"
+#include "render/frame/frame_cameras.h"
 #include "render/frame/frame_models_objects.h"
 #include "render/frame/scene_resolve.h"
 #include "render/reports/frame_report.h"
 #include "world/stage/stage_frame.h"
 
-#include <algorithm>
-
 namespace qv {
-
-namespace {
-
-FrameCamera frameCamera(const PassCamera& pass)
-{
-    FrameCamera camera;
-    camera.hasRotation = pass.valid;
-    std::copy(pass.rotation, pass.rotation + 9, camera.rotation);
-    camera.lensH = pass.lensH;
-    camera.lensOfx = pass.offsetX;
-    camera.lensOfy = pass.offsetY;
-    camera.hasPosition = pass.hasPosition;
-    std::copy(pass.position, pass.position + 3, camera.position);
-    camera.status = pass.reason;
-    return camera;
-}
-
-} // namespace
 
 std::string consoleFrameReport(const SceneResolve& scene)
 {
@@ -34,9 +14,7 @@ std::string consoleFrameReport(const SceneResolve& scene)
     // has the models the scene placed.
     StageFrame stage = scene.stage;
     if (stage.source == StageSource::gameFrame) {
-        stage.cameras.clear();
-        for (const PassCamera& pass : scene.world.cameras)
-            stage.cameras.push_back(frameCamera(pass));
+        frameCamerasOf(scene.world.cameras, stage.cameras);
         stage.captureDepth = scene.world.captureDepth;
         if (stage.cameras.empty() && !scene.world.cameraText.empty())
             stage.missing(StagePart::cameras) = scene.world.cameraText.c_str();

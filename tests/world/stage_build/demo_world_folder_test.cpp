@@ -4,6 +4,10 @@
 // a fault or a note to give, and the city's design yields streets, buildings and bridges; the
 // water under the title's motorway bridge, which the city replaces, is laid again.
 #include "city_ground_fixture.h"
+#include "core/demo_title.h"
+#include "core/sky_record.h"
+#include "core/sun_record.h"
+#include "cpu/bus.h"
 #include "test_paths.h"
 #include "world/ground/build_step.h"
 #include "world/stage/stage_frame.h"
@@ -16,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -45,7 +51,7 @@ TEST(DemoWorldFolderTest, TheStageNamesItsGroundSkySunLampsFogAndViewpoint)
     EXPECT_TRUE(stage.projection.present);
     ASSERT_EQ(stage.cameras.size(), 1u);
     EXPECT_TRUE(stage.cameras[0].hasPosition);
-    // What a folder can say, it says: only the record of a title's own sun, with its fitted
+    // What a folder can say, it says: only the rules of a title's own sun and its fitted
     // curves, and the sky's own elements are missing, which the race, drawing no sun and no
     // sky of its own, has none of.
     for (size_t part = 0; part < stage.missingWhy.size(); ++part) {
@@ -54,11 +60,80 @@ TEST(DemoWorldFolderTest, TheStageNamesItsGroundSkySunLampsFogAndViewpoint)
             continue;
         const std::string text = why;
         EXPECT_TRUE(text == "the folder carries the sun's light but not both of its curves" ||
-                    text == "the folder carries no record of the sun (written before it existed, or by a title with "
-                            "none)" ||
+                    text == "the folder carries the sun's light but not all of its rules" ||
                     text.starts_with("a folder cannot yet carry the sky's own elements"))
             << "part " << part << ": " << text;
     }
+}
+
+// The demo's state as the race holds it: its car's record and model, which the title reads
+// to know the race is on.
+void startRace(Bus& bus)
+{
+    const int16_t corners[8][3] = {{-20, -24, -35}, {20, -24, -35}, {-20, 0, -35}, {20, 0, -35},
+                                   {-20, -24, 35},  {20, -24, 35},  {-20, 0, 35},  {20, 0, 35}};
+    ASSERT_TRUE(bus.copyIn(0x80090000, corners, sizeof corners));
+    const int32_t record[6] = {0, 700 * 16, 0, -4096, 512, 0};
+    ASSERT_TRUE(bus.copyIn(0x80088000, record, sizeof record));
+    const uint32_t car[2] = {0x80088000, 0x80090000};
+    ASSERT_TRUE(bus.copyIn(DemoTitle::carRecordWord, car, sizeof car));
+}
+
+// The sky the title states in the race is the one the build wrote into the race's folder,
+// which names the folder back; the folder's sun is the race's light from straight above (the
+// sky's sun, the light's direction and the record's light vector agree), sized as the sun and
+// drawn by the engine, the demo drawing none.
+TEST(DemoWorldFolderTest, TheTitlesSkyAndSunAreTheFoldersAndTheRacesLightFromAbove)
+{
+    Bus bus;
+    DemoTitle title;
+    SkyRecord sky;
+    EXPECT_FALSE(title.skyDome(0, bus, sky)) << "no race yet";
+    startRace(bus);
+    ASSERT_TRUE(title.skyDome(0, bus, sky));
+    std::string name;
+    ASSERT_TRUE(title.skyRecordStage(sky, name));
+    EXPECT_EQ(name, "title/QVDM-00001/stage");
+
+    StageFrame stage;
+    std::string reason;
+    ASSERT_TRUE(StageFrame::readStageTxt(kStage, stage, &reason, nullptr)) << reason;
+    ASSERT_TRUE(stage.hasSky);
+    const SkyRecord& folder = stage.sky;
+    EXPECT_EQ(sky.name, folder.name);
+    // The same colours, layers and samples, the title's record carrying its identity.
+    EXPECT_EQ(sky.hash, SkyRecord::hashOf(folder));
+    EXPECT_FLOAT_EQ(sky.metresPerUnit, folder.metresPerUnit);
+    EXPECT_EQ(sky.sunDrawn, folder.sunDrawn);
+    EXPECT_FALSE(sky.sunDrawn) << "the demo draws no sun";
+    ASSERT_EQ(sky.layers.size(), 1u);
+    EXPECT_FLOAT_EQ(sky.layers[0].distance, stage.fogBand.end) << "the horizon where the fog band ends";
+    EXPECT_TRUE(std::equal(sky.ground, sky.ground + 3, stage.haze)) << "the sky's colour is the haze";
+
+    // The sun: straight above (y down) by the sky's place, the light's direction and the
+    // record's vector alike, and by the environment's elevation too.
+    EXPECT_FLOAT_EQ(sky.sunAt[1], 90.0f);
+    EXPECT_FLOAT_EQ(folder.sunAt[1], 90.0f);
+    EXPECT_FLOAT_EQ(stage.environment.sunElevation, 90.0f);
+    ASSERT_TRUE(stage.hasSunLight);
+    const SunLight& sun = stage.sun;
+    EXPECT_TRUE(sun.worldGiven);
+    EXPECT_EQ(std::vector<float>(sun.world, sun.world + 3), (std::vector<float>{0.0f, -1.0f, 0.0f}));
+    ASSERT_TRUE(stage.hasSunRecord);
+    const SunRecord& record = stage.sunRecord;
+    EXPECT_TRUE(record.hasLight);
+    EXPECT_FALSE(record.hasRules);
+    EXPECT_FALSE(record.drawsDisc);
+    EXPECT_EQ(std::vector<int16_t>(record.lightVector, record.lightVector + 3), (std::vector<int16_t>{0, -4096, 0}));
+    EXPECT_EQ(record.measuredAtH, 256) << "the race's H";
+    for (const auto& corner : record.discCorners)
+        EXPECT_EQ(corner[1], -4096) << "the disc about the vector";
+    EXPECT_FALSE(sun.drawn) << "held: the engine places it";
+    EXPECT_EQ(sun.primitives, 0u);
+    EXPECT_GT(sun.power, 0.0f);
+    // Half a degree across, its halo four times that.
+    EXPECT_NEAR(2.0 * std::atan(sun.angle[0]) * 180.0 / 3.14159265358979, 0.533, 1e-4);
+    EXPECT_NEAR(sun.angle[1], 4.0f * sun.angle[0], 1e-7);
 }
 
 TEST(DemoWorldFolderTest, TheGroundFolderReadsWithoutAFault)
