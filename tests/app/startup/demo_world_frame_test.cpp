@@ -161,6 +161,21 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
         frame(kThrottle);
     EXPECT_GE(impl.groundFrames, standing + 60);
     EXPECT_EQ(city.refusedDraws, 0u) << impl.drawState.failure;
+
+    // The frame's sky and sun are the world folder's: the race's sky record, and its sun the
+    // race's light from straight above, half a degree across, which the demo does not draw,
+    // fitted as the folder holds it and placed by the fitted atmosphere (behind the race's
+    // camera, so held); the record of the title's sun its light with none of its rules.
+    const std::string report = renderer->info("frame");
+    EXPECT_NE(report.find("  sky record: yes\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("  sun: held, world -0.000,-1.000,-0.000, power 0.0001, from 0 primitives\n"
+                          "    subtends 0.5330 x 2.1318 deg (core x corona)\n"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("  sun record: no rules, a light; the vector 0,-4096,0, measured at H 256; 0 chain elements; "
+                          "0 sprite profiles; no glare\n"),
+              std::string::npos)
+        << report;
     for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
         ADD_FAILURE() << m;
 }

@@ -250,6 +250,49 @@ TEST(FrameAsksTest, ACapturedFrameGivesItsCamerasViewportAndFog)
     EXPECT_EQ(scene.stage.missing(StagePart::ground), std::string());
 }
 
+// A game frame standing on the title's world folder: under the advanced sun its sun is the
+// folder's, held as the last body, whatever the frame drew; under another sun it is the
+// frame's own body, which it drew none of. Either way the frame's cameras are the camera
+// fit's, looked up by their lens.
+TEST(FrameAsksTest, UnderTheAdvancedSunTheWorldFoldersSunIsTheFrames)
+{
+    struct Case {
+        SunMode sun;
+        bool folderSun;
+        const char* why;
+    };
+    const Case cases[] = {
+        {SunMode::advanced, true, ""},
+        {SunMode::modern, false, "no sun body was drawn, and none is held"},
+    };
+    for (const Case& c : cases) {
+        CapturedScene s;
+        s.options.sunMode = c.sun;
+        s.title.world = "harbour";
+        auto folder = std::make_shared<StageFrame>();
+        folder->environment.present = true;
+        folder->hasSky = true;
+        folder->hasSunLight = true;
+        const float world[3] = {0.0f, -0.5f, 0.866f};
+        std::copy(world, world + 3, folder->sun.world);
+        folder->sun.worldGiven = true;
+        folder->sun.power = 0.25f;
+        folder->sun.angle[0] = folder->sun.angle[1] = 0.01f;
+        s.folders.held["harbour"] = folder;
+        s.build();
+        const SceneResolve& scene = *s.scene;
+        ASSERT_TRUE(scene.titleWorld);
+        EXPECT_EQ(scene.stage.source, StageSource::gameFrame) << "the record is the frame's, taken from the folder";
+        EXPECT_EQ(scene.stage.hasSunLight, c.folderSun);
+        EXPECT_EQ(scene.stage.sun.power, c.folderSun ? 0.25f : 0.0f);
+        EXPECT_EQ(scene.stage.sun.worldGiven, c.folderSun);
+        EXPECT_EQ(std::string(scene.stage.missing(StagePart::sun) ? scene.stage.missing(StagePart::sun) : ""), c.why);
+        ASSERT_FALSE(scene.cameras.empty());
+        EXPECT_EQ(scene.cameraByLens(256.0f, 160.0f, 120.0f), &scene.cameras.front());
+        EXPECT_TRUE(scene.cameras.front().hasPosition);
+    }
+}
+
 TEST(FrameAsksTest, TheTitlesWorldFolder)
 {
     CapturedScene s;
@@ -270,7 +313,9 @@ TEST(FrameAsksTest, TheTitlesWorldFolder)
     EXPECT_FALSE(scene.noGroundFolder);
     EXPECT_EQ(scene.stage.terrainName, "harbour ground");
     EXPECT_TRUE(scene.stage.cameras.empty());
-    EXPECT_EQ(scene.stage.missing(StagePart::sun), nullptr);
+    // Not the folder's note but the frame's own: under a sun that is not the advanced one the
+    // body is the frame's, which drew none.
+    EXPECT_STREQ(scene.stage.missing(StagePart::sun), "no sun body was drawn, and none is held");
     EXPECT_EQ(scene.folderLookup.name, "harbour");
 
     // A folder without its sky record is not the world's: the stage record stays the frame's.
