@@ -8,6 +8,7 @@
 #include "render/frame/scene_resolve.h"
 #include "render/frame/sprite_shapes.h"
 #include "render/pictures/sprite_profile.h"
+#include "world/stage/sun_capture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,6 +92,7 @@ void SunDrawTally::addSunBody(const DrawCmd& cmd, const SpriteProfile* profile)
     for (int i = 0; i < corners; ++i)
         ++positions[{int16_t(cmd.vertices[i].x), int16_t(cmd.vertices[i].y)}];
     const SunDrawBox box = sunBoxOf(cmd, corners);
+    ++centres[{int16_t(std::lround((box.x0 + box.x1) / 2.0f)), int16_t(std::lround((box.y0 + box.y1) / 2.0f))}];
     bounds[0] = std::min(bounds[0], box.x0);
     bounds[1] = std::min(bounds[1], box.y0);
     bounds[2] = std::max(bounds[2], box.x1);
@@ -147,6 +149,32 @@ void SunDrawTally::noteSunBody(const SceneCapture& capture, const CaptureLink* l
         gteOffset[1] = float(t.ofy) / 65536.0f;
         hasProjection = 1;
     }
+}
+
+SunCapture sunCaptureOf(const SunDrawTally& tally)
+{
+    SunCapture capture;
+    if (tally.sunBodyDraws == 0)
+        return capture;
+    capture.primitives = tally.sunBodyDraws;
+    for (const auto& [place, count] : tally.centres)
+        capture.centres[SunCapture::packPlace(uint16_t(place.first), uint16_t(place.second))] += count;
+    std::copy(tally.bounds, tally.bounds + 4, capture.box);
+    capture.light = tally.weightedBrightness;
+    capture.brightest = std::min(tally.peak, 255.0f);
+    std::copy(tally.peakColour, tally.peakColour + 3, capture.colour);
+    capture.coreRadius = tally.smallestHalfSide;
+    capture.haloRadius = tally.largestPolygonSide / 2.0f;
+    capture.displayOrigin[0] = tally.areaOrigin[0];
+    capture.displayOrigin[1] = tally.areaOrigin[1];
+    if (tally.hasProjection) {
+        capture.lensKnown = true;
+        capture.lensH = tally.lens;
+        std::copy(tally.centre, tally.centre + 2, capture.projectionCentre);
+        capture.lensOffset[0] = int32_t(std::lround(tally.gteOffset[0] * 65536.0f));
+        capture.lensOffset[1] = int32_t(std::lround(tally.gteOffset[1] * 65536.0f));
+    }
+    return capture;
 }
 
 void SunDrawTally::addFlare(const DrawCmd& cmd, const SpriteProfile* profile)

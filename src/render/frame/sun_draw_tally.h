@@ -18,6 +18,7 @@ struct DrawCmd;
 struct SpriteProfile;
 class SceneCapture;
 class SpriteShapes;
+struct SunCapture;
 
 // A sprite profile summed up: its mean and peak brightness (0 to 255) and the peak's colour
 // scaled so its largest channel is 1.
@@ -41,6 +42,8 @@ struct SunDrawTally {
     void addFlare(const DrawCmd& cmd, const SpriteProfile* profile);
 
     std::map<std::pair<int16_t, int16_t>, uint32_t> positions;
+    // How many of the body's draws were centred at each place (x, y rounded to the pixel).
+    std::map<std::pair<int16_t, int16_t>, uint32_t> centres;
     float bounds[4] = {1e9f, 1e9f, -1e9f, -1e9f}; // left, top, right, bottom
     float weightedBrightness = 0.0f;
     float peak = 0.0f;
@@ -65,5 +68,12 @@ struct SunDrawTally {
     uint8_t hasProjection = 0;
     uint32_t sunBodyDraws = 0;
 };
+
+// The frame's sun capture from its sun body's draws: where they were centred and how often,
+// their box, the light their sprites gave (each draw's area times its sprite's mean level
+// times its colour), the brightest level and its colour, the smallest draw's half side as the
+// core's radius and half the largest's side as the halo's, and the lens the first linked one
+// was drawn through. An empty capture when the frame drew no body.
+SunCapture sunCaptureOf(const SunDrawTally& tally);
 
 } // namespace qv

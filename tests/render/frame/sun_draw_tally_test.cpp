@@ -4,10 +4,13 @@
 #include "console/draw_cmd.h"
 #include "render/capture/scene_capture.h"
 #include "render/pictures/sprite_profile.h"
+#include "world/stage/sun_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -165,6 +168,36 @@ TEST(SunDrawTallyTest, ProjectionFromTheFirstLinkedBody)
     oldest.noteSunBody(*capture, &link, body, shapes);
     EXPECT_EQ(oldest.hasProjection, 0);
     EXPECT_EQ(oldest.sunBodyDraws, 1u);
+}
+
+// The capture the sun's body is fitted from: a halo and a disc drawn about one place give
+// that place twice, the disc's half side as the core's radius and the halo's as its own,
+// their light and the brightest level; the light made of it stands there, drawn, its power
+// the light over the frame's.
+TEST(SunDrawTallyTest, TheBodysDrawsAreTheSunCapture)
+{
+    SunDrawTally tally;
+    EXPECT_EQ(sunCaptureOf(tally).primitives, 0u) << "no body, an empty capture";
+    const SpriteProfile white = whiteCore();
+    tally.addSunBody(quad(92, 42, 16, 16, 128), &white);
+    tally.addSunBody(quad(98, 48, 4, 4, 64), nullptr);
+    const SunCapture capture = sunCaptureOf(tally);
+    EXPECT_EQ(capture.primitives, 2u);
+    EXPECT_EQ(capture.centres, (std::map<uint32_t, uint32_t>{{SunCapture::packPlace(100, 50), 2}}));
+    EXPECT_EQ(std::vector<float>(capture.box, capture.box + 4), (std::vector<float>{92, 42, 108, 58}));
+    EXPECT_FLOAT_EQ(capture.coreRadius, 2.0f);
+    EXPECT_FLOAT_EQ(capture.haloRadius, 8.0f);
+    const float mean = summariseSprite(white).mean;
+    EXPECT_FLOAT_EQ(capture.light, 256.0f * mean + 16.0f * 128.0f * 0.5f);
+    EXPECT_FLOAT_EQ(capture.brightest, 255.0f);
+    EXPECT_FALSE(capture.lensKnown) << "no linked vertex";
+
+    const SunLight sun = capture.toSunLight(320, 240);
+    EXPECT_TRUE(sun.drawn);
+    EXPECT_EQ(sun.primitives, 2u);
+    EXPECT_FLOAT_EQ(sun.centre[0], 100.0f);
+    EXPECT_FLOAT_EQ(sun.centre[1], 50.0f);
+    EXPECT_FLOAT_EQ(sun.power, capture.light / (320.0f * 240.0f * 255.0f));
 }
 
 } // namespace
