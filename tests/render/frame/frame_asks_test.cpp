@@ -3,6 +3,7 @@
 // a known camera with two objects of their own rotation.
 #include "console/gpu.h"
 #include "core/hud_state.h"
+#include "core/sky_record.h"
 #include "core/title_frame_answers.h"
 #include "core/title_memory.h"
 #include "core/title_module.h"
@@ -61,6 +62,16 @@ public:
         return hudReason.empty();
     }
     bool ownsHudRecord(const uint8_t*, std::size_t size) const override { return size == 8 && !refuseHud; }
+    int partOfDraw(const DrawCmd&) override { return drawPart; }
+    bool skyDome(uint32_t, const Bus&, SkyRecord& out) override
+    {
+        if (!statesSky)
+            return false;
+        out = SkyRecord{};
+        out.sunAt[0] = 0.0f;
+        out.sunAt[1] = 20.0f;
+        return true;
+    }
 
     std::string world;
     bool answers = true;
@@ -68,6 +79,8 @@ public:
     std::vector<uint8_t> hudMarks;
     bool refuseHud = false;
     uint8_t reads = 0;
+    int drawPart = 0;
+    bool statesSky = false;
 };
 
 // The stage folders as records held in memory.
@@ -248,6 +261,31 @@ TEST(FrameAsksTest, ACapturedFrameGivesItsCamerasViewportAndFog)
     EXPECT_TRUE(scene.stage.hasTerrain);
     EXPECT_EQ(scene.stage.terrainName, "hills");
     EXPECT_EQ(scene.stage.missing(StagePart::ground), std::string());
+}
+
+// A frame whose one draw the title calls its sun's body, under a title's sky record that
+// says where its sun is: the body's draws are the capture its sun is fitted from, drawn
+// through the frame's one lens, and the record's sun is audited against it.
+TEST(FrameAsksTest, TheSunsBodyIsFittedFromTheFramesDrawsAndTheRecordsSunAuditedAgainstIt)
+{
+    CapturedScene s;
+    s.title.drawPart = 1; // sun_body
+    s.title.statesSky = true;
+    s.build(7);
+    const SceneResolve& scene = *s.scene;
+    ASSERT_TRUE(scene.stage.hasSky);
+    ASSERT_TRUE(scene.stage.hasSunLight) << scene.stage.missing(StagePart::sun);
+    const SunLight& sun = scene.stage.sun;
+    EXPECT_TRUE(sun.drawn);
+    EXPECT_TRUE(sun.lensKnown);
+    EXPECT_EQ(sun.primitives, 1u);
+    EXPECT_FLOAT_EQ(sun.centre[0], 105.0f);
+    EXPECT_FLOAT_EQ(sun.centre[1], 105.0f);
+    EXPECT_GT(sun.power, 0.0f);
+    EXPECT_TRUE(sun.worldGiven) << "turned into the world through the frame's camera of its lens";
+    EXPECT_EQ(scene.sunTally.auditFrame, 7u);
+    EXPECT_EQ(scene.sunTally.auditText.rfind("    sun audit (4b): the record's sun (0.0, +20.0 deg) lands ", 0), 0u)
+        << scene.sunTally.auditText;
 }
 
 // A game frame standing on the title's world folder: under the advanced sun its sun is the
