@@ -158,7 +158,9 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // false, drawing nothing, otherwise. The film's planes and the game's pixels kept over
     // it are written into their textures first.
     bool drawMovieScanOut(D3D12Texture& target, const D3D12_RECT& region, bool placed, uint32_t width, uint32_t height);
-    bool drawMoviePicture(D3D12Texture& target, ScanOutPlan& plan, const D3D12_RECT& region);
+    // Keeps the plan's film planes and kept pixels on the device and draws its items into the
+    // target; false when a plane was refused (the film is dropped for this refresh).
+    bool drawScanOutPlan(D3D12Texture& target, ScanOutPlan& plan);
     // Scan-out's first steps: the multi-sampled mirror resolved when drawn since its last
     // resolve, and the changed rectangle of the console's words uploaded, then emptied.
     void resolveMirror();

@@ -348,6 +348,36 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     // The near forest's instances for rays: none are made without ray tracing.
     EXPECT_EQ(renderer->info("forestrt 2"), "the near forest's instances are not made\n");
 
+    // The cascades follow the stage's sun: below the horizon it casts no shadow (its weight
+    // 0), and the frame draws its ground without them (no cascade step at all, so no
+    // "cascades start" among the frame's GPU probes), the maps keeping what they hold; back
+    // up, they are drawn again. The renderer's shadow switch stays on throughout.
+    EXPECT_EQ(renderer->info("gputime probes on"), "gpu probes on, timings cleared\n");
+    const auto probed = [&] {
+        return probesOf(impl, [&] {
+            ++impl.framesHooked;
+            static_cast<void>(drawn());
+        });
+    };
+    const auto has = [](const std::vector<std::string>& labels, const char* label) {
+        return std::find(labels.begin(), labels.end(), label) != labels.end();
+    };
+    ASSERT_TRUE(options.terrainShadows);
+    const uint64_t cascadesBefore = impl.terrain.cascadesDrawn;
+    const uint64_t groundsBefore = impl.groundFrames;
+    prepareCoastFrame(stage, -0.2f);
+    EXPECT_EQ(stage.constants.tSun[3], 0.0f);
+    std::vector<std::string> labels = probed();
+    EXPECT_EQ(impl.groundFrames, groundsBefore + 1);
+    EXPECT_TRUE(has(labels, "ground start")) << "the probes are taken";
+    EXPECT_FALSE(has(labels, "cascades start")) << "no cascade step without the sun's shadow";
+    EXPECT_EQ(impl.terrain.cascadesDrawn, cascadesBefore);
+    prepareCoastFrame(stage);
+    EXPECT_EQ(stage.constants.tSun[3], 1.0f);
+    labels = probed();
+    EXPECT_TRUE(has(labels, "cascades start"));
+    EXPECT_GT(impl.terrain.cascadesDrawn, cascadesBefore);
+
     // A physical sea of one cascade: the wave registers of cascades two and three repeat the
     // first cascade's maps, and the wave rows go over the frame's water block.
     options.waterMode = WaterMode::physical;

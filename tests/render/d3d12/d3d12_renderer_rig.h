@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qv::test {
 
@@ -81,6 +82,21 @@ protected:
         if (started && !factoryTally)
             factoryTally = renderer.impl().maker.factory()->tally();
         return printed;
+    }
+
+    // The GPU probes taken while `draw` draws a frame, the timing's frame opened before and
+    // closed after it as the frame hand-off does (probes on: `renderer info gputime probes on`).
+    template <class Draw>
+    static std::vector<std::string> probesOf(D3D12Renderer::Impl& impl, Draw draw)
+    {
+        if (!impl.gpuClock.working())
+            impl.gpuClock.makeReady(impl.gpu);
+        impl.timing.beginFrame();
+        draw();
+        const GpuTiming::Slot& slot = impl.timing.slot(impl.timing.currentSlot());
+        std::vector<std::string> labels(slot.probeLabels.begin(), slot.probeLabels.begin() + slot.probeCount);
+        impl.timing.endFrame();
+        return labels;
     }
 
     // The depth plane cleared to the depth over columns left of skyFrom and to none (the

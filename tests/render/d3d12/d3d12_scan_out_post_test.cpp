@@ -212,7 +212,7 @@ TEST_F(D3D12ScanOutPostTest, TheConsolesDrawsMarkTheLayerTheChainReads)
     // The plane itself, read back.
     std::vector<uint8_t> bytes;
     shown.gpu.openCommandList();
-    ASSERT_EQ(readTextureRect(shown.gpu, shown.sunPost.planes.layer, 0, 0, 320, 240, 1, bytes), "");
+    ASSERT_EQ(readRect(shown.gpu, shown.sunPost.planes.layer, 0, 0, 320, 240, 1, bytes), "");
     ASSERT_EQ(bytes.size(), size_t(320) * 240);
     EXPECT_EQ(bytes[inside], 0x80u);
     EXPECT_EQ(bytes[outside], 0x00u);

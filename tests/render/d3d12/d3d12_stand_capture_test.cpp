@@ -4,6 +4,8 @@
 // result stays in use; the array limit; and the ground's canopy reading the result.
 #include "d3d12_renderer_rig.h"
 
+#include "platform/gfx/d3d12_device.h"
+#include "platform/gfx/failure_script.h"
 #include "render/d3d12/ground/d3d12_stand_capture.h"
 #include "render/d3d12/ground/d3d12_terrain.h"
 #include "world/ground/small_ground_scene.h"
@@ -12,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace qv::test {
 namespace {
@@ -170,6 +173,37 @@ TEST_F(D3D12StandCaptureTest, TooManyKindsOrNoProgramsCaptureNothing)
     other.step(impl->terrain, impl->gpu, impl->drawState, impl->pipelines, impl->mipChain, frame);
     EXPECT_FALSE(other.underWay());
     EXPECT_EQ(other.inputs.kinds, 0u) << "its inputs are not even prepared";
+}
+
+TEST_F(D3D12StandCaptureTest, ARefusedTextureLetsTheCaptureGoWithTheDevicesReason)
+{
+    // The work's targets refused (the multisampled tiles; and the depth's format): the
+    // capture stops making them, holds nothing and says why; started over once the device
+    // gives them again, it makes them.
+    StandCapture& capture = impl->terrain.stands;
+    gfx::FailureScript& script = static_cast<gfx::D3d12Device*>(impl->gpu.device())->script();
+    for (const auto refuse : {+[](gfx::FailureScript& s) { s.refuseSampleCount(4); },
+                              +[](gfx::FailureScript& s) { s.refuseFormat(DXGI_FORMAT_D32_FLOAT); }}) {
+        refuse(script);
+        step();
+        script.clear();
+        EXPECT_EQ(capture.error.rfind("stand capture texture allocation failed: ", 0), 0u) << capture.error;
+        EXPECT_GT(capture.error.size(), std::string("stand capture texture allocation failed: ").size())
+            << "the device's own reason after it";
+        EXPECT_FALSE(capture.underWay());
+        EXPECT_FALSE(capture.done);
+        EXPECT_FALSE(capture.workMade);
+        EXPECT_FALSE(capture.skyArray.resource) << "the textures made before the refusal let go";
+        EXPECT_FALSE(capture.sunArray.resource);
+        EXPECT_FALSE(capture.result.resource);
+        // It stays stopped with its reason until the ground's next upload starts it over.
+        step();
+        EXPECT_FALSE(capture.workMade);
+        capture.restart();
+    }
+    step();
+    EXPECT_TRUE(capture.error.empty()) << capture.error;
+    EXPECT_TRUE(capture.workMade);
 }
 
 } // namespace

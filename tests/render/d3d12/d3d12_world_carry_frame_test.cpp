@@ -10,6 +10,8 @@
 #include "render/frame/console_batch.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace qv::test {
 namespace {
@@ -93,9 +95,14 @@ TEST_F(D3D12WorldCarryFrameTest, WithoutAnUpscalerTheWorldIsDrawnInThePictureAnd
     EXPECT_EQ(impl.worldCarry.width, impl.pictureTargets.slots[impl.frameDestination.slot].colour.width)
         << "at scale 1 the set is the picture's size";
 
+    // Drawn into itself, the picture is started and ended under the frame's GPU probes.
+    EXPECT_EQ(renderer->info("gputime probes on"), "gpu probes on, timings cleared\n");
     RendererOptions off = modernWorld(Upscaler::none, 0.5f);
     impl.planes.setOptions(off);
-    drawOne(impl);
+    const std::vector<std::string> probes = probesOf(impl, [&] { drawOne(impl); });
+    EXPECT_EQ(probes, (std::vector<std::string>{"picture: before its start", "picture: its targets cleared",
+                                                "picture: the modern world", "picture: resolved for the mirror",
+                                                "picture: into the mirror", "picture: the frame after its world"}));
     EXPECT_FALSE(impl.upscalePlan.active);
     EXPECT_EQ(impl.upscalePlan.reason, "renderer.upscaler is off");
     EXPECT_EQ(impl.upscalePlan.renderScale, 1.0f) << "whatever renderer.render_scale says";

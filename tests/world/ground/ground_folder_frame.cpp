@@ -47,7 +47,7 @@ void putBuiltGround(GroundBuild& build, TerrainStage& stage)
     ++stage.groundGeneration;
 }
 
-void prepareCoastFrame(TerrainStage& stage)
+void prepareCoastFrame(TerrainStage& stage, float sunElevation)
 {
     stage.asked = true;
     stage.depthAvailable = true;
@@ -71,8 +71,8 @@ void prepareCoastFrame(TerrainStage& stage)
     stage.levelCount = 1;
     GroundFrameSky sky;
     sky.hasFallbackSun = true;
-    sky.fallbackSun[0] = std::cos(0.698f);
-    sky.fallbackSun[1] = -std::sin(0.698f);
+    sky.fallbackSun[0] = std::cos(sunElevation);
+    sky.fallbackSun[1] = -std::sin(sunElevation);
     stage.prepareFrame(sky);
 }
 

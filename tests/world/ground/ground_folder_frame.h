@@ -23,9 +23,9 @@ constexpr uint32_t kFolderPictureWidth = 320, kFolderPictureHeight = 240;
 void putBuiltGround(GroundBuild& build, TerrainStage& stage);
 
 // The title's camera over the southern water, 300 units up, looking north and down across
-// the coast, the ground shaded at 0.8 of its colour and the sun at 40 degrees from the east;
-// then the stage prepares the frame.
-void prepareCoastFrame(TerrainStage& stage);
+// the coast, the ground shaded at 0.8 of its colour and the sun in the east, 40 degrees up
+// unless given another elevation (radians); then the stage prepares the frame.
+void prepareCoastFrame(TerrainStage& stage, float sunElevation = 0.698f);
 
 // What the picture (RGBA bytes, 320 x 240) shows: lit pixels above the horizon, the water
 // before the coast (blue over green over red, in rows 180 on), the coast's meadow (row 130)

@@ -262,7 +262,8 @@ public:
     D3D12RingSpan stageOwnPage(uint64_t size, bool texel);
     D3D12_GPU_VIRTUAL_ADDRESS uploadConstants(const void* data, uint32_t size, uint32_t minimum);
     [[nodiscard]] bool stageArray(D3D12Texture& view, const std::vector<std::array<uint8_t, 16>>& items);
-    void uploadTexels(D3D12Texture& texture, const void* source, int32_t sourceRowPitch, uint32_t x, uint32_t y,
+    // False when the texture is missing or its rows found no room to be staged in.
+    bool uploadTexels(D3D12Texture& texture, const void* source, int32_t sourceRowPitch, uint32_t x, uint32_t y,
                       uint32_t width, uint32_t rows, uint32_t bytesPerTexel, uint32_t subresource);
     [[nodiscard]] bool uploadMips(D3D12Texture& texture, const void* const* data, const uint32_t* rowPitches,
                                   uint32_t count, const uint64_t* slicePitches);

@@ -368,8 +368,7 @@ bool D3D12Gpu::textureFromPixels(const void* pixels, uint32_t width, uint32_t he
         if (!createPlacedTexture(desc, out) && !createCommittedTexture(desc, out, nullptr))
             return false;
     }
-    uploadTexels(out, pixels, int32_t(width * 4), 0, 0, width, height, 4, 0);
-    return true;
+    return uploadTexels(out, pixels, int32_t(width * 4), 0, 0, width, height, 4, 0);
 }
 
 void D3D12Gpu::poolTexture(D3D12Texture&& texture)

@@ -112,11 +112,13 @@ bool D3D12Gpu::stageArray(D3D12Texture& view, const std::vector<std::array<uint8
     return makeBufferView(view, span.resource, span.offset, uint32_t(items.size()), 16);
 }
 
-void D3D12Gpu::uploadTexels(D3D12Texture& texture, const void* source, int32_t sourceRowPitch, uint32_t x, uint32_t y,
+bool D3D12Gpu::uploadTexels(D3D12Texture& texture, const void* source, int32_t sourceRowPitch, uint32_t x, uint32_t y,
                             uint32_t width, uint32_t rows, uint32_t bytesPerTexel, uint32_t subresource)
 {
-    if (!texture.resource || width == 0 || rows == 0)
-        return;
+    if (!texture.resource)
+        return false;
+    if (width == 0 || rows == 0)
+        return true;
     const uint64_t rowBytes = uint64_t(width) * bytesPerTexel;
     const uint64_t pitch = alignUp(rowBytes, uint64_t(D3D12_TEXTURE_DATA_PITCH_ALIGNMENT));
     const uint64_t total = pitch * rows;
@@ -125,7 +127,7 @@ void D3D12Gpu::uploadTexels(D3D12Texture& texture, const void* source, int32_t s
                                    ? stageOwnPage(total, false)
                                    : stageInRing(uploadRing_, total, D3D12_TEXTURE_DATA_PLACEMENT_ALIGNMENT, false);
     if (!span)
-        return;
+        return false;
     const D3D12Stopwatch watch;
     const auto* from = static_cast<const uint8_t*>(source);
     for (uint32_t i = 0; i < rows; ++i)
@@ -144,6 +146,7 @@ void D3D12Gpu::uploadTexels(D3D12Texture& texture, const void* source, int32_t s
     fromPage.Type = D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT;
     fromPage.PlacedFootprint = {span.offset, {texture.format, width, rows, 1, uint32_t(pitch)}};
     list_->CopyTextureRegion(&to, x, y, 0, &fromPage, nullptr);
+    return true;
 }
 
 bool D3D12Gpu::uploadMips(D3D12Texture& texture, const void* const* data, const uint32_t* rowPitches, uint32_t count,

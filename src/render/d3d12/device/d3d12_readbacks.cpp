@@ -40,8 +40,8 @@ uint32_t readbackPitch(uint32_t width, uint32_t bytesPerPixel)
     return (bytesPerPixel * width + 255u) & ~255u;
 }
 
-std::string readTextureRect(D3D12Gpu& gpu, D3D12Texture& texture, uint32_t left, uint32_t top, uint32_t right,
-                            uint32_t bottom, uint32_t bytesPerPixel, std::vector<uint8_t>& out)
+std::string readRect(D3D12Gpu& gpu, D3D12Texture& texture, uint32_t left, uint32_t top, uint32_t right, uint32_t bottom,
+                     uint32_t bytesPerPixel, std::vector<uint8_t>& out)
 {
     const uint32_t width = right > left ? right - left : 0;
     const uint32_t height = bottom > top ? bottom - top : 0;
@@ -140,10 +140,10 @@ bool readBuffer(D3D12Gpu& gpu, D3D12Texture& buffer, uint64_t offset, uint64_t s
 }
 
 std::string dumpSubresource(D3D12Gpu& gpu, const std::string& folder, D3D12Texture& texture, uint32_t level,
-                            uint32_t slice, uint32_t bytesPerTexel, const std::string& label, bool orNone)
+                            uint32_t slice, uint32_t bytesPerTexel, const std::string& label)
 {
     if (!texture.resource)
-        return orNone ? "  " + label + ": none\n" : std::string();
+        return {};
     std::vector<uint8_t> bytes;
     uint32_t width = 0;
     uint32_t rows = 0;
@@ -151,6 +151,14 @@ std::string dumpSubresource(D3D12Gpu& gpu, const std::string& folder, D3D12Textu
     if (!readSubresource(gpu, texture, level + slice * texture.mipLevels, bytesPerTexel, bytes, width, rows, failure))
         return "  " + label + ": " + failure + "\n";
     return exportTextureFile(folder, label, bytes, width, rows, bytesPerTexel);
+}
+
+std::string dumpSubresourceOrNone(D3D12Gpu& gpu, const std::string& folder, D3D12Texture& texture, uint32_t level,
+                                  uint32_t slice, uint32_t bytesPerTexel, const std::string& label)
+{
+    if (!texture.resource)
+        return "  " + label + ": none\n";
+    return dumpSubresource(gpu, folder, texture, level, slice, bytesPerTexel, label);
 }
 
 } // namespace qv

@@ -16,8 +16,8 @@ struct D3D12Texture;
 // The rectangle [left, right) × [top, bottom) of subresource 0, bytesPerPixel a pixel,
 // into out as tight rows, top first. Empty on success, else "no readback buffer: " and the
 // device's reason, or "the readback would not map", each with a line feed.
-std::string readTextureRect(D3D12Gpu& gpu, D3D12Texture& texture, uint32_t left, uint32_t top, uint32_t right,
-                            uint32_t bottom, uint32_t bytesPerPixel, std::vector<uint8_t>& out);
+std::string readRect(D3D12Gpu& gpu, D3D12Texture& texture, uint32_t left, uint32_t top, uint32_t right, uint32_t bottom,
+                     uint32_t bytesPerPixel, std::vector<uint8_t>& out);
 
 // The rows of a rectangle's readback: width × bytes per pixel up to a multiple of 256.
 uint32_t readbackPitch(uint32_t width, uint32_t bytesPerPixel);
@@ -35,8 +35,11 @@ uint32_t readbackPitch(uint32_t width, uint32_t bytesPerPixel);
 
 // Level `level` of slice `slice` written to folder/label.bin, and its listing line (or
 // "  label: no readback buffer\n" / "  label: would not map\n"); nothing for a texture
-// without a resource, or, with `orNone`, "  label: none\n".
+// without a resource.
 std::string dumpSubresource(D3D12Gpu& gpu, const std::string& folder, D3D12Texture& texture, uint32_t level,
-                            uint32_t slice, uint32_t bytesPerTexel, const std::string& label, bool orNone = false);
+                            uint32_t slice, uint32_t bytesPerTexel, const std::string& label);
+// The same, saying "  label: none\n" for a texture without a resource.
+std::string dumpSubresourceOrNone(D3D12Gpu& gpu, const std::string& folder, D3D12Texture& texture, uint32_t level,
+                                  uint32_t slice, uint32_t bytesPerTexel, const std::string& label);
 
 } // namespace qv

@@ -70,7 +70,7 @@ void prepareStandCapture(StandInputs& out, StandLayout& layout, const TerrainSet
     out.identity = layout.key;
 }
 
-bool StandCapture::checkMade(bool made, const std::string& reason)
+bool StandCapture::standCaptureFailed(bool made, const std::string& reason)
 {
     if (made)
         return false;
@@ -119,7 +119,7 @@ bool StandCapture::makeWork(D3D12Gpu& gpu, uint32_t layers)
         desc.renderTarget = target;
         desc.shaderView = !target;
         desc.clearColour = clear;
-        return !checkMade(gpu.createCommittedTexture(desc, out, &reason), reason);
+        return !standCaptureFailed(gpu.createCommittedTexture(desc, out, &reason), reason);
     };
     if (!colour(skyArray, layers, 1, false, nullptr) || !colour(sunArray, layers, 1, false, nullptr) ||
         !colour(skyTile, 1, 4, true, inputs.background.data()) || !colour(sunTile, 1, 4, true, black))
@@ -130,7 +130,7 @@ bool StandCapture::makeWork(D3D12Gpu& gpu, uint32_t layers)
     depth.format = DXGI_FORMAT_D32_FLOAT;
     depth.depth = true;
     depth.clearDepth = 1.0f;
-    if (checkMade(gpu.createCommittedTexture(depth, tileDepth, &reason), reason))
+    if (standCaptureFailed(gpu.createCommittedTexture(depth, tileDepth, &reason), reason))
         return false;
     D3D12TextureDesc shadow;
     shadow.width = shadow.height = kShadowSide;
@@ -140,7 +140,7 @@ bool StandCapture::makeWork(D3D12Gpu& gpu, uint32_t layers)
     shadow.shaderView = true;
     shadow.shaderViewFormat = DXGI_FORMAT_R32_FLOAT;
     shadow.clearDepth = 1.0f;
-    return !checkMade(gpu.createCommittedTexture(shadow, shadowMap, &reason), reason);
+    return !standCaptureFailed(gpu.createCommittedTexture(shadow, shadowMap, &reason), reason);
 }
 
 void StandCapture::draw(D3D12DrawState& state, uint32_t vertices, uint32_t instances)
@@ -209,7 +209,7 @@ void StandCapture::pack(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Pipelines& pi
     desc.renderTarget = true;
     desc.shaderView = true;
     std::string reason;
-    if (checkMade(gpu.createCommittedTexture(desc, packed, &reason), reason))
+    if (standCaptureFailed(gpu.createCommittedTexture(desc, packed, &reason), reason))
         return;
     state.clearTextures();
     state.textures[kSkyTexture] = &skyArray;

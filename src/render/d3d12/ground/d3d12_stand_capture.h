@@ -76,7 +76,7 @@ public:
               D3D12MipChain& chain, const StandCaptureFrame& frame);
     // True when a creation was refused: the capture and its work let go, done cleared and
     // the refusal kept in the error text.
-    bool checkMade(bool made, const std::string& reason);
+    bool standCaptureFailed(bool made, const std::string& reason);
     // The work targets and their bookkeeping let go.
     void releaseWork();
     // A new ground: the finished capture and the work let go and an earlier refusal

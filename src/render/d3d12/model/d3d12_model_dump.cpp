@@ -37,7 +37,7 @@ std::string D3D12ModelPass::dump(D3D12Gpu& gpu, const std::string& folder)
         // The entries point at this pass's own textures, which a readback moves to the copy
         // layout.
         auto& texture = const_cast<D3D12Texture&>(*entry.texture);
-        return dumpSubresource(gpu, folder, texture, entry.level, entry.layer, entry.bytesPerTexel, entry.name, true);
+        return dumpSubresourceOrNone(gpu, folder, texture, entry.level, entry.layer, entry.bytesPerTexel, entry.name);
     });
 }
 

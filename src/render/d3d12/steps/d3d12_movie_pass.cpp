@@ -7,6 +7,9 @@
 #include "render/movie/movie_display.h"
 #include "render/movie/movie_packs.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace qv {
 
 namespace {
@@ -14,6 +17,7 @@ namespace {
 constexpr uint8_t kMovieGroup = 14;
 constexpr uint32_t kMovieRegister = 2;
 constexpr uint32_t kMovieBlockBytes = 64;
+constexpr size_t kOverlaySlot = 3;
 
 // Keeps the texture when it has the size and format; else hands it back to the device
 // layer, whose pool holds it until the work recorded so far is done, and makes another.
@@ -34,20 +38,25 @@ bool keepMovieTexture(D3D12Gpu& gpu, D3D12Texture& texture, uint32_t width, uint
 
 } // namespace
 
-bool D3D12Renderer::Impl::drawMoviePicture(D3D12Texture& target, ScanOutPlan& plan, const D3D12_RECT& region)
+bool D3D12Renderer::Impl::drawScanOutPlan(D3D12Texture& target, ScanOutPlan& plan)
 {
+    // The film's planes: a plane the device refuses, as a texture or in its upload, drops
+    // the film for this refresh.
     for (size_t i = 0; i < moviePlanes.size(); ++i) {
         const ScanOutPlane& plane = plan.planes[i];
         const DXGI_FORMAT format = plane.bytesPerSample == 2 ? DXGI_FORMAT_R16_UNORM : DXGI_FORMAT_R8_UNORM;
-        if (!plane.data || plane.stride <= 0 ||
-            !keepMovieTexture(gpu, moviePlanes[i], plane.width, plane.height, format)) {
-            moviePlanes[i] = D3D12Texture();
+        const bool kept = plane.data && plane.stride > 0 &&
+                          keepMovieTexture(gpu, moviePlanes[i], plane.width, plane.height, format);
+        if (!kept || !gpu.uploadTexels(moviePlanes[i], plane.data, int32_t(plane.stride), 0, 0, plane.width,
+                                       plane.height, plane.bytesPerSample, 0)) {
+            if (!kept)
+                moviePlanes[i] = D3D12Texture();
             movieScanOut.held.reset();
             return false;
         }
-        gpu.uploadTexels(moviePlanes[i], plane.data, int32_t(plane.stride), 0, 0, plane.width, plane.height,
-                         plane.bytesPerSample, 0);
     }
+    // The game's pixels kept over the film, uploaded again only when they changed; a refused
+    // texture leaves them out of this refresh.
     if (plan.overlay) {
         const KeptPixels& image = *plan.overlay;
         const bool kept = movieOverlay.resource && movieOverlay.width == image.width &&
@@ -55,9 +64,10 @@ bool D3D12Renderer::Impl::drawMoviePicture(D3D12Texture& target, ScanOutPlan& pl
         if (image.image.size() < size_t(image.width) * image.height ||
             !keepMovieTexture(gpu, movieOverlay, image.width, image.height, DXGI_FORMAT_B8G8R8A8_UNORM))
             plan.overlay = nullptr;
-        else if (!kept || plan.overlayChanged)
-            gpu.uploadTexels(movieOverlay, image.image.data(), int32_t(image.width * 4), 0, 0, image.width,
-                             image.height, 4, 0);
+        else if ((!kept || plan.overlayChanged) &&
+                 !gpu.uploadTexels(movieOverlay, image.image.data(), int32_t(image.width * 4), 0, 0, image.width,
+                                   image.height, 4, 0))
+            plan.overlay = nullptr;
     }
 
     D3D12DrawState& s = drawState;
@@ -67,7 +77,7 @@ bool D3D12Renderer::Impl::drawMoviePicture(D3D12Texture& target, ScanOutPlan& pl
     s.target0View = 0;
     s.depthView = 0;
     s.targetsChanged = true;
-    s.scissor = region;
+    s.scissor = {0, 0, LONG(target.width), LONG(target.height)};
     s.desc.raster = copyFixedState(fixedStates).raster;
     s.depthStencil = fixedStates.noDepth;
     s.stencilRef = 0;
@@ -77,10 +87,6 @@ bool D3D12Renderer::Impl::drawMoviePicture(D3D12Texture& target, ScanOutPlan& pl
     }
     s.vertexProgram = programSet.program(kMovieGroup, "vsMovie");
     s.desc.vertexProgram = s.vertexProgram ? s.vertexProgram->id : 0;
-    for (size_t i = 0; i < moviePlanes.size(); ++i)
-        s.textures[i] = &moviePlanes[i];
-    s.textures[3] = plan.overlay ? &movieOverlay : nullptr;
-    s.texturesChanged = true;
     bool drew = true;
     for (const ScanOutLayer& layer : plan.layers) {
         const bool overlay = layer.kind[0] != 0;
@@ -90,17 +96,25 @@ bool D3D12Renderer::Impl::drawMoviePicture(D3D12Texture& target, ScanOutPlan& pl
         s.pixelAsked = programSet.program(kMovieGroup, overlay ? "psMovieOverlay" : "psMovie");
         s.setBlend(layer.kind[1] != 0 ? fixedStates.premultipliedBlend : fixedStates.opaqueBlend, nullptr);
         s.constants[kMovieRegister] = gpu.uploadConstants(layer.values, kMovieBlockBytes, kMovieBlockBytes);
+        // Each item reads its own textures: the kept pixels at t3, or the film's planes.
+        std::fill(std::begin(s.textures), std::end(s.textures), nullptr);
+        if (overlay)
+            s.textures[kOverlaySlot] = &movieOverlay;
+        else
+            for (size_t i = 0; i < moviePlanes.size(); ++i)
+                s.textures[i] = &moviePlanes[i];
+        s.texturesChanged = true;
         if (!s.drawInstanced(3, 1, 0)) {
             ++drawFailures;
             drew = false;
         }
     }
-    for (size_t i = 0; i < 4; ++i)
-        s.textures[i] = nullptr;
+    std::fill(std::begin(s.textures), std::end(s.textures), nullptr);
     s.texturesChanged = true;
+    // A refresh counts as showing the film only when all of its items were drawn.
     if (drew)
         ++moviePictures;
-    return drew;
+    return true;
 }
 
 bool D3D12Renderer::Impl::drawMovieScanOut(D3D12Texture& target, const D3D12_RECT& region, bool placed, uint32_t width,
@@ -112,7 +126,7 @@ bool D3D12Renderer::Impl::drawMovieScanOut(D3D12Texture& target, const D3D12_REC
     const MoviePlan movie = resolve.movies.planDisplay(region.right - region.left, region.bottom - region.top);
     prepareScanOut(movieScanOut, movie, placed ? region.left : 0, placed ? region.top : 0);
     ScanOutPlan& plan = movieScanOut.plan;
-    if (!plan.shown || !drawMoviePicture(target, plan, region))
+    if (!plan.shown || !drawScanOutPlan(target, plan))
         return false;
     shownRect = {plan.pictureRect[0], plan.pictureRect[1], plan.pictureRect[2], plan.pictureRect[3]};
     drawHud(resolve.hud, hudCanvasLayout(plan), target, width, height, true);

@@ -386,13 +386,14 @@ void D3D12Renderer::Impl::drawFrame()
     // Whether the advanced ground is shaded by the rates measured from the frame before.
     decideShadingRates(options.vrs, advancedWorld && picture.modern);
 
-    // The ground's frame step and its shadow cascades, before the walk.
+    // The ground's frame step and its shadow cascades, before the walk; the cascades only
+    // while the stage's sun casts shadows (its weight, tSun.w, above a half).
     if (advancedWorld) {
         GroundFrame frame;
         makeGroundFrame(frame);
         terrain.frameStep(gpu, drawState, pipelines, mipChain, frame, options, [this] { captureStands(); });
         bindFrameConstants();
-        if (options.terrainShadows) {
+        if (stage.constants.tSun[3] > 0.5f) {
             timing.beginSpan(GpuTiming::Span::TerrainShadows);
             makeGroundFrame(frame);
             terrain.drawShadowCascades(gpu, drawState, frame);
@@ -413,12 +414,15 @@ void D3D12Renderer::Impl::drawFrame()
             if (options.msaa > 1 && makeUpscalePrograms(nullptr))
                 resolveCarry(colour, options.msaa > 1 ? &main.layer : &slot.layer);
         } else {
+            timing.probe("picture: before its start");
             if (colour.resource && !picture.plan.continues)
                 clearColourTarget(gpu, colour, black);
             ++picturesStarted;
             picturesContinued += picture.plan.continues ? 1 : 0;
         }
         clearDepthTarget(gpu, pictureTargets.set.depth, true, true, 0.0f);
+        if (!destination.worldCarried)
+            timing.probe("picture: its targets cleared");
     }
 
     // The layer plane is collected when the frame draws in radiance or wants its layer.
@@ -485,6 +489,7 @@ void D3D12Renderer::Impl::drawFrame()
 
     // The picture's end: its slot keeps the world's rectangle and the map it was drawn by.
     if (destination.ownPicture) {
+        timing.probe("picture: the frame after its world");
         resolve.pictures.slots[destination.slot] = {worldRect, destination.pictureMap, framesHooked};
         resolve.pictures.setSlot(resolve.ledger.currentPicture, int32_t(destination.slot));
     }

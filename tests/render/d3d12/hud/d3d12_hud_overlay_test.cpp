@@ -66,7 +66,7 @@ protected:
     std::vector<uint32_t> pixels()
     {
         std::vector<uint8_t> bytes;
-        EXPECT_EQ(readTextureRect(r.rig.gpu, picture, 0, 0, kWidth, kHeight, 4, bytes), "");
+        EXPECT_EQ(readRect(r.rig.gpu, picture, 0, 0, kWidth, kHeight, 4, bytes), "");
         std::vector<uint32_t> out(bytes.size() / 4);
         std::memcpy(out.data(), bytes.data(), out.size() * 4);
         return out;

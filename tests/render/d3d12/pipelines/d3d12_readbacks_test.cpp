@@ -42,15 +42,15 @@ TEST(D3D12ReadbacksTest, APpmHasItsHeaderAndThreeBytesAPixel)
 {
     TempFolder folder;
     const std::vector<uint8_t> pixels = {1, 2, 3, 255, 4, 5, 6, 255};
-    ASSERT_TRUE(writeRgbPpm(folder.root() / "two.ppm", 2, 1, pixels));
+    ASSERT_TRUE(writePpm(folder.root() / "two.ppm", 2, 1, pixels));
     const std::vector<uint8_t> bytes = fileBytes(folder.root() / "two.ppm");
     const std::string header = "P6\n2 1\n255\n";
     ASSERT_EQ(bytes.size(), header.size() + 6);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + long(header.size())), header);
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + long(header.size()), bytes.end()),
               (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
-    EXPECT_FALSE(writeRgbPpm(folder.root() / "missing" / "two.ppm", 2, 1, pixels)) << "no such folder";
-    EXPECT_FALSE(writeRgbPpm(folder.root() / "short.ppm", 3, 1, pixels)) << "fewer pixels than its size";
+    EXPECT_FALSE(writePpm(folder.root() / "missing" / "two.ppm", 2, 1, pixels)) << "no such folder";
+    EXPECT_FALSE(writePpm(folder.root() / "short.ppm", 3, 1, pixels)) << "fewer pixels than its size";
 }
 
 // A known frame through the Vulkan executor on lavapipe: a 64 × 8 target cleared to one
@@ -89,7 +89,7 @@ TEST(D3D12ReadbacksTest, AFrameClearedAndDrawnIsReadBackAndDumpedWithItsHash)
     ASSERT_TRUE(state.draw(3, 0)) << state.failure;
 
     std::vector<uint8_t> whole;
-    ASSERT_EQ(readTextureRect(r.rig.gpu, target, 0, 0, 64, 8, 4, whole), "");
+    ASSERT_EQ(readRect(r.rig.gpu, target, 0, 0, 64, 8, 4, whole), "");
     ASSERT_EQ(whole.size(), 64u * 8 * 4);
     for (uint32_t y = 0; y < 8; ++y)
         for (uint32_t x = 0; x < 64; ++x) {
@@ -97,7 +97,7 @@ TEST(D3D12ReadbacksTest, AFrameClearedAndDrawnIsReadBackAndDumpedWithItsHash)
             ASSERT_EQ(pixelAt(whole, y * 64 + x), drawn ? 0xFF0000FFu : 0xFFFF0000u) << x << "," << y;
         }
     std::vector<uint8_t> narrow;
-    ASSERT_EQ(readTextureRect(r.rig.gpu, target, 47, 5, 48, 7, 4, narrow), "");
+    ASSERT_EQ(readRect(r.rig.gpu, target, 47, 5, 48, 7, 4, narrow), "");
     ASSERT_EQ(narrow.size(), 8u) << "1 pixel wide: 4 bytes a row through a 256-byte pitch";
     EXPECT_EQ(pixelAt(narrow, 0), 0xFF0000FFu);
     EXPECT_EQ(pixelAt(narrow, 1), 0xFFFF0000u);
@@ -107,7 +107,7 @@ TEST(D3D12ReadbacksTest, AFrameClearedAndDrawnIsReadBackAndDumpedWithItsHash)
     EXPECT_EQ(line, "  frame           64x8      4 B a texel  " + std::string(line.substr(41, 16)) + "\n");
     EXPECT_EQ(line.substr(41, 16), "03bef00c0de4b383") << "the known frame's hash";
     EXPECT_EQ(fileBytes(folder.root() / "frame.bin"), whole);
-    ASSERT_TRUE(writeRgbPpm(folder.root() / "frame.ppm", 64, 8, whole));
+    ASSERT_TRUE(writePpm(folder.root() / "frame.ppm", 64, 8, whole));
     const std::vector<uint8_t> ppm = fileBytes(folder.root() / "frame.ppm");
     ASSERT_EQ(ppm.size(), 12 + 64u * 8 * 3) << "\"P6\\n64 8\\n255\\n\" and the pixels";
     EXPECT_EQ((std::vector<uint8_t>(ppm.begin() + 12, ppm.begin() + 15)), (std::vector<uint8_t>{0, 0, 255}));
@@ -117,7 +117,7 @@ TEST(D3D12ReadbacksTest, AFrameClearedAndDrawnIsReadBackAndDumpedWithItsHash)
 
     D3D12Texture none;
     EXPECT_EQ(dumpSubresource(r.rig.gpu, folder.root().string(), none, 0, 0, 4, "gone"), "");
-    EXPECT_EQ(dumpSubresource(r.rig.gpu, folder.root().string(), none, 0, 0, 4, "gone", true), "  gone: none\n");
+    EXPECT_EQ(dumpSubresourceOrNone(r.rig.gpu, folder.root().string(), none, 0, 0, 4, "gone"), "  gone: none\n");
     EXPECT_NE(dumpSubresource(r.rig.gpu, (folder.root() / "missing").string(), target, 0, 0, 4, "frame")
                   .find("  (not written)"),
               std::string::npos);

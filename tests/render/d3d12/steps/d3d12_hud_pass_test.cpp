@@ -102,7 +102,7 @@ TEST_F(D3D12HudPassTest, TheStagesSquareIsDrawnOverThePictureInsideItsCanvas)
                                                "HUD's shapes: the title's draw (the rest of them the tessellation)",
                                                "HUD's mesh uploaded and drawn (inside the HUD)"}));
     std::vector<uint8_t> bytes;
-    ASSERT_EQ(readTextureRect(impl.gpu, picture, 0, 0, 64, 48, 4, bytes), "");
+    ASSERT_EQ(readRect(impl.gpu, picture, 0, 0, 64, 48, 4, bytes), "");
     const auto at = [&](uint32_t x, uint32_t y) {
         uint32_t p = 0;
         std::memcpy(&p, &bytes[(size_t(y) * 64 + x) * 4], 4);
@@ -131,8 +131,8 @@ TEST_F(D3D12HudPassTest, TheHostInterfaceDrawsOnTheFramesListOverItsBackdropAndA
     EXPECT_EQ(impl.hostUi.commandList, nullptr) << "and taken back";
     ASSERT_TRUE(impl.windowComposed);
     std::vector<uint8_t> drawn, copied;
-    ASSERT_EQ(readTextureRect(impl.gpu, picture, 0, 0, 16, 8, 4, drawn), "");
-    ASSERT_EQ(readTextureRect(impl.gpu, impl.windowCopy, 0, 0, 16, 8, 4, copied), "");
+    ASSERT_EQ(readRect(impl.gpu, picture, 0, 0, 16, 8, 4, drawn), "");
+    ASSERT_EQ(readRect(impl.gpu, impl.windowCopy, 0, 0, 16, 8, 4, copied), "");
     EXPECT_EQ((std::vector<uint8_t>(drawn.begin(), drawn.begin() + 4)), (std::vector<uint8_t>{15, 15, 18, 255}))
         << "the backdrop (0.06, 0.06, 0.07)";
     EXPECT_EQ(copied, drawn);

@@ -9,14 +9,19 @@
 #include "fixture_files.h"
 #include "platform/gfx/d3d12_device.h"
 #include "platform/gfx/d3d12_executor.h"
+#include "platform/gfx/failure_script.h"
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "render/capture/scene_capture.h"
+#include "render/d3d12/device/d3d12_target_clears.h"
 #include "render/frame_input.h"
 #include "render/movie/movie_fixtures.h"
 #include "test_paths.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -156,6 +161,134 @@ TEST_F(D3D12MoviePassTest, AFilmFrameOnDisplayIsDrawnInPlaceOfTheConsolePicture)
     EXPECT_NEAR(double(channel(kept, 0)), 148.0, 6.0);  // blue 18
     EXPECT_LT(channel(pixels[at(4, 5)], 16), 8u) << "the kept black pixel";
     EXPECT_NEAR(double(channel(pixels[at(5, 7)], 16)), 130.0, 3.0) << "the film below the kept row";
+    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+}
+
+// A plan made here, 16 x 8: the film over the left half, its planes sampled straight (red
+// the luma, green and blue the chroma), and the kept pixels over the right half.
+struct PlanFixture {
+    std::vector<uint8_t> luma, chroma;
+    KeptPixels kept;
+    ScanOutPlan plan;
+
+    PlanFixture(uint32_t lumaSide, uint32_t bytesPerSample, uint8_t y, uint8_t c)
+    {
+        luma.assign(size_t(lumaSide) * lumaSide * bytesPerSample, y);
+        chroma.assign(size_t(4) * 4 * bytesPerSample, c);
+        plan.planes[0] = {lumaSide, lumaSide, bytesPerSample, luma.data(), ptrdiff_t(lumaSide * bytesPerSample)};
+        for (int i = 1; i < 3; ++i)
+            plan.planes[i] = {4, 4, bytesPerSample, chroma.data(), ptrdiff_t(4 * bytesPerSample)};
+        ScanOutLayer film;
+        film.width = 8;
+        film.height = 8;
+        film.values[0] = film.values[5] = film.values[10] = 1.0f; // the three rows pick Y, Cb, Cr
+        film.values[12] = film.values[13] = float(lumaSide);
+        plan.layers.push_back(film);
+        kept.width = kept.height = 2;
+        kept.image.assign(4, 0xFF2040C0u); // BGRA bytes C0 40 20 FF: red 0x20, green 0x40, blue 0xC0
+        ScanOutLayer over;
+        over.kind[0] = over.kind[1] = 1;
+        over.x = 8;
+        over.width = 8;
+        over.height = 8;
+        const float box[8] = {0, 0, 1, 1, 2, 2, 4, 4};
+        std::copy(std::begin(box), std::end(box), over.values);
+        plan.layers.push_back(over);
+        plan.overlay = &kept;
+        plan.overlayChanged = true;
+    }
+};
+
+TEST_F(D3D12MoviePassTest, ThePlansPlanesAndKeptPixelsAreDrawnEachItemWithItsOwnTextures)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    gfx::D3d12Device& device = *static_cast<gfx::D3d12Device*>(impl.gpu.device());
+    scope = std::make_unique<gfx::D3d12ExecutorScope>(device, *executor);
+    D3D12TextureDesc desc;
+    desc.width = 16;
+    desc.height = 8;
+    desc.format = DXGI_FORMAT_B8G8R8A8_UNORM;
+    desc.renderTarget = true;
+    desc.shaderView = true;
+    D3D12Texture target;
+    ASSERT_TRUE(impl.gpu.createCommittedTexture(desc, target, nullptr));
+    // Each half's pixel as R, G, B bytes.
+    // The refusal, when given, holds while the plan is drawn.
+    const auto drawn = [&](ScanOutPlan& plan, bool& result, void (*refusal)(gfx::FailureScript&) = nullptr) {
+        const float black[4] = {0, 0, 0, 1};
+        impl.gpu.openCommandList();
+        clearColourTarget(impl.gpu, target, black);
+        if (refusal)
+            refusal(device.script());
+        result = impl.drawScanOutPlan(target, plan);
+        device.script().clear();
+        impl.gpu.finish();
+        std::vector<uint8_t> bytes;
+        uint32_t pitch = 0;
+        EXPECT_TRUE(impl.gpu.readPlaneRect(target, 0, 0, 16, 8, bytes, pitch));
+        std::array<std::array<int, 3>, 2> halves{};
+        for (int half = 0; half < 2 && !bytes.empty(); ++half) {
+            const uint8_t* p = &bytes[size_t(4) * pitch + size_t(half * 8 + 4) * 4];
+            halves[size_t(half)] = {p[2], p[1], p[0]};
+        }
+        return halves;
+    };
+    const auto near = [](const std::array<int, 3>& got, const std::array<int, 3>& want) {
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(got[c] - want[c]) > 2)
+                return false;
+        return true;
+    };
+
+    // Two bytes a sample: R16 planes; the samples' high bytes 0x80 and 0x40.
+    PlanFixture wide(8, 2, 0x80, 0x40);
+    bool result = false;
+    auto halves = drawn(wide.plan, result);
+    EXPECT_TRUE(result);
+    for (const D3D12Texture& plane : impl.moviePlanes)
+        EXPECT_EQ(plane.format, DXGI_FORMAT_R16_UNORM);
+    EXPECT_TRUE(near(halves[0], {128, 64, 64})) << halves[0][0] << " " << halves[0][1] << " " << halves[0][2];
+    EXPECT_TRUE(near(halves[1], {0x20, 0x40, 0xC0})) << "the kept pixels over the right half";
+    EXPECT_EQ(impl.moviePictures, 1u);
+
+    // One byte a sample makes them again as R8; the kept pixels, unchanged, are not
+    // uploaded again: only the three planes' bytes go up.
+    PlanFixture narrow(8, 1, 0xFF, 0x00);
+    narrow.plan.overlayChanged = false;
+    const uint64_t texelBytes = impl.gpu.counters().texelBytes;
+    halves = drawn(narrow.plan, result);
+    EXPECT_TRUE(result);
+    for (const D3D12Texture& plane : impl.moviePlanes)
+        EXPECT_EQ(plane.format, DXGI_FORMAT_R8_UNORM);
+    EXPECT_EQ(impl.gpu.counters().texelBytes - texelBytes, 8u * 8 + 2 * 4 * 4);
+    EXPECT_TRUE(near(halves[0], {255, 0, 0}));
+    EXPECT_TRUE(near(halves[1], {0x20, 0x40, 0xC0}));
+
+    // A refused texture for the kept pixels leaves them out of this refresh: the film alone.
+    PlanFixture larger(8, 1, 0xFF, 0x00);
+    larger.kept.width = 4;
+    larger.kept.image.assign(4 * 2, 0xFF2040C0u);
+    halves = drawn(larger.plan, result,
+                   [](gfx::FailureScript& script) { script.refuseFormat(DXGI_FORMAT_B8G8R8A8_UNORM); });
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(near(halves[0], {255, 0, 0}));
+    EXPECT_TRUE(near(halves[1], {0, 0, 0})) << "no kept pixels drawn";
+
+    // A plane whose upload the device refuses drops the film: a luma plane past one ring
+    // page is staged on a page of its own, and that page is refused.
+    PlanFixture big(3000, 1, 0x80, 0x80);
+    halves = drawn(big.plan, result);
+    ASSERT_TRUE(result) << "the large plane uploads while its page is made";
+    impl.movieScanOut.held = std::make_shared<MoviePicture>();
+    const uint64_t pictures = impl.moviePictures;
+    halves = drawn(big.plan, result, [](gfx::FailureScript& script) { script.refuseCall("CreateCommittedResource3"); });
+    EXPECT_FALSE(result);
+    EXPECT_EQ(impl.movieScanOut.held, nullptr) << "the film is dropped";
+    EXPECT_EQ(impl.moviePictures, pictures);
+    EXPECT_TRUE(near(halves[0], {0, 0, 0})) << "nothing drawn";
+    EXPECT_TRUE(near(halves[1], {0, 0, 0}));
     EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
 }
 
