@@ -245,7 +245,7 @@ std::string rendererInfoCommand(D3D11Renderer::Impl& backend, const std::string&
     if (text == "hud")
         return backend.scene.hud.report();
     if (text == "overlay")
-        return twoDReport(KeptTwoD{});
+        return twoDReport(backend.scene.heldDraws.twoD());
     InfoWordSources sources = sharedSources(backend);
     if (std::optional<std::string> answer = sharedInfoWord(text, sources))
         return *answer;

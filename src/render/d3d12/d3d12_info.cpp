@@ -167,7 +167,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
     if (topic == "hud")
         return resolve.hud.report();
     if (topic == "overlay")
-        return twoDReport(KeptTwoD{});
+        return twoDReport(resolve.heldDraws.twoD());
     if (topic == "frames")
         return frameRingReport(frameRecords) + presentsThatDrewReport(drawsPutOff, drawsBeforePresent);
     // The frame's stage (for a frame built from the console's, its own cameras and the models
