@@ -91,6 +91,10 @@ ModelPassRecord modelPassRecord(const D3D12ModelPass& pass, bool linearWorld)
     record.shadowCalls = world.shadowCalls;
     record.shadowSlices = world.slices;
     record.shadowNote = world.shadowNote;
+    const SelfShadowMap& shadows = pass.shadowMap();
+    record.shadowArray = true;
+    record.shadowLayers = shadows.slices;
+    record.shadowArrayNote = shadowArrayNote(shadows.fourRefused, shadows.refusals, shadows.refusal);
     record.light = world.light;
     record.screen = world.screen;
     record.floor = world.floor;
@@ -187,7 +191,9 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         std::string text;
         if (models) {
             // What it drew, its path tracer, its memory, its refused draws and its warnings.
-            const ModelPassRecord record = modelPassRecord(*models, frameRadiance);
+            ModelPassRecord record = modelPassRecord(*models, frameRadiance);
+            // Reading the report starts the CPU's parts anew.
+            record.cpuFrames = models->takeScopeTotals(record.cpuParts);
             text = modelPassDrawnReport(record);
             if (record.drawn) {
                 text += "  path tracing: " + pathTracerText(models->pathGate(), models->pathPasses().record()) + "\n";
