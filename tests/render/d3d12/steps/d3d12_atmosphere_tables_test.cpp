@@ -208,6 +208,11 @@ TEST_F(D3D12AtmosphereFrameTest, TheFrameBakesTheTablesWhenTheirInputsChange)
     impl.drawFrame();
     EXPECT_EQ(impl.atmosphere.sunChecks, 1u) << "once a fit";
     EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+    // The report's tables line counts what these frames baked and read back.
+    const std::string report = renderer->info("");
+    EXPECT_NE(report.find("\n      tables: 9 bakes, 1 read back; correction texture 2 rows; 0 backdrop batches "),
+              std::string::npos)
+        << report;
 }
 
 } // namespace
