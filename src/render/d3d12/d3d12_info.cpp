@@ -110,12 +110,6 @@ ModelPassRecord modelPassRecord(const D3D12ModelPass& pass, bool linearWorld)
     record.firstSeeThrough = state.census.firstModel[1];
     record.linearRadiance = linearWorld;
     record.samples = uint32_t(std::max(1, state.viewSamples));
-    // The copies on the device, their buffers and textures, and the textures by kind.
-    for (const auto& [serial, copy] : pass.copies().all())
-        record.assets.push_back({copy.name, copy.use.firstBytes, copy.use.secondBytes});
-    record.rgba8 = uint32_t(state.textures.byKind[0]);
-    record.bc7 = uint32_t(state.textures.byKind[1]);
-    record.bc5 = uint32_t(state.textures.byKind[2]);
     record.warnings = pass.notes().texts();
     const D3D12ModelPass::EffectCounts& effects = pass.effectCounts();
     record.puffs = effects.puffs;
@@ -197,7 +191,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
             text = modelPassDrawnReport(record);
             if (record.drawn) {
                 text += "  path tracing: " + pathTracerText(models->pathGate(), models->pathPasses().record()) + "\n";
-                text += modelPassMemoryReport(record);
+                text += models->describeMemory();
                 const D3D12ModelPassState& state = models->state();
                 if (state.refusedDraws != 0)
                     text += "  " + std::to_string(state.refusedDraws) + " draws refused: " + state.lastRefusal + "\n";

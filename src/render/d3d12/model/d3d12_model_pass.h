@@ -282,6 +282,9 @@ public:
     // the named one (none: close only).
     void beginScope(const char* name);
     const std::map<std::string, double>& scopeTotals() const { return scopeTotals_; }
+    // The memory paragraph of the renderer's report: the copies, paints and the pass's own
+    // targets on the device.
+    std::string describeMemory() const;
     // The scopes' milliseconds and the frames they were summed over, emptied for the next read.
     uint64_t takeScopeTotals(std::map<std::string, double>& totals);
     const D3D12Texture& colourCopy() const { return colourCopy_; }

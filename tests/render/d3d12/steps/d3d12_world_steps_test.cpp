@@ -15,6 +15,7 @@
 #include "world/atmosphere/atmo_constants.h"
 #include "world/stage/stage_frame.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace qv::test {
@@ -246,6 +247,15 @@ TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
               std::string::npos)
         << topic;
     EXPECT_NE(topic.find("\n    model 1: streams 0.0 MB, textures 0.0 MB\n"), std::string::npos) << topic;
+    // The memory paragraph is the pass's own: the array's four layers and its targets, the
+    // occlusion's line with it.
+    EXPECT_NE(topic.find("\n    the occlusion as made: the whole 0x0, the half 0x0, each kept; cleared first 0 "
+                         "time(s) (another view's rectangle of an earlier picture in it, or new)\n    model 1: "),
+              std::string::npos)
+        << topic;
+    const size_t targets = topic.find("the pass's own targets ");
+    ASSERT_NE(targets, std::string::npos);
+    EXPECT_GE(std::atof(topic.c_str() + targets + 23), 4 * 64.0 + 1.5) << "the array's four layers and the tables";
     EXPECT_NE(topic.find("; the sky captured 1 time (key "), std::string::npos) << topic;
     mirror.streakQuads.clear();
     impl.drawInsetModels(0);
