@@ -170,6 +170,11 @@ ModelPassRecord modelPassRecord(const D3D11ModelPass& pass)
         else
             ++record.rgba8;
     }
+    // The paints held on the device, and all made so far.
+    for (const auto& [paint, entry] : pass.paintCache)
+        record.paintBytes.push_back(entry.use.firstBytes + entry.use.secondBytes);
+    record.paintsMade = pass.paintsMade;
+    record.paintsMs = pass.paintMs;
     // The targets that follow the picture's size: the screen depth, the occlusion's two, the
     // reflection's three at half size, the haze field and the smoke's layer.
     const std::pair<const D3D11ModelPass::Target*, uint32_t> targets[] = {
