@@ -303,6 +303,13 @@ TEST_F(D3D11ModelStepsTest, ALiveryStandsInForThePaintSheetsPictureAndOneNotMade
 TEST_F(D3D11ModelStepsTest, TheModelReportTellsWhatTheWorldRunDrewAndHowItWasLit)
 {
     draw();
+    // The frame resolved its depth after the world: the square three units before the camera.
+    const std::string depth = rendererInfoCommand(*impl, "depth 160 120");
+    EXPECT_EQ(depth.rfind("depth at 160.0,120.0 (target 160,120): 0.020833334; view z 3.000 units; distance 3.000 "
+                          "units = 3.00 m\n",
+                          0),
+              0u)
+        << depth;
     const std::string report = rendererInfoCommand(*impl, "model");
     const auto has = [&report](const std::string& line) {
         EXPECT_NE(report.find(line), std::string::npos) << line << "\n in:\n" << report;
