@@ -170,6 +170,11 @@ ModelPassRecord modelPassRecord(const D3D11ModelPass& pass)
         else
             ++record.rgba8;
     }
+    // The paints held on the device, and all made so far.
+    for (const auto& [paint, entry] : pass.paintCache)
+        record.paintBytes.push_back(entry.use.firstBytes + entry.use.secondBytes);
+    record.paintsMade = pass.paintsMade;
+    record.paintsMs = pass.paintMs;
     // The targets that follow the picture's size: the screen depth, the occlusion's two, the
     // reflection's three at half size, the haze field and the smoke's layer.
     const std::pair<const D3D11ModelPass::Target*, uint32_t> targets[] = {
@@ -245,7 +250,7 @@ std::string rendererInfoCommand(D3D11Renderer::Impl& backend, const std::string&
     if (text == "hud")
         return backend.scene.hud.report();
     if (text == "overlay")
-        return twoDReport(KeptTwoD{});
+        return twoDReport(backend.scene.heldDraws.twoD());
     InfoWordSources sources = sharedSources(backend);
     if (std::optional<std::string> answer = sharedInfoWord(text, sources))
         return *answer;

@@ -336,7 +336,7 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
                           "      tables: %llu bakes, %llu read back; correction texture %d rows; %llu backdrop batches "
                           "this backend could not draw with the medium after the resolve layer had routed them to "
                           "it%s%s\n",
-                          ull(b.atmoRenders), ull(b.skyReadBacks), b.correctionRows, 0ull,
+                          ull(b.atmoRenders), ull(b.skyReadBacks), b.correctionRows, ull(b.passesAdjusted),
                           b.atmoStatus.empty() ? "" : " - ", b.atmoStatus.c_str());
     if (o.sunMode == SunMode::advanced) {
         text += sunShowLines(b);

@@ -91,6 +91,10 @@ ModelPassRecord modelPassRecord(const D3D12ModelPass& pass, bool linearWorld)
     record.shadowCalls = world.shadowCalls;
     record.shadowSlices = world.slices;
     record.shadowNote = world.shadowNote;
+    const SelfShadowMap& shadows = pass.shadowMap();
+    record.shadowArray = true;
+    record.shadowLayers = shadows.slices;
+    record.shadowArrayNote = shadowArrayNote(shadows.fourRefused, shadows.refusals, shadows.refusal);
     record.light = world.light;
     record.screen = world.screen;
     record.floor = world.floor;
@@ -106,12 +110,6 @@ ModelPassRecord modelPassRecord(const D3D12ModelPass& pass, bool linearWorld)
     record.firstSeeThrough = state.census.firstModel[1];
     record.linearRadiance = linearWorld;
     record.samples = uint32_t(std::max(1, state.viewSamples));
-    // The copies on the device, their buffers and textures, and the textures by kind.
-    for (const auto& [serial, copy] : pass.copies().all())
-        record.assets.push_back({copy.name, copy.use.firstBytes, copy.use.secondBytes});
-    record.rgba8 = uint32_t(state.textures.byKind[0]);
-    record.bc7 = uint32_t(state.textures.byKind[1]);
-    record.bc5 = uint32_t(state.textures.byKind[2]);
     record.warnings = pass.notes().texts();
     const D3D12ModelPass::EffectCounts& effects = pass.effectCounts();
     record.puffs = effects.puffs;
@@ -167,7 +165,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
     if (topic == "hud")
         return resolve.hud.report();
     if (topic == "overlay")
-        return twoDReport(KeptTwoD{});
+        return twoDReport(resolve.heldDraws.twoD());
     if (topic == "frames")
         return frameRingReport(frameRecords) + presentsThatDrewReport(drawsPutOff, drawsBeforePresent);
     // The frame's stage (for a frame built from the console's, its own cameras and the models
@@ -187,11 +185,13 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         std::string text;
         if (models) {
             // What it drew, its path tracer, its memory, its refused draws and its warnings.
-            const ModelPassRecord record = modelPassRecord(*models, frameRadiance);
+            ModelPassRecord record = modelPassRecord(*models, frameRadiance);
+            // Reading the report starts the CPU's parts anew.
+            record.cpuFrames = models->takeScopeTotals(record.cpuParts);
             text = modelPassDrawnReport(record);
             if (record.drawn) {
                 text += "  path tracing: " + pathTracerText(models->pathGate(), models->pathPasses().record()) + "\n";
-                text += modelPassMemoryReport(record);
+                text += models->describeMemory();
                 const D3D12ModelPassState& state = models->state();
                 if (state.refusedDraws != 0)
                     text += "  " + std::to_string(state.refusedDraws) + " draws refused: " + state.lastRefusal + "\n";

@@ -140,12 +140,15 @@ std::string D3D12Renderer::Impl::mainReport()
         text += sunPostLines(o);
     text += spriteFitsReport(resolve.spriteShapes);
     if (o.skyMode == SkyMode::physical) {
-        // The atmosphere's bakes and the backdrop batches it could not draw are not counted yet.
+        // The tables rendered, the sky table's sun checks read back, and the sky passes a
+        // record's pass list turned plain for want of the frame's atmosphere.
         text += formatText(
             "      tables: %llu bakes, %llu read back; correction texture %d rows; %llu backdrop batches "
             "this backend could not draw with the medium after the resolve layer had routed them to "
             "it%s%s\n",
-            0ull, 0ull, int(atmosphere.skyRecords.height), 0ull, "", "");
+            static_cast<unsigned long long>(atmosphere.rendered), static_cast<unsigned long long>(atmosphere.sunChecks),
+            int(atmosphere.skyRecords.height), static_cast<unsigned long long>(batchCounts.extraPasses),
+            atmosphere.reason.empty() ? "" : " - ", atmosphere.reason.c_str());
         if (resolve.atmosphere.metered())
             text += formatText("      meter: %llu readings taken, %llu frames unmetered with the ring full, %llu waits "
                                "for a reading due and not yet drawn (a %ux%u grid, %u slots, handed on %u frames "

@@ -193,7 +193,7 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
             draws = &scene.heldDraws.draws;
             uploads = &scene.heldDraws.uploads;
         } else if (!scene.heldDraws.draws.empty() || scene.heldDraws.valid) {
-            scene.heldDraws.clear();
+            scene.heldDraws.endWorld();
         }
     }
 

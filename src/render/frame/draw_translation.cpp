@@ -342,8 +342,10 @@ void ConsoleFrameBuilder::translateDraw(FrameContext& frame, const DrawCmd& cmd,
         }
         if (!texture) {
             ++drawsWithoutTexture;
-            if (frame.heldDraws)
+            if (frame.heldDraws) {
                 ++scene.heldDraws.missingTextures;
+                ++scene.heldDraws.missingInAll;
+            }
             return;
         }
     }

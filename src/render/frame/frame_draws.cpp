@@ -34,7 +34,9 @@ void FrameDraws::takeWorldOverlay(TitleModule* title, const std::vector<DrawCmd>
         const bool answered = title && title->worldOverlay(list, hudRecord, marks, reason);
         valid = answered && marks.size() == list.size();
         if (!valid && reason.empty())
-            reason = title ? "the title's marks do not match the list" : "no title module";
+            reason = !title     ? "no title module"
+                     : answered ? "the title's marks do not match the list"
+                                : "the title marks none of its draws as 2D over the world";
         if (valid) {
             draws = list;
         } else {
@@ -56,6 +58,32 @@ void FrameDraws::takeWorldOverlay(TitleModule* title, const std::vector<DrawCmd>
     hudState = hudRecord != nullptr;
     moveTo(x, y);
     missingTextures = 0;
+}
+
+void FrameDraws::endWorld()
+{
+    clear();
+    reason = "the title's world is not drawn";
+    ++worldsEnded;
+}
+
+KeptTwoD FrameDraws::twoD() const
+{
+    KeptTwoD two;
+    two.stateSeen = calls != 0;
+    two.gameSeen = valid;
+    two.reason = reason;
+    two.vblank = frameSerial;
+    two.hudPrimitives = hudCount;
+    // With a HUD state the engine's HUD stands and the console's own HUD is not kept.
+    two.hudLeftOut = hudState;
+    two.kept = keptCount;
+    two.droppedNow = missingTextures;
+    two.dropped = missingInAll;
+    two.listsMarked = listsTaken;
+    two.worldsEnded = worldsEnded;
+    two.posedAgain = redraws;
+    return two;
 }
 
 void FrameDraws::indexUploads(const std::vector<VramWrite>& gpuUploads, const UploadOf& uploadOf)

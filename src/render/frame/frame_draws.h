@@ -7,6 +7,7 @@
 #include "console/draw_cmd.h"
 #include "console/gpu.h"
 #include "render/frame/console_frame_backend.h"
+#include "render/frame/kept_two_d.h"
 
 #include <cstdint>
 #include <functional>
@@ -35,6 +36,10 @@ struct FrameDraws {
     void indexUploads(const std::vector<VramWrite>& gpuUploads, const UploadOf& uploadOf);
     // Moves the marked draws so that their drawing area starts at (x, y).
     void moveTo(int32_t x, int32_t y);
+    // Lets the held draws go as the title's world ends, counting it.
+    void endWorld();
+    // What the held draws say of the game's 2D for the overlay report.
+    KeptTwoD twoD() const;
 
     std::vector<uint8_t> marks; // 0 not the title's, 1 the console's own HUD, 2 its 2D over the world
     std::vector<DrawCmd> draws;
@@ -51,10 +56,12 @@ struct FrameDraws {
     uint32_t keptCount = 0;
     uint32_t hudCount = 0;
     bool hudState = false;
-    uint32_t missingTextures = 0;
-    uint64_t calls = 0;
-    uint64_t listsTaken = 0;
-    uint64_t redraws = 0;
+    uint32_t missingTextures = 0; // this frame
+    uint64_t missingInAll = 0;    // over the run
+    uint64_t calls = 0;           // frames of the title's state
+    uint64_t listsTaken = 0;      // lists the title was asked to mark
+    uint64_t redraws = 0;         // pictures posed again from what was held
+    uint64_t worldsEnded = 0;
 };
 
 } // namespace qv

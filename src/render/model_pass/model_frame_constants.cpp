@@ -88,12 +88,6 @@ Float4 lensBlur(const ModelFrameState& state, const ModelLighting& lighting, con
 
 } // namespace
 
-ModelPassFeatures modelPassFeatures(const ModelLighting& lighting, const LightingChoice& choice, bool modelsOn,
-                                    bool sourceFlag)
-{
-    return lighting.passFlags(modelsOn, sourceFlag, choice.kind, lighting.studio().secondFlag);
-}
-
 void modelFrameConstants(const ModelFrameState& state, const LightingChoice& choice, const ModelPassFeatures& features,
                          ModelFrame& block)
 {

@@ -11,12 +11,6 @@
 
 namespace qv {
 
-// ModelLighting::passFlags under the choice's kind and the look's own studio, as the
-// Direct3D 11 model steps still ask for them. modelsOn: the pass draws models; sourceFlag:
-// the frame offers the settings' source.
-ModelPassFeatures modelPassFeatures(const ModelLighting& lighting, const LightingChoice& choice, bool modelsOn,
-                                    bool sourceFlag);
-
 // What the frame constants take of the frame's world state, its camera and its target.
 struct ModelFrameState {
     const ModelLighting* lighting = nullptr;

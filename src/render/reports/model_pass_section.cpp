@@ -23,7 +23,42 @@ constexpr uint32_t kShadowSide = 4096;
 constexpr uint32_t kSkyFace = 128, kSkyLevels = 6, kShLevel = 32;
 constexpr double kIdlePaintsMb = 256;
 
+// Each part's mean over the frames, the largest first (on equal means the name later in
+// byte order first), after their sum.
+std::string cpuPartsLine(const std::map<std::string, double>& parts, uint64_t frames)
+{
+    std::vector<std::pair<double, std::string>> means;
+    double sum = 0;
+    for (const auto& [name, ms] : parts) {
+        means.emplace_back(ms / double(frames), name);
+        sum += ms / double(frames);
+    }
+    std::sort(means.begin(), means.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second > b.second;
+    });
+    std::string text = formatText("  cpu, ms a frame recording each part, over the %llu frames since this was last "
+                                  "read: %.3f in all",
+                                  (unsigned long long)frames, sum);
+    for (const auto& [mean, name] : means)
+        text += formatText(", %s %.3f", name.c_str(), mean);
+    return text + "\n";
+}
+
 } // namespace
+
+std::string shadowArrayNote(bool wholeRefused, uint64_t triesWithNone, const std::string& lastReason)
+{
+    if (!wholeRefused && triesWithNone == 0)
+        return {};
+    std::string text = "; ";
+    if (wholeRefused)
+        text += "the whole array refused";
+    if (wholeRefused && triesWithNone != 0)
+        text += ", ";
+    if (triesWithNone != 0)
+        text += std::to_string(triesWithNone) + " tries that made none";
+    return text + ", the last: " + lastReason;
+}
 
 std::string modelPassReport(const ModelPassRecord& p)
 {
@@ -48,13 +83,18 @@ std::string modelPassDrawnReport(const ModelPassRecord& p)
         return "model pass: not yet asked to draw anything\n";
     if (!p.drawn)
         return "model pass: cannot draw: " + p.whyNot + "\n";
-    std::string text = formatCut(700,
+    const std::string array = p.shadowArray
+                                  ? formatCut(700, " (an array of %u%s)", p.shadowLayers, p.shadowArrayNote.c_str())
+                                  : "";
+    std::string text = formatCut(1400,
                                  "model pass: %u instance%s, %u calls (%llu triangles; %u of them depth first), %u "
-                                 "transparent, %u wire, %u exhaust%s; %u shadow calls into %u slice%s of %ux%u%s\n",
+                                 "transparent, %u wire, %u exhaust%s; %u shadow calls into %u slice%s of %ux%u%s%s\n",
                                  p.instances, plural(p.instances), p.calls, (unsigned long long)p.triangles,
                                  p.depthFirst, p.transparent, p.wire, p.exhausts, plural(p.exhausts), p.shadowCalls,
-                                 p.shadowSlices, plural(p.shadowSlices), kShadowSide, kShadowSide,
+                                 p.shadowSlices, plural(p.shadowSlices), kShadowSide, kShadowSide, array.c_str(),
                                  p.shadowNote.c_str());
+    if (p.cpuFrames != 0)
+        text += cpuPartsLine(p.cpuParts, p.cpuFrames);
     text += formatCut(700,
                       "  light: %s; the sky captured %llu time%s (key %016llx), %ux%u a face, %u prefiltered levels, "
                       "SH9 from its %ux%u level\n",

@@ -4,6 +4,7 @@
 // the smoke and flames it drew.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,13 @@ struct ModelPassRecord {
     uint64_t triangles = 0;
     uint32_t shadowCalls = 0, shadowSlices = 0;
     std::string shadowNote; // printed right after the shadow map's size
+    // A pass whose slices are the layers of one array says its layers and what was refused.
+    bool shadowArray = false;
+    uint32_t shadowLayers = 0;
+    std::string shadowArrayNote;
+    // The CPU's milliseconds by part summed over the frames since the report last read them.
+    std::map<std::string, double> cpuParts;
+    uint64_t cpuFrames = 0;
     std::string light;
     uint64_t skyCaptures = 0, skyKey = 0;
     std::string screen, floor, lens, photograph;
@@ -54,6 +62,9 @@ std::string modelPassDrawnReport(const ModelPassRecord& pass);
 std::string modelPassWarnings(const ModelPassRecord& pass);
 // The memory line and a line per asset on the device.
 std::string modelPassMemoryReport(const ModelPassRecord& pass);
+// What was refused of a shadow array: empty when nothing, else "; " and the whole array
+// refused, the tries that made none and the last reason.
+std::string shadowArrayNote(bool wholeRefused, uint64_t triesWithNone, const std::string& lastReason);
 // "  smoke and flames: ..." with its line feed.
 std::string modelEffectsLine(const ModelPassRecord& pass);
 

@@ -274,5 +274,22 @@ TEST_F(D3D11InfoWorldTest, TheReportTellsWhatTheFrameDrewCapturedAndBaked)
         << report;
 }
 
+// The frame that drew the world resolved its depth after it over the display, so the depth
+// topic reads the frame's own resolve and the main report counts it.
+TEST_F(D3D11InfoWorldTest, TheFramesDepthIsResolvedAfterItsWorldForTheDepthTopic)
+{
+    ASSERT_EQ(impl->depthResolves.resolves(), 1u);
+    const std::string probe = ask("depth 100 50");
+    EXPECT_EQ(probe.rfind("depth at 100.0,50.0 (target ", 0), 0u) << probe;
+    EXPECT_EQ(probe.find("no resolved"), std::string::npos) << probe;
+    // The fixture's frame places no camera, and the depth line says so.
+    EXPECT_NE(ask("").find("; resolved 1 times, the camera not known (" + impl->sceneDepth.camera.label + ")"),
+              std::string::npos)
+        << ask("");
+    ++impl->frameCounter;
+    impl->drawFrame();
+    EXPECT_EQ(impl->depthResolves.resolves(), 2u) << "once a frame";
+}
+
 } // namespace
 } // namespace qv

@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 
 namespace qv {
 namespace {
@@ -700,6 +701,23 @@ TEST(ConsoleFrameBuildTest, HeldDrawsComeAfterTheExtrasWithTheirKeysRaised)
     EXPECT_EQ(frame.builder.drawCount, 6u) << "the held list is the whole list, the marks keep two";
     EXPECT_EQ(frame.scene->heldDraws.keptCount, 2u);
     EXPECT_TRUE(frame.backend.ids.empty()) << "the sprite was not kept";
+
+    // The overlay's record is the held draws' own: the frame of the title's state, its kept
+    // primitives, and, once a picture is posed again and the world ends, both counted.
+    const auto record = [&frame] {
+        const KeptTwoD two = frame.scene->heldDraws.twoD();
+        return std::make_tuple(two.stateSeen, two.gameSeen, two.reason, two.vblank, two.kept, two.listsMarked,
+                               two.posedAgain, two.worldsEnded);
+    };
+    using Record = decltype(record());
+    EXPECT_EQ(record(), Record(true, true, "", 77, 2, 1, 0, 0));
+    frame.input.inBetween = true;
+    frame.build();
+    EXPECT_EQ(record(), Record(true, true, "", 77, 2, 1, 1, 0));
+    frame.input.inBetween = false;
+    frame.input.stage = nullptr;
+    frame.build();
+    EXPECT_EQ(record(), Record(true, false, "the title's world is not drawn", 0, 0, 1, 1, 1));
 }
 
 // A title that names the sky's parts by draw.

@@ -351,16 +351,10 @@ TEST(ModelFrameConstantsTest, FeatureFlags)
     };
     EXPECT_EQ(flags(lighting.passFlags(true, true, LightingKind::studio, true)), "10001000100");
     EXPECT_EQ(flags(lighting.passFlags(true, false, LightingKind::studio, true)), "10000100000");
-    // The floor is reflected only when the lighting environment reflects it; the forwarding
-    // for the Direct3D 11 model steps takes the look's studio and the choice's kind.
+    // The floor is reflected only when the lighting environment reflects it.
     lighting = ModelLighting{};
     lighting.switchC = true;
     EXPECT_EQ(flags(lighting.passFlags(false, false, LightingKind::studio, false)), "00100000000");
-    LightingChoice choice;
-    choice.kind = LightingKind::furnace;
-    lighting.switchD = true;
-    EXPECT_EQ(modelPassFeatures(lighting, choice, true, false),
-              lighting.passFlags(true, false, LightingKind::furnace, lighting.studio().secondFlag));
 }
 
 } // namespace

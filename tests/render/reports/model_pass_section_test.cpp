@@ -75,6 +75,44 @@ TEST(ModelPassReportTest, ADrawnFrameWithItsPlurals)
     EXPECT_NE(modelPassReport(pass).find("  shaded: every call (a debug view)\n"), std::string::npos);
 }
 
+// A pass whose slices are one array's layers says them, with what was refused of it, and
+// the CPU's parts follow the first line, the largest mean first.
+TEST(ModelPassReportTest, TheShadowArrayAndTheCpusParts)
+{
+    struct Case {
+        bool whole;
+        uint64_t tries;
+        const char* note;
+    };
+    const Case cases[] = {
+        {false, 0, ""},
+        {true, 0, "; the whole array refused, the last: out of memory"},
+        {false, 3, "; 3 tries that made none, the last: out of memory"},
+        {true, 2, "; the whole array refused, 2 tries that made none, the last: out of memory"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shadowArrayNote(c.whole, c.tries, "out of memory"), c.note);
+
+    ModelPassRecord pass;
+    pass.asked = pass.drawn = true;
+    pass.shadowSlices = 1;
+    pass.shadowNote = " (from level 0)";
+    pass.shadowArray = true;
+    pass.shadowLayers = 2;
+    pass.shadowArrayNote = shadowArrayNote(false, 3, "out of memory");
+    pass.cpuParts = {{"models a", 2.0}, {"models b", 2.0}, {"models c", 6.0}};
+    pass.cpuFrames = 2;
+    const std::string text = modelPassDrawnReport(pass);
+    EXPECT_EQ(text.substr(text.find("; 0 shadow calls")),
+              "; 0 shadow calls into 1 slice of 4096x4096 (an array of 2; 3 tries that made none, the last: out of "
+              "memory) (from level 0)\n"
+              "  cpu, ms a frame recording each part, over the 2 frames since this was last read: 5.000 in all, "
+              "models c 3.000, models b 1.000, models a 1.000\n" +
+                  text.substr(text.find("  light: ")));
+    pass.cpuFrames = 0;
+    EXPECT_EQ(modelPassDrawnReport(pass).find("  cpu, "), std::string::npos) << "no frame summed";
+}
+
 TEST(ModelPassReportTest, TheMemoryLinesClauses)
 {
     ModelPassRecord pass;

@@ -54,6 +54,21 @@ const char* batchName(const ConsoleBatch& batch)
     return batch.batchKind == BatchKind::fill ? "fill" : "2D primitive";
 }
 
+// The frame's camera as the scene-depth pass draws its rows from it.
+ViewSource viewSourceOf(const CameraSource& camera)
+{
+    ViewSource view;
+    view.present = camera.positioned;
+    std::copy(std::begin(camera.rotation), std::end(camera.rotation), view.rotation);
+    std::copy(std::begin(camera.position), std::end(camera.position), view.translation);
+    view.projectionDistance = camera.lensH;
+    view.centre[0] = camera.screenOffset[0];
+    view.centre[1] = camera.screenOffset[1];
+    view.metresPerUnit = camera.groundScale > 0.0f ? camera.groundScale : 1.0f;
+    view.label = camera.source;
+    return view;
+}
+
 } // namespace
 
 void D3D11Renderer::Impl::uploadBuffer(gfx::D3d11Buffer* buffer, const void* bytes, size_t length)
@@ -237,6 +252,11 @@ void D3D11Renderer::Impl::drawFrame()
     inOwnTarget = ownPicture;
     ownTargetUsed = false;
     insetView.doneThisFrame = false;
+    // The world's depth is resolved once the world is drawn, over the console's display.
+    insetView.asked = scan.drawsWorld;
+    insetView.depthRect = displayRect();
+    sceneDepth.scissor = displayRect();
+    sceneDepth.camera = viewSourceOf(frameModels.camera);
     uploadAtmoBlock();
     if (collecting)
         clearLayerPlane(!collectedBefore);

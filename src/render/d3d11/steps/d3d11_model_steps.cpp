@@ -178,7 +178,8 @@ bool D3D11Renderer::Impl::prepareModelFrame(D3D11ModelFrame& frame, std::string&
                                               ? modelPass.photoTexture(*frameModels.photo, frameModels.photoIdentity)
                                               : nullptr;
     const LightingChoice choice = LightingChoice::choose(lighting.kind, false, 0.0f, 0.0f);
-    const ModelPassFeatures features = modelPassFeatures(lighting, choice, frame.depth != nullptr, photo != nullptr);
+    const ModelPassFeatures features = lighting.passFlags(frame.depth != nullptr, photo != nullptr, choice.kind,
+                                                          lighting.studio().secondFlag);
     ModelFrameState state;
     state.lighting = &lighting;
     for (size_t r = 0; r < 3; ++r)

@@ -34,4 +34,12 @@ const ModelPaintSet* ModelPaintCache::paintTextures(D3D12Gpu& gpu, const std::sh
     return &found->second.set;
 }
 
+std::vector<uint64_t> ModelPaintCache::bytes() const
+{
+    std::vector<uint64_t> held;
+    for (const auto& [paint, entry] : entries_)
+        held.push_back(entry.use.firstBytes + entry.use.secondBytes);
+    return held;
+}
+
 } // namespace qv

@@ -35,6 +35,8 @@ public:
     bool holds(const ModelPaintView* paint) const { return entries_.count(paint) != 0; }
     uint64_t builds() const { return builds_; }
     double buildMs() const { return buildMs_; }
+    // Each held set's bytes, in the cache's order.
+    std::vector<uint64_t> bytes() const;
 
 private:
     struct Entry {

@@ -121,6 +121,7 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
 {
     timing_ = frame.timing;
     scopeChanged_ = std::chrono::steady_clock::now();
+    ++scopeFrames_;
     state_.passFrames++;
     resetStartOver();
     if (!ensureResources(gpu, drawState)) {

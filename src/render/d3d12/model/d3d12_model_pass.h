@@ -282,6 +282,11 @@ public:
     // the named one (none: close only).
     void beginScope(const char* name);
     const std::map<std::string, double>& scopeTotals() const { return scopeTotals_; }
+    // The memory paragraph of the renderer's report: the copies, paints and the pass's own
+    // targets on the device.
+    std::string describeMemory() const;
+    // The scopes' milliseconds and the frames they were summed over, emptied for the next read.
+    uint64_t takeScopeTotals(std::map<std::string, double>& totals);
     const D3D12Texture& colourCopy() const { return colourCopy_; }
     const D3D12_RECT& screenScissor() const { return screenScissor_; }
     D3D12KeptTarget& worldDepth() { return worldDepth_; }
@@ -428,6 +433,7 @@ private:
     GpuTiming* timing_ = nullptr;
     std::chrono::steady_clock::time_point scopeChanged_ = std::chrono::steady_clock::now();
     std::map<std::string, double> scopeTotals_;
+    uint64_t scopeFrames_ = 0;
 };
 
 } // namespace qv

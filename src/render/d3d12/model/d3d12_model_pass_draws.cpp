@@ -5,6 +5,7 @@
 #include "render/present/gpu_timing.h"
 
 #include <cstring>
+#include <utility>
 
 namespace qv {
 
@@ -216,6 +217,13 @@ bool D3D12ModelPass::stageArray(D3D12Texture& texture, const void* items, uint32
         return false;
     std::memcpy(span.cpu, items, bytes);
     return gpu_->makeBufferView(texture, span.resource, span.offset, count, 16);
+}
+
+uint64_t D3D12ModelPass::takeScopeTotals(std::map<std::string, double>& totals)
+{
+    totals = std::move(scopeTotals_);
+    scopeTotals_.clear();
+    return std::exchange(scopeFrames_, 0);
 }
 
 void D3D12ModelPass::beginScope(const char* name)

@@ -7,6 +7,7 @@
 #include "render/d3d11/studio_model_fixture.h"
 #include "render/frame_input.h"
 #include "render/model_pass/burning_nozzle.h"
+#include "render/model_pass/model_frame_views.h"
 #include "render/model_pass/square_model_asset.h"
 #include "render/pictures/image_file.h"
 #include "temp_folder.h"
@@ -302,6 +303,13 @@ TEST_F(D3D11ModelStepsTest, ALiveryStandsInForThePaintSheetsPictureAndOneNotMade
 TEST_F(D3D11ModelStepsTest, TheModelReportTellsWhatTheWorldRunDrewAndHowItWasLit)
 {
     draw();
+    // The frame resolved its depth after the world: the square three units before the camera.
+    const std::string depth = rendererInfoCommand(*impl, "depth 160 120");
+    EXPECT_EQ(depth.rfind("depth at 160.0,120.0 (target 160,120): 0.020833334; view z 3.000 units; distance 3.000 "
+                          "units = 3.00 m\n",
+                          0),
+              0u)
+        << depth;
     const std::string report = rendererInfoCommand(*impl, "model");
     const auto has = [&report](const std::string& line) {
         EXPECT_NE(report.find(line), std::string::npos) << line << "\n in:\n" << report;
@@ -317,6 +325,16 @@ TEST_F(D3D11ModelStepsTest, TheModelReportTellsWhatTheWorldRunDrewAndHowItWasLit
     has("  output: display values into the mirror (no linear world), 1 sample a pixel\n");
     has("  memory: 1 asset, streams 0.0 MB");
     has("    " + asset.name + ": streams 0.0 MB, textures 0.0 MB\n");
+    has("; 0 paints 0.0 MB (idle ones let go past 256 MB); ");
+    // A paint made on the device is held, and counted with its bytes.
+    const std::vector<uint8_t> texels(512 * 512 * 4, 0x40);
+    auto paint = std::make_shared<ModelPaintView>();
+    paint->painted = true;
+    paint->pictures.push_back({0, true, 512, 512, {texels}});
+    ASSERT_NE(impl->modelPass.paintTextures(paint), nullptr);
+    EXPECT_NE(rendererInfoCommand(*impl, "model").find("; 1 paint 1.0 MB (idle ones let go past 256 MB); "),
+              std::string::npos)
+        << rendererInfoCommand(*impl, "model");
 }
 
 TEST_F(D3D11ModelStepsTest, TheModelDumpWritesThePassesTexturesOnceItHasDrawn)

@@ -169,10 +169,19 @@ TEST_F(D3D12AtmosphereFrameTest, TheFrameBakesTheTablesWhenTheirInputsChange)
     options.skyMode = SkyMode::physical;
     impl.planes.setOptions(options);
     AtmoStage& sky = impl.resolve.atmosphere;
-    impl.builder.batches.clear();
+    // A backdrop record the resolve routed to the medium, drawn plainly while the frame has
+    // no atmosphere.
+    ConsoleBatch backdrop;
+    backdrop.batchKind = BatchKind::draw;
+    backdrop.skyCode = 10.0f;
+    backdrop.vertexCount = 3;
+    impl.builder.vertices.assign(3, ConsoleVertex{});
+    impl.builder.batches = {backdrop};
     ++impl.framesHooked;
     impl.drawFrame();
     EXPECT_EQ(impl.atmosphere.rendered, 0u) << "the sky's inputs are not all there";
+    EXPECT_EQ(impl.batchCounts.extraPasses, 1u);
+    impl.builder.batches.clear();
 
     sky.switches = {true, true, true, true};
     ++impl.framesHooked;
@@ -208,6 +217,11 @@ TEST_F(D3D12AtmosphereFrameTest, TheFrameBakesTheTablesWhenTheirInputsChange)
     impl.drawFrame();
     EXPECT_EQ(impl.atmosphere.sunChecks, 1u) << "once a fit";
     EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+    // The report's tables line counts what these frames baked and read back.
+    const std::string report = renderer->info("");
+    EXPECT_NE(report.find("\n      tables: 9 bakes, 1 read back; correction texture 2 rows; 1 backdrop batches "),
+              std::string::npos)
+        << report;
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "world/atmosphere/atmo_constants.h"
 #include "world/stage/stage_frame.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace qv::test {
@@ -233,13 +234,28 @@ TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
     EXPECT_EQ(topic.find("no model placed this frame"), std::string::npos) << "the main view placed one";
     // The pass's counts are the frame's: its one call shaded, its one copy on the device,
     // the sky captured once, its shadow drawn from the level the settings fix.
-    EXPECT_NE(topic.find(" 1 shadow calls into 1 slice of 4096x4096 (from level 0)\n"), std::string::npos) << topic;
+    EXPECT_NE(topic.find(" 1 shadow calls into 1 slice of 4096x4096 (an array of 4) (from level 0)\n  cpu, ms a "
+                         "frame recording each part, over the "),
+              std::string::npos)
+        << topic;
+    EXPECT_NE(topic.find(", models environment "), std::string::npos) << topic;
+    EXPECT_EQ(renderer->info("models").find("  cpu, ms a frame"), std::string::npos)
+        << "the parts were read: no frame drawn since";
     EXPECT_NE(topic.find("\n  shaded: 1 opaque call (the first model 1), 0 see-through\n"), std::string::npos) << topic;
     EXPECT_NE(topic.find("\n  path tracing: off (renderer.path_tracing)\n  memory: 1 asset, streams 0.0 MB, textures "
                          "0.0 MB (0 BC7, 0 BC5, 0 RGBA8); "),
               std::string::npos)
         << topic;
     EXPECT_NE(topic.find("\n    model 1: streams 0.0 MB, textures 0.0 MB\n"), std::string::npos) << topic;
+    // The memory paragraph is the pass's own: the array's four layers and its targets, the
+    // occlusion's line with it.
+    EXPECT_NE(topic.find("\n    the occlusion as made: the whole 0x0, the half 0x0, each kept; cleared first 0 "
+                         "time(s) (another view's rectangle of an earlier picture in it, or new)\n    model 1: "),
+              std::string::npos)
+        << topic;
+    const size_t targets = topic.find("the pass's own targets ");
+    ASSERT_NE(targets, std::string::npos);
+    EXPECT_GE(std::atof(topic.c_str() + targets + 23), 4 * 64.0 + 1.5) << "the array's four layers and the tables";
     EXPECT_NE(topic.find("; the sky captured 1 time (key "), std::string::npos) << topic;
     mirror.streakQuads.clear();
     impl.drawInsetModels(0);
