@@ -347,6 +347,11 @@ void resolveFrameModels(SceneResolve& scene, const SceneCapture& capture, const 
     stepAtmosphere(scene);
     groundTakesCamera(scene.ground, scene.passCameras);
     scene.world.cameras = scene.passCameras;
+    // The frame's cameras as the rest of the frame reads them: the lens its ground and its
+    // sun were drawn through.
+    scene.cameras.clear();
+    for (const PassCamera& camera : scene.passCameras)
+        scene.cameras.push_back(frameCameraOf(camera));
     scene.world.captureDepth = scene.captureDepth;
     scene.world.cameraText.clear();
 
