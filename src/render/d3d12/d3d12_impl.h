@@ -534,7 +534,7 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     ReflexPacer reflex;
     D3D12DrawState drawState{gpu, pipelines};
     DisplayMap frameMap;
-    std::array<uint8_t, 560> viewConstants{}; // the frame's view record, filled by the view code
+    std::array<uint8_t, 560> viewConstants{}; // the frame's Atmo block at b3, filled as each frame starts
     std::array<float, 12> frameBlock{};       // the view block last staged at b0
     bool frameBlockJitters = false;           // it was staged with the jitter applied
     AtmosphereTables atmosphere;

@@ -113,6 +113,10 @@ void SceneResolve::frameExtras(bool sunPlaced, bool groundPlaced, std::vector<Ex
     if (!groundPlaced && terrain && !ground.ownGround) {
         ExtraRecord groundExtra = extra(2);
         groundExtra.cmd.sequence = lateSequence;
+        // The ground is seen through the title's lens at the frame's drawing offset, as the
+        // title's own ground draws are.
+        groundExtra.cmd.offsetX = int16_t(area.offset[0]);
+        groundExtra.cmd.offsetY = int16_t(area.offset[1]);
         out.push_back(groundExtra);
     }
     if (!drawn || !area.valid)

@@ -386,7 +386,13 @@ uint32_t SceneResolve::vertexColour(const SceneCapture& capture, const CaptureLi
 
 void SceneResolve::noteGroundDraw(const SceneCapture& capture, const CaptureLink* link, const DrawCmd& cmd)
 {
-    const FrameCamera lens = cameras.empty() ? FrameCamera{} : cameras.front();
+    // Without a link of its own the draw is seen through the camera the ground follows: the
+    // frame's first with a position, else its first.
+    const auto positioned = std::find_if(cameras.begin(), cameras.end(),
+                                         [](const FrameCamera& c) { return c.hasPosition; });
+    const FrameCamera lens = positioned != cameras.end() ? *positioned
+                             : cameras.empty()           ? FrameCamera{}
+                                                         : cameras.front();
     const float h = lens.lensH;
     float ofx = float(lens.lensOfx) / 65536.0f;
     float ofy = float(lens.lensOfy) / 65536.0f;

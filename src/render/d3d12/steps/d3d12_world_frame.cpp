@@ -13,6 +13,7 @@
 #include "render/frame/console_batch.h"
 #include "render/pass_prep/city_upload.h"
 #include "render/pass_prep/water_block.h"
+#include "world/atmosphere/atmo_constants.h"
 #include "world/ground/terrain_stage.h"
 #include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"
@@ -149,7 +150,11 @@ void D3D12Renderer::Impl::makeGroundFrame(GroundFrame& out)
     out.forest = options.terrainFoliage;
     out.canopyCapture = terrain.stands.done;
     out.viewport = drawState.viewport;
-    out.scissor = {0, 0, LONG(frameMap.targetWidth), LONG(frameMap.targetHeight)};
+    // The ground covers the title's drawing area and nothing past it: drawn into the mirror,
+    // the rest of video memory holds the title's textures and its other buffer.
+    const DisplayMap::TargetRect area = frameMap.toTargetRect(
+        stage.offsetX + stage.x0, stage.offsetY + stage.y0, stage.offsetX + stage.x1 + 1, stage.offsetY + stage.y1 + 1);
+    out.scissor = {area.left, area.top, area.right, area.bottom};
     out.rateImage = shadingRates.groundRates(rateState, frameMap.targetWidth, frameMap.targetHeight, framesHooked);
 }
 
@@ -301,6 +306,12 @@ void D3D12Renderer::Impl::drawFrame()
     timing.beginSpan(GpuTiming::Span::Atmosphere);
     frameAtmosphere = updateAtmosphereTables() && atmosphere.sky.resource && atmosphere.skyRecords.resource;
     timing.endSpan(GpuTiming::Span::Atmosphere);
+    // The frame's atmosphere as every program reading b3 sees it: the sky the console's and
+    // the ground's draws fill, the display mapping of the picture and the exposure meter.
+    AtmoConstants atmo;
+    resolve.atmosphere.envConstants(atmo);
+    static_assert(sizeof atmo == sizeof viewConstants, "the Atmo block fills the frame's b3 record");
+    std::memcpy(viewConstants.data(), &atmo, sizeof atmo);
     bindFrameConstants();
     stageBatchVertices();
 
