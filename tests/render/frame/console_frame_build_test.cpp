@@ -733,8 +733,9 @@ TEST(ConsoleFrameBuildTest, AGameFrameTakesTheTitlesMapOfTheGroundItsFolderNames
         frame.build();
         EXPECT_EQ(terrain.titleMapHanded, c.handed) << c.ground << " " << int(c.mode);
         EXPECT_EQ(terrain.repeatOffsets.size(), c.repeats) << c.ground << " " << int(c.mode);
-        if (c.handed)
+        if (c.handed) {
             EXPECT_EQ(terrain.titleMap, map);
+        }
     }
 }
 
