@@ -552,6 +552,24 @@ def ground_seeds(source, out):
     write(out, "no_relief", joined.replace(b"relief relief.bin", b"# none"))
 
 
+def title_map_seeds(source, out):
+    """The fixture's coast without its relief and a title's map: the fixture's own map (the
+    harness writes a map of its own to the folder, so most cells differ), that map with three
+    cells of other kinds (one of them 0, one only in its high bits), and one of another size."""
+    with tempfile.TemporaryDirectory() as work:
+        subprocess.run([sys.executable, os.path.join(source, "tools", "ground_fixture.py"), work], check=True)
+        part = {name: open(os.path.join(work, name), "rb").read()
+                for name in ("terrain.txt", "kinds.bin", "align.txt", "map.u16")}
+    head = b"QVPART".join([part["terrain.txt"].replace(b"relief relief.bin", b"# none"), part["kinds.bin"],
+                           part["align.txt"]]) + b"QVPART"
+    words = list(struct.unpack("<%dH" % (len(part["map.u16"]) // 2), part["map.u16"]))
+    changed = list(words)
+    changed[9], changed[10], changed[20] = 3, 0, changed[20] | 0x200
+    write(out, "coast_map", head + part["map.u16"])
+    write(out, "three_cells", head + struct.pack("<%dH" % len(changed), *changed))
+    write(out, "another_size", head + part["map.u16"][:-2])
+
+
 def land_use_seeds(out):
     write(out, "airfield", b"""source traced
 road 6 0 0 200 0 200 150
@@ -664,6 +682,7 @@ def main(argv):
     texture_export_seeds(os.path.join(out, "texture_export_words"))
     bake_seeds(os.path.join(out, "bake_reader"), os.path.join(out, "city_bake"))
     ground_seeds(source, os.path.join(out, "ground_folder"))
+    title_map_seeds(source, os.path.join(out, "title_map"))
     land_use_seeds(os.path.join(out, "land_use"))
     city_txt_seeds(os.path.join(out, "city_txt"))
     tile_pack_seeds(os.path.join(out, "tile_pack_txt"))

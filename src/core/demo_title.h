@@ -3,6 +3,7 @@
 // so that the host has something real to run without the game's disc.
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -46,14 +47,15 @@ public:
     // draws it, with its velocity and how far round the lap it is; none before the race.
     bool worldBlock(const Bus& memory, TitleWorldBlock& out) override;
     // The race's world for the host's world to draw (demo_world.cpp): the race's camera, the
-    // car as its one body and the stage folder the build writes beside the demo's profile;
-    // none before the race.
+    // car as its one body, the stage folder the build writes beside the demo's profile and
+    // the map of its ground for the ground's followers (the demo draws its ground once, so no
+    // repeats); none before the race.
     bool describeWorld(const Bus& memory, TitleWorld& world) override;
     // The race's stage folder, for the advanced stage and the frame builder alike; none
     // before the race.
     bool worldStage(const Bus& memory, std::string& folder) override;
-    // The ground under and around the course, the one the race's stage folder names; none
-    // before the race.
+    // The ground under and around the course, the one the race's stage folder names, with the
+    // map of it; none before the race.
     bool groundFor(const Bus& memory, GroundAnswer& out) override;
     // The race's sky as the race draws it (demo_sky.cpp), and the stage folder that goes
     // with it; none before the race.
@@ -61,7 +63,15 @@ public:
     bool skyRecordStage(const SkyRecord& sky, std::string& stageName) override;
 
 private:
+    // The map of the ground the race's course was laid out on, one word a cell: the demo keeps
+    // none in its console memory, so its module holds the map its ground folder ships, read
+    // once, by whichever of the world's and the renderer's threads asks first; empty when it
+    // does not read.
+    const std::vector<uint16_t>& groundMap();
+
     std::string modelRegistry;
+    std::once_flag groundMapRead;
+    std::vector<uint16_t> groundMapWords;
 };
 
 } // namespace qv

@@ -11,6 +11,7 @@
 #include "core/title_frame_answers.h"
 #include "core/title_world.h"
 #include "cpu/bus.h"
+#include "platform/file_read.h"
 
 namespace qv {
 
@@ -25,6 +26,8 @@ constexpr float projection = 256.0f;
 constexpr double unitsPerMetre = 16.0;
 // The ground the stage folder names (its terrain and terrain_name lines).
 constexpr const char* groundName = "demo_course";
+// The largest map read: 65536 cells.
+constexpr uint64_t mostMapBytes = 2u << 16;
 
 } // namespace
 
@@ -40,8 +43,24 @@ bool DemoTitle::groundFor(const Bus& memory, GroundAnswer& out)
 {
     if (!demoRacing(memory))
         return false;
-    out = GroundAnswer{groundName, folder() + "/stage/ground", 0};
+    out = GroundAnswer{groundName, folder() + "/stage/ground", 0, groundMap(), {}};
     return true;
+}
+
+const std::vector<uint16_t>& DemoTitle::groundMap()
+{
+    std::call_once(groundMapRead, [this] {
+        std::vector<uint8_t> bytes;
+        std::string reason;
+        if (!plat::readFile(folder() + "/stage/ground/map.u16", plat::FileCap{"a ground map", mostMapBytes}, bytes,
+                            reason) ||
+            bytes.size() % 2 != 0)
+            return;
+        groundMapWords.resize(bytes.size() / 2);
+        for (size_t i = 0; i < groundMapWords.size(); ++i)
+            groundMapWords[i] = uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    });
+    return groundMapWords;
 }
 
 bool DemoTitle::describeWorld(const Bus& memory, TitleWorld& world)
@@ -59,6 +78,7 @@ bool DemoTitle::describeWorld(const Bus& memory, TitleWorld& world)
     world.step = frames;
     world.stageFolder = folder() + "/stage";
     world.metresPerUnit = 1.0 / unitsPerMetre;
+    world.groundMap = groundMap();
     WorldCamera& camera = world.camera;
     camera.valid = 1;
     std::copy(std::begin(view.rotation), std::end(view.rotation), camera.rotation.begin());

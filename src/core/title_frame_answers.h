@@ -2,8 +2,10 @@
 
 // What the title answers about a frame's fog and ground.
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qv {
 
@@ -30,11 +32,15 @@ struct TitleDepthCue {
     int32_t farColour[3] = {};
 };
 
-// The ground the title names for a frame: its name, the folder it is read from and its hash.
+// The ground the title names for a frame: its name, the folder it is read from and its hash;
+// and, when the title keeps one, its own map of that ground (one word a cell, the kind in bits
+// 0 to 8) and the world offsets (x, y, z, world units) at which it draws the ground again.
 struct GroundAnswer {
     std::string name;
     std::string folder;
     uint64_t hash = 0;
+    std::vector<uint16_t> map;
+    std::vector<std::array<double, 3>> repeats;
 };
 
 } // namespace qv

@@ -203,6 +203,11 @@ struct TitleWorld {
     std::vector<WorldGlow> glows;
     std::vector<std::string> effectNotes;
     std::vector<std::string> notes;
+    // The title's own map of its ground, one word a cell as the title keeps it (the kind in
+    // bits 0 to 8), for the ground's followers; empty when the title gives none. And the world
+    // offsets (x, y, z, world units) at which the title draws its ground again.
+    std::vector<uint16_t> groundMap;
+    std::vector<std::array<double, 3>> groundRepeats;
 };
 
 } // namespace qv

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "console/lifted_program.h"
 #include "console/lifted_runtime.h"
@@ -274,6 +277,15 @@ TEST(DemoTitleTest, TheRacesWorldIsItsCameraAndItsCarOnItsStage)
     EXPECT_EQ(body.position, (std::array<double, 3>{0, 0, 700}));
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(body.rotation[size_t(i)], block.bodies[0].rotation[i]) << i;
+
+    // The map of its ground for the ground's followers: the one its course was laid out on,
+    // word for word the ground folder's; its ground is drawn once, so no repeats.
+    std::ifstream file("title/QVDM-00001/stage/ground/map.u16", std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(bytes.size(), 2u * 96 * 96) << "the demo's ground: 96 by 96 cells";
+    ASSERT_EQ(world.groundMap.size(), 96u * 96);
+    EXPECT_EQ(std::memcmp(world.groundMap.data(), bytes.data(), bytes.size()), 0);
+    EXPECT_TRUE(world.groundRepeats.empty());
 }
 
 TEST(DemoTitleTest, ItsLiftIsRegistered)

@@ -281,12 +281,12 @@ void SceneResolve::askSkyRecord()
 void SceneResolve::askGround(bool depth)
 {
     GroundAnswer request;
-    bool asked = false, noFolder = false;
+    bool asked = false, noFolder = false, fromTitle = false;
     if ((titleWorld || folderGround) && stage.hasTerrain) {
-        request = {stage.terrainName, stage.terrainFolder, stage.terrainHash};
+        request = {stage.terrainName, stage.terrainFolder, stage.terrainHash, {}, {}};
         asked = true;
     } else if (terrainAsked(options) && !ground.titleHoldsNoGround && title && bus && title->groundFor(*bus, request)) {
-        asked = true;
+        asked = fromTitle = true;
     } else {
         noFolder = worldViewWithoutFolder || noGroundFolder;
     }
@@ -305,6 +305,17 @@ void SceneResolve::askGround(bool depth)
     terrain->worldHasNoGround = ground.titleHoldsNoGround || noGroundFolder;
     const GroundAsk frameAsk{request.folder, request.name, request.hash};
     terrain->beginFrame(asked ? &frameAsk : nullptr, depth, noFolder);
+    // The title's map of the ground the frame draws, and its ground's repeats, go with the
+    // frame's record: from the title's answer, asked again when a folder named the ground.
+    GroundAnswer named;
+    const GroundAnswer* mapped = fromTitle ? &request : nullptr;
+    if (asked && !fromTitle && terrainAsked(options) && title && bus && title->groundFor(*bus, named) &&
+        named.name == request.name)
+        mapped = &named;
+    stage.hasTitleMap = mapped && !mapped->map.empty();
+    stage.titleMap = mapped ? mapped->map : std::vector<uint16_t>();
+    stage.groundRepeats = mapped ? mapped->repeats : std::vector<std::array<double, 3>>();
+    takeTitleMap(*terrain, &stage, options);
 
     stage.hasTerrain = asked;
     if (asked) {

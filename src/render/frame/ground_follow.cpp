@@ -5,6 +5,7 @@
 #include "render/sky/fog.h"
 #include "world/ground/terrain_stage.h"
 #include "world/options/renderer_options.h"
+#include "world/stage/stage_frame.h"
 #include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"
 
@@ -20,6 +21,19 @@ bool groundMode(const RendererOptions* options)
 }
 
 } // namespace
+
+void takeTitleMap(TerrainStage& stage, const StageFrame* record, const RendererOptions* options)
+{
+    stage.repeatOffsets.clear();
+    const bool follows = groundMode(options) && !stage.worldHasNoGround && record;
+    stage.titleMapHanded = follows && record->hasTitleMap;
+    if (!follows)
+        return;
+    if (stage.titleMapHanded && stage.titleMap != record->titleMap)
+        stage.titleMap = record->titleMap;
+    for (const std::array<double, 3>& offset : record->groundRepeats)
+        stage.repeatOffsets.push_back({offset[0], offset[1], offset[2]});
+}
 
 void takeGroundFrame(SceneResolve& scene, uint64_t frameNumber)
 {

@@ -10,8 +10,11 @@
 namespace qv {
 
 class SceneResolve;
+class TerrainStage;
 struct GroundFrameSky;
 struct FogBand;
+struct RendererOptions;
+struct StageFrame;
 
 // What the scene keeps of the ground follow for the renderer reports: its copy of the
 // projection the frame stated, why none was read, and the level the ground was matched to.
@@ -26,6 +29,12 @@ struct GroundFollowState {
 // frame's time into the terrain stage, in the advanced and modern modes while the world
 // holds a ground.
 void takeGroundFrame(SceneResolve& scene, uint64_t frameNumber);
+
+// Once a frame: the title's map and the offsets it draws its ground again at, from the
+// frame's record (none for a game frame or a folder's) into the terrain stage for the
+// ground's followers, in the advanced and modern modes while the world holds a ground. The
+// stage's map is replaced only when the title's differs; without one its handed flag clears.
+void takeTitleMap(TerrainStage& stage, const StageFrame* record, const RendererOptions* options);
 
 // The sky, fog and sun of the frame as the ground's frame preparation takes them: the
 // atmosphere's while it is live, the scene's held sun as the fallback, the band's constants.

@@ -106,7 +106,8 @@ GroundProjection groundProjectionOf(const StageFrame::Projection& projection)
 
 // The terrain stage's frame from the stage: its ground, its first placed camera, its
 // projection, its level and its time.
-void startTerrainFrame(const StageFrame& stage, TerrainStage& terrain, bool depthAvailable)
+void startTerrainFrame(const StageFrame& stage, TerrainStage& terrain, bool depthAvailable,
+                       const RendererOptions* options)
 {
     GroundAsk ask;
     if (stage.hasTerrain)
@@ -126,6 +127,7 @@ void startTerrainFrame(const StageFrame& stage, TerrainStage& terrain, bool dept
         terrain.levelSum = double(stage.groundLevel) * double(stage.groundLevelVertices);
     }
     terrain.frameSeconds = stage.worldClock;
+    takeTitleMap(terrain, &stage, options);
 }
 
 } // namespace
@@ -139,11 +141,12 @@ void SceneResolve::takeStageGround(const StageFrame& stageFrame, bool depthAvail
     terrain->worldHasNoGround = stageFrame.noTerrain || (!stageFrame.hasTerrain && !titleGround);
     // A ground of the stage's own is the stage's to draw, whatever the title holds.
     ground.ownGround = terrain->worldHasNoGround;
-    startTerrainFrame(stageFrame, *terrain, depthAvailable);
+    startTerrainFrame(stageFrame, *terrain, depthAvailable, options);
     ground.requested = stageFrame.hasTerrain;
-    ground.request = stageFrame.hasTerrain
-                         ? GroundAnswer{stageFrame.terrainName, stageFrame.terrainFolder, stageFrame.terrainHash}
-                         : GroundAnswer{};
+    ground.request =
+        stageFrame.hasTerrain
+            ? GroundAnswer{stageFrame.terrainName, stageFrame.terrainFolder, stageFrame.terrainHash, {}, {}}
+            : GroundAnswer{};
     ground.requestDepth = depthAvailable;
 }
 

@@ -18,6 +18,8 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qv {
 
@@ -36,6 +38,9 @@ struct GroundBuild {
     std::string error;           // why a step failed, or "the build was abandoned"
     std::string bakeNote;        // how the result was obtained
     bool fromBake = false;
+    // The steps the build ran, each with the seconds it took, in order; none when the result
+    // was read from a bake.
+    std::vector<std::pair<const char*, double>> stepSeconds;
 };
 
 struct GroundBuildParams {

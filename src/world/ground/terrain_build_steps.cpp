@@ -1,5 +1,6 @@
 #include "world/ground/terrain_build_steps.h"
 
+#include "platform/clock.h"
 #include "world/ground/build_step.h"
 #include "world/ground/ground_build.h"
 #include "world/terrain/ground_layers.h"
@@ -23,10 +24,21 @@ public:
     void run(std::unique_ptr<TerrainSet> set);
 
 private:
+    void runSteps(std::unique_ptr<TerrainSet> set);
+    // A step starts: the one before it ends and keeps its seconds.
     void publish(const char* name)
     {
+        endStep();
+        out_.stepSeconds.emplace_back(name, 0.0);
+        stepStartedAt_ = plat::monotonicNs();
         if (status_)
             status_->started(name);
+    }
+    void endStep()
+    {
+        if (!out_.stepSeconds.empty() && stepStartedAt_ != 0)
+            out_.stepSeconds.back().second = double(plat::monotonicNs() - stepStartedAt_) / 1e9;
+        stepStartedAt_ = 0;
     }
     // True when the build was asked to stop: the partial ground goes, with the reason.
     bool abandoned();
@@ -37,6 +49,7 @@ private:
     const std::atomic<bool>* cancel_;
     BuildStep* status_;
     const GroundCityStep* city_;
+    int64_t stepStartedAt_ = 0;
 };
 
 bool GroundBuildRun::abandoned()
@@ -51,6 +64,12 @@ bool GroundBuildRun::abandoned()
 }
 
 void GroundBuildRun::run(std::unique_ptr<TerrainSet> set)
+{
+    runSteps(std::move(set));
+    endStep();
+}
+
+void GroundBuildRun::runSteps(std::unique_ptr<TerrainSet> set)
 {
     out_ = GroundBuild();
     if (set) {

@@ -25,6 +25,16 @@ constexpr uint64_t kPrime = 0x100000001B3ull;
 // A file is looked at again only after this long.
 constexpr int64_t kWatchNs = 399'999'999;
 
+// The build's steps with their times: "the tile set in 0.01 s, the ground and its canopy in
+// 2.40 s, ...".
+std::string stepTimesText(const GroundBuild& build)
+{
+    std::string text;
+    for (const auto& [name, seconds] : build.stepSeconds)
+        text += formatText("%s%s in %.2f s", text.empty() ? "" : ", ", name, seconds);
+    return text;
+}
+
 double secondsSince(int64_t startNs)
 {
     return double(plat::monotonicNs() - startNs) / 1e9;
@@ -315,6 +325,10 @@ void TerrainStage::startLoad()
                            [build = std::move(task.build), flag = &cancel, folder = ask.folder, held = look]() mutable {
                                return loadBody(std::move(build), flag, folder, std::move(held));
                            });
+    logLine("ground", "%s: %s", ask.folder.c_str(),
+            task.quick    ? "reading its bake"
+            : params.city ? "building its ground and its city behind the frames (no bake to read)"
+                          : "building its ground behind the frames (no bake to read)");
     // A bake is read quickly, so the frame waits for it; a build goes on behind the frames.
     if (task.quick)
         loadTask_.wait();
@@ -354,6 +368,8 @@ void TerrainStage::pollGround()
     }
     // Once a load: where the ground came from, and why a bake there was not used.
     const char* folder = startedGround.folder.c_str();
+    if (!loaded.build.stepSeconds.empty())
+        logLine("ground", "%s: built %s", folder, stepTimesText(loaded.build).c_str());
     if (!bakeNote.empty())
         logLine("ground", "%s: %s", folder, bakeNote.c_str());
     // And what it was made without: the land use, look, city or city plan the folder has that

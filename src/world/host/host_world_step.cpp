@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace qv {
 
@@ -205,6 +206,11 @@ bool HostWorld::step(double position)
     const double whole = std::floor(position);
     stage_.worldClock = float((std::fmod(whole, 100000.0) + (position - whole)) / 60.0);
     stage_.missingWhy.fill(nullptr);
+    // The title's own map of its ground and its ground's repeats go with the frame to the
+    // ground's followers.
+    stage_.hasTitleMap = !world.groundMap.empty();
+    stage_.titleMap = std::move(world.groundMap);
+    stage_.groundRepeats = std::move(world.groundRepeats);
     leftOut_ = world.notes;
     setDepthCue(world);
     setView(world);

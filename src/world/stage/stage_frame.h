@@ -252,6 +252,11 @@ struct StageFrame {
     bool noTerrain = false;
     float groundLevel = 0.0f;
     uint32_t groundLevelVertices = 0;
+    // The title's own map of its ground and the offsets it draws its ground again at, when
+    // the frame's world came from the title (a folder carries neither).
+    bool hasTitleMap = false;
+    std::vector<uint16_t> titleMap;
+    std::vector<std::array<double, 3>> groundRepeats;
     std::vector<Scenery> scenery;
     std::vector<Light> lights;
     // The bodies' lamp streaks and flares seen by the camera's view, the title's effect

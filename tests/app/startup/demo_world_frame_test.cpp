@@ -147,6 +147,13 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
         frame(0);
     ASSERT_GE(impl.groundFrames, 3u) << impl.terrainReason << impl.groundUploadError << renderer->info("frame");
     EXPECT_TRUE(world.worldDrawn()) << world.stepError();
+    // The title's map of its ground reaches the ground's follower and agrees with the folder's.
+    EXPECT_TRUE(stage.titleMapHanded);
+    EXPECT_EQ(stage.titleMapFollow.lastTitleMap.size(), 96u * 96);
+    EXPECT_EQ(stage.titleMapFollow.cellsDiffering, 0u);
+    EXPECT_EQ(stage.titleMapFollow.reason, "");
+    EXPECT_NE(renderer->info("frame").find("      the title's map: as the folder's (0 cells differ in kind)\n"),
+              std::string::npos);
     EXPECT_TRUE(stage.cityReady) << stage.cityNotReadyReason;
     const D3D12City& city = impl.terrain.city;
     EXPECT_GT(city.colourDraws, 0u) << "the city's buildings in view";

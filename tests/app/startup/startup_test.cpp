@@ -391,7 +391,7 @@ TEST_F(StartupTest, TheDemosRaceIsPresentedByThePicturesThreadInTheModernMode)
 // The demo's race in the modern mode through Direct3D 11 with the modern ground: the frames of
 // the race hold the world and draw the tile set the race's stage folder names, at the camera
 // pass's marker (the demo draws no ground primitive of its own), the report counting the last
-// frame's chunk draws.
+// frame's chunk draws; the title's map of the ground is followed, and is the folder's.
 TEST_F(StartupTest, TheDemosRaceDrawsItsTileSetInTheModernMode)
 {
     d3d11Factory = plat::gfx::DxgiFactory::create();
@@ -424,6 +424,9 @@ TEST_F(StartupTest, TheDemosRaceDrawsItsTileSetInTheModernMode)
     EXPECT_GT(triangles, draws) << "each chunk holds many triangles";
     EXPECT_GT(frames, 50u) << "every frame of the race";
     EXPECT_EQ(atMarker, frames) << "the demo draws no ground primitive";
+    // The title's map of its ground reached the tile set's follower, and agrees with the folder's.
+    EXPECT_NE(info.find("      the title's map: as the folder's (0 cells differ in kind)\n"), std::string::npos)
+        << info.substr(at, 600);
     // The frame on display holds its world.
     const std::size_t ledger = info.find("  frames (render/frame_ledger): ");
     ASSERT_NE(ledger, std::string::npos) << info;

@@ -6,6 +6,7 @@
 #include "render/frame/console_frame_builder.h"
 #include "render/frame/recording_backend.h"
 #include "render/frame/scene_resolve.h"
+#include "render/frame/scene_resolve_binding.h"
 #include "render/frame_input.h"
 #include "temp_folder.h"
 #include "world/atmosphere/atmo_stage.h"
@@ -47,7 +48,16 @@ public:
             marks.push_back(cmd.sequence == 5 || cmd.sequence == 9 ? 2 : 0);
         return true;
     }
+    // The ground it names with its map of it, when it names one.
+    bool groundFor(const Bus&, GroundAnswer& out) override
+    {
+        if (ground.name.empty())
+            return false;
+        out = ground;
+        return true;
+    }
     std::string world = "course";
+    GroundAnswer ground;
 };
 
 // The stage folders as one folder held in memory, with its environment and sky record.
@@ -585,16 +595,14 @@ TEST(ConsoleFrameBuildTest, TheTerrainModeNamesTheGroundTheBackendIsAsked)
 // the frame asks the terrain stage for the folder's ground, the load runs on its worker, and
 // the frame it lands in uploads it once and asks the backend's readiness again; the frames
 // after it upload nothing and follow the ground through the stage's camera.
-TEST(ConsoleFrameBuildTest, AHostWorldStageAsksItsGroundAndUploadsItOnceItLands)
+// A host world's stage naming the ground folder, seen from above it by a plain camera.
+std::unique_ptr<StageFrame> hostWorldStage(const std::string& groundFolder, SyntheticFrame& frame)
 {
-    test::TempFolder folder("frame_build_world_ground");
-    ASSERT_TRUE(test::copyGroundFolder(folder / "ground"));
-    SyntheticFrame frame;
     frame.scene->terrain->options = &frame.options;
     auto stage = std::make_unique<StageFrame>();
     stage->source = StageSource::titleWorld;
     stage->hasTerrain = true;
-    stage->terrainFolder = folder / "ground";
+    stage->terrainFolder = groundFolder;
     stage->terrainName = "coast";
     FrameCamera& camera = stage->cameras.emplace_back();
     camera.hasRotation = camera.hasPosition = true;
@@ -603,18 +611,34 @@ TEST(ConsoleFrameBuildTest, AHostWorldStageAsksItsGroundAndUploadsItOnceItLands)
     camera.lensH = 256;
     frame.input.stage = stage.get();
     frame.scene->titleWorld = true;
+    return stage;
+}
+
+// Builds frames until the stage's ground is uploaded, for two minutes at most.
+void buildUntilTheGroundLands(SyntheticFrame& frame)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    frame.build();
+    while (frame.backend.groundUploads == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        frame.build();
+    }
+}
+
+TEST(ConsoleFrameBuildTest, AHostWorldStageAsksItsGroundAndUploadsItOnceItLands)
+{
+    test::TempFolder folder("frame_build_world_ground");
+    ASSERT_TRUE(test::copyGroundFolder(folder / "ground"));
+    SyntheticFrame frame;
+    const std::unique_ptr<StageFrame> stage = hostWorldStage(folder / "ground", frame);
 
     const TerrainStage& terrain = *frame.scene->terrain;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     frame.build();
     EXPECT_TRUE(terrain.asked);
     EXPECT_EQ(terrain.ask.folder, stage->terrainFolder);
     EXPECT_EQ(terrain.loadsStarted, 1u);
     EXPECT_TRUE(frame.scene->ground.requested);
-    while (frame.backend.groundUploads == 0 && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        frame.build();
-    }
+    buildUntilTheGroundLands(frame);
     ASSERT_EQ(frame.backend.groundUploads, 1) << terrain.groundError;
     ASSERT_TRUE(terrain.ground && terrain.ground->built);
     EXPECT_FALSE(terrain.groundChanged) << "the upload took what was published";
@@ -626,6 +650,94 @@ TEST(ConsoleFrameBuildTest, AHostWorldStageAsksItsGroundAndUploadsItOnceItLands)
     EXPECT_TRUE(frame.backend.refreshes.empty());
     EXPECT_EQ(terrain.loadsStarted, 1u);
     EXPECT_TRUE(terrain.cameraTaken) << "the stage's camera";
+}
+
+// The title's map and its ground's repeats come with a host world's frame: the folder's own
+// map changes nothing; one cell of another kind makes the ground again there, and the changed
+// rectangles go to the backend once; a frame that carries no map hands none and keeps the
+// cell as the title last gave it; the repeats are each frame's own.
+TEST(ConsoleFrameBuildTest, AHostWorldStagesTitleMapIsFollowedOnTheGround)
+{
+    test::TempFolder folder("frame_build_title_map");
+    ASSERT_TRUE(test::copyGroundFolder(folder / "ground"));
+    SyntheticFrame frame;
+    bindSceneResolve(*frame.scene, &frame.options, &frame.title);
+    frame.backend.drawnStage = frame.scene->terrain.get();
+    const std::unique_ptr<StageFrame> stage = hostWorldStage(folder / "ground", frame);
+    const TerrainStage& terrain = *frame.scene->terrain;
+    buildUntilTheGroundLands(frame);
+    ASSERT_EQ(frame.backend.groundUploads, 1) << terrain.groundError;
+    ASSERT_TRUE(terrain.set && terrain.set->kinds.size() >= 2);
+    frame.build();
+    ASSERT_TRUE(terrain.groundDrawable()) << terrain.whyNotDrawn();
+    EXPECT_FALSE(terrain.titleMapHanded) << "no map came yet";
+
+    stage->hasTitleMap = true;
+    stage->titleMap = terrain.set->map;
+    stage->groundRepeats = {{2048, 0, 0}, {0, 0, -2048}};
+    frame.build();
+    EXPECT_TRUE(terrain.titleMapHanded);
+    EXPECT_EQ(terrain.titleMap, stage->titleMap);
+    ASSERT_EQ(terrain.repeatOffsets.size(), 2u);
+    EXPECT_EQ(terrain.repeatOffsets[1].z, -2048);
+    EXPECT_EQ(terrain.titleMapFollow.cellsDiffering, 0u);
+    EXPECT_EQ(terrain.titleMapRemakes, 0u);
+    EXPECT_TRUE(frame.backend.refreshes.empty());
+
+    const size_t cell = stage->titleMap.size() / 2;
+    const uint16_t kind = stage->titleMap[cell] & 0x1FF;
+    stage->titleMap[cell] = uint16_t((stage->titleMap[cell] & ~0x1FF) | (kind == 1 ? 2 : 1));
+    frame.build();
+    EXPECT_EQ(terrain.titleMapFollow.cellsDiffering, 1u);
+    EXPECT_EQ(terrain.titleMapFollow.overrides.size(), 1u);
+    EXPECT_EQ(terrain.titleMapRemakes, 1u);
+    ASSERT_EQ(frame.backend.refreshes.size(), 1u) << "the changed rectangles, once";
+    frame.build();
+    EXPECT_EQ(frame.backend.refreshes.size(), 1u) << "the same map again changes nothing";
+
+    stage->hasTitleMap = false;
+    stage->titleMap.clear();
+    stage->groundRepeats.clear();
+    frame.build();
+    EXPECT_FALSE(terrain.titleMapHanded);
+    EXPECT_TRUE(terrain.repeatOffsets.empty());
+    EXPECT_EQ(terrain.titleMapFollow.overrides.size(), 1u) << "the last map followed stays in force";
+    EXPECT_EQ(terrain.titleMapRemakes, 1u);
+}
+
+// A game frame whose folder names the ground takes the title's map of that ground, and its
+// repeats, from the title's answer, in the advanced and modern modes alone; a title naming
+// another ground, or naming its ground without a map, hands none.
+TEST(ConsoleFrameBuildTest, AGameFrameTakesTheTitlesMapOfTheGroundItsFolderNames)
+{
+    SyntheticFrame frame;
+    frame.folders.stage->hasTerrain = true;
+    frame.folders.stage->terrainName = "coast";
+    frame.folders.stage->terrainFolder = "no/such/ground";
+    const std::vector<uint16_t> map = {1, 2, 0x8203, 1};
+    const TerrainStage& terrain = *frame.scene->terrain;
+    struct Case {
+        const char* ground;
+        std::vector<uint16_t> map;
+        TerrainMode mode;
+        bool handed;
+        size_t repeats;
+    };
+    const Case cases[] = {
+        {"coast", map, TerrainMode::advanced, true, 1}, {"coast", map, TerrainMode::modern, true, 1},
+        {"coast", map, TerrainMode::game, false, 0},    {"lake", map, TerrainMode::advanced, false, 0},
+        {"coast", {}, TerrainMode::advanced, false, 1},
+    };
+    for (const Case& c : cases) {
+        frame.title.ground = GroundAnswer{c.ground, "elsewhere", 0, c.map, {{0, 0, 4096}}};
+        frame.options.terrainMode = c.mode;
+        frame.build();
+        EXPECT_EQ(terrain.titleMapHanded, c.handed) << c.ground << " " << int(c.mode);
+        EXPECT_EQ(terrain.repeatOffsets.size(), c.repeats) << c.ground << " " << int(c.mode);
+        if (c.handed) {
+            EXPECT_EQ(terrain.titleMap, map);
+        }
+    }
 }
 
 // In the modern mode each built frame follows the title's palette words on the tile set.

@@ -51,7 +51,7 @@ public:
     }
     bool groundFor(const Bus&, GroundAnswer& out) override
     {
-        out = {"hills", "ground/hills", 77};
+        out = {"hills", "ground/hills", 77, {}, {}};
         return answers;
     }
     bool hudReplaced(const TitleMemory&, HudRead& read, const void*, uint32_t) override

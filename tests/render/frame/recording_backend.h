@@ -3,6 +3,7 @@
 // page the tests use, by-draw ones at 0) and records what the frame builder asked of it.
 
 #include "render/frame/console_frame_backend.h"
+#include "world/ground/terrain_stage.h"
 
 #include <string>
 #include <vector>
@@ -30,7 +31,13 @@ public:
         return int(images.size());
     }
     int textureHandle(const void*, unsigned) override { return 0; }
-    void checkStageReady() override { ++stageChecks; }
+    // The stage it draws, when given, is ready once a ground was uploaded, as a device's is.
+    void checkStageReady() override
+    {
+        ++stageChecks;
+        if (drawnStage)
+            drawnStage->backendReady = groundUploads > 0;
+    }
     void uploadGround() override { ++groundUploads; }
     void refreshGround(const GroundChange& change) override { refreshes.push_back(change); }
     std::string startHudOverlay() override { return hudOverlayStatus; }
@@ -48,6 +55,7 @@ public:
     std::vector<TextureKey> keys;
     std::vector<uint32_t> ids;
     std::vector<std::vector<uint32_t>> images;
+    TerrainStage* drawnStage = nullptr;
     int stageChecks = 0;
     int groundUploads = 0;
     std::vector<GroundChange> refreshes;

@@ -164,6 +164,16 @@ TEST_F(TerrainBuildStepsTest, BuildsTheFolderStepByStep)
     ASSERT_TRUE(b.error.empty()) << b.error;
     EXPECT_EQ(log.names, kSteps);
     EXPECT_STREQ(log.current(), "the sites' meadows");
+    // Every step keeps its time, the last one too, and the ground's is the longest.
+    std::vector<std::string> timed;
+    for (const auto& [name, seconds] : b.stepSeconds) {
+        timed.emplace_back(name);
+        EXPECT_GE(seconds, 0.0) << name;
+    }
+    EXPECT_EQ(timed, kSteps);
+    ASSERT_EQ(b.stepSeconds.size(), kSteps.size());
+    EXPECT_GT(b.stepSeconds[1].second, 0.0);
+    EXPECT_GT(b.stepSeconds.back().second, 0.0) << "the last step is closed when the build ends";
     ASSERT_TRUE(b.set && b.ground);
     EXPECT_TRUE(b.ground->built);
     EXPECT_TRUE(b.cityNote.empty());

@@ -354,9 +354,14 @@ TEST(HostWorldTest, TheStageFrameOfAStep)
     world.camera.lens = 70000;
     world.camera.aspect = 1.25f;
     world.notes = {"the sky"};
+    world.groundMap = {1, 2, 0x8203};
+    world.groundRepeats = {{2048, 0, 0}, {0, -8, -2048}};
     ASSERT_TRUE(f.drawOver(world, 1));
     const StageFrame& stage = f.world.stage();
     EXPECT_EQ(stage.source, StageSource::titleWorld);
+    EXPECT_TRUE(stage.hasTitleMap) << "the title's map goes with the frame, its high bits too";
+    EXPECT_EQ(stage.titleMap, (std::vector<uint16_t>{1, 2, 0x8203}));
+    EXPECT_EQ(stage.groundRepeats, (std::vector<std::array<double, 3>>{{2048, 0, 0}, {0, -8, -2048}}));
     EXPECT_EQ(stage.frame, 1u);
     ASSERT_EQ(stage.cameras.size(), 1u);
     EXPECT_EQ(stage.cameras[0].lensH, 65535);
@@ -371,8 +376,13 @@ TEST(HostWorldTest, TheStageFrameOfAStep)
 
     world.camera.lens = 0.5f;
     world.step = 2;
+    world.groundMap.clear();
+    world.groundRepeats.clear();
     ASSERT_TRUE(f.drawOver(world, 2, 2));
     EXPECT_EQ(f.world.stage().cameras[0].lensH, 0) << "a lens of 0.5 draws, with an H of 0";
+    EXPECT_FALSE(f.world.stage().hasTitleMap) << "a step without a map hands none";
+    EXPECT_TRUE(f.world.stage().titleMap.empty());
+    EXPECT_TRUE(f.world.stage().groundRepeats.empty());
 
     ASSERT_TRUE(f.world.step(100000.25));
     EXPECT_FLOAT_EQ(float(f.world.stage().worldClock), float(0.25 / 60));

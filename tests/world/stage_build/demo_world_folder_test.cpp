@@ -201,6 +201,13 @@ TEST(DemoWorldFolderTest, TheWaterUnderTheTitlesMotorwayBridgeIsLaidAgain)
     const GroundBuild built = test::buildWithCity(kGround, 4, nullptr, &steps);
     ASSERT_TRUE(built.error.empty()) << built.error;
     ASSERT_TRUE(built.ground && built.city) << built.cityNote;
+    // Each step it published kept its time, the city's too.
+    std::vector<std::string> timed;
+    for (const auto& [name, seconds] : built.stepSeconds) {
+        timed.emplace_back(name);
+        EXPECT_GE(seconds, 0.0) << name;
+    }
+    EXPECT_EQ(timed, steps.names);
     const CityStructResult& s = built.structures;
     ASSERT_GT(s.motorway.lines, 0u) << "the motorway is traced along the title's deck";
     // The deck lies on the lake as the title's ground: the cover under it is urban until the
