@@ -3,6 +3,7 @@
 // their own (the trails, the early top level).
 #include "render/d3d12/d3d12_impl.h"
 #include "render/d3d12/model/d3d12_model_door.h"
+#include "render/model_pass/model_pass_lighting.h"
 
 #include <algorithm>
 #include <cstring>
@@ -87,6 +88,10 @@ bool D3D12Renderer::Impl::prepareModelFrame(D3D12ModelFrame& frame, std::string&
             sources.jitter = {upscalePlan.jitterX, upscalePlan.jitterY};
         sources.upscalerMipBias = upscalePlan.mipBias;
     }
+    // The scene's look: the occlusion the stage's look of the models asks for.
+    ModelLighting look;
+    look.takeOcclusion(resolve.stage.modelLook);
+    sources.look = &look;
     if (!fillModelFrame(sources, frame, reason))
         return false;
     frame.timing = &timing;
