@@ -96,6 +96,8 @@ bool D3D12Renderer::Impl::prepareModelFrame(D3D12ModelFrame& frame, std::string&
         return false;
     frame.timing = &timing;
     frame.frameNumber = framesBuilt;
+    // Lit by the stage's sky and sun: the advanced world drawn in linear light.
+    frame.worldFlags = {advancedWorld, frameDestination.linear};
     if (!frameEffects.exhaustModels.empty()) {
         // The exhausts of the first 127 placed models, from the eye, by the lens in the
         // picture's pixels.

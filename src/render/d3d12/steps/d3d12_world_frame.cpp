@@ -301,6 +301,8 @@ void D3D12Renderer::Impl::drawFrame()
     timing.beginSpan(GpuTiming::Span::Atmosphere);
     frameAtmosphere = updateAtmosphereTables() && atmosphere.sky.resource && atmosphere.skyRecords.resource;
     timing.endSpan(GpuTiming::Span::Atmosphere);
+    // A frame that draws the atmosphere draws the advanced world in linear light.
+    resolve.linearLight = frameAtmosphere;
     bindFrameConstants();
     stageBatchVertices();
 
