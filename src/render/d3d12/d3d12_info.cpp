@@ -187,7 +187,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         std::string text;
         if (models) {
             // What it drew, its path tracer, its memory, its refused draws and its warnings.
-            const ModelPassRecord record = modelPassRecord(*models, frameRadiance);
+            const ModelPassRecord record = modelPassRecord(*models, frameDestination.linear);
             text = modelPassDrawnReport(record);
             if (record.drawn) {
                 text += "  path tracing: " + pathTracerText(models->pathGate(), models->pathPasses().record()) + "\n";

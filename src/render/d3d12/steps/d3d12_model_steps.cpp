@@ -76,7 +76,15 @@ bool D3D12Renderer::Impl::prepareModelFrame(D3D12ModelFrame& frame, std::string&
     sources.depth = &planes.depthPlane;
     // The world carried through the upscaler: the models are drawn into its own set at the
     // render scale, with the frame's jitter and mip bias.
-    if (frameDestination.worldCarried && worldCarry.colour.resource) {
+    if (frameDestination.ownPicture && !frameDestination.worldCarried) {
+        // The frame's own picture: the models are drawn where its world is.
+        const WorldTargets targets = worldTargets(frameDestination);
+        sources.view.advancedWorld = advancedWorld;
+        sources.view.perViewTargets = true;
+        sources.picture = targets.colour;
+        sources.depth = targets.depth;
+        sources.secondTarget = targets.layer && targets.layer->resource ? targets.layer : nullptr;
+    } else if (frameDestination.worldCarried && worldCarry.colour.resource) {
         sources.view.renderScale = true;
         sources.view.advancedWorld = advancedWorld;
         sources.view.perViewTargets = frameDestination.ownPicture;
