@@ -48,32 +48,38 @@ struct OcclusionRun {
 };
 
 class D3D12ModelsByRayTest : public D3D12RendererRig {
-public:
-    // A started renderer with these options.
-    std::unique_ptr<D3D12Renderer> makeRenderer(const RendererOptions& options)
-    {
-        std::unique_ptr<D3D12Renderer> renderer = make({}, {}, options);
-        start(*renderer);
-        return renderer;
-    }
-
 protected:
-    // The frame step that draws the world's models, with renderer.rt_ao as asked: the
-    // occlusion the pass made, read from its blurred target along row 120, columns 130 to 189
-    // (the square covers 140 to 179, the fin stands at 160).
-    OcclusionRun run(bool rtAo)
+    void TearDown() override { renderer.reset(); }
+
+    // The renderer with these options and the square with its fin placed, lit by a stage
+    // lamp at the eye when asked; then the frame step that draws the world's models.
+    D3D12ModelPass& drawSquare(RendererOptions options, bool lamp, bool advancedLinear)
     {
-        RendererOptions options;
         options.depth = true;
         options.objectsMode = LayerMode::modern;
-        options.rtAo = rtAo;
-        std::unique_ptr<D3D12Renderer> renderer = makeRenderer(options);
+        // A renderer and a square of their own each time, the one lent the other.
+        renderer.reset();
+        square = std::make_unique<SquareFrame>();
+        renderer = make({}, {}, options);
+        start(*renderer);
         D3D12Renderer::Impl& impl = renderer->impl();
         impl.planes.setOptions(options);
-        SquareFrame square;
-        std::vector<uint32_t> indices;
-        addFin(square.catalogue.square, indices);
-        square.build(*renderer);
+        addFin(square->catalogue.square, indices);
+        square->build(*renderer);
+        if (lamp) {
+            StageFrame::Light light;
+            light.reach = 100.0f;
+            light.colour[0] = light.colour[1] = light.colour[2] = 5.0f;
+            light.facing[2] = -1.0f;
+            light.radius = 0.01f;
+            impl.resolve.stage.lights = {light};
+            resolveObjectModels(*impl.resolve.objectModels, impl.resolve, *square->capture,
+                                &square->gpu.publishedDraws);
+            impl.takeObjectModels();
+        }
+        // What the frame's draw lays out for the advanced world drawn in linear light.
+        impl.advancedWorld = advancedLinear;
+        impl.frameDestination.linear = advancedLinear;
         impl.createModelPrograms();
         EXPECT_EQ(impl.models->programs().failure(), "");
         // The self-shadow map's draws lay depth only, which the executor does not run.
@@ -83,30 +89,66 @@ protected:
         impl.gpu.finish();
         for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
             ADD_FAILURE() << m;
-        const D3D12ModelPass& pass = *impl.models;
+        D3D12ModelPass& pass = *impl.models;
         EXPECT_EQ(pass.state().refusedDraws, 0u) << pass.state().lastRefusal;
         EXPECT_EQ(pass.state().world.instances, 1u) << pass.state().world.reason;
+        return pass;
+    }
+
+    // With renderer.rt_ao as asked: the occlusion the pass made, read from its blurred
+    // target along row 120, columns 130 to 189 (the square covers 140 to 179, the fin
+    // stands at 160).
+    OcclusionRun occlusion(bool rtAo)
+    {
+        RendererOptions options;
+        options.rtAo = rtAo;
+        const D3D12ModelPass& pass = drawSquare(options, false, false);
         OcclusionRun out;
         out.screen = pass.state().world.screen;
         std::vector<uint8_t> bytes;
         uint32_t pitch = 0;
-        EXPECT_TRUE(impl.gpu.readPlaneRect(const_cast<D3D12Texture&>(pass.occlusion().blurred.texture), 130, 120, 60, 1,
-                                           bytes, pitch));
+        EXPECT_TRUE(renderer->impl().gpu.readPlaneRect(const_cast<D3D12Texture&>(pass.occlusion().blurred.texture), 130,
+                                                       120, 60, 1, bytes, pitch));
         for (size_t i = 0; i < 60 && !bytes.empty(); ++i)
             out.shares.push_back(bytes[i * 4]);
         return out;
     }
+
+    // With renderer.rt_gi, in the advanced world drawn in linear light: the rows of the
+    // square's slice of the probes, and the frames the probes were traced.
+    std::vector<std::array<float, 4>> probeRows(bool lamp, uint64_t& frames)
+    {
+        RendererOptions options;
+        options.rtGi = true;
+        const D3D12ModelPass& pass = drawSquare(options, lamp, true);
+        frames = pass.giProbes().frames;
+        std::vector<std::array<float, 4>> rows;
+        if (!pass.giProbes().buffer.resource)
+            return rows;
+        std::vector<uint8_t> bytes;
+        std::string failure;
+        EXPECT_TRUE(readBuffer(renderer->impl().gpu, const_cast<D3D12Texture&>(pass.giProbes().buffer), 0, 74 * 16,
+                               bytes, failure))
+            << failure;
+        rows.resize(bytes.size() / 16);
+        std::memcpy(rows.data(), bytes.data(), rows.size() * 16);
+        return rows;
+    }
+
+    std::unique_ptr<SquareFrame> square;
+    std::vector<uint32_t> indices;
+    std::unique_ptr<D3D12Renderer> renderer;
 };
 
 TEST_F(D3D12ModelsByRayTest, RaysDarkenTheSquareBesideTheFinTheScreensOcclusionCannotSee)
 {
-    const OcclusionRun screen = run(false);
+    const OcclusionRun screen = occlusion(false);
     EXPECT_EQ(screen.screen, "occlusion (GTAO, at half the size) and contact shadows over 320x240");
     ASSERT_EQ(screen.shares.size(), 60u);
     for (size_t i = 0; i < 60; ++i)
         EXPECT_GE(screen.shares[i], 254) << "column " << 130 + i << ": the fin is edge on to the screen";
 
-    const OcclusionRun rays = run(true);
+    const OcclusionRun rays = occlusion(true);
     EXPECT_EQ(rays.screen, "occlusion (by ray, traced in software through 4 triangles) and contact shadows over "
                            "320x240");
     ASSERT_EQ(rays.shares.size(), 60u);
@@ -124,61 +166,11 @@ TEST_F(D3D12ModelsByRayTest, RaysDarkenTheSquareBesideTheFinTheScreensOcclusionC
     EXPECT_GT(rays.shares[47], 240);
 }
 
-// The probes' rows of the square's slice after the frame step of an advanced world in
-// linear light, lit by a lamp at the eye or not.
-std::vector<std::array<float, 4>> probeRows(D3D12ModelsByRayTest& rig, std::unique_ptr<D3D12Renderer>& renderer,
-                                            bool lamp, uint64_t& frames)
-{
-    RendererOptions options;
-    options.depth = true;
-    options.objectsMode = LayerMode::modern;
-    options.rtGi = true;
-    renderer = rig.makeRenderer(options);
-    D3D12Renderer::Impl& impl = renderer->impl();
-    impl.planes.setOptions(options);
-    SquareFrame square;
-    std::vector<uint32_t> indices;
-    addFin(square.catalogue.square, indices);
-    square.build(*renderer);
-    if (lamp) {
-        StageFrame::Light light;
-        light.reach = 100.0f;
-        light.colour[0] = light.colour[1] = light.colour[2] = 5.0f;
-        light.facing[2] = -1.0f;
-        light.radius = 0.01f;
-        impl.resolve.stage.lights = {light};
-        resolveObjectModels(*impl.resolve.objectModels, impl.resolve, *square.capture, &square.gpu.publishedDraws);
-        impl.takeObjectModels();
-    }
-    // What the frame's draw lays out for the advanced world drawn in linear light.
-    impl.advancedWorld = true;
-    impl.frameDestination.linear = true;
-    impl.createModelPrograms();
-    impl.models->setShadowMapMaker([](uint32_t, D3D12Texture&, std::string&) { return false; });
-    impl.drawWorldModels();
-    impl.gpu.submit(false);
-    impl.gpu.finish();
-    const D3D12ModelPass& pass = *impl.models;
-    EXPECT_EQ(pass.state().refusedDraws, 0u) << pass.state().lastRefusal;
-    frames = pass.giProbes().frames;
-    std::vector<uint8_t> bytes;
-    std::string failure;
-    std::vector<std::array<float, 4>> rows;
-    if (!pass.giProbes().buffer.resource)
-        return rows;
-    EXPECT_TRUE(readBuffer(impl.gpu, const_cast<D3D12Texture&>(pass.giProbes().buffer), 0, 74 * 16, bytes, failure))
-        << failure;
-    rows.resize(bytes.size() / 16);
-    std::memcpy(rows.data(), bytes.data(), rows.size() * 16);
-    return rows;
-}
-
 TEST_F(D3D12ModelsByRayTest, TheProbesBeforeTheSquareSeeItLitByTheLampAndNothingWithoutIt)
 {
     for (const bool lamp : {true, false}) {
         uint64_t frames = 0;
-        std::unique_ptr<D3D12Renderer> renderer;
-        const std::vector<std::array<float, 4>> rows = probeRows(*this, renderer, lamp, frames);
+        const std::vector<std::array<float, 4>> rows = probeRows(lamp, frames);
         ASSERT_EQ(rows.size(), 74u) << lamp;
         EXPECT_EQ(frames, 1u);
         // The slice's last two rows: the square's box from the eye, with its fin.
