@@ -316,6 +316,15 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // raster state, the console-draw programs and samplers, the view constants at b3, the
     // atmosphere's tables and the frame's view block at b0.
     void bindFrameConstants(const FrameDestination& destination = {});
+    // The targets a frame's world is drawn into: its own picture's (the carry's, else the
+    // picture slot's or, with MSAA, the main set's, in radiance when it is linear) or video
+    // memory's mirror; the layer only where the picture has one.
+    struct WorldTargets {
+        D3D12Texture* colour = nullptr;
+        D3D12Texture* layer = nullptr;
+        D3D12Texture* depth = nullptr;
+    };
+    WorldTargets worldTargets(const FrameDestination& destination);
     void setDisplayViewport(const DisplayMap& map);
     // The 48-byte view block of the map at b0, the jitter taken off while the world is
     // carried; kept in frameBlock.

@@ -185,7 +185,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         std::string text;
         if (models) {
             // What it drew, its path tracer, its memory, its refused draws and its warnings.
-            ModelPassRecord record = modelPassRecord(*models, frameRadiance);
+            ModelPassRecord record = modelPassRecord(*models, frameDestination.linear);
             // Reading the report starts the CPU's parts anew.
             record.cpuFrames = models->takeScopeTotals(record.cpuParts);
             text = modelPassDrawnReport(record);

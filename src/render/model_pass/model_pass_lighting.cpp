@@ -29,6 +29,15 @@ ModelPassFeatures ModelLighting::passFlags(bool depth, bool photograph, Lighting
     return f;
 }
 
+void ModelLighting::takeOcclusion(const ModelLook& look)
+{
+    occlusionA = look.occlusion[0] != 0;
+    occlusionB = look.occlusion[1] != 0;
+    occlusionReach = look.occlusionReach;
+    occlusionLength = look.contactReach;
+    occlusionValue = look.occlusionWeight;
+}
+
 LightingChoice LightingChoice::choose(LightingKind settingsKind, bool atmosphere, float frameExposure,
                                       float skyExposure)
 {

@@ -4,6 +4,7 @@
 // for the frame between the stage's sky, the studio and the uniform "furnace".
 
 #include "render/model_pass/model_studio.h"
+#include "world/stage/stage_model_look.h"
 
 #include <array>
 #include <cstdint>
@@ -33,6 +34,9 @@ struct ModelLighting {
     // the pass holds the photograph's texture, the backdrop kind the frame's lighting chose
     // and whether the lighting environment reflects the floor.
     ModelPassFeatures passFlags(bool depth, bool photograph, LightingKind backdrop, bool floorReflection) const;
+    // The occlusion the stage's look of the models asks for: whether it and the contact
+    // shadows are asked, their reaches and the occlusion's weight.
+    void takeOcclusion(const ModelLook& look);
 
     // The kind the settings ask for.
     LightingKind kind = LightingKind::atmosphere;

@@ -3,6 +3,7 @@
 #include "core/sun_record.h"
 #include "world/stage/sky_elements.h"
 #include "world/stage/stage_environment.h"
+#include "world/stage/stage_model_look.h"
 #include "world/stage/sun_light.h"
 #include "world/stage/sun_profile.h"
 
@@ -218,6 +219,8 @@ struct StageFrame {
     Projection projection;
     Display display;
     StageEnvironment environment;
+    // How the models are lit and shaded.
+    ModelLook modelLook;
     int32_t ramp[2] = {};
     uint32_t rampH = 0;
     int32_t rampFar[3] = {};

@@ -19,24 +19,46 @@ ModelProgramRow row(const char* entry, const char* profile)
 // "program <entry>: " before the list's reasons; the sets made later put it before both.
 enum class FailureWords { CompilerAlone, AlwaysNamed };
 
+// One row made at its profile (the micromap one when asked and it has one): empty on
+// success, else its failure in the set's words, the program left null.
+std::string makeRow(const D3D12ModelPrograms::Maker& make, const ModelProgramRow& row, bool dxil, bool higherProfiles,
+                    FailureWords words, const D3D12Program*& out)
+{
+    const char* profile = higherProfiles && row.micromapProfile ? row.micromapProfile : row.profile;
+    bool refusedByList = false;
+    std::string failure = make(row, profile, dxil, out, refusedByList);
+    if (failure.empty())
+        return {};
+    out = nullptr;
+    if (!refusedByList && words == FailureWords::CompilerAlone)
+        return failure;
+    return std::string("program ") + row.entry + ": " + failure;
+}
+
 // A run of rows made in order; the first failure ends it with its text. Null entries are
 // left where the loop did not reach.
 template <size_t N>
 std::string makeRows(const D3D12ModelPrograms::Maker& make, const std::array<ModelProgramRow, N>& rows, bool dxil,
                      bool higherProfiles, FailureWords words, std::array<const D3D12Program*, N>& out)
 {
-    for (size_t i = 0; i < N; ++i) {
-        const char* profile = higherProfiles && rows[i].micromapProfile ? rows[i].micromapProfile : rows[i].profile;
-        bool refusedByList = false;
-        std::string failure = make(rows[i], profile, dxil, out[i], refusedByList);
-        if (!failure.empty()) {
-            out[i] = nullptr;
-            if (!refusedByList && words == FailureWords::CompilerAlone)
-                return failure;
-            return std::string("program ") + rows[i].entry + ": " + failure;
-        }
-    }
+    for (size_t i = 0; i < N; ++i)
+        if (std::string failure = makeRow(make, rows[i], dxil, higherProfiles, words, out[i]); !failure.empty())
+            return failure;
     return {};
+}
+
+// Every row tried, each failure leaving only its own program out: the failures joined by
+// "; ", empty when all were made.
+template <size_t N>
+std::string makeEachRow(const D3D12ModelPrograms::Maker& make, const std::array<ModelProgramRow, N>& rows, bool dxil,
+                        bool higherProfiles, std::array<const D3D12Program*, N>& out)
+{
+    std::string failures;
+    for (size_t i = 0; i < N; ++i)
+        if (const std::string failure = makeRow(make, rows[i], dxil, higherProfiles, FailureWords::AlwaysNamed, out[i]);
+            !failure.empty())
+            failures += (failures.empty() ? "" : "; ") + failure;
+    return failures;
 }
 
 template <size_t N>
@@ -190,9 +212,7 @@ void D3D12ModelPrograms::createRayQueryPrograms(const Maker& make, bool dxil, co
         rayFailure_ = kNeedsDxil;
         return;
     }
-    rayFailure_ = makeRows(make, rayRows, dxil, micromapsMade_, FailureWords::AlwaysNamed, ray_);
-    if (!rayFailure_.empty())
-        ray_.fill(nullptr);
+    rayFailure_ = makeEachRow(make, rayRows, dxil, micromapsMade_, ray_);
 }
 
 void D3D12ModelPrograms::createPathPrograms(const Maker& make, bool dxil, const MicromapAsk& ask)

@@ -55,7 +55,8 @@ public:
     // Once a run: the model programs in order, the first failure ending them (and printed);
     // then the micromap variants when everything asks for them.
     void createModelPrograms(const Maker& make, bool dxil, const MicromapAsk& ask);
-    // The model programs, then once the ray-query programs: all eight or none.
+    // The model programs, then once the ray-query programs: each of the eight made on its
+    // own, so that a program the device's form lacks leaves only its own pass off.
     void createRayQueryPrograms(const Maker& make, bool dxil, const MicromapAsk& ask);
     // The model programs, then once the path programs: all nineteen or none.
     void createPathPrograms(const Maker& make, bool dxil, const MicromapAsk& ask);

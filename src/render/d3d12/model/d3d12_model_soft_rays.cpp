@@ -12,6 +12,7 @@ void D3D12ModelPass::buildSoftRays(const D3D12ModelFrame& frame)
     SoftRayTree tree;
     rays_.softTriangles = frame.placedModels ? addPlacedModels(tree, *frame.placedModels, kModelSlots) : 0;
     rays_.softTreeStaged = false;
+    rays_.topLevels.keepModelBoxes(tree.tagBoxes(kModelSlots));
     std::string reason;
     if (rays_.softTriangles == 0) {
         reason = "no placed model has a triangle to trace";

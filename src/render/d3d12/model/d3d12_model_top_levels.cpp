@@ -160,6 +160,12 @@ void D3D12ModelTopLevels::noteBuild(bool built, std::string reason, uint64_t fra
     lastFrame_ = frameNumber;
 }
 
+void D3D12ModelTopLevels::keepModelBoxes(const std::vector<std::array<float, 8>>& boxes)
+{
+    modelBoxes_ = {};
+    std::copy_n(boxes.begin(), std::min<size_t>(boxes.size(), placementSlots), modelBoxes_.begin());
+}
+
 bool D3D12ModelTopLevels::nearBuilding(const WorldBoxGrid* grid, float occlusionRadius)
 {
     if (!grid || grid->boxes.empty() || modelSpheres_.empty())

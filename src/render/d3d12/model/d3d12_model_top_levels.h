@@ -69,6 +69,8 @@ public:
     void update(D3D12Gpu& gpu, const RtTopLevelFrame& frame, uint64_t frameNumber);
     // Keeps a build's outcome as update does.
     void noteBuild(bool built, std::string reason, uint64_t frameNumber);
+    // The models' boxes of a frame traced in software, by slot (the software tree's tags).
+    void keepModelBoxes(const std::vector<std::array<float, 8>>& boxes);
     // A new frame begins: its top level is not built yet.
     void beginFrame() { ready_ = false; }
 

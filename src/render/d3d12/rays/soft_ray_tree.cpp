@@ -201,4 +201,25 @@ SoftRayHit SoftRayTree::trace(const std::vector<Row>& rows, const std::array<flo
     return best;
 }
 
+std::vector<std::array<float, 8>> SoftRayTree::tagBoxes(uint32_t tags) const
+{
+    std::vector<std::array<float, 8>> boxes(tags, std::array<float, 8>{});
+    for (const Triangle& t : triangles_) {
+        if (t.tag >= tags)
+            continue;
+        std::array<float, 8>& box = boxes[t.tag];
+        if (box[3] == 0.0f) {
+            std::copy_n(t.corners.begin(), 3, box.begin());
+            std::copy_n(t.corners.begin(), 3, box.begin() + 4);
+            box[3] = 1.0f;
+        }
+        for (size_t v = 0; v < 3; ++v)
+            for (size_t a = 0; a < 3; ++a) {
+                box[a] = std::min(box[a], t.corners[v * 3 + a]);
+                box[4 + a] = std::max(box[4 + a], t.corners[v * 3 + a]);
+            }
+    }
+    return boxes;
+}
+
 } // namespace qv

@@ -34,6 +34,9 @@ public:
     std::vector<std::array<float, 4>> pack() const;
 
     uint32_t triangleCount() const { return uint32_t(triangles_.size()); }
+    // The box of each tag below tags over its triangles: the low corner and 1, the high
+    // corner and 0; a tag no triangle carries gives zeros.
+    std::vector<std::array<float, 8>> tagBoxes(uint32_t tags) const;
     // The host's walk of a packed tree: the nearest triangle within (0, reach) along the
     // ray, both faces counted. It is the programs' walk (rtTrace), for checking them.
     static SoftRayHit trace(const std::vector<std::array<float, 4>>& rows, const std::array<float, 3>& origin,

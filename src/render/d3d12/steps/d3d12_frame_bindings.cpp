@@ -40,36 +40,44 @@ void D3D12Renderer::Impl::setDisplayViewport(const DisplayMap& map)
     drawState.viewport = {viewport.x, viewport.y, viewport.width, viewport.height, 0.0f, 1.0f};
 }
 
-void D3D12Renderer::Impl::bindFrameConstants(const FrameDestination& destination)
+D3D12Renderer::Impl::WorldTargets D3D12Renderer::Impl::worldTargets(const FrameDestination& destination)
 {
-    const RendererOptions& options = planes.options();
-    const bool multisampled = options.msaa > 1;
-    const bool intoMemory = !destination.ownPicture;
-    D3D12Texture* colour = nullptr;
-    D3D12Texture* layer = nullptr;
-    D3D12Texture* depth = nullptr;
+    const bool multisampled = planes.options().msaa > 1;
+    WorldTargets t;
     if (destination.ownPicture && destination.worldCarried) {
-        colour = worldCarry.samples > 1 ? &worldCarry.msaaColour : &worldCarry.colour;
-        layer = destination.layerOutput ? &worldCarry.layer : nullptr;
-        depth = &worldCarry.depth;
+        t.colour = worldCarry.samples > 1 ? &worldCarry.msaaColour : &worldCarry.colour;
+        t.layer = destination.layerOutput ? &worldCarry.layer : nullptr;
+        t.depth = &worldCarry.depth;
     } else if (destination.ownPicture) {
         // With MSAA the picture is drawn into the main targets and resolved into its slot.
         D3D12PictureSlot& slot = pictureTargets.slots[std::min(destination.slot, 1u)];
         D3D12PictureTargetSet& main = pictureTargets.set;
         if (multisampled)
-            colour = destination.linear ? &main.linearColour : &main.colour;
+            t.colour = destination.linear ? &main.linearColour : &main.colour;
         else
-            colour = destination.linear ? &slot.linearColour : &slot.colour;
-        layer = multisampled ? &main.layer : &slot.layer;
-        depth = &main.depth;
+            t.colour = destination.linear ? &slot.linearColour : &slot.colour;
+        t.layer = multisampled ? &main.layer : &slot.layer;
+        t.depth = &main.depth;
     } else {
-        colour = multisampled && planes.msaaMirror.resource ? &planes.msaaMirror : &planes.vramMirror;
-        depth = &planes.depthPlane;
-        // The console's draws mark the layer plane while the frame collects it.
-        if (sunPost.collecting)
-            layer = multisampled && sunPost.planes.multisampled.resource ? &sunPost.planes.multisampled
-                                                                         : &sunPost.planes.layer;
+        t.colour = multisampled && planes.msaaMirror.resource ? &planes.msaaMirror : &planes.vramMirror;
+        t.depth = &planes.depthPlane;
     }
+    return t;
+}
+
+void D3D12Renderer::Impl::bindFrameConstants(const FrameDestination& destination)
+{
+    const RendererOptions& options = planes.options();
+    const bool multisampled = options.msaa > 1;
+    const bool intoMemory = !destination.ownPicture;
+    const WorldTargets targets = worldTargets(destination);
+    D3D12Texture* colour = targets.colour;
+    D3D12Texture* layer = targets.layer;
+    D3D12Texture* depth = targets.depth;
+    // The console's draws mark the layer plane while the frame collects it.
+    if (intoMemory && sunPost.collecting)
+        layer = multisampled && sunPost.planes.multisampled.resource ? &sunPost.planes.multisampled
+                                                                     : &sunPost.planes.layer;
     const auto made = [](D3D12Texture* texture) { return texture && texture->resource ? texture : nullptr; };
     drawState.targets[0] = made(colour);
     drawState.targets[1] = drawState.targets[0] ? made(layer) : nullptr;

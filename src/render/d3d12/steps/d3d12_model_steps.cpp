@@ -3,6 +3,7 @@
 // their own (the trails, the early top level).
 #include "render/d3d12/d3d12_impl.h"
 #include "render/d3d12/model/d3d12_model_door.h"
+#include "render/model_pass/model_pass_lighting.h"
 
 #include <algorithm>
 #include <cstring>
@@ -68,14 +69,29 @@ bool D3D12Renderer::Impl::prepareModelFrame(D3D12ModelFrame& frame, std::string&
     sources.raytracingTier = gpu.features().raytracingTier;
     sources.view.msaa = int32_t(std::max<uint32_t>(1, planes.options().msaa));
     sources.map = frameMap;
-    sources.consoleRect = {display.x, display.y, display.x + display.width, display.y + display.height};
+    // The area the frame's world is drawn into (a double-buffered title's other buffer than
+    // the one on display while it draws), else the display.
+    const bool worldArea = worldRect.x1 > worldRect.x0 && worldRect.y1 > worldRect.y0;
+    sources.consoleRect = worldArea ? std::array<int32_t, 4>{worldRect.x0, worldRect.y0, worldRect.x1, worldRect.y1}
+                                    : std::array<int32_t, 4>{display.x, display.y, display.x + display.width,
+                                                             display.y + display.height};
     // Without a world of its own the view is the scene's: video memory at the internal scale.
     const bool multi = sources.view.msaa > 1;
     sources.picture = multi ? &planes.msaaMirror : &planes.vramMirror;
     sources.depth = &planes.depthPlane;
-    // The world carried through the upscaler: the models are drawn into its own set at the
-    // render scale, with the frame's jitter and mip bias.
-    if (frameDestination.worldCarried && worldCarry.colour.resource) {
+    // The frame's own picture, once made: the models are drawn where its world is.
+    const WorldTargets own = frameDestination.ownPicture && !frameDestination.worldCarried
+                                 ? worldTargets(frameDestination)
+                                 : WorldTargets{};
+    if (own.colour && own.colour->resource && own.depth && own.depth->resource) {
+        sources.view.advancedWorld = advancedWorld;
+        sources.view.perViewTargets = true;
+        sources.picture = own.colour;
+        sources.depth = own.depth;
+        sources.secondTarget = own.layer && own.layer->resource ? own.layer : nullptr;
+    } else if (frameDestination.worldCarried && worldCarry.colour.resource) {
+        // The world carried through the upscaler: the models are drawn into its own set at
+        // the render scale, with the frame's jitter and mip bias.
         sources.view.renderScale = true;
         sources.view.advancedWorld = advancedWorld;
         sources.view.perViewTargets = frameDestination.ownPicture;
@@ -87,10 +103,16 @@ bool D3D12Renderer::Impl::prepareModelFrame(D3D12ModelFrame& frame, std::string&
             sources.jitter = {upscalePlan.jitterX, upscalePlan.jitterY};
         sources.upscalerMipBias = upscalePlan.mipBias;
     }
+    // The scene's look: the occlusion the stage's look of the models asks for.
+    ModelLighting look;
+    look.takeOcclusion(resolve.stage.modelLook);
+    sources.look = &look;
     if (!fillModelFrame(sources, frame, reason))
         return false;
     frame.timing = &timing;
     frame.frameNumber = framesBuilt;
+    // Lit by the stage's sky and sun: the advanced world drawn in linear light.
+    frame.worldFlags = {advancedWorld, frameDestination.linear};
     if (!frameEffects.exhaustModels.empty()) {
         // The exhausts of the first 127 placed models, from the eye, by the lens in the
         // picture's pixels.

@@ -312,6 +312,8 @@ void D3D12Renderer::Impl::drawFrame()
     resolve.atmosphere.envConstants(atmo);
     static_assert(sizeof atmo == sizeof viewConstants, "the Atmo block fills the frame's b3 record");
     std::memcpy(viewConstants.data(), &atmo, sizeof atmo);
+    // A frame that draws the atmosphere draws the advanced world in linear light.
+    resolve.linearLight = frameAtmosphere;
     bindFrameConstants();
     stageBatchVertices();
 

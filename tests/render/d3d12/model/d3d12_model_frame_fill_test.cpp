@@ -67,10 +67,11 @@ TEST(ModelFrameFillTest, TheViewportTheAsksAndTheLampsFollowTheViewAndTheSetting
     EXPECT_EQ(frame.viewport, (std::array<float, 4>{0, 0, 640, 480}));
     EXPECT_EQ(frame.scissor, (std::array<int32_t, 4>{0, 0, 640, 480}));
     EXPECT_EQ(frame.displaySize, (std::array<float, 2>{320, 240}));
-    // No ray queries: only the occlusion, whose rays its program walks itself.
+    // No ray queries: only the occlusion and the probes, whose rays their programs walk
+    // themselves.
     EXPECT_TRUE(frame.softwareRays);
-    EXPECT_TRUE(frame.rays.occlusion);
-    EXPECT_FALSE(frame.rays.shadows || frame.rays.gi);
+    EXPECT_TRUE(frame.rays.occlusion && frame.rays.gi);
+    EXPECT_FALSE(frame.rays.shadows);
     EXPECT_EQ(frame.rays.shadowRays, 24);
     EXPECT_EQ(frame.eye[0], 10.0);
     EXPECT_EQ(frame.metresPerUnit, 0.5f);

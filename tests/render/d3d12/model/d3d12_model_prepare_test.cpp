@@ -80,6 +80,18 @@ TEST(ModelRtConstantsTest, WithATopLevelTheWordsCarryTheAsksAndTheirSettings)
     studio.kind = 1;
     writeRtConstants(frame, studio, switches, everythingReady(true), block);
     EXPECT_EQ(block.mfRt10, (Float4{0, 0, 0, 0}));
+
+    // Without the geometry table the probes are traced only in software, whose tree carries
+    // the triangles' looks; the reflections still want the table.
+    RtSwitches noTable = everythingReady(true);
+    noTable.geometryTable = false;
+    for (const bool software : {false, true}) {
+        frame.softwareRays = software;
+        writeRtConstants(frame, ModelLightingWords{}, switches, noTable, block);
+        EXPECT_EQ(block.mfRt10[0], software ? 1.0f : 0.0f) << software;
+        EXPECT_EQ(block.mfRt10[1], software ? 32.0f : 0.0f) << software;
+        EXPECT_EQ(block.mfRt2[0], 0.0f) << software;
+    }
 }
 
 TEST(ModelRtConstantsTest, TheWorldsHandOverGivesTheGroundsAndTheForestsNumbersAndTheOcclusionsFlags)

@@ -174,7 +174,7 @@ TEST(D3D12ModelProgramsTest, AFailedVariantLeavesTheModelProgramsWorking)
     EXPECT_EQ(programs.model("psModel")->id, 6u); // the shader model 5 one stays
 }
 
-TEST(D3D12ModelProgramsTest, RayAndPathSetsAreAllOrNoneAndNeverRetried)
+TEST(D3D12ModelProgramsTest, RayProgramsAreMadeEachOnItsOwnAndNeverRetried)
 {
     FakeMaker fake;
     fake.refuse = "csSharcResolve"; // the seventh ray-query program
@@ -184,8 +184,9 @@ TEST(D3D12ModelProgramsTest, RayAndPathSetsAreAllOrNoneAndNeverRetried)
     programs.createRayQueryPrograms(fake.maker(), true, MicromapAsk{});
     EXPECT_EQ(fake.asked.size(), asked);
     EXPECT_EQ(programs.rayFailure(), "program csSharcResolve: shader csSharcResolve: no such entry");
+    // The refused one alone is missing; the one after it was still made.
     for (size_t i = 0; i < D3D12ModelPrograms::rayCount; ++i)
-        EXPECT_EQ(programs.ray(i), nullptr) << i;
+        EXPECT_EQ(programs.ray(i) == nullptr, i == 6) << i;
 
     // With DXBC on a device with ray queries both sets hold the DXIL sentence and nothing is
     // compiled for them.

@@ -1,0 +1,197 @@
+// The models' rays through the renderer's own frame step, on a device without inline ray
+// queries whose programs walk the frame's tree of the placed models' triangles. The
+// occlusion: the stage's look asks for it and renderer.rt_ao traces it; the square gets a
+// fin standing out of its middle toward the eye, seen edge on, which the screen's occlusion
+// cannot see and the rays meet. The probes of global illumination (renderer.rt_gi), in a
+// frame of the advanced world in linear light: those in front of the square see it lit by a
+// stage lamp at the eye, and nothing without the lamp.
+#include "d3d12_square_frame.h"
+
+#include "platform/gfx/d3d12_device.h"
+
+#include "render/d3d12/device/d3d12_readbacks.h"
+#include "render/d3d12/model/d3d12_model_frame.h"
+#include "render/d3d12/model/d3d12_model_pass.h"
+#include "render/frame/frame_models_objects.h"
+#include "world/stage/stage_frame.h"
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+// The square with a fin across its middle: the plane x = 0 from the square's face (z = -3)
+// half a unit toward the eye, which lies in its plane.
+void addFin(SquareModelAsset& square, std::vector<uint32_t>& indices)
+{
+    const float corners[4][3] = {{0, -0.5f, -3}, {0, 0.5f, -3}, {0, -0.5f, -2.5f}, {0, 0.5f, -2.5f}};
+    const size_t bytes = ModelAssetView::vertexBytes;
+    square.vertices.resize(8 * bytes, 0);
+    for (size_t v = 0; v < 4; ++v) {
+        uint8_t* vertex = &square.vertices[(4 + v) * bytes];
+        std::memcpy(vertex, &square.vertices[0], bytes);
+        std::memcpy(vertex, corners[v], 12);
+        const int16_t alongX[2] = {32767, 0}; // (1, 0, 0) in octahedral form
+        std::memcpy(vertex + 12, alongX, 4);
+    }
+    indices = {0, 2, 1, 1, 2, 3, 4, 5, 6, 6, 5, 7};
+    square.asset.vertices = square.vertices;
+    square.asset.indices = indices;
+    square.primitive.indexCount = uint32_t(indices.size());
+}
+
+struct OcclusionRun {
+    std::string screen;      // the pass's screen line
+    std::vector<int> shares; // the occlusion's open share (0..255) along the square's middle row
+};
+
+class D3D12ModelsByRayTest : public D3D12RendererRig {
+protected:
+    void TearDown() override { renderer.reset(); }
+
+    // The renderer with these options and the square with its fin placed, lit by a stage
+    // lamp at the eye when asked; then the frame step that draws the world's models.
+    D3D12ModelPass& drawSquare(RendererOptions options, bool lamp, bool advancedLinear)
+    {
+        options.depth = true;
+        options.objectsMode = LayerMode::modern;
+        // A renderer and a square of their own each time, the one lent the other.
+        renderer.reset();
+        square = std::make_unique<SquareFrame>();
+        renderer = make({}, {}, options);
+        start(*renderer);
+        D3D12Renderer::Impl& impl = renderer->impl();
+        impl.planes.setOptions(options);
+        addFin(square->catalogue.square, indices);
+        square->build(*renderer);
+        if (lamp) {
+            StageFrame::Light light;
+            light.reach = 100.0f;
+            light.colour[0] = light.colour[1] = light.colour[2] = 5.0f;
+            light.facing[2] = -1.0f;
+            light.radius = 0.01f;
+            impl.resolve.stage.lights = {light};
+            resolveObjectModels(*impl.resolve.objectModels, impl.resolve, *square->capture,
+                                &square->gpu.publishedDraws);
+            impl.takeObjectModels();
+        }
+        // What the frame's draw lays out for the advanced world drawn in linear light.
+        impl.advancedWorld = advancedLinear;
+        impl.frameDestination.linear = advancedLinear;
+        impl.createModelPrograms();
+        EXPECT_EQ(impl.models->programs().failure(), "");
+        // The self-shadow map's draws lay depth only, which the executor does not run.
+        impl.models->setShadowMapMaker([](uint32_t, D3D12Texture&, std::string&) { return false; });
+        impl.drawWorldModels();
+        impl.gpu.submit(false);
+        impl.gpu.finish();
+        for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
+            ADD_FAILURE() << m;
+        D3D12ModelPass& pass = *impl.models;
+        EXPECT_EQ(pass.state().refusedDraws, 0u) << pass.state().lastRefusal;
+        EXPECT_EQ(pass.state().world.instances, 1u) << pass.state().world.reason;
+        return pass;
+    }
+
+    // With renderer.rt_ao as asked: the occlusion the pass made, read from its blurred
+    // target along row 120, columns 130 to 189 (the square covers 140 to 179, the fin
+    // stands at 160).
+    OcclusionRun occlusion(bool rtAo)
+    {
+        RendererOptions options;
+        options.rtAo = rtAo;
+        const D3D12ModelPass& pass = drawSquare(options, false, false);
+        OcclusionRun out;
+        out.screen = pass.state().world.screen;
+        std::vector<uint8_t> bytes;
+        uint32_t pitch = 0;
+        EXPECT_TRUE(renderer->impl().gpu.readPlaneRect(const_cast<D3D12Texture&>(pass.occlusion().blurred.texture), 130,
+                                                       120, 60, 1, bytes, pitch));
+        for (size_t i = 0; i < 60 && !bytes.empty(); ++i)
+            out.shares.push_back(bytes[i * 4]);
+        return out;
+    }
+
+    // With renderer.rt_gi, in the advanced world drawn in linear light: the rows of the
+    // square's slice of the probes, and the frames the probes were traced.
+    std::vector<std::array<float, 4>> probeRows(bool lamp, uint64_t& frames)
+    {
+        RendererOptions options;
+        options.rtGi = true;
+        const D3D12ModelPass& pass = drawSquare(options, lamp, true);
+        frames = pass.giProbes().frames;
+        std::vector<std::array<float, 4>> rows;
+        if (!pass.giProbes().buffer.resource)
+            return rows;
+        std::vector<uint8_t> bytes;
+        std::string failure;
+        EXPECT_TRUE(readBuffer(renderer->impl().gpu, const_cast<D3D12Texture&>(pass.giProbes().buffer), 0, 74 * 16,
+                               bytes, failure))
+            << failure;
+        rows.resize(bytes.size() / 16);
+        std::memcpy(rows.data(), bytes.data(), rows.size() * 16);
+        return rows;
+    }
+
+    std::unique_ptr<SquareFrame> square;
+    std::vector<uint32_t> indices;
+    std::unique_ptr<D3D12Renderer> renderer;
+};
+
+TEST_F(D3D12ModelsByRayTest, RaysDarkenTheSquareBesideTheFinTheScreensOcclusionCannotSee)
+{
+    const OcclusionRun screen = occlusion(false);
+    EXPECT_EQ(screen.screen, "occlusion (GTAO, at half the size) and contact shadows over 320x240");
+    ASSERT_EQ(screen.shares.size(), 60u);
+    for (size_t i = 0; i < 60; ++i)
+        EXPECT_GE(screen.shares[i], 254) << "column " << 130 + i << ": the fin is edge on to the screen";
+
+    const OcclusionRun rays = occlusion(true);
+    EXPECT_EQ(rays.screen, "occlusion (by ray, traced in software through 4 triangles) and contact shadows over "
+                           "320x240");
+    ASSERT_EQ(rays.shares.size(), 60u);
+    // Off the square nothing is occluded; beside the fin about half the hemisphere is.
+    for (size_t i : {0u, 5u, 55u, 59u})
+        EXPECT_EQ(rays.shares[i], 255) << "column " << 130 + i;
+    for (size_t i : {29u, 30u, 31u})
+        EXPECT_LT(rays.shares[i], 150) << "column " << 130 + i;
+    // The fin's shadow on the occlusion fades toward the square's edges on both sides.
+    for (size_t i = 12; i < 29; ++i)
+        EXPECT_GE(rays.shares[i] + 2, rays.shares[i + 1]) << "column " << 130 + i;
+    for (size_t i = 32; i < 48; ++i)
+        EXPECT_LE(rays.shares[i], rays.shares[i + 1] + 2) << "column " << 130 + i;
+    EXPECT_GT(rays.shares[12], 240);
+    EXPECT_GT(rays.shares[47], 240);
+}
+
+TEST_F(D3D12ModelsByRayTest, TheProbesBeforeTheSquareSeeItLitByTheLampAndNothingWithoutIt)
+{
+    for (const bool lamp : {true, false}) {
+        uint64_t frames = 0;
+        const std::vector<std::array<float, 4>> rows = probeRows(lamp, frames);
+        ASSERT_EQ(rows.size(), 74u) << lamp;
+        EXPECT_EQ(frames, 1u);
+        // The slice's last two rows: the square's box from the eye, with its fin.
+        EXPECT_EQ(rows[72], (std::array<float, 4>{-0.5f, -0.5f, -3.0f, 1.0f}));
+        EXPECT_EQ(rows[73], (std::array<float, 4>{0.5f, 0.5f, -2.5f, 1.0f}));
+        for (size_t probe = 0; probe < 8; ++probe) {
+            // Probes 4 to 7 stand at the box's near face, half a unit before the square.
+            const std::array<float, 4>& first = rows[probe * 9];
+            if (!lamp || probe < 4) {
+                for (size_t k = 0; k < 9; ++k)
+                    for (size_t c = 0; c < 3; ++c)
+                        EXPECT_EQ(rows[probe * 9 + k][c], 0.0f) << lamp << " probe " << probe << " " << k;
+                continue;
+            }
+            // The square's material is a red four times its green and blue.
+            EXPECT_GT(first[0], 0.2f) << "probe " << probe;
+            EXPECT_NEAR(first[0], 4 * first[1], 0.01f * first[0]) << "probe " << probe;
+            EXPECT_FLOAT_EQ(first[1], first[2]) << "probe " << probe;
+        }
+    }
+}
+
+} // namespace
+} // namespace qv::test
