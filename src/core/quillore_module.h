@@ -36,7 +36,7 @@ public:
     std::string folder() const override;
     [[nodiscard]] bool readDirective(const std::vector<std::string>& words, std::string& error) override;
     int routineKindAt(uint32_t codeAddress) const override;
-    int storePartAt(uint32_t codeAddress) const override;
+    int partOfVertex(uint32_t codeAddress) const override;
     [[nodiscard]] bool sunRecord(const SunRecordView& view, SunRecord& record, SunCamera& camera,
                                  std::string& reason) override;
     bool gameCamera(const Bus& memory, GameCameraAnswer& answer) override;

@@ -1,7 +1,11 @@
 #include "core/title_module.h"
 
+#include "core/game_camera.h"
 #include "core/hud_view.h"
 #include "core/vram_rect.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace qv {
 
@@ -66,15 +70,15 @@ double TitleModule::spareNumberB() const
 {
     return 0.0;
 }
-int TitleModule::storePartAt(uint32_t) const
+int TitleModule::partOfVertex(uint32_t) const
 {
     return 0;
 }
-bool TitleModule::classifiesPart(int) const
+bool TitleModule::partsByDraw(int) const
 {
     return false;
 }
-uint32_t TitleModule::storeTagOf(int) const
+uint32_t TitleModule::partAnchorPc(int) const
 {
     return 0;
 }
@@ -93,6 +97,19 @@ bool TitleModule::sunRecord(const SunRecordView&, SunRecord&, SunCamera&, std::s
 bool TitleModule::gameCamera(const Bus&, GameCameraAnswer&)
 {
     return false;
+}
+
+bool TitleModule::transformPose(const Bus& memory, TransformPose& pose)
+{
+    GameCameraAnswer camera;
+    if (!gameCamera(memory, camera))
+        return false;
+    std::copy(std::begin(camera.rotation), std::end(camera.rotation), pose.rotation);
+    pose.hasRotation = camera.hasRotation;
+    std::copy(std::begin(camera.position), std::end(camera.position), pose.position);
+    pose.hasPosition = camera.hasPosition;
+    pose.cameraMark = camera.fromGame;
+    return true;
 }
 bool TitleModule::readCamera(const Bus&, CameraRebuild&, uint32_t)
 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "base/text_utils.h"
@@ -151,6 +152,29 @@ TEST_F(GameCameraTest, RefusesWhatIsNoRotation)
         EXPECT_FALSE(answer.hasRotation) << c.what;
         EXPECT_EQ(answer.position[0], 9.0f) << "the answer stays untouched: " << c.what;
     }
+}
+
+// The capture asks the title for each transform's pose: the game's camera, all three
+// flags set; a camera the module refuses leaves the pose as it was.
+TEST_F(GameCameraTest, ATransformsPoseIsTheGamesCameraVouchedFor)
+{
+    readLine(module, "camera rot=80040000 pos=80040020 pos_offset=0,0,0 pos_scale=2");
+    layOut({4096, 0, 0, 0, 4006, -852, 0, 852, 4006}, 100, -40, 8);
+    TransformPose pose;
+    ASSERT_TRUE(module.transformPose(bus, pose));
+    EXPECT_TRUE(pose.hasRotation);
+    EXPECT_TRUE(pose.hasPosition);
+    EXPECT_TRUE(pose.cameraMark);
+    EXPECT_FLOAT_EQ(pose.rotation[4], 4006.0f / std::hypot(4006.0f, 852.0f));
+    EXPECT_EQ(pose.position[0], 50.0f);
+    EXPECT_EQ(pose.position[1], -20.0f);
+
+    layOut({-4096, 0, 0, 0, 4096, 0, 0, 0, 4096}, 1, 2, 3); // a reflection
+    TransformPose kept;
+    kept.position[0] = 9.0f;
+    EXPECT_FALSE(module.transformPose(bus, kept));
+    EXPECT_FALSE(kept.hasRotation || kept.hasPosition || kept.cameraMark);
+    EXPECT_EQ(kept.position[0], 9.0f);
 }
 
 TEST_F(GameCameraTest, NeedsBothAddressesReadable)
