@@ -16,17 +16,6 @@ struct GameCameraAnswer {
     bool fromGame = false;
 };
 
-// The title's pose of one transform the GTE ran with: the camera's rotation (world to view,
-// row by row) and world position, each with whether the title gave it, and whether the
-// title vouches for the pose as its camera's.
-struct TransformPose {
-    float rotation[9] = {};
-    bool hasRotation = false;
-    float position[3] = {};
-    bool hasPosition = false;
-    bool cameraMark = false;
-};
-
 // A car camera rebuilt with fractional angles, or the reason it was not.
 struct CameraRebuild {
     std::array<float, 9> rotation = {1, 0, 0, 0, 1, 0, 0, 0, 1};

@@ -1,11 +1,7 @@
 #include "core/title_module.h"
 
-#include "core/game_camera.h"
 #include "core/hud_view.h"
 #include "core/vram_rect.h"
-
-#include <algorithm>
-#include <iterator>
 
 namespace qv {
 
@@ -94,22 +90,9 @@ bool TitleModule::sunRecord(const SunRecordView&, SunRecord&, SunCamera&, std::s
 {
     return false;
 }
-bool TitleModule::gameCamera(const Bus&, GameCameraAnswer&)
+bool TitleModule::transformPose(const Bus&, GameCameraAnswer&)
 {
     return false;
-}
-
-bool TitleModule::transformPose(const Bus& memory, TransformPose& pose)
-{
-    GameCameraAnswer camera;
-    if (!gameCamera(memory, camera))
-        return false;
-    std::copy(std::begin(camera.rotation), std::end(camera.rotation), pose.rotation);
-    pose.hasRotation = camera.hasRotation;
-    std::copy(std::begin(camera.position), std::end(camera.position), pose.position);
-    pose.hasPosition = camera.hasPosition;
-    pose.cameraMark = camera.fromGame;
-    return true;
 }
 bool TitleModule::readCamera(const Bus&, CameraRebuild&, uint32_t)
 {

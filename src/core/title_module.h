@@ -31,7 +31,6 @@ struct SunCamera;
 struct SunRecord;
 struct SunRecordView;
 struct TextureSample;
-struct TransformPose;
 struct TitleDepthCue;
 struct TitleFogBand;
 struct TitleLight;
@@ -107,10 +106,10 @@ public:
     // The title's record of its sun and the camera it was drawn with this frame.
     [[nodiscard]] virtual bool sunRecord(const SunRecordView& view, SunRecord& record, SunCamera& camera,
                                          std::string& reason);
-    virtual bool gameCamera(const Bus& memory, GameCameraAnswer& answer);
-    // The title's pose of a transform the capture records, from the game's camera as
-    // gameCamera reads it; false, the pose left as it was, when it reads none.
-    bool transformPose(const Bus& memory, TransformPose& pose);
+    // The title's pose of a transform the capture records (and of the car camera it
+    // rebuilds): the game's camera, with whether the title vouches for it as its own; false,
+    // the answer left as it was, when it reads none.
+    virtual bool transformPose(const Bus& memory, GameCameraAnswer& answer);
     virtual bool readCamera(const Bus& memory, CameraRebuild& out, uint32_t request);
     virtual bool describeWorld(const Bus& memory, TitleWorld& world);
     [[nodiscard]] virtual bool worldOverlay(const std::vector<DrawCmd>& commands, const std::vector<uint8_t>* hudState,
