@@ -55,7 +55,7 @@ std::string DemoTitle::registryPath() const
     return modelRegistry;
 }
 
-bool DemoTitle::gameCamera(const Bus& memory, GameCameraAnswer& answer)
+bool DemoTitle::transformPose(const Bus& memory, GameCameraAnswer& answer)
 {
     uint32_t rotationAt = 0, eyeAt = 0;
     int32_t rotation[9] = {}, eye[3] = {};

@@ -33,7 +33,7 @@ int QuilloreModule::routineKindAt(uint32_t codeAddress) const
     return 0;
 }
 
-int QuilloreModule::storePartAt(uint32_t codeAddress) const
+int QuilloreModule::partOfVertex(uint32_t codeAddress) const
 {
     return routineKindAt(codeAddress);
 }

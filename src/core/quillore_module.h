@@ -36,10 +36,10 @@ public:
     std::string folder() const override;
     [[nodiscard]] bool readDirective(const std::vector<std::string>& words, std::string& error) override;
     int routineKindAt(uint32_t codeAddress) const override;
-    int storePartAt(uint32_t codeAddress) const override;
+    int partOfVertex(uint32_t codeAddress) const override;
     [[nodiscard]] bool sunRecord(const SunRecordView& view, SunRecord& record, SunCamera& camera,
                                  std::string& reason) override;
-    bool gameCamera(const Bus& memory, GameCameraAnswer& answer) override;
+    bool transformPose(const Bus& memory, GameCameraAnswer& answer) override;
     void carModel(const Bus& memory, const CapturedTransform& transform, CarModelAnswer& out) override;
     bool keepsWorldOverlay() const override;
     bool primitiveColourOp(uint32_t gteCommand, float& first, float& second) override;

@@ -66,15 +66,15 @@ double TitleModule::spareNumberB() const
 {
     return 0.0;
 }
-int TitleModule::storePartAt(uint32_t) const
+int TitleModule::partOfVertex(uint32_t) const
 {
     return 0;
 }
-bool TitleModule::classifiesPart(int) const
+bool TitleModule::partsByDraw(int) const
 {
     return false;
 }
-uint32_t TitleModule::storeTagOf(int) const
+uint32_t TitleModule::partAnchorPc(int) const
 {
     return 0;
 }
@@ -90,7 +90,7 @@ bool TitleModule::sunRecord(const SunRecordView&, SunRecord&, SunCamera&, std::s
 {
     return false;
 }
-bool TitleModule::gameCamera(const Bus&, GameCameraAnswer&)
+bool TitleModule::transformPose(const Bus&, GameCameraAnswer&)
 {
     return false;
 }

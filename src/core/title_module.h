@@ -93,9 +93,12 @@ public:
     virtual int routineKindAt(uint32_t codeAddress) const;
     virtual double spareNumberA() const;
     virtual double spareNumberB() const;
-    virtual int storePartAt(uint32_t codeAddress) const;
-    virtual bool classifiesPart(int part) const;
-    virtual uint32_t storeTagOf(int part) const;
+    // The scene part of a captured vertex by the PC of the GTE command that made it; 0 none.
+    virtual int partOfVertex(uint32_t codeAddress) const;
+    // Whether the title assigns the part draw by draw through partOfDraw this frame.
+    virtual bool partsByDraw(int part) const;
+    // The PC whose captured vertex anchors the part's depth; 0 none.
+    virtual uint32_t partAnchorPc(int part) const;
     virtual int partOfRecord(uint32_t vertexPc, uint32_t index) const;
     // The sun kind of a draw: 1 the sun's body, 2 a lens flare, 3 the glare, 4 a further
     // kind the frame builder counts, 0 none.
@@ -103,7 +106,10 @@ public:
     // The title's record of its sun and the camera it was drawn with this frame.
     [[nodiscard]] virtual bool sunRecord(const SunRecordView& view, SunRecord& record, SunCamera& camera,
                                          std::string& reason);
-    virtual bool gameCamera(const Bus& memory, GameCameraAnswer& answer);
+    // The title's pose of a transform the capture records (and of the car camera it
+    // rebuilds): the game's camera, with whether the title vouches for it as its own; false,
+    // the answer left as it was, when it reads none.
+    virtual bool transformPose(const Bus& memory, GameCameraAnswer& answer);
     virtual bool readCamera(const Bus& memory, CameraRebuild& out, uint32_t request);
     virtual bool describeWorld(const Bus& memory, TitleWorld& world);
     [[nodiscard]] virtual bool worldOverlay(const std::vector<DrawCmd>& commands, const std::vector<uint8_t>* hudState,

@@ -145,7 +145,6 @@ struct AircraftDescription {
             float consoleValues[8] = {};
             float unitsPerMetre = 1.0f;
         };
-        WorldParams worldParams(float k) const;
 
         std::string name;
         float position[3] = {0, 0, 0};
@@ -222,7 +221,7 @@ struct AircraftDescription {
 
     // Moves the control values (one a control) toward their schedules over seconds; snap
     // sets them at their goals. Does nothing for a list shorter than the controls.
-    void advanceSchedules(std::vector<float>& values, float seconds, bool snap) const;
+    void advanceControls(std::vector<float>& values, float seconds, bool snap) const;
     // The world units a metre the model is drawn at: its own, else the frame's (1 / metres
     // a unit); 0 when neither says.
     float effectiveUnitsPerMetre(double frameMetresPerUnit) const;

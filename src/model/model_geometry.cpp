@@ -1,9 +1,9 @@
 #include "model/model_asset.h"
+#include "model/package_item_order.h"
 
 #include <atomic>
 #include <cmath>
 #include <numeric>
-#include <tuple>
 
 namespace qv {
 
@@ -179,16 +179,20 @@ bool buildModelGeometry(ModelAsset& model, std::string* reason)
         }
     }
 
-    // Compatible pieces side by side, so that a run of them is one draw.
+    // Compatible pieces side by side, so that a run of them is one draw: by their node's
+    // level, the plain ones (no morph targets, not of a blended material) first, then by
+    // material, second coordinates, colours and their node's mirroring.
     std::vector<size_t> order(model.pieces.size());
     std::iota(order.begin(), order.end(), size_t(0));
-    const auto key = [&](size_t i) {
+    std::vector<PackageItemRank> ranks(model.pieces.size());
+    for (size_t i = 0; i < ranks.size(); ++i) {
         const ModelAsset::Piece& piece = model.pieces[i];
-        return std::make_tuple(model.nodes[size_t(piece.node)].effectiveLevel, !isPlainPiece(model, piece),
-                               piece.material, piece.hasUV1, piece.hasColours,
-                               model.nodes[size_t(piece.node)].mirrored);
-    };
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
+        const ModelAsset::NodeInfo& node = model.nodes[size_t(piece.node)];
+        ranks[i] = {node.effectiveLevel, !isPlainPiece(model, piece), piece.material, piece.hasUV1, piece.hasColours,
+                    node.mirrored};
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return packageItemBefore(ranks[a], ranks[b]); });
     for (size_t i : order) {
         ModelAsset::Piece& piece = model.pieces[i];
         const bool plain = isPlainPiece(model, piece);

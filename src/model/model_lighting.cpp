@@ -49,8 +49,8 @@ LightingEnvironment defaultEnvironment()
     return studio;
 }
 
-void takeConsoleLight(PlacedModel& model, uint32_t transform, const std::vector<RecordedLight>& setups,
-                      const ModelRegistry::Axes& axes, TitleModule* title)
+void consoleLightOf(PlacedModel& model, uint32_t transform, const std::vector<RecordedLight>& setups,
+                    const ModelRegistry::Axes& axes, TitleModule* title)
 {
     ConsoleLightBlock& light = model.consoleLight;
     light = ConsoleLightBlock();

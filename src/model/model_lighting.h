@@ -59,8 +59,8 @@ struct RecordedLight {
 // is the model's light, turned into world directions through the registry's axes and the
 // model's rotation; the others are counted with what differed. The title says which other
 // commands take no vertex colour.
-void takeConsoleLight(PlacedModel& model, uint32_t transform, const std::vector<RecordedLight>& setups,
-                      const ModelRegistry::Axes& axes, TitleModule* title);
+void consoleLightOf(PlacedModel& model, uint32_t transform, const std::vector<RecordedLight>& setups,
+                    const ModelRegistry::Axes& axes, TitleModule* title);
 
 // The names of the set bits among a difference mask's low four, joined with ", ".
 std::string lightingNames(uint8_t mask);

@@ -134,7 +134,7 @@ void poseNozzles(const PoseInputs& inputs, PlacedModel& model)
             exit = tableValue(nozzle.exitInputs, nozzle.exitOutputs, control);
         int32_t flameIndex = -1;
         if (!nozzle.flameControl.empty() || !nozzle.gasControl.empty()) {
-            NozzleFlame flame;
+            PlacedModel::Exhaust flame;
             std::copy_n(nozzle.position, 3, flame.position);
             std::copy_n(nozzle.axis, 3, flame.axis);
             flame.exit = exit;
@@ -147,18 +147,18 @@ void poseNozzles(const PoseInputs& inputs, PlacedModel& model)
             flame.phase = nozzle.phase;
             for (size_t i = 0; i < 2 && i < nozzle.rings.size(); ++i)
                 flame.rings[i] = nozzle.rings[i];
-            flameIndex = int32_t(model.nozzleFlames.size());
-            model.nozzleFlames.push_back(flame);
+            flameIndex = int32_t(model.exhausts.size());
+            model.exhausts.push_back(flame);
         }
         if (nozzle.depth > 0.0f) {
-            NozzleExit record;
+            PlacedModel::Nozzle record;
             std::copy_n(nozzle.position, 3, record.position);
             std::copy_n(nozzle.axis, 3, record.axis);
             record.radius = nozzle.radius;
             record.exit = exit;
             record.depth = nozzle.depth;
             record.flame = float(flameIndex);
-            model.nozzleExits.push_back(record);
+            model.nozzles.push_back(record);
         }
     }
 }
@@ -185,7 +185,7 @@ std::vector<std::pair<int32_t, int32_t>> scheduleControls(const AircraftDescript
     return out;
 }
 
-void AircraftDescription::advanceSchedules(std::vector<float>& values, float seconds, bool snap) const
+void AircraftDescription::advanceControls(std::vector<float>& values, float seconds, bool snap) const
 {
     if (values.size() < controls.size())
         return;
@@ -289,14 +289,14 @@ void poseControls(const AircraftDescription& description, const ModelAsset& asse
                     values[i] = std::clamp(combined, description.controls[i].lo, description.controls[i].hi);
         }
     }
-    poseDescribed(description, asset, values, entry && state, model);
+    applyDrives(description, asset, values, entry && state, model);
     model.shadowLevel = description.shadowLevel;
     if (valuesOut)
         *valuesOut = std::move(values);
 }
 
-void poseDescribed(const AircraftDescription& description, const ModelAsset& asset,
-                   const std::vector<float>& controlValues, bool withMotors, PlacedModel& model)
+void applyDrives(const AircraftDescription& description, const ModelAsset& asset,
+                 const std::vector<float>& controlValues, bool withMotors, PlacedModel& model)
 {
     std::vector<float> partValues(description.parts.size());
     for (size_t i = 0; i < partValues.size(); ++i)
@@ -352,8 +352,8 @@ int32_t applyParameterDrives(const ModelAsset& asset, const PoseInputs& inputs, 
 void poseModel(const ModelAsset& asset, const PoseInputs& inputs, PlacedModel& model, int32_t& unresolved)
 {
     unresolved = 0;
-    model.nozzleExits.clear();
-    model.nozzleFlames.clear();
+    model.nozzles.clear();
+    model.exhausts.clear();
     model.motors.clear();
     poseNozzles(inputs, model);
     if (inputs.motors) {

@@ -58,8 +58,8 @@ void poseControls(const AircraftDescription& description, const ModelAsset& asse
 void poseModel(const ModelAsset& asset, const PoseInputs& inputs, PlacedModel& model, int32_t& unresolved);
 // Poses the model by its description with these control values and its parts at rest; the
 // motors' records are made only when asked.
-void poseDescribed(const AircraftDescription& description, const ModelAsset& asset,
-                   const std::vector<float>& controlValues, bool withMotors, PlacedModel& model);
+void applyDrives(const AircraftDescription& description, const ModelAsset& asset,
+                 const std::vector<float>& controlValues, bool withMotors, PlacedModel& model);
 
 // The parameter drives: the node and material factors; returns the drives whose target
 // was not found.

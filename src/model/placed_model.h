@@ -34,29 +34,6 @@ struct ConsoleLightBlock {
     uint8_t differences = 0;
 };
 
-struct NozzleExit {
-    float position[3] = {};
-    float axis[3] = {};
-    float radius = 0.0f;
-    float exit = 0.0f;
-    float depth = 0.0f;
-    float flame = -1.0f; // the index of the nozzle's flame record, -1 for none
-};
-
-struct NozzleFlame {
-    float position[3] = {};
-    float axis[3] = {};
-    float exit = 0.0f;
-    float radius = 0.0f;
-    float depth = 0.0f; // the holders when above 0, else the nozzle's depth
-    float flame = 0.0f;
-    float gas = 0.0f;
-    float kelvin = 0.0f;
-    uint32_t gutters = 0;
-    float phase = 0.0f;
-    float rings[2] = {};
-};
-
 struct MotorRecord {
     float position[3] = {};
     float axis[3] = {};
@@ -83,6 +60,31 @@ struct LodChoice {
 LodChoice pickLod(float size, const float* thresholds, int32_t thresholdCount, float band, int32_t levelCount);
 
 struct PlacedModel {
+    // A nozzle's cavity at a jet's exit, in model units.
+    struct Nozzle {
+        float position[3] = {};
+        float axis[3] = {};
+        float radius = 0.0f;
+        float exit = 0.0f;
+        float depth = 0.0f;
+        float flame = -1.0f; // the index of the exhaust that feeds it, -1 for none
+    };
+
+    // An exhaust jet: its exit and axis in model units, then what the exhaust constants
+    // take unchanged.
+    struct Exhaust {
+        float position[3] = {};
+        float axis[3] = {};
+        float exit = 0.0f;
+        float radius = 0.0f;
+        float depth = 0.0f; // the holders when above 0, else the nozzle's depth
+        float flame = 0.0f;
+        float gas = 0.0f;
+        float kelvin = 0.0f;
+        uint32_t gutters = 0;
+        float phase = 0.0f;
+        float rings[2] = {};
+    };
     // What the placement and the paint keep of the model's look.
     struct Look {
         float scales[4] = {1, 1, 1, 1};
@@ -159,8 +161,8 @@ struct PlacedModel {
     uint8_t unlit = 0; // drawn with texture, vertex colour and colourScale only
     ConsoleLightBlock consoleLight;
     int64_t group = -1;
-    std::vector<NozzleExit> nozzleExits;
-    std::vector<NozzleFlame> nozzleFlames;
+    std::vector<Nozzle> nozzles;
+    std::vector<Exhaust> exhausts;
     std::vector<MotorRecord> motors;
     uint64_t id = 0; // the top byte the kind: 1 a title object's own model, 3 one hanging at a station
     Look look;

@@ -154,8 +154,8 @@ void PlacedModel::drawCavities(const CavityOptions& options, const double origin
         return;
     const NodeWorld world = nodeToWorld(origin, kIdentity);
     const double s = unitsPerMetre;
-    for (size_t k = 0; k < std::min<size_t>(nozzleExits.size(), 2); ++k) {
-        const NozzleExit& nozzle = nozzleExits[k];
+    for (size_t k = 0; k < std::min<size_t>(nozzles.size(), 2); ++k) {
+        const PlacedModel::Nozzle& nozzle = nozzles[k];
         double place[3], axis[3];
         carry(world, nozzle.position, 1, place);
         carry(world, nozzle.axis, 0, axis);
@@ -163,9 +163,9 @@ void PlacedModel::drawCavities(const CavityOptions& options, const double origin
         if (length == 0)
             length = 1;
         float temperature = 0, intensity = 0, share = 0;
-        const NozzleFlame* flame = nullptr;
-        if (options.flames && nozzle.flame >= 0 && nozzle.flame < float(nozzleFlames.size()))
-            flame = &nozzleFlames[size_t(nozzle.flame)];
+        const PlacedModel::Exhaust* flame = nullptr;
+        if (options.flames && nozzle.flame >= 0 && nozzle.flame < float(exhausts.size()))
+            flame = &exhausts[size_t(nozzle.flame)];
         if (flame) {
             const float throttle = std::clamp(flame->flame, 0.0f, 1.0f);
             const float dry = std::clamp(flame->gas, 0.0f, 1.0f);

@@ -87,17 +87,17 @@ TEST(DemoTitleTest, TheRacesCameraIsTheOneTheDemoDrawsWith)
     Bus bus;
     DemoTitle title;
     GameCameraAnswer none;
-    EXPECT_FALSE(title.gameCamera(bus, none)) << "no race yet";
+    EXPECT_FALSE(title.transformPose(bus, none)) << "no race yet";
     const uint32_t pointers[2] = {0x80088000, 0x8008800C + 24};
     ASSERT_TRUE(bus.copyIn(DemoTitle::cameraRotationWord, pointers, sizeof pointers));
-    EXPECT_FALSE(title.gameCamera(bus, none)) << "the rotation not made yet";
+    EXPECT_FALSE(title.transformPose(bus, none)) << "the rotation not made yet";
     // Turned by a quarter about y, then pitched down (rows of 1/4096, the last one 8192 long).
     const int32_t rotation[9] = {0, 0, -4096, -852, 4006, 0, 8012, 1704, 0};
     const int32_t eye[3] = {700, -110, -260};
     ASSERT_TRUE(bus.copyIn(pointers[0], rotation, sizeof rotation));
     ASSERT_TRUE(bus.copyIn(pointers[1], eye, sizeof eye));
     GameCameraAnswer camera;
-    ASSERT_TRUE(title.gameCamera(bus, camera));
+    ASSERT_TRUE(title.transformPose(bus, camera));
     EXPECT_TRUE(camera.hasRotation && camera.hasPosition && camera.fromGame);
     const float length = std::sqrt(852.0f * 852.0f + 4006.0f * 4006.0f);
     const float expected[9] = {0, 0, -1, -852 / length, 4006 / length, 0, 4006 / length, 852 / length, 0};
@@ -258,7 +258,7 @@ TEST(DemoTitleTest, TheRacesWorldIsItsCameraAndItsCarOnItsStage)
     const WorldCamera& view = world.camera;
     EXPECT_EQ(view.valid, 1);
     GameCameraAnswer drawn;
-    ASSERT_TRUE(title.gameCamera(bus, drawn));
+    ASSERT_TRUE(title.transformPose(bus, drawn));
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(view.rotation[size_t(i)], drawn.rotation[i]) << i;
     EXPECT_EQ(view.eye, (std::array<double, 3>{260, -110, 700}));

@@ -429,7 +429,7 @@ TEST_F(QuilloreDirectivesTest, ListsTablesAndFontsGrowLineByLine)
     EXPECT_EQ(lineError(module, "world sky_clouds writer=80010080-80010200"), "taken");
     EXPECT_EQ(module.routineKindAt(0x80010080), 8) << "the first line holding the address wins";
     EXPECT_EQ(module.routineKindAt(0x80010100), 7);
-    EXPECT_EQ(module.storePartAt(0x80010100), 7);
+    EXPECT_EQ(module.partOfVertex(0x80010100), 7);
     EXPECT_EQ(module.routineKindAt(0x80010200), 0) << "the end is excluded";
 
     EXPECT_EQ(lineError(module, "hud_mode 3 place map"), "taken");

@@ -175,12 +175,12 @@ TEST(ModelPoseTest, NozzlesControlsAndSchedules)
     PlacedModel model;
     model.unitsPerMetre = 2;
     poseControls(description, asset, &entry, &state, model);
-    ASSERT_EQ(model.nozzleFlames.size(), 1u);
-    EXPECT_TRUE(model.nozzleExits.empty()); // depth 0: no exit
-    EXPECT_EQ(model.nozzleFlames[0].flame, 0.25f);
-    EXPECT_EQ(model.nozzleFlames[0].gas, 0);
-    EXPECT_EQ(model.nozzleFlames[0].exit, 0.4f);
-    EXPECT_EQ(model.nozzleFlames[0].depth, 0.3f);
+    ASSERT_EQ(model.exhausts.size(), 1u);
+    EXPECT_TRUE(model.nozzles.empty()); // depth 0: no exit
+    EXPECT_EQ(model.exhausts[0].flame, 0.25f);
+    EXPECT_EQ(model.exhausts[0].gas, 0);
+    EXPECT_EQ(model.exhausts[0].exit, 0.4f);
+    EXPECT_EQ(model.exhausts[0].depth, 0.3f);
     EXPECT_EQ(model.nodePoses[16 + 12], 2); // the gear slid the wing by its value
     float speed = 0;
     ASSERT_TRUE(state.channel("speed_mps", 2, speed));
@@ -202,14 +202,14 @@ TEST(ModelPoseTest, NozzlesControlsAndSchedules)
     follow.outputs = {0, 2};
     description.schedules = {follow};
     std::vector<float> values = {1, 0, 0};
-    description.advanceSchedules(values, 0.1f, false);
+    description.advanceControls(values, 0.1f, false);
     EXPECT_EQ(values[1], 2);
     description.schedules[0].rate = 0.5f;
     values = {1, 0, 0};
-    description.advanceSchedules(values, 0.5f, false);
+    description.advanceControls(values, 0.5f, false);
     EXPECT_FLOAT_EQ(values[1], 0.5f);
     std::vector<float> short_ = {1};
-    description.advanceSchedules(short_, 1, true);
+    description.advanceControls(short_, 1, true);
     EXPECT_EQ(short_, (std::vector<float>{1}));
 
     // A schedule finds its controls by their exact names, the later of two of one name.
@@ -220,7 +220,7 @@ TEST(ModelPoseTest, NozzlesControlsAndSchedules)
     description.controls.push_back(gear);
     EXPECT_EQ(scheduleControls(description), (std::vector<std::pair<int32_t, int32_t>>{{3, 0}, {-1, 0}}));
     values = {1, 0, 0, 0};
-    description.advanceSchedules(values, 0.1f, true);
+    description.advanceControls(values, 0.1f, true);
     EXPECT_EQ(values, (std::vector<float>{1, 0, 0, 2}));
 
     const float none[3] = {0, 0, 0};

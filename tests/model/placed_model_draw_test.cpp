@@ -267,24 +267,24 @@ TEST(PlacedModelDrawTest, CavitiesShowTheFlameOnlyWhileTheGasIsCoolerThanItsGlow
          }) {
         SCOPED_TRACE(c.what);
         PlacedModel model = turnedModel();
-        NozzleExit nozzle;
+        PlacedModel::Nozzle nozzle;
         nozzle.position[0] = 1;
         nozzle.axis[2] = -3;
         nozzle.radius = 2;
         nozzle.exit = 0.5f;
         nozzle.depth = 0.25f;
         nozzle.flame = c.flameIndex;
-        model.nozzleExits = {nozzle, nozzle, nozzle};
-        model.nozzleExits[1].flame = 1;
-        model.nozzleExits[1].axis[2] = 0;
-        model.nozzleExits[2].position[0] = 99;
-        NozzleFlame flame;
+        model.nozzles = {nozzle, nozzle, nozzle};
+        model.nozzles[1].flame = 1;
+        model.nozzles[1].axis[2] = 0;
+        model.nozzles[2].position[0] = 99;
+        PlacedModel::Exhaust flame;
         flame.flame = c.throttle;
         flame.gas = c.dry;
         flame.kelvin = c.kelvin;
-        NozzleFlame idle;
+        PlacedModel::Exhaust idle;
         idle.flame = 0.001f;
-        model.nozzleFlames = {flame, idle};
+        model.exhausts = {flame, idle};
         PlacedModel::Cavities out;
         out.fill({-1, -1, -1, -1});
         model.drawCavities({c.cavities, c.flames}, kOrigin, out);
@@ -300,7 +300,7 @@ TEST(PlacedModelDrawTest, CavitiesShowTheFlameOnlyWhileTheGasIsCoolerThanItsGlow
         EXPECT_EQ(out[5], (ModelDraw::Row{4, 0, 0, 0}));
     }
     PlacedModel model = turnedModel();
-    model.nozzleExits.resize(1);
+    model.nozzles.resize(1);
     PlacedModel::Cavities out;
     out.fill({-1, -1, -1, -1});
     model.drawCavities({false, true}, kOrigin, out);

@@ -133,7 +133,7 @@ TEST(PlacedModelTest, ARegistryPosesAPackageOverARunOfFrames)
         const std::vector<NamedValue> title = {test::named("airspeed", frame.airspeed),
                                                test::named("throttle", frame.throttle)};
         applyRegistryControls(description, plane, frame.live ? &title : nullptr, values);
-        description.advanceSchedules(values, 1.0f, frame.snap);
+        description.advanceControls(values, 1.0f, frame.snap);
         ASSERT_EQ(values.size(), 3u);
         EXPECT_FLOAT_EQ(values[0], frame.flap);
         EXPECT_FLOAT_EQ(values[1], frame.power);
@@ -169,12 +169,12 @@ TEST(PlacedModelTest, ARegistryPosesAPackageOverARunOfFrames)
         EXPECT_FLOAT_EQ(model.materialFactors[size_t(paint) * 4 + 2], 1 + 2 * frame.power);
         EXPECT_FLOAT_EQ(model.materialFactors[size_t(paint) * 4 + 0], 1);
         // The nozzle's exit opens with the power and its flame burns with it.
-        ASSERT_EQ(model.nozzleExits.size(), 1u);
-        ASSERT_EQ(model.nozzleFlames.size(), 1u);
-        EXPECT_FLOAT_EQ(model.nozzleExits[0].exit, 0.5f + 0.5f * frame.power);
-        EXPECT_FLOAT_EQ(model.nozzleExits[0].flame, 0);
-        EXPECT_FLOAT_EQ(model.nozzleFlames[0].flame, frame.power);
-        EXPECT_FLOAT_EQ(model.nozzleFlames[0].depth, 0.2f);
+        ASSERT_EQ(model.nozzles.size(), 1u);
+        ASSERT_EQ(model.exhausts.size(), 1u);
+        EXPECT_FLOAT_EQ(model.nozzles[0].exit, 0.5f + 0.5f * frame.power);
+        EXPECT_FLOAT_EQ(model.nozzles[0].flame, 0);
+        EXPECT_FLOAT_EQ(model.exhausts[0].flame, frame.power);
+        EXPECT_FLOAT_EQ(model.exhausts[0].depth, 0.2f);
         ASSERT_EQ(model.motors.size(), 1u);
         EXPECT_FLOAT_EQ(model.motors[0].value, frame.power);
         EXPECT_EQ(model.motors[0].motor, &description.motors[0]);

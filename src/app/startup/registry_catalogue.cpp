@@ -68,7 +68,7 @@ const CatalogueEntry* RegistryCatalogue::entryForName(const std::string& name) c
     return nullptr;
 }
 
-const CataloguePackage& RegistryCatalogue::package(const std::string& name)
+const CataloguePackage& RegistryCatalogue::packageFor(const std::string& name)
 {
     // Held here so that the package registry's lock is taken once a package, not a frame.
     ModelPackages::Entry& held = asked[name];

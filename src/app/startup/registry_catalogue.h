@@ -41,7 +41,7 @@ public:
     const CatalogueEntry* entryForKey(uint64_t key) const override;
     const CatalogueEntry* entryForName(const std::string& name) const override;
     bool findNode(const std::string& package, const std::string& node, double matrix[16]) const override;
-    const CataloguePackage& package(const std::string& name) override;
+    const CataloguePackage& packageFor(const std::string& name) override;
     // Among the candidates whose packages have loaded, the scheme whose palettes hold every
     // palette the object's draws were read through.
     int32_t pickScheme(const std::vector<std::string>& candidates, int32_t previous,

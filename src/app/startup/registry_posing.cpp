@@ -98,7 +98,7 @@ SmokeEmitter smokeEmitterOf(const Trail& trail)
 // A nozzle with a flame or a gas control as its exhaust jet: its exit and axis in model
 // units, its radii and holders in metres, the flame control as the afterburner and the gas
 // control as the throttle, as the nozzle's cavity reads them too.
-PlacedExhaust jetOf(const NozzleFlame& flame)
+PlacedExhaust jetOf(const PlacedModel::Exhaust& flame)
 {
     PlacedExhaust jet;
     std::copy_n(flame.position, 3, jet.exit.begin());
@@ -137,8 +137,8 @@ void poseFromControls(const ModelPoseAsk& ask, const ModelPackages::Package& pac
         const std::vector<NamedValue> named = namedValues(ask.named);
         applyRegistryControls(description, *entry, ask.titleValues ? &named : nullptr, values);
     }
-    description.advanceSchedules(values, restart ? 0.0f : float(ask.seconds), restart);
-    poseDescribed(description, *package.asset, values, true, model);
+    description.advanceControls(values, restart ? 0.0f : float(ask.seconds), restart);
+    applyDrives(description, *package.asset, values, true, model);
 }
 
 } // namespace
@@ -172,8 +172,8 @@ void RegistryCatalogue::poseModel(const ModelPoseAsk& ask, std::vector<float>& v
         poseFromControls(ask, package, entry, values, model);
     for (size_t i = 0; i < values.size(); ++i)
         out.controls.emplace_back(description.controls[i].name, values[i]);
-    out.exhausts = !model.nozzleFlames.empty();
-    for (const NozzleFlame& flame : model.nozzleFlames)
+    out.exhausts = !model.exhausts.empty();
+    for (const PlacedModel::Exhaust& flame : model.exhausts)
         out.jets.push_back(jetOf(flame));
 
     LodCamera camera;
@@ -207,7 +207,7 @@ void RegistryCatalogue::poseModel(const ModelPoseAsk& ask, std::vector<float>& v
             setups.push_back({uint32_t(i), (*ask.transforms)[i].lighting});
     if (ask.transform < (ask.transforms ? ask.transforms->size() : 0) &&
         (*ask.transforms)[ask.transform].lighting.set) {
-        takeConsoleLight(model, ask.transform, setups, registryAxes, ask.title);
+        consoleLightOf(model, ask.transform, setups, registryAxes, ask.title);
         const ConsoleLightBlock& light = model.consoleLight;
         std::copy_n(light.lightMatrix, 9, out.lightMatrix);
         std::copy_n(light.colourMatrix, 9, out.colourMatrix);
@@ -237,7 +237,7 @@ void RegistryCatalogue::advanceTrails(double seconds, const std::vector<TrailAsk
         std::copy_n(ask.position, 3, source.position);
         std::copy_n(ask.direction, 3, source.axis);
         source.intensity = ask.strength;
-        source.params = motor.worldParams(ask.unitsPerMetre);
+        source.params = emitterSmoke(motor, ask.unitsPerMetre);
         if (ask.worldColour)
             std::copy_n(ask.colour, 3, source.params.consoleColour);
         source.motor = &motor;

@@ -48,13 +48,13 @@ void SceneCapture::askObject(CaptureFrame& frame, CaptureTransform& t)
     asked.translationPc = t.translationPc;
     std::copy(std::begin(t.firstVertex), std::end(t.firstVertex), asked.firstVertex);
     // The title's own camera with the transform, when it reads one the camera fit can take.
-    GameCameraAnswer camera;
-    if (title->gameCamera(*bus, camera)) {
-        std::copy(std::begin(camera.rotation), std::end(camera.rotation), t.titleRotation);
-        std::copy(std::begin(camera.position), std::end(camera.position), t.titlePosition);
-        t.hasTitleRotation = camera.hasRotation ? 1 : 0;
-        t.hasTitlePosition = camera.hasPosition ? 1 : 0;
-        t.titleUsable = camera.fromGame ? 1 : 0;
+    GameCameraAnswer pose;
+    if (title->transformPose(*bus, pose)) {
+        std::copy(std::begin(pose.rotation), std::end(pose.rotation), t.titleRotation);
+        std::copy(std::begin(pose.position), std::end(pose.position), t.titlePosition);
+        t.hasTitleRotation = pose.hasRotation ? 1 : 0;
+        t.hasTitlePosition = pose.hasPosition ? 1 : 0;
+        t.titleUsable = pose.fromGame ? 1 : 0;
     }
     CarModelAnswer answer;
     title->carModel(*bus, asked, answer);

@@ -151,10 +151,8 @@ struct TitleFrameReadings {
 struct CaptureFrame {
     void clear();
 
-    // The camera-relative point (V + R^T T / 4096) of every record in record order, with
-    // its screen depth; records whose transform is missing or whose point lies 10,000,000
-    // or more away are left out.
-    void cameraPoints(std::vector<CameraPoint>& points, std::vector<uint16_t>& depths) const;
+    // The record's camera-relative point, V + R^T T / 4096 in its transform's axes; false
+    // when its transform is missing or the point lies 10,000,000 or more away.
     bool cameraPoint(const CaptureVertex& record, CameraPoint& point) const;
     // The camera's rotation and projection as the plurality of the frame's transforms
     // shows them; false with the pose's reason when there is none.

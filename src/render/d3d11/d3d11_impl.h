@@ -295,7 +295,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     bool ensureTarget(const TargetSize& size, std::string* error) override;
     bool ensureTargetAt(unsigned index, const TargetSize& size, std::string* error) override;
     bool copyTarget(int from, int to, std::string* error) override;
-    const BackendTexture* findTexture(const TextureKey& key) override;
+    const BackendTexture* findTexture(const ReplacementKey& key) override;
     const BackendTexture* findTextureById(uint32_t id) override;
     int addImage(const uint32_t* pixels, int width, int height) override;
     // The source is a fitted sprite profile; the kind 0 asks its plain form, any other its

@@ -394,7 +394,7 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     bool ensureTarget(const TargetSize& size, std::string* error) override;
     bool ensureTargetAt(unsigned index, const TargetSize& size, std::string* error) override;
     bool copyTarget(int from, int to, std::string* error) override;
-    const BackendTexture* findTexture(const TextureKey& key) override;
+    const BackendTexture* findTexture(const ReplacementKey& key) override;
     const BackendTexture* findTextureById(uint32_t id) override;
     int addImage(const uint32_t* pixels, int width, int height) override;
     int textureHandle(const void* source, unsigned kind) override;

@@ -87,11 +87,13 @@ DisplayMap::TargetRect DisplayMap::toTargetRect(int32_t x0, int32_t y0, int32_t 
 
 DisplayMap::TargetRect DisplayMap::toTargetRectF(float x0, float y0, float x1, float y1) const
 {
+    // The corner is placed and the size scaled, each rounded once: a rectangle keeps its
+    // scaled size wherever it lies.
     TargetRect out;
     out.left = nearest((x0 - originX) * scaleX - offsetX);
     out.top = nearest((y0 - originY) * scaleY - offsetY);
-    out.right = nearest((x1 - originX) * scaleX - offsetX);
-    out.bottom = nearest((y1 - originY) * scaleY - offsetY);
+    out.right = out.left + nearest((x1 - x0) * scaleX);
+    out.bottom = out.top + nearest((y1 - y0) * scaleY);
     if (spanRight > spanLeft) {
         // A widened picture fills the target past the display's columns: what reaches the
         // display's edge reaches the target's.

@@ -55,8 +55,9 @@ struct DisplayMap {
         // The rectangle held inside a picture of the size.
         TargetRect within(uint32_t width, uint32_t height) const;
     };
-    // A console rectangle (x1 and y1 exclusive) in target pixels, snapped to the span's edges
-    // and clamped to the target.
+    // A console rectangle (x1 and y1 exclusive) in target pixels: its top-left corner mapped
+    // and its width and height scaled, each rounded to the nearest pixel (halves away from
+    // zero); then snapped to the span's edges and clamped to the target.
     TargetRect toTargetRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
     TargetRect toTargetRectF(float x0, float y0, float x1, float y1) const;
 

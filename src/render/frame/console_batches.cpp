@@ -75,6 +75,12 @@ void ConsoleFrameBuilder::addRect(float left, float top, float right, float bott
     corner(right, bottom, uRight, vBottom);
 }
 
+void ConsoleFrameBuilder::putPixel(int32_t x, int32_t y, uint8_t b, uint8_t g, uint8_t r, std::optional<uint32_t> fixed)
+{
+    const float left = float(x), top = float(y);
+    addRect(left, top, left + 1.0f, top + 1.0f, 0, 0, 0, 0, fixed.value_or(packColour(r, g, b)));
+}
+
 uint32_t ConsoleFrameBuilder::addLineSteps(const DrawCmd& line, std::optional<uint32_t> colour)
 {
     DrawVertex start = line.vertices[0];
@@ -85,10 +91,9 @@ uint32_t ConsoleFrameBuilder::addLineSteps(const DrawCmd& line, std::optional<ui
     const int64_t dy = int64_t(end.y) - start.y;
     if (!lineFits(dx, dy))
         return 0;
-    const uint32_t first = colour.value_or(packColour(start.r, start.g, start.b));
     const int64_t n = std::max(std::abs(dx), std::abs(dy));
     if (n == 0) {
-        addRect(float(start.x), float(start.y), float(start.x + 1), float(start.y + 1), 0, 0, 0, 0, first);
+        putPixel(start.x, start.y, start.b, start.g, start.r, colour);
         return 1;
     }
     // 32.32 fixed point, rounded away from zero, as the console steps its lines.
@@ -100,14 +105,13 @@ uint32_t ConsoleFrameBuilder::addLineSteps(const DrawCmd& line, std::optional<ui
     const int32_t steps[3] = {int32_t((end.r - start.r) * 4096 / n), int32_t((end.g - start.g) * 4096 / n),
                               int32_t((end.b - start.b) * 4096 / n)};
     int32_t channels[3] = {start.r * 4096 + 2048, start.g * 4096 + 2048, start.b * 4096 + 2048};
-    auto held = [](int32_t accumulator) { return uint32_t(std::clamp(accumulator >> 12, 0, 255)); };
+    auto held = [](int32_t accumulator) { return uint8_t(std::clamp(accumulator >> 12, 0, 255)); };
+    const bool shaded = !colour && line.shaded;
     for (int64_t i = 0; i <= n; ++i) {
-        uint32_t pixel = first;
-        if (!colour && line.shaded)
-            pixel = packColour(held(channels[0]), held(channels[1]), held(channels[2]));
-        const float px = float(x >> 32);
-        const float py = float(y >> 32);
-        addRect(px, py, px + 1.0f, py + 1.0f, 0, 0, 0, 0, pixel);
+        const uint8_t r = shaded ? held(channels[0]) : start.r;
+        const uint8_t g = shaded ? held(channels[1]) : start.g;
+        const uint8_t b = shaded ? held(channels[2]) : start.b;
+        putPixel(int32_t(x >> 32), int32_t(y >> 32), b, g, r, colour);
         x += stepX;
         y += stepY;
         for (int c = 0; c < 3; ++c)

@@ -6,7 +6,7 @@
 // object derives from ConsoleFrameBackend, so one object serves both interfaces.
 
 #include "render/capture/capture_records.h"
-#include "render/pictures/texture_key.h"
+#include "render/pictures/replacement_key.h"
 
 #include <cstdint>
 #include <string>
@@ -53,7 +53,7 @@ public:
 
 class ConsoleFrameBackend : public PictureTargets {
 public:
-    virtual const BackendTexture* findTexture(const TextureKey& key) = 0;
+    virtual const BackendTexture* findTexture(const ReplacementKey& key) = 0;
     // The texture registered under a draw's sequence number; a found one is stamped with
     // the backend's frame count.
     virtual const BackendTexture* findTextureById(uint32_t id) = 0;

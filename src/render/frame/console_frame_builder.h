@@ -7,7 +7,7 @@
 #include "render/frame/console_batch.h"
 #include "render/frame/edge_neighbours.h"
 #include "render/frame/frame_passes.h"
-#include "render/pictures/texture_key.h"
+#include "render/pictures/replacement_key.h"
 
 #include <array>
 #include <cstdint>
@@ -67,6 +67,9 @@ public:
     // (right, top), (right, bottom), flat.
     void addRect(float left, float top, float right, float bottom, float uLeft, float vTop, float uRight, float vBottom,
                  uint32_t colour);
+    // Fills the 1 x 1 rectangle at (x, y): the fixed colour when one is set, else opaque (r, g,
+    // b).
+    void putPixel(int32_t x, int32_t y, uint8_t b, uint8_t g, uint8_t r, std::optional<uint32_t> fixed);
     // The console's line as one 1 x 1 rectangle per pixel it plots; gives the pixel count.
     uint32_t addLineSteps(const DrawCmd& line, std::optional<uint32_t> colour);
     // The line as one quad a pixel wide through the pixel centres of its ends.
@@ -98,7 +101,7 @@ public:
     uint64_t drawsWithoutTexture = 0;
     // The keys of the upload textures the last frame's draws were drawn with, each once: what
     // a texture export writes out.
-    std::set<TextureKey> shownTextures;
+    std::set<ReplacementKey> shownTextures;
     uint64_t flaggedUploads = 0;
     uint64_t wrappingDraws = 0;
     uint64_t overflowVertices = 0;

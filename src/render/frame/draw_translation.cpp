@@ -329,10 +329,10 @@ void ConsoleFrameBuilder::translateDraw(FrameContext& frame, const DrawCmd& cmd,
             texelsKey = frame.capture->uploads[cmd.textureUpload].hash;
         // The cache keys a texture by its upload under the same rule it notes the draw by.
         if (namesUpload && frame_textures::keyedLookup(cmd)) {
-            const TextureKey key{frame.capture->uploads[cmd.textureUpload].hash, textureId,
-                                 uint8_t(cmd.depth == 1   ? 4
-                                         : cmd.depth == 2 ? 8
-                                                          : 15)};
+            const ReplacementKey key{frame.capture->uploads[cmd.textureUpload].hash, textureId,
+                                     uint8_t(cmd.depth == 1   ? 4
+                                             : cmd.depth == 2 ? 8
+                                                              : 15)};
             texture = frame.backend->findTexture(key);
             keyed = true;
             if (texture)

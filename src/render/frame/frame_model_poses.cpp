@@ -25,8 +25,19 @@ void carryModelPoses(ObjectList& list, std::vector<FramePlacedModel>& placed, ui
         model.scale = view.scale;
     }
     list.carryPoses(models, frameNumber, cameraPosition);
-    for (size_t i = 0; i < placed.size(); ++i)
-        placed[i].view.hasPrevious = models[i].hasPrevious;
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const ResolvedModel& model = models[i];
+        PlacedModelView::PreviousPose& previous = placed[i].view.previous;
+        previous = PlacedModelView::PreviousPose{};
+        previous.valid = model.hasPrevious;
+        if (!model.hasPrevious)
+            continue;
+        std::copy(model.previousPosition, model.previousPosition + 3, previous.position.begin());
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                previous.rotation[size_t(column * 3 + row)] = model.previousPose[row * 3 + column];
+        previous.scale = model.previousPose[9];
+    }
 }
 
 } // namespace qv

@@ -13,7 +13,7 @@ class ObjectList;
 struct FramePlacedModel;
 
 // Begins the list's frame and carries the last drawn frame's poses into the placed models:
-// each view's hasPrevious says whether its model had one. cameraPosition may be null.
+// each view's previous pose is its model's, when it had one. cameraPosition may be null.
 void carryModelPoses(ObjectList& list, std::vector<FramePlacedModel>& placed, uint64_t frameNumber,
                      const double* cameraPosition);
 

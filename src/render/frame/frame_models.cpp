@@ -212,13 +212,17 @@ void fitSkyCamera(SceneResolve& scene)
         scene.skyFit.view.valid = false;
         return;
     }
+    // The sky turns with the frame's first camera; a camera without a position of its own
+    // stands where the camera the frame's depth and models are drawn from stands.
     SkyCameraView view;
     const PassCamera* camera = firstValidCamera(scene.passCameras);
-    if (camera && camera->hasPosition) {
+    const PassCamera* depthCamera = firstPositionedCamera(scene.passCameras);
+    if (camera && (camera->hasPosition || depthCamera)) {
         view.valid = true;
         std::copy(std::begin(camera->rotation), std::end(camera->rotation), view.rotation);
-        std::copy(std::begin(camera->position), std::end(camera->position), view.position);
-        view.text = "the title's camera";
+        const PassCamera& standing = camera->hasPosition ? *camera : *depthCamera;
+        std::copy(std::begin(standing.position), std::end(standing.position), view.position);
+        view.text = camera->hasPosition ? "the title's camera" : "the title's rotation, the depth camera's position";
     }
     const bool usable = scene.skyRecordValid;
     fitSkyRecord(scene.skyFit, usable ? &scene.modernSky : nullptr, view, nullptr, -1.0f);
@@ -320,7 +324,10 @@ void resolveFrameModels(SceneResolve& scene, const SceneCapture& capture, const 
         scene.world.captureDepth = 4;
         scene.world.cameraText = "this frame drew nothing, so it has no camera";
         scene.modelReason = nullptr;
-        placeObjectModels(scene, capture, draws);
+        // The frame places no model, and carries no pose: the poses of the frame drawn last
+        // stay for the next frame the title draws its models in.
+        if (scene.objectModels)
+            resolveObjectModels(*scene.objectModels, scene, capture, draws);
         hideModelDraws(scene, draws);
         return;
     }

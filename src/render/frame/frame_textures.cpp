@@ -108,9 +108,9 @@ bool keyedLookup(const DrawCmd& cmd)
     return cmd.textureUpload != 0 && cmd.depth == kDirectColour;
 }
 
-TextureKey keyOf(const SceneCapture& capture, const DrawCmd& cmd, uint64_t paletteKey)
+ReplacementKey keyOf(const SceneCapture& capture, const DrawCmd& cmd, uint64_t paletteKey)
 {
-    TextureKey key;
+    ReplacementKey key;
     key.key = cmd.textureUpload < capture.uploads.size() ? capture.uploads[cmd.textureUpload].hash : 0;
     key.palette = paletteKey;
     key.depth = cmd.depth == 1 ? 4 : cmd.depth == 2 ? 8 : 15;
@@ -149,7 +149,7 @@ bool packWanted(const FrameTextureInputs& in)
     return in.source && in.source->wantsPack();
 }
 
-bool stillDecoding(const FrameTextureInputs& in, const TextureKey& key)
+bool stillDecoding(const FrameTextureInputs& in, const ReplacementKey& key)
 {
     ReplacementStore* store = in.source ? in.source->openedStore() : nullptr;
     const ReplacementImage* image = nullptr;

@@ -66,7 +66,7 @@ TextureImage filmTexels(const Gpu& gpu, const MovieDecode& decode);
 DrawPalette drawPalette(const Gpu& gpu, const DrawCmd& cmd, const FrameTextureInputs& in);
 // Textures of a whole upload looked up by key: 15-bit textures drawn from an upload.
 bool keyedLookup(const DrawCmd& cmd);
-TextureKey keyOf(const SceneCapture& capture, const DrawCmd& cmd, uint64_t paletteKey);
+ReplacementKey keyOf(const SceneCapture& capture, const DrawCmd& cmd, uint64_t paletteKey);
 // The upload the draw samples, at the place that holds its first texel.
 TextureImage uploadTexels(const Gpu& gpu, const SceneCapture& capture, const DrawCmd& cmd, const DrawPalette& palette);
 // Texels of the draw's texture page, inclusive.
@@ -81,7 +81,7 @@ struct TexelRect {
 TexelRect windowRect(const DrawCmd& cmd, const RendererOptions* options, bool& widened);
 bool packWanted(const FrameTextureInputs& in);
 // Whether a pack entry made while its picture decoded is still waiting for it.
-bool stillDecoding(const FrameTextureInputs& in, const TextureKey& key);
+bool stillDecoding(const FrameTextureInputs& in, const ReplacementKey& key);
 
 } // namespace frame_textures
 
@@ -113,14 +113,14 @@ struct FrameTextures {
         if (!palette.colours.empty() && cmd.paletteUpload == 0) {
             ++cache.unownedPaletteDraws;
             if (packWanted(in)) {
-                const TextureKey key = keyOf(capture, cmd, palette.key);
+                const ReplacementKey key = keyOf(capture, cmd, palette.key);
                 const ReplacementStore* store = in.source->openedStore();
                 if (store && store->contains(key.key, key.palette, key.depth))
                     ++cache.unownedPalettePackDraws;
             }
         }
         if (keyed) {
-            const TextureKey key = keyOf(capture, cmd, palette.key);
+            const ReplacementKey key = keyOf(capture, cmd, palette.key);
             if (in.source && in.source->textureExport.wants(key)) {
                 in.source->textureExport.captured[key] = uploadTexels(gpu, capture, cmd, palette);
                 ++cache.asked;

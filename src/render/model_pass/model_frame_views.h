@@ -162,6 +162,15 @@ struct ModelConsoleLight {
 
 // One of the frame's placed models as the pass sees it; no asset for a model that has none.
 struct PlacedModelView {
+    // Where the model of the same identity stood in the frame drawn before, as the frame's
+    // object list carried it: its position, basis (column after column) and scale.
+    struct PreviousPose {
+        bool valid = false;
+        std::array<double, 3> position{};
+        std::array<float, 9> rotation{1, 0, 0, 0, 1, 0, 0, 0, 1};
+        float scale = 1.0f;
+    };
+
     const ModelAssetView* asset = nullptr;
     const ModelDrawFiller* filler = nullptr; // none: the blocks keep their defaults
     bool mirrored = false;                   // its transform turns the winding over
@@ -182,7 +191,7 @@ struct PlacedModelView {
     std::array<float, 9> basis{1, 0, 0, 0, 1, 0, 0, 0, 1};
     float scale = 1.0f;
     int32_t parent = -1;                  // the placed model it is attached to; -1 a root
-    bool hasPrevious = false;             // it had a pose the frame before, which its filler gives the motion
+    PreviousPose previous;                // its pose the frame drawn before, for its motion
     std::array<double, 3> sphereCentre{}; // its bounding sphere in the world
     double sphereRadius = 0.0;
     // Its node matrices from the frame's origin, seven float4 rows a node, and the frame

@@ -38,7 +38,7 @@ public:
         bool packAsked = false;
         bool pending = false;
         bool movie = false;
-        TextureKey key;
+        ReplacementKey key;
         uint64_t lastUsed = 0;
         GpuTex texture{};
     };
@@ -175,11 +175,11 @@ public:
         return s;
     }
 
-    std::map<TextureKey, Entry> byKey;
+    std::map<ReplacementKey, Entry> byKey;
     std::unordered_map<uint64_t, Entry> byContent;
     // Draw id to content key: [0] filled while the console draws, [1] read by lookups.
     std::unordered_map<uint32_t, uint64_t> drawIds[2];
-    std::map<TextureKey, TextureImage> pendingByKey;
+    std::map<ReplacementKey, TextureImage> pendingByKey;
     std::unordered_map<uint64_t, TextureImage> pendingByContent;
     std::unordered_map<uint64_t, PendingMovie> pendingMovies;
     SceneCapture* capture = nullptr;

@@ -47,8 +47,8 @@ ReplacementStore* ReplacementSource::openedStore()
     return store.path.empty() ? nullptr : &store;
 }
 
-void ReplacementSource::noteRefused(const TextureKey& key, const ReplacementImage& image, const TextureImage& console,
-                                    const std::string& why)
+void ReplacementSource::noteRefused(const ReplacementKey& key, const ReplacementImage& image,
+                                    const TextureImage& console, const std::string& why)
 {
     if (!reason.empty())
         return;
@@ -57,7 +57,7 @@ void ReplacementSource::noteRefused(const TextureKey& key, const ReplacementImag
              why;
 }
 
-PackTexture ReplacementSource::createPackTexture(const TextureKey& key, const TextureImage& console,
+PackTexture ReplacementSource::createPackTexture(const ReplacementKey& key, const TextureImage& console,
                                                  const MakeTexture& make, bool& made)
 {
     ReplacementStore::Fetch fetch = ReplacementStore::Fetch::None;

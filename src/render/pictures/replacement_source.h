@@ -40,11 +40,11 @@ struct ReplacementSource {
     bool wantsPack() const;
     // The title's store, opened on the first call; null when there is none.
     ReplacementStore* openedStore();
-    void noteRefused(const TextureKey& key, const ReplacementImage& image, const TextureImage& console,
+    void noteRefused(const ReplacementKey& key, const ReplacementImage& image, const TextureImage& console,
                      const std::string& why);
     // Makes the texture of a console texture from the pack's picture when one fits, else from
     // the console's texels.
-    PackTexture createPackTexture(const TextureKey& key, const TextureImage& console, const MakeTexture& make,
+    PackTexture createPackTexture(const ReplacementKey& key, const TextureImage& console, const MakeTexture& make,
                                   bool& made);
     std::string status(const ConsoleTextureStats& cache) const;
 };

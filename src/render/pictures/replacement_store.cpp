@@ -40,7 +40,7 @@ void ReplacementStore::readManifest(const std::string& text)
         const std::vector<std::string> w = splitWords(text.substr(at, end - at).c_str());
         at = end + 1;
         if (w.size() >= 5 && w[0] == "tex") {
-            const TextureKey key{hexWord(w[1]), hexWord(w[2]), uint8_t(std::strtoul(w[3].c_str(), nullptr, 10))};
+            const ReplacementKey key{hexWord(w[1]), hexWord(w[2]), uint8_t(std::strtoul(w[3].c_str(), nullptr, 10))};
             textures[key] = Entry{w[4], nullptr, false, {}};
         } else if (w.size() >= 3 && w[0] == "video") {
             videos[hexWord(w[1])] = Entry{w[2], nullptr, false, {}};
@@ -50,7 +50,7 @@ void ReplacementStore::readManifest(const std::string& text)
 
 bool ReplacementStore::contains(uint64_t key, uint64_t palette, uint8_t depth) const
 {
-    return textures.count(TextureKey{key, palette, depth}) != 0;
+    return textures.count(ReplacementKey{key, palette, depth}) != 0;
 }
 
 void ReplacementStore::takeDecoded(Entry& entry)
@@ -69,7 +69,7 @@ ReplacementStore::Fetch ReplacementStore::textureAsync(uint64_t key, uint64_t pa
                                                        const ReplacementImage** out)
 {
     *out = nullptr;
-    const auto found = textures.find(TextureKey{key, palette, depth});
+    const auto found = textures.find(ReplacementKey{key, palette, depth});
     if (found == textures.end())
         return Fetch::None;
     Entry& entry = found->second;
@@ -93,7 +93,7 @@ ReplacementStore::Fetch ReplacementStore::textureAsync(uint64_t key, uint64_t pa
     return Fetch::Given;
 }
 
-void ReplacementStore::dropImage(const TextureKey& key)
+void ReplacementStore::dropImage(const ReplacementKey& key)
 {
     const auto found = textures.find(key);
     if (found != textures.end() && !found->second.decode.valid())
@@ -111,7 +111,7 @@ size_t ReplacementStore::decodesRunning() const
 bool ReplacementStore::dumpTexture(uint64_t key, uint64_t palette, uint8_t depth, const ReplacementImage& image,
                                    std::string* error, bool asPng)
 {
-    const TextureKey textureKey{key, palette, depth};
+    const ReplacementKey textureKey{key, palette, depth};
     if (textures.count(textureKey))
         return false;
     const std::string name = formatText("tex_%016llx_%016llx_%u.%s", (unsigned long long)key,

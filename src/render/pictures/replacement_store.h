@@ -1,6 +1,6 @@
 #pragma once
 #include "render/pictures/replacement_image.h"
-#include "render/pictures/texture_key.h"
+#include "render/pictures/replacement_key.h"
 #include "world/stage/pack_folder.h"
 
 #include <cstdint>
@@ -33,7 +33,7 @@ struct ReplacementStore {
     std::string path; // empty: no store
     std::string lastLoadError;
     PackFolder pack;
-    std::map<TextureKey, Entry> textures;
+    std::map<ReplacementKey, Entry> textures;
     std::map<uint64_t, Entry> videos;
     uint64_t decodesStarted = 0;
     uint64_t imagesHanded = 0;
@@ -49,7 +49,7 @@ struct ReplacementStore {
     // Takes a finished decode out of the entry's future.
     void takeDecoded(Entry& entry);
     // Lets go of a decoded image once its texture has been made from it.
-    void dropImage(const TextureKey& key);
+    void dropImage(const ReplacementKey& key);
     // Writes the texture as a picture into the store's folder and names it in the manifest;
     // false when the store already names the key or the writing failed.
     [[nodiscard]] bool dumpTexture(uint64_t key, uint64_t palette, uint8_t depth, const ReplacementImage& image,

@@ -36,7 +36,7 @@ uint64_t dumpHash(const std::vector<uint8_t>& bytes)
 
 } // namespace
 
-bool TextureExport::wants(const TextureKey& key) const
+bool TextureExport::wants(const ReplacementKey& key) const
 {
     return running() && captured.count(key) == 0 && store.textures.count(key) == 0;
 }
@@ -104,7 +104,7 @@ std::string TextureExport::state() const
     return (running() ? "writing into " : "done, into ") + store.path;
 }
 
-void dumpFrameTextures(TextureExport& exporter, const std::set<TextureKey>& shown)
+void dumpFrameTextures(TextureExport& exporter, const std::set<ReplacementKey>& shown)
 {
     if (!exporter.running() || exporter.store.path.empty())
         return;
@@ -113,7 +113,7 @@ void dumpFrameTextures(TextureExport& exporter, const std::set<TextureKey>& show
         exporter.captured.clear();
         return;
     }
-    for (const TextureKey& key : shown) {
+    for (const ReplacementKey& key : shown) {
         if (exporter.store.textures.count(key) != 0)
             continue;
         const auto grabbed = exporter.captured.find(key);

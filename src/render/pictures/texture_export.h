@@ -16,7 +16,7 @@ namespace qv {
 struct TextureExport {
     ReplacementStore store;
     // Textures grabbed while the frame was captured, for keys the store does not hold yet.
-    std::map<TextureKey, TextureImage> captured;
+    std::map<ReplacementKey, TextureImage> captured;
     uint32_t framesLeft = 0; // 0: idle
     uint64_t written = 0;
     std::string firstFailure;
@@ -25,7 +25,7 @@ struct TextureExport {
     // What the export is doing, for the report: empty while none was armed.
     std::string state() const;
     // Whether the frame's scene hook should grab the texels of this key.
-    bool wants(const TextureKey& key) const;
+    bool wants(const ReplacementKey& key) const;
 };
 
 // The words of `renderer info textures export DIR [FRAMES]`: the folder and the frame count,
@@ -47,7 +47,7 @@ std::optional<std::string> textureExportCommand(TextureExport& exporter, const s
 // textured items show: writes each the store lacks and the capture grabbed, made opaque over
 // colours bled into its transparent texels, into the store; then lets the grabbed textures
 // go and counts the frame off. A frame that shows none keeps the request.
-void dumpFrameTextures(TextureExport& exporter, const std::set<TextureKey>& shown);
+void dumpFrameTextures(TextureExport& exporter, const std::set<ReplacementKey>& shown);
 
 // Writes the texel bytes whole to folder/name.bin and gives the report's listing line; the
 // sizes are only printed.

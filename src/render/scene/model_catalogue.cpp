@@ -76,7 +76,7 @@ std::string packageStatus(ModelCatalogue& catalogue, const std::string& name, in
     package = nullptr;
     if (name.empty())
         return std::string("the registry has no package for ") + objectsModeName(mode);
-    const CataloguePackage& found = catalogue.package(name);
+    const CataloguePackage& found = catalogue.packageFor(name);
     if (found.state == 0)
         return "its package is still loading";
     if (found.state < 0)

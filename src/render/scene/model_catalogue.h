@@ -197,7 +197,7 @@ public:
     // has no node of that name.
     virtual bool findNode(const std::string& package, const std::string& node, double matrix[16]) const = 0;
     // The package by name, asked to load when it is not yet known.
-    virtual const CataloguePackage& package(const std::string& name) = 0;
+    virtual const CataloguePackage& packageFor(const std::string& name) = 0;
     // Which of two or more candidate packages paints the object as the title drew it, by
     // the palettes its draws were read through (sampled); the previous choice (-1 none) is
     // kept when it still fits. status says why. By default the previous one, else the first.

@@ -28,7 +28,7 @@ void ModelResolver::commandParts(const Frame& frame)
     std::array<bool, 22> byDraw{};
     bool anyByDraw = false;
     for (const ScenePart& row : partNames())
-        if (row.kind == PartKind::takenOver && row.id <= lastPart && title.classifiesPart(row.id)) {
+        if (row.kind == PartKind::takenOver && row.id <= lastPart && title.partsByDraw(row.id)) {
             byDraw[row.id] = true;
             anyByDraw = true;
         }
@@ -60,7 +60,7 @@ void ModelResolver::commandParts(const Frame& frame)
     bool anyAnchor = false;
     for (int p = 1; p <= lastPart; ++p)
         if (commandsByPart[size_t(p)] > 0) {
-            anchorPc[size_t(p)] = title.storeTagOf(p);
+            anchorPc[size_t(p)] = title.partAnchorPc(p);
             anyAnchor = anyAnchor || anchorPc[size_t(p)] != 0;
         }
     const std::vector<CaptureVertex>& vertices = frame.capture->frames[frame.depth].vertices;
@@ -70,7 +70,7 @@ void ModelResolver::commandParts(const Frame& frame)
     std::array<int32_t, 22> anchor;
     anchor.fill(-1);
     for (size_t j = 0; j < vertices.size(); ++j) {
-        const int p = title.storePartAt(vertices[j].pc);
+        const int p = title.partOfVertex(vertices[j].pc);
         if (p < 1 || p > lastPart || commandsByPart[size_t(p)] == 0)
             continue;
         partVertices[size_t(p)].push_back(int32_t(j));

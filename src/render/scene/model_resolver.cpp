@@ -220,7 +220,7 @@ void ModelResolver::resolve(const Frame& frame)
     runFrameEmitters(frame);
     partMaskDrawn = partMask;
     linkDraws(frame);
-    addStationModels(frame);
+    placeAttachments(frame);
     std::vector<int32_t> instances;
     for (const FrameModel& m : models)
         instances.push_back(m.instanceOf);
@@ -231,7 +231,7 @@ void ModelResolver::resolve(const Frame& frame)
         firstDrawSlot = std::min(firstDrawSlot, m.drawSlot);
 }
 
-void ModelResolver::addStationModels(const Frame& frame)
+void ModelResolver::placeAttachments(const Frame& frame)
 {
     for (size_t g = 0; g < stations.size(); ++g) {
         const StationModel& s = stations[g];

@@ -104,7 +104,7 @@ std::string ObjectPlacer::pickPackage(const Frame& frame, const CatalogueEntry& 
     if (candidates.size() < 2)
         return candidates.empty() ? std::string() : candidates[0];
     for (const std::string& name : candidates)
-        frame.catalogue->package(name);
+        frame.catalogue->packageFor(name);
     Choice& memory = choices[{object.modelKey, object.id}];
     int32_t previous = -1;
     if (memory.time >= 0.0 && frame.seconds - memory.time <= modelMemorySeconds)

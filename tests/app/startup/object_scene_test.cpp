@@ -106,8 +106,8 @@ class SmokeTitle : public TitleModule {
 public:
     int routineKindAt(uint32_t writer) const override { return writer == smokeWriter ? int(smokePart) : 0; }
     int partOfDraw(const DrawCmd& command) override { return command.sequence == 9 ? int(smokePart) : 0; }
-    int storePartAt(uint32_t pc) const override { return pc == smokePc || pc == anchorPc ? int(smokePart) : 0; }
-    uint32_t storeTagOf(int part) const override { return part == int(smokePart) ? anchorPc : 0; }
+    int partOfVertex(uint32_t pc) const override { return pc == smokePc || pc == anchorPc ? int(smokePart) : 0; }
+    uint32_t partAnchorPc(int part) const override { return part == int(smokePart) ? anchorPc : 0; }
 };
 
 // The same title as the lift reads it.

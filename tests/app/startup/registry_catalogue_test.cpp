@@ -154,7 +154,7 @@ TEST(RegistryCatalogueTest, ABodysFlightDrivesItsEntrysBinds)
                                        {"age", 0.0f, 1.0f, 0.0f}};
         return entry;
     });
-    ASSERT_EQ(catalogue.package("pack/drone").state, 1);
+    ASSERT_EQ(catalogue.packageFor("pack/drone").state, 1);
 
     struct Case {
         const char* name;
@@ -200,7 +200,7 @@ TEST(RegistryCatalogueTest, TheConsoleLightIsTheObjectsTransformsAsTheTitleLists
     readModelRegistry(registry, catalogueText, "pack", "models.txt", 0);
     registry.loaded = true;
     RegistryCatalogue catalogue(registry, [](const std::string& name) { return package(name, 1, 2.0f, 0.0f); });
-    ASSERT_EQ(catalogue.package("pack/rover").state, 1);
+    ASSERT_EQ(catalogue.packageFor("pack/rover").state, 1);
     // Two transforms, each with its light; the object's is the second, its material at half.
     std::vector<CaptureTransform> transforms(2);
     for (CaptureTransform& t : transforms) {
@@ -262,7 +262,7 @@ TEST(RegistryCatalogueTest, ThePackageWhosePalettesHoldTheObjectsIsChosen)
     const std::vector<std::string> candidates = {"pack/a", "pack/b", "pack/c"};
     ASSERT_EQ(catalogue.entryForKey(0x70)->moreModern, (std::vector<std::string>{"pack/b", "pack/c"}));
     for (const std::string& name : candidates)
-        catalogue.package(name);
+        catalogue.packageFor(name);
     struct Case {
         std::vector<uint64_t> sampled;
         int32_t previous;
@@ -319,8 +319,8 @@ TEST(RegistryCatalogueTest, ALoadedPackagesModelIsLentAsTheModelPassesReadIt)
     RegistryCatalogue catalogue(
         registry, [&](const std::string& name) { return name == "pack/rover" ? rover : package(name, 0, 0.0f, 0.0f); });
     EXPECT_EQ(catalogue.lendAsset("pack/rover"), nullptr) << "a package not asked for is not lent";
-    catalogue.package("pack/rover");
-    catalogue.package("pack/van");
+    catalogue.packageFor("pack/rover");
+    catalogue.packageFor("pack/van");
     EXPECT_EQ(catalogue.lendAsset("pack/van"), nullptr) << "a package still loading lends nothing";
 
     const ModelAssetView* view = catalogue.lendAsset("pack/rover");

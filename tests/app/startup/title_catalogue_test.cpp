@@ -130,7 +130,7 @@ public:
     int32_t loaded() const
     {
         for (int i = 0; i < 20000; ++i) {
-            if (const int32_t state = catalogue->package(name()).state; state != 0)
+            if (const int32_t state = catalogue->packageFor(name()).state; state != 0)
                 return state;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -148,7 +148,7 @@ public:
 TEST(TitleCatalogueTest, AGeneratedPackageLendsItsPicturesAndItsLiverySheetsPrepared)
 {
     GeneratedPlane plane;
-    ASSERT_EQ(plane.loaded(), 1) << plane.catalogue->package(plane.name()).reason;
+    ASSERT_EQ(plane.loaded(), 1) << plane.catalogue->packageFor(plane.name()).reason;
     const ModelAssetView* asset = plane.catalogue->lendAsset(plane.name());
     ASSERT_NE(asset, nullptr);
 
@@ -192,7 +192,7 @@ TEST(TitleCatalogueTest, AGeneratedPackageLendsItsModelWithItsMorphsItsJetsAndIt
     GeneratedPlane plane;
     RegistryCatalogue* catalogue = plane.catalogue.get();
     EXPECT_EQ(catalogue->registryNotes(), std::vector<std::string>{plane.registry + ":5: unknown directive wings"});
-    ASSERT_EQ(plane.loaded(), 1) << catalogue->package(plane.name()).reason;
+    ASSERT_EQ(plane.loaded(), 1) << catalogue->packageFor(plane.name()).reason;
 
     // The flap's group is its one morphed piece's; the body's two pieces share no targets.
     const ModelAssetView* asset = catalogue->lendAsset(plane.name());

@@ -303,6 +303,33 @@ TEST_F(D3D11FrameRoadTest, ADrawnFrameHandsItsModelPosesToTheNext)
     EXPECT_EQ(objects.counts().framesDrawn, 1u);
 }
 
+// A quiet frame is drawn after its present: the poses its models are drawn at are handed
+// on all the same.
+TEST_F(D3D11FrameRoadTest, AQuietFrameHandsItsModelPosesOnAfterItsPresent)
+{
+    auto renderer = make();
+    start(*renderer);
+    renderer->setModernWorld(true);
+    renderer->present(PresentAsk{});
+    D3D11Renderer::Impl& impl = renderer->impl();
+    ObjectList& objects = impl.scene.stageTake.objects;
+    std::vector<ResolvedModel> models(1);
+    models[0].identity = 7;
+    objects.beginFrame();
+    objects.carryPoses(models, 1, nullptr);
+
+    gpu.publishedDraws = {};
+    seedBefore(*renderer, consoleFrame());
+    renderer->takeFrame(consoleFrame());
+    ASSERT_TRUE(impl.quietFrame);
+    ASSERT_TRUE(renderer->prerender(PresentAsk{}));
+    EXPECT_EQ(objects.counts().framesDrawn, 0u) << "not drawn before its present";
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(objects.counts().framesDrawn, 1u);
+    EXPECT_FALSE(objects.built());
+    EXPECT_EQ(objects.keptCount(), 1u);
+}
+
 TEST_F(D3D11FrameRoadTest, PresentWithNoNewFrameStillEndsTheFrameAndPresents)
 {
     auto renderer = make();

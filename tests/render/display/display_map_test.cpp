@@ -61,6 +61,18 @@ TEST(DisplayMapTest, TargetRectsRoundSnapAndClamp)
     halves.targetWidth = 512;
     halves.targetHeight = 256;
 
+    // A picture of the console's (10, 20) corner placed at target (100, 200), 2.5 across and
+    // 0.5 down: a rectangle keeps its scaled size, where its edges each rounded would not.
+    DisplayMap placed;
+    placed.originX = 10.0f;
+    placed.originY = 20.0f;
+    placed.scaleX = 2.5f;
+    placed.scaleY = 0.5f;
+    placed.offsetX = -100.0f;
+    placed.offsetY = -200.0f;
+    placed.targetWidth = 1024;
+    placed.targetHeight = 512;
+
     struct Case {
         const char* name;
         DisplayMap map;
@@ -73,11 +85,14 @@ TEST(DisplayMapTest, TargetRectsRoundSnapAndClamp)
         {"below the target clamps to its height", planeMap(1), {0, 500, 10, 600}, {0, 500, 10, 512}},
         {"past the right clamps to its width", planeMap(1), {1000, 0, 1100, 1}, {1000, 0, 1024, 1}},
         {"halves go away from zero", halves, {5, 5, 7, 7}, {3, 3, 4, 4}},
-        {"negative halves then clamp", halves, {-5, -5, 1, 1}, {0, 0, 1, 1}},
+        // Six console pixels from -5 make three target pixels from -3: none of them on the target.
+        {"negative halves then clamp", halves, {-5, -5, 1, 1}, {0, 0, 0, 0}},
         {"span's left edge snaps to 0", widened, {32, 0, 100, 10}, {0, 0, 160, 20}},
         {"span's right edge snaps to the width", widened, {100, 0, 288, 10}, {160, 0, 512, 20}},
         {"past the span snaps too", widened, {0, 0, 300, 10}, {0, 0, 512, 20}},
         {"inside the span keeps its edges", widened, {33, 0, 287, 10}, {53, 0, 459, 20}},
+        {"the corner placed, the size scaled", placed, {11, 23, 15, 30}, {103, 202, 113, 206}},
+        {"one size wherever it lies", placed, {12, 25, 16, 32}, {105, 203, 115, 207}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,7 +213,8 @@ TEST(DisplayMapTest, FractionalRectanglesSnapAndClampAsWholeOnes)
     widened.spanLeft = 32.0f;
     widened.spanRight = 288.0f;
     EXPECT_EQ(widened.toTargetRectF(20.5f, 0.25f, 100.25f, 9.75f), (DisplayMap::TargetRect{0, 1, 137, 20}));
-    EXPECT_EQ(widened.toTargetRectF(40.25f, -3.0f, 287.5f, 11.0f), (DisplayMap::TargetRect{17, 0, 511, 20}));
+    // 16.5 rounds to 17 and the width 494.5 to 495: the right edge lands on 512.
+    EXPECT_EQ(widened.toTargetRectF(40.25f, -3.0f, 287.5f, 11.0f), (DisplayMap::TargetRect{17, 0, 512, 20}));
 }
 
 TEST(DisplayMapTest, AMovedPictureShowsTheSameConsolePixels)

@@ -141,6 +141,22 @@ TEST(ConsoleBatchesTest, LineStepsLandOnTheConsolesPixels)
     }
 }
 
+TEST(ConsoleBatchesTest, APixelIsOneSquareInItsColourOrTheFixedOne)
+{
+    ConsoleFrameBuilder builder;
+    builder.putPixel(3, 4, 0x10, 0x20, 0x30, std::nullopt);
+    builder.putPixel(-2, 7, 1, 2, 3, 0x12345678u);
+    ASSERT_EQ(builder.vertices.size(), 12u);
+    EXPECT_EQ(stepPixels(builder), (std::vector<std::pair<int, int>>{{3, 4}, {-2, 7}}));
+    for (size_t i = 0; i < 6; ++i) {
+        const ConsoleVertex& own = builder.vertices[i];
+        EXPECT_EQ(own.colour, packColour(0x30, 0x20, 0x10)) << "opaque, in its own colour";
+        EXPECT_TRUE(own.x == 3.0f || own.x == 4.0f);
+        EXPECT_TRUE(own.y == 4.0f || own.y == 5.0f);
+        EXPECT_EQ(builder.vertices[6 + i].colour, 0x12345678u) << "the fixed colour as it is set";
+    }
+}
+
 TEST(ConsoleBatchesTest, LineStepsEnds)
 {
     ConsoleFrameBuilder builder;

@@ -12,14 +12,14 @@ namespace {
 
 TEST(ConsoleFrameBackendTest, TextureKeysCompareEveryWord)
 {
-    std::map<TextureKey, int> cached;
+    std::map<ReplacementKey, int> cached;
     cached[{7, 9, 4}] = 1;
     EXPECT_EQ(cached.count({7, 9, 4}), 1u);
     EXPECT_EQ(cached.count({7, 9, 8}), 0u) << "the bits per texel differ";
     EXPECT_EQ(cached.count({7, 8, 4}), 0u);
     EXPECT_EQ(cached.count({6, 9, 4}), 0u);
-    EXPECT_LT((TextureKey{1, 9, 15}), (TextureKey{2, 0, 4}));
-    EXPECT_LT((TextureKey{1, 1, 15}), (TextureKey{1, 2, 4}));
+    EXPECT_LT((ReplacementKey{1, 9, 15}), (ReplacementKey{2, 0, 4}));
+    EXPECT_LT((ReplacementKey{1, 1, 15}), (ReplacementKey{1, 2, 4}));
 }
 
 TEST(ConsoleFrameBackendTest, UploadsOfHeldDraws)

@@ -288,7 +288,7 @@ TEST(ConsoleFrameBuildTest, ASyntheticFrameBecomesItsBatchesInOrder)
     // The triangle: placed in view space, projecting back onto its console corners.
     const ConsoleBatch& triangle = b.batches[4];
     ASSERT_EQ(frame.backend.keys.size(), 1u);
-    EXPECT_EQ(frame.backend.keys[0], (TextureKey{0xABC, 0, 15}));
+    EXPECT_EQ(frame.backend.keys[0], (ReplacementKey{0xABC, 0, 15}));
     EXPECT_EQ(triangle.texelsKey, 0xABCu) << "the key texture dumps name it by, which anchor rules match";
     EXPECT_EQ((std::array{triangle.pageOrigin[0], triangle.textureOrigin[0]}), (std::array{640, 640}));
     const float screen[3][2] = {{140, 110}, {180, 110}, {160, 140}};

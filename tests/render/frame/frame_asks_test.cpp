@@ -588,6 +588,63 @@ TEST(FrameAsksTest, CameraAndModelTexts)
     }
 }
 
+// The modern sky's camera: the first camera of the frame turns it; without a position of
+// its own it stands where the positioned camera the depth is drawn from stands.
+TEST(FrameAsksTest, TheSkyCameraTakesTheDepthCamerasPositionWhenItsOwnHasNone)
+{
+    const float titled[3] = {50.0f, -110.0f, -260.0f};
+    const float other[3] = {-7.0f, -30.0f, 12.0f};
+    const struct {
+        const char* name;
+        bool ownPosition;
+        bool secondPass;
+        bool valid;
+        const char* text;
+        const float* position;
+    } cases[] = {
+        {"its own", true, false, true, "the title's camera", titled},
+        {"the depth camera's", false, true, true, "the title's rotation, the depth camera's position", other},
+        {"none", false, false, false, "no camera with a rotation and a position this frame", nullptr},
+    };
+    for (const auto& c : cases) {
+        CapturedScene s;
+        s.options.skyMode = SkyMode::modern;
+        s.options.engineSky = true;
+        s.scene->caps.engineSky = 1;
+        CaptureFrame& frame = s.capture->frames[1];
+        frame.transforms[2].hasTitlePosition = c.ownPosition ? 1 : 0;
+        if (c.secondPass) {
+            // A second pass, through fewer vertices, whose camera the title placed.
+            for (int i = 0; i < 3; ++i) {
+                CaptureTransform t = transformOf(cameraRotation);
+                t.h = 200;
+                for (int k = 0; k < 9; ++k)
+                    t.titleRotation[k] = float(cameraRotation[k]) / 4096.0f;
+                t.hasTitleRotation = t.titleUsable = 1;
+                std::copy(other, other + 3, t.titlePosition);
+                t.hasTitlePosition = 1;
+                frame.transforms.push_back(t);
+            }
+            CaptureVertex v;
+            v.transform = uint32_t(frame.transforms.size() - 1);
+            v.sz = 1000;
+            frame.vertices.push_back(v);
+        }
+        s.build();
+        ASSERT_FALSE(s.scene->passCameras.empty()) << c.name;
+        EXPECT_EQ(s.scene->passCameras.front().lensH, 256u) << c.name;
+        const SkyCameraView& view = s.scene->skyFit.view;
+        EXPECT_EQ(view.valid, c.valid) << c.name;
+        EXPECT_STREQ(view.text, c.text) << c.name;
+        if (!c.position)
+            continue;
+        for (int k = 0; k < 9; ++k)
+            EXPECT_FLOAT_EQ(view.rotation[k], s.scene->passCameras.front().rotation[k]) << c.name;
+        for (int a = 0; a < 3; ++a)
+            EXPECT_FLOAT_EQ(view.position[a], c.position[a]) << c.name;
+    }
+}
+
 TEST(FrameAsksTest, TheTitlesRebuiltCamera)
 {
     const struct {

@@ -15,7 +15,7 @@ public:
     bool ensureTarget(const TargetSize&, std::string*) override { return true; }
     bool ensureTargetAt(unsigned, const TargetSize&, std::string*) override { return true; }
     bool copyTarget(int, int, std::string*) override { return true; }
-    const BackendTexture* findTexture(const TextureKey& key) override
+    const BackendTexture* findTexture(const ReplacementKey& key) override
     {
         keys.push_back(key);
         return &keyed;
@@ -52,7 +52,7 @@ public:
 
     BackendTexture keyed{64, 256, 1.0f, nullptr, 640, 0};
     BackendTexture byDraw{256, 256, 1.0f, nullptr, 0, 0};
-    std::vector<TextureKey> keys;
+    std::vector<ReplacementKey> keys;
     std::vector<uint32_t> ids;
     std::vector<std::vector<uint32_t>> images;
     TerrainStage* drawnStage = nullptr;

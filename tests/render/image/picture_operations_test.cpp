@@ -1,10 +1,7 @@
 #include "render/image/picture_sample.h"
-#include "render/image/pixel_target.h"
-#include "render/image/rect_mapping.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <vector>
 
 namespace qv {
@@ -21,33 +18,6 @@ TEST(PictureSampleTest, SamplesAreClampedToThePicture)
     OneChannelPicture narrow{bytes.data(), 2, 2, 2, 8};
     EXPECT_DOUBLE_EQ(narrow.samplePicture(1, 1), 102 / 255.0);
     EXPECT_EQ(OneChannelPicture{}.samplePicture(0, 0), 0);
-}
-
-TEST(PixelTargetTest, APixelTakesItsColourOrTheFixedOne)
-{
-    std::vector<uint32_t> pixels(4 * 2, 0);
-    PixelTarget target{pixels.data(), 3, 2, 4};
-    target.putPixel(1, 1, 0x10, 0x20, 0x30);
-    target.putPixel(3, 0, 1, 1, 1);  // off the picture
-    target.putPixel(-1, 0, 1, 1, 1); // off the picture
-    EXPECT_EQ(pixels[5], 0xFF302010u);
-    target.fixed = true;
-    target.fixedColour = 0x12345678;
-    target.putPixel(0, 0, 1, 2, 3);
-    EXPECT_EQ(pixels[0], 0x12345678u);
-    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0u), 6);
-}
-
-TEST(RectMappingTest, RectanglesScaleFromTheSource)
-{
-    const RectMapping mapping{10, 20, 2.5, 0.5, 100, 200};
-    const MappedRect r = mapping.mapRect(11, 23, 15, 30);
-    EXPECT_EQ(r.x0, 11);
-    EXPECT_EQ(r.y1, 30);
-    EXPECT_EQ(r.x, 100 + 3); // lround(2.5)
-    EXPECT_EQ(r.y, 200 + 2); // lround(1.5)
-    EXPECT_EQ(r.width, 10);
-    EXPECT_EQ(r.height, 4); // lround(3.5)
 }
 
 } // namespace

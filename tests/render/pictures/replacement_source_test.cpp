@@ -57,7 +57,7 @@ struct PackedSource {
     }
     RendererOptions options = modernTextures();
     ReplacementSource source;
-    TextureKey key{0x77, 0x1, 4};
+    ReplacementKey key{0x77, 0x1, 4};
 };
 
 TEST(ReplacementSourceTest, ScaleAndRefusalRules)
@@ -217,9 +217,9 @@ TEST(ReplacementSourceTest, ReportCountsAndLoadErrors)
     packed.source.taken = 2;
     packed.source.refused = 1;
     packed.source.reason = "why";
-    packed.source.store.textures[TextureKey{9, 9, 8}] = ReplacementStore::Entry{"q.png", nullptr, false, {}};
-    packed.source.store.textures[TextureKey{9, 9, 8}].decode = std::async(std::launch::deferred,
-                                                                          [] { return ReplacementStore::Decoded{}; });
+    packed.source.store.textures[ReplacementKey{9, 9, 8}] = ReplacementStore::Entry{"q.png", nullptr, false, {}};
+    packed.source.store.textures[ReplacementKey{9, 9, 8}].decode = std::async(
+        std::launch::deferred, [] { return ReplacementStore::Decoded{}; });
     for (uint64_t failed : {1u, 2u}) {
         packed.source.store.imagesFailed = failed;
         packed.source.store.lastLoadError = "q.png: cannot be read";
@@ -245,7 +245,7 @@ TEST(ConsoleTextureCacheTest, UpdateMakesQueuedTexturesAndEvicts)
             return nullptr;
         return std::make_shared<std::vector<uint32_t>>(pixels, pixels + size_t(width) * height);
     };
-    const TextureKey plainKey{0x5, 0, 15};
+    const ReplacementKey plainKey{0x5, 0, 15};
     cache.pendingByKey[packed.key] = consoleTexels(4, 4);
     cache.pendingByKey[plainKey] = consoleTexels(2, 2);
     cache.pendingByContent[0xC0] = consoleTexels(3, 3);
@@ -298,7 +298,7 @@ TEST(ConsoleTextureCacheTest, UpdateMakesQueuedTexturesAndEvicts)
 
     // Past 1024 entries, those unused for more than 300 frames go.
     for (uint64_t n = 0; n < 1100; ++n)
-        cache.byKey[TextureKey{n + 100, 0, 15}].lastUsed = n < 600 ? 0 : 500;
+        cache.byKey[ReplacementKey{n + 100, 0, 15}].lastUsed = n < 600 ? 0 : 500;
     cache.update(packed.source, 501, make, filmTexels);
     EXPECT_EQ(cache.byKey.size(), 500u);
 }

@@ -32,7 +32,7 @@ ReplacementImage patterned(uint32_t width, uint32_t height)
 }
 
 // Asks until the decode has run; the decode's future is waited on, never the clock.
-ReplacementStore::Fetch fetched(ReplacementStore& store, const TextureKey& key, const ReplacementImage** image)
+ReplacementStore::Fetch fetched(ReplacementStore& store, const ReplacementKey& key, const ReplacementImage** image)
 {
     ReplacementStore::Fetch fetch = store.textureAsync(key.key, key.palette, key.depth, image);
     if (fetch == ReplacementStore::Fetch::Decoding) {
@@ -61,8 +61,8 @@ TEST(ReplacementStoreTest, ManifestLines)
                        "video 11\n"
                        "other 1 2 3 4\n");
     ASSERT_EQ(store.textures.size(), 2u);
-    EXPECT_EQ(store.textures.at(TextureKey{0xab, 1, 4}).file, "second.png");
-    EXPECT_EQ(store.textures.at(TextureKey{1, 2, 4}).file, "wrapped.png"); // the depth is kept in 8 bits
+    EXPECT_EQ(store.textures.at(ReplacementKey{0xab, 1, 4}).file, "second.png");
+    EXPECT_EQ(store.textures.at(ReplacementKey{1, 2, 4}).file, "wrapped.png"); // the depth is kept in 8 bits
     EXPECT_TRUE(store.contains(0xab, 1, 4));
     EXPECT_FALSE(store.contains(0xab, 1, 8));
     ASSERT_EQ(store.videos.size(), 1u);
@@ -94,17 +94,17 @@ TEST(ReplacementStoreTest, DumpReadsBackTheSame)
     ASSERT_TRUE(openReplacementPack(reopened, path, false, &error)) << error;
     ASSERT_EQ(reopened.textures.size(), 2u);
     const ReplacementImage* got = nullptr;
-    ASSERT_EQ(fetched(reopened, TextureKey{0x1234, 0xbeef, 8}, &got), ReplacementStore::Fetch::Given);
+    ASSERT_EQ(fetched(reopened, ReplacementKey{0x1234, 0xbeef, 8}, &got), ReplacementStore::Fetch::Given);
     EXPECT_EQ(got->width, 5u);
     EXPECT_EQ(got->pixels, image.pixels);
-    ASSERT_EQ(fetched(reopened, TextureKey{0x99, 0, 15}, &got), ReplacementStore::Fetch::Given);
+    ASSERT_EQ(fetched(reopened, ReplacementKey{0x99, 0, 15}, &got), ReplacementStore::Fetch::Given);
     EXPECT_EQ(got->width, 2u);
     EXPECT_EQ(reopened.decodesStarted, 2u);
     EXPECT_EQ(reopened.imagesHanded, 2u);
 
     // A dropped image is decoded anew when it is asked for again.
-    reopened.dropImage(TextureKey{0x99, 0, 15});
-    EXPECT_EQ(fetched(reopened, TextureKey{0x99, 0, 15}, &got), ReplacementStore::Fetch::Given);
+    reopened.dropImage(ReplacementKey{0x99, 0, 15});
+    EXPECT_EQ(fetched(reopened, ReplacementKey{0x99, 0, 15}, &got), ReplacementStore::Fetch::Given);
     EXPECT_EQ(reopened.decodesStarted, 3u);
     EXPECT_EQ(reopened.textureAsync(7, 7, 4, &got), ReplacementStore::Fetch::None);
     EXPECT_EQ(got, nullptr);
@@ -167,11 +167,11 @@ TEST(ReplacementStoreTest, ArchivePackDecodesOnTheWorker)
     std::string error;
     ASSERT_TRUE(openReplacementPack(store, folder / "pack.zip", false, &error)) << error;
     const ReplacementImage* got = nullptr;
-    ASSERT_EQ(fetched(store, TextureKey{1, 2, 4}, &got), ReplacementStore::Fetch::Given);
+    ASSERT_EQ(fetched(store, ReplacementKey{1, 2, 4}, &got), ReplacementStore::Fetch::Given);
     EXPECT_EQ(got->pixels, image.pixels);
 
     struct Case {
-        TextureKey key;
+        ReplacementKey key;
         std::string error;
     };
     const Case failing[] = {
@@ -186,7 +186,7 @@ TEST(ReplacementStoreTest, ArchivePackDecodesOnTheWorker)
         EXPECT_EQ(store.textureAsync(c.key.key, c.key.palette, c.key.depth, &got), ReplacementStore::Fetch::Failed);
         EXPECT_EQ(store.decodesStarted, started);
     }
-    EXPECT_EQ(fetched(store, TextureKey{3, 4, 8}, &got), ReplacementStore::Fetch::Failed);
+    EXPECT_EQ(fetched(store, ReplacementKey{3, 4, 8}, &got), ReplacementStore::Fetch::Failed);
     EXPECT_EQ(store.imagesFailed, 3u);
 }
 

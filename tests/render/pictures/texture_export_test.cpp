@@ -76,7 +76,7 @@ TEST(TextureExportTest, StoreThatCannotBeMadeIsNamed)
     const std::string dir = folder / "missing/deeper";
     TextureExport exporter;
     ASSERT_TRUE(textureExportCommand(exporter, " export " + folder / "first" + " 4"));
-    exporter.captured[TextureKey{1, 2, 4}] = TextureImage{};
+    exporter.captured[ReplacementKey{1, 2, 4}] = TextureImage{};
     EXPECT_EQ(textureExportCommand(exporter, " export " + dir + " 3"),
               "cannot open " + dir + ": cannot create " + dir + "/manifest.txt\n");
     // The export that ran into the first folder stops: its store is closed.
@@ -100,9 +100,9 @@ TEST(TextureExportTest, FramesWriteSampledTexturesOpaque)
     const std::string dir = folder / "out";
     TextureExport exporter;
     ASSERT_TRUE(textureExportCommand(exporter, " export " + dir + " 2"));
-    const TextureKey sampled{0x10, 0x20, 4};
-    const TextureKey notSampled{0x11, 0x20, 4};
-    const TextureKey neverGrabbed{0x12, 0, 15};
+    const ReplacementKey sampled{0x10, 0x20, 4};
+    const ReplacementKey notSampled{0x11, 0x20, 4};
+    const ReplacementKey neverGrabbed{0x12, 0, 15};
     ASSERT_TRUE(exporter.wants(sampled));
     exporter.captured[sampled] = texels(3, 2, 1);
     exporter.captured[notSampled] = texels(2, 2, 2);
@@ -147,7 +147,7 @@ TEST(TextureExportTest, FramesWriteSampledTexturesOpaque)
     dumpFrameTextures(exporter, {sampled, notSampled});
     EXPECT_FALSE(exporter.running());
     EXPECT_EQ(exporter.written, 2u) << "the texture dumped before is not dumped again";
-    dumpFrameTextures(exporter, {TextureKey{0x13, 0, 8}});
+    dumpFrameTextures(exporter, {ReplacementKey{0x13, 0, 8}});
     EXPECT_EQ(exporter.written, 2u);
 
     // Arming again at the same folder keeps the store and counts what is there.
@@ -163,9 +163,9 @@ TEST(TextureExportTest, FailedWriteKeepsTheFirstReason)
     TextureExport exporter;
     ASSERT_TRUE(textureExportCommand(exporter, " export " + folder / "out" + " 1"));
     exporter.store.path = folder / "gone";
-    exporter.captured[TextureKey{1, 2, 8}] = texels(1, 1, 0);
-    exporter.captured[TextureKey{3, 2, 8}] = texels(1, 1, 0);
-    dumpFrameTextures(exporter, {TextureKey{1, 2, 8}, TextureKey{3, 2, 8}});
+    exporter.captured[ReplacementKey{1, 2, 8}] = texels(1, 1, 0);
+    exporter.captured[ReplacementKey{3, 2, 8}] = texels(1, 1, 0);
+    dumpFrameTextures(exporter, {ReplacementKey{1, 2, 8}, ReplacementKey{3, 2, 8}});
     EXPECT_EQ(exporter.written, 0u);
     EXPECT_EQ(exporter.firstFailure, "cannot write tex_0000000000000001_0000000000000002_8.png");
 }

@@ -48,7 +48,7 @@ public:
     const CatalogueEntry* entryForKey(uint64_t) const override { return nullptr; }
     const CatalogueEntry* entryForName(const std::string&) const override { return nullptr; }
     bool findNode(const std::string&, const std::string&, double[16]) const override { return false; }
-    const CataloguePackage& package(const std::string&) override { return none; }
+    const CataloguePackage& packageFor(const std::string&) override { return none; }
     std::vector<std::string> registryNotes() const override { return notes; }
     std::vector<CataloguePackageRecord> packageRecords() const override { return packages; }
 

@@ -21,7 +21,7 @@ public:
     const CatalogueEntry* entryForKey(uint64_t) const override { return nullptr; }
     const CatalogueEntry* entryForName(const std::string&) const override { return nullptr; }
     bool findNode(const std::string&, const std::string&, double[16]) const override { return false; }
-    const CataloguePackage& package(const std::string&) override { return none; }
+    const CataloguePackage& packageFor(const std::string&) override { return none; }
 
     ObjectAxes kept;
     CataloguePackage none;

@@ -79,7 +79,7 @@ public:
         std::copy(it->second.begin(), it->second.end(), matrix);
         return true;
     }
-    const CataloguePackage& package(const std::string& name) override { return packages[name]; }
+    const CataloguePackage& packageFor(const std::string& name) override { return packages[name]; }
     // The scheme chosen when there is no previous choice: the preferred candidate.
     int32_t pickScheme(const std::vector<std::string>& candidates, int32_t previous,
                        const std::vector<uint64_t>& sampled, std::string& status) override

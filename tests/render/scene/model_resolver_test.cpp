@@ -401,9 +401,9 @@ public:
         return writer == 0x100 ? 12 : writer == 0x200 ? 1 : writer == 0x300 ? 30 : 0;
     }
     int partOfDraw(const DrawCmd& command) override { return int(command.sequence); }
-    bool classifiesPart(int part) const override { return part == 12; }
-    int storePartAt(uint32_t pc) const override { return pc >= 0x1000 && pc < 0x1010 ? 12 : 0; }
-    uint32_t storeTagOf(int part) const override { return part == 12 ? 0x1004 : 0; }
+    bool partsByDraw(int part) const override { return part == 12; }
+    int partOfVertex(uint32_t pc) const override { return pc >= 0x1000 && pc < 0x1010 ? 12 : 0; }
+    uint32_t partAnchorPc(int part) const override { return part == 12 ? 0x1004 : 0; }
 };
 
 TEST(ModelResolverTest, PartsOfTheDrawsAndTheirVertices)

@@ -32,7 +32,7 @@ public:
         return name == entry.name ? &entry : nullptr;
     }
     bool findNode(const std::string&, const std::string&, double[16]) const override { return false; }
-    const CataloguePackage& package(const std::string&) override { return loaded; }
+    const CataloguePackage& packageFor(const std::string&) override { return loaded; }
 
     CatalogueEntry entry;
     CataloguePackage loaded;

@@ -20,7 +20,7 @@ class SquareCatalogue final : public OneEntryCatalogue {
 public:
     SquareCatalogue() : OneEntryCatalogue("square", 10, "pack/square") {}
 
-    const CataloguePackage& package(const std::string& name) override
+    const CataloguePackage& packageFor(const std::string& name) override
     {
         static const CataloguePackage none;
         return name == entry.modernPackage ? loaded : none;

@@ -131,9 +131,6 @@ void D3D11Renderer::Impl::endFrame()
         } else {
             ++drawnFrames;
             drawFrame();
-            // The poses this frame's models were drawn at are the ones the next frame carries.
-            if (scene.stageTake.objects.built())
-                scene.stageTake.objects.commit();
         }
         framePending = false;
     }

@@ -184,6 +184,10 @@ void D3D11Renderer::Impl::drawFrame()
 {
     if (!device || !context || !planes.mirror)
         return;
+    // The poses this frame's models are drawn at are the ones the next frame carries, whether
+    // the frame is drawn before its present or, a quiet one, after it.
+    if (scene.stageTake.objects.built())
+        scene.stageTake.objects.commit();
     const uint32_t scale = std::max(options.internalScale, 1u);
     consoleView = videoMemoryMap(scale);
     ownMap = consoleView;

@@ -26,7 +26,7 @@ const BackendTexture* handOut(Entry& entry, uint64_t frame)
 
 } // namespace
 
-const BackendTexture* D3D11Renderer::Impl::findTexture(const TextureKey& key)
+const BackendTexture* D3D11Renderer::Impl::findTexture(const ReplacementKey& key)
 {
     const auto found = textureCache.byKey.find(key);
     return found == textureCache.byKey.end() ? nullptr : handOut(found->second, frameCounter);

@@ -72,6 +72,20 @@ bool moved(const MotionPose& now, const MotionPose& before)
 
 } // namespace
 
+void modelMotionSources(const std::vector<PlacedModelView>& placed, std::vector<ModelMotionSource>& out)
+{
+    out.clear();
+    const size_t n = std::min<size_t>(placed.size(), D3D12ModelHistory::motionSlots);
+    for (size_t i = 0; i < n; ++i) {
+        const PlacedModelView& view = placed[i];
+        ModelMotionSource& source = out.emplace_back();
+        source.current = {view.position, view.basis, view.scale};
+        source.hasPrevious = view.previous.valid;
+        if (view.previous.valid)
+            source.previous = {view.previous.position, view.previous.rotation, view.previous.scale};
+    }
+}
+
 uint32_t D3D12ModelHistory::modelMotions(const ModelHistoryFrame& frame, const std::array<double, 3>& lastOrigin)
 {
     motions_.clear();

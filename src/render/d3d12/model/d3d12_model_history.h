@@ -6,6 +6,7 @@
 
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/model_pass/model_frame.h"
+#include "render/model_pass/model_frame_views.h"
 
 #include <array>
 #include <chrono>
@@ -51,6 +52,10 @@ struct DenoiserFrameRecord {
     std::array<const D3D12Texture*, 2> moreTextures{};
     bool restart = false;
 };
+
+// Each placed model's pose now and the frame drawn before, in slot order, as its motion is
+// made from them (at most motionSlots).
+void modelMotionSources(const std::vector<PlacedModelView>& placed, std::vector<ModelMotionSource>& out);
 
 // What one frame tells the history.
 struct ModelHistoryFrame {

@@ -48,7 +48,7 @@ void D3D12ModelPass::drawModelsMotion(D3D12Gpu& gpu, D3D12DrawState& drawState, 
     for (size_t i = 0; i < count; ++i) {
         const PlacedModelView& model = (*placed)[i];
         const D3D12ModelGpu* copy = model.asset ? copies_.find(model.asset->serial) : nullptr;
-        if (!copy || !model.hasPrevious)
+        if (!copy || !model.previous.valid)
             continue;
         ModelDrawOptions options = drawOptions(model, &motionCounts_.calls, oneSided, false);
         options.doubleSidedPair = &twoSided;

@@ -44,7 +44,7 @@ void D3D12ModelPass::stageNodeBuffers(const D3D12ModelFrame& frame)
         slots.nodesReady[i] = true;
         if (!frame.motionVectors)
             continue;
-        const bool before = model.hasPrevious && model.previousNodeRows.size() / kNodeFloats == nodes;
+        const bool before = model.previous.valid && model.previousNodeRows.size() / kNodeFloats == nodes;
         const std::span<const float> previous = before ? model.previousNodeRows : model.nodeRows;
         slots.previousReady[i] = stageArray(slots.previousNodes[i], previous.data(), rows);
         if (!slots.previousReady[i])

@@ -91,6 +91,12 @@ void D3D12ModelPass::beginRayFrame(const D3D12ModelFrame& frame)
     history.origin = frame.eye;
     history.jitter = frame.jitter;
     history.now = std::chrono::steady_clock::now();
+    // Each placed model moves from the pose the frame's object list carried for it.
+    std::vector<ModelMotionSource> motions;
+    if (frame.placedModels) {
+        modelMotionSources(*frame.placedModels, motions);
+        history.motions = &motions;
+    }
     // The denoiser restarts its history when it did not run since the last frame began.
     history.denoisedRanLastFrame = nrdRanThisFrame_;
     nrdRanThisFrame_ = false;

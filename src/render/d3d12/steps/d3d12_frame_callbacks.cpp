@@ -71,7 +71,7 @@ D3D12Texture* D3D12Renderer::Impl::mirrorRectCopy(const int32_t rect[4])
     return consoleCopies.mirrorRectCopy(consoleMirror(), framesHooked, rect);
 }
 
-const BackendTexture* D3D12Renderer::Impl::findTexture(const TextureKey& key)
+const BackendTexture* D3D12Renderer::Impl::findTexture(const ReplacementKey& key)
 {
     auto found = textureCache.byKey.find(key);
     if (found == textureCache.byKey.end() || !found->second.texture)

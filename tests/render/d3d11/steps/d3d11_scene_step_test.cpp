@@ -233,7 +233,7 @@ TEST_F(D3D11SceneStepTest, CachedTexturesAreFoundByKeyOrByDrawAndStampedWhenFoun
     byContent.x = 512;
     byContent.y = 256;
     impl.textureCache.drawIds[1][7] = 41;
-    const TextureKey key{1, 2, 4};
+    const ReplacementKey key{1, 2, 4};
     auto& byKey = impl.textureCache.byKey[key];
     byKey.texture.view = createBgraTexture(*impl.device, &pixel, 1, 1);
     byKey.scale = 2;

@@ -148,6 +148,40 @@ TEST(D3D12ModelHistoryTest, MotionRecordsCarryAPointToWhereTheModelHadIt)
     EXPECT_EQ(fresh, (ModelMotionRecord{1, 0, 0, 10, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0})) << "the origin's move only";
 }
 
+// The placed models' motions come from the poses the frame's object list carried: a model
+// with a previous pose moves from it, one without holds still but for the origin.
+TEST(D3D12ModelHistoryTest, ThePlacedModelsPreviousPosesMakeTheirMotions)
+{
+    std::vector<PlacedModelView> placed(2);
+    placed[0].position = {100, 0, 0};
+    placed[0].scale = 2;
+    placed[0].previous.valid = true;
+    placed[0].previous.position = {90, 5, 0};
+    placed[0].previous.rotation = {0, 0, 1, 0, 1, 0, -1, 0, 0};
+    placed[1].position = {5, 5, 5};
+    std::vector<ModelMotionSource> sources;
+    modelMotionSources(placed, sources);
+    ASSERT_EQ(sources.size(), 2u);
+    EXPECT_TRUE(sources[0].hasPrevious);
+    EXPECT_EQ(sources[0].current.position, placed[0].position);
+    EXPECT_EQ(sources[0].current.scale, 2.0f);
+    EXPECT_EQ(sources[0].previous.position, placed[0].previous.position);
+    EXPECT_EQ(sources[0].previous.rotation, placed[0].previous.rotation);
+    EXPECT_FALSE(sources[1].hasPrevious);
+
+    HistoryRig r;
+    r.frame.motions = &sources;
+    r.frame.origin = {50, 0, 0};
+    D3D12ModelHistory history;
+    ASSERT_EQ(history.modelMotions(r.frame, {40, 0, 0}), 2u);
+    EXPECT_EQ(history.motions()[0][12], 1.0f) << "it moved";
+    EXPECT_EQ(history.motions()[1], (ModelMotionRecord{1, 0, 0, 10, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}));
+
+    placed.resize(D3D12ModelHistory::motionSlots + 5);
+    modelMotionSources(placed, sources);
+    EXPECT_EQ(sources.size(), size_t(D3D12ModelHistory::motionSlots)) << "one a slot";
+}
+
 TEST(D3D12ModelHistoryTest, ValidHistoryStagesTheMotionRecordsForTheirPrograms)
 {
     D3D12GpuRig rig(true);

@@ -1155,7 +1155,7 @@ TEST(D3D12ModelPassTest, TheModelsThatMovedDrawTheirOwnMotionOnceTheWorldsModels
     const std::vector<ModelPrimitiveView> triangle = {{0, 3}};
     first.view.primitives = second.view.primitives = triangle;
     std::vector<PlacedModelView> placed = {{&first.view}, {&second.view}};
-    placed[1].hasPrevious = true;
+    placed[1].previous.valid = true;
     D3D12ModelFrame frame = frameOver(picture, nullptr, &placed);
     frame.frameNumber = 4;
     const std::array<float, 24> block{};
@@ -1636,7 +1636,7 @@ TEST(D3D12ModelPassTest, EachModelsNodeMatricesAreStagedAndTheFrameBeforesWithTh
     rig.placed[0].nodeRows = twoNodes;
     rig.placed[1].nodeRows = oneNodeRows(); // none of the frame before: the same again
     rig.placed[0].previousNodeRows = before;
-    rig.placed[0].hasPrevious = true;
+    rig.placed[0].previous.valid = true;
     rig.frame.motionVectors = true;
     rig.pass.drawModels(rig.device.gpu, rig.device.state, rig.frame);
     const ModelSlotRecords& slots = rig.pass.state().slots;

@@ -291,7 +291,7 @@ TEST_F(D3D12ModelsMotionPictureTest, AModelThatMovedWritesItsOwnMotionThroughThe
     placed[0].asset = &quad.asset.view;
     placed[0].nodeRows = now;
     placed[0].previousNodeRows = before;
-    placed[0].hasPrevious = true;
+    placed[0].previous.valid = true;
 
     D3D12ModelFrame frame;
     frame.picture = &picture;

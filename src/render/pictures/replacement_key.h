@@ -8,12 +8,12 @@ namespace qv {
 // holds them), the key of its palette (the draw's texture id) and its bits per texel (4, 8
 // or 15), compared in that order. The frame builder looks cached textures up by it and the
 // texture pack names its pictures by it.
-struct TextureKey {
+struct ReplacementKey {
     uint64_t key = 0;
     uint64_t palette = 0;
     uint8_t depth = 0;
 
-    auto operator<=>(const TextureKey&) const = default;
+    auto operator<=>(const ReplacementKey&) const = default;
 };
 
 } // namespace qv
