@@ -1,5 +1,7 @@
 #include "render/capture/pass_camera.h"
 
+#include "world/stage/stage_frame.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -37,6 +39,20 @@ const PassCamera* firstValidCamera(const std::vector<PassCamera>& cameras)
 {
     const auto it = std::find_if(cameras.begin(), cameras.end(), [](const PassCamera& camera) { return camera.valid; });
     return it == cameras.end() ? nullptr : &*it;
+}
+
+FrameCamera frameCameraOf(const PassCamera& pass)
+{
+    FrameCamera camera;
+    camera.hasRotation = pass.valid;
+    std::copy(pass.rotation, pass.rotation + 9, camera.rotation);
+    camera.lensH = pass.lensH;
+    camera.lensOfx = pass.offsetX;
+    camera.lensOfy = pass.offsetY;
+    camera.hasPosition = pass.hasPosition;
+    std::copy(pass.position, pass.position + 3, camera.position);
+    camera.status = pass.reason;
+    return camera;
 }
 
 } // namespace qv

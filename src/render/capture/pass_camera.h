@@ -9,6 +9,8 @@
 
 namespace qv {
 
+struct FrameCamera;
+
 struct PassCamera {
     // The far geometry's middle, in the camera's own axes, and how many vertices made it.
     struct Estimate {
@@ -57,5 +59,7 @@ const PassCamera* firstPositionedCamera(const std::vector<PassCamera>& cameras);
 PassCamera* firstPositionedCamera(std::vector<PassCamera>& cameras);
 // The first valid camera, or null.
 const PassCamera* firstValidCamera(const std::vector<PassCamera>& cameras);
+// The frame's camera record of a pass camera: its rotation, lens, position and status.
+FrameCamera frameCameraOf(const PassCamera& pass);
 
 } // namespace qv

@@ -35,20 +35,6 @@ float verticalStretch(const CaptureTransform& t)
     return 1.0f;
 }
 
-FrameCamera frameCameraOf(const PassCamera& camera)
-{
-    FrameCamera out;
-    out.hasRotation = camera.valid;
-    std::copy(std::begin(camera.rotation), std::end(camera.rotation), out.rotation);
-    out.lensH = camera.lensH;
-    out.lensOfx = camera.offsetX;
-    out.lensOfy = camera.offsetY;
-    out.hasPosition = camera.hasPosition;
-    std::copy(std::begin(camera.position), std::end(camera.position), out.position);
-    out.status = camera.reason;
-    return out;
-}
-
 // The atmosphere keeps the frame's world camera while it is asked and the title named a
 // sky record: a positioned one when it runs a prepared atmosphere, else any valid one.
 void atmosphereTakesCamera(AtmoStage& atmosphere, const std::vector<PassCamera>& cameras)
@@ -347,6 +333,9 @@ void resolveFrameModels(SceneResolve& scene, const SceneCapture& capture, const 
     stepAtmosphere(scene);
     groundTakesCamera(scene.ground, scene.passCameras);
     scene.world.cameras = scene.passCameras;
+    scene.cameras.clear();
+    for (const PassCamera& pass : scene.passCameras)
+        scene.cameras.push_back(frameCameraOf(pass));
     scene.world.captureDepth = scene.captureDepth;
     scene.world.cameraText.clear();
 

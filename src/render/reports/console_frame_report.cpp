@@ -10,24 +10,6 @@
 
 namespace qv {
 
-namespace {
-
-FrameCamera frameCamera(const PassCamera& pass)
-{
-    FrameCamera camera;
-    camera.hasRotation = pass.valid;
-    std::copy(pass.rotation, pass.rotation + 9, camera.rotation);
-    camera.lensH = pass.lensH;
-    camera.lensOfx = pass.offsetX;
-    camera.lensOfy = pass.offsetY;
-    camera.hasPosition = pass.hasPosition;
-    std::copy(pass.position, pass.position + 3, camera.position);
-    camera.status = pass.reason;
-    return camera;
-}
-
-} // namespace
-
 std::string consoleFrameReport(const SceneResolve& scene)
 {
     // A frame built from the console's has the cameras the frame builder found; any frame
@@ -36,7 +18,7 @@ std::string consoleFrameReport(const SceneResolve& scene)
     if (stage.source == StageSource::gameFrame) {
         stage.cameras.clear();
         for (const PassCamera& pass : scene.world.cameras)
-            stage.cameras.push_back(frameCamera(pass));
+            stage.cameras.push_back(frameCameraOf(pass));
         stage.captureDepth = scene.world.captureDepth;
         if (stage.cameras.empty() && !scene.world.cameraText.empty())
             stage.missing(StagePart::cameras) = scene.world.cameraText.c_str();
