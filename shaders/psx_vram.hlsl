@@ -225,16 +225,19 @@ struct TilePixel {
 };
 
 // The chunk's vertex from the camera, in the camera's axes, projected as the console
-// projects (H * xy / z about the screen's centre in video memory). The depth is the
-// console draws' reversed law, 16 / z held to 1 near, written as min(z, 16) over w = z so
-// that it runs straight across the screen and the near side is clipped where z reaches 0.
+// projects (H * xy / z about the screen's centre in video memory). The position is kept
+// linear in the camera's axes (the centre's place times z, plus H * xy in the picture's
+// units), so that a triangle reaching behind the eye is cut where z reaches 0 and keeps its
+// shape. The depth is the console draws' reversed law, 16 / z held to 1 near, written as
+// min(z, 16) over w = z so that it runs straight across the screen.
 TilePixel vsTile(TileVertex v)
 {
     float3 d = v.pos + tileChunk.xyz;
     float3 c = float3(dot(tileR0.xyz, d), dot(tileR1.xyz, d), dot(tileR2.xyz, d));
-    float2 screen = tileProj.x * c.xy / max(abs(c.z), 0.001) + tileProj.yz;
+    float2 centre = vramToNdc(tileProj.yz);
+    float2 unit = vramToNdc(tileProj.yz + 1.0) - centre;
     TilePixel o;
-    o.pos = float4(vramToNdc(screen) * c.z, min(c.z, 16.0), c.z);
+    o.pos = float4(centre * c.z + unit * tileProj.x * c.xy, min(c.z, 16.0), c.z);
     o.uv = v.uv;
     o.colour = v.colour;
     return o;

@@ -60,6 +60,9 @@ void SceneResolve::frameExtras(bool sunPlaced, bool groundPlaced, std::vector<Ex
         record.rect[2] = int32_t(x1), record.rect[3] = int32_t(y1);
         record.cmd.areaX1 = int16_t(x0), record.cmd.areaY1 = int16_t(y0);
         record.cmd.areaX2 = int16_t(x1), record.cmd.areaY2 = int16_t(y1);
+        // The world is drawn through its area from the area's corner: the ground marker's
+        // projection is centred where the title's own draws are.
+        record.cmd.offsetX = int16_t(area.offset[0]), record.cmd.offsetY = int16_t(area.offset[1]);
         record.glow[0] = area.glow[0] + float(area.offset[0]);
         record.glow[1] = area.glow[1] + float(area.offset[1]);
         record.glow[2] = area.glowSize;
@@ -113,10 +116,6 @@ void SceneResolve::frameExtras(bool sunPlaced, bool groundPlaced, std::vector<Ex
     if (!groundPlaced && terrain && !ground.ownGround) {
         ExtraRecord groundExtra = extra(2);
         groundExtra.cmd.sequence = lateSequence;
-        // The ground is seen through the title's lens at the frame's drawing offset, as the
-        // title's own ground draws are.
-        groundExtra.cmd.offsetX = int16_t(area.offset[0]);
-        groundExtra.cmd.offsetY = int16_t(area.offset[1]);
         out.push_back(groundExtra);
     }
     if (!drawn || !area.valid)

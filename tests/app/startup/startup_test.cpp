@@ -43,6 +43,9 @@ public:
     const rec::Runtime* runtime = nullptr;
     std::function<void()> atClose;
     uint64_t closeAtFrame = std::numeric_limits<uint64_t>::max();
+    // Done once when the console reaches this frame, the run going on.
+    std::function<void()> atPeek;
+    uint64_t peekAtFrame = std::numeric_limits<uint64_t>::max();
     std::vector<uint16_t> vramAtClose;
     uint8_t padAnalogAtClose = 0xFF;
     uint16_t padButtonsAtClose = 0;
@@ -56,6 +59,10 @@ public:
         if (machine && flippedAt == 0 && machine->frameCounter >= flipAtFrame) {
             flippedAt = machine->frameCounter;
             const_cast<System*>(machine)->bus.ram[0x1F0000] ^= 0x01;
+        }
+        if (!peeked && machine && machine->frameCounter >= peekAtFrame && atPeek) {
+            peeked = true;
+            atPeek();
         }
         if (!closed && machine && machine->frameCounter >= closeAtFrame) {
             closed = true;
@@ -74,6 +81,7 @@ public:
 
 private:
     bool closed = false;
+    bool peeked = false;
 };
 
 class StartupTest : public testing::Test {
@@ -399,7 +407,22 @@ TEST_F(StartupTest, TheDemosRaceDrawsItsTileSetInTheModernMode)
     std::filesystem::copy(QV_DEMO_TITLE, temp.path("title/QVDM-00001"), std::filesystem::copy_options::recursive);
     window.closeAtFrame = 240;
     std::string info;
-    window.atClose = [this, &info] { info = host->setup.presentation.current()->info(""); };
+    // The demo draws into its two buffers in turn, a picture a vertical blank: the pictures of
+    // two frames in a row show one of each.
+    struct Picture {
+        std::vector<uint32_t> pixels;
+        uint32_t width = 0, height = 0;
+    };
+    Picture pictures[2];
+    const auto read = [this](Picture& picture) {
+        EXPECT_TRUE(host->setup.presentation.current()->readPicture(picture.pixels, picture.width, picture.height));
+    };
+    window.peekAtFrame = 239;
+    window.atPeek = [&] { read(pictures[0]); };
+    window.atClose = [&] {
+        info = host->setup.presentation.current()->info("");
+        read(pictures[1]);
+    };
     // The main file names the backend, the mode's file the ground.
     const std::string settings = temp.write("tiles.ini", "[renderer]\nbackend = d3d11\nthread = off\n");
     temp.write("tiles.modern.ini", "[modern]\ndepth = on\nterrain = modern\n");
@@ -436,6 +459,26 @@ TEST_F(StartupTest, TheDemosRaceDrawsItsTileSetInTheModernMode)
     ASSERT_EQ(std::sscanf(info.c_str() + shown, ": picture %llu, world %llu", &picture, &world), 2);
     EXPECT_GT(world, 0u) << info.substr(ledger, 300);
     EXPECT_EQ(world, picture);
+
+    // The ground shows below the horizon, where the course leaves the meadow bare, and the
+    // sky above it stays the title's: the camera looks down by 12 degrees, so the horizon lies
+    // 54 of the display's 240 rows above its middle, the course's far walls from row 82 down.
+    const auto green = [](uint32_t pixel) {
+        const int r = int(pixel >> 16 & 0xFF), g = int(pixel >> 8 & 0xFF), b = int(pixel & 0xFF);
+        return g > r + 40 && g > b + 20;
+    };
+    for (const Picture& shown : pictures) {
+        ASSERT_GT(shown.width, 0u);
+        const auto share = [&](uint32_t fromRow, uint32_t toRow) {
+            size_t count = 0, all = 0;
+            for (uint32_t y = shown.height * fromRow / 240; y < shown.height * toRow / 240; ++y)
+                for (uint32_t x = 0; x < shown.width; ++x, ++all)
+                    count += green(shown.pixels[size_t(y) * shown.width + x]);
+            return double(count) / double(std::max<size_t>(all, 1));
+        };
+        EXPECT_GT(share(70, 80), 0.8) << "the meadow below the horizon";
+        EXPECT_EQ(share(40, 60), 0.0) << "the sky above it";
+    }
 }
 
 TEST_F(StartupTest, TheProfilesWorldViewConditionReachesTheFrameWork)

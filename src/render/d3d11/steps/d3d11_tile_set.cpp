@@ -82,7 +82,10 @@ bool D3D11Renderer::Impl::createTilePrograms()
         raster = consoleRasterizer->desc();
     else
         raster.scissor = true;
-    raster.cull = gfx::D3d11Cull::Back;
+    // Both sides: the tiles keep the turn of the title's own quads, which the console never
+    // culls by, so a side taken as the back would drop whole tiles of a title that winds its
+    // ground the other way.
+    raster.cull = gfx::D3d11Cull::None;
     (void)device->createRasterizerState(raster, w.tileRasterizer);
     w.tileProgramsMade = true;
     return true;

@@ -570,6 +570,87 @@ TEST_F(D3D11WorldPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAskF
     EXPECT_EQ(values, stage.livePalette);
 }
 
+// The tile ground's colour reaches the picture where its tiles lie: one chunk of two quads,
+// a meadow's texel in front and a hole (the title's transparent word) behind, seen from 5
+// units above the ground looking along z into the 96-pixel square. The near quad reaches
+// behind the eye and turns the other way from the far one, as a title's quads may: its part
+// in front is drawn whole and its part behind nowhere.
+TEST_F(D3D11WorldPassesTest, TheTileGroundsTexelsAreDrawnWhereItsTilesLie)
+{
+    buildScene();
+    D3D11World& w = impl->world;
+    impl->options.terrainMode = TerrainMode::modern;
+    ASSERT_TRUE(impl->createTilePrograms()) << w.tileError;
+    auto tiles = std::make_shared<TileGround>();
+    // The near quad (z -10..20) samples atlas column 0, the far one (z 20..60) column 1.
+    const float rows[3] = {-10, 20, 60};
+    for (uint32_t q = 0; q < 2; ++q) {
+        const float u = (float(q) + 0.5f) / 2.0f;
+        for (uint32_t c = 0; c < 4; ++c)
+            tiles->vertices.push_back({c & 1 ? 40.0f : -40.0f, 0, rows[q + (c >> 1)], u, 0.5f, 0xFF808080u});
+        const uint32_t b = 4 * q;
+        if (q == 0)
+            tiles->indices.insert(tiles->indices.end(), {b, b + 1, b + 2, b + 1, b + 3, b + 2});
+        else
+            tiles->indices.insert(tiles->indices.end(), {b, b + 2, b + 1, b + 1, b + 2, b + 3});
+    }
+    TileChunk chunk;
+    chunk.indexCount = 12;
+    chunk.extentX = chunk.extentZ = 80;
+    tiles->chunks.push_back(chunk);
+    tiles->atlasWidth = 2;
+    tiles->atlasHeight = 1;
+    tiles->maskTexels = {0, 0x80};
+    tiles->paletteEntries.assign(2, 5);
+    tiles->colourWidth = 2;
+    tiles->colourHeight = 1;
+    tiles->colourTexels = {0xFF20A040u, 0xFF0000FFu};
+    TileRegion region;
+    region.uMax = 1;
+    tiles->regions = {region};
+    tiles->built = true;
+    TileStage& stage = impl->scene.terrain->tiles;
+    stage.tileGround = tiles;
+    ++stage.generation;
+    impl->uploadGround();
+    ASSERT_TRUE(w.tileSetUploaded) << w.tileError;
+    stage.view = TileView{};
+    stage.view.tileR0 = {1, 0, 0, 0};
+    stage.view.tileR1 = {0, 1, 0, 0};
+    stage.view.tileR2 = {0, 0, 1, 0};
+    stage.view.tileProj = {48, 48, 48, 0};
+    stage.view.tileAtlas = {2, 1, 0.5f, 1};
+    stage.visibleChunks = {{0, 0, 5, 0, 2}};
+    TerrainStage& terrain = *impl->scene.terrain;
+    terrain.x0 = terrain.y0 = 0;
+    terrain.x1 = terrain.y1 = 95;
+    impl->frameMap = DisplayMap{};
+    impl->frameMap.width = impl->frameMap.height = kSide;
+    impl->frameMap.targetWidth = impl->frameMap.targetHeight = kSide;
+    impl->setFrameConstants(impl->frameMap);
+    w.passes.tileGround = true;
+    impl->options.depth = true;
+    gfx::D3d11Context& context = *impl->context;
+    const float sky[4] = {0, 0, 1, 1};
+    context.clearRenderTargetView(*colourView, sky);
+    context.clearDepthStencilView(*depthView, gfx::kClearDepth | gfx::kClearStencil, 0.0f, 0);
+    bindTargets();
+    ASSERT_TRUE(impl->drawTileGround());
+    const std::vector<uint8_t> picture = test::readBackLevel0(*impl->device, context, *colour, 4);
+    const auto pixel = [&](uint32_t x, uint32_t y) {
+        uint32_t word;
+        std::memcpy(&word, &picture[(size_t(y) * kSide + x) * 4], 4);
+        return word & 0xFFFFFFu;
+    };
+    // Below the screen's centre by 48 x 5 / z: the near quad from row 60 (z 20) down, the far
+    // one from row 52 (z 60) to row 60; nothing above the horizon, where the near quad's part
+    // behind the eye would fall if it were drawn.
+    EXPECT_EQ(pixel(48, 80), 0x20A040u) << "the meadow's texel";
+    EXPECT_EQ(pixel(10, 90), 0x20A040u);
+    EXPECT_EQ(pixel(48, 56), 0xFF0000u) << "the hole leaves the sky";
+    EXPECT_EQ(pixel(48, 30), 0xFF0000u) << "above the horizon";
+}
+
 TEST(StandLayout, StandsTakeTheirMeanAndMostTypicalCellOnce)
 {
     // A 4 x 2 grid: stand 1 on three cells, stand 2 on one, a cell of no stand and one past
