@@ -819,6 +819,8 @@ TEST(D3D12ExecutorSceneTest, DrawsToADepthTargetAloneWriteTheirExactDepths)
         rig.drawQuad(quad(6, 6, 8, 8, 0.5f), {1, 0, 0, 1});
         // The colour target, set for the clear only, keeps it.
         EXPECT_EQ(rig.pixels(), std::vector<uint32_t>(64, rgba(0, 0, 255, 255)));
+        // The clear of every depth was the device's: no host memory was filled for it.
+        EXPECT_FALSE(asResource(rig.depthTarget.Get())->memory().backed());
         const Resource& memory = rig.memoryAfterWork(rig.depthTarget.Get());
         std::vector<float> depths(64), expected(64, 0.75f);
         std::memcpy(depths.data(), memory.readable(), 64 * sizeof(float));

@@ -379,7 +379,8 @@ void D3d12CommandList::ResolveSubresource(ID3D12Resource* dest, UINT destSub, ID
 }
 
 void D3d12CommandList::clearView(const char* call, uint32_t op, D3D12_CPU_DESCRIPTOR_HANDLE view, const uint8_t* block,
-                                 const uint8_t* mask, UINT rects, const D3D12_RECT* rect)
+                                 const uint8_t* mask, UINT rects, const D3D12_RECT* rect, const float* deviceDepth,
+                                 uint8_t deviceStencil)
 {
     const D3d12Descriptor target = *descriptorAt(view);
     const uint32_t bytes = formatInfo(target.format).blockBytes;
@@ -395,7 +396,15 @@ void D3d12CommandList::clearView(const char* call, uint32_t op, D3D12_CPU_DESCRI
                            std::all_of(parts.begin(), parts.end(), [&](const ViewPart& p) {
                                return p.front == 0 && p.back == cleared.layout(p.subresource).depth;
                            });
+    // A depth clear of every byte is the device's own work (a shadow map's array would
+    // otherwise be filled on the host and uploaded again each frame).
+    const bool depthWhole = everyByte && deviceDepth;
+    const float depth = deviceDepth ? *deviceDepth : 0.0f;
+    const uint8_t stencil = deviceStencil;
     record(op, {{target.resource, everyByte}}, [=, this] {
+        if (D3d12Executor* executor = device().executor();
+            depthWhole && executor && executor->clearDepthStencil(*target.resource, depth, stencil))
+            return;
         Resource& memory = target.resource->memory();
         for (const ViewPart& part : viewParts(target)) {
             const Box whole = memory.fullBox(part.subresource);
@@ -468,7 +477,8 @@ void D3d12CommandList::ClearDepthStencilView(D3D12_CPU_DESCRIPTOR_HANDLE view, D
         if ((isDepth && (flags & D3D12_CLEAR_FLAG_DEPTH)) || (isStencil && (flags & D3D12_CLEAR_FLAG_STENCIL)))
             mask[i] = 0xFF;
     }
-    clearView("ClearDepthStencilView", D3D12_AUTO_BREADCRUMB_OP_CLEARDEPTHSTENCILVIEW, view, block, mask, rects, rect);
+    clearView("ClearDepthStencilView", D3D12_AUTO_BREADCRUMB_OP_CLEARDEPTHSTENCILVIEW, view, block, mask, rects, rect,
+              &depth, stencil);
 }
 
 void D3d12CommandList::clearUnordered(const char* call, D3D12_CPU_DESCRIPTOR_HANDLE cpu, const uint32_t words[4],

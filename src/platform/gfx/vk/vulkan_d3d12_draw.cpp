@@ -112,6 +112,35 @@ void VulkanD3d12Executor::uploadImage(Tracked& t)
     submissions_->markUsed();
 }
 
+bool VulkanD3d12Executor::clearDepthStencil(D3d12Resource& resource, float depth, uint8_t stencil)
+{
+    std::lock_guard hold(lock_);
+    const ResourceShape& shape = resource.memory().shape();
+    if (resource.isBuffer() || shape.sampleCount > 1 ||
+        !(resource.desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL))
+        return false;
+    // Every byte is cleared: what the memory holds need not be uploaded first.
+    track(resource).uploaded = resource.memory().writeCount();
+    std::string reason;
+    Tracked* t = prepare(resource, reason);
+    if (!t)
+        return false;
+    const VkImageAspectFlags aspects = formatAspects(t->format);
+    if (!(aspects & VK_IMAGE_ASPECT_DEPTH_BIT))
+        return false;
+    const VulkanScope clear{VK_PIPELINE_STAGE_2_CLEAR_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT};
+    ownUse(*t, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, clear);
+    const VkClearDepthStencilValue value{depth, stencil};
+    const VkImageSubresourceRange range{aspects, 0, VK_REMAINING_MIP_LEVELS, 0, VK_REMAINING_ARRAY_LAYERS};
+    vkCmdClearDepthStencilImage(recording(), t->image.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &value, 1, &range);
+    ownUseDone(*t, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, clear);
+    submissions_->markUsed();
+    // The image holds the bytes now; what the memory holds is not uploaded over them.
+    t->newer = true;
+    t->uploaded = resource.memory().writeCount();
+    return true;
+}
+
 VkImageView VulkanD3d12Executor::imageView(Tracked& t, DXGI_FORMAT format, uint32_t mip, uint32_t slice,
                                            uint32_t slices, bool array, bool cube, uint32_t mips, bool target)
 {
