@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 namespace qv::plat::gfx {
 
@@ -112,15 +113,23 @@ void VulkanD3d12Executor::uploadImage(Tracked& t)
     submissions_->markUsed();
 }
 
-bool VulkanD3d12Executor::clearDepthStencil(D3d12Resource& resource, float depth, uint8_t stencil)
+bool VulkanD3d12Executor::clearDepthStencil(D3d12Resource& resource, const std::vector<uint32_t>& subresources,
+                                            float depth, uint8_t stencil)
 {
     std::lock_guard hold(lock_);
-    const ResourceShape& shape = resource.memory().shape();
-    if (resource.isBuffer() || shape.sampleCount > 1 ||
+    const Resource& memory = resource.memory();
+    const ResourceShape& shape = memory.shape();
+    if (resource.isBuffer() || shape.sampleCount > 1 || subresources.empty() ||
         !(resource.desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL))
         return false;
-    // Every byte is cleared: what the memory holds need not be uploaded first.
-    track(resource).uploaded = resource.memory().writeCount();
+    // A plane's subresources follow the other plane's; both planes are one image here.
+    const uint32_t perPlane = shape.mipLevels * memory.slices();
+    std::set<std::pair<uint32_t, uint32_t>> levels; // mip, slice
+    for (const uint32_t s : subresources)
+        levels.insert({s % perPlane % shape.mipLevels, s % perPlane / shape.mipLevels});
+    // When every byte is cleared what the memory holds need not be uploaded first.
+    if (levels.size() == perPlane)
+        track(resource).uploaded = memory.writeCount();
     std::string reason;
     Tracked* t = prepare(resource, reason);
     if (!t)
@@ -130,14 +139,17 @@ bool VulkanD3d12Executor::clearDepthStencil(D3d12Resource& resource, float depth
         return false;
     const VulkanScope clear{VK_PIPELINE_STAGE_2_CLEAR_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT};
     ownUse(*t, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, clear);
+    std::vector<VkImageSubresourceRange> ranges;
+    for (const auto& [mip, slice] : levels)
+        ranges.push_back({aspects, mip, 1, slice, 1});
     const VkClearDepthStencilValue value{depth, stencil};
-    const VkImageSubresourceRange range{aspects, 0, VK_REMAINING_MIP_LEVELS, 0, VK_REMAINING_ARRAY_LAYERS};
-    vkCmdClearDepthStencilImage(recording(), t->image.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &value, 1, &range);
+    vkCmdClearDepthStencilImage(recording(), t->image.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &value,
+                                uint32_t(ranges.size()), ranges.data());
     ownUseDone(*t, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, clear);
     submissions_->markUsed();
-    // The image holds the bytes now; what the memory holds is not uploaded over them.
+    // The image holds every byte now, and the memory is not uploaded over it.
     t->newer = true;
-    t->uploaded = resource.memory().writeCount();
+    t->uploaded = memory.writeCount();
     return true;
 }
 
