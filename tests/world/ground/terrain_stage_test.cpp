@@ -267,6 +267,16 @@ TEST(TerrainStageTest, FrameLoopPublishesOnceAndRestartsOnlyForANewAskOrKey)
 }
 
 // The number of times `line` stands whole among the lines of `text`.
+// Settles the rig and runs three frames more; what the log was given meanwhile.
+std::string logOfSettling(StageRig& rig, bool& settled)
+{
+    testing::internal::CaptureStdout();
+    settled = rig.settle();
+    for (int i = 0; i < 3; ++i)
+        rig.frame();
+    return testing::internal::GetCapturedStdout();
+}
+
 int linesOf(const std::string& text, const std::string& line)
 {
     int count = 0;
@@ -309,11 +319,8 @@ TEST(TerrainStageTest, TheLogSaysOnceALoadWhatItsGroundWasMadeWithout)
         build.city = std::make_unique<CitySet>();
         build.city->planNotes = "not read: cannot read city_plan.txt (not a file); ";
     };
-    testing::internal::CaptureStdout();
-    const bool settled = rig.settle();
-    for (int i = 0; i < 3; ++i)
-        rig.frame();
-    const std::string log = testing::internal::GetCapturedStdout();
+    bool settled = false;
+    const std::string log = logOfSettling(rig, settled);
     ASSERT_TRUE(settled);
     const std::string said = "[ground] " + rig.ask.folder + ": ";
     EXPECT_EQ(linesOf(log, said + "its ground look not read - " + rig.ask.folder + "/look/look.txt cannot be read"), 1)
@@ -350,11 +357,8 @@ TEST(TerrainStageTest, TheLogSaysOnceAReadWhatKeptItsStructuresOut)
             if (!c.loaded)
                 set.placements.clear();
         };
-        testing::internal::CaptureStdout();
-        const bool settled = rig.settle();
-        for (int i = 0; i < 3; ++i)
-            rig.frame();
-        const std::string log = testing::internal::GetCapturedStdout();
+        bool settled = false;
+        const std::string log = logOfSettling(rig, settled);
         ASSERT_TRUE(settled);
         const std::string said = "[ground] " + rig.ask.folder + ": ";
         const bool told = log.find(said + "its structures") != std::string::npos ||
