@@ -48,6 +48,11 @@ void readStageFolder(std::shared_ptr<StageFolders::Reading> reading, const std::
     if (ok && frame->unknownLines > 0)
         logLine("stage", "%s/stage.txt: %s is no directive this build reads, so the line is skipped (%u such lines)",
                 folder.c_str(), frame->firstUnknownLine.c_str(), frame->unknownLines);
+    if (ok && models)
+        for (const StageFrame::Scenery& entry : frame->scenery)
+            if (!entry.why.empty())
+                logLine("stage", "%s/stage.txt: the scenery %s is left out: %s", folder.c_str(), entry.name.c_str(),
+                        entry.why.c_str());
     std::lock_guard<std::mutex> hold(reading->lock);
     if (ok)
         reading->frame = std::move(frame);

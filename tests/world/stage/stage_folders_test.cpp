@@ -92,6 +92,18 @@ TEST(StageFoldersTest, TheReadingSaysOnceWhichLinesOfStageTxtItSkipped)
     EXPECT_EQ(log, "[stage] " + folder.root().string() +
                        "/stage.txt: line 3: `bamp_far` is no directive this build reads, so the line is skipped (2 "
                        "such lines)\n");
+
+    // A scenery package that does not read is told with its reason.
+    test::TempFolder second;
+    second.write("stage.txt", "version 1\nscenery pkg\nscenery_name stand\n");
+    GatedScenery models;
+    StageFolders withModels(&models);
+    testing::internal::CaptureStdout();
+    frame = withModels.readStageFrameFile(second.root().string(), &why);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[stage] " + second.root().string() +
+                  "/stage.txt: the scenery stand is left out: no packages in this test\n");
+    ASSERT_TRUE(frame) << why;
 }
 
 TEST(StageFoldersTest, ReleasedFrameIsReadAgain)
