@@ -19,9 +19,15 @@ void ModelPackages::Package::load(const PackageServices& services)
     std::string reason;
     if (!readModelPackage(name, package, &reason, true, services)) {
         error = reason.empty() ? "cannot read it" : reason;
+        logLine("models", "the package %s did not load: %s", name.c_str(), error.c_str());
         setState(-1);
         return;
     }
+    if (!package.problems.empty())
+        logLine("models", "the package %s: %s%s", name.c_str(), package.problems.front().c_str(),
+                package.problems.size() > 1
+                    ? (" (" + std::to_string(package.problems.size()) + " problems in all)").c_str()
+                    : "");
     description = std::move(package.description);
     hasDescription = true;
     asset = std::move(package.asset);

@@ -197,6 +197,7 @@ TEST(ModelPackagesTest, EachPackageLoadsOnce)
     };
     ModelPackages packages(services);
     ModelPackages::Entry a, b;
+    testing::internal::CaptureStdout();
     std::thread first([&] { a = packages.request("pk"); });
     std::thread second([&] { b = packages.request("pk"); });
     first.join();
@@ -215,6 +216,11 @@ TEST(ModelPackagesTest, EachPackageLoadsOnce)
     EXPECT_EQ(packages.request("nowhere"), missing);
     EXPECT_EQ(missing->state.load(), -1);
     EXPECT_EQ(packages.ready(), std::vector<ModelPackages::Entry>{a}) << "the failed package is not ready";
+    // Each load tells the log once what did not fit, or why it failed.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[models] the package pk: " + a->problems.front() +
+                  " (3 problems in all)\n[models] the package nowhere did not load: no aircraft.txt in nowhere (no "
+                  "folder nowhere)\n");
 }
 
 // However a package is asked for, at most two loaders read at once; a package asked for

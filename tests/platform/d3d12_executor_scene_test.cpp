@@ -819,6 +819,8 @@ TEST(D3D12ExecutorSceneTest, DrawsToADepthTargetAloneWriteTheirExactDepths)
         rig.drawQuad(quad(6, 6, 8, 8, 0.5f), {1, 0, 0, 1});
         // The colour target, set for the clear only, keeps it.
         EXPECT_EQ(rig.pixels(), std::vector<uint32_t>(64, rgba(0, 0, 255, 255)));
+        // The clear of every depth was the device's: no host memory was filled for it.
+        EXPECT_FALSE(asResource(rig.depthTarget.Get())->memory().backed());
         const Resource& memory = rig.memoryAfterWork(rig.depthTarget.Get());
         std::vector<float> depths(64), expected(64, 0.75f);
         std::memcpy(depths.data(), memory.readable(), 64 * sizeof(float));
@@ -831,6 +833,55 @@ TEST(D3D12ExecutorSceneTest, DrawsToADepthTargetAloneWriteTheirExactDepths)
         EXPECT_EQ(depths, expected);
         EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
     }
+}
+
+TEST(D3D12ExecutorSceneTest, ADepthClearOfOneSliceOfAnArrayIsTheDevicesAndLeavesTheOtherSlice)
+{
+    // The shadow cascades' way: one array, each slice cleared and drawn through a view of its own.
+    SceneRig rig(nullptr, false, DXGI_FORMAT_D32_FLOAT);
+    ASSERT_TRUE(rig.executor);
+    const ComPtr<ID3D12PipelineState> depthOnly = rig.makePipeline(false, nullptr, DXGI_FORMAT_D32_FLOAT, nullptr,
+                                                                   false, false);
+    D3D12_RESOURCE_DESC1 desc = textureDesc12(8, 8, DXGI_FORMAT_R32_TYPELESS, 1,
+                                              D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL);
+    desc.DepthOrArraySize = 2;
+    const ComPtr<ID3D12Resource> cascades = rig.make(D3D12_HEAP_TYPE_DEFAULT, desc,
+                                                     D3D12_BARRIER_LAYOUT_DEPTH_STENCIL_WRITE);
+    const D3D12_DESCRIPTOR_HEAP_DESC dsvDesc{D3D12_DESCRIPTOR_HEAP_TYPE_DSV, 2, D3D12_DESCRIPTOR_HEAP_FLAG_NONE, 0};
+    ComPtr<ID3D12DescriptorHeap> views;
+    ASSERT_EQ(rig.device->CreateDescriptorHeap(&dsvDesc, IID_PPV_ARGS(&views)), S_OK);
+    const UINT step = rig.device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_DSV);
+    D3D12_CPU_DESCRIPTOR_HANDLE slice[2];
+    for (UINT i = 0; i < 2; ++i) {
+        D3D12_DEPTH_STENCIL_VIEW_DESC view{};
+        view.Format = DXGI_FORMAT_D32_FLOAT;
+        view.ViewDimension = D3D12_DSV_DIMENSION_TEXTURE2DARRAY;
+        view.Texture2DArray = {0, i, 1};
+        slice[i] = {views->GetCPUDescriptorHandleForHeapStart().ptr + i * step};
+        rig.device->CreateDepthStencilView(cascades.Get(), &view, slice[i]);
+    }
+    const auto drawInto = [&](UINT i, float clearTo, const std::array<Corner, 6>& corners) {
+        rig.list->OMSetRenderTargets(0, nullptr, FALSE, &slice[i]);
+        rig.list->SetPipelineState(depthOnly.Get());
+        rig.list->ClearDepthStencilView(slice[i], D3D12_CLEAR_FLAG_DEPTH, clearTo, 0, 0, nullptr);
+        rig.drawQuad(corners, {1, 0, 0, 1});
+    };
+    drawInto(0, 1.0f, quad(0, 0, 8, 8, 0.25f));
+    drawInto(1, 1.0f, quad(0, 0, 8, 8, 0.125f));
+    rig.run();
+    rig.bindState();
+    // The next frame clears and draws the second slice alone.
+    drawInto(1, 0.75f, quad(0, 0, 4, 8, 0.5f));
+    rig.run();
+    EXPECT_FALSE(asResource(cascades.Get())->memory().backed()) << "no slice came back to the host to be cleared";
+    const Resource& memory = rig.memoryAfterWork(cascades.Get());
+    std::vector<float> depths(128), expected(128, 0.25f);
+    std::memcpy(depths.data(), memory.readable(), depths.size() * sizeof(float));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            expected[64 + y * 8 + x] = x < 4 ? 0.5f : 0.75f;
+    EXPECT_EQ(depths, expected);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
 TEST(D3D12ExecutorSceneTest, TheStencilMarksWhereTheNextDrawMayGo)

@@ -554,13 +554,22 @@ TEST(D3D12ExecutorTest, AnIndirectCountWrittenByEarlierWorkIsReadAfterIt)
                                                     D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
     const ComPtr<ID3D12Resource> readback = rig.buffer(D3D12_HEAP_TYPE_READBACK, 16);
 
+    // Work the host never reads stays on the device.
+    const ComPtr<ID3D12Resource> bystander = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 16,
+                                                        D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+
     rig.list->SetComputeRootSignature(root.Get());
+    rig.list->SetPipelineState(adder.Get());
+    rig.list->SetComputeRootUnorderedAccessView(0, bystander->GetGPUVirtualAddress());
+    rig.list->Dispatch(1, 1, 1);
     rig.list->SetPipelineState(writer.Get());
     rig.list->SetComputeRootUnorderedAccessView(0, counts->GetGPUVirtualAddress());
     rig.list->Dispatch(1, 1, 1);
     rig.list->SetPipelineState(adder.Get());
     rig.list->SetComputeRootUnorderedAccessView(0, tally->GetGPUVirtualAddress());
     rig.list->ExecuteIndirect(signature.Get(), 3, arguments.Get(), 0, counts.Get(), 4);
+    rig.run();
+    EXPECT_EQ(rig.executor->broughtBack(), 1u) << "the count alone is read on the host";
     rig.list->CopyResource(readback.Get(), tally.Get());
     rig.run();
     EXPECT_EQ(rig.words(readback.Get(), 1)[0], 11u);

@@ -379,7 +379,8 @@ void D3d12CommandList::ResolveSubresource(ID3D12Resource* dest, UINT destSub, ID
 }
 
 void D3d12CommandList::clearView(const char* call, uint32_t op, D3D12_CPU_DESCRIPTOR_HANDLE view, const uint8_t* block,
-                                 const uint8_t* mask, UINT rects, const D3D12_RECT* rect)
+                                 const uint8_t* mask, UINT rects, const D3D12_RECT* rect, const float* deviceDepth,
+                                 uint8_t deviceStencil)
 {
     const D3d12Descriptor target = *descriptorAt(view);
     const uint32_t bytes = formatInfo(target.format).blockBytes;
@@ -389,13 +390,13 @@ void D3d12CommandList::clearView(const char* call, uint32_t op, D3D12_CPU_DESCRI
     // A clear of every byte of every subresource leaves nothing of what the work drew.
     const std::vector<ViewPart> parts = viewParts(target);
     const Resource& cleared = target.resource->memory();
-    const bool everyByte = areas.empty() && cleared.shape().sampleCount == 1 &&
-                           std::all_of(bits.begin(), bits.end(), [](uint8_t b) { return b == 0xFF; }) &&
-                           parts.size() == cleared.subresourceCount() &&
-                           std::all_of(parts.begin(), parts.end(), [&](const ViewPart& p) {
-                               return p.front == 0 && p.back == cleared.layout(p.subresource).depth;
-                           });
-    record(op, {{target.resource, everyByte}}, [=, this] {
+    const bool wholeParts = areas.empty() && cleared.shape().sampleCount == 1 &&
+                            std::all_of(bits.begin(), bits.end(), [](uint8_t b) { return b == 0xFF; }) &&
+                            std::all_of(parts.begin(), parts.end(), [&](const ViewPart& p) {
+                                return p.front == 0 && p.back == cleared.layout(p.subresource).depth;
+                            });
+    const bool everyByte = wholeParts && parts.size() == cleared.subresourceCount();
+    auto fillOnHost = [=, this] {
         Resource& memory = target.resource->memory();
         for (const ViewPart& part : viewParts(target)) {
             const Box whole = memory.fullBox(part.subresource);
@@ -415,7 +416,30 @@ void D3d12CommandList::clearView(const char* call, uint32_t op, D3D12_CPU_DESCRI
                     fail(call, reason);
             }
         }
-    });
+    };
+    if (!deviceDepth || !wholeParts) {
+        record(op, {{target.resource, everyByte}}, std::move(fillOnHost));
+        return;
+    }
+    // A depth clear of whole subresources is the device's own work when an executor takes
+    // it (a shadow map's cascades would otherwise come back to the host, be filled there and
+    // go up again each frame); the host fills them only when it does not.
+    std::vector<uint32_t> subresources;
+    for (const ViewPart& part : parts)
+        subresources.push_back(part.subresource);
+    record(
+        op,
+        [=, this, depth = *deviceDepth] {
+            D3d12Executor* executor = device().executor();
+            if (executor && executor->clearDepthStencil(*target.resource, subresources, depth, deviceStencil))
+                return;
+            if (executor && everyByte)
+                executor->hostOverwrites(*target.resource);
+            else if (executor)
+                executor->hostReads(*target.resource);
+            fillOnHost();
+        },
+        false);
 }
 
 void D3d12CommandList::ClearRenderTargetView(D3D12_CPU_DESCRIPTOR_HANDLE view, const FLOAT colour[4], UINT rects,
@@ -468,7 +492,8 @@ void D3d12CommandList::ClearDepthStencilView(D3D12_CPU_DESCRIPTOR_HANDLE view, D
         if ((isDepth && (flags & D3D12_CLEAR_FLAG_DEPTH)) || (isStencil && (flags & D3D12_CLEAR_FLAG_STENCIL)))
             mask[i] = 0xFF;
     }
-    clearView("ClearDepthStencilView", D3D12_AUTO_BREADCRUMB_OP_CLEARDEPTHSTENCILVIEW, view, block, mask, rects, rect);
+    clearView("ClearDepthStencilView", D3D12_AUTO_BREADCRUMB_OP_CLEARDEPTHSTENCILVIEW, view, block, mask, rects, rect,
+              &depth, stencil);
 }
 
 void D3d12CommandList::clearUnordered(const char* call, D3D12_CPU_DESCRIPTOR_HANDLE cpu, const uint32_t words[4],

@@ -44,6 +44,10 @@ public:
                                     std::string& reason) = 0;
     // Orders the work after a group of barriers after the work before them, as they say.
     virtual void barriers(const std::vector<D3d12ListBarrier>& group) = 0;
+    // Clears the whole subresources of a depth texture (both planes of one with stencil) on
+    // the device, in the work's order, the memory left alone; false when the host has to.
+    [[nodiscard]] virtual bool clearDepthStencil(D3d12Resource& resource, const std::vector<uint32_t>& subresources,
+                                                 float depth, uint8_t stencil) = 0;
     // Finishes the work handed over and gives every byte it wrote back to the memory.
     virtual void sync() = 0;
     // Hands the work recorded so far to the device, without waiting for it.

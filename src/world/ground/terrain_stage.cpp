@@ -491,12 +491,25 @@ void TerrainStage::startStructures()
     });
 }
 
+void TerrainStage::noteStructures() const
+{
+    // Once a read: why a folder's structures are not drawn, and what of them is not. A folder
+    // without structures.txt has none to draw, which is no fault.
+    const char* folder = structuresFolder.c_str();
+    if (!structures.loaded && !structures.status.empty() &&
+        structures.status != "none (the folder has no structures/structures.txt)")
+        logLine("ground", "%s: its structures not drawn - %s", folder, structures.status.c_str());
+    for (const std::string& note : structures.notes)
+        logLine("ground", "%s: structures: %s", folder, note.c_str());
+}
+
 void TerrainStage::pollStructures()
 {
     if (structuresRunning && landed(structuresTask_)) {
         structures = structuresTask_.get();
         structuresRunning = false;
         structuresStood = false;
+        noteStructures();
         if (structuresFolder != ask.folder) {
             // The ask moved on while it was read.
             structures = StructureSet();

@@ -137,6 +137,8 @@ public:
     // The structure step: takes a landed read, then cuts and stands the structures on the
     // ground held.
     void pollStructures();
+    // Logs what kept the structures just read from being drawn whole.
+    void noteStructures() const;
     // True while the ground is still being prepared; the reason (when given) says why.
     [[nodiscard]] bool busyReason(std::string* reason) const;
     // Why the ground is not drawn; "" when nothing stands in the way. The text lives until the

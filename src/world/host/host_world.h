@@ -274,6 +274,8 @@ private:
     std::string aheadStageName_;
     bool aheadAdvanced_ = false;
     std::set<uint64_t> seenKeys_;
+    // The packages named by the registry that did not load, each told once in the log.
+    std::set<std::string> failedPackagesTold_;
     std::set<std::pair<uint64_t, std::string>> liveriesPrepared_;
     std::vector<std::shared_ptr<WorldPackage>> aheadList_;
     std::vector<std::shared_ptr<WorldPackage>> loadedList_;

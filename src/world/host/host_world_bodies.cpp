@@ -6,6 +6,7 @@
 #include "base/format_text.h"
 #include "core/title_module.h"
 #include "platform/clock.h"
+#include "platform/log.h"
 #include "world/host/contact_shadow.h"
 #include "world/host/host_world.h"
 #include "world/host/pose_model_nodes.h"
@@ -151,6 +152,10 @@ bool HostWorld::resolveBody(const TitleWorld& world, const WorldBody& body, Body
     }
     if (state < 0) {
         report.registry = "its package did not load: " + package->reason();
+        // The loader told why; this says which file named the package.
+        if (failedPackagesTold_.insert(name).second)
+            logLine("world", "the model registry %s binds %s to the package %s, which did not load",
+                    lastTitle_ ? lastTitle_->registryPath().c_str() : "", entry->name.c_str(), name.c_str());
         return false;
     }
     const double unitsPerMetre = package->unitsPerMetre() > 0 ? package->unitsPerMetre()

@@ -104,6 +104,23 @@ std::string trimText(std::string_view text)
     return std::string(text.substr(begin, end - begin));
 }
 
+std::string printableText(std::string_view text)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : text) {
+        const auto byte = uint8_t(c);
+        if (byte >= 0x20 && byte < 0x7f) {
+            out += c;
+        } else {
+            out += "\\x";
+            out += kDigits[byte >> 4];
+            out += kDigits[byte & 15];
+        }
+    }
+    return out;
+}
+
 bool isAbsolutePath(std::string_view text)
 {
     if (!text.empty() && (text[0] == '/' || text[0] == '\\'))

@@ -50,6 +50,8 @@ private:
 
 // Text without leading spaces and tabs and without trailing spaces, tabs and "\r".
 std::string trimText(std::string_view text);
+// The text for a log line: every byte outside printable ASCII written as \xNN.
+std::string printableText(std::string_view text);
 // Begins with "/" or "\", or is a drive path such as C:/ or C:\.
 [[nodiscard]] bool isAbsolutePath(std::string_view text);
 // Stores three reals only when all three parse.

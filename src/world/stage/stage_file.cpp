@@ -506,7 +506,9 @@ bool StageFrame::readStageText(const std::string& folder, std::string_view text,
     const std::string path = folder + "/stage.txt";
     StageReading reading;
     size_t at = 0;
+    uint32_t lineNumber = 0;
     while (at < text.size()) {
+        ++lineNumber;
         size_t end = text.find('\n', at);
         if (end == std::string_view::npos)
             end = text.size();
@@ -528,7 +530,10 @@ bool StageFrame::readStageText(const std::string& folder, std::string_view text,
         if (readSpriteProfileLine("sun_core", directive, arguments, frame.sunCore, frame.hasSunCore) ||
             readSpriteProfileLine("sun_corona", directive, arguments, frame.sunCorona, frame.hasSunCorona))
             continue;
-        (void)readSunRecordLine(directive, arguments, frame, reading.ruleBits);
+        if (readSunRecordLine(directive, arguments, frame, reading.ruleBits))
+            continue;
+        if (frame.unknownLines++ == 0)
+            frame.firstUnknownLine = "line " + std::to_string(lineNumber) + ": `" + printableText(directive) + "`";
     }
     closeCamera(reading, frame);
     if (frame.sun.worldGiven && reading.sunPresent)

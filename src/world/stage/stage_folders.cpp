@@ -1,5 +1,6 @@
 #include "world/stage/stage_folders.h"
 
+#include "platform/log.h"
 #include "world/stage/stage_frame.h"
 
 #include <thread>
@@ -43,6 +44,15 @@ void readStageFolder(std::shared_ptr<StageFolders::Reading> reading, const std::
     const bool ok = StageFrame::readStageTxt(folder, *frame, &reason, models);
     if (ok && frame->hasSky)
         frame->sky.hash = SkyRecord::hashOf(frame->sky);
+    // Said once a reading: the skipped lines change nothing else the frame tells.
+    if (ok && frame->unknownLines > 0)
+        logLine("stage", "%s/stage.txt: %s is no directive this build reads, so the line is skipped (%u such lines)",
+                folder.c_str(), frame->firstUnknownLine.c_str(), frame->unknownLines);
+    if (ok && models)
+        for (const StageFrame::Scenery& entry : frame->scenery)
+            if (!entry.why.empty())
+                logLine("stage", "%s/stage.txt: the scenery %s is left out: %s", folder.c_str(), entry.name.c_str(),
+                        entry.why.c_str());
     std::lock_guard<std::mutex> hold(reading->lock);
     if (ok)
         reading->frame = std::move(frame);

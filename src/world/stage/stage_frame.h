@@ -272,6 +272,10 @@ struct StageFrame {
     // Dial d, row r, column c at r x 52 + c x 4 + d.
     std::vector<float> lampBeam;
     float lampBeamTilt = 0.0f;
+    // The lines of stage.txt whose directive no reader knows (they are skipped), and the
+    // first of them as "line N: `directive`".
+    uint32_t unknownLines = 0;
+    std::string firstUnknownLine;
 
     const char*& missing(StagePart part) { return missingWhy[size_t(part)]; }
     const char* missing(StagePart part) const { return missingWhy[size_t(part)]; }

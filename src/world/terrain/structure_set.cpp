@@ -250,8 +250,13 @@ void readStructuresTxt(const std::string& groundFolder, StructureSet& set, Struc
     set = StructureSet();
     set.folder = groundFolder + "/structures";
     std::string content, why;
-    if (!plat::readFileInFolder(set.folder, set.folder + "/structures.txt", kStructuresTextCap, content, why)) {
+    const std::string path = set.folder + "/structures.txt";
+    if (plat::hostFileKind(path) == plat::HostFileKind::Missing) {
         set.status = "none (the folder has no structures/structures.txt)";
+        return;
+    }
+    if (!plat::readFileInFolder(set.folder, path, kStructuresTextCap, content, why)) {
+        set.status = "none: " + why;
         return;
     }
     StructuresText text;

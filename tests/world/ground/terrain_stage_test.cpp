@@ -112,6 +112,8 @@ struct FakeStructures {
     std::atomic<int> reads{0};
     std::atomic<bool> hold{false};
     std::vector<std::string> folders;
+    // Changes the set read, when given.
+    std::function<void(StructureSet&)> shape;
 
     StructureReadFunction function()
     {
@@ -127,6 +129,8 @@ struct FakeStructures {
             placement.box[0] = 86, placement.box[1] = 86, placement.box[2] = 106, placement.box[3] = 106;
             placement.cells = {{1, 1, 1, 0}};
             set.placements = {placement};
+            if (shape)
+                shape(set);
         };
     }
 };
@@ -263,6 +267,16 @@ TEST(TerrainStageTest, FrameLoopPublishesOnceAndRestartsOnlyForANewAskOrKey)
 }
 
 // The number of times `line` stands whole among the lines of `text`.
+// Settles the rig and runs three frames more; what the log was given meanwhile.
+std::string logOfSettling(StageRig& rig, bool& settled)
+{
+    testing::internal::CaptureStdout();
+    settled = rig.settle();
+    for (int i = 0; i < 3; ++i)
+        rig.frame();
+    return testing::internal::GetCapturedStdout();
+}
+
 int linesOf(const std::string& text, const std::string& line)
 {
     int count = 0;
@@ -305,11 +319,8 @@ TEST(TerrainStageTest, TheLogSaysOnceALoadWhatItsGroundWasMadeWithout)
         build.city = std::make_unique<CitySet>();
         build.city->planNotes = "not read: cannot read city_plan.txt (not a file); ";
     };
-    testing::internal::CaptureStdout();
-    const bool settled = rig.settle();
-    for (int i = 0; i < 3; ++i)
-        rig.frame();
-    const std::string log = testing::internal::GetCapturedStdout();
+    bool settled = false;
+    const std::string log = logOfSettling(rig, settled);
     ASSERT_TRUE(settled);
     const std::string said = "[ground] " + rig.ask.folder + ": ";
     EXPECT_EQ(linesOf(log, said + "its ground look not read - " + rig.ask.folder + "/look/look.txt cannot be read"), 1)
@@ -317,6 +328,45 @@ TEST(TerrainStageTest, TheLogSaysOnceALoadWhatItsGroundWasMadeWithout)
     EXPECT_EQ(linesOf(log, said + "landuse.txt: line 2: not one of road, town (3 lines not read)"), 1) << log;
     EXPECT_EQ(linesOf(log, said + "its city not built: cannot read city.txt (not a file)"), 1) << log;
     EXPECT_EQ(linesOf(log, said + "city_plan.txt: not read: cannot read city_plan.txt (not a file)"), 1) << log;
+}
+
+TEST(TerrainStageTest, TheLogSaysOnceAReadWhatKeptItsStructuresOut)
+{
+    struct Case {
+        const char* status;
+        bool loaded;
+        std::vector<std::string> notes;
+        std::string line; // after "[ground] FOLDER: ", or none
+    };
+    const Case cases[] = {
+        {"none: structures.txt line 3: no library",
+         false,
+         {},
+         "its structures not drawn - none: structures.txt line 3: no library"},
+        {"none (the folder has no structures/structures.txt)", false, {}, ""},
+        {"read", true, {"model bridge: cannot read model.gltf"}, "structures: model bridge: cannot read model.gltf"},
+        {"read", true, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        StageRig rig;
+        rig.reads.shape = [&c](StructureSet& set) {
+            set.status = c.status;
+            set.loaded = c.loaded;
+            set.notes = c.notes;
+            if (!c.loaded)
+                set.placements.clear();
+        };
+        bool settled = false;
+        const std::string log = logOfSettling(rig, settled);
+        ASSERT_TRUE(settled);
+        const std::string said = "[ground] " + rig.ask.folder + ": ";
+        const bool told = log.find(said + "its structures") != std::string::npos ||
+                          log.find(said + "structures: ") != std::string::npos;
+        EXPECT_EQ(told, !c.line.empty()) << log;
+        if (!c.line.empty())
+            EXPECT_EQ(linesOf(log, said + c.line), 1) << log;
+    }
 }
 
 TEST(TerrainStageTest, ANewAskWhileLoadingCancelsAndDropsTheOldLoadUnseen)

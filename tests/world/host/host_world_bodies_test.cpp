@@ -322,6 +322,18 @@ TEST(HostWorldBodiesTest, EveryRegistryAndPackageFailure)
     EXPECT_EQ(f.world.stepError(), "body 1: its package is still loading");
 }
 
+TEST(HostWorldBodiesTest, APackageThatDidNotLoadIsToldOnceWithTheRegistryThatNamedIt)
+{
+    BodiesFixture f;
+    f.addBody(42, 10, "Kart");
+    f.packages.packageNamed("karts/kart")->state_ = -1;
+    testing::internal::CaptureStdout();
+    for (int refresh = 0; refresh < 3; ++refresh)
+        EXPECT_FALSE(f.refresh());
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log, "[world] the model registry models.txt binds kart to the package karts/kart, which did not load\n");
+}
+
 TEST(HostWorldBodiesTest, AnotherTitleModuleHasItsRegistryReadAgain)
 {
     BodiesFixture f;

@@ -419,6 +419,32 @@ TEST(StageFileTest, ToleratedAndMalformedLines)
     });
 }
 
+TEST(StageFileTest, LinesOfNoKnownDirectiveAreCountedWithTheFirst)
+{
+    struct Case {
+        std::string lines;
+        uint32_t count;
+        std::string first;
+    };
+    const Case cases[] = {
+        {"# a note\n\n   \nhaze 1 2 3\n", 0, ""},
+        // A known directive whose numbers do not parse is tolerated, not unknown.
+        {"haze x y z\nframe many\nsky_nothing 1\ncamera_end\n", 0, ""},
+        {"no_such_directive 1 2 3\nfrom stage_folder\n", 1, "line 2: `no_such_directive`"},
+        // A file with a byte flipped here and there.
+        {"haze 1 2 3\nbamp_far 256 192 512\nsamera_r 0 0 1\nskyOname x\n", 3, "line 3: `bamp_far`"},
+        {"ter\x01rain ground\r\n", 1, "line 2: `ter\\x01rain`"},
+        {"haze#1 1 2 3\n", 1, "line 2: `haze#1`"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.lines);
+        StageCase c;
+        ASSERT_TRUE(c.read("version 1\n" + k.lines)) << c.reason;
+        EXPECT_EQ(c.frame.unknownLines, k.count);
+        EXPECT_EQ(c.frame.firstUnknownLine, k.first);
+    }
+}
+
 TEST(StageFileTest, SkyLines)
 {
     runLineCases({

@@ -76,6 +76,36 @@ TEST(StageFoldersTest, TwoAskersShareOneFrame)
     EXPECT_NE(a->sky.hash, 0u);
 }
 
+TEST(StageFoldersTest, TheReadingSaysOnceWhichLinesOfStageTxtItSkipped)
+{
+    test::TempFolder folder;
+    folder.write("stage.txt", "version 1\nhaze 1 2 3\nbamp_far 1 2 3\nsamera_r 1 0 0\n");
+    StageFolders folders(nullptr);
+    std::string why;
+    testing::internal::CaptureStdout();
+    std::shared_ptr<const StageFrame> frame = folders.readStageFrameFile(folder.root().string(), &why);
+    std::shared_ptr<const StageFrame> again = folders.readStageFrameFile(folder.root().string(), &why);
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(frame) << why;
+    EXPECT_EQ(frame, again);
+    EXPECT_TRUE(frame->hasHaze);
+    EXPECT_EQ(log, "[stage] " + folder.root().string() +
+                       "/stage.txt: line 3: `bamp_far` is no directive this build reads, so the line is skipped (2 "
+                       "such lines)\n");
+
+    // A scenery package that does not read is told with its reason.
+    test::TempFolder second;
+    second.write("stage.txt", "version 1\nscenery pkg\nscenery_name stand\n");
+    GatedScenery models;
+    StageFolders withModels(&models);
+    testing::internal::CaptureStdout();
+    frame = withModels.readStageFrameFile(second.root().string(), &why);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[stage] " + second.root().string() +
+                  "/stage.txt: the scenery stand is left out: no packages in this test\n");
+    ASSERT_TRUE(frame) << why;
+}
+
 TEST(StageFoldersTest, ReleasedFrameIsReadAgain)
 {
     test::TempFolder folder;

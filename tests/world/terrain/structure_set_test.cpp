@@ -208,6 +208,11 @@ TEST(StructureSetTest, AFaultLeavesNoneAndItsReason)
     readStructuresTxt(folder.path("elsewhere"), set, models);
     EXPECT_EQ(set.status, "none (the folder has no structures/structures.txt)");
     EXPECT_FALSE(set.loaded);
+    // One that is there but is no file is not an absent one.
+    std::filesystem::create_directories(folder.path("third/structures/structures.txt"));
+    readStructuresTxt(folder.path("third"), set, models);
+    EXPECT_EQ(set.status.rfind("none: " + folder.path("third") + "/structures/structures.txt", 0), 0u) << set.status;
+    EXPECT_FALSE(set.loaded);
 }
 
 // A quad of six building vertices centred on (x, z), all at height y (down), plain or not.

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 namespace qv::plat::gfx {
 
@@ -110,6 +111,46 @@ void VulkanD3d12Executor::uploadImage(Tracked& t)
                            uint32_t(plan.regions.size()), plan.regions.data());
     ownUseDone(t, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, copy);
     submissions_->markUsed();
+}
+
+bool VulkanD3d12Executor::clearDepthStencil(D3d12Resource& resource, const std::vector<uint32_t>& subresources,
+                                            float depth, uint8_t stencil)
+{
+    std::lock_guard hold(lock_);
+    const Resource& memory = resource.memory();
+    const ResourceShape& shape = memory.shape();
+    if (resource.isBuffer() || shape.sampleCount > 1 || subresources.empty() ||
+        !(resource.desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL))
+        return false;
+    // A plane's subresources follow the other plane's; both planes are one image here.
+    const uint32_t perPlane = shape.mipLevels * memory.slices();
+    std::set<std::pair<uint32_t, uint32_t>> levels; // mip, slice
+    for (const uint32_t s : subresources)
+        levels.insert({s % perPlane % shape.mipLevels, s % perPlane / shape.mipLevels});
+    // When every byte is cleared what the memory holds need not be uploaded first.
+    if (levels.size() == perPlane)
+        track(resource).uploaded = memory.writeCount();
+    std::string reason;
+    Tracked* t = prepare(resource, reason);
+    if (!t)
+        return false;
+    const VkImageAspectFlags aspects = formatAspects(t->format);
+    if (!(aspects & VK_IMAGE_ASPECT_DEPTH_BIT))
+        return false;
+    const VulkanScope clear{VK_PIPELINE_STAGE_2_CLEAR_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT};
+    ownUse(*t, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, clear);
+    std::vector<VkImageSubresourceRange> ranges;
+    for (const auto& [mip, slice] : levels)
+        ranges.push_back({aspects, mip, 1, slice, 1});
+    const VkClearDepthStencilValue value{depth, stencil};
+    vkCmdClearDepthStencilImage(recording(), t->image.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &value,
+                                uint32_t(ranges.size()), ranges.data());
+    ownUseDone(*t, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, clear);
+    submissions_->markUsed();
+    // The image holds every byte now, and the memory is not uploaded over it.
+    t->newer = true;
+    t->uploaded = memory.writeCount();
+    return true;
 }
 
 VkImageView VulkanD3d12Executor::imageView(Tracked& t, DXGI_FORMAT format, uint32_t mip, uint32_t slice,

@@ -809,13 +809,17 @@ bool VulkanD3d12Executor::indirectCommands(const WorkArgs& args, const D3d12Snap
     const auto* signature = static_cast<const D3d12CommandSignature*>(state.commandSignature.Get());
     D3d12Resource& arguments = *asResource(state.argumentBuffer.Get());
     // The count and the commands' root arguments are read on the host, so the work that
-    // wrote them has to be done first.
-    const auto newer = [&](ID3D12Resource* resource) {
-        const auto found = tracked_.find(asResource(resource));
-        return found != tracked_.end() && found->second.newer;
-    };
-    if (newer(state.countBuffer.Get()) || newer(state.argumentBuffer.Get()))
-        sync();
+    // wrote them has to be done first; those two alone come back (a whole sync would read
+    // back every target the frame drew so far, a shadow map's hundreds of megabytes too).
+    std::vector<Tracked*> written;
+    for (ID3D12Resource* resource : {state.countBuffer.Get(), state.argumentBuffer.Get()}) {
+        const auto found = resource ? tracked_.find(asResource(resource)) : tracked_.end();
+        if (found != tracked_.end() && found->second.newer &&
+            std::find(written.begin(), written.end(), &found->second) == written.end())
+            written.push_back(&found->second);
+    }
+    if (!written.empty())
+        bringBack(written);
     uint32_t count = state.maxCommands;
     if (state.countBuffer) {
         D3d12Resource& counts = *asResource(state.countBuffer.Get());

@@ -80,6 +80,8 @@ public:
     [[nodiscard]] bool work(D3d12Device& device, const WorkArgs& args, const D3d12Snapshot& state,
                             std::string& reason) override;
     void barriers(const std::vector<D3d12ListBarrier>& group) override;
+    [[nodiscard]] bool clearDepthStencil(D3d12Resource& resource, const std::vector<uint32_t>& subresources,
+                                         float depth, uint8_t stencil) override;
     void sync() override;
     void submit() override;
     void hostReads(D3d12Resource& resource) override;
