@@ -158,6 +158,11 @@ struct ConsolePixel {
 ConsolePixel consolePixel(float4 colour)
 {
     ConsolePixel o;
+    // Into a picture drawn in linear light the console's display colour goes as the light
+    // the picture's display mapping turns back into that colour.
+    if (texD.y > 0.5)
+        colour.rgb = atmoLinear(float3(displayToLight(colour.r, texD.z), displayToLight(colour.g, texD.z),
+                                       displayToLight(colour.b, texD.z)));
     o.colour = colour;
     o.layer = depthA.wwww;
     return o;

@@ -101,13 +101,16 @@ def course_grey(text):
 # The sun's disc as the sky shows it, in degrees across.
 SUN_DIAMETER_DEG = 0.533
 
+# The race's light is the sun straight overhead at a solar energy of 1: the meadow and the
+# sky under it come to a radiance of about 0.07, which an exposure of 6 shows in the middle of
+# the display's range (the default 20 washes them out to white).
 ENVIRONMENT = """# Stage art and prepared atmospheric seed. Palette and sun direction are in stage.txt.
 version 2
 reference_altitude_m 0
 rayleigh_scale 1
 mie_scale 1.5
 mie_height_m 1200
-radiance_exposure 20
+radiance_exposure 6
 gamma 2.2
 mist_extinction 0.0004
 mist_height_m 120

@@ -30,6 +30,7 @@ struct BackendTexture {
 struct TargetSize {
     uint32_t width = 0;
     uint32_t height = 0;
+    bool linear = false; // the picture is drawn in linear light and needs its radiance target
 };
 
 // The map cells of the built ground the title's own map changed (x0, y0, x1, y1, the last two

@@ -89,9 +89,11 @@ PictureResult SceneResolve::preparePicture(const PictureInput& input, PictureTar
     request.continues = !input.drawsWorld && input.hasWorldRect && input.drawsIntoPicture;
     picturePlan = pictures.planPicture(request, pictureAsk);
 
+    TargetSize size = picturePlan.targetSize();
+    size.linear = result.advancedLinear;
     if (picturePlan.hasPicture) {
         std::string error;
-        if (!targets.ensureTarget(picturePlan.targetSize(), &error))
+        if (!targets.ensureTarget(size, &error))
             refusePicture(error.empty() ? "no targets for the frame's picture"
                                         : "no targets for the frame's picture: " + error);
     }
@@ -100,8 +102,7 @@ PictureResult SceneResolve::preparePicture(const PictureInput& input, PictureTar
               input.drawsWorld, input.hostFrame);
     if (picturePlan.hasPicture && !picturePlan.continues) {
         std::string error;
-        if (pictures.current < 0 ||
-            !targets.ensureTargetAt(unsigned(pictures.current), picturePlan.targetSize(), &error))
+        if (pictures.current < 0 || !targets.ensureTargetAt(unsigned(pictures.current), size, &error))
             refusePicture(error.empty() ? "no slot for the frame's picture" : error);
     }
     if (picturePlan.hasPicture && !picturePlan.continues && !result.advancedLinear && !result.modern)

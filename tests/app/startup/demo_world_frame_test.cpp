@@ -22,6 +22,7 @@
 #include "world/host/host_world.h"
 #include "world/stage/stage_folders.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -185,6 +186,28 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
         << report;
     for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
         ADD_FAILURE() << m;
+
+    // The picture shown is the world: drawn in linear light and mapped for display, the
+    // meadow before the car green, neither black nor washed out to white.
+    std::vector<uint32_t> picture;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(renderer->readPicture(picture, width, height)) << impl.readbackError;
+    ASSERT_EQ(width * height, picture.size());
+    uint64_t meadow = 0, lower = 0, dark = 0, white = 0;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t p = picture[size_t(y) * width + x];
+            const int r = int(p >> 16 & 255), g = int(p >> 8 & 255), b = int(p & 255);
+            dark += std::max({r, g, b}) < 16 ? 1 : 0;
+            white += std::min({r, g, b}) > 247 ? 1 : 0;
+            if (y >= height * 3 / 4) {
+                ++lower;
+                meadow += g > r + 24 && g > b + 24 ? 1 : 0;
+            }
+        }
+    EXPECT_LT(dark, picture.size() / 10) << "a black picture";
+    EXPECT_LT(white, picture.size() / 4) << "a picture washed out to white";
+    EXPECT_GT(meadow, lower / 4) << "the meadow in the lowest quarter of the picture";
 }
 
 } // namespace

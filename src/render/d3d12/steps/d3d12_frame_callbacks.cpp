@@ -34,7 +34,7 @@ const BackendTexture* handOut(std::unordered_map<const D3D12Texture*, BackendTex
 
 bool D3D12Renderer::Impl::ensureTarget(const TargetSize& size, std::string* error)
 {
-    if (pictureTargets.ensurePictureTargets(size.width, size.height, false))
+    if (pictureTargets.ensurePictureTargets(size.width, size.height, size.linear))
         return true;
     if (error)
         *error = pictureTargets.set.error;
@@ -43,7 +43,8 @@ bool D3D12Renderer::Impl::ensureTarget(const TargetSize& size, std::string* erro
 
 bool D3D12Renderer::Impl::ensureTargetAt(unsigned index, const TargetSize& size, std::string* error)
 {
-    if (index < pictureTargets.slots.size() && pictureTargets.ensurePictureSlot(index, size.width, size.height, false))
+    if (index < pictureTargets.slots.size() &&
+        pictureTargets.ensurePictureSlot(index, size.width, size.height, size.linear))
         return true;
     if (error)
         *error = pictureTargets.set.error;

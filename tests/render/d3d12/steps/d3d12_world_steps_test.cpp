@@ -249,8 +249,10 @@ TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
     EXPECT_NE(topic.find("\n    model 1: streams 0.0 MB, textures 0.0 MB\n"), std::string::npos) << topic;
     // The memory paragraph is the pass's own: the array's four layers and its targets, the
     // occlusion's line with it.
-    EXPECT_NE(topic.find("\n    the occlusion as made: the whole 0x0, the half 0x0, each kept; cleared first 0 "
-                         "time(s) (another view's rectangle of an earlier picture in it, or new)\n    model 1: "),
+    // The stage's look asks for the occlusion, so its half target is made and cleared.
+    EXPECT_NE(topic.find("\n    the occlusion as made: the whole 0x0, the half 160x120, each kept; cleared first 2 "
+                         "time(s) (another view's rectangle of an earlier picture in it, or new), the last at "
+                         "picture 0, the half: new\n    model 1: "),
               std::string::npos)
         << topic;
     const size_t targets = topic.find("the pass's own targets ");
