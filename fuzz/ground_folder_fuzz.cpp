@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "input_file.h"
+#include "input_parts.h"
 #include "world/terrain/ground_layers.h"
 #include "world/terrain/relief.h"
 #include "world/terrain/relief_file.h"
@@ -17,29 +18,10 @@
 #include "world/terrain/tile_ground.h"
 #include "world/terrain/tile_set.h"
 
-namespace {
-
-// The input cut at each "QVPART" into at most four parts.
-std::vector<std::string> parts(std::string_view input)
-{
-    std::vector<std::string> out;
-    while (out.size() < 3) {
-        const size_t next = input.find("QVPART");
-        if (next == std::string_view::npos)
-            break;
-        out.emplace_back(input.substr(0, next));
-        input.remove_prefix(next + 6);
-    }
-    out.emplace_back(input);
-    out.resize(4);
-    return out;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-    const std::vector<std::string> piece = parts(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::vector<std::string> piece = qv::fuzz::inputParts(
+        std::string_view(reinterpret_cast<const char*>(data), size), 4);
     const qv::fuzz::InputFolder& files = qv::fuzz::inputFolder();
     const std::string folder = std::filesystem::path(files.write("terrain.txt", piece[0])).parent_path().string();
 
