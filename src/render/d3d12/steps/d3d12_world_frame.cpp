@@ -202,10 +202,14 @@ public:
     void finishPicture(bool radiance) override
     {
         impl_.resolveCarriedWorld(destination_);
-        if (radiance)
+        if (radiance) {
             impl_.finishWorldStep();
-        else
+            // The world's light is in its composed picture now: what the title draws over it
+            // goes into that picture, as display colours.
+            destination_.linear = false;
+        } else {
             impl_.placePictureInMirror();
+        }
         impl_.frameSteps.mark(kPictureFinished);
     }
     void ground() override
