@@ -387,9 +387,9 @@ uint32_t SceneResolve::vertexColour(const SceneCapture& capture, const CaptureLi
 void SceneResolve::noteGroundDraw(const SceneCapture& capture, const CaptureLink* link, const DrawCmd& cmd)
 {
     // Without a link of its own the draw is seen through the camera the ground follows: the
-    // frame's first with a position, else its first.
+    // frame's first placed one (a rotation and a position), else its first.
     const auto positioned = std::find_if(cameras.begin(), cameras.end(),
-                                         [](const FrameCamera& c) { return c.hasPosition; });
+                                         [](const FrameCamera& c) { return c.hasRotation && c.hasPosition; });
     const FrameCamera lens = positioned != cameras.end() ? *positioned
                              : cameras.empty()           ? FrameCamera{}
                                                          : cameras.front();
