@@ -127,6 +127,38 @@ TEST(GfxTransferTest, FillsRepeatTheBlockAndKeepMaskedBits)
     EXPECT_EQ(bytesOf(depth, 0), (std::vector<uint8_t>{1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 9}));
 }
 
+// Every element size a masked fill meets keeps exactly the bits its mask leaves out, a
+// part of a byte as well as whole ones.
+TEST(GfxTransferTest, AMaskedFillKeepsTheUnmaskedBitsOfEveryElementSize)
+{
+    const DXGI_FORMAT formats[] = {DXGI_FORMAT_R8_UINT, DXGI_FORMAT_R16_UINT, DXGI_FORMAT_D24_UNORM_S8_UINT,
+                                   DXGI_FORMAT_R32G32_UINT, DXGI_FORMAT_R32G32B32A32_UINT};
+    for (DXGI_FORMAT format : formats) {
+        Resource target(texture(format, 4, 2));
+        const uint32_t bytes = target.format().blockBytes;
+        const std::vector<uint8_t> before = pattern(bytes * 8, 0x5A);
+        std::string reason;
+        ASSERT_TRUE(writeRegion(target, 0, nullptr, before.data(), 4 * bytes, 8 * bytes, reason)) << reason;
+        std::vector<uint8_t> value(bytes), mask(bytes);
+        for (uint32_t b = 0; b < bytes; ++b) {
+            value[b] = uint8_t(0xC3 + b);
+            mask[b] = uint8_t(b % 3 == 0 ? 0xFF : b % 3 == 1 ? 0x0F : 0x00);
+        }
+        const Box right{1, 0, 0, 4, 2, 1};
+        ASSERT_TRUE(fillRegion(target, 0, &right, value.data(), bytes, reason, mask.data())) << reason;
+        std::vector<uint8_t> expected = before;
+        for (uint32_t texel = 0; texel < 8; ++texel) {
+            if (texel % 4 == 0)
+                continue;
+            for (uint32_t b = 0; b < bytes; ++b) {
+                uint8_t& at = expected[texel * bytes + b];
+                at = uint8_t((at & ~mask[b]) | (value[b] & mask[b]));
+            }
+        }
+        EXPECT_EQ(bytesOf(target, 0), expected) << "a format of " << bytes << "-byte elements";
+    }
+}
+
 TEST(GfxTransferTest, ResolveTakesSampleZero)
 {
     Resource multi(texture(DXGI_FORMAT_R32_UINT, 2, 1, 1, 4));

@@ -372,6 +372,40 @@ bool copyFromFootprint(Resource& texture, uint32_t subresource, uint32_t x, uint
     return true;
 }
 
+namespace {
+
+// A masked fill keeps the bits its mask leaves out (a depth clear keeps the stencil beside
+// it). For elements whose size divides 16 bytes the row is merged 16 bytes at a time with
+// the element repeated across them; other sizes, and a row's last bytes, byte by byte.
+void fillMaskedRow(uint8_t* row, uint32_t wide, const uint8_t* block, const uint8_t* mask, uint32_t blockBytes)
+{
+    const uint64_t rowBytes = uint64_t(wide) * blockBytes;
+    uint64_t done = 0;
+    if (16 % blockBytes == 0) {
+        uint8_t set[16], keep[16];
+        for (uint32_t i = 0; i < 16; ++i) {
+            set[i] = uint8_t(block[i % blockBytes] & mask[i % blockBytes]);
+            keep[i] = uint8_t(~mask[i % blockBytes]);
+        }
+        uint64_t setWords[2], keepWords[2];
+        std::memcpy(setWords, set, 16);
+        std::memcpy(keepWords, keep, 16);
+        for (; done + 16 <= rowBytes; done += 16) {
+            uint64_t words[2];
+            std::memcpy(words, row + done, 16);
+            words[0] = (words[0] & keepWords[0]) | setWords[0];
+            words[1] = (words[1] & keepWords[1]) | setWords[1];
+            std::memcpy(row + done, words, 16);
+        }
+    }
+    for (; done < rowBytes; ++done) {
+        const uint32_t b = uint32_t(done % blockBytes);
+        row[done] = uint8_t((row[done] & ~mask[b]) | (block[b] & mask[b]));
+    }
+}
+
+} // namespace
+
 bool fillRegion(Resource& destination, uint32_t subresource, const Box* box, const uint8_t* block, uint32_t blockBytes,
                 std::string& reason, const uint8_t* writeMask)
 {
@@ -411,11 +445,7 @@ bool fillRegion(Resource& destination, uint32_t subresource, const Box* box, con
                 uint8_t* row = p.write + (region.z + z) * p.slicePitch + (region.y + y) * p.rowPitch +
                                uint64_t(region.x) * blockBytes;
                 if (writeMask) {
-                    for (uint32_t x = 0; x < region.wide; ++x) {
-                        uint8_t* at = row + uint64_t(x) * blockBytes;
-                        for (uint32_t i = 0; i < blockBytes; ++i)
-                            at[i] = uint8_t((at[i] & ~writeMask[i]) | (block[i] & writeMask[i]));
-                    }
+                    fillMaskedRow(row, region.wide, block, writeMask, blockBytes);
                 } else if (firstRow) {
                     std::memcpy(row, firstRow, rowBytes);
                 } else {
