@@ -337,6 +337,9 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
         ASSERT_EQ(impl.frameModels.placed.size(), 1u);
     }
     EXPECT_LT(readCar(console).cosine, 4090) << "the car has turned";
+    // The models are drawn through the race's camera, the world pass's own: no ground of the
+    // engine's is drawn in this mode.
+    EXPECT_STREQ(impl.frameModels.camera.source, "the world pass's");
     // Its exhaust's smoke: the body's emitter lays puffs behind it while it drives.
     EXPECT_EQ(resolver.trailCount, 1u);
     EXPECT_FALSE(resolver.trailPuffs.empty()) << "the trail's puffs reach the frame's records";
