@@ -203,7 +203,8 @@ bool VulkanExecutor::uploadImage(Tracked& t, std::string& reason)
     const VkImageSubresourceRange whole{t.aspects, 0, VK_REMAINING_MIP_LEVELS, 0, VK_REMAINING_ARRAY_LAYERS};
     const uint8_t* bytes = memory.readable();
     if (bytes && shape.sampleCount > 1) {
-        // The samples' planes are drawn into the image.
+        // The samples' planes are drawn into the image, with pipelines of their own.
+        bound_.drop();
         if (!planes_->upload(memory, t.image.image, t.format, reason))
             return false;
         t.uploaded = t.resource->hostGeneration();
@@ -254,6 +255,7 @@ bool VulkanExecutor::recordReadback(Tracked& t, Readback& out, std::string& reas
     if (memory.shape().sampleCount > 1) {
         use(t, false);
         endRendering();
+        bound_.drop();
         return makeVulkanBuffer(*device_, memory.byteSize(), out.planes, reason) &&
                planes_->readBack(memory, t.image.image, t.format, out.planes.buffer, reason);
     }

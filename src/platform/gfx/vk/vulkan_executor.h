@@ -15,6 +15,7 @@
 
 #include "platform/gfx/d3d11_executor.h"
 #include "platform/gfx/vk/spirv_rewrite.h"
+#include "platform/gfx/vk/vulkan_bound_commands.h"
 #include "platform/gfx/vk/vulkan_device.h"
 #include "platform/gfx/vk/vulkan_memory.h"
 
@@ -123,11 +124,15 @@ private:
     [[nodiscard]] bool bind(const D3d11BoundState& state, const VulkanPipeline& pipeline, bool compute,
                             std::string& reason);
     void beginRendering(const D3d11BoundState& state, const std::vector<uint64_t>& views);
+    // Records the draw's viewport, scissor, blend constants, stencil reference and buffers
+    // where they differ from what the recording holds.
+    void recordDrawStates(const D3d11BoundState& state);
 
     std::unique_ptr<VulkanDevice> device_;
     std::unique_ptr<VulkanSubmissions> submissions_;
     std::unique_ptr<VulkanPipelines> pipelines_;
     std::unique_ptr<VulkanSamplePlanes> planes_;
+    VulkanBoundCommands bound_;
     std::unordered_map<const D3d11Resource*, std::unique_ptr<Tracked>> tracked_;
     std::recursive_mutex lock_;
     uint64_t epoch_ = 1;
