@@ -150,6 +150,76 @@ TEST_F(VulkanSceneTest, EveryDrawSeesTheBytesBoundWhenItWasMade)
     EXPECT_EQ(got[63], rgba(255, 255, 255, 255));
 }
 
+TEST_F(VulkanSceneTest, EachDrawTakesItsOwnProgramTextureAndViewportWhereItsNeighboursDiffer)
+{
+    const uint32_t blue = rgba(0, 0, 255, 255);
+    const D3d11InitialData initial{&blue, 4, 0};
+    Ref<D3d11Texture2D> source;
+    ASSERT_EQ(device->createTexture2D(test::textureDesc(1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, kBindShaderResource),
+                                      &initial, source),
+              Result::Ok);
+    Ref<D3d11ShaderResourceView> view;
+    ASSERT_EQ(device->createShaderResourceView(*source, nullptr, view), Result::Ok);
+    D3d11SamplerDesc point;
+    point.filter = D3d11Filter::Point;
+    Ref<D3d11SamplerState> sampler;
+    ASSERT_EQ(device->createSamplerState(point, sampler), Result::Ok);
+    context->setShaderResources(ShaderStage::Pixel, 0, 1, std::array{view.get()}.data());
+    context->setSamplers(ShaderStage::Pixel, 0, 1, std::array{sampler.get()}.data());
+    const D3d11Viewport whole{0, 0, 8, 8, 0, 1};
+    const D3d11Viewport rightQuarter{6, 0, 2, 8, 0, 1};
+
+    // One frame: the programs change and change back, the viewport narrows and widens again.
+    clear({0, 0, 0, 1});
+    drawQuad(quad(0, 0, 2, 8, 0.5f), {1, 0, 0, 1});
+    context->setShader(ShaderStage::Pixel, psPicture.get());
+    drawQuad(quad(2, 0, 4, 8, 0.5f), {0, 0, 0, 0});
+    context->setShader(ShaderStage::Pixel, psColour.get());
+    drawQuad(quad(4, 0, 6, 8, 0.5f), {0, 1, 0, 1});
+    context->setViewports(1, &rightQuarter);
+    drawQuad(quad(0, 0, 8, 8, 0.5f), {1, 1, 1, 1});
+    context->setViewports(1, &whole);
+    drawQuad(quad(0, 7, 8, 8, 0.5f), {1, 1, 0, 1});
+    std::vector<uint32_t> expected(64);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            expected[y * 8 + x] = y == 7  ? rgba(255, 255, 0, 255)
+                                  : x < 2 ? rgba(255, 0, 0, 255)
+                                  : x < 4 ? blue
+                                  : x < 6 ? rgba(0, 255, 0, 255)
+                                          : rgba(255, 255, 255, 255);
+    EXPECT_EQ(pixels(*target), expected);
+
+    // The read waited for the work: the next draw, in the states of the last, records into a
+    // command buffer of its own, which holds none of them yet.
+    drawQuad(quad(0, 0, 8, 1, 0.5f), {0, 1, 1, 1});
+    std::fill(expected.begin(), expected.begin() + 8, rgba(0, 255, 255, 255));
+    EXPECT_EQ(pixels(*target), expected);
+}
+
+TEST_F(VulkanSceneTest, AClearIsTheDevicesWorkAndTheMemoryTakesItWhenTheHostReads)
+{
+    clear({0.25f, 0.5f, 0.75f, 1.0f});
+    EXPECT_FALSE(target->memory().backed()) << "the host filled the memory the device clears";
+    EXPECT_EQ(pixels(*target), std::vector<uint32_t>(64, rgba(64, 128, 191, 255)));
+
+    // A depth clear that keeps the stencil, in the format whose depth and stencil the
+    // device keeps apart.
+    const Ref<D3d11Texture2D> depth = texture(8, 8, DXGI_FORMAT_D32_FLOAT_S8X24_UINT, kBindDepthStencil);
+    Ref<D3d11DepthStencilView> depthView;
+    ASSERT_EQ(device->createDepthStencilView(*depth, nullptr, depthView), Result::Ok);
+    context->clearDepthStencilView(*depthView, kClearDepth | kClearStencil, 0.5f, 7);
+    context->clearDepthStencilView(*depthView, kClearDepth, 0.25f, 0);
+    EXPECT_FALSE(depth->memory().backed());
+    const std::vector<uint8_t> bytes = readBack(*depth);
+    for (uint32_t texel = 0; texel < 64; ++texel) {
+        float value;
+        std::memcpy(&value, bytes.data() + texel * 8, 4);
+        ASSERT_EQ(value, 0.25f) << "texel " << texel;
+        ASSERT_EQ(bytes[texel * 8 + 4], 7) << "texel " << texel << ": the stencil kept";
+    }
+}
+
 TEST_F(VulkanSceneTest, TexturedQuadWithPointSamplingCopiesEachTexel)
 {
     std::vector<uint32_t> texels(64);
