@@ -97,11 +97,34 @@ protected:
 
     void clear(const std::array<float, 4>& colour) { context->clearRenderTargetView(*targetView, colour.data()); }
 
+    // An RGBA texture of the texels (rows tightly packed), bound at t0 for psPicture.
+    void bindPicture(uint32_t width, uint32_t height, const uint32_t* texels)
+    {
+        const D3d11InitialData initial{texels, width * 4, 0};
+        ASSERT_EQ(
+            device->createTexture2D(test::textureDesc(width, height, DXGI_FORMAT_R8G8B8A8_UNORM, kBindShaderResource),
+                                    &initial, pictureTexture),
+            Result::Ok);
+        ASSERT_EQ(device->createShaderResourceView(*pictureTexture, nullptr, pictureView), Result::Ok);
+        context->setShaderResources(ShaderStage::Pixel, 0, 1, std::array{pictureView.get()}.data());
+    }
+
+    void bindPointSampler()
+    {
+        D3d11SamplerDesc point;
+        point.filter = D3d11Filter::Point;
+        ASSERT_EQ(device->createSamplerState(point, pointSampler), Result::Ok);
+        context->setSamplers(ShaderStage::Pixel, 0, 1, std::array{pointSampler.get()}.data());
+    }
+
     Ref<D3d11Shader> vs, psColour, psPicture;
     Ref<D3d11InputLayout> layout;
     Ref<D3d11Texture2D> target;
     Ref<D3d11RenderTargetView> targetView;
     Ref<D3d11Buffer> vertices, colours;
+    Ref<D3d11Texture2D> pictureTexture;
+    Ref<D3d11ShaderResourceView> pictureView;
+    Ref<D3d11SamplerState> pointSampler;
 };
 
 TEST_F(VulkanSceneTest, ClearsWholeAndInsideRectanglesReadBackExactly)
@@ -153,19 +176,8 @@ TEST_F(VulkanSceneTest, EveryDrawSeesTheBytesBoundWhenItWasMade)
 TEST_F(VulkanSceneTest, EachDrawTakesItsOwnProgramTextureAndViewportWhereItsNeighboursDiffer)
 {
     const uint32_t blue = rgba(0, 0, 255, 255);
-    const D3d11InitialData initial{&blue, 4, 0};
-    Ref<D3d11Texture2D> source;
-    ASSERT_EQ(device->createTexture2D(test::textureDesc(1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, kBindShaderResource),
-                                      &initial, source),
-              Result::Ok);
-    Ref<D3d11ShaderResourceView> view;
-    ASSERT_EQ(device->createShaderResourceView(*source, nullptr, view), Result::Ok);
-    D3d11SamplerDesc point;
-    point.filter = D3d11Filter::Point;
-    Ref<D3d11SamplerState> sampler;
-    ASSERT_EQ(device->createSamplerState(point, sampler), Result::Ok);
-    context->setShaderResources(ShaderStage::Pixel, 0, 1, std::array{view.get()}.data());
-    context->setSamplers(ShaderStage::Pixel, 0, 1, std::array{sampler.get()}.data());
+    bindPicture(1, 1, &blue);
+    bindPointSampler();
     const D3d11Viewport whole{0, 0, 8, 8, 0, 1};
     const D3d11Viewport rightQuarter{6, 0, 2, 8, 0, 1};
 
@@ -225,20 +237,9 @@ TEST_F(VulkanSceneTest, TexturedQuadWithPointSamplingCopiesEachTexel)
     std::vector<uint32_t> texels(64);
     for (uint32_t i = 0; i < 64; ++i)
         texels[i] = rgba(uint8_t(i * 4), uint8_t(255 - i * 3), uint8_t(i * 7), 255);
-    const D3d11InitialData initial{texels.data(), 32, 0};
-    Ref<D3d11Texture2D> source;
-    ASSERT_EQ(device->createTexture2D(test::textureDesc(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, kBindShaderResource),
-                                      &initial, source),
-              Result::Ok);
-    Ref<D3d11ShaderResourceView> view;
-    ASSERT_EQ(device->createShaderResourceView(*source, nullptr, view), Result::Ok);
-    D3d11SamplerDesc point;
-    point.filter = D3d11Filter::Point;
-    Ref<D3d11SamplerState> sampler;
-    ASSERT_EQ(device->createSamplerState(point, sampler), Result::Ok);
+    bindPicture(8, 8, texels.data());
+    bindPointSampler();
     context->setShader(ShaderStage::Pixel, psPicture.get());
-    context->setShaderResources(ShaderStage::Pixel, 0, 1, std::array{view.get()}.data());
-    context->setSamplers(ShaderStage::Pixel, 0, 1, std::array{sampler.get()}.data());
     drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 0, 0, 0});
     EXPECT_EQ(pixels(*target), texels);
 }
@@ -248,15 +249,8 @@ TEST_F(VulkanSceneTest, ABorderAddressedSamplerReadsItsOwnBorderColourOutsideThe
     // The left half of the quad reads inside the texture (its one green texel), the right
     // half past its edge: the border, in Vulkan's own colours and in colours of its own.
     const uint32_t green = rgba(0, 255, 0, 255);
-    const D3d11InitialData initial{&green, 4, 0};
-    Ref<D3d11Texture2D> source;
-    ASSERT_EQ(device->createTexture2D(test::textureDesc(1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, kBindShaderResource),
-                                      &initial, source),
-              Result::Ok);
-    Ref<D3d11ShaderResourceView> view;
-    ASSERT_EQ(device->createShaderResourceView(*source, nullptr, view), Result::Ok);
+    bindPicture(1, 1, &green);
     context->setShader(ShaderStage::Pixel, psPicture.get());
-    context->setShaderResources(ShaderStage::Pixel, 0, 1, std::array{view.get()}.data());
     struct Case {
         std::array<float, 4> border;
         uint32_t expected;
