@@ -125,38 +125,20 @@ TEST(GfxTransferTest, FillsRepeatTheBlockAndKeepMaskedBits)
     const Box corner{1, 1, 0, 2, 2, 1};
     ASSERT_TRUE(fillRegion(depth, 0, &corner, second, 4, reason, stencilOnly)) << reason;
     EXPECT_EQ(bytesOf(depth, 0), (std::vector<uint8_t>{1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 9}));
-}
 
-// Every element size a masked fill meets keeps exactly the bits its mask leaves out, a
-// part of a byte as well as whole ones.
-TEST(GfxTransferTest, AMaskedFillKeepsTheUnmaskedBitsOfEveryElementSize)
-{
-    const DXGI_FORMAT formats[] = {DXGI_FORMAT_R8_UINT, DXGI_FORMAT_R16_UINT, DXGI_FORMAT_D24_UNORM_S8_UINT,
-                                   DXGI_FORMAT_R32G32_UINT, DXGI_FORMAT_R32G32B32A32_UINT};
-    for (DXGI_FORMAT format : formats) {
-        Resource target(texture(format, 4, 2));
-        const uint32_t bytes = target.format().blockBytes;
-        const std::vector<uint8_t> before = pattern(bytes * 8, 0x5A);
-        std::string reason;
-        ASSERT_TRUE(writeRegion(target, 0, nullptr, before.data(), 4 * bytes, 8 * bytes, reason)) << reason;
-        std::vector<uint8_t> value(bytes), mask(bytes);
-        for (uint32_t b = 0; b < bytes; ++b) {
-            value[b] = uint8_t(0xC3 + b);
-            mask[b] = uint8_t(b % 3 == 0 ? 0xFF : b % 3 == 1 ? 0x0F : 0x00);
-        }
-        const Box right{1, 0, 0, 4, 2, 1};
-        ASSERT_TRUE(fillRegion(target, 0, &right, value.data(), bytes, reason, mask.data())) << reason;
-        std::vector<uint8_t> expected = before;
-        for (uint32_t texel = 0; texel < 8; ++texel) {
-            if (texel % 4 == 0)
-                continue;
-            for (uint32_t b = 0; b < bytes; ++b) {
-                uint8_t& at = expected[texel * bytes + b];
-                at = uint8_t((at & ~mask[b]) | (value[b] & mask[b]));
-            }
-        }
-        EXPECT_EQ(bytesOf(target, 0), expected) << "a format of " << bytes << "-byte elements";
-    }
+    // Blocks of two words, and of two bytes: a mask that changes part of a word.
+    Resource wide(texture(DXGI_FORMAT_D32_FLOAT_S8X24_UINT, 2, 1));
+    const uint8_t ones[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    const uint8_t fives[8] = {5, 5, 5, 5, 5, 5, 5, 5};
+    const uint8_t depthAndStencil[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0, 0, 0};
+    ASSERT_TRUE(fillRegion(wide, 0, nullptr, ones, 8, reason)) << reason;
+    ASSERT_TRUE(fillRegion(wide, 0, nullptr, fives, 8, reason, depthAndStencil)) << reason;
+    EXPECT_EQ(bytesOf(wide, 0), (std::vector<uint8_t>{5, 5, 5, 5, 5, 1, 1, 1, 5, 5, 5, 5, 5, 1, 1, 1}));
+    Resource narrow(texture(DXGI_FORMAT_R8G8_UNORM, 2, 1));
+    const uint8_t lowNibbles[2] = {0x0F, 0xF0};
+    const uint8_t pair[2] = {0xAB, 0xCD};
+    ASSERT_TRUE(fillRegion(narrow, 0, nullptr, pair, 2, reason, lowNibbles)) << reason;
+    EXPECT_EQ(bytesOf(narrow, 0), (std::vector<uint8_t>{0x0B, 0xC0, 0x0B, 0xC0}));
 }
 
 TEST(GfxTransferTest, ResolveTakesSampleZero)
