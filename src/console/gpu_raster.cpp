@@ -54,10 +54,22 @@ __m128i selectLanes(__m128i mask, __m128i a, __m128i b)
     return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
 }
 
-// How many of the eight 16-bit lanes of mask are set.
+// The number of bits set in each byte value. A table, as the baseline instruction set has
+// no population count and the compiler's fallback is a library call.
+struct BitCounts {
+    uint8_t counts[256];
+    constexpr BitCounts() : counts()
+    {
+        for (uint32_t i = 1; i < 256; ++i)
+            counts[i] = uint8_t(counts[i >> 1] + (i & 1));
+    }
+};
+constexpr BitCounts bitCounts;
+
+// How many of the eight 16-bit lanes of mask (each all set or all clear) are set.
 uint32_t lanesSet(__m128i mask)
 {
-    return uint32_t(__builtin_popcount(uint32_t(_mm_movemask_epi8(mask)))) / 2;
+    return bitCounts.counts[_mm_movemask_epi8(_mm_packs_epi16(mask, _mm_setzero_si128()))];
 }
 
 // Eight interpolated 8-bit components from a 12-fraction-bit accumulator and its steps
@@ -585,20 +597,36 @@ void Gpu::fillTriangle(const DrawCmd& cmd, const TriangleSetup& s)
                     maskBits = forced;
                     drawn = loadLanes(leadingLanes.masks[n]);
                 } else {
-                    alignas(16) uint16_t group[8] = {};
-                    for (int32_t lane = 0; lane < n; ++lane) {
+                    auto fetch = [&]() -> int {
                         const uint32_t tu = (u >> 12) & 0xFF;
                         const uint32_t at = rows[(v >> 12) & 0xFF] | columns[tu];
                         u += stepU;
                         v += stepV;
                         if constexpr (Depth == 1)
-                            group[lane] = palette[(texels[at] >> ((tu & 3) * 4)) & 0xF];
+                            return palette[(texels[at] >> ((tu & 3) * 4)) & 0xF];
                         else if constexpr (Depth == 2)
-                            group[lane] = palette[(texels[at] >> ((tu & 1) * 8)) & 0xFF];
+                            return palette[(texels[at] >> ((tu & 1) * 8)) & 0xFF];
                         else
-                            group[lane] = texels[at];
+                            return texels[at];
+                    };
+                    __m128i t;
+                    if (n == 8) {
+                        // Straight into the lanes: eight narrow stores read back as one
+                        // wide load would stall on the store buffer.
+                        t = _mm_cvtsi32_si128(fetch());
+                        t = _mm_insert_epi16(t, fetch(), 1);
+                        t = _mm_insert_epi16(t, fetch(), 2);
+                        t = _mm_insert_epi16(t, fetch(), 3);
+                        t = _mm_insert_epi16(t, fetch(), 4);
+                        t = _mm_insert_epi16(t, fetch(), 5);
+                        t = _mm_insert_epi16(t, fetch(), 6);
+                        t = _mm_insert_epi16(t, fetch(), 7);
+                    } else {
+                        alignas(16) uint16_t group[8] = {};
+                        for (int32_t lane = 0; lane < n; ++lane)
+                            group[lane] = uint16_t(fetch());
+                        t = loadLanes(group);
                     }
-                    const __m128i t = loadLanes(group);
                     blended = _mm_srai_epi16(t, 15);
                     maskBits = selectLanes(blended, topBit, forced);
                     drawn = _mm_andnot_si128(_mm_cmpeq_epi16(t, _mm_setzero_si128()), allLanes);
