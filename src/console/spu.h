@@ -130,7 +130,14 @@ private:
     void stepNoise();
     void processKeys();
     void decodeBlock(SpuVoice& voice);
-    int32_t stepVoice(uint32_t index, int32_t previousOutput, uint16_t noise);
+    // One output sample of a voice: its value after the envelope, and that value at the
+    // voice's left and right volumes.
+    struct VoiceSample {
+        int32_t value = 0;
+        int32_t left = 0;
+        int32_t right = 0;
+    };
+    VoiceSample stepVoice(SpuVoice& voice, uint32_t index, int32_t previousOutput, uint16_t noise);
     void runReverb(int16_t inLeft, int16_t inRight, int32_t& wetLeft, int32_t& wetRight);
     uint32_t reverbByteAddress(uint32_t offset) const;
     void reverbWrite(uint32_t offset, int32_t value);
@@ -166,8 +173,6 @@ private:
     uint32_t noiseClock = 0;
     uint16_t noiseLevel = 1;
     SpuReverbState reverb;
-    int32_t voiceOutLeft = 0;
-    int32_t voiceOutRight = 0;
     uint32_t capturePosition = 0;
     int32_t samplePhase = 0;
     bool irqFlag = false;

@@ -54,14 +54,15 @@ void Spu::mixSample()
             previous = 0;
             continue;
         }
-        if (stepVoice(v, previous, noiseLevel) != 0)
+        const VoiceSample sample = stepVoice(voice, v, previous, noiseLevel);
+        if (sample.value != 0)
             ++sounding;
         previous = voice.output;
-        dryL += voiceOutLeft;
-        dryR += voiceOutRight;
+        dryL += sample.left;
+        dryR += sample.right;
         if (reverbOn & (1u << v)) {
-            revL += voiceOutLeft;
-            revR += voiceOutRight;
+            revL += sample.left;
+            revR += sample.right;
         }
     }
     stepNoise();

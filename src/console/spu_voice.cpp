@@ -115,14 +115,12 @@ void Spu::decodeBlock(SpuVoice& voice)
         voice.repeatAddress = uint16_t(a >> 3);
 }
 
-int32_t Spu::stepVoice(uint32_t index, int32_t previousOutput, uint16_t noise)
+Spu::VoiceSample Spu::stepVoice(SpuVoice& voice, uint32_t index, int32_t previousOutput, uint16_t noise)
 {
-    SpuVoice& voice = voices[index];
     const uint32_t bit = 1u << index;
     if (voice.phase == SpuVoice::off && !(controlValue & 0x40)) {
         voice.output = 0;
-        voiceOutLeft = voiceOutRight = 0;
-        return 0;
+        return {};
     }
     if (!voice.decoded)
         decodeBlock(voice);
@@ -187,21 +185,23 @@ int32_t Spu::stepVoice(uint32_t index, int32_t previousOutput, uint16_t noise)
         }
     }
 
-    voiceOutLeft = int32_t((int64_t(voice.volumeLeft.level) * r) >> 15);
-    voiceOutRight = int32_t((int64_t(voice.volumeRight.level) * r) >> 15);
+    const VoiceSample sample = {r, int32_t((int64_t(voice.volumeLeft.level) * r) >> 15),
+                                int32_t((int64_t(voice.volumeRight.level) * r) >> 15)};
     if (voice.volumeLeft.sweep.active)
         voice.volumeLeft.sweep.active = stepLevel(voice.volumeLeft.sweep, voice.volumeLeft.level);
     if (voice.volumeRight.sweep.active)
         voice.volumeRight.sweep.active = stepLevel(voice.volumeRight.sweep, voice.volumeRight.level);
     if (r != 0)
         ++stats.voiceSamples;
-    return r;
+    return sample;
 }
 
-// Flattened so that the voice's step inlines into the loop over the batch.
+// Flattened so that the voice's step inlines into the loop over the batch. The voice is
+// worked on a copy of its own, which nothing else can reach, so that its state stays in
+// registers between samples rather than being read again after every store to the sums.
 [[gnu::flatten]] void Spu::renderVoice(uint32_t index, uint32_t count, VoiceSums& sums)
 {
-    SpuVoice& voice = voices[index];
+    SpuVoice voice = voices[index];
     const bool offVoicesRun = controlValue & 0x40;
     const bool toReverb = reverbOn & (1u << index);
     for (uint32_t i = 0; i < count; ++i) {
@@ -210,16 +210,18 @@ int32_t Spu::stepVoice(uint32_t index, int32_t previousOutput, uint16_t noise)
             sums.previous[i] = 0;
             continue;
         }
-        if (stepVoice(index, sums.previous[i], sums.noise[i]) != 0)
+        const VoiceSample sample = stepVoice(voice, index, sums.previous[i], sums.noise[i]);
+        if (sample.value != 0)
             ++sums.sounding[i];
         sums.previous[i] = voice.output;
-        sums.dryLeft[i] += voiceOutLeft;
-        sums.dryRight[i] += voiceOutRight;
+        sums.dryLeft[i] += sample.left;
+        sums.dryRight[i] += sample.right;
         if (toReverb) {
-            sums.reverbLeft[i] += voiceOutLeft;
-            sums.reverbRight[i] += voiceOutRight;
+            sums.reverbLeft[i] += sample.left;
+            sums.reverbRight[i] += sample.right;
         }
     }
+    voices[index] = voice;
 }
 
 void keyOn(SpuVoice& voice)
