@@ -26,8 +26,9 @@ void Spu::tick(uint32_t cycles, uint16_t& interruptBits)
     const uint32_t count = uint32_t(std::min<uint64_t>(due, maxSamplesPerTick));
     for (uint32_t i = 0; i < count;) {
         const uint32_t batch = std::min(batchLength, count - i);
-        // Keys are taken at the end of a sample, so a sample with keys waiting goes alone.
-        if ((keyOnMask | keyOffMask) == 0 && batchable(batch)) {
+        // Keys are taken at the end of a sample, so a sample with keys waiting goes alone,
+        // as does a lone sample, which a batch's setting up would only slow.
+        if (batch > 1 && (keyOnMask | keyOffMask) == 0 && batchable(batch)) {
             mixBatch(batch);
             i += batch;
         } else {

@@ -201,8 +201,14 @@ Spu::VoiceSample Spu::stepVoice(SpuVoice& voice, uint32_t index, int32_t previou
 // registers between samples rather than being read again after every store to the sums.
 [[gnu::flatten]] void Spu::renderVoice(uint32_t index, uint32_t count, VoiceSums& sums)
 {
-    SpuVoice voice = voices[index];
     const bool offVoicesRun = controlValue & 0x40;
+    if (voices[index].phase == SpuVoice::off && !offVoicesRun) {
+        // Keys wait for the batch's end, so an off voice stays off through it.
+        voices[index].output = 0;
+        std::fill_n(sums.previous, count, int16_t(0));
+        return;
+    }
+    SpuVoice voice = voices[index];
     const bool toReverb = reverbOn & (1u << index);
     for (uint32_t i = 0; i < count; ++i) {
         if (voice.phase == SpuVoice::off && !offVoicesRun) {
