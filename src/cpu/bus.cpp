@@ -71,6 +71,17 @@ void Bus::writeIo(uint32_t masked, uint32_t value, uint32_t size)
     lastUnmappedAddress = masked;
 }
 
+void Bus::storeNoted(uint32_t address, uint32_t value, uint32_t size)
+{
+    if (writeLog)
+        writeLog->push_back({address, value, uint8_t(size)});
+    const uint32_t position = size == 1   ? place<1>(address, value)
+                              : size == 2 ? place<2>(address, value)
+                                          : place<4>(address, value);
+    if (watchLength)
+        checkWatch(position, address, value, size);
+}
+
 void Bus::attachCapture(StoreCaptureHooks* hooks)
 {
     captureHooks = hooks;
