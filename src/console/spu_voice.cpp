@@ -94,10 +94,15 @@ void Spu::decodeBlock(SpuVoice& voice)
     int32_t h1 = voice.history1;
     int32_t h2 = voice.history2;
     int16_t* out = window + 3;
+    // Each sample waits on the one before: the older history's part is summed first, so
+    // that the chain from one sample to the next is one product, its shift, an add and
+    // the clamp, whose two tests are both made on the sum.
     auto next = [&](uint32_t nibble) {
-        int32_t s = int16_t(uint16_t(nibble << 12)) >> shift;
-        s += ((f0 * h1) >> 6) + ((f1 * h2) >> 6);
-        s = s < -32768 ? -32768 : s > 32767 ? 32767 : s;
+        const int32_t early = (int16_t(uint16_t(nibble << 12)) >> shift) + ((f1 * h2) >> 6);
+        const int32_t sum = early + ((f0 * h1) >> 6);
+        const bool over = sum > 32767, under = sum < -32768;
+        int32_t s = under ? -32768 : sum;
+        s = over ? 32767 : s;
         h2 = h1;
         h1 = s;
         return int16_t(s);
