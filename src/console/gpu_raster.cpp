@@ -339,9 +339,12 @@ struct Gpu::PixelWriter {
         }
         const __m128i colour = _mm_or_si128(r, _mm_or_si128(_mm_slli_epi16(g, 5), _mm_slli_epi16(b, 10)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(target), selectLanes(drawn, _mm_or_si128(colour, maskBits), old));
-        const uint32_t plottedHere = lanesSet(drawn);
+        // The lanes drawn in the low byte of one mask, those drawn black in the high byte.
+        const uint32_t lanes = uint32_t(
+            _mm_movemask_epi8(_mm_packs_epi16(drawn, _mm_and_si128(drawn, _mm_cmpeq_epi16(colour, zero)))));
+        const uint32_t plottedHere = bitCounts.counts[lanes & 0xFF];
         plotted += plottedHere;
-        black += lanesSet(_mm_and_si128(drawn, _mm_cmpeq_epi16(colour, zero)));
+        black += bitCounts.counts[lanes >> 8];
         if constexpr (Maps) {
             // One bit of each lane's two in the byte mask.
             for (uint32_t bits = uint32_t(_mm_movemask_epi8(drawn)) & 0x5555; bits != 0; bits &= bits - 1) {
