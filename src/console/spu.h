@@ -123,6 +123,12 @@ private:
     // the next count samples, so the voices may run ahead of the rest of the mix.
     bool batchable(uint32_t count) const;
     void renderVoice(uint32_t index, uint32_t count, VoiceSums& sums);
+    template <bool Steady>
+    void renderSamples(SpuVoice& voice, uint32_t index, uint32_t count, VoiceSums& sums);
+    // Holding its sustain with the envelope and both volumes still, its pitch its own and
+    // no noise: nothing of the voice's step but its sample and its position can change
+    // until the batch ends (a key waits for that; the end of its sample only stops it).
+    bool steadyVoice(const SpuVoice& voice, uint32_t index) const;
     // The rest of a sample once its voices are summed: CD input, reverb, main volume,
     // capture buffers, the output ring and the keys.
     void finishSample(int64_t dryL, int64_t dryR, int64_t revL, int64_t revR, int16_t voice1, int16_t voice3,
@@ -137,6 +143,8 @@ private:
         int32_t left = 0;
         int32_t right = 0;
     };
+    // Steady leaves out what a steady voice cannot do.
+    template <bool Steady>
     VoiceSample stepVoice(SpuVoice& voice, uint32_t index, int32_t previousOutput, uint16_t noise);
     void runReverb(int16_t inLeft, int16_t inRight, int32_t& wetLeft, int32_t& wetRight);
     uint32_t reverbByteAddress(uint32_t offset) const;

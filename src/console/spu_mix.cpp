@@ -55,7 +55,7 @@ void Spu::mixSample()
             previous = 0;
             continue;
         }
-        const VoiceSample sample = stepVoice(voice, v, previous, noiseLevel);
+        const VoiceSample sample = stepVoice<false>(voice, v, previous, noiseLevel);
         if (sample.value != 0)
             ++sounding;
         previous = voice.output;
@@ -122,7 +122,9 @@ bool Spu::batchable(uint32_t count) const
 void Spu::finishSample(int64_t dryL, int64_t dryR, int64_t revL, int64_t revR, int16_t voice1, int16_t voice3,
                        uint32_t sounding)
 {
+    // The voices sounding are those whose step gave a value other than 0.
     stats.voiceTotal += sounding;
+    stats.voiceSamples += sounding;
     stats.maxVoices = std::max(stats.maxVoices, sounding);
     if (!(controlValue & 0x4000))
         dryL = dryR = 0;

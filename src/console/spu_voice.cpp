@@ -120,6 +120,7 @@ void Spu::decodeBlock(SpuVoice& voice)
         voice.repeatAddress = uint16_t(a >> 3);
 }
 
+template <bool Steady>
 Spu::VoiceSample Spu::stepVoice(SpuVoice& voice, uint32_t index, int32_t previousOutput, uint16_t noise)
 {
     const uint32_t bit = 1u << index;
@@ -133,7 +134,7 @@ Spu::VoiceSample Spu::stepVoice(SpuVoice& voice, uint32_t index, int32_t previou
     int32_t r = 0;
     if (voice.level != 0) {
         int32_t x;
-        if (noiseOn & bit) {
+        if (!Steady && (noiseOn & bit)) {
             x = int16_t(noise);
             ++stats.noiseSamples;
         } else {
@@ -149,7 +150,7 @@ Spu::VoiceSample Spu::stepVoice(SpuVoice& voice, uint32_t index, int32_t previou
     }
     voice.output = int16_t(clamp16(r));
 
-    if (voice.phase != SpuVoice::off) {
+    if (!Steady && voice.phase != SpuVoice::off) {
         if (voice.envelope.active)
             stepLevel(voice.envelope, voice.level);
         switch (voice.phase) {
@@ -170,7 +171,7 @@ Spu::VoiceSample Spu::stepVoice(SpuVoice& voice, uint32_t index, int32_t previou
     }
 
     uint32_t d = voice.pitch;
-    if ((pitchModOn & bit) && index != 0) {
+    if (!Steady && (pitchModOn & bit) && index != 0) {
         const uint32_t factor = uint16_t(clamp16(previousOutput) + 0x8000);
         d = ((factor * voice.pitch) >> 15) & 0xFFFF;
         ++stats.modulatedSamples;
@@ -192,13 +193,21 @@ Spu::VoiceSample Spu::stepVoice(SpuVoice& voice, uint32_t index, int32_t previou
 
     const VoiceSample sample = {r, int32_t((int64_t(voice.volumeLeft.level) * r) >> 15),
                                 int32_t((int64_t(voice.volumeRight.level) * r) >> 15)};
-    if (voice.volumeLeft.sweep.active)
+    if (!Steady && voice.volumeLeft.sweep.active)
         voice.volumeLeft.sweep.active = stepLevel(voice.volumeLeft.sweep, voice.volumeLeft.level);
-    if (voice.volumeRight.sweep.active)
+    if (!Steady && voice.volumeRight.sweep.active)
         voice.volumeRight.sweep.active = stepLevel(voice.volumeRight.sweep, voice.volumeRight.level);
-    if (r != 0)
-        ++stats.voiceSamples;
     return sample;
+}
+
+template Spu::VoiceSample Spu::stepVoice<false>(SpuVoice& voice, uint32_t index, int32_t previousOutput,
+                                                uint16_t noise);
+
+bool Spu::steadyVoice(const SpuVoice& voice, uint32_t index) const
+{
+    const uint32_t bit = 1u << index;
+    return voice.phase == SpuVoice::sustain && !voice.envelope.active && !voice.volumeLeft.sweep.active &&
+           !voice.volumeRight.sweep.active && !(noiseOn & bit) && !((pitchModOn & bit) && index != 0);
 }
 
 // Flattened so that the voice's step inlines into the loop over the batch. The voice is
@@ -214,6 +223,17 @@ Spu::VoiceSample Spu::stepVoice(SpuVoice& voice, uint32_t index, int32_t previou
         return;
     }
     SpuVoice voice = voices[index];
+    if (steadyVoice(voice, index))
+        renderSamples<true>(voice, index, count, sums);
+    else
+        renderSamples<false>(voice, index, count, sums);
+    voices[index] = voice;
+}
+
+template <bool Steady>
+void Spu::renderSamples(SpuVoice& voice, uint32_t index, uint32_t count, VoiceSums& sums)
+{
+    const bool offVoicesRun = controlValue & 0x40;
     const bool toReverb = reverbOn & (1u << index);
     for (uint32_t i = 0; i < count; ++i) {
         if (voice.phase == SpuVoice::off && !offVoicesRun) {
@@ -221,7 +241,7 @@ Spu::VoiceSample Spu::stepVoice(SpuVoice& voice, uint32_t index, int32_t previou
             sums.previous[i] = 0;
             continue;
         }
-        const VoiceSample sample = stepVoice(voice, index, sums.previous[i], sums.noise[i]);
+        const VoiceSample sample = stepVoice<Steady>(voice, index, sums.previous[i], sums.noise[i]);
         if (sample.value != 0)
             ++sums.sounding[i];
         sums.previous[i] = voice.output;
@@ -232,7 +252,6 @@ Spu::VoiceSample Spu::stepVoice(SpuVoice& voice, uint32_t index, int32_t previou
             sums.reverbRight[i] += sample.right;
         }
     }
-    voices[index] = voice;
 }
 
 void keyOn(SpuVoice& voice)
