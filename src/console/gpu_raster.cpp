@@ -153,8 +153,12 @@ public:
         : a(-int64_t(e.endY - e.startY)), d(a < 0 ? -a : a), step(e.endX - e.startX),
           c(int64_t(y - e.startY) * step + int64_t(e.startX) * (e.endY - e.startY) + e.bias)
     {
-        if (d == 0)
+        if (d == 0) {
+            // A level edge has no quotient; one its remainder (0) never reaches leaves it
+            // still.
+            d = INT64_MAX;
             return;
+        }
         quotient = floorDiv(c, d);
         remainder = c - quotient * d;
         stepQuotient = floorDiv(step, d);
@@ -179,7 +183,7 @@ public:
         c += step;
         quotient += stepQuotient;
         remainder += stepRemainder;
-        if (remainder >= d && d != 0) {
+        if (remainder >= d) {
             remainder -= d;
             ++quotient;
         }
