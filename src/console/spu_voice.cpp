@@ -94,23 +94,40 @@ void Spu::decodeBlock(SpuVoice& voice)
     int32_t h1 = voice.history1;
     int32_t h2 = voice.history2;
     int16_t* out = window + 3;
+    // The 28 nibbles, low one of each byte first, put in the top of 16 bits and shifted
+    // down together: the 16 bytes from the block's second on give 32 lanes, of which
+    // the last four are not samples.
+    alignas(16) int16_t nibbles[32];
+    {
+        const __m128i bytes = _mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)), 2);
+        const __m128i low = _mm_and_si128(bytes, _mm_set1_epi8(0x0F));
+        const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), _mm_set1_epi8(0x0F));
+        const __m128i first = _mm_unpacklo_epi8(low, high);
+        const __m128i second = _mm_unpackhi_epi8(low, high);
+        const __m128i count = _mm_cvtsi32_si128(int(shift));
+        const __m128i zero = _mm_setzero_si128();
+        auto place = [&](__m128i pairs) { return _mm_sra_epi16(_mm_slli_epi16(pairs, 12), count); };
+        _mm_store_si128(reinterpret_cast<__m128i*>(nibbles), place(_mm_unpacklo_epi8(first, zero)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(nibbles + 8), place(_mm_unpackhi_epi8(first, zero)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(nibbles + 16), place(_mm_unpacklo_epi8(second, zero)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(nibbles + 24), place(_mm_unpackhi_epi8(second, zero)));
+    }
     // Each sample waits on the one before: the older history's part is summed first, so
     // that the chain from one sample to the next is one product, its shift, an add and
     // the clamp, whose two tests are both made on the sum.
-    auto next = [&](uint32_t nibble) {
-        const int32_t early = (int16_t(uint16_t(nibble << 12)) >> shift) + ((f1 * h2) >> 6);
+    auto next = [&](int32_t nibble) {
+        const int32_t early = nibble + ((f1 * h2) >> 6);
         const int32_t sum = early + ((f0 * h1) >> 6);
         const bool over = sum > 32767, under = sum < -32768;
-        int32_t s = under ? -32768 : sum;
-        s = over ? 32767 : s;
+        int32_t sample = under ? -32768 : sum;
+        sample = over ? 32767 : sample;
         h2 = h1;
-        h1 = s;
-        return int16_t(s);
+        h1 = sample;
+        return int16_t(sample);
     };
-    for (uint32_t b = 0; b < 14; ++b) {
-        const uint32_t byte = block[2 + b];
-        out[2 * b] = next(byte & 0xF);
-        out[2 * b + 1] = next(byte >> 4);
+    for (uint32_t i = 0; i < 28; i += 2) {
+        out[i] = next(nibbles[i]);
+        out[i + 1] = next(nibbles[i + 1]);
     }
     voice.history1 = h1;
     voice.history2 = h2;
