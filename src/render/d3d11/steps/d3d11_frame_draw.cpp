@@ -256,10 +256,12 @@ void D3D11Renderer::Impl::drawFrame()
     inOwnTarget = ownPicture;
     ownTargetUsed = false;
     insetView.doneThisFrame = false;
-    // The world's depth is resolved once the world is drawn, over the console's display.
+    // The world's depth is resolved once the world is drawn, over the rectangle the title drew
+    // it into: a title that draws into the buffer off display draws its world away from the
+    // display's rectangle, which the world's depth would never reach.
     insetView.asked = scan.drawsWorld;
-    insetView.depthRect = displayRect();
-    sceneDepth.scissor = displayRect();
+    insetView.depthRect = ask.hasWorldRect ? worldRect : displayRect();
+    sceneDepth.scissor = insetView.depthRect;
     sceneDepth.camera = viewSourceOf(frameModels.camera);
     uploadAtmoBlock();
     if (collecting)
