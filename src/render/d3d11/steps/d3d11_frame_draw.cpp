@@ -55,7 +55,7 @@ const char* batchName(const ConsoleBatch& batch)
 }
 
 // The frame's camera as the scene-depth pass draws its rows from it.
-ViewSource viewSourceOf(const CameraSource& camera)
+ViewSource viewSourceOf(const CameraSource& camera, double worldMetresPerUnit)
 {
     ViewSource view;
     view.present = camera.positioned;
@@ -64,7 +64,7 @@ ViewSource viewSourceOf(const CameraSource& camera)
     view.projectionDistance = camera.lensH;
     view.centre[0] = camera.screenOffset[0];
     view.centre[1] = camera.screenOffset[1];
-    view.metresPerUnit = camera.groundScale > 0.0f ? camera.groundScale : 1.0f;
+    view.metresPerUnit = camera.groundScale > 0.0f ? camera.groundScale : float(worldMetresPerUnit);
     view.label = camera.source;
     return view;
 }
@@ -262,7 +262,7 @@ void D3D11Renderer::Impl::drawFrame()
     insetView.asked = scan.drawsWorld;
     insetView.depthRect = ask.hasWorldRect ? worldRect : displayRect();
     sceneDepth.scissor = insetView.depthRect;
-    sceneDepth.camera = viewSourceOf(frameModels.camera);
+    sceneDepth.camera = viewSourceOf(frameModels.camera, worldMetresPerUnit());
     uploadAtmoBlock();
     if (collecting)
         clearLayerPlane(!collectedBefore);
