@@ -8,9 +8,11 @@
 #include "render/display/display_map.h"
 #include "render/frame/depth_resolves.h"
 #include "render/frame/kept_two_d.h"
+#include "render/frame/standing_light_note.h"
 #include "render/frame/wide_view.h"
 #include "render/present/frames_in_flight.h"
 #include "render/present/present_report.h"
+#include "render/reports/cameras_report.h"
 #include "render/reports/console_frame_report.h"
 #include "render/reports/depth_status.h"
 #include "render/reports/display_lines.h"
@@ -340,6 +342,8 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
                           b.atmoStatus.empty() ? "" : " - ", b.atmoStatus.c_str());
     if (o.sunMode == SunMode::advanced) {
         text += sunShowLines(b);
+        text += describeCameras(projectionCamerasOf(b.scene.passCameras), b.scene.captureDepth,
+                                sunBodyLensOf(b.scene.sunDraws), b.scene.standingLight);
         text += drawnWithLine(b);
     }
     return text;

@@ -9,6 +9,7 @@
 #include "render/frame/frame_models.h"
 #include "render/frame/ground_follow.h"
 #include "render/frame/scene_resolve.h"
+#include "render/frame/standing_light_note.h"
 #include "render/frame_input.h"
 #include "world/ground/terrain_stage.h"
 #include "world/ground/vram_word_map.h"
@@ -275,6 +276,9 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     scene.fitSunBody(uint32_t(std::max(display.width, 0)), uint32_t(std::max(display.height, 0)),
                      !draws->empty() && !heldDraws);
     scene.sunAudit(uint32_t(frameSerial));
+    if (!stage)
+        noteStandingLight(scene.standingLight, sunBodyLensOf(scene.sunDraws), projectionCamerasOf(scene.passCameras),
+                          uint32_t(frameSerial), scene.sunDraws.flareDraws > 0);
     // A game frame wants extras when its world is drawn, its stage record brings models or a
     // ground of its own (a world folder's scenery or ground), or a model of the title is active.
     const bool extrasWanted = stage || scene.worldDrawnThisFrame() || scene.ownModels || scene.folderGround ||

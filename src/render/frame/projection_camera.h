@@ -4,8 +4,11 @@
 // transforms share it, its lens, and its world position when the camera is positioned.
 
 #include <cstdint>
+#include <vector>
 
 namespace qv {
+
+struct PassCamera;
 
 struct ProjectionCamera {
     bool inUse = false;
@@ -19,5 +22,12 @@ struct ProjectionCamera {
     float position[3] = {};
     uint32_t vertices = 0; // drawn through it
 };
+
+// The frame's pass cameras as the cameras one per projection.
+std::vector<ProjectionCamera> projectionCamerasOf(const std::vector<PassCamera>& passes);
+// The first camera in use of that lens H whose offsets lie within half a pixel of the given
+// ones (pixels); null when none.
+const ProjectionCamera* cameraForLens(const std::vector<ProjectionCamera>& cameras, float lensH, float offsetX,
+                                      float offsetY);
 
 } // namespace qv

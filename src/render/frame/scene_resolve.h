@@ -33,6 +33,7 @@
 #include "render/sky/fog.h"
 #include "render/sky/held_sun.h"
 #include "render/sky/picture_sun_bodies.h"
+#include "render/sky/standing_light.h"
 #include "render/sky/sun_law_check.h"
 #include "render/sky/sun_tally.h"
 #include "world/atmosphere/atmo_stage.h"
@@ -583,6 +584,8 @@ public:
     PictureSunBodies sunBodies;
     // The frame's sun body, kept under its picture when the frame is opened.
     SunBodyRecord frameSunBody;
+    // The light measured from the title's sun bodies over the run (the cameras report's).
+    StandingLight standingLight;
     FramePictures pictures{&ledger};
     PictureAsk pictureAsk;
     PicturePlan picturePlan;

@@ -51,17 +51,6 @@ std::string lensText(const std::vector<ProjectionCamera>& cameras, const SunBody
 
 } // namespace
 
-const ProjectionCamera* cameraForLens(const std::vector<ProjectionCamera>& cameras, float lensH, float offsetX,
-                                      float offsetY)
-{
-    for (const ProjectionCamera& camera : cameras)
-        if (camera.inUse && float(camera.lensH) == lensH &&
-            std::fabs(double(camera.offsetX) / 65536.0 - offsetX) <= 0.5 &&
-            std::fabs(double(camera.offsetY) / 65536.0 - offsetY) <= 0.5)
-            return &camera;
-    return nullptr;
-}
-
 std::string describeCameras(const std::vector<ProjectionCamera>& cameras, uint32_t captureDepth,
                             const SunBodyLens& sunBody, const StandingLight& light)
 {

@@ -16,9 +16,5 @@ struct SunBodyLens;
 // The lines, each with its line feed; empty without cameras.
 std::string describeCameras(const std::vector<ProjectionCamera>& cameras, uint32_t captureDepth,
                             const SunBodyLens& sunBody, const StandingLight& light);
-// The first camera in use of that lens H whose offsets lie within half a pixel of the given
-// ones (pixels); null when none.
-const ProjectionCamera* cameraForLens(const std::vector<ProjectionCamera>& cameras, float lensH, float offsetX,
-                                      float offsetY);
 
 } // namespace qv

@@ -207,7 +207,7 @@ std::string frameReport(const StageFrame& stage, const std::vector<ReportedModel
         text += formatCut(160,
                           "  lights: %zu of the folder's own (the model look holds %zu); the lamp dials %.3f %.3f "
                           "%.3f %.3f\n",
-                          stage.lights.size(), size_t(0), double(stage.environment.lampDial[0]),
+                          stage.lights.size(), stage.modelLook.lights.size(), double(stage.environment.lampDial[0]),
                           double(stage.environment.lampDial[1]), double(stage.environment.lampDial[2]),
                           double(stage.environment.lampDial[3]));
     if (stage.hasTerrain) {

@@ -5,6 +5,10 @@
 // describes, and the model pass draws it over the console's picture through the executor, in
 // place of the console's own car, with its exhaust's smoke. With the default (console) it is
 // left to the console's own draws.
+#include "app/settings/backend_settings_source.h"
+#include "app/settings/graphics_settings.h"
+#include "app/settings/renderer_settings_source.h"
+#include "app/settings/settings_tables.h"
 #include "app/startup/model_package_files.h"
 #include "app/startup/registry_catalogue.h"
 #include "app/startup/title_catalogue.h"
@@ -32,6 +36,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 
 namespace qv {
 namespace {
@@ -205,6 +210,32 @@ struct DemoCarCatalogue {
             return false;
         }
         return true;
+    }
+};
+
+// The host's world over the demo's stage folders, read by the renderer and stepped once a
+// refresh as the program's vblank steps it: a held run, each step waiting for the stage folder.
+struct DemoHostWorld {
+    StageFolders folders;
+    HostWorld world;
+    test::MapSettings settings;
+    RendererWorldOutput output;
+
+    DemoHostWorld(DemoCarCatalogue& demo, D3D11Renderer& renderer) : world{folders, &demo.packages}, output(&renderer)
+    {
+        settings.values = {{"modern.world", "modern"}, {"modern.hud", "modern"}, {"modern.objects", "modern"}};
+        renderer.readWorldFrom(world);
+    }
+
+    void refresh(test::GuestConsole& console, DemoCarCatalogue& demo)
+    {
+        HostWorld::Host host;
+        host.machine = &console.sys;
+        host.title = &demo.title;
+        host.describesWorld = demo.profile.describesWorld;
+        host.settings = &settings;
+        host.output = &output;
+        world.refresh(host, nullptr, true);
     }
 };
 
@@ -405,12 +436,8 @@ TEST_F(DemoCarModelTest, TheHostWorldsLampsLightTheCarsModelInTheConsolesFrames)
     std::vector<uint32_t> askedWidths;
     const std::unique_ptr<D3D11Renderer> renderer = modelRenderer(demo, 1, std::make_unique<AskedOptions>(askedWidths));
     D3D11Renderer::Impl& impl = renderer->impl();
-    StageFolders folders;
-    HostWorld world{folders, &demo.packages};
-    renderer->readWorldFrom(world);
-    test::MapSettings worldSettings;
-    worldSettings.values = {{"modern.world", "modern"}, {"modern.hud", "modern"}, {"modern.objects", "modern"}};
-    RendererWorldOutput output(renderer.get());
+    DemoHostWorld host(demo, *renderer);
+    const HostWorld& world = host.world;
 
     test::GuestConsole console;
     SceneCapture capture;
@@ -419,14 +446,7 @@ TEST_F(DemoCarModelTest, TheHostWorldsLampsLightTheCarsModelInTheConsolesFrames)
     FrameInput input;
     for (uint64_t frame = 1; frame <= 24; ++frame) {
         ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
-        HostWorld::Host host;
-        host.machine = &console.sys;
-        host.title = &title;
-        host.describesWorld = demo.profile.describesWorld;
-        host.settings = &worldSettings;
-        host.output = &output;
-        // A held run: each step waits for the stage folder.
-        world.refresh(host, nullptr, true);
+        host.refresh(console, demo);
         input = consoleFrame(console, capture, frame);
         impl.takeFrame(input);
     }
@@ -493,6 +513,79 @@ TEST_F(DemoCarModelTest, TheHostWorldsLampsLightTheCarsModelInTheConsolesFrames)
 
     renderer->lendCatalogue(nullptr);
     renderer->stop();
+}
+
+// The race in the modern mode as the program runs it: the modern preset's settings read by
+// the backend, the stage folders and the host's world stepping each refresh, and each console
+// frame taken and presented. The depth the frame resolved is read at the car's model through
+// `renderer info depth X Y`, in whichever of the demo's two buffers the frame was drawn (the
+// one off display while it draws), some 15 m before the camera that follows the car.
+TEST_F(DemoCarModelTest, TheDepthTopicReadsTheCarsModelInEitherBuffer)
+{
+    DemoCarCatalogue demo;
+    std::string reason;
+    ASSERT_TRUE(demo.load(reason)) << reason;
+    GraphicsSettings settings;
+    SettingPairs preset;
+    ASSERT_TRUE(modePreset("modern", preset));
+    for (const auto& [key, value] : preset)
+        settings.values[key] = value;
+    settings.values["modern.objects"] = "modern";
+    // The title names its stage folder within the program's own, as the program runs it.
+    const std::filesystem::path kept = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(QV_DEMO_TITLE).parent_path().parent_path());
+    const plat::gfx::Ref<plat::gfx::DxgiFactory> given = factory;
+    const auto renderer = std::make_unique<D3D11Renderer>(std::make_unique<BackendSettingsSource>(settings),
+                                                          std::make_unique<RendererSettingsSource>(settings),
+                                                          &demo.title, shaders, [given] { return given; });
+    start(*renderer);
+    renderer->lendCatalogue(demo.catalogue.get());
+    D3D11Renderer::Impl& impl = renderer->impl();
+    DemoHostWorld host(demo, *renderer);
+    renderer->readStagesFrom(host.folders);
+    renderer->setModernWorld(true);
+
+    test::GuestConsole console;
+    SceneCapture capture;
+    ASSERT_TRUE(bootToRace(demo.title, console, capture, reason)) << reason;
+    const ModelResolver& resolver = impl.scene.objectModels->resolver;
+    console.sys.pad.buttons = 1 << 14;
+    std::array<uint32_t, 2> read{};
+    for (uint64_t frame = 1; frame <= 40; ++frame) {
+        ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
+        host.refresh(console, demo);
+        FrameInput input = consoleFrame(console, capture, frame);
+        input.offscreen = true;
+        input.hostUiWidth = 640;
+        input.hostUiHeight = 480;
+        renderer->takeFrame(input);
+        renderer->present(PresentAsk{});
+        const auto [x0, y0, x1, y1] = standInBox(resolver, console.sys.gpu.publishedDraws);
+        if (frame <= 10 || x1 <= x0 || y1 <= y0)
+            continue;
+        const int32_t x = (x0 + x1) / 2, y = (y0 + y1) / 2;
+        const std::string answer = renderer->info(formatText("depth %d %d", x, y));
+        float depth = 0, viewZ = 0, metres = 0;
+        const size_t at = answer.find("): ");
+        const int taken = at == std::string::npos
+                              ? 0
+                              : std::sscanf(answer.c_str() + at, "): %f; view z %f units; distance %*f units = %f m",
+                                            &depth, &viewZ, &metres);
+        if (taken != 3) {
+            ADD_FAILURE() << "frame " << frame << " at " << x << "," << y << ": " << answer;
+            break;
+        }
+        EXPECT_GT(depth, 0.0f);
+        EXPECT_NEAR(metres, 15.0f, 5.0f) << answer;
+        EXPECT_NEAR(metres, viewZ / 16.0f, 2.0f) << answer;
+        ++read[y0 >= 256 ? 1 : 0];
+    }
+    EXPECT_GT(read[0], 5u) << "frames drawn into the buffer at row 0";
+    EXPECT_GT(read[1], 5u) << "frames drawn into the buffer at row 256";
+
+    renderer->lendCatalogue(nullptr);
+    renderer->stop();
+    std::filesystem::current_path(kept);
 }
 
 // The race driven from the start (start and cross held) in modern frames taken as the host

@@ -11,18 +11,41 @@
 namespace qv {
 namespace {
 
-using D3D11DemoPictureTest = D3D11RendererFixture;
+// The demo booted to its race and a started renderer to draw it.
+class D3D11DemoPictureTest : public D3D11RendererFixture {
+protected:
+    void SetUp() override
+    {
+        D3D11RendererFixture::SetUp();
+        std::string reason;
+        ASSERT_TRUE(race.boot(reason)) << reason;
+        renderer = make();
+        start(*renderer);
+    }
+    void TearDown() override { renderer.reset(); }
+
+    // One frame of the race with the pad's buttons, taken and presented offscreen for a
+    // 640x480 host.
+    void frame(uint64_t number, uint16_t buttons)
+    {
+        ASSERT_TRUE(race.run(buttons)) << race.console.sys.cpu.errorText;
+        FrameInput input = race.input(number);
+        input.offscreen = true;
+        input.hostUiWidth = 640;
+        input.hostUiHeight = 480;
+        renderer->takeFrame(input);
+        renderer->present(PresentAsk{});
+    }
+
+    test::DemoRace race;
+    std::unique_ptr<D3D11Renderer> renderer;
+};
 
 TEST_F(D3D11DemoPictureTest, TheRaceAtTwiceTheConsolesResolutionLooksLikeTheConsolesPicture)
 {
-    test::DemoRace race;
-    std::string reason;
-    ASSERT_TRUE(race.boot(reason)) << reason;
-
-    auto renderer = make();
-    start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
     impl.options.internalScale = 2;
+    std::string reason;
     ASSERT_TRUE(impl.createPlanes(&reason)) << reason;
 
     double lowest = 99.0;
@@ -30,13 +53,7 @@ TEST_F(D3D11DemoPictureTest, TheRaceAtTwiceTheConsolesResolutionLooksLikeTheCons
     uint64_t compared = 0;
     for (uint64_t frame = 1; frame <= 40; ++frame) {
         // On the throttle after ten frames.
-        ASSERT_TRUE(race.run(frame > 10 ? uint16_t(1 << 14) : 0)) << race.console.sys.cpu.errorText;
-        FrameInput input = race.input(frame);
-        input.offscreen = true;
-        input.hostUiWidth = 640;
-        input.hostUiHeight = 480;
-        renderer->takeFrame(input);
-        renderer->present(PresentAsk{});
+        ASSERT_NO_FATAL_FAILURE(this->frame(frame, frame > 10 ? uint16_t(1 << 14) : 0));
         if (frame % 10 != 0)
             continue;
         std::vector<uint32_t> modern;
@@ -71,6 +88,36 @@ TEST_F(D3D11DemoPictureTest, TheRaceAtTwiceTheConsolesResolutionLooksLikeTheCons
     EXPECT_GE(lowestWithinAPixel, 32.5);
     EXPECT_GT(impl.framesBuilt, 30u) << "the frames after the first are built in sequence";
     EXPECT_EQ(impl.reseeds, 1u);
+}
+
+// The race's frames as the report lists their cameras: one per projection the demo used, its
+// lens, offsets and vertices as the frame's passes found them; the demo draws no sun,
+// so no standing light is told of.
+TEST_F(D3D11DemoPictureTest, TheReportListsTheRacesCameraOnePerProjection)
+{
+    D3D11Renderer::Impl& impl = renderer->impl();
+    impl.options.sunMode = SunMode::advanced;
+    for (uint64_t number = 1; number <= 20; ++number)
+        ASSERT_NO_FATAL_FAILURE(frame(number, uint16_t(1 << 14)));
+    const std::string report = renderer->info("");
+    const std::string head =
+        "    cameras: 1, one per projection, from capture depth 1 - the one this frame's own links "
+        "name  (no sun seen yet, so no standing light)\n      lens H 256  offset 160  ,120   ";
+    const size_t at = report.find(head);
+    ASSERT_NE(at, std::string::npos) << report;
+    const size_t end = report.find('\n', at + head.size());
+    const std::string line = report.substr(at + head.size(), end - at - head.size());
+    unsigned vertices = 0, sharing = 0, transforms = 0;
+    float bearing = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%u vertices  bearing %f deg  %u of %u transforms", &vertices, &bearing,
+                          &sharing, &transforms),
+              4)
+        << line;
+    EXPECT_GT(vertices, 100u) << "the course and the car drawn through it";
+    EXPECT_GT(sharing * 2, transforms) << "most of the frame's transforms share the camera's rotation";
+    EXPECT_EQ(report.find("      the light stands at "), std::string::npos);
+    EXPECT_FALSE(impl.scene.standingLight.seen);
+    EXPECT_GT(impl.scene.standingLight.noBody, 10u) << "the frames without a sun body, counted";
 }
 
 } // namespace

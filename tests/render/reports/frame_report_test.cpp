@@ -106,6 +106,8 @@ TEST(FrameReportTest, AFilledStageWritesItsItems)
     stage.terrainFolder = "stages/valley";
     stage.groundLevel = -12.5f;
     stage.groundLevelVertices = 9;
+    // The model look's own light, counted beside the folder's.
+    stage.modelLook.lights.resize(1);
     EXPECT_EQ(frameReport(stage),
               "stage: from a stage folder at frame 42, world clock 1.250 s\n"
               "  cameras: 2 at capture depth 2, the first with a position at 10.0,-2.5,300.0\n"
@@ -127,7 +129,7 @@ TEST(FrameReportTest, AFilledStageWritesItsItems)
               "sprite profiles; a glare without its rules, its colour unknown\n"
               "  models: none - nothing placed a model in this world\n"
               "  scenery: hangar - not drawn: its package would not read\n"
-              "  lights: 2 of the folder's own (the model look holds 0); the lamp dials 1.000 0.500 0.250 0.000\n"
+              "  lights: 2 of the folder's own (the model look holds 1); the lamp dials 1.000 0.500 0.250 0.000\n"
               "  ground: valley at stages/valley\n"
               "    the game's own level this frame: -12.500 over 9 vertices\n");
 

@@ -55,7 +55,7 @@ const char* batchName(const ConsoleBatch& batch)
 }
 
 // The frame's camera as the scene-depth pass draws its rows from it.
-ViewSource viewSourceOf(const CameraSource& camera)
+ViewSource viewSourceOf(const CameraSource& camera, double worldMetresPerUnit)
 {
     ViewSource view;
     view.present = camera.positioned;
@@ -64,7 +64,7 @@ ViewSource viewSourceOf(const CameraSource& camera)
     view.projectionDistance = camera.lensH;
     view.centre[0] = camera.screenOffset[0];
     view.centre[1] = camera.screenOffset[1];
-    view.metresPerUnit = camera.groundScale > 0.0f ? camera.groundScale : 1.0f;
+    view.metresPerUnit = camera.groundScale > 0.0f ? camera.groundScale : float(worldMetresPerUnit);
     view.label = camera.source;
     return view;
 }
@@ -256,11 +256,13 @@ void D3D11Renderer::Impl::drawFrame()
     inOwnTarget = ownPicture;
     ownTargetUsed = false;
     insetView.doneThisFrame = false;
-    // The world's depth is resolved once the world is drawn, over the console's display.
+    // The world's depth is resolved once the world is drawn, over the rectangle the title drew
+    // it into: a title that draws into the buffer off display draws its world away from the
+    // display's rectangle, which the world's depth would never reach.
     insetView.asked = scan.drawsWorld;
-    insetView.depthRect = displayRect();
-    sceneDepth.scissor = displayRect();
-    sceneDepth.camera = viewSourceOf(frameModels.camera);
+    insetView.depthRect = ask.hasWorldRect ? worldRect : displayRect();
+    sceneDepth.scissor = insetView.depthRect;
+    sceneDepth.camera = viewSourceOf(frameModels.camera, worldMetresPerUnit());
     uploadAtmoBlock();
     if (collecting)
         clearLayerPlane(!collectedBefore);

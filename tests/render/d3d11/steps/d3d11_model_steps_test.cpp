@@ -303,10 +303,11 @@ TEST_F(D3D11ModelStepsTest, ALiveryStandsInForThePaintSheetsPictureAndOneNotMade
 TEST_F(D3D11ModelStepsTest, TheModelReportTellsWhatTheWorldRunDrewAndHowItWasLit)
 {
     draw();
-    // The frame resolved its depth after the world: the square three units before the camera.
+    // The frame resolved its depth after the world: the square three units before the camera,
+    // in a world that gives no measure of its units.
     const std::string depth = rendererInfoCommand(*impl, "depth 160 120");
-    EXPECT_EQ(depth.rfind("depth at 160.0,120.0 (target 160,120): 0.020833334; view z 3.000 units; distance 3.000 "
-                          "units = 3.00 m\n",
+    EXPECT_EQ(depth.rfind("depth at 160.0,120.0 (target 160,120): 0.020833334; view z 3.000 units (metres per unit "
+                          "not known); distance 3.000 units\n",
                           0),
               0u)
         << depth;
