@@ -156,7 +156,9 @@ void D3D12Renderer::Impl::drawModelTrails()
     frame.atlasSerial = effects.atlasSerial;
     bindAtmosphere();
     timing.beginSpan(GpuTiming::Span::Smoke);
+    openPass("effects");
     models->drawSmokeFlamesStreaks(gpu, drawState, frame);
+    closePass();
     timing.endSpan(GpuTiming::Span::Smoke);
     // The frame's ordinary bindings are put back after the effects' pass.
     bindFrameConstants();
