@@ -6,6 +6,7 @@
 #include "render/d3d12/d3d12_renderer_rig.h"
 
 #include "app/startup/model_package_files.h"
+#include "app/startup/structure_models.h"
 #include "app/startup/world_output_adapter.h"
 #include "app/startup/world_packages.h"
 
@@ -129,6 +130,7 @@ protected:
             std::make_unique<gfx::D3d12Entry>(gfx::DxgiSetup{}, gfx::D3d12Config{}), cache->root());
         renderer->impl().makeTrees = smallTreeAssets;
         renderer->readStagesFrom(folders);
+        renderer->readStructuresWith(readGroundStructures);
         start(*renderer);
         scope = std::make_unique<gfx::D3d12ExecutorScope>(
             *static_cast<gfx::D3d12Device*>(renderer->impl().gpu.device()), *executor);
@@ -166,6 +168,30 @@ protected:
         renderer->present(PresentAsk{});
     }
 
+    // The structures before the car: the city's motorway and suspension bridge across the lake
+    // drawn in the frame's near and far colour passes, one draw a range of its lists, as many as
+    // the report says; the ground folder's footbridge over the course standing, and while it is
+    // in view (until the camera passes under it) its level drawn as one of the buildings, where
+    // its placement stands.
+    void expectStructuresDrawn(const TerrainStage& stage, bool footbridgeInView)
+    {
+        const D3D12Renderer::Impl& impl = renderer->impl();
+        const D3D12City& city = impl.terrain.city;
+        const uint64_t ranges = stage.structureRanges[kStructuresNear].size() +
+                                stage.structureRanges[kStructuresFar].size();
+        EXPECT_GT(ranges, 0u) << "the city's structures in view";
+        EXPECT_EQ(city.structureDraws, ranges);
+        const std::string report = renderer->info("");
+        EXPECT_NE(report.find(" building draws, " + std::to_string(ranges) + " structure draws, "), std::string::npos)
+            << report;
+        EXPECT_EQ(stage.structures.stoodCount, 1u) << stage.structures.status;
+        if (footbridgeInView)
+            EXPECT_FALSE(stage.structureLods.empty()) << "the footbridge before the car at the start";
+        EXPECT_NE(impl.terrain.structureKindsFrom, 0u) << impl.terrain.structuresReason;
+        EXPECT_EQ(impl.terrain.buildingInstances, stage.buildingCellsInView.size() + stage.structureLods.size());
+        EXPECT_EQ(impl.terrain.counts.failedDraws, 0u) << impl.drawState.failure;
+    }
+
     GuestConsole console;
     SceneCapture capture;
     DemoTitle title;
@@ -198,9 +224,10 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     // The car stands at the start while the renderer builds (or reads back) the folder's
     // ground and puts it on the device.
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    while (impl.groundFrames < 3 && std::chrono::steady_clock::now() < until)
+    while ((impl.groundFrames < 3 || stage.structuresRunning) && std::chrono::steady_clock::now() < until)
         frame(0);
     ASSERT_GE(impl.groundFrames, 3u) << impl.terrainReason << impl.groundUploadError << renderer->info("frame");
+    ASSERT_FALSE(stage.structuresRunning);
     EXPECT_TRUE(world.worldDrawn()) << world.stepError();
     // The title's map of its ground reaches the ground's follower and agrees with the folder's.
     EXPECT_TRUE(stage.titleMapHanded);
@@ -216,6 +243,7 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_EQ(city.refusedDraws, 0u) << impl.drawState.failure;
     EXPECT_EQ(impl.terrain.counts.failedDraws, 0u) << impl.drawState.failure;
     EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+    expectStructuresDrawn(stage, true);
 
     // On the throttle the camera moves with the car, and the ground is drawn frame by frame.
     const uint64_t standing = impl.groundFrames;
@@ -223,6 +251,7 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
         frame(kThrottle);
     EXPECT_GE(impl.groundFrames, standing + 60);
     EXPECT_EQ(city.refusedDraws, 0u) << impl.drawState.failure;
+    expectStructuresDrawn(stage, false);
 
     // The frame's sky and sun are the world folder's: the race's sky record, and its sun the
     // race's light from straight above, half a degree across, which the demo does not draw,
