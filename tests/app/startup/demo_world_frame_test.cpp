@@ -6,7 +6,9 @@
 #include "render/d3d12/d3d12_renderer_rig.h"
 
 #include "app/startup/model_package_files.h"
+#include "app/startup/registry_catalogue.h"
 #include "app/startup/structure_models.h"
+#include "app/startup/title_catalogue.h"
 #include "app/startup/world_output_adapter.h"
 #include "app/startup/world_packages.h"
 
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -46,6 +49,32 @@ constexpr uint16_t kThrottle = 1 << 14;
 struct LapText {
     uint64_t text = 0, textWhite = 0, around = 0, aroundWhite = 0;
 };
+
+// The console's own picture of the frame on display against the picture shown, below the
+// HUD's top rows and above the picture's middle: the console's backdrop pixels (its clear
+// colour, the race's 16,12,32), those of them the picture shows in the backdrop's colour, and
+// those it shows as a sky (blue over red, neither dark nor white).
+struct SkyShare {
+    uint64_t backdrop = 0, consoleColour = 0, sky = 0;
+};
+
+SkyShare skyShare(const Gpu& console, const std::vector<uint32_t>& picture, uint32_t width, uint32_t height)
+{
+    SkyShare found;
+    const GpuDisplayState& shown = console.publishedDisplay;
+    constexpr uint16_t kBackdrop = 16 >> 3 | (12 >> 3) << 5 | (32 >> 3) << 10;
+    for (uint32_t y = 32; y < shown.height / 2; ++y)
+        for (uint32_t x = 0; x < shown.width; ++x) {
+            if ((console.vram.at(shown.startX + x, shown.startY + y) & 0x7FFF) != kBackdrop)
+                continue;
+            ++found.backdrop;
+            const uint32_t p = picture[size_t(y * height / shown.height) * width + x * width / shown.width];
+            const int r = int(p >> 16 & 255), g = int(p >> 8 & 255), b = int(p & 255);
+            found.consoleColour += std::abs(r - 16) < 12 && std::abs(g - 12) < 12 && std::abs(b - 32) < 12 ? 1 : 0;
+            found.sky += b > r + 4 && std::max({r, g, b}) > 48 && std::min({r, g, b}) < 240 ? 1 : 0;
+        }
+    return found;
+}
 
 // The passes a "passes: NAME N draws[ in K runs], ...; ..." line names, in its order, each
 // with its draws.
@@ -134,6 +163,11 @@ protected:
         start(*renderer);
         scope = std::make_unique<gfx::D3d12ExecutorScope>(
             *static_cast<gfx::D3d12Device*>(renderer->impl().gpu.device()), *executor);
+        // The host lends the renderer the catalogue of the title's models, as the program's
+        // start does.
+        catalogue = makeTitleCatalogue(title, packages);
+        renderer->lendCatalogue(catalogue.get());
+        renderer->lendPackageViews(catalogue.get());
         output = std::make_unique<RendererWorldOutput>(renderer.get(), nullptr);
         // The title describes its world and the renderer draws stages: the engine draws it.
         renderer->setModernWorld(true);
@@ -198,6 +232,7 @@ protected:
     StageFolders folders;
     HostWorldPackages packages{modelPackageServices()};
     HostWorld world{folders, &packages};
+    std::unique_ptr<RegistryCatalogue> catalogue;
     const std::map<std::string, std::string> settingValues{{"modern.world", "modern"}, {"modern.hud", "advanced"}};
     MapSettings worldSettings{settingValues};
     std::unique_ptr<gfx::VulkanD3d12Executor> executor;
@@ -247,6 +282,10 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
 
     // On the throttle the camera moves with the car, and the ground is drawn frame by frame.
     const uint64_t standing = impl.groundFrames;
+    std::vector<uint32_t> still;
+    uint32_t stillWidth = 0, stillHeight = 0;
+    ASSERT_TRUE(renderer->readPicture(still, stillWidth, stillHeight)) << impl.readbackError;
+    const SkyShare stillSky = skyShare(console.sys.gpu, still, stillWidth, stillHeight);
     for (int i = 0; i < 60; ++i)
         frame(kThrottle);
     EXPECT_GE(impl.groundFrames, standing + 60);
@@ -285,11 +324,9 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
         order.push_back(name);
         draws[name] += count;
     }
-    std::vector<std::string> world{"sky", "ground", "city", "water", "forest", "world depth", "tone", "HUD", "output"};
-    // The car's model is in the list when the model pass drew it.
-    const bool modelsDrawn = impl.models && impl.models->state().world.drew;
-    if (modelsDrawn)
-        world.insert(world.begin() + 5, "models");
+    const std::vector<std::string> world{"sky",    "ground",      "city", "water", "forest",
+                                         "models", "world depth", "tone", "HUD",   "output"};
+    ASSERT_TRUE(impl.models && impl.models->state().world.drew) << renderer->info("models");
     auto next = order.begin();
     for (const std::string& name : world) {
         next = std::find(next, order.end(), name);
@@ -298,7 +335,7 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_EQ(draws.at("city"), city.colourDraws + city.structureDraws) << list;
     EXPECT_EQ(draws.at("forest"), impl.terrain.counts.foliageColour) << list;
     EXPECT_GT(draws.at("ground") + draws.at("water"), 0u) << list;
-    EXPECT_EQ(draws.count("models") != 0, modelsDrawn) << list;
+    EXPECT_GT(draws.at("models"), 0u) << list;
     EXPECT_GT(draws.at("HUD"), 0u) << list;
 
     // The picture shown is the world: drawn in linear light and mapped for display, neither
@@ -329,6 +366,29 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_GT(lap.text, 100u) << "the console's own picture holds the lap counter";
     EXPECT_GT(lap.textWhite * 10, lap.text * 9) << "the HUD's lap counter in the picture";
     EXPECT_LT(lap.aroundWhite * 2, lap.around) << "the world round the lap counter, not white";
+
+    // Where the console leaves its own backdrop (its sky) the picture shows the world: the
+    // atmosphere's sky or what the ground puts before it, never the console's backdrop.
+    const SkyShare sky = skyShare(console.sys.gpu, picture, width, height);
+    for (const SkyShare& seen : {stillSky, sky}) {
+        EXPECT_GT(seen.backdrop, 0u) << "the console leaves some of its picture to its backdrop";
+        EXPECT_EQ(seen.consoleColour, 0u) << "the console's backdrop colour in the picture";
+        EXPECT_GT(seen.sky * 4, seen.backdrop) << "the atmosphere's sky where the console's backdrop was";
+    }
+    // The frame moved on: the camera went with the car, and the world in the picture with it,
+    // while the HUD stands where the title draws it.
+    ASSERT_EQ(still.size(), picture.size());
+    uint64_t changed = 0;
+    for (size_t i = 0; i < picture.size(); ++i) {
+        const uint32_t a = still[i], b = picture[i];
+        int most = 0;
+        for (int shift : {0, 8, 16})
+            most = std::max(most, std::abs(int(a >> shift & 255) - int(b >> shift & 255)));
+        changed += most > 24 ? 1 : 0;
+    }
+    EXPECT_GT(changed, picture.size() / 10) << "the moved camera's world in the picture";
+    const LapText stillLap = lapText(console.sys.gpu, still, stillWidth, stillHeight);
+    EXPECT_GT(stillLap.textWhite * 10, stillLap.text * 9) << "the HUD's lap counter before the car moved";
 }
 
 } // namespace

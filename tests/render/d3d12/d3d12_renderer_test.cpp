@@ -247,6 +247,7 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
             std::regex(R"(([^.0-9])[0-9]+ ms)"), "$010 ms"),
         R"(d3d12: adapter Quillore software adapter (0 MB, performance); feature level 12_1, shader model 6.6, binding tier 3, enhanced barriers yes, GPU upload heap no (the frame's ring in system memory), ray tracing tier 0.0, mesh shaders tier 0, VRS tier 0; runtime SDK 606
   frames 2  batches 0  vertices 0  presents 3  syncs 1  draw failures 0  built over 0
+  passes: output 1 draw, sky tables 0 draws, world depth 0 draws; none refused
   textures: decoded 0 uploaded 0 missing 0; cached 0 by identity, 0 by content; 0 primitives through a palette no upload owns (0 the pack has an image for)
   internal scale 1x, MSAA 1x, 6 MB; display 0,0 320x240 15-bit; window 320x240; refresh 60 Hz; the last present held 0 refreshes
   presents: 3 (3 at once); the blocking chain, as every player's before 2026-10-26: no frame latency object, never torn, its Present waiting inside itself once DXGI's default of three are queued
