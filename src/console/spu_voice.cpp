@@ -228,8 +228,8 @@ bool Spu::steadyVoice(const SpuVoice& voice, uint32_t index) const
 }
 
 // Flattened so that the voice's step inlines into the loop over the batch. The voice is
-// worked on a copy of its own, which nothing else can reach, so that its state stays in
-// registers between samples rather than being read again after every store to the sums.
+// worked on a copy of its own, which nothing else can reach, so that a store to the sums
+// does not make the compiler read the voice's state again.
 [[gnu::flatten]] void Spu::renderVoice(uint32_t index, uint32_t count, VoiceSums& sums)
 {
     const bool offVoicesRun = controlValue & 0x40;
