@@ -237,9 +237,9 @@ void D3d11Context::work(const WorkArgs& args, D3d11Buffer* arguments)
     ++workCount_;
     D3d11BoundState snapshot = state_;
     snapshot.arguments = Ref<D3d11Buffer>::share(arguments);
-    recorder_.record(args, snapshot);
     if (D3d11Executor* executor = shared()->executor())
         executor->work(args, snapshot);
+    recorder_.record(args, std::move(snapshot));
 }
 
 void D3d11Context::endFrame()

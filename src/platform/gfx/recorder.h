@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace qv::plat::gfx {
@@ -51,14 +52,14 @@ class Recorder {
 public:
     explicit Recorder(size_t limit = 65536) : limit_(limit) {}
 
-    void record(const WorkArgs& args, const Snapshot& state)
+    void record(const WorkArgs& args, Snapshot state)
     {
         std::lock_guard hold(lock_);
         if (records_.size() >= limit_) {
             records_.pop_front();
             ++dropped_;
         }
-        records_.push_back({args, state});
+        records_.push_back({args, std::move(state)});
         ++total_;
     }
     // Hands over the records kept so far and forgets them.

@@ -111,10 +111,6 @@ private:
     void retire(Tracked& t);
     VkImageView imageView(Tracked& t, const D3d11View& view, bool target);
     VkBufferView bufferView(Tracked& t, const D3d11View& view);
-    // Clears the aspects of the whole of a target view as a rendering's start; false when
-    // the view is not one a rendering clears whole.
-    [[nodiscard]] bool clearAsTarget(Tracked& t, const D3d11View& view, const VkClearValue& value,
-                                     VkImageAspectFlags aspects);
     void fillImage(Tracked& t, uint32_t subresource, const Box& box, const uint8_t* block, uint32_t blockBytes);
     void fail(const std::string& reason);
 
