@@ -25,6 +25,7 @@ struct FrameInput {
     int32_t hostUiHeight = 0;
     const StageFrame* stage = nullptr; // set while a stage drives the frame
     bool inBetween = false;            // a picture drawn between console frames, with no Gpu
+    double worldTime = 0.0;            // the world time such a picture was posed at, in vblanks
     // Handed over from a thread other than the window's: the renderer leaves its targets
     // and the window's size alone.
     bool otherThread = false;

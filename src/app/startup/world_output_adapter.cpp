@@ -26,12 +26,13 @@ void RendererWorldOutput::takeModels(const std::vector<std::shared_ptr<const Mod
     renderer_->takeModels(packages);
 }
 
-void RendererWorldOutput::drawPose(uint64_t refresh, const StageFrame& stage)
+void RendererWorldOutput::drawPose(uint64_t refresh, double time, const StageFrame& stage)
 {
     // No console frame goes with it, and it may come from a thread other than the window's.
     FrameInput frame;
     frame.frame = refresh;
     frame.inBetween = true;
+    frame.worldTime = time;
     frame.otherThread = true;
     frame.stage = &stage;
     renderer_->takeFrame(frame);

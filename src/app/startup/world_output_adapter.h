@@ -30,7 +30,7 @@ public:
     bool drawsStage() const override;
     void addModels(const std::vector<std::shared_ptr<const ModelPackage>>& packages) override;
     void takeModels(const std::vector<std::shared_ptr<const ModelPackage>>& packages) override;
-    void drawPose(uint64_t refresh, const StageFrame& stage) override;
+    void drawPose(uint64_t refresh, double time, const StageFrame& stage) override;
     std::string overlayReport() override;
     bool recording() const override;
     void recordAnswer(const TitleWorld* world) override;

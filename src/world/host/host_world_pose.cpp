@@ -20,7 +20,7 @@ bool HostWorld::drawPose(double time)
     if (!drawn || !changed_)
         return false;
     const int64_t start = plat::monotonicNs();
-    heldOutput_->drawPose(lastRefresh_, stage_);
+    heldOutput_->drawPose(lastRefresh_, time, stage_);
     lastPoseMs_ = double(plat::monotonicNs() - start) / 1e6;
     return true;
 }

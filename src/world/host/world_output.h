@@ -37,7 +37,8 @@ public:
     virtual void takeModels(const std::vector<std::shared_ptr<const ModelPackage>>& packages) = 0;
     // Draws the stage held for the refresh again at a pose, with no console frame; on the
     // pictures' thread while the main thread waits, or on the main thread between refreshes.
-    virtual void drawPose(uint64_t refresh, const StageFrame& stage) = 0;
+    // `time` is the world time the stage was posed at, in refreshes.
+    virtual void drawPose(uint64_t refresh, double time, const StageFrame& stage) = 0;
     // The drawing's overlay report, for the end of the `world` report.
     virtual std::string overlayReport() = 0;
 

@@ -5,10 +5,8 @@
 // describes, and the model pass draws it over the console's picture through the executor, in
 // place of the console's own car, with its exhaust's smoke. With the default (console) it is
 // left to the console's own draws.
-#include "app/settings/backend_settings_source.h"
 #include "app/settings/graphics_settings.h"
-#include "app/settings/renderer_settings_source.h"
-#include "app/settings/settings_tables.h"
+#include "app/startup/host_d3d11.h"
 #include "app/startup/model_package_files.h"
 #include "app/startup/registry_catalogue.h"
 #include "app/startup/title_catalogue.h"
@@ -526,18 +524,10 @@ TEST_F(DemoCarModelTest, TheDepthTopicReadsTheCarsModelInEitherBuffer)
     std::string reason;
     ASSERT_TRUE(demo.load(reason)) << reason;
     GraphicsSettings settings;
-    SettingPairs preset;
-    ASSERT_TRUE(modePreset("modern", preset));
-    for (const auto& [key, value] : preset)
-        settings.values[key] = value;
-    settings.values["modern.objects"] = "modern";
     // The title names its stage folder within the program's own, as the program runs it.
     const std::filesystem::path kept = std::filesystem::current_path();
     std::filesystem::current_path(std::filesystem::path(QV_DEMO_TITLE).parent_path().parent_path());
-    const plat::gfx::Ref<plat::gfx::DxgiFactory> given = factory;
-    const auto renderer = std::make_unique<D3D11Renderer>(std::make_unique<BackendSettingsSource>(settings),
-                                                          std::make_unique<RendererSettingsSource>(settings),
-                                                          &demo.title, shaders, [given] { return given; });
+    const std::unique_ptr<D3D11Renderer> renderer = test::modernD3D11(settings, &demo.title, shaders, factory);
     start(*renderer);
     renderer->lendCatalogue(demo.catalogue.get());
     D3D11Renderer::Impl& impl = renderer->impl();

@@ -6,7 +6,10 @@
 #include "app/pacing/display_pacer.h"
 #include "app/pictures/host_pictures.h"
 #include "app/settings/graphics_settings.h"
+#include "app/startup/host_d3d11.h"
 #include "app/startup/model_package_files.h"
+#include "app/startup/registry_catalogue.h"
+#include "app/startup/title_catalogue.h"
 #include "app/startup/world_output_adapter.h"
 #include "app/startup/world_packages.h"
 #include "console/demo_intro.h"
@@ -28,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -89,6 +93,8 @@ struct DemoRace {
     Presentation set;
     test::RecordedPace record;
     GraphicsSettings settings;
+    // The pad's buttons held through the run.
+    uint16_t buttons = 0;
 
     explicit DemoRace(std::unique_ptr<D3D11Renderer> renderer)
     {
@@ -112,7 +118,8 @@ struct DemoRace {
             renderer->stop();
     }
 
-    RaceRun run(const std::string& thread, const test::TempFolder& temp)
+    // The race over `count` vblanks with the pictures' thread in that mode.
+    RaceRun run(const std::string& thread, const test::TempFolder& temp, uint64_t count = vblanks)
     {
         settings.values["renderer.thread"] = thread;
         settings.values["debug.poses"] = std::to_string(posesEach);
@@ -138,8 +145,9 @@ struct DemoRace {
         // Held by the world for the poses, which the pictures' thread may still draw after
         // the vblank's work.
         RendererWorldOutput output(&renderer);
-        for (uint64_t i = 0; i < vblanks; ++i) {
+        for (uint64_t i = 0; i < count; ++i) {
             // The game runs on while the pictures' thread (on) still draws the last vblank's poses.
+            console.sys.pad.buttons = buttons;
             EXPECT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
             pictures.recall("the game's vblank");
             // In a vblank the display does not pace, the world steps to the first of the
@@ -218,6 +226,50 @@ TEST_F(DemoPicturesThreadTest, ThePicturesThreadPresentsTheSamePicturesAsTheMain
     EXPECT_GE(digests.size(), vblanks / 2) << "the race moves on from vblank to vblank";
     EXPECT_EQ(lockstep.pictures, mainThread.pictures);
     EXPECT_EQ(on.pictures, mainThread.pictures);
+}
+
+// On the throttle the car moves between vblanks, drawn as its model in the modern mode as the
+// program runs it (the modern preset's settings, the demo's title and its model catalogue),
+// and each scheduled pose of a vblank draws it where the world's step stands: the poses of one
+// vblank are pictures of their own, and the last, at the vblank itself, is the picture the
+// display shows the next vblank.
+TEST_F(DemoPicturesThreadTest, TheScheduledPosesOfAVblankAreEachAPictureOfTheirOwn)
+{
+    test::TempFolder temp;
+    DemoTitle title;
+    TitleProfile profile;
+    profile.titleModule = &title;
+    std::string reason;
+    ASSERT_TRUE(profile.read(titleProfilePath(&title, DemoTitle::serial), &reason)) << reason;
+    GraphicsSettings options;
+    auto owned = test::modernD3D11(options, &title, shaders, factory);
+    start(*owned);
+    D3D11Renderer& renderer = *owned;
+    DemoRace race(std::move(owned));
+    const std::unique_ptr<RegistryCatalogue> catalogue = makeTitleCatalogue(title, race.packages);
+    const CatalogueEntry* car = catalogue->entryForName("car");
+    ASSERT_NE(car, nullptr);
+    ASSERT_EQ(race.packages.requestPackage(car->modernPackage)->wait(std::chrono::seconds(20)), 1);
+    renderer.lendCatalogue(catalogue.get());
+    race.buttons = 1 << 14;
+    constexpr uint64_t count = 30;
+    const RaceRun run = race.run("lockstep", temp, count);
+    renderer.lendCatalogue(nullptr);
+
+    ASSERT_EQ(run.pictures.size(), count * (posesEach + 1));
+    const auto digest = [&run](uint64_t vblank, int index) {
+        return run.pictures[size_t(vblank) * (posesEach + 1) + size_t(index)].digest;
+    };
+    uint32_t apart = 0, carried = 0;
+    // From the twentieth vblank, once the car has the speed to move a pixel in a quarter of one.
+    constexpr uint64_t from = 20;
+    for (uint64_t v = from; v < count; ++v) {
+        apart += digest(v, 1) != digest(v, 2) && digest(v, 2) != digest(v, 3) ? 1 : 0;
+        if (v + 1 < count)
+            carried += digest(v, posesEach) == digest(v + 1, 0) ? 1 : 0;
+    }
+    EXPECT_EQ(apart, count - from) << "vblanks whose scheduled poses are three pictures";
+    EXPECT_EQ(carried, count - from - 1) << "vblanks whose last pose the next vblank shows";
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 #include "render/frame/standing_light_note.h"
 
 #include "render/frame/sun_draw_tally.h"
-#include "render/reports/cameras_report.h"
 
 #include <gtest/gtest.h>
 
@@ -83,11 +82,6 @@ TEST(StandingLightNoteTest, TheBodysRayIsTheLightItsNextPlaceIsForetoldByAndItsG
     EXPECT_EQ(light.behind, 1u);
     EXPECT_EQ(light.predictions, 3u);
     EXPECT_LT(light.error, 0.0f);
-
-    const std::string text = describeCameras({turnedBy(0.0f)}, 1, bodyAt(160.0f, 120.0f), light);
-    EXPECT_NE(text.find("from capture depth 1 - the one this frame's own links name\n"), std::string::npos) << text;
-    EXPECT_NE(text.find(", measured 5 times, last 0 frames ago\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("the game drew no sun body on 1 frames and a ghost chain on 1 of those:"), std::string::npos);
 }
 
 TEST(StandingLightNoteTest, TheFramesSunBodyIsItsBoxsMiddleInTheLensesScreen)

@@ -1,5 +1,6 @@
 // The frame's cameras and the sun's standing light.
 #include "render/frame/projection_camera.h"
+#include "render/frame/standing_light_note.h"
 #include "render/reports/cameras_report.h"
 #include "render/sky/standing_light.h"
 
@@ -111,6 +112,32 @@ TEST(CamerasReportTest, TheCameraForALensIsTheFirstInUseWithinHalfAPixel)
     EXPECT_EQ(cameraForLens(cameras, 256, -160.0f, 120.75f), &cameras[1]);
     EXPECT_EQ(cameraForLens(cameras, 256, -161.1f, 120.25f), nullptr);
     EXPECT_EQ(cameraForLens(cameras, 255, -160.5f, 120.25f), nullptr);
+}
+
+// The light as the frames measure it reaches the paragraph: measured twice, the second time
+// this frame, with nothing foretold off the body.
+TEST(CamerasReportTest, TheLightTheFramesMeasuredIsTold)
+{
+    ProjectionCamera camera;
+    camera.inUse = true;
+    camera.lensH = 256;
+    camera.offsetX = 160 << 16;
+    camera.offsetY = 120 << 16;
+    const SunBodyLens body{true, true, 256.0f, {224.0f, 120.0f}, {160.0f, 120.0f}};
+    StandingLight light;
+    noteStandingLight(light, body, {camera}, 1, false);
+    noteStandingLight(light, body, {camera}, 2, false);
+    const std::string text = describeCameras({camera}, 1, body, light);
+    EXPECT_NE(text.find("from capture depth 1 - the one this frame's own links name\n"), std::string::npos) << text;
+    EXPECT_NE(
+        text.find("      the light stands at 0.2425,0.0000,0.9701 in world axes, measured 2 times, last 0 frames "
+                  "ago\n      drift 0.000 deg (worst 0.000 at frame 0)  prediction 0.00 px after 1 frames carried "
+                  "(worst 0.00 px at frame 0, longest carry 1, n 1)\n"),
+        std::string::npos)
+        << text;
+    EXPECT_TRUE(text.ends_with("taken through lens H 256 GTE offset 160,120 (screen 224,120), bearing +0.00 deg (0 of "
+                               "0 transforms behind it)\n"))
+        << text;
 }
 
 } // namespace

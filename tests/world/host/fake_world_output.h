@@ -41,7 +41,7 @@ public:
         for (const std::shared_ptr<const ModelPackage>& package : packages)
             taken.push_back(package.get());
     }
-    void drawPose(uint64_t refresh, const StageFrame& stage) override
+    void drawPose(uint64_t refresh, double, const StageFrame& stage) override
     {
         poses.push_back({refresh, &stage, stage.worldClock});
     }

@@ -22,6 +22,10 @@ void D3D11Renderer::Impl::takeFrame(const FrameInput& input)
 {
     if (!device || deviceLost())
         return;
+    if (input.inBetween && !input.movie) {
+        takePose(input);
+        return;
+    }
     hasMovie = input.movie != nullptr;
     if (!input.gpu && !input.movie)
         return;

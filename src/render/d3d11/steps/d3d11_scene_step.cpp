@@ -41,8 +41,6 @@ int D3D11Renderer::Impl::takeScene(const FrameInput& input)
     if (!input.inBetween)
         displayOn = input.gpu && input.gpu->publishedDisplay.enabled;
     if (input.inBetween) {
-        if (!input.movie)
-            return 0;
         frameSerial = ++frameCounter;
         buildFrame(input);
         return 2;
@@ -124,6 +122,9 @@ void D3D11Renderer::Impl::buildFrame(const FrameInput& input)
     display.depth24 = displayColour24 ? 1 : 0;
     builder.build(input, display, frameSerial, scene, options, nullptr, *this);
     takeObjectModels();
+    builtPoses.clear();
+    for (const D3D11FramePlacedModel& model : frameModels.placed)
+        builtPoses.push_back(placedPose(model.view));
     modelOrder = modelOrderOf(scene, input, kNoModelOrder);
     takeFrameStreaks(input.stage);
     takeStageLights(input.stage);
