@@ -460,14 +460,12 @@ TEST_F(StartupTest, TheDemosRaceDrawsItsTileSetInTheModernMode)
     EXPECT_GT(world, 0u) << info.substr(ledger, 300);
     EXPECT_EQ(world, picture);
 
-    // The ground shows below the horizon, the meadow and the lake before the car, and the sky
-    // above it stays the title's: the camera looks down by 12 degrees, so the horizon lies 54
-    // of the display's 240 rows above its middle, the course's far walls from row 82 down.
-    const auto ground = [](uint32_t pixel) {
+    // The ground shows below the horizon, where the course leaves the meadow bare, and the
+    // sky above it stays the title's: the camera looks down by 12 degrees, so the horizon lies
+    // 54 of the display's 240 rows above its middle, the course's far walls from row 82 down.
+    const auto green = [](uint32_t pixel) {
         const int r = int(pixel >> 16 & 0xFF), g = int(pixel >> 8 & 0xFF), b = int(pixel & 0xFF);
-        const bool meadow = g > r + 40 && g > b + 20;
-        const bool lake = b > r + 40 && b > g + 40;
-        return meadow || lake;
+        return g > r + 40 && g > b + 20;
     };
     for (const Picture& shown : pictures) {
         ASSERT_GT(shown.width, 0u);
@@ -475,10 +473,10 @@ TEST_F(StartupTest, TheDemosRaceDrawsItsTileSetInTheModernMode)
             size_t count = 0, all = 0;
             for (uint32_t y = shown.height * fromRow / 240; y < shown.height * toRow / 240; ++y)
                 for (uint32_t x = 0; x < shown.width; ++x, ++all)
-                    count += ground(shown.pixels[size_t(y) * shown.width + x]);
+                    count += green(shown.pixels[size_t(y) * shown.width + x]);
             return double(count) / double(std::max<size_t>(all, 1));
         };
-        EXPECT_GT(share(70, 80), 0.8) << "the meadow and the lake below the horizon";
+        EXPECT_GT(share(70, 80), 0.8) << "the meadow below the horizon";
         EXPECT_EQ(share(40, 60), 0.0) << "the sky above it";
     }
 }
