@@ -25,6 +25,7 @@
 #include "world/ground/terrain_stage.h"
 #include "world/host/host_world.h"
 #include "world/stage/stage_folders.h"
+#include "world/stage/stage_frame.h"
 
 #include <algorithm>
 #include <chrono>
@@ -263,6 +264,14 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
         frame(0);
     ASSERT_GE(impl.groundFrames, 3u) << impl.terrainReason << impl.groundUploadError << renderer->info("frame");
     ASSERT_FALSE(stage.structuresRunning);
+    // The folder's viewpoint is the race's camera at the start, as the ground follows it.
+    StageFrame folder;
+    ASSERT_TRUE(StageFrame::readStageTxt(std::string(QV_DEMO_TITLE) + "/stage", folder, &reason, nullptr)) << reason;
+    ASSERT_EQ(folder.cameras.size(), 1u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(folder.cameras[0].position[i], stage.camera.position[i], 1.0f) << i;
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(folder.cameras[0].rotation[i], stage.camera.rotation[i], 1e-3f) << i;
     EXPECT_TRUE(world.worldDrawn()) << world.stepError();
     // The title's map of its ground reaches the ground's follower and agrees with the folder's.
     EXPECT_TRUE(stage.titleMapHanded);
