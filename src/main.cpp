@@ -1,4 +1,4 @@
-// The program's entry: the log, the crash report, then the run.
+// The program's entry: the log, the allocator's large blocks, the crash report, then the run.
 
 #include <string>
 
@@ -11,6 +11,7 @@
 #include "core/demo_title_registration.h"
 #include "core/quillore_module.h"
 #include "platform/game_controllers.h"
+#include "platform/heap_policy.h"
 #include "platform/hid.h"
 #include "platform/log.h"
 #include "platform/stop_signals.h"
@@ -42,6 +43,8 @@ int main(int argc, char** argv)
     qv::openLog();
     hostObjects.setup.outputs = qv::OutputNames::ofProgram();
     std::string reason;
+    if (!qv::plat::settleLargeBlocks(reason))
+        qv::logLine("memory", "%s", reason.c_str());
     if (!qv::installCrashReport(reason))
         qv::logLine("crash", "%s", reason.c_str());
     qv::StartEnvironment environment;
