@@ -84,7 +84,7 @@ StructuredBuffer<uint4> tTris : register(t15);
 StructuredBuffer<float4> tKinds : register(t16);
 StructuredBuffer<uint> tKindTri : register(t17);
 StructuredBuffer<float4> tBVerts : register(t18);
-StructuredBuffer<uint> tBKind : register(t19);
+StructuredBuffer<float4> tBKinds : register(t19);
 Texture2D tDensity : register(t20);
 StructuredBuffer<float4> tFInst : register(t21);
 StructuredBuffer<float4> tFMesh : register(t22);
@@ -724,13 +724,26 @@ PATCH_VARIANT(psPatchFarNoCityNoBareNoWaterNoHoles, false, false, true, false, f
 PATCH_VARIANT(psPatchFarNoMadeNoBareNoWaterNoHoles, false, true, false, false, false, false)
 PATCH_VARIANT(psPatchFarNoCityNoMadeNoBareNoWaterNoHoles, false, false, false, false, false, false)
 
-TerrainPixel vsBuilding(uint id : SV_VertexID)
+// A vertex of one of the buildings in view, one an instance: the ground's own buildings and the
+// folder's standing structures alike. The instance's row of tBuildings is where it stands (x,
+// z), its kind from 1 and its height (y down, 0 for the ground's own); the kind's entry of
+// tBKinds its first record and its count; a record three float4 of tBVerts, the first its
+// position about where it stands. Vertices past the kind's count fall to one point and draw
+// nothing.
+TerrainPixel vsBuilding(uint id : SV_VertexID, uint instance : SV_InstanceID)
 {
     TerrainPixel o;
-    float4 v = tBVerts[id];
-    o.world = v.xyz;
-    o.pos = terrainProject(v.xyz);
+    float4 row = tBuildings[instance];
+    float4 kind = tBKinds[uint(max(row.z, 1.0)) - 1u];
     o.normal = float3(0.0, 1.0, 0.0);
+    if (float(id) >= kind.y) {
+        o.world = float3(0.0, 0.0, 0.0);
+        o.pos = float4(0.0, 0.0, 0.0, 1.0);
+        return o;
+    }
+    float4 v = tBVerts[(uint(kind.x) + id) * 3u];
+    o.world = v.xyz + float3(row.x, row.w, row.y);
+    o.pos = terrainProject(o.world);
     return o;
 }
 

@@ -109,7 +109,9 @@ def main(argv):
     corners = corners_of(argv[1])
     out = argv[2]
     write(os.path.join(out, "car", "car.gltf"), box_gltf(corners))
-    # Its exhaust at the middle of its back, always on: a trail of smoke puffs behind it.
+    # Its exhaust at the middle of its back: a trail of smoke puffs behind it, opening with
+    # the car's speed as its registry entry binds it (a quarter open standing, wide open at
+    # 20 m/s).
     back = min(c[2] for c in corners) / UNITS_PER_METRE
     write(os.path.join(out, "car", "aircraft.txt"),
           "version 1\nname The demo's car\ngltf car.gltf\nunits_per_metre %d\n"
@@ -120,7 +122,8 @@ def main(argv):
           "# The demo title's objects: its car, keyed by its model's corners.\n"
           "axes -x -y +z\n"
           "model car key=%016X\n"
-          "package modern car\n" % model_key(corners))
+          "package modern car\n"
+          "bind exhaust speed_mps 0:0.25 20:1\n" % model_key(corners))
     return 0
 
 

@@ -6,9 +6,10 @@
 The ground is the demo's own world in its own units (16 to a metre, y down): 96 x 96 cells
 of 1024 units (64 m) from cell (-48, -48), so that the course's ring (COURSE_INNER to
 COURSE_OUTER about the origin, read from demo.h) lies on the meadow cells at the middle, and
-the forest, which keeps well away from the map's edge, has room. West of the course a lake
-with its shore and the title's motorway on a bridge across it, east a small town, north a
-forest, south bare ground; meadow elsewhere. The folder's files: terrain.txt, pages.bin, palettes.bin, map.u16,
+the forest, which keeps well away from the map's edge, has room. South of the course, just past
+its edge and before the car at the start, a lake with its shore, the title's motorway on a
+bridge across it and a suspension bridge across its middle; east a small town, north a forest,
+west bare ground; meadow elsewhere. The folder's files: terrain.txt, pages.bin, palettes.bin, map.u16,
 kinds.bin, align.txt, relief.bin, landuse.txt, look/look.txt, city.txt and city_plan.txt.
 The texture page, palettes and quads are those of tools/ground_fixture.py.
 """
@@ -30,10 +31,10 @@ METRES_PER_UNIT = 1.0 / 16.0
 # Heights in the demo's units, y down: the course and the meadow at 0, the lake 16 lower.
 WATER_DEPTH = 16
 WALL_TOP = -48
-# The title's motorway: 24 m wide, along the row of lake cells BRIDGE_ROW, its deck at the
-# meadow's height.
+# The title's motorway: 24 m wide, along the row of lake cells BRIDGE_ROW (z 4096 to 5120, some
+# 300 m before the car at the start), its deck at the meadow's height.
 MOTORWAY_WIDTH = 24
-BRIDGE_ROW = 53
+BRIDGE_ROW = 52
 
 TERRAIN = """# The demo's world: a lake, a town, a forest and bare ground about its course
 grid %d %d
@@ -50,7 +51,7 @@ colour meadow.scrub 0.32 0.36 0.18
 
 # Houses on the meadow cells of the town's edge, a commercial block on the town's cells and
 # flats on the bare ground, which the plan turns into a stadium; the title's motorway on its
-# bridge across the lake's south, and a suspension bridge across the lake's middle.
+# bridge across the lake's far side, and a suspension bridge across the lake's middle.
 CITY = """version 1
 units 0.0625
 cell %d
@@ -88,11 +89,13 @@ def metres(value):
     return value * 16
 
 
-# The lake west of the course (its centre and half axes), the town east of it, the bare
-# ground south and the forest north, as rectangles of columns and rows.
-LAKE = (metres(-700), 0, metres(450), metres(600))
+# The lake south of the course (its centre and half axes: from 100 m past the course's middle
+# to 400 m, within the race's fog band, and 600 m across), the town east of the course, the
+# bare ground west and the forest north, as rectangles of columns and rows. The car sets off
+# southward on the course's east side, so the lake and its bridges lie before it.
+LAKE = (metres(-64), metres(250), metres(300), metres(150))
 TOWN_BOX = (52, 57, 44, 52)
-BARE_BOX = (46, 50, 53, 55)
+BARE_BOX = (38, 42, 47, 49)
 FOREST_BOX = (42, 56, 34, 43)
 
 
@@ -249,7 +252,7 @@ def main(argv):
         "city.txt": (CITY % (count_kind(rows, MEADOW), count_kind(rows, TOWN), count_kind(rows, BARE),
                              count_kind(rows, BRIDGE))).encode(),
         "city_plan.txt": ("replace stadium %d\nmotorway %d\nsuspension %d %d %d %d 14\n"
-                          % (BARE, MOTORWAY_WIDTH, LAKE[0] - LAKE[2] // 2, 0, LAKE[0] + LAKE[2] // 2, 0)).encode(),
+                          % (BARE, MOTORWAY_WIDTH, LAKE[0] - LAKE[2] // 2, LAKE[1], LAKE[0] + LAKE[2] // 2, LAKE[1])).encode(),
     }
     ground_fixture.write_files(out, files)
     return 0

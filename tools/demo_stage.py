@@ -163,10 +163,11 @@ def stage_text(scene, demo, ground):
         "fog_band %d %d 1 planar hardware" % (start, fog_end),
         "projection %d 160 120 0 0 320 240" % projection,
         "display 0 0 320 240 0",
-        # At the start, the race's camera behind the car on the course's middle, pitched down
-        # along the course.
-        "camera_r 0 0 -1 %.6f %.6f 0 %.6f %.6f 0" % (-pitch_sin, pitch_cos, pitch_cos, pitch_sin),
-        "camera_pos %d %d %d" % (back, -height, middle),
+        # At the start, the race's camera behind the car, pitched down along the course: the
+        # car stands on the ring's first point, (COURSE_MIDDLE, 0), heading along +z, and the
+        # camera turns with it as scene.c's loadRotation and loadCamera place it.
+        "camera_r 1 0 0 0 %.6f %.6f 0 %.6f %.6f" % (pitch_cos, -pitch_sin, pitch_sin, pitch_cos),
+        "camera_pos %d %d %d" % (middle, -height, -back),
         "camera_lens %d %d %d" % (projection, 160 << 16, 120 << 16),
         "camera_end",
         # The sky as the race draws it: its clear colour, the haze, everywhere below a

@@ -1,3 +1,5 @@
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -9,6 +11,17 @@
 namespace qv {
 
 namespace {
+
+// count pixels of one colour from to rightwards, eight at a time (the compiler leaves a
+// plain fill of 16-bit values one store a pixel).
+void fillPixels(uint16_t* to, uint32_t count, uint16_t colour)
+{
+    const __m128i lanes = _mm_set1_epi16(int16_t(colour));
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), lanes);
+    std::fill_n(to + i, count - i, colour);
+}
 
 // Words in the packet an opcode opens.
 uint32_t packetLength(uint32_t word)
@@ -343,7 +356,7 @@ void Gpu::fill()
         const uint32_t first = std::min(width, Vram::width - x);
         for (const auto& [start, count] : {std::pair{x, first}, std::pair{0u, width - first}}) {
             const uint32_t index = Vram::index(start, y + row);
-            std::fill_n(vram.data() + index, count, colour);
+            fillPixels(vram.data() + index, count, colour);
             if (uploadMap)
                 std::fill_n(uploadMap + index, count, 0u);
             if (provenanceMap)

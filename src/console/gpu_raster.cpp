@@ -54,10 +54,22 @@ __m128i selectLanes(__m128i mask, __m128i a, __m128i b)
     return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
 }
 
-// How many of the eight 16-bit lanes of mask are set.
+// The number of bits set in each byte value. A table, as the baseline instruction set has
+// no population count and the compiler's fallback is a library call.
+struct BitCounts {
+    uint8_t counts[256];
+    constexpr BitCounts() : counts()
+    {
+        for (uint32_t i = 1; i < 256; ++i)
+            counts[i] = uint8_t(counts[i >> 1] + (i & 1));
+    }
+};
+constexpr BitCounts bitCounts;
+
+// How many of the eight 16-bit lanes of mask (each all set or all clear) are set.
 uint32_t lanesSet(__m128i mask)
 {
-    return uint32_t(__builtin_popcount(uint32_t(_mm_movemask_epi8(mask)))) / 2;
+    return bitCounts.counts[_mm_movemask_epi8(_mm_packs_epi16(mask, _mm_setzero_si128()))];
 }
 
 // Eight interpolated 8-bit components from a 12-fraction-bit accumulator and its steps
@@ -130,21 +142,56 @@ int64_t floorDiv(int64_t a, int64_t b)
 // One edge function E(x) = a * x + c(y), inside where E >= 0.
 struct Edge {
     int32_t startX, startY, endX, endY, bias;
+};
 
-    // Narrows [left, right] to the x where the edge holds on row y.
-    void clip(int32_t y, int32_t& left, int32_t& right) const
+// An edge walked down the rows from one: c(y) and floor(c(y) / |a|), the x where E
+// changes sign, stepped a row at a time by whole quotient and remainder rather than
+// divided anew on every row.
+class EdgeWalk {
+public:
+    EdgeWalk(const Edge& e, int32_t y)
+        : a(-int64_t(e.endY - e.startY)), d(a < 0 ? -a : a), step(e.endX - e.startX),
+          c(int64_t(y - e.startY) * step + int64_t(e.startX) * (e.endY - e.startY) + e.bias)
     {
-        const int64_t a = -int64_t(endY - startY);
-        const int64_t c = int64_t(y - startY) * (endX - startX) + int64_t(startX) * (endY - startY) + bias;
+        if (d == 0) {
+            // A level edge has no quotient; one its remainder (0) never reaches leaves it
+            // still.
+            d = INT64_MAX;
+            return;
+        }
+        quotient = floorDiv(c, d);
+        remainder = c - quotient * d;
+        stepQuotient = floorDiv(step, d);
+        stepRemainder = step - stepQuotient * d;
+    }
+
+    // Narrows [left, right] to the x where the edge holds on the row walked to.
+    void clip(int32_t& left, int32_t& right) const
+    {
         if (a == 0) {
             if (c < 0)
                 right = left - 1;
         } else if (a > 0) {
-            left = int32_t(std::max<int64_t>(left, -floorDiv(c, a)));
+            left = int32_t(std::max<int64_t>(left, -quotient));
         } else {
-            right = int32_t(std::min<int64_t>(right, floorDiv(c, -a)));
+            right = int32_t(std::min<int64_t>(right, quotient));
         }
     }
+
+    void nextRow()
+    {
+        c += step;
+        quotient += stepQuotient;
+        remainder += stepRemainder;
+        if (remainder >= d) {
+            remainder -= d;
+            ++quotient;
+        }
+    }
+
+private:
+    int64_t a, d, step, c;
+    int64_t quotient = 0, remainder = 0, stepQuotient = 0, stepRemainder = 0;
 };
 
 // Top-left rule: an edge running up, or flat and to the right, keeps its pixels.
@@ -235,8 +282,10 @@ struct Gpu::PixelWriter {
 
     // Eight pixels from video memory index `index` rightwards, of which the first n
     // exist: 8-bit components, the lanes that blend, the mask bits they set and the lanes
-    // drawn (not transparent). The same per-pixel stage as writeRun, eight pixels at a
-    // time; returns how many it plotted.
+    // drawn (not transparent, and none from n on). The same per-pixel stage as writeRun,
+    // eight pixels at a time; returns how many it plotted. Lanes not drawn are written
+    // back as they were, so a short group inside its row is worked in place; only one
+    // that would run past the row's end goes through a copy.
     template <bool Maps>
     [[gnu::always_inline]] uint32_t writeGroup(uint32_t index, int32_t n, __m128i r, __m128i g, __m128i b,
                                                __m128i blended, __m128i maskBits, __m128i drawn, __m128i dither,
@@ -244,7 +293,8 @@ struct Gpu::PixelWriter {
     {
         uint16_t* target = pixels + index;
         alignas(16) uint16_t spare[8] = {};
-        if (n < 8) {
+        const bool copied = (index & 1023) + 8 > 1024;
+        if (copied) {
             std::memcpy(spare, target, size_t(n) * 2);
             target = spare;
         }
@@ -293,9 +343,12 @@ struct Gpu::PixelWriter {
         }
         const __m128i colour = _mm_or_si128(r, _mm_or_si128(_mm_slli_epi16(g, 5), _mm_slli_epi16(b, 10)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(target), selectLanes(drawn, _mm_or_si128(colour, maskBits), old));
-        const uint32_t plottedHere = lanesSet(drawn);
+        // The lanes drawn in the low byte of one mask, those drawn black in the high byte.
+        const uint32_t lanes = uint32_t(
+            _mm_movemask_epi8(_mm_packs_epi16(drawn, _mm_and_si128(drawn, _mm_cmpeq_epi16(colour, zero)))));
+        const uint32_t plottedHere = bitCounts.counts[lanes & 0xFF];
         plotted += plottedHere;
-        black += lanesSet(_mm_and_si128(drawn, _mm_cmpeq_epi16(colour, zero)));
+        black += bitCounts.counts[lanes >> 8];
         if constexpr (Maps) {
             // One bit of each lane's two in the byte mask.
             for (uint32_t bits = uint32_t(_mm_movemask_epi8(drawn)) & 0x5555; bits != 0; bits &= bits - 1) {
@@ -306,7 +359,7 @@ struct Gpu::PixelWriter {
                     provenanceMap[at] = provenanceId;
             }
         }
-        if (n < 8)
+        if (copied)
             std::memcpy(pixels + index, spare, size_t(n) * 2);
         return plottedHere;
     }
@@ -553,13 +606,16 @@ void Gpu::fillTriangle(const DrawCmd& cmd, const TriangleSetup& s)
     const __m128i five = _mm_set1_epi16(0x1F);
     const uint16_t* texels = vram.data();
     const uint16_t* palette = clut;
+    EdgeWalk edges[3] = {{s.edges[0], s.ymin}, {s.edges[1], s.ymin}, {s.edges[2], s.ymin}};
     for (int32_t y = s.ymin; y <= s.ymax; ++y) {
-        if (skipLines && (y & 1) == skipParity)
-            continue;
         int32_t left = s.xmin;
         int32_t right = s.xmax;
-        for (const Edge& edge : s.edges)
-            edge.clip(y, left, right);
+        for (EdgeWalk& edge : edges) {
+            edge.clip(left, right);
+            edge.nextRow();
+        }
+        if (skipLines && (y & 1) == skipParity)
+            continue;
         uint32_t r = s.r.at(left, y), g = s.g.at(left, y), b = s.b.at(left, y);
         uint32_t u = s.u.at(left, y), v = s.v.at(left, y);
         const uint32_t rowBase = Vram::index(0, uint32_t(y));
@@ -585,23 +641,35 @@ void Gpu::fillTriangle(const DrawCmd& cmd, const TriangleSetup& s)
                     maskBits = forced;
                     drawn = loadLanes(leadingLanes.masks[n]);
                 } else {
-                    alignas(16) uint16_t group[8] = {};
-                    for (int32_t lane = 0; lane < n; ++lane) {
+                    auto fetch = [&]() -> int {
                         const uint32_t tu = (u >> 12) & 0xFF;
                         const uint32_t at = rows[(v >> 12) & 0xFF] | columns[tu];
                         u += stepU;
                         v += stepV;
                         if constexpr (Depth == 1)
-                            group[lane] = palette[(texels[at] >> ((tu & 3) * 4)) & 0xF];
+                            return palette[(texels[at] >> ((tu & 3) * 4)) & 0xF];
                         else if constexpr (Depth == 2)
-                            group[lane] = palette[(texels[at] >> ((tu & 1) * 8)) & 0xFF];
+                            return palette[(texels[at] >> ((tu & 1) * 8)) & 0xFF];
                         else
-                            group[lane] = texels[at];
-                    }
-                    const __m128i t = loadLanes(group);
+                            return texels[at];
+                    };
+                    // All eight lanes, straight into the register (eight narrow stores
+                    // read back as one wide load would stall on the store buffer); the
+                    // lanes past n read texels inside video memory and are not drawn.
+                    const uint32_t groupU = u, groupV = v;
+                    __m128i t = _mm_cvtsi32_si128(fetch());
+                    t = _mm_insert_epi16(t, fetch(), 1);
+                    t = _mm_insert_epi16(t, fetch(), 2);
+                    t = _mm_insert_epi16(t, fetch(), 3);
+                    t = _mm_insert_epi16(t, fetch(), 4);
+                    t = _mm_insert_epi16(t, fetch(), 5);
+                    t = _mm_insert_epi16(t, fetch(), 6);
+                    t = _mm_insert_epi16(t, fetch(), 7);
+                    u = groupU + uint32_t(n) * stepU;
+                    v = groupV + uint32_t(n) * stepV;
                     blended = _mm_srai_epi16(t, 15);
                     maskBits = selectLanes(blended, topBit, forced);
-                    drawn = _mm_andnot_si128(_mm_cmpeq_epi16(t, _mm_setzero_si128()), allLanes);
+                    drawn = _mm_andnot_si128(_mm_cmpeq_epi16(t, _mm_setzero_si128()), loadLanes(leadingLanes.masks[n]));
                     const __m128i tr = _mm_and_si128(t, five);
                     const __m128i tg = _mm_and_si128(_mm_srli_epi16(t, 5), five);
                     const __m128i tb = _mm_and_si128(_mm_srli_epi16(t, 10), five);

@@ -37,7 +37,6 @@ void Spu::reset()
     noiseClock = 0;
     noiseLevel = 1;
     reverb = SpuReverbState{};
-    voiceOutLeft = voiceOutRight = 0;
     capturePosition = 0;
     samplePhase = 0;
     irqFlag = irqPending = false;

@@ -123,6 +123,12 @@ private:
     // the next count samples, so the voices may run ahead of the rest of the mix.
     bool batchable(uint32_t count) const;
     void renderVoice(uint32_t index, uint32_t count, VoiceSums& sums);
+    template <bool Steady>
+    void renderSamples(SpuVoice& voice, uint32_t index, uint32_t count, VoiceSums& sums);
+    // Holding its sustain with the envelope and both volumes still, its pitch its own and
+    // no noise: nothing of the voice's step but its sample and its position can change
+    // until the batch ends (a key waits for that; the end of its sample only stops it).
+    bool steadyVoice(const SpuVoice& voice, uint32_t index) const;
     // The rest of a sample once its voices are summed: CD input, reverb, main volume,
     // capture buffers, the output ring and the keys.
     void finishSample(int64_t dryL, int64_t dryR, int64_t revL, int64_t revR, int16_t voice1, int16_t voice3,
@@ -130,7 +136,16 @@ private:
     void stepNoise();
     void processKeys();
     void decodeBlock(SpuVoice& voice);
-    int32_t stepVoice(uint32_t index, int32_t previousOutput, uint16_t noise);
+    // One output sample of a voice: its value after the envelope, and that value at the
+    // voice's left and right volumes.
+    struct VoiceSample {
+        int32_t value = 0;
+        int32_t left = 0;
+        int32_t right = 0;
+    };
+    // Steady leaves out what a steady voice cannot do.
+    template <bool Steady>
+    VoiceSample stepVoice(SpuVoice& voice, uint32_t index, int32_t previousOutput, uint16_t noise);
     void runReverb(int16_t inLeft, int16_t inRight, int32_t& wetLeft, int32_t& wetRight);
     uint32_t reverbByteAddress(uint32_t offset) const;
     void reverbWrite(uint32_t offset, int32_t value);
@@ -166,8 +181,6 @@ private:
     uint32_t noiseClock = 0;
     uint16_t noiseLevel = 1;
     SpuReverbState reverb;
-    int32_t voiceOutLeft = 0;
-    int32_t voiceOutRight = 0;
     uint32_t capturePosition = 0;
     int32_t samplePhase = 0;
     bool irqFlag = false;

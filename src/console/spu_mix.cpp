@@ -26,8 +26,9 @@ void Spu::tick(uint32_t cycles, uint16_t& interruptBits)
     const uint32_t count = uint32_t(std::min<uint64_t>(due, maxSamplesPerTick));
     for (uint32_t i = 0; i < count;) {
         const uint32_t batch = std::min(batchLength, count - i);
-        // Keys are taken at the end of a sample, so a sample with keys waiting goes alone.
-        if ((keyOnMask | keyOffMask) == 0 && batchable(batch)) {
+        // Keys are taken at the end of a sample, so a sample with keys waiting goes alone,
+        // as does a lone sample, which a batch's setting up would only slow.
+        if (batch > 1 && (keyOnMask | keyOffMask) == 0 && batchable(batch)) {
             mixBatch(batch);
             i += batch;
         } else {
@@ -54,14 +55,15 @@ void Spu::mixSample()
             previous = 0;
             continue;
         }
-        if (stepVoice(v, previous, noiseLevel) != 0)
+        const VoiceSample sample = stepVoice<false>(voice, v, previous, noiseLevel);
+        if (sample.value != 0)
             ++sounding;
         previous = voice.output;
-        dryL += voiceOutLeft;
-        dryR += voiceOutRight;
+        dryL += sample.left;
+        dryR += sample.right;
         if (reverbOn & (1u << v)) {
-            revL += voiceOutLeft;
-            revR += voiceOutRight;
+            revL += sample.left;
+            revR += sample.right;
         }
     }
     stepNoise();
@@ -120,7 +122,9 @@ bool Spu::batchable(uint32_t count) const
 void Spu::finishSample(int64_t dryL, int64_t dryR, int64_t revL, int64_t revR, int16_t voice1, int16_t voice3,
                        uint32_t sounding)
 {
+    // The voices sounding are those whose step gave a value other than 0.
     stats.voiceTotal += sounding;
+    stats.voiceSamples += sounding;
     stats.maxVoices = std::max(stats.maxVoices, sounding);
     if (!(controlValue & 0x4000))
         dryL = dryR = 0;

@@ -33,11 +33,12 @@ struct FilterTaps {
 };
 constexpr FilterTaps taps;
 
-// The sum of products of n (a multiple of 8) pairs of 16-bit values.
-int32_t dotProduct(const int16_t* values, const int16_t* weights, uint32_t n)
+// The sum of products of N (a multiple of 8) pairs of 16-bit values.
+template <uint32_t N>
+int32_t dotProduct(const int16_t* values, const int16_t* weights)
 {
     __m128i sums = _mm_setzero_si128();
-    for (uint32_t i = 0; i < n; i += 8)
+    for (uint32_t i = 0; i < N; i += 8)
         sums = _mm_add_epi32(sums, _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)),
                                                   _mm_load_si128(reinterpret_cast<const __m128i*>(weights + i))));
     sums = _mm_add_epi32(sums, _mm_srli_si128(sums, 8));
@@ -94,7 +95,7 @@ void Spu::runReverb(int16_t inLeft, int16_t inRight, int32_t& wetLeft, int32_t& 
         const uint32_t b = (p + 26) & 63;
         int32_t down[2];
         for (uint32_t c = 0; c < 2; ++c)
-            down[c] = clamp16(dotProduct(&s.inRing[c][b], taps.down, 40) >> 15);
+            down[c] = clamp16(dotProduct<40>(&s.inRing[c][b], taps.down) >> 15);
 
         const int32_t iir = vol(vIIR);
         const int32_t wall = vol(vWALL);
@@ -135,7 +136,7 @@ void Spu::runReverb(int16_t inLeft, int16_t inRight, int32_t& wetLeft, int32_t& 
 
         // The padding's zero taps read at most four values past the twenty, inside the ring.
         for (uint32_t c = 0; c < 2; ++c)
-            up[c] = clamp16(dotProduct(&s.outRing[c][u], taps.up, 24) >> 14);
+            up[c] = clamp16(dotProduct<24>(&s.outRing[c][u], taps.up) >> 14);
     } else {
         up[0] = s.outRing[0][u + 9];
         up[1] = s.outRing[1][u + 9];

@@ -94,18 +94,40 @@ void Spu::decodeBlock(SpuVoice& voice)
     int32_t h1 = voice.history1;
     int32_t h2 = voice.history2;
     int16_t* out = window + 3;
-    auto next = [&](uint32_t nibble) {
-        int32_t s = int16_t(uint16_t(nibble << 12)) >> shift;
-        s += ((f0 * h1) >> 6) + ((f1 * h2) >> 6);
-        s = s < -32768 ? -32768 : s > 32767 ? 32767 : s;
+    // The 28 nibbles, low one of each byte first, put in the top of 16 bits and shifted
+    // down together: the 16 bytes from the block's second on give 32 lanes, of which
+    // the last four are not samples.
+    alignas(16) int16_t nibbles[32];
+    {
+        const __m128i bytes = _mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)), 2);
+        const __m128i low = _mm_and_si128(bytes, _mm_set1_epi8(0x0F));
+        const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), _mm_set1_epi8(0x0F));
+        const __m128i first = _mm_unpacklo_epi8(low, high);
+        const __m128i second = _mm_unpackhi_epi8(low, high);
+        const __m128i count = _mm_cvtsi32_si128(int(shift));
+        const __m128i zero = _mm_setzero_si128();
+        auto place = [&](__m128i pairs) { return _mm_sra_epi16(_mm_slli_epi16(pairs, 12), count); };
+        _mm_store_si128(reinterpret_cast<__m128i*>(nibbles), place(_mm_unpacklo_epi8(first, zero)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(nibbles + 8), place(_mm_unpackhi_epi8(first, zero)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(nibbles + 16), place(_mm_unpacklo_epi8(second, zero)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(nibbles + 24), place(_mm_unpackhi_epi8(second, zero)));
+    }
+    // Each sample waits on the one before: the older history's part is summed first, so
+    // that the chain from one sample to the next is one product, its shift, an add and
+    // the clamp, whose two tests are both made on the sum.
+    auto next = [&](int32_t nibble) {
+        const int32_t early = nibble + ((f1 * h2) >> 6);
+        const int32_t sum = early + ((f0 * h1) >> 6);
+        const bool over = sum > 32767, under = sum < -32768;
+        int32_t sample = under ? -32768 : sum;
+        sample = over ? 32767 : sample;
         h2 = h1;
-        h1 = s;
-        return int16_t(s);
+        h1 = sample;
+        return int16_t(sample);
     };
-    for (uint32_t b = 0; b < 14; ++b) {
-        const uint32_t byte = block[2 + b];
-        out[2 * b] = next(byte & 0xF);
-        out[2 * b + 1] = next(byte >> 4);
+    for (uint32_t i = 0; i < 28; i += 2) {
+        out[i] = next(nibbles[i]);
+        out[i + 1] = next(nibbles[i + 1]);
     }
     voice.history1 = h1;
     voice.history2 = h2;
@@ -115,14 +137,13 @@ void Spu::decodeBlock(SpuVoice& voice)
         voice.repeatAddress = uint16_t(a >> 3);
 }
 
-int32_t Spu::stepVoice(uint32_t index, int32_t previousOutput, uint16_t noise)
+template <bool Steady>
+Spu::VoiceSample Spu::stepVoice(SpuVoice& voice, uint32_t index, int32_t previousOutput, uint16_t noise)
 {
-    SpuVoice& voice = voices[index];
     const uint32_t bit = 1u << index;
     if (voice.phase == SpuVoice::off && !(controlValue & 0x40)) {
         voice.output = 0;
-        voiceOutLeft = voiceOutRight = 0;
-        return 0;
+        return {};
     }
     if (!voice.decoded)
         decodeBlock(voice);
@@ -130,7 +151,7 @@ int32_t Spu::stepVoice(uint32_t index, int32_t previousOutput, uint16_t noise)
     int32_t r = 0;
     if (voice.level != 0) {
         int32_t x;
-        if (noiseOn & bit) {
+        if (!Steady && (noiseOn & bit)) {
             x = int16_t(noise);
             ++stats.noiseSamples;
         } else {
@@ -146,7 +167,7 @@ int32_t Spu::stepVoice(uint32_t index, int32_t previousOutput, uint16_t noise)
     }
     voice.output = int16_t(clamp16(r));
 
-    if (voice.phase != SpuVoice::off) {
+    if (!Steady && voice.phase != SpuVoice::off) {
         if (voice.envelope.active)
             stepLevel(voice.envelope, voice.level);
         switch (voice.phase) {
@@ -167,7 +188,7 @@ int32_t Spu::stepVoice(uint32_t index, int32_t previousOutput, uint16_t noise)
     }
 
     uint32_t d = voice.pitch;
-    if ((pitchModOn & bit) && index != 0) {
+    if (!Steady && (pitchModOn & bit) && index != 0) {
         const uint32_t factor = uint16_t(clamp16(previousOutput) + 0x8000);
         d = ((factor * voice.pitch) >> 15) & 0xFFFF;
         ++stats.modulatedSamples;
@@ -187,21 +208,48 @@ int32_t Spu::stepVoice(uint32_t index, int32_t previousOutput, uint16_t noise)
         }
     }
 
-    voiceOutLeft = int32_t((int64_t(voice.volumeLeft.level) * r) >> 15);
-    voiceOutRight = int32_t((int64_t(voice.volumeRight.level) * r) >> 15);
-    if (voice.volumeLeft.sweep.active)
+    const VoiceSample sample = {r, int32_t((int64_t(voice.volumeLeft.level) * r) >> 15),
+                                int32_t((int64_t(voice.volumeRight.level) * r) >> 15)};
+    if (!Steady && voice.volumeLeft.sweep.active)
         voice.volumeLeft.sweep.active = stepLevel(voice.volumeLeft.sweep, voice.volumeLeft.level);
-    if (voice.volumeRight.sweep.active)
+    if (!Steady && voice.volumeRight.sweep.active)
         voice.volumeRight.sweep.active = stepLevel(voice.volumeRight.sweep, voice.volumeRight.level);
-    if (r != 0)
-        ++stats.voiceSamples;
-    return r;
+    return sample;
 }
 
-// Flattened so that the voice's step inlines into the loop over the batch.
+template Spu::VoiceSample Spu::stepVoice<false>(SpuVoice& voice, uint32_t index, int32_t previousOutput,
+                                                uint16_t noise);
+
+bool Spu::steadyVoice(const SpuVoice& voice, uint32_t index) const
+{
+    const uint32_t bit = 1u << index;
+    return voice.phase == SpuVoice::sustain && !voice.envelope.active && !voice.volumeLeft.sweep.active &&
+           !voice.volumeRight.sweep.active && !(noiseOn & bit) && !((pitchModOn & bit) && index != 0);
+}
+
+// Flattened so that the voice's step inlines into the loop over the batch. The voice is
+// worked on a copy of its own, which nothing else can reach, so that its state stays in
+// registers between samples rather than being read again after every store to the sums.
 [[gnu::flatten]] void Spu::renderVoice(uint32_t index, uint32_t count, VoiceSums& sums)
 {
-    SpuVoice& voice = voices[index];
+    const bool offVoicesRun = controlValue & 0x40;
+    if (voices[index].phase == SpuVoice::off && !offVoicesRun) {
+        // Keys wait for the batch's end, so an off voice stays off through it.
+        voices[index].output = 0;
+        std::fill_n(sums.previous, count, int16_t(0));
+        return;
+    }
+    SpuVoice voice = voices[index];
+    if (steadyVoice(voice, index))
+        renderSamples<true>(voice, index, count, sums);
+    else
+        renderSamples<false>(voice, index, count, sums);
+    voices[index] = voice;
+}
+
+template <bool Steady>
+void Spu::renderSamples(SpuVoice& voice, uint32_t index, uint32_t count, VoiceSums& sums)
+{
     const bool offVoicesRun = controlValue & 0x40;
     const bool toReverb = reverbOn & (1u << index);
     for (uint32_t i = 0; i < count; ++i) {
@@ -210,14 +258,15 @@ int32_t Spu::stepVoice(uint32_t index, int32_t previousOutput, uint16_t noise)
             sums.previous[i] = 0;
             continue;
         }
-        if (stepVoice(index, sums.previous[i], sums.noise[i]) != 0)
+        const VoiceSample sample = stepVoice<Steady>(voice, index, sums.previous[i], sums.noise[i]);
+        if (sample.value != 0)
             ++sums.sounding[i];
         sums.previous[i] = voice.output;
-        sums.dryLeft[i] += voiceOutLeft;
-        sums.dryRight[i] += voiceOutRight;
+        sums.dryLeft[i] += sample.left;
+        sums.dryRight[i] += sample.right;
         if (toReverb) {
-            sums.reverbLeft[i] += voiceOutLeft;
-            sums.reverbRight[i] += voiceOutRight;
+            sums.reverbLeft[i] += sample.left;
+            sums.reverbRight[i] += sample.right;
         }
     }
 }

@@ -172,7 +172,9 @@ void System::writeIo(uint32_t address, uint32_t value, uint32_t size)
     writeRange(ioRangeOf(address), address, value, size);
 }
 
-uint32_t System::readRange(const IoRange& range, uint32_t address, uint32_t size)
+// Inlined into the three accesses that reach a range, so that each finds its device's
+// handler without another call.
+[[gnu::always_inline]] inline uint32_t System::readRange(const IoRange& range, uint32_t address, uint32_t size)
 {
     const uint32_t offset = address - range.first;
     switch (range.device) {
@@ -201,7 +203,8 @@ uint32_t System::readRange(const IoRange& range, uint32_t address, uint32_t size
     return 0;
 }
 
-void System::writeRange(const IoRange& range, uint32_t address, uint32_t value, uint32_t size)
+[[gnu::always_inline]] inline void System::writeRange(const IoRange& range, uint32_t address, uint32_t value,
+                                                      uint32_t size)
 {
     const uint32_t offset = address - range.first;
     switch (range.device) {

@@ -1,5 +1,7 @@
 #include "console/xa_resampler.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 
 namespace qv {
@@ -25,19 +27,51 @@ constexpr int32_t taps[7][29] = {
 
 constexpr uint32_t inputsPerGroup = 6;
 
+// Each output's taps over the ring's 32 entries in order from the oldest: tap 0 first, then
+// three entries no tap reaches, then taps 28 to 1.
+struct RunTaps {
+    alignas(16) int16_t w[7][32] = {};
+    constexpr RunTaps()
+    {
+        for (uint32_t k = 0; k < 7; ++k) {
+            w[k][0] = int16_t(taps[k][0]);
+            for (uint32_t j = 4; j < 32; ++j)
+                w[k][j] = int16_t(taps[k][32 - j]);
+        }
+    }
+};
+constexpr RunTaps runTaps;
+
+// The sum over 32 pairs of (value * weight) >> 15, each product shifted on its own.
+int32_t shiftedProducts(const int16_t* values, const int16_t* weights)
+{
+    __m128i sums = _mm_setzero_si128();
+    for (uint32_t i = 0; i < 32; i += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i));
+        const __m128i w = _mm_load_si128(reinterpret_cast<const __m128i*>(weights + i));
+        const __m128i low = _mm_mullo_epi16(x, w);
+        const __m128i high = _mm_mulhi_epi16(x, w);
+        sums = _mm_add_epi32(sums, _mm_srai_epi32(_mm_unpacklo_epi16(low, high), 15));
+        sums = _mm_add_epi32(sums, _mm_srai_epi32(_mm_unpackhi_epi16(low, high), 15));
+    }
+    sums = _mm_add_epi32(sums, _mm_srli_si128(sums, 8));
+    sums = _mm_add_epi32(sums, _mm_srli_si128(sums, 4));
+    return _mm_cvtsi128_si32(sums);
+}
+
 } // namespace
 
 void XaResampler::clear()
 {
-    std::fill(&rings[0][0], &rings[0][0] + 64, 0);
+    std::fill(&rings[0][0], &rings[0][0] + 128, 0);
     ringIndex = 0;
     phase = inputsPerGroup;
 }
 
 bool XaResampler::push(int16_t left, int16_t right)
 {
-    rings[0][ringIndex] = left;
-    rings[1][ringIndex] = right;
+    rings[0][ringIndex] = rings[0][ringIndex + 32] = left;
+    rings[1][ringIndex] = rings[1][ringIndex + 32] = right;
     ringIndex = (ringIndex + 1) & 31;
     if (--phase != 0)
         return false;
@@ -49,12 +83,8 @@ bool XaResampler::push(int16_t left, int16_t right)
 // newest ones, newest first.
 void XaResampler::output(uint32_t k, int16_t& left, int16_t& right) const
 {
-    int32_t sumL = 0, sumR = 0;
-    for (uint32_t t = 0; t < 29; ++t) {
-        const uint32_t at = (ringIndex - t) & 31;
-        sumL += (taps[k][t] * rings[0][at]) >> 15;
-        sumR += (taps[k][t] * rings[1][at]) >> 15;
-    }
+    const int32_t sumL = shiftedProducts(&rings[0][ringIndex], runTaps.w[k]);
+    const int32_t sumR = shiftedProducts(&rings[1][ringIndex], runTaps.w[k]);
     left = int16_t(std::clamp(sumL, -32768, 32767));
     right = int16_t(std::clamp(sumR, -32768, 32767));
 }

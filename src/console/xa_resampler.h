@@ -15,7 +15,8 @@ public:
     void output(uint32_t k, int16_t& left, int16_t& right) const;
 
 private:
-    int16_t rings[2][32];
+    // Each input twice, 32 apart, so that the 32 entries from ringIndex on lie in one run.
+    alignas(16) int16_t rings[2][64];
     uint32_t ringIndex;
     uint32_t phase;
 };

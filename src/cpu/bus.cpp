@@ -15,10 +15,13 @@ constexpr uint32_t cacheControl = 0xFFFE0130;
 
 Bus::Bus() : ram(ramSize, 0), scratchpad(scratchpadSize, 0) {}
 
+// The device window is tested first: its registers are what the slow paths mostly serve.
 uint32_t Bus::readIo(uint32_t masked, uint32_t size)
 {
     if (masked & (size - 1))
         ++misalignedAccesses;
+    if (masked >= ioFirst && masked <= ioLast)
+        return ioDevices ? ioDevices->readDevice(masked, size) : 0;
     if (masked < 0x800000) {
         // The last bytes of RAM: the access wraps to its start.
         uint32_t value = 0;
@@ -31,8 +34,6 @@ uint32_t Bus::readIo(uint32_t masked, uint32_t size)
         std::memcpy(&value, &scratchpad[masked - scratchpadBase], size);
         return value;
     }
-    if (masked >= ioFirst && masked <= ioLast)
-        return ioDevices ? ioDevices->readDevice(masked, size) : 0;
     if (masked == cacheControl)
         return 0;
     ++unmappedReads;
@@ -44,6 +45,11 @@ void Bus::writeIo(uint32_t masked, uint32_t value, uint32_t size)
 {
     if (masked & (size - 1))
         ++misalignedAccesses;
+    if (masked >= ioFirst && masked <= ioLast) {
+        if (ioDevices)
+            ioDevices->writeDevice(masked, value, size);
+        return;
+    }
     if (masked < 0x800000) {
         for (uint32_t i = 0; i < size; ++i) {
             const uint32_t offset = (masked + i) & 0x1FFFFF;
@@ -60,15 +66,21 @@ void Bus::writeIo(uint32_t masked, uint32_t value, uint32_t size)
             wordTagMap[0x80000 + (c >> 2)] = 0;
         return;
     }
-    if (masked >= ioFirst && masked <= ioLast) {
-        if (ioDevices)
-            ioDevices->writeDevice(masked, value, size);
-        return;
-    }
     if (masked == cacheControl)
         return;
     ++unmappedWrites;
     lastUnmappedAddress = masked;
+}
+
+void Bus::storeNoted(uint32_t address, uint32_t value, uint32_t size)
+{
+    if (writeLog)
+        writeLog->push_back({address, value, uint8_t(size)});
+    const uint32_t position = size == 1   ? place<1>(address, value)
+                              : size == 2 ? place<2>(address, value)
+                                          : place<4>(address, value);
+    if (watchLength)
+        checkWatch(position, address, value, size);
 }
 
 void Bus::attachCapture(StoreCaptureHooks* hooks)

@@ -63,9 +63,9 @@ public:
         return readIo(masked, 4);
     }
 
-    void write8(uint32_t address, uint32_t value) { store(address, value & 0xFF, 1); }
-    void write16(uint32_t address, uint32_t value) { store(address, value & 0xFFFF, 2); }
-    void write32(uint32_t address, uint32_t value) { store(address, value, 4); }
+    void write8(uint32_t address, uint32_t value) { store<1>(address, value & 0xFF); }
+    void write16(uint32_t address, uint32_t value) { store<2>(address, value & 0xFFFF); }
+    void write32(uint32_t address, uint32_t value) { store<4>(address, value); }
 
     // The slow paths: RAM accesses that wrap past its end, the scratchpad, the device
     // window, the cache control register and everything unmapped.
@@ -115,24 +115,34 @@ private:
     static constexpr uint32_t ksegMask[8] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
                                              0x7FFFFFFF, 0x1FFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
 
-    void store(uint32_t address, uint32_t value, uint32_t size)
+    // A store of a size known where it is called, so that a store into RAM is one move;
+    // with the log or a watch on, the whole store goes the noted way.
+    template <uint32_t Size>
+    void store(uint32_t address, uint32_t value)
     {
-        if (writeLog)
-            writeLog->push_back({address, value, uint8_t(size)});
+        if (writeLog || watchLength)
+            storeNoted(address, value, Size);
+        else
+            place<Size>(address, value);
+    }
+    // Makes the store; returns where the watch sees it: the offset into RAM, or the
+    // masked address outside it.
+    template <uint32_t Size>
+    uint32_t place(uint32_t address, uint32_t value)
+    {
         const uint32_t masked = maskAddress(address);
         const uint32_t offset = masked & 0x1FFFFF;
-        if (masked < 0x800000 && offset <= ramSize - size) {
-            std::memcpy(&ram[offset], &value, size);
+        if (masked < 0x800000 && offset <= ramSize - Size) {
+            std::memcpy(&ram[offset], &value, Size);
             if (wordTagMap)
                 wordTagMap[offset >> 2] = 0;
-            if (watchLength)
-                checkWatch(offset, address, value, size);
-            return;
+            return offset;
         }
-        writeIo(masked, value, size);
-        if (watchLength)
-            checkWatch(masked < 0x800000 ? offset : masked, address, value, size);
+        writeIo(masked, value, Size);
+        return masked < 0x800000 ? offset : masked;
     }
+    // The store logged, then made, then shown to the watch.
+    void storeNoted(uint32_t address, uint32_t value, uint32_t size);
     void checkWatch(uint32_t position, uint32_t address, uint32_t value, uint32_t size);
 
     IoDevices* ioDevices = nullptr;

@@ -284,9 +284,7 @@ void poseControls(const AircraftDescription& description, const ModelAsset& asse
             }
             if (!read)
                 continue;
-            for (size_t i = 0; i < values.size(); ++i)
-                if (description.controls[i].name == bind.control)
-                    values[i] = std::clamp(combined, description.controls[i].lo, description.controls[i].hi);
+            setModelParameter(description.controls, values, bind.control, combined);
         }
     }
     applyDrives(description, asset, values, entry && state, model);

@@ -90,6 +90,14 @@ const BatchCase batchCases[] = {
          busyUnit(spu);
          writeRegisters(spu, {{0x190, 0xAAAA}, {0x192, 0x00AA}, {0x194, 0x0810}, {0x196, 0x0001}});
      }},
+    {"VolumeSweeps",
+     [](qv::Spu& spu) {
+         busyUnit(spu);
+         // Fast sweeps that end part way, so that voices become steady between batches.
+         for (uint32_t v = 0; v < 24; v += 2)
+             writeRegisters(
+                 spu, {{0x10 * v, uint16_t(0x8000 | (0x10 + v))}, {0x10 * v + 0x12, uint16_t(0xA000 | (0x18 + v))}});
+     }},
     {"VoiceReadingTheCaptureBuffers",
      [](qv::Spu& spu) {
          busyUnit(spu);
@@ -144,6 +152,7 @@ TEST_P(SpuBatchTest, LongTicksMixWhatSingleSampleTicksMix)
         EXPECT_EQ(batched->readRegister(offset), single->readRegister(offset)) << "register " << offset;
     EXPECT_EQ(batchedBits, singleBits);
     EXPECT_EQ(batched->stats.voiceTotal, single->stats.voiceTotal);
+    EXPECT_EQ(batched->stats.voiceSamples, single->stats.voiceSamples);
     EXPECT_EQ(batched->stats.maxVoices, single->stats.maxVoices);
     EXPECT_EQ(batched->stats.blocks, single->stats.blocks);
     EXPECT_EQ(batched->stats.irqs, single->stats.irqs);

@@ -6,7 +6,8 @@
 // from a stream draws with its states; and geometry, hull and domain programs draw; and a
 // draw into one slice of a volume; and a target drawn, moved to shader reads by the list's
 // barrier (or by the executor, for a list without one) and sampled; and a depth target moved
-// to depth reads and tested there.
+// to depth reads and tested there; and a texture only the device reaches keeps no host copy
+// of its texels until the host copies into it.
 #include "d3d12_executor_rig.h"
 #include "pixel_quads.h"
 
@@ -572,23 +573,83 @@ TEST(D3D12ExecutorSceneTest, IndexedAndIndirectDrawsReadTheirIndicesAndArguments
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
+// 8 × 8 texels, each its own colour, and their rows of bytes.
+std::vector<uint32_t> rampTexels()
+{
+    std::vector<uint32_t> texels(64);
+    for (uint32_t i = 0; i < 64; ++i)
+        texels[i] = rgba(uint8_t(i * 4), uint8_t(255 - i * 3), uint8_t(i * 7), 255);
+    return texels;
+}
+
+std::vector<std::vector<uint8_t>> rowsOf(const std::vector<uint32_t>& texels)
+{
+    std::vector<std::vector<uint8_t>> rows(8);
+    for (int y = 0; y < 8; ++y)
+        rows[y].assign(reinterpret_cast<const uint8_t*>(texels.data() + y * 8),
+                       reinterpret_cast<const uint8_t*>(texels.data() + y * 8 + 8));
+    return rows;
+}
+
 TEST(D3D12ExecutorSceneTest, TexturedQuadWithPointSamplingCopiesEachTexel)
 {
     SceneRig rig(nullptr, true);
     ASSERT_TRUE(rig.executor);
     // The texels reach their texture through the device's copy from an upload buffer.
-    std::vector<uint32_t> texels(64);
-    for (uint32_t i = 0; i < 64; ++i)
-        texels[i] = rgba(uint8_t(i * 4), uint8_t(255 - i * 3), uint8_t(i * 7), 255);
-    std::vector<std::vector<uint8_t>> rows(8);
-    for (int y = 0; y < 8; ++y)
-        rows[y].assign(reinterpret_cast<const uint8_t*>(texels.data() + y * 8),
-                       reinterpret_cast<const uint8_t*>(texels.data() + y * 8 + 8));
+    const std::vector<uint32_t> texels = rampTexels();
+    const std::vector<std::vector<uint8_t>> rows = rowsOf(texels);
     const ComPtr<ID3D12Resource> source = rig.uploaded(DXGI_FORMAT_R8G8B8A8_UNORM, rows);
 
     rig.bindPicture(source.Get());
     rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 0, 0, 0});
     EXPECT_EQ(rig.pixels(), texels);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorSceneTest, ATextureTheDeviceHoldsKeepsNoHostCopyUntilTheHostWritesIntoIt)
+{
+    SceneRig rig(nullptr, true);
+    ASSERT_TRUE(rig.executor);
+    const std::vector<uint32_t> texels = rampTexels();
+    const std::vector<std::vector<uint8_t>> rows = rowsOf(texels);
+    const ComPtr<ID3D12Resource> texture = rig.uploaded(DXGI_FORMAT_R8G8B8A8_UNORM, rows);
+    const Resource& memory = asResource(texture.Get())->memory();
+    // A 2 × 2 patch goes over texels (3, 4) to (4, 5) by a copy into part of the texture:
+    // the host brings the image's bytes back first, and keeps them from then on.
+    const uint32_t patch = rgba(9, 8, 7, 255);
+    const ComPtr<ID3D12Resource> patchUpload = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 2 * 256);
+    for (uint32_t y = 0; y < 2; ++y)
+        rig.write(patchUpload.Get(), std::array<uint32_t, 2>{patch, patch}.data(), 8, y * 256);
+    std::vector<uint32_t> patched = texels;
+    for (uint32_t y = 4; y < 6; ++y)
+        patched[y * 8 + 3] = patched[y * 8 + 4] = patch;
+    struct Step {
+        const char* what;
+        bool patches;
+        const std::vector<uint32_t>& expected;
+        bool hostCopy;
+        uint64_t broughtBack; // the target each time it is copied out, and the texture for the patch
+    };
+    const Step steps[] = {
+        {"uploaded and drawn: the image alone holds the texels", false, texels, false, 1},
+        {"drawn again", false, texels, false, 2},
+        {"a patch copied in", true, patched, true, 4},
+        {"drawn again after the patch", false, patched, true, 5},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.patches) {
+            D3D12_TEXTURE_COPY_LOCATION to{texture.Get(), D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX, {}};
+            D3D12_TEXTURE_COPY_LOCATION from{patchUpload.Get(), D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT, {}};
+            from.PlacedFootprint = {0, {DXGI_FORMAT_R8G8B8A8_UNORM, 2, 2, 1, 256}};
+            rig.list->CopyTextureRegion(&to, 3, 4, 0, &from, nullptr);
+        }
+        rig.bindPicture(texture.Get());
+        rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 0, 0, 0});
+        EXPECT_EQ(rig.pixels(), s.expected);
+        EXPECT_EQ(memory.backed(), s.hostCopy);
+        EXPECT_EQ(rig.executor->broughtBack(), s.broughtBack);
+    }
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 

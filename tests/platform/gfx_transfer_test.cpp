@@ -125,6 +125,20 @@ TEST(GfxTransferTest, FillsRepeatTheBlockAndKeepMaskedBits)
     const Box corner{1, 1, 0, 2, 2, 1};
     ASSERT_TRUE(fillRegion(depth, 0, &corner, second, 4, reason, stencilOnly)) << reason;
     EXPECT_EQ(bytesOf(depth, 0), (std::vector<uint8_t>{1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 9}));
+
+    // Blocks of two words, and of two bytes: a mask that changes part of a word.
+    Resource wide(texture(DXGI_FORMAT_D32_FLOAT_S8X24_UINT, 2, 1));
+    const uint8_t ones[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    const uint8_t fives[8] = {5, 5, 5, 5, 5, 5, 5, 5};
+    const uint8_t depthAndStencil[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0, 0, 0};
+    ASSERT_TRUE(fillRegion(wide, 0, nullptr, ones, 8, reason)) << reason;
+    ASSERT_TRUE(fillRegion(wide, 0, nullptr, fives, 8, reason, depthAndStencil)) << reason;
+    EXPECT_EQ(bytesOf(wide, 0), (std::vector<uint8_t>{5, 5, 5, 5, 5, 1, 1, 1, 5, 5, 5, 5, 5, 1, 1, 1}));
+    Resource narrow(texture(DXGI_FORMAT_R8G8_UNORM, 2, 1));
+    const uint8_t lowNibbles[2] = {0x0F, 0xF0};
+    const uint8_t pair[2] = {0xAB, 0xCD};
+    ASSERT_TRUE(fillRegion(narrow, 0, nullptr, pair, 2, reason, lowNibbles)) << reason;
+    EXPECT_EQ(bytesOf(narrow, 0), (std::vector<uint8_t>{0x0B, 0xC0, 0x0B, 0xC0}));
 }
 
 TEST(GfxTransferTest, ResolveTakesSampleZero)

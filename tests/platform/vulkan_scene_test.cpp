@@ -97,11 +97,34 @@ protected:
 
     void clear(const std::array<float, 4>& colour) { context->clearRenderTargetView(*targetView, colour.data()); }
 
+    // An RGBA texture of the texels (rows tightly packed), bound at t0 for psPicture.
+    void bindPicture(uint32_t width, uint32_t height, const uint32_t* texels)
+    {
+        const D3d11InitialData initial{texels, width * 4, 0};
+        ASSERT_EQ(
+            device->createTexture2D(test::textureDesc(width, height, DXGI_FORMAT_R8G8B8A8_UNORM, kBindShaderResource),
+                                    &initial, pictureTexture),
+            Result::Ok);
+        ASSERT_EQ(device->createShaderResourceView(*pictureTexture, nullptr, pictureView), Result::Ok);
+        context->setShaderResources(ShaderStage::Pixel, 0, 1, std::array{pictureView.get()}.data());
+    }
+
+    void bindPointSampler()
+    {
+        D3d11SamplerDesc point;
+        point.filter = D3d11Filter::Point;
+        ASSERT_EQ(device->createSamplerState(point, pointSampler), Result::Ok);
+        context->setSamplers(ShaderStage::Pixel, 0, 1, std::array{pointSampler.get()}.data());
+    }
+
     Ref<D3d11Shader> vs, psColour, psPicture;
     Ref<D3d11InputLayout> layout;
     Ref<D3d11Texture2D> target;
     Ref<D3d11RenderTargetView> targetView;
     Ref<D3d11Buffer> vertices, colours;
+    Ref<D3d11Texture2D> pictureTexture;
+    Ref<D3d11ShaderResourceView> pictureView;
+    Ref<D3d11SamplerState> pointSampler;
 };
 
 TEST_F(VulkanSceneTest, ClearsWholeAndInsideRectanglesReadBackExactly)
@@ -150,25 +173,73 @@ TEST_F(VulkanSceneTest, EveryDrawSeesTheBytesBoundWhenItWasMade)
     EXPECT_EQ(got[63], rgba(255, 255, 255, 255));
 }
 
+TEST_F(VulkanSceneTest, EachDrawTakesItsOwnProgramTextureAndViewportWhereItsNeighboursDiffer)
+{
+    const uint32_t blue = rgba(0, 0, 255, 255);
+    bindPicture(1, 1, &blue);
+    bindPointSampler();
+    const D3d11Viewport whole{0, 0, 8, 8, 0, 1};
+    const D3d11Viewport rightQuarter{6, 0, 2, 8, 0, 1};
+
+    // One frame: the programs change and change back, the viewport narrows and widens again.
+    clear({0, 0, 0, 1});
+    drawQuad(quad(0, 0, 2, 8, 0.5f), {1, 0, 0, 1});
+    context->setShader(ShaderStage::Pixel, psPicture.get());
+    drawQuad(quad(2, 0, 4, 8, 0.5f), {0, 0, 0, 0});
+    context->setShader(ShaderStage::Pixel, psColour.get());
+    drawQuad(quad(4, 0, 6, 8, 0.5f), {0, 1, 0, 1});
+    context->setViewports(1, &rightQuarter);
+    drawQuad(quad(0, 0, 8, 8, 0.5f), {1, 1, 1, 1});
+    context->setViewports(1, &whole);
+    drawQuad(quad(0, 7, 8, 8, 0.5f), {1, 1, 0, 1});
+    std::vector<uint32_t> expected(64);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            expected[y * 8 + x] = y == 7  ? rgba(255, 255, 0, 255)
+                                  : x < 2 ? rgba(255, 0, 0, 255)
+                                  : x < 4 ? blue
+                                  : x < 6 ? rgba(0, 255, 0, 255)
+                                          : rgba(255, 255, 255, 255);
+    EXPECT_EQ(pixels(*target), expected);
+
+    // The read waited for the work: the next draw, in the states of the last, records into a
+    // command buffer of its own, which holds none of them yet.
+    drawQuad(quad(0, 0, 8, 1, 0.5f), {0, 1, 1, 1});
+    std::fill(expected.begin(), expected.begin() + 8, rgba(0, 255, 255, 255));
+    EXPECT_EQ(pixels(*target), expected);
+}
+
+TEST_F(VulkanSceneTest, AClearIsTheDevicesWorkAndTheMemoryTakesItWhenTheHostReads)
+{
+    clear({0.25f, 0.5f, 0.75f, 1.0f});
+    EXPECT_FALSE(target->memory().backed()) << "the host filled the memory the device clears";
+    EXPECT_EQ(pixels(*target), std::vector<uint32_t>(64, rgba(64, 128, 191, 255)));
+
+    // A depth clear that keeps the stencil, in the format whose depth and stencil the
+    // device keeps apart.
+    const Ref<D3d11Texture2D> depth = texture(8, 8, DXGI_FORMAT_D32_FLOAT_S8X24_UINT, kBindDepthStencil);
+    Ref<D3d11DepthStencilView> depthView;
+    ASSERT_EQ(device->createDepthStencilView(*depth, nullptr, depthView), Result::Ok);
+    context->clearDepthStencilView(*depthView, kClearDepth | kClearStencil, 0.5f, 7);
+    context->clearDepthStencilView(*depthView, kClearDepth, 0.25f, 0);
+    EXPECT_FALSE(depth->memory().backed());
+    const std::vector<uint8_t> bytes = readBack(*depth);
+    for (uint32_t texel = 0; texel < 64; ++texel) {
+        float value;
+        std::memcpy(&value, bytes.data() + texel * 8, 4);
+        ASSERT_EQ(value, 0.25f) << "texel " << texel;
+        ASSERT_EQ(bytes[texel * 8 + 4], 7) << "texel " << texel << ": the stencil kept";
+    }
+}
+
 TEST_F(VulkanSceneTest, TexturedQuadWithPointSamplingCopiesEachTexel)
 {
     std::vector<uint32_t> texels(64);
     for (uint32_t i = 0; i < 64; ++i)
         texels[i] = rgba(uint8_t(i * 4), uint8_t(255 - i * 3), uint8_t(i * 7), 255);
-    const D3d11InitialData initial{texels.data(), 32, 0};
-    Ref<D3d11Texture2D> source;
-    ASSERT_EQ(device->createTexture2D(test::textureDesc(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, kBindShaderResource),
-                                      &initial, source),
-              Result::Ok);
-    Ref<D3d11ShaderResourceView> view;
-    ASSERT_EQ(device->createShaderResourceView(*source, nullptr, view), Result::Ok);
-    D3d11SamplerDesc point;
-    point.filter = D3d11Filter::Point;
-    Ref<D3d11SamplerState> sampler;
-    ASSERT_EQ(device->createSamplerState(point, sampler), Result::Ok);
+    bindPicture(8, 8, texels.data());
+    bindPointSampler();
     context->setShader(ShaderStage::Pixel, psPicture.get());
-    context->setShaderResources(ShaderStage::Pixel, 0, 1, std::array{view.get()}.data());
-    context->setSamplers(ShaderStage::Pixel, 0, 1, std::array{sampler.get()}.data());
     drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 0, 0, 0});
     EXPECT_EQ(pixels(*target), texels);
 }
@@ -178,15 +249,8 @@ TEST_F(VulkanSceneTest, ABorderAddressedSamplerReadsItsOwnBorderColourOutsideThe
     // The left half of the quad reads inside the texture (its one green texel), the right
     // half past its edge: the border, in Vulkan's own colours and in colours of its own.
     const uint32_t green = rgba(0, 255, 0, 255);
-    const D3d11InitialData initial{&green, 4, 0};
-    Ref<D3d11Texture2D> source;
-    ASSERT_EQ(device->createTexture2D(test::textureDesc(1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, kBindShaderResource),
-                                      &initial, source),
-              Result::Ok);
-    Ref<D3d11ShaderResourceView> view;
-    ASSERT_EQ(device->createShaderResourceView(*source, nullptr, view), Result::Ok);
+    bindPicture(1, 1, &green);
     context->setShader(ShaderStage::Pixel, psPicture.get());
-    context->setShaderResources(ShaderStage::Pixel, 0, 1, std::array{view.get()}.data());
     struct Case {
         std::array<float, 4> border;
         uint32_t expected;

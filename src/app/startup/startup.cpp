@@ -105,10 +105,7 @@ std::vector<std::unique_ptr<IRenderer>> rendererSet(HostSetup& setup, StageFolde
                                                  std::make_unique<RendererSettingsSource>(setup.settings),
                                                  setup.titleModule);
     d3d12->readStagesFrom(folders);
-    d3d12->readStructuresWith([](const std::string& groundFolder, StructureSet& set) {
-        GltfStructureModels models;
-        readStructuresTxt(groundFolder, set, models);
-    });
+    d3d12->readStructuresWith(readGroundStructures);
     made.push_back(std::move(d3d12));
     return made;
 }

@@ -37,4 +37,10 @@ bool GltfStructureModels::readModel(const std::string& folder, const std::vector
     return true;
 }
 
+void readGroundStructures(const std::string& groundFolder, StructureSet& set)
+{
+    GltfStructureModels models;
+    readStructuresTxt(groundFolder, set, models);
+}
+
 } // namespace qv

@@ -11,4 +11,8 @@ public:
                                  StructureMesh& mesh, std::string& reason) override;
 };
 
+// A ground folder's structures (structures.txt) with their models read as glTF: how the
+// program's Direct3D 12 ground reads them.
+void readGroundStructures(const std::string& groundFolder, StructureSet& set);
+
 } // namespace qv

@@ -336,9 +336,12 @@ void D3d11Context::resolveSubresource(D3d11Resource& destination, uint32_t desti
 void D3d11Context::clearTargets(D3d11View& view, const uint8_t* block, const uint8_t* mask, const D3d11Clear& clear,
                                 const char* call)
 {
-    if (!clearMemory(view, block, mask, clear.rects, clear.rectCount, call))
+    // With an executor the clear is the device's work: the memory takes the cleared bytes
+    // back from it when the host reads them, so they are not written here as well.
+    D3d11Executor* executor = shared()->executor();
+    if (!clearMemory(view, block, mask, clear.rects, clear.rectCount, call, !executor))
         return;
-    if (D3d11Executor* executor = shared()->executor()) {
+    if (executor) {
         D3d11Clear encoded = clear;
         std::memcpy(encoded.block, block, sizeof encoded.block);
         executor->clear(view, encoded);
@@ -346,10 +349,14 @@ void D3d11Context::clearTargets(D3d11View& view, const uint8_t* block, const uin
 }
 
 bool D3d11Context::clearMemory(D3d11View& view, const uint8_t* block, const uint8_t* mask, const D3d11Rect* rects,
-                               uint32_t rectCount, const char* call)
+                               uint32_t rectCount, const char* call, bool write)
 {
     Resource& memory = view.resource().memory();
     std::string reason;
+    const auto fill = [&](uint32_t sub, const Box& box, uint32_t size) {
+        return write ? fillRegion(memory, sub, &box, block, size, reason, mask)
+                     : checkFill(memory, sub, &box, size, reason);
+    };
     if (view.resource().kind() == D3d11ResourceKind::Buffer) {
         const uint32_t size = view.desc().raw || (view.resource().miscFlags() & kMiscBufferStructured)
                                   ? 4
@@ -357,7 +364,7 @@ bool D3d11Context::clearMemory(D3d11View& view, const uint8_t* block, const uint
         const uint64_t start = uint64_t(view.desc().firstElement) * view.elementBytes();
         const uint64_t bytes = uint64_t(view.desc().elementCount) * view.elementBytes();
         const Box box{uint32_t(start / size), 0, 0, uint32_t((start + bytes) / size), 1, 1};
-        if (!fillRegion(memory, 0, &box, block, size, reason, mask)) {
+        if (!fill(0, box, size)) {
             note(std::string(call) + ": " + reason);
             return false;
         }
@@ -367,12 +374,13 @@ bool D3d11Context::clearMemory(D3d11View& view, const uint8_t* block, const uint
     // that holds that value everywhere already is not written again: the frame's targets are
     // cleared every frame, most often to what they hold.
     const uint32_t blockBytes = memory.format().blockBytes;
-    const bool whole = !rects && !mask && memory.subresourceCount() == 1 && view.range().depthCount == UINT32_MAX;
+    const bool whole = write && !rects && !mask && memory.subresourceCount() == 1 &&
+                       view.range().depthCount == UINT32_MAX;
     const uint8_t* held = view.resource().uniformBlock(blockBytes);
     if (whole && held && std::memcmp(held, block, blockBytes) == 0)
         return true;
     const bool filled = forEachClearBox(memory, view.range(), rects, rectCount, [&](uint32_t sub, const Box& box) {
-        if (fillRegion(memory, sub, &box, block, blockBytes, reason, mask))
+        if (fill(sub, box, blockBytes))
             return true;
         note(std::string(call) + ": " + view.resource().describe() + ": " + reason);
         return false;

@@ -178,11 +178,13 @@ private:
     bool writable(D3d11Resource& resource, const char* call);
     // Hands the executor the counts the views' counters start at.
     void startCounters(uint32_t count, D3d11UnorderedAccessView* const* views, const uint32_t* initialCounts);
-    // Clears the memory, then hands the clear to the executor when there is one.
+    // Clears the memory, or hands the clear to the executor when there is one.
     void clearTargets(D3d11View& view, const uint8_t* block, const uint8_t* mask, const D3d11Clear& clear,
                       const char* call);
+    // Checks the clear and, when `write`, fills the memory with it; false, with a note, when
+    // it cannot be.
     bool clearMemory(D3d11View& view, const uint8_t* block, const uint8_t* mask, const D3d11Rect* rects,
-                     uint32_t rectCount, const char* call);
+                     uint32_t rectCount, const char* call, bool write);
 
     D3d11BoundState state_;
     Recorder<D3d11BoundState> recorder_;

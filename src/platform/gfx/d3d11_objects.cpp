@@ -59,11 +59,12 @@ std::string D3d11Resource::describe() const
 }
 
 // A mapped resource may be written through its map's pointer at any time, without a
-// count, so nothing is known of it while any of it is mapped.
+// count, so nothing is known of it while any of it is mapped; nor while the device's work
+// holds newer bytes than the memory.
 const uint8_t* D3d11Resource::uniformBlock(uint32_t bytes) const
 {
     const bool known = uniformWrites_ != 0 && uniformWrites_ == memory_.writeCount() && uniformBytes_ == bytes &&
-                       mapped_.empty();
+                       mapped_.empty() && !gpuNewer_;
     return known ? uniform_ : nullptr;
 }
 

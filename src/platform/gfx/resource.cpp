@@ -147,4 +147,10 @@ uint8_t* Resource::writable()
     return memory;
 }
 
+void Resource::release()
+{
+    std::lock_guard lock(backing_);
+    std::free(memory_.exchange(nullptr, std::memory_order_acq_rel));
+}
+
 } // namespace qv::plat::gfx

@@ -81,6 +81,9 @@ public:
     uint64_t writeCount() const { return writes_.load(std::memory_order_acquire); }
     // The memory to read; null while nothing was written (the bytes are all zero).
     const uint8_t* readable() const { return memory_.load(std::memory_order_acquire); }
+    // Gives the memory back to the system, for a resource whose bytes are kept elsewhere;
+    // the next writable() gives it anew (zeroed). Nothing may use the memory meanwhile.
+    void release();
 
 private:
     ResourceShape shape_;

@@ -372,8 +372,11 @@ bool copyFromFootprint(Resource& texture, uint32_t subresource, uint32_t x, uint
     return true;
 }
 
-bool fillRegion(Resource& destination, uint32_t subresource, const Box* box, const uint8_t* block, uint32_t blockBytes,
-                std::string& reason, const uint8_t* writeMask)
+namespace {
+
+// The blocks a fill of the box covers; false, with the reason, for a fill that cannot be.
+bool fillBlocks(const Resource& destination, uint32_t subresource, const Box* box, uint32_t blockBytes,
+                BlockBox& region, std::string& reason)
 {
     if (!subresourceExists(destination, subresource, reason))
         return false;
@@ -384,7 +387,6 @@ bool fillRegion(Resource& destination, uint32_t subresource, const Box* box, con
         reason = "a fill of " + std::to_string(blockBytes) + "-byte values does not match the resource's blocks";
         return false;
     }
-    BlockBox region;
     if (buffer) {
         const Box b = box ? *box : Box{0, 0, 0, uint32_t(destination.byteSize() / blockBytes), 1, 1};
         if (b.left >= b.right || uint64_t(b.right) * blockBytes > destination.byteSize()) {
@@ -393,13 +395,60 @@ bool fillRegion(Resource& destination, uint32_t subresource, const Box* box, con
             return false;
         }
         region = {b.left, 0, 0, b.right - b.left, 1, 1};
-    } else if (!toBlocks(box ? *box : destination.fullBox(subresource), l.width, l.height, l.depth,
-                         destination.shape().format, region, reason)) {
-        return false;
+        return true;
     }
+    return toBlocks(box ? *box : destination.fullBox(subresource), l.width, l.height, l.depth,
+                    destination.shape().format, region, reason);
+}
+
+// Changes the bits the mask sets in each block of the row, a word at a time where the
+// blocks are made of whole words.
+void fillMasked(uint8_t* row, uint32_t blocks, const uint8_t* block, const uint8_t* mask, uint32_t blockBytes)
+{
+    const uint64_t bytes = uint64_t(blocks) * blockBytes;
+    if (blockBytes % 4 == 0 && blockBytes <= 16) {
+        uint32_t keep[4], put[4];
+        const uint32_t words = blockBytes / 4;
+        for (uint32_t w = 0; w < words; ++w) {
+            uint32_t m, b;
+            std::memcpy(&m, mask + w * 4, 4);
+            std::memcpy(&b, block + w * 4, 4);
+            keep[w] = ~m;
+            put[w] = b & m;
+        }
+        for (uint64_t at = 0; at < bytes; at += blockBytes)
+            for (uint32_t w = 0; w < words; ++w) {
+                uint32_t v;
+                std::memcpy(&v, row + at + w * 4, 4);
+                v = (v & keep[w]) | put[w];
+                std::memcpy(row + at + w * 4, &v, 4);
+            }
+        return;
+    }
+    for (uint64_t at = 0; at < bytes; at += blockBytes)
+        for (uint32_t i = 0; i < blockBytes; ++i)
+            row[at + i] = uint8_t((row[at + i] & ~mask[i]) | (block[i] & mask[i]));
+}
+
+} // namespace
+
+bool checkFill(const Resource& destination, uint32_t subresource, const Box* box, uint32_t blockBytes,
+               std::string& reason)
+{
+    BlockBox region;
+    return fillBlocks(destination, subresource, box, blockBytes, region, reason);
+}
+
+bool fillRegion(Resource& destination, uint32_t subresource, const Box* box, const uint8_t* block, uint32_t blockBytes,
+                std::string& reason, const uint8_t* writeMask)
+{
+    BlockBox region;
+    if (!fillBlocks(destination, subresource, box, blockBytes, region, reason))
+        return false;
     uint8_t* memory = nullptr;
     if (!backing(destination, memory, reason))
         return false;
+    const SubresourceLayout l = destination.layout(subresource);
     const uint64_t rowBytes = uint64_t(region.wide) * blockBytes;
     // Without a mask the first row is filled by doubling what is written, and the rows after
     // it are copies of it: a clear of a large target runs at the speed of memcpy.
@@ -411,11 +460,7 @@ bool fillRegion(Resource& destination, uint32_t subresource, const Box* box, con
                 uint8_t* row = p.write + (region.z + z) * p.slicePitch + (region.y + y) * p.rowPitch +
                                uint64_t(region.x) * blockBytes;
                 if (writeMask) {
-                    for (uint32_t x = 0; x < region.wide; ++x) {
-                        uint8_t* at = row + uint64_t(x) * blockBytes;
-                        for (uint32_t i = 0; i < blockBytes; ++i)
-                            at[i] = uint8_t((at[i] & ~writeMask[i]) | (block[i] & writeMask[i]));
-                    }
+                    fillMasked(row, region.wide, block, writeMask, blockBytes);
                 } else if (firstRow) {
                     std::memcpy(row, firstRow, rowBytes);
                 } else {

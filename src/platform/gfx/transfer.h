@@ -50,6 +50,9 @@ bool copyableWhole(const Resource& destination, const Resource& source);
 // with a write mask, only the bits set in it change (a depth clear that keeps stencil).
 [[nodiscard]] bool fillRegion(Resource& destination, uint32_t subresource, const Box* box, const uint8_t* block,
                               uint32_t blockBytes, std::string& reason, const uint8_t* writeMask = nullptr);
+// Whether fillRegion would fill the box, without writing; false, with its reason, as it is.
+[[nodiscard]] bool checkFill(const Resource& destination, uint32_t subresource, const Box* box, uint32_t blockBytes,
+                             std::string& reason);
 // Copies sample 0 of a multisampled subresource into a single-sampled one of its size.
 [[nodiscard]] bool resolveSample0(Resource& destination, uint32_t destinationSub, const Resource& source,
                                   uint32_t sourceSub, std::string& reason);

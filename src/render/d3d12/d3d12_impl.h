@@ -26,6 +26,7 @@
 #include "render/pass_prep/tree_assets_slot.h"
 #include "render/pictures/console_texture_cache.h"
 #include "render/pictures/replacement_source.h"
+#include "render/present/frame_pass_list.h"
 #include "render/present/gpu_timing.h"
 #include "render/present/present_state.h"
 #include "render/present/present_timings.h"
@@ -511,6 +512,13 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // The frame's CPU steps, marked from each frame's end (and again for a draw put off
     // until after its present).
     FrameSteps frameSteps;
+    // The passes the frame ran, each opened and closed at the draw state's tallies: the
+    // report's pass list.
+    FramePassList framePasses;
+    FramePassList::Tally passTally() const { return {drawState.draws, drawState.refused}; }
+    void openPass(const char* name) { framePasses.open(name, passTally()); }
+    void closePass() { framePasses.close(passTally()); }
+    void carveGroundPasses();
     // The frame's part in the layer plane: collected when the frame draws in radiance or
     // the sun's stages want the layer, cleared at the frame's start (whole unless collected
     // the frame before) and resolved after the picture is finished.

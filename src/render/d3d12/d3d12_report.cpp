@@ -70,6 +70,8 @@ std::string D3D12Renderer::Impl::mainReport()
         static_cast<unsigned long long>(builder.verticesTotal), static_cast<unsigned long long>(presents),
         static_cast<unsigned long long>(redraws), static_cast<unsigned long long>(drawFailures + maker.refusedWork()),
         static_cast<unsigned long long>(framesNeverDrawn));
+    // What the last frame ran, pass by pass, as its draws were recorded.
+    text += "  " + framePasses.line() + "\n";
     text += formatText("  textures: decoded %llu uploaded %llu missing %llu; cached %zu by identity, %zu by content; "
                        "%llu primitives through a palette no upload owns (%llu the pack has an image for)\n",
                        static_cast<unsigned long long>(textureCache.asked),

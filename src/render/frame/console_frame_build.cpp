@@ -148,11 +148,11 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
         scene.askTitleFrame(input.capture, input.gpu, input.frame, displayRect, display.depth24 != 0);
     }
     updateFogBands(scene);
-    if (stage && !titleWorld) {
+    if (stage) {
         scene.takeStageFrame(*stage, options.depth);
-        scene.stage.frame = frameSerial;
-    } else if (titleWorld) {
-        scene.takeStageGround(*stage, options.depth);
+        // The title's state counts its own refreshes; a folder's frame is numbered as drawn.
+        if (!titleWorld)
+            scene.stage.frame = frameSerial;
     }
     if (!stage)
         scene.askSkyRecord();

@@ -9,10 +9,8 @@
 
 namespace qv {
 
-void carryModelPoses(ObjectList& list, std::vector<FramePlacedModel>& placed, uint64_t frameNumber,
-                     const double* cameraPosition)
+std::vector<ResolvedModel> poseModelsOf(const std::vector<FramePlacedModel>& placed)
 {
-    list.beginFrame();
     std::vector<ResolvedModel> models(placed.size());
     for (size_t i = 0; i < placed.size(); ++i) {
         const PlacedModelView& view = placed[i].view;
@@ -25,8 +23,12 @@ void carryModelPoses(ObjectList& list, std::vector<FramePlacedModel>& placed, ui
                 model.orientation[row * 3 + column] = view.basis[size_t(column * 3 + row)];
         model.scale = view.scale;
     }
-    list.carryPoses(models, frameNumber, cameraPosition);
-    for (size_t i = 0; i < placed.size(); ++i) {
+    return models;
+}
+
+void takePreviousPoses(const std::vector<ResolvedModel>& models, std::vector<FramePlacedModel>& placed)
+{
+    for (size_t i = 0; i < std::min(models.size(), placed.size()); ++i) {
         const ResolvedModel& model = models[i];
         PlacedModelView::PreviousPose& previous = placed[i].view.previous;
         previous = PlacedModelView::PreviousPose{};
@@ -39,6 +41,15 @@ void carryModelPoses(ObjectList& list, std::vector<FramePlacedModel>& placed, ui
                 previous.rotation[size_t(column * 3 + row)] = model.previousPose[row * 3 + column];
         previous.scale = model.previousPose[9];
     }
+}
+
+void carryModelPoses(ObjectList& list, std::vector<FramePlacedModel>& placed, uint64_t frameNumber,
+                     const double* cameraPosition)
+{
+    list.beginFrame();
+    std::vector<ResolvedModel> models = poseModelsOf(placed);
+    list.carryPoses(models, frameNumber, cameraPosition);
+    takePreviousPoses(models, placed);
 }
 
 PlacedPose placedPose(const PlacedModelView& view)

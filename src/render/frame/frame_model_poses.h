@@ -14,9 +14,16 @@ namespace qv {
 class ObjectList;
 struct FramePlacedModel;
 struct PlacedModelView;
+struct ResolvedModel;
 
-// Begins the list's frame and carries the last drawn frame's poses into the placed models:
-// each view's previous pose is its model's, when it had one. cameraPosition may be null.
+// The placed models as the object list keeps their poses: identity, position, orientation
+// row by row and scale.
+std::vector<ResolvedModel> poseModelsOf(const std::vector<FramePlacedModel>& placed);
+// Each view's previous pose is its model's carried one, when it had one.
+void takePreviousPoses(const std::vector<ResolvedModel>& models, std::vector<FramePlacedModel>& placed);
+
+// Begins the list's frame and carries the last drawn frame's poses into the placed models.
+// cameraPosition may be null.
 void carryModelPoses(ObjectList& list, std::vector<FramePlacedModel>& placed, uint64_t frameNumber,
                      const double* cameraPosition);
 

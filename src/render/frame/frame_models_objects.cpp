@@ -7,6 +7,7 @@
 #include "render/scene/model_catalogue.h"
 #include "render/scene/placement_pose.h"
 #include "render/scene/scenery_placement.h"
+#include "world/ground/terrain_stage.h"
 #include "world/options/renderer_options.h"
 
 #include <algorithm>
@@ -57,22 +58,49 @@ std::array<int32_t, 2> drawingOffsetThrough(const PassCamera& camera, const Scen
     return most == counts.end() ? std::array<int32_t, 2>{} : most->first;
 }
 
-// The camera as the model pass draws with it: its screen offset in video memory, the GTE's
-// offset over the drawing offset of its draws.
-CameraSource worldCamera(const PassCamera* camera, const SceneCapture& capture, const std::vector<DrawCmd>* draws)
+// The lens of a camera's own pass as the model pass draws with it: its screen offset in
+// video memory, the GTE's offset over the drawing offset of its draws.
+LensProjection ownPassLens(const PassCamera& camera, const SceneCapture& capture, const std::vector<DrawCmd>* draws)
 {
-    CameraSource source;
-    if (!camera)
-        return source;
-    source.positioned = true;
-    std::copy(std::begin(camera->rotation), std::end(camera->rotation), source.rotation);
-    std::copy(std::begin(camera->position), std::end(camera->position), source.position);
-    source.lensH = float(camera->lensH);
-    const std::array<int32_t, 2> drawing = drawingOffsetThrough(*camera, capture, draws);
-    source.screenOffset[0] = float(camera->offsetX) / 65536.0f + float(drawing[0]);
-    source.screenOffset[1] = float(camera->offsetY) / 65536.0f + float(drawing[1]);
-    source.source = "a positioned camera of the frame's passes";
-    return source;
+    const std::array<int32_t, 2> drawing = drawingOffsetThrough(camera, capture, draws);
+    LensProjection lens;
+    lens.h = float(camera.lensH);
+    const int32_t offsets[2] = {camera.offsetX, camera.offsetY};
+    for (int i = 0; i < 2; ++i) {
+        lens.offset[i] = float((offsets[i] >> 16) + drawing[size_t(i)]);
+        lens.fraction[i] = float(offsets[i] & 0xFFFF) / 65536.0f;
+    }
+    return lens;
+}
+
+// The frame's camera for its models: the ground's when the ground is drawn, which follows
+// the frame's positioned camera, else that camera under its own pass's lens.
+CameraSource frameCamera(const SceneResolve& scene, const PassCamera* camera, const SceneCapture& capture,
+                         const std::vector<DrawCmd>* draws)
+{
+    CameraSourceInputs in;
+    if (camera) {
+        const LensProjection lens = ownPassLens(*camera, capture, draws);
+        ProjectionCamera& pass = in.passCameras.emplace_back();
+        pass.inUse = camera->valid;
+        pass.positioned = camera->hasPosition;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                pass.rotation[r][c] = camera->rotation[r * 3 + c];
+        std::copy(std::begin(camera->position), std::end(camera->position), pass.position);
+        pass.lensH = camera->lensH;
+        pass.offsetX = camera->offsetX;
+        pass.offsetY = camera->offsetY;
+        in.ownPass = lens;
+        in.groundDrawable = scene.ground.hasCamera && scene.terrain && scene.terrain->groundDrawable();
+        GroundViewCamera& ground = in.groundCamera;
+        std::copy(std::begin(camera->rotation), std::end(camera->rotation), ground.rotation);
+        std::copy(std::begin(camera->position), std::end(camera->position), ground.position);
+        ground.lensH = lens.h;
+        std::copy(std::begin(lens.offset), std::end(lens.offset), ground.offset);
+        std::copy(std::begin(lens.fraction), std::end(lens.fraction), ground.fraction);
+    }
+    return describeCameraSource(in);
 }
 
 // The model at its pose: the pose's rotation holds the model's axes in the world one after
@@ -244,7 +272,7 @@ void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, c
     }
     models.resolver.resolve(frame);
 
-    models.camera = worldCamera(camera, capture, draws);
+    models.camera = frameCamera(scene, camera, capture, draws);
     for (const FrameModel& model : models.resolver.models) {
         if (model.package.empty())
             continue;

@@ -2,6 +2,8 @@
 
 #include "core/title_module.h"
 #include "render/frame/clip_triangles.h"
+#include "render/frame/frame_model_poses.h"
+#include "render/frame/frame_models_objects.h"
 #include "render/frame/scene_resolve.h"
 #include "world/ground/ground_projection.h"
 #include "world/ground/terrain_stage.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace qv {
 
@@ -153,10 +156,22 @@ void SceneResolve::takeStageGround(const StageFrame& stageFrame, bool depthAvail
 void SceneResolve::takeStageFrame(const StageFrame& stageFrame, bool depthAvailable)
 {
     StageTake& take = stageTake;
+    // A frame of the title's state draws the world the title's last frame described, under
+    // what that frame drew over it: the title's record of its frame stays.
+    FrameRecord titleRecord;
+    const bool titleState = stageFrame.source == StageSource::titleWorld;
+    if (titleState)
+        titleRecord = std::move(frameRecord);
     beginFrame();
+    if (titleState)
+        frameRecord = std::move(titleRecord);
     stage = stageFrame;
     holdFolderSun();
     take.objects.beginFrame();
+    // The frame draws the models the frame before it placed: they are the stage's models,
+    // and their poses are carried as theirs.
+    if (objectModels)
+        take.models = poseModelsOf(objectModels->placed);
     if (stage.hasSky)
         stage.sky.hash = SkyRecord::hashOf(stage.sky);
     modernSky = SkyRecord{};
@@ -216,6 +231,8 @@ void SceneResolve::takeStageFrame(const StageFrame& stageFrame, bool depthAvaila
         for (int i = 0; i < 3; ++i)
             eye[i] = double(placed->position[i]);
     take.objects.carryPoses(take.models, stage.frame, placed ? eye : nullptr);
+    if (objectModels)
+        takePreviousPoses(take.models, objectModels->placed);
 
     const bool modernSkyAsked = options && options->skyMode == SkyMode::modern;
     const bool fromGame = stage.source == StageSource::gameFrame;

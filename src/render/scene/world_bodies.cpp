@@ -1,5 +1,6 @@
 #include "render/scene/world_bodies.h"
 
+#include "base/format_text.h"
 #include "render/scene/model_catalogue.h"
 
 #include <algorithm>
@@ -211,6 +212,11 @@ void WorldBodies::place(const Frame& frame, const std::vector<WorldBodyRecord>& 
         model.filler = std::move(answer.filler);
         model.parts = entry->parts;
         text += "drawn from " + name;
+        if (!answer.controls.empty()) {
+            text += ", its controls";
+            for (const auto& [control, value] : answer.controls)
+                text += formatText(" %s %.3f", control.c_str(), double(value));
+        }
         out.push_back(model);
     }
 }

@@ -187,15 +187,16 @@ void TerrainStage::prepareCityFrame()
         if (buildings(*cell))
             append(kCityFar, *cell, false);
 
-    for (const CityDrawBox& box : cityStructures.drawBoxes) {
+    // The structure lists are cut from the chunks of the structure meshes, one box a chunk.
+    for (const StructChunk& box : cityStructures.chunks) {
         float nearest = 0;
-        if (!boxOutsideView(box.x0, box.x1, box.y0, box.y1, box.z0, box.z1, &nearest))
-            addRange(structureRanges[nearest <= kCityFarDepth ? kStructuresNear : kStructuresFar], box.first,
-                     box.count);
+        if (!boxOutsideView(box.minX, box.maxX, box.minY, box.maxY, box.minZ, box.maxZ, &nearest))
+            addRange(structureRanges[nearest <= kCityFarDepth ? kStructuresNear : kStructuresFar], box.firstVertex,
+                     box.vertexCount);
         for (size_t cascade = 0; cascade < 3; ++cascade)
             if (cascades[cascade].enabled &&
-                cascades[cascade].overlapsBox(box.x0, box.x1, box.y0, box.y1, box.z0, box.z1))
-                addRange(structureRanges[kStructuresCascade0 + cascade], box.first, box.count);
+                cascades[cascade].overlapsBox(box.minX, box.maxX, box.minY, box.maxY, box.minZ, box.maxZ))
+                addRange(structureRanges[kStructuresCascade0 + cascade], box.firstVertex, box.vertexCount);
     }
 }
 

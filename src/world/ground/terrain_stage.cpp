@@ -411,8 +411,8 @@ void TerrainStage::publish(GroundBuild& build)
     structures.cut = false;
     structuresStood = false;
     cityShadowTop = 1e30f;
-    for (const CityDrawBox& box : cityStructures.drawBoxes)
-        cityShadowTop = std::min(cityShadowTop, 400.0f - std::max(box.y0, box.y1));
+    for (const StructChunk& chunk : cityStructures.chunks)
+        cityShadowTop = std::min(cityShadowTop, 400.0f - std::max(chunk.minY, chunk.maxY));
     groundChanged = true;
     ++groundGeneration;
 }

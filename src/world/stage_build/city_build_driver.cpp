@@ -66,11 +66,6 @@ void buildCity(const std::string& folder, const TerrainSet& terrain, TerrainGrou
         }
         CityBuild::cityStructures(terrain, ground, *made, design, structures);
         chunkStructMesh(structures.mesh, kChunkSize, structures.chunks);
-        // The drawing cuts its structure lists from one box a chunk.
-        structures.drawBoxes.clear();
-        for (const StructChunk& chunk : structures.chunks)
-            structures.drawBoxes.push_back({chunk.firstVertex, chunk.vertexCount, chunk.minX, chunk.maxX, chunk.minY,
-                                            chunk.maxY, chunk.minZ, chunk.maxZ});
         made->built = true;
     }
     city = std::move(made);

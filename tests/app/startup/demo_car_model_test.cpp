@@ -338,7 +338,15 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
         ASSERT_EQ(report.reason, "") << "frame " << frame;
         ASSERT_TRUE(report.placed);
         EXPECT_EQ(report.entry, "car");
-        EXPECT_EQ(resolver.worldBodyTexts[0], "drawn from " + entry->modernPackage);
+        // Its exhaust opens with its speed, as its registry entry binds the control: a quarter
+        // open standing, wide open at 20 m/s (16 of its units a metre).
+        ASSERT_EQ(resolver.titleWorld.bodies.size(), 1u);
+        const float* v = resolver.titleWorld.bodies[0].velocity;
+        const double metresASecond = std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]) / 16.0;
+        const double exhaust = 0.25 + 0.75 * std::min(metresASecond / 20.0, 1.0);
+        EXPECT_EQ(resolver.worldBodyTexts[0],
+                  formatText("drawn from %s, its controls exhaust %.3f", entry->modernPackage.c_str(), exhaust))
+            << "frame " << frame;
         ASSERT_EQ(resolver.models.size(), 1u);
         ASSERT_EQ(resolver.bodyModels.size(), 1u);
         // Where the car is in the world, in the demo's units, within the rounding of the
@@ -358,6 +366,9 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
         ASSERT_EQ(impl.frameModels.placed.size(), 1u);
     }
     EXPECT_LT(readCar(console).cosine, 4090) << "the car has turned";
+    // The models are drawn through the race's camera, the world pass's own: no ground of the
+    // engine's is drawn in this mode.
+    EXPECT_STREQ(impl.frameModels.camera.source, "the world pass's");
     // Its exhaust's smoke: the body's emitter lays puffs behind it while it drives.
     EXPECT_EQ(resolver.trailCount, 1u);
     EXPECT_FALSE(resolver.trailPuffs.empty()) << "the trail's puffs reach the frame's records";
@@ -370,7 +381,8 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
               std::string::npos)
         << section;
     EXPECT_NE(section.find("released, not lit, life "), std::string::npos) << section;
-    EXPECT_NE(section.find("; drawn from " + entry->modernPackage + "\n"), std::string::npos) << section;
+    EXPECT_NE(section.find("; drawn from " + entry->modernPackage + ", its controls exhaust "), std::string::npos)
+        << section;
     EXPECT_NE(section.find("    smoke: 1 trail (1 laying), "), std::string::npos) << section;
 
     // The last frame drawn: the model's green in the picture.

@@ -6,10 +6,12 @@
 #include "render/d3d12/d3d12_renderer_rig.h"
 
 #include "app/startup/model_package_files.h"
+#include "app/startup/structure_models.h"
 #include "app/startup/world_output_adapter.h"
 #include "app/startup/world_packages.h"
 
 #include "console/demo_intro.h"
+#include "console/gpu.h"
 #include "console/guest_console.h"
 #include "core/demo_title.h"
 #include "platform/gfx/d3d12_device.h"
@@ -25,6 +27,10 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace qv::test {
 namespace {
@@ -32,6 +38,51 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint16_t kThrottle = 1 << 14;
+
+// The race's lap counter ("LAP 1", white, at 8,8 of the console's picture, five glyphs 12 by
+// 16 each) in the picture shown, against the console's own picture of the frame on display:
+// the text's pixels are those the console drew white in its box, the rest of the box is what
+// is round them.
+struct LapText {
+    uint64_t text = 0, textWhite = 0, around = 0, aroundWhite = 0;
+};
+
+// The passes a "passes: NAME N draws[ in K runs], ...; ..." line names, in its order, each
+// with its draws.
+std::vector<std::pair<std::string, uint64_t>> passesOf(const std::string& line)
+{
+    std::vector<std::pair<std::string, uint64_t>> passes;
+    const size_t start = line.find(": ") + 2, end = line.find("; ");
+    std::string rest = line.substr(start, end - start);
+    size_t from = 0;
+    while (from < rest.size()) {
+        size_t comma = rest.find(", ", from);
+        if (comma == std::string::npos)
+            comma = rest.size();
+        const std::string item = rest.substr(from, comma - from);
+        const size_t word = item.find(" draw");
+        const size_t number = item.rfind(' ', word - 1);
+        passes.emplace_back(item.substr(0, number), std::stoull(item.substr(number + 1, word - number - 1)));
+        from = comma + 2;
+    }
+    return passes;
+}
+
+LapText lapText(const Gpu& console, const std::vector<uint32_t>& picture, uint32_t width, uint32_t height)
+{
+    LapText found;
+    const GpuDisplayState& shown = console.publishedDisplay;
+    for (uint32_t y = 8; y < 24; ++y)
+        for (uint32_t x = 8; x < 68; ++x) {
+            const uint16_t word = console.vram.at(shown.startX + x, shown.startY + y);
+            const bool text = (word & 31) >= 28 && (word >> 5 & 31) >= 28 && (word >> 10 & 31) >= 28;
+            const uint32_t p = picture[size_t(y * height / shown.height) * width + x * width / shown.width];
+            const bool white = std::min({p >> 16 & 255, p >> 8 & 255, p & 255}) > 240;
+            (text ? found.text : found.around) += 1;
+            (text ? found.textWhite : found.aroundWhite) += white ? 1 : 0;
+        }
+    return found;
+}
 
 class DemoWorldFrameTest : public D3D12RendererRig {
 protected:
@@ -79,6 +130,7 @@ protected:
             std::make_unique<gfx::D3d12Entry>(gfx::DxgiSetup{}, gfx::D3d12Config{}), cache->root());
         renderer->impl().makeTrees = smallTreeAssets;
         renderer->readStagesFrom(folders);
+        renderer->readStructuresWith(readGroundStructures);
         start(*renderer);
         scope = std::make_unique<gfx::D3d12ExecutorScope>(
             *static_cast<gfx::D3d12Device*>(renderer->impl().gpu.device()), *executor);
@@ -109,7 +161,35 @@ protected:
         input.capture = &capture;
         renderer->takeFrame(input);
         renderer->flush();
+        // The host lends the renderer to its pictures' thread for the present, as the
+        // program does by default (renderer.thread on): the renderer lets the frame go, and
+        // the console draws its next frame while the renderer is not listening.
+        renderer->forgetFrame();
         renderer->present(PresentAsk{});
+    }
+
+    // The structures before the car: the city's motorway and suspension bridge across the lake
+    // drawn in the frame's near and far colour passes, one draw a range of its lists, as many as
+    // the report says; the ground folder's footbridge over the course standing, and while it is
+    // in view (until the camera passes under it) its level drawn as one of the buildings, where
+    // its placement stands.
+    void expectStructuresDrawn(const TerrainStage& stage, bool footbridgeInView)
+    {
+        const D3D12Renderer::Impl& impl = renderer->impl();
+        const D3D12City& city = impl.terrain.city;
+        const uint64_t ranges = stage.structureRanges[kStructuresNear].size() +
+                                stage.structureRanges[kStructuresFar].size();
+        EXPECT_GT(ranges, 0u) << "the city's structures in view";
+        EXPECT_EQ(city.structureDraws, ranges);
+        const std::string report = renderer->info("");
+        EXPECT_NE(report.find(" building draws, " + std::to_string(ranges) + " structure draws, "), std::string::npos)
+            << report;
+        EXPECT_EQ(stage.structures.stoodCount, 1u) << stage.structures.status;
+        if (footbridgeInView)
+            EXPECT_FALSE(stage.structureLods.empty()) << "the footbridge before the car at the start";
+        EXPECT_NE(impl.terrain.structureKindsFrom, 0u) << impl.terrain.structuresReason;
+        EXPECT_EQ(impl.terrain.buildingInstances, stage.buildingCellsInView.size() + stage.structureLods.size());
+        EXPECT_EQ(impl.terrain.counts.failedDraws, 0u) << impl.drawState.failure;
     }
 
     GuestConsole console;
@@ -144,9 +224,10 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     // The car stands at the start while the renderer builds (or reads back) the folder's
     // ground and puts it on the device.
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    while (impl.groundFrames < 3 && std::chrono::steady_clock::now() < until)
+    while ((impl.groundFrames < 3 || stage.structuresRunning) && std::chrono::steady_clock::now() < until)
         frame(0);
     ASSERT_GE(impl.groundFrames, 3u) << impl.terrainReason << impl.groundUploadError << renderer->info("frame");
+    ASSERT_FALSE(stage.structuresRunning);
     EXPECT_TRUE(world.worldDrawn()) << world.stepError();
     // The title's map of its ground reaches the ground's follower and agrees with the folder's.
     EXPECT_TRUE(stage.titleMapHanded);
@@ -162,6 +243,7 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_EQ(city.refusedDraws, 0u) << impl.drawState.failure;
     EXPECT_EQ(impl.terrain.counts.failedDraws, 0u) << impl.drawState.failure;
     EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+    expectStructuresDrawn(stage, true);
 
     // On the throttle the camera moves with the car, and the ground is drawn frame by frame.
     const uint64_t standing = impl.groundFrames;
@@ -169,6 +251,7 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
         frame(kThrottle);
     EXPECT_GE(impl.groundFrames, standing + 60);
     EXPECT_EQ(city.refusedDraws, 0u) << impl.drawState.failure;
+    expectStructuresDrawn(stage, false);
 
     // The frame's sky and sun are the world folder's: the race's sky record, and its sun the
     // race's light from straight above, half a degree across, which the demo does not draw,
@@ -187,6 +270,37 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
         ADD_FAILURE() << m;
 
+    // The main report names the passes the last frame ran, in their order, with the draws
+    // each recorded: the world's (its sky, ground, city, water and forest, the car's model,
+    // the world's depth and the tone onto the picture), the title's HUD over it and the
+    // output; none refused. The ground's parts agree with the ground's own tallies.
+    const std::string main = renderer->info("");
+    const size_t at = main.find("\n  passes: ");
+    ASSERT_NE(at, std::string::npos) << main;
+    const std::string list = main.substr(at + 3, main.find('\n', at + 1) - at - 3);
+    EXPECT_NE(list.find("; none refused"), std::string::npos) << list;
+    std::vector<std::string> order;
+    std::map<std::string, uint64_t> draws;
+    for (const auto& [name, count] : passesOf(list)) {
+        order.push_back(name);
+        draws[name] += count;
+    }
+    std::vector<std::string> world{"sky", "ground", "city", "water", "forest", "world depth", "tone", "HUD", "output"};
+    // The car's model is in the list when the model pass drew it.
+    const bool modelsDrawn = impl.models && impl.models->state().world.drew;
+    if (modelsDrawn)
+        world.insert(world.begin() + 5, "models");
+    auto next = order.begin();
+    for (const std::string& name : world) {
+        next = std::find(next, order.end(), name);
+        ASSERT_NE(next, order.end()) << name << " in order in " << list;
+    }
+    EXPECT_EQ(draws.at("city"), city.colourDraws + city.structureDraws) << list;
+    EXPECT_EQ(draws.at("forest"), impl.terrain.counts.foliageColour) << list;
+    EXPECT_GT(draws.at("ground") + draws.at("water"), 0u) << list;
+    EXPECT_EQ(draws.count("models") != 0, modelsDrawn) << list;
+    EXPECT_GT(draws.at("HUD"), 0u) << list;
+
     // The picture shown is the world: drawn in linear light and mapped for display, neither
     // black nor washed out to white, the meadow green before the car, and what the title
     // draws over the world once its light is in the picture (its HUD's lap counter) in it.
@@ -194,14 +308,12 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     uint32_t width = 0, height = 0;
     ASSERT_TRUE(renderer->readPicture(picture, width, height)) << impl.readbackError;
     ASSERT_EQ(width * height, picture.size());
-    uint64_t meadow = 0, lap = 0, lower = 0, dark = 0, white = 0;
+    uint64_t meadow = 0, lower = 0, dark = 0, white = 0;
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x) {
             const uint32_t p = picture[size_t(y) * width + x];
             const int r = int(p >> 16 & 255), g = int(p >> 8 & 255), b = int(p & 255);
             dark += std::max({r, g, b}) < 16 ? 1 : 0;
-            // The HUD's lap counter, which the title draws over its world at the top left.
-            lap += x < width / 4 && y < height / 10 && std::min({r, g, b}) > 230 ? 1 : 0;
             white += std::min({r, g, b}) > 247 ? 1 : 0;
             if (y >= height * 3 / 4) {
                 ++lower;
@@ -211,7 +323,12 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_LT(dark, picture.size() / 10) << "a black picture";
     EXPECT_LT(white, picture.size() / 4) << "a picture washed out to white";
     EXPECT_GT(meadow, lower / 20) << "the meadow in the lowest quarter of the picture";
-    EXPECT_GT(lap, 20u) << "the HUD's lap counter at the top left of the picture";
+    // The HUD's lap counter, which the title draws over its world at the top left: white
+    // where the console's own picture has its text, its world round it.
+    const LapText lap = lapText(console.sys.gpu, picture, width, height);
+    EXPECT_GT(lap.text, 100u) << "the console's own picture holds the lap counter";
+    EXPECT_GT(lap.textWhite * 10, lap.text * 9) << "the HUD's lap counter in the picture";
+    EXPECT_LT(lap.aroundWhite * 2, lap.around) << "the world round the lap counter, not white";
 }
 
 } // namespace

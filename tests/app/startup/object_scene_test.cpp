@@ -250,7 +250,8 @@ TEST(ObjectSceneTest, TwoObjectsABodyAtAStationAndAnEffectSprite)
     EXPECT_DOUBLE_EQ(resolver.models[1].pose.position[2], 200.0);
     EXPECT_NEAR(resolver.models[2].pose.position[0], 5.0, 1e-9);
     EXPECT_NEAR(resolver.models[2].pose.position[1], 2.0, 1e-9);
-    EXPECT_EQ(resolver.worldBodyTexts[0], "leaving station 0, 0% of the way to its path; drawn from pack/drone");
+    EXPECT_EQ(resolver.worldBodyTexts[0],
+              "leaving station 0, 0% of the way to its path; drawn from pack/drone, its controls throttle 1.000");
 
     // Levels of detail: a box of radius 2 sqrt 3 units seen by a lens of 256 on 240 lines
     // spans 0.0746 of the screen 99 units away (level 2), 0.0369 200 away (level 3).
@@ -311,7 +312,8 @@ TEST(ObjectSceneTest, TwoObjectsABodyAtAStationAndAnEffectSprite)
     frame.frameCounter = 631;
     resolver.resolve(frame);
     EXPECT_DOUBLE_EQ(resolver.clock.seconds - start, 0.5);
-    EXPECT_EQ(resolver.worldBodyTexts[0], "leaving station 0, 16% of the way to its path; drawn from pack/drone");
+    EXPECT_EQ(resolver.worldBodyTexts[0],
+              "leaving station 0, 16% of the way to its path; drawn from pack/drone, its controls throttle 1.000");
     EXPECT_NEAR(resolver.models[2].pose.position[0], 6.0 - 0.84375, 1e-9);
     ASSERT_EQ(resolver.emitted.flashes.size(), 1u);
     EXPECT_FLOAT_EQ(resolver.emitted.flashes[0].colour[0], 0.5f) << "half its second gone";

@@ -514,12 +514,21 @@ std::string raceTopicWithCameraAndModel(XRun& run, const char* mode, const char*
 TEST(ProgramRunTest, InTheModernModeOnDirect3D11RendererInfoReadsTheRacesOwnFrame)
 {
     XRun run;
-    const std::string report = raceTopicWithCameraAndModel(run, "modern", "d3d11", "renderer info", 60);
+    std::string report = raceTopicWithCameraAndModel(run, "modern", "d3d11", "renderer info", 60);
     ASSERT_FALSE(report.empty());
+    // The frames that draw the world are opened once its ground has landed, which on a slow
+    // machine may come after the car's model: the report is read again until then.
     const std::string ledger = "\n  frames (render/frame_ledger): ";
-    const size_t opened = report.find(ledger);
-    ASSERT_NE(opened, std::string::npos) << report;
-    EXPECT_GT(std::stoull(report.substr(opened + ledger.size())), 0u) << report;
+    const auto framesOpened = [&ledger](const std::string& text) -> uint64_t {
+        const size_t at = text.find(ledger);
+        return at == std::string::npos ? 0 : std::stoull(text.substr(at + ledger.size()));
+    };
+    for (int tries = 0; tries < 600 && framesOpened(report) == 0; ++tries) {
+        ::usleep(100'000);
+        report = run.client.ask("renderer info");
+    }
+    ASSERT_NE(report.find(ledger), std::string::npos) << report;
+    EXPECT_GT(framesOpened(report), 0u) << report;
     EXPECT_NE(report.find("\n  gpu: the spans were not measured: the clock gave no times it could vouch for in "),
               std::string::npos)
         << report;

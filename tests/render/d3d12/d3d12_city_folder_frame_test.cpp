@@ -43,17 +43,9 @@ TEST_F(D3D12CityFolderFrameTest, TheFoldersCityStandsInTheGroundsPicture)
     GroundBuild build = buildWithCity(folder.root, 4);
     ASSERT_EQ(build.error, "");
     ASSERT_TRUE(build.city) << build.cityNote;
-    // The city build makes one draw box a chunk, as the frame's structure lists are cut from.
-    const CityStructResult& structures = build.structures;
-    ASSERT_FALSE(structures.chunks.empty());
-    ASSERT_EQ(structures.drawBoxes.size(), structures.chunks.size());
-    for (size_t i = 0; i < structures.chunks.size(); ++i) {
-        const StructChunk& chunk = structures.chunks[i];
-        const CityDrawBox& box = structures.drawBoxes[i];
-        EXPECT_EQ(box.first, chunk.firstVertex);
-        EXPECT_EQ(box.count, chunk.vertexCount);
-        EXPECT_EQ(box.y1, chunk.maxY);
-    }
+    // The city build sorts its structures into chunks, as the frame's structure lists are cut
+    // from.
+    ASSERT_FALSE(build.structures.chunks.empty());
     putBuiltGround(build, stage);
 
     impl.checkStageReady();

@@ -4,10 +4,13 @@
 #include "render/capture/scene_capture.h"
 #include "render/frame/batch_draw_state.h"
 #include "render/frame/console_frame_builder.h"
+#include "render/frame/frame_model_poses.h"
+#include "render/frame/frame_models_objects.h"
 #include "render/frame/recording_backend.h"
 #include "render/frame/scene_resolve.h"
 #include "render/frame/scene_resolve_binding.h"
 #include "render/frame_input.h"
+#include "render/scene/object_list.h"
 #include "temp_folder.h"
 #include "world/atmosphere/atmo_stage.h"
 #include "world/ground/terrain_stage.h"
@@ -652,6 +655,57 @@ TEST(ConsoleFrameBuildTest, AHostWorldStageAsksItsGroundAndUploadsItOnceItLands)
     EXPECT_TRUE(terrain.cameraTaken) << "the stage's camera";
 }
 
+// A host world's frame is taken as a stage frame: the scene holds the title's state as its
+// stage, the stage's sun is placed through its camera and held, and the models the frame
+// draws (the ones the title's frame before it placed) carry the poses they were drawn at.
+TEST(ConsoleFrameBuildTest, AHostWorldStageIsTakenAndCarriesThePosesOfTheModelsItDraws)
+{
+    SyntheticFrame frame;
+    auto stage = std::make_unique<StageFrame>();
+    stage->source = StageSource::titleWorld;
+    stage->frame = 41;
+    FrameCamera& camera = stage->cameras.emplace_back();
+    camera.hasRotation = camera.hasPosition = true;
+    camera.rotation[0] = camera.rotation[4] = camera.rotation[8] = 1;
+    camera.position[1] = -300;
+    camera.lensH = 256;
+    stage->projection.present = true;
+    stage->projection.h = 256;
+    stage->projection.centre[0] = 160;
+    stage->projection.centre[1] = 120;
+    stage->hasSunLight = true;
+    const float ahead[3] = {0.0f, -0.6f, 0.8f};
+    std::copy(std::begin(ahead), std::end(ahead), stage->sun.world);
+    stage->sun.worldGiven = true;
+    frame.input.stage = stage.get();
+    frame.input.gpu = nullptr;
+    frame.input.inBetween = true;
+    frame.scene->titleWorld = true;
+
+    // The model the title's frame placed and drew, its pose kept.
+    frame.scene->objectModels = std::make_unique<FrameObjectModels>();
+    std::vector<FramePlacedModel>& placed = frame.scene->objectModels->placed;
+    placed.emplace_back().identity = 7;
+    placed[0].view.position = {5.0, 0.0, 9.0};
+    ObjectList& list = frame.scene->stageTake.objects;
+    carryModelPoses(list, placed, 40, nullptr);
+    list.commit();
+
+    frame.build();
+    EXPECT_EQ(frame.scene->stage.source, StageSource::titleWorld);
+    EXPECT_EQ(frame.scene->stage.frame, 41u) << "the title's state counts its own refreshes";
+    // The sun 0.6 up for 0.8 ahead: 0.75 x 256 above the projection's centre.
+    const SunLight& sun = frame.scene->stageTake.sun;
+    EXPECT_TRUE(sun.drawn);
+    EXPECT_FLOAT_EQ(sun.centre[0], 160.0f);
+    EXPECT_FLOAT_EQ(sun.centre[1], 120.0f - 192.0f);
+    EXPECT_TRUE(frame.scene->heldSun.held);
+    ASSERT_TRUE(list.built());
+    EXPECT_EQ(list.counts().carriedThisFrame, 1u);
+    ASSERT_TRUE(placed[0].view.previous.valid);
+    EXPECT_EQ(placed[0].view.previous.position[2], 9.0);
+}
+
 // The title's map and its ground's repeats come with a host world's frame: the folder's own
 // map changes nothing; one cell of another kind makes the ground again there, and the changed
 // rectangles go to the backend once; a frame that carries no map hands none and keeps the
@@ -1000,7 +1054,8 @@ TEST(ConsoleFrameBuildTest, TheHudListsAndInsetsAreDrawnAsExtras)
     frame.input.stage = stage.get();
     frame.options.sunMode = SunMode::modern;
     frame.scene->caps.insets = 1;
-    StageFrame& s = frame.scene->stage;
+    // The host world's stage places the title's state in the picture and carries its insets.
+    StageFrame& s = *stage;
     s.drawOffset[1] = 256;
     s.subPixelOffset[0] = 0.5f, s.subPixelOffset[1] = 0.25f;
     StageInset& inset = s.insets.emplace_back();

@@ -76,6 +76,40 @@ TEST(FrameObjectModelsTest, TheStagesSceneryIsPlacedWhereTheFrameFoundItsPlace)
 // dimmed by their dial and coded for the stage's lamp tables, and the scenery's materials
 // that follow a dial are tinted; the view carries the item's colour scale, console look and
 // the draw it takes its place at.
+// The models are drawn through the frame's camera as its source describes it: without a
+// positioned camera, none; with one, the world pass's, under its own pass's lens (the GTE's
+// screen offset in whole pixels and their fraction).
+TEST(FrameObjectModelsTest, TheModelsCameraIsTheWorldPasssPositionedCamera)
+{
+    SceneryCatalogue catalogue;
+    SceneResolve scene;
+    scene.captureDepth = 1;
+    auto capture = std::make_unique<SceneCapture>();
+    FrameObjectModels models;
+    models.catalogue = &catalogue;
+
+    resolveObjectModels(models, scene, *capture, nullptr);
+    EXPECT_FALSE(models.camera.positioned);
+    EXPECT_STREQ(models.camera.source,
+                 "no camera: neither the ground nor a positioned camera with its own pass's projection");
+
+    PassCamera& camera = scene.passCameras.emplace_back();
+    camera.valid = camera.hasPosition = true;
+    camera.rotation[0] = camera.rotation[4] = camera.rotation[8] = 1;
+    camera.position[1] = -110;
+    camera.lensH = 256;
+    camera.offsetX = 160 << 16 | 0x8000;
+    camera.offsetY = 120 << 16;
+    resolveObjectModels(models, scene, *capture, nullptr);
+    EXPECT_TRUE(models.camera.positioned);
+    EXPECT_STREQ(models.camera.source, "the world pass's");
+    EXPECT_EQ(models.camera.lensH, 256.0f);
+    EXPECT_EQ(models.camera.screenOffset[0], 160.5f);
+    EXPECT_EQ(models.camera.screenOffset[1], 120.0f);
+    EXPECT_EQ(models.camera.position[1], -110.0f);
+    EXPECT_EQ(modelFrameRefusal(true, models.camera.positioned, models.camera.lensH, models.camera.source), "");
+}
+
 TEST(FrameObjectModelsTest, TheStagesLampDialsLightTheSceneryAndItsLamps)
 {
     SceneryCatalogue catalogue;

@@ -329,20 +329,20 @@ TEST_F(CityFrameTest, AGeneratedCityAgainstABruteForceBanding)
 TEST_F(CityFrameTest, StructureRangesJoinWhereTheyMeet)
 {
     const auto boxAt = [](uint32_t first, uint32_t count, float z) {
-        CityDrawBox b;
-        b.first = first;
-        b.count = count;
-        b.x0 = -10;
-        b.x1 = 10;
-        b.y0 = -10;
-        b.y1 = 0;
-        b.z0 = z;
-        b.z1 = z + 20;
+        StructChunk b;
+        b.firstVertex = first;
+        b.vertexCount = count;
+        b.minX = -10;
+        b.maxX = 10;
+        b.minY = -10;
+        b.maxY = 0;
+        b.minZ = z;
+        b.maxZ = z + 20;
         return b;
     };
     stage_.cascades[1] = squareCascade(0, 70000, 100);
     struct Case {
-        std::vector<CityDrawBox> boxes;
+        std::vector<StructChunk> boxes;
         std::vector<IndexRange> nearList, farList, cascadeList;
     };
     const Case cases[] = {
@@ -352,7 +352,7 @@ TEST_F(CityFrameTest, StructureRangesJoinWhereTheyMeet)
         {{boxAt(5, 5, 69990), boxAt(10, 5, 70000), boxAt(20, 1, 70010)}, {}, {{5, 10}, {20, 1}}, {{5, 10}, {20, 1}}},
     };
     for (const Case& c : cases) {
-        stage_.cityStructures.drawBoxes = c.boxes;
+        stage_.cityStructures.chunks = c.boxes;
         stage_.prepareCityFrame();
         EXPECT_EQ(stage_.structureRanges[kStructuresNear], c.nearList);
         EXPECT_EQ(stage_.structureRanges[kStructuresFar], c.farList);

@@ -930,10 +930,10 @@ TEST(TerrainStageTest, APublishedGroundBringsItsCityAndAFreshTitleMapFollower)
             build.cityNote = "the city was built";
             build.design.designed = true;
             for (const auto& [y0, y1] : c.boxYs) {
-                CityDrawBox box;
-                box.y0 = y0;
-                box.y1 = y1;
-                build.structures.drawBoxes.push_back(box);
+                StructChunk box;
+                box.minY = y0;
+                box.maxY = y1;
+                build.structures.chunks.push_back(box);
             }
         };
         stage.titleMapFollow.reason = "the title's map is another size";
@@ -944,7 +944,7 @@ TEST(TerrainStageTest, APublishedGroundBringsItsCityAndAFreshTitleMapFollower)
         EXPECT_TRUE(stage.city->built);
         EXPECT_EQ(stage.cityNote, "the city was built");
         EXPECT_TRUE(stage.design.designed);
-        EXPECT_EQ(stage.cityStructures.drawBoxes.size(), c.boxYs.size());
+        EXPECT_EQ(stage.cityStructures.chunks.size(), c.boxYs.size());
         EXPECT_EQ(stage.cityShadowTop, c.shadowTop);
         EXPECT_EQ(stage.titleMapFollow.reason, "");
         EXPECT_TRUE(stage.titleMapFollow.overrides.empty());

@@ -522,6 +522,7 @@ VulkanD3d12Executor::Tracked* VulkanD3d12Executor::prepare(D3d12Resource& resour
         if (!t.newer && t.uploaded != memory.writeCount()) {
             uploadImage(t);
             t.uploaded = memory.writeCount();
+            handOver(t);
         }
         t.usedSerial = submissions_->serial();
         return &t;
@@ -534,9 +535,25 @@ VulkanD3d12Executor::Tracked* VulkanD3d12Executor::prepare(D3d12Resource& resour
         uploadBuffer(t);
         t.uploaded = memory.writeCount();
         t.uploadedRound = rounds_;
+        handOver(t);
     }
     t.usedSerial = submissions_->serial();
     return &t;
+}
+
+void VulkanD3d12Executor::handOver(Tracked& t)
+{
+    // A resource only the device reaches keeps its bytes in its image or buffer alone once
+    // they are up: the host's copy is given back, and the bytes come back from the device
+    // should the host read them again (a copy, a partial clear, a full sync). One that came
+    // back once keeps its copy from then on, so one the host goes on changing is not sent to
+    // and fro.
+    Resource& memory = t.resource->memory();
+    if (t.handedOver || t.resource->hostReachable() || !memory.backed() || memory.shape().sampleCount > 1)
+        return;
+    memory.release();
+    t.handedOver = true;
+    t.newer = true;
 }
 
 void VulkanD3d12Executor::uploadBuffer(Tracked& t)

@@ -108,6 +108,7 @@ private:
         uint64_t uploadedRound = 0;     // the list run it was uploaded in
         uint64_t usedSerial = 0;        // the last recording whose work uses it
         bool newer = false;             // the work wrote it, and the memory does not hold it yet
+        bool handedOver = false;        // its host bytes were given up once the device held them
         VkImageUsageFlags usage = 0;    // an image's
         // By subresource (a buffer has one): its layout; what the last barrier on it ordered
         // the work before for; the writes and the reads' stages since, the uses made since
@@ -217,6 +218,7 @@ private:
     void ownUse(Tracked& t, VkImageLayout layout, const VulkanScope& scope);
     void ownUseDone(Tracked& t, VkImageLayout layout, const VulkanScope& scope);
     void uploadImage(Tracked& t);
+    void handOver(Tracked& t);
     // Copies the host's bytes into a buffer: straight in when no work that uses the buffer
     // is still to run, else through staging memory in the recording.
     void uploadBuffer(Tracked& t);

@@ -203,7 +203,8 @@ bool VulkanExecutor::uploadImage(Tracked& t, std::string& reason)
     const VkImageSubresourceRange whole{t.aspects, 0, VK_REMAINING_MIP_LEVELS, 0, VK_REMAINING_ARRAY_LAYERS};
     const uint8_t* bytes = memory.readable();
     if (bytes && shape.sampleCount > 1) {
-        // The samples' planes are drawn into the image.
+        // The samples' planes are drawn into the image, with pipelines of their own.
+        bound_.drop();
         if (!planes_->upload(memory, t.image.image, t.format, reason))
             return false;
         t.uploaded = t.resource->hostGeneration();
@@ -254,6 +255,7 @@ bool VulkanExecutor::recordReadback(Tracked& t, Readback& out, std::string& reas
     if (memory.shape().sampleCount > 1) {
         use(t, false);
         endRendering();
+        bound_.drop();
         return makeVulkanBuffer(*device_, memory.byteSize(), out.planes, reason) &&
                planes_->readBack(memory, t.image.image, t.format, out.planes.buffer, reason);
     }
@@ -476,7 +478,10 @@ void VulkanExecutor::clear(D3d11View& view, const D3d11Clear& clear)
         if (aspects) {
             const VkClearDepthStencilValue value{clear.depth, clear.stencil};
             const VkImageSubresourceRange r{aspects, range.firstMip, 1, range.firstSlice, range.sliceCount};
-            vkCmdClearDepthStencilImage(commands, t->image.image, VK_IMAGE_LAYOUT_GENERAL, &value, 1, &r);
+            VkClearValue cleared{};
+            cleared.depthStencil = value;
+            if (!clearAsTarget(*t, view, cleared, aspects))
+                vkCmdClearDepthStencilImage(commands, t->image.image, VK_IMAGE_LAYOUT_GENERAL, &value, 1, &r);
         }
         resource.setGpuNewer(true);
         return;
@@ -495,7 +500,10 @@ void VulkanExecutor::clear(D3d11View& view, const D3d11Clear& clear)
             std::memcpy(value.float32, clear.colour, sizeof value.float32);
         const VkImageSubresourceRange r{VK_IMAGE_ASPECT_COLOR_BIT, range.firstMip, range.mipCount, range.firstSlice,
                                         range.sliceCount};
-        vkCmdClearColorImage(commands, t->image.image, VK_IMAGE_LAYOUT_GENERAL, &value, 1, &r);
+        VkClearValue cleared{};
+        cleared.color = value;
+        if (!clearAsTarget(*t, view, cleared, VK_IMAGE_ASPECT_COLOR_BIT))
+            vkCmdClearColorImage(commands, t->image.image, VK_IMAGE_LAYOUT_GENERAL, &value, 1, &r);
         resource.setGpuNewer(true);
         return;
     }
@@ -504,6 +512,44 @@ void VulkanExecutor::clear(D3d11View& view, const D3d11Clear& clear)
         return true;
     });
     resource.setGpuNewer(true);
+}
+
+// The device clears a rendering's targets as it begins in the tiles it draws, on all its
+// threads, where a clear of an image runs on one: a clear of the whole of a target view of
+// one slice and one level is such a rendering, begun and ended.
+bool VulkanExecutor::clearAsTarget(Tracked& t, const D3d11View& view, const VkClearValue& value,
+                                   VkImageAspectFlags aspects)
+{
+    const D3d11ViewRange& range = view.range();
+    const bool target = view.kind() == D3d11ViewKind::RenderTarget || view.kind() == D3d11ViewKind::DepthStencil;
+    if (!target || range.sliceCount != 1 || range.mipCount != 1 || range.depthCount != UINT32_MAX ||
+        t.resource->kind() == D3d11ResourceKind::Texture3D)
+        return false;
+    const VkImageView image = imageView(t, view, true);
+    if (!image)
+        return false;
+    endRendering();
+    auto cleared = vulkanInfo<VkRenderingAttachmentInfo>(VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO);
+    cleared.imageView = image;
+    cleared.imageLayout = VK_IMAGE_LAYOUT_GENERAL;
+    cleared.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
+    cleared.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+    cleared.clearValue = value;
+    const SubresourceLayout l = t.resource->memory().layout(range.firstMip);
+    auto info = vulkanInfo<VkRenderingInfo>(VK_STRUCTURE_TYPE_RENDERING_INFO);
+    info.renderArea = {{0, 0}, {l.width, l.height}};
+    info.layerCount = 1;
+    if (aspects & VK_IMAGE_ASPECT_COLOR_BIT) {
+        info.colorAttachmentCount = 1;
+        info.pColorAttachments = &cleared;
+    }
+    if (aspects & VK_IMAGE_ASPECT_DEPTH_BIT)
+        info.pDepthAttachment = &cleared;
+    if (aspects & VK_IMAGE_ASPECT_STENCIL_BIT)
+        info.pStencilAttachment = &cleared;
+    vkCmdBeginRendering(submissions_->commands(), &info);
+    vkCmdEndRendering(submissions_->commands());
+    return true;
 }
 
 void VulkanExecutor::endFrame()

@@ -15,6 +15,7 @@
 
 #include "platform/gfx/d3d11_executor.h"
 #include "platform/gfx/vk/spirv_rewrite.h"
+#include "platform/gfx/vk/vulkan_bound_commands.h"
 #include "platform/gfx/vk/vulkan_device.h"
 #include "platform/gfx/vk/vulkan_memory.h"
 
@@ -110,6 +111,10 @@ private:
     void retire(Tracked& t);
     VkImageView imageView(Tracked& t, const D3d11View& view, bool target);
     VkBufferView bufferView(Tracked& t, const D3d11View& view);
+    // Clears the aspects of the whole of a target view as a rendering's start; false when
+    // the view is not one a rendering clears whole.
+    [[nodiscard]] bool clearAsTarget(Tracked& t, const D3d11View& view, const VkClearValue& value,
+                                     VkImageAspectFlags aspects);
     void fillImage(Tracked& t, uint32_t subresource, const Box& box, const uint8_t* block, uint32_t blockBytes);
     void fail(const std::string& reason);
 
@@ -123,11 +128,15 @@ private:
     [[nodiscard]] bool bind(const D3d11BoundState& state, const VulkanPipeline& pipeline, bool compute,
                             std::string& reason);
     void beginRendering(const D3d11BoundState& state, const std::vector<uint64_t>& views);
+    // Records the draw's viewport, scissor, blend constants, stencil reference and buffers
+    // where they differ from what the recording holds.
+    void recordDrawStates(const D3d11BoundState& state);
 
     std::unique_ptr<VulkanDevice> device_;
     std::unique_ptr<VulkanSubmissions> submissions_;
     std::unique_ptr<VulkanPipelines> pipelines_;
     std::unique_ptr<VulkanSamplePlanes> planes_;
+    VulkanBoundCommands bound_;
     std::unordered_map<const D3d11Resource*, std::unique_ptr<Tracked>> tracked_;
     std::recursive_mutex lock_;
     uint64_t epoch_ = 1;

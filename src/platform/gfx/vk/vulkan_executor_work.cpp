@@ -2,6 +2,7 @@
 // and waited for, the pipeline made or found, the registers bound and the work recorded.
 #include "platform/gfx/vk/vulkan_executor.h"
 
+#include "platform/gfx/vk/vulkan_bound_commands.h"
 #include "platform/gfx/vk/vulkan_formats.h"
 #include "platform/gfx/vk/vulkan_pipelines.h"
 #include "platform/gfx/vk/vulkan_submissions.h"
@@ -19,6 +20,29 @@ const std::array<Ref<D3d11UnorderedAccessView>, kUnorderedSlots>& unorderedOf(co
                                                                               bool compute)
 {
     return compute ? state.computeUnordered : state.pixelUnordered;
+}
+
+// What a set written by the writes holds: each descriptor's place, type and objects.
+std::vector<uint64_t> descriptorContents(const std::vector<VkWriteDescriptorSet>& writes)
+{
+    std::vector<uint64_t> contents;
+    contents.reserve(writes.size() * 4);
+    const auto handle = [](auto object) { return uint64_t(reinterpret_cast<uintptr_t>(object)); };
+    for (const VkWriteDescriptorSet& w : writes) {
+        contents.push_back(uint64_t(w.dstBinding) << 32 | w.dstArrayElement);
+        contents.push_back(uint64_t(w.descriptorType));
+        if (w.pBufferInfo) {
+            contents.push_back(handle(w.pBufferInfo->buffer));
+            contents.push_back(w.pBufferInfo->offset);
+            contents.push_back(w.pBufferInfo->range);
+        } else if (w.pImageInfo) {
+            contents.push_back(handle(w.pImageInfo->sampler));
+            contents.push_back(handle(w.pImageInfo->imageView));
+        } else if (w.pTexelBufferView) {
+            contents.push_back(handle(*w.pTexelBufferView));
+        }
+    }
+    return contents;
 }
 
 } // namespace
@@ -165,7 +189,10 @@ bool VulkanExecutor::bind(const D3d11BoundState& state, const VulkanPipeline& pi
 {
     const VkPipelineBindPoint point = compute ? VK_PIPELINE_BIND_POINT_COMPUTE : VK_PIPELINE_BIND_POINT_GRAPHICS;
     VkCommandBuffer commands = submissions_->commands();
-    vkCmdBindPipeline(commands, point, pipeline.pipeline);
+    bound_.follow(submissions_->serial());
+    VulkanBoundCommands::Point& held = bound_.point(compute);
+    if (VulkanBoundCommands::bindsPipeline(held, pipeline.pipeline, pipeline.sets))
+        vkCmdBindPipeline(commands, point, pipeline.pipeline);
     const auto& unordered = unorderedOf(state, compute);
     for (ShaderStage stage : compute ? std::vector<ShaderStage>{ShaderStage::Compute}
                                      : std::vector<ShaderStage>(std::begin(kDrawStages), std::end(kDrawStages))) {
@@ -173,9 +200,6 @@ bool VulkanExecutor::bind(const D3d11BoundState& state, const VulkanPipeline& pi
         if (!bound.shader)
             continue;
         const uint32_t set = stageSet(stage);
-        VkDescriptorSet descriptors = VK_NULL_HANDLE;
-        if (!submissions_->descriptorSet(pipeline.sets[set], descriptors, reason))
-            return false;
         // Every write's information lives until the update, in lists that do not move.
         std::vector<VkWriteDescriptorSet> writes;
         std::vector<VkDescriptorBufferInfo> buffers;
@@ -192,7 +216,6 @@ bool VulkanExecutor::bind(const D3d11BoundState& state, const VulkanPipeline& pi
                 for (uint32_t i = 0; i < std::max(b.count, 1u); ++i) {
                     const uint32_t slot = b.slot + i;
                     auto write = vulkanInfo<VkWriteDescriptorSet>(VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET);
-                    write.dstSet = descriptors;
                     write.dstBinding = site.counter ? counterBinding(b.slot) : registerBinding(b.kind, b.slot);
                     write.dstArrayElement = i;
                     write.descriptorCount = 1;
@@ -260,10 +283,65 @@ bool VulkanExecutor::bind(const D3d11BoundState& state, const VulkanPipeline& pi
                     }
                     writes.push_back(write);
                 }
+        // A set holding what the bound one holds is not made again.
+        std::vector<uint64_t> contents = descriptorContents(writes);
+        if (!VulkanBoundCommands::bindsSet(held, set, contents))
+            continue;
+        VkDescriptorSet descriptors = VK_NULL_HANDLE;
+        if (!submissions_->descriptorSet(pipeline.sets[set], descriptors, reason)) {
+            held.sets[set].reset();
+            return false;
+        }
+        for (VkWriteDescriptorSet& write : writes)
+            write.dstSet = descriptors;
         vkUpdateDescriptorSets(device_->device(), uint32_t(writes.size()), writes.data(), 0, nullptr);
         vkCmdBindDescriptorSets(commands, point, pipeline.layout, set, 1, &descriptors, 0, nullptr);
     }
     return true;
+}
+
+void VulkanExecutor::recordDrawStates(const D3d11BoundState& state)
+{
+    using Bound = VulkanBoundCommands;
+    bound_.follow(submissions_->serial());
+    Bound::Draws& held = bound_.draws();
+    VkCommandBuffer commands = submissions_->commands();
+    const D3d11Viewport& v = state.viewports[0];
+    // Upside down: Direct3D's y runs up the picture, Vulkan's down.
+    const VkViewport viewport{v.x, v.y + v.height, v.width, -v.height, v.minDepth, v.maxDepth};
+    if (Bound::changes(held.viewport,
+                       {viewport.x, viewport.y, viewport.width, viewport.height, viewport.minDepth, viewport.maxDepth}))
+        vkCmdSetViewport(commands, 0, 1, &viewport);
+    VkRect2D scissor{{0, 0}, {16384, 16384}};
+    if (state.rasterizer && state.rasterizer->desc().scissor) {
+        const D3d11Rect r = state.scissors.empty() ? D3d11Rect{} : state.scissors[0];
+        const int32_t left = std::max(r.left, 0);
+        const int32_t top = std::max(r.top, 0);
+        scissor = {{left, top}, {uint32_t(std::max(r.right - left, 0)), uint32_t(std::max(r.bottom - top, 0))}};
+    }
+    if (Bound::changes(held.scissor, {scissor.offset.x, scissor.offset.y, scissor.extent.width, scissor.extent.height}))
+        vkCmdSetScissor(commands, 0, 1, &scissor);
+    if (Bound::changes(held.blend, state.blendFactor))
+        vkCmdSetBlendConstants(commands, state.blendFactor.data());
+    if (Bound::changes(held.stencil, state.stencilReference))
+        vkCmdSetStencilReference(commands, VK_STENCIL_FACE_FRONT_AND_BACK, state.stencilReference);
+    if (state.inputLayout)
+        for (const D3d11InputElement& e : state.inputLayout->elements()) {
+            const D3d11VertexBinding& binding = state.vertexBuffers[e.slot];
+            const VkBuffer buffer = tracked_.at(binding.buffer.get())->current.buffer.buffer;
+            const VkDeviceSize offset = binding.offset;
+            const VkDeviceSize stride = binding.stride;
+            if (Bound::changes(held.vertex[e.slot], {uint64_t(reinterpret_cast<uintptr_t>(buffer)), offset, stride}))
+                vkCmdBindVertexBuffers2(commands, e.slot, 1, &buffer, &offset, nullptr, &stride);
+        }
+    if (state.indexBuffer) {
+        const VkBuffer buffer = tracked_.at(state.indexBuffer.get())->current.buffer.buffer;
+        const VkIndexType type = state.indexFormat == DXGI_FORMAT_R16_UINT ? VK_INDEX_TYPE_UINT16
+                                                                           : VK_INDEX_TYPE_UINT32;
+        if (Bound::changes(held.index,
+                           {uint64_t(reinterpret_cast<uintptr_t>(buffer)), state.indexOffset, uint64_t(type)}))
+            vkCmdBindIndexBuffer(commands, buffer, state.indexOffset, type);
+    }
 }
 
 bool VulkanExecutor::draw(const WorkArgs& args, const D3d11BoundState& state, std::string& reason)
@@ -323,33 +401,8 @@ bool VulkanExecutor::draw(const WorkArgs& args, const D3d11BoundState& state, st
     if (!bind(state, *pipeline, false, reason))
         return false;
 
+    recordDrawStates(state);
     VkCommandBuffer commands = submissions_->commands();
-    const D3d11Viewport& v = state.viewports[0];
-    // Upside down: Direct3D's y runs up the picture, Vulkan's down.
-    const VkViewport viewport{v.x, v.y + v.height, v.width, -v.height, v.minDepth, v.maxDepth};
-    vkCmdSetViewport(commands, 0, 1, &viewport);
-    VkRect2D scissor{{0, 0}, {16384, 16384}};
-    if (state.rasterizer && state.rasterizer->desc().scissor) {
-        const D3d11Rect r = state.scissors.empty() ? D3d11Rect{} : state.scissors[0];
-        const int32_t left = std::max(r.left, 0);
-        const int32_t top = std::max(r.top, 0);
-        scissor = {{left, top}, {uint32_t(std::max(r.right - left, 0)), uint32_t(std::max(r.bottom - top, 0))}};
-    }
-    vkCmdSetScissor(commands, 0, 1, &scissor);
-    vkCmdSetBlendConstants(commands, state.blendFactor.data());
-    vkCmdSetStencilReference(commands, VK_STENCIL_FACE_FRONT_AND_BACK, state.stencilReference);
-
-    if (state.inputLayout)
-        for (const D3d11InputElement& e : state.inputLayout->elements()) {
-            const D3d11VertexBinding& binding = state.vertexBuffers[e.slot];
-            const VkBuffer buffer = tracked_.at(binding.buffer.get())->current.buffer.buffer;
-            const VkDeviceSize offset = binding.offset;
-            const VkDeviceSize stride = binding.stride;
-            vkCmdBindVertexBuffers2(commands, e.slot, 1, &buffer, &offset, nullptr, &stride);
-        }
-    if (state.indexBuffer)
-        vkCmdBindIndexBuffer(commands, tracked_.at(state.indexBuffer.get())->current.buffer.buffer, state.indexOffset,
-                             state.indexFormat == DXGI_FORMAT_R16_UINT ? VK_INDEX_TYPE_UINT16 : VK_INDEX_TYPE_UINT32);
     const VkBuffer arguments = state.arguments ? tracked_.at(state.arguments.get())->current.buffer.buffer
                                                : VK_NULL_HANDLE;
     switch (args.kind) {

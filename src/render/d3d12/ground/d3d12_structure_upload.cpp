@@ -12,6 +12,7 @@
 #include "world/terrain/structure_set.h"
 #include "world/terrain/terrain_ground.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qv {
@@ -23,6 +24,7 @@ StructureBufferLists buildStructureBuffers(const TerrainGround& ground, const St
     const size_t groundRecords = ground.buildingVertices.size() / 12;
     for (const std::array<float, 4>& kind : ground.buildingKinds)
         lists.kinds.insert(lists.kinds.end(), kind.begin(), kind.end());
+    lists.mostVertices = uint32_t(ground.mostBuildingVertices);
     if (!structures)
         return lists;
     static_assert(sizeof(StructureDrawVertex) == 12 * sizeof(float), "a structure's record is twelve words");
@@ -30,8 +32,10 @@ StructureBufferLists buildStructureBuffers(const TerrainGround& ground, const St
     lists.vertices.resize(start + structures->vertices.size() * 12);
     std::memcpy(lists.vertices.data() + start, structures->vertices.data(),
                 structures->vertices.size() * sizeof(StructureDrawVertex));
-    for (const StructureKindEntry& entry : structures->kindEntries())
+    for (const StructureKindEntry& entry : structures->kindEntries()) {
         lists.kinds.insert(lists.kinds.end(), {float(groundRecords + entry.index), float(entry.value), 0.0f, 0.0f});
+        lists.mostVertices = std::max(lists.mostVertices, entry.value);
+    }
     return lists;
 }
 
@@ -80,6 +84,7 @@ void D3D12Terrain::uploadStructures(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3
     if (!stage.ground || !stage.ground->built || stage.ground->buildingVertices.size() < 12)
         return;
     structuresKey = key;
+    structureKindsFrom = 0;
     const StructureSet& set = stage.structures;
     const StructureBufferLists lists = buildStructureBuffers(*stage.ground, set.loaded ? &set : nullptr);
     std::string why;
@@ -89,6 +94,9 @@ void D3D12Terrain::uploadStructures(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3
         return;
     }
     buildingCount = uint32_t(lists.vertices.size() / 12);
+    buildingVertexCount = lists.mostVertices;
+    if (set.loaded && !set.ranges.empty())
+        structureKindsFrom = uint32_t(stage.ground->buildingKinds.size()) + 1;
     structTextures.reset();
     structMaterials.reset();
     structuresReason.clear();

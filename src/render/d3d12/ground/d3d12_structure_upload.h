@@ -18,6 +18,7 @@ struct TerrainGround;
 struct StructureBufferLists {
     std::vector<float> vertices; // twelve words a record, the ground's first
     std::vector<float> kinds;    // four floats a kind, the ground's first
+    uint32_t mostVertices = 0;   // of any kind, the ground's or a structure's range
 };
 
 // The ground's building records and kinds followed by the structures' (none without a set):

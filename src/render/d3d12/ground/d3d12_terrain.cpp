@@ -14,6 +14,7 @@
 #include "world/ground/terrain_stage.h"
 #include "world/ground/water_waves.h"
 #include "world/options/renderer_options.h"
+#include "world/terrain/structure_set.h"
 #include "world/terrain/terrain_set.h"
 #include "world/trees/tree_buckets.h"
 
@@ -287,7 +288,8 @@ void D3D12Terrain::uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame)
         nearForestStaged = gpu.stageArray(nearForest, rows);
     }
     uploadStageBlock(gpu, stage);
-    // The buildings in view by kind, placed from the built ground's cells.
+    // The buildings in view by kind, placed from the built ground's cells, then the levels of
+    // the standing structures in view, each where its placement stands.
     buildingInstances = 0;
     buildingRows.clear();
     if (stage.ground && stage.ground->built) {
@@ -300,6 +302,15 @@ void D3D12Terrain::uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame)
                          [&](uint32_t a, uint32_t b) { return cells[a].kind < cells[b].kind; });
         for (uint32_t cell : order) {
             const float row[4] = {cells[cell].x, cells[cell].z, float(cells[cell].kind), 0};
+            std::memcpy(buildingRows.emplace_back().data(), row, sizeof row);
+        }
+        const std::vector<StructurePlacement>& placements = stage.structures.placements;
+        for (const StructureLod& lod : stage.structureLods) {
+            if (structureKindsFrom == 0 || lod.placement >= placements.size() ||
+                lod.mesh >= stage.structures.ranges.size())
+                continue;
+            const StructurePlacement& at = placements[lod.placement];
+            const float row[4] = {float(at.x), float(at.z), float(structureKindsFrom + lod.mesh), -at.alt};
             std::memcpy(buildingRows.emplace_back().data(), row, sizeof row);
         }
         if (!buildingRows.empty() && gpu.stageArray(buildingList, buildingRows))
@@ -389,10 +400,10 @@ void D3D12Terrain::frameStep(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Pipeline
 {
     if (!deviceObjectsMade || !onDevice || !frame.stage)
         return;
-    // Each frame's draw counts start afresh, so a frame that draws no picture gives its own
-    // shadow cascades' draws rather than adding them to the frames' before it.
-    counts = {};
-    city.colourDraws = city.structureDraws = 0;
+    // The frame stepped before drew no ground unless its serial is the one drawn last.
+    if (steppedSerial != UINT64_MAX && steppedSerial != frameDrawn)
+        ++framesNotDrawn;
+    steppedSerial = frame.frameSerial;
     const TerrainStage& stage = *frame.stage;
     uploadStructures(gpu, pipelines, state, chain, stage);
     uploadFrameArrays(gpu, frame);
@@ -597,6 +608,11 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
     state.constants[kTerrainSlot] = frame.camera;
     state.viewport = {0, 0, float(kCascadeSide), float(kCascadeSide), 0, 1};
     state.scissor = {0, 0, LONG(kCascadeSide), LONG(kCascadeSide)};
+    // The counts stay the last picture's: the cascades' draws are not counted with them, but
+    // their refusals are.
+    const FrameCounts picture = counts;
+    const uint64_t cityDraws = city.colourDraws, structureDraws = city.structureDraws;
+    counts = {};
     for (uint32_t i = 0; i < 3; ++i) {
         // Cascades from the third on share the third's key; a key of none redraws.
         const uint64_t key = stage.cascadeGenerations[i];
@@ -624,6 +640,11 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
                     [&] { drawFoliage(gpu, state, frame, GroundPass::shadowCascade(int(i))); });
         ++cascadesDrawn;
     }
+    const uint64_t refused = counts.failedDraws;
+    counts = picture;
+    counts.failedDraws += refused;
+    city.colourDraws = cityDraws;
+    city.structureDraws = structureDraws;
     for (D3D12Texture*& target : state.targets)
         target = nullptr;
     state.depthTarget = nullptr;

@@ -151,6 +151,8 @@ public:
     D3D12Texture structMaterials;     // tStructMat: a 16-byte lane a material
     uint32_t buildingCount = 0;       // the 48-byte building records in "bVb"
     uint32_t buildingVertexCount = 0; // the vertices drawn for each building instance
+    // The kind of the structures' first range in "bKind" (from 1), 0 while the buffers hold none.
+    uint32_t structureKindsFrom = 0;
 
     // The main view's ground: false (nothing drawn) unless the device objects are made
     // and the ground is on the device.
@@ -281,9 +283,13 @@ public:
     D3D12Texture buildingList;
     uint32_t buildingInstances = 0;
 
-    // Counters: frames and cascades drawn, and the pass bodies' of the last ground frame.
+    // Counters: frames and cascades drawn, the frames stepped whose picture drew no ground (their
+    // batches held no ground marker: only their frame step and cascades ran), and the pass
+    // bodies' of the last frame that drew the ground, its cascades' draws apart.
     uint64_t framesDrawn = 0;
     uint64_t cascadesDrawn = 0;
+    uint64_t framesNotDrawn = 0;
+    uint64_t steppedSerial = UINT64_MAX;
     struct FrameCounts {
         uint64_t failedDraws = 0;
         uint64_t colourGroups = 0, depthGroups = 0, maskGroups = 0;

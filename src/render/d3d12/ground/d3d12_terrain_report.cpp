@@ -32,8 +32,8 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
         "%.0f "
         "ms); last frame %u patch draws (%u past the near detail, %u with no made ground, %u with no bare land, %u "
         "with no water, %u far without holes%s%s), %u building draws, %u foliage draws indirect (%u cells, %u "
-        "candidates culled, arena by %s), %u mask-bit draws; %llu frames drawn, %llu cascades drawn%s%s\n    the last "
-        "upload, ms: %s\n",
+        "candidates culled, arena by %s), %u mask-bit draws; %llu frames drawn, %llu cascades drawn%s%s%s\n    the "
+        "last upload, ms: %s\n",
         deviceObjectsMade ? "made" : "not made", ull(uploads), groundWidth, groundHeight, colourWidth, colourHeight,
         pageCount, lastUploadMs, unsigned(counts.colourGroups), unsigned(counts.beyondGroups),
         unsigned(counts.noMadeGroups), unsigned(counts.noBareGroups), unsigned(counts.noWaterGroups),
@@ -41,6 +41,11 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
         counts.withoutCity ? "; all without the city's branches" : "", unsigned(counts.buildingPasses),
         unsigned(counts.foliageColour), 0u, 0u, arenaByIdentity ? "identity" : "arrival",
         unsigned(counts.maskGroups + counts.foliageMask), ull(framesDrawn), ull(cascadesDrawn),
+        framesNotDrawn == 0 ? ""
+                            : formatText("; %llu frames stepped that drew no ground (no ground marker in their "
+                                         "batches: their cascades only, not counted in the last frame's draws)",
+                                         ull(framesNotDrawn))
+                                  .c_str(),
         note.empty() ? "" : " - ", note.c_str(), uploadLine.empty() ? "none" : uploadLine.c_str());
     text += seaWavesStatus(o, SeaSpectrumState{});
     if (o.terrainCity)

@@ -52,6 +52,7 @@ bool D3D12Terrain::uploadParts(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12Dr
     stands.restart();
     buildingCount = 0;
     buildingVertexCount = 0;
+    structureKindsFrom = 0;
     lookText.clear();
     const auto started = std::chrono::steady_clock::now();
     // What the parts are staged from lives until every task has finished.

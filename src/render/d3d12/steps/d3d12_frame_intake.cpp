@@ -133,12 +133,20 @@ int D3D12Renderer::Impl::hookScene(const FrameInput& input)
     FrameTextureInputs inputs;
     inputs.source = &replacements;
     inputs.title = title;
-    textureCache.hook(capture, [this, inputs](const Gpu& console, const DrawCmd& cmd) {
+    const auto note = [this, inputs](const Gpu& console, const DrawCmd& cmd) {
         FrameTextures::noteDraw(textureCache, console, cmd, inputs, framesHooked);
-    });
+    };
+    // While the renderer was lent to the pictures' thread the cache did not listen, so the
+    // frame drawn meanwhile named none of its textures by draw: its draws are noted now, from
+    // the frame's own list, against video memory as the frame left it.
+    const bool unheard = textureCache.capture != capture;
+    textureCache.hook(capture, note);
     hookedCapture = input.capture;
     ++framesHooked;
     static_cast<void>(resolve.updateWorldFlags());
+    if (unheard)
+        for (const DrawCmd& cmd : input.gpu->publishedDraws)
+            note(*input.gpu, cmd);
     if (!input.gpu->publishedDraws.empty())
         textureCache.swapDrawIds();
 

@@ -42,6 +42,7 @@ void D3D12Renderer::Impl::drawHud(HudStage& stage, const CanvasLayout& layout, D
     named.add("HUD's shapes: the title's draw (the rest of them the tessellation)", stage.lastDrawMs);
     step = D3D12Stopwatch();
     timing.beginSpan(GpuTiming::Span::HudOverlay);
+    openPass("HUD");
     if (result.alone) {
         const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         clearColourTarget(gpu, target, black);
@@ -61,6 +62,7 @@ void D3D12Renderer::Impl::drawHud(HudStage& stage, const CanvasLayout& layout, D
         return hudImages.imageTexture(batch.imageRef, source, generation, texture, w, h);
     };
     (void)hudOverlay.drawMesh(drawState, hudMesh, target, width, height, result.samples, result.glow, lookup);
+    closePass();
     timing.endSpan(GpuTiming::Span::HudOverlay);
     named.add("HUD's mesh uploaded and drawn (inside the HUD)", step.ms());
 }

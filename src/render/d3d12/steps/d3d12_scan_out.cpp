@@ -131,7 +131,13 @@ void D3D12Renderer::Impl::scanOut(D3D12Texture& target, bool intoPicture)
         }
         const DisplayFit::Rect& placed = partial ? plan.picture : out;
         // The sun's composite takes the plain picture's place when its chain ran.
-        if (placed.width > 0 && placed.height > 0 && (!post || !drawSunComposite(target, placed, sampler)))
+        bool composed = false;
+        if (placed.width > 0 && placed.height > 0 && post) {
+            openPass("bloom composite");
+            composed = drawSunComposite(target, placed, sampler);
+            closePass();
+        }
+        if (placed.width > 0 && placed.height > 0 && !composed)
             draw(placed, *picture, plan.source);
         ++scanOutDraws;
         static_cast<void>(drawDepthShow(target, out, fromSlot));

@@ -203,10 +203,12 @@ bool D3D12Renderer::Impl::drawSunPost()
 
     timing.beginSpan(GpuTiming::Span::Shafts);
     if (stages.shafts) {
+        openPass("shafts");
         bindShared();
         static_cast<void>(drawPostPass("psShaft", planesOf.shafts, post.source, post.layer, post.sourceWidth,
                                        post.sourceHeight, false));
         ++post.shaftFrames;
+        closePass();
     } else {
         clearColourTarget(gpu, planesOf.shafts, kBlack);
     }
@@ -215,6 +217,7 @@ bool D3D12Renderer::Impl::drawSunPost()
     timing.beginSpan(GpuTiming::Span::SunChain);
     std::array<D3D12Texture, kBloomLevels>& levels = planesOf.bloom;
     if (stages.chain) {
+        openPass("bloom");
         bindShared();
         static_cast<void>(
             drawPostPass("psBright", levels[0], post.source, post.layer, post.sourceWidth, post.sourceHeight, false));
@@ -228,6 +231,7 @@ bool D3D12Renderer::Impl::drawSunPost()
             static_cast<void>(
                 drawPostPass("psUp", levels[i - 1], &levels[i], nullptr, levels[i].width, levels[i].height, true));
         }
+        closePass();
     } else {
         clearColourTarget(gpu, levels[0], kBlack);
     }

@@ -177,6 +177,7 @@ void D3D12Renderer::Impl::endFrame()
     if (!gpuClock.working())
         gpuClock.makeReady(gpu);
     timing.beginFrame();
+    framePasses.begin();
     // The sun's passes the frame needs are known before it is drawn.
     decideSunStages();
     // The frame's CPU steps are marked from here.
@@ -209,12 +210,14 @@ void D3D12Renderer::Impl::endFrame()
     NamedTimes& named = frameTimes.named;
     frameTimes.startPhase(PresentTimings::Phase::ScanOut);
     timing.beginSpan(GpuTiming::Span::Composite);
+    openPass("output");
     D3D12Stopwatch step;
     scanOut(target, intoPicture);
     named.add("scan-out's picture onto the window (the three before it inside)", step.ms());
     step = D3D12Stopwatch();
     keepPictureCopy(target);
     named.add("scan-out's copy of the picture", step.ms());
+    closePass();
     timing.endSpan(GpuTiming::Span::Composite);
     frameTimes.stopPhase(PresentTimings::Phase::ScanOut);
     // The host interface draws over the window's picture, over a backdrop when the game

@@ -158,6 +158,18 @@ void D3D12Renderer::Impl::makeGroundFrame(GroundFrame& out)
     out.rateImage = shadingRates.groundRates(rateState, frameMap.targetWidth, frameMap.targetHeight, framesHooked);
 }
 
+// The ground's draw holds the city's buildings and structures and the patches shaded with
+// water, each counted by the ground's own tallies of the frame; the forest's trees are drawn
+// by indirect arguments, beside the draw state's count.
+void D3D12Renderer::Impl::carveGroundPasses()
+{
+    const D3D12City& city = terrain.city;
+    const auto& counts = terrain.counts;
+    framePasses.carve("city", city.colourDraws + city.structureDraws, 0);
+    framePasses.carve("water", counts.colourGroups - std::min(counts.noWaterGroups, counts.colourGroups), 0);
+    framePasses.carve("forest", counts.foliageColour, 0, true);
+}
+
 namespace {
 
 // The frame's step names; the step timer matches them by address first.
@@ -195,20 +207,27 @@ public:
     }
     bool motionVectors() override
     {
+        impl_.openPass("world depth");
         const bool drew = impl_.drawMotionVectors();
+        impl_.closePass();
         impl_.frameSteps.mark(kWorldDepth);
         return drew;
     }
     void finishPicture(bool radiance) override
     {
         impl_.resolveCarriedWorld(destination_);
+        worldFinished_ = true;
         if (radiance) {
+            impl_.openPass("tone");
             impl_.finishWorldStep();
+            impl_.closePass();
             // The world's light is in its composed picture now: what the title draws over it
             // goes into that picture, as display colours.
             destination_.linear = false;
         } else {
+            impl_.openPass("picture placed");
             impl_.placePictureInMirror();
+            impl_.closePass();
         }
         impl_.frameSteps.mark(kPictureFinished);
     }
@@ -217,26 +236,38 @@ public:
         impl_.frameSteps.mark(kWalk);
         impl_.timing.beginSpan(GpuTiming::Span::Terrain);
         if (impl_.tileStage()) {
+            impl_.openPass("tile ground");
             static_cast<void>(impl_.drawModernGround());
+            impl_.closePass();
         } else {
             GroundFrame frame;
             impl_.makeGroundFrame(frame);
             // The ground is opaque over whatever the title drew before it.
             impl_.drawState.setBlend(impl_.fixedStates.opaqueBlend, nullptr);
+            impl_.openPass("ground");
             if (impl_.terrain.drawGround(impl_.gpu, impl_.drawState, frame))
                 ++impl_.groundFrames;
+            impl_.closePass();
+            impl_.carveGroundPasses();
         }
         impl_.timing.endSpan(GpuTiming::Span::Terrain);
         impl_.bindFrameConstants(destination_);
         impl_.frameSteps.mark(kGround);
     }
-    void drawRecord(const ConsoleBatch& batch, uint32_t) override { impl_.drawConsoleRecord(batch); }
+    void drawRecord(const ConsoleBatch& batch, uint32_t) override
+    {
+        impl_.openPass(recordPass(batch));
+        impl_.drawConsoleRecord(batch);
+        impl_.closePass();
+    }
     // Drawn once more into the picture's targets through the picture's map, the frame's
     // plain bindings put back after.
     void drawIntoPicture(const ConsoleBatch& batch, uint32_t) override
     {
         impl_.bindFrameConstants(destination_);
+        impl_.openPass(recordPass(batch));
         impl_.drawBatchRecord(batch);
+        impl_.closePass();
         impl_.bindFrameConstants();
     }
     void leavePicture() override { impl_.bindFrameConstants(); }
@@ -248,8 +279,20 @@ public:
     }
 
 private:
+    // The pass a console record counts in: the sky the atmosphere fills, the title's own 3D,
+    // and its 2D, which once the world is finished is the title's HUD over its world.
+    const char* recordPass(const ConsoleBatch& batch) const
+    {
+        if (batch.skyCode > 9.5f)
+            return "sky";
+        if (batch.is3D)
+            return "title 3D";
+        return worldFinished_ ? "HUD" : "title 2D";
+    }
+
     D3D12Renderer::Impl& impl_;
     FrameDestination& destination_;
+    bool worldFinished_ = false;
 };
 
 } // namespace
@@ -267,12 +310,14 @@ void D3D12Renderer::Impl::meterExposure(D3D12Texture& picture)
     exposureMeter.takeReadings(gpu, frame, sky.medium.meteringLowPercent, sky.medium.meteringHighPercent, sky.metering,
                                meterRecord);
     timing.beginSpan(GpuTiming::Span::Meter);
+    openPass("exposure");
     const uint32_t bytes = uint32_t(viewConstants.size());
     const D3D12_GPU_VIRTUAL_ADDRESS view = gpu.uploadConstants(viewConstants.data(), bytes,
                                                                std::max(bytes, programs.largestConstants()[3]));
     const uint64_t refused = exposureMeter.refused;
     static_cast<void>(exposureMeter.draw(gpu, drawState, picture, vertex, pixel, view, frame));
     drawFailures += exposureMeter.refused - refused;
+    closePass();
     timing.endSpan(GpuTiming::Span::Meter);
 }
 
@@ -308,7 +353,9 @@ void D3D12Renderer::Impl::drawFrame()
     // The physical sky's tables brought up to date; the frame draws the atmosphere once its
     // sky and its correction exist.
     timing.beginSpan(GpuTiming::Span::Atmosphere);
+    openPass("sky tables");
     frameAtmosphere = updateAtmosphereTables() && atmosphere.sky.resource && atmosphere.skyRecords.resource;
+    closePass();
     timing.endSpan(GpuTiming::Span::Atmosphere);
     // The frame's atmosphere as every program reading b3 sees it: the sky the console's and
     // the ground's draws fill, the display mapping of the picture and the exposure meter.
@@ -412,8 +459,10 @@ void D3D12Renderer::Impl::drawFrame()
         bindFrameConstants();
         if (stage.constants.tSun[3] > 0.5f) {
             timing.beginSpan(GpuTiming::Span::TerrainShadows);
+            openPass("ground shadows");
             makeGroundFrame(frame);
             terrain.drawShadowCascades(gpu, drawState, frame);
+            closePass();
             timing.endSpan(GpuTiming::Span::TerrainShadows);
             bindFrameConstants();
         }
@@ -491,8 +540,10 @@ void D3D12Renderer::Impl::drawFrame()
     // The picture steps the walk has not run (each runs once a frame).
     if (frameRadiance || pictureToPlace) {
         resolveCarriedWorld(destination);
+        openPass(frameRadiance ? "tone" : "picture placed");
         finishWorldStep();
         placePictureInMirror();
+        closePass();
         frameSteps.mark(kPictureFinished);
     }
     endLayerCollection(scan.drawsAnything);

@@ -68,7 +68,9 @@ void D3D12Renderer::Impl::drawWorldModels()
 
     bindModelViewConstants();
     timing.beginSpan(GpuTiming::Span::Models);
+    openPass("models");
     models->drawModels(gpu, drawState, frame);
+    closePass();
     timing.endSpan(GpuTiming::Span::Models);
     modelsWroteDepth = models->state().world.depthWrites > 0;
     worldModelsText = models->state().world.reason;
@@ -118,7 +120,9 @@ void D3D12Renderer::Impl::drawInsetModels(uint32_t inset)
     createModelPrograms();
     bindModelViewConstants();
     timing.beginSpan(GpuTiming::Span::Inset);
+    openPass("inset models");
     models->drawInset(gpu, drawState, frame);
+    closePass();
     timing.endSpan(GpuTiming::Span::Inset);
     const ModelPassOutcome& drawn = models->state().inset;
     line = name + ": " +

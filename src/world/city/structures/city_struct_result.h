@@ -1,7 +1,8 @@
 #pragma once
 // What building the city's structures gives the ground build: the structure mesh sorted into
-// chunks, the motorway's, the suspension bridges' and the stadiums' counters, the trench
-// buffer, the ground edits' counters, and the draw boxes of the structure meshes.
+// chunks (each a drawn run of its vertices with the box it stands in, world units), the
+// motorway's, the suspension bridges' and the stadiums' counters, the trench buffer and the
+// ground edits' counters.
 
 #include "world/city/structures/motorway.h"
 #include "world/city/structures/stadium_mesh.h"
@@ -13,15 +14,6 @@
 #include <vector>
 
 namespace qv {
-
-// One drawn range of the structure meshes' index list with the box it stands in (world units).
-struct CityDrawBox {
-    uint32_t first = 0;
-    uint32_t count = 0;
-    float x0 = 0, x1 = 0;
-    float y0 = 0, y1 = 0;
-    float z0 = 0, z1 = 0;
-};
 
 struct CityStructResult {
     bool built = false;
@@ -50,8 +42,6 @@ struct CityStructResult {
     uint32_t texelsUnder = 0;
     uint32_t nodesKeptUnder = 0;
     double seconds = 0;
-
-    std::vector<CityDrawBox> drawBoxes;
 };
 
 } // namespace qv

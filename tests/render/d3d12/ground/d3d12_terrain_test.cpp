@@ -413,6 +413,43 @@ TEST_F(D3D12TerrainTest, TheFrameStepCapturesTheStandsAfterItsFrameStart)
     EXPECT_TRUE(seenAtCapture.empty());
 }
 
+// The counts the report gives are the last frame's that drew the ground: the cascades drawn
+// after it leave them as they were, and a frame stepped whose batches held no ground marker
+// (its step and cascades ran, its picture drew no ground) is counted apart and named.
+TEST_F(D3D12TerrainTest, TheLastDrawnFramesCountsStayThroughCascadesAndUndrawnFrames)
+{
+    D3D12MipChain chain;
+    const auto step = [&](uint64_t serial) {
+        frame.frameSerial = serial;
+        terrain.frameStep(rig.gpu, state, pipelines, chain, frame, RendererOptions{}, nullptr);
+    };
+    step(5);
+    ASSERT_TRUE(terrain.drawGround(rig.gpu, state, frame));
+    terrain.counts.colourGroups = 9;
+    terrain.city.structureDraws = 2;
+    for (ShadowCascade& c : stage.cascades)
+        c.enabled = 1;
+    stage.cascadeGenerations = {1, 2, 3};
+    step(6);
+    terrain.drawShadowCascades(rig.gpu, state, frame);
+    EXPECT_EQ(terrain.cascadesDrawn, 3u);
+    EXPECT_EQ(terrain.counts.colourGroups, 9u);
+    EXPECT_EQ(terrain.city.structureDraws, 2u);
+    EXPECT_EQ(terrain.framesNotDrawn, 0u) << "frame 5 drew its ground";
+    step(7);
+    EXPECT_EQ(terrain.framesNotDrawn, 1u) << "frame 6 drew none";
+    EXPECT_EQ(terrain.counts.colourGroups, 9u);
+    ASSERT_TRUE(terrain.drawGround(rig.gpu, state, frame));
+    step(8);
+    EXPECT_EQ(terrain.framesNotDrawn, 1u);
+    RendererOptions options;
+    const std::string report = terrain.groundReport(options, "", 0, "");
+    EXPECT_NE(report.find("; 2 frames drawn, 3 cascades drawn; 1 frames stepped that drew no ground (no ground "
+                          "marker in their batches: their cascades only, not counted in the last frame's draws)\n"),
+              std::string::npos)
+        << report;
+}
+
 TEST_F(D3D12TerrainTest, ACountedFrameGivesItsStatisticsTable)
 {
     std::string answer;
