@@ -86,6 +86,18 @@ const D3D12Program* terrainProgram(const WorldPrograms* programs, TerrainProgram
     return programs ? programs->terrain[which] : nullptr;
 }
 
+// The equal-depth record `equal` that also stamps the mask bit as the mask's record does.
+D3D12_DEPTH_STENCIL_DESC maskStampRecord(const D3D12_DEPTH_STENCIL_DESC& equal, const D3D12_DEPTH_STENCIL_DESC& mask)
+{
+    D3D12_DEPTH_STENCIL_DESC out = equal;
+    out.StencilEnable = mask.StencilEnable;
+    out.StencilReadMask = mask.StencilReadMask;
+    out.StencilWriteMask = mask.StencilWriteMask;
+    out.FrontFace = mask.FrontFace;
+    out.BackFace = mask.BackFace;
+    return out;
+}
+
 } // namespace
 
 int TerrainPassSettings::depthFirstLevel() const
@@ -538,7 +550,14 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
     countedPass(gpu, "near city", [&] { drawCity(gpu, state, frame, 0, 0, false, false, stencil); });
     if (foliageEqual)
         state.depthStencil = equalNoStencil;
+    // With depth tested equal to the trees' own depth pass, the pixels a tree's colour reaches
+    // are those its mask pass would reach (the same trees, camera and cut-out, and no depth
+    // written by either), so the colour pass stamps the mask bit as it goes.
+    const D3D12_DEPTH_STENCIL_DESC stamp = maskStampRecord(equalNoStencil, frame.mask);
+    maskStamp_ = foliageEqual && maskFlag_ ? &stamp : nullptr;
+    stampedRows_ = 0;
     countedPass(gpu, "near foliage", [&] { drawFoliage(gpu, state, frame, GroundPass::nearColour()); });
+    maskStamp_ = nullptr;
     if (foliageEqual)
         putViewBack(state, frame);
     if (maskFlag_) {
@@ -549,6 +568,7 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
         countedPass(gpu, "near mask buildings", [&] { drawBuildings(gpu, state, frame, GroundPass::nearMask()); });
         countedPass(gpu, "near mask city", [&] { drawCity(gpu, state, frame, 1, 0, true, false, -1); });
         countedPass(gpu, "near mask foliage", [&] { drawFoliage(gpu, state, frame, GroundPass::nearMask()); });
+        stampedRows_ = 0;
         camera(false);
         putViewBack(state, frame);
     }
@@ -871,6 +891,8 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     const bool farCanopy = !shadow && !mask && !depth && far && frame.canopyCapture && frame.settings &&
                            frame.settings->canopyCapture && frame.settings->normalView();
     gpu.transition(f.arguments, d3d12_state::indirectArguments);
+    const D3D12_DEPTH_STENCIL_DESC maskStampless = state.depthStencil;
+    const uint32_t stencilKept = state.stencilRef;
     const uint32_t* rows = mainRows ? kMainRows.data() : kFarRows.data();
     const size_t rowCount = mainRows ? kMainRows.size() : kFarRows.size();
     const ForestMeshInfo& info = f.info;
@@ -880,6 +902,15 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         const D3D12Texture& indices = f.indices[fr.level < 2 ? 0 : 1];
         if (!indices.resource || !foliageRowHasTrees(fr.kind))
             continue;
+        if (mainRows && mask && (stampedRows_ >> r & 1u) != 0)
+            continue;
+        const bool canopy = farCanopy && fr.kind == 3;
+        // A canopy row is not cut out as the mask pass cuts it, so it leaves its mask to that pass.
+        const bool stamps = mainRows && maskStamp_ && !mask && !depth && !canopy;
+        if (mainRows && maskStamp_ && !mask && !depth) {
+            state.depthStencil = stamps ? *maskStamp_ : maskStampless;
+            state.stencilRef = stamps ? 1 : stencilKept;
+        }
         float cards = 0;
         std::memcpy(&cards, &info[24 + fr.level], sizeof cards);
         passBlock(gpu, state,
@@ -887,7 +918,7 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
                    float(forestKindFirstSlot(fr.kind)), float(info[4 + fr.level]), float(fr.level), 0.34f,
                    float(info[28]), cards, 1, 0, float(info[fr.level]), 0, 0, 0, 0});
         state.indexBuffer = {indices.resource->GetGPUVirtualAddress(), UINT(indices.byteSize), DXGI_FORMAT_R16_UINT};
-        state.pixelAsked = farCanopy && fr.kind == 3 ? far : pixel;
+        state.pixelAsked = canopy ? far : pixel;
         if (!state.commit()) {
             ++counts.failedDraws;
             continue;
@@ -895,6 +926,10 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         state.applyIndexBuffer();
         gpu.list()->ExecuteIndirect(gpu.drawSignature(), 1, f.arguments.resource.Get(), uint64_t(20) * row, nullptr, 0);
         ++(mask ? counts.foliageMask : counts.foliageColour);
+        if (stamps) {
+            stampedRows_ |= 1u << r;
+            ++counts.foliageMask;
+        }
     }
     if (pass.set == 0)
         passProbe(frame, pass, depth ? "forest depth" : "forest", -1);

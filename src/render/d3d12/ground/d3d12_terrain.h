@@ -377,6 +377,12 @@ private:
     const D3D12Texture* lastWorld_ = nullptr;
     bool equalDepth_ = false;
     bool maskFlag_ = false;
+    // The near colour pass's foliage stamps the mask bit itself while it tests depth equal to
+    // its own depth pass (`maskStamp_`, the mask's record to stamp with); the main rows it
+    // stamped (bits by the row's place) are left out of the mask pass, which would draw the
+    // same trees again to touch the same pixels.
+    const D3D12_DEPTH_STENCIL_DESC* maskStamp_ = nullptr;
+    uint32_t stampedRows_ = 0;
     // The device layer while this frame's ground is shaded by the rate image, else none.
     D3D12Gpu* rateHolder_ = nullptr;
     // The second shading-rate combiner: the rate image's rate for a pass that may be shaded
