@@ -1077,38 +1077,13 @@ float3 studioLight(float3 d)
     return light;
 }
 
-// The stage's sky seen along d (world y points down) by a model standing in it, for a sun of
-// irradiance pi (the key light's, mfSunE): above the horizon the light the air scatters
-// toward it, walked through the atmosphere's model from the camera's altitude; below it a
-// grey ground (a fifth of the light back) under that sun and the sky straight up.
-float3 stageSkyLight(float3 d)
-{
-    float3 up = float3(d.x, -d.y, d.z);
-    float3 walked = up.y > 0.0 ? up : float3(0.0, 1.0, 0.0);
-    AtmoRay r = atmoSkyForTransport(atmoCam.x, walked, 0.0);
-    float3 light = float3(0.0, 0.0, 0.0);
-    float3 through = float3(1.0, 1.0, 1.0);
-    atmoTransportTo(r, 0.0, r.reach, 16, light, through);
-    light *= kBrdfPi;
-    if (up.y > 0.0)
-        return light;
-    float3 sun = atmoSunUp();
-    float3 sunLight = kBrdfPi * saturate(sun.y) * atmoSunThrough(atmoCam.x, sun.y);
-    return 0.2 * (sunLight + light) / kBrdfPi;
-}
-
 // One face of the lighting environment at its level mfEnv.z (the exposure taken out): the
-// furnace's even light (mfEnv.y 2), the stage's sky where the models are lit by the
-// atmosphere (mfEnv.y 0, mfEnv.w 1) and the frame has one, else the studio's.
+// furnace's even light (mfEnv.y 2), else the studio's.
 float4 psEnvCapture(FullPixel p) : SV_Target
 {
-    uint kind = uint(mfEnv.y + 0.5);
-    if (kind == 2u)
+    if (uint(mfEnv.y + 0.5) == 2u)
         return float4(mfEnv.zzz, 1.0);
-    float3 d = cubeFaceDirection(p.uv);
-    if (kind == 0u && mfEnv.w > 0.5 && atmoModelLive())
-        return float4(stageSkyLight(d) * mfEnv.z, 1.0);
-    return float4(studioLight(d) * mfEnv.z, 1.0);
+    return float4(studioLight(cubeFaceDirection(p.uv)) * mfEnv.z, 1.0);
 }
 
 float radicalInverse(uint bits)

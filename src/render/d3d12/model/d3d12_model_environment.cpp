@@ -29,9 +29,6 @@ uint64_t environmentKey(const ModelLightingWords& words, const ModelFrame& block
     hash = environmentBytes(hash, &block.mfEnv, sizeof block.mfEnv);
     if (words.kind == 1)
         hash = environmentBytes(hash, &skyKey, sizeof skyKey);
-    // The stage's sky is made under the frame's sun.
-    if (words.kind == 0)
-        hash = environmentBytes(hash, &block.mfSun, sizeof block.mfSun);
     if (words.worldLit) {
         hash = environmentBytes(hash, &worldKey, sizeof worldKey);
         hash = environmentBytes(hash, &frameCount, sizeof frameCount);

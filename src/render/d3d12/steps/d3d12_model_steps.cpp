@@ -27,13 +27,6 @@ void D3D12Renderer::Impl::createModelPrograms()
     if (!models) {
         models = std::make_unique<D3D12ModelPass>();
         models->useDenoiser(programFolder);
-        // The models' diffuse light and their rough reflections are read from the levels
-        // below the top of the cube they capture of their surroundings: the backend's own
-        // chain draws them, and a chain it refuses counts as a refused draw.
-        models->setMipChain([this](D3D12Texture& texture) {
-            if (!mipChain.make(gpu, pipelines, drawState, texture))
-                ++drawFailures;
-        });
     }
     if (models->programs().attempted())
         return;
