@@ -5,6 +5,10 @@
 
 // @ATMO@
 
+// @LIGHT@
+
+// @RADIANCE_COLOUR@
+
 cbuffer Terrain : register(b4) {
     float4 tR0, tR1, tR2;
     float4 tCam;
@@ -179,20 +183,29 @@ float3 terrainShade(float3 albedo, float3 n, float sunShare, float skyShare)
     return pow(max(pow(saturate(albedo), gamma) * light * tLight.x, 0.0), 1.0 / gamma);
 }
 
+// A world surface's lit colour (display-encoded, as the programs here light it) as the frame
+// draws it: as it is into a picture shown as drawn, and as the light the display mapping
+// turns back into it into the picture drawn in radiance (tLookMeta.y), so that the tone step
+// shows the colour once and does not encode it again.
+float4 terrainDrawn(float3 lit)
+{
+    return float4(tLookMeta.y > 0.5 ? displayColourLight(lit, 0.0) : lit, 1.0);
+}
+
 // A lit colour (display-encoded with the stage's gamma) seen through the air: taken to
 // linear light, let through, the air's light added at the reference exposure, encoded again.
 float4 terrainThroughAir(float3 lit, float3 light, float3 through)
 {
     float gamma = tAtmo.y > 0.0 ? tAtmo.y : 2.2;
     float3 seen = pow(max(lit, 0.0), gamma) * through + light * max(atmoGrade.w, 0.0);
-    return float4(pow(max(seen, 0.0), 1.0 / gamma), 1.0);
+    return terrainDrawn(pow(max(seen, 0.0), 1.0 / gamma));
 }
 
 float4 terrainLit(TerrainPixel p, float3 albedo)
 {
     float3 light = terrainShade(albedo, normalize(p.normal), 1.0, 1.0);
     float4 air = atmoAirSeen(p.world);
-    return float4(light * air.a + air.rgb, 1.0);
+    return terrainDrawn(light * air.a + air.rgb);
 }
 
 // A lit ground surface's guide-writing twin: its albedo, a plain dielectric's specular,
@@ -829,7 +842,7 @@ float4 foliageLit(FoliagePixel p)
     float4 albedo = foliageAlbedo(p);
     clip(albedo.a - 0.5);
     float4 seen = tTreeLight1.SampleLevel(tCanopySmp, p.light.xyz, 0.0);
-    return float4(terrainShade(albedo.rgb, normalize(p.normal), lerp(0.35, 1.0, seen.z), 0.4 + 0.6 * seen.w), 1.0);
+    return terrainDrawn(terrainShade(albedo.rgb, normalize(p.normal), lerp(0.35, 1.0, seen.z), 0.4 + 0.6 * seen.w));
 }
 
 float psFoliageDepth(FoliagePixel p) : SV_Target

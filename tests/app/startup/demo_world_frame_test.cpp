@@ -25,9 +25,12 @@
 #include "world/ground/terrain_stage.h"
 #include "world/host/host_world.h"
 #include "world/stage/stage_folders.h"
+#include "world/terrain/terrain_ground.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -111,6 +114,54 @@ LapText lapText(const Gpu& console, const std::vector<uint32_t>& picture, uint32
             (text ? found.textWhite : found.aroundWhite) += white ? 1 : 0;
         }
     return found;
+}
+
+bool greenest(int r, int g, int b)
+{
+    return g > r + 24 && g > b + 24;
+}
+
+// The mean of the ground's meadow texels (its colour map's green ones), lit as a level
+// surface is by the ground's block: the albedo taken to light with the stage's gamma, lit by
+// the sun from above and the sky's first band at the block's gain, and encoded again.
+std::array<double, 3> meadowTone(const TerrainGround& ground, const TerrainConstants& block)
+{
+    std::array<double, 3> sum{};
+    uint64_t n = 0;
+    for (uint32_t texel : ground.colour) {
+        const int r = int(texel & 255), g = int(texel >> 8 & 255), b = int(texel >> 16 & 255);
+        if (texel >> 24 != 255 || !greenest(r, g, b))
+            continue;
+        sum[0] += r, sum[1] += g, sum[2] += b;
+        ++n;
+    }
+    const double gamma = block.tAtmo[1] > 0 ? block.tAtmo[1] : 2.2;
+    std::array<double, 3> lit{};
+    for (size_t c = 0; c < 3; ++c) {
+        const double light = std::max(-double(block.tSun[1]), 0.0) + double(block.tSH[0][c]) * 0.2820948;
+        const double albedo = n ? sum[c] / double(n) / 255.0 : 0.0;
+        lit[c] = 255.0 * std::pow(std::pow(albedo, gamma) * light * double(block.tLight[0]), 1.0 / gamma);
+    }
+    return lit;
+}
+
+// The mean of the meadow's pixels in the lowest quarter of a picture.
+std::array<double, 3> meadowShown(const std::vector<uint32_t>& picture, uint32_t width, uint32_t height)
+{
+    std::array<double, 3> sum{};
+    uint64_t n = 0;
+    for (uint32_t y = height * 3 / 4; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t p = picture[size_t(y) * width + x];
+            const int r = int(p >> 16 & 255), g = int(p >> 8 & 255), b = int(p & 255);
+            if (!greenest(r, g, b))
+                continue;
+            sum[0] += r, sum[1] += g, sum[2] += b;
+            ++n;
+        }
+    for (double& c : sum)
+        c = n ? c / double(n) : 0.0;
+    return sum;
 }
 
 class DemoWorldFrameTest : public D3D12RendererRig {
@@ -354,12 +405,21 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
             white += std::min({r, g, b}) > 247 ? 1 : 0;
             if (y >= height * 3 / 4) {
                 ++lower;
-                meadow += g > r + 24 && g > b + 24 ? 1 : 0;
+                meadow += greenest(r, g, b) ? 1 : 0;
             }
         }
     EXPECT_LT(dark, picture.size() / 10) << "a black picture";
     EXPECT_LT(white, picture.size() / 4) << "a picture washed out to white";
     EXPECT_GT(meadow, lower / 20) << "the meadow in the lowest quarter of the picture";
+    // The meadow in its own tone: its pixels there average what the ground's green texels
+    // give lit on level ground by the frame's sun and sky, shown once; a colour written as it
+    // is shown into the picture drawn in light is encoded twice and pales toward white.
+    const std::array<double, 3> tone = meadowTone(*stage.ground, stage.constants);
+    const std::array<double, 3> shown = meadowShown(picture, width, height);
+    for (size_t c = 0; c < 3; ++c)
+        EXPECT_NEAR(shown[c], tone[c], 24.0)
+            << "the meadow's channel " << c << ": shown " << shown[0] << "," << shown[1] << "," << shown[2]
+            << ", its tone lit " << tone[0] << "," << tone[1] << "," << tone[2];
     // The HUD's lap counter, which the title draws over its world at the top left: white
     // where the console's own picture has its text, its world round it.
     const LapText lap = lapText(console.sys.gpu, picture, width, height);
