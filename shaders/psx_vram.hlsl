@@ -9,8 +9,6 @@
 
 // @LIGHT@ - the modern world's colours as light (shaders/display_light)
 
-// @RADIANCE_COLOUR@
-
 // @TEXEL_FILTER@
 
 cbuffer Batch : register(b1) {
@@ -163,7 +161,8 @@ ConsolePixel consolePixel(float4 colour)
     // Into a picture drawn in linear light the console's display colour goes as the light
     // the picture's display mapping turns back into that colour.
     if (texD.y > 0.5)
-        colour.rgb = displayColourLight(colour.rgb, texD.z);
+        colour.rgb = atmoLinear(float3(displayToLight(colour.r, texD.z), displayToLight(colour.g, texD.z),
+                                       displayToLight(colour.b, texD.z)));
     o.colour = colour;
     o.layer = depthA.wwww;
     return o;

@@ -5,10 +5,6 @@
 
 // @ATMO@
 
-// @LIGHT@
-
-// @RADIANCE_COLOUR@
-
 cbuffer Terrain : register(b4) {
     float4 tR0, tR1, tR2;
     float4 tCam;
@@ -183,21 +179,27 @@ float3 terrainShade(float3 albedo, float3 n, float sunShare, float skyShare)
     return pow(max(pow(saturate(albedo), gamma) * light * tLight.x, 0.0), 1.0 / gamma);
 }
 
-// A world surface's lit colour (display-encoded, as the programs here light it) as the frame
-// draws it: as it is into a picture shown as drawn, and as the light the display mapping
-// turns back into it into the picture drawn in radiance (tLookMeta.y), so that the tone step
-// shows the colour once and does not encode it again.
+// Whether the picture is drawn in radiance (tLookMeta.y): the surfaces' colours then go into
+// it as the light they are lit to (their albedo taken to light, lit by the sun and the sky at
+// the ground's gain), which the tone step exposes and shows; else as they are shown.
+bool terrainRadiance()
+{
+    return tLookMeta.y > 0.5;
+}
+
 float4 terrainDrawn(float3 lit)
 {
-    return float4(tLookMeta.y > 0.5 ? displayColourLight(lit, 0.0) : lit, 1.0);
+    float gamma = tAtmo.y > 0.0 ? tAtmo.y : 2.2;
+    return float4(terrainRadiance() ? pow(max(lit, 0.0), gamma) : lit, 1.0);
 }
 
 // A lit colour (display-encoded with the stage's gamma) seen through the air: taken to
-// linear light, let through, the air's light added at the reference exposure, encoded again.
+// linear light, let through, the air's light added (at the reference exposure into a picture
+// shown as drawn; as it is into the radiance the tone step exposes), encoded again.
 float4 terrainThroughAir(float3 lit, float3 light, float3 through)
 {
     float gamma = tAtmo.y > 0.0 ? tAtmo.y : 2.2;
-    float3 seen = pow(max(lit, 0.0), gamma) * through + light * max(atmoGrade.w, 0.0);
+    float3 seen = pow(max(lit, 0.0), gamma) * through + light * (terrainRadiance() ? 1.0 : max(atmoGrade.w, 0.0));
     return terrainDrawn(pow(max(seen, 0.0), 1.0 / gamma));
 }
 

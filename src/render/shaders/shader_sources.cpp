@@ -43,7 +43,6 @@ std::string psxVramShaderSource()
                        text("display_rect"));
     spliceShaderMarker(source, "// @LIGHT@ - the modern world's colours as light (shaders/display_light)",
                        displayLightPrelude());
-    spliceShaderMarker(source, "// @RADIANCE_COLOUR@", text("radiance_colour"));
     spliceShaderMarker(source, "// @TEXEL_FILTER@", text("texel_filter"));
     return source;
 }
@@ -75,9 +74,7 @@ std::string terrainShaderSource()
     std::string source = rayMaskDefines() + text("terrain");
     spliceShaderMarker(source, "// @FRAME@ - b0 and its helpers (shaders/frame_view)", text("frame_view"));
     spliceShaderMarker(source, "// @ATMO@", atmoPrelude());
-    spliceShaderMarker(source, "// @LIGHT@", displayLightPrelude());
-    static constexpr std::array<std::pair<const char*, const char*>, 18> kBlocks = {{
-        {"// @RADIANCE_COLOUR@", "radiance_colour"},
+    static constexpr std::array<std::pair<const char*, const char*>, 17> kBlocks = {{
         {"// @LOWBIAS32@", "lowbias32"},
         {"// @HAZE_GRID@", "haze_grid"},
         {"// @WATERVS@", "water_vs"},
