@@ -179,20 +179,35 @@ float3 terrainShade(float3 albedo, float3 n, float sunShare, float skyShare)
     return pow(max(pow(saturate(albedo), gamma) * light * tLight.x, 0.0), 1.0 / gamma);
 }
 
+// Whether the picture is drawn in radiance (tLookMeta.y): the surfaces' colours then go into
+// it as the light they are lit to (their albedo taken to light, lit by the sun and the sky at
+// the ground's gain), which the tone step exposes and shows; else as they are shown.
+bool terrainRadiance()
+{
+    return tLookMeta.y > 0.5;
+}
+
+float4 terrainDrawn(float3 lit)
+{
+    float gamma = tAtmo.y > 0.0 ? tAtmo.y : 2.2;
+    return float4(terrainRadiance() ? pow(max(lit, 0.0), gamma) : lit, 1.0);
+}
+
 // A lit colour (display-encoded with the stage's gamma) seen through the air: taken to
-// linear light, let through, the air's light added at the reference exposure, encoded again.
+// linear light, let through, the air's light added (at the reference exposure into a picture
+// shown as drawn; as it is into the radiance the tone step exposes), encoded again.
 float4 terrainThroughAir(float3 lit, float3 light, float3 through)
 {
     float gamma = tAtmo.y > 0.0 ? tAtmo.y : 2.2;
-    float3 seen = pow(max(lit, 0.0), gamma) * through + light * max(atmoGrade.w, 0.0);
-    return float4(pow(max(seen, 0.0), 1.0 / gamma), 1.0);
+    float3 seen = pow(max(lit, 0.0), gamma) * through + light * (terrainRadiance() ? 1.0 : max(atmoGrade.w, 0.0));
+    return terrainDrawn(pow(max(seen, 0.0), 1.0 / gamma));
 }
 
 float4 terrainLit(TerrainPixel p, float3 albedo)
 {
     float3 light = terrainShade(albedo, normalize(p.normal), 1.0, 1.0);
     float4 air = atmoAirSeen(p.world);
-    return float4(light * air.a + air.rgb, 1.0);
+    return terrainDrawn(light * air.a + air.rgb);
 }
 
 // A lit ground surface's guide-writing twin: its albedo, a plain dielectric's specular,
@@ -829,7 +844,7 @@ float4 foliageLit(FoliagePixel p)
     float4 albedo = foliageAlbedo(p);
     clip(albedo.a - 0.5);
     float4 seen = tTreeLight1.SampleLevel(tCanopySmp, p.light.xyz, 0.0);
-    return float4(terrainShade(albedo.rgb, normalize(p.normal), lerp(0.35, 1.0, seen.z), 0.4 + 0.6 * seen.w), 1.0);
+    return terrainDrawn(terrainShade(albedo.rgb, normalize(p.normal), lerp(0.35, 1.0, seen.z), 0.4 + 0.6 * seen.w));
 }
 
 float psFoliageDepth(FoliagePixel p) : SV_Target

@@ -51,7 +51,7 @@ struct TerrainConstants {
     Float4 tPlanTone[3];
     Float4 tLook;
     Float4 tLookColour[kGroundLookColours];
-    Float4 tLookMeta;
+    Float4 tLookMeta; // the crag's relief; y: the picture is drawn in radiance (the renderer's)
 };
 static_assert(sizeof(TerrainConstants) == 81 * 16, "the Terrain block is 81 four-float rows");
 

@@ -26,9 +26,12 @@
 #include "world/host/host_world.h"
 #include "world/stage/stage_folders.h"
 #include "world/stage/stage_frame.h"
+#include "world/terrain/terrain_ground.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -53,10 +56,12 @@ struct LapText {
 
 // The console's own picture of the frame on display against the picture shown, below the
 // HUD's top rows and above the picture's middle: the console's backdrop pixels (its clear
-// colour, the race's 16,12,32), those of them the picture shows in the backdrop's colour, and
-// those it shows as a sky (blue over red, neither dark nor white).
+// colour, the race's 16,12,32), those of them the picture shows in the backdrop's colour (as
+// its five bits a channel give it back), those it shows as a sky (blue over red, neither dark
+// nor white), and those it shows neither black nor in the backdrop's colour (the sky or what
+// the world puts before it).
 struct SkyShare {
-    uint64_t backdrop = 0, consoleColour = 0, sky = 0;
+    uint64_t backdrop = 0, consoleColour = 0, sky = 0, world = 0;
 };
 
 SkyShare skyShare(const Gpu& console, const std::vector<uint32_t>& picture, uint32_t width, uint32_t height)
@@ -71,8 +76,10 @@ SkyShare skyShare(const Gpu& console, const std::vector<uint32_t>& picture, uint
             ++found.backdrop;
             const uint32_t p = picture[size_t(y * height / shown.height) * width + x * width / shown.width];
             const int r = int(p >> 16 & 255), g = int(p >> 8 & 255), b = int(p & 255);
-            found.consoleColour += std::abs(r - 16) < 12 && std::abs(g - 12) < 12 && std::abs(b - 32) < 12 ? 1 : 0;
+            const bool backdrop = std::abs(r - 16) < 6 && std::abs(g - 12) < 6 && std::abs(b - 32) < 6;
+            found.consoleColour += backdrop ? 1 : 0;
             found.sky += b > r + 4 && std::max({r, g, b}) > 48 && std::min({r, g, b}) < 240 ? 1 : 0;
+            found.world += !backdrop && std::max({r, g, b}) > 8 ? 1 : 0;
         }
     return found;
 }
@@ -112,6 +119,58 @@ LapText lapText(const Gpu& console, const std::vector<uint32_t>& picture, uint32
             (text ? found.textWhite : found.aroundWhite) += white ? 1 : 0;
         }
     return found;
+}
+
+bool greenest(int r, int g, int b)
+{
+    return g > r + 24 && g > b + 24;
+}
+
+// The mean of the ground's meadow texels (its colour map's green ones) as the picture shows
+// a level surface of it: the albedo taken to light with the stage's gamma, lit by the sun
+// from above and the sky's first band at the ground's gain (the ground's block), exposed at
+// the frame's exposure, rolled off above the display curve's knee and encoded for display.
+std::array<double, 3> meadowTone(const TerrainGround& ground, const TerrainConstants& block, double exposure)
+{
+    std::array<double, 3> sum{};
+    uint64_t n = 0;
+    for (uint32_t texel : ground.colour) {
+        const int r = int(texel & 255), g = int(texel >> 8 & 255), b = int(texel >> 16 & 255);
+        if (texel >> 24 != 255 || !greenest(r, g, b))
+            continue;
+        sum[0] += r, sum[1] += g, sum[2] += b;
+        ++n;
+    }
+    const double gamma = block.tAtmo[1] > 0 ? block.tAtmo[1] : 2.2;
+    constexpr double kKnee = 0.8;
+    std::array<double, 3> shown{};
+    for (size_t c = 0; c < 3; ++c) {
+        const double light = std::max(-double(block.tSun[1]), 0.0) + double(block.tSH[0][c]) * 0.2820948;
+        const double albedo = n ? sum[c] / double(n) / 255.0 : 0.0;
+        const double x = std::pow(albedo, gamma) * light * double(block.tLight[0]) * exposure;
+        const double rolled = x <= kKnee ? x : kKnee + (1.0 - kKnee) * (1.0 - std::exp(-(x - kKnee) / (1.0 - kKnee)));
+        shown[c] = 255.0 * std::pow(rolled, 1.0 / 2.2);
+    }
+    return shown;
+}
+
+// The mean of the meadow's pixels in the lowest quarter of a picture.
+std::array<double, 3> meadowShown(const std::vector<uint32_t>& picture, uint32_t width, uint32_t height)
+{
+    std::array<double, 3> sum{};
+    uint64_t n = 0;
+    for (uint32_t y = height * 3 / 4; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t p = picture[size_t(y) * width + x];
+            const int r = int(p >> 16 & 255), g = int(p >> 8 & 255), b = int(p & 255);
+            if (!greenest(r, g, b))
+                continue;
+            sum[0] += r, sum[1] += g, sum[2] += b;
+            ++n;
+        }
+    for (double& c : sum)
+        c = n ? c / double(n) : 0.0;
+    return sum;
 }
 
 class DemoWorldFrameTest : public D3D12RendererRig {
@@ -363,12 +422,23 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
             white += std::min({r, g, b}) > 247 ? 1 : 0;
             if (y >= height * 3 / 4) {
                 ++lower;
-                meadow += g > r + 24 && g > b + 24 ? 1 : 0;
+                meadow += greenest(r, g, b) ? 1 : 0;
             }
         }
     EXPECT_LT(dark, picture.size() / 10) << "a black picture";
     EXPECT_LT(white, picture.size() / 4) << "a picture washed out to white";
     EXPECT_GT(meadow, lower / 20) << "the meadow in the lowest quarter of the picture";
+    // The meadow in its own tone: its pixels there average what the ground's green texels
+    // give lit on level ground by the frame's sun and sky and shown at the frame's exposure;
+    // a colour written as it is shown into the picture drawn in light is encoded twice and
+    // pales toward white.
+    const std::array<double, 3> tone = meadowTone(*stage.ground, stage.constants,
+                                                  double(impl.resolve.atmosphere.constants.atmoGrade[3]));
+    const std::array<double, 3> shown = meadowShown(picture, width, height);
+    for (size_t c = 0; c < 3; ++c)
+        EXPECT_NEAR(shown[c], tone[c], 24.0)
+            << "the meadow's channel " << c << ": shown " << shown[0] << "," << shown[1] << "," << shown[2]
+            << ", its tone lit " << tone[0] << "," << tone[1] << "," << tone[2];
     // The HUD's lap counter, which the title draws over its world at the top left: white
     // where the console's own picture has its text, its world round it.
     const LapText lap = lapText(console.sys.gpu, picture, width, height);
@@ -377,12 +447,14 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_LT(lap.aroundWhite * 2, lap.around) << "the world round the lap counter, not white";
 
     // Where the console leaves its own backdrop (its sky) the picture shows the world: the
-    // atmosphere's sky or what the ground puts before it, never the console's backdrop.
+    // atmosphere's sky or what the ground puts before it, never the console's backdrop. The
+    // city's buildings stand before most of it, in their own greys; the sky shows between them.
     const SkyShare sky = skyShare(console.sys.gpu, picture, width, height);
     for (const SkyShare& seen : {stillSky, sky}) {
         EXPECT_GT(seen.backdrop, 0u) << "the console leaves some of its picture to its backdrop";
         EXPECT_EQ(seen.consoleColour, 0u) << "the console's backdrop colour in the picture";
-        EXPECT_GT(seen.sky * 4, seen.backdrop) << "the atmosphere's sky where the console's backdrop was";
+        EXPECT_GT(seen.world * 10, seen.backdrop * 9) << "the world where the console's backdrop was";
+        EXPECT_GT(seen.sky * 16, seen.backdrop) << "the atmosphere's sky between the city's buildings";
     }
     // The frame moved on: the camera went with the car, and the world in the picture with it,
     // while the HUD stands where the title draws it.

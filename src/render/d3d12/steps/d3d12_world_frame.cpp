@@ -119,12 +119,15 @@ void D3D12Renderer::Impl::makeGroundFrame(GroundFrame& out)
     out.settings = &groundSettings;
     out.frameSerial = framesHooked;
     out.timing = &timing;
-    // The ground's constant block as the stage wrote it for the frame's camera; the depth
-    // and mask passes draw with the same rows.
+    // The ground's constant block as the stage wrote it for the frame's camera, told whether
+    // the picture is drawn in radiance (its colours then go as light); the depth and mask
+    // passes draw with the same rows.
     static_assert(sizeof(stage.constants) % 16 == 0, "the ground's block is whole rows");
+    TerrainConstants rows = stage.constants;
+    rows.tLookMeta[1] = frameRadiance ? 1.0f : 0.0f;
     out.camera = gpu.uploadConstants(
-        &stage.constants, uint32_t(sizeof stage.constants),
-        std::max(uint32_t(sizeof stage.constants), programs.largestConstants()[D3D12Terrain::kTerrainSlot]));
+        &rows, uint32_t(sizeof rows),
+        std::max(uint32_t(sizeof rows), programs.largestConstants()[D3D12Terrain::kTerrainSlot]));
     out.secondCamera = out.camera;
     // The water block of the frame: a ground without a water map is dry.
     WaterBlock water;
