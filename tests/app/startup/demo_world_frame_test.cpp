@@ -354,8 +354,16 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     uint32_t stillWidth = 0, stillHeight = 0;
     ASSERT_TRUE(renderer->readPicture(still, stillWidth, stillHeight)) << impl.readbackError;
     const SkyShare stillSky = skyShare(console.sys.gpu, still, stillWidth, stillHeight);
-    for (int i = 0; i < 60; ++i)
+    // What the executor holds for its recordings stays as the busiest frame needs it: the
+    // descriptor pools of frame 20 are those of frame 60.
+    size_t poolsAt20 = 0;
+    for (int i = 0; i < 60; ++i) {
         frame(kThrottle);
+        if (i == 19)
+            poolsAt20 = executor->descriptorPools();
+    }
+    EXPECT_GT(poolsAt20, 0u);
+    EXPECT_EQ(executor->descriptorPools(), poolsAt20) << "descriptor pools made every frame and kept";
     EXPECT_GE(impl.groundFrames, standing + 60);
     EXPECT_EQ(city.refusedDraws, 0u) << impl.drawState.failure;
     expectStructuresDrawn(stage, false);

@@ -504,6 +504,11 @@ bool VulkanD3d12Executor::pipeline(const D3d12Snapshot& state, const VulkanTarge
     return true;
 }
 
+size_t VulkanD3d12Executor::descriptorPools() const
+{
+    return submissions_->descriptorPools();
+}
+
 VulkanD3d12Executor::Tracked* VulkanD3d12Executor::prepare(D3d12Resource& resource, std::string& reason)
 {
     Tracked& t = track(resource);

@@ -73,6 +73,8 @@ public:
     uint64_t broughtBack() const { return broughtBack_; }
     // Uses the executor ordered because no barrier of the list did.
     uint64_t unbarriered() const { return unbarriered_; }
+    // The descriptor pools its recordings hold: as many as the busiest recording needs.
+    size_t descriptorPools() const;
     // The layout a subresource of the resource's image is in (or is to be made in) after the
     // work and barriers recorded so far; undefined for one the executor holds no layouts for.
     VkImageLayout layoutOf(const D3d12Resource& resource, uint32_t subresource);

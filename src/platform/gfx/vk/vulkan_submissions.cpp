@@ -89,6 +89,7 @@ void VulkanSubmissions::recycle(Slot& slot)
     slot.stagingUsed = 0;
     for (VkDescriptorPool pool : slot.descriptorPools)
         vkResetDescriptorPool(device_.device(), pool, 0);
+    slot.poolInUse = 0;
 }
 
 uint64_t VulkanSubmissions::completed()
@@ -154,8 +155,8 @@ bool VulkanSubmissions::descriptorSet(VkDescriptorSetLayout layout, VkDescriptor
     auto info = vulkanInfo<VkDescriptorSetAllocateInfo>(VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO);
     info.descriptorSetCount = 1;
     info.pSetLayouts = &layout;
-    if (!slot.descriptorPools.empty()) {
-        info.descriptorPool = slot.descriptorPools.back();
+    for (; slot.poolInUse < slot.descriptorPools.size(); ++slot.poolInUse) {
+        info.descriptorPool = slot.descriptorPools[slot.poolInUse];
         if (vkAllocateDescriptorSets(device_.device(), &info, &out) == VK_SUCCESS)
             return true;
     }

@@ -46,6 +46,8 @@ public:
 
     [[nodiscard]] bool stage(uint64_t size, VulkanStaging& out, std::string& reason);
     [[nodiscard]] bool descriptorSet(VkDescriptorSetLayout layout, VkDescriptorSet& out, std::string& reason);
+    // The descriptor pools the recordings hold, for the reports and the tests.
+    size_t descriptorPools() const { return slots_[0].descriptorPools.size() + slots_[1].descriptorPools.size(); }
     // Runs once the recording's work is done.
     void keep(std::function<void()> release) { slots_[current_].releases.push_back(std::move(release)); }
 
@@ -65,7 +67,10 @@ private:
         std::vector<VulkanBuffer> staging;   // blocks of equal size, the last one being filled
         std::vector<VulkanBuffer> dedicated; // pieces larger than a block
         uint64_t stagingUsed = 0;
+        // Reset with the recording and used again in order: sets come from the pool at
+        // `poolInUse` until it is full, then from the next, and only past the last is one made.
         std::vector<VkDescriptorPool> descriptorPools;
+        size_t poolInUse = 0;
         std::vector<std::function<void()>> releases;
     };
 
