@@ -18,15 +18,19 @@ size_t ownPageBlocks()
 
 TEST(HeapPolicyTest, ALargeBlockFreedLeavesTheNextLargeBlockPagesOfItsOwn)
 {
+    // A sanitizer's allocator in force keeps no count of such blocks and takes no bound.
+    const size_t counted = ownPageBlocks();
+    void* probe = std::malloc(8u << 20);
+    ASSERT_NE(probe, nullptr);
+    const bool counts = ownPageBlocks() != counted;
+    std::free(probe);
+    if (!counts)
+        GTEST_SKIP() << "the allocator in force (a sanitizer's) keeps no count of blocks with pages of their own";
     std::string reason;
     ASSERT_TRUE(settleLargeBlocks(reason)) << reason;
     const size_t before = ownPageBlocks();
     void* first = std::malloc(8u << 20);
     ASSERT_NE(first, nullptr);
-    if (ownPageBlocks() == before) {
-        std::free(first);
-        GTEST_SKIP() << "the allocator in force (a sanitizer's) keeps no count of blocks with pages of their own";
-    }
     EXPECT_EQ(ownPageBlocks(), before + 1);
     std::free(first);
     // Left to itself the allocator would now take blocks below 8 MiB from its heap.
