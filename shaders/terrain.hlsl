@@ -168,13 +168,19 @@ float3 terrainSunUp()
 
 // @RT_SUN@
 
+// The display's gamma the stage's colours are encoded with (tAtmo.y; 2.2 when it names none).
+float terrainGamma()
+{
+    return tAtmo.y > 0.0 ? tAtmo.y : 2.2;
+}
+
 // A surface's colour under the stage's light: its albedo (display-encoded, as the ground's
 // pictures are) taken to linear light with the display's gamma (tAtmo.y), lit by the sun's
 // share of the sun (tSun, y down) and the sky's share of the sky's first band (tSH[0]),
 // times the exposure gain (tLight.x), and encoded again.
 float3 terrainShade(float3 albedo, float3 n, float sunShare, float skyShare)
 {
-    float gamma = tAtmo.y > 0.0 ? tAtmo.y : 2.2;
+    float gamma = terrainGamma();
     float3 light = saturate(dot(n, terrainSunUp())) * sunShare + tSH[0].rgb * (0.2820948 * skyShare);
     return pow(max(pow(saturate(albedo), gamma) * light * tLight.x, 0.0), 1.0 / gamma);
 }
@@ -189,18 +195,20 @@ bool terrainRadiance()
 
 float4 terrainDrawn(float3 lit)
 {
-    float gamma = tAtmo.y > 0.0 ? tAtmo.y : 2.2;
-    return float4(terrainRadiance() ? pow(max(lit, 0.0), gamma) : lit, 1.0);
+    return float4(terrainRadiance() ? pow(max(lit, 0.0), terrainGamma()) : lit, 1.0);
 }
 
 // A lit colour (display-encoded with the stage's gamma) seen through the air: taken to
 // linear light, let through, the air's light added (at the reference exposure into a picture
-// shown as drawn; as it is into the radiance the tone step exposes), encoded again.
+// shown as drawn; as it is into the radiance the tone step exposes), and for a picture shown
+// as drawn encoded again.
 float4 terrainThroughAir(float3 lit, float3 light, float3 through)
 {
-    float gamma = tAtmo.y > 0.0 ? tAtmo.y : 2.2;
-    float3 seen = pow(max(lit, 0.0), gamma) * through + light * (terrainRadiance() ? 1.0 : max(atmoGrade.w, 0.0));
-    return terrainDrawn(pow(max(seen, 0.0), 1.0 / gamma));
+    float gamma = terrainGamma();
+    if (terrainRadiance())
+        return float4(max(pow(max(lit, 0.0), gamma) * through + light, 0.0), 1.0);
+    float3 seen = pow(max(lit, 0.0), gamma) * through + light * max(atmoGrade.w, 0.0);
+    return float4(pow(max(seen, 0.0), 1.0 / gamma), 1.0);
 }
 
 float4 terrainLit(TerrainPixel p, float3 albedo)
