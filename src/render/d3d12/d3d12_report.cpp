@@ -8,8 +8,11 @@
 #include "render/d3d12/rays/d3d12_rays_door.h"
 #include "render/display/render_scale.h"
 #include "render/frame/depth_resolves.h"
+#include "render/frame/projection_camera.h"
+#include "render/frame/standing_light_note.h"
 #include "render/frame/wide_view.h"
 #include "render/present/present_report.h"
+#include "render/reports/cameras_report.h"
 #include "render/reports/depth_status.h"
 #include "render/reports/display_lines.h"
 #include "render/reports/ledger_status.h"
@@ -138,8 +141,11 @@ std::string D3D12Renderer::Impl::mainReport()
         tiles.reason.c_str());
     if (o.terrainMode == TerrainMode::advanced)
         text += terrain.groundReport(o, groundNote(*this), groundUploadMs, treeAssetsText(*this));
-    if (o.sunMode == SunMode::advanced)
+    if (o.sunMode == SunMode::advanced) {
         text += sunPostLines(o);
+        text += describeCameras(projectionCamerasOf(resolve.passCameras), resolve.captureDepth,
+                                sunBodyLensOf(resolve.sunDraws), resolve.standingLight);
+    }
     text += spriteFitsReport(resolve.spriteShapes);
     if (o.skyMode == SkyMode::physical) {
         // The tables rendered, the sky table's sun checks read back, and the sky passes a

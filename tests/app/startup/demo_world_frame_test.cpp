@@ -32,6 +32,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -413,6 +414,16 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_GT(draws.at("ground") + draws.at("water"), 0u) << list;
     EXPECT_GT(draws.at("models"), 0u) << list;
     EXPECT_GT(draws.at("HUD"), 0u) << list;
+    // The cameras the frame's passes found: the race's one projection, the course and the car
+    // drawn through it, and no standing light while the demo draws no sun.
+    const std::string cameras =
+        "\n    cameras: 1, one per projection, from capture depth 1 - the one this frame's own "
+        "links name  (no sun seen yet, so no standing light)\n      lens H 256  offset 160  ,120 ";
+    const size_t lens = main.find(cameras);
+    ASSERT_NE(lens, std::string::npos) << main;
+    unsigned vertices = 0;
+    ASSERT_EQ(std::sscanf(main.c_str() + lens + cameras.size(), "%u vertices", &vertices), 1) << main;
+    EXPECT_GT(vertices, 100u) << "the course and the car drawn through the race's camera";
 
     // The picture shown is the world: drawn in linear light and mapped for display, neither
     // black nor washed out to white, the meadow green before the car, and what the title
