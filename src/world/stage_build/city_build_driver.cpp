@@ -58,12 +58,12 @@ void buildCity(const std::string& folder, const TerrainSet& terrain, TerrainGrou
         CityBuild::cityDesign(terrain, ground, meadow, *made, design, plan, folder, useBake, cancel, steps);
         if (cancelled(cancel, steps, 4))
             return;
-        design.facesDropped = facesDropped;
-        design.nodesLevelled = nodesLevelled;
-        if (plan != nullptr) {
-            plan->facesDropped = facesDropped;
-            plan->nodesLevelled = nodesLevelled;
-        }
+        // Kept in the design's statistics, which the ground bake carries whole.
+        for (CityDesignStats* stats : {&design.stats, plan != nullptr ? &plan->stats : nullptr})
+            if (stats != nullptr) {
+                stats->setPieceFacesDropped = facesDropped;
+                stats->setPieceNodesLevelled = nodesLevelled;
+            }
         CityBuild::cityStructures(terrain, ground, *made, design, structures);
         chunkStructMesh(structures.mesh, kChunkSize, structures.chunks);
         made->built = true;

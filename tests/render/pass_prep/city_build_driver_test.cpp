@@ -70,7 +70,7 @@ TEST(CityBuildDriver, AGroundFolderBuiltEndToEndIntoItsCity)
     EXPECT_EQ(s.nodesKeptUnder, 435u);
     EXPECT_EQ((std::vector<uint32_t>{s.facesDropped, s.texelsUnder, s.waterTexels, s.vehiclesTakenUp}),
               (std::vector<uint32_t>{0, 304, 0, 0}));
-    EXPECT_EQ(one.design.facesDropped + one.design.nodesLevelled, 0u);
+    EXPECT_EQ(one.design.stats.setPieceFacesDropped + one.design.stats.setPieceNodesLevelled, 0u);
     EXPECT_EQ(s.chunks.size(), 5u);
     EXPECT_EQ(s.designedSlipRoads, uint32_t(one.design.slipRoads.size()));
     EXPECT_EQ(s.interchanges, one.design.interchangeCount);

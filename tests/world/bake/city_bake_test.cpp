@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,31 @@ TEST(CityBakeTest, RefusalsSayWhy)
         EXPECT_EQ(status, c.status) << c.name;
         EXPECT_EQ(plan.originX, 99) << c.name << ": a refused bake leaves the plan alone";
         EXPECT_TRUE(plan.streets.empty()) << c.name;
+    }
+}
+
+// A city_design.bin the folder holds but that cannot be read whole is no bake at all.
+TEST(CityBakeTest, AnUnreadableBakeIsNoBake)
+{
+    struct Case {
+        const char* name;
+        void (*make)(const std::filesystem::path&);
+    };
+    const Case cases[] = {
+        {"a folder under its name", [](const std::filesystem::path& f) { std::filesystem::create_directory(f); }},
+        {"past a gibibyte",
+         [](const std::filesystem::path& f) {
+             std::ofstream(f) << "QVCD";
+             std::filesystem::resize_file(f, (uintmax_t(1) << 30) + 1); // sparse
+         }},
+    };
+    for (const Case& c : cases) {
+        test::TempFolder folder(c.name);
+        c.make(folder.root() / "city_design.bin");
+        CityPlan plan;
+        std::string status;
+        EXPECT_FALSE(readCityDesignBake(folder.root(), kCityKey, plan, &status)) << c.name;
+        EXPECT_EQ(status, "no bake (city_design.bin)") << c.name;
     }
 }
 

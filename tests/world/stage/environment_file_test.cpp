@@ -230,6 +230,14 @@ TEST(EnvironmentFileTest, MissingFileReadsAsDefaultsAndUnreadableFails)
     std::filesystem::create_directories(folder.root() / "environment.txt");
     EXPECT_FALSE(readEnvironmentTxt(env, folder / "environment.txt", reason));
     EXPECT_EQ(reason, "cannot read " + folder / "environment.txt");
+    // So does a file past a mebibyte, whatever it begins with.
+    test::TempFolder large("large");
+    large.write("environment.txt", "version 2\n");
+    std::filesystem::resize_file(large.root() / "environment.txt", (1u << 20) + 1);
+    reason.clear();
+    EXPECT_FALSE(readEnvironmentTxt(env, large / "environment.txt", reason));
+    EXPECT_EQ(reason, "cannot read " + large / "environment.txt");
+    EXPECT_EQ(env.exposure, 1.0f);
 }
 
 } // namespace

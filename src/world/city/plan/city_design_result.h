@@ -32,9 +32,6 @@ struct CityDesignResult {
     uint32_t interchangeCount = 0;
     float motorwayHalfWidth = 0;
     std::vector<StadiumSite> stadiums;
-    // What making the ground ready for the city did to the title's kinds it replaces.
-    uint32_t facesDropped = 0;
-    uint32_t nodesLevelled = 0;
     // Why no plan was applied although the design was not cancelled; empty otherwise.
     std::string error;
 };

@@ -32,6 +32,8 @@ struct CityDesignStats {
     float arterialsNarrowedKm = 0;
     uint32_t towerPlazas = 0;
     float towerPlazasHa = 0;
+    // What making the ground ready for the city did to the title's kinds it replaces: faces
+    // hidden and ground nodes lowered (written by the city build after the design).
     uint32_t setPieceFacesDropped = 0;
     uint32_t setPieceNodesLevelled = 0;
     uint32_t setPieceBlocks = 0;

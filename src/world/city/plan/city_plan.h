@@ -377,9 +377,6 @@ struct CityPlan {
     float halfPavedLevel = 1.0f;
     float thirdLevel = 1.0f;
     CityDesignStats stats;
-    // Written by the city build: the replaced kinds' faces hidden and ground nodes lowered.
-    uint32_t facesDropped = 0;
-    uint32_t nodesLevelled = 0;
 
     bool operator==(const CityPlan&) const = default;
 };
