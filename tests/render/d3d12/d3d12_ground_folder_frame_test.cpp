@@ -356,6 +356,9 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
         EXPECT_NE(dumped.find(name), std::string::npos) << name << "\n" << dumped;
     EXPECT_EQ(dumped.find("(not written)"), std::string::npos) << dumped;
     EXPECT_EQ(std::filesystem::file_size(dumpFolder / "fArgs.bin"), 320u);
+    // The ground points the frame staged, one 16-byte element a building in view.
+    ASSERT_GT(impl.terrain.groundPoints.count, 0u);
+    EXPECT_EQ(std::filesystem::file_size(dumpFolder / "bInst.bin"), 16u * impl.terrain.groundPoints.count);
     EXPECT_EQ(dumped.rfind("  hazeL ", 0), 0u) << "the haze grid first\n" << dumped;
     // The haze grid alone: its two volumes, 160 by 100 texels by 32 slices of four halves.
     const std::filesystem::path hazeFolder = folder / "haze";
