@@ -279,6 +279,27 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     options.terrainPatchPrograms = false;
     impl.planes.setOptions(options);
 
+    // The buildings pass draws one instance a ground point, the built ground's buildings in
+    // view: without it the frame keeps the ground's pixels under them, all inside the world's
+    // view, and its buildings come back with it.
+    ASSERT_EQ(impl.terrain.groundPoints.firstPartCount, impl.terrain.groundPoints.count);
+    options.terrainBuildings = false;
+    impl.planes.setOptions(options);
+    ++impl.framesHooked;
+    const std::vector<uint8_t> noBuildings = drawn();
+    uint32_t changed = 0, outsideView = 0;
+    for (uint32_t i = 0; i < kFolderPictureWidth * kFolderPictureHeight; ++i)
+        if (std::memcmp(&noBuildings[size_t(i) * 4], &picture[size_t(i) * 4], 4) != 0) {
+            ++changed;
+            outsideView += i % kFolderPictureWidth >= kFolderPictureWidth * 3 / 4;
+        }
+    EXPECT_GT(changed, 0u) << "the buildings cover some of the ground";
+    EXPECT_EQ(outsideView, 0u);
+    options.terrainBuildings = true;
+    impl.planes.setOptions(options);
+    ++impl.framesHooked;
+    EXPECT_EQ(drawn(), picture);
+
     // Without a stage environment that asks for metering the world is not metered; with
     // one, each frame meters the picture the world was drawn into.
     AtmoStage& sky = impl.resolve.atmosphere;
@@ -335,6 +356,9 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
         EXPECT_NE(dumped.find(name), std::string::npos) << name << "\n" << dumped;
     EXPECT_EQ(dumped.find("(not written)"), std::string::npos) << dumped;
     EXPECT_EQ(std::filesystem::file_size(dumpFolder / "fArgs.bin"), 320u);
+    // The ground points the frame staged, one 16-byte element a building in view.
+    ASSERT_GT(impl.terrain.groundPoints.count, 0u);
+    EXPECT_EQ(std::filesystem::file_size(dumpFolder / "bInst.bin"), 16u * impl.terrain.groundPoints.count);
     EXPECT_EQ(dumped.rfind("  hazeL ", 0), 0u) << "the haze grid first\n" << dumped;
     // The haze grid alone: its two volumes, 160 by 100 texels by 32 slices of four halves.
     const std::filesystem::path hazeFolder = folder / "haze";

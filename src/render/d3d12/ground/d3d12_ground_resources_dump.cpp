@@ -47,8 +47,7 @@ std::string D3D12Terrain::dumpResources(D3D12Gpu& gpu, const std::string& folder
                                GroundSlot::BuildingKinds, GroundSlot::ForestClusters, GroundSlot::ForestKinds})
         static_cast<void>(dump.buffer(slot(s), groundSlot(s).name));
     dumpRows(dump, patchRows, patchCount, "patchInst");
-    // No ground points are staged on this backend yet: "bInst" is written empty.
-    dump.hostList(nullptr, 0, 0, "bInst");
+    dumpRows(dump, groundPointRows, groundPoints.count, "bInst");
     if (forest) {
         D3D12ForestObjects& f = *forest;
         static_cast<void>(dump.buffer(f.mesh, "fMesh"));

@@ -10,6 +10,7 @@
 #include "render/pass_prep/pass_probe_label.h"
 #include "render/present/gpu_timing.h"
 #include "world/ground/grid_patch.h"
+#include "world/ground/ground_points.h"
 #include "world/ground/patch_groups.h"
 #include "world/ground/terrain_stage.h"
 #include "world/ground/water_waves.h"
@@ -19,6 +20,7 @@
 #include "world/trees/tree_buckets.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace qv {
@@ -276,14 +278,16 @@ void D3D12Terrain::uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame)
         return;
     arraysSerial = frame.frameSerial;
     const TerrainStage& stage = *frame.stage;
-    // One element a patch: its corner, its side and its quads, negated for a patch that
-    // may hold a land-use mark; at least one element.
+    // One element a patch: its three position words as they are, then its quads along a
+    // side, negated for a patch that may hold a land-use mark; at least one element.
+    static_assert(offsetof(GroundPatch, size) == 2 * sizeof(float), "a patch's position is its first three words");
     std::vector<std::array<uint8_t, 16>>& items = patchRows;
     items.assign(std::max<size_t>(stage.patches.size(), 1), {});
     for (size_t i = 0; i < stage.patches.size(); ++i) {
         const GroundPatch& p = stage.patches[i];
-        const float row[4] = {p.x0, p.z0, p.size, p.marks ? -float(p.quads) : float(p.quads)};
-        std::memcpy(items[i].data(), row, sizeof row);
+        const float edge = p.marks ? -float(p.quads) : float(p.quads);
+        std::memcpy(items[i].data(), &p, 3 * sizeof(float));
+        std::memcpy(items[i].data() + 3 * sizeof(float), &edge, sizeof edge);
     }
     patchCount = uint32_t(stage.patches.size());
     if (!gpu.stageArray(patchArray, items))
@@ -300,34 +304,21 @@ void D3D12Terrain::uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame)
         nearForestStaged = gpu.stageArray(nearForest, rows);
     }
     uploadStageBlock(gpu, stage);
-    // The buildings in view by kind, placed from the built ground's cells, then the levels of
-    // the standing structures in view, each where its placement stands.
+    // The buildings in view, then the levels of the standing structures in view: those only
+    // once they were uploaded for this ground.
     buildingInstances = 0;
-    buildingRows.clear();
-    if (stage.ground && stage.ground->built) {
-        const std::vector<TerrainGround::BuildingCell>& cells = stage.ground->buildingCells;
-        std::vector<uint32_t> order;
-        for (uint32_t cell : stage.buildingCellsInView)
-            if (cell < cells.size())
-                order.push_back(cell);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](uint32_t a, uint32_t b) { return cells[a].kind < cells[b].kind; });
-        for (uint32_t cell : order) {
-            const float row[4] = {cells[cell].x, cells[cell].z, float(cells[cell].kind), 0};
-            std::memcpy(buildingRows.emplace_back().data(), row, sizeof row);
-        }
-        const std::vector<StructurePlacement>& placements = stage.structures.placements;
-        for (const StructureLod& lod : stage.structureLods) {
-            if (structureKindsFrom == 0 || lod.placement >= placements.size() ||
-                lod.mesh >= stage.structures.ranges.size())
-                continue;
-            const StructurePlacement& at = placements[lod.placement];
-            const float row[4] = {float(at.x), float(at.z), float(structureKindsFrom + lod.mesh), -at.alt};
-            std::memcpy(buildingRows.emplace_back().data(), row, sizeof row);
-        }
-        if (!buildingRows.empty() && gpu.stageArray(buildingList, buildingRows))
-            buildingInstances = uint32_t(buildingRows.size());
-    }
+    const TerrainGround* ground = stage.ground && stage.ground->built ? stage.ground.get() : nullptr;
+    const bool structuresCurrent = structureKindsFrom != 0 &&
+                                   structuresKey == stage.standGeneration * 1099511628211ull + uploads;
+    static const std::vector<StructureLod> noPoints;
+    buildGroundPoints(ground, ground ? uint32_t(ground->buildingKinds.size()) : 0, stage.buildingCellsInView,
+                      structuresCurrent ? &stage.structures : nullptr,
+                      structuresCurrent ? stage.structureLods : noPoints, groundPoints);
+    groundPointRows.assign(groundPoints.elements.size(), {});
+    for (size_t i = 0; i < groundPoints.elements.size(); ++i)
+        std::memcpy(groundPointRows[i].data(), groundPoints.elements[i].data(), 16);
+    if (groundPoints.count != 0 && gpu.stageArray(buildingList, groundPointRows))
+        buildingInstances = groundPoints.count;
 }
 
 void D3D12Terrain::passBlock(D3D12Gpu& gpu, D3D12DrawState& state, const std::array<float, 16>& block)

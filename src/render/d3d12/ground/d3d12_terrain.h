@@ -16,6 +16,7 @@
 #include "render/d3d12/ground/d3d12_wave_cascades.h"
 #include "render/d3d12/pipelines/d3d12_pipelines_door.h"
 #include "render/d3d12/rays/d3d12_rays_door.h"
+#include "world/ground/ground_points.h"
 #include "world/ground/terrain_constants.h"
 
 #include <array>
@@ -278,8 +279,10 @@ public:
     D3D12Texture nearForest;
     uint32_t nearForestCount = 0;
     bool nearForestStaged = false;
-    // The buildings in view (x, z, kind), by kind: the buildings pass's instances.
-    std::vector<std::array<uint8_t, 16>> buildingRows;
+    // The ground points: the buildings in view and the standing structures' levels, the
+    // buildings pass's instances, and the rows they were staged from.
+    GroundPoints groundPoints;
+    std::vector<std::array<uint8_t, 16>> groundPointRows;
     D3D12Texture buildingList;
     uint32_t buildingInstances = 0;
 

@@ -159,5 +159,50 @@ TEST(D3D12StructureListsTest, TheMaterialLanesOfNoMaterialsAreOneZeroLane)
     EXPECT_EQ(buildMaterialLanes(library), (std::vector<float>{0.25f, 0, 1, 2}));
 }
 
+// The buildings pass's instances, the ground points: the ground's buildings in view by kind,
+// then the structures' levels in view after the ground's kinds, with the share of a level's
+// cross-fade; the structures only while they are the ones uploaded for this ground.
+TEST_F(D3D12StructureUploadTest, TheGroundPointsTakeTheStructuresUploadedForThisGround)
+{
+    groundBuildings();
+    stage.ground->buildingCells = {{10, 20, 1, 0}, {30, 40, 1, 0}};
+    stage.buildingCellsInView = {1, 0};
+    loadStructures(1, false);
+    stage.structures.placements.resize(1);
+    stage.structures.placements[0].x = 500;
+    stage.structures.placements[0].z = -600;
+    stage.structures.placements[0].alt = 12;
+    stage.structureLods = {{0, 0, 0.5f, false}};
+    upload();
+    ASSERT_EQ(terrain.structuresReason, "");
+
+    GroundFrame frame;
+    frame.stage = &stage;
+    frame.frameSerial = 7;
+    terrain.uploadFrameArrays(r.rig.gpu, frame);
+    EXPECT_EQ(terrain.buildingInstances, 3u);
+    EXPECT_EQ(terrain.groundPoints.firstPartCount, 2u);
+    ASSERT_EQ(terrain.groundPoints.runs.size(), 1u);
+    std::vector<float> staged(terrain.groundPointRows.size() * 4);
+    std::memcpy(staged.data(), terrain.groundPointRows.data(), staged.size() * 4);
+    EXPECT_EQ(staged, (std::vector<float>{10, 20, 1, 0, 30, 40, 1, 0, 500, -600, 2.25f, -12}));
+    EXPECT_EQ(terrain.buildingList.width, 3u) << "the staged view holds the three points";
+
+    // The structures stood again but not yet uploaded: the ground's buildings alone.
+    ++stage.standGeneration;
+    frame.frameSerial = 8;
+    terrain.uploadFrameArrays(r.rig.gpu, frame);
+    EXPECT_EQ(terrain.buildingInstances, 2u);
+    EXPECT_TRUE(terrain.groundPoints.runs.empty());
+
+    // Uploaded again, they are back from the next frame on; the same frame stages nothing twice.
+    upload();
+    terrain.uploadFrameArrays(r.rig.gpu, frame);
+    EXPECT_EQ(terrain.buildingInstances, 2u);
+    frame.frameSerial = 9;
+    terrain.uploadFrameArrays(r.rig.gpu, frame);
+    EXPECT_EQ(terrain.buildingInstances, 3u);
+}
+
 } // namespace
 } // namespace qv::test
