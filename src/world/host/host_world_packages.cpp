@@ -108,9 +108,12 @@ void HostWorld::fetchAhead(const TitleWorld& world)
             ++at;
             continue;
         }
-        // A package asked for both queued and at once is in the list twice; it is handed over once.
+        // A package asked for both queued and at once is in the list twice, each time through
+        // a view of its own; it is handed over once.
+        const std::string& name = (*at)->name();
         if (state > 0 && (*at)->modelIdentity() != 0 &&
-            std::find(loadedList_.begin(), loadedList_.end(), *at) == loadedList_.end())
+            std::none_of(loadedList_.begin(), loadedList_.end(),
+                         [&name](const std::shared_ptr<WorldPackage>& held) { return held->name() == name; }))
             loadedList_.push_back(*at);
         at = aheadList_.erase(at);
     }

@@ -16,7 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -60,6 +63,7 @@ public:
     void addModels(const ModelPackageList& packages) override
     {
         FakeRenderer::addModels(packages);
+        added.insert(added.end(), packages.begin(), packages.end());
         taken.insert(taken.end(), packages.begin(), packages.end());
     }
     void takeModels(const ModelPackageList& packages) override
@@ -67,7 +71,35 @@ public:
         FakeRenderer::takeModels(packages);
         taken.insert(taken.end(), packages.begin(), packages.end());
     }
+    ModelPackageList added; // by addModels alone
     ModelPackageList taken;
+};
+
+// The host world over the host's own package and stage readers, the title answering with
+// its registry, and a renderer that keeps what it is handed to upload.
+struct WorldRig {
+    WorldRig(const std::string& registry, const PackageServices& services)
+        : packages(services), world(folders, &packages)
+    {
+        settings.values = {{"modern.world", "modern"}, {"modern.hud", "modern"}};
+        title.registry = registry;
+        host.machine = &machine;
+        host.title = &title;
+        host.describesWorld = true;
+        host.settings = &settings;
+        host.output = &output;
+    }
+
+    SceneryPackages scenery{modelPackageServices()};
+    StageFolders folders{&scenery};
+    HostWorldPackages packages;
+    HostWorld world;
+    System machine;
+    test::MapSettings settings;
+    test::ScriptedTitle title;
+    UploadingRenderer renderer{"d3d12", std::make_shared<test::CallLog>(), {"stage"}};
+    RendererWorldOutput output{&renderer};
+    HostWorld::Host host;
 };
 
 TEST(SceneryRestTest, ABodyRestsOnTheStagesGltfGroundAndTheRendererTakesItOnce)
@@ -84,24 +116,9 @@ TEST(SceneryRestTest, ABodyRestsOnTheStagesGltfGroundAndTheRendererTakesItOnce)
                  {{"fl", {-1, 0, 2}}, {"fr", {1, 0, 2}}, {"rl", {-1, 0, -2}}, {"rr", {1, 0, -2}}});
     const std::string registry = folder.write("models.txt", "axes +x +y +z\nmodel kart key=a\npackage modern kart\n");
 
-    SceneryPackages scenery{modelPackageServices()};
-    StageFolders folders{&scenery};
-    HostWorldPackages packages{modelPackageServices()};
-    HostWorld world{folders, &packages};
-    System machine;
-    test::MapSettings settings;
-    settings.values = {{"modern.world", "modern"}, {"modern.hud", "modern"}};
-    test::ScriptedTitle title;
-    title.registry = registry;
-    auto log = std::make_shared<test::CallLog>();
-    UploadingRenderer renderer{"d3d12", log, {"stage"}};
-    RendererWorldOutput output{&renderer};
-    HostWorld::Host host;
-    host.machine = &machine;
-    host.title = &title;
-    host.describesWorld = true;
-    host.settings = &settings;
-    host.output = &output;
+    WorldRig rig{registry, modelPackageServices()};
+    HostWorld& world = rig.world;
+    UploadingRenderer& renderer = rig.renderer;
 
     TitleWorld answer = test::cameraWorld(folder.root().string(), 1);
     answer.metresPerUnit = 1;
@@ -114,9 +131,9 @@ TEST(SceneryRestTest, ABodyRestsOnTheStagesGltfGroundAndTheRendererTakesItOnce)
     body.ground.wheelNodes = {"fl", "fr", "rl", "rr"};
     for (uint64_t frame = 1; frame <= 2; ++frame) {
         answer.step = frame;
-        title.answer = answer;
-        machine.frameCounter = frame;
-        world.refresh(host, nullptr, false);
+        rig.title.answer = answer;
+        rig.machine.frameCounter = frame;
+        world.refresh(rig.host, nullptr, false);
         ASSERT_TRUE(world.worldDrawn()) << frame << ": " << world.stepError();
     }
 
@@ -136,6 +153,87 @@ TEST(SceneryRestTest, ABodyRestsOnTheStagesGltfGroundAndTheRendererTakesItOnce)
         << world.longReport();
     EXPECT_EQ(std::count(renderer.taken.begin(), renderer.taken.end(), ground), 1)
         << "the scenery's package is uploaded once";
+}
+
+// Five bodies of five packages, and the bodies' contact shadow: the world asks for them all
+// at once, and they load on no more than two loaders, each package handed to the renderer
+// once.
+TEST(SceneryRestTest, FiveBodiesOfFivePackagesLoadOnTwoLoaders)
+{
+    test::TempFolder folder{"five bodies"};
+    folder.write("stage.txt", "version 1\n");
+    std::string models = "axes +x +y +z\n";
+    for (int i = 1; i <= 5; ++i) {
+        const std::string name = "car" + std::to_string(i);
+        folder.write(name + "/aircraft.txt", "version 1\nname " + name + "\ngltf " + name + ".gltf\n");
+        writePackage(folder, name, {-0.1f, 0.3f, 0, 0.1f, 0.3f, 0, 0, 0.3f, 0.1f}, {{"shell", {0, 0, 0}}});
+        models += "model " + name + " key=" + std::to_string(i) + "\npackage modern " + name + "\n";
+    }
+    const std::string registry = folder.write("models.txt", models);
+
+    // Every read waits at the gate until it opens, counting the reads under way at once.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = false;
+    int running = 0, most = 0, reads = 0;
+    PackageServices services = modelPackageServices();
+    services.resolve = [&, resolve = services.resolve](const std::string& name, PackageResolution& out) {
+        {
+            std::unique_lock held(lock);
+            most = std::max(most, ++running);
+            ++reads;
+            changed.notify_all();
+            changed.wait(held, [&] { return open; });
+            --running;
+        }
+        return resolve(name, out);
+    };
+
+    WorldRig rig{registry, services};
+    HostWorld& world = rig.world;
+
+    TitleWorld answer = test::cameraWorld(folder.root().string(), 1);
+    answer.metresPerUnit = 1;
+    for (uint64_t i = 1; i <= 5; ++i) {
+        WorldBody& body = answer.bodies.emplace_back();
+        body.id = i;
+        body.modelKey = i;
+        body.label = "car" + std::to_string(i);
+        body.position = {double(i) * 4, 0, 0};
+    }
+    // The first refresh has a timeline, so it does not wait for the packages; the next two
+    // wait for them, and the last hands the renderer those that finished meanwhile.
+    const std::function<double()> timeline = [] { return 0.0; };
+    auto refresh = [&](uint64_t frame, const std::function<double()>& clock) {
+        answer.step = frame;
+        rig.title.answer = answer;
+        rig.machine.frameCounter = frame;
+        world.refresh(rig.host, clock, false);
+    };
+    refresh(1, timeline);
+    {
+        std::unique_lock held(lock);
+        changed.wait(held, [&] { return reads >= 2; });
+        // A third loader, were there one, would be reading by now.
+        EXPECT_FALSE(changed.wait_for(held, std::chrono::milliseconds(200), [&] { return reads > 2; }))
+            << "two loaders reading, the other packages queued";
+        open = true;
+        changed.notify_all();
+    }
+    refresh(2, nullptr);
+    refresh(3, nullptr);
+    ASSERT_EQ(world.bodyModels().size(), 5u) << world.stepError();
+    std::lock_guard held(lock);
+    EXPECT_EQ(most, 2) << "never more than two reads at once";
+    // Each package is made ready once, though the world asks for it both as one the stage's
+    // folder holds and as a body's; and it is taken once as finished.
+    const ModelPackageList& added = rig.renderer.added;
+    const ModelPackageList& taken = rig.renderer.taken;
+    for (const BodyModel& body : world.bodyModels()) {
+        const std::shared_ptr<const ModelPackage> drawable = body.package->drawable();
+        EXPECT_EQ(std::count(added.begin(), added.end(), drawable), 1) << body.name;
+        EXPECT_EQ(std::count(taken.begin(), taken.end(), drawable), 2) << body.name;
+    }
 }
 
 } // namespace
