@@ -104,7 +104,8 @@ struct ModelEmitter {
     float direction[3] = {0, 0, -1};
     float strength = 0.0f;
     bool smoke = false;
-    float glowSize = 0.0f;
+    float glowSize = 0.0f;   // the flame's length along the direction, model units
+    float glowRadius = 0.0f; // the flame's radius at its base, model units
     float glow[3] = {};
     float intensity = 0.0f;
     float light[3] = {};
