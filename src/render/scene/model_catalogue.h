@@ -61,6 +61,7 @@ struct CataloguePackageRecord {
     std::vector<std::string> problems;
     std::string archive;
     std::string standsFor;
+    std::vector<std::string> textures; // the notes of its model's textures, once they are made
 };
 
 // A model the frame poses through its package: its pose, the values its controls keep
