@@ -8,7 +8,7 @@ model's corner table as the demo keeps it in memory (eight corners of three litt
 16-bit values), read from the demo's own source so that both always agree. The package's
 model is a box of the car's size, in metres, painted green (the console's car is red), so
 that a picture shows whether the console's car or the model was drawn; an exhaust at its back
-leaves a trail of smoke puffs.
+burns a short orange flame and leaves a trail of smoke puffs.
 """
 import base64
 import json
@@ -109,14 +109,15 @@ def main(argv):
     corners = corners_of(argv[1])
     out = argv[2]
     write(os.path.join(out, "car", "car.gltf"), box_gltf(corners))
-    # Its exhaust at the middle of its back: a trail of smoke puffs behind it, opening with
-    # the car's speed as its registry entry binds it (a quarter open standing, wide open at
-    # 20 m/s).
+    # Its exhaust at the middle of its back: a flame of 0.6 m and a trail of smoke puffs
+    # behind it, both opening with the car's speed as its registry entry binds it (a quarter
+    # open standing, wide open at 20 m/s).
     back = min(c[2] for c in corners) / UNITS_PER_METRE
     write(os.path.join(out, "car", "aircraft.txt"),
           "version 1\nname The demo's car\ngltf car.gltf\nunits_per_metre %d\n"
           "control exhaust 0 1 rest 1\n"
-          "motor exhaust 0 0.3 %.4f 0.1 axis 0 0 -1 by exhaust puffs 0.5 0.3 0.6 1.0 2.0 1.5 0.5 0.5 0.6\n"
+          "motor exhaust 0 0.3 %.4f 0.1 axis 0 0 -1 by exhaust flame 0.6 1 0.45 0.1 "
+          "puffs 0.5 0.3 0.6 1.0 2.0 1.5 0.5 0.5 0.6\n"
           % (UNITS_PER_METRE, back))
     write(os.path.join(out, "registry.txt"),
           "# The demo title's objects: its car, keyed by its model's corners.\n"

@@ -1,9 +1,8 @@
 #include "app/startup/lent_textures.h"
 
-#include "app/startup/livery_maps.h"
 #include "model/model_asset.h"
 #include "render/model_pass/model_frame_views.h"
-#include "render/pictures/block_texture_cache.h"
+#include "render/pictures/asset_textures.h"
 
 #include <cstring>
 
@@ -33,41 +32,44 @@ ImageFile imageFileOf(const gltf::Image& image)
 
 std::shared_ptr<const LentTextures> prepareLentTextures(const ModelAsset& model, const std::string& cacheFolder)
 {
+    // The asset's pictures, the uses its materials make of them and its livery sheets go
+    // through the one pass that makes a package's block textures.
+    PackageTextures package;
+    package.asset = std::make_shared<AssetTextures>();
+    AssetTextures& asset = *package.asset;
+    for (const gltf::Image& image : model.gltf.images)
+        asset.images.push_back(imageFileOf(image));
+    for (const ModelAsset::ImageUse& use : model.imageUses) {
+        TextureReference& reference = asset.references.emplace_back();
+        // A use of no picture names none inside the list, and the pass leaves it empty.
+        reference.image = use.image >= 0 ? uint32_t(use.image) : uint32_t(asset.images.size());
+        reference.colour = use.colour;
+        reference.normalMap = use.asNormal;
+        reference.otherUse = use.asOther;
+        reference.nearest = use.nearest;
+        reference.normalPair = use.pairedNormal;
+    }
+    for (const ModelAsset::LiverySheet& sheet : model.liverySheets) {
+        LiveryPicture& picture = asset.liveries.emplace_back();
+        picture.livery = sheet.livery;
+        picture.path = sheet.path;
+        picture.image.name = sheet.livery;
+        picture.image.uri = sheet.path;
+        picture.image.width = sheet.width;
+        picture.image.height = sheet.height;
+        picture.image.bytes = sheet.bytes;
+    }
+    prepareBlockTextures(package, cacheFolder);
+
     auto textures = std::make_shared<LentTextures>();
-    const std::vector<gltf::Image>& images = model.gltf.images;
-    textures->uses.resize(model.imageUses.size());
-    for (size_t u = 0; u < model.imageUses.size(); ++u) {
-        const ModelAsset::ImageUse& use = model.imageUses[u];
-        if (use.image < 0 || size_t(use.image) >= images.size())
-            continue;
-        // A roughness map is made with the normal map it pairs with, so that far surfaces
-        // do not sparkle.
-        const ModelAsset::ImageUse* paired = use.pairedNormal >= 0 && size_t(use.pairedNormal) < model.imageUses.size()
-                                                 ? &model.imageUses[size_t(use.pairedNormal)]
-                                                 : nullptr;
-        ImageFile normal;
-        if (paired && paired->image >= 0 && size_t(paired->image) < images.size())
-            normal = imageFileOf(images[size_t(paired->image)]);
-        // A picture that cannot be made stays empty: the copies report it and draw without.
-        if (!makeBlockTexture(imageFileOf(images[size_t(use.image)]), imageUseKind(use), cacheFolder, textures->uses[u],
-                              nullptr, paired ? &normal : nullptr))
-            textures->uses[u] = BlockTexture{};
+    textures->uses = std::move(asset.blockTextures);
+    for (LiveryPicture& picture : asset.liveries) {
+        const bool made = !picture.texture.mips.empty();
+        textures->sheetPictures.push_back(made ? std::array<uint32_t, 2>{picture.texture.width, picture.texture.height}
+                                               : std::array<uint32_t, 2>{0, 0});
+        textures->sheets.push_back(made ? std::move(picture.texture) : BlockTexture{});
     }
-    textures->sheets.resize(model.liverySheets.size());
-    textures->sheetPictures.resize(model.liverySheets.size());
-    for (size_t s = 0; s < model.liverySheets.size(); ++s) {
-        const ModelAsset::LiverySheet& sheet = model.liverySheets[s];
-        ImageFile file;
-        file.name = sheet.livery;
-        file.uri = sheet.path;
-        file.width = sheet.width;
-        file.height = sheet.height;
-        file.bytes = sheet.bytes;
-        if (makeBlockTexture(file, TextureKind::Colour, cacheFolder, textures->sheets[s], nullptr, nullptr))
-            textures->sheetPictures[s] = {textures->sheets[s].width, textures->sheets[s].height};
-        else
-            textures->sheets[s] = BlockTexture{};
-    }
+    textures->notes = std::move(package.notes);
     return textures;
 }
 
@@ -94,6 +96,14 @@ std::shared_ptr<const LentTextures> LentTextureStore::of(const ModelAsset& model
         kept = textures;
     }
     return textures;
+}
+
+std::vector<std::string> LentTextureStore::notesOf(const ModelAsset& model)
+{
+    const std::lock_guard<std::mutex> held(lock);
+    const auto found = made.find(model.serial);
+    const std::shared_ptr<const LentTextures> textures = found != made.end() ? found->second.lock() : nullptr;
+    return textures ? textures->notes : std::vector<std::string>{};
 }
 
 } // namespace qv

@@ -24,9 +24,11 @@ struct LentTextures {
     std::vector<BlockTexture> uses;                     // by image use; empty where the picture could not be made
     std::vector<BlockTexture> sheets;                   // by livery sheet, the same
     std::vector<std::array<uint32_t, 2>> sheetPictures; // each sheet's decoded size, 0 x 0 when none
+    std::vector<std::string> notes;                     // the pass's statistics line, and its last failure
 };
 
-// Prepares the model's pictures through the texture cache in `cacheFolder` (none when empty).
+// Prepares the model's pictures through the texture cache in `cacheFolder` (none when empty)
+// by the package's block texture pass.
 std::shared_ptr<const LentTextures> prepareLentTextures(const ModelAsset& model, const std::string& cacheFolder);
 
 // The prepared texture as the passes read it; its levels lent from the texture.
@@ -37,6 +39,8 @@ class LentTextureStore {
 public:
     explicit LentTextureStore(std::string cacheFolder) : folder(std::move(cacheFolder)) {}
     std::shared_ptr<const LentTextures> of(const ModelAsset& model);
+    // The notes of the model's textures while a view holds them; none before they are made.
+    std::vector<std::string> notesOf(const ModelAsset& model);
 
 private:
     std::string folder;

@@ -127,6 +127,8 @@ std::vector<CataloguePackageRecord> RegistryCatalogue::packageRecords() const
         record.problems = held->problems;
         record.archive = held->archivePath;
         record.standsFor = held->shadowedFolder;
+        if (held->asset)
+            record.textures = textures.notesOf(*held->asset);
     }
     return records;
 }

@@ -17,6 +17,7 @@
 #include "render/model_pass/model_package_views.h"
 #include "render/scene/model_catalogue.h"
 #include "render/scene/placement_pose.h"
+#include "world/bake/cache_folder.h"
 
 #include <functional>
 #include <map>
@@ -89,9 +90,9 @@ private:
     std::map<std::string, std::unique_ptr<LentModelAsset>> scenery;
     // By the model's serial; lent through a const reader, so kept as it lends.
     mutable std::map<uint64_t, std::unique_ptr<LentModelAsset>> handed;
-    // The models' prepared pictures, one set a model for all its views; without a cache
-    // folder made anew each run.
-    mutable LentTextureStore textures{""};
+    // The models' prepared pictures, one set a model for all its views, kept in the model
+    // cache between runs.
+    mutable LentTextureStore textures{cacheFolder("model-cache", "models").string()};
     LentPaints paintViews;
     // Without a cache folder the paints' textures are made anew each run. Last: their
     // workers are joined before the packages they read go.

@@ -194,6 +194,7 @@ void RegistryCatalogue::poseModel(const ModelPoseAsk& ask, std::vector<float>& v
         emitter.strength = record.value;
         emitter.smoke = smokes(motor);
         emitter.glowSize = motor.flameLength;
+        emitter.glowRadius = motor.radius;
         std::copy_n(motor.flameColour, 3, emitter.glow);
         emitter.intensity = motor.lightReach;
         std::copy_n(motor.lightColour, 3, emitter.light);

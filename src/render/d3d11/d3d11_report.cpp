@@ -250,11 +250,11 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
     sizes.windowWidth = b.backWidth;
     sizes.windowHeight = b.backHeight;
     text += formatCut(512,
-                      "  display %u,%u %ux%u %s  window %ux%u  scene %ux%u  refresh %d Hz  hooked %s  the last present "
+                      "  display %u,%u %ux%u %s  window %ux%u  scene %ux%u  %s  hooked %s  the last present "
                       "held %d refreshes  presents %llu  shaded prims in 24-bit %llu\n",
                       unsigned(b.displayX), unsigned(b.displayY), unsigned(b.displayWidth), unsigned(b.displayHeight),
                       b.displayColour24 ? "24-bit" : "15-bit", b.backWidth, b.backHeight, sceneWidth(sizes),
-                      sceneHeight(sizes), b.presentState.refreshRate, b.textureCache.capture ? "yes" : "no",
+                      sceneHeight(sizes), refreshText(b.presentState).c_str(), b.textureCache.capture ? "yes" : "no",
                       b.presentState.interval, ull(b.presentCount), ull(f.draws24));
     text += "  " + presentReport(b.presentState) + "\n";
     FramesInFlight gate;

@@ -45,7 +45,7 @@ bool D3D11Renderer::Impl::start(plat::Window* window, std::string& reason)
         presentWindow.destroy();
         return false;
     }
-    logStatus("d3d11", "display refresh %d Hz; %s", presentState.refreshRate, presentReport(presentState).c_str());
+    logStatus("d3d11", "display %s; %s", refreshText(presentState).c_str(), presentReport(presentState).c_str());
     return true;
 }
 

@@ -83,12 +83,12 @@ std::string D3D12Renderer::Impl::mainReport()
                        textureCache.byContent.size(), static_cast<unsigned long long>(textureCache.unownedPaletteDraws),
                        static_cast<unsigned long long>(textureCache.unownedPalettePackDraws));
     const RendererOptions& options = planes.options();
-    text += formatText("  internal scale %ux, MSAA %ux, %.0f MB%s%s; display %d,%d %dx%d %s; window %ux%u; refresh %d "
-                       "Hz; the last present held %d refreshes\n",
+    text += formatText("  internal scale %ux, MSAA %ux, %.0f MB%s%s; display %d,%d %dx%d %s; window %ux%u; %s; the "
+                       "last present held %d refreshes\n",
                        options.internalScale, options.msaa, double(planes.estimate()) / 1048576.0,
                        planes.message().empty() ? "" : " - ", planes.message().c_str(), display.x, display.y,
                        display.width, display.height, display.colour24 ? "24-bit" : "15-bit", chainBuffers.width(),
-                       chainBuffers.height(), present_.refreshRate, present_.interval);
+                       chainBuffers.height(), refreshText(present_).c_str(), present_.interval);
     text += "  " + presentReport(present_) + "\n";
     text += outputReport();
     text += formatText(

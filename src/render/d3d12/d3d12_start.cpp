@@ -122,7 +122,7 @@ bool D3D12Renderer::Impl::start(plat::Window* window, std::string& reason)
     // A failed present stopped the frames of the last start only.
     present_.failureName = nullptr;
     present_.failureWhat.clear();
-    logStatus("d3d12", "display refresh %d Hz; %s", present_.refreshRate, presentReport(present_).c_str());
+    logStatus("d3d12", "display %s; %s", refreshText(present_).c_str(), presentReport(present_).c_str());
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "render/frame/frame_models.h"
 
+#include "base/frame_change.h"
 #include "console/draw_cmd.h"
 #include "core/scene_parts.h"
 #include "core/title_module.h"
@@ -19,21 +20,15 @@ namespace qv {
 
 namespace {
 
-float rowLength(const int16_t* row)
+// The rotation's vertical stretch (the second row's scale alone), which the model's view
+// takes as its scale.
+float verticalStretchOf(const CaptureTransform& t)
 {
-    return std::sqrt(float(row[0]) * float(row[0]) + float(row[1]) * float(row[1]) + float(row[2]) * float(row[2]));
-}
-
-// The rotation's vertical stretch: the second row's length over the first's, when the first
-// and third agree within 1% and the second differs from the first by more than 1%.
-float verticalStretch(const CaptureTransform& t)
-{
-    const float first = rowLength(t.rotation), second = rowLength(t.rotation + 3), third = rowLength(t.rotation + 6);
-    if (first <= 0.0f)
-        return 1.0f;
-    if (std::fabs(third - first) <= 0.01f * first && std::fabs(second - first) > 0.01f * first)
-        return second / first;
-    return 1.0f;
+    Rows3 rows;
+    for (size_t r = 0; r < 3; ++r)
+        for (size_t c = 0; c < 3; ++c)
+            rows[r][c] = double(t.rotation[3 * r + c]);
+    return float(verticalStretch(rows));
 }
 
 // The atmosphere keeps the frame's world camera while it is asked and the title named a
@@ -279,7 +274,7 @@ uint32_t findWorldViewport(const SceneResolve& scene, const SceneCapture& captur
         viewport = WorldViewport{};
         viewport.valid = true;
         viewport.lens = float(t.h);
-        viewport.scale = verticalStretch(t);
+        viewport.scale = verticalStretchOf(t);
         viewport.centreX = float(t.ofx) / 65536.0f - float(cmd.areaX1);
         viewport.centreY = float(t.ofy) / 65536.0f - float(cmd.areaY1);
         viewport.width = cmd.areaX2 - cmd.areaX1;

@@ -33,4 +33,11 @@ std::string presentReport(const PresentState& state)
     return text + presentWatchdogText(state);
 }
 
+std::string refreshText(const PresentState& state)
+{
+    if (state.refreshRate <= 0)
+        return "refresh unknown (the display names no rate)";
+    return "refresh " + std::to_string(state.refreshRate) + " Hz";
+}
+
 } // namespace qv

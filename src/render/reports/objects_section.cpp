@@ -84,7 +84,8 @@ void appendObject(const ObjectReport& o, const TitleExhaust& exhaust, std::strin
 }
 
 // The packages the catalogue asked for: how many loaded from folders and from each archive,
-// how many did not load, the folders an archive stands for, and each loaded one's problems.
+// how many did not load, the folders an archive stands for, the notes of each one's
+// textures and each loaded one's problems.
 void appendPackages(const std::vector<CataloguePackageRecord>& packages, std::string& text)
 {
     std::map<std::string, int> loaded;
@@ -111,6 +112,13 @@ void appendPackages(const std::vector<CataloguePackageRecord>& packages, std::st
                            failed != 0 ? (", " + std::to_string(failed) + " did not load").c_str() : "");
     for (const std::string& folder : standing)
         text += "    the folder " + folder + " is not read: an archive stands for it (tools/modelpack)\n";
+    for (const CataloguePackageRecord& p : packages)
+        for (std::string note : p.textures) {
+            // A failure's sentence stands on a line of its own under the statistics.
+            for (size_t at = note.find('\n'); at != std::string::npos; at = note.find('\n', at + 1))
+                note.insert(at + 1, "    ");
+            text += "    package " + p.name + ": " + note + "\n";
+        }
     for (const CataloguePackageRecord& p : packages) {
         if (p.state != 1 || p.problems.empty())
             continue;

@@ -61,6 +61,7 @@ struct CataloguePackageRecord {
     std::vector<std::string> problems;
     std::string archive;
     std::string standsFor;
+    std::vector<std::string> textures; // the notes of its model's textures, once they are made
 };
 
 // A model the frame poses through its package: its pose, the values its controls keep
@@ -104,7 +105,8 @@ struct ModelEmitter {
     float direction[3] = {0, 0, -1};
     float strength = 0.0f;
     bool smoke = false;
-    float glowSize = 0.0f;
+    float glowSize = 0.0f;   // the flame's length along the direction, model units
+    float glowRadius = 0.0f; // the flame's radius at its base, model units
     float glow[3] = {};
     float intensity = 0.0f;
     float light[3] = {};

@@ -42,9 +42,11 @@ bool runEmitters(const ModelPose& pose, const std::string& package, const std::v
             if (emitter.strength > 0.0f && emitter.glowSize > 0.0f) {
                 EmitterGlow& glow = out.glows.emplace_back();
                 std::copy_n(position, 3, glow.position);
+                std::copy_n(direction, 3, glow.direction);
                 for (int c = 0; c < 3; ++c)
                     glow.colour[c] = emitter.glow[c] * emitter.strength;
                 glow.size = emitter.glowSize * emitter.strength * pose.scale;
+                glow.radius = emitter.glowRadius * pose.scale;
             }
         }
         if (!(emitter.intensity > 0.0f) || !(emitter.strength > 0.0f))

@@ -15,10 +15,14 @@ namespace qv {
 
 struct ModelPose;
 
+// A smoking emitter's flame: its base and direction in the world, its colour, its length
+// (size) and base radius in world units.
 struct EmitterGlow {
     double position[3] = {};
+    float direction[3] = {};
     float colour[3] = {};
     float size = 0.0f;
+    float radius = 0.0f;
 };
 
 struct EmitterFlash {

@@ -1,6 +1,7 @@
 #include "render/scene/placement_pose.h"
 
 #include "base/fnv64.h"
+#include "base/frame_change.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,10 +47,10 @@ void poseFromConsole(const double m[9], const double p[3], const float c[9], con
     double rows[9];
     std::copy(m, m + 9, rows);
     double position[3] = {p[0], p[1], p[2]};
-    const double r0 = poseLength(rows), r1 = poseLength(rows + 3), r2 = poseLength(rows + 6);
     // The title may stretch its objects upward; the model keeps its proportions.
-    if (r0 > 0.0 && std::fabs(r2 / r0 - 1.0) <= 0.01 && std::fabs(r1 / r0 - 1.0) > 0.01) {
-        const double l = r1 / r0;
+    const double l = verticalStretch(
+        {{{rows[0], rows[1], rows[2]}, {rows[3], rows[4], rows[5]}, {rows[6], rows[7], rows[8]}}});
+    if (l != 1.0) {
         for (int j = 0; j < 3; ++j)
             rows[3 + j] /= l;
         position[1] /= l;

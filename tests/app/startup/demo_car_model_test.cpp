@@ -311,6 +311,7 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
     ColourPixels consoleCar;
     MirrorPicture consolePicture;
     uint32_t consoleTop = 0;
+    double exhaustOpen = 0.0;
     for (uint64_t frame = 1; frame <= 40; ++frame) {
         ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
         const FrameInput input = consoleFrame(console, capture, frame);
@@ -347,6 +348,7 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
         EXPECT_EQ(resolver.worldBodyTexts[0],
                   formatText("drawn from %s, its controls exhaust %.3f", entry->modernPackage.c_str(), exhaust))
             << "frame " << frame;
+        exhaustOpen = exhaust;
         ASSERT_EQ(resolver.models.size(), 1u);
         ASSERT_EQ(resolver.bodyModels.size(), 1u);
         // Where the car is in the world, in the demo's units, within the rounding of the
@@ -384,11 +386,28 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
     EXPECT_NE(section.find("; drawn from " + entry->modernPackage + ", its controls exhaust "), std::string::npos)
         << section;
     EXPECT_NE(section.find("    smoke: 1 trail (1 laying), "), std::string::npos) << section;
+    // The car's package has no pictures: its texture pass made none, and says so.
+    EXPECT_NE(section.find("    package " + entry->modernPackage +
+                           ": textures: 0 BC7, 0 BC5, 0 RGBA8 with their mips, 0.0 MB (0.0 MB as RGBA8); 0 from the "
+                           "cache, 0 made; 0 roughness maps widened by their normal maps' variance\n"),
+              std::string::npos)
+        << section;
+    // And it burns its package's flame (0.6 m at full exhaust, orange, as wide as the exhaust's
+    // 0.1 m) at the smoke's exit, pointing back from the car along its heading.
+    ASSERT_EQ(impl.frameModels.flames.size(), 1u);
+    const EffectFlame& flame = impl.frameModels.flames[0];
+    EXPECT_NEAR(flame.length, 0.6 * exhaustOpen * 16.0, 1e-3);
+    EXPECT_NEAR(flame.radius, 0.1 * 16.0, 1e-4);
+    EXPECT_NEAR(flame.colour[1], 0.45 * exhaustOpen, 1e-4);
+    const ModelPose& carPose = resolver.models[0].pose;
+    EXPECT_NEAR(flame.axis[0], -carPose.rotation[6], 0.01);
+    EXPECT_NEAR(flame.axis[2], -carPose.rotation[8], 0.01);
 
     // The last frame drawn: the model's green in the picture.
     impl.drawFrame();
     ASSERT_TRUE(impl.modelPass.worldStatus.drawn) << impl.modelPass.worldStatus.reason << " / " << impl.modelPassLine;
     EXPECT_EQ(impl.modelPass.worldStatus.modelsDrawn, 1);
+    EXPECT_EQ(impl.modelPass.flamesDrawn, 1u) << impl.modelPass.effectStatus;
     const ColourPixels model = pixelsOf(impl, 1);
     EXPECT_GT(model.count, 200u) << "the car's model in the picture";
     // On the console's car's rows, as the camera that follows the car sees it some frames later.

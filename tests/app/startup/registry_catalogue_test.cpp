@@ -16,6 +16,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <regex>
 
 namespace qv {
 namespace {
@@ -354,6 +355,59 @@ TEST(RegistryCatalogueTest, ALoadedPackagesModelIsLentAsTheModelPassesReadIt)
     const ModelAssetView* again = catalogue.lendAsset("pack/rover");
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->serial, 42u) << "a package's new model is viewed anew";
+}
+
+// A package's pictures are made by the package's block texture pass when its model is first
+// lent: one texture a use of a picture, in the uses' order, a use of no picture and a livery
+// sheet that cannot be read left empty; the pass's statistics and its last failure become the
+// package's notes in its record.
+TEST(RegistryCatalogueTest, ALentModelsPicturesAreMadeByThePackagesTexturePassAndNoted)
+{
+    ModelRegistry registry;
+    readModelRegistry(registry, test::registryText, "pack", "models.txt", 0);
+    registry.loaded = true;
+    ModelPackages::Entry rover = package("pack/rover", 1, 1.0f, 0.0f);
+    ModelAsset& asset = *rover->asset;
+    asset.serial = 77;
+    gltf::Image& picture = asset.gltf.images.emplace_back();
+    picture.name = "paint";
+    picture.width = picture.height = 8;
+    picture.pixels.assign(64, 0xff3080c0u);
+    asset.imageUses = {{0, true, false, false, false, -1}, {0, false, false, true, true, -1}, {-1, true}};
+    asset.liverySheets.push_back({"blue", "liveries/blue.png", {1, 2, 3}, 8, 8});
+    RegistryCatalogue catalogue(registry, [&](const std::string&) { return rover; });
+    catalogue.packageFor("pack/rover");
+    std::vector<CataloguePackageRecord> records = catalogue.packageRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_TRUE(records[0].textures.empty()) << "nothing is made before the model is lent";
+
+    const ModelAssetView* view = catalogue.lendAsset("pack/rover");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->textures.size(), 3u);
+    for (size_t u = 0; u < 2; ++u) {
+        EXPECT_EQ(view->textures[u].image, "paint") << u;
+        EXPECT_EQ((std::array{view->textures[u].prepared.width, view->textures[u].prepared.height}),
+                  (std::array{8u, 8u}))
+            << u;
+        EXPECT_FALSE(view->textures[u].prepared.levels.empty()) << u;
+    }
+    EXPECT_TRUE(view->textures[0].prepared.srgb) << "the colour use";
+    EXPECT_FALSE(view->textures[1].prepared.srgb) << "the nearest data use";
+    EXPECT_TRUE(view->textures[2].prepared.levels.empty()) << "a use of no picture";
+    ASSERT_EQ(view->liveries.size(), 1u);
+    EXPECT_TRUE(view->liveries[0].sheet.levels.empty());
+    EXPECT_EQ(view->liveries[0].pictureSize, (std::array<uint32_t, 2>{0, 0}));
+
+    records = catalogue.packageRecords();
+    ASSERT_EQ(records[0].textures.size(), 1u);
+    const std::string& note = records[0].textures[0];
+    const std::regex line(
+        R"(textures: (\d+) BC7, (\d+) BC5, (\d+) RGBA8 with their mips, [0-9.]+ MB \(0\.0 MB as RGBA8\); )"
+        R"((\d+) from the cache, (\d+) made; 0 roughness maps widened by their normal maps' variance\n  .+)");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(note, match, line)) << note;
+    EXPECT_EQ(std::stoi(match[1]) + std::stoi(match[2]) + std::stoi(match[3]), 2) << note;
+    EXPECT_EQ(std::stoi(match[4]) + std::stoi(match[5]), 2) << note;
 }
 
 // The models of the packages handed to the renderers, and of the stage's scenery, lent as

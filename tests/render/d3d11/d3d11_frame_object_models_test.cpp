@@ -12,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -28,6 +32,45 @@ public:
     void fillDraw(const ModelDrawContext&, ModelDrawBlock&) const override { ++filled; }
     mutable int filled = 0;
 };
+
+// The smoking body's frame built through a renderer on modern objects with a depth: the
+// body turned a quarter turn about the world's z (its x along the world's y).
+void buildSmokingFrame(D3D11Renderer::Impl& impl, ModelCatalogue& catalogue)
+{
+    impl.options.depth = true;
+    impl.options.objectsMode = LayerMode::modern;
+    impl.setupTargets();
+    ASSERT_TRUE(impl.planes.mirror);
+    impl.scene.objectModels = std::make_unique<FrameObjectModels>();
+    impl.scene.objectModels->catalogue = &catalogue;
+    test::SmokingBodyFrame smoking;
+    const float quarter[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+    std::copy(std::begin(quarter), std::end(quarter), smoking.capture->frames[1].world.bodies[0].rotation);
+    impl.buildFrame(smoking.input);
+}
+
+// Draws the frame built over the console's colour (64, 128, 191) and reads the picture
+// back: the colour at a console pixel.
+std::function<std::array<int, 3>(uint32_t, uint32_t)> drawOverConsole(D3D11Renderer::Impl& impl)
+{
+    ConsoleBatch world;
+    world.batchKind = BatchKind::ground;
+    world.sequence = 1;
+    impl.builder.batches = {world};
+    const float console[4] = {0.25f, 0.5f, 0.75f, 1};
+    impl.context->clearRenderTargetView(*impl.planes.mirrorTarget, console);
+    impl.drawFrame();
+    auto bytes = std::make_shared<std::vector<uint8_t>>(
+        test::readBackLevel0(*impl.device, *impl.context, *impl.planes.mirror, 4));
+    const uint32_t scale = std::max(impl.options.internalScale, 1u);
+    const uint32_t width = impl.planes.mirror->desc().width;
+    const bool bgra = impl.planes.mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
+    return [bytes, scale, width, bgra](uint32_t x, uint32_t y) {
+        const size_t i = (size_t(y * scale + scale / 2) * width + x * scale + scale / 2) * 4;
+        const std::vector<uint8_t>& b = *bytes;
+        return bgra ? std::array<int, 3>{b[i + 2], b[i + 1], b[i]} : std::array<int, 3>{b[i], b[i + 1], b[i + 2]};
+    };
+}
 
 TEST_F(D3D11FrameObjectModelsTest, TheCapturesObjectRecordReachesTheModelPassAtItsPoseAndIsDrawn)
 {
@@ -81,25 +124,10 @@ TEST_F(D3D11FrameObjectModelsTest, TheCapturesObjectRecordReachesTheModelPassAtI
 
     // Drawn after the world's batch over the console's picture: the square's red at the
     // display's centre, the console's colour beside it.
-    ConsoleBatch world;
-    world.batchKind = BatchKind::ground;
-    world.sequence = 1;
-    impl.builder.batches = {world};
-    const float console[4] = {0.25f, 0.5f, 0.75f, 1};
-    impl.context->clearRenderTargetView(*impl.planes.mirrorTarget, console);
-    impl.drawFrame();
+    const auto at = drawOverConsole(impl);
     ASSERT_TRUE(impl.modelPass.worldStatus.drawn) << impl.modelPass.worldStatus.reason << " / " << impl.modelPassLine;
     EXPECT_EQ(impl.modelPass.worldStatus.modelsDrawn, 1);
     EXPECT_GT(filler->filled, 0) << "it filled the square's blocks";
-    const std::vector<uint8_t> bytes = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.mirror, 4);
-    const uint32_t scale = std::max(impl.options.internalScale, 1u);
-    const uint32_t width = impl.planes.mirror->desc().width;
-    const bool bgra = impl.planes.mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
-    auto at = [&](uint32_t x, uint32_t y) {
-        const size_t i = (size_t(y * scale + scale / 2) * width + x * scale + scale / 2) * 4;
-        return bgra ? std::array<int, 3>{bytes[i + 2], bytes[i + 1], bytes[i]}
-                    : std::array<int, 3>{bytes[i], bytes[i + 1], bytes[i + 2]};
-    };
     EXPECT_EQ(at(20, 20), (std::array<int, 3>{64, 128, 191}));
     const std::array<int, 3> model = at(160, 120);
     EXPECT_GT(model[0], 40);
@@ -139,19 +167,8 @@ TEST_F(D3D11FrameObjectModelsTest, TheWorldBlocksSmokingBodyLeavesItsTrailInTheP
     auto renderer = make();
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.options.depth = true;
-    impl.options.objectsMode = LayerMode::modern;
-    impl.setupTargets();
-    ASSERT_TRUE(impl.planes.mirror);
     test::SmokerCatalogue catalogue;
-    impl.scene.objectModels = std::make_unique<FrameObjectModels>();
-    impl.scene.objectModels->catalogue = &catalogue;
-
-    // The body turned a quarter turn about the world's z: its x along the world's y.
-    test::SmokingBodyFrame smoking;
-    const float quarter[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
-    std::copy(std::begin(quarter), std::end(quarter), smoking.capture->frames[1].world.bodies[0].rotation);
-    impl.buildFrame(smoking.input);
+    buildSmokingFrame(impl, catalogue);
 
     const ModelResolver& resolver = impl.scene.objectModels->resolver;
     EXPECT_EQ(resolver.worldBodyTexts, (std::vector<std::string>{"drawn from pack/smoker"}));
@@ -183,28 +200,51 @@ TEST_F(D3D11FrameObjectModelsTest, TheWorldBlocksSmokingBodyLeavesItsTrailInTheP
     ASSERT_EQ(jets.exhausts.size(), 1u);
     EXPECT_EQ(jets.exhausts[0].axis, (std::array<float, 3>{0, 0, 1}));
 
-    ConsoleBatch world;
-    world.batchKind = BatchKind::ground;
-    world.sequence = 1;
-    impl.builder.batches = {world};
-    const float console[4] = {0.25f, 0.5f, 0.75f, 1};
-    impl.context->clearRenderTargetView(*impl.planes.mirrorTarget, console);
-    impl.drawFrame();
+    const auto at = drawOverConsole(impl);
     EXPECT_EQ(impl.modelPass.effectStatus, "");
     EXPECT_EQ(impl.modelPass.smokeDrawn, (std::array<uint32_t, 2>{1, 0}));
-    const std::vector<uint8_t> bytes = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.mirror, 4);
-    const uint32_t scale = std::max(impl.options.internalScale, 1u);
-    const uint32_t width = impl.planes.mirror->desc().width;
-    const bool bgra = impl.planes.mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
-    auto at = [&](uint32_t x, uint32_t y) {
-        const size_t i = (size_t(y * scale + scale / 2) * width + x * scale + scale / 2) * 4;
-        return bgra ? std::array<int, 3>{bytes[i + 2], bytes[i + 1], bytes[i]}
-                    : std::array<int, 3>{bytes[i], bytes[i + 1], bytes[i + 2]};
-    };
     // Beside the puff the console's colour; through its middle the blue behind is covered.
     EXPECT_EQ(at(20, 20), (std::array<int, 3>{64, 128, 191}));
     EXPECT_EQ(at(160, 60), (std::array<int, 3>{64, 128, 191}));
     EXPECT_LT(at(160, 120)[2], 191 - 40);
+}
+
+TEST_F(D3D11FrameObjectModelsTest, ASmokingMotorsFlameIsDrawnAlongItsDirectionFromItsPackage)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    // The motor burns a flame two units long, a quarter unit wide at its base, along the
+    // model's x; the body stands turned a quarter turn about the world's z, and its model's
+    // axes are the body's turned a half turn about its z, so the flame rises along the
+    // world's -y: up the picture.
+    test::SmokerCatalogue catalogue;
+    catalogue.direction = {1, 0, 0};
+    catalogue.flameLength = 2.0f;
+    catalogue.flameRadius = 0.25f;
+    catalogue.flameColour = {1.0f, 0.5f, 0.0f};
+    buildSmokingFrame(impl, catalogue);
+
+    ASSERT_EQ(impl.frameModels.flames.size(), 1u);
+    const EffectFlame& flame = impl.frameModels.flames[0];
+    EXPECT_EQ(std::vector<double>(flame.position, flame.position + 3), (std::vector<double>{0, 0, -2}));
+    EXPECT_EQ(std::vector<float>(flame.axis, flame.axis + 3), (std::vector<float>{0, -1, 0}));
+    EXPECT_FLOAT_EQ(flame.length, 2.0f);
+    EXPECT_FLOAT_EQ(flame.radius, 0.25f);
+    EXPECT_EQ(std::vector<float>(flame.colour, flame.colour + 3), (std::vector<float>{1.0f, 0.5f, 0.0f}));
+
+    const auto at = drawOverConsole(impl);
+    EXPECT_EQ(impl.modelPass.effectStatus, "");
+    EXPECT_EQ(impl.modelPass.flamesDrawn, 1u);
+    // Above the puff at its base, inside the flame, the console's colour gains the flame's
+    // red and half of it in green and no blue; below the puff and beside it nothing changes.
+    const std::array<int, 3> flamed = at(160, 120 - 36);
+    EXPECT_GT(flamed[0], 64 + 40) << flamed[0] << " " << flamed[1] << " " << flamed[2];
+    EXPECT_GT(flamed[1], 128 + 10);
+    EXPECT_EQ(flamed[2], 191);
+    EXPECT_EQ(at(160, 120 + 36), (std::array<int, 3>{64, 128, 191}));
+    EXPECT_EQ(at(20, 20), (std::array<int, 3>{64, 128, 191}));
+    EXPECT_EQ(at(260, 120), (std::array<int, 3>{64, 128, 191}));
 }
 
 } // namespace

@@ -80,6 +80,21 @@ TEST_F(D3D11RendererTest, StartPrintsTheProgramsSummaryAndTheRefreshRate)
         << printed;
 }
 
+TEST_F(D3D11RendererTest, ADisplayThatNamesNoRateIsReportedSoNotAsZeroHertz)
+{
+    // A virtual X screen's mode carries no refresh: the start line and the report say so.
+    for (plat::FakeMonitor& monitor : window.monitors)
+        monitor.current.hz = 0;
+    auto renderer = make();
+    const std::string printed = start(*renderer);
+    EXPECT_NE(printed.find("d3d11: display refresh unknown (the display names no rate); presents: 0"),
+              std::string::npos)
+        << printed;
+    const std::string report = renderer->info("");
+    EXPECT_NE(report.find("  refresh unknown (the display names no rate)  hooked "), std::string::npos) << report;
+    EXPECT_EQ(report.find("0 Hz"), std::string::npos) << report;
+}
+
 TEST_F(D3D11RendererTest, NoFactoryToRemakeTheChainWithLeavesNoChainAndTriesAgainEachFrame)
 {
     auto renderer = make();

@@ -26,6 +26,7 @@ ModelEmitter lamp(float strength)
     emitter.place[2] = -1.0f;
     emitter.strength = strength;
     emitter.glowSize = 0.5f;
+    emitter.glowRadius = 0.25f;
     emitter.glow[0] = 1.0f;
     emitter.intensity = 3.0f;
     emitter.light[1] = 1.0f;
@@ -52,6 +53,11 @@ TEST(ModelEmittersTest, SmokeGlowFlashAndLampInTheWorld)
     ASSERT_EQ(out.glows.size(), 1u);
     EXPECT_FLOAT_EQ(out.glows[0].colour[0], 0.5f);
     EXPECT_FLOAT_EQ(out.glows[0].size, 0.5f);
+    // The flame stands where the smoke leaves, along the emitter's world direction, its
+    // radius in world units.
+    EXPECT_DOUBLE_EQ(out.glows[0].position[0], 8.0);
+    EXPECT_FLOAT_EQ(out.glows[0].direction[0], -1.0f);
+    EXPECT_FLOAT_EQ(out.glows[0].radius, 0.5f);
     // A quarter of its flash time gone at half strength.
     ASSERT_EQ(out.flashes.size(), 1u);
     EXPECT_FLOAT_EQ(out.flashes[0].colour[1], 0.75f * 0.5f);

@@ -13,6 +13,7 @@
 #include "render/scene/smoke_trails.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,8 +21,8 @@
 namespace qv::test {
 
 // A catalogue of one smoking body: entry "smoker" (key 0x90) whose package lends no model
-// and has one smoke emitter and one exhaust jet at its origin; every trail it feeds holds
-// one puff of size 2 laid a second ago that lives two seconds.
+// and has one smoke emitter (with a flame when given one) and one exhaust jet at its origin;
+// every trail it feeds holds one puff of size 2 laid a second ago that lives two seconds.
 class SmokerCatalogue final : public OneEntryCatalogue {
 public:
     SmokerCatalogue() : OneEntryCatalogue("smoker", 0x90, "pack/smoker") {}
@@ -33,9 +34,19 @@ public:
         ModelEmitter& emitter = out.emitters.emplace_back();
         emitter.smoke = true;
         emitter.strength = 1.0f;
+        std::copy_n(direction.data(), 3, emitter.direction);
+        emitter.glowSize = flameLength;
+        emitter.glowRadius = flameRadius;
+        std::copy_n(flameColour.data(), 3, emitter.glow);
         PlacedExhaust& jet = out.jets.emplace_back();
         jet.axis = {0, 0, 1};
     }
+    // The emitter's direction and its flame (none while its length is 0), in model units.
+    std::array<float, 3> direction{0, 0, -1};
+    float flameLength = 0.0f;
+    float flameRadius = 0.0f;
+    std::array<float, 3> flameColour{};
+
     void advanceTrails(double seconds, const std::vector<TrailAsk>& asks, std::vector<LiveTrail>& live) override
     {
         live.clear();

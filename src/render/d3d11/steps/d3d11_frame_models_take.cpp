@@ -1,8 +1,8 @@
 // The hand-over of the frame's object models to the model pass: the placed models the
-// packages lent, the camera the frame's world is seen from, and the smoke's records the
-// models' trails left; and of the streaks the stage's view leaves: its lamp streaks and
-// flares and the title's effect primitives, with the atlas of their texels; and of the
-// stage's lamps, which light the models.
+// packages lent, the camera the frame's world is seen from, the smoke's records the
+// models' trails left and the flames of their burning motors; and of the streaks the
+// stage's view leaves: its lamp streaks and flares and the title's effect primitives, with
+// the atlas of their texels; and of the stage's lamps, which light the models.
 #include "render/d3d11/d3d11_impl.h"
 
 #include "render/frame/frame_models_lend.h"
@@ -10,6 +10,8 @@
 #include "render/model_pass/world_streaks.h"
 #include "world/host/host_world.h"
 #include "world/host/prim_atlas.h"
+
+#include <algorithm>
 
 namespace qv {
 
@@ -28,6 +30,17 @@ void D3D11Renderer::Impl::takeObjectModels()
     frameModels.puffs = resolver.trailPuffs;
     frameModels.ribbons = resolver.trailRibbons;
     frameModels.effectOrigin = resolver.trailOrigin;
+    // Each smoking motor that burns is a flame cone at its exit, along its direction.
+    frameModels.flames.clear();
+    for (const EmitterGlow& glow : resolver.emitted.glows) {
+        EffectFlame& flame = frameModels.flames.emplace_back();
+        std::copy_n(glow.position, 3, flame.position);
+        std::copy_n(glow.direction, 3, flame.axis);
+        flame.radius = glow.radius;
+        flame.length = glow.size;
+        std::copy_n(glow.colour, 3, flame.colour);
+        flame.intensity = 1.0f;
+    }
     frameModels.exhausts.clear();
     frameModels.exhaustModels = models.exhausts;
     frameModels.seconds = resolver.clock.seconds;

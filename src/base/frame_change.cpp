@@ -1,4 +1,4 @@
-#include "model/frame_change.h"
+#include "base/frame_change.h"
 
 #include <cmath>
 
