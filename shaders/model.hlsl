@@ -1398,10 +1398,8 @@ float4 psPathCompositeRr(FullPixel p) : SV_Target
     return tPtLight.Load(int3(p.pos.xy, 0));
 }
 
-// The path tracer's compute passes: each will trace its part of the path-traced light;
-// until then they write nothing.
-[numthreads(128, 1, 1)] void csPathFirstSub(uint3 id : SV_DispatchThreadID) {}
-[numthreads(128, 1, 1)] void csPathSub(uint3 id : SV_DispatchThreadID) {}
+// The moving bodies' shading passes: each will even out its body's light; until then
+// they write nothing.
 [numthreads(8, 8, 1)] void csMoverShade(uint3 id : SV_DispatchThreadID) {}
 [numthreads(8, 8, 1)] void csMoverShadeHold(uint3 id : SV_DispatchThreadID) {}
 #endif
@@ -1520,7 +1518,8 @@ void cachePath(uint2 block, bool pathUser, bool emitters)
             float wsum;
             float3 glossy;
             light[b] = ptDirectAt(m, d, lamps, seed, kGridLightCandidates, giNoise(pixel, frame, 2u + 8u * b),
-                                  fill == kPtFillMean, emitters, (flags & kPtNoSun) != 0u, wsum, glossy);
+                                  fill == kPtFillMean, emitters, (flags & kPtNoSun) != 0u, (flags & kPtMis) != 0u,
+                                  wsum, glossy);
             light[b] += glossy;
             step = fill == kPtFillMean ? ptSampleMean(m, giNoise(pixel, frame, 8u * b))
                                        : ptSample(m, giNoise(pixel, frame, 1u + 8u * b).x, giNoise(pixel, frame, 8u * b));
@@ -1751,7 +1750,8 @@ void ptFirstPass(uint2 p, bool emitters)
     float3 S;
     float3 D = ptDirectAt(m, normalize(w), mfLightGrid1.w > 0.5, seed,
                           (flags & kPtRisFew) != 0u ? kGridLightCandidates : kPtFirstLampCandidates,
-                          giNoise(p, frame, 40u), false, emitters, (flags & kPtNoSun) != 0u, total, S) -
+                          giNoise(p, frame, 40u), false, emitters, (flags & kPtNoSun) != 0u, (flags & kPtMis) != 0u,
+                          total, S) -
                m.emissive;
     D = min(ptFinite(D) * kPtFirstScale, 65504.0);
     S = min(ptFinite(S) * kPtFirstScale, 65504.0);
@@ -1759,7 +1759,21 @@ void ptFirstPass(uint2 p, bool emitters)
                             f32tof16(S.g) | (f32tof16(S.b) << 16), asuint(total));
 }
 
-void ptBouncePass(uint2 p, bool emitters)
+// A pixel three-of-four tracing leaves out this frame: its emission alone.
+void ptUntracedPixel(uint2 p)
+{
+    PathMat m;
+    if (!ptPixelSurface(p, m))
+        return;
+    uint view = uint(mfShow.x);
+    bool dark = view == 12u || view == 13u || view == 16u;
+    uPtLight[p] = float4(dark ? float3(0.0, 0.0, 0.0) : m.emissive, 0.0);
+    uPtNormal[p] = float4(m.n * 0.5 + 0.5, m.rough);
+    uPtHit[p] = float4(0.0, 0.0, 0.0, 0.0);
+}
+
+// The bounces of a traced pixel, its light weighed by W (4/3 where three of four are).
+void ptBouncePass(uint2 p, bool emitters, float W)
 {
     PathMat m;
     if (!ptPixelSurface(p, m))
@@ -1781,6 +1795,8 @@ void ptBouncePass(uint2 p, bool emitters)
     bool rough = false;
     uint firstLobe = 0u;
     float3 o = ptRayStart(w, -m.v, m.ng, metres);
+    PathMat from = m;
+    float total = asfloat(kept.w);
     PathStep step = ptSample(m, ptLobeDither(p, frame), giNoise(p, frame, 64u));
     [loop] for (uint b = 0u; b < bounces && step.valid; ++b) {
         T *= step.weight;
@@ -1791,7 +1807,14 @@ void ptBouncePass(uint2 p, bool emitters)
             firstLobe = step.lobe;
             T1 = max(T.r, max(T.g, T.b));
         }
+        // A lamp the bounce meets before its hit, weighed against the sampler's choice.
+        float metAt = 3e38;
+        float3 met = 0.0;
+        if (lamps && ptMis(from, (flags & kPtMis) != 0u))
+            met = ptLampMetPre(from, o, step.dir, total, step.lobe != 0u ? ptSpecPdf(from, step.dir) : 0.0, metAt);
         RtHit h = rtTrace(o, step.dir, 1e30);
+        if (!h.hit || metAt < h.distance + kLightShadowGap / metres)
+            L += T * ptFirefly(met, limit);
         if (!h.hit) {
             if ((flags & kPtNoSky) == 0u)
                 L += T * ptFirefly(envRadiance(step.dir), limit);
@@ -1820,8 +1843,10 @@ void ptBouncePass(uint2 p, bool emitters)
         float wsum;
         float3 glossy;
         float3 direct = ptDirectAt(hm, step.dir, lamps, seed, kGridLightCandidates, giNoise(p, frame, 66u + 8u * b),
-                                   false, emitters, (flags & kPtNoSun) != 0u, wsum, glossy);
+                                   false, emitters, (flags & kPtNoSun) != 0u, (flags & kPtMis) != 0u, wsum, glossy);
         L += T * ptFirefly(direct + glossy, limit);
+        from = hm;
+        total = wsum;
         if (b >= 1u) {
             float q = clamp(max(T.r, max(T.g, T.b)) / max(T1, 1e-6), 0.05, 1.0);
             if (giNoise(p, frame, 67u + 8u * b).x >= q)
@@ -1836,6 +1861,8 @@ void ptBouncePass(uint2 p, bool emitters)
         D += L;
     else
         S += L;
+    D = ptFinite(D) * W;
+    S = ptFinite(S) * W;
     uint view = uint(mfShow.x);
     float3 light = view == 13u || view == 16u ? D : view == 12u ? S : D + S + m.emissive;
     if (mfDbg.z > 1.5)
@@ -1846,11 +1873,29 @@ void ptBouncePass(uint2 p, bool emitters)
 }
 
 QV_PIXEL_KERNEL(csPathFirst, ptFirstPass(id.xy, false))
-QV_PIXEL_KERNEL(csPath, ptBouncePass(id.xy, false))
+QV_PIXEL_KERNEL(csPath, ptBouncePass(id.xy, false, 1.0))
 QV_PIXEL_KERNEL(csPathFirstEmit, ptFirstPass(id.xy, true))
-QV_PIXEL_KERNEL(csPathEmit, ptBouncePass(id.xy, true))
+QV_PIXEL_KERNEL(csPathEmit, ptBouncePass(id.xy, true, 1.0))
 QV_PIXEL_KERNEL(csPathFirstFull, ptFirstPass(id.xy, true))
-QV_PIXEL_KERNEL(csPathFull, ptBouncePass(id.xy, true))
+QV_PIXEL_KERNEL(csPathFull, ptBouncePass(id.xy, true, 1.0))
+
+// Three pixels of every 2 × 2 block traced, a group of 128 threads over 16 × 8 pixels:
+// each traced one weighs 4/3, the block's left-out one shows its emission alone.
+[numthreads(128, 1, 1)] void csPathFirstSub(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
+{
+    uint3 q = ptSubPixel(group.xy, thread.x, uint(mfNrd.w));
+    if (q.z != 0u)
+        ptFirstPass(q.xy, true);
+}
+
+[numthreads(128, 1, 1)] void csPathSub(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
+{
+    uint3 q = ptSubPixel(group.xy, thread.x, uint(mfNrd.w));
+    if (q.z != 0u)
+        ptBouncePass(q.xy, true, 4.0 / 3.0);
+    else
+        ptUntracedPixel(q.xy);
+}
 // The light a probe's ray brings: the cache's at its first hit when it holds some there and
 // the hit lies far enough, else the hit's own light; the sky's on a miss.
 float3 giRayLight(float3 o, float3 d)

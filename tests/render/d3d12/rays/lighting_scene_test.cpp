@@ -159,6 +159,10 @@ TEST(LightingProgramsTest, TheTracingProgramsAreMadeHere)
                                          {"csPathCacheFull", "cs_5_0"},
                                          {"csGiProbes", "cs_5_0"},
                                          {"csPathHitView", "cs_5_0"},
+                                         {"csPathFirstSub", "cs_5_0"},
+                                         {"csPathSub", "cs_5_0"},
+                                         {"psModelPt", "ps_5_0"},
+                                         {"psModelPtFull", "ps_5_0"},
                                          {"psAoRt", "ps_5_0"}}) {
         std::vector<uint8_t> code;
         std::string error;
@@ -340,64 +344,77 @@ RWTexture2D<float> uZ : register(u2);
 }
 )";
 
-// The path tracer's two passes over the box on its plane under one lamp and no sun: the
-// first pass's lamp, chosen by the grid sampler, is blocked by the box behind it, so the
-// plane there is dark in the picture where the plane beside the lamp is lit.
-TEST_F(LightingSceneTest, ThePathTracersPictureShowsTheBoxsShadowWhereTheLampCastsIt)
+// The path tracer's surfaces, its first pass and its bounces over the box on its plane
+// under one lamp and no sun, drawn into a 32 × 32 picture: the path light's texels.
+constexpr uint32_t kPathSize = 32;
+constexpr uint32_t kPathFlags = 3u | 8192u | 64u | 512u; // three bounces, no sun, MIS, RIS
+
+std::vector<std::array<float, 4>> pathPicture(PathLightingRig& rig, const char* firstEntry, const char* bounceEntry,
+                                              uint32_t groupWidth, uint32_t flags, uint32_t frame)
 {
     const D3D12Program* surfaces = modelProgram(rig, "csSurfaces", kSurfaces);
-    const D3D12Program* first = modelProgram(rig, "csPathFirst");
-    const D3D12Program* bounces = modelProgram(rig, "csPath");
-    ASSERT_TRUE(surfaces && first && bounces) << rig.failure;
-    ASSERT_TRUE(rig.input(127, boxOnAPlane())) << rig.failure;
-
-    constexpr uint32_t kSize = 32;
+    const D3D12Program* first = modelProgram(rig, firstEntry);
+    const D3D12Program* bounces = modelProgram(rig, bounceEntry);
+    EXPECT_TRUE(surfaces && first && bounces) << rig.failure;
+    EXPECT_TRUE(rig.input(127, boxOnAPlane())) << rig.failure;
+    if (!(surfaces && first && bounces))
+        return {};
     const auto target = [&](DXGI_FORMAT format, D3D12Texture& out) {
         D3D12TextureDesc desc;
-        desc.width = kSize;
-        desc.height = kSize;
+        desc.width = kPathSize;
+        desc.height = kPathSize;
         desc.format = format;
         desc.shaderView = true;
         desc.unordered = true;
         return rig.rig.gpu.createCommittedTexture(desc, out, &rig.failure);
     };
     D3D12Texture a, b, z, kept, light, normal, air, hit;
-    ASSERT_TRUE(target(DXGI_FORMAT_R32G32B32A32_UINT, a) && target(DXGI_FORMAT_R32G32B32A32_UINT, b) &&
+    EXPECT_TRUE(target(DXGI_FORMAT_R32G32B32A32_UINT, a) && target(DXGI_FORMAT_R32G32B32A32_UINT, b) &&
                 target(DXGI_FORMAT_R32_FLOAT, z) && target(DXGI_FORMAT_R32G32B32A32_UINT, kept) &&
                 target(DXGI_FORMAT_R32G32B32A32_FLOAT, light) && target(DXGI_FORMAT_R16G16B16A16_FLOAT, normal) &&
                 target(DXGI_FORMAT_R16G16B16A16_FLOAT, air) && target(DXGI_FORMAT_R32_FLOAT, hit))
         << rig.failure;
 
     ModelFrame block = lookingDown();
-    ASSERT_TRUE(oneLamp(rig, block)) << rig.failure;
-    block.mfViewport = {0, 0, float(kSize), float(kSize)};
+    EXPECT_TRUE(oneLamp(rig, block)) << rig.failure;
+    block.mfViewport = {0, 0, float(kPathSize), float(kPathSize)};
     block.mfShow = {0, 1, 0, 0};
-    block.mfNrd = {3, 0.1f, 20, 7};
-    block.mfDbg = {0, 0, 0, float(3u | 8192u | 64u | 512u)}; // three bounces, no sun, MIS, RIS
-    ASSERT_TRUE(rig.constants(4, &block, sizeof block)) << rig.failure;
+    block.mfNrd = {3, 0.1f, 20, float(frame)};
+    block.mfDbg = {0, 0, 0, float(flags)};
+    EXPECT_TRUE(rig.constants(4, &block, sizeof block)) << rig.failure;
     rig.rig.gpu.openCommandList();
     D3D12DrawState& s = rig.state;
     s.unordered[0] = &a;
     s.unordered[1] = &b;
     s.unordered[2] = &z;
-    ASSERT_TRUE(s.dispatchCompute(surfaces, kSize / 8, kSize / 8, 1)) << rig.failure;
+    EXPECT_TRUE(s.dispatchCompute(surfaces, kPathSize / 8, kPathSize / 8, 1)) << rig.failure;
     s.unordered[0] = s.unordered[2] = nullptr;
     s.unordered[1] = &kept;
     s.textures[62] = &z;
     s.textures[74] = &a;
     s.textures[75] = &b;
-    ASSERT_TRUE(s.dispatchCompute(first, kSize / 8, kSize / 8, 1)) << rig.failure;
+    const uint32_t groups = kPathSize / groupWidth;
+    EXPECT_TRUE(s.dispatchCompute(first, groups, kPathSize / 8, 1)) << rig.failure;
     s.textures[88] = &kept;
     s.unordered[0] = &light;
     s.unordered[1] = &normal;
     s.unordered[2] = &air;
     s.unordered[3] = &hit;
-    ASSERT_TRUE(s.dispatchCompute(bounces, kSize / 8, kSize / 8, 1)) << rig.failure;
+    EXPECT_TRUE(s.dispatchCompute(bounces, groups, kPathSize / 8, 1)) << rig.failure;
     std::fill(std::begin(s.unordered), std::end(s.unordered), nullptr);
-    const std::vector<std::array<float, 4>> texels = rig.readTexels(light, kSize, kSize);
-    ASSERT_EQ(texels.size(), size_t(kSize) * kSize) << rig.failure;
-    ASSERT_EQ(rig.executor->skipped(), 0u);
-    const auto red = [&](uint32_t x, uint32_t y) { return texels[size_t(y) * kSize + x][0]; };
+    std::vector<std::array<float, 4>> texels = rig.readTexels(light, kPathSize, kPathSize);
+    EXPECT_EQ(texels.size(), size_t(kPathSize) * kPathSize) << rig.failure;
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    return texels;
+}
+
+// The first pass's lamp, chosen by the grid sampler, is blocked by the box behind it, so
+// the plane there is dark in the picture where the plane beside the lamp is lit.
+TEST_F(LightingSceneTest, ThePathTracersPictureShowsTheBoxsShadowWhereTheLampCastsIt)
+{
+    const std::vector<std::array<float, 4>> texels = pathPicture(rig, "csPathFirst", "csPath", 8, kPathFlags, 7);
+    ASSERT_EQ(texels.size(), size_t(kPathSize) * kPathSize);
+    const auto red = [&](uint32_t x, uint32_t y) { return texels[size_t(y) * kPathSize + x][0]; };
     // Pixel (x, y) sees the plane at x = 5 ((x + 0.5) / 16 - 1), likewise z; the lamp's
     // light beside it: about 0.8 ÷ π × 20 × cos ÷ d² of about 5.3.
     const float lit = red(23, 17);
@@ -409,6 +426,49 @@ TEST_F(LightingSceneTest, ThePathTracersPictureShowsTheBoxsShadowWhereTheLampCas
     }
     // Far off at (3.9, -3.9): cos 0.31 over d² 23.2, 20 × 0.31 ÷ 23.2 × 0.8 ÷ π = 0.068.
     EXPECT_NEAR(red(28, 3), 0.068f, 0.02f) << "the plane far from the box, in the lamp's reach";
+}
+
+// Three pixels of four: the traced ones are the whole picture's (the same random numbers)
+// weighed by 4/3, the left-out one of each 2 × 2 block shows its emission alone (none
+// here), and the four frames that share frame >> 2 leave out each pixel of a block once.
+TEST_F(LightingSceneTest, ThreePixelsOfFourLeaveOutEachPixelOfABlockOnceInFourFrames)
+{
+    constexpr uint32_t kSub = 4096u;
+    std::vector<int> leftOut(size_t(kPathSize) * kPathSize, 0);
+    for (uint32_t frame = 8; frame < 12; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        const std::vector<std::array<float, 4>> whole = pathPicture(rig, "csPathFirst", "csPath", 8, kPathFlags, frame);
+        const std::vector<std::array<float, 4>> three = pathPicture(rig, "csPathFirstSub", "csPathSub", 16,
+                                                                    kPathFlags | kSub, frame);
+        ASSERT_EQ(whole.size(), three.size());
+        ASSERT_EQ(whole.size(), size_t(kPathSize) * kPathSize);
+        int mismatched = 0;
+        for (uint32_t by = 0; by < kPathSize / 2; ++by)
+            for (uint32_t bx = 0; bx < kPathSize / 2; ++bx) {
+                int dark = 0;
+                for (uint32_t k = 0; k < 4; ++k) {
+                    const size_t i = size_t(2 * by + (k >> 1)) * kPathSize + 2 * bx + (k & 1);
+                    const bool traced = std::abs(three[i][0] - whole[i][0] * 4.0f / 3.0f) <= 1e-4f * (1 + whole[i][0]);
+                    if (three[i][0] == 0.0f && three[i][1] == 0.0f && whole[i][0] > 0.0f) {
+                        ++dark;
+                        ++leftOut[i];
+                    } else if (!traced) {
+                        ++mismatched;
+                    }
+                }
+                EXPECT_LE(dark, 1) << "block " << bx << ", " << by;
+            }
+        EXPECT_EQ(mismatched, 0);
+    }
+    // Every lit pixel (the plane in the lamp's light) was left out exactly once.
+    const std::vector<std::array<float, 4>> whole = pathPicture(rig, "csPathFirst", "csPath", 8, kPathFlags, 8);
+    int lit = 0;
+    for (size_t i = 0; i < leftOut.size(); ++i)
+        if (whole[i][0] > 0.05f) {
+            ++lit;
+            EXPECT_EQ(leftOut[i], 1) << "pixel " << i % kPathSize << ", " << i / kPathSize;
+        }
+    EXPECT_GT(lit, 500);
 }
 
 // Probes between a wall in the sun and a wall in its own shade: the irradiance toward the
