@@ -69,10 +69,11 @@ ModelFrame lookingDown()
 // One lamp 1.5 units above the plane beside the box, in the lights' grid of one cell: its
 // place and reach, no face, no near distance, its reach window, its weight, its colour and
 // kind, no rectangle.
-bool oneLamp(PathLightingRig& rig, ModelFrame& block)
+const Rows kBesideTheBox = {{1.5f, -3.5f, 0, 20}, {0, 0, 0, 0},    {0, 0, 0, 0}, {0, 0, 0, 1.0f / 400},
+                            {1, -1, 0, 0},        {20, 20, 20, 1}, {0, 0, 0, 0}};
+
+bool oneLamp(PathLightingRig& rig, ModelFrame& block, const Rows& lamp = kBesideTheBox)
 {
-    const Rows lamp = {{1.5f, -3.5f, 0, 20}, {0, 0, 0, 0},    {0, 0, 0, 0}, {0, 0, 0, 1.0f / 400},
-                       {1, -1, 0, 0},        {20, 20, 20, 1}, {0, 0, 0, 0}};
     block.mfLightGrid0 = {-10, -10, 20, 1};
     block.mfLightGrid1 = {1, 0, 0, 1};
     return rig.input(57, lamp) && rig.input(58, Rows{{0, 1, 0, 0}}) && rig.input(59, Rows{{0, 0, 0, 0}});
@@ -350,13 +351,14 @@ constexpr uint32_t kPathSize = 32;
 constexpr uint32_t kPathFlags = 3u | 8192u | 64u | 512u; // three bounces, no sun, MIS, RIS
 
 std::vector<std::array<float, 4>> pathPicture(PathLightingRig& rig, const char* firstEntry, const char* bounceEntry,
-                                              uint32_t groupWidth, uint32_t flags, uint32_t frame)
+                                              uint32_t groupWidth, uint32_t flags, uint32_t frame,
+                                              const Rows& scene = boxOnAPlane(), const Rows& lamp = kBesideTheBox)
 {
     const D3D12Program* surfaces = modelProgram(rig, "csSurfaces", kSurfaces);
     const D3D12Program* first = modelProgram(rig, firstEntry);
     const D3D12Program* bounces = modelProgram(rig, bounceEntry);
     EXPECT_TRUE(surfaces && first && bounces) << rig.failure;
-    EXPECT_TRUE(rig.input(127, boxOnAPlane())) << rig.failure;
+    EXPECT_TRUE(rig.input(127, scene)) << rig.failure;
     if (!(surfaces && first && bounces))
         return {};
     const auto target = [&](DXGI_FORMAT format, D3D12Texture& out) {
@@ -376,7 +378,7 @@ std::vector<std::array<float, 4>> pathPicture(PathLightingRig& rig, const char* 
         << rig.failure;
 
     ModelFrame block = lookingDown();
-    EXPECT_TRUE(oneLamp(rig, block)) << rig.failure;
+    EXPECT_TRUE(oneLamp(rig, block, lamp)) << rig.failure;
     block.mfViewport = {0, 0, float(kPathSize), float(kPathSize)};
     block.mfShow = {0, 1, 0, 0};
     block.mfNrd = {3, 0.1f, 20, float(frame)};
@@ -469,6 +471,37 @@ TEST_F(LightingSceneTest, ThreePixelsOfFourLeaveOutEachPixelOfABlockOnceInFourFr
             EXPECT_EQ(leftOut[i], 1) << "pixel " << i % kPathSize << ", " << i / kPathSize;
         }
     EXPECT_GT(lit, 500);
+}
+
+// A glossy plane (roughness 0.3) under a small lamp rectangle facing down: its light
+// weighed between the lamp sampler and the bounces that meet the rectangle adds up, over
+// the plane and a few frames, to the sampler's alone.
+TEST_F(LightingSceneTest, TheLampsLightWeighedAgainstTheBouncesMeetingItAddsUpToTheSamplersAlone)
+{
+    SoftRayTree tree;
+    tree.addMesh({-8, -5, -8, 8, -5, -8, 8, -5, 8, -8, -5, -8, 8, -5, 8, -8, -5, 8}, {}, 1, 0x4DCCCCCCu);
+    const Rows plane = tree.pack();
+    // 2 units above the plane, 0.5 units square, facing down, no near distance.
+    const Rows rectangle = {{0, -3, 0, 20}, {0, -1, 0, 0.25f}, {0, 0, 0, 0},        {0, 0, 0, 1.0f / 400},
+                            {1, -1, 0, 0},  {20, 20, 20, 1},   {0.25f, 0, 0, 0.25f}};
+    constexpr uint32_t kMis = 64u;
+    constexpr uint32_t kOneBounce = 1u | 8192u | 512u; // one bounce, no sun, RIS
+    const auto picture = [&](uint32_t flags) {
+        double sum = 0;
+        for (uint32_t frame = 0; frame < 6; ++frame) {
+            const std::vector<std::array<float, 4>> texels = pathPicture(rig, "csPathFirst", "csPath", 8, flags, frame,
+                                                                         plane, rectangle);
+            EXPECT_EQ(texels.size(), size_t(kPathSize) * kPathSize);
+            for (uint32_t y = 8; y < 24 && texels.size() == size_t(kPathSize) * kPathSize; ++y)
+                for (uint32_t x = 8; x < 24; ++x)
+                    sum += texels[size_t(y) * kPathSize + x][1];
+        }
+        return sum;
+    };
+    const double alone = picture(kOneBounce);
+    const double weighed = picture(kOneBounce | kMis);
+    EXPECT_GT(alone, 0.0);
+    EXPECT_NEAR(weighed / alone, 1.0, 0.15);
 }
 
 // Probes between a wall in the sun and a wall in its own shade: the irradiance toward the
