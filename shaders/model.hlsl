@@ -1794,7 +1794,7 @@ void ptBouncePass(uint2 p, bool emitters, float W)
     float T1 = 1.0;
     bool rough = false;
     uint firstLobe = 0u;
-    float3 o = ptRayStart(w, -m.v, m.ng, metres);
+    float3 o = ptRayStart(w, m.v, m.ng, metres);
     PathMat from = m;
     float total = asfloat(kept.w);
     PathStep step = ptSample(m, ptLobeDither(p, frame), giNoise(p, frame, 64u));
@@ -1979,8 +1979,9 @@ float rtSunOpen(float3 o, float3 L, float tanHalf, int n)
         uint frame = uint(mfNrd.w);
         PathStep s = ptSample(m, giNoise(id.xy, frame, 1u).x, giNoise(id.xy, frame, 0u));
         if (s.valid) {
-            RtHit b = rtTrace(ptRayStart(w, -m.v, m.ng, metres), s.dir, 1e30);
-            float3 at = ptRayStart(w, -m.v, m.ng, metres) + s.dir * b.distance;
+            float3 start = ptRayStart(w, m.v, m.ng, metres);
+            RtHit b = rtTrace(start, s.dir, 1e30);
+            float3 at = start + s.dir * b.distance;
             if (b.hit && dot(b.normal, mfSun.xyz) > 0.0 &&
                 rtOpen(ptRayStart(at, -s.dir, b.normal, metres), mfSun.xyz, 1e30))
                 shown = float4(at, 1.0 + float(b.tag));

@@ -437,6 +437,7 @@ TEST_F(LightingSceneTest, ThreePixelsOfFourLeaveOutEachPixelOfABlockOnceInFourFr
 {
     constexpr uint32_t kSub = 4096u;
     std::vector<int> leftOut(size_t(kPathSize) * kPathSize, 0);
+    std::vector<int> litFrames(size_t(kPathSize) * kPathSize, 0);
     for (uint32_t frame = 8; frame < 12; ++frame) {
         SCOPED_TRACE(testing::Message() << "frame " << frame);
         const std::vector<std::array<float, 4>> whole = pathPicture(rig, "csPathFirst", "csPath", 8, kPathFlags, frame);
@@ -450,6 +451,7 @@ TEST_F(LightingSceneTest, ThreePixelsOfFourLeaveOutEachPixelOfABlockOnceInFourFr
                 int dark = 0;
                 for (uint32_t k = 0; k < 4; ++k) {
                     const size_t i = size_t(2 * by + (k >> 1)) * kPathSize + 2 * bx + (k & 1);
+                    litFrames[i] += whole[i][0] > 0.05f;
                     const bool traced = std::abs(three[i][0] - whole[i][0] * 4.0f / 3.0f) <= 1e-4f * (1 + whole[i][0]);
                     if (three[i][0] == 0.0f && three[i][1] == 0.0f && whole[i][0] > 0.0f) {
                         ++dark;
@@ -462,33 +464,33 @@ TEST_F(LightingSceneTest, ThreePixelsOfFourLeaveOutEachPixelOfABlockOnceInFourFr
             }
         EXPECT_EQ(mismatched, 0);
     }
-    // Every lit pixel (the plane in the lamp's light) was left out exactly once.
-    const std::vector<std::array<float, 4>> whole = pathPicture(rig, "csPathFirst", "csPath", 8, kPathFlags, 8);
+    // Every pixel lit in all four frames (the plane in the lamp's light) was left out once.
     int lit = 0;
     for (size_t i = 0; i < leftOut.size(); ++i)
-        if (whole[i][0] > 0.05f) {
+        if (litFrames[i] == 4) {
             ++lit;
             EXPECT_EQ(leftOut[i], 1) << "pixel " << i % kPathSize << ", " << i / kPathSize;
         }
     EXPECT_GT(lit, 500);
 }
 
-// A glossy plane (roughness 0.3) under a small lamp rectangle facing down: its light
+// A black glossy plane (roughness 0.3, only its specular lobe) under a small lamp rectangle facing down: its light
 // weighed between the lamp sampler and the bounces that meet the rectangle adds up, over
 // the plane and a few frames, to the sampler's alone.
 TEST_F(LightingSceneTest, TheLampsLightWeighedAgainstTheBouncesMeetingItAddsUpToTheSamplersAlone)
 {
     SoftRayTree tree;
-    tree.addMesh({-8, -5, -8, 8, -5, -8, 8, -5, 8, -8, -5, -8, 8, -5, 8, -8, -5, 8}, {}, 1, 0x4DCCCCCCu);
+    tree.addMesh({-8, -5, -8, 8, -5, -8, 8, -5, 8, -8, -5, -8, 8, -5, 8, -8, -5, 8}, {}, 1, 0x4D000000u);
     const Rows plane = tree.pack();
-    // 2 units above the plane, 0.5 units square, facing down, no near distance.
+    // 2 units above the plane, 0.5 units square, facing down, no near distance; the
+    // sampler weighs it by its colour's luminance.
     const Rows rectangle = {{0, -3, 0, 20}, {0, -1, 0, 0.25f}, {0, 0, 0, 0},        {0, 0, 0, 1.0f / 400},
-                            {1, -1, 0, 0},  {20, 20, 20, 1},   {0.25f, 0, 0, 0.25f}};
+                            {20, -1, 0, 0}, {20, 20, 20, 1},   {0.25f, 0, 0, 0.25f}};
     constexpr uint32_t kMis = 64u;
     constexpr uint32_t kOneBounce = 1u | 8192u | 512u; // one bounce, no sun, RIS
     const auto picture = [&](uint32_t flags) {
         double sum = 0;
-        for (uint32_t frame = 0; frame < 6; ++frame) {
+        for (uint32_t frame = 0; frame < 12; ++frame) {
             const std::vector<std::array<float, 4>> texels = pathPicture(rig, "csPathFirst", "csPath", 8, flags, frame,
                                                                          plane, rectangle);
             EXPECT_EQ(texels.size(), size_t(kPathSize) * kPathSize);
@@ -501,7 +503,11 @@ TEST_F(LightingSceneTest, TheLampsLightWeighedAgainstTheBouncesMeetingItAddsUpTo
     const double alone = picture(kOneBounce);
     const double weighed = picture(kOneBounce | kMis);
     EXPECT_GT(alone, 0.0);
-    EXPECT_NEAR(weighed / alone, 1.0, 0.15);
+    EXPECT_NEAR(weighed / alone, 1.0, 0.1) << weighed << " against " << alone;
+    // Without the bounces that meet it, the weighed light falls short.
+    const double direct = picture((kOneBounce & ~15u) | kMis);
+    EXPECT_GT(weighed, 1.01 * direct);
+    EXPECT_LT(direct, alone);
 }
 
 // Probes between a wall in the sun and a wall in its own shade: the irradiance toward the
