@@ -1737,12 +1737,34 @@ bool ptPixelSurface(uint2 p, out PathMat m)
     return kept;
 }
 
+// The first surface's lobes (the mirror-like ones split off when asked) and one of its two
+// layers: 0 without the mirror-like lobes, 1 with only them.
+void ptMirrorLobes(inout PathMat m, bool mirrors)
+{
+    m.mirrorS = mirrors && m.ps > 0.0 && m.rough <= kPtMirrorRough;
+    m.mirrorC = mirrors && m.pc > 0.0 && m.coatRough <= kPtMirrorRough;
+    float3 lobes = ptFirstLobes(float3(m.pd, m.ps, m.pc), m.mirrorS, m.mirrorC);
+    m.pd = lobes.x;
+    m.ps = lobes.y;
+    m.pc = lobes.z;
+}
+
+PathMat ptLayer(PathMat m, uint layer)
+{
+    bool mirrorLayer = layer == 1u;
+    m.pd = mirrorLayer ? 0.0 : m.pd;
+    m.ps = m.mirrorS == mirrorLayer ? m.ps : 0.0;
+    m.pc = m.mirrorC == mirrorLayer ? m.pc : 0.0;
+    return m;
+}
+
 void ptFirstPass(uint2 p, bool emitters)
 {
     PathMat m;
     if (!ptPixelSurface(p, m))
         return;
     uint flags = uint(mfDbg.w);
+    ptMirrorLobes(m, (flags & kPtMirrors) != 0u);
     uint frame = uint(mfNrd.w);
     float3 w = m.p;
     uint seed = lowbias32(p.x * 1973u + p.y * 9277u + frame * 26699u + 0x51ED27u);
@@ -1772,19 +1794,15 @@ void ptUntracedPixel(uint2 p)
     uPtHit[p] = float4(0.0, 0.0, 0.0, 0.0);
 }
 
-// The bounces of a traced pixel, its light weighed by W (4/3 where three of four are).
-void ptBouncePass(uint2 p, bool emitters, float W)
+// One layer of a pixel's path from its first surface m (view-relative point w): its
+// bounces, with the random numbers of dimensions from d0 on; the light they bring and the
+// first bounce's lobe.
+float3 ptTraceLayer(PathMat m, uint2 p, uint layer, bool emitters, float total, out uint firstLobe)
 {
-    PathMat m;
-    if (!ptPixelSurface(p, m))
-        return;
     uint flags = uint(mfDbg.w);
     uint frame = uint(mfNrd.w);
     float metres = ptMetres();
-    float3 w = m.p;
-    uint4 kept = PT_FIRST_IN[p];
-    float3 D = float3(f16tof32(kept.x), f16tof32(kept.x >> 16), f16tof32(kept.y)) / kPtFirstScale;
-    float3 S = float3(f16tof32(kept.y >> 16), f16tof32(kept.z), f16tof32(kept.z >> 16)) / kPtFirstScale;
+    uint d0 = 64u + 128u * layer;
     float ceiling = (flags & kPtFirefly) != 0u ? kPtFireflyGrey * 0.18 * mfShow.y : 3.0e38;
     uint bounces = flags & kPtBounces;
     bool lamps = mfLightGrid1.w > 0.5;
@@ -1793,11 +1811,11 @@ void ptBouncePass(uint2 p, bool emitters, float W)
     float k = 1.0;
     float T1 = 1.0;
     bool rough = false;
-    uint firstLobe = 0u;
-    float3 o = ptRayStart(w, m.v, m.ng, metres);
+    firstLobe = 0u;
+    float3 o = ptRayStart(m.p, m.v, m.ng, metres);
     PathMat from = m;
-    float total = asfloat(kept.w);
-    PathStep step = ptSample(m, ptLobeDither(p, frame), giNoise(p, frame, 64u));
+    float u0 = layer == 0u && (flags & kPtRr) == 0u ? ptLobeDither(p, frame) : giNoise(p, frame, d0 + 1u).x;
+    PathStep step = ptSample(m, u0, giNoise(p, frame, d0));
     [loop] for (uint b = 0u; b < bounces && step.valid; ++b) {
         T *= step.weight;
         k = ptFireflyStep(k, step.pdf, step.probability);
@@ -1839,28 +1857,49 @@ void ptBouncePass(uint2 p, bool emitters, float W)
                                 (flags & kPtMatte) != 0u);
         uint3 bits = asuint(at);
         uint seed = lowbias32((bits.x * 73856093u) ^ (bits.y * 19349663u) ^ (bits.z * 83492791u) ^
-                              (frame * 2654435761u) ^ b);
+                              (frame * 2654435761u) ^ b ^ (layer << 8));
         float wsum;
         float3 glossy;
-        float3 direct = ptDirectAt(hm, step.dir, lamps, seed, kGridLightCandidates, giNoise(p, frame, 66u + 8u * b),
+        uint candidates =
+            b == 0u && layer == 1u && (flags & kPtRisFew) == 0u ? kPtFirstLampCandidates : kGridLightCandidates;
+        float3 direct = ptDirectAt(hm, step.dir, lamps, seed, candidates, giNoise(p, frame, d0 + 2u + 8u * b),
                                    false, emitters, (flags & kPtNoSun) != 0u, (flags & kPtMis) != 0u, wsum, glossy);
         L += T * ptFirefly(direct + glossy, limit);
         from = hm;
         total = wsum;
         if (b >= 1u) {
             float q = clamp(max(T.r, max(T.g, T.b)) / max(T1, 1e-6), 0.05, 1.0);
-            if (giNoise(p, frame, 67u + 8u * b).x >= q)
+            if (giNoise(p, frame, d0 + 3u + 8u * b).x >= q)
                 break;
             T /= q;
         }
         o = ptRayStart(at, -step.dir, h.normal, metres);
-        step = ptSample(hm, giNoise(p, frame, 65u + 8u * (b + 1u)).x, giNoise(p, frame, 64u + 8u * (b + 1u)));
+        step = ptSample(hm, giNoise(p, frame, d0 + 1u + 8u * (b + 1u)).x, giNoise(p, frame, d0 + 8u * (b + 1u)));
     }
-    L = ptFinite(L);
-    if (firstLobe == 0u)
-        D += L;
-    else
-        S += L;
+    return ptFinite(L);
+}
+
+// The bounces of a traced pixel, its light weighed by W (4/3 where three of four are): a
+// first surface with a mirror-like lobe traces it as a layer of its own.
+void ptBouncePass(uint2 p, bool emitters, float W)
+{
+    PathMat m;
+    if (!ptPixelSurface(p, m))
+        return;
+    uint flags = uint(mfDbg.w);
+    uint4 kept = PT_FIRST_IN[p];
+    float3 D = float3(f16tof32(kept.x), f16tof32(kept.x >> 16), f16tof32(kept.y)) / kPtFirstScale;
+    float3 S = float3(f16tof32(kept.y >> 16), f16tof32(kept.z), f16tof32(kept.z >> 16)) / kPtFirstScale;
+    ptMirrorLobes(m, (flags & kPtMirrors) != 0u);
+    uint layers = m.mirrorS || m.mirrorC ? 2u : 1u;
+    [loop] for (uint layer = 0u; layer < layers; ++layer) {
+        uint firstLobe;
+        float3 L = ptTraceLayer(layers == 2u ? ptLayer(m, layer) : m, p, layer, emitters, asfloat(kept.w), firstLobe);
+        if (firstLobe == 0u)
+            D += L;
+        else
+            S += L;
+    }
     D = ptFinite(D) * W;
     S = ptFinite(S) * W;
     uint view = uint(mfShow.x);

@@ -510,6 +510,39 @@ TEST_F(LightingSceneTest, TheLampsLightWeighedAgainstTheBouncesMeetingItAddsUpTo
     EXPECT_LT(direct, alone);
 }
 
+// A mirror-like plane traces its mirror lobe as a layer of its own when asked: a black one
+// has nothing else (its other layer brings nothing), a grey one its diffuse light beside;
+// either way the picture is the one traced in one layer, the reflection of the lamp
+// rectangle above it.
+TEST_F(LightingSceneTest, AMirrorLikeSurfaceTracesItsMirrorAsALayerOfItsOwn)
+{
+    const Rows rectangle = {{0, -3, 0, 20}, {0, -1, 0, 0.25f}, {0, 0, 0, 0},        {0, 0, 0, 1.0f / 400},
+                            {20, -1, 0, 0}, {20, 20, 20, 1},   {0.25f, 0, 0, 0.25f}};
+    constexpr uint32_t kMirrors = 131072u;
+    constexpr uint32_t kFlags = 1u | 8192u | 512u | 64u; // one bounce, no sun, RIS, MIS
+    for (const auto& [name, look] : {std::pair{"black", 0x00000000u}, {"grey", 0x00CCCCCCu}}) {
+        SCOPED_TRACE(name);
+        SoftRayTree tree;
+        tree.addMesh({-8, -5, -8, 8, -5, -8, 8, -5, 8, -8, -5, -8, 8, -5, 8, -8, -5, 8}, {}, 1, look);
+        const Rows plane = tree.pack();
+        const auto picture = [&](uint32_t flags) {
+            double sum = 0;
+            for (uint32_t frame = 0; frame < 4; ++frame) {
+                const std::vector<std::array<float, 4>> texels = pathPicture(rig, "csPathFirst", "csPath", 8, flags,
+                                                                             frame, plane, rectangle);
+                EXPECT_EQ(texels.size(), size_t(kPathSize) * kPathSize);
+                for (size_t i = 0; i < texels.size(); ++i)
+                    sum += texels[i][1];
+            }
+            return sum;
+        };
+        const double one = picture(kFlags);
+        const double split = picture(kFlags | kMirrors);
+        EXPECT_GT(one, 1.0);
+        EXPECT_NEAR(split / one, 1.0, 0.1) << split << " against " << one;
+    }
+}
+
 // Probes between a wall in the sun and a wall in its own shade: the irradiance toward the
 // sunlit one is above that toward the shaded one.
 TEST_F(LightingSceneTest, TheProbesSeeTheLitWallBrighterThanTheUnlitOne)
