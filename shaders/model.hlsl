@@ -1654,7 +1654,7 @@ float4 psAoRt(FullPixel px) : SV_Target
 
 // The G-buffer's surface at a pixel as a path material: its normals, √albedo, metal,
 // roughness, specular weight, coat and √f0 (tPtA and tPtB), seen from the eye at w.
-PathMat ptMatOfPixel(int2 q, float3 w)
+PathMat ptMatOf(int2 q, float3 w)
 {
     uint4 a = asuint(tPtA.Load(int3(q, 0)));
     uint4 b = asuint(tPtB.Load(int3(q, 0)));
@@ -1698,6 +1698,7 @@ PathMat ptMatOfPixel(int2 q, float3 w)
 static const float kGiFar = 1000000.0;
 static const float kPtFirstScale = 16.0;
 static const float kPtFireflyGrey = 235.7;
+static const float kPtHitRough = 0.35;
 
 #ifdef QV_D3D12_DXIL
 #define PT_FIRST_OUT RWTexture2D<uint4>(ResourceDescriptorHeap[uint(mfGlow.w)])
@@ -1733,7 +1734,7 @@ bool ptPixelSurface(uint2 p, out PathMat m)
 {
     float z = float(p.x) < mfViewport.z && float(p.y) < mfViewport.w ? tGiNowZ.Load(int3(p, 0)) : kGiFar;
     bool kept = z < 0.5 * kGiFar;
-    m = ptMatOfPixel(int2(p), ptPixelPoint(p, kept ? z : 1.0));
+    m = ptMatOf(int2(p), ptPixelPoint(p, kept ? z : 1.0));
     return kept;
 }
 
@@ -1797,8 +1798,11 @@ void ptUntracedPixel(uint2 p)
 // One layer of a pixel's path from its first surface m (view-relative point w): its
 // bounces, with the random numbers of dimensions from d0 on; the light they bring and the
 // first bounce's lobe.
-float3 ptTraceLayer(PathMat m, uint2 p, uint layer, bool emitters, float total, out uint firstLobe)
+float3 ptTraceLayer(PathMat m, uint2 p, uint layer, bool emitters, float total, out uint firstLobe, out float h0,
+                    out bool sky)
 {
+    h0 = 0.0;
+    sky = false;
     uint flags = uint(mfDbg.w);
     uint frame = uint(mfNrd.w);
     float metres = ptMetres();
@@ -1836,8 +1840,11 @@ float3 ptTraceLayer(PathMat m, uint2 p, uint layer, bool emitters, float total, 
         if (!h.hit) {
             if ((flags & kPtNoSky) == 0u)
                 L += T * ptFirefly(envRadiance(step.dir), limit);
+            sky = b == 0u;
             break;
         }
+        if (b == 0u)
+            h0 = h.distance;
         float3 at = o + step.dir * h.distance;
 #ifdef QV_D3D12_DXIL
         // The cache sits at u3, where these passes write the hit distance, unless the heap
@@ -1892,13 +1899,20 @@ void ptBouncePass(uint2 p, bool emitters, float W)
     float3 S = float3(f16tof32(kept.y >> 16), f16tof32(kept.z), f16tof32(kept.z >> 16)) / kPtFirstScale;
     ptMirrorLobes(m, (flags & kPtMirrors) != 0u);
     uint layers = m.mirrorS || m.mirrorC ? 2u : 1u;
+    float guide = 0.0;
     [loop] for (uint layer = 0u; layer < layers; ++layer) {
         uint firstLobe;
-        float3 L = ptTraceLayer(layers == 2u ? ptLayer(m, layer) : m, p, layer, emitters, asfloat(kept.w), firstLobe);
+        float h0;
+        bool sky;
+        float3 L = ptTraceLayer(layers == 2u ? ptLayer(m, layer) : m, p, layer, emitters, asfloat(kept.w), firstLobe,
+                                h0, sky);
         if (firstLobe == 0u)
             D += L;
         else
             S += L;
+        // A sharp enough specular bounce's hit distance guides Ray Reconstruction.
+        if (firstLobe != 0u && (firstLobe == 1u ? m.rough : m.coatRough) <= kPtHitRough)
+            guide = sky ? 65504.0 : min(h0, 65504.0);
     }
     D = ptFinite(D) * W;
     S = ptFinite(S) * W;
@@ -1908,7 +1922,7 @@ void ptBouncePass(uint2 p, bool emitters, float W)
         light = lerp(tPtLight.Load(int3(p, 0)).rgb, light, 1.0 / mfDbg.z);
     uPtLight[p] = float4(light, 0.0);
     uPtNormal[p] = float4(m.n * 0.5 + 0.5, m.rough);
-    uPtHit[p] = float4(0.0, 0.0, 0.0, 0.0);
+    uPtHit[p] = float4((flags & kPtRr) != 0u ? guide : 0.0, 0.0, 0.0, 0.0);
 }
 
 QV_PIXEL_KERNEL(csPathFirst, ptFirstPass(id.xy, false))
@@ -2014,7 +2028,7 @@ float rtSunOpen(float3 o, float3 L, float tanHalf, int n)
         shown = float4(vis, faces && vis == 0.0 ? 0.2 : 0.0, 0.0, 1.0);
     } else if (view == 6u) {
         float3 w = ptEyeDirection(float2(id.xy)) * z / metres;
-        PathMat m = ptMatOfPixel(q, w);
+        PathMat m = ptMatOf(q, w);
         uint frame = uint(mfNrd.w);
         PathStep s = ptSample(m, giNoise(id.xy, frame, 1u).x, giNoise(id.xy, frame, 0u));
         if (s.valid) {

@@ -352,7 +352,8 @@ constexpr uint32_t kPathFlags = 3u | 8192u | 64u | 512u; // three bounces, no su
 
 std::vector<std::array<float, 4>> pathPicture(PathLightingRig& rig, const char* firstEntry, const char* bounceEntry,
                                               uint32_t groupWidth, uint32_t flags, uint32_t frame,
-                                              const Rows& scene = boxOnAPlane(), const Rows& lamp = kBesideTheBox)
+                                              const Rows& scene = boxOnAPlane(), const Rows& lamp = kBesideTheBox,
+                                              bool hitDistances = false)
 {
     const D3D12Program* surfaces = modelProgram(rig, "csSurfaces", kSurfaces);
     const D3D12Program* first = modelProgram(rig, firstEntry);
@@ -374,7 +375,7 @@ std::vector<std::array<float, 4>> pathPicture(PathLightingRig& rig, const char* 
     EXPECT_TRUE(target(DXGI_FORMAT_R32G32B32A32_UINT, a) && target(DXGI_FORMAT_R32G32B32A32_UINT, b) &&
                 target(DXGI_FORMAT_R32_FLOAT, z) && target(DXGI_FORMAT_R32G32B32A32_UINT, kept) &&
                 target(DXGI_FORMAT_R32G32B32A32_FLOAT, light) && target(DXGI_FORMAT_R16G16B16A16_FLOAT, normal) &&
-                target(DXGI_FORMAT_R16G16B16A16_FLOAT, air) && target(DXGI_FORMAT_R32_FLOAT, hit))
+                target(DXGI_FORMAT_R16G16B16A16_FLOAT, air) && target(DXGI_FORMAT_R32G32B32A32_FLOAT, hit))
         << rig.failure;
 
     ModelFrame block = lookingDown();
@@ -404,7 +405,7 @@ std::vector<std::array<float, 4>> pathPicture(PathLightingRig& rig, const char* 
     s.unordered[3] = &hit;
     EXPECT_TRUE(s.dispatchCompute(bounces, groups, kPathSize / 8, 1)) << rig.failure;
     std::fill(std::begin(s.unordered), std::end(s.unordered), nullptr);
-    std::vector<std::array<float, 4>> texels = rig.readTexels(light, kPathSize, kPathSize);
+    std::vector<std::array<float, 4>> texels = rig.readTexels(hitDistances ? hit : light, kPathSize, kPathSize);
     EXPECT_EQ(texels.size(), size_t(kPathSize) * kPathSize) << rig.failure;
     EXPECT_EQ(rig.executor->skipped(), 0u);
     return texels;
@@ -541,6 +542,34 @@ TEST_F(LightingSceneTest, AMirrorLikeSurfaceTracesItsMirrorAsALayerOfItsOwn)
         EXPECT_GT(one, 1.0);
         EXPECT_NEAR(split / one, 1.0, 0.1) << split << " against " << one;
     }
+}
+
+// Under Ray Reconstruction a sharp specular bounce's hit distance guides it: a black
+// mirror below a ceiling 2 units above the camera (its first hit 7 units up, along the
+// slant of the eye's ray) and open sky beyond the ceiling's edge; a rough diffuse box
+// gives none, and nothing without Ray Reconstruction.
+TEST_F(LightingSceneTest, ASharpBouncesHitDistanceGuidesRayReconstruction)
+{
+    SoftRayTree tree;
+    tree.addMesh({-8, -5, -8, 8, -5, -8, 8, -5, 8, -8, -5, -8, 8, -5, 8, -8, -5, 8}, {}, 1, 0x00000000u);
+    tree.addMesh({-3, 2, -3, 3, 2, -3, 3, 2, 3, -3, 2, -3, 3, 2, 3, -3, 2, 3}, {}, 3, kGrey);
+    addBox(tree, {-5, -5, -5}, {-4, -4, -4}, 2, kGrey);
+    const Rows scene = tree.pack();
+    constexpr uint32_t kRr = 1024u;
+    constexpr uint32_t kFlags = 1u | 8192u | 512u; // one bounce, no sun, RIS
+    const std::vector<std::array<float, 4>> guided = pathPicture(rig, "csPathFirst", "csPath", 8, kFlags | kRr, 3,
+                                                                 scene, kBesideTheBox, true);
+    const std::vector<std::array<float, 4>> plain = pathPicture(rig, "csPathFirst", "csPath", 8, kFlags, 3, scene,
+                                                                kBesideTheBox, true);
+    ASSERT_EQ(guided.size(), size_t(kPathSize) * kPathSize);
+    ASSERT_EQ(plain.size(), guided.size());
+    const auto at = [&](uint32_t x, uint32_t y) { return guided[size_t(y) * kPathSize + x][0]; };
+    // Pixel 16 sees the mirror at (0.156, -5, 0.156): up 7 along (0.156, 5, 0.156) ÷ 5.005.
+    EXPECT_NEAR(at(16, 16), 7.0068f, 0.01f) << "below the ceiling";
+    EXPECT_EQ(at(30, 16), 65504.0f) << "beyond the ceiling's edge, the sky";
+    EXPECT_EQ(at(1, 1), 0.0f) << "the rough box";
+    for (const std::array<float, 4>& texel : plain)
+        ASSERT_EQ(texel[0], 0.0f) << "without Ray Reconstruction";
 }
 
 // Probes between a wall in the sun and a wall in its own shade: the irradiance toward the
