@@ -1398,10 +1398,8 @@ float4 psPathCompositeRr(FullPixel p) : SV_Target
     return tPtLight.Load(int3(p.pos.xy, 0));
 }
 
-// The path tracer's compute passes: each will trace its part of the path-traced light;
-// until then they write nothing.
-[numthreads(128, 1, 1)] void csPathFirstSub(uint3 id : SV_DispatchThreadID) {}
-[numthreads(128, 1, 1)] void csPathSub(uint3 id : SV_DispatchThreadID) {}
+// The moving bodies' shading passes: each will even out its body's light; until then
+// they write nothing.
 [numthreads(8, 8, 1)] void csMoverShade(uint3 id : SV_DispatchThreadID) {}
 [numthreads(8, 8, 1)] void csMoverShadeHold(uint3 id : SV_DispatchThreadID) {}
 #endif
@@ -1520,7 +1518,8 @@ void cachePath(uint2 block, bool pathUser, bool emitters)
             float wsum;
             float3 glossy;
             light[b] = ptDirectAt(m, d, lamps, seed, kGridLightCandidates, giNoise(pixel, frame, 2u + 8u * b),
-                                  fill == kPtFillMean, emitters, (flags & kPtNoSun) != 0u, wsum, glossy);
+                                  fill == kPtFillMean, emitters, (flags & kPtNoSun) != 0u, (flags & kPtMis) != 0u,
+                                  wsum, glossy);
             light[b] += glossy;
             step = fill == kPtFillMean ? ptSampleMean(m, giNoise(pixel, frame, 8u * b))
                                        : ptSample(m, giNoise(pixel, frame, 1u + 8u * b).x, giNoise(pixel, frame, 8u * b));
@@ -1655,7 +1654,7 @@ float4 psAoRt(FullPixel px) : SV_Target
 
 // The G-buffer's surface at a pixel as a path material: its normals, √albedo, metal,
 // roughness, specular weight, coat and √f0 (tPtA and tPtB), seen from the eye at w.
-PathMat ptMatOfPixel(int2 q, float3 w)
+PathMat ptMatOf(int2 q, float3 w)
 {
     uint4 a = asuint(tPtA.Load(int3(q, 0)));
     uint4 b = asuint(tPtB.Load(int3(q, 0)));
@@ -1699,6 +1698,7 @@ PathMat ptMatOfPixel(int2 q, float3 w)
 static const float kGiFar = 1000000.0;
 static const float kPtFirstScale = 16.0;
 static const float kPtFireflyGrey = 235.7;
+static const float kPtHitRough = 0.35;
 
 #ifdef QV_D3D12_DXIL
 #define PT_FIRST_OUT RWTexture2D<uint4>(ResourceDescriptorHeap[uint(mfGlow.w)])
@@ -1734,8 +1734,29 @@ bool ptPixelSurface(uint2 p, out PathMat m)
 {
     float z = float(p.x) < mfViewport.z && float(p.y) < mfViewport.w ? tGiNowZ.Load(int3(p, 0)) : kGiFar;
     bool kept = z < 0.5 * kGiFar;
-    m = ptMatOfPixel(int2(p), ptPixelPoint(p, kept ? z : 1.0));
+    m = ptMatOf(int2(p), ptPixelPoint(p, kept ? z : 1.0));
     return kept;
+}
+
+// The first surface's lobes (the mirror-like ones split off when asked) and one of its two
+// layers: 0 without the mirror-like lobes, 1 with only them.
+void ptMirrorLobes(inout PathMat m, bool mirrors)
+{
+    m.mirrorS = mirrors && m.ps > 0.0 && m.rough <= kPtMirrorRough;
+    m.mirrorC = mirrors && m.pc > 0.0 && m.coatRough <= kPtMirrorRough;
+    float3 lobes = ptFirstLobes(float3(m.pd, m.ps, m.pc), m.mirrorS, m.mirrorC);
+    m.pd = lobes.x;
+    m.ps = lobes.y;
+    m.pc = lobes.z;
+}
+
+PathMat ptLayer(PathMat m, uint layer)
+{
+    bool mirrorLayer = layer == 1u;
+    m.pd = mirrorLayer ? 0.0 : m.pd;
+    m.ps = m.mirrorS == mirrorLayer ? m.ps : 0.0;
+    m.pc = m.mirrorC == mirrorLayer ? m.pc : 0.0;
+    return m;
 }
 
 void ptFirstPass(uint2 p, bool emitters)
@@ -1744,6 +1765,7 @@ void ptFirstPass(uint2 p, bool emitters)
     if (!ptPixelSurface(p, m))
         return;
     uint flags = uint(mfDbg.w);
+    ptMirrorLobes(m, (flags & kPtMirrors) != 0u);
     uint frame = uint(mfNrd.w);
     float3 w = m.p;
     uint seed = lowbias32(p.x * 1973u + p.y * 9277u + frame * 26699u + 0x51ED27u);
@@ -1751,7 +1773,8 @@ void ptFirstPass(uint2 p, bool emitters)
     float3 S;
     float3 D = ptDirectAt(m, normalize(w), mfLightGrid1.w > 0.5, seed,
                           (flags & kPtRisFew) != 0u ? kGridLightCandidates : kPtFirstLampCandidates,
-                          giNoise(p, frame, 40u), false, emitters, (flags & kPtNoSun) != 0u, total, S) -
+                          giNoise(p, frame, 40u), false, emitters, (flags & kPtNoSun) != 0u, (flags & kPtMis) != 0u,
+                          total, S) -
                m.emissive;
     D = min(ptFinite(D) * kPtFirstScale, 65504.0);
     S = min(ptFinite(S) * kPtFirstScale, 65504.0);
@@ -1759,18 +1782,31 @@ void ptFirstPass(uint2 p, bool emitters)
                             f32tof16(S.g) | (f32tof16(S.b) << 16), asuint(total));
 }
 
-void ptBouncePass(uint2 p, bool emitters)
+// A pixel three-of-four tracing leaves out this frame: its emission alone.
+void ptUntracedPixel(uint2 p)
 {
     PathMat m;
     if (!ptPixelSurface(p, m))
         return;
+    uint view = uint(mfShow.x);
+    bool dark = view == 12u || view == 13u || view == 16u;
+    uPtLight[p] = float4(dark ? float3(0.0, 0.0, 0.0) : m.emissive, 0.0);
+    uPtNormal[p] = float4(m.n * 0.5 + 0.5, m.rough);
+    uPtHit[p] = float4(0.0, 0.0, 0.0, 0.0);
+}
+
+// One layer of a pixel's path from its first surface m (view-relative point w): its
+// bounces, with the random numbers of dimensions from d0 on; the light they bring and the
+// first bounce's lobe.
+float3 ptTraceLayer(PathMat m, uint2 p, uint layer, bool emitters, float total, out uint firstLobe, out float h0,
+                    out bool sky)
+{
+    h0 = 0.0;
+    sky = false;
     uint flags = uint(mfDbg.w);
     uint frame = uint(mfNrd.w);
     float metres = ptMetres();
-    float3 w = m.p;
-    uint4 kept = PT_FIRST_IN[p];
-    float3 D = float3(f16tof32(kept.x), f16tof32(kept.x >> 16), f16tof32(kept.y)) / kPtFirstScale;
-    float3 S = float3(f16tof32(kept.y >> 16), f16tof32(kept.z), f16tof32(kept.z >> 16)) / kPtFirstScale;
+    uint d0 = 64u + 128u * layer;
     float ceiling = (flags & kPtFirefly) != 0u ? kPtFireflyGrey * 0.18 * mfShow.y : 3.0e38;
     uint bounces = flags & kPtBounces;
     bool lamps = mfLightGrid1.w > 0.5;
@@ -1779,9 +1815,11 @@ void ptBouncePass(uint2 p, bool emitters)
     float k = 1.0;
     float T1 = 1.0;
     bool rough = false;
-    uint firstLobe = 0u;
-    float3 o = ptRayStart(w, -m.v, m.ng, metres);
-    PathStep step = ptSample(m, ptLobeDither(p, frame), giNoise(p, frame, 64u));
+    firstLobe = 0u;
+    float3 o = ptRayStart(m.p, m.v, m.ng, metres);
+    PathMat from = m;
+    float u0 = layer == 0u && (flags & kPtRr) == 0u ? ptLobeDither(p, frame) : giNoise(p, frame, d0 + 1u).x;
+    PathStep step = ptSample(m, u0, giNoise(p, frame, d0));
     [loop] for (uint b = 0u; b < bounces && step.valid; ++b) {
         T *= step.weight;
         k = ptFireflyStep(k, step.pdf, step.probability);
@@ -1791,12 +1829,22 @@ void ptBouncePass(uint2 p, bool emitters)
             firstLobe = step.lobe;
             T1 = max(T.r, max(T.g, T.b));
         }
+        // A lamp the bounce meets before its hit, weighed against the sampler's choice.
+        float metAt = 3e38;
+        float3 met = 0.0;
+        if (lamps && ptMis(from, (flags & kPtMis) != 0u))
+            met = ptLampMetPre(from, o, step.dir, total, step.lobe != 0u ? ptSpecPdf(from, step.dir) : 0.0, metAt);
         RtHit h = rtTrace(o, step.dir, 1e30);
+        if (!h.hit || metAt < h.distance + kLightShadowGap / metres)
+            L += T * ptFirefly(met, limit);
         if (!h.hit) {
             if ((flags & kPtNoSky) == 0u)
                 L += T * ptFirefly(envRadiance(step.dir), limit);
+            sky = b == 0u;
             break;
         }
+        if (b == 0u)
+            h0 = h.distance;
         float3 at = o + step.dir * h.distance;
 #ifdef QV_D3D12_DXIL
         // The cache sits at u3, where these passes write the hit distance, unless the heap
@@ -1816,41 +1864,91 @@ void ptBouncePass(uint2 p, bool emitters)
                                 (flags & kPtMatte) != 0u);
         uint3 bits = asuint(at);
         uint seed = lowbias32((bits.x * 73856093u) ^ (bits.y * 19349663u) ^ (bits.z * 83492791u) ^
-                              (frame * 2654435761u) ^ b);
+                              (frame * 2654435761u) ^ b ^ (layer << 8));
         float wsum;
         float3 glossy;
-        float3 direct = ptDirectAt(hm, step.dir, lamps, seed, kGridLightCandidates, giNoise(p, frame, 66u + 8u * b),
-                                   false, emitters, (flags & kPtNoSun) != 0u, wsum, glossy);
+        uint candidates =
+            b == 0u && layer == 1u && (flags & kPtRisFew) == 0u ? kPtFirstLampCandidates : kGridLightCandidates;
+        float3 direct = ptDirectAt(hm, step.dir, lamps, seed, candidates, giNoise(p, frame, d0 + 2u + 8u * b),
+                                   false, emitters, (flags & kPtNoSun) != 0u, (flags & kPtMis) != 0u, wsum, glossy);
         L += T * ptFirefly(direct + glossy, limit);
+        from = hm;
+        total = wsum;
         if (b >= 1u) {
             float q = clamp(max(T.r, max(T.g, T.b)) / max(T1, 1e-6), 0.05, 1.0);
-            if (giNoise(p, frame, 67u + 8u * b).x >= q)
+            if (giNoise(p, frame, d0 + 3u + 8u * b).x >= q)
                 break;
             T /= q;
         }
         o = ptRayStart(at, -step.dir, h.normal, metres);
-        step = ptSample(hm, giNoise(p, frame, 65u + 8u * (b + 1u)).x, giNoise(p, frame, 64u + 8u * (b + 1u)));
+        step = ptSample(hm, giNoise(p, frame, d0 + 1u + 8u * (b + 1u)).x, giNoise(p, frame, d0 + 8u * (b + 1u)));
     }
-    L = ptFinite(L);
-    if (firstLobe == 0u)
-        D += L;
-    else
-        S += L;
+    return ptFinite(L);
+}
+
+// The bounces of a traced pixel, its light weighed by W (4/3 where three of four are): a
+// first surface with a mirror-like lobe traces it as a layer of its own.
+void ptBouncePass(uint2 p, bool emitters, float W)
+{
+    PathMat m;
+    if (!ptPixelSurface(p, m))
+        return;
+    uint flags = uint(mfDbg.w);
+    uint4 kept = PT_FIRST_IN[p];
+    float3 D = float3(f16tof32(kept.x), f16tof32(kept.x >> 16), f16tof32(kept.y)) / kPtFirstScale;
+    float3 S = float3(f16tof32(kept.y >> 16), f16tof32(kept.z), f16tof32(kept.z >> 16)) / kPtFirstScale;
+    ptMirrorLobes(m, (flags & kPtMirrors) != 0u);
+    uint layers = m.mirrorS || m.mirrorC ? 2u : 1u;
+    float guide = 0.0;
+    [loop] for (uint layer = 0u; layer < layers; ++layer) {
+        uint firstLobe;
+        float h0;
+        bool sky;
+        float3 L = ptTraceLayer(layers == 2u ? ptLayer(m, layer) : m, p, layer, emitters, asfloat(kept.w), firstLobe,
+                                h0, sky);
+        if (firstLobe == 0u)
+            D += L;
+        else
+            S += L;
+        // A sharp enough specular bounce's hit distance guides Ray Reconstruction.
+        if (firstLobe != 0u && (firstLobe == 1u ? m.rough : m.coatRough) <= kPtHitRough)
+            guide = sky ? 65504.0 : min(h0, 65504.0);
+    }
+    D = ptFinite(D) * W;
+    S = ptFinite(S) * W;
     uint view = uint(mfShow.x);
     float3 light = view == 13u || view == 16u ? D : view == 12u ? S : D + S + m.emissive;
     if (mfDbg.z > 1.5)
         light = lerp(tPtLight.Load(int3(p, 0)).rgb, light, 1.0 / mfDbg.z);
     uPtLight[p] = float4(light, 0.0);
     uPtNormal[p] = float4(m.n * 0.5 + 0.5, m.rough);
-    uPtHit[p] = float4(0.0, 0.0, 0.0, 0.0);
+    uPtHit[p] = float4((flags & kPtRr) != 0u ? guide : 0.0, 0.0, 0.0, 0.0);
 }
 
 QV_PIXEL_KERNEL(csPathFirst, ptFirstPass(id.xy, false))
-QV_PIXEL_KERNEL(csPath, ptBouncePass(id.xy, false))
+QV_PIXEL_KERNEL(csPath, ptBouncePass(id.xy, false, 1.0))
 QV_PIXEL_KERNEL(csPathFirstEmit, ptFirstPass(id.xy, true))
-QV_PIXEL_KERNEL(csPathEmit, ptBouncePass(id.xy, true))
+QV_PIXEL_KERNEL(csPathEmit, ptBouncePass(id.xy, true, 1.0))
 QV_PIXEL_KERNEL(csPathFirstFull, ptFirstPass(id.xy, true))
-QV_PIXEL_KERNEL(csPathFull, ptBouncePass(id.xy, true))
+QV_PIXEL_KERNEL(csPathFull, ptBouncePass(id.xy, true, 1.0))
+
+// Three pixels of every 2 × 2 block traced, a group of 128 threads over 16 × 8 pixels:
+// each traced one weighs 4/3, the block's left-out one shows its emission alone.
+[numthreads(128, 1, 1)] void csPathFirstSub(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
+{
+    uint3 q = ptSubPixel(group.xy, thread.x, uint(mfNrd.w));
+    if (q.z != 0u)
+        ptFirstPass(q.xy, true);
+}
+
+[numthreads(128, 1, 1)] void csPathSub(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
+{
+    uint3 q = ptSubPixel(group.xy, thread.x, uint(mfNrd.w));
+    if (q.z != 0u)
+        ptBouncePass(q.xy, true, 4.0 / 3.0);
+    else
+        ptUntracedPixel(q.xy);
+}
 // The light a probe's ray brings: the cache's at its first hit when it holds some there and
 // the hit lies far enough, else the hit's own light; the sky's on a miss.
 float3 giRayLight(float3 o, float3 d)
@@ -1930,12 +2028,13 @@ float rtSunOpen(float3 o, float3 L, float tanHalf, int n)
         shown = float4(vis, faces && vis == 0.0 ? 0.2 : 0.0, 0.0, 1.0);
     } else if (view == 6u) {
         float3 w = ptEyeDirection(float2(id.xy)) * z / metres;
-        PathMat m = ptMatOfPixel(q, w);
+        PathMat m = ptMatOf(q, w);
         uint frame = uint(mfNrd.w);
         PathStep s = ptSample(m, giNoise(id.xy, frame, 1u).x, giNoise(id.xy, frame, 0u));
         if (s.valid) {
-            RtHit b = rtTrace(ptRayStart(w, -m.v, m.ng, metres), s.dir, 1e30);
-            float3 at = ptRayStart(w, -m.v, m.ng, metres) + s.dir * b.distance;
+            float3 start = ptRayStart(w, m.v, m.ng, metres);
+            RtHit b = rtTrace(start, s.dir, 1e30);
+            float3 at = start + s.dir * b.distance;
             if (b.hit && dot(b.normal, mfSun.xyz) > 0.0 &&
                 rtOpen(ptRayStart(at, -s.dir, b.normal, metres), mfSun.xyz, 1e30))
                 shown = float4(at, 1.0 + float(b.tag));

@@ -152,9 +152,35 @@ float lampBumpKeep(PathMat m, float3 L)
     return b <= a ? 1.0 : 2.0 * a / (a + b);
 }
 
+// A lamp's rectangle, in world units, when it is one that a ray can meet: facing, of some
+// size and not of a measured beam.
+bool lampRectangle(uint first, out float3 U, out float3 V, out float area)
+{
+    float4 face = tLightRows[first + 1u];
+    float4 along = tLightRows[first + 6u];
+    float metres = ptGridMetres();
+    U = along.xyz / metres;
+    V = 0.0;
+    area = 4.0 * length(along.xyz) * along.w;
+    if (!(face.w > 0.0) || !(area > 0.0) || tLightRows[first + 5u].w >= 15.5)
+        return false;
+    V = normalize(cross(face.xyz, U / length(U))) * (along.w / metres);
+    return true;
+}
+
+// The reach window of a lamp at the distance from p to its centre.
+float lampReachWindow(uint first, float3 p)
+{
+    float4 place = tLightRows[first];
+    float r = length(place.xyz - p) / max(place.w, 1e-30);
+    return saturate(1.0 - r * r * r * r);
+}
+
 // One lamp's diffuse and specular light at a path material, its irradiance E from Lp,
-// weighed by W.
-void ptLampLobes(PathMat m, float3 E, float3 Lp, float W, out float3 diffuse, out float3 specular)
+// weighed by W. With MIS a rectangle's specular comes from its sampled point `at` and is
+// weighed against a bounce meeting it (share: the sampler's probability of the lamp).
+void ptLampLobes(PathMat m, uint first, float3 E, float3 Lp, float3 at, float share, float W, bool mis,
+                 out float3 diffuse, out float3 specular)
 {
     diffuse = 0.0;
     specular = 0.0;
@@ -164,8 +190,71 @@ void ptLampLobes(PathMat m, float3 E, float3 Lp, float W, out float3 diffuse, ou
     float3 h = normalize(Lp + m.v);
     float3 Fp = ptFresnel(m, saturate(dot(m.v, h)));
     diffuse = (1.0 - m.specW * Fp) * m.cdiff * E * m.keep * (1.0 - m.Fc) * W / kPtPi;
+    float3 U, V;
+    float area;
+    if (mis && lampRectangle(first, U, V, area)) {
+        float metres = ptGridMetres();
+        float3 toward = at - m.p;
+        float dm = length(toward) * metres;
+        float3 l = toward / max(length(toward), 1e-30);
+        float cosL = -dot(tLightRows[first + 1u].xyz, l);
+        if (cosL <= 0.0 || dm <= 0.0)
+            return;
+        float win = lampReachWindow(first, m.p);
+        float3 df, fs;
+        ptBrdf(m, l, 0.0, df, fs);
+        float pL = share * dm * dm / (cosL * area);
+        float pB = ptSpecPdf(m, l);
+        specular = fs * lampBumpKeep(m, l) * tLightRows[first + 5u].rgb * win * win * cosL / (dm * dm) * W * pL * pL /
+                   max(pL * pL + pB * pB, 1e-30);
+        return;
+    }
     specular = Fp * E * dGgx(saturate(dot(m.n, h)), m.a * m.a) * vSmithGgx(saturate(dot(m.n, Lp)), m.NdotV, m.a * m.a) *
                m.specW * (1.0 - m.Fc) * W;
+}
+
+// The light of the nearest lamp rectangle of the start's cell that a bounce along d
+// crosses, weighed against the lamp sampler that could have chosen it (total: the
+// sampler's weight sum there, pB: the bounce's specular pdf); t its distance (world
+// units), beyond every hit when none is crossed.
+float3 ptLampMetPre(PathMat m, float3 o, float3 d, float total, float pB, out float t)
+{
+    t = 3e38;
+    float4 range;
+    if (!lightCellAt(o, range))
+        return 0.0;
+    uint met = 0u;
+    bool found = false;
+    [loop] for (uint k = 0u; k < uint(range.y); ++k) {
+        uint first = lampEntry(range.x + float(k));
+        float3 facing = tLightRows[first + 1u].xyz;
+        float3 U, V;
+        float area;
+        float across = dot(facing, d);
+        if (across >= 0.0 || !lampRectangle(first, U, V, area))
+            continue;
+        float3 centre = tLightRows[first].xyz;
+        float s = dot(centre - o, facing) / across;
+        float3 q = o + d * s - centre;
+        if (s > 0.0 && s < t && abs(dot(q, U)) <= dot(U, U) && abs(dot(q, V)) <= dot(V, V)) {
+            t = s;
+            met = first;
+            found = true;
+        }
+    }
+    if (!found)
+        return 0.0;
+    float3 E = tLightRows[met + 5u].rgb * lampDrawE(met, tLightRows[met].xyz - o, m.n);
+    if (all(E == 0.0))
+        return 0.0;
+    float3 U, V;
+    float area;
+    lampRectangle(met, U, V, area);
+    float dm = t * ptGridMetres();
+    float cosL = -dot(tLightRows[met + 1u].xyz, d);
+    float pL = total > 0.0 ? ptLum(E) / total * dm * dm / max(cosL * area, 1e-12) : 0.0;
+    float win = lampReachWindow(met, o);
+    return tLightRows[met + 5u].rgb * win * win / area * pB * pB / max(pB * pB + pL * pL, 1e-30) * lampBumpKeep(m, d);
 }
 
 // The surface's directional albedo toward mu = n · l.
@@ -199,7 +288,7 @@ PathStep ptSampleMean(PathMat m, float2 u)
 // its cell by the grid sampler with its ray; with mean, through the directional albedo.
 // The result holds the emission and the diffuse light, specular the rest.
 float3 ptDirectAt(PathMat m, float3 d, bool lamps, uint seed, uint candidates, float2 sunNumbers, bool mean,
-                  bool emitters, bool noSun, out float wsum, out float3 specular)
+                  bool emitters, bool noSun, bool mis, out float wsum, out float3 specular)
 {
     specular = 0.0;
     float metres = ptGridMetres();
@@ -223,13 +312,15 @@ float3 ptDirectAt(PathMat m, float3 d, bool lamps, uint seed, uint candidates, f
     if (lamps) {
         LampPick pick = lampDraw(m.p, m.n, seed, candidates, emitters);
         wsum = pick.wsum;
-        if (pick.chosen && lampRayOpen(start, lampPointOf(pick))) {
+        float3 at = lampPointOf(pick);
+        if (pick.chosen && lampRayOpen(start, at)) {
             float W = pick.wsum / pick.target;
             if (mean) {
                 direct += ptAlbedoFrom(m, saturate(dot(m.n, pick.Lp))) * pick.E * lampBumpKeep(m, pick.Lp) * W / kPtPi;
             } else {
                 float3 df, sp;
-                ptLampLobes(m, pick.E, pick.Lp, W, df, sp);
+                ptLampLobes(m, pick.first, pick.E, pick.Lp, at, pick.target / pick.wsum, W, ptMis(m, mis),
+                            df, sp);
                 direct += df;
                 specular += sp;
             }

@@ -178,6 +178,7 @@ static const uint kPtHitViewShift = 19u;
 static const uint kPtMovers = 4194304u;
 
 static const float kPtMinAlpha = 0.001;
+static const float kPtMisAlpha = 0.25;
 static const float kPtOffFace = 0.03;
 static const float kPtStepNearestM = 2.0;
 static const float kLightShadowGap = 0.005;
@@ -376,6 +377,31 @@ PathStep ptSample(PathMat m, float u0, float2 u)
     float wm = max(s.weight.x, max(s.weight.y, s.weight.z));
     s.valid = all(s.weight == s.weight) && all(abs(s.weight) < 1e30) && wm > 0.0;
     return s;
+}
+
+// The visible-normal pdf of a GGX lobe (normal n, alpha a, n · v) toward l.
+float ptVisiblePdf(float3 n, float3 v, float a, float NdotV, float3 l)
+{
+    float NdotL = dot(n, l);
+    if (NdotL <= 0.0)
+        return 0.0;
+    float a2 = a * a;
+    float nv = max(NdotV, 0.0001);
+    float g1 = 2.0 * nv / (nv + sqrt(a2 + (1.0 - a2) * nv * nv));
+    return g1 * dGgx(saturate(dot(n, normalize(v + l))), a2) / (4.0 * nv);
+}
+
+// The pdf of the specular lobes' sampling toward l.
+float ptSpecPdf(PathMat m, float3 l)
+{
+    float pdf = m.ps > 0.0 ? m.ps * ptVisiblePdf(m.n, m.v, m.a, m.NdotV, l) : 0.0;
+    return m.pc > 0.0 ? pdf + m.pc * ptVisiblePdf(m.nc, m.v, m.ca, m.NcV, l) : pdf;
+}
+
+// Whether a lamp's light is weighed against a bounce meeting it: only glossy lobes are.
+bool ptMis(PathMat m, bool asked)
+{
+    return asked && ((m.ps > 0.0 && m.a < kPtMisAlpha) || (m.pc > 0.0 && m.ca < kPtMisAlpha));
 }
 
 // A point of a lamp for the numbers uv: a rectangle's (half extent U, half height), a

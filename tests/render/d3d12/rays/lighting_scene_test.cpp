@@ -69,10 +69,11 @@ ModelFrame lookingDown()
 // One lamp 1.5 units above the plane beside the box, in the lights' grid of one cell: its
 // place and reach, no face, no near distance, its reach window, its weight, its colour and
 // kind, no rectangle.
-bool oneLamp(PathLightingRig& rig, ModelFrame& block)
+const Rows kBesideTheBox = {{1.5f, -3.5f, 0, 20}, {0, 0, 0, 0},    {0, 0, 0, 0}, {0, 0, 0, 1.0f / 400},
+                            {1, -1, 0, 0},        {20, 20, 20, 1}, {0, 0, 0, 0}};
+
+bool oneLamp(PathLightingRig& rig, ModelFrame& block, const Rows& lamp = kBesideTheBox)
 {
-    const Rows lamp = {{1.5f, -3.5f, 0, 20}, {0, 0, 0, 0},    {0, 0, 0, 0}, {0, 0, 0, 1.0f / 400},
-                       {1, -1, 0, 0},        {20, 20, 20, 1}, {0, 0, 0, 0}};
     block.mfLightGrid0 = {-10, -10, 20, 1};
     block.mfLightGrid1 = {1, 0, 0, 1};
     return rig.input(57, lamp) && rig.input(58, Rows{{0, 1, 0, 0}}) && rig.input(59, Rows{{0, 0, 0, 0}});
@@ -159,6 +160,10 @@ TEST(LightingProgramsTest, TheTracingProgramsAreMadeHere)
                                          {"csPathCacheFull", "cs_5_0"},
                                          {"csGiProbes", "cs_5_0"},
                                          {"csPathHitView", "cs_5_0"},
+                                         {"csPathFirstSub", "cs_5_0"},
+                                         {"csPathSub", "cs_5_0"},
+                                         {"psModelPt", "ps_5_0"},
+                                         {"psModelPtFull", "ps_5_0"},
                                          {"psAoRt", "ps_5_0"}}) {
         std::vector<uint8_t> code;
         std::string error;
@@ -340,64 +345,79 @@ RWTexture2D<float> uZ : register(u2);
 }
 )";
 
-// The path tracer's two passes over the box on its plane under one lamp and no sun: the
-// first pass's lamp, chosen by the grid sampler, is blocked by the box behind it, so the
-// plane there is dark in the picture where the plane beside the lamp is lit.
-TEST_F(LightingSceneTest, ThePathTracersPictureShowsTheBoxsShadowWhereTheLampCastsIt)
+// The path tracer's surfaces, its first pass and its bounces over the box on its plane
+// under one lamp and no sun, drawn into a 32 × 32 picture: the path light's texels.
+constexpr uint32_t kPathSize = 32;
+constexpr uint32_t kPathFlags = 3u | 8192u | 64u | 512u; // three bounces, no sun, MIS, RIS
+
+std::vector<std::array<float, 4>> pathPicture(PathLightingRig& rig, const char* firstEntry, const char* bounceEntry,
+                                              uint32_t groupWidth, uint32_t flags, uint32_t frame,
+                                              const Rows& scene = boxOnAPlane(), const Rows& lamp = kBesideTheBox,
+                                              bool hitDistances = false)
 {
     const D3D12Program* surfaces = modelProgram(rig, "csSurfaces", kSurfaces);
-    const D3D12Program* first = modelProgram(rig, "csPathFirst");
-    const D3D12Program* bounces = modelProgram(rig, "csPath");
-    ASSERT_TRUE(surfaces && first && bounces) << rig.failure;
-    ASSERT_TRUE(rig.input(127, boxOnAPlane())) << rig.failure;
-
-    constexpr uint32_t kSize = 32;
+    const D3D12Program* first = modelProgram(rig, firstEntry);
+    const D3D12Program* bounces = modelProgram(rig, bounceEntry);
+    EXPECT_TRUE(surfaces && first && bounces) << rig.failure;
+    EXPECT_TRUE(rig.input(127, scene)) << rig.failure;
+    if (!(surfaces && first && bounces))
+        return {};
     const auto target = [&](DXGI_FORMAT format, D3D12Texture& out) {
         D3D12TextureDesc desc;
-        desc.width = kSize;
-        desc.height = kSize;
+        desc.width = kPathSize;
+        desc.height = kPathSize;
         desc.format = format;
         desc.shaderView = true;
         desc.unordered = true;
         return rig.rig.gpu.createCommittedTexture(desc, out, &rig.failure);
     };
     D3D12Texture a, b, z, kept, light, normal, air, hit;
-    ASSERT_TRUE(target(DXGI_FORMAT_R32G32B32A32_UINT, a) && target(DXGI_FORMAT_R32G32B32A32_UINT, b) &&
+    EXPECT_TRUE(target(DXGI_FORMAT_R32G32B32A32_UINT, a) && target(DXGI_FORMAT_R32G32B32A32_UINT, b) &&
                 target(DXGI_FORMAT_R32_FLOAT, z) && target(DXGI_FORMAT_R32G32B32A32_UINT, kept) &&
                 target(DXGI_FORMAT_R32G32B32A32_FLOAT, light) && target(DXGI_FORMAT_R16G16B16A16_FLOAT, normal) &&
-                target(DXGI_FORMAT_R16G16B16A16_FLOAT, air) && target(DXGI_FORMAT_R32_FLOAT, hit))
+                target(DXGI_FORMAT_R16G16B16A16_FLOAT, air) && target(DXGI_FORMAT_R32G32B32A32_FLOAT, hit))
         << rig.failure;
 
     ModelFrame block = lookingDown();
-    ASSERT_TRUE(oneLamp(rig, block)) << rig.failure;
-    block.mfViewport = {0, 0, float(kSize), float(kSize)};
+    EXPECT_TRUE(oneLamp(rig, block, lamp)) << rig.failure;
+    block.mfViewport = {0, 0, float(kPathSize), float(kPathSize)};
     block.mfShow = {0, 1, 0, 0};
-    block.mfNrd = {3, 0.1f, 20, 7};
-    block.mfDbg = {0, 0, 0, float(3u | 8192u | 64u | 512u)}; // three bounces, no sun, MIS, RIS
-    ASSERT_TRUE(rig.constants(4, &block, sizeof block)) << rig.failure;
+    block.mfNrd = {3, 0.1f, 20, float(frame)};
+    block.mfDbg = {0, 0, 0, float(flags)};
+    EXPECT_TRUE(rig.constants(4, &block, sizeof block)) << rig.failure;
     rig.rig.gpu.openCommandList();
     D3D12DrawState& s = rig.state;
     s.unordered[0] = &a;
     s.unordered[1] = &b;
     s.unordered[2] = &z;
-    ASSERT_TRUE(s.dispatchCompute(surfaces, kSize / 8, kSize / 8, 1)) << rig.failure;
+    EXPECT_TRUE(s.dispatchCompute(surfaces, kPathSize / 8, kPathSize / 8, 1)) << rig.failure;
     s.unordered[0] = s.unordered[2] = nullptr;
     s.unordered[1] = &kept;
     s.textures[62] = &z;
     s.textures[74] = &a;
     s.textures[75] = &b;
-    ASSERT_TRUE(s.dispatchCompute(first, kSize / 8, kSize / 8, 1)) << rig.failure;
+    const uint32_t groups = kPathSize / groupWidth;
+    EXPECT_TRUE(s.dispatchCompute(first, groups, kPathSize / 8, 1)) << rig.failure;
     s.textures[88] = &kept;
     s.unordered[0] = &light;
     s.unordered[1] = &normal;
     s.unordered[2] = &air;
     s.unordered[3] = &hit;
-    ASSERT_TRUE(s.dispatchCompute(bounces, kSize / 8, kSize / 8, 1)) << rig.failure;
+    EXPECT_TRUE(s.dispatchCompute(bounces, groups, kPathSize / 8, 1)) << rig.failure;
     std::fill(std::begin(s.unordered), std::end(s.unordered), nullptr);
-    const std::vector<std::array<float, 4>> texels = rig.readTexels(light, kSize, kSize);
-    ASSERT_EQ(texels.size(), size_t(kSize) * kSize) << rig.failure;
-    ASSERT_EQ(rig.executor->skipped(), 0u);
-    const auto red = [&](uint32_t x, uint32_t y) { return texels[size_t(y) * kSize + x][0]; };
+    std::vector<std::array<float, 4>> texels = rig.readTexels(hitDistances ? hit : light, kPathSize, kPathSize);
+    EXPECT_EQ(texels.size(), size_t(kPathSize) * kPathSize) << rig.failure;
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    return texels;
+}
+
+// The first pass's lamp, chosen by the grid sampler, is blocked by the box behind it, so
+// the plane there is dark in the picture where the plane beside the lamp is lit.
+TEST_F(LightingSceneTest, ThePathTracersPictureShowsTheBoxsShadowWhereTheLampCastsIt)
+{
+    const std::vector<std::array<float, 4>> texels = pathPicture(rig, "csPathFirst", "csPath", 8, kPathFlags, 7);
+    ASSERT_EQ(texels.size(), size_t(kPathSize) * kPathSize);
+    const auto red = [&](uint32_t x, uint32_t y) { return texels[size_t(y) * kPathSize + x][0]; };
     // Pixel (x, y) sees the plane at x = 5 ((x + 0.5) / 16 - 1), likewise z; the lamp's
     // light beside it: about 0.8 ÷ π × 20 × cos ÷ d² of about 5.3.
     const float lit = red(23, 17);
@@ -409,6 +429,147 @@ TEST_F(LightingSceneTest, ThePathTracersPictureShowsTheBoxsShadowWhereTheLampCas
     }
     // Far off at (3.9, -3.9): cos 0.31 over d² 23.2, 20 × 0.31 ÷ 23.2 × 0.8 ÷ π = 0.068.
     EXPECT_NEAR(red(28, 3), 0.068f, 0.02f) << "the plane far from the box, in the lamp's reach";
+}
+
+// Three pixels of four: the traced ones are the whole picture's (the same random numbers)
+// weighed by 4/3, the left-out one of each 2 × 2 block shows its emission alone (none
+// here), and the four frames that share frame >> 2 leave out each pixel of a block once.
+TEST_F(LightingSceneTest, ThreePixelsOfFourLeaveOutEachPixelOfABlockOnceInFourFrames)
+{
+    constexpr uint32_t kSub = 4096u;
+    std::vector<int> leftOut(size_t(kPathSize) * kPathSize, 0);
+    std::vector<int> litFrames(size_t(kPathSize) * kPathSize, 0);
+    for (uint32_t frame = 8; frame < 12; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        const std::vector<std::array<float, 4>> whole = pathPicture(rig, "csPathFirst", "csPath", 8, kPathFlags, frame);
+        const std::vector<std::array<float, 4>> three = pathPicture(rig, "csPathFirstSub", "csPathSub", 16,
+                                                                    kPathFlags | kSub, frame);
+        ASSERT_EQ(whole.size(), three.size());
+        ASSERT_EQ(whole.size(), size_t(kPathSize) * kPathSize);
+        int mismatched = 0;
+        for (uint32_t by = 0; by < kPathSize / 2; ++by)
+            for (uint32_t bx = 0; bx < kPathSize / 2; ++bx) {
+                int dark = 0;
+                for (uint32_t k = 0; k < 4; ++k) {
+                    const size_t i = size_t(2 * by + (k >> 1)) * kPathSize + 2 * bx + (k & 1);
+                    litFrames[i] += whole[i][0] > 0.05f;
+                    const bool traced = std::abs(three[i][0] - whole[i][0] * 4.0f / 3.0f) <= 1e-4f * (1 + whole[i][0]);
+                    if (three[i][0] == 0.0f && three[i][1] == 0.0f && whole[i][0] > 0.0f) {
+                        ++dark;
+                        ++leftOut[i];
+                    } else if (!traced) {
+                        ++mismatched;
+                    }
+                }
+                EXPECT_LE(dark, 1) << "block " << bx << ", " << by;
+            }
+        EXPECT_EQ(mismatched, 0);
+    }
+    // Every pixel lit in all four frames (the plane in the lamp's light) was left out once.
+    int lit = 0;
+    for (size_t i = 0; i < leftOut.size(); ++i)
+        if (litFrames[i] == 4) {
+            ++lit;
+            EXPECT_EQ(leftOut[i], 1) << "pixel " << i % kPathSize << ", " << i / kPathSize;
+        }
+    EXPECT_GT(lit, 500);
+}
+
+// A black glossy plane (roughness 0.3, only its specular lobe) under a small lamp rectangle facing down: its light
+// weighed between the lamp sampler and the bounces that meet the rectangle adds up, over
+// the plane and a few frames, to the sampler's alone.
+TEST_F(LightingSceneTest, TheLampsLightWeighedAgainstTheBouncesMeetingItAddsUpToTheSamplersAlone)
+{
+    SoftRayTree tree;
+    tree.addMesh({-8, -5, -8, 8, -5, -8, 8, -5, 8, -8, -5, -8, 8, -5, 8, -8, -5, 8}, {}, 1, 0x4D000000u);
+    const Rows plane = tree.pack();
+    // 2 units above the plane, 0.5 units square, facing down, no near distance; the
+    // sampler weighs it by its colour's luminance.
+    const Rows rectangle = {{0, -3, 0, 20}, {0, -1, 0, 0.25f}, {0, 0, 0, 0},        {0, 0, 0, 1.0f / 400},
+                            {20, -1, 0, 0}, {20, 20, 20, 1},   {0.25f, 0, 0, 0.25f}};
+    constexpr uint32_t kMis = 64u;
+    constexpr uint32_t kOneBounce = 1u | 8192u | 512u; // one bounce, no sun, RIS
+    const auto picture = [&](uint32_t flags) {
+        double sum = 0;
+        for (uint32_t frame = 0; frame < 12; ++frame) {
+            const std::vector<std::array<float, 4>> texels = pathPicture(rig, "csPathFirst", "csPath", 8, flags, frame,
+                                                                         plane, rectangle);
+            EXPECT_EQ(texels.size(), size_t(kPathSize) * kPathSize);
+            for (uint32_t y = 8; y < 24 && texels.size() == size_t(kPathSize) * kPathSize; ++y)
+                for (uint32_t x = 8; x < 24; ++x)
+                    sum += texels[size_t(y) * kPathSize + x][1];
+        }
+        return sum;
+    };
+    const double alone = picture(kOneBounce);
+    const double weighed = picture(kOneBounce | kMis);
+    EXPECT_GT(alone, 0.0);
+    EXPECT_NEAR(weighed / alone, 1.0, 0.1) << weighed << " against " << alone;
+    // Without the bounces that meet it, the weighed light falls short.
+    const double direct = picture((kOneBounce & ~15u) | kMis);
+    EXPECT_GT(weighed, 1.01 * direct);
+    EXPECT_LT(direct, alone);
+}
+
+// A mirror-like plane traces its mirror lobe as a layer of its own when asked: a black one
+// has nothing else (its other layer brings nothing), a grey one its diffuse light beside;
+// either way the picture is the one traced in one layer, the reflection of the lamp
+// rectangle above it.
+TEST_F(LightingSceneTest, AMirrorLikeSurfaceTracesItsMirrorAsALayerOfItsOwn)
+{
+    const Rows rectangle = {{0, -3, 0, 20}, {0, -1, 0, 0.25f}, {0, 0, 0, 0},        {0, 0, 0, 1.0f / 400},
+                            {20, -1, 0, 0}, {20, 20, 20, 1},   {0.25f, 0, 0, 0.25f}};
+    constexpr uint32_t kMirrors = 131072u;
+    constexpr uint32_t kFlags = 1u | 8192u | 512u | 64u; // one bounce, no sun, RIS, MIS
+    for (const auto& [name, look] : {std::pair{"black", 0x00000000u}, {"grey", 0x00CCCCCCu}}) {
+        SCOPED_TRACE(name);
+        SoftRayTree tree;
+        tree.addMesh({-8, -5, -8, 8, -5, -8, 8, -5, 8, -8, -5, -8, 8, -5, 8, -8, -5, 8}, {}, 1, look);
+        const Rows plane = tree.pack();
+        const auto picture = [&](uint32_t flags) {
+            double sum = 0;
+            for (uint32_t frame = 0; frame < 4; ++frame) {
+                const std::vector<std::array<float, 4>> texels = pathPicture(rig, "csPathFirst", "csPath", 8, flags,
+                                                                             frame, plane, rectangle);
+                EXPECT_EQ(texels.size(), size_t(kPathSize) * kPathSize);
+                for (size_t i = 0; i < texels.size(); ++i)
+                    sum += texels[i][1];
+            }
+            return sum;
+        };
+        const double one = picture(kFlags);
+        const double split = picture(kFlags | kMirrors);
+        EXPECT_GT(one, 1.0);
+        EXPECT_NEAR(split / one, 1.0, 0.1) << split << " against " << one;
+    }
+}
+
+// Under Ray Reconstruction a sharp specular bounce's hit distance guides it: a black
+// mirror below a ceiling 2 units above the camera (its first hit 7 units up, along the
+// slant of the eye's ray) and open sky beyond the ceiling's edge; a rough diffuse box
+// gives none, and nothing without Ray Reconstruction.
+TEST_F(LightingSceneTest, ASharpBouncesHitDistanceGuidesRayReconstruction)
+{
+    SoftRayTree tree;
+    tree.addMesh({-8, -5, -8, 8, -5, -8, 8, -5, 8, -8, -5, -8, 8, -5, 8, -8, -5, 8}, {}, 1, 0x00000000u);
+    tree.addMesh({-3, 2, -3, 3, 2, -3, 3, 2, 3, -3, 2, -3, 3, 2, 3, -3, 2, 3}, {}, 3, kGrey);
+    addBox(tree, {-5, -5, -5}, {-4, -4, -4}, 2, kGrey);
+    const Rows scene = tree.pack();
+    constexpr uint32_t kRr = 1024u;
+    constexpr uint32_t kFlags = 1u | 8192u | 512u; // one bounce, no sun, RIS
+    const std::vector<std::array<float, 4>> guided = pathPicture(rig, "csPathFirst", "csPath", 8, kFlags | kRr, 3,
+                                                                 scene, kBesideTheBox, true);
+    const std::vector<std::array<float, 4>> plain = pathPicture(rig, "csPathFirst", "csPath", 8, kFlags, 3, scene,
+                                                                kBesideTheBox, true);
+    ASSERT_EQ(guided.size(), size_t(kPathSize) * kPathSize);
+    ASSERT_EQ(plain.size(), guided.size());
+    const auto at = [&](uint32_t x, uint32_t y) { return guided[size_t(y) * kPathSize + x][0]; };
+    // Pixel 16 sees the mirror at (0.156, -5, 0.156): up 7 along (0.156, 5, 0.156) ÷ 5.005.
+    EXPECT_NEAR(at(16, 16), 7.0068f, 0.01f) << "below the ceiling";
+    EXPECT_EQ(at(30, 16), 65504.0f) << "beyond the ceiling's edge, the sky";
+    EXPECT_EQ(at(1, 1), 0.0f) << "the rough box";
+    for (const std::array<float, 4>& texel : plain)
+        ASSERT_EQ(texel[0], 0.0f) << "without Ray Reconstruction";
 }
 
 // Probes between a wall in the sun and a wall in its own shade: the irradiance toward the

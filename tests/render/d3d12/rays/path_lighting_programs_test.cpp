@@ -59,6 +59,11 @@ RWStructuredBuffer<float4> uOut : register(u0);
         PathStep s = ptSample(m, k.w, r2.xy);
         a = float4(s.weight * s.probability, s.valid ? 1.0 : 0.0);
         b = float4(s.dir, s.probability > 0.0 ? s.pdf / s.probability : 0.0);
+    } else if (kind == 8u) {
+        PathMat m = ptMatOfHit(float3(0.0, 0.0, 0.0), float3(0.0, 1.0, 0.0), float3(0.0, -1.0, 0.0), r1.xyz, k.y,
+                               k.z, float3(0.0, 0.0, 0.0), false);
+        a.xyz = float3(m.ps > 0.0 ? ptSpecPdf(m, r2.xyz) / m.ps : 0.0, ptMis(m, true) ? 1.0 : 0.0,
+                       ptMis(m, false) ? 1.0 : 0.0);
     }
     uOut[i * 2u] = a;
     uOut[i * 2u + 1u] = b;
@@ -103,6 +108,12 @@ float mirrorOf(const LobeCase& c, size_t i)
     case 3: return iridFresnel(c.k[1], c.k[2], c.k[3], c.r1[0], r2)[i];
     case 4: return lampPoint(r1, r2, r3, c.k[1], c.k[2], c.k[3], c.r1[3])[i];
     case 5: return lampFarE(r1, r2, c.k[1], c.k[2], r3, c.k[3]);
+    case 8: { // seen head on from the normal (0, 1, 0): G1 is 1, the half vector's cosine
+        const float a = std::max(c.k[2] * c.k[2], 0.001f);
+        const float hx = c.r2[0], hy = c.r2[1] + 1, hz = c.r2[2];
+        const float cosH = hy / std::sqrt(hx * hx + hy * hy + hz * hz);
+        return c.r2[1] > 0 ? ggxD(cosH, a * a) / 4 : 0.0f;
+    }
     default: return 0.0f;
     }
 }
@@ -170,6 +181,14 @@ const LobeCase kLobeCases[] = {
      2e-3f,
      0,
      7},
+    // The specular lobes' pdf over the lobe's probability seen head on (G1 1) at rough 0.5
+    // (α² 0.0625): D ÷ 4 = 1 ÷ (4π α²) toward the normal; at (0.6, 0.8) the half vector's
+    // cosine² is 0.9, D = 0.0625 ÷ (π 0.15625²); nothing below the surface. Weighed against
+    // the lamps only when asked and glossy (α below 0.25: rough 0.3 is, 0.5 is not).
+    {"spec pdf toward the normal", {8, 1, 0.5f, 0}, {1, 1, 1, 0}, {0, 1, 0, 0}, {}, {1.2732395f, 0, 0}, 1e-4f, 1, 3},
+    {"spec pdf aslant", {8, 1, 0.5f, 0}, {1, 1, 1, 0}, {0.6f, 0.8f, 0, 0}, {}, {0.2037183f, 0, 0}, 1e-4f, 1, 3},
+    {"spec pdf below", {8, 1, 0.5f, 0}, {1, 1, 1, 0}, {0.6f, -0.8f, 0, 0}, {}, {0, 0, 0}, 0, 1, 3},
+    {"glossy lobes are weighed", {8, 1, 0.3f, 0}, {1, 1, 1, 0}, {0, 1, 0, 0}, {}, {9.8243788f, 1, 0}, 1e-3f, 1, 3},
     // A black matte surface has no lobe: its sample is not valid.
     {"no lobe", {7, 0, 1, 0}, {0, 0, 0, 1}, {0.5f, 0.5f, 0, 0}, {0, -1, 0, 0}, {0, 0, 0, 0}, 0, 0},
 };
@@ -193,7 +212,7 @@ TEST(PathLightingProgramsTest, LobesFresnelAndLampsAreTheHandWorkedValuesAndTheH
         SCOPED_TRACE(c.name);
         const size_t answers = c.answers ? size_t(c.answers) : c.k[0] == 7 ? 4 + 4 * (c.expected[3] > 0) : 3;
         for (size_t j = 0; j < answers; ++j) {
-            if (c.k[0] != 7 && j > 0 && c.mirrored == 1)
+            if (c.k[0] != 7 && !c.answers && j > 0 && c.mirrored == 1)
                 break;
             EXPECT_NEAR(out[i * 8 + j], c.expected[j], c.tolerance) << "answer " << j;
             if (int(j) < c.mirrored)
