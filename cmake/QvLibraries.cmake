@@ -16,15 +16,58 @@ set(QV_LEVEL_app 8)
 
 # Libraries and test programs compile their sources in batches (one compile for a few files
 # that share most of their headers); a batch stays small so that a change rebuilds little.
+# The batches are written here rather than by CMake's own batched build, whose batches name
+# each source by its absolute path: a clone in another folder (CI's) would then miss the
+# compiler cache for every batch. These name each source relative to the batch, so a clone's
+# batches preprocess to the same text wherever it stands.
 option(QV_UNITY "Compile the libraries and tests in batches of sources" ON)
 set(QV_UNITY_BATCH 8 CACHE STRING "Sources in one batch of a batched compile")
 function(qv_unity target)
   if(QV_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH})
     # In a batch a source is no longer the main file, and GCC then warns of every type that
     # uses one of the file's own (anonymous namespace) types, as it would in a header.
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    # Written once the folder has given the target all its sources and their properties.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL qv_write_batches ${target})")
   endif()
+endfunction()
+
+# Writes a target's batches of C++ and of C sources (a file marked SKIP_UNITY_BUILD_INCLUSION
+# compiles alone) and compiles the batches in place of their sources.
+function(qv_write_batches target)
+  get_target_property(sources ${target} SOURCES)
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/batches/${target})
+  foreach(language cpp c)
+    set(text "")
+    set(count 0)
+    set(index 0)
+    set(batches "")
+    foreach(source IN LISTS sources)
+      get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      get_source_file_property(skip ${path} SKIP_UNITY_BUILD_INCLUSION)
+      if(NOT path MATCHES "\\.${language}$" OR skip)
+        continue()
+      endif()
+      file(RELATIVE_PATH relative ${folder} ${path})
+      string(APPEND text "#include \"${relative}\"\n")
+      set_source_files_properties(${path} PROPERTIES HEADER_FILE_ONLY ON)
+      math(EXPR count "${count} + 1")
+      if(count EQUAL QV_UNITY_BATCH)
+        file(CONFIGURE OUTPUT ${folder}/batch_${index}.${language} CONTENT "${text}")
+        list(APPEND batches ${folder}/batch_${index}.${language})
+        math(EXPR index "${index} + 1")
+        set(text "")
+        set(count 0)
+      endif()
+    endforeach()
+    if(count GREATER 0)
+      file(CONFIGURE OUTPUT ${folder}/batch_${index}.${language} CONTENT "${text}")
+      list(APPEND batches ${folder}/batch_${index}.${language})
+    endif()
+    if(batches)
+      target_sources(${target} PRIVATE ${batches})
+    endif()
+  endforeach()
 endfunction()
 
 function(qv_add_folder_library folder)
