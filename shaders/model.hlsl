@@ -1077,6 +1077,29 @@ float3 studioLight(float3 d)
     return light;
 }
 
+// The stage's sky seen along d (world y points down) by a model standing in it under a sun
+// of irradiance pi (the key light's, mfSunE): above the horizon the light the air scatters
+// toward it, walked through the frame's atmosphere from the camera's altitude; below it a
+// grey ground giving back a fifth of that sun and of the sky straight up. Clear air (no
+// atmosphere in the frame) is dark.
+float3 stageSkyLight(float3 d)
+{
+    if (!atmoModelLive())
+        return float3(0.0, 0.0, 0.0);
+    float3 up = float3(d.x, -d.y, d.z);
+    float3 walked = up.y > 0.0 ? up : float3(0.0, 1.0, 0.0);
+    AtmoRay r = atmoSkyForTransport(atmoCam.x, walked, 0.0);
+    float3 light = float3(0.0, 0.0, 0.0);
+    float3 through = float3(1.0, 1.0, 1.0);
+    atmoTransportTo(r, 0.0, r.reach, 16, light, through);
+    light *= kBrdfPi;
+    if (up.y > 0.0)
+        return light;
+    float3 sun = atmoSunUp();
+    float3 sunLight = kBrdfPi * saturate(sun.y) * atmoSunThrough(atmoCam.x, sun.y);
+    return 0.2 * (sunLight + light) / kBrdfPi;
+}
+
 // One face of the lighting environment at its level mfEnv.z (the exposure taken out): the
 // furnace's even light (mfEnv.y 2), else the studio's.
 float4 psEnvCapture(FullPixel p) : SV_Target
@@ -1084,6 +1107,13 @@ float4 psEnvCapture(FullPixel p) : SV_Target
     if (uint(mfEnv.y + 0.5) == 2u)
         return float4(mfEnv.zzz, 1.0);
     return float4(studioLight(cubeFaceDirection(p.uv)) * mfEnv.z, 1.0);
+}
+
+// One face of the stage's sky at its level mfEnv.z, for models standing in a world drawn
+// under the frame's atmosphere (the atmosphere's block and tables bound).
+float4 psEnvCaptureSky(FullPixel p) : SV_Target
+{
+    return float4(stageSkyLight(cubeFaceDirection(p.uv)) * mfEnv.z, 1.0);
 }
 
 float radicalInverse(uint bits)

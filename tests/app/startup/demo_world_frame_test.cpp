@@ -20,7 +20,11 @@
 #include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "render/capture/scene_capture.h"
+#include "render/d3d12/device/d3d12_readbacks.h"
+#include "render/d3d12/model/d3d12_model_pass.h"
 #include "render/frame_input.h"
+#include "render/model_pass/model_frame.h"
+#include "render/model_pass/model_frame_views.h"
 #include "test_paths.h"
 #include "world/ground/terrain_stage.h"
 #include "world/host/host_world.h"
@@ -34,6 +38,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -172,6 +177,41 @@ std::array<double, 3> meadowShown(const std::vector<uint32_t>& picture, uint32_t
     for (double& c : sum)
         c = n ? c / double(n) : 0.0;
     return sum;
+}
+
+// The box in the picture a placed model's body covers: the corners of its primitives' box
+// taken to the world by its place and projected by the frame block the model pass drew with
+// (its camera rows, projection and viewport, in the pixels of the picture it drew into, which
+// is the picture read at internal scale 1). Empty (x1 <= x0) when a corner is behind the eye.
+std::array<int, 4> projectedBody(const PlacedModelView& placed, const std::array<double, 3>& eye,
+                                 const ModelFrame& block, uint32_t width, uint32_t height)
+{
+    std::array<float, 6> box{1e30f, 1e30f, 1e30f, -1e30f, -1e30f, -1e30f};
+    for (const ModelPrimitiveView& primitive : placed.asset->primitives)
+        for (int k = 0; k < 3; ++k) {
+            box[k] = std::min(box[k], primitive.box[k]);
+            box[k + 3] = std::max(box[k + 3], primitive.box[k + 3]);
+        }
+    std::array<double, 4> area{1e30, 1e30, -1e30, -1e30};
+    for (int corner = 0; corner < 8; ++corner) {
+        const double local[3] = {box[corner & 1 ? 3 : 0], box[corner & 2 ? 4 : 1], box[corner & 4 ? 5 : 2]};
+        double p[3];
+        for (int k = 0; k < 3; ++k)
+            p[k] = placed.position[k] - eye[k] +
+                   placed.scale *
+                       (placed.basis[k] * local[0] + placed.basis[3 + k] * local[1] + placed.basis[6 + k] * local[2]);
+        const auto dot = [&p](const Float4& row) { return row[0] * p[0] + row[1] * p[1] + row[2] * p[2]; };
+        const double vx = dot(block.mfR0), vy = dot(block.mfR1), vz = dot(block.mfR2);
+        if (vz <= 0.0)
+            return {0, 0, 0, 0};
+        const double ndcX = (block.mfProj[0] * vx + block.mfProj[2] * vz) / vz;
+        const double ndcY = (block.mfProj[3] * vz - block.mfProj[1] * vy) / vz;
+        const double x = block.mfViewport[0] + (ndcX + 1.0) * 0.5 * block.mfViewport[2];
+        const double y = block.mfViewport[1] + (1.0 - ndcY) * 0.5 * block.mfViewport[3];
+        area = {std::min(area[0], x), std::min(area[1], y), std::max(area[2], x), std::max(area[3], y)};
+    }
+    return {int(std::max(area[0], 0.0)), int(std::max(area[1], 0.0)), int(std::min(area[2], double(width))),
+            int(std::min(area[3], double(height)))};
 }
 
 class DemoWorldFrameTest : public D3D12RendererRig {
@@ -493,6 +533,76 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_GT(changed, picture.size() / 10) << "the moved camera's world in the picture";
     const LapText stillLap = lapText(console.sys.gpu, still, stillWidth, stillHeight);
     EXPECT_GT(stillLap.textWhite * 10, stillLap.text * 9) << "the HUD's lap counter before the car moved";
+
+    // The car's model is lit by the stage's sky where the overhead sun does not reach it: the
+    // nine light coefficients the pass took from its surroundings hold the sky's light, and
+    // where its body stands in the picture (its box projected as the pass drew it) the faces
+    // seen from behind and above are neither black nor the meadow.
+    const D3D12ModelPass& pass = *impl.models;
+    std::vector<uint8_t> coefficients;
+    uint32_t shWidth = 0, shRows = 0;
+    ASSERT_TRUE(readSubresource(impl.gpu, const_cast<D3D12Texture&>(pass.sky().coefficients), 0, 16, coefficients,
+                                shWidth, shRows, reason))
+        << reason;
+    ASSERT_GE(coefficients.size(), 16u);
+    std::array<float, 4> first{};
+    std::memcpy(first.data(), coefficients.data(), sizeof first);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_GT(first[c], 0.05f) << "the sky's light in its first coefficient, channel " << c;
+    const std::array<double, 3> eye{impl.modelCamera.position[0], impl.modelCamera.position[1],
+                                    impl.modelCamera.position[2]};
+    // The title's car among the placed models (the folder's grandstand is the other).
+    const std::vector<PlacedModelView>& placed = impl.objectModels.viewsFrom(eye);
+    const auto car = std::find_if(placed.begin(), placed.end(), [](const PlacedModelView& v) {
+        return v.asset && v.asset->name.find("car") != std::string::npos;
+    });
+    ASSERT_NE(car, placed.end()) << "the car's model placed";
+    const auto [x0, y0, x1, y1] = projectedBody(*car, eye, pass.state().frameBlock, width, height);
+    ASSERT_GT(x1 - x0, 8) << "the car's body in the picture";
+    ASSERT_GT(y1 - y0, 8) << "the car's body in the picture";
+    // Its inner half, clear of what shows round the body's outline: the top, which the sun
+    // lights from straight above, projects to its upper part, and the back, turned from the
+    // sun, to its lower part.
+    const int ix0 = x0 + (x1 - x0) / 4, ix1 = x1 - (x1 - x0) / 4, iy0 = y0 + (y1 - y0) / 4, iy1 = y1 - (y1 - y0) / 4;
+    struct Face {
+        uint64_t pixels = 0, black = 0, meadow = 0;
+        std::array<double, 3> mean{};
+    };
+    std::array<Face, 2> faces; // the upper part, the lower
+    for (int y = iy0; y < iy1; ++y)
+        for (int x = ix0; x < ix1; ++x) {
+            const uint32_t p = picture[size_t(y) * width + size_t(x)];
+            const int rgb[3] = {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)};
+            Face& face = faces[2 * (y - iy0) < iy1 - iy0 ? 0 : 1];
+            ++face.pixels;
+            face.black += std::max({rgb[0], rgb[1], rgb[2]}) < 24 ? 1 : 0;
+            bool meadowTone = true;
+            for (int c = 0; c < 3; ++c) {
+                face.mean[c] += rgb[c];
+                meadowTone = meadowTone && std::abs(rgb[c] - int(tone[c])) < 16;
+            }
+            face.meadow += meadowTone ? 1 : 0;
+        }
+    for (Face& face : faces)
+        for (double& c : face.mean)
+            c /= double(std::max<uint64_t>(face.pixels, 1));
+    const auto describe = [&](const Face& face) {
+        return "the car's box " + std::to_string(x0) + "," + std::to_string(y0) + ".." + std::to_string(x1) + "," +
+               std::to_string(y1) + ": " + std::to_string(face.black) + " black and " + std::to_string(face.meadow) +
+               " meadow of " + std::to_string(face.pixels) + " pixels, mean " + std::to_string(face.mean[0]) + "," +
+               std::to_string(face.mean[1]) + "," + std::to_string(face.mean[2]);
+    };
+    const Face& top = faces[0];
+    const Face& back = faces[1];
+    for (const Face& face : faces) {
+        ASSERT_GT(face.pixels, 40u) << describe(face);
+        EXPECT_LT(face.meadow * 4, face.pixels) << "the car where its body is, not the meadow; " << describe(face);
+    }
+    EXPECT_LT(back.black * 20, back.pixels) << "the back turned from the sun, black; " << describe(back);
+    EXPECT_GT(std::max({back.mean[0], back.mean[1], back.mean[2]}), 96.0)
+        << "the back lit by the sky and the ground; " << describe(back);
+    EXPECT_GT(top.mean[0] + top.mean[1] + top.mean[2], back.mean[0] + back.mean[1] + back.mean[2] + 60.0)
+        << "the top in the sun over the back; top: " << describe(top) << "; back: " << describe(back);
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 // The models' surroundings as three textures, made again only when what they are made of
-// changes: the cube captured from the programs' sky and ground, its prefiltered levels for
-// glossy reflection, and its nine light coefficients for diffuse light.
+// changes: the cube captured from the programs' sky and ground (the stage's sky through the
+// frame's atmosphere when the world is drawn under it), its prefiltered levels for glossy
+// reflection, and its nine light coefficients for diffuse light.
 #include "base/fnv64.h"
 #include "render/d3d12/model/d3d12_model_frame.h"
 #include "render/d3d12/model/d3d12_model_pass.h"
 #include "render/d3d12/pipelines/d3d12_pipelines_door.h"
+#include "render/model_pass/model_pass_lighting.h"
 
 #include <cstring>
+#include <string>
 
 namespace qv {
 namespace {
@@ -56,13 +59,21 @@ void D3D12ModelPass::drawEnvironment(const D3D12ModelFrame& frame)
         bindFrameBlocks(frame, false);
         drawFullScreen(target, view, side, side, programs_.model(pixel), nullptr, nullptr, nullptr);
     };
+    // Models standing in a world drawn under the stage's sky and sun are lit by that sky,
+    // not by the studio's walls.
+    const bool stageSky = state_.lighting.worldLit && state_.lighting.kind == uint8_t(LightingKind::atmosphere);
     for (uint32_t face = 0; face < 6; ++face) {
         ModelFrame block = own;
         block.mfMisc[2] = float(face);
-        drawWith(block, sky_.captured, sky_.capturedFaces[face], size, "psEnvCapture");
+        drawWith(block, sky_.captured, sky_.capturedFaces[face], size, stageSky ? "psEnvCaptureSky" : "psEnvCapture");
     }
-    if (mipChain_)
-        mipChain_(sky_.captured);
+    // The prefilter reads the cube's lower levels and the coefficients its 32 x 32 level.
+    std::string why;
+    if (mipChain_ && !mipChain_(sky_.captured, why)) {
+        state_.refusedDraws++;
+        state_.lastRefusal = "the captured sky's mip chain was not drawn: " +
+                             (why.empty() ? std::string("the device had no room for its views") : why);
+    }
     setTexture(108, &sky_.captured);
     for (uint32_t level = 0; level < ModelSkyTargets::prefilteredLevels; ++level)
         for (uint32_t face = 0; face < 6; ++face) {

@@ -216,9 +216,10 @@ public:
     // The environment's cube, its prefiltered levels and its light coefficients, made again
     // only when their key changes.
     void drawEnvironment(const D3D12ModelFrame& frame);
-    // Draws a cube's lower levels from its first (the backend's mip chain); none: the
-    // captured cube keeps its first level only.
-    void setMipChain(std::function<void(D3D12Texture&)> make) { mipChain_ = std::move(make); }
+    // Draws a cube's lower levels from its first (the backend's mip chain), false with the
+    // chain's reason; none: the captured cube keeps its first level only.
+    using MipChainMaker = std::function<bool(D3D12Texture&, std::string&)>;
+    void setMipChain(MipChainMaker make) { mipChain_ = std::move(make); }
     // Empties t90 to t126 and the draw state's two target-view overrides.
     static void releaseSlots(D3D12DrawState& drawState);
 
@@ -373,7 +374,7 @@ private:
                   const ModelDrawOptions& options, const FormSweep& sweep, size_t primitive);
 
     D3D12ModelPrograms programs_;
-    std::function<void(D3D12Texture&)> mipChain_;
+    MipChainMaker mipChain_;
     D3D12Programs* programList_ = nullptr;
     bool mipChainReady_ = false;
     uint32_t modelLayout_ = 0;

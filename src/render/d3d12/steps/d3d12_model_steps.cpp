@@ -27,6 +27,15 @@ void D3D12Renderer::Impl::createModelPrograms()
     if (!models) {
         models = std::make_unique<D3D12ModelPass>();
         models->useDenoiser(programFolder);
+        // The models' diffuse light and rough reflections are read from the levels below
+        // the top of the cube they capture of their surroundings: the backend's own chain
+        // draws them.
+        models->setMipChain([this](D3D12Texture& cube, std::string& reason) {
+            if (mipChain.make(gpu, pipelines, drawState, cube))
+                return true;
+            reason = mipChain.reason();
+            return false;
+        });
     }
     if (models->programs().attempted())
         return;

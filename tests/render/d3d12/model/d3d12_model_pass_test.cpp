@@ -879,6 +879,44 @@ TEST(D3D12ModelPassTest, TheEnvironmentIsMadeOncePerKey)
     EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
 }
 
+TEST(D3D12ModelPassTest, TheCapturedCubesLevelsAreDrawnByTheMipChainBeforeTheyAreRead)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12ModelFrame frame = frameOver(picture, nullptr, nullptr);
+    // The chain is given the captured cube once a build, after its six faces and before the
+    // prefilter and the coefficients read its lower levels.
+    std::vector<std::pair<const D3D12Texture*, size_t>> given;
+    d.pass.setMipChain([&](D3D12Texture& cube, std::string&) {
+        given.emplace_back(&cube, environmentDraws(d));
+        return true;
+    });
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    ASSERT_EQ(given.size(), 1u);
+    EXPECT_EQ(given[0].first, &d.pass.sky().captured);
+    EXPECT_EQ(given[0].second, 6u) << "the six faces captured before the chain";
+    EXPECT_EQ(environmentDraws(d), 37u) << "the prefilter and the coefficients after it";
+    EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
+
+    // A chain refused is a refused draw of the pass, with the chain's reason (or the view
+    // ring's when it gives none); the prefilter and the coefficients are still drawn.
+    for (const std::string why : {std::string("the pipeline was refused"), std::string()}) {
+        d.pass.setMipChain([&why](D3D12Texture&, std::string& reason) {
+            reason = why;
+            return false;
+        });
+        frame.worldFlags = {true, true};
+        frame.worldKey += 1;
+        const uint64_t refused = d.pass.state().refusedDraws;
+        d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+        EXPECT_EQ(environmentDraws(d), 43u);
+        EXPECT_EQ(d.pass.state().refusedDraws, refused + 1);
+        EXPECT_EQ(d.pass.state().lastRefusal,
+                  "the captured sky's mip chain was not drawn: " +
+                      (why.empty() ? std::string("the device had no room for its views") : why));
+    }
+}
+
 TEST(D3D12ModelPassTest, TheInsetDrawsWithItsOwnWordsAndPutsTheWorldsBack)
 {
     DrawingRig d;

@@ -141,19 +141,20 @@ TEST(D3D12ModelProgramsTest, MicromapVariantsTakeTheirProgramsPlaces)
     D3D12ModelPrograms programs;
     programs.createModelPrograms(fake.maker(), true, everythingAsks());
     ASSERT_TRUE(programs.micromapsMade());
-    EXPECT_EQ(fake.asked.size(), 42u);
-    EXPECT_EQ(fake.asked[39], "psModel/ps_6_9/dxil");
-    EXPECT_EQ(fake.asked[41], "psFloor/ps_6_9/dxil");
+    constexpr size_t rows = D3D12ModelPrograms::modelCount;
+    EXPECT_EQ(fake.asked.size(), rows + 3);
+    EXPECT_EQ(fake.asked[rows], "psModel/ps_6_9/dxil");
+    EXPECT_EQ(fake.asked[rows + 2], "psFloor/ps_6_9/dxil");
     // The variants are the last three made.
-    EXPECT_EQ(programs.model("psModel")->id, 40u);
-    EXPECT_EQ(programs.model("psModelTransparent")->id, 41u);
-    EXPECT_EQ(programs.model("psFloor")->id, 42u);
+    EXPECT_EQ(programs.model("psModel")->id, rows + 1);
+    EXPECT_EQ(programs.model("psModelTransparent")->id, rows + 2);
+    EXPECT_EQ(programs.model("psFloor")->id, rows + 3);
     EXPECT_EQ(programs.guideSource(), programs.model("psModel"));
 
     // The ray-query programs take 6.9 for their first four.
     programs.createRayQueryPrograms(fake.maker(), true, everythingAsks());
     ASSERT_TRUE(programs.rayFailure().empty());
-    const std::vector<std::string> rays(fake.asked.begin() + 42, fake.asked.end());
+    const std::vector<std::string> rays(fake.asked.begin() + rows + 3, fake.asked.end());
     const std::vector<std::string> expected = {"csModelRtDepth/cs_6_9/dxil", "psAoRt/ps_6_9/dxil",
                                                "csGiProbes/cs_6_9/dxil",     "psGiRt/ps_6_9/dxil",
                                                "psGiGuides/ps_5_0/dxil",     "csSharcUpdate/cs_5_0/dxil",
