@@ -104,8 +104,16 @@ BatchPixel vs(BatchVertex v)
     return o;
 }
 
-// The console's 4 by 4 dither offsets, in 8-bit steps.
-static const float kDither[16] = {-4, 0, -3, 1, 2, -2, 3, -1, -3, 1, -4, 0, 3, -1, 2, -2};
+// The console's 4 by 4 dither offsets, in 8-bit steps, plus 4: a nibble each, rows 0 and 1 in
+// the first word and rows 2 and 3 in the second, the first column lowest. Shifted out of
+// two words rather than indexed from a table, so that no pixel program walks a table.
+static const uint2 kDitherNibbles = uint2(0x37265140u, 0x26374051u);
+
+float ditherOffset(uint2 at)
+{
+    uint word = at.y < 2 ? kDitherNibbles.x : kDitherNibbles.y;
+    return float((word >> (((at.y & 1u) * 4u + at.x) * 4u)) & 15u) - 4.0;
+}
 
 // The colour as the console writes it: true colour, its 15-bit colour, or that dithered at
 // the console pixel the target pixel shows.
@@ -116,7 +124,7 @@ float3 consoleColour(float3 rgb, float2 targetPixel)
     float3 c = rgb * 255.0;
     if (mode.w > 1.5) {
         uint2 at = uint2(pxToVram(targetPixel)) & 3;
-        c += kDither[at.y * 4 + at.x];
+        c += ditherOffset(at);
     }
     return floor(clamp(c, 0.0, 255.0) / 8.0) * 8.0 / 255.0;
 }
