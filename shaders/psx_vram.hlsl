@@ -104,8 +104,16 @@ BatchPixel vs(BatchVertex v)
     return o;
 }
 
-// The console's 4 by 4 dither offsets, in 8-bit steps.
-static const float kDither[16] = {-4, 0, -3, 1, 2, -2, 3, -1, -3, 1, -4, 0, 3, -1, 2, -2};
+// The console's 4 by 4 dither offsets, in 8-bit steps, plus 4: a nibble each, rows 0 and 1 in
+// the first word and rows 2 and 3 in the second, the first column lowest. Shifted out of
+// two words rather than indexed from a table, so that no pixel program walks a table.
+static const uint2 kDitherNibbles = uint2(0x37265140u, 0x26374051u);
+
+float ditherOffset(uint2 at)
+{
+    uint word = at.y < 2 ? kDitherNibbles.x : kDitherNibbles.y;
+    return float((word >> (((at.y & 1u) * 4u + at.x) * 4u)) & 15u) - 4.0;
+}
 
 // The colour as the console writes it: true colour, its 15-bit colour, or that dithered at
 // the console pixel the target pixel shows.
@@ -116,22 +124,30 @@ float3 consoleColour(float3 rgb, float2 targetPixel)
     float3 c = rgb * 255.0;
     if (mode.w > 1.5) {
         uint2 at = uint2(pxToVram(targetPixel)) & 3;
-        c += kDither[at.y * 4 + at.x];
+        c += ditherOffset(at);
     }
     return floor(clamp(c, 0.0, 255.0) / 8.0) * 8.0 / 255.0;
 }
 
-// The console texel the texture coordinate names, through the texture window, from the
-// texture made of the draw's texels (at its scale, for a replaced one).
-float4 consoleTexel(float2 uv)
+// Where the console texel the texture coordinate names lies, through the texture window, in
+// the texture made of the draw's texels (at its scale, for a replaced one).
+int2 consoleTexelAt(float2 uv)
 {
     uint2 t = uint2(max(floor(uv), 0.0)) & 255;
     t = (t & ~uint2(texB.zw)) | uint2(texC.xy);
     float2 local = texA.xy + float2(t) - texA.zw;
     float scale = max(texD.x, 1.0);
     int2 size = int2(max(texB.xy * scale, 1.0));
-    int2 at = clamp(int2(floor(local * scale)), int2(0, 0), size - 1);
-    return tex.Load(int3(at, 0));
+    return clamp(int2(floor(local * scale)), int2(0, 0), size - 1);
+}
+
+// The texel a picture's coordinate falls in, as the point sampler clamped to the edge finds it.
+int2 pictureTexelAt(float2 uv)
+{
+    uint w, h;
+    tex.GetDimensions(w, h);
+    int2 size = int2(max(w, 1u), max(h, 1u));
+    return clamp(int2(floor(uv * float2(size))), int2(0, 0), size - 1);
 }
 
 // The pixel of an earlier picture a sprite reads in place of its console texels: fbMap
@@ -171,23 +187,24 @@ ConsolePixel consolePixel(float4 colour)
 ConsolePixel ps(BatchPixel p)
 {
     float kind = mode.x;
+    bool picture = kind > 2.5 && kind < 4.5;
+    // Pictures are read at the centre of the unmoved primitive's pixel. The console reads a
+    // pixel's texel at the pixel's corner, rounded to the nearest texel edge: the coordinate
+    // half a target pixel back from the unmoved primitive's centre (the corner of a console
+    // pixel at any scale falls there for its first target pixel), plus a half. One read of
+    // the texture serves both: a software device makes every read a program holds.
+    float2 slope = ddx(p.uv) + ddy(p.uv);
+    int2 at = picture ? pictureTexelAt((p.uv + viewShift.z * slope) * misc.xy)
+                      : consoleTexelAt(p.uv - (0.5 - viewShift.z) * slope + 0.5);
+    float4 t = tex.Load(int3(at, 0));
     // Pictures: an upload's or a copy's texels as they are, alpha carrying the mask bit;
     // the cut form keeps only the texels whose mask bit is set.
-    if (kind > 2.5 && kind < 4.5) {
-        // The picture is read at the centre of the unmoved primitive's pixel.
-        float2 uv = p.uv + viewShift.z * (ddx(p.uv) + ddy(p.uv));
-        float4 t = tex.SampleLevel(smp, uv * misc.xy, 0);
+    if (picture) {
         if (kind > 3.5 && t.a < 0.75)
             discard;
         return consolePixel(t);
     }
     if (kind < 1.5 && mode.y > 0.5) {
-        // The console reads a pixel's texel at the pixel's corner, rounded to the nearest
-        // texel edge: the coordinate half a target pixel back from the unmoved primitive's
-        // centre (the corner of a console pixel at any scale falls there for its first
-        // target pixel), plus a half.
-        float2 uv = p.uv - (0.5 - viewShift.z) * (ddx(p.uv) + ddy(p.uv)) + 0.5;
-        float4 t = consoleTexel(uv);
         // A zero texel is transparent; the opaque pass keeps the texels without the
         // semi-transparency bit, the translucent pass those with it.
         if (t.a < 0.25)

@@ -452,6 +452,49 @@ TEST_F(VulkanSceneTest, DepthTestKeepsTheNearerQuadInEachDepthFormat)
     }
 }
 
+// A depth clear followed by draws into renderings that cover the whole depth target (the
+// rendering clears as it begins) or only its corner (the clear runs on its own first): the
+// old depth is gone everywhere, the draws are tested against the cleared value.
+TEST_F(VulkanSceneTest, ADepthClearReachesTheWholeTargetWhateverRenderingFollows)
+{
+    struct Case {
+        const char* name;
+        uint32_t side;
+    };
+    for (const Case c : {Case{"as large as the picture", 8}, Case{"larger than the picture", 16}}) {
+        const Ref<D3d11Texture2D> depth = texture(c.side, c.side, DXGI_FORMAT_D32_FLOAT, kBindDepthStencil);
+        Ref<D3d11DepthStencilView> depthView;
+        ASSERT_EQ(device->createDepthStencilView(*depth, nullptr, depthView), Result::Ok);
+        context->setRenderTargets(1, std::array{targetView.get()}.data(), depthView.get());
+        const auto depthAt = [&](const std::vector<uint8_t>& bytes, uint32_t x, uint32_t y) {
+            float value;
+            std::memcpy(&value, bytes.data() + (size_t(y) * c.side + x) * 4, 4);
+            return value;
+        };
+        // A near quad over the picture's left half under a far clear.
+        clear({0, 0, 0, 1});
+        context->clearDepthStencilView(*depthView, kClearDepth, 1.0f, 0);
+        drawQuad(quad(0, 0, 4, 8, 0.25f), {1, 0, 0, 1});
+        // Cleared again, less far: the old quad's depth is gone, a quad behind the new
+        // clear is hidden and one before it drawn.
+        context->clearDepthStencilView(*depthView, kClearDepth, 0.5f, 0);
+        drawQuad(quad(0, 0, 8, 8, 0.75f), {0, 1, 0, 1});
+        drawQuad(quad(4, 0, 8, 8, 0.375f), {0, 0, 1, 1});
+        EXPECT_EQ(pixels(*target), picture(rgba(255, 0, 0, 255), rgba(0, 0, 255, 255), 4, 0, 8, 8)) << c.name;
+        const std::vector<uint8_t> bytes = readBack(*depth);
+        EXPECT_EQ(depthAt(bytes, 0, 0), 0.5f) << c.name << ": the first quad's depth cleared";
+        EXPECT_EQ(depthAt(bytes, 7, 7), 0.375f) << c.name;
+        EXPECT_EQ(depthAt(bytes, c.side - 1, c.side - 1), c.side > 8 ? 0.5f : 0.375f) << c.name;
+
+        // A clear read by the host with no draw after it.
+        context->clearDepthStencilView(*depthView, kClearDepth, 0.125f, 0);
+        const std::vector<uint8_t> cleared = readBack(*depth);
+        for (uint32_t y = 0; y < c.side; ++y)
+            for (uint32_t x = 0; x < c.side; ++x)
+                ASSERT_EQ(depthAt(cleared, x, y), 0.125f) << c.name << " at " << x << ", " << y;
+    }
+}
+
 TEST_F(VulkanSceneTest, ScissorKeepsTheDrawInsideItsRectangle)
 {
     D3d11RasterizerDesc desc;
