@@ -749,10 +749,11 @@ PATCH_VARIANT(psPatchFarNoCityNoMadeNoBareNoWaterNoHoles, false, false, false, f
 
 // A vertex of one of the buildings in view, one an instance: the ground's own buildings and the
 // folder's standing structures alike. The instance's row of tBuildings is where it stands (x,
-// z), its kind from 1 and its height (y down, 0 for the ground's own); the kind's entry of
-// tBKinds its first record and its count; a record three float4 of tBVerts, the first its
-// position about where it stands. Vertices past the kind's count fall to one point and draw
-// nothing.
+// z), its kind from 1 and its height (y down), or for the ground's own its cell's mask; the
+// kind's entry of tBKinds its first record and its count; a record three float4 of tBVerts,
+// the first its position about where it stands, the second's y its page and w its colour
+// word, whose top byte is the slot of the structure's cut that tagged it (0xFF none). Vertices
+// past the kind's count fall to one point and draw nothing.
 TerrainPixel vsBuilding(uint id : SV_VertexID, uint instance : SV_InstanceID)
 {
     TerrainPixel o;
@@ -764,8 +765,20 @@ TerrainPixel vsBuilding(uint id : SV_VertexID, uint instance : SV_InstanceID)
         o.pos = float4(0.0, 0.0, 0.0, 1.0);
         return o;
     }
-    float4 v = tBVerts[(uint(kind.x) + id) * 3u];
-    o.world = v.xyz + float3(row.x, row.w, row.y);
+    uint record = (uint(kind.x) + id) * 3u;
+    float4 v = tBVerts[record];
+    float4 w = tBVerts[record + 1u];
+    // The ground's own quads (a page of 0 or more) stand on the ground and take the cell's mask
+    // in place of a height: a quad tagged with a slot whose bit is set lies under a standing
+    // structure that stands in for it, and is not drawn.
+    bool own = w.y >= 0.0;
+    uint tag = asuint(w.w) >> 24;
+    if (own && tag >= 1u && tag <= 24u && ((uint(row.w) >> (tag - 1u)) & 1u) != 0u) {
+        o.world = float3(0.0, 0.0, 0.0);
+        o.pos = float4(0.0, 0.0, 0.0, 1.0);
+        return o;
+    }
+    o.world = v.xyz + float3(row.x, own ? 0.0 : row.w, row.y);
     o.pos = terrainProject(o.world);
     return o;
 }

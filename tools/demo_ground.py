@@ -50,7 +50,8 @@ colour meadow.scrub 0.32 0.36 0.18
 """
 
 # Houses on the meadow cells of the town's edge, a commercial block on the town's cells and
-# flats on the bare ground, which the plan turns into a stadium; the title's motorway on its
+# flats on the bare ground covering each cell whole, so that together they make one set piece
+# of 6 ha, which the plan turns into a stadium; the title's motorway on its
 # bridge across the lake's far side, and a suspension bridge along the lake's middle, its west
 # half.
 CITY = """version 1
@@ -68,11 +69,11 @@ kind %d cells %%d base 0
 b 2 0.5 0 0 120 120 1 0 0.6 0.6 0.6 0
 kind %d cells %%d base 0
 b 1 0.5 400 400 48 36 1 0 0.7 0.7 0.7 0
-b 3 0.5 0 0 400 400 1 0 0.5 0.5 0.5 240
+b 3 0.5 0 0 %d %d 1 0 0.5 0.5 0.5 240
 kind %d cells %%d base 0 bridge
 deck %d %d 0 0 %d 0 0
 end
-""" % (CELL, MEADOW, TOWN, BARE, BRIDGE, MOTORWAY_WIDTH, -CELL // 2, CELL // 2)
+""" % (CELL, MEADOW, TOWN, BARE, CELL // 2, CELL // 2, BRIDGE, MOTORWAY_WIDTH, -CELL // 2, CELL // 2)
 
 
 def defined(text, name):

@@ -16,6 +16,9 @@ import struct
 import sys
 import zlib
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import demo_ground  # noqa: E402
+
 UNITS_PER_METRE = 16
 
 
@@ -144,6 +147,13 @@ def write_structures(ground, middle, width):
         out.write("model footbridge models/footbridge\n")
         out.write("place footbridge %d 0 0 0 0 box %d -48 %d 48 cells %d,%d,1\n"
                   % (middle, middle - reach, middle + reach, column, row))
+        # A second one a quarter turn about, on the town's first cell by the course: it stands
+        # in for the title's wall across that cell, which the town's other cells keep.
+        column, row = demo_ground.TOWN_BOX[0], (demo_ground.TOWN_BOX[2] + demo_ground.TOWN_BOX[3]) // 2
+        x, z = demo_ground.cell_centre(column, row)
+        wall = demo_ground.CELL // 8
+        out.write("place footbridge %d %d 0 1 0 box %d %d %d %d cells %d,%d,%d\n"
+                  % (x, z, x - 2 * wall, z - wall, x + 2 * wall, z + wall, column, row, demo_ground.TOWN))
 
 
 def main(argv):

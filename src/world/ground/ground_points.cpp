@@ -49,8 +49,9 @@ void buildGroundPoints(const TerrainGround* ground, uint32_t firstWord, const st
     out.elements.assign(std::max<size_t>(out.count, 1), {});
     for (size_t i = 0; i < order.size(); ++i) {
         const TerrainGround::BuildingCell& cell = cells[order[i]];
-        // The ground's own buildings stand on the ground: no height of their own.
-        out.elements[i] = {cell.x, cell.z, float(cell.kind), 0.0f};
+        // The ground's own buildings stand on the ground, so their last word is free: it carries
+        // the cell's mask of the structures standing in for its quads (24 bits, exact as a float).
+        out.elements[i] = {cell.x, cell.z, float(cell.kind), float(cell.mask & 0xFFFFFFu)};
     }
     for (size_t j = 0; j < points.size(); ++j) {
         const StructureLod& point = points[j];

@@ -303,6 +303,21 @@ protected:
         renderer->present(PresentAsk{});
     }
 
+    // The footbridge on the town's first cell stands in for the title's wall across it: the
+    // wall's quads are tagged with its cut's slot and that cell alone, of the town's cells,
+    // carries the slot's bit in its mask, which the buildings' program reads to leave them out.
+    static void expectTownWallCut(const TerrainStage& stage)
+    {
+        ASSERT_TRUE(stage.set && stage.ground);
+        EXPECT_GT(stage.structures.taggedQuads, 0u) << stage.structures.status;
+        uint32_t cut = 0, kept = 0;
+        for (const TerrainGround::BuildingCell& cell : stage.ground->buildingCells)
+            if (cell.kind == 3)
+                ++(cell.mask != 0 ? cut : kept);
+        EXPECT_EQ(cut, 1u);
+        EXPECT_GT(kept, 0u);
+    }
+
     // The structures before the car: the city's motorway and suspension bridge across the lake
     // drawn in the frame's near and far colour passes, one draw a range of its lists, as many as
     // the report says; the ground folder's footbridge over the course standing, and while it is
@@ -319,7 +334,8 @@ protected:
         const std::string report = renderer->info("");
         EXPECT_NE(report.find(" building draws, " + std::to_string(ranges) + " structure draws, "), std::string::npos)
             << report;
-        EXPECT_EQ(stage.structures.stoodCount, 1u) << stage.structures.status;
+        EXPECT_EQ(stage.structures.stoodCount, 2u) << stage.structures.status;
+        expectTownWallCut(stage);
         if (footbridgeInView)
             EXPECT_FALSE(stage.structureLods.empty()) << "the footbridge before the car at the start";
         EXPECT_NE(impl.terrain.structureKindsFrom, 0u) << impl.terrain.structuresReason;

@@ -743,36 +743,56 @@ TEST(ProgramRunTest, EachRenderersPerformanceFileNotesItsRunAndASigtermEndsIt)
     }
 }
 
-// The demo's race on its world for some seconds in the advanced mode, as tools/demo_world_run
+// The demo's race on its world for some seconds in each Direct3D mode, as tools/demo_world_run
 // runs it: the program on an X server of its own with the demo's title folder beside it, driven
-// into the race through the debug port's pad. The Direct3D 12 backend takes the ground and its
-// city onto the device and draws the ground's patches, forest and the city's buildings into the
-// picture and its shadow cascades; it leaves no work of the device's unrun, and the run ends
-// cleanly.
+// into the race through the debug port's pad. In the advanced mode the Direct3D 12 backend takes
+// the ground and its city onto the device and draws the ground's patches, forest, the city's
+// buildings and structures and the folder's standing structures into the picture and its shadow
+// cascades, with the stage's scenery model placed; in the modern mode the Direct3D 11 backend
+// uploads the title's tile set and draws its chunks. Neither leaves work of the device's unrun,
+// and each run ends cleanly.
 TEST(ProgramRunTest, TheDemosRaceOnItsWorldDrawsItsGroundIntoThePictureAndItsShadows)
 {
-    TempFolder temp;
-    const fs::path build = temp.root() / "build";
-    fs::create_directories(build / "title");
-    fs::copy_file(fs::path(QV_TOOLS_DIR).parent_path() / "quillore", build / "quillore");
-    fs::copy(QV_DEMO_TITLE, build / "title" / fs::path(QV_DEMO_TITLE).filename(), fs::copy_options::recursive);
-    // The race's picture is drawn at the window's resolution, kept small on the executor.
-    const std::string command = "python3 " QV_SOURCE_DIR "/tools/demo_world_run --seconds 10 --mode advanced "
-                                "--renderer d3d12 --window 320 240 --port " +
-                                std::to_string(freePort()) + " --build " + build.string() +
-                                " --image " QV_DEMO_DISC " --user-dir " + temp.path("user") + " 2>&1";
-    int exit = -1;
-    const std::string printed = commandOutput(command, exit);
+    struct Run {
+        const char* mode;
+        const char* renderer;
+        std::vector<const char*> counts;
+    };
     // The forest's draws of the last frame are not asked for: a row of trees none of which the
     // view holds is skipped, so they count what the last view saw.
-    for (const char* name : {"ground uploads", "ground frames drawn", "shadow cascades drawn", "patch draws",
-                             "city uploads", "city building draws", "tree mesh vertices a model"}) {
-        const std::size_t at = printed.find(std::string("\n") + name + " ");
-        ASSERT_NE(at, std::string::npos) << name << "\n" << printed;
-        EXPECT_GT(std::strtod(printed.c_str() + at + std::strlen(name) + 2, nullptr), 0.0) << name << "\n" << printed;
+    const Run runs[] = {
+        {"advanced",
+         "d3d12",
+         {"ground uploads", "ground frames drawn", "shadow cascades drawn", "patch draws", "city uploads",
+          "city building draws", "city structure draws", "folder structures standing",
+          "frames with the stage's scenery placed", "tree mesh vertices a model",
+          "title's faces the folder's structures stand in for", "city stadiums built", "sky draws", "water draws",
+          "model draws"}},
+        {"modern", "d3d11", {"tile set uploads", "tile chunk draws"}},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.renderer);
+        TempFolder temp;
+        const fs::path build = temp.root() / "build";
+        fs::create_directories(build / "title");
+        fs::copy_file(fs::path(QV_TOOLS_DIR).parent_path() / "quillore", build / "quillore");
+        fs::copy(QV_DEMO_TITLE, build / "title" / fs::path(QV_DEMO_TITLE).filename(), fs::copy_options::recursive);
+        // The race's picture is drawn at the window's resolution, kept small on the executor.
+        const std::string command = std::string("python3 " QV_SOURCE_DIR "/tools/demo_world_run --seconds 10 --mode ") +
+                                    run.mode + " --renderer " + run.renderer + " --window 320 240 --port " +
+                                    std::to_string(freePort()) + " --build " + build.string() +
+                                    " --image " QV_DEMO_DISC " --user-dir " + temp.path("user") + " 2>&1";
+        int exit = -1;
+        const std::string printed = commandOutput(command, exit);
+        for (const char* name : run.counts) {
+            const std::size_t at = printed.find(std::string("\n") + name + " ");
+            ASSERT_NE(at, std::string::npos) << name << "\n" << printed;
+            EXPECT_GT(std::strtod(printed.c_str() + at + std::strlen(name) + 2, nullptr), 0.0) << name << "\n"
+                                                                                               << printed;
+        }
+        EXPECT_NE(printed.find("\nrefused 0\n"), std::string::npos) << printed;
+        EXPECT_NE(printed.find("\nexit 0\n"), std::string::npos) << printed;
     }
-    EXPECT_NE(printed.find("\nrefused 0\n"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("\nexit 0\n"), std::string::npos) << printed;
 }
 
 } // namespace

@@ -16,7 +16,7 @@ using Element = std::array<float, 4>;
 TerrainGround groundWithCells()
 {
     TerrainGround ground;
-    ground.buildingCells = {{10, 20, 2, 0}, {30, 40, 1, 0}, {50, 60, 2, 0}};
+    ground.buildingCells = {{10, 20, 2, 0}, {30, 40, 1, 0}, {50, 60, 2, 0x800005}};
     return ground;
 }
 
@@ -51,7 +51,7 @@ TEST(GroundPointsTest, TheGroundsBuildingsByKindThenTheStructurePointsByLevelInR
     const std::vector<Element> expected = {
         {30, 40, 1, 0},           // kind 1 first
         {10, 20, 2, 0},           // then kind 2, by cell
-        {50, 60, 2, 0},           //
+        {50, 60, 2, 0x800005},    // its mask of the structures standing in for its quads
         {100, 200, 5.0f, -8},     // level 0 after the ground's four kinds, drawn whole
         {-300, 400, 5.125f, -16}, // level 0 fading out: a quarter of the way, halved
         {-300, 400, 6.625f, -16}, // level 1 fading in: in the upper half

@@ -175,6 +175,13 @@ TEST(DemoWorldFolderTest, TheGroundBuildsWithItsCityWaterAndForest)
     EXPECT_FALSE(built.design.roadNet.pieces.empty());
     EXPECT_GT(design.buildings, 0u);
     EXPECT_GT(built.structures.suspensionBridges + built.structures.motorway.lines, 0u);
+    // The flats on the bare ground, which the plan replaces by a stadium, make one set piece
+    // large enough for a stadium's site, and the stadium is built into the structures.
+    EXPECT_EQ(design.stadiums, 1u);
+    EXPECT_GE(design.stadiumSitesHa, 4.0f);
+    EXPECT_GT(design.stadiumRoads, 0u);
+    EXPECT_EQ(built.structures.stadiums.stadiums, 1u);
+    EXPECT_GT(built.structures.stadiums.triangles, 0u);
 
     EXPECT_TRUE(built.water.built);
     EXPECT_GT(built.water.waterNodes, 0u);
