@@ -24,6 +24,8 @@ namespace {
 
 // The push-constant bytes every Vulkan device has.
 constexpr uint32_t kPushBytes = 128;
+// The most bytes a Direct3D constant buffer view shows.
+constexpr uint64_t kConstantBlockBytes = 65536;
 
 const char* registerLetter(BindingKind kind)
 {
@@ -33,6 +35,16 @@ const char* registerLetter(BindingKind kind)
     case BindingKind::Sampler: return "s";
     default: return "u";
     }
+}
+
+// The descriptor a binding takes. A constant block is read as a read-only storage buffer:
+// llvmpipe folds the values that a program's branches test in a uniform buffer into a
+// program of their own, compiled anew as those values change (a camera's bounds each frame,
+// a draw's kind), and its memory grows with every one; it folds nothing it reads from a
+// storage buffer.
+VkDescriptorType boundType(const ShaderBinding& b)
+{
+    return b.kind == BindingKind::ConstantBlock ? VK_DESCRIPTOR_TYPE_STORAGE_BUFFER : descriptorType(b);
 }
 
 bool rangeTakes(D3D12_DESCRIPTOR_RANGE_TYPE type, BindingKind kind)
@@ -238,7 +250,7 @@ bool VulkanD3d12Executor::makeStage(const D3d12Snapshot& state, const D3D12_SHAD
             reason = named + " is in no parameter of the root signature";
             return false;
         }
-        const VkDescriptorType type = descriptorType(b);
+        const VkDescriptorType type = boundType(b);
         const bool texels = type == VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER ||
                             type == VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER;
         const bool buffer = type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER || type == VK_DESCRIPTOR_TYPE_STORAGE_BUFFER ||
@@ -311,7 +323,8 @@ bool VulkanD3d12Executor::makeStage(const D3d12Snapshot& state, const D3D12_SHAD
                 !sizeDescriptorArray(stage.words, site.variable, stage.counts[n], reason))
                 return false;
     return packStructuredRecords(stage.words, reason) &&
-           (!pushed || makePushConstantBlock(stage.words, pushed, reason));
+           (!pushed || makePushConstantBlock(stage.words, pushed, reason)) &&
+           readConstantBlocksAsStorage(stage.words, reason);
 }
 
 bool VulkanD3d12Executor::makePipeline(const D3d12Snapshot& state, const VulkanTargets& targets, Pipeline& out,
@@ -613,12 +626,11 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
     bound.texels.reserve(count);
     std::vector<uint32_t> formats; // each binding's storage format, stage after stage
     std::vector<uint32_t> slices;  // and the first slice of its read-write volume
-    const uint64_t uniformLimit = device_->limits().maxUniformBufferRange;
     for (const Stage& stage : p.stages)
         for (uint32_t n = 0; n < stage.program->bindings.size(); ++n) {
             const ShaderBinding& b = stage.program->bindings[n];
             const Source& source = stage.sources[n];
-            const VkDescriptorType type = descriptorType(b);
+            const VkDescriptorType type = boundType(b);
             const VkPipelineStageFlags2 stages = stagesOf(stage.bit);
             formats.push_back(0);
             slices.push_back(0);
@@ -759,12 +771,12 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                         return false;
                     const uint64_t left = resource->memory().byteSize() - offset;
                     range = std::min(range, left);
-                    if (type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER)
-                        range = std::min(range, uniformLimit);
+                    if (b.kind == BindingKind::ConstantBlock)
+                        range = std::min(range, kConstantBlockBytes);
                     info = {t->buffer.buffer, offset, range};
-                    use(*t, {type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER ? VulkanUseKind::Constants
-                             : writes                                  ? VulkanUseKind::Storage
-                                                                       : VulkanUseKind::StorageRead,
+                    use(*t, {b.kind == BindingKind::ConstantBlock ? VulkanUseKind::Constants
+                             : writes                             ? VulkanUseKind::Storage
+                                                                  : VulkanUseKind::StorageRead,
                              stages});
                     if (writes)
                         t->newer = true;
