@@ -24,8 +24,6 @@ namespace {
 
 // The push-constant bytes every Vulkan device has.
 constexpr uint32_t kPushBytes = 128;
-// The most bytes a Direct3D constant buffer view shows.
-constexpr uint64_t kConstantBlockBytes = 65536;
 
 const char* registerLetter(BindingKind kind)
 {
@@ -35,16 +33,6 @@ const char* registerLetter(BindingKind kind)
     case BindingKind::Sampler: return "s";
     default: return "u";
     }
-}
-
-// The descriptor a binding takes. A constant block is read as a read-only storage buffer:
-// llvmpipe folds the values that a program's branches test in a uniform buffer into a
-// program of their own, compiled anew as those values change (a camera's bounds each frame,
-// a draw's kind), and its memory grows with every one; it folds nothing it reads from a
-// storage buffer.
-VkDescriptorType boundType(const ShaderBinding& b)
-{
-    return b.kind == BindingKind::ConstantBlock ? VK_DESCRIPTOR_TYPE_STORAGE_BUFFER : descriptorType(b);
 }
 
 bool rangeTakes(D3D12_DESCRIPTOR_RANGE_TYPE type, BindingKind kind)
@@ -250,7 +238,7 @@ bool VulkanD3d12Executor::makeStage(const D3d12Snapshot& state, const D3D12_SHAD
             reason = named + " is in no parameter of the root signature";
             return false;
         }
-        const VkDescriptorType type = boundType(b);
+        const VkDescriptorType type = descriptorType(b);
         const bool texels = type == VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER ||
                             type == VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER;
         const bool buffer = type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER || type == VK_DESCRIPTOR_TYPE_STORAGE_BUFFER ||
@@ -630,7 +618,7 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
         for (uint32_t n = 0; n < stage.program->bindings.size(); ++n) {
             const ShaderBinding& b = stage.program->bindings[n];
             const Source& source = stage.sources[n];
-            const VkDescriptorType type = boundType(b);
+            const VkDescriptorType type = descriptorType(b);
             const VkPipelineStageFlags2 stages = stagesOf(stage.bit);
             formats.push_back(0);
             slices.push_back(0);
