@@ -24,5 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         for (const qv::plat::gfx::SpirvBindingSite& site : b.sites)
             if (b.count == 0 && !site.counter)
                 (void)qv::plat::gfx::sizeDescriptorArray(words, site.variable, 4, reason);
+    (void)qv::plat::gfx::readConstantBlocksAsStorage(words, reason);
     return 0;
 }

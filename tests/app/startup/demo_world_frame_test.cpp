@@ -3,6 +3,7 @@
 // world steps the title's world, the renderer reads the stage folder the title names, builds
 // (or reads back) its ground, city and forest and puts them on the device itself, and draws
 // them frame by frame, still and on the move.
+#include "driver_compiles.h"
 #include "render/d3d12/d3d12_renderer_rig.h"
 
 #include "app/startup/model_package_files.h"
@@ -412,15 +413,24 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     ASSERT_TRUE(renderer->readPicture(still, stillWidth, stillHeight)) << impl.readbackError;
     const SkyShare stillSky = skyShare(console.sys.gpu, still, stillWidth, stillHeight);
     // What the executor holds for its recordings stays as the busiest frame needs it: the
-    // descriptor pools of frame 20 are those of frame 60.
+    // descriptor pools of frame 20 are those of frame 60. And the driver has built the code
+    // of the frame's work once it drew it: frame 40 compiled nothing frame 20 had not,
+    // though the camera and the frame's constants move.
     size_t poolsAt20 = 0;
+    uint64_t compilesAt20 = 0, compilesAt40 = 0;
     for (int i = 0; i < 60; ++i) {
         frame(kThrottle);
-        if (i == 19)
+        if (i == 19) {
             poolsAt20 = executor->descriptorPools();
+            compilesAt20 = driverCompiles();
+        }
+        if (i == 39)
+            compilesAt40 = driverCompiles();
     }
     EXPECT_GT(poolsAt20, 0u);
     EXPECT_EQ(executor->descriptorPools(), poolsAt20) << "descriptor pools made every frame and kept";
+    EXPECT_GT(compilesAt20, 0u);
+    EXPECT_EQ(compilesAt40, compilesAt20) << "the driver compiled code for the same work again";
     EXPECT_GE(impl.groundFrames, standing + 60);
     EXPECT_EQ(city.refusedDraws, 0u) << impl.drawState.failure;
     expectStructuresDrawn(stage, false);

@@ -48,6 +48,8 @@ constexpr uint32_t kDecorationIndex = 32;
 constexpr uint32_t kStorageOutput = 3;
 constexpr uint32_t kStorageUniform = 2;
 constexpr uint32_t kStoragePushConstant = 9;
+constexpr uint32_t kDecorationBlock = 2;
+constexpr uint32_t kDecorationBufferBlock = 3;
 constexpr uint32_t kOpCapability = 17;
 constexpr uint32_t kCapabilityStorageImageExtendedFormats = 49;
 constexpr uint32_t kHeaderWords = 5;
@@ -450,6 +452,40 @@ bool pairSecondColour(std::vector<uint32_t>& words, std::string& reason)
         words.insert(words.begin() + long(at + 4), std::begin(index), std::end(index));
     }
     return true;
+}
+
+bool readConstantBlocksAsStorage(std::vector<uint32_t>& words, std::string& reason)
+{
+    if (words.size() < kHeaderWords) {
+        reason = "the SPIR-V is shorter than its header";
+        return false;
+    }
+    // A block of the Uniform class decorated Block is a constant block, one decorated
+    // BufferBlock a storage buffer (as glslang declares those); an array of blocks is a
+    // binding's descriptors.
+    std::map<uint32_t, uint32_t> pointees, elements; // pointer type → pointee, array → element
+    std::set<uint32_t> uniformTypes;                 // pointer types of Uniform variables
+    const bool whole = eachInstruction(words, reason, [&](size_t at, uint32_t opcode, uint32_t count) {
+        if (opcode == kOpTypePointer && count >= 4)
+            pointees[words[at + 1]] = words[at + 3];
+        else if ((opcode == kOpTypeArray || opcode == kOpTypeRuntimeArray) && count >= 3)
+            elements[words[at + 1]] = words[at + 2];
+        else if (opcode == kOpVariable && count >= 4 && words[at + 3] == kStorageUniform)
+            uniformTypes.insert(words[at + 1]);
+    });
+    if (!whole)
+        return false;
+    std::set<uint32_t> blocks;
+    for (const uint32_t type : uniformTypes) {
+        uint32_t pointee = pointees.count(type) ? pointees[type] : 0;
+        if (const auto element = elements.find(pointee); element != elements.end())
+            pointee = element->second;
+        blocks.insert(pointee);
+    }
+    return eachInstruction(words, reason, [&](size_t at, uint32_t opcode, uint32_t count) {
+        if (opcode == kOpDecorate && count >= 3 && words[at + 2] == kDecorationBlock && blocks.count(words[at + 1]))
+            words[at + 2] = kDecorationBufferBlock;
+    });
 }
 
 } // namespace qv::plat::gfx

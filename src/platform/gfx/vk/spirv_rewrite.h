@@ -73,6 +73,12 @@ uint32_t storageFormat(const ShaderBinding& binding, VkFormat view);
 // set and binding go. False, with the reason, when the words hold no such block.
 [[nodiscard]] bool makePushConstantBlock(std::vector<uint32_t>& words, uint32_t variable, std::string& reason);
 
+// Declares the constant blocks of the SPIR-V (its Uniform blocks decorated Block) as storage
+// buffers (BufferBlock), so that they are bound and read as storage buffers; the
+// push-constant block stays. False, with the reason, for words that do not hold whole
+// instructions.
+[[nodiscard]] bool readConstantBlocksAsStorage(std::vector<uint32_t>& words, std::string& reason);
+
 // Makes the pixel program's output at location 1 the second colour of location 0's blend
 // (Location 0, Index 1), which is what Direct3D's dual-source blending reads SV_Target1 as:
 // glslang compiles SV_Target1 to location 1 whatever index the source gives it. A program

@@ -46,7 +46,8 @@ struct AccessBits {
 
 constexpr AccessBits kAccessBits[] = {
     {D3D12_BARRIER_ACCESS_VERTEX_BUFFER, VK_ACCESS_2_VERTEX_ATTRIBUTE_READ_BIT},
-    {D3D12_BARRIER_ACCESS_CONSTANT_BUFFER, VK_ACCESS_2_UNIFORM_READ_BIT},
+    // Constant buffers are read as storage buffers.
+    {D3D12_BARRIER_ACCESS_CONSTANT_BUFFER, VK_ACCESS_2_SHADER_STORAGE_READ_BIT},
     {D3D12_BARRIER_ACCESS_INDEX_BUFFER, VK_ACCESS_2_INDEX_READ_BIT},
     {D3D12_BARRIER_ACCESS_RENDER_TARGET,
      VK_ACCESS_2_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT},
@@ -161,7 +162,8 @@ VulkanScope scopeOf(const VulkanUse& use)
     case VulkanUseKind::Storage:
         return {use.stages, VK_ACCESS_2_SHADER_STORAGE_READ_BIT | VK_ACCESS_2_SHADER_STORAGE_WRITE_BIT};
     case VulkanUseKind::StorageRead: return {use.stages, VK_ACCESS_2_SHADER_STORAGE_READ_BIT};
-    case VulkanUseKind::Constants: return {use.stages, VK_ACCESS_2_UNIFORM_READ_BIT};
+    // Constant blocks are bound as read-only storage buffers.
+    case VulkanUseKind::Constants: return {use.stages, VK_ACCESS_2_SHADER_STORAGE_READ_BIT};
     case VulkanUseKind::Vertices:
         return {VK_PIPELINE_STAGE_2_VERTEX_ATTRIBUTE_INPUT_BIT, VK_ACCESS_2_VERTEX_ATTRIBUTE_READ_BIT};
     case VulkanUseKind::Indices: return {VK_PIPELINE_STAGE_2_INDEX_INPUT_BIT, VK_ACCESS_2_INDEX_READ_BIT};

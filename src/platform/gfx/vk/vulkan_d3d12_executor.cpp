@@ -311,7 +311,8 @@ bool VulkanD3d12Executor::makeStage(const D3d12Snapshot& state, const D3D12_SHAD
                 !sizeDescriptorArray(stage.words, site.variable, stage.counts[n], reason))
                 return false;
     return packStructuredRecords(stage.words, reason) &&
-           (!pushed || makePushConstantBlock(stage.words, pushed, reason));
+           (!pushed || makePushConstantBlock(stage.words, pushed, reason)) &&
+           readConstantBlocksAsStorage(stage.words, reason);
 }
 
 bool VulkanD3d12Executor::makePipeline(const D3d12Snapshot& state, const VulkanTargets& targets, Pipeline& out,
@@ -613,7 +614,6 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
     bound.texels.reserve(count);
     std::vector<uint32_t> formats; // each binding's storage format, stage after stage
     std::vector<uint32_t> slices;  // and the first slice of its read-write volume
-    const uint64_t uniformLimit = device_->limits().maxUniformBufferRange;
     for (const Stage& stage : p.stages)
         for (uint32_t n = 0; n < stage.program->bindings.size(); ++n) {
             const ShaderBinding& b = stage.program->bindings[n];
@@ -759,12 +759,12 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                         return false;
                     const uint64_t left = resource->memory().byteSize() - offset;
                     range = std::min(range, left);
-                    if (type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER)
-                        range = std::min(range, uniformLimit);
+                    if (b.kind == BindingKind::ConstantBlock)
+                        range = std::min(range, kConstantBlockBytes);
                     info = {t->buffer.buffer, offset, range};
-                    use(*t, {type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER ? VulkanUseKind::Constants
-                             : writes                                  ? VulkanUseKind::Storage
-                                                                       : VulkanUseKind::StorageRead,
+                    use(*t, {b.kind == BindingKind::ConstantBlock ? VulkanUseKind::Constants
+                             : writes                             ? VulkanUseKind::Storage
+                                                                  : VulkanUseKind::StorageRead,
                              stages});
                     if (writes)
                         t->newer = true;

@@ -17,7 +17,9 @@
 // pipeline for each set of formats and first slices bound. The first root-constant block of
 // a program that fits the 128 bytes every device has for push constants is given as push
 // constants; larger blocks, and any further ones, are copied into a ring of constant buffers
-// (the recording's staging memory). Buffers live in memory the host sees: what the host
+// (the recording's staging memory). Every constant block in a descriptor set is bound as a
+// read-only storage buffer, which llvmpipe does not compile a program anew for as the values
+// its branches test change. Buffers live in memory the host sees: what the host
 // wrote since the last upload (the memory's write count, or anything in a heap the CPU
 // writes) is copied in before work uses it, and what the work wrote is copied back when the
 // host needs it.

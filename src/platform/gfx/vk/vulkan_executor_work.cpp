@@ -233,9 +233,8 @@ bool VulkanExecutor::bind(const D3d11BoundState& state, const VulkanPipeline& pi
                         if (slot >= kConstantSlots || !bound.constants[slot])
                             continue;
                         Tracked& t = *tracked_.at(bound.constants[slot].get());
-                        buffers.push_back(
-                            {t.current.buffer.buffer, 0,
-                             std::min<uint64_t>(t.current.buffer.size, device_->limits().maxUniformBufferRange)});
+                        buffers.push_back({t.current.buffer.buffer, 0,
+                                           std::min<uint64_t>(t.current.buffer.size, kConstantBlockBytes)});
                         write.pBufferInfo = &buffers.back();
                     } else if (b.kind == BindingKind::Sampler) {
                         if (slot >= kSamplerSlots || !bound.samplers[slot])

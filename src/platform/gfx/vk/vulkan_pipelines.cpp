@@ -97,7 +97,7 @@ VkShaderStageFlagBits stageBit(ShaderStage stage)
 VkDescriptorType descriptorType(const ShaderBinding& b)
 {
     switch (b.kind) {
-    case BindingKind::ConstantBlock: return VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+    case BindingKind::ConstantBlock: return VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
     case BindingKind::Sampler: return VK_DESCRIPTOR_TYPE_SAMPLER;
     case BindingKind::Resource:
         if (b.dimension == Shape::TypedBuffer)
@@ -169,7 +169,8 @@ bool VulkanPipelines::module(uint64_t key, const ShaderProgram& program, const S
         return true;
     }
     std::vector<uint32_t> words;
-    if (!rewriteProgram(program, storage, words, reason) || (secondColour && !pairSecondColour(words, reason))) {
+    if (!rewriteProgram(program, storage, words, reason) || !readConstantBlocksAsStorage(words, reason) ||
+        (secondColour && !pairSecondColour(words, reason))) {
         reason = "the program \"" + program.entryPoint + "\": " + reason;
         return false;
     }

@@ -63,8 +63,14 @@ struct VulkanPipeline {
 // The Vulkan stage a program of the stage runs in.
 VkShaderStageFlagBits stageBit(ShaderStage stage);
 
-// The descriptor type of a binding of a program.
+// The descriptor type of a binding of a program. A constant block is a read-only storage
+// buffer (its SPIR-V declared so by readConstantBlocksAsStorage): llvmpipe folds the values
+// that a program's branches test in a uniform buffer into a program of their own, compiled
+// anew as those values change (a camera's bounds each frame, a draw's kind), and its memory
+// grows with every one; it folds nothing it reads from a storage buffer.
 VkDescriptorType descriptorType(const ShaderBinding& binding);
+// The most bytes a Direct3D constant buffer view shows.
+inline constexpr uint64_t kConstantBlockBytes = 65536;
 
 class VulkanPipelines {
 public:

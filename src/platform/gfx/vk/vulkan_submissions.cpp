@@ -127,11 +127,10 @@ bool VulkanSubmissions::stage(uint64_t size, VulkanStaging& out, std::string& re
 bool VulkanSubmissions::newDescriptorPool(Slot& slot, std::string& reason)
 {
     const VkDescriptorPoolSize sizes[] = {
-        {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, kSetsPerPool * 8},
         {VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, kSetsPerPool * 8},
         {VK_DESCRIPTOR_TYPE_SAMPLER, kSetsPerPool * 4},
         {VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, kSetsPerPool * 2},
-        {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, kSetsPerPool * 4},
+        {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, kSetsPerPool * 12}, // constant blocks among them
         {VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER, kSetsPerPool * 2},
         {VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER, kSetsPerPool * 2},
     };
