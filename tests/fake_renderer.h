@@ -70,7 +70,7 @@ public:
         note("info '" + arguments + "'");
         return name_ + " info\n";
     }
-    bool resolvedStage(StageFrame&) override { return false; }
+    bool resolvedStage(StageFrame&, std::vector<ReportedModel>* = nullptr) override { return false; }
     void lendCatalogue(ModelCatalogue* catalogue) override { lent = catalogue; }
     void lendPackageViews(const ModelPackageViews* views) override { lentViews = views; }
 

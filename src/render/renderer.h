@@ -21,6 +21,7 @@ struct FrameInput;
 class ModelCatalogue;
 class ModelPackageViews;
 struct ModelPackage;
+struct ReportedModel;
 struct StageFrame;
 
 using ModelPackageList = std::vector<std::shared_ptr<const ModelPackage>>;
@@ -103,8 +104,9 @@ public:
     virtual bool supports(const std::string& name) const = 0;
     // The `renderer info` report for the text after "info ".
     virtual std::string info(const std::string& arguments) = 0;
-    // A copy of the stage the renderer resolved for its frames; false before it has one.
-    virtual bool resolvedStage(StageFrame& stage) = 0;
+    // A copy of the stage the renderer resolved for its last frame, with the cameras its frame
+    // builder found and, when asked, the models the frame placed; false before it has one.
+    virtual bool resolvedStage(StageFrame& stage, std::vector<ReportedModel>* models = nullptr) = 0;
 };
 
 } // namespace qv

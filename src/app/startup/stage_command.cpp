@@ -64,13 +64,14 @@ bool stageCommand(HostSetup& setup, const std::string& arguments, std::string& r
         setup.hooks.recall("the stage command");
     IRenderer* renderer = setup.presentation.current();
     StageFrame stage;
-    if (!renderer || !renderer->resolvedStage(stage)) {
+    std::vector<ReportedModel> models;
+    if (!renderer || !renderer->resolvedStage(stage, &models)) {
         reply = std::string("the ") + (renderer ? renderer->name() : "no") +
                 " backend resolves no stage (docs/STAGE.md)";
         return false;
     }
     if (arguments.empty()) {
-        reply = frameReport(stage);
+        reply = frameReport(stage, models);
         return true;
     }
     if (arguments.rfind("export", 0) != 0) {
@@ -95,7 +96,7 @@ bool stageCommand(HostSetup& setup, const std::string& arguments, std::string& r
         reply = reason;
         return false;
     }
-    reply = "wrote " + folder + "/stage.txt\n" + notes + frameReport(stage);
+    reply = "wrote " + folder + "/stage.txt\n" + notes + frameReport(stage, models);
     return true;
 }
 

@@ -545,7 +545,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     bool readLayer(const char* name, std::vector<uint32_t>& words, uint32_t& width, uint32_t& height);
     bool overlayTarget(void** view, uint32_t* width, uint32_t* height) const;
     bool nativeHandle(const char* what, void** out) const;
-    bool resolvedStage(StageFrame& stage) const;
+    bool resolvedStage(StageFrame& stage, std::vector<ReportedModel>* models) const;
     // The offscreen output, which the scan-out draws when the host asks for it.
     plat::gfx::Ref<plat::gfx::D3d11Texture2D> offscreenTexture;
     plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> offscreenTargetView;

@@ -228,9 +228,9 @@ std::string D3D11Renderer::info(const std::string& arguments)
     return rendererInfoCommand(*impl_, arguments);
 }
 
-bool D3D11Renderer::resolvedStage(StageFrame& stage)
+bool D3D11Renderer::resolvedStage(StageFrame& stage, std::vector<ReportedModel>* models)
 {
-    return impl_->resolvedStage(stage);
+    return impl_->resolvedStage(stage, models);
 }
 
 } // namespace qv

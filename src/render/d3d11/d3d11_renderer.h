@@ -85,7 +85,7 @@ public:
     bool nativeHandle(const char* what, void** out) override;
     bool supports(const std::string& name) const override;
     std::string info(const std::string& arguments) override;
-    bool resolvedStage(StageFrame& stage) override;
+    bool resolvedStage(StageFrame& stage, std::vector<ReportedModel>* models = nullptr) override;
 
     struct Impl;
     // For the tests and the reports: the implementation, never null.

@@ -3,6 +3,8 @@
 #include "render/d3d12/d3d12_impl.h"
 #include "render/frame/scene_resolve_binding.h"
 #include "render/frame/wide_rules.h"
+#include "render/reports/console_frame_report.h"
+#include "render/reports/frame_report.h"
 #include "world/ground/terrain_stage.h"
 
 #include <cstring>
@@ -309,12 +311,13 @@ std::string D3D12Renderer::info(const std::string& topic)
     return impl_->infoReport(topic);
 }
 
-bool D3D12Renderer::resolvedStage(StageFrame& out)
+bool D3D12Renderer::resolvedStage(StageFrame& out, std::vector<ReportedModel>* models)
 {
     // Nothing is resolved before the first frame's draw commands were hooked.
     if (impl_->framesHooked == 0)
         return false;
-    out = impl_->resolve.stage;
+    std::vector<ReportedModel> placed;
+    reportedStage(impl_->resolve, out, models ? *models : placed);
     return true;
 }
 

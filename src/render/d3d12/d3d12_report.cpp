@@ -16,7 +16,6 @@
 #include "render/reports/depth_status.h"
 #include "render/reports/display_lines.h"
 #include "render/reports/ledger_status.h"
-#include "render/reports/round_sprites.h"
 #include "render/reports/scene_status.h"
 #include "render/reports/small_texts.h"
 #include "render/reports/window_output.h"
@@ -146,7 +145,6 @@ std::string D3D12Renderer::Impl::mainReport()
         text += describeCameras(projectionCamerasOf(resolve.passCameras), resolve.captureDepth,
                                 sunBodyLensOf(resolve.sunDraws), resolve.standingLight);
     }
-    text += spriteFitsReport(resolve.spriteShapes);
     if (o.skyMode == SkyMode::physical) {
         // The tables rendered, the sky table's sun checks read back, and the sky passes a
         // record's pass list turned plain for want of the frame's atmosphere.

@@ -40,7 +40,7 @@ public:
     bool overlayTarget(void**, uint32_t*, uint32_t*) override { return false; }
     bool nativeHandle(const char*, void**) override { return false; }
     bool supports(const std::string&) const override { return false; }
-    bool resolvedStage(StageFrame&) override { return false; }
+    bool resolvedStage(StageFrame&, std::vector<ReportedModel>* = nullptr) override { return false; }
 
 protected:
     plat::Window* window = nullptr;

@@ -40,7 +40,10 @@ void SpriteShapes::note(const Vram& vram, const DrawCmd& cmd, const uint16_t* pa
                         uint16_t(image.height)};
         const uint64_t size = uint64_t(image.width) * image.height;
         texelsAnalysed += size;
-        largestAnalysed = std::max(largestAnalysed, size);
+        if (size > uint64_t(largestWidth) * largestHeight) {
+            largestWidth = image.width;
+            largestHeight = image.height;
+        }
     }
     if (shape->accepted)
         answer.shape = shape.get();

@@ -43,7 +43,9 @@ public:
     std::vector<const SpriteProfile*> analysed() const;
 
     uint64_t texelsAnalysed = 0;
-    uint64_t largestAnalysed = 0; // width x height
+    // The largest sprite analysed, by its texels.
+    uint32_t largestWidth = 0;
+    uint32_t largestHeight = 0;
 
 private:
     std::unordered_map<uint64_t, std::unique_ptr<SpriteProfile>> shapes_; // by content key

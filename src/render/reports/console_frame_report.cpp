@@ -8,18 +8,18 @@
 
 namespace qv {
 
-std::string consoleFrameReport(const SceneResolve& scene)
+void reportedStage(const SceneResolve& scene, StageFrame& stage, std::vector<ReportedModel>& models)
 {
     // A frame built from the console's has the cameras the frame builder found; any frame
     // has the models the scene placed.
-    StageFrame stage = scene.stage;
+    stage = scene.stage;
     if (stage.source == StageSource::gameFrame) {
         frameCamerasOf(scene.world.cameras, stage.cameras);
         stage.captureDepth = scene.world.captureDepth;
         if (stage.cameras.empty() && !scene.world.cameraText.empty())
             stage.missing(StagePart::cameras) = scene.world.cameraText.c_str();
     }
-    std::vector<ReportedModel> models;
+    models.clear();
     if (scene.objectModels)
         for (const FramePlacedModel& placed : scene.objectModels->placed) {
             const PlacedModelView& view = placed.view;
@@ -32,6 +32,13 @@ std::string consoleFrameReport(const SceneResolve& scene)
             model.hasAsset = view.asset != nullptr;
             models.push_back(model);
         }
+}
+
+std::string consoleFrameReport(const SceneResolve& scene)
+{
+    StageFrame stage;
+    std::vector<ReportedModel> models;
+    reportedStage(scene, stage, models);
     return frameReport(stage, models);
 }
 

@@ -4,11 +4,16 @@
 // console's the frame builder's own cameras.
 
 #include <string>
+#include <vector>
 
 namespace qv {
 
 class SceneResolve;
+struct ReportedModel;
+struct StageFrame;
 
+// The stage record as the report shows it, and the models the scene placed.
+void reportedStage(const SceneResolve& scene, StageFrame& stage, std::vector<ReportedModel>& models);
 std::string consoleFrameReport(const SceneResolve& scene);
 
 } // namespace qv

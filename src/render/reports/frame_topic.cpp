@@ -5,8 +5,10 @@
 #include "core/title_module.h"
 #include "render/frame/live_palette_counts.h"
 #include "render/frame/scene_resolve.h"
+#include "render/frame/sprite_shapes.h"
 #include "render/reports/haze_report.h"
 #include "render/reports/objects_section.h"
+#include "render/reports/round_sprites.h"
 #include "render/reports/scene_status.h"
 #include "render/reports/sky_topic.h"
 #include "render/reports/small_texts.h"
@@ -14,6 +16,7 @@
 #include "render/sky/sun_law_check.h"
 #include "world/ground/terrain_stage.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace qv {
@@ -91,6 +94,23 @@ std::string sunPartFate(const SceneResolve& scene, uint32_t id)
     return text;
 }
 
+// "; N sprites fitted, worst W% of its own peak, T texels offered to the fit, largest WxH",
+// the worst the largest residual against its peak of the sprites taken; empty with none.
+std::string spritesFittedClause(const SpriteShapes& shapes)
+{
+    const std::vector<const SpriteProfile*> sprites = shapes.analysed();
+    if (sprites.empty())
+        return {};
+    float worst = 0.0f;
+    for (const SpriteProfile* sprite : sprites)
+        if (sprite->accepted && sprite->peak > 0.0f)
+            worst = std::max(worst, sprite->residual / sprite->peak);
+    return "; " + std::to_string(sprites.size()) + (sprites.size() == 1 ? " sprite fitted" : " sprites fitted") +
+           ", worst " + std::to_string(unsigned(worst * 100.0f + 0.5f)) + "% of its own peak, " +
+           std::to_string(shapes.texelsAnalysed) + " texels offered to the fit, largest " +
+           std::to_string(shapes.largestWidth) + "x" + std::to_string(shapes.largestHeight);
+}
+
 std::string sunLine(const SceneResolve& scene)
 {
     const RendererOptions* o = scene.options;
@@ -119,6 +139,8 @@ std::string sunLine(const SceneResolve& scene)
                     " of the law's sprites not drawn with no primitive of the game's to be drawn through";
     }
     text += !list.empty() ? list : mode == 0 ? "not asked" : "nothing matched";
+    if (total != 0)
+        text += spritesFittedClause(scene.spriteShapes);
     text += ", " + titleText(scene, &TitleModule::effectRules);
     if (total != 0)
         text += ", counted since modern.sun was last moved";
@@ -232,6 +254,9 @@ std::string frameTopic(SceneResolve& scene)
     text += buildTimingsReport(scene.buildTimings);
     text += compositeGroundLine(scene);
     text += sunLine(scene);
+    // The modern sun redraws its sprites from their fitted profiles: each one fitted.
+    if (scene.options && scene.options->sunMode == SunMode::modern)
+        text += spriteFitsReport(scene.spriteShapes);
     text += describeSunRecord(scene.sunLaw, scene.stageTake.folderSun.text);
     text += skyTopic(scene);
     if (scene.terrain)

@@ -5,6 +5,7 @@
 #include "console/system.h"
 #include "core/sky_record.h"
 #include "core/title_module.h"
+#include "render/reports/frame_report.h"
 #include "world/stage/stage_frame.h"
 
 #include "fake_renderer.h"
@@ -22,14 +23,17 @@ namespace {
 class StageRenderer : public test::FakeRenderer {
 public:
     using FakeRenderer::FakeRenderer;
-    bool resolvedStage(StageFrame& stage) override
+    bool resolvedStage(StageFrame& stage, std::vector<ReportedModel>* models) override
     {
         if (!resolved)
             return false;
         stage = *resolved;
+        if (models)
+            *models = placed;
         return true;
     }
     std::optional<StageFrame> resolved;
+    std::vector<ReportedModel> placed;
 };
 
 // A title that answers the course's sky and light.
@@ -82,7 +86,18 @@ TEST(StageCommandTest, TheBackendsStageAsItsReportOrAFolder)
     f.renderer->resolved->source = StageSource::gameFrame;
     const auto [reported, report] = f.ask("");
     EXPECT_TRUE(reported);
-    EXPECT_FALSE(report.empty());
+    EXPECT_NE(report.find("\n  models: none - nothing placed a model in this world\n"), std::string::npos) << report;
+    // The models the backend's frame placed, which the stage record does not hold, are listed.
+    ReportedModel car;
+    car.name = "car";
+    car.position = {700.0, 0.0, 12.5};
+    car.scale = 16.0f;
+    car.hasAsset = true;
+    f.renderer->placed = {car};
+    const std::string withCar = f.ask("").second;
+    EXPECT_NE(withCar.find("\n  model: car at 700.0,0.0,12.5, 16.000 units a metre, level 0\n"), std::string::npos)
+        << withCar;
+    EXPECT_EQ(withCar.find("nothing placed a model"), std::string::npos) << withCar;
     const struct {
         const char* arguments;
         const char* reply;

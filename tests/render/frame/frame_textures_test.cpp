@@ -350,7 +350,8 @@ TEST_F(FrameTexturesTest, TheSunsSpritesAreAnalysedOnceAContent)
     EXPECT_EQ(sprites.answerFor(1)->shape, sprites.answerFor(2)->shape);
     EXPECT_EQ(sprites.answerFor(1)->shape->where[0], 64);
     EXPECT_EQ(sprites.texelsAnalysed, 256u);
-    EXPECT_EQ(sprites.largestAnalysed, 256u);
+    EXPECT_EQ(sprites.largestWidth, 16u);
+    EXPECT_EQ(sprites.largestHeight, 16u);
 
     // With the sun and the sky drawn as the console drew them nothing is analysed.
     options_.sunMode = SunMode::game;

@@ -1,6 +1,8 @@
 // What the backend lends the host: its device and context, the offscreen picture, and a
 // copy of the stage it resolved.
 #include "render/d3d11/d3d11_impl.h"
+#include "render/reports/console_frame_report.h"
+#include "render/reports/frame_report.h"
 
 #include <cstring>
 
@@ -32,11 +34,12 @@ bool D3D11Renderer::Impl::overlayTarget(void** view, uint32_t* width, uint32_t* 
     return true;
 }
 
-bool D3D11Renderer::Impl::resolvedStage(StageFrame& stage) const
+bool D3D11Renderer::Impl::resolvedStage(StageFrame& stage, std::vector<ReportedModel>* models) const
 {
     if (framesBuilt == 0)
         return false;
-    stage = scene.stage;
+    std::vector<ReportedModel> placed;
+    reportedStage(scene, stage, models ? *models : placed);
     return true;
 }
 

@@ -133,6 +133,8 @@ int D3D12Renderer::Impl::hookScene(const FrameInput& input)
     FrameTextureInputs inputs;
     inputs.source = &replacements;
     inputs.title = title;
+    inputs.options = &planes.options();
+    inputs.sprites = &resolve.spriteShapes;
     const auto note = [this, inputs](const Gpu& console, const DrawCmd& cmd) {
         FrameTextures::noteDraw(textureCache, console, cmd, inputs, framesHooked);
     };

@@ -2,13 +2,18 @@
 
 #include "console/draw_cmd.h"
 #include "console/gpu.h"
+#include "core/title_module.h"
 #include "render/capture/scene_capture.h"
 #include "render/d3d12/device/vram_picture.h"
 #include "render/d3d12/model/d3d12_model_view.h"
 #include "render/frame_input.h"
 #include "render/movie/movie_picture.h"
+#include "render/pictures/sprite_profile.h"
+#include "render/reports/round_sprites.h"
 #include "world/stage/stage_frame.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace qv::test {
@@ -552,6 +557,63 @@ TEST_F(D3D12FrameIntakeTest, TheFrameIsBuiltByTheSharedBuilderWithTheFramesAsksA
     renderer->takeFrame(feed.next(3));
     EXPECT_FALSE(impl.resolve.hud.captionSet);
     EXPECT_TRUE(impl.resolve.hud.caption.empty());
+}
+
+// A title whose textured draws are its sun's body.
+class SunBodyTitle : public TitleModule {
+public:
+    int partOfDraw(const DrawCmd& command) override { return command.depth != 0 ? 1 : 0; }
+};
+
+// The sun's sprites the frame drew are fitted as its textures are noted, and the frame topic
+// lists each under the modern sun and counts them on its sun line.
+TEST_F(D3D12FrameIntakeTest, TheSunsSpritesAreFittedAsTheFrameIsTakenAndTheFrameTopicListsThem)
+{
+    FrameFeed feed; // outlives the renderer hooked on its capture
+    SunBodyTitle title;
+    auto source = std::make_unique<SetOptions>();
+    source->options.sunMode = SunMode::modern;
+    D3D12Renderer renderer(std::make_unique<MapSettings>(std::map<std::string, std::string>{}), std::move(source),
+                           &title, std::make_unique<gfx::D3d12Entry>(gfx::DxgiSetup{}, gfx::D3d12Config{}),
+                           cache->root());
+    renderer.impl().makeTrees = smallTreeAssets;
+    start(renderer);
+    // A 16 x 16 glow in direct colour at the texture page 64,0: bright in the middle, black
+    // at its edge.
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 16; ++x) {
+            const double fall = std::max(0.0, 1 - std::hypot(x + 0.5 - 8, y + 0.5 - 8) / 8);
+            const uint16_t level = uint16_t(std::lround(31 * fall));
+            feed.console.vram.at(64 + x, y) = level == 0 ? 0 : uint16_t(0x8000 | level | level << 5 | level << 10);
+        }
+    renderer.takeFrame(feed.next(1));
+    DrawCmd glow{};
+    glow.kind = DrawCmd::rectangle;
+    glow.vertexCount = 1;
+    glow.vertices[0].x = 100;
+    glow.vertices[0].y = 40;
+    glow.depth = 3;
+    glow.blend = 2; // added to what is under it
+    glow.sequence = 1;
+    glow.pageX = 64;
+    glow.width = glow.height = 16;
+    glow.areaX2 = 319;
+    glow.areaY2 = 239;
+    feed.console.publishedDraws = {glow};
+    feed.capture.drawHook(feed.console, glow);
+    renderer.takeFrame(feed.next(2));
+
+    const std::vector<const SpriteProfile*> fitted = renderer.impl().resolve.spriteShapes.analysed();
+    ASSERT_EQ(fitted.size(), 1u);
+    const SpriteProfile& sprite = *fitted[0];
+    const std::string topic = renderer.info("frame");
+    EXPECT_NE(topic.find("\n    sprite: " + describeRoundSprite(sprite) + "\n"), std::string::npos) << topic;
+    EXPECT_NE(topic.find("\n    sprite: page 64,0 clut 0,0 uv 0,0 16x16 about its "), std::string::npos) << topic;
+    const unsigned worst = unsigned(sprite.residual / sprite.peak * 100.0f + 0.5f);
+    EXPECT_NE(topic.find("; 1 sprite fitted, worst " + std::to_string(worst) +
+                         "% of its own peak, 256 texels offered to the fit, largest 16x16, "),
+              std::string::npos)
+        << topic;
 }
 
 } // namespace
