@@ -1,3 +1,4 @@
+#include "refused_files.h"
 #include "temp_folder.h"
 #include "world/stage/stage_folders.h"
 #include "world/stage/stage_frame.h"
@@ -153,6 +154,32 @@ TEST(StageFoldersTest, FailedFolderReachesEveryWaiterThenIsForgotten)
     auto frame = folders.readStageFrameFile(name, &whyA);
     ASSERT_TRUE(frame) << "the failure was not kept: " << whyA;
     EXPECT_TRUE(frame->environment.present);
+}
+
+// An environment.txt that is a pipe, a folder, a link to /dev/zero or far too large ends the
+// folder's reading at once with the file named, rather than holding the folder being read.
+TEST(StageFoldersTest, AnEnvironmentTxtThatIsNoFileFailsTheFolderAtOnce)
+{
+    test::TempFolder root;
+    for (const test::SpecialFile& special : test::makeSpecialFiles(root.root(), "environment.txt")) {
+        SCOPED_TRACE(special.kind);
+        const std::filesystem::path folder = special.path.parent_path();
+        root.write(folder.filename().string() + "/stage.txt", "version 1\n");
+        StageFolders folders(nullptr);
+        std::string why;
+        std::shared_ptr<const StageFrame> frame;
+        test::withinSeconds("reading the stage folder",
+                            [&] { frame = folders.readStageFrameFile(folder.string(), &why); });
+        EXPECT_FALSE(frame);
+        EXPECT_EQ(why, "cannot read " + folder.string() + "/environment.txt");
+        // Asked without waiting, as the world asks each frame, the reading ends with the reason.
+        test::withinSeconds("asking for the stage folder", [&] {
+            bool pending = true;
+            while (pending)
+                EXPECT_FALSE(folders.askStageFrame(folder.string(), &why, pending));
+        });
+        EXPECT_EQ(why, "cannot read " + folder.string() + "/environment.txt");
+    }
 }
 
 TEST(StageFoldersTest, AskingWithoutWaitingDuringTheRead)
