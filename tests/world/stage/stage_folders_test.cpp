@@ -25,6 +25,7 @@ public:
         changed.notify_all();
         changed.wait(hold, [&] { return open; });
         reason = "no packages in this test";
+        returned++;
         return false;
     }
     void setOpen(bool value)
@@ -40,6 +41,7 @@ public:
     }
 
     mutable std::atomic<int> calls{0};
+    mutable std::atomic<int> returned{0};
     mutable std::atomic<uint32_t> control{0};
 
 private:
@@ -213,6 +215,32 @@ TEST(StageFoldersTest, AskingWithoutWaitingDuringTheRead)
     ASSERT_TRUE(frame) << why;
     EXPECT_EQ(folders.takeResult(name, reading, nullptr), frame) << "a late take finds the registered frame";
     EXPECT_EQ(models.calls, 1);
+}
+
+// The program's registry goes at its end while a folder may still be read: it waits for the
+// reader, which reads the scenery through packages that go after it.
+TEST(StageFoldersTest, TheRegistryWaitsForItsReaderBeforeItGoes)
+{
+    test::TempFolder folder;
+    folder.write("stage.txt", kStage);
+    GatedScenery models;
+    models.setOpen(false);
+    auto folders = std::make_unique<StageFolders>(&models);
+    bool pending = false;
+    EXPECT_FALSE(folders->askStageFrame(folder.root().string(), nullptr, pending));
+    EXPECT_TRUE(pending);
+    models.waitEntered();
+    std::atomic<bool> gone{false};
+    std::thread ending([&] {
+        folders.reset();
+        gone = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(gone) << "the registry went with its reader inside the scenery";
+    models.setOpen(true);
+    ending.join();
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(models.returned, 1);
 }
 
 TEST(StageFoldersTest, ReaderTakesTheStartersFloatControl)
