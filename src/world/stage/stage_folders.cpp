@@ -78,11 +78,25 @@ std::shared_ptr<StageFolders::Reading> StageFolders::start(const std::string& fo
     auto found = readings_.find(folder);
     if (found != readings_.end())
         return found->second;
+    // A reader whose reading is done has only its last lines left to run.
+    std::erase_if(readers_, [](std::pair<std::thread, std::shared_ptr<Reading>>& reader) {
+        std::unique_lock<std::mutex> hold(reader.second->lock);
+        if (!reader.second->done)
+            return false;
+        hold.unlock();
+        reader.first.join();
+        return true;
+    });
     auto reading = std::make_shared<Reading>();
     readings_.emplace(folder, reading);
-    // Nobody joins a reader: it holds its own share of the reading and ends by itself.
-    std::thread(readStageFolder, reading, folder, floatControl(), models_).detach();
+    readers_.emplace_back(std::thread(readStageFolder, reading, folder, floatControl(), models_), reading);
     return reading;
+}
+
+StageFolders::~StageFolders()
+{
+    for (auto& reader : readers_)
+        reader.first.join();
 }
 
 std::shared_ptr<const StageFrame> StageFolders::takeResult(const std::string& folder,

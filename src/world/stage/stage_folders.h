@@ -5,6 +5,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace qv {
 
@@ -35,6 +37,9 @@ public:
 
     // Scenery packages are read through `models` when one is given; it must outlive every reading.
     explicit StageFolders(const SceneryReader* models = nullptr) : models_(models) {}
+    // Waits for the readings under way: a reader uses the scenery packages and the log, so it
+    // must not outlive the registry that started it.
+    ~StageFolders() override;
     StageFolders(const StageFolders&) = delete;
     StageFolders& operator=(const StageFolders&) = delete;
 
@@ -42,7 +47,7 @@ public:
     std::mutex& lock() { return lock_; }
     // The folder's finished frame while someone holds it; a dead entry is dropped. Lock held.
     std::shared_ptr<const StageFrame> find(const std::string& folder);
-    // The folder's reading, started on a detached reader thread when none is under way. Lock held.
+    // The folder's reading, started on a reader thread when none is under way. Lock held.
     std::shared_ptr<Reading> start(const std::string& folder);
     // Takes a done reading's result: the folder's live frame (this one, or one registered
     // meanwhile), or null with the reason; null with no reason when another asker took the
@@ -63,6 +68,8 @@ private:
     std::mutex lock_;
     std::map<std::string, std::weak_ptr<const StageFrame>> finished_;
     std::map<std::string, std::shared_ptr<Reading>> readings_;
+    // Every reader thread started, with its reading; those done are joined as new ones start.
+    std::vector<std::pair<std::thread, std::shared_ptr<Reading>>> readers_;
 };
 
 // The floating-point control of the calling thread (rounding, denormals), and setting it.

@@ -1,3 +1,4 @@
+#include "refused_files.h"
 #include "temp_folder.h"
 #include "world/stage/stage_folders.h"
 #include "world/stage/stage_frame.h"
@@ -24,6 +25,7 @@ public:
         changed.notify_all();
         changed.wait(hold, [&] { return open; });
         reason = "no packages in this test";
+        returned++;
         return false;
     }
     void setOpen(bool value)
@@ -39,6 +41,7 @@ public:
     }
 
     mutable std::atomic<int> calls{0};
+    mutable std::atomic<int> returned{0};
     mutable std::atomic<uint32_t> control{0};
 
 private:
@@ -155,6 +158,32 @@ TEST(StageFoldersTest, FailedFolderReachesEveryWaiterThenIsForgotten)
     EXPECT_TRUE(frame->environment.present);
 }
 
+// An environment.txt that is a pipe, a folder, a link to /dev/zero or far too large ends the
+// folder's reading at once with the file named, rather than holding the folder being read.
+TEST(StageFoldersTest, AnEnvironmentTxtThatIsNoFileFailsTheFolderAtOnce)
+{
+    test::TempFolder root;
+    for (const test::SpecialFile& special : test::makeSpecialFiles(root.root(), "environment.txt")) {
+        SCOPED_TRACE(special.kind);
+        const std::filesystem::path folder = special.path.parent_path();
+        root.write(folder.filename().string() + "/stage.txt", "version 1\n");
+        StageFolders folders(nullptr);
+        std::string why;
+        std::shared_ptr<const StageFrame> frame;
+        test::withinSeconds("reading the stage folder",
+                            [&] { frame = folders.readStageFrameFile(folder.string(), &why); });
+        EXPECT_FALSE(frame);
+        EXPECT_EQ(why, "cannot read " + folder.string() + "/environment.txt");
+        // Asked without waiting, as the world asks each frame, the reading ends with the reason.
+        test::withinSeconds("asking for the stage folder", [&] {
+            bool pending = true;
+            while (pending)
+                EXPECT_FALSE(folders.askStageFrame(folder.string(), &why, pending));
+        });
+        EXPECT_EQ(why, "cannot read " + folder.string() + "/environment.txt");
+    }
+}
+
 TEST(StageFoldersTest, AskingWithoutWaitingDuringTheRead)
 {
     test::TempFolder folder;
@@ -186,6 +215,32 @@ TEST(StageFoldersTest, AskingWithoutWaitingDuringTheRead)
     ASSERT_TRUE(frame) << why;
     EXPECT_EQ(folders.takeResult(name, reading, nullptr), frame) << "a late take finds the registered frame";
     EXPECT_EQ(models.calls, 1);
+}
+
+// The program's registry goes at its end while a folder may still be read: it waits for the
+// reader, which reads the scenery through packages that go after it.
+TEST(StageFoldersTest, TheRegistryWaitsForItsReaderBeforeItGoes)
+{
+    test::TempFolder folder;
+    folder.write("stage.txt", kStage);
+    GatedScenery models;
+    models.setOpen(false);
+    auto folders = std::make_unique<StageFolders>(&models);
+    bool pending = false;
+    EXPECT_FALSE(folders->askStageFrame(folder.root().string(), nullptr, pending));
+    EXPECT_TRUE(pending);
+    models.waitEntered();
+    std::atomic<bool> gone{false};
+    std::thread ending([&] {
+        folders.reset();
+        gone = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(gone) << "the registry went with its reader inside the scenery";
+    models.setOpen(true);
+    ending.join();
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(models.returned, 1);
 }
 
 TEST(StageFoldersTest, ReaderTakesTheStartersFloatControl)
