@@ -3,8 +3,8 @@
 // world steps the title's world, the renderer reads the stage folder the title names, builds
 // (or reads back) its ground, city and forest and puts them on the device itself, and draws
 // them frame by frame, still and on the move.
+#include "demo_world_rig.h"
 #include "driver_compiles.h"
-#include "render/d3d12/d3d12_renderer_rig.h"
 
 #include "app/startup/model_package_files.h"
 #include "app/startup/registry_catalogue.h"
@@ -48,8 +48,6 @@
 
 namespace qv::test {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr uint16_t kThrottle = 1 << 14;
 
@@ -215,95 +213,8 @@ std::array<int, 4> projectedBody(const PlacedModelView& placed, const std::array
             int(std::min(area[3], double(height)))};
 }
 
-class DemoWorldFrameTest : public D3D12RendererRig {
+class DemoWorldFrameTest : public DemoWorldRig {
 protected:
-    void SetUp() override
-    {
-        D3D12RendererRig::SetUp();
-        std::string reason;
-        ASSERT_TRUE(gfx::VulkanD3d12Executor::open(executor, reason)) << reason;
-        // The title names its folder within the program's own, as the program runs it.
-        kept = fs::current_path();
-        fs::current_path(fs::path(QV_DEMO_TITLE).parent_path().parent_path());
-    }
-    void TearDown() override
-    {
-        scope.reset();
-        output.reset();
-        renderer.reset();
-        executor.reset();
-        fs::current_path(kept);
-    }
-
-    // The advanced mode's options as its preset gives them.
-    static RendererOptions advancedOptions()
-    {
-        RendererOptions options;
-        options.sunMode = SunMode::advanced;
-        options.skyMode = SkyMode::physical;
-        options.terrainMode = TerrainMode::advanced;
-        options.hudMode = LayerMode::advanced;
-        options.objectsMode = LayerMode::advanced;
-        options.waterMode = WaterMode::physical;
-        options.depth = true;
-        options.fog = true;
-        options.terrainCity = true;
-        options.anisotropy = 16;
-        return options;
-    }
-
-    void startRenderer()
-    {
-        auto source = std::make_unique<SetOptions>();
-        source->options = advancedOptions();
-        renderer = std::make_unique<D3D12Renderer>(
-            std::make_unique<MapSettings>(std::map<std::string, std::string>{}), std::move(source), &title,
-            std::make_unique<gfx::D3d12Entry>(gfx::DxgiSetup{}, gfx::D3d12Config{}), cache->root());
-        renderer->impl().makeTrees = smallTreeAssets;
-        renderer->readStagesFrom(folders);
-        renderer->readStructuresWith(readGroundStructures);
-        start(*renderer);
-        scope = std::make_unique<gfx::D3d12ExecutorScope>(
-            *static_cast<gfx::D3d12Device*>(renderer->impl().gpu.device()), *executor);
-        // The host lends the renderer the catalogue of the title's models, as the program's
-        // start does.
-        catalogue = makeTitleCatalogue(title, packages);
-        renderer->lendCatalogue(catalogue.get());
-        renderer->lendPackageViews(catalogue.get());
-        output = std::make_unique<RendererWorldOutput>(renderer.get(), nullptr);
-        // The title describes its world and the renderer draws stages: the engine draws it.
-        renderer->setModernWorld(true);
-    }
-
-    // One refresh of the race with the pad held: the console's frame handed over and
-    // presented, the host's world asked of the title and stepped, and its pose between this
-    // refresh and the next drawn.
-    void frame(uint16_t buttons)
-    {
-        console.sys.pad.buttons = buttons;
-        ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
-        HostWorld::Host host;
-        host.machine = &console.sys;
-        host.title = &title;
-        host.describesWorld = true;
-        host.settings = &worldSettings;
-        host.output = output.get();
-        const double at = double(console.sys.frameCounter);
-        world.refresh(
-            host, [at] { return at; }, false);
-        FrameInput input;
-        input.frame = ++frames;
-        input.gpu = &console.sys.gpu;
-        input.capture = &capture;
-        renderer->takeFrame(input);
-        renderer->flush();
-        // The host lends the renderer to its pictures' thread for the present, as the
-        // program does by default (renderer.thread on): the renderer lets the frame go, and
-        // the console draws its next frame while the renderer is not listening.
-        renderer->forgetFrame();
-        renderer->present(PresentAsk{});
-    }
-
     // The footbridge on the town's first cell stands in for the title's wall across it: the
     // wall's quads are tagged with its cut's slot and that cell alone, of the town's cells,
     // carries the slot's bit in its mask, which the buildings' program reads to leave them out.
@@ -343,44 +254,14 @@ protected:
         EXPECT_EQ(impl.terrain.buildingInstances, stage.buildingCellsInView.size() + stage.structureLods.size());
         EXPECT_EQ(impl.terrain.counts.failedDraws, 0u) << impl.drawState.failure;
     }
-
-    GuestConsole console;
-    SceneCapture capture;
-    DemoTitle title;
-    StageFolders folders;
-    HostWorldPackages packages{modelPackageServices()};
-    HostWorld world{folders, &packages};
-    std::unique_ptr<RegistryCatalogue> catalogue;
-    const std::map<std::string, std::string> settingValues{{"modern.world", "modern"}, {"modern.hud", "advanced"}};
-    MapSettings worldSettings{settingValues};
-    std::unique_ptr<gfx::VulkanD3d12Executor> executor;
-    std::unique_ptr<D3D12Renderer> renderer;
-    std::unique_ptr<gfx::D3d12ExecutorScope> scope;
-    std::unique_ptr<RendererWorldOutput> output;
-    uint64_t frames = 0;
-    fs::path kept;
 };
 
 TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwnPath)
 {
-    std::string reason;
-    // The capture asks the title for its camera and car, as the program's capture does.
-    capture.title = &title;
-    console.sys.attachCapture(capture);
-    ASSERT_TRUE(console.boot(QV_DEMO_DISC, reason)) << reason;
-    skipDemoIntro(console);
-    // The profile's registry of the title's models, as the program reads it.
-    ASSERT_TRUE(title.readDirective({"objects", "registry=models/registry.txt"}, reason)) << reason;
-    startRenderer();
+    ASSERT_NO_FATAL_FAILURE(startRace());
     D3D12Renderer::Impl& impl = renderer->impl();
     const TerrainStage& stage = *impl.resolve.terrain;
-    // The car stands at the start while the renderer builds (or reads back) the folder's
-    // ground and puts it on the device.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    while ((impl.groundFrames < 3 || stage.structuresRunning) && std::chrono::steady_clock::now() < until)
-        frame(0);
-    ASSERT_GE(impl.groundFrames, 3u) << impl.terrainReason << impl.groundUploadError << renderer->info("frame");
-    ASSERT_FALSE(stage.structuresRunning);
+    std::string reason;
     // The folder's viewpoint is the race's camera at the start, as the ground follows it.
     StageFrame folder;
     ASSERT_TRUE(StageFrame::readStageTxt(std::string(QV_DEMO_TITLE) + "/stage", folder, &reason, nullptr)) << reason;

@@ -18,6 +18,9 @@ struct D3D12SceneDepthStep {
     bool ownPicture = false;
     uint32_t slot = 0;
     bool ranThisFrame = false; // cleared at each frame's start
+    // The depth the frame's world is drawn with: the mirror's plane, the carried world's, or
+    // the picture targets' own while the world is drawn as a picture of its own.
+    D3D12Texture* drawnDepth = nullptr;
 
     D3D12Texture target;       // the backend's plane, made at the view's size
     D3D12Texture motionTarget; // R16G16_FLOAT: target pixels, now to before

@@ -84,8 +84,11 @@ bool D3D12Renderer::Impl::drawMotionVectors()
     if (!options.depth || !step.asked)
         return false;
 
-    // The depth as drawn: the world's own at its internal scale while it is carried.
-    D3D12Texture* depth = upscalePlan.active && worldCarry.depth.resource ? &worldCarry.depth : &planes.depthPlane;
+    // The depth as drawn: the world's own at its internal scale while it is carried, the
+    // picture targets' while the world is a picture of its own.
+    D3D12Texture* depth = step.drawnDepth && step.drawnDepth->resource      ? step.drawnDepth
+                          : upscalePlan.active && worldCarry.depth.resource ? &worldCarry.depth
+                                                                            : &planes.depthPlane;
     const uint32_t width = frameMap.targetWidth, height = frameMap.targetHeight;
     D3D12Texture* target = nullptr;
     if (step.ownPicture) {

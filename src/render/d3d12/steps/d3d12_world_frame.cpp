@@ -529,6 +529,7 @@ void D3D12Renderer::Impl::drawFrame()
     sceneDepth.asked = record.hasWorld;
     sceneDepth.ownPicture = destination.ownPicture;
     sceneDepth.slot = destination.slot;
+    sceneDepth.drawnDepth = worldTargets(destination).depth;
 
     FrameWalk::Start start;
     start.ownPicture = destination.ownPicture;

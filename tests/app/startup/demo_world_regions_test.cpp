@@ -1,0 +1,328 @@
+// The demo's race on its own world, looked at place by place: each thing the world holds (the
+// sky over the horizon, the lake's water, the city's buildings, the forest's trees and the
+// car) is put into the picture through the frame's own camera, as the ground's block gives it
+// to every ground program, and the picture must show there what that thing is made of.
+#include "demo_world_rig.h"
+
+#include "render/frame/frame_model_poses.h"
+#include "render/reports/depth_status.h"
+#include "render/reports/resolve_records.h"
+#include "world/city/plan/city_set.h"
+#include "world/ground/terrain_constants.h"
+#include "world/terrain/ground_queries.h"
+#include "world/terrain/ground_water.h"
+#include "world/terrain/terrain_set.h"
+
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+namespace qv::test {
+namespace {
+
+constexpr uint16_t kOnTheThrottle = 1 << 14;
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+Rgb rgbOf(uint32_t p)
+{
+    return {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)};
+}
+
+bool meadowTone(const Rgb& c)
+{
+    return c.g > c.r + 24 && c.g > c.b + 24;
+}
+
+// The atmosphere's sky by day: blue over red, neither dark nor washed out.
+bool skyTone(const Rgb& c)
+{
+    return c.b > c.r + 4 && std::max({c.r, c.g, c.b}) > 48 && std::min({c.r, c.g, c.b}) < 240;
+}
+
+// A wall's or roof's grey: its channels close together, neither black nor white.
+bool buildingTone(const Rgb& c)
+{
+    const int most = std::max({c.r, c.g, c.b}), least = std::min({c.r, c.g, c.b});
+    return most - least < 40 && most > 12 && least < 245;
+}
+
+// Leaves and needles: green over blue and at least the red, darker than the open meadow.
+bool foliageTone(const Rgb& c)
+{
+    return c.g >= c.r && c.g > c.b + 12 && c.g < 200;
+}
+
+// Water seen from the shore: the sky and the lake's depth in it, blue at least as strong as
+// green, or a dark surface; never the meadow's green.
+bool waterTone(const Rgb& c)
+{
+    return !meadowTone(c) && (c.b + 8 >= c.g || std::max({c.r, c.g, c.b}) < 40);
+}
+
+// A world point (y downward) as the frame's camera puts it into the picture: the ground
+// block's rotation rows and position, its projection distance and centre in video memory,
+// the drawing area's corner the shown picture's own.
+struct FrameCamera {
+    TerrainConstants block;
+    double originX = 0, originY = 0; // the shown area's corner in video memory
+    double scaleX = 1, scaleY = 1;   // picture pixels a console pixel
+    uint32_t width = 0, height = 0;
+
+    // The view's coordinates of a world point.
+    std::array<double, 3> view(const std::array<double, 3>& world) const
+    {
+        const double d[3] = {world[0] - block.tCam[0], world[1] - block.tCam[1], world[2] - block.tCam[2]};
+        const Float4* rows[3] = {&block.tR0, &block.tR1, &block.tR2};
+        std::array<double, 3> v{};
+        for (int i = 0; i < 3; ++i)
+            v[i] = d[0] * (*rows[i])[0] + d[1] * (*rows[i])[1] + d[2] * (*rows[i])[2];
+        return v;
+    }
+    // The console's pixel in video memory of a view point in front of the camera.
+    std::array<double, 2> console(const std::array<double, 3>& v) const
+    {
+        return {v[0] * block.tProj[0] / v[2] + block.tProj[1], v[1] * block.tProj[0] / v[2] + block.tProj[2]};
+    }
+    // The picture's pixel of a world point, false behind the camera or off the picture.
+    bool pixel(const std::array<double, 3>& world, uint32_t& x, uint32_t& y) const
+    {
+        const std::array<double, 3> v = view(world);
+        if (v[2] < 1.0)
+            return false;
+        const std::array<double, 2> c = console(v);
+        const double sx = (c[0] - originX) * scaleX;
+        const double sy = (c[1] - originY) * scaleY;
+        if (!(sx >= 0 && sy >= 0 && sx < double(width) && sy < double(height)))
+            return false;
+        x = uint32_t(sx), y = uint32_t(sy);
+        return true;
+    }
+    // The elevation in degrees of the ray through a picture pixel's centre.
+    double elevation(uint32_t x, uint32_t y) const
+    {
+        const double v[3] = {((x + 0.5) / scaleX + originX - block.tProj[1]) / block.tProj[0],
+                             ((y + 0.5) / scaleY + originY - block.tProj[2]) / block.tProj[0], 1.0};
+        const Float4* rows[3] = {&block.tR0, &block.tR1, &block.tR2};
+        double w[3] = {};
+        for (int i = 0; i < 3; ++i)
+            for (int c = 0; c < 3; ++c)
+                w[c] += (*rows[i])[c] * v[i];
+        const double length = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+        return std::asin(-w[1] / length) * 180.0 / 3.14159265358979;
+    }
+};
+
+// How many of the places put into the picture show the tone they must, with the mean colour
+// of what they show.
+struct Region {
+    uint64_t places = 0, matching = 0;
+    double sum[3] = {};
+    void take(const Rgb& c, bool matches)
+    {
+        ++places;
+        matching += matches ? 1 : 0;
+        sum[0] += c.r, sum[1] += c.g, sum[2] += c.b;
+    }
+    std::string text() const
+    {
+        std::ostringstream out;
+        out << matching << " of " << places << " places, mean ";
+        for (int c = 0; c < 3; ++c)
+            out << (c ? "," : "") << int(places ? sum[c] / double(places) : 0);
+        return out.str();
+    }
+};
+
+class DemoWorldRegionsTest : public DemoWorldRig {
+protected:
+    // The frame just drawn: its picture and the camera its ground was drawn through.
+    void look()
+    {
+        D3D12Renderer::Impl& impl = renderer->impl();
+        ASSERT_TRUE(renderer->readPicture(picture, camera.width, camera.height)) << impl.readbackError;
+        ASSERT_EQ(picture.size(), size_t(camera.width) * camera.height);
+        const TerrainStage& stage = *impl.resolve.terrain;
+        const GpuDisplayState& shown = console.sys.gpu.publishedDisplay;
+        camera.block = stage.constants;
+        // The ground's centre is in video memory; the shown picture starts at the drawing
+        // area's corner.
+        camera.originX = double(stage.offsetX), camera.originY = double(stage.offsetY);
+        camera.scaleX = double(camera.width) / double(shown.width);
+        camera.scaleY = double(camera.height) / double(shown.height);
+        shownX = double(shown.startX), shownY = double(shown.startY);
+        // The world's depth as the frame resolved it, read from its plane.
+        ASSERT_TRUE(impl.depthResolves.any());
+        resolve = impl.depthResolves.last();
+        D3D12Texture* plane = impl.resolvePlane(resolve);
+        ASSERT_NE(plane, nullptr);
+        depthWidth = plane->width, depthHeight = plane->height;
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(impl.readRegion(*plane, 4, {0, 0, int32_t(depthWidth), int32_t(depthHeight)}, bytes), "");
+        depth.resize(size_t(depthWidth) * depthHeight);
+        std::memcpy(depth.data(), bytes.data(), depth.size() * 4);
+    }
+    // Whether the frame's depth at a world point's pixel is the point's own or beyond it:
+    // nothing drawn nearer hides it.
+    bool seen(const std::array<double, 3>& world) const
+    {
+        const std::array<double, 3> v = camera.view(world);
+        if (v[2] < 1.0)
+            return false;
+        const std::array<double, 2> c = camera.console(v);
+        int64_t tx = 0, ty = 0;
+        planePixel(resolve, int64_t(std::floor(c[0] - camera.originX + shownX)),
+                   int64_t(std::floor(c[1] - camera.originY + shownY)), tx, ty);
+        if (tx < 0 || ty < 0 || tx >= int64_t(depthWidth) || ty >= int64_t(depthHeight))
+            return false;
+        const float d = depth[size_t(ty) * depthWidth + size_t(tx)];
+        return !(d > 0.0f) || kDepthNear / double(d) > v[2] * 0.97;
+    }
+    Rgb at(uint32_t x, uint32_t y) const { return rgbOf(picture[size_t(y) * camera.width + x]); }
+
+    // A place put into the picture where nothing nearer hides it, told whether its pixel
+    // shows the tone.
+    template <typename Tone>
+    void place(Region& region, const std::array<double, 3>& world, Tone tone) const
+    {
+        uint32_t x = 0, y = 0;
+        if (!camera.pixel(world, x, y) || !seen(world))
+            return;
+        region.take(at(x, y), tone(at(x, y)));
+    }
+
+    std::vector<uint32_t> picture;
+    FrameCamera camera;
+    ResolveRecord resolve;
+    std::vector<float> depth;
+    uint32_t depthWidth = 0, depthHeight = 0;
+    double shownX = 0, shownY = 0; // the shown picture's corner in video memory
+};
+
+// Held back: on the course a grey mass a few hundred units off covers the horizon and the
+// sky above it in the picture and in the world's depth alike, so every far place is hidden.
+TEST_F(DemoWorldRegionsTest, DISABLED_EachThingOfTheWorldShowsWhereTheFramesCameraPutsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(startRace());
+    D3D12Renderer::Impl& impl = renderer->impl();
+    const TerrainStage& stage = *impl.resolve.terrain;
+    ASSERT_TRUE(stage.ground && stage.set);
+    const TerrainGround& ground = *stage.ground;
+    const TerrainSet& set = *stage.set;
+    // Past the footbridge over the start, on the throttle, to a frame that shows the top
+    // buffer of video memory (the one whose depth the world's resolve keeps in place).
+    for (int i = 0; i < 60 || console.sys.gpu.publishedDisplay.startY != 0; ++i)
+        frame(kOnTheThrottle);
+    ASSERT_NO_FATAL_FAILURE(look());
+    ASSERT_GT(camera.block.tProj[0], 0.0f);
+
+    // The sky: over the horizon and over the highest building of the city in view, the
+    // atmosphere's sky.
+    double highest = 0;
+    if (stage.city)
+        for (const CityCellDraw& cell : stage.cityDraws) {
+            const CityKind& kind = stage.city->kinds[size_t(cell.cityKind)];
+            const std::array<double, 3> top{cell.centreX, kind.base - kind.top, cell.centreZ};
+            const std::array<double, 3> v = camera.view(top);
+            if (v[2] > 1.0)
+                highest = std::max(
+                    highest, std::atan2(-(top[1] - camera.block.tCam[1]),
+                                        std::hypot(top[0] - camera.block.tCam[0], top[2] - camera.block.tCam[2])) *
+                                 180.0 / 3.14159265358979);
+        }
+    Region sky;
+    for (uint32_t y = 0; y < camera.height; ++y)
+        for (uint32_t x = 0; x < camera.width; ++x)
+            if (camera.elevation(x, y) > std::max(highest, 0.0) + 3.0)
+                sky.take(at(x, y), skyTone(at(x, y)));
+
+    // The lake: the ground's water texels at the water's surface.
+    Region water;
+    const double surface = stage.water.built ? -double(stage.water.surfaceLevel) : 0.0;
+    for (uint32_t v = 0; v < ground.texelsDown; v += 2)
+        for (uint32_t u = 0; u < ground.texelsAcross; u += 2) {
+            const size_t i = size_t(v) * ground.texelsAcross + u;
+            const double x = ((u + 0.5) / ground.texelsPerCell + set.origin_x) * set.cell;
+            const double z = ((v + 0.5) / ground.texelsPerCell + set.origin_z) * set.cell;
+            if (ground.cover[i] == kCoverWater)
+                place(water, {x, stage.water.built ? surface : groundHeightAt(set, ground, float(x), float(z)), z},
+                      waterTone);
+        }
+
+    // The city's buildings: a point within each building's box, half a metre over its foot.
+    Region buildings;
+    if (stage.city)
+        for (const CityCellDraw& cell : stage.cityDraws) {
+            const CityKind& kind = stage.city->kinds[size_t(cell.cityKind)];
+            for (uint32_t b = 0; b < kind.buildingCount; ++b) {
+                const CityBuilding& building = stage.city->buildings[kind.firstBuilding + b];
+                place(buildings,
+                      {cell.centreX + building.x, kind.base - 0.5 / stage.city->units, cell.centreZ + building.z},
+                      buildingTone);
+            }
+        }
+
+    // The forest: the frame's tree instances, a third of a tree's height over the ground.
+    Region trees;
+    for (const ForestInstance& tree : stage.forest.instances) {
+        const double y = groundHeightAt(set, ground, tree.x, tree.z);
+        place(trees, {tree.x, y - 2.0 / std::max(camera.block.tCam[3], 1e-3f), tree.z}, foliageTone);
+    }
+
+    // The car: the placed body's own position.
+    Region car;
+    for (const PlacedModelView& view : impl.objectModels.placed) {
+        const PlacedPose pose = placedPose(view);
+        place(car, pose.position, [](const Rgb& c) { return !meadowTone(c); });
+    }
+
+    EXPECT_GT(sky.places, 0u);
+    EXPECT_GT(sky.matching * 10, sky.places * 9) << sky.text();
+    EXPECT_GT(water.places, 0u);
+    EXPECT_GT(water.matching * 10, water.places * 8) << water.text();
+    EXPECT_GT(buildings.places, 0u);
+    EXPECT_GT(buildings.matching * 10, buildings.places * 6) << buildings.text();
+    EXPECT_GT(trees.places, 0u);
+    EXPECT_GT(trees.matching * 10, trees.places * 6) << trees.text();
+    EXPECT_GT(car.places, 0u);
+    EXPECT_EQ(car.matching, car.places) << car.text();
+}
+
+// The world's depth the frame resolves is the depth its world was drawn with: the picture
+// targets' own while the world is drawn as a picture of its own, not the mirror's plane the
+// console's draws use, which holds none of the world. Read through the program's own
+// `renderer info dumpdepth`, and at the car's place the depth of what stands there.
+TEST_F(DemoWorldRegionsTest, TheWorldsDepthIsTheDepthItWasDrawnWith)
+{
+    ASSERT_NO_FATAL_FAILURE(startRace());
+    while (console.sys.gpu.publishedDisplay.startY != 0)
+        frame(0);
+    const std::string path = (cache->root() / "depth.png").string();
+    const std::string report = renderer->info("dumpdepth " + path);
+    unsigned long long held = 0;
+    const size_t at = report.find("); ");
+    ASSERT_NE(at, std::string::npos) << report;
+    ASSERT_EQ(std::sscanf(report.c_str() + at + 3, "%llu pixels hold a depth", &held), 1) << report;
+    EXPECT_GT(held * 2, 320ull * 240) << report;
+
+    ASSERT_NO_FATAL_FAILURE(look());
+    const D3D12Renderer::Impl& impl = renderer->impl();
+    ASSERT_FALSE(impl.objectModels.placed.empty());
+    const PlacedPose pose = placedPose(impl.objectModels.placed.front());
+    uint32_t x = 0, y = 0;
+    ASSERT_TRUE(camera.pixel(pose.position, x, y)) << "the car before the camera";
+    const std::array<double, 3> v = camera.view(pose.position);
+    const std::array<double, 2> c = camera.console(v);
+    int64_t tx = 0, ty = 0;
+    planePixel(resolve, int64_t(c[0] - camera.originX + shownX), int64_t(c[1] - camera.originY + shownY), tx, ty);
+    ASSERT_TRUE(tx >= 0 && ty >= 0 && tx < int64_t(depthWidth) && ty < int64_t(depthHeight));
+    const float d = depth[size_t(ty) * depthWidth + size_t(tx)];
+    ASSERT_GT(d, 0.0f) << "the car's place holds a depth";
+    // The car's body stands about its origin: the depth there is the body's near face.
+    EXPECT_NEAR(kDepthNear / double(d), v[2], v[2] * 0.25) << "view z at the car's origin " << v[2];
+}
+
+} // namespace
+} // namespace qv::test

@@ -1,0 +1,175 @@
+#pragma once
+// The demo's race on its own world, drawn by the Direct3D 12 backend through the Vulkan
+// executor as the program draws it: the capture asks the demo title for its camera, the host
+// world steps the title's world, the renderer reads the stage folder the title names, builds
+// (or reads back) its ground, city and forest and puts them on the device itself, and draws
+// them frame by frame.
+#include "render/d3d12/d3d12_renderer_rig.h"
+
+#include "app/startup/model_package_files.h"
+#include "app/startup/registry_catalogue.h"
+#include "app/startup/structure_models.h"
+#include "app/startup/title_catalogue.h"
+#include "app/startup/world_output_adapter.h"
+#include "app/startup/world_packages.h"
+
+#include "console/demo_intro.h"
+#include "console/gpu.h"
+#include "console/guest_console.h"
+#include "core/demo_title.h"
+#include "platform/gfx/d3d12_device.h"
+#include "platform/gfx/d3d12_executor.h"
+#include "platform/gfx/vk/vulkan_d3d12_executor.h"
+#include "render/capture/scene_capture.h"
+#include "render/frame_input.h"
+#include "test_paths.h"
+#include "world/ground/terrain_stage.h"
+#include "world/host/host_world.h"
+#include "world/stage/stage_folders.h"
+#include "world/stage/stage_frame.h"
+#include "world/terrain/terrain_ground.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qv::test {
+
+class DemoWorldRig : public D3D12RendererRig {
+protected:
+    void SetUp() override
+    {
+        D3D12RendererRig::SetUp();
+        std::string reason;
+        ASSERT_TRUE(gfx::VulkanD3d12Executor::open(executor, reason)) << reason;
+        // The title names its folder within the program's own, as the program runs it.
+        kept = std::filesystem::current_path();
+        std::filesystem::current_path(std::filesystem::path(QV_DEMO_TITLE).parent_path().parent_path());
+    }
+    void TearDown() override
+    {
+        scope.reset();
+        output.reset();
+        renderer.reset();
+        executor.reset();
+        std::filesystem::current_path(kept);
+    }
+
+    // The advanced mode's options as its preset gives them.
+    static RendererOptions advancedOptions()
+    {
+        RendererOptions options;
+        options.sunMode = SunMode::advanced;
+        options.skyMode = SkyMode::physical;
+        options.terrainMode = TerrainMode::advanced;
+        options.hudMode = LayerMode::advanced;
+        options.objectsMode = LayerMode::advanced;
+        options.waterMode = WaterMode::physical;
+        options.depth = true;
+        options.fog = true;
+        options.terrainCity = true;
+        options.anisotropy = 16;
+        return options;
+    }
+
+    void startRenderer()
+    {
+        auto source = std::make_unique<SetOptions>();
+        source->options = advancedOptions();
+        renderer = std::make_unique<D3D12Renderer>(
+            std::make_unique<MapSettings>(std::map<std::string, std::string>{}), std::move(source), &title,
+            std::make_unique<gfx::D3d12Entry>(gfx::DxgiSetup{}, gfx::D3d12Config{}), cache->root());
+        renderer->impl().makeTrees = smallTreeAssets;
+        renderer->readStagesFrom(folders);
+        renderer->readStructuresWith(readGroundStructures);
+        start(*renderer);
+        scope = std::make_unique<gfx::D3d12ExecutorScope>(
+            *static_cast<gfx::D3d12Device*>(renderer->impl().gpu.device()), *executor);
+        // The host lends the renderer the catalogue of the title's models, as the program's
+        // start does.
+        catalogue = makeTitleCatalogue(title, packages);
+        renderer->lendCatalogue(catalogue.get());
+        renderer->lendPackageViews(catalogue.get());
+        output = std::make_unique<RendererWorldOutput>(renderer.get(), nullptr);
+        // The title describes its world and the renderer draws stages: the engine draws it.
+        renderer->setModernWorld(true);
+    }
+
+    // One refresh of the race with the pad held: the console's frame handed over and
+    // presented, the host's world asked of the title and stepped, and its pose between this
+    // refresh and the next drawn.
+    void frame(uint16_t buttons)
+    {
+        console.sys.pad.buttons = buttons;
+        ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
+        HostWorld::Host host;
+        host.machine = &console.sys;
+        host.title = &title;
+        host.describesWorld = true;
+        host.settings = &worldSettings;
+        host.output = output.get();
+        const double at = double(console.sys.frameCounter);
+        world.refresh(
+            host, [at] { return at; }, false);
+        FrameInput input;
+        input.frame = ++frames;
+        input.gpu = &console.sys.gpu;
+        input.capture = &capture;
+        renderer->takeFrame(input);
+        renderer->flush();
+        // The host lends the renderer to its pictures' thread for the present, as the
+        // program does by default (renderer.thread on): the renderer lets the frame go, and
+        // the console draws its next frame while the renderer is not listening.
+        renderer->forgetFrame();
+        renderer->present(PresentAsk{});
+    }
+
+    // The race booted from the demo's disc past its intro with the profile's registry of the
+    // title's models read, the renderer started, and the car standing at the start while the
+    // renderer builds (or reads back) the folder's ground and puts it on the device.
+    void startRace()
+    {
+        std::string reason;
+        // The capture asks the title for its camera and car, as the program's capture does.
+        capture.title = &title;
+        console.sys.attachCapture(capture);
+        ASSERT_TRUE(console.boot(QV_DEMO_DISC, reason)) << reason;
+        skipDemoIntro(console);
+        // The profile's registry of the title's models, as the program reads it.
+        ASSERT_TRUE(title.readDirective({"objects", "registry=models/registry.txt"}, reason)) << reason;
+        startRenderer();
+        D3D12Renderer::Impl& impl = renderer->impl();
+        const TerrainStage& stage = *impl.resolve.terrain;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        while ((impl.groundFrames < 3 || stage.structuresRunning) && std::chrono::steady_clock::now() < until)
+            frame(0);
+        ASSERT_GE(impl.groundFrames, 3u) << impl.terrainReason << impl.groundUploadError << renderer->info("frame");
+        ASSERT_FALSE(stage.structuresRunning);
+    }
+
+    GuestConsole console;
+    SceneCapture capture;
+    DemoTitle title;
+    StageFolders folders;
+    HostWorldPackages packages{modelPackageServices()};
+    HostWorld world{folders, &packages};
+    std::unique_ptr<RegistryCatalogue> catalogue;
+    const std::map<std::string, std::string> settingValues{{"modern.world", "modern"}, {"modern.hud", "advanced"}};
+    MapSettings worldSettings{settingValues};
+    std::unique_ptr<gfx::VulkanD3d12Executor> executor;
+    std::unique_ptr<D3D12Renderer> renderer;
+    std::unique_ptr<gfx::D3d12ExecutorScope> scope;
+    std::unique_ptr<RendererWorldOutput> output;
+    uint64_t frames = 0;
+    std::filesystem::path kept;
+};
+
+} // namespace qv::test
