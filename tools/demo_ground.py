@@ -208,11 +208,11 @@ def polygon(points):
     return " ".join("%d %d" % p for p in points)
 
 
-def land_use(middle):
-    """The course as a road, the town and the lake as polygons, a site cleared for the
-    stands beside the course."""
-    ring = [(int(middle * math.cos(2 * math.pi * i / 24)), int(middle * math.sin(2 * math.pi * i / 24)))
-            for i in range(25)]
+def land_use(points, middle):
+    """The course as a road along its middle through the race's own ring of points, the town
+    and the lake as polygons, a site cleared for the stands beside the course."""
+    ring = [(int(middle * math.cos(2 * math.pi * i / points)), int(middle * math.sin(2 * math.pi * i / points)))
+            for i in range(points + 1)]
     town = [cell_centre(TOWN_BOX[0], TOWN_BOX[2]), cell_centre(TOWN_BOX[1], TOWN_BOX[2]),
             cell_centre(TOWN_BOX[1], TOWN_BOX[3]), cell_centre(TOWN_BOX[0], TOWN_BOX[3])]
     lake = [(int(LAKE[0] + 0.9 * LAKE[2] * math.cos(2 * math.pi * i / 12)),
@@ -239,6 +239,7 @@ def main(argv):
         text = header.read()
     outer = defined(text, "COURSE_OUTER")
     middle = defined(text, "COURSE_MIDDLE")
+    points = defined(text, "COURSE_POINTS")
     rows = course_map(outer)
     out = argv[2]
     os.makedirs(os.path.join(out, "look"), exist_ok=True)
@@ -250,7 +251,7 @@ def main(argv):
         "map.u16": map_words(rows),
         "kinds.bin": kinds(),
         "relief.bin": relief(rows),
-        "landuse.txt": land_use(middle).encode(),
+        "landuse.txt": land_use(points, middle).encode(),
         "look/look.txt": LOOK.encode(),
         "city.txt": (CITY % (count_kind(rows, MEADOW), count_kind(rows, TOWN), count_kind(rows, BARE),
                              count_kind(rows, BRIDGE))).encode(),

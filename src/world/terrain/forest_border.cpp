@@ -106,6 +106,23 @@ void recordOverlay(const LandUse& use, ForestBorder& b)
     b.overlayNote = use.firstError;
 }
 
+// The forest-map texels a land-use road reaches: every texel whose square comes within a
+// road's half width, so whose centre lies within that and half the texel's diagonal. Neither
+// the forest nor the meadows' scrub may stand a tree on them.
+void markRoadTexels(const LandUse& use, const TerrainGround& ground, ForestBorder& b)
+{
+    const uint32_t t = ground.forestTexelsPerCell;
+    if (use.roads.empty() || t == 0)
+        return;
+    LandUse widened;
+    widened.roads = use.roads;
+    const float diagonal = std::sqrt(2.0f) * b.units * b.cell / float(t);
+    for (LandRoad& road : widened.roads)
+        road.width += diagonal;
+    const RasterFrame texels{ground.forestAcross, ground.forestDown, t, b.cell, b.originX, b.originZ, b.units};
+    widened.rasterise(texels, &b.roadTexels, nullptr, nullptr);
+}
+
 void abandon(ForestBorder& b, StepClock::time_point start)
 {
     b.state = BorderState::abandoned;
@@ -297,6 +314,7 @@ void buildForestBorder(const TerrainSet& set, const TerrainGround& ground, const
         readGroundPictures(use, set.folder, grid, *layers, b.units);
         listPlanWays(use, grid, *layers, b.units);
     }
+    markRoadTexels(use, ground, b);
     b.built = true;
     b.state = BorderState::built;
     b.buildSeconds = float(secondsSince(start));
@@ -327,13 +345,15 @@ void forestBorder(const TerrainSet& set, TerrainGround& ground, const TerrainBor
                     meadowSum += 255u - border.townMeadow[n];
                 }
             const size_t texel = size_t(i) * ground.forestAcross + j;
+            const bool road = texel < border.roadTexels.size() && border.roadTexels[texel] != 0;
             uint8_t& density = ground.forestMap[4 * texel];
-            density = uint8_t((coverSum / (uint64_t(k) * k) * density + 127) / 255);
-            border.meadow[texel] = uint8_t(meadowSum / (uint64_t(k) * k));
+            density = road ? 0 : uint8_t((coverSum / (uint64_t(k) * k) * density + 127) / 255);
+            border.meadow[texel] = road ? 0 : uint8_t(meadowSum / (uint64_t(k) * k));
             border.meadowTexels += border.meadow[texel] >= 128;
         }
     std::vector<uint8_t>().swap(border.cover);
     std::vector<uint8_t>().swap(border.townMeadow);
+    std::vector<uint8_t>().swap(border.roadTexels);
 }
 
 } // namespace qv

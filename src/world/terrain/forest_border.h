@@ -36,6 +36,7 @@ struct ForestBorder {
     uint32_t meadowDown = 0;
     uint32_t meadowTexels = 0;          // texels of 128 or more
     std::vector<uint8_t> townMeadow;    // per node
+    std::vector<uint8_t> roadTexels;    // per forest-map texel: 1 where a land-use road reaches
     std::vector<uint16_t> townDistance; // per node, metres to the town
     std::vector<uint8_t> classMap;      // per node, when asked for
     uint32_t nodes = 0;

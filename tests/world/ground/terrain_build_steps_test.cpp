@@ -216,8 +216,9 @@ TEST_F(TerrainBuildStepsTest, BuildsTheFolderStepByStep)
     EXPECT_EQ(l.ways.size(), 48u);
 
     EXPECT_TRUE(b.density.built);
-    EXPECT_EQ(b.density.coverBefore, 5405);
-    EXPECT_EQ(b.density.coverAfter, 2551);
+    // The texels the road reaches hold no forest.
+    EXPECT_EQ(b.density.coverBefore, 4336);
+    EXPECT_EQ(b.density.coverAfter, 2006);
 
     const GroundWater& w = b.water;
     EXPECT_TRUE(w.built);

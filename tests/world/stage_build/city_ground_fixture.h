@@ -53,12 +53,12 @@ struct CityFolder {
 
 // The ground load's build steps with the program's city step; `status` hears each step's name.
 inline GroundBuild buildWithCity(const std::string& folder, unsigned threads, const std::atomic<bool>* cancel = nullptr,
-                                 BuildStep* status = nullptr)
+                                 BuildStep* status = nullptr, uint32_t samples = 8)
 {
     GroundBuildParams params;
     params.folder = folder;
-    params.heightsPerCell = 8;
-    params.texelsPerCell = 8;
+    params.heightsPerCell = samples;
+    params.texelsPerCell = samples;
     params.tasks = threads;
     CityGroundStep city;
     city.buildAll = true;

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -189,6 +190,69 @@ TEST(DemoWorldFolderTest, TheGroundBuildsWithItsCityWaterAndForest)
     EXPECT_TRUE(built.density.built);
     EXPECT_GT(built.density.coverAfter, 0.0) << "the forest's stands";
     EXPECT_FALSE(built.ground->bareMap.empty());
+}
+
+// A number the race's header defines.
+int demoDefine(const std::string& name)
+{
+    std::ifstream header(QV_SOURCE_DIR "/tests/guest/demo/demo.h");
+    const std::string wanted = "#define " + name + " ";
+    for (std::string line; std::getline(header, line);)
+        if (line.starts_with(wanted))
+            return std::stoi(line.substr(wanted.size()));
+    ADD_FAILURE() << "demo.h defines no " << name;
+    return 0;
+}
+
+// A tree stands where its placement's share is below the forest map's density at its foot,
+// so a texel of density 0 holds none: over the whole of the course as the race lays it (its
+// ring of points, each a cosine and sine of 4096 scaled by the inner and the outer radius),
+// the ground built as the program builds it holds no tree, and the meadow inside the ring
+// keeps its scrub.
+TEST(DemoWorldFolderTest, NoTreeStandsOnTheCourse)
+{
+    const GroundBuild built = test::buildWithCity(kGround, 4, nullptr, nullptr, 16);
+    ASSERT_TRUE(built.error.empty()) << built.error;
+    ASSERT_TRUE(built.set && built.ground && built.ground->built);
+    const TerrainSet& set = *built.set;
+    const TerrainGround& g = *built.ground;
+    ASSERT_GT(g.forestTexelsPerCell, 1u) << "the program's forest map, finer than a cell";
+    ASSERT_EQ(g.forestMap.size(), size_t(g.forestAcross) * g.forestDown * 4);
+    const auto density = [&](double x, double z) {
+        const auto column = int64_t(std::floor((x / set.cell - set.origin_x) * g.forestTexelsPerCell));
+        const auto row = int64_t(std::floor((z / set.cell - set.origin_z) * g.forestTexelsPerCell));
+        if (column < 0 || row < 0 || column >= int64_t(g.forestAcross) || row >= int64_t(g.forestDown))
+            return -1;
+        return int(g.forestMap[(size_t(row) * g.forestAcross + size_t(column)) * 4]);
+    };
+
+    const int points = demoDefine("COURSE_POINTS"), inner = demoDefine("COURSE_INNER");
+    const int outer = demoDefine("COURSE_OUTER");
+    ASSERT_GT(points, 2);
+    const auto corner = [&](int point, int radius, int axis) {
+        const double angle = 2 * M_PI * (point % points) / points;
+        const long unit = std::lround(4096 * (axis == 0 ? std::cos(angle) : std::sin(angle)));
+        return double(unit * radius >> 12);
+    };
+    uint32_t treed = 0, samples = 0;
+    for (int point = 0; point < points; ++point)
+        for (int a = 0; a <= 32; ++a)
+            for (int b = 0; b <= 32; ++b) {
+                const double s = a / 32.0, t = b / 32.0;
+                double at[2];
+                for (int axis = 0; axis < 2; ++axis) {
+                    const double near = corner(point, inner, axis) * (1 - s) + corner(point + 1, inner, axis) * s;
+                    const double far = corner(point, outer, axis) * (1 - s) + corner(point + 1, outer, axis) * s;
+                    at[axis] = near * (1 - t) + far * t;
+                }
+                const int d = density(at[0], at[1]);
+                ASSERT_GE(d, 0) << "the course lies on the map";
+                ++samples;
+                if (d != 0 && treed++ < 5)
+                    ADD_FAILURE() << "density " << d << " at " << at[0] << ", " << at[1];
+            }
+    EXPECT_EQ(treed, 0u) << "of " << samples << " points on the course";
+    EXPECT_GT(density(0, 0), 0) << "the meadow inside the ring keeps its scrub";
 }
 
 // The step names a ground build publishes, in order.

@@ -141,6 +141,34 @@ TEST(ForestBorderTest, AuthoredTownsReplaceTheDerivedOnesAndClearTheRoads)
     EXPECT_EQ(b.townDistance[16 + 1], 75u); // three nodes of 25 m from the town
 }
 
+TEST(ForestBorderTest, NoTexelARoadReachesHoldsForestOrMeadow)
+{
+    // Texels and nodes of 25 m across a row of cells of 100 m; a road 20 m wide along z 47
+    // marks the second row of nodes only, yet reaches 7 m into the third row of texels.
+    test::TempFolder folder;
+    folder.write("landuse.txt", "road 20 0 47 400 47\n");
+    TerrainBorderParams p = plainParams(4);
+    p.overlay = true;
+    p.band = 0;
+    p.road = 1;
+    test::MapGround m = test::mapGround({"...."}, 100, 1);
+    m.set.folder = folder.root().string();
+    ForestBorder b;
+    forestBorder(m.set, m.ground, p, b, nullptr, nullptr);
+    ASSERT_TRUE(b.built);
+    ASSERT_EQ(m.ground.forestAcross, 16u);
+    EXPECT_TRUE(b.roadTexels.empty()) << "kept only while the meadow is made";
+    const auto at = [&](uint32_t column, uint32_t row) { return size_t(row) * m.ground.forestAcross + column; };
+    for (uint32_t column = 0; column < 16; ++column) {
+        for (const uint32_t row : {1u, 2u}) {
+            EXPECT_EQ(m.ground.forestMap[4 * at(column, row)], 0) << column << ", " << row;
+            EXPECT_EQ(b.meadow[at(column, row)], 0) << column << ", " << row;
+        }
+        EXPECT_EQ(m.ground.forestMap[4 * at(column, 0)], 255) << "the forest beyond the road, " << column;
+        EXPECT_EQ(m.ground.forestMap[4 * at(column, 3)], 255) << column;
+    }
+}
+
 TEST(ForestBorderTest, TheForestMapTakesTheCover)
 {
     // The sea's cells clear the forest map; the land keeps it where the cover is whole.
