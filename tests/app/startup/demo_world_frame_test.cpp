@@ -464,7 +464,8 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
         return v.asset && v.asset->name.find("car") != std::string::npos;
     });
     ASSERT_NE(car, placed.end()) << "the car's model placed";
-    const auto [x0, y0, x1, y1] = projectedBody(*car, eye, pass.state().frameBlock, width, height);
+    const std::array<int, 4> body = projectedBody(*car, eye, pass.state().frameBlock, width, height);
+    const int x0 = body[0], y0 = body[1], x1 = body[2], y1 = body[3];
     ASSERT_GT(x1 - x0, 8) << "the car's body in the picture";
     ASSERT_GT(y1 - y0, 8) << "the car's body in the picture";
     // Its inner half, clear of what shows round the body's outline: the top, which the sun
