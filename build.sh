@@ -120,12 +120,13 @@ fuzz_all() {
     fi
 }
 
-# Runs one harness; a failure leaves NAME.failed beside its log and prints the log's end.
+# Runs one harness; a failure leaves NAME.failed beside its log and prints the log's end. The
+# harness is given whole paths: those whose commands write files work in a folder of their own.
 fuzz_one() {
-    local harness="$1" name="$2" seconds="$3" corpus="$4"
+    local harness="$1" name="$2" seconds="$3" corpus="$4" tree="$PWD/build-asan"
     if ! ASAN_OPTIONS=detect_leaks=1 "$harness" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -artifact_prefix="build-asan/fuzz/findings/$name-" -print_final_stats=0 \
-        "build-asan/fuzz/$corpus/$name" "build-asan/seeds/$name" >"build-asan/fuzz/findings/$name.log" 2>&1; then
+        -artifact_prefix="$tree/fuzz/findings/$name-" -print_final_stats=0 \
+        "$tree/fuzz/$corpus/$name" "$tree/seeds/$name" >"build-asan/fuzz/findings/$name.log" 2>&1; then
         tail -n 40 "build-asan/fuzz/findings/$name.log" >&2
         touch "build-asan/fuzz/findings/$name.failed"
     fi

@@ -1,7 +1,8 @@
 // The debug port's machine commands (memory, registers, the GTE, exec recording, the
-// kernel's reports) on a machine with an interpreter: every complete line is run. Lines
-// naming a file to write are dropped, so a run leaves nothing behind. The machine is made
-// before the server, so the hooks the commands gave it are never called once the server goes.
+// kernel's reports) on a machine with an interpreter: every complete line is run but those
+// asking for targets. The commands run in the process's own folder, removed when it ends, so
+// a file a line names to write (`ramraw 3`) is left nowhere. The machine is made before the
+// server, so the hooks the commands gave it are never called once the server goes.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -9,10 +10,12 @@
 
 #include "app/debug/debug_server.h"
 #include "console/system.h"
+#include "input_file.h"
 #include "platform/sockets_fake.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    qv::fuzz::workInInputFolder();
     std::string lines(reinterpret_cast<const char*>(data), size);
     std::string kept;
     std::size_t from = 0;

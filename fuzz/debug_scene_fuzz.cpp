@@ -8,6 +8,7 @@
 #include "app/debug/debug_server.h"
 #include "app/recordings/scene_record_id.h"
 #include "console/system.h"
+#include "input_file.h"
 #include "platform/sockets_fake.h"
 #include "render/capture/scene_capture.h"
 
@@ -74,6 +75,8 @@ struct Scene {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // What a subcommand writes lands in the process's own folder, removed when it ends.
+    qv::fuzz::workInInputFolder();
     static Scene scene;
     const std::string line(reinterpret_cast<const char*>(data), size);
     uint32_t id = 0;

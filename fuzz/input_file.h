@@ -1,7 +1,8 @@
 #pragma once
 
 // For the readers that take a path: the fuzzer's input written to a file of a folder kept
-// for this process, removed again when the process ends.
+// for this process, removed again when the process ends. The harnesses whose commands write
+// files named by their input work in that folder, so nothing they write outlives the run.
 
 #include <unistd.h>
 
@@ -40,6 +41,8 @@ public:
         return write(name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
     }
 
+    const std::filesystem::path& root() const { return root_; }
+
 private:
     std::filesystem::path root_;
 };
@@ -49,6 +52,17 @@ inline const InputFolder& inputFolder()
 {
     static const InputFolder folder;
     return folder;
+}
+
+// Makes the process's folder its working folder (once): a file a command writes by a path
+// relative to the program's folder lands there.
+inline void workInInputFolder()
+{
+    static const bool moved = [] {
+        std::filesystem::current_path(inputFolder().root());
+        return true;
+    }();
+    (void)moved;
 }
 
 } // namespace qv::fuzz
