@@ -2,22 +2,22 @@
 
 namespace qv {
 
-std::vector<PaletteSample> paletteSamples(const std::vector<TextureSample>& samples)
+std::vector<PaletteSample> paletteSamples(const std::vector<PaintArea>& areas)
 {
     std::vector<PaletteSample> out;
-    for (const TextureSample& sample : samples) {
-        if (sample.depth != 4 && sample.depth != 8)
+    for (const PaintArea& area : areas) {
+        if (area.depth != 4 && area.depth != 8)
             continue;
         PaletteSample palette;
-        palette.page = sample.page;
-        palette.clutX = sample.clutX;
-        palette.clutY = sample.clutY;
-        palette.depth = sample.depth;
-        palette.uMin = sample.box[0];
-        palette.vMin = sample.box[1];
-        palette.uMax = sample.box[2];
-        palette.vMax = sample.box[3];
-        palette.count = sample.count == 0 ? 1 : sample.count;
+        palette.page = uint32_t(area.pageX) | uint32_t(area.pageY) << 16;
+        palette.clutX = area.paletteX;
+        palette.clutY = area.paletteY;
+        palette.depth = area.depth;
+        palette.uMin = area.uMin;
+        palette.vMin = area.vMin;
+        palette.uMax = area.uMax;
+        palette.vMax = area.vMax;
+        palette.count = area.count == 0 ? 1 : area.count;
         out.push_back(palette);
     }
     return out;

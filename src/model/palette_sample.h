@@ -1,12 +1,12 @@
 #pragma once
 
 // The palettes a drawn model's primitives sampled in video memory this frame, as the paint
-// and the livery choice take them, made from the texture samples the frame keeps.
+// and the livery choice take them, made from the paint areas the frame keeps.
 
 #include <cstdint>
 #include <vector>
 
-#include "core/texture_sample.h"
+#include "core/title_world.h"
 
 namespace qv {
 
@@ -18,8 +18,8 @@ struct PaletteSample {
     uint32_t count = 0;
 };
 
-// One palette sample for each texture sample of a palettised page (4 or 8 bits), in order;
-// a count of 0 reads as 1.
-std::vector<PaletteSample> paletteSamples(const std::vector<TextureSample>& samples);
+// One palette sample for each area of a palettised page (4 or 8 bits), in order: the page's
+// column in the key's low half and its row in the high; a count of 0 reads as 1.
+std::vector<PaletteSample> paletteSamples(const std::vector<PaintArea>& areas);
 
 } // namespace qv

@@ -1,7 +1,6 @@
 // Small operations of model placement: a cell table's neighbours, a motor's values in the
 // world's units and the palette samples handed to the livery choice.
 #include "model/cell_table.h"
-#include "model/palette_sample.h"
 #include "model/placed_model.h"
 #include "model/trail_set.h"
 
@@ -60,34 +59,6 @@ TEST(FrameChangeTest, MotorValuesAndUnitsInTheWorld)
     EXPECT_EQ(description.effectiveUnitsPerMetre(0), 0.0f);
     description.unitsPerMetre = 2;
     EXPECT_EQ(description.effectiveUnitsPerMetre(0.25), 2.0f);
-}
-
-TEST(PaletteSampleTest, OnlyPalettisedPagesAreKept)
-{
-    TextureSample four;
-    four.page = 0x01000005;
-    four.clutX = 16;
-    four.clutY = 480;
-    four.depth = 4;
-    four.box[0] = 3;
-    four.box[1] = 4;
-    four.box[2] = 250;
-    four.box[3] = 255;
-    TextureSample direct = four;
-    direct.depth = 15;
-    TextureSample eight = four;
-    eight.depth = 8;
-    eight.count = 7;
-    const std::vector<PaletteSample> out = paletteSamples({four, direct, eight});
-    ASSERT_EQ(out.size(), 2u);
-    EXPECT_EQ(out[0].page, 0x01000005u);
-    EXPECT_EQ(out[0].clutY, 480);
-    EXPECT_EQ(out[0].depth, 4);
-    EXPECT_EQ(out[0].uMin, 3);
-    EXPECT_EQ(out[0].vMax, 255);
-    EXPECT_EQ(out[0].count, 1u); // none read as one
-    EXPECT_EQ(out[1].depth, 8);
-    EXPECT_EQ(out[1].count, 7u);
 }
 
 } // namespace

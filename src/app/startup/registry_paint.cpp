@@ -11,7 +11,7 @@ namespace {
 
 std::vector<PaletteSample> samplesOf(const PaintAsk& ask)
 {
-    return ask.sampled ? bodyPaletteSamples(*ask.sampled) : std::vector<PaletteSample>();
+    return ask.sampled ? paletteSamples(*ask.sampled) : std::vector<PaletteSample>();
 }
 
 } // namespace

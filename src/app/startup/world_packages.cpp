@@ -122,27 +122,6 @@ BodyMesh bodyMeshOf(const ModelAsset& model)
     return mesh;
 }
 
-std::vector<PaletteSample> bodyPaletteSamples(const std::vector<PaintArea>& texels)
-{
-    std::vector<PaletteSample> samples;
-    for (const PaintArea& area : texels) {
-        if (area.depth != 4 && area.depth != 8)
-            continue;
-        PaletteSample sample;
-        sample.page = uint32_t(area.pageX) | uint32_t(area.pageY) << 16;
-        sample.clutX = area.paletteX;
-        sample.clutY = area.paletteY;
-        sample.depth = area.depth;
-        sample.uMin = area.uMin;
-        sample.vMin = area.vMin;
-        sample.uMax = area.uMax;
-        sample.vMax = area.vMax;
-        sample.count = std::max<uint32_t>(area.count, 1);
-        samples.push_back(sample);
-    }
-    return samples;
-}
-
 std::vector<std::array<Vector3, 3>> groundTrianglesOf(const ModelAsset& model)
 {
     std::vector<std::array<Vector3, 3>> triangles;
@@ -338,8 +317,7 @@ bool HostWorldPackages::pickLivery(const ModelPackages::Package& package, const 
                                    std::shared_ptr<const ModelPaint>& paint, std::string& status)
 {
     liveries_.enabled = ask.liveries;
-    const std::vector<PaletteSample> samples = ask.texels ? bodyPaletteSamples(*ask.texels)
-                                                          : std::vector<PaletteSample>();
+    const std::vector<PaletteSample> samples = ask.texels ? paletteSamples(*ask.texels) : std::vector<PaletteSample>();
     return liveries_.pickLivery(package.asset, package.description, ask.modelKey, uint32_t(ask.bodyId), ask.livery,
                                 samples, ask.vram, ask.vramWords, ask.clock, ask.wait, paint, status);
 }
@@ -347,8 +325,7 @@ bool HostWorldPackages::pickLivery(const ModelPackages::Package& package, const 
 std::shared_ptr<const ModelPaint> HostWorldPackages::updatePaint(const ModelPackages::Package& package,
                                                                  const BodyPaintAsk& ask, std::string& status)
 {
-    const std::vector<PaletteSample> samples = ask.texels ? bodyPaletteSamples(*ask.texels)
-                                                          : std::vector<PaletteSample>();
+    const std::vector<PaletteSample> samples = ask.texels ? paletteSamples(*ask.texels) : std::vector<PaletteSample>();
     return paints_.update(package.asset, ask.modelKey, uint32_t(ask.bodyId), samples, ask.vram, ask.vramWords,
                           ask.clock, status);
 }

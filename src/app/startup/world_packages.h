@@ -25,9 +25,6 @@ BodyMesh bodyMeshOf(const ModelAsset& model);
 // The model's triangles at the finest level or at every level, placed the same way; index
 // groups that reach past the vertices are dropped, and a trailing one or two indices ignored.
 std::vector<std::array<Vector3, 3>> groundTrianglesOf(const ModelAsset& model);
-// The palettised texels of a body as the paint and the livery choice sample them; a count of
-// 0 reads as 1.
-std::vector<PaletteSample> bodyPaletteSamples(const std::vector<PaintArea>& texels);
 
 class HostWorldPackages final : public WorldPackages {
 public:

@@ -5,6 +5,7 @@
 #include "render/capture/scene_capture.h"
 #include "render/frame/console_frame_backend.h"
 #include "render/frame/console_frame_builder.h"
+#include "render/frame/draw_list_rotation.h"
 #include "render/frame/fog_bands.h"
 #include "render/frame/frame_models.h"
 #include "render/frame/ground_follow.h"
@@ -352,18 +353,11 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
 void ConsoleFrameBuilder::extrasFirst(std::vector<ConsoleBatch>& list, size_t firstExtra,
                                       const std::array<uint32_t*, 3>& kept)
 {
-    if (firstExtra == 0 || firstExtra >= list.size())
-        return;
-    const uint32_t extras = uint32_t(list.size() - firstExtra);
-    uint32_t largest = 0;
-    for (size_t e = firstExtra; e < list.size(); ++e)
-        largest = std::max(largest, list[e].sequence);
-    std::rotate(list.begin(), list.begin() + ptrdiff_t(firstExtra), list.end());
-    for (size_t i = extras; i < list.size(); ++i)
-        list[i].sequence = std::max(list[i].sequence, largest + 1);
+    std::vector<std::reference_wrapper<uint32_t>> indices;
     for (uint32_t* index : kept)
-        if (index && *index != none)
-            *index = *index >= firstExtra ? *index - uint32_t(firstExtra) : *index + extras;
+        if (index)
+            indices.emplace_back(*index);
+    rotateDrawList(list, firstExtra, indices, &ConsoleBatch::sequence);
 }
 
 void ConsoleFrameBuilder::orderExtras(FrameContext& frame, size_t firstExtra)

@@ -319,7 +319,7 @@ bool D3D11HudRenderer::uploadVertices(D3d11Context& context, const HudMesh& mesh
     return true;
 }
 
-void D3D11HudRenderer::writeBlock(D3d11Context& context, const HudOverlayBlock& block)
+void D3D11HudRenderer::setOverlayBlock(D3d11Context& context, const HudOverlayBlock& block)
 {
     D3d11Mapped mapped;
     if (failed(context.map(*block_, 0, D3d11MapKind::WriteDiscard, mapped)))
@@ -334,7 +334,7 @@ void D3D11HudRenderer::writeBlock(D3d11Context& context, const HudOverlayBlock& 
 void D3D11HudRenderer::bindBatch(D3d11Context& context, const HudBatch& batch, HudLayer layer,
                                  const HudOverlayBlock& block, D3d11ShaderResourceView* image)
 {
-    writeBlock(context, block);
+    setOverlayBlock(context, block);
     D3d11ShaderResourceView* view = image ? image : blank_.get();
     context.setShaderResources(ShaderStage::Pixel, 0, 1, &view);
     const size_t kind = size_t(hudBatchKind(batch));
@@ -398,7 +398,7 @@ void D3D11HudRenderer::draw(D3d11Context& context, const HudMesh& mesh, D3d11Ren
     composite.target = {float(width), float(height), 1.0f / float(width), 1.0f / float(height)};
     composite.mode[2] = glowing ? glow * 0.5f / 3.0f : 0.0f;
     composite.circle[3] = 1.0f;
-    writeBlock(context, composite);
+    setOverlayBlock(context, composite);
     D3d11RenderTargetView* out = &target;
     context.setRenderTargets(1, &out, nullptr);
     const D3d11Viewport viewport{0.0f, 0.0f, float(width), float(height), 0.0f, 1.0f};
@@ -451,7 +451,7 @@ void D3D11HudRenderer::fullScreen(D3d11Context& context, D3d11Shader* program, D
     block.target = {float(width), float(height), 1.0f / float(width), 1.0f / float(height)};
     block.texel = {float(sourceWidth), float(sourceHeight), 1.0f / float(sourceWidth), 1.0f / float(sourceHeight)};
     block.circle[3] = 1.0f;
-    writeBlock(context, block);
+    setOverlayBlock(context, block);
     unbindViews(context);
     context.setRenderTargets(1, &target, nullptr);
     const D3d11Viewport viewport{0.0f, 0.0f, float(width), float(height), 0.0f, 1.0f};

@@ -139,7 +139,7 @@ private:
     bool uploadVertices(plat::gfx::D3d11Context& context, const HudMesh& mesh);
     // Writes the block and binds it for both stages; a refused map leaves the buffer and
     // its bindings as they were.
-    void writeBlock(plat::gfx::D3d11Context& context, const HudOverlayBlock& block);
+    void setOverlayBlock(plat::gfx::D3d11Context& context, const HudOverlayBlock& block);
     // What one batch is drawn with: its block, its image (the blank picture for none) and
     // the layer's blend for its kind.
     void bindBatch(plat::gfx::D3d11Context& context, const HudBatch& batch, HudLayer layer,

@@ -42,4 +42,10 @@ struct YuvMatrix {
 
 YuvMatrix movieColourMatrix(const MoviePack& pack, const MoviePicture& picture);
 
+// One plane of the picture (0 Y', 1 Cb, 2 Cr; `width` x `height` samples) at (u, v), fractions
+// of the plane's size: bilinear between the samples' centres, which lie at half-integers, the
+// edges clamped; a sample as a fraction of its largest value (65535 for pictures deeper than 8
+// bits, else 255), 0 from an empty plane.
+double samplePicturePlane(const MoviePicture& picture, int plane, uint32_t width, uint32_t height, double u, double v);
+
 } // namespace qv

@@ -1,6 +1,7 @@
 #include "world/bake/city_bake.h"
 
 #include "platform/file_read.h"
+#include "world/bake/bake_budget.h"
 #include "world/bake/bake_buffer.h"
 #include "world/bake/bake_key.h"
 #include "world/city/plan/city_design_params.h"
@@ -17,7 +18,6 @@ namespace {
 // Each record's size on the file with every list in it empty: what a count of them must find
 // left in the file before the list is sized.
 constexpr uint64_t kStreetLineSmallest = 15;
-constexpr uint64_t kDesignLineSmallest = 183;
 constexpr uint64_t kWaterCrossingSize = 66;
 constexpr uint64_t kInterchangeRampSmallest = 48;
 constexpr uint64_t kStreetBridgeSmallest = 39;
@@ -182,7 +182,7 @@ void readCityDesignBakeFields(BakeBuffer& in, CityPlan& plan)
     in.read(plan.cityRowMax);
     in.readPackBits(plan.cellClass);
     in.readRecords(plan.streets, kStreetLineSmallest, readStreetLine);
-    in.readRecords(plan.designLines, kDesignLineSmallest, readDesignLine);
+    in.readRecords(plan.designLines, bakeRecordMinSize(), readDesignLine);
     in.readRecords(plan.trumpetRamps, kInterchangeRampSmallest, readInterchangeRamp);
     in.readRecords(plan.streetBridges, kStreetBridgeSmallest, readStreetBridge);
     in.read(plan.interchangeCount);

@@ -1,5 +1,6 @@
 #include "world/bake/ground_bake_fields.h"
 
+#include "world/bake/bake_budget.h"
 #include "world/bake/bake_reader.h"
 #include "world/bake/bake_writer.h"
 #include "world/ground/ground_build.h"
@@ -292,7 +293,7 @@ void designFields(Io& io, D& d)
     io.raw(d.stats);
     io(d.cityCellCount), io(d.sliceCount), io(d.applySeconds), io(d.baked), io(d.bakeStatus), io(d.readSeconds);
     io(d.key);
-    io.records(d.designLines, 183, [](auto& o, auto& line) { designLineFields(o, line); });
+    io.records(d.designLines, bakeRecordMinSize(), [](auto& o, auto& line) { designLineFields(o, line); });
     io.records(d.trumpetRamps, 48, [](auto& o, auto& r) {
         o(r.points), o(r.crossedLine), o(r.crossedSides[0]), o(r.crossedSides[1]), o(r.crossedFrom);
         o(r.crossedTo), o(r.width), o(r.linkLine), o(r.linkSides[0]), o(r.linkSides[1]), o(r.linkFrom), o(r.linkTo);

@@ -7,11 +7,16 @@
 
 namespace qv {
 
-bool onCellBorder(const TileMesh& mesh, const TileBuildVertex& vertex)
+bool tileBorderOffset(const TileFrame& frame, const TileBuildVertex& vertex, int64_t& dx, int64_t& dz)
+{
+    seamOffsets(vertex, frame, dx, dz);
+    return magnitude(dx) == frame.halfEdge || magnitude(dz) == frame.halfEdge;
+}
+
+bool onTileBorder(const TileMesh& mesh, const TileBuildVertex& vertex)
 {
     int64_t dx = 0, dz = 0;
-    seamOffsets(vertex, mesh.frame, dx, dz);
-    return magnitude(dx) == mesh.frame.halfEdge || magnitude(dz) == mesh.frame.halfEdge;
+    return tileBorderOffset(mesh.frame, vertex, dx, dz);
 }
 
 void listBorderPoints(TileMesh& mesh)

@@ -173,7 +173,7 @@ TEST(WorldPackagesTest, ABodysTexelsAsThePaintSamplesThem)
         {128, 0, 0, 0, 15, 0, 0, 63, 63, 5}, // direct colour: no palette to sample
         {960, 256, 32, 481, 8, 0, 0, 255, 255, 7},
     };
-    const std::vector<PaletteSample> samples = bodyPaletteSamples(texels);
+    const std::vector<PaletteSample> samples = paletteSamples(texels);
     ASSERT_EQ(samples.size(), 2u);
     EXPECT_EQ(samples[0].page, 64u | 256u << 16) << "the page's column low, its row high";
     EXPECT_EQ(samples[0].clutX, 16);

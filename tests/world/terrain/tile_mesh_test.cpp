@@ -195,10 +195,10 @@ TEST(TileMeshTest, AVertexLiesOnItsCellsBorderHalfAPitchFromItsCentre)
     for (const Case& c : cases) {
         mesh.frame = c.frame;
         int64_t dx = 0, dz = 0;
-        seamOffsets(c.vertex, mesh.frame, dx, dz);
+        EXPECT_EQ(tileBorderOffset(mesh.frame, c.vertex, dx, dz), c.border) << c.vertex.x << "," << c.vertex.z;
         EXPECT_EQ(dx, c.dx) << c.vertex.x << "," << c.vertex.z;
         EXPECT_EQ(dz, c.dz) << c.vertex.x << "," << c.vertex.z;
-        EXPECT_EQ(onCellBorder(mesh, c.vertex), c.border) << c.vertex.x << "," << c.vertex.z;
+        EXPECT_EQ(onTileBorder(mesh, c.vertex), c.border) << c.vertex.x << "," << c.vertex.z;
     }
 }
 
