@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "core/game_camera.h"
+#include "core/title_frame_answers.h"
 #include "core/title_module.h"
 #include "core/title_object.h"
 #include "cpu/gte.h"
@@ -79,8 +80,18 @@ void SceneCapture::askFrame(CaptureFrame& frame)
         frame.world = TitleWorldBlock{};
     frame.readings = TitleFrameReadings{};
     frame.rebuiltCamera = RebuiltCamera{};
+    frame.ground.repeats.clear();
+    frame.ground.hasMap = false;
+    frame.ground.map.clear();
     if (!title || !bus)
         return;
+    // The ground the frame draws, as the title names it: its repeats and its own map.
+    GroundAnswer named;
+    if (title->groundFor(*bus, named)) {
+        frame.ground.repeats = std::move(named.repeats);
+        frame.ground.hasMap = !named.map.empty();
+        frame.ground.map = std::move(named.map);
+    }
     TitleFrameReadings& readings = frame.readings;
     readings.hasFirst = title->captureFlagA(*bus, readings.first);
     readings.hasSecond = title->captureFlagB(*bus, readings.second);

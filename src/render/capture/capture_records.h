@@ -147,6 +147,15 @@ struct TitleFrameReadings {
     std::vector<uint32_t> list;
 };
 
+// The title's answers about the frame's ground, asked at its first transform: the world
+// offsets (x, y, z, world units) at which it draws the ground again, and its own map of the
+// ground, one word a cell, with whether it gave one.
+struct GroundAnswers {
+    std::vector<std::array<double, 3>> repeats;
+    bool hasMap = false;
+    std::vector<uint16_t> map;
+};
+
 // One kept frame of geometry records.
 struct CaptureFrame {
     void clear();
@@ -179,6 +188,7 @@ struct CaptureFrame {
     // title wrote one.
     bool hasWorld = false;
     TitleWorldBlock world;
+    GroundAnswers ground;
     DepthCueHistory cueHistory;
     // Screen coordinate (x in bits 0-15, y in 16-31) to the vertices projected there.
     std::unordered_map<uint32_t, std::vector<uint32_t>> coordMap;

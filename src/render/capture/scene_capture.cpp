@@ -31,6 +31,9 @@ void CaptureFrame::clear()
     objects.clear();
     hasWorld = false;
     world = TitleWorldBlock{};
+    ground.repeats.clear();
+    ground.hasMap = false;
+    ground.map.clear();
     cueHistory = DepthCueHistory{};
     coordMap.clear();
     display = CaptureDisplay{};

@@ -89,9 +89,12 @@ void SceneTraceWriter::writeFrame(SceneCapture& source)
     pushWide(words, source.captureFrame);
     writePacket(scene_trace::framePacket, words.data(), words.size());
     writeTransforms(source);
-    // The capture keeps no scene answer and no ground answers (the title is asked for
-    // neither), so packets 19 and 27 never stand here.
     writeObjects(source);
+    const CaptureFrame& frame = source.frames[0];
+    if (frame.hasWorld)
+        writeSceneAnswer(source);
+    if (frame.ground.hasMap || !frame.ground.repeats.empty())
+        writeGround(source);
     writeRecords(source);
     if (drawCommands)
         writeCommandTags(source);

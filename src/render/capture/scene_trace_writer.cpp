@@ -56,6 +56,8 @@ bool SceneTraceWriter::open(const std::string& path, const std::string& game, st
     tally = SceneTraceCounts{};
     tally.bytes = sizeof scene_trace::magic;
     movieEntries.clear();
+    hasGroundMap = false;
+    previousGroundMap.clear();
     hasWorld = false;
     previousWorld = TitleWorld{};
     previousWorldWords.clear();

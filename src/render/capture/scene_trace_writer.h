@@ -95,6 +95,12 @@ private:
     // The frame's title objects with their lists, lit transforms and exact poses; nothing
     // for a frame without objects.
     void writeObjects(const SceneCapture& capture);
+    // The title's world block of the frame, as its scene answer, with the world camera it
+    // answered (none here); only for a frame the title answered.
+    void writeSceneAnswer(const SceneCapture& capture);
+    // The title's repeats of its ground and its own map of it, the map written whole only
+    // when it differs from the one last written whole.
+    void writeGround(const SceneCapture& capture);
     void writeRecords(const SceneCapture& capture);
     void writeCommandTags(const SceneCapture& capture);
     void writeCues(const SceneCapture& capture);
@@ -126,6 +132,8 @@ private:
     WideViewSource wideView;
     // Movie-frame entries last written, one per decode number.
     std::vector<std::vector<uint32_t>> movieEntries;
+    bool hasGroundMap = false;
+    std::vector<uint16_t> previousGroundMap;
     bool hasWorld = false;
     TitleWorld previousWorld;
     std::vector<uint32_t> previousWorldWords;

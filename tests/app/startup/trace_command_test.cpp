@@ -19,6 +19,7 @@
 #include "core/title_profile.h"
 #include "core/title_world.h"
 #include "fake_renderer.h"
+#include "fixture_files.h"
 #include "render/capture/scene_trace_packets.h"
 #include "temp_folder.h"
 #include "world/host/host_world.h"
@@ -81,6 +82,8 @@ bool sizeFits(const TracePacket& packet)
     case 25: return n % 3 == 0;
     case 26: return n >= 10 && n == 10 + 12 * std::size_t(w[6]) + 2 * std::size_t(w[7]) + (w[8] + 1) / 2;
     case 23: return n >= 2 && w[0] == 9;
+    case 19: return n >= 32 && n == 32 + 2 * std::size_t(w[0]) + 26 * std::size_t(w[1]);
+    case 27: return n >= 3 && n == 3 + 6 * std::size_t(w[1]) + (std::size_t(w[2]) + 1) / 2;
     default: return false;
     }
 }
@@ -287,13 +290,16 @@ TEST(TraceCommandTest, F6StartsAndStopsTheFourTracesOverThreeFramesOfTheDemo)
 // A recorded race in the modern mode, three frames behind the car and three in the far view
 // (triangle), with the demo's own title, read back whole: every packet kind the writer has,
 // with the car lit by the GTE near and drawn from its farther record far, and its world
-// between frames. Never a scene answer or ground
-// answers (19, 27): no operation of a title module gives them, so the capture keeps none.
+// between frames; its world block as each frame's scene answer, and the map of its ground
+// (the one its folder ships, made here) as the ground answers, written whole once.
 TEST(TraceCommandTest, ARecordedRaceGivesEveryPacketKindOfTheTitlesAnswers)
 {
     DemoTrace t(false);
     t.settings.values = {{"modern.world", "modern"}, {"modern.objects", "modern"}, {"modern.hud", "modern"}};
     const test::InFolder here(t.folder.root());
+    const std::filesystem::path ground = t.folder.root() / "title" / DemoTitle::serial / "stage" / "ground";
+    std::filesystem::create_directories(ground);
+    test::writeBytes((ground / "map.u16").string(), {1, 0, 2, 0, 3, 1});
     std::string answer;
     ASSERT_TRUE(t.recordings.traceCommand("race.psxgpu", answer)) << answer;
     t.runFrames(3);
@@ -309,8 +315,20 @@ TEST(TraceCommandTest, ARecordedRaceGivesEveryPacketKindOfTheTitlesAnswers)
     std::set<uint32_t> kinds;
     uint32_t litFrames = 0, fartherFrames = 0;
     bool farther = false, lit = false, parts = false;
+    std::vector<std::vector<uint32_t>> grounds;
     for (const TracePacket& packet : trace.packets) {
         kinds.insert(packet.type);
+        if (packet.type == 27)
+            grounds.push_back(packet.words);
+        if (packet.type == 19) {
+            // No station; the car as the world's one body, number 0 of no owner.
+            ASSERT_EQ(packet.words.size(), 32u + 26u);
+            EXPECT_EQ(std::vector<uint32_t>(packet.words.begin(), packet.words.begin() + 4),
+                      (std::vector<uint32_t>{0, 1, 0, 0}));
+            EXPECT_EQ(packet.words[32], 0u);
+            EXPECT_EQ(packet.words[33], 0xFFFFFFFFu);
+            EXPECT_NE(packet.words[34] | packet.words[35], 0u) << "the car's model key";
+        }
         if (packet.type == 1)
             farther = lit = parts = false;
         if (packet.type == 14) {
@@ -347,21 +365,25 @@ TEST(TraceCommandTest, ARecordedRaceGivesEveryPacketKindOfTheTitlesAnswers)
     }
     EXPECT_EQ(litFrames + fartherFrames, 7u) << "lit near, from the farther record far";
     EXPECT_GE(fartherFrames, 3u);
-    // The opening packets, every packet a frame may hold but the title's scene and ground
-    // answers, and the world's two between frames.
+    // The opening packets, every packet a frame may hold, and the world's two between frames.
     std::set<uint32_t> every = {16, 18, 6, 23, 24};
     for (uint32_t type = 0; type < 64; ++type)
-        if (frameRank(type) >= 0 && type != 19 && type != 27)
+        if (frameRank(type) >= 0)
             every.insert(type);
     EXPECT_EQ(kinds, every);
-    EXPECT_EQ(every.size(), 23u);
+    EXPECT_EQ(every.size(), 25u);
+    // The map of three cells whole in the first frame, then named as the same.
+    ASSERT_EQ(grounds.size(), 7u);
+    EXPECT_EQ(grounds[0], (std::vector<uint32_t>{1, 0, 3, 1 | 2 << 16, 0x103}));
+    for (std::size_t i = 1; i < grounds.size(); ++i)
+        EXPECT_EQ(grounds[i], (std::vector<uint32_t>{3, 0, 0}));
 
     // A world in full after every frame: the race's step goes on, so no answer repeats the
     // one before.
     ASSERT_EQ(totals.worlds.size(), 7u);
     for (const std::vector<uint32_t>& world : totals.worlds)
         EXPECT_GT(world.size(), 2u) << "an answer in full";
-    EXPECT_NE(answer.find(", 7 world answers, 0 ground answers (0 maps whole), "), std::string::npos) << answer;
+    EXPECT_NE(answer.find(", 7 world answers, 7 ground answers (1 maps whole), "), std::string::npos) << answer;
 }
 
 TEST(TraceCommandTest, AskingAndStoppingAnswerWhetherATraceRuns)

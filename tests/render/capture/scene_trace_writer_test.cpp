@@ -12,9 +12,11 @@
 
 #include "console/draw_cmd.h"
 #include "core/hud_state.h"
+#include "core/title_frame_answers.h"
 #include "core/title_memory.h"
 #include "core/title_module.h"
 #include "cpu/bus.h"
+#include "cpu/gte.h"
 #include "render/capture/scene_capture.h"
 #include "render/capture/scene_trace_file.h"
 #include "render/capture/scene_trace_packets.h"
@@ -452,7 +454,8 @@ std::vector<uint32_t> blockWords(const std::string& text, std::size_t bytes)
 // Two objects, the second drawn from a farther record with two places of its faces, the
 // first posed exactly by position and the second by rotation, one lit transform between
 // them: each packet copies its record's fields at their words. A title that answers all it
-// is asked still gives no scene answer (19) and no ground answers (27), and a frame without
+// is asked about its objects gives no scene answer (19) and no ground answers (27) with them,
+// and a frame without
 // objects writes none of the object packets, though its transform is lit.
 TEST(SceneTraceWriterTest, TheTitlesObjectsAreWrittenWithTheirListsLitTransformsAndPoses)
 {
@@ -605,6 +608,117 @@ TEST(SceneTraceWriterTest, AMovieFrameIsWrittenAgainOnlyWhenItsEntryChanged)
     const std::vector<uint32_t>& last = findPacket(trace, 26, 2)->words;
     EXPECT_EQ(std::vector<uint32_t>(last.begin() + 10, last.begin() + 22),
               (std::vector<uint32_t>{3, 0, 0x55667788, 0x11223344, 0, 0, 300, 100, 640, 480 | 240 << 16, 2, 0}));
+}
+
+// A title that answers, at a frame's first transform, its world block and the ground the frame
+// draws, one answer of each a frame, or declines when it has none left.
+class GroundTitle : public TitleModule {
+public:
+    bool worldBlock(const Bus&, TitleWorldBlock& out) override
+    {
+        if (blocks.empty())
+            return false;
+        out = blocks.front();
+        blocks.erase(blocks.begin());
+        return true;
+    }
+    bool groundFor(const Bus&, GroundAnswer& out) override
+    {
+        if (grounds.empty())
+            return false;
+        out = grounds.front();
+        grounds.erase(grounds.begin());
+        return true;
+    }
+
+    std::vector<TitleWorldBlock> blocks;
+    std::vector<GroundAnswer> grounds;
+};
+
+std::vector<uint32_t> doubleWords(double value)
+{
+    const uint64_t bits = std::bit_cast<uint64_t>(value);
+    return {uint32_t(bits), uint32_t(bits >> 32)};
+}
+
+// The frames are drawn through the geometry engine, so the capture asks the title at each
+// frame's first transform, as in a run. The world block is the frame's scene answer; the
+// ground's repeats and map are its ground answers, the map written whole only when it
+// differs from the one last written whole; a frame the title answers nothing about has
+// neither packet.
+TEST(SceneTraceWriterTest, TheTitlesSceneAndGroundAnswersAreWrittenAfterItsObjects)
+{
+    TraceFixture f;
+    GroundTitle title;
+    Bus bus;
+    f.capture.title = &title;
+    f.capture.bus = &bus;
+    Gte gte;
+    gte.capture = &f.capture;
+
+    TitleWorldBlock block;
+    block.present = true;
+    block.stop = true;
+    block.hasColour = true;
+    block.colour[0] = 0x10;
+    block.colour[1] = 0x20;
+    block.colour[2] = 0x30;
+    block.stations = {{-1, 7, 1}, {4, 0xFFFF, 0}};
+    WorldBodyRecord body;
+    body.number = 3;
+    body.owner = 1;
+    body.key = 0x1122334455667788;
+    body.variant = 0x99; // not kept
+    body.position[0] = -2.5;
+    body.position[2] = 1024.0;
+    body.share = 0.25f;
+    body.velocity[1] = -8.0f;
+    body.flags = 1;
+    block.bodies = {body};
+    title.blocks = {block, TitleWorldBlock{}};
+    title.grounds = {GroundAnswer{"ring", "stage/ground", 0, {1, 2, 3}, {{-4096.5, 0.0, 8.0}}},
+                     GroundAnswer{"ring", "stage/ground", 0, {1, 2, 3}, {}},
+                     GroundAnswer{"ring", "stage/ground", 0, {1, 2, 4}, {}}};
+    f.start();
+    for (int frame = 0; frame < 4; ++frame) {
+        static_cast<void>(gte.execute(0x00080001)); // RTPS: the frame's first transform
+        f.capture.endFrame(GpuCaptureHooks::Display{});
+    }
+    EXPECT_EQ(f.writer.counts().groundAnswers, 3u);
+    EXPECT_EQ(f.writer.counts().mapsWhole, 2u);
+    const TraceFile trace = f.stopAndRead();
+    const std::vector<uint32_t> types = typesOf(trace);
+    EXPECT_EQ(std::vector<uint32_t>(types.begin() + 3, types.begin() + 7), (std::vector<uint32_t>{1, 2, 19, 27}));
+    EXPECT_EQ(std::count(types.begin(), types.end(), 19u), 2) << "frames 1 and 2 answered a world block";
+    EXPECT_EQ(std::count(types.begin(), types.end(), 27u), 3) << "the fourth frame named no ground";
+
+    std::vector<uint32_t> scene(32, 0);
+    scene[0] = 2;
+    scene[1] = 1;
+    scene[2] = 1;
+    scene[3] = 2 | 4 | 0x10 << 8 | 0x20 << 16 | 0x30u << 24;
+    scene.insert(scene.end(), {0xFFFFFFFF, 7 | 1 << 16, 4, 0xFFFF});
+    scene.insert(scene.end(), {3, 1, 0x55667788, 0x11223344});
+    for (double value : {-2.5, 0.0, 1024.0}) {
+        const std::vector<uint32_t> w = doubleWords(value);
+        scene.insert(scene.end(), w.begin(), w.end());
+    }
+    for (float value : body.rotation)
+        scene.push_back(bitsOf(value));
+    scene.insert(scene.end(), {bitsOf(0.25f), 0, bitsOf(-8.0f), 0, 1, 0, 0});
+    EXPECT_EQ(findPacket(trace, 19, 0)->words, scene);
+    std::vector<uint32_t> empty(32, 0);
+    EXPECT_EQ(findPacket(trace, 19, 1)->words, empty) << "an answer with nothing in it is still an answer";
+
+    std::vector<uint32_t> ground = {1, 1, 3};
+    for (double value : {-4096.5, 0.0, 8.0}) {
+        const std::vector<uint32_t> w = doubleWords(value);
+        ground.insert(ground.end(), w.begin(), w.end());
+    }
+    ground.insert(ground.end(), {1 | 2 << 16, 3});
+    EXPECT_EQ(findPacket(trace, 27, 0)->words, ground);
+    EXPECT_EQ(findPacket(trace, 27, 1)->words, (std::vector<uint32_t>{3, 0, 0})) << "the same map is not repeated";
+    EXPECT_EQ(findPacket(trace, 27, 2)->words, (std::vector<uint32_t>{1, 0, 3, 1 | 2 << 16, 4}));
 }
 
 TEST(SceneTraceWriterTest, AWorldAnswerEqualToTheLastIsWrittenAsTwoWords)
