@@ -86,6 +86,8 @@ void frameWork(HostObjects& host, System& machine)
 {
     SliceState& slice = host.slice;
     HostSetup& setup = host.setup;
+    // A key in the message pump may hold the run as well as the debug server's poll.
+    const uint64_t holdsBefore = host.debug.holds;
     const int64_t markTime = plat::monotonicNs();
     host.pipeline.markFrame(machine.frameCounter, slice.frameWorkEnd == 0 ? 0.0 : msOf(markTime - slice.frameWorkEnd));
 
@@ -119,7 +121,6 @@ void frameWork(HostObjects& host, System& machine)
 
     host.pipeline.paceVblank(setup.publishFrame(slice.turbo, discStep, host.hold.renderWhileHeld, spans));
 
-    const uint64_t holdsBefore = host.debug.holds;
     host.debug.poll();
     if (host.debug.quitRequested)
         throw Quit{};

@@ -220,6 +220,13 @@ TEST_F(SliceHookKeysTest, PHoldsTheGameUntilPressedAgainShowingTheHeldPictureEve
     frames(2);
     EXPECT_EQ(input->frames, (std::vector<uint64_t>{1, 2, 3, 4}));
     EXPECT_EQ(hold->presents, 5u);
+    // The interval across the hold is no frame's: the frame after it is not measured (the
+    // samples go by the count at their mark, before the frame's vertical blank).
+    std::vector<uint64_t> measured;
+    const FramePace& pace = host.pipeline.framePace();
+    for (int32_t i = 0; i < pace.count(); ++i)
+        measured.push_back(pace.held(i).frame);
+    EXPECT_EQ(measured, (std::vector<uint64_t>{1, 3}));
 }
 
 TEST_F(SliceHookKeysTest, F3F4AndF5RunOneTenAndSixtyFramesFromTheHoldUnpacedAndHoldAgain)
