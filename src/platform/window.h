@@ -24,12 +24,18 @@ enum class Key : uint32_t {
     None = 0,
     Other,
     Escape,
+    F1,
     F2,
+    F3,
+    F4,
+    F5,
     F6,
     F7,
+    F8,
     F9,
     F11,
     M,
+    P,
     Tilde, // the key left of 1
     Plus,  // the =/+ key
 };

@@ -16,12 +16,18 @@ Key keyOf(const SDL_Keysym& key)
 {
     switch (key.scancode) {
     case SDL_SCANCODE_ESCAPE: return Key::Escape;
+    case SDL_SCANCODE_F1: return Key::F1;
     case SDL_SCANCODE_F2: return Key::F2;
+    case SDL_SCANCODE_F3: return Key::F3;
+    case SDL_SCANCODE_F4: return Key::F4;
+    case SDL_SCANCODE_F5: return Key::F5;
     case SDL_SCANCODE_F6: return Key::F6;
     case SDL_SCANCODE_F7: return Key::F7;
+    case SDL_SCANCODE_F8: return Key::F8;
     case SDL_SCANCODE_F9: return Key::F9;
     case SDL_SCANCODE_F11: return Key::F11;
     case SDL_SCANCODE_M: return Key::M;
+    case SDL_SCANCODE_P: return Key::P;
     case SDL_SCANCODE_GRAVE: return Key::Tilde;
     case SDL_SCANCODE_EQUALS: return Key::Plus;
     default: return Key::Other;

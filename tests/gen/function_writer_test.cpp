@@ -76,4 +76,34 @@ TEST(FunctionWriterTest, OnlyLoopsThatRepeatThemselvesArePollingLoops)
     }
 }
 
+// What the lift cannot do as the console does is said where it stands: the overflow of
+// ADD, ADDI and SUB once a function (they wrap), and BREAK and each reserved or coprocessor
+// instruction at its own address (they do nothing).
+TEST(FunctionWriterTest, InstructionsThatWouldTrapAreNamedAtTheirAddresses)
+{
+    LiftInput input;
+    input.main.words = {
+        mips::r(32, a0, v1, v0), // add
+        mips::r(34, a0, v1, v0), // sub
+        mips::i(8, a0, v0, 1),   // addi
+        mips::breakWord,         // break
+        0xFC000000,              // an opcode the processor does not have
+        0x44000000,              // coprocessor 1, which it does not have either
+        mips::r(8, ra, 0, 0),    // jr ra
+        mips::nop,
+    };
+    input.main.base = base;
+    input.entry = base;
+    const LiftPlan plan = findFunctions(input);
+    ASSERT_EQ(plan.functions.size(), 1u);
+    std::vector<std::string> warnings;
+    writeFunction(input, plan, plan.functions.front(), warnings);
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "80010000: add wraps on overflow in lifted code; no exception is taken",
+                            "8001000C: BREAK takes no exception in lifted code",
+                            "80010010: reserved takes no exception in lifted code; it does nothing",
+                            "80010014: cop1 takes no exception in lifted code; it does nothing",
+                        }));
+}
+
 } // namespace

@@ -96,6 +96,8 @@ TEST_F(SdlWindowTest, EventsBecomeMessagesInOrder)
     push(keyEvent(SDL_SCANCODE_GRAVE, false));
     push(keyEvent(SDL_SCANCODE_GRAVE, true));
     push(keyEvent(SDL_SCANCODE_P, false));
+    push(keyEvent(SDL_SCANCODE_F3, false));
+    push(keyEvent(SDL_SCANCODE_F12, false)); // read while held, never a message of its own
     SDL_Event motion{};
     motion.type = SDL_MOUSEMOTION;
     motion.motion.windowID = windowId;
@@ -116,17 +118,19 @@ TEST_F(SdlWindowTest, EventsBecomeMessagesInOrder)
     std::vector<WindowMessage> got;
     while (window.nextMessage(m))
         got.push_back(m);
-    ASSERT_EQ(got.size(), 6u);
+    ASSERT_EQ(got.size(), 8u);
     EXPECT_EQ(got[0].kind, WindowMessage::Kind::KeyDown);
     EXPECT_EQ(got[0].key, Key::Tilde);
     EXPECT_FALSE(got[0].repeat);
     EXPECT_TRUE(got[1].repeat);
-    EXPECT_EQ(got[2].key, Key::Other);
-    EXPECT_EQ(got[3].kind, WindowMessage::Kind::RawMouse);
-    EXPECT_EQ(got[3].dx, 3);
-    EXPECT_EQ(got[3].dy, -2);
-    EXPECT_EQ(got[4].wheel, -120);
-    EXPECT_EQ(got[5].kind, WindowMessage::Kind::Close);
+    EXPECT_EQ(got[2].key, Key::P);
+    EXPECT_EQ(got[3].key, Key::F3);
+    EXPECT_EQ(got[4].key, Key::Other);
+    EXPECT_EQ(got[5].kind, WindowMessage::Kind::RawMouse);
+    EXPECT_EQ(got[5].dx, 3);
+    EXPECT_EQ(got[5].dy, -2);
+    EXPECT_EQ(got[6].wheel, -120);
+    EXPECT_EQ(got[7].kind, WindowMessage::Kind::Close);
 }
 
 } // namespace

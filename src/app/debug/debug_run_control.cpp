@@ -33,6 +33,7 @@ bool DebugServer::frameDrewNothing() const
 void DebugServer::pause(const std::string& reason)
 {
     paused = true;
+    ++holds;
     pauseReason = reason;
     pausePc = host.pc ? host.pc() : 0;
     pauseFrame = frameNumber();
@@ -40,6 +41,28 @@ void DebugServer::pause(const std::string& reason)
     runToFrame = 0;
     stepInstructions = 0;
     answerWaiters(true);
+}
+
+void DebugServer::askPause(bool now)
+{
+    if (paused)
+        return;
+    if (now || !frameDrewNothing()) {
+        pause("pause");
+        return;
+    }
+    stepFrames = 1;
+    pauseRetries = pauseFrames;
+    runToFrame = 0;
+    stepInstructions = 0;
+}
+
+void DebugServer::release(int32_t frames)
+{
+    stepFrames = frames;
+    paused = false;
+    runToFrame = 0;
+    stepInstructions = 0;
 }
 
 void DebugServer::holdWhilePaused()
@@ -87,8 +110,7 @@ void DebugServer::answerWaiters(bool stopped)
 
 void DebugServer::poll()
 {
-    if (!link_.listening())
-        return;
+    // The frames are counted with no client too: the host's keys step and hold the run.
     const uint64_t frame = frameNumber();
     stepPadOverride(frame);
     if (system && !system->gpu.publishedDraws.empty())
@@ -110,6 +132,8 @@ void DebugServer::poll()
         runToFrame = 0;
         pause("reached frame");
     }
+    if (!link_.listening())
+        return;
     ensureInstrHook();
     pollSockets(0);
     answerWaiters(false);
@@ -180,42 +204,22 @@ bool DebugServer::cmdRun(const std::vector<std::string>& words, std::string& out
                          bool& deferred)
 {
     const std::string& word = words[0];
-    const auto release = [this] {
-        paused = false;
-        runToFrame = 0;
-        stepInstructions = 0;
-    };
     if (word == "status") {
         out = status();
     } else if (word == "memory") {
         out = memoryReport();
     } else if (word == "pause") {
-        if (!paused) {
-            if (words.size() < 2 || words[1] != "now") {
-                if (frameDrewNothing()) {
-                    stepFrames = 1;
-                    pauseRetries = pauseFrames;
-                    runToFrame = 0;
-                    stepInstructions = 0;
-                } else {
-                    pause("pause");
-                }
-            } else {
-                pause("pause");
-            }
-        }
+        askPause(words.size() > 1 && words[1] == "now");
         out = status();
     } else if (word == "run" || word == "c" || word == "continue") {
-        stepFrames = 0;
-        release();
+        release(0);
     } else if (word == "step") {
         uint64_t frames = 1;
         if (words.size() > 1 && (!parseNumber(words[1], &frames) || frames == 0 || frames > INT32_MAX)) {
             err = "step [N>0]";
             return true;
         }
-        stepFrames = int32_t(frames);
-        release();
+        release(int32_t(frames));
     } else if (word == "runto") {
         uint64_t frame = 0;
         if (words.size() < 2 || !parseNumber(words[1], &frame)) {

@@ -116,6 +116,12 @@ public:
     // Holds the run: the reason, the pc and frame kept, pending steps dropped, every
     // deferred reply answered. The caller runs the hold loop.
     void pause(const std::string& reason);
+    // What the `pause` command and the host's P key ask: a hold at once with `now`, or at
+    // the end of the next frame that draws (of the next three at most); nothing while held.
+    void askPause(bool now);
+    // What `run` (0 frames), `step N` and the host's stepping keys ask: the hold let go,
+    // to hold again after that many frames.
+    void release(int32_t frames);
     void ensureInstrHook();
     void syncWatchRange();
 
@@ -135,6 +141,7 @@ public:
     DebugHost host;
     bool paused = false;
     bool quitRequested = false;
+    uint64_t holds = 0; // the run's holds so far, by any reason
     std::string pauseReason;
     uint32_t pausePc = 0;
     uint64_t pauseFrame = 0;

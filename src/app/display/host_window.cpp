@@ -101,7 +101,13 @@ void HostWindow::hostKey(const WindowMessage& message)
     case Key::F9: slot = &onF9; break;
     case Key::F11: slot = &onF11; break;
     case Key::M: slot = &onM; break;
-    // Mode and HUD act once a press, not on the keyboard's auto-repeat.
+    case Key::F3: slot = &onF3; break;
+    case Key::F4: slot = &onF4; break;
+    case Key::F5: slot = &onF5; break;
+    case Key::F1: slot = &onF1; break;
+    case Key::F8: slot = &onF8; break;
+    // Pause, mode and HUD act once a press, not on the keyboard's auto-repeat.
+    case Key::P: slot = message.repeat ? nullptr : &onP; break;
     case Key::Tilde: slot = message.repeat ? nullptr : &onTilde; break;
     case Key::Plus: slot = message.repeat ? nullptr : &onEquals; break;
     default: break;
@@ -196,6 +202,11 @@ void HostWindow::captureMouse(bool hold)
         window->showCursor(false);
     cursorHeld = true;
     cursorKept = true;
+}
+
+bool HostWindow::keyHeld(int32_t code) const
+{
+    return window && window->keyDown(code);
 }
 
 void HostWindow::releaseCursor()

@@ -19,6 +19,8 @@ public:
 
     // The host keys' actions, filled at start-up; an empty one is skipped.
     std::function<void()> onF2, onF6, onF9, onF7, onF11, onM, onTilde, onEquals;
+    // The run's holding and stepping: P, then F3, F4 and F5 forward and F1 and F8 back.
+    std::function<void()> onP, onF3, onF4, onF5, onF1, onF8;
     // Sees every message first; when it takes one, only close and size still reach the
     // window's own handling.
     std::function<bool(const plat::WindowMessage&)> messageHook;
@@ -70,6 +72,8 @@ public:
     // For mouse play: while held, the cursor is kept inside the client area (again every
     // frame) and hidden; let go, it is freed and shown.
     void captureMouse(bool hold);
+    // Whether the key of that host key code is held down now; false without a window.
+    bool keyHeld(int32_t code) const;
 
 private:
     // setClientSize's work; a new window is centred on its monitor's work area.

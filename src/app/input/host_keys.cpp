@@ -26,6 +26,13 @@ std::function<void()> next(const std::function<bool(const std::string&, std::str
     };
 }
 
+std::function<void()> frames(const std::function<void(int32_t)>& action, int32_t count)
+{
+    if (!action)
+        return {};
+    return [action, count] { action(count); };
+}
+
 } // namespace
 
 void registerHostKeys(HostWindow& window, const HostKeyActions& actions)
@@ -44,6 +51,12 @@ void registerHostKeys(HostWindow& window, const HostKeyActions& actions)
     window.onEquals = next(actions.hud);
     window.onF11 = actions.fullscreen;
     window.onM = actions.mark;
+    window.onP = actions.pause;
+    window.onF3 = frames(actions.step, 1);
+    window.onF4 = frames(actions.step, 10);
+    window.onF5 = frames(actions.step, 60);
+    window.onF1 = frames(actions.stepBack, 1);
+    window.onF8 = frames(actions.stepBack, 10);
 }
 
 } // namespace qv

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -8,6 +9,9 @@ class HostWindow;
 
 // The keys' help text that start-up prints, five lines.
 extern const char kHostKeysHelp[];
+
+// F12 by its host key code: the game runs unpaced for as long as it is held.
+constexpr int32_t turboKey = 123;
 
 // What the host keys do, each given by the part of the host that owns it; an empty one
 // leaves its key without an action.
@@ -20,6 +24,9 @@ struct HostKeyActions {
     std::function<bool(const std::string&, std::string&)> hud;      // + with "next"
     std::function<void()> fullscreen;                               // F11, prints what it does
     std::function<void()> mark;                                     // M, prints the mark
+    std::function<void()> pause;                                    // P: holds the run, or lets it go
+    std::function<void(int32_t frames)> step;                       // F3, F4, F5: 1, 10, 60 frames
+    std::function<void(int32_t frames)> stepBack;                   // F1, F8: 1, 10 frames back
 };
 
 // Fills the window's key slots; the commands' answers are printed with a line end.

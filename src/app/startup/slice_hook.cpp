@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "app/disc/disc_checks.h"
+#include "app/input/host_keys.h"
 #include "app/settings/build_id.h"
 #include "app/startup/host_objects.h"
 #include "base/time_units.h"
@@ -24,6 +25,8 @@ namespace {
 
 // The window's title is set at most this often.
 constexpr int64_t titleEveryNs = 500'000'000;
+// The host's own hold looks at the window and the debug port this often.
+constexpr int64_t holdEveryNs = 16'000'000;
 
 void followOverlay(HostObjects& host, System& machine)
 {
@@ -57,12 +60,34 @@ void setWindowTitle(HostObjects& host, System& machine, int64_t now)
     slice.titleTime = now;
 }
 
+// The hold the host's keys ask for (P, or the end of a step) when no debugger holds the
+// run: the window's messages, the held game's picture and the debug port, until a key or
+// a client lets the run go on.
+void holdForKeys(HostObjects& host)
+{
+    DebugServer& debug = host.debug;
+    while (debug.paused) {
+        host.window.pumpMessages();
+        if (!host.window.open)
+            throw Quit{};
+        debug.service();
+        if (debug.quitRequested)
+            throw Quit{};
+        if (!debug.paused)
+            break;
+        host.pictures->presentHeld();
+        plat::sleepNs(holdEveryNs);
+    }
+}
+
 } // namespace
 
 void frameWork(HostObjects& host, System& machine)
 {
     SliceState& slice = host.slice;
     HostSetup& setup = host.setup;
+    // A key in the message pump may hold the run as well as the debug server's poll.
+    const uint64_t holdsBefore = host.debug.holds;
     const int64_t markTime = plat::monotonicNs();
     host.pipeline.markFrame(machine.frameCounter, slice.frameWorkEnd == 0 ? 0.0 : msOf(markTime - slice.frameWorkEnd));
 
@@ -99,6 +124,10 @@ void frameWork(HostObjects& host, System& machine)
     host.debug.poll();
     if (host.debug.quitRequested)
         throw Quit{};
+    holdForKeys(host);
+    // The time the game stood still is no frame's interval.
+    if (host.debug.holds != holdsBefore)
+        host.pipeline.framePace().restart();
     const PadState debugger = host.debug.padOverride();
 
     setup.applyAspect();
@@ -113,7 +142,7 @@ void frameWork(HostObjects& host, System& machine)
 
     if (!host.window.open)
         throw Quit{};
-    slice.turbo = host.debug.runToFrame != 0 || host.debug.stepFrames > 0 || discStep;
+    slice.turbo = host.debug.runToFrame != 0 || host.debug.stepFrames > 0 || discStep || host.window.keyHeld(turboKey);
     host.pictures->countVblank();
     slice.frameWorkEnd = plat::monotonicNs();
 }

@@ -22,6 +22,7 @@
 #include "app/startup/host_objects.h"
 #include "app/startup/registry_catalogue.h"
 #include "app/startup/run_end.h"
+#include "app/startup/run_keys.h"
 #include "app/startup/slice_hook.h"
 #include "app/startup/start_disc.h"
 #include "app/startup/start_failure.h"
@@ -129,6 +130,7 @@ void registerKeys(HostObjects& host)
         if (host.setup.machine)
             host.recordings->mark(host.setup.machine->frameCounter);
     };
+    addRunKeys(actions, host.debug);
     registerHostKeys(host.window, actions);
 }
 
@@ -324,6 +326,12 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
         std::printf("debug server listening on 127.0.0.1:%u (tools/dbg)\n", unsigned(options.debugPort));
         if (options.debugWait)
             waitForRunCommand(host.debug, "waiting for a client to say run");
+    } else {
+        // No port: the server only holds and steps the run for the host's keys.
+        DebugHost keysOnly;
+        keysOnly.engine = "rec";
+        keysOnly.pc = [&ctx] { return ctx.pc; };
+        attachDebugHost(host.debug, *machine, std::move(keysOnly));
     }
     host.debug.beforeRun();
 

@@ -320,5 +320,50 @@ TEST_F(DebugRunControlTest, AClientThatClosesWhileItsWaitIsPendingGetsNoReply)
     EXPECT_EQ(sent(), "");
 }
 
+// With no port open the server still counts the frames the host's keys step and holds
+// where a client's commands would; the host runs the hold itself, so the poll returns.
+TEST(DebugRunControlWithoutPortTest, StepsAndPausesHoldAtTheFramesAClientsWouldAndThePollReturns)
+{
+    DebugServer server(std::make_unique<plat::FakeSockets>());
+    System machine;
+    DebugHost host;
+    host.engine = "rec";
+    server.attach(&machine, std::move(host));
+    ASSERT_FALSE(server.link().listening());
+    const auto frame = [&](bool drew) {
+        ++machine.frameCounter;
+        machine.gpu.publishedDraws.assign(drew ? 1 : 0, DrawCmd{});
+        server.poll();
+    };
+
+    server.release(2);
+    frame(true);
+    EXPECT_FALSE(server.paused);
+    frame(true);
+    ASSERT_TRUE(server.paused);
+    EXPECT_EQ(server.pauseReason, "step done");
+    EXPECT_EQ(server.pauseFrame, 2u);
+
+    server.askPause(false); // held already: no change
+    EXPECT_EQ(server.holds, 1u);
+    server.release(0);
+    frame(false);
+    server.askPause(false); // the frame drew nothing: held at the end of the next that draws
+    EXPECT_FALSE(server.paused);
+    frame(false);
+    EXPECT_FALSE(server.paused);
+    frame(true);
+    ASSERT_TRUE(server.paused);
+    EXPECT_EQ(server.pauseReason, "pause");
+    EXPECT_EQ(server.pauseFrame, 5u);
+    EXPECT_EQ(server.holds, 2u);
+
+    server.release(0);
+    server.askPause(true);
+    EXPECT_EQ(server.pauseFrame, 5u);
+    EXPECT_EQ(server.holds, 3u);
+    EXPECT_NE(server.status().find("state paused (pause) at frame 5\n"), std::string::npos) << server.status();
+}
+
 } // namespace
 } // namespace qv::test

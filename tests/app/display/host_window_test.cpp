@@ -79,9 +79,15 @@ TEST_F(HostWindowTest, CloseLeavesTheWindowAndClearsOpenForGood)
     EXPECT_FALSE(quitting.open);
 }
 
-TEST_F(HostWindowTest, HostKeysActOnEveryPressButModeAndHudIgnoreAutoRepeat)
+TEST_F(HostWindowTest, HostKeysActOnEveryPressButPauseModeAndHudIgnoreAutoRepeat)
 {
     std::string calls;
+    host.onP = [&] { calls += "P"; };
+    host.onF1 = [&] { calls += "1"; };
+    host.onF3 = [&] { calls += "3"; };
+    host.onF4 = [&] { calls += "4"; };
+    host.onF5 = [&] { calls += "5"; };
+    host.onF8 = [&] { calls += "8"; };
     host.onF2 = [&] { calls += "2"; };
     host.onF6 = [&] { calls += "6"; };
     host.onF7 = [&] { calls += "7"; };
@@ -95,8 +101,9 @@ TEST_F(HostWindowTest, HostKeysActOnEveryPressButModeAndHudIgnoreAutoRepeat)
         Key key;
         const char* expected; // after a press and two auto-repeats
     } cases[] = {
-        {Key::F2, "222"}, {Key::F6, "666"},  {Key::F7, "777"}, {Key::F9, "999"},  {Key::F11, "BBB"},
-        {Key::M, "MMM"},  {Key::Tilde, "~"}, {Key::Plus, "+"}, {Key::Escape, ""}, {Key::Other, ""},
+        {Key::F2, "222"},  {Key::F6, "666"}, {Key::F7, "777"},  {Key::F9, "999"}, {Key::F11, "BBB"}, {Key::M, "MMM"},
+        {Key::Tilde, "~"}, {Key::Plus, "+"}, {Key::Escape, ""}, {Key::Other, ""}, {Key::P, "P"},     {Key::F1, "111"},
+        {Key::F3, "333"},  {Key::F4, "444"}, {Key::F5, "555"},  {Key::F8, "888"},
     };
     for (const auto& c : cases) {
         calls.clear();

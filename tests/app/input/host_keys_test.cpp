@@ -74,17 +74,36 @@ TEST_F(HostKeysTest, CommandKeysAskForTheNextOneAndPrintTheAnswer)
     EXPECT_EQ(fullscreens, 1);
     EXPECT_EQ(marks, 1);
 
-    EXPECT_EQ(press(Key::Other), ""); // P, F1, F3 to F5, F8, F12: nothing
+    EXPECT_EQ(press(Key::Other), "");
     EXPECT_EQ(press(Key::Escape), "");
     EXPECT_TRUE(host.open);
+}
+
+TEST_F(HostKeysTest, HoldingAndSteppingKeysAskForTheirFrames)
+{
+    std::vector<std::string> asked;
+    HostKeyActions actions;
+    actions.pause = [&] { asked.push_back("pause"); };
+    actions.step = [&](int32_t frames) { asked.push_back("step " + std::to_string(frames)); };
+    actions.stepBack = [&](int32_t frames) { asked.push_back("back " + std::to_string(frames)); };
+    registerHostKeys(host, actions);
+
+    for (Key key : {Key::P, Key::F3, Key::F4, Key::F5, Key::F1, Key::F8})
+        press(key);
+    press(Key::P, true); // held: one pause, not one per auto-repeat
+    press(Key::F3, true);
+    EXPECT_EQ(asked,
+              (std::vector<std::string>{"pause", "step 1", "step 10", "step 60", "back 1", "back 10", "step 1"}));
 }
 
 TEST_F(HostKeysTest, MissingActionsLeaveTheirKeysIdle)
 {
     registerHostKeys(host, {});
-    for (Key key : {Key::F2, Key::F6, Key::F7, Key::F9, Key::F11, Key::M, Key::Tilde, Key::Plus})
+    for (Key key : {Key::F2, Key::F6, Key::F7, Key::F9, Key::F11, Key::M, Key::Tilde, Key::Plus, Key::P, Key::F1,
+                    Key::F3, Key::F4, Key::F5, Key::F8})
         EXPECT_EQ(press(key), "");
     EXPECT_FALSE(static_cast<bool>(host.onF7));
+    EXPECT_FALSE(static_cast<bool>(host.onF3));
 }
 
 TEST(HostKeysDisplayTest, F11GoesToFullScreenAndBackToTheSameRectangle)

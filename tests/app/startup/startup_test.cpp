@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -82,6 +83,45 @@ public:
 private:
     bool closed = false;
     bool peeked = false;
+};
+
+// Presses the host keys as a player would: the first once the console reaches a frame,
+// each next one once the run has stood at one frame for three pumps of the window (held),
+// noting the frames it was held at.
+class KeyedWindow : public ClosingWindow {
+public:
+    uint64_t firstAt = 0;
+    std::deque<plat::Key> keys;
+    std::vector<uint64_t> heldAt;
+
+    bool nextMessage(WindowMessage& message) override
+    {
+        if (ClosingWindow::nextMessage(message))
+            return true;
+        const System* machine = runtime ? runtime->machine : nullptr;
+        if (!machine || keys.empty())
+            return false;
+        const uint64_t frame = machine->frameCounter;
+        samePumps = frame == lastFrame ? samePumps + 1 : 0;
+        lastFrame = frame;
+        const bool first = !pressedFirst && frame >= firstAt;
+        if (!first && !(pressedFirst && samePumps == 3))
+            return false;
+        if (!first)
+            heldAt.push_back(frame);
+        pressedFirst = true;
+        WindowMessage key;
+        key.kind = WindowMessage::Kind::KeyDown;
+        key.key = keys.front();
+        keys.pop_front();
+        messages.push_back(key);
+        return FakeWindow::nextMessage(message);
+    }
+
+private:
+    bool pressedFirst = false;
+    uint64_t lastFrame = 0;
+    int samePumps = 0;
 };
 
 class StartupTest : public testing::Test {
@@ -247,6 +287,23 @@ TEST_F(StartupTest, AClosedWindowEndsTheRunWithItsCounts)
     // The renderer was started for the run and stopped at its end.
     EXPECT_NE(std::find(calls->begin(), calls->end(), "classic start"), calls->end());
     EXPECT_TRUE(rendererStoppedAndGone()) << testing::PrintToString(*calls);
+}
+
+TEST_F(StartupTest, PHoldsTheRunF3AndF4StepItAndPLetsItGoWithoutADebugger)
+{
+    KeyedWindow keyed;
+    auto objects = std::make_unique<HostObjects>();
+    prepare(*objects, keyed);
+    keyed.firstAt = 5;
+    keyed.keys = {plat::Key::P, plat::Key::F3, plat::Key::F4, plat::Key::P};
+    keyed.closeAtFrame = 30;
+    EXPECT_EQ(runOn(*objects, keyed, {"--image", makeHandDisc(temp, "spin", "HAND_000.01")}), 0);
+    // The title draws nothing, so the pause holds at the end of the third frame from the press.
+    EXPECT_EQ(keyed.heldAt, (std::vector<uint64_t>{7, 8, 18})) << log;
+    EXPECT_TRUE(logHas("engine rec\nframe 5\nstate running\n")) << log;
+    EXPECT_TRUE(logHas("stopped: window closed\nran 30 frames, ")) << log;
+    EXPECT_EQ(objects->debug.holds, 3u);
+    EXPECT_EQ(objects->debug.pauseReason, "step done");
 }
 
 TEST_F(StartupTest, AnUnresolvedTargetIsReportedAndWrittenWithCrLf)
