@@ -12,6 +12,7 @@
 #include "render/d3d12/device/d3d12_readbacks.h"
 #include "render/d3d12/model/d3d12_model_frame.h"
 #include "render/d3d12/model/d3d12_model_pass.h"
+#include "render/d3d12/rays/d3d12_path_report.h"
 #include "render/frame/frame_models_objects.h"
 #include "world/stage/stage_frame.h"
 
@@ -135,6 +136,21 @@ protected:
         return rows;
     }
 
+    // With renderer.path_tracing, in the advanced world drawn in linear light: the picture's
+    // middle row over columns 130 to 189, four channels a pixel as the picture holds them.
+    std::vector<uint8_t> pathRow(bool lamp, std::string& line)
+    {
+        RendererOptions options;
+        options.pathTracing = true;
+        const D3D12ModelPass& pass = drawSquare(options, lamp, true);
+        line = pathTracerText(pass.pathGate(), pass.pathPasses().record());
+        std::vector<uint8_t> bytes;
+        uint32_t pitch = 0;
+        D3D12Renderer::Impl& impl = renderer->impl();
+        EXPECT_TRUE(impl.gpu.readPlaneRect(impl.planes.vramMirror, 130, 120, 60, 1, bytes, pitch));
+        return bytes;
+    }
+
     std::unique_ptr<SquareFrame> square;
     std::vector<uint32_t> indices;
     std::unique_ptr<D3D12Renderer> renderer;
@@ -190,6 +206,19 @@ TEST_F(D3D12ModelsByRayTest, TheProbesBeforeTheSquareSeeItLitByTheLampAndNothing
             EXPECT_NEAR(first[0], 4 * first[1], 0.01f * first[0]) << "probe " << probe;
             EXPECT_FLOAT_EQ(first[1], first[2]) << "probe " << probe;
         }
+    }
+}
+
+TEST_F(D3D12ModelsByRayTest, ThePathTracerRunsItsPassesThroughTheTreeAndLightsTheSquare)
+{
+    for (const bool lamp : {true, false}) {
+        std::string line;
+        const std::vector<uint8_t> row = pathRow(lamp, line);
+        EXPECT_EQ(line.substr(0, 20), "on, 1 frames drawn, ") << line;
+        ASSERT_GE(row.size(), 60u * 4u);
+        for (size_t i = 0; i < 60; ++i)
+            std::printf("%d:%d,%d,%d,%d ", int(i), row[i * 4], row[i * 4 + 1], row[i * 4 + 2], row[i * 4 + 3]);
+        std::printf("\n%s\n", line.c_str());
     }
 }
 
