@@ -143,10 +143,12 @@ protected:
     // With renderer.path_tracing, in the advanced world drawn in linear light, the lamp at
     // the place given: the picture's middle row over columns 130 to 189, blue, green, red
     // and alpha a pixel.
-    std::vector<uint8_t> pathRow(bool lamp, const std::array<float, 6>& lampPlace, std::string& line)
+    std::vector<uint8_t> pathRow(bool lamp, const std::array<float, 6>& lampPlace, std::string& line,
+                                 int32_t hitView = 0)
     {
         RendererOptions options;
         options.pathTracing = true;
+        options.ptHitView = hitView;
         const D3D12ModelPass& pass = drawSquare(options, lamp, true, lampPlace);
         line = pathTracerText(pass.pathGate(), pass.pathPasses().record());
         std::vector<uint8_t> bytes;
@@ -253,6 +255,23 @@ TEST_F(D3D12ModelsByRayTest, ThePathTracerLightsTheLampsHalfOfTheSquareAndTheFin
         EXPECT_NEAR(row[near * 4 + 2], 4 * row[near * 4 + 1], 4) << c.place[0];
         EXPECT_GT(row[near * 4 + 2], row[inner * 4 + 2] + 30) << c.place[0];
     }
+}
+
+// The study view of the first hits' normals: the square faces the eye, (0, 0, 1) shown as
+// (0.5, 0.5, 1); the pass that draws it writes the light alone.
+TEST_F(D3D12ModelsByRayTest, ThePathTracersNormalViewShowsTheSquareFacingTheEye)
+{
+    std::string line;
+    const std::vector<uint8_t> row = pathRow(false, {}, line, 4);
+    EXPECT_EQ(line.substr(0, 20), "on, 1 frames drawn, ") << line;
+    ASSERT_GE(row.size(), 60u * 4u);
+    for (const size_t i : {12u, 20u, 40u, 48u}) {
+        EXPECT_EQ(row[i * 4], 255) << "column " << 130 + i;
+        EXPECT_NEAR(row[i * 4 + 1], row[i * 4 + 2], 1) << "column " << 130 + i;
+        EXPECT_GT(row[i * 4 + 2], 100) << "column " << 130 + i;
+        EXPECT_LT(row[i * 4 + 2], 230) << "column " << 130 + i;
+    }
+    EXPECT_EQ(row[2 * 4], 0) << "off the square";
 }
 
 } // namespace

@@ -147,10 +147,13 @@ bool D3D12ModelPass::drawPathPasses(const D3D12ModelFrame& frame, uint32_t& flag
         }
         gpu.flushBarriers();
         beginScope("models path bounces");
-        if (study)
+        if (study) {
+            // The study views write the light alone; u3 is the radiance cache's list to them.
+            s.unordered[3] = nullptr;
             passed = s.dispatchCompute(programs_.path("csPathHitView"), eightGroups(w), eightGroups(h), 1);
-        else if (passed)
+        } else if (passed) {
             passed = s.dispatchCompute(programs_.path(programs.bounces), programs.groups[0], programs.groups[1], 1);
+        }
         dispatched = true;
         block.mfGlow[3] = 0;
         bindFrameBlocks(frame, false);
