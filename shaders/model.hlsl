@@ -1418,6 +1418,13 @@ float4 psLampRt(FullPixel p) : SV_Target
     return float4(0.0, 0.0, 0.0, 0.0);
 }
 
+// The moving bodies' shading passes: each will even out its body's light; until then
+// they write nothing.
+[numthreads(8, 8, 1)] void csMoverShade(uint3 id : SV_DispatchThreadID) {}
+[numthreads(8, 8, 1)] void csMoverShadeHold(uint3 id : SV_DispatchThreadID) {}
+#endif
+
+// The path tracer's light laid into the frame's picture.
 float4 psPathComposite(FullPixel p) : SV_Target
 {
     return tPtLight.Load(int3(p.pos.xy, 0));
@@ -1427,12 +1434,6 @@ float4 psPathCompositeRr(FullPixel p) : SV_Target
 {
     return tPtLight.Load(int3(p.pos.xy, 0));
 }
-
-// The moving bodies' shading passes: each will even out its body's light; until then
-// they write nothing.
-[numthreads(8, 8, 1)] void csMoverShade(uint3 id : SV_DispatchThreadID) {}
-[numthreads(8, 8, 1)] void csMoverShadeHold(uint3 id : SV_DispatchThreadID) {}
-#endif
 
 // The lighting programs that trace through rtTrace: the radiance cache's update and resolve
 // for the light at each pixel, and the models' probes.

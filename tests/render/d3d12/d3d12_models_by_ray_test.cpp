@@ -12,6 +12,7 @@
 #include "render/d3d12/device/d3d12_readbacks.h"
 #include "render/d3d12/model/d3d12_model_frame.h"
 #include "render/d3d12/model/d3d12_model_pass.h"
+#include "render/d3d12/rays/d3d12_path_report.h"
 #include "render/frame/frame_models_objects.h"
 #include "world/stage/stage_frame.h"
 
@@ -53,7 +54,8 @@ protected:
 
     // The renderer with these options and the square with its fin placed, lit by a stage
     // lamp at the eye when asked; then the frame step that draws the world's models.
-    D3D12ModelPass& drawSquare(RendererOptions options, bool lamp, bool advancedLinear)
+    D3D12ModelPass& drawSquare(RendererOptions options, bool lamp, bool advancedLinear,
+                               const std::array<float, 6>& lampPlace = {0, 0, 0, 0, 0, -1})
     {
         options.depth = true;
         options.objectsMode = LayerMode::modern;
@@ -70,7 +72,10 @@ protected:
             StageFrame::Light light;
             light.reach = 100.0f;
             light.colour[0] = light.colour[1] = light.colour[2] = 5.0f;
-            light.facing[2] = -1.0f;
+            for (size_t i = 0; i < 3; ++i) {
+                light.position[i] = lampPlace[i];
+                light.facing[i] = lampPlace[3 + i];
+            }
             light.radius = 0.01f;
             impl.resolve.stage.lights = {light};
             resolveObjectModels(*impl.resolve.objectModels, impl.resolve, *square->capture,
@@ -135,6 +140,24 @@ protected:
         return rows;
     }
 
+    // With renderer.path_tracing, in the advanced world drawn in linear light, the lamp at
+    // the place given: the picture's middle row over columns 130 to 189, blue, green, red
+    // and alpha a pixel.
+    std::vector<uint8_t> pathRow(bool lamp, const std::array<float, 6>& lampPlace, std::string& line,
+                                 int32_t hitView = 0)
+    {
+        RendererOptions options;
+        options.pathTracing = true;
+        options.ptHitView = hitView;
+        const D3D12ModelPass& pass = drawSquare(options, lamp, true, lampPlace);
+        line = pathTracerText(pass.pathGate(), pass.pathPasses().record());
+        std::vector<uint8_t> bytes;
+        uint32_t pitch = 0;
+        D3D12Renderer::Impl& impl = renderer->impl();
+        EXPECT_TRUE(impl.gpu.readPlaneRect(impl.planes.vramMirror, 130, 120, 60, 1, bytes, pitch));
+        return bytes;
+    }
+
     std::unique_ptr<SquareFrame> square;
     std::vector<uint32_t> indices;
     std::unique_ptr<D3D12Renderer> renderer;
@@ -191,6 +214,64 @@ TEST_F(D3D12ModelsByRayTest, TheProbesBeforeTheSquareSeeItLitByTheLampAndNothing
             EXPECT_FLOAT_EQ(first[1], first[2]) << "probe " << probe;
         }
     }
+}
+
+// A lamp beside the fin, a little before the square, lights the square's half on its side
+// (the picture shows world +x to the left); the fin stands between it and the other half,
+// which the rays through the tree find in its shadow. Without the lamp the stage holds no
+// light at all.
+TEST_F(D3D12ModelsByRayTest, ThePathTracerLightsTheLampsHalfOfTheSquareAndTheFinShadowsTheOther)
+{
+    struct Case {
+        bool lamp;
+        std::array<float, 6> place;
+        bool litLeft;
+    };
+    for (const Case& c : {Case{true, {1.5f, 0.0f, -2.6f, -0.966f, 0.0f, -0.258f}, true},
+                          Case{true, {-1.5f, 0.0f, -2.6f, 0.966f, 0.0f, -0.258f}, false},
+                          Case{false, {1.5f, 0.0f, -2.6f, -0.966f, 0.0f, -0.258f}, true}}) {
+        std::string line;
+        const std::vector<uint8_t> row = pathRow(c.lamp, c.place, line);
+        EXPECT_EQ(line.substr(0, 20), "on, 1 frames drawn, ") << line;
+        ASSERT_GE(row.size(), 60u * 4u);
+        const auto red = [&](size_t first, size_t end) {
+            double sum = 0;
+            for (size_t i = first; i < end; ++i)
+                sum += row[i * 4 + 2];
+            return sum / double(end - first);
+        };
+        // Off the square (columns 130 to 139 and 180 to 189) the picture holds nothing.
+        EXPECT_EQ(red(0, 10) + red(50, 60), 0.0) << c.place[0];
+        const double left = red(11, 29), right = red(32, 49);
+        if (!c.lamp) {
+            EXPECT_EQ(left + right, 0.0);
+            continue;
+        }
+        const double lit = c.litLeft ? left : right, shadowed = c.litLeft ? right : left;
+        EXPECT_GT(lit, 30.0) << c.place[0];
+        EXPECT_LT(shadowed, 0.1 * lit) << c.place[0];
+        // The square's red is four times its green, the lit half's nearest pixel the brightest.
+        const size_t near = c.litLeft ? 10 : 49, inner = c.litLeft ? 29 : 30;
+        EXPECT_NEAR(row[near * 4 + 2], 4 * row[near * 4 + 1], 4) << c.place[0];
+        EXPECT_GT(row[near * 4 + 2], row[inner * 4 + 2] + 30) << c.place[0];
+    }
+}
+
+// The study view of the first hits' normals: the square faces the eye, (0, 0, 1) shown as
+// (0.5, 0.5, 1); the pass that draws it writes the light alone.
+TEST_F(D3D12ModelsByRayTest, ThePathTracersNormalViewShowsTheSquareFacingTheEye)
+{
+    std::string line;
+    const std::vector<uint8_t> row = pathRow(false, {}, line, 4);
+    EXPECT_EQ(line.substr(0, 20), "on, 1 frames drawn, ") << line;
+    ASSERT_GE(row.size(), 60u * 4u);
+    for (const size_t i : {12u, 20u, 40u, 48u}) {
+        EXPECT_EQ(row[i * 4], 255) << "column " << 130 + i;
+        EXPECT_NEAR(row[i * 4 + 1], row[i * 4 + 2], 1) << "column " << 130 + i;
+        EXPECT_GT(row[i * 4 + 2], 100) << "column " << 130 + i;
+        EXPECT_LT(row[i * 4 + 2], 230) << "column " << 130 + i;
+    }
+    EXPECT_EQ(row[2 * 4], 0) << "off the square";
 }
 
 } // namespace

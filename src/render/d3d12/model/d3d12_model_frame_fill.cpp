@@ -72,8 +72,8 @@ bool fillModelFrame(const ModelFrameSources& in, D3D12ModelFrame& frame, std::st
     frame.samples = std::max<int32_t>(1, in.depth ? int32_t(in.depth->samples) : 1);
 
     // A ray-traced feature needs DXIL programs and inline ray queries; on a device without
-    // them the occlusion's and the probes' rays are walked by their programs through the
-    // frame's own tree of the models' triangles ("traced in software").
+    // them the occlusion's, the probes' and the path tracer's rays are walked by their
+    // programs through the frame's own tree of the models' triangles ("traced in software").
     const bool rays = in.dxil && in.raytracingTier >= 11;
     frame.softwareRays = in.raytracingTier < 11;
     frame.rays.shadows = rays && options.rtShadows;

@@ -24,6 +24,9 @@ struct ModelPathTargets {
     D3D12KeptTarget light;      // R32G32B32A32_FLOAT
     D3D12KeptTarget hit;        // R32_FLOAT
     D3D12KeptTarget firstLight; // R32G32B32A32_UINT
+    // Where the surfaces pass's layer output goes when the frame has no layer beside its
+    // picture (R8G8B8A8_UNORM): the render targets after it leave no hole before them.
+    D3D12KeptTarget layerSink;
     // The denoiser's diffuse and specular in and out, R16G16B16A16_FLOAT, unordered access.
     D3D12KeptTarget diffuseIn, specularIn, diffuseOut, specularOut;
     // The mover passes' two sums and two held shades, R16G16B16A16_FLOAT, unordered access.

@@ -120,27 +120,40 @@ bool D3D12ModelPass::drawPathPasses(const D3D12ModelFrame& frame, uint32_t& flag
 
     bool passed = false;
     bool dispatched = false;
+    // DXIL reaches the first pass's light through the heap; the other form writes it at u1
+    // (where the bounces write the normal) and the bounces read it at t88.
+    const bool heap = programs_.pathDxil();
     const D3D12Texture* const first[1] = {&t.firstLight.texture};
     uint32_t firstIndex = 0;
-    if (!gpu.makeViewTable(first, 1, &firstIndex)) {
+    if (heap && !gpu.makeViewTable(first, 1, &firstIndex)) {
         notes_.noteOnce("the path tracer: no room in the frame's heap for its first pass's light");
         pathGate_.setReason("no room in the frame's heap for its first pass's light");
     } else {
         block.mfGlow[3] = float(firstIndex);
         bindFrameBlocks(frame, false);
+        if (!heap)
+            s.unordered[1] = &t.firstLight.texture;
         gpu.transition(t.firstLight.texture, d3d12_state::unordered);
         gpu.flushBarriers();
         const PathPrograms programs = pathPrograms(plainPathWanted(frame, flags), flags, w, h);
         const bool study = pathGate_.studyView();
         passed = study || s.dispatchCompute(programs_.path(programs.first), programs.groups[0], programs.groups[1], 1);
         reservoirs();
-        gpu.transition(t.firstLight.texture, d3d12_state::unordered);
+        if (heap) {
+            gpu.transition(t.firstLight.texture, d3d12_state::unordered);
+        } else {
+            s.unordered[1] = &now.normal.texture;
+            setTexture(88, &t.firstLight.texture);
+        }
         gpu.flushBarriers();
         beginScope("models path bounces");
-        if (study)
+        if (study) {
+            // The study views write the light alone; u3 is the radiance cache's list to them.
+            s.unordered[3] = nullptr;
             passed = s.dispatchCompute(programs_.path("csPathHitView"), eightGroups(w), eightGroups(h), 1);
-        else if (passed)
+        } else if (passed) {
             passed = s.dispatchCompute(programs_.path(programs.bounces), programs.groups[0], programs.groups[1], 1);
+        }
         dispatched = true;
         block.mfGlow[3] = 0;
         bindFrameBlocks(frame, false);
@@ -157,7 +170,7 @@ bool D3D12ModelPass::drawPathPasses(const D3D12ModelFrame& frame, uint32_t& flag
     }
     denoiserIns();
     gpu.flushBarriers();
-    for (const size_t slot : {64, 65, 69, 70, 71, 74, 75})
+    for (const size_t slot : {64, 65, 69, 70, 71, 74, 75, 88})
         setTexture(slot, nullptr);
     return passed;
 }

@@ -222,8 +222,15 @@ void D3D12ModelPrograms::createPathPrograms(const Maker& make, bool dxil, const 
     if (pathAttempted_)
         return;
     pathAttempted_ = true;
-    if (!dxil) {
+    if (!dxil && ask.raytracingTier >= D3D12_RAYTRACING_TIER_1_1) {
         pathFailure_ = kNeedsDxil;
+        return;
+    }
+    pathDxil_ = dxil;
+    if (!dxil) {
+        // Walking the frame's tree, each program is made on its own: the moving bodies'
+        // passes are DXIL's alone, and without them the path runs with its movers off.
+        pathFailure_ = makeEachRow(make, pathRows, false, false, path_);
         return;
     }
     pathFailure_ = makeRows(make, pathRows, true, false, FailureWords::AlwaysNamed, path_);

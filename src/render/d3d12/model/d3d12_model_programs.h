@@ -58,7 +58,8 @@ public:
     // The model programs, then once the ray-query programs: each of the eight made on its
     // own, so that a program the device's form lacks leaves only its own pass off.
     void createRayQueryPrograms(const Maker& make, bool dxil, const MicromapAsk& ask);
-    // The model programs, then once the path programs: all nineteen or none.
+    // The model programs, then once the path programs: in DXIL all nineteen or none; in the
+    // form that walks the frame's tree (a device without inline ray queries) each on its own.
     void createPathPrograms(const Maker& make, bool dxil, const MicromapAsk& ask);
 
     bool attempted() const { return attempted_; }
@@ -75,6 +76,8 @@ public:
     const D3D12Program* path(const char* entry) const;
     const std::string& pathFailure() const { return pathFailure_; }
     bool pathAttempted() const { return pathAttempted_; }
+    // The path programs are DXIL, which reaches the first pass's light through the heap.
+    bool pathDxil() const { return pathDxil_; }
     // The program whose draws write the Ray Reconstruction guides: psModel when every
     // model program was made.
     const D3D12Program* guideSource() const;
@@ -94,6 +97,7 @@ private:
     std::array<const D3D12Program*, rayCount> ray_{};
     bool pathAttempted_ = false;
     std::string pathFailure_;
+    bool pathDxil_ = false;
     std::array<const D3D12Program*, pathCount> path_{};
 };
 

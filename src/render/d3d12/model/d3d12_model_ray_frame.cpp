@@ -43,6 +43,7 @@ void D3D12ModelPass::gatePathTracer(const D3D12ModelFrame& frame)
     PathGateFrame g;
     g.dxil = frame.inlineRays;
     g.inlineRays = frame.inlineRays;
+    g.softwareRays = frame.softwareRays;
     g.advancedWorld = litBySkyAndSun(frame);
     g.opaqueLitByFrame = state_.anyShaded;
     g.typedUavLoads = gpu_->features().typedLoadsRgba32;

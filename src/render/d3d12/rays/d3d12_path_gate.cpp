@@ -159,7 +159,7 @@ std::string PathTracerGate::firstReason(const PathSettings& settings, const Path
             return "held off by the ray-tracing switch (renderer.ray_tracing off)";
         return "off (renderer.path_tracing)";
     }
-    if (!frame.dxil || !frame.inlineRays)
+    if (!frame.softwareRays && (!frame.dxil || !frame.inlineRays))
         return "the backend traces no rays: it takes Direct3D 12, DXIL and inline ray queries (DXR 1.1)";
     if (!frame.advancedWorld)
         return "not the advanced world: it lights by the stage's sky and sun through the atmosphere, in linear light";

@@ -59,7 +59,8 @@ struct PathDrawRecord {
 // What the gate reads of the device, the programs and the frame.
 struct PathGateFrame {
     bool dxil = false;
-    bool inlineRays = false; // ray tracing tier 1.1 or above
+    bool inlineRays = false;   // ray tracing tier 1.1 or above
+    bool softwareRays = false; // the programs walk the frame's tree of the placed models' triangles
     bool advancedWorld = false;
     bool opaqueLitByFrame = false; // some opaque model call is shaded by the frame's light
     int32_t samples = 1;

@@ -69,7 +69,9 @@ void D3D12Renderer::Impl::drawWorldModels()
     frame.worldKey = sky.value;
 
     createModelPrograms();
-    const bool rays = inlineRaysRun(programSet, gpu);
+    // The path tracer's rays are the device's inline queries, or walked by its programs
+    // through the frame's tree ("traced in software").
+    const bool rays = inlineRaysRun(programSet, gpu) || frame.softwareRays;
     if (frame.rays.occlusion || frame.rays.gi || (frame.rays.pathTracing && rays))
         createRayQueryPrograms();
     if ((frame.rays.pathTracing || frame.indirectOff) && rays)

@@ -211,6 +211,16 @@ TEST(D3D12ModelProgramsTest, RayProgramsAreMadeEachOnItsOwnAndNeverRetried)
     ASSERT_EQ(software.asked.size(), D3D12ModelPrograms::modelCount + D3D12ModelPrograms::rayCount);
     EXPECT_EQ(software.asked.back(), "psLampRt/ps_5_0/dxbc");
     EXPECT_NE(walked.ray("psAoRt"), nullptr);
+    // The path set likewise, each program on its own: one its form lacks leaves only itself
+    // out, and the set is not DXIL (its first pass's light is bound, not named in the heap).
+    software.refuse = "csMoverShade";
+    walked.createPathPrograms(software.maker(), false, MicromapAsk{});
+    EXPECT_EQ(walked.pathFailure(), "program csMoverShade: shader csMoverShade: no such entry");
+    EXPECT_FALSE(walked.pathDxil());
+    EXPECT_EQ(software.asked.back(), "csMoverShadeHold/cs_5_0/dxbc");
+    for (const char* entry : {"psModelPt", "csPathFirst", "csPath", "psPathComposite", "csMoverShadeHold"})
+        EXPECT_NE(walked.path(entry), nullptr) << entry;
+    EXPECT_EQ(walked.path("csMoverShade"), nullptr);
 }
 
 TEST(D3D12ModelProgramsTest, TheCompositeTwinNeedsSixTargets)

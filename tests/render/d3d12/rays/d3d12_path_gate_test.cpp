@@ -57,6 +57,12 @@ TEST(PathTracerGateTest, EveryReasonInItsOrder)
          "the backend traces no rays: it takes Direct3D 12, DXIL and inline ray queries (DXR 1.1)"},
         {"tier 1.0", [](PathSettings&, PathGateFrame& f) { f.inlineRays = false; },
          "the backend traces no rays: it takes Direct3D 12, DXIL and inline ray queries (DXR 1.1)"},
+        {"traced in software",
+         [](PathSettings&, PathGateFrame& f) {
+             f.dxil = f.inlineRays = false;
+             f.softwareRays = true;
+         },
+         ""},
         {"modern world", [](PathSettings&, PathGateFrame& f) { f.advancedWorld = false; },
          "not the advanced world: it lights by the stage's sky and sun through the atmosphere, in linear light"},
         {"console look", [](PathSettings&, PathGateFrame& f) { f.opaqueLitByFrame = false; },
