@@ -200,6 +200,18 @@ bool VulkanSubmissions::finish(std::string& reason)
     return true;
 }
 
+bool VulkanSubmissions::waitFor(uint64_t serial, std::string& reason)
+{
+    if (serial >= slots_[current_].serial && !submit(reason))
+        return false;
+    for (Slot& slot : slots_)
+        if (slot.pending && slot.serial <= serial) {
+            vkWaitForFences(device_.device(), 1, &slot.fence, VK_TRUE, UINT64_MAX);
+            completed_ = std::max(completed_, slot.serial);
+        }
+    return true;
+}
+
 void recordFullBarrier(VkCommandBuffer commands)
 {
     auto memory = vulkanInfo<VkMemoryBarrier2>(VK_STRUCTURE_TYPE_MEMORY_BARRIER_2);

@@ -55,6 +55,9 @@ public:
     [[nodiscard]] bool submit(std::string& reason);
     // Submits what was recorded and waits until every submission is done.
     [[nodiscard]] bool finish(std::string& reason);
+    // Waits until the work of the recording numbered `serial` is done, submitting it when it
+    // is the one recording now; later work goes on.
+    [[nodiscard]] bool waitFor(uint64_t serial, std::string& reason);
 
 private:
     struct Slot {
