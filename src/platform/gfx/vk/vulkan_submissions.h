@@ -67,7 +67,10 @@ private:
         uint64_t serial = 0;
         bool pending = false;
         bool used = false;
-        std::vector<VulkanBuffer> staging;   // blocks of equal size, the last one being filled
+        // Blocks of equal size, filled in order: the recording fills block `blocksUsed` - 1,
+        // and those it took are kept for the slot's next recording.
+        std::vector<VulkanBuffer> staging;
+        size_t blocksUsed = 0;
         std::vector<VulkanBuffer> dedicated; // pieces larger than a block
         uint64_t stagingUsed = 0;
         // Reset with the recording and used again in order: sets come from the pool at
