@@ -3,14 +3,18 @@
 // recorded (renderer.executor off) and run on Vulkan (lavapipe), beside the console
 // renderer on the same frames in the same run. The window is a fake one at the
 // program's size (1280 × 960); the console's own run between frames is left out. The time
-// is the process's CPU time, so that the executor's threads are counted: `frame_ms` a frame,
+// is the process's CPU time, so that the executor's threads are counted wherever their work
+// falls (a frame's drawing goes on after its present, while the next is made): the CPU time
+// of the run's other threads over the whole run, with the backend's own calls on the run's
+// thread, is `frame_ms` a frame,
 // `core_at_60` the share of one core at 60 frames a second, and `vs_console` the console
 // renderer's time over the backend's (1.0: as cheap; below 1: dearer); `build_ms` is the
 // frame builder's share of `frame_ms` (Direct3D 11's). Both backends draw at the internal
 // scale 1 and are given no title, so the frames hold the console's draws and not the
 // world the title's stage describes. `host_ms` is the share of the thread that hands the
 // frame over (the backend and the executor's recording, uploads, waits and copies back) and
-// `device_ms` the rest, lavapipe's own threads drawing.
+// `device_ms` the rest, lavapipe's own threads drawing; `wall_ms` is the time a frame's
+// calls take on the clock.
 //
 // The advanced frame is Direct3D 12's on the demo's own world: the demo title names its stage
 // folder, the renderer in the advanced mode's options builds the folder's ground, city and
@@ -95,14 +99,25 @@ double cpuSeconds(clockid_t clock)
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// The CPU seconds of the process, and of the calling thread, that a frame took.
+// The CPU seconds of the process, and of the calling thread, and the seconds on the clock.
 struct FrameCost {
     double process = 0;
     double thread = 0;
+    double wall = 0;
+    static FrameCost now()
+    {
+        return {cpuSeconds(CLOCK_PROCESS_CPUTIME_ID), cpuSeconds(CLOCK_THREAD_CPUTIME_ID),
+                std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count()};
+    }
+    FrameCost operator-(const FrameCost& earlier) const
+    {
+        return {process - earlier.process, thread - earlier.thread, wall - earlier.wall};
+    }
     void operator+=(const FrameCost& more)
     {
         process += more.process;
         thread += more.thread;
+        wall += more.wall;
     }
 };
 
@@ -127,11 +142,10 @@ FrameCost drawFrame(qv::IRenderer& renderer, const qv::test::GuestConsole& conso
     input.scratchpad = console.sys.bus.scratchpad.data();
     input.pictureWidth = 1280;
     input.pictureHeight = 960;
-    const double process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-    const double thread = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const FrameCost start = FrameCost::now();
     renderer.takeFrame(input);
     renderer.present({});
-    return {cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process, cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread};
+    return FrameCost::now() - start;
 }
 
 // The demo's race drawn by the backend and by the console renderer, a frame an iteration;
@@ -183,6 +197,7 @@ void runDemoFrames(benchmark::State& state, qv::IRenderer& backend, const std::f
     }
     FrameCost backendCost, consoleCost;
     uint64_t frames = 0;
+    const FrameCost runStart = FrameCost::now();
     for (auto _ : state) {
         state.PauseTiming();
         if (!console.runFrames(1))
@@ -192,19 +207,22 @@ void runDemoFrames(benchmark::State& state, qv::IRenderer& backend, const std::f
         consoleCost += drawFrame(consoleRenderer, console, capture);
         ++frames;
     }
+    const FrameCost run = FrameCost::now() - runStart;
     const double buildSeconds = buildMs ? buildMs() / 1000.0 : 0.0;
     backend.stop();
     consoleRenderer.stop();
-    const double backendSeconds = backendCost.process;
+    // The console and its renderer run on this thread alone.
+    const double backendSeconds = run.process - run.thread + backendCost.thread;
     const double frameSeconds = frames ? backendSeconds / double(frames) : 0.0;
     const double hostSeconds = frames ? backendCost.thread / double(frames) : 0.0;
     state.counters["frame_ms"] = frameSeconds * 1000.0;
     state.counters["host_ms"] = hostSeconds * 1000.0;
     state.counters["device_ms"] = std::max(frameSeconds - hostSeconds, 0.0) * 1000.0;
+    state.counters["wall_ms"] = frames ? backendCost.wall * 1000.0 / double(frames) : 0.0;
     state.counters["core_at_60"] = frameSeconds * 60.0;
     if (buildMs)
         state.counters["build_ms"] = frames ? buildSeconds * 1000.0 / double(frames) : 0.0;
-    state.counters["vs_console"] = backendSeconds > 0 ? consoleCost.process / backendSeconds : 0.0;
+    state.counters["vs_console"] = backendSeconds > 0 ? consoleCost.thread / backendSeconds : 0.0;
 }
 
 void BM_D3D11DemoFrame(benchmark::State& state)

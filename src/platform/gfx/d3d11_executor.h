@@ -36,6 +36,15 @@ public:
 
     // Makes the resource's memory hold its newest bytes before the host reads it.
     virtual void hostReads(D3d11Resource& resource) = 0;
+    // A presented texture's bytes a frame late: hands the frame's work to the device with a
+    // read back of the texture at its end, without waiting for it, and gives `into` (memory
+    // of the texture's shape) the bytes the read back before this one found, waiting only
+    // for that older work. False when none was pending, and when the texture's own memory
+    // holds its newest bytes (read back at once when no late read can be had).
+    virtual bool readLate(D3d11Resource& texture, Resource& into) = 0;
+    // Gives `into` the bytes of the texture's pending late read back, waiting for its work;
+    // false when none is pending.
+    virtual bool readLatest(D3d11Resource& texture, Resource& into) = 0;
     // A box of null copies the whole subresource.
     virtual void copy(D3d11Resource& destination, uint32_t destinationSub, uint32_t x, uint32_t y, uint32_t z,
                       D3d11Resource& source, uint32_t sourceSub, const Box* box) = 0;

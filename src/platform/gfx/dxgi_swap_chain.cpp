@@ -58,6 +58,7 @@ Result DxgiSwapChain::makeBuffers(std::string& reason)
     }
     for (uint32_t i = 0; i < desc_.bufferCount; ++i)
         buffers_.push_back(Ref<D3d11Texture2D>::adopt(new D3d11Texture2D(device_->shared(), texture)));
+    late_ = std::make_unique<Resource>(buffers_[0]->memory().shape());
     return Result::Ok;
 }
 
@@ -79,11 +80,11 @@ Result DxgiSwapChain::present(uint32_t syncInterval, uint32_t flags)
     const Result code = PresentLog::nextCode(presentCodes);
     if (failed(code))
         return code;
-    if (D3d11Executor* executor = device_->shared()->executor()) {
-        executor->hostReads(*buffers_[0]);
-        executor->endFrame();
-    }
-    showInWindow(buffers_[0]->memory(), desc_.format, picture_, window_);
+    D3d11Executor* executor = device_->shared()->executor();
+    if (executor && executor->readLate(*buffers_[0], *late_))
+        showInWindow(*late_, desc_.format, picture_, window_);
+    else if (!buffers_[0]->gpuNewer())
+        showInWindow(buffers_[0]->memory(), desc_.format, picture_, window_);
     device_->immediateContext()->endFrame();
     log_.count(syncInterval, flags);
     if (waitable_)
@@ -91,8 +92,17 @@ Result DxgiSwapChain::present(uint32_t syncInterval, uint32_t flags)
     return code;
 }
 
+void DxgiSwapChain::showPresented()
+{
+    D3d11Executor* executor = device_->shared()->executor();
+    if (executor && executor->readLatest(*buffers_[0], *late_))
+        showInWindow(*late_, desc_.format, picture_, window_);
+}
+
 Result DxgiSwapChain::resizeBuffers(uint32_t count, uint32_t width, uint32_t height, Format format, uint32_t flags)
 {
+    // The last picture presented is shown before its buffer goes.
+    showPresented();
     std::string reason;
     const Ref<D3d11Context> context = device_->immediateContext();
     for (const auto& buffer : buffers_)

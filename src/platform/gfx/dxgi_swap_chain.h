@@ -1,7 +1,11 @@
 #pragma once
 // A flip-model swap chain over the host window. Its buffers are real textures of the
 // device; a present shows the back buffer's pixels in the window, counts, and signals the
-// frame-latency object (the frame is done at once). As Direct3D 11 has it, buffer 0 is the
+// frame-latency object (the frame is done at once). When the device's work runs on an
+// executor, the window shows each picture a present late: the present hands the frame to
+// the device and shows the one before, whose work is done by then, so that the device draws
+// while the host makes the next frame; showPresented shows the last one without waiting for
+// another present. As Direct3D 11 has it, buffer 0 is the
 // back buffer for the chain's whole life: a view made of it once draws every frame shown.
 // Presents can be scripted to answer given codes instead. The window must outlive the
 // chain, as a real window outlives the chains that present to it.
@@ -34,6 +38,8 @@ public:
     // Buffer 0 is the back buffer every present shows.
     Result getBuffer(uint32_t index, Ref<D3d11Texture2D>& out);
     Result present(uint32_t syncInterval, uint32_t flags);
+    // Waits for the last present's picture, when the window does not show it yet, and shows it.
+    void showPresented();
     // 0 buffers, a width or height of 0 and an unknown format keep what the chain has.
     // Refused while anything outside the chain holds one of its buffers.
     Result resizeBuffers(uint32_t count, uint32_t width, uint32_t height, Format format, uint32_t flags);
@@ -67,8 +73,10 @@ private:
     std::vector<Ref<D3d11Texture2D>> buffers_;
     uint32_t latency_ = 1;
     std::shared_ptr<FrameLatencyWaitable> waitable_;
-    // The back buffer's picture for the window, converted again only once it is written.
+    // The back buffer's picture for the window, converted again only once it is written;
+    // the bytes of the back buffer a present late, when an executor draws.
     ShownPicture picture_;
+    std::unique_ptr<Resource> late_;
     PresentLog log_;
 };
 

@@ -323,6 +323,86 @@ void VulkanExecutor::hostReads(D3d11Resource& resource)
         readBack({found->second.get()});
 }
 
+bool VulkanExecutor::recordLate(Tracked& t, int slot, std::string& reason)
+{
+    const Resource& memory = t.resource->memory();
+    StagingPlan plan = planStaging(memory, t.format, t.aspects, 0);
+    VulkanBuffer& into = t.late[size_t(slot)];
+    if (into.size != plan.bytes) {
+        destroyVulkanBuffer(*device_, into);
+        if (!makeVulkanBuffer(*device_, plan.bytes, into, reason))
+            return false;
+    }
+    use(t, false);
+    endRendering();
+    vkCmdCopyImageToBuffer(submissions_->commands(), t.image.image, VK_IMAGE_LAYOUT_GENERAL, into.buffer,
+                           uint32_t(plan.regions.size()), plan.regions.data());
+    t.lateSerial[size_t(slot)] = submissions_->serial();
+    return true;
+}
+
+bool VulkanExecutor::giveLate(Tracked& t, Resource& into, std::string& reason)
+{
+    const int slot = t.latePending;
+    t.latePending = -1;
+    uint8_t* bytes = into.writable();
+    if (!bytes || into.byteSize() != t.late[size_t(slot)].size) {
+        reason = "the memory given has not the texture's size";
+        return false;
+    }
+    if (!submissions_->waitFor(t.lateSerial[size_t(slot)], reason))
+        return false;
+    std::memcpy(bytes, t.late[size_t(slot)].mapped, t.late[size_t(slot)].size);
+    return true;
+}
+
+bool VulkanExecutor::readLate(D3d11Resource& texture, Resource& into)
+{
+    std::lock_guard hold(lock_);
+    const auto found = tracked_.find(&texture);
+    Tracked* t = found != tracked_.end() ? found->second.get() : nullptr;
+    std::string reason;
+    int recorded = -1;
+    if (t && texture.gpuNewer()) {
+        // Only a plain colour texture is copied as it lies; any other is read back at once.
+        const bool plain = !t->buffer && texture.memory().shape().sampleCount == 1 && !combinedDepth(t->format);
+        const int slot = t->latePending == 0 ? 1 : 0;
+        if (plain && recordLate(*t, slot, reason))
+            recorded = slot;
+        else if (plain)
+            fail(texture.describe() + " was not copied for its late read back: " + reason);
+    }
+    endRendering();
+    if (submissions_->recorded() && !submissions_->submit(reason))
+        fail(reason);
+    if (!t)
+        return false;
+    if (recorded < 0 && texture.gpuNewer())
+        readBack({t});
+    bool given = false;
+    if (t->latePending >= 0 && texture.gpuNewer()) {
+        given = giveLate(*t, into, reason);
+        if (!given)
+            fail(texture.describe() + " was not read back: " + reason);
+    }
+    t->latePending = recorded;
+    return given;
+}
+
+bool VulkanExecutor::readLatest(D3d11Resource& texture, Resource& into)
+{
+    std::lock_guard hold(lock_);
+    const auto found = tracked_.find(&texture);
+    if (found == tracked_.end() || found->second->latePending < 0)
+        return false;
+    endRendering();
+    std::string reason;
+    if (giveLate(*found->second, into, reason))
+        return true;
+    fail(texture.describe() + " was not read back: " + reason);
+    return false;
+}
+
 void VulkanExecutor::copy(D3d11Resource& destination, uint32_t destinationSub, uint32_t x, uint32_t y, uint32_t z,
                           D3d11Resource& source, uint32_t sourceSub, const Box* box)
 {
@@ -532,6 +612,8 @@ void VulkanExecutor::retire(Tracked& t)
         destroyVulkanImage(device, owned->image);
         destroyVulkanBuffer(device, owned->current.buffer);
         destroyVulkanBuffer(device, owned->counter);
+        for (VulkanBuffer& late : owned->late)
+            destroyVulkanBuffer(device, late);
         for (BufferVersion& v : owned->spare)
             destroyVulkanBuffer(device, v.buffer);
     });

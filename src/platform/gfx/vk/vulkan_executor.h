@@ -19,6 +19,7 @@
 #include "platform/gfx/vk/vulkan_device.h"
 #include "platform/gfx/vk/vulkan_memory.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -51,6 +52,8 @@ public:
     [[nodiscard]] bool finish(std::string& reason);
 
     void hostReads(D3d11Resource& resource) override;
+    bool readLate(D3d11Resource& texture, Resource& into) override;
+    bool readLatest(D3d11Resource& texture, Resource& into) override;
     void copy(D3d11Resource& destination, uint32_t destinationSub, uint32_t x, uint32_t y, uint32_t z,
               D3d11Resource& source, uint32_t sourceSub, const Box* box) override;
     void resolve(D3d11Resource& destination, uint32_t destinationSub, D3d11Resource& source, uint32_t sourceSub,
@@ -80,6 +83,11 @@ private:
         VkImageAspectFlags aspects = 0;
         std::map<ViewKey, VkImageView> views;
         std::map<std::tuple<VkBuffer, VkFormat, uint64_t, uint64_t>, VkBufferView> bufferViews;
+        // A presented texture's late read backs: kept buffers taken in turn, the recording
+        // each was last copied into in, and the one whose bytes are not given yet (-1: none).
+        std::array<VulkanBuffer, 2> late;
+        std::array<uint64_t, 2> lateSerial{};
+        int latePending = -1;
         uint64_t uploaded = UINT64_MAX; // the host generation last uploaded
         uint64_t writeEpoch = 0;        // the barrier epoch of its last write, and read
         uint64_t readEpoch = 0;
@@ -103,6 +111,10 @@ private:
     struct Readback;
     [[nodiscard]] bool recordReadback(Tracked& t, Readback& out, std::string& reason);
     [[nodiscard]] bool completeReadback(const Readback& readback, std::string& reason);
+    // Records the texture's copy into the late buffer `slot`, made when first needed.
+    [[nodiscard]] bool recordLate(Tracked& t, int slot, std::string& reason);
+    // Waits for the pending late read back and gives its bytes to `into`.
+    [[nodiscard]] bool giveLate(Tracked& t, Resource& into, std::string& reason);
     // Waits behind a barrier when the resource was written (or, for a write, read) since
     // the last one; then counts the use.
     void use(Tracked& t, bool writes);

@@ -78,11 +78,13 @@ void VulkanSubmissions::recycle(Slot& slot)
     for (auto& release : slot.releases)
         release();
     slot.releases.clear();
-    // The first staging block is kept for the next recording; later and larger ones go.
-    while (slot.staging.size() > 1) {
+    // The blocks the recording took are kept for the next, whose pages are then in place
+    // already; those it did not take, and the larger pieces, go.
+    while (slot.staging.size() > std::max<size_t>(slot.blocksUsed, 1)) {
         destroyVulkanBuffer(device_, slot.staging.back());
         slot.staging.pop_back();
     }
+    slot.blocksUsed = 0;
     for (VulkanBuffer& buffer : slot.dedicated)
         destroyVulkanBuffer(device_, buffer);
     slot.dedicated.clear();
@@ -112,15 +114,19 @@ bool VulkanSubmissions::stage(uint64_t size, VulkanStaging& out, std::string& re
         return true;
     }
     uint64_t offset = (slot.stagingUsed + 255) & ~uint64_t(255);
-    if (slot.staging.empty() || offset + size > kStagingBlock) {
-        VulkanBuffer block;
-        if (!makeVulkanBuffer(device_, kStagingBlock, block, reason))
-            return false;
-        slot.staging.push_back(block);
+    if (slot.blocksUsed == 0 || offset + size > kStagingBlock) {
+        if (slot.blocksUsed == slot.staging.size()) {
+            VulkanBuffer block;
+            if (!makeVulkanBuffer(device_, kStagingBlock, block, reason))
+                return false;
+            slot.staging.push_back(block);
+        }
+        ++slot.blocksUsed;
         offset = 0;
     }
     slot.stagingUsed = offset + size;
-    out = {slot.staging.back().buffer, offset, slot.staging.back().mapped + offset};
+    const VulkanBuffer& block = slot.staging[slot.blocksUsed - 1];
+    out = {block.buffer, offset, block.mapped + offset};
     return true;
 }
 
@@ -194,6 +200,18 @@ bool VulkanSubmissions::finish(std::string& reason)
         return false;
     for (Slot& slot : slots_)
         if (slot.pending) {
+            vkWaitForFences(device_.device(), 1, &slot.fence, VK_TRUE, UINT64_MAX);
+            completed_ = std::max(completed_, slot.serial);
+        }
+    return true;
+}
+
+bool VulkanSubmissions::waitFor(uint64_t serial, std::string& reason)
+{
+    if (serial >= slots_[current_].serial && !submit(reason))
+        return false;
+    for (Slot& slot : slots_)
+        if (slot.pending && slot.serial <= serial) {
             vkWaitForFences(device_.device(), 1, &slot.fence, VK_TRUE, UINT64_MAX);
             completed_ = std::max(completed_, slot.serial);
         }

@@ -55,6 +55,9 @@ public:
     [[nodiscard]] bool submit(std::string& reason);
     // Submits what was recorded and waits until every submission is done.
     [[nodiscard]] bool finish(std::string& reason);
+    // Waits until the work of the recording numbered `serial` is done, submitting it when it
+    // is the one recording now; later work goes on.
+    [[nodiscard]] bool waitFor(uint64_t serial, std::string& reason);
 
 private:
     struct Slot {
@@ -64,7 +67,10 @@ private:
         uint64_t serial = 0;
         bool pending = false;
         bool used = false;
-        std::vector<VulkanBuffer> staging;   // blocks of equal size, the last one being filled
+        // Blocks of equal size, filled in order: the recording fills block `blocksUsed` - 1,
+        // and those it took are kept for the slot's next recording.
+        std::vector<VulkanBuffer> staging;
+        size_t blocksUsed = 0;
         std::vector<VulkanBuffer> dedicated; // pieces larger than a block
         uint64_t stagingUsed = 0;
         // Reset with the recording and used again in order: sets come from the pool at
