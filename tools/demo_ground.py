@@ -8,8 +8,9 @@ of 1024 units (64 m) from cell (-48, -48), so that the course's ring (COURSE_INN
 COURSE_OUTER about the origin, read from demo.h) lies on the meadow cells at the middle, and
 the forest, which keeps well away from the map's edge, has room. South-east of the course,
 before the car at the start and to its right, a lake with its shore, the title's motorway on a
-bridge across it and a suspension bridge across it; east a small town with bare ground beyond
-it for its stadium, north a forest; meadow elsewhere. The folder's files: terrain.txt, pages.bin, palettes.bin, map.u16,
+bridge across it and a suspension bridge across it; south, ahead of the car at the start and
+by the lake's west shore, a small town with bare ground beyond it for its stadium; north a
+forest; meadow elsewhere. The folder's files: terrain.txt, pages.bin, palettes.bin, map.u16,
 kinds.bin, align.txt, relief.bin, landuse.txt, look/look.txt, city.txt and city_plan.txt.
 The texture page, palettes and quads are those of tools/ground_fixture.py.
 """
@@ -96,12 +97,13 @@ def metres(value):
 
 # The lake south-east of the course (its centre and half axes: from 100 m past the course's
 # middle to 400 m, within the race's fog band, and 600 m across from 170 m east of it), the
-# town east of the course, the bare ground east of the town and the forest north, as rectangles of columns
-# and rows. The car sets off southward on the course's east side, so the lake's west shore and
-# its bridges lie before it, to its right, and the meadow under the horizon straight ahead.
+# town south of the course by the lake's west shore, the bare ground south of the town and the
+# forest north, as rectangles of columns and rows. The car sets off southward on the course's
+# east side, so the lake's west shore and its bridges lie before it, to its right, and the
+# town straight ahead under the horizon.
 LAKE = (metres(470), metres(250), metres(300), metres(150))
-TOWN_BOX = (52, 57, 44, 52)
-BARE_BOX = (58, 62, 45, 47)
+TOWN_BOX = (45, 50, 52, 57)
+BARE_BOX = (45, 49, 58, 60)
 FOREST_BOX = (42, 56, 34, 43)
 
 
@@ -185,7 +187,7 @@ def map_words(rows):
 
 def relief(rows):
     """A low hill on a meadow cell north of the course; the forest over the north and the bare
-    ground east of the town as land the relief covers, the rest left as the map has it; one detail cell
+    ground south of the town as land the relief covers, the rest left as the map has it; one detail cell
     on the course."""
     side, scale = 8, 10
     hill = [44 * WIDTH + 47]
