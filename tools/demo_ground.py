@@ -8,8 +8,9 @@ of 1024 units (64 m) from cell (-48, -48), so that the course's ring (COURSE_INN
 COURSE_OUTER about the origin, read from demo.h) lies on the meadow cells at the middle, and
 the forest, which keeps well away from the map's edge, has room. South-east of the course,
 before the car at the start and to its right, a lake with its shore, the title's motorway on a
-bridge across it and a suspension bridge across it; east a small town, north a forest, west
-bare ground; meadow elsewhere. The folder's files: terrain.txt, pages.bin, palettes.bin, map.u16,
+bridge across it and a suspension bridge across it; south, ahead of the car at the start and
+by the lake's west shore, a small town with bare ground beyond it for its stadium; north a
+forest; meadow elsewhere. The folder's files: terrain.txt, pages.bin, palettes.bin, map.u16,
 kinds.bin, align.txt, relief.bin, landuse.txt, look/look.txt, city.txt and city_plan.txt.
 The texture page, palettes and quads are those of tools/ground_fixture.py.
 """
@@ -49,11 +50,13 @@ LOOK = """# The demo's ground look: its meadow a little drier than the title's g
 colour meadow.scrub 0.32 0.36 0.18
 """
 
-# Houses on the meadow cells of the town's edge, a commercial block on the town's cells and
-# flats on the bare ground covering each cell whole, so that together they make one set piece
-# of 6 ha, which the plan turns into a stadium; the title's motorway on its
-# bridge across the lake's far side, and a suspension bridge along the lake's middle, its west
-# half.
+# The town's cells hold its houses and blocks: on each a commercial block and a row of
+# flats across the north side of the cell's wall, two houses in their gardens south of it and
+# a tree between them. The meadow is open country and is no kind of the city's, so the city
+# is designed over the town and the bare ground alone. The flats on the bare ground cover
+# each cell whole, so that together they make one set piece of 6 ha, which the plan turns
+# into a stadium; the title's motorway on its bridge across the lake's far side, and a
+# suspension bridge along the lake's middle, its west half.
 CITY = """version 1
 units 0.0625
 cell %d
@@ -63,17 +66,18 @@ style 1 residential 3.2 3 6 4 8
 style 2 commercial 4.5 2 4 3 5
 style 3 block 3.5 4 8 6 10
 kind %d cells %%d base 0
-b 0 0.5 0 0 40 32 1 0 0.8 0.7 0.6 0
-t 480 320 1
-kind %d cells %%d base 0
-b 2 0.5 0 0 120 120 1 0 0.6 0.6 0.6 0
+b 2 0.5 -256 -256 160 120 1 0 0.6 0.6 0.6 0
+b 1 0.7 256 -256 160 96 1 0 0.72 0.68 0.62 0
+b 0 0.3 -256 288 56 44 1 0 0.8 0.7 0.6 0
+b 0 0.6 256 288 56 44 0 1 0.82 0.72 0.58 0
+t 0 320 1
 kind %d cells %%d base 0
 b 1 0.5 400 400 48 36 1 0 0.7 0.7 0.7 0
 b 3 0.5 0 0 %d %d 1 0 0.5 0.5 0.5 240
 kind %d cells %%d base 0 bridge
 deck %d %d 0 0 %d 0 0
 end
-""" % (CELL, MEADOW, TOWN, BARE, CELL // 2, CELL // 2, BRIDGE, MOTORWAY_WIDTH, -CELL // 2, CELL // 2)
+""" % (CELL, TOWN, BARE, CELL // 2, CELL // 2, BRIDGE, MOTORWAY_WIDTH, -CELL // 2, CELL // 2)
 
 
 def defined(text, name):
@@ -93,12 +97,13 @@ def metres(value):
 
 # The lake south-east of the course (its centre and half axes: from 100 m past the course's
 # middle to 400 m, within the race's fog band, and 600 m across from 170 m east of it), the
-# town east of the course, the bare ground west and the forest north, as rectangles of columns
-# and rows. The car sets off southward on the course's east side, so the lake's west shore and
-# its bridges lie before it, to its right, and the meadow under the horizon straight ahead.
+# town south of the course by the lake's west shore, the bare ground south of the town and the
+# forest north, as rectangles of columns and rows. The car sets off southward on the course's
+# east side, so the lake's west shore and its bridges lie before it, to its right, and the
+# town straight ahead under the horizon.
 LAKE = (metres(470), metres(250), metres(300), metres(150))
-TOWN_BOX = (52, 57, 44, 52)
-BARE_BOX = (38, 42, 47, 49)
+TOWN_BOX = (45, 50, 52, 57)
+BARE_BOX = (45, 49, 58, 60)
 FOREST_BOX = (42, 56, 34, 43)
 
 
@@ -182,7 +187,7 @@ def map_words(rows):
 
 def relief(rows):
     """A low hill on a meadow cell north of the course; the forest over the north and the bare
-    ground south as land the relief covers, the rest left as the map has it; one detail cell
+    ground south of the town as land the relief covers, the rest left as the map has it; one detail cell
     on the course."""
     side, scale = 8, 10
     hill = [44 * WIDTH + 47]
@@ -253,8 +258,7 @@ def main(argv):
         "relief.bin": relief(rows),
         "landuse.txt": land_use(points, middle).encode(),
         "look/look.txt": LOOK.encode(),
-        "city.txt": (CITY % (count_kind(rows, MEADOW), count_kind(rows, TOWN), count_kind(rows, BARE),
-                             count_kind(rows, BRIDGE))).encode(),
+        "city.txt": (CITY % (count_kind(rows, TOWN), count_kind(rows, BARE), count_kind(rows, BRIDGE))).encode(),
         "city_plan.txt": ("replace stadium %d\nmotorway %d\nsuspension %d %d %d %d 14\n"
                           % (BARE, MOTORWAY_WIDTH, LAKE[0] - 3 * LAKE[2] // 4, LAKE[1], LAKE[0] + LAKE[2] // 4, LAKE[1])).encode(),
     }

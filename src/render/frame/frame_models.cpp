@@ -150,11 +150,15 @@ uint32_t firstSkyDraw(const SceneResolve& scene, const std::vector<DrawCmd>& dra
 }
 
 // The title's sky lies behind the whole of its world: the drawing area its world is drawn
-// through, at that area's corner.
+// through, at that area's corner, seen through the world's projection (its centre within the
+// area and its distance), from which the sky's programs find each pixel's ray.
 SkyArea skyAreaOf(const WorldViewport& viewport)
 {
     SkyArea area;
     area.valid = viewport.width > 0 && viewport.height > 0;
+    area.glow[0] = viewport.centreX;
+    area.glow[1] = viewport.centreY;
+    area.glowSize = viewport.lens;
     area.rect[2] = viewport.width;
     area.rect[3] = viewport.height;
     area.offset[0] = viewport.left;

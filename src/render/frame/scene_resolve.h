@@ -197,7 +197,8 @@ struct GroundRule {
 };
 
 // Where the title's sky lies on the screen: its rectangle (inclusive) and the offset it is
-// drawn at, and the glow its sky shows, in console pixels.
+// drawn at, and the view its sky is seen through (the glow: the projection's centre within
+// the rectangle and, as its size, the projection's distance), in console pixels.
 struct SkyArea {
     bool valid = false;
     float glowSize = 0.0f;

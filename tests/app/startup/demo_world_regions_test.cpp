@@ -193,6 +193,30 @@ protected:
         region.take(at(x, y), tone(at(x, y)));
     }
 
+    // Every pixel of the picture whose ray rises 3 degrees over the horizon and over the top
+    // of the highest city cell the frame draws, told whether it shows the atmosphere's sky.
+    Region skyAbove(const TerrainStage& stage) const
+    {
+        double highest = 0;
+        if (stage.city)
+            for (const CityCellDraw& cell : stage.cityDraws) {
+                const CityKind& kind = stage.city->kinds[size_t(cell.cityKind)];
+                const std::array<double, 3> top{cell.centreX, kind.base - kind.top, cell.centreZ};
+                const std::array<double, 3> v = camera.view(top);
+                if (v[2] > 1.0)
+                    highest = std::max(
+                        highest, std::atan2(-(top[1] - camera.block.tCam[1]),
+                                            std::hypot(top[0] - camera.block.tCam[0], top[2] - camera.block.tCam[2])) *
+                                     180.0 / 3.14159265358979);
+            }
+        Region sky;
+        for (uint32_t y = 0; y < camera.height; ++y)
+            for (uint32_t x = 0; x < camera.width; ++x)
+                if (camera.elevation(x, y) > std::max(highest, 0.0) + 3.0)
+                    sky.take(at(x, y), skyTone(at(x, y)));
+        return sky;
+    }
+
     std::vector<uint32_t> picture;
     FrameCamera camera;
     ResolveRecord resolve;
@@ -201,8 +225,9 @@ protected:
     double shownX = 0, shownY = 0; // the shown picture's corner in video memory
 };
 
-// Held back: on the course a grey mass a few hundred units off covers the horizon and the
-// sky above it in the picture and in the world's depth alike, so every far place is hidden.
+// Held back: after sixty frames on the throttle the sky holds over the horizon, but no place
+// of the lake, of the feet of the town's buildings or of the car's body is left unhidden by the
+// world's depth, and the trees' places show a grey (mean 93,92,91) rather than their leaves.
 TEST_F(DemoWorldRegionsTest, DISABLED_EachThingOfTheWorldShowsWhereTheFramesCameraPutsIt)
 {
     ASSERT_NO_FATAL_FAILURE(startRace());
@@ -220,23 +245,7 @@ TEST_F(DemoWorldRegionsTest, DISABLED_EachThingOfTheWorldShowsWhereTheFramesCame
 
     // The sky: over the horizon and over the highest building of the city in view, the
     // atmosphere's sky.
-    double highest = 0;
-    if (stage.city)
-        for (const CityCellDraw& cell : stage.cityDraws) {
-            const CityKind& kind = stage.city->kinds[size_t(cell.cityKind)];
-            const std::array<double, 3> top{cell.centreX, kind.base - kind.top, cell.centreZ};
-            const std::array<double, 3> v = camera.view(top);
-            if (v[2] > 1.0)
-                highest = std::max(
-                    highest, std::atan2(-(top[1] - camera.block.tCam[1]),
-                                        std::hypot(top[0] - camera.block.tCam[0], top[2] - camera.block.tCam[2])) *
-                                 180.0 / 3.14159265358979);
-        }
-    Region sky;
-    for (uint32_t y = 0; y < camera.height; ++y)
-        for (uint32_t x = 0; x < camera.width; ++x)
-            if (camera.elevation(x, y) > std::max(highest, 0.0) + 3.0)
-                sky.take(at(x, y), skyTone(at(x, y)));
+    const Region sky = skyAbove(stage);
 
     // The lake: the ground's water texels at the water's surface.
     Region water;
@@ -288,6 +297,20 @@ TEST_F(DemoWorldRegionsTest, DISABLED_EachThingOfTheWorldShowsWhereTheFramesCame
     EXPECT_GT(trees.matching * 10, trees.places * 6) << trees.text();
     EXPECT_GT(car.places, 0u);
     EXPECT_EQ(car.matching, car.places) << car.text();
+}
+
+// At the start, on a frame showing the top buffer of video memory, the atmosphere's sky
+// stands over the horizon and over the town ahead: the title's own fill there is black, so a
+// sky pass that paints the fill shows none of it.
+TEST_F(DemoWorldRegionsTest, TheAtmospheresSkyStandsOverTheHorizonAtTheStart)
+{
+    ASSERT_NO_FATAL_FAILURE(startRace());
+    while (console.sys.gpu.publishedDisplay.startY != 0)
+        frame(0);
+    ASSERT_NO_FATAL_FAILURE(look());
+    const Region sky = skyAbove(*renderer->impl().resolve.terrain);
+    EXPECT_GT(sky.places, camera.width * camera.height / 10) << "a tenth of the picture or more is sky";
+    EXPECT_GT(sky.matching * 10, sky.places * 9) << sky.text();
 }
 
 // The world's depth the frame resolves is the depth its world was drawn with: the picture

@@ -204,6 +204,39 @@ int demoDefine(const std::string& name)
     return 0;
 }
 
+// The city is a small town beside the course: its design covers the town's cells, the bare
+// ground beyond them that the stadium takes, and the outskirts the land use's urban edge takes
+// in about them, not the meadow at large; its nearest cell lies three cells off the course.
+TEST(DemoWorldFolderTest, TheCityIsTheTownBesideTheCourseNotTheMeadow)
+{
+    const GroundBuild built = test::buildWithCity(kGround, 4);
+    ASSERT_TRUE(built.error.empty()) << built.error;
+    ASSERT_TRUE(built.set && built.city && built.design.designed) << built.cityNote;
+    const TerrainSet& set = *built.set;
+    const CitySet& city = *built.city;
+    ASSERT_EQ(city.cellKind.size(), size_t(set.grid_width) * set.grid_height);
+    constexpr uint32_t kMeadow = 1, kTown = 3, kBare = 4;
+    uint32_t byKind[6] = {}, mapped[6] = {};
+    double nearest = 1e30;
+    for (uint32_t row = 0; row < set.grid_height; ++row)
+        for (uint32_t column = 0; column < set.grid_width; ++column) {
+            const uint32_t kind = set.mapKind(column, row);
+            ASSERT_LT(kind, 6u);
+            ++mapped[kind];
+            if (city.cellKind[size_t(row) * set.grid_width + column] < 0)
+                continue;
+            ++byKind[kind];
+            const double x = (double(column) + set.origin_x + 0.5) * set.cell;
+            const double z = (double(row) + set.origin_z + 0.5) * set.cell;
+            nearest = std::min(nearest, std::max(std::fabs(x), std::fabs(z)));
+        }
+    EXPECT_EQ(byKind[kTown], mapped[kTown]);
+    EXPECT_EQ(byKind[kBare], mapped[kBare]);
+    EXPECT_LT(byKind[kMeadow] * 50, mapped[kMeadow]) << "the meadow is open country";
+    EXPECT_LT(built.design.cityCellCount, 200u) << "a town, not the map";
+    EXPECT_GT(nearest, demoDefine("COURSE_OUTER") + 3.0 * set.cell) << "the town keeps off the course";
+}
+
 // A tree stands where its placement's share is below the forest map's density at its foot,
 // so a texel of density 0 holds none: over the whole of the course as the race lays it (its
 // ring of points, each a cosine and sine of 4096 scaled by the inner and the outer radius),

@@ -89,6 +89,7 @@ const std::array<ProgramEntry, D3D12ProgramSet::startCount> D3D12ProgramSet::sta
     {kMovie, "vsMovie", "vs_5_0"},
     {kMovie, "psMovie", "ps_5_0"},
     {kMovie, "psMovieOverlay", "ps_5_0"},
+    {kPsxVram, "psSky", "ps_5_0"},
 }};
 
 const std::array<ProgramEntry, D3D12ProgramSet::upscaleCount> D3D12ProgramSet::upscalePrograms = {{

@@ -150,12 +150,15 @@ void D3D12Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
     const DisplayMap::TargetRect cut = frameMap.toTargetRect(batch.clip[0], batch.clip[1], batch.clip[2],
                                                              batch.clip[3]);
     drawState.scissor = {cut.left, cut.top, cut.right, cut.bottom};
-    if (drawsWidened(frameMap)) {
+    // The atmosphere's sky is drawn by its own program, which reads the sky's tables.
+    const D3D12Program* consoleProgram = drawState.pixelAsked;
+    if (pass.kind > 9.5f && pass.kind < 10.5f)
+        drawState.pixelAsked = programSet.program(kConsoleGroup, "psSky");
+    if (drawsWidened(frameMap))
         drawWidened(batch, pass);
-        return;
-    }
-    if (!drawState.draw(batch.vertexCount, batch.firstVertex))
+    else if (!drawState.draw(batch.vertexCount, batch.firstVertex))
         ++drawFailures;
+    drawState.pixelAsked = consoleProgram;
 }
 
 void D3D12Renderer::Impl::drawWidened(const ConsoleBatch& batch, const BatchPass& pass)
