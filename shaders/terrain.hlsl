@@ -371,24 +371,37 @@ void writeCulledTree(CulledTree t, uint slot)
     uTrees[at + 3u] = t.D;
 }
 
-// The default path: a kept tree takes the next slot of its bucket.
+// The default path: a kept tree takes the next slot of its bucket. The group takes the
+// slots of all its kept trees of a bucket at once, and counts those past the bucket's end.
+groupshared uint cullKept[4];
+groupshared uint cullFirst[4];
+
 [numthreads(64, 1, 1)]
 void csFoliageCull(uint3 id : SV_DispatchThreadID, uint index : SV_GroupIndex)
 {
     if (index < 4u)
-        cullTallies[index] = 0u;
+        cullTallies[index] = cullKept[index] = 0u;
     GroupMemoryBarrierWithGroupSync();
     CulledTree t = cullCandidate(id.x, true);
-    if (t.bucket < 4u) {
-        uint slot;
-        InterlockedAdd(uCount[t.bucket], 1u, slot);
-        if (slot < kTreeBucketSize[t.bucket])
-            writeCulledTree(t, slot);
-        else
-            InterlockedAdd(uCount[8u + t.bucket], 1u);
-    }
+    uint rank = 0u;
+    if (t.bucket < 4u)
+        InterlockedAdd(cullKept[t.bucket], 1u, rank);
     GroupMemoryBarrierWithGroupSync();
+    if (index < 4u) {
+        uint kept = cullKept[index];
+        uint first = 0u;
+        if (kept != 0u)
+            InterlockedAdd(uCount[index], kept, first);
+        cullFirst[index] = first;
+        uint size = kTreeBucketSize[index];
+        uint end = first + kept;
+        if (end > size)
+            InterlockedAdd(uCount[8u + index], end - max(first, size));
+    }
     cullTalliesAdd(index);
+    GroupMemoryBarrierWithGroupSync();
+    if (t.bucket < 4u && cullFirst[t.bucket] + rank < kTreeBucketSize[t.bucket])
+        writeCulledTree(t, cullFirst[t.bucket] + rank);
 }
 
 // The stable path's three passes: each group counts its kept trees per bucket into uGroup
