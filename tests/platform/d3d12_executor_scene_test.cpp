@@ -1056,6 +1056,7 @@ TEST(D3D12ExecutorSceneTest, DrawsIntoTheSameTargetsShareARenderingUntilABarrier
 
         rig.clear({0, 0, 0, 1});
         const uint64_t before = rig.executor->renderings();
+        const uint64_t drawsBefore = rig.executor->draws();
         rig.drawQuad(quad(0, 0, 6, 6, 0.5f), {1, 0, 0, 1});
         rig.drawQuad(quad(2, 2, 8, 8, 0.5f), {0, 1, 0, 1});
         if (c.between == Between::Barrier) {
@@ -1082,6 +1083,7 @@ TEST(D3D12ExecutorSceneTest, DrawsIntoTheSameTargetsShareARenderingUntilABarrier
             }
         EXPECT_EQ(rig.pixels(), expected);
         EXPECT_EQ(rig.executor->renderings() - before, c.renderings);
+        EXPECT_EQ(rig.executor->draws() - drawsBefore, c.between == Between::OtherTarget ? 4u : 3u);
         if (c.between == Between::OtherTarget)
             EXPECT_EQ(pixelsOf(rig.memoryAfterWork(other.Get())),
                       picture(rgba(0, 0, 0, 255), rgba(255, 255, 255, 255), 1, 1, 3, 3));
