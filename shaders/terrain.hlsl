@@ -284,11 +284,21 @@ float cullGroundHeight(float2 xz)
 }
 
 // What becomes of thread `thread` of this dispatch; with `tally`, counts what it examined
-// into uCount's words 12..15 (candidates, in range, placed, in view).
+// into uCount's words 12..15 (candidates, in range, placed, in view): into the group's own
+// counts first, which the group adds into uCount once (every thread of a dispatch adding
+// into the same four words makes them wait on one another).
+groupshared uint cullTallies[4];
+
 void cullTally(bool tally, uint word)
 {
     if (tally)
-        InterlockedAdd(uCount[word], 1u);
+        InterlockedAdd(cullTallies[word - 12u], 1u);
+}
+
+void cullTalliesAdd(uint index)
+{
+    if (index < 4u && cullTallies[index] != 0u)
+        InterlockedAdd(uCount[12u + index], cullTallies[index]);
 }
 
 CulledTree cullCandidate(uint thread, bool tally)
@@ -361,19 +371,37 @@ void writeCulledTree(CulledTree t, uint slot)
     uTrees[at + 3u] = t.D;
 }
 
-// The default path: a kept tree takes the next slot of its bucket.
+// The default path: a kept tree takes the next slot of its bucket. The group takes the
+// slots of all its kept trees of a bucket at once, and counts those past the bucket's end.
+groupshared uint cullKept[4];
+groupshared uint cullFirst[4];
+
 [numthreads(64, 1, 1)]
-void csFoliageCull(uint3 id : SV_DispatchThreadID)
+void csFoliageCull(uint3 id : SV_DispatchThreadID, uint index : SV_GroupIndex)
 {
+    if (index < 4u)
+        cullTallies[index] = cullKept[index] = 0u;
+    GroupMemoryBarrierWithGroupSync();
     CulledTree t = cullCandidate(id.x, true);
-    if (t.bucket >= 4u)
-        return;
-    uint slot;
-    InterlockedAdd(uCount[t.bucket], 1u, slot);
-    if (slot < kTreeBucketSize[t.bucket])
-        writeCulledTree(t, slot);
-    else
-        InterlockedAdd(uCount[8u + t.bucket], 1u);
+    uint rank = 0u;
+    if (t.bucket < 4u)
+        InterlockedAdd(cullKept[t.bucket], 1u, rank);
+    GroupMemoryBarrierWithGroupSync();
+    if (index < 4u) {
+        uint kept = cullKept[index];
+        uint first = 0u;
+        if (kept != 0u)
+            InterlockedAdd(uCount[index], kept, first);
+        cullFirst[index] = first;
+        uint size = kTreeBucketSize[index];
+        uint end = first + kept;
+        if (end > size)
+            InterlockedAdd(uCount[8u + index], end - max(first, size));
+    }
+    cullTalliesAdd(index);
+    GroupMemoryBarrierWithGroupSync();
+    if (t.bucket < 4u && cullFirst[t.bucket] + rank < kTreeBucketSize[t.bucket])
+        writeCulledTree(t, cullFirst[t.bucket] + rank);
 }
 
 // The stable path's three passes: each group counts its kept trees per bucket into uGroup
@@ -392,7 +420,7 @@ uint cullGroup(uint group)
 void csFoliageCount(uint3 id : SV_DispatchThreadID, uint3 group : SV_GroupID, uint index : SV_GroupIndex)
 {
     if (index < 4u)
-        cullCounts[index] = 0u;
+        cullCounts[index] = cullTallies[index] = 0u;
     GroupMemoryBarrierWithGroupSync();
     CulledTree t = cullCandidate(id.x, true);
     if (t.bucket < 4u)
@@ -400,6 +428,7 @@ void csFoliageCount(uint3 id : SV_DispatchThreadID, uint3 group : SV_GroupID, ui
     GroupMemoryBarrierWithGroupSync();
     if (index < 4u)
         uGroup[cullGroup(group.x) * 8u + index] = cullCounts[index];
+    cullTalliesAdd(index);
 }
 
 [numthreads(4, 1, 1)]
