@@ -146,6 +146,19 @@ float4 terrainProject(float3 world)
     return float4(2.0 * r.x - v.z, v.z - 2.0 * r.y, tDepth.x * v.z + tDepth.y, v.z);
 }
 
+// Where a body of the ground (a patch, a building, a tree or the city) lands: through the
+// camera in the picture's passes; in a shadow cascade's pass (the pass block's first word 2,
+// its second the cascade) through that cascade's rows, the sun's orthographic view of the
+// world, its depth growing away from the sun.
+float4 groundClip(float3 world)
+{
+    if (tPass.x != 2.0)
+        return terrainProject(world);
+    uint row = uint(clamp(tPass.y, 0.0, 2.0)) * 4u;
+    float4 w = float4(world, 1.0);
+    return float4(dot(tCasc[row], w), dot(tCasc[row + 1u], w), dot(tCasc[row + 2u], w), dot(tCasc[row + 3u], w));
+}
+
 // The sun's direction turned up-positive, as the surfaces' normals are.
 float3 terrainSunUp()
 {
@@ -562,7 +575,7 @@ TerrainPixel vsPatch(float2 corner : POSITION, float skirt : TEXCOORD0, uint ins
     int2 at = clamp(int2(round(node)), int2(0, 0), int2(tHeight.zw) - 1);
     float h = tHeights.Load(int3(at, 0)) * tHeight.y + tHeight.x - skirt * patch.z * 0.05;
     o.world = float3(xz.x, -h, xz.y);
-    o.pos = terrainProject(o.world);
+    o.pos = groundClip(o.world);
     o.normal = float3(0.0, 1.0, 0.0);
     return o;
 }
@@ -808,7 +821,7 @@ TerrainPixel vsBuilding(uint id : SV_VertexID, uint instance : SV_InstanceID)
         return o;
     }
     o.world = v.xyz + float3(row.x, own ? 0.0 : row.w, row.y);
-    o.pos = terrainProject(o.world);
+    o.pos = groundClip(o.world);
     return o;
 }
 
@@ -869,7 +882,7 @@ FoliagePixel vsFoliage(uint id : SV_VertexID, uint instance : SV_InstanceID)
     float3 n = r1.xyz;
     FoliagePixel o;
     o.world = A.xyz + local * float3(A.w, -B.x, A.w);
-    o.pos = terrainProject(o.world);
+    o.pos = groundClip(o.world);
     o.normal = float3(n.x * turn.x - n.z * turn.y, n.y, n.x * turn.y + n.z * turn.x);
     o.card = float4(r0.w, r1.w, r2.x, r2.y);
     // The nine models' volumes lie one after another along z.

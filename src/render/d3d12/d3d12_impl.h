@@ -242,8 +242,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     std::string dumpMask(const std::string& path);
     // A region of a picture's first level read back at the bytes a pixel, rows top first
     // and packed; empty on success, else the reason's sentence. It waits for the GPU.
-    std::string readRegion(D3D12Texture& picture, uint32_t bytesPerPixel, const DisplayMap::TargetRect& region,
-                           std::vector<uint8_t>& out);
+    std::string readRect(D3D12Texture& picture, uint32_t bytesPerPixel, const DisplayMap::TargetRect& region,
+                         std::vector<uint8_t>& out);
     // `renderer info dumpset PATH` (the upscaler's set) or `dumpmirror PATH` (the video
     // memory's mirror) over the last frame's display area; `dumpvrs PATH`: the shading-rate
     // image one grey pixel a tile, its counts kept for the report.

@@ -160,7 +160,7 @@ protected:
         ASSERT_NE(plane, nullptr);
         depthWidth = plane->width, depthHeight = plane->height;
         std::vector<uint8_t> bytes;
-        ASSERT_EQ(impl.readRegion(*plane, 4, {0, 0, int32_t(depthWidth), int32_t(depthHeight)}, bytes), "");
+        ASSERT_EQ(impl.readRect(*plane, 4, {0, 0, int32_t(depthWidth), int32_t(depthHeight)}, bytes), "");
         depth.resize(size_t(depthWidth) * depthHeight);
         std::memcpy(depth.data(), bytes.data(), depth.size() * 4);
     }
