@@ -70,7 +70,7 @@ void SceneResolve::resetPartTallies(uint8_t group)
             for (auto& tally : tallies)
                 tally[part.id] = 0;
     if (group == 0)
-        sunReport = {};
+        sunSpritesLeft = {};
 }
 
 bool SceneResolve::worldDrawnThisFrame()
@@ -215,8 +215,13 @@ DrawRoute SceneResolve::classifyDraw(const DrawCmd& cmd, uint32_t& part)
         count(PartTally::handled, m);
         if (sunMode == SunMode::none)
             return hideDecision(cmd, m);
-        if (sunMode == SunMode::modern)
+        if (sunMode == SunMode::modern) {
+            // A draw whose sprite has no fitted profile stays the console's: counted by why.
+            const uint8_t why = spriteShapes.find(cmd).status;
+            if (why != 0 && why < sunSpritesLeft.size())
+                ++sunSpritesLeft[why];
             return DrawRoute::replacement;
+        }
         if (m == sunBody || m == lensFlare) {
             count(PartTally::taken, m);
             return DrawRoute::worldMarker;

@@ -461,7 +461,9 @@ public:
                                                                  std::vector<PlacedModelView>& scratch);
 
     std::array<std::array<uint64_t, partSlots>, partTallyCount> tallies{};
-    std::array<uint64_t, 4> sunReport{};
+    // The sun's draws under the modern sun left to the console, by the reason their sprite
+    // has no fitted profile (1 to 7), counted since modern.sun was last moved.
+    std::array<uint64_t, 8> sunSpritesLeft{};
     std::array<uint64_t, textureIdMissCount> textureIdReasons{};
     std::array<uint64_t, partSlots> textureIdsFound{};
     std::array<uint64_t, partSlots> textureIdsMissing{};
