@@ -340,6 +340,11 @@ TEST_F(DemoWorldRegionsTest, TheWorldsDepthIsTheDepthItWasDrawnWith)
         const std::string probe = renderer->info(ask);
         EXPECT_EQ(probe.find("depth at "), 0u) << probe;
         EXPECT_EQ(probe.find("nothing drawn"), std::string::npos) << probe;
+        // In metres by the world's own measure: its ground's units.
+        const double metres = double(impl.resolve.terrain->set->units);
+        ASSERT_GT(metres, 0.0);
+        EXPECT_EQ(probe.find("(metres per unit not known)"), std::string::npos) << probe;
+        EXPECT_NE(probe.find(" m\n  world "), std::string::npos) << probe;
     }
     EXPECT_EQ(shownRows.size(), 2u) << "the title shows both buffers in turn";
 }
