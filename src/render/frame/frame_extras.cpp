@@ -81,6 +81,7 @@ void SceneResolve::frameExtras(bool sunPlaced, bool groundPlaced, std::vector<Ex
         } else if (skyLayersShown() && skyFit.valid) {
             fill.hasSkyCode = 1;
             fill.skyCode = 11.0f;
+            skyBackdrop.drawnFrom(skyFit);
         } else if (skyDomeShown()) {
             fill.colour = dimColour(stage.sky, stage.sky.zenith);
         }

@@ -54,6 +54,7 @@ void SceneResolve::beginFrame()
     pass.scales[0] = pass.scales[1] = 1.0f;
     worldDrawnFrame = -1;
     gradientSeen = false;
+    skyBackdrop.beginFrame();
     resetFrameRecord();
 }
 
@@ -260,6 +261,7 @@ DrawRoute SceneResolve::classifyDraw(const DrawCmd& cmd, uint32_t& part)
         if (layer == SkyLayer::gradient) {
             if (skyRecordByEngine()) {
                 count(PartTally::byEngineSky, m);
+                skyBackdrop.drawnFrom(skyFit);
                 return DrawRoute::engineSky;
             }
             if (skyMode == SkyMode::physical && atmosphere.ready()) {

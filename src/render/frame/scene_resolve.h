@@ -33,6 +33,7 @@
 #include "render/sky/fog.h"
 #include "render/sky/held_sun.h"
 #include "render/sky/picture_sun_bodies.h"
+#include "render/sky/sky_backdrop.h"
 #include "render/sky/standing_light.h"
 #include "render/sky/sun_law_check.h"
 #include "render/sky/sun_tally.h"
@@ -537,6 +538,8 @@ public:
     // The engine sky the sun law makes glow, and per sun kind (sun_body, lens_flare,
     // sun_glare) the game's draws drawn from the law.
     EngineSky engineSky;
+    // The backdrop drawn from the title's sky record under the modern sky.
+    SkyBackdrop skyBackdrop;
     std::array<uint64_t, 3> sunDrawnFromLaw{};
     HeldSun heldSun;
     StageTake stageTake;

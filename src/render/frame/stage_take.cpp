@@ -254,6 +254,7 @@ void SceneResolve::takeStageFrame(const StageFrame& stageFrame, bool depthAvaila
         std::copy(std::begin(take.skyCamera.position), std::end(take.skyCamera.position), view.position);
         view.text = take.skyCamera.message;
         take.skyFitRun = fitSkyRecord(skyFit, &stage.sky, view, take.sun.worldGiven ? take.sun.world : nullptr, -1.0f);
+        skyBackdrop.note = skyFit.reason;
     }
 }
 
