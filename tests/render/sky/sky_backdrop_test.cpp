@@ -109,8 +109,18 @@ TEST(SkyBackdropTest, TheSkyTopicReportsTheBackdropTheFrameDrew)
     EXPECT_NE(skyTopic(scene).find("\n    sky backdrop (modern.sky = modern): not drawn yet\n"), std::string::npos)
         << skyTopic(scene);
 
+    // Fitted, but the frame found no sky area: nothing is drawn, and the report says why.
     scene.takeStageFrame(frame, true);
     ASSERT_TRUE(scene.stageTake.skyFitRun) << scene.skyFit.reason;
+    std::vector<ExtraRecord> none;
+    scene.frameExtras(true, true, none);
+    EXPECT_NE(
+        skyTopic(scene).find("\n    sky backdrop (modern.sky = modern): not drawn yet - the frame has no sky area "
+                             "to draw it into\n"),
+        std::string::npos)
+        << skyTopic(scene);
+
+    scene.takeStageFrame(frame, true);
     scene.skyArea.valid = true;
     scene.skyArea.rect[2] = 319;
     scene.skyArea.rect[3] = 239;
@@ -133,6 +143,15 @@ TEST(SkyBackdropTest, TheSkyTopicReportsTheBackdropTheFrameDrew)
     topic = skyTopic(scene);
     EXPECT_NE(topic.find(": not this frame; 2 boundaries ahead"), std::string::npos) << topic;
     EXPECT_NE(topic.find("; 1 frames drawn from the record, 0 of them"), std::string::npos) << topic;
+
+    // A stage with no sky record gives the backdrop nothing to draw, and the report says so.
+    StageFrame bare;
+    ASSERT_TRUE(StageFrame::readStageText(folder.root().string(), "version 1\n", bare, &reason, nullptr)) << reason;
+    scene.takeStageFrame(bare, true);
+    EXPECT_NE(skyTopic(scene).find(": not this frame; 2 boundaries ahead, the camera (the stage's camera) at 550 "),
+              std::string::npos);
+    EXPECT_NE(skyTopic(scene).find(" - the frame's stage carries no sky record\n"), std::string::npos)
+        << skyTopic(scene);
 
     // Without the engine's sky the section has no backdrop.
     options.engineSky = false;
