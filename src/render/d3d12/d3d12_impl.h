@@ -317,6 +317,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // raster state, the console-draw programs and samplers, the view constants at b3, the
     // atmosphere's tables and the frame's view block at b0.
     void bindFrameConstants(const FrameDestination& destination = {});
+    // The map a frame's draws into that destination go by.
+    DisplayMap drawnMap(const FrameDestination& destination) const;
     // The targets a frame's world is drawn into: its own picture's (the carry's, else the
     // picture slot's or, with MSAA, the main set's, in radiance when it is linear) or video
     // memory's mirror; the layer only where the picture has one.
