@@ -61,10 +61,11 @@ def sun_lines(sun, projection, width, height):
     """The sun as the stage's light and as the title's record of it: its direction the race's
     light from above; white, its disc the real sun's half a degree across and its halo four
     times that; its power the share of the frame's light such a disc would give at full
-    brightness. The demo draws no sun of its own, so the engine places it (held, from no
-    primitives), and the record holds the light with no disc and none of the rules of a
-    title that draws one: the light's vector and the disc's corners about it in the console's
-    units, measured at the race's H."""
+    brightness. The sun the race paints low in its sky (scene.c's drawSun) is its picture,
+    not its light, so the engine places this one (held, from no primitives), and the record
+    holds the light with no disc and none of the rules of a title that draws its light's
+    sun: the light's vector and the disc's corners about it in the console's units, measured
+    at the race's H."""
     disc = math.tan(math.radians(SUN_DIAMETER_DEG / 2))
     halo = 4 * disc
     power = math.pi * (projection * disc) ** 2 / (width * height)
@@ -176,7 +177,7 @@ def stage_text(scene, demo, ground):
         "camera_end",
         # The sky as the race draws it: its clear colour, the haze, everywhere below a
         # darker zenith, the horizon drawn ahead where the fog band has faded the world into
-        # it; the sun where the race's light comes from, which the demo does not draw.
+        # it; the sun where the race's light comes from, not where the race paints one.
         "sky_name demo_noon",
         "sky_zenith %d %d %d" % tuple(zenith),
         "sky_ground %d %d %d" % tuple(haze),

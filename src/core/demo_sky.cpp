@@ -1,11 +1,12 @@
 // The demo race's sky as the race draws it, stated as a title states its sky record: the
 // frame's clear colour (the GTE's far colour, which the course fades toward with its
 // distance) everywhere below a darker zenith, the horizon drawn ahead where the fog band has
-// faded the world into it, and the sun straight above, where the race's light on its car
-// comes from (scene.c's sceneStart and carLights). The demo draws no sun of its own.
-// tools/demo_stage.py writes the same record into the race's stage folder from scene.c.
+// faded the world into it, and the sun low ahead of the start, where the race paints it
+// (scene.c's drawSun), painted by the game. The race's stage folder (tools/demo_stage.py)
+// keeps the race's light from above as its sun, the light its world is lit by.
 
 #include "core/demo_car.h"
+#include "core/demo_sun.h"
 #include "core/demo_title.h"
 #include "core/sky_record.h"
 
@@ -25,9 +26,6 @@ constexpr float zenithShare = 0.6f;
 constexpr int skyFadeStart = 600;
 constexpr int fadeProjection = 256;
 constexpr double skyFadeFar = double(1 << 23);
-// The light from above: the first row of the car's light matrix, (0, -4096, 0), y down.
-constexpr float sunElevation = 90.0f;
-constexpr float sunAzimuth = 0.0f;
 // The demo's units in a metre: its 70-unit car is 4.4 m long.
 constexpr float skyMetresPerUnit = 0.0625f;
 constexpr const char* skyName = "demo_noon";
@@ -56,9 +54,9 @@ bool DemoTitle::skyDome(uint32_t, const Bus& memory, SkyRecord& out)
     horizon.distance = horizonDistance();
     for (int i = 0; i < 3; ++i)
         horizon.towardSun[i] = horizon.awayFromSun[i] = skyColour[i];
-    out.sunAt[0] = sunAzimuth;
-    out.sunAt[1] = sunElevation;
-    out.sunDrawn = false;
+    out.sunAt[0] = demoSunAzimuth;
+    out.sunAt[1] = demoSunElevation;
+    out.sunDrawn = true;
     out.metresPerUnit = skyMetresPerUnit;
     out.hash = SkyRecord::hashOf(out);
     return true;

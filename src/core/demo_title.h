@@ -61,6 +61,9 @@ public:
     // with it; none before the race.
     bool skyDome(uint32_t unused, const Bus& memory, SkyRecord& out) override;
     bool skyRecordStage(const SkyRecord& sky, std::string& stageName) override;
+    // The halo and the disc of the sun the race paints (demo_sun.cpp) are the sun's body.
+    int partOfDraw(const DrawCmd& command) override;
+    int sunKindOf(const DrawCmd& command) override;
 
 private:
     // The map of the ground the race's course was laid out on, one word a cell: the demo keeps

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "console/draw_cmd.h"
 #include "console/lifted_program.h"
 #include "console/lifted_runtime.h"
 #include "core/car_models.h"
@@ -362,6 +363,82 @@ TEST(DemoTitleTest, TheFarViewsCarIsDrawnFromItsFartherRecord)
     ASSERT_TRUE(bus.copyIn(farther + 8, &tooMany, 4));
     EXPECT_FALSE(title.carParts(bus, transform, car, places));
     EXPECT_TRUE(places.empty());
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// One of the sun's squares as the race sends it: a textured quad added over the sky, its
+// texels the sun's sprite in the walls' 15-bit page.
+DrawCmd demoSunSquare()
+{
+    DrawCmd command;
+    command.kind = DrawCmd::quad;
+    command.vertexCount = 4;
+    command.blend = 2;
+    command.depth = 3;
+    command.pageX = 768;
+    command.pageY = 0;
+    const uint16_t u[4] = {16, 31, 16, 31}, v[4] = {32, 32, 47, 47};
+    for (int i = 0; i < 4; ++i) {
+        command.vertices[i].u = u[i];
+        command.vertices[i].v = v[i];
+        command.vertices[i].x = int16_t(250 + 12 * (i & 1));
+        command.vertices[i].y = int16_t(20 + 12 * (i >> 1));
+    }
+    return command;
+}
+
+TEST(DemoTitleTest, OnlyTheSunsSquaresAreClassedAsItsSunsBody)
+{
+    struct Case {
+        const char* name;
+        void (*change)(DrawCmd&);
+        int part;
+    };
+    const Case cases[] = {
+        {"the sun's square", [](DrawCmd&) {}, 1},
+        {"opaque", [](DrawCmd& c) { c.blend = 0; }, 0},
+        {"averaged, not added", [](DrawCmd& c) { c.blend = 1; }, 0},
+        {"through a palette", [](DrawCmd& c) { c.depth = 1; }, 0},
+        {"another page", [](DrawCmd& c) { c.pageX = 832; }, 0},
+        {"a triangle",
+         [](DrawCmd& c) {
+             c.kind = DrawCmd::triangle;
+             c.vertexCount = 3;
+         },
+         0},
+        {"the car's paint beside it",
+         [](DrawCmd& c) {
+             for (int i = 0; i < 4; ++i) {
+                 c.vertices[i].u = uint16_t(11 * (i & 1));
+                 c.vertices[i].v = uint16_t(32 + 3 * (i >> 1));
+             }
+         },
+         0},
+        {"one texel past the sprite",
+         [](DrawCmd& c) {
+             c.vertices[1].u = 32;
+             c.vertices[3].u = 32;
+         },
+         0},
+        {"one row past the sprite",
+         [](DrawCmd& c) {
+             c.vertices[2].v = 48;
+             c.vertices[3].v = 48;
+         },
+         0},
+    };
+    DemoTitle title;
+    for (const Case& c : cases) {
+        DrawCmd command = demoSunSquare();
+        c.change(command);
+        EXPECT_EQ(title.partOfDraw(command), c.part) << c.name;
+        EXPECT_EQ(title.sunKindOf(command), c.part) << c.name << ": the sun's body is its first kind";
+    }
 }
 
 } // namespace

@@ -187,8 +187,10 @@ void SceneResolve::sunAudit(uint64_t frameNumber)
     if (audits) {
         char text[320];
         const FrameCamera* camera = cameraByLens(sun.h, sun.lensOffset[0], sun.lensOffset[1]);
-        const float a = stage.sky.sunAt[0];
-        const float e = stage.sky.sunAt[1];
+        // The engine's sky draws the title's record; the advanced sky the frame's.
+        const SkyRecord& record = options->skyMode == SkyMode::modern ? modernSky : stage.sky;
+        const float a = record.sunAt[0];
+        const float e = record.sunAt[1];
         if (!camera) {
             std::snprintf(text, sizeof text, "    sun audit (4b): %s\n", "no pose for the body's projection");
         } else if (e <= SkyRecord::sunUnstated + 1.0f) {

@@ -16,6 +16,7 @@
 #include "console/demo_intro.h"
 #include "console/gpu.h"
 #include "console/guest_console.h"
+#include "core/demo_sun.h"
 #include "core/demo_title.h"
 #include "platform/gfx/d3d12_device.h"
 #include "platform/gfx/d3d12_executor.h"
@@ -74,9 +75,31 @@ SkyShare skyShare(const Gpu& console, const std::vector<uint32_t>& picture, uint
     SkyShare found;
     const GpuDisplayState& shown = console.publishedDisplay;
     constexpr uint16_t kBackdrop = 16 >> 3 | (12 >> 3) << 5 | (32 >> 3) << 10;
+    // The sun the race paints over its backdrop is its sky too: the boxes of its squares, in
+    // video memory.
+    std::vector<std::array<int, 4>> sunBoxes;
+    for (const DrawCmd& command : console.publishedDraws) {
+        if (!isDemoSunDraw(command))
+            continue;
+        std::array<int, 4> box{1 << 20, 1 << 20, -(1 << 20), -(1 << 20)};
+        for (int i = 0; i < 4; ++i) {
+            box[0] = std::min(box[0], command.vertices[i].x + command.offsetX);
+            box[1] = std::min(box[1], command.vertices[i].y + command.offsetY);
+            box[2] = std::max(box[2], command.vertices[i].x + command.offsetX);
+            box[3] = std::max(box[3], command.vertices[i].y + command.offsetY);
+        }
+        sunBoxes.push_back(box);
+    }
+    const auto inSun = [&sunBoxes](int x, int y) {
+        for (const std::array<int, 4>& box : sunBoxes)
+            if (x >= box[0] && x <= box[2] && y >= box[1] && y <= box[3])
+                return true;
+        return false;
+    };
     for (uint32_t y = 32; y < shown.height / 2; ++y)
         for (uint32_t x = 0; x < shown.width; ++x) {
-            if ((console.vram.at(shown.startX + x, shown.startY + y) & 0x7FFF) != kBackdrop)
+            const int vx = int(shown.startX + x), vy = int(shown.startY + y);
+            if ((console.vram.at(uint32_t(vx), uint32_t(vy)) & 0x7FFF) != kBackdrop && !inSun(vx, vy))
                 continue;
             ++found.backdrop;
             const uint32_t p = picture[size_t(y * height / shown.height) * width + x * width / shown.width];
@@ -362,12 +385,27 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_GT(draws.at("models"), 0u) << list;
     EXPECT_GT(draws.at("HUD"), 0u) << list;
     // The cameras the frame's passes found: the race's one projection, the course and the car
-    // drawn through it, and no standing light while the demo draws no sun.
-    const std::string cameras =
-        "\n    cameras: 1, one per projection, from capture depth 1 - the one this frame's own "
-        "links name  (no sun seen yet, so no standing light)\n      lens H 256  offset 160  ,120 ";
-    const size_t lens = main.find(cameras);
+    // drawn through it, and the light standing where the race paints its sun when the race
+    // has shown it (30 degrees round from z and 8 up), none before.
+    const std::string named = "\n    cameras: 1, one per projection, from capture depth 1 - the one this frame's own "
+                              "links name";
+    const size_t listed = main.find(named);
+    ASSERT_NE(listed, std::string::npos) << main;
+    const std::string cameras = "\n      lens H 256  offset 160  ,120 ";
+    const size_t lens = main.find(cameras, listed);
     ASSERT_NE(lens, std::string::npos) << main;
+    const std::string noLight = "  (no sun seen yet, so no standing light)";
+    const bool unseen = main.compare(listed + named.size(), noLight.size(), noLight) == 0;
+    const size_t stands = main.find("\n      the light stands at ", lens);
+    EXPECT_NE(unseen, stands != std::string::npos) << main;
+    if (stands != std::string::npos) {
+        float at[3] = {};
+        ASSERT_EQ(std::sscanf(main.c_str() + stands, "\n      the light stands at %f,%f,%f", &at[0], &at[1], &at[2]), 3)
+            << main;
+        const float sun[3] = {0.4955f, -0.1392f, 0.8582f};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(at[i], sun[i], 0.02f) << main;
+    }
     unsigned vertices = 0;
     ASSERT_EQ(std::sscanf(main.c_str() + lens + cameras.size(), "%u vertices", &vertices), 1) << main;
     EXPECT_GT(vertices, 100u) << "the course and the car drawn through the race's camera";

@@ -9,7 +9,11 @@
    each face lit by the GTE (NCCS) from its normal: a light from above and one along each of
    its ends, its sides in the back colour alone. In the far view the camera stands twice as
    far back and higher, and the car is drawn from its farther record: its top and its back
-   alone, textured from the car's paint in VRAM. */
+   alone, textured from the car's paint in VRAM. Low in the sky ahead of the start, the sun
+   is painted behind everything as a title paints it: a halo and a disc, each a square
+   facing the camera far along the sun's direction, turned and projected by the GTE with
+   the camera's rotation alone, textured from a round sprite made in VRAM at start and
+   added to the sky behind it. */
 #include "demo.h"
 
 #define GTE_CTC(r, v) __asm__ volatile("ctc2 %0, $" #r "\n" : : "r"(v))
@@ -98,6 +102,23 @@ static const struct FartherRecord farther = {
     },
 };
 
+/* The sun's sprite: 16 texels square beside the car's paint in the walls' page, round,
+   brightest at its middle; the squares add it to what is behind them. */
+#define SUN_U 16
+#define SUN_V 32
+#define SUN_TEXELS 16
+#define SUN_PAGE (WALL_PAGE | 1 << 5)
+/* The sun 30 degrees round from z toward x and 8 degrees up, 24000 units away: the halo's
+   corners 1500 units from its middle along the square's two sides, the disc's 470, each in
+   the GPU's quad order. The host's demo title module states the same sun in its sky record. */
+static const short sunHalo[4][3] = {
+    {10480, -4826, 21152}, {13078, -4826, 19652}, {10689, -1855, 21513}, {13287, -1855, 20013}};
+static const short sunDisc[4][3] = {
+    {11443, -3806, 20761}, {12258, -3806, 20291}, {11509, -2875, 20874}, {12323, -2875, 20404}};
+/* The halo's texels are drawn at a quarter of the disc's brightness. */
+#define SUN_HALO_COLOUR 0x202020
+#define SUN_DISC_COLOUR 0x808080
+
 static int farView;
 
 /* The camera of the frame: its rotation, its translation for the world's origin and its eye. */
@@ -123,6 +144,27 @@ static void uploadPaint(void)
             GP0 = colours[texels >> 1] | colours[texels >> 1] << 16;
 }
 
+/* The sun's round sprite: warm white, fading from its middle to nothing at its edge, each
+   lit texel with its semi-transparency bit so that the squares add it; the rest clear. */
+static void uploadSun(void)
+{
+    int x, y;
+    GP0 = 0xA0000000;
+    GP0 = SUN_V << 16 | (WALL_X + SUN_U);
+    GP0 = SUN_TEXELS << 16 | SUN_TEXELS;
+    for (y = 0; y < SUN_TEXELS; ++y)
+        for (x = 0; x < SUN_TEXELS; x += 2) {
+            unsigned int texels[2], k;
+            for (k = 0; k < 2; ++k) {
+                const int dx = 2 * (x + (int)k) - (SUN_TEXELS - 1), dy = 2 * y - (SUN_TEXELS - 1);
+                const int d2 = dx * dx + dy * dy, edge = SUN_TEXELS * SUN_TEXELS;
+                const int level = d2 >= edge ? 0 : 31 - 31 * d2 / edge;
+                texels[k] = level == 0 ? 0 : (unsigned int)(level | (level * 29 / 31) << 5 | (level * 24 / 31) << 10) | 0x8000;
+            }
+            GP0 = texels[0] | texels[1] << 16;
+        }
+}
+
 void sceneStart(void)
 {
     unsigned int status;
@@ -143,6 +185,7 @@ void sceneStart(void)
     STATE->cameraEye = (unsigned int)cameraEye;
     STATE->carFarther = (unsigned int)&farther;
     uploadPaint();
+    uploadSun();
 }
 
 void sceneFarView(int on)
@@ -338,21 +381,28 @@ static void paintWall(unsigned int* ordering, unsigned int depth, const unsigned
     gpuInsert(ordering, depth, p, 9);
 }
 
+/* A textured quad of the command word given, its texels the rectangle from left, low to
+   right, high of the page given, at depth. */
+static void paintTexels(unsigned int* ordering, unsigned int depth, const unsigned int* xy, unsigned int command,
+                        unsigned int page, unsigned int left, unsigned int low, unsigned int right, unsigned int high)
+{
+    unsigned int* p = gpuPacket(9);
+    p[1] = command;
+    p[2] = xy[0];
+    p[3] = low << 8 | left;
+    p[4] = xy[1];
+    p[5] = page << 16 | low << 8 | right;
+    p[6] = xy[2];
+    p[7] = high << 8 | left;
+    p[8] = xy[3];
+    p[9] = high << 8 | right;
+    gpuInsert(ordering, depth, p, 9);
+}
+
 /* A face of the farther record with the car's paint from that texel column. */
 static void paintFarther(unsigned int* ordering, const unsigned int* xy, unsigned int u)
 {
-    const unsigned int low = PAINT_Y, high = PAINT_LAST, right = u + 3;
-    unsigned int* p = gpuPacket(9);
-    p[1] = 0x2C808080;
-    p[2] = xy[0];
-    p[3] = low << 8 | u;
-    p[4] = xy[1];
-    p[5] = (unsigned int)WALL_PAGE << 16 | low << 8 | right;
-    p[6] = xy[2];
-    p[7] = high << 8 | u;
-    p[8] = xy[3];
-    p[9] = high << 8 | right;
-    gpuInsert(ordering, 1, p, 9);
+    paintTexels(ordering, 1, xy, 0x2C808080, WALL_PAGE, u, PAINT_Y, u + 3, PAINT_LAST);
 }
 
 /* A face's four corners out of its record's corners, in the face's order. */
@@ -364,6 +414,48 @@ static void faceCorners(short q[4][3], const short (*corners)[3], const unsigned
         q[k][1] = corners[face[k]][1];
         q[k][2] = corners[face[k]][2];
     }
+}
+
+/* Projects a square of the sun into xy; false when it does not project whole. */
+static int projectSun(const short (*corners)[3], unsigned int* xy)
+{
+    short q[4][3];
+    int k;
+    for (k = 0; k < 4; ++k) {
+        q[k][0] = corners[k][0];
+        q[k][1] = corners[k][1];
+        q[k][2] = corners[k][2];
+    }
+    return project(q, xy, 0) != 0;
+}
+
+/* Whether the middle of a projected square is on the screen (320 x 240 from the GTE's
+   origin). */
+static int onScreen(const unsigned int* xy)
+{
+    int x = 0, y = 0, k;
+    for (k = 0; k < 4; ++k) {
+        x += (short)(xy[k] & 0xFFFF);
+        y += (short)(xy[k] >> 16);
+    }
+    return x >= 0 && x < 4 * 320 && y >= 0 && y < 4 * 240;
+}
+
+/* The sun seen from the camera: turned with it but never moved, so that it stays where it
+   is in the sky however far the car goes; its halo and its disc, added over the sky, only
+   while its disc's middle is on the screen. */
+static void drawSun(unsigned int* ordering)
+{
+    unsigned int disc[4], halo[4];
+    GTE_CTC(5, 0);
+    GTE_CTC(6, 0);
+    GTE_CTC(7, 0);
+    if (!projectSun(sunDisc, disc) || !onScreen(disc) || !projectSun(sunHalo, halo))
+        return;
+    paintTexels(ordering, ORDERING_LENGTH - 1, halo, 0x2E000000 | SUN_HALO_COLOUR, SUN_PAGE, SUN_U, SUN_V,
+                SUN_U + SUN_TEXELS - 1, SUN_V + SUN_TEXELS - 1);
+    paintTexels(ordering, ORDERING_LENGTH - 1, disc, 0x2E000000 | SUN_DISC_COLOUR, SUN_PAGE, SUN_U, SUN_V,
+                SUN_U + SUN_TEXELS - 1, SUN_V + SUN_TEXELS - 1);
 }
 
 /* The car as its farther record has it. */
@@ -435,6 +527,7 @@ unsigned int sceneDraw(unsigned int* ordering, const struct Car* car)
     short q[4][3];
     int i;
     loadCamera(car);
+    drawSun(ordering);
     for (i = 0; i < COURSE_POINTS; ++i)
         drawn += drawStretch(ordering, i);
     loadCarView(car);

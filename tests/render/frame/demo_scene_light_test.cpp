@@ -1,6 +1,7 @@
 // The demo's race as the scene capture sees its GTE work: the car lit by the GTE's colour
 // operations in its own three shades, the course faded toward the sky with its distance, and
 // in the far view the car drawn from its farther record with the places of its paint.
+#include "core/demo_sun.h"
 #include "core/demo_title.h"
 #include "render/capture/scene_capture.h"
 #include "render/frame/demo_race.h"
@@ -101,7 +102,7 @@ TEST_F(DemoSceneLightTest, TheFarViewDrawsTheCarFromItsFartherRecord)
         uint32_t painted = 0, flatRed = 0;
         for (const DrawCmd& command : race.console.sys.gpu.publishedDraws) {
             if (command.depth == 3 && command.pageX == 768 && command.vertices[0].v >= 32 &&
-                command.vertices[0].v <= 35)
+                command.vertices[0].v <= 35 && !isDemoSunDraw(command))
                 ++painted;
             flatRed += isCarFace(command) ? 1 : 0;
         }

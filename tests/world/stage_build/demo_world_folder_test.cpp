@@ -4,6 +4,7 @@
 // a fault or a note to give, and the city's design yields streets, buildings and bridges; the
 // water under the title's motorway bridge, which the city replaces, is laid again.
 #include "city_ground_fixture.h"
+#include "core/demo_sun.h"
 #include "core/demo_title.h"
 #include "core/sky_record.h"
 #include "core/sun_record.h"
@@ -81,10 +82,10 @@ void startRace(Bus& bus)
 }
 
 // The sky the title states in the race is the one the build wrote into the race's folder,
-// which names the folder back; the folder's sun is the race's light from straight above (the
-// sky's sun, the light's direction and the record's light vector agree), sized as the sun and
-// drawn by the engine, the demo drawing none.
-TEST(DemoWorldFolderTest, TheTitlesSkyAndSunAreTheFoldersAndTheRacesLightFromAbove)
+// which names the folder back, but for its sun, which stands where the race paints it; the
+// folder's sun is the race's light from straight above (the sky's sun, the light's direction
+// and the record's light vector agree), sized as the sun and drawn by the engine.
+TEST(DemoWorldFolderTest, TheTitlesSkyIsTheFoldersWithItsPaintedSunAndTheFoldersSunTheLightFromAbove)
 {
     Bus bus;
     DemoTitle title;
@@ -102,18 +103,26 @@ TEST(DemoWorldFolderTest, TheTitlesSkyAndSunAreTheFoldersAndTheRacesLightFromAbo
     ASSERT_TRUE(stage.hasSky);
     const SkyRecord& folder = stage.sky;
     EXPECT_EQ(sky.name, folder.name);
-    // The same colours, layers and samples, the title's record carrying its identity.
-    EXPECT_EQ(sky.hash, SkyRecord::hashOf(folder));
+    // The same colours, layers and samples, the title's record carrying its identity, with
+    // the sun the race paints.
+    SkyRecord painted = folder;
+    painted.sunAt[0] = demoSunAzimuth;
+    painted.sunAt[1] = demoSunElevation;
+    painted.sunDrawn = true;
+    EXPECT_EQ(sky.hash, SkyRecord::hashOf(painted));
+    EXPECT_NE(sky.hash, SkyRecord::hashOf(folder));
     EXPECT_FLOAT_EQ(sky.metresPerUnit, folder.metresPerUnit);
-    EXPECT_EQ(sky.sunDrawn, folder.sunDrawn);
-    EXPECT_FALSE(sky.sunDrawn) << "the demo draws no sun";
+    EXPECT_TRUE(sky.sunDrawn) << "the race paints its sun";
+    EXPECT_FALSE(folder.sunDrawn) << "the folder's sun is the race's light, which the engine places";
     ASSERT_EQ(sky.layers.size(), 1u);
     EXPECT_FLOAT_EQ(sky.layers[0].distance, stage.fogBand.end) << "the horizon where the fog band ends";
     EXPECT_TRUE(std::equal(sky.ground, sky.ground + 3, stage.haze)) << "the sky's colour is the haze";
 
-    // The sun: straight above (y down) by the sky's place, the light's direction and the
-    // record's vector alike, and by the environment's elevation too.
-    EXPECT_FLOAT_EQ(sky.sunAt[1], 90.0f);
+    // The painted sun low ahead of the start; the folder's straight above (y down) by the
+    // sky's place, the light's direction and the record's vector alike, and by the
+    // environment's elevation too.
+    EXPECT_FLOAT_EQ(sky.sunAt[0], 30.0f);
+    EXPECT_FLOAT_EQ(sky.sunAt[1], 8.0f);
     EXPECT_FLOAT_EQ(folder.sunAt[1], 90.0f);
     EXPECT_FLOAT_EQ(stage.environment.sunElevation, 90.0f);
     ASSERT_TRUE(stage.hasSunLight);
