@@ -103,12 +103,8 @@ bool readModelPackage(const std::string& name, ModelPackage& package, std::strin
     options.makeTangents = true;
     options.decodePng = services.decodePng;
     if (file.fromDisk) {
-        // The description named a model its package does not hold: say where the name came from.
-        if (!gltf::loadFile(file.name, loaded, reason, options)) {
-            if (reason)
-                *reason += " (the model its aircraft.txt names, not in the package)";
+        if (!gltf::loadFile(file.name, loaded, reason, options))
             return false;
-        }
     } else {
         // The callback holds its own reference to the source, so it stays valid after the
         // reading returns.

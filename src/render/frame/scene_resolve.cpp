@@ -54,7 +54,6 @@ void SceneResolve::beginFrame()
     pass.scales[0] = pass.scales[1] = 1.0f;
     worldDrawnFrame = -1;
     gradientSeen = false;
-    skyBackdrop.beginFrame();
     resetFrameRecord();
 }
 
@@ -71,7 +70,7 @@ void SceneResolve::resetPartTallies(uint8_t group)
             for (auto& tally : tallies)
                 tally[part.id] = 0;
     if (group == 0)
-        sunSpritesLeft = {};
+        sunReport = {};
 }
 
 bool SceneResolve::worldDrawnThisFrame()
@@ -216,13 +215,8 @@ DrawRoute SceneResolve::classifyDraw(const DrawCmd& cmd, uint32_t& part)
         count(PartTally::handled, m);
         if (sunMode == SunMode::none)
             return hideDecision(cmd, m);
-        if (sunMode == SunMode::modern) {
-            // A draw whose sprite has no fitted profile stays the console's: counted by why.
-            const uint8_t why = spriteShapes.find(cmd).status;
-            if (why != 0 && why < sunSpritesLeft.size())
-                ++sunSpritesLeft[why];
+        if (sunMode == SunMode::modern)
             return DrawRoute::replacement;
-        }
         if (m == sunBody || m == lensFlare) {
             count(PartTally::taken, m);
             return DrawRoute::worldMarker;
@@ -261,7 +255,6 @@ DrawRoute SceneResolve::classifyDraw(const DrawCmd& cmd, uint32_t& part)
         if (layer == SkyLayer::gradient) {
             if (skyRecordByEngine()) {
                 count(PartTally::byEngineSky, m);
-                skyBackdrop.drawnFrom(skyFit);
                 return DrawRoute::engineSky;
             }
             if (skyMode == SkyMode::physical && atmosphere.ready()) {

@@ -65,13 +65,6 @@ D3D12Renderer::Impl::WorldTargets D3D12Renderer::Impl::worldTargets(const FrameD
     return t;
 }
 
-DisplayMap D3D12Renderer::Impl::drawnMap(const FrameDestination& destination) const
-{
-    return !destination.ownPicture    ? vramMap(std::max(planes.options().internalScale, 1u))
-           : destination.worldCarried ? destination.worldMap
-                                      : destination.pictureMap;
-}
-
 void D3D12Renderer::Impl::bindFrameConstants(const FrameDestination& destination)
 {
     const RendererOptions& options = planes.options();
@@ -94,7 +87,9 @@ void D3D12Renderer::Impl::bindFrameConstants(const FrameDestination& destination
     drawState.depthView = 0;
     drawState.targetsChanged = true;
 
-    frameMap = drawnMap(destination);
+    frameMap = !destination.ownPicture    ? vramMap(std::max(options.internalScale, 1u))
+               : destination.worldCarried ? destination.worldMap
+                                          : destination.pictureMap;
     setDisplayViewport(frameMap);
     drawState.desc.raster = fixedStates.solidRaster;
 
