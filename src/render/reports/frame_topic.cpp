@@ -3,7 +3,6 @@
 #include "base/format_text.h"
 #include "core/scene_parts.h"
 #include "core/title_module.h"
-#include "render/frame/live_palette_counts.h"
 #include "render/frame/scene_resolve.h"
 #include "render/frame/sprite_shapes.h"
 #include "render/reports/haze_report.h"
@@ -14,6 +13,7 @@
 #include "render/reports/small_texts.h"
 #include "render/reports/terrain_section.h"
 #include "render/sky/sun_law_check.h"
+#include "world/ground/live_palette_counts.h"
 #include "world/ground/terrain_stage.h"
 
 #include <algorithm>
@@ -248,8 +248,9 @@ std::string buildTimingsReport(BuildTimings& t)
 std::string frameTopic(SceneResolve& scene)
 {
     std::string text = fogLine(scene);
-    // The scene resolve keeps no live palettes of its own yet: their counts are none.
-    text += "    live palettes (render/live_palettes.h): " + livePalettesStatus(LivePaletteCounts{}) + "\n";
+    // The kept palettes are the palette words the title's own ground keeps; without it none.
+    const LivePaletteCounts palettes = scene.terrain ? scene.terrain->tiles.livePaletteCounts() : LivePaletteCounts{};
+    text += "    live palettes (render/live_palettes.h): " + livePalettesStatus(palettes) + "\n";
     text += hazeReport(scene.fog, scene.gradientSeen);
     text += buildTimingsReport(scene.buildTimings);
     text += compositeGroundLine(scene);

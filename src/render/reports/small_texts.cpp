@@ -2,7 +2,7 @@
 
 #include "base/format_text.h"
 #include "render/frame/frame_passes.h"
-#include "render/frame/live_palette_counts.h"
+#include "world/ground/live_palette_counts.h"
 #include "world/options/renderer_options.h"
 
 namespace qv {

@@ -113,21 +113,29 @@ void TileStage::followPalette(const VramWordMap& words)
         liveMapCount = -1;
         return;
     }
-    if (liveMapCount == int64_t(words.changes()) && liveGeneration == generation)
+    ++paletteFrames;
+    if (liveMapCount == int64_t(words.changes()) && liveGeneration == generation) {
+        paletteWritten = 0;
         return;
+    }
     liveMapCount = int64_t(words.changes());
     liveGeneration = generation;
     const TileGround& ground = *tileGround;
     livePalette.assign(ground.paletteWords.size() * 4, 1.0f);
+    paletteSeen.resize(ground.paletteWords.size(), 0);
     liveWords = 0;
+    paletteWritten = 0;
     for (size_t i = 0; i < ground.paletteWords.size(); ++i) {
         float* live = &livePalette[i * 4];
         live[3] = 2; // unchanged
         const uint16_t old = ground.paletteWords[i];
         uint16_t word = 0;
-        if (old == 0 ||
-            !words.find(ground.paletteVramX + uint32_t(i % 16), ground.paletteVramY + uint32_t(i / 16), word) ||
-            word == old)
+        const bool held = words.find(ground.paletteVramX + uint32_t(i % 16), ground.paletteVramY + uint32_t(i / 16),
+                                     word);
+        if (held && word != paletteSeen[i])
+            ++paletteWritten;
+        paletteSeen[i] = held ? word : 0;
+        if (old == 0 || !held || word == old)
             continue;
         for (int c = 0; c < 3; ++c)
             live[c] = float(paletteTerm((word >> (5 * c)) & 31u) / paletteTerm((old >> (5 * c)) & 31u));

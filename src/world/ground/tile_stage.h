@@ -2,6 +2,7 @@
 // The modern ground's tile set, built (or read from its bake) on a worker task and published
 // between frames.
 
+#include "world/ground/live_palette_counts.h"
 #include "world/terrain/tile_ground.h"
 
 #include <array>
@@ -137,6 +138,12 @@ public:
     uint32_t paletteChanges = 0;
     uint32_t liveWords = 0;
     bool paletteLive = false;
+    uint64_t paletteFrames = 0;        // frames the kept palette words were followed
+    uint32_t paletteWritten = 0;       // of them, words the title wrote anew the last frame
+    std::vector<uint16_t> paletteSeen; // each kept word as the title's map last held it, 0 none
+
+    // The kept palette words' counts, as the frame topic reports them.
+    LivePaletteCounts livePaletteCounts() const { return {liveWords, paletteWritten, paletteChanges, paletteFrames}; }
 
 private:
     void cancelRunning();

@@ -1,6 +1,6 @@
 // The short texts the reports embed.
 #include "render/frame/frame_passes.h"
-#include "render/frame/live_palette_counts.h"
+#include "world/ground/live_palette_counts.h"
 #include "render/reports/small_texts.h"
 #include "world/options/renderer_options.h"
 

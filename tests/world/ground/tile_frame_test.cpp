@@ -285,6 +285,7 @@ TEST(TileFrameTest, PaletteWordsAgainstTheirLaw)
     Words words;
     words.changes = 1;
     std::vector<std::array<float, 4>> expected(64, {1, 1, 1, 2});
+    std::vector<uint16_t> seen(64, 0); // each word as the title's map holds it
     uint32_t changed = 0;
     for (uint32_t i = 0; i < 64; ++i) {
         const uint32_t x = 512 + i % 16, y = 480 + i / 16;
@@ -293,9 +294,9 @@ TEST(TileFrameTest, PaletteWordsAgainstTheirLaw)
         const uint16_t word = pick == 0 ? old : pick == 1 ? 0 : uint16_t(random());
         // Pick 4: the title put no word there this frame.
         if (i == 3)
-            words.put(x, y, 0x1234);
+            words.put(x, y, seen[i] = 0x1234);
         else if (pick != 4)
-            words.put(x, y, word);
+            words.put(x, y, seen[i] = word);
         if (i == 3 || pick == 4 || word == old)
             continue;
         expected[i] = changedWord(old, word);
@@ -311,10 +312,26 @@ TEST(TileFrameTest, PaletteWordsAgainstTheirLaw)
     EXPECT_EQ(tiles.liveWords, changed);
     EXPECT_TRUE(tiles.paletteLive);
     EXPECT_EQ(tiles.paletteChanges, 1u);
+    const auto writtenAgainst = [&](const std::vector<uint16_t>& before, const std::vector<uint16_t>& now) {
+        uint32_t n = 0;
+        for (size_t i = 0; i < now.size(); ++i)
+            n += now[i] != before[i];
+        return n;
+    };
+    // What the frame topic reports of them: the words changed, those written anew this frame
+    // (a word put back as 0 is no new word), the changes and the frames followed.
+    LivePaletteCounts counts = tiles.livePaletteCounts();
+    EXPECT_EQ(counts.changedWords, changed);
+    EXPECT_EQ(counts.writtenLastFrame, writtenAgainst(std::vector<uint16_t>(64, 0), seen));
+    EXPECT_EQ(counts.changes, 1u);
+    EXPECT_EQ(counts.frames, 1u);
 
-    // Called again on the same words: nothing to do.
+    // Called again on the same words: nothing to do, nothing written, one more frame.
     tiles.followPalette(words.map());
     EXPECT_EQ(tiles.paletteChanges, 1u);
+    counts = tiles.livePaletteCounts();
+    EXPECT_EQ(counts.writtenLastFrame, 0u);
+    EXPECT_EQ(counts.frames, 2u);
     // The title puts every word back: ratios 1, masks 2.
     Words back;
     back.changes = 2;
@@ -324,6 +341,8 @@ TEST(TileFrameTest, PaletteWordsAgainstTheirLaw)
     EXPECT_EQ(tiles.liveWords, 0u);
     EXPECT_FALSE(tiles.paletteLive);
     EXPECT_EQ(tiles.paletteChanges, 2u);
+    EXPECT_EQ(tiles.livePaletteCounts().writtenLastFrame, writtenAgainst(seen, ground->paletteWords));
+    EXPECT_EQ(tiles.livePaletteCounts().frames, 3u);
     for (uint32_t i = 0; i < 64; ++i)
         EXPECT_EQ(tiles.livePalette[i * 4 + 3], 2);
     // A new tile set generation is followed again even on the same words.
