@@ -66,7 +66,7 @@ Texture2D<float2> tGiKeptMv : register(t60);
 Texture2D<float> tGiKeptZ : register(t61);
 Texture2D<float> tGiNowZ : register(t62);
 Texture2D<float> tDepthWorld : register(t63);
-Texture2D<float2> tGiMove : register(t64);
+StructuredBuffer<float4> tGiMove : register(t64);
 Texture2D<float2> tGiNowMv : register(t65);
 Texture2D tGiAirNow : register(t66);
 Texture2D tGiAirKept : register(t67);
@@ -1604,6 +1604,26 @@ uint ptBytes(float4 v)
     return ptByte(v.x) | (ptByte(v.y) << 8) | (ptByte(v.z) << 16) | (ptByte(v.w) << 24);
 }
 
+// A body's point w (view-relative, world units) moved to where it was the frame before, in
+// metres: the body's entry of the last frame's motion list (four rows: a 3x4 matrix to the
+// last frame's view-relative place, then whether it moved) less the view's own move. A
+// slot past the list (or no list) has no motion.
+float3 giMotionOf(uint slot, float3 w)
+{
+    if (!(mfPrevOn.x > 0.5) || !(float(slot) < mfPrevOn.w))
+        return float3(0.0, 0.0, 0.0);
+    uint r = slot * 4u;
+    float3 was = float3(dot(tGiMove[r].xyz, w), dot(tGiMove[r + 1u].xyz, w), dot(tGiMove[r + 2u].xyz, w)) +
+                 float3(tGiMove[r].w, tGiMove[r + 1u].w, tGiMove[r + 2u].w);
+    return (was - float3(mfPrev0.w, mfPrev1.w, mfPrev2.w) - w) * ptMetres();
+}
+
+// The surfaces pass's motion of the draw's body at w, its slot in w.
+float4 ptSurfaceMotion(float3 w)
+{
+    return float4(giMotionOf(uint(mdLayer.z), w), mdLayer.z);
+}
+
 PathSurface ptKeepSurface(ModelPixel p, ModelSurface s, bool matte)
 {
     float3 ng = normalize(cross(ddy(p.world), ddx(p.world)));
@@ -1621,7 +1641,7 @@ PathSurface ptKeepSurface(ModelPixel p, ModelSurface s, bool matte)
     o.b = uint4(ptBytes(float4(sqrt(saturate(f0)), through)), ptPackEmission(s.emissive * mfShow.y),
                 127u, ptOctEncode(s.n, 12u));
     o.depth = dot(mfR2.xyz, p.world) * ptMetres();
-    o.motion = float4(0.0, 0.0, 0.0, mdLayer.z);
+    o.motion = ptSurfaceMotion(p.world);
     return o;
 }
 

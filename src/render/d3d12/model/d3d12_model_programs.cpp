@@ -266,10 +266,20 @@ const D3D12Program* D3D12ModelPrograms::pathCompositeTwin() const
     return twin;
 }
 
-D3D12ModelPrograms::Maker modelProgramMaker(const D3D12CompileSetup& setup, D3D12Programs& programs, ProgramLog& log)
+D3D12CompileSetup modelCompileSetup(const D3D12CompileSetup& setup, uint32_t raytracingTier)
 {
-    return [&setup, &programs, &log](const ModelProgramRow& row, const char* profile, bool dxil,
-                                     const D3D12Program*& out, bool& refusedByList) -> std::string {
+    D3D12CompileSetup own = setup;
+    if (raytracingTier >= D3D12_RAYTRACING_TIER_1_1)
+        own.settings.defines += "#define QV_RT_HARDWARE 1\n";
+    return own;
+}
+
+D3D12ModelPrograms::Maker modelProgramMaker(const D3D12CompileSetup& setup, uint32_t raytracingTier,
+                                            D3D12Programs& programs, ProgramLog& log)
+{
+    return [setup = modelCompileSetup(setup, raytracingTier), &programs,
+            &log](const ModelProgramRow& row, const char* profile, bool dxil, const D3D12Program*& out,
+                  bool& refusedByList) -> std::string {
         out = nullptr;
         refusedByList = false;
         std::vector<uint8_t> bytecode;

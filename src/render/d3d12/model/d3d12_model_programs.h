@@ -101,9 +101,15 @@ private:
     std::array<const D3D12Program*, pathCount> path_{};
 };
 
-// The maker that compiles through the backend's compile front and registers with the
-// program list.
-D3D12ModelPrograms::Maker modelProgramMaker(const D3D12CompileSetup& setup, D3D12Programs& programs, ProgramLog& log);
+// The model programs' compile setup: the backend's, and on a device with inline ray
+// queries (tier 1.1 or above) QV_RT_HARDWARE, so that their DXIL asks the hardware for
+// each ray where every other device walks the host's tree.
+D3D12CompileSetup modelCompileSetup(const D3D12CompileSetup& setup, uint32_t raytracingTier);
+
+// The maker that compiles through the backend's compile front, with the model programs'
+// setup for the device's tier, and registers with the program list.
+D3D12ModelPrograms::Maker modelProgramMaker(const D3D12CompileSetup& setup, uint32_t raytracingTier,
+                                            D3D12Programs& programs, ProgramLog& log);
 
 // Whether a DXC version text ("dxcompiler 1.9") reads as 1.9 or later.
 bool dxcHasShaderModel69(const std::string& versionText);

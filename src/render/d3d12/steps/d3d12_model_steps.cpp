@@ -45,8 +45,9 @@ void D3D12Renderer::Impl::createModelPrograms()
     const RendererOptions& options = planes.options();
     ask.micromapsOff = !options.rtMicromaps;
     ask.nearForestTraced = options.rtShadows || options.rtAo || options.rtReflections;
-    models->createModelPrograms(modelProgramMaker(programSet.setup(), programs, programSet.programLog()),
-                                programSet.dxil(), ask, programs, mipChainMade(programSet));
+    models->createModelPrograms(
+        modelProgramMaker(programSet.setup(), ask.raytracingTier, programs, programSet.programLog()), programSet.dxil(),
+        ask, programs, mipChainMade(programSet));
 }
 
 void D3D12Renderer::Impl::createRayQueryPrograms()
@@ -55,8 +56,9 @@ void D3D12Renderer::Impl::createRayQueryPrograms()
     MicromapAsk ask;
     ask.raytracingTier = gpu.features().raytracingTier;
     ask.shaderModel = gpu.features().shaderModel;
-    models->programs().createRayQueryPrograms(modelProgramMaker(programSet.setup(), programs, programSet.programLog()),
-                                              programSet.dxil(), ask);
+    models->programs().createRayQueryPrograms(
+        modelProgramMaker(programSet.setup(), ask.raytracingTier, programs, programSet.programLog()), programSet.dxil(),
+        ask);
 }
 
 void D3D12Renderer::Impl::createPathPrograms()
@@ -65,8 +67,9 @@ void D3D12Renderer::Impl::createPathPrograms()
     MicromapAsk ask;
     ask.raytracingTier = gpu.features().raytracingTier;
     ask.shaderModel = gpu.features().shaderModel;
-    models->programs().createPathPrograms(modelProgramMaker(programSet.setup(), programs, programSet.programLog()),
-                                          programSet.dxil(), ask);
+    models->programs().createPathPrograms(
+        modelProgramMaker(programSet.setup(), ask.raytracingTier, programs, programSet.programLog()), programSet.dxil(),
+        ask);
 }
 
 bool D3D12Renderer::Impl::prepareModelFrame(D3D12ModelFrame& frame, std::string& reason)

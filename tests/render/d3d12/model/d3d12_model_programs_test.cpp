@@ -255,7 +255,7 @@ TEST(D3D12ModelProgramsTest, TheModelSourcesGiveEveryRow)
     ProgramLog log;
     D3D12ModelPrograms programs;
     testing::internal::CaptureStdout();
-    programs.createModelPrograms(modelProgramMaker(setup, list, log), false, MicromapAsk{});
+    programs.createModelPrograms(modelProgramMaker(setup, 0, list, log), false, MicromapAsk{});
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(programs.failure(), "");
     EXPECT_EQ(list.programCount(), D3D12ModelPrograms::modelCount);

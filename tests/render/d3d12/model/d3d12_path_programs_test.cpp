@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace qv {
 namespace {
 
@@ -28,7 +32,7 @@ TEST(PathProgramsTest, WithoutRayQueriesTheSetIsRefusedWithTheCompilersWords)
     ProgramLog log;
     D3D12ModelPrograms programs;
     testing::internal::CaptureStdout();
-    programs.createPathPrograms(modelProgramMaker(setup, list, log), true, MicromapAsk{});
+    programs.createPathPrograms(modelProgramMaker(setup, 0, list, log), true, MicromapAsk{});
     testing::internal::GetCapturedStdout();
     const std::string failure = programs.pathFailure();
     EXPECT_EQ(failure.rfind("program psModelPt: shader psModelPt: ", 0), 0u) << failure;
@@ -46,6 +50,51 @@ TEST(PathProgramsTest, WithoutRayQueriesTheSetIsRefusedWithTheCompilersWords)
     ModelFrame block;
     gate.gate(settings, frame, block);
     EXPECT_EQ(gate.reason(), "its programs: " + failure);
+}
+
+// A compiler that keeps the texts it is given and makes nothing of them.
+class KeptProgramTexts : public plat::gfx::ShaderCompiler {
+public:
+    const std::string& identity() const override { return identity_; }
+    bool compile(const plat::gfx::CompileRequest& request, plat::gfx::CompiledShader&,
+                 std::string& reason) const override
+    {
+        texts.emplace_back(request.source);
+        reason = "kept";
+        return false;
+    }
+    mutable std::vector<std::string> texts;
+
+private:
+    std::string identity_ = "kept texts";
+};
+
+// The path programs' texts as compiled ask the hardware for each ray on a device of tier
+// 1.1 and above, and walk the host's tree on every other.
+TEST(PathProgramsTest, TheHardwareQueryIsChosenByTheDevicesTier)
+{
+    test::TempFolder bin("bin");
+    bin.write("dxcompiler.dll", "stand-in");
+    bin.write("dxil.dll", "stand-in");
+    for (const auto& [tier, hardware] : {std::pair{uint32_t(D3D12_RAYTRACING_TIER_NOT_SUPPORTED), false},
+                                         {uint32_t(D3D12_RAYTRACING_TIER_1_0), false},
+                                         {uint32_t(D3D12_RAYTRACING_TIER_1_1), true},
+                                         {uint32_t(D3D12_RAYTRACING_TIER_1_2), true}}) {
+        SCOPED_TRACE(tier);
+        test::TempFolder cache("cache");
+        auto kept = std::make_shared<KeptProgramTexts>();
+        const DxcLoader dxc(bin.root(), kept);
+        const D3D12CompileSetup setup{cache.root(), {}, &dxc};
+        D3D12Programs list;
+        ProgramLog log;
+        D3D12ModelPrograms programs;
+        testing::internal::CaptureStdout();
+        programs.createPathPrograms(modelProgramMaker(setup, tier, list, log), true, MicromapAsk{});
+        testing::internal::GetCapturedStdout();
+        ASSERT_FALSE(kept->texts.empty());
+        for (const std::string& text : kept->texts)
+            EXPECT_EQ(text.find("#define QV_RT_HARDWARE 1\n") != std::string::npos, hardware);
+    }
 }
 
 } // namespace
