@@ -111,10 +111,14 @@ static const struct FartherRecord farther = {
 /* The sun 30 degrees round from z toward x and 8 degrees up, 24000 units away: the halo's
    corners 1500 units from its middle along the square's two sides, the disc's 470, each in
    the GPU's quad order. The host's demo title module states the same sun in its sky record. */
-static const short sunHalo[4][3] = {
-    {10480, -4826, 21152}, {13078, -4826, 19652}, {10689, -1855, 21513}, {13287, -1855, 20013}};
-static const short sunDisc[4][3] = {
-    {11443, -3806, 20761}, {12258, -3806, 20291}, {11509, -2875, 20874}, {12323, -2875, 20404}};
+static const short sunHalo[4][3] = {{10480, -4826, 21152},
+                                    {13078, -4826, 19652},
+                                    {10689, -1855, 21513},
+                                    {13287, -1855, 20013}};
+static const short sunDisc[4][3] = {{11443, -3806, 20761},
+                                    {12258, -3806, 20291},
+                                    {11509, -2875, 20874},
+                                    {12323, -2875, 20404}};
 /* The halo's texels are drawn at a quarter of the disc's brightness. */
 #define SUN_HALO_COLOUR 0x202020
 #define SUN_DISC_COLOUR 0x808080
@@ -159,7 +163,9 @@ static void uploadSun(void)
                 const int dx = 2 * (x + (int)k) - (SUN_TEXELS - 1), dy = 2 * y - (SUN_TEXELS - 1);
                 const int d2 = dx * dx + dy * dy, edge = SUN_TEXELS * SUN_TEXELS;
                 const int level = d2 >= edge ? 0 : 31 - 31 * d2 / edge;
-                texels[k] = level == 0 ? 0 : (unsigned int)(level | (level * 29 / 31) << 5 | (level * 24 / 31) << 10) | 0x8000;
+                texels[k] = level == 0
+                                ? 0
+                                : (unsigned int)(level | (level * 29 / 31) << 5 | (level * 24 / 31) << 10) | 0x8000;
             }
             GP0 = texels[0] | texels[1] << 16;
         }
