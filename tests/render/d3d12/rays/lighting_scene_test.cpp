@@ -1,4 +1,3 @@
-#include "render/d3d12/model/d3d12_model_history.h"
 #include "render/d3d12/rays/path_lighting_rig.h"
 #include "render/d3d12/rays/soft_ray_tree.h"
 #include "render/model_pass/model_frame.h"
@@ -11,6 +10,8 @@
 namespace qv {
 namespace {
 
+using test::lookingDown;
+using test::modelProgram;
 using test::PathLightingRig;
 using test::Rows;
 
@@ -36,16 +37,6 @@ std::array<float, 3> unit(float x, float y, float z)
     return {x / l, y / l, z / l};
 }
 
-// The model programs, as the renderer builds them for this compiler, and a probe of the
-// test's after them when given.
-const D3D12Program* modelProgram(PathLightingRig& rig, const char* entry, const char* probe = "")
-{
-    std::vector<uint8_t> code;
-    if (!compileShaderText(buildShaderSources(8) + probe, entry, "cs_5_0", 0, code, rig.failure))
-        return nullptr;
-    return rig.programs.addProgram(std::move(code), &rig.failure);
-}
-
 // A box 1 unit high, 1 along x and 3 along z, on a plane 5 units below the camera.
 Rows boxOnAPlane()
 {
@@ -53,18 +44,6 @@ Rows boxOnAPlane()
     tree.addMesh({-8, -5, -8, 8, -5, -8, 8, -5, 8, -8, -5, -8, 8, -5, 8, -8, -5, 8}, {}, 1, kGrey);
     addBox(tree, {-0.5f, -5, -1.5f}, {0.5f, -4, 1.5f}, 2, kGrey);
     return tree.pack();
-}
-
-// The view from the camera straight down, 90 degrees wide: its x along x, its rows along z.
-ModelFrame lookingDown()
-{
-    ModelFrame block;
-    block.mfR0 = {1, 0, 0, 0};
-    block.mfR1 = {0, 0, 1, 0};
-    block.mfR2 = {0, -1, 0, 0};
-    block.mfProj = {1, 1, 0, 0};
-    block.mfDepth = {0, 0, 1, 0};
-    return block;
 }
 
 // One lamp 1.5 units above the plane beside the box, in the lights' grid of one cell: its
@@ -693,77 +672,6 @@ TEST_F(LightingSceneTest, ThePathTracersSunViewShowsTheBoxsShadowWhereTheSunCast
     // part the box's top hides.
     EXPECT_GT(shaded, 30);
     EXPECT_LT(shaded, 80);
-}
-
-// Asks the surfaces' motion at points (xyz view-relative, w the body slot): the first as
-// the surfaces pass does for its draw's body (mdLayer.z), every one by its own slot.
-constexpr const char* kMotionAt = R"(
-StructuredBuffer<float4> tAt : register(t0);
-RWStructuredBuffer<float4> uOut : register(u0);
-[numthreads(8, 1, 1)] void csMotionAt(uint3 id : SV_DispatchThreadID)
-{
-    float4 q = tAt[id.x];
-    uOut[id.x] = id.x == 0u ? ptSurfaceMotion(q.xyz) : float4(giMotionOf(uint(q.w), q.xyz), q.w);
-}
-)";
-
-// Two frames of the history with three bodies, the view moving 1 unit along x between
-// them: the list it stages is what the surfaces read, a point's motion taking it to where
-// its body held it the frame before, in metres, whatever the view did.
-TEST_F(LightingSceneTest, TheSurfacesMotionTakesEachBodysPointToWhereItWasTheFrameBefore)
-{
-    ModelFrame block = lookingDown();
-    block.mfDepth = {0, 0, 0.5f, 0}; // half a metre a unit
-    ModelHistoryFrame frame;
-    frame.block = &block;
-    frame.pathTracerOn = true;
-    frame.viewport = {0, 0, 8, 8};
-    std::vector<ModelMotionSource> bodies(3);
-    frame.motions = &bodies;
-    D3D12ModelHistory history;
-    history.beginFrame(&rig.rig.gpu, frame);
-    history.keepHistory(false);
-
-    frame.origin = {1, 0, 0};
-    // Body 0 moved 2 units along z; body 1 stayed; body 2 turned a quarter about y in place.
-    bodies[0] = {true, {{10, 0, 2}}, {{10, 0, 0}}};
-    bodies[1] = {true, {{5, 0, 0}}, {{5, 0, 0}}};
-    bodies[2] = {true, {{0, 0, 5}, {0, 0, -1, 0, 1, 0, 1, 0, 0}}, {{0, 0, 5}}};
-    history.beginFrame(&rig.rig.gpu, frame);
-    ASSERT_TRUE(history.motionsReady());
-    ASSERT_EQ(block.mfPrevOn[3], 3.0f);
-    rig.state.textures[64] = const_cast<D3D12Texture*>(&history.motionView());
-
-    std::array<float, 28 * 4> draw{};
-    draw[27 * 4] = 1;
-    draw[27 * 4 + 2] = 0; // body 0's draw
-    struct Case {
-        const char* what;
-        std::array<float, 4> at;
-        std::array<float, 4> motion;
-    };
-    const std::vector<Case> cases = {
-        {"body 0's point by its draw", {9, 0, 2, 0}, {0, 0, -1, 0}},
-        {"body 0's point", {9, 0, 2, 0}, {0, 0, -1, 0}},
-        {"the still body, the view moving", {4, 0, 0, 1}, {0, 0, 0, 1}},
-        {"the turned body's point on its x axis", {-1, 0, 4, 2}, {0.5f, 0, 0.5f, 2}},
-        {"a slot past the list", {3, 0, 3, 3}, {0, 0, 0, 3}},
-        {"no body", {3, 0, 3, 127}, {0, 0, 0, 127}},
-    };
-    Rows at;
-    for (const Case& c : cases)
-        at.push_back(c.at);
-    const D3D12Program* probe = modelProgram(rig, "csMotionAt", kMotionAt);
-    ASSERT_TRUE(probe) << rig.failure;
-    ASSERT_TRUE(rig.constants(4, &block, sizeof block) && rig.constants(5, draw.data(), sizeof draw) &&
-                rig.input(0, at) && rig.output(0, 8 * 4) && rig.dispatch(probe, 1))
-        << rig.failure;
-    const std::vector<float> out = rig.readFloats(0);
-    ASSERT_EQ(out.size(), 32u);
-    EXPECT_EQ(rig.executor->skipped(), 0u);
-    for (size_t i = 0; i < cases.size(); ++i)
-        for (size_t k = 0; k < 4; ++k)
-            EXPECT_NEAR(out[i * 4 + k], cases[i].motion[k], 1e-4f) << cases[i].what << ", word " << k;
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 #include "render/d3d12/pipelines/d3d12_draw_state.h"
 #include "render/d3d12/pipelines/d3d12_pipelines.h"
 #include "render/d3d12/pipelines/d3d12_programs.h"
+#include "render/model_pass/model_frame.h"
 #include "render/shaders/shader_compiler_identity.h"
+#include "render/shaders/shader_sources.h"
 #include "render/shaders/shader_texts.h"
 
 #include <gtest/gtest.h>
@@ -162,5 +164,27 @@ private:
     std::array<Output, 4> outputs_;
     bool listOpen_ = false;
 };
+
+// The model programs, as the renderer builds them for this compiler, and a probe of the
+// test's after them when given.
+inline const D3D12Program* modelProgram(PathLightingRig& rig, const char* entry, const char* probe = "")
+{
+    std::vector<uint8_t> code;
+    if (!compileShaderText(buildShaderSources(8) + probe, entry, "cs_5_0", 0, code, rig.failure))
+        return nullptr;
+    return rig.programs.addProgram(std::move(code), &rig.failure);
+}
+
+// The view from the camera straight down, 90 degrees wide: its x along x, its rows along z.
+inline ModelFrame lookingDown()
+{
+    ModelFrame block;
+    block.mfR0 = {1, 0, 0, 0};
+    block.mfR1 = {0, 0, 1, 0};
+    block.mfR2 = {0, -1, 0, 0};
+    block.mfProj = {1, 1, 0, 0};
+    block.mfDepth = {0, 0, 1, 0};
+    return block;
+}
 
 } // namespace qv::test
