@@ -137,7 +137,7 @@ CityPixel vsCity(uint id : SV_VertexID, uint instance : SV_InstanceID)
     CityPixel o;
     float2 xz = cell.xy + size.xy + local.x * along + local.z * across;
     o.world = float3(xz.x, local.y, xz.y);
-    o.pos = terrainProject(o.world);
+    o.pos = groundClip(o.world);
     float2 n = normal.x * along + normal.z * across;
     o.normal = float3(n.x, normal.y, n.y);
     o.colour = look.rgb;
@@ -170,7 +170,7 @@ TerrainPixel cityVertex(uint id)
     TerrainPixel o;
     float4 v = sVerts[id];
     o.world = v.xyz;
-    o.pos = terrainProject(v.xyz);
+    o.pos = groundClip(v.xyz);
     o.normal = float3(0.0, 1.0, 0.0);
     return o;
 }
@@ -248,7 +248,7 @@ CityPixel vsCar(uint id : SV_VertexID, uint instance : SV_InstanceID)
     CityPixel o;
     float2 xz = at + local.x * dir + local.z * across;
     o.world = float3(xz.x, local.y, xz.y);
-    o.pos = terrainProject(o.world);
+    o.pos = groundClip(o.world);
     float2 n = normal.x * dir + normal.z * across;
     o.normal = float3(n.x, normal.y, n.y);
     o.colour = cityCarColour(vehicleClass, run.w);

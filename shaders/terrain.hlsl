@@ -146,6 +146,19 @@ float4 terrainProject(float3 world)
     return float4(2.0 * r.x - v.z, v.z - 2.0 * r.y, tDepth.x * v.z + tDepth.y, v.z);
 }
 
+// Where a body of the ground (a patch, a building, a tree or the city) lands: through the
+// camera in the picture's passes; in a shadow cascade's pass (the pass block's first word 2,
+// its second the cascade) through that cascade's rows, the sun's orthographic view of the
+// world, its depth growing away from the sun.
+float4 groundClip(float3 world)
+{
+    if (tPass.x != 2.0)
+        return terrainProject(world);
+    uint row = uint(clamp(tPass.y, 0.0, 2.0)) * 4u;
+    float4 w = float4(world, 1.0);
+    return float4(dot(tCasc[row], w), dot(tCasc[row + 1u], w), dot(tCasc[row + 2u], w), dot(tCasc[row + 3u], w));
+}
+
 // The sun's direction turned up-positive, as the surfaces' normals are.
 float3 terrainSunUp()
 {
@@ -284,11 +297,21 @@ float cullGroundHeight(float2 xz)
 }
 
 // What becomes of thread `thread` of this dispatch; with `tally`, counts what it examined
-// into uCount's words 12..15 (candidates, in range, placed, in view).
+// into uCount's words 12..15 (candidates, in range, placed, in view): into the group's own
+// counts first, which the group adds into uCount once (every thread of a dispatch adding
+// into the same four words makes them wait on one another).
+groupshared uint cullTallies[4];
+
 void cullTally(bool tally, uint word)
 {
     if (tally)
-        InterlockedAdd(uCount[word], 1u);
+        InterlockedAdd(cullTallies[word - 12u], 1u);
+}
+
+void cullTalliesAdd(uint index)
+{
+    if (index < 4u && cullTallies[index] != 0u)
+        InterlockedAdd(uCount[12u + index], cullTallies[index]);
 }
 
 CulledTree cullCandidate(uint thread, bool tally)
@@ -361,19 +384,37 @@ void writeCulledTree(CulledTree t, uint slot)
     uTrees[at + 3u] = t.D;
 }
 
-// The default path: a kept tree takes the next slot of its bucket.
+// The default path: a kept tree takes the next slot of its bucket. The group takes the
+// slots of all its kept trees of a bucket at once, and counts those past the bucket's end.
+groupshared uint cullKept[4];
+groupshared uint cullFirst[4];
+
 [numthreads(64, 1, 1)]
-void csFoliageCull(uint3 id : SV_DispatchThreadID)
+void csFoliageCull(uint3 id : SV_DispatchThreadID, uint index : SV_GroupIndex)
 {
+    if (index < 4u)
+        cullTallies[index] = cullKept[index] = 0u;
+    GroupMemoryBarrierWithGroupSync();
     CulledTree t = cullCandidate(id.x, true);
-    if (t.bucket >= 4u)
-        return;
-    uint slot;
-    InterlockedAdd(uCount[t.bucket], 1u, slot);
-    if (slot < kTreeBucketSize[t.bucket])
-        writeCulledTree(t, slot);
-    else
-        InterlockedAdd(uCount[8u + t.bucket], 1u);
+    uint rank = 0u;
+    if (t.bucket < 4u)
+        InterlockedAdd(cullKept[t.bucket], 1u, rank);
+    GroupMemoryBarrierWithGroupSync();
+    if (index < 4u) {
+        uint kept = cullKept[index];
+        uint first = 0u;
+        if (kept != 0u)
+            InterlockedAdd(uCount[index], kept, first);
+        cullFirst[index] = first;
+        uint size = kTreeBucketSize[index];
+        uint end = first + kept;
+        if (end > size)
+            InterlockedAdd(uCount[8u + index], end - max(first, size));
+    }
+    cullTalliesAdd(index);
+    GroupMemoryBarrierWithGroupSync();
+    if (t.bucket < 4u && cullFirst[t.bucket] + rank < kTreeBucketSize[t.bucket])
+        writeCulledTree(t, cullFirst[t.bucket] + rank);
 }
 
 // The stable path's three passes: each group counts its kept trees per bucket into uGroup
@@ -392,7 +433,7 @@ uint cullGroup(uint group)
 void csFoliageCount(uint3 id : SV_DispatchThreadID, uint3 group : SV_GroupID, uint index : SV_GroupIndex)
 {
     if (index < 4u)
-        cullCounts[index] = 0u;
+        cullCounts[index] = cullTallies[index] = 0u;
     GroupMemoryBarrierWithGroupSync();
     CulledTree t = cullCandidate(id.x, true);
     if (t.bucket < 4u)
@@ -400,6 +441,7 @@ void csFoliageCount(uint3 id : SV_DispatchThreadID, uint3 group : SV_GroupID, ui
     GroupMemoryBarrierWithGroupSync();
     if (index < 4u)
         uGroup[cullGroup(group.x) * 8u + index] = cullCounts[index];
+    cullTalliesAdd(index);
 }
 
 [numthreads(4, 1, 1)]
@@ -533,7 +575,7 @@ TerrainPixel vsPatch(float2 corner : POSITION, float skirt : TEXCOORD0, uint ins
     int2 at = clamp(int2(round(node)), int2(0, 0), int2(tHeight.zw) - 1);
     float h = tHeights.Load(int3(at, 0)) * tHeight.y + tHeight.x - skirt * patch.z * 0.05;
     o.world = float3(xz.x, -h, xz.y);
-    o.pos = terrainProject(o.world);
+    o.pos = groundClip(o.world);
     o.normal = float3(0.0, 1.0, 0.0);
     return o;
 }
@@ -779,7 +821,7 @@ TerrainPixel vsBuilding(uint id : SV_VertexID, uint instance : SV_InstanceID)
         return o;
     }
     o.world = v.xyz + float3(row.x, own ? 0.0 : row.w, row.y);
-    o.pos = terrainProject(o.world);
+    o.pos = groundClip(o.world);
     return o;
 }
 
@@ -840,7 +882,7 @@ FoliagePixel vsFoliage(uint id : SV_VertexID, uint instance : SV_InstanceID)
     float3 n = r1.xyz;
     FoliagePixel o;
     o.world = A.xyz + local * float3(A.w, -B.x, A.w);
-    o.pos = terrainProject(o.world);
+    o.pos = groundClip(o.world);
     o.normal = float3(n.x * turn.x - n.z * turn.y, n.y, n.x * turn.y + n.z * turn.x);
     o.card = float4(r0.w, r1.w, r2.x, r2.y);
     // The nine models' volumes lie one after another along z.

@@ -45,13 +45,18 @@ SmokePixel sphereBoxVertex(float3 centre, float radius, uint id, uint record)
     return o;
 }
 
-// The length the view ray from the camera through `world` cuts through a sphere.
-float sphereChord(float3 centre, float radius, float3 world)
+// The length the view ray from the camera through `world` cuts through a sphere before it
+// meets the scene, whose depth lies at the screen depth's texel (relative to the viewport).
+// Where the screen holds nothing the whole chord counts.
+float sphereChord(float3 centre, float radius, float3 world, int2 texel)
 {
     float3 dir = normalize(world);
     float along = dot(centre, dir);
     float miss = max(dot(centre, centre) - along * along, 0.0);
-    return 2.0 * sqrt(max(radius * radius - miss, 0.0));
+    float reach = sqrt(max(radius * radius - miss, 0.0));
+    float ahead = dot(dir, mfR2.xyz);
+    float scene = ahead > 0.0 ? depthAt(texel) / ahead : kFarView;
+    return max(min(along + reach, scene) - (along - reach), 0.0);
 }
 
 SmokePixel vsTrail(uint id : SV_VertexID, uint instance : SV_InstanceID)
@@ -68,7 +73,7 @@ float4 psTrail(SmokePixel p) : SV_Target
     float4 place = tTrailRecs[row];
     if (tTrailRecs[row + 5u].w > 0.5)
         discard;
-    float chord = sphereChord(place.xyz, place.w, p.world);
+    float chord = sphereChord(place.xyz, place.w, p.world, int2(p.pos.xy * mtrRes.x));
     float cover = 1.0 - exp(-tTrailRecs[row + 1u].x * chord / max(2.0 * place.w, 1e-6));
     if (cover <= 0.0)
         discard;
@@ -98,7 +103,7 @@ float4 psTrailFlame(SmokePixel p) : SV_Target
     float4 axis = tFlames[row + 1u];
     float radius = max(base.w, 0.5 * axis.w);
     float3 centre = base.xyz + axis.xyz * (0.5 * axis.w);
-    float chord = sphereChord(centre, radius, p.world);
+    float chord = sphereChord(centre, radius, p.world, int2(p.pos.xy - mfViewport.xy));
     if (chord <= 0.0)
         discard;
     float4 light = tFlames[row + 2u];

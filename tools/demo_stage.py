@@ -6,8 +6,8 @@
 The stage of the demo's race, read from the demo's own sources so that both always agree:
 its depth cue as the race programs the GTE (the fade toward the sky's colour, none nearer
 than FADE_START) and the fog band it makes, the race's projection and its camera at the
-start, its sun as the race's light from above, lamps along the course, and the ground folder
-under and around the course (tools/demo_ground.py).
+start, its sun as the race's light from above, lamps along the course and a floodlight by
+its start, and the ground folder under and around the course (tools/demo_ground.py).
 """
 import math
 import os
@@ -143,8 +143,8 @@ def stage_text(scene, demo, ground):
     sun = car_light(scene)
     lines = [
         "# The demo race's stage, written by tools/demo_stage.py from scene.c and demo.h:",
-        "# its ground under and around the course, its lamps along the course, its fog, its",
-        "# camera at the start and its sky and sun as the race lights its car.",
+        "# its ground under and around the course, its lamps along the course and by its",
+        "# start, its fog, its camera at the start and its sky and sun as the race lights its car.",
         "version 1",
         "from stage_folder",
         "terrain %s" % ground,
@@ -157,6 +157,10 @@ def stage_text(scene, demo, ground):
         angle = 2 * math.pi * (i + 0.5) / lamps
         radius = outer + 80
         lines.append("light %d %d %d 480 12 11 9" % (radius * math.cos(angle), -96, radius * math.sin(angle)))
+    # A floodlight by the start line, a metre and a half beyond the course's outer edge and
+    # three metres up, eight times as bright as the lamps along the course: the car sets off
+    # in its light, lit the more on the side facing it.
+    lines.append("light %d %d %d 320 96 88 72" % (outer + 24, -48, 0))
     lines += [
         "ramp %d %d %d" % (dqa, far, projection),
         "ramp_far %d %d %d" % tuple(far_colour(scene)),

@@ -103,8 +103,12 @@ bool readModelPackage(const std::string& name, ModelPackage& package, std::strin
     options.makeTangents = true;
     options.decodePng = services.decodePng;
     if (file.fromDisk) {
-        if (!gltf::loadFile(file.name, loaded, reason, options))
+        // The description named a model its package does not hold: say where the name came from.
+        if (!gltf::loadFile(file.name, loaded, reason, options)) {
+            if (reason)
+                *reason += " (the model its aircraft.txt names, not in the package)";
             return false;
+        }
     } else {
         // The callback holds its own reference to the source, so it stays valid after the
         // reading returns.

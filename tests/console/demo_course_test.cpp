@@ -34,6 +34,9 @@ TEST(DemoCourseTest, TheCourseComesFromTheDiscAndIsCheckedBeforeUse)
         {"fewer points", [](uint8_t* course) { course[4] = coursePoints - 1; }, false},
     };
     std::vector<std::vector<uint32_t>> pictures;
+    // The frames the whole disc took from its boot to its race's first frame with Start
+    // held (the first case's): a refused course is watched for twice as long.
+    uint64_t toRace = 0;
     for (const CourseCase& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempFolder folder(c.name);
@@ -43,14 +46,17 @@ TEST(DemoCourseTest, TheCourseComesFromTheDiscAndIsCheckedBeforeUse)
         std::string reason;
         ASSERT_TRUE(console.boot(cue.c_str(), reason)) << reason;
         if (!c.raced) {
+            ASSERT_GT(toRace, 0u) << "a whole disc raced first";
             console.sys.pad.buttons = test::demoStartButton | test::demoSelectButton;
-            ASSERT_TRUE(console.runFrames(250)) << console.sys.cpu.errorText;
+            ASSERT_TRUE(console.runFrames(2 * toRace)) << console.sys.cpu.errorText;
             EXPECT_EQ(console.word(test::demoStateRecord), 0u) << "no race without a course";
             EXPECT_NE(console.sys.bios.ttyCapture.find("no course on the disc\n"), std::string::npos)
                 << console.sys.bios.ttyCapture;
             continue;
         }
         test::skipDemoIntro(console);
+        if (toRace == 0)
+            toRace = console.sys.frameCounter;
         console.sys.pad.buttons = cross;
         ASSERT_TRUE(console.runFrames(60)) << console.sys.cpu.errorText;
         EXPECT_GT(console.word(test::demoStateRecord + facesDrawnOffset), 20u) << "ground and walls ahead";

@@ -140,6 +140,10 @@ TEST(ModelPackageTest, RefusedPackages)
         {"pk", {{"aircraft.txt", "version 2\n"}}, true, "aircraft.txt version 2; this reader reads 1"},
         {"pk", {{"plane.gltf", "{"}}, true, "pk/plane.gltf: JSON: a member name was expected at line 1, column 2"},
         {"pk", {{"mesh.bin", ""}}, true, "pk/plane.gltf: buffer 0: cannot read pk/mesh.bin"},
+        {"pk",
+         {{"plane.gltf", ""}},
+         true,
+         "cannot read plane.gltf (the model its aircraft.txt names, not in the package)"},
         {"nowhere/model.txt", {}, false, "no folder nowhere/model.txt"},
         {"nowhere/model.GLB", {}, false, "cannot read nowhere/model.GLB: no folder nowhere"},
     };

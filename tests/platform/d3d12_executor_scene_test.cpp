@@ -298,6 +298,16 @@ void textureBarrierOf(SceneRig& rig, ID3D12Resource* texture, D3D12_BARRIER_LAYO
     rig.list->Barrier(1, &group);
 }
 
+// The 8 × 8 pixels of an RGBA8 texture's first level as its memory holds them.
+std::vector<uint32_t> pixelsOf(const Resource& memory)
+{
+    std::vector<uint32_t> out(64);
+    const SubresourceLayout level = memory.layout(0);
+    for (uint32_t y = 0; y < 8 && memory.readable(); ++y)
+        std::memcpy(out.data() + y * 8, memory.readable() + level.offset + y * level.rowBytes, 32);
+    return out;
+}
+
 // A view of the format over a resource of the typeless one.
 D3D12_SHADER_RESOURCE_VIEW_DESC textureView(DXGI_FORMAT format)
 {
@@ -1010,6 +1020,75 @@ TEST(D3D12ExecutorSceneTest, BlendingWithTheSecondColourKeepsWhatItSays)
     rig.drawQuad(quad(0, 0, 4, 8, 0.5f), {51.0f / 255.0f, 102.0f / 255.0f, 153.0f / 255.0f, 1.0f});
     EXPECT_EQ(rig.pixels(), picture(rgba(200, 100, 40, 200), rgba(151, 127, 153, 100), 0, 0, 4, 8));
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorSceneTest, DrawsIntoTheSameTargetsShareARenderingUntilABarrierOrAnotherTargetComesBetween)
+{
+    // Three overlapping quads drawn in turn into the rig's target, the third blended half
+    // over what the two before left; the order of the draws shows wherever they overlap.
+    enum class Between { Nothing, Barrier, OtherTarget };
+    struct Case {
+        const char* name;
+        Between between; // what comes between the second draw and the third
+        uint64_t renderings;
+    };
+    for (const Case& c : {Case{"nothing between", Between::Nothing, 1}, Case{"a barrier", Between::Barrier, 2},
+                          Case{"a draw into another target", Between::OtherTarget, 3}}) {
+        SCOPED_TRACE(c.name);
+        SceneRig rig;
+        ASSERT_TRUE(rig.executor);
+        D3D12_BLEND_DESC half{};
+        for (D3D12_RENDER_TARGET_BLEND_DESC& t : half.RenderTarget)
+            t = targetBlend(true, D3D12_BLEND_SRC_ALPHA, D3D12_BLEND_INV_SRC_ALPHA);
+        const ComPtr<ID3D12PipelineState> blended = rig.makePipeline(false, &half);
+        ComPtr<ID3D12Resource> other = rig.make(
+            D3D12_HEAP_TYPE_DEFAULT,
+            textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, 1, D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET),
+            D3D12_BARRIER_LAYOUT_RENDER_TARGET);
+        const D3D12_DESCRIPTOR_HEAP_DESC heapDesc{D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE,
+                                                  0};
+        ComPtr<ID3D12DescriptorHeap> otherViews;
+        ASSERT_EQ(rig.device->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&otherViews)), S_OK);
+        const D3D12_CPU_DESCRIPTOR_HANDLE otherTarget = otherViews->GetCPUDescriptorHandleForHeapStart();
+        rig.device->CreateRenderTargetView(other.Get(), nullptr, otherTarget);
+        const float black[4] = {0, 0, 0, 1};
+        rig.list->ClearRenderTargetView(otherTarget, black, 0, nullptr);
+
+        rig.clear({0, 0, 0, 1});
+        const uint64_t before = rig.executor->renderings();
+        const uint64_t drawsBefore = rig.executor->draws();
+        rig.drawQuad(quad(0, 0, 6, 6, 0.5f), {1, 0, 0, 1});
+        rig.drawQuad(quad(2, 2, 8, 8, 0.5f), {0, 1, 0, 1});
+        if (c.between == Between::Barrier) {
+            textureBarrierOf(rig, rig.target.Get(), D3D12_BARRIER_LAYOUT_RENDER_TARGET,
+                             D3D12_BARRIER_LAYOUT_RENDER_TARGET);
+        } else if (c.between == Between::OtherTarget) {
+            rig.list->OMSetRenderTargets(1, &otherTarget, FALSE, nullptr);
+            rig.drawQuad(quad(1, 1, 3, 3, 0.5f), {1, 1, 1, 1});
+            rig.bindState();
+        }
+        rig.list->SetPipelineState(blended.Get());
+        rig.drawQuad(quad(4, 0, 8, 4, 0.5f), {0, 0, 1, 0.6f});
+
+        std::vector<uint32_t> expected = picture(rgba(0, 0, 0, 255), rgba(255, 0, 0, 255), 0, 0, 6, 6);
+        for (int y = 2; y < 8; ++y)
+            for (int x = 2; x < 8; ++x)
+                expected[y * 8 + x] = rgba(0, 255, 0, 255);
+        // 0.6 of blue over red, over green and over black; the alpha the draw's own.
+        for (int y = 0; y < 4; ++y)
+            for (int x = 4; x < 8; ++x) {
+                const bool red = x < 6 && y < 2;
+                const bool green = y >= 2;
+                expected[y * 8 + x] = rgba(red ? 102 : 0, green ? 102 : 0, 153, 153);
+            }
+        EXPECT_EQ(rig.pixels(), expected);
+        EXPECT_EQ(rig.executor->renderings() - before, c.renderings);
+        EXPECT_EQ(rig.executor->draws() - drawsBefore, c.between == Between::OtherTarget ? 4u : 3u);
+        if (c.between == Between::OtherTarget)
+            EXPECT_EQ(pixelsOf(rig.memoryAfterWork(other.Get())),
+                      picture(rgba(0, 0, 0, 255), rgba(255, 255, 255, 255), 1, 1, 3, 3));
+        EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+    }
 }
 
 TEST(D3D12ExecutorSceneTest, ScissorKeepsTheDrawInsideItsRectangle)

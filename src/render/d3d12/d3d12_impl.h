@@ -242,8 +242,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     std::string dumpMask(const std::string& path);
     // A region of a picture's first level read back at the bytes a pixel, rows top first
     // and packed; empty on success, else the reason's sentence. It waits for the GPU.
-    std::string readRegion(D3D12Texture& picture, uint32_t bytesPerPixel, const DisplayMap::TargetRect& region,
-                           std::vector<uint8_t>& out);
+    std::string readRect(D3D12Texture& picture, uint32_t bytesPerPixel, const DisplayMap::TargetRect& region,
+                         std::vector<uint8_t>& out);
     // `renderer info dumpset PATH` (the upscaler's set) or `dumpmirror PATH` (the video
     // memory's mirror) over the last frame's display area; `dumpvrs PATH`: the shading-rate
     // image one grey pixel a tile, its counts kept for the report.
@@ -317,6 +317,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // raster state, the console-draw programs and samplers, the view constants at b3, the
     // atmosphere's tables and the frame's view block at b0.
     void bindFrameConstants(const FrameDestination& destination = {});
+    // The map a frame's draws into that destination go by.
+    DisplayMap drawnMap(const FrameDestination& destination) const;
     // The targets a frame's world is drawn into: its own picture's (the carry's, else the
     // picture slot's or, with MSAA, the main set's, in radiance when it is linear) or video
     // memory's mirror; the layer only where the picture has one.

@@ -81,6 +81,7 @@ void SceneResolve::frameExtras(bool sunPlaced, bool groundPlaced, std::vector<Ex
         } else if (skyLayersShown() && skyFit.valid) {
             fill.hasSkyCode = 1;
             fill.skyCode = 11.0f;
+            skyBackdrop.drawnFrom(skyFit);
         } else if (skyDomeShown()) {
             fill.colour = dimColour(stage.sky, stage.sky.zenith);
         }
@@ -92,6 +93,8 @@ void SceneResolve::frameExtras(bool sunPlaced, bool groundPlaced, std::vector<Ex
             points.skyCode = 8.0f;
             out.push_back(points);
         }
+    } else if (skyLayersShown() && skyFit.valid) {
+        skyBackdrop.note = "the frame has no sky area to draw it into";
     }
     if (drawn && !sunPlaced && area.valid) {
         if (sun.visible && sun.batchOn && options && options->sunMode == SunMode::advanced) {

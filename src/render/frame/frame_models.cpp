@@ -225,6 +225,7 @@ void fitSkyCamera(SceneResolve& scene)
     }
     const bool usable = scene.skyRecordValid;
     fitSkyRecord(scene.skyFit, usable ? &scene.modernSky : nullptr, view, nullptr, -1.0f);
+    scene.skyBackdrop.note = scene.skyFit.reason;
 }
 
 // The draws the frame's models now draw are hidden, so the builder leaves the console's own

@@ -54,6 +54,7 @@ void SceneResolve::beginFrame()
     pass.scales[0] = pass.scales[1] = 1.0f;
     worldDrawnFrame = -1;
     gradientSeen = false;
+    skyBackdrop.beginFrame();
     resetFrameRecord();
 }
 
@@ -70,7 +71,7 @@ void SceneResolve::resetPartTallies(uint8_t group)
             for (auto& tally : tallies)
                 tally[part.id] = 0;
     if (group == 0)
-        sunReport = {};
+        sunSpritesLeft = {};
 }
 
 bool SceneResolve::worldDrawnThisFrame()
@@ -215,8 +216,13 @@ DrawRoute SceneResolve::classifyDraw(const DrawCmd& cmd, uint32_t& part)
         count(PartTally::handled, m);
         if (sunMode == SunMode::none)
             return hideDecision(cmd, m);
-        if (sunMode == SunMode::modern)
+        if (sunMode == SunMode::modern) {
+            // A draw whose sprite has no fitted profile stays the console's: counted by why.
+            const uint8_t why = spriteShapes.find(cmd).status;
+            if (why != 0 && why < sunSpritesLeft.size())
+                ++sunSpritesLeft[why];
             return DrawRoute::replacement;
+        }
         if (m == sunBody || m == lensFlare) {
             count(PartTally::taken, m);
             return DrawRoute::worldMarker;
@@ -255,6 +261,7 @@ DrawRoute SceneResolve::classifyDraw(const DrawCmd& cmd, uint32_t& part)
         if (layer == SkyLayer::gradient) {
             if (skyRecordByEngine()) {
                 count(PartTally::byEngineSky, m);
+                skyBackdrop.drawnFrom(skyFit);
                 return DrawRoute::engineSky;
             }
             if (skyMode == SkyMode::physical && atmosphere.ready()) {

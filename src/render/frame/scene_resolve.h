@@ -33,6 +33,7 @@
 #include "render/sky/fog.h"
 #include "render/sky/held_sun.h"
 #include "render/sky/picture_sun_bodies.h"
+#include "render/sky/sky_backdrop.h"
 #include "render/sky/standing_light.h"
 #include "render/sky/sun_law_check.h"
 #include "render/sky/sun_tally.h"
@@ -462,7 +463,9 @@ public:
                                                                  std::vector<PlacedModelView>& scratch);
 
     std::array<std::array<uint64_t, partSlots>, partTallyCount> tallies{};
-    std::array<uint64_t, 4> sunReport{};
+    // The sun's draws under the modern sun left to the console, by the reason their sprite
+    // has no fitted profile (1 to 7), counted since modern.sun was last moved.
+    std::array<uint64_t, 8> sunSpritesLeft{};
     std::array<uint64_t, textureIdMissCount> textureIdReasons{};
     std::array<uint64_t, partSlots> textureIdsFound{};
     std::array<uint64_t, partSlots> textureIdsMissing{};
@@ -536,6 +539,8 @@ public:
     // The engine sky the sun law makes glow, and per sun kind (sun_body, lens_flare,
     // sun_glare) the game's draws drawn from the law.
     EngineSky engineSky;
+    // The backdrop drawn from the title's sky record under the modern sky.
+    SkyBackdrop skyBackdrop;
     std::array<uint64_t, 3> sunDrawnFromLaw{};
     HeldSun heldSun;
     StageTake stageTake;

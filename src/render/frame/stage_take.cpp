@@ -254,6 +254,12 @@ void SceneResolve::takeStageFrame(const StageFrame& stageFrame, bool depthAvaila
         std::copy(std::begin(take.skyCamera.position), std::end(take.skyCamera.position), view.position);
         view.text = take.skyCamera.message;
         take.skyFitRun = fitSkyRecord(skyFit, &stage.sky, view, take.sun.worldGiven ? take.sun.world : nullptr, -1.0f);
+        skyBackdrop.note = skyFit.reason;
+    } else if (modernSkyAsked && options->engineSky && caps.engineSky) {
+        // The engine's sky is asked for, and this stage gives it nothing to draw: say why.
+        skyBackdrop.note = fromGame        ? "the frame's stage describes the game's own frame, whose sky is its own"
+                           : !stage.hasSky ? "the frame's stage carries no sky record"
+                                           : "the stage's sky record is a dome, which the backdrop does not draw";
     }
 }
 

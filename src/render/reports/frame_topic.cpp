@@ -139,6 +139,10 @@ std::string sunLine(const SceneResolve& scene)
                     " of the law's sprites not drawn with no primitive of the game's to be drawn through";
     }
     text += !list.empty() ? list : mode == 0 ? "not asked" : "nothing matched";
+    for (size_t why = 1; why < scene.sunSpritesLeft.size(); ++why)
+        if (scene.sunSpritesLeft[why] != 0)
+            text += "; " + std::to_string(scene.sunSpritesLeft[why]) + " because " +
+                    spriteProfileReasonText(SpriteProfileReason(why));
     if (total != 0)
         text += spritesFittedClause(scene.spriteShapes);
     text += ", " + titleText(scene, &TitleModule::effectRules);

@@ -129,9 +129,10 @@ std::string skyTopic(const SceneResolve& scene)
 
     if (mode == 2 || mode == 3)
         text += "    sky stage: " + scene.skyStage.describe() + "\n";
-    // The engine's drawing of the sky record keeps no backdrop record of its own, so under
-    // the modern sky only the sun's audit follows.
+    // The backdrop the engine draws from the sky record, then the sun's audit.
     const bool engineBackdrop = o && mode == 2 && o->engineSky && scene.caps.engineSky;
+    if (engineBackdrop)
+        text += scene.skyBackdrop.report();
     if ((engineBackdrop || mode == 3) && !scene.sunTally.auditText.empty())
         text += scene.sunTally.auditText + " (frame " + std::to_string(scene.sunTally.auditFrame) + ")\n";
     text += preparedLines(scene);

@@ -441,9 +441,9 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
 // the lamps of the world's stage (the stage folder's lamps along the course) as the lights of
 // the car's model, with the world's units for their distances (a lamp's colour is its
 // irradiance at a metre; the title gives no measure, the car's package 16 units a metre).
-// The course's lamps stand some 20 m from the car's start; the world's nearest lamp as it
-// would light the car from 2.5 m to its right brightens the car's right side, where the same
-// frame drawn without the world has no lamp.
+// The course's lamps stand some 20 m from the car's start, and the floodlight by the start
+// line beyond the course's outer edge, on the car's right, brightens the car's right side in
+// the picture, where the same frame drawn without the world has no lamp.
 TEST_F(DemoCarModelTest, TheHostWorldsLampsLightTheCarsModelInTheConsolesFrames)
 {
     DemoCarCatalogue demo;
@@ -474,7 +474,7 @@ TEST_F(DemoCarModelTest, TheHostWorldsLampsLightTheCarsModelInTheConsolesFrames)
     EXPECT_GT(impl.backWidth, 0u);
     EXPECT_EQ(askedWidths.back(), impl.backWidth);
     const std::vector<StageFrame::Light>& lamps = world.stage().lights;
-    ASSERT_EQ(lamps.size(), 8u) << "the stage folder's lamps along the course";
+    ASSERT_EQ(lamps.size(), 9u) << "the stage folder's lamps along the course and by its start";
     std::vector<PointLight>& lights = impl.frameModels.lighting.pointLights;
     ASSERT_EQ(lights.size(), lamps.size());
     for (size_t i = 0; i < lamps.size(); ++i) {
@@ -485,16 +485,19 @@ TEST_F(DemoCarModelTest, TheHostWorldsLampsLightTheCarsModelInTheConsolesFrames)
     }
     EXPECT_EQ(impl.worldMetresPerUnit(), 1.0 / 16.0);
     impl.drawFrame();
-    EXPECT_NE(impl.modelPass.lightingText.find("; 8 point lights (the 8 nearest the eye drawn)"), std::string::npos)
+    EXPECT_NE(impl.modelPass.lightingText.find("; 9 point lights (the 9 nearest the eye drawn)"), std::string::npos)
         << impl.modelPass.lightingText;
+    ASSERT_EQ(impl.modelPass.worldStatus.modelsDrawn, 1) << impl.modelPassLine;
 
+    // The car has set off within the floodlight's reach, which stands to its right (+x).
     const ModelResolver& resolver = impl.scene.objectModels->resolver;
     ASSERT_EQ(resolver.models.size(), 1u);
     const ModelPose& pose = resolver.models[0].pose;
-    lights.resize(1);
-    lights[0].position = {pose.position[0] + 40.0, -40.0, pose.position[2]};
-    impl.drawFrame();
-    ASSERT_EQ(impl.modelPass.worldStatus.modelsDrawn, 1) << impl.modelPassLine;
+    const StageFrame::Light& flood = lamps.back();
+    const double away[3] = {flood.position[0] - pose.position[0], flood.position[1] - pose.position[1],
+                            flood.position[2] - pose.position[2]};
+    EXPECT_GT(away[0], 0.0);
+    EXPECT_LT(std::hypot(away[0], away[1], away[2]), double(flood.reach)) << away[0] << " " << away[2];
     const MirrorPicture lit = readMirror(impl);
 
     // The same frame without the world: no lamp lights the model.
@@ -525,8 +528,11 @@ TEST_F(DemoCarModelTest, TheHostWorldsLampsLightTheCarsModelInTheConsolesFrames)
     ASSERT_GT(pixels[0], 20u);
     ASSERT_GT(pixels[1], 20u);
     const double left = gain[0] / pixels[0], right = gain[1] / pixels[1];
+    // Some 9 m off, the car's right half is a tenth nearer the lamp than its left: lit by the
+    // inverse square, it brightens half as much again.
+    EXPECT_GT(left, 10.0) << "the lamp lights the whole car, a pixel's three channels";
     EXPECT_GT(right, 20.0) << "the right side's brightening, a pixel's three channels";
-    EXPECT_GT(right, 1.5 * left) << "left " << left << ", right " << right;
+    EXPECT_GT(right, 1.3 * left) << "left " << left << ", right " << right;
 
     renderer->lendCatalogue(nullptr);
     renderer->stop();

@@ -160,7 +160,7 @@ protected:
         ASSERT_NE(plane, nullptr);
         depthWidth = plane->width, depthHeight = plane->height;
         std::vector<uint8_t> bytes;
-        ASSERT_EQ(impl.readRegion(*plane, 4, {0, 0, int32_t(depthWidth), int32_t(depthHeight)}, bytes), "");
+        ASSERT_EQ(impl.readRect(*plane, 4, {0, 0, int32_t(depthWidth), int32_t(depthHeight)}, bytes), "");
         depth.resize(size_t(depthWidth) * depthHeight);
         std::memcpy(depth.data(), bytes.data(), depth.size() * 4);
     }
@@ -313,60 +313,63 @@ TEST_F(DemoWorldRegionsTest, TheAtmospheresSkyStandsOverTheHorizonAtTheStart)
     EXPECT_GT(sky.matching * 10, sky.places * 9) << sky.text();
 }
 
-// Held back: on two frames in a row (the title shows its two buffers of video memory in
-// turn) the atmosphere's sky must stand over the horizon on each; the frame showing the buffer
-// at row 256 shows the title's dark clear there (mean 18,18,18): its shown picture is the
-// slot drawn this frame for the drawing area at row 0.
-TEST_F(DemoWorldRegionsTest, DISABLED_TheAtmospheresSkyStandsOverTheHorizonOnBothBuffers)
-{
-    ASSERT_NO_FATAL_FAILURE(startRace());
-    while (console.sys.gpu.publishedDisplay.startY != 0)
-        frame(0);
-    for (int shown = 0; shown < 2; ++shown) {
-        if (shown)
-            frame(0);
-        const uint32_t startY = console.sys.gpu.publishedDisplay.startY;
-        ASSERT_EQ(startY != 0, shown != 0) << "the title shows its buffers in turn";
-        ASSERT_NO_FATAL_FAILURE(look());
-        const Region sky = skyAbove(*renderer->impl().resolve.terrain);
-        EXPECT_GT(sky.places, camera.width * camera.height / 10)
-            << "a tenth of the picture or more is sky, the buffer at row " << startY;
-        EXPECT_GT(sky.matching * 10, sky.places * 9) << sky.text() << ", the buffer at row " << startY;
-    }
-}
-
 // The world's depth the frame resolves is the depth its world was drawn with: the picture
 // targets' own while the world is drawn as a picture of its own, not the mirror's plane the
-// console's draws use, which holds none of the world. Read through the program's own
+// console's draws use, which holds none of the world. The title draws each frame into the
+// buffer off display, so the resolve covers the rectangle the world was drawn into; the
+// depth is read on a frame showing each buffer, through the program's own
 // `renderer info dumpdepth`, and at the car's place the depth of what stands there.
 TEST_F(DemoWorldRegionsTest, TheWorldsDepthIsTheDepthItWasDrawnWith)
 {
     ASSERT_NO_FATAL_FAILURE(startRace());
-    while (console.sys.gpu.publishedDisplay.startY != 0)
+    std::vector<uint32_t> shownRows;
+    for (int i = 0; i < 8 && shownRows.size() < 2; ++i) {
         frame(0);
-    const std::string path = (cache->root() / "depth.png").string();
-    const std::string report = renderer->info("dumpdepth " + path);
-    unsigned long long held = 0;
-    const size_t at = report.find("); ");
-    ASSERT_NE(at, std::string::npos) << report;
-    ASSERT_EQ(std::sscanf(report.c_str() + at + 3, "%llu pixels hold a depth", &held), 1) << report;
-    EXPECT_GT(held * 2, 320ull * 240) << report;
+        const uint32_t row = console.sys.gpu.publishedDisplay.startY;
+        if (std::find(shownRows.begin(), shownRows.end(), row) != shownRows.end())
+            continue;
+        shownRows.push_back(row);
+        SCOPED_TRACE("the display starting at row " + std::to_string(row));
+        const std::string path = (cache->root() / "depth.png").string();
+        const std::string report = renderer->info("dumpdepth " + path);
+        unsigned long long held = 0;
+        const size_t at = report.find("); ");
+        ASSERT_NE(at, std::string::npos) << report;
+        ASSERT_EQ(std::sscanf(report.c_str() + at + 3, "%llu pixels hold a depth", &held), 1) << report;
+        EXPECT_GT(held * 2, 320ull * 240) << report;
 
-    ASSERT_NO_FATAL_FAILURE(look());
-    const D3D12Renderer::Impl& impl = renderer->impl();
-    ASSERT_FALSE(impl.objectModels.placed.empty());
-    const PlacedPose pose = placedPose(impl.objectModels.placed.front());
-    uint32_t x = 0, y = 0;
-    ASSERT_TRUE(camera.pixel(pose.position, x, y)) << "the car before the camera";
-    const std::array<double, 3> v = camera.view(pose.position);
-    const std::array<double, 2> c = camera.console(v);
-    int64_t tx = 0, ty = 0;
-    planePixel(resolve, int64_t(c[0] - camera.originX + shownX), int64_t(c[1] - camera.originY + shownY), tx, ty);
-    ASSERT_TRUE(tx >= 0 && ty >= 0 && tx < int64_t(depthWidth) && ty < int64_t(depthHeight));
-    const float d = depth[size_t(ty) * depthWidth + size_t(tx)];
-    ASSERT_GT(d, 0.0f) << "the car's place holds a depth";
-    // The car's body stands about its origin: the depth there is the body's near face.
-    EXPECT_NEAR(kDepthNear / double(d), v[2], v[2] * 0.25) << "view z at the car's origin " << v[2];
+        ASSERT_NO_FATAL_FAILURE(look());
+        const D3D12Renderer::Impl& impl = renderer->impl();
+        ASSERT_FALSE(impl.objectModels.placed.empty());
+        const PlacedPose pose = placedPose(impl.objectModels.placed.front());
+        uint32_t x = 0, y = 0;
+        ASSERT_TRUE(camera.pixel(pose.position, x, y)) << "the car before the camera";
+        const std::array<double, 3> v = camera.view(pose.position);
+        const std::array<double, 2> c = camera.console(v);
+        // The car's pixel in the buffer its world was drawn into, the resolve's rectangle.
+        int64_t tx = 0, ty = 0;
+        planePixel(resolve, int64_t(c[0] - camera.originX + resolve.rect[0]),
+                   int64_t(c[1] - camera.originY + resolve.rect[1]), tx, ty);
+        ASSERT_TRUE(tx >= 0 && ty >= 0 && tx < int64_t(depthWidth) && ty < int64_t(depthHeight));
+        const float d = depth[size_t(ty) * depthWidth + size_t(tx)];
+        ASSERT_GT(d, 0.0f) << "the car's place holds a depth";
+        // The car's body stands about its origin: the depth there is the body's near face.
+        EXPECT_NEAR(kDepthNear / double(d), v[2], v[2] * 0.25) << "view z at the car's origin " << v[2];
+
+        // The program's own probe at the car's pixel of that buffer reads the same depth.
+        char ask[64];
+        std::snprintf(ask, sizeof ask, "depth %d %d", int(c[0] - camera.originX + resolve.rect[0]),
+                      int(c[1] - camera.originY + resolve.rect[1]));
+        const std::string probe = renderer->info(ask);
+        EXPECT_EQ(probe.find("depth at "), 0u) << probe;
+        EXPECT_EQ(probe.find("nothing drawn"), std::string::npos) << probe;
+        // In metres by the world's own measure: its ground's units.
+        const double metres = double(impl.resolve.terrain->set->units);
+        ASSERT_GT(metres, 0.0);
+        EXPECT_EQ(probe.find("(metres per unit not known)"), std::string::npos) << probe;
+        EXPECT_NE(probe.find(" m\n  world "), std::string::npos) << probe;
+    }
+    EXPECT_EQ(shownRows.size(), 2u) << "the title shows both buffers in turn";
 }
 
 } // namespace

@@ -492,12 +492,14 @@ TEST(ProgramRunTest, EachDirect3DModeEndsWithStatusZeroByQuitAndByAClosedWindow)
 // and the car's model, which comes a few frames after the camera since the car's package
 // loads on a worker. Checks both lines.
 std::string raceTopicWithCameraAndModel(XRun& run, const char* mode, const char* renderer, const std::string& topic,
-                                        int seconds)
+                                        int seconds, const std::vector<std::string>& extra = {})
 {
     fs::create_directories(run.build / "title");
     fs::copy(QV_DEMO_TITLE, run.build / "title/QVDM-00001", fs::copy_options::recursive);
     std::string reason;
-    if (!run.start(reason, {"--mode", mode, "--renderer", renderer, "--hold", "start"})) {
+    std::vector<std::string> options{"--mode", mode, "--renderer", renderer, "--hold", "start"};
+    options.insert(options.end(), extra.begin(), extra.end());
+    if (!run.start(reason, options)) {
         ADD_FAILURE() << reason;
         return {};
     }
@@ -577,7 +579,10 @@ TEST(ProgramRunTest, InTheModernModeOnDirect3D11RendererInfoReadsTheRacesOwnFram
 TEST(ProgramRunTest, InTheAdvancedModeOnDirect3D12TheFrameTopicReadsTheRacesOwnCameraAndModel)
 {
     XRun run;
-    const std::string report = raceTopicWithCameraAndModel(run, "advanced", "d3d12", "renderer info frame", 120);
+    // The advanced mode draws at the window's resolution: the report reads the same from a
+    // small window, which the executor draws in a fraction of the default one's time.
+    const std::string report = raceTopicWithCameraAndModel(run, "advanced", "d3d12", "renderer info frame", 120,
+                                                           {"--window", "320", "240"});
     ASSERT_FALSE(report.empty());
     EXPECT_EQ(report.find("\n  models: none"), std::string::npos) << report;
     EXPECT_EQ(run.client.ask("quit"), "host exits at its next safe point\nok\n");

@@ -177,7 +177,9 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_GT(impl.terrain.buildingInstances, 0u);
 
     // The shadow cascades are drawn, every draw of theirs run by the device: each of the
-    // three holds the ground's depths over most of its map.
+    // three holds, as the sun sees it, the ground of its slice of the view, a wedge from the
+    // eye that leaves a good part of its map clear (through the picture's camera the ground
+    // would fill most of it).
     for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
         ADD_FAILURE() << m;
     EXPECT_EQ(impl.terrain.cascadesDrawn, 3u);
@@ -192,7 +194,8 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
         std::vector<float> depths(texels);
         std::memcpy(depths.data(), cascades.readable() + slice.offset, texels * sizeof(float));
         const auto covered = uint32_t(std::count_if(depths.begin(), depths.end(), [](float d) { return d < 1.0f; }));
-        EXPECT_GT(covered, texels / 2) << "cascade " << i;
+        EXPECT_GT(covered, texels / 4) << "cascade " << i;
+        EXPECT_LT(covered, texels / 2) << "cascade " << i;
         EXPECT_GE(*std::min_element(depths.begin(), depths.end()), 0.0f) << "cascade " << i;
     }
 

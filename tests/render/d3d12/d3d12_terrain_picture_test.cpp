@@ -5,6 +5,7 @@
 #include "render/d3d12/pipelines/d3d12_world_programs.h"
 #include "world/atmosphere/atmo_model_block.h"
 
+#include "render/d3d12/device/d3d12_readbacks.h"
 #include "render/d3d12/device/d3d12_target_clears.h"
 #include "render/d3d12/ground/d3d12_forest_objects.h"
 #include "render/d3d12/ground/d3d12_terrain.h"
@@ -378,6 +379,40 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     EXPECT_EQ(terrain.counts.holelessGroups, 4u) << "the far ring's four patches, each a group";
     EXPECT_EQ(terrain.counts.beyondGroups, 4u);
     EXPECT_EQ(terrain.counts.noWaterGroups, 7u) << "every colour group but the wet one";
+
+    // The sun's cascades: cascade 0 looks straight down, its rows putting x -64..64 over the
+    // slice's left half and z 0..64 over all its rows, the flat ground at depth 0.5; the right
+    // half keeps its clear. The picture's camera would put the ground elsewhere.
+    stage.constants.tCasc[0] = {1.0f / 128, 0, 0, -0.5f};
+    stage.constants.tCasc[1] = {0, 0, 1.0f / 32, -1};
+    stage.constants.tCasc[2] = {0, 0.001f, 0, 0.5f};
+    stage.constants.tCasc[3] = {0, 0, 0, 1};
+    stage.cascades = {};
+    stage.cascades[0].enabled = 1;
+    stage.casterBits.assign(stage.patches.size(), 1); // every patch casts into cascade 0
+    stage.cascadeGenerations = {11, 0, 0};
+    frame.camera = gpu.uploadConstants(&stage.constants, sizeof stage.constants, sizeof stage.constants);
+    const uint64_t cascadesBefore = terrain.cascadesDrawn;
+    terrain.drawShadowCascades(gpu, state, frame);
+    EXPECT_EQ(terrain.cascadesDrawn, cascadesBefore + 1);
+    EXPECT_EQ(terrain.counts.failedDraws, 0u) << state.failure;
+    constexpr uint32_t kCascade = 2048;
+    std::vector<uint8_t> slice;
+    ASSERT_EQ(readRect(gpu, terrain.cascades, 0, 0, kCascade, kCascade, 4, slice), "");
+    const auto depthAt = [&](uint32_t x, uint32_t y) {
+        float d;
+        std::memcpy(&d, &slice[(size_t(y) * kCascade + x) * 4], 4);
+        return d;
+    };
+    for (const auto& [x, y] : {std::pair{256u, 1024u}, {768u, 100u}, {1000u, 2000u}})
+        EXPECT_NEAR(depthAt(x, y), 0.5f, 1e-4f) << x << ", " << y << ": the ground";
+    for (const auto& [x, y] : {std::pair{1100u, 1024u}, {2040u, 10u}})
+        EXPECT_EQ(depthAt(x, y), 1.0f) << x << ", " << y << ": beyond the ground";
+    uint32_t rightDrawn = 0;
+    for (uint32_t y = 0; y < kCascade; ++y)
+        for (uint32_t x = 1030; x < kCascade; ++x)
+            rightDrawn += depthAt(x, y) < 1.0f ? 1 : 0;
+    EXPECT_EQ(rightDrawn, 0u);
 }
 
 } // namespace

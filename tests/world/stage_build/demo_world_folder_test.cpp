@@ -46,7 +46,7 @@ TEST(DemoWorldFolderTest, TheStageNamesItsGroundSkySunLampsFogAndViewpoint)
     EXPECT_TRUE(stage.environment.present);
     EXPECT_TRUE(stage.hasSky);
     EXPECT_TRUE(stage.hasSunLight);
-    EXPECT_EQ(stage.lights.size(), 8u);
+    EXPECT_EQ(stage.lights.size(), 9u) << "eight lamps along the course and the floodlight by its start";
     EXPECT_TRUE(stage.hasFogBand);
     EXPECT_TRUE(stage.hasRamp);
     EXPECT_TRUE(stage.hasHaze);

@@ -317,6 +317,7 @@ void VulkanD3d12Executor::bringBack(const std::vector<Tracked*>& newer)
     }
     if (copied.empty())
         return;
+    endRendering();
     if (std::string reason; !submissions_->finish(reason) && failures_.insert(reason).second)
         logLine("vk", "the Direct3D 12 device's work did not finish: %s", reason.c_str());
     for (Tracked* t : copied) {
@@ -457,45 +458,40 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
         use(*arguments, {VulkanUseKind::Arguments});
 
     submissions_->markUsed();
-    std::vector<VkRenderingAttachmentInfo> attachments;
-    for (VkImageView view : views) {
-        auto a = vulkanInfo<VkRenderingAttachmentInfo>(VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO);
-        a.imageView = view;
-        a.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
-        a.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-        attachments.push_back(a);
-    }
+    Rendering wanted;
+    wanted.colour = views;
+    wanted.colourLayouts.resize(views.size());
+    wanted.depth = depthView;
+    wanted.stencil = depthView && (formatAspects(formats.depth) & VK_IMAGE_ASPECT_STENCIL_BIT);
+    wanted.width = width;
+    wanted.height = height;
     const std::vector<D3d12RootArgument>* rootArguments = &state.rootArguments;
     const size_t commandCount = args.indirect() ? indirect.size() : 1;
-    VkImageLayout depthLayout = VK_IMAGE_LAYOUT_GENERAL;
     for (size_t i = 0; i < commandCount; ++i) {
         if (args.indirect())
             rootArguments = &indirect[i].arguments;
-        // Each draw into the targets follows the one before; the descriptor sets are written
-        // outside rendering, as the push constants are.
-        for (size_t n = 0; n < targets.size(); ++n) {
-            const VkImageLayout layout = use(*targets[n].t, {targets[n].kind}, targets[n].mip, 1, targets[n].slice, 1);
-            (n < attachments.size() ? attachments[n].imageLayout : depthLayout) = layout;
-        }
         if (!bind(device, state, *rootArguments, *p, reason))
             return false;
-        VkCommandBuffer commands = recording();
-        auto rendering = vulkanInfo<VkRenderingInfo>(VK_STRUCTURE_TYPE_RENDERING_INFO);
-        rendering.renderArea = {{0, 0}, {width, height}};
-        rendering.layerCount = 1;
-        rendering.colorAttachmentCount = uint32_t(attachments.size());
-        rendering.pColorAttachments = attachments.data();
-        auto depth = vulkanInfo<VkRenderingAttachmentInfo>(VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO);
-        depth.imageView = depthView;
-        depth.imageLayout = depthLayout;
-        depth.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
-        depth.storeOp = depthLayout == VK_IMAGE_LAYOUT_DEPTH_STENCIL_READ_ONLY_OPTIMAL ? VK_ATTACHMENT_STORE_OP_NONE
-                                                                                       : VK_ATTACHMENT_STORE_OP_STORE;
-        if (depthView)
-            rendering.pDepthAttachment = &depth;
-        if (depthView && (formatAspects(formats.depth) & VK_IMAGE_ASPECT_STENCIL_BIT))
-            rendering.pStencilAttachment = &depth;
-        vkCmdBeginRendering(commands, &rendering);
+        // Each draw into the targets follows the one before: in the open rendering when it
+        // draws into the same, else after a barrier. A use that records one ends the
+        // rendering, and then every target is ordered after the draws it held.
+        const bool sameViews = open_.serial == submissions_->serial() && open_.colour == views &&
+                               open_.depth == depthView && open_.width == width && open_.height == height;
+        for (const bool inOpen : {sameViews, false}) {
+            for (size_t n = 0; n < targets.size(); ++n) {
+                const VkImageLayout layout = use(*targets[n].t, {targets[n].kind}, targets[n].mip, 1, targets[n].slice,
+                                                 1, inOpen);
+                (n < views.size() ? wanted.colourLayouts[n] : wanted.depthLayout) = layout;
+            }
+            if (!inOpen || open_.serial != 0)
+                break;
+        }
+        wanted.depthStore = wanted.depthLayout == VK_IMAGE_LAYOUT_DEPTH_STENCIL_READ_ONLY_OPTIMAL
+                                ? VK_ATTACHMENT_STORE_OP_NONE
+                                : VK_ATTACHMENT_STORE_OP_STORE;
+        VkCommandBuffer commands = bindingRecording();
+        beginRendering(commands, wanted);
+        ++draws_;
         // The viewport is turned upside down, so the picture lies as Direct3D lays it.
         const std::array<float, 6>& v = state.everyViewport[0];
         const VkViewport viewport{v[0], v[1] + v[3], v[2], -v[3], v[4], v[5]};
@@ -533,7 +529,6 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
             break;
         default: vkCmdDraw(commands, args.vertexCount, args.instanceCount, args.startVertex, args.startInstance); break;
         }
-        vkCmdEndRendering(commands);
     }
     return true;
 }

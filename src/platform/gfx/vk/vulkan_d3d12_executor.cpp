@@ -582,6 +582,7 @@ void VulkanD3d12Executor::uploadBuffer(Tracked& t)
     if (std::string reason; !submissions_->stage(size, staging, reason)) {
         if (failures_.insert(reason).second)
             logLine("vk", "%s waits for the work before its upload: %s", t.resource->label().c_str(), reason.c_str());
+        endRendering();
         if (!submissions_->finish(reason) && failures_.insert(reason).second)
             logLine("vk", "the Direct3D 12 device's work did not finish: %s", reason.c_str());
         fill(t.buffer.mapped);
@@ -633,7 +634,7 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                 std::vector<uint32_t> values(p.pushBytes / 4, 0);
                 std::copy_n(argument->constants.begin(), std::min(values.size(), argument->constants.size()),
                             values.begin());
-                vkCmdPushConstants(recording(), p.layout, p.pushStage, 0, p.pushBytes, values.data());
+                vkCmdPushConstants(bindingRecording(), p.layout, p.pushStage, 0, p.pushBytes, values.data());
                 ++pushedBlocks_;
                 continue;
             }
@@ -783,7 +784,7 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
     if (!variant(state, p, formats, made, reason))
         return false;
     vkUpdateDescriptorSets(device_->device(), uint32_t(bound.writes.size()), bound.writes.data(), 0, nullptr);
-    VkCommandBuffer commands = recording();
+    VkCommandBuffer commands = bindingRecording();
     const VkPipelineBindPoint point = p.graphics ? VK_PIPELINE_BIND_POINT_GRAPHICS : VK_PIPELINE_BIND_POINT_COMPUTE;
     vkCmdBindPipeline(commands, point, made);
     vkCmdBindDescriptorSets(commands, point, p.layout, 0, 1, &set, 0, nullptr);
@@ -797,6 +798,7 @@ bool VulkanD3d12Executor::work(D3d12Device& device, const WorkArgs& args, const 
     const bool done = [&] {
         if (!args.dispatch())
             return draw(device, args, state, reason);
+        endRendering();
         Pipeline* p = nullptr;
         if (!pipeline(state, VulkanTargets{}, p, reason))
             return false;
@@ -1005,6 +1007,7 @@ void VulkanD3d12Executor::sync()
         if (t.newer)
             newer.push_back(&t);
     bringBack(newer);
+    endRendering();
     if (submissions_->recorded()) {
         if (std::string reason; !submissions_->finish(reason) && failures_.insert(reason).second)
             logLine("vk", "the Direct3D 12 device's work did not finish: %s", reason.c_str());
@@ -1015,6 +1018,7 @@ void VulkanD3d12Executor::sync()
 void VulkanD3d12Executor::submit()
 {
     std::lock_guard hold(lock_);
+    endRendering();
     if (submissions_->recorded()) {
         if (std::string reason; !submissions_->submit(reason) && failures_.insert(reason).second)
             logLine("vk", "the Direct3D 12 device's work was not handed over: %s", reason.c_str());

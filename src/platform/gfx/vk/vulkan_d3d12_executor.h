@@ -75,6 +75,10 @@ public:
     uint64_t broughtBack() const { return broughtBack_; }
     // Uses the executor ordered because no barrier of the list did.
     uint64_t unbarriered() const { return unbarriered_; }
+    // Renderings begun, and draws recorded: draws into the same targets with nothing between
+    // them that must lie outside a rendering share one.
+    uint64_t renderings() const { return renderings_; }
+    uint64_t draws() const { return draws_; }
     // The descriptor pools its recordings hold: as many as the busiest recording needs.
     size_t descriptorPools() const;
     // The layout a subresource of the resource's image is in (or is to be made in) after the
@@ -182,6 +186,24 @@ private:
         std::vector<uint32_t> sizes;
     };
     struct Bound;
+    // The rendering the last draw left open: its targets' views and layouts, the depth
+    // target's store and the area; the next draw into the same goes into it.
+    struct Rendering {
+        uint64_t serial = 0; // the recording it is open in; 0 when none is
+        std::vector<VkImageView> colour;
+        std::vector<VkImageLayout> colourLayouts;
+        VkImageView depth = VK_NULL_HANDLE;
+        VkImageLayout depthLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+        VkAttachmentStoreOp depthStore = VK_ATTACHMENT_STORE_OP_STORE;
+        bool stencil = false;
+        uint32_t width = 0, height = 0;
+        bool sameTargets(const Rendering& other) const
+        {
+            return colour == other.colour && colourLayouts == other.colourLayouts && depth == other.depth &&
+                   depthLayout == other.depthLayout && depthStore == other.depthStore && stencil == other.stencil &&
+                   width == other.width && height == other.height;
+        }
+    };
 
     VulkanD3d12Executor() = default;
     // The pipeline layout of the state's pipeline state and root signature, drawing into
@@ -208,14 +230,23 @@ private:
     // The entry of a resource, its parts in the layout it was made in; no buffer or image yet.
     Tracked& track(D3d12Resource& resource);
     [[nodiscard]] bool makeImage(Tracked& t, std::string& reason);
-    // The current recording; the first command of each is a full barrier, after which the
-    // work before is done for everything after.
+    // The current recording, for a command that lies outside a rendering: an open rendering
+    // is ended first. The first command of each is a full barrier, after which the work
+    // before is done for everything after.
     VkCommandBuffer recording();
+    // The current recording for a command a rendering may hold (binding, push constants),
+    // leaving an open rendering open.
+    VkCommandBuffer bindingRecording();
+    // Ends the open rendering, if any; before a submission and any command outside one.
+    void endRendering();
+    // Begins the draw's rendering unless the one open has the same targets.
+    void beginRendering(VkCommandBuffer commands, const Rendering& wanted);
     // Orders a use of the subresources (levels from `mip`, slices from `layer`; a buffer's
     // one part) after the work before, moving them to a layout the use takes; the layout
-    // they are in for it.
+    // they are in for it. A target's use `inOpenRendering` follows the rendering's draws
+    // before it in the rendering's own order, and wants no barrier after them.
     VkImageLayout use(Tracked& t, const VulkanUse& use, uint32_t mip = 0, uint32_t mips = UINT32_MAX,
-                      uint32_t layer = 0, uint32_t layers = UINT32_MAX);
+                      uint32_t layer = 0, uint32_t layers = UINT32_MAX, bool inOpenRendering = false);
     // Moves every subresource of the image to `layout` for the executor's own commands in
     // `scope` (of a buffer: orders them), after all work before; and back, before all work
     // after.
@@ -295,6 +326,9 @@ private:
     uint64_t broughtBack_ = 0;
     uint64_t unbarriered_ = 0;
     uint64_t orderedSerial_ = 0; // the recording that begins with its full barrier
+    Rendering open_;
+    uint64_t renderings_ = 0;
+    uint64_t draws_ = 0;
     std::set<std::string> failures_;
     std::set<std::string> misses_; // the uses without a barrier logged
 };

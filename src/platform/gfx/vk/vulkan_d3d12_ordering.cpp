@@ -87,6 +87,12 @@ VulkanD3d12Executor::Tracked& VulkanD3d12Executor::track(D3d12Resource& resource
 
 VkCommandBuffer VulkanD3d12Executor::recording()
 {
+    endRendering();
+    return bindingRecording();
+}
+
+VkCommandBuffer VulkanD3d12Executor::bindingRecording()
+{
     VkCommandBuffer commands = submissions_->commands();
     if (orderedSerial_ == submissions_->serial())
         return commands;
@@ -98,9 +104,54 @@ VkCommandBuffer VulkanD3d12Executor::recording()
     return commands;
 }
 
-VkImageLayout VulkanD3d12Executor::use(Tracked& t, const VulkanUse& u, uint32_t mip, uint32_t mips, uint32_t layer,
-                                       uint32_t layers)
+void VulkanD3d12Executor::endRendering()
 {
+    if (open_.serial == 0)
+        return;
+    if (open_.serial == submissions_->serial())
+        vkCmdEndRendering(submissions_->commands());
+    open_.serial = 0;
+}
+
+void VulkanD3d12Executor::beginRendering(VkCommandBuffer commands, const Rendering& wanted)
+{
+    if (open_.serial == submissions_->serial() && open_.sameTargets(wanted))
+        return;
+    endRendering();
+    std::vector<VkRenderingAttachmentInfo> attachments;
+    for (size_t i = 0; i < wanted.colour.size(); ++i) {
+        auto a = vulkanInfo<VkRenderingAttachmentInfo>(VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO);
+        a.imageView = wanted.colour[i];
+        a.imageLayout = wanted.colourLayouts[i];
+        a.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
+        a.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+        attachments.push_back(a);
+    }
+    auto rendering = vulkanInfo<VkRenderingInfo>(VK_STRUCTURE_TYPE_RENDERING_INFO);
+    rendering.renderArea = {{0, 0}, {wanted.width, wanted.height}};
+    rendering.layerCount = 1;
+    rendering.colorAttachmentCount = uint32_t(attachments.size());
+    rendering.pColorAttachments = attachments.data();
+    auto depth = vulkanInfo<VkRenderingAttachmentInfo>(VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO);
+    depth.imageView = wanted.depth;
+    depth.imageLayout = wanted.depthLayout;
+    depth.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
+    depth.storeOp = wanted.depthStore;
+    if (wanted.depth)
+        rendering.pDepthAttachment = &depth;
+    if (wanted.depth && wanted.stencil)
+        rendering.pStencilAttachment = &depth;
+    vkCmdBeginRendering(commands, &rendering);
+    open_ = wanted;
+    open_.serial = submissions_->serial();
+    ++renderings_;
+}
+
+VkImageLayout VulkanD3d12Executor::use(Tracked& t, const VulkanUse& u, uint32_t mip, uint32_t mips, uint32_t layer,
+                                       uint32_t layers, bool inOpenRendering)
+{
+    // A new recording's full barrier orders everything before this use, not the use itself.
+    bindingRecording();
     const bool image = t.image.image != VK_NULL_HANDLE;
     const uint32_t levels = image ? t.resource->memory().shape().mipLevels : 1;
     const uint32_t slices = uint32_t(t.parts.size()) / levels;
@@ -118,7 +169,10 @@ VkImageLayout VulkanD3d12Executor::use(Tracked& t, const VulkanUse& u, uint32_t 
             Tracked::Part& p = t.parts[m + s * levels];
             const bool moves = image && !takes(u.kind, p.layout);
             const bool waits = p.written.access != VK_ACCESS_2_NONE || (writing && p.read != VK_PIPELINE_STAGE_2_NONE);
-            if (moves || waits || !covers(p.visible, after)) {
+            // Draws into a target within one rendering are kept in order by the rendering.
+            const bool rendered = inOpenRendering && !moves && orderedAmong(u.kind) &&
+                                  (p.since & ~orderedAmong(u.kind)) == 0;
+            if (!rendered && (moves || waits || !covers(p.visible, after))) {
                 const VkImageLayout to = moves ? layoutFor(u.kind) : p.layout;
                 if (image)
                     barriers.image(t.image.image, formatAspects(t.format), m, s, p.layout, to, p.waited(), after);
@@ -142,7 +196,9 @@ VkImageLayout VulkanD3d12Executor::use(Tracked& t, const VulkanUse& u, uint32_t 
             p.last = u.kind;
             out = p.layout;
         }
-    barriers.record(recording());
+    // A use that needs no barrier leaves the open rendering open.
+    if (!barriers.empty())
+        barriers.record(recording());
     if (!miss.empty()) {
         ++unbarriered_;
         if (misses_.insert(miss).second)

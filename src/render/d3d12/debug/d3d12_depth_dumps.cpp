@@ -45,7 +45,7 @@ std::string D3D12Renderer::Impl::depthAtPixel(float x, float y)
         return "that pixel is outside the target its depth was drawn into\n";
     std::vector<uint8_t> bytes;
     const DisplayMap::TargetRect one{int32_t(tx), int32_t(ty), int32_t(tx + 1), int32_t(ty + 1)};
-    if (!readRegion(*plane, 4, one, bytes).empty() || bytes.size() < 4)
+    if (!readRect(*plane, 4, one, bytes).empty() || bytes.size() < 4)
         return "cannot read the plane back\n";
     float depth = 0;
     std::memcpy(&depth, bytes.data(), 4);
@@ -68,7 +68,7 @@ std::string D3D12Renderer::Impl::dumpDepth(const std::string& path)
     if (region.left >= region.right || region.top >= region.bottom)
         return "the last resolve covered no pixels\n";
     std::vector<uint8_t> bytes;
-    if (!readRegion(*plane, 4, region, bytes).empty())
+    if (!readRect(*plane, 4, region, bytes).empty())
         return "cannot read the plane back\n";
     const uint32_t width = uint32_t(region.right - region.left);
     const uint32_t height = uint32_t(region.bottom - region.top);
@@ -93,7 +93,7 @@ std::string D3D12Renderer::Impl::dumpMotion(const std::string& path)
     if (bottom <= top)
         return "the last resolve covered no pixels\n";
     std::vector<uint8_t> halves;
-    const std::string failed = readRegion(target, 4, {left, top, right, bottom}, halves);
+    const std::string failed = readRect(target, 4, {left, top, right, bottom}, halves);
     if (!failed.empty())
         return failed;
     const uint32_t width = uint32_t(right - left), height = uint32_t(bottom - top);

@@ -37,11 +37,11 @@ std::string D3D12Renderer::Impl::dumpGuides(const std::string& prefix)
         std::vector<uint8_t>& out;
     } needed[] = {{guides[0], 4, albedo}, {guides[1], 4, specular}, {guides[2], 8, normal}};
     for (const auto& read : needed)
-        if (const std::string failed = readRegion(read.guide, read.bytes, region, read.out); !failed.empty())
+        if (const std::string failed = readRect(read.guide, read.bytes, region, read.out); !failed.empty())
             return failed;
     const bool hasHit = guides[3].resource != nullptr;
     if (hasHit)
-        if (const std::string failed = readRegion(guides[3], 2, region, hit); !failed.empty())
+        if (const std::string failed = readRect(guides[3], 2, region, hit); !failed.empty())
             return failed;
 
     // The pictures around the guides, each only where it reaches over the whole region.
@@ -69,13 +69,13 @@ std::string D3D12Renderer::Impl::dumpGuides(const std::string& prefix)
             (picture.halves && t->format != kHalfFour))
             continue;
         std::vector<uint8_t> bytes;
-        if (readRegion(*t, picture.bytes, region, bytes).empty())
+        if (readRect(*t, picture.bytes, region, bytes).empty())
             static_cast<void>(writeRaw(prefix + picture.suffix, bytes));
     }
     D3D12Texture& output = upscalerEval.output();
     if (ceiling && output.resource && output.format == kHalfFour) {
         std::vector<uint8_t> bytes;
-        if (readRegion(output, 8, {0, 0, int32_t(output.width), int32_t(output.height)}, bytes).empty())
+        if (readRect(output, 8, {0, 0, int32_t(output.width), int32_t(output.height)}, bytes).empty())
             static_cast<void>(writeRaw(prefix + guide_ending::out, bytes));
     }
 

@@ -63,7 +63,7 @@ std::string D3D12Renderer::Impl::dumpMask(const std::string& path)
     const uint32_t width = uint32_t(region.right - region.left);
     const uint32_t height = uint32_t(region.bottom - region.top);
     std::vector<uint8_t> bytes;
-    const std::string failed = readRegion(read, 1, region, bytes);
+    const std::string failed = readRect(read, 1, region, bytes);
     if (!failed.empty())
         return failed;
     unsigned long long every = 0, some = 0, none = 0;

@@ -42,42 +42,11 @@ uint8_t displayByte(uint16_t half)
 
 } // namespace
 
-std::string D3D12Renderer::Impl::readRegion(D3D12Texture& picture, uint32_t bytesPerPixel,
-                                            const DisplayMap::TargetRect& region, std::vector<uint8_t>& out)
+std::string D3D12Renderer::Impl::readRect(D3D12Texture& picture, uint32_t bytesPerPixel,
+                                          const DisplayMap::TargetRect& region, std::vector<uint8_t>& out)
 {
-    const uint32_t width = uint32_t(region.right - region.left);
-    const uint32_t height = uint32_t(region.bottom - region.top);
-    const uint32_t pitch = (bytesPerPixel * width + 255) & ~255u;
-    std::string reason;
-    D3D12HostBuffer host = gpu.createReadbackBuffer(uint64_t(pitch) * height, &reason);
-    if (!host.resource)
-        return "no readback buffer: " + reason + "\n";
-    gpu.openCommandList();
-    gpu.transition(picture, d3d12_state::copySource);
-    gpu.flushBarriers();
-    D3D12_TEXTURE_COPY_LOCATION to{};
-    to.pResource = host.resource.Get();
-    to.Type = D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT;
-    to.PlacedFootprint = {0, {DXGI_FORMAT(picture.format), width, height, 1, pitch}};
-    D3D12_TEXTURE_COPY_LOCATION from{};
-    from.pResource = picture.resource.Get();
-    from.Type = D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX;
-    const D3D12_BOX box{uint32_t(region.left),  uint32_t(region.top),    0,
-                        uint32_t(region.right), uint32_t(region.bottom), 1};
-    gpu.list()->CopyTextureRegion(&to, 0, 0, 0, &from, &box);
-    gpu.submit(true);
-    gpu.waitForFence(gpu.lastSignaled());
-    void* mapped = nullptr;
-    const D3D12_RANGE range{0, size_t(pitch) * height};
-    if (FAILED(host.resource->Map(0, &range, &mapped)) || !mapped)
-        return "the readback would not map\n";
-    const size_t row = size_t(width) * bytesPerPixel;
-    out.resize(row * height);
-    for (uint32_t y = 0; y < height; ++y)
-        std::memcpy(out.data() + y * row, static_cast<const uint8_t*>(mapped) + size_t(y) * pitch, row);
-    const D3D12_RANGE nothing{0, 0};
-    host.resource->Unmap(0, &nothing);
-    return {};
+    return qv::readRect(gpu, picture, uint32_t(region.left), uint32_t(region.top), uint32_t(region.right),
+                        uint32_t(region.bottom), bytesPerPixel, out);
 }
 
 std::string D3D12Renderer::Impl::dumpSet(const std::string& path, bool mirror)
@@ -114,7 +83,7 @@ std::string D3D12Renderer::Impl::dumpSet(const std::string& path, bool mirror)
         return "the last frame drew no rectangle\n";
     const bool half = format == kSetHalf;
     std::vector<uint8_t> bytes;
-    const std::string failed = readRegion(*picture, half ? 8 : 4, region, bytes);
+    const std::string failed = readRect(*picture, half ? 8 : 4, region, bytes);
     if (!failed.empty())
         return failed;
     const uint32_t width = uint32_t(region.right - region.left);
@@ -148,7 +117,7 @@ std::string D3D12Renderer::Impl::dumpShadingRates(const std::string& path)
         return "no shading rates measured (renderer.vrs, an advanced world drawn)" +
                (rateState.reason.empty() ? std::string() : ": " + rateState.reason) + "\n";
     std::vector<uint8_t> tiles;
-    const std::string failed = readRegion(image, 1, {0, 0, int32_t(image.width), int32_t(image.height)}, tiles);
+    const std::string failed = readRect(image, 1, {0, 0, int32_t(image.width), int32_t(image.height)}, tiles);
     if (!failed.empty())
         return failed;
     uint64_t counts[3] = {}; // 1x1, 2x2, 4x4

@@ -4,6 +4,7 @@
 // and the motion target drawn from them when a temporal pass needs motion.
 
 #include "render/d3d12/device/d3d12_device_door.h"
+#include "render/display/display_map.h"
 #include "render/display/inset_view.h"
 #include "render/pass_prep/view_rows.h"
 
@@ -21,6 +22,8 @@ struct D3D12SceneDepthStep {
     // The depth the frame's world is drawn with: the mirror's plane, the carried world's, or
     // the picture targets' own while the world is drawn as a picture of its own.
     D3D12Texture* drawnDepth = nullptr;
+    // The map the world is drawn by: video memory's, its picture's, or the carried world's.
+    DisplayMap map;
 
     D3D12Texture target;       // the backend's plane, made at the view's size
     D3D12Texture motionTarget; // R16G16_FLOAT: target pixels, now to before

@@ -65,6 +65,13 @@ D3D12Renderer::Impl::WorldTargets D3D12Renderer::Impl::worldTargets(const FrameD
     return t;
 }
 
+DisplayMap D3D12Renderer::Impl::drawnMap(const FrameDestination& destination) const
+{
+    return !destination.ownPicture    ? vramMap(std::max(planes.options().internalScale, 1u))
+           : destination.worldCarried ? destination.worldMap
+                                      : destination.pictureMap;
+}
+
 void D3D12Renderer::Impl::bindFrameConstants(const FrameDestination& destination)
 {
     const RendererOptions& options = planes.options();
@@ -87,9 +94,7 @@ void D3D12Renderer::Impl::bindFrameConstants(const FrameDestination& destination
     drawState.depthView = 0;
     drawState.targetsChanged = true;
 
-    frameMap = !destination.ownPicture    ? vramMap(std::max(options.internalScale, 1u))
-               : destination.worldCarried ? destination.worldMap
-                                          : destination.pictureMap;
+    frameMap = drawnMap(destination);
     setDisplayViewport(frameMap);
     drawState.desc.raster = fixedStates.solidRaster;
 

@@ -4,6 +4,8 @@
 #include "render/d3d12/d3d12_impl.h"
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/d3d12/model/d3d12_model_door.h"
+#include "world/ground/terrain_stage.h"
+#include "world/terrain/terrain_set.h"
 
 #include <algorithm>
 #include <cstring>
@@ -89,7 +91,10 @@ bool D3D12Renderer::Impl::drawMotionVectors()
     D3D12Texture* depth = step.drawnDepth && step.drawnDepth->resource      ? step.drawnDepth
                           : upscalePlan.active && worldCarry.depth.resource ? &worldCarry.depth
                                                                             : &planes.depthPlane;
-    const uint32_t width = frameMap.targetWidth, height = frameMap.targetHeight;
+    // The map the world was drawn by, not the one bound now: the walk binds video memory's
+    // map again for the console's draws after the world.
+    const DisplayMap& map = step.map;
+    const uint32_t width = map.targetWidth, height = map.targetHeight;
     D3D12Texture* target = nullptr;
     if (step.ownPicture) {
         target = depth->width ? pictureTargets.slotLinearDepth(step.slot, width, height) : nullptr;
@@ -124,8 +129,13 @@ bool D3D12Renderer::Impl::drawMotionVectors()
     drawState.depthTarget = nullptr;
     drawState.targetsChanged = true;
     drawState.viewport = {0, 0, float(width), float(height), 0, 1};
-    const int32_t rect[4] = {display.x, display.y, display.x + display.width, display.y + display.height};
-    const DisplayMap::TargetRect cut = frameMap.toTargetRect(rect[0], rect[1], rect[2], rect[3]);
+    // The rectangle the title drew its world into: a title that draws into the buffer off
+    // display draws its world away from the display's rectangle, which would hold none of it.
+    const bool worldArea = worldRect.x1 > worldRect.x0 && worldRect.y1 > worldRect.y0;
+    const int32_t rect[4] = {worldArea ? worldRect.x0 : display.x, worldArea ? worldRect.y0 : display.y,
+                             worldArea ? worldRect.x1 : display.x + display.width,
+                             worldArea ? worldRect.y1 : display.y + display.height};
+    const DisplayMap::TargetRect cut = map.toTargetRect(rect[0], rect[1], rect[2], rect[3]);
     const D3D12_RECT clip = {cut.left, cut.top, cut.right, cut.bottom};
     drawState.scissor = clip;
     drawState.setBlend(fixedStates.opaqueBlend, nullptr);
@@ -140,11 +150,11 @@ bool D3D12Renderer::Impl::drawMotionVectors()
     // Jittered, the rows are made twice: the view without the jitter, and as drawn, whose
     // projection the unjittered rows take.
     const bool jittered = upscalePlan.jitterOn && (upscalePlan.jitterX != 0 || upscalePlan.jitterY != 0);
-    const ViewRows drawn = sceneRows(modelCamera, frameMap, 0, 0, rect, samples, options.internalScale);
+    const ViewRows drawn = sceneRows(modelCamera, map, 0, 0, rect, samples, options.internalScale);
     ViewRows rows = drawn;
     if (jittered) {
-        rows = sceneRows(modelCamera, frameMap, upscalePlan.jitterX / frameMap.scaleX,
-                         upscalePlan.jitterY / frameMap.scaleY, rect, samples, options.internalScale);
+        rows = sceneRows(modelCamera, map, upscalePlan.jitterX / map.scaleX, upscalePlan.jitterY / map.scaleY, rect,
+                         samples, options.internalScale);
         rows[4] = drawn[4];
     }
     const uint32_t blockBytes = std::max<uint32_t>(uint32_t(sizeof rows), programs.largestConstants()[kSceneViewBlock]);
@@ -152,8 +162,13 @@ bool D3D12Renderer::Impl::drawMotionVectors()
     drawState.constants[kSceneViewBlock] = block;
     if (drawState.draw(3, 0)) {
         ++step.draws;
-        depthResolves.note(depthResolveRecord(frameMap, rect, step.ownPicture ? int32_t(step.slot) : -1, drawn,
-                                              modelCamera.lensH > 0, modelCamera.groundScale, modelCamera.positioned),
+        // The camera's measure of the ground, else the world's own: its ground's metres a unit.
+        const TerrainStage* stage = resolve.terrain.get();
+        const double metresPerUnit = modelCamera.groundScale > 0.0f ? double(modelCamera.groundScale)
+                                     : stage && stage->set          ? double(stage->set->units)
+                                                                    : 0.0;
+        depthResolves.note(depthResolveRecord(map, rect, step.ownPicture ? int32_t(step.slot) : -1, drawn,
+                                              modelCamera.lensH > 0, metresPerUnit, modelCamera.positioned),
                            {float(clip.left), float(clip.top), float(clip.right), float(clip.bottom)});
     } else {
         ++step.refusals;

@@ -530,6 +530,7 @@ void D3D12Renderer::Impl::drawFrame()
     sceneDepth.ownPicture = destination.ownPicture;
     sceneDepth.slot = destination.slot;
     sceneDepth.drawnDepth = worldTargets(destination).depth;
+    sceneDepth.map = drawnMap(destination);
 
     FrameWalk::Start start;
     start.ownPicture = destination.ownPicture;

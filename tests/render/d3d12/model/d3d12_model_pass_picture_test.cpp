@@ -10,18 +10,21 @@
 #include "render/d3d12/model/d3d12_model_frame.h"
 #include "render/d3d12/model/d3d12_model_history.h"
 #include "render/d3d12/model/d3d12_model_lamp_grid.h"
+#include "render/d3d12/model/d3d12_model_programs.h"
 #include "render/d3d12/pipelines/d3d12_draw_state.h"
 #include "render/d3d12/pipelines/d3d12_pipeline_rig.h"
 #include "render/d3d12/rays/d3d12_path_flags.h"
 #include "render/d3d12/vendor/d3d12_rt_restir.h"
 #include "render/model_pass/model_pass_lighting.h"
 #include "render/shaders/shader_compiler_identity.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -109,11 +112,8 @@ const D3D12Program* addProgram(PipelineRig& r, const char* text, const char* ent
 struct PictureRig {
     explicit PictureRig(const char* text = kModelPrograms)
     {
-        std::string reason;
-        EXPECT_TRUE(plat::gfx::VulkanD3d12Executor::open(executor, reason)) << reason;
-        if (!executor)
+        if (!openExecutor())
             return;
-        scope = std::make_unique<plat::gfx::D3d12ExecutorScope>(r.rig.softDevice(), *executor);
         const D3D12Program* vsModel = addProgram(r, text, "vsModel", "vs_5_0");
         const D3D12Program* vsFull = addProgram(r, text, "vsFull", "vs_5_0");
         const D3D12Program* psModel = addProgram(r, text, "psModel", "ps_5_0");
@@ -131,7 +131,30 @@ struct PictureRig {
                 return std::string();
             },
             false, MicromapAsk{}, r.programs, true);
-
+        makeTargets();
+    }
+    // The pass with the program's own model programs, compiled into the folder given.
+    explicit PictureRig(const std::filesystem::path& cacheFolder)
+    {
+        if (!openExecutor())
+            return;
+        const D3D12CompileSetup setup{cacheFolder, {}, nullptr};
+        testing::internal::CaptureStdout();
+        pass.createModelPrograms(modelProgramMaker(setup, r.programs, log), false, MicromapAsk{}, r.programs, true);
+        testing::internal::GetCapturedStdout();
+        makeTargets();
+    }
+    bool openExecutor()
+    {
+        std::string reason;
+        EXPECT_TRUE(plat::gfx::VulkanD3d12Executor::open(executor, reason)) << reason;
+        if (!executor)
+            return false;
+        scope = std::make_unique<plat::gfx::D3d12ExecutorScope>(r.rig.softDevice(), *executor);
+        return true;
+    }
+    void makeTargets()
+    {
         picture = r.rig.committed(8, 8, 1, true);
         depth = sampledDepth(r.rig.gpu, 8, 8);
         frame.picture = &picture;
@@ -172,6 +195,7 @@ struct PictureRig {
     }
 
     PipelineRig r;
+    ProgramLog log;
     std::unique_ptr<plat::gfx::VulkanD3d12Executor> executor;
     std::unique_ptr<plat::gfx::D3d12ExecutorScope> scope;
     D3D12DrawState state{r.rig.gpu, r.pipelines};
@@ -306,6 +330,50 @@ TEST(D3D12ModelPassPictureTest, APlacedModelIsDrawnLitInTheAdvancedWorldWhereIts
         for (size_t c = 0; c < 4; ++c)
             EXPECT_NEAR(pixels[i][c], expected[c], 1) << x << ", " << y << " channel " << c;
     }
+}
+
+// A flame drawn by the program's own effect programs adds its light along the view ray only
+// up to the scene's depth, as the screen's depth copy holds it: all of it with nothing or
+// something far behind, part of it with the scene inside the flame, none with the scene
+// before it.
+TEST(D3D12ModelPassPictureTest, AFlamesLightIsCutWhereTheScenesDepthStandsBeforeIt)
+{
+    TempFolder cache;
+    PictureRig p(cache.root());
+    ASSERT_TRUE(p.executor);
+    ASSERT_EQ(p.pass.programs().failure(), "");
+    // The camera looks along +z with y down, a lens of 8 pixels over the 8 x 8 picture; the
+    // flame's sphere (radius 0.5) stands 4.5 ahead, before pixel (4, 4).
+    p.frame.eye = {0, 0, 0};
+    p.frame.lensH = 8;
+    p.frame.displaySize = {8, 8};
+    p.frame.screenOffset = {4, 4};
+    p.frame.metresPerUnit = 1;
+    const std::array<std::array<float, 4>, 3> flames[] = {{{{0, 0, 4, 0.5f}, {0, 0, 1, 1}, {0.5f, 0, 0, 1}}}};
+    p.frame.flames = flames;
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    // The red the flame leaves at (4, 4) and at (0, 0), over a scene at view depth z (0: none).
+    const auto drawnOver = [&](float z) {
+        const Float4 depth = p.pass.state().frameBlock.mfDepth;
+        p.pass.clearTarget(p.picture, grey, 0);
+        p.pass.clearDepth(p.depth, z > 0 ? depth[0] + depth[1] / z : 0.0f, 0);
+        p.pass.drawSmokeFlamesStreaks(p.r.rig.gpu, p.state, p.frame);
+        EXPECT_EQ(p.pass.state().smoke, "");
+        EXPECT_EQ(p.pass.effectCounts().flames, 1u);
+        const std::vector<std::array<uint8_t, 4>> pixels = p.pixels();
+        EXPECT_EQ(pixels.at(0), (std::array<uint8_t, 4>{128, 128, 128, 255})) << "outside the flame's box";
+        return int(pixels.at(4 * 8 + 4)[0]) - 128;
+    };
+    drawnOver(0); // the frame block's depth words are the pass's from here on
+    ASSERT_GT(p.pass.state().frameBlock.mfDepth[1], 0.0f);
+    const int whole = drawnOver(0);
+    EXPECT_GT(whole, 40);
+    EXPECT_NEAR(drawnOver(20), whole, 1) << "the scene far behind the flame";
+    const int half = drawnOver(4.5f);
+    EXPECT_GT(half, whole / 4);
+    EXPECT_LT(half, whole * 3 / 4);
+    EXPECT_EQ(drawnOver(2), 0) << "the scene before the flame";
+    EXPECT_EQ(p.executor->skipped(), 0u);
 }
 
 // The light at each pixel's and the path tracer's programs stood in for (they trace rays,

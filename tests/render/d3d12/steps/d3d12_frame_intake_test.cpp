@@ -566,7 +566,8 @@ public:
 };
 
 // The sun's sprites the frame drew are fitted as its textures are noted, and the frame topic
-// lists each under the modern sun and counts them on its sun line.
+// lists each under the modern sun and counts them on its sun line, with the draws left to
+// the console counted by why.
 TEST_F(D3D12FrameIntakeTest, TheSunsSpritesAreFittedAsTheFrameIsTakenAndTheFrameTopicListsThem)
 {
     FrameFeed feed; // outlives the renderer hooked on its capture
@@ -599,8 +600,16 @@ TEST_F(D3D12FrameIntakeTest, TheSunsSpritesAreFittedAsTheFrameIsTakenAndTheFrame
     glow.width = glow.height = 16;
     glow.areaX2 = 319;
     glow.areaY2 = 239;
-    feed.console.publishedDraws = {glow};
-    feed.capture.drawHook(feed.console, glow);
+    // The same glow drawn opaque, and through a texture window: neither can be fitted, and
+    // each stays the console's for its own reason.
+    DrawCmd opaque = glow, windowed = glow;
+    opaque.blend = 0;
+    opaque.sequence = 2;
+    windowed.textureWindow = 0x1F;
+    windowed.sequence = 3;
+    feed.console.publishedDraws = {glow, opaque, windowed};
+    for (const DrawCmd& draw : feed.console.publishedDraws)
+        feed.capture.drawHook(feed.console, draw);
     renderer.takeFrame(feed.next(2));
 
     const std::vector<const SpriteProfile*> fitted = renderer.impl().resolve.spriteShapes.analysed();
@@ -610,8 +619,9 @@ TEST_F(D3D12FrameIntakeTest, TheSunsSpritesAreFittedAsTheFrameIsTakenAndTheFrame
     EXPECT_NE(topic.find("\n    sprite: " + describeRoundSprite(sprite) + "\n"), std::string::npos) << topic;
     EXPECT_NE(topic.find("\n    sprite: page 64,0 clut 0,0 uv 0,0 16x16 about its "), std::string::npos) << topic;
     const unsigned worst = unsigned(sprite.residual / sprite.peak * 100.0f + 0.5f);
-    EXPECT_NE(topic.find("; 1 sprite fitted, worst " + std::to_string(worst) +
-                         "% of its own peak, 256 texels offered to the fit, largest 16x16, "),
+    EXPECT_NE(topic.find("; 1 because a texture window is in force; 1 because a blend where drawing black is not "
+                         "drawing nothing; 1 sprite fitted, worst " +
+                         std::to_string(worst) + "% of its own peak, 256 texels offered to the fit, largest 16x16, "),
               std::string::npos)
         << topic;
 }

@@ -1,0 +1,162 @@
+// The backdrop drawn from the title's sky record: what the fit put into it, counted once a
+// frame, and the report's lines, read from a stage folder's record through the frame's own
+// take and extras.
+#include "render/frame/frame_passes.h"
+#include "render/frame/scene_resolve.h"
+#include "render/reports/sky_topic.h"
+#include "render/sky/sky_backdrop.h"
+#include "temp_folder.h"
+#include "world/atmosphere/sky_record_fit.h"
+#include "world/options/renderer_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qv {
+namespace {
+
+// A record of `ahead` boundaries drawn ahead of the camera, 100 apart in height, the second
+// glowing, over a ground colour.
+SkyRecord layeredRecord(int ahead)
+{
+    SkyRecord record;
+    record.shape = SkyRecord::Shape::layers;
+    record.zenith[0] = 10, record.zenith[1] = 20, record.zenith[2] = 30;
+    record.hasGround = true;
+    record.ground[0] = 0x40, record.ground[1] = 0x50, record.ground[2] = 0x60;
+    for (int i = 0; i < ahead; ++i) {
+        SkyRecord::Layer layer;
+        layer.height = 1000.0f - 100.0f * float(i);
+        layer.distance = 5000.0f;
+        for (int c = 0; c < 3; ++c)
+            layer.towardSun[c] = layer.awayFromSun[c] = uint8_t(0x11 * (i + 1) + c);
+        layer.glows = i == 1;
+        record.layers.push_back(layer);
+    }
+    return record;
+}
+
+TEST(SkyBackdropTest, TheReportByWhatTheFitPutIntoIt)
+{
+    SkyBackdrop backdrop;
+    backdrop.note = "no camera: none this frame";
+    EXPECT_EQ(backdrop.report(),
+              "    sky backdrop (modern.sky = modern): not drawn yet - no camera: none this frame\n");
+
+    // Five boundaries ahead: four drawn, one left; a camera 550 up looking level.
+    SkyCameraView view;
+    view.valid = true;
+    view.position[1] = -550.0f;
+    view.text = "the stage's camera";
+    SkyRecordFit fit;
+    const SkyRecord record = layeredRecord(5);
+    ASSERT_TRUE(fitSkyRecord(fit, &record, view, nullptr, -1.0f)) << fit.reason;
+    backdrop.drawnFrom(fit);
+    backdrop.drawnFrom(fit); // a second draw of the same frame counts no frame
+    const std::string text = backdrop.report();
+    EXPECT_EQ(text.find("    sky backdrop (modern.sky = modern, render/sky_backdrop.h): drawn this frame; 4 boundaries "
+                        "ahead, the camera (the stage's camera) at 550 units, pitch "),
+              0u)
+        << text;
+    EXPECT_NE(text.find(" levels (the record's description); 1 frames drawn from the record, 0 of them with the sun "
+                        "law's glow\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\n      the record has 5 boundaries ahead; the pass holds 4, so 1 are not drawn\n"),
+              std::string::npos)
+        << text;
+    // Each boundary's colour as the fit gave it, the glowing one starred, then the ground.
+    std::string colours = "      boundary colours:";
+    for (int i = 1; i <= 4; ++i) {
+        char entry[16];
+        std::snprintf(entry, sizeof entry, " %02X%02X%02X%s", unsigned(fit.constants[size_t(9 + i)][0]),
+                      unsigned(fit.constants[size_t(9 + i)][1]), unsigned(fit.constants[size_t(9 + i)][2]),
+                      i == 2 ? "*" : "");
+        colours += entry;
+    }
+    EXPECT_NE(text.find(colours + ", below 405060\n"), std::string::npos) << text;
+
+    backdrop.beginFrame();
+    EXPECT_NE(backdrop.report().find(": not this frame; 4 boundaries ahead"), std::string::npos) << backdrop.report();
+}
+
+// A stage folder's layered sky under the modern sky with the engine's sky on: the frame's
+// take fits the record to the folder's camera, the frame's sky fill draws it, and the sky
+// topic reports the backdrop; a frame whose fill is not drawn says so and keeps the count.
+TEST(SkyBackdropTest, TheSkyTopicReportsTheBackdropTheFrameDrew)
+{
+    test::TempFolder folder;
+    folder.write("stage.txt", "version 1\n"
+                              "camera_r 1 0 0 0 1 0 0 0 1\n"
+                              "camera_pos 0 -550 0\n"
+                              "camera_end\n"
+                              "projection 500 160 120 0 0 319 239\n"
+                              "sky_shape layers\n"
+                              "sky_zenith 10 20 30\n"
+                              "sky_layer 1000 5000 0  17 18 19  17 18 19  0 0\n"
+                              "sky_layer 900 5000 0  34 35 36  34 35 36  0 1\n");
+    StageFrame frame;
+    std::string reason;
+    ASSERT_TRUE(StageFrame::readStageTxt(folder.root().string(), frame, &reason, nullptr)) << reason;
+    RendererOptions options;
+    options.skyMode = SkyMode::modern;
+    options.engineSky = true;
+    SceneResolve scene;
+    scene.options = &options;
+    scene.atmosphere.options = &options;
+    scene.caps.engineSky = 1;
+    EXPECT_NE(skyTopic(scene).find("\n    sky backdrop (modern.sky = modern): not drawn yet\n"), std::string::npos)
+        << skyTopic(scene);
+
+    // Fitted, but the frame found no sky area: nothing is drawn, and the report says why.
+    scene.takeStageFrame(frame, true);
+    ASSERT_TRUE(scene.stageTake.skyFitRun) << scene.skyFit.reason;
+    std::vector<ExtraRecord> none;
+    scene.frameExtras(true, true, none);
+    EXPECT_NE(
+        skyTopic(scene).find("\n    sky backdrop (modern.sky = modern): not drawn yet - the frame has no sky area "
+                             "to draw it into\n"),
+        std::string::npos)
+        << skyTopic(scene);
+
+    scene.takeStageFrame(frame, true);
+    scene.skyArea.valid = true;
+    scene.skyArea.rect[2] = 319;
+    scene.skyArea.rect[3] = 239;
+    std::vector<ExtraRecord> extras;
+    scene.frameExtras(true, true, extras);
+    ASSERT_FALSE(extras.empty());
+    EXPECT_EQ(extras[0].skyCode, 11.0f) << "the fill drawn from the record";
+    std::string topic = skyTopic(scene);
+    EXPECT_NE(topic.find("\n    sky backdrop (modern.sky = modern, render/sky_backdrop.h): drawn this frame; 2 "
+                         "boundaries ahead, the camera (the stage's camera) at 550 units, pitch "),
+              std::string::npos)
+        << topic;
+    EXPECT_NE(topic.find("; 1 frames drawn from the record, 0 of them with the sun law's glow\n      boundary "
+                         "colours: "),
+              std::string::npos)
+        << topic;
+
+    // The next frame is taken and its fill never drawn: not this frame, still one in all.
+    scene.takeStageFrame(frame, true);
+    topic = skyTopic(scene);
+    EXPECT_NE(topic.find(": not this frame; 2 boundaries ahead"), std::string::npos) << topic;
+    EXPECT_NE(topic.find("; 1 frames drawn from the record, 0 of them"), std::string::npos) << topic;
+
+    // A stage with no sky record gives the backdrop nothing to draw, and the report says so.
+    StageFrame bare;
+    ASSERT_TRUE(StageFrame::readStageText(folder.root().string(), "version 1\n", bare, &reason, nullptr)) << reason;
+    scene.takeStageFrame(bare, true);
+    EXPECT_NE(skyTopic(scene).find(": not this frame; 2 boundaries ahead, the camera (the stage's camera) at 550 "),
+              std::string::npos);
+    EXPECT_NE(skyTopic(scene).find(" - the frame's stage carries no sky record\n"), std::string::npos)
+        << skyTopic(scene);
+
+    // Without the engine's sky the section has no backdrop.
+    options.engineSky = false;
+    EXPECT_EQ(skyTopic(scene).find("sky backdrop"), std::string::npos);
+}
+
+} // namespace
+} // namespace qv
