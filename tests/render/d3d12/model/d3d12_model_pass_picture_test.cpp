@@ -140,7 +140,7 @@ struct PictureRig {
             return;
         const D3D12CompileSetup setup{cacheFolder, {}, nullptr};
         testing::internal::CaptureStdout();
-        pass.createModelPrograms(modelProgramMaker(setup, r.programs, log), false, MicromapAsk{}, r.programs, true);
+        pass.createModelPrograms(modelProgramMaker(setup, 0, r.programs, log), false, MicromapAsk{}, r.programs, true);
         testing::internal::GetCapturedStdout();
         makeTargets();
     }
