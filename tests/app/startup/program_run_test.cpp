@@ -769,13 +769,15 @@ TEST(ProgramRunTest, TheDemosRaceOnItsWorldDrawsItsGroundIntoThePictureAndItsSha
         std::vector<const char*> counts;
     };
     // The forest's draws of the last frame are not asked for: a row of trees none of which the
-    // view holds is skipped, so they count what the last view saw.
+    // view holds is skipped, so they count what the last view saw. Nor are the city's: the town
+    // stands off the course, in view on part of a lap, and where the car is when the ground
+    // lands depends on how fast the machine builds it (the region tests see the town at the
+    // start).
     const Run runs[] = {
         {"advanced",
          "d3d12",
          {"ground uploads", "ground frames drawn", "shadow cascades drawn", "patch draws", "city uploads",
-          "city building draws", "city structure draws", "folder structures standing",
-          "frames with the stage's scenery placed", "tree mesh vertices a model",
+          "folder structures standing", "frames with the stage's scenery placed", "tree mesh vertices a model",
           "title's faces the folder's structures stand in for", "city stadiums built", "sky draws", "water draws",
           "model draws"}},
         {"modern", "d3d11", {"tile set uploads", "tile chunk draws"}},
