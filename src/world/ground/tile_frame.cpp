@@ -118,11 +118,15 @@ void TileStage::followPalette(const VramWordMap& words)
         paletteWritten = 0;
         return;
     }
+    // A new tile set keeps palette words of its own: what the title's map held of the last
+    // one's says nothing of them.
+    const bool newSet = liveGeneration != generation;
     liveMapCount = int64_t(words.changes());
     liveGeneration = generation;
     const TileGround& ground = *tileGround;
     livePalette.assign(ground.paletteWords.size() * 4, 1.0f);
-    paletteSeen.resize(ground.paletteWords.size(), 0);
+    if (newSet || paletteSeen.size() != ground.paletteWords.size())
+        paletteSeen.assign(ground.paletteWords.size(), 0);
     liveWords = 0;
     paletteWritten = 0;
     for (size_t i = 0; i < ground.paletteWords.size(); ++i) {
