@@ -280,8 +280,10 @@ uint32_t findWorldViewport(const SceneResolve& scene, const SceneCapture& captur
         viewport.valid = true;
         viewport.lens = float(t.h);
         viewport.scale = verticalStretchOf(t);
-        viewport.centreX = float(t.ofx) / 65536.0f - float(cmd.areaX1);
-        viewport.centreY = float(t.ofy) / 65536.0f - float(cmd.areaY1);
+        // The projection's centre where its vertices land in video memory (the title's OFX and
+        // OFY moved by the drawing offset), from the drawing area's corner.
+        viewport.centreX = float(cmd.offsetX) + float(t.ofx) / 65536.0f - float(cmd.areaX1);
+        viewport.centreY = float(cmd.offsetY) + float(t.ofy) / 65536.0f - float(cmd.areaY1);
         viewport.width = cmd.areaX2 - cmd.areaX1;
         viewport.height = cmd.areaY2 - cmd.areaY1;
         viewport.left = cmd.areaX1;

@@ -299,18 +299,27 @@ TEST_F(DemoWorldRegionsTest, DISABLED_EachThingOfTheWorldShowsWhereTheFramesCame
     EXPECT_EQ(car.matching, car.places) << car.text();
 }
 
-// At the start, on a frame showing the top buffer of video memory, the atmosphere's sky
-// stands over the horizon and over the town ahead: the title's own fill there is black, so a
-// sky pass that paints the fill shows none of it.
+// At the start, on a frame showing each buffer of video memory, the atmosphere's sky stands
+// over the horizon and over the town ahead: the title's own fill there is black, so a sky pass
+// that paints the fill, or finds its rays through the projection's centre without the
+// drawing offset that moves the lower buffer's vertices down, shows none of it.
 TEST_F(DemoWorldRegionsTest, TheAtmospheresSkyStandsOverTheHorizonAtTheStart)
 {
     ASSERT_NO_FATAL_FAILURE(startRace());
-    while (console.sys.gpu.publishedDisplay.startY != 0)
+    std::vector<uint32_t> shownRows;
+    for (int i = 0; i < 8 && shownRows.size() < 2; ++i) {
         frame(0);
-    ASSERT_NO_FATAL_FAILURE(look());
-    const Region sky = skyAbove(*renderer->impl().resolve.terrain);
-    EXPECT_GT(sky.places, camera.width * camera.height / 10) << "a tenth of the picture or more is sky";
-    EXPECT_GT(sky.matching * 10, sky.places * 9) << sky.text();
+        const uint32_t row = console.sys.gpu.publishedDisplay.startY;
+        if (std::find(shownRows.begin(), shownRows.end(), row) != shownRows.end())
+            continue;
+        shownRows.push_back(row);
+        SCOPED_TRACE("the display starting at row " + std::to_string(row));
+        ASSERT_NO_FATAL_FAILURE(look());
+        const Region sky = skyAbove(*renderer->impl().resolve.terrain);
+        EXPECT_GT(sky.places, camera.width * camera.height / 10) << "a tenth of the picture or more is sky";
+        EXPECT_GT(sky.matching * 10, sky.places * 9) << sky.text();
+    }
+    EXPECT_EQ(shownRows.size(), 2u) << "the title shows both buffers in turn";
 }
 
 // The world's depth the frame resolves is the depth its world was drawn with: the picture
