@@ -1,6 +1,7 @@
 // City design files: the whole reader from the stage folder, and the plan's fields alone, so
 // that the payload is reached whatever key the input carries; a plan whose parts agree is
-// then applied to a small city and its design lines are built, as the city build takes them.
+// then applied to a small city and its design lines and slip roads are built, as the city build
+// takes them.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "world/city/plan/city_plan.h"
 #include "world/city/plan/city_set.h"
 #include "world/city/structures/motorway.h"
+#include "world/city/structures/slip_roads.h"
 #include "world/city/structures/struct_mesh.h"
 #include "world/city/structures/trench_buffer.h"
 #include "world/stage_build/city_build.h"
@@ -48,8 +50,10 @@ void applyToSmallCity(const qv::CityPlan& plan)
 
     qv::StructMesh mesh;
     qv::CityMotorwayStats stats;
+    const auto flat = [](float, float) { return 0.0f; };
     qv::buildMotorway(
-        plan.designLines, 1, [](float, float) { return 0.0f; }, [](float, float) { return false; }, {}, mesh, stats);
+        plan.designLines, 1, flat, [](float, float) { return false; }, plan.slipRoads, mesh, stats);
+    qv::buildSlipRoads(plan.slipRoads, 1, qv::RoadSection{}, flat, mesh, stats);
     qv::TrenchBuffer trench;
     qv::buildTrenchBuffer(plan.designLines, 1, trench);
 }

@@ -525,7 +525,8 @@ def bake_seeds(bake_out, city_out):
     plan = struct.pack("<3fIi4i", 0.0, 0.0, 6.5, 4, 4, 0, 0, 0, 0)
     plan += struct.pack("<II", len(cells), 4) + bytes([245, 1, 253, 2])
     street = struct.pack("<I4fBf6B", 4, 0, 0, 10, 0, 4, 7.5, 0, 0, 0, 0, 0, 1)
-    plan += struct.pack("<I", 1) + street + struct.pack("<III", 0, 0, 0) + struct.pack("<If", 0, 0.0)
+    # No design lines, trumpet ramps, slip roads or street bridges.
+    plan += struct.pack("<I", 1) + street + struct.pack("<IIII", 0, 0, 0, 0) + struct.pack("<If", 0, 0.0)
     plan += struct.pack("<IIIII", 0, 0, 0, 0, 128) + struct.pack("<II", 0, 0) + bytes(632)
     # A cache bake of the harness's key around a text and a list; its trailer is left wrong,
     # which the fuzzer mends as it explores.
@@ -538,7 +539,7 @@ def bake_seeds(bake_out, city_out):
                 + struct.pack("<Q", envelope_hash) + payload)
     write(os.path.join(os.path.dirname(bake_out), "bake_file"), "ground.bin",
           envelope + struct.pack("<QQ", len(envelope), 0))
-    write(city_out, "city_design.bin", b"QVCD" + struct.pack("<IIII", 2, 4, 632, len(key)) + key
+    write(city_out, "city_design.bin", b"QVCD" + struct.pack("<IIII", 3, 4, 632, len(key)) + key
           + struct.pack("<Q", key_hash) + plan)
 
 

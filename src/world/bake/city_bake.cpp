@@ -20,6 +20,7 @@ namespace {
 constexpr uint64_t kStreetLineSmallest = 15;
 constexpr uint64_t kWaterCrossingSize = 66;
 constexpr uint64_t kInterchangeRampSmallest = 48;
+constexpr uint64_t kSlipRoadSmallest = 48;
 constexpr uint64_t kStreetBridgeSmallest = 39;
 constexpr uint64_t kStadiumSiteSmallest = 32;
 constexpr uint64_t kBuildingSize = 52;
@@ -94,6 +95,22 @@ void readInterchangeRamp(BakeBuffer& in, InterchangeRamp& ramp)
     in.read(ramp.linkSides[1]);
     in.read(ramp.linkFrom);
     in.read(ramp.linkTo);
+}
+
+void readSlipRoad(BakeBuffer& in, CitySlipRoad& road)
+{
+    in.readFloats(road.points);
+    in.read(road.lineA);
+    in.read(road.sideA);
+    in.read(road.pathSideA);
+    in.read(road.sA0);
+    in.read(road.sA1);
+    in.read(road.width);
+    in.read(road.lineB);
+    in.read(road.sideB);
+    in.read(road.pathSideB);
+    in.read(road.sB0);
+    in.read(road.sB1);
 }
 
 void readStreetBridge(BakeBuffer& in, StreetBridge& bridge)
@@ -184,6 +201,7 @@ void readCityDesignBakeFields(BakeBuffer& in, CityPlan& plan)
     in.readRecords(plan.streets, kStreetLineSmallest, readStreetLine);
     in.readRecords(plan.designLines, bakeRecordMinSize(), readDesignLine);
     in.readRecords(plan.trumpetRamps, kInterchangeRampSmallest, readInterchangeRamp);
+    in.readRecords(plan.slipRoads, kSlipRoadSmallest, readSlipRoad);
     in.readRecords(plan.streetBridges, kStreetBridgeSmallest, readStreetBridge);
     in.read(plan.interchangeCount);
     in.read(plan.motorwayHalfWidth);
@@ -234,6 +252,14 @@ std::string cityPlanDamage(const CityPlan& plan)
             if (!lineIndexHolds(line, lines))
                 return lead + "interchange ramp " + std::to_string(i) + " names line " + std::to_string(line) +
                        " of its " + std::to_string(lines);
+    }
+    for (size_t i = 0; i < plan.slipRoads.size(); ++i) {
+        const CitySlipRoad& road = plan.slipRoads[i];
+        // A slip road always leaves a line; only its far end may meet none.
+        const bool holds = road.lineA < lines && lineIndexHolds(road.lineB, lines);
+        if (!holds)
+            return lead + "slip road " + std::to_string(i) + " names lines " + std::to_string(road.lineA) + " and " +
+                   std::to_string(road.lineB) + " of its " + std::to_string(lines);
     }
     return {};
 }

@@ -10,8 +10,10 @@ class BakeBuffer;
 struct CityPlan;
 
 // city_design.bin: a finished city plan that a stage folder may carry, so that the city need
-// not be designed at every load. The program only reads it.
-constexpr uint32_t cityDesignFormat = 2;
+// not be designed at every load. The program only reads it. Format 3 carries the interchanges'
+// and islands' slip roads after the trumpets' ramps; a format 2 file has none, so it is
+// refused and the city designed rather than read without them.
+constexpr uint32_t cityDesignFormat = 3;
 constexpr uint32_t cityDesignRevision = 4;
 constexpr uint32_t cityDesignStatsSize = 632;
 
@@ -27,8 +29,9 @@ void readCityDesignBakeFields(BakeBuffer& in, CityPlan& plan);
 // Why a plan read from a bake cannot be used, in a sentence beginning "city_design.bin is
 // damaged: ", or empty when its parts agree: the cell classes fill the plan grid, the ground
 // slices are two rasters of groundRes a side for each city cell, every city cell's ranges of
-// buildings and roadside points lie inside those lists, and every line a street bridge or
-// an interchange ramp names is one of the design lines (or -1, none).
+// buildings and roadside points lie inside those lists, and every line a street bridge, an
+// interchange ramp or a slip road names is one of the design lines (or -1, none, where the
+// record may meet no line).
 [[nodiscard]] std::string cityPlanDamage(const CityPlan& plan);
 
 } // namespace qv

@@ -2,6 +2,7 @@
 // Writes city design bakes the way their maker does, field by field, for the reader to take.
 
 #include "world/bake/bake_key.h"
+#include "world/bake/city_bake.h"
 #include "world/bake/pack_bits.h"
 #include "world/city/plan/city_plan.h"
 
@@ -56,7 +57,8 @@ public:
         byteList(packedBytes);
     }
 
-    void header(const std::string& key, uint32_t revision = 4, uint32_t format = 2, uint32_t statsSize = 632)
+    void header(const std::string& key, uint32_t revision = cityDesignRevision, uint32_t format = cityDesignFormat,
+                uint32_t statsSize = cityDesignStatsSize)
     {
         text("QVCD");
         u32(format);
@@ -122,6 +124,21 @@ public:
             i32(r.linkSides[1]);
             f32(r.linkFrom);
             f32(r.linkTo);
+        }
+        u32(uint32_t(p.slipRoads.size()));
+        for (const CitySlipRoad& r : p.slipRoads) {
+            floats(r.points);
+            u32(r.lineA);
+            i32(r.sideA);
+            i32(r.pathSideA);
+            f32(r.sA0);
+            f32(r.sA1);
+            f32(r.width);
+            i32(r.lineB);
+            i32(r.sideB);
+            i32(r.pathSideB);
+            f32(r.sB0);
+            f32(r.sB1);
         }
         u32(uint32_t(p.streetBridges.size()));
         for (const StreetBridge& b : p.streetBridges) {

@@ -50,6 +50,8 @@ CityPlan samplePlan()
     line.section.rampTaper = 90;
     p.designLines = {line, DesignLine{}};
     p.trumpetRamps = {{{1, 2, 3}, 0, {1, -1}, 10, 40, 7.5f, 1, {-1, 1}, 0, 25}};
+    p.slipRoads = {{{1, 2, -3, 4, 5, -6}, 1, 1, -1, 5, 30, 6.5f, -1, 0, 0, 0, 0},
+                   {{7, 8, 9}, 0, -1, 1, 2, 9, 5, 1, 1, -1, 3, 12}};
     p.streetBridges = {{{4, 5, 6, 7, 8, 9}, 10, 1, 0, 33, 4, 5, 0.6f, 0.8f, true, false, true}};
     p.interchangeCount = 3;
     p.motorwayHalfWidth = 16.25f;
@@ -147,9 +149,12 @@ TEST(CityBakeTest, RefusalsSayWhy)
         {"an empty file", "", true, "city_design.bin is not a bake"},
         {"15 bytes", good.substr(0, 15), true, "city_design.bin is not a bake"},
         {"another magic", "QVGB" + good.substr(4), true, "city_design.bin is not a bake"},
-        {"format 3", withHeader(4, 3, 632), true, "city_design.bin is another build's format"},
-        {"another statistics size", withHeader(4, 2, 640), true, "city_design.bin is another build's format"},
-        {"revision 12", withHeader(12, 2, 632), true,
+        // Format 2 held no slip roads past the trumpets' ramps: read as this format, its street
+        // bridges would be taken for slip roads.
+        {"format 2", withHeader(4, 2, 632), true, "city_design.bin is another build's format"},
+        {"format 4", withHeader(4, 4, 632), true, "city_design.bin is another build's format"},
+        {"another statistics size", withHeader(4, 3, 640), true, "city_design.bin is another build's format"},
+        {"revision 12", withHeader(12, 3, 632), true,
          "city_design.bin is revision 12 of the design, this build's is 4"},
         {"cut inside its key", cutInsideKey(), true,
          "city_design.bin is stale: revision, ground, edge, sections, city.txt, landuse.txt changed since it was "
@@ -249,6 +254,12 @@ TEST(CityBakeTest, ABakeWhosePartsDisagreeIsDamaged)
          "city_design.bin is damaged: interchange ramp 0 names line 7 of its 2"},
         {"a ramp linking no line", [](CityPlan& p) { p.trumpetRamps[0].linkLine = 2; },
          "city_design.bin is damaged: interchange ramp 0 names line 2 of its 2"},
+        {"a slip road leaving no line", [](CityPlan& p) { p.slipRoads[1].lineA = 2; },
+         "city_design.bin is damaged: slip road 1 names lines 2 and 1 of its 2"},
+        {"a slip road meeting no line", [](CityPlan& p) { p.slipRoads[0].lineB = 2; },
+         "city_design.bin is damaged: slip road 0 names lines 1 and 2 of its 2"},
+        {"a slip road meeting below none", [](CityPlan& p) { p.slipRoads[0].lineB = -2; },
+         "city_design.bin is damaged: slip road 0 names lines 1 and -2 of its 2"},
     };
     for (const Case& c : cases) {
         CityPlan broken = samplePlan();

@@ -1,10 +1,15 @@
 #include "world/stage_build/city_build.h"
 
 #include "temp_folder.h"
+#include "world/bake/city_bake.h"
 #include "world/bake/city_bake_file.h"
 #include "world/city/design/city_designer.h"
 #include "world/city/plan/city_design_params.h"
 #include "world/city/plan/city_set.h"
+#include "world/city/structures/city_struct_result.h"
+#include "world/ground/terrain_build_steps.h"
+#include "world/stage_build/city_ground_fixture.h"
+#include "world/stage_build/city_ground_step.h"
 #include "world/terrain/ground_meadow.h"
 #include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"
@@ -13,6 +18,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <fstream>
 #include <string>
 
 namespace qv {
@@ -322,6 +328,99 @@ TEST(CityBuildTest, TheGroundQueriesReadTheGround)
     f.design(false);
     EXPECT_TRUE(f.steps.hadEdge);
     EXPECT_EQ(f.steps.heightAtOrigin, 0);
+}
+
+// The ground build's city step with the designed plan kept, for the bake's maker to write.
+class PlanKeepingStep : public GroundCityStep {
+public:
+    void run(GroundBuild& build, const std::string& folder, const std::atomic<bool>* cancel) const override
+    {
+        DesignerSteps steps;
+        steps.threads = 2;
+        buildCity(folder, *build.set, *build.ground, build.border, true, &plan, build.city, build.meadow, build.design,
+                  build.structures, build.cityNote, false, 1, cancel, steps);
+    }
+
+    mutable CityPlan plan;
+};
+
+std::vector<uint8_t> bakeOf(const CityPlan& plan, const std::string& key)
+{
+    test::CityBakeFile file;
+    file.header(key);
+    file.plan(plan);
+    return file.bytes;
+}
+
+// A city designed on a ground build, baked as the bake's maker writes it, then built again by
+// the program's own city step from that bake: the two builds give the same city.
+TEST(CityBuildTest, ACityReadFromTheBakeOfItsDesignIsTheCityDesigned)
+{
+    test::CityFolder folder;
+    ASSERT_TRUE(folder.ready);
+    GroundBuildParams params;
+    params.folder = folder.root;
+    params.heightsPerCell = params.texelsPerCell = 8;
+    params.tasks = 2;
+    PlanKeepingStep designing;
+    GroundBuild designed;
+    terrainBuildSteps(designed, params, nullptr, nullptr, nullptr, &designing);
+    ASSERT_TRUE(designed.design.designed) << designed.design.error << designed.cityNote;
+    const CityPlan& plan = designing.plan;
+    // The interchange's slip roads, which are no trumpet's ramps.
+    ASSERT_FALSE(plan.slipRoads.empty());
+    const std::string& key = designed.design.key;
+    const std::vector<uint8_t> bake = bakeOf(plan, key);
+    std::ofstream(folder.root + "/city_design.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bake.data()), std::streamsize(bake.size()));
+
+    // Every field the bake holds is read: written again, the plan gives the same bytes.
+    CityPlan read;
+    std::string status;
+    ASSERT_TRUE(readCityDesignBake(folder.root, key, read, &status)) << status;
+    EXPECT_EQ(read.slipRoads, plan.slipRoads);
+    EXPECT_EQ(bakeOf(read, key), bake);
+
+    CityGroundStep baking;
+    baking.buildAll = true;
+    baking.useBake = true;
+    baking.threads = 2;
+    GroundBuild baked;
+    terrainBuildSteps(baked, params, nullptr, nullptr, nullptr, &baking);
+    const CityDesignResult& a = designed.design;
+    const CityDesignResult& b = baked.design;
+    ASSERT_TRUE(b.designed) << b.error;
+    EXPECT_TRUE(b.baked);
+    EXPECT_EQ(b.bakeStatus, "baked (city_design.bin)");
+    EXPECT_EQ(b.slipRoads.size(), a.trumpetRamps.size() + plan.slipRoads.size());
+    EXPECT_EQ(b.slipRoads, a.slipRoads);
+    EXPECT_EQ(b.roadNet, a.roadNet);
+    EXPECT_EQ(b.stats, a.stats);
+    EXPECT_EQ(b.designLines, a.designLines);
+    EXPECT_EQ(b.trumpetRamps, a.trumpetRamps);
+    EXPECT_EQ(b.streetBridges, a.streetBridges);
+    EXPECT_EQ(b.stadiums, a.stadiums);
+    EXPECT_EQ((std::vector<uint32_t>{b.interchangeCount, b.cityCellCount, uint32_t(b.sliceCount)}),
+              (std::vector<uint32_t>{a.interchangeCount, a.cityCellCount, uint32_t(a.sliceCount)}));
+    EXPECT_EQ(b.motorwayHalfWidth, a.motorwayHalfWidth);
+    EXPECT_EQ(b.key, key);
+
+    // What the city's build made of it: the applied city, the ground under it and the structures.
+    ASSERT_TRUE(baked.city && designed.city);
+    EXPECT_TRUE(*baked.city == *designed.city);
+    EXPECT_EQ(baked.ground->heights, designed.ground->heights);
+    EXPECT_EQ(baked.ground->cover, designed.ground->cover);
+    EXPECT_EQ(baked.ground->buildingVertices, designed.ground->buildingVertices);
+    const CityStructResult& s = baked.structures;
+    const CityStructResult& t = designed.structures;
+    EXPECT_TRUE(s.built);
+    EXPECT_EQ(s.designedSlipRoads, t.designedSlipRoads);
+    EXPECT_EQ(s.motorway, t.motorway);
+    EXPECT_GT(s.motorway.slipRoadTriangles, 0u);
+    EXPECT_EQ(s.mesh.vertices, t.mesh.vertices);
+    EXPECT_EQ(s.chunks, t.chunks);
+    EXPECT_EQ(s.trench, t.trench);
+    EXPECT_EQ(s.stadiums, t.stadiums);
 }
 
 } // namespace
