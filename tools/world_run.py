@@ -18,10 +18,12 @@ OWN = {"quillore", "title", "demo", "cache", "quillore.log"}
 
 
 def ask(port, line, timeout=30):
+    """The debug port's reply to one command line: its text and its last line, "ok" (alone
+    when the command prints nothing) or "err ..."."""
     with socket.create_connection(("127.0.0.1", port), timeout=timeout) as connection:
         connection.sendall((line + "\n").encode())
         reply = b""
-        while not (reply.endswith(b"\nok\n") or reply.startswith(b"err") and reply.endswith(b"\n")):
+        while not (reply == b"ok\n" or reply.endswith(b"\nok\n") or reply.startswith(b"err") and reply.endswith(b"\n")):
             piece = connection.recv(65536)
             if not piece:
                 break
