@@ -7,6 +7,7 @@
 #include "core/car_record.h"
 #include "core/demo_car.h"
 #include "core/demo_farther_car.h"
+#include "core/demo_gantry.h"
 #include "core/game_camera.h"
 #include "core/title_object.h"
 #include "core/title_world_block.h"
@@ -83,6 +84,8 @@ bool DemoTitle::transformPose(const Bus& memory, GameCameraAnswer& answer)
 
 void DemoTitle::carModel(const Bus& memory, const CapturedTransform& transform, CarModelAnswer& out)
 {
+    if (demoGantryObject(memory, transform, out))
+        return;
     uint32_t record = 0, model = 0;
     int16_t corner[3] = {};
     if (!memory.copyOut(carRecordWord, &record, 4) || !memory.copyOut(carModelWord, &model, 4) ||
@@ -130,6 +133,9 @@ bool DemoTitle::worldBlock(const Bus& memory, TitleWorldBlock& out)
     const float speed = float(car.speed) / 256.0f * framesPerSecond;
     body.velocity[0] = float(car.sine) / 4096.0f * speed;
     body.velocity[2] = float(car.cosine) / 4096.0f * speed;
+    WorldStation station;
+    if (readDemoBoardStation(memory, station))
+        out.stations.push_back(station);
     return true;
 }
 

@@ -26,6 +26,11 @@ public:
     static constexpr uint32_t cameraEyeWord = stateAddress + 4 * 20;
     // And the word that points at the car's farther record, which the far view draws it from.
     static constexpr uint32_t carFartherWord = stateAddress + 4 * 21;
+    // And the words that point at the race's start gantry and at the gantry's model
+    // (demo_gantry.h), and the word that is 1 while the race is paused.
+    static constexpr uint32_t gantryRecordWord = stateAddress + 4 * 22;
+    static constexpr uint32_t gantryModelWord = stateAddress + 4 * 23;
+    static constexpr uint32_t pausedWord = stateAddress + 4 * 24;
 
     const char* titleName() const override;
     bool claimsDisc(const std::string& discSerial) const override;
@@ -41,10 +46,12 @@ public:
     bool carParts(const Bus& memory, const CapturedTransform& transform, const CarModelAnswer& answer,
                   std::vector<TextureSample>& parts) override;
     // The race's car: the transform whose first vertex is the first corner of the car's
-    // model, placed exactly where the demo turned and moved the GTE for it.
+    // model, placed exactly where the demo turned and moved the GTE for it; and its start
+    // gantry, the transform that begins with the first corner of the gantry's model.
     void carModel(const Bus& memory, const CapturedTransform& transform, CarModelAnswer& out) override;
     // The race's world: its car as body 0, at its place in the world and turned as the demo
-    // draws it, with its velocity and how far round the lap it is; none before the race.
+    // draws it, with its velocity and how far round the lap it is, and the station under
+    // its gantry's beam where it hangs the timing board; none before the race.
     bool worldBlock(const Bus& memory, TitleWorldBlock& out) override;
     // The race's world for the host's world to draw (demo_world.cpp): the race's camera, the
     // car as its one body, the stage folder the build writes beside the demo's profile and

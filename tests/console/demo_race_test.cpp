@@ -24,7 +24,8 @@ enum StateWord : uint32_t {
     bestLap,
     speed,
     stretch,
-    saves
+    saves,
+    paused = 24
 };
 constexpr uint16_t cross = 1 << 14;
 constexpr uint16_t left = 1 << 7;
@@ -96,6 +97,45 @@ TEST_F(DemoRaceTest, StraightOnTheCarMeetsTheOuterWallAndIsSlowed)
     EXPECT_GT(state(console, stretch), 0u) << "turned along the wall, the car goes on round";
     EXPECT_LT(state(console, stretch), coursePoints / 2);
     EXPECT_EQ(state(console, laps), 0u);
+}
+
+// Start pressed in the race pauses it on a copy of the picture on show: the picture is copied
+// within video memory into the other buffer, which is then shown and stays on show, and
+// nothing more is drawn while the car stands where it was; Start again lets the race go on.
+TEST_F(DemoRaceTest, StartPausesTheRaceOnACopyOfThePictureOnShow)
+{
+    console.sys.pad.buttons = cross;
+    ASSERT_TRUE(console.runFrames(30)) << console.sys.cpu.errorText;
+    ASSERT_EQ(state(console, paused), 0u);
+    console.sys.pad.buttons = cross | test::demoStartButton;
+    for (int i = 0; i < 10 && state(console, paused) == 0; ++i)
+        ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
+    ASSERT_EQ(state(console, paused), 1u);
+    console.sys.pad.buttons = cross;
+    ASSERT_TRUE(console.runFrames(2)) << console.sys.cpu.errorText;
+    const uint32_t shown = console.sys.gpu.publishedDisplay.startY;
+    // The two buffers hold one picture, whichever is on show.
+    uint32_t differ = 0;
+    for (uint32_t y = 0; y < 240; ++y)
+        for (uint32_t x = 0; x < 320; ++x)
+            differ += console.sys.gpu.vram.at(x, y) != console.sys.gpu.vram.at(x, y + 256);
+    EXPECT_EQ(differ, 0u) << "the picture on show copied into the other buffer";
+    const std::vector<uint32_t> held = test::shownPicture(console.sys.gpu);
+    const uint32_t speedHeld = state(console, speed), framesHeld = state(console, frames);
+    ASSERT_GT(speedHeld, 0u);
+    ASSERT_TRUE(console.runFrames(20)) << console.sys.cpu.errorText;
+    EXPECT_EQ(state(console, speed), speedHeld) << "the car stands while paused, cross held";
+    EXPECT_EQ(console.sys.gpu.publishedDisplay.startY, shown);
+    EXPECT_TRUE(test::shownPicture(console.sys.gpu) == held) << "nothing more is drawn";
+    EXPECT_GT(state(console, frames), framesHeld) << "the race's loop goes on, paused";
+
+    console.sys.pad.buttons = cross | test::demoStartButton;
+    for (int i = 0; i < 10 && state(console, paused) != 0; ++i)
+        ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
+    ASSERT_EQ(state(console, paused), 0u);
+    console.sys.pad.buttons = cross;
+    ASSERT_TRUE(console.runFrames(10)) << console.sys.cpu.errorText;
+    EXPECT_NE(state(console, speed), speedHeld) << "driven on";
 }
 
 // Drives a lap on full lock; gives its frames.

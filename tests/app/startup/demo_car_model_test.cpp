@@ -1,10 +1,11 @@
 // The demo's car drawn as a model: the demo's profile names the model registry the build
-// writes beside it, whose one entry is keyed by the car's corners; the host's catalogue over
-// it lends the Direct3D 11 renderer the car's package, and with modern.objects modern a frame
-// of the demo's race places the car's model where the car is, as the world's body the demo
-// describes, and the model pass draws it over the console's picture through the executor, in
-// place of the console's own car, with its exhaust's smoke. With the default (console) it is
-// left to the console's own draws.
+// writes beside it, whose entries are keyed by the corners of the car, its start gantry and
+// the gantry's timing board; the host's catalogue over it lends the Direct3D 11 renderer their
+// packages, and with modern.objects modern a frame of the demo's race places the car's model
+// where the car is, as the world's body the demo describes, and the model pass draws it over
+// the console's picture through the executor, in place of the console's own car, with its
+// exhaust's smoke; the gantry is drawn as its own model, with the board hung at its station.
+// With the default (console) they are left to the console's own draws.
 #include "app/settings/graphics_settings.h"
 #include "app/startup/host_d3d11.h"
 #include "app/startup/model_package_files.h"
@@ -202,9 +203,15 @@ struct DemoCarCatalogue {
             reason = "the registry has no car";
             return false;
         }
-        const ModelPackages::Entry package = packages.requestPackage(entry->modernPackage);
+        return loaded(*entry, reason);
+    }
+
+    // Whether the entry's modern package loaded; false, with the reason, when it did not.
+    [[nodiscard]] bool loaded(const CatalogueEntry& named, std::string& reason)
+    {
+        const ModelPackages::Entry package = packages.requestPackage(named.modernPackage);
         if (package->wait(std::chrono::seconds(20)) != 1) {
-            reason = package->error;
+            reason = named.name + ": " + package->error;
             return false;
         }
         return true;
@@ -237,19 +244,37 @@ struct DemoHostWorld {
     }
 };
 
-// The box in video memory of the console's draws that the frame's models stand for; empty
+// Whether a console draw is one of the car's faces: the race's red ones (its gantry's are grey
+// and blue).
+bool carFace(const DrawCmd& draw)
+{
+    const DrawVertex& v = draw.vertices[0];
+    return draw.vertexCount > 0 && v.r > 2 * v.g && v.r > 2 * v.b;
+}
+
+// The box in video memory of the console's draws of the car that its model stands for; empty
 // (x1 < x0) when none does.
 std::array<int32_t, 4> standInBox(const ModelResolver& resolver, const std::vector<DrawCmd>& draws)
 {
     std::array<int32_t, 4> box{1024, 512, -1, -1};
     for (size_t i = 0; i < std::min(resolver.drawnAsModel.size(), draws.size()); ++i)
-        for (uint32_t v = 0; resolver.drawnAsModel[i] && v < draws[i].vertexCount; ++v) {
+        for (uint32_t v = 0; resolver.drawnAsModel[i] && carFace(draws[i]) && v < draws[i].vertexCount; ++v) {
             box[0] = std::min(box[0], draws[i].vertices[v].x);
             box[1] = std::min(box[1], draws[i].vertices[v].y);
             box[2] = std::max(box[2], draws[i].vertices[v].x);
             box[3] = std::max(box[3], draws[i].vertices[v].y);
         }
     return box;
+}
+
+// The car's model among the frame's models (the race draws the car as its first object, its
+// gantry after it); none when the car has none.
+const FrameModel* carModelOf(const ModelResolver& resolver)
+{
+    if (resolver.modelIndex.empty() || resolver.modelIndex[0] < 0 ||
+        size_t(resolver.modelIndex[0]) >= resolver.models.size())
+        return nullptr;
+    return &resolver.models[size_t(resolver.modelIndex[0])];
 }
 
 class DemoCarModelTest : public D3D11RendererFixture {
@@ -285,7 +310,7 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
     const std::unique_ptr<RegistryCatalogue> catalogue = makeTitleCatalogue(title, packages);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the registry reads without a note";
     ASSERT_TRUE(catalogue->hasRegistry());
-    ASSERT_EQ(catalogue->entryCount(), 1u);
+    ASSERT_EQ(catalogue->entryCount(), 3u) << "the car, its gantry and the gantry's board";
     ASSERT_TRUE(catalogue->axesGiven());
     const CatalogueEntry* entry = catalogue->entryForName("car");
     ASSERT_NE(entry, nullptr);
@@ -319,8 +344,10 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
         // smoke has frames to lay its puffs in.
         impl.options.objectsMode = frame % 2 && frame < 30 ? LayerMode::game : LayerMode::modern;
         impl.buildFrame(input);
-        ASSERT_EQ(resolver.reports.size(), 1u) << "the car, frame " << frame;
+        // The car first, then its gantry while the gantry is in view.
+        ASSERT_GE(resolver.reports.size(), 1u) << "the car, frame " << frame;
         const ObjectReport& report = resolver.reports[0];
+        EXPECT_EQ(report.id, 0u);
         // The car is the world's body 0: its object is drawn by the body's model.
         ASSERT_EQ(resolver.worldBodyTexts.size(), 1u) << "frame " << frame;
         if (impl.options.objectsMode == LayerMode::game) {
@@ -349,13 +376,15 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
                   formatText("drawn from %s, its controls exhaust %.3f", entry->modernPackage.c_str(), exhaust))
             << "frame " << frame;
         exhaustOpen = exhaust;
-        ASSERT_EQ(resolver.models.size(), 1u);
         ASSERT_EQ(resolver.bodyModels.size(), 1u);
+        const FrameModel* carModel = carModelOf(resolver);
+        ASSERT_NE(carModel, nullptr) << "frame " << frame;
+        EXPECT_EQ(carModel->entry, "car");
         // Where the car is in the world, in the demo's units, within the rounding of the
         // demo's fixed-point camera; its model's up is the world's up (the title's -y) and
         // its front the car's heading.
         const DemoCar car = readCar(console);
-        const ModelPose& pose = resolver.models[0].pose;
+        const ModelPose& pose = carModel->pose;
         EXPECT_NEAR(pose.position[0], car.x / 16.0, 1e-9) << "frame " << frame;
         EXPECT_EQ(pose.position[1], 0.0) << "frame " << frame;
         EXPECT_NEAR(pose.position[2], car.z / 16.0, 1e-9) << "frame " << frame;
@@ -365,7 +394,7 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
         EXPECT_NEAR(pose.rotation[6], forward[0], 0.01) << "frame " << frame;
         EXPECT_NEAR(pose.rotation[7], 0.0, 0.01) << "frame " << frame;
         EXPECT_NEAR(pose.rotation[8], forward[1], 0.01) << "frame " << frame;
-        ASSERT_EQ(impl.frameModels.placed.size(), 1u);
+        ASSERT_EQ(impl.frameModels.placed.size(), resolver.models.size());
     }
     EXPECT_LT(readCar(console).cosine, 4090) << "the car has turned";
     // The models are drawn through the race's camera, the world pass's own: no ground of the
@@ -376,7 +405,10 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
     EXPECT_FALSE(resolver.trailPuffs.empty()) << "the trail's puffs reach the frame's records";
     // The objects section reports the world block the demo wrote: its car in flight, drawn.
     const std::string section = describeSceneObjects(impl.scene);
-    EXPECT_NE(section.find("    stores: 0 stations, 1 body in flight; 0 stores and 1 body drawn\n"), std::string::npos)
+    // And its gantry's station, whose board is drawn while the gantry is.
+    EXPECT_NE(section.find(formatText("    stores: 1 station, 1 body in flight; %d store%s and 1 body drawn\n",
+                                      resolver.attachedCount, resolver.attachedCount == 1 ? "" : "s")),
+              std::string::npos)
         << section;
     EXPECT_NE(section.find("      body 0 key " + formatText("%016llX", static_cast<unsigned long long>(entry->key)) +
                            " from object -1: at "),
@@ -399,14 +431,15 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
     EXPECT_NEAR(flame.length, 0.6 * exhaustOpen * 16.0, 1e-3);
     EXPECT_NEAR(flame.radius, 0.1 * 16.0, 1e-4);
     EXPECT_NEAR(flame.colour[1], 0.45 * exhaustOpen, 1e-4);
-    const ModelPose& carPose = resolver.models[0].pose;
+    ASSERT_NE(carModelOf(resolver), nullptr);
+    const ModelPose& carPose = carModelOf(resolver)->pose;
     EXPECT_NEAR(flame.axis[0], -carPose.rotation[6], 0.01);
     EXPECT_NEAR(flame.axis[2], -carPose.rotation[8], 0.01);
 
     // The last frame drawn: the model's green in the picture.
     impl.drawFrame();
     ASSERT_TRUE(impl.modelPass.worldStatus.drawn) << impl.modelPass.worldStatus.reason << " / " << impl.modelPassLine;
-    EXPECT_EQ(impl.modelPass.worldStatus.modelsDrawn, 1);
+    EXPECT_EQ(impl.modelPass.worldStatus.modelsDrawn, int32_t(resolver.models.size()));
     EXPECT_EQ(impl.modelPass.flamesDrawn, 1u) << impl.modelPass.effectStatus;
     const ColourPixels model = pixelsOf(impl, 1);
     EXPECT_GT(model.count, 200u) << "the car's model in the picture";
@@ -422,7 +455,7 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
     const std::vector<DrawCmd>& draws = console.sys.gpu.publishedDraws;
     std::vector<std::array<int, 3>> carColours;
     for (size_t i = 0; i < std::min(drawn.size(), draws.size()); ++i)
-        if (drawn[i]) {
+        if (drawn[i] && carFace(draws[i])) {
             const DrawVertex& v = draws[i].vertices[0];
             carColours.push_back({v.r, v.g, v.b});
         }
@@ -487,12 +520,11 @@ TEST_F(DemoCarModelTest, TheHostWorldsLampsLightTheCarsModelInTheConsolesFrames)
     impl.drawFrame();
     EXPECT_NE(impl.modelPass.lightingText.find("; 9 point lights (the 9 nearest the eye drawn)"), std::string::npos)
         << impl.modelPass.lightingText;
-    ASSERT_EQ(impl.modelPass.worldStatus.modelsDrawn, 1) << impl.modelPassLine;
-
     // The car has set off within the floodlight's reach, which stands to its right (+x).
     const ModelResolver& resolver = impl.scene.objectModels->resolver;
-    ASSERT_EQ(resolver.models.size(), 1u);
-    const ModelPose& pose = resolver.models[0].pose;
+    ASSERT_EQ(impl.modelPass.worldStatus.modelsDrawn, int32_t(resolver.models.size())) << impl.modelPassLine;
+    ASSERT_NE(carModelOf(resolver), nullptr);
+    const ModelPose& pose = carModelOf(resolver)->pose;
     const StageFrame::Light& flood = lamps.back();
     const double away[3] = {flood.position[0] - pose.position[0], flood.position[1] - pose.position[1],
                             flood.position[2] - pose.position[2]};
@@ -505,7 +537,7 @@ TEST_F(DemoCarModelTest, TheHostWorldsLampsLightTheCarsModelInTheConsolesFrames)
     impl.buildFrame(input);
     EXPECT_TRUE(impl.frameModels.lighting.pointLights.empty());
     impl.drawFrame();
-    ASSERT_EQ(impl.modelPass.worldStatus.modelsDrawn, 1) << impl.modelPassLine;
+    ASSERT_EQ(impl.modelPass.worldStatus.modelsDrawn, int32_t(resolver.models.size())) << impl.modelPassLine;
     const MirrorPicture dark = readMirror(impl);
 
     // The model's pixels (its green) in the box of the console's car, and how much brighter
@@ -603,7 +635,121 @@ TEST_F(DemoCarModelTest, TheDepthTopicReadsTheCarsModelInEitherBuffer)
     std::filesystem::current_path(kept);
 }
 
-// The race driven from the start (start and cross held) in modern frames taken as the host
+// The race's start gantry, a title object drawn as its own model over the start line, carries
+// the timing board at the station under its beam: the demo's world names the station, busy
+// while the race hangs the board there; the gantry's registry entry names its node and the
+// board's entry, and the board is hung there drawn from its package, after the frame's other
+// models, with a station's identity (kind 3) of the gantry's and the gantry's draw slot. In the
+// picture the board's yellow stands where the console drew its own blue board, which the
+// gantry's model stands in for.
+TEST_F(DemoCarModelTest, TheGantryHangsTheTimingBoardAtItsStationDrawnFromItsPackage)
+{
+    DemoCarCatalogue demo;
+    std::string reason;
+    ASSERT_TRUE(demo.load(reason)) << reason;
+    ASSERT_EQ(demo.catalogue->entryCount(), 3u) << "the car, the gantry and the board";
+    const CatalogueEntry* gantry = demo.catalogue->entryForName("gantry");
+    const CatalogueEntry* board = demo.catalogue->entryForName("board");
+    ASSERT_NE(gantry, nullptr);
+    ASSERT_NE(board, nullptr);
+    ASSERT_EQ(gantry->stations.size(), 1u);
+    EXPECT_EQ(gantry->stations[0].number, 0u);
+    EXPECT_EQ(gantry->stations[0].node, "Board");
+    EXPECT_EQ(gantry->stations[0].entry, "board");
+    ASSERT_TRUE(demo.loaded(*gantry, reason)) << reason;
+    ASSERT_TRUE(demo.loaded(*board, reason)) << reason;
+    const std::unique_ptr<D3D11Renderer> renderer = modelRenderer(demo, 1);
+    D3D11Renderer::Impl& impl = renderer->impl();
+
+    test::GuestConsole console;
+    SceneCapture capture;
+    ASSERT_TRUE(bootToRace(demo.title, console, capture, reason)) << reason;
+    const ModelResolver& resolver = impl.scene.objectModels->resolver;
+    // The gantry's middle, as the race keeps it: on the start line, in the course's middle.
+    const uint32_t record = console.word(DemoTitle::gantryRecordWord);
+    ASSERT_NE(record, 0u);
+    const double gantryX = double(int32_t(console.word(record))), gantryZ = double(int32_t(console.word(record + 4)));
+    EXPECT_EQ(gantryX, 700.0);
+    EXPECT_EQ(gantryZ, 0.0);
+
+    // The car stands on the grid under the gantry: a console frame, then modern ones.
+    const auto yellowPixels = [](const MirrorPicture& picture) {
+        uint32_t count = 0;
+        for (uint32_t y = 0; y < 512; ++y)
+            for (uint32_t x = 0; x < 1024; ++x) {
+                const std::array<int, 3> rgb = picture.at(x, y);
+                count += rgb[0] > 100 && rgb[1] > 80 && rgb[2] * 2 < rgb[1];
+            }
+        return count;
+    };
+    for (uint64_t frame = 1; frame <= 6; ++frame) {
+        ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
+        impl.options.objectsMode = frame == 1 ? LayerMode::game : LayerMode::modern;
+        impl.buildFrame(consoleFrame(console, capture, frame));
+        if (frame == 1) {
+            impl.drawFrame();
+            EXPECT_EQ(yellowPixels(readMirror(impl)), 0u) << "the console's board is blue";
+            ASSERT_EQ(resolver.attachmentTexts.size(), 1u);
+            EXPECT_EQ(resolver.attachmentTexts[0], "its object is not drawn as a model");
+        }
+    }
+
+    // The car's object and the gantry's, in the order the race draws them.
+    ASSERT_EQ(resolver.reports.size(), 2u);
+    const ObjectReport& report = resolver.reports[1];
+    EXPECT_EQ(report.id, 1u);
+    EXPECT_EQ(report.entry, "gantry");
+    EXPECT_EQ(report.reason, "");
+    ASSERT_TRUE(report.placed);
+    EXPECT_GT(report.linkedExactly + report.linkedByCoordinates, 0u) << "the console's gantry is left out";
+    // The gantry's own model first, then the car's body, then the board at the station; within
+    // the rounding of the demo's fixed-point camera.
+    ASSERT_EQ(resolver.models.size(), 3u);
+    const FrameModel& carrier = resolver.models[0];
+    EXPECT_EQ(carrier.entry, "gantry");
+    EXPECT_NEAR(carrier.pose.position[0], gantryX, 1.0);
+    EXPECT_NEAR(carrier.pose.position[1], 0.0, 1.0);
+    EXPECT_NEAR(carrier.pose.position[2], gantryZ, 1.0);
+    EXPECT_EQ(resolver.models[1].entry, "car");
+
+    ASSERT_EQ(resolver.titleWorld.stations.size(), 1u);
+    const WorldStation& station = resolver.titleWorld.stations[0];
+    EXPECT_EQ(station.carrier, 1);
+    EXPECT_EQ(station.number, 0u);
+    EXPECT_EQ(station.busy, 1u);
+    ASSERT_EQ(resolver.attachmentTexts.size(), 1u);
+    EXPECT_EQ(resolver.attachmentTexts[0], "drawn from " + board->modernPackage);
+    EXPECT_EQ(resolver.attachedCount, 1);
+    const FrameModel& hung = resolver.models[2];
+    EXPECT_EQ(hung.entry, "board");
+    EXPECT_EQ(hung.package, board->modernPackage);
+    EXPECT_EQ(hung.identity, 3ull << 56 | (carrier.identity >> 32 & 0xFF) << 48 | (carrier.identity & 0xFFFFFFFFull));
+    EXPECT_EQ(hung.instanceOf, 0) << "it shares its carrier's instance";
+    EXPECT_EQ(hung.drawSlot, carrier.drawSlot);
+    EXPECT_NE(hung.drawSlot, 0xFFFFFFFFu);
+    // Under the beam's middle, where the console draws the board's middle: 124 units up.
+    EXPECT_NEAR(hung.pose.position[0], gantryX, 1.0);
+    EXPECT_NEAR(hung.pose.position[1], -124.0, 1.0);
+    EXPECT_NEAR(hung.pose.position[2], gantryZ, 1.0);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(hung.pose.rotation[i], carrier.pose.rotation[i], 1e-5) << i;
+    const std::string section = describeSceneObjects(impl.scene);
+    EXPECT_NE(section.find("    stores: 1 station, 1 body in flight; 1 store and 1 body drawn\n"), std::string::npos)
+        << section;
+    EXPECT_NE(section.find("      object 1 station 0 loaded: board, drawn from " + board->modernPackage + "\n"),
+              std::string::npos)
+        << section;
+
+    impl.drawFrame();
+    ASSERT_TRUE(impl.modelPass.worldStatus.drawn) << impl.modelPass.worldStatus.reason << " / " << impl.modelPassLine;
+    EXPECT_EQ(impl.modelPass.worldStatus.modelsDrawn, 3) << impl.modelPassLine;
+    EXPECT_GT(yellowPixels(readMirror(impl)), 100u) << "the board's model in the picture";
+
+    renderer->lendCatalogue(nullptr);
+    renderer->stop();
+}
+
+// The race driven from the start (cross held; Start would pause it) in modern frames taken as the host
 // gives them, at an internal scale: in every picture from the car's start, driving and then
 // stopped against the wall of the first bend, the box the
 // console's own car would cover (from the draws its model stands for) holds the model's green
@@ -624,7 +770,7 @@ TEST_P(DemoCarDrivenTest, TheCarsModelCoversTheCarsScreenBoxInEveryPicture)
     ASSERT_TRUE(bootToRace(title, console, capture, reason)) << reason;
     const ModelResolver& resolver = impl.scene.objectModels->resolver;
 
-    console.sys.pad.buttons = 1 << 3 | 1 << 14;
+    console.sys.pad.buttons = 1 << 14;
     DemoCar last = readCar(console);
     uint32_t checked = 0, stopped = 0;
     bool started = false;

@@ -4,7 +4,8 @@
    the GPU through an ordering table, with music streamed from the disc's XA file and the
    engine on the sound unit, the best lap kept on the memory card; a tone on the sound unit; the pad read through the
    serial port; text through the BIOS; one picture a vertical blank. Select held at the start, or pressed, turns the
-   music off (and on again). */
+   music off (and on again); Start pressed in the race pauses it on a copy of its last picture, and pressed again goes
+   on. */
 #ifndef DEMO_H
 #define DEMO_H
 
@@ -51,6 +52,13 @@ struct DemoState {
     /* Where the race keeps the car's farther record (struct FartherRecord), which it draws
        the car from in the far view; 0 before the race. */
     unsigned int carFarther;
+    /* Where the race keeps its start gantry (struct Gantry) and the gantry's model (24
+       corners of three shorts: its two posts and its beam, eight corners each); 0 before the
+       race. */
+    unsigned int gantryRecord;
+    unsigned int gantryModel;
+    /* 1 while the race is paused. */
+    unsigned int paused;
 };
 #define STATE ((volatile struct DemoState*)0x80100000)
 
@@ -84,6 +92,17 @@ struct Car {
     int steer;
 };
 
+/* The start gantry across the course at one of its points: its middle on the course's middle
+   line, its turn as the cosine and sine of 1/4096 from the world's x axis to its own (out
+   across the course), and whether the timing board hangs under its beam (1) or not (0). */
+struct Gantry {
+    int x;
+    int z;
+    int cosine;
+    int sine;
+    unsigned int boardHung;
+};
+
 int bios_printf(const char* format, ...);
 int bios_open(const char* name, int mode);
 int bios_read(int fd, void* destination, int bytes);
@@ -113,6 +132,9 @@ void gpuShow(int buffer);
    it. */
 unsigned int* gpuNextFrame(void);
 void gpuFlip(void);
+/* Copies the picture on show into the buffer not on show, for gpuFlip to show: a paused
+   picture that draws nothing more. */
+void gpuCopyShown(void);
 
 /* Makes the font's texture and palette in VRAM. */
 void fontUpload(void);
@@ -183,7 +205,8 @@ void sceneStart(void);
 /* The far view: the camera twice as far behind the car and higher, the car drawn from its
    farther record; triangle turns it on and off. */
 void sceneFarView(int on);
-/* Draws the course and the car from behind the car; gives the quads drawn. */
+/* Draws the course, its start gantry and the car from behind the car; gives the quads
+   drawn. */
 unsigned int sceneDraw(unsigned int* ordering, const struct Car* car);
 
 /* The car on the start line, at rest, its engine keyed on. */

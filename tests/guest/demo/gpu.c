@@ -1,10 +1,12 @@
 /* The GPU side of the demo: two display buffers, and each frame's
-   ordering table cleared by DMA channel 6 and sent as a linked list by channel 2. */
+   ordering table cleared by DMA channel 6 and sent as a linked list by channel 2; a paused
+   picture is the one on show copied within video memory into the other buffer. */
 #include "demo.h"
 
 #define BUFFER_Y(b) ((b) ? 256 : 0)
 #define TEXTURE_X 640
 #define PACKET_WORDS 2048
+#define READY_FOR_COMMAND (1u << 26)
 
 static unsigned int ordering[ORDERING_LENGTH];
 static unsigned int packets[PACKET_WORDS];
@@ -83,4 +85,14 @@ void gpuFlip(void)
     waitVblank();
     shown = !shown;
     gpuShow(shown);
+}
+
+void gpuCopyShown(void)
+{
+    while (!(GP1 & READY_FOR_COMMAND))
+        ;
+    GP0 = 0x80000000;
+    GP0 = (unsigned int)BUFFER_Y(shown) << 16;
+    GP0 = (unsigned int)BUFFER_Y(!shown) << 16;
+    GP0 = 240 << 16 | 320;
 }

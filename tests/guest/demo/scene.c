@@ -13,7 +13,11 @@
    is painted behind everything as a title paints it: a halo and a disc, each a square
    facing the camera far along the sun's direction, turned and projected by the GTE with
    the camera's rotation alone, textured from a round sprite made in VRAM at start and
-   added to the sky behind it. */
+   added to the sky behind it. A start gantry stands across the course over the start
+   line: two posts beyond the walls and a beam over the course, with the timing
+   board hung under the beam's middle, each a box in the gantry's own axes turned by the
+   GTE with the camera's rotation times the gantry's turn, its faces turned away dropped by
+   NCLIP and the rest faded with the course. */
 #include "demo.h"
 
 #define GTE_CTC(r, v) __asm__ volatile("ctc2 %0, $" #r "\n" : : "r"(v))
@@ -123,6 +127,27 @@ static const short sunDisc[4][3] = {{11443, -3806, 20761},
 #define SUN_HALO_COLOUR 0x202020
 #define SUN_DISC_COLOUR 0x808080
 
+/* The start gantry at the course's point GANTRY_POINT, in its own axes (x out across the
+   course, y down, z along the course), its origin on the course's middle line: the inner
+   post, the outer post and the beam, each eight corners in the car's corner order, so that
+   the car's faces and normals serve each; and the timing board under the beam's middle. */
+#define GANTRY_POINT 0
+static const short gantryCorners[24][3] = {
+    {-140, -136, -6}, {-128, -136, -6}, {-140, 0, -6},   {-128, 0, -6},   {-140, -136, 6},  {-128, -136, 6},
+    {-140, 0, 6},     {-128, 0, 6},     {128, -136, -6}, {140, -136, -6}, {128, 0, -6},     {140, 0, -6},
+    {128, -136, 6},   {140, -136, 6},   {128, 0, 6},     {140, 0, 6},     {-140, -148, -6}, {140, -148, -6},
+    {-140, -136, -6}, {140, -136, -6},  {-140, -148, 6}, {140, -148, 6},  {-140, -136, 6},  {140, -136, 6},
+};
+static const short boardCorners[8][3] = {
+    {-48, -136, -4}, {48, -136, -4}, {-48, -112, -4}, {48, -112, -4},
+    {-48, -136, 4},  {48, -136, 4},  {-48, -112, 4},  {48, -112, 4},
+};
+/* Each face's colour, by the car's faces: its ends, its sides and its top; the gantry grey,
+   the board blue. */
+static const unsigned int gantryColours[5] = {0x606060, 0x606060, 0x484848, 0x484848, 0x808080};
+static const unsigned int boardColours[5] = {0xC08000, 0xC08000, 0x906000, 0x906000, 0xE0A000};
+
+static struct Gantry gantry;
 static int farView;
 
 /* The camera of the frame: its rotation, its translation for the world's origin and its eye. */
@@ -190,6 +215,13 @@ void sceneStart(void)
     STATE->cameraRotation = (unsigned int)cameraRotation;
     STATE->cameraEye = (unsigned int)cameraEye;
     STATE->carFarther = (unsigned int)&farther;
+    gantry.x = ringX(GANTRY_POINT, COURSE_MIDDLE);
+    gantry.z = ringZ(GANTRY_POINT, COURSE_MIDDLE);
+    gantry.cosine = ringX(GANTRY_POINT, FIXED_ONE);
+    gantry.sine = ringZ(GANTRY_POINT, FIXED_ONE);
+    gantry.boardHung = 1;
+    STATE->gantryRecord = (unsigned int)&gantry;
+    STATE->gantryModel = (unsigned int)gantryCorners;
     uploadPaint();
     uploadSun();
 }
@@ -197,6 +229,15 @@ void sceneStart(void)
 void sceneFarView(int on)
 {
     farView = on;
+}
+
+static void setRotation(int m[3][3])
+{
+    GTE_CTC(0, pair(m[0][0], m[0][1]));
+    GTE_CTC(1, pair(m[0][2], m[1][0]));
+    GTE_CTC(2, pair(m[1][1], m[1][2]));
+    GTE_CTC(3, pair(m[2][0], m[2][1]));
+    GTE_CTC(4, m[2][2]);
 }
 
 /* A view turned by the cosine and sine about y, then pitched down about x, into the GTE's
@@ -212,11 +253,7 @@ static void loadRotation(int c, int s, int m[3][3])
     m[2][0] = (PITCH_COS * s) >> 12;
     m[2][1] = PITCH_SIN;
     m[2][2] = (PITCH_COS * c) >> 12;
-    GTE_CTC(0, pair(m[0][0], m[0][1]));
-    GTE_CTC(1, pair(m[0][2], m[1][0]));
-    GTE_CTC(2, pair(m[1][1], m[1][2]));
-    GTE_CTC(3, pair(m[2][0], m[2][1]));
-    GTE_CTC(4, m[2][2]);
+    setRotation(m);
 }
 
 /* The camera: turned to the car's heading, behind and above the car. */
@@ -480,6 +517,52 @@ static unsigned int drawFarther(unsigned int* ordering)
     return drawn;
 }
 
+/* The gantry seen from the camera: the camera's rotation times the gantry's turn about y
+   (its x out across the course, its z along it), and the camera moved to its middle. */
+static void loadGantryView(void)
+{
+    const int c = gantry.cosine, s = gantry.sine;
+    int(*r)[3] = cameraRotation;
+    int m[3][3], i;
+    for (i = 0; i < 3; ++i) {
+        m[i][0] = (r[i][0] * c + r[i][2] * s) >> 12;
+        m[i][1] = r[i][1];
+        m[i][2] = (r[i][2] * c - r[i][0] * s) >> 12;
+    }
+    setRotation(m);
+    loadStretchOrigin(gantry.x, gantry.z);
+}
+
+/* One box of eight corners in the car's corner order, its faces that face the camera in
+   their colours, faded with their distance. */
+static unsigned int drawBox(unsigned int* ordering, const short (*corners)[3], const unsigned int* colours)
+{
+    unsigned int xy[4], depth, drawn = 0;
+    short q[4][3];
+    int i;
+    for (i = 0; i < 5; ++i) {
+        faceCorners(q, corners, carFaces[i]);
+        if ((depth = project(q, xy, 1)) != 0) {
+            paint(ordering, depth, xy, 0x28000000 | colours[i], 1);
+            ++drawn;
+        }
+    }
+    return drawn;
+}
+
+/* The gantry's posts and beam, and its board while it hangs there. */
+static unsigned int drawGantry(unsigned int* ordering)
+{
+    unsigned int drawn = 0;
+    int i;
+    loadGantryView();
+    for (i = 0; i < 3; ++i)
+        drawn += drawBox(ordering, gantryCorners + 8 * i, gantryColours);
+    if (gantry.boardHung)
+        drawn += drawBox(ordering, boardCorners, boardColours);
+    return drawn;
+}
+
 /* The stretch being drawn's origin: its first point on the inner edge. */
 static int originX, originZ;
 
@@ -537,15 +620,17 @@ unsigned int sceneDraw(unsigned int* ordering, const struct Car* car)
     for (i = 0; i < COURSE_POINTS; ++i)
         drawn += drawStretch(ordering, i);
     loadCarView(car);
-    if (farView)
-        return drawn + drawFarther(ordering);
-    loadCarLight();
-    for (i = 0; i < 5; ++i) {
-        faceCorners(q, carCorners, carFaces[i]);
-        if (project(q, xy, 1) != 0) {
-            paint(ordering, 1, xy, lightFace(carNormals[i]), 0);
-            ++drawn;
+    if (farView) {
+        drawn += drawFarther(ordering);
+    } else {
+        loadCarLight();
+        for (i = 0; i < 5; ++i) {
+            faceCorners(q, carCorners, carFaces[i]);
+            if (project(q, xy, 1) != 0) {
+                paint(ordering, 1, xy, lightFace(carNormals[i]), 0);
+                ++drawn;
+            }
         }
     }
-    return drawn;
+    return drawn + drawGantry(ordering);
 }

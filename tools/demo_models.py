@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""Writes the demo title's model registry and its model packages.
+
+  demo_models.py SCENE_C OUT    OUT/registry.txt and, each with its aircraft.txt and its glTF
+                                model, OUT/car/, OUT/gantry/ and OUT/board/
+
+Each model's key is the one the demo's title module gives it: the FNV-1a hash of its corner
+table as the demo keeps it in memory (corners of three little-endian 16-bit values), read from
+the demo's own source so that both always agree. The car's package is a box of the car's size,
+in metres, painted green (the console's car is red), so that a picture shows whether the
+console's car or the model was drawn; an exhaust at its back burns a short orange flame and
+leaves a trail of smoke puffs. The start gantry's package holds its posts and beam, pale grey,
+and the node Board under the beam's middle: its registry entry hangs the timing board there,
+at the station the demo's world numbers 0, drawn from the board's package, a yellow box of the
+board's size.
+"""
+import base64
+import json
+import os
+import re
+import struct
+import sys
+
+# The demo's world units in a metre: its car, 70 units long, is a car of 4.4 m.
+UNITS_PER_METRE = 16
+
+
+def corners_of(text, scene_c, name, count):
+    """The demo's table NAME[COUNT][3] as COUNT (x, y, z) tuples."""
+    found = re.search(name + r"\[%d\]\[3\]\s*=\s*\{(.*?)\};" % count, text, re.S)
+    if not found:
+        raise SystemExit("%s: no %s[%d][3] table" % (scene_c, name, count))
+    numbers = [int(n) for n in re.findall(r"-?\d+", found.group(1))]
+    if len(numbers) != 3 * count:
+        raise SystemExit("%s: %s holds %d numbers, not %d" % (scene_c, name, len(numbers), 3 * count))
+    return [tuple(numbers[i:i + 3]) for i in range(0, 3 * count, 3)]
+
+
+def model_key(corners):
+    data = b"".join(struct.pack("<3h", *c) for c in corners)
+    key = 0xCBF29CE484222325
+    for byte in data:
+        key = ((key ^ byte) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return key
+
+
+def model_point(p):
+    """A point of the title's axes (x right, y down) in the model's (their negatives), in metres."""
+    return [0.0 - p[0] / UNITS_PER_METRE, 0.0 - p[1] / UNITS_PER_METRE, p[2] / UNITS_PER_METRE + 0.0]
+
+
+def box_extent(corners, about=(0, 0, 0)):
+    """The model-space corners (low, high) of the box over the corners' extent, less a point."""
+    ends = [model_point([c[i] - about[i] for i in range(3)]) for c in corners]
+    return [min(e[i] for e in ends) for i in range(3)], [max(e[i] for e in ends) for i in range(3)]
+
+
+def box_faces(lo, hi, positions, normals, indices):
+    """The six faces of the box from lo to hi, each with its own four corners."""
+    for axis in range(3):
+        for side in (0, 1):
+            normal = [0.0, 0.0, 0.0]
+            normal[axis] = 1.0 if side else -1.0
+            u, v = (axis + 1) % 3, (axis + 2) % 3
+            base = len(positions)
+            for a, b in ((0, 0), (1, 0), (1, 1), (0, 1)):
+                p = [0.0, 0.0, 0.0]
+                p[axis] = hi[axis] if side else lo[axis]
+                p[u] = hi[u] if a else lo[u]
+                p[v] = hi[v] if b else lo[v]
+                positions.append(p)
+                normals.append(normal)
+            # Counter-clockwise seen from outside.
+            quad = [0, 1, 2, 0, 2, 3] if side else [0, 2, 1, 0, 3, 2]
+            indices += [base + i for i in quad]
+
+
+def boxes_gltf(boxes, colour, mesh_node, more_nodes=()):
+    """A model of the boxes (pairs of model-space corners) as one mesh in one colour, on a node
+    of that name, with the further nodes (name, translation) beside it."""
+    positions, normals, indices = [], [], []
+    for lo, hi in boxes:
+        box_faces(lo, hi, positions, normals, indices)
+    data = b"".join(struct.pack("<3f", *p) for p in positions)
+    data += b"".join(struct.pack("<3f", *n) for n in normals)
+    data += b"".join(struct.pack("<H", i) for i in indices)
+    vertex_bytes = 12 * len(positions)
+    nodes = [{"name": mesh_node, "mesh": 0}] + [{"name": n, "translation": t} for n, t in more_nodes]
+    doc = {
+        "asset": {"version": "2.0", "generator": "demo_models.py"},
+        "scene": 0,
+        "scenes": [{"nodes": list(range(len(nodes)))}],
+        "nodes": nodes,
+        "meshes": [{"primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1}, "indices": 2, "material": 0}]}],
+        "materials": [{"name": "Paint", "pbrMetallicRoughness": {"baseColorFactor": colour + [1.0],
+                                                                 "metallicFactor": 0.0, "roughnessFactor": 0.8}}],
+        "buffers": [{"uri": "data:application/octet-stream;base64," + base64.b64encode(data).decode("ascii"),
+                     "byteLength": len(data)}],
+        "bufferViews": [
+            {"buffer": 0, "byteOffset": 0, "byteLength": vertex_bytes},
+            {"buffer": 0, "byteOffset": vertex_bytes, "byteLength": vertex_bytes},
+            {"buffer": 0, "byteOffset": 2 * vertex_bytes, "byteLength": 2 * len(indices)},
+        ],
+        "accessors": [
+            {"bufferView": 0, "componentType": 5126, "count": len(positions), "type": "VEC3",
+             "min": [min(p[i] for p in positions) for i in range(3)],
+             "max": [max(p[i] for p in positions) for i in range(3)]},
+            {"bufferView": 1, "componentType": 5126, "count": len(normals), "type": "VEC3"},
+            {"bufferView": 2, "componentType": 5123, "count": len(indices), "type": "SCALAR"},
+        ],
+    }
+    return json.dumps(doc, indent=1) + "\n"
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path + ".part", "w", encoding="utf-8", newline="\n") as out:
+        out.write(text)
+    os.replace(path + ".part", path)
+
+
+def package(out, folder, name, gltf, lines=""):
+    write(os.path.join(out, folder, folder + ".gltf"), gltf)
+    write(os.path.join(out, folder, "aircraft.txt"),
+          "version 1\nname %s\ngltf %s.gltf\nunits_per_metre %d\n%s" % (name, folder, UNITS_PER_METRE, lines))
+
+
+def main(argv):
+    if len(argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    with open(argv[1], encoding="utf-8") as source:
+        text = source.read()
+    car = corners_of(text, argv[1], "carCorners", 8)
+    gantry = corners_of(text, argv[1], "gantryCorners", 24)
+    board = corners_of(text, argv[1], "boardCorners", 8)
+    out = argv[2]
+    # The car's exhaust at the middle of its back: a flame of 0.6 m and a trail of smoke puffs
+    # behind it, both opening with the car's speed as its registry entry binds it (a quarter
+    # open standing, wide open at 20 m/s).
+    back = min(c[2] for c in car) / UNITS_PER_METRE
+    package(out, "car", "The demo's car", boxes_gltf([box_extent(car)], [0.1, 0.9, 0.1], "Body"),
+            "control exhaust 0 1 rest 1\n"
+            "motor exhaust 0 0.3 %.4f 0.1 axis 0 0 -1 by exhaust flame 0.6 1 0.45 0.1 "
+            "puffs 0.5 0.3 0.6 1.0 2.0 1.5 0.5 0.5 0.6\n" % back)
+    # The board hangs with its middle at the node, which stands where the console draws the
+    # board's middle on the gantry.
+    middle = [(min(c[i] for c in board) + max(c[i] for c in board)) / 2 for i in range(3)]
+    package(out, "gantry", "The demo's start gantry",
+            boxes_gltf([box_extent(gantry[i:i + 8]) for i in range(0, 24, 8)], [0.8, 0.8, 0.82], "Frame",
+                       [("Board", model_point(middle))]))
+    package(out, "board", "The demo's timing board",
+            boxes_gltf([box_extent(board, middle)], [0.95, 0.8, 0.1], "Board"))
+    write(os.path.join(out, "registry.txt"),
+          "# The demo title's objects, each keyed by its model's corners: its car, its start gantry\n"
+          "# and the timing board hung under the gantry's beam.\n"
+          "axes -x -y +z\n"
+          "model car key=%016X\n"
+          "package modern car\n"
+          "bind exhaust speed_mps 0:0.25 20:1\n"
+          "model gantry key=%016X\n"
+          "package modern gantry\n"
+          "station 0 Board board\n"
+          "model board key=%016X\n"
+          "package modern board\n" % (model_key(car), model_key(gantry), model_key(board)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
