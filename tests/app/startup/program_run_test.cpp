@@ -220,12 +220,14 @@ TEST(ProgramRunTest, WithDebugTheDemosSceneCaptureSwitchedOnCountsItsRace)
     EXPECT_EQ(summary.rfind("capture on  frame index ", 0), 0u) << summary;
     // Every quad of the course (48 stretches of ground and two walls) has its four corners
     // projected, and the car's five faces their first three before a face's back is culled;
-    // a drawn car face has a fourth. Each drawn quad becomes one polygon linked to its
-    // records (the course's near the camera are dropped), and each glyph of the words drawn
-    // over the race one more. The camera is moved to each stretch's own origin and the car
-    // loads its own view: a transform for each. The sun's disc is projected through the
-    // camera's turn alone, a transform of its own, and its halo too when the disc is on the
-    // screen, where both are drawn.
+    // a drawn car face has a fourth; the start gantry's four boxes (two posts, the beam and
+    // the board hung under it) are the car's shape, so the same, with at most three faces of
+    // each drawn. Each drawn quad becomes one polygon linked to its records (the course's
+    // near the camera are dropped), and each glyph of the words drawn over the race one more.
+    // The camera is moved to each stretch's own origin and the car and the gantry load their
+    // own views: a transform for each. The sun's disc is projected through the camera's turn
+    // alone, a transform of its own, and its halo too when the disc is on the screen, where
+    // both are drawn.
     const std::size_t links = summary.find("\nlinks: ");
     ASSERT_NE(links, std::string::npos) << summary;
     const std::string inProgress = " in the frame in progress, ";
@@ -233,21 +235,25 @@ TEST(ProgramRunTest, WithDebugTheDemosSceneCaptureSwitchedOnCountsItsRace)
     ASSERT_NE(inLast, std::string::npos) << summary;
     const unsigned faces = std::stoul(summary.substr(inLast + inProgress.size()));
     EXPECT_GE(faces, 40u) << summary;
-    EXPECT_LE(faces, 48u * 3 + 3 + 15 + 2) << summary;
+    EXPECT_LE(faces, 48u * 3 + 3 + 4 * 3 + 15 + 2) << summary;
     const std::size_t depth1 = summary.find("\n  depth 1: ");
     ASSERT_NE(depth1, std::string::npos) << summary;
     const unsigned records = std::stoul(summary.substr(depth1 + 12));
-    const unsigned course = 48u * 3 * 4 + 5 * 3, disc = 4, halo = 4;
-    const bool sunShown = records > course + 3 + disc;
-    EXPECT_GE(records, course + 1 + disc + (sunShown ? halo : 0)) << summary;
-    EXPECT_LE(records, course + 3 + disc + (sunShown ? halo : 0)) << summary;
-    // Each drawn quad of the course is faded by one depth cue; the car's two faces that show
-    // at rest (its back and its top) are lit instead, the sun's two squares are neither, and
-    // the glyphs are drawn without the GTE.
-    const std::string xforms = " records, 50 xforms, ";
+    // Each drawn quad of the course and the gantry is faded by one depth cue; the car's two
+    // faces that show at rest (its back and its top) are lit instead, the sun's two squares
+    // are neither, and the glyphs are drawn without the GTE: the faces not faded tell whether
+    // the sun is on the screen.
+    const std::string xforms = " records, 51 xforms, ";
     const std::size_t fog = summary.find(xforms, depth1);
     ASSERT_NE(fog, std::string::npos) << summary;
-    EXPECT_EQ(std::stoul(summary.substr(fog + xforms.size())), faces - 15 - 2 - (sunShown ? 2 : 0)) << summary;
+    const unsigned faded = std::stoul(summary.substr(fog + xforms.size()));
+    ASSERT_GE(faces, faded + 15 + 2) << summary;
+    const unsigned unfaded = faces - faded - 15 - 2;
+    EXPECT_TRUE(unfaded == 0 || unfaded == 2) << summary;
+    const bool sunShown = unfaded == 2;
+    const unsigned course = 48u * 3 * 4 + 5 * 3, gantry = 4 * 5 * 3, gantryDrawn = 4 * 3, disc = 4, halo = 4;
+    EXPECT_GE(records, course + gantry + 1 + disc + (sunShown ? halo : 0)) << summary;
+    EXPECT_LE(records, course + gantry + 3 + gantryDrawn + disc + (sunShown ? halo : 0)) << summary;
     EXPECT_EQ(summary.compare(summary.find(' ', fog + xforms.size()), 12, " fog events,"), 0) << summary;
     // The lap's words at the top and the speed below, 15 glyphs at rest, are drawn without
     // the GTE.
