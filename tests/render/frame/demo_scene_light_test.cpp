@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -25,6 +26,14 @@ bool isCarFace(const DrawCmd& command)
 {
     const DrawVertex& v = command.vertices[0];
     return command.kind == DrawCmd::quad && command.depth == 0 && v.r > 2 * v.g;
+}
+
+// The start gantry's timing board, in its own shades as the program paints them near the
+// eye (the gantry's posts and beam are the course's greys).
+bool isBoardFace(const DrawCmd& command)
+{
+    const uint32_t c = colourOf(command);
+    return command.kind == DrawCmd::quad && command.depth == 0 && (c == 0xC08000 || c == 0x906000 || c == 0xE0A000);
 }
 
 // The race with the demo's title module asked about its objects.
@@ -64,7 +73,7 @@ TEST_F(DemoSceneLightTest, TheCarIsLitInItsOwnShadesAndTheCourseFadesWithItsDist
                 carShades.insert(colourOf(command));
                 continue;
             }
-            if (command.kind != DrawCmd::quad || command.depth != 0)
+            if (command.kind != DrawCmd::quad || command.depth != 0 || isBoardFace(command))
                 continue;
             const uint32_t c = colourOf(command);
             if (c == 0x505050 || c == 0x606060 || c == 0xE0E0E0) {
@@ -89,8 +98,11 @@ TEST_F(DemoSceneLightTest, TheFarViewDrawsTheCarFromItsFartherRecord)
     for (int frame = 0; frame < 3; ++frame) {
         ASSERT_TRUE(race.run(0));
         const CaptureFrame& kept = race.capture->frames[1];
-        ASSERT_EQ(kept.objects.size(), 1u) << "frame " << frame;
-        const TitleObject& car = kept.objects[0];
+        ASSERT_EQ(kept.objects.size(), 2u) << "the car and the start gantry, frame " << frame;
+        const auto found = std::find_if(kept.objects.begin(), kept.objects.end(),
+                                        [](const TitleObject& object) { return object.id == 0; });
+        ASSERT_NE(found, kept.objects.end()) << "the car, object 0";
+        const TitleObject& car = *found;
         EXPECT_EQ(car.fromFartherRecord, 1);
         ASSERT_EQ(car.fartherFaces.size(), 5u);
         for (const TextureSample& place : car.fartherFaces) {
