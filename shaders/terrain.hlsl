@@ -76,7 +76,7 @@ StructuredBuffer<float4> tPatches : register(t7);
 Texture2D<float> tHeights : register(t8);
 Texture2D tColourMap : register(t9);
 Texture2D tCover : register(t10);
-Texture2D<float> tShadowMap : register(t11);
+Texture2DArray<float> tShadowMap : register(t11);
 Texture2D<uint> tPages : register(t12);
 Texture2D tPalette : register(t13);
 StructuredBuffer<float4> tBuildings : register(t14);
@@ -165,6 +165,37 @@ float3 terrainSunUp()
     return float3(tSun.x, -tSun.y, tSun.z);
 }
 
+// The share of the sun that reaches a surface at a world point (y down) with the normal n
+// (up-positive), past whatever the shadow cascades hold between it and the sun: 1 while the
+// sun casts no shadows (tSun.w) and past the last cascade's slice. The point's cascade is the
+// first whose slice of the view reaches past its view depth (the far splits, tCascSplit.xyz).
+// The point is lifted off its surface along the normal by tShadow.w texels of that cascade
+// (tShadow.xyz, world units a texel), so that a surface's own depths, held at its texels'
+// centres, do not shade it; the casters' own depth bias covers the slopes. Its cascade's rows
+// take it into the map (light x and y -1 to 1, depth 0 to 1 growing away from the sun); four
+// comparisons half a texel (tCascSplit.w) about it, each between its four nearest texels, give
+// an edge about two texels soft. Past the map's edge the border reads as lit.
+float terrainSunSeen(float3 world, float3 n)
+{
+    if (tSun.w < 0.5)
+        return 1.0;
+    float depth = dot(world - tCam.xyz, tR2.xyz);
+    uint c = depth < tCascSplit.x ? 0u : depth < tCascSplit.y ? 1u : depth < tCascSplit.z ? 2u : 3u;
+    if (c > 2u)
+        return 1.0;
+    float4 at = float4(world + float3(n.x, -n.y, n.z) * (tShadow[c] * tShadow.w), 1.0);
+    uint row = c * 4u;
+    float3 light = float3(dot(tCasc[row], at), dot(tCasc[row + 1u], at), dot(tCasc[row + 2u], at));
+    float2 uv = float2(0.5 + 0.5 * light.x, 0.5 - 0.5 * light.y);
+    float spread = 0.5 * tCascSplit.w;
+    float seen = 0.0;
+    for (uint tap = 0u; tap < 4u; ++tap) {
+        float2 offset = float2((tap & 1u) != 0u ? spread : -spread, (tap & 2u) != 0u ? spread : -spread);
+        seen += tShadowMap.SampleCmpLevelZero(tShadowSmp, float3(uv + offset, float(c)), light.z);
+    }
+    return seen * 0.25;
+}
+
 // @WATERVS@
 
 // @RR_GUIDES@
@@ -189,12 +220,16 @@ float terrainGamma()
 
 // A surface's colour under the stage's light: its albedo (display-encoded, as the ground's
 // pictures are) taken to linear light with the display's gamma (tAtmo.y), lit by the sun's
-// share of the sun (tSun, y down) and the sky's share of the sky's first band (tSH[0]),
-// times the exposure gain (tLight.x), and encoded again.
-float3 terrainShade(float3 albedo, float3 n, float sunShare, float skyShare)
+// share of the sun (tSun, y down) as far as the shadow cascades let it reach the surface's
+// point, and the sky's share of the sky's first band (tSH[0]), times the exposure gain
+// (tLight.x), and encoded again.
+float3 terrainShade(float3 albedo, float3 world, float3 n, float sunShare, float skyShare)
 {
     float gamma = terrainGamma();
-    float3 light = saturate(dot(n, terrainSunUp())) * sunShare + tSH[0].rgb * (0.2820948 * skyShare);
+    float sun = saturate(dot(n, terrainSunUp()));
+    if (sun > 0.0)
+        sun *= terrainSunSeen(world, n);
+    float3 light = sun * sunShare + tSH[0].rgb * (0.2820948 * skyShare);
     return pow(max(pow(saturate(albedo), gamma) * light * tLight.x, 0.0), 1.0 / gamma);
 }
 
@@ -226,7 +261,7 @@ float4 terrainThroughAir(float3 lit, float3 light, float3 through)
 
 float4 terrainLit(TerrainPixel p, float3 albedo)
 {
-    float3 light = terrainShade(albedo, normalize(p.normal), 1.0, 1.0);
+    float3 light = terrainShade(albedo, p.world, normalize(p.normal), 1.0, 1.0);
     float4 air = atmoAirSeen(p.world);
     return terrainDrawn(light * air.a + air.rgb);
 }
@@ -693,7 +728,7 @@ float3 patchShaded(TerrainPixel p, bool nearDetail, bool city, bool made, bool b
     }
     if (water)
         albedo = patchWater(p.world, albedo);
-    return terrainShade(albedo, normalize(p.normal), 1.0, 1.0);
+    return terrainShade(albedo, p.world, normalize(p.normal), 1.0, 1.0);
 }
 
 // The air between the eye and a world point, walked along the view ray through the
@@ -907,7 +942,8 @@ float4 foliageLit(FoliagePixel p)
     float4 albedo = foliageAlbedo(p);
     clip(albedo.a - 0.5);
     float4 seen = tTreeLight1.SampleLevel(tCanopySmp, p.light.xyz, 0.0);
-    return terrainDrawn(terrainShade(albedo.rgb, normalize(p.normal), lerp(0.35, 1.0, seen.z), 0.4 + 0.6 * seen.w));
+    return terrainDrawn(
+        terrainShade(albedo.rgb, p.world, normalize(p.normal), lerp(0.35, 1.0, seen.z), 0.4 + 0.6 * seen.w));
 }
 
 float psFoliageDepth(FoliagePixel p) : SV_Target

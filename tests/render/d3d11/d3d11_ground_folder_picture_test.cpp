@@ -1,8 +1,8 @@
 // The advanced world of a generated ground folder through the executor on lavapipe: the
 // folder built as the ground build builds it, uploaded, its frame prepared by the stage from
-// the title's camera, and drawn by the world passes; the picture holds ground, forest and
-// water, stays within a small tolerance of the golden picture beside this test and comes
-// back the same on a second draw. QV_UPDATE_GOLDEN=1 writes the golden picture again.
+// the title's camera, and drawn by the world passes after the sun's shadow cascades; the
+// picture holds ground, forest and water, stays within a small tolerance of the golden
+// picture beside this test and comes back the same on a second draw. QV_UPDATE_GOLDEN=1 writes the golden picture again.
 #include "platform/gfx/vk/vulkan_executor.h"
 #include "render/d3d11/model/world_read_back.h"
 #include "temp_folder.h"
@@ -65,7 +65,11 @@ TEST_F(D3D11GroundFolderPictureTest, AGeneratedFolderIsDrawnWithItsGroundForestA
     ASSERT_TRUE(impl->makeTexture(kFolderPictureWidth, kFolderPictureHeight, DXGI_FORMAT_R8G8B8A8_UNORM, colour,
                                   colourView, nullptr, 1));
     impl->world.passes.worldDrawable = true;
+    // The stage's sun casts shadows: the world layer draws the cascades before the world,
+    // whose programs read them.
+    ASSERT_EQ(stage.constants.tSun[3], 1.0f);
     const auto drawn = [&] {
+        impl->drawShadowCascades();
         const float clear[4] = {0, 0, 0, 1};
         context.clearRenderTargetView(*colourView, clear);
         context.clearDepthStencilView(*depthView, gfx::kClearDepth | gfx::kClearStencil, 0.0f, 0);

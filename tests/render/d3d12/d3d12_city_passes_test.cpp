@@ -430,6 +430,119 @@ TEST_F(D3D12CityPictureTest, ATowerAndALorryStandWhereTheirRecordsPutThem)
     expectRectangle(picture, {-6, 27, 34, 37}, -11.4f, kLorry, "the lorry's top");
 }
 
+// A box of the structures, 150 units a side, standing on the ground under a sun 35 degrees
+// up in the east, seen straight down from 1000 units over it: the stage fits the sun's
+// cascades to the view and marks the patches that cast, the ground renderer draws them into
+// the cascades' maps and then the ground, whose programs read the maps. West of the box the
+// ground lies in its shadow (214 units long) and takes no sun; as far east it is lit as the
+// sun alone lights it, none of it shading itself. With the sun casting no shadows the maps
+// keep what they hold, but no program reads them: both sides are lit alike.
+TEST_F(D3D12CityPictureTest, ALowSunShadowsTheGroundBesideABoxThroughTheCascades)
+{
+    constexpr float kEye = 1000, kH = 192, kElevation = 35 * 3.14159265f / 180;
+    TerrainConstants& block = stage.constants;
+    block.tCam = {0, -kEye, 0, 0};
+    block.tProj = {kH, 48, 48, 0};
+    const float sun[3] = {std::cos(kElevation), -std::sin(kElevation), 0};
+    block.tSun = {sun[0], sun[1], sun[2], 1};
+    // The title's view the cascades are fitted to: the same camera over the 96 pixels.
+    stage.camera.position[0] = block.tCam[0];
+    stage.camera.position[1] = block.tCam[1];
+    stage.camera.position[2] = block.tCam[2];
+    for (int i = 0; i < 3; ++i) {
+        stage.camera.rotation[i] = block.tR0[size_t(i)];
+        stage.camera.rotation[3 + i] = block.tR1[size_t(i)];
+        stage.camera.rotation[6 + i] = block.tR2[size_t(i)];
+    }
+    stage.h = uint16_t(kH);
+    stage.centreX = stage.centreY = 48;
+    stage.x0 = stage.y0 = 0;
+    stage.x1 = stage.y1 = int32_t(kSide) - 1;
+    // The flat ground 1024 units a side about the box, in 16 patches.
+    stage.patches.clear();
+    for (float x = -512; x < 512; x += 256)
+        for (float z = -512; z < 512; z += 256)
+            stage.patches.push_back({x, z, 256, 4});
+    // No city of buildings or cars, nor its ground: the box alone, as the near and cascade
+    // 0's structures.
+    stage.cityConstants = {};
+    stage.cityGroups = {};
+    stage.cityDraws.clear();
+    std::vector<std::array<float, 4>> box;
+    const auto face = [&](std::array<std::array<float, 3>, 4> c, std::array<float, 3> n) {
+        for (const size_t k : {0, 1, 2, 2, 1, 3}) {
+            box.push_back({c[k][0], c[k][1], c[k][2], 0});
+            box.push_back({n[0], n[1], n[2], 0});
+            box.push_back({0, 0, 0, 0});
+        }
+    };
+    constexpr float a = 75, top = -150;
+    face({{{-a, top, -a}, {a, top, -a}, {-a, top, a}, {a, top, a}}}, {0, 1, 0});
+    face({{{a, top, -a}, {a, top, a}, {a, 0, -a}, {a, 0, a}}}, {1, 0, 0});
+    face({{{-a, top, -a}, {-a, top, a}, {-a, 0, -a}, {-a, 0, a}}}, {-1, 0, 0});
+    face({{{-a, top, a}, {a, top, a}, {-a, 0, a}, {a, 0, a}}}, {0, 0, 1});
+    face({{{-a, top, -a}, {a, top, -a}, {-a, 0, -a}, {a, 0, -a}}}, {0, 0, -1});
+    buffer(14, box);
+    city().structureCount = uint32_t(box.size() / 3);
+    for (std::vector<IndexRange>& list : stage.structureRanges)
+        list.clear();
+    stage.structureRanges[kStructuresNear] = {{0, city().structureCount}};
+    stage.structureRanges[kStructuresCascade0] = {{0, city().structureCount}};
+
+    D3D12Gpu& gpu = impl->gpu;
+    const auto shown = [&] {
+        stage.fitCascades(sun);
+        stage.selectCasters();
+        frame.camera = gpu.uploadConstants(&stage.constants, sizeof stage.constants, sizeof stage.constants);
+        frame.secondCamera = frame.camera;
+        ++frame.frameSerial;
+        terrain().drawShadowCascades(gpu, impl->drawState, frame);
+        return drawn();
+    };
+    // The mean of each channel over the 5 x 5 pixels about where a ground point lands.
+    const auto around = [](const std::vector<uint32_t>& picture, float x, float z) {
+        const std::array<float, 2> at = {48 + kH * x / kEye, 48 - kH * z / kEye};
+        std::array<float, 3> mean{};
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const uint32_t word = picture[size_t(at[1] + float(dy)) * kSide + size_t(at[0] + float(dx))];
+                for (size_t c = 0; c < 3; ++c)
+                    mean[c] += float((word >> (8 * c)) & 0xFFu) / 25;
+            }
+        return mean;
+    };
+    // The ground's colour (0.25, 0.5, 0.25) lit by the sun alone, at its height's sine.
+    std::array<float, 3> sunLit{};
+    for (size_t c = 0; c < 3; ++c) {
+        const float albedo = float((kSmallGroundColour >> (8 * c)) & 0xFFu) / 255;
+        sunLit[c] = std::pow(std::pow(albedo, 2.2f) * std::sin(kElevation), 1 / 2.2f) * 255;
+    }
+
+    const uint64_t cascadesBefore = terrain().cascadesDrawn;
+    const std::vector<uint32_t> picture = shown();
+    EXPECT_EQ(terrain().cascadesDrawn, cascadesBefore + 3);
+    EXPECT_GT(stage.casterCounts[0], 0u);
+    EXPECT_EQ(city().refusedDraws, 0u) << impl->drawState.failure;
+    for (const std::string& m : device().messages())
+        ADD_FAILURE() << m;
+    const std::array<float, 3> west = around(picture, -160, 0), east = around(picture, 160, 0);
+    for (size_t c = 0; c < 3; ++c) {
+        EXPECT_NEAR(east[c], sunLit[c], 3) << "channel " << c << " of the lit side";
+        EXPECT_LT(west[c], 3) << "channel " << c << " of the shadow's side";
+    }
+    // North and south of the box, and north of its shadow, the ground is lit.
+    for (const auto& [x, z] : {std::pair{0.0f, 200.0f}, {0.0f, -200.0f}, {-220.0f, 160.0f}})
+        EXPECT_NEAR(around(picture, x, z)[1], sunLit[1], 3) << x << ", " << z;
+
+    block.tSun[3] = 0;
+    const uint64_t cascadesKept = terrain().cascadesDrawn;
+    const std::vector<uint32_t> unshadowed = shown();
+    EXPECT_EQ(terrain().cascadesDrawn, cascadesKept) << "no cascade fitted without the sun's shadows";
+    const std::array<float, 3> westUnshadowed = around(unshadowed, -160, 0);
+    for (size_t c = 0; c < 3; ++c)
+        EXPECT_NEAR(westUnshadowed[c], sunLit[c], 3) << "channel " << c << " west, with no shadows cast";
+}
+
 // The ground where a cut's rectangle lies is not drawn: seen from the small ground's own
 // camera, the sky shows through exactly where the trench's own test says the ground under
 // the pixel is cut.

@@ -610,6 +610,10 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
     if (probes)
         frame.timing->probe("cascades start");
     bindGroundConstants(state, frame, true, &gpu);
+    // The casters' depths pushed away from the sun by their slopes, so that a lit surface
+    // does not shade itself between the map's texels; the state's own is put back after.
+    const D3D12_RASTERIZER_DESC kept = state.desc.raster;
+    state.desc.raster = shadowRaster;
     D3D12_DEPTH_STENCIL_DESC depth{};
     depth.DepthEnable = TRUE;
     depth.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ALL;
@@ -662,6 +666,7 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
     state.depthView = 0;
     state.target0View = 0;
     state.targetsChanged = true;
+    state.desc.raster = kept;
     unbindGround(state);
 }
 
