@@ -4,11 +4,14 @@
 // dispatches. The host's own writes stay on the resources' memory and are counted in their
 // write generation; the executor uploads what changed before the device's work uses it,
 // and gives the device's newer bytes back before the host reads them. An executor is
-// installed into a device for a scope; without one the device only records.
+// installed into a device for a scope; without one the device only records. While installed
+// it counts in the account of the device's adapter memory with what it holds.
 
 #include "platform/gfx/d3d11_context.h"
+#include "platform/gfx/video_memory.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace qv::plat::gfx {
 
@@ -30,7 +33,7 @@ struct D3d11Clear {
     uint8_t block[16] = {};
 };
 
-class D3d11Executor {
+class D3d11Executor : public VideoMemorySource {
 public:
     virtual ~D3d11Executor() = default;
 
@@ -75,6 +78,7 @@ private:
     D3d11Device& device_;
     D3d11Executor& executor_;
     D3d11Executor* previous_;
+    std::shared_ptr<AdapterMemory> memory_;
 };
 
 } // namespace qv::plat::gfx

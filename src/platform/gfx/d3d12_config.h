@@ -7,6 +7,7 @@
 #include "platform/gfx/d3d12_api.h"
 #include "platform/gfx/failure_script.h"
 #include "platform/gfx/ref_counted.h"
+#include "platform/gfx/video_memory.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,6 +22,8 @@ struct D3d12AdapterInfo {
     uint64_t dedicatedVideoMemory = uint64_t(4) << 30;
     uint32_t luidLow = 0x5130;
     int32_t luidHigh = 0;
+    // The account of the adapter's memory the device's executor counts into.
+    std::shared_ptr<AdapterMemory> memory = std::make_shared<AdapterMemory>();
 };
 
 // What the debug layer was asked for before the device was made (through

@@ -35,6 +35,7 @@ HRESULT D3d12Entry::createDevice(DxgiAdapter* adapter, D3D_FEATURE_LEVEL minimum
     config.adapter.dedicatedVideoMemory = desc.dedicatedVideoMemory;
     config.adapter.luidLow = uint32_t(desc.luid);
     config.adapter.luidHigh = int32_t(desc.luid >> 32);
+    config.adapter.memory = desc.memory;
     return createDevice12(config, iid, out);
 }
 

@@ -11,10 +11,12 @@ D3d12ExecutorScope::D3d12ExecutorScope(D3d12Device& device, D3d12Executor& execu
     // device until then, whoever else lets it go first.
     device_.addRef();
     device_.installExecutor(&executor_);
+    device_.config().adapter.memory->attach(executor_);
 }
 
 D3d12ExecutorScope::~D3d12ExecutorScope()
 {
+    device_.config().adapter.memory->detach(executor_);
     executor_.leave();
     device_.removeExecutor(&executor_);
     device_.release();

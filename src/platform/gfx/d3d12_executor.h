@@ -8,9 +8,11 @@
 // What the host wrote meanwhile (the memory's write count) is uploaded before the
 // executor's work uses it. The lists' barriers reach the executor in their places among the
 // work, each in the enhanced barriers' terms. An executor is installed into a device for a
-// scope; without one the device records.
+// scope; without one the device records. While installed it counts in the account of the
+// device's adapter memory with what it holds.
 
 #include "platform/gfx/d3d12_work.h"
+#include "platform/gfx/video_memory.h"
 
 #include <cstdint>
 #include <string>
@@ -35,7 +37,7 @@ struct D3d12ListBarrier {
     D3D12_BARRIER_LAYOUT layoutAfter = D3D12_BARRIER_LAYOUT_COMMON;
 };
 
-class D3d12Executor {
+class D3d12Executor : public VideoMemorySource {
 public:
     virtual ~D3d12Executor() = default;
 

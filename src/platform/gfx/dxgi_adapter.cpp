@@ -102,6 +102,19 @@ Result DxgiAdapter::enumOutputs(uint32_t index, Ref<DxgiOutput>& out)
     return Result::Ok;
 }
 
+Result DxgiAdapter::queryVideoMemoryInfo(uint32_t node, MemorySegment segment, VideoMemoryInfo& out)
+{
+    out = {};
+    if (!factory_->setup().videoMemoryQuery)
+        return Result::NoInterface;
+    if (node != 0)
+        return Result::InvalidCall;
+    // Without a device's work running on it, the adapter tells its described memory.
+    const uint64_t described = segment == MemorySegment::Local ? desc_.dedicatedVideoMemory : desc_.sharedSystemMemory;
+    out = desc_.memory->query(segment, described);
+    return Result::Ok;
+}
+
 Result DxgiAdapter::createD3d11Device(Ref<D3d11Device>& device, Ref<D3d11Context>& context)
 {
     device.reset();

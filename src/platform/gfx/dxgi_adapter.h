@@ -74,6 +74,11 @@ public:
     // may refuse it ("getParent").
     Result getParent(Ref<DxgiFactory>& out);
 
+    // DXGI 1.4's video memory query of node 0: the budget and use of the adapter's own
+    // memory or the system's. NoInterface for an adapter of an older DXGI, InvalidCall for
+    // another node.
+    Result queryVideoMemoryInfo(uint32_t node, MemorySegment segment, VideoMemoryInfo& out);
+
     // A Direct3D 11 device at feature level 11_0 with its immediate context.
     Result createD3d11Device(Ref<D3d11Device>& device, Ref<D3d11Context>& context);
     // The device, its context and a first swap chain over the window, made together.

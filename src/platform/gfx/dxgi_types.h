@@ -3,9 +3,11 @@
 // chains, in our own words. Flag values are those of DXGI.
 
 #include "platform/gfx/format.h"
+#include "platform/gfx/video_memory.h"
 #include "platform/window.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +27,9 @@ struct DxgiAdapterDesc {
     uint64_t luid = 0x5130;
     // Whether it makes a Direct3D 12 device at feature level 12_0 with ID3D12Device10.
     bool direct3d12 = true;
+    // What the devices made on it hold of its memory: one account for every copy of the
+    // description, and for the devices made from them.
+    std::shared_ptr<AdapterMemory> memory = std::make_shared<AdapterMemory>();
 };
 
 // The colour spaces a desktop is shown in: sRGB, HDR10, or another (a wide gamut).
@@ -53,6 +58,8 @@ struct DxgiSetup {
     bool tearing = true;
     // The swap chains offer their DXGI 1.3 side (the frame latency); false as an older DXGI.
     bool frameLatency = true;
+    // The adapters offer their DXGI 1.4 side (the video memory query); false as an older DXGI.
+    bool videoMemoryQuery = true;
 };
 
 enum class DxgiSwapEffect : uint8_t { Discard, Sequential, FlipSequential, FlipDiscard };

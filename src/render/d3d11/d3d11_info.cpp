@@ -194,7 +194,15 @@ ModelPassRecord modelPassRecord(const D3D11ModelPass& pass)
 
 std::string modelTopic(const D3D11Renderer::Impl& backend)
 {
-    const ModelPassRecord record = modelPassRecord(backend.modelPass);
+    ModelPassRecord record = modelPassRecord(backend.modelPass);
+    // The adapter's own memory, as the device's adapter tells it through DXGI 1.4.
+    gfx::VideoMemoryInfo local;
+    const gfx::Ref<gfx::DxgiAdapter> adapter = backend.device ? backend.device->adapter() : nullptr;
+    if (adapter && gfx::succeeded(adapter->queryVideoMemoryInfo(0, gfx::MemorySegment::Local, local))) {
+        record.budgetKnown = true;
+        record.budgetUsage = local.currentUsage;
+        record.budget = local.budget;
+    }
     return modelPassReport(record) + modelEffectsLine(record) +
            insetsStatus(insetSky(backend.scene), backend.insetStatus);
 }

@@ -389,9 +389,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     D3D12Texture blankTexture;    // what a pass without a texture samples
     bool frameAtmosphere = false; // the frame draws the stage's atmosphere
     LedgerRect worldRect{};       // the rectangle the frame draws its world into; none yet
-    // The sky's backdrop block the dome's pass through the glow reads at b5, filled by the
-    // sky's passes; zeros until they do.
-    std::array<uint8_t, 256> skyBackdrop{};
 
     // What the shared frame code asks of the backend.
     bool ensureTarget(const TargetSize& size, std::string* error) override;

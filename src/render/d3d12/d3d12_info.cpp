@@ -143,6 +143,24 @@ BatchListing batchFrame(const D3D12Renderer::Impl& backend)
     return frame;
 }
 
+// The adapter's own memory as DXGI 1.4 tells it, the adapter found by the device's
+// identifier; none without a factory, a device, the adapter or its answer.
+std::optional<plat::gfx::VideoMemoryInfo> adapterLocalMemory(const D3D12Renderer::Impl& backend)
+{
+    namespace gfx = plat::gfx;
+    gfx::DxgiFactory* factory = backend.maker.factory();
+    ID3D12Device10* device = backend.gpu.device();
+    if (!factory || !device)
+        return std::nullopt;
+    const LUID luid = device->GetAdapterLuid();
+    gfx::Ref<gfx::DxgiAdapter> adapter;
+    gfx::VideoMemoryInfo local;
+    if (gfx::failed(factory->enumAdapterByLuid(uint64_t(uint32_t(luid.HighPart)) << 32 | luid.LowPart, adapter)) ||
+        gfx::failed(adapter->queryVideoMemoryInfo(0, gfx::MemorySegment::Local, local)))
+        return std::nullopt;
+    return local;
+}
+
 uint64_t completedFence(const D3D12Gpu& gpu)
 {
     return gpu.fence() ? gpu.fence()->GetCompletedValue() : 0;
@@ -191,7 +209,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
             text = modelPassDrawnReport(record);
             if (record.drawn) {
                 text += "  path tracing: " + pathTracerText(models->pathGate(), models->pathPasses().record()) + "\n";
-                text += models->describeMemory();
+                text += models->describeMemory(adapterLocalMemory(*this));
                 const D3D12ModelPassState& state = models->state();
                 if (state.refusedDraws != 0)
                     text += "  " + std::to_string(state.refusedDraws) + " draws refused: " + state.lastRefusal + "\n";

@@ -90,6 +90,22 @@ StageCamera skyCameraOf(const StageFrame& stage)
     return camera;
 }
 
+// Where a stage's sky lies: over its projection's area, drawn at the projection's offset,
+// seen through its lens from the projection's centre.
+SkyArea skyAreaOf(const StageFrame::Projection& projection)
+{
+    SkyArea area;
+    area.valid = projection.area[2] > projection.area[0] && projection.area[3] > projection.area[1];
+    if (!area.valid)
+        return area;
+    area.glow[0] = projection.centre[0];
+    area.glow[1] = projection.centre[1];
+    area.glowSize = projection.h;
+    std::copy(std::begin(projection.area), std::end(projection.area), area.rect);
+    std::copy(std::begin(projection.offset), std::end(projection.offset), area.offset);
+    return area;
+}
+
 // The stage's projection as the ground reads it.
 GroundProjection groundProjectionOf(const StageFrame::Projection& projection)
 {
@@ -166,6 +182,10 @@ void SceneResolve::takeStageFrame(const StageFrame& stageFrame, bool depthAvaila
     if (titleState)
         frameRecord = std::move(titleRecord);
     stage = stageFrame;
+    // A game frame finds its sky among its draws; a stage's lies over its projection. A
+    // stage that states none keeps the view an earlier frame's asks found.
+    if (stage.projection.present)
+        skyArea = skyAreaOf(stage.projection);
     holdFolderSun();
     take.objects.beginFrame();
     // The frame draws the models the frame before it placed: they are the stage's models,

@@ -14,6 +14,7 @@
 #include "render/frame/console_pass.h"
 #include "render/frame/demo_race.h"
 #include "render/frame_input.h"
+#include "world/atmosphere/sky_record_fit.h"
 
 #include <cstring>
 
@@ -447,6 +448,18 @@ TEST_F(D3D12ConsoleBatchTest, AFullColourDisplayIsScannedOutFromTheConsolesRawWo
     EXPECT_EQ(wrong, 0u) << "pixels unlike the console's; the first " << std::hex << picture[0] << " for " << shown[0];
 }
 
+// The bytes this frame staged in the upload ring at a GPU address; null when none are.
+const uint8_t* ringBytes(D3D12Gpu& gpu, D3D12_GPU_VIRTUAL_ADDRESS address)
+{
+    for (const std::vector<D3D12RingPage>* pages : {&gpu.uploadRing().current, &gpu.uploadRing().held})
+        for (const D3D12RingPage& page : *pages) {
+            const D3D12_GPU_VIRTUAL_ADDRESS base = page.resource->GetGPUVirtualAddress();
+            if (address >= base && address < base + page.capacity)
+                return page.mapped + (address - base);
+        }
+    return nullptr;
+}
+
 TEST_F(D3D12ConsoleBatchTest, PassesBindTheSkysBackdropForTheDomeAndTheHeldPictureTheySample)
 {
     D3D12Renderer::Impl& impl = startWithSquare();
@@ -456,10 +469,23 @@ TEST_F(D3D12ConsoleBatchTest, PassesBindTheSkysBackdropForTheDomeAndTheHeldPictu
     impl.drawConsoleBatch(batch, plain, nullptr);
     EXPECT_EQ(impl.drawState.constants[5], 0u) << "a plain pass leaves b5";
     EXPECT_NE(impl.drawState.constants[1], 0u) << "its own block at b1";
+    // The record's fit to the frame's camera: the pass reads its block at b5 as the fit made it.
+    SkyRecord record;
+    record.zenith[0] = 9, record.zenith[1] = 7, record.zenith[2] = 19;
+    SkyRecord::Layer& horizon = record.layers.emplace_back();
+    horizon.distance = 6000.0f;
+    horizon.towardSun[0] = horizon.awayFromSun[0] = 16;
+    SkyCameraView view;
+    view.valid = true;
+    view.position[1] = -550.0f;
+    ASSERT_TRUE(fitSkyRecord(impl.resolve.skyFit, &record, view, nullptr, -1.0f)) << impl.resolve.skyFit.reason;
     BatchPass dome;
     dome.kind = float(PassKind::domeThroughGlow);
     impl.drawConsoleBatch(batch, dome, nullptr);
-    EXPECT_NE(impl.drawState.constants[5], 0u);
+    const uint8_t* backdrop = ringBytes(impl.gpu, impl.drawState.constants[5]);
+    ASSERT_NE(backdrop, nullptr) << "b5 staged in the upload ring";
+    const auto& fitted = impl.resolve.skyFit.constants;
+    EXPECT_EQ(std::memcmp(backdrop, fitted.data(), sizeof fitted), 0) << "the fit's turn, lines and colours";
 
     // A textured pass that samples a picture drawn earlier: a copy of the mirror's rectangle
     // when no slot holds it, or, past video memory, none, and its console texture alone.

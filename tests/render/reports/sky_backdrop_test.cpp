@@ -1,8 +1,11 @@
 // The backdrop drawn from the title's sky record: what the fit put into it, counted once a
 // frame, and the report's lines, read from a stage folder's record through the frame's own
 // take and extras.
+#include "render/frame/console_frame_builder.h"
 #include "render/frame/frame_passes.h"
+#include "render/frame/recording_backend.h"
 #include "render/frame/scene_resolve.h"
+#include "render/frame_input.h"
 #include "render/reports/sky_topic.h"
 #include "render/sky/sky_backdrop.h"
 #include "temp_folder.h"
@@ -11,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 namespace qv {
@@ -82,8 +87,9 @@ TEST(SkyBackdropTest, TheReportByWhatTheFitPutIntoIt)
 }
 
 // A stage folder's layered sky under the modern sky with the engine's sky on: the frame's
-// take fits the record to the folder's camera, the frame's sky fill draws it, and the sky
-// topic reports the backdrop; a frame whose fill is not drawn says so and keeps the count.
+// take fits the record to the folder's camera, the frame's sky fill over the folder's
+// projection draws it, and the sky topic reports the backdrop; a frame with no projection to
+// draw it into, or whose fill is not drawn, says so and keeps the count.
 TEST(SkyBackdropTest, TheSkyTopicReportsTheBackdropTheFrameDrew)
 {
     test::TempFolder folder;
@@ -109,8 +115,11 @@ TEST(SkyBackdropTest, TheSkyTopicReportsTheBackdropTheFrameDrew)
     EXPECT_NE(skyTopic(scene).find("\n    sky backdrop (modern.sky = modern): not drawn yet\n"), std::string::npos)
         << skyTopic(scene);
 
-    // Fitted, but the frame found no sky area: nothing is drawn, and the report says why.
-    scene.takeStageFrame(frame, true);
+    // Fitted, but the frame has no projection, so no sky area: nothing is drawn, and the
+    // report says why.
+    StageFrame unseen = frame;
+    unseen.projection = StageFrame::Projection{};
+    scene.takeStageFrame(unseen, true);
     ASSERT_TRUE(scene.stageTake.skyFitRun) << scene.skyFit.reason;
     std::vector<ExtraRecord> none;
     scene.frameExtras(true, true, none);
@@ -121,13 +130,13 @@ TEST(SkyBackdropTest, TheSkyTopicReportsTheBackdropTheFrameDrew)
         << skyTopic(scene);
 
     scene.takeStageFrame(frame, true);
-    scene.skyArea.valid = true;
-    scene.skyArea.rect[2] = 319;
-    scene.skyArea.rect[3] = 239;
     std::vector<ExtraRecord> extras;
     scene.frameExtras(true, true, extras);
     ASSERT_FALSE(extras.empty());
     EXPECT_EQ(extras[0].skyCode, 11.0f) << "the fill drawn from the record";
+    EXPECT_EQ((std::array<int32_t, 4>{extras[0].rect[0], extras[0].rect[1], extras[0].rect[2], extras[0].rect[3]}),
+              (std::array<int32_t, 4>{0, 0, 319, 239}))
+        << "over the folder's projection";
     std::string topic = skyTopic(scene);
     EXPECT_NE(topic.find("\n    sky backdrop (modern.sky = modern, render/sky_backdrop.h): drawn this frame; 2 "
                          "boundaries ahead, the camera (the stage's camera) at 550 units, pitch "),
@@ -156,6 +165,57 @@ TEST(SkyBackdropTest, TheSkyTopicReportsTheBackdropTheFrameDrew)
     // Without the engine's sky the section has no backdrop.
     options.engineSky = false;
     EXPECT_EQ(skyTopic(scene).find("sky backdrop"), std::string::npos);
+}
+
+// The title's world as the host hands it over, on a stage folder whose sky is one layered
+// record (as the race's is): the frame's take fits the record to the stage's camera, and the
+// sky fill over the stage's projection draws it from the record.
+TEST(SkyBackdropTest, AFrameOfTheTitlesWorldDrawsTheBackdropOverItsProjection)
+{
+    test::TempFolder folder;
+    folder.write("stage.txt", "version 1\n"
+                              "camera_r 1 0 0 0 1 0 0 0 1\n"
+                              "camera_pos 0 -550 0\n"
+                              "camera_end\n"
+                              "sky_zenith 9 7 19\n"
+                              "sky_ground 16 12 32\n"
+                              "sky_layer 0 6000 0 16 12 32 16 12 32 0 0\n");
+    StageFrame stage;
+    std::string reason;
+    ASSERT_TRUE(StageFrame::readStageTxt(folder.root().string(), stage, &reason, nullptr)) << reason;
+    // What the host's world step makes of it: the title's state, seen through its camera.
+    stage.source = StageSource::titleWorld;
+    stage.projection.present = true;
+    stage.projection.h = 256.0f;
+    stage.projection.centre[0] = 160.0f;
+    stage.projection.centre[1] = 120.0f;
+    stage.projection.area[2] = 319;
+    stage.projection.area[3] = 239;
+    RendererOptions options;
+    options.skyMode = SkyMode::modern;
+    options.engineSky = true;
+    SceneResolve scene;
+    scene.options = &options;
+    scene.atmosphere.options = &options;
+    scene.caps.engineSky = 1;
+    scene.terrain->options = &options;
+    FrameInput input;
+    input.stage = &stage;
+    const ConsoleDisplay display{0, 0, 320, 240, 0};
+    ConsoleFrameBuilder builder;
+    test::RecordingBackend backend;
+    builder.build(input, display, 1, scene, options, nullptr, backend);
+
+    const auto drawn = std::find_if(builder.batches.begin(), builder.batches.end(),
+                                    [](const ConsoleBatch& batch) { return batch.skyCode == 11.0f; });
+    ASSERT_NE(drawn, builder.batches.end()) << scene.skyBackdrop.report();
+    const std::string topic = skyTopic(scene);
+    EXPECT_NE(topic.find("\n    sky backdrop (modern.sky = modern, render/sky_backdrop.h): drawn this frame; 1 "
+                         "boundaries ahead, the camera (the stage's camera) at 550 units, pitch "),
+              std::string::npos)
+        << topic;
+    EXPECT_NE(topic.find("; 1 frames drawn from the record, 0 of them with the sun law's glow\n"), std::string::npos)
+        << topic;
 }
 
 } // namespace

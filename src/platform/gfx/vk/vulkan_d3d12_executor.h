@@ -97,6 +97,8 @@ public:
     void hostWaits() override;
     void forget(const D3d12Resource& resource) override;
     void leave() override;
+    // What the executor's buffers and images hold of the Vulkan device's memory.
+    VideoMemoryInfo videoMemory(MemorySegment segment) const override { return device_->memoryFigures(segment); }
 
 private:
     struct Tracked {

@@ -144,6 +144,7 @@ bool VulkanDevice::open(std::unique_ptr<VulkanDevice>& out, std::string& reason)
     };
     const bool robustness2 = has(VK_EXT_ROBUSTNESS_2_EXTENSION_NAME);
     const bool borderColours = has(VK_EXT_CUSTOM_BORDER_COLOR_EXTENSION_NAME);
+    made->memoryBudget_ = has(VK_EXT_MEMORY_BUDGET_EXTENSION_NAME);
     auto nulls = vulkanInfo<VkPhysicalDeviceRobustness2FeaturesEXT>(
         VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_ROBUSTNESS_2_FEATURES_EXT, &features11);
     auto borders = vulkanInfo<VkPhysicalDeviceCustomBorderColorFeaturesEXT>(
@@ -177,6 +178,9 @@ bool VulkanDevice::open(std::unique_ptr<VulkanDevice>& out, std::string& reason)
         }
     }
     features.pNext = chain;
+    // The driver's budget of each heap is read where it tells one.
+    if (made->memoryBudget_)
+        enabled.push_back(VK_EXT_MEMORY_BUDGET_EXTENSION_NAME);
     // llvmpipe's anisotropic sampling loops without end where a triangle reaches the eye
     // (its derivatives are not finite there), which the world's unclipped trees do: its
     // anisotropic samplers filter trilinearly instead.
@@ -238,6 +242,31 @@ uint32_t VulkanDevice::memoryType(uint32_t bits, VkMemoryPropertyFlags wanted) c
         if ((bits & (1u << i)) && (memory_.memoryTypes[i].propertyFlags & wanted) == wanted)
             return i;
     return UINT32_MAX;
+}
+
+VideoMemoryInfo VulkanDevice::memoryFigures(MemorySegment segment) const
+{
+    auto budgets = vulkanInfo<VkPhysicalDeviceMemoryBudgetPropertiesEXT>(
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_MEMORY_BUDGET_PROPERTIES_EXT);
+    auto properties = vulkanInfo<VkPhysicalDeviceMemoryProperties2>(
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_MEMORY_PROPERTIES_2, &budgets);
+    if (memoryBudget_)
+        vkGetPhysicalDeviceMemoryProperties2(physical_, &properties);
+    VideoMemoryInfo info;
+    for (uint32_t heap = 0; heap < memory_.memoryHeapCount; ++heap) {
+        const bool local = (memory_.memoryHeaps[heap].flags & VK_MEMORY_HEAP_DEVICE_LOCAL_BIT) != 0;
+        if (local != (segment == MemorySegment::Local))
+            continue;
+        info.budget += memoryBudget_ ? budgets.heapBudget[heap] : memory_.memoryHeaps[heap].size;
+        info.currentUsage += heapBytes_[heap].load(std::memory_order_relaxed);
+    }
+    return info;
+}
+
+void VulkanDevice::countMemory(uint32_t type, int64_t bytes) const
+{
+    if (type < memory_.memoryTypeCount)
+        heapBytes_[memory_.memoryTypes[type].heapIndex].fetch_add(uint64_t(bytes), std::memory_order_relaxed);
 }
 
 } // namespace qv::plat::gfx

@@ -3,10 +3,14 @@
 // Vulkan 1.3, the first device that has it with one queue for drawing, computing and
 // copying (a GPU before a software driver), every feature the device has (and null
 // descriptors and samplers' own border colours where it has them), and the pipeline cache
-// the device's pipelines share.
+// the device's pipelines share. It counts the memory its buffers and images hold.
+
+#include "platform/gfx/video_memory.h"
 
 #include <vulkan/vulkan.h>
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,6 +43,12 @@ public:
     const std::string& heldBack() const { return heldBack_; }
     // A memory type among the bits with the properties; UINT32_MAX when there is none.
     uint32_t memoryType(uint32_t bits, VkMemoryPropertyFlags wanted) const;
+    // What the device's buffers and images hold of its own heaps (local) or of the others,
+    // and the budget there: the driver's where it tells one (VK_EXT_memory_budget), else
+    // the heaps' sizes.
+    VideoMemoryInfo memoryFigures(MemorySegment segment) const;
+    // An allocation of the memory type made (bytes above 0) or let go (below 0).
+    void countMemory(uint32_t type, int64_t bytes) const;
 
 private:
     VulkanDevice() = default;
@@ -54,6 +64,9 @@ private:
     VkPhysicalDeviceMemoryProperties memory_{};
     bool nullDescriptors_ = false;
     bool borderColours_ = false;
+    bool memoryBudget_ = false;
+    // The bytes allocated in each heap: a count kept beside the device, not its state.
+    mutable std::array<std::atomic<uint64_t>, VK_MAX_MEMORY_HEAPS> heapBytes_{};
     std::string name_;
     std::string heldBack_;
 };

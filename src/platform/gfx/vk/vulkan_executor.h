@@ -64,6 +64,8 @@ public:
     void endFrame() override;
     void forget(const D3d11Resource& resource) override;
     void leave() override;
+    // What the executor's buffers and images hold of the Vulkan device's memory.
+    VideoMemoryInfo videoMemory(MemorySegment segment) const override { return device_->memoryFigures(segment); }
 
 private:
     struct BufferVersion {

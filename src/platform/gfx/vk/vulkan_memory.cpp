@@ -11,6 +11,15 @@ constexpr VkBufferUsageFlags kEveryBufferUse = VK_BUFFER_USAGE_TRANSFER_SRC_BIT 
                                                VK_BUFFER_USAGE_INDEX_BUFFER_BIT | VK_BUFFER_USAGE_VERTEX_BUFFER_BIT |
                                                VK_BUFFER_USAGE_INDIRECT_BUFFER_BIT;
 
+// Counts the memory just allocated for the buffer or image in the device's figures.
+template <class Held>
+void counted(const VulkanDevice& device, uint64_t bytes, uint32_t type, Held& held)
+{
+    held.allocated = bytes;
+    held.memoryType = type;
+    device.countMemory(type, int64_t(bytes));
+}
+
 } // namespace
 
 bool makeVulkanBuffer(const VulkanDevice& device, uint64_t size, VulkanBuffer& out, std::string& reason)
@@ -35,6 +44,8 @@ bool makeVulkanBuffer(const VulkanDevice& device, uint64_t size, VulkanBuffer& o
                  : vkAllocateMemory(device.device(), &allocation, nullptr, &out.memory);
     void* mapped = nullptr;
     if (result == VK_SUCCESS)
+        counted(device, needs.size, allocation.memoryTypeIndex, out);
+    if (result == VK_SUCCESS)
         result = vkBindBufferMemory(device.device(), out.buffer, out.memory, 0);
     if (result == VK_SUCCESS)
         result = vkMapMemory(device.device(), out.memory, 0, VK_WHOLE_SIZE, 0, &mapped);
@@ -51,6 +62,7 @@ bool makeVulkanBuffer(const VulkanDevice& device, uint64_t size, VulkanBuffer& o
 
 void destroyVulkanBuffer(const VulkanDevice& device, VulkanBuffer& buffer)
 {
+    device.countMemory(buffer.memoryType, -int64_t(buffer.allocated));
     vkDestroyBuffer(device.device(), buffer.buffer, nullptr);
     vkFreeMemory(device.device(), buffer.memory, nullptr);
     buffer = {};
@@ -73,6 +85,8 @@ bool makeVulkanImage(const VulkanDevice& device, const VkImageCreateInfo& info, 
         allocation.memoryTypeIndex = device.memoryType(needs.memoryTypeBits, 0);
     result = vkAllocateMemory(device.device(), &allocation, nullptr, &out.memory);
     if (result == VK_SUCCESS)
+        counted(device, needs.size, allocation.memoryTypeIndex, out);
+    if (result == VK_SUCCESS)
         result = vkBindImageMemory(device.device(), out.image, out.memory, 0);
     if (result != VK_SUCCESS) {
         reason = "no memory for a Vulkan image of " + std::to_string(needs.size) + " bytes (" +
@@ -85,6 +99,7 @@ bool makeVulkanImage(const VulkanDevice& device, const VkImageCreateInfo& info, 
 
 void destroyVulkanImage(const VulkanDevice& device, VulkanImage& image)
 {
+    device.countMemory(image.memoryType, -int64_t(image.allocated));
     vkDestroyImage(device.device(), image.image, nullptr);
     vkFreeMemory(device.device(), image.memory, nullptr);
     image = {};

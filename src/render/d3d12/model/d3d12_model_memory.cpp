@@ -1,6 +1,7 @@
 // The model pass's memory paragraph from what it holds on the device: its copies, their
 // textures by kind, the paints, its own targets (both raw occlusion targets among them),
-// the radiance cache's buffer, the self-shadow array's layers and the lamp list.
+// the radiance cache's buffer, the self-shadow array's layers and the lamp list; and what
+// the adapter's own memory holds of the process, as DXGI tells it.
 #include "platform/gfx/format.h"
 #include "render/d3d12/model/d3d12_model_pass.h"
 #include "render/d3d12/model/d3d12_pass_memory.h"
@@ -21,9 +22,14 @@ void addTarget(std::vector<ModelPassMemory::Target>& targets, const D3D12Texture
 
 } // namespace
 
-std::string D3D12ModelPass::describeMemory() const
+std::string D3D12ModelPass::describeMemory(const std::optional<plat::gfx::VideoMemoryInfo>& adapterLocal) const
 {
     ModelPassMemory memory;
+    if (adapterLocal) {
+        memory.budgetKnown = true;
+        memory.usage = adapterLocal->currentUsage;
+        memory.budget = adapterLocal->budget;
+    }
     for (const auto& [serial, copy] : copies_.all())
         memory.assets.push_back({copy.name, copy.use.firstBytes, copy.use.secondBytes});
     memory.paintBytes = paints_.bytes();

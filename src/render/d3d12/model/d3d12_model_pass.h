@@ -4,6 +4,7 @@
 // the models' GPU copies, its programs, its fixed-function presets and sky textures, and
 // the record of what each run drew.
 
+#include "platform/gfx/video_memory.h"
 #include "render/d3d12/model/d3d12_budget_queue.h"
 #include "render/d3d12/model/d3d12_model_glass.h"
 #include "render/d3d12/model/d3d12_model_notes.h"
@@ -29,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -284,8 +286,8 @@ public:
     void beginScope(const char* name);
     const std::map<std::string, double>& scopeTotals() const { return scopeTotals_; }
     // The memory paragraph of the renderer's report: the copies, paints and the pass's own
-    // targets on the device.
-    std::string describeMemory() const;
+    // targets on the device, and the adapter's own memory when DXGI told it.
+    std::string describeMemory(const std::optional<plat::gfx::VideoMemoryInfo>& adapterLocal) const;
     // The scopes' milliseconds and the frames they were summed over, emptied for the next read.
     uint64_t takeScopeTotals(std::map<std::string, double>& totals);
     const D3D12Texture& colourCopy() const { return colourCopy_; }

@@ -112,11 +112,13 @@ void D3D12Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
     const uint32_t bytes = uint32_t(sizeof look.block);
     drawState.constants[kBatchRegister] = gpu.uploadConstants(
         look.block.data(), bytes, std::max(bytes, programs.largestConstants()[kBatchRegister]));
-    // The dome seen through the glow reads the sky's backdrop beside its own block.
+    // The sky drawn from the title's record reads the backdrop its fit to the frame's camera
+    // made (its turn, the boundaries' lines and colours, the band) beside its own block.
     if (pass.kind > 10.5f && pass.kind < 11.5f) {
-        const uint32_t extra = uint32_t(skyBackdrop.size());
+        const auto& backdrop = resolve.skyFit.constants;
+        const uint32_t extra = uint32_t(sizeof backdrop);
         drawState.constants[kBackdropRegister] = gpu.uploadConstants(
-            skyBackdrop.data(), extra, std::max(extra, programs.largestConstants()[kBackdropRegister]));
+            backdrop.data(), extra, std::max(extra, programs.largestConstants()[kBackdropRegister]));
     }
 
     // A pass without a texture samples a blank texel, so that the program's texture is

@@ -2,6 +2,8 @@
 // executor: a model the frame places is drawn into the mirror over the console's picture
 // where the title drew its world, lit, standing on its floor and shown in its reflection;
 // the frame's flames are added once; a frame that cannot project a model says why.
+#include "base/format_text.h"
+#include "platform/gfx/vk/vulkan_executor.h"
 #include "render/d3d11/d3d11_info.h"
 #include "render/d3d11/dump_listing.h"
 #include "render/d3d11/studio_model_fixture.h"
@@ -327,6 +329,14 @@ TEST_F(D3D11ModelStepsTest, TheModelReportTellsWhatTheWorldRunDrewAndHowItWasLit
     has("  memory: 1 asset, streams 0.0 MB");
     has("    " + asset.name + ": streams 0.0 MB, textures 0.0 MB\n");
     has("; 0 paints 0.0 MB (idle ones let go past 256 MB); ");
+    // The adapter's own memory: what the executor's images and buffers hold for the device,
+    // of the budget its Vulkan device gives.
+    ASSERT_TRUE(impl->executor);
+    const gfx::VideoMemoryInfo local = impl->executor->videoMemory(gfx::MemorySegment::Local);
+    EXPECT_GT(local.currentUsage, 0u);
+    EXPECT_GT(local.budget, local.currentUsage);
+    has(formatText("; this process uses %.0f MB of the adapter's %.0f MB budget\n",
+                   double(local.currentUsage) / 1048576.0, double(local.budget) / 1048576.0));
     // A paint made on the device is held, and counted with its bytes.
     const std::vector<uint8_t> texels(512 * 512 * 4, 0x40);
     auto paint = std::make_shared<ModelPaintView>();

@@ -2,6 +2,8 @@
 // the console's display area, the world drawn in radiance placed into its composed picture
 // and the mirror alike, and the world's models handed to the model pass at their batch; the
 // blit block the placement reads the picture by.
+#include "base/format_text.h"
+#include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "render/d3d12/d3d12_picture_pixels.h"
 #include "render/d3d12/d3d12_renderer_rig.h"
 #include "render/d3d12/model/d3d12_model_asset_fixture.h"
@@ -229,6 +231,8 @@ TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
     EXPECT_EQ(impl.insetModelsLine, "mirror: 1 models, 1 quads");
     // The models topic ends with the frame's insets and the last one's placement.
     const std::string topic = renderer->info("models");
+    ASSERT_NE(impl.maker.executor(), nullptr);
+    const plat::gfx::VideoMemoryInfo local = impl.maker.executor()->videoMemory(plat::gfx::MemorySegment::Local);
     EXPECT_TRUE(topic.ends_with("\n  insets: 1, the last mirror: 1 models, 1 quads; their sky the backdrop's colour\n"))
         << topic;
     EXPECT_EQ(topic.find("no model placed this frame"), std::string::npos) << "the main view placed one";
@@ -247,6 +251,14 @@ TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
               std::string::npos)
         << topic;
     EXPECT_NE(topic.find("\n    model 1: streams 0.0 MB, textures 0.0 MB\n"), std::string::npos) << topic;
+    // The adapter the device's identifier finds tells what the executor holds for the device,
+    // of the budget its Vulkan device gives.
+    EXPECT_GT(local.currentUsage, 0u);
+    EXPECT_GT(local.budget, local.currentUsage);
+    EXPECT_NE(topic.find(formatText("; this process uses %.0f MB of the adapter's %.0f MB budget\n    the occlusion",
+                                    double(local.currentUsage) / 1048576.0, double(local.budget) / 1048576.0)),
+              std::string::npos)
+        << topic;
     // The memory paragraph is the pass's own: the array's four layers and its targets, the
     // occlusion's line with it.
     // The stage's look asks for the occlusion, so its half target is made and cleared.
