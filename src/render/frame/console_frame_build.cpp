@@ -273,7 +273,7 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     const Clock::time_point t3 = Clock::now();
     // The sun's body from the frame's own draws, then the audit of the record's sun and the
     // sun placed and coloured by the fitted atmosphere.
-    scene.sunTally.capture = stage ? SunCapture{} : sunCaptureOf(scene.sunDraws);
+    scene.sunTally.capture = stage ? SunCapture{} : sunCaptureOf(scene.sunDraws, scene.sunTally.records);
     scene.fitSunBody(uint32_t(std::max(display.width, 0)), uint32_t(std::max(display.height, 0)),
                      !draws->empty() && !heldDraws);
     scene.sunAudit(uint32_t(frameSerial));

@@ -8,7 +8,9 @@
 #include "render/frame/scene_resolve.h"
 #include "render/frame/sprite_shapes.h"
 #include "render/pictures/sprite_profile.h"
+#include "render/pictures/sun_sprite_profile.h"
 #include "world/stage/sun_capture.h"
+#include "world/stage/sun_records.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,7 +153,7 @@ void SunDrawTally::noteSunBody(const SceneCapture& capture, const CaptureLink* l
     }
 }
 
-SunCapture sunCaptureOf(const SunDrawTally& tally)
+SunCapture sunCaptureOf(const SunDrawTally& tally, SunRecords& records)
 {
     SunCapture capture;
     if (tally.sunBodyDraws == 0)
@@ -165,6 +167,14 @@ SunCapture sunCaptureOf(const SunDrawTally& tally)
     std::copy(tally.peakColour, tally.peakColour + 3, capture.colour);
     capture.coreRadius = tally.smallestHalfSide;
     capture.haloRadius = tally.largestPolygonSide / 2.0f;
+    if (tally.smallestProfile) {
+        capture.coreProfile = records.find(sunProfileOf(*tally.smallestProfile));
+        capture.coreModulate = tally.smallestBrightness;
+    }
+    if (tally.largestProfile) {
+        capture.coronaProfile = records.find(sunProfileOf(*tally.largestProfile));
+        capture.coronaModulate = tally.largestBrightness;
+    }
     capture.displayOrigin[0] = tally.areaOrigin[0];
     capture.displayOrigin[1] = tally.areaOrigin[1];
     if (tally.hasProjection) {

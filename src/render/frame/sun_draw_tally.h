@@ -19,6 +19,7 @@ struct SpriteProfile;
 class SceneCapture;
 class SpriteShapes;
 struct SunCapture;
+struct SunRecords;
 
 // A sprite profile summed up: its mean and peak brightness (0 to 255) and the peak's colour
 // scaled so its largest channel is 1.
@@ -73,7 +74,9 @@ struct SunDrawTally {
 // their box, the light their sprites gave (each draw's area times its sprite's mean level
 // times its colour), the brightest level and its colour, the smallest draw's half side as the
 // core's radius and half the largest's side as the halo's, and the lens the first linked one
-// was drawn through. An empty capture when the frame drew no body.
-SunCapture sunCaptureOf(const SunDrawTally& tally);
+// was drawn through. The smallest draw's fitted sprite is the disc's profile and the largest's
+// the halo's, each stored in the sun's records and modulated by its draw's colour. An empty
+// capture when the frame drew no body.
+SunCapture sunCaptureOf(const SunDrawTally& tally, SunRecords& records);
 
 } // namespace qv

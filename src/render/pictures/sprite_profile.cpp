@@ -1,5 +1,7 @@
 #include "render/pictures/sprite_profile.h"
 
+#include "world/stage/sprite_centres.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -14,17 +16,6 @@ namespace {
 constexpr uint32_t kFitBudget = 4096;
 constexpr int kLastRing = kProfileRings - 1;
 constexpr int kShareAngles = 512;
-
-struct Candidate {
-    const char* name;
-    float x, y;
-};
-
-constexpr Candidate kCandidates[] = {
-    {"middle", 0.5f, 0.5f},       {"top-left corner", 0, 0},     {"top-right corner", 1, 0},
-    {"bottom-left corner", 0, 1}, {"bottom-right corner", 1, 1}, {"top edge", 0.5f, 0},
-    {"bottom edge", 0.5f, 1},     {"left edge", 0, 0.5f},        {"right edge", 1, 0.5f},
-};
 
 uint32_t alphaOf(uint32_t texel)
 {
@@ -396,9 +387,9 @@ SpriteProfile fitSpriteProfile(const uint32_t* texels, uint32_t width, uint32_t 
     p.colours = int32_t(std::unordered_set<uint32_t>(texels, texels + p.texels).size());
 
     float bestX = 0, bestY = 0;
-    const Candidate* best = nullptr;
-    for (const Candidate& candidate : kCandidates) {
-        const float x = float(width) * candidate.x, y = float(height) * candidate.y;
+    const SpriteCentre* best = nullptr;
+    for (const SpriteCentre& candidate : kSpriteCentres) {
+        const float x = float(width) * candidate.at[0], y = float(height) * candidate.at[1];
         ProfileRings rings{};
         float scale = 0;
         const float residual = scoreProfileCentre(texels, width, height, x, y, rings, scale);
@@ -417,7 +408,7 @@ SpriteProfile fitSpriteProfile(const uint32_t* texels, uint32_t width, uint32_t 
 
     cutAtCircle(texels, width, height, bestX, bestY, p);
     measureRingShares(width, height, bestX, bestY, p);
-    traceProfileOutlines(texels, width, height, bestX, bestY, best->x, best->y, p);
+    traceProfileOutlines(texels, width, height, bestX, bestY, best->at[0], best->at[1], p);
 
     for (int k = 0; k < kProfileRings; ++k) {
         const ProfileRing& ring = p.rings[size_t(k)];

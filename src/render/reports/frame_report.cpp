@@ -2,6 +2,7 @@
 
 #include "base/format_text.h"
 #include "render/pictures/sprite_profile.h"
+#include "render/pictures/sun_sprite_profile.h"
 #include "render/reports/ground_at_point.h"
 #include "render/reports/round_sprites.h"
 #include "world/stage/stage_frame.h"
@@ -27,21 +28,6 @@ std::string absent(const StageFrame& stage, StagePart part, const char* label, c
     return noneLine(label, defaultReason, stage.missing(part));
 }
 
-// A stage's profile as the sprite line reads it: a folder carries the profile's curve but
-// not the radius where it ends.
-SpriteProfile spriteOf(const SunProfile& profile)
-{
-    SpriteProfile sprite;
-    std::copy(profile.where, profile.where + 8, sprite.where.begin());
-    sprite.accepted = profile.ok;
-    sprite.reason = SpriteProfileReason(profile.whyNot <= 7 ? profile.whyNot : 0);
-    sprite.centreName = profile.centre ? profile.centre : "middle";
-    sprite.outlineKind = OutlineSpan(profile.outlineSpan <= 4 ? profile.outlineSpan : 0);
-    sprite.outlineCount = profile.outlineLevels;
-    sprite.offRound = profile.outlineRoundness;
-    return sprite;
-}
-
 std::string sunLines(const StageFrame& stage)
 {
     if (!stage.hasSunLight)
@@ -60,7 +46,7 @@ std::string sunLines(const StageFrame& stage)
                           "use\n",
                           double(sun.size[0]), double(sun.size[1]));
     const auto line = [](const char* label, const SunProfile& profile) {
-        return std::string("    ") + label + ": " + describeRoundSprite(spriteOf(profile)) + "\n";
+        return std::string("    ") + label + ": " + describeRoundSprite(spriteProfileOf(profile)) + "\n";
     };
     if (stage.hasSunCore && stage.hasSunCorona)
         return text + line("disc", stage.sunCore) + line("halo", stage.sunCorona);

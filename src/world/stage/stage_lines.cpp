@@ -1,5 +1,6 @@
 #include "world/stage/stage_lines.h"
 
+#include "world/stage/sprite_centres.h"
 #include "world/stage/stage_args.h"
 #include "world/stage/stage_frame.h"
 
@@ -49,22 +50,6 @@ uint8_t clampByte(int64_t v)
 {
     return uint8_t(std::clamp<int64_t>(v, 0, 255));
 }
-
-struct CentreName {
-    const char* name;
-    float at[2];
-};
-constexpr CentreName kCentres[] = {
-    {"middle", {0.5f, 0.5f}},
-    {"top-left corner", {0.0f, 0.0f}},
-    {"top-right corner", {1.0f, 0.0f}},
-    {"bottom-left corner", {0.0f, 1.0f}},
-    {"bottom-right corner", {1.0f, 1.0f}},
-    {"top edge", {0.5f, 0.0f}},
-    {"bottom edge", {0.5f, 1.0f}},
-    {"left edge", {0.0f, 0.5f}},
-    {"right edge", {1.0f, 0.5f}},
-};
 
 bool startsWith(std::string_view text, std::string_view start)
 {
@@ -179,15 +164,10 @@ bool readSpriteProfileLine(std::string_view prefix, std::string_view directive, 
         seen = true;
     } else if (suffix == "centre") {
         const std::string name = trimText(arguments);
-        profile.centre = "a centre this build does not name";
-        profile.centreAt[0] = profile.centreAt[1] = 0.0f;
-        for (const CentreName& centre : kCentres) {
-            if (name == centre.name) {
-                profile.centre = centre.name;
-                profile.centreAt[0] = centre.at[0];
-                profile.centreAt[1] = centre.at[1];
-            }
-        }
+        const SpriteCentre* centre = spriteCentreNamed(name);
+        profile.centre = centre ? centre->name : "a centre this build does not name";
+        profile.centreAt[0] = centre ? centre->at[0] : 0.0f;
+        profile.centreAt[1] = centre ? centre->at[1] : 0.0f;
         seen = true;
     } else if (suffix == "fit" && readForm(arguments, "rrr", v)) {
         for (int i = 0; i < 3; ++i)

@@ -31,6 +31,9 @@ struct SunProfile {
     uint8_t outlineSpan = 0;   // 0 to 4
     uint8_t outlineLevels = 0; // 0 to 15
     float outlineRoundness = 0.0f;
+    // The fit cut the profile at the circle the sprite's quad holds; a stage file does not
+    // record it.
+    bool cutAtCircle = false;
     Level levels[levelCount];
     // The named point of the sprite its centre lies at (null: none named), and its place
     // across and down the sprite.

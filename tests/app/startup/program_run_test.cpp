@@ -19,6 +19,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "app/line_client.h"
@@ -591,6 +592,67 @@ TEST(ProgramRunTest, InTheAdvancedModeOnDirect3D12TheFrameTopicReadsTheRacesOwnC
                                                            {"--window", "320", "240"});
     ASSERT_FALSE(report.empty());
     EXPECT_EQ(report.find("\n  models: none"), std::string::npos) << report;
+    EXPECT_EQ(run.client.ask("quit"), "host exits at its next safe point\nok\n");
+    ASSERT_EQ(::waitpid(run.child, &run.status, 0), run.child);
+}
+
+// The frame the status line says the program stands paused at after a step, or 0 while it
+// has not stopped there yet.
+uint64_t steppedTo(const std::string& status)
+{
+    std::smatch found;
+    return std::regex_search(status, found, std::regex("\nstate paused \\(step done\\) at frame ([0-9]+)\n"))
+               ? std::stoull(found[1])
+               : 0;
+}
+
+// The scheduled poses of the pacing report: how many were posed again and how many refused
+// (a pose landing where the last picture stands has nothing new to show).
+std::pair<uint64_t, uint64_t> posesOf(const std::string& pacing)
+{
+    std::smatch found;
+    if (!std::regex_search(pacing, found, std::regex(" ([0-9]+) of them posed again \\(([0-9]+) refused\\)")))
+        return {0, 0};
+    return {std::stoull(found[1]), std::stoull(found[2])};
+}
+
+// Stepping the advanced race on Direct3D 12 a vblank at a time while the main thread draws
+// three scheduled poses after each vblank (debug.poses 3, renderer.thread off): each step
+// stops one frame on with its three poses drawn, within the client's wait, so a step that
+// never comes back fails the test rather than hanging it.
+TEST(ProgramRunTest, InTheAdvancedModeOnDirect3D12EachStepDrawsItsScheduledPosesAndStopsAFrameOn)
+{
+    XRun run;
+    const std::string report = raceTopicWithCameraAndModel(run, "advanced", "d3d12", "renderer info frame", 120,
+                                                           {"--window", "320", "240"});
+    ASSERT_FALSE(report.empty());
+    EXPECT_NE(run.client.ask("settings set renderer.thread off").find("renderer.thread = off"), std::string::npos);
+    EXPECT_NE(run.client.ask("settings set debug.poses 3").find("debug.poses = 3"), std::string::npos);
+    run.client.ask("pause");
+    std::string status;
+    for (int tries = 0; tries < 600 && status.find("\nstate paused") == std::string::npos; ++tries) {
+        ::usleep(100'000);
+        status = run.client.ask("status");
+    }
+    ASSERT_NE(status.find("\nstate paused"), std::string::npos) << status;
+    std::smatch at;
+    ASSERT_TRUE(std::regex_search(status, at, std::regex("\nframe ([0-9]+)\n"))) << status;
+    uint64_t frame = std::stoull(at[1]);
+    std::pair<uint64_t, uint64_t> poses = posesOf(run.client.ask("frametime"));
+    for (int step = 0; step < 4; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step + 1) + " from frame " + std::to_string(frame));
+        ASSERT_EQ(run.client.ask("step 1"), "ok\n");
+        for (int tries = 0; tries < 600 && steppedTo(status) != frame + 1; ++tries) {
+            ::usleep(100'000);
+            status = run.client.ask("status");
+        }
+        ASSERT_EQ(steppedTo(status), frame + 1) << status;
+        frame += 1;
+        // The race goes on under the held button, so each pose finds the world moved.
+        const std::string pacing = run.client.ask("frametime");
+        EXPECT_EQ(posesOf(pacing), std::make_pair(poses.first + 3, poses.second)) << pacing;
+        poses = posesOf(pacing);
+    }
     EXPECT_EQ(run.client.ask("quit"), "host exits at its next safe point\nok\n");
     ASSERT_EQ(::waitpid(run.child, &run.status, 0), run.child);
 }

@@ -4,7 +4,9 @@
 #include "console/draw_cmd.h"
 #include "render/capture/scene_capture.h"
 #include "render/pictures/sprite_profile.h"
+#include "render/pictures/sun_sprite_profile.h"
 #include "world/stage/sun_capture.h"
+#include "world/stage/sun_records.h"
 
 #include <gtest/gtest.h>
 
@@ -172,16 +174,17 @@ TEST(SunDrawTallyTest, ProjectionFromTheFirstLinkedBody)
 
 // The capture the sun's body is fitted from: a halo and a disc drawn about one place give
 // that place twice, the disc's half side as the core's radius and the halo's as its own,
-// their light and the brightest level; the light made of it stands there, drawn, its power
-// the light over the frame's.
+// their light and the brightest level, and the halo's fitted sprite as its profile (the disc
+// had none); the light made of it stands there, drawn, its power the light over the frame's.
 TEST(SunDrawTallyTest, TheBodysDrawsAreTheSunCapture)
 {
     SunDrawTally tally;
-    EXPECT_EQ(sunCaptureOf(tally).primitives, 0u) << "no body, an empty capture";
+    SunRecords records;
+    EXPECT_EQ(sunCaptureOf(tally, records).primitives, 0u) << "no body, an empty capture";
     const SpriteProfile white = whiteCore();
     tally.addSunBody(quad(92, 42, 16, 16, 128), &white);
     tally.addSunBody(quad(98, 48, 4, 4, 64), nullptr);
-    const SunCapture capture = sunCaptureOf(tally);
+    const SunCapture capture = sunCaptureOf(tally, records);
     EXPECT_EQ(capture.primitives, 2u);
     EXPECT_EQ(capture.centres, (std::map<uint32_t, uint32_t>{{SunCapture::packPlace(100, 50), 2}}));
     EXPECT_EQ(std::vector<float>(capture.box, capture.box + 4), (std::vector<float>{92, 42, 108, 58}));
@@ -191,6 +194,19 @@ TEST(SunDrawTallyTest, TheBodysDrawsAreTheSunCapture)
     EXPECT_FLOAT_EQ(capture.light, 256.0f * mean + 16.0f * 128.0f * 0.5f);
     EXPECT_FLOAT_EQ(capture.brightest, 255.0f);
     EXPECT_FALSE(capture.lensKnown) << "no linked vertex";
+    EXPECT_EQ(capture.coreProfile, nullptr) << "the disc's sprite was not fitted";
+    EXPECT_FLOAT_EQ(capture.coreModulate, 0.0f);
+    ASSERT_NE(capture.coronaProfile, nullptr);
+    EXPECT_EQ(capture.coronaProfile, &records.profiles.at(sunProfileOf(white).hash()));
+    EXPECT_FLOAT_EQ(capture.coronaProfile->points[1].g, 0.25f);
+    EXPECT_FLOAT_EQ(capture.coronaModulate, 1.0f) << "the halo drawn at the GPU's neutral grey";
+
+    // The same sprite fitted for the disc too, drawn at half the grey: one stored profile.
+    tally.addSunBody(quad(99, 49, 2, 2, 64), &white);
+    const SunCapture both = sunCaptureOf(tally, records);
+    EXPECT_EQ(both.coreProfile, both.coronaProfile);
+    EXPECT_FLOAT_EQ(both.coreModulate, 0.5f);
+    EXPECT_EQ(records.count, 1u);
 
     const SunLight sun = capture.toSunLight(320, 240);
     EXPECT_TRUE(sun.drawn);

@@ -626,5 +626,65 @@ TEST_F(D3D12FrameIntakeTest, TheSunsSpritesAreFittedAsTheFrameIsTakenAndTheFrame
         << topic;
 }
 
+// The sun's body drawn as the demo's race draws it, a large dim halo and a small bright disc
+// from one glow sprite, both added over the sky: as the frame is taken the sprite is fitted,
+// and the frame report gives the body's disc and halo from it, each modulated by its draw.
+TEST_F(D3D12FrameIntakeTest, TheSunsBodyTakesItsDiscAndHaloFromTheSpritesFittedAsTheFrameIsTaken)
+{
+    FrameFeed feed; // outlives the renderer hooked on its capture
+    SunBodyTitle title;
+    auto source = std::make_unique<SetOptions>();
+    source->options.sunMode = SunMode::advanced;
+    D3D12Renderer renderer(std::make_unique<MapSettings>(std::map<std::string, std::string>{}), std::move(source),
+                           &title, std::make_unique<gfx::D3d12Entry>(gfx::DxgiSetup{}, gfx::D3d12Config{}),
+                           cache->root());
+    renderer.impl().makeTrees = smallTreeAssets;
+    start(renderer);
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 16; ++x) {
+            const double fall = std::max(0.0, 1 - std::hypot(x + 0.5 - 8, y + 0.5 - 8) / 8);
+            const uint16_t level = uint16_t(std::lround(31 * fall));
+            feed.console.vram.at(64 + x, y) = level == 0 ? 0 : uint16_t(0x8000 | level | level << 5 | level << 10);
+        }
+    renderer.takeFrame(feed.next(1));
+    // A square of the sprite about 160,100 with half side `half`, in the GPU's quad order.
+    const auto square = [](int32_t half, uint8_t grey, uint32_t sequence) {
+        DrawCmd cmd{};
+        cmd.kind = DrawCmd::quad;
+        cmd.vertexCount = 4;
+        const int32_t x[4] = {160 - half, 160 + half, 160 - half, 160 + half};
+        const int32_t y[4] = {100 - half, 100 - half, 100 + half, 100 + half};
+        const uint16_t u[4] = {0, 15, 0, 15}, v[4] = {0, 0, 15, 15};
+        for (int i = 0; i < 4; ++i)
+            cmd.vertices[i] = {x[i], y[i], grey, grey, grey, u[i], v[i]};
+        cmd.depth = 3;
+        cmd.blend = 2;
+        cmd.sequence = sequence;
+        cmd.pageX = 64;
+        cmd.areaX2 = 319;
+        cmd.areaY2 = 239;
+        return cmd;
+    };
+    feed.console.publishedDraws = {square(24, 0x20, 1), square(6, 0x80, 2)};
+    for (const DrawCmd& draw : feed.console.publishedDraws)
+        feed.capture.drawHook(feed.console, draw);
+    renderer.takeFrame(feed.next(2));
+
+    const SceneResolve& resolve = renderer.impl().resolve;
+    const std::vector<const SpriteProfile*> fitted = resolve.spriteShapes.analysed();
+    ASSERT_EQ(fitted.size(), 1u) << "one sprite for both";
+    const std::string sprite = describeRoundSprite(*fitted[0]);
+    const std::string topic = renderer.info("frame");
+    EXPECT_EQ(topic.find("sun profiles: none"), std::string::npos) << topic;
+    EXPECT_NE(topic.find("\n    disc: " + sprite + "\n    halo: " + sprite + "\n"), std::string::npos) << topic;
+    EXPECT_NE(topic.find("\n    disc: page 64,0 clut 0,0 uv 0,0 16x16 about its middle, residual "), std::string::npos)
+        << topic;
+    const SunLight& sun = resolve.stage.sun;
+    ASSERT_NE(sun.coreProfile, nullptr);
+    EXPECT_EQ(sun.coreProfile, sun.coronaProfile) << "stored once";
+    EXPECT_FLOAT_EQ(sun.coreModulate, 1.0f) << "the disc drawn at the GPU's neutral grey";
+    EXPECT_FLOAT_EQ(sun.coronaModulate, 0.25f);
+}
+
 } // namespace
 } // namespace qv::test
