@@ -520,17 +520,27 @@ TEST_F(StartupTest, TheDemosRaceDrawsItsTileSetInTheModernMode)
     // The ground shows below the horizon, where the course leaves the meadow bare, and the
     // sky above it stays the title's: the camera looks down by 12 degrees, so the horizon lies
     // 54 of the display's 240 rows above its middle, the course's far walls from row 82 down.
+    // The start gantry's grey posts stand across that band: its pixels are not counted.
     const auto green = [](uint32_t pixel) {
         const int r = int(pixel >> 16 & 0xFF), g = int(pixel >> 8 & 0xFF), b = int(pixel & 0xFF);
         return g > r + 40 && g > b + 20;
+    };
+    const auto gantryGrey = [](uint32_t pixel) {
+        const int r = int(pixel >> 16 & 0xFF), g = int(pixel >> 8 & 0xFF), b = int(pixel & 0xFF);
+        return std::max({r, g, b}) - std::min({r, g, b}) < 16 && r > 96;
     };
     for (const Picture& shown : pictures) {
         ASSERT_GT(shown.width, 0u);
         const auto share = [&](uint32_t fromRow, uint32_t toRow) {
             size_t count = 0, all = 0;
             for (uint32_t y = shown.height * fromRow / 240; y < shown.height * toRow / 240; ++y)
-                for (uint32_t x = 0; x < shown.width; ++x, ++all)
-                    count += green(shown.pixels[size_t(y) * shown.width + x]);
+                for (uint32_t x = 0; x < shown.width; ++x) {
+                    const uint32_t pixel = shown.pixels[size_t(y) * shown.width + x];
+                    if (gantryGrey(pixel))
+                        continue;
+                    ++all;
+                    count += green(pixel);
+                }
             return double(count) / double(std::max<size_t>(all, 1));
         };
         EXPECT_GT(share(70, 80), 0.8) << "the meadow below the horizon";

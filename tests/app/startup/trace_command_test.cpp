@@ -232,8 +232,8 @@ TEST(TraceCommandTest, F6StartsAndStopsTheFourTracesOverThreeFramesOfTheDemo)
     const TraceTotals totals = checkTrace(trace);
     EXPECT_EQ(totals.frames, 3u);
     EXPECT_GT(totals.vertices, 0u) << "the race goes through the GTE";
-    // The race's car in every frame, placed exactly where the demo draws it.
-    EXPECT_EQ(totals.objects, 3u);
+    // The race's car and its start gantry in every frame, placed exactly where the demo draws them.
+    EXPECT_EQ(totals.objects, 6u);
     // And the race's camera with every transform, as the demo drew with it: rotation,
     // position and the title's own mark (13 words a transform, the flags last).
     uint32_t cameraPackets = 0;
@@ -246,7 +246,7 @@ TEST(TraceCommandTest, F6StartsAndStopsTheFourTracesOverThreeFramesOfTheDemo)
                 EXPECT_EQ(packet.words[at], 7u) << "transform " << at / 13;
         }
         if (packet.type == 14) {
-            ASSERT_EQ(packet.words.at(0), 1u);
+            ASSERT_EQ(packet.words.at(0), 2u) << "the car and the start gantry";
             EXPECT_EQ(packet.words.at(5), 0u) << "the car's id";
             EXPECT_EQ(packet.words.at(7), 4u) << "a new object";
         }
@@ -274,7 +274,7 @@ TEST(TraceCommandTest, F6StartsAndStopsTheFourTracesOverThreeFramesOfTheDemo)
     char sceneLine[512];
     std::snprintf(
         sceneLine, sizeof sceneLine,
-        "\n[scene trace] stopped: 3 frames, %llu links, %llu vertices, %llu depth cues, 3 HUD reads, 3 object "
+        "\n[scene trace] stopped: 3 frames, %llu links, %llu vertices, %llu depth cues, 3 HUD reads, 6 object "
         "reads, 3 world answers, 0 ground answers (0 maps whole), %.1f MB -> %s.psxscene\n[perf] ",
         static_cast<unsigned long long>(totals.links), static_cast<unsigned long long>(totals.vertices),
         static_cast<unsigned long long>(totals.cues), double(sceneBytes) / 1048576.0, name.c_str());
@@ -321,18 +321,21 @@ TEST(TraceCommandTest, ARecordedRaceGivesEveryPacketKindOfTheTitlesAnswers)
         if (packet.type == 27)
             grounds.push_back(packet.words);
         if (packet.type == 19) {
-            // No station; the car as the world's one body, number 0 of no owner.
-            ASSERT_EQ(packet.words.size(), 32u + 26u);
+            // The start gantry's station, number 0 on object 1, and the car as the world's one
+            // body, number 0 of no owner.
+            ASSERT_EQ(packet.words.size(), 32u + 2u + 26u);
             EXPECT_EQ(std::vector<uint32_t>(packet.words.begin(), packet.words.begin() + 4),
-                      (std::vector<uint32_t>{0, 1, 0, 0}));
-            EXPECT_EQ(packet.words[32], 0u);
-            EXPECT_EQ(packet.words[33], 0xFFFFFFFFu);
-            EXPECT_NE(packet.words[34] | packet.words[35], 0u) << "the car's model key";
+                      (std::vector<uint32_t>{1, 1, 0, 0}));
+            EXPECT_EQ(packet.words[32], 1u) << "the station's carrier, the gantry";
+            EXPECT_EQ(packet.words[33] & 0xFFFFu, 0u) << "its number";
+            EXPECT_EQ(packet.words[34], 0u);
+            EXPECT_EQ(packet.words[35], 0xFFFFFFFFu);
+            EXPECT_NE(packet.words[36] | packet.words[37], 0u) << "the car's model key";
         }
         if (packet.type == 1)
             farther = lit = parts = false;
         if (packet.type == 14) {
-            ASSERT_EQ(packet.words.at(0), 1u);
+            ASSERT_EQ(packet.words.at(0), 2u) << "the car and the start gantry";
             farther = (packet.words.at(7) & 8u) != 0;
         }
         if (packet.type == 21) {

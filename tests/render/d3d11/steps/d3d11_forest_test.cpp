@@ -191,6 +191,12 @@ TEST_F(D3D11ForestTest, TheForestIsDrawnWhereItsTreesStand)
     context.setBlendState(nullptr, nullptr, 0xFFFFFFFF);
     context.setDepthStencilState(nullptr, 0);
     impl->bindForestResources();
+    // The sun's cascades as the world's colour passes bind them (this sun casts no shadow,
+    // so the trees are lit whatever the maps hold).
+    gfx::D3d11ShaderResourceView* cascades[] = {w.cascadeRead.get()};
+    context.setShaderResources(gfx::ShaderStage::Pixel, 11, 1, cascades);
+    gfx::D3d11SamplerState* shadowSampler[] = {w.shadowSampler.get()};
+    context.setSamplers(gfx::ShaderStage::Pixel, 4, 1, shadowSampler);
     DisplayMap map;
     map.width = map.height = map.targetWidth = map.targetHeight = kSide;
     impl->setFrameConstants(map);
