@@ -15,6 +15,8 @@ import time
 
 # The build's files a run folder does not link: its own copies, and what the program writes.
 OWN = {"quillore", "title", "demo", "cache", "quillore.log"}
+# The terrain stage's line on the ground's load, in `renderer info frame`.
+LOAD = re.compile(r"the load: ([^\n]*)")
 
 
 def ask(port, line, timeout=30):
@@ -138,6 +140,20 @@ class Run:
             ask(self.port, "pad press %s 10" % button)
             time.sleep(2)
         ask(self.port, "pad hold cross")
+
+    def load_line(self, seconds):
+        """The terrain stage's line on the ground's load once the ground landed, or None."""
+        until = time.time() + seconds
+        while time.time() < until and self.alive():
+            try:
+                found = LOAD.search(ask(self.port, "renderer info frame"))
+                ask(self.port, "stage")
+            except OSError:
+                found = None
+            if found and "landed" in found.group(1):
+                return found.group(1)
+            time.sleep(1)
+        return None
 
     def quit(self, seconds=60):
         """Asks the program to quit; its exit status, or None when it had to be killed."""
