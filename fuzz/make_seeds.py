@@ -638,6 +638,15 @@ place house 300 200 0 -1 1 box -10 -10 10 10 cells 1,2,3
 """)
 
 
+def forest_cache_seeds(out):
+    # The harness keys each file by its first eight bytes, its magic: headers that match, then
+    # too few texels to be whole.
+    impostor = b"QTRIMPI1"
+    write(out, "impostors", impostor + impostor + struct.pack("<II", 128, 9 * 32) + bytes(64))
+    lighting = b"TRLIGHT1"
+    write(out, "lighting", lighting + lighting + struct.pack("<6I", 1, 32, 48, 32, 9, 0) + bytes(64))
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -691,6 +700,7 @@ def main(argv):
     structure_library_seeds(os.path.join(out, "structure_library"))
     structures_txt_seeds(os.path.join(out, "structures_txt"))
     pipeline_list_seeds(os.path.join(out, "pipeline_list"))
+    forest_cache_seeds(os.path.join(out, "forest_cache"))
     return 0
 
 

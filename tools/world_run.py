@@ -15,6 +15,10 @@ import time
 
 # The build's files a run folder does not link: its own copies, and what the program writes.
 OWN = {"quillore", "title", "demo", "cache", "quillore.log"}
+# The terrain stage's line on the advanced ground's load once it landed (Direct3D 12's `renderer
+# info frame`), and the line on the modern mode's tile set once its bake was read or written.
+LOAD = re.compile(r"the load: ([^\n]*landed[^\n]*)")
+TILE_BAKE = re.compile(r"\n\s*bake: ((?:built|read)[^\n]*)")
 
 
 def ask(port, line, timeout=30):
@@ -94,6 +98,8 @@ class Run:
     def __init__(self, folder, port, user, mode="advanced", renderer="d3d12", environment=None):
         self.folder = folder
         self.port = port
+        self.mode = mode
+        self.renderer = renderer
         command = ["xvfb-run", "-a", "-s", "-screen 0 1280x720x24", os.path.join(folder, "quillore"), "--mode", mode,
                    "--renderer", renderer, "--debug", str(port), "--user-dir", user]
         # What the program prints goes beside its folder, outside what a run may change.
@@ -138,6 +144,23 @@ class Run:
             ask(self.port, "pad press %s 10" % button)
             time.sleep(2)
         ask(self.port, "pad hold cross")
+
+    def load_line(self, seconds):
+        """The line on the ground's load once the ground landed (the tile set's in the modern
+        mode), or None."""
+        topic = "renderer info frame" if self.renderer == "d3d12" else "renderer info"
+        until = time.time() + seconds
+        while time.time() < until and self.alive():
+            try:
+                said = ask(self.port, topic)
+                ask(self.port, "stage")
+            except OSError:
+                said = ""
+            found = (LOAD if self.mode == "advanced" else TILE_BAKE).search(said)
+            if found:
+                return found.group(1)
+            time.sleep(1)
+        return None
 
     def quit(self, seconds=60):
         """Asks the program to quit; its exit status, or None when it had to be killed."""

@@ -102,8 +102,10 @@ bool readBuffers(DocReader& reader, const std::vector<uint8_t>& binary, const Re
         }
         // A negative length, taken as unsigned, is huge and fails the test below.
         const uint64_t length = countOf(json::memberNumber(buffer, "byteLength", 0));
+        // A file cut short is named, so the log says which file of the model it was.
+        const std::string file = uri.empty() || isDataUri(uri) ? std::string() : " (" + uri + ")";
         if (length > bytes.size())
-            return reader.fail("buffer " + std::to_string(k) + " is " + std::to_string(bytes.size()) +
+            return reader.fail("buffer " + std::to_string(k) + file + " is " + std::to_string(bytes.size()) +
                                " bytes where it says " + std::to_string(length));
         bytes.resize(size_t(length));
         reader.buffers.push_back(std::move(bytes));

@@ -85,8 +85,10 @@ void readInclude(FileReading& file, const std::vector<std::string>& words)
     const std::filesystem::path joined = (file.folder / words[1]).lexically_normal();
     const std::string joinedName = joined.generic_string();
     std::string text;
-    if (!readTextFile(joined, text)) {
-        registry.lineNote("include " + words[1] + ": cannot open " + joinedName);
+    std::string reason;
+    if (!readTextFile(joined, text, reason)) {
+        registry.lineNote("include " + words[1] + ": " +
+                          (plat::nothingAt(joined) ? "cannot open " + joinedName : reason));
         return;
     }
     const std::string fileName = registry.fileName;
@@ -291,9 +293,8 @@ void readBind(FileReading& file, ModelRegistry::Entry& entry, const std::vector<
 
 } // namespace
 
-bool readTextFile(const std::filesystem::path& path, std::string& text)
+bool readTextFile(const std::filesystem::path& path, std::string& text, std::string& reason)
 {
-    std::string reason;
     std::string bytes;
     if (!plat::readFile(path, registryFileCap, bytes, reason))
         return false;
@@ -309,8 +310,10 @@ bool ModelRegistry::load(const std::string& registryPath)
     loaded = false;
     axes = Axes();
     std::string text;
-    if (!readTextFile(registryPath, text)) {
-        notes.push_back(registryPath + ": cannot open");
+    std::string reason;
+    if (!readTextFile(registryPath, text, reason)) {
+        // What stands in for the file (a folder, a pipe, one past its size) is said as the read said it.
+        notes.push_back(plat::nothingAt(registryPath) ? registryPath + ": cannot open" : reason);
         return false;
     }
     readModelRegistry(*this, text, std::filesystem::path(registryPath).parent_path(), registryPath, 0);

@@ -107,7 +107,7 @@ void readModelRegistry(ModelRegistry& registry, const std::string& text, const s
 // The three words of an axes line; false with the note's sentence.
 [[nodiscard]] bool parseRegistryAxes(const std::string words[3], ModelRegistry::Axes& axes, std::string& reason);
 
-// The whole file as text; false when it cannot be read.
-[[nodiscard]] bool readTextFile(const std::filesystem::path& path, std::string& text);
+// The whole file added to text; false with the reason when it cannot be read.
+[[nodiscard]] bool readTextFile(const std::filesystem::path& path, std::string& text, std::string& reason);
 
 } // namespace qv

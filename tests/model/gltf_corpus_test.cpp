@@ -329,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{"buffer_missing_file.gltf", ": buffer 0: cannot read {folder}/missing.bin"},
         Broken{"buffer_outside.gltf", ": buffer 0: sub/../../outside.bin lies outside the model's folder"},
         Broken{"buffer_no_uri.gltf", ": buffer 0 has no uri and there is no GLB binary chunk"},
-        Broken{"buffer_short.gltf", ": buffer 0 is {size}"},
+        Broken{"buffer_short.gltf", ": buffer 0 (base.bin) is {size}"},
         Broken{"data_no_comma.gltf", ": buffer 0: a data URI with no data"},
         Broken{"data_not_base64.gltf", ": buffer 0: a data URI that is not base64"},
         Broken{"image_bad_base64.gltf", ": image 0: a data URI whose base64 is malformed"},

@@ -218,6 +218,13 @@ TEST(ModelRegistryTest, IncludesStopFourFilesDeepAndAMissingFileIsOneNote)
     EXPECT_FALSE(missing.load((folder.root() / "none.txt").string()));
     EXPECT_FALSE(missing.loaded);
     EXPECT_EQ(missing.notes, (std::vector<std::string>{(folder.root() / "none.txt").string() + ": cannot open"}));
+
+    // What stands in for the file is said, not taken for a missing one.
+    std::filesystem::create_directory(folder.root() / "a_folder.txt");
+    ModelRegistry standIn;
+    EXPECT_FALSE(standIn.load((folder.root() / "a_folder.txt").string()));
+    EXPECT_EQ(standIn.notes,
+              (std::vector<std::string>{(folder.root() / "a_folder.txt").string() + " is a folder, not a file"}));
 }
 
 } // namespace

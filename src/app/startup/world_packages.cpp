@@ -171,7 +171,7 @@ bool HostWorldPackages::readRegistry(const std::string& path, WorldRegistry& out
 {
     ModelRegistry registry;
     if (!registry.load(path)) {
-        reason = "it cannot be read";
+        reason = registry.notes.empty() ? "it cannot be read" : registry.notes.front();
         return false;
     }
     out = WorldRegistry{};
