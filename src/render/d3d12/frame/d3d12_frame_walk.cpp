@@ -30,7 +30,7 @@ void FrameWalk::run(const std::vector<ConsoleBatch>& batches, const Start& start
         const ConsoleBatch& batch = batches[index];
         // A record the title draws after the world ends the world: its steps run first.
         if (start_.worldOrder < batch.sequence)
-            worldSteps(steps);
+            worldSteps(steps, true);
         switch (batch.batchKind) {
         case BatchKind::marker: models(steps); break;
         case BatchKind::extraMarker:
@@ -51,7 +51,7 @@ void FrameWalk::run(const std::vector<ConsoleBatch>& batches, const Start& start
             break;
         }
     }
-    worldSteps(steps);
+    worldSteps(steps, false);
 }
 
 void FrameWalk::models(FrameWalkSteps& steps)
@@ -70,13 +70,17 @@ void FrameWalk::trails(FrameWalkSteps& steps)
     }
 }
 
-void FrameWalk::worldSteps(FrameWalkSteps& steps)
+void FrameWalk::worldSteps(FrameWalkSteps& steps, bool recordsFollow)
 {
     models(steps);
     trails(steps);
     if (!motionDone_) {
         motionDone_ = true;
-        static_cast<void>(steps.motionVectors());
+        // The depth's resolve leaves its own programs bound. A picture being drawn is
+        // bound again as it is finished; records drawn straight into the mirror need the
+        // frame bound for them.
+        if (steps.motionVectors() && !inPicture() && recordsFollow)
+            steps.bindFrameAgain();
     }
     if (pictureDone_)
         return;

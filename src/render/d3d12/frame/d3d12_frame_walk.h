@@ -36,6 +36,9 @@ public:
     virtual void trails() = 0;
     // False when nothing was drawn (no motion, or the frame builder says none).
     virtual bool motionVectors() = 0;
+    // The frame's constants and batch vertices bound again for the console's records, after
+    // a step that drew with programs and targets of its own.
+    virtual void bindFrameAgain() = 0;
     // Ends the frame's drawing into its picture: the world placed in the mirror (radiance)
     // or the plain picture placed.
     virtual void finishPicture(bool radiance) = 0;
@@ -82,7 +85,8 @@ private:
     // Each of the world's steps at most once a frame.
     void models(FrameWalkSteps& steps);
     void trails(FrameWalkSteps& steps);
-    void worldSteps(FrameWalkSteps& steps);
+    // Records still to come are drawn with the frame bound again after the world's depth.
+    void worldSteps(FrameWalkSteps& steps, bool recordsFollow);
     void drawWithVertices(const ConsoleBatch& batch, uint32_t index, FrameWalkSteps& steps);
     bool inPicture() const { return radiance_ || plain_; }
 

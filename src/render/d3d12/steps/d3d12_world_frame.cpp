@@ -216,6 +216,7 @@ public:
         impl_.frameSteps.mark(kWorldDepth);
         return drew;
     }
+    void bindFrameAgain() override { impl_.bindFrameConstants(destination_); }
     void finishPicture(bool radiance) override
     {
         impl_.resolveCarriedWorld(destination_);
