@@ -18,8 +18,9 @@ public:
     bool motionVectors() override
     {
         log.push_back("motion");
-        return true;
+        return motionDrawn;
     }
+    void bindFrameAgain() override { log.push_back("bound again"); }
     void finishPicture(bool radiance) override { log.push_back(radiance ? "world in mirror" : "picture in mirror"); }
     void ground() override { log.push_back("ground"); }
     void drawRecord(const ConsoleBatch&, uint32_t index) override { log.push_back("draw " + std::to_string(index)); }
@@ -35,6 +36,7 @@ public:
         return batch.skyCode > 0.0f;
     }
     std::vector<std::string> log;
+    bool motionDrawn = true;
 };
 
 ConsoleBatch record(BatchKind kind, uint32_t sequence, LedgerRect rect, uint32_t vertices = 3)
@@ -152,6 +154,38 @@ TEST(D3D12FrameWalkTest, WithoutARecordPastTheWorldItsStepsRunAfterTheWalk)
     walk.run({}, start, empty);
     EXPECT_EQ(walk.commandMap(), "");
     EXPECT_EQ(empty.log, (std::vector<std::string>{"models", "trails", "motion"}));
+}
+
+// The world's depth is resolved with programs of its own. A frame drawing into the mirror
+// (its ground not on the device yet, so no picture of its own) whose title draws its road
+// and HUD after the world would draw them with the resolve's programs, and show nothing.
+TEST(D3D12FrameWalkTest, RecordsIntoTheMirrorAfterTheWorldsDepthHaveTheFrameBoundAgain)
+{
+    const std::vector<ConsoleBatch> batches = {
+        record(BatchKind::draw, 1, {0, 0, 320, 240}), record(BatchKind::ground, 1, {0, 0, 320, 240}, 0),
+        record(BatchKind::draw, 3, {0, 0, 320, 240}), record(BatchKind::draw, 4, {0, 0, 320, 240})};
+    FrameWalk::Start start;
+    start.worldOrder = 1;
+    start.world = {0, 0, 320, 240};
+    StepLog steps;
+    FrameWalk walk;
+    walk.run(batches, start, steps);
+    EXPECT_EQ(steps.log,
+              (std::vector<std::string>{"draw 0", "models", "trails", "motion", "bound again", "draw 2", "draw 3"}));
+
+    // Nothing to bind again when the depth was not drawn, or when the world is finished
+    // into a picture of its own (its finishing binds the frame).
+    StepLog undrawn;
+    undrawn.motionDrawn = false;
+    walk.run(batches, start, undrawn);
+    EXPECT_EQ(undrawn.log, (std::vector<std::string>{"draw 0", "models", "trails", "motion", "draw 2", "draw 3"}));
+    start.ownPicture = true;
+    start.radiance = true;
+    StepLog picture;
+    walk.run(batches, start, picture);
+    EXPECT_EQ(picture.log,
+              (std::vector<std::string>{"draw 0", "models", "trails", "motion", "world in mirror", "draw 2",
+                                        "again into the picture 2", "draw 3", "again into the picture 3"}));
 }
 
 } // namespace
