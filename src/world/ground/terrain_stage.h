@@ -119,6 +119,8 @@ public:
     explicit TerrainStage(TerrainStageTasks tasks);
     // The reader of the ground folders' structures, for the folders asked from now on.
     void readStructuresWith(StructureReadFunction read) { tasks_.readStructures = std::move(read); }
+    // The ground's load for the loads started from now on.
+    void loadGroundWith(GroundLoadFunction load) { tasks_.groundLoad = std::move(load); }
     // Cancels the running load and tile build at once, then waits for every task.
     ~TerrainStage();
     TerrainStage(const TerrainStage&) = delete;

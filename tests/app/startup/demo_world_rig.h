@@ -27,6 +27,7 @@
 #include "world/host/host_world.h"
 #include "world/stage/stage_folders.h"
 #include "world/stage/stage_frame.h"
+#include "world/stage_build/ground_load_task.h"
 #include "world/terrain/terrain_ground.h"
 
 #include <algorithm>
@@ -38,6 +39,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -56,6 +58,7 @@ protected:
     }
     void TearDown() override
     {
+        letGroundLand();
         scope.reset();
         output.reset();
         renderer.reset();
@@ -88,6 +91,8 @@ protected:
             std::make_unique<MapSettings>(std::map<std::string, std::string>{}), std::move(source), &title,
             std::make_unique<gfx::D3d12Entry>(gfx::DxgiSetup{}, gfx::D3d12Config{}), cache->root());
         renderer->impl().makeTrees = smallTreeAssets;
+        if (groundHeld)
+            holdGround();
         renderer->readStagesFrom(folders);
         renderer->readStructuresWith(readGroundStructures);
         start(*renderer);
@@ -102,6 +107,21 @@ protected:
         // The title describes its world and the renderer draws stages: the engine draws it.
         renderer->setModernWorld(true);
     }
+
+    // The stage's ground load, held: it says at once that it builds behind the frames, and
+    // runs the program's own load (its bake read, or the ground built) only once the test
+    // lets the ground land.
+    void holdGround()
+    {
+        renderer->impl().resolve.terrain->loadGroundWith(
+            [this](const GroundLoadParams& params, const std::atomic<bool>* cancel, GroundLoadAnswer& answer) {
+                answerGroundLoad(answer, false);
+                while (groundHeld.load() && !(cancel && cancel->load()))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                return groundLoadTaskRun(params, cancel, answer);
+            });
+    }
+    void letGroundLand() { groundHeld.store(false); }
 
     // One refresh of the race with the pad held: the console's frame handed over and
     // presented, the host's world asked of the title and stepped, and its pose between this
@@ -170,6 +190,8 @@ protected:
     std::unique_ptr<RendererWorldOutput> output;
     uint64_t frames = 0;
     std::filesystem::path kept;
+    // Set before the renderer starts, the ground's load waits until the test lets it land.
+    std::atomic<bool> groundHeld{false};
 };
 
 } // namespace qv::test

@@ -1,0 +1,111 @@
+// The demo's race in its first seconds, before its ground lands: the ground's load is held as
+// one still being built, so the frames have the atmosphere's sky but no ground on the device
+// and no picture of their own. The world's steps (its models and its depth) run at the
+// ground's batch, before the title draws its course and HUD straight into video memory's
+// mirror; those frames must show what the title draws, over the atmosphere's sky.
+#include "demo_world_rig.h"
+
+#include <cstdio>
+
+namespace qv::test {
+namespace {
+
+struct Tone {
+    int r = 0, g = 0, b = 0;
+    bool operator==(const Tone&) const = default;
+};
+
+Tone toneOf(uint32_t p)
+{
+    return {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)};
+}
+
+// How many of the console's pixels of one kind the renderer's picture shows as that kind,
+// with the mean of what it shows there.
+struct KindShown {
+    uint64_t places = 0, shown = 0;
+    double sum[3] = {};
+    void take(const Tone& c, bool matches)
+    {
+        ++places;
+        shown += matches ? 1 : 0;
+        sum[0] += c.r, sum[1] += c.g, sum[2] += c.b;
+    }
+    bool mostly(double share) const { return places > 0 && double(shown) >= share * double(places); }
+    std::string text() const
+    {
+        const auto mean = [this](int c) { return int(places ? sum[c] / double(places) : 0); };
+        return std::to_string(shown) + " of " + std::to_string(places) + " places, mean " + std::to_string(mean(0)) +
+               "," + std::to_string(mean(1)) + "," + std::to_string(mean(2));
+    }
+};
+
+class DemoRaceStartTest : public DemoWorldRig {};
+
+TEST_F(DemoRaceStartTest, BeforeItsGroundLandsTheRaceShowsItsCourseAndHudUnderTheSky)
+{
+    groundHeld = true;
+    capture.title = &title;
+    console.sys.attachCapture(capture);
+    std::string reason;
+    ASSERT_TRUE(console.boot(QV_DEMO_DISC, reason)) << reason;
+    skipDemoIntro(console);
+    ASSERT_TRUE(title.readDirective({"objects", "registry=models/registry.txt"}, reason)) << reason;
+    startRenderer();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    // Until the atmosphere's tables are made the title's own fill stands for the sky.
+    for (int i = 0; i < 8 && !impl.frameAtmosphere; ++i)
+        frame(0);
+    ASSERT_TRUE(impl.frameAtmosphere) << "the atmosphere's sky is drawn";
+
+    std::vector<uint32_t> shownRows;
+    for (int i = 0; i < 4 && shownRows.size() < 2; ++i) {
+        if (i > 0)
+            frame(0);
+        const GpuDisplayState& display = console.sys.gpu.publishedDisplay;
+        if (std::find(shownRows.begin(), shownRows.end(), display.startY) != shownRows.end())
+            continue;
+        shownRows.push_back(display.startY);
+        SCOPED_TRACE("the display starting at row " + std::to_string(display.startY));
+        ASSERT_EQ(impl.groundFrames, 0u) << "the ground has not landed";
+        std::vector<uint32_t> picture;
+        uint32_t width = 0, height = 0;
+        ASSERT_TRUE(renderer->readPicture(picture, width, height)) << impl.readbackError;
+        const std::vector<uint32_t> console = shownPicture(this->console.sys.gpu);
+        ASSERT_EQ(width, uint32_t(display.width));
+        ASSERT_EQ(height, uint32_t(display.height));
+        ASSERT_EQ(console.size(), picture.size());
+
+        // The course's walls are the title's blue and white bricks (the car's body, which
+        // the car's model takes the place of, is neither); the HUD's text is white over the
+        // top rows and yellow over the bottom ones; the title fills the rest of the top rows,
+        // where the atmosphere's sky stands in the fill's place.
+        const Tone fill = toneOf(console[size_t(4) * width + width / 2]);
+        KindShown walls, text, sky;
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x) {
+                const Tone c = toneOf(console[size_t(y) * width + x]), p = toneOf(picture[size_t(y) * width + x]);
+                const int least = std::min({c.r, c.g, c.b}), shownLeast = std::min({p.r, p.g, p.b});
+                if (c.b > 150 && c.r < 90 && c.g < 90)
+                    walls.take(p, p.b > 120 && p.r < 110 && p.g < 110);
+                else if (y >= height / 8 && least > 200)
+                    walls.take(p, shownLeast > 160);
+                else if (y < height / 8 && least > 200)
+                    text.take(p, shownLeast > 160);
+                else if (y > height * 3 / 4 && c.r > 200 && c.g > 200 && c.b < 140)
+                    text.take(p, p.r > 160 && p.g > 160 && p.b < 160);
+                else if (y < height / 4 && c == fill)
+                    sky.take(p, !(p == fill) && p.b > p.r && std::max({p.r, p.g, p.b}) > 12);
+            }
+        EXPECT_GT(walls.places, 2000u);
+        EXPECT_TRUE(walls.mostly(0.9)) << walls.text();
+        EXPECT_GT(text.places, 300u);
+        EXPECT_TRUE(text.mostly(0.85)) << text.text();
+        EXPECT_GT(sky.places, uint64_t(width) * height / 8);
+        EXPECT_TRUE(sky.mostly(0.95)) << sky.text();
+    }
+    EXPECT_EQ(shownRows.size(), 2u) << "the title shows both buffers in turn";
+}
+
+} // namespace
+} // namespace qv::test
