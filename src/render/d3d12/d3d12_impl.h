@@ -385,6 +385,7 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // The frame builder's 40-byte vertices as the draw state's vertex buffer.
     void stageBatchVertices();
     FrameWalk frameWalk;
+    uint64_t walkedBuild = 0; // the build whose batches the walk last drew
     D3D12BatchCounts batchCounts;
     D3D12Texture blankTexture;    // what a pass without a texture samples
     bool frameAtmosphere = false; // the frame draws the stage's atmosphere

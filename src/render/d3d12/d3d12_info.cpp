@@ -7,6 +7,7 @@
 #include "render/d3d12/ground/d3d12_ground_door.h"
 #include "render/d3d12/model/d3d12_model_door.h"
 #include "render/d3d12/rays/d3d12_rays_door.h"
+#include "render/frame/batch_list_world.h"
 #include "render/frame/kept_two_d.h"
 #include "render/reports/batch_listing.h"
 #include "render/reports/console_frame_report.h"
@@ -120,20 +121,25 @@ ModelPassRecord modelPassRecord(const D3D12ModelPass& pass, bool linearWorld)
 }
 
 // The builder's batches and vertices with the routes the frame's walk gave them; the world
-// is the one the walk drew, or, when it drew none, the frame's main view.
+// is the one the walk drew, or, when it drew none, the frame's main view. A frame built and not
+// drawn yet has no routes, and its world is the one its own batches and main view give.
 BatchListing batchFrame(const D3D12Renderer::Impl& backend)
 {
     BatchListing frame;
     frame.batches = &backend.builder.batches;
     frame.vertices = &backend.builder.vertices;
-    frame.routes = backend.frameWalk.commandMap();
-    const FrameWalk::Start& walked = backend.frameWalk.start();
-    if (walked.worldOrder != UINT32_MAX) {
-        frame.worldEnd = walked.worldOrder;
-        frame.world[0] = walked.world.x0;
-        frame.world[1] = walked.world.y0;
-        frame.world[2] = walked.world.x1;
-        frame.world[3] = walked.world.y1;
+    const bool walked = backend.walkedBuild == backend.framesBuilt;
+    if (walked)
+        frame.routes = backend.frameWalk.commandMap();
+    const uint32_t worldOrder = walked ? backend.frameWalk.start().worldOrder
+                                       : batchListWorld(backend.builder.batches).worldOrder;
+    const LedgerRect world = walked ? backend.frameWalk.start().world : backend.worldRect;
+    if (worldOrder != UINT32_MAX) {
+        frame.worldEnd = worldOrder;
+        frame.world[0] = world.x0;
+        frame.world[1] = world.y0;
+        frame.world[2] = world.x1;
+        frame.world[3] = world.y1;
     } else {
         const MainView& view = backend.builder.mainView;
         frame.worldEnd = view.largestKey;

@@ -40,23 +40,77 @@ struct KindShown {
     }
 };
 
-class DemoRaceStartTest : public DemoWorldRig {};
+class DemoRaceStartTest : public DemoWorldRig {
+protected:
+    // The race booted past its intro with its ground's load held, on until the frames draw
+    // the atmosphere's sky (until its tables are made the title's own fill stands for it).
+    void startHeldRace()
+    {
+        groundHeld = true;
+        capture.title = &title;
+        console.sys.attachCapture(capture);
+        std::string reason;
+        ASSERT_TRUE(console.boot(QV_DEMO_DISC, reason)) << reason;
+        skipDemoIntro(console);
+        ASSERT_TRUE(title.readDirective({"objects", "registry=models/registry.txt"}, reason)) << reason;
+        startRenderer();
+        for (int i = 0; i < 8 && !renderer->impl().frameAtmosphere; ++i)
+            ASSERT_NO_FATAL_FAILURE(frame(0));
+        ASSERT_TRUE(renderer->impl().frameAtmosphere) << "the atmosphere's sky is drawn";
+    }
+};
+
+// The listing's header and the first 3D batch's clip, as four numbers each.
+struct ListedWorld {
+    int header[4] = {-1, -1, -1, -1};
+    int clip[4] = {-2, -2, -2, -2};
+    bool routed = false; // some batch has a route the walk gave it
+    bool unrouted = false;
+};
+
+ListedWorld listedWorld(const std::string& listing)
+{
+    ListedWorld out;
+    const size_t rect = listing.find("its rectangle ");
+    if (rect != std::string::npos)
+        std::sscanf(listing.c_str() + rect, "its rectangle %d,%d..%d,%d", &out.header[0], &out.header[1],
+                    &out.header[2], &out.header[3]);
+    const size_t threeD = listing.find(" 3d depth");
+    const size_t clip = threeD == std::string::npos ? threeD : listing.find(" clip ", threeD);
+    if (clip != std::string::npos)
+        std::sscanf(listing.c_str() + clip, " clip %d,%d..%d,%d", &out.clip[0], &out.clip[1], &out.clip[2],
+                    &out.clip[3]);
+    for (size_t at = listing.find(" route "); at != std::string::npos; at = listing.find(" route ", at + 1)) {
+        const bool unknown = at + 7 >= listing.size() || listing[at + 7] == '?';
+        out.unrouted = out.unrouted || unknown;
+        out.routed = out.routed || !unknown;
+    }
+    return out;
+}
+
+// Asked between a frame's build and its draw (the program's pictures thread draws it at the
+// present), the batch listing names the world of the batches it lists, not the world of the
+// frame drawn before: the title draws each frame into the other buffer of video memory.
+TEST_F(DemoRaceStartTest, TheBatchListingOfAFrameNotDrawnYetNamesItsOwnWorld)
+{
+    ASSERT_NO_FATAL_FAILURE(startHeldRace());
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NO_FATAL_FAILURE(buildFrame(0));
+        const ListedWorld built = listedWorld(renderer->info("batches 0 400"));
+        presentFrame();
+        const ListedWorld drawn = listedWorld(renderer->info("batches 0 400"));
+        SCOPED_TRACE("the title drawing at row " + std::to_string(drawn.clip[1]));
+        EXPECT_EQ(std::vector<int>(built.header, built.header + 4), std::vector<int>(built.clip, built.clip + 4));
+        EXPECT_TRUE(built.unrouted && !built.routed) << "no routes before the walk";
+        EXPECT_EQ(std::vector<int>(drawn.header, drawn.header + 4), std::vector<int>(drawn.clip, drawn.clip + 4));
+        EXPECT_TRUE(drawn.routed && !drawn.unrouted) << "each batch routed by the walk";
+    }
+}
 
 TEST_F(DemoRaceStartTest, BeforeItsGroundLandsTheRaceShowsItsCourseAndHudUnderTheSky)
 {
-    groundHeld = true;
-    capture.title = &title;
-    console.sys.attachCapture(capture);
-    std::string reason;
-    ASSERT_TRUE(console.boot(QV_DEMO_DISC, reason)) << reason;
-    skipDemoIntro(console);
-    ASSERT_TRUE(title.readDirective({"objects", "registry=models/registry.txt"}, reason)) << reason;
-    startRenderer();
+    ASSERT_NO_FATAL_FAILURE(startHeldRace());
     D3D12Renderer::Impl& impl = renderer->impl();
-    // Until the atmosphere's tables are made the title's own fill stands for the sky.
-    for (int i = 0; i < 8 && !impl.frameAtmosphere; ++i)
-        frame(0);
-    ASSERT_TRUE(impl.frameAtmosphere) << "the atmosphere's sky is drawn";
 
     std::vector<uint32_t> shownRows;
     for (int i = 0; i < 4 && shownRows.size() < 2; ++i) {

@@ -128,6 +128,12 @@ protected:
     // refresh and the next drawn.
     void frame(uint16_t buttons)
     {
+        ASSERT_NO_FATAL_FAILURE(buildFrame(buttons));
+        presentFrame();
+    }
+    // The refresh's first half: the console's frame run and handed over, and built.
+    void buildFrame(uint16_t buttons)
+    {
         console.sys.pad.buttons = buttons;
         ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
         HostWorld::Host host;
@@ -145,9 +151,13 @@ protected:
         input.capture = &capture;
         renderer->takeFrame(input);
         renderer->flush();
-        // The host lends the renderer to its pictures' thread for the present, as the
-        // program does by default (renderer.thread on): the renderer lets the frame go, and
-        // the console draws its next frame while the renderer is not listening.
+    }
+    // Its second half: the frame drawn and presented. The host lends the renderer to its
+    // pictures' thread for the present, as the program does by default (renderer.thread
+    // on): the renderer lets the frame go, and the console draws its next frame while the
+    // renderer is not listening.
+    void presentFrame()
+    {
         renderer->forgetFrame();
         renderer->present(PresentAsk{});
     }

@@ -542,6 +542,7 @@ void D3D12Renderer::Impl::drawFrame()
     start.world = worldRect;
     frameSteps.mark(kBeforeWalk);
     WorldWalkSteps steps(*this, destination);
+    walkedBuild = framesBuilt;
     frameWalk.run(batches, start, steps);
     // The picture steps the walk has not run (each runs once a frame).
     if (frameRadiance || pictureToPlace) {
