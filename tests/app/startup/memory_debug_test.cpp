@@ -1,0 +1,72 @@
+// The debug server's `memory` report on the host's renderer set, over the socket: with the
+// Direct3D 11 backend in force, the work of its device on the host's software adapter runs
+// on Vulkan and holds video memory, which the report tells as the executor counts it; with
+// the console renderer in force no device holds any.
+#include "app/startup/host_d3d11.h"
+#include "app/startup/info_debug_host.h"
+#include "platform/gfx/vk/vulkan_executor.h"
+#include "render/d3d11/d3d11_impl.h"
+#include "render/display/classic_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+
+namespace qv {
+namespace {
+
+namespace gfx = plat::gfx;
+
+std::function<std::vector<std::unique_ptr<IRenderer>>(HostSetup&)> consoleAndD3D11()
+{
+    return [](HostSetup& setup) {
+        std::vector<std::unique_ptr<IRenderer>> made;
+        made.push_back(std::make_unique<ClassicRenderer>());
+        made.push_back(test::hostD3D11(setup));
+        return made;
+    };
+}
+
+std::string megabytes(uint64_t bytes, const char* format)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, format, double(bytes) / 1048576.0);
+    return text;
+}
+
+TEST(MemoryDebugTest, TheDirect3D11DevicesWorkHoldsVideoMemoryOfTheSoftwareAdapter)
+{
+    test::InfoDebugHost info;
+    ASSERT_NO_FATAL_FAILURE(
+        info.start("[settings]\nmode = modern\n[renderer]\nbackend = d3d11\n", consoleAndD3D11(), "d3d11"));
+    const std::string reply = info.line("memory");
+
+    const std::regex shape("process: private [0-9.]+ MB, working set [0-9.]+ MB \\(peak [0-9.]+\\), page faults "
+                           "[0-9]+\nhandles [0-9]+, GDI objects 0, USER objects 0\n"
+                           "video memory on Quillore software adapter: local ([0-9.]+) MB of a ([0-9]+) MB budget, "
+                           "non-local ([0-9.]+) MB of ([0-9]+) MB\nok\n");
+    std::smatch figures;
+    ASSERT_TRUE(std::regex_match(reply, figures, shape)) << reply;
+
+    auto& backend = static_cast<D3D11Renderer&>(*info.host.presentation.current());
+    ASSERT_TRUE(backend.impl().executor) << "the device's work runs on Vulkan";
+    const gfx::VideoMemoryInfo local = backend.impl().executor->videoMemory(gfx::MemorySegment::Local);
+    const gfx::VideoMemoryInfo nonLocal = backend.impl().executor->videoMemory(gfx::MemorySegment::NonLocal);
+    EXPECT_GT(local.currentUsage + nonLocal.currentUsage, 0u);
+    EXPECT_EQ(figures[1], megabytes(local.currentUsage, "%.1f"));
+    EXPECT_EQ(figures[2], megabytes(local.budget, "%.0f"));
+    EXPECT_EQ(figures[3], megabytes(nonLocal.currentUsage, "%.1f"));
+    EXPECT_EQ(figures[4], megabytes(nonLocal.budget, "%.0f"));
+}
+
+TEST(MemoryDebugTest, WithTheConsoleRendererInForceNoAdapterHoldsAny)
+{
+    test::InfoDebugHost info;
+    ASSERT_NO_FATAL_FAILURE(info.start("[renderer]\nbackend = classic\n", consoleAndD3D11(), "classic"));
+    const std::string reply = info.line("memory");
+    EXPECT_TRUE(reply.ends_with("\nvideo memory: none on any adapter\nok\n")) << reply;
+}
+
+} // namespace
+} // namespace qv
