@@ -25,6 +25,7 @@
 
 #include "console/guest_console.h"
 #include "core/demo_title.h"
+#include "platform/gfx/dxgi_types.h"
 #include "platform/window_fake.h"
 #include "render/capture/scene_capture.h"
 #include "render/d3d11/d3d11_impl.h"
@@ -235,7 +236,8 @@ BENCHMARK(BM_D3D11DemoFrame)->ArgName("executor")->Arg(0)->Arg(1)->Unit(benchmar
 
 void BM_D3D12DemoFrame(benchmark::State& state)
 {
-    qv::D3D12Renderer backend(std::make_unique<ExecutorSetting>(state.range(0) != 0), nullptr, nullptr);
+    qv::D3D12Renderer backend(std::make_unique<ExecutorSetting>(state.range(0) != 0), nullptr, nullptr,
+                              qv::plat::gfx::DxgiSetup{});
     runDemoFrames(state, backend, {});
 }
 BENCHMARK(BM_D3D12DemoFrame)->ArgName("executor")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(300);
@@ -250,7 +252,7 @@ void BM_D3D12AdvancedWorldFrame(benchmark::State& state)
         qv::DemoTitle title;
         qv::StageFolders folders;
         qv::D3D12Renderer backend(std::make_unique<ExecutorSetting>(state.range(0) != 0),
-                                  std::make_unique<AdvancedOptions>(), &title);
+                                  std::make_unique<AdvancedOptions>(), &title, qv::plat::gfx::DxgiSetup{});
         backend.readStagesFrom(folders);
         // The ground renderer's line counts the frames it drew the ground into.
         const auto groundDrawn = [&backend] {

@@ -13,6 +13,10 @@
 
 namespace qv {
 
+namespace plat::gfx {
+struct DxgiSetup;
+}
+
 class ProfileOperands;
 class SceneCapture;
 
@@ -63,6 +67,10 @@ public:
     // frames from it, a trace records it), so that `scene off` would not hold; empty when
     // it does not. Empty callback: the host never needs it.
     std::function<std::string()> captureNeed;
+    // The adapters the host's Direct3D devices are made on, which the memory report makes its
+    // DXGI factory over to read the video memory their work holds; null when the host has
+    // no DXGI factory to make.
+    const plat::gfx::DxgiSetup* adapters = nullptr;
     // The title profile's operand table; null without one.
     ProfileOperands* operands = nullptr;
 };

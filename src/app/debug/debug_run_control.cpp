@@ -207,7 +207,7 @@ bool DebugServer::cmdRun(const std::vector<std::string>& words, std::string& out
     if (word == "status") {
         out = status();
     } else if (word == "memory") {
-        out = memoryReport();
+        out = memoryReport(host.adapters);
     } else if (word == "pause") {
         askPause(words.size() > 1 && words[1] == "now");
         out = status();

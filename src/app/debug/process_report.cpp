@@ -9,6 +9,7 @@
 #include "app/debug/debug_words.h"
 #include "platform/os.h"
 #include "platform/process.h"
+#include "render/reports/video_memory_report.h"
 
 namespace qv {
 
@@ -56,7 +57,7 @@ const std::string& hostInfoLine()
     return line;
 }
 
-std::string memoryReportText(const plat::ProcessFigures* figures)
+std::string memoryReportText(const plat::ProcessFigures* figures, const plat::gfx::DxgiSetup* adapters)
 {
     std::string text;
     if (!figures) {
@@ -70,15 +71,14 @@ std::string memoryReportText(const plat::ProcessFigures* figures)
         // objects are the program's own.
         appendLine(text, "handles %lu, GDI objects %lu, USER objects %lu", (unsigned long)figures->handles, 0ul, 0ul);
     }
-    // The software adapter keeps no count of video memory in use, so none is reported.
-    text += "video memory: none on any adapter\n";
+    text += videoMemoryReport(adapters);
     return text;
 }
 
-std::string memoryReport()
+std::string memoryReport(const plat::gfx::DxgiSetup* adapters)
 {
     plat::ProcessFigures figures;
-    return memoryReportText(plat::processFigures(figures) ? &figures : nullptr);
+    return memoryReportText(plat::processFigures(figures) ? &figures : nullptr, adapters);
 }
 
 } // namespace qv

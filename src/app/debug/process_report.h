@@ -9,13 +9,17 @@ namespace qv {
 
 namespace plat {
 struct ProcessFigures;
+namespace gfx {
+struct DxgiSetup;
 }
+} // namespace plat
 
 // "host pid ...  size ...  built ...  exe ...": made on the first call, the same after.
 const std::string& hostInfoLine();
-// The process's memory, handles and window objects, then the video memory of each adapter.
-std::string memoryReport();
+// The process's memory, handles and window objects, then the video memory of each of the
+// adapters (null: no DXGI factory can be made).
+std::string memoryReport(const plat::gfx::DxgiSetup* adapters);
 // The report from the figures given; null when the system would not give them.
-std::string memoryReportText(const plat::ProcessFigures* figures);
+std::string memoryReportText(const plat::ProcessFigures* figures, const plat::gfx::DxgiSetup* adapters);
 
 } // namespace qv

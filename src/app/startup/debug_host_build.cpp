@@ -81,6 +81,7 @@ void lendSetup(DebugHost& debugHost, HostSetup& setup)
         return setup.sceneCapture || make ? &setup.hostCapture() : nullptr;
     };
     debugHost.captureNeed = [&setup] { return setup.captureNeed(); };
+    debugHost.adapters = &setup.adapters;
 }
 
 void attachDebugHost(DebugServer& server, System& machine, DebugHost debugHost)

@@ -21,7 +21,7 @@ struct CpuContext;
 // dispatch report.
 DebugHost buildDebugHost(HostObjects& host, rec::CpuContext& ctx);
 // What of the record the host setup answers: the renderer command, the scene capture and
-// whether it must stay attached.
+// whether it must stay attached, and the adapters its Direct3D devices are made on.
 void lendSetup(DebugHost& debugHost, HostSetup& setup);
 // Gives the server the host, with the machine.
 void attachDebugHost(DebugServer& server, System& machine, DebugHost debugHost);

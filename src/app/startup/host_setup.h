@@ -21,6 +21,7 @@
 #include "app/vrr/vrr_watch.h"
 #include "core/game_edit.h"
 #include "core/title_modules.h"
+#include "platform/gfx/dxgi_types.h"
 #include "render/shaders/shader_log.h"
 
 #include <cstdint>
@@ -143,6 +144,10 @@ public:
     PerfRecord perfRecord;
     // The programs the Direct3D backends compiled in this run, kept across the backends made.
     std::shared_ptr<ShaderLog> shaderLog = std::make_shared<ShaderLog>();
+    // The machine's graphics adapters as every DXGI factory of this run lists them: both
+    // Direct3D backends make their devices on them and the memory report asks them, so the
+    // video memory the devices' work holds is told in one account per adapter.
+    plat::gfx::DxgiSetup adapters;
     PaceRecord* perf = &perfRecord;
     bool historyWanted = false;
     // The sound output, once start-up has opened it.

@@ -98,13 +98,14 @@ std::vector<std::unique_ptr<IRenderer>> rendererSet(HostSetup& setup, StageFolde
     made.push_back(std::make_unique<CanvasRenderer>(std::make_unique<CanvasSettings>(setup.settings)));
     auto d3d11 = std::make_unique<D3D11Renderer>(std::make_unique<BackendSettingsSource>(setup.settings),
                                                  std::make_unique<RendererSettingsSource>(setup.settings),
-                                                 setup.titleModule, setup.shaderLog);
+                                                 setup.titleModule, setup.shaderLog,
+                                                 D3D11Renderer::factoriesOver(setup.adapters));
     d3d11->readStagesFrom(folders);
     d3d11->readWorldFrom(world);
     made.push_back(std::move(d3d11));
     auto d3d12 = std::make_unique<D3D12Renderer>(std::make_unique<BackendSettingsSource>(setup.settings),
                                                  std::make_unique<RendererSettingsSource>(setup.settings),
-                                                 setup.titleModule);
+                                                 setup.titleModule, setup.adapters);
     d3d12->readStagesFrom(folders);
     d3d12->readStructuresWith(readGroundStructures);
     made.push_back(std::move(d3d12));

@@ -31,6 +31,11 @@ D3D11Renderer::D3D11Renderer(std::unique_ptr<BackendSettings> settings,
     caps.trails = 1;
 }
 
+D3D11Renderer::FactoryMaker D3D11Renderer::factoriesOver(const gfx::DxgiSetup& adapters)
+{
+    return [adapters] { return gfx::DxgiFactory::create(adapters); };
+}
+
 void D3D11Renderer::readStagesFrom(StageFolderSource& folders)
 {
     impl_->scene.folders = &folders;

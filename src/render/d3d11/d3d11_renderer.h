@@ -20,6 +20,7 @@ struct ShaderLog;
 
 namespace plat::gfx {
 class DxgiFactory;
+struct DxgiSetup;
 template <class T>
 class Ref;
 } // namespace plat::gfx
@@ -28,6 +29,8 @@ class D3D11Renderer : public IRenderer {
 public:
     // Makes the DXGI factory the device is found through (the system's one when empty).
     using FactoryMaker = std::function<plat::gfx::Ref<plat::gfx::DxgiFactory>()>;
+    // Factories made afresh over the machine's adapters, each listing the same adapters.
+    static FactoryMaker factoriesOver(const plat::gfx::DxgiSetup& adapters);
 
     // settings, optionsSource and titleModule may be null; the title module must outlive the
     // renderer. Without an options source the options keep their initial values. The shader

@@ -12,8 +12,10 @@
 namespace qv {
 
 D3D12Renderer::D3D12Renderer(std::unique_ptr<BackendSettings> settings,
-                             std::unique_ptr<RendererOptionsSource> optionsSource, TitleModule* titleModule)
-    : D3D12Renderer(std::move(settings), std::move(optionsSource), titleModule, nullptr, {})
+                             std::unique_ptr<RendererOptionsSource> optionsSource, TitleModule* titleModule,
+                             const plat::gfx::DxgiSetup& adapters)
+    : D3D12Renderer(std::move(settings), std::move(optionsSource), titleModule,
+                    std::make_unique<plat::gfx::D3d12Entry>(adapters, plat::gfx::D3d12Config{}), {})
 {}
 
 D3D12Renderer::D3D12Renderer(std::unique_ptr<BackendSettings> settings,

@@ -19,16 +19,18 @@ struct StructureSet;
 
 namespace plat::gfx {
 class D3d12Entry;
+struct DxgiSetup;
 } // namespace plat::gfx
 
 class D3D12Renderer : public IRenderer {
 public:
     // settings, optionsSource and titleModule may be null (the options' defaults apply
     // without a source); the title module must outlive the renderer. The entry points make
-    // the device and its factory (the system's own when none); the programs are cached in
-    // the cache folder given (the run's shader cache when empty).
+    // the device and its factory (the system's own when none), or the device is made on the
+    // machine's adapters given; the programs are cached in the cache folder given (the run's
+    // shader cache when empty, and with the adapters).
     D3D12Renderer(std::unique_ptr<BackendSettings> settings, std::unique_ptr<RendererOptionsSource> optionsSource,
-                  TitleModule* titleModule);
+                  TitleModule* titleModule, const plat::gfx::DxgiSetup& adapters);
     D3D12Renderer(std::unique_ptr<BackendSettings> settings, std::unique_ptr<RendererOptionsSource> optionsSource,
                   TitleModule* titleModule, std::unique_ptr<plat::gfx::D3d12Entry> entry,
                   std::filesystem::path cacheFolder);

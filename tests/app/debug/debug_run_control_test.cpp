@@ -74,6 +74,13 @@ TEST_F(DebugRunControlTest, AStepThenAWaitAnswersOkAtOnceThenTheStatusWhenTheFra
     EXPECT_FALSE(f.server.paused);
 }
 
+TEST_F(DebugRunControlTest, MemoryOnAHostThatLendsNoAdaptersHasNoDxgiFactory)
+{
+    const std::string text = ask("memory\n");
+    EXPECT_EQ(text.rfind("process: ", 0), 0u) << text;
+    EXPECT_TRUE(text.ends_with(", USER objects 0\nvideo memory: no DXGI factory\nok\n")) << text;
+}
+
 TEST_F(DebugRunControlTest, APauseAfterAFrameThatDrewNothingHoldsAfterTheNextFrameThatDraws)
 {
     frame(false);

@@ -1,7 +1,7 @@
 #pragma once
 // The Direct3D 11 backend as the host's renderer set makes it: over the host's settings,
-// title and shader log, on the test's own factory; or over a store of the modern mode's
-// preset with the title's objects drawn as models.
+// title and shader log, on the host's adapters or on the test's own factory; or over a
+// store of the modern mode's preset with the title's objects drawn as models.
 
 #include "app/settings/backend_settings_source.h"
 #include "app/settings/graphics_settings.h"
@@ -15,11 +15,21 @@
 
 namespace qv::test {
 
-inline std::unique_ptr<D3D11Renderer> hostD3D11(HostSetup& setup, const plat::gfx::Ref<plat::gfx::DxgiFactory>& factory)
+inline std::unique_ptr<D3D11Renderer> hostD3D11(HostSetup& setup, D3D11Renderer::FactoryMaker makeFactory)
 {
     return std::make_unique<D3D11Renderer>(std::make_unique<BackendSettingsSource>(setup.settings),
                                            std::make_unique<RendererSettingsSource>(setup.settings), setup.titleModule,
-                                           setup.shaderLog, [factory] { return factory; });
+                                           setup.shaderLog, std::move(makeFactory));
+}
+
+inline std::unique_ptr<D3D11Renderer> hostD3D11(HostSetup& setup, const plat::gfx::Ref<plat::gfx::DxgiFactory>& factory)
+{
+    return hostD3D11(setup, [factory] { return factory; });
+}
+
+inline std::unique_ptr<D3D11Renderer> hostD3D11(HostSetup& setup)
+{
+    return hostD3D11(setup, D3D11Renderer::factoriesOver(setup.adapters));
 }
 
 // `settings` filled with the modern preset and modern.objects "modern" (it must outlive the
