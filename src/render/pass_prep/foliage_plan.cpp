@@ -1,5 +1,6 @@
 #include "render/pass_prep/foliage_plan.h"
 
+#include "world/ground/forest_instances.h"
 #include "world/ground/terrain_stage.h"
 
 #include <algorithm>
@@ -8,6 +9,23 @@ namespace qv {
 namespace {
 
 constexpr uint32_t kGroupThreads = 64;
+
+// A level's cells run nearest first by their centres, and each placement lies within half a
+// cell of its centre along each axis, so a cell whose centre is farther from the eye than the
+// trees' reach plus half its diagonal holds no tree the cull keeps (it drops every tree past
+// that reach). The level's cells up to the last one within it are dispatched; the reach is
+// widened by a thousandth so that the device's rounding of a distance never loses a tree.
+uint32_t cellsWithinReach(const ForestInstance* cells, uint32_t count, float x, float z, float cell, float reach)
+{
+    const float limit = reach * 1.001f + cell * 0.70711f;
+    while (count > 0) {
+        const float dx = cells[count - 1].x - x, dz = cells[count - 1].z - z;
+        if (dx * dx + dz * dz <= limit * limit)
+            break;
+        --count;
+    }
+    return count;
+}
 
 } // namespace
 
@@ -64,9 +82,16 @@ FoliageLayout stageFoliageLayout(const TerrainStage& stage, uint32_t cellCount)
     layout.perCellBase = uint32_t(std::max<int64_t>(0, int64_t(stage.constants.tFoliage2[0])));
     if (int64_t(stage.constants.tFoliage3[3]) == 0)
         layout.perCellBase = 0;
+    const std::vector<ForestInstance>& cells = stage.forest.instances;
+    const float reach = stage.constants.tFoliage3[0];
     for (int i = 0; i < FoliageLayout::levels; ++i) {
-        layout.firstCell[i] = stage.forest.levelStart[i];
-        layout.cells[i] = stage.forest.levelCount[i];
+        const uint32_t first = stage.forest.levelStart[i];
+        uint32_t count = stage.forest.levelCount[i];
+        if (size_t(first) + count <= cells.size())
+            count = cellsWithinReach(cells.data() + first, count, stage.camera.position[0], stage.camera.position[2],
+                                     stage.constants.tGrid[0], reach);
+        layout.firstCell[i] = first;
+        layout.cells[i] = count;
     }
     return layout;
 }

@@ -49,7 +49,9 @@ struct FoliagePlan {
 void foliageDispatchPlan(const FoliageLayout& layout, FoliagePlan& plan);
 
 // The layout of the stage's frame over its `cellCount` forest cells: the threads a cell
-// takes from its foliage constants (none when the stage places no trees) and its levels.
+// takes from its foliage constants (none when the stage places no trees) and its levels,
+// each without the cells at its far end that lie wholly beyond the trees' reach
+// (`tFoliage3`.x from the eye), whose trees the cull would only drop.
 FoliageLayout stageFoliageLayout(const TerrainStage& stage, uint32_t cellCount);
 
 } // namespace qv

@@ -43,13 +43,14 @@ protected:
         block.tTreeFrustum = {-1000000, 0, 0, 0};
     }
 
-    // Kind 1's placements: `count` of them a unit apart along x, all with share 0.25.
-    void placements(uint32_t count)
+    // Kind 1's placements: `count` of them a hundredth of a unit apart along x, `z` along z
+    // from the cell's centre, all with share 0.25.
+    void placements(uint32_t count, float z = 0.5f)
     {
         D3D11World& w = impl->world;
         std::vector<uint32_t> rows;
         for (uint32_t i = 0; i < count; ++i) {
-            const float p[4] = {float(i) * 0.01f, float(i), 0.5f, 0.25f};
+            const float p[4] = {float(i) * 0.01f, float(i), z, 0.25f};
             const uint32_t* words = reinterpret_cast<const uint32_t*>(p);
             rows.insert(rows.end(), words, words + 4);
         }
@@ -112,7 +113,8 @@ TEST_F(D3D11FoliageCullTest, EachKeptTreeGoesToTheBucketOfItsDistanceByEitherPat
     // Cells 10, 30, 60 and 200 units out along z, and one beyond the forest's reach.
     cells({{0, 10}, {0, 30}, {0, 60}, {0, 200}, {0, 500}});
     cull(false);
-    EXPECT_EQ(counts[12], 15u) << "candidates examined";
+    EXPECT_EQ(counts[12], 12u)
+        << "candidates examined: the last cell lies wholly beyond the reach and is not dispatched";
     EXPECT_EQ(counts[13], 12u) << "in range";
     EXPECT_EQ(counts[14], 12u);
     EXPECT_EQ(counts[15], 12u) << "kept";
@@ -139,7 +141,7 @@ TEST_F(D3D11FoliageCullTest, EachKeptTreeGoesToTheBucketOfItsDistanceByEitherPat
     // The stable path keeps the same trees, in the cells' and placements' order, every time.
     cull(true);
     EXPECT_EQ(counts[16], 0u) << "no group's write disagreed with its count";
-    EXPECT_EQ(counts[12], 15u) << "the candidates are counted once";
+    EXPECT_EQ(counts[12], 12u) << "the candidates are counted once";
     for (uint32_t b = 0; b < 4; ++b) {
         EXPECT_EQ(feet(buckets[b]), feet(atomic[b])) << b;
         for (size_t t = 0; t < buckets[b].size(); ++t)
@@ -148,6 +150,35 @@ TEST_F(D3D11FoliageCullTest, EachKeptTreeGoesToTheBucketOfItsDistanceByEitherPat
     const std::array<std::vector<Tree>, 4> stable = buckets;
     cull(true);
     EXPECT_EQ(buckets, stable);
+}
+
+TEST_F(D3D11FoliageCullTest, OnlyTheCellsPastTheLastOneThatCanHoldAKeptTreeAreLeftOut)
+{
+    // The reach is 400 units and a cell 8 across: a cell centred 403 out holds trees 399.5 out.
+    placements(3, -3.5f);
+    const auto kept = [this] { return counts[0] + counts[1] + counts[2] + counts[3]; };
+    struct Case {
+        const char* what;
+        std::vector<std::array<float, 2>> centres;
+        uint32_t examined, kept;
+    };
+    const Case cases[] = {
+        {"a cell whose centre is past the reach but whose trees are not", {{0, 10}, {0, 403}}, 6, 6},
+        {"a far cell before a near one (the level not in order)", {{0, 900}, {0, 10}}, 6, 3},
+        {"only far cells", {{0, 410}, {0, 900}}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cells(c.centres);
+        // With nothing dispatched there is no arena to fill by identity.
+        for (const bool stable : {false, true}) {
+            if (stable && c.examined == 0)
+                continue;
+            cull(stable);
+            EXPECT_EQ(counts[12], c.examined) << "candidates examined";
+            EXPECT_EQ(kept(), c.kept);
+        }
+    }
 }
 
 TEST_F(D3D11FoliageCullTest, AFullBucketKeepsItsCapacityAndCountsTheRest)
