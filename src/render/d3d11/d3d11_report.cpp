@@ -26,6 +26,7 @@
 #include "render/reports/water_lines.h"
 #include "render/reports/window_output.h"
 #include "world/ground/terrain_stage.h"
+#include "world/ground/tree_cull_counts.h"
 
 #include <algorithm>
 #include <bit>
@@ -126,8 +127,8 @@ SeaSpectrumState seaState(const D3D11World& world)
     return sea;
 }
 
-// The advanced ground's block: the last frame's draws as the world's passes counted them;
-// this backend counts no culled candidates, so they read none.
+// The advanced ground's block: the last frame's draws as the world's passes counted them,
+// the forest's culled candidates as the last counts read back give them.
 std::string terrainBlock(const D3D11Renderer::Impl& b)
 {
     const D3D11World& w = b.world;
@@ -141,8 +142,10 @@ std::string terrainBlock(const D3D11Renderer::Impl& b)
         "culled, arena by %s), %u mask-bit draws; %llu frames drawn%s%s\n",
         w.programsMade ? "compiled" : "not compiled", ull(w.groundUploads), w.heightsWidth, w.heightsHeight,
         w.colourWidth, w.colourHeight, w.pageCount, w.groundUploadMs, unsigned(p.patchDraws), unsigned(p.buildingDraws),
-        unsigned(p.forestDraws), w.forestCells.count, 0u, w.stableCull ? "identity" : "arrival",
-        unsigned(p.maskedDraws), ull(p.worldFrames), note.empty() ? "" : " - ", note.c_str());
+        unsigned(p.forestDraws), w.forestCells.count,
+        w.foliageCountsValid ? TreeCullCounts::fromWords(w.foliageCounts.data()).culled() : 0u,
+        w.stableCull ? "identity" : "arrival", unsigned(p.maskedDraws), ull(p.worldFrames), note.empty() ? "" : " - ",
+        note.c_str());
     if (!w.cityUploadError.empty())
         text += "  city upload: " + w.cityUploadError + "\n";
     if (!w.cityError.empty())

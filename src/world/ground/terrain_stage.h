@@ -16,6 +16,7 @@
 #include "world/ground/shadow_cascade.h"
 #include "world/ground/terrain_constants.h"
 #include "world/ground/tile_stage.h"
+#include "world/ground/tree_cull_counts.h"
 #include "world/terrain/ground_look.h"
 #include "world/terrain/structure_set.h"
 #include "world/terrain/title_map_follow.h"
@@ -87,18 +88,6 @@ struct TerrainStageTasks {
     GroundLoadFunction groundLoad = buildGroundWithoutBake;
     TileLoadFunction tileLoad = buildTilesWithoutBake;
     StructureReadFunction readStructures; // none: no structures are read
-};
-
-// What a backend's tree cull counts on the graphics device and reads back: the trees placed in
-// each range, those that would not fit in each of the four buckets, and the cull's gates
-// (candidates reached, one their kind has, passed the forest map, still alive).
-struct TreeCullCounts {
-    uint32_t nearTrees = 0;
-    uint32_t intermediate = 0;
-    uint32_t shadowed = 0;
-    uint32_t beyond = 0;
-    std::array<uint32_t, 4> wouldNotFit{};
-    std::array<uint32_t, 4> gates{};
 };
 
 class TerrainStage {

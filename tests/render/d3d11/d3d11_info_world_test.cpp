@@ -13,6 +13,7 @@
 #include "world/atmosphere/atmo_model_block.h"
 #include "world/ground/ground_folder_frame.h"
 #include "world/ground/terrain_stage.h"
+#include "world/ground/tree_cull_counts.h"
 #include "world/terrain/terrain_set.h"
 #include "world_fixture.h"
 
@@ -247,10 +248,10 @@ TEST_F(D3D11InfoWorldTest, TheReportTellsWhatTheFrameDrewCapturedAndBaked)
     const std::string drawn = "last frame " + std::to_string(passes.patchDraws) + " patch draws, " +
                               std::to_string(passes.buildingDraws) + " building draws, " +
                               std::to_string(passes.forestDraws) + " foliage draws indirect (" +
-                              std::to_string(impl->world.forestCells.count) +
-                              " cells, 0 candidates culled, arena by "
-                              "arrival), " +
-                              std::to_string(passes.maskedDraws) + " mask-bit draws; 3 frames drawn";
+                              std::to_string(impl->world.forestCells.count) + " cells, " +
+                              std::to_string(TreeCullCounts::fromWords(impl->world.foliageCounts.data()).culled()) +
+                              " candidates culled, arena by arrival), " + std::to_string(passes.maskedDraws) +
+                              " mask-bit draws; 3 frames drawn";
     EXPECT_NE(report.find(drawn), std::string::npos) << drawn << "\n in:\n" << report;
     EXPECT_GT(impl->world.forestCells.count, 0u);
     // The trees the cull kept in its four buckets, and its gates, as they came back.

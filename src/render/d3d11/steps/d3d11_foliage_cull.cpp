@@ -138,16 +138,7 @@ void D3D11Renderer::Impl::buildForestArgs()
     w.foliageCountsValid = true;
     if (!scene.terrain)
         return;
-    // For the reports: the trees kept in each bucket (words 0 to 3), those past a full
-    // bucket (8 to 11) and the cull's four gates (12 to 15).
-    const std::array<uint32_t, 17>& counts = w.foliageCounts;
-    TreeCullCounts& trees = scene.terrain->treeCounts;
-    trees.nearTrees = counts[0];
-    trees.intermediate = counts[1];
-    trees.shadowed = counts[2];
-    trees.beyond = counts[3];
-    std::copy_n(counts.begin() + 8, 4, trees.wouldNotFit.begin());
-    std::copy_n(counts.begin() + 12, 4, trees.gates.begin());
+    scene.terrain->treeCounts = TreeCullCounts::fromWords(w.foliageCounts.data());
     scene.terrain->readsTreeCounts = true;
 }
 

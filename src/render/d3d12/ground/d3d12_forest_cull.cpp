@@ -48,6 +48,7 @@ void D3D12Terrain::cullForest(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
         layout.perCellBase = 0;
     FoliagePlan plan;
     foliageDispatchPlan(layout, plan);
+    forestCells = layout.cellCount;
     const uint8_t zeros[128] = {};
     if (!gpu.updateBuffer(f.counters, 0, zeros, sizeof zeros))
         ++counts.failedDispatches;

@@ -316,6 +316,7 @@ public:
     uint64_t forestCulls = 0;
     std::array<uint32_t, 32> forestCounts{};
     bool forestCountsRead = false;
+    uint32_t forestCells = 0; // the forest's cells the last cull ran over
     // The arena filled by identity this frame (counted, its groups' places scanned, then
     // written), and why not when it was asked and was not.
     bool arenaByIdentity = false;

@@ -1,14 +1,16 @@
 // The advanced ground's paragraph of the Direct3D 12 main report: what the ground renderer
 // drew, the sea's waves, the city, the forest's arena and the tree meshes. It reads only.
 // The passes count the patch groups, building passes, foliage rows and mask-bit draws of the
-// last frame; of the patches' kinds, the forest's cells, the forest by ray and the world by
-// ray this renderer keeps nothing yet, so those print as nothing done and their lines whose
-// condition needs them are left out. The tree meshes' lines read the forest's device objects.
+// last frame, the forest's cells its last cull ran over and the candidates the counts read
+// back say it culled; of the forest by ray and the world by ray this renderer keeps nothing
+// yet, so their lines whose condition needs them are left out. The tree meshes' lines read
+// the forest's device objects.
 #include "render/d3d12/ground/d3d12_terrain.h"
 
 #include "base/format_text.h"
 #include "render/d3d12/ground/d3d12_forest_objects.h"
 #include "render/reports/water_lines.h"
+#include "world/ground/tree_cull_counts.h"
 #include "world/options/renderer_options.h"
 
 #include <bit>
@@ -39,8 +41,10 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
         unsigned(counts.noMadeGroups), unsigned(counts.noBareGroups), unsigned(counts.noWaterGroups),
         unsigned(counts.holelessGroups), programs ? "" : "; their programs were not made",
         counts.withoutCity ? "; all without the city's branches" : "", unsigned(counts.buildingPasses),
-        unsigned(counts.foliageColour), 0u, 0u, arenaByIdentity ? "identity" : "arrival",
-        unsigned(counts.maskGroups + counts.foliageMask), ull(framesDrawn), ull(cascadesDrawn),
+        unsigned(counts.foliageColour), forestCells,
+        forestCountsRead ? TreeCullCounts::fromWords(forestCounts.data()).culled() : 0u,
+        arenaByIdentity ? "identity" : "arrival", unsigned(counts.maskGroups + counts.foliageMask), ull(framesDrawn),
+        ull(cascadesDrawn),
         framesNotDrawn == 0 ? ""
                             : formatText("; %llu frames stepped that drew no ground (no ground marker in their "
                                          "batches: their cascades only, not counted in the last frame's draws)",
