@@ -2,7 +2,8 @@
 // folder built as the ground build builds it, uploaded, its frame prepared by the stage from
 // the title's camera, and drawn by the world passes after the sun's shadow cascades; the
 // picture holds ground, forest and water, stays within a small tolerance of the golden
-// picture beside this test and comes back the same on a second draw. QV_UPDATE_GOLDEN=1 writes the golden picture again.
+// picture beside this test and comes back the same on a second draw. QV_UPDATE_GOLDEN=1
+// writes the golden picture again.
 #include "platform/gfx/vk/vulkan_executor.h"
 #include "render/d3d11/model/world_read_back.h"
 #include "temp_folder.h"
