@@ -565,6 +565,18 @@ public:
     int partOfDraw(const DrawCmd& command) override { return command.depth != 0 ? 1 : 0; }
 };
 
+// A 16 x 16 glow in direct colour at the texture page 64,0: bright in the middle, black at
+// its edge.
+void paintGlow(FrameFeed& feed)
+{
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 16; ++x) {
+            const double fall = std::max(0.0, 1 - std::hypot(x + 0.5 - 8, y + 0.5 - 8) / 8);
+            const uint16_t level = uint16_t(std::lround(31 * fall));
+            feed.console.vram.at(64 + x, y) = level == 0 ? 0 : uint16_t(0x8000 | level | level << 5 | level << 10);
+        }
+}
+
 // The sun's sprites the frame drew are fitted as its textures are noted, and the frame topic
 // lists each under the modern sun and counts them on its sun line, with the draws left to
 // the console counted by why.
@@ -579,14 +591,7 @@ TEST_F(D3D12FrameIntakeTest, TheSunsSpritesAreFittedAsTheFrameIsTakenAndTheFrame
                            cache->root());
     renderer.impl().makeTrees = smallTreeAssets;
     start(renderer);
-    // A 16 x 16 glow in direct colour at the texture page 64,0: bright in the middle, black
-    // at its edge.
-    for (uint32_t y = 0; y < 16; ++y)
-        for (uint32_t x = 0; x < 16; ++x) {
-            const double fall = std::max(0.0, 1 - std::hypot(x + 0.5 - 8, y + 0.5 - 8) / 8);
-            const uint16_t level = uint16_t(std::lround(31 * fall));
-            feed.console.vram.at(64 + x, y) = level == 0 ? 0 : uint16_t(0x8000 | level | level << 5 | level << 10);
-        }
+    paintGlow(feed);
     renderer.takeFrame(feed.next(1));
     DrawCmd glow{};
     glow.kind = DrawCmd::rectangle;
@@ -640,12 +645,7 @@ TEST_F(D3D12FrameIntakeTest, TheSunsBodyTakesItsDiscAndHaloFromTheSpritesFittedA
                            cache->root());
     renderer.impl().makeTrees = smallTreeAssets;
     start(renderer);
-    for (uint32_t y = 0; y < 16; ++y)
-        for (uint32_t x = 0; x < 16; ++x) {
-            const double fall = std::max(0.0, 1 - std::hypot(x + 0.5 - 8, y + 0.5 - 8) / 8);
-            const uint16_t level = uint16_t(std::lround(31 * fall));
-            feed.console.vram.at(64 + x, y) = level == 0 ? 0 : uint16_t(0x8000 | level | level << 5 | level << 10);
-        }
+    paintGlow(feed);
     renderer.takeFrame(feed.next(1));
     // A square of the sprite about 160,100 with half side `half`, in the GPU's quad order.
     const auto square = [](int32_t half, uint8_t grey, uint32_t sequence) {
