@@ -1327,4 +1327,43 @@ TEST(D3D12ExecutorSceneTest, ADepthTargetMovedToDepthReadsIsTestedThereAndKeepsI
     }
 }
 
+TEST(D3D12ExecutorSceneTest, TimestampsAroundADrawResolveTheDevicesClockInOrderAtTheQueuesFrequency)
+{
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    UINT64 frequency = 0;
+    ASSERT_EQ(rig.queue->GetTimestampFrequency(&frequency), S_OK);
+    EXPECT_EQ(frequency, rig.executor->timestampFrequency());
+    ASSERT_NE(frequency, 0u) << "lavapipe keeps timestamps";
+    const D3D12_QUERY_HEAP_DESC heapDesc{D3D12_QUERY_HEAP_TYPE_TIMESTAMP, 4, 0};
+    ComPtr<ID3D12QueryHeap> heap;
+    ASSERT_EQ(rig.device->CreateQueryHeap(&heapDesc, IID_PPV_ARGS(&heap)), S_OK);
+    ComPtr<ID3D12Resource> stamps = rig.buffer(D3D12_HEAP_TYPE_READBACK, 32);
+    // The quad covers the target in 20,000 layers, so the draw costs the software device
+    // well over a tenth of a millisecond; a counted stamp would differ by its fixed step.
+    const std::array<Corner, 6> whole = quad(0, 0, 8, 8, 0.5f);
+    rig.write(rig.vertices.Get(), whole.data(), sizeof whole, 0);
+    const D3D12_VERTEX_BUFFER_VIEW view{rig.vertices->GetGPUVirtualAddress(), UINT(sizeof whole), sizeof(Corner)};
+    rig.list->IASetVertexBuffers(0, 1, &view);
+    const std::array<float, 4> green{0, 1, 0, 1};
+    rig.list->SetGraphicsRoot32BitConstants(0, 4, green.data(), 0);
+    rig.list->EndQuery(heap.Get(), D3D12_QUERY_TYPE_TIMESTAMP, 1);
+    rig.list->DrawInstanced(6, 20'000, 0, 0);
+    rig.list->EndQuery(heap.Get(), D3D12_QUERY_TYPE_TIMESTAMP, 2);
+    // Query 0 was never ended: its answer is the zero the heap holds, beside the clock's.
+    rig.list->ResolveQueryData(heap.Get(), D3D12_QUERY_TYPE_TIMESTAMP, 0, 3, stamps.Get(), 8);
+    rig.run();
+    const std::vector<uint8_t> bytes = rig.read(stamps.Get(), 32);
+    uint64_t ticks[4];
+    std::memcpy(ticks, bytes.data(), sizeof ticks);
+    EXPECT_EQ(ticks[0], 0u) << "the bytes before the resolve's are left";
+    EXPECT_EQ(ticks[1], 0u);
+    ASSERT_GT(ticks[3], ticks[2]);
+    const double ms = double(ticks[3] - ticks[2]) * 1000.0 / double(frequency);
+    EXPECT_GT(ms, 0.1) << "the draw took " << ms << " ms by the device's clock";
+    EXPECT_LT(ms, 60'000.0);
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
 } // namespace qv::plat::gfx::test

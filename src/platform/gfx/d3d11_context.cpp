@@ -482,6 +482,10 @@ void D3d11Context::begin(D3d11Query& query)
         return;
     }
     query.phase = D3d11Query::Phase::Begun;
+    if (query.kind() == D3d11QueryKind::TimestampDisjoint) {
+        query.clock = shared()->executor();
+        query.missedAtBegin = shared()->missedStamps();
+    }
 }
 
 void D3d11Context::end(D3d11Query& query)
@@ -494,11 +498,23 @@ void D3d11Context::end(D3d11Query& query)
     }
     query.phase = D3d11Query::Phase::Ended;
     query.readsSinceEnd = 0;
-    if (query.kind() == D3d11QueryKind::Timestamp)
-        query.stamp = shared()->nextStamp();
+    D3d11Executor* executor = shared()->executor();
+    const uint64_t frequency = executor ? executor->timestampFrequency() : 0;
+    if (query.kind() == D3d11QueryKind::Timestamp) {
+        // The executor's clock times the work where it runs; without one the device counts.
+        query.clock = executor;
+        query.ticket = frequency != 0 ? executor->writeTimestamp() : 0;
+        if (frequency != 0 && query.ticket == 0)
+            shared()->missStamp();
+        if (query.ticket == 0)
+            query.stamp = shared()->nextStamp();
+    }
+    // The frame's timestamps can be trusted when one clock took every one of them.
+    if (query.kind() == D3d11QueryKind::TimestampDisjoint)
+        query.frequency = query.clock == executor && shared()->missedStamps() == query.missedAtBegin ? frequency : 0;
 }
 
-Result D3d11Context::getData(D3d11Query& query, void* data, uint32_t size, uint32_t)
+Result D3d11Context::getData(D3d11Query& query, void* data, uint32_t size, uint32_t flags)
 {
     const D3d11QueryScript script = shared()->queryScript();
     if (failed(script.failure))
@@ -515,6 +531,19 @@ Result D3d11Context::getData(D3d11Query& query, void* data, uint32_t size, uint3
     }
     uint8_t answer[16] = {};
     uint32_t answerSize = 8;
+    uint64_t stamp = query.stamp;
+    if (query.kind() == D3d11QueryKind::Timestamp && query.ticket != 0) {
+        D3d11Executor* executor = shared()->executor();
+        if (executor != query.clock) {
+            note("getData: the executor that took the timestamp has left");
+            return Result::InvalidCall;
+        }
+        const Result read = executor->readTimestamp(query.ticket, !(flags & kGetDataDoNotFlush), stamp);
+        if (read == Result::InvalidCall)
+            note("getData: the timestamp's answer was taken by newer ones before it was read");
+        if (read != Result::Ok)
+            return read;
+    }
     switch (query.kind()) {
     case D3d11QueryKind::Event: {
         const uint32_t done = 1;
@@ -523,9 +552,11 @@ Result D3d11Context::getData(D3d11Query& query, void* data, uint32_t size, uint3
         break;
     }
     case D3d11QueryKind::Occlusion: break;
-    case D3d11QueryKind::Timestamp: std::memcpy(answer, &query.stamp, 8); break;
+    case D3d11QueryKind::Timestamp: std::memcpy(answer, &stamp, 8); break;
     case D3d11QueryKind::TimestampDisjoint: {
-        const D3d11TimestampDisjoint d{script.frequency, script.disjoint ? 1u : 0u, 0};
+        const D3d11TimestampDisjoint d = query.frequency != 0
+                                             ? D3d11TimestampDisjoint{query.frequency, 0, 0}
+                                             : D3d11TimestampDisjoint{script.frequency, script.disjoint ? 1u : 0u, 0};
         std::memcpy(answer, &d, sizeof d);
         answerSize = sizeof d;
         break;

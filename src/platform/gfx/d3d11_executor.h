@@ -1,11 +1,12 @@
 #pragma once
 // The executor a Direct3D 11 device hands its work to, in the order the device takes it,
 // once the work has passed the device's checks: copies, resolves, clears, draws and
-// dispatches. The host's own writes stay on the resources' memory and are counted in their
-// write generation; the executor uploads what changed before the device's work uses it,
-// and gives the device's newer bytes back before the host reads them. An executor is
-// installed into a device for a scope; without one the device only records. While installed
-// it counts in the account of the device's adapter memory with what it holds.
+// dispatches, and the timestamps of its clock among them. The host's own writes stay on the
+// resources' memory and are counted in their write generation; the executor uploads what
+// changed before the device's work uses it, and gives the device's newer bytes back before
+// the host reads them. An executor is installed into a device for a scope; without one the
+// device only records. While installed it counts in the account of the device's adapter
+// memory with what it holds.
 
 #include "platform/gfx/d3d11_context.h"
 #include "platform/gfx/video_memory.h"
@@ -57,6 +58,15 @@ public:
     // The hidden counter of the read-write view's buffer starts at `count` for the work after.
     virtual void startCounter(D3d11View& view, uint32_t count) = 0;
     virtual void work(const WorkArgs& args, const D3d11BoundState& state) = 0;
+    // Ticks a second of the device's clock of its work; 0 when it keeps none.
+    virtual uint64_t timestampFrequency() const = 0;
+    // Records a timestamp at this place in the work: the ticket that reads it, 0 when none
+    // could be taken.
+    virtual uint64_t writeTimestamp() = 0;
+    // The ticket's ticks: Ok once the work before it is done, False while it is not (with
+    // `flush`, the work recorded is handed to the device first), InvalidCall when the
+    // ticket's answer is gone (taken again by much newer timestamps).
+    virtual Result readTimestamp(uint64_t ticket, bool flush, uint64_t& ticks) = 0;
     // The frame's work is handed to the device that runs it.
     virtual void endFrame() = 0;
     // The resource goes: what the executor holds for it goes too.

@@ -216,7 +216,14 @@ public:
 
     Phase phase = Phase::Made;
     uint32_t readsSinceEnd = 0;
-    uint64_t stamp = 0; // a timestamp query's ticks at its end
+    uint64_t stamp = 0; // a timestamp query's ticks at its end, counted by the device
+    // A timestamp query ended while an executor kept a clock: the executor and its ticket
+    // (0: the device counted). A disjoint query: the executor and the timestamps it missed
+    // when begun, and the frequency its end vouches for (0: the script's answer).
+    const D3d11Executor* clock = nullptr;
+    uint64_t ticket = 0;
+    uint64_t missedAtBegin = 0;
+    uint64_t frequency = 0;
 
 private:
     D3d11QueryKind kind_;

@@ -20,8 +20,9 @@ class D3d11Executor;
 
 // How queries answer: after how many reads they are ready, the timestamp clock, and a
 // code that every read answers instead when set. The device has no clock of the GPU's work
-// of its own: its timestamps only count the queries ended, so unless a test scripts a
-// clock its disjoint query says the timestamps between it cannot be trusted.
+// of its own: without an executor that keeps one its timestamps only count the queries
+// ended, so unless a test scripts a clock its disjoint query says the timestamps between
+// it cannot be trusted.
 struct D3d11QueryScript {
     uint32_t notReadyReads = 0;
     uint64_t frequency = 1'000'000'000;
@@ -53,6 +54,10 @@ public:
     void setQueryScript(const D3d11QueryScript& script);
     // The next timestamp, in ticks of the script's frequency.
     uint64_t nextStamp();
+    // Timestamps an executor keeping a clock could not take (each then counted instead),
+    // so a disjoint query around them vouches for none.
+    void missStamp() { missedStamps_.fetch_add(1); }
+    uint64_t missedStamps() const { return missedStamps_.load(); }
 
     // The executor that runs the device's work; null while none is installed. Installing
     // answers the one before.
@@ -68,6 +73,7 @@ private:
     uint64_t ticks_ = 0;
     std::atomic<D3d11Executor*> executor_{nullptr};
     std::atomic<uint64_t> objectIds_{0};
+    std::atomic<uint64_t> missedStamps_{0};
 };
 
 } // namespace qv::plat::gfx

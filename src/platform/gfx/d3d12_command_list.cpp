@@ -571,13 +571,20 @@ void D3d12CommandList::EndQuery(ID3D12QueryHeap* heap, D3D12_QUERY_TYPE type, UI
         fail("EndQuery", "the query " + std::to_string(index) + " is not in the heap");
         return;
     }
-    // The answer goes to the query heap, no resource's memory.
+    // The answer goes to the query heap, no resource's memory. A timestamp is the
+    // executor's clock where it keeps one, written as the work runs; else the device counts.
     record(
         kNoOperation,
         [this, queries, type, index] {
             uint8_t* answer = queries->answers().data() + uint64_t(index) * queries->answerBytes();
             std::memset(answer, 0, queries->answerBytes());
-            if (type == D3D12_QUERY_TYPE_TIMESTAMP) {
+            uint64_t& ticket = queries->tickets()[index];
+            ticket = 0;
+            if (type != D3D12_QUERY_TYPE_TIMESTAMP)
+                return;
+            if (D3d12Executor* executor = device().executor(); executor && executor->timestampFrequency() != 0)
+                ticket = executor->writeTimestamp();
+            if (ticket == 0) {
                 const uint64_t stamp = device().nextStamp();
                 std::memcpy(answer, &stamp, sizeof stamp);
             }
@@ -607,6 +614,14 @@ void D3d12CommandList::ResolveQueryData(ID3D12QueryHeap* heap, D3D12_QUERY_TYPE,
         uint8_t* at = memory.writable();
         if (at)
             std::memcpy(at + offset, queries->answers().data() + uint64_t(first) * queries->answerBytes(), bytes);
+        // The executor's timestamps come from its work, after the counted ones went in.
+        const std::vector<uint64_t> tickets(queries->tickets().begin() + first,
+                                            queries->tickets().begin() + first + count);
+        if (std::all_of(tickets.begin(), tickets.end(), [](uint64_t t) { return t == 0; }))
+            return;
+        D3d12Executor* executor = device().executor();
+        if (!executor || !executor->resolveTimestamps(tickets, *to, offset))
+            fail("ResolveQueryData", "the device's clock no longer holds the timestamps' answers");
     });
 }
 

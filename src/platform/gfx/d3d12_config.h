@@ -54,10 +54,11 @@ struct D3d12Config {
     // Keeps the tier while an executor runs the device's work, for tests whose compute work
     // feeds structure builds the device makes itself; ray-query programs still cannot run.
     bool rayTracingUnderExecutor = false;
-    // The queues' timestamp frequency. The device keeps no clock of its own: its timestamps
-    // step by ticksPerStamp a query, a count and not a time, so by default it tells no
-    // frequency (GetTimestampFrequency fails) and no span reads as measured; a test that
-    // scripts a clock gives one.
+    // The queues' timestamp frequency while no executor keeps a clock (an executor that
+    // does tells its own). The device keeps no clock of its own: its timestamps step by
+    // ticksPerStamp a query, a count and not a time, so by default it tells no frequency
+    // (GetTimestampFrequency fails) and no span reads as measured; a test that scripts a
+    // clock gives one.
     uint64_t timestampFrequency = 0;
     uint64_t ticksPerStamp = 1000; // between two timestamps the device writes
     // The SDK version the device tells through its configuration interface; 0: the

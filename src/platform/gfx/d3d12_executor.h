@@ -50,6 +50,16 @@ public:
     // the device, in the work's order, the memory left alone; false when the host has to.
     [[nodiscard]] virtual bool clearDepthStencil(D3d12Resource& resource, const std::vector<uint32_t>& subresources,
                                                  float depth, uint8_t stencil) = 0;
+    // Ticks a second of the device's clock of its work; 0 when it keeps none.
+    virtual uint64_t timestampFrequency() const = 0;
+    // Records a timestamp at this place in the work: the ticket that reads it, 0 when none
+    // could be taken.
+    virtual uint64_t writeTimestamp() = 0;
+    // Copies the tickets' ticks, 8 bytes apiece from `offset` on, into the buffer in the
+    // work's order, the memory left alone; a ticket of 0 leaves its 8 bytes as they are.
+    // False, with nothing recorded, when a ticket's answer is gone or the buffer cannot be held.
+    [[nodiscard]] virtual bool resolveTimestamps(const std::vector<uint64_t>& tickets, D3d12Resource& buffer,
+                                                 uint64_t offset) = 0;
     // Finishes the work handed over and gives every byte it wrote back to the memory.
     virtual void sync() = 0;
     // Hands the work recorded so far to the device, without waiting for it.

@@ -98,6 +98,7 @@ D3d12CommandSignature::D3d12CommandSignature(D3d12Device& device, const D3D12_CO
 D3d12QueryHeap::D3d12QueryHeap(D3d12Device& device, const D3D12_QUERY_HEAP_DESC& desc) : D3d12Child(device), desc_(desc)
 {
     answers_.assign(uint64_t(desc.Count) * answerBytes(), 0);
+    tickets_.assign(desc.Count, 0);
 }
 
 uint32_t D3d12QueryHeap::answerBytes() const

@@ -146,10 +146,14 @@ public:
     uint32_t answerBytes() const;
     // Each query's answer, answerBytes() apiece.
     std::vector<uint8_t>& answers() { return answers_; }
+    // Each timestamp query's ticket of the executor's clock, which answers it; 0 where its
+    // answer lies in answers().
+    std::vector<uint64_t>& tickets() { return tickets_; }
 
 private:
     D3D12_QUERY_HEAP_DESC desc_;
     std::vector<uint8_t> answers_;
+    std::vector<uint64_t> tickets_;
 };
 
 } // namespace qv::plat::gfx

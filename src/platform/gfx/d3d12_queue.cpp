@@ -127,7 +127,10 @@ HRESULT D3d12CommandQueue::GetTimestampFrequency(UINT64* frequency)
 {
     if (!frequency)
         return E_INVALIDARG;
-    *frequency = device().config().timestampFrequency;
+    // The executor's clock where it keeps one; else the device's count, which a test may script.
+    const D3d12Executor* executor = device().executor();
+    *frequency = executor && executor->timestampFrequency() != 0 ? executor->timestampFrequency()
+                                                                 : device().config().timestampFrequency;
     return *frequency != 0 ? S_OK : E_FAIL;
 }
 

@@ -70,7 +70,7 @@ TEST(D3D12InfoDebugTest, EveryReportAnswersThroughTheDebugServer)
         {"shaders", "d3d12 shaders: dxbc; the store "},
         {"cputime", "cpu, ms per frame over 30 frames: "},
         {"cputime worst 3", "the 3 costliest of "},
-        {"gputime", "gpu: the spans were not measured: the clock gave no times it could vouch for in 30 frames "},
+        {"gputime", "gpu, ms per frame over 30 frames: scene "},
         {"d3d12 refuse 0", "d3d12: no limit\n"},
         {"d3d12 pipelines", "  pipelines ahead: "},
         {"d3d12 timing on", "d3d12: each draw's CPU time by part, from now (renderer info d3d12)\n"},

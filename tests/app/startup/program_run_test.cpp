@@ -543,9 +543,16 @@ TEST(ProgramRunTest, InTheModernModeOnDirect3D11RendererInfoReadsTheRacesOwnFram
     }
     ASSERT_NE(report.find(ledger), std::string::npos) << report;
     EXPECT_GT(framesOpened(report), 0u) << report;
-    EXPECT_NE(report.find("\n  gpu: the spans were not measured: the clock gave no times it could vouch for in "),
-              std::string::npos)
+    // The GPU's spans, timed by the executor's clock of the device's work, every one of the 26.
+    std::smatch spans;
+    EXPECT_TRUE(std::regex_search(
+        report, spans,
+        std::regex("\n  gpu, ms per frame over [1-9][0-9]* frames( \\(some dropped\\))?: scene [0-9]+\\.[0-9]{3} "
+                   "\\(worst [0-9]+\\.[0-9]{3}, n [0-9]+\\)(, [a-z ]+ [0-9]+\\.[0-9]{3} \\(worst [0-9]+\\.[0-9]{3}, n "
+                   "[0-9]+\\)){25}; ([0-9]+\\.[0-9]{3}) top-level total \\(nested spans excluded\\)\n")))
         << report;
+    if (spans.size() > 3)
+        EXPECT_GT(std::stod(spans[3]), 0.0) << report;
     EXPECT_NE(report.find("\n  hud: modern asked for, console drawn: the title reads no HUD\n"), std::string::npos)
         << report;
     // The counts of the run's own frames: its presents and the view of the display at the

@@ -221,17 +221,20 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
     EXPECT_EQ(impl.drawsPutOff, 2u);
     EXPECT_EQ(impl.drawsBeforePresent, 0u) << "the redraw drew its frame at the intake";
 
-    // The report ends with the surface, the GPU's spans (the device keeps no clock, so they
-    // say they were not measured) and the CPU's times, measured on this machine, the
-    // scan-out's timed steps among the CPU's named parts.
+    // The report ends with the surface, the GPU's spans (every one of the 26, timed by the
+    // executor's clock of the device's work) and the CPU's times, measured on this machine,
+    // the scan-out's timed steps among the CPU's named parts.
     const std::string report = renderer->info("");
     const size_t surfaceAt = report.find("\n  surface: ");
     ASSERT_NE(surfaceAt, std::string::npos) << report;
+    std::smatch found;
+    const std::string tail = report.substr(surfaceAt + 1);
     EXPECT_TRUE(std::regex_match(
-        report.substr(surfaceAt + 1),
+        tail, found,
         std::regex("  surface: [^\n]* hidden 320x240 over host [^\n]*\n"
-                   "  gpu: the spans were not measured: the clock gave no times it could vouch for in 3 frames "
-                   "read back \\(a disjoint clock, or no frequency\\)\n"
+                   "  gpu, ms per frame over 3 frames: scene [0-9]+\\.[0-9]{3} \\(worst [0-9]+\\.[0-9]{3}, n 3\\)"
+                   "(, [a-z ]+ [0-9]+\\.[0-9]{3} \\(worst [0-9]+\\.[0-9]{3}, n [0-9]+\\)){25}; ([0-9]+\\.[0-9]{3}) "
+                   "top-level total \\(nested spans excluded\\)\n"
                    "  cpu, ms per frame over 3 frames: [^\n]*\n"
                    "  cpu, what those parts are made of, ms a frame over the 3 frames since this was last read: "
                    "scan-out's mirror resolved [0-9.]+, scan-out's console words uploaded [0-9.]+, scan-out's post "
@@ -239,7 +242,10 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
                    "picture onto the window \\(the three before it inside\\) [0-9.]+, scan-out's copy of the "
                    "picture [0-9.]+, scan-out's host interface [0-9.]+, scan-out's GPU timer closed [0-9.]+, "
                    "scan-out's list handed to the driver [0-9.]+\n")))
-        << report.substr(surfaceAt + 1);
+        << tail;
+    // The frames took the device time: stamps that did not move would total nothing.
+    if (found.size() > 2)
+        EXPECT_GT(std::stod(found[2]), 0.0) << tail;
     EXPECT_EQ(
         // Times measured on this machine are left out of the comparison.
         std::regex_replace(

@@ -12,6 +12,7 @@
 #include "platform/gfx/vk/vulkan_pipelines.h"
 #include "platform/gfx/vk/vulkan_sample_planes.h"
 #include "platform/gfx/vk/vulkan_submissions.h"
+#include "platform/gfx/vk/vulkan_timestamps.h"
 #include "platform/log.h"
 
 #include <algorithm>
@@ -110,6 +111,9 @@ bool VulkanD3d12Executor::open(std::unique_ptr<VulkanD3d12Executor>& out, std::s
     made->planes_ = std::make_unique<VulkanSamplePlanes>(*made->device_, *made->submissions_);
     if (!made->submissions_->start(reason))
         return false;
+    made->timestamps_ = std::make_unique<VulkanTimestamps>(*made->device_, *made->submissions_);
+    if (!made->timestamps_->start(reason))
+        return false;
     logLine("vk", "the Direct3D 12 device's work runs on %s", made->device_->name().c_str());
     if (!made->device_->heldBack().empty())
         logLine("vk", "%s", made->device_->heldBack().c_str());
@@ -122,6 +126,7 @@ VulkanD3d12Executor::~VulkanD3d12Executor()
     leave();
     planes_.reset();
     submissions_.reset();
+    timestamps_.reset();
     samplers_.reset();
     for (auto& [key, made] : pipelines_)
         destroy(made);

@@ -54,6 +54,7 @@ namespace qv::plat::gfx {
 class D3d12RootLayout;
 class VulkanSamplePlanes;
 class VulkanSubmissions;
+class VulkanTimestamps;
 struct D3d12Descriptor;
 struct ShaderBinding;
 struct ShaderProgram;
@@ -90,6 +91,10 @@ public:
     void barriers(const std::vector<D3d12ListBarrier>& group) override;
     [[nodiscard]] bool clearDepthStencil(D3d12Resource& resource, const std::vector<uint32_t>& subresources,
                                          float depth, uint8_t stencil) override;
+    uint64_t timestampFrequency() const override;
+    uint64_t writeTimestamp() override;
+    [[nodiscard]] bool resolveTimestamps(const std::vector<uint64_t>& tickets, D3d12Resource& buffer,
+                                         uint64_t offset) override;
     void sync() override;
     void submit() override;
     void hostReads(D3d12Resource& resource) override;
@@ -315,6 +320,7 @@ private:
     std::unique_ptr<VulkanSubmissions> submissions_;
     std::unique_ptr<VulkanPipelines> samplers_; // only its samplers are used
     std::unique_ptr<VulkanSamplePlanes> planes_;
+    std::unique_ptr<VulkanTimestamps> timestamps_;
     std::unordered_map<const D3d12Resource*, Tracked> tracked_;
     // Pipelines by their program's and root signature's bytes (and the sizes of their arrays
     // without a bound), and the arrays without a bound that the pipelines of those bytes have.

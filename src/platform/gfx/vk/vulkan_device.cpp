@@ -197,6 +197,13 @@ bool VulkanDevice::open(std::unique_ptr<VulkanDevice>& out, std::string& reason)
         return false;
     }
     made->features_ = features.features;
+    uint32_t familyCount = 0;
+    vkGetPhysicalDeviceQueueFamilyProperties(made->physical_, &familyCount, nullptr);
+    std::vector<VkQueueFamilyProperties> families(familyCount);
+    vkGetPhysicalDeviceQueueFamilyProperties(made->physical_, &familyCount, families.data());
+    const float period = made->properties_.limits.timestampPeriod;
+    if (families[made->family_].timestampValidBits != 0 && features12.hostQueryReset && period > 0.0f)
+        made->timestampFrequency_ = uint64_t(1e9 / double(period) + 0.5);
 
     const float priority = 1.0f;
     auto queueInfo = vulkanInfo<VkDeviceQueueCreateInfo>(VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO);

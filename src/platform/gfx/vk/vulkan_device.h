@@ -33,6 +33,9 @@ public:
     const std::string& name() const { return name_; }
     const VkPhysicalDeviceLimits& limits() const { return properties_.limits; }
     const VkPhysicalDeviceFeatures& features() const { return features_; }
+    // Ticks a second of the queue's timestamps (1e9 over the device's nanoseconds a tick);
+    // 0 when the queue keeps none or its queries cannot be reset from the host.
+    uint64_t timestampFrequency() const { return timestampFrequency_; }
     // Whether descriptors may be written with no image or buffer: reads give zeros and
     // writes go nowhere.
     bool nullDescriptors() const { return nullDescriptors_; }
@@ -65,6 +68,7 @@ private:
     bool nullDescriptors_ = false;
     bool borderColours_ = false;
     bool memoryBudget_ = false;
+    uint64_t timestampFrequency_ = 0;
     // The bytes allocated in each heap: a count kept beside the device, not its state.
     mutable std::array<std::atomic<uint64_t>, VK_MAX_MEMORY_HEAPS> heapBytes_{};
     std::string name_;

@@ -10,6 +10,7 @@
 #include "platform/gfx/vk/vulkan_pipelines.h"
 #include "platform/gfx/vk/vulkan_sample_planes.h"
 #include "platform/gfx/vk/vulkan_submissions.h"
+#include "platform/gfx/vk/vulkan_timestamps.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,6 +37,9 @@ bool VulkanExecutor::open(std::unique_ptr<VulkanExecutor>& out, std::string& rea
         return false;
     made->pipelines_ = std::make_unique<VulkanPipelines>(*made->device_);
     made->planes_ = std::make_unique<VulkanSamplePlanes>(*made->device_, *made->submissions_);
+    made->timestamps_ = std::make_unique<VulkanTimestamps>(*made->device_, *made->submissions_);
+    if (!made->timestamps_->start(reason))
+        return false;
     logLine("vk", "the device's work runs on %s", made->device_->name().c_str());
     if (!made->device_->heldBack().empty())
         logLine("vk", "%s", made->device_->heldBack().c_str());
@@ -48,6 +52,7 @@ VulkanExecutor::~VulkanExecutor()
     leave();
     planes_.reset();
     submissions_.reset();
+    timestamps_.reset();
     pipelines_.reset();
 }
 
@@ -597,6 +602,34 @@ void VulkanExecutor::endFrame()
     std::string reason;
     if (!submissions_->submit(reason))
         fail(reason);
+}
+
+uint64_t VulkanExecutor::timestampFrequency() const
+{
+    return timestamps_->frequency();
+}
+
+uint64_t VulkanExecutor::writeTimestamp()
+{
+    std::lock_guard hold(lock_);
+    return timestamps_->write(submissions_->commands());
+}
+
+Result VulkanExecutor::readTimestamp(uint64_t ticket, bool flush, uint64_t& ticks)
+{
+    std::lock_guard hold(lock_);
+    const uint64_t recording = timestamps_->recordingOf(ticket);
+    if (recording == 0)
+        return Result::InvalidCall;
+    if (flush && recording == submissions_->serial()) {
+        endRendering();
+        std::string reason;
+        if (!submissions_->submit(reason))
+            fail(reason);
+    }
+    if (submissions_->completed() < recording)
+        return Result::False;
+    return timestamps_->read(ticket, ticks) ? Result::Ok : Result::InvalidCall;
 }
 
 void VulkanExecutor::retire(Tracked& t)

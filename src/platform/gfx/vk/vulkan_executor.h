@@ -35,6 +35,7 @@ namespace qv::plat::gfx {
 class VulkanPipelines;
 class VulkanSamplePlanes;
 class VulkanSubmissions;
+class VulkanTimestamps;
 struct VulkanPipeline;
 
 class VulkanExecutor final : public D3d11Executor {
@@ -61,6 +62,9 @@ public:
     void clear(D3d11View& view, const D3d11Clear& clear) override;
     void startCounter(D3d11View& view, uint32_t count) override;
     void work(const WorkArgs& args, const D3d11BoundState& state) override;
+    uint64_t timestampFrequency() const override;
+    uint64_t writeTimestamp() override;
+    Result readTimestamp(uint64_t ticket, bool flush, uint64_t& ticks) override;
     void endFrame() override;
     void forget(const D3d11Resource& resource) override;
     void leave() override;
@@ -146,6 +150,7 @@ private:
     std::unique_ptr<VulkanSubmissions> submissions_;
     std::unique_ptr<VulkanPipelines> pipelines_;
     std::unique_ptr<VulkanSamplePlanes> planes_;
+    std::unique_ptr<VulkanTimestamps> timestamps_;
     VulkanBoundCommands bound_;
     std::unordered_map<const D3d11Resource*, std::unique_ptr<Tracked>> tracked_;
     std::recursive_mutex lock_;

@@ -1,0 +1,50 @@
+// The Direct3D 12 executor's timestamps: the device's clock written among the lists' work,
+// and resolved into a buffer by the work itself, which the host reads as any bytes the work
+// wrote.
+#include "platform/gfx/d3d12_resource.h"
+#include "platform/gfx/vk/vulkan_d3d12_executor.h"
+#include "platform/gfx/vk/vulkan_submissions.h"
+#include "platform/gfx/vk/vulkan_timestamps.h"
+
+namespace qv::plat::gfx {
+
+uint64_t VulkanD3d12Executor::timestampFrequency() const
+{
+    return timestamps_->frequency();
+}
+
+uint64_t VulkanD3d12Executor::writeTimestamp()
+{
+    std::lock_guard hold(lock_);
+    return timestamps_->write(bindingRecording());
+}
+
+bool VulkanD3d12Executor::resolveTimestamps(const std::vector<uint64_t>& tickets, D3d12Resource& buffer,
+                                            uint64_t offset)
+{
+    std::lock_guard hold(lock_);
+    if (!buffer.isBuffer() || offset > buffer.memory().byteSize() ||
+        tickets.size() * 8 > buffer.memory().byteSize() - offset)
+        return false;
+    for (const uint64_t ticket : tickets)
+        if (ticket != 0 && timestamps_->recordingOf(ticket) == 0)
+            return false;
+    std::string reason;
+    Tracked* t = prepare(buffer, reason);
+    if (!t)
+        return false;
+    const VulkanScope copy{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT};
+    ownUse(*t, VK_IMAGE_LAYOUT_GENERAL, copy);
+    VkCommandBuffer commands = recording();
+    for (size_t i = 0; i < tickets.size(); ++i)
+        if (tickets[i] != 0 && !timestamps_->copy(commands, tickets[i], t->buffer.buffer, offset + i * 8))
+            return false;
+    ownUseDone(*t, VK_IMAGE_LAYOUT_GENERAL, copy);
+    submissions_->markUsed();
+    // The buffer holds the host's bytes and the copies now; the memory takes them when read.
+    t->newer = true;
+    t->uploaded = buffer.memory().writeCount();
+    return true;
+}
+
+} // namespace qv::plat::gfx
