@@ -15,6 +15,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
 
 namespace qv::test {
 namespace {
@@ -577,6 +581,18 @@ void paintGlow(FrameFeed& feed)
         }
 }
 
+// A renderer of the sun's mode given, asking the title given, started, its trees small.
+std::unique_ptr<D3D12Renderer> sunRenderer(SunMode mode, SunBodyTitle& title, const std::filesystem::path& cacheRoot)
+{
+    auto source = std::make_unique<SetOptions>();
+    source->options.sunMode = mode;
+    auto renderer = std::make_unique<D3D12Renderer>(
+        std::make_unique<MapSettings>(std::map<std::string, std::string>{}), std::move(source), &title,
+        std::make_unique<gfx::D3d12Entry>(gfx::DxgiSetup{}, gfx::D3d12Config{}), cacheRoot);
+    renderer->impl().makeTrees = smallTreeAssets;
+    return renderer;
+}
+
 // The sun's sprites the frame drew are fitted as its textures are noted, and the frame topic
 // lists each under the modern sun and counts them on its sun line, with the draws left to
 // the console counted by why.
@@ -584,12 +600,8 @@ TEST_F(D3D12FrameIntakeTest, TheSunsSpritesAreFittedAsTheFrameIsTakenAndTheFrame
 {
     FrameFeed feed; // outlives the renderer hooked on its capture
     SunBodyTitle title;
-    auto source = std::make_unique<SetOptions>();
-    source->options.sunMode = SunMode::modern;
-    D3D12Renderer renderer(std::make_unique<MapSettings>(std::map<std::string, std::string>{}), std::move(source),
-                           &title, std::make_unique<gfx::D3d12Entry>(gfx::DxgiSetup{}, gfx::D3d12Config{}),
-                           cache->root());
-    renderer.impl().makeTrees = smallTreeAssets;
+    const std::unique_ptr<D3D12Renderer> made = sunRenderer(SunMode::modern, title, cache->root());
+    D3D12Renderer& renderer = *made;
     start(renderer);
     paintGlow(feed);
     renderer.takeFrame(feed.next(1));
@@ -638,12 +650,8 @@ TEST_F(D3D12FrameIntakeTest, TheSunsBodyTakesItsDiscAndHaloFromTheSpritesFittedA
 {
     FrameFeed feed; // outlives the renderer hooked on its capture
     SunBodyTitle title;
-    auto source = std::make_unique<SetOptions>();
-    source->options.sunMode = SunMode::advanced;
-    D3D12Renderer renderer(std::make_unique<MapSettings>(std::map<std::string, std::string>{}), std::move(source),
-                           &title, std::make_unique<gfx::D3d12Entry>(gfx::DxgiSetup{}, gfx::D3d12Config{}),
-                           cache->root());
-    renderer.impl().makeTrees = smallTreeAssets;
+    const std::unique_ptr<D3D12Renderer> made = sunRenderer(SunMode::advanced, title, cache->root());
+    D3D12Renderer& renderer = *made;
     start(renderer);
     paintGlow(feed);
     renderer.takeFrame(feed.next(1));
