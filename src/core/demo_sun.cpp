@@ -40,4 +40,20 @@ int DemoTitle::sunKindOf(const DrawCmd& command)
     return isDemoSunDraw(command) ? sunBodyKind : 0;
 }
 
+bool DemoTitle::sunRecord(const SunRecordView&, SunRecord&, SunCamera&, std::string& reason)
+{
+    reason = "the title has no record of its sun";
+    return false;
+}
+
+std::string DemoTitle::paletteRules() const
+{
+    return "no palette rules";
+}
+
+std::string DemoTitle::effectRules() const
+{
+    return "no effect rules";
+}
+
 } // namespace qv

@@ -71,6 +71,12 @@ public:
     // The halo and the disc of the sun the race paints (demo_sun.cpp) are the sun's body.
     int partOfDraw(const DrawCmd& command) override;
     int sunKindOf(const DrawCmd& command) override;
+    // The race paints its sun from no record of the title's (no light loaded for it into the
+    // GTE, no rules), and it lays no palette or effect rules down for the renderer.
+    [[nodiscard]] bool sunRecord(const SunRecordView& view, SunRecord& record, SunCamera& camera,
+                                 std::string& reason) override;
+    std::string paletteRules() const override;
+    std::string effectRules() const override;
 
 private:
     // The map of the ground the race's course was laid out on, one word a cell: the demo keeps
