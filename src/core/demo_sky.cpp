@@ -62,6 +62,11 @@ bool DemoTitle::skyDome(uint32_t, const Bus& memory, SkyRecord& out)
     return true;
 }
 
+std::string DemoTitle::domeDescription() const
+{
+    return "the race's sky dome from its sky colour and its horizon, read live";
+}
+
 bool DemoTitle::skyRecordStage(const SkyRecord& sky, std::string& stageName)
 {
     if (sky.name != skyName)

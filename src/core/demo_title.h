@@ -68,6 +68,7 @@ public:
     // with it; none before the race.
     bool skyDome(uint32_t unused, const Bus& memory, SkyRecord& out) override;
     bool skyRecordStage(const SkyRecord& sky, std::string& stageName) override;
+    std::string domeDescription() const override;
     // The halo and the disc of the sun the race paints (demo_sun.cpp) are the sun's body.
     int partOfDraw(const DrawCmd& command) override;
     int sunKindOf(const DrawCmd& command) override;
