@@ -1,0 +1,267 @@
+// The forest of the generated ground folder in the sun's shadow cascades, drawn by this
+// backend's frame through the executor: the trees the forest's culling keeps are drawn into
+// the cascades' maps by the foliage's six far rows, each standing in cascade 0's depth where
+// the sun's rows put it, and the ground the cascades read beside them lies in their shadow on
+// the side away from the sun.
+#include "d3d12_renderer_rig.h"
+
+#include "platform/gfx/d3d12_device.h"
+#include "render/d3d12/device/d3d12_readbacks.h"
+#include "render/d3d12/device/d3d12_target_clears.h"
+#include "render/d3d12/ground/d3d12_forest_objects.h"
+#include "render/frame/console_batch.h"
+#include "world/ground/ground_folder_frame.h"
+#include "world/ground/terrain_stage.h"
+#include "world/options/renderer_options.h"
+#include "world/trees/tree_buckets.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+constexpr float kEyeX = 12800, kEyeZ = -512, kEyeUp = 400, kH = 200;
+constexpr float kElevation = 35 * 3.14159265f / 180;
+constexpr uint32_t kWidth = kFolderPictureWidth, kHeight = kFolderPictureHeight;
+constexpr uint32_t kCascadeSide = 2048;
+
+// A culled tree as the forest's culling writes it: its foot (y down), crown radius, height and
+// the cosine and sine of its turn.
+struct Tree {
+    float x, y, z, radius, height, turnCos, turnSin;
+};
+
+class D3D12ForestShadowPictureTest : public D3D12RendererRig {
+protected:
+    // The camera straight down over the meadow west of the town block, 400 units over it,
+    // north at the top, the sun in the east at 35 degrees; the stage prepares the frame.
+    static void prepareOverheadFrame(TerrainStage& stage)
+    {
+        stage.asked = stage.depthAvailable = stage.cameraTaken = true;
+        GroundCamera& camera = stage.camera;
+        camera.position[0] = kEyeX;
+        camera.position[1] = -kEyeUp;
+        camera.position[2] = kEyeZ;
+        const float rotation[9] = {1, 0, 0, 0, 0, -1, 0, 1, 0};
+        std::copy(rotation, rotation + 9, camera.rotation);
+        camera.h = kH;
+        stage.level = 0.8f;
+        stage.levelSum = 0.8;
+        stage.levelCount = 1;
+        GroundFrameSky sky;
+        sky.hasFallbackSun = true;
+        sky.fallbackSun[0] = std::cos(kElevation);
+        sky.fallbackSun[1] = -std::sin(kElevation);
+        stage.prepareFrame(sky);
+    }
+
+    // The frame of the title's world at its ground batch over the whole display, read back
+    // from video memory's mirror as RGB floats.
+    static std::vector<std::array<float, 3>> drawn(D3D12Renderer::Impl& impl)
+    {
+        ++impl.framesHooked;
+        impl.display.x = impl.display.y = 0;
+        impl.display.width = int32_t(kWidth);
+        impl.display.height = int32_t(kHeight);
+        ConsoleBatch ground;
+        ground.batchKind = BatchKind::ground;
+        ground.sequence = 1;
+        impl.builder.batches = {ground};
+        impl.builder.mainView.count = 1;
+        impl.builder.mainView.found = 1;
+        impl.builder.mainView.rect[2] = int32_t(kWidth);
+        impl.builder.mainView.rect[3] = int32_t(kHeight);
+        const float black[4] = {0, 0, 0, 1};
+        impl.gpu.openCommandList();
+        clearColourTarget(impl.gpu, impl.planes.vramMirror, black);
+        impl.drawFrame();
+        impl.gpu.finish();
+        std::vector<uint8_t> bytes;
+        uint32_t pitch = 0;
+        EXPECT_TRUE(impl.gpu.readPlaneRect(impl.planes.vramMirror, 0, 0, kWidth, kHeight, bytes, pitch));
+        std::vector<std::array<float, 3>> picture(size_t(kWidth) * kHeight);
+        for (uint32_t y = 0; y < kHeight && !bytes.empty(); ++y)
+            for (uint32_t x = 0; x < kWidth; ++x)
+                for (size_t c = 0; c < 3; ++c) // the mirror's pixels are BGRA
+                    picture[size_t(y) * kWidth + x][c] = float(bytes[size_t(y) * pitch + x * 4 + 2 - c]);
+        return picture;
+    }
+
+    // The trees of the three buckets the cascades draw, read back from the forest's culled
+    // trees by the counts the culling left.
+    static std::vector<Tree> culledTrees(D3D12Renderer::Impl& impl)
+    {
+        D3D12ForestObjects& forest = *impl.terrain.forest;
+        std::string error;
+        std::vector<uint8_t> counts;
+        EXPECT_TRUE(readBuffer(impl.gpu, forest.counters, 0, 16, counts, error)) << error;
+        std::vector<Tree> trees;
+        for (uint32_t bucket = 0; bucket < 3 && counts.size() == 16; ++bucket) {
+            uint32_t count = 0;
+            std::memcpy(&count, &counts[bucket * 4], 4);
+            std::vector<uint8_t> records;
+            if (count == 0 || !readBuffer(impl.gpu, forest.culled, uint64_t(forestKindFirstSlot(bucket)) * 64,
+                                          uint64_t(count) * 64, records, error)) {
+                EXPECT_EQ(count, 0u) << error;
+                continue;
+            }
+            for (uint32_t t = 0; t < count; ++t) {
+                float r[16];
+                std::memcpy(r, &records[size_t(t) * 64], sizeof r);
+                const float turn = std::hypot(r[10], r[11]);
+                trees.push_back(
+                    {r[0], r[1], r[2], r[3], r[4], turn > 0 ? r[10] / turn : 1, turn > 0 ? r[11] / turn : 0});
+            }
+        }
+        return trees;
+    }
+
+    // Where a world point lands on the picture.
+    static std::array<float, 2> onPicture(float x, float y, float z)
+    {
+        const float depth = y + kEyeUp;
+        return {160 + kH * (x - kEyeX) / depth, 120 - kH * (z - kEyeZ) / depth};
+    }
+
+    // The mean brightness of the 3 x 3 pixels about a ground point; false off the picture.
+    static bool brightness(const std::vector<std::array<float, 3>>& picture, float x, float y, float z, float& out)
+    {
+        const std::array<float, 2> at = onPicture(x, y, z);
+        if (at[0] < 2 || at[1] < 2 || at[0] > float(kWidth) - 3 || at[1] > float(kHeight) - 3)
+            return false;
+        out = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const std::array<float, 3>& p = picture[size_t(at[1] + float(dy)) * kWidth + size_t(at[0] + float(dx))];
+                out += (p[0] + p[1] + p[2]) / 27;
+            }
+        return true;
+    }
+};
+
+TEST_F(D3D12ForestShadowPictureTest, TheForestsTreesStandInTheCascadesAndShadeTheGroundAwayFromTheSun)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    RendererOptions options = impl.planes.options();
+    options.terrainMode = TerrainMode::advanced;
+    options.depth = true;
+    options.terrainFoliage = 0.05f; // a thin forest: each tree's shadow falls on open ground
+    impl.planes.setOptions(options);
+    TerrainStage& stage = *impl.resolve.terrain;
+    TempFolder folder("d3d12_forest_shadow_picture");
+    std::string error;
+    ASSERT_TRUE(putGeneratedGround(folder / "ground", stage, error)) << error;
+    impl.checkStageReady();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!impl.terrain.forest && impl.forestReason.empty() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        impl.checkStageReady();
+    }
+    ASSERT_TRUE(impl.terrain.forest) << impl.forestReason;
+    impl.uploadGround();
+    ASSERT_TRUE(impl.terrain.onDevice) << impl.groundUploadError;
+    impl.checkStageReady();
+    ASSERT_TRUE(stage.backendReady) << stage.notReadyReason;
+
+    prepareOverheadFrame(stage);
+    ASSERT_STREQ(stage.whyNotDrawn(), "");
+    const uint64_t cascadesBefore = impl.terrain.cascadesDrawn;
+    const std::vector<std::array<float, 3>> shadowed = drawn(impl);
+    EXPECT_EQ(impl.terrain.cascadesDrawn, cascadesBefore + 3);
+    EXPECT_EQ(impl.terrain.counts.failedDraws, 0u) << impl.drawState.failure;
+    for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
+        ADD_FAILURE() << m;
+    const std::vector<Tree> trees = culledTrees(impl);
+    ASSERT_GE(trees.size(), 8u) << "trees in view";
+
+    // Cascade 0's depth: a point on a tree's upright card, as the six far rows draw it, is
+    // covered where the map holds something nearer the sun than half the way from the point
+    // down the sun's ray to the ground; the ground alone never covers it, nor a card drawn
+    // elsewhere or of another size. Points over a card's top are not covered but where
+    // another tree's card stands. A card turned edge-on to the sun covers almost nothing.
+    std::vector<uint8_t> slice;
+    uint32_t sliceWidth = 0, sliceRows = 0;
+    ASSERT_TRUE(readSubresource(impl.gpu, impl.terrain.cascades, 0, 4, slice, sliceWidth, sliceRows, error)) << error;
+    ASSERT_EQ(sliceWidth, kCascadeSide);
+    const Float4* rows = stage.constants.tCasc;
+    const float perUnit = std::hypot(rows[2][0], rows[2][1], rows[2][2]);
+    // Of the points of each tree's card between the heights `low` and `high` (shares of its
+    // height) and across it (shares of its half width), how many are covered.
+    const auto coveredOf = [&](const Tree& t, float low, float high, uint32_t& points) {
+        uint32_t covered = 0;
+        points = 0;
+        for (float across = -0.8f; across <= 0.81f; across += 0.2f)
+            for (float up = low; up <= high + 0.01f; up += 0.05f) {
+                const float w[4] = {t.x + across * t.turnCos * t.radius, t.y - up * t.height,
+                                    t.z + across * t.turnSin * t.radius, 1};
+                const auto row = [&](size_t r) {
+                    return rows[r][0] * w[0] + rows[r][1] * w[1] + rows[r][2] * w[2] + rows[r][3] * w[3];
+                };
+                const float u = (0.5f + 0.5f * row(0)) * kCascadeSide, v = (0.5f - 0.5f * row(1)) * kCascadeSide;
+                EXPECT_TRUE(u >= 0 && v >= 0 && u < kCascadeSide && v < kCascadeSide) << u << ", " << v;
+                if (!(u >= 0 && v >= 0 && u < kCascadeSide && v < kCascadeSide))
+                    continue;
+                float depth = 0;
+                std::memcpy(&depth, &slice[(size_t(v) * kCascadeSide + size_t(u)) * 4], 4);
+                const float gap = perUnit * up * t.height / std::sin(kElevation);
+                covered += depth < row(2) + 0.5f * gap ? 1 : 0;
+                ++points;
+            }
+        return covered;
+    };
+    uint32_t onCards = 0, cardPoints = 0, overTops = 0, topPoints = 0, treesCovered = 0;
+    for (const Tree& t : trees) {
+        uint32_t points = 0;
+        const uint32_t covered = coveredOf(t, 0.25f, 0.95f, points);
+        onCards += covered;
+        cardPoints += points;
+        treesCovered += covered * 4 >= points ? 1 : 0;
+        overTops += coveredOf(t, 1.15f, 1.5f, points);
+        topPoints += points;
+    }
+    EXPECT_GT(onCards * 10, cardPoints * 6) << onCards << " of " << cardPoints << " points on the cards";
+    EXPECT_GE(treesCovered * 4, trees.size() * 3) << treesCovered << " of " << trees.size() << " trees";
+    EXPECT_LT(overTops * 10, topPoints) << overTops << " of " << topPoints << " points over the cards";
+
+    // The picture: the ground where each tree's card throws the shadow of its middle, west of
+    // the tree, is darker than as far east of it, and than the same ground drawn with the sun
+    // casting no shadows (no cascade drawn nor read); east of the trees the ground is lit
+    // alike in both.
+    options.terrainShadows = false;
+    impl.planes.setOptions(options);
+    prepareOverheadFrame(stage);
+    const uint64_t cascadesKept = impl.terrain.cascadesDrawn;
+    const std::vector<std::array<float, 3>> unshadowed = drawn(impl);
+    EXPECT_EQ(impl.terrain.cascadesDrawn, cascadesKept) << "no cascade without the sun's shadows";
+    float westShadowed = 0, eastShadowed = 0, westUnshadowed = 0, eastUnshadowed = 0;
+    uint32_t judged = 0;
+    for (const Tree& t : trees) {
+        const float reach = 0.5f * t.height / std::tan(kElevation);
+        float b[4];
+        if (!brightness(shadowed, t.x - reach, t.y, t.z, b[0]) || !brightness(shadowed, t.x + reach, t.y, t.z, b[1]) ||
+            !brightness(unshadowed, t.x - reach, t.y, t.z, b[2]) ||
+            !brightness(unshadowed, t.x + reach, t.y, t.z, b[3]))
+            continue;
+        westShadowed += b[0];
+        eastShadowed += b[1];
+        westUnshadowed += b[2];
+        eastUnshadowed += b[3];
+        ++judged;
+    }
+    ASSERT_GE(judged, 6u) << "trees whose ground both sides lies in the picture";
+    EXPECT_LT(westShadowed, 0.9f * eastShadowed) << "the shadow side against the lit side";
+    EXPECT_LT(westShadowed, 0.92f * westUnshadowed) << "the shadow side against itself unshadowed";
+    EXPECT_NEAR(eastShadowed, eastUnshadowed, 0.02f * eastUnshadowed) << "the lit side";
+}
+
+} // namespace
+} // namespace qv::test
