@@ -23,12 +23,6 @@ struct GroundPass {
     static GroundPass farDepth(int groups) { return {true, false, false, true, 0, groups}; }
     static GroundPass farMask() { return {true, false, true, false}; }
     static GroundPass shadowCascade(int cascade) { return {false, true, false, false, cascade}; }
-    GroundPass inSet(int forestSet) const
-    {
-        GroundPass pass = *this;
-        pass.set = forestSet;
-        return pass;
-    }
 };
 
 } // namespace qv
