@@ -8,8 +8,6 @@
 #include "render/frame/demo_race.h"
 #include "render/frame/recording_backend.h"
 #include "render/frame/scene_resolve.h"
-#include "render/reports/frame_topic.h"
-#include "render/reports/sky_topic.h"
 #include "world/options/renderer_options.h"
 
 #include <gtest/gtest.h>
@@ -93,18 +91,11 @@ TEST(DemoSunAuditTest, TheRacesSunBecomesTheFramesSunAndItsAuditFindsItWhereTheR
     EXPECT_GT(framesWithoutSun, 10u) << "and behind the camera for another";
 
     // The law of the title's sun is not built, for the reason the title gives: the race keeps
-    // no record of its sun; and the sun's line names the title's effect rules, none, and the sky's line its dome.
+    // no record of its sun.
     const std::string& law = scene->sunLaw.status;
     EXPECT_NE(law.find("not built: the title has no record of its sun (2 primitives of the game's)"), std::string::npos)
         << law;
-    EXPECT_NE(law.find("\n        not built "), std::string::npos) << law;
     EXPECT_EQ(law.find("x: \n"), std::string::npos) << "no reason left empty: " << law;
-    const std::string topic = frameTopic(*scene);
-    EXPECT_NE(topic.find(", no effect rules, counted since modern.sun was last moved)"), std::string::npos) << topic;
-    EXPECT_NE(topic.find(" put it, no palette rules)"), std::string::npos) << topic;
-    const std::string sky = skyTopic(*scene);
-    EXPECT_NE(sky.find(", the race's sky dome from its sky colour and its horizon, read live"), std::string::npos)
-        << sky;
 }
 
 } // namespace

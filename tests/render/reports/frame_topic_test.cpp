@@ -3,9 +3,11 @@
 // composite, the scenery and camera lines and the object list.
 #include "render/reports/frame_topic.h"
 
+#include "core/demo_title.h"
 #include "core/scene_parts.h"
 #include "render/frame/scene_resolve.h"
 #include "render/reports/haze_report.h"
+#include "render/reports/sky_topic.h"
 #include "render/sky/fog.h"
 #include "world/host/resolved_model.h"
 #include "world/options/renderer_options.h"
@@ -39,6 +41,27 @@ TEST(FrameTopicTest, BeforeAnyFrameWithNeitherOptionsNorATitle)
         "elsewhere (no history); 0 identities kept (0 the title's objects, 0 bodies, 0 stores, 0 the host's); 0 "
         "frames built, 0 of them drawn, 0 built and never drawn (their poses not kept), 0 let go; 0 put "
         "elsewhere in all\n");
+}
+
+// The demo's title lays down no palette or effect rules and describes its sky's dome: the fog,
+// sun and sky lines name them, where an empty answer would leave an empty element.
+TEST(FrameTopicTest, TheDemosTitleNamesItsRulesAndItsDome)
+{
+    DemoTitle title;
+    RendererOptions options;
+    options.sunMode = SunMode::advanced;
+    options.skyMode = SkyMode::modern;
+    SceneResolve scene;
+    scene.options = &options;
+    scene.title = &title;
+    const std::string topic = frameTopic(scene);
+    EXPECT_NE(topic.find(" put it, no palette rules)\n"), std::string::npos) << topic;
+    EXPECT_NE(topic.find("  sun: advanced (nothing matched, no effect rules)\n"), std::string::npos) << topic;
+    const std::string sky = skyTopic(scene);
+    EXPECT_NE(sky.find("  sky: modern (nothing matched, the race's sky dome from its sky colour and its horizon, read "
+                       "live"),
+              std::string::npos)
+        << sky;
 }
 
 // The identities kept are those of the frame drawn, which the next frame carries, by kind.
