@@ -17,6 +17,7 @@ using test::PathLightingRig;
 using test::Rows;
 
 constexpr uint32_t kSize = 8;
+constexpr float kMetres = 2; // a world unit
 
 // The view's guides and path light from three rows a pixel: (view depth, slot, the path
 // light's alpha, its grey), (the body's motion in metres), (the held value); the normal
@@ -50,7 +51,7 @@ struct Pixel {
     std::array<float, 4> held{2.25f, 3, 0, 1}; // a share of 0.75 held over 3 frames
 };
 
-// Columns 6 and 7 are body 1's, the rest body 0's; (1, 6) stands a metre above the plane;
+// Columns 6 and 7 are body 1's, the rest body 0's; (1, 6) lies a metre below the plane;
 // (7, 7) has no surface. Taken light x = 1 at (3, 3) and (1, 6) (body id 1) and at (6, 2)
 // (id 2). (7, 2) moved half a pixel toward -x since the last frame; the held value at
 // (4, 3) is another body's, at (7, 2) a share of 0.5 over one frame.
@@ -74,17 +75,21 @@ std::vector<Pixel> scene()
     return p;
 }
 
-// The plane's point under a pixel's centre at depth z (the view's x along x, its rows along z).
+// The plane's point (world units) under a pixel's centre at view depth z metres (the view's
+// x along x, its rows along z).
 std::array<float, 3> pointAt(uint32_t x, uint32_t y, float z)
 {
-    return {((float(x) + 0.5f) / 4 - 1) * z, -z, ((float(y) + 0.5f) / 4 - 1) * z};
+    const float d = z / kMetres;
+    return {((float(x) + 0.5f) / 4 - 1) * d, -d, ((float(y) + 0.5f) / 4 - 1) * d};
 }
 
 // Three spheres: one that (3, 3) lies half way into and (0, 0) outside, one about the raised
 // pixel, one about body 1's pixels.
-const std::array<float, 3> kCentreA{2, -5, 2};
-const float kRadiusA = std::sqrt(2.625f * 2.625f * 2) / 0.9f;
-const std::vector<Float4> kSpheres = {{2, -5, 2, kRadiusA}, {-3, -5, 3, 3}, {4, -5, -2, 2}};
+const std::array<float, 3> kCentreA{2 / kMetres, -5 / kMetres, 2 / kMetres};
+const float kRadiusA = std::sqrt(2.625f * 2.625f * 2) / 0.9f / kMetres;
+const std::vector<Float4> kSpheres = {{kCentreA[0], kCentreA[1], kCentreA[2], kRadiusA},
+                                      {-3 / kMetres, -5 / kMetres, 3 / kMetres, 3 / kMetres},
+                                      {4 / kMetres, -5 / kMetres, -2 / kMetres, 2 / kMetres}};
 
 float nearnessA(uint32_t x, uint32_t y)
 {
@@ -137,6 +142,7 @@ protected:
 
         block = lookingDown();
         block.mfViewport = {0, 0, float(kSize), float(kSize)};
+        block.mfDepth = {0, 0, kMetres, 0};
         s.textures[62] = &depth;
         s.textures[65] = &motion;
         s.textures[73] = &normal;
