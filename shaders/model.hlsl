@@ -62,12 +62,12 @@ Texture2D tMoverHeld : register(t56);
 StructuredBuffer<float4> tLightRows : register(t57);
 StructuredBuffer<float4> tLightCells : register(t58);
 StructuredBuffer<float4> tLightIndex : register(t59);
-Texture2D<float2> tGiKeptMv : register(t60);
+Texture2D tGiKeptMv : register(t60);
 Texture2D<float> tGiKeptZ : register(t61);
 Texture2D<float> tGiNowZ : register(t62);
 Texture2D<float> tDepthWorld : register(t63);
 StructuredBuffer<float4> tGiMove : register(t64);
-Texture2D<float2> tGiNowMv : register(t65);
+Texture2D tGiNowMv : register(t65);
 Texture2D tGiAirNow : register(t66);
 Texture2D tGiAirKept : register(t67);
 Texture2D tGiKeptN : register(t68);
@@ -81,7 +81,7 @@ Texture2D tPtB : register(t75);
 Texture2D tPtLight : register(t76);
 StructuredBuffer<float4> tRtGeom : register(t78);
 Texture2D tPtHit : register(t88);
-StructuredBuffer<float4> tMoverSums : register(t89);
+Texture2D tMoverSums : register(t89);
 Texture2D tSlot0 : register(t90);
 Texture2D tSlot1 : register(t91);
 Texture2D tSlot2 : register(t92);
@@ -1400,28 +1400,11 @@ float4 psDof(FullPixel p) : SV_Target
 
 #ifdef QV_D3D12_DXIL
 
-float4 psGiGuides(FullPixel p) : SV_Target
-{
-    // Will write the indirect light's guides; neutral for now.
-    return float4(0.0, 0.0, 0.0, 0.0);
-}
-
-float4 psGiRt(FullPixel p) : SV_Target
-{
-    // Will trace one bounce of indirect light; neutral (none) for now.
-    return float4(0.0, 0.0, 0.0, 0.0);
-}
-
 float4 psLampRt(FullPixel p) : SV_Target
 {
     // Will sample the lamps with RTXDI's reservoirs; neutral (no lamp light) for now.
     return float4(0.0, 0.0, 0.0, 0.0);
 }
-
-// The moving bodies' shading passes: each will even out its body's light; until then
-// they write nothing.
-[numthreads(8, 8, 1)] void csMoverShade(uint3 id : SV_DispatchThreadID) {}
-[numthreads(8, 8, 1)] void csMoverShadeHold(uint3 id : SV_DispatchThreadID) {}
 #endif
 
 // The path tracer's light laid into the frame's picture.
@@ -2000,11 +1983,11 @@ QV_PIXEL_KERNEL(csPathFull, ptBouncePass(id.xy, true, 1.0))
     else
         ptUntracedPixel(q.xy);
 }
-// The light a probe's ray brings: the cache's at its first hit when it holds some there and
-// the hit lies far enough, else the hit's own light; the sky's on a miss.
-float3 giRayLight(float3 o, float3 d)
+// The light a ray from o along d brings back from its hit h: the cache's at the hit when it
+// holds some there and the hit lies far enough, else the hit's own light; the sky's on a
+// miss. The probes' rays and the light at each pixel's take it.
+float3 giHitLight(float3 o, float3 d, RtHit h)
 {
-    RtHit h = rtTrace(o, d, 1e30);
     if (!h.hit)
         return envRadiance(d);
     float3 p = o + d * h.distance;
@@ -2017,6 +2000,11 @@ float3 giRayLight(float3 o, float3 d)
             return cached;
     }
     return rtHitLight(p, h.normal, -d, h.albedo, 0.0);
+}
+
+float3 giRayLight(float3 o, float3 d)
+{
+    return giHitLight(o, d, rtTrace(o, d, 1e30));
 }
 
 // The sun's visibility from o by up to n rays over its disc in a golden-angle pattern,
@@ -2147,3 +2135,7 @@ groupshared float3 gGiSum[256];
         uGiProbes[slice + 73u] = float4(high.xyz, 1.0);
     }
 }
+
+// @GI_LIGHT@
+
+// @PATH_MOVERS@

@@ -112,7 +112,7 @@ std::string modelShaderSource()
     std::string source = rayMaskDefines() + nrdShaderBlock() + sharcShaderBlock() + rtxdiShaderBlock() + atmoPrelude() +
                          displayLightPrelude() + text("model") + text("exhaust") + text("trail");
     spliceShaderMarker(source, "// @MODEL_LAYOUT@", modelLayoutDefines());
-    static constexpr std::array<std::pair<const char*, const char*>, 10> kBlocks = {{
+    static constexpr std::array<std::pair<const char*, const char*>, 12> kBlocks = {{
         {"// @BRDF@", "brdf"},
         {"// @SCENEDEPTH_NEAREST@", "nearest_depth"},
         {"// @PATH_MATERIAL@", "path_material"},
@@ -123,6 +123,8 @@ std::string modelShaderSource()
         {"// @RR_GUIDES@", "rr_guides"},
         {"// @TEXEL_FILTER@", "texel_filter"},
         {"// @WAVE_TRAINS@", "wave_trains"},
+        {"// @GI_LIGHT@", "gi_light"},
+        {"// @PATH_MOVERS@", "path_movers"},
     }};
     for (const auto& [marker, block] : kBlocks)
         spliceShaderMarker(source, marker, text(block));
@@ -251,7 +253,8 @@ const std::string& rayMaskDefines()
 
 const std::string& nrdShaderBlock()
 {
-    static const std::string text = dxilFenced("#ifdef QV_D3D12_DXIL\n#define QV_NRD 1\n", "nrd", "\n#endif\n");
+    // The front end's packing is our own text, which every program form takes.
+    static const std::string text = "#ifdef QV_D3D12_DXIL\n#define QV_NRD 1\n#endif\n" + qv::text("nrd") + "\n";
     return text;
 }
 

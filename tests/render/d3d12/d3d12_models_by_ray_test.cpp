@@ -14,6 +14,7 @@
 #include "render/d3d12/model/d3d12_model_pass.h"
 #include "render/d3d12/rays/d3d12_path_report.h"
 #include "render/frame/frame_models_objects.h"
+#include "render/image/half_float.h"
 #include "world/stage/stage_frame.h"
 
 #include <array>
@@ -43,6 +44,27 @@ void addFin(SquareModelAsset& square, std::vector<uint32_t>& indices)
     square.primitive.indexCount = uint32_t(indices.size());
 }
 
+constexpr std::array<uint32_t, 2> kPicture{320, 240};
+
+// The light at each pixel's targets after a frame, a pixel each, row by row.
+struct LightRun {
+    std::string screen; // the pass's screen line
+    float metres = 0;   // metres a world unit
+    std::vector<float> depth;
+    std::vector<uint32_t> normal; // R10G10B10A2
+    std::vector<std::array<float, 4>> motion, light, air;
+    size_t at(uint32_t x, uint32_t y) const { return size_t(y) * kPicture[0] + x; }
+    // The mean of a channel of the light over columns [x0, x1) of rows 105 to 134.
+    double meanLight(uint32_t x0, uint32_t x1, size_t channel) const
+    {
+        double sum = 0;
+        for (uint32_t y = 105; y < 135; ++y)
+            for (uint32_t x = x0; x < x1; ++x)
+                sum += light[at(x, y)][channel];
+        return sum / double((x1 - x0) * 30);
+    }
+};
+
 struct OcclusionRun {
     std::string screen;      // the pass's screen line
     std::vector<int> shares; // the occlusion's open share (0..255) along the square's middle row
@@ -55,7 +77,7 @@ protected:
     // The renderer with these options and the square with its fin placed, lit by a stage
     // lamp at the eye when asked; then the frame step that draws the world's models.
     D3D12ModelPass& drawSquare(RendererOptions options, bool lamp, bool advancedLinear,
-                               const std::array<float, 6>& lampPlace = {0, 0, 0, 0, 0, -1})
+                               const std::array<float, 6>& lampPlace = {0, 0, 0, 0, 0, -1}, int frames = 1)
     {
         options.depth = true;
         options.objectsMode = LayerMode::modern;
@@ -89,9 +111,18 @@ protected:
         EXPECT_EQ(impl.models->programs().failure(), "");
         // The self-shadow map's draws lay depth only, which the executor does not run.
         impl.models->setShadowMapMaker([](uint32_t, D3D12Texture&, std::string&) { return false; });
-        impl.drawWorldModels();
-        impl.gpu.submit(false);
-        impl.gpu.finish();
+        for (int frame = 0; frame < frames; ++frame) {
+            // A later frame of the same picture: as the frame's start does, the depth is
+            // cleared and the world's models draw again, under the next frame number.
+            if (frame > 0) {
+                impl.clearDepthPlane(true, false);
+                impl.worldModelsDrawn = false;
+                ++impl.framesBuilt;
+            }
+            impl.drawWorldModels();
+            impl.gpu.submit(false);
+            impl.gpu.finish();
+        }
         for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
             ADD_FAILURE() << m;
         D3D12ModelPass& pass = *impl.models;
@@ -158,6 +189,51 @@ protected:
         return bytes;
     }
 
+    // With renderer.rt_gi and debug.rt_gi_pixel_rays 16, in the advanced world drawn in linear
+    // light, over the frames asked: the light at each pixel's guides and its light, as the
+    // frame's history slot holds them.
+    LightRun lightEachPixel(bool lamp, const std::array<float, 6>& lampPlace = {0, 0, 0, 0, 0, -1}, int frames = 1)
+    {
+        RendererOptions options;
+        options.rtGi = true;
+        options.rtGiPixelRays = 16;
+        D3D12ModelPass& pass = drawSquare(options, lamp, true, lampPlace, frames);
+        LightRun run;
+        run.screen = pass.state().world.screen;
+        run.metres = pass.state().frameBlock.mfDepth[2];
+        ModelHistorySlot& now = pass.pathTargets().history[pass.rays().history.pingPong() & 1u];
+        D3D12Gpu& gpu = renderer->impl().gpu;
+        const auto read = [&](D3D12Texture& texture, uint32_t bytes, std::vector<uint8_t>& out) {
+            EXPECT_EQ(readRect(gpu, texture, 0, 0, kPicture[0], kPicture[1], bytes, out), "");
+        };
+        std::vector<uint8_t> depth, normal, motion, light, air;
+        read(now.viewDepth.texture, 4, depth);
+        read(now.normal.texture, 4, normal);
+        read(now.motion.texture, 8, motion);
+        read(const_cast<D3D12Texture&>(pass.occlusion().light.noisy.texture), 8, light);
+        read(now.air.texture, 8, air);
+        const size_t pixels = size_t(kPicture[0]) * kPicture[1];
+        if (depth.size() != pixels * 4 || normal.size() != pixels * 4 || motion.size() != pixels * 8 ||
+            light.size() != pixels * 8 || air.size() != pixels * 8)
+            return run;
+        run.depth.resize(pixels);
+        std::memcpy(run.depth.data(), depth.data(), pixels * 4);
+        run.normal.resize(pixels);
+        std::memcpy(run.normal.data(), normal.data(), pixels * 4);
+        const auto halves = [&](const std::vector<uint8_t>& bytes, std::vector<std::array<float, 4>>& out) {
+            out.resize(pixels);
+            for (size_t i = 0; i < pixels * 4; ++i) {
+                uint16_t h = 0;
+                std::memcpy(&h, &bytes[i * 2], 2);
+                out[i / 4][i % 4] = halfToFloat(h);
+            }
+        };
+        halves(motion, run.motion);
+        halves(light, run.light);
+        halves(air, run.air);
+        return run;
+    }
+
     std::unique_ptr<SquareFrame> square;
     std::vector<uint32_t> indices;
     std::unique_ptr<D3D12Renderer> renderer;
@@ -213,6 +289,95 @@ TEST_F(D3D12ModelsByRayTest, TheProbesBeforeTheSquareSeeItLitByTheLampAndNothing
             EXPECT_NEAR(first[0], 4 * first[1], 0.01f * first[0]) << "probe " << probe;
             EXPECT_FLOAT_EQ(first[1], first[2]) << "probe " << probe;
         }
+    }
+}
+
+// The light at each pixel's guides where the square lies: its view depth (3 units) in
+// metres, its normal toward the eye packed with roughness 1, its slot (0) with no motion;
+// everywhere else the targets keep their clear values.
+TEST_F(D3D12ModelsByRayTest, TheLightsGuidesHoldTheSquaresDepthNormalAndSlotWhereItLies)
+{
+    const LightRun run = lightEachPixel(false);
+    ASSERT_EQ(run.depth.size(), size_t(kPicture[0]) * kPicture[1]);
+    EXPECT_EQ(run.screen, "occlusion (GTAO, at half the size) and contact shadows, the light at each pixel by ray "
+                          "over 320x240");
+    ASSERT_GT(run.metres, 0.0f);
+    int square = 0;
+    for (uint32_t y = 105; y < 135; ++y)
+        for (uint32_t x = 141; x < 179; ++x) {
+            if (x >= 158 && x <= 162)
+                continue; // the fin, edge on
+            SCOPED_TRACE(testing::Message() << x << ", " << y);
+            const size_t i = run.at(x, y);
+            ASSERT_NEAR(run.depth[i], 3 * run.metres, 1e-4f * run.metres);
+            // (0, 0, 1) as (0.5, 0.5, 1), roughness 1, in ten-bit channels.
+            const uint32_t n = run.normal[i];
+            ASSERT_NEAR(double(n & 1023), 511.5, 0.5);
+            ASSERT_NEAR(double((n >> 10) & 1023), 511.5, 0.5);
+            ASSERT_EQ((n >> 20) & 1023, 1023u);
+            ASSERT_EQ(n >> 30, 3u);
+            ASSERT_EQ(run.motion[i], (std::array<float, 4>{0, 0, 0, 0}));
+            ++square;
+        }
+    EXPECT_EQ(square, 30 * 33);
+    for (const auto& [x, y] : {std::pair{20u, 20u}, {100u, 120u}, {200u, 120u}, {160u, 200u}, {160u, 60u}}) {
+        SCOPED_TRACE(testing::Message() << x << ", " << y);
+        EXPECT_EQ(run.depth[run.at(x, y)], 1e6f);
+        EXPECT_EQ(run.motion[run.at(x, y)], (std::array<float, 4>{0, 0, 0, 127}));
+        EXPECT_EQ(run.light[run.at(x, y)], (std::array<float, 4>{0, 0, 0, 0}));
+    }
+}
+
+// A lamp beside the fin lights the fin's face on its side: the pixels of the square's half
+// there see it lit (in the square's red, four times its green), those of the other half its
+// dark face, and without the lamp nothing is lit.
+TEST_F(D3D12ModelsByRayTest, TheLightAtEachPixelShowsTheFinsLitFaceToTheHalfFacingIt)
+{
+    struct Case {
+        bool lamp;
+        std::array<float, 6> place;
+        bool litLeft;
+    };
+    for (const Case& c : {Case{true, {1.5f, 0.0f, -2.6f, -0.966f, 0.0f, -0.258f}, true},
+                          Case{true, {-1.5f, 0.0f, -2.6f, 0.966f, 0.0f, -0.258f}, false},
+                          Case{false, {1.5f, 0.0f, -2.6f, -0.966f, 0.0f, -0.258f}, true}}) {
+        SCOPED_TRACE(testing::Message() << "lamp " << c.lamp << " at " << c.place[0]);
+        const LightRun run = lightEachPixel(c.lamp, c.place);
+        ASSERT_EQ(run.light.size(), size_t(kPicture[0]) * kPicture[1]);
+        const double left = run.meanLight(148, 158, 0), right = run.meanLight(163, 173, 0);
+        if (!c.lamp) {
+            EXPECT_EQ(left + right, 0.0);
+            continue;
+        }
+        const double lit = c.litLeft ? left : right, unlit = c.litLeft ? right : left;
+        EXPECT_GT(lit, 1.0);
+        EXPECT_LT(unlit, 0.02 * lit);
+        const uint32_t x0 = c.litLeft ? 148 : 163;
+        EXPECT_NEAR(lit, 4 * run.meanLight(x0, x0 + 10, 1), 0.02 * lit);
+    }
+}
+
+// Over two frames the air's estimate of the second is averaged with the first's where the
+// last frame saw the same surface: two frames counted on the square, one in the first.
+TEST_F(D3D12ModelsByRayTest, TheAirAtEachPixelKeepsTheFramesBefore)
+{
+    for (const int frames : {1, 2}) {
+        SCOPED_TRACE(frames);
+        const LightRun run = lightEachPixel(true, {1.5f, 0.0f, -2.6f, -0.966f, 0.0f, -0.258f}, frames);
+        ASSERT_EQ(run.air.size(), size_t(kPicture[0]) * kPicture[1]);
+        double byTheFin = 0, byTheEdge = 0;
+        for (uint32_t y = 105; y < 135; ++y) {
+            for (uint32_t x = 141; x < 179; ++x)
+                if (x < 158 || x > 162)
+                    ASSERT_EQ(run.air[run.at(x, y)][3], float(frames)) << x << ", " << y;
+            for (uint32_t x : {155u, 156u, 164u, 165u})
+                byTheFin += run.air[run.at(x, y)][2] / 120;
+            for (uint32_t x : {141u, 142u, 177u, 178u})
+                byTheEdge += run.air[run.at(x, y)][2] / 120;
+        }
+        // The share of rays that left the scene: the fin stands in the way of those beside it.
+        EXPECT_LT(byTheFin, byTheEdge);
+        EXPECT_GT(byTheEdge, 0.8);
     }
 }
 

@@ -20,6 +20,11 @@ ModelHistorySlot& D3D12ModelPass::historySlot()
     return pathTargets_.history[rays_.history.pingPong() & 1u];
 }
 
+ModelHistorySlot& D3D12ModelPass::keptHistorySlot()
+{
+    return pathTargets_.history[(rays_.history.pingPong() ^ 1u) & 1u];
+}
+
 void D3D12ModelPass::fillNrdTemplate()
 {
     const DenoiserFrameRecord& r = rays_.history.denoiser();

@@ -349,8 +349,9 @@ private:
     void buildLampGrid(const D3D12ModelFrame& frame);
     void drawModelPasses(const D3D12ModelFrame& frame);
     // This frame's history slot of the G-buffer shared by the path tracer and the light at
-    // each pixel.
+    // each pixel, and the last frame's (the other of the pair).
     ModelHistorySlot& historySlot();
+    ModelHistorySlot& keptHistorySlot();
     // The frame's request with this slot's guides and the signal given.
     NrdDenoiser::Inputs denoiserRequest(D3D12Texture& in, D3D12Texture& out);
     // Whether the plain path programs serve the flags word this frame.

@@ -73,9 +73,16 @@ ModelDrawOptions D3D12ModelPass::drawOptions(const PlacedModelView& model, uint3
 
 void D3D12ModelPass::bindSharedTextures()
 {
-    // The lights, the kept history of the light at each pixel and the top level are made by
-    // passes of their own; until a run has them their slots stay empty.
-    for (size_t slot : {60, 61, 67, 68, 77, 78, 79, 106})
+    // The last frame's half of the G-buffer history, when this frame has the last one.
+    ModelHistorySlot& kept = keptHistorySlot();
+    const bool history = state_.frameBlock.mfPrevOn[0] > 0.5f;
+    setTexture(60, history ? &kept.motion.texture : nullptr);
+    setTexture(61, history ? &kept.viewDepth.texture : nullptr);
+    setTexture(67, history ? &kept.air.texture : nullptr);
+    setTexture(68, history ? &kept.normal.texture : nullptr);
+    // The top level and the self-shadow map are made by passes of their own; until a run
+    // has them their slots stay empty.
+    for (size_t slot : {77, 78, 79, 106})
         setTexture(slot, nullptr);
     setTexture(127, rays_.softTreeStaged ? &rays_.softTree : nullptr);
     for (size_t k = 0; k < lampArrays_.size(); ++k)

@@ -187,7 +187,7 @@ void D3D12ModelPass::drawPathMovers(const D3D12ModelFrame& frame)
     D3D12DrawState& s = *drawState_;
     const DrawBindings saved = s.bindings();
     ModelHistorySlot& now = historySlot();
-    const ModelHistorySlot& before = pathTargets_.history[(rays_.history.pingPong() ^ 1u) & 1u];
+    ModelHistorySlot& before = keptHistorySlot();
     setTexture(62, &now.viewDepth.texture);
     setTexture(65, &now.motion.texture);
     setTexture(73, &now.normal.texture);
@@ -215,8 +215,8 @@ void D3D12ModelPass::drawPathMovers(const D3D12ModelFrame& frame)
         setTexture(76, nullptr);
         setTexture(89, &t.moverSums[(passes - 1) & 1u].texture);
         setTexture(56, valid ? &t.moverHeld[j ^ 1u].texture : nullptr);
-        setTexture(60, valid ? const_cast<D3D12Texture*>(&before.motion.texture) : nullptr);
-        setTexture(61, valid ? const_cast<D3D12Texture*>(&before.viewDepth.texture) : nullptr);
+        setTexture(60, valid ? &before.motion.texture : nullptr);
+        setTexture(61, valid ? &before.viewDepth.texture : nullptr);
         const D3D12ModelHistory& history = rays_.history;
         setTexture(64, history.motionsReady() ? const_cast<D3D12Texture*>(&history.motionView()) : nullptr);
         s.unordered[2] = &t.moverHeld[j].texture;

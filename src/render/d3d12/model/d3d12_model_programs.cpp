@@ -228,8 +228,9 @@ void D3D12ModelPrograms::createPathPrograms(const Maker& make, bool dxil, const 
     }
     pathDxil_ = dxil;
     if (!dxil) {
-        // Walking the frame's tree, each program is made on its own: the moving bodies'
-        // passes are DXIL's alone, and without them the path runs with its movers off.
+        // Walking the frame's tree, each program is made on its own: one this form cannot
+        // make leaves only itself out (without the moving bodies' passes the path runs with
+        // its movers off).
         pathFailure_ = makeEachRow(make, pathRows, false, false, path_);
         return;
     }

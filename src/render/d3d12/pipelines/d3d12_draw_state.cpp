@@ -261,6 +261,10 @@ void D3D12DrawState::prepareDraw()
     }
     for (uint8_t slot : slotList_.slots)
         move(textures[slot], d3d12_state::shaderRead);
+    if (pixelProgram)
+        for (uint32_t slot = 0; slot < pixelProgram->unorderedCount; ++slot)
+            if (unordered[slot] && unordered[slot]->unorderedViewSlot != 0 && pixelProgram->unorderedDims[slot] != 0)
+                move(unordered[slot], d3d12_state::unordered);
     gpu_.flushBarriers();
 }
 
@@ -767,6 +771,16 @@ bool D3D12DrawState::commit()
     }
     if (!bindTextures(count))
         return false;
+    // A pixel program that reads or writes unordered views takes their table as a dispatch
+    // does: the bound ones, a null view in each slot left empty.
+    if (pixelProgram && pixelProgram->unorderedCount > 0) {
+        D3D12_GPU_DESCRIPTOR_HANDLE table{};
+        if (!unorderedTable(pixelProgram, table)) {
+            ++refused;
+            return false;
+        }
+        list->SetGraphicsRootDescriptorTable(12, table);
+    }
     const uint32_t samplerCount = std::max(vertexProgram ? vertexProgram->samplerCount : 0,
                                            pixelProgram ? pixelProgram->samplerCount : 0);
     if (samplerCount > 0 && samplersChanged) {

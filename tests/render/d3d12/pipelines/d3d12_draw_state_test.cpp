@@ -172,6 +172,43 @@ TEST(D3D12DrawStateTest, AVariantWritesSixTargetsOnlyWhereItsSetMatches)
     EXPECT_EQ(d.state.desc.targetCount, 1u);
 }
 
+// A pixel program with unordered views gets their table as a dispatch does (a null view in
+// an empty slot), its bound one moved to unordered access; one without sets none.
+TEST(D3D12DrawStateTest, APixelProgramWithUnorderedViewsGetsTheirTable)
+{
+    DrawRig d;
+    std::vector<uint8_t> code;
+    std::string error;
+    ASSERT_TRUE(compileShaderText("RWTexture2D<float4> kept : register(u1);\n"
+                                  "RWStructuredBuffer<uint> counts : register(u3);\n"
+                                  "float4 ps(float4 p : SV_Position) : SV_Target\n"
+                                  "{ InterlockedAdd(counts[0], 1u); kept[uint2(p.xy)] = p; return p; }\n",
+                                  "ps", "ps_5_0", 0, code, error))
+        << error;
+    const D3D12Program* storing = d.r.programs.addProgram(std::move(code), &error);
+    ASSERT_NE(storing, nullptr) << error;
+    D3D12TextureDesc keptDesc;
+    keptDesc.width = keptDesc.height = 16;
+    keptDesc.format = DXGI_FORMAT_R32G32B32A32_FLOAT;
+    keptDesc.unordered = true;
+    D3D12Texture kept;
+    ASSERT_TRUE(d.r.rig.gpu.createCommittedTexture(keptDesc, kept, &error)) << error;
+
+    ASSERT_TRUE(d.state.draw(3, 0)) << d.state.failure;
+    d.state.pixelAsked = storing;
+    d.state.desc.pixelProgram = storing->id;
+    d.state.unordered[1] = &kept;
+    ASSERT_TRUE(d.state.draw(3, 0)) << d.state.failure;
+    EXPECT_EQ(kept.access, d3d12_state::unordered.access);
+    const auto work = d.run();
+    ASSERT_EQ(work.size(), 2u);
+    const auto table = [](const D3d12Snapshot& s) {
+        return s.rootArguments.size() > 12 ? s.rootArguments[12].address : 0;
+    };
+    EXPECT_EQ(table(work[0].state), 0u);
+    EXPECT_NE(table(work[1].state), 0u);
+}
+
 TEST(D3D12DrawStateTest, TheSameTexturesKeepTheirTableUntilBarriersAreFlushed)
 {
     DrawRig d;

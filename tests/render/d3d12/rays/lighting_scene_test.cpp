@@ -144,7 +144,11 @@ TEST(LightingProgramsTest, TheTracingProgramsAreMadeHere)
                                          {"csPathSub", "cs_5_0"},
                                          {"psModelPt", "ps_5_0"},
                                          {"psModelPtFull", "ps_5_0"},
-                                         {"psAoRt", "ps_5_0"}}) {
+                                         {"psAoRt", "ps_5_0"},
+                                         {"psGiGuides", "ps_5_0"},
+                                         {"psGiRt", "ps_5_0"},
+                                         {"csMoverShade", "cs_5_0"},
+                                         {"csMoverShadeHold", "cs_5_0"}}) {
         std::vector<uint8_t> code;
         std::string error;
         EXPECT_TRUE(compileShaderText(buildShaderSources(8), entry, profile, 0, code, error)) << entry << ": " << error;

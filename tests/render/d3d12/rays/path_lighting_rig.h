@@ -116,18 +116,24 @@ public:
         return words;
     }
 
-    // Runs what was recorded and reads a four-float texture back, row by row.
+    // Runs what was recorded and reads a four-float texture back, row by row (the copy's
+    // rows a whole number of the device's pitch apart).
     std::vector<std::array<float, 4>> readTexels(D3D12Texture& texture, uint32_t width, uint32_t height)
     {
-        D3D12HostBuffer host = rig.gpu.createReadbackBuffer(size_t(width) * height * 16, &failure);
+        const size_t pitch = (size_t(width) * 16 + D3D12_TEXTURE_DATA_PITCH_ALIGNMENT - 1) /
+                             D3D12_TEXTURE_DATA_PITCH_ALIGNMENT * D3D12_TEXTURE_DATA_PITCH_ALIGNMENT;
+        D3D12HostBuffer host = rig.gpu.createReadbackBuffer(pitch * height, &failure);
         if (!host.resource)
             return {};
-        rig.gpu.copyTextureToHost(host, texture, width * 16, 0);
+        rig.gpu.copyTextureToHost(host, texture, uint32_t(pitch), 0);
         rig.run();
         listOpen_ = false;
-        const std::vector<uint8_t> bytes = rig.read(host, size_t(width) * height * 16);
+        const std::vector<uint8_t> bytes = rig.read(host, pitch * height);
+        if (bytes.size() < pitch * height)
+            return {};
         std::vector<std::array<float, 4>> texels(size_t(width) * height);
-        std::memcpy(texels.data(), bytes.data(), std::min(bytes.size(), texels.size() * 16));
+        for (uint32_t y = 0; y < height; ++y)
+            std::memcpy(&texels[size_t(y) * width], &bytes[y * pitch], size_t(width) * 16);
         return texels;
     }
 
