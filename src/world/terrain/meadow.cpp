@@ -23,11 +23,6 @@ void lerpTowards(float c[3], const float target[3], float t)
         c[i] = c[i] + (target[i] - c[i]) * t;
 }
 
-int latticeCells(float size)
-{
-    return std::max(1, int(std::lround(size)));
-}
-
 uint8_t unitByte(float v)
 {
     return uint8_t(std::clamp(v * 255.0f + 0.5f, 0.0f, 255.0f));

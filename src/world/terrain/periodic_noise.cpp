@@ -30,12 +30,13 @@ float wrappedNoise(float x, float z, int32_t period, Hash hash)
                         latticeValue(hash(x1, z1)), fx, fz);
 }
 
-int32_t nearestWhole(float v)
-{
-    return int32_t(std::lround(v));
-}
-
 } // namespace
+
+int32_t latticeCells(float size)
+{
+    constexpr float kMostCells = 65536.0f;
+    return int32_t(std::lround(std::clamp(size, 1.0f, kMostCells)));
+}
 
 float periodicValueNoise(float x, float z, uint32_t seed, int period)
 {
@@ -45,8 +46,8 @@ float periodicValueNoise(float x, float z, uint32_t seed, int period)
 
 float periodicFbm(float x, float z, float period, uint32_t seed)
 {
-    const int32_t p = std::max(1, nearestWhole(period));
-    const int32_t l = std::max(1, nearestWhole(0.42f * float(p)));
+    const int32_t p = latticeCells(period);
+    const int32_t l = latticeCells(0.42f * float(p));
     const float wx = periodicValueNoise(float(l) * x + 3.1f, float(l) * z + 7.7f, seed ^ 0x51u, l);
     const float wz = periodicValueNoise(float(l) * x + 9.3f, float(l) * z + 1.9f, seed ^ 0xA3u, l);
     const float bx = 1.7f * wx + float(p) * x, bz = 1.7f * wz + float(p) * z;

@@ -3,6 +3,9 @@
 
 namespace qv {
 
+// The cells of a lattice `size` cells across, held to 1 to 65536: a finer lattice than that
+// tells nothing more on a picture, and a size from a file may be anything.
+int32_t latticeCells(float size);
 // Value noise whose lattice repeats every `period` cells, smoothed between lattice values;
 // in [-0.5, 0.5). Integer arithmetic wraps at 32 bits, so values are the same everywhere.
 float periodicValueNoise(float x, float z, uint32_t seed, int period);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdlib>
 #include <numeric>
 
@@ -62,6 +64,23 @@ TEST(GroundLookTest, ReadsMaterialsBakesAndColours)
     EXPECT_TRUE(look.colourNamed[7]);
     EXPECT_EQ(look.colours[0], (std::array<float, 3>{0.25f, 0.25f, 0.25f}));
     EXPECT_FALSE(look.colourNamed[0]);
+}
+
+// A meadow baked over any size a file gives is made whole: its noise's lattices are held to a
+// size a float counts exactly (a size of trillions of metres once wrapped the lattice's cells
+// past an int).
+TEST(GroundLookTest, AMeadowBakedOverAnyGroundSizeIsMadeWhole)
+{
+    test::TempFolder folder;
+    for (const char* metres : {"0.001", "40", "4111111111111", "1e38"}) {
+        folder.write("look.txt", std::string("side 8\nbake meadow meadow ") + metres + "\n");
+        GroundLook look;
+        std::string reason;
+        ASSERT_TRUE(readGroundLook(folder.root().string(), look, &reason)) << metres << ": " << reason;
+        ASSERT_EQ(look.texels.size(), 72u * 64) << metres;
+        EXPECT_TRUE(std::isfinite(look.tints[5][0]) && std::isfinite(look.tints[5][1])) << metres;
+        EXPECT_GT(look.tints[5][1], look.tints[5][2]) << metres << ": the meadow's mean, green over blue";
+    }
 }
 
 TEST(GroundLookTest, ColoursAloneReadNoPicture)
