@@ -67,13 +67,13 @@ Texture2D<float> tGiKeptZ : register(t61);
 Texture2D<float> tGiNowZ : register(t62);
 Texture2D<float> tDepthWorld : register(t63);
 StructuredBuffer<float4> tGiMove : register(t64);
-Texture2D<float2> tGiNowMv : register(t65);
+Texture2D<float4> tGiNowMv : register(t65);
 Texture2D tGiAirNow : register(t66);
 Texture2D tGiAirKept : register(t67);
 Texture2D tGiKeptN : register(t68);
 StructuredBuffer<float4> tLightRowsKept : register(t69);
-Texture2D tLampMap : register(t70);
-Buffer<float2> tRtxdiOffsets : register(t71);
+StructuredBuffer<float4> tLampMap : register(t70);
+StructuredBuffer<float4> tRtxdiOffsets : register(t71);
 Texture2D tLampNow : register(t72);
 Texture2D tGiNowN : register(t73);
 Texture2D tPtA : register(t74);
@@ -162,13 +162,6 @@ bool rtAlphaPasses(RayQuery<RAY_FLAG_ACCEPT_FIRST_HIT_AND_END_SEARCH> q)
 // @TEXEL_FILTER@
 
 // @WAVE_TRAINS@
-
-#ifdef QV_D3D12_DXIL
-#define RTXDI_LIGHT_RESERVOIR_BUFFER lampReservoirs()
-#define RTXDI_NEIGHBOR_OFFSETS_BUFFER tRtxdiOffsets
-#endif
-
-// @RTXDI_RESAMPLING@
 
 // The 48-byte model vertex: normal and tangent in octahedral form, the vertex's index in
 // its morph targets, and the node in the low 24 bits of the last word (bit 30: no tangent,
@@ -1412,12 +1405,6 @@ float4 psGiRt(FullPixel p) : SV_Target
     return float4(0.0, 0.0, 0.0, 0.0);
 }
 
-float4 psLampRt(FullPixel p) : SV_Target
-{
-    // Will sample the lamps with RTXDI's reservoirs; neutral (no lamp light) for now.
-    return float4(0.0, 0.0, 0.0, 0.0);
-}
-
 // The moving bodies' shading passes: each will even out its body's light; until then
 // they write nothing.
 [numthreads(8, 8, 1)] void csMoverShade(uint3 id : SV_DispatchThreadID) {}
@@ -1788,6 +1775,8 @@ bool ptPixelSurface(uint2 p, out PathMat m)
     m = ptMatOf(int2(p), ptPixelPoint(p, kept ? z : 1.0));
     return kept;
 }
+
+// @LAMP_SHADOWS@
 
 // The first surface's lobes (the mirror-like ones split off when asked) and one of its two
 // layers: 0 without the mirror-like lobes, 1 with only them.

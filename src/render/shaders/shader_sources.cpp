@@ -112,7 +112,7 @@ std::string modelShaderSource()
     std::string source = rayMaskDefines() + nrdShaderBlock() + sharcShaderBlock() + rtxdiShaderBlock() + atmoPrelude() +
                          displayLightPrelude() + text("model") + text("exhaust") + text("trail");
     spliceShaderMarker(source, "// @MODEL_LAYOUT@", modelLayoutDefines());
-    static constexpr std::array<std::pair<const char*, const char*>, 10> kBlocks = {{
+    static constexpr std::array<std::pair<const char*, const char*>, 11> kBlocks = {{
         {"// @BRDF@", "brdf"},
         {"// @SCENEDEPTH_NEAREST@", "nearest_depth"},
         {"// @PATH_MATERIAL@", "path_material"},
@@ -123,6 +123,7 @@ std::string modelShaderSource()
         {"// @RR_GUIDES@", "rr_guides"},
         {"// @TEXEL_FILTER@", "texel_filter"},
         {"// @WAVE_TRAINS@", "wave_trains"},
+        {"// @LAMP_SHADOWS@", "lamp_shadows"},
     }};
     for (const auto& [marker, block] : kBlocks)
         spliceShaderMarker(source, marker, text(block));
@@ -264,14 +265,15 @@ const std::string& sharcShaderBlock()
 
 const std::string& rtxdiShaderBlock()
 {
-    static const std::string text = dxilFenced(
-        "#ifdef QV_D3D12_DXIL\n#define QV_RTXDI 1\n#define RTXDI_ENABLE_PRESAMPLING 0\n", "rtxdi", "\n#endif\n");
+    // ReSTIR DI is the programs' own, in every program form.
+    static const std::string text = "#define QV_RTXDI 1\n#define RTXDI_ENABLE_PRESAMPLING 0\n" + qv::text("rtxdi") +
+                                    "\n";
     return text;
 }
 
 const std::string& rtxdiResamplingBlock()
 {
-    static const std::string text = dxilFenced("#ifdef QV_D3D12_DXIL\n", "rtxdi_resampling", "\n#endif\n");
+    static const std::string text = qv::text("rtxdi_resampling") + "\n";
     return text;
 }
 

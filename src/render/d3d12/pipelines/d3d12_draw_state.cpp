@@ -261,6 +261,10 @@ void D3D12DrawState::prepareDraw()
     }
     for (uint8_t slot : slotList_.slots)
         move(textures[slot], d3d12_state::shaderRead);
+    if (pixelProgram)
+        for (uint32_t slot = 0; slot < pixelProgram->unorderedCount; ++slot)
+            if (unordered[slot] && unordered[slot]->unorderedViewSlot != 0 && pixelProgram->unorderedDims[slot] != 0)
+                move(unordered[slot], d3d12_state::unordered);
     gpu_.flushBarriers();
 }
 
@@ -774,6 +778,16 @@ bool D3D12DrawState::commit()
         std::copy(std::begin(samplers), std::end(samplers), ids.begin());
         list->SetGraphicsRootDescriptorTable(13, samplerTable(ids));
         samplersChanged = false;
+    }
+    // A pixel program that writes unordered views (a buffer it keeps for the next frame)
+    // has them bound at each draw, as a dispatch has.
+    if (pixelProgram && pixelProgram->unorderedCount > 0) {
+        D3D12_GPU_DESCRIPTOR_HANDLE table{};
+        if (!unorderedTable(pixelProgram, table)) {
+            ++refused;
+            return false;
+        }
+        list->SetGraphicsRootDescriptorTable(12, table);
     }
     if (targetsChanged && !bindTargets()) {
         ++refused;

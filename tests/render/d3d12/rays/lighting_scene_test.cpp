@@ -10,26 +10,16 @@
 namespace qv {
 namespace {
 
+using test::addBox;
+using test::boxOnAPlane;
+using test::kBesideTheBox;
 using test::lookingDown;
 using test::modelProgram;
 using test::PathLightingRig;
 using test::Rows;
 
-constexpr uint32_t kGrey = 0xFFCCCCCCu; // albedo 0.8, rough
+using test::kGrey;
 constexpr uint32_t kBlack = 0xFF000000u;
-
-// An axis-aligned box as twelve triangles.
-void addBox(SoftRayTree& tree, const std::array<float, 3>& low, const std::array<float, 3>& high, uint32_t tag,
-            uint32_t look)
-{
-    std::vector<float> p;
-    for (int corner = 0; corner < 8; ++corner)
-        for (int a = 0; a < 3; ++a)
-            p.push_back((corner >> a) & 1 ? high[size_t(a)] : low[size_t(a)]);
-    tree.addMesh(
-        p, {0, 1, 3, 0, 3, 2, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4, 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 3, 7, 1, 7, 5},
-        tag, look);
-}
 
 std::array<float, 3> unit(float x, float y, float z)
 {
@@ -37,21 +27,7 @@ std::array<float, 3> unit(float x, float y, float z)
     return {x / l, y / l, z / l};
 }
 
-// A box 1 unit high, 1 along x and 3 along z, on a plane 5 units below the camera.
-Rows boxOnAPlane()
-{
-    SoftRayTree tree;
-    tree.addMesh({-8, -5, -8, 8, -5, -8, 8, -5, 8, -8, -5, -8, 8, -5, 8, -8, -5, 8}, {}, 1, kGrey);
-    addBox(tree, {-0.5f, -5, -1.5f}, {0.5f, -4, 1.5f}, 2, kGrey);
-    return tree.pack();
-}
-
-// One lamp 1.5 units above the plane beside the box, in the lights' grid of one cell: its
-// place and reach, no face, no near distance, its reach window, its weight, its colour and
-// kind, no rectangle.
-const Rows kBesideTheBox = {{1.5f, -3.5f, 0, 20}, {0, 0, 0, 0},    {0, 0, 0, 0}, {0, 0, 0, 1.0f / 400},
-                            {1, -1, 0, 0},        {20, 20, 20, 1}, {0, 0, 0, 0}};
-
+// The lamp beside the box, in the lights' grid of one cell.
 bool oneLamp(PathLightingRig& rig, ModelFrame& block, const Rows& lamp = kBesideTheBox)
 {
     block.mfLightGrid0 = {-10, -10, 20, 1};
@@ -144,7 +120,8 @@ TEST(LightingProgramsTest, TheTracingProgramsAreMadeHere)
                                          {"csPathSub", "cs_5_0"},
                                          {"psModelPt", "ps_5_0"},
                                          {"psModelPtFull", "ps_5_0"},
-                                         {"psAoRt", "ps_5_0"}}) {
+                                         {"psAoRt", "ps_5_0"},
+                                         {"psLampRt", "ps_5_0"}}) {
         std::vector<uint8_t> code;
         std::string error;
         EXPECT_TRUE(compileShaderText(buildShaderSources(8), entry, profile, 0, code, error)) << entry << ": " << error;

@@ -9,6 +9,7 @@
 #include "render/d3d12/pipelines/d3d12_draw_state.h"
 #include "render/d3d12/pipelines/d3d12_pipelines.h"
 #include "render/d3d12/pipelines/d3d12_programs.h"
+#include "render/d3d12/rays/soft_ray_tree.h"
 #include "render/model_pass/model_frame.h"
 #include "render/shaders/shader_compiler_identity.h"
 #include "render/shaders/shader_sources.h"
@@ -186,5 +187,34 @@ inline ModelFrame lookingDown()
     block.mfDepth = {0, 0, 1, 0};
     return block;
 }
+
+constexpr uint32_t kGrey = 0xFFCCCCCCu; // albedo 0.8, rough
+
+// An axis-aligned box as twelve triangles.
+inline void addBox(SoftRayTree& tree, const std::array<float, 3>& low, const std::array<float, 3>& high, uint32_t tag,
+                   uint32_t look)
+{
+    std::vector<float> p;
+    for (int corner = 0; corner < 8; ++corner)
+        for (int a = 0; a < 3; ++a)
+            p.push_back((corner >> a) & 1 ? high[size_t(a)] : low[size_t(a)]);
+    tree.addMesh(
+        p, {0, 1, 3, 0, 3, 2, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4, 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 3, 7, 1, 7, 5},
+        tag, look);
+}
+
+// A box 1 unit high, 1 along x and 3 along z, on a plane 5 units below the camera.
+inline Rows boxOnAPlane()
+{
+    SoftRayTree tree;
+    tree.addMesh({-8, -5, -8, 8, -5, -8, 8, -5, 8, -8, -5, -8, 8, -5, 8, -8, -5, 8}, {}, 1, kGrey);
+    addBox(tree, {-0.5f, -5, -1.5f}, {0.5f, -4, 1.5f}, 2, kGrey);
+    return tree.pack();
+}
+
+// One lamp 1.5 units above the plane beside the box: its place and reach, no face, no near
+// distance, its reach window, its weight, its colour and kind, no rectangle.
+inline const Rows kBesideTheBox = {{1.5f, -3.5f, 0, 20}, {0, 0, 0, 0},    {0, 0, 0, 0}, {0, 0, 0, 1.0f / 400},
+                                   {1, -1, 0, 0},        {20, 20, 20, 1}, {0, 0, 0, 0}};
 
 } // namespace qv::test
