@@ -1,9 +1,9 @@
-// The lamps' shadows by ReSTIR DI: the bridge between the frame's guides and lights and the
+// The lamps by ReSTIR DI: the bridge between the frame's guides and lights and the
 // reservoirs' resampling (its surfaces, lights, light samples, the numbering between this
 // frame's lights and the last frame's, visibility), the pixel's resampling of its cell's
-// lamps (lampResample), and psLampRt, which traces the chosen lamp's visibility and writes
-// the lit share for the light's denoiser. The reservoirs are reached through the heap in
-// DXIL, elsewhere bound at u2.
+// lamps (lampResample), psLampRt, which traces the chosen lamp's visibility and writes the
+// lit share for the light's denoiser, and the path tracer's first lamp. The reservoirs are
+// reached through the heap in DXIL, elsewhere bound at u2.
 
 #ifdef QV_D3D12_DXIL
 #define RTXDI_LIGHT_RESERVOIR_BUFFER RWStructuredBuffer<RTXDI_PackedDIReservoir>(ResourceDescriptorHeap[asuint(mfRtxdi5.x)])
@@ -59,7 +59,7 @@ RAB_Surface RAB_GetGBufferSurface(int2 pixel, bool previous)
         return s;
     float z = previous ? tGiKeptZ.Load(at) : tGiNowZ.Load(at);
     float3 n = (previous ? tGiKeptN.Load(at).xyz : tGiNowN.Load(at).xyz) * 2.0 - 1.0;
-    if (!(z < 0.5 * kGiFar))
+    if (!(z > 0.0 && z < 0.5 * kGiFar))
         return s;
     if (previous) {
         float2 ndc = float2((float(q.x) + 0.5) / mfViewport.z * 2.0 - 1.0, 1.0 - (float(q.y) + 0.5) / mfViewport.w * 2.0);
@@ -260,4 +260,41 @@ float4 psLampRt(FullPixel p) : SV_Target
     }
     RTXDI_StoreDIReservoir(r, lampReservoirLayout(), uint2(local), asuint(mfRtxdi5.z));
     return shown;
+}
+
+// The path tracer's lamp at its first surface m (view depth z, metres) by ReSTIR DI: the
+// pixel's reservoir resampled there, its sample traced from the point moved toward the eye;
+// a visible one lights the surface weighed by its inverse pdf, a hidden one is kept with no
+// weight. The reservoir is kept at the pixel either way; the lamp total is the stream's.
+float ptLampRestir(uint2 p, PathMat m, float z, bool mis, out float3 diffuse, out float3 specular)
+{
+    diffuse = 0.0;
+    specular = 0.0;
+    RAB_Surface s;
+    s.position = m.p;
+    s.normal = m.n;
+    s.viewDepth = z;
+    s.valid = true;
+    float total;
+    RTXDI_DIReservoir r = lampResample(p, s, total);
+    if (RTXDI_IsValidDIReservoir(r)) {
+        uint index = RTXDI_GetDILightIndex(r);
+        RAB_LightSample y = RAB_SamplePolymorphicLight(RAB_LoadLightInfo(index, false), s, RTXDI_GetDISampleUV(r));
+        bool seen = y.valid && RAB_GetConservativeVisibility(s, y);
+        RTXDI_StoreVisibilityInDIReservoir(r, seen);
+        if (seen) {
+            uint first = index * kLightRows;
+            float share = total > 0.0 ? ptLum(y.E) / total : 0.0;
+            ptLampLobes(m, first, y.E, normalize(tLightRows[first].xyz - m.p), y.position, share,
+                        RTXDI_GetDIReservoirInvPdf(r), ptMis(m, mis), diffuse, specular);
+        }
+    }
+    RTXDI_StoreDIReservoir(r, lampReservoirLayout(), p, asuint(mfRtxdi5.z));
+    return total;
+}
+
+// A pixel the path tracer finds no surface at keeps no sample for the next frame.
+void ptLampRestirNone(uint2 p)
+{
+    RTXDI_StoreDIReservoir(RTXDI_EmptyDIReservoir(), lampReservoirLayout(), p, asuint(mfRtxdi5.z));
 }

@@ -1799,23 +1799,37 @@ PathMat ptLayer(PathMat m, uint layer)
     return m;
 }
 
-void ptFirstPass(uint2 p, bool emitters)
+// The first pass at a pixel: the sun and one lamp, the lamp chosen by the grid sampler
+// with kPtRis, else, where the program may and the frame's lights readied them, by the
+// pixel's ReSTIR DI reservoir.
+void ptFirstPass(uint2 p, bool emitters, bool restir)
 {
-    PathMat m;
-    if (!ptPixelSurface(p, m))
-        return;
     uint flags = uint(mfDbg.w);
+    bool lamps = mfLightGrid1.w > 0.5;
+    bool resample = restir && (flags & kPtRis) == 0u && asuint(mfRtxdi0.x) != 0u;
+    PathMat m;
+    if (!ptPixelSurface(p, m)) {
+        if (resample && float(p.x) < mfViewport.z && float(p.y) < mfViewport.w)
+            ptLampRestirNone(p);
+        return;
+    }
     ptMirrorLobes(m, (flags & kPtMirrors) != 0u);
     uint frame = uint(mfNrd.w);
     float3 w = m.p;
     uint seed = lowbias32(p.x * 1973u + p.y * 9277u + frame * 26699u + 0x51ED27u);
     float total;
     float3 S;
-    float3 D = ptDirectAt(m, normalize(w), mfLightGrid1.w > 0.5, seed,
+    float3 D = ptDirectAt(m, normalize(w), lamps && !resample, seed,
                           (flags & kPtRisFew) != 0u ? kGridLightCandidates : kPtFirstLampCandidates,
                           giNoise(p, frame, 40u), false, emitters, (flags & kPtNoSun) != 0u, (flags & kPtMis) != 0u,
                           total, S) -
                m.emissive;
+    if (resample) {
+        float3 ld, ls;
+        total = ptLampRestir(p, m, tGiNowZ.Load(int3(p, 0)), (flags & kPtMis) != 0u, ld, ls);
+        D += ld;
+        S += ls;
+    }
     D = min(ptFinite(D) * kPtFirstScale, 65504.0);
     S = min(ptFinite(S) * kPtFirstScale, 65504.0);
     PT_FIRST_OUT[p] = uint4(f32tof16(D.r) | (f32tof16(D.g) << 16), f32tof16(D.b) | (f32tof16(S.r) << 16),
@@ -1965,11 +1979,11 @@ void ptBouncePass(uint2 p, bool emitters, float W)
     uPtHit[p] = float4((flags & kPtRr) != 0u ? guide : 0.0, 0.0, 0.0, 0.0);
 }
 
-QV_PIXEL_KERNEL(csPathFirst, ptFirstPass(id.xy, false))
+QV_PIXEL_KERNEL(csPathFirst, ptFirstPass(id.xy, false, false))
 QV_PIXEL_KERNEL(csPath, ptBouncePass(id.xy, false, 1.0))
-QV_PIXEL_KERNEL(csPathFirstEmit, ptFirstPass(id.xy, true))
+QV_PIXEL_KERNEL(csPathFirstEmit, ptFirstPass(id.xy, true, false))
 QV_PIXEL_KERNEL(csPathEmit, ptBouncePass(id.xy, true, 1.0))
-QV_PIXEL_KERNEL(csPathFirstFull, ptFirstPass(id.xy, true))
+QV_PIXEL_KERNEL(csPathFirstFull, ptFirstPass(id.xy, true, true))
 QV_PIXEL_KERNEL(csPathFull, ptBouncePass(id.xy, true, 1.0))
 
 // Three pixels of every 2 × 2 block traced, a group of 128 threads over 16 × 8 pixels:
@@ -1978,7 +1992,7 @@ QV_PIXEL_KERNEL(csPathFull, ptBouncePass(id.xy, true, 1.0))
 {
     uint3 q = ptSubPixel(group.xy, thread.x, uint(mfNrd.w));
     if (q.z != 0u)
-        ptFirstPass(q.xy, true);
+        ptFirstPass(q.xy, true, true);
 }
 
 [numthreads(128, 1, 1)] void csPathSub(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)

@@ -21,6 +21,14 @@ ModelHistorySlot& D3D12ModelPass::historySlot()
     return pathTargets_.history[rays_.history.pingPong() & 1u];
 }
 
+void D3D12ModelPass::bindKeptGuides()
+{
+    ModelHistorySlot& before = pathTargets_.history[(rays_.history.pingPong() ^ 1u) & 1u];
+    const bool reuse = state_.frameBlock.mfRtxdi0[2] != 0.0f;
+    setTexture(61, reuse ? &before.viewDepth.texture : nullptr);
+    setTexture(68, reuse ? &before.normal.texture : nullptr);
+}
+
 void D3D12ModelPass::fillNrdTemplate()
 {
     const DenoiserFrameRecord& r = rays_.history.denoiser();
@@ -92,6 +100,7 @@ void D3D12ModelPass::drawLampShadows(const D3D12ModelFrame&, uint32_t width, uin
     setTexture(69, &lights_.keptRows);
     setTexture(70, &lights_.lampMap);
     setTexture(71, &lights_.offsets);
+    bindKeptGuides();
     const auto reservoirBarrier = [&] {
         if (lights_.reservoirs.resource) {
             gpu_->transition(lights_.reservoirs, d3d12_state::unordered);
@@ -106,7 +115,7 @@ void D3D12ModelPass::drawLampShadows(const D3D12ModelFrame&, uint32_t width, uin
                                       nullptr, nullptr);
     reservoirBarrier();
     reservoirSlot = nullptr;
-    for (const size_t slot : {62, 65, 69, 70, 71, 73})
+    for (const size_t slot : {61, 62, 65, 68, 69, 70, 71, 73})
         setTexture(slot, nullptr);
     lamps.toggle ^= 1u;
     lamps.drawn = true;

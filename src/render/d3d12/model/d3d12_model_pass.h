@@ -351,6 +351,9 @@ private:
     // This frame's history slot of the G-buffer shared by the path tracer and the light at
     // each pixel.
     ModelHistorySlot& historySlot();
+    // The last frame's view depth and normals (t61, t68) for ReSTIR DI's reuse of its kept
+    // reservoirs when the frame allows it, else none.
+    void bindKeptGuides();
     // The frame's request with this slot's guides and the signal given.
     NrdDenoiser::Inputs denoiserRequest(D3D12Texture& in, D3D12Texture& out);
     // Whether the plain path programs serve the flags word this frame.

@@ -114,11 +114,7 @@ protected:
         f.width = f.height = kLampPicture;
         f.historyUsable = historyUsable;
         PassLightDevice device(rig.rig.gpu, lights, [this](D3D12Texture& view, const std::vector<float>& items) {
-            staged.push_back(rig.rig.gpu.createUploadBuffer(items.size() * 4, &rig.failure));
-            if (!staged.back().mapped)
-                return false;
-            std::memcpy(staged.back().mapped, items.data(), items.size() * 4);
-            return rig.rig.gpu.makeBufferView(view, staged.back().resource.Get(), 0, uint32_t(items.size() / 4), 16);
+            return rig.stage(view, items.data(), items.size() / 4);
         });
         lights.ring.fill(f, lights.library, device, block);
         EXPECT_TRUE(lights.ring.lightsStaged()) << lights.ring.reason();
@@ -185,7 +181,6 @@ protected:
     ModelFrame block;
     std::vector<float> rows;
     ModelFrameLights lights;
-    std::vector<D3D12HostBuffer> staged;
 };
 
 // Pixel (x, y) sees the plane at x = (x + 0.5) / 16 - 1 times 5, likewise z; the box

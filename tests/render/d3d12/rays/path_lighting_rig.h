@@ -57,15 +57,24 @@ public:
     {
         inputs_.push_back(std::make_unique<Input>());
         Input& in = *inputs_.back();
-        const uint64_t bytes = std::max<size_t>(rows.size(), 1) * 16;
-        in.host = rig.gpu.createUploadBuffer(bytes, &failure);
-        if (!in.host.resource || !in.host.mapped)
-            return false;
-        std::memcpy(in.host.mapped, rows.data(), rows.size() * 16);
-        if (!rig.gpu.makeBufferView(in.view, in.host.resource.Get(), 0, uint32_t(bytes / 16), 16))
+        if (!stage(in.view, rows.data(), rows.size()))
             return false;
         state.textures[slot] = &in.view;
         return true;
+    }
+
+    // A list of float4 rows staged for the work into a view of the caller's, as the
+    // frame's ring stages its arrays.
+    bool stage(D3D12Texture& view, const void* rows, size_t count)
+    {
+        inputs_.push_back(std::make_unique<Input>());
+        Input& in = *inputs_.back();
+        const uint64_t bytes = std::max<size_t>(count, 1) * 16;
+        in.host = rig.gpu.createUploadBuffer(bytes, &failure);
+        if (!in.host.resource || !in.host.mapped)
+            return false;
+        std::memcpy(in.host.mapped, rows, count * 16);
+        return rig.gpu.makeBufferView(view, in.host.resource.Get(), 0, uint32_t(bytes / 16), 16);
     }
 
     // A constant block at b-slot, its own upload for every call so that each dispatch
