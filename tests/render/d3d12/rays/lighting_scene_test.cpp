@@ -1,4 +1,3 @@
-#include "render/d3d12/model/d3d12_pass_light_device.h"
 #include "render/d3d12/rays/path_lighting_rig.h"
 #include "render/d3d12/rays/soft_ray_tree.h"
 #include "render/model_pass/model_frame.h"
@@ -14,9 +13,13 @@ namespace {
 using test::addBox;
 using test::boxOnAPlane;
 using test::kBesideTheBox;
+using test::kPathFlags;
+using test::kPathSize;
 using test::lookingDown;
 using test::modelProgram;
+using test::oneLamp;
 using test::PathLightingRig;
+using test::pathPicture;
 using test::Rows;
 
 using test::kGrey;
@@ -26,14 +29,6 @@ std::array<float, 3> unit(float x, float y, float z)
 {
     const float l = std::sqrt(x * x + y * y + z * z);
     return {x / l, y / l, z / l};
-}
-
-// The lamp beside the box, in the lights' grid of one cell.
-bool oneLamp(PathLightingRig& rig, ModelFrame& block, const Rows& lamp = kBesideTheBox)
-{
-    block.mfLightGrid0 = {-10, -10, 20, 1};
-    block.mfLightGrid1 = {1, 0, 0, 1};
-    return rig.input(57, lamp) && rig.input(58, Rows{{0, 1, 0, 0}}) && rig.input(59, Rows{{0, 0, 0, 0}});
 }
 
 constexpr const char* kZero = R"(
@@ -285,111 +280,6 @@ TEST_F(LightingSceneTest, OcclusionByRayDarkensThePlaneBesideTheBox)
     EXPECT_LT(out[8], 1.0f);
 }
 
-// The surfaces a camera sees, as the surfaces pass keeps them: a fixture made by tracing
-// the eye's rays into the same tree (the G-buffer's two words, the view depth).
-constexpr const char* kSurfaces = R"(
-RWTexture2D<uint4> uA : register(u0);
-RWTexture2D<uint4> uB : register(u1);
-RWTexture2D<float> uZ : register(u2);
-[numthreads(8, 8, 1)] void csSurfaces(uint3 id : SV_DispatchThreadID)
-{
-    float3 d = ptEyeDirection(float2(id.xy));
-    RtHit h = rtTrace(float3(0.0, 0.0, 0.0), d, 1e30);
-    float3 p = d * h.distance;
-    uA[id.xy] = uint4(ptOctEncode(h.normal, 16u), ptOctEncode(h.normal, 16u),
-                      ptBytes(float4(sqrt(h.albedo), 0.0)), ptBytes(float4(h.rough, 1.0, 0.0, 0.0)));
-    uB[id.xy] = uint4(ptBytes(float4(0.2, 0.2, 0.2, 0.0)), 0u, 127u, ptOctEncode(h.normal, 12u));
-    uZ[id.xy] = h.hit ? dot(mfR2.xyz, p) * ptMetres() : kGiFar;
-}
-)";
-
-// The path tracer's surfaces, its first pass and its bounces over the box on its plane
-// under one lamp and no sun, drawn into a 32 × 32 picture: the path light's texels.
-constexpr uint32_t kPathSize = 32;
-constexpr uint32_t kPathFlags = 3u | 8192u | 64u | 512u; // three bounces, no sun, MIS, RIS
-
-std::vector<std::array<float, 4>> pathPicture(PathLightingRig& rig, const char* firstEntry, const char* bounceEntry,
-                                              uint32_t groupWidth, uint32_t flags, uint32_t frame,
-                                              const Rows& scene = boxOnAPlane(), const Rows& lamp = kBesideTheBox,
-                                              bool hitDistances = false, ModelFrameLights* restir = nullptr)
-{
-    const D3D12Program* surfaces = modelProgram(rig, "csSurfaces", kSurfaces);
-    const D3D12Program* first = modelProgram(rig, firstEntry);
-    const D3D12Program* bounces = modelProgram(rig, bounceEntry);
-    EXPECT_TRUE(surfaces && first && bounces) << rig.failure;
-    EXPECT_TRUE(rig.input(127, scene)) << rig.failure;
-    if (!(surfaces && first && bounces))
-        return {};
-    const auto target = [&](DXGI_FORMAT format, D3D12Texture& out) {
-        D3D12TextureDesc desc;
-        desc.width = kPathSize;
-        desc.height = kPathSize;
-        desc.format = format;
-        desc.shaderView = true;
-        desc.unordered = true;
-        return rig.rig.gpu.createCommittedTexture(desc, out, &rig.failure);
-    };
-    D3D12Texture a, b, z, kept, light, normal, air, hit;
-    EXPECT_TRUE(target(DXGI_FORMAT_R32G32B32A32_UINT, a) && target(DXGI_FORMAT_R32G32B32A32_UINT, b) &&
-                target(DXGI_FORMAT_R32_FLOAT, z) && target(DXGI_FORMAT_R32G32B32A32_UINT, kept) &&
-                target(DXGI_FORMAT_R32G32B32A32_FLOAT, light) && target(DXGI_FORMAT_R16G16B16A16_FLOAT, normal) &&
-                target(DXGI_FORMAT_R16G16B16A16_FLOAT, air) && target(DXGI_FORMAT_R32G32B32A32_FLOAT, hit))
-        << rig.failure;
-
-    ModelFrame block = lookingDown();
-    EXPECT_TRUE(oneLamp(rig, block, lamp)) << rig.failure;
-    block.mfViewport = {0, 0, float(kPathSize), float(kPathSize)};
-    block.mfShow = {0, 1, 0, 0};
-    block.mfNrd = {3, 0.1f, 20, float(frame)};
-    block.mfDbg = {0, 0, 0, float(flags)};
-    D3D12DrawState& s = rig.state;
-    if (restir) {
-        // The frame's lights readied for ReSTIR DI as the path tracer asks them.
-        const FrameLightEntry entry{{lamp[0][0], lamp[0][1], lamp[0][2]}, lamp[0][3], -1};
-        std::vector<float> rows;
-        for (const std::array<float, 4>& row : lamp)
-            rows.insert(rows.end(), row.begin(), row.end());
-        FrameLightFrame f;
-        f.lights = std::span<const FrameLightEntry>(&entry, 1);
-        f.lightRows = rows;
-        f.gridExists = f.raysOn = f.pathTracer = true;
-        f.width = f.height = kPathSize;
-        PassLightDevice device(rig.rig.gpu, *restir, [&rig](D3D12Texture& view, const std::vector<float>& items) {
-            return rig.stage(view, items.data(), items.size() / 4);
-        });
-        restir->ring.fill(f, restir->library, device, block);
-        EXPECT_TRUE(restir->ring.lightsStaged()) << restir->ring.reason();
-        s.textures[69] = &restir->keptRows;
-        s.textures[70] = &restir->lampMap;
-        s.textures[71] = &restir->offsets;
-    }
-    EXPECT_TRUE(rig.constants(4, &block, sizeof block)) << rig.failure;
-    rig.rig.gpu.openCommandList();
-    s.unordered[0] = &a;
-    s.unordered[1] = &b;
-    s.unordered[2] = &z;
-    EXPECT_TRUE(s.dispatchCompute(surfaces, kPathSize / 8, kPathSize / 8, 1)) << rig.failure;
-    s.unordered[0] = nullptr;
-    s.unordered[1] = &kept;
-    s.unordered[2] = restir ? &restir->reservoirs : nullptr;
-    s.textures[62] = &z;
-    s.textures[74] = &a;
-    s.textures[75] = &b;
-    const uint32_t groups = kPathSize / groupWidth;
-    EXPECT_TRUE(s.dispatchCompute(first, groups, kPathSize / 8, 1)) << rig.failure;
-    s.textures[88] = &kept;
-    s.unordered[0] = &light;
-    s.unordered[1] = &normal;
-    s.unordered[2] = &air;
-    s.unordered[3] = &hit;
-    EXPECT_TRUE(s.dispatchCompute(bounces, groups, kPathSize / 8, 1)) << rig.failure;
-    std::fill(std::begin(s.unordered), std::end(s.unordered), nullptr);
-    std::vector<std::array<float, 4>> texels = rig.readTexels(hitDistances ? hit : light, kPathSize, kPathSize);
-    EXPECT_EQ(texels.size(), size_t(kPathSize) * kPathSize) << rig.failure;
-    EXPECT_EQ(rig.executor->skipped(), 0u);
-    return texels;
-}
-
 // The first pass's lamp, chosen by the grid sampler, is blocked by the box behind it, so
 // the plane there is dark in the picture where the plane beside the lamp is lit.
 TEST_F(LightingSceneTest, ThePathTracersPictureShowsTheBoxsShadowWhereTheLampCastsIt)
@@ -408,48 +298,6 @@ TEST_F(LightingSceneTest, ThePathTracersPictureShowsTheBoxsShadowWhereTheLampCas
     }
     // Far off at (3.9, -3.9): cos 0.31 over d² 23.2, 20 × 0.31 ÷ 23.2 × 0.8 ÷ π = 0.068.
     EXPECT_NEAR(red(28, 3), 0.068f, 0.02f) << "the plane far from the box, in the lamp's reach";
-}
-
-// Without the grid sampler (the lamp mode "restir") the full programs take the first
-// surface's lamp from the pixel's ReSTIR DI reservoir: with one lamp its inverse pdf is the
-// sampler's weight, so the picture is the grid sampler's, the box's shadow where the lamp
-// casts it; the reservoirs are kept for the next frame.
-TEST_F(LightingSceneTest, ThePathTracersLampByReservoirCastsTheBoxsShadowAsTheGridSamplersDoes)
-{
-    ModelFrameLights lights;
-    const std::vector<std::array<float, 4>> sampled = pathPicture(rig, "csPathFirstFull", "csPathFull", 8, kPathFlags,
-                                                                  7);
-    const std::vector<std::array<float, 4>> resampled = pathPicture(
-        rig, "csPathFirstFull", "csPathFull", 8, kPathFlags & ~512u, 7, boxOnAPlane(), kBesideTheBox, false, &lights);
-    ASSERT_EQ(sampled.size(), size_t(kPathSize) * kPathSize);
-    ASSERT_EQ(resampled.size(), sampled.size());
-    const auto red = [&](const std::vector<std::array<float, 4>>& t, uint32_t x, uint32_t y) {
-        return t[size_t(y) * kPathSize + x][0];
-    };
-    EXPECT_GT(red(resampled, 23, 17), 0.8f) << "the plane beside the lamp";
-    for (const auto& [x, y] : {std::pair{10u, 17u}, {8u, 14u}, {5u, 16u}}) {
-        SCOPED_TRACE(testing::Message() << x << ", " << y);
-        EXPECT_LT(red(resampled, x, y), 0.15f * red(resampled, 23, 17)) << "the plane behind the box";
-    }
-    double difference = 0, sum = 0;
-    for (size_t i = 0; i < sampled.size(); ++i) {
-        difference += std::abs(resampled[i][0] - sampled[i][0]);
-        sum += sampled[i][0];
-    }
-    EXPECT_LT(difference, 0.02 * sum) << "the two lamp samplers agree";
-    // The reservoir at (23, 17), in the output array (1): its count and inverse pdf.
-    const RtxdiReservoirLayout layout = reservoirLayoutFor(kPathSize, kPathSize);
-    const uint64_t index = layout.arrayPitch + layout.blockRowPitch + 256 + 16 + 7;
-    D3D12HostBuffer host = rig.rig.gpu.createReadbackBuffer(24, &rig.failure);
-    rig.rig.gpu.openCommandList();
-    rig.rig.gpu.copyBufferToHost(host, 0, lights.reservoirs, index * 24, 24);
-    rig.rig.run();
-    const std::vector<uint8_t> bytes = rig.rig.read(host, 24);
-    ASSERT_EQ(bytes.size(), 24u);
-    float kept[3];
-    std::memcpy(kept, bytes.data() + 12, 12);
-    EXPECT_EQ(kept[0], 1.0f) << "its one sample kept";
-    EXPECT_FLOAT_EQ(kept[2], 1.0f) << "the one lamp's inverse pdf";
 }
 
 // Three pixels of four: the traced ones are the whole picture's (the same random numbers)

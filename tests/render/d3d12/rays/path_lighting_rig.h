@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -225,5 +226,105 @@ inline Rows boxOnAPlane()
 // distance, its reach window, its weight, its colour and kind, no rectangle.
 inline const Rows kBesideTheBox = {{1.5f, -3.5f, 0, 20}, {0, 0, 0, 0},    {0, 0, 0, 0}, {0, 0, 0, 1.0f / 400},
                                    {1, -1, 0, 0},        {20, 20, 20, 1}, {0, 0, 0, 0}};
+
+// The lamp beside the box, in the lights' grid of one cell.
+inline bool oneLamp(PathLightingRig& rig, ModelFrame& block, const Rows& lamp = kBesideTheBox)
+{
+    block.mfLightGrid0 = {-10, -10, 20, 1};
+    block.mfLightGrid1 = {1, 0, 0, 1};
+    return rig.input(57, lamp) && rig.input(58, Rows{{0, 1, 0, 0}}) && rig.input(59, Rows{{0, 0, 0, 0}});
+}
+
+// The surfaces a camera sees, as the surfaces pass keeps them: a fixture made by tracing
+// the eye's rays into the same tree (the G-buffer's two words, the view depth).
+inline constexpr const char* kSurfaces = R"(
+RWTexture2D<uint4> uA : register(u0);
+RWTexture2D<uint4> uB : register(u1);
+RWTexture2D<float> uZ : register(u2);
+[numthreads(8, 8, 1)] void csSurfaces(uint3 id : SV_DispatchThreadID)
+{
+    float3 d = ptEyeDirection(float2(id.xy));
+    RtHit h = rtTrace(float3(0.0, 0.0, 0.0), d, 1e30);
+    float3 p = d * h.distance;
+    uA[id.xy] = uint4(ptOctEncode(h.normal, 16u), ptOctEncode(h.normal, 16u),
+                      ptBytes(float4(sqrt(h.albedo), 0.0)), ptBytes(float4(h.rough, 1.0, 0.0, 0.0)));
+    uB[id.xy] = uint4(ptBytes(float4(0.2, 0.2, 0.2, 0.0)), 0u, 127u, ptOctEncode(h.normal, 12u));
+    uZ[id.xy] = h.hit ? dot(mfR2.xyz, p) * ptMetres() : kGiFar;
+}
+)";
+
+// The path tracer's surfaces, its first pass and its bounces over the box on its plane
+// under one lamp and no sun, drawn into a 32 × 32 picture: the path light's texels.
+inline constexpr uint32_t kPathSize = 32;
+inline constexpr uint32_t kPathFlags = 3u | 8192u | 64u | 512u; // three bounces, no sun, MIS, RIS
+
+// Readies the frame's lights in the block for ReSTIR DI and gives their reservoirs.
+using PathLights = std::function<D3D12Texture*(ModelFrame& block)>;
+
+inline std::vector<std::array<float, 4>> pathPicture(PathLightingRig& rig, const char* firstEntry,
+                                                     const char* bounceEntry, uint32_t groupWidth, uint32_t flags,
+                                                     uint32_t frame, const Rows& scene = boxOnAPlane(),
+                                                     const Rows& lamp = kBesideTheBox, bool hitDistances = false,
+                                                     const PathLights& lights = {})
+{
+    const D3D12Program* surfaces = modelProgram(rig, "csSurfaces", kSurfaces);
+    const D3D12Program* first = modelProgram(rig, firstEntry);
+    const D3D12Program* bounces = modelProgram(rig, bounceEntry);
+    EXPECT_TRUE(surfaces && first && bounces) << rig.failure;
+    EXPECT_TRUE(rig.input(127, scene)) << rig.failure;
+    if (!(surfaces && first && bounces))
+        return {};
+    const auto target = [&](DXGI_FORMAT format, D3D12Texture& out) {
+        D3D12TextureDesc desc;
+        desc.width = kPathSize;
+        desc.height = kPathSize;
+        desc.format = format;
+        desc.shaderView = true;
+        desc.unordered = true;
+        return rig.rig.gpu.createCommittedTexture(desc, out, &rig.failure);
+    };
+    D3D12Texture a, b, z, kept, light, normal, air, hit;
+    EXPECT_TRUE(target(DXGI_FORMAT_R32G32B32A32_UINT, a) && target(DXGI_FORMAT_R32G32B32A32_UINT, b) &&
+                target(DXGI_FORMAT_R32_FLOAT, z) && target(DXGI_FORMAT_R32G32B32A32_UINT, kept) &&
+                target(DXGI_FORMAT_R32G32B32A32_FLOAT, light) && target(DXGI_FORMAT_R16G16B16A16_FLOAT, normal) &&
+                target(DXGI_FORMAT_R16G16B16A16_FLOAT, air) && target(DXGI_FORMAT_R32G32B32A32_FLOAT, hit))
+        << rig.failure;
+
+    ModelFrame block = lookingDown();
+    EXPECT_TRUE(oneLamp(rig, block, lamp)) << rig.failure;
+    block.mfViewport = {0, 0, float(kPathSize), float(kPathSize)};
+    block.mfShow = {0, 1, 0, 0};
+    block.mfNrd = {3, 0.1f, 20, float(frame)};
+    block.mfDbg = {0, 0, 0, float(flags)};
+    D3D12DrawState& s = rig.state;
+    // The frame's lights readied for ReSTIR DI when the caller asks: their reservoirs
+    // are the first pass's at u2.
+    D3D12Texture* reservoirs = lights ? lights(block) : nullptr;
+    EXPECT_TRUE(rig.constants(4, &block, sizeof block)) << rig.failure;
+    rig.rig.gpu.openCommandList();
+    s.unordered[0] = &a;
+    s.unordered[1] = &b;
+    s.unordered[2] = &z;
+    EXPECT_TRUE(s.dispatchCompute(surfaces, kPathSize / 8, kPathSize / 8, 1)) << rig.failure;
+    s.unordered[0] = nullptr;
+    s.unordered[1] = &kept;
+    s.unordered[2] = reservoirs;
+    s.textures[62] = &z;
+    s.textures[74] = &a;
+    s.textures[75] = &b;
+    const uint32_t groups = kPathSize / groupWidth;
+    EXPECT_TRUE(s.dispatchCompute(first, groups, kPathSize / 8, 1)) << rig.failure;
+    s.textures[88] = &kept;
+    s.unordered[0] = &light;
+    s.unordered[1] = &normal;
+    s.unordered[2] = &air;
+    s.unordered[3] = &hit;
+    EXPECT_TRUE(s.dispatchCompute(bounces, groups, kPathSize / 8, 1)) << rig.failure;
+    std::fill(std::begin(s.unordered), std::end(s.unordered), nullptr);
+    std::vector<std::array<float, 4>> texels = rig.readTexels(hitDistances ? hit : light, kPathSize, kPathSize);
+    EXPECT_EQ(texels.size(), size_t(kPathSize) * kPathSize) << rig.failure;
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    return texels;
+}
 
 } // namespace qv::test

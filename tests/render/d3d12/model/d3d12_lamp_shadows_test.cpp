@@ -16,9 +16,13 @@ namespace {
 
 using test::boxOnAPlane;
 using test::kBesideTheBox;
+using test::kPathFlags;
+using test::kPathSize;
 using test::lookingDown;
 using test::modelProgram;
 using test::PathLightingRig;
+using test::PathLights;
+using test::pathPicture;
 using test::Rows;
 
 constexpr uint32_t kLampPicture = 32;
@@ -105,19 +109,11 @@ protected:
     // ones), and its reservoirs become the next frame's input. The lit share at each pixel.
     std::vector<std::array<float, 4>> frame(bool historyUsable)
     {
-        const FrameLightEntry lamp{{1.5, -3.5, 0}, 20.0f, -1};
-        FrameLightFrame f;
-        f.lights = std::span<const FrameLightEntry>(&lamp, 1);
-        f.lightRows = rows;
-        f.gridExists = f.raysOn = f.lightEachPixel = f.lampProgram = true;
+        FrameLightFrame f = lampFrame();
+        f.lightEachPixel = f.lampProgram = true;
         f.asked = LampShadowMode::Rtxdi;
-        f.width = f.height = kLampPicture;
         f.historyUsable = historyUsable;
-        PassLightDevice device(rig.rig.gpu, lights, [this](D3D12Texture& view, const std::vector<float>& items) {
-            return rig.stage(view, items.data(), items.size() / 4);
-        });
-        lights.ring.fill(f, lights.library, device, block);
-        EXPECT_TRUE(lights.ring.lightsStaged()) << lights.ring.reason();
+        readyLights(f);
         EXPECT_EQ(lights.ring.inForce(), LampShadowMode::Rtxdi);
         EXPECT_TRUE(rig.constants(4, &block, sizeof block)) << rig.failure;
 
@@ -154,6 +150,27 @@ protected:
         return texels;
     }
 
+    // The lamp beside the box as the frame's lights give it, over the picture.
+    FrameLightFrame lampFrame()
+    {
+        FrameLightFrame f;
+        f.lights = std::span<const FrameLightEntry>(&lamp, 1);
+        f.lightRows = rows;
+        f.gridExists = f.raysOn = true;
+        f.width = f.height = kLampPicture;
+        return f;
+    }
+
+    // The ring readies them as the model pass does, staging through the rig.
+    void readyLights(const FrameLightFrame& f)
+    {
+        PassLightDevice device(rig.rig.gpu, lights, [this](D3D12Texture& view, const std::vector<float>& items) {
+            return rig.stage(view, items.data(), items.size() / 4);
+        });
+        lights.ring.fill(f, lights.library, device, block);
+        EXPECT_TRUE(lights.ring.lightsStaged()) << lights.ring.reason();
+    }
+
     // The count M of the reservoir the last frame wrote at a pixel.
     float keptCount(uint32_t x, uint32_t y)
     {
@@ -181,6 +198,7 @@ protected:
     ModelFrame block;
     std::vector<float> rows;
     ModelFrameLights lights;
+    const FrameLightEntry lamp{{1.5, -3.5, 0}, 20.0f, -1};
 };
 
 // Pixel (x, y) sees the plane at x = (x + 0.5) / 16 - 1 times 5, likewise z; the box
@@ -244,6 +262,58 @@ TEST_F(LampShadowsTest, TheNextFrameResamplesTheReservoirKeptFromTheLast)
 
     expectLampShares(frame(false));
     EXPECT_EQ(keptCount(23, 17), 1.0f) << "no history, no reuse";
+}
+
+// Without the grid sampler (the lamp mode "restir") the full programs take the first
+// surface's lamp from the pixel's ReSTIR DI reservoir: with one lamp its inverse pdf is the
+// sampler's weight, so the picture is the grid sampler's, the box's shadow where the lamp
+// casts it; the reservoirs are kept for the next frame.
+TEST_F(LampShadowsTest, ThePathTracersLampByReservoirCastsTheBoxsShadowAsTheGridSamplersDoes)
+{
+    const PathLights readied = [this](ModelFrame& pathBlock) -> D3D12Texture* {
+        FrameLightFrame f = lampFrame();
+        f.pathTracer = true;
+        block = pathBlock;
+        readyLights(f);
+        pathBlock = block;
+        rig.state.textures[69] = &lights.keptRows;
+        rig.state.textures[70] = &lights.lampMap;
+        rig.state.textures[71] = &lights.offsets;
+        return &lights.reservoirs;
+    };
+    const std::vector<std::array<float, 4>> sampled = pathPicture(rig, "csPathFirstFull", "csPathFull", 8, kPathFlags,
+                                                                  7);
+    const std::vector<std::array<float, 4>> resampled = pathPicture(
+        rig, "csPathFirstFull", "csPathFull", 8, kPathFlags & ~512u, 7, boxOnAPlane(), kBesideTheBox, false, readied);
+    ASSERT_EQ(sampled.size(), size_t(kPathSize) * kPathSize);
+    ASSERT_EQ(resampled.size(), sampled.size());
+    const auto red = [&](const std::vector<std::array<float, 4>>& t, uint32_t x, uint32_t y) {
+        return t[size_t(y) * kPathSize + x][0];
+    };
+    EXPECT_GT(red(resampled, 23, 17), 0.8f) << "the plane beside the lamp";
+    for (const auto& [x, y] : {std::pair{10u, 17u}, {8u, 14u}, {5u, 16u}}) {
+        SCOPED_TRACE(testing::Message() << x << ", " << y);
+        EXPECT_LT(red(resampled, x, y), 0.15f * red(resampled, 23, 17)) << "the plane behind the box";
+    }
+    double difference = 0, sum = 0;
+    for (size_t i = 0; i < sampled.size(); ++i) {
+        difference += std::abs(resampled[i][0] - sampled[i][0]);
+        sum += sampled[i][0];
+    }
+    EXPECT_LT(difference, 0.02 * sum) << "the two lamp samplers agree";
+    // The reservoir at (23, 17), in the output array (1): its count and inverse pdf.
+    const RtxdiReservoirLayout layout = reservoirLayoutFor(kPathSize, kPathSize);
+    const uint64_t index = layout.arrayPitch + layout.blockRowPitch + 256 + 16 + 7;
+    D3D12HostBuffer host = rig.rig.gpu.createReadbackBuffer(24, &rig.failure);
+    rig.rig.gpu.openCommandList();
+    rig.rig.gpu.copyBufferToHost(host, 0, lights.reservoirs, index * 24, 24);
+    rig.rig.run();
+    const std::vector<uint8_t> bytes = rig.rig.read(host, 24);
+    ASSERT_EQ(bytes.size(), 24u);
+    float kept[3];
+    std::memcpy(kept, bytes.data() + 12, 12);
+    EXPECT_EQ(kept[0], 1.0f) << "its one sample kept";
+    EXPECT_FLOAT_EQ(kept[2], 1.0f) << "the one lamp's inverse pdf";
 }
 
 // The reservoirs' weights: streaming candidates (target pdfs, their inverse source pdf,
