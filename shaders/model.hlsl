@@ -67,13 +67,13 @@ Texture2D<float> tGiKeptZ : register(t61);
 Texture2D<float> tGiNowZ : register(t62);
 Texture2D<float> tDepthWorld : register(t63);
 StructuredBuffer<float4> tGiMove : register(t64);
-Texture2D tGiNowMv : register(t65);
+Texture2D<float4> tGiNowMv : register(t65);
 Texture2D tGiAirNow : register(t66);
 Texture2D tGiAirKept : register(t67);
 Texture2D tGiKeptN : register(t68);
 StructuredBuffer<float4> tLightRowsKept : register(t69);
-Texture2D tLampMap : register(t70);
-Buffer<float2> tRtxdiOffsets : register(t71);
+StructuredBuffer<float4> tLampMap : register(t70);
+StructuredBuffer<float4> tRtxdiOffsets : register(t71);
 Texture2D tLampNow : register(t72);
 Texture2D tGiNowN : register(t73);
 Texture2D tPtA : register(t74);
@@ -162,13 +162,6 @@ bool rtAlphaPasses(RayQuery<RAY_FLAG_ACCEPT_FIRST_HIT_AND_END_SEARCH> q)
 // @TEXEL_FILTER@
 
 // @WAVE_TRAINS@
-
-#ifdef QV_D3D12_DXIL
-#define RTXDI_LIGHT_RESERVOIR_BUFFER lampReservoirs()
-#define RTXDI_NEIGHBOR_OFFSETS_BUFFER tRtxdiOffsets
-#endif
-
-// @RTXDI_RESAMPLING@
 
 // The 48-byte model vertex: normal and tangent in octahedral form, the vertex's index in
 // its morph targets, and the node in the low 24 bits of the last word (bit 30: no tangent,
@@ -1398,15 +1391,6 @@ float4 psDof(FullPixel p) : SV_Target
 // @PATH_LAMPS@
 // @GI_PROBES@
 
-#ifdef QV_D3D12_DXIL
-
-float4 psLampRt(FullPixel p) : SV_Target
-{
-    // Will sample the lamps with RTXDI's reservoirs; neutral (no lamp light) for now.
-    return float4(0.0, 0.0, 0.0, 0.0);
-}
-#endif
-
 // The path tracer's light laid into the frame's picture.
 float4 psPathComposite(FullPixel p) : SV_Target
 {
@@ -1772,6 +1756,8 @@ bool ptPixelSurface(uint2 p, out PathMat m)
     return kept;
 }
 
+// @LAMP_SHADOWS@
+
 // The first surface's lobes (the mirror-like ones split off when asked) and one of its two
 // layers: 0 without the mirror-like lobes, 1 with only them.
 void ptMirrorLobes(inout PathMat m, bool mirrors)
@@ -1793,23 +1779,37 @@ PathMat ptLayer(PathMat m, uint layer)
     return m;
 }
 
-void ptFirstPass(uint2 p, bool emitters)
+// The first pass at a pixel: the sun and one lamp, the lamp chosen by the grid sampler
+// with kPtRis, else, where the program may and the frame's lights readied them, by the
+// pixel's ReSTIR DI reservoir.
+void ptFirstPass(uint2 p, bool emitters, bool restir)
 {
-    PathMat m;
-    if (!ptPixelSurface(p, m))
-        return;
     uint flags = uint(mfDbg.w);
+    bool lamps = mfLightGrid1.w > 0.5;
+    bool resample = restir && (flags & kPtRis) == 0u && asuint(mfRtxdi0.x) != 0u;
+    PathMat m;
+    if (!ptPixelSurface(p, m)) {
+        if (resample && float(p.x) < mfViewport.z && float(p.y) < mfViewport.w)
+            ptLampRestirNone(p);
+        return;
+    }
     ptMirrorLobes(m, (flags & kPtMirrors) != 0u);
     uint frame = uint(mfNrd.w);
     float3 w = m.p;
     uint seed = lowbias32(p.x * 1973u + p.y * 9277u + frame * 26699u + 0x51ED27u);
     float total;
     float3 S;
-    float3 D = ptDirectAt(m, normalize(w), mfLightGrid1.w > 0.5, seed,
+    float3 D = ptDirectAt(m, normalize(w), lamps && !resample, seed,
                           (flags & kPtRisFew) != 0u ? kGridLightCandidates : kPtFirstLampCandidates,
                           giNoise(p, frame, 40u), false, emitters, (flags & kPtNoSun) != 0u, (flags & kPtMis) != 0u,
                           total, S) -
                m.emissive;
+    if (resample) {
+        float3 ld, ls;
+        total = ptLampRestir(p, m, tGiNowZ.Load(int3(p, 0)), (flags & kPtMis) != 0u, ld, ls);
+        D += ld;
+        S += ls;
+    }
     D = min(ptFinite(D) * kPtFirstScale, 65504.0);
     S = min(ptFinite(S) * kPtFirstScale, 65504.0);
     PT_FIRST_OUT[p] = uint4(f32tof16(D.r) | (f32tof16(D.g) << 16), f32tof16(D.b) | (f32tof16(S.r) << 16),
@@ -1959,11 +1959,11 @@ void ptBouncePass(uint2 p, bool emitters, float W)
     uPtHit[p] = float4((flags & kPtRr) != 0u ? guide : 0.0, 0.0, 0.0, 0.0);
 }
 
-QV_PIXEL_KERNEL(csPathFirst, ptFirstPass(id.xy, false))
+QV_PIXEL_KERNEL(csPathFirst, ptFirstPass(id.xy, false, false))
 QV_PIXEL_KERNEL(csPath, ptBouncePass(id.xy, false, 1.0))
-QV_PIXEL_KERNEL(csPathFirstEmit, ptFirstPass(id.xy, true))
+QV_PIXEL_KERNEL(csPathFirstEmit, ptFirstPass(id.xy, true, false))
 QV_PIXEL_KERNEL(csPathEmit, ptBouncePass(id.xy, true, 1.0))
-QV_PIXEL_KERNEL(csPathFirstFull, ptFirstPass(id.xy, true))
+QV_PIXEL_KERNEL(csPathFirstFull, ptFirstPass(id.xy, true, true))
 QV_PIXEL_KERNEL(csPathFull, ptBouncePass(id.xy, true, 1.0))
 
 // Three pixels of every 2 × 2 block traced, a group of 128 threads over 16 × 8 pixels:
@@ -1972,7 +1972,7 @@ QV_PIXEL_KERNEL(csPathFull, ptBouncePass(id.xy, true, 1.0))
 {
     uint3 q = ptSubPixel(group.xy, thread.x, uint(mfNrd.w));
     if (q.z != 0u)
-        ptFirstPass(q.xy, true);
+        ptFirstPass(q.xy, true, true);
 }
 
 [numthreads(128, 1, 1)] void csPathSub(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)

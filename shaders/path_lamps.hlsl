@@ -47,14 +47,19 @@ float2 lampWalkUv(uint h)
     return float2(h2 >> 8, h3 >> 8) / 16777216.0;
 }
 
-// The grid sampler's irradiance estimate of the light at row `first` at x, normal n.
+// The grid sampler's irradiance estimate of a light of these rows (its facing and radius,
+// its reach window's factor, its kind) at x, normal n, lv from x to the light.
+float lampRowE(float4 face, float reachFactor, float kind, float3 lv, float3 n)
+{
+    float3 facing = face.w > 0.0 ? face.xyz : float3(0.0, 0.0, 0.0);
+    float e = lampFarE(lv, n, ptGridMetres(), reachFactor, facing, face.w);
+    return kind > 0.0 ? e : 0.0;
+}
+
+// The same of the light at row `first`.
 float lampDrawE(uint first, float3 lv, float3 n)
 {
-    float4 face = tLightRows[first + 1u];
-    float metres = ptGridMetres();
-    float3 facing = face.w > 0.0 ? face.xyz : float3(0.0, 0.0, 0.0);
-    float e = lampFarE(lv, n, metres, tLightRows[first + 3u].w, facing, face.w);
-    return tLightRows[first + 5u].w > 0.0 ? e : 0.0;
+    return lampRowE(tLightRows[first + 1u], tLightRows[first + 3u].w, tLightRows[first + 5u].w, lv, n);
 }
 
 uint lampEntry(float entry)

@@ -112,7 +112,7 @@ std::string modelShaderSource()
     std::string source = rayMaskDefines() + nrdShaderBlock() + sharcShaderBlock() + rtxdiShaderBlock() + atmoPrelude() +
                          displayLightPrelude() + text("model") + text("exhaust") + text("trail");
     spliceShaderMarker(source, "// @MODEL_LAYOUT@", modelLayoutDefines());
-    static constexpr std::array<std::pair<const char*, const char*>, 12> kBlocks = {{
+    static constexpr std::array<std::pair<const char*, const char*>, 13> kBlocks = {{
         {"// @BRDF@", "brdf"},
         {"// @SCENEDEPTH_NEAREST@", "nearest_depth"},
         {"// @PATH_MATERIAL@", "path_material"},
@@ -125,6 +125,7 @@ std::string modelShaderSource()
         {"// @WAVE_TRAINS@", "wave_trains"},
         {"// @GI_LIGHT@", "gi_light"},
         {"// @PATH_MOVERS@", "path_movers"},
+        {"// @LAMP_SHADOWS@", "lamp_shadows"},
     }};
     for (const auto& [marker, block] : kBlocks)
         spliceShaderMarker(source, marker, text(block));
@@ -267,14 +268,15 @@ const std::string& sharcShaderBlock()
 
 const std::string& rtxdiShaderBlock()
 {
-    static const std::string text = dxilFenced(
-        "#ifdef QV_D3D12_DXIL\n#define QV_RTXDI 1\n#define RTXDI_ENABLE_PRESAMPLING 0\n", "rtxdi", "\n#endif\n");
+    // ReSTIR DI is the programs' own, in every program form.
+    static const std::string text = "#define QV_RTXDI 1\n#define RTXDI_ENABLE_PRESAMPLING 0\n" + qv::text("rtxdi") +
+                                    "\n";
     return text;
 }
 
 const std::string& rtxdiResamplingBlock()
 {
-    static const std::string text = dxilFenced("#ifdef QV_D3D12_DXIL\n", "rtxdi_resampling", "\n#endif\n");
+    static const std::string text = qv::text("rtxdi_resampling") + "\n";
     return text;
 }
 

@@ -3,6 +3,7 @@
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/d3d12/model/d3d12_model_frame.h"
 #include "render/d3d12/model/d3d12_model_pass.h"
+#include "render/d3d12/model/d3d12_pass_light_device.h"
 
 #include <algorithm>
 
@@ -10,47 +11,9 @@ namespace qv {
 
 namespace {
 
-constexpr uint32_t kReservoirBytes = 24;
 constexpr size_t kLampMapSlot = 70;
 constexpr size_t kKeptRowsSlot = 69;
 constexpr size_t kOffsetsSlot = 71;
-
-// The ring's device side over the pass's buffers.
-class PassLightDevice : public FrameLightDevice {
-public:
-    PassLightDevice(D3D12Gpu& gpu, ModelFrameLights& lights,
-                    std::function<bool(D3D12Texture&, const std::vector<float>&)> stage)
-        : gpu_(gpu), lights_(lights), stage_(std::move(stage))
-    {}
-    bool makeReservoirs(uint64_t bytes, std::string& reason) override
-    {
-        return gpu_.createGpuBuffer(lights_.reservoirs, bytes, kReservoirBytes, true, &reason);
-    }
-    void dropReservoirs() override { lights_.reservoirs.reset(); }
-    bool offsetsExist() const override { return lights_.offsets.resource != nullptr; }
-    bool makeOffsets(std::string& reason) override
-    {
-        return gpu_.createGpuBuffer(lights_.offsets, uint64_t(kRtxdiOffsets) * 16, 16, false, &reason);
-    }
-    bool writeOffsets(const std::vector<float>& entries) override
-    {
-        return gpu_.updateBuffer(lights_.offsets, 0, entries.data(), entries.size() * sizeof(float));
-    }
-    bool reservoirView(uint32_t& heapIndex) override
-    {
-        const D3D12Texture* const views[1] = {&lights_.reservoirs};
-        return gpu_.makeViewTable(views, 1, &heapIndex);
-    }
-    bool stageLights(const std::vector<float>& lampMap, const std::vector<float>& keptRows) override
-    {
-        return stage_(lights_.lampMap, lampMap) && stage_(lights_.keptRows, keptRows);
-    }
-
-private:
-    D3D12Gpu& gpu_;
-    ModelFrameLights& lights_;
-    std::function<bool(D3D12Texture&, const std::vector<float>&)> stage_;
-};
 
 } // namespace
 

@@ -12,6 +12,7 @@ namespace {
 
 constexpr float kNoGuideDepth[4] = {1.0e6f, 1.0e6f, 1.0e6f, 1.0e6f};
 constexpr float kNoGuideSlot[4] = {0, 0, 0, 127};
+constexpr size_t kLampReservoirSlot = 2;
 
 } // namespace
 
@@ -102,14 +103,22 @@ void D3D12ModelPass::drawLampShadows(const D3D12ModelFrame&, uint32_t width, uin
             gpu_->flushBarriers();
         }
     };
+    // Where the programs cannot reach the reservoirs through the heap they take them at u2.
+    D3D12Texture*& reservoirSlot = drawState_->unordered[kLampReservoirSlot];
+    reservoirSlot = &lights_.reservoirs;
     reservoirBarrier();
-    drawFullScreen(lamps.noisy.texture, 0, width, height, programs_.ray("psLampRt"), &screenScissor_, nullptr, nullptr);
+    const bool drawn = drawFullScreen(lamps.noisy.texture, 0, width, height, programs_.ray("psLampRt"), &screenScissor_,
+                                      nullptr, nullptr);
     reservoirBarrier();
-    for (const size_t slot : {62, 65, 69, 70, 71, 73})
+    reservoirSlot = nullptr;
+    for (const size_t slot : {61, 62, 65, 68, 69, 70, 71, 73})
         setTexture(slot, nullptr);
     lamps.toggle ^= 1u;
     lamps.drawn = true;
     lamps.seen = true;
+    // The output array holds this frame's reservoirs, for the next frame to take.
+    if (drawn)
+        lights_.ring.noteReservoirsWritten();
 }
 
 void D3D12ModelPass::drawLightEachPixel(const D3D12ModelFrame& frame, uint32_t width, uint32_t height)

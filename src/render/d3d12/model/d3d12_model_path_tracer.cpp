@@ -131,8 +131,12 @@ bool D3D12ModelPass::drawPathPasses(const D3D12ModelFrame& frame, uint32_t& flag
     } else {
         block.mfGlow[3] = float(firstIndex);
         bindFrameBlocks(frame, false);
-        if (!heap)
+        // Where the heap is not reached the first pass keeps its ReSTIR DI reservoirs at u2,
+        // the bounces' air.
+        if (!heap) {
             s.unordered[1] = &t.firstLight.texture;
+            s.unordered[2] = lights ? &lights_.reservoirs : nullptr;
+        }
         gpu.transition(t.firstLight.texture, d3d12_state::unordered);
         gpu.flushBarriers();
         const PathPrograms programs = pathPrograms(plainPathWanted(frame, flags), flags, w, h);
@@ -143,6 +147,7 @@ bool D3D12ModelPass::drawPathPasses(const D3D12ModelFrame& frame, uint32_t& flag
             gpu.transition(t.firstLight.texture, d3d12_state::unordered);
         } else {
             s.unordered[1] = &now.normal.texture;
+            s.unordered[2] = &now.air.texture;
             setTexture(88, &t.firstLight.texture);
         }
         gpu.flushBarriers();
@@ -170,7 +175,7 @@ bool D3D12ModelPass::drawPathPasses(const D3D12ModelFrame& frame, uint32_t& flag
     }
     denoiserIns();
     gpu.flushBarriers();
-    for (const size_t slot : {64, 65, 69, 70, 71, 74, 75, 88})
+    for (const size_t slot : {61, 64, 65, 68, 69, 70, 71, 74, 75, 88})
         setTexture(slot, nullptr);
     return passed;
 }

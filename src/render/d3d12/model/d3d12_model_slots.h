@@ -6,6 +6,7 @@
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/d3d12/model/d3d12_frame_light_ring.h"
 #include "render/d3d12/model/d3d12_model_outcome.h"
+#include "render/d3d12/model/d3d12_restir_library.h"
 
 #include <array>
 #include <cstdint>
@@ -46,12 +47,12 @@ struct StagedNodeSet {
 };
 void swapStagedNodes(ModelSlotRecords& slots, StagedNodeSet& set);
 
-// The frame's lights for ReSTIR DI: the ring, the library it makes its context with (none
-// in a build without RTXDI), the reservoirs and neighbour offsets, and the lamp map and
-// kept rows staged each frame (t70, t69).
+// The frame's lights for ReSTIR DI: the ring, the library it makes its context with (the
+// program's own), the reservoirs and neighbour offsets, and the lamp map and kept rows
+// staged each frame (t70, t69).
 struct ModelFrameLights {
     FrameLightRing ring;
-    RtxdiLibrary library;
+    RtxdiLibrary library = ownRestirLibrary();
     D3D12Texture reservoirs;
     D3D12Texture offsets;
     D3D12Texture lampMap;

@@ -9,6 +9,7 @@
 #include "render/d3d12/pipelines/d3d12_draw_state.h"
 #include "render/d3d12/pipelines/d3d12_pipelines.h"
 #include "render/d3d12/pipelines/d3d12_programs.h"
+#include "render/d3d12/rays/soft_ray_tree.h"
 #include "render/model_pass/model_frame.h"
 #include "render/shaders/shader_compiler_identity.h"
 #include "render/shaders/shader_sources.h"
@@ -18,6 +19,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,15 +58,24 @@ public:
     {
         inputs_.push_back(std::make_unique<Input>());
         Input& in = *inputs_.back();
-        const uint64_t bytes = std::max<size_t>(rows.size(), 1) * 16;
-        in.host = rig.gpu.createUploadBuffer(bytes, &failure);
-        if (!in.host.resource || !in.host.mapped)
-            return false;
-        std::memcpy(in.host.mapped, rows.data(), rows.size() * 16);
-        if (!rig.gpu.makeBufferView(in.view, in.host.resource.Get(), 0, uint32_t(bytes / 16), 16))
+        if (!stage(in.view, rows.data(), rows.size()))
             return false;
         state.textures[slot] = &in.view;
         return true;
+    }
+
+    // A list of float4 rows staged for the work into a view of the caller's, as the
+    // frame's ring stages its arrays.
+    bool stage(D3D12Texture& view, const void* rows, size_t count)
+    {
+        inputs_.push_back(std::make_unique<Input>());
+        Input& in = *inputs_.back();
+        const uint64_t bytes = std::max<size_t>(count, 1) * 16;
+        in.host = rig.gpu.createUploadBuffer(bytes, &failure);
+        if (!in.host.resource || !in.host.mapped)
+            return false;
+        std::memcpy(in.host.mapped, rows, count * 16);
+        return rig.gpu.makeBufferView(view, in.host.resource.Get(), 0, uint32_t(bytes / 16), 16);
     }
 
     // A constant block at b-slot, its own upload for every call so that each dispatch
@@ -191,6 +202,135 @@ inline ModelFrame lookingDown()
     block.mfProj = {1, 1, 0, 0};
     block.mfDepth = {0, 0, 1, 0};
     return block;
+}
+
+constexpr uint32_t kGrey = 0xFFCCCCCCu; // albedo 0.8, rough
+
+// An axis-aligned box as twelve triangles.
+inline void addBox(SoftRayTree& tree, const std::array<float, 3>& low, const std::array<float, 3>& high, uint32_t tag,
+                   uint32_t look)
+{
+    std::vector<float> p;
+    for (int corner = 0; corner < 8; ++corner)
+        for (int a = 0; a < 3; ++a)
+            p.push_back((corner >> a) & 1 ? high[size_t(a)] : low[size_t(a)]);
+    tree.addMesh(
+        p, {0, 1, 3, 0, 3, 2, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4, 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 3, 7, 1, 7, 5},
+        tag, look);
+}
+
+// A box 1 unit high, 1 along x and 3 along z, on a plane 5 units below the camera.
+inline Rows boxOnAPlane()
+{
+    SoftRayTree tree;
+    tree.addMesh({-8, -5, -8, 8, -5, -8, 8, -5, 8, -8, -5, -8, 8, -5, 8, -8, -5, 8}, {}, 1, kGrey);
+    addBox(tree, {-0.5f, -5, -1.5f}, {0.5f, -4, 1.5f}, 2, kGrey);
+    return tree.pack();
+}
+
+// One lamp 1.5 units above the plane beside the box: its place and reach, no face, no near
+// distance, its reach window, its weight, its colour and kind, no rectangle.
+inline const Rows kBesideTheBox = {{1.5f, -3.5f, 0, 20}, {0, 0, 0, 0},    {0, 0, 0, 0}, {0, 0, 0, 1.0f / 400},
+                                   {1, -1, 0, 0},        {20, 20, 20, 1}, {0, 0, 0, 0}};
+
+// The lamp beside the box, in the lights' grid of one cell.
+inline bool oneLamp(PathLightingRig& rig, ModelFrame& block, const Rows& lamp = kBesideTheBox)
+{
+    block.mfLightGrid0 = {-10, -10, 20, 1};
+    block.mfLightGrid1 = {1, 0, 0, 1};
+    return rig.input(57, lamp) && rig.input(58, Rows{{0, 1, 0, 0}}) && rig.input(59, Rows{{0, 0, 0, 0}});
+}
+
+// The surfaces a camera sees, as the surfaces pass keeps them: a fixture made by tracing
+// the eye's rays into the same tree (the G-buffer's two words, the view depth).
+inline constexpr const char* kSurfaces = R"(
+RWTexture2D<uint4> uA : register(u0);
+RWTexture2D<uint4> uB : register(u1);
+RWTexture2D<float> uZ : register(u2);
+[numthreads(8, 8, 1)] void csSurfaces(uint3 id : SV_DispatchThreadID)
+{
+    float3 d = ptEyeDirection(float2(id.xy));
+    RtHit h = rtTrace(float3(0.0, 0.0, 0.0), d, 1e30);
+    float3 p = d * h.distance;
+    uA[id.xy] = uint4(ptOctEncode(h.normal, 16u), ptOctEncode(h.normal, 16u),
+                      ptBytes(float4(sqrt(h.albedo), 0.0)), ptBytes(float4(h.rough, 1.0, 0.0, 0.0)));
+    uB[id.xy] = uint4(ptBytes(float4(0.2, 0.2, 0.2, 0.0)), 0u, 127u, ptOctEncode(h.normal, 12u));
+    uZ[id.xy] = h.hit ? dot(mfR2.xyz, p) * ptMetres() : kGiFar;
+}
+)";
+
+// The path tracer's surfaces, its first pass and its bounces over the box on its plane
+// under one lamp and no sun, drawn into a 32 × 32 picture: the path light's texels.
+inline constexpr uint32_t kPathSize = 32;
+inline constexpr uint32_t kPathFlags = 3u | 8192u | 64u | 512u; // three bounces, no sun, MIS, RIS
+
+// Readies the frame's lights in the block for ReSTIR DI and gives their reservoirs.
+using PathLights = std::function<D3D12Texture*(ModelFrame& block)>;
+
+inline std::vector<std::array<float, 4>> pathPicture(PathLightingRig& rig, const char* firstEntry,
+                                                     const char* bounceEntry, uint32_t groupWidth, uint32_t flags,
+                                                     uint32_t frame, const Rows& scene = boxOnAPlane(),
+                                                     const Rows& lamp = kBesideTheBox, bool hitDistances = false,
+                                                     const PathLights& lights = {})
+{
+    const D3D12Program* surfaces = modelProgram(rig, "csSurfaces", kSurfaces);
+    const D3D12Program* first = modelProgram(rig, firstEntry);
+    const D3D12Program* bounces = modelProgram(rig, bounceEntry);
+    EXPECT_TRUE(surfaces && first && bounces) << rig.failure;
+    EXPECT_TRUE(rig.input(127, scene)) << rig.failure;
+    if (!(surfaces && first && bounces))
+        return {};
+    const auto target = [&](DXGI_FORMAT format, D3D12Texture& out) {
+        D3D12TextureDesc desc;
+        desc.width = kPathSize;
+        desc.height = kPathSize;
+        desc.format = format;
+        desc.shaderView = true;
+        desc.unordered = true;
+        return rig.rig.gpu.createCommittedTexture(desc, out, &rig.failure);
+    };
+    D3D12Texture a, b, z, kept, light, normal, air, hit;
+    EXPECT_TRUE(target(DXGI_FORMAT_R32G32B32A32_UINT, a) && target(DXGI_FORMAT_R32G32B32A32_UINT, b) &&
+                target(DXGI_FORMAT_R32_FLOAT, z) && target(DXGI_FORMAT_R32G32B32A32_UINT, kept) &&
+                target(DXGI_FORMAT_R32G32B32A32_FLOAT, light) && target(DXGI_FORMAT_R16G16B16A16_FLOAT, normal) &&
+                target(DXGI_FORMAT_R16G16B16A16_FLOAT, air) && target(DXGI_FORMAT_R32G32B32A32_FLOAT, hit))
+        << rig.failure;
+
+    ModelFrame block = lookingDown();
+    EXPECT_TRUE(oneLamp(rig, block, lamp)) << rig.failure;
+    block.mfViewport = {0, 0, float(kPathSize), float(kPathSize)};
+    block.mfShow = {0, 1, 0, 0};
+    block.mfNrd = {3, 0.1f, 20, float(frame)};
+    block.mfDbg = {0, 0, 0, float(flags)};
+    D3D12DrawState& s = rig.state;
+    // The frame's lights readied for ReSTIR DI when the caller asks: their reservoirs
+    // are the first pass's at u2.
+    D3D12Texture* reservoirs = lights ? lights(block) : nullptr;
+    EXPECT_TRUE(rig.constants(4, &block, sizeof block)) << rig.failure;
+    rig.rig.gpu.openCommandList();
+    s.unordered[0] = &a;
+    s.unordered[1] = &b;
+    s.unordered[2] = &z;
+    EXPECT_TRUE(s.dispatchCompute(surfaces, kPathSize / 8, kPathSize / 8, 1)) << rig.failure;
+    s.unordered[0] = nullptr;
+    s.unordered[1] = &kept;
+    s.unordered[2] = reservoirs;
+    s.textures[62] = &z;
+    s.textures[74] = &a;
+    s.textures[75] = &b;
+    const uint32_t groups = kPathSize / groupWidth;
+    EXPECT_TRUE(s.dispatchCompute(first, groups, kPathSize / 8, 1)) << rig.failure;
+    s.textures[88] = &kept;
+    s.unordered[0] = &light;
+    s.unordered[1] = &normal;
+    s.unordered[2] = &air;
+    s.unordered[3] = &hit;
+    EXPECT_TRUE(s.dispatchCompute(bounces, groups, kPathSize / 8, 1)) << rig.failure;
+    std::fill(std::begin(s.unordered), std::end(s.unordered), nullptr);
+    std::vector<std::array<float, 4>> texels = rig.readTexels(hitDistances ? hit : light, kPathSize, kPathSize);
+    EXPECT_EQ(texels.size(), size_t(kPathSize) * kPathSize) << rig.failure;
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    return texels;
 }
 
 } // namespace qv::test
