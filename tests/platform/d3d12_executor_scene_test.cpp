@@ -15,7 +15,9 @@
 #include "platform/gfx/d3d12_resource.h"
 #include "platform/gfx/glslang_compiler.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 
 namespace qv::plat::gfx::test {
@@ -952,6 +954,48 @@ TEST(D3D12ExecutorSceneTest, ADepthClearOfOneSliceOfAnArrayIsTheDevicesAndLeaves
         for (int x = 0; x < 8; ++x)
             expected[64 + y * 8 + x] = x < 4 ? 0.5f : 0.75f;
     EXPECT_EQ(depths, expected);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorSceneTest, AnArraysSlicesNeverWrittenReadZerosAndItsFirstUseTakesNoStagingOfItsSize)
+{
+    // A self-shadow map's way: four slices made, the first alone cleared and drawn.
+    SceneRig rig(nullptr, false, DXGI_FORMAT_D32_FLOAT);
+    ASSERT_TRUE(rig.executor);
+    const ComPtr<ID3D12PipelineState> depthOnly = rig.makePipeline(false, nullptr, DXGI_FORMAT_D32_FLOAT, nullptr,
+                                                                   false, false);
+    constexpr UINT side = 256, slices = 4;
+    D3D12_RESOURCE_DESC1 desc = textureDesc12(side, side, DXGI_FORMAT_R32_TYPELESS, 1,
+                                              D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL);
+    desc.DepthOrArraySize = slices;
+    const ComPtr<ID3D12Resource> map = rig.make(D3D12_HEAP_TYPE_DEFAULT, desc,
+                                                D3D12_BARRIER_LAYOUT_DEPTH_STENCIL_WRITE);
+    const D3D12_DESCRIPTOR_HEAP_DESC dsvDesc{D3D12_DESCRIPTOR_HEAP_TYPE_DSV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE, 0};
+    ComPtr<ID3D12DescriptorHeap> views;
+    ASSERT_EQ(rig.device->CreateDescriptorHeap(&dsvDesc, IID_PPV_ARGS(&views)), S_OK);
+    D3D12_DEPTH_STENCIL_VIEW_DESC view{};
+    view.Format = DXGI_FORMAT_D32_FLOAT;
+    view.ViewDimension = D3D12_DSV_DIMENSION_TEXTURE2DARRAY;
+    view.Texture2DArray = {0, 0, 1};
+    const D3D12_CPU_DESCRIPTOR_HANDLE first = views->GetCPUDescriptorHandleForHeapStart();
+    rig.device->CreateDepthStencilView(map.Get(), &view, first);
+    const uint64_t before = rig.executor->videoMemory(MemorySegment::Local).currentUsage;
+    rig.list->OMSetRenderTargets(0, nullptr, FALSE, &first);
+    rig.list->SetPipelineState(depthOnly.Get());
+    rig.list->ClearDepthStencilView(first, D3D12_CLEAR_FLAG_DEPTH, 1.0f, 0, 0, nullptr);
+    rig.drawQuad(quad(0, 0, 8, 8, 0.25f), {1, 0, 0, 1});
+    rig.run();
+    // The recording's staging is held until its slot is taken again, so it would count here.
+    const uint64_t bytes = uint64_t(side) * side * slices * sizeof(float);
+    EXPECT_LT(rig.executor->videoMemory(MemorySegment::Local).currentUsage - before, bytes + bytes / 2)
+        << "the slices never written went up through staging as large as the array";
+    const Resource& memory = rig.memoryAfterWork(map.Get());
+    std::vector<float> depths(size_t(side) * side * slices);
+    std::memcpy(depths.data(), memory.readable(), depths.size() * sizeof(float));
+    EXPECT_EQ(depths[0], 0.25f);
+    EXPECT_EQ(depths[size_t(side) * side - 1], 1.0f);
+    const size_t zeros = size_t(std::count(depths.begin() + size_t(side) * side, depths.end(), 0.0f));
+    EXPECT_EQ(zeros, size_t(side) * side * (slices - 1)) << "a slice never written holds other than zeros";
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 

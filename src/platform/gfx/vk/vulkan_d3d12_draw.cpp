@@ -92,6 +92,10 @@ void VulkanD3d12Executor::uploadImage(Tracked& t)
         ownUseDone(t, VK_IMAGE_LAYOUT_GENERAL, kAllWork);
         return;
     }
+    // Memory never written holds zeros: the device fills the image with them, so a large
+    // target (a shadow map's slices) takes no staging as big as itself on its first use.
+    if (!memory.readable() && clearUnwritten(t))
+        return;
     StagingPlan plan;
     VulkanStaging staging;
     if (!stagePlan(*submissions_, memory, t.format, formatAspects(t.format), plan, staging, reason)) {
@@ -111,6 +115,30 @@ void VulkanD3d12Executor::uploadImage(Tracked& t)
                            uint32_t(plan.regions.size()), plan.regions.data());
     ownUseDone(t, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, copy);
     submissions_->markUsed();
+}
+
+bool VulkanD3d12Executor::clearUnwritten(Tracked& t)
+{
+    const VkImageAspectFlags aspects = formatAspects(t.format);
+    const bool depth = aspects & (VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT);
+    if (!depth && t.resource->memory().format().blockWidth > 1)
+        return false; // a compressed format is not cleared
+    const VulkanScope clear{VK_PIPELINE_STAGE_2_CLEAR_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT};
+    ownUse(t, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, clear);
+    // The counts are given whole: lavapipe takes the "remaining" ones as they are written.
+    const ResourceShape& shape = t.resource->memory().shape();
+    const uint32_t layers = shape.dimension == Dimension::Texture3D ? 1 : shape.arraySize;
+    const VkImageSubresourceRange all{aspects, 0, shape.mipLevels, 0, layers};
+    if (depth) {
+        const VkClearDepthStencilValue zero{0.0f, 0};
+        vkCmdClearDepthStencilImage(recording(), t.image.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &zero, 1, &all);
+    } else {
+        const VkClearColorValue zero{};
+        vkCmdClearColorImage(recording(), t.image.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &zero, 1, &all);
+    }
+    ownUseDone(t, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, clear);
+    submissions_->markUsed();
+    return true;
 }
 
 bool VulkanD3d12Executor::clearDepthStencil(D3d12Resource& resource, const std::vector<uint32_t>& subresources,

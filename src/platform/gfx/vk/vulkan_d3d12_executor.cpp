@@ -1072,10 +1072,19 @@ void VulkanD3d12Executor::forget(const D3d12Resource& resource)
 void VulkanD3d12Executor::leave()
 {
     std::lock_guard hold(lock_);
-    sync();
-    for (auto& [key, t] : tracked_)
+    // Nothing is let go while work handed to the queue may still use it.
+    endRendering();
+    if (std::string reason; !submissions_->finish(reason) && failures_.insert(reason).second)
+        logLine("vk", "the Direct3D 12 device's work did not finish: %s", reason.c_str());
+    // The bytes the work wrote go home one resource at a time, each one's image or buffer
+    // let go once they are there: the host never holds every resource twice.
+    for (auto& [key, t] : tracked_) {
+        if (t.newer)
+            bringBack({&t});
         release(*device_, t);
+    }
     tracked_.clear();
+    ++rounds_;
 }
 
 } // namespace qv::plat::gfx

@@ -260,6 +260,9 @@ private:
     void ownUse(Tracked& t, VkImageLayout layout, const VulkanScope& scope);
     void ownUseDone(Tracked& t, VkImageLayout layout, const VulkanScope& scope);
     void uploadImage(Tracked& t);
+    // Fills an image whose memory was never written with the zeros it holds, on the device;
+    // false for a format only copies fill.
+    bool clearUnwritten(Tracked& t);
     void handOver(Tracked& t);
     // Copies the host's bytes into a buffer: straight in when no work that uses the buffer
     // is still to run, else through staging memory in the recording.
