@@ -168,7 +168,7 @@ TEST(ProgramRunTest, WithDebugTheDemoDiscAnswersStatusOnItsPortAndEndsOnQuit)
     // The smallest client: its arguments as command lines, each reply through its last line.
     int exit = -1;
     const std::string printed = commandOutput(
-        "python3 " QV_SOURCE_DIR "/tools/dbg --port " + portText + " status 'bp list' nothing", exit);
+        std::string("python3 ") + QV_SOURCE_DIR + "/tools/dbg --port " + portText + " status 'bp list' nothing", exit);
     EXPECT_EQ(exit, 1) << printed;
     EXPECT_EQ(printed.rfind("engine rec\n", 0), 0u) << printed;
     EXPECT_NE(printed.find("\nok\nno breakpoints\nok\n"), std::string::npos) << printed;
@@ -865,10 +865,11 @@ TEST(ProgramRunTest, TheDemosRaceOnItsWorldDrawsItsGroundIntoThePictureAndItsSha
         fs::copy_file(fs::path(QV_TOOLS_DIR).parent_path() / "quillore", build / "quillore");
         fs::copy(QV_DEMO_TITLE, build / "title" / fs::path(QV_DEMO_TITLE).filename(), fs::copy_options::recursive);
         // The race's picture is drawn at the window's resolution, kept small on the executor.
-        const std::string command = std::string("python3 " QV_SOURCE_DIR "/tools/demo_world_run --seconds 10 --mode ") +
-                                    run.mode + " --renderer " + run.renderer + " --window 320 240 --port " +
-                                    std::to_string(freePort()) + " --build " + build.string() +
-                                    " --image " QV_DEMO_DISC " --user-dir " + temp.path("user") + " 2>&1";
+        const std::string command = std::string("python3 ") + QV_SOURCE_DIR +
+                                    "/tools/demo_world_run --seconds 10 --mode " + run.mode + " --renderer " +
+                                    run.renderer + " --window 320 240 --port " + std::to_string(freePort()) +
+                                    " --build " + build.string() + " --image " + QV_DEMO_DISC + " --user-dir " +
+                                    temp.path("user") + " 2>&1";
         int exit = -1;
         const std::string printed = commandOutput(command, exit);
         for (const char* name : run.counts) {
