@@ -18,7 +18,7 @@ constexpr uint64_t runFrames = 600;
 std::string guestPath(const char* guest)
 {
     const std::string name = guest;
-    return name.ends_with(".cue") ? name : std::string(QV_GUEST_DIR "/") + name + ".exe";
+    return name.ends_with(".cue") ? name : std::string(QV_GUEST_DIR) + "/" + name + ".exe";
 }
 
 // The guest's cycles per host second over the console's: how many times faster than the

@@ -10,7 +10,7 @@ namespace qv::test {
 
 bool runImageFixtures(const std::string& arguments)
 {
-    std::string command = "python3 '" QV_SOURCE_DIR "/tools/image_fixtures.py' " + arguments;
+    std::string command = std::string("python3 '") + QV_SOURCE_DIR + "/tools/image_fixtures.py' " + arguments;
     return std::system(command.c_str()) == 0;
 }
 

@@ -52,8 +52,8 @@ inline std::string makeTestDisc(const TempFolder& temp, const std::string& base,
     std::filesystem::create_directories(temp.root() / source);
     const std::string out = temp.path(base);
     std::filesystem::create_directories(std::filesystem::path(out).parent_path());
-    const std::string command = "python3 '" QV_SOURCE_DIR "/tools/make_disc.py' " + options + " '" + temp.path(source) +
-                                "' '" + out + "' >/dev/null";
+    const std::string command = std::string("python3 '") + QV_SOURCE_DIR + "/tools/make_disc.py' " + options + " '" +
+                                temp.path(source) + "' '" + out + "' >/dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return out;
 }

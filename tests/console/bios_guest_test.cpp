@@ -11,7 +11,7 @@ constexpr uint32_t done = 0x801000FC;
 TEST(BiosGuestTest, InterpretedProgramUsesTextHeapStringsAndVblankEvents)
 {
     qv::test::GuestConsole console;
-    ASSERT_TRUE(console.load(QV_GUEST_DIR "/bios_calls.exe"));
+    ASSERT_TRUE(console.load(std::string(QV_GUEST_DIR) + "/bios_calls.exe"));
     ASSERT_TRUE(console.runUntilDone(done, 20'000'000)) << console.sys.cpu.errorText;
     qv::Bus& bus = console.sys.bus;
     EXPECT_EQ(console.sys.bios.ttyCapture, "hello heap 10 beef\nwaited 3 times, 3 interrupts\n");

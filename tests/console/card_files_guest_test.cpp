@@ -43,7 +43,7 @@ TEST(CardFilesGuestTest, FilesMadeWrittenReadListedAndErasedReachTheFileFrameByF
     uint64_t written = card.framesWritten;
     std::vector<std::vector<uint32_t>> changes;
     bool fileFollowsCard = true;
-    ASSERT_TRUE(console.load(QV_GUEST_DIR "/card_files.exe"));
+    ASSERT_TRUE(console.load(std::string(QV_GUEST_DIR) + "/card_files.exe"));
     bool finished = false;
     for (uint64_t n = 0; n < 200'000'000 && !finished && !console.sys.cpu.halted; ++n) {
         finished = console.runUntilDone(done, 1);

@@ -24,7 +24,7 @@ inline std::string makeDisc(const TempFolder& temp, const std::map<std::string, 
     if (files.empty())
         std::filesystem::create_directories(temp.root() / "files");
     const std::string out = temp.path(base);
-    const std::string command = "python3 '" QV_SOURCE_DIR "/tools/make_disc.py' " + options + " '" +
+    const std::string command = std::string("python3 '") + QV_SOURCE_DIR + "/tools/make_disc.py' " + options + " '" +
                                 temp.path("files") + "' '" + out + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return out;

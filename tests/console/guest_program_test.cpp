@@ -13,7 +13,7 @@ uint32_t word(const std::vector<uint8_t>& b, size_t at)
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
 
-std::vector<uint8_t> readFile(const char* path)
+std::vector<uint8_t> readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -23,7 +23,7 @@ std::vector<uint8_t> readFile(const char* path)
 
 TEST(GuestProgramTest, StoreLoopHasAConsoleExecutableHeader)
 {
-    const std::vector<uint8_t> exe = readFile(QV_GUEST_DIR "/store_loop.exe");
+    const std::vector<uint8_t> exe = readFile(std::string(QV_GUEST_DIR) + "/store_loop.exe");
     ASSERT_GT(exe.size(), 2048u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(exe.data()), 8), "PS-X EXE");
     const uint32_t pc = word(exe, 16);
@@ -42,7 +42,7 @@ TEST(GuestProgramTest, StoreLoopHasAConsoleExecutableHeader)
 TEST(GuestProgramTest, StoreLoopStoresItsValue)
 {
     // The known value is assembled into the text as lui plus ori or addiu.
-    const std::vector<uint8_t> exe = readFile(QV_GUEST_DIR "/store_loop.exe");
+    const std::vector<uint8_t> exe = readFile(std::string(QV_GUEST_DIR) + "/store_loop.exe");
     ASSERT_GT(exe.size(), 2048u);
     bool high = false, low = false;
     for (size_t at = 2048; at + 4 <= exe.size(); at += 4) {

@@ -56,7 +56,7 @@ TEST_F(SystemDiscTest, BootsTheFileSystemCnfNamesFromADiscWithAudioTracks)
 
 TEST_F(SystemDiscTest, BootsPsxExeWhenSystemCnfNamesNone)
 {
-    std::ifstream in(QV_GUEST_DIR "/store_loop.exe", std::ios::binary);
+    std::ifstream in(std::string(QV_GUEST_DIR) + "/store_loop.exe", std::ios::binary);
     const std::string exe{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_GT(exe.size(), 2048u);
     const std::string base = qv::test::makeDisc(temp, {{"PSX.EXE", exe}, {"SYSTEM.CNF", "BOOT = nothing\n"}});

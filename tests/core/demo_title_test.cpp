@@ -49,7 +49,8 @@ TEST(DemoTitleTest, ProfileIsReadWithoutComplaint)
     TitleProfile profile;
     profile.titleModule = &module;
     std::string error;
-    ASSERT_TRUE(profile.read(QV_SOURCE_DIR "/" + titleProfilePath(&module, DemoTitle::serial), &error)) << error;
+    ASSERT_TRUE(profile.read(std::string(QV_SOURCE_DIR) + "/" + titleProfilePath(&module, DemoTitle::serial), &error))
+        << error;
     EXPECT_EQ(profile.directives, 3u);
     EXPECT_EQ(profile.unrecognised, 0u);
     EXPECT_EQ(profile.malformed, 0u) << profile.firstMalformed;

@@ -17,7 +17,7 @@ protected:
     void runGuest(const char* name)
     {
         std::string reason;
-        ASSERT_TRUE(loadGuestExe(*system, std::string(QV_GUEST_DIR "/") + name + ".exe", reason)) << reason;
+        ASSERT_TRUE(loadGuestExe(*system, std::string(QV_GUEST_DIR) + "/" + name + ".exe", reason)) << reason;
         ASSERT_TRUE(runGuestUntil(*system, doneAddress, doneValue, 1000000)) << system->cpu.errorText;
     }
     uint32_t result(uint32_t n) { return system->bus.read32(results + 4 * n); }
@@ -94,7 +94,7 @@ TEST_F(CpuGuestTest, ExceptionsEnterTheGuestHandlerAndReturn)
 TEST_F(CpuGuestTest, UnhandledErrorHaltsTheInterpreter)
 {
     std::string reason;
-    ASSERT_TRUE(loadGuestExe(*system, QV_GUEST_DIR "/cpu_exceptions.exe", reason)) << reason;
+    ASSERT_TRUE(loadGuestExe(*system, std::string(QV_GUEST_DIR) + "/cpu_exceptions.exe", reason)) << reason;
     EXPECT_FALSE(runGuestUntil(*system, doneAddress, doneValue, 1000000));
     EXPECT_TRUE(system->cpu.halted);
     EXPECT_NE(system->cpu.errorText.find("arithmetic overflow at pc 0x800"), std::string::npos)

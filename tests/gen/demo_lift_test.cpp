@@ -83,7 +83,7 @@ TEST(DemoLiftTest, RacesOnTheFilesReadFromTheDisc)
 
 TEST(DemoLiftTest, AMenuOverlayOtherThanTheLiftsIsNotRunAsIt)
 {
-    std::ifstream in(QV_GUEST_DIR "/demo_menu.bin", std::ios::binary);
+    std::ifstream in(std::string(QV_GUEST_DIR) + "/demo_menu.bin", std::ios::binary);
     std::string head(16, '\0');
     ASSERT_TRUE(in.read(head.data(), std::streamsize(head.size()))) << "the menu overlay";
     const qv::test::TempFolder folder;

@@ -39,7 +39,7 @@ class LiftedGuestTest : public ::testing::TestWithParam<GuestCase> {};
 TEST_P(LiftedGuestTest, RunsAsTheInterpreterDoes)
 {
     const GuestCase& c = GetParam();
-    const std::string exe = c.disc ? std::string(c.disc) : std::string(QV_GUEST_DIR "/") + c.name + ".exe";
+    const std::string exe = c.disc ? std::string(c.disc) : std::string(QV_GUEST_DIR) + "/" + c.name + ".exe";
     GuestOutcome lifted, interpreted;
     std::vector<qv::test::SliceMark> marks;
     const qv::test::TempFolder folder;

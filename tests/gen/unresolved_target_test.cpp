@@ -15,8 +15,9 @@ TEST(UnresolvedTargetTest, AnUnseededIndirectTargetIsReportedOnceWithTheSeedFile
     qv::test::GuestOutcome out;
     std::string reason;
     testing::internal::CaptureStdout();
-    const bool ran = qv::test::runLiftedGuest(qv::lifted::indirect_unseeded(), QV_GUEST_DIR "/indirect_calls.exe", 2,
-                                              out, nullptr, true, reason);
+    const bool ran = qv::test::runLiftedGuest(qv::lifted::indirect_unseeded(),
+                                              std::string(QV_GUEST_DIR) + "/indirect_calls.exe", 2, out, nullptr, true,
+                                              reason);
     const std::string printed = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(ran) << reason;
 

@@ -455,43 +455,33 @@ TEST_F(DemoWorldRegionsTest, DISABLED_TheLakeShowsWaterWhereTheFramesCameraPutsI
 // over the horizon and over the town ahead: the title's own fill there is black, so a sky pass
 // that paints the fill, or finds its rays through the projection's centre without the
 // drawing offset that moves the lower buffer's vertices down, shows none of it.
-TEST_F(DemoWorldRegionsTest, TheAtmospheresSkyStandsOverTheHorizonAtTheStart)
+//
+// And on the same frames the world's depth the frame resolves is the depth its world was
+// drawn with: the picture targets' own while the world is drawn as a picture of its own, not
+// the mirror's plane the console's draws use, which holds none of the world. The title draws
+// each frame into the buffer off display, so the resolve covers the rectangle the world was
+// drawn into; the depth is read on a frame showing each buffer, through the program's own
+// `renderer info dumpdepth`, and at the car's place the depth of what stands there. One race
+// serves both: its start is most of what either costs.
+TEST_F(DemoWorldRegionsTest, AtTheStartTheAtmospheresSkyStandsOverTheHorizonAndTheWorldsDepthIsItsOwn)
 {
     ASSERT_NO_FATAL_FAILURE(startRace());
-    std::vector<uint32_t> shownRows;
-    for (int i = 0; i < 8 && shownRows.size() < 2; ++i) {
+    std::vector<uint32_t> skyRows, depthRows;
+    for (int i = 0; i < 8 && (skyRows.size() < 2 || depthRows.size() < 2); ++i) {
         ASSERT_NO_FATAL_FAILURE(step(0));
         const uint32_t row = console.sys.gpu.publishedDisplay.startY;
-        // A buffer on display whose world a step drew, once.
-        if (!worlds.count(int32_t(row)) || std::find(shownRows.begin(), shownRows.end(), row) != shownRows.end())
-            continue;
-        shownRows.push_back(row);
         SCOPED_TRACE("the display starting at row " + std::to_string(row));
-        ASSERT_NO_FATAL_FAILURE(look(onDisplay()));
-        const Region sky = skyAbove(*renderer->impl().resolve.terrain);
-        EXPECT_GT(sky.places, camera.width * camera.height / 10) << "a tenth of the picture or more is sky";
-        EXPECT_GT(sky.matching * 10, sky.places * 9) << sky.text();
-    }
-    EXPECT_EQ(shownRows.size(), 2u) << "the title shows both buffers in turn";
-}
-
-// The world's depth the frame resolves is the depth its world was drawn with: the picture
-// targets' own while the world is drawn as a picture of its own, not the mirror's plane the
-// console's draws use, which holds none of the world. The title draws each frame into the
-// buffer off display, so the resolve covers the rectangle the world was drawn into; the
-// depth is read on a frame showing each buffer, through the program's own
-// `renderer info dumpdepth`, and at the car's place the depth of what stands there.
-TEST_F(DemoWorldRegionsTest, TheWorldsDepthIsTheDepthItWasDrawnWith)
-{
-    ASSERT_NO_FATAL_FAILURE(startRace());
-    std::vector<uint32_t> shownRows;
-    for (int i = 0; i < 8 && shownRows.size() < 2; ++i) {
-        ASSERT_NO_FATAL_FAILURE(step(0));
-        const uint32_t row = console.sys.gpu.publishedDisplay.startY;
-        if (std::find(shownRows.begin(), shownRows.end(), row) != shownRows.end())
+        // The sky on a buffer on display whose world a step drew, once.
+        if (worlds.count(int32_t(row)) && std::find(skyRows.begin(), skyRows.end(), row) == skyRows.end()) {
+            skyRows.push_back(row);
+            ASSERT_NO_FATAL_FAILURE(look(onDisplay()));
+            const Region sky = skyAbove(*renderer->impl().resolve.terrain);
+            EXPECT_GT(sky.places, camera.width * camera.height / 10) << "a tenth of the picture or more is sky";
+            EXPECT_GT(sky.matching * 10, sky.places * 9) << sky.text();
+        }
+        if (std::find(depthRows.begin(), depthRows.end(), row) != depthRows.end())
             continue;
-        shownRows.push_back(row);
-        SCOPED_TRACE("the display starting at row " + std::to_string(row));
+        depthRows.push_back(row);
         const std::string path = (cache->root() / "depth.png").string();
         const std::string report = renderer->info("dumpdepth " + path);
         unsigned long long held = 0;
@@ -526,7 +516,8 @@ TEST_F(DemoWorldRegionsTest, TheWorldsDepthIsTheDepthItWasDrawnWith)
         EXPECT_EQ(probe.find("(metres per unit not known)"), std::string::npos) << probe;
         EXPECT_NE(probe.find(" m\n  world "), std::string::npos) << probe;
     }
-    EXPECT_EQ(shownRows.size(), 2u) << "the title shows both buffers in turn";
+    EXPECT_EQ(skyRows.size(), 2u) << "the title shows both buffers in turn, each with the world a step drew";
+    EXPECT_EQ(depthRows.size(), 2u) << "the title shows both buffers in turn";
 }
 
 } // namespace

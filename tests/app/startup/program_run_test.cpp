@@ -168,7 +168,7 @@ TEST(ProgramRunTest, WithDebugTheDemoDiscAnswersStatusOnItsPortAndEndsOnQuit)
     // The smallest client: its arguments as command lines, each reply through its last line.
     int exit = -1;
     const std::string printed = commandOutput(
-        "python3 " QV_SOURCE_DIR "/tools/dbg --port " + portText + " status 'bp list' nothing", exit);
+        std::string("python3 ") + QV_SOURCE_DIR + "/tools/dbg --port " + portText + " status 'bp list' nothing", exit);
     EXPECT_EQ(exit, 1) << printed;
     EXPECT_EQ(printed.rfind("engine rec\n", 0), 0u) << printed;
     EXPECT_NE(printed.find("\nok\nno breakpoints\nok\n"), std::string::npos) << printed;
@@ -588,21 +588,6 @@ TEST(ProgramRunTest, InTheModernModeOnDirect3D11RendererInfoReadsTheRacesOwnFram
     ASSERT_EQ(::waitpid(run.child, &run.status, 0), run.child);
 }
 
-// Direct3D 12 gives the frame's stage in its frame topic: the console frame's own camera and
-// the car's model it placed, as the Direct3D 11 report does.
-TEST(ProgramRunTest, InTheAdvancedModeOnDirect3D12TheFrameTopicReadsTheRacesOwnCameraAndModel)
-{
-    XRun run;
-    // The advanced mode draws at the window's resolution: the report reads the same from a
-    // small window, which the executor draws in a fraction of the default one's time.
-    const std::string report = raceTopicWithCameraAndModel(run, "advanced", "d3d12", "renderer info frame", 120,
-                                                           {"--window", "320", "240"});
-    ASSERT_FALSE(report.empty());
-    EXPECT_EQ(report.find("\n  models: none"), std::string::npos) << report;
-    EXPECT_EQ(run.client.ask("quit"), "host exits at its next safe point\nok\n");
-    ASSERT_EQ(::waitpid(run.child, &run.status, 0), run.child);
-}
-
 // The frame the status line says the program stands paused at after a step, or 0 while it
 // has not stopped there yet.
 uint64_t steppedTo(const std::string& status)
@@ -623,16 +608,21 @@ std::pair<uint64_t, uint64_t> posesOf(const std::string& pacing)
     return {std::stoull(found[1]), std::stoull(found[2])};
 }
 
-// Stepping the advanced race on Direct3D 12 a vblank at a time while the main thread draws
-// three scheduled poses after each vblank (debug.poses 3, renderer.thread off): each step
-// stops one frame on with its three poses drawn, within the client's wait, so a step that
-// never comes back fails the test rather than hanging it.
-TEST(ProgramRunTest, InTheAdvancedModeOnDirect3D12EachStepDrawsItsScheduledPosesAndStopsAFrameOn)
+// Direct3D 12 gives the frame's stage in its frame topic: the console frame's own camera and
+// the car's model it placed, as the Direct3D 11 report does. Then, on the same run, stepping
+// the race a vblank at a time while the main thread draws three scheduled poses after each
+// vblank (debug.poses 3, renderer.thread off): each step stops one frame on with its three
+// poses drawn, within the client's wait, so a step that never comes back fails the test
+// rather than hanging it.
+TEST(ProgramRunTest, InTheAdvancedModeOnDirect3D12TheFrameTopicReadsTheRaceAndEachStepDrawsItsScheduledPoses)
 {
     XRun run;
+    // The advanced mode draws at the window's resolution: the report reads the same from a
+    // small window, which the executor draws in a fraction of the default one's time.
     const std::string report = raceTopicWithCameraAndModel(run, "advanced", "d3d12", "renderer info frame", 120,
                                                            {"--window", "320", "240"});
     ASSERT_FALSE(report.empty());
+    EXPECT_EQ(report.find("\n  models: none"), std::string::npos) << report;
     EXPECT_NE(run.client.ask("settings set renderer.thread off").find("renderer.thread = off"), std::string::npos);
     EXPECT_NE(run.client.ask("settings set debug.poses 3").find("debug.poses = 3"), std::string::npos);
     run.client.ask("pause");
@@ -865,10 +855,11 @@ TEST(ProgramRunTest, TheDemosRaceOnItsWorldDrawsItsGroundIntoThePictureAndItsSha
         fs::copy_file(fs::path(QV_TOOLS_DIR).parent_path() / "quillore", build / "quillore");
         fs::copy(QV_DEMO_TITLE, build / "title" / fs::path(QV_DEMO_TITLE).filename(), fs::copy_options::recursive);
         // The race's picture is drawn at the window's resolution, kept small on the executor.
-        const std::string command = std::string("python3 " QV_SOURCE_DIR "/tools/demo_world_run --seconds 10 --mode ") +
-                                    run.mode + " --renderer " + run.renderer + " --window 320 240 --port " +
-                                    std::to_string(freePort()) + " --build " + build.string() +
-                                    " --image " QV_DEMO_DISC " --user-dir " + temp.path("user") + " 2>&1";
+        const std::string command = std::string("python3 ") + QV_SOURCE_DIR +
+                                    "/tools/demo_world_run --seconds 10 --mode " + run.mode + " --renderer " +
+                                    run.renderer + " --window 320 240 --port " + std::to_string(freePort()) +
+                                    " --build " + build.string() + " --image " + QV_DEMO_DISC + " --user-dir " +
+                                    temp.path("user") + " 2>&1";
         int exit = -1;
         const std::string printed = commandOutput(command, exit);
         for (const char* name : run.counts) {

@@ -23,7 +23,7 @@ namespace gfx = plat::gfx;
 
 using test::kFolderPictureHeight;
 using test::kFolderPictureWidth;
-constexpr const char* kGolden = QV_SOURCE_DIR "/tests/render/d3d11/golden/ground_folder_world.png";
+const std::string kGolden = std::string(QV_SOURCE_DIR) + "/tests/render/d3d11/golden/ground_folder_world.png";
 
 using D3D11GroundFolderPictureTest = D3D11WorldFixture;
 

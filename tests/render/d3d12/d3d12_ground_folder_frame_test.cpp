@@ -33,8 +33,8 @@
 namespace qv::test {
 namespace {
 
-constexpr const char* kGolden = QV_SOURCE_DIR "/tests/render/d3d12/golden/ground_folder_frame.png";
-constexpr const char* kD3D11Golden = QV_SOURCE_DIR "/tests/render/d3d11/golden/ground_folder_world.png";
+const std::string kGolden = std::string(QV_SOURCE_DIR) + "/tests/render/d3d12/golden/ground_folder_frame.png";
+const std::string kD3D11Golden = std::string(QV_SOURCE_DIR) + "/tests/render/d3d11/golden/ground_folder_world.png";
 
 class D3D12GroundFolderFrameTest : public D3D12RendererRig {};
 

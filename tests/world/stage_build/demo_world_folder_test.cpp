@@ -204,7 +204,7 @@ TEST(DemoWorldFolderTest, TheGroundBuildsWithItsCityWaterAndForest)
 // A number the race's header defines.
 int demoDefine(const std::string& name)
 {
-    std::ifstream header(QV_SOURCE_DIR "/tests/guest/demo/demo.h");
+    std::ifstream header(std::string(QV_SOURCE_DIR) + "/tests/guest/demo/demo.h");
     const std::string wanted = "#define " + name + " ";
     for (std::string line; std::getline(header, line);)
         if (line.starts_with(wanted))

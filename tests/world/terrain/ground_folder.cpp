@@ -14,7 +14,8 @@ const std::string& generatedGroundFolder()
     static const TempFolder temp("generated_ground");
     static const std::string folder = [] {
         const std::string path = temp / "ground";
-        const std::string command = "python3 '" QV_SOURCE_DIR "/tools/ground_fixture.py' '" + path + "'";
+        const std::string command = std::string("python3 '") + QV_SOURCE_DIR + "/tools/ground_fixture.py' '" + path +
+                                    "'";
         return std::system(command.c_str()) == 0 ? path : std::string();
     }();
     return folder;
