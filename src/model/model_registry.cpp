@@ -456,19 +456,4 @@ bool ModelRegistry::Bind::evaluate(const std::vector<NamedValue>& named, float& 
     return true;
 }
 
-uint32_t ModelRegistry::Entry::dropsOfKind(uint8_t kind) const
-{
-    uint32_t mask = 0;
-    for (uint32_t id = 1; id <= 21; ++id) {
-        if (!(dropMask >> id & 1))
-            continue;
-        // The part table's kinds count from 1 here: 1 taken over, 2 smoke and flames, 3 short-lived.
-        const ScenePart* row = partRow(id);
-        const uint8_t flags = row ? uint8_t(uint8_t(row->kind) + 1) : 0;
-        if (flags == kind)
-            mask |= uint32_t(1) << id;
-    }
-    return mask;
-}
-
 } // namespace qv

@@ -60,9 +60,6 @@ struct ModelRegistry {
         float lifeSeconds = 0.0f;
     };
     struct Entry {
-        // The entry's effect classes whose scene part has that kind (the part table's flags).
-        uint32_t dropsOfKind(uint8_t kind) const;
-
         std::string name;
         uint64_t key = 0;
         std::string modernPackage;

@@ -1,5 +1,6 @@
 #include "model/model_registry.h"
 
+#include "core/scene_parts.h"
 #include "model/registry_fixture.h"
 #include "temp_folder.h"
 
@@ -104,10 +105,12 @@ TEST(ModelRegistryTest, ReadsIncludesEntriesAndTheirNotes)
     EXPECT_FALSE(flap.evaluate({test::named("airspeed", 25)}, value));
     EXPECT_EQ(value, -1);
 
-    // smoke is a smoke-and-flames part, the glow one the modern frame takes over.
-    EXPECT_EQ(plane.dropsOfKind(2), 1u << 13);
-    EXPECT_EQ(plane.dropsOfKind(1), 1u << 12);
-    EXPECT_EQ(tank.dropsOfKind(1), 0u);
+    // The drops as the placement sorts them by the effect their parts show: smoke the
+    // smoke's, the glow the glows'; an entry with no drops has none of either.
+    EXPECT_EQ(partsOfEffect(plane.dropMask, ObjectEffect::smoke), 1u << 13);
+    EXPECT_EQ(partsOfEffect(plane.dropMask, ObjectEffect::glows), 1u << 12);
+    EXPECT_EQ(partsOfEffect(plane.dropMask, ObjectEffect::exhaustsAndFlames), 0u);
+    EXPECT_EQ(partsOfEffect(tank.dropMask, ObjectEffect::glows), 0u);
 }
 
 TEST(ModelRegistryTest, EachFaultOfALineIsANote)

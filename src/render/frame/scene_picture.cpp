@@ -41,8 +41,11 @@ bool SceneResolve::carryPictureByCopy(const LedgerRect& source, const LedgerRect
     const uint64_t copy = ledger.copyWhole(source, destination, hostFrame);
     if (copy == 0)
         return false;
+    // The picture's sun stands where the picture was copied to.
     if (const SunBodyRecord* body = sunBodies.find(held)) {
-        const SunBodyRecord kept = *body;
+        SunBodyRecord kept = *body;
+        kept.x += float(destination.x0 - source.x0);
+        kept.y += float(destination.y0 - source.y0);
         sunBodies.keep(copy, kept);
     }
     feedback.note(destination);

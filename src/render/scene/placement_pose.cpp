@@ -25,14 +25,8 @@ void poseNormalise(double v[3])
             v[i] /= l;
 }
 
-// The camera's view axes carried into the world: c transposed times v, c row by row.
-void cameraToWorld(const float c[9], const double v[3], double out[3])
-{
-    for (int i = 0; i < 3; ++i)
-        out[i] = double(c[i]) * v[0] + double(c[3 + i]) * v[1] + double(c[6 + i]) * v[2];
-}
-
-// r (columns) times v.
+// r (columns) times v; for a camera c (world to view, row by row) it is c transposed times
+// v, which carries the camera's view axes into the world.
 void turnByColumns(const float r[9], const double v[3], double out[3])
 {
     for (int i = 0; i < 3; ++i)
@@ -73,14 +67,14 @@ void poseFromConsole(const double m[9], const double p[3], const float c[9], con
     for (int k = 0; k < 3; ++k) {
         const int32_t a = axes.axis[k] >= 0 && axes.axis[k] < 3 ? axes.axis[k] : k;
         double world[3];
-        cameraToWorld(c, axis[k], world);
+        turnByColumns(c, axis[k], world);
         for (int i = 0; i < 3; ++i) {
             out.rotation[3 * a + i] = float(axes.sign[k] * world[i]);
             q[i] -= double(unitsPerMetre) * axes.sign[k] * double(originMetres[a]) * axis[k][i];
         }
     }
     double world[3];
-    cameraToWorld(c, q, world);
+    turnByColumns(c, q, world);
     for (int i = 0; i < 3; ++i)
         out.position[i] = double(cameraPosition[i]) + world[i];
     out.scale = unitsPerMetre;

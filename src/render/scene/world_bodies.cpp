@@ -1,57 +1,58 @@
 #include "render/scene/world_bodies.h"
 
 #include "base/format_text.h"
+#include "base/frame_change.h"
 #include "render/scene/model_catalogue.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace qv {
 
 namespace {
 
-using BodyMatrix = std::array<double, 9>; // row by row
-
-BodyMatrix bodyMatrixOf(const float c[9])
+// The carrier's axes as rows (its rotation's columns, the world directions of its axes): the
+// turn from the world into the carrier's axes.
+Rows3 carrierRows(const float c[9])
 {
-    BodyMatrix m{};
+    Rows3 m;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            m[size_t(3 * i + j)] = double(c[3 * j + i]);
+            m[size_t(i)][size_t(j)] = double(c[3 * i + j]);
     return m;
 }
 
-void storeBodyColumns(const BodyMatrix& m, float c[9])
+// m times v, and m transposed times v.
+void applyRows(const Rows3& m, const double v[3], double out[3])
 {
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            c[3 * j + i] = float(m[size_t(3 * i + j)]);
+    for (size_t i = 0; i < 3; ++i)
+        out[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
 }
 
-BodyMatrix bodyProduct(const BodyMatrix& a, const BodyMatrix& b)
+void applyColumns(const Rows3& m, const double v[3], double out[3])
 {
-    BodyMatrix m{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k)
-                m[size_t(3 * i + j)] += a[size_t(3 * i + k)] * b[size_t(3 * k + j)];
-    return m;
+    for (size_t i = 0; i < 3; ++i)
+        out[i] = m[0][i] * v[0] + m[1][i] * v[1] + m[2][i] * v[2];
 }
 
-BodyMatrix bodyTransposed(const BodyMatrix& a)
+Rows3 rowsOf(const std::array<double, 9>& m)
 {
-    BodyMatrix m{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            m[size_t(3 * i + j)] = a[size_t(3 * j + i)];
-    return m;
+    Rows3 rows;
+    for (size_t i = 0; i < 3; ++i)
+        for (size_t j = 0; j < 3; ++j)
+            rows[i][j] = m[3 * i + j];
+    return rows;
 }
 
-void bodyApply(const BodyMatrix& m, const double v[3], double out[3])
+std::array<double, 9> flatOf(const Rows3& m)
 {
-    for (int i = 0; i < 3; ++i)
-        out[i] = m[size_t(3 * i)] * v[0] + m[size_t(3 * i + 1)] * v[1] + m[size_t(3 * i + 2)] * v[2];
+    std::array<double, 9> flat;
+    for (size_t i = 0; i < 3; ++i)
+        for (size_t j = 0; j < 3; ++j)
+            flat[3 * i + j] = m[i][j];
+    return flat;
 }
 
 constexpr size_t worldBodyLimit = 32;
@@ -85,12 +86,11 @@ void WorldBodies::leaveStation(const Frame& frame, const WorldBodyRecord& body, 
             if (!(d < bound))
                 continue;
             bound = d;
-            const BodyMatrix k = bodyMatrixOf(carrier->rotation);
-            bodyApply(bodyTransposed(k), gap, track.offset);
+            const Rows3 toCarrier = carrierRows(carrier->rotation);
+            applyRows(toCarrier, gap, track.offset);
             // The turn from where the body is to where the station holds it, kept in the
             // carrier's axes so that it follows the carrier while the body leaves.
-            const BodyMatrix onto = relativeRotation(station.pose.rotation, pose.rotation);
-            track.turn = bodyProduct(bodyProduct(bodyTransposed(k), onto), k);
+            track.turn = frameChangeColumns(toCarrier, rowsOf(relativeRotation(station.pose.rotation, pose.rotation)));
             track.station = int32_t(i);
             track.carrier = station.carrier;
             track.stationFound = true;
@@ -109,13 +109,17 @@ void WorldBodies::leaveStation(const Frame& frame, const WorldBodyRecord& body, 
     }
     const double s = std::clamp(d, 0.0, 1.0);
     const double f = 1.0 - s * s * (3.0 - 2.0 * s);
-    const BodyMatrix k = bodyMatrixOf(carrier->rotation);
     double moved[3];
-    bodyApply(k, track.offset, moved);
+    applyColumns(carrierRows(carrier->rotation), track.offset, moved);
     for (int i = 0; i < 3; ++i)
         pose.position[i] += f * moved[i];
-    const BodyMatrix turnNow = bodyProduct(bodyProduct(k, track.turn), bodyTransposed(k));
-    storeBodyColumns(bodyProduct(rotationPower(turnNow, f), bodyMatrixOf(pose.rotation)), pose.rotation);
+    // The kept turn back in the world's axes, taken by the share still to go, turns the
+    // body's axes.
+    const Rows3 turnNow = frameChangeRows(carrier->rotation, track.turn);
+    float axes[3][3];
+    std::memcpy(axes, pose.rotation, sizeof axes);
+    applyMatrixToThree(rowsOf(rotationPower(flatOf(turnNow), f)), axes);
+    std::memcpy(pose.rotation, axes, sizeof axes);
     char line[96];
     std::snprintf(line, sizeof line, "leaving station %d, %.0f%% of the way to its path; ", track.station,
                   (1.0 - f) * 100.0);

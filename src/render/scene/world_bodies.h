@@ -6,12 +6,12 @@
 // over the entry's leave time. A body's track (when it appeared, whether at a station) is
 // kept across frames.
 
+#include "base/frame_change.h"
 #include "core/title_world_block.h"
 #include "render/scene/model_catalogue.h"
 #include "render/scene/object_placement.h"
 #include "render/scene/placement_pose.h"
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -40,8 +40,8 @@ struct BodyTrack {
     bool stationFound = false;
     int32_t station = -1;
     int32_t carrier = -1;
-    double offset[3] = {};        // the station from the body, in the carrier's axes
-    std::array<double, 9> turn{}; // body onto station, in the carrier's axes, row by row
+    double offset[3] = {}; // the station from the body, in the carrier's axes
+    Rows3 turn{};          // body onto station, in the carrier's axes
 };
 
 struct PlacedBody {

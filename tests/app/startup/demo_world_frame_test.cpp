@@ -50,8 +50,6 @@
 namespace qv::test {
 namespace {
 
-constexpr uint16_t kThrottle = 1 << 14;
-
 // The race's lap counter ("LAP 1", white, at 8,8 of the console's picture, five glyphs 12 by
 // 16 each) in the picture shown, against the console's own picture of the frame on display:
 // the text's pixels are those the console drew white in its box, the rest of the box is what

@@ -47,6 +47,9 @@ namespace qv::test {
 
 class DemoWorldRig : public D3D12RendererRig {
 protected:
+    // The pad's cross: the race's throttle.
+    static constexpr uint16_t kThrottle = 1 << 14;
+
     void SetUp() override
     {
         D3D12RendererRig::SetUp();

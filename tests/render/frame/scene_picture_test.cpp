@@ -1,6 +1,7 @@
 // The frame's picture of its own over frames drawn into two buffers of video memory, with
 // copies and overwrites: the ledger's ids, the slots, the display's plan and the maps.
 #include "render/frame/scene_resolve.h"
+#include "render/frame/sun_post_frame.h"
 #include "render/frame/world_frames.h"
 #include "world/options/renderer_options.h"
 
@@ -157,9 +158,9 @@ TEST_F(ScenePictureTest, TwoBuffersWithCopiesAndOverwrites)
 
 TEST_F(ScenePictureTest, ACopyOfAWholePictureCarriesItToTheOtherSlot)
 {
+    scene_.frameSunBody = {true, 160, 40, 1};
     drawFrame(kBufferA, 100);
     drawFrame(kBufferB, 101);
-    scene_.frameSunBody = {true, 160, 40, 1};
     const LedgerRect third{320, 0, 640, 240};
     scene_.ledger.pictures.note(third, 0); // the console drew there before
 
@@ -178,6 +179,11 @@ TEST_F(ScenePictureTest, ACopyOfAWholePictureCarriesItToTheOtherSlot)
     EXPECT_EQ(scene_.pictures.classifyRect(third), 1);
     EXPECT_EQ(scene_.pictures.slots[1].stamp, 102u);
     EXPECT_EQ(scene_.feedback.pictures.size(), 0u); // the title names no pictures a sprite reads
+    // The copy on show shows its picture's sun where the copy put it.
+    const SunBodyRecord& sun = displayedSunBody(scene_, third);
+    EXPECT_TRUE(sun.drawn);
+    EXPECT_EQ(sun.x, 480.0f);
+    EXPECT_EQ(sun.y, 40.0f);
 
     // The carried map shows the copy's columns: a pixel of it lands 640 target pixels right
     // of where the original's did on the plane.

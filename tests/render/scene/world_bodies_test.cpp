@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -100,30 +101,56 @@ TEST(WorldBodiesTest, LeavesTheStationOverItsLeaveTime)
     EXPECT_NEAR(scene.models[0].pose.position[0], 12.0, 1e-9);
 }
 
+// Matrices as columns: q times m, and q times p.
+std::array<float, 9> turnedColumns(const float q[9], const float m[9])
+{
+    std::array<float, 9> out{};
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                out[size_t(3 * k + i)] += q[3 * j + i] * m[3 * k + j];
+    return out;
+}
+
+void turnPoint(const float q[9], double p[3])
+{
+    const double v[3] = {p[0], p[1], p[2]};
+    for (int i = 0; i < 3; ++i)
+        p[i] = q[i] * v[0] + q[3 + i] * v[1] + q[6 + i] * v[2];
+}
+
 TEST(WorldBodiesTest, TheLeavingFollowsATurningCarrier)
 {
-    BodyScene scene;
-    scene.place(10.0);
-    // Carrier, station and body turn together a quarter turn about z through the origin.
-    const auto turn = [](double p[3]) {
-        const double x = p[0];
-        p[0] = -p[1];
-        p[1] = x;
+    // Carrier, station and body turn together through the origin: about the axis the body's
+    // turn onto the station is about, and about another, where the turn kept in the
+    // carrier's axes must be carried back into the world's the right way round.
+    const struct {
+        const char* name;
+        float turn[9];
+    } cases[] = {
+        {"a quarter turn about z", {0, 1, 0, -1, 0, 0, 0, 0, 1}},
+        {"a quarter turn about x", {1, 0, 0, 0, 0, 1, 0, -1, 0}},
     };
-    std::copy(quarterTurn, quarterTurn + 9, scene.carrier.rotation);
-    turn(scene.stations[0].pose.position);
-    const float halfTurn[9] = {-1, 0, 0, 0, -1, 0, 0, 0, 1};
-    std::copy(halfTurn, halfTurn + 9, scene.stations[0].pose.rotation);
-    turn(scene.body.position);
-    std::copy(quarterTurn, quarterTurn + 9, scene.body.rotation);
-    // At the same moment the body is still wholly at the station: its turned place and turn.
-    EXPECT_EQ(scene.place(10.0), "leaving station 0, 0% of the way to its path; drawn from rover_pkg");
-    const ModelPose& pose = scene.models[0].pose;
-    EXPECT_NEAR(pose.position[0], 0.0, 1e-9);
-    EXPECT_NEAR(pose.position[1], 10.0, 1e-9);
-    EXPECT_NEAR(pose.position[2], 0.0, 1e-9);
-    for (int i = 0; i < 9; ++i)
-        EXPECT_NEAR(pose.rotation[i], halfTurn[i], 1e-6) << i;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BodyScene scene;
+        scene.place(10.0);
+        std::copy(c.turn, c.turn + 9, scene.carrier.rotation);
+        const std::array<float, 9> station = turnedColumns(c.turn, quarterTurn);
+        turnPoint(c.turn, scene.stations[0].pose.position);
+        std::copy(station.begin(), station.end(), scene.stations[0].pose.rotation);
+        turnPoint(c.turn, scene.body.position);
+        std::copy(c.turn, c.turn + 9, scene.body.rotation);
+        // At the same moment the body is still wholly at the station: its turned place and turn.
+        EXPECT_EQ(scene.place(10.0), "leaving station 0, 0% of the way to its path; drawn from rover_pkg");
+        const ModelPose& pose = scene.models[0].pose;
+        double at[3] = {10.0, 0.0, 0.0};
+        turnPoint(c.turn, at);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(pose.position[i], at[i], 1e-9) << i;
+        for (int i = 0; i < 9; ++i)
+            EXPECT_NEAR(pose.rotation[i], station[size_t(i)], 1e-6) << i;
+    }
 }
 
 TEST(WorldBodiesTest, StationChoice)

@@ -38,6 +38,7 @@ D3D12PictureSlot& D3D12PictureSlot::operator=(D3D12PictureSlot&& other) noexcept
     colour = std::move(other.colour);
     linearDepth = std::move(other.linearDepth);
     flag = other.flag;
+    world = other.world;
     width = other.width;
     height = other.height;
     samples = other.samples;
@@ -50,6 +51,7 @@ void D3D12PictureSlot::release()
     layer.reset();
     colour.reset();
     linearDepth.reset();
+    world = false;
 }
 
 void KeptFrameRecords::dropPicture(uint32_t picture)
@@ -215,6 +217,7 @@ bool D3D12PictureTargets::copyTarget(uint32_t from, uint32_t to)
     if (linear)
         gpu_.copyTexture(target.linearColour, 0, 0, source.linearColour, nullptr);
     target.flag = linear;
+    target.world = source.world;
     return true;
 }
 

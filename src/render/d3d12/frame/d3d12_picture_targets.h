@@ -36,6 +36,9 @@ struct D3D12PictureSlot {
     D3D12Texture colour;
     D3D12Texture linearDepth; // only when the main depth can be read
     bool flag = false;        // set per picture by the frame's draw sequence
+    // The picture is the engine's world (the modern or the linear one), which the scan-out
+    // composes through the sun's post chain; it goes with the picture when it is copied.
+    bool world = false;
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t samples = 0; // the main targets' MSAA count, so that a change remakes the slot
@@ -74,7 +77,8 @@ public:
     D3D12Texture* slotLinearDepth(uint32_t slot, uint32_t width, uint32_t height);
     // The frame-level linear depth. A refusal is not asked again until planesRemade.
     [[nodiscard]] bool ensureLinearDepth(uint32_t width, uint32_t height);
-    // Slot `to` made like slot `from` and given its colour, layer and linear colour.
+    // Slot `to` made like slot `from` and given its colour, layer and linear colour, and
+    // with them whether it holds the world.
     [[nodiscard]] bool copyTarget(uint32_t from, uint32_t to);
     // The planes were made again: the linear depth may be asked for again.
     void planesRemade();

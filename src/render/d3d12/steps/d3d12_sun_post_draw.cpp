@@ -46,13 +46,7 @@ const SunBodyRecord& D3D12Renderer::Impl::displayedFrameRecord() const
 
 bool D3D12Renderer::Impl::showsWorldPicture(int slot) const
 {
-    if (slot < 0 || slot > 1)
-        return false;
-    const uint64_t stamp = resolve.pictures.slots[size_t(slot)].stamp;
-    for (const D3D12FrameRecord& record : frameRecords.ring())
-        if (record.frame == stamp && (record.modern || record.linear))
-            return true;
-    return false;
+    return slot >= 0 && slot <= 1 && pictureTargets.slots[size_t(slot)].world;
 }
 
 void D3D12Renderer::Impl::decideSunStages()
@@ -60,7 +54,10 @@ void D3D12Renderer::Impl::decideSunStages()
     const SunBodyRecord& record = displayedFrameRecord();
     const bool sunInView = record.nearView(float(display.x), float(display.y), float(display.width),
                                            float(display.height));
-    sunPost.stages = sunShowStages(planes.options(), sunInView, !builder.batches.empty(), record.weight);
+    // A world's picture on display was drawn from a frame's records, so its layer holds them
+    // though no frame is drawn now (the title draws nothing while it shows a held picture).
+    const bool layerHolds = !builder.batches.empty() || showsWorldPicture(resolve.pictures.classifyRect(displayRect()));
+    sunPost.stages = sunShowStages(planes.options(), sunInView, layerHolds, record.weight);
 }
 
 bool D3D12Renderer::Impl::makeLayerPlanes()

@@ -562,10 +562,12 @@ void D3D12Renderer::Impl::drawFrame()
     }
     bindFrameConstants();
 
-    // The picture's end: its slot keeps the world's rectangle and the map it was drawn by.
+    // The picture's end: its slot keeps the world's rectangle, the map it was drawn by and
+    // whether it is the world's.
     if (destination.ownPicture) {
         timing.probe("picture: the frame after its world");
         resolve.pictures.slots[destination.slot] = {worldRect, destination.pictureMap, framesHooked};
+        pictureTargets.slots[destination.slot].world = picture.modern || picture.advancedLinear;
         resolve.pictures.setSlot(resolve.ledger.currentPicture, int32_t(destination.slot));
     }
 }
