@@ -113,21 +113,23 @@ void Spu::decodeBlock(SpuVoice& voice)
         _mm_store_si128(reinterpret_cast<__m128i*>(nibbles + 24), place(_mm_unpackhi_epi8(second, zero)));
     }
     // Each sample waits on the one before: the older history's part is summed first, so
-    // that the chain from one sample to the next is one product, its shift, an add and
-    // the clamp, whose two tests are both made on the sum.
-    auto next = [&](int32_t nibble) {
-        const int32_t early = nibble + ((f1 * h2) >> 6);
-        const int32_t sum = early + ((f0 * h1) >> 6);
-        const bool over = sum > 32767, under = sum < -32768;
-        int32_t sample = under ? -32768 : sum;
-        sample = over ? 32767 : sample;
+    // that the chain from one sample to the next is one product, its shift and an add.
+    // The clamp stays off that chain while the sums keep inside 16 bits (a predicted
+    // branch, not a select), and takes over from the first sum that leaves them.
+    uint32_t i = 0;
+    for (; i < 28; ++i) {
+        const int32_t sum = nibbles[i] + ((f1 * h2) >> 6) + ((f0 * h1) >> 6);
+        if (uint32_t(sum + 32768) > 0xFFFF)
+            break;
+        h2 = h1;
+        h1 = sum;
+        out[i] = int16_t(sum);
+    }
+    for (; i < 28; ++i) {
+        const int32_t sample = clamp16(nibbles[i] + ((f1 * h2) >> 6) + ((f0 * h1) >> 6));
         h2 = h1;
         h1 = sample;
-        return int16_t(sample);
-    };
-    for (uint32_t i = 0; i < 28; i += 2) {
-        out[i] = next(nibbles[i]);
-        out[i + 1] = next(nibbles[i + 1]);
+        out[i] = int16_t(sample);
     }
     voice.history1 = h1;
     voice.history2 = h2;

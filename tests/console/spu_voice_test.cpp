@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 
 #include "spu_test_support.h"
@@ -62,7 +64,7 @@ protected:
     qv::Spu& spu = *unit;
 };
 
-// The decoded stream of blocks of shift 2, filter 0: each nibble times 1,024.
+// A stream of decoded blocks, looping back to block loopTo after the last.
 struct Stream {
     std::vector<std::array<int, 28>> blocks;
     size_t loopTo = 0;
@@ -76,9 +78,35 @@ struct Stream {
             const size_t period = blocks.size() - loopTo;
             block = loopTo + (block - loopTo) % period;
         }
-        return blocks[block][size_t(k % 28)] * 1024;
+        return blocks[block][size_t(k % 28)];
     }
 };
+
+// A block of shift 2, filter 0 decodes to each nibble times 1,024.
+std::array<int, 28> shiftTwo(const std::array<int, 28>& nibbles)
+{
+    std::array<int, 28> samples{};
+    for (size_t i = 0; i < 28; ++i)
+        samples[i] = nibbles[i] * 1024;
+    return samples;
+}
+
+// A block decoded sample by sample: the nibble shifted into 16 bits, each history times
+// its filter's weight over 64, and the sum held to 16 bits, which the next sample's
+// history then carries.
+std::array<int, 28> decoded(int shift, int filter, const std::array<int, 28>& nibbles, int& h1, int& h2)
+{
+    static constexpr int weights[5][2] = {{0, 0}, {60, 0}, {115, -52}, {98, -55}, {122, -60}};
+    std::array<int, 28> samples{};
+    for (size_t i = 0; i < 28; ++i) {
+        const int sum = ((nibbles[i] * 4096) >> shift) + ((weights[filter][1] * h2) >> 6) +
+                        ((weights[filter][0] * h1) >> 6);
+        h2 = h1;
+        h1 = std::clamp(sum, -32768, 32767);
+        samples[i] = h1;
+    }
+    return samples;
+}
 
 // A voice at pitch 0x1000 reads sample n at output sample n, with the interpolation's
 // four weights at phase 0 (the table's entries 255, 511, 256 and 0).
@@ -101,9 +129,9 @@ Expected mixed(int64_t envelope, int64_t x)
 
 TEST_F(SpuVoiceTest, PlaysLoopedBlocksThroughTheEnvelopeAndReleasesOnKeyOff)
 {
-    const Stream stream{{rampNibbles(0), rampNibbles(5)}, 0};
-    load(spu, blockAddress, adpcmBlock(0x02, 0x04, stream.blocks[0]));      // loop start
-    load(spu, blockAddress + 16, adpcmBlock(0x02, 0x03, stream.blocks[1])); // end, repeat
+    const Stream stream{{shiftTwo(rampNibbles(0)), shiftTwo(rampNibbles(5))}, 0};
+    load(spu, blockAddress, adpcmBlock(0x02, 0x04, rampNibbles(0)));      // loop start
+    load(spu, blockAddress + 16, adpcmBlock(0x02, 0x03, rampNibbles(5))); // end, repeat
     setVoice(0, blockAddress, 0x1000);
     keyOn(1);
     EXPECT_EQ(spu.readRegister(0x19C) & 1, 0);
@@ -206,6 +234,45 @@ TEST_F(SpuVoiceTest, OutOfRangeShiftAndFilterDecodeAsNineAndFour)
     EXPECT_NE(reference, playHeader(0x48));
     for (uint8_t header : {0x4D, 0x4E, 0x4F, 0x59, 0xF9})
         EXPECT_EQ(playHeader(header), reference) << std::hex << int(header);
+}
+
+TEST_F(SpuVoiceTest, DecodedSumsSaturateAndTheHeldValueIsTheNextSamplesHistory)
+{
+    auto constant = [](int nibble) {
+        std::array<int, 28> n{};
+        n.fill(nibble);
+        return n;
+    };
+    std::array<int, 28> swings{}, lateRise{};
+    for (size_t i = 0; i < 28; ++i) {
+        swings[i] = (i / 3) % 2 ? -8 : 7;
+        lateRise[i] = i < 20 ? 0 : 7;
+    }
+    // Two blocks each, the second of filter 1, so that the first block's last samples
+    // (held or not) are the history the second starts from.
+    const struct {
+        int shift, filter;
+        std::array<int, 28> nibbles;
+    } cases[] = {
+        {0, 4, constant(7)},    // climbs to the top within a few samples and stays there
+        {0, 4, constant(-8)},   // the same to the bottom
+        {0, 3, swings},         // held at both ends in turn
+        {1, 4, lateRise},       // held only in the block's last samples
+        {4, 2, rampNibbles(3)}, // never held
+        {12, 4, constant(7)},   // never held: the smallest steps, the strongest filter
+    };
+    for (const auto& c : cases) {
+        int h1 = 0, h2 = 0;
+        const Stream stream{{decoded(c.shift, c.filter, c.nibbles, h1, h2), decoded(0, 1, rampNibbles(1), h1, h2)}, 0};
+        const std::vector<int16_t> ring = playSolo(
+            {adpcmBlock(uint8_t(c.filter << 4 | c.shift), 0x04, c.nibbles), adpcmBlock(0x10, 0x03, rampNibbles(1))},
+            0x1000, 56);
+        ASSERT_EQ(ring.size(), 2u * 56);
+        const int64_t envelope[] = {0, 14336, 28672};
+        for (int64_t n = 0; n < 55; ++n)
+            ASSERT_EQ(ring[size_t(2 * n + 2)], mixed(n < 3 ? envelope[n] : 32767, interpolated(stream, n)).left)
+                << "shift " << c.shift << " filter " << c.filter << " sample " << n;
+    }
 }
 
 TEST_F(SpuVoiceTest, PitchIsHeldBelowFourSamplesPerOutputSample)
