@@ -237,9 +237,22 @@ struct Gpu::PixelWriter {
     const bool maskCheck;
     const uint16_t forcedMask;
     RunFunction runFunction;
-    uint64_t plotted = 0;
-    uint64_t black = 0;
-    uint64_t refused = 0;
+    // What a draw's pixels came to. A loop keeps one of its own in locals and adds it
+    // here once: counts read and written back through the writer at every group would
+    // chain each group's to the last through memory.
+    struct Tally {
+        uint64_t plotted = 0;
+        uint64_t black = 0;
+        uint64_t refused = 0;
+
+        void add(const Tally& other)
+        {
+            plotted += other.plotted;
+            black += other.black;
+            refused += other.refused;
+        }
+    };
+    Tally tally;
 
     PixelWriter(Gpu& unit, bool dither, uint32_t blend)
         : gpu(unit), pixels(unit.vram.data()), uploadMap(unit.uploadMap), provenanceMap(unit.provenanceMap.get()),
@@ -255,18 +268,18 @@ struct Gpu::PixelWriter {
     }
     ~PixelWriter()
     {
-        gpu.counts.pixelsPlotted += plotted;
-        gpu.counts.blackPixels += black;
-        gpu.counts.maskRefused += refused;
+        gpu.counts.pixelsPlotted += tally.plotted;
+        gpu.counts.blackPixels += tally.black;
+        gpu.counts.maskRefused += tally.refused;
     }
 
     // Writes count pixels from (x, y) rightwards, all in one 64-pixel tile, and counts
     // those plotted in the tile.
     void write(int32_t x, int32_t y, const uint32_t* run, int32_t count)
     {
-        const uint64_t before = plotted;
+        const uint64_t before = tally.plotted;
         runFunction(*this, x, y, run, count);
-        gpu.counts.tiles[(y >> 5) << 4 | x >> 6] += plotted - before;
+        gpu.counts.tiles[(y >> 5) << 4 | x >> 6] += tally.plotted - before;
     }
 
     // One pixel anywhere: the drawing area and skipped lines first.
@@ -283,13 +296,13 @@ struct Gpu::PixelWriter {
     // Eight pixels from video memory index `index` rightwards, of which the first n
     // exist: 8-bit components, the lanes that blend, the mask bits they set and the lanes
     // drawn (not transparent, and none from n on). The same per-pixel stage as writeRun,
-    // eight pixels at a time; returns how many it plotted. Lanes not drawn are written
+    // eight pixels at a time, counted into `into`; returns how many it plotted. Lanes not drawn are written
     // back as they were, so a short group inside its row is worked in place; only one
     // that would run past the row's end goes through a copy.
     template <bool Maps>
     [[gnu::always_inline]] uint32_t writeGroup(uint32_t index, int32_t n, __m128i r, __m128i g, __m128i b,
                                                __m128i blended, __m128i maskBits, __m128i drawn, __m128i dither,
-                                               uint32_t blend)
+                                               uint32_t blend, Tally& into)
     {
         uint16_t* target = pixels + index;
         alignas(16) uint16_t spare[8] = {};
@@ -301,7 +314,7 @@ struct Gpu::PixelWriter {
         const __m128i old = loadLanes(target);
         if (maskCheck) {
             const __m128i guarded = _mm_and_si128(drawn, _mm_srai_epi16(old, 15));
-            refused += lanesSet(guarded);
+            into.refused += lanesSet(guarded);
             drawn = _mm_andnot_si128(guarded, drawn);
         }
         const __m128i zero = _mm_setzero_si128();
@@ -347,8 +360,8 @@ struct Gpu::PixelWriter {
         const uint32_t lanes = uint32_t(
             _mm_movemask_epi8(_mm_packs_epi16(drawn, _mm_and_si128(drawn, _mm_cmpeq_epi16(colour, zero)))));
         const uint32_t plottedHere = bitCounts.counts[lanes & 0xFF];
-        plotted += plottedHere;
-        black += bitCounts.counts[lanes >> 8];
+        into.plotted += plottedHere;
+        into.black += bitCounts.counts[lanes >> 8];
         if constexpr (Maps) {
             // One bit of each lane's two in the byte mask.
             for (uint32_t bits = uint32_t(_mm_movemask_epi8(drawn)) & 0x5555; bits != 0; bits &= bits - 1) {
@@ -375,7 +388,7 @@ struct Gpu::PixelWriter {
         const int32_t id = pen.provenanceId;
         const bool check = pen.maskCheck;
         const uint32_t forced = pen.forcedMask;
-        uint64_t plottedHere = 0, blackHere = 0, refusedHere = 0;
+        Tally here;
         const uint32_t rowBase = Vram::index(0, uint32_t(y));
         const int8_t* offsets = ditherOffsets[y & 3];
         for (int32_t i = 0; i < count; ++i) {
@@ -385,7 +398,7 @@ struct Gpu::PixelWriter {
             const uint32_t index = rowBase | (uint32_t(x + i) & 1023);
             const uint32_t old = vram[index];
             if (check && (old & 0x8000)) {
-                ++refusedHere;
+                ++here.refused;
                 continue;
             }
             uint32_t r = entry & 0xFF, g = (entry >> 8) & 0xFF, b = (entry >> 16) & 0xFF;
@@ -419,17 +432,15 @@ struct Gpu::PixelWriter {
                 }
             }
             const uint32_t colour = b << 10 | g << 5 | r;
-            ++plottedHere;
-            blackHere += colour == 0;
+            ++here.plotted;
+            here.black += colour == 0;
             if (uploads)
                 uploads[index] = 0;
             vram[index] = uint16_t(colour | ((entry & maskedPixel) ? 0x8000 : forced));
             if (provenance)
                 provenance[index] = id;
         }
-        pen.plotted += plottedHere;
-        pen.black += blackHere;
-        pen.refused += refusedHere;
+        pen.tally.add(here);
     }
 };
 
@@ -606,6 +617,7 @@ void Gpu::fillTriangle(const DrawCmd& cmd, const TriangleSetup& s)
     const __m128i five = _mm_set1_epi16(0x1F);
     const uint16_t* texels = vram.data();
     const uint16_t* palette = clut;
+    PixelWriter::Tally tally;
     EdgeWalk edges[3] = {{s.edges[0], s.ymin}, {s.edges[1], s.ymin}, {s.edges[2], s.ymin}};
     for (int32_t y = s.ymin; y <= s.ymax; ++y) {
         int32_t left = s.xmin;
@@ -688,12 +700,13 @@ void Gpu::fillTriangle(const DrawCmd& cmd, const TriangleSetup& s)
                 const __m128i dither = cmd.dither ? loadLanes(ditherLanes.offsets[y & 3][groupX & 3])
                                                   : _mm_setzero_si128();
                 tilePlotted += pen.writeGroup<Maps>(rowBase | (uint32_t(groupX) & 1023), n, cr, cg, cb, blended,
-                                                    maskBits, drawn, dither, blend);
+                                                    maskBits, drawn, dither, blend, tally);
             }
             counts.tiles[(y >> 5) << 4 | x >> 6] += tilePlotted;
             x += count;
         }
     }
+    pen.tally.add(tally);
 }
 
 void Gpu::rasterLine(const DrawCmd& cmd)
