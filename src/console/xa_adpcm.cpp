@@ -42,7 +42,10 @@ void XaDecoder::decode(const uint8_t* block, uint8_t coding)
                 shift = 9;
             const uint32_t filter = (header >> 4) & 3;
             const uint32_t channel = isStereo && (u & 1) ? 1 : 0;
-            int32_t* h = history[channel];
+            // The history in locals: kept in the decoder, each sample's would be stored and
+            // read straight back by the next, lengthening the chain from one to the next.
+            int32_t newer = history[channel][0], older = history[channel][1];
+            const int32_t f0 = k1[filter], f1 = k2[filter];
             std::vector<int16_t>& out = channel ? decodedRight : decodedLeft;
             for (uint32_t j = 0; j < samplesPerUnit; ++j) {
                 int16_t raw;
@@ -52,12 +55,14 @@ void XaDecoder::decode(const uint8_t* block, uint8_t coding)
                     const uint8_t byte = group[16 + 4 * j + u / 2];
                     raw = int16_t(uint16_t(((u & 1) ? byte >> 4 : byte & 0xF) << 12));
                 }
-                int32_t s = (int32_t(raw) >> shift) + ((h[0] * k1[filter]) >> 6) + ((h[1] * k2[filter]) >> 6);
-                s = std::clamp(s, -32768, 32767);
-                h[1] = h[0];
-                h[0] = s;
+                const int32_t s = std::clamp((int32_t(raw) >> shift) + ((older * f1) >> 6) + ((newer * f0) >> 6),
+                                             -32768, 32767);
+                older = newer;
+                newer = s;
                 out.push_back(int16_t(s));
             }
+            history[channel][0] = newer;
+            history[channel][1] = older;
         }
     }
     if (!isStereo)
