@@ -33,14 +33,20 @@ struct FilterTaps {
 };
 constexpr FilterTaps taps;
 
-// The sum of products of N (a multiple of 8) pairs of 16-bit values.
-template <uint32_t N>
-int32_t dotProduct(const int16_t* values, const int16_t* weights)
+// The sum of products of N (a multiple of 8) pairs of 16-bit values, with values[Newest]
+// taken as newest: the entry of this same sample is put in from its register and stored
+// in the ring only after, as a wide load over a narrow store still in flight waits for
+// the store.
+template <uint32_t N, uint32_t Newest>
+int32_t dotProduct(const int16_t* values, const int16_t* weights, int16_t newest)
 {
     __m128i sums = _mm_setzero_si128();
-    for (uint32_t i = 0; i < N; i += 8)
-        sums = _mm_add_epi32(sums, _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)),
-                                                  _mm_load_si128(reinterpret_cast<const __m128i*>(weights + i))));
+    for (uint32_t i = 0; i < N; i += 8) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i));
+        if (i == Newest / 8 * 8)
+            v = _mm_insert_epi16(v, newest, Newest % 8);
+        sums = _mm_add_epi32(sums, _mm_madd_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(weights + i))));
+    }
     sums = _mm_add_epi32(sums, _mm_srli_si128(sums, 8));
     sums = _mm_add_epi32(sums, _mm_srli_si128(sums, 4));
     return _mm_cvtsi128_si32(sums);
@@ -80,8 +86,7 @@ void Spu::runReverb(int16_t inLeft, int16_t inRight, int32_t& wetLeft, int32_t& 
 {
     SpuReverbState& s = reverb;
     const uint32_t p = s.ringPosition;
-    s.inRing[0][p] = s.inRing[0][p + 64] = inLeft;
-    s.inRing[1][p] = s.inRing[1][p + 64] = inRight;
+    const int16_t input[2] = {inLeft, inRight};
     const uint32_t u = ((p >> 1) + 13) & 31;
     int32_t up[2];
 
@@ -92,15 +97,17 @@ void Spu::runReverb(int16_t inLeft, int16_t inRight, int32_t& wetLeft, int32_t& 
         auto before = [reg](uint32_t index) { return (uint32_t(reg[index]) * 4 - 1) & ringMask; };
         auto rd = [this](uint32_t offset) { return int32_t(ramHalf(reverbByteAddress(offset))); };
 
+        // The 40 inputs up to this sample's, the 39th.
         const uint32_t b = (p + 26) & 63;
         int32_t down[2];
         for (uint32_t c = 0; c < 2; ++c)
-            down[c] = clamp16(dotProduct<40>(&s.inRing[c][b], taps.down) >> 15);
+            down[c] = clamp16(dotProduct<40, 38>(&s.inRing[c][b], taps.down, input[c]) >> 15);
 
         const int32_t iir = vol(vIIR);
         const int32_t wall = vol(vWALL);
         const int32_t apf1 = vol(vAPF1);
         const int32_t apf2 = vol(vAPF2);
+        int16_t out[2];
         for (uint32_t c = 0; c < 2; ++c) {
             const bool left = c == 0;
             const int32_t in = (vol(left ? vLIN : vRIN) * down[c]) >> 14;
@@ -124,7 +131,7 @@ void Spu::runReverb(int16_t inLeft, int16_t inRight, int32_t& wetLeft, int32_t& 
             const int32_t m1 = clamp16((((a * negated(apf1)) >> 14) + comb) >> 1);
             const int32_t m2 = clamp16(a + ((((bb * negated(apf2)) >> 14) + ((m1 * apf1) >> 14)) >> 1));
             const int32_t r = clamp16(bb + ((m2 * apf2) >> 15));
-            s.outRing[c][p >> 1] = s.outRing[c][(p >> 1) + 32] = int16_t(r);
+            out[c] = int16_t(r);
             reverbWrite(at(mApf1), m1);
             reverbWrite(at(mApf2), m2);
         }
@@ -134,13 +141,18 @@ void Spu::runReverb(int16_t inLeft, int16_t inRight, int32_t& wetLeft, int32_t& 
             s.current = s.workArea;
         ++stats.reverbSamples;
 
-        // The padding's zero taps read at most four values past the twenty, inside the ring.
-        for (uint32_t c = 0; c < 2; ++c)
-            up[c] = clamp16(dotProduct<24>(&s.outRing[c][u], taps.up) >> 14);
+        // The twenty outputs up to this one, the 20th; the padding's zero taps read at most
+        // four values past them, inside the ring.
+        for (uint32_t c = 0; c < 2; ++c) {
+            up[c] = clamp16(dotProduct<24, 19>(&s.outRing[c][u], taps.up, out[c]) >> 14);
+            s.outRing[c][p >> 1] = s.outRing[c][(p >> 1) + 32] = out[c];
+        }
     } else {
         up[0] = s.outRing[0][u + 9];
         up[1] = s.outRing[1][u + 9];
     }
+    for (uint32_t c = 0; c < 2; ++c)
+        s.inRing[c][p] = s.inRing[c][p + 64] = input[c];
     s.ringPosition = (p + 1) & 63;
     wetLeft = int32_t((int64_t(reverbOutLeft) * up[0]) >> 15);
     wetRight = int32_t((int64_t(reverbOutRight) * up[1]) >> 15);
