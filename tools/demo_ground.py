@@ -8,9 +8,10 @@ of 1024 units (64 m) from cell (-48, -48), so that the course's ring (COURSE_INN
 COURSE_OUTER about the origin, read from demo.h) lies on the meadow cells at the middle, and
 the forest, which keeps well away from the map's edge, has room. South-east of the course,
 before the car at the start and to its right, a lake with its shore, the title's motorway on a
-bridge across it and a suspension bridge across it; south, ahead of the car at the start and
-by the lake's west shore, a small town with bare ground beyond it for its stadium; north a
-forest; meadow elsewhere. The folder's files: terrain.txt, pages.bin, palettes.bin, map.u16,
+bridge across it and a suspension bridge across it; between the lake and the course's
+south-east side a pond, which the race's camera sees over the course's outer wall in the first
+second; south, ahead of the car at the start and by the lake's west shore, a small town with
+bare ground beyond it for its stadium; north a forest; meadow elsewhere. The folder's files: terrain.txt, pages.bin, palettes.bin, map.u16,
 kinds.bin, align.txt, relief.bin, landuse.txt, look/look.txt, city.txt and city_plan.txt.
 The texture page, palettes and quads are those of tools/ground_fixture.py.
 """
@@ -97,19 +98,22 @@ def metres(value):
 
 # The lake south-east of the course (its centre and half axes: from 100 m past the course's
 # middle to 400 m, within the race's fog band, and 600 m across from 170 m east of it), the
-# town south of the course by the lake's west shore, the bare ground south of the town and the
-# forest north, as rectangles of columns and rows. The car sets off southward on the course's
-# east side, so the lake's west shore and its bridges lie before it, to its right, and the
+# pond between them (64 m by 128 m, from 64 m to 192 m south of the course's middle, its west
+# shore 64 m east of it), the town south of the course by the lake's west shore, the bare
+# ground south of the town and the forest north, as rectangles of columns and rows. The car
+# sets off southward on the course's east side, so the lake's west shore and its bridges lie
+# before it, to its right, the pond a little nearer between its heading and the lake, and the
 # town straight ahead under the horizon.
 LAKE = (metres(470), metres(250), metres(300), metres(150))
+POND = (metres(96), metres(128), metres(32), metres(64))
 TOWN_BOX = (45, 50, 52, 57)
 BARE_BOX = (45, 49, 58, 60)
 FOREST_BOX = (42, 56, 34, 43)
 
 
-def in_lake(column, row):
+def in_water(body, column, row):
     x, z = cell_centre(column, row)
-    return ((x - LAKE[0]) / LAKE[2]) ** 2 + ((z - LAKE[1]) / LAKE[3]) ** 2 <= 1.0
+    return ((x - body[0]) / body[2]) ** 2 + ((z - body[1]) / body[3]) ** 2 <= 1.0
 
 
 def inside(box, column, row):
@@ -124,19 +128,26 @@ def in_bare(column, row):
     return inside(BARE_BOX, column, row)
 
 
+def near_course(column, row, outer):
+    """Whether the ring's outer wall, with a verge of a quarter cell beyond it, reaches into
+    the cell."""
+    x0, z0 = (column + ORIGIN_X) * CELL, (row + ORIGIN_Z) * CELL
+    x, z = min(max(0, x0), x0 + CELL), min(max(0, z0), z0 + CELL)
+    return math.hypot(x, z) <= outer + CELL // 4
+
+
 def course_map(outer):
-    """Kinds row by row; the course's cells (every cell the ring's outer wall reaches) are
-    meadow."""
+    """Kinds row by row; the course's cells are meadow."""
     rows = []
     for row in range(HEIGHT):
         kinds = []
         for column in range(WIDTH):
-            x, z = cell_centre(column, row)
-            near_course = max(abs(x), abs(z)) <= outer + CELL
-            if near_course:
+            if near_course(column, row, outer):
                 kinds.append(MEADOW)
-            elif in_lake(column, row):
+            elif in_water(LAKE, column, row):
                 kinds.append(BRIDGE if row == BRIDGE_ROW else WATER)
+            elif in_water(POND, column, row):
+                kinds.append(WATER)
             elif in_town(column, row):
                 kinds.append(TOWN)
             elif in_bare(column, row):
@@ -214,19 +225,21 @@ def polygon(points):
 
 
 def land_use(points, middle):
-    """The course as a road along its middle through the race's own ring of points, the town
-    and the lake as polygons, a site cleared for the stands beside the course."""
+    """The course as a road along its middle through the race's own ring of points, the town,
+    the lake and the pond as polygons, a site cleared for the stands beside the course."""
     ring = [(int(middle * math.cos(2 * math.pi * i / points)), int(middle * math.sin(2 * math.pi * i / points)))
             for i in range(points + 1)]
     town = [cell_centre(TOWN_BOX[0], TOWN_BOX[2]), cell_centre(TOWN_BOX[1], TOWN_BOX[2]),
             cell_centre(TOWN_BOX[1], TOWN_BOX[3]), cell_centre(TOWN_BOX[0], TOWN_BOX[3])]
-    lake = [(int(LAKE[0] + 0.9 * LAKE[2] * math.cos(2 * math.pi * i / 12)),
-             int(LAKE[1] + 0.9 * LAKE[3] * math.sin(2 * math.pi * i / 12))) for i in range(12)]
+    def shore(body):
+        return [(int(body[0] + 0.9 * body[2] * math.cos(2 * math.pi * i / 12)),
+                 int(body[1] + 0.9 * body[3] * math.sin(2 * math.pi * i / 12))) for i in range(12)]
     lines = [
         "# The demo's land use, written by tools/demo_ground.py",
         "road 15 " + polygon(ring),
         "town " + polygon(town),
-        "water " + polygon(lake),
+        "water " + polygon(shore(LAKE)),
+        "water " + polygon(shore(POND)),
         "site 20 %d 0 ground meadow" % (middle + 400),
     ]
     return "\n".join(lines) + "\n"

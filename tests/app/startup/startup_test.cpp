@@ -520,10 +520,15 @@ TEST_F(StartupTest, TheDemosRaceDrawsItsTileSetInTheModernMode)
     // The ground shows below the horizon, where the course leaves the meadow bare, and the
     // sky above it stays the title's: the camera looks down by 12 degrees, so the horizon lies
     // 54 of the display's 240 rows above its middle, the course's far walls from row 82 down.
-    // The start gantry's grey posts stand across that band: its pixels are not counted.
+    // The pond lies right of the heading in that band, dark, its blue over its red;
+    // the start gantry's grey posts stand across it: their pixels are not counted.
     const auto green = [](uint32_t pixel) {
         const int r = int(pixel >> 16 & 0xFF), g = int(pixel >> 8 & 0xFF), b = int(pixel & 0xFF);
         return g > r + 40 && g > b + 20;
+    };
+    const auto pond = [](uint32_t pixel) {
+        const int r = int(pixel >> 16 & 0xFF), g = int(pixel >> 8 & 0xFF), b = int(pixel & 0xFF);
+        return b > r && std::max({r, g, b}) < 96;
     };
     const auto gantryGrey = [](uint32_t pixel) {
         const int r = int(pixel >> 16 & 0xFF), g = int(pixel >> 8 & 0xFF), b = int(pixel & 0xFF);
@@ -531,7 +536,7 @@ TEST_F(StartupTest, TheDemosRaceDrawsItsTileSetInTheModernMode)
     };
     for (const Picture& shown : pictures) {
         ASSERT_GT(shown.width, 0u);
-        const auto share = [&](uint32_t fromRow, uint32_t toRow) {
+        const auto share = [&](uint32_t fromRow, uint32_t toRow, bool water) {
             size_t count = 0, all = 0;
             for (uint32_t y = shown.height * fromRow / 240; y < shown.height * toRow / 240; ++y)
                 for (uint32_t x = 0; x < shown.width; ++x) {
@@ -539,12 +544,12 @@ TEST_F(StartupTest, TheDemosRaceDrawsItsTileSetInTheModernMode)
                     if (gantryGrey(pixel))
                         continue;
                     ++all;
-                    count += green(pixel);
+                    count += green(pixel) || (water && pond(pixel));
                 }
             return double(count) / double(std::max<size_t>(all, 1));
         };
-        EXPECT_GT(share(70, 80), 0.8) << "the meadow below the horizon";
-        EXPECT_EQ(share(40, 60), 0.0) << "the sky above it";
+        EXPECT_GT(share(70, 80, true), 0.8) << "the meadow and the pond below the horizon";
+        EXPECT_EQ(share(40, 60, false), 0.0) << "the sky above it";
     }
 }
 

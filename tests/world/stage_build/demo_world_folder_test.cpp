@@ -161,7 +161,7 @@ TEST(DemoWorldFolderTest, TheGroundFolderReadsWithoutAFault)
     EXPECT_EQ(use.errors, 0) << use.firstError;
     EXPECT_EQ(use.roads.size(), 1u);
     EXPECT_EQ(use.towns.size(), 1u);
-    EXPECT_EQ(use.water.size(), 1u);
+    EXPECT_EQ(use.water.size(), 2u) << "the lake and the pond";
     EXPECT_EQ(use.sites.size(), 1u);
 
     GroundLook look;
