@@ -1,7 +1,7 @@
 // The demo's race on its own world, looked at place by place: each thing the world holds (the
-// sky over the horizon, the lake's water, the city's buildings, the forest's trees and the
-// car) is put into the picture through the frame's own camera, as the ground's block gives it
-// to every ground program, and the picture must show there what that thing is made of.
+// sky over the horizon, the ground's meadow and water, the city's buildings, the forest's trees
+// and the car) is put into the picture through the frame's own camera, as the ground's block
+// gives it to every ground program, and the picture must show there what that thing is made of.
 #include "demo_world_rig.h"
 
 #include "render/frame/frame_model_poses.h"
@@ -12,6 +12,7 @@
 #include "world/ground/terrain_constants.h"
 #include "world/terrain/ground_queries.h"
 #include "world/terrain/ground_water.h"
+#include "world/terrain/land_use.h"
 #include "world/terrain/terrain_set.h"
 
 #include <cmath>
@@ -36,6 +37,12 @@ Rgb rgbOf(uint32_t p)
 bool meadowTone(const Rgb& c)
 {
     return c.g > c.r + 24 && c.g > c.b + 24;
+}
+
+// The meadow's ground: its green, or dark where something stands between it and the sun.
+bool meadowGroundTone(const Rgb& c)
+{
+    return meadowTone(c) || std::max({c.r, c.g, c.b}) < 48;
 }
 
 // The atmosphere's sky by day: blue over red, neither dark nor washed out.
@@ -133,6 +140,11 @@ struct Region {
         ++places;
         matching += matches ? 1 : 0;
         sum[0] += c.r, sum[1] += c.g, sum[2] += c.b;
+    }
+    Rgb mean() const
+    {
+        const auto channel = [&](int c) { return int(places ? sum[c] / double(places) : 0); };
+        return {channel(0), channel(1), channel(2)};
     }
     std::string text() const
     {
@@ -324,9 +336,10 @@ protected:
     int32_t lastRow = 0;
 };
 
-// Sixty frames on, the sky holds over the horizon and over the town, the town's buildings
-// show their walls and roofs, the forest's trees their leaves and bark, and the car's body
-// stands at its place in its paint.
+// Sixty frames on, the sky holds over the horizon and over the town, the ground shows its
+// meadow's green where its cover is meadow and the water where it has water (the pond by the
+// course, over its outer wall), the town's buildings show their walls and roofs, the forest's
+// trees their leaves and bark, and the car's body stands at its place in its paint.
 TEST_F(DemoWorldRegionsTest, EachThingOfTheWorldShowsWhereTheFramesCameraPutsIt)
 {
     ASSERT_NO_FATAL_FAILURE(startRace());
@@ -426,29 +439,99 @@ TEST_F(DemoWorldRegionsTest, EachThingOfTheWorldShowsWhereTheFramesCameraPutsIt)
                 trees.take(at(x, y), foliageTone(at(x, y)) || barkTone(at(x, y)));
         }
 
+    // The meadow: every pixel whose drawn point lies on the ground where the ground's cover is
+    // vegetation all about it (off the shores and the town's edge) and its bare map holds no
+    // bare ground, off the land use's road the title's course runs on and its walls' feet, the
+    // built cells and the car's place, shows the meadow's green, or its shade.
+    const auto coverAround = [&](double x, double z) {
+        const int64_t u = int64_t(std::floor((x / set.cell - set.origin_x) * ground.texelsPerCell));
+        const int64_t v = int64_t(std::floor((z / set.cell - set.origin_z) * ground.texelsPerCell));
+        for (int64_t dv = -2; dv <= 2; ++dv)
+            for (int64_t du = -2; du <= 2; ++du) {
+                const int64_t cu = u + du, cv = v + dv;
+                if (cu < 0 || cv < 0 || cu >= int64_t(ground.texelsAcross) || cv >= int64_t(ground.texelsDown) ||
+                    ground.cover[size_t(cv) * ground.texelsAcross + size_t(cu)] != kCoverVegetation)
+                    return false;
+            }
+        return true;
+    };
+    // The forest map's texel under a point, which holds its bare map's bytes.
+    const auto forestTexel = [&](double x, double z, size_t& i) {
+        const int64_t u = int64_t(std::floor((x / set.cell - set.origin_x) * ground.forestTexelsPerCell));
+        const int64_t v = int64_t(std::floor((z / set.cell - set.origin_z) * ground.forestTexelsPerCell));
+        if (u < 0 || v < 0 || u >= int64_t(ground.forestAcross) || v >= int64_t(ground.forestDown))
+            return false;
+        i = size_t(v) * ground.forestAcross + size_t(u);
+        return true;
+    };
+    // The land use's roads, the title's course among them: whether a point lies within a
+    // road's half width and `margin` more.
+    LandUse use;
+    ASSERT_TRUE(readLandUse(set.folder, use)) << use.firstError;
+    const auto onRoad = [&](double x, double z, double margin) {
+        for (const LandRoad& road : use.roads) {
+            const double reach = 0.5 * road.width / set.units + margin;
+            for (size_t k = 0; k + 3 < road.points.size(); k += 2) {
+                const double ax = road.points[k], az = road.points[k + 1];
+                const double bx = road.points[k + 2] - ax, bz = road.points[k + 3] - az;
+                const double t = std::clamp(((x - ax) * bx + (z - az) * bz) / std::max(bx * bx + bz * bz, 1e-9), 0.0,
+                                            1.0);
+                if (std::hypot(x - ax - t * bx, z - az - t * bz) < reach)
+                    return true;
+            }
+        }
+        return false;
+    };
+    // The title draws its course and the walls along it without the world's depth: a point
+    // whose ray from the eye passes over the road lower than the walls' 3 m shows the walls.
+    const auto overTheWalls = [&](const std::array<double, 3>& p) {
+        const double dx = p[0] - camera.block.tCam[0], dz = p[2] - camera.block.tCam[2];
+        const double eyeGround = groundHeightAt(set, ground, float(camera.block.tCam[0]), float(camera.block.tCam[2]));
+        const double pointGround = groundHeightAt(set, ground, float(p[0]), float(p[2]));
+        const int steps = int(std::hypot(dx, dz) / metre);
+        for (int k = 1; k < steps; ++k) {
+            const double t = double(k) / double(steps);
+            const double ray = camera.block.tCam[1] + t * (p[1] - camera.block.tCam[1]);
+            if (eyeGround + t * (pointGround - eyeGround) - ray < 3.0 * metre &&
+                onRoad(camera.block.tCam[0] + t * dx, camera.block.tCam[2] + t * dz, metre))
+                return false;
+        }
+        return true;
+    };
+    ASSERT_EQ(ground.bareMap.size(), size_t(ground.forestAcross) * ground.forestDown * 4);
+    Region meadow;
+    for (uint32_t y = 0; y < camera.height; ++y)
+        for (uint32_t x = 0; x < camera.width; ++x) {
+            std::array<double, 3> p{};
+            size_t i = 0;
+            if (!pointAt(x, y, p) || built.count(cellOf(p[0], p[2])) || !forestTexel(p[0], p[2], i))
+                continue;
+            const double above = groundHeightAt(set, ground, float(p[0]), float(p[2])) - p[1];
+            if (std::abs(above) > metre / 4 || onRoad(p[0], p[2], 2.0 * metre) || !overTheWalls(p))
+                continue;
+            bool carried = false;
+            for (const PlacedPose& pose : world->cars)
+                carried = carried || std::hypot(p[0] - pose.position[0], p[2] - pose.position[2]) < 4.0 * metre;
+            if (carried)
+                continue;
+            if (ground.bareMap[4 * i] == 0 && coverAround(p[0], p[2]))
+                meadow.take(at(x, y), meadowGroundTone(at(x, y)));
+        }
+    const Region water = lake(stage);
+
     EXPECT_GT(sky.places, 0u);
     EXPECT_GT(sky.matching * 10, sky.places * 9) << sky.text();
+    EXPECT_GT(meadow.places, 0u);
+    EXPECT_GT(meadow.matching * 10, meadow.places * 9) << meadow.text();
+    EXPECT_TRUE(meadowTone(meadow.mean())) << meadow.text();
+    EXPECT_GT(water.places, 0u);
+    EXPECT_GT(water.matching * 10, water.places * 8) << water.text();
     EXPECT_GT(buildings.places, 0u);
     EXPECT_GT(buildings.matching * 10, buildings.places * 6) << buildings.text();
     EXPECT_GT(trees.places, 0u);
     EXPECT_GT(trees.matching * 10, trees.places * 6) << trees.text();
     EXPECT_GT(car.places, 0u);
     EXPECT_EQ(car.matching, car.places) << car.text();
-}
-
-// Held back: the drive on the throttle goes straight on from the start, and the lake lies
-// off to its right; sixty frames on, 34 of its texels fall on the picture's right edge and
-// things 460 units nearer stand before them, so no place of the lake is seen. A drive that
-// turns toward the lake would show it.
-TEST_F(DemoWorldRegionsTest, DISABLED_TheLakeShowsWaterWhereTheFramesCameraPutsIt)
-{
-    ASSERT_NO_FATAL_FAILURE(startRace());
-    const TerrainStage& stage = *renderer->impl().resolve.terrain;
-    ASSERT_TRUE(stage.ground && stage.set);
-    ASSERT_NO_FATAL_FAILURE(driveOn());
-    const Region water = lake(stage);
-    EXPECT_GT(water.places, 0u);
-    EXPECT_GT(water.matching * 10, water.places * 8) << water.text();
 }
 
 // At the start, on a frame showing each buffer of video memory, the atmosphere's sky stands
