@@ -75,7 +75,7 @@ cbuffer ForestRt : register(b1) {
 StructuredBuffer<float4> tPatches : register(t7);
 Texture2D<float> tHeights : register(t8);
 Texture2D tColourMap : register(t9);
-Texture2D tCover : register(t10);
+Texture2D<uint> tCover : register(t10);
 Texture2DArray<float> tShadowMap : register(t11);
 Texture2D<uint> tPages : register(t12);
 Texture2D tPalette : register(t13);
@@ -643,10 +643,17 @@ float4 psPatchStencil(TerrainPixel p) : SV_Target
 
 // The ground under the water darkened toward the deep water's colour with the water's depth
 // (the water map's first field, over the map's corner wMapA.xy and its reciprocal extent
-// wMapA.zw; wMapB.w is 0 without a map).
+// wMapA.zw; wMapB.w is 0 without a map). The map gives land a depth too, growing with its
+// distance from the shore, so only the texels the ground's cover calls water (1) are
+// darkened.
 float3 patchWater(float3 world, float3 albedo)
 {
     if (wMapB.w == 0.0)
+        return albedo;
+    uint w, h;
+    tCover.GetDimensions(w, h);
+    int2 at = clamp(int2(floor(patchTexel(world) * float2(w, h))), int2(0, 0), int2(w, h) - 1);
+    if (tCover.Load(int3(at, 0)) != 1u)
         return albedo;
     float depth = wMap.SampleLevel(tMaterialSmp, (world.xz - wMapA.xy) * wMapA.zw, 0).x;
     return lerp(albedo, float3(0.05, 0.22, 0.30), saturate(depth * 4.0));

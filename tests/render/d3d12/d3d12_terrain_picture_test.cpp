@@ -61,7 +61,8 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     const std::vector<uint16_t> heights(16, 0);
     picture(terrain.slots[size_t(GroundSlot::Height)], DXGI_FORMAT_R16_UNORM, 2, heights.data());
     picture(terrain.slots[size_t(GroundSlot::Colour)], DXGI_FORMAT_R8G8B8A8_UNORM, 4, colour.data());
-    picture(terrain.slots[size_t(GroundSlot::Cover)], DXGI_FORMAT_R8G8B8A8_UNORM, 4, colour.data());
+    const std::vector<uint8_t> cover = smallGroundCover();
+    picture(terrain.slots[size_t(GroundSlot::Cover)], DXGI_FORMAT_R8_UINT, 1, cover.data());
 
     TerrainStage stage{TerrainStageTasks{}};
     setSmallGround(stage);

@@ -82,6 +82,15 @@ inline std::vector<uint8_t> smallGroundWaterFields()
     return fields;
 }
 
+// The ground's cover, 4 x 4 bytes a colour texel: the deep water's texels (x 32 on, z 32 on)
+// are water (1), the rest vegetation (0).
+inline std::vector<uint8_t> smallGroundCover()
+{
+    std::vector<uint8_t> cover(16, 0);
+    cover[2 * 4 + 3] = cover[3 * 4 + 3] = 1;
+    return cover;
+}
+
 // Each channel within 3 of the expected word's.
 inline bool nearWord(uint32_t word, uint32_t expected)
 {

@@ -132,10 +132,13 @@ protected:
         w.placements[1].view = placements.view;
         // A small ground's pictures in place of an uploaded one.
         const std::vector<uint32_t> texels(16, 0xFF408040u);
-        for (D3D11World::Picture* picture : {&w.heights, &w.colour, &w.cover})
+        for (D3D11World::Picture* picture : {&w.heights, &w.colour})
             ASSERT_TRUE(createGroundTexture(
                 *impl->device, 4, 4, picture == &w.heights ? DXGI_FORMAT_R16_UNORM : DXGI_FORMAT_R8G8B8A8_UNORM,
                 texels.data(), picture == &w.heights ? 8 : 16, picture->texture, picture->view));
+        const std::vector<uint8_t> coverBytes = test::smallGroundCover();
+        ASSERT_TRUE(createGroundTexture(*impl->device, 4, 4, DXGI_FORMAT_R8_UINT, coverBytes.data(), 4, w.cover.texture,
+                                        w.cover.view));
         // A colour target and a depth with stencil as big as the frame's map.
         gfx::D3d11Texture2DDesc depthDesc;
         depthDesc.width = impl->frameMap.targetWidth;
