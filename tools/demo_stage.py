@@ -6,7 +6,7 @@
 The stage of the demo's race, read from the demo's own sources so that both always agree:
 its depth cue as the race programs the GTE (the fade toward the sky's colour, none nearer
 than FADE_START) and the fog band it makes, the race's projection and its camera at the
-start, its sun as the race's light from above, lamps along the course and a floodlight by
+start, its sky's sun high on the course's right, lamps along the course and a floodlight by
 its start, and the ground folder under and around the course (tools/demo_ground.py).
 """
 import math
@@ -52,25 +52,27 @@ def car_light(text):
     return [{"FIXED_ONE": one, "-FIXED_ONE": -one, "0": 0}[word] / one for word in rows.groups()]
 
 
-def elevation_of(sun):
-    """The elevation of a direction to the sun in the world (y down), in whole degrees."""
-    return int(round(math.degrees(math.asin(max(-1.0, min(1.0, -sun[1]))))))
+def sun_direction(azimuth, elevation):
+    """The direction to a sun in the world (y down) at an azimuth round from +z toward +x and
+    an elevation, in degrees."""
+    a, e = math.radians(azimuth), math.radians(elevation)
+    return [math.cos(e) * math.sin(a), -math.sin(e), math.cos(e) * math.cos(a)]
 
 
-def sun_lines(sun, projection, width, height):
-    """The sun as the stage's light and as the title's record of it: its direction the race's
-    light from above; white, its disc the real sun's half a degree across and its halo four
-    times that; its power the share of the frame's light such a disc would give at full
+def sun_lines(sun, light, projection, width, height):
+    """The sun as the stage's light and the title's record of its own light: the stage's sun
+    in the sky's direction; white, its disc the real sun's half a degree across and its halo
+    four times that; its power the share of the frame's light such a disc would give at full
     brightness. The sun the race paints low in its sky (scene.c's drawSun) is its picture,
     not its light, so the engine places this one (held, from no primitives), and the record
-    holds the light with no disc and none of the rules of a title that draws its light's
-    sun: the light's vector and the disc's corners about it in the console's units, measured
-    at the race's H."""
+    holds the race's light from above with no disc and none of the rules of a title that
+    draws its light's sun: the light's vector and the disc's corners about it in the
+    console's units, measured at the race's H."""
     disc = math.tan(math.radians(SUN_DIAMETER_DEG / 2))
     halo = 4 * disc
     power = math.pi * (projection * disc) ** 2 / (width * height)
     one = 4096
-    vector = [int(round(value * one)) for value in sun]
+    vector = [int(round(value * one)) for value in light]
     # The disc's corners about the vector, across the two axes it does not point along.
     reach = int(round(disc * one))
     axes = [i for i in range(3) if vector[i] == 0][:2]
@@ -102,9 +104,16 @@ def course_grey(text):
 # The sun's disc as the sky shows it, in degrees across.
 SUN_DIAMETER_DEG = 0.533
 
-# The race's light is the sun straight overhead at a solar energy of 1: the meadow and the
-# sky under it come to a radiance of about 0.07, which an exposure of 6 shows in the middle of
-# the display's range (the default 20 washes them out to white).
+# The sun of the race's sky: high enough to light the whole course, low enough that what
+# stands by it casts a shadow that reads, and on the right of the start and a little behind
+# the car, so that the shadows fall across the chase camera's view and the faces it sees are
+# lit. The medium states no elevation of its own, so the user's modern.sun_elevation lifts a
+# sun below it.
+SKY_SUN_AZIMUTH = 110
+SKY_SUN_ELEVATION = 40
+
+# At a solar energy of 1 an exposure of 6 shows the sunlit meadow and the sky over it in the
+# middle of the display's range (the default 20 washes them out to white).
 ENVIRONMENT = """# Stage art and prepared atmospheric seed. Palette and sun direction are in stage.txt.
 version 2
 reference_altitude_m 0
@@ -119,7 +128,6 @@ water_mist 0.3
 sun_radiance 1
 exposure 1
 lamp_dial_0 1
-sun_elevation %d
 """
 
 
@@ -140,11 +148,11 @@ def stage_text(scene, demo, ground):
     fog_end = int(-dqa * 65536 * projection / (far / 10.0))
     haze = sixteenths_to_bytes(far_colour(scene))
     zenith = [int(value * 0.6) for value in haze]
-    sun = car_light(scene)
+    light = car_light(scene)
     lines = [
         "# The demo race's stage, written by tools/demo_stage.py from scene.c and demo.h:",
         "# its ground under and around the course, its lamps along the course and by its",
-        "# start, its fog, its camera at the start and its sky and sun as the race lights its car.",
+        "# start, its fog, its camera at the start, its sky and its sun.",
         "version 1",
         "from stage_folder",
         "terrain %s" % ground,
@@ -177,15 +185,15 @@ def stage_text(scene, demo, ground):
         "camera_end",
         # The sky as the race draws it: its clear colour, the haze, everywhere below a
         # darker zenith, the horizon drawn ahead where the fog band has faded the world into
-        # it; the sun where the race's light comes from, not where the race paints one.
+        # it; its sun the stage's, not where the race paints one.
         "sky_name demo_noon",
         "sky_zenith %d %d %d" % tuple(zenith),
         "sky_ground %d %d %d" % tuple(haze),
         "sky_layer 0 %d 0 %d %d %d %d %d %d 0 0" % tuple([fog_end] + haze + haze),
-        "sky_sun 0 %d 0" % elevation_of(sun),
+        "sky_sun %d %d 0" % (SKY_SUN_AZIMUTH, SKY_SUN_ELEVATION),
         "sky_metres_per_unit 0.0625",
     ]
-    lines += sun_lines(sun, projection, 320, 240)
+    lines += sun_lines(sun_direction(SKY_SUN_AZIMUTH, SKY_SUN_ELEVATION), light, projection, 320, 240)
     return "\n".join(lines) + "\n"
 
 
@@ -201,7 +209,7 @@ def main():
     with open(os.path.join(out, "stage.txt"), "w", encoding="utf-8") as stage:
         stage.write(stage_text(scene, demo, "ground"))
     with open(os.path.join(out, "environment.txt"), "w", encoding="utf-8") as environment:
-        environment.write(ENVIRONMENT % elevation_of(car_light(scene)))
+        environment.write(ENVIRONMENT)
     if demo_ground.main(["demo_ground.py", sys.argv[2], os.path.join(out, "ground")]) != 0:
         raise SystemExit("the ground folder was not written")
     demo_scenery.main(["demo_scenery.py", sys.argv[2], out])

@@ -337,13 +337,14 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_EQ(city.refusedDraws, 0u) << impl.drawState.failure;
     expectStructuresDrawn(stage, false);
 
-    // The frame's sky and sun are the world folder's: the race's sky record, and its sun the
-    // race's light from straight above, half a degree across, which the demo does not draw,
+    // The frame's sky and sun are the world folder's: the race's sky record, and its sun 40
+    // degrees up on the course's right, half a degree across, which the demo does not draw,
     // fitted as the folder holds it and placed by the fitted atmosphere (behind the race's
-    // camera, so held); the record of the title's sun its light with none of its rules.
+    // camera, so held); the record of the title's sun its light from above with none of its
+    // rules.
     const std::string report = renderer->info("frame");
     EXPECT_NE(report.find("  sky record: yes\n"), std::string::npos) << report;
-    EXPECT_NE(report.find("  sun: held, world -0.000,-1.000,-0.000, power 0.0001, from 0 primitives\n"
+    EXPECT_NE(report.find("  sun: held, world 0.720,-0.643,-0.262, power 0.0001, from 0 primitives\n"
                           "    subtends 0.5330 x 2.1318 deg (core x corona)\n"),
               std::string::npos)
         << report;
@@ -477,7 +478,7 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     const LapText stillLap = lapText(console.sys.gpu, still, stillWidth, stillHeight);
     EXPECT_GT(stillLap.textWhite * 10, stillLap.text * 9) << "the HUD's lap counter before the car moved";
 
-    // The car's model is lit by the stage's sky where the overhead sun does not reach it: the
+    // The car's model is lit by the stage's sky where the high sun does not reach it: the
     // nine light coefficients the pass took from its surroundings hold the sky's light, and
     // where its body stands in the picture (its box projected as the pass drew it) the faces
     // seen from behind and above are neither black nor the meadow.
@@ -505,8 +506,8 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     ASSERT_GT(x1 - x0, 8) << "the car's body in the picture";
     ASSERT_GT(y1 - y0, 8) << "the car's body in the picture";
     // Its inner half, clear of what shows round the body's outline: the top, which the sun
-    // lights from straight above, projects to its upper part, and the back, turned from the
-    // sun, to its lower part.
+    // lights from high up, projects to its upper part, and the back, which it reaches only
+    // at a slant, to its lower part.
     const int ix0 = x0 + (x1 - x0) / 4, ix1 = x1 - (x1 - x0) / 4, iy0 = y0 + (y1 - y0) / 4, iy1 = y1 - (y1 - y0) / 4;
     struct Face {
         uint64_t pixels = 0, black = 0, meadow = 0;
@@ -542,7 +543,7 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
         ASSERT_GT(face.pixels, 40u) << describe(face);
         EXPECT_LT(face.meadow * 4, face.pixels) << "the car where its body is, not the meadow; " << describe(face);
     }
-    EXPECT_LT(back.black * 20, back.pixels) << "the back turned from the sun, black; " << describe(back);
+    EXPECT_LT(back.black * 20, back.pixels) << "the back, lit at a slant, black; " << describe(back);
     EXPECT_GT(std::max({back.mean[0], back.mean[1], back.mean[2]}), 96.0)
         << "the back lit by the sky and the ground; " << describe(back);
     EXPECT_GT(top.mean[0] + top.mean[1] + top.mean[2], back.mean[0] + back.mean[1] + back.mean[2] + 60.0)

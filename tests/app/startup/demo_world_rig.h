@@ -90,6 +90,7 @@ protected:
     {
         auto source = std::make_unique<SetOptions>();
         source->options = advancedOptions();
+        optionsSource = source.get();
         renderer = std::make_unique<D3D12Renderer>(
             std::make_unique<MapSettings>(std::map<std::string, std::string>{}), std::move(source), &title,
             std::make_unique<gfx::D3d12Entry>(gfx::DxgiSetup{}, gfx::D3d12Config{}), cache->root());
@@ -199,6 +200,9 @@ protected:
     MapSettings worldSettings{settingValues};
     std::unique_ptr<gfx::VulkanD3d12Executor> executor;
     std::unique_ptr<D3D12Renderer> renderer;
+    // What the settings give the renderer, which it reads every frame: a test moves a setting
+    // here as the user's change reaches the program's renderer.
+    SetOptions* optionsSource = nullptr;
     std::unique_ptr<gfx::D3d12ExecutorScope> scope;
     std::unique_ptr<RendererWorldOutput> output;
     uint64_t frames = 0;

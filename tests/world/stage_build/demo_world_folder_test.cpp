@@ -83,9 +83,10 @@ void startRace(Bus& bus)
 
 // The sky the title states in the race is the one the build wrote into the race's folder,
 // which names the folder back, but for its sun, which stands where the race paints it; the
-// folder's sun is the race's light from straight above (the sky's sun, the light's direction
-// and the record's light vector agree), sized as the sun and drawn by the engine.
-TEST(DemoWorldFolderTest, TheTitlesSkyIsTheFoldersWithItsPaintedSunAndTheFoldersSunTheLightFromAbove)
+// folder's sun stands high on the course's right (the sky's sun and the light's direction
+// agree; the record's light vector is the race's light from above), sized as the sun and drawn
+// by the engine.
+TEST(DemoWorldFolderTest, TheTitlesSkyIsTheFoldersWithItsPaintedSunAndTheFoldersSunHighOnTheCoursesRight)
 {
     Bus bus;
     DemoTitle title;
@@ -113,22 +114,27 @@ TEST(DemoWorldFolderTest, TheTitlesSkyIsTheFoldersWithItsPaintedSunAndTheFolders
     EXPECT_NE(sky.hash, SkyRecord::hashOf(folder));
     EXPECT_FLOAT_EQ(sky.metresPerUnit, folder.metresPerUnit);
     EXPECT_TRUE(sky.sunDrawn) << "the race paints its sun";
-    EXPECT_FALSE(folder.sunDrawn) << "the folder's sun is the race's light, which the engine places";
+    EXPECT_FALSE(folder.sunDrawn) << "the folder's sun is one the race does not draw, which the engine places";
     ASSERT_EQ(sky.layers.size(), 1u);
     EXPECT_FLOAT_EQ(sky.layers[0].distance, stage.fogBand.end) << "the horizon where the fog band ends";
     EXPECT_TRUE(std::equal(sky.ground, sky.ground + 3, stage.haze)) << "the sky's colour is the haze";
 
-    // The painted sun low ahead of the start; the folder's straight above (y down) by the
-    // sky's place, the light's direction and the record's vector alike, and by the
-    // environment's elevation too.
+    // The painted sun low ahead of the start; the folder's 40 degrees up on the course's
+    // right, a little behind the start (110 round from z toward x), by the sky's place and the
+    // light's direction (y down) alike. The environment states no elevation of its own, so the
+    // user's floor can lift it; the record of the title's own light stays its light from above.
     EXPECT_FLOAT_EQ(sky.sunAt[0], 30.0f);
     EXPECT_FLOAT_EQ(sky.sunAt[1], 8.0f);
-    EXPECT_FLOAT_EQ(folder.sunAt[1], 90.0f);
-    EXPECT_FLOAT_EQ(stage.environment.sunElevation, 90.0f);
+    EXPECT_FLOAT_EQ(folder.sunAt[0], 110.0f);
+    EXPECT_FLOAT_EQ(folder.sunAt[1], 40.0f);
+    EXPECT_FALSE(stage.environment.hasSunElevation());
     ASSERT_TRUE(stage.hasSunLight);
     const SunLight& sun = stage.sun;
     EXPECT_TRUE(sun.worldGiven);
-    EXPECT_EQ(std::vector<float>(sun.world, sun.world + 3), (std::vector<float>{0.0f, -1.0f, 0.0f}));
+    const double e = 40.0 * 3.14159265358979 / 180.0, a = 110.0 * 3.14159265358979 / 180.0;
+    const double toSun[3] = {std::cos(e) * std::sin(a), -std::sin(e), std::cos(e) * std::cos(a)};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(sun.world[i], toSun[i], 1e-4) << i;
     ASSERT_TRUE(stage.hasSunRecord);
     const SunRecord& record = stage.sunRecord;
     EXPECT_TRUE(record.hasLight);
