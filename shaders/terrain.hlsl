@@ -101,8 +101,8 @@ Texture2DArray tTreeNormalViews : register(t42);
 Texture2D tBark : register(t43);
 Texture3D tTreeLight0 : register(t44);
 Texture3D tTreeLight1 : register(t45);
-Texture2D tCapturedSky : register(t46);
-Texture2D tCapturedSun : register(t47);
+Texture2DArray tCapturedSky : register(t46);
+Texture2DArray tCapturedSun : register(t47);
 Texture2D<uint> tTrackCells : register(t54);
 Texture2DArray<float2> tTrackSdf : register(t55);
 Texture2D tBareMap : register(t56);
@@ -284,8 +284,6 @@ RrTargets terrainLitRr(TerrainPixel p, float3 albedo)
 
 // @CITY@
 
-// @CANOPY_CAPTURE@
-
 // @HAZE_GRID@
 
 RWStructuredBuffer<float4> uTrees : register(u0);
@@ -315,6 +313,8 @@ float cullHash(uint v)
 {
     return float(lowbias32(v) & 0xFFFFu) / 65536.0;
 }
+
+// @CANOPY_CAPTURE@
 
 // The ground's elevation at a world point, between the four nearest nodes.
 float cullGroundHeight(float2 xz)
@@ -898,6 +898,7 @@ struct FoliagePixel {
     float3 normal : TEXCOORD1;
     float4 card : TEXCOORD2;  // u, v, 1 for a leaf card, shade
     float4 light : TEXCOORD3; // the point in the model's light volumes, the species
+    float4 tree : TEXCOORD4;  // the tree's foot (y down) and its kind from 1
 };
 
 // A vertex of one of the culled trees. The part's pass block gives the tree's bucket base
@@ -912,6 +913,7 @@ FoliagePixel vsFoliage(uint id : SV_VertexID, uint instance : SV_InstanceID)
     float4 A = tTrees[t];
     float4 B = tTrees[t + 1u];
     float4 C = tTrees[t + 2u];
+    float4 D = tTrees[t + 3u];
     uint species = min(uint(max(B.z, 0.0)), 2u);
     uint model = species + 3u * min(uint(max(B.w, 0.0) * 3.0), 2u);
     uint v = (uint(tPass3.w) + model * uint(tPass2.x) + id) * 4u;
@@ -929,6 +931,7 @@ FoliagePixel vsFoliage(uint id : SV_VertexID, uint instance : SV_InstanceID)
     o.card = float4(r0.w, r1.w, r2.x, r2.y);
     // The nine models' volumes lie one after another along z.
     o.light = float4(m.x * 0.5 + 0.5, 1.0 - m.y, (float(model) + m.z * 0.5 + 0.5) / 9.0, float(species));
+    o.tree = float4(A.xyz, D.y);
     return o;
 }
 
@@ -983,10 +986,39 @@ float4 psFoliageStencil(FoliagePixel p) : SV_Target
     return float4(0.0, 0.0, 0.0, 0.0);
 }
 
-// The far trees are single cards: lit as the near ones.
+// The far trees are single cards lit by their stand's captured canopy: the card's point is
+// found in the pictures of its kind's stand (slices 4 (kind - 1) + view of tCapturedSky) as
+// far from its cell's centre as it stands, in the three low views weighed by how near each
+// looks along the eye's way, and in the top view as the eye rises over it. The sun's share
+// of that light (alpha) is taken out where the world's shadows fall on the card.
 float4 psFoliageFar(FoliagePixel p) : SV_Target
 {
-    return foliageLit(p);
+    clip(foliageAlbedo(p).a - 0.5);
+    float cell = max(tGrid.x, 1e-3);
+    float2 centre = (floor(p.tree.xz / cell) + 0.5) * cell;
+    float3 local = float3(p.world.x - centre.x, p.tree.y - p.world.y, p.world.z - centre.y);
+    float3 d = tCam.xyz - p.world;
+    float3 eye = normalize(float3(d.x, -d.y, d.z));
+    float slice = (max(p.tree.w, 1.0) - 1.0) * 4.0;
+    float4 low = float4(0.0, 0.0, 0.0, 0.0);
+    float weights = 0.0;
+    for (uint v = 0u; v < 3u; ++v) {
+        float angle = float(v) * 2.0943951;
+        float3 view = float3(sin(angle) * 0.99026805, 0.13917311, cos(angle) * 0.99026805);
+        float w = max(dot(normalize(eye.xz + 1e-6), normalize(view.xz)) + 0.5, 0.0);
+        if (w <= 0.0)
+            continue;
+        float2 uv = canopyPictureAt(canopyView(view, 1.0), local);
+        low += w * tCapturedSky.Sample(tCanopySmp, float3(uv, slice + float(v)));
+        weights += w;
+    }
+    low /= max(weights, 1e-6);
+    float2 uvTop = canopyPictureAt(canopyView(float3(0.0, 1.0, 0.0), 1.0), local);
+    float4 top = tCapturedSky.Sample(tCanopySmp, float3(uvTop, slice + 3.0));
+    float4 seen = lerp(low, top, smoothstep(0.35, 0.9, eye.y));
+    float sunSeen = terrainSunSeen(p.world, normalize(p.normal));
+    float3 light = seen.rgb * (1.0 - seen.a + seen.a * sunSeen) * tLight.x;
+    return terrainDrawn(pow(max(light, 0.0), 1.0 / terrainGamma()));
 }
 
 float4 psFoliage(FoliagePixel p) : SV_Target

@@ -1,6 +1,7 @@
 #include "render/pass_prep/stand_layout.h"
 
 #include "world/ground/terrain_constants.h"
+#include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"
 
 #include <algorithm>
@@ -51,6 +52,33 @@ constexpr Species kSpecies[3] = {
 };
 
 } // namespace
+
+void makeStandGround(const TerrainSet& set, const TerrainGround& ground, StandGround& out)
+{
+    out = StandGround{};
+    const uint32_t kinds = uint32_t(set.kinds.size());
+    const size_t cells = size_t(set.grid_width) * set.grid_height;
+    if (kinds == 0 || ground.placementRanges.size() < kinds || set.map.size() < cells)
+        return;
+    out.count = kinds;
+    out.trees.assign(ground.placementRanges.begin(), ground.placementRanges.begin() + kinds);
+    // A cell's kind as the forest takes it: the built ground's own where it names one.
+    out.map.resize(cells);
+    const bool own = ground.cellKinds.size() >= cells;
+    for (size_t i = 0; i < cells; ++i) {
+        uint32_t kind = set.map[i] & 0x1FFu;
+        if (own && ground.cellKinds[i] != 0 && ground.cellKinds[i] <= kinds)
+            kind = ground.cellKinds[i];
+        out.map[i] = uint16_t(kind <= kinds ? kind : 0);
+    }
+    if (ground.forestTexelsPerCell > 0 &&
+        ground.forestMap.size() >= size_t(ground.forestAcross) * ground.forestDown * 4) {
+        out.canopy = ground.forestMap;
+        out.canopyWidth = ground.forestAcross;
+        out.canopyHeight = ground.forestDown;
+        out.texelsPerCell = ground.forestTexelsPerCell;
+    }
+}
 
 float standRandom(int32_t x, int32_t y)
 {

@@ -10,6 +10,7 @@
 namespace qv {
 
 struct TerrainConstants;
+struct TerrainGround;
 struct TerrainSet;
 
 // The built ground's forest stands: a stand number a grid cell (from 1; 0 none), each
@@ -22,6 +23,10 @@ struct StandGround {
     std::vector<uint8_t> canopy;
     uint32_t canopyWidth = 0, canopyHeight = 0, texelsPerCell = 0;
 };
+
+// The stands of a built ground: one a title kind, its trees the kind's tree placements, each
+// cell numbered by the kind it holds and the forest map's vegetation density as the canopy.
+void makeStandGround(const TerrainSet& set, const TerrainGround& ground, StandGround& out);
 
 // The capture holds at most this many stands: four slices each in one texture array.
 inline constexpr uint32_t kMostStands = 512;

@@ -1,15 +1,23 @@
 // The stand capture through the executor: a capture spread over frames by cluster count,
 // each kind's views resolved into the sky array with the stand background, the pack into
 // the finished array of seven levels; a change of the inputs starting over while the old
-// result stays in use; the array limit; and the ground's canopy reading the result.
+// result stays in use; the array limit; the ground's canopy reading the result; and a
+// generated ground's stands drawn with the forest's own trees under a low sun.
 #include "d3d12_renderer_rig.h"
 
 #include "platform/gfx/d3d12_device.h"
 #include "platform/gfx/failure_script.h"
+#include "render/d3d12/ground/d3d12_forest_objects.h"
 #include "render/d3d12/ground/d3d12_stand_capture.h"
 #include "render/d3d12/ground/d3d12_terrain.h"
+#include "temp_folder.h"
 #include "world/ground/small_ground_scene.h"
+#include "world/ground/terrain_build_steps.h"
+#include "world/ground/terrain_constants.h"
 #include "world/ground/terrain_stage.h"
+#include "world/options/renderer_options.h"
+#include "world/terrain/ground_folder.h"
+#include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"
 
 #include <cmath>
@@ -25,6 +33,40 @@ float smallFloat(uint32_t bits, uint32_t mantissaBits)
     const uint32_t exponent = bits >> mantissaBits;
     const float mantissa = float(bits & ((1u << mantissaBits) - 1)) / float(1u << mantissaBits);
     return exponent == 0 ? std::ldexp(mantissa, -14) : std::ldexp(1.0f + mantissa, int(exponent) - 15);
+}
+
+float halfFloat(uint16_t bits)
+{
+    const uint32_t exponent = (bits >> 10) & 0x1F;
+    const float mantissa = float(bits & 0x3FF) / 1024.0f;
+    const float magnitude = exponent == 0 ? std::ldexp(mantissa, -14) : std::ldexp(1.0f + mantissa, int(exponent) - 15);
+    return bits & 0x8000 ? -magnitude : magnitude;
+}
+
+// One slice of the finished capture's first level: 64 x 64 texels of red, green, blue and
+// the sun's share.
+std::vector<std::array<float, 4>> packedSlice(D3D12Gpu& gpu, D3D12Texture& packed, uint32_t slice)
+{
+    constexpr uint32_t kPitch = StandCapture::kTile * 8;
+    std::vector<std::array<float, 4>> texels;
+    D3D12HostBuffer host = gpu.createReadbackBuffer(uint64_t(kPitch) * StandCapture::kTile, nullptr);
+    if (!host.resource)
+        return texels;
+    gpu.openCommandList();
+    gpu.copyTextureToHost(host, packed, kPitch, slice * packed.mipLevels);
+    gpu.submit(false);
+    gpu.finish();
+    void* mapped = nullptr;
+    const D3D12_RANGE read{0, size_t(kPitch) * StandCapture::kTile};
+    if (FAILED(host.resource->Map(0, &read, &mapped)) || !mapped)
+        return texels;
+    const auto* halves = static_cast<const uint16_t*>(mapped);
+    for (uint32_t i = 0; i < StandCapture::kTile * StandCapture::kTile; ++i)
+        texels.push_back({halfFloat(halves[i * 4]), halfFloat(halves[i * 4 + 1]), halfFloat(halves[i * 4 + 2]),
+                          halfFloat(halves[i * 4 + 3])});
+    const D3D12_RANGE written{0, 0};
+    host.resource->Unmap(0, &written);
+    return texels;
 }
 
 class D3D12StandCaptureTest : public D3D12RendererRig {
@@ -204,6 +246,105 @@ TEST_F(D3D12StandCaptureTest, ARefusedTextureLetsTheCaptureGoWithTheDevicesReaso
     step();
     EXPECT_TRUE(capture.error.empty()) << capture.error;
     EXPECT_TRUE(capture.workMade);
+}
+
+TEST_F(D3D12StandCaptureTest, AGroundsStandsHoldTheirCanopyLitFromTheSunsSide)
+{
+    // A generated ground folder built and uploaded as the frame does: its stands are its
+    // kinds, their clusters its tree placements, drawn with the forest's own trees.
+    TempFolder folder("d3d12_stand_capture");
+    ASSERT_TRUE(copyGroundFolder(folder / "ground"));
+    GroundBuildParams params;
+    params.folder = folder / "ground";
+    params.heightsPerCell = 8;
+    params.texelsPerCell = 8;
+    GroundBuild build;
+    terrainBuildSteps(build, params, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(build.error.empty()) << build.error;
+    TerrainStage& built = *impl->resolve.terrain;
+    built.set = std::move(build.set);
+    built.ground = std::move(build.ground);
+    // The small folder grows no forest: its forest map is made a forest of 0.8 all over.
+    for (size_t i = 0; i < built.ground->forestMap.size(); i += 4)
+        built.ground->forestMap[i] = 204;
+    D3D12Terrain& terrain = impl->terrain;
+    std::string error;
+    ASSERT_TRUE(terrain.uploadParts(impl->gpu, impl->pipelines, impl->drawState, impl->mipChain, built, error))
+        << error;
+    const TerrainGround& ground = *built.ground;
+    ASSERT_EQ(terrain.standGround.count, built.set->kinds.size());
+    D3D12ForestObjects forest;
+    ASSERT_TRUE(forest.create(impl->gpu, impl->pipelines, impl->drawState, impl->mipChain, smallTreeAssets(), error))
+        << error;
+    terrain.forest = &forest;
+
+    // The sun low along the first view's bearing, casting shadows, under a grey sky.
+    TerrainFrameLight light;
+    light.sun[0] = 0.0f;
+    light.sun[1] = -0.5f;
+    light.sun[2] = 0.8660254f;
+    light.shadows = true;
+    light.sky[0] = {{1.0f, 1.0f, 1.0f}};
+    RendererOptions options;
+    options.terrainFoliage = 1.0f;
+    fillTerrainConstants(TerrainView{}, light, *built.set, ground, {}, nullptr, options, built.constants);
+    GroundFrame groundFrame;
+    impl->makeGroundFrame(groundFrame);
+    frame.grid = built.set.get();
+    frame.stands = &terrain.standGround;
+    frame.block = &built.constants;
+    frame.ground = &groundFrame;
+    StandCapture& capture = terrain.stands;
+    for (int i = 0; i < 40 && !capture.done; ++i)
+        step();
+    ASSERT_TRUE(capture.done) << capture.error;
+    EXPECT_EQ(capture.refusedDraws, 0u) << impl->drawState.failure;
+    const std::array<float, 4> tint = capture.inputs.background;
+
+    // The kind of the densest canopy: each view holds canopy where its trees stand, neither
+    // black nor the background; the view looking from the sun's side sees more of the sun.
+    uint32_t most = 0;
+    const auto canopyOf = [&](uint32_t k) {
+        return terrain.standGround.trees[k][1] != 0 ? capture.inputs.records[k][0] : 0.0f;
+    };
+    for (uint32_t k = 0; k < terrain.standGround.count; ++k)
+        if (canopyOf(k) > canopyOf(most))
+            most = k;
+    ASSERT_NEAR(canopyOf(most), 0.8f, 0.01f) << "the stand's mean canopy";
+    std::array<double, 4> sunShare{};
+    for (uint32_t v = 0; v < 4; ++v) {
+        const std::vector<std::array<float, 4>> texels = packedSlice(impl->gpu, capture.result, most * 4 + v);
+        ASSERT_EQ(texels.size(), size_t(64 * 64));
+        uint32_t canopy = 0;
+        for (const std::array<float, 4>& t : texels) {
+            bool background = true;
+            for (size_t c = 0; c < 3; ++c)
+                background = background && std::fabs(t[c] - tint[c]) <= tint[c] / 32 + 1e-4f;
+            if (background)
+                continue;
+            ++canopy;
+            EXPECT_GT(t[0] + t[1] + t[2], 0.0f) << "view " << v << ": canopy is not black";
+            sunShare[v] += t[3];
+        }
+        EXPECT_GT(canopy, 64u * 64u / 10) << "view " << v << " holds the kind's canopy";
+        sunShare[v] /= std::max(canopy, 1u);
+    }
+    EXPECT_GT(sunShare[0], sunShare[1] + 0.05) << "the sun's side is lit brighter";
+    EXPECT_GT(sunShare[0], sunShare[2] + 0.05) << "the sun's side is lit brighter";
+
+    // A kind without trees keeps the background in its four cells: each view is packed
+    // into its own cell of the array.
+    for (uint32_t k = 0; k < terrain.standGround.count; ++k) {
+        if (terrain.standGround.trees[k][1] != 0)
+            continue;
+        for (uint32_t v = 0; v < 4; ++v)
+            for (const std::array<float, 4>& t : packedSlice(impl->gpu, capture.result, k * 4 + v)) {
+                ASSERT_NEAR(t[0], tint[0], tint[0] / 64 + 1e-4f) << "kind " << k << " view " << v;
+                ASSERT_EQ(t[3], 0.0f) << "no sun in an empty stand";
+            }
+        break;
+    }
+    terrain.forest = nullptr;
 }
 
 } // namespace

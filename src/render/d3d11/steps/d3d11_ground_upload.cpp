@@ -125,6 +125,7 @@ void D3D11Renderer::Impl::uploadGroundResources()
     w.buildingCount = 0;
     w.secondBuildingCount = 0;
     // A new ground's stands are counted again, and its generation makes the capture's key new.
+    makeStandGround(set, ground, w.standGround);
     w.standLayout.stands.clear();
     ++w.standLayout.groundGeneration;
 

@@ -104,6 +104,9 @@ void StandCapture::restart()
     done = false;
     identity = 0;
     error.clear();
+    // The new ground's stands are counted again, and its generation makes the key new.
+    layout.stands.clear();
+    ++layout.groundGeneration;
 }
 
 bool StandCapture::makeWork(D3D12Gpu& gpu, uint32_t layers)

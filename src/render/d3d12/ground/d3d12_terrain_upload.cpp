@@ -50,6 +50,7 @@ bool D3D12Terrain::uploadParts(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12Dr
     for (D3D12Texture& slot : slots)
         slot.reset();
     stands.restart();
+    makeStandGround(set, ground, standGround);
     buildingCount = 0;
     buildingVertexCount = 0;
     structureKindsFrom = 0;
