@@ -61,6 +61,8 @@ public:
     // The race's stage folder, for the advanced stage and the frame builder alike; none
     // before the race.
     bool worldStage(const Bus& memory, std::string& folder) override;
+    // Its one course and the stage folder the race names for it.
+    std::string courseBindings() const override;
     // The ground under and around the course, the one the race's stage folder names, with the
     // map of it; none before the race.
     bool groundFor(const Bus& memory, GroundAnswer& out) override;

@@ -39,6 +39,11 @@ bool DemoTitle::worldStage(const Bus& memory, std::string& folder)
     return true;
 }
 
+std::string DemoTitle::courseBindings() const
+{
+    return "1 course bound to its stage folder, " + folder() + "/stage, while the race runs";
+}
+
 bool DemoTitle::groundFor(const Bus& memory, GroundAnswer& out)
 {
     if (!demoRacing(memory))

@@ -43,8 +43,9 @@ TEST(FrameTopicTest, BeforeAnyFrameWithNeitherOptionsNorATitle)
         "elsewhere in all\n");
 }
 
-// The demo's title lays down no palette or effect rules and describes its sky's dome: the fog,
-// sun and sky lines name them, where an empty answer would leave an empty element.
+// The demo's title lays down no palette or effect rules, describes its sky's dome and binds its
+// course to its stage: the fog, sun, terrain and sky lines name them, where an empty answer would leave an empty
+// element.
 TEST(FrameTopicTest, TheDemosTitleNamesItsRulesAndItsDome)
 {
     DemoTitle title;
@@ -57,6 +58,9 @@ TEST(FrameTopicTest, TheDemosTitleNamesItsRulesAndItsDome)
     const std::string topic = frameTopic(scene);
     EXPECT_NE(topic.find(" put it, no palette rules)\n"), std::string::npos) << topic;
     EXPECT_NE(topic.find("  sun: advanced (nothing matched, no effect rules)\n"), std::string::npos) << topic;
+    EXPECT_NE(topic.find(", 1 course bound to its stage folder, title/QVDM-00001/stage, while the race runs)\n"),
+              std::string::npos)
+        << topic;
     const std::string sky = skyTopic(scene);
     EXPECT_NE(sky.find("  sky: modern (nothing matched, the race's sky dome from its sky colour and its horizon, read "
                        "live"),
