@@ -57,6 +57,12 @@ std::map<std::string, std::string> askEveryTopic(test::InfoDebugHost& info)
     const test::TempFolder outside("info_paths_outside");
     const std::string kept = outside.write("kept.bin", userBytes);
     const fs::path program = info.folder.root();
+    // "../x" lands beside the program's folder, in a folder other runs share: what stood
+    // there before this run is what must stand there after it.
+    const fs::path besideProgram = program.parent_path() / "x";
+    const bool besideBefore = fs::exists(besideProgram);
+    const auto besideWritten = [&] { return besideBefore ? fs::last_write_time(besideProgram) : fs::file_time_type{}; };
+    const fs::file_time_type besideTime = besideWritten();
     fs::create_symlink(outside.root(), program / "out");
     fs::create_symlink(kept, program / "kept_link");
     info.folder.write("users.bin", userBytes);
@@ -98,7 +104,9 @@ std::map<std::string, std::string> askEveryTopic(test::InfoDebugHost& info)
     EXPECT_EQ(std::distance(fs::directory_iterator(outside.root()), fs::directory_iterator()), 1);
     EXPECT_EQ(info.folder.read("users.bin"), userBytes);
     EXPECT_TRUE(fs::is_empty(program / "users_folder"));
-    EXPECT_FALSE(fs::exists(program.parent_path() / "x"));
+    EXPECT_EQ(fs::exists(besideProgram), besideBefore);
+    if (besideBefore)
+        EXPECT_EQ(besideWritten(), besideTime) << besideProgram << " was written";
     return plain;
 }
 
