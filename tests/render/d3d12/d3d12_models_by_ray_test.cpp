@@ -15,6 +15,7 @@
 #include "render/d3d12/rays/d3d12_path_report.h"
 #include "render/frame/frame_models_objects.h"
 #include "render/image/half_float.h"
+#include "render/model_pass/model_material.h"
 #include "world/stage/stage_frame.h"
 
 #include <array>
@@ -89,6 +90,13 @@ protected:
         D3D12Renderer::Impl& impl = renderer->impl();
         impl.planes.setOptions(options);
         addFin(square->catalogue.square, indices);
+        if (matte) {
+            // The square's material in full: its red, not metal, which the light from
+            // around it reaches through its diffuse colour.
+            mattePart = modelMaterialPart(square->catalogue.square.material);
+            mattePart.facts.metallic = 0;
+            square->catalogue.square.asset.materialParts = std::span(&mattePart, 1);
+        }
         square->build(*renderer);
         if (lamp) {
             StageFrame::Light light;
@@ -182,6 +190,13 @@ protected:
         options.ptHitView = hitView;
         const D3D12ModelPass& pass = drawSquare(options, lamp, true, lampPlace);
         line = pathTracerText(pass.pathGate(), pass.pathPasses().record());
+        return pictureRow();
+    }
+
+    // The picture's middle row over columns 130 to 189 as the last frame left it, blue,
+    // green, red and alpha a pixel.
+    std::vector<uint8_t> pictureRow()
+    {
         std::vector<uint8_t> bytes;
         uint32_t pitch = 0;
         D3D12Renderer::Impl& impl = renderer->impl();
@@ -235,6 +250,8 @@ protected:
     }
 
     std::unique_ptr<SquareFrame> square;
+    bool matte = false; // the square drawn as its red alone, not metal
+    ModelMaterialPart mattePart;
     std::vector<uint32_t> indices;
     std::unique_ptr<D3D12Renderer> renderer;
 };
@@ -419,6 +436,61 @@ TEST_F(D3D12ModelsByRayTest, ThePathTracerLightsTheLampsHalfOfTheSquareAndTheFin
         const size_t near = c.litLeft ? 10 : 49, inner = c.litLeft ? 29 : 30;
         EXPECT_NEAR(row[near * 4 + 2], 4 * row[near * 4 + 1], 4) << c.place[0];
         EXPECT_GT(row[near * 4 + 2], row[inner * 4 + 2] + 30) << c.place[0];
+    }
+}
+
+// The models' picture with renderer.rt_gi against without, the lamp beside the fin as
+// above. Without the denoiser (none here) the light at each pixel is traced but shades
+// nothing, so the square takes its light from around it from its probes: those at its
+// corners on the lamp's side see the fin's lit face, those on the other side its dark one.
+// The lamp's half brightens, the other hardly; without the lamp nothing changes.
+TEST_F(D3D12ModelsByRayTest, TheProbesBrightenTheSquaresHalfBesideTheFinsLitFace)
+{
+    struct Case {
+        bool lamp;
+        std::array<float, 6> place;
+        bool litLeft;
+    };
+    for (const Case& c : {Case{true, {1.5f, 0.0f, -2.6f, -0.966f, 0.0f, -0.258f}, true},
+                          Case{true, {-1.5f, 0.0f, -2.6f, 0.966f, 0.0f, -0.258f}, false},
+                          Case{false, {1.5f, 0.0f, -2.6f, -0.966f, 0.0f, -0.258f}, true}}) {
+        SCOPED_TRACE(testing::Message() << "lamp " << c.lamp << " at " << c.place[0]);
+        matte = true;
+        std::array<std::vector<uint8_t>, 2> rows;
+        for (const bool gi : {false, true}) {
+            RendererOptions options;
+            options.rtGi = gi;
+            const D3D12ModelPass& pass = drawSquare(options, c.lamp, true, c.place);
+            if (gi) {
+                EXPECT_EQ(pass.giProbes().frames, 1u);
+                EXPECT_TRUE(pass.occlusion().light.drawn);
+                EXPECT_FALSE(pass.occlusion().light.denoisedPresent);
+            }
+            rows[gi] = pictureRow();
+            ASSERT_GE(rows[gi].size(), 60u * 4u);
+            rows[gi].resize(60 * 4);
+        }
+        const auto red = [&](const std::vector<uint8_t>& row, size_t first, size_t end) {
+            double sum = 0;
+            for (size_t i = first; i < end; ++i)
+                sum += row[i * 4 + 2];
+            return sum / double(end - first);
+        };
+        if (!c.lamp) {
+            EXPECT_EQ(rows[0], rows[1]);
+            continue;
+        }
+        const size_t litFirst = c.litLeft ? 11 : 32, darkFirst = c.litLeft ? 32 : 11;
+        const double litGain = red(rows[1], litFirst, litFirst + 17) - red(rows[0], litFirst, litFirst + 17);
+        const double darkGain = red(rows[1], darkFirst, darkFirst + 17) - red(rows[0], darkFirst, darkFirst + 17);
+        EXPECT_GT(litGain, 2.0);
+        EXPECT_LT(darkGain, 0.5 * litGain);
+        // The probes' light is the fin's red, four times its green, on the square's red.
+        const size_t at = c.litLeft ? 25 : 34;
+        EXPECT_GE(rows[1][at * 4 + 2], rows[0][at * 4 + 2]);
+        EXPECT_GE(rows[1][at * 4 + 1], rows[0][at * 4 + 1]);
+        // Off the square the picture holds nothing either way.
+        EXPECT_EQ(red(rows[1], 0, 10) + red(rows[1], 50, 60), 0.0);
     }
 }
 
