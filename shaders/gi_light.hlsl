@@ -4,7 +4,6 @@
 // the frames its history keeps. Both trace through rtTrace; the light is packed for the
 // denoiser (nrd.hlsl).
 
-static const float kGiNrdScale = 256.0;
 static const uint kGiNoSlot = 127u;
 static const float kGiMoverFrames = 12.0;
 static const float kGiPlaneShare = 0.02;

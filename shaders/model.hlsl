@@ -58,6 +58,7 @@ cbuffer ModelMotion : register(b1) {
     float4 mmM0, mmM1, mmM2, mmT, mmPrev, mmCur;
 };
 
+Texture2D tGiLight : register(t54);
 Texture2D tMoverHeld : register(t56);
 StructuredBuffer<float4> tLightRows : register(t57);
 StructuredBuffer<float4> tLightCells : register(t58);
@@ -118,7 +119,7 @@ Texture2D<float> tSceneDepth1 : register(t121);
 Texture2D<float2> tMotionPlane : register(t121);
 Texture2D<float2> tAoRaw : register(t122);
 Texture2D tBlurSrc : register(t123);
-Texture2D tGi : register(t124);
+StructuredBuffer<float4> tGi : register(t124);
 Texture2D tGiBox : register(t125);
 #ifdef QV_D3D12_DXIL
 RaytracingAccelerationStructure tRtForest : register(t77);
@@ -545,6 +546,39 @@ float3 shIrradiance(float3 n)
     return max(e, 0.0);
 }
 
+// @GI_PROBES@
+
+// The view depth the light at each pixel's guides hold where no model lies (metres), and
+// the scale its traced light is held at for the denoiser.
+static const float kGiFar = 1000000.0;
+static const float kGiNrdScale = 256.0;
+
+// What a surface takes its light from the scene around it from: the sky's coefficients
+// alone, its model's probes too, or, for an opaque surface under a pixel, the light at each
+// pixel too.
+static const uint kAroundSky = 0u;
+static const uint kAroundProbes = 1u;
+static const uint kAroundScreen = 2u;
+
+// The light arriving at a surface from the scene around it. An opaque surface under a
+// pixel whose guides found a model takes the light at each pixel by ray (t54: the mean
+// radiance of its rays × kGiNrdScale), while mfRt10.w says the frame has it denoised; else
+// a surface takes its model's probes (mfRt10.x), else the sky's coefficients.
+float3 sceneIrradiance(float2 pixel, float3 world, float3 n, uint around)
+{
+#ifdef QV_MODEL_RAYS
+    if (around >= kAroundScreen && mfRt10.w > 0.0) {
+        int3 q = int3(pixel - mfViewport.xy, 0);
+        float z = tGiNowZ.Load(q);
+        if (z > 0.0 && z < 0.5 * kGiFar)
+            return REBLUR_BackEnd_UnpackRadianceAndNormHitDist(tGiLight.Load(q)).rgb * (kBrdfPi / kGiNrdScale);
+    }
+    if (around >= kAroundProbes && mfRt10.x > 0.0)
+        return giIrradiance(world, n);
+#endif
+    return shIrradiance(n);
+}
+
 // The screen's occlusion (x) and contact shadow (y) under the pixel, once the occlusion
 // step has made them (mfAo.w bit 2).
 float2 screenOcclusion(float2 pixel)
@@ -658,10 +692,10 @@ float3 consoleLookColour(ModelPixel p)
 }
 
 // A lit pixel: the sun through the self-shadow and the contact shadow, the point lights, the
-// environment's diffuse light from its coefficients and its reflection from the prefiltered
-// cube through the split-sum table, both under the occlusion, and the emission; a pixel in
-// the console's look takes that look instead.
-float3 modelShade(ModelPixel p, ModelSurface s)
+// diffuse light from the scene around it (sceneIrradiance, taken as `around` says) and the
+// environment's reflection from the prefiltered cube through the split-sum table, both under
+// the occlusion, and the emission; a pixel in the console's look takes that look instead.
+float3 modelShade(ModelPixel p, ModelSurface s, uint around)
 {
     if (mdLook.w > 0.5)
         return consoleLookColour(p);
@@ -689,7 +723,8 @@ float3 modelShade(ModelPixel p, ModelSurface s)
     float2 dfg = tDfg.SampleLevel(sEnv, float2(NdotV, s.roughness), 0);
     float3 r = reflect(-v, n);
     float3 env = tEnvSpec.SampleLevel(sEnv, r, s.roughness * 5.0).rgb;
-    light += (diffuse * shIrradiance(n) / kBrdfPi + env * (f0 * dfg.x + dfg.y)) * ao;
+    float3 scene = sceneIrradiance(p.pos.xy, world, n, around);
+    light += (diffuse * scene / kBrdfPi + env * (f0 * dfg.x + dfg.y)) * ao;
     return light + s.emissive;
 }
 
@@ -698,7 +733,7 @@ float4 psModel(ModelPixel p) : SV_Target
     ModelSurface s = modelSurface(p);
     if (cutsOut(s.alpha))
         discard;
-    return float4(modelShade(p, s), 1.0);
+    return float4(modelShade(p, s, kAroundScreen), 1.0);
 }
 
 RrTargets psModelRr(ModelPixel p)
@@ -707,12 +742,12 @@ RrTargets psModelRr(ModelPixel p)
     if (cutsOut(s.alpha))
         discard;
     rrNote(s.base, 0.04, s.n, s.roughness, length(p.world - mfGround.xyz));
-    return rrTargets(float4(modelShade(p, s), 1.0));
+    return rrTargets(float4(modelShade(p, s, kAroundScreen), 1.0));
 }
 
 float4 psModelDirect(ModelPixel p) : SV_Target
 {
-    return float4(modelShade(p, modelSurface(p)), 1.0);
+    return float4(modelShade(p, modelSurface(p), kAroundSky), 1.0);
 }
 
 // Glass writes two colours for its blend: the light its surface sends, by its coverage, is
@@ -728,7 +763,7 @@ GlassColours psModelTransparent(ModelPixel p)
     ModelSurface s = modelSurface(p);
     float through = saturate(mtTrans.x);
     GlassColours o;
-    o.added = float4(modelShade(p, s) * s.alpha, s.alpha);
+    o.added = float4(modelShade(p, s, kAroundProbes) * s.alpha, s.alpha);
     o.kept = float4((1.0 - s.alpha) + s.alpha * through * s.base, 1.0 - s.alpha);
     return o;
 }
@@ -1389,7 +1424,6 @@ float4 psDof(FullPixel p) : SV_Target
 // @PATH_MATERIAL@
 // @RT_TRACE@
 // @PATH_LAMPS@
-// @GI_PROBES@
 
 // The path tracer's light laid into the frame's picture.
 float4 psPathComposite(FullPixel p) : SV_Target
@@ -1713,7 +1747,6 @@ PathMat ptMatOf(int2 q, float3 w)
 // normal and roughness, the air and the hit distance. Where the model programs reach the
 // first pass's light through the heap (DXIL), the others bind it: written at u1, read at
 // t88.
-static const float kGiFar = 1000000.0;
 static const float kPtFirstScale = 16.0;
 static const float kPtFireflyGrey = 235.7;
 static const float kPtHitRough = 0.35;

@@ -8,3 +8,7 @@ float4 REBLUR_FrontEnd_PackRadianceAndNormHitDist(float3 radiance, float hitDist
 {
     return float4(radiance, hitDist);
 }
+float4 REBLUR_BackEnd_UnpackRadianceAndNormHitDist(float4 packed)
+{
+    return packed;
+}

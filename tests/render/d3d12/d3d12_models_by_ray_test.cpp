@@ -8,6 +8,7 @@
 #include "d3d12_square_frame.h"
 
 #include "platform/gfx/d3d12_device.h"
+#include "platform/nrd.h"
 
 #include "render/d3d12/device/d3d12_readbacks.h"
 #include "render/d3d12/model/d3d12_model_frame.h"
@@ -15,6 +16,7 @@
 #include "render/d3d12/rays/d3d12_path_report.h"
 #include "render/frame/frame_models_objects.h"
 #include "render/image/half_float.h"
+#include "render/model_pass/model_material.h"
 #include "world/stage/stage_frame.h"
 
 #include <array>
@@ -45,6 +47,47 @@ void addFin(SquareModelAsset& square, std::vector<uint32_t>& indices)
 }
 
 constexpr std::array<uint32_t, 2> kPicture{320, 240};
+
+// A denoiser that hands its noisy light on as it came, so that the traced light at each
+// pixel reaches the shading as the denoised light. The device holds both textures in the
+// common state the pass's own steps leave them in for it; they go back in it.
+class PassingIntegration final : public plat::nrd::Integration {
+public:
+    int32_t create(const std::string&, uint32_t, uint32_t, const uint32_t*, uint32_t) override { return 0; }
+    void destroy() override {}
+    void newFrame() override {}
+    void setCommonSettings(const plat::nrd::CommonSettings&) override {}
+    void setReblurSettings(uint32_t, const plat::nrd::ReblurSettings&) override {}
+    void setRelaxSettings(const plat::nrd::RelaxSettings&) override {}
+    void denoise(uint32_t, const plat::nrd::Textures& textures, void* commandList) override
+    {
+        auto* list = static_cast<ID3D12GraphicsCommandList*>(commandList);
+        auto* in = static_cast<ID3D12Resource*>(textures.at(plat::nrd::Slot::InDiffuseRadianceHitDistance));
+        auto* out = static_cast<ID3D12Resource*>(textures.at(plat::nrd::Slot::OutDiffuseRadianceHitDistance));
+        const auto turn = [&](bool there) {
+            const D3D12_RESOURCE_STATES common = D3D12_RESOURCE_STATE_COMMON;
+            D3D12_RESOURCE_BARRIER b[2] = {};
+            b[0].Type = b[1].Type = D3D12_RESOURCE_BARRIER_TYPE_TRANSITION;
+            b[0].Transition = {in, D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES,
+                               there ? common : D3D12_RESOURCE_STATE_COPY_SOURCE,
+                               there ? D3D12_RESOURCE_STATE_COPY_SOURCE : common};
+            b[1].Transition = {out, D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES,
+                               there ? common : D3D12_RESOURCE_STATE_COPY_DEST,
+                               there ? D3D12_RESOURCE_STATE_COPY_DEST : common};
+            list->ResourceBarrier(2, b);
+        };
+        turn(true);
+        list->CopyResource(out, in);
+        turn(false);
+    }
+    uint64_t poolBytes() const override { return 0; }
+};
+
+std::unique_ptr<plat::nrd::Integration> makePassing(const std::filesystem::path&, void*, void*,
+                                                    const plat::nrd::Callbacks&, std::string&)
+{
+    return std::make_unique<PassingIntegration>();
+}
 
 // The light at each pixel's targets after a frame, a pixel each, row by row.
 struct LightRun {
@@ -89,6 +132,13 @@ protected:
         D3D12Renderer::Impl& impl = renderer->impl();
         impl.planes.setOptions(options);
         addFin(square->catalogue.square, indices);
+        if (matte) {
+            // The square's material in full: its red, not metal, which the light from
+            // around it reaches through its diffuse colour.
+            mattePart = modelMaterialPart(square->catalogue.square.material);
+            mattePart.facts.metallic = 0;
+            square->catalogue.square.asset.materialParts = std::span(&mattePart, 1);
+        }
         square->build(*renderer);
         if (lamp) {
             StageFrame::Light light;
@@ -109,6 +159,8 @@ protected:
         impl.frameDestination.linear = advancedLinear;
         impl.createModelPrograms();
         EXPECT_EQ(impl.models->programs().failure(), "");
+        if (passingDenoiser)
+            impl.models->useDenoiser({}, makePassing);
         // The self-shadow map's draws lay depth only, which the executor does not run.
         impl.models->setShadowMapMaker([](uint32_t, D3D12Texture&, std::string&) { return false; });
         for (int frame = 0; frame < frames; ++frame) {
@@ -182,6 +234,13 @@ protected:
         options.ptHitView = hitView;
         const D3D12ModelPass& pass = drawSquare(options, lamp, true, lampPlace);
         line = pathTracerText(pass.pathGate(), pass.pathPasses().record());
+        return pictureRow();
+    }
+
+    // The picture's middle row over columns 130 to 189 as the last frame left it, blue,
+    // green, red and alpha a pixel.
+    std::vector<uint8_t> pictureRow()
+    {
         std::vector<uint8_t> bytes;
         uint32_t pitch = 0;
         D3D12Renderer::Impl& impl = renderer->impl();
@@ -235,6 +294,9 @@ protected:
     }
 
     std::unique_ptr<SquareFrame> square;
+    bool matte = false;           // the square drawn as its red alone, not metal
+    bool passingDenoiser = false; // its light at each pixel denoised by PassingIntegration
+    ModelMaterialPart mattePart;
     std::vector<uint32_t> indices;
     std::unique_ptr<D3D12Renderer> renderer;
 };
@@ -419,6 +481,73 @@ TEST_F(D3D12ModelsByRayTest, ThePathTracerLightsTheLampsHalfOfTheSquareAndTheFin
         const size_t near = c.litLeft ? 10 : 49, inner = c.litLeft ? 29 : 30;
         EXPECT_NEAR(row[near * 4 + 2], 4 * row[near * 4 + 1], 4) << c.place[0];
         EXPECT_GT(row[near * 4 + 2], row[inner * 4 + 2] + 30) << c.place[0];
+    }
+}
+
+// The models' picture with renderer.rt_gi against without, the square matte and the lamp
+// beside the fin as above. Without the denoiser (none here) the light at each pixel is
+// traced but shades nothing, so the square takes its light from around it from its probes:
+// those at its corners on the lamp's side see the fin's lit face, those on the other side
+// its dark one. With a denoiser the square takes the light at each pixel instead. Either
+// way the lamp's half brightens, the other hardly; without the lamp nothing changes.
+TEST_F(D3D12ModelsByRayTest, TheLightFromAroundBrightensTheSquaresHalfBesideTheFinsLitFace)
+{
+    struct Case {
+        bool lamp;
+        std::array<float, 6> place;
+        bool litLeft;
+    };
+    for (const Case& c : {Case{true, {1.5f, 0.0f, -2.6f, -0.966f, 0.0f, -0.258f}, true},
+                          Case{true, {-1.5f, 0.0f, -2.6f, 0.966f, 0.0f, -0.258f}, false},
+                          Case{false, {1.5f, 0.0f, -2.6f, -0.966f, 0.0f, -0.258f}, true}}) {
+        SCOPED_TRACE(testing::Message() << "lamp " << c.lamp << " at " << c.place[0]);
+        matte = true;
+        // Without rt_gi, with it (its light undenoised), with it denoised.
+        std::array<std::vector<uint8_t>, 3> rows;
+        for (const int run : {0, 1, 2}) {
+            RendererOptions options;
+            options.rtGi = run > 0;
+            options.rtGiPixelRays = 16;
+            passingDenoiser = run == 2;
+            const D3D12ModelPass& pass = drawSquare(options, c.lamp, true, c.place);
+            if (run > 0) {
+                EXPECT_EQ(pass.giProbes().frames, 1u);
+                EXPECT_TRUE(pass.occlusion().light.drawn);
+                EXPECT_EQ(pass.occlusion().light.denoisedPresent, run == 2);
+            }
+            rows[run] = pictureRow();
+            ASSERT_GE(rows[run].size(), 60u * 4u);
+            rows[run].resize(60 * 4);
+        }
+        const auto red = [&](const std::vector<uint8_t>& row, size_t first, size_t end) {
+            double sum = 0;
+            for (size_t i = first; i < end; ++i)
+                sum += row[i * 4 + 2];
+            return sum / double(end - first);
+        };
+        if (!c.lamp) {
+            EXPECT_EQ(rows[0], rows[1]);
+            EXPECT_EQ(rows[0], rows[2]);
+            continue;
+        }
+        const size_t litFirst = c.litLeft ? 11 : 32, darkFirst = c.litLeft ? 32 : 11;
+        const auto gain = [&](int run, size_t first) {
+            return red(rows[size_t(run)], first, first + 17) - red(rows[0], first, first + 17);
+        };
+        for (const int run : {1, 2}) {
+            SCOPED_TRACE(run == 1 ? "by the probes" : "by the light at each pixel");
+            EXPECT_GT(gain(run, litFirst), 2.0);
+            EXPECT_LT(gain(run, darkFirst), 0.5 * gain(run, litFirst));
+            // The light from around is the fin's red, four times its green, on the square's.
+            const size_t at = c.litLeft ? 25 : 34;
+            EXPECT_GE(rows[size_t(run)][at * 4 + 2], rows[0][at * 4 + 2]);
+            EXPECT_GE(rows[size_t(run)][at * 4 + 1], rows[0][at * 4 + 1]);
+            // Off the square the picture holds nothing either way.
+            EXPECT_EQ(red(rows[size_t(run)], 0, 10) + red(rows[size_t(run)], 50, 60), 0.0);
+        }
+        // Each pixel's own rays see the fin's lit face nearer than the probes at the
+        // square's corners do.
+        EXPECT_GT(gain(2, litFirst), gain(1, litFirst));
     }
 }
 

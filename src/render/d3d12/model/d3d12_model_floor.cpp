@@ -118,7 +118,9 @@ void D3D12ModelPass::drawFloorReflection(const D3D12ModelFrame& frame)
     mirrored.mfViewport = {0, 0, float(w), float(h)};
     mirrored.mfAo[3] = float(int32_t(mirrored.mfAo[3]) % 4);
     mirrored.mfTexel[2] = 1;
-    mirrored.mfRt10[3] = 0;
+    // The mirrored eye's models keep the sky's light: the probes and the light at each
+    // pixel are the upright frame's.
+    mirrored.mfRt10[0] = mirrored.mfRt10[3] = 0;
     state_.frameBlock = mirrored;
     bindFrameBlocks(frame, false);
     clearTarget(floor.reflection[0].texture, clear, 0);

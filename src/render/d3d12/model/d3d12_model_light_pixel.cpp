@@ -129,6 +129,9 @@ void D3D12ModelPass::drawLightEachPixel(const D3D12ModelFrame& frame, uint32_t w
     D3D12Gpu& gpu = *gpu_;
     ModelHistorySlot& now = historySlot();
     const auto rgba16 = DXGI_FORMAT_R16G16B16A16_FLOAT;
+    // A denoised light made anew at another size holds nothing the denoiser wrote.
+    if (light.denoised.width != width || light.denoised.height != height)
+        light.denoisedPresent = false;
     // The normal and the air are the path tracer's too, which writes them by unordered access.
     const bool made = ensureTarget(gpu, width, height, DXGI_FORMAT_R32_FLOAT, now.viewDepth, false, kNoGuideDepth) &&
                       ensureTarget(gpu, width, height, DXGI_FORMAT_R10G10B10A2_UNORM, now.normal, true, nullptr) &&

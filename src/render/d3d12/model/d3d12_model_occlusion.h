@@ -36,12 +36,12 @@ bool lightFilling(bool on, bool denoised, uint64_t inARow, uint32_t wanted, std:
 // The light at each pixel's own targets beside the history slots it shares with the path
 // tracer, and what it did this frame and keeps from frame to frame.
 struct ModelLightEachPixel {
-    D3D12KeptTarget noisy;      // R16G16B16A16_FLOAT, the traced light
-    D3D12KeptTarget denoised;   // R16G16B16A16_FLOAT, unordered access (t54)
-    D3D12KeptTarget validation; // R8G8B8A8_UNORM, unordered access, with debug.nrd_validation
-    bool drawn = false;         // this frame's light was traced
-    bool denoisedPresent = false;
-    std::string lastError; // the denoiser's last failure
+    D3D12KeptTarget noisy;        // R16G16B16A16_FLOAT, the traced light
+    D3D12KeptTarget denoised;     // R16G16B16A16_FLOAT, unordered access (t54)
+    D3D12KeptTarget validation;   // R8G8B8A8_UNORM, unordered access, with debug.nrd_validation
+    bool drawn = false;           // this frame's light was traced
+    bool denoisedPresent = false; // the denoiser has written the denoised light at its size
+    std::string lastError;        // the denoiser's last failure
     uint64_t lampsDenoised = 0;
 };
 

@@ -280,8 +280,11 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
     // The shading reads the light at each pixel, its history textures and the lamps' shadows.
     const ModelLightEachPixel& light = occlusion_.light;
     screen.lightDrawn = light.drawn;
-    // Undrawn, the light at each pixel adds nothing to the shading (its strength is mfRt10.w).
-    if (!light.drawn)
+    // Undrawn, or never denoised at this size, the light at each pixel adds nothing to the
+    // shading (its strength is mfRt10.w): the noisy light is the denoiser's alone, and the
+    // models take their probes' light instead.
+    const bool lightShades = light.drawn && light.denoisedPresent;
+    if (!lightShades)
         state_.frameBlock.mfRt10[3] = 0;
     if (!light.drawn || !occlusion_.lamps.drawn)
         lights_.ring.standDown(state_.frameBlock);
@@ -292,7 +295,7 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
         const auto drawnOr = [&](const D3D12Texture& texture) {
             return light.drawn ? const_cast<D3D12Texture*>(&texture) : nullptr;
         };
-        setTexture(54, drawnOr(light.denoised.texture));
+        setTexture(54, lightShades ? const_cast<D3D12Texture*>(&light.denoised.texture) : nullptr);
         setTexture(62, drawnOr(now.viewDepth.texture));
         setTexture(65, drawnOr(now.motion.texture));
         setTexture(66, drawnOr(now.air.texture));

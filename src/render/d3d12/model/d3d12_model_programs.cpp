@@ -270,6 +270,7 @@ const D3D12Program* D3D12ModelPrograms::pathCompositeTwin() const
 D3D12CompileSetup modelCompileSetup(const D3D12CompileSetup& setup, uint32_t raytracingTier)
 {
     D3D12CompileSetup own = setup;
+    own.settings.defines += "#define QV_MODEL_RAYS 1\n";
     if (raytracingTier >= D3D12_RAYTRACING_TIER_1_1)
         own.settings.defines += "#define QV_RT_HARDWARE 1\n";
     return own;

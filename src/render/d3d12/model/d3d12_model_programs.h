@@ -101,9 +101,11 @@ private:
     std::array<const D3D12Program*, pathCount> path_{};
 };
 
-// The model programs' compile setup: the backend's, and on a device with inline ray
-// queries (tier 1.1 or above) QV_RT_HARDWARE, so that their DXIL asks the hardware for
-// each ray where every other device walks the host's tree.
+// The model programs' compile setup: the backend's with QV_MODEL_RAYS, so that the models'
+// shading reads what the frame's rays lit (Direct3D 11's programs of the same text trace
+// none and bind none of it), and on a device with inline ray queries (tier 1.1 or above)
+// QV_RT_HARDWARE, so that their DXIL asks the hardware for each ray where every other
+// device walks the host's tree.
 D3D12CompileSetup modelCompileSetup(const D3D12CompileSetup& setup, uint32_t raytracingTier);
 
 // The maker that compiles through the backend's compile front, with the model programs'
