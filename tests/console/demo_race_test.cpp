@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -211,10 +212,16 @@ TEST_F(DemoRaceTest, TheButtonsAndTheLeftStickSteer)
     };
     std::vector<std::vector<uint32_t>> pictures;
     for (const SteerCase& c : cases) {
-        test::GuestConsole run;
-        std::string reason;
-        ASSERT_TRUE(run.boot(QV_DEMO_DISC, reason)) << reason;
-        test::skipDemoIntro(run);
+        SCOPED_TRACE(c.name);
+        // The first case drives the race the fixture booted past its intro; each other boots
+        // its own.
+        std::optional<test::GuestConsole> own;
+        test::GuestConsole& run = pictures.empty() ? console : own.emplace();
+        if (own) {
+            std::string reason;
+            ASSERT_TRUE(run.boot(QV_DEMO_DISC, reason)) << reason;
+            test::skipDemoIntro(run);
+        }
         run.sys.pad.analogMode = c.analog ? 1 : 0;
         run.sys.pad.sticks[2] = c.stickX;
         run.sys.pad.buttons = c.buttons;

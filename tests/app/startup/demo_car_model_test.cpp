@@ -75,15 +75,17 @@ struct ColourPixels {
     int32_t top = -1, bottom = -1;
 };
 
-// The console's picture as the mirror holds it, a pixel of video memory at a time.
+// The console's picture as the mirror holds it, a pixel of video memory at a time: the whole
+// mirror, or the part of it from a pixel (left, top) on.
 struct MirrorPicture {
     std::vector<uint8_t> bytes;
     uint32_t scale = 1, width = 0;
+    uint32_t left = 0, top = 0;
     bool bgra = false;
 
     std::array<int, 3> at(uint32_t x, uint32_t y) const
     {
-        const size_t i = (size_t(y * scale + scale / 2) * width + x * scale + scale / 2) * 4;
+        const size_t i = (size_t((y - top) * scale + scale / 2) * width + (x - left) * scale + scale / 2) * 4;
         return {bytes[i + (bgra ? 2 : 0)], bytes[i + 1], bytes[i + (bgra ? 0 : 2)]};
     }
 };
@@ -95,6 +97,22 @@ MirrorPicture readMirror(D3D11Renderer::Impl& impl)
     picture.scale = std::max(impl.options.internalScale, 1u);
     picture.width = impl.planes.mirror->desc().width;
     picture.bgra = impl.planes.mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
+    return picture;
+}
+
+// The mirror's pixels of video memory x0..x1-1 by y0..y1-1 alone: at a large internal scale the
+// whole mirror is many times what a look at one box needs to copy.
+MirrorPicture readMirrorBox(D3D11Renderer::Impl& impl, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1)
+{
+    MirrorPicture picture;
+    picture.scale = std::max(impl.options.internalScale, 1u);
+    picture.left = x0;
+    picture.top = y0;
+    picture.width = (x1 - x0) * picture.scale;
+    picture.bgra = impl.planes.mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
+    const uint32_t s = picture.scale;
+    picture.bytes = test::readBackBox(*impl.device, *impl.context, *impl.planes.mirror, 4,
+                                      {x0 * s, y0 * s, 0, x1 * s, y1 * s, 1});
     return picture;
 }
 
@@ -749,76 +767,92 @@ TEST_F(DemoCarModelTest, TheGantryHangsTheTimingBoardAtItsStationDrawnFromItsPac
     renderer->stop();
 }
 
-// The race driven from the start (cross held; Start would pause it) in modern frames taken as the host
-// gives them, at an internal scale: in every picture from the car's start, driving and then
-// stopped against the wall of the first bend, the box the
-// console's own car would cover (from the draws its model stands for) holds the model's green
-// on most of its pixels, in whichever of the demo's two buffers the frame was drawn.
-class DemoCarDrivenTest : public DemoCarModelTest, public testing::WithParamInterface<uint32_t> {};
-
-TEST_P(DemoCarDrivenTest, TheCarsModelCoversTheCarsScreenBoxInEveryPicture)
+// The race driven from the start (cross held; Start would pause it) in modern frames taken as
+// the host gives them, at an internal scale: in every picture from the car's start, driving and
+// then stopped against the wall of the first bend, the box the console's own car would cover
+// (from the draws its model stands for) holds the model's green on most of its pixels, in
+// whichever of the demo's two buffers the frame was drawn. At internal scale 1 and at the scale
+// the host picks for its default window (1280x960), a renderer for each taking the same frames
+// of one drive: the drive is most of what either costs.
+TEST_F(DemoCarModelTest, TheCarsModelCoversTheCarsScreenBoxInEveryPictureAtEitherScale)
 {
     DemoCarCatalogue demo;
     std::string reason;
     ASSERT_TRUE(demo.load(reason)) << reason;
     DemoTitle& title = demo.title;
-    const std::unique_ptr<D3D11Renderer> renderer = modelRenderer(demo, GetParam());
-    D3D11Renderer::Impl& impl = renderer->impl();
+
+    // What one scale's renderer showed of the drive.
+    struct Scaled {
+        uint32_t scale = 1;
+        std::unique_ptr<D3D11Renderer> renderer;
+        uint32_t checked = 0, stopped = 0;
+        bool started = false;
+        std::array<uint32_t, 2> buffers{};
+    };
+    std::array<Scaled, 2> scaled;
+    scaled[0].scale = 1;
+    scaled[1].scale = 4;
+    for (Scaled& one : scaled)
+        one.renderer = modelRenderer(demo, one.scale);
 
     test::GuestConsole console;
     SceneCapture capture;
     ASSERT_TRUE(bootToRace(title, console, capture, reason)) << reason;
-    const ModelResolver& resolver = impl.scene.objectModels->resolver;
 
     console.sys.pad.buttons = 1 << 14;
     DemoCar last = readCar(console);
-    uint32_t checked = 0, stopped = 0;
-    bool started = false;
-    std::array<uint32_t, 2> buffers{};
     for (uint64_t frame = 1; frame <= 90; ++frame) {
         ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
         const FrameInput input = consoleFrame(console, capture, frame);
-        impl.takeFrame(input);
-        impl.drawFrame();
-        // The console car's box in video memory, from the draws its model stands for.
-        const auto [x0, y0, x1, y1] = standInBox(resolver, console.sys.gpu.publishedDraws);
         // The drive starts with the first picture of the moving car the model stands for; the
         // car, driven straight on, then stops against the wall of the first bend, its body
         // reaching into the wall, which the console draws it over, and so is the model.
         const DemoCar car = readCar(console);
         const bool moved = car.x != last.x || car.z != last.z;
         last = car;
-        stopped += started && !moved;
-        started = started || (x1 > x0 && moved);
-        if (!started)
-            continue;
-        ASSERT_GT(x1, x0) << "the car's draws, frame " << frame;
-        ASSERT_GT(y1, y0) << "the car's draws, frame " << frame;
-        ++buffers[y0 >= 256 ? 1 : 0];
-        const MirrorPicture picture = readMirror(impl);
-        uint32_t green = 0, all = 0;
-        for (int32_t y = std::max(y0, 0); y < std::min(y1, 512); ++y)
-            for (int32_t x = std::max(x0, 0); x < std::min(x1, 1024); ++x) {
-                const std::array<int, 3> rgb = picture.at(uint32_t(x), uint32_t(y));
-                // The model's green, lit or in shade: green well over red and blue.
-                green += rgb[1] > rgb[0] + 20 && rgb[1] > rgb[2] + 20;
-                ++all;
-            }
-        EXPECT_GT(green * 2, all) << "frame " << frame << ": " << green << " of " << all << " pixels of the box " << x0
-                                  << "," << y0 << ".." << x1 << "," << y1 << " green; " << impl.modelPassLine;
-        ++checked;
+        for (Scaled& one : scaled) {
+            SCOPED_TRACE("internal scale " + std::to_string(one.scale));
+            D3D11Renderer::Impl& impl = one.renderer->impl();
+            impl.takeFrame(input);
+            impl.drawFrame();
+            // The console car's box in video memory, from the draws its model stands for.
+            const auto [x0, y0, x1, y1] = standInBox(impl.scene.objectModels->resolver, console.sys.gpu.publishedDraws);
+            one.stopped += one.started && !moved;
+            one.started = one.started || (x1 > x0 && moved);
+            if (!one.started)
+                continue;
+            ASSERT_GT(x1, x0) << "the car's draws, frame " << frame;
+            ASSERT_GT(y1, y0) << "the car's draws, frame " << frame;
+            ++one.buffers[y0 >= 256 ? 1 : 0];
+            // Only the box is looked at, so only the box is read back.
+            const int32_t left = std::max(x0, 0), top = std::max(y0, 0), right = std::min(x1, 1024),
+                          bottom = std::min(y1, 512);
+            ASSERT_TRUE(left < right && top < bottom) << "the car's draws in video memory, frame " << frame;
+            const MirrorPicture picture = readMirrorBox(impl, uint32_t(left), uint32_t(top), uint32_t(right),
+                                                        uint32_t(bottom));
+            uint32_t green = 0, all = 0;
+            for (int32_t y = top; y < bottom; ++y)
+                for (int32_t x = left; x < right; ++x) {
+                    const std::array<int, 3> rgb = picture.at(uint32_t(x), uint32_t(y));
+                    // The model's green, lit or in shade: green well over red and blue.
+                    green += rgb[1] > rgb[0] + 20 && rgb[1] > rgb[2] + 20;
+                    ++all;
+                }
+            EXPECT_GT(green * 2, all) << "frame " << frame << ": " << green << " of " << all << " pixels of the box "
+                                      << x0 << "," << y0 << ".." << x1 << "," << y1 << " green; " << impl.modelPassLine;
+            ++one.checked;
+        }
     }
-    EXPECT_GT(checked, 80u) << "pictures with the car driving";
-    EXPECT_GT(stopped, 20u) << "pictures with the car stopped against the wall";
-    EXPECT_GT(buffers[0], 10u) << "pictures drawn into the buffer at row 0";
-    EXPECT_GT(buffers[1], 10u) << "pictures drawn into the buffer at row 256";
-
-    renderer->lendCatalogue(nullptr);
-    renderer->stop();
+    for (Scaled& one : scaled) {
+        SCOPED_TRACE("internal scale " + std::to_string(one.scale));
+        EXPECT_GT(one.checked, 80u) << "pictures with the car driving";
+        EXPECT_GT(one.stopped, 20u) << "pictures with the car stopped against the wall";
+        EXPECT_GT(one.buffers[0], 10u) << "pictures drawn into the buffer at row 0";
+        EXPECT_GT(one.buffers[1], 10u) << "pictures drawn into the buffer at row 256";
+        one.renderer->lendCatalogue(nullptr);
+        one.renderer->stop();
+    }
 }
-
-// Internal scale 1, and the scale the host picks for its default window (1280x960).
-INSTANTIATE_TEST_SUITE_P(Scales, DemoCarDrivenTest, testing::Values(1u, 4u));
 
 } // namespace
 } // namespace qv

@@ -88,76 +88,81 @@ ListedWorld listedWorld(const std::string& listing)
     return out;
 }
 
-// Asked between a frame's build and its draw (the program's pictures thread draws it at the
-// present), the batch listing names the world of the batches it lists, not the world of the
-// frame drawn before: the title draws each frame into the other buffer of video memory.
-TEST_F(DemoRaceStartTest, TheBatchListingOfAFrameNotDrawnYetNamesItsOwnWorld)
+// The course and HUD the title draws before its ground lands, over the atmosphere's sky, on a
+// frame showing each buffer.
+void expectCourseAndHudUnderTheSky(D3D12Renderer& renderer, const GuestConsole& console)
 {
-    ASSERT_NO_FATAL_FAILURE(startHeldRace());
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_NO_FATAL_FAILURE(buildFrame(0));
-        const ListedWorld built = listedWorld(renderer->info("batches 0 400"));
-        presentFrame();
-        const ListedWorld drawn = listedWorld(renderer->info("batches 0 400"));
-        SCOPED_TRACE("the title drawing at row " + std::to_string(drawn.clip[1]));
-        EXPECT_EQ(std::vector<int>(built.header, built.header + 4), std::vector<int>(built.clip, built.clip + 4));
-        EXPECT_TRUE(built.unrouted && !built.routed) << "no routes before the walk";
-        EXPECT_EQ(std::vector<int>(drawn.header, drawn.header + 4), std::vector<int>(drawn.clip, drawn.clip + 4));
-        EXPECT_TRUE(drawn.routed && !drawn.unrouted) << "each batch routed by the walk";
-    }
+    const GpuDisplayState& display = console.sys.gpu.publishedDisplay;
+    ASSERT_EQ(renderer.impl().groundFrames, 0u) << "the ground has not landed";
+    std::vector<uint32_t> picture;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(renderer.readPicture(picture, width, height)) << renderer.impl().readbackError;
+    const std::vector<uint32_t> shown = shownPicture(console.sys.gpu);
+    ASSERT_EQ(width, uint32_t(display.width));
+    ASSERT_EQ(height, uint32_t(display.height));
+    ASSERT_EQ(shown.size(), picture.size());
+
+    // The course's walls are the title's blue and white bricks (the car's body, which the car's
+    // model takes the place of, is neither); the HUD's text is white over the top rows and
+    // yellow over the bottom ones; the title fills the rest of the top rows, where the
+    // atmosphere's sky stands in the fill's place.
+    const Tone fill = toneOf(shown[size_t(4) * width + width / 2]);
+    KindShown walls, text, sky;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const Tone c = toneOf(shown[size_t(y) * width + x]), p = toneOf(picture[size_t(y) * width + x]);
+            const int least = std::min({c.r, c.g, c.b}), shownLeast = std::min({p.r, p.g, p.b});
+            if (c.b > 150 && c.r < 90 && c.g < 90)
+                walls.take(p, p.b > 120 && p.r < 110 && p.g < 110);
+            else if (y >= height / 8 && least > 200)
+                walls.take(p, shownLeast > 160);
+            else if (y < height / 8 && least > 200)
+                text.take(p, shownLeast > 160);
+            else if (y > height * 3 / 4 && c.r > 200 && c.g > 200 && c.b < 140)
+                text.take(p, p.r > 160 && p.g > 160 && p.b < 160);
+            else if (y < height / 4 && c == fill)
+                sky.take(p, !(p == fill) && p.b > p.r && std::max({p.r, p.g, p.b}) > 12);
+        }
+    EXPECT_GT(walls.places, 2000u);
+    EXPECT_TRUE(walls.mostly(0.9)) << walls.text();
+    EXPECT_GT(text.places, 300u);
+    EXPECT_TRUE(text.mostly(0.85)) << text.text();
+    EXPECT_GT(sky.places, uint64_t(width) * height / 8);
+    EXPECT_TRUE(sky.mostly(0.95)) << sky.text();
 }
 
-TEST_F(DemoRaceStartTest, BeforeItsGroundLandsTheRaceShowsItsCourseAndHudUnderTheSky)
+// Before its ground lands the race shows its course and HUD under the sky, in both buffers.
+//
+// And asked between a frame's build and its draw (the program's pictures thread draws it at the
+// present), the batch listing names the world of the batches it lists, not the world of the
+// frame drawn before: the title draws each frame into the other buffer of video memory. One
+// held start serves both: it is most of what either costs.
+TEST_F(DemoRaceStartTest, BeforeItsGroundLandsTheRaceShowsItsCourseAndHudUnderTheSkyAndListsEachFramesOwnWorld)
 {
     ASSERT_NO_FATAL_FAILURE(startHeldRace());
-    D3D12Renderer::Impl& impl = renderer->impl();
-
     std::vector<uint32_t> shownRows;
-    for (int i = 0; i < 4 && shownRows.size() < 2; ++i) {
-        if (i > 0)
-            frame(0);
-        const GpuDisplayState& display = console.sys.gpu.publishedDisplay;
-        if (std::find(shownRows.begin(), shownRows.end(), display.startY) != shownRows.end())
+    int listed = 0;
+    for (int i = 0; i < 4 && (shownRows.size() < 2 || listed < 2); ++i) {
+        if (i > 0) {
+            ASSERT_NO_FATAL_FAILURE(buildFrame(0));
+            const ListedWorld built = listedWorld(renderer->info("batches 0 400"));
+            presentFrame();
+            const ListedWorld drawn = listedWorld(renderer->info("batches 0 400"));
+            SCOPED_TRACE("the title drawing at row " + std::to_string(drawn.clip[1]));
+            EXPECT_EQ(std::vector<int>(built.header, built.header + 4), std::vector<int>(built.clip, built.clip + 4));
+            EXPECT_TRUE(built.unrouted && !built.routed) << "no routes before the walk";
+            EXPECT_EQ(std::vector<int>(drawn.header, drawn.header + 4), std::vector<int>(drawn.clip, drawn.clip + 4));
+            EXPECT_TRUE(drawn.routed && !drawn.unrouted) << "each batch routed by the walk";
+            ++listed;
+        }
+        const uint32_t row = console.sys.gpu.publishedDisplay.startY;
+        if (std::find(shownRows.begin(), shownRows.end(), row) != shownRows.end())
             continue;
-        shownRows.push_back(display.startY);
-        SCOPED_TRACE("the display starting at row " + std::to_string(display.startY));
-        ASSERT_EQ(impl.groundFrames, 0u) << "the ground has not landed";
-        std::vector<uint32_t> picture;
-        uint32_t width = 0, height = 0;
-        ASSERT_TRUE(renderer->readPicture(picture, width, height)) << impl.readbackError;
-        const std::vector<uint32_t> console = shownPicture(this->console.sys.gpu);
-        ASSERT_EQ(width, uint32_t(display.width));
-        ASSERT_EQ(height, uint32_t(display.height));
-        ASSERT_EQ(console.size(), picture.size());
-
-        // The course's walls are the title's blue and white bricks (the car's body, which
-        // the car's model takes the place of, is neither); the HUD's text is white over the
-        // top rows and yellow over the bottom ones; the title fills the rest of the top rows,
-        // where the atmosphere's sky stands in the fill's place.
-        const Tone fill = toneOf(console[size_t(4) * width + width / 2]);
-        KindShown walls, text, sky;
-        for (uint32_t y = 0; y < height; ++y)
-            for (uint32_t x = 0; x < width; ++x) {
-                const Tone c = toneOf(console[size_t(y) * width + x]), p = toneOf(picture[size_t(y) * width + x]);
-                const int least = std::min({c.r, c.g, c.b}), shownLeast = std::min({p.r, p.g, p.b});
-                if (c.b > 150 && c.r < 90 && c.g < 90)
-                    walls.take(p, p.b > 120 && p.r < 110 && p.g < 110);
-                else if (y >= height / 8 && least > 200)
-                    walls.take(p, shownLeast > 160);
-                else if (y < height / 8 && least > 200)
-                    text.take(p, shownLeast > 160);
-                else if (y > height * 3 / 4 && c.r > 200 && c.g > 200 && c.b < 140)
-                    text.take(p, p.r > 160 && p.g > 160 && p.b < 160);
-                else if (y < height / 4 && c == fill)
-                    sky.take(p, !(p == fill) && p.b > p.r && std::max({p.r, p.g, p.b}) > 12);
-            }
-        EXPECT_GT(walls.places, 2000u);
-        EXPECT_TRUE(walls.mostly(0.9)) << walls.text();
-        EXPECT_GT(text.places, 300u);
-        EXPECT_TRUE(text.mostly(0.85)) << text.text();
-        EXPECT_GT(sky.places, uint64_t(width) * height / 8);
-        EXPECT_TRUE(sky.mostly(0.95)) << sky.text();
+        shownRows.push_back(row);
+        SCOPED_TRACE("the display starting at row " + std::to_string(row));
+        ASSERT_NO_FATAL_FAILURE(expectCourseAndHudUnderTheSky(*renderer, console));
     }
+    EXPECT_GE(listed, 2) << "two frames listed between their build and their draw";
     EXPECT_EQ(shownRows.size(), 2u) << "the title shows both buffers in turn";
 }
 

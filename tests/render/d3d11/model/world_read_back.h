@@ -29,6 +29,22 @@ inline std::vector<uint8_t> readBackBuffer(plat::gfx::D3d11Device& device, plat:
     return bytes;
 }
 
+// Level 0 of a staging texture mapped for reading, its rows tightly packed.
+inline std::vector<uint8_t> packedLevel0(plat::gfx::D3d11Context& context, plat::gfx::D3d11Texture2D& staging,
+                                         uint32_t texelBytes)
+{
+    using namespace plat::gfx;
+    const D3d11Texture2DDesc desc = staging.desc();
+    D3d11Mapped mapped;
+    EXPECT_EQ(context.map(staging, 0, D3d11MapKind::Read, mapped), Result::Ok);
+    std::vector<uint8_t> bytes(size_t(desc.width) * desc.height * texelBytes);
+    for (uint32_t y = 0; y < desc.height; ++y)
+        std::memcpy(bytes.data() + size_t(y) * desc.width * texelBytes, mapped.data + size_t(y) * mapped.rowPitch,
+                    size_t(desc.width) * texelBytes);
+    context.unmap(staging, 0);
+    return bytes;
+}
+
 // Level 0 of a 2D texture, rows tightly packed.
 inline std::vector<uint8_t> readBackLevel0(plat::gfx::D3d11Device& device, plat::gfx::D3d11Context& context,
                                            plat::gfx::D3d11Texture2D& texture, uint32_t texelBytes)
@@ -44,14 +60,32 @@ inline std::vector<uint8_t> readBackLevel0(plat::gfx::D3d11Device& device, plat:
     if (!staging)
         return {};
     context.copyResource(*staging, texture);
-    D3d11Mapped mapped;
-    EXPECT_EQ(context.map(*staging, 0, D3d11MapKind::Read, mapped), Result::Ok);
-    std::vector<uint8_t> bytes(size_t(desc.width) * desc.height * texelBytes);
-    for (uint32_t y = 0; y < desc.height; ++y)
-        std::memcpy(bytes.data() + size_t(y) * desc.width * texelBytes, mapped.data + size_t(y) * mapped.rowPitch,
-                    size_t(desc.width) * texelBytes);
-    context.unmap(*staging, 0);
-    return bytes;
+    return packedLevel0(context, *staging, texelBytes);
+}
+
+// A box of level 0 of a single-sampled 2D texture (its texels left..right-1 by top..bottom-1),
+// rows tightly packed: a test that looks at a part of a large target copies only that part.
+inline std::vector<uint8_t> readBackBox(plat::gfx::D3d11Device& device, plat::gfx::D3d11Context& context,
+                                        plat::gfx::D3d11Texture2D& texture, uint32_t texelBytes,
+                                        const plat::gfx::Box& box)
+{
+    using namespace plat::gfx;
+    D3d11Texture2DDesc desc = texture.desc();
+    desc.width = box.right - box.left;
+    desc.height = box.bottom - box.top;
+    desc.mipLevels = 1;
+    desc.arraySize = 1;
+    desc.usage = D3d11Usage::Staging;
+    desc.bindFlags = 0;
+    desc.cpuAccess = kCpuRead;
+    desc.miscFlags = 0;
+    Ref<D3d11Texture2D> staging;
+    EXPECT_EQ(device.createTexture2D(desc, nullptr, staging), Result::Ok);
+    if (!staging)
+        return {};
+    const Box region{box.left, box.top, 0, box.right, box.bottom, 1};
+    context.copySubresourceRegion(*staging, 0, 0, 0, 0, texture, 0, &region);
+    return packedLevel0(context, *staging, texelBytes);
 }
 
 inline float halfToFloat(uint16_t h)
