@@ -550,5 +550,40 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
         << "the top in the sun over the back; top: " << describe(top) << "; back: " << describe(back);
 }
 
+// The ground is drawn once it is on the device, while the forest's trees are still made on
+// their worker: the race the engine draws stands on it from the start, not on black beside
+// the track, and the trees join it once they land.
+TEST_F(DemoWorldFrameTest, TheGroundIsDrawnWhileTheForestsTreesAreStillMade)
+{
+    treesHeld.store(true);
+    ASSERT_NO_FATAL_FAILURE(startRace());
+    D3D12Renderer::Impl& impl = renderer->impl();
+    EXPECT_TRUE(impl.forestAssetsLoading());
+    EXPECT_FALSE(impl.terrain.forest);
+    EXPECT_TRUE(impl.resolve.terrain->groundDrawable()) << impl.resolve.terrain->whyNotDrawn();
+
+    // The picture's lower corners, beside the track, hold the ground.
+    std::vector<uint32_t> picture;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(renderer->readPicture(picture, width, height)) << impl.readbackError;
+    uint64_t corner = 0, black = 0;
+    for (uint32_t y = height * 4 / 5; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            if (x >= width / 5 && x < width * 4 / 5)
+                continue;
+            ++corner;
+            black += (picture[size_t(y) * width + x] & 0xFFFFFF) == 0 ? 1 : 0;
+        }
+    ASSERT_GT(corner, 0u);
+    EXPECT_LT(black * 20, corner) << black << " of " << corner << " pixels black in the lower corners";
+
+    letTreesLand();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!impl.terrain.forest && impl.forestReason.empty() && std::chrono::steady_clock::now() < until)
+        frame(0);
+    EXPECT_TRUE(impl.terrain.forest) << impl.forestReason;
+    EXPECT_FALSE(impl.forestAssetsLoading());
+}
+
 } // namespace
 } // namespace qv::test

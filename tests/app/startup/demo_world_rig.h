@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -62,6 +63,7 @@ protected:
     void TearDown() override
     {
         letGroundLand();
+        letTreesLand();
         scope.reset();
         output.reset();
         renderer.reset();
@@ -94,7 +96,13 @@ protected:
         renderer = std::make_unique<D3D12Renderer>(
             std::make_unique<MapSettings>(std::map<std::string, std::string>{}), std::move(source), &title,
             std::make_unique<gfx::D3d12Entry>(gfx::DxgiSetup{}, gfx::D3d12Config{}), cache->root());
-        renderer->impl().makeTrees = smallTreeAssets;
+        // The forest's trees, made on their worker as the program makes them; held, they are
+        // made only once the test lets them land.
+        renderer->impl().makeTrees = [this] {
+            while (treesHeld.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return smallTreeAssets();
+        };
         if (groundHeld)
             holdGround();
         renderer->readStagesFrom(folders);
@@ -126,6 +134,7 @@ protected:
             });
     }
     void letGroundLand() { groundHeld.store(false); }
+    void letTreesLand() { treesHeld.store(false); }
 
     // One refresh of the race with the pad held: the console's frame handed over and
     // presented, the host's world asked of the title and stepped, and its pose between this
@@ -207,8 +216,10 @@ protected:
     std::unique_ptr<RendererWorldOutput> output;
     uint64_t frames = 0;
     std::filesystem::path kept;
-    // Set before the renderer starts, the ground's load waits until the test lets it land.
+    // Set before the renderer starts, the ground's load and the forest's trees wait until the
+    // test lets them land.
     std::atomic<bool> groundHeld{false};
+    std::atomic<bool> treesHeld{false};
 };
 
 } // namespace qv::test

@@ -117,8 +117,9 @@ int D3D12Renderer::Impl::textureHandle(const void*, unsigned)
 
 // The advanced ground's programs are made the first time its readiness is asked, and the
 // ground renderer's device objects with them; the stage is ready once its ground is on the
-// device, and its city once the city's programs and parts are. The tile stage's ground is
-// ready once its tile set is on the device.
+// device, whether or not the forest's assets are made yet, and its city once the city's
+// programs and parts are. The tile stage's ground is ready once its tile set is on the
+// device.
 void D3D12Renderer::Impl::checkStageReady()
 {
     TerrainStage& stage = *resolve.terrain;
@@ -162,13 +163,13 @@ void D3D12Renderer::Impl::checkStageReady()
             forestReason = "forest assets failed: " + trees.failure;
         }
     }
-    stage.backendReady = made && terrain.forest && terrain.onDevice;
+    // The ground does not wait for the forest: its trees join it once their assets are made.
+    stage.backendReady = made && terrain.onDevice;
     if (!made)
-        stage.notReadyReason = !worldPrograms.groundReason.empty() ? worldPrograms.groundReason
-                               : terrainReason.empty()             ? "the ground's programs are not made yet"
-                                                                   : terrainReason;
-    else if (!terrain.forest)
-        stage.notReadyReason = forestReason.empty() ? "forest assets are loading on a worker" : forestReason;
+        stage.notReadyReason = forestAssetsLoading()                 ? "forest assets are loading on a worker"
+                               : !worldPrograms.groundReason.empty() ? worldPrograms.groundReason
+                               : terrainReason.empty()               ? "the ground's programs are not made yet"
+                                                                     : terrainReason;
     else
         stage.notReadyReason = terrain.onDevice ? "" : "the ground is not uploaded yet";
     terrain.checkCityReady(stage);

@@ -1,7 +1,11 @@
 #include "render/d3d12/device/d3d12_gpu_rig.h"
+#include "render/d3d12/device/d3d12_readbacks.h"
 
 #include "render/d3d12/frame/d3d12_picture_targets.h"
 #include "render/d3d12/frame/d3d12_planes.h"
+
+#include <string>
+#include <vector>
 
 namespace qv::test {
 namespace {
@@ -149,7 +153,9 @@ TEST_F(D3D12PictureTargetsTest, ACopyMakesTheOtherSlotLikeTheFirstAndCarriesTheL
     ASSERT_TRUE(targets.ensurePictureSlot(0, 64, 32, true));
     targets.slots[0].flag = true;
     const float red[4] = {1, 0, 0, 1};
+    const float light[4] = {0.25f, 0.5f, 2.0f, 1};
     targets.clearTarget(targets.slots[0].colour, red);
+    targets.clearTarget(targets.slots[0].linearColour, light);
     ASSERT_TRUE(targets.copyTarget(0, 1));
     EXPECT_EQ(targets.slots[1].width, 64u);
     EXPECT_TRUE(targets.slots[1].flag);
@@ -162,6 +168,20 @@ TEST_F(D3D12PictureTargetsTest, ACopyMakesTheOtherSlotLikeTheFirstAndCarriesTheL
     EXPECT_EQ(bytes[0], 0u);   // blue
     EXPECT_EQ(bytes[2], 255u); // red
     EXPECT_EQ(bytes[3], 255u);
+    // The light itself goes with it, as half floats: 0.25, 0.5, 2 and 1.
+    std::vector<uint8_t> halves;
+    uint32_t width = 0, rows = 0;
+    std::string failure;
+    ASSERT_TRUE(readSubresource(rig.gpu, targets.slots[1].linearColour, 0, 8, halves, width, rows, failure)) << failure;
+    ASSERT_EQ(halves.size(), size_t(64) * 32 * 8);
+    const std::vector<uint8_t> texel{0x00, 0x34, 0x00, 0x38, 0x00, 0x40, 0x00, 0x3C};
+    EXPECT_EQ(std::vector<uint8_t>(halves.end() - 8, halves.end()), texel);
+
+    // A picture its slot holds in display colour leaves the copy's flag clear, whatever
+    // linear colour the copy had.
+    targets.slots[0].flag = false;
+    ASSERT_TRUE(targets.copyTarget(0, 1));
+    EXPECT_FALSE(targets.slots[1].flag);
 }
 
 } // namespace
