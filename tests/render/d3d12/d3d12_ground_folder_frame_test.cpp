@@ -47,6 +47,9 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     options.terrainMode = TerrainMode::advanced;
     options.depth = true;
     options.terrainFoliage = 0.05f; // a thin forest, quick to draw
+    // The frames are compared with one another, and the canopy capture, taken over several
+    // frames, changes the far trees once it lands (its own test draws it).
+    options.canopyCapture = false;
     // The full colour program alone, as the Direct3D 11 backend draws the ground, until the
     // variants' frame below.
     options.terrainPatchPrograms = false;
@@ -56,12 +59,12 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     std::string error;
     ASSERT_TRUE(putGeneratedGround(folder / "ground", stage, error)) << error;
 
-    // The stage is ready once the forest's assets are in and its ground is on the device;
-    // until then it says why not.
+    // The stage is ready once its ground is on the device, its trees joining when they are
+    // made; until then it says why not, and the renderer says it waits for the trees.
     impl.checkStageReady();
     ASSERT_TRUE(impl.terrain.deviceObjectsMade) << impl.terrainReason;
     EXPECT_FALSE(stage.backendReady);
-    EXPECT_EQ(stage.notReadyReason, "forest assets are loading on a worker");
+    EXPECT_EQ(stage.notReadyReason, "the ground is not uploaded yet");
     std::string waiting;
     EXPECT_TRUE(impl.waitingReport(&waiting));
     EXPECT_EQ(waiting, "forest assets are loading on a worker thread");

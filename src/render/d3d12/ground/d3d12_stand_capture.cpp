@@ -55,6 +55,58 @@ void setTargets(D3D12DrawState& state, D3D12Texture* first, D3D12Texture* second
     state.targetsChanged = true;
 }
 
+// What the capture changes of the draw state, kept and put back when it ends: the ground's
+// later passes (the cascades, the ground itself) draw on the state the frame's start left.
+class CaptureStateKept {
+public:
+    explicit CaptureStateKept(D3D12DrawState& state)
+        : state_(state), bindings_(state.bindings()), desc_(state.desc), depthStencil_(state.depthStencil),
+          blend_(state.blend), vertexProgram_(state.vertexProgram), pixelProgram_(state.pixelProgram),
+          pixelAsked_(state.pixelAsked), depthTarget_(state.depthTarget), target0View_(state.target0View),
+          depthView_(state.depthView), viewport_(state.viewport), scissor_(state.scissor)
+    {
+        std::copy(std::begin(state.blendFactor), std::end(state.blendFactor), blendFactor_);
+        std::copy(std::begin(state.targets), std::end(state.targets), targets_);
+    }
+    ~CaptureStateKept()
+    {
+        state_.setBindings(bindings_);
+        state_.desc = desc_;
+        state_.depthStencil = depthStencil_;
+        state_.blend = blend_;
+        std::copy(std::begin(blendFactor_), std::end(blendFactor_), state_.blendFactor);
+        state_.vertexProgram = vertexProgram_;
+        state_.pixelProgram = pixelProgram_;
+        state_.pixelAsked = pixelAsked_;
+        std::copy(std::begin(targets_), std::end(targets_), state_.targets);
+        state_.depthTarget = depthTarget_;
+        state_.target0View = target0View_;
+        state_.depthView = depthView_;
+        state_.targetsChanged = true;
+        state_.viewport = viewport_;
+        state_.scissor = scissor_;
+    }
+    CaptureStateKept(const CaptureStateKept&) = delete;
+    CaptureStateKept& operator=(const CaptureStateKept&) = delete;
+
+private:
+    D3D12DrawState& state_;
+    DrawBindings bindings_;
+    D3D12PipelineDesc desc_;
+    D3D12_DEPTH_STENCIL_DESC depthStencil_;
+    D3D12_BLEND_DESC blend_;
+    float blendFactor_[4];
+    const D3D12Program* vertexProgram_;
+    const D3D12Program* pixelProgram_;
+    const D3D12Program* pixelAsked_;
+    D3D12Texture* targets_[3];
+    D3D12Texture* depthTarget_;
+    uint32_t target0View_;
+    uint32_t depthView_;
+    D3D12_VIEWPORT viewport_;
+    D3D12_RECT scissor_;
+};
+
 } // namespace
 
 void prepareStandCapture(StandInputs& out, StandLayout& layout, const TerrainSet& grid, const StandGround& ground,
@@ -288,6 +340,7 @@ void StandCapture::step(D3D12Terrain& terrain, D3D12Gpu& gpu, D3D12DrawState& st
         return;
 
     const auto started = std::chrono::steady_clock::now();
+    const CaptureStateKept kept(state);
     if (!workMade || workIdentity != inputs.identity || workLayers != uint32_t(layers)) {
         releaseWork();
         if (!makeWork(gpu, uint32_t(layers)))
