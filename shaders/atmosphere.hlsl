@@ -104,6 +104,24 @@ float3 atmoSunUp()
     return dot(sun, sun) > 0.0 ? normalize(sun) : float3(0.0, 1.0, 0.0);
 }
 
+// Where a unit view direction (y up, in the world) lies in the tables laid out by elevation
+// and azimuth (the sky's and the aerial table's): x the azimuth from the sun over 180
+// degrees, y the elevation's coordinate (0 at the zenith, 1 at the nadir) with squared
+// spacing about the horizon (atmoSurface.y).
+float2 atmoSkyUv(float3 up)
+{
+    float3 sun = atmoSunUp();
+    float elevation = asin(clamp(up.y, -1.0, 1.0)) / kAtmoDeg;
+    float2 across = up.xz, sunAcross = sun.xz;
+    float azimuth = dot(across, across) > 1e-8 && dot(sunAcross, sunAcross) > 1e-8
+                        ? acos(clamp(dot(normalize(across), normalize(sunAcross)), -1.0, 1.0)) / kAtmoDeg
+                        : 0.0;
+    float horizon = atmoSurface.y;
+    float row = elevation >= horizon ? 0.5 - 0.5 * sqrt(saturate((elevation - horizon) / max(90.0 - horizon, 1e-3)))
+                                     : 0.5 + 0.5 * sqrt(saturate((horizon - elevation) / max(horizon + 90.0, 1e-3)));
+    return float2(azimuth / 180.0, row);
+}
+
 // A view ray along the unit direction v (y up) from a viewer at an altitude under the sun
 // (a unit direction, y up), to the ground or the air's top, cut to maxDistance when it is
 // above 0.

@@ -22,12 +22,6 @@ float4 hazeBounds()
     return float4(lo.x - pad.x, hi.x + pad.x, lo.y - pad.y, hi.y + pad.y);
 }
 
-// Whether the ground is seen through an atmosphere: the stage's is live and the block has one.
-bool hazeLive()
-{
-    return tAtmo.x > 0.5 && atmoModelLive();
-}
-
 // One thread a direction: its light (rgb, 1) and transmittance (rgb, the direction's
 // elevation above the horizon in degrees) at each slice's distance, walked once along the
 // ray in four equal steps a slice.
@@ -41,7 +35,7 @@ void csHazeGrid(uint3 id : SV_DispatchThreadID)
     float3 world = normalize(view.x * tR0.xyz + view.y * tR1.xyz + view.z * tR2.xyz);
     float3 up = float3(world.x, -world.y, world.z);
     float elevation = asin(clamp(up.y, -1.0, 1.0)) / kAtmoDeg;
-    bool live = hazeLive();
+    bool live = terrainAirLive();
     float above = elevation + (live ? atmoHorizonDeg(atmoCam.x) : 0.0);
     AtmoRay ray = atmoSkyForTransport(atmoCam.x, up, 0.0);
     float3 light = float3(0.0, 0.0, 0.0);

@@ -232,16 +232,7 @@ ConsolePixel psSky(BatchPixel p)
     float3 c = float3((vram - misc.xy) / max(misc.z, 1.0), 1.0);
     float3 w = atmoR0.xyz * c.x + atmoR1.xyz * c.y + atmoR2.xyz * c.z;
     float3 up = dot(w, w) > 0.0 ? normalize(float3(w.x, -w.y, w.z)) : float3(0.0, 0.0, 1.0);
-    float3 sun = atmoSunUp();
-    float elevation = asin(clamp(up.y, -1.0, 1.0)) / kAtmoDeg;
-    float2 across = up.xz, sunAcross = sun.xz;
-    float azimuth = dot(across, across) > 1e-8 && dot(sunAcross, sunAcross) > 1e-8
-                        ? acos(clamp(dot(normalize(across), normalize(sunAcross)), -1.0, 1.0)) / kAtmoDeg
-                        : 0.0;
-    float horizon = atmoSurface.y;
-    float row = elevation >= horizon ? 0.5 - 0.5 * sqrt(saturate((elevation - horizon) / max(90.0 - horizon, 1e-3)))
-                                     : 0.5 + 0.5 * sqrt(saturate((horizon - elevation) / max(horizon + 90.0, 1e-3)));
-    float3 light = atmoModelLive() ? atmoSky.SampleLevel(atmoSmp, float2(azimuth / 180.0, row), 0).rgb : 0.0;
+    float3 light = atmoModelLive() ? atmoSky.SampleLevel(atmoSmp, atmoSkyUv(up), 0).rgb : 0.0;
     ConsolePixel o;
     o.colour = float4(texD.y > 0.5 ? light : atmoDisplay(light), 1.0);
     o.layer = depthA.wwww;

@@ -259,11 +259,22 @@ float4 terrainThroughAir(float3 lit, float3 light, float3 through)
     return float4(pow(max(seen, 0.0), 1.0 / gamma), 1.0);
 }
 
+// Whether the ground is seen through an atmosphere: the stage's is live and the block has one.
+bool terrainAirLive()
+{
+    return tAtmo.x > 0.5 && atmoModelLive();
+}
+
+// A lit surface seen through the air the aerial table holds between the eye and it.
 float4 terrainLit(TerrainPixel p, float3 albedo)
 {
-    float3 light = terrainShade(albedo, p.world, normalize(p.normal), 1.0, 1.0);
-    float4 air = atmoAirSeen(p.world);
-    return terrainDrawn(light * air.a + air.rgb);
+    float3 lit = terrainShade(albedo, p.world, normalize(p.normal), 1.0, 1.0);
+    if (!terrainAirLive())
+        return terrainDrawn(lit);
+    float3 light;
+    float3 through;
+    atmoAirSeen(p.world - tCam.xyz, light, through);
+    return terrainThroughAir(lit, light, through);
 }
 
 // A lit ground surface's guide-writing twin: its albedo, a plain dielectric's specular,
@@ -745,7 +756,7 @@ float4 patchMarchedAir(float3 world, float3 lit)
 {
     float3 light = float3(0.0, 0.0, 0.0);
     float3 through = float3(1.0, 1.0, 1.0);
-    if (hazeLive()) {
+    if (terrainAirLive()) {
         float3 d = world - tCam.xyz;
         float reach = length(d) * max(tCam.w, 1e-6);
         float3 up = normalize(float3(d.x, -d.y, d.z));

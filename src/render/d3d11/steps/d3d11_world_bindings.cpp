@@ -249,9 +249,14 @@ void D3D11Renderer::Impl::bindWorldResources(bool cascades)
     gfx::D3d11ShaderResourceView* made[2] = {w.noMarks.view.get(), w.noTrackBricks.view.get()};
     gfx::D3d11ShaderResourceView* plans = w.noPlanBricks.view.get();
     gfx::D3d11ShaderResourceView* zero = w.zeroTexel.view.get();
-    gfx::D3d11ShaderResourceView* multiple = atmoTables.tables[AtmoTables::multiScattering].view.get();
-    if (!multiple)
-        multiple = zero;
+    // The multiple scattering and the aerial table, or a zero texel while a table is not made:
+    // read as no multiple scattering and, its alpha 0, as clear air.
+    gfx::D3d11ShaderResourceView* transport[3] = {atmoTables.tables[AtmoTables::multiScattering].view.get(),
+                                                  atmoTables.tables[AtmoTables::airLight].view.get(),
+                                                  atmoTables.tables[AtmoTables::airTransmittance].view.get()};
+    for (gfx::D3d11ShaderResourceView*& table : transport)
+        if (!table)
+            table = zero;
     gfx::D3d11ShaderResourceView* captured[2] = {w.stand.pictures[0].view.get(), w.stand.pictures[1].view.get()};
     for (gfx::ShaderStage s : {gfx::ShaderStage::Vertex, gfx::ShaderStage::Pixel}) {
         context->setConstantBuffers(s, 0, 8, blocks8);
@@ -259,10 +264,10 @@ void D3D11Renderer::Impl::bindWorldResources(bool cascades)
         context->setSamplers(s, 0, s == gfx::ShaderStage::Pixel ? 9 : 5, samplers);
         context->setShaderResources(s, 4, uint32_t(views.size()), views.data());
         context->setShaderResources(s, 60, uint32_t(city.size()), city.data());
-        // The patches' own march of the air reads the multiple scattering (none while its
-        // table is not made); their bare and made ground the bare map and the land use's
-        // marks and bricks, which this backend does not upload: none there.
-        context->setShaderResources(s, 50, 1, &multiple);
+        // The patches' own march of the air reads the multiple scattering, the city's surfaces
+        // the aerial table; their bare and made ground the bare map and the land use's marks
+        // and bricks, which this backend does not upload: none there.
+        context->setShaderResources(s, 50, 3, transport);
         context->setShaderResources(s, 56, 1, &zero);
         context->setShaderResources(s, 54, 2, made);
         context->setShaderResources(s, 79, 1, &plans);
