@@ -3,8 +3,12 @@
 #include "platform/gfx/d3d12_debug.h"
 #include "platform/gfx/d3d12_objects.h"
 #include "platform/gfx/d3d12_resource.h"
+#include "platform/gfx/vk/vulkan_d3d12_states.h"
 
 #include <climits>
+#include <cstring>
+#include <functional>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -324,9 +328,266 @@ TEST(D3D12DeviceTest, DescriptorHeapsGiveStartsAndIncrementsAndCopiesKeepViews)
     dest.ptr += 5 * step;
     rig.device->CopyDescriptorsSimple(1, dest, source, D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
     const D3d12Descriptor* copied = descriptorAt(dest);
-    EXPECT_EQ(copied->kind, D3d12Descriptor::Kind::ShaderResource);
-    EXPECT_EQ(copied->resource, asResource(texture.Get()));
-    EXPECT_EQ(copied->format, DXGI_FORMAT_R8G8B8A8_UNORM);
+    EXPECT_EQ(copied->kind(), D3d12Descriptor::Kind::ShaderResource);
+    EXPECT_EQ(copied->view.resource, asResource(texture.Get()));
+    EXPECT_EQ(copied->view.format(), DXGI_FORMAT_R8G8B8A8_UNORM);
+}
+
+// Each kind of descriptor, written into a CPU heap, copied among others into a shader-visible
+// heap and read there as the executor reads it: every field a view or sampler was given.
+TEST(D3D12DeviceTest, DescriptorsOfEveryKindReadBackThroughAShaderVisibleHeapAsWritten)
+{
+    D3d12Rig rig;
+    ID3D12Device10* device = rig.device.Get();
+    const ComPtr<ID3D12Resource> buffer = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 65536);
+    const ComPtr<ID3D12Resource> counter = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 8192);
+    D3D12_RESOURCE_DESC1 arrayDesc = textureDesc12(16, 16, DXGI_FORMAT_R16G16B16A16_FLOAT, 4,
+                                                   D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET);
+    arrayDesc.DepthOrArraySize = 12;
+    const ComPtr<ID3D12Resource> array = rig.make(D3D12_HEAP_TYPE_DEFAULT, arrayDesc, D3D12_BARRIER_LAYOUT_COMMON);
+    const ComPtr<ID3D12Resource> depth = rig.make(
+        D3D12_HEAP_TYPE_DEFAULT,
+        textureDesc12(16, 16, DXGI_FORMAT_D24_UNORM_S8_UINT, 1, D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL),
+        D3D12_BARRIER_LAYOUT_COMMON);
+    const uint64_t bufferAt = buffer->GetGPUVirtualAddress();
+    const uint64_t counterAt = counter->GetGPUVirtualAddress();
+
+    using Kind = D3d12Descriptor::Kind;
+    using Texture = D3d12Descriptor::View::Texture;
+    using Buffer = D3d12Descriptor::View::Buffer;
+    struct Case {
+        const char* name;
+        D3D12_DESCRIPTOR_HEAP_TYPE type;
+        std::function<void(D3D12_CPU_DESCRIPTOR_HANDLE)> write;
+        Kind kind;
+        ID3D12Resource* resource;
+        DXGI_FORMAT format;
+        uint8_t flags;
+        uint32_t stride;
+        std::optional<Texture> texture; // else the buffer's part
+        Buffer buffer;
+    };
+    const auto srv = [&](ID3D12Resource* r, D3D12_SHADER_RESOURCE_VIEW_DESC d) {
+        d.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
+        return [=](D3D12_CPU_DESCRIPTOR_HANDLE at) { device->CreateShaderResourceView(r, &d, at); };
+    };
+    D3D12_SHADER_RESOURCE_VIEW_DESC structured{DXGI_FORMAT_UNKNOWN, D3D12_SRV_DIMENSION_BUFFER};
+    structured.Buffer = {3, 5, 16, D3D12_BUFFER_SRV_FLAG_NONE};
+    D3D12_SHADER_RESOURCE_VIEW_DESC raw{DXGI_FORMAT_R32_TYPELESS, D3D12_SRV_DIMENSION_BUFFER};
+    raw.Buffer = {8, 100, 0, D3D12_BUFFER_SRV_FLAG_RAW};
+    D3D12_SHADER_RESOURCE_VIEW_DESC slices{DXGI_FORMAT_R16G16B16A16_FLOAT, D3D12_SRV_DIMENSION_TEXTURE2DARRAY};
+    slices.Texture2DArray = {1, 2, 5, 3, 0, 0};
+    D3D12_SHADER_RESOURCE_VIEW_DESC cubes{DXGI_FORMAT_R16G16B16A16_FLOAT, D3D12_SRV_DIMENSION_TEXTURECUBEARRAY};
+    cubes.TextureCubeArray = {0, UINT_MAX, 6, 1, 0};
+    D3D12_UNORDERED_ACCESS_VIEW_DESC counted{DXGI_FORMAT_UNKNOWN, D3D12_UAV_DIMENSION_BUFFER};
+    counted.Buffer = {2, 64, 8, 4096, D3D12_BUFFER_UAV_FLAG_NONE};
+    D3D12_UNORDERED_ACCESS_VIEW_DESC pastItsEnd = counted;
+    pastItsEnd.Buffer.CounterOffsetInBytes = 8190; // two bytes of the counter's four would lie past the end
+    D3D12_RENDER_TARGET_VIEW_DESC target{DXGI_FORMAT_R16G16B16A16_FLOAT, D3D12_RTV_DIMENSION_TEXTURE2DARRAY};
+    target.Texture2DArray = {2, 7, 1, 0};
+    D3D12_DEPTH_STENCIL_VIEW_DESC readOnly{DXGI_FORMAT_D24_UNORM_S8_UINT, D3D12_DSV_DIMENSION_TEXTURE2D,
+                                           D3D12_DSV_FLAG_READ_ONLY_DEPTH | D3D12_DSV_FLAG_READ_ONLY_STENCIL};
+    const D3D12_CONSTANT_BUFFER_VIEW_DESC constants{bufferAt + 256, 512};
+    const Case cases[] = {
+        {"a constant buffer",
+         D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV,
+         [&](D3D12_CPU_DESCRIPTOR_HANDLE at) { device->CreateConstantBufferView(&constants, at); },
+         Kind::ConstantBuffer,
+         buffer.Get(),
+         DXGI_FORMAT_UNKNOWN,
+         0,
+         0,
+         {},
+         {bufferAt + 256, 512, 0}},
+        {"a structured buffer",
+         D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV,
+         srv(buffer.Get(), structured),
+         Kind::ShaderResource,
+         buffer.Get(),
+         DXGI_FORMAT_UNKNOWN,
+         0,
+         16,
+         {},
+         {3, 5, 0}},
+        {"a raw buffer",
+         D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV,
+         srv(buffer.Get(), raw),
+         Kind::ShaderResource,
+         buffer.Get(),
+         DXGI_FORMAT_R32_TYPELESS,
+         D3D12_BUFFER_SRV_FLAG_RAW,
+         0,
+         {},
+         {8, 100, 0}},
+        {"levels of an array's slices",
+         D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV,
+         srv(array.Get(), slices),
+         Kind::ShaderResource,
+         array.Get(),
+         DXGI_FORMAT_R16G16B16A16_FLOAT,
+         0,
+         0,
+         Texture{1, 5, 3, 2, false},
+         {}},
+        {"a cube array",
+         D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV,
+         srv(array.Get(), cubes),
+         Kind::ShaderResource,
+         array.Get(),
+         DXGI_FORMAT_R16G16B16A16_FLOAT,
+         0,
+         0,
+         Texture{0, 6, 6, UINT_MAX, true},
+         {}},
+        {"a whole texture",
+         D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV,
+         [&](D3D12_CPU_DESCRIPTOR_HANDLE at) { device->CreateShaderResourceView(array.Get(), nullptr, at); },
+         Kind::ShaderResource,
+         array.Get(),
+         DXGI_FORMAT_R16G16B16A16_FLOAT,
+         0,
+         0,
+         Texture{0, 0, UINT_MAX, UINT_MAX, false},
+         {}},
+        {"a counted buffer",
+         D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV,
+         [&](D3D12_CPU_DESCRIPTOR_HANDLE at) {
+             device->CreateUnorderedAccessView(buffer.Get(), counter.Get(), &counted, at);
+         },
+         Kind::UnorderedAccess,
+         buffer.Get(),
+         DXGI_FORMAT_UNKNOWN,
+         0,
+         8,
+         {},
+         {2, 64, counterAt + 4096}},
+        {"a counter past its buffer's end",
+         D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV,
+         [&](D3D12_CPU_DESCRIPTOR_HANDLE at) {
+             device->CreateUnorderedAccessView(buffer.Get(), counter.Get(), &pastItsEnd, at);
+         },
+         Kind::UnorderedAccess,
+         buffer.Get(),
+         DXGI_FORMAT_UNKNOWN,
+         0,
+         8,
+         {},
+         {2, 64, 0}},
+        {"a target's slice",
+         D3D12_DESCRIPTOR_HEAP_TYPE_RTV,
+         [&](D3D12_CPU_DESCRIPTOR_HANDLE at) { device->CreateRenderTargetView(array.Get(), &target, at); },
+         Kind::RenderTarget,
+         array.Get(),
+         DXGI_FORMAT_R16G16B16A16_FLOAT,
+         0,
+         0,
+         Texture{2, 7, 1, 1, false},
+         {}},
+        {"a read-only depth target",
+         D3D12_DESCRIPTOR_HEAP_TYPE_DSV,
+         [&](D3D12_CPU_DESCRIPTOR_HANDLE at) { device->CreateDepthStencilView(depth.Get(), &readOnly, at); },
+         Kind::DepthStencil,
+         depth.Get(),
+         DXGI_FORMAT_D24_UNORM_S8_UINT,
+         D3D12_DSV_FLAG_READ_ONLY_DEPTH | D3D12_DSV_FLAG_READ_ONLY_STENCIL,
+         0,
+         Texture{0, 0, 1, 1, false},
+         {}},
+    };
+    // The shader-visible heap takes the views; the target and depth views are read where
+    // they were written, as the lists read them.
+    const D3D12_DESCRIPTOR_HEAP_DESC visibleDesc{D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 64,
+                                                 D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
+    ComPtr<ID3D12DescriptorHeap> visible;
+    ASSERT_EQ(device->CreateDescriptorHeap(&visibleDesc, IID_PPV_ARGS(&visible)), S_OK);
+    const UINT step = device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const D3D12_DESCRIPTOR_HEAP_DESC cpuDesc{c.type, 4, D3D12_DESCRIPTOR_HEAP_FLAG_NONE, 0};
+        ComPtr<ID3D12DescriptorHeap> cpu;
+        ASSERT_EQ(device->CreateDescriptorHeap(&cpuDesc, IID_PPV_ARGS(&cpu)), S_OK);
+        D3D12_CPU_DESCRIPTOR_HANDLE written = cpu->GetCPUDescriptorHandleForHeapStart();
+        written.ptr += 2 * step;
+        c.write(written);
+        const D3d12Descriptor* read = descriptorAt(written);
+        if (c.type == D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV) {
+            D3D12_CPU_DESCRIPTOR_HANDLE into = visible->GetCPUDescriptorHandleForHeapStart();
+            into.ptr += (10 + 3 * i) * step;
+            const D3D12_CPU_DESCRIPTOR_HANDLE from = cpu->GetCPUDescriptorHandleForHeapStart();
+            const UINT three = 3;
+            device->CopyDescriptors(1, &into, &three, 1, &from, &three, c.type);
+            read = static_cast<D3d12DescriptorHeap*>(visible.Get())
+                       ->atGpu(visible->GetGPUDescriptorHandleForHeapStart().ptr + (10 + 3 * i) * step, 2);
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(read[-1].kind(), Kind::Empty);
+        }
+        const D3d12Descriptor::View& v = read->view;
+        EXPECT_EQ(read->kind(), c.kind);
+        EXPECT_EQ(v.resource, asResource(c.resource));
+        EXPECT_EQ(v.format(), c.format);
+        EXPECT_EQ(v.flags, c.flags);
+        EXPECT_EQ(v.stride, c.stride);
+        if (c.texture) {
+            EXPECT_EQ(v.texture.mip, c.texture->mip);
+            EXPECT_EQ(v.texture.firstSlice, c.texture->firstSlice);
+            EXPECT_EQ(v.texture.slices, c.texture->slices);
+            EXPECT_EQ(v.texture.mips, c.texture->mips);
+            EXPECT_EQ(v.texture.cube, c.texture->cube);
+        } else {
+            EXPECT_EQ(v.buffer.first, c.buffer.first);
+            EXPECT_EQ(v.buffer.count, c.buffer.count);
+            EXPECT_EQ(v.buffer.counterAddress, c.buffer.counterAddress);
+        }
+    }
+}
+
+// A sampler keeps every field it was given; a field outside the known values (a filter's
+// bits past any filter's, an address mode, a comparison) reads back as the executor took it.
+TEST(D3D12DeviceTest, SamplersReadBackAsGivenAndUnknownFieldsAsTheExecutorTakesThem)
+{
+    D3d12Rig rig;
+    const D3D12_DESCRIPTOR_HEAP_DESC desc{D3D12_DESCRIPTOR_HEAP_TYPE_SAMPLER, 8,
+                                          D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE, 0};
+    ComPtr<ID3D12DescriptorHeap> heap;
+    ASSERT_EQ(rig.device->CreateDescriptorHeap(&desc, IID_PPV_ARGS(&heap)), S_OK);
+    const UINT step = rig.device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_SAMPLER);
+    D3D12_SAMPLER_DESC given{D3D12_FILTER_COMPARISON_MIN_MAG_LINEAR_MIP_POINT,
+                             D3D12_TEXTURE_ADDRESS_MODE_MIRROR,
+                             D3D12_TEXTURE_ADDRESS_MODE_BORDER,
+                             D3D12_TEXTURE_ADDRESS_MODE_MIRROR_ONCE,
+                             -0.75f,
+                             8,
+                             D3D12_COMPARISON_FUNC_GREATER_EQUAL,
+                             {0.25f, 0.5f, 0.125f, 1.0f},
+                             1.5f,
+                             9.25f};
+    D3D12_SAMPLER_DESC unknown = given;
+    unknown.Filter = D3D12_FILTER(0x10055); // the filter's bits over bits no filter has
+    unknown.AddressU = D3D12_TEXTURE_ADDRESS_MODE(261);
+    unknown.AddressV = D3D12_TEXTURE_ADDRESS_MODE(0);
+    unknown.ComparisonFunc = D3D12_COMPARISON_FUNC(265);
+    D3D12_CPU_DESCRIPTOR_HANDLE at = heap->GetCPUDescriptorHandleForHeapStart();
+    rig.device->CreateSampler(&given, at);
+    at.ptr += step;
+    rig.device->CreateSampler(&unknown, at);
+    D3D12_CPU_DESCRIPTOR_HANDLE copy = at;
+    copy.ptr += 4 * step;
+    const UINT two = 2;
+    const D3D12_CPU_DESCRIPTOR_HANDLE start = heap->GetCPUDescriptorHandleForHeapStart();
+    rig.device->CopyDescriptors(1, &copy, &two, 1, &start, &two, D3D12_DESCRIPTOR_HEAP_TYPE_SAMPLER);
+    const auto* held = static_cast<D3d12DescriptorHeap*>(heap.Get());
+    const uint64_t gpu = heap->GetGPUDescriptorHandleForHeapStart().ptr;
+    const D3d12Descriptor* kept = held->atGpu(gpu + 5 * step, 0);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept[0].kind(), D3d12Descriptor::Kind::Sampler);
+    ASSERT_EQ(kept[1].kind(), D3d12Descriptor::Kind::Sampler);
+    const D3D12_SAMPLER_DESC back = kept[0].sampler.desc();
+    EXPECT_EQ(std::memcmp(&back, &given, sizeof back), 0);
+    EXPECT_TRUE(samplerOf(kept[1].sampler.desc()) == samplerOf(unknown));
+    const D3D12_SAMPLER_DESC narrowed = kept[1].sampler.desc();
+    EXPECT_EQ(narrowed.AddressU, D3D12_TEXTURE_ADDRESS_MODE(0));
+    EXPECT_EQ(narrowed.ComparisonFunc, D3D12_COMPARISON_FUNC(0));
 }
 
 TEST(D3D12DeviceTest, DescriptorHeapsPastTheLimitAreOutOfMemory)

@@ -45,21 +45,24 @@ struct ViewPart {
     uint32_t back;
 };
 
-std::vector<ViewPart> viewParts(const D3d12Descriptor& view)
+std::vector<ViewPart> viewParts(const D3d12Descriptor::View& view)
 {
     Resource& memory = view.resource->memory();
     const ResourceShape& shape = memory.shape();
     std::vector<ViewPart> out;
     if (shape.dimension == Dimension::Texture3D) {
-        const uint32_t depth = memory.layout(view.mip).depth;
-        const uint32_t back = view.slices == UINT_MAX ? depth : std::min(depth, view.firstSlice + view.slices);
-        out.push_back({view.mip, view.firstSlice, back});
+        const uint32_t depth = memory.layout(view.texture.mip).depth;
+        const uint32_t back = view.texture.slices == UINT_MAX
+                                  ? depth
+                                  : std::min(depth, view.texture.firstSlice + view.texture.slices);
+        out.push_back({view.texture.mip, view.texture.firstSlice, back});
         return out;
     }
-    const uint32_t last = view.slices == UINT_MAX ? shape.arraySize
-                                                  : std::min(shape.arraySize, view.firstSlice + view.slices);
-    for (uint32_t slice = view.firstSlice; slice < last; ++slice)
-        out.push_back({view.mip + slice * shape.mipLevels, 0, 1});
+    const uint32_t last = view.texture.slices == UINT_MAX
+                              ? shape.arraySize
+                              : std::min(shape.arraySize, view.texture.firstSlice + view.texture.slices);
+    for (uint32_t slice = view.texture.firstSlice; slice < last; ++slice)
+        out.push_back({view.texture.mip + slice * shape.mipLevels, 0, 1});
     return out;
 }
 
@@ -382,8 +385,8 @@ void D3d12CommandList::clearView(const char* call, uint32_t op, D3D12_CPU_DESCRI
                                  const uint8_t* mask, UINT rects, const D3D12_RECT* rect, const float* deviceDepth,
                                  uint8_t deviceStencil)
 {
-    const D3d12Descriptor target = *descriptorAt(view);
-    const uint32_t bytes = formatInfo(target.format).blockBytes;
+    const D3d12Descriptor::View target = *viewAt(view);
+    const uint32_t bytes = formatInfo(target.format()).blockBytes;
     std::vector<uint8_t> value(block, block + bytes);
     std::vector<uint8_t> bits = mask ? std::vector<uint8_t>(mask, mask + bytes) : std::vector<uint8_t>();
     std::vector<D3D12_RECT> areas(rect, rect + (rect ? rects : 0));
@@ -447,14 +450,14 @@ void D3d12CommandList::ClearRenderTargetView(D3D12_CPU_DESCRIPTOR_HANDLE view, c
 {
     if (!recording("ClearRenderTargetView"))
         return;
-    const D3d12Descriptor* target = descriptorAt(view);
+    const D3d12Descriptor::View* target = viewAt(view);
     uint8_t block[16] = {};
     std::string reason;
     if (!target || target->kind != D3d12Descriptor::Kind::RenderTarget || !target->resource) {
         fail("ClearRenderTargetView", "the handle holds no render-target view");
         return;
     }
-    if (!encodeColour(target->format, colour, block, reason)) {
+    if (!encodeColour(target->format(), colour, block, reason)) {
         fail("ClearRenderTargetView", reason);
         return;
     }
@@ -467,7 +470,7 @@ void D3d12CommandList::ClearDepthStencilView(D3D12_CPU_DESCRIPTOR_HANDLE view, D
 {
     if (!recording("ClearDepthStencilView"))
         return;
-    const D3d12Descriptor* target = descriptorAt(view);
+    const D3d12Descriptor::View* target = viewAt(view);
     if (!target || target->kind != D3d12Descriptor::Kind::DepthStencil || !target->resource) {
         fail("ClearDepthStencilView", "the handle holds no depth-stencil view");
         return;
@@ -476,11 +479,11 @@ void D3d12CommandList::ClearDepthStencilView(D3D12_CPU_DESCRIPTOR_HANDLE view, D
     uint8_t block[16] = {};
     uint8_t mask[16] = {};
     std::string reason;
-    if (!encodeColour(target->format, values, block, reason)) {
+    if (!encodeColour(target->format(), values, block, reason)) {
         fail("ClearDepthStencilView", reason);
         return;
     }
-    const FormatInfo& info = formatInfo(target->format);
+    const FormatInfo& info = formatInfo(target->format());
     // Depth lies in the low bytes (3 of D24S8, 4 of D32S8, all of a depth-only format),
     // stencil in the byte after it.
     const uint32_t depthBytes = info.packing == Packing::Depth24Stencil8   ? 3
@@ -501,21 +504,21 @@ void D3d12CommandList::clearUnordered(const char* call, D3D12_CPU_DESCRIPTOR_HAN
 {
     if (!recording(call))
         return;
-    const D3d12Descriptor* target = descriptorAt(cpu);
+    const D3d12Descriptor::View* target = viewAt(cpu);
     if (!target || target->kind != D3d12Descriptor::Kind::UnorderedAccess || !target->resource) {
         fail(call, "the handle holds no unordered-access view");
         return;
     }
     uint8_t block[16] = {};
     std::string reason;
-    const bool raw = target->format == DXGI_FORMAT_UNKNOWN || target->format == DXGI_FORMAT_R32_TYPELESS;
+    const bool raw = target->format() == DXGI_FORMAT_UNKNOWN || target->format() == DXGI_FORMAT_R32_TYPELESS;
     if (raw) {
         std::memcpy(block, &words[0], 4); // raw and structured buffers take the first value as 32-bit words
     } else {
         float colour[4];
         std::memcpy(colour, words, sizeof colour);
-        const bool encoded = floats ? encodeColour(target->format, colour, block, reason)
-                                    : encodeIntegers(target->format, words, block, reason);
+        const bool encoded = floats ? encodeColour(target->format(), colour, block, reason)
+                                    : encodeIntegers(target->format(), words, block, reason);
         if (!encoded) {
             fail(call, reason);
             return;
@@ -525,12 +528,13 @@ void D3d12CommandList::clearUnordered(const char* call, D3D12_CPU_DESCRIPTOR_HAN
         clearView(call, D3D12_AUTO_BREADCRUMB_OP_CLEARUNORDEREDACCESSVIEW, cpu, block, nullptr, rects, rect);
         return;
     }
-    const D3d12Descriptor view = *target;
-    const uint32_t element = raw ? 4 : formatInfo(view.format).blockBytes;
+    const D3d12Descriptor::View view = *target;
+    const uint32_t element = raw ? 4 : formatInfo(view.format()).blockBytes;
     const uint32_t scale = view.stride && raw ? view.stride / 4 : 1;
     std::vector<uint8_t> value(block, block + element);
     record(D3D12_AUTO_BREADCRUMB_OP_CLEARUNORDEREDACCESSVIEW, {{view.resource}}, [=, this] {
-        const Box box{uint32_t(view.first * scale), 0, 0, uint32_t((view.first + view.count) * scale), 1, 1};
+        const Box box{
+            uint32_t(view.buffer.first * scale), 0, 0, uint32_t((view.buffer.first + view.buffer.count) * scale), 1, 1};
         std::string why;
         if (!fillRegion(view.resource->memory(), 0, &box, value.data(), element, why))
             fail(call, why);
@@ -984,12 +988,12 @@ void D3d12CommandList::OMSetRenderTargets(UINT count, const D3D12_CPU_DESCRIPTOR
     for (UINT i = 0; i < count && targets; ++i) {
         bound_.renderTargets.push_back(oneRange ? targets[0].ptr + uint64_t(i) * D3d12DescriptorHeap::kIncrement
                                                 : targets[i].ptr);
-        const D3d12Descriptor* view = descriptorAt({SIZE_T(bound_.renderTargets.back())});
-        bound_.targetViews.push_back(view ? *view : D3d12Descriptor{});
+        const D3d12Descriptor::View* view = viewAt({SIZE_T(bound_.renderTargets.back())});
+        bound_.targetViews.push_back(view ? *view : D3d12Descriptor::View{});
     }
     bound_.depthStencil = depth ? depth->ptr : 0;
-    const D3d12Descriptor* depthView = depth ? descriptorAt(*depth) : nullptr;
-    bound_.depthView = depthView ? *depthView : D3d12Descriptor{};
+    const D3d12Descriptor::View* depthView = depth ? viewAt(*depth) : nullptr;
+    bound_.depthView = depthView ? *depthView : D3d12Descriptor::View{};
 }
 
 void D3d12CommandList::RSSetShadingRate(D3D12_SHADING_RATE rate, const D3D12_SHADING_RATE_COMBINER* combiners)

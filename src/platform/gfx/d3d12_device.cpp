@@ -129,19 +129,22 @@ uint32_t levelsOf(const D3D12_SHADER_RESOURCE_VIEW_DESC& d)
     }
 }
 
-void writeDescriptor(D3D12_CPU_DESCRIPTOR_HANDLE at, D3d12Descriptor::Kind kind, ID3D12Resource* resource,
-                     DXGI_FORMAT format, const ViewRange& range)
+// Writes a view of the resource: of a buffer (its part left zero for the caller to fill),
+// or of a texture's subresources.
+D3d12Descriptor::View* writeView(D3D12_CPU_DESCRIPTOR_HANDLE at, D3d12Descriptor::Kind kind, ID3D12Resource* resource,
+                                 DXGI_FORMAT format, const ViewRange& range, bool buffer)
 {
     D3d12Descriptor* slot = descriptorAt(at);
     if (!slot)
-        return;
+        return nullptr;
     *slot = {};
-    slot->kind = kind;
-    slot->resource = asResource(resource);
-    slot->format = format != DXGI_FORMAT_UNKNOWN || !resource ? format : asResource(resource)->desc().Format;
-    slot->mip = range.mip;
-    slot->firstSlice = range.firstSlice;
-    slot->slices = range.slices;
+    D3d12Descriptor::View& view = slot->view;
+    view.kind = kind;
+    view.resource = asResource(resource);
+    view.setFormat(format != DXGI_FORMAT_UNKNOWN || !resource ? format : asResource(resource)->desc().Format);
+    if (!buffer)
+        view.texture = {range.mip, range.firstSlice, range.slices, 1, false};
+    return &view;
 }
 
 // The format support the device answers: every known format can be copied and sampled;
@@ -716,73 +719,84 @@ void D3d12Device::CreateConstantBufferView(const D3D12_CONSTANT_BUFFER_VIEW_DESC
     if (!slot)
         return;
     *slot = {};
-    slot->kind = D3d12Descriptor::Kind::ConstantBuffer;
+    slot->view.kind = D3d12Descriptor::Kind::ConstantBuffer;
     if (desc) {
         uint64_t offset = 0;
-        slot->resource = resourceAt(desc->BufferLocation, offset);
-        slot->first = desc->BufferLocation;
-        slot->count = desc->SizeInBytes;
+        slot->view.resource = resourceAt(desc->BufferLocation, offset);
+        slot->view.buffer.first = desc->BufferLocation;
+        slot->view.buffer.count = desc->SizeInBytes;
     }
 }
 
 void D3d12Device::CreateShaderResourceView(ID3D12Resource* resource, const D3D12_SHADER_RESOURCE_VIEW_DESC* desc,
                                            D3D12_CPU_DESCRIPTOR_HANDLE at)
 {
-    writeDescriptor(at, D3d12Descriptor::Kind::ShaderResource, resource, desc ? desc->Format : DXGI_FORMAT_UNKNOWN,
-                    desc ? rangeOf(*desc) : ViewRange{});
-    if (desc && desc->ViewDimension == D3D12_SRV_DIMENSION_BUFFER && descriptorAt(at)) {
-        descriptorAt(at)->first = desc->Buffer.FirstElement;
-        descriptorAt(at)->count = desc->Buffer.NumElements;
-        descriptorAt(at)->stride = desc->Buffer.StructureByteStride;
-        descriptorAt(at)->flags = desc->Buffer.Flags;
+    const bool structure = desc && desc->ViewDimension == D3D12_SRV_DIMENSION_RAYTRACING_ACCELERATION_STRUCTURE;
+    const bool buffer = structure || (resource && asResource(resource)->isBuffer());
+    D3d12Descriptor::View* view = writeView(at, D3d12Descriptor::Kind::ShaderResource, resource,
+                                            desc ? desc->Format : DXGI_FORMAT_UNKNOWN,
+                                            desc ? rangeOf(*desc) : ViewRange{}, buffer);
+    if (!view)
+        return;
+    if (desc && desc->ViewDimension == D3D12_SRV_DIMENSION_BUFFER) {
+        view->stride = desc->Buffer.StructureByteStride;
+        view->flags = uint8_t(desc->Buffer.Flags);
+        if (buffer)
+            view->buffer = {desc->Buffer.FirstElement, desc->Buffer.NumElements, 0};
     }
-    if (desc && desc->ViewDimension == D3D12_SRV_DIMENSION_RAYTRACING_ACCELERATION_STRUCTURE && descriptorAt(at)) {
+    if (structure) {
         uint64_t offset = 0;
-        descriptorAt(at)->resource = resourceAt(desc->RaytracingAccelerationStructure.Location, offset);
-        descriptorAt(at)->first = desc->RaytracingAccelerationStructure.Location;
+        view->resource = resourceAt(desc->RaytracingAccelerationStructure.Location, offset);
+        view->buffer = {desc->RaytracingAccelerationStructure.Location, 0, 0};
     }
-    if (desc && descriptorAt(at))
-        descriptorAt(at)->cube = desc->ViewDimension == D3D12_SRV_DIMENSION_TEXTURECUBE ||
-                                 desc->ViewDimension == D3D12_SRV_DIMENSION_TEXTURECUBEARRAY;
-    if (descriptorAt(at))
-        descriptorAt(at)->mips = desc ? levelsOf(*desc) : UINT_MAX;
+    if (!buffer) {
+        view->texture.cube = desc && (desc->ViewDimension == D3D12_SRV_DIMENSION_TEXTURECUBE ||
+                                      desc->ViewDimension == D3D12_SRV_DIMENSION_TEXTURECUBEARRAY);
+        view->texture.mips = desc ? levelsOf(*desc) : UINT_MAX;
+    }
 }
 
 void D3d12Device::CreateUnorderedAccessView(ID3D12Resource* resource, ID3D12Resource* counter,
                                             const D3D12_UNORDERED_ACCESS_VIEW_DESC* desc,
                                             D3D12_CPU_DESCRIPTOR_HANDLE at)
 {
-    writeDescriptor(at, D3d12Descriptor::Kind::UnorderedAccess, resource, desc ? desc->Format : DXGI_FORMAT_UNKNOWN,
-                    desc ? rangeOf(*desc) : ViewRange{});
-    D3d12Descriptor* slot = descriptorAt(at);
-    if (!slot || !resource || !asResource(resource)->isBuffer())
+    const bool buffer = resource && asResource(resource)->isBuffer();
+    D3d12Descriptor::View* view = writeView(at, D3d12Descriptor::Kind::UnorderedAccess, resource,
+                                            desc ? desc->Format : DXGI_FORMAT_UNKNOWN,
+                                            desc ? rangeOf(*desc) : ViewRange{}, buffer);
+    if (!view || !view->resource || !buffer)
         return;
     if (desc && desc->ViewDimension == D3D12_UAV_DIMENSION_BUFFER) {
-        slot->first = desc->Buffer.FirstElement;
-        slot->count = desc->Buffer.NumElements;
-        slot->stride = desc->Buffer.StructureByteStride;
-        slot->flags = desc->Buffer.Flags;
-        slot->counter = counter ? asResource(counter) : nullptr;
-        slot->counterOffset = desc->Buffer.CounterOffsetInBytes;
+        view->buffer.first = desc->Buffer.FirstElement;
+        view->buffer.count = desc->Buffer.NumElements;
+        view->stride = desc->Buffer.StructureByteStride;
+        view->flags = uint8_t(desc->Buffer.Flags);
+        // The counter is named by its address, as a buffer's bytes are; one whose four bytes
+        // lie past its buffer's end gives the view none.
+        D3d12Resource* held = asResource(counter);
+        const uint64_t offset = desc->Buffer.CounterOffsetInBytes;
+        if (held && held->isBuffer() && offset <= held->memory().byteSize() && held->memory().byteSize() - offset >= 4)
+            view->buffer.counterAddress = held->GetGPUVirtualAddress() + offset;
     } else {
-        slot->count = asResource(resource)->desc().Width / 4; // the whole buffer as 32-bit words
+        view->buffer.count = view->resource->desc().Width / 4; // the whole buffer as 32-bit words
     }
 }
 
 void D3d12Device::CreateRenderTargetView(ID3D12Resource* resource, const D3D12_RENDER_TARGET_VIEW_DESC* desc,
                                          D3D12_CPU_DESCRIPTOR_HANDLE at)
 {
-    writeDescriptor(at, D3d12Descriptor::Kind::RenderTarget, resource, desc ? desc->Format : DXGI_FORMAT_UNKNOWN,
-                    desc ? rangeOf(desc->ViewDimension, *desc) : ViewRange{});
+    writeView(at, D3d12Descriptor::Kind::RenderTarget, resource, desc ? desc->Format : DXGI_FORMAT_UNKNOWN,
+              desc ? rangeOf(desc->ViewDimension, *desc) : ViewRange{}, false);
 }
 
 void D3d12Device::CreateDepthStencilView(ID3D12Resource* resource, const D3D12_DEPTH_STENCIL_VIEW_DESC* desc,
                                          D3D12_CPU_DESCRIPTOR_HANDLE at)
 {
-    writeDescriptor(at, D3d12Descriptor::Kind::DepthStencil, resource, desc ? desc->Format : DXGI_FORMAT_UNKNOWN,
-                    desc ? rangeOf(*desc) : ViewRange{});
-    if (desc && descriptorAt(at))
-        descriptorAt(at)->flags = desc->Flags;
+    D3d12Descriptor::View* view = writeView(at, D3d12Descriptor::Kind::DepthStencil, resource,
+                                            desc ? desc->Format : DXGI_FORMAT_UNKNOWN,
+                                            desc ? rangeOf(*desc) : ViewRange{}, false);
+    if (view && desc)
+        view->flags = uint8_t(desc->Flags);
 }
 
 void D3d12Device::CreateSampler(const D3D12_SAMPLER_DESC* desc, D3D12_CPU_DESCRIPTOR_HANDLE at)
@@ -791,8 +805,7 @@ void D3d12Device::CreateSampler(const D3D12_SAMPLER_DESC* desc, D3D12_CPU_DESCRI
     if (!slot || !desc)
         return;
     *slot = {};
-    slot->kind = D3d12Descriptor::Kind::Sampler;
-    slot->sampler = *desc;
+    slot->sampler = D3d12Descriptor::Sampler::of(*desc);
 }
 
 void D3d12Device::CopyDescriptors(UINT destRanges, const D3D12_CPU_DESCRIPTOR_HANDLE* destStarts, const UINT* destSizes,

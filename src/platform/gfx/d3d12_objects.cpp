@@ -3,15 +3,61 @@
 #include "platform/gfx/d3d12_device.h"
 #include "platform/gfx/d3d12_pipeline_stream.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <new>
 
 namespace qv::plat::gfx {
 
-D3d12DescriptorHeap::D3d12DescriptorHeap(D3d12Device& device, const D3D12_DESCRIPTOR_HEAP_DESC& desc)
-    : D3d12Child(device), desc_(desc), slots_(new uint8_t[uint64_t(desc.NumDescriptors) * kIncrement]())
+D3D12_SAMPLER_DESC D3d12Descriptor::Sampler::desc() const
 {
-    for (uint32_t i = 0; i < desc.NumDescriptors; ++i)
-        new (slots_.get() + uint64_t(i) * kIncrement) D3d12Descriptor();
+    D3D12_SAMPLER_DESC out{};
+    out.Filter = D3D12_FILTER(filter);
+    out.AddressU = D3D12_TEXTURE_ADDRESS_MODE(address[0]);
+    out.AddressV = D3D12_TEXTURE_ADDRESS_MODE(address[1]);
+    out.AddressW = D3D12_TEXTURE_ADDRESS_MODE(address[2]);
+    out.MipLODBias = mipLodBias;
+    out.MaxAnisotropy = anisotropy;
+    out.ComparisonFunc = D3D12_COMPARISON_FUNC(comparison);
+    std::copy(std::begin(border), std::end(border), out.BorderColor);
+    out.MinLOD = minLod;
+    out.MaxLOD = maxLod;
+    return out;
+}
+
+D3d12Descriptor::Sampler D3d12Descriptor::Sampler::of(const D3D12_SAMPLER_DESC& desc)
+{
+    // Address modes run from 1 to 5 and comparisons to 8; 0 is none of either.
+    const auto address = [](D3D12_TEXTURE_ADDRESS_MODE m) { return uint8_t(m >= 1 && m <= 5 ? m : 0); };
+    Sampler out{};
+    out.kind = Kind::Sampler;
+    out.address[0] = address(desc.AddressU);
+    out.address[1] = address(desc.AddressV);
+    out.address[2] = address(desc.AddressW);
+    out.filter = uint16_t(desc.Filter);
+    out.comparison = uint8_t(desc.ComparisonFunc <= 8 ? desc.ComparisonFunc : 0);
+    out.anisotropy = desc.MaxAnisotropy;
+    out.mipLodBias = desc.MipLODBias;
+    std::copy(std::begin(desc.BorderColor), std::end(desc.BorderColor), out.border);
+    out.minLod = desc.MinLOD;
+    out.maxLod = desc.MaxLOD;
+    return out;
+}
+
+void D3d12DescriptorHeap::FreeSlots::operator()(uint8_t* slots) const
+{
+    std::free(slots);
+}
+
+D3d12DescriptorHeap::D3d12DescriptorHeap(D3d12Device& device, const D3D12_DESCRIPTOR_HEAP_DESC& desc)
+    : D3d12Child(device), desc_(desc),
+      // An empty descriptor's bytes are zeros, so the zeroed slots hold empty ones already.
+      slots_(static_cast<uint8_t*>(std::calloc(std::max<uint64_t>(desc.NumDescriptors, 1), kIncrement)))
+{
+    if (!slots_)
+        throw std::bad_alloc();
     if (desc.Flags & D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE)
         gpuStart_ = device.reserveAddresses(uint64_t(desc.NumDescriptors) * kIncrement);
 }

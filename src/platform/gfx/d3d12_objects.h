@@ -8,6 +8,7 @@
 #include "platform/gfx/d3d12_pipeline_keep.h"
 #include "platform/gfx/d3d12_root_signature.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -19,9 +20,12 @@ class D3d12Device;
 class D3d12Resource;
 
 // One descriptor as the device writes it into a heap: plain bytes, copied as they are by
-// CopyDescriptors. It names its resource without holding it, as the real ones do.
-struct D3d12Descriptor {
-    enum class Kind : uint32_t {
+// CopyDescriptors. It names its resource without holding it, as the real ones do. A heap
+// of a million of them is the shader-visible one's size, so a slot is kept small: a view
+// and a sampler share its bytes, a texture view's subresources and a buffer view's
+// elements do too, and an empty slot is all zeros.
+union D3d12Descriptor {
+    enum class Kind : uint8_t {
         Empty,
         ConstantBuffer,
         ShaderResource,
@@ -30,22 +34,61 @@ struct D3d12Descriptor {
         DepthStencil,
         Sampler
     };
-    Kind kind = Kind::Empty;
-    D3d12Resource* resource = nullptr;
-    DXGI_FORMAT format = DXGI_FORMAT_UNKNOWN;
-    uint32_t mip = 0;
-    uint32_t firstSlice = 0;
-    uint32_t slices = 1;
-    uint64_t first = 0;               // a constant buffer's address, or a buffer view's first element
-    uint64_t count = 0;               // a constant buffer's bytes, or a buffer view's elements
-    uint32_t stride = 0;              // a structured buffer's element; 0 for typed or raw views
-    uint32_t flags = 0;               // a view's buffer flags, or a depth view's read-only flags
-    bool cube = false;                // a shader-resource view of a cube's or cube array's faces
-    uint32_t mips = 1;                // a shader-resource view's levels from `mip` on (UINT_MAX: every one)
-    D3d12Resource* counter = nullptr; // a read-write buffer view's counter, at `counterOffset`
-    uint64_t counterOffset = 0;
-    D3D12_SAMPLER_DESC sampler{};
+    // A constant buffer's, shader-resource, read-write, render-target or depth-stencil view.
+    struct View {
+        Kind kind;
+        uint8_t flags;       // a buffer view's flags, or a depth view's read-only flags
+        uint16_t formatCode; // the view's DXGI_FORMAT (UINT16_MAX for one past every known format)
+        uint32_t stride;     // a structured buffer's element; 0 for typed or raw views
+        D3d12Resource* resource;
+        // Of a texture's view: its subresources.
+        struct Texture {
+            uint32_t mip;
+            uint32_t firstSlice;
+            uint32_t slices;
+            uint32_t mips; // a shader-resource view's levels from `mip` on (UINT_MAX: every one)
+            bool cube;     // a shader-resource view of a cube's or cube array's faces
+        };
+        // Of a buffer's view, or a constant buffer's.
+        struct Buffer {
+            uint64_t first;          // a constant buffer's address, or a buffer view's first element
+            uint64_t count;          // a constant buffer's bytes, or a buffer view's elements
+            uint64_t counterAddress; // a read-write view's counter (its four bytes there); 0 for none
+        };
+        // A buffer's part when the resource is a buffer (a constant buffer's always, an
+        // acceleration structure's too), else a texture's; a null view's is never read.
+        union {
+            Texture texture;
+            Buffer buffer;
+        };
+
+        DXGI_FORMAT format() const { return DXGI_FORMAT(formatCode); }
+        void setFormat(DXGI_FORMAT format) { formatCode = uint16_t(std::min<uint32_t>(format, UINT16_MAX)); }
+    };
+    // A sampler's description in the narrowest fields that keep what the executor reads of
+    // it: an address mode or comparison outside the known ones stays outside them.
+    struct Sampler {
+        Kind kind;
+        uint8_t address[3];
+        uint16_t filter; // the filter's bits all lie in these
+        uint8_t comparison;
+        uint32_t anisotropy;
+        float mipLodBias;
+        float border[4];
+        float minLod;
+        float maxLod;
+
+        static Sampler of(const D3D12_SAMPLER_DESC& desc);
+        D3D12_SAMPLER_DESC desc() const;
+    };
+
+    View view;
+    Sampler sampler;
+
+    // Both forms begin with it.
+    Kind kind() const { return view.kind; }
 };
+static_assert(sizeof(D3d12Descriptor) == 40);
 
 // The descriptor a CPU handle points at.
 inline D3d12Descriptor* descriptorAt(D3D12_CPU_DESCRIPTOR_HANDLE handle)
@@ -53,9 +96,16 @@ inline D3d12Descriptor* descriptorAt(D3D12_CPU_DESCRIPTOR_HANDLE handle)
     return reinterpret_cast<D3d12Descriptor*>(handle.ptr);
 }
 
+// The view a CPU handle of a view heap points at.
+inline D3d12Descriptor::View* viewAt(D3D12_CPU_DESCRIPTOR_HANDLE handle)
+{
+    D3d12Descriptor* slot = descriptorAt(handle);
+    return slot ? &slot->view : nullptr;
+}
+
 class D3d12DescriptorHeap : public D3d12Child<DescriptorHeapStubs, D3d12Device> {
 public:
-    static constexpr uint32_t kIncrement = (sizeof(D3d12Descriptor) + 15) / 16 * 16;
+    static constexpr uint32_t kIncrement = sizeof(D3d12Descriptor);
     // The most descriptors a heap holds: the size of the largest shader-visible view heap of
     // the binding tiers. Its slots are memory of ours, so a larger count is refused as memory
     // the device does not have.
@@ -72,8 +122,12 @@ public:
     const D3d12Descriptor* atGpu(uint64_t handle, uint64_t index) const;
 
 private:
+    struct FreeSlots {
+        void operator()(uint8_t* slots) const;
+    };
     D3D12_DESCRIPTOR_HEAP_DESC desc_;
-    std::unique_ptr<uint8_t[]> slots_;
+    // Zeroed by the system as pages are first touched: the slots a heap never uses cost nothing.
+    std::unique_ptr<uint8_t, FreeSlots> slots_;
     uint64_t gpuStart_ = 0;
 };
 

@@ -70,8 +70,8 @@ struct D3d12Snapshot {
     uint64_t depthStencil = 0;
     // The target and depth views as they were when set: Direct3D reads them then, so a
     // view slot written again before the work runs changes nothing the work draws into.
-    std::vector<D3d12Descriptor> targetViews;
-    D3d12Descriptor depthView;
+    std::vector<D3d12Descriptor::View> targetViews;
+    D3d12Descriptor::View depthView{};
     uint32_t viewports = 0;
     float viewport[6] = {}; // the first: x, y, width, height, min and max depth
     uint32_t scissors = 0;

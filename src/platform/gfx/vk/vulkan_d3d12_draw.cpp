@@ -229,13 +229,13 @@ bool VulkanD3d12Executor::viewedResource(const D3d12Descriptor* d, const ShaderB
 {
     out = nullptr;
     const auto kind = writes ? D3d12Descriptor::Kind::UnorderedAccess : D3d12Descriptor::Kind::ShaderResource;
-    if (!d || d->kind != kind || (d->resource && d->resource->isBuffer() != buffer)) {
+    if (!d || d->kind() != kind || (d->view.resource && d->view.resource->isBuffer() != buffer)) {
         reason = "the descriptor for \"" + b.name + "\" is not a " + (writes ? "read-write " : "") +
                  (buffer ? "typed buffer view" : "texture view");
         return false;
     }
-    if (d->resource)
-        return (out = prepare(*d->resource, reason)) != nullptr;
+    if (d->view.resource)
+        return (out = prepare(*d->view.resource, reason)) != nullptr;
     // A null view reads zeros and writes nowhere, as a null descriptor does.
     if (device_->nullDescriptors())
         return true;
@@ -250,54 +250,57 @@ bool VulkanD3d12Executor::viewImage(const D3d12Descriptor* d, const ShaderBindin
     Tracked* t = nullptr;
     if (!viewedResource(d, b, writes, false, t, reason))
         return false;
+    const D3d12Descriptor::View& v = d->view;
     const bool multisampled = b.dimension == ResourceDimension::Texture2DMS ||
                               b.dimension == ResourceDimension::Texture2DMSArray;
-    if (d->resource && multisampled != (d->resource->memory().shape().sampleCount > 1)) {
+    if (v.resource && multisampled != (v.resource->memory().shape().sampleCount > 1)) {
         reason = "\"" + b.name + "\" reads " + (multisampled ? "a multisampled" : "a single-sampled") +
-                 " texture, and " + d->resource->label() + " is not one";
+                 " texture, and " + v.resource->label() + " is not one";
         return false;
     }
     out = VK_NULL_HANDLE;
     if (!t)
         return true;
-    if (writes && !(d->resource->desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS)) {
-        reason = "\"" + b.name + "\" writes " + d->resource->label() + ", which was not made for unordered access";
+    if (writes && !(v.resource->desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS)) {
+        reason = "\"" + b.name + "\" writes " + v.resource->label() + ", which was not made for unordered access";
         return false;
     }
     const bool cube = b.dimension == ResourceDimension::TextureCube ||
                       b.dimension == ResourceDimension::TextureCubeArray;
-    if (cube != d->cube) {
-        reason = "the descriptor for \"" + b.name + "\" is " + (d->cube ? "" : "not ") +
+    if (cube != v.texture.cube) {
+        reason = "the descriptor for \"" + b.name + "\" is " + (v.texture.cube ? "" : "not ") +
                  "a cube view, and the program reads " + (cube ? "a cube" : "no cube");
         return false;
     }
     const bool line = b.dimension == ResourceDimension::Texture1D || b.dimension == ResourceDimension::Texture1DArray;
-    if (line != (d->resource->memory().shape().dimension == Dimension::Texture1D)) {
-        reason = "\"" + b.name + "\" reads " + (line ? "a 1D" : "no 1D") + " texture, and " + d->resource->label() +
+    if (line != (v.resource->memory().shape().dimension == Dimension::Texture1D)) {
+        reason = "\"" + b.name + "\" reads " + (line ? "a 1D" : "no 1D") + " texture, and " + v.resource->label() +
                  (line ? " is not one" : " is one");
         return false;
     }
     // A Vulkan view holds all of a volume's slices: the program's coordinates are moved to
     // the view's first.
-    const bool volume = d->resource->memory().shape().dimension == Dimension::Texture3D;
-    slice = volume && writes ? d->firstSlice : 0;
+    const bool volume = v.resource->memory().shape().dimension == Dimension::Texture3D;
+    slice = volume && writes ? v.texture.firstSlice : 0;
     const bool array = b.dimension == ResourceDimension::Texture2DArray ||
                        b.dimension == ResourceDimension::Texture2DMSArray ||
                        b.dimension == ResourceDimension::TextureCubeArray ||
                        b.dimension == ResourceDimension::Texture1DArray;
-    out = imageView(*t, d->format, d->mip, volume ? 0 : d->firstSlice, d->slices, array, cube, writes ? 1 : d->mips);
+    out = imageView(*t, v.format(), v.texture.mip, volume ? 0 : v.texture.firstSlice, v.texture.slices, array, cube,
+                    writes ? 1 : v.texture.mips);
     if (!out) {
-        reason = "a view of " + d->resource->label() + " was refused";
+        reason = "a view of " + v.resource->label() + " was refused";
         return false;
     }
     const uint32_t layers = volume           ? 1
                             : cube && !array ? 6
-                            : array || cube  ? (d->slices == 0 ? UINT32_MAX : d->slices)
+                            : array || cube  ? (v.texture.slices == 0 ? UINT32_MAX : v.texture.slices)
                                              : 1;
-    layout = use(*t, {writes ? VulkanUseKind::Storage : VulkanUseKind::Sampled, stages}, d->mip,
-                 writes ? 1 : (d->mips == 0 ? UINT32_MAX : d->mips), volume ? 0 : d->firstSlice, layers);
+    layout = use(*t, {writes ? VulkanUseKind::Storage : VulkanUseKind::Sampled, stages}, v.texture.mip,
+                 writes ? 1 : (v.texture.mips == 0 ? UINT32_MAX : v.texture.mips), volume ? 0 : v.texture.firstSlice,
+                 layers);
     if (writes) {
-        const DXGI_FORMAT viewed = d->format == DXGI_FORMAT_UNKNOWN ? d->resource->memory().shape().format : d->format;
+        const DXGI_FORMAT viewed = v.format() == DXGI_FORMAT_UNKNOWN ? v.resource->memory().shape().format : v.format();
         format = storageFormat(b, viewFormat(viewed, t->format));
         t->newer = true;
     }
@@ -382,7 +385,7 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
         static_cast<const D3d12PipelineState*>(state.pipelineState.Get())->graphics().DepthStencilState;
     uint32_t width = UINT32_MAX, height = UINT32_MAX;
     for (size_t i = 0; i < state.renderTargets.size(); ++i) {
-        const D3d12Descriptor* d = i < state.targetViews.size() ? &state.targetViews[i] : nullptr;
+        const D3d12Descriptor::View* d = i < state.targetViews.size() ? &state.targetViews[i] : nullptr;
         if (!d || d->kind != D3d12Descriptor::Kind::RenderTarget || !d->resource) {
             reason = "a render-target handle holds no render-target view";
             return false;
@@ -390,12 +393,13 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
         Tracked* t = prepare(*d->resource, reason);
         if (!t)
             return false;
-        const VkImageView view = imageView(*t, d->format, d->mip, d->firstSlice, 1, false, false, 1, true);
+        const VkImageView view = imageView(*t, d->format(), d->texture.mip, d->texture.firstSlice, 1, false, false, 1,
+                                           true);
         if (!view) {
             reason = "a view of " + d->resource->label() + " was refused";
             return false;
         }
-        const SubresourceLayout level = d->resource->memory().layout(d->mip);
+        const SubresourceLayout level = d->resource->memory().layout(d->texture.mip);
         width = std::min(width, level.width);
         height = std::min(height, level.height);
         if (views.size() == formats.colour.size()) {
@@ -404,10 +408,10 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
         }
         formats.samples = VkSampleCountFlagBits(d->resource->memory().shape().sampleCount);
         formats.colour[views.size()] = viewFormat(
-            d->format == DXGI_FORMAT_UNKNOWN ? d->resource->memory().shape().format : d->format, t->format);
+            d->format() == DXGI_FORMAT_UNKNOWN ? d->resource->memory().shape().format : d->format(), t->format);
         views.push_back(view);
         const bool volume = d->resource->memory().shape().dimension == Dimension::Texture3D;
-        targets.push_back({t, VulkanUseKind::ColourTarget, d->mip, volume ? 0 : d->firstSlice});
+        targets.push_back({t, VulkanUseKind::ColourTarget, d->texture.mip, volume ? 0 : d->texture.firstSlice});
         t->newer = true;
     }
     // A draw may go to a depth target alone (a shadow map's), as Direct3D 12 allows.
@@ -417,7 +421,7 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
     }
     VkImageView depthView = VK_NULL_HANDLE;
     if (state.depthStencil) {
-        const D3d12Descriptor* d = &state.depthView;
+        const D3d12Descriptor::View* d = &state.depthView;
         if (!d || d->kind != D3d12Descriptor::Kind::DepthStencil || !d->resource) {
             reason = "the depth-stencil handle holds no depth-stencil view";
             return false;
@@ -425,12 +429,12 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
         Tracked* t = prepare(*d->resource, reason);
         if (!t)
             return false;
-        depthView = imageView(*t, d->format, d->mip, d->firstSlice);
+        depthView = imageView(*t, d->format(), d->texture.mip, d->texture.firstSlice);
         if (!depthView) {
             reason = "a view of " + d->resource->label() + " was refused";
             return false;
         }
-        const SubresourceLayout level = d->resource->memory().layout(d->mip);
+        const SubresourceLayout level = d->resource->memory().layout(d->texture.mip);
         width = std::min(width, level.width);
         height = std::min(height, level.height);
         formats.depth = t->format;
@@ -438,8 +442,8 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
         // A target only tested may stay in the depth-read layout.
         const bool written = (tests.DepthEnable && tests.DepthWriteMask == D3D12_DEPTH_WRITE_MASK_ALL) ||
                              (tests.StencilEnable && tests.StencilWriteMask);
-        targets.push_back(
-            {t, written ? VulkanUseKind::DepthTarget : VulkanUseKind::DepthReadTarget, d->mip, d->firstSlice});
+        targets.push_back({t, written ? VulkanUseKind::DepthTarget : VulkanUseKind::DepthReadTarget, d->texture.mip,
+                           d->texture.firstSlice});
         t->newer = t->newer || written;
     }
     Pipeline* p = nullptr;

@@ -70,15 +70,15 @@ std::vector<uint32_t> rangeStarts(const D3D12_ROOT_DESCRIPTOR_TABLE1& table)
 }
 
 // Bytes of one element of a buffer view the descriptor holds.
-uint64_t elementBytes(const D3d12Descriptor& d)
+uint64_t elementBytes(const D3d12Descriptor::View& v)
 {
-    if (d.stride)
-        return d.stride;
+    if (v.stride)
+        return v.stride;
     // Both kinds of view give their raw flag the same bit.
     static_assert(uint32_t(D3D12_BUFFER_SRV_FLAG_RAW) == uint32_t(D3D12_BUFFER_UAV_FLAG_RAW));
-    if (d.flags & uint32_t(D3D12_BUFFER_SRV_FLAG_RAW))
+    if (v.flags & uint32_t(D3D12_BUFFER_SRV_FLAG_RAW))
         return 4;
-    return formatInfo(d.format).blockBytes;
+    return formatInfo(v.format()).blockBytes;
 }
 
 } // namespace
@@ -161,7 +161,7 @@ uint32_t VulkanD3d12Executor::heldCount(const D3d12Snapshot& state, const Unboun
         const uint64_t most = std::min<uint64_t>(array.most, left > array.first ? left - array.first : 0);
         uint64_t written = 0;
         for (uint64_t i = 0; i < most; ++i)
-            if (held->atGpu(table, array.first + i)->kind != D3d12Descriptor::Kind::Empty)
+            if (held->atGpu(table, array.first + i)->kind() != D3d12Descriptor::Kind::Empty)
                 written = i + 1;
         return uint32_t(std::max<uint64_t>(std::min(std::bit_ceil(std::max<uint64_t>(written, 1)), most), 1));
     }
@@ -653,7 +653,7 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                 // An array without a bound reads its table's unwritten slots as null views, and
                 // samples with a sampler of Direct3D's defaults through one.
                 if (const D3d12Descriptor* d = tableDescriptor(state, argument->address, source.first + i);
-                    b.count == 0 && (!d || d->kind == D3d12Descriptor::Kind::Empty)) {
+                    b.count == 0 && (!d || d->kind() == D3d12Descriptor::Kind::Empty)) {
                     if (type != VK_DESCRIPTOR_TYPE_SAMPLER && !device_->nullDescriptors()) {
                         reason = "\"" + b.name + "\" reads a slot of its table that holds no view, and the Vulkan " +
                                  "device has no null descriptors";
@@ -676,11 +676,11 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                     const D3d12Descriptor* d = tableDescriptor(state, argument->address, source.first + i);
                     VkDescriptorImageInfo image{VK_NULL_HANDLE, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_GENERAL};
                     if (type == VK_DESCRIPTOR_TYPE_SAMPLER) {
-                        if (!d || d->kind != D3d12Descriptor::Kind::Sampler) {
+                        if (!d || d->kind() != D3d12Descriptor::Kind::Sampler) {
                             reason = "the descriptor for \"" + b.name + "\" is not a sampler";
                             return false;
                         }
-                        if (!samplers_->sampler(samplerOf(d->sampler), image.sampler, reason))
+                        if (!samplers_->sampler(samplerOf(d->sampler.desc()), image.sampler, reason))
                             return false;
                     } else if (!viewImage(d, b, type == VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, stages, image.imageView,
                                           image.imageLayout, formats.back(), slices.back(), reason)) {
@@ -726,18 +726,18 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                             reason = parameter + "'s table (\"" + b.name + "\") lies in no heap that is set";
                             return false;
                         }
-                        if (d->kind == D3d12Descriptor::Kind::ConstantBuffer) {
-                            address = d->first;
-                            range = d->count;
-                        } else if ((d->kind == D3d12Descriptor::Kind::ShaderResource ||
-                                    d->kind == D3d12Descriptor::Kind::UnorderedAccess) &&
-                                   d->resource && d->resource->isBuffer()) {
-                            const uint64_t element = elementBytes(*d);
-                            address = d->resource->GetGPUVirtualAddress() + d->first * element;
-                            range = d->count * element;
-                        } else if ((d->kind == D3d12Descriptor::Kind::ShaderResource ||
-                                    d->kind == D3d12Descriptor::Kind::UnorderedAccess) &&
-                                   !d->resource && device_->nullDescriptors()) {
+                        if (d->kind() == D3d12Descriptor::Kind::ConstantBuffer) {
+                            address = d->view.buffer.first;
+                            range = d->view.buffer.count;
+                        } else if ((d->kind() == D3d12Descriptor::Kind::ShaderResource ||
+                                    d->kind() == D3d12Descriptor::Kind::UnorderedAccess) &&
+                                   d->view.resource && d->view.resource->isBuffer()) {
+                            const uint64_t element = elementBytes(d->view);
+                            address = d->view.resource->GetGPUVirtualAddress() + d->view.buffer.first * element;
+                            range = d->view.buffer.count * element;
+                        } else if ((d->kind() == D3d12Descriptor::Kind::ShaderResource ||
+                                    d->kind() == D3d12Descriptor::Kind::UnorderedAccess) &&
+                                   !d->view.resource && device_->nullDescriptors()) {
                             // A null view: its reads give zeros, its writes go nowhere, and
                             // so do its counter's.
                             bound.buffers.push_back({VK_NULL_HANDLE, 0, VK_WHOLE_SIZE});
@@ -779,8 +779,8 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                 write.pBufferInfo = &bound.buffers.back();
                 bound.writes.push_back(write);
                 if (stage.counters[n] != UINT32_MAX &&
-                    !bindCounter(tableDescriptor(state, argument->address, source.first), b, stage.counters[n], stages,
-                                 set, bound, reason))
+                    !bindCounter(device, tableDescriptor(state, argument->address, source.first), b, stage.counters[n],
+                                 stages, set, bound, reason))
                     return false;
             }
         }
@@ -934,20 +934,26 @@ bool VulkanD3d12Executor::indirectCommands(const WorkArgs& args, const D3d12Snap
     return true;
 }
 
-bool VulkanD3d12Executor::bindCounter(const D3d12Descriptor* d, const ShaderBinding& b, uint32_t binding,
-                                      VkPipelineStageFlags2 stages, VkDescriptorSet set, Bound& bound,
+bool VulkanD3d12Executor::bindCounter(D3d12Device& device, const D3d12Descriptor* d, const ShaderBinding& b,
+                                      uint32_t binding, VkPipelineStageFlags2 stages, VkDescriptorSet set, Bound& bound,
                                       std::string& reason)
 {
-    if (!d || !d->counter || d->counterOffset + 4 > d->counter->memory().byteSize()) {
+    uint64_t offset = 0;
+    const bool ofBuffer = d && d->kind() == D3d12Descriptor::Kind::UnorderedAccess && d->view.resource &&
+                          d->view.resource->isBuffer();
+    D3d12Resource* counter = ofBuffer && d->view.buffer.counterAddress
+                                 ? device.resourceAt(d->view.buffer.counterAddress, offset)
+                                 : nullptr;
+    if (!counter || offset + 4 > counter->memory().byteSize()) {
         reason = "the view for \"" + b.name + "\" gives no counter its program counts with";
         return false;
     }
-    Tracked* t = prepare(*d->counter, reason);
+    Tracked* t = prepare(*counter, reason);
     if (!t)
         return false;
     use(*t, {VulkanUseKind::Storage, stages});
     t->newer = true;
-    bound.buffers.push_back({t->buffer.buffer, d->counterOffset, 4});
+    bound.buffers.push_back({t->buffer.buffer, offset, 4});
     auto write = vulkanInfo<VkWriteDescriptorSet>(VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET);
     write.dstSet = set;
     write.dstBinding = binding;
@@ -965,20 +971,21 @@ bool VulkanD3d12Executor::viewTexels(const D3d12Descriptor* d, const ShaderBindi
     Tracked* t = nullptr;
     if (!viewedResource(d, b, writes, true, t, reason))
         return false;
-    if (d->stride || (d->flags & uint32_t(D3D12_BUFFER_SRV_FLAG_RAW))) {
+    const D3d12Descriptor::View& v = d->view;
+    if (v.stride || (v.flags & uint32_t(D3D12_BUFFER_SRV_FLAG_RAW))) {
         reason = "the descriptor for \"" + b.name + "\" is a structured or raw view, not a typed one";
         return false;
     }
     out = VK_NULL_HANDLE;
     if (!t)
         return true;
-    const VkFormat viewed = vulkanFormat(d->format);
-    const uint64_t element = formatInfo(d->format).blockBytes;
-    const uint64_t offset = d->first * element;
-    const uint64_t bytes = d->count * element;
-    if (viewed == VK_FORMAT_UNDEFINED || offset + bytes > d->resource->memory().byteSize()) {
-        reason = "the typed view for \"" + b.name + "\" in " + formatName(d->format) + " does not fit " +
-                 d->resource->label();
+    const VkFormat viewed = vulkanFormat(v.format());
+    const uint64_t element = formatInfo(v.format()).blockBytes;
+    const uint64_t offset = v.buffer.first * element;
+    const uint64_t bytes = v.buffer.count * element;
+    if (viewed == VK_FORMAT_UNDEFINED || offset + bytes > v.resource->memory().byteSize()) {
+        reason = "the typed view for \"" + b.name + "\" in " + formatName(v.format()) + " does not fit " +
+                 v.resource->label();
         return false;
     }
     const auto key = std::tuple{viewed, offset, bytes};
@@ -991,7 +998,7 @@ bool VulkanD3d12Executor::viewTexels(const D3d12Descriptor* d, const ShaderBindi
         info.offset = offset;
         info.range = bytes;
         if (const VkResult result = vkCreateBufferView(device_->device(), &info, nullptr, &out); result != VK_SUCCESS) {
-            reason = "a typed view of " + d->resource->label() + " was refused (" + vulkanResultText(result) + ")";
+            reason = "a typed view of " + v.resource->label() + " was refused (" + vulkanResultText(result) + ")";
             return false;
         }
         t->texels[key] = out;

@@ -55,7 +55,7 @@ class D3d12RootLayout;
 class VulkanSamplePlanes;
 class VulkanSubmissions;
 class VulkanTimestamps;
-struct D3d12Descriptor;
+union D3d12Descriptor;
 struct ShaderBinding;
 struct ShaderProgram;
 
@@ -283,8 +283,9 @@ private:
     // The typed view of a table's buffer descriptor for the binding, as viewImage gives an
     // image's: none for a null view, a read-write view's storage format into `format`.
     // Writes the counter the table's read-write view gives into the set's binding.
-    [[nodiscard]] bool bindCounter(const D3d12Descriptor* d, const ShaderBinding& b, uint32_t binding,
-                                   VkPipelineStageFlags2 stages, VkDescriptorSet set, Bound& bound,
+    // The counter is found by its address among the device's buffers.
+    [[nodiscard]] bool bindCounter(D3d12Device& device, const D3d12Descriptor* d, const ShaderBinding& b,
+                                   uint32_t binding, VkPipelineStageFlags2 stages, VkDescriptorSet set, Bound& bound,
                                    std::string& reason);
     [[nodiscard]] bool viewTexels(const D3d12Descriptor* d, const ShaderBinding& b, bool writes,
                                   VkPipelineStageFlags2 stages, VkBufferView& out, uint32_t& format,
