@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/scene_parts.h"
 #include "input_file.h"
 #include "model/model_registry.h"
 
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         float value = 0;
         for (const qv::ModelRegistry::Bind& bind : entry.binds)
             (void)bind.evaluate(named, value);
-        (void)entry.dropsOfKind(2);
+        (void)qv::partsOfEffect(entry.dropMask, qv::ObjectEffect::smoke);
     }
     return 0;
 }
