@@ -48,6 +48,17 @@ void addFin(SquareModelAsset& square, std::vector<uint32_t>& indices)
 
 constexpr std::array<uint32_t, 2> kPicture{320, 240};
 
+// A lamp to the fin's right, facing it, then to its left, then none: the place and facing of
+// the lamp, and which half of the square the lit face looks over.
+struct FinLampCase {
+    bool lamp;
+    std::array<float, 6> place;
+    bool litLeft;
+};
+constexpr FinLampCase kFinLampCases[] = {{true, {1.5f, 0.0f, -2.6f, -0.966f, 0.0f, -0.258f}, true},
+                                         {true, {-1.5f, 0.0f, -2.6f, 0.966f, 0.0f, -0.258f}, false},
+                                         {false, {1.5f, 0.0f, -2.6f, -0.966f, 0.0f, -0.258f}, true}};
+
 // A denoiser that hands its noisy light on as it came, so that the traced light at each
 // pixel reaches the shading as the denoised light. The device holds both textures in the
 // common state the pass's own steps leave them in for it; they go back in it.
@@ -395,14 +406,7 @@ TEST_F(D3D12ModelsByRayTest, TheLightsGuidesHoldTheSquaresDepthNormalAndSlotWher
 // dark face, and without the lamp nothing is lit.
 TEST_F(D3D12ModelsByRayTest, TheLightAtEachPixelShowsTheFinsLitFaceToTheHalfFacingIt)
 {
-    struct Case {
-        bool lamp;
-        std::array<float, 6> place;
-        bool litLeft;
-    };
-    for (const Case& c : {Case{true, {1.5f, 0.0f, -2.6f, -0.966f, 0.0f, -0.258f}, true},
-                          Case{true, {-1.5f, 0.0f, -2.6f, 0.966f, 0.0f, -0.258f}, false},
-                          Case{false, {1.5f, 0.0f, -2.6f, -0.966f, 0.0f, -0.258f}, true}}) {
+    for (const FinLampCase& c : kFinLampCases) {
         SCOPED_TRACE(testing::Message() << "lamp " << c.lamp << " at " << c.place[0]);
         const LightRun run = lightEachPixel(c.lamp, c.place);
         ASSERT_EQ(run.light.size(), size_t(kPicture[0]) * kPicture[1]);
@@ -449,14 +453,7 @@ TEST_F(D3D12ModelsByRayTest, TheAirAtEachPixelKeepsTheFramesBefore)
 // light at all.
 TEST_F(D3D12ModelsByRayTest, ThePathTracerLightsTheLampsHalfOfTheSquareAndTheFinShadowsTheOther)
 {
-    struct Case {
-        bool lamp;
-        std::array<float, 6> place;
-        bool litLeft;
-    };
-    for (const Case& c : {Case{true, {1.5f, 0.0f, -2.6f, -0.966f, 0.0f, -0.258f}, true},
-                          Case{true, {-1.5f, 0.0f, -2.6f, 0.966f, 0.0f, -0.258f}, false},
-                          Case{false, {1.5f, 0.0f, -2.6f, -0.966f, 0.0f, -0.258f}, true}}) {
+    for (const FinLampCase& c : kFinLampCases) {
         std::string line;
         const std::vector<uint8_t> row = pathRow(c.lamp, c.place, line);
         EXPECT_EQ(line.substr(0, 20), "on, 1 frames drawn, ") << line;
@@ -492,14 +489,7 @@ TEST_F(D3D12ModelsByRayTest, ThePathTracerLightsTheLampsHalfOfTheSquareAndTheFin
 // way the lamp's half brightens, the other hardly; without the lamp nothing changes.
 TEST_F(D3D12ModelsByRayTest, TheLightFromAroundBrightensTheSquaresHalfBesideTheFinsLitFace)
 {
-    struct Case {
-        bool lamp;
-        std::array<float, 6> place;
-        bool litLeft;
-    };
-    for (const Case& c : {Case{true, {1.5f, 0.0f, -2.6f, -0.966f, 0.0f, -0.258f}, true},
-                          Case{true, {-1.5f, 0.0f, -2.6f, 0.966f, 0.0f, -0.258f}, false},
-                          Case{false, {1.5f, 0.0f, -2.6f, -0.966f, 0.0f, -0.258f}, true}}) {
+    for (const FinLampCase& c : kFinLampCases) {
         SCOPED_TRACE(testing::Message() << "lamp " << c.lamp << " at " << c.place[0]);
         matte = true;
         // Without rt_gi, with it (its light undenoised), with it denoised.

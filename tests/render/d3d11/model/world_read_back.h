@@ -29,6 +29,16 @@ inline std::vector<uint8_t> readBackBuffer(plat::gfx::D3d11Device& device, plat:
     return bytes;
 }
 
+// A texture's description as a staging copy the host maps for reading.
+inline plat::gfx::D3d11Texture2DDesc stagingDesc(plat::gfx::D3d11Texture2DDesc desc)
+{
+    desc.usage = plat::gfx::D3d11Usage::Staging;
+    desc.bindFlags = 0;
+    desc.cpuAccess = plat::gfx::kCpuRead;
+    desc.miscFlags = 0;
+    return desc;
+}
+
 // Level 0 of a staging texture mapped for reading, its rows tightly packed.
 inline std::vector<uint8_t> packedLevel0(plat::gfx::D3d11Context& context, plat::gfx::D3d11Texture2D& staging,
                                          uint32_t texelBytes)
@@ -50,11 +60,7 @@ inline std::vector<uint8_t> readBackLevel0(plat::gfx::D3d11Device& device, plat:
                                            plat::gfx::D3d11Texture2D& texture, uint32_t texelBytes)
 {
     using namespace plat::gfx;
-    D3d11Texture2DDesc desc = texture.desc();
-    desc.usage = D3d11Usage::Staging;
-    desc.bindFlags = 0;
-    desc.cpuAccess = kCpuRead;
-    desc.miscFlags = 0;
+    const D3d11Texture2DDesc desc = stagingDesc(texture.desc());
     Ref<D3d11Texture2D> staging;
     EXPECT_EQ(device.createTexture2D(desc, nullptr, staging), Result::Ok);
     if (!staging)
@@ -70,15 +76,11 @@ inline std::vector<uint8_t> readBackBox(plat::gfx::D3d11Device& device, plat::gf
                                         const plat::gfx::Box& box)
 {
     using namespace plat::gfx;
-    D3d11Texture2DDesc desc = texture.desc();
+    D3d11Texture2DDesc desc = stagingDesc(texture.desc());
     desc.width = box.right - box.left;
     desc.height = box.bottom - box.top;
     desc.mipLevels = 1;
     desc.arraySize = 1;
-    desc.usage = D3d11Usage::Staging;
-    desc.bindFlags = 0;
-    desc.cpuAccess = kCpuRead;
-    desc.miscFlags = 0;
     Ref<D3d11Texture2D> staging;
     EXPECT_EQ(device.createTexture2D(desc, nullptr, staging), Result::Ok);
     if (!staging)
