@@ -563,10 +563,12 @@ TEST(D3D12DeviceTest, SamplersReadBackAsGivenAndUnknownFieldsAsTheExecutorTakesT
                              1.5f,
                              9.25f};
     D3D12_SAMPLER_DESC unknown = given;
-    unknown.Filter = D3D12_FILTER(0x10055); // the filter's bits over bits no filter has
-    unknown.AddressU = D3D12_TEXTURE_ADDRESS_MODE(261);
+    // Values no mode or comparison has, each inside what its enumeration can hold (a value
+    // past that is no value of the type at all).
+    unknown.Filter = D3D12_FILTER(0x1FF); // every bit of the filter's nine
+    unknown.AddressU = D3D12_TEXTURE_ADDRESS_MODE(7);
     unknown.AddressV = D3D12_TEXTURE_ADDRESS_MODE(0);
-    unknown.ComparisonFunc = D3D12_COMPARISON_FUNC(265);
+    unknown.ComparisonFunc = D3D12_COMPARISON_FUNC(15);
     D3D12_CPU_DESCRIPTOR_HANDLE at = heap->GetCPUDescriptorHandleForHeapStart();
     rig.device->CreateSampler(&given, at);
     at.ptr += step;
