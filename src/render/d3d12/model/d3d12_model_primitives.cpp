@@ -23,8 +23,8 @@ constexpr uint32_t kProbesSlot = 124;
 constexpr uint32_t kMaxMorphTargets = 8;
 constexpr uint32_t kLastSlot = 126;
 // The block's defaults: mdDecalFactor (row 11), mdParams (row 13) at 1, 1, 1, 1; mdLook.x
-// (row 12) and mdLayer.x (row 27) at 1.
-constexpr size_t kDecalFactorRow = 11, kLookRow = 12, kParamsRow = 13, kLayerRow = 27;
+// (row 12) and mdLayer.x (row 27) at 1; mdLod.w (row 7) at -1.
+constexpr size_t kLodRow = 7, kDecalFactorRow = 11, kLookRow = 12, kParamsRow = 13, kLayerRow = 27;
 
 constexpr uint32_t kDecalSlot = 109;
 constexpr size_t kDecal0Row = 9, kDecal1Row = 10;
@@ -89,6 +89,9 @@ ModelDrawBlock modelDrawDefaults()
         std::fill_n(block.begin() + row * 4, 4, 1.0f);
     block[kLookRow * 4] = 1.0f;
     block[kLayerRow * 4] = 1.0f;
+    // No self-shadow slice until the draw's filler gives the model's own: slice 0 is
+    // another model's, or no map at all, which would take the sun away.
+    block[kLodRow * 4 + 3] = -1.0f;
     return block;
 }
 
