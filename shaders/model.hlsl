@@ -1,5 +1,6 @@
 // The title's 3D models: their draws, shadows, environment, ambient occlusion, floor, photo
-// backdrop and the passes after them; the ray-traced and path-traced programs need DXIL.
+// backdrop and the passes after them; their rays go through rtTrace, the device's query or
+// a walk of the frame's own tree.
 
 // @MODEL_LAYOUT@
 
@@ -691,10 +692,43 @@ float3 consoleLookColour(ModelPixel p)
     return saturate(srgbCoded(texel) * clamp(colour, 0.0, 255.0 / 128.0));
 }
 
-// A lit pixel: the sun through the self-shadow and the contact shadow, the point lights, the
-// diffuse light from the scene around it (sceneIrradiance, taken as `around` says) and the
-// environment's reflection from the prefiltered cube through the split-sum table, both under
-// the occlusion, and the emission; a pixel in the console's look takes that look instead.
+#ifdef QV_MODEL_RAYS
+// The sun's share past the frame's models, and what a smooth surface reflects, by ray: made
+// with the lighting programs that trace, below.
+float sunShareByRay(float3 world, float3 n);
+bool reflectionByRay(float3 world, float3 n, float3 r, out float3 light);
+#endif
+
+// The sun's share at a surface: past the frame's models by ray while the frame traces the
+// sun's shadows (mfRt.x), else through the self-shadow. The floor's mirrored models stand
+// where no ray sees them.
+float sunShare(float3 world, float3 n, bool mirrored)
+{
+#ifdef QV_MODEL_RAYS
+    if (mfRt.x > 0.5 && !mirrored)
+        return sunShareByRay(world, n);
+#endif
+    return selfShadow(world, n);
+}
+
+// The environment's light reflected along r: by ray while the frame traces reflections
+// (mfRt2.x) and the surface is no rougher than their limit (mfRt2.y), where the ray meets a
+// model; else from the prefiltered cube.
+float3 reflectedLight(float3 world, float3 n, float3 r, float roughness, bool mirrored)
+{
+#ifdef QV_MODEL_RAYS
+    float3 traced;
+    if (mfRt2.x > 0.5 && roughness <= mfRt2.y && !mirrored && reflectionByRay(world, n, r, traced))
+        return traced;
+#endif
+    return tEnvSpec.SampleLevel(sEnv, r, roughness * 5.0).rgb;
+}
+
+// A lit pixel: the sun through its shadow (sunShare) and the contact shadow, the point
+// lights, the diffuse light from the scene around it (sceneIrradiance, taken as `around`
+// says) and the environment's reflection (reflectedLight) through the split-sum table,
+// both under the occlusion, and the emission; a pixel in the console's look takes that
+// look instead.
 float3 modelShade(ModelPixel p, ModelSurface s, uint around)
 {
     if (mdLook.w > 0.5)
@@ -702,7 +736,8 @@ float3 modelShade(ModelPixel p, ModelSurface s, uint around)
     float3 world = p.world;
     float3 eye = float3(0.0, 0.0, 0.0);
     float3 n = s.n;
-    if (mfTexel.z > 0.5) {
+    bool mirrored = mfTexel.z > 0.5;
+    if (mirrored) {
         // The floor's reflection lights the model where it stands, seen from the mirrored eye.
         world.y = 2.0 * mfTexel.w - world.y;
         n.y = -n.y;
@@ -714,7 +749,7 @@ float3 modelShade(ModelPixel p, ModelSurface s, uint around)
     float3 f0 = lerp(0.04, s.base, s.metallic);
     float3 diffuse = s.base * (1.0 - s.metallic);
     float2 screen = screenOcclusion(p.pos.xy);
-    float sun = dot(n, mfSun.xyz) > 0.0 ? selfShadow(world, n) * screen.y : 0.0;
+    float sun = dot(n, mfSun.xyz) > 0.0 ? sunShare(world, n, mirrored) * screen.y : 0.0;
     float3 light = directLight(n, v, mfSun.xyz, diffuse, f0, a2, mfSunE.rgb * sun);
     light += pointLights(world, n, v, diffuse, f0, a2);
     light += gridLamps(world, n, v, diffuse, f0, a2);
@@ -722,7 +757,7 @@ float3 modelShade(ModelPixel p, ModelSurface s, uint around)
     float ao = s.occlusion * screen.x;
     float2 dfg = tDfg.SampleLevel(sEnv, float2(NdotV, s.roughness), 0);
     float3 r = reflect(-v, n);
-    float3 env = tEnvSpec.SampleLevel(sEnv, r, s.roughness * 5.0).rgb;
+    float3 env = reflectedLight(world, n, r, s.roughness, mirrored);
     float3 scene = sceneIrradiance(p.pos.xy, world, n, around);
     light += (diffuse * scene / kBrdfPi + env * (f0 * dfg.x + dfg.y)) * ao;
     return light + s.emissive;
@@ -2054,6 +2089,26 @@ float rtSunOpen(float3 o, float3 L, float tanHalf, int n)
     }
     return open / float(cast);
 }
+
+#ifdef QV_MODEL_RAYS
+// The sun's share from a surface past the frame's models, by debug.rt_shadow_rays (mfRt.y)
+// rays over the sun's disc.
+float sunShareByRay(float3 world, float3 n)
+{
+    return rtSunOpen(ptRayStart(world, mfSun.xyz, n, ptMetres()), mfSun.xyz, mfSun.w, int(mfRt.y));
+}
+
+// What a surface reflects along r by ray: the light the hit sends back, as the hits of the
+// light's rays do without the cache (whose list the model draws do not bind); false where
+// the ray meets nothing, which the environment's cube shows.
+bool reflectionByRay(float3 world, float3 n, float3 r, out float3 light)
+{
+    float3 o = ptRayStart(world, r, n, ptMetres());
+    RtHit h = rtTrace(o, r, 1e30);
+    light = h.hit ? rtHitLight(o + r * h.distance, h.normal, -r, h.albedo, 0.0) : float3(0.0, 0.0, 0.0);
+    return h.hit;
+}
+#endif
 
 // The path tracer's study views: what the first ray from the eye meets, by the hit view in
 // the flags word's bits 19 to 21 (albedo, roughness, metal, normal, sun, bounce, depth

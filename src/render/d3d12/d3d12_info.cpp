@@ -228,6 +228,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
             traced.ready = rays.topLevels.ready();
             traced.triangles = rays.softTriangles;
             traced.reason = rays.topLevels.reason();
+            traced.what = tracedByRay(models->state().frameBlock);
             text += models->queuesLine();
             text += raysLineText(traced);
             text += modelEffectsLine(record);

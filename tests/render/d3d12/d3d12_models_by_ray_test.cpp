@@ -4,7 +4,9 @@
 // fin standing out of its middle toward the eye, seen edge on, which the screen's occlusion
 // cannot see and the rays meet. The probes of global illumination (renderer.rt_gi), in a
 // frame of the advanced world in linear light: those in front of the square see it lit by a
-// stage lamp at the eye, and nothing without the lamp.
+// stage lamp at the eye, and nothing without the lamp. The sun's shadows (renderer.rt_shadows)
+// the fin casts, and the reflections (renderer.rt_reflections) of a card in the square made a
+// mirror, by the same rays.
 #include "d3d12_square_frame.h"
 
 #include "platform/gfx/d3d12_device.h"
@@ -21,24 +23,35 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace qv::test {
 namespace {
 
-// The square with a fin across its middle: the plane x = 0 from the square's face (z = -3)
-// half a unit toward the eye, which lies in its plane.
-void addFin(SquareModelAsset& square, std::vector<uint32_t>& indices)
+// A square standing beside the square: its four corners and its vertices' normal in
+// octahedral form.
+struct Standing {
+    float corners[4][3];
+    int16_t normal[2];
+};
+// The fin across the square's middle: the plane x = 0 from the square's face (z = -3) half a
+// unit toward the eye, which lies in its plane.
+constexpr Standing kFin{{{0, -0.5f, -3}, {0, 0.5f, -3}, {0, -0.5f, -2.5f}, {0, 0.5f, -2.5f}}, {32767, 0}};
+// A card facing the square a unit and a half before it, beside the eye's view of it: the
+// square's +x side (the picture's left) sees it in its reflection.
+constexpr Standing kCard{{{0.25f, -0.8f, -1.5f}, {0.25f, 0.8f, -1.5f}, {0.8f, -0.8f, -1.5f}, {0.8f, 0.8f, -1.5f}},
+                         {0, 0}};
+
+void addStanding(SquareModelAsset& square, std::vector<uint32_t>& indices, const Standing& standing)
 {
-    const float corners[4][3] = {{0, -0.5f, -3}, {0, 0.5f, -3}, {0, -0.5f, -2.5f}, {0, 0.5f, -2.5f}};
     const size_t bytes = ModelAssetView::vertexBytes;
     square.vertices.resize(8 * bytes, 0);
     for (size_t v = 0; v < 4; ++v) {
         uint8_t* vertex = &square.vertices[(4 + v) * bytes];
         std::memcpy(vertex, &square.vertices[0], bytes);
-        std::memcpy(vertex, corners[v], 12);
-        const int16_t alongX[2] = {32767, 0}; // (1, 0, 0) in octahedral form
-        std::memcpy(vertex + 12, alongX, 4);
+        std::memcpy(vertex, standing.corners[v], 12);
+        std::memcpy(vertex + 12, standing.normal, 4);
     }
     indices = {0, 2, 1, 1, 2, 3, 4, 5, 6, 6, 5, 7};
     square.asset.vertices = square.vertices;
@@ -47,6 +60,9 @@ void addFin(SquareModelAsset& square, std::vector<uint32_t>& indices)
 }
 
 constexpr std::array<uint32_t, 2> kPicture{320, 240};
+
+// The square's finishes: matte (not metal, as rough as can be), and a smooth metal mirror.
+constexpr std::array<float, 2> kMatte{0, 1}, kMirror{1, 0.1f};
 
 // A lamp to the fin's right, facing it, then to its left, then none: the place and facing of
 // the lamp, and which half of the square the lit face looks over.
@@ -142,13 +158,14 @@ protected:
         start(*renderer);
         D3D12Renderer::Impl& impl = renderer->impl();
         impl.planes.setOptions(options);
-        addFin(square->catalogue.square, indices);
-        if (matte) {
-            // The square's material in full: its red, not metal, which the light from
-            // around it reaches through its diffuse colour.
-            mattePart = modelMaterialPart(square->catalogue.square.material);
-            mattePart.facts.metallic = 0;
-            square->catalogue.square.asset.materialParts = std::span(&mattePart, 1);
+        addStanding(square->catalogue.square, indices, *standing);
+        if (finish) {
+            // The square's material in full, of the metal and roughness asked: matte, its
+            // red is its diffuse colour, which the light reaches.
+            finishPart = modelMaterialPart(square->catalogue.square.material);
+            finishPart.facts.metallic = (*finish)[0];
+            finishPart.facts.roughness = (*finish)[1];
+            square->catalogue.square.asset.materialParts = std::span(&finishPart, 1);
         }
         square->build(*renderer);
         if (lamp) {
@@ -305,9 +322,10 @@ protected:
     }
 
     std::unique_ptr<SquareFrame> square;
-    bool matte = false;           // the square drawn as its red alone, not metal
-    bool passingDenoiser = false; // its light at each pixel denoised by PassingIntegration
-    ModelMaterialPart mattePart;
+    const Standing* standing = &kFin;
+    std::optional<std::array<float, 2>> finish; // the square's metal and roughness, when not its own
+    bool passingDenoiser = false;               // its light at each pixel denoised by PassingIntegration
+    ModelMaterialPart finishPart;
     std::vector<uint32_t> indices;
     std::unique_ptr<D3D12Renderer> renderer;
 };
@@ -491,7 +509,7 @@ TEST_F(D3D12ModelsByRayTest, TheLightFromAroundBrightensTheSquaresHalfBesideTheF
 {
     for (const FinLampCase& c : kFinLampCases) {
         SCOPED_TRACE(testing::Message() << "lamp " << c.lamp << " at " << c.place[0]);
-        matte = true;
+        finish = kMatte;
         // Without rt_gi, with it (its light undenoised), with it denoised.
         std::array<std::vector<uint8_t>, 3> rows;
         for (const int run : {0, 1, 2}) {
@@ -539,6 +557,92 @@ TEST_F(D3D12ModelsByRayTest, TheLightFromAroundBrightensTheSquaresHalfBesideTheF
         // square's corners do.
         EXPECT_GT(gain(2, litFirst), gain(1, litFirst));
     }
+}
+
+// The picture's middle row's red (columns 130 to 189) with the options given, and the
+// models report's line of what was traced.
+struct PictureRun {
+    std::vector<int> red;
+    std::string rays;
+};
+
+// The key light, up and to the square's +x side (the picture's left) and before it, casts
+// the fin's shadow by ray on the square's other side: dark beside the fin, its edge softened
+// by the light's breadth a few columns out, where the light's rays pass the fin's end. The
+// square is matte and the self-shadow's maps are not drawn, so without the rays nothing casts
+// a shadow; with them every pixel whose rays run free is lit exactly as without.
+TEST_F(D3D12ModelsByRayTest, TheSunsShadowByRayFallsFromTheFinOnTheSquareBesideIt)
+{
+    finish = kMatte;
+    const auto run = [&](bool rtShadows) {
+        RendererOptions options;
+        options.rtShadows = rtShadows;
+        const D3D12ModelPass& pass = drawSquare(options, false, false);
+        EXPECT_EQ(pass.state().frameBlock.mfRt[0], rtShadows ? 1.0f : 0.0f);
+        PictureRun out;
+        for (size_t i = 0, row = 0; const uint8_t byte : pictureRow())
+            if (i++ % 4 == 2 && row++ < 60)
+                out.red.push_back(byte);
+        const std::string report = renderer->info("models");
+        out.rays = report.substr(report.find("  rays"));
+        out.rays = out.rays.substr(0, out.rays.find('\n'));
+        return out;
+    };
+    const PictureRun unshadowed = run(false), shadowed = run(true);
+    ASSERT_EQ(unshadowed.red.size(), 60u);
+    ASSERT_EQ(shadowed.red.size(), 60u);
+    EXPECT_EQ(shadowed.rays, "  rays (the sun's shadows): traced in software through the placed models' 4 triangles "
+                             "(the device has no inline ray queries)");
+    EXPECT_EQ(unshadowed.rays, "  rays: none asked");
+
+    // The sun lights the square's face (columns 140 to 179).
+    for (const size_t i : {12u, 25u, 45u})
+        EXPECT_GT(unshadowed.red[i], 60) << "column " << 130 + i;
+    for (size_t i = 0; i < 60; ++i) {
+        const size_t column = 130 + i;
+        if (column >= 163 && column <= 165)
+            EXPECT_LT(shadowed.red[i] + 80, unshadowed.red[i]) << "column " << column << ": in the fin's shadow";
+        else if (column >= 166 && column <= 174)
+            EXPECT_LE(shadowed.red[i - 1], shadowed.red[i]) << "column " << column << ": the shadow's edge";
+        else if (column <= 157 || column >= 175)
+            EXPECT_EQ(shadowed.red[i], unshadowed.red[i]) << "column " << column << ": in the light";
+    }
+    EXPECT_LT(shadowed.red[166 - 130], shadowed.red[174 - 130]);
+}
+
+// A card facing the square before it, lit by a lamp between them that faces the card, is seen
+// in the reflections by ray of the mirror-smooth square on its side (the picture's left):
+// bright there, and the rest of the square as the environment's cube shows it. Without
+// renderer.rt_reflections, or with the square rougher than debug.rt_reflect_roughness, the
+// square shows the cube alone.
+TEST_F(D3D12ModelsByRayTest, TheMirrorSquareReflectsTheLitCardByRayWhereItFacesIt)
+{
+    standing = &kCard;
+    finish = kMirror;
+    const std::array<float, 6> lamp = {0.5f, 0.0f, -2.2f, 0.0f, 0.0f, 1.0f};
+    const auto run = [&](bool rtReflections, float limit) {
+        RendererOptions options;
+        options.rtReflections = rtReflections;
+        options.rtReflectRoughness = limit;
+        const D3D12ModelPass& pass = drawSquare(options, true, false, lamp);
+        EXPECT_EQ(pass.state().frameBlock.mfRt2[0], rtReflections ? 1.0f : 0.0f);
+        PictureRun out;
+        for (size_t i = 0, row = 0; const uint8_t byte : pictureRow())
+            if (i++ % 4 == 2 && row++ < 60)
+                out.red.push_back(byte);
+        return out;
+    };
+    const PictureRun cube = run(false, 0.25f), traced = run(true, 0.25f), tooRough = run(true, 0.05f);
+    ASSERT_EQ(cube.red.size(), 60u);
+    ASSERT_EQ(traced.red.size(), 60u);
+    EXPECT_EQ(tooRough.red, cube.red);
+    // The square's points whose reflection meets the card: a sixth of a unit out from its
+    // middle to its +x edge (columns 141 to 153).
+    for (size_t column = 141; column <= 152; ++column)
+        EXPECT_GT(traced.red[column - 130], cube.red[column - 130] + 40) << "column " << column;
+    // Its other side reflects nothing the rays meet: the cube as without them.
+    for (size_t column = 157; column <= 178; ++column)
+        EXPECT_EQ(traced.red[column - 130], cube.red[column - 130]) << "column " << column;
 }
 
 // The study view of the first hits' normals: the square faces the eye, (0, 0, 1) shown as

@@ -72,13 +72,14 @@ bool fillModelFrame(const ModelFrameSources& in, D3D12ModelFrame& frame, std::st
     frame.samples = std::max<int32_t>(1, in.depth ? int32_t(in.depth->samples) : 1);
 
     // A ray-traced feature needs DXIL programs and inline ray queries; on a device without
-    // them the occlusion's, the probes' and the path tracer's rays are walked by their
-    // programs through the frame's own tree of the models' triangles ("traced in software").
+    // them every ray of the models (the sun's shadows, the reflections, the occlusion, the
+    // probes, the path tracer) is walked by its program through the frame's own tree of the
+    // models' triangles ("traced in software").
     const bool rays = in.dxil && in.raytracingTier >= 11;
     frame.softwareRays = in.raytracingTier < 11;
-    frame.rays.shadows = rays && options.rtShadows;
+    frame.rays.shadows = (rays || frame.softwareRays) && options.rtShadows;
     frame.rays.occlusion = (rays || frame.softwareRays) && options.rtAo;
-    frame.rays.reflections = rays && options.rtReflections;
+    frame.rays.reflections = (rays || frame.softwareRays) && options.rtReflections;
     frame.rays.gi = (rays || frame.softwareRays) && options.rtGi;
     frame.rays.pathTracing = options.pathTracing;
     frame.inlineRays = rays;

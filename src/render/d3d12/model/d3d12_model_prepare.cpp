@@ -29,10 +29,11 @@ void writeRtConstants(const D3D12ModelFrame& frame, const ModelLightingWords& wo
     const bool top = rt.topLevelReady;
     const bool sun = top && ask.shadows;
     const bool ao = top && ask.occlusion && rt.occlusionProgram;
-    const bool refl = top && ask.reflections && rt.geometryTable;
     // The software tree carries each triangle's look, which the hardware's rays take from
     // the geometry table.
-    const bool gi = top && ask.gi && (rt.geometryTable || frame.softwareRays) && rt.probeProgram && words.kind == 0;
+    const bool looks = rt.geometryTable || frame.softwareRays;
+    const bool refl = top && ask.reflections && looks;
+    const bool gi = top && ask.gi && looks && rt.probeProgram && words.kind == 0;
     const bool table = top && rt.geometryTable;
     const bool world = (refl || gi) && rt.groundInRays && rt.worldInTopLevel;
     const bool ground = table && rt.groundInRays && (world || ao);

@@ -1,12 +1,36 @@
 #include "render/d3d12/rays/d3d12_rays_line.h"
 
+#include <vector>
+
 namespace qv {
+
+std::string tracedByRay(const ModelFrame& block)
+{
+    std::vector<const char*> parts;
+    if (block.mfRt[0] > 0.5f)
+        parts.push_back("the sun's shadows");
+    if (block.mfRt2[0] > 0.5f)
+        parts.push_back("the reflections");
+    if (block.mfRt[2] > 0)
+        parts.push_back("the occlusion");
+    if (block.mfRt10[0] > 0.5f)
+        parts.push_back("the probes");
+    if (block.mfRt10[3] > 0)
+        parts.push_back("the light at each pixel");
+    std::string text;
+    for (size_t i = 0; i < parts.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + std::string(parts[i]);
+    return text;
+}
 
 std::string raysLineText(const RaysLineState& state)
 {
-    std::string text = "  rays: ";
+    std::string text = "  rays";
     if (!state.traced)
-        return text + "none asked\n";
+        return text + ": none asked\n";
+    if (!state.what.empty())
+        text += " (" + state.what + ")";
+    text += ": ";
     if (!state.software)
         text += "the device's inline ray queries through the frame's top level";
     else if (state.ready)

@@ -1,5 +1,7 @@
 #pragma once
-// The models report's line of how the frame's rays were traced.
+// The models report's line of what the frame's rays traced and how.
+
+#include "render/model_pass/model_frame.h"
 
 #include <cstdint>
 #include <string>
@@ -12,7 +14,13 @@ struct RaysLineState {
     bool ready = false;    // this frame's tree or top level is there
     uint32_t triangles = 0;
     std::string reason; // why there is none, when not ready
+    std::string what;   // what the frame traced (tracedByRay), empty for none
 };
+
+// What the programs trace by the frame block's words: the sun's shadows (mfRt.x), the
+// reflections (mfRt2.x), the occlusion (mfRt.z), the probes (mfRt10.x) and the light at each
+// pixel (mfRt10.w), joined as a list; empty when none.
+std::string tracedByRay(const ModelFrame& block);
 
 std::string raysLineText(const RaysLineState& state);
 

@@ -42,7 +42,7 @@ TEST(ModelFrameFillTest, TheViewportTheAsksAndTheLampsFollowTheViewAndTheSetting
 {
     RendererOptions options;
     options.depth = true;
-    options.rtShadows = options.rtAo = options.rtGi = true;
+    options.rtShadows = options.rtAo = options.rtGi = options.rtReflections = true;
     options.rtShadowRays = 24;
     options.lampOff = -2;
     ModelLighting look;
@@ -67,11 +67,9 @@ TEST(ModelFrameFillTest, TheViewportTheAsksAndTheLampsFollowTheViewAndTheSetting
     EXPECT_EQ(frame.viewport, (std::array<float, 4>{0, 0, 640, 480}));
     EXPECT_EQ(frame.scissor, (std::array<int32_t, 4>{0, 0, 640, 480}));
     EXPECT_EQ(frame.displaySize, (std::array<float, 2>{320, 240}));
-    // No ray queries: only the occlusion and the probes, whose rays their programs walk
-    // themselves.
+    // No ray queries: every ask stands, the programs walking their rays themselves.
     EXPECT_TRUE(frame.softwareRays);
-    EXPECT_TRUE(frame.rays.occlusion && frame.rays.gi);
-    EXPECT_FALSE(frame.rays.shadows);
+    EXPECT_TRUE(frame.rays.shadows && frame.rays.occlusion && frame.rays.reflections && frame.rays.gi);
     EXPECT_EQ(frame.rays.shadowRays, 24);
     EXPECT_EQ(frame.eye[0], 10.0);
     EXPECT_EQ(frame.metresPerUnit, 0.5f);
@@ -90,8 +88,7 @@ TEST(ModelFrameFillTest, TheViewportTheAsksAndTheLampsFollowTheViewAndTheSetting
     options.lampsOff = true;
     ASSERT_TRUE(fillModelFrame(sources, frame, reason)) << reason;
     EXPECT_EQ(frame.viewport, (std::array<float, 4>{-16, -4, 640, 480}));
-    EXPECT_TRUE(frame.rays.shadows && frame.rays.occlusion && frame.rays.gi);
-    EXPECT_FALSE(frame.rays.reflections);
+    EXPECT_TRUE(frame.rays.shadows && frame.rays.occlusion && frame.rays.reflections && frame.rays.gi);
     EXPECT_FALSE(frame.softwareRays);
     EXPECT_TRUE(frame.look->pointLights.empty());
 
@@ -99,7 +96,7 @@ TEST(ModelFrameFillTest, TheViewportTheAsksAndTheLampsFollowTheViewAndTheSetting
     sources.dxil = false;
     ASSERT_TRUE(fillModelFrame(sources, frame, reason)) << reason;
     EXPECT_FALSE(frame.softwareRays);
-    EXPECT_FALSE(frame.rays.shadows || frame.rays.occlusion || frame.rays.gi);
+    EXPECT_FALSE(frame.rays.shadows || frame.rays.occlusion || frame.rays.reflections || frame.rays.gi);
 }
 
 } // namespace

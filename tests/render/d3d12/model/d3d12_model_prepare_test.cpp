@@ -81,16 +81,18 @@ TEST(ModelRtConstantsTest, WithATopLevelTheWordsCarryTheAsksAndTheirSettings)
     writeRtConstants(frame, studio, switches, everythingReady(true), block);
     EXPECT_EQ(block.mfRt10, (Float4{0, 0, 0, 0}));
 
-    // Without the geometry table the probes are traced only in software, whose tree carries
-    // the triangles' looks; the reflections still want the table.
+    // Without the geometry table the probes and the reflections are traced only in
+    // software, whose tree carries the triangles' looks.
     RtSwitches noTable = everythingReady(true);
     noTable.geometryTable = false;
+    frame.rays.reflectRoughness = 0.3f;
     for (const bool software : {false, true}) {
         frame.softwareRays = software;
         writeRtConstants(frame, ModelLightingWords{}, switches, noTable, block);
         EXPECT_EQ(block.mfRt10[0], software ? 1.0f : 0.0f) << software;
         EXPECT_EQ(block.mfRt10[1], software ? 32.0f : 0.0f) << software;
-        EXPECT_EQ(block.mfRt2[0], 0.0f) << software;
+        EXPECT_EQ(block.mfRt2[0], software ? 1.0f : 0.0f) << software;
+        EXPECT_EQ(block.mfRt2[1], software ? 0.3f : 0.0f) << software;
     }
 }
 

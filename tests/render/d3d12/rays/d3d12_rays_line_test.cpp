@@ -19,9 +19,36 @@ TEST(D3D12RaysLineTest, TheLineSaysHowTheRaysWereTracedAndWhyNotThisFrame)
          "  rays: traced in software (the device has no inline ray queries), none this frame: no placed model has a "
          "triangle to trace\n"},
         {{true, false, true, 0, ""}, "  rays: the device's inline ray queries through the frame's top level\n"},
+        {{true, true, true, 4, "", "the sun's shadows and the reflections"},
+         "  rays (the sun's shadows and the reflections): traced in software through the placed models' 4 triangles "
+         "(the device has no inline ray queries)\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(raysLineText(c.state), c.text);
+}
+
+// Each word the programs read names its feature once it is on, the list joined in order.
+TEST(D3D12RaysLineTest, WhatWasTracedIsReadFromTheFrameBlocksWords)
+{
+    struct Case {
+        Float4 rt, rt2, rt10;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{}, {}, {}, ""},
+        {{1, 16, 0, 0}, {}, {}, "the sun's shadows"},
+        {{0, 0, 0, 0}, {1, 0.25f, 0, 0}, {}, "the reflections"},
+        {{1, 16, 4, 1}, {1, 0.25f, 0, 0}, {}, "the sun's shadows, the reflections and the occlusion"},
+        {{0, 0, 4, 0}, {0, 0, 3, 1}, {1, 256, 0, 2}, "the occlusion, the probes and the light at each pixel"},
+        {{0, 0, 0, 1}, {0, 0.25f, 0, 3}, {0, 0, 1, 0}, ""}, // words beside the switches name nothing
+    };
+    for (const Case& c : cases) {
+        ModelFrame block;
+        block.mfRt = c.rt;
+        block.mfRt2 = c.rt2;
+        block.mfRt10 = c.rt10;
+        EXPECT_EQ(tracedByRay(block), c.text);
+    }
 }
 
 } // namespace
