@@ -2098,14 +2098,17 @@ float sunShareByRay(float3 world, float3 n)
     return rtSunOpen(ptRayStart(world, mfSun.xyz, n, ptMetres()), mfSun.xyz, mfSun.w, int(mfRt.y));
 }
 
-// What a surface reflects along r by ray: the light the hit sends back, as the hits of the
-// light's rays do without the cache (whose list the model draws do not bind); false where
-// the ray meets nothing, which the environment's cube shows.
+// What a surface reflects along r by ray: the light the hit sends back, its own as the hits
+// of the light's rays take it without the cache (whose list the model draws do not bind),
+// and the sky's on it through its albedo, as the models' shading takes the sky's
+// coefficients; false where the ray meets nothing, which the environment's cube shows.
 bool reflectionByRay(float3 world, float3 n, float3 r, out float3 light)
 {
     float3 o = ptRayStart(world, r, n, ptMetres());
     RtHit h = rtTrace(o, r, 1e30);
-    light = h.hit ? rtHitLight(o + r * h.distance, h.normal, -r, h.albedo, 0.0) : float3(0.0, 0.0, 0.0);
+    light = float3(0.0, 0.0, 0.0);
+    if (h.hit)
+        light = rtHitLight(o + r * h.distance, h.normal, -r, h.albedo, 0.0) + h.albedo * envRadiance(h.normal);
     return h.hit;
 }
 #endif
