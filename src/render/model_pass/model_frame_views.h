@@ -220,8 +220,9 @@ struct ModelExhaust {
     float gasKelvin() const { return rows[6][1]; }
 };
 
-// The frame's ray-tracing asks, each already held to DXIL programs and inline ray queries,
-// and the settings that go with them as they were read.
+// The frame's ray-tracing asks, each already held to what the device can trace (DXIL
+// programs with inline ray queries, or no queries at all, whose rays the programs walk
+// themselves), and the settings that go with them as they were read.
 struct ModelRayAsks {
     bool shadows = false;     // renderer.rt_shadows
     bool occlusion = false;   // renderer.rt_ao

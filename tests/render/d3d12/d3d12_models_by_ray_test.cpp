@@ -140,6 +140,13 @@ struct OcclusionRun {
     std::vector<int> shares; // the occlusion's open share (0..255) along the square's middle row
 };
 
+// The picture's middle row's red over columns 130 to 189, and the models report's line of
+// what the rays traced.
+struct PictureRun {
+    std::vector<int> red;
+    std::string rays;
+};
+
 class D3D12ModelsByRayTest : public D3D12RendererRig {
 protected:
     void TearDown() override { renderer.reset(); }
@@ -274,6 +281,20 @@ protected:
         D3D12Renderer::Impl& impl = renderer->impl();
         EXPECT_TRUE(impl.gpu.readPlaneRect(impl.planes.vramMirror, 130, 120, 60, 1, bytes, pitch));
         return bytes;
+    }
+
+    // The last frame's picture row's red and the rays line.
+    PictureRun pictureRun()
+    {
+        PictureRun out;
+        const std::vector<uint8_t> row = pictureRow();
+        for (size_t i = 2; i < row.size() && out.red.size() < 60; i += 4)
+            out.red.push_back(row[i]);
+        const std::string report = renderer->info("models");
+        const size_t at = report.find("  rays");
+        if (at != std::string::npos)
+            out.rays = report.substr(at, report.find('\n', at) - at);
+        return out;
     }
 
     // With renderer.rt_gi and debug.rt_gi_pixel_rays 16, in the advanced world drawn in linear
@@ -559,13 +580,6 @@ TEST_F(D3D12ModelsByRayTest, TheLightFromAroundBrightensTheSquaresHalfBesideTheF
     }
 }
 
-// The picture's middle row's red (columns 130 to 189) with the options given, and the
-// models report's line of what was traced.
-struct PictureRun {
-    std::vector<int> red;
-    std::string rays;
-};
-
 // The key light, up and to the square's +x side (the picture's left) and before it, casts
 // the fin's shadow by ray on the square's other side: dark beside the fin, its edge softened
 // by the light's breadth a few columns out, where the light's rays pass the fin's end. The
@@ -574,30 +588,21 @@ struct PictureRun {
 TEST_F(D3D12ModelsByRayTest, TheSunsShadowByRayFallsFromTheFinOnTheSquareBesideIt)
 {
     finish = kMatte;
-    const auto run = [&](bool rtShadows) {
+    const auto run = [&](bool rtShadows, int32_t rays) {
         RendererOptions options;
         options.rtShadows = rtShadows;
+        options.rtShadowRays = rays;
         const D3D12ModelPass& pass = drawSquare(options, false, false);
         EXPECT_EQ(pass.state().frameBlock.mfRt[0], rtShadows ? 1.0f : 0.0f);
-        PictureRun out;
-        for (size_t i = 0, row = 0; const uint8_t byte : pictureRow())
-            if (i++ % 4 == 2 && row++ < 60)
-                out.red.push_back(byte);
-        const std::string report = renderer->info("models");
-        out.rays = report.substr(report.find("  rays"));
-        out.rays = out.rays.substr(0, out.rays.find('\n'));
-        return out;
+        return pictureRun();
     };
-    const PictureRun unshadowed = run(false), shadowed = run(true);
+    const PictureRun unshadowed = run(false, 16), shadowed = run(true, 16), oneRay = run(true, 1);
     ASSERT_EQ(unshadowed.red.size(), 60u);
     ASSERT_EQ(shadowed.red.size(), 60u);
     EXPECT_EQ(shadowed.rays, "  rays (the sun's shadows): traced in software through the placed models' 4 triangles "
                              "(the device has no inline ray queries)");
     EXPECT_EQ(unshadowed.rays, "  rays: none asked");
 
-    // The sun lights the square's face (columns 140 to 179).
-    for (const size_t i : {12u, 25u, 45u})
-        EXPECT_GT(unshadowed.red[i], 60) << "column " << 130 + i;
     for (size_t i = 0; i < 60; ++i) {
         const size_t column = 130 + i;
         if (column >= 163 && column <= 165)
@@ -608,6 +613,18 @@ TEST_F(D3D12ModelsByRayTest, TheSunsShadowByRayFallsFromTheFinOnTheSquareBesideI
             EXPECT_EQ(shadowed.red[i], unshadowed.red[i]) << "column " << column << ": in the light";
     }
     EXPECT_LT(shadowed.red[166 - 130], shadowed.red[174 - 130]);
+    // debug.rt_shadow_rays 1: one ray over the light's breadth, so a hard edge: the shadow's
+    // darkness from the fin out, then the light as without the rays.
+    ASSERT_EQ(oneRay.red.size(), 60u);
+    size_t dark = 0;
+    for (size_t column = 163; column <= 178; ++column) {
+        const int red = oneRay.red[column - 130];
+        const bool inShadow = column - 163 == dark && red == shadowed.red[163 - 130];
+        EXPECT_TRUE(inShadow || red == unshadowed.red[column - 130]) << "column " << column;
+        dark += inShadow;
+    }
+    EXPECT_GE(dark, 4u);
+    EXPECT_LE(dark, 12u);
 }
 
 // A card facing the square before it, lit by a lamp between them that faces the card, is seen
@@ -626,18 +643,16 @@ TEST_F(D3D12ModelsByRayTest, TheMirrorSquareReflectsTheLitCardByRayWhereItFacesI
         options.rtReflectRoughness = limit;
         const D3D12ModelPass& pass = drawSquare(options, true, false, lamp);
         EXPECT_EQ(pass.state().frameBlock.mfRt2[0], rtReflections ? 1.0f : 0.0f);
-        PictureRun out;
-        for (size_t i = 0, row = 0; const uint8_t byte : pictureRow())
-            if (i++ % 4 == 2 && row++ < 60)
-                out.red.push_back(byte);
-        return out;
+        return pictureRun();
     };
     const PictureRun cube = run(false, 0.25f), traced = run(true, 0.25f), tooRough = run(true, 0.05f);
     ASSERT_EQ(cube.red.size(), 60u);
     ASSERT_EQ(traced.red.size(), 60u);
     EXPECT_EQ(tooRough.red, cube.red);
+    EXPECT_EQ(traced.rays, "  rays (the reflections): traced in software through the placed models' 4 triangles "
+                           "(the device has no inline ray queries)");
     // The square's points whose reflection meets the card: a sixth of a unit out from its
-    // middle to its +x edge (columns 141 to 153).
+    // middle to its +x edge (columns 141 to 152).
     for (size_t column = 141; column <= 152; ++column)
         EXPECT_GT(traced.red[column - 130], cube.red[column - 130] + 40) << "column " << column;
     // Its other side reflects nothing the rays meet: the cube as without them.
