@@ -7,7 +7,8 @@
 // draw into one slice of a volume; and a target drawn, moved to shader reads by the list's
 // barrier (or by the executor, for a list without one) and sampled; and a depth target moved
 // to depth reads and tested there; and a texture only the device reaches keeps no host copy
-// of its texels until the host copies into it.
+// of its texels until the host copies into it; and what no draw reached of an array never
+// written reads zeros and takes no resident memory.
 #include "d3d12_executor_rig.h"
 #include "pixel_quads.h"
 
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -996,6 +998,87 @@ TEST(D3D12ExecutorSceneTest, AnArraysSlicesNeverWrittenReadZerosAndItsFirstUseTa
     EXPECT_EQ(depths[size_t(side) * side - 1], 1.0f);
     const size_t zeros = size_t(std::count(depths.begin() + size_t(side) * side, depths.end(), 0.0f));
     EXPECT_EQ(zeros, size_t(side) * side * (slices - 1)) << "a slice never written holds other than zeros";
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+// An array of RGBA8 slices drawn into (without a clear) through a view of one slice, with
+// the quad's 8 x 8 corner on it; the view lies in `views`.
+ComPtr<ID3D12Resource> drawnSliceOfArray(SceneRig& rig, UINT side, UINT slices, UINT drawn,
+                                         ComPtr<ID3D12DescriptorHeap>& views)
+{
+    D3D12_RESOURCE_DESC1 desc = textureDesc12(side, side, DXGI_FORMAT_R8G8B8A8_UNORM, 1,
+                                              D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET);
+    desc.DepthOrArraySize = UINT16(slices);
+    ComPtr<ID3D12Resource> array = rig.make(D3D12_HEAP_TYPE_DEFAULT, desc, D3D12_BARRIER_LAYOUT_RENDER_TARGET);
+    const D3D12_DESCRIPTOR_HEAP_DESC heapDesc{D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE, 0};
+    EXPECT_EQ(rig.device->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&views)), S_OK);
+    D3D12_RENDER_TARGET_VIEW_DESC one{};
+    one.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    one.ViewDimension = D3D12_RTV_DIMENSION_TEXTURE2DARRAY;
+    one.Texture2DArray = {0, drawn, 1, 0};
+    const D3D12_CPU_DESCRIPTOR_HANDLE handle = views->GetCPUDescriptorHandleForHeapStart();
+    rig.device->CreateRenderTargetView(array.Get(), &one, handle);
+    rig.list->OMSetRenderTargets(1, &handle, FALSE, nullptr);
+    rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {1, 0, 0, 1});
+    return array;
+}
+
+// The process's resident memory, from the system's own count.
+uint64_t residentBytes()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    unsigned long long kilobytes = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmRSS: %llu kB", &kilobytes) == 1)
+            break;
+    std::fclose(status);
+    return kilobytes * 1024;
+}
+
+TEST(D3D12ExecutorSceneTest, AnArrayNeverWrittenReadsZerosWhereNoDrawReachedIt)
+{
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    constexpr UINT side = 64, slices = 3, drawn = 1;
+    ComPtr<ID3D12DescriptorHeap> views;
+    const ComPtr<ID3D12Resource> array = drawnSliceOfArray(rig, side, slices, drawn, views);
+    rig.run();
+    const Resource& memory = rig.memoryAfterWork(array.Get());
+    ASSERT_NE(memory.readable(), nullptr);
+    std::vector<uint32_t> texels(size_t(side) * side * slices);
+    std::memcpy(texels.data(), memory.readable(), texels.size() * sizeof(uint32_t));
+    // The drawn slice holds the quad in its corner and zeros past it; the others zeros alone.
+    for (UINT slice = 0; slice < slices; ++slice)
+        for (UINT y = 0; y < side; ++y)
+            for (UINT x = 0; x < side; ++x) {
+                const bool quadHere = slice == drawn && x < 8 && y < 8;
+                const uint32_t texel = texels[(size_t(slice) * side + y) * side + x];
+                ASSERT_EQ(texel, quadHere ? rgba(255, 0, 0, 255) : 0u) << "slice " << slice << " at " << x << "," << y;
+            }
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorSceneTest, WhatNoDrawReachesOfAnImageNeverWrittenTakesNoResidentMemory)
+{
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    if (rig.executor->device().hostPageBytes() == 0)
+        GTEST_SKIP() << "the device keeps its images in memory of its own";
+    // 128 MiB of slices, of which the quad reaches an 8 x 8 corner of one.
+    constexpr UINT side = 4096, slices = 2;
+    const uint64_t bytes = uint64_t(side) * side * slices * 4;
+    const uint64_t before = residentBytes();
+    ComPtr<ID3D12DescriptorHeap> views;
+    const ComPtr<ID3D12Resource> array = drawnSliceOfArray(rig, side, slices, 0, views);
+    // A draw into the rig's own target after it: reading that back waits for all the work.
+    const D3D12_CPU_DESCRIPTOR_HANDLE own = rig.view();
+    rig.list->OMSetRenderTargets(1, &own, FALSE, nullptr);
+    rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 1, 0, 1});
+    EXPECT_EQ(rig.pixels(), std::vector<uint32_t>(64, rgba(0, 255, 0, 255)));
+    EXPECT_LT(residentBytes() - before, bytes / 4) << "the image's pages were filled on its first use";
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 

@@ -92,9 +92,11 @@ void VulkanD3d12Executor::uploadImage(Tracked& t)
         ownUseDone(t, VK_IMAGE_LAYOUT_GENERAL, kAllWork);
         return;
     }
-    // Memory never written holds zeros: the device fills the image with them, so a large
-    // target (a shadow map's slices) takes no staging as big as itself on its first use.
-    if (!memory.readable() && clearUnwritten(t))
+    // Memory never written holds zeros. An image made in zeroed pages holds them already, and
+    // its slices never drawn into stay unresident; else the device fills it with them, so a
+    // large target (a shadow map's slices) takes no staging as big as itself on its first use.
+    const bool fresh = t.uploaded == UINT64_MAX;
+    if (!memory.readable() && ((fresh && t.image.zeroed()) || clearUnwritten(t)))
         return;
     StagingPlan plan;
     VulkanStaging staging;

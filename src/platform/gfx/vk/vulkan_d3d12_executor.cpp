@@ -572,6 +572,10 @@ void VulkanD3d12Executor::uploadBuffer(Tracked& t)
     Resource& memory = t.resource->memory();
     const uint8_t* bytes = memory.readable();
     const uint64_t size = memory.byteSize();
+    // A buffer made in zeroed pages holds the zeros of memory never written: writing them
+    // would make every page of it resident.
+    if (!bytes && t.uploaded == UINT64_MAX && t.buffer.zeroed())
+        return;
     const auto fill = [&](uint8_t* into) {
         if (bytes)
             std::memcpy(into, bytes, size);

@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace qv::plat::gfx {
@@ -192,6 +193,19 @@ bool VulkanDevice::open(std::unique_ptr<VulkanDevice>& out, std::string& reason)
         made->heldBack_ = "anisotropic filtering is off: llvmpipe's anisotropic sampling runs without end on a "
                           "triangle that reaches the eye, so anisotropic samplers filter trilinearly";
     }
+    // Memory the executors make is the host's own pages on llvmpipe, which the system gives
+    // zeroed and makes resident only as they are written: an image or buffer never written
+    // needs no filling, and the slices of an array never drawn into cost nothing.
+    auto hostMemory = vulkanInfo<VkPhysicalDeviceExternalMemoryHostPropertiesEXT>(
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_EXTERNAL_MEMORY_HOST_PROPERTIES_EXT);
+    const bool hostPages = driver.driverID == VK_DRIVER_ID_MESA_LLVMPIPE &&
+                           has(VK_EXT_EXTERNAL_MEMORY_HOST_EXTENSION_NAME);
+    if (hostPages) {
+        auto asked = vulkanInfo<VkPhysicalDeviceProperties2>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2,
+                                                             &hostMemory);
+        vkGetPhysicalDeviceProperties2(made->physical_, &asked);
+        enabled.push_back(VK_EXT_EXTERNAL_MEMORY_HOST_EXTENSION_NAME);
+    }
     if (!features13.dynamicRendering || !features13.synchronization2) {
         reason = "the Vulkan device " + made->name_ + " draws without dynamic rendering";
         return false;
@@ -221,6 +235,13 @@ bool VulkanDevice::open(std::unique_ptr<VulkanDevice>& out, std::string& reason)
         return false;
     }
     vkGetDeviceQueue(made->device_, made->family_, 0, &made->queue_);
+    if (hostPages) {
+        made->hostPointerProperties_ = reinterpret_cast<PFN_vkGetMemoryHostPointerPropertiesEXT>(
+            vkGetDeviceProcAddr(made->device_, "vkGetMemoryHostPointerPropertiesEXT"));
+        const uint64_t page = uint64_t(sysconf(_SC_PAGESIZE));
+        if (made->hostPointerProperties_)
+            made->hostPageBytes_ = std::max<uint64_t>(hostMemory.minImportedHostPointerAlignment, page);
+    }
     holdLoadedDrivers();
     auto cacheInfo = vulkanInfo<VkPipelineCacheCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO);
     result = vkCreatePipelineCache(made->device_, &cacheInfo, nullptr, &made->cache_);
@@ -241,6 +262,17 @@ VulkanDevice::~VulkanDevice()
     }
     if (instance_)
         vkDestroyInstance(instance_, nullptr);
+}
+
+uint32_t VulkanDevice::hostMemoryTypes(void* address) const
+{
+    auto properties = vulkanInfo<VkMemoryHostPointerPropertiesEXT>(
+        VK_STRUCTURE_TYPE_MEMORY_HOST_POINTER_PROPERTIES_EXT);
+    if (!hostPointerProperties_ ||
+        hostPointerProperties_(device_, VK_EXTERNAL_MEMORY_HANDLE_TYPE_HOST_ALLOCATION_BIT_EXT, address, &properties) !=
+            VK_SUCCESS)
+        return 0;
+    return properties.memoryTypeBits;
 }
 
 uint32_t VulkanDevice::memoryType(uint32_t bits, VkMemoryPropertyFlags wanted) const

@@ -44,6 +44,12 @@ public:
     // What of the device's own is left unused because it fails on this device, and why;
     // empty when nothing is.
     const std::string& heldBack() const { return heldBack_; }
+    // The page size of host memory the device takes in as its own (VK_EXT_external_memory_host);
+    // 0 when it takes none. Only llvmpipe's is taken: it lays every image's texels out in
+    // plain memory, so pages the system gives zeroed hold zero texels as well as zero bytes.
+    uint64_t hostPageBytes() const { return hostPageBytes_; }
+    // The memory types host memory at the address may be taken in as; 0 when none.
+    uint32_t hostMemoryTypes(void* address) const;
     // A memory type among the bits with the properties; UINT32_MAX when there is none.
     uint32_t memoryType(uint32_t bits, VkMemoryPropertyFlags wanted) const;
     // What the device's buffers and images hold of its own heaps (local) or of the others,
@@ -69,6 +75,8 @@ private:
     bool borderColours_ = false;
     bool memoryBudget_ = false;
     uint64_t timestampFrequency_ = 0;
+    uint64_t hostPageBytes_ = 0;
+    PFN_vkGetMemoryHostPointerPropertiesEXT hostPointerProperties_ = nullptr;
     // The bytes allocated in each heap: a count kept beside the device, not its state.
     mutable std::array<std::atomic<uint64_t>, VK_MAX_MEMORY_HEAPS> heapBytes_{};
     std::string name_;

@@ -2,7 +2,9 @@
 // Buffers and images with memory of their own on the executor's Vulkan device. Buffers live
 // in memory the host sees, so the host's bytes are copied into them and out of them
 // directly; images live in the device's own memory, in the layouts their executor keeps.
-// Each counts its memory in the device's figures while it holds it.
+// Each counts its memory in the device's figures while it holds it. Where the device takes
+// the host's pages as its memory, each lies in pages of its own, mapped for it: they come
+// zeroed and only those written become resident.
 
 #include "platform/gfx/vk/vulkan_device.h"
 
@@ -11,6 +13,12 @@
 
 namespace qv::plat::gfx {
 
+// The host's pages an allocation lies in, where the device takes them in.
+struct VulkanHostPages {
+    void* address = nullptr;
+    uint64_t bytes = 0;
+};
+
 struct VulkanBuffer {
     VkBuffer buffer = VK_NULL_HANDLE;
     VkDeviceMemory memory = VK_NULL_HANDLE;
@@ -18,6 +26,9 @@ struct VulkanBuffer {
     uint64_t size = 0;
     uint64_t allocated = 0; // the bytes of its memory, of the type below
     uint32_t memoryType = 0;
+    VulkanHostPages pages;
+    // Its bytes were all zero when it was made.
+    bool zeroed() const { return pages.address != nullptr; }
 };
 
 struct VulkanImage {
@@ -25,6 +36,9 @@ struct VulkanImage {
     VkDeviceMemory memory = VK_NULL_HANDLE;
     uint64_t allocated = 0;
     uint32_t memoryType = 0;
+    VulkanHostPages pages;
+    // Its texels were all zero when it was made.
+    bool zeroed() const { return pages.address != nullptr; }
 };
 
 // A buffer of `size` bytes for every use, mapped for the host; false, with the reason, when
