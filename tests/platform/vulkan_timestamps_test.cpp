@@ -116,5 +116,26 @@ TEST_F(VulkanTimestampsTest, AFrameWhoseTimestampsTheClockMissedIsDisjointAndEac
     EXPECT_EQ(read(*stamps.front(), &ticks, 8), Result::Ok) << lastMessage();
 }
 
+TEST_F(VulkanTimestampsTest, TimestampsPastTheRingsEndAreReadInTheOrderTheyWereWritten)
+{
+    // A first recording takes most of the ring and is read, which hands it over; a second
+    // runs on past the ring's end and round to its start: each of its stamps is read as the
+    // device wrote it, none older.
+    std::vector<Ref<D3d11Query>> first(VulkanTimestamps::kQueries - 100), second(200);
+    uint64_t last = 0;
+    for (std::vector<Ref<D3d11Query>>* frame : {&first, &second}) {
+        for (auto& stamp : *frame) {
+            ASSERT_EQ(device->createQuery(D3d11QueryKind::Timestamp, stamp), Result::Ok);
+            context->end(*stamp);
+        }
+        for (size_t i = frame == &first ? first.size() - 1 : 0; i < frame->size(); ++i) {
+            uint64_t ticks = 0;
+            ASSERT_EQ(read(*(*frame)[i], &ticks, 8), Result::Ok) << "stamp " << i << ": " << lastMessage();
+            ASSERT_GE(ticks, last) << "stamp " << i;
+            last = ticks;
+        }
+    }
+}
+
 } // namespace
 } // namespace qv::plat::gfx

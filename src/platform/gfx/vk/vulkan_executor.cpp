@@ -40,6 +40,8 @@ bool VulkanExecutor::open(std::unique_ptr<VulkanExecutor>& out, std::string& rea
     made->timestamps_ = std::make_unique<VulkanTimestamps>(*made->device_, *made->submissions_);
     if (!made->timestamps_->start(reason))
         return false;
+    made->submissions_->closeWith(
+        [timestamps = made->timestamps_.get()](VkCommandBuffer commands) { timestamps->keepWritten(commands); });
     logLine("vk", "the device's work runs on %s", made->device_->name().c_str());
     if (!made->device_->heldBack().empty())
         logLine("vk", "%s", made->device_->heldBack().c_str());

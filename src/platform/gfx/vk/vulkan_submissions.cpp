@@ -179,6 +179,8 @@ bool VulkanSubmissions::descriptorSet(VkDescriptorSetLayout layout, VkDescriptor
 bool VulkanSubmissions::submit(std::string& reason)
 {
     Slot& slot = slots_[current_];
+    if (closing_)
+        closing_(slot.commands);
     VkResult result = vkEndCommandBuffer(slot.commands);
     auto info = vulkanInfo<VkSubmitInfo>(VK_STRUCTURE_TYPE_SUBMIT_INFO);
     info.commandBufferCount = 1;

@@ -50,6 +50,8 @@ public:
     size_t descriptorPools() const { return slots_[0].descriptorPools.size() + slots_[1].descriptorPools.size(); }
     // Runs once the recording's work is done.
     void keep(std::function<void()> release) { slots_[current_].releases.push_back(std::move(release)); }
+    // Records the last work of every recording as it is handed over, outside a rendering.
+    void closeWith(std::function<void(VkCommandBuffer)> closing) { closing_ = std::move(closing); }
 
     // Hands the recording to the queue and begins the next.
     [[nodiscard]] bool submit(std::string& reason);
@@ -89,6 +91,7 @@ private:
     size_t current_ = 0;
     uint64_t nextSerial_ = 1;
     uint64_t completed_ = 0;
+    std::function<void(VkCommandBuffer)> closing_;
 };
 
 } // namespace qv::plat::gfx

@@ -2,6 +2,9 @@
 
 #include "platform/gfx/vk/vulkan_submissions.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace qv::plat::gfx {
 
 VulkanTimestamps::VulkanTimestamps(const VulkanDevice& device, VulkanSubmissions& submissions)
@@ -13,6 +16,7 @@ VulkanTimestamps::~VulkanTimestamps()
     // The submissions go first and wait for the work that writes the queries.
     if (pool_)
         vkDestroyQueryPool(device_.device(), pool_, nullptr);
+    destroyVulkanBuffer(device_, ticks_);
 }
 
 bool VulkanTimestamps::start(std::string& reason)
@@ -26,6 +30,11 @@ bool VulkanTimestamps::start(std::string& reason)
     if (result != VK_SUCCESS) {
         pool_ = VK_NULL_HANDLE;
         reason = "the Vulkan device made no timestamp queries (" + vulkanResultText(result) + ")";
+        return false;
+    }
+    if (!makeVulkanBuffer(device_, uint64_t(kQueries) * 8, ticks_, reason)) {
+        vkDestroyQueryPool(device_.device(), pool_, nullptr);
+        pool_ = VK_NULL_HANDLE;
         return false;
     }
     recordings_.assign(kQueries, 0);
@@ -59,12 +68,24 @@ uint64_t VulkanTimestamps::recordingOf(uint64_t ticket) const
     return recordings_[(ticket - 1) % kQueries];
 }
 
+void VulkanTimestamps::keepWritten(VkCommandBuffer commands)
+{
+    // The tickets since the last close lie in the ring in order, at most once round it.
+    while (pool_ && kept_ < written_) {
+        const auto first = uint32_t(kept_ % kQueries);
+        const auto count = uint32_t(std::min<uint64_t>(written_ - kept_, kQueries - first));
+        vkCmdCopyQueryPoolResults(commands, pool_, first, count, ticks_.buffer, uint64_t(first) * 8, 8,
+                                  VK_QUERY_RESULT_64_BIT | VK_QUERY_RESULT_WAIT_BIT);
+        kept_ += count;
+    }
+}
+
 bool VulkanTimestamps::read(uint64_t ticket, uint64_t& ticks) const
 {
-    if (recordingOf(ticket) == 0)
+    if (recordingOf(ticket) == 0 || ticket > kept_)
         return false;
-    return vkGetQueryPoolResults(device_.device(), pool_, uint32_t((ticket - 1) % kQueries), 1, sizeof ticks, &ticks,
-                                 sizeof ticks, VK_QUERY_RESULT_64_BIT) == VK_SUCCESS;
+    std::memcpy(&ticks, ticks_.mapped + (ticket - 1) % kQueries * 8, sizeof ticks);
+    return true;
 }
 
 bool VulkanTimestamps::copy(VkCommandBuffer commands, uint64_t ticket, VkBuffer buffer, uint64_t offset) const
