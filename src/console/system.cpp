@@ -96,8 +96,14 @@ System::System() : cpu(bus), cdrom(disc), bios(bus, disc), dma(bus, gpu)
     mdec.connect(&frameCounter);
     bios.connect(&gpu, &memoryCards[0], &memoryCards[1]);
     bus.connectDevices(this);
-    cpu.biosTrap = [this](CPU& c, uint32_t vector, uint32_t function) { return bios.call(c, vector, function); };
-    cpu.exceptionHook = [this](CPU& c) { return bios.enterInterruptAtEpc(c); };
+    cpu.biosTrap = [this](CPU& c, uint32_t vector, uint32_t function) {
+        settle();
+        return bios.call(c, vector, function);
+    };
+    cpu.exceptionHook = [this](CPU& c) {
+        settle();
+        return bios.enterInterruptAtEpc(c);
+    };
     bios.advance = [this](uint32_t cycles, bool withSound) { tick(cycles, withSound); };
     bios.interruptPending = [this] { return interruptPending(); };
 }
@@ -134,9 +140,9 @@ uint32_t System::readDevice(uint32_t address, uint32_t size)
     const uint32_t word = address & ~3u;
     const IoRange& range = ioRangeOf(word);
     if (!range.widened)
-        return readRange(range, address, size);
+        return readWindow(range, address, size);
     ++narrowAccesses[word];
-    return readRange(range, word, 4) >> (8 * (address & 3));
+    return readWindow(range, word, 4) >> (8 * (address & 3));
 }
 
 void System::writeDevice(uint32_t address, uint32_t value, uint32_t size)
@@ -145,6 +151,7 @@ void System::writeDevice(uint32_t address, uint32_t value, uint32_t size)
         writeIo(address, value, size);
         return;
     }
+    settle();
     const uint32_t word = address & ~3u;
     const IoRange& range = ioRangeOf(word);
     if (!range.widened) {
@@ -164,11 +171,22 @@ void System::countSerial(uint32_t offset)
 
 uint32_t System::readIo(uint32_t address, uint32_t size)
 {
-    return readRange(ioRangeOf(address), address, size);
+    return readWindow(ioRangeOf(address), address, size);
+}
+
+uint32_t System::readWindow(const IoRange& range, uint32_t address, uint32_t size)
+{
+    catchUp();
+    const uint64_t effects = effectReads;
+    const uint32_t value = readRange(range, address, size);
+    if (effectReads != effects)
+        quiet = 0;
+    return value;
 }
 
 void System::writeIo(uint32_t address, uint32_t value, uint32_t size)
 {
+    settle();
     writeRange(ioRangeOf(address), address, value, size);
 }
 
@@ -256,6 +274,34 @@ void System::writeSpu(uint32_t offset, uint32_t value, uint32_t size)
 
 void System::tick(uint32_t cycles, bool withSound)
 {
+    settle();
+    run(cycles, withSound);
+}
+
+// Cycles short of the quiet ones, counted in any number of passes, leave the devices as
+// one run of them all does; the pass that reaches the quiet cycles runs on its own, as
+// its own tick would.
+void System::pass(uint32_t cycles)
+{
+    if (owed + cycles < quiet) {
+        owed += cycles;
+        return;
+    }
+    settle();
+    run(cycles, true);
+    quiet = quietCycles();
+}
+
+void System::runOwed()
+{
+    const uint64_t cycles = owed;
+    owed = 0;
+    quiet -= cycles;
+    run(uint32_t(cycles), true);
+}
+
+void System::run(uint32_t cycles, bool withSound)
+{
     timers.tick(cycles, interruptStatus);
     cdrom.tick(cycles, interruptStatus);
     dma.tick(cycles, interruptStatus);
@@ -287,6 +333,7 @@ uint64_t System::quietCycles()
 
 void System::vblank()
 {
+    settle();
     ++frameCounter;
     gpu.vblank();
     interruptStatus |= irqVblank;

@@ -63,6 +63,19 @@ public:
     void writeIo(uint32_t address, uint32_t value, uint32_t size);
     // Advances the devices by CPU cycles; the sound unit only when withSound is set.
     void tick(uint32_t cycles, bool withSound);
+    // Advances the devices, sound unit and all, by one instruction's cycles. While they
+    // stay short of the devices' next event they are only counted, and run before the
+    // devices are next reached: through the device window, the kernel, an exception, a
+    // tick, a vertical blank or settle. An interpreter that passes every instruction here
+    // sees the devices and their interrupts as ticking each instruction would leave them.
+    void pass(uint32_t cycles);
+    // Runs the cycles passed and not yet run; due before anything outside the console
+    // looks at or changes a device.
+    void settle()
+    {
+        catchUp();
+        quiet = 0;
+    }
     // CPU cycles from the last tick before which no device has an event: ticked in any
     // number of pieces shorter than that, the devices end as one tick leaves them.
     uint64_t quietCycles();
@@ -129,7 +142,25 @@ private:
     uint32_t readSpu(uint32_t offset, uint32_t size);
     void writeSpu(uint32_t offset, uint32_t value, uint32_t size);
 
+    // A read through the window: one that changes nothing a later read sees keeps the
+    // quiet cycles left.
+    uint32_t readWindow(const IoRange& range, uint32_t address, uint32_t size);
+    // Every device through the cycles.
+    void run(uint32_t cycles, bool withSound);
+    // Runs the cycles passed and not yet run, which leaves the devices' next event where
+    // it was.
+    void catchUp()
+    {
+        if (owed)
+            runOwed();
+    }
+    void runOwed();
+
     ConsoleCaptureHooks* attachedCapture = nullptr;
+    // The cycles passed and not yet run, and the quiet cycles left from the last run; 0
+    // while they are to be measured again, since something may have changed a device.
+    uint64_t owed = 0;
+    uint64_t quiet = 0;
 };
 
 } // namespace qv
