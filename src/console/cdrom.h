@@ -112,8 +112,11 @@ private:
     // Controller (cdrom.cpp).
     // Runs the drive and the controller's answers for that many cycles.
     void run(uint64_t count, uint16_t& interruptBits);
-    // Runs the cycles counted since the last run, before the controller is reached.
+    // Runs the cycles counted since the last run, before the controller is reached, and
+    // has the next event measured again.
     void settle();
+    // Runs them before a look that changes nothing.
+    void catchUp();
     // Cycles until something other than a countdown changes (0: now).
     uint64_t cyclesUntilDue() const;
     void updateIrq();

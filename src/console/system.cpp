@@ -82,6 +82,23 @@ const IoRange& ioRangeOf(uint32_t address)
     return unmapped;
 }
 
+// Reads that change nothing and show only what the devices change at their events or at
+// accesses; the others take from a FIFO or follow a running clock. Of the drive's ports,
+// the status and flag ports only show state.
+bool showsState(IoDevice device, uint32_t offset)
+{
+    switch (device) {
+    case IoDevice::memoryControl:
+    case IoDevice::interruptStatus:
+    case IoDevice::interruptMask:
+    case IoDevice::dma:
+    case IoDevice::gpuStatus:
+    case IoDevice::none: return true;
+    case IoDevice::cdrom: return (offset & 3) == 0 || (offset & 3) == 3;
+    default: return false;
+    }
+}
+
 constexpr uint32_t vblankEventClass = 0xF2000003;
 constexpr uint32_t vblankEventSpec = 2;
 
@@ -151,16 +168,15 @@ void System::writeDevice(uint32_t address, uint32_t value, uint32_t size)
         writeIo(address, value, size);
         return;
     }
-    settle();
     const uint32_t word = address & ~3u;
     const IoRange& range = ioRangeOf(word);
     if (!range.widened) {
-        writeRange(range, address, value, size);
+        writeWindow(range, address, value, size);
         return;
     }
     ++narrowAccesses[word];
     const uint32_t mask = size == 1 ? 0xFF : 0xFFFF;
-    writeRange(range, word, (value & mask) << (8 * (address & 3)), 4);
+    writeWindow(range, word, (value & mask) << (8 * (address & 3)), 4);
 }
 
 void System::countSerial(uint32_t offset)
@@ -174,20 +190,29 @@ uint32_t System::readIo(uint32_t address, uint32_t size)
     return readWindow(ioRangeOf(address), address, size);
 }
 
+void System::writeIo(uint32_t address, uint32_t value, uint32_t size)
+{
+    writeWindow(ioRangeOf(address), address, value, size);
+}
+
+// What a read that only shows state shows stays as it is until a device's next event,
+// so the devices need not be run for it. For any other access they are run up to it, and
+// the quiet cycles measured again after it.
 uint32_t System::readWindow(const IoRange& range, uint32_t address, uint32_t size)
 {
+    if (showsState(range.device, address - range.first))
+        return readRange(range, address, size);
     catchUp();
-    const uint64_t effects = effectReads;
     const uint32_t value = readRange(range, address, size);
-    if (effectReads != effects)
-        quiet = 0;
+    quiet = quietCycles();
     return value;
 }
 
-void System::writeIo(uint32_t address, uint32_t value, uint32_t size)
+void System::writeWindow(const IoRange& range, uint32_t address, uint32_t value, uint32_t size)
 {
-    settle();
-    writeRange(ioRangeOf(address), address, value, size);
+    catchUp();
+    writeRange(range, address, value, size);
+    quiet = quietCycles();
 }
 
 // Inlined into the three accesses that reach a range, so that each finds its device's
@@ -195,26 +220,21 @@ void System::writeIo(uint32_t address, uint32_t value, uint32_t size)
 [[gnu::always_inline]] inline uint32_t System::readRange(const IoRange& range, uint32_t address, uint32_t size)
 {
     const uint32_t offset = address - range.first;
+    if (!showsState(range.device, offset))
+        ++effectReads;
     switch (range.device) {
     case IoDevice::memoryControl: return 0;
-    case IoDevice::serial:
-        ++effectReads;
-        countSerial(offset);
-        return pad.readRegister(offset);
+    case IoDevice::serial: countSerial(offset); return pad.readRegister(offset);
     case IoDevice::interruptStatus: return interruptStatus;
     case IoDevice::interruptMask: return interruptMask;
     case IoDevice::dma: return dma.readRegister(address);
-    case IoDevice::timers: ++effectReads; return timers.readRegister(offset);
-    case IoDevice::cdrom:
-        // The status and flag ports only show state; the others take from a FIFO.
-        if ((offset & 3) == 1 || (offset & 3) == 2)
-            ++effectReads;
-        return cdrom.readRegister(offset);
-    case IoDevice::gpuData: ++effectReads; return gpu.readData();
+    case IoDevice::timers: return timers.readRegister(offset);
+    case IoDevice::cdrom: return cdrom.readRegister(offset);
+    case IoDevice::gpuData: return gpu.readData();
     case IoDevice::gpuStatus: return gpu.readStatus();
-    case IoDevice::mdecData: ++effectReads; return mdec.readData();
-    case IoDevice::mdecStatus: ++effectReads; return mdec.readStatus();
-    case IoDevice::spu: ++effectReads; return readSpu(offset, size);
+    case IoDevice::mdecData: return mdec.readData();
+    case IoDevice::mdecStatus: return mdec.readStatus();
+    case IoDevice::spu: return readSpu(offset, size);
     case IoDevice::none: break;
     }
     ++strayReads[address];

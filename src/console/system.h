@@ -142,9 +142,9 @@ private:
     uint32_t readSpu(uint32_t offset, uint32_t size);
     void writeSpu(uint32_t offset, uint32_t value, uint32_t size);
 
-    // A read through the window: one that changes nothing a later read sees keeps the
-    // quiet cycles left.
+    // An access through the window, with the devices run as far as it needs.
     uint32_t readWindow(const IoRange& range, uint32_t address, uint32_t size);
+    void writeWindow(const IoRange& range, uint32_t address, uint32_t value, uint32_t size);
     // Every device through the cycles.
     void run(uint32_t cycles, bool withSound);
     // Runs the cycles passed and not yet run, which leaves the devices' next event where
