@@ -196,23 +196,18 @@ void System::writeIo(uint32_t address, uint32_t value, uint32_t size)
 }
 
 // What a read that only shows state shows stays as it is until a device's next event,
-// so the devices need not be run for it. For any other access they are run up to it, and
-// the quiet cycles measured again after it.
+// so the devices need not be run for it. For any other access they are settled first.
 uint32_t System::readWindow(const IoRange& range, uint32_t address, uint32_t size)
 {
-    if (showsState(range.device, address - range.first))
-        return readRange(range, address, size);
-    catchUp();
-    const uint32_t value = readRange(range, address, size);
-    quiet = quietCycles();
-    return value;
+    if (!showsState(range.device, address - range.first))
+        settle();
+    return readRange(range, address, size);
 }
 
 void System::writeWindow(const IoRange& range, uint32_t address, uint32_t value, uint32_t size)
 {
-    catchUp();
+    settle();
     writeRange(range, address, value, size);
-    quiet = quietCycles();
 }
 
 // Inlined into the three accesses that reach a range, so that each finds its device's
@@ -303,20 +298,20 @@ void System::tick(uint32_t cycles, bool withSound)
 // its own tick would.
 void System::pass(uint32_t cycles)
 {
+    if (quiet == 0)
+        quiet = quietCycles();
     if (owed + cycles < quiet) {
         owed += cycles;
         return;
     }
     settle();
     run(cycles, true);
-    quiet = quietCycles();
 }
 
 void System::runOwed()
 {
     const uint64_t cycles = owed;
     owed = 0;
-    quiet -= cycles;
     run(uint32_t(cycles), true);
 }
 

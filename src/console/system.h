@@ -65,15 +65,17 @@ public:
     void tick(uint32_t cycles, bool withSound);
     // Advances the devices, sound unit and all, by one instruction's cycles. While they
     // stay short of the devices' next event they are only counted, and run before the
-    // devices are next reached: through the device window, the kernel, an exception, a
-    // tick, a vertical blank or settle. An interpreter that passes every instruction here
-    // sees the devices and their interrupts as ticking each instruction would leave them.
+    // devices are next reached (through the device window, unless only to read state that
+    // changes at their events; the kernel; an exception; a tick; a vertical blank) or
+    // settled. An interpreter that passes every instruction here sees the devices and
+    // their interrupts as ticking after each instruction would leave them.
     void pass(uint32_t cycles);
     // Runs the cycles passed and not yet run; due before anything outside the console
     // looks at or changes a device.
     void settle()
     {
-        catchUp();
+        if (owed)
+            runOwed();
         quiet = 0;
     }
     // CPU cycles from the last tick before which no device has an event: ticked in any
@@ -147,18 +149,12 @@ private:
     void writeWindow(const IoRange& range, uint32_t address, uint32_t value, uint32_t size);
     // Every device through the cycles.
     void run(uint32_t cycles, bool withSound);
-    // Runs the cycles passed and not yet run, which leaves the devices' next event where
-    // it was.
-    void catchUp()
-    {
-        if (owed)
-            runOwed();
-    }
     void runOwed();
 
     ConsoleCaptureHooks* attachedCapture = nullptr;
-    // The cycles passed and not yet run, and the quiet cycles left from the last run; 0
-    // while they are to be measured again, since something may have changed a device.
+    // The cycles passed and not yet run, and the quiet cycles measured at the first pass
+    // after the devices were last run or reached; 0 until that pass (no cycles are owed
+    // then), since the devices may have changed.
     uint64_t owed = 0;
     uint64_t quiet = 0;
 };

@@ -84,7 +84,7 @@ const DeviceCase deviceCases[] = {
          write16(bus, 0x1F801C0A, 0x1FC0);
          write16(bus, 0x1F801D88, 0x0001);
      },
-     0x1F801DAE},
+     0x1F801C0C},
 };
 
 class DevicePassTest : public testing::TestWithParam<DeviceCase> {
