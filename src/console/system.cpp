@@ -85,18 +85,16 @@ const IoRange& ioRangeOf(uint32_t address)
 // Reads that change nothing and show only what the devices change at their events or at
 // accesses; the others take from a FIFO or follow a running clock. Of the drive's ports,
 // the status and flag ports only show state.
+// Tested on every access, so by a mask of the devices.
+constexpr uint32_t stateDevices = 1u << uint32_t(IoDevice::memoryControl) | 1u << uint32_t(IoDevice::interruptStatus) |
+                                  1u << uint32_t(IoDevice::interruptMask) | 1u << uint32_t(IoDevice::dma) |
+                                  1u << uint32_t(IoDevice::gpuStatus) | 1u << uint32_t(IoDevice::none);
+
 bool showsState(IoDevice device, uint32_t offset)
 {
-    switch (device) {
-    case IoDevice::memoryControl:
-    case IoDevice::interruptStatus:
-    case IoDevice::interruptMask:
-    case IoDevice::dma:
-    case IoDevice::gpuStatus:
-    case IoDevice::none: return true;
-    case IoDevice::cdrom: return (offset & 3) == 0 || (offset & 3) == 3;
-    default: return false;
-    }
+    if (device == IoDevice::cdrom)
+        return ((offset + 1) & 2) == 0; // ports 0 and 3
+    return (stateDevices >> uint32_t(device)) & 1;
 }
 
 constexpr uint32_t vblankEventClass = 0xF2000003;
@@ -197,26 +195,27 @@ void System::writeIo(uint32_t address, uint32_t value, uint32_t size)
 
 // What a read that only shows state shows stays as it is until a device's next event,
 // so the devices need not be run for it. For any other access they are settled first.
-uint32_t System::readWindow(const IoRange& range, uint32_t address, uint32_t size)
+// Inlined, with the handlers below, into the three accesses that reach a range, so that
+// each finds its device's handler without another call.
+[[gnu::always_inline]] inline uint32_t System::readWindow(const IoRange& range, uint32_t address, uint32_t size)
 {
-    if (!showsState(range.device, address - range.first))
+    if (!showsState(range.device, address - range.first)) {
+        ++effectReads;
         settle();
+    }
     return readRange(range, address, size);
 }
 
-void System::writeWindow(const IoRange& range, uint32_t address, uint32_t value, uint32_t size)
+[[gnu::always_inline]] inline void System::writeWindow(const IoRange& range, uint32_t address, uint32_t value,
+                                                       uint32_t size)
 {
     settle();
     writeRange(range, address, value, size);
 }
 
-// Inlined into the three accesses that reach a range, so that each finds its device's
-// handler without another call.
 [[gnu::always_inline]] inline uint32_t System::readRange(const IoRange& range, uint32_t address, uint32_t size)
 {
     const uint32_t offset = address - range.first;
-    if (!showsState(range.device, offset))
-        ++effectReads;
     switch (range.device) {
     case IoDevice::memoryControl: return 0;
     case IoDevice::serial: countSerial(offset); return pad.readRegister(offset);
