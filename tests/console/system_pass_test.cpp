@@ -186,8 +186,8 @@ struct DemoCase {
 constexpr uint16_t accelerator = 1 << 14;
 
 const DemoCase demoCases[] = {
-    {"the intro movie and its tune", 0, 60},
-    {"into the race and driving", test::demoStartButton, 150},
+    {"the intro movie and its tune", 0, 40},
+    {"into the race and driving", test::demoStartButton, 100},
 };
 
 void PrintTo(const DemoCase& run, std::ostream* out)
