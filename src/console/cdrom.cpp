@@ -89,9 +89,8 @@ uint8_t CdRom::statusByte() const
 
 uint8_t CdRom::readRegister(uint32_t port)
 {
-    // The status and flag ports only show state: reading them changes nothing the next
-    // event depends on.
-    if ((port & 3) == 0 || (port & 3) == 3)
+    // A look that changes nothing leaves the next event where it was.
+    if (showsState(port))
         catchUp();
     else
         settle();

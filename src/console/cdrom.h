@@ -56,6 +56,9 @@ public:
     explicit CdRom(Disc& disc);
 
     uint8_t readRegister(uint32_t port);
+    // The status and flag ports only show state: reading them changes nothing, and what
+    // they show changes only at the drive's events or the guest's writes.
+    static bool showsState(uint32_t port) { return ((port + 1) & 2) == 0; }
     void writeRegister(uint32_t port, uint8_t value);
     uint32_t dmaRead();
     // Advances the drive; sets bit 2 of interruptBits on an interrupt edge. Cycles before

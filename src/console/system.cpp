@@ -83,9 +83,8 @@ const IoRange& ioRangeOf(uint32_t address)
 }
 
 // Reads that change nothing and show only what the devices change at their events or at
-// accesses; the others take from a FIFO or follow a running clock. Of the drive's ports,
-// the status and flag ports only show state.
-// Tested on every access, so by a mask of the devices.
+// accesses; the others take from a FIFO or follow a running clock. Tested on every access,
+// so by a mask of the devices.
 constexpr uint32_t stateDevices = 1u << uint32_t(IoDevice::memoryControl) | 1u << uint32_t(IoDevice::interruptStatus) |
                                   1u << uint32_t(IoDevice::interruptMask) | 1u << uint32_t(IoDevice::dma) |
                                   1u << uint32_t(IoDevice::gpuStatus) | 1u << uint32_t(IoDevice::none);
@@ -93,7 +92,7 @@ constexpr uint32_t stateDevices = 1u << uint32_t(IoDevice::memoryControl) | 1u <
 bool showsState(IoDevice device, uint32_t offset)
 {
     if (device == IoDevice::cdrom)
-        return ((offset + 1) & 2) == 0; // ports 0 and 3
+        return CdRom::showsState(offset);
     return (stateDevices >> uint32_t(device)) & 1;
 }
 
