@@ -89,7 +89,11 @@ uint8_t CdRom::statusByte() const
 
 uint8_t CdRom::readRegister(uint32_t port)
 {
-    settle();
+    // A look that changes nothing leaves the next event where it was.
+    if (showsState(port))
+        catchUp();
+    else
+        settle();
     switch (port & 3) {
     case 0: {
         uint8_t status = index;
@@ -143,12 +147,14 @@ uint32_t CdRom::dmaRead()
 
 void CdRom::writeRegister(uint32_t port, uint8_t value)
 {
+    // The index only chooses the registers the other ports reach.
+    if ((port & 3) == 0) {
+        catchUp();
+        index = value & 3;
+        return;
+    }
     settle();
     switch ((port & 3) << 2 | index) {
-    case 0 << 2 | 0:
-    case 0 << 2 | 1:
-    case 0 << 2 | 2:
-    case 0 << 2 | 3: index = value & 3; return;
     case 1 << 2 | 0: writeCommand(value); return;
     case 1 << 2 | 1: soundMapByte(value); return;
     case 1 << 2 | 2: soundMapCoding = value; return;
@@ -320,12 +326,19 @@ void CdRom::tick(uint32_t count, uint16_t& interruptBits)
 
 void CdRom::settle()
 {
-    if (owed) {
-        const uint64_t n = owed;
-        owed = 0;
-        run(n, heldBits);
-    }
+    catchUp();
     due = 0;
+}
+
+// The cycles counted fall short of the next event, so running them leaves it where it was.
+void CdRom::catchUp()
+{
+    if (!owed)
+        return;
+    const uint64_t n = owed;
+    owed = 0;
+    due -= n;
+    run(n, heldBits);
 }
 
 uint64_t CdRom::cyclesUntilDue() const

@@ -56,6 +56,9 @@ public:
     explicit CdRom(Disc& disc);
 
     uint8_t readRegister(uint32_t port);
+    // The status and flag ports only show state: reading them changes nothing, and what
+    // they show changes only at the drive's events or the guest's writes.
+    static bool showsState(uint32_t port) { return ((port + 1) & 2) == 0; }
     void writeRegister(uint32_t port, uint8_t value);
     uint32_t dmaRead();
     // Advances the drive; sets bit 2 of interruptBits on an interrupt edge. Cycles before
@@ -112,8 +115,11 @@ private:
     // Controller (cdrom.cpp).
     // Runs the drive and the controller's answers for that many cycles.
     void run(uint64_t count, uint16_t& interruptBits);
-    // Runs the cycles counted since the last run, before the controller is reached.
+    // Runs the cycles counted since the last run, before the controller is reached, and
+    // has the next event measured again.
     void settle();
+    // Runs them before a look that changes nothing.
+    void catchUp();
     // Cycles until something other than a countdown changes (0: now).
     uint64_t cyclesUntilDue() const;
     void updateIrq();

@@ -207,6 +207,12 @@ uint32_t Dma::runGpuChannel()
 
 void Dma::tick(uint32_t cycles, uint16_t& interruptStatus)
 {
+    // Most ticks come with no transfer waiting to complete.
+    uint32_t waiting = 0;
+    for (uint32_t left : countdown)
+        waiting |= left;
+    if (!waiting)
+        return;
     for (uint32_t ch = 0; ch < channelCount; ++ch) {
         uint32_t& c = countdown[ch];
         if (c == 0)

@@ -18,6 +18,11 @@ constexpr size_t cdCompactAfter = 0x4000;
 
 void Spu::tick(uint32_t cycles, uint16_t& interruptBits)
 {
+    // A tick short of the next sample, with nothing waiting, only moves the sample clock.
+    if (busyCycles == 0 && !irqPending && cycles < uint32_t(cyclesPerSample - samplePhase)) {
+        samplePhase += int32_t(cycles);
+        return;
+    }
     if (busyCycles > 0)
         busyCycles = int32_t(std::max<int64_t>(0, int64_t(busyCycles) - cycles));
     const uint64_t total = uint64_t(samplePhase) + cycles;

@@ -82,6 +82,20 @@ const IoRange& ioRangeOf(uint32_t address)
     return unmapped;
 }
 
+// Reads that change nothing and show only what the devices change at their events or at
+// accesses; the others take from a FIFO or follow a running clock. Tested on every access,
+// so by a mask of the devices.
+constexpr uint32_t stateDevices = 1u << uint32_t(IoDevice::memoryControl) | 1u << uint32_t(IoDevice::interruptStatus) |
+                                  1u << uint32_t(IoDevice::interruptMask) | 1u << uint32_t(IoDevice::dma) |
+                                  1u << uint32_t(IoDevice::gpuStatus) | 1u << uint32_t(IoDevice::none);
+
+bool showsState(IoDevice device, uint32_t offset)
+{
+    if (device == IoDevice::cdrom)
+        return CdRom::showsState(offset);
+    return (stateDevices >> uint32_t(device)) & 1;
+}
+
 constexpr uint32_t vblankEventClass = 0xF2000003;
 constexpr uint32_t vblankEventSpec = 2;
 
@@ -96,8 +110,14 @@ System::System() : cpu(bus), cdrom(disc), bios(bus, disc), dma(bus, gpu)
     mdec.connect(&frameCounter);
     bios.connect(&gpu, &memoryCards[0], &memoryCards[1]);
     bus.connectDevices(this);
-    cpu.biosTrap = [this](CPU& c, uint32_t vector, uint32_t function) { return bios.call(c, vector, function); };
-    cpu.exceptionHook = [this](CPU& c) { return bios.enterInterruptAtEpc(c); };
+    cpu.biosTrap = [this](CPU& c, uint32_t vector, uint32_t function) {
+        settle();
+        return bios.call(c, vector, function);
+    };
+    cpu.exceptionHook = [this](CPU& c) {
+        settle();
+        return bios.enterInterruptAtEpc(c);
+    };
     bios.advance = [this](uint32_t cycles, bool withSound) { tick(cycles, withSound); };
     bios.interruptPending = [this] { return interruptPending(); };
 }
@@ -134,9 +154,9 @@ uint32_t System::readDevice(uint32_t address, uint32_t size)
     const uint32_t word = address & ~3u;
     const IoRange& range = ioRangeOf(word);
     if (!range.widened)
-        return readRange(range, address, size);
+        return readWindow(range, address, size);
     ++narrowAccesses[word];
-    return readRange(range, word, 4) >> (8 * (address & 3));
+    return readWindow(range, word, 4) >> (8 * (address & 3));
 }
 
 void System::writeDevice(uint32_t address, uint32_t value, uint32_t size)
@@ -148,12 +168,12 @@ void System::writeDevice(uint32_t address, uint32_t value, uint32_t size)
     const uint32_t word = address & ~3u;
     const IoRange& range = ioRangeOf(word);
     if (!range.widened) {
-        writeRange(range, address, value, size);
+        writeWindow(range, address, value, size);
         return;
     }
     ++narrowAccesses[word];
     const uint32_t mask = size == 1 ? 0xFF : 0xFFFF;
-    writeRange(range, word, (value & mask) << (8 * (address & 3)), 4);
+    writeWindow(range, word, (value & mask) << (8 * (address & 3)), 4);
 }
 
 void System::countSerial(uint32_t offset)
@@ -164,39 +184,50 @@ void System::countSerial(uint32_t offset)
 
 uint32_t System::readIo(uint32_t address, uint32_t size)
 {
-    return readRange(ioRangeOf(address), address, size);
+    return readWindow(ioRangeOf(address), address, size);
 }
 
 void System::writeIo(uint32_t address, uint32_t value, uint32_t size)
 {
-    writeRange(ioRangeOf(address), address, value, size);
+    writeWindow(ioRangeOf(address), address, value, size);
 }
 
-// Inlined into the three accesses that reach a range, so that each finds its device's
-// handler without another call.
+// What a read that only shows state shows stays as it is until a device's next event,
+// so the devices need not be run for it. For any other access they are settled first.
+// Inlined, with the handlers below, into the three accesses that reach a range, so that
+// each finds its device's handler without another call.
+[[gnu::always_inline]] inline uint32_t System::readWindow(const IoRange& range, uint32_t address, uint32_t size)
+{
+    if (!showsState(range.device, address - range.first)) {
+        ++effectReads;
+        settle();
+    }
+    return readRange(range, address, size);
+}
+
+[[gnu::always_inline]] inline void System::writeWindow(const IoRange& range, uint32_t address, uint32_t value,
+                                                       uint32_t size)
+{
+    settle();
+    writeRange(range, address, value, size);
+}
+
 [[gnu::always_inline]] inline uint32_t System::readRange(const IoRange& range, uint32_t address, uint32_t size)
 {
     const uint32_t offset = address - range.first;
     switch (range.device) {
     case IoDevice::memoryControl: return 0;
-    case IoDevice::serial:
-        ++effectReads;
-        countSerial(offset);
-        return pad.readRegister(offset);
+    case IoDevice::serial: countSerial(offset); return pad.readRegister(offset);
     case IoDevice::interruptStatus: return interruptStatus;
     case IoDevice::interruptMask: return interruptMask;
     case IoDevice::dma: return dma.readRegister(address);
-    case IoDevice::timers: ++effectReads; return timers.readRegister(offset);
-    case IoDevice::cdrom:
-        // The status and flag ports only show state; the others take from a FIFO.
-        if ((offset & 3) == 1 || (offset & 3) == 2)
-            ++effectReads;
-        return cdrom.readRegister(offset);
-    case IoDevice::gpuData: ++effectReads; return gpu.readData();
+    case IoDevice::timers: return timers.readRegister(offset);
+    case IoDevice::cdrom: return cdrom.readRegister(offset);
+    case IoDevice::gpuData: return gpu.readData();
     case IoDevice::gpuStatus: return gpu.readStatus();
-    case IoDevice::mdecData: ++effectReads; return mdec.readData();
-    case IoDevice::mdecStatus: ++effectReads; return mdec.readStatus();
-    case IoDevice::spu: ++effectReads; return readSpu(offset, size);
+    case IoDevice::mdecData: return mdec.readData();
+    case IoDevice::mdecStatus: return mdec.readStatus();
+    case IoDevice::spu: return readSpu(offset, size);
     case IoDevice::none: break;
     }
     ++strayReads[address];
@@ -256,6 +287,34 @@ void System::writeSpu(uint32_t offset, uint32_t value, uint32_t size)
 
 void System::tick(uint32_t cycles, bool withSound)
 {
+    settle();
+    run(cycles, withSound);
+}
+
+// Cycles short of the quiet ones, counted in any number of passes, leave the devices as
+// one run of them all does; the pass that reaches the quiet cycles runs on its own, as
+// its own tick would.
+void System::pass(uint32_t cycles)
+{
+    if (quiet == 0)
+        quiet = quietCycles();
+    if (owed + cycles < quiet) {
+        owed += cycles;
+        return;
+    }
+    settle();
+    run(cycles, true);
+}
+
+void System::runOwed()
+{
+    const uint64_t cycles = owed;
+    owed = 0;
+    run(uint32_t(cycles), true);
+}
+
+void System::run(uint32_t cycles, bool withSound)
+{
     timers.tick(cycles, interruptStatus);
     cdrom.tick(cycles, interruptStatus);
     dma.tick(cycles, interruptStatus);
@@ -287,6 +346,7 @@ uint64_t System::quietCycles()
 
 void System::vblank()
 {
+    settle();
     ++frameCounter;
     gpu.vblank();
     interruptStatus |= irqVblank;

@@ -63,6 +63,21 @@ public:
     void writeIo(uint32_t address, uint32_t value, uint32_t size);
     // Advances the devices by CPU cycles; the sound unit only when withSound is set.
     void tick(uint32_t cycles, bool withSound);
+    // Advances the devices, sound unit and all, by one instruction's cycles. While they
+    // stay short of the devices' next event they are only counted, and run before the
+    // devices are next reached (through the device window, unless only to read state that
+    // changes at their events; the kernel; an exception; a tick; a vertical blank) or
+    // settled. An interpreter that passes every instruction here sees the devices and
+    // their interrupts as ticking after each instruction would leave them.
+    void pass(uint32_t cycles);
+    // Runs the cycles passed and not yet run; due before anything outside the console
+    // looks at or changes a device.
+    void settle()
+    {
+        if (owed)
+            runOwed();
+        quiet = 0;
+    }
     // CPU cycles from the last tick before which no device has an event: ticked in any
     // number of pieces shorter than that, the devices end as one tick leaves them.
     uint64_t quietCycles();
@@ -129,7 +144,19 @@ private:
     uint32_t readSpu(uint32_t offset, uint32_t size);
     void writeSpu(uint32_t offset, uint32_t value, uint32_t size);
 
+    // An access through the window, with the devices run as far as it needs.
+    uint32_t readWindow(const IoRange& range, uint32_t address, uint32_t size);
+    void writeWindow(const IoRange& range, uint32_t address, uint32_t value, uint32_t size);
+    // Every device through the cycles.
+    void run(uint32_t cycles, bool withSound);
+    void runOwed();
+
     ConsoleCaptureHooks* attachedCapture = nullptr;
+    // The cycles passed and not yet run, and the quiet cycles measured at the first pass
+    // after the devices were last run or reached; 0 until that pass (no cycles are owed
+    // then), since the devices may have changed.
+    uint64_t owed = 0;
+    uint64_t quiet = 0;
 };
 
 } // namespace qv

@@ -1,7 +1,8 @@
 #pragma once
 // A guest program run on the interpreter, loaded from its executable or booted from its
 // disc, with a vertical blank every frame's cycles and a pending interrupt taken into the
-// title's hook between instructions, as the console does.
+// title's hook between instructions, as the console does. The devices are passed each
+// instruction's cycles, and are settled whenever a run returns.
 
 #include <cstdint>
 #include <fstream>
@@ -48,9 +49,12 @@ public:
     {
         for (uint64_t n = 0; n < limit && !sys.cpu.halted; ++n) {
             step();
-            if (sys.bus.read32(done) == 0xD0E)
+            if (sys.bus.read32(done) == 0xD0E) {
+                sys.settle();
                 return true;
+            }
         }
+        sys.settle();
         return false;
     }
 
@@ -60,6 +64,7 @@ public:
         const uint64_t end = sys.frameCounter + frames;
         while (sys.frameCounter < end && !sys.cpu.halted)
             step();
+        sys.settle();
         return !sys.cpu.halted;
     }
 
@@ -86,8 +91,15 @@ private:
         CPU& cpu = sys.cpu;
         const uint64_t before = cpu.cyclesRun;
         cpu.runInstruction();
-        pass(uint32_t(cpu.cyclesRun - before), true);
+        const uint32_t cycles = uint32_t(cpu.cyclesRun - before);
+        if (frameClock + cycles < frameCycles) {
+            frameClock += cycles;
+            sys.pass(cycles);
+        } else {
+            pass(cycles, true);
+        }
         if (sys.interruptPending() && interruptsEnabled(cpu.cop0[cop0::status]) && !sys.bios.inException()) {
+            sys.settle();
             sys.bios.dispatchInterrupt(cpu);
             sys.bios.enterInterrupt(cpu);
         }
