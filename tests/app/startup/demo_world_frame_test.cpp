@@ -317,14 +317,17 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     // What the executor holds for its recordings stays as the busiest frame needs it: the
     // descriptor pools of frame 20 are those of frame 60. And the driver has built the code
     // of the frame's work once it drew it: frame 40 compiled nothing frame 20 had not,
-    // though the camera and the frame's constants move.
+    // though the camera and the frame's constants move. The car's surroundings, which the
+    // world's models and the smoke after them are lit by, are captured again only when the
+    // world's sky changes, which it does not while the car drives.
     size_t poolsAt20 = 0;
-    uint64_t compilesAt20 = 0, compilesAt40 = 0;
+    uint64_t compilesAt20 = 0, compilesAt40 = 0, capturesAt20 = 0;
     for (int i = 0; i < 60; ++i) {
         frame(kThrottle);
         if (i == 19) {
             poolsAt20 = executor->descriptorPools();
             compilesAt20 = driverCompiles();
+            capturesAt20 = impl.models->state().environmentBuilds;
         }
         if (i == 39)
             compilesAt40 = driverCompiles();
@@ -333,6 +336,8 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_EQ(executor->descriptorPools(), poolsAt20) << "descriptor pools made every frame and kept";
     EXPECT_GT(compilesAt20, 0u);
     EXPECT_EQ(compilesAt40, compilesAt20) << "the driver compiled code for the same work again";
+    EXPECT_GT(capturesAt20, 0u);
+    EXPECT_EQ(impl.models->state().environmentBuilds, capturesAt20) << "the surroundings captured frame by frame";
     EXPECT_GE(impl.groundFrames, standing + 60);
     EXPECT_EQ(city.refusedDraws, 0u) << impl.drawState.failure;
     expectStructuresDrawn(stage, false);

@@ -210,6 +210,12 @@ void D3D11ModelPass::drawModel(const D3D11ModelFrame& frame, size_t index, const
                 slot = objects.whiteView.get();
         if (sweep.depthOnly)
             std::fill(slots.begin() + 1, slots.end(), nullptr);
+        // A depth map needs a program only where texels are cut out: the rest lay their depth
+        // without one, and read no texture for each of the map's many texels.
+        if (sweep.shadow && primitive.cutOut)
+            setPixelProgram(ModelProgram::psModelShadow);
+        else if (sweep.shadow)
+            context->setShader(ShaderStage::Pixel, nullptr);
         context->setShaderResources(ShaderStage::Pixel, kMaterialSlots, 13, slots.data());
         context->setShaderResources(ShaderStage::Pixel, kMaterialSlotsAfter, 3, slots.data() + 13);
         // A mirrored transform turns the winding over; so does the floor's mirror.
@@ -301,7 +307,6 @@ void D3D11ModelPass::bindDepthMapState(uint32_t side)
     context->setInputLayout(objects.layout.get());
     context->setTopology(D3d11Topology::TriangleList);
     setVertexProgram(ModelProgram::vsModelShadow);
-    setPixelProgram(ModelProgram::psModelShadow);
     context->setDepthStencilState(objects.depths[size_t(ModelDepth::lessWrite)].get(), 0);
     context->setBlendState(objects.blends[size_t(ModelBlend::opaque)].get(), nullptr, 0xFFFFFFFF);
 }

@@ -1,14 +1,11 @@
 // The frame's model steps: the world's view hands the model pass the frame's object models
 // once a frame, and each inset the title draws hands it the models it shows, after the
 // world's run of the same frame. Around each run the frame's own bindings are put back.
-#include "base/fnv64.h"
 #include "render/d3d12/d3d12_impl.h"
 #include "render/d3d12/model/d3d12_model_door.h"
 #include "render/model_pass/world_streaks.h"
-#include "world/atmosphere/atmo_constants.h"
 
 #include <algorithm>
-#include <cstddef>
 
 namespace qv {
 
@@ -61,12 +58,6 @@ void D3D12Renderer::Impl::drawWorldModels()
                                                           worldModelsShown);
     frame.timing = &timing;
     frame.motionVectors = modelsMotionAsked();
-    // The world's state the models' surroundings are captured from while the world lights
-    // them: the view's atmosphere block from its sun to its mist (not the camera's turn).
-    Fnv64 sky;
-    sky.bytes(viewConstants.data() + offsetof(AtmoConstants, atmoSun),
-              offsetof(AtmoConstants, atmoSurface) - offsetof(AtmoConstants, atmoSun));
-    frame.worldKey = sky.value;
 
     createModelPrograms();
     // The path tracer's rays are the device's inline queries, or walked by its programs

@@ -342,13 +342,17 @@ TEST_F(D3D11ModelDrawPictureTest, GlassIsLaidOverTheOpaqueModelAndACutOutLaysIts
     };
     EXPECT_TRUE(used(ModelProgram::psModelTransparent));
 
-    // An opaque primitive that cuts texels out lays its depth in the second pass alone.
+    // An opaque primitive that cuts texels out lays its depth in the second pass alone, and
+    // its shadow through the program that discards them; until then the shadow and the
+    // floor's map took no program.
     copy.primitives = {copy.primitives[0]};
     copy.primitives[0].cutOut = true;
     EXPECT_FALSE(used(ModelProgram::psModelDepthCut));
+    EXPECT_FALSE(used(ModelProgram::psModelShadow));
     const std::vector<uint8_t> cut = draw();
     EXPECT_EQ(pass.worldStatus.depthDraws, 1);
     EXPECT_TRUE(used(ModelProgram::psModelDepthCut));
+    EXPECT_TRUE(used(ModelProgram::psModelShadow));
     EXPECT_EQ(at(cut, 32, 30), at(opaque, 32, 30));
 }
 

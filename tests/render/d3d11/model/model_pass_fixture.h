@@ -1,7 +1,8 @@
 #pragma once
 // The model pass over a square picture and depth of its own, drawing through the Vulkan
 // executor, with a frame looking down +z from the origin (one unit across the picture at
-// distance 1, the reversed depth's near plane at 1/16).
+// distance 1, the reversed depth's near plane at 1/16). The suite's tests share one shader
+// cache folder, so that only its first test compiles the pass's programs.
 
 #include "render/d3d11/model/d3d11_model_frame.h"
 #include "render/d3d11/model/d3d11_model_pass.h"
@@ -12,17 +13,22 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace qv::test {
 
 class ModelPassFixture : public plat::gfx::test::VulkanFixture {
 protected:
     using Texture = plat::gfx::Ref<plat::gfx::D3d11Texture2D>;
 
+    static void SetUpTestSuite() { cache = std::make_unique<TempFolder>("model_pass_cache"); }
+    static void TearDownTestSuite() { cache.reset(); }
+
     void makeTargets(uint32_t side)
     {
         using namespace plat::gfx;
         this->side = side;
-        folderPath = folder.root();
+        folderPath = cache->root();
         pass.shaders = ShaderLogHandle{&folderPath, std::make_shared<ShaderLog>()};
         pass.device = device.get();
         pass.context = context.get();
@@ -74,8 +80,8 @@ protected:
         return {bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]};
     }
 
+    static inline std::unique_ptr<TempFolder> cache;
     uint32_t side = 0;
-    TempFolder folder;
     std::filesystem::path folderPath;
     D3D11ModelPass pass;
     Texture picture, depth;

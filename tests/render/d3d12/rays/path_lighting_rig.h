@@ -20,6 +20,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,13 +45,23 @@ public:
         std::string source;
         for (const char* t : texts)
             source += std::string(shaderText(t)) + "\n";
+        return program(source + own, entry);
+    }
+
+    // The source's program for the entry, compiled and made once per rig as the renderer
+    // makes each of its programs once: later asks give the same program.
+    const D3D12Program* program(const std::string& source, const char* entry)
+    {
+        std::string key = std::string(entry) + "\n" + source;
+        if (const auto found = made_.find(key); found != made_.end())
+            return found->second;
         std::vector<uint8_t> code;
-        std::string error;
-        if (!compileShaderText(source + own, entry, "cs_5_0", 0, code, error)) {
-            failure = error;
+        if (!compileShaderText(source, entry, "cs_5_0", 0, code, failure))
             return nullptr;
-        }
-        return programs.addProgram(std::move(code), &failure);
+        const D3D12Program* made = programs.addProgram(std::move(code), &failure);
+        if (made)
+            made_.emplace(std::move(key), made);
+        return made;
     }
 
     // An input list bound at slot t (0 or 127).
@@ -179,6 +190,7 @@ private:
     };
     std::vector<std::unique_ptr<Input>> inputs_;
     std::array<Output, 4> outputs_;
+    std::map<std::string, const D3D12Program*> made_;
     bool listOpen_ = false;
 };
 
@@ -186,10 +198,7 @@ private:
 // test's after them when given.
 inline const D3D12Program* modelProgram(PathLightingRig& rig, const char* entry, const char* probe = "")
 {
-    std::vector<uint8_t> code;
-    if (!compileShaderText(buildShaderSources(8) + probe, entry, "cs_5_0", 0, code, rig.failure))
-        return nullptr;
-    return rig.programs.addProgram(std::move(code), &rig.failure);
+    return rig.program(buildShaderSources(8) + probe, entry);
 }
 
 // The view from the camera straight down, 90 degrees wide: its x along x, its rows along z.
