@@ -8,7 +8,7 @@
 
 namespace qv {
 
-class AtmoStage;
+struct AtmoStage;
 class TerrainStage;
 
 // True with the sentence (when a text is given) of the first that holds; false with the
