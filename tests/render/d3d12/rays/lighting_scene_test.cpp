@@ -144,7 +144,7 @@ RWStructuredBuffer<float4> uMet : register(u0);
 
 TEST_F(LightingSceneTest, TheProgramsWalkMeetsWhatTheHostsWalkMeets)
 {
-    const D3D12Program* walk = rig.compile({"rt_trace"}, kWalk, "csWalk");
+    const D3D12Program* walk = modelProgram(rig, "csWalk", kWalk);
     ASSERT_NE(walk, nullptr) << rig.failure;
     const Rows tree = boxOnAPlane();
     ASSERT_TRUE(rig.input(127, tree)) << rig.failure;
