@@ -1949,9 +1949,7 @@ float3 ptTraceLayer(PathMat m, uint2 p, uint layer, bool emitters, float total, 
         if (b == 0u)
             h0 = h.distance;
         float3 at = o + step.dir * h.distance;
-#ifdef QV_D3D12_DXIL
-        // The cache sits at u3, where these passes write the hit distance, unless the heap
-        // names it: only DXIL reads it here.
+        // The cache read through its views (t81, t82): these passes' u-registers hold their targets.
         if ((flags & kPtCache) != 0u && sharcOn() && rough) {
             SharcParameters cache = sharcFrame();
             float3 place = sharcPlace(at);
@@ -1962,7 +1960,6 @@ float3 ptTraceLayer(PathMat m, uint2 p, uint layer, bool emitters, float total, 
                 break;
             }
         }
-#endif
         PathMat hm = ptMatOfHit(at, h.normal, step.dir, h.albedo, 0.0, h.rough, float3(0.0, 0.0, 0.0),
                                 (flags & kPtMatte) != 0u);
         uint3 bits = asuint(at);
