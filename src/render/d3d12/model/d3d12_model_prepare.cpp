@@ -37,7 +37,7 @@ void writeRtConstants(const D3D12ModelFrame& frame, const ModelLightingWords& wo
     const bool table = top && rt.geometryTable;
     const bool world = (refl || gi) && rt.groundInRays && rt.worldInTopLevel;
     // Walked in software, the ground is traced by its maps for every feature that walks.
-    const bool walkedGround = frame.softwareRays && top && rt.groundInRays && (ao || gi || ask.pathTracing);
+    const bool walkedGround = frame.softwareRays && top && rt.groundInRays && (refl || ao || gi || ask.pathTracing);
     const bool ground = (table && rt.groundInRays && (world || ao)) || walkedGround;
     const bool forest = table && rt.forestInTopLevel;
     const auto on = [](bool b) { return b ? 1.0f : 0.0f; };

@@ -38,8 +38,10 @@ RayWishes rayWishes(const RayWishInputs& in)
     w.modelRays = (shadows || reflections || indirect || path) && ready && (in.hasModels || w.seaReflections);
     w.worldMeshes = anyFeature && ready && in.groundRendererDraws && in.world != "off";
     // Walked in software there are no world structures: the ground is traced by its maps
-    // for the features that walk (the occlusion, the indirect light and the path tracer).
-    const bool walked = !ready && in.softwareRays && (occlusion || indirect || (in.rayTracing && in.pathTracing)) &&
+    // for the features that take it (the reflections, the occlusion, the indirect light) and
+    // for the path tracer, which meets it among the world's meshes where they are made.
+    const bool walked = !ready && in.softwareRays &&
+                        (reflections || occlusion || indirect || (in.rayTracing && in.pathTracing)) &&
                         in.groundRendererDraws && in.world != "off";
     w.groundRays = (w.worldMeshes && (reflections || occlusion || indirect)) || walked;
     w.forestRays = in.hasModels && anyFeature;

@@ -75,20 +75,22 @@ TEST(D3D12RayWishesTest, RaysWalkedInSoftwareTraceTheGroundByItsMaps)
     in.hasModels = true;
     struct Case {
         const char* what;
-        bool occlusion, indirect, path, shadows, draws;
+        bool reflections, occlusion, indirect, path, shadows, draws;
         const char* world;
         bool ground;
     };
     const Case cases[] = {
-        {"occlusion", true, false, false, false, true, "on", true},
-        {"indirect light", false, true, false, false, true, "on", true},
-        {"path tracer", false, false, true, false, true, "on", true},
-        {"shadows alone are not walked", false, false, false, true, true, "on", false},
-        {"debug.rt_world off", true, true, true, false, true, "off", false},
-        {"no ground drawn", true, false, false, false, false, "on", false},
+        {"reflections", true, false, false, false, false, true, "on", true},
+        {"occlusion", false, true, false, false, false, true, "on", true},
+        {"indirect light", false, false, true, false, false, true, "on", true},
+        {"path tracer", false, false, false, true, false, true, "on", true},
+        {"the shadows alone take the ground's shadow maps", false, false, false, false, true, true, "on", false},
+        {"debug.rt_world off", true, true, true, true, false, true, "off", false},
+        {"no ground drawn", false, true, false, false, false, false, "on", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        in.reflections = c.reflections;
         in.occlusion = c.occlusion;
         in.indirect = c.indirect;
         in.pathTracing = c.path;
