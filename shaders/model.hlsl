@@ -1705,7 +1705,8 @@ PathSurface psModelPtFull(ModelPixel p)
 
 // Occlusion by ray at a view-space point p of normal n: mfRt.z rays (1 to 32) over its
 // hemisphere, a golden-angle spiral turned by the pixel's jitters, to the radius mfAo.x;
-// each adds the square of the share of the radius it ran free.
+// each adds the square of the share of the radius it ran free. The ground stops them only
+// where the frame lets the occlusion take it (mfRt8.y).
 float aoTraced(float3 p, float3 n, float j, float j2)
 {
     float reach = mfAo.x;
@@ -1722,7 +1723,7 @@ float aoTraced(float3 p, float3 n, float j, float j2)
         float radius = sqrt(saturate((float(r) + j2) / float(k)));
         float a = float(r) * 2.39996323 + 6.28318531 * j;
         float3 d = t * radius * cos(a) + b * radius * sin(a) + nw * sqrt(1.0 - radius * radius);
-        float free = rtTrace(start, d, reach).distance / reach;
+        float free = rtTraceWith(start, d, reach, mfRt8.y > 0.5).distance / reach;
         open += saturate(free * free);
     }
     return open / float(k);
@@ -1948,9 +1949,7 @@ float3 ptTraceLayer(PathMat m, uint2 p, uint layer, bool emitters, float total, 
         if (b == 0u)
             h0 = h.distance;
         float3 at = o + step.dir * h.distance;
-#ifdef QV_D3D12_DXIL
-        // The cache sits at u3, where these passes write the hit distance, unless the heap
-        // names it: only DXIL reads it here.
+        // The cache read through its views (t81, t82): these passes' u-registers hold their targets.
         if ((flags & kPtCache) != 0u && sharcOn() && rough) {
             SharcParameters cache = sharcFrame();
             float3 place = sharcPlace(at);
@@ -1961,7 +1960,6 @@ float3 ptTraceLayer(PathMat m, uint2 p, uint layer, bool emitters, float total, 
                 break;
             }
         }
-#endif
         PathMat hm = ptMatOfHit(at, h.normal, step.dir, h.albedo, 0.0, h.rough, float3(0.0, 0.0, 0.0),
                                 (flags & kPtMatte) != 0u);
         uint3 bits = asuint(at);

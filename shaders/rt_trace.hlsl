@@ -1,8 +1,9 @@
 // The one ray query of the lighting programs: the nearest triangle along a ray. A device
 // with inline ray queries (DXIL built with QV_RT_HARDWARE) answers it from the frame's top
-// level; every other device walks the bounding-volume tree the host packs of the same
-// triangles (src/render/d3d12/rays/soft_ray_tree.h), bound as a list of float4 rows in the
-// top level's slot: "traced in software".
+// level, where the world's parts are structures of their own; every other device walks the
+// bounding-volume tree the host packs of the same triangles (src/render/d3d12/rays/
+// soft_ray_tree.h), bound as a list of float4 rows in the top level's slot: "traced in
+// software". There the ground is traced by its maps instead, its height map marched.
 
 struct RtHit {
     bool hit;
@@ -15,7 +16,9 @@ struct RtHit {
 };
 
 #if defined(QV_D3D12_DXIL) && defined(QV_RT_HARDWARE)
-RtHit rtTrace(float3 origin, float3 direction, float reach)
+// The ground is one of the top level's structures here; `ground` asks for its march where
+// it is traced by its maps.
+RtHit rtTraceWith(float3 origin, float3 direction, float reach, bool ground)
 {
     RayDesc ray;
     ray.Origin = origin;
@@ -38,16 +41,20 @@ RtHit rtTrace(float3 origin, float3 direction, float reach)
 #else
 StructuredBuffer<float4> tRtTree : register(t127);
 
-bool rtSlab(float3 low, float3 high, float3 origin, float3 inverse, float reach)
-{
-    float3 t0 = (low - origin) * inverse;
-    float3 t1 = (high - origin) * inverse;
-    float3 a = min(t0, t1);
-    float3 b = max(t0, t1);
-    return max(max(a.x, a.y), max(a.z, 0.0)) <= min(min(b.x, b.y), min(b.z, reach));
-}
+// @GROUND_HEIGHT@
 
-RtHit rtTrace(float3 origin, float3 direction, float reach)
+// The ground's maps while its rays are on (mfRt4.w, the cell, above 0): the height map and
+// the colour map, over the grid's corner mfRt3.zw; the eye at mfRt4.xyz; mfRt5 the height
+// nodes and colour texels a cell and a height code's offset and scale.
+Texture2D<float> tRtGroundHeight : register(t84);
+Texture2D tRtGroundColour : register(t85);
+
+static const uint kRtGroundTag = 127u; // no model's slot
+static const uint kRtGroundSteps = 64u;
+static const uint kRtGroundHalvings = 5u;
+
+// Nothing met within reach.
+RtHit rtNone(float reach)
 {
     RtHit h;
     h.hit = false;
@@ -57,6 +64,90 @@ RtHit rtTrace(float3 origin, float3 direction, float reach)
     h.primitive = 0u;
     h.albedo = float3(1.0, 1.0, 1.0);
     h.rough = 1.0;
+    return h;
+}
+
+// The ground's node coordinates under a view-relative point.
+float2 rtGroundNode(float3 q)
+{
+    return (q.xz + mfRt4.xz - mfRt3.zw) / mfRt4.w * mfRt5.x;
+}
+
+// How far a view-relative point lies above the ground (units; below it, negative).
+float rtAboveGround(float3 q)
+{
+    uint w, h;
+    tRtGroundHeight.GetDimensions(w, h);
+    return -(q.y + mfRt4.y) - groundNodeAltitude(tRtGroundHeight, float2(w, h), rtGroundNode(q), mfRt5.w, mfRt5.z);
+}
+
+// The ground a ray meets within reach, by its height map: steps of half a node's spacing,
+// growing by a twelfth of the distance once that is longer, then the crossing halved down.
+// Only a crossing from above to below counts, so a ray leaving a surface drawn a little
+// under the map's smooth form goes free. The normal is the map's slope there.
+RtHit rtGroundHit(float3 origin, float3 direction, float reach)
+{
+    RtHit h = rtNone(reach);
+    float spacing = mfRt4.w / max(mfRt5.x, 1.0);
+    float before = 0.0;
+    float above = rtAboveGround(origin);
+    float t = 0.0;
+    bool crossed = false;
+    [loop] for (uint i = 0u; i < kRtGroundSteps && t < reach; ++i) {
+        before = t;
+        t = min(reach, t + max(0.5 * spacing, t / 12.0));
+        float now = rtAboveGround(origin + direction * t);
+        if (above > 0.0 && now <= 0.0) {
+            crossed = true;
+            break;
+        }
+        above = now;
+    }
+    if (!crossed)
+        return h;
+    [loop] for (uint k = 0u; k < kRtGroundHalvings; ++k) {
+        float middle = 0.5 * (before + t);
+        if (rtAboveGround(origin + direction * middle) > 0.0)
+            before = middle;
+        else
+            t = middle;
+    }
+    float3 at = origin + direction * t;
+    uint w, hh;
+    tRtGroundHeight.GetDimensions(w, hh);
+    float2 node = rtGroundNode(at);
+    float dx = groundNodeAltitude(tRtGroundHeight, float2(w, hh), node + float2(0.5, 0.0), mfRt5.w, mfRt5.z) -
+               groundNodeAltitude(tRtGroundHeight, float2(w, hh), node - float2(0.5, 0.0), mfRt5.w, mfRt5.z);
+    float dz = groundNodeAltitude(tRtGroundHeight, float2(w, hh), node + float2(0.0, 0.5), mfRt5.w, mfRt5.z) -
+               groundNodeAltitude(tRtGroundHeight, float2(w, hh), node - float2(0.0, 0.5), mfRt5.w, mfRt5.z);
+    float3 n = normalize(float3(dx / spacing, -1.0, dz / spacing));
+    uint cw, ch;
+    tRtGroundColour.GetDimensions(cw, ch);
+    float2 texel = (at.xz + mfRt4.xz - mfRt3.zw) / mfRt4.w * mfRt5.y;
+    int2 c = clamp(int2(floor(texel)), int2(0, 0), int2(cw, ch) - 1);
+    h.hit = true;
+    h.distance = t;
+    h.normal = dot(n, direction) > 0.0 ? -n : n;
+    h.tag = kRtGroundTag;
+    h.albedo = tRtGroundColour.Load(int3(c, 0)).rgb;
+    return h;
+}
+
+bool rtSlab(float3 low, float3 high, float3 origin, float3 inverse, float reach)
+{
+    float3 t0 = (low - origin) * inverse;
+    float3 t1 = (high - origin) * inverse;
+    float3 a = min(t0, t1);
+    float3 b = max(t0, t1);
+    return max(max(a.x, a.y), max(a.z, 0.0)) <= min(min(b.x, b.y), min(b.z, reach));
+}
+
+RtHit rtTraceWith(float3 origin, float3 direction, float reach, bool ground)
+{
+    // The ground first: the tree's walk then looks no farther than its hit.
+    RtHit h = rtNone(reach);
+    if (ground && mfRt4.w > 0.0)
+        h = rtGroundHit(origin, direction, reach);
     uint4 head = asuint(tRtTree[0]);
     uint nodes = head.x;
     uint firstRow = head.y;
@@ -65,7 +156,8 @@ RtHit rtTrace(float3 origin, float3 direction, float reach)
     uint stack[32];
     uint depth = 1u;
     stack[0] = 0u;
-    [loop] while (depth > 0u) {
+    [loop] while (depth > 0u)
+    {
         uint n = stack[--depth];
         if (n >= nodes)
             continue;
@@ -82,7 +174,8 @@ RtHit rtTrace(float3 origin, float3 direction, float reach)
             }
             continue;
         }
-        [loop] for (uint i = first; i < first + count; ++i) {
+        [loop] for (uint i = first; i < first + count; ++i)
+        {
             uint r = firstRow + i * 3u;
             float4 a = tRtTree[r];
             float4 b = tRtTree[r + 1u];
@@ -115,6 +208,12 @@ RtHit rtTrace(float3 origin, float3 direction, float reach)
     return h;
 }
 #endif
+
+// The nearest hit along a ray: the ground's too wherever its rays are on.
+RtHit rtTrace(float3 origin, float3 direction, float reach)
+{
+    return rtTraceWith(origin, direction, reach, true);
+}
 
 // Whether nothing lies within reach along the ray.
 bool rtOpen(float3 origin, float3 direction, float reach)

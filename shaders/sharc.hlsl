@@ -55,37 +55,37 @@ uint SharcSlot(SharcParameters p, uint2 key)
     return lowbias32(key.x ^ lowbias32(key.y)) % p.capacity;
 }
 
-// The cache's three lists in one list of words: hash entries (two words a slot), then the
-// frame's sums (four), then the resolved radiance (six).
-RWStructuredBuffer<uint> uSharcCache : register(u3);
+// The cache's three lists, an element a slot: the hash entries (the key's two words), the
+// frame's sums (four) and the resolved radiance (six). Its update and resolve write them at
+// u1 to u3; the passes that ask it read the entries and the resolved radiance at t81 and
+// t82, their own targets holding their u-registers.
+struct SharcResolvedWords {
+    uint r, g, b, samples, stale, spare;
+};
+RWStructuredBuffer<uint2> uSharcKeys : register(u1);
+RWStructuredBuffer<uint4> uSharcSums : register(u2);
+RWStructuredBuffer<SharcResolvedWords> uSharcResolved : register(u3);
+StructuredBuffer<uint2> tSharcKeys : register(t81);
+StructuredBuffer<SharcResolvedWords> tSharcResolved : register(t82);
 
-uint sharcSums(SharcParameters p, uint slot)
-{
-    return p.capacity * 2u + slot * 4u;
-}
-
-uint sharcResolved(SharcParameters p, uint slot)
-{
-    return p.capacity * 6u + slot * 6u;
-}
-
-// The entry of a key, made when asked and there is room; capacity when none.
+// The entry of a key, made when asked and there is room; capacity when none. Only the
+// update makes entries: a lookup reads the entries' view.
 uint SharcFind(SharcParameters p, uint2 key, bool make)
 {
     uint start = SharcSlot(p, key);
     [loop] for (uint i = 0u; i < kSharcProbes; ++i) {
         uint slot = (start + i) % p.capacity;
-        uint hi = uSharcCache[slot * 2u + 1u];
-        if (hi == key.y && uSharcCache[slot * 2u] == key.x)
+        uint2 held = make ? uSharcKeys[slot] : tSharcKeys[slot];
+        if (held.y == key.y && held.x == key.x)
             return slot;
-        if (hi != 0u)
+        if (held.y != 0u)
             continue;
         if (!make)
             return p.capacity;
         uint before;
-        InterlockedCompareExchange(uSharcCache[slot * 2u + 1u], 0u, key.y, before);
+        InterlockedCompareExchange(uSharcKeys[slot].y, 0u, key.y, before);
         if (before == 0u) {
-            uSharcCache[slot * 2u] = key.x;
+            uSharcKeys[slot].x = key.x;
             return slot;
         }
         if (before == key.y)
@@ -101,11 +101,10 @@ bool SharcUpdateHit(SharcParameters p, float3 position, float3 normal, float3 ra
     if (slot >= p.capacity)
         return false;
     uint3 scaled = uint3(clamp(radiance, 0.0, 4000.0) * kSharcRadianceScale);
-    uint at = sharcSums(p, slot);
-    InterlockedAdd(uSharcCache[at], scaled.x);
-    InterlockedAdd(uSharcCache[at + 1u], scaled.y);
-    InterlockedAdd(uSharcCache[at + 2u], scaled.z);
-    InterlockedAdd(uSharcCache[at + 3u], 1u);
+    InterlockedAdd(uSharcSums[slot].x, scaled.x);
+    InterlockedAdd(uSharcSums[slot].y, scaled.y);
+    InterlockedAdd(uSharcSums[slot].z, scaled.z);
+    InterlockedAdd(uSharcSums[slot].w, 1u);
     return true;
 }
 
@@ -113,34 +112,31 @@ bool SharcUpdateHit(SharcParameters p, float3 position, float3 normal, float3 ra
 // without a sample for kSharcStale frames is emptied.
 void SharcResolveEntry(SharcParameters p, uint slot)
 {
-    if (slot >= p.capacity || uSharcCache[slot * 2u + 1u] == 0u)
+    if (slot >= p.capacity || uSharcKeys[slot].y == 0u)
         return;
-    uint at = sharcSums(p, slot);
-    uint4 s = uint4(uSharcCache[at], uSharcCache[at + 1u], uSharcCache[at + 2u], uSharcCache[at + 3u]);
-    [unroll] for (uint k = 0u; k < 4u; ++k)
-        uSharcCache[at + k] = 0u;
-    uint r = sharcResolved(p, slot);
-    float samples = asfloat(uSharcCache[r + 3u]);
-    uint stale = uSharcCache[r + 4u];
+    uint4 s = uSharcSums[slot];
+    uSharcSums[slot] = uint4(0u, 0u, 0u, 0u);
+    SharcResolvedWords r = uSharcResolved[slot];
+    float samples = asfloat(r.samples);
     if (s.w == 0u) {
-        if (stale + 1u < kSharcStale) {
-            uSharcCache[r + 4u] = stale + 1u;
+        if (r.stale + 1u < kSharcStale) {
+            uSharcResolved[slot].stale = r.stale + 1u;
             return;
         }
-        uSharcCache[slot * 2u] = 0u;
-        uSharcCache[slot * 2u + 1u] = 0u;
-        [unroll] for (uint k = 0u; k < 6u; ++k)
-            uSharcCache[r + k] = 0u;
+        uSharcKeys[slot] = uint2(0u, 0u);
+        SharcResolvedWords empty = (SharcResolvedWords)0;
+        uSharcResolved[slot] = empty;
         return;
     }
     float3 fresh = float3(s.xyz) / (kSharcRadianceScale * float(s.w));
-    float3 old = float3(asfloat(uSharcCache[r]), asfloat(uSharcCache[r + 1u]), asfloat(uSharcCache[r + 2u]));
+    float3 old = asfloat(uint3(r.r, r.g, r.b));
     float3 mixed = lerp(old, fresh, float(s.w) / max(samples + float(s.w), 1.0));
-    uSharcCache[r] = asuint(mixed.x);
-    uSharcCache[r + 1u] = asuint(mixed.y);
-    uSharcCache[r + 2u] = asuint(mixed.z);
-    uSharcCache[r + 3u] = asuint(min(samples + float(s.w), kSharcFrames));
-    uSharcCache[r + 4u] = 0u;
+    r.r = asuint(mixed.x);
+    r.g = asuint(mixed.y);
+    r.b = asuint(mixed.z);
+    r.samples = asuint(min(samples + float(s.w), kSharcFrames));
+    r.stale = 0u;
+    uSharcResolved[slot] = r;
 }
 
 // The resolved radiance at a vertex, when its voxel holds some.
@@ -150,9 +146,9 @@ bool SharcGetCachedRadiance(SharcParameters p, float3 position, float3 normal, o
     uint slot = SharcFind(p, SharcKey(p, position, normal), false);
     if (slot >= p.capacity)
         return false;
-    uint r = sharcResolved(p, slot);
-    if (!(asfloat(uSharcCache[r + 3u]) > 0.0))
+    SharcResolvedWords r = tSharcResolved[slot];
+    if (!(asfloat(r.samples) > 0.0))
         return false;
-    radiance = float3(asfloat(uSharcCache[r]), asfloat(uSharcCache[r + 1u]), asfloat(uSharcCache[r + 2u]));
+    radiance = asfloat(uint3(r.r, r.g, r.b));
     return true;
 }

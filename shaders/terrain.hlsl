@@ -327,19 +327,13 @@ float cullHash(uint v)
 
 // @CANOPY_CAPTURE@
 
+// @GROUND_HEIGHT@
+
 // The ground's elevation at a world point, between the four nearest nodes.
 float cullGroundHeight(float2 xz)
 {
     float2 node = (xz - tOrigin.xy) / tGrid.x * tGrid.w;
-    float2 top = max(tHeight.zw - 1.0, 0.0);
-    node = clamp(node, 0.0, top);
-    int2 at = int2(floor(node));
-    int2 next = min(at + 1, int2(top));
-    float2 f = node - float2(at);
-    float h00 = tHeights.Load(int3(at, 0)), h10 = tHeights.Load(int3(next.x, at.y, 0));
-    float h01 = tHeights.Load(int3(at.x, next.y, 0)), h11 = tHeights.Load(int3(next, 0));
-    float h = lerp(lerp(h00, h10, f.x), lerp(h01, h11, f.x), f.y);
-    return h * tHeight.y + tHeight.x;
+    return groundNodeAltitude(tHeights, tHeight.zw, node, tHeight.y, tHeight.x);
 }
 
 // What becomes of thread `thread` of this dispatch; with `tally`, counts what it examined

@@ -229,6 +229,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
             traced.triangles = rays.softTriangles;
             traced.reason = rays.topLevels.reason();
             traced.what = tracedByRay(models->state().frameBlock);
+            traced.ground = rays.softGroundHeight != nullptr;
             text += models->queuesLine();
             text += raysLineText(traced);
             text += modelEffectsLine(record);

@@ -74,8 +74,9 @@ std::string terrainShaderSource()
     std::string source = rayMaskDefines() + text("terrain");
     spliceShaderMarker(source, "// @FRAME@ - b0 and its helpers (shaders/frame_view)", text("frame_view"));
     spliceShaderMarker(source, "// @ATMO@", atmoPrelude());
-    static constexpr std::array<std::pair<const char*, const char*>, 17> kBlocks = {{
+    static constexpr std::array<std::pair<const char*, const char*>, 18> kBlocks = {{
         {"// @LOWBIAS32@", "lowbias32"},
+        {"// @GROUND_HEIGHT@", "ground_height"},
         {"// @HAZE_GRID@", "haze_grid"},
         {"// @WATERVS@", "water_vs"},
         {"// @RR_GUIDES@", "rr_guides"},
@@ -112,11 +113,12 @@ std::string modelShaderSource()
     std::string source = rayMaskDefines() + nrdShaderBlock() + sharcShaderBlock() + rtxdiShaderBlock() + atmoPrelude() +
                          displayLightPrelude() + text("model") + text("exhaust") + text("trail");
     spliceShaderMarker(source, "// @MODEL_LAYOUT@", modelLayoutDefines());
-    static constexpr std::array<std::pair<const char*, const char*>, 13> kBlocks = {{
+    static constexpr std::array<std::pair<const char*, const char*>, 14> kBlocks = {{
         {"// @BRDF@", "brdf"},
         {"// @SCENEDEPTH_NEAREST@", "nearest_depth"},
         {"// @PATH_MATERIAL@", "path_material"},
         {"// @RT_TRACE@", "rt_trace"},
+        {"// @GROUND_HEIGHT@", "ground_height"},
         {"// @PATH_LAMPS@", "path_lamps"},
         {"// @GI_PROBES@", "gi_probes"},
         {"// @RT_SUN@", "rt_sun"},

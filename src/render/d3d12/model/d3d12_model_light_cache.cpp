@@ -27,6 +27,7 @@ void D3D12ModelPass::prepareRadianceCache(const D3D12ModelFrame& frame)
     f.lightEachPixel = frame.rays.gi && programs_.ray("psGiRt");
     f.pathTracer = frame.rays.pathTracing;
     f.atomics64 = gpu_->features().atomics64;
+    f.heap = programs_.dxil();
     f.programs = (f.pathTracer ? programs_.path("csPathCache") : programs_.ray("csSharcUpdate")) &&
                  programs_.ray("csSharcResolve");
     f.frameNumber = frame.frameNumber;
@@ -42,20 +43,43 @@ void D3D12ModelPass::drawLightCache(const D3D12ModelFrame& frame, uint32_t width
     if (!cache_.on() || !cacheBuffers_)
         return;
     beginScope("models light cache");
+    if (updateCache(programs_.ray("csSharcUpdate"), width, height, "the radiance cache"))
+        cache_.countUpdate(frame.frameNumber);
+}
+
+bool D3D12ModelPass::updateCache(const D3D12Program* update, uint32_t width, uint32_t height, const char* user)
+{
     D3D12DrawState& s = *drawState_;
+    std::array<D3D12Texture, 3>& lists = cacheBuffers_->buffers();
+    bindCacheViews(false);
+    D3D12Texture* const held[3] = {s.unordered[1], s.unordered[2], s.unordered[3]};
+    for (size_t k = 0; k < lists.size(); ++k)
+        s.unordered[1 + k] = &lists[k];
     cacheBuffers_->barriers();
-    if (!s.dispatchCompute(programs_.ray("csSharcUpdate"), (width + kPixelsAPath - 1) / kPixelsAPath,
-                           (height + kPixelsAPath - 1) / kPixelsAPath, 1)) {
-        notes_.noteOnce("the radiance cache: its update would not dispatch");
-        return;
+    bool ran = update && s.dispatchCompute(update, (width + kPixelsAPath - 1) / kPixelsAPath,
+                                           (height + kPixelsAPath - 1) / kPixelsAPath, 1);
+    if (!ran) {
+        notes_.noteOnce(std::string(user) + ": its update would not dispatch");
+    } else {
+        cacheBuffers_->barriers();
+        const D3D12Program* resolve = programs_.ray("csSharcResolve");
+        ran = resolve && s.dispatchCompute(resolve, kResolveGroups, 1, 1);
+        if (!ran)
+            notes_.noteOnce(std::string(user) + ": its resolve would not dispatch");
     }
-    cacheBuffers_->barriers();
-    if (!s.dispatchCompute(programs_.ray("csSharcResolve"), kResolveGroups, 1, 1)) {
-        notes_.noteOnce("the radiance cache: its resolve would not dispatch");
-        return;
-    }
-    cacheBuffers_->barriers();
-    cache_.countUpdate(frame.frameNumber);
+    for (size_t k = 0; k < lists.size(); ++k)
+        s.unordered[1 + k] = held[k];
+    for (D3D12Texture& list : lists)
+        gpu_->transition(list, d3d12_state::shaderRead);
+    gpu_->flushBarriers();
+    return ran;
+}
+
+void D3D12ModelPass::bindCacheViews(bool on)
+{
+    const bool serves = on && cache_.on() && cacheBuffers_ && cacheBuffers_->buffersExist();
+    setTexture(81, serves ? &cacheBuffers_->buffers()[0] : nullptr);
+    setTexture(82, serves ? &cacheBuffers_->buffers()[2] : nullptr);
 }
 
 void D3D12ModelPass::stagePlainDraw()
@@ -97,22 +121,8 @@ void D3D12ModelPass::drawPathCache(const D3D12ModelFrame& frame, uint32_t width,
     const char* update = !plainPathWanted(frame, flags) ? "csPathCacheFull"
                          : (flags & kPtEmit) != 0       ? "csPathCacheEmit"
                                                         : "csPathCache";
-    D3D12DrawState& s = *drawState_;
-    cacheBuffers_->barriers();
-    const D3D12Program* program = programs_.path(update);
-    if (!program || !s.dispatchCompute(program, (width + kPixelsAPath - 1) / kPixelsAPath,
-                                       (height + kPixelsAPath - 1) / kPixelsAPath, 1)) {
-        notes_.noteOnce("the path's radiance cache: its update would not dispatch");
-        return;
-    }
-    cacheBuffers_->barriers();
-    const D3D12Program* resolve = programs_.ray("csSharcResolve");
-    if (!resolve || !s.dispatchCompute(resolve, kResolveGroups, 1, 1)) {
-        notes_.noteOnce("the path's radiance cache: its resolve would not dispatch");
-        return;
-    }
-    cacheBuffers_->barriers();
-    cache_.countUpdate(frame.frameNumber);
+    if (updateCache(programs_.path(update), width, height, "the path's radiance cache"))
+        cache_.countUpdate(frame.frameNumber);
 }
 
 void D3D12ModelPass::readCacheCounts(uint64_t completed, std::string& text)

@@ -164,10 +164,12 @@ void D3D12ModelPass::drawLightEachPixel(const D3D12ModelFrame& frame, uint32_t w
     beginScope("models light at each pixel");
     setTexture(62, &now.viewDepth.texture);
     setTexture(65, &now.motion.texture);
+    bindCacheViews(true);
     drawFullScreen(light.noisy.texture, 0, width, height, programs_.ray("psGiRt"), &screenScissor_, &now.air.texture,
                    nullptr);
     for (const size_t slot : {62, 64, 65})
         setTexture(slot, nullptr);
+    bindCacheViews(false);
     light.drawn = true;
 
     beginScope("models light denoised");

@@ -178,6 +178,12 @@ public:
     void drawLightCache(const D3D12ModelFrame& frame, uint32_t width, uint32_t height);
     // The cache filled by the path tracer's own paths and resolved, first of its passes.
     void drawPathCache(const D3D12ModelFrame& frame, uint32_t width, uint32_t height);
+    // The cache's update and resolve, its three lists at u1 to u3, left for the passes that
+    // read it; false, with the failure noted in the user's words, when one would not dispatch.
+    [[nodiscard]] bool updateCache(const D3D12Program* update, uint32_t width, uint32_t height, const char* user);
+    // The cache's entries and resolved radiance at t81 and t82 while it serves the frame,
+    // none otherwise.
+    void bindCacheViews(bool on);
     const D3D12RadianceCache& radianceCache() const { return cache_; }
     D3D12RadianceCache& radianceCache() { return cache_; }
     // The counts of the counted frame read into `text` once the GPU has passed its copy

@@ -85,6 +85,8 @@ void D3D12ModelPass::bindSharedTextures()
     for (size_t slot : {77, 78, 79, 106})
         setTexture(slot, nullptr);
     setTexture(127, rays_.softTreeStaged ? &rays_.softTree : nullptr);
+    setTexture(84, rays_.softTreeStaged ? rays_.softGroundHeight : nullptr);
+    setTexture(85, rays_.softTreeStaged ? rays_.softGroundColour : nullptr);
     for (size_t k = 0; k < lampArrays_.size(); ++k)
         setTexture(57 + k, state_.gridInUse ? &lampArrays_[k] : nullptr);
     setTexture(103, &sky_.prefiltered);

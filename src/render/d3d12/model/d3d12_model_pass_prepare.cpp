@@ -227,6 +227,15 @@ void D3D12ModelPass::rtConstants(const D3D12ModelFrame& frame)
 {
     RtSwitches rt = rtSwitches();
     handOverSwitches(frame.world, rt);
+    // Walked in software, the ground's maps are bound by register, not named in a table.
+    const bool softGround = frame.softwareRays && frame.world.groundTraced;
+    if (frame.softwareRays)
+        rt.groundInRays = softGround;
+    rays_.softGroundHeight = softGround ? frame.world.groundHeight : nullptr;
+    rays_.softGroundColour = softGround ? frame.world.groundColour : nullptr;
+    for (D3D12Texture* map : {rays_.softGroundHeight, rays_.softGroundColour})
+        if (map)
+            gpu_->transition(*map, d3d12_state::shaderRead);
     // The near-building test is armed while the world's buildings are in the top level.
     if (const WorldBoxGrid* grid = frame.world.buildingGrid) {
         rt.buildingQueryArmed = rays_.topLevels.buildingInstances() > 0;

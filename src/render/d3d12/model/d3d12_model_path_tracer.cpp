@@ -152,8 +152,9 @@ bool D3D12ModelPass::drawPathPasses(const D3D12ModelFrame& frame, uint32_t& flag
         }
         gpu.flushBarriers();
         beginScope("models path bounces");
+        bindCacheViews(true);
         if (study) {
-            // The study views write the light alone; u3 is the radiance cache's list to them.
+            // The study views write the light alone and read the cache through its views.
             s.unordered[3] = nullptr;
             passed = s.dispatchCompute(programs_.path("csPathHitView"), eightGroups(w), eightGroups(h), 1);
         } else if (passed) {
@@ -177,6 +178,7 @@ bool D3D12ModelPass::drawPathPasses(const D3D12ModelFrame& frame, uint32_t& flag
     gpu.flushBarriers();
     for (const size_t slot : {61, 64, 65, 68, 69, 70, 71, 74, 75, 88})
         setTexture(slot, nullptr);
+    bindCacheViews(false);
     return passed;
 }
 

@@ -36,7 +36,9 @@ void writeRtConstants(const D3D12ModelFrame& frame, const ModelLightingWords& wo
     const bool gi = top && ask.gi && looks && rt.probeProgram && words.kind == 0;
     const bool table = top && rt.geometryTable;
     const bool world = (refl || gi) && rt.groundInRays && rt.worldInTopLevel;
-    const bool ground = table && rt.groundInRays && (world || ao);
+    // Walked in software, the ground is traced by its maps for every feature that walks.
+    const bool walkedGround = frame.softwareRays && top && rt.groundInRays && (refl || ao || gi || ask.pathTracing);
+    const bool ground = (table && rt.groundInRays && (world || ao)) || walkedGround;
     const bool forest = table && rt.forestInTopLevel;
     const auto on = [](bool b) { return b ? 1.0f : 0.0f; };
     const auto when = [](bool b, Float4 v) { return b ? v : Float4{}; };

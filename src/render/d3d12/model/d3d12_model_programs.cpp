@@ -177,6 +177,7 @@ void D3D12ModelPrograms::createModelPrograms(const Maker& make, bool dxil, const
     if (attempted_)
         return;
     attempted_ = true;
+    dxil_ = dxil;
     failure_ = makeRows(make, modelRows, dxil, false, FailureWords::CompilerAlone, model_);
     if (!failure_.empty())
         std::printf("d3d12: the model pass cannot start: %s\n", failure_.c_str());

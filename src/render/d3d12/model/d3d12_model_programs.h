@@ -78,6 +78,8 @@ public:
     bool pathAttempted() const { return pathAttempted_; }
     // The path programs are DXIL, which reaches the first pass's light through the heap.
     bool pathDxil() const { return pathDxil_; }
+    // The model programs were made as DXIL.
+    bool dxil() const { return dxil_; }
     // The program whose draws write the Ray Reconstruction guides: psModel when every
     // model program was made.
     const D3D12Program* guideSource() const;
@@ -88,6 +90,7 @@ private:
     std::string micromapRefusal(bool dxil, const MicromapAsk& ask) const;
 
     bool attempted_ = false;
+    bool dxil_ = false;
     std::string failure_;
     std::array<const D3D12Program*, modelCount> model_{};
     bool micromapsMade_ = false;

@@ -25,6 +25,10 @@ struct D3D12ModelRays {
     bool softTreeStaged = false;
     bool softwareRays = false; // the last frame that traced walked the tree
     uint32_t softTriangles = 0;
+    // The ground's height and colour maps the walk marches at t84 and t85, while the frame
+    // traces the ground by its maps.
+    D3D12Texture* softGroundHeight = nullptr;
+    D3D12Texture* softGroundColour = nullptr;
     D3D12ModelRows rows;
     D3D12ModelHistory history;
     ModelPhoto photo;

@@ -26,7 +26,7 @@ void D3D12RadianceCache::prepare(const RadianceCacheSettings& settings, const Ra
         reason_ = "no light at each pixel this frame";
     else if (!settings.on)
         reason_ = "debug.rt_cache off";
-    else if (!frame.atomics64)
+    else if (frame.heap && !frame.atomics64)
         reason_ = "the device cannot do 64-bit atomics on what the heap names";
     else if (!frame.programs)
         reason_ = "its programs were not made";

@@ -28,7 +28,10 @@ struct RadianceCacheFrame {
     bool lightEachPixel = false; // the light at each pixel by ray is on
     bool pathTracer = false;
     bool atomics64 = false; // 64-bit atomics on what the descriptor heap names
-    bool programs = false;  // the update program of its user and csSharcResolve
+    // The programs reach the cache's lists through the descriptor heap (DXIL); the other
+    // form binds them by register and adds to them in 32-bit words.
+    bool heap = true;
+    bool programs = false; // the update program of its user and csSharcResolve
     uint64_t frameNumber = 0;
     std::array<double, 3> camera{}; // world units
     // The path tracer's switches that change what fills the cache.

@@ -29,6 +29,7 @@ struct RayWishInputs {
     // The device: made with ray tracing, its tier (11 for 1.1), and DXIL programs.
     bool deviceRays = false;
     uint32_t tier = 0;
+    bool softwareRays = false; // no inline ray queries: the programs walk the rays themselves
     bool dxil = false;
     // The frame.
     bool groundRendererDraws = false; // the ground renderer draws this frame's ground

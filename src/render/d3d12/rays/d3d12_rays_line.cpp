@@ -34,8 +34,8 @@ std::string raysLineText(const RaysLineState& state)
     if (!state.software)
         text += "the device's inline ray queries through the frame's top level";
     else if (state.ready)
-        text += "traced in software through the placed models' " + std::to_string(state.triangles) +
-                " triangles (the device has no inline ray queries)";
+        text += "traced in software through the placed models' " + std::to_string(state.triangles) + " triangles" +
+                (state.ground ? " and the ground by its maps" : "") + " (the device has no inline ray queries)";
     else
         text += "traced in software (the device has no inline ray queries)";
     if (!state.ready)

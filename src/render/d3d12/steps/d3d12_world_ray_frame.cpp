@@ -34,6 +34,7 @@ RayWishInputs D3D12Renderer::Impl::rayWishInputs(bool hasModels) const
                                                         : "all";
     in.deviceRays = gpu.features().raytracingTier >= 10;
     in.tier = gpu.features().raytracingTier;
+    in.softwareRays = gpu.features().raytracingTier < 11;
     in.dxil = programSet.dxil();
     in.groundRendererDraws = advancedWorld;
     in.hasModels = hasModels;
@@ -108,10 +109,11 @@ void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame, const RayWish
     world.listed = listed;
     world.buildingGrid = listed ? &terrain.worldRt.structureGrid() : nullptr;
 
-    // The ground traced through its colour and height maps.
+    // The ground traced through its colour and height maps: beside the world's structures,
+    // or alone where the rays are walked in software and none are made.
     D3D12Texture& colour = terrain.slots[size_t(GroundSlot::Colour)];
     D3D12Texture& height = terrain.slots[size_t(GroundSlot::Height)];
-    worldRays.groundTraced = listed && wishes.groundRays && groundUp && colour.resource && height.resource;
+    worldRays.groundTraced = (listed || !ready) && wishes.groundRays && groundUp && colour.resource && height.resource;
     if (worldRays.groundTraced) {
         const TerrainSet& grid = *stage.set;
         const TerrainGround& ground = *stage.ground;

@@ -1647,8 +1647,10 @@ TEST(D3D12ModelPassTest, TheRadianceCacheIsReadiedEachRunWithItsReason)
     makeRayPrograms(d);
     frame.rays.gi = true;
     d.pass.drawModels(d.r.rig.gpu, d.state, frame);
-    EXPECT_EQ(d.pass.radianceCache().reason(), "the device cannot do 64-bit atomics on what the heap names");
-    EXPECT_EQ(d.pass.state().frameBlock.mfSharc0[3], 0.0f) << "not usable";
+    // These programs bind the cache's lists by register: the device's 64-bit atomics on
+    // what the heap names are not asked.
+    EXPECT_EQ(d.pass.radianceCache().reason(), "");
+    EXPECT_EQ(d.pass.state().frameBlock.mfSharc0[3], 2097152.0f) << "usable";
     EXPECT_EQ(d.pass.state().frameBlock.mfCache[0], 1.7320508f);
     frame.cache.on = false;
     d.pass.drawModels(d.r.rig.gpu, d.state, frame);

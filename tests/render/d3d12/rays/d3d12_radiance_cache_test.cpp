@@ -71,6 +71,12 @@ TEST(RadianceCacheTest, EveryReasonInItsOrder)
         {"off", [](auto& s, auto&, auto&) { s.on = false; }, "debug.rt_cache off"},
         {"atomics", [](auto&, auto& f, auto&) { f.atomics64 = false; },
          "the device cannot do 64-bit atomics on what the heap names"},
+        {"lists by register, added to in 32-bit words",
+         [](auto&, auto& f, auto&) {
+             f.atomics64 = false;
+             f.heap = false;
+         },
+         ""},
         {"programs", [](auto&, auto& f, auto&) { f.programs = false; }, "its programs were not made"},
         {"buffers", [](auto&, auto&, auto& d) { d.refusal = "out of memory"; }, "its buffers: out of memory"},
         {"heap", [](auto&, auto&, auto& d) { d.room = false; }, "no room for its views in the frame's heap"},

@@ -65,6 +65,48 @@ TEST(D3D12RayWishesTest, TheWishesFollowTheFeaturesTheDeviceAndTheFrame)
     EXPECT_FLOAT_EQ(rayWishes(in).nearRadius, 405.6f);
 }
 
+// Walked in software no world structure is made; the ground is traced by its maps for the
+// features that walk, under the same words as the world's meshes.
+TEST(D3D12RayWishesTest, RaysWalkedInSoftwareTraceTheGroundByItsMaps)
+{
+    RayWishInputs in;
+    in.softwareRays = true;
+    in.groundRendererDraws = true;
+    in.hasModels = true;
+    struct Case {
+        const char* what;
+        bool reflections, occlusion, indirect, path, shadows, draws;
+        const char* world;
+        bool ground;
+    };
+    const Case cases[] = {
+        {"reflections", true, false, false, false, false, true, "on", true},
+        {"occlusion", false, true, false, false, false, true, "on", true},
+        {"indirect light", false, false, true, false, false, true, "on", true},
+        {"path tracer", false, false, false, true, false, true, "on", true},
+        {"the shadows alone take the ground's shadow maps", false, false, false, false, true, true, "on", false},
+        {"debug.rt_world off", true, true, true, true, false, true, "off", false},
+        {"no ground drawn", false, true, false, false, false, false, "on", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        in.reflections = c.reflections;
+        in.occlusion = c.occlusion;
+        in.indirect = c.indirect;
+        in.pathTracing = c.path;
+        in.shadows = c.shadows;
+        in.groundRendererDraws = c.draws;
+        in.world = c.world;
+        const RayWishes w = rayWishes(in);
+        EXPECT_EQ(w.groundRays, c.ground);
+        EXPECT_FALSE(w.worldMeshes);
+    }
+    in = readyDevice();
+    in.softwareRays = true; // a device of the tier has its own rays and meshes
+    in.pathTracing = true;
+    EXPECT_FALSE(rayWishes(in).groundRays) << "the path tracer meets the ground among the world's meshes";
+}
+
 TEST(D3D12RayWishesTest, ThePathTracersAskNeedsDxilAndTierOnePointOne)
 {
     RayWishInputs in = readyDevice();

@@ -15,6 +15,9 @@ TEST(D3D12RaysLineTest, TheLineSaysHowTheRaysWereTracedAndWhyNotThisFrame)
         {{}, "  rays: none asked\n"},
         {{true, true, true, 96, ""},
          "  rays: traced in software through the placed models' 96 triangles (the device has no inline ray queries)\n"},
+        {{true, true, true, 144, "", "the occlusion", true},
+         "  rays (the occlusion): traced in software through the placed models' 144 triangles and the ground by its "
+         "maps (the device has no inline ray queries)\n"},
         {{true, true, false, 0, "no placed model has a triangle to trace"},
          "  rays: traced in software (the device has no inline ray queries), none this frame: no placed model has a "
          "triangle to trace\n"},

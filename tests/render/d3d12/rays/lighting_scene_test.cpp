@@ -31,9 +31,24 @@ std::array<float, 3> unit(float x, float y, float z)
     return {x / l, y / l, z / l};
 }
 
+// Empties the cache's three lists (words at u1 to u3).
 constexpr const char* kZero = R"(
-RWStructuredBuffer<uint> uCache : register(u3);
-[numthreads(256, 1, 1)] void csZero(uint3 id : SV_DispatchThreadID) { uCache[id.x] = 0u; }
+RWStructuredBuffer<uint> uKeys : register(u1);
+RWStructuredBuffer<uint> uSums : register(u2);
+RWStructuredBuffer<uint> uResolved : register(u3);
+[numthreads(256, 1, 1)] void csZero(uint3 id : SV_DispatchThreadID)
+{
+    uint n, stride;
+    uKeys.GetDimensions(n, stride);
+    if (id.x < n)
+        uKeys[id.x] = 0u;
+    uSums.GetDimensions(n, stride);
+    if (id.x < n)
+        uSums[id.x] = 0u;
+    uResolved.GetDimensions(n, stride);
+    if (id.x < n)
+        uResolved[id.x] = 0u;
+}
 )";
 
 // Asks the cache at points (xyz, w the normal's y: 1 up, -1 down) as the path tracer and
@@ -55,31 +70,47 @@ cbuffer Ask : register(b1) { float4 aCache; };
 }
 )";
 
-// Fills the cache (kCacheCapacity entries at u3) by a cache program and the resolve over
-// frames of a block's 40 × 40 view, then asks it at points; answers (radiance, found).
+// Fills the cache (kCacheCapacity entries in its three lists at u1 to u3) by a cache
+// program and the resolve over frames of a block's 40 × 40 view, then gives the entries and
+// the resolved radiance to the passes that read them (t81, t82).
 constexpr uint32_t kCacheCapacity = 65536;
 constexpr float kCacheScale = 4; // voxels of 1 unit at the plane (level 3)
 
-std::vector<float> fillThenAsk(PathLightingRig& rig, const char* updateEntry, ModelFrame block, const Rows& points)
+void fillCache(PathLightingRig& rig, const char* updateEntry, ModelFrame block)
 {
     const D3D12Program* update = modelProgram(rig, updateEntry);
     const D3D12Program* resolve = modelProgram(rig, "csSharcResolve");
     const D3D12Program* zero = rig.compile({}, kZero, "csZero");
-    const D3D12Program* ask = rig.compile({"lowbias32", "sharc"}, kAsk, "csAsk");
-    EXPECT_TRUE(update && resolve && zero && ask) << rig.failure;
-    if (!(update && resolve && zero && ask))
-        return {};
-    EXPECT_TRUE(rig.output(3, size_t(kCacheCapacity) * 12) && rig.dispatch(zero, kCacheCapacity * 12 / 256))
+    ASSERT_TRUE(update && resolve && zero) << rig.failure;
+    ASSERT_TRUE(rig.output(1, size_t(kCacheCapacity) * 2) && rig.output(2, size_t(kCacheCapacity) * 4) &&
+                rig.output(3, size_t(kCacheCapacity) * 6) && rig.dispatch(zero, kCacheCapacity * 6 / 256))
         << rig.failure;
     block.mfViewport = {0, 0, 40, 40};
     block.mfSharc0 = {1, 2, 3, float(kCacheCapacity)};
     block.mfSharc1 = {0, 0, 0, kCacheScale};
     for (uint32_t frame = 0; frame < 24; ++frame) {
         block.mfNrd = {3, 0.1f, 20, float(frame)};
-        EXPECT_TRUE(rig.constants(4, &block, sizeof block) && rig.dispatch(update, 1, 1) &&
+        ASSERT_TRUE(rig.constants(4, &block, sizeof block) && rig.dispatch(update, 1, 1) &&
                     rig.dispatch(resolve, kCacheCapacity / 256))
             << rig.failure;
     }
+    D3D12DrawState& s = rig.state;
+    for (const uint32_t u : {1u, 3u})
+        rig.rig.gpu.transition(rig.outputBuffer(u), d3d12_state::shaderRead);
+    rig.rig.gpu.flushBarriers();
+    s.unordered[1] = s.unordered[2] = s.unordered[3] = nullptr;
+    s.textures[81] = &rig.outputBuffer(1);
+    s.textures[82] = &rig.outputBuffer(3);
+}
+
+// The filled cache asked at points; answers (radiance, found).
+std::vector<float> fillThenAsk(PathLightingRig& rig, const char* updateEntry, ModelFrame block, const Rows& points)
+{
+    fillCache(rig, updateEntry, block);
+    const D3D12Program* ask = rig.compile({"lowbias32", "sharc"}, kAsk, "csAsk");
+    EXPECT_NE(ask, nullptr) << rig.failure;
+    if (!ask || testing::Test::HasFatalFailure())
+        return {};
     const std::array<float, 4> asked{float(kCacheCapacity), kCacheScale, 0, 0};
     EXPECT_TRUE(rig.input(0, points) && rig.constants(1, asked.data(), sizeof asked) && rig.output(0, 16 * 4) &&
                 rig.dispatch(ask, 1))
@@ -144,7 +175,7 @@ RWStructuredBuffer<float4> uMet : register(u0);
 
 TEST_F(LightingSceneTest, TheProgramsWalkMeetsWhatTheHostsWalkMeets)
 {
-    const D3D12Program* walk = rig.compile({"rt_trace"}, kWalk, "csWalk");
+    const D3D12Program* walk = modelProgram(rig, "csWalk", kWalk);
     ASSERT_NE(walk, nullptr) << rig.failure;
     const Rows tree = boxOnAPlane();
     ASSERT_TRUE(rig.input(127, tree)) << rig.failure;
@@ -244,6 +275,55 @@ TEST_F(LightingSceneTest, ThePathsCacheHoldsTheShadowTheLampCasts)
         EXPECT_EQ(out[size_t(shaded) * 4 + 3], 1.0f) << "the shadow was filled";
         EXPECT_LT(out[size_t(shaded) * 4], 0.1f * out[0]) << "and is dark";
     }
+}
+
+// The path tracer's bounces end in the cache its own cache paths filled: over the box on
+// its plane under a roof 6 units above the plane, the cache is filled while the lamp lights
+// them; drawn then with the lamp dark and neither sun nor sky, the picture holds only what
+// the bounces that met the roof took from the cache, and nothing without it.
+TEST_F(LightingSceneTest, ThePathTracersBouncesTakeTheLightTheCacheHolds)
+{
+    SoftRayTree tree;
+    tree.addMesh({-8, -5, -8, 8, -5, -8, 8, -5, 8, -8, -5, -8, 8, -5, 8, -8, -5, 8}, {}, 1, kGrey);
+    tree.addMesh({-8, 1, -8, 8, 1, -8, 8, 1, 8, -8, 1, -8, 8, 1, 8, -8, 1, 8}, {}, 3, kGrey);
+    addBox(tree, {-0.5f, -5, -1.5f}, {0.5f, -4, 1.5f}, 2, kGrey);
+    const Rows scene = tree.pack();
+    ASSERT_TRUE(rig.input(127, scene)) << rig.failure;
+    ModelFrame fill = lookingDown();
+    ASSERT_TRUE(oneLamp(rig, fill)) << rig.failure;
+    fill.mfDbg = {0, 0, 0, float(8192 | 16384)}; // no sun, no sky
+    fill.mfCache = {1.7320508f, 8, 0, 0};        // the "mean" fill
+    fill.mfShow = {0, 1, 0, 0};
+    fillCache(rig, "csPathCache", fill);
+    ASSERT_FALSE(HasFatalFailure());
+
+    Rows dark = kBesideTheBox;
+    dark[5] = {0, 0, 0, 1};
+    const auto cacheOn = [](bool on) {
+        return [on](ModelFrame& block) -> D3D12Texture* {
+            block.mfSharc0 = {1, 2, 3, on ? float(kCacheCapacity) : 0.0f};
+            block.mfSharc1 = {0, 0, 0, kCacheScale};
+            block.mfCache = {1.7320508f, 8, 0, 0};
+            return nullptr;
+        };
+    };
+    const uint32_t flags = kPathFlags | 16384u | 16u; // no sky, the cache asked
+    const std::vector<std::array<float, 4>> cached = pathPicture(rig, "csPathFirst", "csPath", 8, flags, 5, scene, dark,
+                                                                 false, cacheOn(true));
+    const std::vector<std::array<float, 4>> plain = pathPicture(rig, "csPathFirst", "csPath", 8, flags, 5, scene, dark,
+                                                                false, cacheOn(false));
+    ASSERT_EQ(cached.size(), size_t(kPathSize) * kPathSize);
+    ASSERT_EQ(plain.size(), cached.size());
+    double withCache = 0, without = 0;
+    uint32_t lit = 0;
+    for (size_t i = 0; i < cached.size(); ++i) {
+        withCache += cached[i][0];
+        without += plain[i][0];
+        lit += cached[i][0] > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(without, 0.0) << "no light reaches the picture but the cache's";
+    EXPECT_GT(withCache / double(cached.size()), 0.01) << "the roof's cached light, taken by the bounces";
+    EXPECT_GT(lit, cached.size() / 4) << "across the plane";
 }
 
 // Occlusion by ray over the box on its plane: a point of the plane beside the box loses

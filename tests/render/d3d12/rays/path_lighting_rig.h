@@ -111,6 +111,9 @@ public:
                (state.unordered[slot] = &outputs_[slot].buffer, true);
     }
 
+    // The list at u-slot, for a later work to read.
+    D3D12Texture& outputBuffer(uint32_t slot) { return outputs_[slot].buffer; }
+
     bool dispatch(const D3D12Program* program, uint32_t x, uint32_t y = 1)
     {
         if (!listOpen_) {
