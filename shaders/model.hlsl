@@ -1460,15 +1460,26 @@ float4 psDof(FullPixel p) : SV_Target
 // @RT_TRACE@
 // @PATH_LAMPS@
 
-// The path tracer's light laid into the frame's picture.
+// The path tracer's light laid into the frame's picture, over the pixels its surfaces pass
+// kept: where it kept none (the world the passes before drew, its sky, a model of the
+// console's look) the picture stays as drawn. The path light is the viewport's own, so its
+// pixel is the picture's less the viewport's origin.
+float4 pathComposite(FullPixel p)
+{
+    int3 q = int3(int2(p.pos.xy - mfViewport.xy), 0);
+    if (!(tGiNowZ.Load(q) < 0.5 * kGiFar))
+        discard;
+    return float4(tPtLight.Load(q).rgb, 1.0);
+}
+
 float4 psPathComposite(FullPixel p) : SV_Target
 {
-    return tPtLight.Load(int3(p.pos.xy, 0));
+    return pathComposite(p);
 }
 
 float4 psPathCompositeRr(FullPixel p) : SV_Target
 {
-    return tPtLight.Load(int3(p.pos.xy, 0));
+    return pathComposite(p);
 }
 
 // The lighting programs that trace through rtTrace: the radiance cache's update and resolve

@@ -13,6 +13,7 @@
 #include "platform/nrd.h"
 
 #include "render/d3d12/device/d3d12_readbacks.h"
+#include "render/d3d12/device/d3d12_target_clears.h"
 #include "render/d3d12/model/d3d12_model_frame.h"
 #include "render/d3d12/model/d3d12_model_pass.h"
 #include "render/d3d12/rays/d3d12_path_report.h"
@@ -22,6 +23,7 @@
 #include "world/stage/stage_frame.h"
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -206,6 +208,9 @@ protected:
                 impl.worldModelsDrawn = false;
                 ++impl.framesBuilt;
             }
+            // The world the passes before the models drew, where the frame has one.
+            if (worldColour)
+                clearColourTarget(impl.gpu, impl.planes.vramMirror, worldColour->data());
             impl.drawWorldModels();
             impl.gpu.submit(false);
             impl.gpu.finish();
@@ -344,8 +349,9 @@ protected:
 
     std::unique_ptr<SquareFrame> square;
     const Standing* standing = &kFin;
-    std::optional<std::array<float, 2>> finish; // the square's metal and roughness, when not its own
-    bool passingDenoiser = false;               // its light at each pixel denoised by PassingIntegration
+    std::optional<std::array<float, 2>> finish;      // the square's metal and roughness, when not its own
+    bool passingDenoiser = false;                    // its light at each pixel denoised by PassingIntegration
+    std::optional<std::array<float, 4>> worldColour; // the picture the world drew under the models
     ModelMaterialPart finishPart;
     std::vector<uint32_t> indices;
     std::unique_ptr<D3D12Renderer> renderer;
@@ -517,6 +523,36 @@ TEST_F(D3D12ModelsByRayTest, ThePathTracerLightsTheLampsHalfOfTheSquareAndTheFin
         const size_t near = c.litLeft ? 10 : 49, inner = c.litLeft ? 29 : 30;
         EXPECT_NEAR(row[near * 4 + 2], 4 * row[near * 4 + 1], 4) << c.place[0];
         EXPECT_GT(row[near * 4 + 2], row[inner * 4 + 2] + 30) << c.place[0];
+    }
+}
+
+// The path tracer lays its light over the square's pixels alone: beside the square the
+// world drawn before the models keeps its colour, whether the lamp lights the square, no
+// light reaches it (the square black) or a study view shows its normals.
+TEST_F(D3D12ModelsByRayTest, ThePathTracersCompositeLeavesTheWorldBesideTheSquareAsDrawn)
+{
+    worldColour = std::array<float, 4>{0.25f, 0.5f, 0.125f, 1};
+    struct Case {
+        const char* name;
+        bool lamp;
+        int32_t hitView;
+    };
+    for (const Case& c : {Case{"the lamp's light", true, 0}, Case{"no light", false, 0}, Case{"normals", false, 4}}) {
+        SCOPED_TRACE(c.name);
+        std::string line;
+        const std::vector<uint8_t> row = pathRow(c.lamp, kFinLampCases[0].place, line, c.hitView);
+        EXPECT_EQ(line.substr(0, 20), "on, 1 frames drawn, ") << line;
+        ASSERT_GE(row.size(), 60u * 4u);
+        // Columns 130 to 139 and 180 to 189 lie beside the square, 141 to 178 on it.
+        for (size_t i = 0; i < 60; ++i) {
+            const uint8_t* bgr = &row[i * 4];
+            const bool world = std::abs(bgr[0] - 32) <= 1 && std::abs(bgr[1] - 128) <= 1 && std::abs(bgr[2] - 64) <= 1;
+            const bool beside = i < 10 || i >= 50, on = i > 10 && i < 49;
+            if (beside || on) {
+                EXPECT_EQ(world, beside) << "column " << 130 + i << ": " << int(bgr[2]) << ", " << int(bgr[1]) << ", "
+                                         << int(bgr[0]);
+            }
+        }
     }
 }
 

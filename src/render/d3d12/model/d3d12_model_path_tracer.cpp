@@ -252,6 +252,8 @@ void D3D12ModelPass::drawPathComposite(const D3D12ModelFrame& frame, uint32_t fl
     s.setBlend(presets_.opaque, kOpaqueFactor);
     ModelPathTargets& t = pathTargets_;
     ModelHistorySlot& now = historySlot();
+    // The surfaces pass's view depth says which pixels the path tracer has.
+    setTexture(62, &now.viewDepth.texture);
     setTexture(76, &t.light.texture);
     setTexture(54, denoised ? &t.diffuseOut.texture : nullptr);
     setTexture(72, denoised ? &t.specularOut.texture : nullptr);
