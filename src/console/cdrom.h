@@ -60,6 +60,8 @@ public:
     // they show changes only at the drive's events or the guest's writes.
     static bool showsState(uint32_t port) { return ((port + 1) & 2) == 0; }
     void writeRegister(uint32_t port, uint8_t value);
+    // The index written with the bank it already chooses: the write changes nothing.
+    bool writeChangesNothing(uint32_t port, uint8_t value) const { return (port & 3) == 0 && (value & 3) == index; }
     uint32_t dmaRead();
     // Advances the drive; sets bit 2 of interruptBits on an interrupt edge. Cycles before
     // the drive's next event are only counted: they run at the event, or first thing when

@@ -46,9 +46,12 @@ struct CpuContext {
     uint32_t jumpRingSources[ringSize];
     uint32_t jumpRingSp[ringSize];
     uint32_t jumpRingCount;
-    // The console's count of device reads with an effect at the last polling loop's back
-    // edge (System::effectReads).
-    uint64_t pollReads;
+    // Byte stores of polling loops not known to change nothing: to memory, or to a device
+    // that shows the write.
+    uint64_t changingStores;
+    // Device reads with an effect (System::effectReads) and changing stores, counted
+    // together, at the last polling loop's back edge.
+    uint64_t pollMarks;
     // The program, the hooks and the console the dispatcher and the slice routine work with.
     Runtime* runtime;
 };

@@ -59,6 +59,15 @@ inline void pollBack(CpuContext& ctx, uint32_t loopPc, uint32_t instructions, ui
     skipPolling(ctx, instructions, cycles);
 }
 
+// At the taken branch from the head of a counted polling loop into its count block, which
+// counts counter down and goes back to the head while it is not zero.
+inline void pollCount(CpuContext& ctx, uint32_t loopPc, uint32_t instructions, uint32_t cycles,
+                      uint32_t countInstructions, uint32_t countCycles, uint32_t counter)
+{
+    watchStack(ctx, loopPc);
+    skipCountedPolling(ctx, {instructions, cycles, countInstructions, countCycles}, ctx.r[counter]);
+}
+
 inline void runBlock(CpuContext& ctx, uint32_t pc, uint32_t instructions, uint32_t cycles)
 {
     ctx.pc = pc;
@@ -121,6 +130,14 @@ inline void storeByteAt(CpuContext& ctx, uint32_t pc, uint32_t address, uint32_t
     ctx.bus->write8(address, value);
     if (captureAttached(ctx))
         noteStoreWriter(ctx, pc, address);
+}
+// A byte store of a polling loop: one that changes something marks the iteration as not
+// repeating itself.
+inline void storeBytePolled(CpuContext& ctx, uint32_t pc, uint32_t address, uint32_t value)
+{
+    if (!ctx.bus->byteStoreChangesNothing(address, value & 0xFF))
+        ++ctx.changingStores;
+    storeByteAt(ctx, pc, address, value);
 }
 inline void storeHalfAt(CpuContext& ctx, uint32_t pc, uint32_t address, uint32_t value)
 {

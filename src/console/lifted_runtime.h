@@ -112,13 +112,27 @@ private:
 void dispatchIndirect(CpuContext& ctx, uint32_t target, uint32_t source);
 // Guards the host stack, runs the slice hook and marks the slice's counts.
 void sliceRoutine(CpuContext& ctx);
-// At the back edge of a loop that only reads and computes from what it reads, once an
-// iteration is done (lifted_polling.cpp): when no device read with an effect was made
-// since the last such edge, the iteration would repeat itself until the next slice, so
-// whole iterations are counted up to that slice, and further up to the slice at which a
-// device or the slice hook has something due, with no interrupt to take on the way.
-// Otherwise the budget is tested as at any back edge.
+// At the back edge of a loop that only reads, computes from what it reads and stores what
+// changes nothing, once an iteration is done (lifted_polling.cpp): when no device read with
+// an effect and no changing store was made since the last such edge, the iteration would
+// repeat itself until the next slice, so whole iterations are counted up to that slice,
+// and further up to the slice at which a device or the slice hook has something due, with
+// no interrupt to take on the way. Otherwise the budget is tested as at any back edge.
 void skipPolling(CpuContext& ctx, uint32_t instructions, uint32_t cycles);
+
+// A polling loop of two blocks: the head, which polls as above and branches into the count
+// block while nothing has come, and the count block, which counts a register down and goes
+// back to the head while it is not zero, testing the budget there.
+struct CountedLoop {
+    uint32_t instructions; // an iteration's, both blocks
+    uint32_t cycles;
+    uint32_t countInstructions; // the count block's
+    uint32_t countCycles;
+};
+// At the head's branch into the count block, when the head repeats itself as above: the
+// iterations are counted up to the count block whose budget test runs the slice skipPolling
+// would reach, and the counter is counted down with them, never to zero.
+void skipCountedPolling(CpuContext& ctx, const CountedLoop& loop, uint32_t& counter);
 
 // The unresolved hook start-up installs: prints the first dispatch to each target.
 void reportUnresolvedDispatch(CpuContext& ctx, uint32_t target, uint32_t source);

@@ -176,6 +176,12 @@ void System::writeDevice(uint32_t address, uint32_t value, uint32_t size)
     writeWindow(range, word, (value & mask) << (8 * (address & 3)), 4);
 }
 
+bool System::byteWriteChangesNothing(uint32_t address, uint32_t value) const
+{
+    const IoRange& range = ioRangeOf(address);
+    return range.device == IoDevice::cdrom && cdrom.writeChangesNothing(address - range.first, uint8_t(value));
+}
+
 void System::countSerial(uint32_t offset)
 {
     ++serialAccesses;

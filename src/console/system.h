@@ -136,6 +136,7 @@ private:
     // where their range is widened.
     uint32_t readDevice(uint32_t address, uint32_t size) override;
     void writeDevice(uint32_t address, uint32_t value, uint32_t size) override;
+    bool byteWriteChangesNothing(uint32_t address, uint32_t value) const override;
     // The dispatch of an access whose range of the device window is known.
     uint32_t readRange(const IoRange& range, uint32_t address, uint32_t size);
     void writeRange(const IoRange& range, uint32_t address, uint32_t value, uint32_t size);

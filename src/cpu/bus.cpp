@@ -7,8 +7,6 @@ namespace qv {
 
 namespace {
 
-constexpr uint32_t ioFirst = 0x1F801000;
-constexpr uint32_t ioLast = 0x1F802FFF;
 constexpr uint32_t cacheControl = 0xFFFE0130;
 
 } // namespace

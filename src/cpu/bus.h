@@ -30,6 +30,8 @@ public:
     static constexpr uint32_t scratchpadBase = 0x1F800000;
     // Entries of the word tag and writer maps: the RAM's words, then the scratchpad's.
     static constexpr uint32_t mapWords = 0x80100;
+    static constexpr uint32_t ioFirst = 0x1F801000;
+    static constexpr uint32_t ioLast = 0x1F802FFF;
 
     Bus();
 
@@ -84,6 +86,14 @@ public:
     uint64_t markedReads() const
     {
         return unmappedReads + misalignedAccesses + (ioDevices ? ioDevices->effectReads : 0);
+    }
+    // Whether storing the byte would change nothing: a device write the device shows
+    // nothing of, with no log or watch to see it.
+    bool byteStoreChangesNothing(uint32_t address, uint32_t value) const
+    {
+        const uint32_t masked = maskAddress(address);
+        return ioDevices && !writeLog && !watchLength && masked >= ioFirst && masked <= ioLast &&
+               ioDevices->byteWriteChangesNothing(masked, value);
     }
     // A watch of length 0 is off.
     void setWatch(uint32_t start, uint32_t length, WatchCallback callback, void* user);

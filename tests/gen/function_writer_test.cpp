@@ -12,7 +12,7 @@ namespace {
 using namespace qv::gen;
 
 constexpr uint32_t base = 0x80010000;
-constexpr uint32_t v0 = 2, v1 = 3, a0 = 4, ra = 31;
+constexpr uint32_t v0 = 2, v1 = 3, a0 = 4, a1 = 5, a3 = 7, ra = 31;
 
 uint32_t andi(uint32_t rt, uint32_t rs, uint32_t imm)
 {
@@ -21,6 +21,32 @@ uint32_t andi(uint32_t rt, uint32_t rs, uint32_t imm)
 uint32_t bne(uint32_t rs, uint32_t rt, uint32_t offset)
 {
     return mips::i(5, rs, rt, offset);
+}
+uint32_t sb(uint32_t rt, uint32_t rs, uint32_t offset)
+{
+    return mips::i(0x28, rs, rt, offset);
+}
+uint32_t lbu(uint32_t rt, uint32_t rs, uint32_t offset)
+{
+    return mips::i(0x24, rs, rt, offset);
+}
+
+// A bounded poll: the head stores a byte, reads one and goes on to the count block while
+// it is zero (else returns); the count block steps the counter by step and goes back to
+// the head while it is not zero.
+std::vector<uint32_t> boundedPoll(uint32_t stored, uint32_t counter, uint32_t step)
+{
+    return {sb(stored, a0, 0),
+            lbu(v0, a0, 3),
+            mips::nop,
+            andi(v0, v0, 7),
+            mips::beq(v0, 0, 3),
+            mips::nop,
+            mips::r(8, ra, 0, 0),
+            mips::nop,
+            mips::addiu(counter, counter, step),
+            bne(counter, 0, 0xFFF6),
+            mips::nop};
 }
 
 // The lifted text of a function at base whose loop starts there; the function returns
@@ -39,15 +65,17 @@ std::string liftLoop(std::vector<uint32_t> loop)
     return plan.functions.empty() ? std::string() : writeFunction(input, plan, plan.functions.front(), warnings);
 }
 
-// A loop that only reads and computes from what it reads skips its repeats; one that
-// stores, counts, or carries a value from one iteration into the next (a load landing
-// late included) tests its budget as every loop does.
+// A loop that only reads, computes from what it reads and stores bytes skips its repeats,
+// and so does a bounded poll that counts down by one besides; one that stores words,
+// counts, or carries a value from one iteration into the next (a load landing late
+// included) tests its budget as every loop does, its byte stores made as any other.
 TEST(FunctionWriterTest, OnlyLoopsThatRepeatThemselvesArePollingLoops)
 {
     struct Case {
         const char* name;
         std::vector<uint32_t> loop;
-        const char* backEdge;
+        // Text the lift of the loop shows.
+        const char* shown;
     };
     const Case cases[] = {
         {"a status poll",
@@ -60,6 +88,14 @@ TEST(FunctionWriterTest, OnlyLoopsThatRepeatThemselvesArePollingLoops)
         {"a store in the loop",
          {mips::sw(0, a0, 0), mips::lw(v0, v1, 0), mips::nop, mips::beq(v0, 0, 0xFFFC), mips::nop},
          "loopBack(ctx, 0x80010000u);"},
+        {"a byte store in the loop",
+         {sb(0, a0, 0), mips::lw(v0, v1, 0), mips::nop, mips::beq(v0, 0, 0xFFFC), mips::nop},
+         "storeBytePolled(ctx, 0x80010000u, r[4], 0u);\n    r[2] = loadWordAt(ctx, 2, r[3]);"},
+        {"a bounded poll", boundedPoll(a1, a3, 0xFFFF), "pollCount(ctx, 0x80010000u, 9, "},
+        {"a bounded poll's byte store", boundedPoll(a1, a3, 0xFFFF), "storeBytePolled(ctx, 0x80010000u, r[4], r[5]);"},
+        {"a bounded poll counting by two", boundedPoll(a1, a3, 0xFFFE), "storeByteAt(ctx, 0x80010000u, r[4], r[5]);"},
+        {"a bounded poll storing its counter", boundedPoll(a3, a3, 0xFFFF),
+         "storeByteAt(ctx, 0x80010000u, r[4], r[7]);"},
         {"the branch sees the value before the load",
          {mips::lw(v0, a0, 0), mips::beq(v0, 0, 0xFFFE), mips::nop},
          "loopBack(ctx, 0x80010000u);"},
@@ -72,7 +108,7 @@ TEST(FunctionWriterTest, OnlyLoopsThatRepeatThemselvesArePollingLoops)
     };
     for (const Case& c : cases) {
         const std::string body = liftLoop(c.loop);
-        EXPECT_NE(body.find(c.backEdge), std::string::npos) << c.name << "\n" << body;
+        EXPECT_NE(body.find(c.shown), std::string::npos) << c.name << "\n" << body;
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <map>
+#include <optional>
+#include <set>
 
 #include "cpu/cost.h"
 #include "cpu/decode.h"
@@ -169,9 +172,9 @@ uint32_t loadTarget(uint32_t word)
     }
 }
 
-// Whether a polling loop may hold the instruction besides its branch: a load or a
-// computation on registers, nothing that stores, calls, or reads or writes a coprocessor,
-// hi or lo.
+// Whether a polling loop may hold the instruction besides its branch: a load, a computation
+// on registers or a byte store (whose lift tells the loop when it changes something),
+// nothing that calls, or reads or writes a coprocessor, hi or lo.
 bool pollSafe(uint32_t word)
 {
     const Mnemonic m = decode(word);
@@ -179,6 +182,7 @@ bool pollSafe(uint32_t word)
     case Mnemonic::Jalr:
     case Mnemonic::Mfhi:
     case Mnemonic::Mflo: return false;
+    case Mnemonic::Sb:
     case Mnemonic::Lb:
     case Mnemonic::Lbu:
     case Mnemonic::Lh:
@@ -203,6 +207,14 @@ public:
     std::string run()
     {
         splitBlocks();
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            if (pollingLoop(b))
+                polled.insert(b);
+            else if (const std::optional<Counted> counted = countedLoop(b)) {
+                polled.insert(b);
+                countedHeads[b] = *counted;
+            }
+        }
         std::string text = "void " + functionSymbol(f) + "(CpuContext& ctx)\n{\n";
         text += "    [[maybe_unused]] uint32_t* const r = ctx.r;\n";
         text += "    [[maybe_unused]] uint32_t ld[2];\n";
@@ -267,29 +279,33 @@ private:
                       blockCycles(b));
     }
 
-    // Whether block b is a loop of its own that only loads and computes: its branch at the
-    // end goes back to its start, and no register carries a value from one iteration into
-    // the next (a load lands after the instruction that follows it). Each iteration then
-    // does what the one before did, as long as what it reads stays the same.
-    bool pollingLoop(std::size_t b) const
+    // The branch that ends block b, when the block ends with a branch and its delay slot.
+    std::optional<uint32_t> endingBranch(std::size_t b) const
     {
         const std::vector<uint32_t>& block = blocks[b];
         if (block.size() < 2)
-            return false;
+            return std::nullopt;
         const uint32_t branchPc = block[block.size() - 2];
-        const uint32_t branch = code.word(branchPc);
-        if (transferOf(branch) != Transfer::Branch || transferTarget(branchPc, branch) != block.front() ||
-            block.back() != branchPc + 4)
-            return false;
+        if (transferOf(code.word(branchPc)) != Transfer::Branch || block.back() != branchPc + 4 ||
+            transferOf(code.word(block.back())) != Transfer::None)
+            return std::nullopt;
+        return branchPc;
+    }
+
+    // Whether running the instructions at pcs in turn, and again, carries no register's value
+    // from one run into the next but those of kept (a load lands after the instruction that
+    // follows it), each instruction but the branches one a polling loop may hold.
+    bool repeatsItself(const std::vector<uint32_t>& pcs, uint32_t kept) const
+    {
         uint32_t changed = 0;
-        for (uint32_t pc : block)
+        for (uint32_t pc : pcs)
             changed |= 1u << aluTarget(code.word(pc)) | 1u << loadTarget(code.word(pc));
-        changed &= ~1u;
+        changed &= ~(1u | kept);
         uint32_t written = 0;
         uint32_t landing = 0;
-        for (std::size_t k = 0; k < block.size(); ++k) {
-            const uint32_t word = code.word(block[k]);
-            if (block[k] != branchPc && !pollSafe(word))
+        for (uint32_t pc : pcs) {
+            const uint32_t word = code.word(pc);
+            if (transferOf(word) != Transfer::Branch && !pollSafe(word))
                 return false;
             if (readMask(word) & changed & ~written)
                 return false;
@@ -297,6 +313,58 @@ private:
             landing = loadTarget(word) ? 1u << loadTarget(word) : 0;
         }
         return true;
+    }
+
+    // Whether block b is a loop of its own that only loads, computes and stores bytes: its
+    // branch at the end goes back to its start, and no register carries a value from one
+    // iteration into the next. Each iteration then does what the one before did, as long as
+    // what it reads stays the same and its stores change nothing.
+    bool pollingLoop(std::size_t b) const
+    {
+        const std::optional<uint32_t> branchPc = endingBranch(b);
+        return branchPc && transferTarget(*branchPc, code.word(*branchPc)) == blocks[b].front() &&
+               repeatsItself(blocks[b], 0);
+    }
+
+    // A loop of two blocks that polls with a bound: the head polls as a polling loop does and
+    // branches forward, while nothing has come, to the count block, which counts a register
+    // down by one and goes back to the head while it is not zero.
+    struct Counted {
+        std::size_t countBlock;
+        uint32_t counter;
+    };
+    std::optional<Counted> countedLoop(std::size_t head) const
+    {
+        const std::optional<uint32_t> branchPc = endingBranch(head);
+        if (!branchPc || alwaysTaken(code.word(*branchPc)))
+            return std::nullopt;
+        const uint32_t to = transferTarget(*branchPc, code.word(*branchPc));
+        const auto known = blockOf.find(to);
+        if (to <= *branchPc || known == blockOf.end() || blocks[known->second].front() != to)
+            return std::nullopt;
+        const std::vector<uint32_t>& count = blocks[known->second];
+        if (count.size() != 3)
+            return std::nullopt;
+        const InstructionFields step(code.word(count[0])), back(code.word(count[1]));
+        const uint32_t counter = step.rt();
+        if (decode(step.word) != Mnemonic::Addiu || counter == 0 || step.rs() != counter || step.imm() != 0xFFFF ||
+            decode(back.word) != Mnemonic::Bne || back.rs() != counter || back.rt() != 0 ||
+            transferTarget(count[1], back.word) != blocks[head].front())
+            return std::nullopt;
+        const uint32_t slot = code.word(count[2]);
+        if (decode(slot) == Mnemonic::Sb)
+            return std::nullopt;
+        std::vector<uint32_t> iteration = blocks[head];
+        iteration.push_back(count[2]);
+        for (uint32_t pc : iteration) {
+            const uint32_t word = code.word(pc);
+            if ((readMask(word) | 1u << aluTarget(word) | 1u << loadTarget(word)) & 1u << counter)
+                return std::nullopt;
+        }
+        iteration.insert(iteration.end() - 1, count.begin(), count.begin() + 2);
+        if (!repeatsItself(iteration, 1u << counter))
+            return std::nullopt;
+        return Counted{known->second, counter};
     }
 
     // The budget test of a backward edge from pc to to.
@@ -486,6 +554,13 @@ private:
                 return;
             }
             emit("if (take) {");
+            if (const auto counted = countedHeads.find(blockOf.at(pc)); counted != countedHeads.end()) {
+                const std::size_t head = counted->first, count = counted->second.countBlock;
+                emit(format("pollCount(ctx, %s, %u, %u, %u, %u, %u);", hex(blocks[head].front()).c_str(),
+                            unsigned(blocks[head].size() + blocks[count].size()),
+                            blockCycles(head) + blockCycles(count), unsigned(blocks[count].size()), blockCycles(count),
+                            counted->second.counter));
+            }
             {
                 Pending taken = held;
                 edge(pc, to, taken, true);
@@ -668,7 +743,9 @@ private:
         case Mnemonic::Lwl: load(format("loadLeft(ctx, %s, %s)", address.c_str(), mergeBase().c_str())); break;
         case Mnemonic::Lwr: load(format("loadRight(ctx, %s, %s)", address.c_str(), mergeBase().c_str())); break;
         case Mnemonic::Sb:
-            emit(format("storeByteAt(ctx, %s, %s, %s);", site.c_str(), address.c_str(), t.c_str()));
+            emit(format(polled.count(blockOf.at(pc)) ? "storeBytePolled(ctx, %s, %s, %s);"
+                                                     : "storeByteAt(ctx, %s, %s, %s);",
+                        site.c_str(), address.c_str(), t.c_str()));
             break;
         case Mnemonic::Sh:
             emit(format("storeHalfAt(ctx, %s, %s, %s);", site.c_str(), address.c_str(), t.c_str()));
@@ -710,6 +787,10 @@ private:
     std::map<uint32_t, std::size_t> blockOf;
     std::vector<Line> lines;
     std::set<std::string> usedLabels;
+    // The blocks that poll, whose byte stores say whether they changed something, and the
+    // heads of counted polling loops.
+    std::set<std::size_t> polled;
+    std::map<std::size_t, Counted> countedHeads;
     bool notedOverflow = false;
 };
 
