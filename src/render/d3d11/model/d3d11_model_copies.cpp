@@ -101,6 +101,7 @@ const D3D11ModelCopy* D3D11ModelPass::gpuCopy(const ModelAssetView& asset)
         const std::string key = textureKey(livery.image, asset.serial, "sheet", entry.copy.liveries.size());
         entry.copy.liveries.push_back(Ref<D3d11ShaderResourceView>::share(materialTexture(key, livery.sheet)));
     }
+    entry.copy.nodeBoxes = vertexBoxesByNode(asset);
     entry.copy.levels = std::max(asset.levels, 1);
     entry.copy.name = asset.name;
     entry.use.lastUse = frameCounter;

@@ -644,6 +644,7 @@ bool D3D11ModelPass::ensureShadowMap(int32_t slices)
             return false;
     }
     shadowSlicesMade = n;
+    shadowMarks.madeAgain();
     return true;
 }
 
@@ -685,11 +686,23 @@ void D3D11ModelPass::drawSelfShadows(const D3D11ModelFrame& frame)
         drawn[size_t(slice)] = true;
         shadowSlices[size_t(slice)] = selfShadowProjection(casters, owner, sliceIndices, eye, right, up, light);
         D3d11DepthStencilView* target = shadowSliceViews[size_t(slice)].get();
-        context->clearDepthStencilView(*target, kClearDepth, 1.0f, 0);
+        // A slice that no draw reached since its last clear holds the far depth already.
+        if (shadowMarks.needsClear(size_t(slice))) {
+            context->clearDepthStencilView(*target, kClearDepth, 1.0f, 0);
+            ++worldStatus.shadowClears;
+        }
         context->setRenderTargets(0, nullptr, target);
-        for (size_t j = 0; j < count; ++j)
-            if (drawable[j] && sliceIndices[j] == slice)
-                drawModel(frame, j, sweep);
+        bool reached = false;
+        for (size_t j = 0; j < count; ++j) {
+            if (!drawable[j] || sliceIndices[j] != slice)
+                continue;
+            const D3D11PlacedModel& model = (*frame.models)[j];
+            const std::span<const float> rows(reinterpret_cast<const float*>(model.nodeRows.data()),
+                                              model.nodeRows.size() * 4);
+            reached = reached || reachesSlice(model.copy->nodeBoxes, rows, shadowSlices[size_t(slice)].projection);
+            drawModel(frame, j, sweep);
+        }
+        shadowMarks.drawn(size_t(slice), reached);
     }
     context->setRenderTargets(0, nullptr, nullptr);
 }

@@ -4,6 +4,7 @@
 // copies and node rows, and the effects the world hands it.
 
 #include "platform/gfx/d3d11_objects.h"
+#include "render/model_pass/shadow_slice_reach.h"
 #include "render/shaders/float4.h"
 
 #include <array>
@@ -45,8 +46,9 @@ struct D3D11ModelCopy {
     plat::gfx::Ref<plat::gfx::D3d11Buffer> morph;
     plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> morphView;
     std::vector<Primitive> primitives;
-    std::string name;   // the asset's, for the reports
-    int32_t levels = 1; // the asset's levels of detail
+    NodeBoxes nodeBoxes; // where its vertices lie, for the self-shadow slices it may reach
+    std::string name;    // the asset's, for the reports
+    int32_t levels = 1;  // the asset's levels of detail
     // The asset's material textures by their index, and its liveries' sheets by the livery,
     // null where one could not be made.
     std::vector<plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>> textures;

@@ -77,6 +77,7 @@ public:
         int32_t glassDraws = 0;
         int32_t wireframeDraws = 0;
         int32_t shadowDraws = 0;
+        int32_t shadowClears = 0; // of the slices drawn, those that held a nearer depth to clear
         int32_t exhaustsDrawn = 0;
         int32_t totalDraws = 0;
         int32_t streaksDrawn = 0;
@@ -316,6 +317,7 @@ public:
     plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> shadowView;
     std::array<plat::gfx::Ref<plat::gfx::D3d11DepthStencilView>, kShadowSlices> shadowSliceViews;
     int32_t shadowSlicesMade = 0;
+    ShadowSliceMarks shadowMarks;
     std::array<ShadowSlice, kShadowSlices> shadowSlices{};
     ShadowSliceIndices sliceIndices{};
     bool reflectionMade = false;

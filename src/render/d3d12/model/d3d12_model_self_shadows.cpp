@@ -72,7 +72,11 @@ void D3D12ModelPass::drawSelfShadows(const D3D12ModelFrame& frame)
             notes_.noteOnce("out of depth views");
             continue;
         }
-        clearDepth(shadowMap_.map, 1.0f, view);
+        // A slice that no draw reached since its last clear holds the far depth already.
+        if (shadowMap_.marks.needsClear(size_t(s))) {
+            clearDepth(shadowMap_.map, 1.0f, view);
+            state_.world.shadowClears++;
+        }
         D3D12DrawState& d = *drawState_;
         for (D3D12Texture*& target : d.targets)
             target = nullptr;
@@ -84,10 +88,12 @@ void D3D12ModelPass::drawSelfShadows(const D3D12ModelFrame& frame)
         // The slice's own depth test and programs: the passes before leave theirs bound.
         d.depthStencil = presets_.less;
         usePrograms("vsModelShadow", "psModelShadow");
+        bool reached = false;
         for (size_t j = 0; j < count; ++j) {
             if (given[j] != s || !ready(j))
                 continue;
             slots.shadowIndex[j] = s;
+            reached = reached || reachesSlice(runCopies_[j]->nodeBoxes, (*placed)[j].nodeRows, slice.rows);
             // The report names the level model 0's shadow is drawn from when the settings fix it.
             const PlacedModelView& model = (*placed)[j];
             if (j == 0 && model.fixedLevel >= 0)
@@ -97,6 +103,7 @@ void D3D12ModelPass::drawSelfShadows(const D3D12ModelFrame& frame)
             ModelDrawOptions options = drawOptions((*placed)[j], &state_.world.shadowCalls, biased, false);
             drawModelShadow((*placed)[j], *runCopies_[j], uint32_t(j), options);
         }
+        shadowMap_.marks.drawn(size_t(s), reached);
     }
     drawState_->depthTarget = nullptr;
     drawState_->depthView = 0;

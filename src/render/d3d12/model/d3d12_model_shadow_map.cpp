@@ -73,6 +73,7 @@ void SelfShadowMap::ensure(uint32_t wanted, uint64_t passFrame, const Maker& mak
         map.reset();
         map = std::move(made);
         slices = n;
+        marks.madeAgain();
         return true;
     };
     if (!(fourRefused && wanted < mostSlices)) {

@@ -5,6 +5,7 @@
 // wanted, and a refusal holds new attempts off for 300 of the pass's frames.
 
 #include "render/d3d12/device/d3d12_device_door.h"
+#include "render/model_pass/shadow_slice_reach.h"
 
 #include <array>
 #include <cstdint>
@@ -50,6 +51,8 @@ struct SelfShadowMap {
     // A depth view of each slice (0: none), made again for each map.
     std::array<uint32_t, mostSlices> sliceViews{};
     const void* viewsFor = nullptr;
+    // The slices a draw reached since their last clear; every one of a map just made.
+    ShadowSliceMarks marks;
 
     // Makes or remakes the map when it has fewer slices than wanted (1 to 4) and the pass's
     // frame has reached the next attempt: four first, unless four were refused and fewer

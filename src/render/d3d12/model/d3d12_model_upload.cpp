@@ -91,6 +91,7 @@ D3D12ModelGpu* D3D12ModelCopies::uploadModel(D3D12Gpu& gpu, const ModelAssetView
     D3D12ModelGpu copy;
     copy.device = &gpu;
     copy.name = asset.name;
+    copy.nodeBoxes = vertexBoxesByNode(asset);
     const uint64_t vertexBytes = asset.vertices.size() / ModelAssetView::vertexBytes * ModelAssetView::vertexBytes;
     const uint64_t indexBytes = asset.indices.size_bytes();
     if (!keepBuffer(gpu, asset.vertices.data(), vertexBytes, copy.vertexBuffer) ||

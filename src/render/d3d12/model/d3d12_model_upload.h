@@ -7,6 +7,7 @@
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/d3d12/model/d3d12_model_node_levels.h"
 #include "render/model_pass/model_resource_trim.h"
+#include "render/model_pass/shadow_slice_reach.h"
 #include "render/model_pass/texture_not_ready.h"
 
 #include <array>
@@ -42,6 +43,7 @@ struct D3D12ModelGpu {
     D3D12Texture vertexView; // raw, in 32-bit words
     D3D12Texture indexView;
     std::string name;
+    NodeBoxes nodeBoxes; // where its vertices lie, for the self-shadow slices it may reach
     // The pass frame that last asked for it; its buffer bytes and its texture bytes.
     ModelResourceUse use;
     // Its nodes' bottom levels, built the first time a top level takes it.

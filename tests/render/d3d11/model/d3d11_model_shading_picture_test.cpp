@@ -5,7 +5,9 @@
 // against exact pixels or a reference worked out here from what the pass read back.
 #include "model_pass_fixture.h"
 #include "render/model_pass/model_blackbody.h"
+#include "render/model_pass/model_frame_views.h"
 #include "render/model_pass/occlusion_reference.h"
+#include "render/model_pass/shadow_slice_reach.h"
 #include "world_read_back.h"
 
 #include <cmath>
@@ -381,6 +383,58 @@ TEST_F(D3D11ModelShadingPictureTest, AModelSharingTheWallsSliceCastsItsShadowOnT
     clearPicture(console);
     pass.drawModels(device.get(), context.get(), frame);
     EXPECT_NEAR(at(readBack(*picture), 35, 32)[0], lit, 2);
+}
+
+TEST_F(D3D11ModelShadingPictureTest, AShadowSliceHoldsNothingOfWhereItsModelWasDrawnBefore)
+{
+    // A square in a slice of its own, drawn there, then moved out of it: the slice is
+    // cleared of its old place once and then left alone while nothing reaches it.
+    Placed& square = add(0.25f, 3.5f, {0.5f, 0.5f, 0.5f, 1});
+    const uint32_t indices[6] = {0, 1, 2, 2, 1, 3};
+    const std::vector<uint8_t> vertices = facingSquare(0.25f, 3.5f);
+    ModelAssetView asset;
+    asset.vertices = vertices;
+    asset.indices = indices;
+    square.copy.nodeBoxes = vertexBoxesByNode(asset);
+    const float n = float(1.0 / std::sqrt(1.25));
+    block.mfSun = {-0.5f * n, 0, -n, 0};
+    std::vector<Float4> away = nodeRows;
+    away[0][3] = 50; // fifty units to the side, far out of the slice fitted where it was
+    const plat::gfx::Box middle{1792, 1792, 0, 2304, 2304, 1};
+    // The depths of the slice's middle, where the square lands when it is in place.
+    const auto middleDepths = [&] {
+        const std::vector<uint8_t> bytes = qv::test::readBackBox(*device, *context, *pass.shadowMap, 4, middle);
+        std::vector<float> depths(bytes.size() / 4);
+        std::memcpy(depths.data(), bytes.data(), bytes.size());
+        return depths;
+    };
+    const struct {
+        const char* what;
+        const std::vector<Float4>* rows;
+        int32_t clears;
+        bool shadowed;
+    } frames[] = {{"in place, the map just made", &nodeRows, 1, true},
+                  {"still in place", &nodeRows, 1, true},
+                  {"moved away", &away, 1, false},
+                  {"still away", &away, 0, false},
+                  {"back in place", &nodeRows, 0, true}};
+    for (const auto& f : frames) {
+        place();
+        models[0].hasBounds = true;
+        models[0].centre = {0, 0, 3.5};
+        models[0].radius = 0.25 * std::sqrt(2.0);
+        models[0].nodeRows = *f.rows;
+        pass.drawModels(device.get(), context.get(), frame);
+        ASSERT_EQ(pass.worldStatus.shadowDraws, 1) << f.what;
+        EXPECT_EQ(pass.worldStatus.shadowClears, f.clears) << f.what;
+        const std::vector<float> depths = middleDepths();
+        const float nearest = *std::min_element(depths.begin(), depths.end());
+        const float farthest = *std::max_element(depths.begin(), depths.end());
+        if (f.shadowed)
+            EXPECT_LT(farthest, 1.0f) << f.what << ": the square covers the middle";
+        else
+            EXPECT_EQ(nearest, 1.0f) << f.what << ": nothing is left of the square";
+    }
 }
 
 TEST_F(D3D11ModelShadingPictureTest, EdgesOutlineAModelWhereTheDepthBreaks)

@@ -1011,6 +1011,48 @@ TEST(D3D12ModelPassTest, TheLampGridIsBuiltWhenLampsAreWantedAndAgainWhenTheCame
 namespace qv::test {
 namespace {
 
+TEST(D3D12ModelPassTest, ASelfShadowSliceIsClearedOnlyAfterADrawMayHaveReachedIt)
+{
+    DrawingRig d;
+    d.pass.setShadowMapMaker([&](uint32_t slices, D3D12Texture& map, std::string& reason) {
+        D3D12TextureDesc desc;
+        desc.width = desc.height = 16;
+        desc.slices = slices;
+        desc.format = DXGI_FORMAT_D32_FLOAT;
+        desc.depth = true;
+        return d.r.rig.gpu.createCommittedTexture(desc, map, &reason);
+    });
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    OwnedModelAsset asset(1, 3);
+    const std::vector<ModelPrimitiveView> triangle = {{0, 3}};
+    asset.view.primitives = triangle;
+    std::vector<PlacedModelView> placed = {{&asset.view}};
+    placed[0].sphereCentre = {1.5, 0, 0};
+    placed[0].sphereRadius = 1.5;
+    // The triangle on its slice, then a hundred units to the side of it.
+    std::array<float, 28> away{};
+    std::copy(oneNodeRows().begin(), oneNodeRows().end(), away.begin());
+    away[3] = 100;
+    const struct {
+        const char* what;
+        std::span<const float> rows;
+        uint32_t clears;
+    } frames[] = {{"in place, the map just made", oneNodeRows(), 1},
+                  {"moved away", away, 1},
+                  {"still away", away, 0},
+                  {"back in place", oneNodeRows(), 0},
+                  {"still in place", oneNodeRows(), 1}};
+    D3D12ModelFrame frame = frameOver(picture, nullptr, &placed);
+    for (const auto& f : frames) {
+        placed[0].nodeRows = f.rows;
+        d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+        const D3D12ModelPassState& s = d.pass.state();
+        ASSERT_EQ(s.world.shadowCalls, 1u) << f.what;
+        EXPECT_EQ(s.world.shadowClears, f.clears) << f.what;
+    }
+    EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
+}
+
 TEST(D3D12ModelPassTest, EachRootModelTakesASliceOfTheSelfShadowMapWithItsAttachments)
 {
     DrawingRig d;
