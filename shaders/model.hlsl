@@ -2208,6 +2208,10 @@ groupshared float3 gGiSum[256];
     }
     float3 o = float3((probe & 1u) != 0u ? high.x : low.x, (probe & 2u) != 0u ? high.y : low.y,
                       (probe & 4u) != 0u ? high.z : low.z);
+    // Kept half a metre above the ground (mfRt10.z): a probe inside it would see only what
+    // its rays meet after leaving it, as they count no surface crossed from below.
+    if (mfRt10.z > 0.5)
+        o.y -= max(0.0, 0.5 / ptMetres() - rtAboveGround(o));
     uint count = uint(clamp(mfRt10.y, 32.0, 4096.0));
     float3 sums[9];
     [unroll] for (uint k = 0u; k < 9u; ++k)

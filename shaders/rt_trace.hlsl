@@ -4,6 +4,7 @@
 // bounding-volume tree the host packs of the same triangles (src/render/d3d12/rays/
 // soft_ray_tree.h), bound as a list of float4 rows in the top level's slot: "traced in
 // software". There the ground is traced by its maps instead, its height map marched.
+// Either form reads the ground's height map, for the probes kept above it.
 
 struct RtHit {
     bool hit;
@@ -14,6 +15,45 @@ struct RtHit {
     float3 albedo;
     float rough;
 };
+
+// @GROUND_HEIGHT@
+
+#if defined(QV_D3D12_DXIL) && defined(QV_RT_HARDWARE)
+// The ground's altitude (units) at a point of its height map in node coordinates. This
+// form binds no ground map by register: the height map is the heap's view mfRt3.y.
+float rtGroundAltitude(float2 node)
+{
+    Texture2D<float> heights = ResourceDescriptorHeap[uint(mfRt3.y)];
+    uint w, h;
+    heights.GetDimensions(w, h);
+    return groundNodeAltitude(heights, float2(w, h), node, mfRt5.w, mfRt5.z);
+}
+#else
+// The ground's maps while its rays are on (mfRt4.w, the cell, above 0): the height map and
+// the colour map, over the grid's corner mfRt3.zw; the eye at mfRt4.xyz; mfRt5 the height
+// nodes and colour texels a cell and a height code's offset and scale.
+Texture2D<float> tRtGroundHeight : register(t84);
+Texture2D tRtGroundColour : register(t85);
+
+float rtGroundAltitude(float2 node)
+{
+    uint w, h;
+    tRtGroundHeight.GetDimensions(w, h);
+    return groundNodeAltitude(tRtGroundHeight, float2(w, h), node, mfRt5.w, mfRt5.z);
+}
+#endif
+
+// The ground's node coordinates under a view-relative point.
+float2 rtGroundNode(float3 q)
+{
+    return (q.xz + mfRt4.xz - mfRt3.zw) / mfRt4.w * mfRt5.x;
+}
+
+// How far a view-relative point lies above the ground (units; below it, negative).
+float rtAboveGround(float3 q)
+{
+    return -(q.y + mfRt4.y) - rtGroundAltitude(rtGroundNode(q));
+}
 
 #if defined(QV_D3D12_DXIL) && defined(QV_RT_HARDWARE)
 // The ground is one of the top level's structures here; `ground` asks for its march where
@@ -41,14 +81,6 @@ RtHit rtTraceWith(float3 origin, float3 direction, float reach, bool ground)
 #else
 StructuredBuffer<float4> tRtTree : register(t127);
 
-// @GROUND_HEIGHT@
-
-// The ground's maps while its rays are on (mfRt4.w, the cell, above 0): the height map and
-// the colour map, over the grid's corner mfRt3.zw; the eye at mfRt4.xyz; mfRt5 the height
-// nodes and colour texels a cell and a height code's offset and scale.
-Texture2D<float> tRtGroundHeight : register(t84);
-Texture2D tRtGroundColour : register(t85);
-
 static const uint kRtGroundTag = 127u; // no model's slot
 static const uint kRtGroundSteps = 64u;
 static const uint kRtGroundHalvings = 5u;
@@ -65,20 +97,6 @@ RtHit rtNone(float reach)
     h.albedo = float3(1.0, 1.0, 1.0);
     h.rough = 1.0;
     return h;
-}
-
-// The ground's node coordinates under a view-relative point.
-float2 rtGroundNode(float3 q)
-{
-    return (q.xz + mfRt4.xz - mfRt3.zw) / mfRt4.w * mfRt5.x;
-}
-
-// How far a view-relative point lies above the ground (units; below it, negative).
-float rtAboveGround(float3 q)
-{
-    uint w, h;
-    tRtGroundHeight.GetDimensions(w, h);
-    return -(q.y + mfRt4.y) - groundNodeAltitude(tRtGroundHeight, float2(w, h), rtGroundNode(q), mfRt5.w, mfRt5.z);
 }
 
 // The ground a ray meets within reach, by its height map: steps of half a node's spacing,
@@ -113,13 +131,9 @@ RtHit rtGroundHit(float3 origin, float3 direction, float reach)
             t = middle;
     }
     float3 at = origin + direction * t;
-    uint w, hh;
-    tRtGroundHeight.GetDimensions(w, hh);
     float2 node = rtGroundNode(at);
-    float dx = groundNodeAltitude(tRtGroundHeight, float2(w, hh), node + float2(0.5, 0.0), mfRt5.w, mfRt5.z) -
-               groundNodeAltitude(tRtGroundHeight, float2(w, hh), node - float2(0.5, 0.0), mfRt5.w, mfRt5.z);
-    float dz = groundNodeAltitude(tRtGroundHeight, float2(w, hh), node + float2(0.0, 0.5), mfRt5.w, mfRt5.z) -
-               groundNodeAltitude(tRtGroundHeight, float2(w, hh), node - float2(0.0, 0.5), mfRt5.w, mfRt5.z);
+    float dx = rtGroundAltitude(node + float2(0.5, 0.0)) - rtGroundAltitude(node - float2(0.5, 0.0));
+    float dz = rtGroundAltitude(node + float2(0.0, 0.5)) - rtGroundAltitude(node - float2(0.0, 0.5));
     float3 n = normalize(float3(dx / spacing, -1.0, dz / spacing));
     uint cw, ch;
     tRtGroundColour.GetDimensions(cw, ch);

@@ -20,16 +20,12 @@ using test::modelProgram;
 using test::oneLamp;
 using test::PathLightingRig;
 using test::pathPicture;
+using test::probeIrradiance;
 using test::Rows;
+using test::unit;
 
 using test::kGrey;
 constexpr uint32_t kBlack = 0xFF000000u;
-
-std::array<float, 3> unit(float x, float y, float z)
-{
-    const float l = std::sqrt(x * x + y * y + z * z);
-    return {x / l, y / l, z / l};
-}
 
 // Empties the cache's three lists (words at u1 to u3).
 constexpr const char* kZero = R"(
@@ -555,27 +551,11 @@ TEST_F(LightingSceneTest, TheProbesSeeTheLitWallBrighterThanTheUnlitOne)
     EXPECT_EQ(rows[72 * 4 + 3], 1.0f) << "the first box's probes are valid";
     EXPECT_FLOAT_EQ(rows[73 * 4], 0.1f);
     EXPECT_EQ(rows[(74 + 72) * 4 + 3], 0.0f) << "the second box takes no part";
-    // The irradiance at a normal from a probe's nine coefficients (y negated, as stored).
-    const auto irradiance = [&](int probe, float x, float y, float z) {
-        const float b[9] = {0.282095f,
-                            0.488603f * -y,
-                            0.488603f * z,
-                            0.488603f * x,
-                            1.092548f * x * -y,
-                            1.092548f * -y * z,
-                            0.315392f * (3 * z * z - 1),
-                            1.092548f * x * z,
-                            0.546274f * (x * x - y * y)};
-        float e = 0;
-        for (int k = 0; k < 9; ++k)
-            e += rows[size_t(probe * 9 + k) * 4] * b[k];
-        return e;
-    };
     // The lit wall's light: 0.8 ÷ π × cos × 10 over about half the view toward it.
     for (int probe = 0; probe < 8; ++probe) {
         SCOPED_TRACE(probe);
-        const float towardLit = irradiance(probe, 1, 0, 0);
-        const float towardUnlit = irradiance(probe, -1, 0, 0);
+        const float towardLit = probeIrradiance(rows, 0, probe, {1, 0, 0});
+        const float towardUnlit = probeIrradiance(rows, 0, probe, {-1, 0, 0});
         EXPECT_GT(towardLit, 0.5f) << "the sunlit wall lights the probe";
         EXPECT_GT(towardLit, 5.0f * std::max(towardUnlit, 0.01f));
     }

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -217,6 +218,32 @@ inline ModelFrame lookingDown()
 }
 
 constexpr uint32_t kGrey = 0xFFCCCCCCu; // albedo 0.8, rough
+
+inline std::array<float, 3> unit(float x, float y, float z)
+{
+    const float l = std::sqrt(x * x + y * y + z * z);
+    return {x / l, y / l, z / l};
+}
+
+// The irradiance (red) toward a normal of the shaders' down-positive frame from one probe
+// of a list of probe slices (74 rows each), its nine coefficients stored with y negated.
+inline float probeIrradiance(const std::vector<float>& rows, size_t slice, int probe, const std::array<float, 3>& n)
+{
+    const float x = n[0], y = -n[1], z = n[2];
+    const float b[9] = {0.282095f,
+                        0.488603f * y,
+                        0.488603f * z,
+                        0.488603f * x,
+                        1.092548f * x * y,
+                        1.092548f * y * z,
+                        0.315392f * (3 * z * z - 1),
+                        1.092548f * x * z,
+                        0.546274f * (x * x - y * y)};
+    float e = 0;
+    for (size_t k = 0; k < 9; ++k)
+        e += rows[(slice * 74 + size_t(probe) * 9 + k) * 4] * b[k];
+    return e;
+}
 
 // An axis-aligned box as twelve triangles.
 inline void addBox(SoftRayTree& tree, const std::array<float, 3>& low, const std::array<float, 3>& high, uint32_t tag,
