@@ -96,11 +96,15 @@ float4 giAirMean(float3 fresh, float4 kept, float most)
     return float4(lerp(kept.xyz, fresh, 1.0 / (frames + 1.0)), frames + 1.0);
 }
 
-// The normalised distance of a hit at d metres seen from view depth z metres: the
-// denoiser's scale for a rough surface, its A (mfNrd.x) and B (mfNrd.y) terms.
-float giNormHitDistance(float d, float z)
+// The air's estimate at the point w of normal n (its body's motion and slot in motion): the
+// sun seen by one ray, the share of the sky's light seen and the share of rays that left
+// the scene (sky), averaged with the air kept where the last frame saw the point.
+float4 giAirEstimate(float3 w, float3 n, float4 motion, float2 sky)
 {
-    return saturate(d / (mfNrd.x + mfNrd.y * abs(z)));
+    bool sunLights = mfSunE.a > 0.0 && dot(mfSun.xyz, mfSun.xyz) > 0.0;
+    float sun = sunLights && rtOpen(ptRayStart(w, mfSun.xyz, n, ptMetres()), mfSun.xyz, 1e30) ? 1.0 : 0.0;
+    uint slot = uint(motion.w);
+    return giAirMean(float3(sun, sky), giAt(w, n, motion.xyz), giMoves(slot) ? kGiMoverFrames : mfPrevOn.z);
 }
 
 struct GiGuides {
@@ -164,7 +168,7 @@ GiLight psGiRt(FullPixel px)
         float3 d = t * (radius * cos(a)) + b * (radius * sin(a)) + n * sqrt(max(0.0, 1.0 - u.x));
         RtHit h = rtTrace(start, d, 1e30);
         sum += giHitLight(start, d, h);
-        distances += h.hit ? giNormHitDistance(h.distance * metres, z) : 1.0;
+        distances += h.hit ? REBLUR_FrontEnd_GetNormHitDist(h.distance * metres, z, mfNrd.xyz, 1.0) : 1.0;
         float sky = ptLum(envRadiance(d));
         skyAll += sky;
         if (!h.hit) {
@@ -174,11 +178,7 @@ GiLight psGiRt(FullPixel px)
     }
     o.light = REBLUR_FrontEnd_PackRadianceAndNormHitDist(ptFinite(sum) * (kGiNrdScale / float(k)),
                                                          distances / float(k), true);
-    bool sunLights = mfSunE.a > 0.0 && dot(mfSun.xyz, mfSun.xyz) > 0.0;
-    float sun = sunLights && rtOpen(ptRayStart(w, mfSun.xyz, n, metres), mfSun.xyz, 1e30) ? 1.0 : 0.0;
-    float3 fresh = float3(sun, skyAll > 0.0 ? skySeen / skyAll : left / float(k), left / float(k));
-    float4 motion = tGiNowMv.Load(int3(q, 0));
-    uint slot = uint(motion.w);
-    o.air = giAirMean(fresh, giAt(w, n, motion.xyz), giMoves(slot) ? kGiMoverFrames : mfPrevOn.z);
+    float2 sky = float2(skyAll > 0.0 ? skySeen / skyAll : left / float(k), left / float(k));
+    o.air = giAirEstimate(w, n, tGiNowMv.Load(int3(q, 0)), sky);
     return o;
 }

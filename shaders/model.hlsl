@@ -1460,28 +1460,6 @@ float4 psDof(FullPixel p) : SV_Target
 // @RT_TRACE@
 // @PATH_LAMPS@
 
-// The path tracer's light laid into the frame's picture, over the pixels its surfaces pass
-// kept: where it kept none (the world the passes before drew, its sky, a model of the
-// console's look) the picture stays as drawn. The path light is the viewport's own, so its
-// pixel is the picture's less the viewport's origin.
-float4 pathComposite(FullPixel p)
-{
-    int3 q = int3(int2(p.pos.xy - mfViewport.xy), 0);
-    if (!(tGiNowZ.Load(q) < 0.5 * kGiFar))
-        discard;
-    return float4(tPtLight.Load(q).rgb, 1.0);
-}
-
-float4 psPathComposite(FullPixel p) : SV_Target
-{
-    return pathComposite(p);
-}
-
-float4 psPathCompositeRr(FullPixel p) : SV_Target
-{
-    return pathComposite(p);
-}
-
 // The lighting programs that trace through rtTrace: the radiance cache's update and resolve
 // for the light at each pixel, and the models' probes.
 
@@ -1838,6 +1816,32 @@ bool ptPixelSurface(uint2 p, out PathMat m)
 
 // @LAMP_SHADOWS@
 
+// The light a ray from o along d brings back from its hit h: the cache's at the hit when it
+// holds some there and the hit lies far enough, else the hit's own light; the sky's on a
+// miss. The probes' rays and the light at each pixel's take it.
+float3 giHitLight(float3 o, float3 d, RtHit h)
+{
+    if (!h.hit)
+        return envRadiance(d);
+    float3 p = o + d * h.distance;
+    if (sharcOn()) {
+        SharcParameters cache = sharcFrame();
+        float3 at = sharcPlace(p);
+        float voxel = SharcVoxelSize(cache, SharcGridLevel(cache, at));
+        float3 cached;
+        if (h.distance * ptMetres() >= voxel * 1.7320508 && SharcGetCachedRadiance(cache, at, h.normal, cached))
+            return cached;
+    }
+    return rtHitLight(p, h.normal, -d, h.albedo, 0.0);
+}
+
+float3 giRayLight(float3 o, float3 d)
+{
+    return giHitLight(o, d, rtTrace(o, d, 1e30));
+}
+
+// @GI_LIGHT@
+
 // The first surface's lobes (the mirror-like ones split off when asked) and one of its two
 // layers: 0 without the mirror-like lobes, 1 with only them.
 void ptMirrorLobes(inout PathMat m, bool mirrors)
@@ -1859,6 +1863,75 @@ PathMat ptLayer(PathMat m, uint layer)
     return m;
 }
 
+// The denoiser's inputs: through the heap at mfSharc3.w and the next index (DXIL). Without
+// the heap the passes have four registers only, so the inputs take those of the normal (u1)
+// and the hit distance (u3), which the bounces leave alone while the denoiser has inputs (the
+// hit distance guides Ray Reconstruction, which takes none), and the first pass writes the
+// normal at u0, where it writes no light.
+#ifdef QV_D3D12_DXIL
+#define PT_NRD_DIFFUSE RWTexture2D<float4>(ResourceDescriptorHeap[uint(mfSharc3.w)])
+#define PT_NRD_SPECULAR RWTexture2D<float4>(ResourceDescriptorHeap[uint(mfSharc3.w) + 1u])
+#else
+#define PT_NRD_DIFFUSE uPtNormal
+#define PT_NRD_SPECULAR uPtHit
+#endif
+
+static const float kPtNrdMost = 200.0;
+// The sun's share of the light the air adds, for a point that sees only one of sun and sky.
+static const float kPtAirSunShare = 0.5;
+
+bool ptNrdTakesRegisters(uint flags)
+{
+#ifdef QV_D3D12_DXIL
+    return false;
+#else
+    return (flags & kPtNrdIn) != 0u;
+#endif
+}
+
+// The roughness the denoiser takes of a first surface (its lobes as the first bounce split
+// them): the surface's, or toward the coat's where a mirror-like coat was split off.
+float4 ptNrdNormal(PathMat m)
+{
+    return NRD_FrontEnd_PackNormalAndRoughness(m.n, m.mirrorC ? lerp(m.rough, m.coatRough, m.coat) : m.rough, 0.0);
+}
+
+// The material factors the denoiser's light is divided by and multiplied back with: the
+// diffuse albedo, and the specular reflectance at the surface's roughness by its specular
+// weight with a coat's own.
+void ptNrdFactors(PathMat m, out float3 diffuse, out float3 specular)
+{
+    diffuse = m.cdiff;
+    float2 s = ptDfg(m.NdotV, m.rough);
+    specular = m.specW * (m.f0 * s.x + s.y) + m.Fc;
+}
+
+// One denoiser input: the light divided by its factor, held to a luminance of kPtNrdMost,
+// at kGiNrdScale, with its hit distance (metres) normalised at view depth z.
+float4 ptNrdInput(float3 light, float3 factor, float hit, float z, float rough)
+{
+    float3 c = light / max(factor, 1e-3);
+    float l = ptLum(c);
+    c *= l > kPtNrdMost ? kPtNrdMost / l : 1.0;
+    return REBLUR_FrontEnd_PackRadianceAndNormHitDist(c * kGiNrdScale,
+                                                      REBLUR_FrontEnd_GetNormHitDist(hit, z, mfNrd.xyz, rough), true);
+}
+
+// The light of the view-relative point w seen through the frame's air: what the aerial
+// perspective lets through of it, and the light the air adds on the way as far as the sun
+// and the sky reach the point (air: the sun seen, the sky seen; both whole is open air).
+// The aerial table holds the air's light under a sun of irradiance 1, the models' sun is
+// mfSunE. A frame without the physical atmosphere has no air.
+float3 ptThroughAir(float3 light, float3 w, float4 air)
+{
+    if (!(mfEnv.y < 0.5 && mfEnv.w > 0.5))
+        return light;
+    float3 added, through;
+    atmoAirSeen(w, added, through);
+    float reach = all(air.xy >= 1.0) ? 1.0 : lerp(saturate(air.y), saturate(air.x), kPtAirSunShare);
+    return light * through + added * mfSunE.rgb * reach;
+}
+
 // The first pass at a pixel: the sun and one lamp, the lamp chosen by the grid sampler
 // with kPtRis, else, where the program may and the frame's lights readied them, by the
 // pixel's ReSTIR DI reservoir.
@@ -1874,6 +1947,8 @@ void ptFirstPass(uint2 p, bool emitters, bool restir)
         return;
     }
     ptMirrorLobes(m, (flags & kPtMirrors) != 0u);
+    if (ptNrdTakesRegisters(flags))
+        uPtLight[p] = ptNrdNormal(m);
     uint frame = uint(mfNrd.w);
     float3 w = m.p;
     uint seed = lowbias32(p.x * 1973u + p.y * 9277u + frame * 26699u + 0x51ED27u);
@@ -1904,8 +1979,13 @@ void ptUntracedPixel(uint2 p)
         return;
     uint view = uint(mfShow.x);
     bool dark = view == 12u || view == 13u || view == 16u;
-    uPtLight[p] = float4(dark ? float3(0.0, 0.0, 0.0) : m.emissive, 0.0);
-    uPtNormal[p] = float4(m.n * 0.5 + 0.5, m.rough);
+    float4 motion = tGiNowMv.Load(int3(p, 0));
+    float4 kept = giAt(m.p, m.n, motion.xyz);
+    float4 air = kept.w > 0.0 ? kept : giAirEstimate(m.p, m.n, motion, float2(0.0, 0.0));
+    uPtAir[p] = air;
+    uPtLight[p] = float4(dark ? float3(0.0, 0.0, 0.0) : ptThroughAir(m.emissive, m.p, air), 0.0);
+    ptMirrorLobes(m, (uint(mfDbg.w) & kPtMirrors) != 0u);
+    uPtNormal[p] = ptNrdNormal(m);
     uPtHit[p] = float4(0.0, 0.0, 0.0, 0.0);
 }
 
@@ -2010,30 +2090,55 @@ void ptBouncePass(uint2 p, bool emitters, float W)
     float3 S = float3(f16tof32(kept.y >> 16), f16tof32(kept.z), f16tof32(kept.z >> 16)) / kPtFirstScale;
     ptMirrorLobes(m, (flags & kPtMirrors) != 0u);
     uint layers = m.mirrorS || m.mirrorC ? 2u : 1u;
+    float metres = ptMetres();
     float guide = 0.0;
+    float diffuseHit = 0.0;
+    float specularHit = 0.0;
+    bool skySeen = false;
     [loop] for (uint layer = 0u; layer < layers; ++layer) {
         uint firstLobe;
         float h0;
         bool sky;
         float3 L = ptTraceLayer(layers == 2u ? ptLayer(m, layer) : m, p, layer, emitters, asfloat(kept.w), firstLobe,
                                 h0, sky);
-        if (firstLobe == 0u)
+        float hit = sky ? kGiFar : h0 * metres;
+        if (firstLobe == 0u) {
             D += L;
-        else
+            diffuseHit = hit;
+        } else {
             S += L;
+            specularHit = hit;
+        }
         // A sharp enough specular bounce's hit distance guides Ray Reconstruction.
         if (firstLobe != 0u && (firstLobe == 1u ? m.rough : m.coatRough) <= kPtHitRough)
             guide = sky ? 65504.0 : min(h0, 65504.0);
+        // The pixel sees the sky as its first layer does, or as its mirror layer does where
+        // the surface has no diffuse lobe.
+        if (layer == 0u || m.pd <= 0.0)
+            skySeen = sky;
     }
     D = ptFinite(D) * W;
     S = ptFinite(S) * W;
     uint view = uint(mfShow.x);
     float3 light = view == 13u || view == 16u ? D : view == 12u ? S : D + S + m.emissive;
+    float4 air = giAirEstimate(m.p, m.n, tGiNowMv.Load(int3(p, 0)), skySeen ? float2(1.0, 1.0) : float2(0.0, 0.0));
+    uPtAir[p] = air;
+    light = ptThroughAir(light, m.p, air);
     if (mfDbg.z > 1.5)
         light = lerp(tPtLight.Load(int3(p, 0)).rgb, light, 1.0 / mfDbg.z);
     uPtLight[p] = float4(light, 0.0);
-    uPtNormal[p] = float4(m.n * 0.5 + 0.5, m.rough);
-    uPtHit[p] = float4((flags & kPtRr) != 0u ? guide : 0.0, 0.0, 0.0, 0.0);
+    if (!ptNrdTakesRegisters(flags)) {
+        uPtNormal[p] = ptNrdNormal(m);
+        uPtHit[p] = float4((flags & kPtRr) != 0u ? guide : 0.0, 0.0, 0.0, 0.0);
+    }
+    if ((flags & kPtNrdIn) != 0u) {
+        float z = tGiNowZ.Load(int3(p, 0));
+        float3 diffuse, specular;
+        ptNrdFactors(m, diffuse, specular);
+        float4 packed = ptNrdNormal(m);
+        PT_NRD_DIFFUSE[p] = ptNrdInput(D, diffuse, diffuseHit, z, 1.0);
+        PT_NRD_SPECULAR[p] = ptNrdInput(S, specular, specularHit, z, packed.w);
+    }
 }
 
 QV_PIXEL_KERNEL(csPathFirst, ptFirstPass(id.xy, false, false))
@@ -2042,6 +2147,40 @@ QV_PIXEL_KERNEL(csPathFirstEmit, ptFirstPass(id.xy, true, false))
 QV_PIXEL_KERNEL(csPathEmit, ptBouncePass(id.xy, true, 1.0))
 QV_PIXEL_KERNEL(csPathFirstFull, ptFirstPass(id.xy, true, true))
 QV_PIXEL_KERNEL(csPathFull, ptBouncePass(id.xy, true, 1.0))
+
+// The path tracer's light laid into the frame's picture, over the pixels its surfaces pass
+// kept: where it kept none (the world the passes before drew, its sky, a model of the
+// console's look) the picture stays as drawn. The path light is the viewport's own, so its
+// pixel is the picture's less the viewport's origin. Where the denoiser ran (kPtNrdOut) the
+// surface is rebuilt from the G-buffer and its denoised light multiplied back by its
+// factors, with its emission, through the pixel's air.
+float4 pathComposite(FullPixel p)
+{
+    int2 q = int2(p.pos.xy - mfViewport.xy);
+    float z = tGiNowZ.Load(int3(q, 0));
+    if (!(z < 0.5 * kGiFar))
+        discard;
+    if ((uint(mfDbg.w) & kPtNrdOut) == 0u)
+        return float4(tPtLight.Load(int3(q, 0)).rgb, 1.0);
+    PathMat m = ptMatOf(q, ptPixelPoint(uint2(q), z));
+    float3 diffuse, specular;
+    ptNrdFactors(m, diffuse, specular);
+    diffuse *= REBLUR_BackEnd_UnpackRadianceAndNormHitDist(tGiLight.Load(int3(q, 0))).rgb / kGiNrdScale;
+    specular *= REBLUR_BackEnd_UnpackRadianceAndNormHitDist(tLampNow.Load(int3(q, 0))).rgb / kGiNrdScale;
+    uint view = uint(mfShow.x);
+    float3 light = view == 13u || view == 16u ? diffuse : view == 12u ? specular : diffuse + specular + m.emissive;
+    return float4(ptThroughAir(light, m.p, tGiAirNow.Load(int3(q, 0))), 1.0);
+}
+
+float4 psPathComposite(FullPixel p) : SV_Target
+{
+    return pathComposite(p);
+}
+
+float4 psPathCompositeRr(FullPixel p) : SV_Target
+{
+    return pathComposite(p);
+}
 
 // Three pixels of every 2 × 2 block traced, a group of 128 threads over 16 × 8 pixels:
 // each traced one weighs 4/3, the block's left-out one shows its emission alone.
@@ -2060,30 +2199,6 @@ QV_PIXEL_KERNEL(csPathFull, ptBouncePass(id.xy, true, 1.0))
     else
         ptUntracedPixel(q.xy);
 }
-// The light a ray from o along d brings back from its hit h: the cache's at the hit when it
-// holds some there and the hit lies far enough, else the hit's own light; the sky's on a
-// miss. The probes' rays and the light at each pixel's take it.
-float3 giHitLight(float3 o, float3 d, RtHit h)
-{
-    if (!h.hit)
-        return envRadiance(d);
-    float3 p = o + d * h.distance;
-    if (sharcOn()) {
-        SharcParameters cache = sharcFrame();
-        float3 at = sharcPlace(p);
-        float voxel = SharcVoxelSize(cache, SharcGridLevel(cache, at));
-        float3 cached;
-        if (h.distance * ptMetres() >= voxel * 1.7320508 && SharcGetCachedRadiance(cache, at, h.normal, cached))
-            return cached;
-    }
-    return rtHitLight(p, h.normal, -d, h.albedo, 0.0);
-}
-
-float3 giRayLight(float3 o, float3 d)
-{
-    return giHitLight(o, d, rtTrace(o, d, 1e30));
-}
-
 // The sun's visibility from o by up to n rays over its disc in a golden-angle pattern,
 // ended after four when all four agree.
 float rtSunOpen(float3 o, float3 L, float tanHalf, int n)
@@ -2239,7 +2354,5 @@ groupshared float3 gGiSum[256];
         uGiProbes[slice + 73u] = float4(high.xyz, 1.0);
     }
 }
-
-// @GI_LIGHT@
 
 // @PATH_MOVERS@

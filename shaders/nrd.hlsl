@@ -12,3 +12,11 @@ float4 REBLUR_BackEnd_UnpackRadianceAndNormHitDist(float4 packed)
 {
     return packed;
 }
+// A hit distance (metres) as a share of the reach the denoiser expects at view depth viewZ
+// (metres): A + B |viewZ| (params.xy), stretched by up to C (params.z) for a smooth surface,
+// whose reflections reach farther; the stretch fades out by roughness 0.5.
+float REBLUR_FrontEnd_GetNormHitDist(float hitDist, float viewZ, float3 params, float roughness)
+{
+    float reach = (params.x + params.y * abs(viewZ)) * lerp(1.0, params.z, exp2(-25.0 * roughness * roughness));
+    return saturate(hitDist / reach);
+}

@@ -78,8 +78,9 @@ constexpr FinLampCase kFinLampCases[] = {{true, {1.5f, 0.0f, -2.6f, -0.966f, 0.0
                                          {false, {1.5f, 0.0f, -2.6f, -0.966f, 0.0f, -0.258f}, true}};
 
 // A denoiser that hands its noisy light on as it came, so that the traced light at each
-// pixel reaches the shading as the denoised light. The device holds both textures in the
-// common state the pass's own steps leave them in for it; they go back in it.
+// pixel (or the path tracer's diffuse and specular light) reaches the shading as the
+// denoised light. The device holds the textures in the common state the pass's own steps
+// leave them in for it; they go back in it.
 class PassingIntegration final : public plat::nrd::Integration {
 public:
     int32_t create(const std::string&, uint32_t, uint32_t, const uint32_t*, uint32_t) override { return 0; }
@@ -91,8 +92,21 @@ public:
     void denoise(uint32_t, const plat::nrd::Textures& textures, void* commandList) override
     {
         auto* list = static_cast<ID3D12GraphicsCommandList*>(commandList);
-        auto* in = static_cast<ID3D12Resource*>(textures.at(plat::nrd::Slot::InDiffuseRadianceHitDistance));
-        auto* out = static_cast<ID3D12Resource*>(textures.at(plat::nrd::Slot::OutDiffuseRadianceHitDistance));
+        using plat::nrd::Slot;
+        pass(list, textures, Slot::InDiffuseRadianceHitDistance, Slot::OutDiffuseRadianceHitDistance);
+        pass(list, textures, Slot::InSpecularRadianceHitDistance, Slot::OutSpecularRadianceHitDistance);
+    }
+    uint64_t poolBytes() const override { return 0; }
+
+private:
+    static void pass(ID3D12GraphicsCommandList* list, const plat::nrd::Textures& textures, plat::nrd::Slot from,
+                     plat::nrd::Slot to)
+    {
+        const auto i = textures.find(from), o = textures.find(to);
+        if (i == textures.end() || o == textures.end() || !i->second || !o->second)
+            return;
+        auto* in = static_cast<ID3D12Resource*>(i->second);
+        auto* out = static_cast<ID3D12Resource*>(o->second);
         const auto turn = [&](bool there) {
             const D3D12_RESOURCE_STATES common = D3D12_RESOURCE_STATE_COMMON;
             D3D12_RESOURCE_BARRIER b[2] = {};
@@ -109,7 +123,6 @@ public:
         list->CopyResource(out, in);
         turn(false);
     }
-    uint64_t poolBytes() const override { return 0; }
 };
 
 std::unique_ptr<plat::nrd::Integration> makePassing(const std::filesystem::path&, void*, void*,
@@ -135,6 +148,17 @@ struct LightRun {
                 sum += light[at(x, y)][channel];
         return sum / double((x1 - x0) * 30);
     }
+};
+
+// The path tracer's outputs after a frame, a pixel each, row by row: the view depth, the
+// normal and roughness, and the denoiser's diffuse and specular inputs.
+struct PathRun {
+    std::string line; // the path tracer's report line
+    float metres = 0; // metres a world unit
+    std::vector<float> depth;
+    std::vector<uint32_t> normal; // R10G10B10A2
+    std::vector<std::array<float, 4>> diffuse, specular;
+    size_t at(uint32_t x, uint32_t y) const { return size_t(y) * kPicture[0] + x; }
 };
 
 struct OcclusionRun {
@@ -344,6 +368,46 @@ protected:
         halves(motion, run.motion);
         halves(light, run.light);
         halves(air, run.air);
+        return run;
+    }
+
+    // With renderer.path_tracing and the noise frame fixed, in the advanced world drawn in
+    // linear light, the lamp at the eye's right: the path tracer's outputs after the frame.
+    PathRun pathOutputs()
+    {
+        RendererOptions options;
+        options.pathTracing = true;
+        options.ptSeed = 0;
+        D3D12ModelPass& pass = drawSquare(options, true, true, kFinLampCases[0].place);
+        PathRun run;
+        run.line = pathTracerText(pass.pathGate(), pass.pathPasses().record());
+        run.metres = pass.state().frameBlock.mfDepth[2];
+        ModelPathTargets& t = pass.pathTargets();
+        ModelHistorySlot& now = t.history[pass.rays().history.pingPong() & 1u];
+        D3D12Gpu& gpu = renderer->impl().gpu;
+        const size_t pixels = size_t(kPicture[0]) * kPicture[1];
+        const auto read = [&](D3D12Texture& texture, uint32_t bytes) {
+            std::vector<uint8_t> out;
+            EXPECT_EQ(readRect(gpu, texture, 0, 0, kPicture[0], kPicture[1], bytes, out), "");
+            out.resize(pixels * bytes);
+            return out;
+        };
+        const auto halves = [&](D3D12Texture& texture, std::vector<std::array<float, 4>>& out) {
+            const std::vector<uint8_t> bytes = read(texture, 8);
+            out.resize(pixels);
+            for (size_t i = 0; i < pixels * 4; ++i) {
+                uint16_t h = 0;
+                std::memcpy(&h, &bytes[i * 2], 2);
+                out[i / 4][i % 4] = halfToFloat(h);
+            }
+        };
+        const std::vector<uint8_t> depth = read(now.viewDepth.texture, 4), normal = read(now.normal.texture, 4);
+        run.depth.resize(pixels);
+        std::memcpy(run.depth.data(), depth.data(), pixels * 4);
+        run.normal.resize(pixels);
+        std::memcpy(run.normal.data(), normal.data(), pixels * 4);
+        halves(t.diffuseIn.texture, run.diffuse);
+        halves(t.specularIn.texture, run.specular);
         return run;
     }
 
@@ -711,6 +775,77 @@ TEST_F(D3D12ModelsByRayTest, ThePathTracersNormalViewShowsTheSquareFacingTheEye)
         EXPECT_LT(row[i * 4 + 2], 230) << "column " << 130 + i;
     }
     EXPECT_EQ(row[2 * 4], 0) << "off the square";
+}
+
+// The denoiser's inputs of the lit square, finished at a roughness of two thirds: the normal
+// faces the eye with that roughness (a third of the two bits' range short of 1); each pixel's
+// bounce took one lobe, so one input holds its hit distance and the other none; a bounce
+// into the sky holds the whole of the reach, one that met the fin (less than two units
+// away) its metres over 3 + 0.1 × the view depth.
+TEST_F(D3D12ModelsByRayTest, TheDenoisersInputsHoldTheSquaresNormalRoughnessAndNormalisedHitDistances)
+{
+    finish = std::array<float, 2>{0, 2.0f / 3.0f};
+    const PathRun run = pathOutputs();
+    EXPECT_EQ(run.line.substr(0, 20), "on, 1 frames drawn, ") << run.line;
+    ASSERT_EQ(run.depth.size(), size_t(kPicture[0]) * kPicture[1]);
+    ASSERT_GT(run.metres, 0.0f);
+    size_t sky = 0, fin = 0, lit = 0;
+    for (uint32_t y = 110; y < 130; ++y) {
+        for (uint32_t x = 142; x < 178; ++x) {
+            const size_t i = run.at(x, y);
+            const float z = run.depth[i];
+            ASSERT_LT(z, 500000.0f) << x << ", " << y;
+            const uint32_t n = run.normal[i];
+            EXPECT_NEAR((n & 1023u) / 1023.0, 0.5, 0.002) << x << ", " << y;
+            EXPECT_NEAR(((n >> 10) & 1023u) / 1023.0, 0.5, 0.002) << x << ", " << y;
+            EXPECT_GE(((n >> 20) & 1023u) / 1023.0, 0.998) << x << ", " << y;
+            EXPECT_EQ(n >> 30, 2u) << x << ", " << y;
+            const float d = run.diffuse[i][3], s = run.specular[i][3];
+            EXPECT_TRUE(d == 0.0f || s == 0.0f) << x << ", " << y << ": " << d << ", " << s;
+            const float h = std::max(d, s);
+            if (h == 1.0f) {
+                ++sky;
+            } else if (h > 0.0f) {
+                ++fin;
+                EXPECT_LT(h * (3.0f + 0.1f * z), 2.0f * run.metres) << x << ", " << y;
+            }
+            for (size_t c = 0; c < 3; ++c) {
+                EXPECT_GE(run.diffuse[i][c], 0.0f);
+                EXPECT_GE(run.specular[i][c], 0.0f);
+            }
+            lit += run.diffuse[i][0] > 0.0f ? 1 : 0;
+        }
+    }
+    EXPECT_GT(sky, 100u);
+    EXPECT_GT(fin, 20u);
+    EXPECT_GT(lit, 100u);
+}
+
+// The denoised branch of the composite, through a denoiser that passes its inputs through,
+// rebuilds the plain composite's picture: the light over its factors and back, the emission
+// and the air, within the half floats' rounding. The square is half metal, so that neither
+// factor is a whole one.
+TEST_F(D3D12ModelsByRayTest, TheDenoisedCompositeThroughAPassingDenoiserIsThePlainOnesPicture)
+{
+    finish = std::array<float, 2>{0.5f, 0.5f};
+    std::vector<uint8_t> rows[2];
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "plain" : "denoised");
+        passingDenoiser = run == 1;
+        const PathRun outputs = pathOutputs();
+        EXPECT_EQ(outputs.line.substr(0, 20), "on, 1 frames drawn, ") << outputs.line;
+        const D3D12ModelPass& pass = *renderer->impl().models;
+        EXPECT_EQ(pass.pathPasses().record().denoisedThisFrame, run == 1) << pass.pathPasses().record().denoiserReason;
+        rows[run] = pictureRow();
+        ASSERT_GE(rows[run].size(), 60u * 4u);
+    }
+    double lit = 0;
+    for (size_t i = 0; i < 60; ++i) {
+        for (size_t c = 0; c < 3; ++c)
+            EXPECT_NEAR(rows[1][i * 4 + c], rows[0][i * 4 + c], 2) << "column " << 130 + i << " channel " << c;
+        lit += rows[0][i * 4 + 2];
+    }
+    EXPECT_GT(lit, 30.0 * 18);
 }
 
 } // namespace

@@ -132,8 +132,10 @@ bool D3D12ModelPass::drawPathPasses(const D3D12ModelFrame& frame, uint32_t& flag
         block.mfGlow[3] = float(firstIndex);
         bindFrameBlocks(frame, false);
         // Where the heap is not reached the first pass keeps its ReSTIR DI reservoirs at u2,
-        // the bounces' air.
+        // the bounces' air, and, while the denoiser's inputs take the normal's register in
+        // the bounces, writes the normal at u0.
         if (!heap) {
+            s.unordered[0] = denoiserInputs ? &now.normal.texture : &t.light.texture;
             s.unordered[1] = &t.firstLight.texture;
             s.unordered[2] = lights ? &lights_.reservoirs : nullptr;
         }
@@ -146,8 +148,10 @@ bool D3D12ModelPass::drawPathPasses(const D3D12ModelFrame& frame, uint32_t& flag
         if (heap) {
             gpu.transition(t.firstLight.texture, d3d12_state::unordered);
         } else {
-            s.unordered[1] = &now.normal.texture;
+            s.unordered[0] = &t.light.texture;
+            s.unordered[1] = denoiserInputs ? &t.diffuseIn.texture : &now.normal.texture;
             s.unordered[2] = &now.air.texture;
+            s.unordered[3] = denoiserInputs ? &t.specularIn.texture : &t.hit.texture;
             setTexture(88, &t.firstLight.texture);
         }
         gpu.flushBarriers();
