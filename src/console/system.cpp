@@ -312,13 +312,6 @@ void System::pass(uint32_t cycles)
     run(cycles, true);
 }
 
-void System::runOwed()
-{
-    const uint64_t cycles = owed;
-    owed = 0;
-    run(uint32_t(cycles), true);
-}
-
 void System::run(uint32_t cycles, bool withSound)
 {
     timers.tick(cycles, interruptStatus);

@@ -74,8 +74,11 @@ public:
     // looks at or changes a device.
     void settle()
     {
-        if (owed)
-            runOwed();
+        if (owed) {
+            const uint64_t cycles = owed;
+            owed = 0;
+            run(uint32_t(cycles), true);
+        }
         quiet = 0;
     }
     // CPU cycles from the last tick before which no device has an event: ticked in any
@@ -150,7 +153,6 @@ private:
     void writeWindow(const IoRange& range, uint32_t address, uint32_t value, uint32_t size);
     // Every device through the cycles.
     void run(uint32_t cycles, bool withSound);
-    void runOwed();
 
     ConsoleCaptureHooks* attachedCapture = nullptr;
     // The cycles passed and not yet run, and the quiet cycles measured at the first pass
