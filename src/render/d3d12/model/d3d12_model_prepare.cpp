@@ -52,7 +52,10 @@ void writeRtConstants(const D3D12ModelFrame& frame, const ModelLightingWords& wo
                    on(table) + 2 * on(world)};
     block.mfRt3 = when(ground,
                        {float(rt.groundViews[0]), float(rt.groundViews[1]), rt.groundOrigin[0], rt.groundOrigin[1]});
-    block.mfRt4 = when(ground, {float(frame.eye[0]), float(frame.eye[1]), float(frame.eye[2]), rt.groundCell});
+    // The eye takes the rays into the world's space, for the ground's maps and the world's tree.
+    const bool walkedWorld = frame.softwareRays && top && rt.worldTreeInRays;
+    block.mfRt4 = when(ground || walkedWorld,
+                       {float(frame.eye[0]), float(frame.eye[1]), float(frame.eye[2]), ground ? rt.groundCell : 0.0f});
     block.mfRt5 = when(ground, {rt.heightNodes, rt.colourScale, rt.heightOffset, rt.heightScale});
     block.mfRt6 = when(
         forest, {float(rt.forestViews[0]), float(rt.forestViews[1]), float(rt.forestViews[2]), rt.forestFirstIndex});

@@ -1,7 +1,8 @@
 // The world's ray-tracing meshes' sources, copied on the render thread for the worker that
-// meshes them on its own, and the worker's start when the ground changed.
+// meshes them on its own, and the worker's start when the ground or the drawn city changed.
 #include "render/d3d12/rays/d3d12_world_rays.h"
 
+#include "render/d3d12/rays/city_ray_mesh.h"
 #include "render/d3d12/rays/d3d12_rt_world_parts.h"
 #include "world/terrain/structure_set.h"
 #include "world/terrain/terrain_ground.h"
@@ -32,7 +33,7 @@ void placedStructurePoints(const StructureSet& set, std::vector<float>& points)
 }
 
 WorldRtInputs copyWorldMeshSources(const TerrainSet& grid, const TerrainGround& ground, bool uploadable,
-                                   const StructureSet* structures, uint32_t groundStride)
+                                   const StructureSet* structures, uint32_t groundStride, const CitySet* city)
 {
     WorldRtInputs in;
     WorldRtGroundInputs& g = in.ground;
@@ -59,6 +60,8 @@ WorldRtInputs copyWorldMeshSources(const TerrainSet& grid, const TerrainGround& 
     tiles.buildings.reserve(ground.buildingCells.size());
     for (const TerrainGround::BuildingCell& cell : ground.buildingCells)
         tiles.buildings.push_back({cell.x, cell.z, cell.kind, cell.mask & 0xFFFFFFu});
+    if (city)
+        in.city = cityRayInputs(*city, grid, ground);
     if (structures)
         placedStructurePoints(*structures, in.city.structures.positions);
     return in;
@@ -73,8 +76,11 @@ bool startWorldMeshWorkers(D3D12WorldRtParts& parts, D3D12Gpu& gpu, const WorldM
     key.uploadable = start.uploadable;
     key.groundStride = start.groundStride;
     key.loadedGround = start.ground;
+    key.city = start.city;
+    key.softwareTree = start.softwareTree;
     return parts.restartIfChanged(key, gpu, [&start] {
-        return copyWorldMeshSources(*start.grid, *start.ground, start.uploadable, start.structures, start.groundStride);
+        return copyWorldMeshSources(*start.grid, *start.ground, start.uploadable, start.structures, start.groundStride,
+                                    start.city);
     });
 }
 
