@@ -93,6 +93,7 @@ void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame, const RayWish
         start.ground = stage.ground.get();
         start.structures = &stage.structures;
         start.city = stage.cityDrawable() ? stage.city.get() : nullptr;
+        start.cityMesh = start.city && stage.cityStructures.built ? &stage.cityStructures.mesh : nullptr;
         start.softwareTree = !ready;
         if (startWorldMeshWorkers(terrain.worldRt, gpu, start))
             ++worldRays.starts;

@@ -8,6 +8,7 @@
 #include "render/d3d12/rays/d3d12_world_rays.h"
 #include "render/d3d12/rays/path_lighting_rig.h"
 #include "world/city/plan/city_set.h"
+#include "world/city/structures/struct_mesh.h"
 #include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"
 
@@ -25,11 +26,13 @@ using test::PathLightingRig;
 
 // Four by four cells of 64 units from the world's corner over flat ground at 0, and a city of
 // one kind on cell (1, 1): one building of its style, 16 units square about the cell's centre
-// (96, 96), of four storeys of 3 m at a metre a unit: it rises 12 units (to y = -12).
+// (96, 96), of four storeys of 3 m at a metre a unit: it rises 12 units (to y = -12); and one
+// triangle of the city's structures out of the way at x = 200.
 struct OneBuildingStage {
     TerrainSet grid;
     TerrainGround ground;
     CitySet city;
+    StructMesh structures;
 
     OneBuildingStage()
     {
@@ -53,6 +56,11 @@ struct OneBuildingStage {
         city.buildings = {building};
         city.cellKind.assign(16, -1);
         city.cellKind[1 * 4 + 1] = 0;
+        structures.vertices.assign(3 * kStructVertexFloats, 0.0f);
+        for (size_t v = 0; v < 3; ++v) {
+            structures.vertices[v * kStructVertexFloats] = 200.0f + 10.0f * float(v == 1);
+            structures.vertices[v * kStructVertexFloats + 2] = 10.0f * float(v == 2);
+        }
     }
 };
 
@@ -65,6 +73,7 @@ void makeWorld(D3D12WorldRtParts& parts, D3D12Gpu& gpu, const OneBuildingStage& 
     start.grid = &stage.grid;
     start.ground = &stage.ground;
     start.city = &stage.city;
+    start.cityMesh = &stage.structures;
     start.softwareTree = true;
     ASSERT_TRUE(startWorldMeshWorkers(parts, gpu, start));
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -85,8 +94,9 @@ TEST(WorldTreeWalkedTest, TheWorkerMakesTheCitysTreeOnceAndKeepsIt)
     makeWorld(parts, rig.rig.gpu, stage, frame);
     if (testing::Test::HasFatalFailure())
         return;
-    EXPECT_EQ(parts.softTriangles(), 12u) << "the building's box";
+    EXPECT_EQ(parts.softTriangles(), 13u) << "the building's box and the structures' triangle";
     EXPECT_EQ(parts.triangles()[2], 12u) << "the city's buildings' part";
+    EXPECT_EQ(parts.triangles()[3], 1u) << "the city's structures' part";
     EXPECT_EQ(parts.partsReady(), 0u) << "no structure is made for a device without the tier";
     EXPECT_TRUE(parts.status().empty()) << parts.status();
     const ID3D12Resource* rows = parts.softTree()->resource.Get();
@@ -96,6 +106,7 @@ TEST(WorldTreeWalkedTest, TheWorkerMakesTheCitysTreeOnceAndKeepsIt)
     same.grid = &stage.grid;
     same.ground = &stage.ground;
     same.city = &stage.city;
+    same.cityMesh = &stage.structures;
     same.softwareTree = true;
     for (int i = 0; i < 5; ++i) {
         EXPECT_FALSE(startWorldMeshWorkers(parts, rig.rig.gpu, same)) << "the same world: no new worker";
