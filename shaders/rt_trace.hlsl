@@ -58,9 +58,9 @@ float rtAboveGround(float3 q)
 }
 
 #if defined(QV_D3D12_DXIL) && defined(QV_RT_HARDWARE)
-// The ground is one of the top level's structures here; `ground` asks for its march where
-// it is traced by its maps.
-RtHit rtTraceWith(float3 origin, float3 direction, float reach, bool ground)
+// The ground and the buildings are structures of the top level here; `ground` asks for the
+// ground's march and `world` for the world's tree where the rays are walked.
+RtHit rtTraceWith(float3 origin, float3 direction, float reach, bool ground, bool world)
 {
     RayDesc ray;
     ray.Origin = origin;
@@ -228,24 +228,26 @@ void rtWalk(bool world, float3 origin, float3 direction, inout RtHit h)
     }
 }
 
-// The nearest of the ground (its march where `ground` asks it), the world's tree, in world
-// space from the eye at mfRt4.xyz, and the placed models' tree, each walk looking no farther
-// than the hit before it.
-RtHit rtTraceWith(float3 origin, float3 direction, float reach, bool ground)
+// The nearest of the ground (its march where `ground` asks it), the world's tree (where
+// `world` asks it), in world space from the eye at mfRt4.xyz, and the placed models' tree,
+// each walk looking no farther than the hit before it.
+RtHit rtTraceWith(float3 origin, float3 direction, float reach, bool ground, bool world)
 {
     RtHit h = rtNone(reach);
     if (ground && mfRt4.w > 0.0)
         h = rtGroundHit(origin, direction, reach);
-    rtWalk(true, origin + mfRt4.xyz, direction, h);
+    if (world)
+        rtWalk(true, origin + mfRt4.xyz, direction, h);
     rtWalk(false, origin, direction, h);
     return h;
 }
 #endif
 
-// The nearest hit along a ray: the ground's too wherever its rays are on.
+// The nearest hit along a ray: the ground's and the world's buildings' too wherever their
+// rays are on.
 RtHit rtTrace(float3 origin, float3 direction, float reach)
 {
-    return rtTraceWith(origin, direction, reach, true);
+    return rtTraceWith(origin, direction, reach, true, true);
 }
 
 // Whether nothing lies within reach along the ray.

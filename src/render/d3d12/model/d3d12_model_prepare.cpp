@@ -60,8 +60,11 @@ void writeRtConstants(const D3D12ModelFrame& frame, const ModelLightingWords& wo
     block.mfRt6 = when(
         forest, {float(rt.forestViews[0]), float(rt.forestViews[1]), float(rt.forestViews[2]), rt.forestFirstIndex});
     block.mfRt7 = when(forest, {rt.forestVerticesPerInstance, rt.forestVertexBase, 1, 0});
-    const bool buildings = ao && rt.occlusionTakesBuildings && rt.worldInTopLevel && rt.buildingQueryArmed &&
-                           rt.buildingQuery && rt.buildingQuery();
+    // The occlusion takes the buildings: in the top level where one stands near, or the
+    // world's tree where the rays are walked.
+    const bool buildings = ao && rt.occlusionTakesBuildings &&
+                           ((rt.worldInTopLevel && rt.buildingQueryArmed && rt.buildingQuery && rt.buildingQuery()) ||
+                            walkedWorld);
     block.mfRt8 = {forest && rt.forestSecondView ? float(rt.forestViews[3]) : 0,
                    on(ao && ground && rt.occlusionTakesGround), on(ao && forest && rt.occlusionTakesForest),
                    on(buildings)};

@@ -1,6 +1,6 @@
 // The world's buildings met by rays walked in software: a stage's city meshed by the
-// world's worker into its tree, once, and the sun's rays of the model programs stopped by
-// the building it stands for.
+// world's worker into its tree, once, and the sun's and the occlusion's rays of the model
+// programs stopped by the building it stands for.
 #include "render/d3d12/model/d3d12_model_frame.h"
 #include "render/d3d12/model/d3d12_model_prepare.h"
 #include "render/d3d12/model/d3d12_world_ray_handover.h"
@@ -186,6 +186,75 @@ TEST(WorldTreeWalkedTest, TheSunsRaysAreStoppedByTheCitysBuilding)
     ASSERT_EQ(unbound.size(), 256u);
     for (uint32_t p = 0; p < 64; ++p)
         EXPECT_EQ(unbound[p * 4], 1.0f) << "without the world's tree nothing stops the sun, point " << p;
+    parts.shutdown(rig.rig.gpu);
+}
+
+// The occlusion by ray of the model programs at world points (mfLight rows 2i) of normals
+// there (rows 2i + 1), both from the eye and turned into view space as the pixel program
+// finds them.
+constexpr const char* kAoAtTheWall = R"(
+RWStructuredBuffer<float4> uAsked : register(u2);
+[numthreads(2, 1, 1)] void csAoAt(uint3 id : SV_DispatchThreadID)
+{
+    float3 q = mfLight[id.x * 2u].xyz - mfRt4.xyz;
+    float3 m = mfLight[id.x * 2u + 1u].xyz;
+    float3 p = float3(dot(q, mfR0.xyz), dot(q, mfR1.xyz), dot(q, mfR2.xyz));
+    float3 n = float3(dot(m, mfR0.xyz), dot(m, mfR1.xyz), dot(m, mfR2.xyz));
+    uAsked[id.x] = float4(aoTraced(p, n, 0.3, 0.7), 0.0, 0.0, 1.0);
+}
+)";
+
+TEST(WorldTreeWalkedTest, TheOcclusionsRaysMeetTheCitysBuildingWhereTheWorldLetsThemTakeIt)
+{
+    PathLightingRig rig;
+    ASSERT_TRUE(rig.opened) << rig.failure;
+    std::unique_ptr<plat::gfx::D3d12ExecutorScope> scope = rig.scope();
+    OneBuildingStage stage;
+    D3D12WorldRtParts parts;
+    uint64_t serial = 0;
+    makeWorld(parts, rig.rig.gpu, stage, serial);
+    if (testing::Test::HasFatalFailure())
+        return;
+    const D3D12Program* probe = modelProgram(rig, "csAoAt", kAoAtTheWall);
+    ASSERT_NE(probe, nullptr) << rig.failure;
+
+    const auto occlusion = [&](bool takesBuildings) {
+        D3D12ModelFrame frame;
+        frame.softwareRays = true;
+        frame.eye = {90, -30, 40};
+        frame.rays.occlusion = true;
+        frame.rays.occlusionRays = 32;
+        WorldRayHandOver world;
+        world.worldTree = parts.softTree();
+        world.occlusionTakesBuildings = takesBuildings;
+        RtSwitches rt;
+        rt.topLevelReady = true;
+        rt.occlusionProgram = true;
+        handOverSwitches(world, rt);
+        ModelFrame block = test::lookingDown();
+        writeRtConstants(frame, ModelLightingWords{}, {}, rt, block);
+        block.mfAo = {8, 0, 0, 1}; // a radius of 8 units, occlusion asked
+        // Two units before the building's west wall (x = 88), facing it; and in the open.
+        block.mfLight[0] = {86, -4, 96, 0};
+        block.mfLight[1] = {1, 0, 0, 0};
+        block.mfLight[2] = {40, -4, 20, 0};
+        block.mfLight[3] = {1, 0, 0, 0};
+        EXPECT_TRUE(rig.input(127, SoftRayTree().pack())) << rig.failure;
+        rig.state.textures[79] = parts.softTree();
+        EXPECT_TRUE(rig.constants(4, &block, sizeof block) && rig.output(2, 2 * 4)) << rig.failure;
+        EXPECT_TRUE(rig.dispatch(probe, 1)) << rig.failure;
+        const std::vector<float> out = rig.readFloats(2);
+        EXPECT_EQ(rig.executor->skipped(), 0u);
+        rig.state.textures[79] = nullptr;
+        return out;
+    };
+    const std::vector<float> taken = occlusion(true);
+    ASSERT_EQ(taken.size(), 8u);
+    EXPECT_LT(taken[0], 0.6f) << "the wall two units ahead stops most of the rays";
+    EXPECT_FLOAT_EQ(taken[4], 1.0f) << "in the open";
+    const std::vector<float> groundOnly = occlusion(false);
+    ASSERT_EQ(groundOnly.size(), 8u);
+    EXPECT_FLOAT_EQ(groundOnly[0], 1.0f) << "debug.rt_ao_world ground: the occlusion takes no building";
     parts.shutdown(rig.rig.gpu);
 }
 
