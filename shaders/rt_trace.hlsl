@@ -1,9 +1,11 @@
 // The one ray query of the lighting programs: the nearest triangle along a ray. A device
 // with inline ray queries (DXIL built with QV_RT_HARDWARE) answers it from the frame's top
 // level, where the world's parts are structures of their own; every other device walks the
-// bounding-volume tree the host packs of the same triangles (src/render/d3d12/rays/
-// soft_ray_tree.h), bound as a list of float4 rows in the top level's slot: "traced in
-// software". There the ground is traced by its maps instead, its height map marched.
+// bounding-volume trees the host packs of the same triangles (src/render/d3d12/rays/
+// soft_ray_tree.h), bound as lists of float4 rows: the placed models' from the eye in the
+// top level's slot, made each frame, and the world's buildings' in world space, made once by
+// the world's worker: "traced in software". There the ground is traced by its maps instead,
+// its height map marched.
 // Either form reads the ground's height map, for the probes kept above it.
 
 struct RtHit {
@@ -56,9 +58,9 @@ float rtAboveGround(float3 q)
 }
 
 #if defined(QV_D3D12_DXIL) && defined(QV_RT_HARDWARE)
-// The ground is one of the top level's structures here; `ground` asks for its march where
-// it is traced by its maps.
-RtHit rtTraceWith(float3 origin, float3 direction, float reach, bool ground)
+// The ground and the buildings are structures of the top level here; `ground` asks for the
+// ground's march and `world` for the world's tree where the rays are walked.
+RtHit rtTraceWith(float3 origin, float3 direction, float reach, bool ground, bool world)
 {
     RayDesc ray;
     ray.Origin = origin;
@@ -80,6 +82,7 @@ RtHit rtTraceWith(float3 origin, float3 direction, float reach, bool ground)
 }
 #else
 StructuredBuffer<float4> tRtTree : register(t127);
+StructuredBuffer<float4> tRtWorldTree : register(t79);
 
 static const uint kRtGroundTag = 127u; // no model's slot
 static const uint kRtGroundSteps = 64u;
@@ -156,27 +159,31 @@ bool rtSlab(float3 low, float3 high, float3 origin, float3 inverse, float reach)
     return max(max(a.x, a.y), max(a.z, 0.0)) <= min(min(b.x, b.y), min(b.z, reach));
 }
 
-RtHit rtTraceWith(float3 origin, float3 direction, float reach, bool ground)
+// A row of the models' tree (t127) or of the world's (t79).
+float4 rtRow(bool world, uint i)
 {
-    // The ground first: the tree's walk then looks no farther than its hit.
-    RtHit h = rtNone(reach);
-    if (ground && mfRt4.w > 0.0)
-        h = rtGroundHit(origin, direction, reach);
-    uint4 head = asuint(tRtTree[0]);
+    return world ? tRtWorldTree[i] : tRtTree[i];
+}
+
+// The nearest triangle of a packed tree nearer than the hit so far, which it replaces; an
+// unbound tree reads as one without nodes.
+void rtWalk(bool world, float3 origin, float3 direction, inout RtHit h)
+{
+    uint4 head = asuint(rtRow(world, 0u));
     uint nodes = head.x;
     uint firstRow = head.y;
     float3 inverse = 1.0 / float3(direction.x != 0.0 ? direction.x : 1e-30, direction.y != 0.0 ? direction.y : 1e-30,
                                   direction.z != 0.0 ? direction.z : 1e-30);
     uint stack[32];
-    uint depth = 1u;
+    uint depth = nodes > 0u ? 1u : 0u;
     stack[0] = 0u;
     [loop] while (depth > 0u)
     {
         uint n = stack[--depth];
         if (n >= nodes)
             continue;
-        float4 low = tRtTree[1u + n * 2u];
-        float4 high = tRtTree[2u + n * 2u];
+        float4 low = rtRow(world, 1u + n * 2u);
+        float4 high = rtRow(world, 2u + n * 2u);
         if (!rtSlab(low.xyz, high.xyz, origin, inverse, h.distance))
             continue;
         uint first = asuint(low.w);
@@ -191,10 +198,10 @@ RtHit rtTraceWith(float3 origin, float3 direction, float reach, bool ground)
         [loop] for (uint i = first; i < first + count; ++i)
         {
             uint r = firstRow + i * 3u;
-            float4 a = tRtTree[r];
-            float4 b = tRtTree[r + 1u];
+            float4 a = rtRow(world, r);
+            float4 b = rtRow(world, r + 1u);
             float3 e1 = b.xyz - a.xyz;
-            float4 c = tRtTree[r + 2u];
+            float4 c = rtRow(world, r + 2u);
             float3 e2 = c.xyz - a.xyz;
             float3 p = cross(direction, e2);
             float det = dot(e1, p);
@@ -219,14 +226,28 @@ RtHit rtTraceWith(float3 origin, float3 direction, float reach, bool ground)
             h.rough = float(look >> 24) / 255.0;
         }
     }
+}
+
+// The nearest of the ground (its march where `ground` asks it), the world's tree (where
+// `world` asks it), in world space from the eye at mfRt4.xyz, and the placed models' tree,
+// each walk looking no farther than the hit before it.
+RtHit rtTraceWith(float3 origin, float3 direction, float reach, bool ground, bool world)
+{
+    RtHit h = rtNone(reach);
+    if (ground && mfRt4.w > 0.0)
+        h = rtGroundHit(origin, direction, reach);
+    if (world)
+        rtWalk(true, origin + mfRt4.xyz, direction, h);
+    rtWalk(false, origin, direction, h);
     return h;
 }
 #endif
 
-// The nearest hit along a ray: the ground's too wherever its rays are on.
+// The nearest hit along a ray: the ground's and the world's buildings' too wherever their
+// rays are on.
 RtHit rtTrace(float3 origin, float3 direction, float reach)
 {
-    return rtTraceWith(origin, direction, reach, true);
+    return rtTraceWith(origin, direction, reach, true, true);
 }
 
 // Whether nothing lies within reach along the ray.

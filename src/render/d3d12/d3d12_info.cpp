@@ -227,6 +227,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
             traced.software = rays.softwareRays;
             traced.ready = rays.topLevels.ready();
             traced.triangles = rays.softTriangles;
+            traced.worldTriangles = rays.softWorld ? rays.softWorldTriangles : 0;
             traced.reason = rays.topLevels.reason();
             traced.what = tracedByRay(models->state().frameBlock);
             traced.ground = rays.softGroundHeight != nullptr;

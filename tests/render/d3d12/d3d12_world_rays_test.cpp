@@ -14,6 +14,7 @@
 #include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"
 
+#include <chrono>
 #include <cstring>
 
 namespace qv::test {
@@ -176,6 +177,53 @@ TEST_F(D3D12WorldRaysTest, TheFrameStepStartsTheWorldsMeshesAndHandsTheirStructu
 
     impl.prepareWorldRays(frame, wishes, false);
     EXPECT_FALSE(impl.worldRays.listed) << "not ready: no world list";
+    impl.terrain.worldRt.shutdown(impl.gpu);
+}
+
+// Walked in software, the frame step starts the worker over the stage's world once and hands
+// the model pass the tree it made of the tiles' buildings, the same tree frame after frame.
+TEST_F(D3D12WorldRaysTest, WalkedInSoftwareTheFrameStepHandsOnTheWorkersTreeOfTheBuildings)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    TerrainStage& stage = *impl.resolve.terrain;
+    stage.set = std::make_unique<TerrainSet>();
+    stage.ground = std::make_unique<TerrainGround>();
+    TerrainGround& ground = *stage.ground;
+    ground.built = true;
+    ground.heightsAcross = ground.heightsDown = 2;
+    ground.heights.assign(4, 0);
+    ground.buildingVertices.assign(36, 0.0f);
+    for (int v = 0; v < 3; ++v)
+        ground.buildingVertices[size_t(v) * 12 + size_t(v)] = -1.0f; // a triangle across the axes
+    ground.buildingRanges = {{0, 3}};
+    ground.buildingCells = {{40, 24, 1, 0}};
+    impl.terrain.onDevice = true;
+
+    RayWishes wishes;
+    wishes.worldWalked = true;
+    D3D12ModelFrame frame;
+    frame.rays.shadows = true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!frame.world.worldTree && std::chrono::steady_clock::now() < until) {
+        ++impl.framesHooked;
+        impl.prepareWorldRays(frame, wishes, false);
+    }
+    ASSERT_NE(frame.world.worldTree, nullptr) << impl.terrain.worldRt.status();
+    EXPECT_TRUE(impl.worldRays.listed);
+    EXPECT_EQ(impl.worldRays.starts, 1u);
+    EXPECT_EQ(frame.world.worldTriangles, 1u) << "the one building's triangle";
+    EXPECT_FALSE(frame.world.forestTraced) << "the forest's top level needs the device's rays";
+    const ID3D12Resource* rows = frame.world.worldTree->resource.Get();
+    for (int i = 0; i < 3; ++i) {
+        ++impl.framesHooked;
+        impl.prepareWorldRays(frame, wishes, false);
+        ASSERT_NE(frame.world.worldTree, nullptr);
+        EXPECT_EQ(frame.world.worldTree->resource.Get(), rows) << "made once, not each frame";
+    }
+    EXPECT_EQ(impl.worldRays.starts, 1u);
+    EXPECT_FALSE(impl.terrain.worldRt.working());
     impl.terrain.worldRt.shutdown(impl.gpu);
 }
 

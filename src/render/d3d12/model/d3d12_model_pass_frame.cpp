@@ -82,8 +82,9 @@ void D3D12ModelPass::bindSharedTextures()
     setTexture(68, history ? &kept.normal.texture : nullptr);
     // The top level and the self-shadow map are made by passes of their own; until a run
     // has them their slots stay empty.
-    for (size_t slot : {77, 78, 79, 106})
+    for (size_t slot : {77, 78, 106})
         setTexture(slot, nullptr);
+    setTexture(79, rays_.softTreeStaged ? rays_.softWorld : nullptr);
     setTexture(127, rays_.softTreeStaged ? &rays_.softTree : nullptr);
     setTexture(84, rays_.softTreeStaged ? rays_.softGroundHeight : nullptr);
     setTexture(85, rays_.softTreeStaged ? rays_.softGroundColour : nullptr);

@@ -233,6 +233,8 @@ void D3D12ModelPass::rtConstants(const D3D12ModelFrame& frame)
         rt.groundInRays = softGround;
     rays_.softGroundHeight = softGround ? frame.world.groundHeight : nullptr;
     rays_.softGroundColour = softGround ? frame.world.groundColour : nullptr;
+    rays_.softWorld = frame.softwareRays ? frame.world.worldTree : nullptr;
+    rays_.softWorldTriangles = rays_.softWorld ? frame.world.worldTriangles : 0;
     for (D3D12Texture* map : {rays_.softGroundHeight, rays_.softGroundColour})
         if (map)
             gpu_->transition(*map, d3d12_state::shaderRead);

@@ -52,13 +52,19 @@ void writeRtConstants(const D3D12ModelFrame& frame, const ModelLightingWords& wo
                    on(table) + 2 * on(world)};
     block.mfRt3 = when(ground,
                        {float(rt.groundViews[0]), float(rt.groundViews[1]), rt.groundOrigin[0], rt.groundOrigin[1]});
-    block.mfRt4 = when(ground, {float(frame.eye[0]), float(frame.eye[1]), float(frame.eye[2]), rt.groundCell});
+    // The eye takes the rays into the world's space, for the ground's maps and the world's tree.
+    const bool walkedWorld = frame.softwareRays && top && rt.worldTreeInRays;
+    block.mfRt4 = when(ground || walkedWorld,
+                       {float(frame.eye[0]), float(frame.eye[1]), float(frame.eye[2]), ground ? rt.groundCell : 0.0f});
     block.mfRt5 = when(ground, {rt.heightNodes, rt.colourScale, rt.heightOffset, rt.heightScale});
     block.mfRt6 = when(
         forest, {float(rt.forestViews[0]), float(rt.forestViews[1]), float(rt.forestViews[2]), rt.forestFirstIndex});
     block.mfRt7 = when(forest, {rt.forestVerticesPerInstance, rt.forestVertexBase, 1, 0});
-    const bool buildings = ao && rt.occlusionTakesBuildings && rt.worldInTopLevel && rt.buildingQueryArmed &&
-                           rt.buildingQuery && rt.buildingQuery();
+    // The occlusion takes the buildings: in the top level where one stands near, or the
+    // world's tree where the rays are walked.
+    const bool buildings = ao && rt.occlusionTakesBuildings &&
+                           ((rt.worldInTopLevel && rt.buildingQueryArmed && rt.buildingQuery && rt.buildingQuery()) ||
+                            walkedWorld);
     block.mfRt8 = {forest && rt.forestSecondView ? float(rt.forestViews[3]) : 0,
                    on(ao && ground && rt.occlusionTakesGround), on(ao && forest && rt.occlusionTakesForest),
                    on(buildings)};

@@ -39,6 +39,7 @@ struct RtSwitches {
     bool geometryTable = false;
     bool probeProgram = false; // csGiProbes made
     bool groundInRays = false;
+    bool worldTreeInRays = false; // walked in software: the world's buildings' tree is bound
     bool worldInTopLevel = false;
     bool forestInTopLevel = false;
     bool forestSecondView = false;

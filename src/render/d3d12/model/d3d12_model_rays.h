@@ -29,6 +29,10 @@ struct D3D12ModelRays {
     // traces the ground by its maps.
     D3D12Texture* softGroundHeight = nullptr;
     D3D12Texture* softGroundColour = nullptr;
+    // The world's tree of its buildings (world space) the walk takes at t79, made once by the
+    // world's worker, and its triangle count, while the frame's world hands it over.
+    D3D12Texture* softWorld = nullptr;
+    uint32_t softWorldTriangles = 0;
     D3D12ModelRows rows;
     D3D12ModelHistory history;
     ModelPhoto photo;

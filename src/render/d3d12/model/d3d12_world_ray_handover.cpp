@@ -33,6 +33,7 @@ void handOverSwitches(const WorldRayHandOver& world, RtSwitches& rt)
         rt.forestVertexBase = float(world.forestFirstVertex);
         rt.forestFirstIndex = float(world.forestFirstIndex);
     }
+    rt.worldTreeInRays = world.worldTree != nullptr;
     rt.occlusionTakesGround = world.occlusionTakesGround;
     rt.occlusionTakesBuildings = world.occlusionTakesBuildings;
     rt.occlusionTakesForest = world.occlusionTakesForest;

@@ -17,6 +17,10 @@ struct WorldRayHandOver {
     bool listed = false; // the world's structures were asked this frame
     // The boxes of the world's buildings the worker made, for the near-building test.
     const WorldBoxGrid* buildingGrid = nullptr;
+    // Walked in software: the tree of the world's buildings and structures in world space,
+    // made once by the world's worker, and its triangle count.
+    D3D12Texture* worldTree = nullptr;
+    uint32_t worldTriangles = 0;
     // The ground traced through its maps: the colour and height maps, the grid's origin
     // (x, z) and cell in world units, the height nodes and colour texels a cell, and a
     // height's offset and scale (a code's step times 65535: the map reads codes as 0..1).

@@ -37,12 +37,15 @@ RayWishes rayWishes(const RayWishInputs& in)
     w.seaReflections = reflections && ready && in.sea != "off";
     w.modelRays = (shadows || reflections || indirect || path) && ready && (in.hasModels || w.seaReflections);
     w.worldMeshes = anyFeature && ready && in.groundRendererDraws && in.world != "off";
-    // Walked in software there are no world structures: the ground is traced by its maps
-    // for the features that take it (the reflections, the occlusion, the indirect light) and
-    // for the path tracer, which meets it among the world's meshes where they are made.
+    // Walked in software there are no world structures: the world's buildings are a tree of
+    // the walk's, and the ground is traced by its maps for the features that take it (the
+    // reflections, the occlusion, the indirect light) and for the path tracer, which meets it
+    // among the world's meshes where they are made.
     const bool walked = !ready && in.softwareRays &&
                         (reflections || occlusion || indirect || (in.rayTracing && in.pathTracing)) &&
                         in.groundRendererDraws && in.world != "off";
+    w.worldWalked = !ready && in.softwareRays && (anyFeature || (in.rayTracing && in.pathTracing)) &&
+                    in.groundRendererDraws && in.world != "off";
     w.groundRays = (w.worldMeshes && (reflections || occlusion || indirect)) || walked;
     w.forestRays = in.hasModels && anyFeature;
     w.nearRadius = std::max((reflections || indirect) ? 405.6f / metres : 0.0f, occlusion ? in.occlusionReach : 0.0f);

@@ -42,6 +42,10 @@ struct RayWishes {
     bool seaReflections = false;
     bool modelRays = false;
     bool worldMeshes = false;
+    // Walked in software: the world's buildings and structures meshed into the walk's tree
+    // (any ray-traced feature or the path tracer, the ground renderer drawing,
+    // debug.rt_world not "off").
+    bool worldWalked = false;
     bool groundRays = false;
     bool forestRays = false;
     float nearRadius = 0.0f;

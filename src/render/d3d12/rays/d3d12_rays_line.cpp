@@ -35,6 +35,8 @@ std::string raysLineText(const RaysLineState& state)
         text += "the device's inline ray queries through the frame's top level";
     else if (state.ready)
         text += "traced in software through the placed models' " + std::to_string(state.triangles) + " triangles" +
+                (state.worldTriangles > 0 ? " and the world's " + std::to_string(state.worldTriangles) + " triangles"
+                                          : std::string()) +
                 (state.ground ? " and the ground by its maps" : "") + " (the device has no inline ray queries)";
     else
         text += "traced in software (the device has no inline ray queries)";

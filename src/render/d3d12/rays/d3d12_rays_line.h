@@ -9,13 +9,14 @@
 namespace qv {
 
 struct RaysLineState {
-    bool traced = false;   // a frame asked for something by ray
-    bool software = false; // walked by the programs through the frame's own tree
-    bool ready = false;    // this frame's tree or top level is there
-    uint32_t triangles = 0;
-    std::string reason;  // why there is none, when not ready
-    std::string what;    // what the frame traced (tracedByRay), empty for none
-    bool ground = false; // walked in software, the ground traced by its maps as well
+    bool traced = false;         // a frame asked for something by ray
+    bool software = false;       // walked by the programs through the frame's own tree
+    bool ready = false;          // this frame's tree or top level is there
+    uint32_t triangles = 0;      // the placed models'
+    std::string reason;          // why there is none, when not ready
+    std::string what;            // what the frame traced (tracedByRay), empty for none
+    bool ground = false;         // walked in software, the ground traced by its maps as well
+    uint32_t worldTriangles = 0; // the world's tree's, walked in software; 0 without one
 };
 
 // What the programs trace by the frame block's words: the sun's shadows (mfRt.x), the

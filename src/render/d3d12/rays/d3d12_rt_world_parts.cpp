@@ -35,6 +35,9 @@ bool D3D12WorldRtParts::restartIfChanged(const WorldRtStartKey& key, D3D12Gpu& g
         structure.reset();
         structure = D3D12Texture{};
     }
+    softTree_.reset();
+    softTree_ = D3D12Texture{};
+    softTriangles_ = 0;
     taken_ = false;
     prepared_ = {};
     partsReady_ = 0;
@@ -43,6 +46,7 @@ bool D3D12WorldRtParts::restartIfChanged(const WorldRtStartKey& key, D3D12Gpu& g
     status_.clear();
     worker_ = std::make_unique<WorldRtWorker>(gpu.device(), makeInputs ? makeInputs() : WorldRtInputs{});
     worker_->uploadHeap = gpu.uploadHeapType();
+    worker_->softwareTree = key.softwareTree;
     worker_->start();
     return true;
 }
@@ -57,6 +61,7 @@ void D3D12WorldRtParts::shutdown(D3D12Gpu& gpu)
             releasePartInputs(gpu, part);
     }
     retired_.clear();
+    softTree_.reset();
 }
 
 void D3D12WorldRtParts::noteWorldPart(const std::string& text)
@@ -66,7 +71,7 @@ void D3D12WorldRtParts::noteWorldPart(const std::string& text)
     status_ += text;
 }
 
-void D3D12WorldRtParts::takeResults(uint64_t frameNumber)
+void D3D12WorldRtParts::takeResults(D3D12Gpu& gpu, uint64_t frameNumber)
 {
     taken_ = true;
     worker_->join();
@@ -76,6 +81,10 @@ void D3D12WorldRtParts::takeResults(uint64_t frameNumber)
     prepareMs_ = worker_->prepareMs;
     structureGrid_ = std::move(worker_->structures);
     finishFrame_ = frameNumber;
+    if (worker_->softwareTree) {
+        takeSoftTree(gpu);
+        return;
+    }
     for (size_t p = 0; p < kWorldRtParts; ++p) {
         const RtStagedMesh& part = worker_->parts[p];
         prepared_[p] = part.upload && part.result && part.scratch;
@@ -83,6 +92,25 @@ void D3D12WorldRtParts::takeResults(uint64_t frameNumber)
             ++partsReady_;
         else if (triangles_[p] > 0)
             noteWorldPart(std::string(kWorldRtPartNames[p]) + ": " + part.reason);
+    }
+}
+
+void D3D12WorldRtParts::takeSoftTree(D3D12Gpu& gpu)
+{
+    // The tree's rows stay where the worker put them: the view reads them in place, and the
+    // record hands the buffer back under the fence when the world is made again.
+    D3D12Held<ID3D12Resource> rows = std::move(worker_->softTree);
+    if (!rows) {
+        noteWorldPart("the world's tree: " + worker_->softReason);
+    } else if (!gpu.makeBufferView(softTree_, rows.Get(), 0, worker_->softTreeRows, 16)) {
+        noteWorldPart("the world's tree: the device would not give it a view");
+        gpu.releaseLater(std::move(rows));
+    } else {
+        softTree_.resource = std::move(rows);
+        softTree_.isBuffer = true;
+        softTree_.byteSize = uint64_t(worker_->softTreeRows) * 16;
+        softTree_.stride = 16;
+        softTriangles_ = worker_->softTriangles;
     }
 }
 
@@ -114,7 +142,7 @@ void D3D12WorldRtParts::takeWorldParts(D3D12Gpu& gpu, uint64_t frameNumber)
     if (!worker_ || !worker_->done())
         return;
     if (!taken_)
-        takeResults(frameNumber);
+        takeResults(gpu, frameNumber);
 
     // One part built a frame, in part order.
     for (size_t p = 0; p < kWorldRtParts; ++p) {

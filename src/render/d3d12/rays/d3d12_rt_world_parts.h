@@ -19,12 +19,15 @@ namespace qv {
 class D3D12Gpu;
 
 // What the worker was last started for: the ground renderer's upload count, whether the
-// ground is uploadable, debug.rt_ground_stride and the stage's loaded ground.
+// ground is uploadable, debug.rt_ground_stride, the stage's loaded ground and drawn city,
+// and whether the rays are walked in software.
 struct WorldRtStartKey {
     uint64_t uploads = 0;
     bool uploadable = false;
     uint32_t groundStride = 4;
     const void* loadedGround = nullptr;
+    const void* city = nullptr; // the stage's city while it is drawn, else none
+    bool softwareTree = false;  // the rays are walked in software: the worker makes their tree
     bool operator==(const WorldRtStartKey&) const = default;
 };
 
@@ -63,13 +66,19 @@ public:
     const std::array<uint32_t, kWorldRtParts>& triangles() const { return triangles_; }
     const std::array<float, 6>& groundBounds() const { return groundBounds_; }
     const WorldBoxGrid& structureGrid() const { return structureGrid_; }
+    // The worker's tree of the world's buildings and structures for rays walked in software,
+    // once taken; null before, or where it made none (the status says why).
+    D3D12Texture* softTree() { return softTree_.resource ? &softTree_ : nullptr; }
+    uint32_t softTriangles() const { return softTree_.resource ? softTriangles_ : 0; }
     double meshMs() const { return meshMs_; }
     double prepareMs() const { return prepareMs_; }
     bool working() const { return worker_ != nullptr; }
     size_t retiredWorkers() const { return retired_.size(); }
 
 private:
-    void takeResults(uint64_t frameNumber);
+    void takeResults(D3D12Gpu& gpu, uint64_t frameNumber);
+    // Walked in software: the worker's tree in place of its parts.
+    void takeSoftTree(D3D12Gpu& gpu);
     bool anyOutstanding() const;
 
     std::unique_ptr<WorldRtWorker> worker_;
@@ -91,6 +100,8 @@ private:
     std::array<uint32_t, kWorldRtParts> triangles_{};
     std::array<float, 6> groundBounds_{};
     WorldBoxGrid structureGrid_;
+    D3D12Texture softTree_;
+    uint32_t softTriangles_ = 0;
     double meshMs_ = 0.0;
     double prepareMs_ = 0.0;
 };

@@ -1,5 +1,6 @@
 #include "render/d3d12/rays/d3d12_rt_world_worker.h"
 
+#include "render/d3d12/rays/soft_ray_tree.h"
 #include "render/d3d12/rays/world_mesh_staging.h"
 
 #include <algorithm>
@@ -11,6 +12,10 @@ namespace qv {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The look of the world's walls met by a ray: a light grey, rough (albedo 0.6 and roughness
+// 1, eight bits each from the low byte).
+constexpr uint32_t kWorldLook = 0xFF999999u;
 
 double millisecondsSince(Clock::time_point start)
 {
@@ -166,10 +171,25 @@ void WorldRtWorker::run()
     structures.build();
     meshMs = millisecondsSince(start);
     const Clock::time_point meshed = Clock::now();
-    for (size_t p = 0; p < kWorldRtParts; ++p) {
+    for (size_t p = 0; p < kWorldRtParts; ++p)
         triangles[p] = meshes[p].triangles();
+    if (softwareTree) {
+        SoftRayTree tree;
+        for (size_t p = 1; p < kWorldRtParts; ++p)
+            tree.addMesh(meshes[p].positions, meshes[p].indices, SoftRayTree::noModelTag, kWorldLook);
+        softTriangles = tree.triangleCount();
+        meshes = {};
+        if (softTriangles == 0) {
+            softReason = "the world has no building or structure to trace";
+        } else {
+            const std::vector<std::array<float, 4>> rows = tree.pack();
+            if (stageWorldRows(device_, rows, softTree, softReason, uploadHeap))
+                softTreeRows = uint32_t(rows.size());
+        }
+    }
+    for (size_t p = 0; p < kWorldRtParts; ++p) {
         // A part that fails keeps its reason for the render thread's status.
-        if (triangles[p] > 0)
+        if (!softwareTree && triangles[p] > 0)
             static_cast<void>(prepareWorldPart(device_, meshes[p], parts[p], uploadHeap));
         meshes[p] = WorldRtMesh{};
     }

@@ -101,7 +101,7 @@ public:
     // Starts run on a thread of its own.
     void start();
     // The thread's body: meshes the parts, frees the inputs, boxes the structures, makes
-    // each part with triangles ready and sets done last.
+    // each part with triangles ready (or the software tree of them) and sets done last.
     void run();
     bool done() const { return done_.load(std::memory_order_acquire); }
     void join();
@@ -121,6 +121,14 @@ public:
     // The heap the parts' inputs are staged in: the plain upload heap until the starter
     // gives the device layer's choice, before start.
     D3D12_HEAP_TYPE uploadHeap = D3D12_HEAP_TYPE_UPLOAD;
+    // For a device whose rays the programs walk themselves (set before start): the
+    // buildings' and structures' parts go into one tree in world space, packed and staged
+    // here once, in place of the parts' structures; the ground is traced by its maps.
+    bool softwareTree = false;
+    D3D12Held<ID3D12Resource> softTree; // the packed rows, in the upload heap
+    uint32_t softTreeRows = 0;
+    uint32_t softTriangles = 0;
+    std::string softReason; // why there is no tree, when there is none
 
 private:
     ID3D12Device10* device_;

@@ -1,8 +1,10 @@
 // The world's ray-tracing meshes' sources, copied on the render thread for the worker that
-// meshes them on its own, and the worker's start when the ground changed.
+// meshes them on its own, and the worker's start when the ground or the drawn city changed.
 #include "render/d3d12/rays/d3d12_world_rays.h"
 
+#include "render/d3d12/rays/city_ray_mesh.h"
 #include "render/d3d12/rays/d3d12_rt_world_parts.h"
+#include "world/city/structures/struct_mesh.h"
 #include "world/terrain/structure_set.h"
 #include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"
@@ -32,7 +34,8 @@ void placedStructurePoints(const StructureSet& set, std::vector<float>& points)
 }
 
 WorldRtInputs copyWorldMeshSources(const TerrainSet& grid, const TerrainGround& ground, bool uploadable,
-                                   const StructureSet* structures, uint32_t groundStride)
+                                   const StructureSet* structures, uint32_t groundStride, const CitySet* city,
+                                   const StructMesh* cityMesh)
 {
     WorldRtInputs in;
     WorldRtGroundInputs& g = in.ground;
@@ -59,8 +62,18 @@ WorldRtInputs copyWorldMeshSources(const TerrainSet& grid, const TerrainGround& 
     tiles.buildings.reserve(ground.buildingCells.size());
     for (const TerrainGround::BuildingCell& cell : ground.buildingCells)
         tiles.buildings.push_back({cell.x, cell.z, cell.kind, cell.mask & 0xFFFFFFu});
+    if (city)
+        in.city = cityRayInputs(*city, grid, ground);
+    std::vector<float>& points = in.city.structures.positions;
     if (structures)
-        placedStructurePoints(*structures, in.city.structures.positions);
+        placedStructurePoints(*structures, points);
+    if (city && cityMesh) {
+        points.reserve(points.size() + cityMesh->vertices.size() / kStructVertexFloats * 3);
+        for (size_t v = 0; v + kStructVertexFloats <= cityMesh->vertices.size(); v += kStructVertexFloats)
+            points.insert(points.end(), cityMesh->vertices.begin() + ptrdiff_t(v),
+                          cityMesh->vertices.begin() + ptrdiff_t(v + 3));
+        points.resize(points.size() - points.size() % 9);
+    }
     return in;
 }
 
@@ -73,8 +86,11 @@ bool startWorldMeshWorkers(D3D12WorldRtParts& parts, D3D12Gpu& gpu, const WorldM
     key.uploadable = start.uploadable;
     key.groundStride = start.groundStride;
     key.loadedGround = start.ground;
+    key.city = start.city;
+    key.softwareTree = start.softwareTree;
     return parts.restartIfChanged(key, gpu, [&start] {
-        return copyWorldMeshSources(*start.grid, *start.ground, start.uploadable, start.structures, start.groundStride);
+        return copyWorldMeshSources(*start.grid, *start.ground, start.uploadable, start.structures, start.groundStride,
+                                    start.city, start.cityMesh);
     });
 }
 

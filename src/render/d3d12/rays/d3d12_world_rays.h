@@ -13,6 +13,8 @@ namespace qv {
 
 class D3D12Gpu;
 class D3D12WorldRtParts;
+struct CitySet;
+struct StructMesh;
 struct StructureSet;
 struct TerrainGround;
 struct TerrainSet;
@@ -22,9 +24,11 @@ struct TerrainSet;
 void placedStructurePoints(const StructureSet& set, std::vector<float>& points);
 
 // The worker's copy of the world: the ground's nodes and heights on the cell grid, and when
-// the ground may be uploaded its tiles' buildings and the placed structures' mesh.
+// the ground may be uploaded its tiles' buildings, the city's buildings and its structures'
+// mesh (a city given), and the placed structures' mesh.
 WorldRtInputs copyWorldMeshSources(const TerrainSet& grid, const TerrainGround& ground, bool uploadable,
-                                   const StructureSet* structures, uint32_t groundStride);
+                                   const StructureSet* structures, uint32_t groundStride, const CitySet* city = nullptr,
+                                   const StructMesh* cityMesh = nullptr);
 
 // What the worker is started for; a change of any of it starts a new one.
 struct WorldMeshStart {
@@ -34,6 +38,9 @@ struct WorldMeshStart {
     const TerrainSet* grid = nullptr;
     const TerrainGround* ground = nullptr;
     const StructureSet* structures = nullptr;
+    const CitySet* city = nullptr;        // the stage's city while it is drawn
+    const StructMesh* cityMesh = nullptr; // and its structures' mesh (motorway, bridges, stadiums)
+    bool softwareTree = false;            // the rays are walked in software: the worker makes their tree
 };
 
 // Starts the worker over a copy of the world when the start differs from the last one;

@@ -22,7 +22,8 @@ struct SoftRayHit {
 
 class SoftRayTree {
 public:
-    static constexpr uint32_t leafMost = 4; // triangles a leaf holds at most
+    static constexpr uint32_t leafMost = 4;      // triangles a leaf holds at most
+    static constexpr uint32_t noModelTag = 127u; // the tag of what is no placed model's
 
     // positions: three floats a vertex; indices: three a triangle, none for a list of
     // positions; every triangle of the mesh carries the tag and the look (albedo red, green,

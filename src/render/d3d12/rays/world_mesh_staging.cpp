@@ -92,4 +92,30 @@ bool stageWorldMesh(ID3D12Device10* device, const std::vector<float>& positions,
     return true;
 }
 
+bool stageWorldRows(ID3D12Device10* device, const std::vector<std::array<float, 4>>& rows,
+                    D3D12Held<ID3D12Resource>& buffer, std::string& reason, D3D12_HEAP_TYPE uploadHeap)
+{
+    buffer.Reset();
+    if (!device || rows.empty()) {
+        reason = "no rows";
+        return false;
+    }
+    const uint64_t bytes = rows.size() * sizeof rows[0];
+    const HRESULT result = makeBuffer(device, uploadHeap, bytes, D3D12_RESOURCE_FLAG_NONE, buffer);
+    if (FAILED(result)) {
+        reason = "cannot make its buffer (" + hresultText(result) + ")";
+        return false;
+    }
+    void* mapped = nullptr;
+    const D3D12_RANGE nothingRead{0, 0};
+    if (FAILED(buffer->Map(0, &nothingRead, &mapped)) || !mapped) {
+        buffer.Reset();
+        reason = "its buffer would not map";
+        return false;
+    }
+    std::memcpy(mapped, rows.data(), bytes);
+    buffer->Unmap(0, nullptr);
+    return true;
+}
+
 } // namespace qv

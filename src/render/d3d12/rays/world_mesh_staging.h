@@ -7,7 +7,9 @@
 
 #include "render/d3d12/device/d3d12_device_door.h"
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace qv {
@@ -18,6 +20,13 @@ namespace qv {
 // nothing then.
 [[nodiscard]] bool stageWorldMesh(ID3D12Device10* device, const std::vector<float>& positions,
                                   const std::vector<uint32_t>& indices, RtStagedMesh& mesh,
+                                  D3D12_HEAP_TYPE uploadHeap = D3D12_HEAP_TYPE_UPLOAD);
+
+// A packed ray tree's rows copied once into a buffer of the upload heap of that type, which
+// the programs read in place; false with the reason when there are no rows or the buffer
+// cannot be made or mapped.
+[[nodiscard]] bool stageWorldRows(ID3D12Device10* device, const std::vector<std::array<float, 4>>& rows,
+                                  D3D12Held<ID3D12Resource>& buffer, std::string& reason,
                                   D3D12_HEAP_TYPE uploadHeap = D3D12_HEAP_TYPE_UPLOAD);
 
 } // namespace qv

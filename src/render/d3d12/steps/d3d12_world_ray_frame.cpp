@@ -1,6 +1,7 @@
 // The world's and the forest's ray-tracing inputs handed to the model pass as it prepares
-// its frame: the world's four structures once their worker has made them, the ground
-// traced by its maps, and the forest's top level while its rays are on.
+// its frame: the world's four structures once their worker has made them (or, walked in
+// software, its tree of the buildings), the ground traced by its maps, and the forest's top
+// level while its rays are on.
 #include "render/d3d12/d3d12_impl.h"
 
 #include "render/d3d12/model/d3d12_model_door.h"
@@ -82,7 +83,8 @@ void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame, const RayWish
     bool listed = false;
     const TerrainStage& stage = *resolve.terrain;
     const bool groundUp = terrain.onDevice && stage.ground && stage.ground->built && stage.set;
-    if (wishes.worldMeshes && groundUp && ready) {
+    // Walked in software the worker makes the tree of the world's buildings, not structures.
+    if (groundUp && (ready ? wishes.worldMeshes : wishes.worldWalked)) {
         WorldMeshStart start;
         start.uploads = terrain.uploads;
         start.uploadable = terrain.onDevice;
@@ -90,6 +92,9 @@ void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame, const RayWish
         start.grid = stage.set.get();
         start.ground = stage.ground.get();
         start.structures = &stage.structures;
+        start.city = stage.cityDrawable() ? stage.city.get() : nullptr;
+        start.cityMesh = start.city && stage.cityStructures.built ? &stage.cityStructures.mesh : nullptr;
+        start.softwareTree = !ready;
         if (startWorldMeshWorkers(terrain.worldRt, gpu, start))
             ++worldRays.starts;
         if (worldRays.serial != framesHooked) {
@@ -108,6 +113,8 @@ void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame, const RayWish
     world = {};
     world.listed = listed;
     world.buildingGrid = listed ? &terrain.worldRt.structureGrid() : nullptr;
+    world.worldTree = listed ? terrain.worldRt.softTree() : nullptr;
+    world.worldTriangles = listed ? terrain.worldRt.softTriangles() : 0;
 
     // The ground traced through its colour and height maps: beside the world's structures,
     // or alone where the rays are walked in software and none are made.
@@ -143,7 +150,7 @@ void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame, const RayWish
     // no tree can stand in a model's way.
     frame.forestLevel = nullptr;
     worldRays.forestTraced = false;
-    if (listed && wishes.forestRays) {
+    if (listed && ready && wishes.forestRays) {
         if (worldRays.forestSerial != framesHooked) {
             worldRays.forestSerial = framesHooked;
             worldRays.forestOn = terrain.forestRt.buildForestTopLevel(gpu, drawState,

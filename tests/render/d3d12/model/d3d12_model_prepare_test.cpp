@@ -1,5 +1,6 @@
 #include "render/d3d12/model/d3d12_model_prepare.h"
 
+#include "render/d3d12/device/d3d12_texture.h"
 #include "render/d3d12/model/d3d12_model_frame.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,42 @@ TEST(ModelRtConstantsTest, TheWorldsHandOverGivesTheGroundsAndTheForestsNumbersA
     EXPECT_EQ(block.mfRt5, (Float4{0, 0, 0, 0}));
     EXPECT_EQ(block.mfRt7, (Float4{0, 0, 1, 0}));
     EXPECT_EQ(block.mfRt8, (Float4{10, 1, 1, 0}));
+}
+
+// Walked in software, the world's tree takes the rays from the eye even where the ground's
+// maps do not, and the occlusion takes the buildings in it as the world lets it.
+TEST(ModelRtConstantsTest, TheWorldsTreeWalkedInSoftwareGivesTheEyeAndTheOcclusionsBuildings)
+{
+    std::array<bool, 11> switches{};
+    switches.fill(true);
+    D3D12Texture tree;
+    D3D12ModelFrame frame = askingEverything();
+    frame.softwareRays = true;
+    struct Case {
+        const char* what;
+        bool walked, takesBuildings;
+        Float4 rt4;
+        float buildings;
+    };
+    const Case cases[] = {
+        {"the tree, the buildings taken", true, true, {1, 2, 3, 0}, 1},
+        {"the tree, the occlusion takes the ground alone", true, false, {1, 2, 3, 0}, 0},
+        {"no tree", false, true, {0, 0, 0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorldRayHandOver world;
+        world.worldTree = c.walked ? &tree : nullptr;
+        world.occlusionTakesBuildings = c.takesBuildings;
+        RtSwitches rt = everythingReady(true);
+        rt.groundInRays = false;
+        rt.worldInTopLevel = false;
+        handOverSwitches(world, rt);
+        ModelFrame block;
+        writeRtConstants(frame, ModelLightingWords{}, switches, rt, block);
+        EXPECT_EQ(block.mfRt4, c.rt4) << "the eye, no ground cell";
+        EXPECT_EQ(block.mfRt8[3], c.buildings);
+    }
 }
 
 TEST(ModelLightingWordsTest, TheStagesSkyAndSunGiveTheFramesExposureElseTheStudioAtOne)

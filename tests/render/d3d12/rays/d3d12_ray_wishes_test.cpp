@@ -67,7 +67,7 @@ TEST(D3D12RayWishesTest, TheWishesFollowTheFeaturesTheDeviceAndTheFrame)
 
 // Walked in software no world structure is made; the ground is traced by its maps for the
 // features that walk, under the same words as the world's meshes.
-TEST(D3D12RayWishesTest, RaysWalkedInSoftwareTraceTheGroundByItsMaps)
+TEST(D3D12RayWishesTest, RaysWalkedInSoftwareTraceTheGroundByItsMapsAndTheWorldsBuildingsByItsTree)
 {
     RayWishInputs in;
     in.softwareRays = true;
@@ -77,16 +77,16 @@ TEST(D3D12RayWishesTest, RaysWalkedInSoftwareTraceTheGroundByItsMaps)
         const char* what;
         bool reflections, occlusion, indirect, path, shadows, draws;
         const char* world;
-        bool ground;
+        bool ground, buildings;
     };
     const Case cases[] = {
-        {"reflections", true, false, false, false, false, true, "on", true},
-        {"occlusion", false, true, false, false, false, true, "on", true},
-        {"indirect light", false, false, true, false, false, true, "on", true},
-        {"path tracer", false, false, false, true, false, true, "on", true},
-        {"the shadows alone take the ground's shadow maps", false, false, false, false, true, true, "on", false},
-        {"debug.rt_world off", true, true, true, true, false, true, "off", false},
-        {"no ground drawn", false, true, false, false, false, false, "on", false},
+        {"reflections", true, false, false, false, false, true, "on", true, true},
+        {"occlusion", false, true, false, false, false, true, "on", true, true},
+        {"indirect light", false, false, true, false, false, true, "on", true, true},
+        {"path tracer", false, false, false, true, false, true, "on", true, true},
+        {"the shadows alone take the ground's shadow maps", false, false, false, false, true, true, "on", false, true},
+        {"debug.rt_world off", true, true, true, true, false, true, "off", false, false},
+        {"no ground drawn", false, true, false, false, false, false, "on", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -99,12 +99,14 @@ TEST(D3D12RayWishesTest, RaysWalkedInSoftwareTraceTheGroundByItsMaps)
         in.world = c.world;
         const RayWishes w = rayWishes(in);
         EXPECT_EQ(w.groundRays, c.ground);
+        EXPECT_EQ(w.worldWalked, c.buildings);
         EXPECT_FALSE(w.worldMeshes);
     }
     in = readyDevice();
     in.softwareRays = true; // a device of the tier has its own rays and meshes
     in.pathTracing = true;
     EXPECT_FALSE(rayWishes(in).groundRays) << "the path tracer meets the ground among the world's meshes";
+    EXPECT_FALSE(rayWishes(in).worldWalked) << "its world is its structures";
 }
 
 TEST(D3D12RayWishesTest, ThePathTracersAskNeedsDxilAndTierOnePointOne)

@@ -18,6 +18,9 @@ TEST(D3D12RaysLineTest, TheLineSaysHowTheRaysWereTracedAndWhyNotThisFrame)
         {{true, true, true, 144, "", "the occlusion", true},
          "  rays (the occlusion): traced in software through the placed models' 144 triangles and the ground by its "
          "maps (the device has no inline ray queries)\n"},
+        {{true, true, true, 144, "", "the sun's shadows", true, 1236},
+         "  rays (the sun's shadows): traced in software through the placed models' 144 triangles and the world's "
+         "1236 triangles and the ground by its maps (the device has no inline ray queries)\n"},
         {{true, true, false, 0, "no placed model has a triangle to trace"},
          "  rays: traced in software (the device has no inline ray queries), none this frame: no placed model has a "
          "triangle to trace\n"},
