@@ -1941,8 +1941,10 @@ float3 ptThroughAir(float3 light, float3 w, float4 air, out float3 through)
 
 // The air over one segment of a path, from the view-relative o along the unit d for `units`:
 // what it lets through (the result) and the light it scatters toward o on the way under the
-// models' sun (inScatter), walked through the atmosphere from o's altitude (mfDepth.w the
-// eye's, in metres; y points down). Clear without the physical atmosphere.
+// models' sun (inScatter), walked through the atmosphere from o's altitude (y points down).
+// Lengths and the eye's altitude are the atmosphere's (atmoCam.y metres a unit, atmoCam.x),
+// as the aerial table's are, so that the view's air and the bounces' are of one scale.
+// Clear without the physical atmosphere.
 static const int kPtAirSteps = 4;
 
 float3 ptSegmentAir(float3 o, float3 d, float units, out float3 inScatter)
@@ -1951,8 +1953,8 @@ float3 ptSegmentAir(float3 o, float3 d, float units, out float3 inScatter)
     float3 through = float3(1.0, 1.0, 1.0);
     if (!ptAirOn() || !atmoModelLive())
         return through;
-    float metres = ptMetres();
-    AtmoRay r = atmoSkyForTransport(mfDepth.w - o.y * metres, float3(d.x, -d.y, d.z), 0.0);
+    float metres = max(atmoCam.y, 0.0);
+    AtmoRay r = atmoSkyForTransport(atmoCam.x - o.y * metres, float3(d.x, -d.y, d.z), 0.0);
     atmoTransportTo(r, 0.0, units * metres, kPtAirSteps, inScatter, through);
     inScatter *= mfSunE.rgb;
     return through;
