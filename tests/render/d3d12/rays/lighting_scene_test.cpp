@@ -708,9 +708,10 @@ TEST_F(LightingSceneTest, RayReconstructionsCeilingHoldsThePathLightsLargestChan
 
 // A black box that moves (its motion list says so) between a grey wall and the plane beside
 // the lamp: a first bounce from the plane toward the wall meets the box, is traced on past the
-// moving bodies and brings back the wall's light, which the box would have hidden. The path
-// light's alpha carries that share for the mover passes: the box's id (its slot 2, plus 1) and
-// the share's code; with the movers not apart nothing is carried.
+// moving bodies and brings back the wall's light, which the box would have hidden (the wall's
+// face toward the box does the same the other way). The path light's alpha carries that share
+// for the mover passes: the box's id (its slot 2, plus 1) and the share's code; with the
+// movers not apart nothing is carried.
 TEST_F(LightingSceneTest, AFirstBounceTracedPastAMovingBodyCarriesTheShareItHidInTheAlpha)
 {
     SoftRayTree tree;
@@ -735,6 +736,7 @@ TEST_F(LightingSceneTest, AFirstBounceTracedPastAMovingBodyCarriesTheShareItHidI
     ASSERT_EQ(apart.size(), size_t(kPathSize) * kPathSize);
     ASSERT_EQ(together.size(), apart.size());
     size_t carried = 0;
+    double taken = 0; // the luminance carried, x of the code x ÷ (1 + x)
     for (uint32_t y = 0; y < kPathSize; ++y)
         for (uint32_t x = 0; x < kPathSize; ++x) {
             const size_t i = size_t(y) * kPathSize + x;
@@ -749,8 +751,12 @@ TEST_F(LightingSceneTest, AFirstBounceTracedPastAMovingBodyCarriesTheShareItHidI
             // to 21): the plane about it and the wall's face toward it.
             EXPECT_FALSE(x >= 14 && x <= 17 && y >= 10 && y <= 21) << x << ", " << y;
             ++carried;
+            const double t = a - std::floor(a);
+            taken += t / (1 - t);
         }
     EXPECT_GT(carried, 20u);
+    // The wall's light beyond the box, far more than the black box's own glint would give.
+    EXPECT_GT(taken, 5.0);
 }
 
 } // namespace
