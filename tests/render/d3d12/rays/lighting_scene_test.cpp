@@ -680,6 +680,62 @@ TEST_F(LightingSceneTest, TheBouncesAirDimsWhatLiesBeyondItAndScattersTheSunsLig
     EXPECT_GT(gained, 10u);
 }
 
+// One bounce through the same air, the models' sun on: a bounce that meets the box ends there
+// with the in-scatter of its way to the box still pending, counted as far as the sky reached
+// the pixel over the frames before: the air kept where the last frame (the same view) saw the
+// point, its share of rays that left the scene all or none.
+TEST_F(LightingSceneTest, ABouncesPendingInScatterCountsAsFarAsTheKeptSkyShare)
+{
+    AtmoModel model;
+    model.params.sunElevation = 25.0f;
+    model.derive();
+    AtmoConstants atmo = test::atmoBlockOf(model, 300.0f, 1000.0f);
+    atmo.atmoMist = {1e-3f, 150.0f, 30000.0f, 0.9f};
+    const auto kept = [&](float skyShare) {
+        D3D12TextureDesc desc;
+        desc.width = desc.height = kPathSize;
+        desc.shaderView = true;
+        desc.format = DXGI_FORMAT_R32_FLOAT;
+        auto depth = std::make_unique<D3D12Texture>(), air = std::make_unique<D3D12Texture>();
+        EXPECT_TRUE(rig.rig.gpu.createCommittedTexture(desc, *depth, &rig.failure)) << rig.failure;
+        desc.format = DXGI_FORMAT_R32G32B32A32_FLOAT;
+        EXPECT_TRUE(rig.rig.gpu.createCommittedTexture(desc, *air, &rig.failure)) << rig.failure;
+        // The plane 5 units away everywhere, and its air: sun and sky unseen, the share given,
+        // one frame counted.
+        const std::vector<float> depths(kPathSize * kPathSize, 5.0f);
+        std::vector<std::array<float, 4>> airs(kPathSize * kPathSize, std::array<float, 4>{0, 0, skyShare, 1});
+        EXPECT_TRUE(
+            rig.rig.gpu.uploadTexels(*depth, depths.data(), int32_t(kPathSize * 4), 0, 0, kPathSize, kPathSize, 4, 0) &&
+            rig.rig.gpu.uploadTexels(*air, airs.data(), int32_t(kPathSize * 16), 0, 0, kPathSize, kPathSize, 16, 0));
+        const std::vector<std::array<float, 4>> texels = pathPicture(
+            rig, "csPathFirst", "csPath", 8, (kPathFlags & ~15u) | 1u, 7, boxOnAPlane(), kBesideTheBox, false,
+            [&](ModelFrame& block) -> D3D12Texture* {
+                block.mfEnv = {6, 0, 1, 1};
+                block.mfSunE = {1, 1, 1, 1};
+                block.mfPrev0 = block.mfR0;
+                block.mfPrev1 = block.mfR1;
+                block.mfPrev2 = block.mfR2;
+                block.mfPrevProj = {1, 1, 0, 0};
+                block.mfPrevOn = {1, 1, 8, 0};
+                rig.state.textures[61] = depth.get();
+                rig.state.textures[67] = air.get();
+                EXPECT_TRUE(rig.constants(3, &atmo, sizeof atmo)) << rig.failure;
+                return nullptr;
+            });
+        rig.state.textures[61] = rig.state.textures[67] = nullptr;
+        return texels;
+    };
+    const std::vector<std::array<float, 4>> open = kept(1), closed = kept(0);
+    ASSERT_EQ(open.size(), size_t(kPathSize) * kPathSize);
+    ASSERT_EQ(closed.size(), open.size());
+    size_t gained = 0;
+    for (size_t i = 0; i < open.size(); ++i) {
+        ASSERT_GE(open[i][2], closed[i][2] * 0.9999f - 1e-6f) << i;
+        gained += open[i][2] > closed[i][2] + 1e-4f ? 1 : 0;
+    }
+    EXPECT_GT(gained, 10u);
+}
+
 // Under Ray Reconstruction the path light's largest channel is held at 4096 × 0.18 over the
 // exposure (the Atmo block's atmoSun.w, 1000 here: 0.737), where the lamp beside the box lights
 // the plane above it; without it the lamp's light stands as traced.
