@@ -1918,19 +1918,103 @@ float4 ptNrdInput(float3 light, float3 factor, float hit, float z, float rough)
                                                       REBLUR_FrontEnd_GetNormHitDist(hit, z, mfNrd.xyz, rough), true);
 }
 
-// The light of the view-relative point w seen through the frame's air: what the aerial
-// perspective lets through of it, and the light the air adds on the way as far as the sun
-// and the sky reach the point (air: the sun seen, the sky seen; both whole is open air).
-// The aerial table holds the air's light under a sun of irradiance 1, the models' sun is
-// mfSunE. A frame without the physical atmosphere has no air.
-float3 ptThroughAir(float3 light, float3 w, float4 air)
+// Whether the frame has the physical atmosphere, whose air the path's light passes through.
+bool ptAirOn()
 {
-    if (!(mfEnv.y < 0.5 && mfEnv.w > 0.5))
+    return mfEnv.y < 0.5 && mfEnv.w > 0.5;
+}
+
+// The light of the view-relative point w seen through the frame's air: what the aerial
+// perspective lets through of it (through), and the light the air adds on the way as far as
+// the sun and the sky reach the point (air: the sun seen, the sky seen; both whole is open
+// air). The aerial table holds the air's light under a sun of irradiance 1, the models' sun
+// is mfSunE. A frame without the physical atmosphere has no air.
+float3 ptThroughAir(float3 light, float3 w, float4 air, out float3 through)
+{
+    through = float3(1.0, 1.0, 1.0);
+    if (!ptAirOn())
         return light;
-    float3 added, through;
+    float3 added;
     atmoAirSeen(w, added, through);
     float reach = all(air.xy >= 1.0) ? 1.0 : lerp(saturate(air.y), saturate(air.x), kPtAirSunShare);
     return light * through + added * mfSunE.rgb * reach;
+}
+
+// The air over one segment of a path, from the view-relative o along the unit d for `units`:
+// what it lets through (the result) and the light it scatters toward o on the way under the
+// models' sun (inScatter), walked through the atmosphere from o's altitude (y points down).
+// Lengths and the eye's altitude are the atmosphere's (atmoCam.y metres a unit, atmoCam.x),
+// as the aerial table's are, so that the view's air and the bounces' are of one scale.
+// Clear without the physical atmosphere.
+static const int kPtAirSteps = 4;
+
+float3 ptSegmentAir(float3 o, float3 d, float units, out float3 inScatter)
+{
+    inScatter = float3(0.0, 0.0, 0.0);
+    float3 through = float3(1.0, 1.0, 1.0);
+    if (!ptAirOn() || !atmoModelLive())
+        return through;
+    float metres = max(atmoCam.y, 0.0);
+    AtmoRay r = atmoSkyForTransport(atmoCam.x - o.y * metres, float3(d.x, -d.y, d.z), 0.0);
+    atmoTransportTo(r, 0.0, units * metres, kPtAirSteps, inScatter, through);
+    inScatter *= mfSunE.rgb;
+    return through;
+}
+
+// The path light held for Ray Reconstruction (kPtRr), outside the still view's running
+// mean: its largest channel at most kPtRrMost × 0.18 over the exposure (atmoSun.w), so one
+// firefly cannot outweigh the history it is denoised with.
+static const float kPtRrMost = 4096.0;
+
+float3 ptRrHeld(float3 c, uint flags)
+{
+    if ((flags & kPtRr) == 0u || mfDbg.z > 1.5 || !(atmoSun.w > 0.0))
+        return c;
+    float most = kPtRrMost * 0.18 / atmoSun.w;
+    float m = max(c.r, max(c.g, c.b));
+    return m > most ? c * (most / m) : c;
+}
+
+// The body slot of a moving body a ray met, kGiNoSlot for anything else: the instance's
+// mover bit where the hardware's query answers; in the software tree, whose tags are the
+// slots, a body its motion list says moves.
+uint ptMoverSlotOf(RtHit h)
+{
+    if (!h.hit)
+        return kGiNoSlot;
+#if defined(QV_D3D12_DXIL) && defined(QV_RT_HARDWARE)
+    if ((h.tag & RT_ID_MOVER) == 0u || (h.tag & (RT_ID_WORLD | RT_ID_TREE)) != 0u)
+        return kGiNoSlot;
+    return (h.tag >> 12) & 127u;
+#else
+    uint slot = giSlotOf(h);
+    return giMoves(slot) ? slot : kGiNoSlot;
+#endif
+}
+
+// The ray from o along d again with the moving bodies left out: walked on through each of
+// their faces it meets, up to kPtMoverFaces of them.
+static const uint kPtMoverFaces = 8u;
+
+RtHit ptTracePastMovers(float3 o, float3 d, RtHit h)
+{
+    float walked = 0.0;
+    [loop] for (uint i = 0u; i < kPtMoverFaces && ptMoverSlotOf(h) != kGiNoSlot; ++i) {
+        float3 at = o + d * (walked + h.distance);
+        walked += h.distance + ptStep(at, ptMetres());
+        h = rtTrace(o + d * walked, d, 1e30);
+    }
+    h.distance += walked;
+    return h;
+}
+
+// The mover share code of the path light's alpha: the id of the moving body the first bounce
+// went past (its slot + 1) and x ÷ (1 + x) of x, the luminance of the held light it took
+// from past that body; 0 when it took none.
+float ptMoverCode(float3 taken, uint takenSlot, float3 colour, float3 held)
+{
+    float x = min(ptLum(taken) / max(ptLum(colour), 1e-30), 1.0) * ptLum(held);
+    return x > 0.0 && takenSlot != kGiNoSlot ? float(takenSlot + 1u) + min(x / (1.0 + x), 0.999) : 0.0;
 }
 
 // The first pass at a pixel: the sun and one lamp, the lamp chosen by the grid sampler
@@ -1984,20 +2068,41 @@ void ptUntracedPixel(uint2 p)
     float4 kept = giAt(m.p, m.n, motion.xyz);
     float4 air = kept.w > 0.0 ? kept : giAirEstimate(m.p, m.n, motion, float2(0.0, 0.0));
     uPtAir[p] = air;
-    uPtLight[p] = float4(dark ? float3(0.0, 0.0, 0.0) : ptThroughAir(m.emissive, m.p, air), 0.0);
+    float3 through = float3(1.0, 1.0, 1.0);
+    float3 light = dark ? float3(0.0, 0.0, 0.0) : ptThroughAir(m.emissive, m.p, air, through);
+    uPtLight[p] = float4(ptRrHeld(light, uint(mfDbg.w)), 0.0);
     ptMirrorLobes(m, (uint(mfDbg.w) & kPtMirrors) != 0u);
     uPtNormal[p] = ptNrdNormal(m);
     uPtHit[p] = float4(0.0, 0.0, 0.0, 0.0);
 }
 
+// What one layer of a pixel's path brought: its light, the in-scatter of its air still
+// pending (counted as far as the sky reaches the pixel), its first bounce's lobe and hit
+// distance (world units), whether that bounce saw the sky, and the moving body its first
+// bounce went past (kGiNoSlot for none) with the light's luminance before it.
+struct PathLayer {
+    float3 light;
+    float3 pending;
+    uint firstLobe;
+    float h0;
+    bool sky;
+    uint mover;
+    float beforeMover;
+};
+
 // One layer of a pixel's path from its first surface m (view-relative point w): its
-// bounces, with the random numbers of dimensions from d0 on; the light they bring and the
-// first bounce's lobe.
-float3 ptTraceLayer(PathMat m, uint2 p, uint layer, bool emitters, float total, out uint firstLobe, out float h0,
-                    out bool sky)
+// bounces, with the random numbers of dimensions from d0 on. Each segment's air dims what
+// lies beyond it and scatters light toward its start; that in-scatter waits until a later
+// bounce reaches the sky, or the pixel's share of the sky at the end. With movers apart
+// (kPtMovers) a wide first bounce that meets a moving body of another slot than the pixel's
+// is traced on past the moving bodies, and the light gathered before them is kept.
+PathLayer ptTraceLayer(PathMat m, uint2 p, uint layer, bool emitters, float total, uint pixelSlot)
 {
-    h0 = 0.0;
-    sky = false;
+    PathLayer traced;
+    traced.h0 = 0.0;
+    traced.sky = false;
+    traced.mover = kGiNoSlot;
+    traced.beforeMover = 0.0;
     uint flags = uint(mfDbg.w);
     uint frame = uint(mfNrd.w);
     float metres = ptMetres();
@@ -2007,10 +2112,12 @@ float3 ptTraceLayer(PathMat m, uint2 p, uint layer, bool emitters, float total, 
     bool lamps = mfLightGrid1.w > 0.5;
     float3 T = float3(1.0, 1.0, 1.0);
     float3 L = 0.0;
+    float3 P = 0.0;
     float k = 1.0;
     float T1 = 1.0;
     bool rough = false;
-    firstLobe = 0u;
+    bool wide = false;
+    traced.firstLobe = 0u;
     float3 o = ptRayStart(m.p, m.v, m.ng, metres);
     PathMat from = m;
     float u0 = layer == 0u && (flags & kPtRr) == 0u ? ptLobeDither(p, frame) : giNoise(p, frame, d0 + 1u).x;
@@ -2021,8 +2128,10 @@ float3 ptTraceLayer(PathMat m, uint2 p, uint layer, bool emitters, float total, 
         float limit = ceiling * k;
         rough = rough || step.lobe == 0u;
         if (b == 0u) {
-            firstLobe = step.lobe;
+            traced.firstLobe = step.lobe;
             T1 = max(T.r, max(T.g, T.b));
+            wide = (flags & kPtMovers) != 0u &&
+                   (step.lobe == 0u || (step.lobe == 1u ? from.rough : from.coatRough) > kPtMirrorRough);
         }
         // A lamp the bounce meets before its hit, weighed against the sampler's choice.
         float metAt = 3e38;
@@ -2030,16 +2139,31 @@ float3 ptTraceLayer(PathMat m, uint2 p, uint layer, bool emitters, float total, 
         if (lamps && ptMis(from, (flags & kPtMis) != 0u))
             met = ptLampMetPre(from, o, step.dir, total, step.lobe != 0u ? ptSpecPdf(from, step.dir) : 0.0, metAt);
         RtHit h = rtTrace(o, step.dir, 1e30);
-        if (!h.hit || metAt < h.distance + kLightShadowGap / metres)
-            L += T * ptFirefly(met, limit);
+        bool metCounts = !h.hit || metAt < h.distance + kLightShadowGap / metres;
+        if (b == 0u && wide) {
+            uint mover = ptMoverSlotOf(h);
+            if (mover != kGiNoSlot && mover != pixelSlot) {
+                traced.mover = mover;
+                traced.beforeMover = ptLum(L + (metCounts ? T * ptFirefly(met, limit) : 0.0));
+                h = ptTracePastMovers(o, step.dir, h);
+            }
+        }
+        float3 I = 0.0;
+        float3 tau = h.hit ? ptSegmentAir(o, step.dir, h.distance, I) : float3(1.0, 1.0, 1.0);
+        if (metCounts)
+            L += T * tau * ptFirefly(met, limit);
         if (!h.hit) {
             if ((flags & kPtNoSky) == 0u)
                 L += T * ptFirefly(envRadiance(step.dir), limit);
-            sky = b == 0u;
+            L += P;
+            P = 0.0;
+            traced.sky = b == 0u;
             break;
         }
         if (b == 0u)
-            h0 = h.distance;
+            traced.h0 = h.distance;
+        P += T * I;
+        T *= tau;
         float3 at = o + step.dir * h.distance;
         // The cache read through its views (t81, t82): these passes' u-registers hold their targets.
         if ((flags & kPtCache) != 0u && sharcOn() && rough) {
@@ -2075,7 +2199,9 @@ float3 ptTraceLayer(PathMat m, uint2 p, uint layer, bool emitters, float total, 
         o = ptRayStart(at, -step.dir, h.normal, metres);
         step = ptSample(hm, giNoise(p, frame, d0 + 1u + 8u * (b + 1u)).x, giNoise(p, frame, d0 + 8u * (b + 1u)));
     }
-    return ptFinite(L);
+    traced.light = ptFinite(L);
+    traced.pending = ptFinite(P);
+    return traced;
 }
 
 // The bounces of a traced pixel, its light weighed by W (4/3 where three of four are): a
@@ -2096,12 +2222,29 @@ void ptBouncePass(uint2 p, bool emitters, float W)
     float diffuseHit = 0.0;
     float specularHit = 0.0;
     bool skySeen = false;
+    // The air's in-scatter still pending at a layer's end counts as far as the sky reached
+    // the point over the frames before (the kept air's share of rays that left the scene).
+    float4 motion = tGiNowMv.Load(int3(p, 0));
+    float4 keptAir = giAt(m.p, m.n, motion.xyz);
+    float skyShare = keptAir.w > 0.0 ? saturate(keptAir.z) : 0.0;
+    uint pixelSlot = uint(motion.w);
+    float3 taken = 0.0;
+    uint takenSlot = kGiNoSlot;
     [loop] for (uint layer = 0u; layer < layers; ++layer) {
-        uint firstLobe;
-        float h0;
-        bool sky;
-        float3 L = ptTraceLayer(layers == 2u ? ptLayer(m, layer) : m, p, layer, emitters, asfloat(kept.w), firstLobe,
-                                h0, sky);
+        PathLayer traced =
+            ptTraceLayer(layers == 2u ? ptLayer(m, layer) : m, p, layer, emitters, asfloat(kept.w), pixelSlot);
+        uint firstLobe = traced.firstLobe;
+        float h0 = traced.h0;
+        bool sky = traced.sky;
+        float3 L = traced.light + traced.pending * skyShare;
+        // The share of the layer's light it gathered past a moving body: what that body
+        // would have hidden.
+        if (traced.mover != kGiNoSlot) {
+            float share = saturate(1.0 - traced.beforeMover / max(ptLum(L), 1e-30));
+            taken += L * share;
+            if (share > 0.0)
+                takenSlot = traced.mover;
+        }
         float hit = sky ? kGiFar : h0 * metres;
         if (firstLobe == 0u) {
             D += L;
@@ -2120,14 +2263,18 @@ void ptBouncePass(uint2 p, bool emitters, float W)
     }
     D = ptFinite(D) * W;
     S = ptFinite(S) * W;
+    taken = ptFinite(taken) * W;
     uint view = uint(mfShow.x);
     float3 light = view == 13u || view == 16u ? D : view == 12u ? S : D + S + m.emissive;
-    float4 air = giAirEstimate(m.p, m.n, tGiNowMv.Load(int3(p, 0)), skySeen ? float2(1.0, 1.0) : float2(0.0, 0.0));
+    float4 air = giAirEstimate(m.p, m.n, motion, skySeen ? float2(1.0, 1.0) : float2(0.0, 0.0));
     uPtAir[p] = air;
-    light = ptThroughAir(light, m.p, air);
+    float3 through;
+    light = ptThroughAir(light, m.p, air, through);
+    taken *= through;
     if (mfDbg.z > 1.5)
         light = lerp(tPtLight.Load(int3(p, 0)).rgb, light, 1.0 / mfDbg.z);
-    uPtLight[p] = float4(light, 0.0);
+    float3 held = ptRrHeld(light, flags);
+    uPtLight[p] = float4(held, ptMoverCode(taken, takenSlot, light, held));
     if (!ptNrdTakesRegisters(flags)) {
         uPtNormal[p] = ptNrdNormal(m);
         uPtHit[p] = float4((flags & kPtRr) != 0u ? guide : 0.0, 0.0, 0.0, 0.0);
@@ -2170,7 +2317,8 @@ float4 pathComposite(FullPixel p)
     specular *= REBLUR_BackEnd_UnpackRadianceAndNormHitDist(tLampNow.Load(int3(q, 0))).rgb / kGiNrdScale;
     uint view = uint(mfShow.x);
     float3 light = view == 13u || view == 16u ? diffuse : view == 12u ? specular : diffuse + specular + m.emissive;
-    return float4(ptThroughAir(light, m.p, tGiAirNow.Load(int3(q, 0))), 1.0);
+    float3 through;
+    return float4(ptThroughAir(light, m.p, tGiAirNow.Load(int3(q, 0)), through), 1.0);
 }
 
 float4 psPathComposite(FullPixel p) : SV_Target

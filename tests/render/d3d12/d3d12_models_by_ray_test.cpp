@@ -20,6 +20,9 @@
 #include "render/frame/frame_models_objects.h"
 #include "render/image/half_float.h"
 #include "render/model_pass/model_material.h"
+#include "world/atmosphere/atmo_model.h"
+#include "world/atmosphere/atmo_model_block.h"
+#include "world/atmosphere/atmo_stage.h"
 #include "world/stage/stage_frame.h"
 
 #include <array>
@@ -184,6 +187,8 @@ protected:
     {
         options.depth = true;
         options.objectsMode = LayerMode::modern;
+        if (airMetres)
+            options.skyMode = SkyMode::physical;
         // A renderer and a square of their own each time, the one lent the other.
         renderer.reset();
         square = std::make_unique<SquareFrame>();
@@ -220,6 +225,8 @@ protected:
         impl.frameDestination.linear = advancedLinear;
         impl.createModelPrograms();
         EXPECT_EQ(impl.models->programs().failure(), "");
+        if (airMetres)
+            bakeAir(*airMetres);
         if (passingDenoiser)
             impl.models->useDenoiser({}, makePassing);
         // The self-shadow map's draws lay depth only, which the executor does not run.
@@ -245,6 +252,40 @@ protected:
         EXPECT_EQ(pass.state().refusedDraws, 0u) << pass.state().lastRefusal;
         EXPECT_EQ(pass.state().world.instances, 1u) << pass.state().world.reason;
         return pass;
+    }
+
+    // The physical atmosphere as the frame's start readies it: the sky's stage made of the
+    // host's model, its metres a world unit as given, its tables made by the renderer's own
+    // bake and its block the frame's b3 record.
+    void bakeAir(float metresPerUnit)
+    {
+        D3D12Renderer::Impl& impl = renderer->impl();
+        AtmoModel model;
+        model.params.sunElevation = 25.0f;
+        model.derive();
+        model.buildTransmittance();
+        AtmoStage& sky = impl.resolve.atmosphere;
+        sky.options = &impl.planes.options();
+        sky.switches = {true, true, true, true};
+        sky.fitsAdopted = 1;
+        sky.constants = atmoBlockOf(model, 300.0f, metresPerUnit);
+        impl.gpu.openCommandList();
+        ASSERT_TRUE(impl.updateAtmosphereTables()) << impl.atmosphere.reason;
+        AtmoConstants atmo;
+        sky.envConstants(atmo);
+        std::memcpy(impl.viewConstants.data(), &atmo, sizeof atmo);
+    }
+
+    // The path light (the still view's mean, four floats) of the last frame, a pixel each.
+    std::vector<std::array<float, 4>> pathLight(D3D12ModelPass& pass)
+    {
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(
+            readRect(renderer->impl().gpu, pass.pathTargets().light.texture, 0, 0, kPicture[0], kPicture[1], 16, bytes),
+            "");
+        std::vector<std::array<float, 4>> out(size_t(kPicture[0]) * kPicture[1]);
+        std::memcpy(out.data(), bytes.data(), std::min(bytes.size(), out.size() * 16));
+        return out;
     }
 
     // With renderer.rt_ao as asked: the occlusion the pass made, read from its blurred
@@ -416,6 +457,7 @@ protected:
     std::optional<std::array<float, 2>> finish;      // the square's metal and roughness, when not its own
     bool passingDenoiser = false;                    // its light at each pixel denoised by PassingIntegration
     std::optional<std::array<float, 4>> worldColour; // the picture the world drew under the models
+    std::optional<float> airMetres;                  // the physical atmosphere's metres a unit, when baked
     ModelMaterialPart finishPart;
     std::vector<uint32_t> indices;
     std::unique_ptr<D3D12Renderer> renderer;
@@ -846,6 +888,51 @@ TEST_F(D3D12ModelsByRayTest, TheDenoisedCompositeThroughAPassingDenoiserIsThePla
         lit += rows[0][i * 4 + 2];
     }
     EXPECT_GT(lit, 30.0 * 18);
+}
+
+// The path-traced square, lit by the lamp beside the fin, through the physical atmosphere the
+// renderer's own bake made tables of, at 0.2 m a unit (the square 0.6 m away) and at 5000 m
+// (15 km away).
+TEST_F(D3D12ModelsByRayTest, TheAirHazesThePathTracedSquareFarAwayAndLeavesItNear)
+{
+    std::array<std::vector<uint8_t>, 2> rows;
+    const float scales[2] = {0.2f, 5000.0f};
+    for (size_t run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        airMetres = scales[run];
+        std::string line;
+        rows[run] = pathRow(true, kFinLampCases[0].place, line);
+        EXPECT_EQ(line.substr(0, 20), "on, 1 frames drawn, ") << line;
+        ASSERT_GE(rows[run].size(), 60u * 4u);
+    }
+    const std::vector<uint8_t>&near = rows[0], &far = rows[1];
+    const auto at = [](const std::vector<uint8_t>& row, size_t column, size_t channel) {
+        return int(row[(column - 130) * 4 + 2 - channel]);
+    };
+    constexpr size_t kRed = 0, kGreen = 1, kBlue = 2;
+    // The lit half (columns 141 to 157): near, the square's own colour, its red some four times
+    // its green and its blue as its green; far, red dimmed and the air's blue laid over it.
+    std::array<int, 3> nearSum{}, farSum{};
+    for (size_t column = 141; column <= 157; ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_GT(at(near, column, kRed), 3 * at(near, column, kGreen));
+        EXPECT_NEAR(at(near, column, kBlue), at(near, column, kGreen), 2);
+        for (const size_t c : {kRed, kGreen, kBlue}) {
+            nearSum[c] += at(near, column, c);
+            farSum[c] += at(far, column, c);
+        }
+    }
+    EXPECT_LT(farSum[kRed], nearSum[kRed] - 17 * 2);
+    EXPECT_GT(farSum[kBlue], nearSum[kBlue] + 17 * 3);
+    EXPECT_GT(farSum[kBlue], farSum[kGreen] + 17 * 2);
+    // The fin's shadow (columns 162 to 178): near, as dark as the light reaching it; far, the
+    // air's own light over it, bluer than red.
+    for (size_t column = 162; column <= 178; ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_LE(at(near, column, kBlue), at(near, column, kRed) + 2);
+        EXPECT_GE(at(far, column, kBlue), at(near, column, kBlue) + 5);
+        EXPECT_GT(at(far, column, kBlue) - at(near, column, kBlue), at(far, column, kRed) - at(near, column, kRed));
+    }
 }
 
 } // namespace

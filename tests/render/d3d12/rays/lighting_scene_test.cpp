@@ -2,6 +2,8 @@
 #include "render/d3d12/rays/soft_ray_tree.h"
 #include "render/model_pass/model_frame.h"
 #include "render/shaders/shader_sources.h"
+#include "world/atmosphere/atmo_model.h"
+#include "world/atmosphere/atmo_model_block.h"
 
 #include <gtest/gtest.h>
 
@@ -625,6 +627,192 @@ TEST_F(LightingSceneTest, ThePathTracersSunViewShowsTheBoxsShadowWhereTheSunCast
     // part the box's top hides.
     EXPECT_GT(shaded, 30);
     EXPECT_LT(shaded, 80);
+}
+
+// The path picture of the box on its plane with the frame's Atmo block at b3 and the model
+// frame's physical atmosphere on or off (mfEnv.w), its sun as given (the block's mfSunE).
+std::vector<std::array<float, 4>> pathInAir(PathLightingRig& rig, const AtmoConstants& atmo, bool air, float sun,
+                                            uint32_t flags)
+{
+    return pathPicture(rig, "csPathFirst", "csPath", 8, flags, 7, boxOnAPlane(), kBesideTheBox, false,
+                       [&](ModelFrame& block) -> D3D12Texture* {
+                           block.mfEnv = {6, 0, 1, air ? 1.0f : 0.0f};
+                           block.mfSunE = {sun, sun, sun, 1};
+                           EXPECT_TRUE(rig.constants(3, &atmo, sizeof atmo)) << rig.failure;
+                           return nullptr;
+                       });
+}
+
+// The host's atmosphere at 1000 m a unit with a mist of 1 a kilometre over it: the air
+// between the plane and the box dims the light the plane's bounces bring back from it, and
+// leaves the first surface's own light as it was; with the models' sun, the light that air
+// scatters toward a bounce comes back with the paths that go on to leave the scene.
+TEST_F(LightingSceneTest, TheBouncesAirDimsWhatLiesBeyondItAndScattersTheSunsLightBack)
+{
+    AtmoModel model;
+    model.params.sunElevation = 25.0f;
+    model.derive();
+    AtmoConstants atmo = test::atmoBlockOf(model, 300.0f, 1000.0f);
+    atmo.atmoMist = {1e-3f, 150.0f, 30000.0f, 0.9f};
+    const std::vector<std::array<float, 4>> clear = pathInAir(rig, atmo, false, 0, kPathFlags);
+    const std::vector<std::array<float, 4>> dim = pathInAir(rig, atmo, true, 0, kPathFlags);
+    // No bounce: the first surface's own light, the same random numbers.
+    const std::vector<std::array<float, 4>> direct = pathInAir(rig, atmo, true, 0, kPathFlags & ~15u);
+    ASSERT_EQ(clear.size(), size_t(kPathSize) * kPathSize);
+    ASSERT_EQ(dim.size(), clear.size());
+    ASSERT_EQ(direct.size(), clear.size());
+    double clearBounces = 0, dimBounces = 0;
+    for (size_t i = 0; i < clear.size(); ++i) {
+        ASSERT_LE(dim[i][0], clear[i][0] * 1.0001f + 1e-6f) << i;
+        ASSERT_GE(dim[i][0], direct[i][0] * 0.9999f - 1e-6f) << i;
+        clearBounces += clear[i][0] - direct[i][0];
+        dimBounces += dim[i][0] - direct[i][0];
+    }
+    EXPECT_GT(clearBounces, 0.5);
+    EXPECT_LT(dimBounces, 0.8 * clearBounces);
+    EXPECT_GT(dimBounces, 0.1 * clearBounces);
+
+    const std::vector<std::array<float, 4>> sunlit = pathInAir(rig, atmo, true, 1, kPathFlags);
+    ASSERT_EQ(sunlit.size(), clear.size());
+    size_t gained = 0;
+    for (size_t i = 0; i < clear.size(); ++i)
+        gained += sunlit[i][2] > dim[i][2] + 1e-4f ? 1 : 0;
+    EXPECT_GT(gained, 10u);
+}
+
+// One bounce through the same air, the models' sun on: a bounce that meets the box ends there
+// with the in-scatter of its way to the box still pending, counted as far as the sky reached
+// the pixel over the frames before: the air kept where the last frame (the same view) saw the
+// point, its share of rays that left the scene all or none.
+TEST_F(LightingSceneTest, ABouncesPendingInScatterCountsAsFarAsTheKeptSkyShare)
+{
+    AtmoModel model;
+    model.params.sunElevation = 25.0f;
+    model.derive();
+    AtmoConstants atmo = test::atmoBlockOf(model, 300.0f, 1000.0f);
+    atmo.atmoMist = {1e-3f, 150.0f, 30000.0f, 0.9f};
+    const auto kept = [&](float skyShare) {
+        D3D12TextureDesc desc;
+        desc.width = desc.height = kPathSize;
+        desc.shaderView = true;
+        desc.format = DXGI_FORMAT_R32_FLOAT;
+        auto depth = std::make_unique<D3D12Texture>(), air = std::make_unique<D3D12Texture>();
+        EXPECT_TRUE(rig.rig.gpu.createCommittedTexture(desc, *depth, &rig.failure)) << rig.failure;
+        desc.format = DXGI_FORMAT_R32G32B32A32_FLOAT;
+        EXPECT_TRUE(rig.rig.gpu.createCommittedTexture(desc, *air, &rig.failure)) << rig.failure;
+        // The plane 5 units away everywhere, and its air: sun and sky unseen, the share given,
+        // one frame counted.
+        const std::vector<float> depths(kPathSize * kPathSize, 5.0f);
+        std::vector<std::array<float, 4>> airs(kPathSize * kPathSize, std::array<float, 4>{0, 0, skyShare, 1});
+        EXPECT_TRUE(
+            rig.rig.gpu.uploadTexels(*depth, depths.data(), int32_t(kPathSize * 4), 0, 0, kPathSize, kPathSize, 4, 0) &&
+            rig.rig.gpu.uploadTexels(*air, airs.data(), int32_t(kPathSize * 16), 0, 0, kPathSize, kPathSize, 16, 0));
+        const std::vector<std::array<float, 4>> texels = pathPicture(
+            rig, "csPathFirst", "csPath", 8, (kPathFlags & ~15u) | 1u, 7, boxOnAPlane(), kBesideTheBox, false,
+            [&](ModelFrame& block) -> D3D12Texture* {
+                block.mfEnv = {6, 0, 1, 1};
+                block.mfSunE = {1, 1, 1, 1};
+                block.mfPrev0 = block.mfR0;
+                block.mfPrev1 = block.mfR1;
+                block.mfPrev2 = block.mfR2;
+                block.mfPrevProj = {1, 1, 0, 0};
+                block.mfPrevOn = {1, 1, 8, 0};
+                rig.state.textures[61] = depth.get();
+                rig.state.textures[67] = air.get();
+                EXPECT_TRUE(rig.constants(3, &atmo, sizeof atmo)) << rig.failure;
+                return nullptr;
+            });
+        rig.state.textures[61] = rig.state.textures[67] = nullptr;
+        return texels;
+    };
+    const std::vector<std::array<float, 4>> open = kept(1), closed = kept(0);
+    ASSERT_EQ(open.size(), size_t(kPathSize) * kPathSize);
+    ASSERT_EQ(closed.size(), open.size());
+    size_t gained = 0;
+    for (size_t i = 0; i < open.size(); ++i) {
+        ASSERT_GE(open[i][2], closed[i][2] * 0.9999f - 1e-6f) << i;
+        gained += open[i][2] > closed[i][2] + 1e-4f ? 1 : 0;
+    }
+    EXPECT_GT(gained, 10u);
+}
+
+// Under Ray Reconstruction the path light's largest channel is held at 4096 × 0.18 over the
+// exposure (the Atmo block's atmoSun.w, 1000 here: 0.737), where the lamp beside the box lights
+// the plane above it; without it the lamp's light stands as traced.
+TEST_F(LightingSceneTest, RayReconstructionsCeilingHoldsThePathLightsLargestChannel)
+{
+    AtmoConstants atmo;
+    atmo.atmoSun = {0, -1, 0, 1000};
+    constexpr uint32_t kRr = 1024u;
+    constexpr float kCeiling = 4096.0f * 0.18f / 1000.0f;
+    const std::vector<std::array<float, 4>> held = pathInAir(rig, atmo, false, 0, kPathFlags | kRr);
+    const std::vector<std::array<float, 4>> plain = pathInAir(rig, atmo, false, 0, kPathFlags);
+    ASSERT_EQ(held.size(), size_t(kPathSize) * kPathSize);
+    ASSERT_EQ(plain.size(), held.size());
+    const size_t lit = size_t(17) * kPathSize + 23;
+    EXPECT_GT(plain[lit][0], 0.8f);
+    EXPECT_NEAR(held[lit][0], kCeiling, 1e-4f);
+    EXPECT_NEAR(held[lit][1] / held[lit][0], plain[lit][1] / plain[lit][0], 1e-4f) << "its colour kept";
+    size_t below = 0;
+    for (const std::array<float, 4>& texel : held) {
+        const float most = std::max({texel[0], texel[1], texel[2]});
+        ASSERT_LE(most, kCeiling * 1.0001f);
+        below += most > 0.0f && most < 0.9f * kCeiling ? 1 : 0;
+    }
+    EXPECT_GT(below, 100u) << "the plane far from the lamp, under the ceiling";
+}
+
+// A black box that moves (its motion list says so) between a grey wall and the plane beside
+// the lamp: a first bounce from the plane toward the wall meets the box, is traced on past the
+// moving bodies and brings back the wall's light, which the box would have hidden (the wall's
+// face toward the box does the same the other way). The path light's alpha carries that share
+// for the mover passes: the box's id (its slot 2, plus 1) and the share's code; with the
+// movers not apart nothing is carried.
+TEST_F(LightingSceneTest, AFirstBounceTracedPastAMovingBodyCarriesTheShareItHidInTheAlpha)
+{
+    SoftRayTree tree;
+    tree.addMesh({-8, -5, -8, 8, -5, -8, 8, -5, 8, -8, -5, -8, 8, -5, 8, -8, -5, 8}, {}, 1, kGrey);
+    addBox(tree, {-0.5f, -5, -1.5f}, {0.5f, -4, 1.5f}, 2, kBlack);
+    addBox(tree, {-1.75f, -5, -4}, {-1.5f, -1, 4}, 3, kGrey);
+    const Rows scene = tree.pack();
+    constexpr uint32_t kRr = 1024u, kMovers = 4194304u;
+    const auto picture = [&](uint32_t flags) {
+        return pathPicture(rig, "csPathFirst", "csPath", 8, flags, 5, scene, kBesideTheBox, false,
+                           [&](ModelFrame& block) -> D3D12Texture* {
+                               // The last frame's view and the bodies' motion list, slot 2 moving.
+                               block.mfPrevOn = {1, 1, 8, 3};
+                               Rows motions(12, std::array<float, 4>{0, 0, 0, 0});
+                               motions[2 * 4 + 3] = {1, 0, 0, 0};
+                               EXPECT_TRUE(rig.input(64, motions)) << rig.failure;
+                               return nullptr;
+                           });
+    };
+    const std::vector<std::array<float, 4>> apart = picture(kPathFlags | kRr | kMovers);
+    const std::vector<std::array<float, 4>> together = picture(kPathFlags | kRr);
+    ASSERT_EQ(apart.size(), size_t(kPathSize) * kPathSize);
+    ASSERT_EQ(together.size(), apart.size());
+    size_t carried = 0;
+    double taken = 0; // the luminance carried, x of the code x ÷ (1 + x)
+    for (uint32_t y = 0; y < kPathSize; ++y)
+        for (uint32_t x = 0; x < kPathSize; ++x) {
+            const size_t i = size_t(y) * kPathSize + x;
+            ASSERT_EQ(together[i][3], 0.0f) << x << ", " << y;
+            const float a = apart[i][3];
+            if (a == 0.0f)
+                continue;
+            EXPECT_EQ(std::floor(a), 3.0f) << x << ", " << y;
+            EXPECT_GT(a - std::floor(a), 0.0f) << x << ", " << y;
+            EXPECT_LT(a - std::floor(a), 0.9995f) << x << ", " << y;
+            // Not on the box's top, whose bounces leave it upward (columns 14 to 17, rows 10
+            // to 21): the plane about it and the wall's face toward it.
+            EXPECT_FALSE(x >= 14 && x <= 17 && y >= 10 && y <= 21) << x << ", " << y;
+            ++carried;
+            const double t = a - std::floor(a);
+            taken += t / (1 - t);
+        }
+    EXPECT_GT(carried, 20u);
+    // The wall's light beyond the box, far more than the black box's own glint would give.
+    EXPECT_GT(taken, 5.0);
 }
 
 } // namespace
