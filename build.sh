@@ -72,11 +72,14 @@ sanitizer_test() {
     # window's surface is shown, and unloads them afterwards; what they keep until exit is then
     # reported as leaked from a place that can no longer be named. The plain surface path
     # needs no GL, so the sanitizer run takes it.
+    # One test more than there are cores: the drawing's tests wait on the software device's
+    # threads and on the programs they start, and the one more keeps a core busy meanwhile (on
+    # two cores the heaviest suites ran in nine tenths of the time that way).
     SDL_FRAMEBUFFER_ACCELERATION=0 \
     ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1" \
     UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
     LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0" \
-        ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+        ctest --test-dir build-asan --output-on-failure -j "$(($(nproc) + 1))"
 }
 
 # Builds the fuzzing harnesses in the checked tree (after the sanitizer build there is nothing

@@ -4,10 +4,10 @@
 #include "platform/gfx/d3d12_pipeline_stream.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <sys/mman.h>
 
 namespace qv::plat::gfx {
 
@@ -46,18 +46,36 @@ D3d12Descriptor::Sampler D3d12Descriptor::Sampler::of(const D3D12_SAMPLER_DESC& 
     return out;
 }
 
+namespace {
+
+size_t slotBytes(const D3D12_DESCRIPTOR_HEAP_DESC& desc)
+{
+    return size_t(std::max<uint64_t>(desc.NumDescriptors, 1)) * D3d12DescriptorHeap::kIncrement;
+}
+
+// The slots are pages mapped from the system, not the allocator's: a heap of a million
+// descriptors is 40 MB, which an allocator that fills or poisons its blocks (as the checked
+// build's does) would write through at every device's start and end, though a heap touches
+// few of its pages. An empty descriptor's bytes are zeros, so the zeroed pages hold empty
+// ones already.
+uint8_t* mapSlots(size_t bytes)
+{
+    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED)
+        throw std::bad_alloc();
+    return static_cast<uint8_t*>(pages);
+}
+
+} // namespace
+
 void D3d12DescriptorHeap::FreeSlots::operator()(uint8_t* slots) const
 {
-    std::free(slots);
+    munmap(slots, bytes);
 }
 
 D3d12DescriptorHeap::D3d12DescriptorHeap(D3d12Device& device, const D3D12_DESCRIPTOR_HEAP_DESC& desc)
-    : D3d12Child(device), desc_(desc),
-      // An empty descriptor's bytes are zeros, so the zeroed slots hold empty ones already.
-      slots_(static_cast<uint8_t*>(std::calloc(std::max<uint64_t>(desc.NumDescriptors, 1), kIncrement)))
+    : D3d12Child(device), desc_(desc), slots_(mapSlots(slotBytes(desc)), FreeSlots{slotBytes(desc)})
 {
-    if (!slots_)
-        throw std::bad_alloc();
     if (desc.Flags & D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE)
         gpuStart_ = device.reserveAddresses(uint64_t(desc.NumDescriptors) * kIncrement);
 }

@@ -123,6 +123,7 @@ public:
 
 private:
     struct FreeSlots {
+        size_t bytes;
         void operator()(uint8_t* slots) const;
     };
     D3D12_DESCRIPTOR_HEAP_DESC desc_;

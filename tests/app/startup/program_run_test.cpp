@@ -855,8 +855,10 @@ TEST(ProgramRunTest, TheDemosRaceOnItsWorldDrawsItsGroundIntoThePictureAndItsSha
         fs::copy_file(fs::path(QV_TOOLS_DIR).parent_path() / "quillore", build / "quillore");
         fs::copy(QV_DEMO_TITLE, build / "title" / fs::path(QV_DEMO_TITLE).filename(), fs::copy_options::recursive);
         // The race's picture is drawn at the window's resolution, kept small on the executor.
+        // Every count asked is there once the ground is drawn (the world's build and the last
+        // frame's draws), so the race runs on a few seconds past that.
         const std::string command = std::string("python3 ") + QV_SOURCE_DIR +
-                                    "/tools/demo_world_run --seconds 10 --mode " + run.mode + " --renderer " +
+                                    "/tools/demo_world_run --seconds 4 --mode " + run.mode + " --renderer " +
                                     run.renderer + " --window 320 240 --port " + std::to_string(freePort()) +
                                     " --build " + build.string() + " --image " + QV_DEMO_DISC + " --user-dir " +
                                     temp.path("user") + " 2>&1";
