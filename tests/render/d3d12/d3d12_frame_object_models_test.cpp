@@ -122,6 +122,60 @@ TEST_F(D3D12FrameObjectModelsTest, TheCapturesObjectRecordThroughTheLentCatalogu
     EXPECT_EQ(after.placedModels, nullptr);
 }
 
+// The placed square's self-shadow slice is fitted around the sphere its placement gave it:
+// the slice's rows carry the square's middle (its node's place, three units ahead) into the
+// slice, within its depth, and its shadow draw reaches the slice, so the next frame clears
+// it again.
+TEST_F(D3D12FrameObjectModelsTest, ThePlacedSquaresSelfShadowSliceHoldsTheSquare)
+{
+    D3D12Renderer::Impl& impl = startModern();
+    SquareFrame square;
+    square.build(*renderer);
+    D3D12ModelFrame frame;
+    std::string reason;
+    ASSERT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
+    ASSERT_NE(frame.placedModels, nullptr);
+    ASSERT_EQ(frame.placedModels->size(), 1u);
+    const PlacedModelView& view = frame.placedModels->front();
+    EXPECT_NEAR(view.sphereRadius, std::sqrt(0.5), 1e-6);
+    ASSERT_EQ(view.nodeRows.size(), 28u);
+    // The square's middle from the eye, through its node's rows.
+    std::array<double, 3> middle{};
+    for (size_t r = 0; r < 3; ++r)
+        middle[r] = -3.0 * view.nodeRows[r * 4 + 2] + view.nodeRows[r * 4 + 3];
+
+    impl.createModelPrograms();
+    ASSERT_EQ(impl.models->programs().failure(), "");
+    impl.models->setShadowMapMaker([&](uint32_t slices, D3D12Texture& map, std::string& why) {
+        D3D12TextureDesc desc;
+        desc.width = desc.height = 16;
+        desc.slices = slices;
+        desc.format = DXGI_FORMAT_D32_FLOAT;
+        desc.depth = true;
+        return impl.gpu.createCommittedTexture(desc, map, &why);
+    });
+    for (const uint32_t clears : {1u, 1u}) {
+        impl.models->drawModels(impl.gpu, impl.drawState, frame);
+        const D3D12ModelPassState& s = impl.models->state();
+        EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
+        ASSERT_EQ(s.world.slices, 1u) << s.world.reason;
+        EXPECT_EQ(s.world.shadowCalls, 1u);
+        EXPECT_EQ(s.world.shadowClears, clears) << "a slice its draw reached is cleared again";
+        ASSERT_FALSE(s.slots.shadows.empty());
+        const std::array<float, 16>& rows = s.slots.shadows[0].matrix;
+        std::array<double, 3> inSlice{};
+        for (size_t r = 0; r < 3; ++r)
+            inSlice[r] = rows[r * 4] * middle[0] + rows[r * 4 + 1] * middle[1] + rows[r * 4 + 2] * middle[2] +
+                         rows[r * 4 + 3];
+        EXPECT_LT(std::abs(inSlice[0]), 0.1) << "across the slice";
+        EXPECT_LT(std::abs(inSlice[1]), 0.1) << "up the slice";
+        EXPECT_GT(inSlice[2], 0.0);
+        EXPECT_LT(inSlice[2], 1.0);
+    }
+    impl.gpu.submit(false);
+    impl.gpu.finish();
+}
+
 // A light of the frame's stage becomes a lamp of the model pass's grid and lights the square
 // where it faces it, through the renderer's own model programs: the square in front of a lamp
 // at the eye shows far more red than unlit, and none more when the lamp faces away from it.
