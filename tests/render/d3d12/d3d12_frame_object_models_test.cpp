@@ -7,6 +7,7 @@
 
 #include "platform/gfx/d3d12_device.h"
 
+#include "render/d3d12/device/d3d12_readbacks.h"
 #include "render/d3d12/model/d3d12_model_frame.h"
 #include "render/d3d12/model/d3d12_model_pass.h"
 #include "render/frame/frame_models_objects.h"
@@ -56,10 +57,17 @@ protected:
         lit = *frame.look;
         lit.pointLights.push_back({frame.eye, 100.0f, {50.0f, 50.0f, 50.0f}});
         frame.look = &lit;
+        // No self-shadow map: the sun reaches the square whole.
+        drawWithShadowMap(impl, frame, [](uint32_t, D3D12Texture&, std::string&) { return false; });
+    }
+
+    // The frame's models drawn by the pass with its self-shadow map made by the maker.
+    static void drawWithShadowMap(D3D12Renderer::Impl& impl, const D3D12ModelFrame& frame,
+                                  const SelfShadowMap::Maker& maker)
+    {
         impl.createModelPrograms();
         ASSERT_EQ(impl.models->programs().failure(), "");
-        // The self-shadow map's draws lay depth only, which the executor does not run.
-        impl.models->setShadowMapMaker([](uint32_t, D3D12Texture&, std::string&) { return false; });
+        impl.models->setShadowMapMaker(maker);
         impl.models->drawModels(impl.gpu, impl.drawState, frame);
         EXPECT_EQ(impl.models->state().refusedDraws, 0u) << impl.models->state().lastRefusal;
         impl.gpu.submit(false);
@@ -174,6 +182,59 @@ TEST_F(D3D12FrameObjectModelsTest, ThePlacedSquaresSelfShadowSliceHoldsTheSquare
     }
     impl.gpu.submit(false);
     impl.gpu.finish();
+}
+
+// The square's face turned to the frame's sun (the model pass's own key light, on a slant to
+// it) is not shadowed by the square's own slice: drawn with a whole self-shadow map of one
+// slice, which holds the square's depth, it shows the red it shows with no map at all,
+// where no slice takes any sun away.
+TEST_F(D3D12FrameObjectModelsTest, TheSquaresSunlitFaceIsNotShadowedByItsOwnSlice)
+{
+    // The square's red drawn by a renderer of its own whose pass makes its map by the maker.
+    const auto drawnRed = [&](const SelfShadowMap::Maker& maker, uint32_t slices) -> uint64_t {
+        D3D12Renderer::Impl& impl = startModern();
+        SquareFrame square;
+        square.build(*renderer);
+        D3D12ModelFrame frame;
+        std::string reason;
+        EXPECT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
+        if (!frame.placedModels)
+            return 0;
+        drawWithShadowMap(impl, frame, maker);
+        const D3D12ModelPassState& s = impl.models->state();
+        EXPECT_EQ(s.world.slices, slices) << s.world.reason;
+        EXPECT_EQ(s.world.shadowCalls, slices);
+        if (slices > 0) {
+            // The slice was drawn: its middle holds the square's depth.
+            std::vector<uint8_t> depth;
+            uint32_t width = 0, rows = 0;
+            EXPECT_TRUE(readSubresource(impl.gpu, const_cast<D3D12Texture&>(impl.models->shadowMap().map), 0, 4, depth,
+                                        width, rows, reason))
+                << reason;
+            const size_t side = SelfShadowMap::size;
+            float middle = 1.0f;
+            if (depth.size() == side * side * 4)
+                std::memcpy(&middle, &depth[(side / 2 * side + side / 2) * 4], 4);
+            EXPECT_GT(middle, 0.0f);
+            EXPECT_LT(middle, 1.0f) << "the square's depth in the middle of its slice";
+        }
+        return redGreenAround(impl, 150, 110, 20)[0];
+    };
+    const uint64_t whole = drawnRed([](uint32_t, D3D12Texture&, std::string&) { return false; }, 0);
+    ASSERT_GT(whole, 400u * 60) << "the sun's red on the square";
+    // A map of the size the slices are fitted to, of one slice (four refused, as by a device
+    // short of memory).
+    const uint64_t shadowed = drawnRed(
+        [&](uint32_t slices, D3D12Texture& map, std::string& why) {
+            if (slices == SelfShadowMap::mostSlices) {
+                why = "not four";
+                return false;
+            }
+            return shadowMapMaker(renderer->impl().gpu)(slices, map, why);
+        },
+        1);
+    EXPECT_GT(shadowed * 100, whole * 97) << "with its slice " << shadowed << ", without " << whole;
+    EXPECT_LT(shadowed * 100, whole * 103) << "with its slice " << shadowed << ", without " << whole;
 }
 
 // A light of the frame's stage becomes a lamp of the model pass's grid and lights the square
