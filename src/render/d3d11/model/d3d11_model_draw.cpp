@@ -72,9 +72,9 @@ DrawBlock shadowedDraw(const std::array<ShadowSlice, kShadowSlices>& slices, int
     const ShadowSlice& record = slices[size_t(slice)];
     for (size_t row = 0; row < 4; ++row)
         for (size_t k = 0; k < 4; ++k)
-            d[row][k] = record.projection[row * 4 + k];
+            d[row][k] = record.rows[row * 4 + k];
     d[7][3] = float(slice);
-    d[8][3] = record.texelWidth;
+    d[8][3] = record.texel;
     return d;
 }
 
@@ -183,11 +183,9 @@ void D3D11ModelPass::drawModel(const D3D11ModelFrame& frame, size_t index, const
                 ModelDrawContext filling;
                 filling.primitive = primitive.source;
                 filling.level = level;
-                filling.shadow = slice >= 0 && slice < kShadowSlices ? &shadowSlices[size_t(slice)].projection
-                                                                     : &kNoShadow;
+                filling.shadow = slice >= 0 && slice < kShadowSlices ? &shadowSlices[size_t(slice)].rows : &kNoShadow;
                 filling.shadowIndex = slice;
-                filling.shadowTexel = slice >= 0 && slice < kShadowSlices ? shadowSlices[size_t(slice)].texelWidth
-                                                                          : 0.0f;
+                filling.shadowTexel = slice >= 0 && slice < kShadowSlices ? shadowSlices[size_t(slice)].texel : 0.0f;
                 filling.morphView = copy.morphView != nullptr;
                 filling.widths = copy.textureWidths;
                 filling.heights = copy.textureHeights;
@@ -651,10 +649,12 @@ bool D3D11ModelPass::ensureShadowMap(int32_t slices)
 void D3D11ModelPass::drawSelfShadows(const D3D11ModelFrame& frame)
 {
     std::vector<ShadowCaster> casters;
+    std::vector<ShadowSphere> spheres;
     const size_t count = std::min(frame.models->size(), kModelSlots);
     for (size_t i = 0; i < count; ++i) {
         const D3D11PlacedModel& model = (*frame.models)[i];
-        casters.push_back({drawable[i] != 0, model.sharesShadowWith, model.hasBounds, model.centre, model.radius});
+        casters.push_back({drawable[i] != 0, model.sharesShadowWith});
+        spheres.push_back({model.centre, model.radius, model.view && model.view->asset});
     }
     const int32_t slices = assignShadowSlices(casters, sliceIndices);
     if (slices == 0)
@@ -665,9 +665,7 @@ void D3D11ModelPass::drawSelfShadows(const D3D11ModelFrame& frame)
         return;
     }
     const Float4& sun = frame.block->mfSun;
-    const std::array<double, 3> light = {-sun[0], -sun[1], -sun[2]};
-    std::array<double, 3> right, up;
-    shadowAxes(light, right, up);
+    const ShadowBasis basis = shadowBasis({sun[0], sun[1], sun[2]});
     bindPassState();
     bindDepthMapState(kShadowMapSide);
     D3d11ShaderResourceView* const none = nullptr;
@@ -684,7 +682,7 @@ void D3D11ModelPass::drawSelfShadows(const D3D11ModelFrame& frame)
         if (!drawable[owner] || slice < 0 || drawn[size_t(slice)])
             continue;
         drawn[size_t(slice)] = true;
-        shadowSlices[size_t(slice)] = selfShadowProjection(casters, owner, sliceIndices, eye, right, up, light);
+        shadowSlices[size_t(slice)] = fitShadowSlice(spheres, owner, sliceIndices, eye, basis);
         D3d11DepthStencilView* target = shadowSliceViews[size_t(slice)].get();
         // A slice that no draw reached since its last clear holds the far depth already.
         if (shadowMarks.needsClear(size_t(slice))) {
@@ -699,7 +697,7 @@ void D3D11ModelPass::drawSelfShadows(const D3D11ModelFrame& frame)
             const D3D11PlacedModel& model = (*frame.models)[j];
             const std::span<const float> rows(reinterpret_cast<const float*>(model.nodeRows.data()),
                                               model.nodeRows.size() * 4);
-            reached = reached || reachesSlice(model.copy->nodeBoxes, rows, shadowSlices[size_t(slice)].projection);
+            reached = reached || reachesSlice(model.copy->nodeBoxes, rows, shadowSlices[size_t(slice)].rows);
             drawModel(frame, j, sweep);
         }
         shadowMarks.drawn(size_t(slice), reached);

@@ -50,7 +50,10 @@ void D3D12ModelPass::drawSelfShadows(const D3D12ModelFrame& frame)
     }
 
     const Float4& sun = state_.frameBlock.mfSun;
-    const std::array<double, 3> towardSun = {sun[0], sun[1], sun[2]};
+    const ShadowBasis basis = shadowBasis({sun[0], sun[1], sun[2]});
+    std::vector<ShadowSphere> spheres(count);
+    for (size_t i = 0; i < count; ++i)
+        spheres[i] = {(*placed)[i].sphereCentre, (*placed)[i].sphereRadius, (*placed)[i].asset != nullptr};
     slots.shadows.assign(SelfShadowMap::mostSlices, ModelShadowRecord{});
     const auto ready = [&](size_t i) {
         return (*placed)[i].asset && i < runCopies_.size() && runCopies_[i] && slots.nodesReady[i];
@@ -59,12 +62,7 @@ void D3D12ModelPass::drawSelfShadows(const D3D12ModelFrame& frame)
         const int32_t s = given[i];
         if (s < 0 || placements[i].partner != -1 || !ready(i))
             continue;
-        const PlacedModelView& root = (*placed)[i];
-        std::vector<ShadowSphere> others;
-        for (size_t j = 0; j < count; ++j)
-            if (j != i && given[j] == s && (*placed)[j].asset)
-                others.push_back({(*placed)[j].sphereCentre, (*placed)[j].sphereRadius});
-        const ShadowSlice slice = fitShadowSlice({root.sphereCentre, root.sphereRadius}, others, frame.eye, towardSun);
+        const ShadowSlice slice = fitShadowSlice(spheres, i, given, frame.eye, basis);
         slots.shadows[size_t(s)] = {slice.rows, slice.texel};
         const uint32_t view = shadowMap_.sliceViews[size_t(s)];
         if (view == 0) {
