@@ -132,8 +132,8 @@ TEST_F(D3D12FrameObjectModelsTest, TheCapturesObjectRecordThroughTheLentCatalogu
 
 // The placed square's self-shadow slice is fitted around the sphere its placement gave it:
 // the slice's rows carry the square's middle (its node's place, three units ahead) into the
-// slice, within its depth, and its shadow draw reaches the slice, so the next frame clears
-// it again.
+// slice, within its depth, and its shadow draw reaches the slice; the next frame, drawn from
+// the same, keeps the slice.
 TEST_F(D3D12FrameObjectModelsTest, ThePlacedSquaresSelfShadowSliceHoldsTheSquare)
 {
     D3D12Renderer::Impl& impl = startModern();
@@ -162,13 +162,14 @@ TEST_F(D3D12FrameObjectModelsTest, ThePlacedSquaresSelfShadowSliceHoldsTheSquare
         desc.depth = true;
         return impl.gpu.createCommittedTexture(desc, map, &why);
     });
-    for (const uint32_t clears : {1u, 1u}) {
+    for (const uint32_t drawn : {1u, 0u}) {
         impl.models->drawModels(impl.gpu, impl.drawState, frame);
         const D3D12ModelPassState& s = impl.models->state();
         EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
         ASSERT_EQ(s.world.slices, 1u) << s.world.reason;
-        EXPECT_EQ(s.world.shadowCalls, 1u);
-        EXPECT_EQ(s.world.shadowClears, clears) << "a slice its draw reached is cleared again";
+        EXPECT_EQ(s.world.shadowCalls, drawn);
+        EXPECT_EQ(s.world.shadowClears, drawn);
+        EXPECT_EQ(s.world.shadowsKept, 1 - drawn);
         ASSERT_FALSE(s.slots.shadows.empty());
         const std::array<float, 16>& rows = s.slots.shadows[0].matrix;
         std::array<double, 3> inSlice{};
@@ -235,6 +236,73 @@ TEST_F(D3D12FrameObjectModelsTest, TheSquaresSunlitFaceIsNotShadowedByItsOwnSlic
         1);
     EXPECT_GT(shadowed * 100, whole * 97) << "with its slice " << shadowed << ", without " << whole;
     EXPECT_LT(shadowed * 100, whole * 103) << "with its slice " << shadowed << ", without " << whole;
+}
+
+// The whole console picture's bytes.
+std::vector<uint8_t> consolePicture(D3D12Renderer::Impl& impl)
+{
+    std::vector<uint8_t> bytes;
+    uint32_t pitch = 0;
+    EXPECT_TRUE(impl.gpu.readPlaneRect(impl.planes.vramMirror, 0, 0, impl.planes.vramMirror.width,
+                                       impl.planes.vramMirror.height, bytes, pitch));
+    return bytes;
+}
+
+// A still square's slice is kept from frame to frame, drawn from the same inputs, and the
+// picture drawn through the kept slice is the one its drawing gave. Moved a metre to the side
+// (its object record placed further along), the square takes the slice fitted around it
+// along; turned, it draws its slice again.
+TEST_F(D3D12FrameObjectModelsTest, AStillSquaresSliceIsKeptAndDrawnAgainOnceItMoves)
+{
+    D3D12Renderer::Impl& impl = startModern();
+    SquareFrame square;
+    square.build(*renderer);
+    impl.createModelPrograms();
+    ASSERT_EQ(impl.models->programs().failure(), "");
+    impl.models->setShadowMapMaker([&](uint32_t slices, D3D12Texture& map, std::string& why) {
+        if (slices == SelfShadowMap::mostSlices) {
+            why = "not four";
+            return false;
+        }
+        return shadowMapMaker(impl.gpu)(slices, map, why);
+    });
+    const auto drawFrame = [&] {
+        ++impl.framesBuilt;
+        D3D12ModelFrame frame;
+        std::string reason;
+        EXPECT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
+        impl.models->drawModels(impl.gpu, impl.drawState, frame);
+        impl.gpu.submit(false);
+        impl.gpu.finish();
+        const D3D12ModelPassState& s = impl.models->state();
+        EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
+        EXPECT_EQ(s.world.slices, 1u) << s.world.reason;
+        EXPECT_EQ(s.slots.shadowIndex[0], 0);
+        return consolePicture(impl);
+    };
+    const D3D12ModelPassState& s = impl.models->state();
+    const std::vector<uint8_t> drawn = drawFrame();
+    EXPECT_EQ(s.world.shadowCalls, 1u);
+    EXPECT_EQ(s.world.shadowsKept, 0u);
+    for (int frame = 0; frame < 2; ++frame) {
+        EXPECT_EQ(drawFrame(), drawn) << "the picture through the kept slice";
+        EXPECT_EQ(s.world.shadowCalls, 0u);
+        EXPECT_EQ(s.world.shadowClears, 0u);
+        EXPECT_EQ(s.world.shadowsKept, 1u);
+    }
+    CaptureTransform& t = square.capture->frames[1].transforms[0];
+    for (const bool turned : {false, true}) {
+        if (turned)
+            turnSquare(t);
+        else
+            t.translation[0] += 1;
+        resolveObjectModels(*impl.resolve.objectModels, impl.resolve, *square.capture, &square.gpu.publishedDraws);
+        impl.takeObjectModels();
+        EXPECT_NE(drawFrame(), drawn);
+        EXPECT_EQ(s.world.shadowCalls, turned ? 1u : 0u) << "the turned square's slice drawn again";
+        EXPECT_EQ(s.world.shadowClears, turned ? 1u : 0u);
+        EXPECT_EQ(s.world.shadowsKept, turned ? 0u : 1u);
+    }
 }
 
 // A light of the frame's stage becomes a lamp of the model pass's grid and lights the square

@@ -63,6 +63,12 @@ DrawBlock defaultDraw()
     return d;
 }
 
+// A model's node rows as the floats they hold, seven float4 rows a node.
+std::span<const float> nodeFloats(const D3D11PlacedModel& model)
+{
+    return {reinterpret_cast<const float*>(model.nodeRows.data()), model.nodeRows.size() * 4};
+}
+
 // The per-draw block of a draw that receives (or casts into) a self-shadow slice.
 DrawBlock shadowedDraw(const std::array<ShadowSlice, kShadowSlices>& slices, int32_t slice)
 {
@@ -643,6 +649,7 @@ bool D3D11ModelPass::ensureShadowMap(int32_t slices)
     }
     shadowSlicesMade = n;
     shadowMarks.madeAgain();
+    shadowKeep.madeAgain();
     return true;
 }
 
@@ -683,6 +690,18 @@ void D3D11ModelPass::drawSelfShadows(const D3D11ModelFrame& frame)
             continue;
         drawn[size_t(slice)] = true;
         shadowSlices[size_t(slice)] = fitShadowSlice(spheres, owner, sliceIndices, eye, basis);
+        const std::array<float, 16>& sliceRows = shadowSlices[size_t(slice)].rows;
+        // A slice drawn from the same inputs as the last time holds what they would draw.
+        ShadowSliceInputs inputs;
+        for (size_t j = 0; j < count; ++j)
+            if (drawable[j] && sliceIndices[j] == slice) {
+                const D3D11PlacedModel& model = (*frame.models)[j];
+                inputs.add(model.view, model.copy, model.level, nodeFloats(model), sliceRows);
+            }
+        if (shadowKeep.holds(size_t(slice), inputs)) {
+            ++worldStatus.shadowsKept;
+            continue;
+        }
         D3d11DepthStencilView* target = shadowSliceViews[size_t(slice)].get();
         // A slice that no draw reached since its last clear holds the far depth already.
         if (shadowMarks.needsClear(size_t(slice))) {
@@ -695,12 +714,11 @@ void D3D11ModelPass::drawSelfShadows(const D3D11ModelFrame& frame)
             if (!drawable[j] || sliceIndices[j] != slice)
                 continue;
             const D3D11PlacedModel& model = (*frame.models)[j];
-            const std::span<const float> rows(reinterpret_cast<const float*>(model.nodeRows.data()),
-                                              model.nodeRows.size() * 4);
-            reached = reached || reachesSlice(model.copy->nodeBoxes, rows, shadowSlices[size_t(slice)].rows);
+            reached = reached || reachesSlice(model.copy->nodeBoxes, nodeFloats(model), sliceRows);
             drawModel(frame, j, sweep);
         }
         shadowMarks.drawn(size_t(slice), reached);
+        shadowKeep.drawn(size_t(slice), std::move(inputs), true);
     }
     context->setRenderTargets(0, nullptr, nullptr);
 }

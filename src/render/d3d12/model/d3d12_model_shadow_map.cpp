@@ -24,6 +24,7 @@ void SelfShadowMap::ensure(uint32_t wanted, uint64_t passFrame, const Maker& mak
         map = std::move(made);
         slices = n;
         marks.madeAgain();
+        keep.madeAgain();
         return true;
     };
     if (!(fourRefused && wanted < mostSlices)) {

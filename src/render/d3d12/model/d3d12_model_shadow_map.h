@@ -6,6 +6,7 @@
 
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/model_pass/shadow_slice_fit.h"
+#include "render/model_pass/shadow_slice_keep.h"
 #include "render/model_pass/shadow_slice_reach.h"
 
 #include <array>
@@ -37,6 +38,8 @@ struct SelfShadowMap {
     const void* viewsFor = nullptr;
     // The slices a draw reached since their last clear; every one of a map just made.
     ShadowSliceMarks marks;
+    // The inputs each slice was last drawn from; none held in a map just made.
+    ShadowSliceKeep keep;
 
     // Makes or remakes the map when it has fewer slices than wanted (1 to 4) and the pass's
     // frame has reached the next attempt: four first, unless four were refused and fewer
