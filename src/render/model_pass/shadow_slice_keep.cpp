@@ -28,7 +28,7 @@ uint64_t bitsOf(float value)
 void ShadowSliceInputs::add(const PlacedModelView* known, const void* copy, int32_t level,
                             std::span<const float> nodeRows, const std::array<float, 16>& sliceRows)
 {
-    if (!known || known->filler || known->paint) {
+    if (!known || known->paint) {
         keepable_ = false;
         return;
     }
@@ -42,6 +42,8 @@ void ShadowSliceInputs::add(const PlacedModelView* known, const void* copy, int3
     for (const std::array<float, 4>& tint : model.materialTints)
         for (float t : tint)
             identities_.push_back(bitsOf(t));
+    if (model.filler && model.asset)
+        addFilled(model, level);
     for (uint64_t n = 0; n < nodes; ++n) {
         const float* node = nodeRows.data() + n * kNodeFloats;
         for (size_t r = 0; r < 3; ++r)
@@ -51,6 +53,24 @@ void ShadowSliceInputs::add(const PlacedModelView* known, const void* copy, int3
                     sum += double(sliceRows[r * 4 + k]) * double(node[k * 4 + c]);
                 carried_.push_back(sum);
             }
+    }
+}
+
+void ShadowSliceInputs::addFilled(const PlacedModelView& model, int32_t level)
+{
+    // The slice's own rows, index and texel size in the block (mdShadow0 to mdShadow3, mdLod.w
+    // and mdTexel.w) are the frame's, compared as carried above.
+    constexpr size_t kSliceIndex = 7 * 4 + 3, kSliceTexel = 8 * 4 + 3, kSliceRows = 16;
+    for (size_t p = 0; p < model.asset->primitives.size(); ++p) {
+        ModelDrawContext context;
+        context.primitive = p;
+        context.level = level;
+        context.morphView = true;
+        ModelDrawBlock block{};
+        model.filler->fillDraw(context, block);
+        for (size_t i = kSliceRows; i < block.size(); ++i)
+            if (i != kSliceIndex && i != kSliceTexel)
+                identities_.push_back(bitsOf(block[i]));
     }
 }
 

@@ -16,8 +16,9 @@ struct PlacedModelView;
 // The inputs of one slice: for every model drawn into it, what it is (its asset and GPU copy,
 // the level drawn and its variants) and each of its nodes' transforms carried into the slice
 // (the slice's rows after the node's rows: the sun, the slice's fit and the model's place in
-// one). A model whose draws a filler fills, or which is painted, may change unseen and keeps
-// its slice from being kept.
+// one). A model whose draws a filler fills adds the blocks it fills (its pose's morph weights
+// and node parameters among them); a painted one may change unseen and keeps its slice from
+// being kept.
 class ShadowSliceInputs {
 public:
     // A model drawn into the slice (none known: the slice is not kept): its node rows are
@@ -32,6 +33,8 @@ public:
     bool same(const ShadowSliceInputs& other) const;
 
 private:
+    void addFilled(const PlacedModelView& model, int32_t level);
+
     bool keepable_ = true;
     std::vector<uint64_t> identities_;
     std::vector<double> carried_;

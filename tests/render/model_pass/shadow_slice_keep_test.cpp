@@ -13,9 +13,14 @@
 namespace qv {
 namespace {
 
+// Fills a primitive's morph weights (mdMorph0) with its pose's.
 class Filler : public ModelDrawFiller {
 public:
-    void fillDraw(const ModelDrawContext&, ModelDrawBlock&) const override {}
+    explicit Filler(float weight) : weight_(weight) {}
+    void fillDraw(const ModelDrawContext&, ModelDrawBlock& block) const override { block[16] = weight_; }
+
+private:
+    float weight_;
 };
 
 // A model of one node at a place in the world and another attached to it, their slice fitted
@@ -27,18 +32,20 @@ struct Scene {
     std::array<double, 3> towardSun{0.35, 0.55, 0.75};
     std::array<double, 3> eye{0, 0, 0};
     int32_t level = 0;
-    bool filled = false;
+    float morph = -1; // negative: no filler
     bool painted = false;
     uint64_t asset = 7;
 
     ShadowSliceInputs inputs() const
     {
-        static const Filler filler;
+        const Filler filler(morph);
+        const ModelPrimitiveView primitive;
         ModelAssetView assetView;
         assetView.serial = asset;
+        assetView.primitives = std::span(&primitive, 1);
         PlacedModelView view;
         view.asset = &assetView;
-        view.filler = filled ? &filler : nullptr;
+        view.filler = morph >= 0 ? &filler : nullptr;
         if (painted)
             view.paint = std::make_shared<ModelPaintView>();
         const auto rowsAt = [&](const std::array<double, 3>& at) {
@@ -80,10 +87,19 @@ TEST(ShadowSliceKeepTest, ASliceIsKeptWhileItsModelsAndTheSunStandStill)
         {"the sun moved", [](Scene& s) { s.towardSun = {0.35, 0.56, 0.75}; }, false},
         {"another level", [](Scene& s) { s.level = 1; }, false},
         {"another asset", [](Scene& s) { s.asset = 8; }, false},
-        {"its draws filled", [](Scene& s) { s.filled = true; }, false},
+        {"its draws filled", [](Scene& s) { s.morph = 0; }, false},
         {"painted", [](Scene& s) { s.painted = true; }, false},
     };
     // clang-format on
+    // A filler's blocks: the same pose keeps the slice, another morph weight does not.
+    Scene posed, again, morphed;
+    posed.morph = again.morph = 0.25f;
+    morphed.morph = 0.5f;
+    ShadowSliceKeep filled;
+    filled.drawn(0, posed.inputs(), true);
+    EXPECT_TRUE(filled.holds(0, again.inputs()));
+    EXPECT_FALSE(filled.holds(0, morphed.inputs()));
+
     for (const auto& c : cases) {
         Scene now;
         c.change(now);
