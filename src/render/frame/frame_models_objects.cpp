@@ -4,6 +4,7 @@
 #include "render/capture/scene_capture.h"
 #include "render/frame/frame_models.h"
 #include "render/frame/scene_resolve.h"
+#include "render/model_pass/placed_sphere.h"
 #include "render/scene/model_catalogue.h"
 #include "render/scene/placement_pose.h"
 #include "render/scene/scenery_placement.h"
@@ -283,6 +284,9 @@ void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, c
         models.exhausts.push_back({models.placed.size() - 1, view.position, view.basis, view.scale, model.exhausts});
     }
     placeFrameScenery(models, scene);
+    // Each model's self-shadow slice is fitted around its sphere.
+    for (FramePlacedModel& placed : models.placed)
+        fitPlacedSphere(placed.view, placed.nodes);
     takeFrameLamps(models, scene.stage.lights);
 }
 

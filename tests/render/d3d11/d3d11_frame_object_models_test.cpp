@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -70,6 +72,81 @@ std::function<std::array<int, 3>(uint32_t, uint32_t)> drawOverConsole(D3D11Rende
         const std::vector<uint8_t>& b = *bytes;
         return bgra ? std::array<int, 3>{b[i + 2], b[i + 1], b[i]} : std::array<int, 3>{b[i], b[i + 1], b[i + 2]};
     };
+}
+
+// The placed square's self-shadow slice is fitted around the sphere its placement gave it,
+// so its shadow draw lands in the slice: the slice's middle holds the square's depth, not the
+// far depth. The next frame, drawn from the same, keeps the slice as it is, and the picture
+// through it is the one its drawing gave; the square moved draws its slice again, cleared
+// first for the draw that reached it.
+TEST_F(D3D11FrameObjectModelsTest, ThePlacedSquareCastsItsSelfShadowIntoTheSliceFittedAroundIt)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    impl.options.depth = true;
+    impl.options.objectsMode = LayerMode::modern;
+    impl.setupTargets();
+    ASSERT_TRUE(impl.planes.mirror);
+    SquareCatalogue catalogue;
+    impl.scene.objectModels = std::make_unique<FrameObjectModels>();
+    impl.scene.objectModels->catalogue = &catalogue;
+    auto capture = std::make_unique<SceneCapture>();
+    Gpu gpu;
+    test::keepSquareObject(*capture, gpu);
+    FrameInput input;
+    input.frame = 1;
+    input.gpu = &gpu;
+    input.capture = capture.get();
+    impl.buildFrame(input);
+    ASSERT_EQ(impl.frameModels.placed.size(), 1u);
+    const PlacedModelView& view = impl.frameModels.placed[0].view;
+    for (size_t k = 0; k < 3; ++k)
+        EXPECT_NEAR(view.sphereCentre[k], k == 2 ? -3.0 : 0.0, 1e-6) << k;
+    EXPECT_NEAR(view.sphereRadius, std::sqrt(0.5), 1e-6);
+
+    const plat::gfx::Box middle{1792, 1792, 0, 2304, 2304, 1};
+    std::vector<std::array<int, 3>> first;
+    // Moved to the side, the square takes its slice with it, which it is fitted around;
+    // turned, it casts another shadow into it.
+    const struct {
+        const char* what;
+        int32_t moved; // in the object record's units, to the side
+        bool turned;
+        int32_t drawn;
+    } frames[] = {{"drawn", 0, false, 1}, {"kept", 0, false, 0}, {"moved", 1, false, 0}, {"turned", 0, true, 1}};
+    for (const auto& f : frames) {
+        if (f.moved != 0 || f.turned) {
+            CaptureTransform& t = capture->frames[1].transforms[0];
+            t.translation[0] += f.moved;
+            if (f.turned)
+                test::turnSquare(t);
+            input.frame++;
+            impl.buildFrame(input);
+        }
+        const auto pixel = drawOverConsole(impl);
+        const D3D11ModelPass& pass = impl.modelPass;
+        ASSERT_TRUE(pass.worldStatus.drawn) << pass.worldStatus.reason << " / " << impl.modelPassLine;
+        ASSERT_EQ(pass.sliceIndices[0], 0);
+        EXPECT_EQ(pass.worldStatus.shadowDraws, f.drawn) << f.what;
+        EXPECT_EQ(pass.worldStatus.shadowClears, f.drawn) << f.what;
+        EXPECT_EQ(pass.worldStatus.shadowsKept, 1 - f.drawn) << f.what;
+        const std::vector<uint8_t> bytes = test::readBackBox(*impl.device, *impl.context, *pass.shadowMap, 4, middle);
+        std::vector<float> depths(bytes.size() / 4);
+        std::memcpy(depths.data(), bytes.data(), bytes.size());
+        EXPECT_LT(*std::max_element(depths.begin(), depths.end()), 1.0f)
+            << "the square covers the slice's middle; " << f.what;
+        std::vector<std::array<int, 3>> picture;
+        for (uint32_t y = 0; y < 240; y += 2)
+            for (uint32_t x = 0; x < 320; x += 2)
+                picture.push_back(pixel(x, y));
+        if (first.empty())
+            first = picture;
+        if (f.moved == 0 && !f.turned)
+            EXPECT_EQ(picture, first) << "the picture through the kept slice; " << f.what;
+        else
+            EXPECT_NE(picture, first) << f.what;
+    }
 }
 
 TEST_F(D3D11FrameObjectModelsTest, TheCapturesObjectRecordReachesTheModelPassAtItsPoseAndIsDrawn)

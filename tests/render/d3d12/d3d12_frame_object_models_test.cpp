@@ -7,6 +7,7 @@
 
 #include "platform/gfx/d3d12_device.h"
 
+#include "render/d3d12/device/d3d12_readbacks.h"
 #include "render/d3d12/model/d3d12_model_frame.h"
 #include "render/d3d12/model/d3d12_model_pass.h"
 #include "render/frame/frame_models_objects.h"
@@ -56,10 +57,17 @@ protected:
         lit = *frame.look;
         lit.pointLights.push_back({frame.eye, 100.0f, {50.0f, 50.0f, 50.0f}});
         frame.look = &lit;
+        // No self-shadow map: the sun reaches the square whole.
+        drawWithShadowMap(impl, frame, [](uint32_t, D3D12Texture&, std::string&) { return false; });
+    }
+
+    // The frame's models drawn by the pass with its self-shadow map made by the maker.
+    static void drawWithShadowMap(D3D12Renderer::Impl& impl, const D3D12ModelFrame& frame,
+                                  const SelfShadowMap::Maker& maker)
+    {
         impl.createModelPrograms();
         ASSERT_EQ(impl.models->programs().failure(), "");
-        // The self-shadow map's draws lay depth only, which the executor does not run.
-        impl.models->setShadowMapMaker([](uint32_t, D3D12Texture&, std::string&) { return false; });
+        impl.models->setShadowMapMaker(maker);
         impl.models->drawModels(impl.gpu, impl.drawState, frame);
         EXPECT_EQ(impl.models->state().refusedDraws, 0u) << impl.models->state().lastRefusal;
         impl.gpu.submit(false);
@@ -120,6 +128,181 @@ TEST_F(D3D12FrameObjectModelsTest, TheCapturesObjectRecordThroughTheLentCatalogu
     D3D12ModelFrame after;
     ASSERT_TRUE(impl.prepareModelFrame(after, reason)) << reason;
     EXPECT_EQ(after.placedModels, nullptr);
+}
+
+// The placed square's self-shadow slice is fitted around the sphere its placement gave it:
+// the slice's rows carry the square's middle (its node's place, three units ahead) into the
+// slice, within its depth, and its shadow draw reaches the slice; the next frame, drawn from
+// the same, keeps the slice.
+TEST_F(D3D12FrameObjectModelsTest, ThePlacedSquaresSelfShadowSliceHoldsTheSquare)
+{
+    D3D12Renderer::Impl& impl = startModern();
+    SquareFrame square;
+    square.build(*renderer);
+    D3D12ModelFrame frame;
+    std::string reason;
+    ASSERT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
+    ASSERT_NE(frame.placedModels, nullptr);
+    ASSERT_EQ(frame.placedModels->size(), 1u);
+    const PlacedModelView& view = frame.placedModels->front();
+    EXPECT_NEAR(view.sphereRadius, std::sqrt(0.5), 1e-6);
+    ASSERT_EQ(view.nodeRows.size(), 28u);
+    // The square's middle from the eye, through its node's rows.
+    std::array<double, 3> middle{};
+    for (size_t r = 0; r < 3; ++r)
+        middle[r] = -3.0 * view.nodeRows[r * 4 + 2] + view.nodeRows[r * 4 + 3];
+
+    impl.createModelPrograms();
+    ASSERT_EQ(impl.models->programs().failure(), "");
+    impl.models->setShadowMapMaker([&](uint32_t slices, D3D12Texture& map, std::string& why) {
+        D3D12TextureDesc desc;
+        desc.width = desc.height = 16;
+        desc.slices = slices;
+        desc.format = DXGI_FORMAT_D32_FLOAT;
+        desc.depth = true;
+        return impl.gpu.createCommittedTexture(desc, map, &why);
+    });
+    for (const uint32_t drawn : {1u, 0u}) {
+        impl.models->drawModels(impl.gpu, impl.drawState, frame);
+        const D3D12ModelPassState& s = impl.models->state();
+        EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
+        ASSERT_EQ(s.world.slices, 1u) << s.world.reason;
+        EXPECT_EQ(s.world.shadowCalls, drawn);
+        EXPECT_EQ(s.world.shadowClears, drawn);
+        EXPECT_EQ(s.world.shadowsKept, 1 - drawn);
+        ASSERT_FALSE(s.slots.shadows.empty());
+        const std::array<float, 16>& rows = s.slots.shadows[0].matrix;
+        std::array<double, 3> inSlice{};
+        for (size_t r = 0; r < 3; ++r)
+            inSlice[r] = rows[r * 4] * middle[0] + rows[r * 4 + 1] * middle[1] + rows[r * 4 + 2] * middle[2] +
+                         rows[r * 4 + 3];
+        EXPECT_LT(std::abs(inSlice[0]), 0.1) << "across the slice";
+        EXPECT_LT(std::abs(inSlice[1]), 0.1) << "up the slice";
+        EXPECT_GT(inSlice[2], 0.0);
+        EXPECT_LT(inSlice[2], 1.0);
+    }
+    impl.gpu.submit(false);
+    impl.gpu.finish();
+}
+
+// The square's face turned to the frame's sun (the model pass's own key light, on a slant to
+// it) is not shadowed by the square's own slice: drawn with a whole self-shadow map of one
+// slice, which holds the square's depth, it shows the red it shows with no map at all,
+// where no slice takes any sun away.
+TEST_F(D3D12FrameObjectModelsTest, TheSquaresSunlitFaceIsNotShadowedByItsOwnSlice)
+{
+    // The square's red drawn by a renderer of its own whose pass makes its map by the maker.
+    const auto drawnRed = [&](const SelfShadowMap::Maker& maker, uint32_t slices) -> uint64_t {
+        D3D12Renderer::Impl& impl = startModern();
+        SquareFrame square;
+        square.build(*renderer);
+        D3D12ModelFrame frame;
+        std::string reason;
+        EXPECT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
+        if (!frame.placedModels)
+            return 0;
+        drawWithShadowMap(impl, frame, maker);
+        const D3D12ModelPassState& s = impl.models->state();
+        EXPECT_EQ(s.world.slices, slices) << s.world.reason;
+        EXPECT_EQ(s.world.shadowCalls, slices);
+        if (slices > 0) {
+            // The slice was drawn: its middle holds the square's depth.
+            std::vector<uint8_t> depth;
+            uint32_t width = 0, rows = 0;
+            EXPECT_TRUE(readSubresource(impl.gpu, const_cast<D3D12Texture&>(impl.models->shadowMap().map), 0, 4, depth,
+                                        width, rows, reason))
+                << reason;
+            const size_t side = SelfShadowMap::size;
+            float middle = 1.0f;
+            if (depth.size() == side * side * 4)
+                std::memcpy(&middle, &depth[(side / 2 * side + side / 2) * 4], 4);
+            EXPECT_GT(middle, 0.0f);
+            EXPECT_LT(middle, 1.0f) << "the square's depth in the middle of its slice";
+        }
+        return redGreenAround(impl, 150, 110, 20)[0];
+    };
+    const uint64_t whole = drawnRed([](uint32_t, D3D12Texture&, std::string&) { return false; }, 0);
+    ASSERT_GT(whole, 400u * 60) << "the sun's red on the square";
+    // A map of the size the slices are fitted to, of one slice (four refused, as by a device
+    // short of memory).
+    const uint64_t shadowed = drawnRed(
+        [&](uint32_t slices, D3D12Texture& map, std::string& why) {
+            if (slices == SelfShadowMap::mostSlices) {
+                why = "not four";
+                return false;
+            }
+            return shadowMapMaker(renderer->impl().gpu)(slices, map, why);
+        },
+        1);
+    EXPECT_GT(shadowed * 100, whole * 97) << "with its slice " << shadowed << ", without " << whole;
+    EXPECT_LT(shadowed * 100, whole * 103) << "with its slice " << shadowed << ", without " << whole;
+}
+
+// The whole console picture's bytes.
+std::vector<uint8_t> consolePicture(D3D12Renderer::Impl& impl)
+{
+    std::vector<uint8_t> bytes;
+    uint32_t pitch = 0;
+    EXPECT_TRUE(impl.gpu.readPlaneRect(impl.planes.vramMirror, 0, 0, impl.planes.vramMirror.width,
+                                       impl.planes.vramMirror.height, bytes, pitch));
+    return bytes;
+}
+
+// A still square's slice is kept from frame to frame, drawn from the same inputs, and the
+// picture drawn through the kept slice is the one its drawing gave. Moved a metre to the side
+// (its object record placed further along), the square takes the slice fitted around it
+// along; turned, it draws its slice again.
+TEST_F(D3D12FrameObjectModelsTest, AStillSquaresSliceIsKeptAndDrawnAgainOnceItMoves)
+{
+    D3D12Renderer::Impl& impl = startModern();
+    SquareFrame square;
+    square.build(*renderer);
+    impl.createModelPrograms();
+    ASSERT_EQ(impl.models->programs().failure(), "");
+    impl.models->setShadowMapMaker([&](uint32_t slices, D3D12Texture& map, std::string& why) {
+        if (slices == SelfShadowMap::mostSlices) {
+            why = "not four";
+            return false;
+        }
+        return shadowMapMaker(impl.gpu)(slices, map, why);
+    });
+    const auto drawFrame = [&] {
+        ++impl.framesBuilt;
+        D3D12ModelFrame frame;
+        std::string reason;
+        EXPECT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
+        impl.models->drawModels(impl.gpu, impl.drawState, frame);
+        impl.gpu.submit(false);
+        impl.gpu.finish();
+        const D3D12ModelPassState& s = impl.models->state();
+        EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
+        EXPECT_EQ(s.world.slices, 1u) << s.world.reason;
+        EXPECT_EQ(s.slots.shadowIndex[0], 0);
+        return consolePicture(impl);
+    };
+    const D3D12ModelPassState& s = impl.models->state();
+    const std::vector<uint8_t> drawn = drawFrame();
+    EXPECT_EQ(s.world.shadowCalls, 1u);
+    EXPECT_EQ(s.world.shadowsKept, 0u);
+    for (int frame = 0; frame < 2; ++frame) {
+        EXPECT_EQ(drawFrame(), drawn) << "the picture through the kept slice";
+        EXPECT_EQ(s.world.shadowCalls, 0u);
+        EXPECT_EQ(s.world.shadowClears, 0u);
+        EXPECT_EQ(s.world.shadowsKept, 1u);
+    }
+    CaptureTransform& t = square.capture->frames[1].transforms[0];
+    for (const bool turned : {false, true}) {
+        if (turned)
+            turnSquare(t);
+        else
+            t.translation[0] += 1;
+        resolveObjectModels(*impl.resolve.objectModels, impl.resolve, *square.capture, &square.gpu.publishedDraws);
+        impl.takeObjectModels();
+        EXPECT_NE(drawFrame(), drawn);
+        EXPECT_EQ(s.world.shadowCalls, turned ? 1u : 0u) << "the turned square's slice drawn again";
+        EXPECT_EQ(s.world.shadowClears, turned ? 1u : 0u);
+        EXPECT_EQ(s.world.shadowsKept, turned ? 0u : 1u);
+    }
 }
 
 // A light of the frame's stage becomes a lamp of the model pass's grid and lights the square

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace qv {
@@ -70,6 +71,64 @@ TEST(FrameObjectModelsTest, TheStagesSceneryIsPlacedWhereTheFrameFoundItsPlace)
     scene.sceneryDraw = noDraw;
     resolveObjectModels(models, scene, *capture, nullptr);
     EXPECT_TRUE(models.placed.empty());
+}
+
+// Each placed model's self-shadow is fitted around its sphere: its parts' boxes joined in the
+// model's space, carried by its place (turned, scaled, moved). A model whose asset has no
+// parts reaches everywhere, not nowhere.
+TEST(FrameObjectModelsTest, EachPlacedModelCarriesTheSphereOfItsPartsAtItsPlace)
+{
+    SceneryCatalogue catalogue;
+    // Two parts: a box from the origin to (2, 1, 0) and one from (0, -1, 0) to (1, 0, 0); together
+    // (0, -1, 0) to (2, 1, 0), its middle (1, 0, 0), half its diagonal the root of 2.
+    const std::vector<ModelPrimitiveView> parts = {{.box = {0, 0, 0, 2, 1, 0}},
+                                                   {.node = 0, .box = {0, -1, 0, 1, 0, 0}}};
+    catalogue.asset.primitives = parts;
+    const float quarter[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+    const float same[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const struct {
+        const char* what;
+        std::array<double, 3> at;
+        const float* axes;
+        float scale;
+        std::array<double, 3> centre;
+        double radius;
+    } cases[] = {
+        {"in place", {0, 0, 0}, same, 1.0f, {1, 0, 0}, std::sqrt(2.0)},
+        {"moved", {4, 5, -6}, same, 1.0f, {5, 5, -6}, std::sqrt(2.0)},
+        {"turned a quarter and three times as large", {4, 0, 0}, quarter, 3.0f, {4, 3, 0}, 3 * std::sqrt(2.0)},
+    };
+    for (const auto& c : cases) {
+        SceneResolve scene;
+        scene.captureDepth = 1;
+        scene.sceneryDraw = 2;
+        StageFrame::Scenery gate = scenery("gate", "stage/gate.glb");
+        std::copy(c.at.begin(), c.at.end(), gate.at);
+        std::copy_n(c.axes, 9, gate.axes);
+        gate.unitsPerMetre = c.scale;
+        scene.stage.scenery = {gate};
+        auto capture = std::make_unique<SceneCapture>();
+        FrameObjectModels models;
+        models.catalogue = &catalogue;
+        resolveObjectModels(models, scene, *capture, nullptr);
+        ASSERT_EQ(models.placed.size(), 1u) << c.what;
+        const PlacedModelView& view = models.placed[0].view;
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(view.sphereCentre[k], c.centre[k], 1e-6) << c.what << ", axis " << k;
+        EXPECT_NEAR(view.sphereRadius, c.radius, 1e-6) << c.what;
+    }
+
+    catalogue.asset.primitives = {};
+    SceneResolve scene;
+    scene.captureDepth = 1;
+    scene.sceneryDraw = 2;
+    scene.stage.scenery = {scenery("gate", "stage/gate.glb")};
+    auto capture = std::make_unique<SceneCapture>();
+    FrameObjectModels models;
+    models.catalogue = &catalogue;
+    resolveObjectModels(models, scene, *capture, nullptr);
+    ASSERT_EQ(models.placed.size(), 1u);
+    EXPECT_GT(models.placed[0].view.sphereRadius, 1e29);
 }
 
 // The stage's lamp dials are the frame's light levels: the stage's lamps join the frame's

@@ -28,6 +28,7 @@ struct SquareModelAsset {
         asset.indices = indices;
         primitive.indexCount = 6;
         primitive.material = 0;
+        primitive.box = {-0.5f, -0.5f, -3, 0.5f, 0.5f, -3};
         asset.primitives = std::span(&primitive, 1);
         material.factors = {0.8f, 0.2f, 0.2f, 1};
         asset.materials = std::span(&material, 1);

@@ -14,6 +14,9 @@
 #include "render/scene/model_catalogue.h"
 #include "render/scene/one_entry_catalogue.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace qv::test {
 
 class SquareCatalogue final : public OneEntryCatalogue {
@@ -74,6 +77,23 @@ inline void keepSquareObject(SceneCapture& capture, Gpu& gpu)
     triangle.vertexCount = 3;
     triangle.sequence = 1;
     triangle.areaX2 = 319, triangle.areaY2 = 239;
+}
+
+// Turns the square's object record by a fifth of a right angle about the square's own
+// upward axis.
+inline void turnSquare(CaptureTransform& t)
+{
+    const double c = std::cos(0.314), s = std::sin(0.314);
+    const double turn[9] = {c, 0, s, 0, 1, 0, -s, 0, c};
+    int16_t turned[9] = {};
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k) {
+            double sum = 0;
+            for (int j = 0; j < 3; ++j)
+                sum += double(t.rotation[r * 3 + j]) * turn[j * 3 + k];
+            turned[r * 3 + k] = int16_t(std::lround(sum));
+        }
+    std::copy(std::begin(turned), std::end(turned), t.rotation);
 }
 
 } // namespace qv::test

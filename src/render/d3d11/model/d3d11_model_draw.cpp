@@ -63,6 +63,12 @@ DrawBlock defaultDraw()
     return d;
 }
 
+// A model's node rows as the floats they hold, seven float4 rows a node.
+std::span<const float> nodeFloats(const D3D11PlacedModel& model)
+{
+    return {reinterpret_cast<const float*>(model.nodeRows.data()), model.nodeRows.size() * 4};
+}
+
 // The per-draw block of a draw that receives (or casts into) a self-shadow slice.
 DrawBlock shadowedDraw(const std::array<ShadowSlice, kShadowSlices>& slices, int32_t slice)
 {
@@ -72,9 +78,9 @@ DrawBlock shadowedDraw(const std::array<ShadowSlice, kShadowSlices>& slices, int
     const ShadowSlice& record = slices[size_t(slice)];
     for (size_t row = 0; row < 4; ++row)
         for (size_t k = 0; k < 4; ++k)
-            d[row][k] = record.projection[row * 4 + k];
+            d[row][k] = record.rows[row * 4 + k];
     d[7][3] = float(slice);
-    d[8][3] = record.texelWidth;
+    d[8][3] = record.texel;
     return d;
 }
 
@@ -183,11 +189,9 @@ void D3D11ModelPass::drawModel(const D3D11ModelFrame& frame, size_t index, const
                 ModelDrawContext filling;
                 filling.primitive = primitive.source;
                 filling.level = level;
-                filling.shadow = slice >= 0 && slice < kShadowSlices ? &shadowSlices[size_t(slice)].projection
-                                                                     : &kNoShadow;
+                filling.shadow = slice >= 0 && slice < kShadowSlices ? &shadowSlices[size_t(slice)].rows : &kNoShadow;
                 filling.shadowIndex = slice;
-                filling.shadowTexel = slice >= 0 && slice < kShadowSlices ? shadowSlices[size_t(slice)].texelWidth
-                                                                          : 0.0f;
+                filling.shadowTexel = slice >= 0 && slice < kShadowSlices ? shadowSlices[size_t(slice)].texel : 0.0f;
                 filling.morphView = copy.morphView != nullptr;
                 filling.widths = copy.textureWidths;
                 filling.heights = copy.textureHeights;
@@ -645,16 +649,19 @@ bool D3D11ModelPass::ensureShadowMap(int32_t slices)
     }
     shadowSlicesMade = n;
     shadowMarks.madeAgain();
+    shadowKeep.madeAgain();
     return true;
 }
 
 void D3D11ModelPass::drawSelfShadows(const D3D11ModelFrame& frame)
 {
     std::vector<ShadowCaster> casters;
+    std::vector<ShadowSphere> spheres;
     const size_t count = std::min(frame.models->size(), kModelSlots);
     for (size_t i = 0; i < count; ++i) {
         const D3D11PlacedModel& model = (*frame.models)[i];
-        casters.push_back({drawable[i] != 0, model.sharesShadowWith, model.hasBounds, model.centre, model.radius});
+        casters.push_back({drawable[i] != 0, model.sharesShadowWith});
+        spheres.push_back({model.centre, model.radius, model.view && model.view->asset});
     }
     const int32_t slices = assignShadowSlices(casters, sliceIndices);
     if (slices == 0)
@@ -665,9 +672,7 @@ void D3D11ModelPass::drawSelfShadows(const D3D11ModelFrame& frame)
         return;
     }
     const Float4& sun = frame.block->mfSun;
-    const std::array<double, 3> light = {-sun[0], -sun[1], -sun[2]};
-    std::array<double, 3> right, up;
-    shadowAxes(light, right, up);
+    const ShadowBasis basis = shadowBasis({sun[0], sun[1], sun[2]});
     bindPassState();
     bindDepthMapState(kShadowMapSide);
     D3d11ShaderResourceView* const none = nullptr;
@@ -684,7 +689,19 @@ void D3D11ModelPass::drawSelfShadows(const D3D11ModelFrame& frame)
         if (!drawable[owner] || slice < 0 || drawn[size_t(slice)])
             continue;
         drawn[size_t(slice)] = true;
-        shadowSlices[size_t(slice)] = selfShadowProjection(casters, owner, sliceIndices, eye, right, up, light);
+        shadowSlices[size_t(slice)] = fitShadowSlice(spheres, owner, sliceIndices, eye, basis);
+        const std::array<float, 16>& sliceRows = shadowSlices[size_t(slice)].rows;
+        // A slice drawn from the same inputs as the last time holds what they would draw.
+        ShadowSliceInputs inputs;
+        for (size_t j = 0; j < count; ++j)
+            if (drawable[j] && sliceIndices[j] == slice) {
+                const D3D11PlacedModel& model = (*frame.models)[j];
+                inputs.add(model.view, model.copy, model.level, nodeFloats(model), sliceRows);
+            }
+        if (shadowKeep.holds(size_t(slice), inputs)) {
+            ++worldStatus.shadowsKept;
+            continue;
+        }
         D3d11DepthStencilView* target = shadowSliceViews[size_t(slice)].get();
         // A slice that no draw reached since its last clear holds the far depth already.
         if (shadowMarks.needsClear(size_t(slice))) {
@@ -697,12 +714,11 @@ void D3D11ModelPass::drawSelfShadows(const D3D11ModelFrame& frame)
             if (!drawable[j] || sliceIndices[j] != slice)
                 continue;
             const D3D11PlacedModel& model = (*frame.models)[j];
-            const std::span<const float> rows(reinterpret_cast<const float*>(model.nodeRows.data()),
-                                              model.nodeRows.size() * 4);
-            reached = reached || reachesSlice(model.copy->nodeBoxes, rows, shadowSlices[size_t(slice)].projection);
+            reached = reached || reachesSlice(model.copy->nodeBoxes, nodeFloats(model), sliceRows);
             drawModel(frame, j, sweep);
         }
         shadowMarks.drawn(size_t(slice), reached);
+        shadowKeep.drawn(size_t(slice), std::move(inputs), true);
     }
     context->setRenderTargets(0, nullptr, nullptr);
 }

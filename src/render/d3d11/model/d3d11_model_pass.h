@@ -9,6 +9,7 @@
 #include "render/d3d11/model/d3d11_model_shadow_slices.h"
 #include "render/model_pass/model_frame.h"
 #include "render/model_pass/model_resource_trim.h"
+#include "render/model_pass/shadow_slice_keep.h"
 #include "render/model_pass/trail_records.h"
 #include "render/shaders/shader_log.h"
 
@@ -78,6 +79,7 @@ public:
         int32_t wireframeDraws = 0;
         int32_t shadowDraws = 0;
         int32_t shadowClears = 0; // of the slices drawn, those that held a nearer depth to clear
+        int32_t shadowsKept = 0;  // slices kept as drawn before, from the same inputs
         int32_t exhaustsDrawn = 0;
         int32_t totalDraws = 0;
         int32_t streaksDrawn = 0;
@@ -318,6 +320,7 @@ public:
     std::array<plat::gfx::Ref<plat::gfx::D3d11DepthStencilView>, kShadowSlices> shadowSliceViews;
     int32_t shadowSlicesMade = 0;
     ShadowSliceMarks shadowMarks;
+    ShadowSliceKeep shadowKeep;
     std::array<ShadowSlice, kShadowSlices> shadowSlices{};
     ShadowSliceIndices sliceIndices{};
     bool reflectionMade = false;

@@ -265,7 +265,8 @@ void D3D11Renderer::Impl::placeModels(const std::vector<D3D11FramePlacedModel>& 
         model.nodeRows = rows;
         model.mirrored = view.mirrored || mirrors(place);
         model.level = view.level;
-        model.sharesShadowWith = -1;
+        // An attached model shares the slice of the model it hangs from.
+        model.sharesShadowWith = view.parent;
         model.hasBounds = view.sphereRadius > 0.0;
         for (size_t k = 0; k < 3; ++k)
             model.centre[k] = view.sphereCentre[k] - eye[k];

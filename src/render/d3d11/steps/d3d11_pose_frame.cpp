@@ -5,6 +5,7 @@
 #include "render/d3d11/d3d11_impl.h"
 
 #include "render/frame_input.h"
+#include "render/model_pass/placed_sphere.h"
 
 namespace qv {
 
@@ -16,8 +17,11 @@ void D3D11Renderer::Impl::takePose(const FrameInput& input)
     // How far the pose stands from the frame drawn before (0) to the frame built last (1),
     // a refresh apart on the world's clock.
     const float share = float(input.worldTime - (double(lastConsoleFrame) - 1.0));
-    for (size_t i = 0; i < builtPoses.size(); ++i)
+    // Each model's sphere moves with it.
+    for (size_t i = 0; i < builtPoses.size(); ++i) {
         poseBetween(frameModels.placed[i].view, builtPoses[i], share);
+        fitPlacedSphere(frameModels.placed[i].view, frameModels.placed[i].nodes);
+    }
     // The pose shows the world it drew: a title that draws into the buffer off display shows
     // its world there a refresh later, when the console's display turns to it.
     if (worldRect.x1 > worldRect.x0 && worldRect.y1 > worldRect.y0) {

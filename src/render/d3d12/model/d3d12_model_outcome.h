@@ -24,6 +24,7 @@ struct ModelPassOutcome {
     uint32_t wire = 0;
     uint32_t shadowCalls = 0;
     uint32_t shadowClears = 0; // of the slices drawn, those that held a nearer depth to clear
+    uint32_t shadowsKept = 0;  // slices kept as drawn before, from the same inputs
     uint32_t exhausts = 0;
     uint32_t slices = 0;      // shadow slices used
     uint32_t depthWrites = 0; // calls that wrote the scene's depth

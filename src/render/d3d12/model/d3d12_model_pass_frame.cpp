@@ -80,11 +80,13 @@ void D3D12ModelPass::bindSharedTextures()
     setTexture(61, history ? &kept.viewDepth.texture : nullptr);
     setTexture(67, history ? &kept.air.texture : nullptr);
     setTexture(68, history ? &kept.normal.texture : nullptr);
-    // The top level and the self-shadow map are made by passes of their own; until a run
-    // has them their slots stay empty.
-    for (size_t slot : {77, 78, 106})
+    // The top level is bound by the passes that trace; until a run has it its slots stay
+    // empty. The models read their self-shadow slices from the map the frame's shadow step
+    // drew: a model it gave no slice this frame reads none.
+    for (size_t slot : {77, 78})
         setTexture(slot, nullptr);
     setTexture(79, rays_.softTreeStaged ? rays_.softWorld : nullptr);
+    setTexture(106, shadowMap_.slices > 0 && shadowMap_.map.resource ? &shadowMap_.map : nullptr);
     setTexture(127, rays_.softTreeStaged ? &rays_.softTree : nullptr);
     setTexture(84, rays_.softTreeStaged ? rays_.softGroundHeight : nullptr);
     setTexture(85, rays_.softTreeStaged ? rays_.softGroundColour : nullptr);

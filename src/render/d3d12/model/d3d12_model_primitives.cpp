@@ -25,6 +25,8 @@ constexpr uint32_t kLastSlot = 126;
 // The block's defaults: mdDecalFactor (row 11), mdParams (row 13) at 1, 1, 1, 1; mdLook.x
 // (row 12) and mdLayer.x (row 27) at 1; mdLod.w (row 7) at -1.
 constexpr size_t kLodRow = 7, kDecalFactorRow = 11, kLookRow = 12, kParamsRow = 13, kLayerRow = 27;
+// The slice's rows (mdShadow0 to mdShadow3, rows 0 to 3) and its texel size (mdTexel.w).
+constexpr size_t kTexelRow = 8;
 
 constexpr uint32_t kDecalSlot = 109;
 constexpr size_t kDecal0Row = 9, kDecal1Row = 10;
@@ -89,8 +91,8 @@ ModelDrawBlock modelDrawDefaults()
         std::fill_n(block.begin() + row * 4, 4, 1.0f);
     block[kLookRow * 4] = 1.0f;
     block[kLayerRow * 4] = 1.0f;
-    // No self-shadow slice until the draw's filler gives the model's own: slice 0 is
-    // another model's, or no map at all, which would take the sun away.
+    // No self-shadow slice until the draw gives the model's own: slice 0 is another
+    // model's, or no map at all, which would take the sun away.
     block[kLodRow * 4 + 3] = -1.0f;
     return block;
 }
@@ -159,6 +161,11 @@ void drawPrimitives(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Programs* p
 
         ModelDrawBlock block = modelDrawDefaults();
         writePlacedLook(placed, p, block);
+        // Every draw carries its model's slice, which its shadow draws are drawn through and
+        // its shading reads; a filler's constants keep them.
+        std::copy(shadow->begin(), shadow->end(), block.begin());
+        block[kLodRow * 4 + 3] = record ? float(shadowIndex) : -1.0f;
+        block[kTexelRow * 4 + 3] = record ? record->texelSize : 0.0f;
         if (placed.filler) {
             ModelDrawContext context;
             context.primitive = i;

@@ -50,21 +50,20 @@ void D3D12ModelPass::drawSelfShadows(const D3D12ModelFrame& frame)
     }
 
     const Float4& sun = state_.frameBlock.mfSun;
-    const std::array<double, 3> towardSun = {sun[0], sun[1], sun[2]};
+    const ShadowBasis basis = shadowBasis({sun[0], sun[1], sun[2]});
+    std::vector<ShadowSphere> spheres(count);
+    for (size_t i = 0; i < count; ++i)
+        spheres[i] = {(*placed)[i].sphereCentre, (*placed)[i].sphereRadius, (*placed)[i].asset != nullptr};
     slots.shadows.assign(SelfShadowMap::mostSlices, ModelShadowRecord{});
     const auto ready = [&](size_t i) {
         return (*placed)[i].asset && i < runCopies_.size() && runCopies_[i] && slots.nodesReady[i];
     };
+    std::vector<int32_t> levels(count);
     for (size_t i = 0; i < count; ++i) {
         const int32_t s = given[i];
         if (s < 0 || placements[i].partner != -1 || !ready(i))
             continue;
-        const PlacedModelView& root = (*placed)[i];
-        std::vector<ShadowSphere> others;
-        for (size_t j = 0; j < count; ++j)
-            if (j != i && given[j] == s && (*placed)[j].asset)
-                others.push_back({(*placed)[j].sphereCentre, (*placed)[j].sphereRadius});
-        const ShadowSlice slice = fitShadowSlice({root.sphereCentre, root.sphereRadius}, others, frame.eye, towardSun);
+        const ShadowSlice slice = fitShadowSlice(spheres, i, given, frame.eye, basis);
         slots.shadows[size_t(s)] = {slice.rows, slice.texel};
         const uint32_t view = shadowMap_.sliceViews[size_t(s)];
         if (view == 0) {
@@ -72,6 +71,26 @@ void D3D12ModelPass::drawSelfShadows(const D3D12ModelFrame& frame)
             notes_.noteOnce("out of depth views");
             continue;
         }
+        // The slice's models, each at the level its shadow is drawn from, and the inputs they
+        // draw the slice from: a slice drawn from the same as the last time holds what they
+        // would draw.
+        ShadowSliceInputs inputs;
+        for (size_t j = 0; j < count; ++j) {
+            if (given[j] != s || !ready(j))
+                continue;
+            slots.shadowIndex[j] = s;
+            const PlacedModelView& model = (*placed)[j];
+            levels[j] = model.fixedLevel >= 0 ? std::min(model.fixedLevel, model.asset->levels - 1) : model.level;
+            // The report names the level model 0's shadow is drawn from when the settings fix it.
+            if (j == 0 && model.fixedLevel >= 0)
+                state_.world.shadowNote = " (from level " + std::to_string(levels[j]) + ")";
+            inputs.add(&model, runCopies_[j], levels[j], model.nodeRows, slice.rows);
+        }
+        if (shadowMap_.keep.holds(size_t(s), inputs)) {
+            state_.world.shadowsKept++;
+            continue;
+        }
+        const uint64_t refusedBefore = state_.refusedDraws;
         // A slice that no draw reached since its last clear holds the far depth already.
         if (shadowMap_.marks.needsClear(size_t(s))) {
             clearDepth(shadowMap_.map, 1.0f, view);
@@ -92,18 +111,14 @@ void D3D12ModelPass::drawSelfShadows(const D3D12ModelFrame& frame)
         for (size_t j = 0; j < count; ++j) {
             if (given[j] != s || !ready(j))
                 continue;
-            slots.shadowIndex[j] = s;
             reached = reached || reachesSlice(runCopies_[j]->nodeBoxes, (*placed)[j].nodeRows, slice.rows);
-            // The report names the level model 0's shadow is drawn from when the settings fix it.
-            const PlacedModelView& model = (*placed)[j];
-            if (j == 0 && model.fixedLevel >= 0)
-                state_.world.shadowNote = " (from level " +
-                                          std::to_string(std::min(model.fixedLevel, model.asset->levels - 1)) + ")";
             const RasterPair biased = {&presets_.biased, &presets_.biased};
             ModelDrawOptions options = drawOptions((*placed)[j], &state_.world.shadowCalls, biased, false);
+            options.level = levels[j];
             drawModelShadow((*placed)[j], *runCopies_[j], uint32_t(j), options);
         }
         shadowMap_.marks.drawn(size_t(s), reached);
+        shadowMap_.keep.drawn(size_t(s), std::move(inputs), state_.refusedDraws == refusedBefore);
     }
     drawState_->depthTarget = nullptr;
     drawState_->depthView = 0;

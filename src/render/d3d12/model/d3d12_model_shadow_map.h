@@ -5,6 +5,8 @@
 // wanted, and a refusal holds new attempts off for 300 of the pass's frames.
 
 #include "render/d3d12/device/d3d12_device_door.h"
+#include "render/model_pass/shadow_slice_fit.h"
+#include "render/model_pass/shadow_slice_keep.h"
 #include "render/model_pass/shadow_slice_reach.h"
 
 #include <array>
@@ -17,25 +19,8 @@ namespace qv {
 
 class D3D12Gpu;
 
-// One slice's light transform (rows; a world point relative to the frame's origin on the
-// right gives the map's x, y and depth) and the world size of one of its texels.
-struct ShadowSlice {
-    std::array<float, 16> rows{};
-    float texel = 0;
-};
-
-struct ShadowSphere {
-    std::array<double, 3> centre{};
-    double radius = 0;
-};
-
-// The slice around the root's sphere grown over the others', seen along the light (the
-// negated sun direction, which points toward the sun).
-ShadowSlice fitShadowSlice(const ShadowSphere& root, std::span<const ShadowSphere> others,
-                           const std::array<double, 3>& origin, const std::array<double, 3>& sunDirection);
-
 struct SelfShadowMap {
-    static constexpr uint32_t size = 4096;
+    static constexpr uint32_t size = kShadowMapSide;
     static constexpr uint32_t mostSlices = 4;
     static constexpr uint64_t retryFrames = 300;
 
@@ -53,6 +38,8 @@ struct SelfShadowMap {
     const void* viewsFor = nullptr;
     // The slices a draw reached since their last clear; every one of a map just made.
     ShadowSliceMarks marks;
+    // The inputs each slice was last drawn from; none held in a map just made.
+    ShadowSliceKeep keep;
 
     // Makes or remakes the map when it has fewer slices than wanted (1 to 4) and the pass's
     // frame has reached the next attempt: four first, unless four were refused and fewer

@@ -1029,26 +1029,34 @@ TEST(D3D12ModelPassTest, ASelfShadowSliceIsClearedOnlyAfterADrawMayHaveReachedIt
     std::vector<PlacedModelView> placed = {{&asset.view}};
     placed[0].sphereCentre = {1.5, 0, 0};
     placed[0].sphereRadius = 1.5;
-    // The triangle on its slice, then a hundred units to the side of it.
-    std::array<float, 28> away{};
-    std::copy(oneNodeRows().begin(), oneNodeRows().end(), away.begin());
-    away[3] = 100;
+    // The triangle on its slice, a hundred units to the side of it, and half a unit aside.
+    const auto moved = [](float x) {
+        std::array<float, 28> rows{};
+        std::copy(oneNodeRows().begin(), oneNodeRows().end(), rows.begin());
+        rows[3] = x;
+        return rows;
+    };
+    const std::array<float, 28> away = moved(100), aside = moved(0.5f);
+    // A frame whose slice's inputs are those it was last drawn from keeps it: no draw, no clear.
     const struct {
         const char* what;
         std::span<const float> rows;
-        uint32_t clears;
-    } frames[] = {{"in place, the map just made", oneNodeRows(), 1},
-                  {"moved away", away, 1},
-                  {"still away", away, 0},
-                  {"back in place", oneNodeRows(), 0},
-                  {"still in place", oneNodeRows(), 1}};
+        uint32_t calls, clears;
+    } frames[] = {{"in place, the map just made", oneNodeRows(), 1, 1},
+                  {"moved away", away, 1, 1},
+                  {"still away", away, 0, 0},
+                  {"back in place", oneNodeRows(), 1, 0},
+                  {"still in place", oneNodeRows(), 0, 0},
+                  {"half a unit aside", aside, 1, 1}};
     D3D12ModelFrame frame = frameOver(picture, nullptr, &placed);
     for (const auto& f : frames) {
         placed[0].nodeRows = f.rows;
         d.pass.drawModels(d.r.rig.gpu, d.state, frame);
         const D3D12ModelPassState& s = d.pass.state();
-        ASSERT_EQ(s.world.shadowCalls, 1u) << f.what;
+        EXPECT_EQ(s.world.shadowCalls, f.calls) << f.what;
+        EXPECT_EQ(s.world.shadowsKept, 1 - f.calls) << f.what;
         EXPECT_EQ(s.world.shadowClears, f.clears) << f.what;
+        EXPECT_EQ(s.slots.shadowIndex[0], 0) << f.what;
     }
     EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
 }
@@ -1095,8 +1103,15 @@ TEST(D3D12ModelPassTest, EachRootModelTakesASliceOfTheSelfShadowMapWithItsAttach
     const D3D12ModelPassState& s = d.pass.state();
     EXPECT_EQ(asked, (std::vector<uint32_t>{4, 3}));
     EXPECT_EQ(s.world.slices, 3u);
+    // Each slice is drawn through its own depth view: model 0's primitive into slice 0 and
+    // model 1's into slice 1.
+    EXPECT_EQ(s.world.shadowCalls, 2u);
+    // The next frame's fourth root finds no slice left; the three slices' models are where
+    // they were drawn from, so the slices are kept.
     frame.placedModels = &placed;
     d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(s.world.shadowCalls, 0u);
+    EXPECT_EQ(s.world.shadowsKept, 3u);
     EXPECT_EQ(asked, (std::vector<uint32_t>{4, 3, 4}));
     EXPECT_EQ(d.pass.shadowMap().slices, 3u);
     EXPECT_EQ(s.world.slices, 3u);
@@ -1109,9 +1124,6 @@ TEST(D3D12ModelPassTest, EachRootModelTakesASliceOfTheSelfShadowMapWithItsAttach
     EXPECT_TRUE(noted);
     // The second root's slice takes in its attachment: 1.02 times (1 + 3 + 1) / 2 across.
     EXPECT_FLOAT_EQ(s.slots.shadows[1].texelSize, float(2 * 2.5 * 1.02 / 4096));
-    // Each slice is drawn through its own depth view: model 0's primitive into slice 0 and
-    // model 1's into slice 1.
-    EXPECT_EQ(s.world.shadowCalls, 2u);
     EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
     const std::array<uint32_t, 4>& views = d.pass.shadowMap().sliceViews;
     EXPECT_NE(views[0], 0u);

@@ -75,31 +75,5 @@ TEST(SelfShadowMapTest, FiveRootsGiveTheFirstFourTheirSlicesAndAttachmentsTheirP
     EXPECT_EQ((std::vector<int32_t>(slots.begin(), slots.begin() + 7)), (std::vector<int32_t>{0, 1, 2, 3, -1, -1, 1}));
 }
 
-TEST(SelfShadowMapTest, TheSliceIsFittedAroundTheRootAndItsAttachments)
-{
-    // A point model under a sun straight overhead: 1 mm, and the right axis along x's cross.
-    const std::array<double, 3> overhead = {0, 1, 0};
-    const ShadowSlice point = fitShadowSlice({{10, 0, 0}, 0}, {}, {10, 0, 0}, overhead);
-    EXPECT_FLOAT_EQ(point.texel, float(0.002 / 4096));
-    // D = (0, -1, 0), up (1, 0, 0): R = up x D = (0, 0, -1), U = D x R = (1, 0, 0).
-    EXPECT_FLOAT_EQ(point.rows[2], float(-1 / 0.001));
-    EXPECT_FLOAT_EQ(point.rows[4], float(1 / 0.001));
-    EXPECT_FLOAT_EQ(point.rows[9], float(-1 / 0.002));
-    EXPECT_FLOAT_EQ(point.rows[11], 0.5f);
-    EXPECT_FLOAT_EQ(point.rows[15], 1.0f);
-
-    // An attachment inside the root's sphere leaves it 1.02 times as wide; one outside
-    // grows it to take both in.
-    const std::array<double, 3> slanted = {0, 0.5, 0.8660254037844386};
-    const ShadowSphere inside[] = {{{0.5, 0, 0}, 0.25}};
-    EXPECT_FLOAT_EQ(fitShadowSlice({{0, 0, 0}, 1}, inside, {}, slanted).texel, float(2.04 / 4096));
-    const ShadowSphere outside[] = {{{3, 0, 0}, 1}};
-    const ShadowSlice grown = fitShadowSlice({{0, 0, 0}, 1}, outside, {}, slanted);
-    EXPECT_FLOAT_EQ(grown.texel, float(2 * 2.5 * 1.02 / 4096));
-    // The centre moved to x = 1.5: the depth row's offset is 0.5 - D . o / B.
-    EXPECT_NEAR(grown.rows[11], 0.5, 1e-6);
-    EXPECT_NEAR(grown.rows[3], -(1.5 * grown.rows[0]), 1e-5);
-}
-
 } // namespace
 } // namespace qv::test
