@@ -472,8 +472,8 @@ TEST_F(D3D12ModelsByRayTest, RaysDarkenTheSquareBesideTheFinTheScreensOcclusionC
         EXPECT_GE(screen.shares[i], 254) << "column " << 130 + i << ": the fin is edge on to the screen";
 
     const OcclusionRun rays = occlusion(true);
-    EXPECT_EQ(rays.screen, "occlusion (by ray, traced in software through 4 triangles) and contact shadows over "
-                           "320x240");
+    EXPECT_EQ(rays.screen, "occlusion (by ray, traced in software through the placed models' 4 triangles) and "
+                           "contact shadows over 320x240");
     ASSERT_EQ(rays.shares.size(), 60u);
     // Off the square nothing is occluded; beside the fin about half the hemisphere is.
     for (size_t i : {0u, 5u, 55u, 59u})

@@ -1,5 +1,7 @@
 #include "render/d3d12/model/d3d12_model_lines.h"
 
+#include "render/d3d12/rays/d3d12_rays_line.h"
+
 #include <cstdio>
 
 namespace qv {
@@ -9,9 +11,9 @@ std::string screenLineText(const ModelScreenLine& l)
     if (l.occlusionMade || l.lightDrawn) {
         const bool occlusion = l.occlusionMade && (l.occlusionBits & 1) != 0;
         const bool contact = l.occlusionMade && (l.occlusionBits & 2) != 0;
-        char software[96] = "";
-        if (l.softTriangles > 0)
-            std::snprintf(software, sizeof software, ", traced in software through %u triangles", l.softTriangles);
+        const std::string software = l.softTriangles > 0
+                                         ? ", " + softwareTraceText(l.softTriangles, l.softWorldTriangles, l.softGround)
+                                         : std::string();
         const std::string kind = !occlusion         ? std::string()
                                  : l.occlusionByRay ? std::string("occlusion (by ray") + software + ") "
                                  : l.gtaoHalf       ? std::string("occlusion (GTAO, at half the size) ")

@@ -13,7 +13,11 @@ struct ModelScreenLine {
     bool occlusionMade = false;
     uint32_t occlusionBits = 0; // 1 occlusion, 2 contact shadows
     bool occlusionByRay = false;
-    uint32_t softTriangles = 0; // the triangles its rays were walked through in software; 0 by the device
+    // What its rays were walked through in software: the placed models' triangles (0 by the
+    // device), the world's tree's and the ground by its maps.
+    uint32_t softTriangles = 0;
+    uint32_t softWorldTriangles = 0;
+    bool softGround = false;
     bool gtaoHalf = false;
     bool lightDrawn = false; // the light at each pixel by ray
     bool pathLights = false; // the path tracer lights the opaque surfaces

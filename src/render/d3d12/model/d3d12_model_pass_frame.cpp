@@ -312,7 +312,12 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
         screen.occlusionBits = uint32_t(block.mfAo[3]) & 3u;
         block.mfAo[3] = float(screen.occlusionBits + 4);
         screen.occlusionByRay = block.mfRt[2] > 0;
-        screen.softTriangles = screen.occlusionByRay && rays_.softTreeStaged ? rays_.softTriangles : 0;
+        // Walked in software, what the occlusion's rays took: the models' tree, and the
+        // world's tree and the ground's maps where its words let it take them.
+        const bool walked = screen.occlusionByRay && rays_.softTreeStaged;
+        screen.softTriangles = walked ? rays_.softTriangles : 0;
+        screen.softWorldTriangles = walked && block.mfRt8[3] > 0.5f && rays_.softWorld ? rays_.softWorldTriangles : 0;
+        screen.softGround = walked && block.mfRt8[1] > 0.5f && block.mfRt4[3] > 0 && rays_.softGroundHeight;
         screen.gtaoHalf = occlusion_.halfThisFrame;
         bindFrameBlocks(frame, true);
     }

@@ -59,8 +59,17 @@ WorldRtCityInputs cityRayInputs(const CitySet& city, const TerrainSet& grid, con
     in.present = true;
     in.columns = grid.grid_width;
     in.rows = grid.grid_height;
+    // A cell the city gave no kind of its own takes the kind of its title kind, as drawn.
     if (city.cellKind.size() == size_t(in.columns) * in.rows)
         in.cellBuilding = city.cellKind;
+    if (grid.map.size() == size_t(in.columns) * in.rows && city.kindMap.size() > 1) {
+        in.cellKinds = grid.map;
+        in.kinds.assign(city.kindMap.begin() + 1, city.kindMap.end());
+    }
+    // The plan's houses beyond the cells' own kinds.
+    in.extra.reserve(city.suburbHouses.size());
+    for (const std::array<uint32_t, 3>& house : city.suburbHouses)
+        in.extra.push_back({house[0], house[1], int32_t(house[2])});
     in.buildingHasTriangles.reserve(city.kinds.size());
     for (const CityKind& kind : city.kinds)
         in.buildingHasTriangles.push_back(kind.buildingCount > 0);

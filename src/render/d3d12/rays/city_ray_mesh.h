@@ -1,7 +1,8 @@
 #pragma once
 // The city's buildings as the world's rays meet them: the land-use grid is the ground's cell
-// grid with the city's kind at each cell as its class, the kind's b lines its styles, the
-// city's style lines the building kinds and its zones the density; each cell's boxes are
+// grid with the city's kind at each cell as its class (else the one its title kind maps to),
+// the kind's b lines its styles, the city's style lines the building kinds and its zones the
+// density; the plan's suburb houses are placed beyond the grid's own; each cell's boxes are
 // made by landUseBoxes. No built-up map is given, so no box is thinned.
 
 #include "render/d3d12/rays/d3d12_rt_world_worker.h"

@@ -23,6 +23,13 @@ std::string tracedByRay(const ModelFrame& block)
     return text;
 }
 
+std::string softwareTraceText(uint32_t modelTriangles, uint32_t worldTriangles, bool ground)
+{
+    return "traced in software through the placed models' " + std::to_string(modelTriangles) + " triangles" +
+           (worldTriangles > 0 ? " and the world's " + std::to_string(worldTriangles) + " triangles" : std::string()) +
+           (ground ? " and the ground by its maps" : "");
+}
+
 std::string raysLineText(const RaysLineState& state)
 {
     std::string text = "  rays";
@@ -34,10 +41,8 @@ std::string raysLineText(const RaysLineState& state)
     if (!state.software)
         text += "the device's inline ray queries through the frame's top level";
     else if (state.ready)
-        text += "traced in software through the placed models' " + std::to_string(state.triangles) + " triangles" +
-                (state.worldTriangles > 0 ? " and the world's " + std::to_string(state.worldTriangles) + " triangles"
-                                          : std::string()) +
-                (state.ground ? " and the ground by its maps" : "") + " (the device has no inline ray queries)";
+        text += softwareTraceText(state.triangles, state.worldTriangles, state.ground) +
+                " (the device has no inline ray queries)";
     else
         text += "traced in software (the device has no inline ray queries)";
     if (!state.ready)

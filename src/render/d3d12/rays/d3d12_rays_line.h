@@ -24,6 +24,10 @@ struct RaysLineState {
 // pixel (mfRt10.w), joined as a list; empty when none.
 std::string tracedByRay(const ModelFrame& block);
 
+// "traced in software through the placed models' N triangles", and the world's tree's and
+// the ground by its maps where the walk took them too.
+std::string softwareTraceText(uint32_t modelTriangles, uint32_t worldTriangles, bool ground);
+
 std::string raysLineText(const RaysLineState& state);
 
 } // namespace qv

@@ -28,7 +28,17 @@ TEST(D3D12ModelLinesTest, TheScreenLineNamesWhatWasMade)
           .softTriangles = 36,
           .width = 8,
           .height = 8},
-         "occlusion (by ray, traced in software through 36 triangles)  over 8x8"},
+         "occlusion (by ray, traced in software through the placed models' 36 triangles)  over 8x8"},
+        {{.occlusionMade = true,
+          .occlusionBits = 3,
+          .occlusionByRay = true,
+          .softTriangles = 36,
+          .softWorldTriangles = 1200,
+          .softGround = true,
+          .width = 8,
+          .height = 8},
+         "occlusion (by ray, traced in software through the placed models' 36 triangles and the world's 1200 "
+         "triangles and the ground by its maps) and contact shadows over 8x8"},
         {{.occlusionMade = true, .occlusionBits = 2, .width = 8, .height = 8}, "contact shadows over 8x8"},
         {{.lightDrawn = true, .pathLights = true, .width = 8, .height = 8}, "the light at each pixel by ray over 8x8"},
     };

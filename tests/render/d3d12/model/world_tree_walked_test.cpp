@@ -118,6 +118,46 @@ TEST(WorldTreeWalkedTest, TheWorkerMakesTheCitysTreeOnceAndKeepsIt)
     parts.shutdown(rig.rig.gpu);
 }
 
+// The city's buildings stand where the drawn city has them: a cell's own kind, else the kind
+// its title kind maps to, and the plan's suburb houses beyond the grid's.
+TEST(WorldTreeWalkedTest, TheCitysTreeHoldsTheTitleKindsCellsAndThePlansHouses)
+{
+    PathLightingRig rig;
+    ASSERT_TRUE(rig.opened) << rig.failure;
+    struct Case {
+        const char* name;
+        bool mapped;     // cell (1, 1) of title kind 5, which the city maps to its kind, in place of its own
+        uint32_t houses; // suburb houses of that kind on cells (3, 2), (0, 3), ...
+        uint32_t buildingTriangles;
+    };
+    const Case cases[] = {
+        {"the cell's own kind", false, 0, 12},
+        {"a title kind the city maps", true, 0, 12},
+        {"one suburb house", false, 1, 24},
+        {"two suburb houses beside a mapped kind", true, 2, 36},
+    };
+    for (const Case& c : cases) {
+        OneBuildingStage stage;
+        if (c.mapped) {
+            stage.city.cellKind.clear();
+            stage.grid.map.assign(16, 0);
+            stage.grid.map[1 * 4 + 1] = 5;
+            stage.city.kindMap.assign(8, -1);
+            stage.city.kindMap[5] = 0;
+        }
+        const std::array<std::array<uint32_t, 3>, 2> houses = {{{3, 2, 0}, {0, 3, 0}}};
+        stage.city.suburbHouses.assign(houses.begin(), houses.begin() + c.houses);
+        D3D12WorldRtParts parts;
+        uint64_t frame = 0;
+        makeWorld(parts, rig.rig.gpu, stage, frame);
+        if (testing::Test::HasFatalFailure())
+            return;
+        EXPECT_EQ(parts.triangles()[2], c.buildingTriangles) << c.name;
+        EXPECT_EQ(parts.softTriangles(), c.buildingTriangles + 1) << c.name << ": and the structures' triangle";
+        parts.shutdown(rig.rig.gpu);
+    }
+}
+
 // The sun's light, by the model programs' own sun rays, at each point of the ground as an
 // 8 × 8 picture: the points are x = 82 + 4i, z = 62 + 3j (i across, j down), a twentieth of a
 // unit above the ground, from the eye.
