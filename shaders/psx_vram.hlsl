@@ -84,6 +84,15 @@ struct BlitPixel {
     float2 uv : TEXCOORD0;
 };
 
+// The scan-out's pixel: where it samples the picture and the bounds that is clamped to, both
+// from the display rectangle at the corners, so that the pixel program reads no constant
+// block (on the software device each read of one is made lane by lane, for every pixel).
+struct OutputPixel {
+    float4 pos : SV_Position;
+    float2 uv : TEXCOORD0;
+    nointerpolation float4 bounds : TEXCOORD1;
+};
+
 BatchPixel vs(BatchVertex v)
 {
     BatchPixel o;
@@ -239,11 +248,6 @@ ConsolePixel psSky(BatchPixel p)
     return o;
 }
 
-float4 psDisplay(BlitPixel p) : SV_Target
-{
-    return tex.SampleLevel(smpOut, displayUv(disp, p.uv, float2(1024.0, 512.0)), 0);
-}
-
 float4 psSceneColour(BlitPixel p) : SV_Target
 {
     // Will blend the modern world's colour under the console picture; neutral black for now.
@@ -324,9 +328,20 @@ float4 bps(BlitPixel p) : SV_Target
     return tex.SampleLevel(smp, p.uv, 0);
 }
 
-float4 bpsOut(BlitPixel p) : SV_Target
+OutputPixel bvsOut(uint id : SV_VertexID)
 {
-    return tex.SampleLevel(smpOut, displayUv(disp, p.uv, float2(1024.0, 512.0)), 0);
+    OutputPixel o;
+    float2 corner = float2((id << 1) & 2, id & 2);
+    o.pos = float4(corner * float2(2.0, -2.0) + float2(-1.0, 1.0), 0.0, 1.0);
+    float4 corners = displayCorners(disp);
+    o.uv = corners.xy + corner * (corners.zw - corners.xy);
+    o.bounds = displayBounds(disp, float2(1024.0, 512.0));
+    return o;
+}
+
+float4 bpsOut(OutputPixel p) : SV_Target
+{
+    return tex.SampleLevel(smpOut, clamp(p.uv, p.bounds.xy, p.bounds.zw), 0);
 }
 
 float4 bpsScene(BlitPixel p) : SV_Target

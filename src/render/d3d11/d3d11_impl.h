@@ -90,6 +90,7 @@ enum class DeviceProgram : uint8_t {
     DepthResolveOnePs,
     DepthDistancePs,
     DepthGridPs,
+    OutputVs,
     Count
 };
 

@@ -595,11 +595,11 @@ void D3D11Renderer::Impl::blitPicture(gfx::D3d11RenderTargetView* target, const 
     context->setScissorRects(1, &scissor);
     context->setInputLayout(nullptr);
     context->setTopology(gfx::D3d11Topology::TriangleList);
-    context->setShader(gfx::ShaderStage::Vertex, programs[size_t(DeviceProgram::BlitVs)].get());
+    context->setShader(gfx::ShaderStage::Vertex, programs[size_t(DeviceProgram::OutputVs)].get());
     context->setShader(gfx::ShaderStage::Pixel, programs[size_t(DeviceProgram::OutputPs)].get());
     uploadBuffer(blocks[size_t(ConsoleBlock::Blit)].get(), blit.data(), sizeof blit);
     gfx::D3d11Buffer* block = blocks[size_t(ConsoleBlock::Blit)].get();
-    context->setConstantBuffers(gfx::ShaderStage::Pixel, kBlitBlock, 1, &block);
+    context->setConstantBuffers(gfx::ShaderStage::Vertex, kBlitBlock, 1, &block);
     gfx::D3d11SamplerState* point = pointSampler.get();
     context->setSamplers(gfx::ShaderStage::Pixel, 1, 1, &point);
     context->setShaderResources(gfx::ShaderStage::Pixel, 0, 1, &picture);

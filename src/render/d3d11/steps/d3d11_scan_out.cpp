@@ -147,13 +147,15 @@ void D3D11Renderer::Impl::drawPlainPicture(gfx::D3d11RenderTargetView& target, c
     context->setInputLayout(nullptr);
     context->setTopology(gfx::D3d11Topology::TriangleList);
     context->setRasterizerState(consoleRasterizer.get());
-    context->setShader(gfx::ShaderStage::Vertex, programs[size_t(DeviceProgram::BlitVs)].get());
+    context->setShader(gfx::ShaderStage::Vertex,
+                       programs[size_t(displayColour24 ? DeviceProgram::BlitVs : DeviceProgram::OutputVs)].get());
     context->setShader(gfx::ShaderStage::Pixel,
                        programs[size_t(displayColour24 ? DeviceProgram::Blit24Ps : DeviceProgram::OutputPs)].get());
     const std::array<float, 4> blit = {plan.source[0], plan.source[1], plan.source[2], plan.source[3]};
     uploadBuffer(blocks[size_t(ConsoleBlock::Blit)].get(), blit.data(), sizeof blit);
     gfx::D3d11Buffer* block = blocks[size_t(ConsoleBlock::Blit)].get();
-    context->setConstantBuffers(gfx::ShaderStage::Pixel, kBlitBlock, 1, &block);
+    for (const gfx::ShaderStage stage : {gfx::ShaderStage::Vertex, gfx::ShaderStage::Pixel})
+        context->setConstantBuffers(stage, kBlitBlock, 1, &block);
     gfx::D3d11SamplerState* samplers[2] = {pointSampler.get(),
                                            outputSampler(uint32_t(out.width), uint32_t(out.height))};
     context->setSamplers(gfx::ShaderStage::Pixel, 0, 2, samplers);

@@ -16,7 +16,9 @@ bool D3D12Renderer::Impl::drawPicture(D3D12Texture& target, const D3D12_RECT& re
 {
     D3D12DrawState& s = drawState;
     const FixedState fixed = copyFixedState(fixedStates);
-    setFullScreenPass(target, rect, programSet.program(kConsoleGroup, "bvs"),
+    // The scan-out's own programs map the rectangle at the corners; a caller's program, at
+    // each pixel.
+    setFullScreenPass(target, rect, programSet.program(kConsoleGroup, pixel ? "bvs" : "bvsOut"),
                       pixel ? pixel : programSet.program(kConsoleGroup, "bpsOut"), fixed.blend);
     s.desc.raster = fixed.raster;
     // With an output sampler of its own the picture is read through it, the point sampler
