@@ -266,7 +266,8 @@ std::string D3D12Renderer::Impl::dlssLines(const RendererOptions& o) const
     if (o.ptMoverShade)
         text += formatText("    the shade of moving bodies (debug.pt_mover_shade): %u moving instances in the top "
                            "level; made by the path in %llu frames, put over Ray Reconstruction's picture in %llu\n",
-                           0u, static_cast<unsigned long long>(models ? models->pathPasses().record().moverFrames : 0),
+                           models ? models->rays().topLevels.movingInstances() : 0u,
+                           static_cast<unsigned long long>(models ? models->pathPasses().record().moverFrames : 0),
                            static_cast<unsigned long long>(rr.givesWithShade));
     if (o.rrPreExposure)
         text += formatText("    Ray Reconstruction told its colour's scale as its pre-exposure "

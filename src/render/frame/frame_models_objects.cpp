@@ -119,6 +119,7 @@ FramePlacedModel placedView(const FrameModel& model, const ModelAssetView* asset
     view.paint = model.paint;
     view.livery = model.livery;
     placed.identity = model.identity;
+    view.bodyKind = identityKind(model.identity);
     placed.filler = model.filler;
     view.filler = placed.filler.get();
     return placed;
@@ -197,6 +198,7 @@ void placeFrameScenery(FrameObjectModels& models, const SceneResolve& scene)
         FramePlacedModel& out = models.placed.emplace_back();
         out.identity = sceneryIdentity(m.name, placedOfName[m.name]++);
         PlacedModelView& view = out.view;
+        view.bodyKind = identityKind(out.identity);
         view.asset = assets[m.item];
         view.name = m.name;
         view.showKind = m.showKind;

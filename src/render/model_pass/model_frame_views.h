@@ -160,6 +160,13 @@ struct ModelConsoleLight {
     std::array<float, 4> flat{};
 };
 
+// Whether a body of this kind moves: the title's objects, the world's bodies and their
+// attachments do, unless they are held still.
+constexpr bool movingBodyKind(uint8_t bodyKind, bool still)
+{
+    return bodyKind >= 1 && bodyKind <= 3 && !still;
+}
+
 // One of the frame's placed models as the pass sees it; no asset for a model that has none.
 struct PlacedModelView {
     // Where the model of the same identity stood in the frame drawn before, as the frame's
@@ -201,6 +208,9 @@ struct PlacedModelView {
     std::string name{};  // empty: the asset's name stands for it
     bool unlit = false;  // drawn with its texture and vertex colour only
     bool pinned = false; // treated as not moving
+    // Its identity's kind: 1 a title object's model, 2 a body of the world, 3 an attachment;
+    // any other (the stage's scenery) stands still.
+    uint8_t bodyKind = 0;
     // The multiplier of its vertex colours, and whether its materials of a console look draw it.
     float colourScale = 1.0f;
     uint8_t consoleLook = 0;
@@ -208,6 +218,8 @@ struct PlacedModelView {
     uint32_t drawSlot = 0xFFFFFFFF;
     // One multiplier a material of its asset for the material's node row; empty: none.
     std::vector<std::array<float, 4>> materialTints{};
+
+    bool movingBody() const { return movingBodyKind(bodyKind, pinned); }
 };
 
 // One exhaust of the frame's models, positions from the eye: the programs' ModelExhaust

@@ -2,6 +2,7 @@
 
 #include "base/format_text.h"
 #include "render/scene/object_list.h"
+#include "render/scene/placement_pose.h"
 
 #include <algorithm>
 
@@ -10,7 +11,7 @@ namespace {
 
 const char* kindName(uint64_t key)
 {
-    switch (key >> 56) {
+    switch (identityKind(key)) {
     case 1: return "the title's object";
     case 2: return "a body launched";
     case 3: return "a store";

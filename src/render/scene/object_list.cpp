@@ -1,6 +1,7 @@
 #include "render/scene/object_list.h"
 
 #include "base/fnv64.h"
+#include "render/scene/placement_pose.h"
 #include "world/host/resolved_model.h"
 
 #include <algorithm>
@@ -85,7 +86,7 @@ void ObjectList::carryPoses(std::vector<ResolvedModel>& models, uint64_t frameNu
 
         Pose pose;
         pose.identity = model.identity;
-        pose.identityTop = uint8_t(model.identity >> 56);
+        pose.identityTop = identityKind(model.identity);
         pose.carried = model.hasPrevious;
         std::copy(model.position, model.position + 3, pose.position);
         std::copy(model.orientation, model.orientation + 9, pose.orientation);

@@ -42,7 +42,12 @@ std::array<double, 9> relativeRotation(const float a[9], const float b[9]);
 void placeAtNode(const ModelPose& parent, const double node[16], float childScale, const double offset[3],
                  ModelPose& child);
 
-// Identities across frames; the top byte tells the kind.
+// Identities across frames; the top byte tells the kind: 1 a title object's model, 2 a body of
+// the world, 3 an attachment, 4 the host's scenery.
+inline uint8_t identityKind(uint64_t identity)
+{
+    return uint8_t(identity >> 56);
+}
 uint64_t objectIdentity(uint32_t objectId, uint64_t modelKey);
 uint64_t bodyIdentity(uint32_t trackId);
 uint64_t attachmentIdentity(uint64_t carrier, uint32_t station);

@@ -104,6 +104,9 @@ TEST_F(D3D12FrameObjectModelsTest, TheCapturesObjectRecordThroughTheLentCatalogu
     ASSERT_EQ(frame.placedModels->size(), 1u);
     const PlacedModelView& view = frame.placedModels->front();
     EXPECT_EQ(view.asset, &square.catalogue.square.asset);
+    // The title's object, as the title's cars are, is a moving body.
+    EXPECT_EQ(view.bodyKind, 1u);
+    EXPECT_TRUE(view.movingBody());
     const std::array<float, 12> identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
     ASSERT_EQ(view.nodeRows.size(), 28u);
     for (size_t i = 0; i < 12; ++i)

@@ -16,6 +16,7 @@
 #include "render/d3d12/device/d3d12_target_clears.h"
 #include "render/d3d12/model/d3d12_model_frame.h"
 #include "render/d3d12/model/d3d12_model_pass.h"
+#include "render/d3d12/rays/d3d12_path_flags.h"
 #include "render/d3d12/rays/d3d12_path_report.h"
 #include "render/frame/frame_models_objects.h"
 #include "render/image/half_float.h"
@@ -933,6 +934,53 @@ TEST_F(D3D12ModelsByRayTest, TheAirHazesThePathTracedSquareFarAwayAndLeavesItNea
         EXPECT_GE(at(far, column, kBlue), at(near, column, kBlue) + 5);
         EXPECT_GT(at(far, column, kBlue) - at(near, column, kBlue), at(far, column, kRed) - at(near, column, kRed));
     }
+}
+
+// The square placed from the title's object record is a moving body, so the frame step's
+// tree of a path-traced frame gathers it as one: its slot, and a sphere about it that holds
+// it. The movers' passes wait on Ray Reconstruction's denoising as well as on the shade being
+// asked: the frame step, with no Streamline here, leaves them out; the same renderer's next
+// frame, denoised by Ray Reconstruction, lets them in and they run.
+TEST_F(D3D12ModelsByRayTest, ThePlacedObjectIsAMovingBodyWhoseShadeThePathTracerMakes)
+{
+    RendererOptions options;
+    options.pathTracing = true;
+    options.ptMoverShade = true;
+    options.rayReconstruction = true;
+    D3D12ModelPass& pass = drawSquare(options, true, true);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    const D3D12ModelTopLevels& levels = pass.rays().topLevels;
+    ASSERT_EQ(levels.movingBodyCount(), 1u);
+    EXPECT_EQ(levels.movingInstances(), 1u);
+    EXPECT_TRUE(levels.movingSlots()[0]);
+    ASSERT_EQ(levels.movingBodySpheres().size(), 1u);
+    const std::array<float, 4>& sphere = levels.movingBodySpheres()[0];
+    const std::array<float, 8>& box = levels.modelBoxes()[0];
+    ASSERT_EQ(box[3], 1.0f) << "the square's box in the tree";
+    for (size_t a = 0; a < 3; ++a) {
+        EXPECT_NEAR(sphere[a], (box[a] + box[4 + a]) * 0.5f, 1e-5f) << a;
+        EXPECT_GE(sphere[3], box[4 + a] - box[a]) << a;
+    }
+    EXPECT_EQ(pass.pathGate().flags() & kPtMovers, 0u) << "no Ray Reconstruction in the frame step";
+    EXPECT_FALSE(pass.pathPasses().record().moversRan);
+
+    // The next frame of the same picture, with Ray Reconstruction denoising it.
+    D3D12ModelFrame frame;
+    std::string reason;
+    ASSERT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
+    frame.rayReconstruction = true;
+    impl.clearDepthPlane(true, false);
+    ++impl.framesBuilt;
+    pass.drawModels(impl.gpu, impl.drawState, frame);
+    impl.gpu.submit(false);
+    impl.gpu.finish();
+    for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
+        ADD_FAILURE() << m;
+    EXPECT_EQ(pass.state().refusedDraws, 0u) << pass.state().lastRefusal;
+    EXPECT_NE(pass.pathGate().flags() & kPtMovers, 0u) << pathTracerText(pass.pathGate(), pass.pathPasses().record());
+    EXPECT_EQ(pass.scopeTotals().count("models path movers"), 1u);
+    EXPECT_TRUE(pass.pathPasses().record().moversRan);
+    EXPECT_EQ(pass.pathPasses().record().moverFrames, 1u);
 }
 
 } // namespace

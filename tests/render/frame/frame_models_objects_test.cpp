@@ -63,6 +63,8 @@ TEST(FrameObjectModelsTest, TheStagesSceneryIsPlacedWhereTheFrameFoundItsPlace)
     EXPECT_EQ(first.position, (std::array<double, 3>{4, 0, 0}));
     EXPECT_EQ(first.basis, (std::array<float, 9>{0, 1, 0, -1, 0, 0, 0, 0, 1}));
     EXPECT_EQ(first.scale, 3.0f);
+    // Scenery stands still, whatever the rays make of it.
+    EXPECT_FALSE(first.movingBody()) << int(first.bodyKind);
     EXPECT_EQ(models.placed[1].view.name, "scenery flag");
     EXPECT_EQ(models.placed[1].view.showKind, 0);
     EXPECT_EQ(models.placed[2].view.showKind, 1);

@@ -49,6 +49,7 @@ void placeSceneModels(D3D12Gpu& gpu, std::span<const PlacedModelView> placed, st
         RtPlacement p;
         RtPlacementSurface s;
         p.variant = view.variants[0];
+        p.bodyKind = view.bodyKind;
         p.still = view.pinned;
         if (view.asset && copy) {
             const ModelAssetView& asset = *view.asset;

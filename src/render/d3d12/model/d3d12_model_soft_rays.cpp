@@ -1,9 +1,12 @@
 // The frame's ray tree on a device without inline ray queries: the placed models' triangles
 // where the frame draws them, packed and staged once a frame number for the programs that
-// walk it at the top level's slot.
+// walk it at the top level's slot, with the moving bodies among them gathered as the top
+// level gathers its own.
 #include "render/d3d12/model/d3d12_model_frame.h"
 #include "render/d3d12/model/d3d12_model_pass.h"
 #include "render/d3d12/rays/soft_ray_models.h"
+
+#include <bitset>
 
 namespace qv {
 
@@ -12,7 +15,11 @@ void D3D12ModelPass::buildSoftRays(const D3D12ModelFrame& frame)
     SoftRayTree tree;
     rays_.softTriangles = frame.placedModels ? addPlacedModels(tree, *frame.placedModels, kModelSlots) : 0;
     rays_.softTreeStaged = false;
-    rays_.topLevels.keepModelBoxes(tree.tagBoxes(kModelSlots));
+    std::bitset<128> movers;
+    if (frame.placedModels)
+        for (size_t b = 0; b < frame.placedModels->size() && b < kModelSlots; ++b)
+            movers[b] = (*frame.placedModels)[b].movingBody();
+    rays_.topLevels.keepModelBoxes(tree.tagBoxes(kModelSlots), movers);
     std::string reason;
     if (rays_.softTriangles == 0) {
         reason = "no placed model has a triangle to trace";

@@ -82,12 +82,8 @@ void D3D12ModelTopLevels::placeModels(const RtTopLevelFrame& frame, std::vector<
             model[3] = std::max(model[3], length3(s[0] - model[0], s[1] - model[1], s[2] - model[2]) + s[3]);
         modelSpheres_.push_back(model);
         modelBoxes_[b] = {lo[0], lo[1], lo[2], 1, hi[0], hi[1], hi[2], 0};
-        if (mover) {
-            if (movingSpheres_.size() < movingSpheres)
-                movingSpheres_.push_back(
-                    {model[0], model[1], model[2], 1.25f * length3(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2])});
-            ++movingCount_;
-        }
+        if (mover)
+            noteMovingBody(lo, hi);
     }
     modelInstances_ = uint32_t(instances.size());
 }
@@ -98,11 +94,9 @@ bool D3D12ModelTopLevels::build(D3D12Gpu& gpu, const RtTopLevelFrame& frame, std
         reason = "the device has no inline ray queries (DXR tier 1.1)";
         return false;
     }
-    movingSpheres_.clear();
-    movingCount_ = 0;
-    movingSlots_.reset();
+    forgetMovingBodies();
     levelSum_ = geometrySum_ = morphedSum_ = leftOutSum_ = 0;
-    modelInstances_ = worldInstances_ = buildingInstances_ = movingInstances_ = 0;
+    modelInstances_ = worldInstances_ = buildingInstances_ = 0;
     modelSpheres_.clear();
     modelBoxes_ = {};
 
@@ -160,10 +154,37 @@ void D3D12ModelTopLevels::noteBuild(bool built, std::string reason, uint64_t fra
     lastFrame_ = frameNumber;
 }
 
-void D3D12ModelTopLevels::keepModelBoxes(const std::vector<std::array<float, 8>>& boxes)
+void D3D12ModelTopLevels::keepModelBoxes(const std::vector<std::array<float, 8>>& boxes, const std::bitset<128>& movers)
 {
+    forgetMovingBodies();
     modelBoxes_ = {};
-    std::copy_n(boxes.begin(), std::min<size_t>(boxes.size(), placementSlots), modelBoxes_.begin());
+    const size_t n = std::min<size_t>(boxes.size(), placementSlots);
+    std::copy_n(boxes.begin(), n, modelBoxes_.begin());
+    // The tree holds a model whole, so a moving body is one instance of it.
+    for (size_t b = 0; b < n; ++b) {
+        const std::array<float, 8>& box = boxes[b];
+        if (!movers[b] || box[3] == 0.0f)
+            continue;
+        ++movingInstances_;
+        movingSlots_.set(b);
+        noteMovingBody({box[0], box[1], box[2]}, {box[4], box[5], box[6]});
+    }
+}
+
+void D3D12ModelTopLevels::noteMovingBody(const std::array<float, 3>& lo, const std::array<float, 3>& hi)
+{
+    if (movingSpheres_.size() < movingSpheres)
+        movingSpheres_.push_back({(lo[0] + hi[0]) * 0.5f, (lo[1] + hi[1]) * 0.5f, (lo[2] + hi[2]) * 0.5f,
+                                  1.25f * length3(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2])});
+    ++movingCount_;
+}
+
+void D3D12ModelTopLevels::forgetMovingBodies()
+{
+    movingSpheres_.clear();
+    movingCount_ = 0;
+    movingSlots_.reset();
+    movingInstances_ = 0;
 }
 
 bool D3D12ModelTopLevels::nearBuilding(const WorldBoxGrid* grid, float occlusionRadius)

@@ -6,6 +6,7 @@
 // tells the occlusion rays whether a building can be within reach of a model.
 
 #include "render/d3d12/device/d3d12_device_door.h"
+#include "render/model_pass/model_frame_views.h"
 
 #include <array>
 #include <bitset>
@@ -45,7 +46,7 @@ struct RtPlacement {
     uint32_t morphedGeometries = 0;
     uint32_t primitivesLeftOut = 0;
 
-    bool movingBody() const { return bodyKind >= 1 && bodyKind <= 3 && !still; }
+    bool movingBody() const { return movingBodyKind(bodyKind, still); }
 };
 
 struct RtTopLevelFrame {
@@ -69,8 +70,10 @@ public:
     void update(D3D12Gpu& gpu, const RtTopLevelFrame& frame, uint64_t frameNumber);
     // Keeps a build's outcome as update does.
     void noteBuild(bool built, std::string reason, uint64_t frameNumber);
-    // The models' boxes of a frame traced in software, by slot (the software tree's tags).
-    void keepModelBoxes(const std::vector<std::array<float, 8>>& boxes);
+    // The models' boxes of a frame traced in software, by slot (the software tree's tags),
+    // and the moving bodies among them (by slot), whose spheres and slots are gathered as the
+    // top level's are.
+    void keepModelBoxes(const std::vector<std::array<float, 8>>& boxes, const std::bitset<128>& movers);
     // A new frame begins: its top level is not built yet.
     void beginFrame() { ready_ = false; }
 
@@ -107,6 +110,9 @@ public:
 
 private:
     void placeModels(const RtTopLevelFrame& frame, std::vector<RtInstance>& instances);
+    // A moving body within the box lo..hi: its sphere while fewer than five are kept, counted.
+    void noteMovingBody(const std::array<float, 3>& lo, const std::array<float, 3>& hi);
+    void forgetMovingBodies();
 
     RtLevelRing modelRing_;
     RtLevelRing worldRing_;

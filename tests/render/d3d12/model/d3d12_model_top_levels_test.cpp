@@ -201,6 +201,35 @@ TEST(D3D12ModelTopLevelsTest, MovingBodiesPastFiveAndPlacementsPast127AreCounted
     EXPECT_EQ(levels.modelSpheres().size(), 127u);
 }
 
+// The tree walked in software hands its boxes by slot and which slots are moving bodies:
+// a moving body with a box is one moving instance and its sphere the box's centre at 1.25
+// times its diagonal; one without triangles in the tree, and a box that is no moving body, add
+// nothing. The next frame's boxes forget the last frame's movers.
+TEST(D3D12ModelTopLevelsTest, TheSoftwareTreesBoxesGiveTheMovingBodiesTheirSpheresAndSlots)
+{
+    std::vector<std::array<float, 8>> boxes(4, std::array<float, 8>{});
+    boxes[0] = {0, 0, 0, 1, 2, 1, 2, 0};
+    boxes[1] = {5, 5, 5, 1, 6, 6, 6, 0};
+    boxes[2] = {-4, 1, 0, 1, -2, 1, 0, 0};
+    std::bitset<128> movers;
+    movers.set(0).set(2).set(3);
+    D3D12ModelTopLevels levels;
+    levels.keepModelBoxes(boxes, movers);
+    EXPECT_EQ(levels.movingBodyCount(), 2u);
+    EXPECT_EQ(levels.movingInstances(), 2u);
+    EXPECT_EQ(levels.movingSlots(), std::bitset<128>().set(0).set(2));
+    ASSERT_EQ(levels.movingBodySpheres().size(), 2u);
+    EXPECT_EQ(levels.movingBodySpheres()[0], (std::array<float, 4>{1, 0.5f, 1, 3.75f}));
+    EXPECT_EQ(levels.movingBodySpheres()[1], (std::array<float, 4>{-3, 1, 0, 2.5f}));
+    EXPECT_EQ(levels.modelBoxes()[1], boxes[1]);
+
+    levels.keepModelBoxes(boxes, std::bitset<128>());
+    EXPECT_EQ(levels.movingBodyCount(), 0u);
+    EXPECT_EQ(levels.movingInstances(), 0u);
+    EXPECT_TRUE(levels.movingSlots().none());
+    EXPECT_TRUE(levels.movingBodySpheres().empty());
+}
+
 TEST(D3D12ModelTopLevelsTest, ADeviceBelowTier11RecordsNothingAndSaysSo)
 {
     StructureRig rig(D3D12_RAYTRACING_TIER_1_0);
