@@ -1465,6 +1465,31 @@ TEST(D3D12ExecutorTest, AnUploadPageIsWrittenAgainOnlyOnceTheWorkThatReadItIsDon
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
+TEST(D3D12ExecutorTest, AFenceSignalledBehindWorkStillRunningHasPassedOnceTheExecutorLeft)
+{
+    D3d12ExecutorRig rig;
+    ASSERT_TRUE(rig.executor);
+    const ComPtr<ID3D12RootSignature> root = rig.root({constantsParameter(0, 1),
+                                                       viewParameter(D3D12_ROOT_PARAMETER_TYPE_SRV, 0),
+                                                       viewParameter(D3D12_ROOT_PARAMETER_TYPE_UAV, 0)});
+    const ComPtr<ID3D12PipelineState> slowCopy = rig.compute(kSlowCopy, root.Get());
+    const ComPtr<ID3D12Resource> page = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 1 << 16);
+    const ComPtr<ID3D12Resource> copied = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 512,
+                                                     D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+    rig.list->SetComputeRootSignature(root.Get());
+    rig.list->SetPipelineState(slowCopy.Get());
+    rig.list->SetComputeRoot32BitConstant(0, 1 << 21, 0);
+    rig.list->SetComputeRootShaderResourceView(1, page->GetGPUVirtualAddress());
+    rig.list->SetComputeRootUnorderedAccessView(2, copied->GetGPUVirtualAddress());
+    rig.list->Dispatch(1, 1, 1);
+    ASSERT_EQ(rig.list->Close(), S_OK);
+    ID3D12CommandList* lists[] = {rig.list.Get()};
+    rig.queue->ExecuteCommandLists(1, lists);
+    ASSERT_EQ(rig.queue->Signal(rig.fence.Get(), 1), S_OK);
+    rig.scope.reset();
+    EXPECT_EQ(rig.fence->GetCompletedValue(), 1u) << "the executor left with the fence's signal still waiting";
+}
+
 TEST(D3D12ExecutorTest, AnImageReadBackIntoItsOwnPagesIsReadBackRightAgainAfterTheHostRewroteIt)
 {
     // A texture of 256 KiB: the work's bytes come back into the resource's own pages. The
