@@ -7,10 +7,13 @@
 // packs them, and 1D textures loaded and sampled; and arrays without a bound sized to their
 // tables, and volume views that start past their first slice; and a chain of dispatches
 // ordered by the list's barriers, or by the executor where the list has none; and the layout
-// each state a barrier moves a subresource to gives it.
+// each state a barrier moves a subresource to gives it; and memory the device shares with the
+// host in place: an upload page written again once its fence passed, an image read back.
 #include "d3d12_executor_rig.h"
 
+#include "platform/events.h"
 #include "platform/gfx/d3d12_newer_types.h"
+#include "platform/gfx/d3d12_queue.h"
 #include "platform/gfx/d3d12_resource.h"
 #include "platform/gfx/glslang_compiler.h"
 
@@ -1374,6 +1377,165 @@ TEST(D3D12ExecutorTest, ALegacyBarrierMovesOneLevelToItsStatesLayoutAndTheOtherL
                   step.texture == depth.Get() ? VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL
                                               : VK_IMAGE_LAYOUT_GENERAL);
     }
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+namespace {
+
+// Each thread counts a while before it copies its word of the page, so the page is read late
+// in the work's run; the count's last value goes past the copies, so the loop is kept.
+constexpr const char* kSlowCopy = R"(
+ByteAddressBuffer page : register(t0);
+RWByteAddressBuffer copied : register(u0);
+cbuffer Count : register(b0) { uint count; };
+[numthreads(64, 1, 1)]
+void main(uint3 id : SV_DispatchThreadID)
+{
+    uint spin = id.x;
+    for (uint i = 0; i < count; ++i)
+        spin = spin * 1664525u + 1013904223u;
+    copied.Store(256 + id.x * 4, spin);
+    copied.Store(id.x * 4, page.Load(id.x * 4));
+}
+)";
+
+// Doubles every texel and adds the value.
+constexpr const char* kDoubleAndAdd = R"(
+RWTexture2D<uint> texels : register(u0);
+cbuffer Add : register(b0) { uint add; };
+[numthreads(8, 8, 1)]
+void main(uint3 id : SV_DispatchThreadID)
+{
+    texels[id.xy] = texels[id.xy] * 2 + add;
+}
+)";
+
+} // namespace
+
+TEST(D3D12ExecutorTest, AnUploadPageIsWrittenAgainOnlyOnceTheWorkThatReadItIsDone)
+{
+    // A page of the upload heap as a ring keeps it: mapped once, written again when the fence
+    // of the work that read it has passed. The page lies in the resource's own pages, which
+    // the device reads in place, so the fence must not pass before the work has run.
+    D3d12ExecutorRig rig;
+    ASSERT_TRUE(rig.executor);
+    const ComPtr<ID3D12RootSignature> root = rig.root({constantsParameter(0, 1),
+                                                       viewParameter(D3D12_ROOT_PARAMETER_TYPE_SRV, 0),
+                                                       viewParameter(D3D12_ROOT_PARAMETER_TYPE_UAV, 0)});
+    const ComPtr<ID3D12PipelineState> slowCopy = rig.compute(kSlowCopy, root.Get());
+    const ComPtr<ID3D12Resource> page = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 1 << 16);
+    uint32_t* mapped = nullptr;
+    ASSERT_EQ(page->Map(0, nullptr, reinterpret_cast<void**>(&mapped)), S_OK);
+    ComPtr<ID3D12Resource> copies[2];
+    for (ComPtr<ID3D12Resource>& c : copies)
+        c = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 512, D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+    Event reached(Event::Reset::manual);
+    const auto copyAndWait = [&](ID3D12Resource* into, uint32_t count, uint32_t first) {
+        for (uint32_t i = 0; i < 64; ++i)
+            mapped[i] = first + i;
+        rig.list->SetComputeRootSignature(root.Get());
+        rig.list->SetPipelineState(slowCopy.Get());
+        rig.list->SetComputeRoot32BitConstant(0, count, 0);
+        rig.list->SetComputeRootShaderResourceView(1, page->GetGPUVirtualAddress());
+        rig.list->SetComputeRootUnorderedAccessView(2, into->GetGPUVirtualAddress());
+        rig.list->Dispatch(1, 1, 1);
+        ASSERT_EQ(rig.list->Close(), S_OK);
+        ID3D12CommandList* lists[] = {rig.list.Get()};
+        rig.queue->ExecuteCommandLists(1, lists);
+        ASSERT_EQ(rig.queue->Signal(rig.fence.Get(), ++rig.fenceValue), S_OK);
+        reached.reset();
+        ASSERT_EQ(rig.fence->SetEventOnCompletion(rig.fenceValue, eventHandle(reached)), S_OK);
+        ASSERT_TRUE(reached.wait());
+        ASSERT_EQ(rig.allocator->Reset(), S_OK);
+        ASSERT_EQ(rig.list->Reset(rig.allocator.Get(), nullptr), S_OK);
+    };
+    copyAndWait(copies[0].Get(), 1 << 21, 100); // long enough that the host outruns it
+    copyAndWait(copies[1].Get(), 1, 200);
+    EXPECT_EQ(rig.fence->GetCompletedValue(), 2u);
+
+    const ComPtr<ID3D12Resource> back = rig.buffer(D3D12_HEAP_TYPE_READBACK, 512);
+    for (uint32_t c = 0; c < 2; ++c) {
+        rig.list->CopyBufferRegion(back.Get(), 0, copies[c].Get(), 0, 256);
+        rig.run();
+        const std::vector<uint32_t> words = rig.words(back.Get(), 64);
+        for (uint32_t i = 0; i < 64; ++i)
+            ASSERT_EQ(words[i], (c == 0 ? 100 : 200) + i) << "copy " << c << ", word " << i;
+    }
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorTest, AFenceSignalledBehindWorkStillRunningHasPassedOnceTheExecutorLeft)
+{
+    D3d12ExecutorRig rig;
+    ASSERT_TRUE(rig.executor);
+    const ComPtr<ID3D12RootSignature> root = rig.root({constantsParameter(0, 1),
+                                                       viewParameter(D3D12_ROOT_PARAMETER_TYPE_SRV, 0),
+                                                       viewParameter(D3D12_ROOT_PARAMETER_TYPE_UAV, 0)});
+    const ComPtr<ID3D12PipelineState> slowCopy = rig.compute(kSlowCopy, root.Get());
+    const ComPtr<ID3D12Resource> page = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 1 << 16);
+    const ComPtr<ID3D12Resource> copied = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 512,
+                                                     D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+    rig.list->SetComputeRootSignature(root.Get());
+    rig.list->SetPipelineState(slowCopy.Get());
+    rig.list->SetComputeRoot32BitConstant(0, 1 << 21, 0);
+    rig.list->SetComputeRootShaderResourceView(1, page->GetGPUVirtualAddress());
+    rig.list->SetComputeRootUnorderedAccessView(2, copied->GetGPUVirtualAddress());
+    rig.list->Dispatch(1, 1, 1);
+    ASSERT_EQ(rig.list->Close(), S_OK);
+    ID3D12CommandList* lists[] = {rig.list.Get()};
+    rig.queue->ExecuteCommandLists(1, lists);
+    ASSERT_EQ(rig.queue->Signal(rig.fence.Get(), 1), S_OK);
+    rig.scope.reset();
+    EXPECT_EQ(rig.fence->GetCompletedValue(), 1u) << "the executor left with the fence's signal still waiting";
+}
+
+TEST(D3D12ExecutorTest, AnImageReadBackIntoItsOwnPagesIsReadBackRightAgainAfterTheHostRewroteIt)
+{
+    // A texture of 256 KiB: the work's bytes come back into the resource's own pages. The
+    // host then overwrites it (a copy of the device's own), the next work reads that and
+    // writes anew, and its bytes come back again into the same memory.
+    D3d12ExecutorRig rig;
+    ASSERT_TRUE(rig.executor);
+    const D3D12_DESCRIPTOR_RANGE1 range{D3D12_DESCRIPTOR_RANGE_TYPE_UAV, 1, 0, 0, D3D12_DESCRIPTOR_RANGE_FLAG_NONE, 0};
+    const ComPtr<ID3D12RootSignature> root = rig.root({tableParameter(range), constantsParameter(0, 1)});
+    const ComPtr<ID3D12PipelineState> doubling = rig.compute(kDoubleAndAdd, root.Get());
+    constexpr uint32_t kSide = 256;
+    const ComPtr<ID3D12Resource> texture = rig.make(
+        D3D12_HEAP_TYPE_DEFAULT,
+        textureDesc12(kSide, kSide, DXGI_FORMAT_R32_UINT, 1, D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS),
+        D3D12_BARRIER_LAYOUT_UNORDERED_ACCESS);
+    rig.device->CreateUnorderedAccessView(texture.Get(), nullptr, nullptr, rig.cpu(0));
+    const auto doubleAndAdd = [&](uint32_t add) {
+        rig.bindTable(root.Get(), doubling.Get(), 0);
+        rig.list->SetComputeRoot32BitConstant(1, add, 0);
+        rig.list->Dispatch(kSide / 8, kSide / 8, 1);
+        rig.run();
+    };
+    const auto everyTexelIs = [&](uint32_t expected) {
+        const Resource& memory = rig.memoryAfterWork(texture.Get());
+        ASSERT_NE(memory.readable(), nullptr);
+        std::vector<uint32_t> texels(kSide * kSide);
+        std::memcpy(texels.data(), memory.readable(), texels.size() * 4);
+        for (size_t i = 0; i < texels.size(); ++i)
+            ASSERT_EQ(texels[i], expected) << "texel " << i;
+    };
+    doubleAndAdd(1);
+    everyTexelIs(1);
+    doubleAndAdd(2);
+    everyTexelIs(4);
+
+    std::vector<uint32_t> sevens(kSide * kSide, 7);
+    const ComPtr<ID3D12Resource> upload = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, sevens.size() * 4);
+    rig.write(upload.Get(), sevens.data(), sevens.size() * 4);
+    D3D12_TEXTURE_COPY_LOCATION from{upload.Get(), D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT, {}};
+    from.PlacedFootprint = {0, {DXGI_FORMAT_R32_UINT, kSide, kSide, 1, kSide * 4}};
+    const D3D12_TEXTURE_COPY_LOCATION into = subresource(texture.Get(), 0);
+    rig.list->CopyTextureRegion(&into, 0, 0, 0, &from, nullptr);
+    rig.run();
+    doubleAndAdd(1);
+    everyTexelIs(15);
+    EXPECT_EQ(rig.executor->skipped(), 0u);
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 

@@ -15,6 +15,7 @@
 #include "platform/gfx/video_memory.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,10 @@ public:
     virtual void sync() = 0;
     // Hands the work recorded so far to the device, without waiting for it.
     virtual void submit() = 0;
+    // Runs `then` once the work handed over so far is done (a queue's signal of a fence):
+    // at once when it is, else later on a thread of the executor's own, in the order given.
+    // Whatever still waits has run by the time the executor has left.
+    virtual void whenDone(std::function<void()> then) = 0;
     // Makes the resource's memory hold the bytes the work wrote, before the host reads it.
     virtual void hostReads(D3d12Resource& resource) = 0;
     // The host is about to write every byte of the resource: what the work wrote need not

@@ -91,7 +91,20 @@ HRESULT D3d12CommandQueue::Signal(ID3D12Fence* fence, UINT64 value)
         held_.emplace_back(fence, value);
         return S_OK;
     }
-    return fence->Signal(value);
+    reach(fence, value);
+    return S_OK;
+}
+
+void D3d12CommandQueue::reach(ID3D12Fence* fence, uint64_t value)
+{
+    // The fence passes the value once the work before it is done, as a device's does, so the
+    // host rewrites memory the work reads only after that work.
+    D3d12Executor* executor = device().executor();
+    if (!executor) {
+        fence->Signal(value);
+        return;
+    }
+    executor->whenDone([held = Microsoft::WRL::ComPtr<ID3D12Fence>(fence), value] { held->Signal(value); });
 }
 
 void D3d12CommandQueue::holdSignals()
@@ -114,7 +127,7 @@ size_t D3d12CommandQueue::finishHeld(size_t count)
             holding_ = false;
     }
     for (auto& [fence, value] : due)
-        fence->Signal(value);
+        reach(fence.Get(), value);
     return left;
 }
 

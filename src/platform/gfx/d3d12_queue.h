@@ -1,8 +1,9 @@
 #pragma once
 // Direct3D 12 command queues, fences and allocators. A queue performs the lists it is
 // given at once, on the calling thread, so their work is done when ExecuteCommandLists
-// returns; a fence's value then moves when the queue (or the CPU) signals it, and the
-// events waiting for it are set from whichever thread moved it. An event is a
+// returns, but for what they handed the device's executor; a fence's value then moves when
+// the CPU signals it, or, signalled by the queue, once the executor's work handed over
+// before is done, and the events waiting for it are set from whichever thread moved it. An event is a
 // qv::plat::Event passed as the HANDLE. A test can hold a queue's signals back, so the
 // work it submitted looks unfinished to the CPU until the test lets the signals go.
 
@@ -66,6 +67,9 @@ public:
     size_t finishHeld(size_t count = SIZE_MAX);
 
 private:
+    // The fence reaches the value once the work handed over before is done.
+    void reach(ID3D12Fence* fence, uint64_t value);
+
     D3D12_COMMAND_QUEUE_DESC desc_;
     std::mutex executing_;
     bool holding_ = false; // under executing_

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace qv::plat::gfx {
 
 namespace {
@@ -15,6 +18,11 @@ uint32_t mipSize(uint64_t size, uint32_t mip)
 uint32_t divideUp(uint32_t value, uint32_t by)
 {
     return (value + by - 1) / by;
+}
+
+uint64_t systemPageBytes()
+{
+    return uint64_t(sysconf(_SC_PAGESIZE));
 }
 
 } // namespace
@@ -82,7 +90,33 @@ Resource::Resource(const ResourceShape& shape) : shape_(shape), format_(&formatI
 
 Resource::~Resource()
 {
-    std::free(memory_.load());
+    giveBack(memory_.load());
+}
+
+uint64_t Resource::pagedBytes() const
+{
+    if (bytes_ < kPagedFrom)
+        return 0;
+    const uint64_t page = systemPageBytes();
+    return (bytes_ + page - 1) / page * page;
+}
+
+uint8_t* Resource::takeMemory() const
+{
+    if (const uint64_t paged = pagedBytes()) {
+        void* pages = mmap(nullptr, paged, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return pages == MAP_FAILED ? nullptr : static_cast<uint8_t*>(pages);
+    }
+    // calloc's pages come from the system zeroed and only when touched.
+    return static_cast<uint8_t*>(std::calloc(1, std::max<uint64_t>(bytes_, 1)));
+}
+
+void Resource::giveBack(uint8_t* memory) const
+{
+    if (memory && pagedBytes())
+        munmap(memory, pagedBytes());
+    else
+        std::free(memory);
 }
 
 SubresourceLayout Resource::layout(uint32_t subresource) const
@@ -140,8 +174,7 @@ uint8_t* Resource::writable()
     std::lock_guard lock(backing_);
     memory = memory_.load(std::memory_order_relaxed);
     if (!memory) {
-        // calloc's pages come from the system zeroed and only when touched.
-        memory = static_cast<uint8_t*>(std::calloc(1, std::max<uint64_t>(bytes_, 1)));
+        memory = takeMemory();
         memory_.store(memory, std::memory_order_release);
     }
     return memory;
@@ -150,7 +183,7 @@ uint8_t* Resource::writable()
 void Resource::release()
 {
     std::lock_guard lock(backing_);
-    std::free(memory_.exchange(nullptr, std::memory_order_acq_rel));
+    giveBack(memory_.exchange(nullptr, std::memory_order_acq_rel));
 }
 
 } // namespace qv::plat::gfx

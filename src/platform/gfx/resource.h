@@ -84,8 +84,16 @@ public:
     // Gives the memory back to the system, for a resource whose bytes are kept elsewhere;
     // the next writable() gives it anew (zeroed). Nothing may use the memory meanwhile.
     void release();
+    // The bytes of the pages of its own the memory lies in; 0 for a resource whose memory
+    // lies in the allocator's heap.
+    uint64_t pagedBytes() const;
 
 private:
+    static constexpr uint64_t kPagedFrom = 65536;
+
+    uint8_t* takeMemory() const;
+    void giveBack(uint8_t* memory) const;
+
     ResourceShape shape_;
     const FormatInfo* format_;
     uint64_t bytes_ = 0;

@@ -38,13 +38,17 @@ bool pollTreeAssets(TreeAssetsSlot& slot, const std::function<TreeAssets()>& bui
     return true;
 }
 
-void releaseTreeAssetMeshes(TreeAssets& assets)
+void releaseTreeAssetArrays(TreeAssets& assets)
 {
     // Swapped with empty arrays: clearing alone would keep the storage. The counts stay, as
-    // the forest pass draws from them.
+    // the forest pass draws from them; the pictures and the lighting grids live on the device.
     std::vector<TreeVertex>().swap(assets.vertices);
     for (std::vector<uint16_t>& indices : assets.levelIndices)
         std::vector<uint16_t>().swap(indices);
+    for (std::vector<uint32_t>* texels :
+         {&assets.branchesTexels, &assets.barkTexels, &assets.impostors.colourTexels, &assets.impostors.normalTexels,
+          &assets.lighting.planeA, &assets.lighting.planeB})
+        std::vector<uint32_t>().swap(*texels);
 }
 
 } // namespace qv

@@ -27,7 +27,8 @@ TreeAssets loadTreeAssets();
 // True once the assets are in the slot.
 [[nodiscard]] bool pollTreeAssets(TreeAssetsSlot& slot, const std::function<TreeAssets()>& buildAssets);
 
-// Frees the CPU-side arrays once the forest pass has uploaded them.
-void releaseTreeAssetMeshes(TreeAssets& assets);
+// Frees the CPU-side arrays (the meshes, the pictures, the lighting grids) once the forest
+// pass has uploaded them.
+void releaseTreeAssetArrays(TreeAssets& assets);
 
 } // namespace qv

@@ -51,15 +51,27 @@ TEST(TreeAssetsSlotTest, AFailedBuildIsNotStartedAgain)
     EXPECT_EQ(builds, 1);
 }
 
-TEST(TreeAssetsSlotTest, ReleasingTheMeshesKeepsNothing)
+TEST(TreeAssetsSlotTest, ReleasingTheUploadedArraysKeepsNothingButTheCounts)
 {
     TreeAssets assets;
     buildTreeModels(assets);
-    releaseTreeAssetMeshes(assets);
+    for (std::vector<uint32_t>* texels :
+         {&assets.branchesTexels, &assets.barkTexels, &assets.impostors.colourTexels, &assets.impostors.normalTexels,
+          &assets.lighting.planeA, &assets.lighting.planeB})
+        texels->assign(4096, 7);
+    assets.impostors.frames = 288;
+    assets.lighting.models = 9;
+    releaseTreeAssetArrays(assets);
     EXPECT_EQ(assets.vertices.capacity(), 0u);
     for (const std::vector<uint16_t>& indices : assets.levelIndices)
         EXPECT_EQ(indices.capacity(), 0u);
+    for (const std::vector<uint32_t>* texels :
+         {&assets.branchesTexels, &assets.barkTexels, &assets.impostors.colourTexels, &assets.impostors.normalTexels,
+          &assets.lighting.planeA, &assets.lighting.planeB})
+        EXPECT_EQ(texels->capacity(), 0u);
     EXPECT_EQ(assets.modelVertices[0], 5352u) << "the counts the pass draws from stay";
+    EXPECT_EQ(assets.impostors.frames, 288u);
+    EXPECT_EQ(assets.lighting.models, 9u);
 }
 
 } // namespace

@@ -309,6 +309,25 @@ bool VulkanD3d12Executor::viewImage(const D3d12Descriptor* d, const ShaderBindin
     return true;
 }
 
+bool VulkanD3d12Executor::makeBack(Tracked& t, uint64_t bytes, std::string& reason)
+{
+    // Where the image's bytes come back laid out as the memory lays them, the buffer they
+    // come back in lies in the resource's own pages: the copy lands in the host's memory.
+    // Those pages are kept from then on (the resource is never handed over again).
+    Resource& memory = t.resource->memory();
+    if (memory.shape().sampleCount == 1 && !combinedDepth(t.format) && device_->hostPageBytes() &&
+        memory.pagedBytes()) {
+        if (uint8_t* pages = memory.writable()) {
+            const VulkanHostPages lent{pages, memory.pagedBytes(), true};
+            if (std::string refused; makeVulkanBuffer(*device_, bytes, t.back, refused, &lent)) {
+                t.handedOver = true;
+                return true;
+            }
+        }
+    }
+    return makeVulkanBuffer(*device_, bytes, t.back, reason);
+}
+
 void VulkanD3d12Executor::bringBack(const std::vector<Tracked*>& newer)
 {
     // Each image is copied into a buffer of its own, kept for the next time; the host reads
@@ -326,8 +345,7 @@ void VulkanD3d12Executor::bringBack(const std::vector<Tracked*>& newer)
         const bool multisampled = memory.shape().sampleCount > 1;
         const StagingPlan plan = planStaging(memory, t->format, formatAspects(t->format), 0);
         std::string reason;
-        if (!t->back.buffer &&
-            !makeVulkanBuffer(*device_, multisampled ? memory.byteSize() : plan.bytes, t->back, reason)) {
+        if (!t->back.buffer && !makeBack(*t, multisampled ? memory.byteSize() : plan.bytes, reason)) {
             if (failures_.insert(reason).second)
                 logLine("vk", "%s was not read back: %s", t->resource->label().c_str(), reason.c_str());
             continue;
@@ -359,7 +377,7 @@ void VulkanD3d12Executor::bringBack(const std::vector<Tracked*>& newer)
         uint8_t* from = t->resource->isBuffer() ? t->buffer.mapped : t->back.mapped;
         if (uint8_t* bytes = memory.writable(); bytes && combinedDepth(t->format) && !planes)
             moveCombined(bytes, from, memory, t->format, false);
-        else if (bytes)
+        else if (bytes && bytes != from)
             std::memcpy(bytes, from, memory.byteSize());
         t->uploaded = memory.writeCount();
         t->newer = false;

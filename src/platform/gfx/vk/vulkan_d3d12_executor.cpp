@@ -13,6 +13,7 @@
 #include "platform/gfx/vk/vulkan_sample_planes.h"
 #include "platform/gfx/vk/vulkan_submissions.h"
 #include "platform/gfx/vk/vulkan_timestamps.h"
+#include "platform/gfx/vk/vulkan_work_watch.h"
 #include "platform/log.h"
 
 #include <algorithm>
@@ -107,6 +108,7 @@ bool VulkanD3d12Executor::open(std::unique_ptr<VulkanD3d12Executor>& out, std::s
     if (!VulkanDevice::open(made->device_, reason))
         return false;
     made->submissions_ = std::make_unique<VulkanSubmissions>(*made->device_);
+    made->watch_ = std::make_unique<VulkanWorkWatch>(*made->submissions_);
     made->samplers_ = std::make_unique<VulkanPipelines>(*made->device_);
     made->planes_ = std::make_unique<VulkanSamplePlanes>(*made->device_, *made->submissions_);
     if (!made->submissions_->start(reason))
@@ -125,6 +127,7 @@ VulkanD3d12Executor::~VulkanD3d12Executor()
 {
     leave();
     planes_.reset();
+    watch_.reset();
     submissions_.reset();
     timestamps_.reset();
     samplers_.reset();
@@ -520,9 +523,7 @@ VulkanD3d12Executor::Tracked* VulkanD3d12Executor::prepare(D3d12Resource& resour
     Tracked& t = track(resource);
     Resource& memory = resource.memory();
     if (!t.buffer.buffer && !t.image.image) {
-        if (!(resource.isBuffer()
-                  ? makeVulkanBuffer(*device_, std::max<uint64_t>(memory.byteSize(), 4), t.buffer, reason)
-                  : makeImage(t, reason))) {
+        if (!(resource.isBuffer() ? makeBuffer(t, reason) : makeImage(t, reason))) {
             destroyVulkanBuffer(*device_, t.buffer);
             destroyVulkanImage(*device_, t.image);
             tracked_.erase(&resource);
@@ -542,7 +543,9 @@ VulkanD3d12Executor::Tracked* VulkanD3d12Executor::prepare(D3d12Resource& resour
     // buffers are taken again for each list run.
     const bool hostWritten = resource.heapType() == D3D12_HEAP_TYPE_UPLOAD ||
                              resource.heapType() == D3D12_HEAP_TYPE_GPU_UPLOAD;
-    if (!t.newer && (t.uploaded != memory.writeCount() || (hostWritten && t.uploadedRound != rounds_))) {
+    if (t.buffer.pages.lent)
+        t.uploaded = memory.writeCount(); // the host's bytes are the buffer's own
+    else if (!t.newer && (t.uploaded != memory.writeCount() || (hostWritten && t.uploadedRound != rounds_))) {
         uploadBuffer(t);
         t.uploaded = memory.writeCount();
         t.uploadedRound = rounds_;
@@ -550,6 +553,24 @@ VulkanD3d12Executor::Tracked* VulkanD3d12Executor::prepare(D3d12Resource& resour
     }
     t.usedSerial = submissions_->serial();
     return &t;
+}
+
+bool VulkanD3d12Executor::makeBuffer(Tracked& t, std::string& reason)
+{
+    // A buffer the CPU reaches lies in the resource's own pages where the device takes them:
+    // the host's writes are then the device's bytes, and what the work writes is the host's,
+    // with no copy either way. Its fences pass only once the work is done, so the host
+    // writes what the work no longer reads.
+    Resource& memory = t.resource->memory();
+    const uint64_t size = std::max<uint64_t>(memory.byteSize(), 4);
+    if (t.resource->hostReachable() && device_->hostPageBytes() && memory.pagedBytes()) {
+        if (uint8_t* pages = memory.writable()) {
+            const VulkanHostPages lent{pages, memory.pagedBytes(), true};
+            if (std::string refused; makeVulkanBuffer(*device_, size, t.buffer, refused, &lent))
+                return true;
+        }
+    }
+    return makeVulkanBuffer(*device_, size, t.buffer, reason);
 }
 
 void VulkanD3d12Executor::handOver(Tracked& t)
@@ -1042,20 +1063,44 @@ void VulkanD3d12Executor::submit()
     ++rounds_;
 }
 
+void VulkanD3d12Executor::whenDone(std::function<void()> then)
+{
+    std::lock_guard hold(lock_);
+    if (submissions_->recorded())
+        submit();
+    const uint64_t last = submissions_->handedOver();
+    watch_->after(last, submissions_->completed() >= last, std::move(then));
+}
+
 void VulkanD3d12Executor::hostReads(D3d12Resource& resource)
 {
     std::lock_guard hold(lock_);
     const auto found = tracked_.find(&resource);
     if (found != tracked_.end() && found->second.newer)
         bringBack({&found->second});
+    else if (found != tracked_.end())
+        awaitShared(found->second);
 }
 
 void VulkanD3d12Executor::hostOverwrites(D3d12Resource& resource)
 {
     std::lock_guard hold(lock_);
     // The host's bytes are uploaded after the work recorded before, in the recording's order.
-    if (const auto found = tracked_.find(&resource); found != tracked_.end())
+    if (const auto found = tracked_.find(&resource); found != tracked_.end()) {
         found->second.newer = false;
+        awaitShared(found->second);
+    }
+}
+
+void VulkanD3d12Executor::awaitShared(const Tracked& t)
+{
+    // A buffer in the resource's own pages has no upload to put in order behind the work
+    // before: the host touches its bytes only once that work is done.
+    if (!t.buffer.pages.lent || submissions_->completed() >= t.usedSerial)
+        return;
+    endRendering();
+    if (std::string reason; !submissions_->waitFor(t.usedSerial, reason) && failures_.insert(reason).second)
+        logLine("vk", "the Direct3D 12 device's work did not finish: %s", reason.c_str());
 }
 
 void VulkanD3d12Executor::hostWaits()
@@ -1074,7 +1119,9 @@ void VulkanD3d12Executor::forget(const D3d12Resource& resource)
     const auto found = tracked_.find(&resource);
     if (found == tracked_.end())
         return;
-    // Work recorded but not yet done may still read the buffer.
+    // Work recorded but not yet done may still read the buffer; one in the resource's own
+    // pages cannot outlive them, so that work is waited for.
+    awaitShared(found->second);
     const VulkanDevice* device = device_.get();
     submissions_->keep([device, t = found->second]() mutable { release(*device, t); });
     tracked_.erase(found);
@@ -1095,6 +1142,9 @@ void VulkanD3d12Executor::leave()
         release(*device_, t);
     }
     tracked_.clear();
+    // The work is done: what waited on it runs now.
+    if (watch_)
+        watch_->drain();
     ++rounds_;
 }
 

@@ -55,6 +55,7 @@ class D3d12RootLayout;
 class VulkanSamplePlanes;
 class VulkanSubmissions;
 class VulkanTimestamps;
+class VulkanWorkWatch;
 union D3d12Descriptor;
 struct ShaderBinding;
 struct ShaderProgram;
@@ -97,6 +98,7 @@ public:
                                          uint64_t offset) override;
     void sync() override;
     void submit() override;
+    void whenDone(std::function<void()> then) override;
     void hostReads(D3d12Resource& resource) override;
     void hostOverwrites(D3d12Resource& resource) override;
     void hostWaits() override;
@@ -110,7 +112,7 @@ private:
         D3d12Resource* resource = nullptr;
         VulkanBuffer buffer; // a buffer's, or a texture's
         VulkanImage image;
-        VulkanBuffer back; // an image's bytes as the work left them, on their way to the memory
+        VulkanBuffer back; // an image's bytes as the work left them, on their way to the memory (or in it)
         VkFormat format = VK_FORMAT_UNDEFINED;
         // By format, aspect, mip, slice, an array view's slices (0 for a 2D view), view type
         // and levels.
@@ -123,7 +125,7 @@ private:
         uint64_t uploadedRound = 0;     // the list run it was uploaded in
         uint64_t usedSerial = 0;        // the last recording whose work uses it
         bool newer = false;             // the work wrote it, and the memory does not hold it yet
-        bool handedOver = false;        // its host bytes were given up once the device held them
+        bool handedOver = false;        // its host bytes were given up once the device held them, or are kept
         VkImageUsageFlags usage = 0;    // an image's
         // By subresource (a buffer has one): its layout; what the last barrier on it ordered
         // the work before for; the writes and the reads' stages since, the uses made since
@@ -236,6 +238,7 @@ private:
     Tracked* prepare(D3d12Resource& resource, std::string& reason);
     // The entry of a resource, its parts in the layout it was made in; no buffer or image yet.
     Tracked& track(D3d12Resource& resource);
+    [[nodiscard]] bool makeBuffer(Tracked& t, std::string& reason);
     [[nodiscard]] bool makeImage(Tracked& t, std::string& reason);
     // The current recording, for a command that lies outside a rendering: an open rendering
     // is ended first. The first command of each is a full barrier, after which the work
@@ -264,6 +267,8 @@ private:
     // false for a format only copies fill.
     bool clearUnwritten(Tracked& t);
     void handOver(Tracked& t);
+    // Waits for the work recorded that uses a buffer lying in its resource's own pages.
+    void awaitShared(const Tracked& t);
     // Copies the host's bytes into a buffer: straight in when no work that uses the buffer
     // is still to run, else through staging memory in the recording.
     void uploadBuffer(Tracked& t);
@@ -298,6 +303,8 @@ private:
                           bool array = false, bool cube = false, uint32_t mips = 1, bool target = false);
     // Records a draw: its targets, pipeline, bindings, buffers and the draw itself.
     [[nodiscard]] bool draw(D3d12Device& device, const WorkArgs& args, const D3d12Snapshot& state, std::string& reason);
+    // The buffer an image's bytes come back to the host in.
+    [[nodiscard]] bool makeBack(Tracked& t, uint64_t bytes, std::string& reason);
     // Waits for the work and gives what it wrote into the resources back to their memory.
     void bringBack(const std::vector<Tracked*>& newer);
     // One command of an indirect execution: the root arguments it runs with (the list's,
@@ -322,6 +329,7 @@ private:
     std::recursive_mutex lock_;
     std::unique_ptr<VulkanDevice> device_;
     std::unique_ptr<VulkanSubmissions> submissions_;
+    std::unique_ptr<VulkanWorkWatch> watch_;
     std::unique_ptr<VulkanPipelines> samplers_; // only its samplers are used
     std::unique_ptr<VulkanSamplePlanes> planes_;
     std::unique_ptr<VulkanTimestamps> timestamps_;

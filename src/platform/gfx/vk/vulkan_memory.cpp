@@ -23,10 +23,11 @@ void counted(const VulkanDevice& device, uint64_t bytes, uint32_t type, Held& he
 }
 
 // Allocates memory for the requirements, of a type with the properties: pages of its own
-// mapped from the system where the device takes the host's, else the driver's. The pages
-// are given back by freePages once the memory is freed.
+// mapped from the system where the device takes the host's (or the pages lent, when they
+// hold the requirements), else the driver's. The pages mapped are given back by freePages
+// once the memory is freed.
 VkResult allocate(const VulkanDevice& device, const VkMemoryRequirements& needs, VkMemoryPropertyFlags wanted,
-                  VkDeviceMemory& memory, uint32_t& type, VulkanHostPages& pages)
+                  VkDeviceMemory& memory, uint32_t& type, VulkanHostPages& pages, const VulkanHostPages* lent = nullptr)
 {
     auto allocation = vulkanInfo<VkMemoryAllocateInfo>(VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO);
     allocation.allocationSize = needs.size;
@@ -34,10 +35,13 @@ VkResult allocate(const VulkanDevice& device, const VkMemoryRequirements& needs,
     uint32_t bits = needs.memoryTypeBits;
     if (const uint64_t page = device.hostPageBytes()) {
         const uint64_t bytes = (needs.size + page - 1) / page * page;
-        void* address = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (lent && (lent->bytes < bytes || lent->bytes % page || uintptr_t(lent->address) % page))
+            return VK_ERROR_INVALID_EXTERNAL_HANDLE;
+        void* address = lent ? lent->address
+                             : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (address == MAP_FAILED)
             return VK_ERROR_OUT_OF_HOST_MEMORY;
-        pages = {address, bytes};
+        pages = {address, lent ? lent->bytes : bytes, lent != nullptr};
         bits &= device.hostMemoryTypes(address);
         imported.handleType = VK_EXTERNAL_MEMORY_HANDLE_TYPE_HOST_ALLOCATION_BIT_EXT;
         imported.pHostPointer = address;
@@ -54,7 +58,7 @@ VkResult allocate(const VulkanDevice& device, const VkMemoryRequirements& needs,
 
 void freePages(VulkanHostPages& pages)
 {
-    if (pages.address)
+    if (pages.address && !pages.lent)
         munmap(pages.address, pages.bytes);
     pages = {};
 }
@@ -70,7 +74,8 @@ Info hostMemoryInfo(VkStructureType type, const void* next)
 
 } // namespace
 
-bool makeVulkanBuffer(const VulkanDevice& device, uint64_t size, VulkanBuffer& out, std::string& reason)
+bool makeVulkanBuffer(const VulkanDevice& device, uint64_t size, VulkanBuffer& out, std::string& reason,
+                      const VulkanHostPages* lent)
 {
     out = {};
     auto external = hostMemoryInfo<VkExternalMemoryBufferCreateInfo>(
@@ -88,7 +93,7 @@ bool makeVulkanBuffer(const VulkanDevice& device, uint64_t size, VulkanBuffer& o
     vkGetBufferMemoryRequirements(device.device(), out.buffer, &needs);
     uint32_t type = UINT32_MAX;
     result = allocate(device, needs, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
-                      out.memory, type, out.pages);
+                      out.memory, type, out.pages, device.hostPageBytes() ? lent : nullptr);
     void* mapped = nullptr;
     if (result == VK_SUCCESS)
         counted(device, needs.size, type, out);

@@ -13,10 +13,12 @@
 
 namespace qv::plat::gfx {
 
-// The host's pages an allocation lies in, where the device takes them in.
+// The host's pages an allocation lies in, where the device takes them in: mapped for it, or
+// lent by their holder, who gives them back after the allocation is gone.
 struct VulkanHostPages {
     void* address = nullptr;
     uint64_t bytes = 0;
+    bool lent = false;
 };
 
 struct VulkanBuffer {
@@ -42,8 +44,10 @@ struct VulkanImage {
 };
 
 // A buffer of `size` bytes for every use, mapped for the host; false, with the reason, when
-// the device has no memory for it.
-[[nodiscard]] bool makeVulkanBuffer(const VulkanDevice& device, uint64_t size, VulkanBuffer& out, std::string& reason);
+// the device has no memory for it. Given `lent` pages (where the device takes the host's),
+// the buffer lies in them and its bytes are theirs: they must outlive it.
+[[nodiscard]] bool makeVulkanBuffer(const VulkanDevice& device, uint64_t size, VulkanBuffer& out, std::string& reason,
+                                    const VulkanHostPages* lent = nullptr);
 void destroyVulkanBuffer(const VulkanDevice& device, VulkanBuffer& buffer);
 [[nodiscard]] bool makeVulkanImage(const VulkanDevice& device, const VkImageCreateInfo& info, VulkanImage& out,
                                    std::string& reason);

@@ -25,6 +25,7 @@ VulkanSubmissions::~VulkanSubmissions()
         vkDestroyFence(device, slot.fence, nullptr);
         vkDestroyCommandPool(device, slot.pool, nullptr);
     }
+    vkDestroySemaphore(device, done_, nullptr);
 }
 
 bool VulkanSubmissions::start(std::string& reason)
@@ -46,6 +47,14 @@ bool VulkanSubmissions::start(std::string& reason)
             reason = "the Vulkan device gave no command buffers (" + vulkanResultText(result) + ")";
             return false;
         }
+    }
+    auto counted = vulkanInfo<VkSemaphoreTypeCreateInfo>(VK_STRUCTURE_TYPE_SEMAPHORE_TYPE_CREATE_INFO);
+    counted.semaphoreType = VK_SEMAPHORE_TYPE_TIMELINE;
+    auto semaphoreInfo = vulkanInfo<VkSemaphoreCreateInfo>(VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO, &counted);
+    if (const VkResult result = vkCreateSemaphore(device_.device(), &semaphoreInfo, nullptr, &done_);
+        result != VK_SUCCESS) {
+        reason = "the Vulkan device gave no count of its work (" + vulkanResultText(result) + ")";
+        return false;
     }
     return begin(slots_[current_], reason);
 }
@@ -182,9 +191,14 @@ bool VulkanSubmissions::submit(std::string& reason)
     if (closing_)
         closing_(slot.commands);
     VkResult result = vkEndCommandBuffer(slot.commands);
-    auto info = vulkanInfo<VkSubmitInfo>(VK_STRUCTURE_TYPE_SUBMIT_INFO);
+    auto count = vulkanInfo<VkTimelineSemaphoreSubmitInfo>(VK_STRUCTURE_TYPE_TIMELINE_SEMAPHORE_SUBMIT_INFO);
+    count.signalSemaphoreValueCount = 1;
+    count.pSignalSemaphoreValues = &slot.serial;
+    auto info = vulkanInfo<VkSubmitInfo>(VK_STRUCTURE_TYPE_SUBMIT_INFO, &count);
     info.commandBufferCount = 1;
     info.pCommandBuffers = &slot.commands;
+    info.signalSemaphoreCount = 1;
+    info.pSignalSemaphores = &done_;
     if (result == VK_SUCCESS)
         result = vkQueueSubmit(device_.queue(), 1, &info, slot.fence);
     if (result != VK_SUCCESS) {
@@ -192,6 +206,7 @@ bool VulkanSubmissions::submit(std::string& reason)
         return false;
     }
     slot.pending = true;
+    handedOver_ = slot.serial;
     current_ = (current_ + 1) % slots_.size();
     return begin(slots_[current_], reason);
 }
@@ -218,6 +233,16 @@ bool VulkanSubmissions::waitFor(uint64_t serial, std::string& reason)
             completed_ = std::max(completed_, slot.serial);
         }
     return true;
+}
+
+void VulkanSubmissions::awaitDone(uint64_t serial) const
+{
+    auto wait = vulkanInfo<VkSemaphoreWaitInfo>(VK_STRUCTURE_TYPE_SEMAPHORE_WAIT_INFO);
+    wait.semaphoreCount = 1;
+    wait.pSemaphores = &done_;
+    wait.pValues = &serial;
+    // A lost device ends the wait with an error: its work is then over all the same.
+    static_cast<void>(vkWaitSemaphores(device_.device(), &wait, UINT64_MAX));
 }
 
 void recordFullBarrier(VkCommandBuffer commands)

@@ -1,8 +1,9 @@
 #pragma once
 // The executor's command recording and its submissions: one command buffer records at a
 // time; a submission hands it to the queue and begins the next, waiting for the oldest of
-// the two in flight. What the recorded work reads while it runs (staging bytes, descriptor
-// sets, objects let go meanwhile) is kept with its recording until the work is done.
+// the two in flight. A count on the device follows the work done, for waits on other threads. What the recorded work
+// reads while it runs (staging bytes, descriptor sets, objects let go meanwhile) is kept with its recording until the
+// work is done.
 
 #include "platform/gfx/vk/vulkan_memory.h"
 
@@ -60,6 +61,11 @@ public:
     // Waits until the work of the recording numbered `serial` is done, submitting it when it
     // is the one recording now; later work goes on.
     [[nodiscard]] bool waitFor(uint64_t serial, std::string& reason);
+    // The number of the last recording handed to the queue (0 before the first).
+    uint64_t handedOver() const { return handedOver_; }
+    // Waits until the work of the recording numbered `serial`, handed over, is done. It reads
+    // only the count the queue's work leaves as it finishes, so any thread may wait.
+    void awaitDone(uint64_t serial) const;
 
 private:
     struct Slot {
@@ -91,6 +97,9 @@ private:
     size_t current_ = 0;
     uint64_t nextSerial_ = 1;
     uint64_t completed_ = 0;
+    uint64_t handedOver_ = 0;
+    // Counts the recordings whose work is done: each submission sets it to its number.
+    VkSemaphore done_ = VK_NULL_HANDLE;
     std::function<void(VkCommandBuffer)> closing_;
 };
 

@@ -213,7 +213,7 @@ bool D3D11Renderer::Impl::createWorldPrograms()
         w.error = "the cluster meshes were refused";
         return false;
     }
-    releaseTreeAssetMeshes(w.trees.assets);
+    releaseTreeAssetArrays(w.trees.assets);
     w.treesHandedOver = true;
     if (!createForestCullBuffers()) {
         w.error = "the forest's cull buffers were refused";

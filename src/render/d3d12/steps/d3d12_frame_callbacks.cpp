@@ -155,7 +155,7 @@ void D3D12Renderer::Impl::checkStageReady()
         if (pollTreeAssets(trees, makeTrees)) {
             if (forest.create(gpu, pipelines, drawState, mipChain, trees.assets, forestReason)) {
                 terrain.forest = &forest;
-                releaseTreeAssetMeshes(trees.assets);
+                releaseTreeAssetArrays(trees.assets);
             } else {
                 logStatus("d3d12", "the forest's device objects: %s", forestReason.c_str());
             }
