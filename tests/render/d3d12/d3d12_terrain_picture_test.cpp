@@ -249,6 +249,55 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     expectSmallForest(pixel);
     terrain.forestCountsRead = false;
 
+    // The mask bit the near passes leave where the ground stands: stamped by the colour
+    // patches over their own depth when the depth is laid first, drawn by the mask passes
+    // when it is not; the same bits either way, and the same mask draws counted. The bits
+    // are shown by drawing the ground once more where the mask is set, without depth.
+    {
+        D3D12TextureDesc maskedDesc = depthDesc;
+        maskedDesc.format = DXGI_FORMAT_D32_FLOAT_S8X24_UINT;
+        D3D12Texture masked;
+        ASSERT_TRUE(gpu.createCommittedTexture(maskedDesc, masked, &error)) << error;
+        const D3D12_DEPTH_STENCIL_DESC plainView = frame.view;
+        state.depthTarget = &masked;
+        state.targetsChanged = true;
+        const auto maskShown = [&](const char* depthFirst, std::vector<uint8_t>& shown) {
+            settings.depthFirst = depthFirst;
+            frame.view = impl.fixedStates.maskDepth[0][0][1];
+            frame.mask = impl.fixedStates.maskDepth[0][1][1];
+            frame.viewStencil = 0;
+            frame.maskCountersEqual = false;
+            clearColourTarget(gpu, target, sky);
+            clearDepthTarget(gpu, masked, true, true, 0.0f);
+            EXPECT_TRUE(terrain.drawGround(gpu, state, frame));
+            const uint64_t maskDraws = terrain.counts.maskGroups;
+            // The mask's test: pixels whose bit equals the reference 1.
+            settings.depthFirst = "off";
+            frame.view = impl.fixedStates.maskDepth[1][0][0];
+            frame.viewStencil = 1;
+            frame.maskCountersEqual = true;
+            clearColourTarget(gpu, target, sky);
+            EXPECT_TRUE(terrain.drawGround(gpu, state, frame));
+            EXPECT_EQ(terrain.counts.failedDraws, 0u) << state.failure;
+            EXPECT_TRUE(gpu.readPlaneRect(target, 0, 0, kSide, kSide, bytes, pitch));
+            shown = bytes;
+            return maskDraws;
+        };
+        std::vector<uint8_t> stamped, drawn;
+        const uint64_t stampedGroups = maskShown("all", stamped);
+        const uint64_t drawnGroups = maskShown("off", drawn);
+        EXPECT_EQ(stampedGroups, drawnGroups);
+        EXPECT_GT(stampedGroups, 0u);
+        expectSmallGround(pixel); // the bytes are the drawn mask's
+        EXPECT_TRUE(stamped == drawn) << "the stamped mask differs from the drawn one";
+        settings.depthFirst = "all";
+        frame.view = plainView;
+        frame.viewStencil = 0;
+        frame.maskCountersEqual = true;
+        state.depthTarget = &depth;
+        state.targetsChanged = true;
+    }
+
     // The made ground: every cell marked with track brick 1, all inside its lane (the second
     // brick is the blank one a single brick is given), so the dry ground shows the lane's
     // grey under the overhead sun; then with plan brick 1, deep inside its concrete. Without

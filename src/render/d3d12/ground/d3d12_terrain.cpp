@@ -518,16 +518,27 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
         countedPass(gpu, "near buildings depth", [&] { drawBuildings(gpu, state, frame, GroundPass::nearDepth()); });
         camera(false);
     }
+    // Tested equal to their own depth pass, the patches' colour reaches the pixels their mask
+    // pass would: where a patch is in front of all the depth laid before it. Whatever is drawn
+    // in front of it later marks the mask in its own mask pass (or clears it as it did before),
+    // so the colour pass stamps the bit and the mask pass need not draw the ground again.
+    const D3D12_DEPTH_STENCIL_DESC patchStamp = maskStampRecord(equal, frame.mask);
+    patchesStamped_ = false;
     if (nearDepth) {
         state.depthStencil = depthPass;
         camera(true);
         countedPass(gpu, "near patches depth", [&] { drawPatches(gpu, state, frame, GroundPass::nearDepth()); });
         camera(false);
-        state.depthStencil = equal;
+        state.depthStencil = maskFlag_ ? patchStamp : equal;
+        if (maskFlag_)
+            state.stencilRef = 1;
+        maskStamp_ = maskFlag_ ? &patchStamp : nullptr;
     }
     equalDepth_ = nearDepth;
     countedPass(gpu, "near patches", [&] { drawPatches(gpu, state, frame, GroundPass::nearColour()); });
     equalDepth_ = false;
+    patchesStamped_ = maskStamp_ != nullptr;
+    maskStamp_ = nullptr;
     if (nearDepth)
         putViewBack(state, frame);
     if (buildingsDepth)
@@ -555,7 +566,10 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
         state.depthStencil = frame.mask;
         state.stencilRef = 1;
         camera(true);
-        countedPass(gpu, "near mask patches", [&] { drawPatches(gpu, state, frame, GroundPass::nearMask()); });
+        countedPass(gpu, "near mask patches", [&] {
+            if (!patchesStamped_)
+                drawPatches(gpu, state, frame, GroundPass::nearMask());
+        });
         countedPass(gpu, "near mask buildings", [&] { drawBuildings(gpu, state, frame, GroundPass::nearMask()); });
         countedPass(gpu, "near mask city", [&] { drawCity(gpu, state, frame, 1, 0, true, false, -1); });
         countedPass(gpu, "near mask foliage", [&] { drawFoliage(gpu, state, frame, GroundPass::nearMask()); });
@@ -801,6 +815,8 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         if (mesh.indexCount != 0 && group.count != 0 && !state.drawIndexed(mesh.indexCount, group.count, 0, 0, 0))
             ++counts.failedDraws;
         ++(mask ? counts.maskGroups : depth ? counts.depthGroups : counts.colourGroups);
+        if (colour && maskStamp_)
+            ++counts.maskGroups;
         passProbe(frame, pass, depth ? "patches depth" : "patches", int(group.level));
     }
 }

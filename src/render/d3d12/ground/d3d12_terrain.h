@@ -387,6 +387,9 @@ private:
     // same trees again to touch the same pixels.
     const D3D12_DEPTH_STENCIL_DESC* maskStamp_ = nullptr;
     uint32_t stampedRows_ = 0;
+    // The near patches stamp it the same way in their colour pass after their depth pass,
+    // and their mask pass then draws nothing.
+    bool patchesStamped_ = false;
     // The device layer while this frame's ground is shaded by the rate image, else none.
     D3D12Gpu* rateHolder_ = nullptr;
     // The second shading-rate combiner: the rate image's rate for a pass that may be shaded
