@@ -462,6 +462,8 @@ struct ModelSurface {
     float occlusion;
     float3 emissive;
     float3 n;
+    float3 ng;       // the geometric normal, before the normal map
+    float3 wdx, wdy; // how the place runs across the pixel
 };
 
 ModelSurface modelSurface(ModelPixel p)
@@ -495,6 +497,9 @@ ModelSurface modelSurface(ModelPixel p)
     float2 ndy = ddy(nuv);
     float3 wdx = ddx(p.world);
     float3 wdy = ddy(p.world);
+    s.ng = n;
+    s.wdx = wdx;
+    s.wdy = wdy;
     float4 map = slotRead(tSlot2, 2u, nuv, ndx, ndy, float4(0.5, 0.5, 1.0, 1.0));
     if (uint(mtSlot[5].w + 0.5) != 0u) {
         float3 t;
@@ -519,18 +524,68 @@ ModelSurface modelSurface(ModelPixel p)
     return s;
 }
 
-// The light of the self-shadow's slice at a camera-relative point: 1 outside the slice or
-// without one. The slice's rows take the point to -1..1 across and 0..1 in depth.
-float selfShadow(float3 world, float3 n)
+// The self-shadow's disk of 64 taps: tap i at radius sqrt((i + 0.5) / 64) of the unit
+// circle, a golden angle on from the tap before; the blockers are sought at its even taps.
+float2 shadowDiskTap(uint i)
+{
+    float angle = 2.39996323 * float(i);
+    return sqrt((float(i) + 0.5) / 64.0) * float2(cos(angle), sin(angle));
+}
+
+// The light of the self-shadow's slice at a camera-relative point of geometric normal ng
+// (zero for none) whose place moves by dx and dy across the pixel: 1 outside the slice or
+// without one. The slice's rows take the point to -1..1 across and 0..1 in depth over the
+// map's mfMisc.y texels a side (mdTexel.w metres each). The blockers found around the point
+// give their mean gap to it, and the penumbra widens with that gap as the sun's disc
+// (mfSun.w, its angular radius) casts it. Each tap's depth follows the receiver's plane, from
+// how the slice's place runs across the pixel, so that a lit face does not shade itself.
+float shadowTerm(float3 world, float3 ng, float3 dx, float3 dy)
 {
     if (mdLod.w < -0.5)
         return 1.0;
-    float4 w = float4(world + n * (2.0 * mdTexel.w), 1.0);
+    float side = mfMisc.y;
+    float texel = mdTexel.w;
+    float cosine = saturate(dot(ng, mfSun.xyz));
+    float sine = sqrt(1.0 - cosine * cosine);
+    float4 w = float4(world + ng * (texel * (0.35 + 1.5 * sine)) + mfSun.xyz * (0.25 * texel), 1.0);
     float3 c = float3(dot(mdShadow0, w), dot(mdShadow1, w), dot(mdShadow2, w));
     float2 uv = float2(c.x * 0.5 + 0.5, 0.5 - c.y * 0.5);
     if (any(uv < 0.0) || any(uv > 1.0) || c.z < 0.0 || c.z > 1.0)
         return 1.0;
-    return tShadowMap.SampleCmpLevelZero(sShadowCmp, float3(uv, mdLod.w), c.z - 2.0 / 4096.0);
+
+    // The receiver's depth against the map's place: solve the pixel's steps for dz/du, dz/dv.
+    float3 cx = float3(dot(mdShadow0.xyz, dx), dot(mdShadow1.xyz, dx), dot(mdShadow2.xyz, dx));
+    float3 cy = float3(dot(mdShadow0.xyz, dy), dot(mdShadow1.xyz, dy), dot(mdShadow2.xyz, dy));
+    float2 ux = float2(0.5 * cx.x, -0.5 * cx.y);
+    float2 uy = float2(0.5 * cy.x, -0.5 * cy.y);
+    float det = ux.x * uy.y - ux.y * uy.x;
+    float2 slope = float2(0.0, 0.0);
+    if (abs(det) > 1e-20)
+        slope = clamp(float2(uy.y * cx.z - ux.y * cy.z, ux.x * cy.z - uy.x * cx.z) / det, -10.0, 10.0);
+
+    float range = texel * side;
+    float search = clamp(mfSun.w * range / texel, 1.0, 48.0) / side;
+    float gap = 0.0;
+    float blockers = 0.0;
+    [loop] for (uint i = 0u; i < 32u; ++i) {
+        float2 offset = shadowDiskTap(2u * i) * search;
+        int2 q = clamp(int2(floor((uv + offset) * side)), int2(0, 0), int2(side - 1.0, side - 1.0));
+        float blocker = tShadowMap.Load(int4(q, int(mdLod.w), 0));
+        float receiver = c.z + dot(slope, offset);
+        if (blocker < receiver) {
+            gap += receiver - blocker;
+            blockers += 1.0;
+        }
+    }
+    if (blockers == 0.0)
+        return 1.0;
+    float penumbra = clamp(gap / blockers * range * mfSun.w / texel, 1.0, 48.0) / side;
+    float lit = 0.0;
+    [loop] for (uint k = 0u; k < 64u; ++k) {
+        float2 offset = shadowDiskTap(k) * penumbra;
+        lit += tShadowMap.SampleCmpLevelZero(sShadowCmp, float3(uv + offset, mdLod.w), c.z + dot(slope, offset));
+    }
+    return lit / 64.0;
 }
 
 // The light arriving at a surface of normal n from the environment's nine coefficients
@@ -702,13 +757,13 @@ bool reflectionByRay(float3 world, float3 n, float3 r, out float3 light);
 // The sun's share at a surface: past the frame's models by ray while the frame traces the
 // sun's shadows (mfRt.x), else through the self-shadow. The floor's mirrored models stand
 // where no ray sees them.
-float sunShare(float3 world, float3 n, bool mirrored)
+float sunShare(float3 world, float3 n, float3 ng, float3 dx, float3 dy, bool mirrored)
 {
 #ifdef QV_MODEL_RAYS
     if (mfRt.x > 0.5 && !mirrored)
         return sunShareByRay(world, n);
 #endif
-    return selfShadow(world, n);
+    return shadowTerm(world, ng, dx, dy);
 }
 
 // The environment's light reflected along r: by ray while the frame traces reflections
@@ -736,11 +791,17 @@ float3 modelShade(ModelPixel p, ModelSurface s, uint around)
     float3 world = p.world;
     float3 eye = float3(0.0, 0.0, 0.0);
     float3 n = s.n;
+    float3 ng = s.ng;
+    float3 dx = s.wdx;
+    float3 dy = s.wdy;
     bool mirrored = mfTexel.z > 0.5;
     if (mirrored) {
         // The floor's reflection lights the model where it stands, seen from the mirrored eye.
         world.y = 2.0 * mfTexel.w - world.y;
         n.y = -n.y;
+        ng.y = -ng.y;
+        dx.y = -dx.y;
+        dy.y = -dy.y;
         eye.y = 2.0 * mfTexel.w;
     }
     float3 v = normalize(eye - world);
@@ -749,7 +810,7 @@ float3 modelShade(ModelPixel p, ModelSurface s, uint around)
     float3 f0 = lerp(0.04, s.base, s.metallic);
     float3 diffuse = s.base * (1.0 - s.metallic);
     float2 screen = screenOcclusion(p.pos.xy);
-    float sun = dot(n, mfSun.xyz) > 0.0 ? sunShare(world, n, mirrored) * screen.y : 0.0;
+    float sun = dot(n, mfSun.xyz) > 0.0 ? sunShare(world, n, ng, dx, dy, mirrored) * screen.y : 0.0;
     float3 light = directLight(n, v, mfSun.xyz, diffuse, f0, a2, mfSunE.rgb * sun);
     light += pointLights(world, n, v, diffuse, f0, a2);
     light += gridLamps(world, n, v, diffuse, f0, a2);
@@ -1350,10 +1411,13 @@ FloorPixel psFloor(FullPixel p)
 {
     float3 d = pixelRay(p.pos.xy);
     float along = abs(d.y) > 1e-6 ? mfTexel.w / d.y : -1.0;
+    float3 at = d * along;
+    // Taken before any pixel of the quad is dropped.
+    float3 atDx = ddx(at);
+    float3 atDy = ddy(at);
     if (along <= 0.0)
         discard;
-    float3 at = d * along;
-    float light = floorMapLight(at) * selfShadow(at, float3(0.0, 0.0, 0.0));
+    float light = floorMapLight(at) * shadowTerm(at, float3(0.0, 1.0, 0.0), atDx, atDy);
     float4 reflection = tReflect.Load(int3((p.pos.xy - mfViewport.xy) * 0.5, 0));
     FloorPixel o;
     o.colour = float4(mfFloor.rgb * light * (1.0 - 0.5 * reflection.a) + 0.5 * reflection.rgb, 1.0);

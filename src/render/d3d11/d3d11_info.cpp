@@ -146,6 +146,7 @@ ModelPassRecord modelPassRecord(const D3D11ModelPass& pass)
     record.shadowCalls = uint32_t(std::max(0, status.shadowDraws));
     record.shadowNote = status.selfShadow;
     record.shadowSlices = uint32_t(std::max(0, pass.shadowSlicesMade));
+    record.shadowsKept = uint32_t(std::max(0, status.shadowsKept));
     record.light = pass.lightingText;
     record.skyCaptures = pass.environmentCaptures;
     record.skyKey = pass.environmentKey;

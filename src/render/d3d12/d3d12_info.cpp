@@ -91,6 +91,7 @@ ModelPassRecord modelPassRecord(const D3D12ModelPass& pass, bool linearWorld)
     record.triangles = world.triangles;
     record.shadowCalls = world.shadowCalls;
     record.shadowSlices = world.slices;
+    record.shadowsKept = world.shadowsKept;
     record.shadowNote = world.shadowNote;
     const SelfShadowMap& shadows = pass.shadowMap();
     record.shadowArray = true;

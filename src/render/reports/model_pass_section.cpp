@@ -86,13 +86,15 @@ std::string modelPassDrawnReport(const ModelPassRecord& p)
     const std::string array = p.shadowArray
                                   ? formatCut(700, " (an array of %u%s)", p.shadowLayers, p.shadowArrayNote.c_str())
                                   : "";
+    const std::string kept = p.shadowsKept ? formatCut(64, ", %u kept from the frame before", p.shadowsKept)
+                                           : std::string();
     std::string text = formatCut(1400,
                                  "model pass: %u instance%s, %u calls (%llu triangles; %u of them depth first), %u "
-                                 "transparent, %u wire, %u exhaust%s; %u shadow calls into %u slice%s of %ux%u%s%s\n",
+                                 "transparent, %u wire, %u exhaust%s; %u shadow calls into %u slice%s of %ux%u%s%s%s\n",
                                  p.instances, plural(p.instances), p.calls, (unsigned long long)p.triangles,
                                  p.depthFirst, p.transparent, p.wire, p.exhausts, plural(p.exhausts), p.shadowCalls,
                                  p.shadowSlices, plural(p.shadowSlices), kShadowSide, kShadowSide, array.c_str(),
-                                 p.shadowNote.c_str());
+                                 p.shadowNote.c_str(), kept.c_str());
     if (p.cpuFrames != 0)
         text += cpuPartsLine(p.cpuParts, p.cpuFrames);
     text += formatCut(700,

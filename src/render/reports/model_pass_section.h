@@ -17,7 +17,8 @@ struct ModelPassRecord {
     uint32_t instances = 0, calls = 0, depthFirst = 0, transparent = 0, wire = 0, exhausts = 0;
     uint64_t triangles = 0;
     uint32_t shadowCalls = 0, shadowSlices = 0;
-    std::string shadowNote; // printed right after the shadow map's size
+    uint32_t shadowsKept = 0; // of the slices, those kept as drawn the frame before
+    std::string shadowNote;   // printed right after the shadow map's size
     // A pass whose slices are the layers of one array says its layers and what was refused.
     bool shadowArray = false;
     uint32_t shadowLayers = 0;

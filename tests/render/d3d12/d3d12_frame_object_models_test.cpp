@@ -292,6 +292,12 @@ TEST_F(D3D12FrameObjectModelsTest, AStillSquaresSliceIsKeptAndDrawnAgainOnceItMo
         EXPECT_EQ(s.world.shadowCalls, 0u);
         EXPECT_EQ(s.world.shadowClears, 0u);
         EXPECT_EQ(s.world.shadowsKept, 1u);
+        // The models' line says the slice was kept rather than that nothing was drawn.
+        const std::string topic = renderer->info("models");
+        const size_t from = topic.find("; 0 shadow calls into 1 slice of 4096x4096");
+        ASSERT_NE(from, std::string::npos) << topic;
+        const std::string line = topic.substr(from, topic.find('\n', from) - from);
+        EXPECT_TRUE(line.ends_with(", 1 kept from the frame before")) << line;
     }
     CaptureTransform& t = square.capture->frames[1].transforms[0];
     for (const bool turned : {false, true}) {

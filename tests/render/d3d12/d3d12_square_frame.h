@@ -1,8 +1,7 @@
 #pragma once
 // The Direct3D 12 renderer's frame with the lent square placed in it (the capture's object
 // record through the catalogue, the square masked, so that the opaque pass's second sweep
-// draws it and lays its depth: the executor does not run the depth pre-pass's draws, which
-// have no colour target); and the layer a picture's draws write beside it.
+// draws it and lays its depth); and the layer a picture's draws write beside it.
 
 #include "d3d12_renderer_rig.h"
 

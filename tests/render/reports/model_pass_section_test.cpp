@@ -68,6 +68,13 @@ TEST(ModelPassReportTest, ADrawnFrameWithItsPlurals)
     const std::string text = modelPassReport(pass);
     EXPECT_NE(text.find("2 instances, "), std::string::npos);
     EXPECT_NE(text.find(", 0 exhausts; 9 shadow calls into 2 slices of"), std::string::npos);
+    pass.shadowCalls = 0;
+    pass.shadowsKept = 2;
+    EXPECT_NE(modelPassReport(pass).find("; 0 shadow calls into 2 slices of 4096x4096 (self-shadows), 2 kept from the "
+                                         "frame before\n"),
+              std::string::npos);
+    pass.shadowCalls = 9;
+    pass.shadowsKept = 0;
     EXPECT_NE(text.find("captured 0 times"), std::string::npos);
     EXPECT_NE(text.find("  shaded: 0 opaque calls, 0 see-through\n"), std::string::npos);
     EXPECT_NE(text.find("  output: linear radiance into the HDR world, 4 samples a pixel\n"), std::string::npos);

@@ -385,6 +385,50 @@ TEST_F(D3D11ModelShadingPictureTest, AModelSharingTheWallsSliceCastsItsShadowOnT
     EXPECT_NEAR(at(readBack(*picture), 35, 32)[0], lit, 2);
 }
 
+TEST_F(D3D11ModelShadingPictureTest, AShadowsEdgeIsSoftAcrossTheSunsPenumbraAndTheLitFaceIsClear)
+{
+    // A wide white wall and a square a metre and a half before it in its slice, the sun from
+    // the camera's left at 45 degrees with a wide disc (0.15 radians): the square's shadow
+    // falls right of it, its edge spread over a penumbra of about 30 texels of 11 mm each.
+    add(16.0f, 4.0f, {1, 1, 1, 1});
+    add(0.5f, 2.5f, {1, 1, 1, 1});
+    const float n = float(1.0 / std::sqrt(2.0));
+    block.mfSun = {-n, 0, -n, 0.15f};
+    place();
+    models[0].hasBounds = models[1].hasBounds = true;
+    models[0].centre = {0, 0, 4};
+    models[0].radius = 16.0 * std::sqrt(2.0);
+    models[1].centre = {0, 0, 2.5};
+    models[1].radius = 0.5 * std::sqrt(2.0);
+    models[1].sharesShadowWith = 0;
+    const float console[4] = {0.25f, 0.5f, 0.75f, 1};
+    clearPicture(console);
+    pass.drawModels(device.get(), context.get(), frame);
+    const std::vector<uint8_t> drawn = readBack(*picture);
+    ASSERT_EQ(pass.worldStatus.shadowDraws, 2);
+    const double lit = 1.0 / 3.14159265 * n * 255;
+    // No face shades itself: the wall above the shadow, the wall left of the square and the
+    // square's own sunlit face.
+    for (uint32_t x = 0; x < kSide; ++x)
+        EXPECT_NEAR(at(drawn, x, 16)[0], lit, 2) << "the wall above the shadow at " << x;
+    for (uint32_t x = 0; x < 22; ++x)
+        EXPECT_NEAR(at(drawn, x, 32)[0], lit, 2) << "the wall left of the square at " << x;
+    EXPECT_NEAR(at(drawn, 32, 32)[0], lit, 2) << "the square's face";
+    // Across the shadow's right edge (1.7 to 2.3 metres over, pixels 43 to 50) the light
+    // climbs through several levels between the umbra and the sun.
+    EXPECT_LE(at(drawn, 43, 32)[0], 2) << "the umbra";
+    EXPECT_NEAR(at(drawn, 55, 32)[0], lit, 2) << "past the penumbra";
+    int between = 0;
+    int last = 0;
+    for (uint32_t x = 43; x < 56; ++x) {
+        const int value = at(drawn, x, 32)[0];
+        EXPECT_GE(value, last - 1) << "the light falls back at " << x;
+        last = value;
+        between += value > 4 && value < lit - 4;
+    }
+    EXPECT_GE(between, 3) << "a hard edge: the penumbra's taps are not spread";
+}
+
 TEST_F(D3D11ModelShadingPictureTest, AShadowSliceHoldsNothingOfWhereItsModelWasDrawnBefore)
 {
     // A square in a slice of its own, drawn there, then moved out of it: the slice is

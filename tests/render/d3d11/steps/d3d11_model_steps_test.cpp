@@ -326,6 +326,12 @@ TEST_F(D3D11ModelStepsTest, TheModelReportTellsWhatTheWorldRunDrewAndHowItWasLit
         "none\n");
     has("  shaded: 1 opaque call (the first " + asset.name + " part 0), 0 see-through\n");
     has("  output: display values into the mirror (no linear world), 1 sample a pixel\n");
+    // The still square's next frame keeps its slice, and the line says so.
+    draw();
+    const std::string again = rendererInfoCommand(*impl, "model");
+    EXPECT_NE(again.find("; 0 shadow calls into 1 slice of 4096x4096, 1 kept from the frame before\n"),
+              std::string::npos)
+        << again;
     has("  memory: 1 asset, streams 0.0 MB");
     has("    " + asset.name + ": streams 0.0 MB, textures 0.0 MB\n");
     has("; 0 paints 0.0 MB (idle ones let go past 256 MB); ");
