@@ -10,14 +10,11 @@ float2 viewPx()
     return float2(vramSize.w > 0.0 ? vramSize.w : max(vramSize.z, 1.0), max(vramSize.z, 1.0));
 }
 
-float2 viewPixel(float2 pos)
+// A target pixel's place in video memory, from the view's origin (xy) and shift (zw) and its
+// pixels a texel, handed in so that a pixel program can carry them from its vertices.
+float2 pxToVram(float2 pos, float4 originShift, float2 px)
 {
-    return pos + viewShift.xy;
-}
-
-float2 pxToVram(float2 pos)
-{
-    return viewOrigin.xy + viewPixel(pos) / viewPx();
+    return originShift.xy + (pos + originShift.zw) / px;
 }
 
 float2 vramToNdc(float2 cv)

@@ -73,10 +73,26 @@ struct BatchVertex {
     float4 colour : COLOR;
 };
 
+// The batch's values its pixel programs read ride from the vertices flat, the same at every
+// vertex of a draw: on the software device each read of a constant block is made lane by lane,
+// for every pixel, where a flat input is one value a primitive.
 struct BatchPixel {
     float4 pos : SV_Position;
     float4 colour : COLOR0;
     float2 uv : TEXCOORD0;
+    nointerpolation float4 mode : TEXCOORD1;
+    nointerpolation float4 texA : TEXCOORD2;
+    nointerpolation float4 texB : TEXCOORD3;
+    // texC.xy, then the picture's scale or the sky's centre (misc.xy).
+    nointerpolation float4 texCMisc : TEXCOORD4;
+    nointerpolation float4 fbMap : TEXCOORD5;
+    // texD.xyz, then the layer's mark (depthA.w).
+    nointerpolation float4 texDLayer : TEXCOORD6;
+    // The view's origin (xy) and shift (zw) in video memory.
+    nointerpolation float4 view : TEXCOORD7;
+    // The view's pixels a texel (xy), its corner shift (viewShift.z) and the sky's focal
+    // length (misc.z).
+    nointerpolation float4 viewStep : TEXCOORD8;
 };
 
 struct BlitPixel {
@@ -110,7 +126,21 @@ BatchPixel vs(BatchVertex v)
     o.pos = float4(vramToNdc(screen + shift / viewPx()), depth, 1.0);
     o.colour = v.colour;
     o.uv = v.uv;
+    o.mode = mode;
+    o.texA = texA;
+    o.texB = texB;
+    o.texCMisc = float4(texC.xy, misc.xy);
+    o.fbMap = fbMap;
+    o.texDLayer = float4(texD.xyz, depthA.w);
+    o.view = float4(viewOrigin.xy, viewShift.xy);
+    o.viewStep = float4(viewPx(), viewShift.z, misc.z);
     return o;
+}
+
+// The target pixel's place in video memory.
+float2 batchVram(BatchPixel p)
+{
+    return pxToVram(p.pos.xy, p.view, p.viewStep.xy);
 }
 
 // The console's 4 by 4 dither offsets, in 8-bit steps, plus 4: a nibble each, rows 0 and 1 in
@@ -126,13 +156,13 @@ float ditherOffset(uint2 at)
 
 // The colour as the console writes it: true colour, its 15-bit colour, or that dithered at
 // the console pixel the target pixel shows.
-float3 consoleColour(float3 rgb, float2 targetPixel)
+float3 consoleColour(BatchPixel p, float3 rgb)
 {
-    if (mode.w < 0.5)
+    if (p.mode.w < 0.5)
         return rgb;
     float3 c = rgb * 255.0;
-    if (mode.w > 1.5) {
-        uint2 at = uint2(pxToVram(targetPixel)) & 3;
+    if (p.mode.w > 1.5) {
+        uint2 at = uint2(batchVram(p)) & 3;
         c += ditherOffset(at);
     }
     return floor(clamp(c, 0.0, 255.0) / 8.0) * 8.0 / 255.0;
@@ -140,13 +170,13 @@ float3 consoleColour(float3 rgb, float2 targetPixel)
 
 // Where the console texel the texture coordinate names lies, through the texture window, in
 // the texture made of the draw's texels (at its scale, for a replaced one).
-int2 consoleTexelAt(float2 uv)
+int2 consoleTexelAt(BatchPixel p, float2 uv)
 {
     uint2 t = uint2(max(floor(uv), 0.0)) & 255;
-    t = (t & ~uint2(texB.zw)) | uint2(texC.xy);
-    float2 local = texA.xy + float2(t) - texA.zw;
-    float scale = max(texD.x, 1.0);
-    int2 size = int2(max(texB.xy * scale, 1.0));
+    t = (t & ~uint2(p.texB.zw)) | uint2(p.texCMisc.xy);
+    float2 local = p.texA.xy + float2(t) - p.texA.zw;
+    float scale = max(p.texDLayer.x, 1.0);
+    int2 size = int2(max(p.texB.xy * scale, 1.0));
     return clamp(int2(floor(local * scale)), int2(0, 0), size - 1);
 }
 
@@ -162,11 +192,11 @@ int2 pictureTexelAt(float2 uv)
 // The pixel of an earlier picture a sprite reads in place of its console texels: fbMap
 // carries this view's target pixels into the picture's (a scale x of -1 names the one texel
 // at the offset); a zero scale says the sprite reads no picture.
-float3 feedbackColour(float2 targetPixel, float3 console)
+float3 feedbackColour(BatchPixel p, float3 console)
 {
-    if (fbMap.x == 0.0)
+    if (p.fbMap.x == 0.0)
         return console;
-    float2 at = fbMap.x < 0.0 ? fbMap.zw : targetPixel * fbMap.xy + fbMap.zw;
+    float2 at = p.fbMap.x < 0.0 ? p.fbMap.zw : p.pos.xy * p.fbMap.xy + p.fbMap.zw;
     uint w, h;
     fbPic.GetDimensions(w, h);
     int2 texel = clamp(int2(floor(at)), int2(0, 0), int2(max(w, 1u), max(h, 1u)) - 1);
@@ -180,22 +210,23 @@ struct ConsolePixel {
     float4 layer : SV_Target1;
 };
 
-ConsolePixel consolePixel(float4 colour)
+ConsolePixel consolePixel(BatchPixel p, float4 colour)
 {
     ConsolePixel o;
     // Into a picture drawn in linear light the console's display colour goes as the light
     // the picture's display mapping turns back into that colour.
-    if (texD.y > 0.5)
-        colour.rgb = atmoLinear(float3(displayToLight(colour.r, texD.z), displayToLight(colour.g, texD.z),
-                                       displayToLight(colour.b, texD.z)));
+    float scale = p.texDLayer.z;
+    if (p.texDLayer.y > 0.5)
+        colour.rgb = atmoLinear(float3(displayToLight(colour.r, scale), displayToLight(colour.g, scale),
+                                       displayToLight(colour.b, scale)));
     o.colour = colour;
-    o.layer = depthA.wwww;
+    o.layer = p.texDLayer.wwww;
     return o;
 }
 
 ConsolePixel ps(BatchPixel p)
 {
-    float kind = mode.x;
+    float kind = p.mode.x;
     bool picture = kind > 2.5 && kind < 4.5;
     // Pictures are read at the centre of the unmoved primitive's pixel. The console reads a
     // pixel's texel at the pixel's corner, rounded to the nearest texel edge: the coordinate
@@ -203,17 +234,18 @@ ConsolePixel ps(BatchPixel p)
     // pixel at any scale falls there for its first target pixel), plus a half. One read of
     // the texture serves both: a software device makes every read a program holds.
     float2 slope = ddx(p.uv) + ddy(p.uv);
-    int2 at = picture ? pictureTexelAt((p.uv + viewShift.z * slope) * misc.xy)
-                      : consoleTexelAt(p.uv - (0.5 - viewShift.z) * slope + 0.5);
+    float shift = p.viewStep.z;
+    int2 at = picture ? pictureTexelAt((p.uv + shift * slope) * p.texCMisc.zw)
+                      : consoleTexelAt(p, p.uv - (0.5 - shift) * slope + 0.5);
     float4 t = tex.Load(int3(at, 0));
     // Pictures: an upload's or a copy's texels as they are, alpha carrying the mask bit;
     // the cut form keeps only the texels whose mask bit is set.
     if (picture) {
         if (kind > 3.5 && t.a < 0.75)
             discard;
-        return consolePixel(t);
+        return consolePixel(p, t);
     }
-    if (kind < 1.5 && mode.y > 0.5) {
+    if (kind < 1.5 && p.mode.y > 0.5) {
         // A zero texel is transparent; the opaque pass keeps the texels without the
         // semi-transparency bit, the translucent pass those with it.
         if (t.a < 0.25)
@@ -223,11 +255,11 @@ ConsolePixel ps(BatchPixel p)
             discard;
         // Which texels show stays the console's; a sprite reading an earlier picture takes
         // their colours from this renderer's own picture of it.
-        float3 texel = feedbackColour(p.pos.xy, t.rgb);
-        float3 rgb = mode.z > 0.5 ? saturate(texel * p.colour.rgb * (255.0 / 128.0)) : texel;
-        return consolePixel(float4(consoleColour(rgb, p.pos.xy), t.a));
+        float3 texel = feedbackColour(p, t.rgb);
+        float3 rgb = p.mode.z > 0.5 ? saturate(texel * p.colour.rgb * (255.0 / 128.0)) : texel;
+        return consolePixel(p, float4(consoleColour(p, rgb), t.a));
     }
-    return consolePixel(float4(consoleColour(p.colour.rgb, p.pos.xy), 0.5));
+    return consolePixel(p, float4(consoleColour(p, p.colour.rgb), 0.5));
 }
 
 // The atmosphere's sky behind the world, drawn where the title fills its sky: each pixel's
@@ -237,14 +269,14 @@ ConsolePixel ps(BatchPixel p)
 // it goes as that light, into one shown as drawn through the atmosphere's display form.
 ConsolePixel psSky(BatchPixel p)
 {
-    float2 vram = pxToVram(p.pos.xy);
-    float3 c = float3((vram - misc.xy) / max(misc.z, 1.0), 1.0);
+    float2 vram = batchVram(p);
+    float3 c = float3((vram - p.texCMisc.zw) / max(p.viewStep.w, 1.0), 1.0);
     float3 w = atmoR0.xyz * c.x + atmoR1.xyz * c.y + atmoR2.xyz * c.z;
     float3 up = dot(w, w) > 0.0 ? normalize(float3(w.x, -w.y, w.z)) : float3(0.0, 0.0, 1.0);
     float3 light = atmoModelLive() ? atmoSky.SampleLevel(atmoSmp, atmoSkyUv(up), 0).rgb : 0.0;
     ConsolePixel o;
-    o.colour = float4(texD.y > 0.5 ? light : atmoDisplay(light), 1.0);
-    o.layer = depthA.wwww;
+    o.colour = float4(p.texDLayer.y > 0.5 ? light : atmoDisplay(light), 1.0);
+    o.layer = p.texDLayer.wwww;
     return o;
 }
 

@@ -54,5 +54,43 @@ TEST_F(D3D11ConsoleColourTest, ADitheredDrawTakesTheConsolesOffsetAtEveryPixel)
             }
 }
 
+// Each draw's dithering is its own: squares side by side, dithered and not in turn at the same
+// grey, drawn one after another in one frame, each cut as its own draw asks (a draw taking a
+// neighbour's choice shows at the pixels where the offset crosses a multiple of 8).
+TEST_F(D3D11ConsoleColourTest, EachDrawTakesItsOwnDitheringInOneFrame)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    impl.options.internalScale = 1;
+    impl.options.trueColour = false;
+    impl.setupTargets();
+    ConsoleFrameBuilder& builder = impl.builder;
+    auto levelOf = [](uint32_t square) { return 102 + square / 2; };
+    for (uint32_t square = 0; square < 8; ++square) {
+        const float x = float(square * 4);
+        const uint32_t grey = levelOf(square);
+        ConsoleBatch& batch = test::addRectBatch(builder, BatchKind::draw, {x, 0, x + 4, 4}, {0, 0, 1024, 512}, 0, 0,
+                                                 0xFF000000u | grey << 16 | grey << 8 | grey);
+        batch.dither = square & 1;
+    }
+    impl.bindConsoleState();
+    impl.uploadVertices();
+    for (const ConsoleBatch& batch : builder.batches)
+        impl.drawBatch(batch);
+
+    const std::vector<uint8_t> bytes = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.mirror, 4);
+    ASSERT_GE(bytes.size(), size_t(1024 * 4 * 4));
+    for (uint32_t square = 0; square < 8; ++square)
+        for (uint32_t y = 0; y < 4; ++y)
+            for (uint32_t x = 0; x < 4; ++x) {
+                uint32_t pixel = 0;
+                std::memcpy(&pixel, bytes.data() + (size_t(y) * 1024 + square * 4 + x) * 4, 4);
+                const int offset = (square & 1) != 0 ? kOffsets[y][x] : 0;
+                const uint32_t expected = uint32_t((int(levelOf(square)) + offset) / 8 * 8);
+                EXPECT_EQ(pixel & 0xFF, expected) << "square " << square << " at " << x << ", " << y;
+            }
+}
+
 } // namespace
 } // namespace qv
