@@ -99,6 +99,15 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
          TitleModule* titleModule, std::shared_ptr<ShaderLog> shaderLog, FactoryMaker makeFactory);
     ~Impl() override;
 
+    // The executor that runs the device's work on Vulkan, installed while the device lives
+    // (none when "renderer.executor" is off or there is no Vulkan device), and the device
+    // it is installed into, held while the scope lasts. Declared first so that they go
+    // last: every resource of the device is let go while the executor is still installed,
+    // and none is copied back to the host as it leaves.
+    plat::gfx::Ref<plat::gfx::D3d11Device> executorDevice;
+    std::unique_ptr<plat::gfx::VulkanExecutor> executor;
+    std::unique_ptr<plat::gfx::D3d11ExecutorScope> executorScope;
+
     // start and stop, and the window they make.
     [[nodiscard]] bool start(plat::Window* window, std::string& reason);
     void stop();
@@ -382,11 +391,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     plat::gfx::Ref<plat::gfx::D3d11Context> context;
     plat::gfx::Ref<plat::gfx::DxgiSwapChain> swapChain;
     PresentState presentState;
-    // The executor that runs the device's work on Vulkan, installed while the device lives
-    // (none when "renderer.executor" is off or there is no Vulkan device). Declared after
-    // the device group, so it leaves before the device goes.
-    std::unique_ptr<plat::gfx::VulkanExecutor> executor;
-    std::unique_ptr<plat::gfx::D3d11ExecutorScope> executorScope;
     // Installs the executor into the device made, when the settings let it.
     void installExecutor();
 

@@ -23,7 +23,17 @@ D3D11Renderer::Impl::Impl(std::unique_ptr<BackendSettings> settings,
     scene.movies.drawsMovies = true;
 }
 
-D3D11Renderer::Impl::~Impl() = default;
+D3D11Renderer::Impl::~Impl()
+{
+    // The context's records of the frame being drawn and of the one presented hold what
+    // their work bound: they let go of it now, with the rest of the renderer's resources,
+    // while the executor is installed, so that nothing is copied back as it leaves.
+    if (context) {
+        context->clearState();
+        context->takeRecords();
+        context->endFrame();
+    }
+}
 
 void D3D11Renderer::Impl::readRefreshRate()
 {

@@ -117,6 +117,11 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
          TitleModule* titleModule, std::unique_ptr<plat::gfx::D3d12Entry> entry, std::filesystem::path cacheFolder);
     ~Impl() override;
 
+    // The executor the device's work runs on, declared first so that it goes last: every
+    // resource of the device is let go while it is still installed, and none is copied
+    // back to the host as it leaves.
+    D3D12ExecutorSeat executorSeat;
+
     [[nodiscard]] bool start(plat::Window* window, std::string& reason);
     void stop();
     // The device, then what the renderer adds to it: the programs, the swap chain and its

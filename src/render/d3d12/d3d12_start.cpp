@@ -55,7 +55,7 @@ D3D12Renderer::Impl::Impl(std::unique_ptr<BackendSettings> settings, std::unique
     : settings(std::move(settings)), optionsSource(source ? std::move(source) : std::make_unique<DefaultOptions>()),
       title(titleModule), entry(entryGiven ? std::move(entryGiven) : std::make_unique<gfx::D3d12Entry>()),
       cacheFolder(cacheGiven.empty() ? shaderCacheFolder() : std::move(cacheGiven)), programFolder(ownFolder()),
-      streamline(programFolder), maker(gpu, *entry, streamline), pipelines(gpu, programs)
+      streamline(programFolder), maker(executorSeat, gpu, *entry, streamline), pipelines(gpu, programs)
 {
     maker.settings = this->settings.get();
     maker.options = optionsSource.get();

@@ -181,6 +181,33 @@ TEST_F(D3D12RendererWindowTest, ItsFramesRunOnVulkanAndAreReadBackWhole)
     EXPECT_EQ(config.tally->live(), 0) << "objects of the device left behind";
 }
 
+// The renderer's resources go while the executor is still installed: none of what the
+// frames drew is copied back to the host as the executor leaves at the renderer's end.
+TEST_F(D3D12RendererWindowTest, ItsResourcesGoBeforeTheExecutorLeaves)
+{
+    const gfx::D3d12Config config;
+    std::unique_ptr<gfx::VulkanD3d12Executor> kept;
+    uint64_t broughtBefore = 0;
+    {
+        test::TempFolder folder;
+        HostSetup host;
+        ASSERT_NO_FATAL_FAILURE(startD3D12(host, folder, config));
+        IRenderer& renderer = *host.presentation.current();
+        ASSERT_NO_FATAL_FAILURE(frames(host, 10));
+        testing::internal::GetCapturedStdout();
+        auto& impl = static_cast<D3D12Renderer&>(renderer).impl();
+        ASSERT_NE(impl.maker.executor(), nullptr);
+        renderer.stop();
+        // The executor itself is kept past the renderer (the scope still runs it), to be
+        // asked what its leaving gave back.
+        kept = std::move(impl.executorSeat.executor);
+        broughtBefore = kept->broughtBack();
+    }
+    EXPECT_EQ(config.tally->live(), 0) << "objects of the device left behind";
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->broughtBack(), broughtBefore) << "resources copied back to the host as the executor left";
+}
+
 TEST_F(D3D12RendererWindowTest, TheAdvancedModeRunsOnItAndLeavesItAgain)
 {
     const gfx::D3d12Config config;

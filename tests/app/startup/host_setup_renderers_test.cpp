@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using qv::D3D12DeviceMaker;
+using qv::D3D12ExecutorSeat;
 using qv::D3D12Gpu;
 using qv::StreamlineLink;
 using qv::test::CallLog;
@@ -230,11 +231,12 @@ TEST(HostSetupRendererTest, TheWorldIsTheEnginesOnlyWithATitleThatDescribesIt)
 TEST(HostSetupRendererTest, ADirect3D12DeviceBelowTheFloorFallsBackToDirect3D11)
 {
     // The Direct3D 12 backend's start makes its device on a card without enhanced barriers.
+    D3D12ExecutorSeat seat;
     D3D12Gpu gpu;
     qv::plat::gfx::D3d12Entry entry;
     entry.config().enhancedBarriers = false;
     StreamlineLink streamline({});
-    D3D12DeviceMaker maker(gpu, entry, streamline);
+    D3D12DeviceMaker maker(seat, gpu, entry, streamline);
     std::string refusal;
     ASSERT_FALSE(maker.createDevice(&refusal));
     EXPECT_EQ(refusal, "below the floor (docs/D3D12.md 3), without: enhanced barriers;");

@@ -78,6 +78,7 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
     pictureSlots = {};
     largestSamples = 0;
     executorScope.reset();
+    executorDevice = nullptr;
     context.reset();
     device.reset();
     swapChain.reset();

@@ -14,6 +14,7 @@ namespace gfx = plat::gfx;
 void D3D11Renderer::Impl::installExecutor()
 {
     executorScope.reset();
+    executorDevice = nullptr;
     if (settings && !settings->yesNo(setting::rendererExecutor)) {
         logStatus("d3d11", "the device's work is recorded, not run (renderer.executor is off)");
         return;
@@ -25,6 +26,7 @@ void D3D11Renderer::Impl::installExecutor()
             return;
         }
     }
+    executorDevice = device;
     executorScope = std::make_unique<gfx::D3d11ExecutorScope>(*device, *executor);
     const std::string& heldBack = executor->device().heldBack();
     logStatus("d3d11", "the device's work runs on Vulkan (%s)%s%s", executor->device().name().c_str(),

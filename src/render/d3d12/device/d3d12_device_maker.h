@@ -28,6 +28,23 @@ class D3D12Streamline;
 class PresentState;
 class RendererOptionsSource;
 
+// The executor the device's work runs on, and its scope in the device made. It is held
+// apart from the maker, by whoever owns the device layer, so that it outlasts every
+// resource of the device: a resource still alive when the executor leaves has its bytes
+// copied back to the host, which at the end is only waste.
+struct D3D12ExecutorSeat {
+    D3D12ExecutorSeat();
+    ~D3D12ExecutorSeat();
+    D3D12ExecutorSeat(const D3D12ExecutorSeat&) = delete;
+    D3D12ExecutorSeat& operator=(const D3D12ExecutorSeat&) = delete;
+
+    // Opened once, with the first device; the device it is installed into is held while
+    // the scope lasts. The scope goes first, so the executor leaves before it is let go.
+    std::unique_ptr<plat::gfx::VulkanD3d12Executor> executor;
+    D3D12Held<ID3D12Device10> device;
+    std::unique_ptr<plat::gfx::D3d12ExecutorScope> scope;
+};
+
 // The adapter the device was made on, as DXGI describes it.
 struct D3D12AdapterFacts {
     std::string text; // its description, at most 159 characters
@@ -38,7 +55,8 @@ struct D3D12AdapterFacts {
 
 class D3D12DeviceMaker {
 public:
-    D3D12DeviceMaker(D3D12Gpu& gpu, plat::gfx::D3d12Entry& entry, D3D12Streamline& streamline);
+    // The seat must outlast the device layer and everything made on the device.
+    D3D12DeviceMaker(D3D12ExecutorSeat& seat, D3D12Gpu& gpu, plat::gfx::D3d12Entry& entry, D3D12Streamline& streamline);
     ~D3D12DeviceMaker();
 
     // What creation reads; the settings' defaults apply without them.
@@ -72,7 +90,7 @@ public:
     const std::string& streamlineReason() const { return streamlineReason_; }
     D3D12Texture& rawPlane() { return rawPlane_; }
     // The executor the device's work runs on; null while the device records only.
-    const plat::gfx::VulkanD3d12Executor* executor() const { return executorScope_ ? executor_.get() : nullptr; }
+    const plat::gfx::VulkanD3d12Executor* executor() const { return seat_.scope ? seat_.executor.get() : nullptr; }
     // The device's draws, dispatches and indirect executions the executor refused.
     uint64_t refusedWork() const;
 
@@ -82,6 +100,7 @@ private:
     // device is asked what it can do: what the executor cannot run, the device lacks.
     void installExecutor(ID3D12Device10* device);
 
+    D3D12ExecutorSeat& seat_;
     D3D12Gpu& gpu_;
     plat::gfx::D3d12Entry& entry_;
     D3D12Streamline& streamline_;
@@ -95,11 +114,6 @@ private:
     bool streamlineLoaded_ = false;
     std::string streamlineReason_;
     D3D12Texture rawPlane_;
-    // Opened once, with the first device; the device it is installed into is held while
-    // the scope lasts.
-    std::unique_ptr<plat::gfx::VulkanD3d12Executor> executor_;
-    D3D12Held<ID3D12Device10> executorDevice_;
-    std::unique_ptr<plat::gfx::D3d12ExecutorScope> executorScope_;
 };
 
 } // namespace qv

@@ -14,38 +14,43 @@ namespace qv {
 
 namespace gfx = plat::gfx;
 
-D3D12DeviceMaker::D3D12DeviceMaker(D3D12Gpu& gpu, gfx::D3d12Entry& entry, D3D12Streamline& streamline)
-    : gpu_(gpu), entry_(entry), streamline_(streamline)
+D3D12ExecutorSeat::D3D12ExecutorSeat() = default;
+
+D3D12ExecutorSeat::~D3D12ExecutorSeat() = default;
+
+D3D12DeviceMaker::D3D12DeviceMaker(D3D12ExecutorSeat& seat, D3D12Gpu& gpu, gfx::D3d12Entry& entry,
+                                   D3D12Streamline& streamline)
+    : seat_(seat), gpu_(gpu), entry_(entry), streamline_(streamline)
 {}
 
 D3D12DeviceMaker::~D3D12DeviceMaker() = default;
 
 void D3D12DeviceMaker::installExecutor(ID3D12Device10* device)
 {
-    executorScope_.reset();
-    executorDevice_.Reset();
+    seat_.scope.reset();
+    seat_.device.Reset();
     if (settings && !settings->yesNo(setting::rendererExecutor)) {
         logStatus("d3d12", "the device's work is recorded, not run (renderer.executor is off)");
         return;
     }
-    if (!executor_) {
+    if (!seat_.executor) {
         std::string reason;
-        if (!gfx::VulkanD3d12Executor::open(executor_, reason)) {
+        if (!gfx::VulkanD3d12Executor::open(seat_.executor, reason)) {
             logStatus("d3d12", "the device's work is recorded, not run: %s", reason.c_str());
             return;
         }
     }
     // The entry makes the platform layer's software devices only.
-    executorDevice_ = device;
-    executorScope_ = std::make_unique<gfx::D3d12ExecutorScope>(*static_cast<gfx::D3d12Device*>(device), *executor_);
-    const std::string& heldBack = executor_->device().heldBack();
-    logStatus("d3d12", "the device's work runs on Vulkan (%s)%s%s", executor_->device().name().c_str(),
+    seat_.device = device;
+    seat_.scope = std::make_unique<gfx::D3d12ExecutorScope>(*static_cast<gfx::D3d12Device*>(device), *seat_.executor);
+    const std::string& heldBack = seat_.executor->device().heldBack();
+    logStatus("d3d12", "the device's work runs on Vulkan (%s)%s%s", seat_.executor->device().name().c_str(),
               heldBack.empty() ? "" : "; ", heldBack.c_str());
 }
 
 uint64_t D3D12DeviceMaker::refusedWork() const
 {
-    return executorScope_ ? static_cast<gfx::D3d12Device*>(executorDevice_.Get())->refusedWork() : 0;
+    return seat_.scope ? static_cast<gfx::D3d12Device*>(seat_.device.Get())->refusedWork() : 0;
 }
 
 } // namespace qv

@@ -74,7 +74,7 @@ class MakerRig {
 public:
     // The device records its work: what creation decides is the same either way, and the
     // executor's own test below installs it.
-    MakerRig() : maker(gpu, entry, streamline) { settings.values["renderer.executor"] = "false"; }
+    MakerRig() : maker(seat, gpu, entry, streamline) { settings.values["renderer.executor"] = "false"; }
 
     Made create()
     {
@@ -87,6 +87,7 @@ public:
         return made;
     }
 
+    D3D12ExecutorSeat seat;
     D3D12Gpu gpu;
     gfx::D3d12Entry entry;
     ScriptedStreamline streamline;
