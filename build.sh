@@ -219,7 +219,9 @@ case "$cmd" in
         export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
         export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
         sanitizer_test
-        fuzz_all 10 smoke
+        # A smoke run of every harness: on two cores their 5 s each take about three minutes;
+        # the deep runs are ./build.sh fuzz's.
+        fuzz_all 5 smoke
         ;;
     tsan)
         setup
