@@ -66,7 +66,7 @@ void D3D12ForestByRay::dispatchForestByRay(D3D12Gpu& gpu, D3D12DrawState& drawSt
         if (gpu.stageArray(cellList_, items))
             dispatchTrees(gpu, drawState, run);
     }
-    readCounts(gpu);
+    readCounts(gpu, run.keepTrees);
 }
 
 void D3D12ForestByRay::dispatchTrees(D3D12Gpu& gpu, D3D12DrawState& drawState, const ForestByRayRun& run)
@@ -85,21 +85,11 @@ void D3D12ForestByRay::dispatchTrees(D3D12Gpu& gpu, D3D12DrawState& drawState, c
                  0};
 
     const D3D12Program* program = run.program;
-    drawState.clearBindings();
-    drawState.constants[0] = stage(gpu, program, 0, run.frameBlock.data(), uint32_t(run.frameBlock.size()));
-    if (!run.atmosphere.empty())
-        drawState.constants[3] = stage(gpu, program, 3, run.atmosphere.data(), uint32_t(run.atmosphere.size()));
+    drawState.setBindings(run.bindings);
     drawState.constants[4] = stage(gpu, program, 4, &ground, sizeof ground);
     drawState.constants[5] = stage(gpu, program, 5, lastPass_.data(), sizeof lastPass_);
-    drawState.constants[6] = stage(gpu, program, 6, run.foliageArgs.data(), uint32_t(run.foliageArgs.size()));
-    drawState.constants[9] = stage(gpu, program, 9, run.city.data(), uint32_t(run.city.size()));
-    std::copy(run.textures.begin(), run.textures.end(), drawState.textures);
     drawState.textures[kCellListSlot] = &cellList_;
     drawState.textures[11] = drawState.textures[25] = drawState.textures[26] = nullptr;
-    for (size_t i = 0; i < run.atmosphereTables.size(); ++i)
-        drawState.textures[4 + i] = run.atmosphereTables[i];
-    for (size_t i = 0; i < run.atmosphereTransport.size(); ++i)
-        drawState.textures[50 + i] = run.atmosphereTransport[i];
     drawState.texturesChanged = true;
     drawState.unordered[0] = &arena_;
     drawState.unordered[1] = &counts_;
@@ -108,13 +98,22 @@ void D3D12ForestByRay::dispatchTrees(D3D12Gpu& gpu, D3D12DrawState& drawState, c
     std::fill(std::begin(drawState.unordered), std::end(drawState.unordered), nullptr);
 }
 
-void D3D12ForestByRay::readCounts(D3D12Gpu& gpu)
+void D3D12ForestByRay::readCounts(D3D12Gpu& gpu, bool keepTrees)
 {
     Readback& written = ring_[next_];
     if (written.buffer.resource) {
         gpu.copyBufferToHost(written.buffer, 0, counts_, 0, countBytes);
+        if (keepTrees && !written.trees.resource) {
+            std::string refusal;
+            written.trees = gpu.createReadbackBuffer(arenaBytes, &refusal);
+            if (!written.trees.resource)
+                reason_ = "the arena's readback: " + refusal;
+        }
+        if (keepTrees && written.trees.resource)
+            gpu.copyBufferToHost(written.trees, 0, arena_, 0, arenaBytes);
         written.fence = gpu.lastSignaled() + 1;
         written.pending = true;
+        written.withTrees = keepTrees && written.trees.resource;
     }
     next_ = (next_ + 1) % ring_.size();
     Readback& ready = ring_[next_];
@@ -128,6 +127,18 @@ void D3D12ForestByRay::readCounts(D3D12Gpu& gpu)
     std::memcpy(overflows_.data(), static_cast<const uint8_t*>(mapped) + 32, 16);
     const D3D12_RANGE none{0, 0};
     ready.buffer.resource->Unmap(0, &none);
+    if (!ready.withTrees)
+        return;
+    // Bucket 0's trees, as many as its count says were written.
+    const size_t held = std::min(buckets_[0], arenaTrees);
+    const D3D12_RANGE treeRange{0, held * sizeof(ForestTreeRecord)};
+    if (FAILED(ready.trees.resource->Map(0, &treeRange, &mapped)) || !mapped)
+        return;
+    trees_.resize(held);
+    std::memcpy(trees_.data(), mapped, held * sizeof(ForestTreeRecord));
+    ready.trees.resource->Unmap(0, &none);
+    ready.withTrees = false;
+    ++treesRead_;
 }
 
 std::string D3D12ForestByRay::nearForestReport(D3D12Gpu& gpu, D3D12Texture* instances, uint32_t slots, uint32_t count)

@@ -205,6 +205,21 @@ inline const D3D12Program* modelProgram(PathLightingRig& rig, const char* entry,
     return rig.program(buildShaderSources(8) + probe, entry);
 }
 
+// A probe of the model programs' occlusion by ray (csAoAt, two threads) at world points
+// (mfLight rows 2i) of normals there (rows 2i + 1), both from the eye and turned into view
+// space as the pixel program finds them; the share left open goes to u2.
+constexpr const char* kOcclusionAtPoints = R"(
+RWStructuredBuffer<float4> uAsked : register(u2);
+[numthreads(2, 1, 1)] void csAoAt(uint3 id : SV_DispatchThreadID)
+{
+    float3 q = mfLight[id.x * 2u].xyz - mfRt4.xyz;
+    float3 m = mfLight[id.x * 2u + 1u].xyz;
+    float3 p = float3(dot(q, mfR0.xyz), dot(q, mfR1.xyz), dot(q, mfR2.xyz));
+    float3 n = float3(dot(m, mfR0.xyz), dot(m, mfR1.xyz), dot(m, mfR2.xyz));
+    uAsked[id.x] = float4(aoTraced(p, n, 0.3, 0.7), 0.0, 0.0, 1.0);
+}
+)";
+
 // The view from the camera straight down, 90 degrees wide: its x along x, its rows along z.
 inline ModelFrame lookingDown()
 {
