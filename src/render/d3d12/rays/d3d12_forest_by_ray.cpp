@@ -13,6 +13,8 @@ namespace {
 
 constexpr uint32_t kGroup = 64;
 constexpr uint32_t kCellListSlot = 21;
+// The arena's trees a copy takes beside the counts at the least.
+constexpr uint32_t kTreesCopiedAtLeast = 1024;
 
 // The constant block staged at least 256 bytes and at least as large as the program's slot.
 uint64_t stage(D3D12Gpu& gpu, const D3D12Program* program, uint32_t slot, const void* bytes, uint32_t size)
@@ -103,17 +105,20 @@ void D3D12ForestByRay::readCounts(D3D12Gpu& gpu, bool keepTrees)
     Readback& written = ring_[next_];
     if (written.buffer.resource) {
         gpu.copyBufferToHost(written.buffer, 0, counts_, 0, countBytes);
-        if (keepTrees && !written.trees.resource) {
+        if (keepTrees && !written.arena.resource) {
             std::string refusal;
-            written.trees = gpu.createReadbackBuffer(arenaBytes, &refusal);
-            if (!written.trees.resource)
+            written.arena = gpu.createReadbackBuffer(arenaBytes, &refusal);
+            if (!written.arena.resource)
                 reason_ = "the arena's readback: " + refusal;
         }
-        if (keepTrees && written.trees.resource)
-            gpu.copyBufferToHost(written.trees, 0, arena_, 0, arenaBytes);
+        // The trees as many as the counts last read want, with room to grow.
+        written.trees = keepTrees && written.arena.resource
+                            ? std::min(arenaTrees, std::max(kTreesCopiedAtLeast, 2 * buckets_[0]))
+                            : 0;
+        if (written.trees > 0)
+            gpu.copyBufferToHost(written.arena, 0, arena_, 0, uint64_t(written.trees) * sizeof(ForestTreeRecord));
         written.fence = gpu.lastSignaled() + 1;
         written.pending = true;
-        written.withTrees = keepTrees && written.trees.resource;
     }
     next_ = (next_ + 1) % ring_.size();
     Readback& ready = ring_[next_];
@@ -127,17 +132,17 @@ void D3D12ForestByRay::readCounts(D3D12Gpu& gpu, bool keepTrees)
     std::memcpy(overflows_.data(), static_cast<const uint8_t*>(mapped) + 32, 16);
     const D3D12_RANGE none{0, 0};
     ready.buffer.resource->Unmap(0, &none);
-    if (!ready.withTrees)
+    if (ready.trees == 0)
         return;
-    // Bucket 0's trees, as many as its count says were written.
-    const size_t held = std::min(buckets_[0], arenaTrees);
+    // Bucket 0's trees, as many as its count says were written and the copy took.
+    const size_t held = std::min(buckets_[0], ready.trees);
     const D3D12_RANGE treeRange{0, held * sizeof(ForestTreeRecord)};
-    if (FAILED(ready.trees.resource->Map(0, &treeRange, &mapped)) || !mapped)
+    if (FAILED(ready.arena.resource->Map(0, &treeRange, &mapped)) || !mapped)
         return;
     trees_.resize(held);
     std::memcpy(trees_.data(), mapped, held * sizeof(ForestTreeRecord));
-    ready.trees.resource->Unmap(0, &none);
-    ready.withTrees = false;
+    ready.arena.resource->Unmap(0, &none);
+    ready.trees = 0;
     ++treesRead_;
 }
 

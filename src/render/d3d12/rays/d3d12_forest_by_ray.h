@@ -61,7 +61,8 @@ public:
     uint32_t rayCells() const { return uint32_t(pick_.cells.size() / 4); }
     const std::array<uint32_t, 4>& bucketCounts() const { return buckets_; }
     const std::array<uint32_t, 4>& overflowCounts() const { return overflows_; }
-    // The trees of bucket 0 read back with its count, and how many times they were read.
+    // The trees of bucket 0 read back with its count (of the first ones copied: twice the
+    // last count read, at least 1024), and how many times they were read.
     const std::vector<ForestTreeRecord>& trees() const { return trees_; }
     uint64_t treesRead() const { return treesRead_; }
     uint64_t runs() const { return runs_; }
@@ -78,10 +79,10 @@ public:
 private:
     struct Readback {
         D3D12HostBuffer buffer;
-        D3D12HostBuffer trees; // the arena beside the counts, made when trees are kept
+        D3D12HostBuffer arena; // the arena beside the counts, made when trees are kept
         uint64_t fence = 0;
         bool pending = false;
-        bool withTrees = false; // its last copy took the arena too
+        uint32_t trees = 0; // the arena's trees its last copy took beside the counts
     };
 
     bool ensureBuffers(D3D12Gpu& gpu);

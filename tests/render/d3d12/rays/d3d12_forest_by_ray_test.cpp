@@ -187,6 +187,27 @@ TEST_F(D3D12ForestByRayTest, TheArenasTreesComeBackWithTheirCountsWhereTheyAreKe
     EXPECT_EQ(executor->skipped(), 0u);
 }
 
+TEST_F(D3D12ForestByRayTest, TheTreesCopiedAreTwiceTheLastCountAtLeast1024)
+{
+    std::unique_ptr<plat::gfx::VulkanD3d12Executor> executor;
+    std::string error;
+    ASSERT_TRUE(plat::gfx::VulkanD3d12Executor::open(executor, error)) << error;
+    plat::gfx::D3d12ExecutorScope scope(rig.softDevice(), *executor);
+    run.keepTrees = true;
+    run.treesPerCell = 5000;
+    // Runs 1 to 3 copy 1024 trees, each before a count has come back; run 4 copies twice the
+    // count run 3 read, which run 6 reads back.
+    const size_t held[6] = {0, 0, 1024, 1024, 1024, 5000};
+    for (int i = 0; i < 6; ++i) {
+        arena.dispatchForestByRay(rig.gpu, state, run);
+        EXPECT_EQ(arena.trees().size(), held[i]) << "run " << i + 1;
+        rig.gpu.submit(false);
+        rig.gpu.finish();
+    }
+    EXPECT_EQ(arena.bucketCounts()[0], 5000u);
+    EXPECT_EQ(executor->skipped(), 0u);
+}
+
 TEST_F(D3D12ForestByRayTest, NoTreeCanStandAfterThreeRunsThatTookNoCell)
 {
     run.spheres.clear(); // no model: no cell, and no tree counted
