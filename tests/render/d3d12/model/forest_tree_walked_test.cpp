@@ -113,14 +113,7 @@ TEST(ForestTreeWalkedTest, TheSunsRaysAreStoppedByTheTreeWhereItStands)
     block.mfSun = {0, -s, s, 0};
 
     const auto picture = [&](D3D12Texture* forestTree) {
-        EXPECT_TRUE(rig.input(127, SoftRayTree().pack())) << rig.failure;
-        rig.state.textures[77] = forestTree;
-        EXPECT_TRUE(rig.constants(4, &block, sizeof block) && rig.output(2, 64 * 4)) << rig.failure;
-        EXPECT_TRUE(rig.dispatch(probe, 1)) << rig.failure;
-        const std::vector<float> out = rig.readFloats(2);
-        EXPECT_EQ(rig.executor->skipped(), 0u);
-        rig.state.textures[77] = nullptr;
-        return out;
+        return test::walkedProbe(rig, probe, block, 77, forestTree, 64);
     };
     const std::vector<float> walked = picture(forest.tree());
     ASSERT_EQ(walked.size(), 256u);
@@ -179,14 +172,7 @@ TEST(ForestTreeWalkedTest, TheOcclusionsRaysMeetTheCrownWhereTheWorldLetsThemTak
         block.mfLight[1] = {0, -1, 0, 0};
         block.mfLight[2] = {40, -0.05f, 20, 0};
         block.mfLight[3] = {0, -1, 0, 0};
-        EXPECT_TRUE(rig.input(127, SoftRayTree().pack())) << rig.failure;
-        rig.state.textures[77] = forest.tree();
-        EXPECT_TRUE(rig.constants(4, &block, sizeof block) && rig.output(2, 2 * 4)) << rig.failure;
-        EXPECT_TRUE(rig.dispatch(probe, 1)) << rig.failure;
-        const std::vector<float> out = rig.readFloats(2);
-        EXPECT_EQ(rig.executor->skipped(), 0u);
-        rig.state.textures[77] = nullptr;
-        return out;
+        return test::walkedProbe(rig, probe, block, 77, forest.tree(), 2);
     };
     const std::vector<float> taken = occlusion(true);
     ASSERT_EQ(taken.size(), 8u);

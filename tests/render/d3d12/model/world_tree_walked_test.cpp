@@ -204,14 +204,7 @@ TEST(WorldTreeWalkedTest, TheSunsRaysAreStoppedByTheCitysBuilding)
     block.mfSun = {0, -s, s, 0};
 
     const auto picture = [&](D3D12Texture* worldTree) {
-        EXPECT_TRUE(rig.input(127, SoftRayTree().pack())) << rig.failure;
-        rig.state.textures[79] = worldTree;
-        EXPECT_TRUE(rig.constants(4, &block, sizeof block) && rig.output(2, 64 * 4)) << rig.failure;
-        EXPECT_TRUE(rig.dispatch(probe, 1)) << rig.failure;
-        const std::vector<float> out = rig.readFloats(2);
-        EXPECT_EQ(rig.executor->skipped(), 0u);
-        rig.state.textures[79] = nullptr;
-        return out;
+        return test::walkedProbe(rig, probe, block, 79, worldTree, 64);
     };
     const std::vector<float> walked = picture(world.worldTree);
     ASSERT_EQ(walked.size(), 256u);
@@ -264,14 +257,7 @@ TEST(WorldTreeWalkedTest, TheOcclusionsRaysMeetTheCitysBuildingWhereTheWorldLets
         block.mfLight[1] = {1, 0, 0, 0};
         block.mfLight[2] = {40, -4, 20, 0};
         block.mfLight[3] = {1, 0, 0, 0};
-        EXPECT_TRUE(rig.input(127, SoftRayTree().pack())) << rig.failure;
-        rig.state.textures[79] = parts.softTree();
-        EXPECT_TRUE(rig.constants(4, &block, sizeof block) && rig.output(2, 2 * 4)) << rig.failure;
-        EXPECT_TRUE(rig.dispatch(probe, 1)) << rig.failure;
-        const std::vector<float> out = rig.readFloats(2);
-        EXPECT_EQ(rig.executor->skipped(), 0u);
-        rig.state.textures[79] = nullptr;
-        return out;
+        return test::walkedProbe(rig, probe, block, 79, parts.softTree(), 2);
     };
     const std::vector<float> taken = occlusion(true);
     ASSERT_EQ(taken.size(), 8u);
