@@ -1759,8 +1759,9 @@ PathSurface psModelPtFull(ModelPixel p)
 // Occlusion by ray at a view-space point p of normal n: mfRt.z rays (1 to 32) over its
 // hemisphere, a golden-angle spiral turned by the pixel's jitters, to the radius mfAo.x;
 // each adds the square of the share of the radius it ran free. The ground stops them only
-// where the frame lets the occlusion take it (mfRt8.y), and the world's tree, where the rays
-// are walked, where it lets the occlusion take the buildings (mfRt8.w).
+// where the frame lets the occlusion take it (mfRt8.y); where the rays are walked, the world's
+// tree where it lets the occlusion take the buildings (mfRt8.w), and the forest's tree where
+// it lets it take the forest (mfRt8.z).
 float aoTraced(float3 p, float3 n, float j, float j2)
 {
     float reach = mfAo.x;
@@ -1777,7 +1778,7 @@ float aoTraced(float3 p, float3 n, float j, float j2)
         float radius = sqrt(saturate((float(r) + j2) / float(k)));
         float a = float(r) * 2.39996323 + 6.28318531 * j;
         float3 d = t * radius * cos(a) + b * radius * sin(a) + nw * sqrt(1.0 - radius * radius);
-        float free = rtTraceWith(start, d, reach, mfRt8.y > 0.5, mfRt8.w > 0.5).distance / reach;
+        float free = rtTraceWith(start, d, reach, mfRt8.y > 0.5, mfRt8.w > 0.5, mfRt8.z > 0.5).distance / reach;
         open += saturate(free * free);
     }
     return open / float(k);

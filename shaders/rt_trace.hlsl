@@ -3,9 +3,10 @@
 // level, where the world's parts are structures of their own; every other device walks the
 // bounding-volume trees the host packs of the same triangles (src/render/d3d12/rays/
 // soft_ray_tree.h), bound as lists of float4 rows: the placed models' from the eye in the
-// top level's slot, made each frame, and the world's buildings' in world space, made once by
-// the world's worker: "traced in software". There the ground is traced by its maps instead,
-// its height map marched.
+// top level's slot, made each frame, the world's buildings' in world space, made once by
+// the world's worker, and the forest by ray's trees' in world space, made each time the
+// arena's trees come back: "traced in software". There the ground is traced by its maps
+// instead, its height map marched.
 // Either form reads the ground's height map, for the probes kept above it.
 
 struct RtHit {
@@ -58,9 +59,10 @@ float rtAboveGround(float3 q)
 }
 
 #if defined(QV_D3D12_DXIL) && defined(QV_RT_HARDWARE)
-// The ground and the buildings are structures of the top level here; `ground` asks for the
-// ground's march and `world` for the world's tree where the rays are walked.
-RtHit rtTraceWith(float3 origin, float3 direction, float reach, bool ground, bool world)
+// The ground, the buildings and the trees are structures of the top level here; `ground`
+// asks for the ground's march, `world` for the world's tree and `forest` for the forest's
+// where the rays are walked.
+RtHit rtTraceWith(float3 origin, float3 direction, float reach, bool ground, bool world, bool forest)
 {
     RayDesc ray;
     ray.Origin = origin;
@@ -83,6 +85,11 @@ RtHit rtTraceWith(float3 origin, float3 direction, float reach, bool ground, boo
 #else
 StructuredBuffer<float4> tRtTree : register(t127);
 StructuredBuffer<float4> tRtWorldTree : register(t79);
+StructuredBuffer<float4> tRtForestTree : register(t77);
+
+static const uint kRtModelsTree = 0u;
+static const uint kRtWorldTree = 1u;
+static const uint kRtForestTree = 2u;
 
 static const uint kRtGroundTag = 127u; // no model's slot
 static const uint kRtGroundSteps = 64u;
@@ -159,17 +166,19 @@ bool rtSlab(float3 low, float3 high, float3 origin, float3 inverse, float reach)
     return max(max(a.x, a.y), max(a.z, 0.0)) <= min(min(b.x, b.y), min(b.z, reach));
 }
 
-// A row of the models' tree (t127) or of the world's (t79).
-float4 rtRow(bool world, uint i)
+// A row of the models' tree (t127), the world's (t79) or the forest's (t77).
+float4 rtRow(uint tree, uint i)
 {
-    return world ? tRtWorldTree[i] : tRtTree[i];
+    if (tree == kRtForestTree)
+        return tRtForestTree[i];
+    return tree == kRtWorldTree ? tRtWorldTree[i] : tRtTree[i];
 }
 
 // The nearest triangle of a packed tree nearer than the hit so far, which it replaces; an
 // unbound tree reads as one without nodes.
-void rtWalk(bool world, float3 origin, float3 direction, inout RtHit h)
+void rtWalk(uint tree, float3 origin, float3 direction, inout RtHit h)
 {
-    uint4 head = asuint(rtRow(world, 0u));
+    uint4 head = asuint(rtRow(tree, 0u));
     uint nodes = head.x;
     uint firstRow = head.y;
     float3 inverse = 1.0 / float3(direction.x != 0.0 ? direction.x : 1e-30, direction.y != 0.0 ? direction.y : 1e-30,
@@ -182,8 +191,8 @@ void rtWalk(bool world, float3 origin, float3 direction, inout RtHit h)
         uint n = stack[--depth];
         if (n >= nodes)
             continue;
-        float4 low = rtRow(world, 1u + n * 2u);
-        float4 high = rtRow(world, 2u + n * 2u);
+        float4 low = rtRow(tree, 1u + n * 2u);
+        float4 high = rtRow(tree, 2u + n * 2u);
         if (!rtSlab(low.xyz, high.xyz, origin, inverse, h.distance))
             continue;
         uint first = asuint(low.w);
@@ -198,10 +207,10 @@ void rtWalk(bool world, float3 origin, float3 direction, inout RtHit h)
         [loop] for (uint i = first; i < first + count; ++i)
         {
             uint r = firstRow + i * 3u;
-            float4 a = rtRow(world, r);
-            float4 b = rtRow(world, r + 1u);
+            float4 a = rtRow(tree, r);
+            float4 b = rtRow(tree, r + 1u);
             float3 e1 = b.xyz - a.xyz;
-            float4 c = rtRow(world, r + 2u);
+            float4 c = rtRow(tree, r + 2u);
             float3 e2 = c.xyz - a.xyz;
             float3 p = cross(direction, e2);
             float det = dot(e1, p);
@@ -229,25 +238,27 @@ void rtWalk(bool world, float3 origin, float3 direction, inout RtHit h)
 }
 
 // The nearest of the ground (its march where `ground` asks it), the world's tree (where
-// `world` asks it), in world space from the eye at mfRt4.xyz, and the placed models' tree,
-// each walk looking no farther than the hit before it.
-RtHit rtTraceWith(float3 origin, float3 direction, float reach, bool ground, bool world)
+// `world` asks it) and the forest's (where `forest` does), in world space from the eye at
+// mfRt4.xyz, and the placed models' tree, each walk looking no farther than the hit before it.
+RtHit rtTraceWith(float3 origin, float3 direction, float reach, bool ground, bool world, bool forest)
 {
     RtHit h = rtNone(reach);
     if (ground && mfRt4.w > 0.0)
         h = rtGroundHit(origin, direction, reach);
     if (world)
-        rtWalk(true, origin + mfRt4.xyz, direction, h);
-    rtWalk(false, origin, direction, h);
+        rtWalk(kRtWorldTree, origin + mfRt4.xyz, direction, h);
+    if (forest)
+        rtWalk(kRtForestTree, origin + mfRt4.xyz, direction, h);
+    rtWalk(kRtModelsTree, origin, direction, h);
     return h;
 }
 #endif
 
-// The nearest hit along a ray: the ground's and the world's buildings' too wherever their
-// rays are on.
+// The nearest hit along a ray: the ground's, the world's buildings' and the forest's too
+// wherever their rays are on.
 RtHit rtTrace(float3 origin, float3 direction, float reach)
 {
-    return rtTraceWith(origin, direction, reach, true, true);
+    return rtTraceWith(origin, direction, reach, true, true, true);
 }
 
 // Whether nothing lies within reach along the ray.

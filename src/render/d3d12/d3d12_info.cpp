@@ -229,6 +229,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
             traced.ready = rays.topLevels.ready();
             traced.triangles = rays.softTriangles;
             traced.worldTriangles = rays.softWorld ? rays.softWorldTriangles : 0;
+            traced.forestTrees = rays.softForest ? rays.softForestTrees : 0;
             traced.reason = rays.topLevels.reason();
             traced.what = tracedByRay(models->state().frameBlock);
             traced.ground = rays.softGroundHeight != nullptr;

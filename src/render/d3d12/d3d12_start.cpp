@@ -153,8 +153,10 @@ bool D3D12Renderer::Impl::createDevice(std::string* error)
 
 void D3D12Renderer::Impl::stop()
 {
-    // The world's ray workers end while the device layer their parts came from lives.
+    // The world's and the forest's ray workers end while the device layer their parts came
+    // from lives.
     terrain.worldRt.shutdown(gpu);
+    terrain.softForest.shutdown();
     textureCache.unhook();
     hookedCapture = nullptr;
     if (surface)

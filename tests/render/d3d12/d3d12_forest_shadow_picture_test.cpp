@@ -159,18 +159,9 @@ TEST_F(D3D12ForestShadowPictureTest, TheForestsTreesStandInTheCascadesAndShadeTh
     TerrainStage& stage = *impl.resolve.terrain;
     TempFolder folder("d3d12_forest_shadow_picture");
     std::string error;
-    ASSERT_TRUE(putGeneratedGround(folder / "ground", stage, error)) << error;
-    impl.checkStageReady();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (!impl.terrain.forest && impl.forestReason.empty() && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        impl.checkStageReady();
-    }
-    ASSERT_TRUE(impl.terrain.forest) << impl.forestReason;
-    impl.uploadGround();
-    ASSERT_TRUE(impl.terrain.onDevice) << impl.groundUploadError;
-    impl.checkStageReady();
-    ASSERT_TRUE(stage.backendReady) << stage.notReadyReason;
+    putGroundWithForest(impl, folder / "ground");
+    if (HasFatalFailure())
+        return;
 
     prepareOverheadFrame(stage);
     ASSERT_STREQ(stage.whyNotDrawn(), "");

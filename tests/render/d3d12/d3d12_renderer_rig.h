@@ -10,15 +10,19 @@
 #include "render/d3d12/d3d12_renderer.h"
 #include "render/d3d12/device/d3d12_resource_state.h"
 #include "temp_folder.h"
+#include "world/ground/ground_folder_frame.h"
 #include "world/ground/small_ground_scene.h"
+#include "world/ground/terrain_stage.h"
 #include "world/options/map_settings.h"
 #include "world/options/renderer_options_source.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qv::test {
@@ -82,6 +86,26 @@ protected:
         if (started && !factoryTally)
             factoryTally = renderer.impl().maker.factory()->tally();
         return printed;
+    }
+
+    // A ground folder generated into `folder` put on the stage and, once the forest's assets
+    // are made, uploaded: the stage then stands ready for the backend.
+    static void putGroundWithForest(D3D12Renderer::Impl& impl, const std::string& folder)
+    {
+        TerrainStage& stage = *impl.resolve.terrain;
+        std::string error;
+        ASSERT_TRUE(putGeneratedGround(folder, stage, error)) << error;
+        impl.checkStageReady();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!impl.terrain.forest && impl.forestReason.empty() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            impl.checkStageReady();
+        }
+        ASSERT_TRUE(impl.terrain.forest) << impl.forestReason;
+        impl.uploadGround();
+        ASSERT_TRUE(impl.terrain.onDevice) << impl.groundUploadError;
+        impl.checkStageReady();
+        ASSERT_TRUE(stage.backendReady) << stage.notReadyReason;
     }
 
     // The GPU probes taken while `draw` draws a frame, the timing's frame opened before and

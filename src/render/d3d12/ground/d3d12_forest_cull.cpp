@@ -1,7 +1,8 @@
 // The forest placed on the GPU once a console frame: the frame's forest cells culled into the
 // four buckets of trees, the sixteen forest draws' arguments made from the bucket counts, and
 // the counts read back through a ring of three, so that a frame reads the counts of one the
-// GPU has finished.
+// GPU has finished; and, while the rays wish the forest, the forest by ray's trees of the
+// cells about the models made by the same cull kernel.
 #include "render/d3d12/ground/d3d12_terrain.h"
 
 #include "render/d3d12/device/d3d12_device_door.h"
@@ -9,6 +10,8 @@
 #include "render/d3d12/pipelines/d3d12_pipelines_door.h"
 #include "render/pass_prep/foliage_plan.h"
 #include "world/ground/terrain_stage.h"
+#include "world/terrain/terrain_ground.h"
+#include "world/terrain/terrain_set.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,8 +31,48 @@ constexpr uint32_t kForestCellSlot = 21;
 constexpr uint32_t kCulledSlot = 25;
 constexpr uint32_t kCountSlot = 26;
 constexpr uint32_t kSlotsBlock = 6;
+// The forest by ray runs while the rays wished the forest within this many frame serials.
+constexpr uint64_t kForestRayWishSerials = 2;
+
+// What the forest by ray's choice of cells reads of the stage: the ground's cells, kinds
+// and heights, the sun, the canopy's height, the detail's reach and the trees' height.
+ForestRayWorld forestRayWorld(const TerrainStage& stage)
+{
+    const TerrainConstants& c = stage.constants;
+    ForestRayWorld world;
+    world.grid = stage.set.get();
+    world.forest = stage.ground.get();
+    world.forestReady = stage.ground && stage.ground->built;
+    world.forestTop = stage.ground ? stage.ground->altitudeMax : 0.0f;
+    world.sun = {c.tSun[0], c.tSun[1], c.tSun[2]};
+    world.canopyHeight = c.tFoliage[0];
+    world.reliefAllowance = c.tDetail[0];
+    world.treeAllowance = c.tFoliage[3];
+    return world;
+}
 
 } // namespace
+
+void D3D12Terrain::runForestByRay(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame,
+                                  const DrawBindings& groundStart)
+{
+    const uint64_t asked = forestRayAsk.serial;
+    if (!programs || !frame.stage || asked == UINT64_MAX || frame.frameSerial - asked > kForestRayWishSerials)
+        return;
+    const TerrainStage& stage = *frame.stage;
+    ForestByRayRun run;
+    run.treesPerCell = uint32_t(std::max(0.0f, stage.constants.tFoliage2[0]));
+    if (run.treesPerCell == 0)
+        return;
+    run.program = programs->terrain[kCullProgram];
+    run.world = forestRayWorld(stage);
+    run.spheres = forestRayAsk.spheres;
+    run.metresPerUnit = stage.set ? stage.set->units : 0.0f;
+    run.ground = stage.constants;
+    run.bindings = groundStart;
+    run.keepTrees = forestRayAsk.software;
+    forestByRay.dispatchForestByRay(gpu, state, run);
+}
 
 void D3D12Terrain::cullForest(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame)
 {

@@ -53,6 +53,7 @@ bool D3D12ForestObjects::create(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12D
 {
     std::string words;
     info = forestMeshInfo(assets);
+    proxies = treeProxies(assets);
     std::vector<uint32_t> packed;
     packForestVertices(assets, packed);
     if (!bufferOf(gpu, mesh, packed.data(), (packed.size() * 4) & ~uint64_t(15), 16, words))

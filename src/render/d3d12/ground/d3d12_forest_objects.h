@@ -6,6 +6,7 @@
 
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/pass_prep/forest_mesh.h"
+#include "world/trees/tree_proxy.h"
 
 #include <array>
 #include <cstdint>
@@ -39,6 +40,8 @@ struct D3D12ForestObjects {
     D3D12Texture arguments;               // sixteen 20-byte indexed draws, raw
     std::array<D3D12HostBuffer, 3> countReadbacks;
     ForestArgSlots slots{};
+    // Each model's trunk and crown boxes, the stand-ins of the rays walked in software.
+    std::array<TreeProxy, kTreeModels> proxies{};
 
     // False with the failing step's sentence and the device layer's words in error.
     [[nodiscard]] bool create(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12DrawState& drawState, D3D12MipChain& chain,

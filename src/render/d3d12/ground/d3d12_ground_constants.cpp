@@ -1,7 +1,8 @@
 // The ground's constant bindings before each of its draws, and its frame start: the blocks,
 // samplers and textures every ground program reads, the wave simulation's rows over the
 // frame's Water block, the ray-tracing inputs of the main view, and the frame start's
-// bindings under which the forest's cull counts the frame's trees.
+// bindings under which the forest's cull counts the frame's trees and the forest by ray
+// makes the trees near the models.
 #include "render/d3d12/ground/d3d12_terrain.h"
 
 #include "render/d3d12/device/d3d12_device_door.h"
@@ -185,9 +186,13 @@ void D3D12Terrain::beginFrame(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
             state.textures[slot] = saved.textures[slot];
         bindCityTables(state);
     }
+    if (forest)
+        bindForest(state);
+    const DrawBindings groundStart = state.bindings();
     // The ground's counts are the forest's: its cull clears them, counts into them and reads
     // them back through its ring of three, a few submissions late.
     cullForest(gpu, state, frame);
+    runForestByRay(gpu, state, frame, groundStart);
     state.setBindings(saved);
     if (frame.timing)
         frame.timing->endSpan(GpuTiming::Span::TerrainCull);

@@ -171,6 +171,11 @@ public:
     // of trees and the forest draws' arguments made from their counts; nothing without the
     // forest's objects or its programs.
     void cullForest(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
+    // Once a frame serial, from the frame start, while the rays wished the forest within the
+    // last two serials and the stage places trees: the forest by ray over the ground's
+    // frame-start bindings, with the models' spheres of the wish.
+    void runForestByRay(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame,
+                        const DrawBindings& groundStart);
     // The per-frame arrays, once per frame serial.
     void uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame);
     // The city's per-frame data: the stage's City block copied, and its cell draws written
@@ -215,6 +220,8 @@ public:
     // (empty when it is) and what became of the forest's CPU assets.
     std::string groundReport(const RendererOptions& options, const std::string& note, double lastUploadMs,
                              const std::string& assetsText) const;
+    // Its line on the near forest by ray, once the forest by ray has run.
+    std::string nearForestLine() const;
 
     // Fills the haze grid once a frame serial with the frame's view block (b0) and
     // atmosphere (b3, t4-t6 and t50-t53) as bound, and the ground's block of the record;
@@ -256,6 +263,17 @@ public:
     D3D12WorldRtParts worldRt;
     D3D12ForestRt forestRt;
     D3D12ForestByRay forestByRay; // the near trees' arena the forest's top level is made from
+    // What the rays last wished of the forest: the frame serial (none yet: all ones), the
+    // models' spheres about the eye (y down) and whether the rays are walked in software,
+    // whose walk takes the arena's trees through the tree built of them.
+    struct ForestRayAsk {
+        uint64_t serial = UINT64_MAX;
+        std::vector<std::array<float, 4>> spheres;
+        bool software = false;
+    } forestRayAsk;
+    D3D12SoftForest softForest;
+    // Whether the last frame's rays met the forest (its top level or its walked tree).
+    bool forestTraced = false;
 
     struct PatchMesh {
         D3D12Texture vertices; // 12-byte vertices

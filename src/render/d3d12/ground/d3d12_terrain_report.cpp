@@ -1,10 +1,11 @@
 // The advanced ground's paragraph of the Direct3D 12 main report: what the ground renderer
-// drew, the sea's waves, the city, the forest's arena and the tree meshes. It reads only.
-// The passes count the patch groups, building passes, foliage rows and mask-bit draws of the
-// last frame, the forest's cells its last cull ran over and the candidates the counts read
-// back say it culled; of the forest by ray and the world by ray this renderer keeps nothing
-// yet, so their lines whose condition needs them are left out. The tree meshes' lines read
-// the forest's device objects.
+// drew, the sea's waves, the near forest by ray, the city, the forest's arena and the tree
+// meshes. It reads only. The passes count the patch groups, building passes, foliage rows
+// and mask-bit draws of the last frame, the forest's cells its last cull ran over and the
+// candidates the counts read back say it culled; the forest by ray's line gives its runs,
+// the arena's counts read back and its cells, and what became of the trees' structures (or,
+// walked in software, of the tree of its trees). Of the world by ray this paragraph keeps
+// nothing yet. The tree meshes' lines read the forest's device objects.
 #include "render/d3d12/ground/d3d12_terrain.h"
 
 #include "base/format_text.h"
@@ -23,6 +24,33 @@ namespace {
 constexpr size_t kDisagreeingGroups = 16;
 
 } // namespace
+
+std::string D3D12Terrain::nearForestLine() const
+{
+    if (forestByRay.runs() == 0)
+        return {};
+    std::string note = forestByRay.reason();
+    if (softForest.builds() > 0 || softForest.building()) {
+        const std::string walked = softForest.hasTree()
+                                       ? formatText("walked in software through %u trees (%u triangles)",
+                                                    softForest.trees(), softForest.triangles())
+                                   : softForest.builds() > 0
+                                       ? "walked in software, no tree: " + softForest.reason()
+                                       : std::string("walked in software, its trees' tree being built");
+        note += (note.empty() ? "" : "; ") + walked;
+    }
+    const ForestRayPick& pick = forestByRay.cells();
+    const uint32_t used = forestByRay.rayCells();
+    return formatText("  the near forest by ray (phase 6): %s; %llu frames; %u instance slots (its arena held %u trees "
+                      "two frames ago, %u past its %u); its trees from %u cells about the models toward the sun (of "
+                      "%u)%s; %u models' structures in one buffer, %.1f MB (made in %.0f ms on the CPU)%s%s\n",
+                      forestTraced ? "this frame" : "not this frame", (unsigned long long)forestByRay.runs(),
+                      forestRt.instanceSlots(), forestByRay.bucketCounts()[0], forestByRay.overflowCounts()[0],
+                      D3D12ForestByRay::arenaTrees, used, pick.candidates,
+                      pick.candidates > used ? ", the nearest kept" : "",
+                      forestRt.levelsReady() ? D3D12ForestRt::treeModels : 0u, double(forestRt.poolBytes()) / 1048576.0,
+                      forestRt.levelsMs(), note.empty() ? "" : " - ", note.c_str());
+}
 
 std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::string& note, double lastUploadMs,
                                        const std::string& assetsText) const
@@ -52,6 +80,7 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
                                   .c_str(),
         note.empty() ? "" : " - ", note.c_str(), uploadLine.empty() ? "none" : uploadLine.c_str());
     text += seaWavesStatus(o, SeaSpectrumState{});
+    text += nearForestLine();
     if (o.terrainCity)
         text += formatCut(512,
                           "    the city on d3d12: %s; uploaded %llu times; last frame %u building draws, %u structure "

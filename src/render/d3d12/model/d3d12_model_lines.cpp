@@ -12,7 +12,8 @@ std::string screenLineText(const ModelScreenLine& l)
         const bool occlusion = l.occlusionMade && (l.occlusionBits & 1) != 0;
         const bool contact = l.occlusionMade && (l.occlusionBits & 2) != 0;
         const std::string software = l.softTriangles > 0
-                                         ? ", " + softwareTraceText(l.softTriangles, l.softWorldTriangles, l.softGround)
+                                         ? ", " + softwareTraceText(l.softTriangles, l.softWorldTriangles,
+                                                                    l.softForestTrees, l.softGround)
                                          : std::string();
         const std::string kind = !occlusion         ? std::string()
                                  : l.occlusionByRay ? std::string("occlusion (by ray") + software + ") "

@@ -14,9 +14,10 @@ struct ModelScreenLine {
     uint32_t occlusionBits = 0; // 1 occlusion, 2 contact shadows
     bool occlusionByRay = false;
     // What its rays were walked through in software: the placed models' triangles (0 by the
-    // device), the world's tree's and the ground by its maps.
+    // device), the world's tree's, the forest's trees and the ground by its maps.
     uint32_t softTriangles = 0;
     uint32_t softWorldTriangles = 0;
+    uint32_t softForestTrees = 0;
     bool softGround = false;
     bool gtaoHalf = false;
     bool lightDrawn = false; // the light at each pixel by ray

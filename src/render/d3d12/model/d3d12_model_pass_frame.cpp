@@ -81,10 +81,10 @@ void D3D12ModelPass::bindSharedTextures()
     setTexture(67, history ? &kept.air.texture : nullptr);
     setTexture(68, history ? &kept.normal.texture : nullptr);
     // The top level is bound by the passes that trace; until a run has it its slots stay
-    // empty. The models read their self-shadow slices from the map the frame's shadow step
-    // drew: a model it gave no slice this frame reads none.
-    for (size_t slot : {77, 78})
-        setTexture(slot, nullptr);
+    // empty, but for the trees the rays walked in software take. The models read their self-shadow slices from the map
+    // the frame's shadow step drew: a model it gave no slice this frame reads none.
+    setTexture(77, rays_.softTreeStaged ? rays_.softForest : nullptr);
+    setTexture(78, nullptr);
     setTexture(79, rays_.softTreeStaged ? rays_.softWorld : nullptr);
     setTexture(106, shadowMap_.slices > 0 && shadowMap_.map.resource ? &shadowMap_.map : nullptr);
     setTexture(127, rays_.softTreeStaged ? &rays_.softTree : nullptr);
@@ -313,10 +313,11 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
         block.mfAo[3] = float(screen.occlusionBits + 4);
         screen.occlusionByRay = block.mfRt[2] > 0;
         // Walked in software, what the occlusion's rays took: the models' tree, and the
-        // world's tree and the ground's maps where its words let it take them.
+        // world's and the forest's trees and the ground's maps where its words let it take them.
         const bool walked = screen.occlusionByRay && rays_.softTreeStaged;
         screen.softTriangles = walked ? rays_.softTriangles : 0;
         screen.softWorldTriangles = walked && block.mfRt8[3] > 0.5f && rays_.softWorld ? rays_.softWorldTriangles : 0;
+        screen.softForestTrees = walked && block.mfRt8[2] > 0.5f && rays_.softForest ? rays_.softForestTrees : 0;
         screen.softGround = walked && block.mfRt8[1] > 0.5f && block.mfRt4[3] > 0 && rays_.softGroundHeight;
         screen.gtaoHalf = occlusion_.halfThisFrame;
         bindFrameBlocks(frame, true);

@@ -235,6 +235,8 @@ void D3D12ModelPass::rtConstants(const D3D12ModelFrame& frame)
     rays_.softGroundColour = softGround ? frame.world.groundColour : nullptr;
     rays_.softWorld = frame.softwareRays ? frame.world.worldTree : nullptr;
     rays_.softWorldTriangles = rays_.softWorld ? frame.world.worldTriangles : 0;
+    rays_.softForest = frame.softwareRays ? frame.world.forestTree : nullptr;
+    rays_.softForestTrees = rays_.softForest ? frame.world.forestTrees : 0;
     for (D3D12Texture* map : {rays_.softGroundHeight, rays_.softGroundColour})
         if (map)
             gpu_->transition(*map, d3d12_state::shaderRead);

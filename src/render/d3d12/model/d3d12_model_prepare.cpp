@@ -52,9 +52,11 @@ void writeRtConstants(const D3D12ModelFrame& frame, const ModelLightingWords& wo
                    on(table) + 2 * on(world)};
     block.mfRt3 = when(ground,
                        {float(rt.groundViews[0]), float(rt.groundViews[1]), rt.groundOrigin[0], rt.groundOrigin[1]});
-    // The eye takes the rays into the world's space, for the ground's maps and the world's tree.
+    // The eye takes the rays into the world's space, for the ground's maps and the world's
+    // and the forest's trees.
     const bool walkedWorld = frame.softwareRays && top && rt.worldTreeInRays;
-    block.mfRt4 = when(ground || walkedWorld,
+    const bool walkedForest = frame.softwareRays && top && rt.forestTreeInRays;
+    block.mfRt4 = when(ground || walkedWorld || walkedForest,
                        {float(frame.eye[0]), float(frame.eye[1]), float(frame.eye[2]), ground ? rt.groundCell : 0.0f});
     block.mfRt5 = when(ground, {rt.heightNodes, rt.colourScale, rt.heightOffset, rt.heightScale});
     block.mfRt6 = when(
@@ -66,8 +68,8 @@ void writeRtConstants(const D3D12ModelFrame& frame, const ModelLightingWords& wo
                            ((rt.worldInTopLevel && rt.buildingQueryArmed && rt.buildingQuery && rt.buildingQuery()) ||
                             walkedWorld);
     block.mfRt8 = {forest && rt.forestSecondView ? float(rt.forestViews[3]) : 0,
-                   on(ao && ground && rt.occlusionTakesGround), on(ao && forest && rt.occlusionTakesForest),
-                   on(buildings)};
+                   on(ao && ground && rt.occlusionTakesGround),
+                   on(ao && (forest || walkedForest) && rt.occlusionTakesForest), on(buildings)};
     const bool variant = refl && rt.reflectionVariant;
     const bool screenRays = sun && rt.sunScreenRays > 0;
     block.mfRt9 = {on(variant), variant || screenRays ? float(rt.frameSeed & 0xFFFFFFu) : 0,

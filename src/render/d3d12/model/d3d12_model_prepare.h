@@ -39,7 +39,8 @@ struct RtSwitches {
     bool geometryTable = false;
     bool probeProgram = false; // csGiProbes made
     bool groundInRays = false;
-    bool worldTreeInRays = false; // walked in software: the world's buildings' tree is bound
+    bool worldTreeInRays = false;  // walked in software: the world's buildings' tree is bound
+    bool forestTreeInRays = false; // and the forest's trees' tree
     bool worldInTopLevel = false;
     bool forestInTopLevel = false;
     bool forestSecondView = false;

@@ -33,6 +33,10 @@ struct D3D12ModelRays {
     // world's worker, and its triangle count, while the frame's world hands it over.
     D3D12Texture* softWorld = nullptr;
     uint32_t softWorldTriangles = 0;
+    // The tree of the forest by ray's trees (world space) the walk takes at t77, and how many
+    // trees it holds, while the forest's rays are on.
+    D3D12Texture* softForest = nullptr;
+    uint32_t softForestTrees = 0;
     D3D12ModelRows rows;
     D3D12ModelHistory history;
     ModelPhoto photo;

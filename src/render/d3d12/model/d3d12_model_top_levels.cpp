@@ -158,11 +158,15 @@ void D3D12ModelTopLevels::keepModelBoxes(const std::vector<std::array<float, 8>>
 {
     forgetMovingBodies();
     modelBoxes_ = {};
+    modelSpheres_.clear();
     const size_t n = std::min<size_t>(boxes.size(), placementSlots);
     std::copy_n(boxes.begin(), n, modelBoxes_.begin());
     // The tree holds a model whole, so a moving body is one instance of it.
     for (size_t b = 0; b < n; ++b) {
         const std::array<float, 8>& box = boxes[b];
+        if (box[3] != 0.0f)
+            modelSpheres_.push_back({(box[0] + box[4]) * 0.5f, (box[1] + box[5]) * 0.5f, (box[2] + box[6]) * 0.5f,
+                                     0.5f * length3(box[4] - box[0], box[5] - box[1], box[6] - box[2])});
         if (!movers[b] || box[3] == 0.0f)
             continue;
         ++movingInstances_;

@@ -34,6 +34,7 @@ void handOverSwitches(const WorldRayHandOver& world, RtSwitches& rt)
         rt.forestFirstIndex = float(world.forestFirstIndex);
     }
     rt.worldTreeInRays = world.worldTree != nullptr;
+    rt.forestTreeInRays = world.forestTree != nullptr;
     rt.occlusionTakesGround = world.occlusionTakesGround;
     rt.occlusionTakesBuildings = world.occlusionTakesBuildings;
     rt.occlusionTakesForest = world.occlusionTakesForest;

@@ -1,6 +1,7 @@
 #pragma once
 // What the world hands the model pass's rays each frame: the ground's two maps with the
-// numbers that address them, the near forest's mesh with the numbers that address it, and
+// numbers that address them, the near forest's mesh with the numbers that address it (or,
+// walked in software, the tree of its trees), and
 // the three flags that say what the occlusion rays take of the world.
 
 #include <array>
@@ -21,6 +22,10 @@ struct WorldRayHandOver {
     // made once by the world's worker, and its triangle count.
     D3D12Texture* worldTree = nullptr;
     uint32_t worldTriangles = 0;
+    // Walked in software: the tree of the forest by ray's trees (stand-ins of their trunks
+    // and crowns, world space) while the forest's rays are on, and how many trees it holds.
+    D3D12Texture* forestTree = nullptr;
+    uint32_t forestTrees = 0;
     // The ground traced through its maps: the colour and height maps, the grid's origin
     // (x, z) and cell in world units, the height nodes and colour texels a cell, and a
     // height's offset and scale (a code's step times 65535: the map reads codes as 0..1).

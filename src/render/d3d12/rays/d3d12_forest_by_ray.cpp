@@ -13,6 +13,8 @@ namespace {
 
 constexpr uint32_t kGroup = 64;
 constexpr uint32_t kCellListSlot = 21;
+// The arena's trees a copy takes beside the counts at the least.
+constexpr uint32_t kTreesCopiedAtLeast = 1024;
 
 // The constant block staged at least 256 bytes and at least as large as the program's slot.
 uint64_t stage(D3D12Gpu& gpu, const D3D12Program* program, uint32_t slot, const void* bytes, uint32_t size)
@@ -66,7 +68,7 @@ void D3D12ForestByRay::dispatchForestByRay(D3D12Gpu& gpu, D3D12DrawState& drawSt
         if (gpu.stageArray(cellList_, items))
             dispatchTrees(gpu, drawState, run);
     }
-    readCounts(gpu);
+    readCounts(gpu, run.keepTrees);
 }
 
 void D3D12ForestByRay::dispatchTrees(D3D12Gpu& gpu, D3D12DrawState& drawState, const ForestByRayRun& run)
@@ -85,21 +87,11 @@ void D3D12ForestByRay::dispatchTrees(D3D12Gpu& gpu, D3D12DrawState& drawState, c
                  0};
 
     const D3D12Program* program = run.program;
-    drawState.clearBindings();
-    drawState.constants[0] = stage(gpu, program, 0, run.frameBlock.data(), uint32_t(run.frameBlock.size()));
-    if (!run.atmosphere.empty())
-        drawState.constants[3] = stage(gpu, program, 3, run.atmosphere.data(), uint32_t(run.atmosphere.size()));
+    drawState.setBindings(run.bindings);
     drawState.constants[4] = stage(gpu, program, 4, &ground, sizeof ground);
     drawState.constants[5] = stage(gpu, program, 5, lastPass_.data(), sizeof lastPass_);
-    drawState.constants[6] = stage(gpu, program, 6, run.foliageArgs.data(), uint32_t(run.foliageArgs.size()));
-    drawState.constants[9] = stage(gpu, program, 9, run.city.data(), uint32_t(run.city.size()));
-    std::copy(run.textures.begin(), run.textures.end(), drawState.textures);
     drawState.textures[kCellListSlot] = &cellList_;
     drawState.textures[11] = drawState.textures[25] = drawState.textures[26] = nullptr;
-    for (size_t i = 0; i < run.atmosphereTables.size(); ++i)
-        drawState.textures[4 + i] = run.atmosphereTables[i];
-    for (size_t i = 0; i < run.atmosphereTransport.size(); ++i)
-        drawState.textures[50 + i] = run.atmosphereTransport[i];
     drawState.texturesChanged = true;
     drawState.unordered[0] = &arena_;
     drawState.unordered[1] = &counts_;
@@ -108,11 +100,23 @@ void D3D12ForestByRay::dispatchTrees(D3D12Gpu& gpu, D3D12DrawState& drawState, c
     std::fill(std::begin(drawState.unordered), std::end(drawState.unordered), nullptr);
 }
 
-void D3D12ForestByRay::readCounts(D3D12Gpu& gpu)
+void D3D12ForestByRay::readCounts(D3D12Gpu& gpu, bool keepTrees)
 {
     Readback& written = ring_[next_];
     if (written.buffer.resource) {
         gpu.copyBufferToHost(written.buffer, 0, counts_, 0, countBytes);
+        if (keepTrees && !written.arena.resource) {
+            std::string refusal;
+            written.arena = gpu.createReadbackBuffer(arenaBytes, &refusal);
+            if (!written.arena.resource)
+                reason_ = "the arena's readback: " + refusal;
+        }
+        // The trees as many as the counts last read want, with room to grow.
+        written.trees = keepTrees && written.arena.resource
+                            ? std::min(arenaTrees, std::max(kTreesCopiedAtLeast, 2 * buckets_[0]))
+                            : 0;
+        if (written.trees > 0)
+            gpu.copyBufferToHost(written.arena, 0, arena_, 0, uint64_t(written.trees) * sizeof(ForestTreeRecord));
         written.fence = gpu.lastSignaled() + 1;
         written.pending = true;
     }
@@ -128,6 +132,18 @@ void D3D12ForestByRay::readCounts(D3D12Gpu& gpu)
     std::memcpy(overflows_.data(), static_cast<const uint8_t*>(mapped) + 32, 16);
     const D3D12_RANGE none{0, 0};
     ready.buffer.resource->Unmap(0, &none);
+    if (ready.trees == 0)
+        return;
+    // Bucket 0's trees, as many as its count says were written and the copy took.
+    const size_t held = std::min(buckets_[0], ready.trees);
+    const D3D12_RANGE treeRange{0, held * sizeof(ForestTreeRecord)};
+    if (FAILED(ready.arena.resource->Map(0, &treeRange, &mapped)) || !mapped)
+        return;
+    trees_.resize(held);
+    std::memcpy(trees_.data(), mapped, held * sizeof(ForestTreeRecord));
+    ready.arena.resource->Unmap(0, &none);
+    ready.trees = 0;
+    ++treesRead_;
 }
 
 std::string D3D12ForestByRay::nearForestReport(D3D12Gpu& gpu, D3D12Texture* instances, uint32_t slots, uint32_t count)

@@ -3,10 +3,13 @@
 // a model's way are chosen, the forest's foliage kernel generates every tree of them into
 // the arena (2 MiB, 32,768 trees of 64 bytes) and counts them into a 128-byte count
 // buffer, and the counts come back through a ring of three readback buffers two runs late.
-// The ground renderer holds it; the forest's ray-tracing instances are made from the arena.
+// The ground renderer holds it; the forest's ray-tracing instances are made from the arena,
+// and where the rays are walked in software the arena's trees come back beside the counts.
 
 #include "render/d3d12/device/d3d12_device_door.h"
+#include "render/d3d12/pipelines/d3d12_draw_state.h"
 #include "render/d3d12/rays/forest_ray_cells.h"
+#include "render/d3d12/rays/soft_forest_tree.h"
 #include "world/ground/terrain_constants.h"
 
 #include <array>
@@ -17,7 +20,6 @@
 namespace qv {
 
 class D3D12Gpu;
-struct D3D12DrawState;
 struct D3D12Program;
 
 // The shadow reach of 1622.4 metres in world units; 0.2028 metres a unit when the value
@@ -32,15 +34,13 @@ struct ForestByRayRun {
     float metresPerUnit = 0;
     uint32_t treesPerCell = 0;
     TerrainConstants ground{}; // the ground's 1296-byte block
-    std::array<uint8_t, 48> frameBlock{};
-    std::vector<uint8_t> atmosphere; // the frame's atmosphere block
-    std::array<uint8_t, 256> foliageArgs{};
-    std::array<uint8_t, 368> city{};
-    // The ground renderer's resources at the slots its shader declares; the run puts the
-    // cell list at t21, empties t11, t25 and t26 and takes the atmosphere's tables as given.
-    std::array<D3D12Texture*, 128> textures{};
-    std::array<D3D12Texture*, 3> atmosphereTables{};    // atmoT, atmoSky, atmoCorr
-    std::array<D3D12Texture*, 4> atmosphereTransport{}; // atmoMulti, atmoAirL, atmoAirT, atmoSkySurf
+    // The ground's frame-start bindings: the view block (b0), the atmosphere (b3, its tables
+    // at t4-t6 and t50-t53), the foliage arguments (b6), the city (b9), the samplers and
+    // the ground's, the forest's and the city's resources at their slots. The run puts the
+    // cell list at t21 and empties t11, t25 and t26.
+    DrawBindings bindings;
+    // The arena's trees are read back with the counts, for the rays walked in software.
+    bool keepTrees = false;
 };
 
 class D3D12ForestByRay {
@@ -61,6 +61,10 @@ public:
     uint32_t rayCells() const { return uint32_t(pick_.cells.size() / 4); }
     const std::array<uint32_t, 4>& bucketCounts() const { return buckets_; }
     const std::array<uint32_t, 4>& overflowCounts() const { return overflows_; }
+    // The trees of bucket 0 read back with its count (of the first ones copied: twice the
+    // last count read, at least 1024), and how many times they were read.
+    const std::vector<ForestTreeRecord>& trees() const { return trees_; }
+    uint64_t treesRead() const { return treesRead_; }
     uint64_t runs() const { return runs_; }
     // After more than two runs, the last took no cell and the counts read back hold no tree.
     bool noTreeCanStand() const { return runs_ > 2 && rayCells() == 0 && buckets_[0] == 0; }
@@ -75,13 +79,15 @@ public:
 private:
     struct Readback {
         D3D12HostBuffer buffer;
+        D3D12HostBuffer arena; // the arena beside the counts, made when trees are kept
         uint64_t fence = 0;
         bool pending = false;
+        uint32_t trees = 0; // the arena's trees its last copy took beside the counts
     };
 
     bool ensureBuffers(D3D12Gpu& gpu);
     void dispatchTrees(D3D12Gpu& gpu, D3D12DrawState& drawState, const ForestByRayRun& run);
-    void readCounts(D3D12Gpu& gpu);
+    void readCounts(D3D12Gpu& gpu, bool keepTrees);
 
     D3D12Texture arena_;
     D3D12Texture counts_;
@@ -91,6 +97,8 @@ private:
     D3D12Texture cellList_;
     std::array<uint32_t, 4> buckets_{};
     std::array<uint32_t, 4> overflows_{};
+    std::vector<ForestTreeRecord> trees_;
+    uint64_t treesRead_ = 0;
     uint64_t runs_ = 0;
     uint64_t refused_ = 0;
     float nearRadius_ = 0;

@@ -16,5 +16,6 @@
 #include "render/d3d12/rays/d3d12_rays_line.h"
 #include "render/d3d12/rays/d3d12_rt_depth_check.h"
 #include "render/d3d12/rays/d3d12_rt_world_parts.h"
+#include "render/d3d12/rays/d3d12_soft_forest.h"
 #include "render/d3d12/rays/d3d12_world_rays.h"
 #include "render/d3d12/rays/world_box_grid.h"

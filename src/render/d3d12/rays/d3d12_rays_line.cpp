@@ -23,10 +23,11 @@ std::string tracedByRay(const ModelFrame& block)
     return text;
 }
 
-std::string softwareTraceText(uint32_t modelTriangles, uint32_t worldTriangles, bool ground)
+std::string softwareTraceText(uint32_t modelTriangles, uint32_t worldTriangles, uint32_t forestTrees, bool ground)
 {
     return "traced in software through the placed models' " + std::to_string(modelTriangles) + " triangles" +
            (worldTriangles > 0 ? " and the world's " + std::to_string(worldTriangles) + " triangles" : std::string()) +
+           (forestTrees > 0 ? " and the forest's " + std::to_string(forestTrees) + " trees" : std::string()) +
            (ground ? " and the ground by its maps" : "");
 }
 
@@ -41,7 +42,7 @@ std::string raysLineText(const RaysLineState& state)
     if (!state.software)
         text += "the device's inline ray queries through the frame's top level";
     else if (state.ready)
-        text += softwareTraceText(state.triangles, state.worldTriangles, state.ground) +
+        text += softwareTraceText(state.triangles, state.worldTriangles, state.forestTrees, state.ground) +
                 " (the device has no inline ray queries)";
     else
         text += "traced in software (the device has no inline ray queries)";

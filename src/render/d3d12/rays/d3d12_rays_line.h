@@ -17,6 +17,7 @@ struct RaysLineState {
     std::string what;            // what the frame traced (tracedByRay), empty for none
     bool ground = false;         // walked in software, the ground traced by its maps as well
     uint32_t worldTriangles = 0; // the world's tree's, walked in software; 0 without one
+    uint32_t forestTrees = 0;    // the forest's tree's trees, walked in software; 0 without one
 };
 
 // What the programs trace by the frame block's words: the sun's shadows (mfRt.x), the
@@ -24,9 +25,9 @@ struct RaysLineState {
 // pixel (mfRt10.w), joined as a list; empty when none.
 std::string tracedByRay(const ModelFrame& block);
 
-// "traced in software through the placed models' N triangles", and the world's tree's and
-// the ground by its maps where the walk took them too.
-std::string softwareTraceText(uint32_t modelTriangles, uint32_t worldTriangles, bool ground);
+// "traced in software through the placed models' N triangles", and the world's tree's, the
+// forest's trees and the ground by its maps where the walk took them too.
+std::string softwareTraceText(uint32_t modelTriangles, uint32_t worldTriangles, uint32_t forestTrees, bool ground);
 
 std::string raysLineText(const RaysLineState& state);
 

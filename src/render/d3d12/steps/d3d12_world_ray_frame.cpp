@@ -1,7 +1,7 @@
 // The world's and the forest's ray-tracing inputs handed to the model pass as it prepares
 // its frame: the world's four structures once their worker has made them (or, walked in
 // software, its tree of the buildings), the ground traced by its maps, and the forest's top
-// level while its rays are on.
+// level (or, walked in software, the tree of its trees) while its rays are on.
 #include "render/d3d12/d3d12_impl.h"
 
 #include "render/d3d12/model/d3d12_model_door.h"
@@ -146,10 +146,33 @@ void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame, const RayWish
     world.occlusionTakesBuildings = wishes.occlusionBeyondGround;
     world.occlusionTakesForest = wishes.forestOcclusion && terrain.forestByRay.cells().near > 0;
 
-    // The forest's rays: its top level made again once a frame serial, switched off while
-    // no tree can stand in a model's way.
+    // The forest's rays: the forest by ray asked of the ground's next frame starts with the
+    // models' spheres, its top level made again once a frame serial (or, walked in software,
+    // the tree of its trees read back), switched off while no tree can stand in a model's way.
     frame.forestLevel = nullptr;
     worldRays.forestTraced = false;
+    if (listed && wishes.forestRays) {
+        terrain.forestRayAsk.serial = framesHooked;
+        terrain.forestRayAsk.spheres = models ? models->rays().topLevels.modelSpheres()
+                                              : std::vector<std::array<float, 4>>{};
+        terrain.forestRayAsk.software = !ready;
+    }
+    if (listed && !ready && wishes.forestRays) {
+        if (terrain.forest)
+            terrain.softForest.step(gpu, terrain.forestByRay.trees(), terrain.forestByRay.treesRead(),
+                                    terrain.forest->proxies);
+        const bool standing = !terrain.forestByRay.noTreeCanStand();
+        worldRays.forestOn = terrain.forest && standing && terrain.softForest.tree();
+        worldRays.forestReason = !terrain.forest                   ? "the forest is not drawn"
+                                 : !standing                       ? "no tree can stand in a model's way"
+                                 : terrain.softForest.tree()       ? std::string()
+                                 : terrain.softForest.builds() > 0 ? terrain.softForest.reason()
+                                 : terrain.softForest.building()   ? "its trees' tree is being built"
+                                                                   : "no tree has come back from the arena yet";
+        worldRays.forestTraced = worldRays.forestOn;
+        world.forestTree = worldRays.forestOn ? terrain.softForest.tree() : nullptr;
+        world.forestTrees = worldRays.forestOn ? terrain.softForest.trees() : 0;
+    }
     if (listed && ready && wishes.forestRays) {
         if (worldRays.forestSerial != framesHooked) {
             worldRays.forestSerial = framesHooked;
@@ -175,10 +198,11 @@ void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame, const RayWish
             world.forestFirstIndex = forest->info[8];
             world.forestSlots = terrain.forestRt.instanceSlots();
         }
-    } else if (listed) {
+    } else if (listed && !wishes.forestRays) {
         worldRays.forestOn = false;
         worldRays.forestSerial = framesHooked;
     }
+    terrain.forestTraced = worldRays.forestTraced;
 
     // The frame's scene for its top level: the renderer's own when the models are traced
     // and none was given, its placements filled by the pass from the placed models.

@@ -204,14 +204,7 @@ TEST(WorldTreeWalkedTest, TheSunsRaysAreStoppedByTheCitysBuilding)
     block.mfSun = {0, -s, s, 0};
 
     const auto picture = [&](D3D12Texture* worldTree) {
-        EXPECT_TRUE(rig.input(127, SoftRayTree().pack())) << rig.failure;
-        rig.state.textures[79] = worldTree;
-        EXPECT_TRUE(rig.constants(4, &block, sizeof block) && rig.output(2, 64 * 4)) << rig.failure;
-        EXPECT_TRUE(rig.dispatch(probe, 1)) << rig.failure;
-        const std::vector<float> out = rig.readFloats(2);
-        EXPECT_EQ(rig.executor->skipped(), 0u);
-        rig.state.textures[79] = nullptr;
-        return out;
+        return test::walkedProbe(rig, probe, block, 79, worldTree, 64);
     };
     const std::vector<float> walked = picture(world.worldTree);
     ASSERT_EQ(walked.size(), 256u);
@@ -229,21 +222,6 @@ TEST(WorldTreeWalkedTest, TheSunsRaysAreStoppedByTheCitysBuilding)
     parts.shutdown(rig.rig.gpu);
 }
 
-// The occlusion by ray of the model programs at world points (mfLight rows 2i) of normals
-// there (rows 2i + 1), both from the eye and turned into view space as the pixel program
-// finds them.
-constexpr const char* kAoAtTheWall = R"(
-RWStructuredBuffer<float4> uAsked : register(u2);
-[numthreads(2, 1, 1)] void csAoAt(uint3 id : SV_DispatchThreadID)
-{
-    float3 q = mfLight[id.x * 2u].xyz - mfRt4.xyz;
-    float3 m = mfLight[id.x * 2u + 1u].xyz;
-    float3 p = float3(dot(q, mfR0.xyz), dot(q, mfR1.xyz), dot(q, mfR2.xyz));
-    float3 n = float3(dot(m, mfR0.xyz), dot(m, mfR1.xyz), dot(m, mfR2.xyz));
-    uAsked[id.x] = float4(aoTraced(p, n, 0.3, 0.7), 0.0, 0.0, 1.0);
-}
-)";
-
 TEST(WorldTreeWalkedTest, TheOcclusionsRaysMeetTheCitysBuildingWhereTheWorldLetsThemTakeIt)
 {
     PathLightingRig rig;
@@ -255,7 +233,7 @@ TEST(WorldTreeWalkedTest, TheOcclusionsRaysMeetTheCitysBuildingWhereTheWorldLets
     makeWorld(parts, rig.rig.gpu, stage, serial);
     if (testing::Test::HasFatalFailure())
         return;
-    const D3D12Program* probe = modelProgram(rig, "csAoAt", kAoAtTheWall);
+    const D3D12Program* probe = modelProgram(rig, "csAoAt", test::kOcclusionAtPoints);
     ASSERT_NE(probe, nullptr) << rig.failure;
 
     const auto occlusion = [&](bool takesBuildings) {
@@ -279,14 +257,7 @@ TEST(WorldTreeWalkedTest, TheOcclusionsRaysMeetTheCitysBuildingWhereTheWorldLets
         block.mfLight[1] = {1, 0, 0, 0};
         block.mfLight[2] = {40, -4, 20, 0};
         block.mfLight[3] = {1, 0, 0, 0};
-        EXPECT_TRUE(rig.input(127, SoftRayTree().pack())) << rig.failure;
-        rig.state.textures[79] = parts.softTree();
-        EXPECT_TRUE(rig.constants(4, &block, sizeof block) && rig.output(2, 2 * 4)) << rig.failure;
-        EXPECT_TRUE(rig.dispatch(probe, 1)) << rig.failure;
-        const std::vector<float> out = rig.readFloats(2);
-        EXPECT_EQ(rig.executor->skipped(), 0u);
-        rig.state.textures[79] = nullptr;
-        return out;
+        return test::walkedProbe(rig, probe, block, 79, parts.softTree(), 2);
     };
     const std::vector<float> taken = occlusion(true);
     ASSERT_EQ(taken.size(), 8u);

@@ -153,6 +153,61 @@ TEST_F(D3D12ForestByRayTest, TheCountsComeBackTwoRunsLate)
     EXPECT_EQ(now, 10u) << "each run starts from cleared counts";
 }
 
+TEST_F(D3D12ForestByRayTest, TheArenasTreesComeBackWithTheirCountsWhereTheyAreKept)
+{
+    std::unique_ptr<plat::gfx::VulkanD3d12Executor> executor;
+    std::string error;
+    ASSERT_TRUE(plat::gfx::VulkanD3d12Executor::open(executor, error)) << error;
+    plat::gfx::D3d12ExecutorScope scope(rig.softDevice(), *executor);
+    run.keepTrees = true;
+    const uint32_t trees[3] = {7, 8, 9};
+    for (int i = 0; i < 3; ++i) {
+        run.treesPerCell = trees[i];
+        arena.dispatchForestByRay(rig.gpu, state, run);
+        if (i < 2) {
+            EXPECT_EQ(arena.treesRead(), 0u) << "run " << i + 1;
+        }
+        rig.gpu.submit(false);
+        rig.gpu.finish();
+    }
+    EXPECT_TRUE(arena.reason().empty()) << arena.reason();
+    EXPECT_EQ(arena.treesRead(), 1u);
+    ASSERT_EQ(arena.trees().size(), 7u) << "as many trees as the first run's count";
+    EXPECT_EQ(arena.trees()[0][0], 315.0f) << "the tree the kernel wrote: the first cell's centre";
+    EXPECT_EQ(arena.trees()[0][2], 1.0f);
+    // Without the ask the next run's copy takes no trees, and what it reads keeps the last.
+    run.keepTrees = false;
+    for (int i = 0; i < 3; ++i) {
+        arena.dispatchForestByRay(rig.gpu, state, run);
+        rig.gpu.submit(false);
+        rig.gpu.finish();
+    }
+    EXPECT_EQ(arena.treesRead(), 3u) << "the two runs kept before it was dropped";
+    EXPECT_EQ(arena.trees().size(), 9u);
+    EXPECT_EQ(executor->skipped(), 0u);
+}
+
+TEST_F(D3D12ForestByRayTest, TheTreesCopiedAreTwiceTheLastCountAtLeast1024)
+{
+    std::unique_ptr<plat::gfx::VulkanD3d12Executor> executor;
+    std::string error;
+    ASSERT_TRUE(plat::gfx::VulkanD3d12Executor::open(executor, error)) << error;
+    plat::gfx::D3d12ExecutorScope scope(rig.softDevice(), *executor);
+    run.keepTrees = true;
+    run.treesPerCell = 5000;
+    // Runs 1 to 3 copy 1024 trees, each before a count has come back; run 4 copies twice the
+    // count run 3 read, which run 6 reads back.
+    const size_t held[6] = {0, 0, 1024, 1024, 1024, 5000};
+    for (int i = 0; i < 6; ++i) {
+        arena.dispatchForestByRay(rig.gpu, state, run);
+        EXPECT_EQ(arena.trees().size(), held[i]) << "run " << i + 1;
+        rig.gpu.submit(false);
+        rig.gpu.finish();
+    }
+    EXPECT_EQ(arena.bucketCounts()[0], 5000u);
+    EXPECT_EQ(executor->skipped(), 0u);
+}
+
 TEST_F(D3D12ForestByRayTest, NoTreeCanStandAfterThreeRunsThatTookNoCell)
 {
     run.spheres.clear(); // no model: no cell, and no tree counted

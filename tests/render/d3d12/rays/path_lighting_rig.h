@@ -205,6 +205,37 @@ inline const D3D12Program* modelProgram(PathLightingRig& rig, const char* entry,
     return rig.program(buildShaderSources(8) + probe, entry);
 }
 
+// A probe of the model programs run once (one group) over the frame block with a tree the
+// walk takes bound at `slot` (the world's at t79, the forest's at t77) beside an empty tree
+// of the models, and its `lanes` float4 written at u2; the slot is emptied after.
+inline std::vector<float> walkedProbe(PathLightingRig& rig, const D3D12Program* probe, const ModelFrame& block,
+                                      uint32_t slot, D3D12Texture* tree, uint32_t lanes)
+{
+    EXPECT_TRUE(rig.input(127, SoftRayTree().pack())) << rig.failure;
+    rig.state.textures[slot] = tree;
+    EXPECT_TRUE(rig.constants(4, &block, sizeof block) && rig.output(2, lanes * 4)) << rig.failure;
+    EXPECT_TRUE(rig.dispatch(probe, 1)) << rig.failure;
+    std::vector<float> out = rig.readFloats(2);
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    rig.state.textures[slot] = nullptr;
+    return out;
+}
+
+// A probe of the model programs' occlusion by ray (csAoAt, two threads) at world points
+// (mfLight rows 2i) of normals there (rows 2i + 1), both from the eye and turned into view
+// space as the pixel program finds them; the share left open goes to u2.
+constexpr const char* kOcclusionAtPoints = R"(
+RWStructuredBuffer<float4> uAsked : register(u2);
+[numthreads(2, 1, 1)] void csAoAt(uint3 id : SV_DispatchThreadID)
+{
+    float3 q = mfLight[id.x * 2u].xyz - mfRt4.xyz;
+    float3 m = mfLight[id.x * 2u + 1u].xyz;
+    float3 p = float3(dot(q, mfR0.xyz), dot(q, mfR1.xyz), dot(q, mfR2.xyz));
+    float3 n = float3(dot(m, mfR0.xyz), dot(m, mfR1.xyz), dot(m, mfR2.xyz));
+    uAsked[id.x] = float4(aoTraced(p, n, 0.3, 0.7), 0.0, 0.0, 1.0);
+}
+)";
+
 // The view from the camera straight down, 90 degrees wide: its x along x, its rows along z.
 inline ModelFrame lookingDown()
 {

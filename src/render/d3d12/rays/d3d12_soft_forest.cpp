@@ -1,0 +1,79 @@
+// The forest's tree for the software walk: built on its own thread from the arena's trees
+// read back, its rows viewed in place once the build is done.
+#include "render/d3d12/rays/d3d12_soft_forest.h"
+
+#include "render/d3d12/device/d3d12_gpu.h"
+#include "render/d3d12/rays/world_mesh_staging.h"
+
+namespace qv {
+
+D3D12SoftForest::~D3D12SoftForest()
+{
+    shutdown();
+}
+
+void D3D12SoftForest::Build::run()
+{
+    SoftRayTree tree;
+    added = addForestTrees(tree, trees, proxies);
+    triangles = tree.triangleCount();
+    trees = {};
+    if (triangles == 0) {
+        reason = "no tree of the three species stands in the arena";
+    } else {
+        const std::vector<std::array<float, 4>> packed = tree.pack();
+        if (stageWorldRows(device.Get(), packed, rows, reason, uploadHeap))
+            rowCount = uint32_t(packed.size());
+    }
+    done.store(true, std::memory_order_release);
+}
+
+void D3D12SoftForest::step(D3D12Gpu& gpu, const std::vector<ForestTreeRecord>& trees, uint64_t generation,
+                           const std::array<TreeProxy, kTreeModels>& proxies)
+{
+    if (build_ && build_->done.load(std::memory_order_acquire))
+        take(gpu);
+    if (build_ || generation == generation_)
+        return;
+    generation_ = generation;
+    build_ = std::make_unique<Build>();
+    build_->device = gpu.device();
+    build_->uploadHeap = gpu.uploadHeapType();
+    build_->trees = trees;
+    build_->proxies = proxies;
+    build_->thread = std::thread([b = build_.get()] { b->run(); });
+}
+
+void D3D12SoftForest::shutdown()
+{
+    if (build_ && build_->thread.joinable())
+        build_->thread.join();
+    build_.reset();
+    tree_.reset();
+    trees_ = triangles_ = 0;
+}
+
+void D3D12SoftForest::take(D3D12Gpu& gpu)
+{
+    build_->thread.join();
+    ++builds_;
+    tree_.reset();
+    tree_ = D3D12Texture{};
+    trees_ = triangles_ = 0;
+    reason_ = build_->reason;
+    D3D12Held<ID3D12Resource> rows = std::move(build_->rows);
+    if (rows && !gpu.makeBufferView(tree_, rows.Get(), 0, build_->rowCount, 16)) {
+        reason_ = "the device would not give the forest's tree a view";
+        gpu.releaseLater(std::move(rows));
+    } else if (rows) {
+        tree_.resource = std::move(rows);
+        tree_.isBuffer = true;
+        tree_.byteSize = uint64_t(build_->rowCount) * 16;
+        tree_.stride = 16;
+        trees_ = build_->added;
+        triangles_ = build_->triangles;
+    }
+    build_.reset();
+}
+
+} // namespace qv

@@ -1,0 +1,136 @@
+// The forest by ray in the backend's frames over a generated ground folder on lavapipe: while
+// the rays wish the forest, the ground's frame start chooses the cells about the frame's
+// model, the forest's cull kernel makes their trees into the arena and the counts and the
+// trees come back two frames late; where the rays are walked in software the forest's tree
+// is built of those trees and handed to the model pass, and the report's line tells the real
+// counts. Once the rays no longer wish the forest, the runs stop.
+#include "d3d12_renderer_rig.h"
+
+#include "render/d3d12/ground/d3d12_terrain.h"
+#include "render/d3d12/model/d3d12_model_frame.h"
+#include "render/d3d12/model/d3d12_model_pass.h"
+#include "render/d3d12/rays/d3d12_rays_door.h"
+#include "render/frame/console_batch.h"
+#include "world/ground/ground_folder_frame.h"
+#include "world/ground/terrain_stage.h"
+#include "world/options/renderer_options.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace qv::test {
+namespace {
+
+class D3D12ForestByRayFrameTest : public D3D12RendererRig {};
+
+TEST_F(D3D12ForestByRayFrameTest, TheFrameStartMakesTheTreesAboutAModelAndTheWalkTakesThem)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    RendererOptions options = impl.planes.options();
+    options.terrainMode = TerrainMode::advanced;
+    options.depth = true;
+    options.terrainFoliage = 0.05f; // a thin forest, quick to draw
+    options.canopyCapture = false;
+    impl.planes.setOptions(options);
+    TerrainStage& stage = *impl.resolve.terrain;
+    TempFolder folder("d3d12_forest_by_ray_frame");
+    putGroundWithForest(impl, folder / "ground");
+    if (HasFatalFailure())
+        return;
+    // The coast's frame: the title's world at its ground batch, the display at the origin.
+    ++impl.framesHooked;
+    prepareCoastFrame(stage);
+    ASSERT_STREQ(stage.whyNotDrawn(), "");
+    impl.display.x = impl.display.y = 0;
+    impl.display.width = int32_t(kFolderPictureWidth);
+    impl.display.height = int32_t(kFolderPictureHeight);
+    ConsoleBatch ground;
+    ground.batchKind = BatchKind::ground;
+    ground.sequence = 1;
+    impl.builder.batches = {ground};
+    impl.builder.mainView.count = 1;
+    impl.builder.mainView.found = 1;
+    impl.builder.mainView.rect[2] = int32_t(kFolderPictureWidth);
+    impl.builder.mainView.rect[3] = int32_t(kFolderPictureHeight);
+    const auto drawn = [&] {
+        impl.gpu.openCommandList();
+        impl.drawFrame();
+        impl.gpu.finish();
+        ++impl.framesHooked;
+    };
+    drawn();
+    EXPECT_EQ(impl.terrain.forestByRay.runs(), 0u) << "no ray wished the forest";
+
+    // A model at the eye, its box as the model pass's software tree gives it, and the rays
+    // walked in software wishing the forest about it.
+    impl.createModelPrograms();
+    ASSERT_NE(impl.models, nullptr);
+    impl.models->rays().topLevels.keepModelBoxes({{-2, -2, -2, 1, 2, 2, 2, 0}}, {});
+    RayWishes wishes;
+    wishes.worldWalked = wishes.forestRays = true;
+    wishes.nearRadius = 100000;
+    wishes.shadowReach = 8000;
+    D3D12ModelFrame frame;
+    frame.softwareRays = true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    uint64_t wished = 0;
+    while (!frame.world.forestTree && std::chrono::steady_clock::now() < until) {
+        frame = D3D12ModelFrame{};
+        frame.softwareRays = true;
+        impl.prepareWorldRays(frame, wishes, false);
+        ++wished;
+        drawn();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const D3D12ForestByRay& arena = impl.terrain.forestByRay;
+    EXPECT_TRUE(arena.reason().empty()) << arena.reason();
+    EXPECT_EQ(arena.runs(), wished) << "once a frame start while wished";
+    EXPECT_GE(arena.runs(), 3u) << "the trees come back two runs late";
+    EXPECT_EQ(arena.refusedDispatches(), 0u);
+    EXPECT_GT(arena.rayCells(), 0u);
+    EXPECT_EQ(arena.cells().near, arena.cells().candidates) << "every cell taken by the near test";
+    EXPECT_GT(arena.bucketCounts()[0], 0u) << "the cull kernel made the cells' trees";
+    EXPECT_EQ(arena.trees().size(), std::min(arena.bucketCounts()[0], D3D12ForestByRay::arenaTrees));
+    ASSERT_NE(frame.world.forestTree, nullptr) << impl.worldRays.forestReason;
+    EXPECT_TRUE(impl.worldRays.forestTraced);
+    EXPECT_GT(frame.world.forestTrees, 0u);
+    EXPECT_LE(frame.world.forestTrees, arena.trees().size()) << "the live trees of those read back";
+    EXPECT_EQ(impl.terrain.softForest.triangles(), impl.terrain.softForest.trees() * 20u);
+
+    // The report's line gives the runs, the counts read back and the cells.
+    const std::string report = renderer->info("");
+    const size_t line = report.find("  the near forest by ray (phase 6): ");
+    ASSERT_NE(line, std::string::npos) << report;
+    const uint32_t cells = arena.rayCells(), candidates = arena.cells().candidates;
+    EXPECT_EQ(report.substr(line, report.find('\n', line) - line),
+              "  the near forest by ray (phase 6): this frame; " + std::to_string(arena.runs()) +
+                  " frames; 0 instance slots (its arena held " + std::to_string(arena.bucketCounts()[0]) +
+                  " trees two frames ago, " + std::to_string(arena.overflowCounts()[0]) +
+                  " past its 32768); its trees from " + std::to_string(cells) +
+                  " cells about the models toward the sun (of " + std::to_string(candidates) + ")" +
+                  (candidates > cells ? ", the nearest kept" : "") +
+                  "; 0 models' structures in one buffer, 0.0 MB (made in 0 ms on the CPU) - walked in software "
+                  "through " +
+                  std::to_string(impl.terrain.softForest.trees()) + " trees (" +
+                  std::to_string(impl.terrain.softForest.triangles()) + " triangles)");
+
+    // No longer wished: the runs stop once the last wish is two frame serials old.
+    wishes.forestRays = false;
+    const uint64_t runs = arena.runs();
+    for (int i = 0; i < 4; ++i) {
+        frame = D3D12ModelFrame{};
+        impl.prepareWorldRays(frame, wishes, false);
+        drawn();
+    }
+    EXPECT_EQ(arena.runs(), runs + 2) << "the two frame starts within the last wish's reach";
+    EXPECT_EQ(frame.world.forestTree, nullptr);
+    EXPECT_FALSE(impl.worldRays.forestTraced);
+    impl.terrain.worldRt.shutdown(impl.gpu);
+    impl.terrain.softForest.shutdown();
+}
+
+} // namespace
+} // namespace qv::test
