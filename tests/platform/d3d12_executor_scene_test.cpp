@@ -959,6 +959,102 @@ TEST(D3D12ExecutorSceneTest, ADepthClearOfOneSliceOfAnArrayIsTheDevicesAndLeaves
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
+// The process's resident memory, from the system's own count.
+uint64_t residentBytes()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    unsigned long long kilobytes = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmRSS: %llu kB", &kilobytes) == 1)
+            break;
+    std::fclose(status);
+    return kilobytes * 1024;
+}
+
+// A 32-bit depth array of `slices` with a depth view of each slice, the views in `views`.
+ComPtr<ID3D12Resource> depthArray(SceneRig& rig, UINT side, UINT slices, ComPtr<ID3D12DescriptorHeap>& views,
+                                  std::vector<D3D12_CPU_DESCRIPTOR_HANDLE>& slice)
+{
+    D3D12_RESOURCE_DESC1 desc = textureDesc12(side, side, DXGI_FORMAT_R32_TYPELESS, 1,
+                                              D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL);
+    desc.DepthOrArraySize = UINT16(slices);
+    ComPtr<ID3D12Resource> array = rig.make(D3D12_HEAP_TYPE_DEFAULT, desc, D3D12_BARRIER_LAYOUT_DEPTH_STENCIL_WRITE);
+    const D3D12_DESCRIPTOR_HEAP_DESC dsvDesc{D3D12_DESCRIPTOR_HEAP_TYPE_DSV, slices, D3D12_DESCRIPTOR_HEAP_FLAG_NONE,
+                                             0};
+    EXPECT_EQ(rig.device->CreateDescriptorHeap(&dsvDesc, IID_PPV_ARGS(&views)), S_OK);
+    const UINT step = rig.device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_DSV);
+    for (UINT i = 0; i < slices; ++i) {
+        D3D12_DEPTH_STENCIL_VIEW_DESC view{};
+        view.Format = DXGI_FORMAT_D32_FLOAT;
+        view.ViewDimension = D3D12_DSV_DIMENSION_TEXTURE2DARRAY;
+        view.Texture2DArray = {0, i, 1};
+        slice.push_back({views->GetCPUDescriptorHandleForHeapStart().ptr + i * step});
+        rig.device->CreateDepthStencilView(array.Get(), &view, slice.back());
+    }
+    return array;
+}
+
+TEST(D3D12ExecutorSceneTest, ADepthClearOfRectanglesIsTheDevicesAndWritesTheirTexelsAlone)
+{
+    // A self-shadow slice's way: cleared where its models may draw, the rest left as it was.
+    SceneRig rig(nullptr, false, DXGI_FORMAT_D32_FLOAT);
+    ASSERT_TRUE(rig.executor);
+    const ComPtr<ID3D12PipelineState> depthOnly = rig.makePipeline(false, nullptr, DXGI_FORMAT_D32_FLOAT, nullptr,
+                                                                   false, false);
+    ComPtr<ID3D12DescriptorHeap> views;
+    std::vector<D3D12_CPU_DESCRIPTOR_HANDLE> slice;
+    const ComPtr<ID3D12Resource> map = depthArray(rig, 8, 2, views, slice);
+    rig.list->OMSetRenderTargets(0, nullptr, FALSE, &slice[1]);
+    rig.list->SetPipelineState(depthOnly.Get());
+    rig.list->ClearDepthStencilView(slice[1], D3D12_CLEAR_FLAG_DEPTH, 1.0f, 0, 0, nullptr);
+    rig.drawQuad(quad(0, 0, 8, 8, 0.25f), {1, 0, 0, 1});
+    rig.run();
+    rig.bindState();
+    // Two rectangles, one of them past the slice's edge, and one that holds no texel.
+    const D3D12_RECT areas[] = {{1, 0, 3, 2}, {6, 5, 12, 12}, {4, 4, 4, 8}};
+    rig.list->ClearDepthStencilView(slice[1], D3D12_CLEAR_FLAG_DEPTH, 0.75f, 0, 3, areas);
+    rig.run();
+    EXPECT_FALSE(asResource(map.Get())->memory().backed()) << "the slice came back to the host to be cleared";
+    const Resource& memory = rig.memoryAfterWork(map.Get());
+    std::vector<float> depths(128), expected(128, 0.0f);
+    std::memcpy(depths.data(), memory.readable(), depths.size() * sizeof(float));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool cleared = (x >= 1 && x < 3 && y < 2) || (x >= 6 && y >= 5);
+            expected[64 + y * 8 + x] = cleared ? 0.75f : 0.25f;
+        }
+    EXPECT_EQ(depths, expected);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorSceneTest, ADepthClearOfARectangleOfAnImageNeverWrittenTakesNoResidentMemoryPastIt)
+{
+    SceneRig rig(nullptr, false, DXGI_FORMAT_D32_FLOAT);
+    ASSERT_TRUE(rig.executor);
+    if (rig.executor->device().hostPageBytes() == 0)
+        GTEST_SKIP() << "the device keeps its images in memory of its own";
+    // 64 MiB of depth, of which a 64 x 64 corner is cleared.
+    constexpr UINT side = 4096;
+    const uint64_t bytes = uint64_t(side) * side * sizeof(float);
+    const uint64_t before = residentBytes();
+    ComPtr<ID3D12DescriptorHeap> views;
+    std::vector<D3D12_CPU_DESCRIPTOR_HANDLE> slice;
+    const ComPtr<ID3D12Resource> map = depthArray(rig, side, 1, views, slice);
+    const D3D12_RECT corner{0, 0, 64, 64};
+    rig.list->ClearDepthStencilView(slice[0], D3D12_CLEAR_FLAG_DEPTH, 1.0f, 0, 1, &corner);
+    // A draw into the rig's own target after it: reading that back waits for all the work.
+    const D3D12_CPU_DESCRIPTOR_HANDLE own = rig.view();
+    rig.list->OMSetRenderTargets(1, &own, FALSE, nullptr);
+    rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 1, 0, 1});
+    EXPECT_EQ(rig.pixels(), std::vector<uint32_t>(64, rgba(0, 255, 0, 255)));
+    EXPECT_LT(residentBytes() - before, bytes / 4) << "the clear wrote the image's pages past its rectangle";
+    EXPECT_FALSE(asResource(map.Get())->memory().backed()) << "the image came back to the host to be cleared";
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
 TEST(D3D12ExecutorSceneTest, AnArraysSlicesNeverWrittenReadZerosAndItsFirstUseTakesNoStagingOfItsSize)
 {
     // A self-shadow map's way: four slices made, the first alone cleared and drawn.
@@ -1021,21 +1117,6 @@ ComPtr<ID3D12Resource> drawnSliceOfArray(SceneRig& rig, UINT side, UINT slices, 
     rig.list->OMSetRenderTargets(1, &handle, FALSE, nullptr);
     rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {1, 0, 0, 1});
     return array;
-}
-
-// The process's resident memory, from the system's own count.
-uint64_t residentBytes()
-{
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return 0;
-    char line[256];
-    unsigned long long kilobytes = 0;
-    while (std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "VmRSS: %llu kB", &kilobytes) == 1)
-            break;
-    std::fclose(status);
-    return kilobytes * 1024;
 }
 
 TEST(D3D12ExecutorSceneTest, AnArrayNeverWrittenReadsZerosWhereNoDrawReachedIt)

@@ -393,12 +393,12 @@ void D3d12CommandList::clearView(const char* call, uint32_t op, D3D12_CPU_DESCRI
     // A clear of every byte of every subresource leaves nothing of what the work drew.
     const std::vector<ViewPart> parts = viewParts(target);
     const Resource& cleared = target.resource->memory();
-    const bool wholeParts = areas.empty() && cleared.shape().sampleCount == 1 &&
+    const bool wholeParts = cleared.shape().sampleCount == 1 &&
                             std::all_of(bits.begin(), bits.end(), [](uint8_t b) { return b == 0xFF; }) &&
                             std::all_of(parts.begin(), parts.end(), [&](const ViewPart& p) {
                                 return p.front == 0 && p.back == cleared.layout(p.subresource).depth;
                             });
-    const bool everyByte = wholeParts && parts.size() == cleared.subresourceCount();
+    const bool everyByte = areas.empty() && wholeParts && parts.size() == cleared.subresourceCount();
     auto fillOnHost = [=, this] {
         Resource& memory = target.resource->memory();
         for (const ViewPart& part : viewParts(target)) {
@@ -424,9 +424,10 @@ void D3d12CommandList::clearView(const char* call, uint32_t op, D3D12_CPU_DESCRI
         record(op, {{target.resource, everyByte}}, std::move(fillOnHost));
         return;
     }
-    // A depth clear of whole subresources is the device's own work when an executor takes
-    // it (a shadow map's cascades would otherwise come back to the host, be filled there and
-    // go up again each frame); the host fills them only when it does not.
+    // A depth clear of whole subresources, or of rectangles in them, is the device's own work
+    // when an executor takes it (a shadow map's cascades would otherwise come back to the
+    // host, be filled there and go up again each frame); the host fills them only when it
+    // does not.
     std::vector<uint32_t> subresources;
     for (const ViewPart& part : parts)
         subresources.push_back(part.subresource);
@@ -434,7 +435,7 @@ void D3d12CommandList::clearView(const char* call, uint32_t op, D3D12_CPU_DESCRI
         op,
         [=, this, depth = *deviceDepth] {
             D3d12Executor* executor = device().executor();
-            if (executor && executor->clearDepthStencil(*target.resource, subresources, depth, deviceStencil))
+            if (executor && executor->clearDepthStencil(*target.resource, subresources, depth, deviceStencil, areas))
                 return;
             if (executor && everyByte)
                 executor->hostOverwrites(*target.resource);

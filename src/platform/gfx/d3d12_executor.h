@@ -47,10 +47,12 @@ public:
                                     std::string& reason) = 0;
     // Orders the work after a group of barriers after the work before them, as they say.
     virtual void barriers(const std::vector<D3d12ListBarrier>& group) = 0;
-    // Clears the whole subresources of a depth texture (both planes of one with stencil) on
-    // the device, in the work's order, the memory left alone; false when the host has to.
+    // Clears subresources of a depth texture (both planes of one with stencil) on the device,
+    // in the work's order, the memory left alone: within the rectangles given, or whole when
+    // none are. False when the host has to.
     [[nodiscard]] virtual bool clearDepthStencil(D3d12Resource& resource, const std::vector<uint32_t>& subresources,
-                                                 float depth, uint8_t stencil) = 0;
+                                                 float depth, uint8_t stencil,
+                                                 const std::vector<D3D12_RECT>& areas) = 0;
     // Ticks a second of the device's clock of its work; 0 when it keeps none.
     virtual uint64_t timestampFrequency() const = 0;
     // Records a timestamp at this place in the work: the ticket that reads it, 0 when none

@@ -28,6 +28,8 @@
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 // After the test framework: the X headers define macros such as None that it uses as names.
 #include "app/real_window.h"
 
@@ -161,8 +163,10 @@ TEST_F(D3D12RendererWindowTest, ItsFramesRunOnVulkanAndAreReadBackWhole)
         ASSERT_NE(executor, nullptr);
         gfx::D3d12Device& device = *static_cast<gfx::D3d12Device*>(impl.gpu.device());
         EXPECT_EQ(device.executor(), executor);
-        // Every draw and dispatch the frames' lists held ran on Vulkan.
+        // Every draw and dispatch the frames' lists held ran on Vulkan, counted, and only the
+        // newest of them kept.
         EXPECT_EQ(executor->executed(), device.work().draws().total());
+        EXPECT_EQ(device.work().draws().size(), std::min<uint64_t>(device.work().draws().total(), 4096));
         EXPECT_EQ(executor->skipped(), 0u);
 
         // The scanned-out picture comes back from the executed lists at the window's size,

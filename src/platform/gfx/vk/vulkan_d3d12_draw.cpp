@@ -144,7 +144,7 @@ bool VulkanD3d12Executor::clearUnwritten(Tracked& t)
 }
 
 bool VulkanD3d12Executor::clearDepthStencil(D3d12Resource& resource, const std::vector<uint32_t>& subresources,
-                                            float depth, uint8_t stencil)
+                                            float depth, uint8_t stencil, const std::vector<D3D12_RECT>& areas)
 {
     std::lock_guard hold(lock_);
     const Resource& memory = resource.memory();
@@ -158,7 +158,7 @@ bool VulkanD3d12Executor::clearDepthStencil(D3d12Resource& resource, const std::
     for (const uint32_t s : subresources)
         levels.insert({s % perPlane % shape.mipLevels, s % perPlane / shape.mipLevels});
     // When every byte is cleared what the memory holds need not be uploaded first.
-    if (levels.size() == perPlane)
+    if (levels.size() == perPlane && areas.empty())
         track(resource).uploaded = memory.writeCount();
     std::string reason;
     Tracked* t = prepare(resource, reason);
@@ -167,6 +167,8 @@ bool VulkanD3d12Executor::clearDepthStencil(D3d12Resource& resource, const std::
     const VkImageAspectFlags aspects = formatAspects(t->format);
     if (!(aspects & VK_IMAGE_ASPECT_DEPTH_BIT))
         return false;
+    if (!areas.empty())
+        return clearDepthAreas(*t, levels, depth, stencil, areas);
     const VulkanScope clear{VK_PIPELINE_STAGE_2_CLEAR_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT};
     ownUse(*t, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, clear);
     std::vector<VkImageSubresourceRange> ranges;
@@ -180,6 +182,47 @@ bool VulkanD3d12Executor::clearDepthStencil(D3d12Resource& resource, const std::
     // The image holds every byte now, and the memory is not uploaded over it.
     t->newer = true;
     t->uploaded = memory.writeCount();
+    return true;
+}
+
+bool VulkanD3d12Executor::clearDepthAreas(Tracked& t, const std::set<std::pair<uint32_t, uint32_t>>& levels,
+                                          float depth, uint8_t stencil, const std::vector<D3D12_RECT>& areas)
+{
+    // Each subresource is cleared as a draw's depth target is drawn into, inside a rendering
+    // of it, so only the rectangles' texels are written: an image in zeroed pages keeps the
+    // pages outside them unresident.
+    const Resource& memory = t.resource->memory();
+    const VkImageAspectFlags aspects = formatAspects(t.format);
+    VkClearAttachment attachment{aspects, 0, {}};
+    attachment.clearValue.depthStencil = {depth, stencil};
+    for (const auto& [mip, slice] : levels) {
+        const SubresourceLayout level = memory.layout(mip);
+        std::vector<VkClearRect> rects;
+        for (const D3D12_RECT& r : areas) {
+            const int32_t left = std::clamp<int32_t>(r.left, 0, int32_t(level.width));
+            const int32_t top = std::clamp<int32_t>(r.top, 0, int32_t(level.height));
+            const int32_t right = std::clamp<int32_t>(r.right, left, int32_t(level.width));
+            const int32_t bottom = std::clamp<int32_t>(r.bottom, top, int32_t(level.height));
+            if (right > left && bottom > top)
+                rects.push_back({{{left, top}, {uint32_t(right - left), uint32_t(bottom - top)}}, 0, 1});
+        }
+        if (rects.empty())
+            continue;
+        Rendering wanted;
+        wanted.depth = imageView(t, DXGI_FORMAT_UNKNOWN, mip, slice);
+        if (!wanted.depth)
+            return false;
+        wanted.depthLayout = use(t, {VulkanUseKind::DepthTarget}, mip, 1, slice, 1);
+        wanted.stencil = aspects & VK_IMAGE_ASPECT_STENCIL_BIT;
+        wanted.width = level.width;
+        wanted.height = level.height;
+        VkCommandBuffer commands = bindingRecording();
+        beginRendering(commands, wanted);
+        vkCmdClearAttachments(commands, 1, &attachment, uint32_t(rects.size()), rects.data());
+    }
+    submissions_->markUsed();
+    t.newer = true;
+    t.uploaded = memory.writeCount();
     return true;
 }
 

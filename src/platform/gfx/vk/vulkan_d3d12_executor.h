@@ -91,7 +91,7 @@ public:
                             std::string& reason) override;
     void barriers(const std::vector<D3d12ListBarrier>& group) override;
     [[nodiscard]] bool clearDepthStencil(D3d12Resource& resource, const std::vector<uint32_t>& subresources,
-                                         float depth, uint8_t stencil) override;
+                                         float depth, uint8_t stencil, const std::vector<D3D12_RECT>& areas) override;
     uint64_t timestampFrequency() const override;
     uint64_t writeTimestamp() override;
     [[nodiscard]] bool resolveTimestamps(const std::vector<uint64_t>& tickets, D3d12Resource& buffer,
@@ -266,6 +266,9 @@ private:
     // Fills an image whose memory was never written with the zeros it holds, on the device;
     // false for a format only copies fill.
     bool clearUnwritten(Tracked& t);
+    // Clears the rectangles of the image's subresources (mip, slice) to the depth and stencil.
+    [[nodiscard]] bool clearDepthAreas(Tracked& t, const std::set<std::pair<uint32_t, uint32_t>>& levels, float depth,
+                                       uint8_t stencil, const std::vector<D3D12_RECT>& areas);
     void handOver(Tracked& t);
     // Waits for the work recorded that uses a buffer lying in its resource's own pages.
     void awaitShared(const Tracked& t);

@@ -717,7 +717,7 @@ void D3D11ModelPass::drawSelfShadows(const D3D11ModelFrame& frame)
             reached = reached || reachesSlice(model.copy->nodeBoxes, nodeFloats(model), sliceRows);
             drawModel(frame, j, sweep);
         }
-        shadowMarks.drawn(size_t(slice), reached);
+        shadowMarks.drawn(size_t(slice), reached, true);
         shadowKeep.drawn(size_t(slice), std::move(inputs), true);
     }
     context->setRenderTargets(0, nullptr, nullptr);

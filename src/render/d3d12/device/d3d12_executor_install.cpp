@@ -1,6 +1,6 @@
 // The executor that makes the device's work run on Vulkan: opened once, with the first
 // device, and installed into the device made, unless "renderer.executor" is off. Without it
-// the device records its work, as it always did.
+// the device records its work, as it always did; with it only the newest of it is kept.
 #include "render/d3d12/device/d3d12_device_maker.h"
 
 #include "platform/gfx/d3d12_device.h"
@@ -13,6 +13,12 @@
 namespace qv {
 
 namespace gfx = plat::gfx;
+
+namespace {
+
+constexpr size_t kWorkKeptUnderExecutor = 4096;
+
+} // namespace
 
 D3D12ExecutorSeat::D3D12ExecutorSeat() = default;
 
@@ -42,7 +48,12 @@ void D3D12DeviceMaker::installExecutor(ID3D12Device10* device)
     }
     // The entry makes the platform layer's software devices only.
     seat_.device = device;
-    seat_.scope = std::make_unique<gfx::D3d12ExecutorScope>(*static_cast<gfx::D3d12Device*>(device), *seat_.executor);
+    auto& soft = *static_cast<gfx::D3d12Device*>(device);
+    seat_.scope = std::make_unique<gfx::D3d12ExecutorScope>(soft, *seat_.executor);
+    // The work runs as it comes and the program reads none of it back: of the snapshots of
+    // its draws and dispatches only the newest few are kept, the rest counted (65536 of
+    // them, the device's own bound, grew to 100 MB in a race).
+    soft.work().draws().setLimit(kWorkKeptUnderExecutor);
     const std::string& heldBack = seat_.executor->device().heldBack();
     logStatus("d3d12", "the device's work runs on Vulkan (%s)%s%s", seat_.executor->device().name().c_str(),
               heldBack.empty() ? "" : "; ", heldBack.c_str());

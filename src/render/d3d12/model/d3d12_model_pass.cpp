@@ -217,7 +217,7 @@ void D3D12ModelPass::drawInset(D3D12Gpu& gpu, D3D12DrawState& drawState, const D
     // The inset starts over on a depth of its own, inside its rectangle only.
     const std::array<int32_t, 4> area = insetDepthArea(frame);
     const D3D12_RECT inset = {LONG(area[0]), LONG(area[1]), LONG(area[2]), LONG(area[3])};
-    clearDepth(*frame.depth, 0.0f, 0, &inset);
+    clearDepth(*frame.depth, 0.0f, 0, {&inset, 1});
     // The inset's placements stage node matrices of their own; the world's come back after.
     swapStagedNodes(state_.slots, insetNodes_);
     stageNodeBuffers(frame);

@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -257,10 +258,10 @@ public:
     void drawModelShadow(const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
                          const ModelDrawOptions& options);
     // The texture moved to its writing layout and cleared, through its own view (slot 0)
-    // or the one given: a colour target whole, a depth target's depth only, or (with a
-    // rectangle) its depth and stencil inside that rectangle.
+    // or the one given: a colour target whole, a depth target's depth only, or (with
+    // rectangles) its depth and stencil inside them.
     void clearTarget(D3D12Texture& texture, const float colour[4], uint32_t viewSlot);
-    void clearDepth(D3D12Texture& texture, float depth, uint32_t viewSlot, const D3D12_RECT* within = nullptr);
+    void clearDepth(D3D12Texture& texture, float depth, uint32_t viewSlot, std::span<const D3D12_RECT> within = {});
     // The frame's picture as target 0, its second target as target 1 when asked, its depth,
     // viewport and scissor.
     void bindFrameTargets(const D3D12ModelFrame& frame, bool withSecond);

@@ -88,14 +88,16 @@ void D3D12ModelPass::clearTarget(D3D12Texture& texture, const float colour[4], u
                                         nullptr);
 }
 
-void D3D12ModelPass::clearDepth(D3D12Texture& texture, float depth, uint32_t viewSlot, const D3D12_RECT* within)
+void D3D12ModelPass::clearDepth(D3D12Texture& texture, float depth, uint32_t viewSlot,
+                                std::span<const D3D12_RECT> within)
 {
     gpu_->transition(texture, d3d12_state::depthWrite);
     gpu_->flushBarriers();
     gpu_->openCommandList();
-    const D3D12_CLEAR_FLAGS flags = within ? D3D12_CLEAR_FLAG_DEPTH | D3D12_CLEAR_FLAG_STENCIL : D3D12_CLEAR_FLAG_DEPTH;
+    const D3D12_CLEAR_FLAGS flags = within.empty() ? D3D12_CLEAR_FLAG_DEPTH
+                                                   : D3D12_CLEAR_FLAG_DEPTH | D3D12_CLEAR_FLAG_STENCIL;
     gpu_->list()->ClearDepthStencilView(gpu_->depthHandle(viewSlot ? viewSlot : texture.depthViewSlot), flags, depth, 0,
-                                        within ? 1 : 0, within);
+                                        UINT(within.size()), within.empty() ? nullptr : within.data());
 }
 
 void D3D12ModelPass::bindFrameTargets(const D3D12ModelFrame& frame, bool withSecond)

@@ -1,5 +1,6 @@
 // The placed models' self-shadows: each root model takes a slice of the shadow map, fitted
-// from the sun around it and the models attached to it, and they are drawn into it.
+// from the sun around it and the models attached to it, and they are drawn into it, the slice
+// cleared first where they may draw.
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/d3d12/model/d3d12_model_frame.h"
 #include "render/d3d12/model/d3d12_model_pass.h"
@@ -7,8 +8,20 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace qv {
+
+namespace {
+
+// The farthest from a model's own surface that its shading reads its slice, in texels: the
+// blocker search and the penumbra reach 48, the point read is moved up to 2.1 along its normal
+// and the sun, and the comparison's filter and the search's rounding take a texel each.
+constexpr uint32_t kShadowReadReach = 56;
+// A slice's clear takes a rectangle for each band of this many rows its models reach.
+constexpr uint32_t kShadowClearBand = 64;
+
+} // namespace
 
 void D3D12ModelPass::drawSelfShadows(const D3D12ModelFrame& frame)
 {
@@ -49,6 +62,7 @@ void D3D12ModelPass::drawSelfShadows(const D3D12ModelFrame& frame)
         shadowMap_.viewsFor = shadowMap_.map.resource.Get();
     }
 
+    const bool floorReads = state_.lookFlags[2]; // the floor wanted
     const Float4& sun = state_.frameBlock.mfSun;
     const ShadowBasis basis = shadowBasis({sun[0], sun[1], sun[2]});
     std::vector<ShadowSphere> spheres(count);
@@ -86,14 +100,26 @@ void D3D12ModelPass::drawSelfShadows(const D3D12ModelFrame& frame)
                 state_.world.shadowNote = " (from level " + std::to_string(levels[j]) + ")";
             inputs.add(&model, runCopies_[j], levels[j], model.nodeRows, slice.rows);
         }
-        if (shadowMap_.keep.holds(size_t(s), inputs)) {
+        // The slice's models read it only around where their own shadows land, and there alone
+        // it is cleared; the floor reads the first model's slice anywhere, and while it is
+        // drawn (its mirrored models too) each slice is cleared whole.
+        const bool wholeClear = floorReads;
+        if (shadowMap_.keep.holds(size_t(s), inputs) && (!wholeClear || shadowMap_.marks.farAround(size_t(s)))) {
             state_.world.shadowsKept++;
             continue;
         }
+        SliceReach reach(SelfShadowMap::size, kShadowClearBand, kShadowReadReach);
+        for (size_t j = 0; j < count; ++j)
+            if (given[j] == s && ready(j))
+                reach.add(runCopies_[j]->nodeBoxes, (*placed)[j].nodeRows, slice.rows);
+        const bool reached = !reach.empty();
         const uint64_t refusedBefore = state_.refusedDraws;
         // A slice that no draw reached since its last clear holds the far depth already.
-        if (shadowMap_.marks.needsClear(size_t(s))) {
-            clearDepth(shadowMap_.map, 1.0f, view);
+        if (wholeClear ? shadowMap_.marks.needsClear(size_t(s)) : reached) {
+            std::vector<D3D12_RECT> areas;
+            for (const SliceRect& r : wholeClear ? std::vector<SliceRect>{} : reach.rects())
+                areas.push_back({LONG(r.left), LONG(r.top), LONG(r.right), LONG(r.bottom)});
+            clearDepth(shadowMap_.map, 1.0f, view, areas);
             state_.world.shadowClears++;
         }
         D3D12DrawState& d = *drawState_;
@@ -107,17 +133,15 @@ void D3D12ModelPass::drawSelfShadows(const D3D12ModelFrame& frame)
         // The slice's own depth test and programs: the passes before leave theirs bound.
         d.depthStencil = presets_.less;
         usePrograms("vsModelShadow", "psModelShadow");
-        bool reached = false;
         for (size_t j = 0; j < count; ++j) {
             if (given[j] != s || !ready(j))
                 continue;
-            reached = reached || reachesSlice(runCopies_[j]->nodeBoxes, (*placed)[j].nodeRows, slice.rows);
             const RasterPair biased = {&presets_.biased, &presets_.biased};
             ModelDrawOptions options = drawOptions((*placed)[j], &state_.world.shadowCalls, biased, false);
             options.level = levels[j];
             drawModelShadow((*placed)[j], *runCopies_[j], uint32_t(j), options);
         }
-        shadowMap_.marks.drawn(size_t(s), reached);
+        shadowMap_.marks.drawn(size_t(s), reached, wholeClear);
         shadowMap_.keep.drawn(size_t(s), std::move(inputs), state_.refusedDraws == refusedBefore);
     }
     drawState_->depthTarget = nullptr;

@@ -1011,7 +1011,7 @@ TEST(D3D12ModelPassTest, TheLampGridIsBuiltWhenLampsAreWantedAndAgainWhenTheCame
 namespace qv::test {
 namespace {
 
-TEST(D3D12ModelPassTest, ASelfShadowSliceIsClearedOnlyAfterADrawMayHaveReachedIt)
+TEST(D3D12ModelPassTest, ASelfShadowSliceIsClearedBeforeDrawsThatMayReachItAndOnlyThen)
 {
     DrawingRig d;
     d.pass.setShadowMapMaker([&](uint32_t slices, D3D12Texture& map, std::string& reason) {
@@ -1038,14 +1038,16 @@ TEST(D3D12ModelPassTest, ASelfShadowSliceIsClearedOnlyAfterADrawMayHaveReachedIt
     };
     const std::array<float, 28> away = moved(100), aside = moved(0.5f);
     // A frame whose slice's inputs are those it was last drawn from keeps it: no draw, no clear.
+    // Without the floor, which reads a slice anywhere, only where the draws may land is read,
+    // and cleared before them: draws that land nowhere on it need no clear.
     const struct {
         const char* what;
         std::span<const float> rows;
         uint32_t calls, clears;
     } frames[] = {{"in place, the map just made", oneNodeRows(), 1, 1},
-                  {"moved away", away, 1, 1},
+                  {"moved away", away, 1, 0},
                   {"still away", away, 0, 0},
-                  {"back in place", oneNodeRows(), 1, 0},
+                  {"back in place", oneNodeRows(), 1, 1},
                   {"still in place", oneNodeRows(), 0, 0},
                   {"half a unit aside", aside, 1, 1}};
     D3D12ModelFrame frame = frameOver(picture, nullptr, &placed);
