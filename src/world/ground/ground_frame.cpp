@@ -110,6 +110,7 @@ void TerrainStage::prepareFrame(const GroundFrameSky& sky)
     pollStructures();
     if (!projectionStated && camera.h != 0)
         h = uint16_t(camera.h);
+    pictureScale = std::max(sky.internalScale, 1.0f);
     const TerrainFrameLight light = frameLight(sky);
     fillTerrainConstants(terrainView(), light, *set, *ground, layers.planTones, look.get(), *options, constants);
     buildPatches();

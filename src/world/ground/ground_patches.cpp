@@ -19,6 +19,15 @@ constexpr float kFarDepth = 65536;
 // Root squares along a side of the range at most.
 constexpr float kMostRootsAcross = 1024;
 
+// The largest of 1, 2, 4 ... 64 quads along a side not above the ratio (1 below it).
+uint32_t quadsNotAbove(float ratio)
+{
+    uint32_t quads = 1;
+    while (ratio >= 2.0f * float(quads) && quads < kMostQuads)
+        quads *= 2;
+    return quads;
+}
+
 // Appends the wrapped part p..q of a repeating block blockStart..blockStart + R - 1.
 void wrapInto(int64_t p, int64_t q, int64_t blockStart, int64_t repeat, std::array<std::pair<int64_t, int64_t>, 5>& out,
               uint32_t& count)
@@ -51,6 +60,14 @@ bool tableFlag(const CoverageSum& sum, double x0, double x1, double z0, double z
 }
 
 } // namespace
+
+uint32_t TerrainStage::pictureQuads(float px, float pz, float s, float rawLow, float rawHigh) const
+{
+    // The surface between its lowest and highest ground (its skirts stand behind its
+    // neighbours).
+    const std::array<float, 2> extent = boxOnScreen(px, px + s, -rawHigh, -rawLow, pz, pz + s);
+    return quadsNotAbove(std::sqrt(extent[0] * extent[1]) * pictureScale);
+}
 
 uint32_t repeatRanges(int64_t first, int64_t last, int64_t count, int64_t repeat,
                       std::array<std::pair<int64_t, int64_t>, 5>& out)
@@ -122,9 +139,9 @@ void TerrainStage::subdividePatch(float px, float pz, float s, float r)
     if (px + s < cx - r || px > cx + r || pz + s < cz - r || pz > cz + r)
         return;
     const float cell = set->cell;
-    float low = 0, high = 0, rawHigh = 0;
+    float low = 0, high = 0, rawHigh = 0, rawLow = 0;
     heightRange(int32_t(std::floor(px / cell)), int32_t(std::floor(pz / cell)),
-                std::max(1, int32_t(std::floor(s / cell + 0.5f))), low, high, &rawHigh);
+                std::max(1, int32_t(std::floor(s / cell + 0.5f))), low, high, &rawHigh, &rawLow);
     const float d = std::max({px - cx, cx - (px + s), pz - cz, cz - (pz + s), 0.0f});
     ++nodesVisited;
 
@@ -155,8 +172,9 @@ void TerrainStage::subdividePatch(float px, float pz, float s, float r)
     patch.x0 = px;
     patch.z0 = pz;
     patch.size = s;
-    while (s / q >= 2.0f * float(patch.quads) && patch.quads < kMostQuads)
-        patch.quads *= 2;
+    // The finer the distance asks for, the picture's pixels bound: ground seen edge-on or
+    // from far off takes no more quads than the pixels it covers.
+    patch.quads = std::min(quadsNotAbove(s / q), pictureQuads(px, pz, s, rawLow, rawHigh));
     const double gx0 = double(px) / cell - set->origin_x, gx1 = double(px + s) / cell - set->origin_x;
     const double gz0 = double(pz) / cell - set->origin_z, gz1 = double(pz + s) / cell - set->origin_z;
     patch.marks = marksSum.table.empty() ? !layers.cellMarks.empty() : tableFlag(marksSum, gx0, gx1, gz0, gz1, 1, 1);

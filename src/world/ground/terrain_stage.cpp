@@ -620,8 +620,8 @@ const char* TerrainStage::whyNotDrawn() const
     return groundError.empty() ? "no ground built yet" : groundError.c_str();
 }
 
-void TerrainStage::heightRange(int32_t column0, int32_t row0, int32_t cells, float& low, float& high,
-                               float* rawHigh) const
+void TerrainStage::heightRange(int32_t column0, int32_t row0, int32_t cells, float& low, float& high, float* rawHigh,
+                               float* rawLow) const
 {
     float lo = 0, hi = 0;
     if (ground) {
@@ -649,6 +649,8 @@ void TerrainStage::heightRange(int32_t column0, int32_t row0, int32_t cells, flo
     }
     if (rawHigh)
         *rawHigh = hi;
+    if (rawLow)
+        *rawLow = lo;
     // The Terrain block's detail reach and canopy height.
     const float detail = constants.tDetail[0];
     low = lo - 64.0f - detail;

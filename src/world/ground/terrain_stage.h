@@ -143,8 +143,10 @@ public:
     [[nodiscard]] float cityEdgePresenceAt(float x, float z) const;
     // The city may be drawn this frame: asked for, allowed, not given up, built and ready.
     [[nodiscard]] bool cityDrawable() const;
-    // The ground heights over a square of map cells, widened by the detail and canopy margins.
-    void heightRange(int32_t column0, int32_t row0, int32_t cells, float& low, float& high, float* rawHigh) const;
+    // The ground heights over a square of map cells, widened by the detail and canopy margins;
+    // the heights without the margins go to rawLow and rawHigh when given.
+    void heightRange(int32_t column0, int32_t row0, int32_t cells, float& low, float& high, float* rawHigh,
+                     float* rawLow = nullptr) const;
 
     // A title ground primitive the scene resolve replaced: its projection (the frame's first
     // wins) and its vertex colours (RGB bytes) as samples of the title's lighting.
@@ -153,6 +155,10 @@ public:
     // nearest and farthest view depths of its corners are written either way.
     [[nodiscard]] bool boxOutsideView(float x0, float x1, float y0, float y1, float z0, float z1,
                                       float* nearest = nullptr, float* farthest = nullptr) const;
+    // The width and height, in the title's screen pixels, of the rectangle the box's part in
+    // front of the near plane covers on the screen, cut to the drawing area; 0 by 0 when none
+    // of it shows.
+    [[nodiscard]] std::array<float, 2> boxOnScreen(float x0, float x1, float y0, float y1, float z0, float z1) const;
     // Smooths the title's lighting level with this frame's samples.
     void smoothLevel();
     // The view as the Terrain block takes it.
@@ -177,6 +183,10 @@ public:
     // The ground patches in view, fine near the camera and coarse far away.
     void buildPatches();
     void subdividePatch(float x0, float z0, float size, float range);
+    // The most quads along a side a patch needs for its picture: about one a pixel of the
+    // picture over the rectangle its surface covers on the screen (the sides' geometric mean,
+    // so that ground seen edge-on takes few), a power of two from 1 to 64.
+    [[nodiscard]] uint32_t pictureQuads(float x0, float z0, float size, float low, float high) const;
     // The frame's patches of a ring (cascade -1) or of a cascade's casters in their draw
     // groups, with the shading distance t and whether their shading needs split them.
     [[nodiscard]] std::vector<PatchGroup> selectPatches(bool far, int cascade, float t, bool flagsMatter) const;
@@ -309,6 +319,8 @@ public:
     int32_t offsetX = 0, offsetY = 0;
     int32_t x0 = 0, y0 = 0, x1 = 319, y1 = 239;
     GroundCamera camera;
+    // The picture's pixels a screen pixel along each side: the frame's internal scale.
+    float pictureScale = 1;
     float recordedLevel = 1; // the level a stage folder's frame carries
     float gain = 1;
     float flatIrradiance = 0; // a level surface facing up, and its sun and sky shares

@@ -1,11 +1,35 @@
 // Following the title's view: the projection its replaced ground primitives state, the
-// lighting level their colours give, and the one view test everything ground-bound uses.
+// lighting level their colours give, the one view test everything ground-bound uses, and how
+// much of the screen a box covers.
 #include "world/ground/terrain_stage.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace qv {
+
+namespace {
+
+// The box's eight corners in the camera's view, x and y times the projection distance h
+// (corner bit 0 picks x1, bit 1 y1, bit 2 z1).
+using ViewCorners = std::array<std::array<float, 3>, 8>;
+ViewCorners cornersInView(const GroundCamera& camera, float h, float bx0, float bx1, float by0, float by1, float bz0,
+                          float bz1)
+{
+    const float* r = camera.rotation;
+    const float* c = camera.position;
+    ViewCorners out{};
+    for (int corner = 0; corner < 8; ++corner) {
+        const float dx = (corner & 1 ? bx1 : bx0) - c[0];
+        const float dy = (corner & 2 ? by1 : by0) - c[1];
+        const float dz = (corner & 4 ? bz1 : bz0) - c[2];
+        out[size_t(corner)] = {h * (r[0] * dx + r[1] * dy + r[2] * dz), h * (r[3] * dx + r[4] * dy + r[5] * dz),
+                               r[6] * dx + r[7] * dy + r[8] * dz};
+    }
+    return out;
+}
+
+} // namespace
 
 void takeFrameCamera(TerrainStage& stage, const GroundProjection& projection)
 {
@@ -42,19 +66,11 @@ void TerrainStage::takeGroundPrimitive(const GroundProjection& projection, bool 
 bool TerrainStage::boxOutsideView(float bx0, float bx1, float by0, float by1, float bz0, float bz1, float* nearest,
                                   float* farthest) const
 {
-    const float* r = camera.rotation;
-    const float* c = camera.position;
-    const float hh = h;
     // Bits of the planes every corner so far lies beyond: near, left, right, top, bottom.
     unsigned beyondAll = 0x1F;
     float zMin = 1e30f, zMax = -1e30f;
-    for (int corner = 0; corner < 8; ++corner) {
-        const float dx = (corner & 1 ? bx1 : bx0) - c[0];
-        const float dy = (corner & 2 ? by1 : by0) - c[1];
-        const float dz = (corner & 4 ? bz1 : bz0) - c[2];
-        const float x = hh * (r[0] * dx + r[1] * dy + r[2] * dz);
-        const float y = hh * (r[3] * dx + r[4] * dy + r[5] * dz);
-        const float z = r[6] * dx + r[7] * dy + r[8] * dz;
+    for (const std::array<float, 3>& corner : cornersInView(camera, h, bx0, bx1, by0, by1, bz0, bz1)) {
+        const float x = corner[0], y = corner[1], z = corner[2];
         zMin = std::min(zMin, z);
         zMax = std::max(zMax, z);
         unsigned beyond = 0;
@@ -75,6 +91,39 @@ bool TerrainStage::boxOutsideView(float bx0, float bx1, float by0, float by1, fl
     if (farthest)
         *farthest = zMax;
     return beyondAll != 0;
+}
+
+std::array<float, 2> TerrainStage::boxOnScreen(float bx0, float bx1, float by0, float by1, float bz0, float bz1) const
+{
+    const ViewCorners view = cornersInView(camera, h, bx0, bx1, by0, by1, bz0, bz1);
+    // The corners in front of the near plane, and where the edges cross it.
+    float left = 1e30f, right = -1e30f, top = 1e30f, bottom = -1e30f;
+    const auto take = [&](float x, float y, float z) {
+        left = std::min(left, centreX + x / z);
+        right = std::max(right, centreX + x / z);
+        top = std::min(top, centreY + y / z);
+        bottom = std::max(bottom, centreY + y / z);
+    };
+    constexpr float kNear = 1;
+    for (int a = 0; a < 8; ++a) {
+        const float* p = view[size_t(a)].data();
+        if (p[2] >= kNear)
+            take(p[0], p[1], p[2]);
+        for (int bit = 1; bit < 8; bit <<= 1) {
+            if (a & bit)
+                continue;
+            const float* q = view[size_t(a | bit)].data();
+            if ((p[2] < kNear) == (q[2] < kNear))
+                continue;
+            const float t = (kNear - p[2]) / (q[2] - p[2]);
+            take(p[0] + (q[0] - p[0]) * t, p[1] + (q[1] - p[1]) * t, kNear);
+        }
+    }
+    const float width = std::min(right, float(x1) + 1) - std::max(left, float(x0));
+    const float height = std::min(bottom, float(y1) + 1) - std::max(top, float(y0));
+    if (!(width > 0) || !(height > 0))
+        return {0, 0};
+    return {width, height};
 }
 
 void TerrainStage::smoothLevel()

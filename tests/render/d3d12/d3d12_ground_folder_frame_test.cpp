@@ -155,10 +155,10 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
               std::string("  terrain gpu: shaders made, ground uploaded 1 times (heights 65x49, colour 64x48, 1 pages; "
                           "the last in ") +
                   ms +
-                  " ms); last frame 4 patch draws (0 past the near detail, 0 with no made ground, 0 with no bare "
+                  " ms); last frame 9 patch draws (0 past the near detail, 0 with no made ground, 0 with no bare "
                   "land, 0 with no water, 0 far without holes), 1 building draws, 20 foliage draws indirect (" +
                   std::to_string(impl.terrain.forestCells) + " cells, " + std::to_string(culled) +
-                  " candidates culled, arena by arrival), 14 mask-bit draws; 1 frames drawn, 3 cascades drawn");
+                  " candidates culled, arena by arrival), 19 mask-bit draws; 1 frames drawn, 3 cascades drawn");
     // The cells are the forest's the cull ran over; the culled candidates, those the counts it
     // read back say reached their placement and went to no bucket.
     EXPECT_GT(impl.terrain.forestCells, 0u);

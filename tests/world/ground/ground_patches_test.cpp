@@ -389,5 +389,44 @@ TEST(GroundPatchesTest, BuildingsAreLookedForInTheCellsAroundASquare)
     EXPECT_TRUE(stage.mayHoldBuildings(25 * kCell, 25 * kCell, kCell));
 }
 
+// Triangles of the patches' grids, skirts apart.
+uint64_t gridTriangles(const std::vector<GroundPatch>& patches)
+{
+    uint64_t triangles = 0;
+    for (const GroundPatch& p : patches)
+        triangles += 2ull * p.quads * p.quads;
+    return triangles;
+}
+
+// Seen from just over the ground toward its horizon, most squares lie edge-on: the frame's
+// patches take about a quad a pixel of the picture they are drawn into (320 x 240 at 1x),
+// where their distance alone would give them ten times more triangles than the picture has
+// pixels, and more as the picture grows, up to what their distance gives.
+TEST(GroundPatchesTest, TheFramesPatchesFollowThePicturesSize)
+{
+    PatchRig rig;
+    TerrainStage& stage = *rig.stage;
+    stage.drawsBuiltGround = stage.backendReady = stage.asked = stage.depthAvailable = true;
+    stage.cameraTaken = true;
+    rig.options.terrainRange = 20; // km: 80000 units
+    rig.look(900, 50, 900, 0.6f, 0.08f);
+    const auto triangles = [&](float scale) {
+        GroundFrameSky sky;
+        sky.internalScale = scale;
+        stage.prepareFrame(sky);
+        EXPECT_FALSE(stage.patches.empty());
+        return gridTriangles(stage.patches);
+    };
+    const uint64_t pixels = 320 * 240;
+    const uint64_t one = triangles(1), two = triangles(2), four = triangles(4), byDistance = triangles(64);
+    EXPECT_LE(one, 2 * pixels);
+    EXPECT_LT(one, two);
+    EXPECT_LT(two, four);
+    EXPECT_LT(four, byDistance);
+    EXPECT_GT(byDistance, 8 * pixels);
+    // The picture's size is the frame's: a smaller one again gives what the first gave.
+    EXPECT_EQ(triangles(1), one);
+}
+
 } // namespace
 } // namespace qv

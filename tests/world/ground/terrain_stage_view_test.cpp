@@ -48,6 +48,34 @@ TEST(GroundFollowTest, BoxOutsideViewTakesThePlanesTheCornersAllLieBeyond)
     }
 }
 
+TEST(GroundFollowTest, BoxOnScreenIsTheRectangleItsPartInFrontCoversCutToThePicture)
+{
+    // H 160 and the centre 160, 120: ten units at depth 100 are 16 pixels.
+    struct Case {
+        const char* name;
+        float box[6]; // x0, x1, y0, y1, z0, z1
+        float width, height;
+    };
+    const Case cases[] = {
+        {"flat at depth 100", {-10, 10, -10, 10, 100, 100}, 32, 32},
+        {"deep: its near face is the widest", {-10, 10, -10, 10, 50, 100}, 64, 64},
+        {"behind the camera", {-10, 10, -10, 10, -50, -20}, 0, 0},
+        {"left of the view", {-300, -200, -10, 10, 90, 110}, 0, 0},
+        {"over the right edge: cut at it", {50, 200, -10, 10, 100, 100}, 80, 32},
+        {"larger than the picture", {-300, 300, -300, 300, 90, 110}, 320, 240},
+        // Where its edges cross the near plane the box reaches the picture's edges.
+        {"straddling the near plane below the eye", {-10, 10, 0, 10, -50, 50}, 320, 120},
+    };
+    const auto stage = lookingAlongZ();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::array<float, 2> extent = stage->boxOnScreen(c.box[0], c.box[1], c.box[2], c.box[3], c.box[4],
+                                                               c.box[5]);
+        EXPECT_NEAR(extent[0], c.width, 1e-3f);
+        EXPECT_NEAR(extent[1], c.height, 1e-3f);
+    }
+}
+
 TEST(GroundFollowTest, TheFramesFirstStatedProjectionWinsAndColoursAreLevelSamples)
 {
     TerrainStage stage{TerrainStageTasks{}};
