@@ -1,6 +1,7 @@
 #include "render/d3d12/rays/d3d12_rt_world_parts.h"
 
 #include "render/d3d12/device/d3d12_device_door.h"
+#include "render/d3d12/rays/world_mesh_staging.h"
 
 namespace qv {
 
@@ -102,14 +103,9 @@ void D3D12WorldRtParts::takeSoftTree(D3D12Gpu& gpu)
     D3D12Held<ID3D12Resource> rows = std::move(worker_->softTree);
     if (!rows) {
         noteWorldPart("the world's tree: " + worker_->softReason);
-    } else if (!gpu.makeBufferView(softTree_, rows.Get(), 0, worker_->softTreeRows, 16)) {
+    } else if (!viewStagedRows(gpu, std::move(rows), worker_->softTreeRows, softTree_)) {
         noteWorldPart("the world's tree: the device would not give it a view");
-        gpu.releaseLater(std::move(rows));
     } else {
-        softTree_.resource = std::move(rows);
-        softTree_.isBuffer = true;
-        softTree_.byteSize = uint64_t(worker_->softTreeRows) * 16;
-        softTree_.stride = 16;
         softTriangles_ = worker_->softTriangles;
     }
 }

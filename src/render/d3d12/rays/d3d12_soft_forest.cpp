@@ -62,14 +62,9 @@ void D3D12SoftForest::take(D3D12Gpu& gpu)
     trees_ = triangles_ = 0;
     reason_ = build_->reason;
     D3D12Held<ID3D12Resource> rows = std::move(build_->rows);
-    if (rows && !gpu.makeBufferView(tree_, rows.Get(), 0, build_->rowCount, 16)) {
+    if (rows && !viewStagedRows(gpu, std::move(rows), build_->rowCount, tree_)) {
         reason_ = "the device would not give the forest's tree a view";
-        gpu.releaseLater(std::move(rows));
-    } else if (rows) {
-        tree_.resource = std::move(rows);
-        tree_.isBuffer = true;
-        tree_.byteSize = uint64_t(build_->rowCount) * 16;
-        tree_.stride = 16;
+    } else if (tree_.resource) {
         trees_ = build_->added;
         triangles_ = build_->triangles;
     }

@@ -5,6 +5,7 @@
 #include "render/d3d12/device/d3d12_device_door.h"
 
 #include <cstring>
+#include <utility>
 
 namespace qv {
 
@@ -115,6 +116,19 @@ bool stageWorldRows(ID3D12Device10* device, const std::vector<std::array<float, 
     }
     std::memcpy(mapped, rows.data(), bytes);
     buffer->Unmap(0, nullptr);
+    return true;
+}
+
+bool viewStagedRows(D3D12Gpu& gpu, D3D12Held<ID3D12Resource> rows, uint32_t rowCount, D3D12Texture& tree)
+{
+    if (!gpu.makeBufferView(tree, rows.Get(), 0, rowCount, 16)) {
+        gpu.releaseLater(std::move(rows));
+        return false;
+    }
+    tree.resource = std::move(rows);
+    tree.isBuffer = true;
+    tree.byteSize = uint64_t(rowCount) * 16;
+    tree.stride = 16;
     return true;
 }
 

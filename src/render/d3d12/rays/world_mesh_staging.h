@@ -29,4 +29,8 @@ namespace qv {
                                   D3D12Held<ID3D12Resource>& buffer, std::string& reason,
                                   D3D12_HEAP_TYPE uploadHeap = D3D12_HEAP_TYPE_UPLOAD);
 
+// On the render thread: staged rows viewed in place as a tree's buffer of 16-byte elements;
+// false when the device gives no view, the rows then handed back under the fence.
+[[nodiscard]] bool viewStagedRows(D3D12Gpu& gpu, D3D12Held<ID3D12Resource> rows, uint32_t rowCount, D3D12Texture& tree);
+
 } // namespace qv
