@@ -6,10 +6,10 @@
 // waited for: `reach_ms` and `whole_ms` are their times on the clock a frame, and
 // `whole_vs_reach` the one over the other (above 1: the clear of the reach is the cheaper);
 // the floor's own draws (its 512-texel map and the 64-pixel picture's floor) fall in `whole_ms`.
-#include "platform/gfx/d3d11_device.h"
+#include "lavapipe_device.h"
+#include "render/d3d11/model/frame_down_z.h"
+
 #include "platform/gfx/d3d11_executor.h"
-#include "platform/gfx/dxgi_adapter.h"
-#include "platform/gfx/vk/vulkan_executor.h"
 #include "render/d3d11/model/d3d11_model_frame.h"
 #include "render/d3d11/model/d3d11_model_pass.h"
 #include "render/model_pass/model_frame.h"
@@ -23,7 +23,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -62,15 +61,12 @@ gfx::Ref<gfx::D3d11Buffer> immutable(gfx::D3d11Device& device, const void* data,
     return out;
 }
 
-gfx::Ref<gfx::D3d11Texture2D> texture(gfx::D3d11Device& device, gfx::Format format, uint32_t bind,
-                                      gfx::D3d11Usage usage = gfx::D3d11Usage::Default, uint32_t cpu = 0)
+gfx::Ref<gfx::D3d11Texture2D> texture(gfx::D3d11Device& device, gfx::Format format, uint32_t bind)
 {
     gfx::D3d11Texture2DDesc desc;
     desc.width = desc.height = kSide;
     desc.format = format;
     desc.bindFlags = bind;
-    desc.usage = usage;
-    desc.cpuAccess = cpu;
     gfx::Ref<gfx::D3d11Texture2D> out;
     static_cast<void>(device.createTexture2D(desc, nullptr, out));
     return out;
@@ -78,38 +74,29 @@ gfx::Ref<gfx::D3d11Texture2D> texture(gfx::D3d11Device& device, gfx::Format form
 
 void BM_D3D11SelfShadowSlice(benchmark::State& state)
 {
-    setenv("VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json", 1);
-    std::unique_ptr<gfx::VulkanExecutor> executor;
+    qv::bench::LavapipeDevice lavapipe;
     std::string reason;
-    if (!gfx::VulkanExecutor::open(executor, reason)) {
+    if (!lavapipe.open(reason)) {
         state.SkipWithError(reason.c_str());
         return;
     }
-    const gfx::Ref<gfx::DxgiFactory> factory = gfx::DxgiFactory::create();
-    gfx::Ref<gfx::DxgiAdapter> adapter;
-    gfx::Ref<gfx::D3d11Device> device;
-    gfx::Ref<gfx::D3d11Context> context;
-    if (gfx::failed(factory->enumAdapters(0, adapter)) || gfx::failed(adapter->createD3d11Device(device, context))) {
-        state.SkipWithError("no device");
-        return;
-    }
+    const gfx::Ref<gfx::D3d11Device>& device = lavapipe.device;
+    const gfx::Ref<gfx::D3d11Context>& context = lavapipe.context;
     const std::filesystem::path cache = std::filesystem::temp_directory_path() /
                                         ("qv_bench_model_shadow_" + std::to_string(::getpid()));
     {
-        gfx::D3d11ExecutorScope scope(*device, *executor);
+        gfx::D3d11ExecutorScope scope(*device, *lavapipe.executor);
         qv::D3D11ModelPass pass;
         pass.shaders = qv::ShaderLogHandle{&cache, std::make_shared<qv::ShaderLog>()};
 
         const auto picture = texture(*device, DXGI_FORMAT_R8G8B8A8_UNORM, gfx::kBindRenderTarget);
         const auto depth = texture(*device, DXGI_FORMAT_R32_TYPELESS, gfx::kBindDepthStencil);
-        const auto staging = texture(*device, DXGI_FORMAT_R8G8B8A8_UNORM, 0, gfx::D3d11Usage::Staging, gfx::kCpuRead);
         gfx::Ref<gfx::D3d11RenderTargetView> colourView;
         gfx::Ref<gfx::D3d11DepthStencilView> depthView;
         gfx::D3d11ViewDesc dsv;
         dsv.format = DXGI_FORMAT_D32_FLOAT;
         dsv.dimension = gfx::D3d11ViewDimension::Texture2D;
-        if (!picture || !depth || !staging ||
-            gfx::failed(device->createRenderTargetView(*picture, nullptr, colourView)) ||
+        if (!picture || !depth || gfx::failed(device->createRenderTargetView(*picture, nullptr, colourView)) ||
             gfx::failed(device->createDepthStencilView(*depth, &dsv, depthView))) {
             state.SkipWithError("the device gave no picture");
             return;
@@ -132,13 +119,7 @@ void BM_D3D11SelfShadowSlice(benchmark::State& state)
         qv::D3D11MaterialViews views{};
 
         qv::ModelFrame block;
-        block.mfR0 = {1, 0, 0, 0};
-        block.mfR1 = {0, 1, 0, 0};
-        block.mfR2 = {0, 0, 1, 0};
-        block.mfProj = {1, 1, 0, 0};
-        block.mfDepth = {0, 0.0625f, 1, 0};
-        block.mfMisc = {1, 4096, 0, 0};
-        block.mfViewport = {0, 0, float(kSide), float(kSide)};
+        qv::test::lookDownZ(block, kSide);
         block.mfTexel = {0, 0, 0, 1};
         const float n = float(1.0 / std::sqrt(1.25));
         block.mfSun = {-0.5f * n, 0, -n, 0};
@@ -155,8 +136,8 @@ void BM_D3D11SelfShadowSlice(benchmark::State& state)
                                         {0, 1, 0, 0},           {0, 0, 1, 0}, {1, 1, 1, 1}};
         frame.models = &models;
 
-        // One frame: the square moved by `along`, drawn and waited for (a texel of the
-        // picture read back); its time on the clock in milliseconds.
+        // One frame: the square moved by `along`, drawn and its work waited for; its time on
+        // the clock in milliseconds.
         const auto drawFrame = [&](float along, bool floor) {
             qv::D3D11PlacedModel& model = models[0];
             model = {};
@@ -171,10 +152,10 @@ void BM_D3D11SelfShadowSlice(benchmark::State& state)
             frame.floorAsked = floor;
             const auto started = std::chrono::steady_clock::now();
             pass.drawModels(device.get(), context.get(), frame);
-            context->copyResource(*staging, *picture);
-            gfx::D3d11Mapped mapped;
-            if (gfx::succeeded(context->map(*staging, 0, gfx::D3d11MapKind::Read, mapped)))
-                context->unmap(*staging, 0);
+            // A frame's end: the work waited for, the device's records of it handed over.
+            std::string failure;
+            static_cast<void>(lavapipe.executor->finish(failure));
+            context->takeRecords();
             return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         };
         // The programs compiled and the map made, before the frames are timed.
