@@ -2,16 +2,14 @@
 // small quad a draw, its colour in a constant block rewritten (a discarding map) before each,
 // into a 256 × 256 target, the work submitted and waited for every 256 draws as a frame's
 // present would. The "draws" counter is draws executed a second.
-#include "platform/gfx/d3d11_device.h"
+#include "lavapipe_device.h"
+
 #include "platform/gfx/d3d11_executor.h"
-#include "platform/gfx/dxgi_adapter.h"
 #include "platform/gfx/glslang_compiler.h"
-#include "platform/gfx/vk/vulkan_executor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -52,21 +50,15 @@ gfx::Ref<gfx::D3d11Shader> compile(gfx::D3d11Device& device, gfx::ShaderStage st
 
 void BM_ExecutedDraws(benchmark::State& state)
 {
-    setenv("VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json", 1);
-    std::unique_ptr<gfx::VulkanExecutor> executor;
+    qv::bench::LavapipeDevice lavapipe;
     std::string reason;
-    if (!gfx::VulkanExecutor::open(executor, reason)) {
+    if (!lavapipe.open(reason)) {
         state.SkipWithError(reason.c_str());
         return;
     }
-    const gfx::Ref<gfx::DxgiFactory> factory = gfx::DxgiFactory::create();
-    gfx::Ref<gfx::DxgiAdapter> adapter;
-    gfx::Ref<gfx::D3d11Device> device;
-    gfx::Ref<gfx::D3d11Context> context;
-    if (gfx::failed(factory->enumAdapters(0, adapter)) || gfx::failed(adapter->createD3d11Device(device, context))) {
-        state.SkipWithError("no device");
-        return;
-    }
+    gfx::VulkanExecutor* executor = lavapipe.executor.get();
+    const gfx::Ref<gfx::D3d11Device>& device = lavapipe.device;
+    const gfx::Ref<gfx::D3d11Context>& context = lavapipe.context;
     {
         gfx::D3d11ExecutorScope scope(*device, *executor);
         const auto vs = compile(*device, gfx::ShaderStage::Vertex, "vsQuad", "vs_5_0");

@@ -11,10 +11,8 @@ namespace qv {
 
 namespace {
 
-// Whether a vertex lands on the slice is asked of one 2000 texels square, with a texel's
-// slack (1e-3 across it) on either side for the device's arithmetic in floats.
-constexpr uint32_t kSlackSide = 2000;
-constexpr uint32_t kSlackTexels = 1;
+constexpr uint32_t kShadingReach = 56;
+constexpr uint32_t kReachBand = 64;
 
 } // namespace
 
@@ -160,11 +158,9 @@ std::vector<SliceRect> SliceReach::rects() const
     return out;
 }
 
-bool reachesSlice(const NodeBoxes& boxes, std::span<const float> nodeRows, const std::array<float, 16>& sliceRows)
+SliceReach shadingReach(uint32_t side)
 {
-    SliceReach reach(kSlackSide, kSlackSide, kSlackTexels);
-    reach.add(boxes, nodeRows, sliceRows);
-    return !reach.empty();
+    return SliceReach(side, kReachBand, kShadingReach);
 }
 
 } // namespace qv

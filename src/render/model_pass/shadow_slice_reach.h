@@ -60,8 +60,11 @@ private:
     std::vector<Reached> bands_;
 };
 
-// Whether any vertex may land on the slice (a few texels' slack for the device's arithmetic).
-bool reachesSlice(const NodeBoxes& boxes, std::span<const float> nodeRows, const std::array<float, 16>& sliceRows);
+// The reach of a slice's models' shading on a slice `side` texels square, in bands of 64 rows:
+// it reads the slice up to 56 texels from a model's own surface (the blocker search and the
+// penumbra reach 48, the point read is moved up to 2.1 along its normal and the sun, and the
+// comparison's filter and the search's rounding take a texel each).
+SliceReach shadingReach(uint32_t side);
 
 // What each slice's texels may hold. A slice may hold a nearer depth than the far one
 // (written) unless it was cleared whole and no draw reached it since; all of them do in a map
@@ -77,8 +80,15 @@ public:
         written_.fill(true);
         farAround_.fill(false);
     }
-    bool needsClear(size_t slice) const { return written_[slice]; }
-    bool farAround(size_t slice) const { return farAround_[slice]; }
+    // Whether the slice is cleared before its draws: whole (its texels read anywhere) when
+    // it may hold a nearer depth; else around its draws' reach, when they reach it.
+    bool clearsBefore(size_t slice, bool wholeClear, bool reached) const
+    {
+        return wholeClear ? written_[slice] : reached;
+    }
+    // Whether the slice, kept as its draws left it, serves reads anywhere (only when it holds
+    // the far depth around their reach) or around their reach alone.
+    bool keptServes(size_t slice, bool readAnywhere) const { return !readAnywhere || farAround_[slice]; }
     // After the slice's clear, whole (when it needed one) or of its draws' reach, and its draws.
     void drawn(size_t slice, bool reached, bool wholeClear)
     {

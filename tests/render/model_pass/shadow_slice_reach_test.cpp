@@ -1,4 +1,4 @@
-// Whether and where a model's vertices can land on a self-shadow slice, from their boxes by
+// Where a model's vertices can land on a self-shadow slice, from their boxes by
 // node, and what the slices hold after their clears.
 #include "render/model_pass/shadow_slice_reach.h"
 
@@ -36,37 +36,6 @@ std::vector<float> movedRows(const std::vector<float>& x)
 
 // A slice looking down z over the square -2..2 in x and y.
 constexpr std::array<float, 16> kSlice = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.25f, 0.5f, 0, 0, 0, 1};
-
-TEST(ShadowSliceReachTest, AModelReachesTheSliceWhereItsBoxesMayLand)
-{
-    const std::vector<uint8_t> twoNodes = vertices({{-0.5f, -0.5f, 0}, {0.5f, 0.5f, 1}, {0, 0, 0}}, {0, 0, 1});
-    const std::vector<uint8_t> pastTheRows = vertices({{0, 0, 0}}, {3});
-    const float morphRow[4] = {1, 0, 0, 0};
-    const struct {
-        const char* what;
-        const std::vector<uint8_t>* vertices;
-        bool morphs;
-        std::vector<float> moves; // one a node
-        bool reaches;
-    } cases[] = {
-        {"both nodes in the middle", &twoNodes, false, {0, 0}, true},
-        {"both moved well past the right edge", &twoNodes, false, {10, 10}, false},
-        {"the first node's box over the left edge", &twoNodes, false, {-2.4f, 10}, true},
-        {"the second node alone in the slice", &twoNodes, false, {10, 1}, true},
-        {"a box just clear of the edge", &twoNodes, false, {2.6f, 10}, false},
-        {"moved away but morphing", &twoNodes, true, {10, 10}, true},
-        {"a vertex on a node the rows do not hold", &pastTheRows, false, {10}, true},
-    };
-    for (const auto& c : cases) {
-        ModelAssetView asset;
-        asset.vertices = *c.vertices;
-        if (c.morphs)
-            asset.streamRows = morphRow;
-        const NodeBoxes boxes = vertexBoxesByNode(asset);
-        EXPECT_EQ(boxes.known, !c.morphs) << c.what;
-        EXPECT_EQ(reachesSlice(boxes, movedRows(c.moves), kSlice), c.reaches) << c.what;
-    }
-}
 
 TEST(ShadowSliceReachTest, TheReachOfABandIsTheNodesColumnsThereCutToTheSliceAndWidened)
 {
@@ -134,7 +103,7 @@ TEST(ShadowSliceReachTest, MarksTellWhatASliceHoldsAfterWholeClearsAndClearsOfIt
     const struct {
         const char* what;
         std::vector<std::pair<bool, bool>> draws; // reached, cleared whole
-        bool needsClear, farAround;
+        bool wholeClearNeeded, keptServesAnywhere;
     } cases[] = {
         {"a map just made", {}, true, false},
         {"its reach alone cleared: the zeros around it stay", {{true, false}}, true, false},
@@ -152,9 +121,14 @@ TEST(ShadowSliceReachTest, MarksTellWhatASliceHoldsAfterWholeClearsAndClearsOfIt
         marks.madeAgain();
         for (const auto& [reached, whole] : c.draws)
             marks.drawn(1, reached, whole);
-        EXPECT_EQ(marks.needsClear(1), c.needsClear) << c.what;
-        EXPECT_EQ(marks.farAround(1), c.farAround) << c.what;
-        EXPECT_TRUE(marks.needsClear(0)) << c.what;
+        EXPECT_EQ(marks.clearsBefore(1, true, false), c.wholeClearNeeded) << c.what;
+        EXPECT_EQ(marks.keptServes(1, true), c.keptServesAnywhere) << c.what;
+        EXPECT_TRUE(marks.clearsBefore(0, true, false)) << c.what;
+        // Read around their reach alone, a slice is cleared when its draws reach it, and a
+        // kept one serves whatever lies around.
+        EXPECT_TRUE(marks.clearsBefore(1, false, true)) << c.what;
+        EXPECT_FALSE(marks.clearsBefore(1, false, false)) << c.what;
+        EXPECT_TRUE(marks.keptServes(1, false)) << c.what;
     }
 }
 

@@ -88,6 +88,19 @@ void D3D11ModelPass::drawFullScreen(ModelProgram pixel, ModelDepth depth, ModelP
     context->draw(3, 0);
 }
 
+void D3D11ModelPass::drawFarDepth(std::span<const SliceRect> rects, uint32_t side)
+{
+    // The viewport's depth range pins the triangle's depth to the far end.
+    const D3d11Viewport far{0, 0, float(side), float(side), 1, 1};
+    context->setViewports(1, &far);
+    context->setBlendState(objects.blends[size_t(ModelBlend::opaque)].get(), nullptr, 0xFFFFFFFF);
+    for (const SliceRect& r : rects) {
+        const D3d11Rect scissor{int32_t(r.left), int32_t(r.top), int32_t(r.right), int32_t(r.bottom)};
+        context->setScissorRects(1, &scissor);
+        drawFullScreen(kNoProgram, ModelDepth::alwaysWrite, ModelProgram::vsModelFull);
+    }
+}
+
 void D3D11ModelPass::drawFullScreenTo(D3d11RenderTargetView* target, uint32_t width, uint32_t height,
                                       ModelProgram pixel, const D3d11Rect* scissor)
 {

@@ -682,6 +682,10 @@ void D3D11ModelPass::drawSelfShadows(const D3D11ModelFrame& frame)
     sweep.depthOnly = true;
     sweep.counter = &worldStatus.shadowDraws;
     const std::array<double, 3> eye{}; // the rows and bounds are relative to the camera
+    // The floor reads the first model's slice anywhere, and while it is drawn (its mirrored
+    // models too) each slice is cleared whole; else only around where its models' shading
+    // reads it.
+    const bool wholeClear = frame.floorAsked;
     // Each slice is fitted and drawn once, from the first model that holds it.
     std::array<bool, kShadowSlices> drawn{};
     for (size_t owner = 0; owner < count; ++owner) {
@@ -698,26 +702,33 @@ void D3D11ModelPass::drawSelfShadows(const D3D11ModelFrame& frame)
                 const D3D11PlacedModel& model = (*frame.models)[j];
                 inputs.add(model.view, model.copy, model.level, nodeFloats(model), sliceRows);
             }
-        if (shadowKeep.holds(size_t(slice), inputs)) {
+        if (shadowKeep.holds(size_t(slice), inputs) && shadowMarks.keptServes(size_t(slice), wholeClear)) {
             ++worldStatus.shadowsKept;
             continue;
         }
         D3d11DepthStencilView* target = shadowSliceViews[size_t(slice)].get();
+        SliceReach reach = shadingReach(kShadowMapSide);
+        for (size_t j = 0; j < count; ++j)
+            if (drawable[j] && sliceIndices[j] == slice)
+                reach.add((*frame.models)[j].copy->nodeBoxes, nodeFloats((*frame.models)[j]), sliceRows);
+        const bool reached = !reach.empty();
         // A slice that no draw reached since its last clear holds the far depth already.
-        if (shadowMarks.needsClear(size_t(slice))) {
-            context->clearDepthStencilView(*target, kClearDepth, 1.0f, 0);
+        // Read around its draws' reach alone, it is cleared there by a draw of the far depth:
+        // the device clears no depth by rectangles, and a whole clear writes 64 MB.
+        context->setRenderTargets(0, nullptr, target);
+        if (shadowMarks.clearsBefore(size_t(slice), wholeClear, reached)) {
+            if (wholeClear) {
+                context->clearDepthStencilView(*target, kClearDepth, 1.0f, 0);
+            } else {
+                drawFarDepth(reach.rects(), kShadowMapSide);
+                bindDepthMapState(kShadowMapSide);
+            }
             ++worldStatus.shadowClears;
         }
-        context->setRenderTargets(0, nullptr, target);
-        bool reached = false;
-        for (size_t j = 0; j < count; ++j) {
-            if (!drawable[j] || sliceIndices[j] != slice)
-                continue;
-            const D3D11PlacedModel& model = (*frame.models)[j];
-            reached = reached || reachesSlice(model.copy->nodeBoxes, nodeFloats(model), sliceRows);
-            drawModel(frame, j, sweep);
-        }
-        shadowMarks.drawn(size_t(slice), reached, true);
+        for (size_t j = 0; j < count; ++j)
+            if (drawable[j] && sliceIndices[j] == slice)
+                drawModel(frame, j, sweep);
+        shadowMarks.drawn(size_t(slice), reached, wholeClear);
         shadowKeep.drawn(size_t(slice), std::move(inputs), true);
     }
     context->setRenderTargets(0, nullptr, nullptr);

@@ -177,6 +177,8 @@ public:
     // One triangle over the bound targets: no layout, no culling, the given depth state.
     // kNoProgram as the pixel program draws depth only.
     void drawFullScreen(ModelProgram pixel, ModelDepth depth, ModelProgram vertex);
+    // The far depth (1) over the rectangles of the bound depth target, `side` texels square.
+    void drawFarDepth(std::span<const SliceRect> rects, uint32_t side);
     // One triangle over a target of its own, with no depth and the opaque blend.
     void drawFullScreenTo(plat::gfx::D3d11RenderTargetView* target, uint32_t width, uint32_t height, ModelProgram pixel,
                           const plat::gfx::D3d11Rect* scissor);

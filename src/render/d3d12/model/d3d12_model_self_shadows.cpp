@@ -12,17 +12,6 @@
 
 namespace qv {
 
-namespace {
-
-// The farthest from a model's own surface that its shading reads its slice, in texels: the
-// blocker search and the penumbra reach 48, the point read is moved up to 2.1 along its normal
-// and the sun, and the comparison's filter and the search's rounding take a texel each.
-constexpr uint32_t kShadowReadReach = 56;
-// A slice's clear takes a rectangle for each band of this many rows its models reach.
-constexpr uint32_t kShadowClearBand = 64;
-
-} // namespace
-
 void D3D12ModelPass::drawSelfShadows(const D3D12ModelFrame& frame)
 {
     ModelSlotRecords& slots = state_.slots;
@@ -104,18 +93,18 @@ void D3D12ModelPass::drawSelfShadows(const D3D12ModelFrame& frame)
         // it is cleared; the floor reads the first model's slice anywhere, and while it is
         // drawn (its mirrored models too) each slice is cleared whole.
         const bool wholeClear = floorReads;
-        if (shadowMap_.keep.holds(size_t(s), inputs) && (!wholeClear || shadowMap_.marks.farAround(size_t(s)))) {
+        if (shadowMap_.keep.holds(size_t(s), inputs) && shadowMap_.marks.keptServes(size_t(s), wholeClear)) {
             state_.world.shadowsKept++;
             continue;
         }
-        SliceReach reach(SelfShadowMap::size, kShadowClearBand, kShadowReadReach);
+        SliceReach reach = shadingReach(SelfShadowMap::size);
         for (size_t j = 0; j < count; ++j)
             if (given[j] == s && ready(j))
                 reach.add(runCopies_[j]->nodeBoxes, (*placed)[j].nodeRows, slice.rows);
         const bool reached = !reach.empty();
         const uint64_t refusedBefore = state_.refusedDraws;
         // A slice that no draw reached since its last clear holds the far depth already.
-        if (wholeClear ? shadowMap_.marks.needsClear(size_t(s)) : reached) {
+        if (shadowMap_.marks.clearsBefore(size_t(s), wholeClear, reached)) {
             std::vector<D3D12_RECT> areas;
             for (const SliceRect& r : wholeClear ? std::vector<SliceRect>{} : reach.rects())
                 areas.push_back({LONG(r.left), LONG(r.top), LONG(r.right), LONG(r.bottom)});

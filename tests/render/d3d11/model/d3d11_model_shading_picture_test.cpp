@@ -429,10 +429,12 @@ TEST_F(D3D11ModelShadingPictureTest, AShadowsEdgeIsSoftAcrossTheSunsPenumbraAndT
     EXPECT_GE(between, 3) << "a hard edge: the penumbra's taps are not spread";
 }
 
-TEST_F(D3D11ModelShadingPictureTest, AShadowSliceHoldsNothingOfWhereItsModelWasDrawnBefore)
+TEST_F(D3D11ModelShadingPictureTest, AShadowSliceIsClearedAroundItsModelsReachAndWholeWhileTheFloorReadsIt)
 {
-    // A square in a slice of its own, drawn there, then moved out of it: the slice is
-    // cleared of its old place once and then left alone while nothing reaches it.
+    // A square in a slice of its own, fitted where it stands, drawn whole and then shrunk to
+    // a quarter of its width in place: the second draw's clear keeps to the small square's
+    // reach, so the big square's depth stays beyond it; the floor then reads the slice
+    // anywhere and it is cleared whole; moved out of the slice, nothing is cleared.
     Placed& square = add(0.25f, 3.5f, {0.5f, 0.5f, 0.5f, 1});
     const uint32_t indices[6] = {0, 1, 2, 2, 1, 3};
     const std::vector<uint8_t> vertices = facingSquare(0.25f, 3.5f);
@@ -442,43 +444,74 @@ TEST_F(D3D11ModelShadingPictureTest, AShadowSliceHoldsNothingOfWhereItsModelWasD
     square.copy.nodeBoxes = vertexBoxesByNode(asset);
     const float n = float(1.0 / std::sqrt(1.25));
     block.mfSun = {-0.5f * n, 0, -n, 0};
-    std::vector<Float4> away = nodeRows;
-    away[0][3] = 50; // fifty units to the side, far out of the slice fitted where it was
-    const plat::gfx::Box middle{1792, 1792, 0, 2304, 2304, 1};
-    // The depths of the slice's middle, where the square lands when it is in place.
-    const auto middleDepths = [&] {
-        const std::vector<uint8_t> bytes = qv::test::readBackBox(*device, *context, *pass.shadowMap, 4, middle);
+    block.mfTexel = {0, 0, 0, 1};
+    std::vector<Float4> shrunk = nodeRows;
+    shrunk[0][0] = shrunk[1][1] = 0.25f; // in the same plane, so its depths are the big one's
+    std::vector<Float4> away = shrunk;
+    away[0][3] = 50;
+    // The depths along the slice's middle row.
+    const plat::gfx::Box middleRow{0, 2048, 0, 4096, 2049, 1};
+    const auto rowDepths = [&] {
+        const std::vector<uint8_t> bytes = qv::test::readBackBox(*device, *context, *pass.shadowMap, 4, middleRow);
         std::vector<float> depths(bytes.size() / 4);
         std::memcpy(depths.data(), bytes.data(), bytes.size());
         return depths;
     };
-    const struct {
-        const char* what;
-        const std::vector<Float4>* rows;
-        int32_t clears;
-        bool shadowed;
-    } frames[] = {{"in place, the map just made", &nodeRows, 1, true},
-                  {"still in place", &nodeRows, 1, true},
-                  {"moved away", &away, 1, false},
-                  {"still away", &away, 0, false},
-                  {"back in place", &nodeRows, 0, true}};
-    for (const auto& f : frames) {
+    const auto drawFrame = [&](const std::vector<Float4>& rows, bool floor) {
         place();
         models[0].hasBounds = true;
         models[0].centre = {0, 0, 3.5};
         models[0].radius = 0.25 * std::sqrt(2.0);
-        models[0].nodeRows = *f.rows;
+        models[0].nodeRows = rows;
+        frame.floorAsked = floor;
+        frame.reflectionAsked = false;
         pass.drawModels(device.get(), context.get(), frame);
-        ASSERT_EQ(pass.worldStatus.shadowDraws, 1) << f.what;
-        EXPECT_EQ(pass.worldStatus.shadowClears, f.clears) << f.what;
-        const std::vector<float> depths = middleDepths();
-        const float nearest = *std::min_element(depths.begin(), depths.end());
-        const float farthest = *std::max_element(depths.begin(), depths.end());
-        if (f.shadowed)
-            EXPECT_LT(farthest, 1.0f) << f.what << ": the square covers the middle";
-        else
-            EXPECT_EQ(nearest, 1.0f) << f.what << ": nothing is left of the square";
+        EXPECT_EQ(pass.worldStatus.shadowDraws, 1);
+        return rowDepths();
+    };
+    // The texels the square covers along the row, from the middle out: the first and one
+    // past the last.
+    const auto covered = [](const std::vector<float>& row) {
+        size_t left = 2048, right = 2048;
+        while (left > 0 && row[left - 1] < 1.0f)
+            --left;
+        while (right < row.size() && row[right] < 1.0f)
+            ++right;
+        return std::pair{left, right};
+    };
+
+    const std::vector<float> whole = drawFrame(nodeRows, false);
+    EXPECT_EQ(pass.worldStatus.shadowClears, 1) << "the map just made";
+    const auto [bigLeft, bigRight] = covered(whole);
+    ASSERT_LT(whole[2048], 1.0f) << "the square covers the middle";
+    ASSERT_GT(bigRight - bigLeft, 2000u);
+    ASSERT_GT(bigLeft, 0u);
+    ASSERT_LT(bigRight, 4096u);
+
+    const std::vector<float> small = drawFrame(shrunk, false);
+    EXPECT_EQ(pass.worldStatus.shadowClears, 1);
+    const auto [left, right] = covered(small);
+    ASSERT_NEAR(double(right - left), double(bigRight - bigLeft) / 4, 8) << "a quarter of the width";
+    // Within the reach (56 texels about the square's outline) the far depth is drawn over
+    // the big square's; beyond it the big square's depths are left as they were.
+    for (const size_t x : {left - 1, left - 40, right, right + 40}) {
+        EXPECT_LT(whole[x], 1.0f) << "texel " << x;
+        EXPECT_EQ(small[x], 1.0f) << "texel " << x << " cleared";
     }
+    for (const size_t x : {bigLeft + 8, left - 80, right + 80, bigRight - 9}) {
+        EXPECT_LT(small[x], 1.0f) << "texel " << x;
+        EXPECT_EQ(small[x], whole[x]) << "texel " << x << " kept";
+    }
+
+    const std::vector<float> read = drawFrame(shrunk, true);
+    EXPECT_EQ(pass.worldStatus.shadowClears, 1) << "the floor asked";
+    EXPECT_EQ(covered(read), (std::pair{left, right}));
+    EXPECT_EQ(read[bigLeft + 8], 1.0f) << "cleared whole";
+    EXPECT_EQ(read[bigRight - 9], 1.0f) << "cleared whole";
+
+    const std::vector<float> gone = drawFrame(away, false);
+    EXPECT_EQ(pass.worldStatus.shadowClears, 0) << "moved out of the slice";
+    EXPECT_EQ(gone, read);
 }
 
 TEST_F(D3D11ModelShadingPictureTest, EdgesOutlineAModelWhereTheDepthBreaks)

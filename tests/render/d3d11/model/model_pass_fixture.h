@@ -4,6 +4,7 @@
 // distance 1, the reversed depth's near plane at 1/16). The suite's tests share one shader
 // cache folder, so that only its first test compiles the pass's programs.
 
+#include "frame_down_z.h"
 #include "render/d3d11/model/d3d11_model_frame.h"
 #include "render/d3d11/model/d3d11_model_pass.h"
 #include "render/model_pass/model_frame.h"
@@ -51,13 +52,7 @@ protected:
         srv.dimension = D3d11ViewDimension::Texture2D;
         ASSERT_EQ(device->createShaderResourceView(*depth, &srv, depthShaderView), Result::Ok);
 
-        block.mfR0 = {1, 0, 0, 0};
-        block.mfR1 = {0, 1, 0, 0};
-        block.mfR2 = {0, 0, 1, 0};
-        block.mfProj = {1, 1, 0, 0};
-        block.mfDepth = {0, 0.0625f, 1, 0};
-        block.mfMisc = {1, 4096, 0, 0};
-        block.mfViewport = {0, 0, float(side), float(side)};
+        lookDownZ(block, side);
         frame.viewport = {0, 0, float(side), float(side)};
         frame.scissor = {0, 0, int32_t(side), int32_t(side)};
         frame.colour = colourView.get();
