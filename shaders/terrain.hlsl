@@ -904,6 +904,7 @@ struct FoliagePixel {
     float4 card : TEXCOORD2;  // u, v, 1 for a leaf card, shade
     float4 light : TEXCOORD3; // the point in the model's light volumes, the species
     float4 tree : TEXCOORD4;  // the tree's foot (y down) and its kind from 1
+    float3 tint : TEXCOORD5;  // the species' leaf colour
 };
 
 // A vertex of one of the culled trees. The part's pass block gives the tree's bucket base
@@ -937,6 +938,8 @@ FoliagePixel vsFoliage(uint id : SV_VertexID, uint instance : SV_InstanceID)
     // The nine models' volumes lie one after another along z.
     o.light = float4(m.x * 0.5 + 0.5, 1.0 - m.y, (float(model) + m.z * 0.5 + 0.5) / 9.0, float(species));
     o.tree = float4(A.xyz, D.y);
+    // A tree's species is its own throughout, so its leaves' colour is read once a vertex.
+    o.tint = tTreeKind[species * 2u + 1u].rgb;
     return o;
 }
 
@@ -945,10 +948,17 @@ float4 foliageAlbedo(FoliagePixel p)
 {
     float4 leaf = tLeaf.Sample(tBarkSmp, p.card.xy);
     float4 bark = tBark.Sample(tBarkSmp, p.card.xy);
-    float3 tint = tTreeKind[uint(p.light.w) * 2u + 1u].rgb;
     if (p.card.z >= 0.5)
-        return float4(leaf.rgb * tint * p.card.w, leaf.a);
+        return float4(leaf.rgb * p.tint * p.card.w, leaf.a);
     return float4(bark.rgb * (0.8 + 0.2 * p.card.w), 1.0);
+}
+
+// How much of the pixel the tree covers: the leaf's coverage on a card, whole on the wood.
+// The passes that only cut the trees out read no bark and no species.
+float foliageCoverage(FoliagePixel p)
+{
+    float leaf = tLeaf.Sample(tBarkSmp, p.card.xy).a;
+    return p.card.z >= 0.5 ? leaf : 1.0;
 }
 
 // Lit by the sun and the sky, as far as the tree's own light volumes let them through.
@@ -963,7 +973,7 @@ float4 foliageLit(FoliagePixel p)
 
 float psFoliageDepth(FoliagePixel p) : SV_Target
 {
-    clip(foliageAlbedo(p).a - 0.5);
+    clip(foliageCoverage(p) - 0.5);
     return p.pos.z;
 }
 
@@ -981,13 +991,13 @@ float4 psFoliageColour(FoliagePixel p) : SV_Target
 
 float psFoliageShadow(FoliagePixel p) : SV_Target
 {
-    clip(foliageAlbedo(p).a - 0.5);
+    clip(foliageCoverage(p) - 0.5);
     return p.pos.z;
 }
 
 float4 psFoliageStencil(FoliagePixel p) : SV_Target
 {
-    clip(foliageAlbedo(p).a - 0.5);
+    clip(foliageCoverage(p) - 0.5);
     return float4(0.0, 0.0, 0.0, 0.0);
 }
 
@@ -998,7 +1008,7 @@ float4 psFoliageStencil(FoliagePixel p) : SV_Target
 // of that light (alpha) is taken out where the world's shadows fall on the card.
 float4 psFoliageFar(FoliagePixel p) : SV_Target
 {
-    clip(foliageAlbedo(p).a - 0.5);
+    clip(foliageCoverage(p) - 0.5);
     float cell = max(tGrid.x, 1e-3);
     float2 centre = (floor(p.tree.xz / cell) + 0.5) * cell;
     float3 local = float3(p.world.x - centre.x, p.tree.y - p.world.y, p.world.z - centre.y);

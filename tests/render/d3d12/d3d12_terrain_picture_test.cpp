@@ -16,6 +16,7 @@
 #include "world/ground/terrain_stage.h"
 #include "world/options/renderer_options.h"
 #include "world/terrain/ground_water.h"
+#include "world/trees/tree_buckets.h"
 
 #include <algorithm>
 #include <array>
@@ -261,8 +262,9 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
         const D3D12_DEPTH_STENCIL_DESC plainView = frame.view;
         state.depthTarget = &masked;
         state.targetsChanged = true;
-        const auto maskShown = [&](const char* depthFirst, std::vector<uint8_t>& shown) {
+        const auto maskShown = [&](const char* depthFirst, std::vector<uint8_t>& shown, bool treesFirst = true) {
             settings.depthFirst = depthFirst;
+            settings.treePrepass = treesFirst;
             frame.view = impl.fixedStates.maskDepth[0][0][1];
             frame.mask = impl.fixedStates.maskDepth[0][1][1];
             frame.viewStencil = 0;
@@ -273,6 +275,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
             const uint64_t maskDraws = terrain.counts.maskGroups;
             // The mask's test: pixels whose bit equals the reference 1.
             settings.depthFirst = "off";
+            settings.treePrepass = true;
             frame.view = impl.fixedStates.maskDepth[1][0][0];
             frame.viewStencil = 1;
             frame.maskCountersEqual = true;
@@ -290,6 +293,49 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
         EXPECT_GT(stampedGroups, 0u);
         expectSmallGround(pixel); // the bytes are the drawn mask's
         EXPECT_TRUE(stamped == drawn) << "the stamped mask differs from the drawn one";
+
+        // The same three trees as the far bucket's cards, lit by the captured canopy: their
+        // colour pass over their own depth stamps the mask bit as the mask pass would draw it,
+        // so each far row is drawn twice (depth, then colour) and the mask pass leaves it.
+        const uint64_t farFirst = uint64_t(forestKindFirstSlot(3)) * 64;
+        ASSERT_TRUE(gpu.updateBuffer(forest.culled, farFirst, trees.data(), trees.size() * 4));
+        std::array<uint32_t, 80> farArguments = arguments;
+        for (size_t row = 0; row < 16; ++row)
+            farArguments[row * 5 + 1] = forest.slots[row][0] == 3 ? 3u : 0u;
+        ASSERT_TRUE(gpu.updateBuffer(forest.arguments, 0, farArguments.data(), sizeof farArguments));
+        frame.canopyCapture = true;
+        const auto farRowDraws = [&] {
+            gpu.finish();
+            uint64_t draws = 0;
+            for (const auto& work : device.work().draws().take())
+                draws += work.state.argumentBuffer == forest.arguments.resource.Get() &&
+                                 (work.args.argumentOffset == 20 * 12 || work.args.argumentOffset == 20 * 13)
+                             ? 1
+                             : 0;
+            return draws;
+        };
+        std::vector<uint8_t> bare, farStamped, farDrawn;
+        std::array<uint32_t, 80> none = farArguments;
+        for (size_t row = 0; row < 16; ++row)
+            none[row * 5 + 1] = 0;
+        ASSERT_TRUE(gpu.updateBuffer(forest.arguments, 0, none.data(), sizeof none));
+        maskShown("all", bare);
+        ASSERT_TRUE(gpu.updateBuffer(forest.arguments, 0, farArguments.data(), sizeof farArguments));
+        maskShown("all", farStamped);
+        maskShown("all", farDrawn, false);
+        EXPECT_TRUE(farStamped == farDrawn) << "the far cards' stamped mask differs from the drawn one";
+        EXPECT_FALSE(farDrawn == bare) << "the far cards left no mask of their own";
+        // The mask's frame alone: the far rows' depth and colour draws, none in the mask pass.
+        settings.depthFirst = "all";
+        frame.view = impl.fixedStates.maskDepth[0][0][1];
+        frame.viewStencil = 0;
+        frame.maskCountersEqual = false;
+        static_cast<void>(farRowDraws());
+        clearDepthTarget(gpu, masked, true, true, 0.0f);
+        EXPECT_TRUE(terrain.drawGround(gpu, state, frame));
+        EXPECT_EQ(farRowDraws(), 2u * 2u) << "each far row drawn for its depth and its colour alone";
+        frame.canopyCapture = false;
+        ASSERT_TRUE(gpu.updateBuffer(forest.arguments, 0, arguments.data(), sizeof arguments));
         settings.depthFirst = "all";
         frame.view = plainView;
         frame.viewStencil = 0;

@@ -916,9 +916,9 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
             continue;
         if (mainRows && mask && (stampedRows_ >> r & 1u) != 0)
             continue;
+        // A canopy row cuts its cards out as the mask pass does, so it stamps as the others.
         const bool canopy = farCanopy && fr.kind == 3;
-        // A canopy row is not cut out as the mask pass cuts it, so it leaves its mask to that pass.
-        const bool stamps = mainRows && maskStamp_ && !mask && !depth && !canopy;
+        const bool stamps = mainRows && maskStamp_ && !mask && !depth;
         if (mainRows && maskStamp_ && !mask && !depth) {
             state.depthStencil = stamps ? *maskStamp_ : maskStampless;
             state.stencilRef = stamps ? 1 : stencilKept;
