@@ -10,6 +10,7 @@
 // of its texels until the host copies into it; and what no draw reached of an array never
 // written reads zeros and takes no resident memory.
 #include "d3d12_executor_rig.h"
+#include "driver_compiles.h"
 #include "pixel_quads.h"
 
 #include "platform/gfx/d3d12_pipeline_stream.h"
@@ -1228,6 +1229,69 @@ TEST(D3D12ExecutorSceneTest, BlendingWithTheSecondColourKeepsWhatItSays)
     rig.drawQuad(quad(0, 0, 4, 8, 0.5f), {51.0f / 255.0f, 102.0f / 255.0f, 153.0f / 255.0f, 1.0f});
     EXPECT_EQ(rig.pixels(), picture(rgba(200, 100, 40, 200), rgba(151, 127, 153, 100), 0, 0, 4, 8));
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+TEST(D3D12ExecutorSceneTest, PipelinesDifferingInStatesTheirTargetsDoNotTakeDrawWithOneCompiledPipeline)
+{
+    // The rig draws into one colour target and no depth target: the blend of the other seven
+    // targets and the depth and stencil tests are nothing its pipeline is made of.
+    struct Case {
+        const char* name;
+        void (*change)(D3D12_BLEND_DESC& blend, D3D12_DEPTH_STENCIL_DESC& tests);
+        bool anotherPipeline;
+        uint32_t pixel;
+    };
+    const Case cases[] = {
+        {"a blend of its own for a target not bound",
+         [](D3D12_BLEND_DESC& b, D3D12_DEPTH_STENCIL_DESC&) {
+             b.IndependentBlendEnable = TRUE;
+             b.RenderTarget[3] = targetBlend(true, D3D12_BLEND_ONE, D3D12_BLEND_ONE);
+             b.RenderTarget[3].RenderTargetWriteMask = D3D12_COLOR_WRITE_ENABLE_RED;
+         },
+         false, rgba(51, 102, 153, 255)},
+        {"the other targets' blends, not independent",
+         [](D3D12_BLEND_DESC& b, D3D12_DEPTH_STENCIL_DESC&) {
+             for (int i = 1; i < 8; ++i)
+                 b.RenderTarget[i] = targetBlend(true, D3D12_BLEND_ZERO, D3D12_BLEND_ONE);
+         },
+         false, rgba(51, 102, 153, 255)},
+        {"depth and stencil tests without a depth target",
+         [](D3D12_BLEND_DESC&, D3D12_DEPTH_STENCIL_DESC& t) {
+             t.DepthFunc = D3D12_COMPARISON_FUNC_GREATER;
+             t.StencilReadMask = 0x0F;
+             t.FrontFace.StencilPassOp = D3D12_STENCIL_OP_REPLACE;
+         },
+         false, rgba(51, 102, 153, 255)},
+        {"the bound target's write mask",
+         [](D3D12_BLEND_DESC& b, D3D12_DEPTH_STENCIL_DESC&) {
+             b.RenderTarget[0].RenderTargetWriteMask = D3D12_COLOR_WRITE_ENABLE_GREEN;
+         },
+         true, rgba(0, 102, 0, 0)},
+    };
+    const std::array<float, 4> colour{51.0f / 255.0f, 102.0f / 255.0f, 153.0f / 255.0f, 1.0f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneRig rig;
+        ASSERT_TRUE(rig.executor);
+        rig.clear({0, 0, 0, 0});
+        rig.drawQuad(quad(0, 0, 8, 8, 0.5f), colour);
+        ASSERT_EQ(rig.pixels(), picture(0, rgba(51, 102, 153, 255), 0, 0, 8, 8));
+        const uint64_t compiled = qv::test::driverCompiles();
+        D3D12_BLEND_DESC blend{};
+        for (D3D12_RENDER_TARGET_BLEND_DESC& t : blend.RenderTarget)
+            t = kOpaqueTargetBlend;
+        D3D12_DEPTH_STENCIL_DESC tests{};
+        tests.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ALL;
+        tests.DepthFunc = D3D12_COMPARISON_FUNC_LESS;
+        c.change(blend, tests);
+        rig.pipeline = rig.makePipeline(false, &blend, DXGI_FORMAT_UNKNOWN, &tests);
+        rig.bindState();
+        rig.clear({0, 0, 0, 0});
+        rig.drawQuad(quad(0, 0, 8, 8, 0.5f), colour);
+        EXPECT_EQ(rig.pixels(), picture(0, c.pixel, 0, 0, 8, 8));
+        EXPECT_EQ(qv::test::driverCompiles() > compiled, c.anotherPipeline) << qv::test::driverCompiles() - compiled;
+        EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+    }
 }
 
 TEST(D3D12ExecutorSceneTest, DrawsIntoTheSameTargetsShareARenderingUntilABarrierOrAnotherTargetComesBetween)

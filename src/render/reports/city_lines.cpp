@@ -47,7 +47,7 @@ std::string frameLines(const TerrainStage& stage, const CitySet& city)
                       double(m.closedPocketsKm2));
     text += formatCut(256, "      the meadow's colour: %u x %u at %.1f m a texel, %zu mips, baked in %.2f s\n",
                       m.colourAcross, m.colourDown,
-                      m.colourTexelsPerUnit > 0 ? double(city.units / m.colourTexelsPerUnit) : 0.0, m.mips.size(),
+                      m.colourTexelsPerUnit > 0 ? double(city.units / m.colourTexelsPerUnit) : 0.0, m.mipCount(),
                       m.seconds);
     return text;
 }

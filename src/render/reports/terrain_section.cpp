@@ -70,8 +70,8 @@ std::string siteLines(const TerrainStage& stage)
     std::string text;
     if (border.overlaySites || border.siteCount != 0) {
         const char* meadow = stage.city && stage.city->loaded ? "the city's"
-                             : stage.meadow.colour.empty()    ? "not baked"
-                                                           : "baked without a city, its copses and lone trees planted";
+                             : !stage.meadow.coloured()       ? "not baked"
+                                                        : "baked without a city, its copses and lone trees planted";
         text += formatCut(
             512,
             "        the sites: %u, holding %u nodes open as meadow; the meadow %s; their zones %u bricks "

@@ -63,7 +63,7 @@ void TerrainStage::prepareCityFrame()
     cityCellsCulled = 0;
     cityConstants = {};
     if (!options || !options->terrainCity || !cityAllowed || cityGivenUp || !city) {
-        if (!city && cityReady && !meadow.colour.empty())
+        if (!city && cityReady && meadow.coloured())
             fillMeadowRows(meadow, true, cityConstants);
         return;
     }

@@ -2,6 +2,7 @@
 // The sites' meadows: a grass colour baked over the open ground the forest border keeps
 // round landuse.txt's sites, and the sparse scrub sown into it.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct GroundMeadow {
     uint32_t colourDown = 0;
     std::vector<uint8_t> colour;            // red, green, blue, scrub weight
     std::vector<std::vector<uint8_t>> mips; // the colour halved again and again
+    size_t mipsLetGo = 0;                   // the mips once the colour's bytes are let go
     double seconds = 0;
     // The city's edge field over the zone grid, two bytes a zone texel, row by row: urban
     // presence (the meadow's distance share), then urban intensity; empty without a city.
@@ -30,6 +32,19 @@ struct GroundMeadow {
     uint32_t thinTexels = 0;
     uint32_t faintTexels = 0;
     float closedPocketsKm2 = 0;
+
+    // Whether a colour was baked: its size stays when its bytes are let go.
+    bool coloured() const { return colourAcross > 0 && colourDown > 0; }
+    size_t mipCount() const { return mips.empty() ? mipsLetGo : mips.size(); }
+    // Lets go of the colour's bytes and its mips once the device holds its picture: the
+    // ground's whole upload is their only reader.
+    void letGoOfColour()
+    {
+        if (!mips.empty())
+            mipsLetGo = mips.size();
+        std::vector<uint8_t>().swap(colour);
+        std::vector<std::vector<uint8_t>>().swap(mips);
+    }
 
     // Whether the edge field covers the zone grid.
     bool hasEdgeField() const

@@ -307,6 +307,16 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_EQ(impl.terrain.counts.failedDraws, 0u) << impl.drawState.failure;
     EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
     expectStructuresDrawn(stage, true);
+    // The meadow's colour, which the city's ground is drawn with, is the device's alone once
+    // the ground's whole upload took it: the host keeps its size and its count of mips.
+    const D3D12Texture& meadowPicture = city.slots[6];
+    EXPECT_TRUE(meadowPicture.resource);
+    EXPECT_TRUE(stage.meadow.coloured());
+    EXPECT_EQ(meadowPicture.width, stage.meadow.colourAcross);
+    EXPECT_EQ(meadowPicture.height, stage.meadow.colourDown);
+    EXPECT_TRUE(stage.meadow.colour.empty());
+    EXPECT_TRUE(stage.meadow.mips.empty());
+    EXPECT_GT(stage.meadow.mipCount(), 0u);
 
     // On the throttle the camera moves with the car, and the ground is drawn frame by frame.
     const uint64_t standing = impl.groundFrames;

@@ -100,6 +100,11 @@ TEST_F(CityLinesTest, ADrawnCityWithoutADesign)
               "      the meadow's colour: 64 x 32 at 4.0 m a texel, 6 mips, baked in 0.50 s\n"
               "      grassland: the town's buffer, 0 forest-map nodes (0.00% of the map) more than half held open - "
               "none: the border was not built, so the forest runs to the last street\n");
+    // The colour's bytes let go once the device holds its picture: its mips are still told.
+    stage.meadow.letGoOfColour();
+    EXPECT_NE(
+        describeCity(stage).find("      the meadow's colour: 64 x 32 at 4.0 m a texel, 6 mips, baked in 0.50 s\n"),
+        std::string::npos);
     stage.border.townMeadow = {255, 200, 128, 127, 0};
     EXPECT_NE(describeCity(stage).find("grassland: the town's buffer, 3 forest-map nodes (18.75% of the map) more "
                                        "than half held open\n"),

@@ -218,6 +218,11 @@ TEST_F(AdvancedGroundTest, TheOverlaysSitesAndTracks)
               "        the sites: 2, holding 140 nodes open as meadow; the meadow not baked; their zones 6 "
               "bricks of distances by their edges\n");
     stage.meadow.colour.assign(4, 0);
+    stage.meadow.colourAcross = stage.meadow.colourDown = 1;
+    EXPECT_NE(sitesLine().find("the meadow baked without a city, its copses and lone trees planted;"),
+              std::string::npos);
+    // Baked still once the device alone holds its colour.
+    stage.meadow.letGoOfColour();
     EXPECT_NE(sitesLine().find("the meadow baked without a city, its copses and lone trees planted;"),
               std::string::npos);
     stage.city = std::make_unique<CitySet>();

@@ -144,6 +144,7 @@ TEST_F(CityFrameTest, ACityNotBuiltOrNotReadyGivesNothing)
     city().kinds = {cityKind(2, 2, 0, 10, 0)};
     stage_.camera.position[2] = -1000;
     stage_.meadow.colour = {1, 2, 3, 4};
+    stage_.meadow.colourAcross = stage_.meadow.colourDown = 1;
     stage_.meadow.zoneAcross = 5;
     stage_.prepareCityFrame();
     ASSERT_EQ(stage_.cityGroups[kCityNear].records, 1u);
@@ -163,7 +164,12 @@ TEST_F(CityFrameTest, ACityNotBuiltOrNotReadyGivesNothing)
     stage_.prepareCityFrame();
     EXPECT_EQ(stage_.cityConstants.cCtl, (Row{0, 0, 0, 0}));
     EXPECT_EQ(stage_.cityConstants.cMeadow[1], (Row{5, 0, 1, 0}));
-    stage_.meadow.colour.clear();
+    // Its colour's bytes let go once the device holds its picture: the rows stay.
+    stage_.meadow.letGoOfColour();
+    stage_.prepareCityFrame();
+    EXPECT_EQ(stage_.cityConstants.cMeadow[1], (Row{5, 0, 1, 0}));
+    // No colour baked: none.
+    stage_.meadow.colourAcross = stage_.meadow.colourDown = 0;
     stage_.prepareCityFrame();
     EXPECT_EQ(stage_.cityConstants.cMeadow[1], (Row{0, 0, 0, 0}));
 }

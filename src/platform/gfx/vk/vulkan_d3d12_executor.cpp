@@ -456,8 +456,9 @@ bool VulkanD3d12Executor::pipeline(const D3d12Snapshot& state, const VulkanTarge
 {
     const auto* made = static_cast<const D3d12PipelineState*>(state.pipelineState.Get());
     const auto* root = static_cast<const D3d12RootSignature*>(state.rootSignature.Get());
-    // Pipelines are kept by what they are made of: the programs, the states, and what the
-    // draw adds (its topology and targets), never by the objects' addresses.
+    // Pipelines are kept by what they are made of: the programs, the states as the draw's
+    // targets take them, and what the draw adds (its topology and targets), never by the
+    // objects' addresses.
     std::vector<uint8_t> key;
     const auto add = [&](const void* bytes, size_t size) {
         key.insert(key.end(), static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + size);
@@ -472,10 +473,9 @@ bool VulkanD3d12Executor::pipeline(const D3d12Snapshot& state, const VulkanTarge
             add(&size, sizeof size);
             add(code.pShaderBytecode, code.BytecodeLength);
         }
-        add(&d.BlendState, sizeof d.BlendState);
+        appendDrawnStates(d, targets, key);
         add(&d.SampleMask, sizeof d.SampleMask);
         add(&d.RasterizerState, sizeof d.RasterizerState);
-        add(&d.DepthStencilState, sizeof d.DepthStencilState);
         for (UINT i = 0; i < d.InputLayout.NumElements; ++i) {
             const D3D12_INPUT_ELEMENT_DESC& e = d.InputLayout.pInputElementDescs[i];
             add(e.SemanticName, std::strlen(e.SemanticName) + 1);

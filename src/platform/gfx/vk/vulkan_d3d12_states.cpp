@@ -91,6 +91,51 @@ VulkanGraphicsStates graphicsStates(const D3D12_GRAPHICS_PIPELINE_STATE_DESC& de
     return out;
 }
 
+void appendDrawnStates(const D3D12_GRAPHICS_PIPELINE_STATE_DESC& desc, const VulkanTargets& targets,
+                       std::vector<uint8_t>& key)
+{
+    const auto add = [&key](uint32_t value) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
+        key.insert(key.end(), bytes, bytes + sizeof value);
+    };
+    const D3D12_BLEND_DESC& blend = desc.BlendState;
+    add(uint32_t(blend.AlphaToCoverageEnable != 0));
+    for (uint32_t i = 0; i < kTargetSlots; ++i) {
+        if (targets.colour[i] == VK_FORMAT_UNDEFINED) {
+            add(0);
+            continue;
+        }
+        const D3D12_RENDER_TARGET_BLEND_DESC& t = blend.RenderTarget[blend.IndependentBlendEnable ? i : 0];
+        add(1);
+        add(uint32_t(t.BlendEnable != 0));
+        if (t.BlendEnable) {
+            for (const uint32_t part :
+                 {uint32_t(t.SrcBlend), uint32_t(t.DestBlend), uint32_t(t.BlendOp), uint32_t(t.SrcBlendAlpha),
+                  uint32_t(t.DestBlendAlpha), uint32_t(t.BlendOpAlpha)})
+                add(part);
+        }
+        add(t.RenderTargetWriteMask & 0xFu);
+    }
+    const D3D12_DEPTH_STENCIL_DESC& d = desc.DepthStencilState;
+    const bool depth = targets.depth != VK_FORMAT_UNDEFINED;
+    const bool tested = depth && d.DepthEnable;
+    const bool stencil = depth && d.StencilEnable;
+    add(uint32_t(tested));
+    if (tested) {
+        add(uint32_t(d.DepthWriteMask == D3D12_DEPTH_WRITE_MASK_ALL));
+        add(uint32_t(d.DepthFunc));
+    }
+    add(uint32_t(stencil));
+    if (stencil) {
+        add(d.StencilReadMask);
+        add(d.StencilWriteMask);
+        for (const D3D12_DEPTH_STENCILOP_DESC& face : {d.FrontFace, d.BackFace})
+            for (const uint32_t part : {uint32_t(face.StencilFailOp), uint32_t(face.StencilDepthFailOp),
+                                        uint32_t(face.StencilPassOp), uint32_t(face.StencilFunc)})
+                add(part);
+    }
+}
+
 D3d11SamplerDesc samplerOf(const D3D12_SAMPLER_DESC& desc)
 {
     D3d11SamplerDesc out;

@@ -68,6 +68,9 @@ void D3D12Renderer::Impl::uploadGround()
         uploadCityParts(stage);
     groundUploadError = error;
     groundUploadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    // Of the published ground, this whole upload alone reads the meadow's colour (a refresh
+    // patches the ground's own maps): the device's picture is the one kept.
+    resolve.terrain->meadow.letGoOfColour();
 }
 
 // The city's parts were staged and recorded with the ground's: a city that cannot be made is
