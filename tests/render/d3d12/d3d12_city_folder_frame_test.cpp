@@ -13,6 +13,7 @@
 #include "world/options/renderer_options.h"
 #include "world/stage_build/city_ground_fixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -148,6 +149,34 @@ TEST_F(D3D12CityFolderFrameTest, TheFoldersCityStandsInTheGroundsPicture)
             sky += i / kFolderPictureWidth < 80;
         }
     EXPECT_GT(differ, 1000u) << "the city's pixels where it stands";
+
+    // The ground its city paints, against the same ground with the city's block off, its
+    // buildings and structures drawn in neither: the paint lies on the city's own cells and
+    // is the city's greys or the ground's own grass (a ring, streets and yards, lawns), so
+    // no pixel it changes is more colourful than the plain ground under it.
+    impl.terrain.city.deviceObjectsMade = false;
+    ++impl.framesHooked;
+    const std::vector<uint32_t> painted = drawn();
+    stage.cityConstants.cCtl[0] = 0;
+    ++impl.framesHooked;
+    const std::vector<uint32_t> plain = drawn();
+    stage.cityConstants.cCtl[0] = 1;
+    impl.terrain.city.deviceObjectsMade = true;
+    const auto chroma = [](uint32_t word) {
+        const int r = int(word & 0xFF), g = int(word >> 8 & 0xFF), b = int(word >> 16 & 0xFF);
+        return std::max({r, g, b}) - std::min({r, g, b});
+    };
+    uint32_t paintedPixels = 0, groundPixels = 0, moreColourful = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        groundPixels += i / kFolderPictureWidth >= 80 ? 1 : 0;
+        if (painted[i] == plain[i])
+            continue;
+        ++paintedPixels;
+        moreColourful += chroma(painted[i]) > chroma(plain[i]) + 6 ? 1 : 0;
+    }
+    EXPECT_GT(paintedPixels, 100u) << "the city's ground in view";
+    EXPECT_LT(paintedPixels, groundPixels / 4) << "the ground beyond the city's cells left as it is";
+    EXPECT_EQ(moreColourful, 0u) << "of " << paintedPixels << " pixels the city's ground paints";
     ++impl.framesHooked;
     EXPECT_EQ(drawn(), withCity) << "the city drawn again the same";
 }
