@@ -81,7 +81,7 @@ Texture2D<uint> tPages : register(t12);
 Texture2D tPalette : register(t13);
 StructuredBuffer<float4> tBuildings : register(t14);
 StructuredBuffer<uint4> tTris : register(t15);
-Texture2D<uint> tKinds : register(t16);
+StructuredBuffer<float4> tKinds : register(t16);
 StructuredBuffer<uint> tKindTri : register(t17);
 StructuredBuffer<float4> tBVerts : register(t18);
 StructuredBuffer<float4> tBKinds : register(t19);
