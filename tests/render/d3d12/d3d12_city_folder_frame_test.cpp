@@ -5,6 +5,7 @@
 #include "d3d12_renderer_rig.h"
 
 #include "platform/gfx/d3d12_device.h"
+#include "render/d3d12/device/d3d12_readbacks.h"
 #include "render/d3d12/device/d3d12_target_clears.h"
 #include "render/frame/console_batch.h"
 #include "world/city/structures/city_struct_result.h"
@@ -37,6 +38,8 @@ TEST_F(D3D12CityFolderFrameTest, TheFoldersCityStandsInTheGroundsPicture)
     options.terrainCity = true;
     options.terrainFoliage = 0.05f;
     options.terrainPatchPrograms = false;
+    // The advanced sun's bloom has the frame collect the layer plane.
+    options.sunMode = SunMode::advanced;
     impl.planes.setOptions(options);
     TerrainStage& stage = *impl.resolve.terrain;
     CityFolder folder;
@@ -94,8 +97,18 @@ TEST_F(D3D12CityFolderFrameTest, TheFoldersCityStandsInTheGroundsPicture)
             std::memcpy(&words[size_t(y) * kFolderPictureWidth], &bytes[size_t(y) * pitch], kFolderPictureWidth * 4);
         return words;
     };
+    // The sun's passes the frame needs, known before it is drawn: its bloom's layer.
+    impl.decideSunStages();
     const std::vector<uint32_t> withCity = drawn();
     EXPECT_EQ(impl.groundFrames, 1u);
+    // No draw of this frame marks the layer plane it collects: the ground and the city write
+    // no mark, and the city's depth pass, which has no pixel program, no colour at all.
+    ASSERT_TRUE(impl.sunPost.collected) << impl.sunPost.collection;
+    EXPECT_GT(impl.terrain.counts.cityDepthDraws, 0u);
+    std::vector<uint8_t> layer;
+    ASSERT_EQ(readRect(impl.gpu, impl.sunPost.planes.layer, 0, 0, kFolderPictureWidth, kFolderPictureHeight, 1, layer),
+              "");
+    EXPECT_EQ(size_t(std::count(layer.begin(), layer.end(), uint8_t(0))), layer.size());
     EXPECT_EQ(impl.terrain.counts.failedDraws, 0u) << impl.drawState.failure;
     EXPECT_EQ(city.refusedDraws, 0u) << impl.drawState.failure;
     EXPECT_GT(city.colourDraws, 0u) << "the city's buildings in view";
