@@ -64,7 +64,32 @@ bool cityTrenchAt(float2 xz)
     return false;
 }
 
-float cityGrassK(float2 xz)
+// The city kind a terrain cell draws its ground from, as cCellKind holds it (the kind + 1);
+// -1 for none.
+int cityKindAt(int2 cell)
 {
-    return cMeadowTex.SampleLevel(tMaterialSmp, xz * cMeadow[0].xy, 0).g;
+    uint count, stride;
+    cCellKind.GetDimensions(count, stride);
+    uint index = uint(cell.y) * uint(tGrid.y) + uint(cell.x);
+    return index < count ? int(cCellKind[index]) - 1 : -1;
+}
+
+// The texel of a kind's ground slice under a point of its cell (at, the point's place over
+// the cell, 0 to 1 each way): its class and the share of the sky it sees (0 to 1). The
+// slices of cMisc.x texels a side lie in rows of cMisc.w; class 0 where the kind has none.
+float2 citySliceAt(int kind, float2 at)
+{
+    uint count, stride;
+    cKinds.GetDimensions(count, stride);
+    if (kind < 0 || uint(kind) >= count)
+        return float2(0.0, 0.0);
+    float slice = cKinds[kind].w;
+    if (slice < 0.0)
+        return float2(0.0, 0.0);
+    uint n = uint(max(cMisc.x, 1.0));
+    uint columns = uint(max(cMisc.w, 1.0));
+    uint s = uint(slice);
+    uint2 texel = min(uint2(at * float(n)), uint2(n - 1u, n - 1u));
+    float2 bytes = cGround.Load(int3(int2(uint2(s % columns, s / columns) * n + texel), 0)).rg;
+    return float2(round(bytes.x * 255.0), bytes.y);
 }

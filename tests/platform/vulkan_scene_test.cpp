@@ -4,6 +4,7 @@
 #include "vulkan_fixture.h"
 
 #include <array>
+#include <cstring>
 
 namespace qv::plat::gfx {
 namespace {
@@ -450,6 +451,28 @@ TEST_F(VulkanSceneTest, DepthTestKeepsTheNearerQuadInEachDepthFormat)
             EXPECT_EQ(bytes[3], 7) << "the stencil kept beside the depth";
         }
     }
+}
+
+// A draw without a pixel program lays its depth and leaves the colour under it as it was, as
+// a depth pass does on Direct3D.
+TEST_F(VulkanSceneTest, ADrawWithoutAPixelProgramKeepsTheColourItCovers)
+{
+    const Ref<D3d11Texture2D> depth = texture(8, 8, DXGI_FORMAT_D32_FLOAT, kBindDepthStencil);
+    Ref<D3d11DepthStencilView> depthView;
+    ASSERT_EQ(device->createDepthStencilView(*depth, nullptr, depthView), Result::Ok);
+    context->setRenderTargets(1, std::array{targetView.get()}.data(), depthView.get());
+    clear({0, 0, 1, 1});
+    context->clearDepthStencilView(*depthView, kClearDepth, 0.5f, 0);
+    drawQuad(quad(0, 0, 8, 8, 0.25f), {1, 0, 0, 1});
+    context->setShader(ShaderStage::Pixel, nullptr);
+    drawQuad(quad(0, 0, 4, 8, 0.125f), {0, 1, 0, 1});
+    EXPECT_EQ(pixels(*target), std::vector<uint32_t>(64, rgba(255, 0, 0, 255)));
+    const std::vector<uint8_t> bytes = readBack(*depth);
+    float laid = 0, kept = 0;
+    std::memcpy(&laid, bytes.data(), 4);
+    std::memcpy(&kept, bytes.data() + 7 * 4, 4);
+    EXPECT_NEAR(laid, 0.125, 1e-6) << "the depth laid where it drew";
+    EXPECT_NEAR(kept, 0.25, 1e-6);
 }
 
 // A depth clear followed by draws into renderings that cover the whole depth target (the

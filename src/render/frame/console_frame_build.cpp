@@ -303,6 +303,7 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     scene.skyLayers();
     fadeSkyBank(scene, options);
 
+    welded = snapped = 0;
     if (options.weld && !depthSpans.empty()) {
         screenPositions.resize(vertices.size());
         const uint64_t seams = weldSeams(screenPositions, depthSpans);

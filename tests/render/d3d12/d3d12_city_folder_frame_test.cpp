@@ -5,6 +5,7 @@
 #include "d3d12_renderer_rig.h"
 
 #include "platform/gfx/d3d12_device.h"
+#include "render/d3d12/device/d3d12_readbacks.h"
 #include "render/d3d12/device/d3d12_target_clears.h"
 #include "render/frame/console_batch.h"
 #include "world/city/structures/city_struct_result.h"
@@ -13,6 +14,7 @@
 #include "world/options/renderer_options.h"
 #include "world/stage_build/city_ground_fixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +38,8 @@ TEST_F(D3D12CityFolderFrameTest, TheFoldersCityStandsInTheGroundsPicture)
     options.terrainCity = true;
     options.terrainFoliage = 0.05f;
     options.terrainPatchPrograms = false;
+    // The advanced sun's bloom has the frame collect the layer plane.
+    options.sunMode = SunMode::advanced;
     impl.planes.setOptions(options);
     TerrainStage& stage = *impl.resolve.terrain;
     CityFolder folder;
@@ -93,8 +97,18 @@ TEST_F(D3D12CityFolderFrameTest, TheFoldersCityStandsInTheGroundsPicture)
             std::memcpy(&words[size_t(y) * kFolderPictureWidth], &bytes[size_t(y) * pitch], kFolderPictureWidth * 4);
         return words;
     };
+    // The sun's passes the frame needs, known before it is drawn: its bloom's layer.
+    impl.decideSunStages();
     const std::vector<uint32_t> withCity = drawn();
     EXPECT_EQ(impl.groundFrames, 1u);
+    // No draw of this frame marks the layer plane it collects: the ground and the city write
+    // no mark, and the city's depth pass, which has no pixel program, no colour at all.
+    ASSERT_TRUE(impl.sunPost.collected) << impl.sunPost.collection;
+    EXPECT_GT(impl.terrain.counts.cityDepthDraws, 0u);
+    std::vector<uint8_t> layer;
+    ASSERT_EQ(readRect(impl.gpu, impl.sunPost.planes.layer, 0, 0, kFolderPictureWidth, kFolderPictureHeight, 1, layer),
+              "");
+    EXPECT_EQ(size_t(std::count(layer.begin(), layer.end(), uint8_t(0))), layer.size());
     EXPECT_EQ(impl.terrain.counts.failedDraws, 0u) << impl.drawState.failure;
     EXPECT_EQ(city.refusedDraws, 0u) << impl.drawState.failure;
     EXPECT_GT(city.colourDraws, 0u) << "the city's buildings in view";
@@ -148,6 +162,34 @@ TEST_F(D3D12CityFolderFrameTest, TheFoldersCityStandsInTheGroundsPicture)
             sky += i / kFolderPictureWidth < 80;
         }
     EXPECT_GT(differ, 1000u) << "the city's pixels where it stands";
+
+    // The ground its city paints, against the same ground with the city's block off, its
+    // buildings and structures drawn in neither: the paint lies on the city's own cells and
+    // is the city's greys or the ground's own grass (a ring, streets and yards, lawns), so
+    // no pixel it changes is more colourful than the plain ground under it.
+    impl.terrain.city.deviceObjectsMade = false;
+    ++impl.framesHooked;
+    const std::vector<uint32_t> painted = drawn();
+    stage.cityConstants.cCtl[0] = 0;
+    ++impl.framesHooked;
+    const std::vector<uint32_t> plain = drawn();
+    stage.cityConstants.cCtl[0] = 1;
+    impl.terrain.city.deviceObjectsMade = true;
+    const auto chroma = [](uint32_t word) {
+        const int r = int(word & 0xFF), g = int(word >> 8 & 0xFF), b = int(word >> 16 & 0xFF);
+        return std::max({r, g, b}) - std::min({r, g, b});
+    };
+    uint32_t paintedPixels = 0, groundPixels = 0, moreColourful = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        groundPixels += i / kFolderPictureWidth >= 80 ? 1 : 0;
+        if (painted[i] == plain[i])
+            continue;
+        ++paintedPixels;
+        moreColourful += chroma(painted[i]) > chroma(plain[i]) + 6 ? 1 : 0;
+    }
+    EXPECT_GT(paintedPixels, 100u) << "the city's ground in view";
+    EXPECT_LT(paintedPixels, groundPixels / 4) << "the ground beyond the city's cells left as it is";
+    EXPECT_EQ(moreColourful, 0u) << "of " << paintedPixels << " pixels the city's ground paints";
     ++impl.framesHooked;
     EXPECT_EQ(drawn(), withCity) << "the city drawn again the same";
 }

@@ -224,6 +224,27 @@ struct SyntheticFrame {
     ConsoleFrameBuilder builder;
 };
 
+// The seams' counts are the last frame's own: a frame that welds none after one that did
+// says so, the run's totals kept.
+TEST(ConsoleFrameBuildTest, TheSeamsCountsAreThoseOfTheLastFrame)
+{
+    SyntheticFrame frame;
+    // The triangle's third corner drawn where its first is, its record elsewhere: the two
+    // corners are one integer vertex reconstructed apart.
+    setVertex(frame.gpu->publishedDraws[2], 2, 140, 110, 128, 128, 128, 20, 30);
+    frame.build();
+    const ConsoleFrameBuilder& b = frame.builder;
+    EXPECT_EQ(b.welded, 1u);
+    EXPECT_EQ(b.weldedTotal, 1u);
+    frame.options.weld = false;
+    frame.input.frame = 78;
+    frame.build();
+    EXPECT_EQ(b.framesBuilt, 2u);
+    EXPECT_EQ(b.welded, 0u);
+    EXPECT_EQ(b.snapped, 0u);
+    EXPECT_EQ(b.weldedTotal, 1u);
+}
+
 TEST(ConsoleFrameBuildTest, ASyntheticFrameBecomesItsBatchesInOrder)
 {
     SyntheticFrame frame;

@@ -385,9 +385,10 @@ bool makeGraphicsPipeline(const VulkanDevice& device, const VulkanGraphicsStates
         a.dstAlphaBlendFactor = kBlendFactors[size_t(t.destinationAlpha)];
         a.alphaBlendOp = kBlendOps[size_t(t.alphaOp)];
         a.colorWriteMask = t.writeMask & 0xF;
-        // Vulkan leaves a target the program has no output for undefined; Direct3D keeps it.
-        if (pixel && std::none_of(pixel->outputs.begin(), pixel->outputs.end(),
-                                  [i](const ShaderSignatureElement& e) { return e.location == i; }))
+        // Vulkan leaves a target the program has no output for undefined, and every target
+        // of a draw without a pixel program; Direct3D keeps them.
+        if (!pixel || std::none_of(pixel->outputs.begin(), pixel->outputs.end(),
+                                   [i](const ShaderSignatureElement& e) { return e.location == i; }))
             a.colorWriteMask = 0;
     }
     if (blendsSecondColour(parts)) {

@@ -21,6 +21,25 @@ constexpr size_t kTerrainBytes = 1296;
 constexpr size_t kWaterBytes = 320;
 constexpr size_t kCityBytes = 368;
 
+// A structured buffer of `elements` zero elements of `stride` bytes, made once: what a
+// program reads of a list the frame does not have.
+void makeZeroList(gfx::D3d11Device& device, D3D11World::List& list, uint32_t stride, uint32_t elements)
+{
+    if (list.view)
+        return;
+    const std::vector<uint8_t> zeros(size_t(stride) * elements, 0);
+    const gfx::D3d11BufferDesc desc{uint32_t(zeros.size()),     gfx::D3d11Usage::Immutable,
+                                    gfx::kBindShaderResource,   0,
+                                    gfx::kMiscBufferStructured, stride};
+    const gfx::D3d11InitialData initial{zeros.data(), 0, 0};
+    gfx::D3d11ViewDesc view;
+    view.dimension = gfx::D3d11ViewDimension::Buffer;
+    view.elementCount = elements;
+    if (gfx::failed(device.createBuffer(desc, &initial, list.buffer)) ||
+        gfx::failed(device.createShaderResourceView(*list.buffer, &view, list.view)))
+        list = {};
+}
+
 } // namespace
 
 void D3D11Renderer::Impl::writeDynamicBuffer(gfx::D3d11Buffer* buffer, const void* bytes, size_t size)
@@ -211,27 +230,20 @@ void D3D11Renderer::Impl::bindWorldResources(bool cascades)
     for (size_t i = 0; i < city.size(); ++i)
         city[i] = w.cityViews[i].get();
     city[63 - 60] = w.cityCells.view.get();
-    // The patches read the city's ground and meadow pictures, none without a city, and its
-    // cuts, a buffer of no site without a cut.
-    for (const size_t reg : {64u, 66u})
-        if (!city[reg - 60])
-            city[reg - 60] = w.zeroTexel.view.get();
-    if (!city[75 - 60]) {
-        if (!w.noCuts.view) {
-            const std::array<float, 8> noSite{};
-            const gfx::D3d11BufferDesc desc{uint32_t(sizeof noSite),    gfx::D3d11Usage::Immutable,
-                                            gfx::kBindShaderResource,   0,
-                                            gfx::kMiscBufferStructured, 16};
-            const gfx::D3d11InitialData initial{noSite.data(), 0, 0};
-            gfx::D3d11ViewDesc view;
-            view.dimension = gfx::D3d11ViewDimension::Buffer;
-            view.elementCount = 2;
-            if (gfx::failed(device->createBuffer(desc, &initial, w.noCuts.buffer)) ||
-                gfx::failed(device->createShaderResourceView(*w.noCuts.buffer, &view, w.noCuts.view)))
-                w.noCuts = {};
-        }
-        city[75 - 60] = w.noCuts.view.get();
-    }
+    // The patches read the city's ground raster, none without a city, its kinds and its
+    // cells' kinds, no kind of a cell without one, and its cuts, a buffer of no site without
+    // a cut.
+    if (!city[64 - 60])
+        city[64 - 60] = w.zeroTexel.view.get();
+    const auto orZeros = [&](size_t reg, D3D11World::List& list, uint32_t stride, uint32_t elements) {
+        if (city[reg - 60])
+            return;
+        makeZeroList(*device, list, stride, elements);
+        city[reg - 60] = list.view.get();
+    };
+    orZeros(61, w.noKinds, 16, 1);
+    orZeros(73, w.noCellKinds, 4, 1);
+    orZeros(75, w.noCuts, 16, 2);
     const uint32_t none = 0;
     if (!w.noMarks.view)
         static_cast<void>(

@@ -198,7 +198,7 @@ struct D3D11World {
     };
     std::array<List, 2> tileTriangles, buildings, placements;
     // An empty trench buffer (no cut), read by the patches where the city has no cuts.
-    List noCuts;
+    List noCuts, noKinds, noCellKinds;
     uint32_t buildingCount = 0, secondBuildingCount = 0;
     uint32_t heightsWidth = 0, heightsHeight = 0, colourWidth = 0, colourHeight = 0, pageCount = 0;
     bool groundUploaded = false;
