@@ -64,6 +64,30 @@ bool cityTrenchAt(float2 xz)
     return false;
 }
 
+// The meadow's colour over a world point at a level of its mips (rgb), with in w the share
+// of it to lay: 1 inside the meadow's picture, fading to 0 over its outer half cell of
+// texels; 0 where the picture does not reach or there is none.
+float4 cityGrassK(float2 xz, float level)
+{
+    float w, h, levels;
+    cMeadowTex.GetDimensions(0, w, h, levels);
+    if (w < 1.0 || h < 1.0 || !(cMeadow[0].w > 0.0))
+        return float4(0.0, 0.0, 0.0, 0.0);
+    float2 texel = (xz - cMeadow[0].xy) * cMeadow[0].w;
+    float edge = min(min(texel.x, texel.y), min(w - texel.x, h - texel.y));
+    float share = saturate(edge / 24.0);
+    if (share <= 0.0)
+        return float4(0.0, 0.0, 0.0, 0.0);
+    return float4(cMeadowTex.SampleLevel(tMaterialSmp, texel / float2(w, h), level).rgb, share);
+}
+
+// The level of the meadow's mips a pixel's footprint over the world (fwidth of its point)
+// takes; taken where every pixel of the quad runs, before any branch that parts them.
+float cityGrassLevel(float2 span)
+{
+    return max(0.0, log2(max(max(span.x, span.y) * cMeadow[0].w, 1e-6)));
+}
+
 // The city kind a terrain cell draws its ground from, as cCellKind holds it (the kind + 1);
 // -1 for none.
 int cityKindAt(int2 cell)
