@@ -1778,7 +1778,7 @@ float aoTraced(float3 p, float3 n, float j, float j2)
         float radius = sqrt(saturate((float(r) + j2) / float(k)));
         float a = float(r) * 2.39996323 + 6.28318531 * j;
         float3 d = t * radius * cos(a) + b * radius * sin(a) + nw * sqrt(1.0 - radius * radius);
-        float free = rtTraceWith(start, d, reach, mfRt8.y > 0.5, mfRt8.w > 0.5, mfRt8.z > 0.5).distance / reach;
+        float free = rtTraceWith(start, d, reach, mfRt8.y > 0.5, mfRt8.w > 0.5, mfRt8.z > 0.5, true).distance / reach;
         open += saturate(free * free);
     }
     return open / float(k);
@@ -2450,6 +2450,64 @@ bool reflectionByRay(float3 world, float3 n, float3 r, out float3 light)
     return h.hit;
 }
 #endif
+
+// The sea's reflections by ray: a plan-view map of the flat sea about the ground's eye out to
+// the sea's reach, each texel the light the sea there mirrors toward the eye. The eye's ray to
+// the water's point (on the ground's height map) is mirrored at the water's level and walked
+// through the parts asked (stSea.x: 1 the ground, 2 the buildings and the models, 0 all with
+// the forest); what it meets is lit as the ground lights its own surfaces, its albedo taken to
+// linear light by the ground's gamma (stSea.z) under the sun (stSun, y down) past one shadow
+// ray and the ground's light from the sky (stSky), before the ground's exposure. The light is
+// kept premultiplied by the alpha that marks a hit, so that the map filters across a shore of
+// what was met. Texel s in -1..1 lies s|s| reaches from the eye: the texels crowd near it.
+// Where the ground's cover map is bound only the texels over its water (cover 1, at the
+// colour map's texels) are traced; the rest hold nothing.
+cbuffer SeaTrace : register(b2) {
+    float4 stEye; // the ground's eye, world units (y down), and the reach
+    float4 stSea; // the parts, the map's side and the ground's gamma
+    float4 stSun;
+    float4 stSky;
+};
+RWTexture2D<float4> uSea : register(u0);
+Texture2D<uint> tRtGroundCover : register(t86);
+
+[numthreads(8, 8, 1)] void csSeaReflections(uint3 id : SV_DispatchThreadID)
+{
+    float side = stSea.y;
+    if (float(id.x) >= side || float(id.y) >= side)
+        return;
+    float2 s = (float2(id.xy) + 0.5) / side * 2.0 - 1.0;
+    float2 xz = stEye.xz + s * abs(s) * stEye.w;
+    // From the frame's eye (mfRt4.xyz), as the walks take their rays.
+    float3 eye = stEye.xyz - mfRt4.xyz;
+    float3 p = float3(xz.x - mfRt4.x, 0.0, xz.y - mfRt4.z);
+    uint cw, ch;
+    tRtGroundCover.GetDimensions(cw, ch);
+    if (cw > 0u && ch > 0u) {
+        float2 texel = (p.xz + mfRt4.xz - mfRt3.zw) / mfRt4.w * mfRt5.y;
+        int2 c = clamp(int2(floor(texel)), int2(0, 0), int2(cw, ch) - 1);
+        if (tRtGroundCover.Load(int3(c, 0)) != 1u) {
+            uSea[id.xy] = float4(0.0, 0.0, 0.0, 0.0);
+            return;
+        }
+    }
+    p.y = -rtGroundAltitude(rtGroundNode(p)) - mfRt4.y;
+    float3 v = normalize(p - eye);
+    float3 r = float3(v.x, -v.y, v.z);
+    float metres = ptMetres();
+    float3 o = ptRayStart(p, r, float3(0.0, -1.0, 0.0), metres);
+    uint parts = uint(stSea.x);
+    RtHit h = rtTraceWith(o, r, stEye.w, parts != 2u, parts != 1u, parts == 0u, parts != 1u);
+    float4 seen = float4(0.0, 0.0, 0.0, 0.0);
+    if (h.hit) {
+        float3 at = o + r * h.distance;
+        float sun = saturate(dot(h.normal, stSun.xyz));
+        if (sun > 0.0 && !rtOpen(ptRayStart(at, -r, h.normal, metres), stSun.xyz, 1e30))
+            sun = 0.0;
+        seen = float4(pow(saturate(h.albedo), stSea.z) * (sun + stSky.rgb), 1.0);
+    }
+    uSea[id.xy] = seen;
+}
 
 // The path tracer's study views: what the first ray from the eye meets, by the hit view in
 // the flags word's bits 19 to 21 (albedo, roughness, metal, normal, sun, bounce, depth

@@ -59,10 +59,10 @@ float rtAboveGround(float3 q)
 }
 
 #if defined(QV_D3D12_DXIL) && defined(QV_RT_HARDWARE)
-// The ground, the buildings and the trees are structures of the top level here; `ground`
-// asks for the ground's march, `world` for the world's tree and `forest` for the forest's
-// where the rays are walked.
-RtHit rtTraceWith(float3 origin, float3 direction, float reach, bool ground, bool world, bool forest)
+// The ground, the buildings, the trees and the models are structures of the top level here;
+// `ground` asks for the ground's march, `world` for the world's tree, `forest` for the
+// forest's and `models` for the placed models' where the rays are walked.
+RtHit rtTraceWith(float3 origin, float3 direction, float reach, bool ground, bool world, bool forest, bool models)
 {
     RayDesc ray;
     ray.Origin = origin;
@@ -239,8 +239,9 @@ void rtWalk(uint tree, float3 origin, float3 direction, inout RtHit h)
 
 // The nearest of the ground (its march where `ground` asks it), the world's tree (where
 // `world` asks it) and the forest's (where `forest` does), in world space from the eye at
-// mfRt4.xyz, and the placed models' tree, each walk looking no farther than the hit before it.
-RtHit rtTraceWith(float3 origin, float3 direction, float reach, bool ground, bool world, bool forest)
+// mfRt4.xyz, and the placed models' tree (where `models` does), each walk looking no farther
+// than the hit before it.
+RtHit rtTraceWith(float3 origin, float3 direction, float reach, bool ground, bool world, bool forest, bool models)
 {
     RtHit h = rtNone(reach);
     if (ground && mfRt4.w > 0.0)
@@ -249,7 +250,8 @@ RtHit rtTraceWith(float3 origin, float3 direction, float reach, bool ground, boo
         rtWalk(kRtWorldTree, origin + mfRt4.xyz, direction, h);
     if (forest)
         rtWalk(kRtForestTree, origin + mfRt4.xyz, direction, h);
-    rtWalk(kRtModelsTree, origin, direction, h);
+    if (models)
+        rtWalk(kRtModelsTree, origin, direction, h);
     return h;
 }
 #endif
@@ -258,7 +260,7 @@ RtHit rtTraceWith(float3 origin, float3 direction, float reach, bool ground, boo
 // wherever their rays are on.
 RtHit rtTrace(float3 origin, float3 direction, float reach)
 {
-    return rtTraceWith(origin, direction, reach, true, true, true);
+    return rtTraceWith(origin, direction, reach, true, true, true, true);
 }
 
 // Whether nothing lies within reach along the ray.

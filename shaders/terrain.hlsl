@@ -57,6 +57,7 @@ cbuffer TerrainRt : register(b10) {
     float4 trModels;
     float4 trSpheres[127];
     float4 trReflect;
+    float4 trSea; // the sea's reflections by ray: on, the reach, the map's centre (x, z)
 };
 
 cbuffer FoliageArgs : register(b6) {
@@ -116,6 +117,7 @@ Texture2DArray<float4> tPlanSdf : register(t79);
 StructuredBuffer<float4> tWays : register(t80);
 Texture3D tHazeL : register(t81);
 Texture3D tHazeT : register(t82);
+Texture2D tSeaTraced : register(t83);
 #ifdef QV_D3D12_DXIL
 RaytracingAccelerationStructure tRtWorld : register(t126);
 RaytracingAccelerationStructure tRtModels : register(t127);
@@ -651,18 +653,50 @@ float4 psPatchStencil(TerrainPixel p) : SV_Target
 // wMapA.zw; wMapB.w is 0 without a map). The map gives land a depth too, growing with its
 // distance from the shore, so only the texels the ground's cover calls water (1) are
 // darkened.
-float3 patchWater(float3 world, float3 albedo)
+bool patchCoveredByWater(float3 world)
 {
-    if (wMapB.w == 0.0)
-        return albedo;
     uint w, h;
     tCover.GetDimensions(w, h);
     int2 at = clamp(int2(floor(patchTexel(world) * float2(w, h))), int2(0, 0), int2(w, h) - 1);
-    if (tCover.Load(int3(at, 0)) != 1u)
+    return tCover.Load(int3(at, 0)) == 1u;
+}
+
+float3 patchWater(float3 world, float3 albedo)
+{
+    if (wMapB.w == 0.0 || !patchCoveredByWater(world))
         return albedo;
     float depth = wMap.SampleLevel(tMaterialSmp, (world.xz - wMapA.xy) * wMapA.zw, 0).x;
     return lerp(albedo, float3(0.05, 0.22, 0.30), saturate(depth * 4.0));
 }
+
+// The sea's reflections by ray over a lit water colour (display-encoded): while the frame
+// has their map (trSea.x) and the point lies within the reach (trSea.y) of its centre
+// (trSea.zw), the light the map holds there (texel s in -1..1 lies s|s| reaches from the
+// centre; linear light before the exposure, premultiplied by the alpha that marks what the
+// mirrored ray met) is laid over the water's own colour by the water's Fresnel toward the
+// eye, the traced light at the ground's exposure (tLight.x). Only the programs made with
+// QV_GROUND_RAYS read it (Direct3D 12's): Direct3D 11's of the same text bind no TerrainRt.
+#ifdef QV_GROUND_RAYS
+float3 patchSeaReflected(float3 world, float3 lit)
+{
+    if (trSea.x < 0.5 || !patchCoveredByWater(world))
+        return lit;
+    float2 d = (world.xz - trSea.zw) / trSea.y;
+    if (max(abs(d.x), abs(d.y)) >= 1.0)
+        return lit;
+    float4 traced = tSeaTraced.SampleLevel(tMaterialSmp, sign(d) * sqrt(abs(d)) * 0.5 + 0.5, 0);
+    float3 v = normalize(tCam.xyz - world);
+    float fresnel = waterFresnel(saturate(-v.y));
+    float gamma = terrainGamma();
+    float3 seen = pow(max(lit, 0.0), gamma) * (1.0 - fresnel * saturate(traced.a)) + fresnel * traced.rgb * tLight.x;
+    return pow(max(seen, 0.0), 1.0 / gamma);
+}
+#else
+float3 patchSeaReflected(float3 world, float3 lit)
+{
+    return lit;
+}
+#endif
 
 
 // The share of bare ground under a world point, from the bare map's first byte (a map at
@@ -740,7 +774,8 @@ float3 patchShaded(TerrainPixel p, bool nearDetail, bool city, bool made, bool b
     }
     if (water)
         albedo = patchWater(p.world, albedo);
-    return terrainShade(albedo, p.world, normalize(p.normal), 1.0, 1.0);
+    float3 lit = terrainShade(albedo, p.world, normalize(p.normal), 1.0, 1.0);
+    return water ? patchSeaReflected(p.world, lit) : lit;
 }
 
 // The air between the eye and a world point, walked along the view ray through the

@@ -581,6 +581,14 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // world's rays want it.
     void drawModelTrails();
     void buildModelTopLevelEarly();
+    // The sea's reflections by ray, traced by the model pass into its ring before the ground
+    // draws while they are wished; why the last asking frame's were not traced (empty when
+    // they were), written to the log when it changes.
+    void traceSeaReflections();
+    std::string seaReason;
+    // The ground frame record's share of them: while wished, the reach and the parts, and the
+    // model pass's map when it was made for this frame serial.
+    void handSeaOver(GroundFrame& out);
     // The frame's smoke records from the resolve's models and the lamp streaks of the stage
     // that drove the frame (the resolve's own without one), once a frame is built.
     void takeFrameEffects(const StageFrame* stage);
@@ -618,6 +626,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     bool modelsMotionAsked() const;
     void bindModelViewConstants(); // the atmosphere and the frame's view record at b3
     std::vector<PlacedModelView> worldModelsShown;
+    // The models the world's view shows, of those the frame prepared: the other look's left out.
+    const std::vector<PlacedModelView>& worldViewModels(const D3D12ModelFrame& frame);
     std::vector<PlacedModelView> insetModelsList;
     std::vector<uint8_t> insetModelsShown;
     std::string worldModelsText;

@@ -1,4 +1,5 @@
 #include "d3d12_renderer_rig.h"
+#include "d3d12_small_ground_targets.h"
 
 #include "platform/gfx/d3d12_device.h"
 
@@ -102,22 +103,12 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     std::memcpy(water.data(), &waterBlock, sizeof water);
 
     constexpr uint32_t kSide = kSmallGroundSide;
-    D3D12TextureDesc targetDesc;
-    targetDesc.width = targetDesc.height = kSide;
-    targetDesc.format = DXGI_FORMAT_R8G8B8A8_UNORM;
-    targetDesc.renderTarget = true;
-    targetDesc.shaderView = true;
-    D3D12Texture target;
-    ASSERT_TRUE(gpu.createCommittedTexture(targetDesc, target, &error)) << error;
-    D3D12TextureDesc depthDesc;
-    depthDesc.width = depthDesc.height = kSide;
-    depthDesc.format = DXGI_FORMAT_D32_FLOAT;
-    depthDesc.depth = true;
-    D3D12Texture depth;
-    ASSERT_TRUE(gpu.createCommittedTexture(depthDesc, depth, &error)) << error;
+    SmallGroundTargets targets;
+    ASSERT_TRUE(targets.make(gpu, error)) << error;
+    D3D12Texture& target = targets.colour;
+    D3D12Texture& depth = targets.depth;
+    const D3D12TextureDesc& depthDesc = targets.depthDesc;
     const float sky[4] = {0, 0, 1, 1};
-    clearColourTarget(gpu, target, sky);
-    clearDepthTarget(gpu, depth, true, false, 0.0f);
 
     TerrainPassSettings settings;
     settings.depth = true;

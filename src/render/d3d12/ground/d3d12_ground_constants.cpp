@@ -30,10 +30,11 @@ constexpr uint32_t kCountTexture = 26;
 constexpr uint32_t kFirstWaveTexture = 32;
 constexpr uint32_t kCapturedSky = 46;
 constexpr uint32_t kCapturedSun = 47;
+constexpr uint32_t kSeaTexture = 83;
 constexpr uint32_t kWorldStructureTexture = 126;
 constexpr uint32_t kModelStructureTexture = 127;
 constexpr uint32_t kCityBytes = 368;
-constexpr uint32_t kRayBytes = 2064;
+constexpr uint32_t kRayBytes = 2080;
 constexpr uint32_t kRaySpheres = 127;
 
 // Sets a sampler register when the word differs (0 leaves it), marking the samplers changed.
@@ -64,6 +65,13 @@ std::array<float, kGroundRayFloats> groundRayBlock(const GroundFrame& frame, boo
         rays[at + 1] = frame.worldReach;
         rays[at + 2] = -std::min(rayLimit, frame.worldLimit);
         rays[at + 3] = frame.worldSecond;
+    }
+    if (mainView && frame.sea && frame.seaReach > 0.0f) {
+        const size_t at = 8 + 4 * kRaySpheres;
+        rays[at] = 1.0f;
+        rays[at + 1] = frame.seaReach;
+        rays[at + 2] = frame.seaCentre[0];
+        rays[at + 3] = frame.seaCentre[1];
     }
     return rays;
 }
@@ -151,6 +159,7 @@ void D3D12Terrain::bindGroundConstants(D3D12DrawState& state, const GroundFrame&
         state.constants[kRaySlot] = staging->uploadConstants(rays.data(), kRayBytes, kGroundRayFloats * 4);
     state.textures[kModelStructureTexture] = models ? frame.modelStructure : nullptr;
     state.textures[kWorldStructureTexture] = world ? frame.worldStructure : nullptr;
+    state.textures[kSeaTexture] = mainView && frame.seaReach > 0.0f ? frame.sea : nullptr;
     state.texturesChanged = true;
 }
 

@@ -89,6 +89,14 @@ struct GroundFrame {
     float worldReach = 0;
     float worldLimit = 0;
     float worldSecond = 0;
+    // While the sea's reflections by ray are wished: the model pass's map of this frame
+    // serial (none when it was not made for it), its centre (x, z) and the sea's reach in
+    // world units, and the parts it traced (1 the ground, 2 the buildings, 0 all).
+    bool seaWished = false;
+    D3D12Texture* sea = nullptr;
+    std::array<float, 2> seaCentre{};
+    float seaReach = 0;
+    float seaParts = 0;
 };
 
 // The view's record with the stencil off: what a depth pass lays depth with.

@@ -441,6 +441,7 @@ bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     counts = {};
     city.colourDraws = city.structureDraws = 0;
     frameDrawn = frame.frameSerial;
+    countSeaFrame(seaReflections, frame);
     if (frame.timing && frame.timing->probesOn())
         frame.timing->probe("ground start");
     bindGroundConstants(state, frame, false, &gpu);

@@ -12,6 +12,7 @@
 #include "render/d3d12/ground/d3d12_ground_parts.h"
 #include "render/d3d12/ground/d3d12_ground_pass.h"
 #include "render/d3d12/ground/d3d12_haze_grid.h"
+#include "render/d3d12/ground/d3d12_sea_counts.h"
 #include "render/d3d12/ground/d3d12_stand_capture.h"
 #include "render/d3d12/ground/d3d12_wave_cascades.h"
 #include "render/d3d12/pipelines/d3d12_pipelines_door.h"
@@ -82,9 +83,10 @@ struct WaterWaveFrame {
 WaterWaveFrame waterWaveFrame(float units, uint32_t internalScale, float cameraY, float projectionScale,
                               const std::array<float, 3>& lengths, uint32_t cascades, float waterDetail, bool freeze);
 
-// The TerrainRt block as staged (2304 bytes: trModels, 127 spheres, trReflect, then zeros):
-// the main view's models with their flag words and spheres when it has their structure, and
-// its world's reach and limits when it has the world's with a reach; zeros otherwise.
+// The TerrainRt block as staged (2304 bytes: trModels, 127 spheres, trReflect, trSea, then
+// zeros): the main view's models with their flag words and spheres when it has their
+// structure, its world's reach and limits when it has the world's with a reach, and the
+// sea's reflections' reach and centre when it has their map with a reach; zeros otherwise.
 constexpr size_t kGroundRayFloats = 576;
 std::array<float, kGroundRayFloats> groundRayBlock(const GroundFrame& frame, bool mainView, float rayLimit);
 
@@ -137,6 +139,8 @@ public:
     float rayLimit = 3.0e38f;
     uint64_t worldChanges = 0;
     uint64_t worldChangesUsed = 0;
+    // The frames that asked for the sea's reflections by ray, counted as the ground draws.
+    SeaReflectionCounts seaReflections;
     uint64_t frameStarted = UINT64_MAX;
     uint64_t frameDrawn = UINT64_MAX;
 

@@ -4,8 +4,9 @@
 // and mask-bit draws of the last frame, the forest's cells its last cull ran over and the
 // candidates the counts read back say it culled; the forest by ray's line gives its runs,
 // the arena's counts read back and its cells, and what became of the trees' structures (or,
-// walked in software, of the tree of its trees). Of the world by ray this paragraph keeps
-// nothing yet. The tree meshes' lines read the forest's device objects.
+// walked in software, of the tree of its trees), and the sea's reflections by ray their
+// frames. Of the world by ray this paragraph keeps nothing yet. The tree meshes' lines read
+// the forest's device objects.
 #include "render/d3d12/ground/d3d12_terrain.h"
 
 #include "base/format_text.h"
@@ -81,6 +82,7 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
         note.empty() ? "" : " - ", note.c_str(), uploadLine.empty() ? "none" : uploadLine.c_str());
     text += seaWavesStatus(o, SeaSpectrumState{});
     text += nearForestLine();
+    text += seaReflectionsLine(seaReflections);
     if (o.terrainCity)
         text += formatCut(512,
                           "    the city on d3d12: %s; uploaded %llu times; last frame %u building draws, %u structure "

@@ -21,6 +21,7 @@
 #include "render/d3d12/model/d3d12_model_states.h"
 #include "render/d3d12/model/d3d12_model_targets.h"
 #include "render/d3d12/model/d3d12_model_upload.h"
+#include "render/d3d12/model/d3d12_sea_reflections.h"
 #include "render/d3d12/rays/d3d12_rays_door.h"
 #include "render/d3d12/vendor/d3d12_vendor_door.h"
 #include "render/model_pass/trail_records.h"
@@ -198,6 +199,12 @@ public:
     // made); any failure clears mfRt10.x and the models shade by the sky's light.
     void drawGlobalIllumination(const D3D12ModelFrame& frame);
     const ModelGiProbes& giProbes() const { return giProbes_; }
+    // The sea's reflections by ray into the ring's next map, which becomes its current one,
+    // before the ground draws (the frame's tree of the placed models made with them); false
+    // with the reason, the ring's current map left as it was.
+    [[nodiscard]] bool traceSea(D3D12Gpu& gpu, D3D12DrawState& drawState, const D3D12ModelFrame& frame,
+                                const SeaTraceAsk& ask, std::string& reason);
+    SeaReflectionRing& sea() { return sea_; }
     // The occlusion of the models' pixels (red) and their contact shadows (green), from the
     // screen's depth; true when it was drawn this run.
     [[nodiscard]] bool drawModelOcclusion(const D3D12ModelFrame& frame);
@@ -412,6 +419,7 @@ private:
     SelfShadowMap shadowMap_;
     ModelOcclusion occlusion_;
     ModelGiProbes giProbes_;
+    SeaReflectionRing sea_;
     ModelFrameLights lights_;
     D3D12RadianceCache cache_;
     std::unique_ptr<D3D12RadianceCacheBuffers> cacheBuffers_;

@@ -22,6 +22,16 @@ ModelLightingWords lightingWords(const D3D12ModelFrame& frame)
     return words;
 }
 
+void writeWalkWords(const D3D12ModelFrame& frame, const RtSwitches& rt, bool ground, bool eye, ModelFrame& block)
+{
+    const auto when = [](bool b, Float4 v) { return b ? v : Float4{}; };
+    block.mfRt3 = when(ground,
+                       {float(rt.groundViews[0]), float(rt.groundViews[1]), rt.groundOrigin[0], rt.groundOrigin[1]});
+    block.mfRt4 = when(ground || eye,
+                       {float(frame.eye[0]), float(frame.eye[1]), float(frame.eye[2]), ground ? rt.groundCell : 0.0f});
+    block.mfRt5 = when(ground, {rt.heightNodes, rt.colourScale, rt.heightOffset, rt.heightScale});
+}
+
 void writeRtConstants(const D3D12ModelFrame& frame, const ModelLightingWords& words,
                       const std::array<bool, 11>& switches, const RtSwitches& rt, ModelFrame& block)
 {
@@ -50,15 +60,11 @@ void writeRtConstants(const D3D12ModelFrame& frame, const ModelLightingWords& wo
     block.mfRt = {on(sun), sun ? shadowRays : 0, ao ? aoRays : 0, on(ao && switches[2])};
     block.mfRt2 = {on(refl), refl ? ask.reflectRoughness : 0, table ? float(rt.tableFirst) : 0,
                    on(table) + 2 * on(world)};
-    block.mfRt3 = when(ground,
-                       {float(rt.groundViews[0]), float(rt.groundViews[1]), rt.groundOrigin[0], rt.groundOrigin[1]});
     // The eye takes the rays into the world's space, for the ground's maps and the world's
     // and the forest's trees.
     const bool walkedWorld = frame.softwareRays && top && rt.worldTreeInRays;
     const bool walkedForest = frame.softwareRays && top && rt.forestTreeInRays;
-    block.mfRt4 = when(ground || walkedWorld || walkedForest,
-                       {float(frame.eye[0]), float(frame.eye[1]), float(frame.eye[2]), ground ? rt.groundCell : 0.0f});
-    block.mfRt5 = when(ground, {rt.heightNodes, rt.colourScale, rt.heightOffset, rt.heightScale});
+    writeWalkWords(frame, rt, ground, walkedWorld || walkedForest, block);
     block.mfRt6 = when(
         forest, {float(rt.forestViews[0]), float(rt.forestViews[1]), float(rt.forestViews[2]), rt.forestFirstIndex});
     block.mfRt7 = when(forest, {rt.forestVerticesPerInstance, rt.forestVertexBase, 1, 0});

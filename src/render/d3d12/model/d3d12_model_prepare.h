@@ -68,6 +68,11 @@ struct RtSwitches {
     std::function<bool()> buildingQuery;
 };
 
+// The words the walks take into the world: the ground's maps (mfRt3, mfRt5 and the cell in
+// mfRt4.w) when `ground`, and the frame's eye that takes the rays into the world's space
+// (mfRt4.xyz) when `ground` or `eye`; zero otherwise.
+void writeWalkWords(const D3D12ModelFrame& frame, const RtSwitches& rt, bool ground, bool eye, ModelFrame& block);
+
 // The ray-tracing words of the block from the frame's asks, the lighting words and
 // switches and the pass's state; zero wherever a condition fails.
 void writeRtConstants(const D3D12ModelFrame& frame, const ModelLightingWords& words,

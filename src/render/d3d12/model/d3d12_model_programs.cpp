@@ -130,6 +130,7 @@ const std::array<ModelProgramRow, D3D12ModelPrograms::rayCount> D3D12ModelProgra
     {M, "csSharcUpdate", "cs_5_0", nullptr},
     {M, "csSharcResolve", "cs_5_0", nullptr},
     {M, "psLampRt", "ps_5_0", nullptr},
+    {M, "csSeaReflections", "cs_5_0", nullptr},
 }};
 
 const std::array<ModelProgramRow, D3D12ModelPrograms::pathCount> D3D12ModelPrograms::pathRows = {

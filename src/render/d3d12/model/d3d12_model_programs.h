@@ -1,7 +1,7 @@
 #pragma once
 // The model pass's four sets of programs, each made on the first frame that needs it and
 // never remade: the 38 model programs, three micromap variants of them at shader model
-// 6.9, the eight ray-query programs and the path tracer's 19. A set that fails keeps its
+// 6.9, the nine ray-query programs and the path tracer's 19. A set that fails keeps its
 // reason in words for the rest of the run; only the model programs' failure is printed.
 
 #include "render/d3d12/pipelines/d3d12_pipelines_door.h"
@@ -40,7 +40,7 @@ struct MicromapAsk {
 class D3D12ModelPrograms {
 public:
     static constexpr size_t modelCount = 40;
-    static constexpr size_t rayCount = 8;
+    static constexpr size_t rayCount = 9;
     static constexpr size_t pathCount = 19;
     static const std::array<ModelProgramRow, modelCount> modelRows;
     static const std::array<ModelProgramRow, 3> micromapRows;
@@ -55,7 +55,7 @@ public:
     // Once a run: the model programs in order, the first failure ending them (and printed);
     // then the micromap variants when everything asks for them.
     void createModelPrograms(const Maker& make, bool dxil, const MicromapAsk& ask);
-    // The model programs, then once the ray-query programs: each of the eight made on its
+    // The model programs, then once the ray-query programs: each of the nine made on its
     // own, so that a program the device's form lacks leaves only its own pass off.
     void createRayQueryPrograms(const Maker& make, bool dxil, const MicromapAsk& ask);
     // The model programs, then once the path programs: in DXIL all nineteen or none; in the

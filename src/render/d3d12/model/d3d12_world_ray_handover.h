@@ -32,6 +32,7 @@ struct WorldRayHandOver {
     bool groundTraced = false;
     D3D12Texture* groundColour = nullptr;
     D3D12Texture* groundHeight = nullptr;
+    D3D12Texture* groundCover = nullptr; // the cover map at the colour map's texels, when made
     std::array<float, 2> groundOrigin{};
     float groundCell = 0;
     float heightNodes = 0;

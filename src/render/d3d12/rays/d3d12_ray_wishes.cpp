@@ -34,7 +34,8 @@ RayWishes rayWishes(const RayWishInputs& in)
     const bool anyFeature = shadows || occlusion || reflections || indirect || path;
     const float metres = in.metresPerUnit > 0.0f ? in.metresPerUnit : kDefaultMetresPerUnit;
 
-    w.seaReflections = reflections && ready && in.sea != "off";
+    // Walked in software the sea's rays go through the same walk as the models'.
+    w.seaReflections = reflections && (ready || in.softwareRays) && in.sea != "off";
     w.modelRays = (shadows || reflections || indirect || path) && ready && (in.hasModels || w.seaReflections);
     w.worldMeshes = anyFeature && ready && in.groundRendererDraws && in.world != "off";
     // Walked in software there are no world structures: the world's buildings are a tree of

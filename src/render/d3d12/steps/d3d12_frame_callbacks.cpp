@@ -139,6 +139,9 @@ void D3D12Renderer::Impl::checkStageReady()
             D3D12CompileSetup setup = programSet.setup();
             if (defines)
                 setup.settings.defines = commonDefines(*defines);
+            // The ground's programs read what this backend's rays hand them (the sea's
+            // reflections among them); Direct3D 11's programs of the same text read none of it.
+            setup.settings.defines += "#define QV_GROUND_RAYS 1\n";
             return makeProgramList(setup, programSet.dxil(), programs, programSet.programLog(), entries, places, count);
         };
         (void)createWorldPrograms(worldPrograms, make, programSet.definesB());

@@ -1,7 +1,8 @@
 // The world's side of a frame on this backend: the stage's ground put on the device and
 // patched, the ground frame record of the current view, and the frame's draw sequence, which
 // decides what world the frame draws, lays out its picture, runs the ground's frame step and
-// cascades and walks the batch list with the ground drawn at its batch.
+// cascades, has the sea's reflections traced and walks the batch list with the ground drawn
+// at its batch.
 #include "render/d3d12/d3d12_impl.h"
 
 #include "platform/log.h"
@@ -162,6 +163,7 @@ void D3D12Renderer::Impl::makeGroundFrame(GroundFrame& out)
         stage.offsetX + stage.x0, stage.offsetY + stage.y0, stage.offsetX + stage.x1 + 1, stage.offsetY + stage.y1 + 1);
     out.scissor = {area.left, area.top, area.right, area.bottom};
     out.rateImage = shadingRates.groundRates(rateState, frameMap.targetWidth, frameMap.targetHeight, framesHooked);
+    handSeaOver(out);
 }
 
 // The ground's draw holds the city's buildings and structures and the patches shaded with
@@ -473,6 +475,8 @@ void D3D12Renderer::Impl::drawFrame()
             timing.endSpan(GpuTiming::Span::TerrainShadows);
             bindFrameConstants();
         }
+        // The sea's reflections by ray, which the ground's water takes when it draws.
+        traceSeaReflections();
     }
 
     // The picture's start: its targets cleared.

@@ -34,6 +34,11 @@ void D3D12Renderer::Impl::bindModelViewConstants()
                                                  std::max(bytes, programs.largestConstants()[3]));
 }
 
+const std::vector<PlacedModelView>& D3D12Renderer::Impl::worldViewModels(const D3D12ModelFrame& frame)
+{
+    return SceneResolve::filterInsetModels(litBySkyAndSun(frame), objectModels.viewsFrom(frame.eye), worldModelsShown);
+}
+
 void D3D12Renderer::Impl::drawWorldModels()
 {
     if (worldModelsDrawn)
@@ -52,10 +57,7 @@ void D3D12Renderer::Impl::drawWorldModels()
             models->resetStartOver();
         return;
     }
-    // The models the world's view shows (the object models from the eye the frame prepared):
-    // those of the other look are left out.
-    frame.placedModels = &SceneResolve::filterInsetModels(litBySkyAndSun(frame), objectModels.viewsFrom(frame.eye),
-                                                          worldModelsShown);
+    frame.placedModels = &worldViewModels(frame);
     frame.timing = &timing;
     frame.motionVectors = modelsMotionAsked();
 

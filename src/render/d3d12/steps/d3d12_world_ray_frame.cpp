@@ -127,6 +127,8 @@ void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame, const RayWish
         world.groundTraced = true;
         world.groundColour = &colour;
         world.groundHeight = &height;
+        D3D12Texture& cover = terrain.slots[size_t(GroundSlot::Cover)];
+        world.groundCover = cover.resource ? &cover : nullptr;
         world.groundOrigin = {float(grid.origin_x) * grid.cell, float(grid.origin_z) * grid.cell};
         world.groundCell = grid.cell;
         world.heightNodes = float(ground.heightsPerCell);

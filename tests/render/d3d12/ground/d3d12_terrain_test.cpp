@@ -336,6 +336,63 @@ TEST(D3D12GroundRayBlockTest, TheMainViewGivesTheModelsSpheresAndTheWorldsReach)
     EXPECT_EQ(groundRayBlock(frame, true, 300), (std::array<float, kGroundRayFloats>{}));
 }
 
+// The sea's reflections by ray: a frame serial that asks is counted once however often its
+// ground draws, traced when the model pass's map of that serial came with it; the map is
+// bound for the main view with its reach and centre.
+TEST_F(D3D12TerrainTest, TheSeasReflectionsAreCountedOnceASerialAndTheirMapBoundForTheMainView)
+{
+    RendererOptions options;
+    ASSERT_TRUE(terrain.drawGround(rig.gpu, state, frame));
+    EXPECT_EQ(terrain.groundReport(options, "", 0, "").find("the sea's reflections"), std::string::npos)
+        << "no frame asked";
+
+    D3D12Texture map;
+    struct Step {
+        uint64_t serial;
+        bool wished, mapped;
+        int draws;
+        const char* line; // empty: no line
+    };
+    const Step steps[] = {
+        {4, false, false, 1, ""},
+        {5, true, false, 2,
+         "  the sea's reflections by ray: not traced - no top level with the world, the sea's one probe on frame 5; 0 "
+         "of the 1 frames that asked traced the world\n"},
+        {6, true, true, 3,
+         "  the sea's reflections by ray: traced on frame 6; 1 of the 2 frames that asked traced the world\n"},
+        {7, false, true, 1,
+         "  the sea's reflections by ray: traced on frame 6; 1 of the 2 frames that asked traced the world\n"},
+        {8, true, true, 1,
+         "  the sea's reflections by ray: traced on frame 8; 2 of the 3 frames that asked traced the world\n"},
+    };
+    for (const Step& step : steps) {
+        frame.frameSerial = step.serial;
+        frame.seaWished = step.wished;
+        frame.sea = step.mapped ? &map : nullptr;
+        frame.seaReach = 300;
+        frame.seaCentre = {10, -20};
+        for (int i = 0; i < step.draws; ++i)
+            ASSERT_TRUE(terrain.drawGround(rig.gpu, state, frame));
+        EXPECT_EQ(seaReflectionsLine(terrain.seaReflections), step.line) << step.serial;
+        const std::string report = terrain.groundReport(options, "", 0, "");
+        if (*step.line)
+            EXPECT_NE(report.find(step.line), std::string::npos) << report;
+    }
+
+    terrain.bindGroundConstants(state, frame, false, &rig.gpu);
+    EXPECT_EQ(state.textures[83], &map);
+    const std::array<float, kGroundRayFloats> rays = groundRayBlock(frame, true, 300);
+    EXPECT_EQ((std::array<float, 4>{rays[8 + 4 * 127], rays[9 + 4 * 127], rays[10 + 4 * 127], rays[11 + 4 * 127]}),
+              (std::array<float, 4>{1, 300, 10, -20}))
+        << "trSea follows trReflect: on, the reach, the centre";
+    terrain.bindGroundConstants(state, frame, true, &rig.gpu);
+    EXPECT_EQ(state.textures[83], nullptr) << "a cascade pass reads no sea";
+    EXPECT_EQ(groundRayBlock(frame, false, 300), (std::array<float, kGroundRayFloats>{}));
+    frame.seaReach = 0;
+    terrain.bindGroundConstants(state, frame, false, &rig.gpu);
+    EXPECT_EQ(state.textures[83], nullptr) << "no reach, no sea";
+}
+
 TEST(WaterWaveRowsTest, TheCascadesRowsTheSlopeLeftOutAndTheSmallestCell)
 {
     WaterBlock block;

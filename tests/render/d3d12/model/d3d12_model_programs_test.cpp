@@ -155,10 +155,10 @@ TEST(D3D12ModelProgramsTest, MicromapVariantsTakeTheirProgramsPlaces)
     programs.createRayQueryPrograms(fake.maker(), true, everythingAsks());
     ASSERT_TRUE(programs.rayFailure().empty());
     const std::vector<std::string> rays(fake.asked.begin() + rows + 3, fake.asked.end());
-    const std::vector<std::string> expected = {"csModelRtDepth/cs_6_9/dxil", "psAoRt/ps_6_9/dxil",
-                                               "csGiProbes/cs_6_9/dxil",     "psGiRt/ps_6_9/dxil",
-                                               "psGiGuides/ps_5_0/dxil",     "csSharcUpdate/cs_5_0/dxil",
-                                               "csSharcResolve/cs_5_0/dxil", "psLampRt/ps_5_0/dxil"};
+    const std::vector<std::string> expected = {
+        "csModelRtDepth/cs_6_9/dxil", "psAoRt/ps_6_9/dxil",     "csGiProbes/cs_6_9/dxil",
+        "psGiRt/ps_6_9/dxil",         "psGiGuides/ps_5_0/dxil", "csSharcUpdate/cs_5_0/dxil",
+        "csSharcResolve/cs_5_0/dxil", "psLampRt/ps_5_0/dxil",   "csSeaReflections/cs_5_0/dxil"};
     EXPECT_EQ(rays, expected);
 }
 
@@ -209,7 +209,7 @@ TEST(D3D12ModelProgramsTest, RayProgramsAreMadeEachOnItsOwnAndNeverRetried)
     walked.createRayQueryPrograms(software.maker(), false, MicromapAsk{});
     EXPECT_TRUE(walked.rayFailure().empty());
     ASSERT_EQ(software.asked.size(), D3D12ModelPrograms::modelCount + D3D12ModelPrograms::rayCount);
-    EXPECT_EQ(software.asked.back(), "psLampRt/ps_5_0/dxbc");
+    EXPECT_EQ(software.asked.back(), "csSeaReflections/cs_5_0/dxbc");
     EXPECT_NE(walked.ray("psAoRt"), nullptr);
     // The path set likewise, each program on its own: one its form lacks leaves only itself
     // out, and the set is not DXIL (its first pass's light is bound, not named in the heap).

@@ -66,7 +66,8 @@ TEST(D3D12RayWishesTest, TheWishesFollowTheFeaturesTheDeviceAndTheFrame)
 }
 
 // Walked in software no world structure is made; the ground is traced by its maps for the
-// features that walk, under the same words as the world's meshes.
+// features that walk, under the same words as the world's meshes, and the sea's reflections
+// are walked under the reflections' word and debug.rt_sea.
 TEST(D3D12RayWishesTest, RaysWalkedInSoftwareTraceTheGroundByItsMapsAndTheWorldsBuildingsByItsTree)
 {
     RayWishInputs in;
@@ -78,15 +79,19 @@ TEST(D3D12RayWishesTest, RaysWalkedInSoftwareTraceTheGroundByItsMapsAndTheWorlds
         bool reflections, occlusion, indirect, path, shadows, draws;
         const char* world;
         bool ground, buildings;
+        const char* sea; // debug.rt_sea
+        bool seaReflections;
     };
     const Case cases[] = {
-        {"reflections", true, false, false, false, false, true, "on", true, true},
-        {"occlusion", false, true, false, false, false, true, "on", true, true},
-        {"indirect light", false, false, true, false, false, true, "on", true, true},
-        {"path tracer", false, false, false, true, false, true, "on", true, true},
-        {"the shadows alone take the ground's shadow maps", false, false, false, false, true, true, "on", false, true},
-        {"debug.rt_world off", true, true, true, true, false, true, "off", false, false},
-        {"no ground drawn", false, true, false, false, false, false, "on", false, false},
+        {"reflections", true, false, false, false, false, true, "on", true, true, "on", true},
+        {"reflections, debug.rt_sea off", true, false, false, false, false, true, "on", true, true, "off", false},
+        {"occlusion", false, true, false, false, false, true, "on", true, true, "on", false},
+        {"indirect light", false, false, true, false, false, true, "on", true, true, "on", false},
+        {"path tracer", false, false, false, true, false, true, "on", true, true, "on", false},
+        {"the shadows alone take the ground's shadow maps", false, false, false, false, true, true, "on", false, true,
+         "on", false},
+        {"debug.rt_world off", true, true, true, true, false, true, "off", false, false, "on", true},
+        {"no ground drawn", false, true, false, false, false, false, "on", false, false, "on", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -97,9 +102,11 @@ TEST(D3D12RayWishesTest, RaysWalkedInSoftwareTraceTheGroundByItsMapsAndTheWorlds
         in.shadows = c.shadows;
         in.groundRendererDraws = c.draws;
         in.world = c.world;
+        in.sea = c.sea;
         const RayWishes w = rayWishes(in);
         EXPECT_EQ(w.groundRays, c.ground);
         EXPECT_EQ(w.worldWalked, c.buildings);
+        EXPECT_EQ(w.seaReflections, c.seaReflections) << "the sea's rays are walked as the models' are";
         EXPECT_FALSE(w.worldMeshes);
     }
     in = readyDevice();
