@@ -734,6 +734,7 @@ PatchChoiceFrame D3D12Terrain::patchChoiceFrame(const D3D12DrawState& state, con
     out.normalView = s.normalView();
     out.farHoleless = s.farHoleless;
     out.rayTopLevel = frame.modelStructure != nullptr || frame.worldStructure != nullptr;
+    out.seaReflection = frame.sea != nullptr && frame.seaReach > 0.0f;
     // The city's two weights: the stage draws its city, and its parts are on the device.
     out.cityWeighed = frame.stage->cityDrawable() || city.ready;
     return out;
