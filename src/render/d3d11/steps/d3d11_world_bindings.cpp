@@ -230,11 +230,12 @@ void D3D11Renderer::Impl::bindWorldResources(bool cascades)
     for (size_t i = 0; i < city.size(); ++i)
         city[i] = w.cityViews[i].get();
     city[63 - 60] = w.cityCells.view.get();
-    // The patches read the city's ground raster, none without a city, its kinds and its
-    // cells' kinds, no kind of a cell without one, and its cuts, a buffer of no site without
-    // a cut.
-    if (!city[64 - 60])
-        city[64 - 60] = w.zeroTexel.view.get();
+    // The patches read the city's ground raster and meadow picture, none without a city, its
+    // kinds and its cells' kinds, no kind of a cell without one, and its cuts, a buffer of no
+    // site without a cut.
+    for (const size_t reg : {64u, 66u})
+        if (!city[reg - 60])
+            city[reg - 60] = w.zeroTexel.view.get();
     const auto orZeros = [&](size_t reg, D3D11World::List& list, uint32_t stride, uint32_t elements) {
         if (city[reg - 60])
             return;
