@@ -2031,13 +2031,28 @@ float3 ptSegmentAir(float3 o, float3 d, float units, out float3 inScatter)
 // firefly cannot outweigh the history it is denoised with.
 static const float kPtRrMost = 4096.0;
 
-float3 ptRrHeld(float3 c, uint flags)
+// A colour whose largest channel is at most `most` times 1 over the exposure (atmoSun.w),
+// under Ray Reconstruction and outside the still view's running mean; as it is otherwise.
+float3 ptHeldUnder(float3 c, uint flags, float most)
 {
     if ((flags & kPtRr) == 0u || mfDbg.z > 1.5 || !(atmoSun.w > 0.0))
         return c;
-    float most = kPtRrMost * 0.18 / atmoSun.w;
+    most /= atmoSun.w;
     float m = max(c.r, max(c.g, c.b));
     return m > most ? c * (most / m) : c;
+}
+
+float3 ptRrHeld(float3 c, uint flags)
+{
+    return ptHeldUnder(c, flags, kPtRrMost * 0.18);
+}
+
+// A layer's bounce light held the same way under the ceiling mfEdge.w asks (0: none), the
+// brightest a path-traced sample may carry; mirror-like light is left whole, its detail
+// being the reflection itself.
+float3 ptBounceHeld(float3 c, uint flags, bool mirrorLike)
+{
+    return mirrorLike || !(mfEdge.w > 0.0) ? c : ptHeldUnder(c, flags, mfEdge.w);
 }
 
 // The body slot of a moving body a ray met, kGiNoSlot for anything else: the instance's
@@ -2304,12 +2319,11 @@ void ptBouncePass(uint2 p, bool emitters, float W)
         float3 L = traced.light + traced.pending * skyShare;
         // The share of the layer's light it gathered past a moving body: what that body
         // would have hidden.
-        if (traced.mover != kGiNoSlot) {
-            float share = saturate(1.0 - traced.beforeMover / max(ptLum(L), 1e-30));
-            taken += L * share;
-            if (share > 0.0)
-                takenSlot = traced.mover;
-        }
+        float share = traced.mover != kGiNoSlot ? saturate(1.0 - traced.beforeMover / max(ptLum(L), 1e-30)) : 0.0;
+        L = ptBounceHeld(L, flags, firstLobe != 0u && (firstLobe == 1u ? m.rough : m.coatRough) <= kPtMirrorRough);
+        taken += L * share;
+        if (share > 0.0)
+            takenSlot = traced.mover;
         float hit = sky ? kGiFar : h0 * metres;
         if (firstLobe == 0u) {
             D += L;

@@ -762,6 +762,49 @@ TEST_F(LightingSceneTest, RayReconstructionsCeilingHoldsThePathLightsLargestChan
     EXPECT_GT(below, 100u) << "the plane far from the lamp, under the ceiling";
 }
 
+// The bounce ceiling under Ray Reconstruction (mfEdge.w, the brightest a path-traced sample
+// may carry, over the exposure): each layer's bounce light is held under it, so the held
+// picture stays within a few ceilings of the picture without bounces where the plain one
+// rises far above; without Ray Reconstruction, or with no ceiling, the light is as it was.
+TEST_F(LightingSceneTest, TheBounceCeilingHoldsEachLayersLightUnderRayReconstruction)
+{
+    AtmoConstants atmo;
+    atmo.atmoSun = {0, -1, 0, 1};
+    constexpr uint32_t kRr = 1024u;
+    constexpr float kCeiling = 0.01f;
+    const auto picture = [&](float ceiling, uint32_t flags) {
+        return pathPicture(rig, "csPathFirst", "csPath", 8, flags, 7, boxOnAPlane(), kBesideTheBox, false,
+                           [&](ModelFrame& block) -> D3D12Texture* {
+                               block.mfEnv = {6, 0, 1, 0};
+                               block.mfSunE = {0, 0, 0, 1};
+                               block.mfEdge = {0, 0, 0, ceiling};
+                               EXPECT_TRUE(rig.constants(3, &atmo, sizeof atmo)) << rig.failure;
+                               return nullptr;
+                           });
+    };
+    const std::vector<std::array<float, 4>> plain = picture(0, kPathFlags | kRr);
+    const std::vector<std::array<float, 4>> held = picture(kCeiling, kPathFlags | kRr);
+    const std::vector<std::array<float, 4>> direct = picture(kCeiling, (kPathFlags & ~15u) | kRr);
+    const std::vector<std::array<float, 4>> notRr = picture(kCeiling, kPathFlags);
+    const std::vector<std::array<float, 4>> notRrPlain = picture(0, kPathFlags);
+    ASSERT_EQ(plain.size(), size_t(kPathSize) * kPathSize);
+    ASSERT_EQ(held.size(), plain.size());
+    ASSERT_EQ(direct.size(), plain.size());
+    ASSERT_EQ(notRr.size(), plain.size());
+    ASSERT_EQ(notRrPlain.size(), plain.size());
+    float plainMost = 0, heldMost = 0;
+    for (size_t i = 0; i < plain.size(); ++i)
+        for (int c = 0; c < 3; ++c) {
+            ASSERT_LE(held[i][c], plain[i][c] * 1.0001f + 1e-6f) << i;
+            plainMost = std::max(plainMost, plain[i][c] - direct[i][c]);
+            heldMost = std::max(heldMost, held[i][c] - direct[i][c]);
+            ASSERT_EQ(notRr[i][c], notRrPlain[i][c]) << i;
+        }
+    EXPECT_GT(plainMost, 20 * kCeiling) << "the bounces bring back more than the ceiling";
+    EXPECT_LE(heldMost, 4 * kCeiling) << "two layers at most, each under the ceiling, times the pixel's weight";
+    EXPECT_GT(heldMost, 0.0f);
+}
+
 // A black box that moves (its motion list says so) between a grey wall and the plane beside
 // the lamp: a first bounce from the plane toward the wall meets the box, is traced on past the
 // moving bodies and brings back the wall's light, which the box would have hidden (the wall's
