@@ -156,12 +156,16 @@ float4 psShaft(PostPixel p) : SV_Target
     return float4(sum * 2.0 / 48.0 * tune.w * visible, 1.0);
 }
 
+// Whether the lens flare's ghosts shine: a flare asked for, the sun near the screen and seen.
+bool ghostsShine()
+{
+    return tune2.x > 0.001 && sun.w >= 0.5 && dbg.y > 1e-7;
+}
+
 // The lens flare's ghosts along the line from the sun through the view's centre, each ring
 // a little larger in blue than in red, scaled so that the title's deposit is kept.
 float3 ghostLight(float2 uv)
 {
-    if (tune2.x <= 0.001 || sun.w < 0.5 || dbg.y <= 1e-7)
-        return 0.0;
     float aspect = disp.z / max(disp.w, 1.0);
     float3 sum = 0.0;
     for (int i = 0; i < kGhostN; ++i) {
@@ -174,13 +178,13 @@ float3 ghostLight(float2 uv)
     return sum * sunTint() * tune2.x * dbg.y / max(dbg.w, 1e-6);
 }
 
-// Scene light in display values at the frame's exposure: the film curve the block selects,
-// or the shoulder on the brightest channel and the display gamma, with light past 1 washed
-// toward the brightest channel's value.
-float3 atmoSceneDisplay(float3 light)
+// Scene light in display values at the frame's exposure: the film curve the block selects
+// when `film`, or the shoulder on the brightest channel and the display gamma, with light
+// past 1 washed toward the brightest channel's value.
+float3 atmoSceneDisplay(float3 light, bool film)
 {
     float3 v = max(light * atmoSun.w, 0.0);
-    if (atmoFilmOn())
+    if (film)
         return atmoFilm(v);
     float h = max(v.r, max(v.g, v.b));
     if (h > kAtmoKnee)
@@ -192,37 +196,78 @@ float3 atmoSceneDisplay(float3 light)
 }
 
 // The frame with the sun's light added: the bloom and shafts screened over the picture, the
-// ghosts on top, dithered wherever light was added. With the atmosphere's transport the
-// picture holds scene light: the light is added as light and the sum graded for display,
-// while the pixels outside the layer show the HUD's picture as it is.
-float4 psFinal(PostPixel p) : SV_Target
+// ghosts on top when they shine, dithered wherever light was added. With the atmosphere's
+// transport (`light`) the picture holds scene light: the light is added as light and the sum
+// graded for display, while the pixels outside the layer show the HUD's picture as it is.
+// The choices are the frame's own, the same at every pixel; the programs that take them as
+// given leave out the work of the others, which a device that runs every branch under a mask
+// would otherwise do at each pixel of the window.
+float4 composite(PostPixel p, bool light, bool film, bool ghosts)
 {
     float3 base = src.SampleLevel(smpOut, sourceUv(p.uv), 0).rgb;
-    float3 b = bloom.SampleLevel(smp, p.uv, 0).rgb;
-    float3 s = shaft.SampleLevel(smp, p.uv, 0).rgb;
-    if (dbg.x > 0.5) {
-        if (dbg.x < 1.5)
-            return float4(maskAt(p.uv).xxx, 1.0);
-        if (dbg.x < 2.5)
-            return float4(b, 1.0);
-        if (dbg.x < 3.5)
-            return float4(s, 1.0);
-        return float4(sunVisibility().xxx, 1.0);
-    }
-    float3 c = b + s;
-    float3 ghosts = ghostLight(p.uv);
+    float3 c = bloom.SampleLevel(smp, p.uv, 0).rgb + shaft.SampleLevel(smp, p.uv, 0).rgb;
+    float3 flare = ghosts ? ghostLight(p.uv) : float3(0.0, 0.0, 0.0);
     float3 o;
-    if (atmoTransport.w > 0.5) {
+    if (light) {
         if (maskAt(p.uv) < 0.25)
             return float4(hudDisplay.SampleLevel(smpOut, sourceUv(p.uv), 0).rgb, 1.0);
-        o = atmoSceneDisplay(base + c + ghosts / max(atmoSun.w, 0.0001));
+        o = atmoSceneDisplay(base + c + flare / max(atmoSun.w, 0.0001), film);
     } else {
-        o = saturate(base + max(1.0 - base, 0.0) * (1.0 - exp(-c)) + ghosts);
+        o = saturate(base + max(1.0 - base, 0.0) * (1.0 - exp(-c)) + flare);
     }
-    float3 added = c + ghosts;
+    float3 added = c + flare;
     if (max(added.r, max(added.g, added.b)) > 0.0) {
         uint2 at = uint2(p.pos.xy - origin.xy) % 4;
         o += (kBayer[at.y * 4 + at.x] / 16.0 - 0.5) / 255.0;
     }
     return float4(o, 1.0);
+}
+
+// The scan-out's composite, or the `debug.sun_show` view asked for in its place: the layer,
+// the chain's level 0, the shaft buffer or the sun's visibility as grey.
+float4 psFinal(PostPixel p) : SV_Target
+{
+    if (dbg.x > 0.5) {
+        if (dbg.x < 1.5)
+            return float4(maskAt(p.uv).xxx, 1.0);
+        if (dbg.x < 2.5)
+            return float4(bloom.SampleLevel(smp, p.uv, 0).rgb, 1.0);
+        if (dbg.x < 3.5)
+            return float4(shaft.SampleLevel(smp, p.uv, 0).rgb, 1.0);
+        return float4(sunVisibility().xxx, 1.0);
+    }
+    return composite(p, atmoTransport.w > 0.5, atmoFilmOn(), ghostsShine());
+}
+
+// The composite with the frame's choices given, no view asked: the picture screened (its
+// colours as displayed) or graded as light by the shoulder or a film curve, each with the
+// ghosts or without.
+float4 psFinalScreen(PostPixel p) : SV_Target
+{
+    return composite(p, false, false, false);
+}
+
+float4 psFinalScreenGhosts(PostPixel p) : SV_Target
+{
+    return composite(p, false, false, true);
+}
+
+float4 psFinalLight(PostPixel p) : SV_Target
+{
+    return composite(p, true, false, false);
+}
+
+float4 psFinalLightGhosts(PostPixel p) : SV_Target
+{
+    return composite(p, true, false, true);
+}
+
+float4 psFinalFilm(PostPixel p) : SV_Target
+{
+    return composite(p, true, true, false);
+}
+
+float4 psFinalFilmGhosts(PostPixel p) : SV_Target
+{
+    return composite(p, true, true, true);
 }

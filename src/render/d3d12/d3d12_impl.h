@@ -174,7 +174,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // The advanced sun's post chain: its stages decided before the frame is drawn, its
     // planes made for the shown picture (false with the planes' note), the shafts and the
     // bloom chain drawn before the picture pass (true when they ran), and the composite
-    // drawn with psFinal in place of the plain picture over the output rectangle.
+    // drawn with the post program's composite the frame takes (compositeProgram) in place of
+    // the plain picture over the output rectangle.
     D3D12SunPost sunPost;
     const SunBodyRecord& displayedFrameRecord() const;
     bool showsWorldPicture(int slot) const;

@@ -1,8 +1,11 @@
 #include "render/sky/sun_show.h"
 
+#include "world/atmosphere/atmo_constants.h"
 #include "world/atmosphere/lens_ghosts.h"
 #include "world/options/renderer_options.h"
 #include "world/stage/sun_light.h"
+
+#include <cmath>
 
 namespace qv {
 
@@ -66,6 +69,21 @@ void fillSunShowConstants(PostConstants& block, GhostNormCache& cache, const Sun
         cache.valid = true;
     }
     block.dbg[3] = cache.value;
+}
+
+const char* compositeProgram(const PostConstants& post, const AtmoConstants& atmosphere)
+{
+    if (post.dbg[0] > 0.5f)
+        return "psFinal";
+    // The tests the composite makes of the same blocks: the ghosts shine with a flare, the sun
+    // near the screen and seen; the picture is light under the transport; the shoulder is
+    // the curve numbered 0.
+    const bool ghosts = post.tune2[0] > 0.001f && post.sun[3] >= 0.5f && post.dbg[1] > 1e-7f;
+    if (atmosphere.atmoTransport[3] <= 0.5f)
+        return ghosts ? "psFinalScreenGhosts" : "psFinalScreen";
+    if (std::fabs(atmosphere.atmoCamera[0]) < 0.5f)
+        return ghosts ? "psFinalLightGhosts" : "psFinalLight";
+    return ghosts ? "psFinalFilmGhosts" : "psFinalFilm";
 }
 
 } // namespace qv

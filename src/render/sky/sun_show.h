@@ -10,6 +10,7 @@
 
 namespace qv {
 
+struct AtmoConstants;
 struct RendererOptions;
 struct SunLight;
 
@@ -69,5 +70,12 @@ SunShowStages sunShowStages(const RendererOptions& options, bool sunInView, bool
 void fillSunShowConstants(PostConstants& block, GhostNormCache& cache, const SunShowFrame& frame,
                           const RendererOptions* options, float x, float y, float width, float height, int showMode,
                           bool isPicture);
+
+// The composite's pixel program for the frame: "psFinal" when a debug view is asked, which it
+// shows in the composite's place; else the one that takes the frame's choices as given, which
+// are the same at every pixel: the picture screened, or graded as light (the atmosphere's
+// transport) by the shoulder or a film curve, with the ghosts when they shine. Each makes of
+// the pixels what psFinal makes of them under the same blocks.
+const char* compositeProgram(const PostConstants& post, const AtmoConstants& atmosphere);
 
 } // namespace qv

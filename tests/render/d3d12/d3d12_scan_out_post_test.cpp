@@ -15,6 +15,8 @@
 #include "render/d3d12/device/d3d12_target_clears.h"
 #include "render/d3d12/device/d3d12_target_makers.h"
 #include "render/frame_input.h"
+#include "render/sky/sun_show.h"
+#include "world/atmosphere/atmo_constants.h"
 
 #include <cstring>
 
@@ -91,8 +93,8 @@ protected:
         std::vector<uint32_t> pixels;
         uint32_t width = 0, height = 0;
         EXPECT_TRUE(renderer->readPicture(pixels, width, height));
-        EXPECT_EQ(width, 320u);
-        EXPECT_EQ(height, 240u);
+        EXPECT_EQ(width, uint32_t(window.clientWidth));
+        EXPECT_EQ(height, uint32_t(window.clientHeight));
         return pixels;
     }
 
@@ -196,6 +198,52 @@ TEST_F(D3D12ScanOutPostTest, ABrightLayerBloomsOverThePicture)
     for (int shift : {0, 8, 16})
         EXPECT_GT(channel(middle, shift), 0xA0u) << "shift " << shift;
     EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+}
+
+// Over a window twice the picture's size each way the composite draws every window pixel
+// from the picture, the chain and the shaft buffer: the bright rectangle's bloom, its fringe
+// over the grey and the dither where light was added come out as they did when one program
+// decided the frame's choices at each pixel. The values were read from that program.
+TEST_F(D3D12ScanOutPostTest, TheCompositeOverAWindowLargerThanThePictureKeepsItsPixels)
+{
+    window.clientWidth = 640;
+    window.clientHeight = 480;
+    RendererOptions options = advancedSun();
+    options.bloomThreshold = 0.0f;
+    options.bloomStrength = 1.0f;
+    D3D12Renderer::Impl& impl = startDrawing({}, options);
+    const std::vector<uint32_t> pixels = greyFrame(impl, 0x60, true);
+    const uint32_t width = 640;
+    ASSERT_EQ(pixels.size(), size_t(width) * 480);
+    EXPECT_EQ(impl.sunPost.composited, 1u);
+    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+    // No transport and no sun: the composite that screens the light without ghosts drew it.
+    AtmoConstants atmosphere;
+    impl.resolve.atmosphere.envConstants(atmosphere);
+    EXPECT_STREQ(compositeProgram(impl.sunPost.block, atmosphere), "psFinalScreen");
+    struct Case {
+        uint32_t x, y;
+        uint32_t expected;
+        const char* what;
+    };
+    // The rectangle covers (200, 160)-(440, 320) of the window.
+    const Case cases[] = {
+        {320, 240, 0xBABAB9, "the rectangle's middle"},
+        {321, 240, 0xBBBBBA, "the next dither column"},
+        {320, 241, 0xBBBBBA, "the next dither row"},
+        {199, 240, 0x919190, "left of the rectangle, in its bloom"},
+        {200, 240, 0x9C9C9B, "its first column"},
+        {320, 330, 0x717171, "below it"},
+        {0, 0, 0x606060, "the far corner"},
+        {639, 479, 0x606060, "the last pixel"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pixels[size_t(c.y) * width + c.x] & 0xFFFFFF, c.expected) << c.what << " at " << c.x << ", " << c.y;
+    // Every pixel of the window, summed channel by channel.
+    uint64_t sum = 0;
+    for (const uint32_t pixel : pixels)
+        sum += channel(pixel, 0) + channel(pixel, 8) + channel(pixel, 16);
+    EXPECT_EQ(sum, 100157274u);
 }
 
 TEST_F(D3D12ScanOutPostTest, TheConsolesDrawsMarkTheLayerTheChainReads)

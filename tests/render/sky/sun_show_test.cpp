@@ -1,5 +1,6 @@
 #include "render/sky/sun_show.h"
 
+#include "world/atmosphere/atmo_constants.h"
 #include "world/atmosphere/lens_ghosts.h"
 #include "world/options/renderer_options.h"
 #include "world/stage/sun_light.h"
@@ -163,6 +164,48 @@ TEST(SunShowTest, StagesFollowTheOptionsAndTheShownSun)
         options.sunShafts = c.sunShafts;
         options.sunFlare = c.sunFlare;
         EXPECT_EQ(sunShowStages(options, c.inView, c.marked, c.weight), c.stages);
+    }
+}
+
+// The composite's program for the frame's blocks, at the edges of the tests the composite
+// itself makes of them: a view asks for the one that shows it, the ghosts shine with a flare
+// above 0.001, the sun near (0.5 or more) and seen (above 1e-7), the transport is on above
+// 0.5 and the shoulder is the curve numbered 0.
+TEST(SunShowTest, TheCompositeProgramTakesTheFramesChoices)
+{
+    struct Case {
+        float view, flare, near, seen, transport, curve;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, "psFinalScreen"},
+        {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, "psFinal"},
+        {4.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, "psFinal"},
+        {0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, "psFinalScreenGhosts"},
+        {0.0f, 0.001f, 1.0f, 1.0f, 0.0f, 0.0f, "psFinalScreen"},
+        {0.0f, 1.0f, 0.5f, 1.0f, 0.0f, 0.0f, "psFinalScreenGhosts"},
+        {0.0f, 1.0f, 0.4f, 1.0f, 0.0f, 0.0f, "psFinalScreen"},
+        {0.0f, 1.0f, 1.0f, 1e-7f, 0.0f, 0.0f, "psFinalScreen"},
+        {0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f, "psFinalScreen"},
+        {0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, "psFinalLight"},
+        {0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.4f, "psFinalLight"},
+        {0.0f, 1.0f, 1.0f, 0.5f, 1.0f, 0.0f, "psFinalLightGhosts"},
+        {0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, "psFinalFilm"},
+        {0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 3.0f, "psFinalFilm"},
+        {0.0f, 1.0f, 1.0f, 0.5f, 1.0f, 2.0f, "psFinalFilmGhosts"},
+    };
+    for (const Case& c : cases) {
+        PostConstants post;
+        post.dbg[0] = c.view;
+        post.tune2[0] = c.flare;
+        post.sun[3] = c.near;
+        post.dbg[1] = c.seen;
+        AtmoConstants atmosphere;
+        atmosphere.atmoTransport[3] = c.transport;
+        atmosphere.atmoCamera[0] = c.curve;
+        EXPECT_STREQ(compositeProgram(post, atmosphere), c.expected)
+            << "view " << c.view << ", flare " << c.flare << ", near " << c.near << ", seen " << c.seen
+            << ", transport " << c.transport << ", curve " << c.curve;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "render/d3d12/d3d12_impl.h"
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/frame/sun_post_frame.h"
+#include "render/sky/sun_show.h"
 #include "world/atmosphere/atmo_constants.h"
 #include "world/options/render_setting_keys.h"
 #include "world/stage/sun_light.h"
@@ -155,7 +156,9 @@ bool D3D12Renderer::Impl::drawSunPost()
     }
     if ((!post.collected && slot < 0) || !makeLayerPlanes())
         return false;
-    for (const char* entry : {"vs", "psBright", "psDown", "psUp", "psShaft", "psFinal"})
+    for (const char* entry :
+         {"vs", "psBright", "psDown", "psUp", "psShaft", "psFinal", "psFinalScreen", "psFinalScreenGhosts",
+          "psFinalLight", "psFinalLightGhosts", "psFinalFilm", "psFinalFilmGhosts"})
         if (!programSet.program(kSunGroup, entry))
             return false;
 
@@ -243,8 +246,12 @@ bool D3D12Renderer::Impl::drawSunPost()
 bool D3D12Renderer::Impl::drawSunComposite(D3D12Texture& target, const DisplayFit::Rect& out, uint32_t outputSampler)
 {
     D3D12SunPost& post = sunPost;
+    AtmoConstants atmosphere;
+    resolve.atmosphere.envConstants(atmosphere);
+    // The program that takes the frame's choices as given: a device that runs each branch of
+    // a program under a mask would do the work of all of them at every pixel of the window.
     const D3D12Program* vertex = programSet.program(kSunGroup, "vs");
-    const D3D12Program* pixel = programSet.program(kSunGroup, "psFinal");
+    const D3D12Program* pixel = programSet.program(kSunGroup, compositeProgram(post.block, atmosphere));
     if (!post.source || !vertex || !pixel)
         return false;
     const D3D12_RECT rect{out.x, out.y, out.x + out.width, out.y + out.height};
@@ -258,8 +265,6 @@ bool D3D12Renderer::Impl::drawSunComposite(D3D12Texture& target, const DisplayFi
     block.origin[0] = float(out.x);
     block.origin[1] = float(out.y);
     drawState.constants[kPostBlock] = gpu.uploadConstants(&block, uint32_t(sizeof block), uint32_t(sizeof block));
-    AtmoConstants atmosphere;
-    resolve.atmosphere.envConstants(atmosphere);
     drawState.constants[kAtmoBlock] = gpu.uploadConstants(
         &atmosphere, uint32_t(sizeof atmosphere),
         std::max(uint32_t(sizeof atmosphere), programs.largestConstants()[kAtmoBlock]));
