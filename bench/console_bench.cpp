@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/hash64.h"
 #include "console/cpu_context.h"
 #include "console/lifted_ops.h"
 #include "console/lifted_program.h"
@@ -28,6 +29,22 @@ void BM_BusRamWordLoadStore(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * 2);
 }
 BENCHMARK(BM_BusRamWordLoadStore);
+
+// The input history's fingerprint of the machine, made every frame of a run: its main RAM,
+// scratchpad and video memory hashed one after the other.
+void BM_MachineFingerprint(benchmark::State& state)
+{
+    const auto machine = std::make_unique<qv::System>();
+    const size_t vramBytes = size_t(qv::Vram::pixelCount) * sizeof(uint16_t);
+    for (auto _ : state) {
+        const uint64_t ram = qv::hash64(machine->bus.ram.data(), machine->bus.ram.size(), 0);
+        const uint64_t scratch = qv::hash64(machine->bus.scratchpad.data(), machine->bus.scratchpad.size(), ram);
+        benchmark::DoNotOptimize(qv::hash64(machine->gpu.vram.data(), vramBytes, scratch));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) *
+                            int64_t(machine->bus.ram.size() + machine->bus.scratchpad.size() + vramBytes));
+}
+BENCHMARK(BM_MachineFingerprint)->Unit(benchmark::kMillisecond);
 
 // The device window as a title polls it: the GPU's status, a counter read by halfword (widened
 // to its word), an interrupt acknowledge, the sound unit's status and the DMA interrupt

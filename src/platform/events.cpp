@@ -6,15 +6,18 @@
 
 namespace qv::plat {
 
+// Neither is ever destroyed: a thread may still wait on them while the process ends (a lost
+// display connection makes the windowing library call exit() from whichever thread saw it),
+// and destroying a condition that has waiters blocks that exit for good.
 std::mutex& eventMutex()
 {
-    static std::mutex lock;
+    static std::mutex& lock = *new std::mutex;
     return lock;
 }
 
 std::condition_variable& eventWake()
 {
-    static std::condition_variable wake;
+    static std::condition_variable& wake = *new std::condition_variable;
     return wake;
 }
 

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -94,6 +98,21 @@ TEST(EventTest, WaitAnyWakesWhenAnotherThreadSets)
     std::thread setter([&] { b.set(); });
     EXPECT_EQ(waitAny(events, waitForever), 1);
     setter.join();
+}
+
+// The process may end while a thread still waits on an event: a lost display connection
+// makes the windowing library call exit() from whichever thread saw it.
+TEST(EventTest, TheProcessEndsWhileAThreadStillWaits)
+{
+    EXPECT_EXIT(
+        {
+            alarm(20); // an exit that hangs ends by the alarm's signal, not with code 0
+            static Event never(Event::Reset::manual);
+            std::thread([] { static_cast<void>(never.wait(waitForever)); }).detach();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(EventTest, WaitAnyTimesOutWhenNothingIsSet)

@@ -2,6 +2,7 @@
 
 #include "render/model_pass/model_frame_views.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -10,11 +11,15 @@ namespace qv {
 namespace {
 
 // How far a node's carried place may stray: a twentieth of a texel across a 4096-texel
-// slice, and of the comparison's bias of one texel's depth. Only the place strays as the
-// camera moves: the turns and scales carried into the slice do not come from the frame's
-// origin and stay the same to the bit.
+// slice, and of the comparison's bias of one texel's depth.
 constexpr double kTolerance = 2.0 / 4096 / 20;
+// How far its carried turn may stray, as a share of the node's largest turn value: the
+// slice's fit to the models' sphere, which the camera's moves shift by a float's last bit,
+// carries that bit into the turns. A point of the model inside the slice's sphere moves by
+// about a twentieth of a texel at most when its turns stray by this.
+constexpr double kTurnShare = 2.0 / 4096 / 100;
 constexpr size_t kNodeFloats = 28;
+constexpr size_t kCarriedANode = 12;
 
 uint64_t bitsOf(float value)
 {
@@ -79,10 +84,16 @@ bool ShadowSliceInputs::same(const ShadowSliceInputs& other) const
     if (identities_ != other.identities_ || carried_.size() != other.carried_.size())
         return false;
     // Twelve carried values a node: three rows of a turn's three columns and the place.
-    for (size_t i = 0; i < carried_.size(); ++i) {
-        const double apart = std::abs(carried_[i] - other.carried_[i]);
-        if (i % 4 == 3 ? apart > kTolerance : apart != 0.0)
-            return false;
+    for (size_t node = 0; node < carried_.size(); node += kCarriedANode) {
+        double largest = 0.0;
+        for (size_t i = 0; i < kCarriedANode; ++i)
+            if (i % 4 != 3)
+                largest = std::max(largest, std::abs(carried_[node + i]));
+        for (size_t i = 0; i < kCarriedANode; ++i) {
+            const double apart = std::abs(carried_[node + i] - other.carried_[node + i]);
+            if (apart > (i % 4 == 3 ? kTolerance : kTurnShare * largest))
+                return false;
+        }
     }
     return true;
 }

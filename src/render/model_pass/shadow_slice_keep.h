@@ -27,9 +27,9 @@ public:
     void add(const PlacedModelView* model, const void* copy, int32_t level, std::span<const float> nodeRows,
              const std::array<float, 16>& sliceRows);
     bool keepable() const { return keepable_; }
-    // The same models, their turns carried into the slice the same and their places within a
-    // small fraction of a texel and of the comparison's bias: the camera's moves shift the
-    // frame's origin and the places carried from it by less than that.
+    // The same models, their turns and places carried into the slice within a small fraction
+    // of a texel and of the comparison's bias: the camera's moves shift the frame's origin,
+    // the places carried from it and the slice's fit by less than that.
     bool same(const ShadowSliceInputs& other) const;
 
 private:

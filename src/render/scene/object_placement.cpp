@@ -17,6 +17,26 @@ namespace {
 // within this many seconds of the title's time.
 constexpr double modelMemorySeconds = 2.0;
 
+// The console's turns are 4.12 fixed-point, and the object's is carried into the world
+// through its camera's: as the camera turns, a still object's turn in the world strays by a
+// few of those steps from frame to frame (up to seven and a half seen in the race). A turn
+// within this of the one held is taken as that one.
+constexpr float kTurnStray = 12.0f / 4096.0f;
+
+// A still object stands still (its self-shadow kept, no motion of its own), and one that
+// turns moves on as soon as it has turned past the stray from where it was held.
+void holdTurn(std::array<float, 9>& held, bool& turned, bool restart, ModelPose& pose)
+{
+    bool within = turned && !restart;
+    for (size_t i = 0; within && i < held.size(); ++i)
+        within = std::abs(pose.rotation[i] - held[i]) <= kTurnStray;
+    if (within)
+        std::copy(held.begin(), held.end(), pose.rotation);
+    else
+        std::copy_n(pose.rotation, held.size(), held.begin());
+    turned = true;
+}
+
 double objectTranslationScale(const TitleObject& object)
 {
     if (!object.unvouched.empty())
@@ -215,6 +235,7 @@ void ObjectPlacer::place(const Frame& frame, const std::vector<TitleObject>& obj
     Controls& memory = controls[model.controls];
     model.restartControls = memory.last < 0.0 || frame.seconds - memory.last > modelMemorySeconds;
     memory.last = frame.seconds;
+    holdTurn(memory.turn, memory.turned, model.restartControls, model.pose);
     ModelPoseAsk ask;
     ask.package = name;
     ask.entry = entry->name;

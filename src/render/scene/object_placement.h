@@ -9,6 +9,7 @@
 #include "render/scene/model_catalogue.h"
 #include "render/scene/placement_pose.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -126,6 +127,10 @@ private:
     struct Controls {
         double last = -1.0;
         std::vector<float> values;
+        // The turn the object was last placed at, while it has not turned past the
+        // console's rounding of it.
+        std::array<float, 9> turn{};
+        bool turned = false;
     };
     std::string pickPackage(const Frame& frame, const CatalogueEntry& entry, const TitleObject& object, uint32_t index,
                             std::string& paint);

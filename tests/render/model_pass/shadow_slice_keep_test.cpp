@@ -31,6 +31,7 @@ struct Scene {
     std::array<float, 9> turn{1, 0, 0, 0, 1, 0, 0, 0, 1};
     std::array<double, 3> towardSun{0.35, 0.55, 0.75};
     std::array<double, 3> eye{0, 0, 0};
+    double radius = 2.0;
     int32_t level = 0;
     float morph = -1; // negative: no filler
     bool painted = false;
@@ -58,7 +59,7 @@ struct Scene {
             return rows;
         };
         const std::array<double, 3> second = {place[0] + attached[0], place[1] + attached[1], place[2] + attached[2]};
-        const std::vector<ShadowSphere> spheres = {{place, 2.0}, {second, 0.5}};
+        const std::vector<ShadowSphere> spheres = {{place, radius}, {second, 0.5}};
         const std::vector<int32_t> slices = {0, 0};
         const ShadowSlice slice = fitShadowSlice(spheres, 0, slices, eye, shadowBasis(towardSun));
         ShadowSliceInputs in;
@@ -83,7 +84,11 @@ TEST(ShadowSliceKeepTest, ASliceIsKeptWhileItsModelsAndTheSunStandStill)
         // The slice is fitted around its models and goes where they go.
         {"both models moved by 30 m", [](Scene& s) { s.place[0] += 30; }, true},
         {"the attached model moved by a centimetre", [](Scene& s) { s.attached[0] += 0.01; }, false},
+        // The sphere's radius comes from corners carried from the camera: its last bits change
+        // as the camera moves, and the slice's rows with it.
+        {"the fit grew by a float's last bit", [](Scene& s) { s.radius = 2.0 * (1.0 + 1.5e-7); }, true},
         {"the model turned", [](Scene& s) { s.turn = {0.9998f, 0, 0.02f, 0, 1, 0, -0.02f, 0, 0.9998f}; }, false},
+        {"the model turned by a thousandth", [](Scene& s) { s.turn = {1, 0, 0.001f, 0, 1, 0, -0.001f, 0, 1}; }, false},
         {"the sun moved", [](Scene& s) { s.towardSun = {0.35, 0.56, 0.75}; }, false},
         {"another level", [](Scene& s) { s.level = 1; }, false},
         {"another asset", [](Scene& s) { s.asset = 8; }, false},

@@ -245,6 +245,46 @@ TEST(ObjectPlacementTest, PackageChoiceAndControlsAgeInTheTitlesTime)
     EXPECT_EQ(scene.models.back().controls, controlKey(7, "trio_a"));
 }
 
+// As the camera turns, a still object's turn carried from the console's 4.12 matrices strays
+// by a few steps: the turn it was held at stays, to the bit, until it has turned further, and
+// an object not drawn for two seconds takes its turn afresh.
+TEST(ObjectPlacementTest, AStillObjectKeepsItsTurnThroughTheConsolesRounding)
+{
+    ObjectScene scene;
+    // clang-format off
+    const struct {
+        const char* what;
+        double seconds;
+        int16_t stray; // the turn's cross terms, in 1/4096 steps
+        int32_t heldFrom; // the case whose turn it is held at, or -1: its own
+    } cases[] = {
+        {"the first frame", 0.0, 0, -1},
+        {"five steps off", 1.0 / 60, 5, 0},
+        {"seven steps the other way", 2.0 / 60, -7, 0},
+        {"twenty steps: turned", 3.0 / 60, 20, -1},
+        {"eight steps back from there", 4.0 / 60, 12, 3},
+        {"not drawn for 2.5 s: afresh", 2.6, 14, -1},
+    };
+    // clang-format on
+    std::vector<std::array<float, 9>> turns;
+    for (const auto& c : cases) {
+        scene.frame.seconds = c.seconds;
+        CaptureTransform& t = scene.transforms[0];
+        t.rotation[2] = c.stray;
+        t.rotation[6] = int16_t(-c.stray);
+        ASSERT_EQ(scene.place(0), "") << c.what;
+        const ModelPose& pose = scene.models.back().pose;
+        std::array<float, 9> turn;
+        std::copy(std::begin(pose.rotation), std::end(pose.rotation), turn.begin());
+        turns.push_back(turn);
+        if (c.heldFrom >= 0) {
+            EXPECT_EQ(turn, turns[size_t(c.heldFrom)]) << c.what;
+        } else {
+            EXPECT_NEAR(turn[6], float(c.stray) / 4096.0f, 1e-6f) << c.what << ": the console's own turn";
+        }
+    }
+}
+
 TEST(ObjectPlacementTest, TitleClock)
 {
     TitleClock clock;
