@@ -148,19 +148,21 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     ASSERT_NE(line, std::string::npos) << report;
     char ms[32];
     std::snprintf(ms, sizeof ms, "%.0f", impl.groundUploadMs);
-    const uint32_t culled = impl.terrain.forestCountsRead
-                                ? TreeCullCounts::fromWords(impl.terrain.forestCounts.data()).culled()
-                                : 0u;
+    const TreeCullCounts trees = impl.terrain.forestCountsRead
+                                     ? TreeCullCounts::fromWords(impl.terrain.forestCounts.data())
+                                     : TreeCullCounts{};
     EXPECT_EQ(report.substr(line, report.find("\n", line) - line),
               std::string("  terrain gpu: shaders made, ground uploaded 1 times (heights 65x49, colour 64x48, 1 pages; "
                           "the last in ") +
                   ms +
                   " ms); last frame 9 patch draws (0 past the near detail, 0 with no made ground, 0 with no bare "
                   "land, 0 with no water, 0 far without holes), 1 building draws, 20 foliage draws indirect (" +
-                  std::to_string(impl.terrain.forestCells) + " cells, " + std::to_string(culled) +
+                  std::to_string(impl.terrain.forestCells) + " cells, " + std::to_string(trees.placed()) +
+                  " trees kept, " + std::to_string(trees.culled()) +
                   " candidates culled, arena by arrival), 19 mask-bit draws; 1 frames drawn, 3 cascades drawn");
-    // The cells are the forest's the cull ran over; the culled candidates, those the counts it
-    // read back say reached their placement and went to no bucket.
+    // The cells are the forest's the cull ran over; the trees kept, those the counts it read
+    // back put in a bucket, and the culled candidates, those that reached their placement and
+    // went to no bucket.
     EXPECT_GT(impl.terrain.forestCells, 0u);
     // The tree meshes' lines read the forest the frame drew with: its assets' status, its
     // two lighting volumes and each draw role's part of the mesh.
