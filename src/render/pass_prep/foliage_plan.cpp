@@ -1,6 +1,7 @@
 #include "render/pass_prep/foliage_plan.h"
 
 #include "world/ground/forest_instances.h"
+#include "world/ground/forest_threads.h"
 #include "world/ground/terrain_stage.h"
 
 #include <algorithm>
@@ -47,13 +48,10 @@ void foliageDispatchPlan(const FoliageLayout& layout, FoliagePlan& plan)
     };
     std::vector<Level> used;
     for (uint32_t i = 0; i < uint32_t(FoliageLayout::levels); ++i) {
-        const uint32_t cells = layout.cells[i];
-        if (cells == 0)
+        const uint32_t threads = layout.threads[i];
+        if (layout.cells[i] == 0 || threads == 0)
             continue;
-        // A cell at level i takes base / 2^i threads, rounded up, and at least one.
-        const uint64_t step = uint64_t(1) << i;
-        const uint32_t perCell = std::max<uint32_t>(1, uint32_t((base + step - 1) / step));
-        const uint32_t threads = cells * perCell;
+        const uint32_t perCell = forestThreadsPerCell(base, i);
         used.push_back({i, perCell, threads, (threads + kGroupThreads - 1) / kGroupThreads});
         plan.totalGroups += used.back().groups;
         plan.totalThreads += threads;
@@ -64,9 +62,10 @@ void foliageDispatchPlan(const FoliageLayout& layout, FoliagePlan& plan)
     for (const Level& level : used) {
         FoliageLevel record;
         record.groups = level.groups;
-        record.pass.tPass = {float(layout.firstCell[level.index]), float(level.perCell), float(level.index),
-                             float(layout.cells[level.index])};
+        record.pass.tPass = {float(layout.firstThread[level.index]), float(level.perCell), float(level.index),
+                             float(level.threads)};
         record.pass.tPass2 = {0.0f, float(before), total, total};
+        record.pass.tPass3 = {float(layout.cellCount), 0.0f, 0.0f, 0.0f};
         record.pass.tPass4 = {1.0f, 0.0f, 0.0f, 0.0f};
         plan.levels.push_back(record);
         before += level.groups;
@@ -79,7 +78,7 @@ FoliageLayout stageFoliageLayout(const TerrainStage& stage, uint32_t cellCount)
 {
     FoliageLayout layout;
     layout.cellCount = cellCount;
-    layout.perCellBase = uint32_t(std::max<int64_t>(0, int64_t(stage.constants.tFoliage2[0])));
+    layout.perCellBase = forestBaseThreads(stage.constants);
     if (int64_t(stage.constants.tFoliage3[3]) == 0)
         layout.perCellBase = 0;
     const std::vector<ForestInstance>& cells = stage.forest.instances;
@@ -92,6 +91,12 @@ FoliageLayout stageFoliageLayout(const TerrainStage& stage, uint32_t cellCount)
                                      stage.constants.tGrid[0], reach);
         layout.firstCell[i] = first;
         layout.cells[i] = count;
+        // The stage's threads of the level's cells kept, when it listed them for these cells.
+        const std::vector<uint32_t>& starts = stage.forest.threadStart;
+        if (count != 0 && cellCount == cells.size() && starts.size() == cells.size() + 1) {
+            layout.firstThread[i] = starts[first];
+            layout.threads[i] = starts[first + count] - starts[first];
+        }
     }
     return layout;
 }
