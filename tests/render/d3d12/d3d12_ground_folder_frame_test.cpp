@@ -357,6 +357,21 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     const std::string identity = renderer->info("");
     EXPECT_NE(identity.find(", arena by identity), "), std::string::npos) << identity;
     EXPECT_EQ(identity.find("was asked to be filled by identity"), std::string::npos) << identity;
+    // With the forest map's host copy set aside (the device keeps its own) every cell tries
+    // all of its placements again: many more candidates, the same trees in each bucket.
+    const std::array<uint32_t, 32> thinned = counts;
+    std::vector<uint8_t> forestMap;
+    std::swap(forestMap, stage.ground->forestMap);
+    prepareCoastFrame(stage);
+    for (int frame = 0; frame < 3; ++frame) {
+        ++impl.framesHooked;
+        static_cast<void>(drawn());
+    }
+    std::swap(forestMap, stage.ground->forestMap);
+    prepareCoastFrame(stage);
+    EXPECT_GT(counts[12], thinned[12] * 2) << "the candidates tried";
+    for (const size_t word : {0, 1, 2, 3, 8, 9, 10, 11, 14, 15, 16})
+        EXPECT_EQ(counts[word], thinned[word]) << "word " << word;
     options.foliageStable = false;
     impl.planes.setOptions(options);
 
