@@ -130,12 +130,14 @@ void listForestThreads(const TerrainGround& ground, const TerrainConstants& c, u
             continue;
         const std::array<float, 4>& range = ground.placementKinds[kind - 1];
         const float share = density.bound(cell.x, cell.z, kind);
-        const auto firstPlacement = size_t(std::max(range[0], 0.0f));
-        for (uint32_t k = 0; k < perCell[n] && float(k) < range[1]; ++k) {
-            const size_t p = firstPlacement + k;
-            if (p < ground.placements.size() && ground.placements[p][3] < share)
-                forest.threads.push_back({uint32_t(n), k});
-        }
+        // The placements k below the level's count and below the kind's (float(k) < its count).
+        const auto first = size_t(std::max(range[0], 0.0f));
+        const size_t inKind = range[1] > 0 ? size_t(std::ceil(range[1])) : 0;
+        const size_t end = std::min(ground.placements.size(), first + std::min<size_t>(perCell[n], inKind));
+        const std::array<float, 4>* placements = ground.placements.data();
+        for (size_t p = first; p < end; ++p)
+            if (placements[p][3] < share)
+                forest.threads.push_back({uint32_t(n), uint32_t(p - first)});
     }
     forest.threadStart[count] = uint32_t(forest.threads.size());
 }

@@ -11,7 +11,9 @@
 #include "platform/gfx/d3d12_device.h"
 #include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/d3d12_resource.h"
+#include "render/d3d12/device/d3d12_readbacks.h"
 #include "render/d3d12/device/d3d12_target_clears.h"
+#include "render/d3d12/ground/d3d12_forest_objects.h"
 #include "render/frame/console_batch.h"
 #include "test_paths.h"
 #include "world/atmosphere/atmo_stage.h"
@@ -19,6 +21,7 @@
 #include "world/ground/terrain_stage.h"
 #include "world/ground/tree_cull_counts.h"
 #include "world/options/renderer_options.h"
+#include "world/trees/tree_buckets.h"
 
 #include <algorithm>
 #include <array>
@@ -360,6 +363,18 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     // With the forest map's host copy set aside (the device keeps its own) every cell tries
     // all of its placements again: many more candidates, the same trees in each bucket.
     const std::array<uint32_t, 32> thinned = counts;
+    const auto bucketRows = [&] {
+        std::array<std::vector<uint8_t>, 4> rows;
+        for (uint32_t b = 0; b < 4; ++b) {
+            std::string failure;
+            if (counts[b] != 0)
+                EXPECT_TRUE(readBuffer(impl.gpu, impl.terrain.forest->culled, uint64_t(forestKindFirstSlot(b)) * 64,
+                                       uint64_t(std::min(counts[b], kBucketCap[b])) * 64, rows[b], failure))
+                    << failure;
+        }
+        return rows;
+    };
+    const std::array<std::vector<uint8_t>, 4> thinnedRows = bucketRows();
     std::vector<uint8_t> forestMap;
     std::swap(forestMap, stage.ground->forestMap);
     prepareCoastFrame(stage);
@@ -372,6 +387,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_GT(counts[12], thinned[12] * 2) << "the candidates tried";
     for (const size_t word : {0, 1, 2, 3, 8, 9, 10, 11, 14, 15, 16})
         EXPECT_EQ(counts[word], thinned[word]) << "word " << word;
+    EXPECT_TRUE(bucketRows() == thinnedRows) << "the trees, in the same order";
     options.foliageStable = false;
     impl.planes.setOptions(options);
 
