@@ -20,20 +20,32 @@ struct KindExtent {
 };
 
 // A forest map texel's reach past the texel the device's rounding of a tree's place could
-// take it into, and the share's margin over the densest texel: both only let in trees the
-// cull then drops by its own test.
+// take it into, the share's margin over the densest texel and the trees' reach widened by a
+// thousandth: each only lets in trees the cull then drops by its own test.
 constexpr float kTexelMargin = 0.01f;
 constexpr float kShareMargin = 1e-5f;
+constexpr float kReachMargin = 1.001f;
 
-class DensityBound {
+// What a cell's placements can pass: the trees' reach from the eye and the forest map.
+class CellBounds {
 public:
-    DensityBound(const TerrainGround& ground, const TerrainConstants& c) : ground_(ground), c_(c)
+    CellBounds(const TerrainGround& ground, const TerrainConstants& c) : ground_(ground), c_(c)
     {
         across_ = c.tFoliageMap[0] > 0 ? uint32_t(c.tFoliageMap[0]) : 0;
         down_ = c.tFoliageMap[1] > 0 ? uint32_t(c.tFoliageMap[1]) : 0;
         mapped_ = across_ > 0 && down_ > 0 && c.tGrid[0] > 0 && ground.forestMap.size() >= size_t(across_) * down_ * 4;
         strength_ = std::clamp(c.tFoliageMap[3], 0.0f, 1.0f);
         extents_.resize(ground.placementKinds.size());
+    }
+
+    // Whether every placement of the cell at (x, z) of kind `kind` lies past the trees' reach
+    // (`tFoliage3`.x from the eye), where the cull drops it.
+    bool beyondReach(float x, float z, uint32_t kind)
+    {
+        const KindExtent& e = extent(kind);
+        const float dx = std::max({x + e.x0 - c_.tCam[0], c_.tCam[0] - (x + e.x1), 0.0f});
+        const float dz = std::max({z + e.z0 - c_.tCam[2], c_.tCam[2] - (z + e.z1), 0.0f});
+        return std::sqrt(dx * dx + dz * dz) > c_.tFoliage3[0] * kReachMargin;
     }
 
     // The largest share a tree of the cell at (x, z) of kind `kind` can have and still stand:
@@ -121,15 +133,16 @@ void listForestThreads(const TerrainGround& ground, const TerrainConstants& c, u
         std::fill(perCell.begin() + ptrdiff_t(first), perCell.begin() + ptrdiff_t(end),
                   forestThreadsPerCell(base, level));
     }
-    DensityBound density(ground, c);
+    CellBounds bounds(ground, c);
     for (size_t n = 0; n < count; ++n) {
         forest.threadStart[n] = uint32_t(forest.threads.size());
         const ForestInstance& cell = forest.instances[n];
         const auto kind = uint32_t(std::max(cell.kind, 0.0f));
-        if (perCell[n] == 0 || kind == 0 || kind > ground.placementKinds.size())
+        if (perCell[n] == 0 || kind == 0 || kind > ground.placementKinds.size() ||
+            bounds.beyondReach(cell.x, cell.z, kind))
             continue;
         const std::array<float, 4>& range = ground.placementKinds[kind - 1];
-        const float share = density.bound(cell.x, cell.z, kind);
+        const float share = bounds.bound(cell.x, cell.z, kind);
         // The placements k below the level's count and below the kind's (float(k) < its count).
         const auto first = size_t(std::max(range[0], 0.0f));
         const size_t inKind = range[1] > 0 ? size_t(std::ceil(range[1])) : 0;

@@ -23,8 +23,9 @@ uint32_t forestThreadsPerCell(uint32_t base, uint32_t level);
 // Lists `forest`'s threads into its `threads` and `threadStart`: cell n of level L takes its
 // kind's placements k below forestThreadsPerCell(base, L) and below the kind's count, as the
 // cull's full pass would, but only those whose share (the fourth value) lies below the
-// densest texel of the forest map the cell's placements can reach. A tree the full pass
-// keeps passes that test, so the cull keeps the same trees in the same order.
+// densest texel of the forest map the cell's placements can reach, and none when they all
+// lie past the trees' reach from the eye. A tree the full pass keeps passes both tests, so
+// the cull keeps the same trees in the same order.
 void listForestThreads(const TerrainGround& ground, const TerrainConstants& c, uint32_t base, ForestFrame& forest);
 
 // The cull's list of cells as the device reads it: the cells (x, z, kind, share as they

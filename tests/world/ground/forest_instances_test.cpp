@@ -131,6 +131,7 @@ TEST(ForestInstancesTest, TheFrameListsTheCullsThreadsOverItsCells)
     for (uint32_t k = 0; k < 8; ++k)
         ground.placementKinds.push_back({float(k * 10), k == 7 ? 0.0f : 10.0f, 0, 0});
     stage.constants.tFoliage2[0] = 16;
+    stage.constants.tFoliage3[0] = 1e6f; // every cell's trees within reach
     stage.collectForest(100);
     const ForestFrame& forest = stage.forest;
     ASSERT_GT(forest.levelCount[2], 0u);

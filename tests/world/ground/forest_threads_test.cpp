@@ -28,6 +28,7 @@ struct ThreadsRig {
         ground.placementKinds = {{0, 8, 0, 0}, {8, 0, 0, 0}};
         c.tGrid = {8, 4, 4, 1};
         c.tFoliageMap = {4, 4, 1, 1};
+        c.tFoliage3 = {1000, 0, 0, 0}; // the trees' reach from the eye at the origin
     }
 
     void texel(uint32_t x, uint32_t z, uint8_t r, uint8_t b = 0, uint8_t a = 0)
@@ -132,6 +133,23 @@ TEST(ForestThreadsTest, AFarCellTriesItsLevelsFirstPlacementsAndNoKindNone)
     // Kind 0, a kind without placements and a kind past the ground's take no thread.
     EXPECT_EQ(rig.listed({{4, 4, 0, 0}, {4, 4, 2, 0}, {4, 4, 3, 0}, {4, 4, 1, 0}}),
               (std::vector<List>{{}, {}, {}, {0, 2, 4, 5}}));
+}
+
+TEST(ForestThreadsTest, ACellWhosePlacementsAllLiePastTheReachTriesNone)
+{
+    ThreadsRig rig;
+    rig.texel(0, 0, 255); // the texel the cell below reads
+    rig.c.tCam = {0, 0, -100, 0};
+    struct Case {
+        float reach;
+        List want;
+    };
+    // The cell at (0, 0) holds placements from x -1 to 1 at z 0.5: the nearest 100.5 out.
+    const Case cases[] = {{100.6f, kAll}, {100.45f, kAll}, {100.3f, {}}, {0, {}}};
+    for (const Case& k : cases) {
+        rig.c.tFoliage3[0] = k.reach;
+        EXPECT_EQ(rig.listed({{0, 0, 1, 0}}), std::vector<List>{k.want}) << k.reach;
+    }
 }
 
 TEST(ForestThreadsTest, TheRowsHoldTheCellsThenTheThreadsTwoARow)

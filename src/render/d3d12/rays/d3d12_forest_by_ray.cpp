@@ -23,6 +23,19 @@ uint64_t stage(D3D12Gpu& gpu, const D3D12Program* program, uint32_t slot, const 
     return gpu.uploadConstants(bytes, size, std::max(256u, program->constantSizes[slot]));
 }
 
+// The ground block the kernel is given for `cells` cells: every tree of them near and kept.
+TerrainConstants rayGround(const TerrainConstants& given, uint32_t cells)
+{
+    TerrainConstants ground = given;
+    ground.tFoliage[1] = 1e9f;                                         // no fade with distance
+    ground.tFoliage2[1] = 1e9f;                                        // no thinning with distance
+    ground.tFoliage3 = {1e9f, 1e9f, 1e9f, float(cells)};               // every tree near: all into bucket 0
+    ground.tFoliage4 = {float(D3D12ForestByRay::arenaTrees), 0, 0, 0}; // bucket 0 holds the whole arena
+    ground.tForest[3] = 0;                                             // no air worked out per tree
+    ground.tTreeFrustum[0] = -1000000.0f;                              // no frustum test
+    return ground;
+}
+
 } // namespace
 
 float forestShadowReach(float metresPerUnit)
@@ -71,7 +84,7 @@ void D3D12ForestByRay::dispatchForestByRay(D3D12Gpu& gpu, D3D12DrawState& drawSt
             cells.instances.push_back({c[0], c[1], c[2], c[3]});
         }
         cells.levelCount[0] = rayCells();
-        listForestThreads(*run.world.forest, run.ground, run.treesPerCell, cells);
+        listForestThreads(*run.world.forest, rayGround(run.ground, rayCells()), run.treesPerCell, cells);
         threads_ = uint32_t(cells.threads.size());
         const std::vector<std::array<uint32_t, 4>> rows = forestCullRows(cells);
         std::vector<std::array<uint8_t, 16>> items(rows.size());
@@ -85,13 +98,7 @@ void D3D12ForestByRay::dispatchForestByRay(D3D12Gpu& gpu, D3D12DrawState& drawSt
 void D3D12ForestByRay::dispatchTrees(D3D12Gpu& gpu, D3D12DrawState& drawState, const ForestByRayRun& run)
 {
     const uint32_t cells = rayCells();
-    TerrainConstants ground = run.ground;
-    ground.tFoliage[1] = 1e9f;                           // no fade with distance
-    ground.tFoliage2[1] = 1e9f;                          // no thinning with distance
-    ground.tFoliage3 = {1e9f, 1e9f, 1e9f, float(cells)}; // every tree near: all into bucket 0
-    ground.tFoliage4 = {float(arenaTrees), 0, 0, 0};     // bucket 0 holds the whole arena
-    ground.tForest[3] = 0;                               // no air worked out per tree
-    ground.tTreeFrustum[0] = -1000000.0f;                // no frustum test
+    const TerrainConstants ground = rayGround(run.ground, cells);
     lastGround_ = ground;
     const uint32_t groups = (threads_ + kGroup - 1) / kGroup;
     // The first thread, the trees a cell, level 0 and the threads; the groups; the row where

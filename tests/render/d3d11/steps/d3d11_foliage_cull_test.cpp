@@ -172,7 +172,7 @@ TEST_F(D3D11FoliageCullTest, EachKeptTreeGoesToTheBucketOfItsDistanceByEitherPat
     EXPECT_EQ(buckets, stable);
 }
 
-TEST_F(D3D11FoliageCullTest, OnlyTheCellsPastTheLastOneThatCanHoldAKeptTreeAreLeftOut)
+TEST_F(D3D11FoliageCullTest, OnlyTheCellsWhoseTreesAllLiePastTheReachAreLeftOut)
 {
     // The reach is 400 units and a cell 8 across: a cell centred 403 out holds trees 399.5 out.
     placements(3, -3.5f);
@@ -184,7 +184,7 @@ TEST_F(D3D11FoliageCullTest, OnlyTheCellsPastTheLastOneThatCanHoldAKeptTreeAreLe
     };
     const Case cases[] = {
         {"a cell whose centre is past the reach but whose trees are not", {{0, 10}, {0, 403}}, 6, 6},
-        {"a far cell before a near one (the level not in order)", {{0, 900}, {0, 10}}, 6, 3},
+        {"a far cell before a near one (the level not in order)", {{0, 900}, {0, 10}}, 3, 3},
         {"only far cells", {{0, 410}, {0, 900}}, 0, 0},
     };
     for (const Case& c : cases) {

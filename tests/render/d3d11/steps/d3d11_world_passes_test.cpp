@@ -403,7 +403,8 @@ TEST_F(D3D11WorldPassesTest, TheFoliageCullDispatchesEachLevelOncePerCountedFram
 {
     D3D11World& w = impl->world;
     TerrainStage& stage = *impl->scene.terrain;
-    stage.constants.tFoliage2[0] = 24; // placements a cell
+    stage.constants.tFoliage2[0] = 24;   // placements a cell
+    stage.constants.tFoliage3[0] = 1000; // the trees' reach
     stage.constants.tFoliage3[3] = 1;
     // Cells of kind 1, whose 24 placements each cell tries in full without a forest map.
     for (ForestInstance& cell : stage.forest.instances)
