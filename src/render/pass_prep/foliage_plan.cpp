@@ -11,23 +11,6 @@ namespace {
 
 constexpr uint32_t kGroupThreads = 64;
 
-// A level's cells run nearest first by their centres, and each placement lies within half a
-// cell of its centre along each axis, so a cell whose centre is farther from the eye than the
-// trees' reach plus half its diagonal holds no tree the cull keeps (it drops every tree past
-// that reach). The level's cells up to the last one within it are dispatched; the reach is
-// widened by a thousandth so that the device's rounding of a distance never loses a tree.
-uint32_t cellsWithinReach(const ForestInstance* cells, uint32_t count, float x, float z, float cell, float reach)
-{
-    const float limit = reach * 1.001f + cell * 0.70711f;
-    while (count > 0) {
-        const float dx = cells[count - 1].x - x, dz = cells[count - 1].z - z;
-        if (dx * dx + dz * dz <= limit * limit)
-            break;
-        --count;
-    }
-    return count;
-}
-
 } // namespace
 
 void foliageDispatchPlan(const FoliageLayout& layout, FoliagePlan& plan)
@@ -82,18 +65,15 @@ FoliageLayout stageFoliageLayout(const TerrainStage& stage, uint32_t cellCount)
     if (int64_t(stage.constants.tFoliage3[3]) == 0)
         layout.perCellBase = 0;
     const std::vector<ForestInstance>& cells = stage.forest.instances;
-    const float reach = stage.constants.tFoliage3[0];
+    const std::vector<uint32_t>& starts = stage.forest.threadStart;
+    // The stage's threads of each level's cells, when it listed them for the cells uploaded.
+    const bool listed = cellCount == cells.size() && starts.size() == cells.size() + 1;
     for (int i = 0; i < FoliageLayout::levels; ++i) {
         const uint32_t first = stage.forest.levelStart[i];
-        uint32_t count = stage.forest.levelCount[i];
-        if (size_t(first) + count <= cells.size())
-            count = cellsWithinReach(cells.data() + first, count, stage.camera.position[0], stage.camera.position[2],
-                                     stage.constants.tGrid[0], reach);
+        const uint32_t count = stage.forest.levelCount[i];
         layout.firstCell[i] = first;
         layout.cells[i] = count;
-        // The stage's threads of the level's cells kept, when it listed them for these cells.
-        const std::vector<uint32_t>& starts = stage.forest.threadStart;
-        if (count != 0 && cellCount == cells.size() && starts.size() == cells.size() + 1) {
+        if (listed && count != 0 && size_t(first) + count <= cells.size()) {
             layout.firstThread[i] = starts[first];
             layout.threads[i] = starts[first + count] - starts[first];
         }

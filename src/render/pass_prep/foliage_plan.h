@@ -52,10 +52,9 @@ struct FoliagePlan {
 void foliageDispatchPlan(const FoliageLayout& layout, FoliagePlan& plan);
 
 // The layout of the stage's frame over its `cellCount` forest cells: the placements a cell
-// tries from its foliage constants (none when the stage places no trees) and its levels,
-// each without the cells at its far end that lie wholly beyond the trees' reach
-// (`tFoliage3`.x from the eye), whose trees the cull would only drop, and the threads the
-// stage listed for the cells kept.
+// tries from its foliage constants (none when the stage places no trees), its levels and the
+// threads the stage listed for each level's cells (none for a cell whose trees the cull would
+// only drop).
 FoliageLayout stageFoliageLayout(const TerrainStage& stage, uint32_t cellCount);
 
 } // namespace qv
