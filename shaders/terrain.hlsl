@@ -306,10 +306,12 @@ RWStructuredBuffer<uint> uArgs : register(u0);
 RWStructuredBuffer<float4> uRtInst : register(u3);
 
 // The foliage cull. A dispatch covers one distance level of the frame's forest cells
-// (tFInst: centre x, z, title kind, share): tPass = (the level's first cell, threads a cell,
-// the level, its cells), tPass2.y the groups of the levels before it. Thread k of a cell tries
-// its kind's placement k (tFClusters, through the kind's range in tFKind; the placements are
-// shuffled, so the fewer threads of a far cell take an even share of them). A kept tree goes
+// (tFInst: centre x, z, title kind, share; after the cells, from row tPass3.x, the cull's
+// threads two to a row: the cell, the placement in its kind): tPass = (the level's first
+// thread, placements a cell, the level, its threads), tPass2.y the groups of the levels before
+// it. A cell's threads are its kind's first placements (tFClusters, through the kind's range
+// in tFKind; the placements are shuffled, so the fewer placements of a far cell are an even
+// share of them) whose share can pass the forest map about the cell. A kept tree goes
 // to a bucket by its distance: (foot x, y (down), z, crown radius), (height, 0, species, variant),
 // (0, 0, turn cos, sin), (its cell's share, kind, placement, 0).
 static const uint kTreeBucketBase[4] = {0u, 262144u, 524288u, 786432u};
@@ -361,12 +363,13 @@ CulledTree cullCandidate(uint thread, bool tally)
     CulledTree t;
     t.A = t.B = t.C = t.D = float4(0.0, 0.0, 0.0, 0.0);
     t.bucket = 4u;
-    uint perCell = max(uint(tPass.y), 1u);
-    uint local = thread / perCell;
-    uint k = thread - local * perCell;
-    if (local >= uint(tPass.w))
+    if (thread >= uint(tPass.w))
         return t;
-    float4 cell = tFInst[uint(tPass.x) + local];
+    uint at = uint(tPass.x) + thread;
+    uint4 pair = asuint(tFInst[uint(tPass3.x) + at / 2u]);
+    uint2 entry = (at & 1u) != 0u ? pair.zw : pair.xy;
+    float4 cell = tFInst[entry.x];
+    uint k = entry.y;
     uint kind = uint(cell.z);
     if (kind == 0u)
         return t;

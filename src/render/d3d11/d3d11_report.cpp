@@ -138,11 +138,12 @@ std::string terrainBlock(const D3D11Renderer::Impl& b)
     std::string text = formatCut(
         512,
         "  terrain gpu: shaders %s, ground uploaded %llu times (heights %ux%u, colour %ux%u, %u pages; the last in "
-        "%.0f ms); last frame %u patch draws, %u building draws, %u foliage draws indirect (%u cells, %u candidates "
-        "culled, arena by %s), %u mask-bit draws; %llu frames drawn%s%s\n",
+        "%.0f ms); last frame %u patch draws, %u building draws, %u foliage draws indirect (%u cells, %u trees kept, "
+        "%u candidates culled, arena by %s), %u mask-bit draws; %llu frames drawn%s%s\n",
         w.programsMade ? "compiled" : "not compiled", ull(w.groundUploads), w.heightsWidth, w.heightsHeight,
         w.colourWidth, w.colourHeight, w.pageCount, w.groundUploadMs, unsigned(p.patchDraws), unsigned(p.buildingDraws),
         unsigned(p.forestDraws), w.forestCells.count,
+        w.foliageCountsValid ? TreeCullCounts::fromWords(w.foliageCounts.data()).placed() : 0u,
         w.foliageCountsValid ? TreeCullCounts::fromWords(w.foliageCounts.data()).culled() : 0u,
         w.stableCull ? "identity" : "arrival", unsigned(p.maskedDraws), ull(p.worldFrames), note.empty() ? "" : " - ",
         note.c_str());

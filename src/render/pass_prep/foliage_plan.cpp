@@ -1,6 +1,7 @@
 #include "render/pass_prep/foliage_plan.h"
 
 #include "world/ground/forest_instances.h"
+#include "world/ground/forest_threads.h"
 #include "world/ground/terrain_stage.h"
 
 #include <algorithm>
@@ -9,23 +10,6 @@ namespace qv {
 namespace {
 
 constexpr uint32_t kGroupThreads = 64;
-
-// A level's cells run nearest first by their centres, and each placement lies within half a
-// cell of its centre along each axis, so a cell whose centre is farther from the eye than the
-// trees' reach plus half its diagonal holds no tree the cull keeps (it drops every tree past
-// that reach). The level's cells up to the last one within it are dispatched; the reach is
-// widened by a thousandth so that the device's rounding of a distance never loses a tree.
-uint32_t cellsWithinReach(const ForestInstance* cells, uint32_t count, float x, float z, float cell, float reach)
-{
-    const float limit = reach * 1.001f + cell * 0.70711f;
-    while (count > 0) {
-        const float dx = cells[count - 1].x - x, dz = cells[count - 1].z - z;
-        if (dx * dx + dz * dz <= limit * limit)
-            break;
-        --count;
-    }
-    return count;
-}
 
 } // namespace
 
@@ -47,13 +31,10 @@ void foliageDispatchPlan(const FoliageLayout& layout, FoliagePlan& plan)
     };
     std::vector<Level> used;
     for (uint32_t i = 0; i < uint32_t(FoliageLayout::levels); ++i) {
-        const uint32_t cells = layout.cells[i];
-        if (cells == 0)
+        const uint32_t threads = layout.threads[i];
+        if (layout.cells[i] == 0 || threads == 0)
             continue;
-        // A cell at level i takes base / 2^i threads, rounded up, and at least one.
-        const uint64_t step = uint64_t(1) << i;
-        const uint32_t perCell = std::max<uint32_t>(1, uint32_t((base + step - 1) / step));
-        const uint32_t threads = cells * perCell;
+        const uint32_t perCell = forestThreadsPerCell(base, i);
         used.push_back({i, perCell, threads, (threads + kGroupThreads - 1) / kGroupThreads});
         plan.totalGroups += used.back().groups;
         plan.totalThreads += threads;
@@ -64,9 +45,10 @@ void foliageDispatchPlan(const FoliageLayout& layout, FoliagePlan& plan)
     for (const Level& level : used) {
         FoliageLevel record;
         record.groups = level.groups;
-        record.pass.tPass = {float(layout.firstCell[level.index]), float(level.perCell), float(level.index),
-                             float(layout.cells[level.index])};
+        record.pass.tPass = {float(layout.firstThread[level.index]), float(level.perCell), float(level.index),
+                             float(level.threads)};
         record.pass.tPass2 = {0.0f, float(before), total, total};
+        record.pass.tPass3 = {float(layout.cellCount), 0.0f, 0.0f, 0.0f};
         record.pass.tPass4 = {1.0f, 0.0f, 0.0f, 0.0f};
         plan.levels.push_back(record);
         before += level.groups;
@@ -79,19 +61,22 @@ FoliageLayout stageFoliageLayout(const TerrainStage& stage, uint32_t cellCount)
 {
     FoliageLayout layout;
     layout.cellCount = cellCount;
-    layout.perCellBase = uint32_t(std::max<int64_t>(0, int64_t(stage.constants.tFoliage2[0])));
+    layout.perCellBase = forestBaseThreads(stage.constants);
     if (int64_t(stage.constants.tFoliage3[3]) == 0)
         layout.perCellBase = 0;
     const std::vector<ForestInstance>& cells = stage.forest.instances;
-    const float reach = stage.constants.tFoliage3[0];
+    const std::vector<uint32_t>& starts = stage.forest.threadStart;
+    // The stage's threads of each level's cells, when it listed them for the cells uploaded.
+    const bool listed = cellCount == cells.size() && starts.size() == cells.size() + 1;
     for (int i = 0; i < FoliageLayout::levels; ++i) {
         const uint32_t first = stage.forest.levelStart[i];
-        uint32_t count = stage.forest.levelCount[i];
-        if (size_t(first) + count <= cells.size())
-            count = cellsWithinReach(cells.data() + first, count, stage.camera.position[0], stage.camera.position[2],
-                                     stage.constants.tGrid[0], reach);
+        const uint32_t count = stage.forest.levelCount[i];
         layout.firstCell[i] = first;
         layout.cells[i] = count;
+        if (listed && count != 0 && size_t(first) + count <= cells.size()) {
+            layout.firstThread[i] = starts[first];
+            layout.threads[i] = starts[first + count] - starts[first];
+        }
     }
     return layout;
 }

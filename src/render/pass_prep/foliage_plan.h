@@ -13,8 +13,9 @@ namespace qv {
 
 class TerrainStage;
 
-// The foliage's cells by level: the cell count, the per-cell base (threads a cell takes at
-// level 0) and, per level, the first cell's index and the level's cell count.
+// The foliage's cells by level: the cell count (the row of the cells' list where the cull's
+// threads begin), the per-cell base (placements a cell tries at level 0) and, per level, the
+// first cell's index, the level's cell count, its first thread and its threads.
 struct FoliageLayout {
     static constexpr int levels = 11;
 
@@ -22,6 +23,8 @@ struct FoliageLayout {
     uint32_t perCellBase = 0;
     std::array<uint32_t, levels> firstCell{};
     std::array<uint32_t, levels> cells{};
+    std::array<uint32_t, levels> firstThread{};
+    std::array<uint32_t, levels> threads{};
 };
 
 // The shaders' "TerrainPass" block.
@@ -48,10 +51,10 @@ struct FoliagePlan {
 
 void foliageDispatchPlan(const FoliageLayout& layout, FoliagePlan& plan);
 
-// The layout of the stage's frame over its `cellCount` forest cells: the threads a cell
-// takes from its foliage constants (none when the stage places no trees) and its levels,
-// each without the cells at its far end that lie wholly beyond the trees' reach
-// (`tFoliage3`.x from the eye), whose trees the cull would only drop.
+// The layout of the stage's frame over its `cellCount` forest cells: the placements a cell
+// tries from its foliage constants (none when the stage places no trees), its levels and the
+// threads the stage listed for each level's cells (none for a cell whose trees the cull would
+// only drop).
 FoliageLayout stageFoliageLayout(const TerrainStage& stage, uint32_t cellCount);
 
 } // namespace qv

@@ -2,6 +2,7 @@
 // and in view one instance, then ordered by distance and grouped by distance level.
 #include "world/ground/forest_instances.h"
 
+#include "world/ground/forest_threads.h"
 #include "world/ground/terrain_stage.h"
 
 #include <algorithm>
@@ -166,6 +167,7 @@ void TerrainStage::collectForest(float levelDistance)
         grouped[next[levels[n]]++] = f.instances[order[n]];
     f.instances = std::move(grouped);
     constants.tFoliage3[3] = float(f.count);
+    listForestThreads(*ground, constants, forestBaseThreads(constants), f);
 }
 
 } // namespace qv

@@ -26,6 +26,10 @@ struct ForestFrame {
     uint32_t count = 0;
     std::array<uint32_t, kForestLevels> levelStart{};
     std::array<uint32_t, kForestLevels> levelCount{};
+    // The cull's threads, cell by cell in the instances' order: (instance, placement in its
+    // kind); threadStart[n] is the first of instance n's, threadStart[count] their number.
+    std::vector<std::array<uint32_t, 2>> threads;
+    std::vector<uint32_t> threadStart;
     // The blocks of 8 x 8 cells looked into: squared distance, column, row.
     struct Block {
         float squared = 0;

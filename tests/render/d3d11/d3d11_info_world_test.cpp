@@ -249,6 +249,8 @@ TEST_F(D3D11InfoWorldTest, TheReportTellsWhatTheFrameDrewCapturedAndBaked)
                               std::to_string(passes.buildingDraws) + " building draws, " +
                               std::to_string(passes.forestDraws) + " foliage draws indirect (" +
                               std::to_string(impl->world.forestCells.count) + " cells, " +
+                              std::to_string(TreeCullCounts::fromWords(impl->world.foliageCounts.data()).placed()) +
+                              " trees kept, " +
                               std::to_string(TreeCullCounts::fromWords(impl->world.foliageCounts.data()).culled()) +
                               " candidates culled, arena by arrival), " + std::to_string(passes.maskedDraws) +
                               " mask-bit draws; 3 frames drawn";

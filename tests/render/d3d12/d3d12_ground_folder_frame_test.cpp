@@ -11,7 +11,9 @@
 #include "platform/gfx/d3d12_device.h"
 #include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/d3d12_resource.h"
+#include "render/d3d12/device/d3d12_readbacks.h"
 #include "render/d3d12/device/d3d12_target_clears.h"
+#include "render/d3d12/ground/d3d12_forest_objects.h"
 #include "render/frame/console_batch.h"
 #include "test_paths.h"
 #include "world/atmosphere/atmo_stage.h"
@@ -19,6 +21,7 @@
 #include "world/ground/terrain_stage.h"
 #include "world/ground/tree_cull_counts.h"
 #include "world/options/renderer_options.h"
+#include "world/trees/tree_buckets.h"
 
 #include <algorithm>
 #include <array>
@@ -148,19 +151,21 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     ASSERT_NE(line, std::string::npos) << report;
     char ms[32];
     std::snprintf(ms, sizeof ms, "%.0f", impl.groundUploadMs);
-    const uint32_t culled = impl.terrain.forestCountsRead
-                                ? TreeCullCounts::fromWords(impl.terrain.forestCounts.data()).culled()
-                                : 0u;
+    const TreeCullCounts trees = impl.terrain.forestCountsRead
+                                     ? TreeCullCounts::fromWords(impl.terrain.forestCounts.data())
+                                     : TreeCullCounts{};
     EXPECT_EQ(report.substr(line, report.find("\n", line) - line),
               std::string("  terrain gpu: shaders made, ground uploaded 1 times (heights 65x49, colour 64x48, 1 pages; "
                           "the last in ") +
                   ms +
                   " ms); last frame 9 patch draws (0 past the near detail, 0 with no made ground, 0 with no bare "
                   "land, 0 with no water, 0 far without holes), 1 building draws, 20 foliage draws indirect (" +
-                  std::to_string(impl.terrain.forestCells) + " cells, " + std::to_string(culled) +
+                  std::to_string(impl.terrain.forestCells) + " cells, " + std::to_string(trees.placed()) +
+                  " trees kept, " + std::to_string(trees.culled()) +
                   " candidates culled, arena by arrival), 19 mask-bit draws; 1 frames drawn, 3 cascades drawn");
-    // The cells are the forest's the cull ran over; the culled candidates, those the counts it
-    // read back say reached their placement and went to no bucket.
+    // The cells are the forest's the cull ran over; the trees kept, those the counts it read
+    // back put in a bucket, and the culled candidates, those that reached their placement and
+    // went to no bucket.
     EXPECT_GT(impl.terrain.forestCells, 0u);
     // The tree meshes' lines read the forest the frame drew with: its assets' status, its
     // two lighting volumes and each draw role's part of the mesh.
@@ -355,6 +360,34 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     const std::string identity = renderer->info("");
     EXPECT_NE(identity.find(", arena by identity), "), std::string::npos) << identity;
     EXPECT_EQ(identity.find("was asked to be filled by identity"), std::string::npos) << identity;
+    // With the forest map's host copy set aside (the device keeps its own) every cell tries
+    // all of its placements again: many more candidates, the same trees in each bucket.
+    const std::array<uint32_t, 32> thinned = counts;
+    const auto bucketRows = [&] {
+        std::array<std::vector<uint8_t>, 4> rows;
+        for (uint32_t b = 0; b < 4; ++b) {
+            std::string failure;
+            if (counts[b] != 0)
+                EXPECT_TRUE(readBuffer(impl.gpu, impl.terrain.forest->culled, uint64_t(forestKindFirstSlot(b)) * 64,
+                                       uint64_t(std::min(counts[b], kBucketCap[b])) * 64, rows[b], failure))
+                    << failure;
+        }
+        return rows;
+    };
+    const std::array<std::vector<uint8_t>, 4> thinnedRows = bucketRows();
+    std::vector<uint8_t> forestMap;
+    std::swap(forestMap, stage.ground->forestMap);
+    prepareCoastFrame(stage);
+    for (int frame = 0; frame < 3; ++frame) {
+        ++impl.framesHooked;
+        static_cast<void>(drawn());
+    }
+    std::swap(forestMap, stage.ground->forestMap);
+    prepareCoastFrame(stage);
+    EXPECT_GT(counts[12], thinned[12] * 2) << "the candidates tried";
+    for (const size_t word : {0, 1, 2, 3, 8, 9, 10, 11, 14, 15, 16})
+        EXPECT_EQ(counts[word], thinned[word]) << "word " << word;
+    EXPECT_TRUE(bucketRows() == thinnedRows) << "the trees, in the same order";
     options.foliageStable = false;
     impl.planes.setOptions(options);
 

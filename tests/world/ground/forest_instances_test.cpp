@@ -1,7 +1,9 @@
 #include "world/ground/forest_instances.h"
 
+#include "world/ground/forest_threads.h"
 #include "world/ground/terrain_stage.h"
 #include "world/options/renderer_options.h"
+#include "world/terrain/terrain_ground.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +119,27 @@ TEST(ForestInstancesTest, EveryTreedCellInRangeIsOneInstanceOrderedByLevelAndDis
     // Past the left edge the repeat holds: column -1 is column 3's kind, -6 column 2's.
     EXPECT_EQ(kinds[std::make_pair(-1, 0)], 4);
     EXPECT_EQ(kinds[std::make_pair(-6, 0)], 3);
+}
+
+TEST(ForestInstancesTest, TheFrameListsTheCullsThreadsOverItsCells)
+{
+    ForestRig rig;
+    TerrainStage& stage = rig.stage;
+    TerrainGround& ground = *stage.ground;
+    // Ten placements a kind, none thinned by a forest map; sixteen a cell at level 0.
+    ground.placements.assign(70, {0, 0, 0, 0.5f});
+    for (uint32_t k = 0; k < 8; ++k)
+        ground.placementKinds.push_back({float(k * 10), k == 7 ? 0.0f : 10.0f, 0, 0});
+    stage.constants.tFoliage2[0] = 16;
+    stage.constants.tFoliage3[0] = 1e6f; // every cell's trees within reach
+    stage.collectForest(100);
+    const ForestFrame& forest = stage.forest;
+    ASSERT_GT(forest.levelCount[2], 0u);
+    ASSERT_EQ(forest.threadStart.size(), forest.count + 1);
+    for (size_t level = 0; level < kForestLevels; ++level)
+        for (uint32_t n = forest.levelStart[level]; n < forest.levelStart[level] + forest.levelCount[level]; ++n)
+            EXPECT_EQ(forest.threadStart[n + 1] - forest.threadStart[n], std::min(10u, forestThreadsPerCell(16, level)))
+                << "cell " << n << " of level " << level;
 }
 
 TEST(ForestInstancesTest, NoForestRangeOrNoPlacementsGiveNoInstances)

@@ -3,6 +3,7 @@
 // lists of the frame as structured buffers, uploaded once per counted frame.
 #include "render/d3d11/d3d11_impl.h"
 #include "render/pass_prep/water_block.h"
+#include "world/ground/forest_threads.h"
 #include "world/ground/terrain_stage.h"
 #include "world/terrain/terrain_ground.h"
 
@@ -125,9 +126,12 @@ void D3D11Renderer::Impl::uploadWorldLists()
     }
     writeDynamicBuffer(w.cityBlock.get(), &stage.cityConstants, std::min(sizeof stage.cityConstants, kCityBytes));
     if (!stage.forest.instances.empty()) {
-        rows.resize(stage.forest.instances.size());
-        std::memcpy(rows.data(), stage.forest.instances.data(), rows.size() * 16);
+        // The cells, then the cull's threads over them; the count is the cells'.
+        const std::vector<std::array<uint32_t, 4>> cullRows = forestCullRows(stage.forest);
+        rows.resize(cullRows.size());
+        std::memcpy(rows.data(), cullRows.data(), rows.size() * 16);
         upload(w.forestCells, rows);
+        w.forestCells.count = uint32_t(stage.forest.instances.size());
     }
 }
 

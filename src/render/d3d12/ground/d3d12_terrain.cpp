@@ -9,6 +9,7 @@
 #include "render/d3d12/pipelines/d3d12_pipelines_door.h"
 #include "render/pass_prep/pass_probe_label.h"
 #include "render/present/gpu_timing.h"
+#include "world/ground/forest_threads.h"
 #include "world/ground/grid_patch.h"
 #include "world/ground/ground_points.h"
 #include "world/ground/patch_groups.h"
@@ -297,10 +298,11 @@ void D3D12Terrain::uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame)
     nearForestStaged = false;
     nearForestRows.clear();
     if (!trees.empty()) {
+        // The cells, then the cull's threads over them.
+        const std::vector<std::array<uint32_t, 4>> cullRows = forestCullRows(stage.forest);
         std::vector<std::array<uint8_t, 16>>& rows = nearForestRows;
-        rows.assign(trees.size(), {});
-        for (size_t i = 0; i < trees.size(); ++i)
-            std::memcpy(rows[i].data(), &trees[i], std::min(sizeof trees[i], size_t(16)));
+        rows.assign(cullRows.size(), {});
+        std::memcpy(rows.data(), cullRows.data(), cullRows.size() * 16);
         nearForestStaged = gpu.stageArray(nearForest, rows);
     }
     uploadStageBlock(gpu, stage);

@@ -2,7 +2,7 @@
 // drew, the sea's waves, the near forest by ray, the city, the forest's arena and the tree
 // meshes. It reads only. The passes count the patch groups, building passes, foliage rows
 // and mask-bit draws of the last frame, the forest's cells its last cull ran over and the
-// candidates the counts read back say it culled; the forest by ray's line gives its runs,
+// trees kept and candidates culled that the counts read back say; the forest by ray's line gives its runs,
 // the arena's counts read back and its cells, and what became of the trees' structures (or,
 // walked in software, of the tree of its trees), and the sea's reflections by ray their
 // frames. Of the world by ray this paragraph keeps nothing yet. The tree meshes' lines read
@@ -62,8 +62,9 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
         "  terrain gpu: shaders %s, ground uploaded %llu times (heights %ux%u, colour %ux%u, %u pages; the last in "
         "%.0f "
         "ms); last frame %u patch draws (%u past the near detail, %u with no made ground, %u with no bare land, %u "
-        "with no water, %u far without holes%s%s), %u building draws, %u foliage draws indirect (%u cells, %u "
-        "candidates culled, arena by %s), %u mask-bit draws; %llu frames drawn, %llu cascades drawn%s%s%s\n    the "
+        "with no water, %u far without holes%s%s), %u building draws, %u foliage draws indirect (%u cells, %u trees "
+        "kept, %u candidates culled, arena by %s), %u mask-bit draws; %llu frames drawn, %llu cascades drawn%s%s%s\n   "
+        " the "
         "last upload, ms: %s\n",
         deviceObjectsMade ? "made" : "not made", ull(uploads), groundWidth, groundHeight, colourWidth, colourHeight,
         pageCount, lastUploadMs, unsigned(counts.colourGroups), unsigned(counts.beyondGroups),
@@ -71,6 +72,7 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
         unsigned(counts.holelessGroups), programs ? "" : "; their programs were not made",
         counts.withoutCity ? "; all without the city's branches" : "", unsigned(counts.buildingPasses),
         unsigned(counts.foliageColour), forestCells,
+        forestCountsRead ? TreeCullCounts::fromWords(forestCounts.data()).placed() : 0u,
         forestCountsRead ? TreeCullCounts::fromWords(forestCounts.data()).culled() : 0u,
         arenaByIdentity ? "identity" : "arrival", unsigned(counts.maskGroups + counts.foliageMask), ull(framesDrawn),
         ull(cascadesDrawn),

@@ -3,6 +3,7 @@
 #include "base/format_text.h"
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/d3d12/pipelines/d3d12_pipelines_door.h"
+#include "world/ground/forest_threads.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,6 +21,19 @@ constexpr uint32_t kTreesCopiedAtLeast = 1024;
 uint64_t stage(D3D12Gpu& gpu, const D3D12Program* program, uint32_t slot, const void* bytes, uint32_t size)
 {
     return gpu.uploadConstants(bytes, size, std::max(256u, program->constantSizes[slot]));
+}
+
+// The ground block the kernel is given for `cells` cells: every tree of them near and kept.
+TerrainConstants rayGround(const TerrainConstants& given, uint32_t cells)
+{
+    TerrainConstants ground = given;
+    ground.tFoliage[1] = 1e9f;                                         // no fade with distance
+    ground.tFoliage2[1] = 1e9f;                                        // no thinning with distance
+    ground.tFoliage3 = {1e9f, 1e9f, 1e9f, float(cells)};               // every tree near: all into bucket 0
+    ground.tFoliage4 = {float(D3D12ForestByRay::arenaTrees), 0, 0, 0}; // bucket 0 holds the whole arena
+    ground.tForest[3] = 0;                                             // no air worked out per tree
+    ground.tTreeFrustum[0] = -1000000.0f;                              // no frustum test
+    return ground;
 }
 
 } // namespace
@@ -62,10 +76,20 @@ void D3D12ForestByRay::dispatchForestByRay(D3D12Gpu& gpu, D3D12DrawState& drawSt
     ++runs_;
     static constexpr uint32_t zero[4] = {};
     (void)gpu.clearUavUint(counts_, zero);
-    if (rayCells() > 0 && run.program) {
-        std::vector<std::array<uint8_t, 16>> items(rayCells());
-        std::memcpy(items.data(), pick_.cells.data(), items.size() * 16);
-        if (gpu.stageArray(cellList_, items))
+    if (rayCells() > 0 && run.program && run.world.forest) {
+        // The cells, all of the nearest level, then the cull's threads over them.
+        ForestFrame cells;
+        for (size_t i = 0; i < rayCells(); ++i) {
+            const float* c = pick_.cells.data() + i * 4;
+            cells.instances.push_back({c[0], c[1], c[2], c[3]});
+        }
+        cells.levelCount[0] = rayCells();
+        listForestThreads(*run.world.forest, rayGround(run.ground, rayCells()), run.treesPerCell, cells);
+        threads_ = uint32_t(cells.threads.size());
+        const std::vector<std::array<uint32_t, 4>> rows = forestCullRows(cells);
+        std::vector<std::array<uint8_t, 16>> items(rows.size());
+        std::memcpy(items.data(), rows.data(), items.size() * 16);
+        if (threads_ > 0 && gpu.stageArray(cellList_, items))
             dispatchTrees(gpu, drawState, run);
     }
     readCounts(gpu, run.keepTrees);
@@ -74,17 +98,13 @@ void D3D12ForestByRay::dispatchForestByRay(D3D12Gpu& gpu, D3D12DrawState& drawSt
 void D3D12ForestByRay::dispatchTrees(D3D12Gpu& gpu, D3D12DrawState& drawState, const ForestByRayRun& run)
 {
     const uint32_t cells = rayCells();
-    TerrainConstants ground = run.ground;
-    ground.tFoliage[1] = 1e9f;                           // no fade with distance
-    ground.tFoliage2[1] = 1e9f;                          // no thinning with distance
-    ground.tFoliage3 = {1e9f, 1e9f, 1e9f, float(cells)}; // every tree near: all into bucket 0
-    ground.tFoliage4 = {float(arenaTrees), 0, 0, 0};     // bucket 0 holds the whole arena
-    ground.tForest[3] = 0;                               // no air worked out per tree
-    ground.tTreeFrustum[0] = -1000000.0f;                // no frustum test
+    const TerrainConstants ground = rayGround(run.ground, cells);
     lastGround_ = ground;
-    const uint32_t groups = (run.treesPerCell * cells + kGroup - 1) / kGroup;
-    lastPass_ = {0, float(run.treesPerCell), 0, float(cells), 0, 0, float(groups), float(groups), 0, 0, 0, 0, 1, 0, 0,
-                 0};
+    const uint32_t groups = (threads_ + kGroup - 1) / kGroup;
+    // The first thread, the trees a cell, level 0 and the threads; the groups; the row where
+    // the threads follow the cells.
+    lastPass_ = {0, float(run.treesPerCell), 0, float(threads_), 0, 0, float(groups), float(groups), float(cells)};
+    lastPass_[12] = 1;
 
     const D3D12Program* program = run.program;
     drawState.setBindings(run.bindings);

@@ -95,6 +95,7 @@ private:
     uint32_t next_ = 0;
     ForestRayPick pick_;
     D3D12Texture cellList_;
+    uint32_t threads_ = 0; // the cull's threads over the last run's cells
     std::array<uint32_t, 4> buckets_{};
     std::array<uint32_t, 4> overflows_{};
     std::vector<ForestTreeRecord> trees_;

@@ -1,11 +1,13 @@
 // The foliage cull's programs through the executor: the trees a small forest keeps, in the
 // bucket their distance gives, by the atomic path and by the stable path (the same trees, in
-// an order that does not change from run to run), the candidates' counts, and a bucket that
-// fills up.
+// an order that does not change from run to run), the candidates' counts, a bucket that
+// fills up, and the same trees kept when the forest map leaves a cell fewer placements to try.
 #include "platform/gfx/vk/vulkan_executor.h"
 #include "render/d3d11/model/world_read_back.h"
 #include "render/d3d11/world_fixture.h"
 #include "render/pass_prep/float4_buffer.h"
+#include "world/ground/forest_threads.h"
+#include "world/terrain/terrain_ground.h"
 
 #include <gtest/gtest.h>
 
@@ -47,13 +49,27 @@ protected:
     // from the cell's centre, all with share 0.25.
     void placements(uint32_t count, float z = 0.5f)
     {
+        std::vector<std::array<float, 4>> kinds;
+        for (uint32_t i = 0; i < count; ++i)
+            kinds.push_back({float(i) * 0.01f, float(i), z, 0.25f});
+        placements(kinds);
+    }
+
+    // Kind 1's placements as given, on the device and in the stage's ground.
+    void placements(const std::vector<std::array<float, 4>>& given)
+    {
         D3D11World& w = impl->world;
+        const auto count = uint32_t(given.size());
         std::vector<uint32_t> rows;
-        for (uint32_t i = 0; i < count; ++i) {
-            const float p[4] = {float(i) * 0.01f, float(i), z, 0.25f};
-            const uint32_t* words = reinterpret_cast<const uint32_t*>(p);
+        for (const std::array<float, 4>& p : given) {
+            const uint32_t* words = reinterpret_cast<const uint32_t*>(p.data());
             rows.insert(rows.end(), words, words + 4);
         }
+        TerrainStage& stage = *impl->scene.terrain;
+        if (!stage.ground)
+            stage.ground = std::make_unique<TerrainGround>();
+        stage.ground->placements = given;
+        stage.ground->placementKinds = {{0, float(count), 0, 0}};
         const float kind[4] = {0, float(count), 0, 0};
         const uint32_t* kindWords = reinterpret_cast<const uint32_t*>(kind);
         ASSERT_TRUE(makeStructuredFloat4Buffer(*impl->device, rows, w.placements[0].buffer, w.placements[0].view));
@@ -62,8 +78,9 @@ protected:
         impl->scene.terrain->constants.tFoliage2[0] = float(count);
     }
 
-    // Forest cells of kind 1 at these centres, all of level 0.
-    void cells(const std::vector<std::array<float, 2>>& centres)
+    // Forest cells of kind 1 at these centres, the first `nearest` of level 0 and the rest of
+    // level 1 (all of level 0 by default), and the cull's threads over them.
+    void cells(const std::vector<std::array<float, 2>>& centres, size_t nearest = SIZE_MAX)
     {
         TerrainStage& stage = *impl->scene.terrain;
         stage.forest.instances.clear();
@@ -71,7 +88,10 @@ protected:
             stage.forest.instances.push_back({c[0], c[1], 1, 0.5f});
         stage.forest.levelStart = {};
         stage.forest.levelCount = {};
-        stage.forest.levelCount[0] = uint32_t(centres.size());
+        stage.forest.levelCount[0] = uint32_t(std::min(nearest, centres.size()));
+        stage.forest.levelStart[1] = stage.forest.levelCount[0];
+        stage.forest.levelCount[1] = uint32_t(centres.size()) - stage.forest.levelCount[0];
+        listForestThreads(*stage.ground, stage.constants, forestBaseThreads(stage.constants), stage.forest);
     }
 
     // Culls a new counted frame and reads the counts and each bucket's trees back.
@@ -152,7 +172,7 @@ TEST_F(D3D11FoliageCullTest, EachKeptTreeGoesToTheBucketOfItsDistanceByEitherPat
     EXPECT_EQ(buckets, stable);
 }
 
-TEST_F(D3D11FoliageCullTest, OnlyTheCellsPastTheLastOneThatCanHoldAKeptTreeAreLeftOut)
+TEST_F(D3D11FoliageCullTest, OnlyTheCellsWhoseTreesAllLiePastTheReachAreLeftOut)
 {
     // The reach is 400 units and a cell 8 across: a cell centred 403 out holds trees 399.5 out.
     placements(3, -3.5f);
@@ -164,7 +184,7 @@ TEST_F(D3D11FoliageCullTest, OnlyTheCellsPastTheLastOneThatCanHoldAKeptTreeAreLe
     };
     const Case cases[] = {
         {"a cell whose centre is past the reach but whose trees are not", {{0, 10}, {0, 403}}, 6, 6},
-        {"a far cell before a near one (the level not in order)", {{0, 900}, {0, 10}}, 6, 3},
+        {"a far cell before a near one (the level not in order)", {{0, 900}, {0, 10}}, 3, 3},
         {"only far cells", {{0, 410}, {0, 900}}, 0, 0},
     };
     for (const Case& c : cases) {
@@ -195,6 +215,76 @@ TEST_F(D3D11FoliageCullTest, AFullBucketKeepsItsCapacityAndCountsTheRest)
     uint32_t instances = 0;
     std::memcpy(&instances, args.data() + 4, 4);
     EXPECT_EQ(instances, 262144u) << "subset 0 draws exactly the bucket's capacity";
+}
+
+TEST_F(D3D11FoliageCullTest, CellsTryingOnlyWhatTheForestMapCanKeepKeepTheSameTrees)
+{
+    // 64 placements over the cell (8 units) with shares spread over 0..1, under an 8 x 8 forest
+    // map of two texels a cell whose densities run from none to full, with clearings and water.
+    std::vector<std::array<float, 4>> given;
+    for (uint32_t k = 0; k < 64; ++k) {
+        const float share = float((k * 37u) % 64u) / 64.0f + 0.005f;
+        given.push_back({float(k % 8) - 3.5f, float(k), float(k / 8) - 3.5f, share});
+    }
+    placements(given);
+    D3D11World& w = impl->world;
+    TerrainStage& stage = *impl->scene.terrain;
+    std::vector<uint8_t> map(8 * 8 * 4, 0);
+    for (uint32_t t = 0; t < 64; ++t) {
+        map[t * 4] = uint8_t((t * 53u) % 96u);                    // vegetation
+        map[t * 4 + 2] = t % 5 == 0 ? uint8_t(120) : uint8_t(0);  // a clearing
+        map[t * 4 + 3] = t % 11 == 0 ? uint8_t(255) : uint8_t(0); // water
+    }
+    ASSERT_TRUE(createGroundTexture(*impl->device, 8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, map.data(), 32,
+                                    w.forestMap.texture, w.forestMap.view));
+    stage.ground->forestAcross = stage.ground->forestDown = 8;
+    stage.ground->forestMap = map;
+    stage.constants.tOrigin = {2, 2, 0, 0}; // a cell's trees over three texels a side
+    stage.constants.tFoliageMap = {8, 8, 2, 0.9f};
+    stage.constants.tCam = {-8, 0, -8, 0};
+    // Sixteen cells from 17 to 51 units out, across three buckets; the far half tries half as
+    // many placements.
+    std::vector<std::array<float, 2>> centres;
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i)
+            centres.push_back({float(i) * 8 + 4, float(j) * 8 + 4});
+    std::array<std::array<uint32_t, 32>, 2> thinCounts, fullCounts;
+    std::array<std::array<std::vector<Tree>, 4>, 2> thin, full;
+    cells(centres, 8);
+    const size_t threads = stage.forest.threads.size();
+    for (const bool stable : {false, true}) {
+        cull(stable);
+        thinCounts[stable] = counts;
+        thin[stable] = buckets;
+    }
+    // Every placement of each cell, as when this side reads no map; the device reads its own.
+    stage.ground->forestMap.clear();
+    cells(centres, 8);
+    EXPECT_EQ(stage.forest.threads.size(), 8u * 64 + 8u * 32);
+    for (const bool stable : {false, true}) {
+        cull(stable);
+        fullCounts[stable] = counts;
+        full[stable] = buckets;
+    }
+    for (const bool stable : {false, true}) {
+        SCOPED_TRACE(stable ? "the stable path" : "the atomic path");
+        EXPECT_EQ(thinCounts[stable][12], threads) << "one candidate a thread";
+        EXPECT_LT(thinCounts[stable][12] * 2, fullCounts[stable][12]) << "far fewer candidates tried";
+        EXPECT_LT(fullCounts[stable][14], fullCounts[stable][13]) << "the map drops trees";
+        EXPECT_GT(fullCounts[stable][14], 10u) << "and keeps some";
+        for (const uint32_t word : {0, 1, 2, 3, 8, 9, 10, 11, 14, 15, 16})
+            EXPECT_EQ(thinCounts[stable][word], fullCounts[stable][word]) << "word " << word;
+        for (uint32_t b = 0; b < 4; ++b) {
+            std::vector<Tree> a = thin[stable][b], f = full[stable][b];
+            if (!stable) { // trees come in any order by this path
+                std::sort(a.begin(), a.end());
+                std::sort(f.begin(), f.end());
+            }
+            EXPECT_EQ(a, f) << "bucket " << b;
+        }
+    }
+    EXPECT_GT(thinCounts[0][1], 0u);
+    EXPECT_GT(thinCounts[0][2], 0u);
 }
 
 } // namespace

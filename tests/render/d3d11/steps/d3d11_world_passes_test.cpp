@@ -7,6 +7,7 @@
 #include "render/d3d11/world/world_pass_tables.h"
 #include "render/d3d11/world_fixture.h"
 #include "render/pass_prep/float4_buffer.h"
+#include "world/ground/forest_threads.h"
 #include "world/ground/terrain_stage.h"
 #include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"
@@ -402,8 +403,16 @@ TEST_F(D3D11WorldPassesTest, TheFoliageCullDispatchesEachLevelOncePerCountedFram
 {
     D3D11World& w = impl->world;
     TerrainStage& stage = *impl->scene.terrain;
-    stage.constants.tFoliage2[0] = 24; // placements a cell
+    stage.constants.tFoliage2[0] = 24;   // placements a cell
+    stage.constants.tFoliage3[0] = 1000; // the trees' reach
     stage.constants.tFoliage3[3] = 1;
+    // Cells of kind 1, whose 24 placements each cell tries in full without a forest map.
+    for (ForestInstance& cell : stage.forest.instances)
+        cell.kind = 1;
+    stage.ground = std::make_unique<TerrainGround>();
+    stage.ground->placements.assign(24, {0, 0, 0, 0.5f});
+    stage.ground->placementKinds = {{0, 24, 0, 0}};
+    listForestThreads(*stage.ground, stage.constants, forestBaseThreads(stage.constants), stage.forest);
     impl->frameCounter = 20;
     impl->uploadWorldLists();
     const auto dispatches = [&] {
@@ -871,6 +880,10 @@ TEST_F(D3D11WorldPassesTest, TheCullPlacesTheForestsTreesThatTheWorldThenDraws)
     block.tFoliage2[0] = 1;
     block.tFoliage3 = {1000, 100, 100, 1};
     block.tTreeFrustum = {-1000000, 0, 0, 0};
+    stage.ground = std::make_unique<TerrainGround>();
+    stage.ground->placements = {{0, 0, 0, 0.25f}};
+    stage.ground->placementKinds = {{0, 1, 0, 0}};
+    listForestThreads(*stage.ground, block, forestBaseThreads(block), stage.forest);
     impl->options.depth = true;
     ++impl->frameCounter;
     const float sky[4] = {0, 0, 1, 1};

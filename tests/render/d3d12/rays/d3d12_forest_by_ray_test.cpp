@@ -21,7 +21,7 @@
 namespace qv::test {
 namespace {
 
-// Thread 0 counts the trees a cell and the cells into bucket 0 and its refusal word, and
+// Thread 0 counts the trees a cell and the threads into bucket 0 and its refusal word, and
 // copies the first cell into the arena.
 constexpr const char* kCounting = "cbuffer TerrainPass : register(b5) { float4 tPass; float4 tPass2; float4 tPass3; "
                                   "float4 tPass4; };\n"
@@ -50,7 +50,10 @@ protected:
         grid.kinds.resize(1);
         grid.kinds[0].maxY = 2;
         grid.map.assign(64 * 64, 1);
-        forest.placementRanges = {{0, 5}};
+        // Placements enough for every cell's trees, none of them thinned by a forest map.
+        forest.placements.assign(5000, {0, 0, 0, 0.5f});
+        forest.placementRanges = {{0, 5000}};
+        forest.placementKinds = {{0, 5000, 0, 0}};
         run.world.grid = &grid;
         run.world.forest = &forest;
         run.world.forestReady = true;
@@ -100,8 +103,8 @@ TEST_F(D3D12ForestByRayTest, TheKernelIsGivenEveryTreeOfTheCellsAsNear)
     EXPECT_EQ(g.tFoliage4, (Float4{32768, 0, 0, 0}));
     EXPECT_EQ(g.tForest, (Float4{5, 6, 7, 0}));
     EXPECT_EQ(g.tTreeFrustum[0], -1000000.0f);
-    // 100 trees in each of 4 cells: (400 + 63) / 64 = 7 groups.
-    const std::array<float, 16> pass = {0, 100, 0, 4, 0, 0, 7, 7, 0, 0, 0, 0, 1, 0, 0, 0};
+    // 100 trees in each of 4 cells: (400 + 63) / 64 = 7 groups; the threads after the 4 cells.
+    const std::array<float, 16> pass = {0, 100, 0, 400, 0, 0, 7, 7, 4, 0, 0, 0, 1, 0, 0, 0};
     EXPECT_EQ(arena.lastPass(), pass);
     rig.gpu.finish();
     const auto work = rig.softDevice().work().draws().take();
@@ -136,7 +139,7 @@ TEST_F(D3D12ForestByRayTest, TheCountsComeBackTwoRunsLate)
         rig.gpu.finish();
     }
     EXPECT_EQ(arena.bucketCounts()[0], 7u) << "the third run reads the first's counts";
-    EXPECT_EQ(arena.overflowCounts()[0], 4u);
+    EXPECT_EQ(arena.overflowCounts()[0], 28u) << "its threads: 7 in each of 4 cells";
     run.treesPerCell = 10;
     arena.dispatchForestByRay(rig.gpu, state, run);
     EXPECT_EQ(arena.bucketCounts()[0], 8u);
