@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <tuple>
 
 namespace qv {
@@ -19,9 +18,6 @@ namespace {
 constexpr uint8_t kSunSource = 1;
 constexpr float kCleared[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 constexpr uint32_t kHudDisplaySlot = 49; // the HUD's picture in display values
-// The composite's programs with the frame's choices fixed, any of which compositeProgram names.
-constexpr const char* kFixedComposites[] = {"psFinalScreen",      "psFinalScreenGhosts", "psFinalLight",
-                                            "psFinalLightGhosts", "psFinalFilm",         "psFinalFilmGhosts"};
 
 } // namespace
 
@@ -60,7 +56,7 @@ bool D3D11SunShow::create(D3d11Device& device, const ShaderLogHandle& shaders, s
         !makeProgram(device, shaders, kSunSource, ShaderStage::Pixel, "psShaft", "ps_5_0", shaft_, error) ||
         !makeProgram(device, shaders, kSunSource, ShaderStage::Pixel, "psFinal", "ps_5_0", final_, error))
         return refused();
-    static_assert(std::size(kFixedComposites) == std::tuple_size_v<decltype(fixed_)>);
+    static_assert(kFixedComposites.size() == std::tuple_size_v<decltype(fixed_)>);
     for (size_t i = 0; i < fixed_.size(); ++i)
         if (!makeProgram(device, shaders, kSunSource, ShaderStage::Pixel, kFixedComposites[i], "ps_5_0", fixed_[i],
                          error))
