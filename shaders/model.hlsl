@@ -656,9 +656,11 @@ float3 directLight(float3 n, float3 v, float3 l, float3 diffuse, float3 f0, floa
 }
 
 // The frame's nearest point lights (mfLight: position from the camera and reach, then
-// colour with 1 in w for a light in use): a light's colour is its irradiance at a metre, so
-// it lights by the inverse square of the distance in metres (none nearer than half a metre),
-// brought to 0 at the reach by (1 - (d / reach)^4)^2.
+// colour with 1 in w for a light in use, the lights in use first): a light's colour is its
+// irradiance at a metre, so it lights by the inverse square of the distance in metres (none
+// nearer than half a metre), brought to 0 at the reach by (1 - (d / reach)^4)^2. The loop
+// ends at the first row not in use, the same for every pixel of the frame: a device that
+// runs a skipped body under a mask would otherwise light each pixel by all 32 rows.
 float3 pointLights(float3 world, float3 n, float3 v, float3 diffuse, float3 f0, float a2)
 {
     float3 sum = float3(0.0, 0.0, 0.0);
@@ -666,7 +668,9 @@ float3 pointLights(float3 world, float3 n, float3 v, float3 diffuse, float3 f0, 
     [loop] for (uint i = 0u; i < 32u; ++i) {
         float4 place = mfLight[2u * i];
         float4 colour = mfLight[2u * i + 1u];
-        if (colour.w <= 0.0 || place.w <= 0.0)
+        if (colour.w <= 0.0)
+            break;
+        if (place.w <= 0.0)
             continue;
         float3 toLight = place.xyz - world;
         float d2 = max(dot(toLight, toLight), 1e-8);

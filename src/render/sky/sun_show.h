@@ -5,6 +5,7 @@
 
 #include "render/shaders/float4.h"
 
+#include <array>
 #include <cstddef>
 #include <string>
 
@@ -77,5 +78,9 @@ void fillSunShowConstants(PostConstants& block, GhostNormCache& cache, const Sun
 // transport) by the shoulder or a film curve, with the ghosts when they shine. Each makes of
 // the pixels what psFinal makes of them under the same blocks.
 const char* compositeProgram(const PostConstants& post, const AtmoConstants& atmosphere);
+
+// Every program compositeProgram names in psFinal's place, for the backends to make.
+inline constexpr std::array<const char*, 6> kFixedComposites = {
+    "psFinalScreen", "psFinalScreenGhosts", "psFinalLight", "psFinalLightGhosts", "psFinalFilm", "psFinalFilmGhosts"};
 
 } // namespace qv

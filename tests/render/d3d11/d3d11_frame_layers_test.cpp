@@ -1,12 +1,16 @@
 // The frame's layers collected in the layer plane while the sun's layer effects want them:
 // the plane bound beside the mirror, cleared whole only after a frame that did not collect;
-// and the scan-out composing through the post chain when the sun's chain ran.
+// and the scan-out composing through the post chain when the sun's chain ran, over a larger
+// window with the pixels of the general composite.
 #include "render/d3d11/d3d11_impl.h"
+#include "render/sky/sun_show.h"
 #include "renderer_fixture.h"
+#include "world/atmosphere/atmo_constants.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -98,9 +102,85 @@ TEST_F(D3D11FrameLayersTest, TheScanOutComposesThroughThePostChainWhenTheSunsCha
             }
         return programs;
     };
-    EXPECT_EQ(scanOut({true, true, false, false}), std::vector<std::string>{"psFinal"});
+    EXPECT_EQ(scanOut({true, true, false, false}), std::vector<std::string>{"psFinalScreen"});
     EXPECT_EQ(impl.sunShow.composited, 1u);
     EXPECT_EQ(scanOut({}), std::vector<std::string>{"bpsOut"}) << "no stage of the sun on";
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// Over a window where the picture is drawn three times its size each way the composite draws
+// every window pixel from the picture, the chain and the shaft buffer: the green rectangle's
+// bloom, its fringe over the black around it and the dither where light was added come out as
+// they did when one program decided the frame's choices at each pixel. The values were read
+// from that program.
+TEST_F(D3D11FrameLayersTest, TheCompositeOverAWindowLargerThanThePictureKeepsItsPixels)
+{
+    std::string reason;
+    ASSERT_TRUE(window.open("Quillore", 1280, 960, reason)) << reason;
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    impl.setupTargets();
+    impl.options.sunMode = SunMode::advanced;
+    impl.options.bloomThreshold = 0.0f;
+    impl.options.bloomStrength = 1.0f;
+    impl.displayWidth = 320;
+    impl.displayHeight = 240;
+    ConsoleFrameBuilder& builder = impl.builder;
+    DrawCmd cmd;
+    ConsoleBatch& batch = builder.addBatch(BatchKind::draw, nullptr, cmd);
+    batch.clip[2] = 1024;
+    batch.clip[3] = 512;
+    builder.addRect(100, 80, 220, 160, 0, 0, 0, 0, 0xFF30C060u);
+    builder.closeBatch();
+    impl.showStages = {true, true, false, false};
+    impl.drawFrame();
+    impl.scanOut();
+    EXPECT_EQ(impl.sunShow.composited, 1u);
+    // No transport and no sun: the composite that screens the light without ghosts.
+    AtmoConstants atmosphere;
+    impl.scene.atmosphere.envConstants(atmosphere);
+    EXPECT_STREQ(compositeProgram(impl.sunShow.block, atmosphere), "psFinalScreen");
+
+    std::vector<uint32_t> pixels;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(renderer->readPicture(pixels, width, height));
+    // The picture three times its size, at (152, 100) of the window's 1264 x 921; the rectangle
+    // covers (452, 340)-(812, 580) of the window.
+    ASSERT_EQ(width, 1264u);
+    ASSERT_EQ(height, 921u);
+    ASSERT_EQ(impl.pictureX, 152);
+    ASSERT_EQ(impl.pictureY, 100);
+    ASSERT_EQ(impl.pictureWidth, 960);
+    struct Case {
+        uint32_t x, y;
+        uint32_t expected;
+        const char* what;
+    };
+    const Case cases[] = {
+        {632, 460, 0xBAF376, "the rectangle's middle"},
+        {633, 460, 0xBBF376, "the next dither column"},
+        {632, 461, 0xBBF476, "the next dither row"},
+        {452, 340, 0x5A9930, "its first pixel"},
+        {453, 341, 0x8EDF50, "the next one down and along"},
+        {449, 460, 0x37631D, "left of the rectangle, in its bloom"},
+        {813, 460, 0x457724, "right of it"},
+        {632, 584, 0x2E5418, "below it"},
+        {449, 337, 0x19300C, "past its corner"},
+        {0, 0, 0x000000, "the window outside the picture"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pixels[size_t(c.y) * width + c.x] & 0xFFFFFF, c.expected) << c.what << " at " << c.x << ", " << c.y;
+    // Every pixel of the window, summed channel by channel.
+    uint64_t sum = 0;
+    for (const uint32_t pixel : pixels)
+        sum += (pixel & 0xFF) + (pixel >> 8 & 0xFF) + (pixel >> 16 & 0xFF);
+    EXPECT_EQ(sum, 54257781u);
 }
 
 } // namespace

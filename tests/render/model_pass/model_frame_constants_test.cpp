@@ -204,6 +204,25 @@ TEST(ModelFrameConstantsTest, TheNearestPointLights)
     EXPECT_EQ(nearestLights(lighting.pointLights, state.cameraPosition, 32).back(), 9u);
 }
 
+// Fewer lights than rows: those in use fill the first rows whatever their order in the list,
+// and every row past them is marked unused, where the shading's loop over the lights ends.
+TEST(ModelFrameConstantsTest, TheLightsInUseFillTheFirstRows)
+{
+    ModelLighting lighting;
+    for (const double x : {300.0, 10.0, 90.0}) {
+        PointLight light;
+        light.position = {x, 0.0, 0.0};
+        light.range = 5.0f;
+        light.colour = {1.0f, 1.0f, 1.0f};
+        lighting.pointLights.push_back(light);
+    }
+    LightingChoice choice;
+    ModelFrame block;
+    modelFrameConstants(frameState(lighting), choice, ModelPassFeatures{}, block);
+    for (size_t i = 0; i < block.mfLight.size() / 2; ++i)
+        EXPECT_EQ(block.mfLight[2 * i + 1][3], i < 3 ? 1.0f : 0.0f) << "light row " << i;
+}
+
 // The lens blur: only with the lens flag, focused by a distance in metres or by a point.
 TEST(ModelFrameConstantsTest, LensBlur)
 {

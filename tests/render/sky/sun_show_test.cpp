@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 
 namespace qv {
 namespace {
@@ -207,6 +209,13 @@ TEST(SunShowTest, TheCompositeProgramTakesTheFramesChoices)
             << "view " << c.view << ", flare " << c.flare << ", near " << c.near << ", seen " << c.seen
             << ", transport " << c.transport << ", curve " << c.curve;
     }
+    // Each program named in psFinal's place is one the backends make from the list.
+    for (const Case& c : cases)
+        if (std::string(c.expected) != "psFinal")
+            EXPECT_NE(std::find_if(kFixedComposites.begin(), kFixedComposites.end(),
+                                   [&](const char* name) { return std::string(name) == c.expected; }),
+                      kFixedComposites.end())
+                << c.expected;
 }
 
 } // namespace

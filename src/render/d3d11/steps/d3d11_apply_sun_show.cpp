@@ -2,6 +2,7 @@
 
 #include "render/d3d11/d3d11_impl.h"
 #include "render/frame/sun_post_frame.h"
+#include "world/atmosphere/atmo_constants.h"
 #include "world/atmosphere/atmo_gpu.h"
 #include "world/options/render_setting_keys.h"
 #include "world/stage/sun_light.h"
@@ -80,7 +81,10 @@ bool drawSunComposite(D3D11Renderer::Impl& backend, gfx::D3d11RenderTargetView& 
     D3D11SunShowState& show = backend.sunShow;
     if (!backend.context)
         return false;
-    return show.passes.composite(*backend.context, target, x, y, width, height, show.block, show.sources, show.planes);
+    AtmoConstants atmosphere;
+    backend.scene.atmosphere.envConstants(atmosphere);
+    return show.passes.composite(*backend.context, target, x, y, width, height, show.block, atmosphere, show.sources,
+                                 show.planes);
 }
 
 } // namespace qv

@@ -3,9 +3,11 @@
 #include "render/d3d11/device/d3d11_device_door.h"
 #include "render/present/gpu_timing.h"
 #include "render/shaders/shader_log.h"
+#include "world/atmosphere/atmo_constants.h"
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 namespace qv {
 
@@ -21,7 +23,15 @@ constexpr uint32_t kHudDisplaySlot = 49; // the HUD's picture in display values
 
 const D3d11Shader* D3D11SunShow::program(const char* entry) const
 {
+    return find(entry);
+}
+
+D3d11Shader* D3D11SunShow::find(const char* entry) const
+{
     const std::string name = entry;
+    for (size_t i = 0; i < fixed_.size(); ++i)
+        if (name == kFixedComposites[i])
+            return fixed_[i].get();
     return name == "psBright"  ? bright_.get()
            : name == "psDown"  ? down_.get()
            : name == "psUp"    ? up_.get()
@@ -46,6 +56,11 @@ bool D3D11SunShow::create(D3d11Device& device, const ShaderLogHandle& shaders, s
         !makeProgram(device, shaders, kSunSource, ShaderStage::Pixel, "psShaft", "ps_5_0", shaft_, error) ||
         !makeProgram(device, shaders, kSunSource, ShaderStage::Pixel, "psFinal", "ps_5_0", final_, error))
         return refused();
+    static_assert(kFixedComposites.size() == std::tuple_size_v<decltype(fixed_)>);
+    for (size_t i = 0; i < fixed_.size(); ++i)
+        if (!makeProgram(device, shaders, kSunSource, ShaderStage::Pixel, kFixedComposites[i], "ps_5_0", fixed_[i],
+                         error))
+            return refused();
 
     D3d11SamplerDesc sampler;
     sampler.filter = D3d11Filter::Linear;
@@ -182,10 +197,13 @@ bool D3D11SunShow::draw(D3d11Context& context, const SunShowStages& stages, Post
 }
 
 bool D3D11SunShow::composite(D3d11Context& context, D3d11RenderTargetView& target, int32_t x, int32_t y, uint32_t width,
-                             uint32_t height, const PostConstants& block, const SunShowSources& sources,
-                             const SunShowPlanes& planes)
+                             uint32_t height, const PostConstants& block, const AtmoConstants& atmosphere,
+                             const SunShowSources& sources, const SunShowPlanes& planes)
 {
-    if (!ready_ || !sources.source || !sources.mask || !sources.atmosphere || !whole(planes))
+    // The program that takes the frame's choices as given: a device that runs each branch of
+    // a program under a mask would do the work of all of them at every pixel of the window.
+    D3d11Shader* chosen = find(compositeProgram(block, atmosphere));
+    if (!ready_ || !chosen || !sources.source || !sources.mask || !sources.atmosphere || !whole(planes))
         return false;
     const D3D11StateSnapshot snapshot(context);
     bindPost(context, sources.atmosphere);
@@ -196,7 +214,7 @@ bool D3D11SunShow::composite(D3d11Context& context, D3d11RenderTargetView& targe
     D3d11ShaderResourceView* const views[4] = {sources.source, planes.bloom[0].view, sources.mask, planes.shafts.view};
     D3d11ShaderResourceView* hud = sources.source;
     context.setShaderResources(ShaderStage::Pixel, kHudDisplaySlot, 1, &hud);
-    const bool drawn = drawPostPass(context, *final_, into, views, sources.width, sources.height, false, own);
+    const bool drawn = drawPostPass(context, *chosen, into, views, sources.width, sources.height, false, own);
     D3d11ShaderResourceView* none = nullptr;
     context.setShaderResources(ShaderStage::Pixel, kHudDisplaySlot, 1, &none);
     return drawn;

@@ -14,6 +14,7 @@
 
 namespace qv {
 
+struct AtmoConstants;
 struct ShaderLogHandle;
 
 class GpuTiming;
@@ -60,11 +61,12 @@ public:
     // The final composite into the rectangle (x, y, width, height) of the target: the source
     // with the bloom, the shafts and the ghosts added (or the debug view the block's mode
     // names), the source, bloom level 0, the mask and the shafts at t0 to t3 and the source
-    // again as the HUD's picture at t49. The block's origin x and y are the rectangle's
-    // corner. The context's state is put back.
+    // again as the HUD's picture at t49. The program is the one compositeProgram takes for
+    // the block and the atmosphere's constants (those uploaded to the sources' atmosphere).
+    // The block's origin x and y are the rectangle's corner. The context's state is put back.
     bool composite(plat::gfx::D3d11Context& context, plat::gfx::D3d11RenderTargetView& target, int32_t x, int32_t y,
-                   uint32_t width, uint32_t height, const PostConstants& block, const SunShowSources& sources,
-                   const SunShowPlanes& planes);
+                   uint32_t width, uint32_t height, const PostConstants& block, const AtmoConstants& atmosphere,
+                   const SunShowSources& sources, const SunShowPlanes& planes);
 
     const plat::gfx::D3d11Shader* program(const char* entry) const;
     // The full-screen vertex program and the final composite, for the presentation test;
@@ -75,6 +77,9 @@ public:
     uint64_t shaftPasses() const { return shaftPasses_; }
 
 private:
+    // The pass's or composite's pixel program of that entry point; null for another name or
+    // until made.
+    plat::gfx::D3d11Shader* find(const char* entry) const;
     // Binds the post program's vertex stage, block, samplers and states, and the atmosphere.
     void bindPost(plat::gfx::D3d11Context& context, plat::gfx::D3d11Buffer* atmosphere);
     // One full-screen pass into the plane: viewport and scissor over it, the block's texel
@@ -86,6 +91,9 @@ private:
     plat::gfx::Ref<plat::gfx::D3d11Device> device_;
     plat::gfx::Ref<plat::gfx::D3d11Shader> vertexProgram_;
     plat::gfx::Ref<plat::gfx::D3d11Shader> bright_, down_, up_, shaft_, final_;
+    // The composites that take the frame's choices as given, in the order of kFixedComposites
+    // (render/sky/sun_show.h).
+    std::array<plat::gfx::Ref<plat::gfx::D3d11Shader>, 6> fixed_;
     plat::gfx::Ref<plat::gfx::D3d11SamplerState> sampler_;
     plat::gfx::Ref<plat::gfx::D3d11Buffer> block_;
     plat::gfx::Ref<plat::gfx::D3d11RasterizerState> rasterizer_;

@@ -58,8 +58,10 @@ protected:
         return {made.target.get(), made.view.get(), size.width, size.height};
     }
 
-    // The final composite's picture, drawn into a target of the source's size.
-    std::vector<uint32_t> composed(const PostConstants& block, const SunShowSources& from)
+    // The final composite's picture, drawn into a target of the source's size, the atmosphere's
+    // constants those of the sources' block.
+    std::vector<uint32_t> composed(const PostConstants& block, const SunShowSources& from,
+                                   const AtmoConstants& constants = AtmoConstants{})
     {
         const D3d11Texture2DDesc desc = plat::gfx::test::textureDesc(kSide, kSide, DXGI_FORMAT_R8G8B8A8_UNORM,
                                                                      kBindRenderTarget | kBindShaderResource);
@@ -67,7 +69,7 @@ protected:
         Ref<D3d11RenderTargetView> target;
         EXPECT_EQ(device->createTexture2D(desc, nullptr, shown), Result::Ok);
         EXPECT_EQ(device->createRenderTargetView(*shown, nullptr, target), Result::Ok);
-        EXPECT_TRUE(show.composite(*context, *target, 0, 0, kSide, kSide, block, from, planes));
+        EXPECT_TRUE(show.composite(*context, *target, 0, 0, kSide, kSide, block, constants, from, planes));
         return pixels(*shown);
     }
 
@@ -259,7 +261,7 @@ TEST_F(D3D11SunShowTest, WithTheAtmospheresTransportTheLayerIsGradedAndTheRestIs
     PostConstants block = sunBlock(true);
     block.tune2[0] = 0.0f; // no ghosts
     ASSERT_TRUE(show.draw(*context, {}, block, from, planes));
-    const std::vector<uint32_t> out = composed(block, from);
+    const std::vector<uint32_t> out = composed(block, from, constants);
     // Inside: the display curve of 128/255, 0.502 ^ (1 / 2.2) = 0.731, undithered as nothing
     // was added; outside: the HUD's picture, here the source again.
     const uint8_t graded = uint8_t(std::lround(std::pow(128.0 / 255.0, 1.0 / 2.2) * 255.0));
