@@ -378,7 +378,9 @@ TEST(D3D12ExecutorSceneTest, ClearsWholeAndInsideRectanglesReadBackExactly)
             if ((x >= 1 && x < 3 && y >= 2 && y < 4) || (x >= 6 && y >= 6))
                 expected[y * 8 + x] = rgba(255, 0, 0, 255);
     EXPECT_EQ(rig.pixels(), expected);
-    // A clear after a draw in the same list covers what the draw made.
+    // A clear after a draw in the same list covers what the draw made; the device clears it,
+    // so the target comes back only for the copy that reads it.
+    const uint64_t broughtBefore = rig.executor->broughtBack();
     rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 1, 0, 1});
     rig.list->ClearRenderTargetView(rig.view(), red, 1, rects);
     expected.assign(64, rgba(0, 255, 0, 255));
@@ -386,6 +388,12 @@ TEST(D3D12ExecutorSceneTest, ClearsWholeAndInsideRectanglesReadBackExactly)
         for (int x = 1; x < 3; ++x)
             expected[y * 8 + x] = rgba(255, 0, 0, 255);
     EXPECT_EQ(rig.pixels(), expected);
+    EXPECT_EQ(rig.executor->broughtBack(), broughtBefore + 1);
+    // A whole clear after a draw leaves the target to the device too.
+    rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 1, 0, 1});
+    rig.clear({0.25f, 0.5f, 0.75f, 1.0f});
+    EXPECT_EQ(rig.pixels(), std::vector<uint32_t>(64, rgba(64, 128, 191, 255)));
+    EXPECT_EQ(rig.executor->broughtBack(), broughtBefore + 2);
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
@@ -1187,6 +1195,9 @@ TEST(D3D12ExecutorSceneTest, TheStencilMarksWhereTheNextDrawMayGo)
     rig.list->OMSetStencilRef(5);
     rig.list->SetPipelineState(mark.Get());
     rig.drawQuad(quad(2, 2, 6, 6, 0.5f), {1, 0, 0, 1});
+    // A clear of the depth plane alone keeps the marks, on the device: nothing comes back.
+    rig.list->ClearDepthStencilView(rig.depthViews->GetCPUDescriptorHandleForHeapStart(), D3D12_CLEAR_FLAG_DEPTH, 1.0f,
+                                    0, 0, nullptr);
     rig.list->SetPipelineState(within.Get());
     rig.drawQuad(quad(0, 0, 4, 8, 0.5f), {0, 1, 0, 1});
     std::vector<uint32_t> expected = picture(rgba(0, 0, 0, 255), rgba(255, 0, 0, 255), 2, 2, 6, 6);
@@ -1194,6 +1205,7 @@ TEST(D3D12ExecutorSceneTest, TheStencilMarksWhereTheNextDrawMayGo)
         for (int x = 2; x < 4; ++x)
             expected[y * 8 + x] = rgba(0, 255, 0, 255);
     EXPECT_EQ(rig.pixels(), expected);
+    EXPECT_EQ(rig.executor->broughtBack(), 1u) << "the target, for the copy that reads it";
     const Resource& memory = rig.memoryAfterWork(rig.depthTarget.Get());
     EXPECT_EQ(memory.readable()[(2 * 8 + 2) * 4 + 3], 5) << "the reference written where the first draw went";
     EXPECT_EQ(memory.readable()[3], 0) << "the clear's stencil elsewhere";
@@ -1327,6 +1339,9 @@ TEST(D3D12ExecutorSceneTest, DrawsIntoTheSameTargetsShareARenderingUntilABarrier
         rig.list->ClearRenderTargetView(otherTarget, black, 0, nullptr);
 
         rig.clear({0, 0, 0, 1});
+        // The clears are renderings of their own, run before the draws counted.
+        rig.run();
+        rig.bindState();
         const uint64_t before = rig.executor->renderings();
         const uint64_t drawsBefore = rig.executor->draws();
         rig.drawQuad(quad(0, 0, 6, 6, 0.5f), {1, 0, 0, 1});

@@ -382,8 +382,8 @@ void D3d12CommandList::ResolveSubresource(ID3D12Resource* dest, UINT destSub, ID
 }
 
 void D3d12CommandList::clearView(const char* call, uint32_t op, D3D12_CPU_DESCRIPTOR_HANDLE view, const uint8_t* block,
-                                 const uint8_t* mask, UINT rects, const D3D12_RECT* rect, const float* deviceDepth,
-                                 uint8_t deviceStencil)
+                                 const uint8_t* mask, UINT rects, const D3D12_RECT* rect,
+                                 const D3d12TargetClear* onDevice)
 {
     const D3d12Descriptor::View target = *viewAt(view);
     const uint32_t bytes = formatInfo(target.format()).blockBytes;
@@ -393,12 +393,13 @@ void D3d12CommandList::clearView(const char* call, uint32_t op, D3D12_CPU_DESCRI
     // A clear of every byte of every subresource leaves nothing of what the work drew.
     const std::vector<ViewPart> parts = viewParts(target);
     const Resource& cleared = target.resource->memory();
-    const bool wholeParts = cleared.shape().sampleCount == 1 &&
-                            std::all_of(bits.begin(), bits.end(), [](uint8_t b) { return b == 0xFF; }) &&
-                            std::all_of(parts.begin(), parts.end(), [&](const ViewPart& p) {
-                                return p.front == 0 && p.back == cleared.layout(p.subresource).depth;
-                            });
-    const bool everyByte = areas.empty() && wholeParts && parts.size() == cleared.subresourceCount();
+    const bool wholeSlices = cleared.shape().sampleCount == 1 &&
+                             std::all_of(parts.begin(), parts.end(), [&](const ViewPart& p) {
+                                 return p.front == 0 && p.back == cleared.layout(p.subresource).depth;
+                             });
+    const bool everyByte = areas.empty() && wholeSlices &&
+                           std::all_of(bits.begin(), bits.end(), [](uint8_t b) { return b == 0xFF; }) &&
+                           parts.size() == cleared.subresourceCount();
     auto fillOnHost = [=, this] {
         Resource& memory = target.resource->memory();
         for (const ViewPart& part : viewParts(target)) {
@@ -420,22 +421,23 @@ void D3d12CommandList::clearView(const char* call, uint32_t op, D3D12_CPU_DESCRI
             }
         }
     };
-    if (!deviceDepth || !wholeParts) {
+    if (!onDevice || !wholeSlices) {
         record(op, {{target.resource, everyByte}}, std::move(fillOnHost));
         return;
     }
-    // A depth clear of whole subresources, or of rectangles in them, is the device's own work
-    // when an executor takes it (a shadow map's cascades would otherwise come back to the
-    // host, be filled there and go up again each frame); the host fills them only when it
-    // does not.
-    std::vector<uint32_t> subresources;
+    // A target's clear of whole subresources, or of rectangles in them, is the device's own
+    // work when an executor takes it (a shadow map's cascades, a picture's targets would
+    // otherwise come back to the host, be filled there and go up again each frame); the host
+    // fills them only when it does not.
+    D3d12TargetClear clear = *onDevice;
+    clear.areas = areas;
     for (const ViewPart& part : parts)
-        subresources.push_back(part.subresource);
+        clear.subresources.push_back(part.subresource);
     record(
         op,
-        [=, this, depth = *deviceDepth] {
+        [=, this] {
             D3d12Executor* executor = device().executor();
-            if (executor && executor->clearDepthStencil(*target.resource, subresources, depth, deviceStencil, areas))
+            if (executor && executor->clearTarget(*target.resource, clear))
                 return;
             if (executor && everyByte)
                 executor->hostOverwrites(*target.resource);
@@ -462,8 +464,11 @@ void D3d12CommandList::ClearRenderTargetView(D3D12_CPU_DESCRIPTOR_HANDLE view, c
         fail("ClearRenderTargetView", reason);
         return;
     }
+    D3d12TargetClear device;
+    device.viewFormat = target->format();
+    std::copy(colour, colour + 4, device.colour);
     clearView("ClearRenderTargetView", D3D12_AUTO_BREADCRUMB_OP_CLEARRENDERTARGETVIEW, view, block, nullptr, rects,
-              rect);
+              rect, &device);
 }
 
 void D3d12CommandList::ClearDepthStencilView(D3D12_CPU_DESCRIPTOR_HANDLE view, D3D12_CLEAR_FLAGS flags, FLOAT depth,
@@ -496,8 +501,12 @@ void D3d12CommandList::ClearDepthStencilView(D3D12_CPU_DESCRIPTOR_HANDLE view, D
         if ((isDepth && (flags & D3D12_CLEAR_FLAG_DEPTH)) || (isStencil && (flags & D3D12_CLEAR_FLAG_STENCIL)))
             mask[i] = 0xFF;
     }
+    D3d12TargetClear device;
+    device.planes = flags;
+    device.colour[0] = depth;
+    device.stencil = stencil;
     clearView("ClearDepthStencilView", D3D12_AUTO_BREADCRUMB_OP_CLEARDEPTHSTENCILVIEW, view, block, mask, rects, rect,
-              &depth, stencil);
+              &device);
 }
 
 void D3d12CommandList::clearUnordered(const char* call, D3D12_CPU_DESCRIPTOR_HANDLE cpu, const uint32_t words[4],

@@ -19,6 +19,8 @@
 
 namespace qv::plat::gfx {
 
+struct D3d12TargetClear;
+
 class D3d12Device;
 class D3d12Resource;
 
@@ -135,11 +137,11 @@ private:
     void recordWork(const char* call, uint32_t op, const WorkArgs& args, const D3d12Snapshot& state);
     D3d12RootArgument& rootArgument(bool compute, UINT index);
     void setConstants(bool compute, UINT index, UINT count, const void* values, UINT offset);
-    // Fills the view's area with the block (under the mask's bits); with deviceDepth, a
-    // clear of every byte of a depth texture is the executor's when it takes it.
+    // Fills the view's area with the block (under the mask's bits); with `onDevice` (its value,
+    // the view's subresources and rectangles put in here), a target's clear of whole slices is
+    // the executor's when it takes it.
     void clearView(const char* call, uint32_t op, D3D12_CPU_DESCRIPTOR_HANDLE view, const uint8_t* block,
-                   const uint8_t* mask, UINT rects, const D3D12_RECT* rect, const float* deviceDepth = nullptr,
-                   uint8_t deviceStencil = 0);
+                   const uint8_t* mask, UINT rects, const D3D12_RECT* rect, const D3d12TargetClear* onDevice = nullptr);
     void clearUnordered(const char* call, D3D12_CPU_DESCRIPTOR_HANDLE cpu, const uint32_t words[4], bool floats,
                         UINT rects, const D3D12_RECT* rect);
     void checkTransition(const D3D12_RESOURCE_TRANSITION_BARRIER& t);

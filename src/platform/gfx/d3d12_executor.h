@@ -38,6 +38,17 @@ struct D3d12ListBarrier {
     D3D12_BARRIER_LAYOUT layoutAfter = D3D12_BARRIER_LAYOUT_COMMON;
 };
 
+// A clear of a target's subresources, within the rectangles given or whole when none are: a
+// render target's colour, written in its view's format, or the planes of a depth target named.
+struct D3d12TargetClear {
+    std::vector<uint32_t> subresources; // as barriers count them (plane by plane)
+    std::vector<D3D12_RECT> areas;
+    DXGI_FORMAT viewFormat = DXGI_FORMAT_UNKNOWN;    // a colour clear's
+    D3D12_CLEAR_FLAGS planes = D3D12_CLEAR_FLAGS(0); // a depth clear's; none for a colour clear
+    float colour[4] = {};                            // a colour clear's; a depth clear's depth in the first
+    uint8_t stencil = 0;
+};
+
 class D3d12Executor : public VideoMemorySource {
 public:
     virtual ~D3d12Executor() = default;
@@ -47,12 +58,9 @@ public:
                                     std::string& reason) = 0;
     // Orders the work after a group of barriers after the work before them, as they say.
     virtual void barriers(const std::vector<D3d12ListBarrier>& group) = 0;
-    // Clears subresources of a depth texture (both planes of one with stencil) on the device,
-    // in the work's order, the memory left alone: within the rectangles given, or whole when
-    // none are. False when the host has to.
-    [[nodiscard]] virtual bool clearDepthStencil(D3d12Resource& resource, const std::vector<uint32_t>& subresources,
-                                                 float depth, uint8_t stencil,
-                                                 const std::vector<D3D12_RECT>& areas) = 0;
+    // Clears subresources of a target on the device, in the work's order, the memory left
+    // alone. False when the host has to.
+    [[nodiscard]] virtual bool clearTarget(D3d12Resource& resource, const D3d12TargetClear& clear) = 0;
     // Ticks a second of the device's clock of its work; 0 when it keeps none.
     virtual uint64_t timestampFrequency() const = 0;
     // Records a timestamp at this place in the work: the ticket that reads it, 0 when none

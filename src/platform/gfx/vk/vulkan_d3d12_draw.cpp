@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <string_view>
 
 namespace qv::plat::gfx {
 
@@ -143,41 +144,74 @@ bool VulkanD3d12Executor::clearUnwritten(Tracked& t)
     return true;
 }
 
-bool VulkanD3d12Executor::clearDepthStencil(D3d12Resource& resource, const std::vector<uint32_t>& subresources,
-                                            float depth, uint8_t stencil, const std::vector<D3D12_RECT>& areas)
+namespace {
+
+// Whether the device writes a colour clear's numbers as the host fills them: into a 2D texture,
+// in a format of unorm, snorm or float channels (the host writes an sRGB format's numbers as
+// they are given).
+bool clearsAsHost(DXGI_FORMAT format, const ResourceShape& shape)
+{
+    const FormatInfo& info = formatInfo(format);
+    const bool numbers = info.type == ChannelType::Unorm || info.type == ChannelType::Snorm ||
+                         info.type == ChannelType::Float;
+    return shape.dimension == Dimension::Texture2D && numbers && !info.compressed() && !info.depth &&
+           std::string_view(info.name).find("SRGB") == std::string_view::npos;
+}
+
+} // namespace
+
+bool VulkanD3d12Executor::clearTarget(D3d12Resource& resource, const D3d12TargetClear& clear)
 {
     std::lock_guard hold(lock_);
     const Resource& memory = resource.memory();
     const ResourceShape& shape = memory.shape();
-    if (resource.isBuffer() || shape.sampleCount > 1 || subresources.empty() ||
-        !(resource.desc().Flags & D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL))
+    const bool colour = clear.planes == D3D12_CLEAR_FLAGS(0);
+    const DXGI_FORMAT format = clear.viewFormat == DXGI_FORMAT_UNKNOWN ? shape.format : clear.viewFormat;
+    const UINT64 targetFlag = colour ? D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET
+                                     : D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL;
+    if (resource.isBuffer() || shape.sampleCount > 1 || clear.subresources.empty() ||
+        !(resource.desc().Flags & targetFlag) || (colour && !clearsAsHost(format, shape)))
         return false;
     // A plane's subresources follow the other plane's; both planes are one image here.
     const uint32_t perPlane = shape.mipLevels * memory.slices();
     std::set<std::pair<uint32_t, uint32_t>> levels; // mip, slice
-    for (const uint32_t s : subresources)
+    for (const uint32_t s : clear.subresources)
         levels.insert({s % perPlane % shape.mipLevels, s % perPlane / shape.mipLevels});
+    VkImageAspectFlags aspects = VK_IMAGE_ASPECT_COLOR_BIT;
+    if (!colour) {
+        aspects = formatAspects(imageFormat(shape.format, true));
+        if (!(aspects & VK_IMAGE_ASPECT_DEPTH_BIT))
+            return false;
+        if (!(clear.planes & D3D12_CLEAR_FLAG_DEPTH))
+            aspects &= ~VK_IMAGE_ASPECT_DEPTH_BIT;
+        if (!(clear.planes & D3D12_CLEAR_FLAG_STENCIL))
+            aspects &= ~VK_IMAGE_ASPECT_STENCIL_BIT;
+        if (aspects == 0)
+            return false;
+    }
     // When every byte is cleared what the memory holds need not be uploaded first.
-    if (levels.size() == perPlane && areas.empty())
+    if (levels.size() == perPlane && clear.areas.empty() &&
+        (colour || aspects == formatAspects(imageFormat(shape.format, true))))
         track(resource).uploaded = memory.writeCount();
     std::string reason;
     Tracked* t = prepare(resource, reason);
     if (!t)
         return false;
-    const VkImageAspectFlags aspects = formatAspects(t->format);
-    if (!(aspects & VK_IMAGE_ASPECT_DEPTH_BIT))
-        return false;
-    if (!areas.empty())
-        return clearDepthAreas(*t, levels, depth, stencil, areas);
-    const VulkanScope clear{VK_PIPELINE_STAGE_2_CLEAR_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT};
-    ownUse(*t, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, clear);
+    VkClearAttachment attachment{aspects, 0, {}};
+    if (colour)
+        attachment.clearValue.color = {{clear.colour[0], clear.colour[1], clear.colour[2], clear.colour[3]}};
+    else
+        attachment.clearValue.depthStencil = {clear.colour[0], clear.stencil};
+    if (colour || !clear.areas.empty())
+        return clearAreas(*t, levels, attachment, format, clear.areas);
+    const VulkanScope written{VK_PIPELINE_STAGE_2_CLEAR_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT};
+    ownUse(*t, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, written);
     std::vector<VkImageSubresourceRange> ranges;
     for (const auto& [mip, slice] : levels)
         ranges.push_back({aspects, mip, 1, slice, 1});
-    const VkClearDepthStencilValue value{depth, stencil};
-    vkCmdClearDepthStencilImage(recording(), t->image.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &value,
-                                uint32_t(ranges.size()), ranges.data());
-    ownUseDone(*t, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, clear);
+    vkCmdClearDepthStencilImage(recording(), t->image.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                                &attachment.clearValue.depthStencil, uint32_t(ranges.size()), ranges.data());
+    ownUseDone(*t, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, written);
     submissions_->markUsed();
     // The image holds every byte now, and the memory is not uploaded over it.
     t->newer = true;
@@ -185,16 +219,15 @@ bool VulkanD3d12Executor::clearDepthStencil(D3d12Resource& resource, const std::
     return true;
 }
 
-bool VulkanD3d12Executor::clearDepthAreas(Tracked& t, const std::set<std::pair<uint32_t, uint32_t>>& levels,
-                                          float depth, uint8_t stencil, const std::vector<D3D12_RECT>& areas)
+bool VulkanD3d12Executor::clearAreas(Tracked& t, const std::set<std::pair<uint32_t, uint32_t>>& levels,
+                                     const VkClearAttachment& attachment, DXGI_FORMAT format,
+                                     const std::vector<D3D12_RECT>& areas)
 {
-    // Each subresource is cleared as a draw's depth target is drawn into, inside a rendering
-    // of it, so only the rectangles' texels are written: an image in zeroed pages keeps the
-    // pages outside them unresident.
+    // Each subresource is cleared as a draw's target is drawn into, inside a rendering of it,
+    // so only the rectangles' texels are written: an image in zeroed pages keeps the pages
+    // outside them unresident.
     const Resource& memory = t.resource->memory();
-    const VkImageAspectFlags aspects = formatAspects(t.format);
-    VkClearAttachment attachment{aspects, 0, {}};
-    attachment.clearValue.depthStencil = {depth, stencil};
+    const bool colour = attachment.aspectMask == VK_IMAGE_ASPECT_COLOR_BIT;
     for (const auto& [mip, slice] : levels) {
         const SubresourceLayout level = memory.layout(mip);
         std::vector<VkClearRect> rects;
@@ -206,14 +239,24 @@ bool VulkanD3d12Executor::clearDepthAreas(Tracked& t, const std::set<std::pair<u
             if (right > left && bottom > top)
                 rects.push_back({{{left, top}, {uint32_t(right - left), uint32_t(bottom - top)}}, 0, 1});
         }
+        if (areas.empty())
+            rects.push_back({{{0, 0}, {level.width, level.height}}, 0, 1});
         if (rects.empty())
             continue;
         Rendering wanted;
-        wanted.depth = imageView(t, DXGI_FORMAT_UNKNOWN, mip, slice);
-        if (!wanted.depth)
-            return false;
-        wanted.depthLayout = use(t, {VulkanUseKind::DepthTarget}, mip, 1, slice, 1);
-        wanted.stencil = aspects & VK_IMAGE_ASPECT_STENCIL_BIT;
+        if (colour) {
+            const VkImageView view = imageView(t, format, mip, slice, 1, false, false, 1, true);
+            if (!view)
+                return false;
+            wanted.colour = {view};
+            wanted.colourLayouts = {use(t, {VulkanUseKind::ColourTarget}, mip, 1, slice, 1)};
+        } else {
+            wanted.depth = imageView(t, DXGI_FORMAT_UNKNOWN, mip, slice);
+            if (!wanted.depth)
+                return false;
+            wanted.depthLayout = use(t, {VulkanUseKind::DepthTarget}, mip, 1, slice, 1);
+            wanted.stencil = formatAspects(t.format) & VK_IMAGE_ASPECT_STENCIL_BIT;
+        }
         wanted.width = level.width;
         wanted.height = level.height;
         VkCommandBuffer commands = bindingRecording();

@@ -90,8 +90,7 @@ public:
     [[nodiscard]] bool work(D3d12Device& device, const WorkArgs& args, const D3d12Snapshot& state,
                             std::string& reason) override;
     void barriers(const std::vector<D3d12ListBarrier>& group) override;
-    [[nodiscard]] bool clearDepthStencil(D3d12Resource& resource, const std::vector<uint32_t>& subresources,
-                                         float depth, uint8_t stencil, const std::vector<D3D12_RECT>& areas) override;
+    [[nodiscard]] bool clearTarget(D3d12Resource& resource, const D3d12TargetClear& clear) override;
     uint64_t timestampFrequency() const override;
     uint64_t writeTimestamp() override;
     [[nodiscard]] bool resolveTimestamps(const std::vector<uint64_t>& tickets, D3d12Resource& buffer,
@@ -266,9 +265,12 @@ private:
     // Fills an image whose memory was never written with the zeros it holds, on the device;
     // false for a format only copies fill.
     bool clearUnwritten(Tracked& t);
-    // Clears the rectangles of the image's subresources (mip, slice) to the depth and stencil.
-    [[nodiscard]] bool clearDepthAreas(Tracked& t, const std::set<std::pair<uint32_t, uint32_t>>& levels, float depth,
-                                       uint8_t stencil, const std::vector<D3D12_RECT>& areas);
+    // Clears the rectangles of the image's subresources (mip, slice), each whole when none are
+    // given, as the attachment says: its colour through a target's view in the format, or its
+    // depth and stencil planes.
+    [[nodiscard]] bool clearAreas(Tracked& t, const std::set<std::pair<uint32_t, uint32_t>>& levels,
+                                  const VkClearAttachment& attachment, DXGI_FORMAT format,
+                                  const std::vector<D3D12_RECT>& areas);
     void handOver(Tracked& t);
     // Waits for the work recorded that uses a buffer lying in its resource's own pages.
     void awaitShared(const Tracked& t);
