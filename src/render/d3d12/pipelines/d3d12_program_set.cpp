@@ -5,6 +5,7 @@
 #include "render/d3d12/pipelines/d3d12_programs.h"
 #include "render/shaders/shader_compiler_identity.h"
 #include "render/shaders/shader_defines.h"
+#include "render/sky/sun_show.h"
 #include "world/options/backend_settings.h"
 #include "world/options/render_setting_keys.h"
 
@@ -81,12 +82,12 @@ const std::array<ProgramEntry, D3D12ProgramSet::startCount> D3D12ProgramSet::sta
     {kModernSun, "psUp", "ps_5_0"},
     {kModernSun, "psShaft", "ps_5_0"},
     {kModernSun, "psFinal", "ps_5_0"},
-    {kModernSun, "psFinalScreen", "ps_5_0"},
-    {kModernSun, "psFinalScreenGhosts", "ps_5_0"},
-    {kModernSun, "psFinalLight", "ps_5_0"},
-    {kModernSun, "psFinalLightGhosts", "ps_5_0"},
-    {kModernSun, "psFinalFilm", "ps_5_0"},
-    {kModernSun, "psFinalFilmGhosts", "ps_5_0"},
+    {kModernSun, kFixedComposites[0], "ps_5_0"},
+    {kModernSun, kFixedComposites[1], "ps_5_0"},
+    {kModernSun, kFixedComposites[2], "ps_5_0"},
+    {kModernSun, kFixedComposites[3], "ps_5_0"},
+    {kModernSun, kFixedComposites[4], "ps_5_0"},
+    {kModernSun, kFixedComposites[5], "ps_5_0"},
     {kAtmoBake, "psAtmoT", "ps_5_0"},
     {kAtmoBake, "psAtmoSky", "ps_5_0"},
     {kAtmoBake, "psAtmoAir", "ps_5_0"},

@@ -156,9 +156,10 @@ bool D3D12Renderer::Impl::drawSunPost()
     }
     if ((!post.collected && slot < 0) || !makeLayerPlanes())
         return false;
-    for (const char* entry :
-         {"vs", "psBright", "psDown", "psUp", "psShaft", "psFinal", "psFinalScreen", "psFinalScreenGhosts",
-          "psFinalLight", "psFinalLightGhosts", "psFinalFilm", "psFinalFilmGhosts"})
+    for (const char* entry : {"vs", "psBright", "psDown", "psUp", "psShaft", "psFinal"})
+        if (!programSet.program(kSunGroup, entry))
+            return false;
+    for (const char* entry : kFixedComposites)
         if (!programSet.program(kSunGroup, entry))
             return false;
 
