@@ -104,6 +104,51 @@ TEST_F(D3d11WorkTest, APassingDrawIsRecordedWithTheWholeBoundState)
     EXPECT_TRUE(device->messages().empty());
 }
 
+// The records of a run of draws share the stages no bind changed between them, and each keeps
+// what was bound when it was made, whatever is bound after.
+TEST_F(D3d11WorkTest, RecordsShareUnchangedStagesAndKeepTheirOwnBinds)
+{
+    Ref<D3d11ShaderResourceView> otherView;
+    ASSERT_EQ(device->createShaderResourceView(*picture, nullptr, otherView), Result::Ok);
+    Ref<D3d11Buffer> otherFrame;
+    ASSERT_EQ(
+        device->createBuffer({48, D3d11Usage::Dynamic, kBindConstantBuffer, kCpuWrite, 0, 0}, nullptr, otherFrame),
+        Result::Ok);
+    bindAll();
+    context->draw(3, 0);
+    bindAll(); // the same objects again: nothing changes
+    context->draw(3, 1);
+    context->setShaderResources(ShaderStage::Pixel, 0, 1, std::array{otherView.get()}.data());
+    context->draw(3, 2);
+    context->setConstantBuffers(ShaderStage::Vertex, 0, 1, std::array{otherFrame.get()}.data());
+    context->draw(3, 3);
+    context->setShaderResources(ShaderStage::Pixel, 0, 1, nullptr);
+    context->setShader(ShaderStage::Vertex, nullptr);
+
+    const std::vector<D3d11Record> r = context->takeRecords();
+    ASSERT_EQ(r.size(), 4u);
+    const struct {
+        Ref<D3d11ShaderResourceView> read;
+        Ref<D3d11Buffer> constants;
+    } kept[] = {{pictureView, frame}, {pictureView, frame}, {otherView, frame}, {otherView, otherFrame}};
+    for (size_t i = 0; i < r.size(); ++i) {
+        EXPECT_EQ(r[i].state.stage(ShaderStage::Pixel).resources[0], kept[i].read) << "draw " << i;
+        EXPECT_EQ(r[i].state.stage(ShaderStage::Vertex).constants[0], kept[i].constants) << "draw " << i;
+        EXPECT_EQ(r[i].state.stage(ShaderStage::Vertex).shader, vs) << "draw " << i;
+    }
+    const auto pixel = [&](size_t i) { return &r[i].state.stage(ShaderStage::Pixel); };
+    const auto vertex = [&](size_t i) { return &r[i].state.stage(ShaderStage::Vertex); };
+    EXPECT_EQ(pixel(0), pixel(1));
+    EXPECT_NE(pixel(1), pixel(2));
+    EXPECT_EQ(pixel(2), pixel(3));
+    EXPECT_EQ(vertex(0), vertex(2));
+    EXPECT_NE(vertex(2), vertex(3));
+    EXPECT_FALSE(context->shaderResource(ShaderStage::Pixel, 0));
+    EXPECT_FALSE(context->shader(ShaderStage::Vertex));
+    EXPECT_EQ(context->constantBuffer(ShaderStage::Vertex, 0), otherFrame);
+    EXPECT_TRUE(device->messages().empty()) << lastMessage();
+}
+
 TEST_F(D3d11WorkTest, MipChainDrawsReadOneLevelAndWriteAnother)
 {
     D3d11Texture2DDesc d;

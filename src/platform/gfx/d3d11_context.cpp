@@ -27,7 +27,35 @@ Ref<T> slotOf(const std::array<Ref<T>, N>& slots, uint32_t slot)
     return slot < N ? slots[slot] : Ref<T>();
 }
 
+// Whether binding the objects would leave the slots as they are.
+template <class T, size_t N>
+bool bindsSame(const std::array<Ref<T>, N>& slots, uint32_t first, uint32_t count, T* const* objects)
+{
+    for (uint32_t i = 0; i < count && first + i < N; ++i)
+        if (slots[first + i].get() != (objects ? objects[i] : nullptr))
+            return false;
+    return true;
+}
+
+const D3d11StageState kNothingBound;
+
 } // namespace
+
+const D3d11StageState& D3d11BoundState::stage(ShaderStage s) const
+{
+    const auto& held = stages_[size_t(s)];
+    return held ? *held : kNothingBound;
+}
+
+D3d11StageState& D3d11BoundState::writeStage(ShaderStage s)
+{
+    auto& held = stages_[size_t(s)];
+    if (!held)
+        held = std::make_shared<D3d11StageState>();
+    else if (held.use_count() > 1)
+        held = std::make_shared<D3d11StageState>(*held);
+    return *held;
+}
 
 D3d11Context::D3d11Context(std::shared_ptr<D3d11Shared> shared) : D3d11Object(std::move(shared)) {}
 
@@ -39,26 +67,27 @@ void D3d11Context::setShader(ShaderStage stage, D3d11Shader* shader)
         note("a program of another stage was bound and is ignored: \"" + shader->program().entryPoint + "\"");
         return;
     }
-    state_.stage(stage).shader = Ref<D3d11Shader>::share(shader);
+    if (state_.stage(stage).shader.get() != shader)
+        state_.writeStage(stage).shader = Ref<D3d11Shader>::share(shader);
 }
 
 void D3d11Context::setConstantBuffers(ShaderStage stage, uint32_t first, uint32_t count, D3d11Buffer* const* buffers)
 {
-    if (size_t(stage) < kStageCount)
-        bindSlots(state_.stage(stage).constants, first, count, buffers);
+    if (size_t(stage) < kStageCount && !bindsSame(state_.stage(stage).constants, first, count, buffers))
+        bindSlots(state_.writeStage(stage).constants, first, count, buffers);
 }
 
 void D3d11Context::setShaderResources(ShaderStage stage, uint32_t first, uint32_t count,
                                       D3d11ShaderResourceView* const* views)
 {
-    if (size_t(stage) < kStageCount)
-        bindSlots(state_.stage(stage).resources, first, count, views);
+    if (size_t(stage) < kStageCount && !bindsSame(state_.stage(stage).resources, first, count, views))
+        bindSlots(state_.writeStage(stage).resources, first, count, views);
 }
 
 void D3d11Context::setSamplers(ShaderStage stage, uint32_t first, uint32_t count, D3d11SamplerState* const* samplers)
 {
-    if (size_t(stage) < kStageCount)
-        bindSlots(state_.stage(stage).samplers, first, count, samplers);
+    if (size_t(stage) < kStageCount && !bindsSame(state_.stage(stage).samplers, first, count, samplers))
+        bindSlots(state_.writeStage(stage).samplers, first, count, samplers);
 }
 
 void D3d11Context::setComputeUnordered(uint32_t first, uint32_t count, D3d11UnorderedAccessView* const* views,

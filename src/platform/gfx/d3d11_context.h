@@ -50,7 +50,6 @@ struct D3d11BoundState {
     Ref<D3d11Buffer> indexBuffer;
     Format indexFormat = DXGI_FORMAT_UNKNOWN;
     uint32_t indexOffset = 0;
-    std::array<D3d11StageState, kStageCount> stages; // by ShaderStage, Vertex to Compute
     std::array<Ref<D3d11RenderTargetView>, kTargetSlots> renderTargets;
     Ref<D3d11DepthStencilView> depthStencil;
     std::array<Ref<D3d11UnorderedAccessView>, kUnorderedSlots> pixelUnordered;
@@ -66,8 +65,15 @@ struct D3d11BoundState {
     // The argument buffer of an indirect call, in a record only.
     Ref<D3d11Buffer> arguments;
 
-    D3d11StageState& stage(ShaderStage s) { return stages[size_t(s)]; }
-    const D3d11StageState& stage(ShaderStage s) const { return stages[size_t(s)]; }
+    const D3d11StageState& stage(ShaderStage s) const;
+    // The stage to change. The stages are shared between a state and its copies, so that a
+    // record of each draw costs a few references: the stage is copied here first when a copy
+    // still holds it, and the copies keep what was bound when they were made.
+    D3d11StageState& writeStage(ShaderStage s);
+
+private:
+    // By ShaderStage, Vertex to Compute; an empty entry is a stage with nothing bound.
+    std::array<std::shared_ptr<D3d11StageState>, kStageCount> stages_;
 };
 
 using D3d11Record = WorkRecord<D3d11BoundState>;

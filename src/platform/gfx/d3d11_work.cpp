@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -61,11 +62,20 @@ char registerLetter(BindingKind kind)
     }
 }
 
-// One thing bound for reading or for output, named for messages.
+// One thing bound for reading or for output. Its name for a message is made only when one
+// is written: `what`, after the stage when it is a stage's, with `slot` after it when it has one.
 struct Use {
     const D3d11Resource* resource = nullptr;
     const D3d11View* view = nullptr; // null: the whole resource (a buffer bound as such)
-    std::string where;
+    const char* what = "";
+    int32_t slot = -1;
+    ShaderStage stage = ShaderStage::Library; // Library: not a stage's
+
+    std::string where() const
+    {
+        std::string text = stage == ShaderStage::Library ? what : std::string(stageWord(stage)) + " " + what;
+        return slot < 0 ? text : text + std::to_string(slot);
+    }
 };
 
 bool meet(const Use& a, const Use& b)
@@ -98,68 +108,78 @@ WorkArgs indirectWork(WorkKind kind, uint32_t offset)
 
 constexpr ShaderStage kDrawStages[] = {ShaderStage::Vertex, ShaderStage::Hull, ShaderStage::Domain,
                                        ShaderStage::Geometry, ShaderStage::Pixel};
+constexpr ShaderStage kComputeStage = ShaderStage::Compute;
+
+// A binding's register, with its name when the program gives one.
+std::string bindingName(const ShaderBinding& b)
+{
+    const std::string reg = registerLetter(b.kind) + std::to_string(b.slot);
+    return b.name.empty() ? reg : reg + " (\"" + b.name + "\")";
+}
 
 } // namespace
 
 bool D3d11Context::checkWork(const WorkArgs& args, D3d11Buffer* arguments, std::string& reason) const
 {
-    const std::string call = callName(args.kind);
+    const char* call = callName(args.kind);
     const bool dispatching = args.dispatch();
     if (dispatching && !state_.stage(ShaderStage::Compute).shader) {
-        reason = call + ": no compute program is bound";
+        reason = std::string(call) + ": no compute program is bound";
         return false;
     }
     if (!dispatching && !state_.stage(ShaderStage::Vertex).shader) {
-        reason = call + ": no vertex program is bound";
+        reason = std::string(call) + ": no vertex program is bound";
         return false;
     }
     if (args.indirect()) {
         if (!arguments || !(arguments->miscFlags() & kMiscDrawIndirectArgs)) {
-            reason = call + ": the argument buffer was not made for indirect arguments";
+            reason = std::string(call) + ": the argument buffer was not made for indirect arguments";
             return false;
         }
         if (args.argumentOffset % 4 || args.argumentOffset + argumentBytes(args.kind) > arguments->desc().byteWidth) {
-            reason = call + ": the arguments at byte " + std::to_string(args.argumentOffset) + " do not lie inside " +
-                     arguments->describe();
+            reason = std::string(call) + ": the arguments at byte " + std::to_string(args.argumentOffset) +
+                     " do not lie inside " + arguments->describe();
             return false;
         }
     }
     if (args.kind == WorkKind::DrawIndexed || args.kind == WorkKind::DrawIndexedInstanced ||
         args.kind == WorkKind::DrawIndexedInstancedIndirect) {
         if (!state_.indexBuffer) {
-            reason = call + ": no index buffer is bound";
+            reason = std::string(call) + ": no index buffer is bound";
             return false;
         }
     }
     if (!dispatching && state_.inputLayout)
         for (const D3d11InputElement& e : state_.inputLayout->elements())
             if (!state_.vertexBuffers[e.slot].buffer) {
-                reason = call + ": the input layout reads \"" + e.semantic + "\" from vertex buffer slot " +
-                         std::to_string(e.slot) + ", but nothing is bound there";
+                reason = std::string(call) + ": the input layout reads \"" + e.semantic +
+                         "\" from vertex buffer slot " + std::to_string(e.slot) + ", but nothing is bound there";
                 return false;
             }
 
     std::vector<Use> reads, outputs;
-    const std::vector<ShaderStage> active = dispatching ? std::vector<ShaderStage>{ShaderStage::Compute}
-                                                        : std::vector<ShaderStage>(std::begin(kDrawStages),
-                                                                                   std::end(kDrawStages));
+    reads.reserve(32);
+    outputs.reserve(kTargetSlots + kUnorderedSlots + 1);
+    const std::span<const ShaderStage> active = dispatching ? std::span<const ShaderStage>(&kComputeStage, 1)
+                                                            : std::span<const ShaderStage>(kDrawStages);
     for (ShaderStage stage : active) {
         const D3d11StageState& bound = state_.stage(stage);
         if (!bound.shader)
             continue;
         const ShaderProgram& program = bound.shader->program();
-        const std::string who = std::string("the ") + stageWord(stage) + " program \"" + program.entryPoint + "\"";
         const auto& unordered = dispatching ? state_.computeUnordered : state_.pixelUnordered;
+        // The start of a refusal's text, and a binding's name in one: made only for a refusal.
+        const auto who = [&] {
+            return std::string(call) + ": the " + stageWord(stage) + " program \"" + program.entryPoint + "\"";
+        };
         for (const ShaderBinding& b : program.bindings) {
-            const std::string reg = registerLetter(b.kind) + std::to_string(b.slot);
-            const std::string named = b.name.empty() ? reg : reg + " (\"" + b.name + "\")";
             if (b.space != 0) {
-                reason = call + ": " + who + " reads " + named + " in register space " + std::to_string(b.space) +
+                reason = who() + " reads " + bindingName(b) + " in register space " + std::to_string(b.space) +
                          ", which this device does not have";
                 return false;
             }
             if (b.kind == BindingKind::ReadWrite && stage != ShaderStage::Pixel && stage != ShaderStage::Compute) {
-                reason = call + ": " + who + " writes " + named +
+                reason = who() + " writes " + bindingName(b) +
                          ", but only pixel and compute programs have unordered views";
                 return false;
             }
@@ -170,7 +190,7 @@ bool D3d11Context::checkWork(const WorkArgs& args, D3d11Buffer* arguments, std::
                 case BindingKind::ConstantBlock:
                     present = slot < kConstantSlots && bound.constants[slot];
                     if (present && bound.constants[slot]->desc().byteWidth < b.size) {
-                        reason = call + ": " + who + " reads " + std::to_string(b.size) + " bytes of " + named +
+                        reason = who() + " reads " + std::to_string(b.size) + " bytes of " + bindingName(b) +
                                  ", but the buffer bound there holds " +
                                  std::to_string(bound.constants[slot]->desc().byteWidth);
                         return false;
@@ -181,10 +201,10 @@ bool D3d11Context::checkWork(const WorkArgs& args, D3d11Buffer* arguments, std::
                 case BindingKind::ReadWrite: present = slot < kUnorderedSlots && unordered[slot]; break;
                 }
                 if (!present) {
-                    const std::string at = slot == b.slot
-                                               ? named
-                                               : registerLetter(b.kind) + std::to_string(slot) + " of " + named;
-                    reason = call + ": " + who + (b.kind == BindingKind::ReadWrite ? " writes " : " reads ") + at +
+                    const std::string at = slot == b.slot ? bindingName(b)
+                                                          : registerLetter(b.kind) + std::to_string(slot) + " of " +
+                                                                bindingName(b);
+                    reason = who() + (b.kind == BindingKind::ReadWrite ? " writes " : " reads ") + at +
                              ", but nothing is bound there";
                     return false;
                 }
@@ -192,21 +212,20 @@ bool D3d11Context::checkWork(const WorkArgs& args, D3d11Buffer* arguments, std::
         }
         for (uint32_t slot = 0; slot < kResourceSlots; ++slot)
             if (const auto& view = bound.resources[slot])
-                reads.push_back(
-                    {&view->resource(), view.get(), std::string(stageWord(stage)) + " t" + std::to_string(slot)});
+                reads.push_back({&view->resource(), view.get(), "t", int32_t(slot), stage});
         for (uint32_t slot = 0; slot < kConstantSlots; ++slot)
             if (const auto& buffer = bound.constants[slot])
-                reads.push_back({buffer.get(), nullptr, std::string(stageWord(stage)) + " b" + std::to_string(slot)});
+                reads.push_back({buffer.get(), nullptr, "b", int32_t(slot), stage});
     }
     if (!dispatching) {
         for (uint32_t slot = 0; slot < kVertexSlots; ++slot)
             if (const auto& buffer = state_.vertexBuffers[slot].buffer)
-                reads.push_back({buffer.get(), nullptr, "vertex buffer " + std::to_string(slot)});
+                reads.push_back({buffer.get(), nullptr, "vertex buffer ", int32_t(slot)});
         if (state_.indexBuffer)
             reads.push_back({state_.indexBuffer.get(), nullptr, "the index buffer"});
         for (uint32_t slot = 0; slot < kTargetSlots; ++slot)
             if (const auto& view = state_.renderTargets[slot])
-                outputs.push_back({&view->resource(), view.get(), "render target " + std::to_string(slot)});
+                outputs.push_back({&view->resource(), view.get(), "render target ", int32_t(slot)});
         if (const auto& depth = state_.depthStencil;
             depth && !(depth->desc().readOnlyDepth && depth->desc().readOnlyStencil))
             outputs.push_back({&depth->resource(), depth.get(), "the depth target"});
@@ -216,12 +235,12 @@ bool D3d11Context::checkWork(const WorkArgs& args, D3d11Buffer* arguments, std::
     const auto& unordered = dispatching ? state_.computeUnordered : state_.pixelUnordered;
     for (uint32_t slot = 0; slot < kUnorderedSlots; ++slot)
         if (const auto& view = unordered[slot])
-            outputs.push_back({&view->resource(), view.get(), "u" + std::to_string(slot)});
+            outputs.push_back({&view->resource(), view.get(), "u", int32_t(slot)});
     for (const Use& out : outputs)
         for (const Use& in : reads)
             if (meet(out, in)) {
-                reason = call + ": " + out.resource->describe() + " is bound for output (" + out.where +
-                         ") and for reading (" + in.where + ") at once";
+                reason = std::string(call) + ": " + out.resource->describe() + " is bound for output (" + out.where() +
+                         ") and for reading (" + in.where() + ") at once";
                 return false;
             }
     return true;
@@ -267,8 +286,8 @@ void D3d11Context::forgetRecordsOf(const D3d11Resource& resource)
             return true;
         if (s.depthStencil && &s.depthStencil->resource() == &resource)
             return true;
-        for (const D3d11StageState& stage : s.stages)
-            if (holds(stage.resources))
+        for (size_t stage = 0; stage < kStageCount; ++stage)
+            if (holds(s.stage(ShaderStage(stage)).resources))
                 return true;
         return false;
     };
