@@ -503,7 +503,7 @@ void D3d12CommandList::ClearDepthStencilView(D3D12_CPU_DESCRIPTOR_HANDLE view, D
     }
     D3d12TargetClear device;
     device.planes = flags;
-    device.colour[0] = depth;
+    device.depth = depth;
     device.stencil = stencil;
     clearView("ClearDepthStencilView", D3D12_AUTO_BREADCRUMB_OP_CLEARDEPTHSTENCILVIEW, view, block, mask, rects, rect,
               &device);

@@ -45,7 +45,8 @@ struct D3d12TargetClear {
     std::vector<D3D12_RECT> areas;
     DXGI_FORMAT viewFormat = DXGI_FORMAT_UNKNOWN;    // a colour clear's
     D3D12_CLEAR_FLAGS planes = D3D12_CLEAR_FLAGS(0); // a depth clear's; none for a colour clear
-    float colour[4] = {};                            // a colour clear's; a depth clear's depth in the first
+    float colour[4] = {};                            // a colour clear's
+    float depth = 0.0f;                              // a depth clear's
     uint8_t stencil = 0;
 };
 

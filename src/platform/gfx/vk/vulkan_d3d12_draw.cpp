@@ -201,7 +201,7 @@ bool VulkanD3d12Executor::clearTarget(D3d12Resource& resource, const D3d12Target
     if (colour)
         attachment.clearValue.color = {{clear.colour[0], clear.colour[1], clear.colour[2], clear.colour[3]}};
     else
-        attachment.clearValue.depthStencil = {clear.colour[0], clear.stencil};
+        attachment.clearValue.depthStencil = {clear.depth, clear.stencil};
     if (colour || !clear.areas.empty())
         return clearAreas(*t, levels, attachment, format, clear.areas);
     const VulkanScope written{VK_PIPELINE_STAGE_2_CLEAR_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT};
