@@ -12,6 +12,7 @@
 #include "d3d12_executor_rig.h"
 #include "driver_compiles.h"
 #include "pixel_quads.h"
+#include "vulkan_commands.h"
 
 #include "platform/gfx/d3d12_pipeline_stream.h"
 #include "platform/gfx/d3d12_resource.h"
@@ -21,6 +22,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 
 namespace qv::plat::gfx::test {
@@ -349,12 +351,8 @@ TEST(D3D12ExecutorSceneTest, ClearsAndQuadsOnPixelEdgesCoverExactlyTheirPixels)
     rig.drawQuad(quad(4, 4, 8, 8, 0.5f), {0, 0, 1, 1});
     rig.drawQuad(quad(2, 2, 6, 6, 0.5f), {1, 1, 1, 1});
     std::vector<uint32_t> expected = picture(rgba(0, 0, 0, 255), rgba(255, 0, 0, 255), 0, 0, 4, 4);
-    for (int y = 4; y < 8; ++y)
-        for (int x = 4; x < 8; ++x)
-            expected[y * 8 + x] = rgba(0, 0, 255, 255);
-    for (int y = 2; y < 6; ++y)
-        for (int x = 2; x < 6; ++x)
-            expected[y * 8 + x] = rgba(255, 255, 255, 255);
+    paint(expected, rgba(0, 0, 255, 255), 4, 4, 8, 8);
+    paint(expected, rgba(255, 255, 255, 255), 2, 2, 6, 6);
     EXPECT_EQ(rig.pixels(), expected);
     EXPECT_EQ(rig.executor->skipped(), 0u);
     // The pixel program's colour block fits the push constants.
@@ -1306,18 +1304,25 @@ TEST(D3D12ExecutorSceneTest, PipelinesDifferingInStatesTheirTargetsDoNotTakeDraw
     }
 }
 
-TEST(D3D12ExecutorSceneTest, DrawsIntoTheSameTargetsShareARenderingUntilABarrierOrAnotherTargetComesBetween)
+TEST(D3D12ExecutorSceneTest, DrawsIntoTheSameTargetsShareARenderingUntilABarrierOfThemOrAnotherTargetComesBetween)
 {
     // Three overlapping quads drawn in turn into the rig's target, the third blended half
     // over what the two before left; the order of the draws shows wherever they overlap.
-    enum class Between { Nothing, Barrier, OtherTarget };
+    // A barrier of a texture the draws do not use waits for the work that uses it (here the
+    // copy out), in that work's call: it ends no rendering and takes no call of its own. The
+    // other target's clear was an earlier list's, which the recording's first barrier orders:
+    // only the draw back into the rig's target wants one of the executor's.
+    enum class Between { Nothing, Barrier, OtherBarrier, OtherTarget };
     struct Case {
         const char* name;
         Between between; // what comes between the second draw and the third
         uint64_t renderings;
+        uint64_t moreCalls; // barrier calls past those of the list with nothing between
     };
-    for (const Case& c : {Case{"nothing between", Between::Nothing, 1}, Case{"a barrier", Between::Barrier, 2},
-                          Case{"a draw into another target", Between::OtherTarget, 3}}) {
+    std::map<Between, uint64_t> calls;
+    for (const Case& c : {Case{"nothing between", Between::Nothing, 1, 0}, Case{"a barrier", Between::Barrier, 2, 1},
+                          Case{"a barrier of another texture", Between::OtherBarrier, 1, 0},
+                          Case{"a draw into another target", Between::OtherTarget, 3, 1}}) {
         SCOPED_TRACE(c.name);
         SceneRig rig;
         ASSERT_TRUE(rig.executor);
@@ -1343,12 +1348,17 @@ TEST(D3D12ExecutorSceneTest, DrawsIntoTheSameTargetsShareARenderingUntilABarrier
         rig.run();
         rig.bindState();
         const uint64_t before = rig.executor->renderings();
+        const uint64_t renderingsBefore = qv::test::vulkanRenderings();
+        const uint64_t callsBefore = qv::test::vulkanBarrierCalls();
         const uint64_t drawsBefore = rig.executor->draws();
         rig.drawQuad(quad(0, 0, 6, 6, 0.5f), {1, 0, 0, 1});
         rig.drawQuad(quad(2, 2, 8, 8, 0.5f), {0, 1, 0, 1});
         if (c.between == Between::Barrier) {
             textureBarrierOf(rig, rig.target.Get(), D3D12_BARRIER_LAYOUT_RENDER_TARGET,
                              D3D12_BARRIER_LAYOUT_RENDER_TARGET);
+        } else if (c.between == Between::OtherBarrier) {
+            textureBarrierOf(rig, other.Get(), D3D12_BARRIER_LAYOUT_RENDER_TARGET,
+                             D3D12_BARRIER_LAYOUT_SHADER_RESOURCE);
         } else if (c.between == Between::OtherTarget) {
             rig.list->OMSetRenderTargets(1, &otherTarget, FALSE, nullptr);
             rig.drawQuad(quad(1, 1, 3, 3, 0.5f), {1, 1, 1, 1});
@@ -1358,9 +1368,7 @@ TEST(D3D12ExecutorSceneTest, DrawsIntoTheSameTargetsShareARenderingUntilABarrier
         rig.drawQuad(quad(4, 0, 8, 4, 0.5f), {0, 0, 1, 0.6f});
 
         std::vector<uint32_t> expected = picture(rgba(0, 0, 0, 255), rgba(255, 0, 0, 255), 0, 0, 6, 6);
-        for (int y = 2; y < 8; ++y)
-            for (int x = 2; x < 8; ++x)
-                expected[y * 8 + x] = rgba(0, 255, 0, 255);
+        paint(expected, rgba(0, 255, 0, 255), 2, 2, 8, 8);
         // 0.6 of blue over red, over green and over black; the alpha the draw's own.
         for (int y = 0; y < 4; ++y)
             for (int x = 4; x < 8; ++x) {
@@ -1370,10 +1378,59 @@ TEST(D3D12ExecutorSceneTest, DrawsIntoTheSameTargetsShareARenderingUntilABarrier
             }
         EXPECT_EQ(rig.pixels(), expected);
         EXPECT_EQ(rig.executor->renderings() - before, c.renderings);
+        EXPECT_EQ(qv::test::vulkanRenderings() - renderingsBefore, c.renderings);
+        calls[c.between] = qv::test::vulkanBarrierCalls() - callsBefore;
+        EXPECT_EQ(calls[c.between] - calls[Between::Nothing], c.moreCalls);
         EXPECT_EQ(rig.executor->draws() - drawsBefore, c.between == Between::OtherTarget ? 4u : 3u);
         if (c.between == Between::OtherTarget)
             EXPECT_EQ(pixelsOf(rig.memoryAfterWork(other.Get())),
                       picture(rgba(0, 0, 0, 255), rgba(255, 255, 255, 255), 1, 1, 3, 3));
+        EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+    }
+}
+
+TEST(D3D12ExecutorSceneTest, ADrawBackIntoATargetAndItsDepthOrdersBothAfterTheirEarlierDrawsInOneCall)
+{
+    // A red quad near the eye into the target and its depth, a green one on the left half,
+    // a blue one behind the red (tested away) and a white one nearer still on the upper
+    // right: the depth the first left shows in the last two wherever the second went.
+    struct Case {
+        const char* name;
+        bool secondAlone; // the second quad goes into the target alone
+        uint64_t renderings;
+        uint64_t moreCalls; // barrier calls past those of the list drawn into both throughout
+    };
+    std::vector<uint64_t> calls;
+    for (const Case& c :
+         {Case{"every quad into both", false, 1, 0}, Case{"the second into the target alone", true, 3, 2}}) {
+        SCOPED_TRACE(c.name);
+        SceneRig rig(nullptr, false, DXGI_FORMAT_D32_FLOAT);
+        ASSERT_TRUE(rig.executor);
+        const ComPtr<ID3D12PipelineState> colourOnly = rig.makePipeline(false);
+        const D3D12_CPU_DESCRIPTOR_HANDLE depth = rig.depthViews->GetCPUDescriptorHandleForHeapStart();
+        rig.clear({0, 0, 0, 1});
+        rig.list->ClearDepthStencilView(depth, D3D12_CLEAR_FLAG_DEPTH, 1.0f, 0, 0, nullptr);
+        rig.run();
+        rig.bindState();
+        const uint64_t renderingsBefore = qv::test::vulkanRenderings();
+        const uint64_t callsBefore = qv::test::vulkanBarrierCalls();
+        rig.drawQuad(quad(0, 0, 8, 8, 0.25f), {1, 0, 0, 1});
+        if (c.secondAlone) {
+            const D3D12_CPU_DESCRIPTOR_HANDLE target = rig.view();
+            rig.list->OMSetRenderTargets(1, &target, FALSE, nullptr);
+            rig.list->SetPipelineState(colourOnly.Get());
+        }
+        rig.drawQuad(quad(0, 0, 4, 8, 0.125f), {0, 1, 0, 1});
+        rig.bindState();
+        rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 0, 1, 1});
+        rig.drawQuad(quad(4, 0, 8, 4, 0.1875f), {1, 1, 1, 1});
+
+        std::vector<uint32_t> expected = picture(rgba(255, 0, 0, 255), rgba(0, 255, 0, 255), 0, 0, 4, 8);
+        paint(expected, rgba(255, 255, 255, 255), 4, 0, 8, 4);
+        EXPECT_EQ(rig.pixels(), expected);
+        EXPECT_EQ(qv::test::vulkanRenderings() - renderingsBefore, c.renderings);
+        calls.push_back(qv::test::vulkanBarrierCalls() - callsBefore);
+        EXPECT_EQ(calls.back() - calls.front(), c.moreCalls);
         EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
     }
 }

@@ -145,13 +145,19 @@ inline std::array<Corner, 6> quad(float left, float top, float right, float bott
             Corner{left, bottom, z, 0, 1}, Corner{right, top, z, 1, 0}, Corner{right, bottom, z, 1, 1}};
 }
 
+// The rectangle of the picture in the colour.
+inline void paint(std::vector<uint32_t>& pixels, uint32_t colour, int left, int top, int right, int bottom)
+{
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            pixels[y * 8 + x] = colour;
+}
+
 // The background, and the colour inside the rectangle.
 inline std::vector<uint32_t> picture(uint32_t background, uint32_t inside, int left, int top, int right, int bottom)
 {
     std::vector<uint32_t> out(64, background);
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            out[y * 8 + x] = inside;
+    paint(out, inside, left, top, right, bottom);
     return out;
 }
 

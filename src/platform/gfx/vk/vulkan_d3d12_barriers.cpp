@@ -301,6 +301,16 @@ void VulkanBarriers::memory(const VulkanScope& before, const VulkanScope& after)
     memories_.push_back(b);
 }
 
+void VulkanBarriers::take(VulkanBarriers& other)
+{
+    images_.insert(images_.end(), other.images_.begin(), other.images_.end());
+    buffers_.insert(buffers_.end(), other.buffers_.begin(), other.buffers_.end());
+    memories_.insert(memories_.end(), other.memories_.begin(), other.memories_.end());
+    other.images_.clear();
+    other.buffers_.clear();
+    other.memories_.clear();
+}
+
 void VulkanBarriers::record(VkCommandBuffer commands)
 {
     if (empty())

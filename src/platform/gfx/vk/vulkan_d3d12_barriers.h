@@ -66,6 +66,8 @@ public:
                VkImageLayout to, const VulkanScope& before, const VulkanScope& after);
     void buffer(VkBuffer buffer, const VulkanScope& before, const VulkanScope& after);
     void memory(const VulkanScope& before, const VulkanScope& after);
+    // Moves the other's barriers in after these, leaving it empty.
+    void take(VulkanBarriers& other);
     bool empty() const { return images_.empty() && buffers_.empty() && memories_.empty(); }
     // Records them, if any, and starts afresh.
     void record(VkCommandBuffer commands);

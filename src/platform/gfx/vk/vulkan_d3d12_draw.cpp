@@ -77,7 +77,8 @@ bool VulkanD3d12Executor::makeImage(Tracked& t, std::string& reason)
     for (uint32_t i = 0; i < t.parts.size(); ++i)
         barriers.image(t.image.image, formatAspects(t.format), i % shape.mipLevels, i / shape.mipLevels,
                        VK_IMAGE_LAYOUT_UNDEFINED, t.parts[i].layout, {}, kAllWork);
-    barriers.record(recording());
+    bindingRecording();
+    wait(t, barriers, false);
     submissions_->markUsed();
     return true;
 }
@@ -88,6 +89,7 @@ void VulkanD3d12Executor::uploadImage(Tracked& t)
     std::string reason;
     if (memory.shape().sampleCount > 1) {
         ownUse(t, VK_IMAGE_LAYOUT_GENERAL, kAllWork);
+        recording(); // the planes' passes record into it outside any rendering
         if (!planes_->upload(memory, t.image.image, t.format, reason) && failures_.insert(reason).second)
             logLine("vk", "the bytes of %s were not uploaded: %s", t.resource->label().c_str(), reason.c_str());
         ownUseDone(t, VK_IMAGE_LAYOUT_GENERAL, kAllWork);
@@ -439,9 +441,11 @@ void VulkanD3d12Executor::bringBack(const std::vector<Tracked*>& newer)
         const VulkanScope scope = multisampled ? kAllWork : copy;
         const VkImageLayout layout = multisampled ? VK_IMAGE_LAYOUT_GENERAL : VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
         ownUse(*t, layout, scope);
+        // The planes' passes record into it too, outside any rendering.
+        VkCommandBuffer commands = recording();
         const bool read = !multisampled || planes_->readBack(memory, t->image.image, t->format, t->back.buffer, reason);
         if (!multisampled)
-            vkCmdCopyImageToBuffer(recording(), t->image.image, layout, t->back.buffer, uint32_t(plan.regions.size()),
+            vkCmdCopyImageToBuffer(commands, t->image.image, layout, t->back.buffer, uint32_t(plan.regions.size()),
                                    plan.regions.data());
         ownUseDone(*t, layout, scope);
         submissions_->markUsed();
@@ -611,18 +615,16 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
         if (!bind(device, state, *rootArguments, *p, reason))
             return false;
         // Each draw into the targets follows the one before: in the open rendering when it
-        // draws into the same, else after a barrier. A use that records one ends the
-        // rendering, and then every target is ordered after the draws it held.
-        const bool sameViews = open_.serial == submissions_->serial() && open_.colour == views &&
-                               open_.depth == depthView && open_.width == width && open_.height == height;
-        for (const bool inOpen : {sameViews, false}) {
-            for (size_t n = 0; n < targets.size(); ++n) {
-                const VkImageLayout layout = use(*targets[n].t, {targets[n].kind}, targets[n].mip, 1, targets[n].slice,
-                                                 1, inOpen);
-                (n < views.size() ? wanted.colourLayouts[n] : wanted.depthLayout) = layout;
-            }
-            if (!inOpen || open_.serial != 0)
-                break;
+        // draws into the same and nothing it uses waits for a barrier, else after one; the
+        // rendering then ends, and every target is ordered after the draws it held.
+        bool inOpen = !waitingDue_ && open_.serial == submissions_->serial() && open_.colour == views &&
+                      open_.depth == depthView && open_.width == width && open_.height == height;
+        for (const Target& target : targets)
+            inOpen = inOpen && drawnInOpen(*target.t, target.kind, target.mip, target.slice);
+        for (size_t n = 0; n < targets.size(); ++n) {
+            const VkImageLayout layout = use(*targets[n].t, {targets[n].kind}, targets[n].mip, 1, targets[n].slice, 1,
+                                             inOpen);
+            (n < views.size() ? wanted.colourLayouts[n] : wanted.depthLayout) = layout;
         }
         wanted.depthStore = wanted.depthLayout == VK_IMAGE_LAYOUT_DEPTH_STENCIL_READ_ONLY_OPTIMAL
                                 ? VK_ATTACHMENT_STORE_OP_NONE

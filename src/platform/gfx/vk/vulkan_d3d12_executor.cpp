@@ -828,7 +828,8 @@ bool VulkanD3d12Executor::work(D3d12Device& device, const WorkArgs& args, const 
     const bool done = [&] {
         if (!args.dispatch())
             return draw(device, args, state, reason);
-        endRendering();
+        // Binding leaves an open rendering open: the dispatch's recording() ends it, and
+        // records the barriers due before it in one call.
         Pipeline* p = nullptr;
         if (!pipeline(state, VulkanTargets{}, p, reason))
             return false;

@@ -32,7 +32,10 @@
 // each kind of miss unless Direct3D orders such work itself (a target's draws one after
 // another, read-write views' work); so does the executor's own copying of bytes in and out.
 // Each recording begins with a full barrier, as Direct3D finishes a list's work before the
-// next list's reads.
+// next list's reads. The barriers wait, gathered, for the next work that needs them and are
+// recorded in one call before it (a list's barriers of one call in a call apart from another
+// list call's); a draw that uses none of the resources they name goes on in the open
+// rendering, so a list's barrier between draws into the same targets ends no rendering.
 
 #include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/vk/vulkan_d3d12_barriers.h"
@@ -125,6 +128,7 @@ private:
         uint64_t usedSerial = 0;        // the last recording whose work uses it
         bool newer = false;             // the work wrote it, and the memory does not hold it yet
         bool handedOver = false;        // its host bytes were given up once the device held them, or are kept
+        uint64_t heldIn = 0;            // the batch of waiting barriers that names it
         VkImageUsageFlags usage = 0;    // an image's
         // By subresource (a buffer has one): its layout; what the last barrier on it ordered
         // the work before for; the writes and the reads' stages since, the uses made since
@@ -240,16 +244,25 @@ private:
     [[nodiscard]] bool makeBuffer(Tracked& t, std::string& reason);
     [[nodiscard]] bool makeImage(Tracked& t, std::string& reason);
     // The current recording, for a command that lies outside a rendering: an open rendering
-    // is ended first. The first command of each is a full barrier, after which the work
-    // before is done for everything after.
+    // is ended first, and the waiting barriers recorded. Each begins with a full barrier,
+    // due before its first work, after which the work before is done for everything after.
     VkCommandBuffer recording();
     // The current recording for a command a rendering may hold (binding, push constants),
     // leaving an open rendering open.
     VkCommandBuffer bindingRecording();
-    // Ends the open rendering, if any; before a submission and any command outside one.
+    // Ends the open rendering, if any, and records the waiting barriers; before a submission
+    // and any command outside a rendering.
     void endRendering();
-    // Begins the draw's rendering unless the one open has the same targets.
+    // Begins the draw's rendering unless the one open has the same targets and no waiting
+    // barrier is due before the draw.
     void beginRendering(VkCommandBuffer commands, const Rendering& wanted);
+    // Adds barriers of the resource's to those waiting, recording those first when they name
+    // it already; `due`: before the next work whatever it uses.
+    void wait(Tracked& t, VulkanBarriers& barriers, bool due);
+    // Whether a draw's use of the target's subresource follows the open rendering's draws in
+    // that rendering's own order: the target is in a layout the use takes, only used as such
+    // a target since its last barrier, and named by no waiting barrier.
+    bool drawnInOpen(const Tracked& t, VulkanUseKind kind, uint32_t mip, uint32_t slice) const;
     // Orders a use of the subresources (levels from `mip`, slices from `layer`; a buffer's
     // one part) after the work before, moving them to a layout the use takes; the layout
     // they are in for it. A target's use `inOpenRendering` follows the rendering's draws
@@ -258,7 +271,8 @@ private:
                       uint32_t layer = 0, uint32_t layers = UINT32_MAX, bool inOpenRendering = false);
     // Moves every subresource of the image to `layout` for the executor's own commands in
     // `scope` (of a buffer: orders them), after all work before; and back, before all work
-    // after.
+    // after. The barriers wait: the executor's commands after ownUse take a recording() that
+    // records them.
     void ownUse(Tracked& t, VkImageLayout layout, const VulkanScope& scope);
     void ownUseDone(Tracked& t, VkImageLayout layout, const VulkanScope& scope);
     void uploadImage(Tracked& t);
@@ -351,6 +365,13 @@ private:
     uint64_t broughtBack_ = 0;
     uint64_t unbarriered_ = 0;
     uint64_t orderedSerial_ = 0; // the recording that begins with its full barrier
+    // The barriers due before the work that needs them; their batch, the one Tracked::heldIn
+    // names; whether the next draw records them first whatever it uses; whether they hold a
+    // list's.
+    VulkanBarriers waiting_;
+    uint64_t batch_ = 1;
+    bool waitingDue_ = false;
+    bool waitingList_ = false;
     Rendering open_;
     uint64_t renderings_ = 0;
     uint64_t draws_ = 0;

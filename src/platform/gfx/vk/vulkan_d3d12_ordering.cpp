@@ -1,6 +1,7 @@
 // The Direct3D 12 executor's ordering of its work: the lists' barriers recorded as Vulkan
 // barriers, each subresource's layout, and the barriers of the executor's own where a use
-// finds no barrier of the list's before it.
+// finds no barrier of the list's before it; each waits, gathered with the others, until the
+// work that needs it.
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
 
 #include "platform/gfx/d3d12_resource.h"
@@ -97,7 +98,8 @@ VkCommandBuffer VulkanD3d12Executor::bindingRecording()
     if (orderedSerial_ == submissions_->serial())
         return commands;
     orderedSerial_ = submissions_->serial();
-    recordFullBarrier(commands);
+    waiting_.memory({VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, VK_ACCESS_2_MEMORY_WRITE_BIT}, kAllWork);
+    waitingDue_ = true;
     for (auto& [key, t] : tracked_)
         for (Tracked::Part& p : t.parts)
             p.ordered(p.layout, kAllWork);
@@ -106,16 +108,42 @@ VkCommandBuffer VulkanD3d12Executor::bindingRecording()
 
 void VulkanD3d12Executor::endRendering()
 {
-    if (open_.serial == 0)
-        return;
-    if (open_.serial == submissions_->serial())
+    if (open_.serial == submissions_->serial() && open_.serial != 0)
         vkCmdEndRendering(submissions_->commands());
     open_.serial = 0;
+    if (waiting_.empty())
+        return;
+    waiting_.record(bindingRecording());
+    ++batch_;
+    waitingDue_ = false;
+    waitingList_ = false;
+}
+
+void VulkanD3d12Executor::wait(Tracked& t, VulkanBarriers& barriers, bool due)
+{
+    if (barriers.empty())
+        return;
+    // Barriers of one subresource in one call would not be ordered among themselves.
+    if (t.heldIn == batch_)
+        endRendering();
+    waiting_.take(barriers);
+    t.heldIn = batch_;
+    waitingDue_ = waitingDue_ || due;
+}
+
+bool VulkanD3d12Executor::drawnInOpen(const Tracked& t, VulkanUseKind kind, uint32_t mip, uint32_t slice) const
+{
+    if (t.heldIn == batch_ || !t.image.image || !orderedAmong(kind))
+        return false;
+    const uint32_t levels = t.resource->memory().shape().mipLevels;
+    const uint32_t slices = uint32_t(t.parts.size()) / levels;
+    const Tracked::Part& p = t.parts[std::min(mip, levels - 1) + std::min(slice, slices - 1) * levels];
+    return takes(kind, p.layout) && (p.since & ~orderedAmong(kind)) == 0;
 }
 
 void VulkanD3d12Executor::beginRendering(VkCommandBuffer commands, const Rendering& wanted)
 {
-    if (open_.serial == submissions_->serial() && open_.sameTargets(wanted))
+    if (!waitingDue_ && open_.serial == submissions_->serial() && open_.sameTargets(wanted))
         return;
     endRendering();
     std::vector<VkRenderingAttachmentInfo> attachments;
@@ -152,6 +180,8 @@ VkImageLayout VulkanD3d12Executor::use(Tracked& t, const VulkanUse& u, uint32_t 
 {
     // A new recording's full barrier orders everything before this use, not the use itself.
     bindingRecording();
+    // A waiting barrier that names the resource is recorded before the work that uses it.
+    waitingDue_ = waitingDue_ || t.heldIn == batch_;
     const bool image = t.image.image != VK_NULL_HANDLE;
     const uint32_t levels = image ? t.resource->memory().shape().mipLevels : 1;
     const uint32_t slices = uint32_t(t.parts.size()) / levels;
@@ -197,8 +227,7 @@ VkImageLayout VulkanD3d12Executor::use(Tracked& t, const VulkanUse& u, uint32_t 
             out = p.layout;
         }
     // A use that needs no barrier leaves the open rendering open.
-    if (!barriers.empty())
-        barriers.record(recording());
+    wait(t, barriers, true);
     if (!miss.empty()) {
         ++unbarriered_;
         if (misses_.insert(miss).second)
@@ -219,7 +248,7 @@ void VulkanD3d12Executor::ownUse(Tracked& t, VkImageLayout layout, const VulkanS
             barriers.image(t.image.image, formatAspects(t.format), i % levels, i / levels, p.layout, layout, p.waited(),
                            scope);
     }
-    barriers.record(recording());
+    wait(t, barriers, true);
 }
 
 void VulkanD3d12Executor::ownUseDone(Tracked& t, VkImageLayout layout, const VulkanScope& scope)
@@ -237,13 +266,19 @@ void VulkanD3d12Executor::ownUseDone(Tracked& t, VkImageLayout layout, const Vul
         if (!t.image.image)
             break;
     }
-    barriers.record(recording());
+    wait(t, barriers, false);
 }
 
 void VulkanD3d12Executor::barriers(const std::vector<D3d12ListBarrier>& group)
 {
     std::lock_guard hold(lock_);
+    // Each call of the list's is a call of its own; barriers of the executor's due at the
+    // same point join it.
+    if (waitingList_)
+        endRendering();
     VulkanBarriers out;
+    std::vector<Tracked*> named;
+    bool everything = false;
     for (const D3d12ListBarrier& b : group) {
         VulkanScope before = scopeOf(b.syncBefore, b.accessBefore);
         VulkanScope after = scopeOf(b.syncAfter, b.accessAfter);
@@ -253,6 +288,7 @@ void VulkanD3d12Executor::barriers(const std::vector<D3d12ListBarrier>& group)
             after.stages = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
         if (!b.resource) {
             // Everything the work did waits, whatever the barrier names.
+            everything = true;
             for (auto& [key, t] : tracked_)
                 for (Tracked::Part& p : t.parts) {
                     before.stages |= p.waited().stages;
@@ -267,13 +303,16 @@ void VulkanD3d12Executor::barriers(const std::vector<D3d12ListBarrier>& group)
         if (b.resource->isBuffer() && !tracked_.count(b.resource))
             continue;
         Tracked& t = track(*b.resource);
+        if (t.heldIn == batch_)
+            endRendering();
+        named.push_back(&t);
         const uint32_t count = uint32_t(t.parts.size());
         const uint32_t levels = b.resource->isBuffer() ? 1 : b.resource->memory().shape().mipLevels;
-        std::vector<bool> named(count, b.subresources.empty());
+        std::vector<bool> parts(count, b.subresources.empty());
         for (const uint32_t sub : b.subresources)
-            named[sub % count] = true; // each plane's subresources are the image's
+            parts[sub % count] = true; // each plane's subresources are the image's
         for (uint32_t i = 0; i < count; ++i) {
-            if (!named[i])
+            if (!parts[i])
                 continue;
             Tracked::Part& p = t.parts[i];
             const VulkanScope waited{before.stages | p.waited().stages, before.access | p.waited().access};
@@ -289,7 +328,14 @@ void VulkanD3d12Executor::barriers(const std::vector<D3d12ListBarrier>& group)
     }
     if (out.empty())
         return;
-    out.record(recording());
+    // The barrier waits for the next work that uses what it names (any work, for a barrier
+    // of everything): draws into the open rendering that use none of it go on there.
+    bindingRecording();
+    waiting_.take(out);
+    for (Tracked* t : named)
+        t->heldIn = batch_;
+    waitingDue_ = waitingDue_ || everything;
+    waitingList_ = true;
     submissions_->markUsed();
 }
 
