@@ -192,6 +192,24 @@ public:
     }
 
     D3D12_CPU_DESCRIPTOR_HANDLE view() { return targets->GetCPUDescriptorHandleForHeapStart(); }
+    // Another target of the rig's target's shape and layout, cleared to black in the list;
+    // the handle of its view.
+    D3D12_CPU_DESCRIPTOR_HANDLE clearedTarget(ComPtr<ID3D12Resource>& made)
+    {
+        made = make(D3D12_HEAP_TYPE_DEFAULT,
+                    textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, 1, D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET),
+                    D3D12_BARRIER_LAYOUT_RENDER_TARGET);
+        const D3D12_DESCRIPTOR_HEAP_DESC heapDesc{D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE,
+                                                  0};
+        ComPtr<ID3D12DescriptorHeap> views;
+        EXPECT_EQ(device->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&views)), S_OK);
+        keptHeaps.push_back(views);
+        const D3D12_CPU_DESCRIPTOR_HANDLE handle = views->GetCPUDescriptorHandleForHeapStart();
+        device->CreateRenderTargetView(made.Get(), nullptr, handle);
+        const float black[4] = {0, 0, 0, 1};
+        list->ClearRenderTargetView(handle, black, 0, nullptr);
+        return handle;
+    }
     // What a list sets before it draws.
     void bindState()
     {
@@ -283,6 +301,7 @@ public:
     ComPtr<ID3D12PipelineState> pipeline;
     ComPtr<ID3D12DescriptorHeap> targets, depthViews, views, samplers;
     std::vector<ComPtr<ID3D12Resource>> kept; // upload buffers, until the rig goes
+    std::vector<ComPtr<ID3D12DescriptorHeap>> keptHeaps;
     ComPtr<ID3D12Resource> target, vertices, readback, depthTarget;
     uint32_t used = 0;
 };
@@ -1330,18 +1349,8 @@ TEST(D3D12ExecutorSceneTest, DrawsIntoTheSameTargetsShareARenderingUntilABarrier
         for (D3D12_RENDER_TARGET_BLEND_DESC& t : half.RenderTarget)
             t = targetBlend(true, D3D12_BLEND_SRC_ALPHA, D3D12_BLEND_INV_SRC_ALPHA);
         const ComPtr<ID3D12PipelineState> blended = rig.makePipeline(false, &half);
-        ComPtr<ID3D12Resource> other = rig.make(
-            D3D12_HEAP_TYPE_DEFAULT,
-            textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, 1, D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET),
-            D3D12_BARRIER_LAYOUT_RENDER_TARGET);
-        const D3D12_DESCRIPTOR_HEAP_DESC heapDesc{D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE,
-                                                  0};
-        ComPtr<ID3D12DescriptorHeap> otherViews;
-        ASSERT_EQ(rig.device->CreateDescriptorHeap(&heapDesc, IID_PPV_ARGS(&otherViews)), S_OK);
-        const D3D12_CPU_DESCRIPTOR_HANDLE otherTarget = otherViews->GetCPUDescriptorHandleForHeapStart();
-        rig.device->CreateRenderTargetView(other.Get(), nullptr, otherTarget);
-        const float black[4] = {0, 0, 0, 1};
-        rig.list->ClearRenderTargetView(otherTarget, black, 0, nullptr);
+        ComPtr<ID3D12Resource> other;
+        const D3D12_CPU_DESCRIPTOR_HANDLE otherTarget = rig.clearedTarget(other);
 
         rig.clear({0, 0, 0, 1});
         // The clears are renderings of their own, run before the draws counted.
@@ -1428,6 +1437,51 @@ TEST(D3D12ExecutorSceneTest, ADrawBackIntoATargetAndItsDepthOrdersBothAfterTheir
         std::vector<uint32_t> expected = picture(rgba(255, 0, 0, 255), rgba(0, 255, 0, 255), 0, 0, 4, 8);
         paint(expected, rgba(255, 255, 255, 255), 4, 0, 8, 4);
         EXPECT_EQ(rig.pixels(), expected);
+        EXPECT_EQ(qv::test::vulkanRenderings() - renderingsBefore, c.renderings);
+        calls.push_back(qv::test::vulkanBarrierCalls() - callsBefore);
+        EXPECT_EQ(calls.back() - calls.front(), c.moreCalls);
+        EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+    }
+}
+
+TEST(D3D12ExecutorSceneTest, DrawsIntoTwoTargetsInTurnOrderEachTargetsDrawsInTheCallOfTheOthersReturn)
+{
+    // Four quads, each into the rig's target or another, both cleared by a list run before.
+    // Going back into a target orders its draws before, and in the same call those of the
+    // target left, so that the return to that one takes no call of its own.
+    struct Case {
+        const char* name;
+        bool inTurn; // the second and fourth quads go into the other target
+        uint64_t renderings;
+        uint64_t moreCalls; // barrier calls past those of the list drawing into one target
+    };
+    std::vector<uint64_t> calls;
+    for (const Case& c : {Case{"every quad into one target", false, 1, 0}, Case{"into the two in turn", true, 4, 1}}) {
+        SCOPED_TRACE(c.name);
+        SceneRig rig;
+        ASSERT_TRUE(rig.executor);
+        ComPtr<ID3D12Resource> other;
+        const D3D12_CPU_DESCRIPTOR_HANDLE otherTarget = rig.clearedTarget(other);
+        rig.clear({0, 0, 0, 1});
+        rig.run();
+        rig.bindState();
+        const uint64_t renderingsBefore = qv::test::vulkanRenderings();
+        const uint64_t callsBefore = qv::test::vulkanBarrierCalls();
+        const D3D12_CPU_DESCRIPTOR_HANDLE target = rig.view();
+        const std::array<std::array<int, 4>, 4> rectangles{{{0, 0, 4, 4}, {4, 0, 8, 4}, {0, 4, 4, 8}, {4, 4, 8, 8}}};
+        const std::array<std::array<float, 4>, 4> colours{{{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}}};
+        std::vector<uint32_t> inTarget(64, rgba(0, 0, 0, 255)), inOther = inTarget;
+        for (size_t i = 0; i < 4; ++i) {
+            const bool toOther = c.inTurn && i % 2 == 1;
+            rig.list->OMSetRenderTargets(1, toOther ? &otherTarget : &target, FALSE, nullptr);
+            const std::array<int, 4>& r = rectangles[i];
+            rig.drawQuad(quad(float(r[0]), float(r[1]), float(r[2]), float(r[3]), 0.5f), colours[i]);
+            paint(toOther ? inOther : inTarget,
+                  rgba(uint8_t(colours[i][0] * 255), uint8_t(colours[i][1] * 255), uint8_t(colours[i][2] * 255), 255),
+                  r[0], r[1], r[2], r[3]);
+        }
+        EXPECT_EQ(rig.pixels(), inTarget);
+        EXPECT_EQ(pixelsOf(rig.memoryAfterWork(other.Get())), inOther);
         EXPECT_EQ(qv::test::vulkanRenderings() - renderingsBefore, c.renderings);
         calls.push_back(qv::test::vulkanBarrierCalls() - callsBefore);
         EXPECT_EQ(calls.back() - calls.front(), c.moreCalls);

@@ -252,11 +252,13 @@ bool VulkanD3d12Executor::clearAreas(Tracked& t, const std::set<std::pair<uint32
                 return false;
             wanted.colour = {view};
             wanted.colourLayouts = {use(t, {VulkanUseKind::ColourTarget}, mip, 1, slice, 1)};
+            wanted.targets = {{&t, VulkanUseKind::ColourTarget, mip, slice}};
         } else {
             wanted.depth = imageView(t, DXGI_FORMAT_UNKNOWN, mip, slice);
             if (!wanted.depth)
                 return false;
             wanted.depthLayout = use(t, {VulkanUseKind::DepthTarget}, mip, 1, slice, 1);
+            wanted.targets = {{&t, VulkanUseKind::DepthTarget, mip, slice}};
             wanted.stencil = formatAspects(t.format) & VK_IMAGE_ASPECT_STENCIL_BIT;
         }
         wanted.width = level.width;
@@ -485,12 +487,7 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
     // The targets, their images uploaded before any rendering begins.
     VulkanTargets formats;
     std::vector<VkImageView> views;
-    struct Target {
-        Tracked* t;
-        VulkanUseKind kind;
-        uint32_t mip, slice;
-    };
-    std::vector<Target> targets; // the colour targets', then the depth target's
+    std::vector<Rendering::Target> targets; // the colour targets', then the depth target's
     const D3D12_DEPTH_STENCIL_DESC& tests =
         static_cast<const D3d12PipelineState*>(state.pipelineState.Get())->graphics().DepthStencilState;
     uint32_t width = UINT32_MAX, height = UINT32_MAX;
@@ -607,6 +604,7 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
     wanted.stencil = depthView && (formatAspects(formats.depth) & VK_IMAGE_ASPECT_STENCIL_BIT);
     wanted.width = width;
     wanted.height = height;
+    wanted.targets = targets;
     const std::vector<D3d12RootArgument>* rootArguments = &state.rootArguments;
     const size_t commandCount = args.indirect() ? indirect.size() : 1;
     for (size_t i = 0; i < commandCount; ++i) {
@@ -619,7 +617,7 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
         // rendering then ends, and every target is ordered after the draws it held.
         bool inOpen = !waitingDue_ && open_.serial == submissions_->serial() && open_.colour == views &&
                       open_.depth == depthView && open_.width == width && open_.height == height;
-        for (const Target& target : targets)
+        for (const Rendering::Target& target : targets)
             inOpen = inOpen && drawnInOpen(*target.t, target.kind, target.mip, target.slice);
         for (size_t n = 0; n < targets.size(); ++n) {
             const VkImageLayout layout = use(*targets[n].t, {targets[n].kind}, targets[n].mip, 1, targets[n].slice, 1,

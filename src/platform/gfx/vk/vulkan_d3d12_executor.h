@@ -154,6 +154,8 @@ private:
             }
         };
         std::vector<Part> parts;
+        // The index of an image's part of the level and slice, each kept within the image's.
+        uint32_t partOf(uint32_t mip, uint32_t slice) const;
     };
     // Where a binding of the program takes its descriptors from.
     struct Source {
@@ -199,9 +201,16 @@ private:
     };
     struct Bound;
     // The rendering the last draw left open: its targets' views and layouts, the depth
-    // target's store and the area; the next draw into the same goes into it.
+    // target's store and the area; the next draw into the same goes into it. Its targets'
+    // subresources and uses are kept for the barrier that orders its draws before their next.
     struct Rendering {
+        struct Target {
+            Tracked* t = nullptr;
+            VulkanUseKind kind = VulkanUseKind::ColourTarget;
+            uint32_t mip = 0, slice = 0;
+        };
         uint64_t serial = 0; // the recording it is open in; 0 when none is
+        std::vector<Target> targets;
         std::vector<VkImageView> colour;
         std::vector<VkImageLayout> colourLayouts;
         VkImageView depth = VK_NULL_HANDLE;
@@ -251,7 +260,9 @@ private:
     // leaving an open rendering open.
     VkCommandBuffer bindingRecording();
     // Ends the open rendering, if any, and records the waiting barriers; before a submission
-    // and any command outside a rendering.
+    // and any command outside a rendering. Their call orders the rendering's draws before
+    // its targets' next uses as such targets too, so that a draw back into them after other
+    // targets' wants no call of its own.
     void endRendering();
     // Begins the draw's rendering unless the one open has the same targets and no waiting
     // barrier is due before the draw.

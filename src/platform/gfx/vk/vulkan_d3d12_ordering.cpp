@@ -70,6 +70,13 @@ VkImageUsageFlags usageOf(D3d12Resource& resource)
 
 } // namespace
 
+uint32_t VulkanD3d12Executor::Tracked::partOf(uint32_t mip, uint32_t slice) const
+{
+    const uint32_t levels = resource->memory().shape().mipLevels;
+    const uint32_t slices = uint32_t(parts.size()) / levels;
+    return std::min(mip, levels - 1) + std::min(slice, slices - 1) * levels;
+}
+
 VulkanD3d12Executor::Tracked& VulkanD3d12Executor::track(D3d12Resource& resource)
 {
     auto [at, fresh] = tracked_.try_emplace(&resource);
@@ -108,11 +115,32 @@ VkCommandBuffer VulkanD3d12Executor::bindingRecording()
 
 void VulkanD3d12Executor::endRendering()
 {
-    if (open_.serial == submissions_->serial() && open_.serial != 0)
+    const bool ended = open_.serial == submissions_->serial() && open_.serial != 0;
+    if (ended)
         vkCmdEndRendering(submissions_->commands());
     open_.serial = 0;
+    std::vector<Rendering::Target> targets;
+    if (ended)
+        targets.swap(open_.targets);
+    open_.targets.clear();
     if (waiting_.empty())
         return;
+    // The targets a waiting barrier names are ordered by it.
+    VulkanBarriers drawn;
+    for (const Rendering::Target& target : targets) {
+        Tracked& t = *target.t;
+        Tracked::Part& p = t.parts[t.partOf(target.mip, target.slice)];
+        if (t.heldIn == batch_ || p.written.access == VK_ACCESS_2_NONE)
+            continue;
+        const VulkanScope next = scopeOf({target.kind});
+        drawn.image(t.image.image, formatAspects(t.format), target.mip, target.slice, p.layout, p.layout, p.waited(),
+                    next);
+        // Ordered for the uses it had: a use of another kind is still a miss without a barrier.
+        p.visible = next;
+        p.written = {};
+        p.read = VK_PIPELINE_STAGE_2_NONE;
+    }
+    waiting_.take(drawn);
     waiting_.record(bindingRecording());
     ++batch_;
     waitingDue_ = false;
@@ -135,9 +163,7 @@ bool VulkanD3d12Executor::drawnInOpen(const Tracked& t, VulkanUseKind kind, uint
 {
     if (t.heldIn == batch_ || !t.image.image || !orderedAmong(kind))
         return false;
-    const uint32_t levels = t.resource->memory().shape().mipLevels;
-    const uint32_t slices = uint32_t(t.parts.size()) / levels;
-    const Tracked::Part& p = t.parts[std::min(mip, levels - 1) + std::min(slice, slices - 1) * levels];
+    const Tracked::Part& p = t.parts[t.partOf(mip, slice)];
     return takes(kind, p.layout) && (p.since & ~orderedAmong(kind)) == 0;
 }
 
