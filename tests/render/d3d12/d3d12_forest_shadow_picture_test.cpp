@@ -1,8 +1,8 @@
 // The forest of the generated ground folder in the sun's shadow cascades, drawn by this
 // backend's frame through the executor: the trees the forest's culling keeps are drawn into
 // the cascades' maps by the foliage's six far rows, each standing in cascade 0's depth where
-// the sun's rows put it, and the ground the cascades read beside them lies in their shadow on
-// the side away from the sun.
+// the sun's rows put it, beside the ground's own depth, and the ground the cascades read beside
+// them lies in their shadow on the side away from the sun.
 #include "d3d12_renderer_rig.h"
 
 #include "platform/gfx/d3d12_device.h"
@@ -185,6 +185,20 @@ TEST_F(D3D12ForestShadowPictureTest, TheForestsTreesStandInTheCascadesAndShadeTh
     ASSERT_EQ(sliceWidth, kCascadeSide);
     const Float4* rows = stage.constants.tCasc;
     const float perUnit = std::hypot(rows[2][0], rows[2][1], rows[2][2]);
+    // The map's depth over a world point and the point's own depth along the sun's ray; false
+    // off the map.
+    const auto mapped = [&](float x, float y, float z, float& depth, float& own) {
+        const float w[4] = {x, y, z, 1};
+        const auto row = [&](size_t r) {
+            return rows[r][0] * w[0] + rows[r][1] * w[1] + rows[r][2] * w[2] + rows[r][3] * w[3];
+        };
+        const float u = (0.5f + 0.5f * row(0)) * kCascadeSide, v = (0.5f - 0.5f * row(1)) * kCascadeSide;
+        if (!(u >= 0 && v >= 0 && u < kCascadeSide && v < kCascadeSide))
+            return false;
+        std::memcpy(&depth, &slice[(size_t(v) * kCascadeSide + size_t(u)) * 4], 4);
+        own = row(2);
+        return true;
+    };
     // Of the points of each tree's card between the heights `low` and `high` (shares of its
     // height) and across it (shares of its half width), how many are covered.
     const auto coveredOf = [&](const Tree& t, float low, float high, uint32_t& points) {
@@ -192,19 +206,14 @@ TEST_F(D3D12ForestShadowPictureTest, TheForestsTreesStandInTheCascadesAndShadeTh
         points = 0;
         for (float across = -0.8f; across <= 0.81f; across += 0.2f)
             for (float up = low; up <= high + 0.01f; up += 0.05f) {
-                const float w[4] = {t.x + across * t.turnCos * t.radius, t.y - up * t.height,
-                                    t.z + across * t.turnSin * t.radius, 1};
-                const auto row = [&](size_t r) {
-                    return rows[r][0] * w[0] + rows[r][1] * w[1] + rows[r][2] * w[2] + rows[r][3] * w[3];
-                };
-                const float u = (0.5f + 0.5f * row(0)) * kCascadeSide, v = (0.5f - 0.5f * row(1)) * kCascadeSide;
-                EXPECT_TRUE(u >= 0 && v >= 0 && u < kCascadeSide && v < kCascadeSide) << u << ", " << v;
-                if (!(u >= 0 && v >= 0 && u < kCascadeSide && v < kCascadeSide))
+                float depth = 0, own = 0;
+                const bool onMap = mapped(t.x + across * t.turnCos * t.radius, t.y - up * t.height,
+                                          t.z + across * t.turnSin * t.radius, depth, own);
+                EXPECT_TRUE(onMap) << "a card's point off cascade 0";
+                if (!onMap)
                     continue;
-                float depth = 0;
-                std::memcpy(&depth, &slice[(size_t(v) * kCascadeSide + size_t(u)) * 4], 4);
                 const float gap = perUnit * up * t.height / std::sin(kElevation);
-                covered += depth < row(2) + 0.5f * gap ? 1 : 0;
+                covered += depth < own + 0.5f * gap ? 1 : 0;
                 ++points;
             }
         return covered;
@@ -222,6 +231,19 @@ TEST_F(D3D12ForestShadowPictureTest, TheForestsTreesStandInTheCascadesAndShadeTh
     EXPECT_GT(onCards * 10, cardPoints * 6) << onCards << " of " << cardPoints << " points on the cards";
     EXPECT_GE(treesCovered * 4, trees.size() * 3) << treesCovered << " of " << trees.size() << " trees";
     EXPECT_LT(overTops * 10, topPoints) << overTops << " of " << topPoints << " points over the cards";
+    // The ground's own depth, which its patches lay without a pixel program: on the lit side of
+    // each tree, as far east of its foot as its card's shadow falls west, the map holds the
+    // ground's depth along the sun's ray (not the clear value), within the casters' bias.
+    uint32_t groundPoints = 0, groundLaid = 0;
+    for (const Tree& t : trees) {
+        float depth = 0, own = 0;
+        if (!mapped(t.x + 0.5f * t.height / std::tan(kElevation), t.y, t.z, depth, own))
+            continue;
+        ++groundPoints;
+        groundLaid += std::abs(depth - own) < 32 * perUnit ? 1 : 0;
+    }
+    ASSERT_GE(groundPoints, 6u);
+    EXPECT_GE(groundLaid * 10, groundPoints * 9) << groundLaid << " of " << groundPoints << " ground points";
 
     // The picture: the ground where each tree's card throws the shadow of its middle, west of
     // the tree, is darker than as far east of it, and than the same ground drawn with the sun

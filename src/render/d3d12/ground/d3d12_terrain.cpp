@@ -501,6 +501,17 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
         state.constants[kTerrainSlot] = second ? frame.secondCamera : frame.camera;
     };
 
+    // The patches' depth goes first: it costs little, and the trees' depth pass, whose
+    // cut-out program runs for every tree fragment it is not told is hidden, then skips the
+    // trees behind the ground. Every depth pass writes the nearest depth with the same
+    // stencil, so the depth they leave does not hang on their order.
+    if (nearDepth) {
+        state.depthStencil = depthPass;
+        camera(true);
+        countedPass(gpu, "near patches depth", [&] { drawPatches(gpu, state, frame, GroundPass::nearDepth()); });
+        camera(false);
+        putViewBack(state, frame);
+    }
     if (s.depth && s.treePrepass && s.normalView())
         countedPass(gpu, "near foliage depth", [&] { drawFoliage(gpu, state, frame, GroundPass::nearDepth()); });
     if (s.depth && s.city && frame.stage->cityDrawable() && city.deviceObjectsMade) {
@@ -528,10 +539,6 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
     const D3D12_DEPTH_STENCIL_DESC patchStamp = maskStampRecord(equal, frame.mask);
     patchesStamped_ = false;
     if (nearDepth) {
-        state.depthStencil = depthPass;
-        camera(true);
-        countedPass(gpu, "near patches depth", [&] { drawPatches(gpu, state, frame, GroundPass::nearDepth()); });
-        camera(false);
         state.depthStencil = maskFlag_ ? patchStamp : equal;
         if (maskFlag_)
             state.stencilRef = 1;
@@ -750,12 +757,13 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     const PatchChoiceFrame offered = frame.stage && frame.settings ? patchChoiceFrame(state, frame)
                                                                    : PatchChoiceFrame{};
     const bool colour = !mask && !depth && !shadow;
-    const D3D12Program* base = terrainProgram(programs, depth || shadow ? PsPatchShadow
-                                                        : mask          ? PsPatchStencil
-                                                                        : PsPatch);
+    // The depth and cascade passes lay depth alone, which the rasteriser writes without a
+    // pixel program; the patches cut nothing out.
+    const bool depthOnly = depth || shadow;
+    const D3D12Program* base = depthOnly ? nullptr : terrainProgram(programs, mask ? PsPatchStencil : PsPatch);
     if (colour && offered.secondInUse)
         base = programs->second[0];
-    if (!vertex || !base || !frame.stage)
+    if (!vertex || (!base && !depthOnly) || !frame.stage)
         return;
     const TerrainStage& stage = *frame.stage;
     const TerrainConstants& block = stage.constants;
@@ -784,7 +792,8 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     } else if (shading.variants) {
         table = &programs->far;
     }
-    const D3D12Program* bound = nullptr;
+    const D3D12Program* bound = base;
+    state.pixelAsked = base;
     for (const PatchGroup& group : stage.selectPatches(far, shadow ? cascade : -1, shading.t, shading.flagsMatter())) {
         const bool entryMade =
             programs &&
@@ -831,11 +840,11 @@ void D3D12Terrain::drawBuildings(D3D12Gpu& gpu, D3D12DrawState& state, const Gro
     const int cascade = pass.cascade;
     const D3D12Texture& vertices = slots[size_t(GroundSlot::BuildingVertices)];
     const D3D12Program* vertex = terrainProgram(programs, VsBuilding);
-    const D3D12Program* pixel = terrainProgram(programs, shadow || depth ? PsBuildingShadow
-                                                         : mask          ? PsBuildingStencil
-                                                                         : PsBuilding);
+    // As the patches, the buildings lay depth alone without a pixel program.
+    const bool depthOnly = shadow || depth;
+    const D3D12Program* pixel = depthOnly ? nullptr : terrainProgram(programs, mask ? PsBuildingStencil : PsBuilding);
     if (!vertices.resource || buildingInstances == 0 || buildingVertexCount == 0 || frame.buildings < 0.5f || !vertex ||
-        !pixel)
+        (!pixel && !depthOnly))
         return;
     const bool colour = !mask && !depth && !shadow;
     state.vertexProgram = vertex;
