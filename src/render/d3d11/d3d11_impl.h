@@ -252,7 +252,13 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     // The sampler the scan-out reads the picture through, by "display.output_filter".
     plat::gfx::D3d11SamplerState* outputSampler(uint32_t outputWidth, uint32_t outputHeight) const;
     bool makeOutputTarget(uint32_t width, uint32_t height);
+    // Marks the composed picture as the one read-backs copy, copying it at once when the
+    // host's interface is drawn over it next.
     void keepPictureCopy(bool toOffscreen);
+    // Copies the composed picture for a read-back, when a copy of it is owed.
+    void takePictureCopy();
+    enum class PictureCopy : uint8_t { none, backBuffer, offscreen };
+    PictureCopy pictureCopyOwed = PictureCopy::none;
     // The plan's picture scaled into its rectangle of the target by the scan-out program,
     // inside the region.
     void drawPlainPicture(plat::gfx::D3d11RenderTargetView& target, const DisplayPlan& plan,

@@ -43,12 +43,14 @@ public:
 
 class D3D11OperationsTest : public D3D11RendererFixture {
 protected:
-    // A started renderer that has presented once, so its back buffer has a size.
+    // A started renderer that has presented once, so its back buffer has a size; the copy of
+    // that picture is taken, so that the copies a test puts in its place are the ones read.
     std::unique_ptr<D3D11Renderer> started()
     {
         auto renderer = make();
         start(*renderer);
         renderer->present(PresentAsk{});
+        renderer->impl().takePictureCopy();
         return renderer;
     }
 

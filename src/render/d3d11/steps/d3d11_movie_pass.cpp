@@ -133,6 +133,8 @@ bool D3D11Renderer::Impl::drawMovieScanOut(gfx::D3d11RenderTargetView& target, c
     ScanOutPlan& plan = movieScanOut.plan;
     if (!plan.shown)
         return false;
+    static constexpr float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    context->clearRenderTargetView(target, kBlack);
     gfx::D3d11RenderTargetView* targets[1] = {&target};
     context->setRenderTargets(1, targets, nullptr);
     context->setScissorRects(1, &region);

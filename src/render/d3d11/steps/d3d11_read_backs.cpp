@@ -54,6 +54,8 @@ bool D3D11Renderer::Impl::readBack(gfx::D3d11Texture2D& copy, uint32_t width, ui
 
 bool D3D11Renderer::Impl::readPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height)
 {
+    if (context)
+        takePictureCopy();
     if (offscreen && offscreenCopy && offscreenWidth != 0) {
         if (!readBack(*offscreenCopy, offscreenWidth, offscreenHeight, 0, 0, pixels))
             return false;
@@ -87,6 +89,8 @@ bool D3D11Renderer::Impl::readPicture(std::vector<uint32_t>& pixels, uint32_t& w
 
 bool D3D11Renderer::Impl::readSourcePicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height)
 {
+    if (context)
+        takePictureCopy();
     gfx::D3d11Texture2D* copy = hostUiDrawn && hostUiCopy ? hostUiCopy.get() : backBufferCopy.get();
     if (!copy || !readBack(*copy, backWidth, backHeight, 0, 0, pixels))
         return false;

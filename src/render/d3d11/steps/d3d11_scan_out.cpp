@@ -1,7 +1,7 @@
 // The window's picture composed from the frame's: the VRAM mirror or the picture slot the
 // display shows, scaled into the back buffer (or the host's offscreen output) through the
 // sun's post composite or the plain scan-out program, the recreated HUD over it, a copy
-// kept for read-backs, and the host's interface last.
+// for read-backs taken when one asks, and the host's interface last.
 #include "render/d3d11/d3d11_impl.h"
 
 #include "render/d3d11/steps/d3d11_apply_sun_show.h"
@@ -53,12 +53,21 @@ bool D3D11Renderer::Impl::makeOutputTarget(uint32_t width, uint32_t height)
 
 void D3D11Renderer::Impl::keepPictureCopy(bool toOffscreen)
 {
-    if (toOffscreen) {
-        if (offscreenCopy && offscreenTexture)
-            context->copyResource(*offscreenCopy, *offscreenTexture);
-        return;
-    }
-    if (backBufferCopy && backBufferView)
+    // The composed picture stays in its target until the next scan-out, so it is copied
+    // when a read-back asks for it; the host's interface drawn over the back buffer next
+    // takes it away, so under that it is copied now.
+    pictureCopyOwed = toOffscreen ? PictureCopy::offscreen : PictureCopy::backBuffer;
+    if (!toOffscreen && drawHostUi)
+        takePictureCopy();
+}
+
+void D3D11Renderer::Impl::takePictureCopy()
+{
+    const PictureCopy owed = pictureCopyOwed;
+    pictureCopyOwed = PictureCopy::none;
+    if (owed == PictureCopy::offscreen && offscreenCopy && offscreenTexture)
+        context->copyResource(*offscreenCopy, *offscreenTexture);
+    else if (owed == PictureCopy::backBuffer && backBufferCopy && backBufferView)
         context->copyResource(*backBufferCopy, backBufferView->resource());
 }
 
@@ -68,6 +77,8 @@ void D3D11Renderer::Impl::scanOut()
     if (!backBufferView)
         return;
     static constexpr float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    // The last frame's picture is drawn over from here: a copy not taken of it is not owed.
+    pictureCopyOwed = PictureCopy::none;
     gpuTiming.beginSpan(GpuTiming::Span::Composite);
     // The sun's chain draws the bloom and shafts the post composite reads.
     const bool post = applySunShow(*this);
@@ -84,7 +95,6 @@ void D3D11Renderer::Impl::scanOut()
         regionHeight = hostPictureHeight;
     }
     context->setRenderTargets(1, &target, nullptr);
-    context->clearRenderTargetView(*target, kBlack);
     const gfx::D3d11Rect region{regionX, regionY, regionX + regionWidth, regionY + regionHeight};
     if (!toOffscreen && drawMovieScanOut(*target, region, width, height)) {
         keepPictureCopy(false);
@@ -121,7 +131,15 @@ void D3D11Renderer::Impl::scanOut()
         gfx::D3d11ShaderResourceView* slot = pictureSlots[size_t(plan.slot)].colourRead.get();
         picture = slot ? slot : picture;
     }
-    if (picture && out.width > 0 && out.height > 0) {
+    // The plain scan-out writes every pixel of the picture's rectangle inside the region:
+    // the target is cleared only where that leaves some of it.
+    const bool drawn = picture && out.width > 0 && out.height > 0;
+    const bool covers = drawn && !post && regionX <= 0 && regionY <= 0 && regionX + regionWidth >= int32_t(width) &&
+                        regionY + regionHeight >= int32_t(height) && out.x <= 0 && out.y <= 0 &&
+                        out.x + out.width >= int32_t(width) && out.y + out.height >= int32_t(height);
+    if (!covers)
+        context->clearRenderTargetView(*target, kBlack);
+    if (drawn) {
         const bool composed = post &&
                               drawSunComposite(*this, *target, out.x, out.y, uint32_t(out.width), uint32_t(out.height));
         if (!composed)

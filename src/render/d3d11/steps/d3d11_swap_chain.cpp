@@ -57,6 +57,7 @@ bool D3D11Renderer::Impl::createSwapChain(int32_t kind, gfx::DxgiFactory& factor
 
 void D3D11Renderer::Impl::releaseBackBuffer()
 {
+    pictureCopyOwed = PictureCopy::none;
     backBufferView.reset();
     backBufferCopy.reset();
     hostUiCopy.reset();
