@@ -7,7 +7,9 @@
 #include "render/d3d12/model/d3d12_model_pass.h"
 #include "render/d3d12/pipelines/d3d12_pipelines_door.h"
 #include "render/model_pass/model_pass_lighting.h"
+#include "world/atmosphere/atmo_constants.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -37,6 +39,15 @@ uint64_t environmentKey(const ModelLightingWords& words, const ModelFrame& block
         hash = environmentBytes(hash, &frameCount, sizeof frameCount);
     }
     return hash;
+}
+
+uint64_t environmentWorldKey(std::span<const uint8_t, 560> atmosphere)
+{
+    static_assert(sizeof(AtmoConstants) == 560);
+    constexpr size_t from = offsetof(AtmoConstants, atmoSun), veil = offsetof(AtmoConstants, atmoVeil);
+    constexpr size_t past = veil + sizeof(Float4), to = offsetof(AtmoConstants, atmoSurface);
+    uint64_t hash = environmentBytes(fnv64Start, atmosphere.data() + from, veil - from);
+    return environmentBytes(hash, atmosphere.data() + past, to - past);
 }
 
 void D3D12ModelPass::drawEnvironment(const D3D12ModelFrame& frame)

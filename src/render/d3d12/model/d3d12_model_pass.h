@@ -58,6 +58,11 @@ class LampGrid;
 // state and the frame's count while the world lights.
 uint64_t environmentKey(const ModelLightingWords& words, const ModelFrame& block, uint64_t skyKey, uint64_t worldKey,
                         uint64_t frameCount);
+// The world's state the models' surroundings are captured from while the world lights them:
+// the frame's atmosphere block (its Atmo block's bytes) from its sun to its mist, without the
+// veil row, which follows the view's forward direction and which no capture reads: the
+// camera's turn does not capture them again.
+uint64_t environmentWorldKey(std::span<const uint8_t, 560> atmosphere);
 // What the frame block is filled from: the frame's camera through its viewport, its sun
 // and environment, and the look.
 ModelFrameState modelFrameState(const D3D12ModelFrame& frame, const ModelLighting& look);

@@ -140,6 +140,12 @@ void drawPrimitives(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Programs* p
                                                                  : &kNoShadow;
     const uint32_t blockSize = modelDrawBlockSize(programs ? programs->largestConstants()[5] : 0);
 
+    // A depth map needs the pixel program asked for only where its material cuts texels out:
+    // the rest lay their depth without one, and read no texture for each of the map's many
+    // texels.
+    const bool depthMap = form == ModelDrawForm::SelfShadow || form == ModelDrawForm::FloorMap;
+    const D3D12Program* const cutter = state.pixelAsked;
+
     const std::vector<ModelReplacementTexture> painted = paintedPictures(options.paint);
     // The material bound last and its form (none bound yet: below any index a primitive holds).
     int64_t boundMaterial = INT64_MIN;
@@ -215,6 +221,8 @@ void drawPrimitives(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Programs* p
             if (chosen)
                 state.desc.raster = *chosen;
         }
+        if (depthMap)
+            state.pixelAsked = traits.masked ? cutter : nullptr;
         if (!state.drawIndexed(p.indexCount, 1, p.firstIndex, 0, 0)) {
             counts.refused++;
             counts.lastRefusal = state.failure;
@@ -224,6 +232,7 @@ void drawPrimitives(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Programs* p
         if (options.paintSheet && options.triangles)
             *options.triangles += p.indexCount / 3;
     }
+    state.pixelAsked = cutter;
 }
 
 } // namespace qv

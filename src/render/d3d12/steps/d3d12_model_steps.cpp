@@ -1,14 +1,11 @@
 // The backend's frame steps around the model pass: its programs made on first need, the
 // model frame filled for the current view, and the steps that hand the pass a frame of
 // their own (the trails, the early top level).
-#include "base/fnv64.h"
 #include "render/d3d12/d3d12_impl.h"
 #include "render/d3d12/model/d3d12_model_door.h"
 #include "render/model_pass/model_pass_lighting.h"
-#include "world/atmosphere/atmo_constants.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstring>
 
 namespace qv {
@@ -127,13 +124,9 @@ bool D3D12Renderer::Impl::prepareModelFrame(D3D12ModelFrame& frame, std::string&
     frame.timing = &timing;
     frame.frameNumber = framesBuilt;
     // The world's state the models' surroundings are captured from while the world lights
-    // them: the view's atmosphere block from its sun to its mist (not the camera's turn).
-    // Every run of the frame's models keys them alike, so that the smoke after the world's
-    // models finds the surroundings made, not made again for a key of its own.
-    Fnv64 sky;
-    sky.bytes(viewConstants.data() + offsetof(AtmoConstants, atmoSun),
-              offsetof(AtmoConstants, atmoSurface) - offsetof(AtmoConstants, atmoSun));
-    frame.worldKey = sky.value;
+    // them. Every run of the frame's models keys them alike, so that the smoke after the
+    // world's models finds the surroundings made, not made again for a key of its own.
+    frame.worldKey = environmentWorldKey(viewConstants);
     // Lit by the stage's sky and sun: the advanced world drawn in linear light.
     frame.worldFlags = {advancedWorld, frameDestination.linear};
     if (!frameEffects.exhaustModels.empty()) {

@@ -14,15 +14,18 @@
 #include "render/present/gpu_timing.h"
 #include "render/present/stamping_gpu_clock.h"
 #include "temp_folder.h"
+#include "world/atmosphere/atmo_stage_fixture.h"
 
 #include "render/d3d12/rays/soft_ray_models.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 namespace qv::test {
@@ -877,6 +880,56 @@ TEST(D3D12ModelPassTest, TheEnvironmentIsMadeOncePerKey)
     EXPECT_EQ(environmentDraws(d), 43u);
     EXPECT_EQ(d.pass.state().environmentBuilds, 4u);
     EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
+}
+
+// The world's surroundings follow its sky, not the camera: the frame's atmosphere block of a
+// camera turned away (whose veil row follows its forward direction, as the frame's block is
+// built) captures them no more; the sun's move captures them again.
+TEST(D3D12ModelPassTest, TheWorldsSurroundingsFollowItsSkyNotTheCamerasTurn)
+{
+    const auto blockOf = [](const std::function<void(AtmoStage&)>& change) {
+        AtmoStage stage;
+        prepareStage(stage);
+        change(stage);
+        stage.buildConstants();
+        AtmoConstants block;
+        stage.envConstants(block);
+        return block;
+    };
+    const auto keyOf = [](const AtmoConstants& block) {
+        std::array<uint8_t, sizeof(AtmoConstants)> bytes;
+        std::memcpy(bytes.data(), &block, sizeof block);
+        return environmentWorldKey(bytes);
+    };
+    const auto turn = [](AtmoStage& s) {
+        const float a = 40.0f * 3.14159265f / 180.0f;
+        const float turned[9] = {std::cos(a), 0, -std::sin(a), 0, 1, 0, std::sin(a), 0, std::cos(a)};
+        std::copy(turned, turned + 9, s.camera.rotation);
+    };
+    const AtmoConstants level = blockOf([](AtmoStage&) {});
+    ASSERT_NE(blockOf(turn).atmoVeil, level.atmoVeil) << "the turn moves the sun's glow about the view";
+    struct Case {
+        const char* name;
+        std::function<void(AtmoStage&)> change;
+        size_t draws;
+    };
+    const Case cases[] = {
+        {"the camera turned 30 degrees, past the sun", turn, 0},
+        {"the sun five degrees higher", [](AtmoStage& s) { s.fit.params.sunElevation += 5.0f; }, 43},
+        {"the sun 20 degrees round", [](AtmoStage& s) { s.record.sunAt[0] += 20.0f; }, 43},
+    };
+    for (const Case& c : cases) {
+        DrawingRig d;
+        D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+        D3D12ModelFrame frame = frameOver(picture, nullptr, nullptr);
+        frame.worldFlags = {true, true};
+        frame.worldKey = keyOf(level);
+        d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+        EXPECT_EQ(environmentDraws(d), 43u) << c.name;
+        frame.worldKey = keyOf(blockOf(c.change));
+        d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+        EXPECT_EQ(environmentDraws(d), c.draws) << c.name;
+    }
 }
 
 TEST(D3D12ModelPassTest, TheCapturedCubesLevelsAreDrawnByTheMipChainBeforeTheyAreRead)

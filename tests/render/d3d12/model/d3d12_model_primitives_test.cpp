@@ -123,6 +123,55 @@ TEST(D3D12ModelPrimitivesTest, EachFormDrawsItsPrimitives)
     }
 }
 
+// The pixel program each primitive drew with, by the primitive after it (whose block is filled
+// before it draws) and the state's program in force after the last.
+struct ProgramFiller : ModelDrawFiller {
+    void fillDraw(const ModelDrawContext&, ModelDrawBlock&) const override
+    {
+        if (!programs->empty())
+            programs->back() = state->pixelProgram;
+        programs->push_back(nullptr);
+    }
+    const D3D12DrawState* state = nullptr;
+    std::vector<const D3D12Program*>* programs = nullptr;
+};
+
+TEST(D3D12ModelPrimitivesTest, ADepthMapDrawsItsPixelProgramOnlyWhereTexelsAreCutOut)
+{
+    // At level 0 the depth maps draw primitives 0, 1, 5 and 6, of which 1 alone is masked;
+    // the pass's other forms draw every primitive with the program asked.
+    using F = ModelDrawForm;
+    struct Case {
+        const char* name;
+        F form;
+        FormSweep sweep;
+        std::vector<bool> withProgram;
+    };
+    const Case cases[] = {
+        {"self-shadow", F::SelfShadow, {}, {false, true, false, false}},
+        {"floor map", F::FloorMap, {}, {false, true, false, false}},
+        {"depth, masked sweep", F::Depth, {true, false, 1}, {true}},
+        {"opaque, masked allowed", F::Opaque, {true, true, 0}, {true, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        PrimitiveRig rig;
+        std::vector<const D3D12Program*> programs;
+        ProgramFiller filler;
+        filler.state = &rig.state;
+        filler.programs = &programs;
+        rig.placed.filler = &filler;
+        ModelDrawOptions options;
+        options.level = 0;
+        rig.draw(c.form, options, c.sweep);
+        ASSERT_EQ(programs.size(), c.withProgram.size()) << c.name;
+        programs.back() = rig.state.pixelProgram;
+        for (size_t i = 0; i < programs.size(); ++i)
+            EXPECT_EQ(programs[i], c.withProgram[i] ? rig.r.pixel : nullptr) << c.name << ", draw " << i;
+        EXPECT_EQ(rig.state.pixelAsked, rig.r.pixel) << c.name << ": the program asked is left as it was";
+        EXPECT_EQ(rig.counts.refused, 0u) << c.name << ": " << rig.counts.lastRefusal;
+    }
+}
+
 TEST(D3D12ModelPrimitivesTest, GlassDrawsTheOnePrimitiveAndTheBlockCarriesTheSlot)
 {
     PrimitiveRig rig;
