@@ -4,6 +4,19 @@
 
 namespace qv {
 
+namespace {
+
+// Whether a record drawn plainly into the mirror may be drawn into the picture after the
+// records that follow it: a draw that reads nothing the draws before it left (no held
+// picture, no depth cleared before it). Its textures were made before the walk.
+bool drawnBesideThePicture(const ConsoleBatch& batch)
+{
+    return batch.batchKind == BatchKind::draw && batch.vertexCount > 0 && !batch.feedbackSource.known &&
+           !batch.clearDepthBefore;
+}
+
+} // namespace
+
 PicturePlace placeAgainstWorld(const LedgerRect& rect, const LedgerRect& world, bool fogBand)
 {
     if (fogBand || world.contains(rect))
@@ -26,8 +39,12 @@ void FrameWalk::run(const std::vector<ConsoleBatch>& batches, const Start& start
     plain_ = start.ownPicture && !radiance_ && start.plain;
     modelsDone_ = trailsDone_ = motionDone_ = pictureDone_ = false;
     map_.assign(batches.size(), '.');
+    batches_ = &batches;
+    intoPicture_.clear();
     for (uint32_t index = 0; index < batches.size(); ++index) {
         const ConsoleBatch& batch = batches[index];
+        if (!drawnBesideThePicture(batch))
+            drawHeldIntoPicture(steps);
         // A record the title draws after the world ends the world: its steps run first.
         if (start_.worldOrder < batch.sequence)
             worldSteps(steps, true);
@@ -52,6 +69,14 @@ void FrameWalk::run(const std::vector<ConsoleBatch>& batches, const Start& start
         }
     }
     worldSteps(steps, false);
+    drawHeldIntoPicture(steps);
+}
+
+void FrameWalk::drawHeldIntoPicture(FrameWalkSteps& steps)
+{
+    for (const uint32_t index : intoPicture_)
+        steps.drawIntoPicture((*batches_)[index], index);
+    intoPicture_.clear();
 }
 
 void FrameWalk::models(FrameWalkSteps& steps)
@@ -72,6 +97,10 @@ void FrameWalk::trails(FrameWalkSteps& steps)
 
 void FrameWalk::worldSteps(FrameWalkSteps& steps, bool recordsFollow)
 {
+    // The picture is finished last: once it is, every step has run.
+    if (pictureDone_)
+        return;
+    drawHeldIntoPicture(steps);
     models(steps);
     trails(steps);
     if (!motionDone_) {
@@ -82,8 +111,6 @@ void FrameWalk::worldSteps(FrameWalkSteps& steps, bool recordsFollow)
         if (steps.motionVectors() && !inPicture() && recordsFollow)
             steps.bindFrameAgain();
     }
-    if (pictureDone_)
-        return;
     pictureDone_ = true;
     // From here on every record is drawn plainly; one over the world goes into the
     // picture a second time.
@@ -121,8 +148,13 @@ void FrameWalk::drawWithVertices(const ConsoleBatch& batch, uint32_t index, Fram
         ++counts_.across;
     }
     steps.drawRecord(batch, index);
-    if (start_.ownPicture && !inPicture() && place == PicturePlace::plain && rect.overlaps(start_.world))
-        steps.drawIntoPicture(batch, index);
+    if (start_.ownPicture && !inPicture() && place == PicturePlace::plain && rect.overlaps(start_.world)) {
+        // Held while the records after it draw into the mirror alone, so that the mirror's
+        // draws and the picture's each run together in their own order.
+        intoPicture_.push_back(index);
+        if (!drawnBesideThePicture(batch))
+            drawHeldIntoPicture(steps);
+    }
     if (place == PicturePlace::across) {
         radiance_ = plain_ = false;
         steps.leavePicture();

@@ -4,7 +4,9 @@
 // world's depth, the finished picture) once, at the first record the title draws after the
 // world or after the walk. While the frame draws into a picture of its own, each record is
 // placed against the world's rectangle: inside it is drawn into the picture, outside it
-// leaves the picture for its draw, across the border it is drawn both ways. The command map
+// leaves the picture for its draw, across the border it is drawn both ways. Once the world is
+// finished, a plain record over it is drawn into the mirror and again into the picture, the
+// picture's draws held so that a run of records draws into each target in turn. The command map
 // keeps one character a record: "p" plain, "s" inside, "b" across, "o" outside.
 
 #include "render/display/frame_ledger.h"
@@ -89,6 +91,9 @@ private:
     void worldSteps(FrameWalkSteps& steps, bool recordsFollow);
     void drawWithVertices(const ConsoleBatch& batch, uint32_t index, FrameWalkSteps& steps);
     bool inPicture() const { return radiance_ || plain_; }
+    // The records held for the picture, drawn into it once a record that needs them drawn
+    // first comes, or the world's steps run, or the walk ends.
+    void drawHeldIntoPicture(FrameWalkSteps& steps);
 
     Start start_;
     bool radiance_ = false;
@@ -98,6 +103,8 @@ private:
     bool motionDone_ = false;
     bool pictureDone_ = false;
     std::string map_;
+    const std::vector<ConsoleBatch>* batches_ = nullptr;
+    std::vector<uint32_t> intoPicture_;
     FrameWalkCounts counts_;
 };
 

@@ -97,25 +97,11 @@ TEST(D3D12FrameWalkTest, AWorldFramesCommandMapAndStepOrder)
     FrameWalk walk;
     walk.run(batches, start, steps);
     EXPECT_EQ(walk.commandMap(), "bsso..spp.");
-    const std::vector<std::string> expected = {"draw 0",
-                                               "leave",
-                                               "draw 0",
-                                               "enter",
-                                               "draw 1",
-                                               "draw 2",
-                                               "leave",
-                                               "draw 3",
-                                               "enter",
-                                               "ground",
-                                               "models",
-                                               "draw 6",
-                                               "trails",
-                                               "motion",
-                                               "world in mirror",
-                                               "draw 7",
-                                               "again into the picture 7",
-                                               "draw 8",
-                                               "inset 2"};
+    const std::vector<std::string> expected = {
+        "draw 0", "leave",  "draw 0",          "enter",  "draw 1", "draw 2",
+        "leave",  "draw 3", "enter",           "ground", "models", "draw 6",
+        "trails", "motion", "world in mirror", "draw 7", "draw 8", "again into the picture 7",
+        "inset 2"};
     EXPECT_EQ(steps.log, expected);
     EXPECT_EQ(walk.counts().outside, 1u);
     EXPECT_EQ(walk.counts().across, 1u);
@@ -184,8 +170,70 @@ TEST(D3D12FrameWalkTest, RecordsIntoTheMirrorAfterTheWorldsDepthHaveTheFrameBoun
     StepLog picture;
     walk.run(batches, start, picture);
     EXPECT_EQ(picture.log,
-              (std::vector<std::string>{"draw 0", "models", "trails", "motion", "world in mirror", "draw 2",
-                                        "again into the picture 2", "draw 3", "again into the picture 3"}));
+              (std::vector<std::string>{"draw 0", "models", "trails", "motion", "world in mirror", "draw 2", "draw 3",
+                                        "again into the picture 2", "again into the picture 3"}));
+}
+
+// After the world is finished, each plain record over it is drawn into the mirror and again
+// into the picture. The picture's draws are held so that the mirror's run together, until a
+// record comes whose draw reads what the draws before it left, or one not drawn at all.
+TEST(D3D12FrameWalkTest, PlainRecordsOverTheWorldDrawIntoThePictureInRuns)
+{
+    enum class Breaks { none, heldPicture, depthCleared, upload, ground };
+    struct Case {
+        const char* name;
+        Breaks third;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"a run of plain draws",
+         Breaks::none,
+         {"draw 1", "draw 2", "draw 3", "draw 4", "again into the picture 1", "again into the picture 2",
+          "again into the picture 3", "again into the picture 4"}},
+        {"a draw reading a held picture",
+         Breaks::heldPicture,
+         {"draw 1", "draw 2", "again into the picture 1", "again into the picture 2", "draw 3",
+          "again into the picture 3", "draw 4", "again into the picture 4"}},
+        {"a draw clearing the depth first",
+         Breaks::depthCleared,
+         {"draw 1", "draw 2", "again into the picture 1", "again into the picture 2", "draw 3",
+          "again into the picture 3", "draw 4", "again into the picture 4"}},
+        {"an upload",
+         Breaks::upload,
+         {"draw 1", "draw 2", "again into the picture 1", "again into the picture 2", "draw 3",
+          "again into the picture 3", "draw 4", "again into the picture 4"}},
+        {"a batch not drawn",
+         Breaks::ground,
+         {"draw 1", "draw 2", "again into the picture 1", "again into the picture 2", "draw 4",
+          "again into the picture 4"}},
+    };
+    const LedgerRect world{0, 0, 320, 240};
+    for (const Case& c : cases) {
+        std::vector<ConsoleBatch> batches = {
+            record(BatchKind::marker, 1, world, 0), record(BatchKind::draw, 2, {10, 10, 20, 20}),
+            record(BatchKind::draw, 2, {30, 10, 40, 20}), record(BatchKind::draw, 2, {50, 10, 60, 20}),
+            record(BatchKind::draw, 2, {70, 10, 80, 20})};
+        ConsoleBatch& third = batches[3];
+        if (c.third == Breaks::heldPicture)
+            third.feedbackSource.known = true;
+        else if (c.third == Breaks::depthCleared)
+            third.clearDepthBefore = 1;
+        else if (c.third == Breaks::upload)
+            third = record(BatchKind::upload, 2, {50, 10, 60, 20});
+        else if (c.third == Breaks::ground)
+            third = record(BatchKind::ground, 2, world, 0);
+        FrameWalk::Start start;
+        start.ownPicture = true;
+        start.plain = true;
+        start.worldOrder = 1;
+        start.world = world;
+        StepLog steps;
+        FrameWalk walk;
+        walk.run(batches, start, steps);
+        std::vector<std::string> expected = {"models", "trails", "motion", "picture in mirror"};
+        expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+        EXPECT_EQ(steps.log, expected) << c.name;
+    }
 }
 
 } // namespace
