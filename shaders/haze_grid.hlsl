@@ -24,7 +24,9 @@ float4 hazeBounds()
 
 // One thread a direction: its light (rgb, 1) and transmittance (rgb, the direction's
 // elevation above the horizon in degrees) at each slice's distance, walked once along the
-// ray in four equal steps a slice.
+// ray in four equal steps a slice. The walk ends where the ray leaves the air (the ground or
+// the air's top): the slices beyond hold what it reached, written without walking, so a
+// vector of directions that all met the ground near the eye stops paying for the far slices.
 [numthreads(8, 8, 1)]
 void csHazeGrid(uint3 id : SV_DispatchThreadID)
 {
@@ -41,13 +43,17 @@ void csHazeGrid(uint3 id : SV_DispatchThreadID)
     float3 light = float3(0.0, 0.0, 0.0);
     float3 through = float3(1.0, 1.0, 1.0);
     float walked = 0.0;
-    for (uint s = 0u; s < 32u; ++s) {
+    uint s = 0u;
+    for (; s < 32u && live && walked < ray.reach; ++s) {
         float u = float(s) / 31.0;
         float d = kHazeFar * u * u;
-        if (live) {
-            atmoTransportTo(ray, walked, d, 4, light, through);
-            walked = max(walked, min(d, ray.reach));
-        }
+        atmoTransportTo(ray, walked, d, 4, light, through);
+        walked = max(walked, min(d, ray.reach));
+        uint3 at = uint3(id.xy, s);
+        uHazeL[at] = float4(light, 1.0);
+        uHazeT[at] = float4(through, above);
+    }
+    for (; s < 32u; ++s) {
         uint3 at = uint3(id.xy, s);
         uHazeL[at] = float4(light, 1.0);
         uHazeT[at] = float4(through, above);

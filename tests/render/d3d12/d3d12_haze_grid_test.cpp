@@ -210,6 +210,59 @@ TEST_F(D3D12HazeGridTest, EachDirectionHoldsTheModelsAirAtItsSlicesDistances)
     EXPECT_EQ(grid.failures, 0u);
 }
 
+// The slices beyond where a ray meets the ground hold what it reached there, in this frame:
+// the frame before looked up into the sky, so a slice the fill left alone would keep the
+// sky's longer walk.
+TEST_F(D3D12HazeGridTest, PastTheGroundEverySliceHoldsTheAirUpToTheGround)
+{
+    const Air air(15.0f, 0.02f);
+    TerrainConstants upward = groundBlock(0.0f, true);
+    const float pitch = 0.6f;
+    upward.tR1 = {0.0f, std::cos(pitch), std::sin(pitch), 0.0f};
+    upward.tR2 = {0.0f, -std::sin(pitch), std::cos(pitch), 0.0f};
+    fill(air, upward, 1);
+    const TerrainConstants level = groundBlock(0.0f, true);
+    fill(air, level, 2);
+    ASSERT_TRUE(impl->terrain.haze.filled) << impl->drawState.failure;
+    const std::vector<float> light = volume(impl->terrain.haze.light);
+    const std::vector<float> through = volume(impl->terrain.haze.transmittance);
+
+    const double radius = air.model.params.planetRadius;
+    // The bottom row's corner and centre meet the ground a kilometre off; the row a tenth
+    // below the centre some kilometres off.
+    struct Texel {
+        uint32_t x, y;
+    };
+    int past = 0;
+    for (const Texel t : {Texel{0, 99}, Texel{80, 99}, Texel{80, 60}}) {
+        const std::array<float, 3> w = texelDirection(level, t.x, t.y);
+        const double down = double(w[1]); // the sine of the depression, y down
+        const double r = radius + kAltitude;
+        const double ground = r * down - std::sqrt(r * r * down * down - (r * r - radius * radius));
+        ASSERT_GT(ground, 0.0) << "texel " << t.x << "," << t.y << " meets the ground";
+        const float elevation = std::asin(-w[1]) * 180.0f / kPi;
+        Rgb radiance{0, 0, 0};
+        Rgb t0{1, 1, 1};
+        air.model.skyRadiance(kAltitude, elevation, std::atan2(w[0], w[2]) * 180.0f / kPi, float(ground), 256, 12,
+                              radiance, t0);
+        for (uint32_t s = 1; s < D3D12HazeGrid::kSlices; ++s) {
+            const float u = float(s) / 31.0f;
+            if (160000.0f * u * u <= float(ground))
+                continue;
+            const float* l = texel(light, t.x, t.y, s);
+            const float* tr = texel(through, t.x, t.y, s);
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_NEAR(tr[c], t0[size_t(c)], 0.004f + 0.01f * t0[size_t(c)])
+                    << "transmittance, texel " << t.x << "," << t.y << " slice " << s << " channel " << c;
+                EXPECT_NEAR(l[c], radiance[size_t(c)], 2e-4f + 0.03f * radiance[size_t(c)])
+                    << "light, texel " << t.x << "," << t.y << " slice " << s << " channel " << c;
+            }
+            ++past;
+        }
+    }
+    EXPECT_GT(past, 60) << "most slices of the three rays lie past the ground";
+}
+
 TEST_F(D3D12HazeGridTest, WithoutTheStagesAtmosphereTheAirIsClear)
 {
     const Air air(30.0f, 0.02f);
