@@ -454,7 +454,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     frame.frameRows = impl.frameBlock.data(); // the view block the shading distance reads
     settings.patchPrograms = true;
     WorldPrograms marked = *own;
-    const D3D12Program* zeros = marked.terrain[6]; // psPatchStencil
+    const D3D12Program* zeros = marked.terrain[5]; // psPatchStencil
     marked.far[30] = zeros;                        // psPatchNoCityNoMadeNoBareNoWater
     marked.farNoHoles[15] = zeros;                 // psPatchFarNoCityNoMadeNoBareNoWaterNoHoles
     terrain.programs = &marked;
