@@ -239,6 +239,13 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     terrain.forestCounts[0] = 3;
     EXPECT_EQ(drawnTrees() * 10, allRows * 4);
     expectSmallForest(pixel);
+    // The trees' depth pass cuts their leaves out and keeps their wood as their colour pass
+    // does: the picture is the same without it, the colour pass then laying the depth.
+    const std::vector<uint8_t> treesFirst = bytes;
+    settings.treePrepass = false;
+    redraw();
+    settings.treePrepass = true;
+    EXPECT_TRUE(bytes == treesFirst) << "the trees' depth pass cuts them out otherwise than their colour";
     terrain.forestCountsRead = false;
 
     // The mask bit the near passes leave where the ground stands: stamped by the colour
@@ -454,7 +461,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     frame.frameRows = impl.frameBlock.data(); // the view block the shading distance reads
     settings.patchPrograms = true;
     WorldPrograms marked = *own;
-    const D3D12Program* zeros = marked.terrain[6]; // psPatchStencil
+    const D3D12Program* zeros = marked.terrain[5]; // psPatchStencil
     marked.far[30] = zeros;                        // psPatchNoCityNoMadeNoBareNoWater
     marked.farNoHoles[15] = zeros;                 // psPatchFarNoCityNoMadeNoBareNoWaterNoHoles
     terrain.programs = &marked;

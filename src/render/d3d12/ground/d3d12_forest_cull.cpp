@@ -21,8 +21,8 @@ namespace qv {
 namespace {
 
 // The cull's and the arguments' places in the terrain programs' table.
-constexpr size_t kCullProgram = 14;
-constexpr size_t kArgsProgram = 15;
+constexpr size_t kCullProgram = 13;
+constexpr size_t kArgsProgram = 14;
 // The deterministic arena's programs in their table.
 constexpr size_t kScanProgram = 0;
 constexpr size_t kCountProgram = 1;

@@ -44,15 +44,14 @@ enum TerrainProgram : uint32_t {
     PsPatch = 2,
     PsPatchShadow = 3,
     PsBuilding = 4,
-    PsBuildingShadow = 5,
-    PsPatchStencil = 6,
-    PsBuildingStencil = 7,
-    VsFoliage = 8,
-    PsFoliage = 9,
-    PsFoliageFar = 10,
-    PsFoliageDepth = 11,
-    PsFoliageShadow = 12,
-    PsFoliageStencil = 13,
+    PsPatchStencil = 5,
+    PsBuildingStencil = 6,
+    VsFoliage = 7,
+    PsFoliage = 8,
+    PsFoliageFar = 9,
+    PsFoliageDepth = 10,
+    PsFoliageShadow = 11,
+    PsFoliageStencil = 12,
 };
 
 // The foliage rows: kind, level; the main view's sequence (its colour, depth and mask

@@ -11,15 +11,15 @@ namespace {
 constexpr uint8_t kTerrain = 6;
 constexpr uint8_t kSpectrum = 7; // the water_fft group
 
-const ProgramEntry kTerrainPrograms[16] = {
-    {kTerrain, "vsPatch", "vs_5_0"},         {kTerrain, "vsBuilding", "vs_5_0"},
-    {kTerrain, "psPatch", "ps_5_0"},         {kTerrain, "psPatchShadow", "ps_5_0"},
-    {kTerrain, "psBuilding", "ps_5_0"},      {kTerrain, "psBuildingShadow", "ps_5_0"},
-    {kTerrain, "psPatchStencil", "ps_5_0"},  {kTerrain, "psBuildingStencil", "ps_5_0"},
-    {kTerrain, "vsFoliage", "vs_5_0"},       {kTerrain, "psFoliage", "ps_5_0"},
-    {kTerrain, "psFoliageFar", "ps_5_0"},    {kTerrain, "psFoliageDepth", "ps_5_0"},
-    {kTerrain, "psFoliageShadow", "ps_5_0"}, {kTerrain, "psFoliageStencil", "ps_5_0"},
-    {kTerrain, "csFoliageCull", "cs_5_0"},   {kTerrain, "csFoliageArgs", "cs_5_0"},
+const ProgramEntry kTerrainPrograms[15] = {
+    {kTerrain, "vsPatch", "vs_5_0"},           {kTerrain, "vsBuilding", "vs_5_0"},
+    {kTerrain, "psPatch", "ps_5_0"},           {kTerrain, "psPatchShadow", "ps_5_0"},
+    {kTerrain, "psBuilding", "ps_5_0"},        {kTerrain, "psPatchStencil", "ps_5_0"},
+    {kTerrain, "psBuildingStencil", "ps_5_0"}, {kTerrain, "vsFoliage", "vs_5_0"},
+    {kTerrain, "psFoliage", "ps_5_0"},         {kTerrain, "psFoliageFar", "ps_5_0"},
+    {kTerrain, "psFoliageDepth", "ps_5_0"},    {kTerrain, "psFoliageShadow", "ps_5_0"},
+    {kTerrain, "psFoliageStencil", "ps_5_0"},  {kTerrain, "csFoliageCull", "cs_5_0"},
+    {kTerrain, "csFoliageArgs", "cs_5_0"},
 };
 const ProgramEntry kArena[3] = {{kTerrain, "csFoliageScan", "cs_5_0"},
                                 {kTerrain, "csFoliageCount", "cs_5_0"},
@@ -171,7 +171,7 @@ bool createWorldPrograms(WorldPrograms& p, const WorldProgramMaker& make, const 
         p.surfaces.fill(nullptr);
         p.groundReason = "the terrain programs: " + terrainFailure;
     } else {
-        p.surfaces = {p.terrain[2], p.terrain[4], p.terrain[9], p.terrain[10], p.city[1], p.city[3], p.city[5]};
+        p.surfaces = {p.terrain[2], p.terrain[4], p.terrain[8], p.terrain[9], p.city[1], p.city[3], p.city[5]};
         p.groundReason.clear();
     }
     p.made = true;
