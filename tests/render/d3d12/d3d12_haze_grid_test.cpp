@@ -149,6 +149,20 @@ protected:
         return &v[((size_t(s) * D3D12HazeGrid::kHeight + y) * D3D12HazeGrid::kWidth + x) * 4];
     }
 
+    // That the grid's texel at slice `s` holds the air the model gives there.
+    static void expectAir(const std::vector<float>& light, const std::vector<float>& through, uint32_t x, uint32_t y,
+                          uint32_t s, const Rgb& radiance, const Rgb& t0)
+    {
+        const float* l = texel(light, x, y, s);
+        const float* tr = texel(through, x, y, s);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(tr[c], t0[size_t(c)], 0.004f + 0.01f * t0[size_t(c)])
+                << "transmittance, texel " << x << "," << y << " slice " << s << " channel " << c;
+            EXPECT_NEAR(l[c], radiance[size_t(c)], 2e-4f + 0.03f * radiance[size_t(c)])
+                << "light, texel " << x << "," << y << " slice " << s << " channel " << c;
+        }
+    }
+
     std::unique_ptr<D3D12Renderer> renderer;
     D3D12Renderer::Impl* impl = nullptr;
 };
@@ -183,16 +197,10 @@ TEST_F(D3D12HazeGridTest, EachDirectionHoldsTheModelsAirAtItsSlicesDistances)
             Rgb t0{1, 1, 1};
             if (s > 0)
                 air.model.skyRadiance(kAltitude, elevation, azimuth, distance, 256, 12, radiance, t0);
-            const float* l = texel(light, t.x, t.y, s);
-            const float* tr = texel(through, t.x, t.y, s);
-            for (int c = 0; c < 3; ++c) {
-                EXPECT_NEAR(tr[c], t0[size_t(c)], 0.004f + 0.01f * t0[size_t(c)])
-                    << "transmittance, texel " << t.x << "," << t.y << " slice " << s << " channel " << c;
-                EXPECT_NEAR(l[c], radiance[size_t(c)], 2e-4f + 0.03f * radiance[size_t(c)])
-                    << "light, texel " << t.x << "," << t.y << " slice " << s << " channel " << c;
-            }
-            EXPECT_EQ(l[3], 1.0f);
-            EXPECT_NEAR(tr[3], elevation + horizon, 0.05f) << "the elevation above the horizon";
+            expectAir(light, through, t.x, t.y, s, radiance, t0);
+            EXPECT_EQ(texel(light, t.x, t.y, s)[3], 1.0f);
+            EXPECT_NEAR(texel(through, t.x, t.y, s)[3], elevation + horizon, 0.05f)
+                << "the elevation above the horizon";
             ++compared;
         }
     }
@@ -249,14 +257,7 @@ TEST_F(D3D12HazeGridTest, PastTheGroundEverySliceHoldsTheAirUpToTheGround)
             const float u = float(s) / 31.0f;
             if (160000.0f * u * u <= float(ground))
                 continue;
-            const float* l = texel(light, t.x, t.y, s);
-            const float* tr = texel(through, t.x, t.y, s);
-            for (int c = 0; c < 3; ++c) {
-                EXPECT_NEAR(tr[c], t0[size_t(c)], 0.004f + 0.01f * t0[size_t(c)])
-                    << "transmittance, texel " << t.x << "," << t.y << " slice " << s << " channel " << c;
-                EXPECT_NEAR(l[c], radiance[size_t(c)], 2e-4f + 0.03f * radiance[size_t(c)])
-                    << "light, texel " << t.x << "," << t.y << " slice " << s << " channel " << c;
-            }
+            expectAir(light, through, t.x, t.y, s, radiance, t0);
             ++past;
         }
     }
