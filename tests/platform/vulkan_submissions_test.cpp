@@ -1,5 +1,5 @@
 // The recordings' staging memory: the blocks a recording takes come back to its slot's next
-// recording, and bytes staged there reach the device.
+// recording, three recordings on, and bytes staged there reach the device.
 #include "platform/gfx/vk/vulkan_submissions.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +43,8 @@ TEST(VulkanSubmissionsTest, TheBlocksARecordingTookServeItsSlotsNext)
     ASSERT_TRUE(submissions.submit(reason)) << reason;
     const std::vector<VkBuffer> other = stagePieces(submissions, 1, 0xB2);
     ASSERT_TRUE(submissions.submit(reason)) << reason;
+    const std::vector<VkBuffer> third = stagePieces(submissions, 2, 0xBB);
+    ASSERT_TRUE(submissions.submit(reason)) << reason;
     // The first slot again: the three blocks it took, in the order it took them, as they were.
     std::vector<uint8_t> marks;
     EXPECT_EQ(stagePieces(submissions, 3, 0xC3, &marks), first);
@@ -51,6 +53,10 @@ TEST(VulkanSubmissionsTest, TheBlocksARecordingTookServeItsSlotsNext)
     marks.clear();
     EXPECT_EQ(stagePieces(submissions, 1, 0xD4, &marks), other);
     EXPECT_EQ(marks, std::vector<uint8_t>{0xB2});
+    ASSERT_TRUE(submissions.submit(reason)) << reason;
+    marks.clear();
+    EXPECT_EQ(stagePieces(submissions, 2, 0xE5, &marks), third);
+    EXPECT_EQ(marks, (std::vector<uint8_t>{0xBB, 0xBB}));
     ASSERT_TRUE(submissions.submit(reason)) << reason;
 
     // Bytes staged in a kept block are what a copy on the device reads.

@@ -12,6 +12,7 @@
 #include "platform/gfx/video_memory.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace qv::plat::gfx {
@@ -40,15 +41,19 @@ public:
 
     // Makes the resource's memory hold its newest bytes before the host reads it.
     virtual void hostReads(D3d11Resource& resource) = 0;
-    // A presented texture's bytes a frame late: hands the frame's work to the device with a
-    // read back of the texture at its end, without waiting for it, and gives `into` (memory
-    // of the texture's shape) the bytes the read back before this one found, waiting only
-    // for that older work. False when none was pending, and when the texture's own memory
-    // holds its newest bytes (read back at once when no late read can be had).
-    virtual bool readLate(D3d11Resource& texture, Resource& into) = 0;
-    // Gives `into` the bytes of the texture's pending late read back, waiting for its work;
-    // false when none is pending.
+    // A presented texture's bytes, late: hands the frame's work to the device with a read
+    // back of the texture at its end, without waiting for it, and gives `into` (memory of the
+    // texture's shape) the bytes of the newest earlier read back whose work is done. At most
+    // `behind` read backs stay pending, this one among them: the oldest beyond is waited for
+    // and given. False when none was given, and when the texture's own memory holds its
+    // newest bytes (read back at once when no late read can be had).
+    virtual bool readLate(D3d11Resource& texture, Resource& into, uint32_t behind) = 0;
+    // Gives `into` the bytes of the texture's newest pending late read back, waiting for its
+    // work; false when none is pending.
     virtual bool readLatest(D3d11Resource& texture, Resource& into) = 0;
+    // Runs `then` once the work handed to the device so far is done: at once when it is, else
+    // on a thread of the executor's own. What the executor is given later does not wait for it.
+    virtual void whenDone(std::function<void()> then) = 0;
     // A box of null copies the whole subresource.
     virtual void copy(D3d11Resource& destination, uint32_t destinationSub, uint32_t x, uint32_t y, uint32_t z,
                       D3d11Resource& source, uint32_t sourceSub, const Box* box) = 0;

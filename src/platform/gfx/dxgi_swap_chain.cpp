@@ -81,13 +81,22 @@ Result DxgiSwapChain::present(uint32_t syncInterval, uint32_t flags)
     if (failed(code))
         return code;
     D3d11Executor* executor = device_->shared()->executor();
-    if (executor && executor->readLate(*buffers_[0], *late_))
+    if (executor && executor->readLate(*buffers_[0], *late_, latency_))
         showInWindow(*late_, desc_.format, picture_, window_);
     else if (!buffers_[0]->gpuNewer())
         showInWindow(buffers_[0]->memory(), desc_.format, picture_, window_);
     device_->immediateContext()->endFrame();
     log_.count(syncInterval, flags);
-    if (waitable_)
+    if (!waitable_)
+        return code;
+    // The frame's room comes back once its work is done, as a chain's does once its present
+    // has left the queue: the host makes no more frames ahead than the device draws.
+    if (executor)
+        executor->whenDone([waitable = std::weak_ptr(waitable_)] {
+            if (const auto held = waitable.lock())
+                held->signal();
+        });
+    else
         waitable_->signal();
     return code;
 }

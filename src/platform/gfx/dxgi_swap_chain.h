@@ -2,10 +2,12 @@
 // A flip-model swap chain over the host window. Its buffers are real textures of the
 // device; a present shows the back buffer's pixels in the window, counts, and signals the
 // frame-latency object (the frame is done at once). When the device's work runs on an
-// executor, the window shows each picture a present late: the present hands the frame to
-// the device and shows the one before, whose work is done by then, so that the device draws
-// while the host makes the next frame; showPresented shows the last one without waiting for
-// another present. As Direct3D 11 has it, buffer 0 is the
+// executor, the window shows each picture late: the present hands the frame to the device
+// and shows the newest earlier one whose work is done, waiting only when more pictures than
+// the chain's frame latency would be pending, so that the device draws while the host makes
+// the next frames; the frame-latency object gets the frame's room back once its work is
+// done; showPresented shows the last one without waiting for another present. As Direct3D
+// 11 has it, buffer 0 is the
 // back buffer for the chain's whole life: a view made of it once draws every frame shown.
 // Presents can be scripted to answer given codes instead. The window must outlive the
 // chain, as a real window outlives the chains that present to it.

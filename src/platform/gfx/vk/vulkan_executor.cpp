@@ -11,6 +11,7 @@
 #include "platform/gfx/vk/vulkan_sample_planes.h"
 #include "platform/gfx/vk/vulkan_submissions.h"
 #include "platform/gfx/vk/vulkan_timestamps.h"
+#include "platform/gfx/vk/vulkan_work_watch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,6 +38,7 @@ bool VulkanExecutor::open(std::unique_ptr<VulkanExecutor>& out, std::string& rea
         return false;
     made->pipelines_ = std::make_unique<VulkanPipelines>(*made->device_);
     made->planes_ = std::make_unique<VulkanSamplePlanes>(*made->device_, *made->submissions_);
+    made->watch_ = std::make_unique<VulkanWorkWatch>(*made->submissions_);
     made->timestamps_ = std::make_unique<VulkanTimestamps>(*made->device_, *made->submissions_);
     if (!made->timestamps_->start(reason))
         return false;
@@ -53,6 +55,7 @@ VulkanExecutor::~VulkanExecutor()
 {
     leave();
     planes_.reset();
+    watch_.reset();
     submissions_.reset();
     timestamps_.reset();
     pipelines_.reset();
@@ -330,11 +333,18 @@ void VulkanExecutor::hostReads(D3d11Resource& resource)
         readBack({found->second.get()});
 }
 
-bool VulkanExecutor::recordLate(Tracked& t, int slot, std::string& reason)
+bool VulkanExecutor::recordLate(Tracked& t, std::string& reason)
 {
+    size_t slot = 0;
+    while (slot < t.late.size() && std::find(t.latePending.begin(), t.latePending.end(), slot) != t.latePending.end())
+        ++slot;
+    if (slot == t.late.size()) {
+        t.late.emplace_back();
+        t.lateSerial.push_back(0);
+    }
     const Resource& memory = t.resource->memory();
     StagingPlan plan = planStaging(memory, t.format, t.aspects, 0);
-    VulkanBuffer& into = t.late[size_t(slot)];
+    VulkanBuffer& into = t.late[slot];
     if (into.size != plan.bytes) {
         destroyVulkanBuffer(*device_, into);
         if (!makeVulkanBuffer(*device_, plan.bytes, into, reason))
@@ -344,38 +354,53 @@ bool VulkanExecutor::recordLate(Tracked& t, int slot, std::string& reason)
     endRendering();
     vkCmdCopyImageToBuffer(submissions_->commands(), t.image.image, VK_IMAGE_LAYOUT_GENERAL, into.buffer,
                            uint32_t(plan.regions.size()), plan.regions.data());
-    t.lateSerial[size_t(slot)] = submissions_->serial();
+    t.lateSerial[slot] = submissions_->serial();
+    t.latePending.push_back(slot);
     return true;
 }
 
-bool VulkanExecutor::giveLate(Tracked& t, Resource& into, std::string& reason)
+bool VulkanExecutor::giveLate(Tracked& t, Resource& into, size_t among, size_t left, bool& given, std::string& reason)
 {
-    const int slot = t.latePending;
-    t.latePending = -1;
+    given = false;
+    std::vector<size_t>& pending = t.latePending;
+    among = std::min(among, pending.size());
+    const uint64_t done = submissions_->completed();
+    size_t count = 0; // how many of the oldest go: the last of them is shown
+    for (size_t i = 0; i < among; ++i)
+        if (t.lateSerial[pending[i]] <= done)
+            count = i + 1;
+    if (pending.size() > left)
+        count = std::max(count, std::min(among, pending.size() - left));
+    if (count == 0)
+        return true;
+    const size_t slot = pending[count - 1];
+    pending.erase(pending.begin(), pending.begin() + ptrdiff_t(count));
     uint8_t* bytes = into.writable();
-    if (!bytes || into.byteSize() != t.late[size_t(slot)].size) {
+    if (!bytes || into.byteSize() != t.late[slot].size) {
         reason = "the memory given has not the texture's size";
         return false;
     }
-    if (!submissions_->waitFor(t.lateSerial[size_t(slot)], reason))
+    if (!submissions_->waitFor(t.lateSerial[slot], reason))
         return false;
-    std::memcpy(bytes, t.late[size_t(slot)].mapped, t.late[size_t(slot)].size);
+    std::memcpy(bytes, t.late[slot].mapped, t.late[slot].size);
+    given = true;
     return true;
 }
 
-bool VulkanExecutor::readLate(D3d11Resource& texture, Resource& into)
+bool VulkanExecutor::readLate(D3d11Resource& texture, Resource& into, uint32_t behind)
 {
     std::lock_guard hold(lock_);
     const auto found = tracked_.find(&texture);
     Tracked* t = found != tracked_.end() ? found->second.get() : nullptr;
     std::string reason;
-    int recorded = -1;
+    // The read backs from before this present, which the one recorded now does not count in.
+    const size_t earlier = t ? t->latePending.size() : 0;
+    bool recorded = false;
     if (t && texture.gpuNewer()) {
         // Only a plain colour texture is copied as it lies; any other is read back at once.
         const bool plain = !t->buffer && texture.memory().shape().sampleCount == 1 && !combinedDepth(t->format);
-        const int slot = t->latePending == 0 ? 1 : 0;
-        if (plain && recordLate(*t, slot, reason))
-            recorded = slot;
+        if (plain && recordLate(*t, reason))
+            recorded = true;
         else if (plain)
             fail(texture.describe() + " was not copied for its late read back: " + reason);
     }
@@ -384,15 +409,17 @@ bool VulkanExecutor::readLate(D3d11Resource& texture, Resource& into)
         fail(reason);
     if (!t)
         return false;
-    if (recorded < 0 && texture.gpuNewer())
+    if (!recorded && texture.gpuNewer())
         readBack({t});
     bool given = false;
-    if (t->latePending >= 0 && texture.gpuNewer()) {
-        given = giveLate(*t, into, reason);
-        if (!given)
+    if (earlier > 0 && texture.gpuNewer()) {
+        // Without a copy of its own the texture's memory is newest, and no older one is kept.
+        const size_t left = recorded ? std::max<size_t>(behind, 1) : 0;
+        if (!giveLate(*t, into, earlier, left, given, reason))
             fail(texture.describe() + " was not read back: " + reason);
     }
-    t->latePending = recorded;
+    if (!recorded || !texture.gpuNewer())
+        t->latePending.clear();
     return given;
 }
 
@@ -400,14 +427,22 @@ bool VulkanExecutor::readLatest(D3d11Resource& texture, Resource& into)
 {
     std::lock_guard hold(lock_);
     const auto found = tracked_.find(&texture);
-    if (found == tracked_.end() || found->second->latePending < 0)
+    if (found == tracked_.end() || found->second->latePending.empty())
         return false;
     endRendering();
     std::string reason;
-    if (giveLate(*found->second, into, reason))
-        return true;
+    bool given = false;
+    if (giveLate(*found->second, into, SIZE_MAX, 0, given, reason))
+        return given;
     fail(texture.describe() + " was not read back: " + reason);
     return false;
+}
+
+void VulkanExecutor::whenDone(std::function<void()> then)
+{
+    std::lock_guard hold(lock_);
+    const uint64_t last = submissions_->handedOver();
+    watch_->after(last, submissions_->completed() >= last, std::move(then));
 }
 
 void VulkanExecutor::copy(D3d11Resource& destination, uint32_t destinationSub, uint32_t x, uint32_t y, uint32_t z,

@@ -36,6 +36,7 @@ class VulkanPipelines;
 class VulkanSamplePlanes;
 class VulkanSubmissions;
 class VulkanTimestamps;
+class VulkanWorkWatch;
 struct VulkanPipeline;
 
 class VulkanExecutor final : public D3d11Executor {
@@ -53,8 +54,9 @@ public:
     [[nodiscard]] bool finish(std::string& reason);
 
     void hostReads(D3d11Resource& resource) override;
-    bool readLate(D3d11Resource& texture, Resource& into) override;
+    bool readLate(D3d11Resource& texture, Resource& into, uint32_t behind) override;
     bool readLatest(D3d11Resource& texture, Resource& into) override;
+    void whenDone(std::function<void()> then) override;
     void copy(D3d11Resource& destination, uint32_t destinationSub, uint32_t x, uint32_t y, uint32_t z,
               D3d11Resource& source, uint32_t sourceSub, const Box* box) override;
     void resolve(D3d11Resource& destination, uint32_t destinationSub, D3d11Resource& source, uint32_t sourceSub,
@@ -89,11 +91,11 @@ private:
         VkImageAspectFlags aspects = 0;
         std::map<ViewKey, VkImageView> views;
         std::map<std::tuple<VkBuffer, VkFormat, uint64_t, uint64_t>, VkBufferView> bufferViews;
-        // A presented texture's late read backs: kept buffers taken in turn, the recording
-        // each was last copied into in, and the one whose bytes are not given yet (-1: none).
-        std::array<VulkanBuffer, 2> late;
-        std::array<uint64_t, 2> lateSerial{};
-        int latePending = -1;
+        // A presented texture's late read backs: kept buffers, each with the recording it was
+        // last copied in, and those whose bytes are not given yet, oldest first.
+        std::vector<VulkanBuffer> late;
+        std::vector<uint64_t> lateSerial;
+        std::vector<size_t> latePending;
         uint64_t uploaded = UINT64_MAX; // the host generation last uploaded
         uint64_t writeEpoch = 0;        // the barrier epoch of its last write, and read
         uint64_t readEpoch = 0;
@@ -117,10 +119,14 @@ private:
     struct Readback;
     [[nodiscard]] bool recordReadback(Tracked& t, Readback& out, std::string& reason);
     [[nodiscard]] bool completeReadback(const Readback& readback, std::string& reason);
-    // Records the texture's copy into the late buffer `slot`, made when first needed.
-    [[nodiscard]] bool recordLate(Tracked& t, int slot, std::string& reason);
-    // Waits for the pending late read back and gives its bytes to `into`.
-    [[nodiscard]] bool giveLate(Tracked& t, Resource& into, std::string& reason);
+    // Records the texture's copy into a late buffer no pending read back holds, made when
+    // first needed, and counts it pending.
+    [[nodiscard]] bool recordLate(Tracked& t, std::string& reason);
+    // Gives `into` the bytes of the newest of the `among` oldest pending late read backs whose
+    // work is done, or of the oldest of them that leaves no more than `left` pending, waiting
+    // for its work; those older go unshown. Sets `given` when any was.
+    [[nodiscard]] bool giveLate(Tracked& t, Resource& into, size_t among, size_t left, bool& given,
+                                std::string& reason);
     // Waits behind a barrier when the resource was written (or, for a write, read) since
     // the last one; then counts the use.
     void use(Tracked& t, bool writes);
@@ -151,6 +157,7 @@ private:
     std::unique_ptr<VulkanPipelines> pipelines_;
     std::unique_ptr<VulkanSamplePlanes> planes_;
     std::unique_ptr<VulkanTimestamps> timestamps_;
+    std::unique_ptr<VulkanWorkWatch> watch_;
     VulkanBoundCommands bound_;
     std::unordered_map<const D3d11Resource*, std::unique_ptr<Tracked>> tracked_;
     std::recursive_mutex lock_;

@@ -111,6 +111,14 @@ uint64_t VulkanSubmissions::completed()
     return completed_;
 }
 
+size_t VulkanSubmissions::descriptorPools() const
+{
+    size_t count = 0;
+    for (const Slot& slot : slots_)
+        count += slot.descriptorPools.size();
+    return count;
+}
+
 bool VulkanSubmissions::stage(uint64_t size, VulkanStaging& out, std::string& reason)
 {
     Slot& slot = slots_[current_];

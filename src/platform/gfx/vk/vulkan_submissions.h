@@ -1,9 +1,11 @@
 #pragma once
 // The executor's command recording and its submissions: one command buffer records at a
 // time; a submission hands it to the queue and begins the next, waiting for the oldest of
-// the two in flight. A count on the device follows the work done, for waits on other threads. What the recorded work
-// reads while it runs (staging bytes, descriptor sets, objects let go meanwhile) is kept with its recording until the
-// work is done.
+// those in flight. Three recordings take turns, so that the host records a frame while the
+// device draws the one before and the present of a third waits for nothing. A count on the
+// device follows the work done, for waits on other threads. What the recorded work reads
+// while it runs (staging bytes, descriptor sets, objects let go meanwhile) is kept with its
+// recording until the work is done.
 
 #include "platform/gfx/vk/vulkan_memory.h"
 
@@ -48,7 +50,7 @@ public:
     [[nodiscard]] bool stage(uint64_t size, VulkanStaging& out, std::string& reason);
     [[nodiscard]] bool descriptorSet(VkDescriptorSetLayout layout, VkDescriptorSet& out, std::string& reason);
     // The descriptor pools the recordings hold, for the reports and the tests.
-    size_t descriptorPools() const { return slots_[0].descriptorPools.size() + slots_[1].descriptorPools.size(); }
+    size_t descriptorPools() const;
     // Runs once the recording's work is done.
     void keep(std::function<void()> release) { slots_[current_].releases.push_back(std::move(release)); }
     // Records the last work of every recording as it is handed over, outside a rendering.
@@ -93,7 +95,7 @@ private:
     [[nodiscard]] bool newDescriptorPool(Slot& slot, std::string& reason);
 
     const VulkanDevice& device_;
-    std::array<Slot, 2> slots_;
+    std::array<Slot, 3> slots_;
     size_t current_ = 0;
     uint64_t nextSerial_ = 1;
     uint64_t completed_ = 0;
