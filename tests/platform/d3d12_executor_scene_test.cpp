@@ -646,7 +646,7 @@ TEST(D3D12ExecutorSceneTest, TexturedQuadWithPointSamplingCopiesEachTexel)
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
-TEST(D3D12ExecutorSceneTest, ATextureTheDeviceHoldsKeepsNoHostCopyUntilTheHostWritesIntoIt)
+TEST(D3D12ExecutorSceneTest, ATextureTheDeviceHoldsKeepsNoHostCopyWhileACopyPatchesItOnTheDevice)
 {
     SceneRig rig(nullptr, true);
     ASSERT_TRUE(rig.executor);
@@ -654,8 +654,8 @@ TEST(D3D12ExecutorSceneTest, ATextureTheDeviceHoldsKeepsNoHostCopyUntilTheHostWr
     const std::vector<std::vector<uint8_t>> rows = rowsOf(texels);
     const ComPtr<ID3D12Resource> texture = rig.uploaded(DXGI_FORMAT_R8G8B8A8_UNORM, rows);
     const Resource& memory = asResource(texture.Get())->memory();
-    // A 2 × 2 patch goes over texels (3, 4) to (4, 5) by a copy into part of the texture:
-    // the host brings the image's bytes back first, and keeps them from then on.
+    // A 2 × 2 patch goes over texels (3, 4) to (4, 5) by a copy into part of the texture, on
+    // the device: nothing comes back to the host for it.
     const uint32_t patch = rgba(9, 8, 7, 255);
     const ComPtr<ID3D12Resource> patchUpload = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 2 * 256);
     for (uint32_t y = 0; y < 2; ++y)
@@ -668,13 +668,13 @@ TEST(D3D12ExecutorSceneTest, ATextureTheDeviceHoldsKeepsNoHostCopyUntilTheHostWr
         bool patches;
         const std::vector<uint32_t>& expected;
         bool hostCopy;
-        uint64_t broughtBack; // the target each time it is copied out, and the texture for the patch
+        uint64_t broughtBack; // the target each time it is copied out
     };
     const Step steps[] = {
         {"uploaded and drawn: the image alone holds the texels", false, texels, false, 1},
         {"drawn again", false, texels, false, 2},
-        {"a patch copied in", true, patched, true, 4},
-        {"drawn again after the patch", false, patched, true, 5},
+        {"a patch copied in", true, patched, false, 3},
+        {"drawn again after the patch", false, patched, false, 4},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
@@ -690,6 +690,7 @@ TEST(D3D12ExecutorSceneTest, ATextureTheDeviceHoldsKeepsNoHostCopyUntilTheHostWr
         EXPECT_EQ(memory.backed(), s.hostCopy);
         EXPECT_EQ(rig.executor->broughtBack(), s.broughtBack);
     }
+    EXPECT_EQ(rig.executor->copied(), 6u) << "the upload, the patch and the four pictures copied out";
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
@@ -1592,11 +1593,12 @@ TEST(D3D12ExecutorSceneTest, CopiesMoveWhatTheDeviceDrew)
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
-TEST(D3D12ExecutorSceneTest, ExecuteIndirectDrawsTheCountInItsCountBuffer)
+TEST(D3D12ExecutorSceneTest, ExecuteIndirectDrawsTheCountInItsCountBufferOnTheDevice)
 {
     SceneRig rig;
     ASSERT_TRUE(rig.executor);
-    // Three quads one after another in the vertex buffer; the count buffer says two.
+    // Three quads one after another in the vertex buffer; the count buffer says two, as the
+    // device's own copy left it there: the draws read it on the device, with no read back.
     std::vector<Corner> corners;
     for (const auto& q : {quad(0, 0, 2, 8, 0.5f), quad(2, 0, 4, 8, 0.5f), quad(4, 0, 6, 8, 0.5f)})
         corners.insert(corners.end(), q.begin(), q.end());
@@ -1607,8 +1609,10 @@ TEST(D3D12ExecutorSceneTest, ExecuteIndirectDrawsTheCountInItsCountBuffer)
     const ComPtr<ID3D12Resource> arguments = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, sizeof records);
     rig.write(arguments.Get(), records, sizeof records);
     const uint32_t two = 2;
-    const ComPtr<ID3D12Resource> counts = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 4);
-    rig.write(counts.Get(), &two, 4);
+    const ComPtr<ID3D12Resource> staged = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 4);
+    rig.write(staged.Get(), &two, 4);
+    const ComPtr<ID3D12Resource> counts = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 4);
+    rig.list->CopyBufferRegion(counts.Get(), 0, staged.Get(), 0, 4);
     D3D12_INDIRECT_ARGUMENT_DESC argument{};
     argument.Type = D3D12_INDIRECT_ARGUMENT_TYPE_DRAW;
     const D3D12_COMMAND_SIGNATURE_DESC signatureDesc{16, 1, &argument, 0};
@@ -1621,6 +1625,7 @@ TEST(D3D12ExecutorSceneTest, ExecuteIndirectDrawsTheCountInItsCountBuffer)
     rig.list->SetGraphicsRoot32BitConstants(0, 4, white, 0);
     rig.list->ExecuteIndirect(signature.Get(), 3, arguments.Get(), 0, counts.Get(), 0);
     EXPECT_EQ(rig.pixels(), picture(rgba(0, 0, 0, 255), rgba(255, 255, 255, 255), 0, 0, 4, 8));
+    EXPECT_EQ(rig.executor->broughtBack(), 1u) << "the picture alone comes back";
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 

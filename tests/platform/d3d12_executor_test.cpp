@@ -206,12 +206,14 @@ TEST(D3D12ExecutorTest, ATableRootConstantsAndRootViewsReachTheProgram)
     // The 16-byte block fits the push constants; the 192-byte one goes through the ring.
     EXPECT_EQ(rig.executor->pushedBlocks(), 1u);
     EXPECT_EQ(rig.executor->ringBlocks(), 1u);
-    // Once up, the input is the device's alone; copied out, it comes back to the host whole.
+    // Once up, the input is the device's alone, and stays so when the device copies it out.
     EXPECT_FALSE(asResource(source.Get())->memory().backed());
+    const uint64_t copiedBefore = rig.executor->copied();
     rig.list->CopyBufferRegion(readback.Get(), 0, source.Get(), 0, 128);
     rig.run();
     EXPECT_EQ(rig.words(readback.Get(), 32), input);
-    EXPECT_TRUE(asResource(source.Get())->memory().backed());
+    EXPECT_EQ(rig.executor->copied(), copiedBefore + 1);
+    EXPECT_FALSE(asResource(source.Get())->memory().backed());
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 

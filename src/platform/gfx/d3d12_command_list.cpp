@@ -117,6 +117,23 @@ void D3d12CommandList::record(uint32_t op, std::vector<Touch> touched, std::func
     commands_.push_back({std::move(work), true, std::move(touched)});
 }
 
+void D3d12CommandList::recordCopy(uint32_t op, const D3d12Copy& copy, std::function<void()> onHost)
+{
+    record(
+        op,
+        [this, copy, onHost = std::move(onHost)] {
+            D3d12Executor* executor = device().executor();
+            if (executor && executor->copy(copy))
+                return;
+            if (executor) {
+                executor->hostReads(*copy.to);
+                executor->hostReads(*copy.from);
+            }
+            onHost();
+        },
+        false);
+}
+
 void D3d12CommandList::execute(const std::string& queue)
 {
     if (open_) {
@@ -298,12 +315,17 @@ void D3d12CommandList::CopyBufferRegion(ID3D12Resource* dest, UINT64 destOffset,
         fail("CopyBufferRegion", "a copy needs two buffers");
         return;
     }
-    record(D3D12_AUTO_BREADCRUMB_OP_COPYBUFFERREGION, {{to}, {from}},
-           [this, to, from, destOffset, sourceOffset, bytes] {
-               std::string reason;
-               if (!copyBufferRegion(to->memory(), destOffset, from->memory(), sourceOffset, bytes, reason))
-                   fail("CopyBufferRegion", reason);
-           });
+    D3d12Copy copy;
+    copy.to = to;
+    copy.from = from;
+    copy.toOffset = destOffset;
+    copy.fromOffset = sourceOffset;
+    copy.size = bytes;
+    recordCopy(D3D12_AUTO_BREADCRUMB_OP_COPYBUFFERREGION, copy, [this, to, from, destOffset, sourceOffset, bytes] {
+        std::string reason;
+        if (!copyBufferRegion(to->memory(), destOffset, from->memory(), sourceOffset, bytes, reason))
+            fail("CopyBufferRegion", reason);
+    });
 }
 
 void D3d12CommandList::CopyTextureRegion(const D3D12_TEXTURE_COPY_LOCATION* dest, UINT x, UINT y, UINT z,
@@ -326,24 +348,38 @@ void D3d12CommandList::CopyTextureRegion(const D3D12_TEXTURE_COPY_LOCATION* dest
         fail("CopyTextureRegion", reason.empty() ? "a copy between two footprints needs CopyBufferRegion" : reason);
         return;
     }
-    record(D3D12_AUTO_BREADCRUMB_OP_COPYTEXTUREREGION, {{asResource(to.pResource)}, {asResource(from.pResource)}},
-           [=, this] {
-               Resource& target = asResource(to.pResource)->memory();
-               Resource& origin = asResource(from.pResource)->memory();
-               const Box* b = hasBox ? &region : nullptr;
-               std::string why;
-               bool done;
-               if (toFootprint)
-                   done = copyToFootprint(target, footprintOf(to.PlacedFootprint), x, y, z, origin,
-                                          from.SubresourceIndex, b, why);
-               else if (fromFootprint)
-                   done = copyFromFootprint(target, to.SubresourceIndex, x, y, z, origin,
-                                            footprintOf(from.PlacedFootprint), b, why);
-               else
-                   done = copyRegion(target, to.SubresourceIndex, x, y, z, origin, from.SubresourceIndex, b, why);
-               if (!done)
-                   fail("CopyTextureRegion", why);
-           });
+    D3d12Copy copy;
+    copy.kind = D3d12Copy::Kind::Region;
+    copy.to = asResource(to.pResource);
+    copy.from = asResource(from.pResource);
+    copy.toSub = to.SubresourceIndex;
+    copy.fromSub = from.SubresourceIndex;
+    if (toFootprint)
+        copy.toFootprint = footprintOf(to.PlacedFootprint);
+    if (fromFootprint)
+        copy.fromFootprint = footprintOf(from.PlacedFootprint);
+    copy.x = x;
+    copy.y = y;
+    copy.z = z;
+    if (hasBox)
+        copy.box = region;
+    recordCopy(D3D12_AUTO_BREADCRUMB_OP_COPYTEXTUREREGION, copy, [=, this] {
+        Resource& target = asResource(to.pResource)->memory();
+        Resource& origin = asResource(from.pResource)->memory();
+        const Box* b = hasBox ? &region : nullptr;
+        std::string why;
+        bool done;
+        if (toFootprint)
+            done = copyToFootprint(target, footprintOf(to.PlacedFootprint), x, y, z, origin, from.SubresourceIndex, b,
+                                   why);
+        else if (fromFootprint)
+            done = copyFromFootprint(target, to.SubresourceIndex, x, y, z, origin, footprintOf(from.PlacedFootprint), b,
+                                     why);
+        else
+            done = copyRegion(target, to.SubresourceIndex, x, y, z, origin, from.SubresourceIndex, b, why);
+        if (!done)
+            fail("CopyTextureRegion", why);
+    });
 }
 
 void D3d12CommandList::CopyResource(ID3D12Resource* dest, ID3D12Resource* source)
@@ -356,7 +392,11 @@ void D3d12CommandList::CopyResource(ID3D12Resource* dest, ID3D12Resource* source
         fail("CopyResource", "a copy needs two resources");
         return;
     }
-    record(D3D12_AUTO_BREADCRUMB_OP_COPYRESOURCE, {{to}, {from}}, [this, to, from] {
+    D3d12Copy copy;
+    copy.kind = D3d12Copy::Kind::Whole;
+    copy.to = to;
+    copy.from = from;
+    recordCopy(D3D12_AUTO_BREADCRUMB_OP_COPYRESOURCE, copy, [this, to, from] {
         std::string reason;
         if (!copyWhole(to->memory(), from->memory(), reason))
             fail("CopyResource", reason);

@@ -11,6 +11,7 @@
 // to the executor among the work, which orders the work by them.
 
 #include "platform/gfx/d3d12_com.h"
+#include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/d3d12_work.h"
 
 #include <functional>
@@ -129,6 +130,9 @@ private:
     // the work on the resources named, or on every one when none is.
     void record(uint32_t op, std::function<void()> work, bool touchesMemory = true);
     void record(uint32_t op, std::vector<Touch> touched, std::function<void()> work);
+    // Records a copy the executor runs on the device when it takes it; else `onHost` copies
+    // on the memory, once the executor has given back the bytes of the copy's resources.
+    void recordCopy(uint32_t op, const D3d12Copy& copy, std::function<void()> onHost);
     // Reports a failure of the named call, in this list.
     void fail(const char* call, const std::string& reason) const;
     bool recording(const char* call);

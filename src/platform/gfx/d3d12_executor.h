@@ -12,10 +12,12 @@
 // device's adapter memory with what it holds.
 
 #include "platform/gfx/d3d12_work.h"
+#include "platform/gfx/transfer.h"
 #include "platform/gfx/video_memory.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,21 @@ struct D3d12TargetClear {
     uint8_t stencil = 0;
 };
 
+// A copy of a list's: a range of a buffer's bytes; a box of a texture's subresource (all of it
+// without a box) to (x, y, z) of another's, either side a footprint in a buffer instead; or
+// every subresource of a resource to another of its shape.
+struct D3d12Copy {
+    enum class Kind : uint8_t { Bytes, Region, Whole };
+    Kind kind = Kind::Bytes;
+    D3d12Resource* to = nullptr;
+    D3d12Resource* from = nullptr;
+    uint64_t toOffset = 0, fromOffset = 0, size = 0; // bytes
+    uint32_t toSub = 0, fromSub = 0;
+    std::optional<Footprint> toFootprint, fromFootprint;
+    uint32_t x = 0, y = 0, z = 0;
+    std::optional<Box> box;
+};
+
 class D3d12Executor : public VideoMemorySource {
 public:
     virtual ~D3d12Executor() = default;
@@ -62,6 +79,9 @@ public:
     // Clears subresources of a target on the device, in the work's order, the memory left
     // alone. False when the host has to.
     [[nodiscard]] virtual bool clearTarget(D3d12Resource& resource, const D3d12TargetClear& clear) = 0;
+    // Copies on the device, in the work's order, the memory left alone. False, with nothing
+    // recorded, when the host has to (a copy the device's commands do not take as it is).
+    [[nodiscard]] virtual bool copy(const D3d12Copy& copy) = 0;
     // Ticks a second of the device's clock of its work; 0 when it keeps none.
     virtual uint64_t timestampFrequency() const = 0;
     // Records a timestamp at this place in the work: the ticket that reads it, 0 when none

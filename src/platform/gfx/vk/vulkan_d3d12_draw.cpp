@@ -477,6 +477,28 @@ void VulkanD3d12Executor::bringBack(const std::vector<Tracked*>& newer)
     }
 }
 
+bool VulkanD3d12Executor::drawsOnDevice(const WorkArgs& args, const D3d12Snapshot& state) const
+{
+    const auto* signature = static_cast<const D3d12CommandSignature*>(state.commandSignature.Get());
+    if (!signature || signature->arguments().size() != 1 || !device_->drawIndirectCount() || state.maxCommands == 0)
+        return false;
+    const D3D12_INDIRECT_ARGUMENT_TYPE type = signature->arguments()[0].Type;
+    const uint64_t size = type == D3D12_INDIRECT_ARGUMENT_TYPE_DRAW_INDEXED ? sizeof(VkDrawIndexedIndirectCommand)
+                          : type == D3D12_INDIRECT_ARGUMENT_TYPE_DRAW       ? sizeof(VkDrawIndirectCommand)
+                                                                            : 0;
+    // The device reads the draws' numbers laid out as Direct3D lays them, from offsets of
+    // whole words, every one of the most it may run inside the buffer.
+    const uint64_t stride = signature->stride();
+    const uint64_t end = args.argumentOffset + stride * (state.maxCommands - 1) + size;
+    const Resource& arguments = asResource(state.argumentBuffer.Get())->memory();
+    if (size == 0 || stride < size || stride % 4 != 0 || args.argumentOffset % 4 != 0 || end > arguments.byteSize())
+        return false;
+    if (!state.countBuffer)
+        return true;
+    const Resource& counts = asResource(state.countBuffer.Get())->memory();
+    return state.countOffset % 4 == 0 && state.countOffset + 4 <= counts.byteSize();
+}
+
 bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const D3d12Snapshot& state,
                                std::string& reason)
 {
@@ -556,8 +578,11 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
     Pipeline* p = nullptr;
     if (!pipeline(state, formats, p, reason))
         return false;
+    // An indirect execution of draws alone runs from its buffers on the device; one that sets
+    // root arguments too is read on the host, command by command.
+    const bool onDevice = args.indirect() && drawsOnDevice(args, state);
     std::vector<IndirectCommand> indirect;
-    if (args.indirect() && !indirectCommands(args, state, indirect, reason))
+    if (args.indirect() && !onDevice && !indirectCommands(args, state, indirect, reason))
         return false;
     // Vertex and index buffers: host-visible, so taking them records nothing unless work in
     // flight still reads their bytes of before.
@@ -595,6 +620,13 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
         return false;
     if (arguments)
         use(*arguments, {VulkanUseKind::Arguments});
+    Tracked* counts = onDevice && state.countBuffer ? prepare(*asResource(state.countBuffer.Get()), reason) : nullptr;
+    if (onDevice && state.countBuffer && !counts)
+        return false;
+    if (counts)
+        use(*counts, {VulkanUseKind::Arguments});
+    const uint32_t stride = onDevice ? static_cast<const D3d12CommandSignature*>(state.commandSignature.Get())->stride()
+                                     : 0;
 
     submissions_->markUsed();
     Rendering wanted;
@@ -606,9 +638,9 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
     wanted.height = height;
     wanted.targets = targets;
     const std::vector<D3d12RootArgument>* rootArguments = &state.rootArguments;
-    const size_t commandCount = args.indirect() ? indirect.size() : 1;
+    const size_t commandCount = args.indirect() && !onDevice ? indirect.size() : 1;
     for (size_t i = 0; i < commandCount; ++i) {
-        if (args.indirect())
+        if (args.indirect() && !onDevice)
             rootArguments = &indirect[i].arguments;
         if (!bind(device, state, *rootArguments, *p, reason))
             return false;
@@ -660,10 +692,23 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
                              args.startInstance);
             break;
         case WorkKind::DrawInstancedIndirect:
-            vkCmdDrawIndirect(commands, arguments->buffer.buffer, indirect[i].dispatchAt, 1, 0);
+            if (counts)
+                vkCmdDrawIndirectCount(commands, arguments->buffer.buffer, args.argumentOffset, counts->buffer.buffer,
+                                       state.countOffset, state.maxCommands, stride);
+            else if (onDevice)
+                vkCmdDrawIndirect(commands, arguments->buffer.buffer, args.argumentOffset, state.maxCommands, stride);
+            else
+                vkCmdDrawIndirect(commands, arguments->buffer.buffer, indirect[i].dispatchAt, 1, 0);
             break;
         case WorkKind::DrawIndexedInstancedIndirect:
-            vkCmdDrawIndexedIndirect(commands, arguments->buffer.buffer, indirect[i].dispatchAt, 1, 0);
+            if (counts)
+                vkCmdDrawIndexedIndirectCount(commands, arguments->buffer.buffer, args.argumentOffset,
+                                              counts->buffer.buffer, state.countOffset, state.maxCommands, stride);
+            else if (onDevice)
+                vkCmdDrawIndexedIndirect(commands, arguments->buffer.buffer, args.argumentOffset, state.maxCommands,
+                                         stride);
+            else
+                vkCmdDrawIndexedIndirect(commands, arguments->buffer.buffer, indirect[i].dispatchAt, 1, 0);
             break;
         default: vkCmdDraw(commands, args.vertexCount, args.instanceCount, args.startVertex, args.startInstance); break;
         }

@@ -78,6 +78,8 @@ public:
     uint64_t ringBlocks() const { return ringBlocks_; }
     // Resources whose bytes the work wrote were given back to their memory, for the host.
     uint64_t broughtBack() const { return broughtBack_; }
+    // The list's copies run on the device.
+    uint64_t copied() const { return copied_; }
     // Uses the executor ordered because no barrier of the list did.
     uint64_t unbarriered() const { return unbarriered_; }
     // Renderings begun, and draws recorded: draws into the same targets with nothing between
@@ -94,6 +96,7 @@ public:
                             std::string& reason) override;
     void barriers(const std::vector<D3d12ListBarrier>& group) override;
     [[nodiscard]] bool clearTarget(D3d12Resource& resource, const D3d12TargetClear& clear) override;
+    [[nodiscard]] bool copy(const D3d12Copy& copy) override;
     uint64_t timestampFrequency() const override;
     uint64_t writeTimestamp() override;
     [[nodiscard]] bool resolveTimestamps(const std::vector<uint64_t>& tickets, D3d12Resource& buffer,
@@ -343,6 +346,9 @@ private:
         std::vector<D3d12RootArgument> arguments;
         uint64_t dispatchAt = 0; // the draw's or dispatch's numbers
     };
+    // Whether an indirect execution is of draws alone that the device runs from the argument
+    // (and count) buffer as they lie, with no root argument to set between them.
+    bool drawsOnDevice(const WorkArgs& args, const D3d12Snapshot& state) const;
     // The commands an indirect execution runs: its most, or fewer as its count buffer says,
     // read from the argument buffer as the command signature lays them out.
     [[nodiscard]] bool indirectCommands(const WorkArgs& args, const D3d12Snapshot& state,
@@ -374,6 +380,7 @@ private:
     uint64_t pushedBlocks_ = 0;
     uint64_t ringBlocks_ = 0;
     uint64_t broughtBack_ = 0;
+    uint64_t copied_ = 0;
     uint64_t unbarriered_ = 0;
     uint64_t orderedSerial_ = 0; // the recording that begins with its full barrier
     // The barriers due before the work that needs them; their batch, the one Tracked::heldIn

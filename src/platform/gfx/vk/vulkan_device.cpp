@@ -211,6 +211,7 @@ bool VulkanDevice::open(std::unique_ptr<VulkanDevice>& out, std::string& reason)
         return false;
     }
     made->features_ = features.features;
+    made->drawIndirectCount_ = features12.drawIndirectCount && features.features.multiDrawIndirect;
     uint32_t familyCount = 0;
     vkGetPhysicalDeviceQueueFamilyProperties(made->physical_, &familyCount, nullptr);
     std::vector<VkQueueFamilyProperties> families(familyCount);

@@ -39,6 +39,8 @@ public:
     // Whether descriptors may be written with no image or buffer: reads give zeros and
     // writes go nowhere.
     bool nullDescriptors() const { return nullDescriptors_; }
+    // Whether indirect draws take their count from a buffer on the device.
+    bool drawIndirectCount() const { return drawIndirectCount_; }
     // Whether a sampler may be given a border of any colour (no format named).
     bool borderColours() const { return borderColours_; }
     // What of the device's own is left unused because it fails on this device, and why;
@@ -72,6 +74,7 @@ private:
     VkPhysicalDeviceFeatures features_{};
     VkPhysicalDeviceMemoryProperties memory_{};
     bool nullDescriptors_ = false;
+    bool drawIndirectCount_ = false;
     bool borderColours_ = false;
     bool memoryBudget_ = false;
     uint64_t timestampFrequency_ = 0;
