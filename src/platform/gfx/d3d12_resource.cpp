@@ -15,15 +15,6 @@ namespace qv::plat::gfx {
 
 namespace {
 
-// Whether the CPU reaches the heap's memory. A buffer there lies in pages of its own however
-// small, so that a device may take its bytes as they are (no copy either way).
-bool cpuHeap(const D3D12_HEAP_PROPERTIES& heap)
-{
-    return heap.Type == D3D12_HEAP_TYPE_UPLOAD || heap.Type == D3D12_HEAP_TYPE_READBACK ||
-           heap.Type == D3D12_HEAP_TYPE_GPU_UPLOAD || heap.CPUPageProperty == D3D12_CPU_PAGE_PROPERTY_WRITE_BACK ||
-           heap.CPUPageProperty == D3D12_CPU_PAGE_PROPERTY_WRITE_COMBINE;
-}
-
 constexpr uint64_t kRowPitch = D3D12_TEXTURE_DATA_PITCH_ALIGNMENT;      // 256
 constexpr uint64_t kPlacement = D3D12_TEXTURE_DATA_PLACEMENT_ALIGNMENT; // 512
 
@@ -181,7 +172,7 @@ D3d12Heap::~D3d12Heap() = default;
 
 D3d12Resource::D3d12Resource(D3d12Device& device, const D3D12_RESOURCE_DESC1& desc, const ResourceShape& shape,
                              const D3D12_HEAP_PROPERTIES& heap, Ref<D3d12Heap> placedIn)
-    : D3d12Child(device), desc_(desc), heap_(heap), memory_(std::make_unique<Resource>(shape, cpuHeap(heap))),
+    : D3d12Child(device), desc_(desc), heap_(heap), memory_(std::make_unique<Resource>(shape)),
       placedIn_(std::move(placedIn))
 {
     desc_.MipLevels = uint16_t(shape.mipLevels);
@@ -208,7 +199,9 @@ std::string D3d12Resource::label() const
 
 bool D3d12Resource::hostReachable() const
 {
-    return cpuHeap(heap_);
+    return heap_.Type == D3D12_HEAP_TYPE_UPLOAD || heap_.Type == D3D12_HEAP_TYPE_READBACK ||
+           heap_.Type == D3D12_HEAP_TYPE_GPU_UPLOAD || heap_.CPUPageProperty == D3D12_CPU_PAGE_PROPERTY_WRITE_BACK ||
+           heap_.CPUPageProperty == D3D12_CPU_PAGE_PROPERTY_WRITE_COMBINE;
 }
 
 HRESULT D3d12Resource::Map(UINT subresource, const D3D12_RANGE*, void** data)

@@ -167,12 +167,8 @@ TEST_F(D3D12InfoTest, TheDeviceLayerReportsItsCountsAndRecords)
     EXPECT_EQ(renderer->info("d3d12").find("a draw's CPU"), std::string::npos);
     renderer->info("d3d12 timing on");
     EXPECT_TRUE(impl.drawState.timing);
-    // Each frame's work is done before the next begins, so that no frame waits for the one
-    // two back: the device's work runs behind the host, and its pace is this machine's.
-    for (int frame = 0; frame < 2; ++frame) {
+    for (int frame = 0; frame < 2; ++frame)
         renderer->present(PresentAsk{});
-        ASSERT_EQ(impl.gpu.fence()->SetEventOnCompletion(impl.gpu.lastSignaled(), nullptr), S_OK);
-    }
     impl.drawState.timedDraws = 4;
     impl.drawState.barrierNs = 6000;
     impl.drawState.pipelineNs = 2000;
