@@ -143,10 +143,10 @@ bool VulkanD3d12Executor::copy(const D3d12Copy& c)
                 return false;
             const SubresourceLayout l = source.layout(placed.imageSubresource.mipLevel);
             const Box b = c.box ? *c.box : Box{0, 0, 0, l.width, l.height, l.depth};
+            if (!blockBox(b, l.width, l.height, l.depth, source.format()))
+                return false;
             const Box into{0, 0, 0, b.right - b.left, b.bottom - b.top, b.back - b.front};
-            if (b.right < b.left || b.bottom < b.top || b.back < b.front ||
-                !blockBox(b, l.width, l.height, l.depth, source.format()) ||
-                !footprintRegion(fp, into, source.format(), placed))
+            if (!footprintRegion(fp, into, source.format(), placed))
                 return false;
             const uint64_t rows = placed.bufferImageHeight / source.format().blockHeight;
             if (fp.offset + uint64_t(fp.depth) * rows * fp.rowPitch > target.byteSize())
