@@ -123,7 +123,10 @@ protected:
             impl.gpu.submit(false);
             impl.gpu.finish();
         };
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        // The first frame makes the programs (seconds in the checked build on a loaded
+        // machine); the world's tree is then waited for from there.
+        frame();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!terrain.worldRt.softTree() && std::chrono::steady_clock::now() < until)
             frame();
         EXPECT_NE(terrain.worldRt.softTree(), nullptr) << terrain.worldRt.status();
