@@ -272,6 +272,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // 3 built continuing the previous frame.
     int hookScene(const FrameInput& input);
     void buildFrame(const FrameInput& input);
+    // A frame built over one never drawn shows its own world's rectangle, not the display's.
+    void showOwnWorld();
     // The whole of video memory as a picture, after the stream of frames was broken.
     void redrawVideoMemory(const Gpu& published);
     void forgetFrame();
@@ -504,11 +506,12 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     MeterRecord meterRecord;
     // The picture steps: the world drawn in radiance placed into its composed picture and
     // the mirror (its rates measured when renderer.vrs is on), and the frame's picture of
-    // its own put into the mirror at the console's display area, once a frame each.
+    // its own put into the mirror where the title drew its world, once a frame each.
     void finishWorldStep();
     void placeWorldInMirror();
     void placePictureInMirror();
-    D3D12_RECT displayInMirror() const; // the display area in the mirror's pixels
+    LedgerRect pictureRect() const;     // where the title drew the frame's world, else the display area
+    D3D12_RECT pictureInMirror() const; // that rectangle in the mirror's pixels
     FrameDestination frameDestination;  // the frame's picture, as drawFrame laid it out
     bool frameRadiance = false;         // the world is still to be placed from radiance
     bool pictureToPlace = false;        // the frame's own picture is still to be placed

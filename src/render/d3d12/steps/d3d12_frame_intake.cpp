@@ -185,7 +185,8 @@ int D3D12Renderer::Impl::hookScene(const FrameInput& input)
 void D3D12Renderer::Impl::buildFrame(const FrameInput& input)
 {
     lastFrameTaken = input.frame;
-    if (newContent)
+    const bool overOneNeverDrawn = newContent;
+    if (overOneNeverDrawn)
         ++framesNeverDrawn;
     // The last frame's pictures go back to the pool; the build adds this frame's.
     returnImageTextures();
@@ -210,10 +211,23 @@ void D3D12Renderer::Impl::buildFrame(const FrameInput& input)
     const MainView& view = builder.mainView;
     worldRect = view.found && view.count > 0 ? LedgerRect{view.rect[0], view.rect[1], view.rect[2], view.rect[3]}
                                              : LedgerRect{};
+    if (overOneNeverDrawn)
+        showOwnWorld();
     newContent = true;
     ++framesBuilt;
     if (!input.inBetween)
         static_cast<void>(resolve.updateWorldFlags());
+}
+
+void D3D12Renderer::Impl::showOwnWorld()
+{
+    // The buffer on display holds the world of the frame built over, never drawn here, so
+    // what the mirror holds there is older still: the frame shows the world it draws, where
+    // the title draws it, as a pose does.
+    if (worldRect.x1 > worldRect.x0 && worldRect.y1 > worldRect.y0) {
+        display.x = worldRect.x0;
+        display.y = worldRect.y0;
+    }
 }
 
 void D3D12Renderer::Impl::redrawVideoMemory(const Gpu& published)

@@ -15,7 +15,7 @@ void D3D12Renderer::Impl::prepareLayerPlane()
 {
     D3D12LayerPlanes& made = sunPost.planes;
     D3D12Texture& plane = made.multisampled.resource ? made.multisampled : made.layer;
-    const D3D12_RECT drawn = displayInMirror();
+    const D3D12_RECT drawn = pictureInMirror();
     if (!plane.resource) {
         sunPost.clearing = "not at all - there is no plane";
         return;

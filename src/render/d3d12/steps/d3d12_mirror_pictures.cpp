@@ -1,5 +1,5 @@
 // The picture steps of a frame: the world drawn in radiance carried into its composed
-// picture and into the mirror at the console's display area, the world's shading rates
+// picture and into the mirror where the title drew that world, the world's shading rates
 // measured from it, and a frame's picture of its own put into the mirror at its end.
 #include "render/d3d12/steps/d3d12_mirror_pictures.h"
 
@@ -9,13 +9,13 @@
 
 namespace qv {
 
-std::array<float, 4> mirrorBlitRect(const DisplayMap& picture, int32_t left, int32_t top, int32_t right, int32_t bottom)
+std::array<float, 4> mirrorBlitRect(const DisplayMap& picture, const LedgerRect& at)
 {
     const float width = std::max(picture.sourceWidth(), 1e-6f);
     const float height = std::max(picture.sourceHeight(), 1e-6f);
-    return {(float(left) - picture.sourceLeft()) * 1024.0f / width,
-            (float(top) - picture.sourceTop()) * 512.0f / height, float(right - left) * 1024.0f / width,
-            float(bottom - top) * 512.0f / height};
+    return {(float(at.x0) - picture.sourceLeft()) * 1024.0f / width,
+            (float(at.y0) - picture.sourceTop()) * 512.0f / height, float(at.x1 - at.x0) * 1024.0f / width,
+            float(at.y1 - at.y0) * 512.0f / height};
 }
 
 namespace {
@@ -27,11 +27,20 @@ D3D12_RECT wholeRectOf(const D3D12Texture& texture)
 
 } // namespace
 
-D3D12_RECT D3D12Renderer::Impl::displayInMirror() const
+LedgerRect D3D12Renderer::Impl::pictureRect() const
+{
+    // A title that draws into the buffer off display draws its world there, shown a refresh
+    // later when the display turns to it: its picture belongs to that rectangle.
+    if (worldRect.x1 > worldRect.x0 && worldRect.y1 > worldRect.y0)
+        return worldRect;
+    return displayRect();
+}
+
+D3D12_RECT D3D12Renderer::Impl::pictureInMirror() const
 {
     const DisplayMap mirror = videoMemoryMap(std::max(planes.options().internalScale, 1u));
-    const DisplayMap::TargetRect r = mirror.toTargetRect(display.x, display.y, display.x + display.width,
-                                                         display.y + display.height);
+    const LedgerRect at = pictureRect();
+    const DisplayMap::TargetRect r = mirror.toTargetRect(at.x0, at.y0, at.x1, at.y1);
     return {r.left, r.top, r.right, r.bottom};
 }
 
@@ -54,10 +63,9 @@ void D3D12Renderer::Impl::placeWorldInMirror()
     const float whole[4] = {0, 0, 1024, 512};
     if (composed.resource)
         static_cast<void>(drawPicture(composed, wholeRectOf(composed), world, whole, scene));
-    const std::array<float, 4> area = mirrorBlitRect(frameDestination.pictureMap, display.x, display.y,
-                                                     display.x + display.width, display.y + display.height);
+    const std::array<float, 4> area = mirrorBlitRect(frameDestination.pictureMap, pictureRect());
     D3D12Texture& mirror = multisampled && planes.msaaMirror.resource ? planes.msaaMirror : planes.vramMirror;
-    static_cast<void>(drawPicture(mirror, displayInMirror(), world, area.data(), scene));
+    static_cast<void>(drawPicture(mirror, pictureInMirror(), world, area.data(), scene));
     mirrorNeedsResolve = mirrorNeedsResolve || &mirror == &planes.msaaMirror;
     ++worldsPlaced;
     bindFrameConstants();
@@ -90,10 +98,9 @@ void D3D12Renderer::Impl::placePictureInMirror()
         gpu.resolveTexture(slot.colour, main.colour, DXGI_FORMAT_B8G8R8A8_UNORM, 0);
     timing.probe("picture: resolved for the mirror");
     if (slot.colour.resource) {
-        const std::array<float, 4> area = mirrorBlitRect(frameDestination.pictureMap, display.x, display.y,
-                                                         display.x + display.width, display.y + display.height);
+        const std::array<float, 4> area = mirrorBlitRect(frameDestination.pictureMap, pictureRect());
         D3D12Texture& mirror = multisampled && planes.msaaMirror.resource ? planes.msaaMirror : planes.vramMirror;
-        static_cast<void>(drawPicture(mirror, displayInMirror(), slot.colour, area.data(), nullptr));
+        static_cast<void>(drawPicture(mirror, pictureInMirror(), slot.colour, area.data(), nullptr));
         mirrorNeedsResolve = mirrorNeedsResolve || &mirror == &planes.msaaMirror;
         ++picturesPlaced;
     }

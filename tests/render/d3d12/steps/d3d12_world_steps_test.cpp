@@ -1,5 +1,5 @@
-// The frame's later steps on lavapipe: a frame's picture of its own placed into the mirror at
-// the console's display area, the world drawn in radiance placed into its composed picture
+// The frame's later steps on lavapipe: a frame's picture of its own placed into the mirror
+// where the title drew its world, the world drawn in radiance placed into its composed picture
 // and the mirror alike, and the world's models handed to the model pass at their batch; the
 // blit block the placement reads the picture by.
 #include "base/format_text.h"
@@ -74,6 +74,62 @@ TEST_F(D3D12MirrorPictureTest, AFramesOwnPictureIsPlacedInTheMirrorOverTheDispla
     EXPECT_EQ(picturePixelAt(impl, slot, 40, 40), 0xFF0000u) << "the picture itself holds the fill";
 }
 
+// A title drawing into the buffer off display: the picture of its world lands in the mirror
+// over the world's rectangle, where the display turns a refresh later, and the display's
+// rectangle keeps what it showed.
+TEST_F(D3D12MirrorPictureTest, APictureOfAWorldOffTheDisplayIsPlacedOverTheWorldsRectangle)
+{
+    RendererOptions options;
+    options.terrainMode = TerrainMode::modern;
+    auto renderer = make({}, {}, options);
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    impl.planes.setOptions(options);
+    impl.resolve.noGroundFolder = true;
+    impl.display.x = 0;
+    impl.display.y = 0;
+    impl.worldRect = {0, 256, 320, 496};
+    const float white[4] = {1, 1, 1, 1};
+    impl.gpu.openCommandList();
+    clearColourTarget(impl.gpu, impl.planes.vramMirror, white);
+
+    addRectangle(impl.builder, BatchKind::fill, 16, 272, 64, 320, 0x000000FF).sequence = 0;
+    impl.builder.batches.push_back(modelsMarker(1));
+    impl.builder.mainView.count = 1;
+    ++impl.framesHooked;
+    impl.drawFrame();
+    ASSERT_TRUE(impl.frameDestination.ownPicture);
+    EXPECT_EQ(impl.picturesPlaced, 1u);
+    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+
+    D3D12Texture& mirror = impl.planes.vramMirror;
+    EXPECT_EQ(picturePixelAt(impl, mirror, 40, 296), 0xFF0000u) << "the fill, where the title drew it";
+    EXPECT_EQ(picturePixelAt(impl, mirror, 200, 450), 0x000000u) << "the picture's cleared black";
+    EXPECT_EQ(picturePixelAt(impl, mirror, 40, 40), 0xFFFFFFu) << "the display's rectangle untouched";
+    EXPECT_EQ(picturePixelAt(impl, mirror, 200, 200), 0xFFFFFFu);
+}
+
+// A frame built over one never drawn shows its own world's rectangle; one that has no world
+// keeps the display's.
+TEST_F(D3D12MirrorPictureTest, AFrameBuiltOverOneNeverDrawnShowsItsOwnWorld)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    impl.display.x = 0;
+    impl.display.y = 0;
+    impl.display.width = 320;
+    impl.display.height = 240;
+    impl.worldRect = {};
+    impl.showOwnWorld();
+    EXPECT_EQ(impl.display.y, 0) << "no world: the display stays";
+    impl.worldRect = {0, 256, 320, 496};
+    impl.showOwnWorld();
+    EXPECT_EQ(impl.display.x, 0);
+    EXPECT_EQ(impl.display.y, 256);
+    EXPECT_EQ(impl.display.width, 320) << "the display's size is kept";
+    EXPECT_EQ(impl.display.height, 240);
+}
+
 // The world drawn in radiance goes through the display mapping into its composed picture
 // and into the mirror at the display area, the same pixels in both.
 TEST_F(D3D12MirrorPictureTest, TheWorldInRadianceIsPlacedIntoItsPictureAndTheMirrorAlike)
@@ -122,7 +178,7 @@ TEST(D3D12MirrorBlitTest, TheDisplayAreaIsReadFromThePictureByItsMap)
 {
     struct Case {
         DisplayMap map;
-        int32_t area[4];
+        LedgerRect area;
         std::array<float, 4> expected;
     };
     DisplayMap display; // shows (0, 0) to (320, 240) one pixel a pixel
@@ -143,9 +199,9 @@ TEST(D3D12MirrorBlitTest, TheDisplayAreaIsReadFromThePictureByItsMap)
         {display, {32, 24, 192, 144}, {102.4f, 51.2f, 512, 256}},
     };
     for (const Case& c : cases) {
-        const std::array<float, 4> got = mirrorBlitRect(c.map, c.area[0], c.area[1], c.area[2], c.area[3]);
+        const std::array<float, 4> got = mirrorBlitRect(c.map, c.area);
         for (size_t i = 0; i < 4; ++i)
-            EXPECT_NEAR(got[i], c.expected[i], 1e-3f) << c.area[0] << "," << c.area[1] << " word " << i;
+            EXPECT_NEAR(got[i], c.expected[i], 1e-3f) << c.area.x0 << "," << c.area.y0 << " word " << i;
     }
 }
 
