@@ -395,8 +395,8 @@ TEST(D3D12ExecutorSceneTest, ClearsWholeAndInsideRectanglesReadBackExactly)
             if ((x >= 1 && x < 3 && y >= 2 && y < 4) || (x >= 6 && y >= 6))
                 expected[y * 8 + x] = rgba(255, 0, 0, 255);
     EXPECT_EQ(rig.pixels(), expected);
-    // A clear after a draw in the same list covers what the draw made; the device clears it,
-    // so the target comes back only for the copy that reads it.
+    // A clear after a draw in the same list covers what the draw made; the device clears it
+    // and copies it out, into the read-back buffer's own pages: nothing comes back.
     const uint64_t broughtBefore = rig.executor->broughtBack();
     rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 1, 0, 1});
     rig.list->ClearRenderTargetView(rig.view(), red, 1, rects);
@@ -405,12 +405,12 @@ TEST(D3D12ExecutorSceneTest, ClearsWholeAndInsideRectanglesReadBackExactly)
         for (int x = 1; x < 3; ++x)
             expected[y * 8 + x] = rgba(255, 0, 0, 255);
     EXPECT_EQ(rig.pixels(), expected);
-    EXPECT_EQ(rig.executor->broughtBack(), broughtBefore + 1);
+    EXPECT_EQ(rig.executor->broughtBack(), broughtBefore);
     // A whole clear after a draw leaves the target to the device too.
     rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 1, 0, 1});
     rig.clear({0.25f, 0.5f, 0.75f, 1.0f});
     EXPECT_EQ(rig.pixels(), std::vector<uint32_t>(64, rgba(64, 128, 191, 255)));
-    EXPECT_EQ(rig.executor->broughtBack(), broughtBefore + 2);
+    EXPECT_EQ(rig.executor->broughtBack(), broughtBefore);
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
@@ -668,13 +668,12 @@ TEST(D3D12ExecutorSceneTest, ATextureTheDeviceHoldsKeepsNoHostCopyWhileACopyPatc
         bool patches;
         const std::vector<uint32_t>& expected;
         bool hostCopy;
-        uint64_t broughtBack; // the target each time it is copied out
     };
     const Step steps[] = {
-        {"uploaded and drawn: the image alone holds the texels", false, texels, false, 1},
-        {"drawn again", false, texels, false, 2},
-        {"a patch copied in", true, patched, false, 3},
-        {"drawn again after the patch", false, patched, false, 4},
+        {"uploaded and drawn: the image alone holds the texels", false, texels, false},
+        {"drawn again", false, texels, false},
+        {"a patch copied in", true, patched, false},
+        {"drawn again after the patch", false, patched, false},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
@@ -688,7 +687,7 @@ TEST(D3D12ExecutorSceneTest, ATextureTheDeviceHoldsKeepsNoHostCopyWhileACopyPatc
         rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 0, 0, 0});
         EXPECT_EQ(rig.pixels(), s.expected);
         EXPECT_EQ(memory.backed(), s.hostCopy);
-        EXPECT_EQ(rig.executor->broughtBack(), s.broughtBack);
+        EXPECT_EQ(rig.executor->broughtBack(), 0u) << "each picture lands in its read-back buffer's pages";
     }
     EXPECT_EQ(rig.executor->copied(), 6u) << "the upload, the patch and the four pictures copied out";
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
@@ -1223,7 +1222,7 @@ TEST(D3D12ExecutorSceneTest, TheStencilMarksWhereTheNextDrawMayGo)
         for (int x = 2; x < 4; ++x)
             expected[y * 8 + x] = rgba(0, 255, 0, 255);
     EXPECT_EQ(rig.pixels(), expected);
-    EXPECT_EQ(rig.executor->broughtBack(), 1u) << "the target, for the copy that reads it";
+    EXPECT_EQ(rig.executor->broughtBack(), 0u) << "the target is copied out on the device";
     const Resource& memory = rig.memoryAfterWork(rig.depthTarget.Get());
     EXPECT_EQ(memory.readable()[(2 * 8 + 2) * 4 + 3], 5) << "the reference written where the first draw went";
     EXPECT_EQ(memory.readable()[3], 0) << "the clear's stencil elsewhere";
@@ -1533,20 +1532,18 @@ TEST(D3D12ExecutorSceneTest, ListsRunOnUntilTheHostReadsWhatTheyDrewAndKeepTheBy
         std::array<float, 4> colour;
         bool copiedOut;
         std::vector<uint32_t> expected; // when copied out
-        uint64_t broughtBack;           // resources given back so far
     };
     const std::vector<uint32_t> leftRedRightGreen = picture(green, red, 0, 0, 4, 8);
     const Step steps[] = {
-        {"the near left half", true, quad(0, 0, 4, 8, 0.25f), {1, 0, 0, 1}, false, {}, 0},
-        {"the whole, behind the left half", false, quad(0, 0, 8, 8, 0.5f), {0, 1, 0, 1}, true, leftRedRightGreen, 1},
-        {"the whole, behind both", false, quad(0, 0, 8, 8, 0.75f), {0, 0, 1, 1}, true, leftRedRightGreen, 2},
+        {"the near left half", true, quad(0, 0, 4, 8, 0.25f), {1, 0, 0, 1}, false, {}},
+        {"the whole, behind the left half", false, quad(0, 0, 8, 8, 0.5f), {0, 1, 0, 1}, true, leftRedRightGreen},
+        {"the whole, behind both", false, quad(0, 0, 8, 8, 0.75f), {0, 0, 1, 1}, true, leftRedRightGreen},
         {"the whole after a clear of every depth",
          true,
          quad(0, 0, 8, 8, 0.75f),
          {0, 1, 0, 1},
          true,
-         std::vector<uint32_t>(64, green),
-         3},
+         std::vector<uint32_t>(64, green)},
     };
     rig.clear({0, 0, 0, 1});
     for (const Step& s : steps) {
@@ -1561,14 +1558,14 @@ TEST(D3D12ExecutorSceneTest, ListsRunOnUntilTheHostReadsWhatTheyDrewAndKeepTheBy
             rig.run();
             rig.bindState();
         }
-        EXPECT_EQ(rig.executor->broughtBack(), s.broughtBack);
+        EXPECT_EQ(rig.executor->broughtBack(), 0u) << "the pictures land in the read-back buffer's own pages";
     }
     // The depth comes back when the host reads it: the last clear's, then the last quad's.
     const Resource& memory = rig.memoryAfterWork(rig.depthTarget.Get());
     std::vector<float> depths(64);
     std::memcpy(depths.data(), memory.readable(), 64 * sizeof(float));
     EXPECT_EQ(depths, std::vector<float>(64, 0.75f));
-    EXPECT_EQ(rig.executor->broughtBack(), 4u);
+    EXPECT_EQ(rig.executor->broughtBack(), 1u);
     EXPECT_EQ(rig.executor->skipped(), 0u);
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
@@ -1625,7 +1622,7 @@ TEST(D3D12ExecutorSceneTest, ExecuteIndirectDrawsTheCountInItsCountBufferOnTheDe
     rig.list->SetGraphicsRoot32BitConstants(0, 4, white, 0);
     rig.list->ExecuteIndirect(signature.Get(), 3, arguments.Get(), 0, counts.Get(), 0);
     EXPECT_EQ(rig.pixels(), picture(rgba(0, 0, 0, 255), rgba(255, 255, 255, 255), 0, 0, 4, 8));
-    EXPECT_EQ(rig.executor->broughtBack(), 1u) << "the picture alone comes back";
+    EXPECT_EQ(rig.executor->broughtBack(), 0u) << "nothing comes back: the picture lands in its buffer's pages";
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 

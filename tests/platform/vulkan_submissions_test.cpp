@@ -31,6 +31,14 @@ std::vector<VkBuffer> stagePieces(VulkanSubmissions& submissions, int pieces, ui
     return taken;
 }
 
+// Submits, and waits for the work, so that the next recording takes the slot after.
+void handOver(VulkanSubmissions& submissions)
+{
+    std::string reason;
+    ASSERT_TRUE(submissions.submit(reason)) << reason;
+    ASSERT_TRUE(submissions.waitFor(submissions.handedOver(), reason)) << reason;
+}
+
 TEST(VulkanSubmissionsTest, TheBlocksARecordingTookServeItsSlotsNext)
 {
     std::unique_ptr<VulkanDevice> device;
@@ -40,24 +48,24 @@ TEST(VulkanSubmissionsTest, TheBlocksARecordingTookServeItsSlotsNext)
     ASSERT_TRUE(submissions.start(reason)) << reason;
 
     const std::vector<VkBuffer> first = stagePieces(submissions, 3, 0xA1);
-    ASSERT_TRUE(submissions.submit(reason)) << reason;
+    handOver(submissions);
     const std::vector<VkBuffer> other = stagePieces(submissions, 1, 0xB2);
-    ASSERT_TRUE(submissions.submit(reason)) << reason;
+    handOver(submissions);
     const std::vector<VkBuffer> third = stagePieces(submissions, 2, 0xBB);
-    ASSERT_TRUE(submissions.submit(reason)) << reason;
+    handOver(submissions);
     // The first slot again: the three blocks it took, in the order it took them, as they were.
     std::vector<uint8_t> marks;
     EXPECT_EQ(stagePieces(submissions, 3, 0xC3, &marks), first);
     EXPECT_EQ(marks, (std::vector<uint8_t>{0xA1, 0xA1, 0xA1}));
-    ASSERT_TRUE(submissions.submit(reason)) << reason;
+    handOver(submissions);
     marks.clear();
     EXPECT_EQ(stagePieces(submissions, 1, 0xD4, &marks), other);
     EXPECT_EQ(marks, std::vector<uint8_t>{0xB2});
-    ASSERT_TRUE(submissions.submit(reason)) << reason;
+    handOver(submissions);
     marks.clear();
     EXPECT_EQ(stagePieces(submissions, 2, 0xE5, &marks), third);
     EXPECT_EQ(marks, (std::vector<uint8_t>{0xBB, 0xBB}));
-    ASSERT_TRUE(submissions.submit(reason)) << reason;
+    handOver(submissions);
 
     // Bytes staged in a kept block are what a copy on the device reads.
     VulkanStaging staging;

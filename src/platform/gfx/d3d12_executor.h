@@ -105,7 +105,10 @@ public:
     // The host is about to write every byte of the resource: what the work wrote need not
     // come back, and the host's bytes are uploaded before the next work uses them.
     virtual void hostOverwrites(D3d12Resource& resource) = 0;
-    // Makes every resource in a heap the CPU reads hold the bytes the work wrote.
+    // Makes every resource in a heap the CPU reads hold the bytes the work wrote by the time
+    // the work handed over next is done (as a fence signalled after it sees): a buffer that
+    // lies in its resource's own pages takes them as the work runs, the others are brought
+    // back now, waiting for the work.
     virtual void hostWaits() = 0;
     // The resource goes: what the executor holds for it goes too.
     virtual void forget(const D3d12Resource& resource) = 0;

@@ -15,6 +15,14 @@ namespace qv::plat::gfx {
 
 namespace {
 
+// Whether the CPU reaches the heap's memory.
+bool cpuHeap(const D3D12_HEAP_PROPERTIES& heap)
+{
+    return heap.Type == D3D12_HEAP_TYPE_UPLOAD || heap.Type == D3D12_HEAP_TYPE_READBACK ||
+           heap.Type == D3D12_HEAP_TYPE_GPU_UPLOAD || heap.CPUPageProperty == D3D12_CPU_PAGE_PROPERTY_WRITE_BACK ||
+           heap.CPUPageProperty == D3D12_CPU_PAGE_PROPERTY_WRITE_COMBINE;
+}
+
 constexpr uint64_t kRowPitch = D3D12_TEXTURE_DATA_PITCH_ALIGNMENT;      // 256
 constexpr uint64_t kPlacement = D3D12_TEXTURE_DATA_PLACEMENT_ALIGNMENT; // 512
 
@@ -172,8 +180,10 @@ D3d12Heap::~D3d12Heap() = default;
 
 D3d12Resource::D3d12Resource(D3d12Device& device, const D3D12_RESOURCE_DESC1& desc, const ResourceShape& shape,
                              const D3D12_HEAP_PROPERTIES& heap, Ref<D3d12Heap> placedIn)
-    : D3d12Child(device), desc_(desc), heap_(heap), memory_(std::make_unique<Resource>(shape)),
-      placedIn_(std::move(placedIn))
+    : D3d12Child(device), desc_(desc), heap_(heap),
+      // What the CPU reads back lies in pages of its own however small, so that a device may
+      // write its bytes there as the work runs, with no copy back.
+      memory_(std::make_unique<Resource>(shape, heap.Type == D3D12_HEAP_TYPE_READBACK)), placedIn_(std::move(placedIn))
 {
     desc_.MipLevels = uint16_t(shape.mipLevels);
     if (isBuffer())
@@ -199,9 +209,7 @@ std::string D3d12Resource::label() const
 
 bool D3d12Resource::hostReachable() const
 {
-    return heap_.Type == D3D12_HEAP_TYPE_UPLOAD || heap_.Type == D3D12_HEAP_TYPE_READBACK ||
-           heap_.Type == D3D12_HEAP_TYPE_GPU_UPLOAD || heap_.CPUPageProperty == D3D12_CPU_PAGE_PROPERTY_WRITE_BACK ||
-           heap_.CPUPageProperty == D3D12_CPU_PAGE_PROPERTY_WRITE_COMBINE;
+    return cpuHeap(heap_);
 }
 
 HRESULT D3d12Resource::Map(UINT subresource, const D3D12_RANGE*, void** data)

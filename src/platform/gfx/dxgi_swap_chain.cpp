@@ -87,17 +87,8 @@ Result DxgiSwapChain::present(uint32_t syncInterval, uint32_t flags)
         showInWindow(buffers_[0]->memory(), desc_.format, picture_, window_);
     device_->immediateContext()->endFrame();
     log_.count(syncInterval, flags);
-    if (!waitable_)
-        return code;
-    // The frame's room comes back once its work is done, as a chain's does once its present
-    // has left the queue: the host makes no more frames ahead than the device draws.
-    if (executor)
-        executor->whenDone([waitable = std::weak_ptr(waitable_)] {
-            if (const auto held = waitable.lock())
-                held->signal();
-        });
-    else
-        waitable_->signal();
+    // The host makes no more frames ahead than the device draws.
+    giveRoomWhenDone(waitable_, executor);
     return code;
 }
 

@@ -5,6 +5,9 @@
 #include "platform/gfx/dxgi_adapter.h"
 #include "platform/log.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace qv::plat::gfx {
 
 Result DxgiSwapChain12::make(Ref<DxgiFactory> factory, D3d12CommandQueue& queue, const DxgiSwapChainDesc& asked,
@@ -91,14 +94,70 @@ Result DxgiSwapChain12::present(uint32_t syncInterval, uint32_t flags)
     const Result code = PresentLog::nextCode(presentCodes);
     if (failed(code))
         return code;
-    if (D3d12Executor* executor = queue_->device().executor())
-        executor->hostReads(*buffers_[current_]);
-    showInWindow(buffers_[current_]->memory(), desc_.format, pictures_[current_], window_);
+    D3d12Executor* executor = queue_->device().executor();
+    if (!executor || !presentLate(*executor)) {
+        if (executor)
+            executor->hostReads(*buffers_[current_]);
+        showInWindow(buffers_[current_]->memory(), desc_.format, pictures_[current_], window_);
+    }
     current_ = (current_ + 1) % uint32_t(buffers_.size());
     log_.count(syncInterval, flags);
-    if (waitable_)
-        waitable_->signal();
+    giveRoomWhenDone(waitable_, executor);
     return code;
+}
+
+bool DxgiSwapChain12::presentLate(D3d12Executor& executor)
+{
+    D3d12Resource& back = *buffers_[current_];
+    const SubresourceLayout rows = back.memory().layout(0);
+    // The copy lands as the buffer's memory lays its rows out, so it is shown as it lies.
+    if (rows.rowBytes % D3D12_TEXTURE_DATA_PITCH_ALIGNMENT != 0)
+        return false;
+    const uint64_t bytes = back.memory().byteSize();
+    const size_t earlier = late_->pending();
+    uint64_t ticket = 0;
+    const size_t slot = late_->take(ticket);
+    if (slot >= lateCopies_.size())
+        lateCopies_.resize(slot + 1);
+    if (!lateCopies_[slot] || lateCopies_[slot]->memory().byteSize() != bytes) {
+        D3D12_RESOURCE_DESC1 desc{};
+        desc.Dimension = D3D12_RESOURCE_DIMENSION_BUFFER;
+        desc.Width = bytes;
+        desc.Height = desc.DepthOrArraySize = desc.MipLevels = 1;
+        desc.SampleDesc.Count = 1;
+        desc.Layout = D3D12_TEXTURE_LAYOUT_ROW_MAJOR;
+        ResourceShape shape;
+        std::string why;
+        const D3D12_HEAP_PROPERTIES heap{D3D12_HEAP_TYPE_READBACK, D3D12_CPU_PAGE_PROPERTY_UNKNOWN,
+                                         D3D12_MEMORY_POOL_UNKNOWN, 0, 0};
+        if (!shapeOf(desc, shape, why)) {
+            late_->clear();
+            return false;
+        }
+        lateCopies_[slot] = Ref<D3d12Resource>::adopt(new D3d12Resource(queue_->device(), desc, shape, heap, nullptr));
+    }
+    D3d12Copy copy;
+    copy.kind = D3d12Copy::Kind::Region;
+    copy.to = lateCopies_[slot].get();
+    copy.from = &back;
+    copy.toFootprint = Footprint{0, desc_.format, desc_.width, desc_.height, 1, rows.rowBytes};
+    if (!executor.copy(copy)) {
+        late_->clear();
+        return false;
+    }
+    executor.whenDone([late = late_, ticket] { late->done(ticket); });
+    const int shown = late_->give(earlier, std::max<uint32_t>(latency_, 1));
+    if (shown < 0)
+        return true;
+    D3d12Resource& picture = *lateCopies_[size_t(shown)];
+    executor.hostReads(picture);
+    if (!lateShown_ || lateShown_->byteSize() != bytes)
+        lateShown_ = std::make_unique<Resource>(back.memory().shape());
+    const uint8_t* from = picture.memory().readable();
+    if (uint8_t* into = lateShown_->writable())
+        from ? std::memcpy(into, from, bytes) : std::memset(into, 0, bytes);
+    showInWindow(*lateShown_, desc_.format, latePicture_, window_);
+    return true;
 }
 
 Result DxgiSwapChain12::resizeBuffers(uint32_t count, uint32_t width, uint32_t height, Format format, uint32_t flags)
@@ -117,6 +176,7 @@ Result DxgiSwapChain12::resizeBuffers(uint32_t count, uint32_t width, uint32_t h
         logLine("dxgi", "resizeBuffers: %s", reason.c_str());
         return code;
     }
+    late_->clear();
     const DxgiSwapChainDesc next = resizedDesc(desc_, window_, count, width, height, format, flags);
     const DxgiSwapChainDesc old = desc_;
     desc_ = next;

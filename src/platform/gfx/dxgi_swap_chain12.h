@@ -2,8 +2,12 @@
 // A flip-model swap chain made from a Direct3D 12 direct queue, over the host window. Its
 // buffers are committed resources of the queue's device, made in the PRESENT state (and
 // layout), which GetBuffer hands out as ID3D12Resource; the back buffer is the one at
-// the current index, which each present moves on. The queue performs its lists as they
-// are executed, so a present shows what the device wrote into the back buffer so far.
+// the current index, which each present moves on. Without an executor the queue performs
+// its lists as they are executed, so a present shows what was written into the back buffer
+// so far. With one, a present has the device copy the back buffer into a read-back buffer
+// of the chain's own after the frame's work, and shows the newest earlier picture whose
+// work is done, waiting only when more pictures than the chain's frame latency would be
+// pending; the frame-latency object gets a frame's room back once its work is done.
 // Presents can be scripted to answer given codes instead. The window must outlive the chain.
 
 #include "platform/gfx/d3d12_queue.h"
@@ -11,6 +15,7 @@
 #include "platform/gfx/dxgi_frame_latency.h"
 #include "platform/gfx/dxgi_presentation.h"
 #include "platform/gfx/dxgi_types.h"
+#include "platform/gfx/late_pictures.h"
 #include "platform/gfx/ref_counted.h"
 #include "platform/gfx/result.h"
 #include "platform/surface.h"
@@ -22,6 +27,7 @@
 
 namespace qv::plat::gfx {
 
+class D3d12Executor;
 class DxgiFactory;
 
 class DxgiSwapChain12 : public RefCounted, private DxgiFrameLatency {
@@ -62,6 +68,9 @@ private:
 
     DxgiSwapChain12(Ref<DxgiFactory> factory, D3d12CommandQueue& queue, const DxgiSwapChainDesc& desc, Window& window);
     Result makeBuffers(std::string& reason);
+    // Hands the back buffer's copy to the executor and shows the picture due; false when the
+    // device cannot copy it (the host then reads the back buffer itself).
+    bool presentLate(D3d12Executor& executor);
 
     Ref<DxgiFactory> factory_;
     Ref<D3d12CommandQueue> queue_;
@@ -74,6 +83,12 @@ private:
     // One a buffer: a chain whose buffers take turns converts none of them again while
     // none is written.
     std::vector<ShownPicture> pictures_;
+    // The pictures copied on the device: a read-back buffer a slot, the pictures pending, and
+    // the one shown, laid out as a buffer's memory is.
+    std::vector<Ref<D3d12Resource>> lateCopies_;
+    std::shared_ptr<LatePictures> late_ = std::make_shared<LatePictures>();
+    std::unique_ptr<Resource> lateShown_;
+    ShownPicture latePicture_;
     PresentLog log_;
 };
 

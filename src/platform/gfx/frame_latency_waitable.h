@@ -7,6 +7,7 @@
 #include "platform/events.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 namespace qv::plat::gfx {
@@ -31,5 +32,23 @@ private:
     uint32_t limit_;
     Event hasRoom_{Event::Reset::manual};
 };
+
+// Gives a present's room back once its frame is done: once the work handed to the executor
+// so far is (its whenDone runs what it is given then), as a chain's room comes back once its
+// present has left the queue, or at once without an executor. A chain gone by then is let be.
+template <class Executor>
+void giveRoomWhenDone(const std::shared_ptr<FrameLatencyWaitable>& waitable, Executor* executor)
+{
+    if (!waitable)
+        return;
+    if (!executor) {
+        waitable->signal();
+        return;
+    }
+    executor->whenDone([held = std::weak_ptr(waitable)] {
+        if (const auto room = held.lock())
+            room->signal();
+    });
+}
 
 } // namespace qv::plat::gfx

@@ -79,7 +79,8 @@ bool Resource::checkShape(const ResourceShape& shape, std::string& reason)
     return true;
 }
 
-Resource::Resource(const ResourceShape& shape) : shape_(shape), format_(&formatInfo(shape.format))
+Resource::Resource(const ResourceShape& shape, bool ownPages)
+    : shape_(shape), format_(&formatInfo(shape.format)), ownPages_(ownPages)
 {
     bytes_ = shape_.dimension == Dimension::Buffer ? shape_.width : 0;
     if (shape_.dimension != Dimension::Buffer) {
@@ -95,7 +96,7 @@ Resource::~Resource()
 
 uint64_t Resource::pagedBytes() const
 {
-    if (bytes_ < kPagedFrom)
+    if (bytes_ < kPagedFrom && !(ownPages_ && bytes_ > 0))
         return 0;
     const uint64_t page = systemPageBytes();
     return (bytes_ + page - 1) / page * page;

@@ -58,7 +58,9 @@ public:
     // The largest resource the devices give memory to.
     static constexpr uint64_t kMaxBytes = uint64_t(1) << 40;
 
-    explicit Resource(const ResourceShape& shape);
+    // With `ownPages`, the memory lies in pages of its own however small it is (one a device
+    // may take as its own bytes), else only from kPagedFrom bytes on.
+    explicit Resource(const ResourceShape& shape, bool ownPages = false);
     ~Resource();
     Resource(const Resource&) = delete;
     Resource& operator=(const Resource&) = delete;
@@ -96,6 +98,7 @@ private:
 
     ResourceShape shape_;
     const FormatInfo* format_;
+    bool ownPages_ = false;
     uint64_t bytes_ = 0;
     std::atomic<uint8_t*> memory_{nullptr};
     std::atomic<uint64_t> writes_{0};

@@ -140,14 +140,18 @@ TEST_F(D3D12RendererTest, AFrameIsSubmittedThenPresentedAndTheChainKindFollowsTh
     EXPECT_FALSE(impl.gpu.listOpen());
     EXPECT_EQ(impl.swapChain->currentBackBufferIndex(), 1u);
     // The scan-out drew the display's area of the video-memory mirror, where nothing has
-    // been drawn yet, over the whole window.
+    // been drawn yet, over the whole window; the device draws it while the host goes on, so
+    // the window shows it at the next present.
+    EXPECT_EQ(impl.scanOutDraws, 1u);
+    EXPECT_EQ(impl.shownRect, (DisplayFit::Rect{0, 0, 320, 240}));
     const plat::FakeWindow* surface = &window;
+    EXPECT_EQ(surface->presents, 0u);
+    renderer->present(PresentAsk{});
+    EXPECT_EQ(surface->presents, 1u);
     ASSERT_EQ(surface->shownPicture.width(), 320);
     ASSERT_EQ(surface->shownPicture.height(), 240);
     EXPECT_EQ(surface->shownPicture.pixel(0, 0) & 0xFFFFFFu, 0u);
     EXPECT_EQ(surface->shownPicture.pixel(319, 239) & 0xFFFFFFu, 0u);
-    EXPECT_EQ(impl.scanOutDraws, 1u);
-    EXPECT_EQ(impl.shownRect, (DisplayFit::Rect{0, 0, 320, 240}));
 
     // Hiding between a prerender and a present drops the drawn frame: the present draws anew.
     EXPECT_TRUE(renderer->prerender(PresentAsk{}));
@@ -155,7 +159,7 @@ TEST_F(D3D12RendererTest, AFrameIsSubmittedThenPresentedAndTheChainKindFollowsTh
     renderer->hide();
     EXPECT_FALSE(impl.frameDrawn);
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.swapChain->presents(), 2u);
+    EXPECT_EQ(impl.swapChain->presents(), 3u);
 
     // The modern world asks for the paced chain at the next frame's end, once.
     renderer->setModernWorld(true);

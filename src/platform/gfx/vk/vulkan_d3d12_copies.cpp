@@ -203,9 +203,16 @@ bool VulkanD3d12Executor::copy(const D3d12Copy& c)
     ownUseDone(*f, f->image.image ? fromLayout : VK_IMAGE_LAYOUT_GENERAL, kCopyReads);
     ownUseDone(*t, t->image.image ? toLayout : VK_IMAGE_LAYOUT_GENERAL, kCopyWrites);
     submissions_->markUsed();
-    // The device holds the newest bytes now, and the memory is not uploaded over them.
-    t->newer = true;
     t->uploaded = target.writeCount();
+    // A buffer in its resource's own pages takes the bytes there as the work runs, and the
+    // host reads them once it is done; any other holds the newest bytes on the device, and
+    // its memory is not uploaded over them.
+    if (t->buffer.pages.lent) {
+        ownUse(*t, VK_IMAGE_LAYOUT_GENERAL, {VK_PIPELINE_STAGE_2_HOST_BIT, VK_ACCESS_2_HOST_READ_BIT});
+        t->newer = false;
+    } else {
+        t->newer = true;
+    }
     ++copied_;
     return true;
 }

@@ -1108,9 +1108,21 @@ void VulkanD3d12Executor::hostWaits()
 {
     std::lock_guard hold(lock_);
     std::vector<Tracked*> newer;
-    for (auto& [key, t] : tracked_)
-        if (t.newer && t.resource->hostReachable())
+    for (auto& [key, t] : tracked_) {
+        if (!t.newer || !t.resource->hostReachable())
+            continue;
+        if (!t.buffer.pages.lent) {
             newer.push_back(&t);
+            continue;
+        }
+        // A buffer in its resource's own pages holds the work's bytes once the work is done,
+        // which the fence's signal waits for: the host only has to see the writes then.
+        ownUse(t, VK_IMAGE_LAYOUT_GENERAL, {VK_PIPELINE_STAGE_2_HOST_BIT, VK_ACCESS_2_HOST_READ_BIT});
+        submissions_->markUsed();
+        t.usedSerial = submissions_->serial();
+        t.uploaded = t.resource->memory().writeCount();
+        t.newer = false;
+    }
     bringBack(newer);
 }
 

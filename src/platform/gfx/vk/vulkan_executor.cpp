@@ -3,6 +3,7 @@
 #include "platform/gfx/vk/vulkan_executor.h"
 
 #include "platform/gfx/d3d11_clear_boxes.h"
+#include "platform/gfx/late_pictures.h"
 #include "platform/log.h"
 
 #include "platform/gfx/vk/vulkan_depth_staging.h"
@@ -363,14 +364,11 @@ bool VulkanExecutor::giveLate(Tracked& t, Resource& into, size_t among, size_t l
 {
     given = false;
     std::vector<size_t>& pending = t.latePending;
-    among = std::min(among, pending.size());
-    const uint64_t done = submissions_->completed();
-    size_t count = 0; // how many of the oldest go: the last of them is shown
-    for (size_t i = 0; i < among; ++i)
-        if (t.lateSerial[pending[i]] <= done)
-            count = i + 1;
-    if (pending.size() > left)
-        count = std::max(count, std::min(among, pending.size() - left));
+    const uint64_t completed = submissions_->completed();
+    std::vector<bool> done;
+    for (const size_t slot : pending)
+        done.push_back(t.lateSerial[slot] <= completed);
+    const size_t count = latePicturesToGive(done, among, left); // the last of them is shown
     if (count == 0)
         return true;
     const size_t slot = pending[count - 1];

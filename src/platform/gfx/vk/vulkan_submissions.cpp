@@ -28,26 +28,33 @@ VulkanSubmissions::~VulkanSubmissions()
     vkDestroySemaphore(device, done_, nullptr);
 }
 
+bool VulkanSubmissions::makeSlot(Slot& slot, std::string& reason)
+{
+    auto poolInfo = vulkanInfo<VkCommandPoolCreateInfo>(VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO);
+    poolInfo.queueFamilyIndex = device_.queueFamily();
+    VkResult result = vkCreateCommandPool(device_.device(), &poolInfo, nullptr, &slot.pool);
+    auto bufferInfo = vulkanInfo<VkCommandBufferAllocateInfo>(VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO);
+    bufferInfo.commandPool = slot.pool;
+    bufferInfo.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+    bufferInfo.commandBufferCount = 1;
+    if (result == VK_SUCCESS)
+        result = vkAllocateCommandBuffers(device_.device(), &bufferInfo, &slot.commands);
+    auto fenceInfo = vulkanInfo<VkFenceCreateInfo>(VK_STRUCTURE_TYPE_FENCE_CREATE_INFO);
+    if (result == VK_SUCCESS)
+        result = vkCreateFence(device_.device(), &fenceInfo, nullptr, &slot.fence);
+    if (result != VK_SUCCESS) {
+        reason = "the Vulkan device gave no command buffers (" + vulkanResultText(result) + ")";
+        return false;
+    }
+    return true;
+}
+
 bool VulkanSubmissions::start(std::string& reason)
 {
-    for (Slot& slot : slots_) {
-        auto poolInfo = vulkanInfo<VkCommandPoolCreateInfo>(VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO);
-        poolInfo.queueFamilyIndex = device_.queueFamily();
-        VkResult result = vkCreateCommandPool(device_.device(), &poolInfo, nullptr, &slot.pool);
-        auto bufferInfo = vulkanInfo<VkCommandBufferAllocateInfo>(VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO);
-        bufferInfo.commandPool = slot.pool;
-        bufferInfo.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
-        bufferInfo.commandBufferCount = 1;
-        if (result == VK_SUCCESS)
-            result = vkAllocateCommandBuffers(device_.device(), &bufferInfo, &slot.commands);
-        auto fenceInfo = vulkanInfo<VkFenceCreateInfo>(VK_STRUCTURE_TYPE_FENCE_CREATE_INFO);
-        if (result == VK_SUCCESS)
-            result = vkCreateFence(device_.device(), &fenceInfo, nullptr, &slot.fence);
-        if (result != VK_SUCCESS) {
-            reason = "the Vulkan device gave no command buffers (" + vulkanResultText(result) + ")";
+    slots_.resize(kFirstSlots);
+    for (Slot& slot : slots_)
+        if (!makeSlot(slot, reason))
             return false;
-        }
-    }
     auto counted = vulkanInfo<VkSemaphoreTypeCreateInfo>(VK_STRUCTURE_TYPE_SEMAPHORE_TYPE_CREATE_INFO);
     counted.semaphoreType = VK_SEMAPHORE_TYPE_TIMELINE;
     auto semaphoreInfo = vulkanInfo<VkSemaphoreCreateInfo>(VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO, &counted);
@@ -215,6 +222,17 @@ bool VulkanSubmissions::submit(std::string& reason)
     }
     slot.pending = true;
     handedOver_ = slot.serial;
+    // The next recording takes the slot after, the oldest, once its work is done; while it is
+    // not, a slot of its own goes in before it, up to kMostSlots, so that several handed over
+    // in one frame do not wait for each other.
+    const size_t next = (current_ + 1) % slots_.size();
+    if (slots_[next].pending && slots_.size() < kMostSlots &&
+        vkGetFenceStatus(device_.device(), slots_[next].fence) != VK_SUCCESS) {
+        Slot made;
+        if (!makeSlot(made, reason))
+            return false;
+        slots_.insert(slots_.begin() + ptrdiff_t(current_ + 1), std::move(made));
+    }
     current_ = (current_ + 1) % slots_.size();
     return begin(slots_[current_], reason);
 }

@@ -1,15 +1,15 @@
 #pragma once
 // The executor's command recording and its submissions: one command buffer records at a
-// time; a submission hands it to the queue and begins the next, waiting for the oldest of
-// those in flight. Three recordings take turns, so that the host records a frame while the
-// device draws the one before and the present of a third waits for nothing. A count on the
-// device follows the work done, for waits on other threads. What the recorded work reads
-// while it runs (staging bytes, descriptor sets, objects let go meanwhile) is kept with its
-// recording until the work is done.
+// time; a submission hands it to the queue and begins the next in the oldest slot whose work
+// is done. Three slots take turns, so that the host records a frame while the device draws
+// the one before and the present of a third waits for nothing; where more are in flight
+// (several submissions a frame) another slot is made, up to eight, past which a submission
+// waits for the oldest. A count on the device follows the work done, for waits on other
+// threads. What the recorded work reads while it runs (staging bytes, descriptor sets,
+// objects let go meanwhile) is kept with its recording until the work is done.
 
 #include "platform/gfx/vk/vulkan_memory.h"
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -90,12 +90,16 @@ private:
         std::vector<std::function<void()>> releases;
     };
 
+    static constexpr size_t kFirstSlots = 3;
+    static constexpr size_t kMostSlots = 8;
+
+    [[nodiscard]] bool makeSlot(Slot& slot, std::string& reason);
     [[nodiscard]] bool begin(Slot& slot, std::string& reason);
     void recycle(Slot& slot);
     [[nodiscard]] bool newDescriptorPool(Slot& slot, std::string& reason);
 
     const VulkanDevice& device_;
-    std::array<Slot, 3> slots_;
+    std::vector<Slot> slots_;
     size_t current_ = 0;
     uint64_t nextSerial_ = 1;
     uint64_t completed_ = 0;

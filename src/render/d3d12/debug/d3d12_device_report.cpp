@@ -112,8 +112,8 @@ std::string D3D12Renderer::Impl::deviceReport()
     text += formatText("  waits for the GPU: a picture for the frame two back %llu, a part as it opened for every "
                        "submission (one frame in flight) %llu or for the submission %u back %llu; %.1f ms in all; "
                        "command allocators made %llu; the views' ring waited for %llu times\n",
-                       ull(c.fenceWaits), ull(c.waitsSingle), 16u, ull(c.waitsBounded), c.waitMs + c.fenceWaitMs,
-                       ull(c.allocatorsMade), ull(c.ringWaits));
+                       ull(c.fenceWaits), ull(c.waitsSingle), unsigned(D3D12Gpu::unfinishedSubmissions + 1),
+                       ull(c.waitsBounded), c.waitMs + c.fenceWaitMs, ull(c.allocatorsMade), ull(c.ringWaits));
     text += "  placed textures: " + gpu.placedTexturesReport() + "\n";
     text += pipelines.pipelineReport(false);
     text += "  " + gpu.slowReport();

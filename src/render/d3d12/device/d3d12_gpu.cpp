@@ -13,8 +13,6 @@ namespace {
 constexpr size_t kSlowLogSize = 64;
 constexpr size_t kPartsKept = 32;
 constexpr double kSlowMs = 0.25;
-// At most this many submissions stay unfinished when a new list opens.
-constexpr uint64_t kUnfinishedSubmissions = 15;
 
 } // namespace
 
@@ -127,9 +125,9 @@ void D3D12Gpu::openCommandList()
     if (listOpen_)
         return;
     // Bound the unfinished submissions.
-    const uint64_t target = oneFrameInFlight_                        ? lastSignaled_
-                            : lastSignaled_ > kUnfinishedSubmissions ? lastSignaled_ - kUnfinishedSubmissions
-                                                                     : 0;
+    const uint64_t target = oneFrameInFlight_                       ? lastSignaled_
+                            : lastSignaled_ > unfinishedSubmissions ? lastSignaled_ - unfinishedSubmissions
+                                                                    : 0;
     if (target != 0 && fence_->GetCompletedValue() < target) {
         const D3D12Stopwatch watch;
         waitForFence(target);

@@ -117,6 +117,10 @@ public:
     // The view ring's positions and one list's share of them.
     static constexpr uint64_t ringPositions = 999744;
     static constexpr uint32_t ringListBudget = uint32_t(ringPositions / 2);
+    // At most this many submissions stay unfinished when a new list opens: the two frames in
+    // flight of the advanced race's dozen or so lists each, so that a list opened between them
+    // (the game's frame taking its textures) does not wait for the device.
+    static constexpr uint64_t unfinishedSubmissions = 48;
     static constexpr uint64_t uploadPageBytes = 8388608;
     static constexpr uint64_t texelPageBytes = 33554432;
     static constexpr uint64_t poolLimitBytes = 134217728;

@@ -20,18 +20,19 @@ void openWhileHeld(D3D12GpuRig& rig)
     opener.join();
 }
 
-TEST_P(D3D12GpuOnEachDevice, SixteenUnfinishedSubmissionsMakeTheNextOpenWaitForTheFirst)
+TEST_P(D3D12GpuOnEachDevice, OneSubmissionPastTheBoundMakesTheNextOpenWaitForTheFirst)
 {
     D3D12GpuRig rig(GetParam());
     rig.softQueue().holdSignals();
-    for (int i = 0; i < 15; ++i) {
+    const uint64_t bound = D3D12Gpu::unfinishedSubmissions;
+    for (uint64_t i = 0; i < bound; ++i) {
         rig.gpu.openCommandList();
         rig.gpu.submit(true);
     }
-    // Fifteen unfinished: the open goes on without waiting.
+    // As many unfinished as the bound: the open goes on without waiting.
     rig.gpu.openCommandList();
     EXPECT_EQ(rig.gpu.counters().waitsBounded, 0u);
-    EXPECT_EQ(rig.gpu.submit(true), 16u);
+    EXPECT_EQ(rig.gpu.submit(true), bound + 1);
     EXPECT_EQ(rig.gpu.fence()->GetCompletedValue(), 0u);
 
     openWhileHeld(rig);
