@@ -1,5 +1,6 @@
 #include "platform/gfx/dxgi_swap_chain12.h"
 
+#include "platform/gfx/d3d12_buffer_desc.h"
 #include "platform/gfx/d3d12_device.h"
 #include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/dxgi_adapter.h"
@@ -120,12 +121,7 @@ bool DxgiSwapChain12::presentLate(D3d12Executor& executor)
     if (slot >= lateCopies_.size())
         lateCopies_.resize(slot + 1);
     if (!lateCopies_[slot] || lateCopies_[slot]->memory().byteSize() != bytes) {
-        D3D12_RESOURCE_DESC1 desc{};
-        desc.Dimension = D3D12_RESOURCE_DIMENSION_BUFFER;
-        desc.Width = bytes;
-        desc.Height = desc.DepthOrArraySize = desc.MipLevels = 1;
-        desc.SampleDesc.Count = 1;
-        desc.Layout = D3D12_TEXTURE_LAYOUT_ROW_MAJOR;
+        const D3D12_RESOURCE_DESC1 desc = bufferDesc(bytes);
         ResourceShape shape;
         std::string why;
         const D3D12_HEAP_PROPERTIES heap{D3D12_HEAP_TYPE_READBACK, D3D12_CPU_PAGE_PROPERTY_UNKNOWN,

@@ -31,31 +31,40 @@ ConsoleBatch modelsMarker(uint32_t sequence)
     return marker;
 }
 
-using D3D12MirrorPictureTest = D3D12RendererRig;
+class D3D12MirrorPictureTest : public D3D12RendererRig {
+protected:
+    // The modern world on a stage with no ground, over a white mirror: a frame whose world
+    // lies in `world` draws a red fill from (x, y), 48 pixels a side, and the models' marker.
+    D3D12Renderer::Impl& drawRedFill(const LedgerRect& world, int32_t x, int32_t y)
+    {
+        RendererOptions options;
+        options.terrainMode = TerrainMode::modern;
+        renderer = make({}, {}, options);
+        start(*renderer);
+        D3D12Renderer::Impl& impl = renderer->impl();
+        impl.planes.setOptions(options);
+        impl.resolve.noGroundFolder = true;
+        impl.worldRect = world;
+        const float white[4] = {1, 1, 1, 1};
+        impl.gpu.openCommandList();
+        clearColourTarget(impl.gpu, impl.planes.vramMirror, white);
+        addRectangle(impl.builder, BatchKind::fill, x, y, x + 48, y + 48, 0x000000FF).sequence = 0;
+        impl.builder.batches.push_back(modelsMarker(1));
+        impl.builder.mainView.count = 1; // the marker, as the builder counts the world's batches
+        ++impl.framesHooked;
+        impl.drawFrame();
+        return impl;
+    }
+
+    std::unique_ptr<D3D12Renderer> renderer;
+};
 
 // The modern world on a stage with no ground draws into a picture of its own over the
 // world's rectangle; at the frame's end the picture lands in the mirror over the display
 // area and nowhere else.
 TEST_F(D3D12MirrorPictureTest, AFramesOwnPictureIsPlacedInTheMirrorOverTheDisplayArea)
 {
-    RendererOptions options;
-    options.terrainMode = TerrainMode::modern;
-    auto renderer = make({}, {}, options);
-    start(*renderer);
-    D3D12Renderer::Impl& impl = renderer->impl();
-    impl.planes.setOptions(options);
-    impl.resolve.noGroundFolder = true;
-    impl.worldRect = {0, 0, 320, 240};
-    const float white[4] = {1, 1, 1, 1};
-    impl.gpu.openCommandList();
-    clearColourTarget(impl.gpu, impl.planes.vramMirror, white);
-
-    // A red fill inside the world, then the models' marker.
-    addRectangle(impl.builder, BatchKind::fill, 16, 16, 64, 64, 0x000000FF).sequence = 0;
-    impl.builder.batches.push_back(modelsMarker(1));
-    impl.builder.mainView.count = 1; // the marker, as the builder counts the world's batches
-    ++impl.framesHooked;
-    impl.drawFrame();
+    D3D12Renderer::Impl& impl = drawRedFill({0, 0, 320, 240}, 16, 16);
     ASSERT_TRUE(impl.frameDestination.ownPicture) << "the plan gives the frame a picture of its own";
     EXPECT_FALSE(impl.frameDestination.linear);
     EXPECT_EQ(impl.frameWalk.commandMap(), "s.");
@@ -79,25 +88,8 @@ TEST_F(D3D12MirrorPictureTest, AFramesOwnPictureIsPlacedInTheMirrorOverTheDispla
 // rectangle keeps what it showed.
 TEST_F(D3D12MirrorPictureTest, APictureOfAWorldOffTheDisplayIsPlacedOverTheWorldsRectangle)
 {
-    RendererOptions options;
-    options.terrainMode = TerrainMode::modern;
-    auto renderer = make({}, {}, options);
-    start(*renderer);
-    D3D12Renderer::Impl& impl = renderer->impl();
-    impl.planes.setOptions(options);
-    impl.resolve.noGroundFolder = true;
-    impl.display.x = 0;
-    impl.display.y = 0;
-    impl.worldRect = {0, 256, 320, 496};
-    const float white[4] = {1, 1, 1, 1};
-    impl.gpu.openCommandList();
-    clearColourTarget(impl.gpu, impl.planes.vramMirror, white);
-
-    addRectangle(impl.builder, BatchKind::fill, 16, 272, 64, 320, 0x000000FF).sequence = 0;
-    impl.builder.batches.push_back(modelsMarker(1));
-    impl.builder.mainView.count = 1;
-    ++impl.framesHooked;
-    impl.drawFrame();
+    D3D12Renderer::Impl& impl = drawRedFill({0, 256, 320, 496}, 16, 272); // the display at 0,0
+    EXPECT_EQ(impl.display.y, 0);
     ASSERT_TRUE(impl.frameDestination.ownPicture);
     EXPECT_EQ(impl.picturesPlaced, 1u);
     EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
@@ -113,7 +105,7 @@ TEST_F(D3D12MirrorPictureTest, APictureOfAWorldOffTheDisplayIsPlacedOverTheWorld
 // keeps the display's.
 TEST_F(D3D12MirrorPictureTest, AFrameBuiltOverOneNeverDrawnShowsItsOwnWorld)
 {
-    auto renderer = make();
+    renderer = make();
     D3D12Renderer::Impl& impl = renderer->impl();
     impl.display.x = 0;
     impl.display.y = 0;
@@ -134,7 +126,7 @@ TEST_F(D3D12MirrorPictureTest, AFrameBuiltOverOneNeverDrawnShowsItsOwnWorld)
 // and into the mirror at the display area, the same pixels in both.
 TEST_F(D3D12MirrorPictureTest, TheWorldInRadianceIsPlacedIntoItsPictureAndTheMirrorAlike)
 {
-    auto renderer = make();
+    renderer = make();
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
     ASSERT_TRUE(impl.pictureTargets.ensurePictureTargets(320, 240, true)) << impl.pictureTargets.set.error;
