@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
+#include <utility>
 
 namespace qv {
 
@@ -42,6 +42,20 @@ float forestCellShare(int64_t column, int64_t row)
     return float(v & 0xFFFF) / 65536.0f;
 }
 
+void ForestFrame::clear()
+{
+    ForestFrame fresh;
+    const auto keepRoom = [](auto& from, auto& to) {
+        to = std::move(from);
+        to.clear();
+    };
+    keepRoom(instances, fresh.instances);
+    keepRoom(threads, fresh.threads);
+    keepRoom(threadStart, fresh.threadStart);
+    keepRoom(blocks, fresh.blocks);
+    *this = std::move(fresh);
+}
+
 uint32_t forestLevel(float distance, float levelDistance)
 {
     const float t = std::max(levelDistance, 1.0f);
@@ -54,7 +68,7 @@ uint32_t forestLevel(float distance, float levelDistance)
 void TerrainStage::collectForest(float levelDistance)
 {
     ForestFrame& f = forest;
-    f = ForestFrame();
+    f.clear();
     constants.tFoliage3[3] = 0;
     // A ground folder's tiny cells must not make a frame walk millions of blocks.
     const float a = std::min(constants.tFoliage[1], kMostBlocksAcross / 2 * kBlockCells * (set ? set->cell : 0.0f));
@@ -80,12 +94,13 @@ void TerrainStage::collectForest(float levelDistance)
             const float dx = std::max({x0 - cx, cx - (x0 + side), 0.0f});
             const float dz = std::max({z0 - cz, cz - (z0 + side), 0.0f});
             const float squared = dx * dx + dz * dz;
-            if (squared > a * a || boxOutsideView(x0 - crown, x0 + side + crown, -(b + ground->altitudeMax + treeY),
-                                                  -(ground->altitudeMin - b), z0 - crown, z0 + side + crown)) {
+            const float bx0 = x0 - crown, bx1 = x0 + side + crown, bz0 = z0 - crown, bz1 = z0 + side + crown;
+            const float by0 = -(b + ground->altitudeMax + treeY), by1 = -(ground->altitudeMin - b);
+            if (squared > a * a || boxOutsideView(bx0, bx1, by0, by1, bz0, bz1)) {
                 ++f.blocksCulled;
                 continue;
             }
-            f.blocks.push_back({squared, i, j});
+            f.blocks.push_back({squared, i, j, boxWithinView(bx0, bx1, by0, by1, bz0, bz1)});
         }
     std::sort(f.blocks.begin(), f.blocks.end(),
               [](const ForestFrame::Block& p, const ForestFrame::Block& q) { return p.squared < q.squared; });
@@ -131,8 +146,10 @@ void TerrainStage::collectForest(float levelDistance)
                     lo = std::min(lo, ground->cellLow[mapCell]);
                     hi = std::max(hi, ground->cellHigh[mapCell]);
                 }
-                if (boxOutsideView(x - half - crown, x + half + crown, -(hi + b + treeY), -(lo - b), z - half - crown,
-                                   z + half + crown)) {
+                // A cell whose box lies within its block's, the block wholly in view, is in view.
+                const bool withinBlock = block.within && lo >= ground->altitudeMin && hi <= ground->altitudeMax;
+                if (!withinBlock && boxOutsideView(x - half - crown, x + half + crown, -(hi + b + treeY), -(lo - b),
+                                                   z - half - crown, z + half + crown)) {
                     ++f.cellsCulled;
                     continue;
                 }
@@ -146,17 +163,17 @@ void TerrainStage::collectForest(float levelDistance)
             }
     f.count = uint32_t(f.instances.size());
 
-    // Nearest first, then grouped by level keeping that order inside each.
-    std::vector<uint32_t> order(f.count);
-    std::iota(order.begin(), order.end(), 0u);
-    const auto squaredOf = [&](uint32_t n) {
+    // Nearest first, equals in the order they were found, then grouped by level keeping that
+    // order inside each.
+    std::vector<std::pair<float, uint32_t>> order(f.count);
+    for (uint32_t n = 0; n < f.count; ++n) {
         const float dx = f.instances[n].x - cx, dz = f.instances[n].z - cz;
-        return dx * dx + dz * dz;
-    };
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t p, uint32_t q) { return squaredOf(p) < squaredOf(q); });
+        order[n] = {dx * dx + dz * dz, n};
+    }
+    std::sort(order.begin(), order.end());
     std::vector<uint32_t> levels(f.count);
     for (uint32_t n = 0; n < f.count; ++n) {
-        levels[n] = forestLevel(distances[order[n]], levelDistance);
+        levels[n] = forestLevel(distances[order[n].second], levelDistance);
         ++f.levelCount[levels[n]];
     }
     for (size_t level = 1; level < kForestLevels; ++level)
@@ -164,7 +181,7 @@ void TerrainStage::collectForest(float levelDistance)
     std::vector<ForestInstance> grouped(f.count);
     std::array<uint32_t, kForestLevels> next = f.levelStart;
     for (uint32_t n = 0; n < f.count; ++n)
-        grouped[next[levels[n]]++] = f.instances[order[n]];
+        grouped[next[levels[n]]++] = f.instances[order[n].second];
     f.instances = std::move(grouped);
     constants.tFoliage3[3] = float(f.count);
     listForestThreads(*ground, constants, forestBaseThreads(constants), f);

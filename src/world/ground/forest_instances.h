@@ -35,6 +35,7 @@ struct ForestFrame {
         float squared = 0;
         int64_t column = 0;
         int64_t row = 0;
+        bool within = false; // wholly inside the view
     };
     std::vector<Block> blocks;
     uint32_t blocksVisited = 0;
@@ -48,6 +49,9 @@ struct ForestFrame {
     uint32_t mostPlacements = 0;
     uint64_t totalPlacements = 0;
     uint32_t sparseKinds = 0; // instances whose kind has fewer than 400 placements
+
+    // Empties the frame for the next, its lists keeping their room.
+    void clear();
 };
 
 // The share of a world cell, fixed by its row and column.

@@ -107,6 +107,39 @@ private:
     std::vector<KindExtent> extents_;
 };
 
+// The placements a cell of one kind and one level tries, with the least and the largest share
+// among them: a cell's bound above the largest lets all of them through, one at or below the
+// least none (a share not a number is tested one by one).
+struct TriedPlacements {
+    bool made = false;
+    size_t first = 0;
+    size_t end = 0;
+    float least = 0;
+    float largest = 0;
+    bool eachTested = false;
+};
+
+TriedPlacements triedPlacements(const TerrainGround& ground, uint32_t kind, uint32_t perCell)
+{
+    TriedPlacements tried;
+    tried.made = true;
+    const std::array<float, 4>& range = ground.placementKinds[kind - 1];
+    // The placements k below the level's count and below the kind's (float(k) < its count).
+    tried.first = size_t(std::max(range[0], 0.0f));
+    const size_t inKind = range[1] > 0 ? size_t(std::ceil(range[1])) : 0;
+    tried.end = std::max(tried.first,
+                         std::min(ground.placements.size(), tried.first + std::min<size_t>(perCell, inKind)));
+    tried.least = std::numeric_limits<float>::infinity();
+    tried.largest = -std::numeric_limits<float>::infinity();
+    for (size_t p = tried.first; p < tried.end; ++p) {
+        const float share = ground.placements[p][3];
+        tried.eachTested |= std::isnan(share);
+        tried.least = std::min(tried.least, share);
+        tried.largest = std::max(tried.largest, share);
+    }
+    return tried;
+}
+
 } // namespace
 
 uint32_t forestBaseThreads(const TerrainConstants& c)
@@ -126,31 +159,40 @@ void listForestThreads(const TerrainGround& ground, const TerrainConstants& c, u
     forest.threads.clear();
     forest.threadStart.assign(count + 1, 0);
     // A cell no level holds tries no placement.
-    std::vector<uint32_t> perCell(count, 0);
+    constexpr uint32_t kNoLevel = kForestLevels;
+    std::vector<uint32_t> levelOf(count, kNoLevel);
     for (uint32_t level = 0; level < kForestLevels && base != 0; ++level) {
         const size_t first = std::min<size_t>(forest.levelStart[level], count);
         const size_t end = std::min(count, first + forest.levelCount[level]);
-        std::fill(perCell.begin() + ptrdiff_t(first), perCell.begin() + ptrdiff_t(end),
-                  forestThreadsPerCell(base, level));
+        std::fill(levelOf.begin() + ptrdiff_t(first), levelOf.begin() + ptrdiff_t(end), level);
     }
     CellBounds bounds(ground, c);
+    std::vector<std::array<TriedPlacements, kForestLevels>> tried(ground.placementKinds.size());
     for (size_t n = 0; n < count; ++n) {
         forest.threadStart[n] = uint32_t(forest.threads.size());
         const ForestInstance& cell = forest.instances[n];
         const auto kind = uint32_t(std::max(cell.kind, 0.0f));
-        if (perCell[n] == 0 || kind == 0 || kind > ground.placementKinds.size() ||
+        const uint32_t level = levelOf[n];
+        if (level == kNoLevel || kind == 0 || kind > ground.placementKinds.size() ||
             bounds.beyondReach(cell.x, cell.z, kind))
             continue;
-        const std::array<float, 4>& range = ground.placementKinds[kind - 1];
+        TriedPlacements& t = tried[kind - 1][level];
+        if (!t.made)
+            t = triedPlacements(ground, kind, forestThreadsPerCell(base, level));
         const float share = bounds.bound(cell.x, cell.z, kind);
-        // The placements k below the level's count and below the kind's (float(k) < its count).
-        const auto first = size_t(std::max(range[0], 0.0f));
-        const size_t inKind = range[1] > 0 ? size_t(std::ceil(range[1])) : 0;
-        const size_t end = std::min(ground.placements.size(), first + std::min<size_t>(perCell[n], inKind));
+        if (!t.eachTested && !(share > t.least))
+            continue;
+        if (!t.eachTested && share > t.largest) {
+            const size_t at = forest.threads.size();
+            forest.threads.resize(at + (t.end - t.first));
+            for (size_t p = t.first; p < t.end; ++p)
+                forest.threads[at + p - t.first] = {uint32_t(n), uint32_t(p - t.first)};
+            continue;
+        }
         const std::array<float, 4>* placements = ground.placements.data();
-        for (size_t p = first; p < end; ++p)
+        for (size_t p = t.first; p < t.end; ++p)
             if (placements[p][3] < share)
-                forest.threads.push_back({uint32_t(n), uint32_t(p - first)});
+                forest.threads.push_back({uint32_t(n), uint32_t(p - t.first)});
     }
     forest.threadStart[count] = uint32_t(forest.threads.size());
 }

@@ -155,6 +155,9 @@ public:
     // nearest and farthest view depths of its corners are written either way.
     [[nodiscard]] bool boxOutsideView(float x0, float x1, float y0, float y1, float z0, float z1,
                                       float* nearest = nullptr, float* farthest = nullptr) const;
+    // True when the box lies wholly inside the title's view, every corner on the inner side of
+    // every plane: every box within it is then inside too.
+    [[nodiscard]] bool boxWithinView(float x0, float x1, float y0, float y1, float z0, float z1) const;
     // The width and height, in the title's screen pixels, of the rectangle the box's part in
     // front of the near plane covers on the screen, cut to the drawing area; 0 by 0 when none
     // of it shows.

@@ -29,6 +29,39 @@ ViewCorners cornersInView(const GroundCamera& camera, float h, float bx0, float 
     return out;
 }
 
+// The view planes the box's corners lie beyond (near, left, right, top, bottom as bits 0 to 4):
+// those every corner lies beyond and those any corner does, and the corners' view depths.
+struct PlanesBeyond {
+    unsigned all = 0x1F;
+    unsigned any = 0;
+    float zMin = 1e30f;
+    float zMax = -1e30f;
+};
+
+PlanesBeyond planesBeyond(const TerrainStage& stage, float bx0, float bx1, float by0, float by1, float bz0, float bz1)
+{
+    PlanesBeyond planes;
+    for (const std::array<float, 3>& corner : cornersInView(stage.camera, stage.h, bx0, bx1, by0, by1, bz0, bz1)) {
+        const float x = corner[0], y = corner[1], z = corner[2];
+        planes.zMin = std::min(planes.zMin, z);
+        planes.zMax = std::max(planes.zMax, z);
+        unsigned beyond = 0;
+        if (z <= 1)
+            beyond |= 1;
+        if (x < (float(stage.x0) - stage.centreX) * z)
+            beyond |= 2;
+        if (x > (float(stage.x1) + 1 - stage.centreX) * z)
+            beyond |= 4;
+        if (y < (float(stage.y0) - stage.centreY) * z)
+            beyond |= 8;
+        if (y > (float(stage.y1) + 1 - stage.centreY) * z)
+            beyond |= 16;
+        planes.all &= beyond;
+        planes.any |= beyond;
+    }
+    return planes;
+}
+
 } // namespace
 
 void takeFrameCamera(TerrainStage& stage, const GroundProjection& projection)
@@ -66,31 +99,17 @@ void TerrainStage::takeGroundPrimitive(const GroundProjection& projection, bool 
 bool TerrainStage::boxOutsideView(float bx0, float bx1, float by0, float by1, float bz0, float bz1, float* nearest,
                                   float* farthest) const
 {
-    // Bits of the planes every corner so far lies beyond: near, left, right, top, bottom.
-    unsigned beyondAll = 0x1F;
-    float zMin = 1e30f, zMax = -1e30f;
-    for (const std::array<float, 3>& corner : cornersInView(camera, h, bx0, bx1, by0, by1, bz0, bz1)) {
-        const float x = corner[0], y = corner[1], z = corner[2];
-        zMin = std::min(zMin, z);
-        zMax = std::max(zMax, z);
-        unsigned beyond = 0;
-        if (z <= 1)
-            beyond |= 1;
-        if (x < (float(x0) - centreX) * z)
-            beyond |= 2;
-        if (x > (float(x1) + 1 - centreX) * z)
-            beyond |= 4;
-        if (y < (float(y0) - centreY) * z)
-            beyond |= 8;
-        if (y > (float(y1) + 1 - centreY) * z)
-            beyond |= 16;
-        beyondAll &= beyond;
-    }
+    const PlanesBeyond planes = planesBeyond(*this, bx0, bx1, by0, by1, bz0, bz1);
     if (nearest)
-        *nearest = zMin;
+        *nearest = planes.zMin;
     if (farthest)
-        *farthest = zMax;
-    return beyondAll != 0;
+        *farthest = planes.zMax;
+    return planes.all != 0;
+}
+
+bool TerrainStage::boxWithinView(float bx0, float bx1, float by0, float by1, float bz0, float bz1) const
+{
+    return planesBeyond(*this, bx0, bx1, by0, by1, bz0, bz1).any == 0;
 }
 
 std::array<float, 2> TerrainStage::boxOnScreen(float bx0, float bx1, float by0, float by1, float bz0, float bz1) const

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace qv {
@@ -133,6 +134,25 @@ TEST(ForestThreadsTest, AFarCellTriesItsLevelsFirstPlacementsAndNoKindNone)
     // Kind 0, a kind without placements and a kind past the ground's take no thread.
     EXPECT_EQ(rig.listed({{4, 4, 0, 0}, {4, 4, 2, 0}, {4, 4, 3, 0}, {4, 4, 1, 0}}),
               (std::vector<List>{{}, {}, {}, {0, 2, 4, 5}}));
+}
+
+TEST(ForestThreadsTest, CellsOfOneKindAtTwoLevelsEachTryTheirOwnCountAndAShareNotANumberNone)
+{
+    ThreadsRig rig;
+    rig.texel(0, 0, 255);
+    rig.texel(1, 0, 128);
+    rig.ground.placements[2][3] = std::numeric_limits<float>::quiet_NaN();
+    ForestFrame f;
+    // Two cells at level 0 (full forest, then half), one at level 1 (full forest).
+    f.instances = {{4, 4, 1, 0}, {12, 4, 1, 0}, {4, 4, 1, 0}};
+    f.levelCount[0] = 2;
+    f.levelCount[1] = 1;
+    f.levelStart[1] = 2;
+    listForestThreads(rig.ground, rig.c, 8, f);
+    const std::vector<std::array<uint32_t, 2>> want = {{0, 0}, {0, 1}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7},
+                                                       {1, 0}, {1, 4}, {1, 5}, {2, 0}, {2, 1}, {2, 3}};
+    EXPECT_EQ(f.threads, want);
+    EXPECT_EQ(f.threadStart, (std::vector<uint32_t>{0, 7, 10, 13}));
 }
 
 TEST(ForestThreadsTest, ACellWhosePlacementsAllLiePastTheReachTriesNone)

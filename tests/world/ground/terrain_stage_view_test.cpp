@@ -13,28 +13,30 @@ std::unique_ptr<TerrainStage> lookingAlongZ()
     return stage;
 }
 
-TEST(GroundFollowTest, BoxOutsideViewTakesThePlanesTheCornersAllLieBeyond)
+TEST(GroundFollowTest, BoxOutsideViewTakesThePlanesTheCornersAllLieBeyondAndWithinViewNone)
 {
     // At depth 100 the view spans x -100 .. 100 and y -75 .. 75 (H 160, centre 160, 120).
     struct Case {
         const char* name;
         float box[6]; // x0, x1, y0, y1, z0, z1
         bool outside;
+        bool within; // every corner inside every plane
     };
     const Case cases[] = {
-        {"in the middle", {-10, 10, -10, 10, 90, 110}, false},
-        {"behind the camera", {-10, 10, -10, 10, -50, -20}, true},
-        {"on the near plane", {-10, 10, -10, 10, 0.5f, 1}, true},
-        {"straddling the near plane", {-10, 10, -10, 10, 0.5f, 5}, false},
-        {"left of the view", {-300, -200, -10, 10, 90, 110}, true},
-        {"right of the view", {200, 300, -10, 10, 90, 110}, true},
-        {"above the view", {-10, 10, -300, -200, 90, 110}, true},
-        {"below the view", {-10, 10, 200, 300, 90, 110}, true},
+        {"in the middle", {-10, 10, -10, 10, 90, 110}, false, true},
+        {"behind the camera", {-10, 10, -10, 10, -50, -20}, true, false},
+        {"on the near plane", {-10, 10, -10, 10, 0.5f, 1}, true, false},
+        {"straddling the near plane", {-10, 10, -10, 10, 0.5f, 5}, false, false},
+        {"left of the view", {-300, -200, -10, 10, 90, 110}, true, false},
+        {"right of the view", {200, 300, -10, 10, 90, 110}, true, false},
+        {"above the view", {-10, 10, -300, -200, 90, 110}, true, false},
+        {"below the view", {-10, 10, 200, 300, 90, 110}, true, false},
         // x1 = 319 is the last pixel column: the right plane lies at 320.
-        {"on the right edge's pixel column", {99.9f, 99.95f, -1, 1, 100, 100}, false},
-        {"just past it", {100.1f, 100.2f, -1, 1, 100, 100}, true},
-        {"across two planes but wholly beyond neither", {-300, 300, -300, 300, 90, 110}, false},
-        {"beyond the left and the top together", {-300, -200, -300, -200, 90, 110}, true},
+        {"on the right edge's pixel column", {99.9f, 99.95f, -1, 1, 100, 100}, false, true},
+        {"just past it", {100.1f, 100.2f, -1, 1, 100, 100}, true, false},
+        {"straddling the right plane", {90, 110, -1, 1, 100, 100}, false, false},
+        {"across two planes but wholly beyond neither", {-300, 300, -300, 300, 90, 110}, false, false},
+        {"beyond the left and the top together", {-300, -200, -300, -200, 90, 110}, true, false},
     };
     const auto stage = lookingAlongZ();
     for (const Case& c : cases) {
@@ -43,6 +45,7 @@ TEST(GroundFollowTest, BoxOutsideViewTakesThePlanesTheCornersAllLieBeyond)
         EXPECT_EQ(
             stage->boxOutsideView(c.box[0], c.box[1], c.box[2], c.box[3], c.box[4], c.box[5], &nearest, &farthest),
             c.outside);
+        EXPECT_EQ(stage->boxWithinView(c.box[0], c.box[1], c.box[2], c.box[3], c.box[4], c.box[5]), c.within);
         EXPECT_FLOAT_EQ(nearest, c.box[4]);
         EXPECT_FLOAT_EQ(farthest, c.box[5]);
     }
