@@ -26,7 +26,9 @@ public:
     // The scale to draw at: `asked` as given when the user gave it, else the fitted one at
     // most `asked` (the window's scale).
     uint32_t scaleFor(uint32_t asked, bool leftToWindow);
-    // One frame's time at the scale last returned.
+    // One frame's time at the scale last returned: the longer of the host's, from the frame
+    // taken to its present, and the device's on its passes (the device draws behind the
+    // host, so the host's alone misses what the device takes).
     void measured(double frameMs);
     // The sentence of the last choice, taken once; empty when none was made since.
     std::string takeNote();

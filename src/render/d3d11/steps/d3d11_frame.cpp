@@ -172,7 +172,7 @@ void D3D11Renderer::Impl::present(const PresentAsk& ask)
     frameDrawn = false;
     presentFrame(ask, drawAfterPresent);
     if (frameTakenMs > 0.0)
-        scaleFit.measured(monotonicMs() - frameTakenMs);
+        scaleFit.measured(std::max(monotonicMs() - frameTakenMs, gpuTiming.lastFrameMs()));
     frameTakenMs = 0.0;
 }
 

@@ -311,7 +311,7 @@ void D3D12Renderer::Impl::present(const PresentAsk& ask)
         return;
     reflex.markPresentEnd();
     if (frameTakenMs > 0.0)
-        planes.scaleFit.measured(monotonicMs() - frameTakenMs);
+        planes.scaleFit.measured(std::max(monotonicMs() - frameTakenMs, timing.lastFrameMs()));
     frameTakenMs = 0.0;
     ++presents;
     // The frame's CPU phases go into the record of presented frames.
