@@ -1766,4 +1766,50 @@ TEST(D3D12ExecutorSceneTest, TimestampsAroundADrawResolveTheDevicesClockInOrderA
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
+// An occlusion query and a statistics query around a draw over the left half of the 8 x 8
+// target count what the device did: its 32 samples, its six vertices and two triangles, and
+// at least a pixel program run a sample; a query never begun answers the heap's zero.
+TEST(D3D12ExecutorSceneTest, CountingQueriesAroundADrawResolveItsSamplesAndStatistics)
+{
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    ASSERT_TRUE(rig.executor->counts(D3d12Executor::Count::Occlusion)) << "lavapipe counts samples";
+    ASSERT_TRUE(rig.executor->counts(D3d12Executor::Count::Statistics));
+    const D3D12_QUERY_HEAP_DESC occlusionDesc{D3D12_QUERY_HEAP_TYPE_OCCLUSION, 2, 0};
+    const D3D12_QUERY_HEAP_DESC statisticsDesc{D3D12_QUERY_HEAP_TYPE_PIPELINE_STATISTICS, 1, 0};
+    ComPtr<ID3D12QueryHeap> occlusion, statistics;
+    ASSERT_EQ(rig.device->CreateQueryHeap(&occlusionDesc, IID_PPV_ARGS(&occlusion)), S_OK);
+    ASSERT_EQ(rig.device->CreateQueryHeap(&statisticsDesc, IID_PPV_ARGS(&statistics)), S_OK);
+    constexpr size_t kStatisticsAt = 16;
+    ComPtr<ID3D12Resource> answers = rig.buffer(D3D12_HEAP_TYPE_READBACK,
+                                                kStatisticsAt + sizeof(D3D12_QUERY_DATA_PIPELINE_STATISTICS));
+    rig.clear({0, 0, 0, 1});
+    rig.list->BeginQuery(occlusion.Get(), D3D12_QUERY_TYPE_OCCLUSION, 1);
+    rig.list->BeginQuery(statistics.Get(), D3D12_QUERY_TYPE_PIPELINE_STATISTICS, 0);
+    rig.drawQuad(quad(0, 0, 4, 8, 0.5f), {0, 1, 0, 1});
+    rig.list->EndQuery(statistics.Get(), D3D12_QUERY_TYPE_PIPELINE_STATISTICS, 0);
+    rig.list->EndQuery(occlusion.Get(), D3D12_QUERY_TYPE_OCCLUSION, 1);
+    rig.list->ResolveQueryData(occlusion.Get(), D3D12_QUERY_TYPE_OCCLUSION, 0, 2, answers.Get(), 0);
+    rig.list->ResolveQueryData(statistics.Get(), D3D12_QUERY_TYPE_PIPELINE_STATISTICS, 0, 1, answers.Get(),
+                               kStatisticsAt);
+    rig.run();
+    const std::vector<uint8_t> bytes = rig.read(answers.Get(), kStatisticsAt + 88);
+    uint64_t samples[2];
+    std::memcpy(samples, bytes.data(), sizeof samples);
+    EXPECT_EQ(samples[0], 0u) << "never begun";
+    EXPECT_EQ(samples[1], 32u);
+    D3D12_QUERY_DATA_PIPELINE_STATISTICS counted{};
+    std::memcpy(&counted, bytes.data() + kStatisticsAt, sizeof counted);
+    EXPECT_EQ(counted.IAVertices, 6u);
+    EXPECT_EQ(counted.IAPrimitives, 2u);
+    EXPECT_GE(counted.VSInvocations, 4u);
+    EXPECT_LE(counted.VSInvocations, 6u);
+    EXPECT_EQ(counted.CInvocations, 2u);
+    EXPECT_GE(counted.PSInvocations, 32u);
+    EXPECT_EQ(counted.GSInvocations, 0u);
+    EXPECT_EQ(counted.CSInvocations, 0u);
+    EXPECT_EQ(rig.pixels(), picture(rgba(0, 0, 0, 255), rgba(0, 255, 0, 255), 0, 0, 4, 8));
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
 } // namespace qv::plat::gfx::test

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace qv::plat::gfx {
 
@@ -607,13 +608,43 @@ void D3d12CommandList::ClearUnorderedAccessViewFloat(D3D12_GPU_DESCRIPTOR_HANDLE
     clearUnordered("ClearUnorderedAccessViewFloat", cpu, words, true, rects, rect);
 }
 
-void D3d12CommandList::BeginQuery(ID3D12QueryHeap* heap, D3D12_QUERY_TYPE, UINT index)
+namespace {
+
+// The executor's counting kind of a query type; none for the types it does not count (a
+// binary occlusion answers 0 or 1, which a count copied as it is would not).
+std::optional<D3d12Executor::Count> countOf(D3D12_QUERY_TYPE type)
+{
+    switch (type) {
+    case D3D12_QUERY_TYPE_OCCLUSION: return D3d12Executor::Count::Occlusion;
+    case D3D12_QUERY_TYPE_PIPELINE_STATISTICS: return D3d12Executor::Count::Statistics;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+void D3d12CommandList::BeginQuery(ID3D12QueryHeap* heap, D3D12_QUERY_TYPE type, UINT index)
 {
     if (!recording("BeginQuery"))
         return;
     auto* queries = static_cast<D3d12QueryHeap*>(heap);
-    if (!queries || index >= queries->count())
+    if (!queries || index >= queries->count()) {
         fail("BeginQuery", "the query " + std::to_string(index) + " is not in the heap");
+        return;
+    }
+    const std::optional<D3d12Executor::Count> kind = countOf(type);
+    if (!kind)
+        return;
+    // The executor counts the work from here; its ticket answers the query once ended.
+    record(
+        kNoOperation,
+        [this, queries, kind, index] {
+            std::memset(queries->answers().data() + uint64_t(index) * queries->answerBytes(), 0,
+                        queries->answerBytes());
+            D3d12Executor* executor = device().executor();
+            queries->tickets()[index] = executor ? executor->beginCount(*kind) : 0;
+        },
+        false);
 }
 
 void D3d12CommandList::EndQuery(ID3D12QueryHeap* heap, D3D12_QUERY_TYPE type, UINT index)
@@ -623,6 +654,16 @@ void D3d12CommandList::EndQuery(ID3D12QueryHeap* heap, D3D12_QUERY_TYPE type, UI
     auto* queries = static_cast<D3d12QueryHeap*>(heap);
     if (!queries || index >= queries->count()) {
         fail("EndQuery", "the query " + std::to_string(index) + " is not in the heap");
+        return;
+    }
+    if (const std::optional<D3d12Executor::Count> kind = countOf(type)) {
+        record(
+            kNoOperation,
+            [this, queries, kind, index] {
+                if (D3d12Executor* executor = device().executor())
+                    executor->endCount(*kind, queries->tickets()[index]);
+            },
+            false);
         return;
     }
     // The answer goes to the query heap, no resource's memory. A timestamp is the
@@ -646,7 +687,7 @@ void D3d12CommandList::EndQuery(ID3D12QueryHeap* heap, D3D12_QUERY_TYPE type, UI
         false);
 }
 
-void D3d12CommandList::ResolveQueryData(ID3D12QueryHeap* heap, D3D12_QUERY_TYPE, UINT first, UINT count,
+void D3d12CommandList::ResolveQueryData(ID3D12QueryHeap* heap, D3D12_QUERY_TYPE type, UINT first, UINT count,
                                         ID3D12Resource* dest, UINT64 offset)
 {
     if (!recording("ResolveQueryData"))
@@ -674,6 +715,11 @@ void D3d12CommandList::ResolveQueryData(ID3D12QueryHeap* heap, D3D12_QUERY_TYPE,
         if (std::all_of(tickets.begin(), tickets.end(), [](uint64_t t) { return t == 0; }))
             return;
         D3d12Executor* executor = device().executor();
+        if (const std::optional<D3d12Executor::Count> kind = countOf(type)) {
+            if (!executor || !executor->resolveCounts(*kind, tickets, *to, offset))
+                fail("ResolveQueryData", "the device no longer holds the queries' counts");
+            return;
+        }
         if (!executor || !executor->resolveTimestamps(tickets, *to, offset))
             fail("ResolveQueryData", "the device's clock no longer holds the timestamps' answers");
     });

@@ -6,6 +6,7 @@
 #include "platform/gfx/d3d12_command_list.h"
 #include "platform/gfx/d3d12_debug.h"
 #include "platform/gfx/d3d12_device_configuration.h"
+#include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/d3d12_objects.h"
 #include "platform/gfx/d3d12_queue.h"
 #include "platform/gfx/d3d12_resource.h"
@@ -912,6 +913,14 @@ HRESULT D3d12Device::CreateQueryHeap(const D3D12_QUERY_HEAP_DESC* desc, REFIID i
         return E_INVALIDARG;
     if (const HRESULT refused = admit({"CreateQueryHeap"}); refused != S_OK)
         return refused;
+    // A heap of counts the executor's device does not keep would answer zeros as if counted.
+    if (D3d12Executor* running = executor()) {
+        const bool occlusion = desc->Type == D3D12_QUERY_HEAP_TYPE_OCCLUSION;
+        const bool statistics = desc->Type == D3D12_QUERY_HEAP_TYPE_PIPELINE_STATISTICS;
+        if ((occlusion && !running->counts(D3d12Executor::Count::Occlusion)) ||
+            (statistics && !running->counts(D3d12Executor::Count::Statistics)))
+            return E_NOTIMPL;
+    }
     return handOut(new D3d12QueryHeap(*this, *desc), iid, out);
 }
 

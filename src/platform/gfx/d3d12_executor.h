@@ -92,6 +92,21 @@ public:
     // False, with nothing recorded, when a ticket's answer is gone or the buffer cannot be held.
     [[nodiscard]] virtual bool resolveTimestamps(const std::vector<uint64_t>& tickets, D3d12Resource& buffer,
                                                  uint64_t offset) = 0;
+    // The counting queries: an occlusion query counts the samples that passed, a pipeline
+    // statistics query Direct3D 12's eleven counts of the work between its ends.
+    enum class Count : uint8_t { Occlusion, Statistics };
+    // Whether the device counts the kind.
+    virtual bool counts(Count kind) const = 0;
+    // Begins a query of the kind at this place in the work: the ticket that ends and reads it,
+    // 0 when none could be taken (the kind not counted, or one of it still running).
+    virtual uint64_t beginCount(Count kind) = 0;
+    // Ends the ticket's query at this place in the work.
+    virtual void endCount(Count kind, uint64_t ticket) = 0;
+    // Copies the tickets' answers (8 bytes an occlusion query, 88 a statistics one) from
+    // `offset` on into the buffer in the work's order; a ticket of 0 leaves its bytes as they
+    // are. False, with nothing recorded, when an answer is gone or the buffer cannot be held.
+    [[nodiscard]] virtual bool resolveCounts(Count kind, const std::vector<uint64_t>& tickets, D3d12Resource& buffer,
+                                             uint64_t offset) = 0;
     // Finishes the work handed over and gives every byte it wrote back to the memory.
     virtual void sync() = 0;
     // Hands the work recorded so far to the device, without waiting for it.

@@ -7,6 +7,7 @@
 #include "platform/gfx/shader_program.h"
 #include "platform/gfx/vk/spirv_packing.h"
 #include "platform/gfx/vk/spirv_rewrite.h"
+#include "platform/gfx/vk/vulkan_count_queries.h"
 #include "platform/gfx/vk/vulkan_d3d12_states.h"
 #include "platform/gfx/vk/vulkan_formats.h"
 #include "platform/gfx/vk/vulkan_pipelines.h"
@@ -116,6 +117,12 @@ bool VulkanD3d12Executor::open(std::unique_ptr<VulkanD3d12Executor>& out, std::s
     made->timestamps_ = std::make_unique<VulkanTimestamps>(*made->device_, *made->submissions_);
     if (!made->timestamps_->start(reason))
         return false;
+    made->counts_ = std::make_unique<VulkanCountQueries>(*made->device_, *made->submissions_);
+    if (!made->counts_->start(reason))
+        return false;
+    // A recording may not close with a query running in it.
+    made->submissions_->closeWith(
+        [counts = made->counts_.get()](VkCommandBuffer commands) { counts->endRunning(commands); });
     logLine("vk", "the Direct3D 12 device's work runs on %s", made->device_->name().c_str());
     if (!made->device_->heldBack().empty())
         logLine("vk", "%s", made->device_->heldBack().c_str());
@@ -130,6 +137,7 @@ VulkanD3d12Executor::~VulkanD3d12Executor()
     watch_.reset();
     submissions_.reset();
     timestamps_.reset();
+    counts_.reset();
     samplers_.reset();
     for (auto& [key, made] : pipelines_)
         destroy(made);

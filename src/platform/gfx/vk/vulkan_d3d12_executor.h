@@ -43,6 +43,7 @@
 #include "platform/gfx/vk/vulkan_pipelines.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -58,6 +59,7 @@ class D3d12RootLayout;
 class VulkanSamplePlanes;
 class VulkanSubmissions;
 class VulkanTimestamps;
+class VulkanCountQueries;
 class VulkanWorkWatch;
 union D3d12Descriptor;
 struct ShaderBinding;
@@ -101,6 +103,11 @@ public:
     uint64_t writeTimestamp() override;
     [[nodiscard]] bool resolveTimestamps(const std::vector<uint64_t>& tickets, D3d12Resource& buffer,
                                          uint64_t offset) override;
+    bool counts(Count kind) const override;
+    uint64_t beginCount(Count kind) override;
+    void endCount(Count kind, uint64_t ticket) override;
+    [[nodiscard]] bool resolveCounts(Count kind, const std::vector<uint64_t>& tickets, D3d12Resource& buffer,
+                                     uint64_t offset) override;
     void sync() override;
     void submit() override;
     void whenDone(std::function<void()> then) override;
@@ -251,6 +258,10 @@ private:
     // reason, when it cannot be held. An image's upload is recorded, so no rendering may be
     // begun.
     Tracked* prepare(D3d12Resource& resource, std::string& reason);
+    // Records the copies `copies` makes into the buffer (its Vulkan buffer given) among the
+    // work, the memory left alone, for the host to read as any bytes the work wrote; false
+    // when the buffer cannot be held or a copy was not made.
+    [[nodiscard]] bool copyAnswers(D3d12Resource& buffer, const std::function<bool(VkCommandBuffer, VkBuffer)>& copies);
     // The entry of a resource, its parts in the layout it was made in; no buffer or image yet.
     Tracked& track(D3d12Resource& resource);
     [[nodiscard]] bool makeBuffer(Tracked& t, std::string& reason);
@@ -369,6 +380,7 @@ private:
     std::unique_ptr<VulkanPipelines> samplers_; // only its samplers are used
     std::unique_ptr<VulkanSamplePlanes> planes_;
     std::unique_ptr<VulkanTimestamps> timestamps_;
+    std::unique_ptr<VulkanCountQueries> counts_;
     std::unordered_map<const D3d12Resource*, Tracked> tracked_;
     // Pipelines by their program's and root signature's bytes (and the sizes of their arrays
     // without a bound), and the arrays without a bound that the pipelines of those bytes have.

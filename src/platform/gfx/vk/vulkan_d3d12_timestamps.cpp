@@ -1,6 +1,6 @@
 // The Direct3D 12 executor's timestamps: the device's clock written among the lists' work,
 // and resolved into a buffer by the work itself, which the host reads as any bytes the work
-// wrote.
+// wrote; the counting queries resolve through the same copy of answers.
 #include "platform/gfx/d3d12_resource.h"
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "platform/gfx/vk/vulkan_submissions.h"
@@ -29,22 +29,30 @@ bool VulkanD3d12Executor::resolveTimestamps(const std::vector<uint64_t>& tickets
     for (const uint64_t ticket : tickets)
         if (ticket != 0 && timestamps_->recordingOf(ticket) == 0)
             return false;
+    return copyAnswers(buffer, [&](VkCommandBuffer commands, VkBuffer to) {
+        for (size_t i = 0; i < tickets.size(); ++i)
+            if (tickets[i] != 0 && !timestamps_->copy(commands, tickets[i], to, offset + i * 8))
+                return false;
+        return true;
+    });
+}
+
+bool VulkanD3d12Executor::copyAnswers(D3d12Resource& buffer,
+                                      const std::function<bool(VkCommandBuffer, VkBuffer)>& copies)
+{
     std::string reason;
     Tracked* t = prepare(buffer, reason);
     if (!t)
         return false;
     const VulkanScope copy{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT};
     ownUse(*t, VK_IMAGE_LAYOUT_GENERAL, copy);
-    VkCommandBuffer commands = recording();
-    for (size_t i = 0; i < tickets.size(); ++i)
-        if (tickets[i] != 0 && !timestamps_->copy(commands, tickets[i], t->buffer.buffer, offset + i * 8))
-            return false;
+    const bool made = copies(recording(), t->buffer.buffer);
     ownUseDone(*t, VK_IMAGE_LAYOUT_GENERAL, copy);
     submissions_->markUsed();
     // The buffer holds the host's bytes and the copies now; the memory takes them when read.
     t->newer = true;
     t->uploaded = buffer.memory().writeCount();
-    return true;
+    return made;
 }
 
 } // namespace qv::plat::gfx
