@@ -1810,6 +1810,14 @@ TEST(D3D12ExecutorSceneTest, CountingQueriesAroundADrawResolveItsSamplesAndStati
     EXPECT_EQ(counted.CSInvocations, 0u);
     EXPECT_EQ(rig.pixels(), picture(rgba(0, 0, 0, 255), rgba(0, 255, 0, 255), 0, 0, 4, 8));
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+
+    // The kinds nothing counts are refused rather than answered with zeros.
+    for (const D3D12_QUERY_HEAP_TYPE type :
+         {D3D12_QUERY_HEAP_TYPE_SO_STATISTICS, D3D12_QUERY_HEAP_TYPE_PIPELINE_STATISTICS1}) {
+        const D3D12_QUERY_HEAP_DESC desc{type, 1, 0};
+        ComPtr<ID3D12QueryHeap> refused;
+        EXPECT_EQ(rig.device->CreateQueryHeap(&desc, IID_PPV_ARGS(&refused)), E_NOTIMPL) << int(type);
+    }
 }
 
 } // namespace qv::plat::gfx::test

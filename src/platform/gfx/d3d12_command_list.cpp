@@ -621,6 +621,16 @@ std::optional<D3d12Executor::Count> countOf(D3D12_QUERY_TYPE type)
     }
 }
 
+// The counting kind whose answers a heap holds; none for a heap of timestamps.
+std::optional<D3d12Executor::Count> countOf(D3D12_QUERY_HEAP_TYPE type)
+{
+    switch (type) {
+    case D3D12_QUERY_HEAP_TYPE_OCCLUSION: return D3d12Executor::Count::Occlusion;
+    case D3D12_QUERY_HEAP_TYPE_PIPELINE_STATISTICS: return D3d12Executor::Count::Statistics;
+    default: return std::nullopt;
+    }
+}
+
 } // namespace
 
 void D3d12CommandList::BeginQuery(ID3D12QueryHeap* heap, D3D12_QUERY_TYPE type, UINT index)
@@ -687,7 +697,7 @@ void D3d12CommandList::EndQuery(ID3D12QueryHeap* heap, D3D12_QUERY_TYPE type, UI
         false);
 }
 
-void D3d12CommandList::ResolveQueryData(ID3D12QueryHeap* heap, D3D12_QUERY_TYPE type, UINT first, UINT count,
+void D3d12CommandList::ResolveQueryData(ID3D12QueryHeap* heap, D3D12_QUERY_TYPE, UINT first, UINT count,
                                         ID3D12Resource* dest, UINT64 offset)
 {
     if (!recording("ResolveQueryData"))
@@ -715,7 +725,8 @@ void D3d12CommandList::ResolveQueryData(ID3D12QueryHeap* heap, D3D12_QUERY_TYPE 
         if (std::all_of(tickets.begin(), tickets.end(), [](uint64_t t) { return t == 0; }))
             return;
         D3d12Executor* executor = device().executor();
-        if (const std::optional<D3d12Executor::Count> kind = countOf(type)) {
+        // The heap says what its tickets are: a binary occlusion ended leaves none.
+        if (const std::optional<D3d12Executor::Count> kind = countOf(queries->type())) {
             if (!executor || !executor->resolveCounts(*kind, tickets, *to, offset))
                 fail("ResolveQueryData", "the device no longer holds the queries' counts");
             return;

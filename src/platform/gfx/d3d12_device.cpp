@@ -917,7 +917,9 @@ HRESULT D3d12Device::CreateQueryHeap(const D3D12_QUERY_HEAP_DESC* desc, REFIID i
     if (D3d12Executor* running = executor()) {
         const bool occlusion = desc->Type == D3D12_QUERY_HEAP_TYPE_OCCLUSION;
         const bool statistics = desc->Type == D3D12_QUERY_HEAP_TYPE_PIPELINE_STATISTICS;
-        if ((occlusion && !running->counts(D3d12Executor::Count::Occlusion)) ||
+        const bool neverCounted = desc->Type == D3D12_QUERY_HEAP_TYPE_SO_STATISTICS ||
+                                  desc->Type == D3D12_QUERY_HEAP_TYPE_PIPELINE_STATISTICS1;
+        if (neverCounted || (occlusion && !running->counts(D3d12Executor::Count::Occlusion)) ||
             (statistics && !running->counts(D3d12Executor::Count::Statistics)))
             return E_NOTIMPL;
     }
