@@ -519,9 +519,7 @@ void D3d11Context::begin(D3d11Query& query)
 
 void D3d11Context::end(D3d11Query& query)
 {
-    const bool bracketed = query.kind() == D3d11QueryKind::Occlusion ||
-                           query.kind() == D3d11QueryKind::TimestampDisjoint;
-    if (bracketed && query.phase != D3d11Query::Phase::Begun) {
+    if (query.kind() == D3d11QueryKind::TimestampDisjoint && query.phase != D3d11Query::Phase::Begun) {
         note("end: the query was not begun");
         return;
     }
@@ -580,7 +578,6 @@ Result D3d11Context::getData(D3d11Query& query, void* data, uint32_t size, uint3
         answerSize = 4;
         break;
     }
-    case D3d11QueryKind::Occlusion: break;
     case D3d11QueryKind::Timestamp: std::memcpy(answer, &stamp, 8); break;
     case D3d11QueryKind::TimestampDisjoint: {
         const D3d11TimestampDisjoint d = query.frequency != 0

@@ -268,7 +268,8 @@ struct D3d11Mapped {
     uint32_t depthPitch = 0;
 };
 
-enum class D3d11QueryKind : uint8_t { Event, Occlusion, Timestamp, TimestampDisjoint };
+// The queries the device answers; it counts no samples, so it makes no occlusion query.
+enum class D3d11QueryKind : uint8_t { Event, Timestamp, TimestampDisjoint };
 
 // What a timestamp-disjoint query answers.
 struct D3d11TimestampDisjoint {
