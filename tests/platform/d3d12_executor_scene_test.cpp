@@ -1000,6 +1000,13 @@ uint64_t residentBytes()
     return kilobytes * 1024;
 }
 
+// How much the resident memory grew since `before`; none when other threads gave pages back.
+uint64_t residentGrowth(uint64_t before)
+{
+    const uint64_t now = residentBytes();
+    return now > before ? now - before : 0;
+}
+
 // A 32-bit depth array of `slices` with a depth view of each slice, the views in `views`.
 ComPtr<ID3D12Resource> depthArray(SceneRig& rig, UINT side, UINT slices, ComPtr<ID3D12DescriptorHeap>& views,
                                   std::vector<D3D12_CPU_DESCRIPTOR_HANDLE>& slice)
@@ -1076,7 +1083,7 @@ TEST(D3D12ExecutorSceneTest, ADepthClearOfARectangleOfAnImageNeverWrittenTakesNo
     rig.list->OMSetRenderTargets(1, &own, FALSE, nullptr);
     rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 1, 0, 1});
     EXPECT_EQ(rig.pixels(), std::vector<uint32_t>(64, rgba(0, 255, 0, 255)));
-    EXPECT_LT(residentBytes() - before, bytes / 4) << "the clear wrote the image's pages past its rectangle";
+    EXPECT_LT(residentGrowth(before), bytes / 4) << "the clear wrote the image's pages past its rectangle";
     EXPECT_FALSE(asResource(map.Get())->memory().backed()) << "the image came back to the host to be cleared";
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
@@ -1185,7 +1192,7 @@ TEST(D3D12ExecutorSceneTest, WhatNoDrawReachesOfAnImageNeverWrittenTakesNoReside
     rig.list->OMSetRenderTargets(1, &own, FALSE, nullptr);
     rig.drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 1, 0, 1});
     EXPECT_EQ(rig.pixels(), std::vector<uint32_t>(64, rgba(0, 255, 0, 255)));
-    EXPECT_LT(residentBytes() - before, bytes / 4) << "the image's pages were filled on its first use";
+    EXPECT_LT(residentGrowth(before), bytes / 4) << "the image's pages were filled on its first use";
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
