@@ -338,7 +338,12 @@ TEST_F(StartupTest, ADebugServerThatCannotListenEndsTheHostAsARunDoes)
 TEST_F(StartupTest, ARecursionThatExhaustsTheHostStackIsReportedAndFails)
 {
     EXPECT_EQ(run({"--image", makeHandDisc(temp, "deep", "HAND_000.03")}), 1);
-    EXPECT_TRUE(logHas("[rec] the host stack is exhausted: a dispatch to 80010000, ")) << log;
+    // Each level of the recursion passes the guard twice: in its dispatch and, every 64th
+    // level, in the slice routine, which names no target. Where the main thread's stack
+    // begins moves from run to run (the kernel offsets it at random), so either can trip.
+    EXPECT_TRUE(logHas("[rec] the host stack is exhausted: a dispatch to 80010000, ") ||
+                logHas("[rec] the host stack is exhausted: a dispatch to 00000000, "))
+        << log;
     EXPECT_TRUE(logHas("stopped: the host stack ran out\n"));
     EXPECT_TRUE(rendererStoppedAndGone()) << testing::PrintToString(*calls);
 }
