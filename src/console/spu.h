@@ -123,8 +123,9 @@ private:
     // the next count samples, so the voices may run ahead of the rest of the mix.
     bool batchable(uint32_t count) const;
     void renderVoice(uint32_t index, uint32_t count, VoiceSums& sums);
-    template <bool Steady>
     void renderSamples(SpuVoice& voice, uint32_t index, uint32_t count, VoiceSums& sums);
+    // The same samples as renderSamples, for a voice steadyVoice holds.
+    void renderSteady(SpuVoice& voice, uint32_t index, uint32_t count, VoiceSums& sums);
     // Holding its sustain with the envelope and both volumes still, its pitch its own and
     // no noise: nothing of the voice's step but its sample and its position can change
     // until the batch ends (a key waits for that; the end of its sample only stops it).
@@ -136,6 +137,9 @@ private:
     void stepNoise();
     void processKeys();
     void decodeBlock(SpuVoice& voice);
+    // Past the 28th sample of a block: the next block, or at a block marked as the end the
+    // repeat address, the end flag and, unless it loops, the voice stopped.
+    void passBlockEnd(SpuVoice& voice, uint32_t bit);
     // One output sample of a voice: its value after the envelope, and that value at the
     // voice's left and right volumes.
     struct VoiceSample {
@@ -143,8 +147,6 @@ private:
         int32_t left = 0;
         int32_t right = 0;
     };
-    // Steady leaves out what a steady voice cannot do.
-    template <bool Steady>
     VoiceSample stepVoice(SpuVoice& voice, uint32_t index, int32_t previousOutput, uint16_t noise);
     void runReverb(int16_t inLeft, int16_t inRight, int32_t& wetLeft, int32_t& wetRight);
     uint32_t reverbByteAddress(uint32_t offset) const;

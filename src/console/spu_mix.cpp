@@ -60,7 +60,7 @@ void Spu::mixSample()
             previous = 0;
             continue;
         }
-        const VoiceSample sample = stepVoice<false>(voice, v, previous, noiseLevel);
+        const VoiceSample sample = stepVoice(voice, v, previous, noiseLevel);
         if (sample.value != 0)
             ++sounding;
         previous = voice.output;

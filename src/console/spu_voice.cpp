@@ -139,7 +139,6 @@ void Spu::decodeBlock(SpuVoice& voice)
         voice.repeatAddress = uint16_t(a >> 3);
 }
 
-template <bool Steady>
 Spu::VoiceSample Spu::stepVoice(SpuVoice& voice, uint32_t index, int32_t previousOutput, uint16_t noise)
 {
     const uint32_t bit = 1u << index;
@@ -153,7 +152,7 @@ Spu::VoiceSample Spu::stepVoice(SpuVoice& voice, uint32_t index, int32_t previou
     int32_t r = 0;
     if (voice.level != 0) {
         int32_t x;
-        if (!Steady && (noiseOn & bit)) {
+        if (noiseOn & bit) {
             x = int16_t(noise);
             ++stats.noiseSamples;
         } else {
@@ -169,7 +168,7 @@ Spu::VoiceSample Spu::stepVoice(SpuVoice& voice, uint32_t index, int32_t previou
     }
     voice.output = int16_t(clamp16(r));
 
-    if (!Steady && voice.phase != SpuVoice::off) {
+    if (voice.phase != SpuVoice::off) {
         if (voice.envelope.active)
             stepLevel(voice.envelope, voice.level);
         switch (voice.phase) {
@@ -190,37 +189,38 @@ Spu::VoiceSample Spu::stepVoice(SpuVoice& voice, uint32_t index, int32_t previou
     }
 
     uint32_t d = voice.pitch;
-    if (!Steady && (pitchModOn & bit) && index != 0) {
+    if ((pitchModOn & bit) && index != 0) {
         const uint32_t factor = uint16_t(clamp16(previousOutput) + 0x8000);
         d = ((factor * voice.pitch) >> 15) & 0xFFFF;
         ++stats.modulatedSamples;
     }
     voice.counter += std::min<uint32_t>(d, 0x3FFF);
-    if (voice.counter >= blockCounterEnd) {
-        voice.counter -= blockCounterEnd;
-        voice.decoded = false;
-        const uint8_t flags = voice.blockFlags;
-        voice.address = (voice.address + 16) & 0x7FFFF;
-        voice.firstBlock = false;
-        if (flags & 1) {
-            endFlags |= bit;
-            voice.address = uint32_t(voice.repeatAddress & 0xFFFE) * 8;
-            if (!(flags & 2) && !(noiseOn & bit))
-                stopVoice(voice);
-        }
-    }
+    if (voice.counter >= blockCounterEnd)
+        passBlockEnd(voice, bit);
 
     const VoiceSample sample = {r, int32_t((int64_t(voice.volumeLeft.level) * r) >> 15),
                                 int32_t((int64_t(voice.volumeRight.level) * r) >> 15)};
-    if (!Steady && voice.volumeLeft.sweep.active)
+    if (voice.volumeLeft.sweep.active)
         voice.volumeLeft.sweep.active = stepLevel(voice.volumeLeft.sweep, voice.volumeLeft.level);
-    if (!Steady && voice.volumeRight.sweep.active)
+    if (voice.volumeRight.sweep.active)
         voice.volumeRight.sweep.active = stepLevel(voice.volumeRight.sweep, voice.volumeRight.level);
     return sample;
 }
 
-template Spu::VoiceSample Spu::stepVoice<false>(SpuVoice& voice, uint32_t index, int32_t previousOutput,
-                                                uint16_t noise);
+void Spu::passBlockEnd(SpuVoice& voice, uint32_t bit)
+{
+    voice.counter -= blockCounterEnd;
+    voice.decoded = false;
+    const uint8_t flags = voice.blockFlags;
+    voice.address = (voice.address + 16) & 0x7FFFF;
+    voice.firstBlock = false;
+    if (flags & 1) {
+        endFlags |= bit;
+        voice.address = uint32_t(voice.repeatAddress & 0xFFFE) * 8;
+        if (!(flags & 2) && !(noiseOn & bit))
+            stopVoice(voice);
+    }
+}
 
 bool Spu::steadyVoice(const SpuVoice& voice, uint32_t index) const
 {
@@ -243,13 +243,65 @@ bool Spu::steadyVoice(const SpuVoice& voice, uint32_t index) const
     }
     SpuVoice voice = voices[index];
     if (steadyVoice(voice, index))
-        renderSamples<true>(voice, index, count, sums);
+        renderSteady(voice, index, count, sums);
     else
-        renderSamples<false>(voice, index, count, sums);
+        renderSamples(voice, index, count, sums);
     voices[index] = voice;
 }
 
-template <bool Steady>
+// The samples of a block are worked in one run, with the position, level and volumes in
+// locals: within a block nothing but the position moves, so only the block's end needs
+// the voice's state written back.
+void Spu::renderSteady(SpuVoice& voice, uint32_t index, uint32_t count, VoiceSums& sums)
+{
+    const bool offVoicesRun = controlValue & 0x40;
+    const bool toReverb = reverbOn & (1u << index);
+    const uint32_t step = std::min<uint32_t>(voice.pitch, 0x3FFF);
+    const int64_t left = voice.volumeLeft.level;
+    const int64_t right = voice.volumeRight.level;
+    uint32_t i = 0;
+    while (i < count) {
+        if (voice.phase == SpuVoice::off && !offVoicesRun) {
+            voice.output = 0;
+            std::fill(sums.previous + i, sums.previous + count, int16_t(0));
+            return;
+        }
+        if (!voice.decoded)
+            decodeBlock(voice);
+        uint32_t counter = voice.counter;
+        // The samples before the position passes the block's end; the position is always
+        // inside the block on entry, as a step is shorter than a block.
+        const uint32_t inBlock = step == 0 ? count - i : (blockCounterEnd - 1 - counter) / step + 1;
+        const uint32_t end = i + std::min(count - i, inBlock);
+        const int64_t level = voice.level;
+        int32_t output = voice.output;
+        for (; i < end; ++i) {
+            const __m128i s = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&voice.window[counter >> 12]));
+            const __m128i g = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(interpolation.w[(counter >> 4) & 0xFF]));
+            const __m128i pairs = _mm_madd_epi16(s, g);
+            const int32_t x = (_mm_cvtsi128_si32(pairs) + _mm_cvtsi128_si32(_mm_srli_si128(pairs, 4))) >> 15;
+            const int32_t r = int32_t((level * x) >> 15);
+            output = clamp16(r);
+            counter += step;
+            if (r != 0)
+                ++sums.sounding[i];
+            sums.previous[i] = int16_t(output);
+            const int32_t sampleLeft = int32_t((left * r) >> 15);
+            const int32_t sampleRight = int32_t((right * r) >> 15);
+            sums.dryLeft[i] += sampleLeft;
+            sums.dryRight[i] += sampleRight;
+            if (toReverb) {
+                sums.reverbLeft[i] += sampleLeft;
+                sums.reverbRight[i] += sampleRight;
+            }
+        }
+        voice.counter = counter;
+        voice.output = int16_t(output);
+        if (counter >= blockCounterEnd)
+            passBlockEnd(voice, 1u << index);
+    }
+}
+
 void Spu::renderSamples(SpuVoice& voice, uint32_t index, uint32_t count, VoiceSums& sums)
 {
     const bool offVoicesRun = controlValue & 0x40;
@@ -260,7 +312,7 @@ void Spu::renderSamples(SpuVoice& voice, uint32_t index, uint32_t count, VoiceSu
             sums.previous[i] = 0;
             continue;
         }
-        const VoiceSample sample = stepVoice<Steady>(voice, index, sums.previous[i], sums.noise[i]);
+        const VoiceSample sample = stepVoice(voice, index, sums.previous[i], sums.noise[i]);
         if (sample.value != 0)
             ++sums.sounding[i];
         sums.previous[i] = voice.output;

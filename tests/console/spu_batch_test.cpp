@@ -110,6 +110,15 @@ const BatchCase batchCases[] = {
          busyUnit(spu);
          writeRegisters(spu, {{0x56, uint16_t(0x70010 / 8)}, {0x188, 0xFFFF}});
      }},
+    {"PitchesStillExactAndPastTheCap",
+     [](qv::Spu& spu) {
+         busyUnit(spu);
+         // A still voice never leaves its block; two whose steps end exactly on a block's
+         // end; one past the cap steps at the cap.
+         writeRegisters(
+             spu,
+             {{0x10 * 4 + 0x4, 0x0000}, {0x10 * 5 + 0x4, 0xFFFF}, {0x10 * 7 + 0x4, 0x1000}, {0x10 * 8 + 0x4, 0x0E00}});
+     }},
     {"InterruptInTheSampleData",
      [](qv::Spu& spu) {
          busyUnit(spu);
