@@ -106,6 +106,16 @@ void ChildWindow::present(const Surface& picture)
         parent_.present(picture);
 }
 
+bool ChildWindow::lendPicture(LentPicture& lent)
+{
+    return shown_ && parent_.lendPicture(lent);
+}
+
+void ChildWindow::showLentPicture()
+{
+    parent_.showLentPicture();
+}
+
 void ChildWindow::showFatalBox(const std::string& caption, const std::string& text)
 {
     parent_.showFatalBox(caption, text);

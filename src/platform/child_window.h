@@ -50,6 +50,8 @@ public:
     bool watchSessionAndPower() override;
     // Shown through the parent only while this window is shown.
     void present(const Surface& picture) override;
+    bool lendPicture(LentPicture& lent) override;
+    void showLentPicture() override;
     void showFatalBox(const std::string& caption, const std::string& text) override;
 
 private:

@@ -214,7 +214,27 @@ bool FakeWindow::watchSessionAndPower()
 void FakeWindow::present(const Surface& picture)
 {
     shownPicture = picture;
+    lentKept = false;
     ++presents;
+}
+
+bool FakeWindow::lendPicture(LentPicture& lent)
+{
+    if (!lends || clientWidth <= 0 || clientHeight <= 0)
+        return false;
+    if (shownPicture.width() != clientWidth || shownPicture.height() != clientHeight) {
+        shownPicture.resize(clientWidth, clientHeight);
+        lentKept = false;
+    }
+    lent = {shownPicture.row(0), clientWidth, clientHeight, clientWidth, lentKept};
+    return true;
+}
+
+void FakeWindow::showLentPicture()
+{
+    lentKept = true;
+    ++presents;
+    ++lentShows;
 }
 
 void FakeWindow::showFatalBox(const std::string& caption, const std::string& text)

@@ -62,6 +62,9 @@ public:
     bool pointerInside() const override { return pointerOver; }
     bool watchSessionAndPower() override;
     void present(const Surface& picture) override;
+    // With `lends` set, the window lends shownPicture's pixels at the client size.
+    bool lendPicture(LentPicture& lent) override;
+    void showLentPicture() override;
     void showFatalBox(const std::string& caption, const std::string& text) override;
 
     // Moves the window as the user would, keeping the client area in step.
@@ -93,8 +96,11 @@ public:
     std::vector<ModeCall> modeCalls;
     int32_t clientWidth = 0; // as of the last move, size or style change
     int32_t clientHeight = 0;
-    Surface shownPicture; // the last picture presented
-    uint32_t presents = 0;
+    Surface shownPicture;  // the last picture presented
+    uint32_t presents = 0; // pictures presented or lent pixels shown
+    bool lends = false;
+    bool lentKept = false; // shownPicture holds what was last shown from lent pixels
+    uint32_t lentShows = 0;
     struct FatalBox {
         std::string caption;
         std::string text;

@@ -91,5 +91,22 @@ TEST_F(ChildWindowsTest, AChildSizesItselfAndPresentsOnlyWhileShown)
     desktop.destroyChild(*child);
 }
 
+TEST_F(ChildWindowsTest, AShownChildLendsItsParentsPixelsAndAHiddenOneNone)
+{
+    uint32_t error = 0;
+    Window* child = desktop.createChild("Surface", parent, error);
+    ASSERT_NE(child, nullptr);
+    parent.lends = true;
+    LentPicture lent;
+    EXPECT_FALSE(child->lendPicture(lent));
+    child->show();
+    ASSERT_TRUE(child->lendPicture(lent));
+    EXPECT_EQ(lent.pixels, parent.shownPicture.row(0));
+    EXPECT_EQ(lent.width, 800);
+    child->showLentPicture();
+    EXPECT_EQ(parent.lentShows, 1u);
+    desktop.destroyChild(*child);
+}
+
 } // namespace
 } // namespace qv::plat

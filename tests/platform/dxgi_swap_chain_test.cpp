@@ -123,6 +123,39 @@ TEST_F(DxgiSwapChainTest, EveryPresentShowsBufferZero)
     EXPECT_EQ(count, 3u);
 }
 
+TEST_F(DxgiSwapChainTest, AWindowThatLendsItsPixelsTakesThePictureInThemAndAnUnchangedOneIsNotWrittenAgain)
+{
+    window.lends = true;
+    Ref<DxgiSwapChain> c = chain(2, 0);
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    clearBackBuffer(*c, red);
+    ASSERT_EQ(c->present(0, 0), Result::Ok);
+    EXPECT_EQ(window.lentShows, 1u);
+    EXPECT_EQ(window.shownPicture.pixel(10, 20), 0xFFFF0000u);
+
+    // The window still holds the picture, so the same buffer unchanged is shown as it is.
+    window.shownPicture.row(20)[10] = 0xFF123456u;
+    ASSERT_EQ(c->present(0, 0), Result::Ok);
+    EXPECT_EQ(window.lentShows, 2u);
+    EXPECT_EQ(window.shownPicture.pixel(10, 20), 0xFF123456u);
+
+    // Pixels the window made again hold nothing of it; a changed buffer is written anew.
+    window.lentKept = false;
+    ASSERT_EQ(c->present(0, 0), Result::Ok);
+    EXPECT_EQ(window.shownPicture.pixel(10, 20), 0xFFFF0000u);
+    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    clearBackBuffer(*c, green);
+    ASSERT_EQ(c->present(0, 0), Result::Ok);
+    EXPECT_EQ(window.shownPicture.pixel(10, 20), 0xFF00FF00u);
+
+    // Where the window stops lending, the picture is presented whole.
+    window.lends = false;
+    clearBackBuffer(*c, red);
+    ASSERT_EQ(c->present(0, 0), Result::Ok);
+    EXPECT_EQ(window.lentShows, 4u);
+    EXPECT_EQ(window.shownPicture.pixel(10, 20), 0xFFFF0000u);
+}
+
 TEST_F(DxgiSwapChainTest, PresentsAnswerScriptedCodesAndCheckTearing)
 {
     Ref<DxgiSwapChain> c = chain(2, kSwapChainAllowTearing);

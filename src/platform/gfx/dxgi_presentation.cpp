@@ -143,32 +143,61 @@ Result PresentLog::frameStatistics(DxgiFrameStatistics& out) const
     return Result::Ok;
 }
 
+namespace {
+
+// Rows [0, height) of the memory's picture, width pixels of each, as 0xAARRGGBB pixels
+// `pitch` pixels apart from `to`; rows the memory cannot give are black.
+void convertRows(const Resource& memory, Format format, uint32_t* to, int32_t pitch, uint32_t width, uint32_t height)
+{
+    const SubresourceLayout layout = memory.layout(0);
+    const uint8_t* bytes = memory.readable();
+    const uint32_t texelBytes = memory.format().blockBytes;
+    for (uint32_t y = 0; y < height; ++y) {
+        uint32_t* row = to + size_t(y) * size_t(pitch);
+        const uint8_t* from = bytes ? bytes + layout.offset + uint64_t(y) * layout.rowBytes : nullptr;
+        if (!from)
+            std::fill(row, row + width, 0u);
+        else if (format == DXGI_FORMAT_B8G8R8A8_UNORM)
+            std::memcpy(row, from, uint64_t(width) * 4); // the picture's own byte order
+        else
+            for (uint32_t x = 0; x < width; ++x)
+                row[x] = toPixel(format, from + uint64_t(x) * texelBytes);
+    }
+}
+
+} // namespace
+
 void showInWindow(const Resource& memory, Format format, ShownPicture& picture, Window& window)
 {
     const SubresourceLayout layout = memory.layout(0);
-    Surface& surface = picture.surface;
     const uint64_t writes = memory.writeCount();
-    const bool same = picture.source == &memory && picture.sourceWrites == writes && picture.format == format &&
-                      surface.width() == int32_t(layout.width) && surface.height() == int32_t(layout.height);
-    if (!same) {
-        if (surface.width() != int32_t(layout.width) || surface.height() != int32_t(layout.height))
-            surface.resize(int32_t(layout.width), int32_t(layout.height));
-        const uint8_t* bytes = memory.readable();
-        const uint32_t texelBytes = memory.format().blockBytes;
-        for (uint32_t y = 0; y < layout.height; ++y) {
-            uint32_t* row = surface.row(int32_t(y));
-            const uint8_t* from = bytes ? bytes + layout.offset + uint64_t(y) * layout.rowBytes : nullptr;
-            if (!from)
-                std::fill(row, row + layout.width, 0u);
-            else if (format == DXGI_FORMAT_B8G8R8A8_UNORM)
-                std::memcpy(row, from, uint64_t(layout.width) * 4); // the picture's own byte order
-            else
-                for (uint32_t x = 0; x < layout.width; ++x)
-                    row[x] = toPixel(format, from + uint64_t(x) * texelBytes);
-        }
+    const bool sameSource = picture.source == &memory && picture.sourceWrites == writes && picture.format == format;
+    // The window's own pixels, where it lends them, take the picture without a copy between.
+    LentPicture lent;
+    if (window.lendPicture(lent)) {
+        if (!(sameSource && picture.inLent && lent.kept))
+            convertRows(memory, format, lent.pixels, lent.pitch, std::min(layout.width, uint32_t(lent.width)),
+                        std::min(layout.height, uint32_t(lent.height)));
+        window.showLentPicture();
         picture.source = &memory;
         picture.sourceWrites = writes;
         picture.format = format;
+        picture.inLent = true;
+        picture.inSurface = false;
+        return;
+    }
+    Surface& surface = picture.surface;
+    const bool same = sameSource && picture.inSurface && surface.width() == int32_t(layout.width) &&
+                      surface.height() == int32_t(layout.height);
+    if (!same) {
+        if (surface.width() != int32_t(layout.width) || surface.height() != int32_t(layout.height))
+            surface.resize(int32_t(layout.width), int32_t(layout.height));
+        convertRows(memory, format, surface.row(0), surface.width(), layout.width, layout.height);
+        picture.source = &memory;
+        picture.sourceWrites = writes;
+        picture.format = format;
+        picture.inSurface = true;
+        picture.inLent = false;
     }
     window.present(surface);
 }

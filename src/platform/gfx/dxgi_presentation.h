@@ -49,13 +49,16 @@ private:
 Result setFrameLatency(FrameLatencyWaitable* waitable, uint32_t& latency, uint32_t frames);
 
 // A picture for the window and the memory it was last made from, as of that memory's write
-// count: a buffer shown again unchanged is not converted again. Kept no longer than the
+// count: a buffer shown again unchanged is not converted again. A window that lends its
+// pixels takes the picture straight into them, and the surface is left unused. Kept no longer than the
 // memory, whose address a new resource may take.
 struct ShownPicture {
     Surface surface;
     const Resource* source = nullptr;
     uint64_t sourceWrites = 0;
     Format format = DXGI_FORMAT_UNKNOWN;
+    bool inSurface = false; // the surface holds the source's picture
+    bool inLent = false;    // the window's lent pixels were last written from it
 };
 
 // Shows subresource 0 of a presentable texture in the window, through the picture.
