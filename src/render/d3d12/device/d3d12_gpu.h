@@ -117,10 +117,12 @@ public:
     // The view ring's positions and one list's share of them.
     static constexpr uint64_t ringPositions = 999744;
     static constexpr uint32_t ringListBudget = uint32_t(ringPositions / 2);
-    // At most this many submissions stay unfinished when a new list opens: the two frames in
-    // flight of the advanced race's dozen or so lists each, so that a list opened between them
-    // (the game's frame taking its textures) does not wait for the device.
-    static constexpr uint64_t unfinishedSubmissions = 48;
+    // At most this many submissions stay unfinished when a new list opens. A world picture of
+    // the advanced race keeps a software device some half a second, while the game's frames go
+    // on handing it two or three submissions each: the bound holds that half second's, so that
+    // a list the game's frame opens meanwhile does not wait for the picture (48 made the game's
+    // frame wait a quarter of a second every sixteen or so).
+    static constexpr uint64_t unfinishedSubmissions = 160;
     static constexpr uint64_t uploadPageBytes = 8388608;
     static constexpr uint64_t texelPageBytes = 33554432;
     static constexpr uint64_t poolLimitBytes = 134217728;
