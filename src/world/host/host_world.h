@@ -279,6 +279,8 @@ private:
     std::set<std::pair<uint64_t, std::string>> liveriesPrepared_;
     std::vector<std::shared_ptr<WorldPackage>> aheadList_;
     std::vector<std::shared_ptr<WorldPackage>> loadedList_;
+    // The names of the packages handed over for upload since the stage last changed.
+    std::set<std::string> handedPackages_;
     std::vector<std::shared_ptr<const ModelPackage>> loadedScenery_;
     // What the last refresh that stepped drew with, for the poses drawn after it; null when
     // the last refresh did not step.

@@ -85,6 +85,7 @@ void HostWorld::fetchAhead(const TitleWorld& world)
         aheadStageName_ = world.stageFolder;
         aheadAdvanced_ = settings_.objectsAdvanced;
         seenKeys_.clear();
+        handedPackages_.clear();
         sceneryHanded_ = false;
         for (const WorldRegistry::Entry& entry : registry_.entries) {
             const std::string& package = packageOf(entry);
@@ -109,11 +110,8 @@ void HostWorld::fetchAhead(const TitleWorld& world)
             continue;
         }
         // A package asked for both queued and at once is in the list twice, each time through
-        // a view of its own; it is handed over once.
-        const std::string& name = (*at)->name();
-        if (state > 0 && (*at)->modelIdentity() != 0 &&
-            std::none_of(loadedList_.begin(), loadedList_.end(),
-                         [&name](const std::shared_ptr<WorldPackage>& held) { return held->name() == name; }))
+        // a view of its own, and the two may finish refreshes apart; it is handed over once.
+        if (state > 0 && (*at)->modelIdentity() != 0 && handedPackages_.insert((*at)->name()).second)
             loadedList_.push_back(*at);
         at = aheadList_.erase(at);
     }
