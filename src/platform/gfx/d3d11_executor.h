@@ -42,15 +42,16 @@ public:
     // Makes the resource's memory hold its newest bytes before the host reads it.
     virtual void hostReads(D3d11Resource& resource) = 0;
     // A presented texture's bytes, late: hands the frame's work to the device with a read
-    // back of the texture at its end, without waiting for it, and gives `into` (memory of the
-    // texture's shape) the bytes of the newest earlier read back whose work is done. At most
-    // `behind` read backs stay pending, this one among them: the oldest beyond is waited for
-    // and given. False when none was given, and when the texture's own memory holds its
-    // newest bytes (read back at once when no late read can be had).
-    virtual bool readLate(D3d11Resource& texture, Resource& into, uint32_t behind) = 0;
-    // Gives `into` the bytes of the texture's newest pending late read back, waiting for its
-    // work; false when none is pending.
-    virtual bool readLatest(D3d11Resource& texture, Resource& into) = 0;
+    // back of the texture at its end, without waiting for it, and gives the bytes of the newest
+    // earlier read back whose work is done, laid out as the texture's memory lays them out.
+    // They stay as they are until the texture's next late read. At most `behind` read backs
+    // stay pending, this one among them: the oldest beyond is waited for and given. Null when
+    // none was given, and when the texture's own memory holds its newest bytes (read back at
+    // once when no late read can be had).
+    virtual const uint8_t* readLate(D3d11Resource& texture, uint32_t behind) = 0;
+    // The bytes of the texture's newest pending late read back, its work waited for, as
+    // readLate gives them; null when none is pending.
+    virtual const uint8_t* readLatest(D3d11Resource& texture) = 0;
     // Runs `then` once the work handed to the device so far is done: at once when it is, else
     // on a thread of the executor's own. What the executor is given later does not wait for it.
     virtual void whenDone(std::function<void()> then) = 0;

@@ -145,13 +145,12 @@ Result PresentLog::frameStatistics(DxgiFrameStatistics& out) const
 
 namespace {
 
-// Rows [0, height) of the memory's picture, width pixels of each, as 0xAARRGGBB pixels
-// `pitch` pixels apart from `to`; rows the memory cannot give are black.
-void convertRows(const Resource& memory, Format format, uint32_t* to, int32_t pitch, uint32_t width, uint32_t height)
+// Rows [0, height) of a picture laid out as `layout` in `bytes` (null: none), width pixels
+// of each, as 0xAARRGGBB pixels `pitch` pixels apart from `to`; without bytes the rows are
+// black.
+void convertRows(const uint8_t* bytes, const SubresourceLayout& layout, uint32_t texelBytes, Format format,
+                 uint32_t* to, int32_t pitch, uint32_t width, uint32_t height)
 {
-    const SubresourceLayout layout = memory.layout(0);
-    const uint8_t* bytes = memory.readable();
-    const uint32_t texelBytes = memory.format().blockBytes;
     for (uint32_t y = 0; y < height; ++y) {
         uint32_t* row = to + size_t(y) * size_t(pitch);
         const uint8_t* from = bytes ? bytes + layout.offset + uint64_t(y) * layout.rowBytes : nullptr;
@@ -165,41 +164,50 @@ void convertRows(const Resource& memory, Format format, uint32_t* to, int32_t pi
     }
 }
 
-} // namespace
-
-void showInWindow(const Resource& memory, Format format, ShownPicture& picture, Window& window)
+// Shows the picture; `same` tells that it is the one the picture was last made from.
+void showPicture(const uint8_t* bytes, const SubresourceLayout& layout, uint32_t texelBytes, Format format, bool same,
+                 ShownPicture& picture, Window& window)
 {
-    const SubresourceLayout layout = memory.layout(0);
-    const uint64_t writes = memory.writeCount();
-    const bool sameSource = picture.source == &memory && picture.sourceWrites == writes && picture.format == format;
     // The window's own pixels, where it lends them, take the picture without a copy between.
     LentPicture lent;
     if (window.lendPicture(lent)) {
-        if (!(sameSource && picture.inLent && lent.kept))
-            convertRows(memory, format, lent.pixels, lent.pitch, std::min(layout.width, uint32_t(lent.width)),
-                        std::min(layout.height, uint32_t(lent.height)));
+        if (!(same && picture.inLent && lent.kept))
+            convertRows(bytes, layout, texelBytes, format, lent.pixels, lent.pitch,
+                        std::min(layout.width, uint32_t(lent.width)), std::min(layout.height, uint32_t(lent.height)));
         window.showLentPicture();
-        picture.source = &memory;
-        picture.sourceWrites = writes;
-        picture.format = format;
         picture.inLent = true;
         picture.inSurface = false;
         return;
     }
     Surface& surface = picture.surface;
-    const bool same = sameSource && picture.inSurface && surface.width() == int32_t(layout.width) &&
-                      surface.height() == int32_t(layout.height);
-    if (!same) {
+    if (!(same && picture.inSurface && surface.width() == int32_t(layout.width) &&
+          surface.height() == int32_t(layout.height))) {
         if (surface.width() != int32_t(layout.width) || surface.height() != int32_t(layout.height))
             surface.resize(int32_t(layout.width), int32_t(layout.height));
-        convertRows(memory, format, surface.row(0), surface.width(), layout.width, layout.height);
-        picture.source = &memory;
-        picture.sourceWrites = writes;
-        picture.format = format;
+        convertRows(bytes, layout, texelBytes, format, surface.row(0), surface.width(), layout.width, layout.height);
         picture.inSurface = true;
         picture.inLent = false;
     }
     window.present(surface);
+}
+
+} // namespace
+
+void showInWindow(const Resource& memory, Format format, ShownPicture& picture, Window& window)
+{
+    const uint64_t writes = memory.writeCount();
+    const bool same = picture.source == &memory && picture.sourceWrites == writes && picture.format == format;
+    showPicture(memory.readable(), memory.layout(0), memory.format().blockBytes, format, same, picture, window);
+    picture.source = &memory;
+    picture.sourceWrites = writes;
+    picture.format = format;
+}
+
+void showBytesInWindow(const uint8_t* bytes, const Resource& shape, Format format, ShownPicture& picture,
+                       Window& window)
+{
+    showPicture(bytes, shape.layout(0), shape.format().blockBytes, format, false, picture, window);
+    picture.source = nullptr;
 }
 
 DxgiSwapChainDesc resizedDesc(const DxgiSwapChainDesc& desc, Window& window, uint32_t count, uint32_t width,

@@ -63,5 +63,8 @@ struct ShownPicture {
 
 // Shows subresource 0 of a presentable texture in the window, through the picture.
 void showInWindow(const Resource& memory, Format format, ShownPicture& picture, Window& window);
+// Shows a picture whose bytes lie as `shape`'s memory lays them out, always converted anew.
+void showBytesInWindow(const uint8_t* bytes, const Resource& shape, Format format, ShownPicture& picture,
+                       Window& window);
 
 } // namespace qv::plat::gfx

@@ -58,7 +58,6 @@ Result DxgiSwapChain::makeBuffers(std::string& reason)
     }
     for (uint32_t i = 0; i < desc_.bufferCount; ++i)
         buffers_.push_back(Ref<D3d11Texture2D>::adopt(new D3d11Texture2D(device_->shared(), texture)));
-    late_ = std::make_unique<Resource>(buffers_[0]->memory().shape());
     return Result::Ok;
 }
 
@@ -81,8 +80,8 @@ Result DxgiSwapChain::present(uint32_t syncInterval, uint32_t flags)
     if (failed(code))
         return code;
     D3d11Executor* executor = device_->shared()->executor();
-    if (executor && executor->readLate(*buffers_[0], *late_, latency_))
-        showInWindow(*late_, desc_.format, picture_, window_);
+    if (const uint8_t* late = executor ? executor->readLate(*buffers_[0], latency_) : nullptr)
+        showBytesInWindow(late, buffers_[0]->memory(), desc_.format, picture_, window_);
     else if (!buffers_[0]->gpuNewer())
         showInWindow(buffers_[0]->memory(), desc_.format, picture_, window_);
     device_->immediateContext()->endFrame();
@@ -95,8 +94,8 @@ Result DxgiSwapChain::present(uint32_t syncInterval, uint32_t flags)
 void DxgiSwapChain::showPresented()
 {
     D3d11Executor* executor = device_->shared()->executor();
-    if (executor && executor->readLatest(*buffers_[0], *late_))
-        showInWindow(*late_, desc_.format, picture_, window_);
+    if (const uint8_t* late = executor ? executor->readLatest(*buffers_[0]) : nullptr)
+        showBytesInWindow(late, buffers_[0]->memory(), desc_.format, picture_, window_);
 }
 
 Result DxgiSwapChain::resizeBuffers(uint32_t count, uint32_t width, uint32_t height, Format format, uint32_t flags)

@@ -75,10 +75,9 @@ private:
     std::vector<Ref<D3d11Texture2D>> buffers_;
     uint32_t latency_ = 1;
     std::shared_ptr<FrameLatencyWaitable> waitable_;
-    // The back buffer's picture for the window, converted again only once it is written;
-    // the bytes of the back buffer a present late, when an executor draws.
+    // The back buffer's picture for the window, converted again only once it is written
+    // (a late read back's bytes, when an executor draws, are always new).
     ShownPicture picture_;
-    std::unique_ptr<Resource> late_;
     PresentLog log_;
 };
 

@@ -360,9 +360,9 @@ bool VulkanExecutor::recordLate(Tracked& t, std::string& reason)
     return true;
 }
 
-bool VulkanExecutor::giveLate(Tracked& t, Resource& into, size_t among, size_t left, bool& given, std::string& reason)
+bool VulkanExecutor::giveLate(Tracked& t, size_t among, size_t left, const uint8_t*& given, std::string& reason)
 {
-    given = false;
+    given = nullptr;
     std::vector<size_t>& pending = t.latePending;
     const uint64_t completed = submissions_->completed();
     std::vector<bool> done;
@@ -373,19 +373,18 @@ bool VulkanExecutor::giveLate(Tracked& t, Resource& into, size_t among, size_t l
         return true;
     const size_t slot = pending[count - 1];
     pending.erase(pending.begin(), pending.begin() + ptrdiff_t(count));
-    uint8_t* bytes = into.writable();
-    if (!bytes || into.byteSize() != t.late[slot].size) {
-        reason = "the memory given has not the texture's size";
+    // The bytes are read as the texture's memory lays them out.
+    if (t.late[slot].size != t.resource->memory().byteSize()) {
+        reason = "the late read back has not the texture's size";
         return false;
     }
     if (!submissions_->waitFor(t.lateSerial[slot], reason))
         return false;
-    std::memcpy(bytes, t.late[slot].mapped, t.late[slot].size);
-    given = true;
+    given = static_cast<const uint8_t*>(t.late[slot].mapped);
     return true;
 }
 
-bool VulkanExecutor::readLate(D3d11Resource& texture, Resource& into, uint32_t behind)
+const uint8_t* VulkanExecutor::readLate(D3d11Resource& texture, uint32_t behind)
 {
     std::lock_guard hold(lock_);
     const auto found = tracked_.find(&texture);
@@ -406,14 +405,14 @@ bool VulkanExecutor::readLate(D3d11Resource& texture, Resource& into, uint32_t b
     if (submissions_->recorded() && !submissions_->submit(reason))
         fail(reason);
     if (!t)
-        return false;
+        return nullptr;
     if (!recorded && texture.gpuNewer())
         readBack({t});
-    bool given = false;
+    const uint8_t* given = nullptr;
     if (earlier > 0 && texture.gpuNewer()) {
         // Without a copy of its own the texture's memory is newest, and no older one is kept.
         const size_t left = recorded ? std::max<size_t>(behind, 1) : 0;
-        if (!giveLate(*t, into, earlier, left, given, reason))
+        if (!giveLate(*t, earlier, left, given, reason))
             fail(texture.describe() + " was not read back: " + reason);
     }
     if (!recorded || !texture.gpuNewer())
@@ -421,19 +420,19 @@ bool VulkanExecutor::readLate(D3d11Resource& texture, Resource& into, uint32_t b
     return given;
 }
 
-bool VulkanExecutor::readLatest(D3d11Resource& texture, Resource& into)
+const uint8_t* VulkanExecutor::readLatest(D3d11Resource& texture)
 {
     std::lock_guard hold(lock_);
     const auto found = tracked_.find(&texture);
     if (found == tracked_.end() || found->second->latePending.empty())
-        return false;
+        return nullptr;
     endRendering();
     std::string reason;
-    bool given = false;
-    if (giveLate(*found->second, into, SIZE_MAX, 0, given, reason))
+    const uint8_t* given = nullptr;
+    if (giveLate(*found->second, SIZE_MAX, 0, given, reason))
         return given;
     fail(texture.describe() + " was not read back: " + reason);
-    return false;
+    return nullptr;
 }
 
 void VulkanExecutor::whenDone(std::function<void()> then)

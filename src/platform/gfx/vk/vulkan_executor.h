@@ -54,8 +54,8 @@ public:
     [[nodiscard]] bool finish(std::string& reason);
 
     void hostReads(D3d11Resource& resource) override;
-    bool readLate(D3d11Resource& texture, Resource& into, uint32_t behind) override;
-    bool readLatest(D3d11Resource& texture, Resource& into) override;
+    const uint8_t* readLate(D3d11Resource& texture, uint32_t behind) override;
+    const uint8_t* readLatest(D3d11Resource& texture) override;
     void whenDone(std::function<void()> then) override;
     void copy(D3d11Resource& destination, uint32_t destinationSub, uint32_t x, uint32_t y, uint32_t z,
               D3d11Resource& source, uint32_t sourceSub, const Box* box) override;
@@ -122,11 +122,10 @@ private:
     // Records the texture's copy into a late buffer no pending read back holds, made when
     // first needed, and counts it pending.
     [[nodiscard]] bool recordLate(Tracked& t, std::string& reason);
-    // Gives `into` the bytes of the newest of the `among` oldest pending late read backs whose
-    // work is done, or of the oldest of them that leaves no more than `left` pending, waiting
-    // for its work; those older go unshown. Sets `given` when any was.
-    [[nodiscard]] bool giveLate(Tracked& t, Resource& into, size_t among, size_t left, bool& given,
-                                std::string& reason);
+    // Gives the bytes of the newest of the `among` oldest pending late read backs whose work
+    // is done, or of the oldest of them that leaves no more than `left` pending, waiting for
+    // its work; those older go unshown. Sets `given` to them when any was, else to null.
+    [[nodiscard]] bool giveLate(Tracked& t, size_t among, size_t left, const uint8_t*& given, std::string& reason);
     // Waits behind a barrier when the resource was written (or, for a write, read) since
     // the last one; then counts the use.
     void use(Tracked& t, bool writes);
