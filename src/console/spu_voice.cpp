@@ -32,6 +32,16 @@ struct InterpolationWeights {
 };
 const InterpolationWeights interpolation;
 
+// The sample at the position: the four samples p-3 .. p of the window (p its whole part) times
+// the weights of its fraction, summed in pairs.
+[[gnu::always_inline]] inline int32_t interpolated(const int16_t* window, uint32_t p, uint32_t counter)
+{
+    const __m128i s = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&window[p]));
+    const __m128i g = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(interpolation.w[(counter >> 4) & 0xFF]));
+    const __m128i pairs = _mm_madd_epi16(s, g);
+    return (_mm_cvtsi128_si32(pairs) + _mm_cvtsi128_si32(_mm_srli_si128(pairs, 4))) >> 15;
+}
+
 } // namespace
 
 uint16_t Spu::readVoiceRegister(SpuVoice& voice, uint32_t offset) const
@@ -156,13 +166,7 @@ Spu::VoiceSample Spu::stepVoice(SpuVoice& voice, uint32_t index, int32_t previou
             x = int16_t(noise);
             ++stats.noiseSamples;
         } else {
-            const uint32_t p = std::min<uint32_t>(voice.counter >> 12, 27);
-            const uint32_t i = (voice.counter >> 4) & 0xFF;
-            // s[0..3] are samples p-3 .. p, each times its weight and summed in pairs.
-            const __m128i s = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&voice.window[p]));
-            const __m128i g = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(interpolation.w[i]));
-            const __m128i pairs = _mm_madd_epi16(s, g);
-            x = (_mm_cvtsi128_si32(pairs) + _mm_cvtsi128_si32(_mm_srli_si128(pairs, 4))) >> 15;
+            x = interpolated(voice.window, std::min<uint32_t>(voice.counter >> 12, 27), voice.counter);
         }
         r = int32_t((int64_t(voice.level) * x) >> 15);
     }
@@ -276,11 +280,7 @@ void Spu::renderSteady(SpuVoice& voice, uint32_t index, uint32_t count, VoiceSum
         const int64_t level = voice.level;
         int32_t output = voice.output;
         for (; i < end; ++i) {
-            const __m128i s = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&voice.window[counter >> 12]));
-            const __m128i g = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(interpolation.w[(counter >> 4) & 0xFF]));
-            const __m128i pairs = _mm_madd_epi16(s, g);
-            const int32_t x = (_mm_cvtsi128_si32(pairs) + _mm_cvtsi128_si32(_mm_srli_si128(pairs, 4))) >> 15;
-            const int32_t r = int32_t((level * x) >> 15);
+            const int32_t r = int32_t((level * interpolated(voice.window, counter >> 12, counter)) >> 15);
             output = clamp16(r);
             counter += step;
             if (r != 0)

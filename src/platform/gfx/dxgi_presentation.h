@@ -50,8 +50,8 @@ Result setFrameLatency(FrameLatencyWaitable* waitable, uint32_t& latency, uint32
 
 // A picture for the window and the memory it was last made from, as of that memory's write
 // count: a buffer shown again unchanged is not converted again. A window that lends its
-// pixels takes the picture straight into them, and the surface is left unused. Kept no longer than the
-// memory, whose address a new resource may take.
+// pixels takes the picture straight into them, and the surface is left unused. Kept no
+// longer than the memory, whose address a new resource may take.
 struct ShownPicture {
     Surface surface;
     const Resource* source = nullptr;

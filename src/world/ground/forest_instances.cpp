@@ -94,13 +94,14 @@ void TerrainStage::collectForest(float levelDistance)
             const float dx = std::max({x0 - cx, cx - (x0 + side), 0.0f});
             const float dz = std::max({z0 - cz, cz - (z0 + side), 0.0f});
             const float squared = dx * dx + dz * dz;
-            const float bx0 = x0 - crown, bx1 = x0 + side + crown, bz0 = z0 - crown, bz1 = z0 + side + crown;
-            const float by0 = -(b + ground->altitudeMax + treeY), by1 = -(ground->altitudeMin - b);
-            if (squared > a * a || boxOutsideView(bx0, bx1, by0, by1, bz0, bz1)) {
+            bool within = false;
+            if (squared > a * a ||
+                boxOutsideView(x0 - crown, x0 + side + crown, -(b + ground->altitudeMax + treeY),
+                               -(ground->altitudeMin - b), z0 - crown, z0 + side + crown, nullptr, nullptr, &within)) {
                 ++f.blocksCulled;
                 continue;
             }
-            f.blocks.push_back({squared, i, j, boxWithinView(bx0, bx1, by0, by1, bz0, bz1)});
+            f.blocks.push_back({squared, i, j, within});
         }
     std::sort(f.blocks.begin(), f.blocks.end(),
               [](const ForestFrame::Block& p, const ForestFrame::Block& q) { return p.squared < q.squared; });

@@ -152,12 +152,12 @@ public:
     // wins) and its vertex colours (RGB bytes) as samples of the title's lighting.
     void takeGroundPrimitive(const GroundProjection& projection, bool flagged, const uint8_t (*colours)[3], int count);
     // True when the box (world units, y downward) lies wholly outside the title's view; the
-    // nearest and farthest view depths of its corners are written either way.
+    // nearest and farthest view depths of its corners are written either way, and `within`
+    // tells whether the box lies wholly inside the view, every corner on the inner side of
+    // every plane (every box within it is then inside too).
     [[nodiscard]] bool boxOutsideView(float x0, float x1, float y0, float y1, float z0, float z1,
-                                      float* nearest = nullptr, float* farthest = nullptr) const;
-    // True when the box lies wholly inside the title's view, every corner on the inner side of
-    // every plane: every box within it is then inside too.
-    [[nodiscard]] bool boxWithinView(float x0, float x1, float y0, float y1, float z0, float z1) const;
+                                      float* nearest = nullptr, float* farthest = nullptr,
+                                      bool* within = nullptr) const;
     // The width and height, in the title's screen pixels, of the rectangle the box's part in
     // front of the near plane covers on the screen, cut to the drawing area; 0 by 0 when none
     // of it shows.

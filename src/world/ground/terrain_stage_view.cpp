@@ -97,19 +97,16 @@ void TerrainStage::takeGroundPrimitive(const GroundProjection& projection, bool 
 }
 
 bool TerrainStage::boxOutsideView(float bx0, float bx1, float by0, float by1, float bz0, float bz1, float* nearest,
-                                  float* farthest) const
+                                  float* farthest, bool* within) const
 {
     const PlanesBeyond planes = planesBeyond(*this, bx0, bx1, by0, by1, bz0, bz1);
     if (nearest)
         *nearest = planes.zMin;
     if (farthest)
         *farthest = planes.zMax;
+    if (within)
+        *within = planes.any == 0;
     return planes.all != 0;
-}
-
-bool TerrainStage::boxWithinView(float bx0, float bx1, float by0, float by1, float bz0, float bz1) const
-{
-    return planesBeyond(*this, bx0, bx1, by0, by1, bz0, bz1).any == 0;
 }
 
 std::array<float, 2> TerrainStage::boxOnScreen(float bx0, float bx1, float by0, float by1, float bz0, float bz1) const

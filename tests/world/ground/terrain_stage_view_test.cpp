@@ -42,10 +42,11 @@ TEST(GroundFollowTest, BoxOutsideViewTakesThePlanesTheCornersAllLieBeyondAndWith
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         float nearest = 0, farthest = 0;
-        EXPECT_EQ(
-            stage->boxOutsideView(c.box[0], c.box[1], c.box[2], c.box[3], c.box[4], c.box[5], &nearest, &farthest),
-            c.outside);
-        EXPECT_EQ(stage->boxWithinView(c.box[0], c.box[1], c.box[2], c.box[3], c.box[4], c.box[5]), c.within);
+        bool within = !c.within;
+        EXPECT_EQ(stage->boxOutsideView(c.box[0], c.box[1], c.box[2], c.box[3], c.box[4], c.box[5], &nearest, &farthest,
+                                        &within),
+                  c.outside);
+        EXPECT_EQ(within, c.within);
         EXPECT_FLOAT_EQ(nearest, c.box[4]);
         EXPECT_FLOAT_EQ(farthest, c.box[5]);
     }
