@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 
 namespace qv::plat::gfx::test {
 namespace {
@@ -252,6 +253,51 @@ TEST(D3D12ExecutorTest, TheObjectsAListsWorkUsesLiveUntilItRan)
     EXPECT_EQ(records[0].state.pipelineState, named);
     EXPECT_EQ(records[0].state.pipelineState.Get(), nullptr);
     EXPECT_TRUE(records[0].state.rootSignature);
+}
+
+TEST(D3D12ExecutorTest, APipelineMadeWhereOneLetGoStoodRunsItsOwnProgram)
+{
+    // Each pipeline state and root signature is made from programs compiled beforehand,
+    // right after the last was let go, so the allocator gives them the addresses the last
+    // had; the work must still run the programs the list set.
+    D3d12ExecutorRig rig;
+    ASSERT_TRUE(rig.executor);
+    const ComPtr<ID3D12Resource> output = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 16,
+                                                     D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+    const ComPtr<ID3D12Resource> readback = rig.buffer(D3D12_HEAP_TYPE_READBACK, 16);
+    const std::vector<uint32_t> values{3, 5, 8, 3};
+    std::vector<CompiledShader> programs(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        const std::string source = "RWByteAddressBuffer stored : register(u0);\n[numthreads(1, 1, 1)] void main() { "
+                                   "stored.Store(0, " +
+                                   std::to_string(values[i]) + "); }\n";
+        std::string reason;
+        ASSERT_TRUE(rig.compiler.compile({source, "main", "cs_5_0", {}, 0}, programs[i], reason)) << reason;
+    }
+    std::set<const void*> addresses;
+    for (size_t i = 0; i < values.size(); ++i) {
+        ComPtr<ID3D12RootSignature> root = rig.root({viewParameter(D3D12_ROOT_PARAMETER_TYPE_UAV, 0)});
+        D3D12_COMPUTE_PIPELINE_STATE_DESC desc{};
+        desc.pRootSignature = root.Get();
+        desc.CS = {programs[i].blob.data(), programs[i].blob.size()};
+        ComPtr<ID3D12PipelineState> pipeline;
+        ASSERT_EQ(rig.device->CreateComputePipelineState(&desc, IID_PPV_ARGS(&pipeline)), S_OK);
+        addresses.insert(pipeline.Get());
+        // The second dispatch finds the pipeline the first made.
+        for (int n = 0; n < 2; ++n) {
+            rig.list->SetPipelineState(pipeline.Get());
+            rig.list->SetComputeRootSignature(root.Get());
+            rig.list->SetComputeRootUnorderedAccessView(0, output->GetGPUVirtualAddress());
+            rig.list->Dispatch(1, 1, 1);
+        }
+        rig.list->CopyBufferRegion(readback.Get(), 0, output.Get(), 0, 16);
+        rig.run();
+        EXPECT_EQ(rig.words(readback.Get(), 1)[0], values[i]) << "the pipeline state made to store " << values[i];
+    }
+    EXPECT_LT(addresses.size(), values.size()) << "no pipeline state was made where one had been";
+    EXPECT_EQ(rig.executor->executed(), 8u);
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
 TEST(D3D12ExecutorTest, WhileItRunsTheWorkTheDeviceHasNoRayTracing)

@@ -161,6 +161,8 @@ public:
     uint64_t reserveAddresses(uint64_t bytes);
     // The next timestamp, in ticks of the queues' frequency.
     uint64_t nextStamp() { return stamps_.fetch_add(config_.ticksPerStamp) + config_.ticksPerStamp; }
+    // A number for an object the device makes, never given twice.
+    uint64_t nextObjectId() { return objectIds_.fetch_add(1) + 1; }
 
 private:
     // Keeps a message and stores it in the info queue, without printing it.
@@ -180,6 +182,7 @@ private:
     std::atomic<D3d12Executor*> executor_{nullptr};
     std::vector<D3d12Executor*> installed_; // oldest first, under lock_
     std::atomic<uint64_t> stamps_{0};
+    std::atomic<uint64_t> objectIds_{0};
 
     mutable std::mutex lock_;
     std::set<std::string> unimplemented_;

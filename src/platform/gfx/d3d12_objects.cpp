@@ -104,12 +104,12 @@ const D3d12Descriptor* D3d12DescriptorHeap::atGpu(uint64_t handle, uint64_t inde
 
 D3d12RootSignature::D3d12RootSignature(D3d12Device& device, const void* blob, size_t size,
                                        std::unique_ptr<D3d12RootLayout> layout)
-    : D3d12Child(device), blob_(static_cast<const uint8_t*>(blob), static_cast<const uint8_t*>(blob) + size),
-      layout_(std::move(layout))
+    : D3d12Child(device), id_(device.nextObjectId()),
+      blob_(static_cast<const uint8_t*>(blob), static_cast<const uint8_t*>(blob) + size), layout_(std::move(layout))
 {}
 
 D3d12PipelineState::D3d12PipelineState(D3d12Device& device, const D3D12_GRAPHICS_PIPELINE_STATE_DESC& desc)
-    : D3d12Child(device), form_(Form::Graphics), graphics_(desc)
+    : D3d12Child(device), id_(device.nextObjectId()), form_(Form::Graphics), graphics_(desc)
 {
     graphics_.VS = keep_.program(desc.VS);
     graphics_.PS = keep_.program(desc.PS);
@@ -122,7 +122,7 @@ D3d12PipelineState::D3d12PipelineState(D3d12Device& device, const D3D12_GRAPHICS
 }
 
 D3d12PipelineState::D3d12PipelineState(D3d12Device& device, const D3D12_COMPUTE_PIPELINE_STATE_DESC& desc)
-    : D3d12Child(device), form_(Form::Compute), compute_(desc)
+    : D3d12Child(device), id_(device.nextObjectId()), form_(Form::Compute), compute_(desc)
 {
     compute_.CS = keep_.program(desc.CS);
     compute_.CachedPSO = {};
@@ -130,7 +130,7 @@ D3d12PipelineState::D3d12PipelineState(D3d12Device& device, const D3D12_COMPUTE_
 
 D3d12PipelineState::D3d12PipelineState(D3d12Device& device, const D3D12_PIPELINE_STATE_STREAM_DESC& desc,
                                        const std::vector<PipelineSubobject>& subobjects)
-    : D3d12Child(device), form_(Form::Stream),
+    : D3d12Child(device), id_(device.nextObjectId()), form_(Form::Stream),
       stream_(static_cast<const uint8_t*>(desc.pPipelineStateSubobjectStream),
               static_cast<const uint8_t*>(desc.pPipelineStateSubobjectStream) + desc.SizeInBytes)
 {

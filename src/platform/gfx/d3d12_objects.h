@@ -138,8 +138,12 @@ public:
     D3d12RootSignature(D3d12Device& device, const void* blob, size_t size, std::unique_ptr<D3d12RootLayout> layout);
     const std::vector<uint8_t>& blob() const { return blob_; }
     const D3d12RootLayout& layout() const { return *layout_; }
+    // The signature's number in its device, never given twice: what caches of the executor
+    // know it by.
+    uint64_t id() const { return id_; }
 
 private:
+    uint64_t id_;
     std::vector<uint8_t> blob_;
     std::unique_ptr<D3d12RootLayout> layout_;
 };
@@ -154,6 +158,9 @@ public:
                        const std::vector<PipelineSubobject>& subobjects);
 
     Form form() const { return form_; }
+    // The state's number in its device, never given twice: what caches of the executor know
+    // it by.
+    uint64_t id() const { return id_; }
     // Whether it dispatches (a compute program) rather than draws.
     bool isCompute() const { return computeProgram().BytecodeLength != 0; }
     // The compute program, in either form; empty for a graphics pipeline.
@@ -170,6 +177,7 @@ public:
     const std::deque<std::vector<uint8_t>>& programs() const { return keep_.programs(); }
 
 private:
+    uint64_t id_;
     Form form_;
     D3D12_GRAPHICS_PIPELINE_STATE_DESC graphics_{};
     D3D12_COMPUTE_PIPELINE_STATE_DESC compute_{};

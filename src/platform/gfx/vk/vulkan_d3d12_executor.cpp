@@ -459,11 +459,34 @@ bool VulkanD3d12Executor::variant(const D3d12Snapshot& state, Pipeline& p, const
     return done;
 }
 
+size_t VulkanD3d12Executor::DrawnKeyHash::operator()(const DrawnKey& key) const
+{
+    uint64_t h = key.pipelineState * 0x9E3779B97F4A7C15ull ^ key.rootSignature * 0xC2B2AE3D27D4EB4Full;
+    h ^= uint64_t(key.topology) << 40;
+    for (const VkFormat format : key.targets.colour)
+        h = (h ^ uint64_t(format)) * 0x100000001B3ull;
+    h = (h ^ uint64_t(key.targets.depth)) * 0x100000001B3ull;
+    return size_t((h ^ uint64_t(key.targets.samples)) * 0x100000001B3ull);
+}
+
 bool VulkanD3d12Executor::pipeline(const D3d12Snapshot& state, const VulkanTargets& targets, Pipeline*& out,
                                    std::string& reason)
 {
     const auto* made = static_cast<const D3d12PipelineState*>(state.pipelineState.Get());
     const auto* root = static_cast<const D3d12RootSignature*>(state.rootSignature.Get());
+    const DrawnKey drawnKey{made->id(), root->id(), state.topology, targets};
+    std::vector<uint32_t> sizes;
+    if (const auto seen = drawn_.find(drawnKey); seen != drawn_.end()) {
+        if (seen->second.arrays)
+            for (const Unbounded& array : *seen->second.arrays)
+                sizes.push_back(heldCount(state, array));
+        for (const auto& [sized, found] : seen->second.bySizes)
+            if (sized == sizes) {
+                out = found;
+                return true;
+            }
+        sizes.clear();
+    }
     // Pipelines are kept by what they are made of: the programs, the states as the draw's
     // targets take them, and what the draw adds (its topology and targets), never by the
     // objects' addresses.
@@ -497,13 +520,16 @@ bool VulkanD3d12Executor::pipeline(const D3d12Snapshot& state, const VulkanTarge
     const auto addCount = [&](uint32_t count) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(&count);
         fullKey.first.insert(fullKey.first.end(), bytes, bytes + sizeof count);
+        sizes.push_back(count);
     };
-    const auto sized = unbounded_.find(fullKey);
+    // A draw seen before under other objects takes the pipeline their bytes made.
+    auto sized = unbounded_.find(fullKey);
     if (sized != unbounded_.end()) {
         for (const Unbounded& array : sized->second)
             addCount(heldCount(state, array));
         if (const auto found = pipelines_.find(fullKey); found != pipelines_.end()) {
             out = &found->second;
+            noteDrawn(drawnKey, sized->second, sizes, out);
             return true;
         }
     }
@@ -513,12 +539,26 @@ bool VulkanD3d12Executor::pipeline(const D3d12Snapshot& state, const VulkanTarge
         return false;
     }
     if (sized == unbounded_.end()) {
-        unbounded_[fullKey] = fresh.unbounded;
+        sized = unbounded_.emplace(fullKey, fresh.unbounded).first;
         for (const uint32_t count : fresh.sizes)
             addCount(count);
     }
     out = &(pipelines_[std::move(fullKey)] = std::move(fresh));
+    noteDrawn(drawnKey, sized->second, sizes, out);
     return true;
+}
+
+void VulkanD3d12Executor::noteDrawn(const DrawnKey& key, const std::vector<Unbounded>& arrays,
+                                    const std::vector<uint32_t>& sizes, Pipeline* pipeline)
+{
+    // Objects made and let go again each frame would grow the map without end; what it drops
+    // is found again from the bytes.
+    constexpr size_t kMostDrawn = 4096;
+    if (drawn_.size() >= kMostDrawn && !drawn_.contains(key))
+        drawn_.clear();
+    Drawn& drawn = drawn_[key];
+    drawn.arrays = arrays.empty() ? nullptr : &arrays;
+    drawn.bySizes.emplace_back(sizes, pipeline);
 }
 
 size_t VulkanD3d12Executor::descriptorPools() const

@@ -209,6 +209,24 @@ private:
         std::vector<Unbounded> unbounded;
         std::vector<uint32_t> sizes;
     };
+    // What a draw found its pipeline by: the objects it was drawn with (numbers their device
+    // never gives twice), so that the bytes are gathered only when a pipeline state, root
+    // signature, topology and targets first meet; and the arrays without a bound of those
+    // bytes with the pipeline found for each sizing of them.
+    struct DrawnKey {
+        uint64_t pipelineState = 0;
+        uint64_t rootSignature = 0;
+        uint32_t topology = 0;
+        VulkanTargets targets;
+        bool operator==(const DrawnKey&) const = default;
+    };
+    struct DrawnKeyHash {
+        size_t operator()(const DrawnKey& key) const;
+    };
+    struct Drawn {
+        const std::vector<Unbounded>* arrays = nullptr;
+        std::vector<std::pair<std::vector<uint32_t>, Pipeline*>> bySizes;
+    };
     struct Bound;
     // The rendering the last draw left open: its targets' views and layouts, the depth
     // target's store and the area; the next draw into the same goes into it. Its targets'
@@ -239,6 +257,8 @@ private:
     VulkanD3d12Executor() = default;
     // The pipeline layout of the state's pipeline state and root signature, drawing into
     // targets of the formats (none for a dispatch).
+    void noteDrawn(const DrawnKey& key, const std::vector<Unbounded>& arrays, const std::vector<uint32_t>& sizes,
+                   Pipeline* pipeline);
     [[nodiscard]] bool pipeline(const D3d12Snapshot& state, const VulkanTargets& targets, Pipeline*& out,
                                 std::string& reason);
     [[nodiscard]] bool makePipeline(const D3d12Snapshot& state, const VulkanTargets& targets, Pipeline& out,
@@ -386,6 +406,8 @@ private:
     // without a bound), and the arrays without a bound that the pipelines of those bytes have.
     std::map<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>, Pipeline> pipelines_;
     std::map<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>, std::vector<Unbounded>> unbounded_;
+    // The pipelines draws found, by the objects they were drawn with.
+    std::unordered_map<DrawnKey, Drawn, DrawnKeyHash> drawn_;
     uint64_t rounds_ = 1; // the lists run so far, and syncs
     uint64_t executed_ = 0;
     uint64_t skipped_ = 0;
