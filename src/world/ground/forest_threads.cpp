@@ -197,17 +197,23 @@ void listForestThreads(const TerrainGround& ground, const TerrainConstants& c, u
     forest.threadStart[count] = uint32_t(forest.threads.size());
 }
 
-std::vector<std::array<uint32_t, 4>> forestCullRows(const ForestFrame& forest)
+size_t forestCullRowCount(const ForestFrame& forest)
 {
-    std::vector<std::array<uint32_t, 4>> rows(forest.instances.size() + (forest.threads.size() + 1) / 2);
-    if (!forest.instances.empty())
-        std::memcpy(rows.data(), forest.instances.data(), forest.instances.size() * sizeof(ForestInstance));
-    for (size_t t = 0; t < forest.threads.size(); ++t) {
-        std::array<uint32_t, 4>& row = rows[forest.instances.size() + t / 2];
-        row[(t & 1) * 2] = forest.threads[t][0];
-        row[(t & 1) * 2 + 1] = forest.threads[t][1];
-    }
-    return rows;
+    return forest.instances.size() + (forest.threads.size() + 1) / 2;
+}
+
+void writeForestCullRows(const ForestFrame& forest, void* rows)
+{
+    static_assert(sizeof(ForestInstance) == 16 && sizeof(forest.threads[0]) == 8, "a cell a row, two threads a row");
+    auto* out = static_cast<uint8_t*>(rows);
+    const size_t cellBytes = forest.instances.size() * sizeof(ForestInstance);
+    if (cellBytes)
+        std::memcpy(out, forest.instances.data(), cellBytes);
+    const size_t threadBytes = forest.threads.size() * sizeof(forest.threads[0]);
+    if (threadBytes)
+        std::memcpy(out + cellBytes, forest.threads.data(), threadBytes);
+    if (forest.threads.size() % 2)
+        std::memset(out + cellBytes + threadBytes, 0, sizeof(forest.threads[0]));
 }
 
 } // namespace qv

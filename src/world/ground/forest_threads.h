@@ -28,8 +28,12 @@ uint32_t forestThreadsPerCell(uint32_t base, uint32_t level);
 // the cull keeps the same trees in the same order.
 void listForestThreads(const TerrainGround& ground, const TerrainConstants& c, uint32_t base, ForestFrame& forest);
 
-// The cull's list of cells as the device reads it: the cells (x, z, kind, share as they
-// stand), then the threads two to a row (cell, placement in its kind).
-std::vector<std::array<uint32_t, 4>> forestCullRows(const ForestFrame& forest);
+// The cull's list of cells as the device reads it, in rows of 16 bytes: the cells (x, z,
+// kind, share as they stand), then the threads two to a row (cell, placement in its kind),
+// the last row's second half zero when the threads are odd.
+size_t forestCullRowCount(const ForestFrame& forest);
+// Writes every byte of the forestCullRowCount rows at `rows`; a caller keeps its memory from
+// frame to frame, as the list runs to megabytes.
+void writeForestCullRows(const ForestFrame& forest, void* rows);
 
 } // namespace qv

@@ -177,8 +177,11 @@ TEST(ForestThreadsTest, TheRowsHoldTheCellsThenTheThreadsTwoARow)
     ForestFrame f;
     f.instances = {{1.5f, 2, 1, 0.25f}, {3, 4, 2, 0.5f}};
     f.threads = {{0, 7}, {1, 0}, {1, 9}};
-    const std::vector<std::array<uint32_t, 4>> rows = forestCullRows(f);
+    // Rows kept from a longer list before: every byte is written again.
+    std::vector<std::array<uint32_t, 4>> rows(6, {0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE});
+    rows.resize(forestCullRowCount(f));
     ASSERT_EQ(rows.size(), 4u);
+    writeForestCullRows(f, rows.data());
     float cell[4];
     std::memcpy(cell, rows[1].data(), 16);
     EXPECT_EQ(cell[0], 3.0f);

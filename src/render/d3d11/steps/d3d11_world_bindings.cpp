@@ -90,7 +90,8 @@ void D3D11Renderer::Impl::uploadWorldLists()
     };
     // The patches: corner, size and resolution (negated for a patch that may hold marks); a
     // world without patches still has one zero element to read.
-    std::vector<std::array<float, 4>> rows;
+    std::vector<std::array<float, 4>>& rows = w.listRows;
+    rows.clear();
     for (const GroundPatch& patch : stage.patches)
         rows.push_back({patch.x0, patch.z0, patch.size, patch.marks ? -float(patch.quads) : float(patch.quads)});
     if (rows.empty())
@@ -127,9 +128,8 @@ void D3D11Renderer::Impl::uploadWorldLists()
     writeDynamicBuffer(w.cityBlock.get(), &stage.cityConstants, std::min(sizeof stage.cityConstants, kCityBytes));
     if (!stage.forest.instances.empty()) {
         // The cells, then the cull's threads over them; the count is the cells'.
-        const std::vector<std::array<uint32_t, 4>> cullRows = forestCullRows(stage.forest);
-        rows.resize(cullRows.size());
-        std::memcpy(rows.data(), cullRows.data(), rows.size() * 16);
+        rows.resize(forestCullRowCount(stage.forest));
+        writeForestCullRows(stage.forest, rows.data());
         upload(w.forestCells, rows);
         w.forestCells.count = uint32_t(stage.forest.instances.size());
     }

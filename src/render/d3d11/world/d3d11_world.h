@@ -295,6 +295,8 @@ struct D3D11World {
     DynamicList patchList, buildingList, cityCells, forestCells;
     std::vector<uint32_t> buildingOrder; // the stage's buildings sorted by kind
     uint64_t listsUploadedAt = ~0ull;    // the frame counter at the last upload
+    // The rows the lists are built in, kept from frame to frame: the forest's run to megabytes.
+    std::vector<std::array<float, 4>> listRows;
     std::array<float, 324> lastTerrain{};
     std::array<float, 80> lastWater{};
     // The foliage cull: the frame counter at the last cull, the read-back ring, the path.

@@ -298,11 +298,9 @@ void D3D12Terrain::uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame)
     nearForestRows.clear();
     if (!trees.empty()) {
         // The cells, then the cull's threads over them.
-        const std::vector<std::array<uint32_t, 4>> cullRows = forestCullRows(stage.forest);
-        std::vector<std::array<uint8_t, 16>>& rows = nearForestRows;
-        rows.assign(cullRows.size(), {});
-        std::memcpy(rows.data(), cullRows.data(), cullRows.size() * 16);
-        nearForestStaged = gpu.stageArray(nearForest, rows);
+        nearForestRows.resize(forestCullRowCount(stage.forest));
+        writeForestCullRows(stage.forest, nearForestRows.data());
+        nearForestStaged = gpu.stageArray(nearForest, nearForestRows);
     }
     uploadStageBlock(gpu, stage);
     // The buildings in view, then the levels of the standing structures in view: those only

@@ -86,9 +86,8 @@ void D3D12ForestByRay::dispatchForestByRay(D3D12Gpu& gpu, D3D12DrawState& drawSt
         cells.levelCount[0] = rayCells();
         listForestThreads(*run.world.forest, rayGround(run.ground, rayCells()), run.treesPerCell, cells);
         threads_ = uint32_t(cells.threads.size());
-        const std::vector<std::array<uint32_t, 4>> rows = forestCullRows(cells);
-        std::vector<std::array<uint8_t, 16>> items(rows.size());
-        std::memcpy(items.data(), rows.data(), items.size() * 16);
+        std::vector<std::array<uint8_t, 16>> items(forestCullRowCount(cells));
+        writeForestCullRows(cells, items.data());
         if (threads_ > 0 && gpu.stageArray(cellList_, items))
             dispatchTrees(gpu, drawState, run);
     }
