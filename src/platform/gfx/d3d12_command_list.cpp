@@ -208,7 +208,7 @@ D3d12Snapshot D3d12CommandList::snapshot(bool compute) const
     return state;
 }
 
-void D3d12CommandList::recordWork(const char* call, uint32_t op, const WorkArgs& args, const D3d12Snapshot& state)
+void D3d12CommandList::recordWork(const char* call, uint32_t op, const WorkArgs& args, D3d12Snapshot state)
 {
     const bool compute = args.kind == WorkKind::Dispatch || args.kind == WorkKind::DispatchIndirect;
     const auto* pipeline = static_cast<const D3d12PipelineState*>(state.pipelineState.Get());
@@ -226,14 +226,14 @@ void D3d12CommandList::recordWork(const char* call, uint32_t op, const WorkArgs&
         return;
     }
     D3d12Device* device = &this->device();
-    const std::string what = std::string(call) + " in the list '" + name() + "'";
+    // The call is a literal of the list's own methods.
     record(
         op,
-        [device, args, state, call = std::string(call), what] {
+        [device, args, state = std::move(state), call] {
             device->work().draws().record(args, state.named());
             D3d12Executor* executor = device->executor();
             if (std::string reason; executor && !executor->work(*device, args, state, reason))
-                device->refuseWork(call, what, reason);
+                device->refuseWork(call, std::string(call) + " in the list '" + state.list + "'", reason);
         },
         false);
 }
@@ -302,7 +302,7 @@ void D3d12CommandList::ExecuteIndirect(ID3D12CommandSignature* signature, UINT m
     state.countBuffer = counts;
     state.countOffset = countOffset;
     state.maxCommands = maxCommands;
-    recordWork("ExecuteIndirect", D3D12_AUTO_BREADCRUMB_OP_EXECUTEINDIRECT, args, state);
+    recordWork("ExecuteIndirect", D3D12_AUTO_BREADCRUMB_OP_EXECUTEINDIRECT, args, std::move(state));
 }
 
 void D3d12CommandList::CopyBufferRegion(ID3D12Resource* dest, UINT64 destOffset, ID3D12Resource* source,

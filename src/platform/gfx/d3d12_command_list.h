@@ -138,7 +138,7 @@ private:
     bool recording(const char* call);
     D3d12Snapshot snapshot(bool compute) const;
     // Records the draw or dispatch when the state set lets it run, else reports why not.
-    void recordWork(const char* call, uint32_t op, const WorkArgs& args, const D3d12Snapshot& state);
+    void recordWork(const char* call, uint32_t op, const WorkArgs& args, D3d12Snapshot state);
     D3d12RootArgument& rootArgument(bool compute, UINT index);
     void setConstants(bool compute, UINT index, UINT count, const void* values, UINT offset);
     // Fills the view's area with the block (under the mask's bits); with `onDevice` (its value,
