@@ -294,10 +294,12 @@ TEST(D3D12ExecutorTest, APipelineMadeWhereOneLetGoStoodRunsItsOwnProgram)
         rig.run();
         EXPECT_EQ(rig.words(readback.Get(), 1)[0], values[i]) << "the pipeline state made to store " << values[i];
     }
-    EXPECT_LT(addresses.size(), values.size()) << "no pipeline state was made where one had been";
     EXPECT_EQ(rig.executor->executed(), 8u);
     EXPECT_EQ(rig.executor->skipped(), 0u);
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+    if (addresses.size() == values.size())
+        GTEST_SKIP() << "the allocator gave every pipeline state an address of its own (a sanitizer's keeps freed "
+                        "memory back), so none stood where one had";
 }
 
 TEST(D3D12ExecutorTest, WhileItRunsTheWorkTheDeviceHasNoRayTracing)

@@ -461,7 +461,8 @@ bool VulkanD3d12Executor::variant(const D3d12Snapshot& state, Pipeline& p, const
 
 size_t VulkanD3d12Executor::DrawnKeyHash::operator()(const DrawnKey& key) const
 {
-    uint64_t h = key.pipelineState * 0x9E3779B97F4A7C15ull ^ key.rootSignature * 0xC2B2AE3D27D4EB4Full;
+    uint64_t h = key.pipelineState * 0x9E3779B97F4A7C15ull ^ key.rootSignature * 0xC2B2AE3D27D4EB4Full ^
+                 uint64_t(reinterpret_cast<uintptr_t>(key.device));
     h ^= uint64_t(key.topology) << 40;
     for (const VkFormat format : key.targets.colour)
         h = (h ^ uint64_t(format)) * 0x100000001B3ull;
@@ -474,7 +475,7 @@ bool VulkanD3d12Executor::pipeline(const D3d12Snapshot& state, const VulkanTarge
 {
     const auto* made = static_cast<const D3d12PipelineState*>(state.pipelineState.Get());
     const auto* root = static_cast<const D3d12RootSignature*>(state.rootSignature.Get());
-    const DrawnKey drawnKey{made->id(), root->id(), state.topology, targets};
+    const DrawnKey drawnKey{&made->device(), made->id(), root->id(), state.topology, targets};
     std::vector<uint32_t> sizes;
     if (const auto seen = drawn_.find(drawnKey); seen != drawn_.end()) {
         if (seen->second.arrays)
@@ -1205,6 +1206,8 @@ void VulkanD3d12Executor::leave()
         release(*device_, t);
     }
     tracked_.clear();
+    // The next device to take the executor numbers its objects afresh.
+    drawn_.clear();
     // The work is done: what waited on it runs now.
     if (watch_)
         watch_->drain();

@@ -210,10 +210,11 @@ private:
         std::vector<uint32_t> sizes;
     };
     // What a draw found its pipeline by: the objects it was drawn with (numbers their device
-    // never gives twice), so that the bytes are gathered only when a pipeline state, root
-    // signature, topology and targets first meet; and the arrays without a bound of those
-    // bytes with the pipeline found for each sizing of them.
+    // never gives twice; forgotten when the executor leaves a device), so that the bytes are gathered only when a
+    // pipeline state, root signature, topology and targets first meet; and the arrays without a bound of those bytes
+    // with the pipeline found for each sizing of them.
     struct DrawnKey {
+        const void* device = nullptr; // the numbers are its device's, and one executor serves many
         uint64_t pipelineState = 0;
         uint64_t rootSignature = 0;
         uint32_t topology = 0;
