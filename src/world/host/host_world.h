@@ -303,6 +303,8 @@ private:
     uint64_t contactShadows_ = 0;
     BodyRest bodyRest_;
     WorldHistory history_;
+    // The world a step draws, kept from step to step so its lists keep their memory.
+    TitleWorld stepWorld_;
     StageFrame stage_;
     std::shared_ptr<const StageFrame> heldStage_;
     std::string heldStageName_;

@@ -176,7 +176,7 @@ bool HostWorld::step(double position)
     changed_ = false;
     bodyReports_.clear();
 
-    TitleWorld world;
+    TitleWorld& world = stepWorld_;
     if (!history_.interpolate(world))
         return fail("the title has no world now");
     if (!holdStage(world))
@@ -209,8 +209,8 @@ bool HostWorld::step(double position)
     // The title's own map of its ground and its ground's repeats go with the frame to the
     // ground's followers.
     stage_.hasTitleMap = !world.groundMap.empty();
-    stage_.titleMap = std::move(world.groundMap);
-    stage_.groundRepeats = std::move(world.groundRepeats);
+    stage_.titleMap = world.groundMap;
+    stage_.groundRepeats = world.groundRepeats;
     leftOut_ = world.notes;
     setDepthCue(world);
     setView(world);
