@@ -438,6 +438,22 @@ bool cutsOut(float alpha)
     return uint(mtEmissive.w + 0.5) == 1u && alpha < mtCoat.w;
 }
 
+// Whether a level's cross-fade leaves this pixel to the other level. The fade (mdLod.x)
+// picks the pixels of a 4x4 ordered dither whose thresholds lie below it: the level shown
+// (class 1, mdLod.y) gives those up and the level faded in (class 2) keeps only those, so
+// the two together cover each pixel once; a steady part (class 0) keeps every pixel.
+bool fadedOut(float2 pos)
+{
+    uint fadeClass = uint(mdLod.y + 0.5);
+    if (fadeClass == 0u)
+        return false;
+    uint2 q = uint2(pos) & 3u;
+    uint a = q.x ^ q.y;
+    uint rank = ((a & 1u) << 3) | ((q.y & 1u) << 2) | (((a >> 1) & 1u) << 1) | ((q.y >> 1) & 1u);
+    bool inside = (float(rank) + 0.5) / 16.0 < mdLod.x;
+    return fadeClass == 1u ? inside : !inside;
+}
+
 // The light of a black body at the temperature, from the black-body table (mbRange's
 // kelvins over its 64 entries, each a colour of unit luminance and the log2 of its
 // brightness against a body at 1000 K, read between entries), scaled by the frame's glow
@@ -830,6 +846,8 @@ float3 modelShade(ModelPixel p, ModelSurface s, uint around)
 
 float4 psModel(ModelPixel p) : SV_Target
 {
+    if (fadedOut(p.pos.xy))
+        discard;
     ModelSurface s = modelSurface(p);
     if (cutsOut(s.alpha))
         discard;
@@ -838,6 +856,8 @@ float4 psModel(ModelPixel p) : SV_Target
 
 RrTargets psModelRr(ModelPixel p)
 {
+    if (fadedOut(p.pos.xy))
+        discard;
     ModelSurface s = modelSurface(p);
     if (cutsOut(s.alpha))
         discard;
@@ -847,6 +867,8 @@ RrTargets psModelRr(ModelPixel p)
 
 float4 psModelDirect(ModelPixel p) : SV_Target
 {
+    if (fadedOut(p.pos.xy))
+        discard;
     return float4(modelShade(p, modelSurface(p), kAroundSky), 1.0);
 }
 
@@ -881,7 +903,7 @@ void psModelDepthCut(ModelPixel p)
 
 void psModelShadow(ShadowPixel p)
 {
-    if (cutsOut(modelAlpha(p.uv, p.uv1)))
+    if (fadedOut(p.pos.xy) || cutsOut(modelAlpha(p.uv, p.uv1)))
         discard;
 }
 

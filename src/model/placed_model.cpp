@@ -121,20 +121,4 @@ bool PlacedModel::nodeMatrix(const std::string& node, std::array<double, 16>& ou
     return true;
 }
 
-const std::vector<PlacedModel>& withoutShowKind(const std::vector<PlacedModel>& models, uint8_t keep,
-                                                std::vector<PlacedModel>& scratch)
-{
-    // A look other than the two keeps every model.
-    const auto dropped = [keep](const PlacedModel& model) {
-        return (keep == 1 && model.showKind >= 2) || (keep == 2 && model.showKind == 1);
-    };
-    if (std::none_of(models.begin(), models.end(), dropped))
-        return models;
-    scratch = models;
-    for (PlacedModel& model : scratch)
-        if (dropped(model))
-            model.asset.reset();
-    return scratch;
-}
-
 } // namespace qv

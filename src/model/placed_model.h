@@ -169,10 +169,4 @@ struct PlacedModel {
     uint64_t stamp = 0;
 };
 
-// The list as drawn under one look (keep 1 or 2): models of show kind 0 stay, the other
-// look's alternates lose their asset in a copy made in scratch, so indexes still hold. The
-// list itself when nothing is dropped.
-const std::vector<PlacedModel>& withoutShowKind(const std::vector<PlacedModel>& models, uint8_t keep,
-                                                std::vector<PlacedModel>& scratch);
-
 } // namespace qv

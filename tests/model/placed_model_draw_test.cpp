@@ -335,36 +335,5 @@ TEST(PlacedModelDrawTest, BoundsHoldEveryPieceThroughItsNode)
     EXPECT_NEAR(radius, 2 * std::sqrt(3.0) * 1e30, 1e16);
 }
 
-TEST(PlacedModelDrawTest, EachLookDropsTheOtherLooksAlternatesInPlace)
-{
-    const auto asset = std::make_shared<ModelAsset>();
-    std::vector<PlacedModel> models(4);
-    const uint8_t kinds[4] = {0, 1, 2, 3};
-    for (size_t i = 0; i < models.size(); ++i) {
-        models[i].asset = asset;
-        models[i].showKind = kinds[i];
-    }
-    struct Case {
-        uint8_t keep;
-        bool kept[4];
-    };
-    for (const Case& c : std::vector<Case>{{1, {true, true, false, false}},
-                                           {2, {true, false, true, true}},
-                                           {0, {true, true, true, true}}}) {
-        std::vector<PlacedModel> scratch;
-        const std::vector<PlacedModel>& drawn = withoutShowKind(models, c.keep, scratch);
-        ASSERT_EQ(drawn.size(), 4u) << "dropped models keep their places";
-        for (size_t i = 0; i < 4; ++i)
-            EXPECT_EQ(drawn[i].asset != nullptr, c.kept[i]) << "keep " << int(c.keep) << " model " << i;
-        EXPECT_EQ(&drawn == &models, c.keep == 0) << "the list itself only when nothing is dropped";
-    }
-    for (PlacedModel& model : models)
-        EXPECT_EQ(model.asset, asset) << "the list given is never changed";
-    const std::vector<PlacedModel> steady(2);
-    std::vector<PlacedModel> scratch;
-    EXPECT_EQ(&withoutShowKind(steady, 1, scratch), &steady);
-    EXPECT_TRUE(scratch.empty());
-}
-
 } // namespace
 } // namespace qv

@@ -1,6 +1,7 @@
 #include "app/startup/livery_maps.h"
 
 #include "formats/png_header.h"
+#include "render/model_pass/texture_not_ready.h"
 #include "render/pictures/asset_textures.h"
 #include "render/pictures/block_texture_cache.h"
 
@@ -134,8 +135,7 @@ void addPaintedMap(PaintContext& context, int32_t imageUse, std::vector<uint32_t
 void reportTextureNotReady(TextureReport& report, const gltf::Image& image, const std::string& what)
 {
     const std::string& name = image.uri.empty() ? image.name : image.uri;
-    const std::string sentence = report.label + ": " + what + " " + name +
-                                 " was not made ready (model/model_texture, prepareModelTextures) and is drawn without";
+    const std::string sentence = textureNotReadyNote(report.label, what, name);
     if (std::find(report.sentences.begin(), report.sentences.end(), sentence) == report.sentences.end())
         report.sentences.push_back(sentence);
 }

@@ -142,6 +142,9 @@ ModelPassRecord modelPassRecord(const D3D11ModelPass& pass)
     record.depthFirst = uint32_t(std::max(0, status.depthDraws));
     record.transparent = uint32_t(std::max(0, status.glassDraws));
     record.wire = uint32_t(std::max(0, status.wireframeDraws));
+    record.partsCounted = true;
+    record.fadeCalls = uint32_t(std::max(0, status.fadeDraws));
+    record.materialBinds = uint32_t(std::max(0, status.materialBinds));
     record.exhausts = uint32_t(std::max(0, status.exhaustsDrawn));
     record.shadowCalls = uint32_t(std::max(0, status.shadowDraws));
     record.shadowNote = status.selfShadow;
@@ -172,10 +175,10 @@ ModelPassRecord modelPassRecord(const D3D11ModelPass& pass)
             ++record.rgba8;
     }
     // The paints held on the device, and all made so far.
-    for (const auto& [paint, entry] : pass.paintCache)
+    for (const auto& [paint, entry] : pass.paintCache.entries)
         record.paintBytes.push_back(entry.use.firstBytes + entry.use.secondBytes);
-    record.paintsMade = pass.paintsMade;
-    record.paintsMs = pass.paintMs;
+    record.paintsMade = pass.paintCache.paintsMade;
+    record.paintsMs = pass.paintCache.uploadMs;
     // The targets that follow the picture's size: the screen depth, the occlusion's two, the
     // reflection's three at half size, the haze field and the smoke's layer.
     const std::pair<const D3D11ModelPass::Target*, uint32_t> targets[] = {

@@ -23,11 +23,8 @@ void chooseDepthCue(const std::array<CaptureFrame, 4>& frames, StageFrame& stage
     for (const CaptureFrame& frame : frames) {
         const DepthCueHistory& history = frame.cueHistory;
         uint64_t total = 0;
-        uint32_t seen = 0;
-        for (const DepthCue& law : history.setups) {
+        for (const DepthCue& law : history.setups)
             total += law.uses;
-            seen += law.uses != 0 ? 1 : 0;
-        }
         if (total == 0)
             continue;
         const DepthCue law = history.settle();
@@ -39,7 +36,7 @@ void chooseDepthCue(const std::array<CaptureFrame, 4>& frames, StageFrame& stage
         std::copy(std::begin(law.farColour), std::end(law.farColour), stage.rampFar);
         stage.rampEvents = law.uses;
         stage.rampShare = double(law.uses) / double(total);
-        stage.rampDistinct = seen;
+        stage.rampDistinct = uint32_t(history.rampCount());
         stage.rampOverflow = history.evictedUses != 0;
         stage.hasRamp = true;
         return;

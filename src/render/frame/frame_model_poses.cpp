@@ -46,7 +46,7 @@ void takePreviousPoses(const std::vector<ResolvedModel>& models, std::vector<Fra
 void carryModelPoses(ObjectList& list, std::vector<FramePlacedModel>& placed, uint64_t frameNumber,
                      const double* cameraPosition)
 {
-    list.beginFrame();
+    list.dropPlaced();
     std::vector<ResolvedModel> models = poseModelsOf(placed);
     list.carryPoses(models, frameNumber, cameraPosition);
     takePreviousPoses(models, placed);

@@ -456,11 +456,6 @@ public:
     [[nodiscard]] bool prepareInset(size_t index, const DisplayMap::TargetRect& rect, D3D12ModelFrame& frame,
                                     std::vector<PlacedModelView>& list, std::vector<uint8_t>& shown,
                                     std::string& reason) const;
-    // The models a view shows in the first look (flag set) or the second: the other look's
-    // scenery alternates lose their asset in a copy made in scratch, so indexes still hold;
-    // the list itself when none is dropped. The list may be scratch itself.
-    static const std::vector<PlacedModelView>& filterInsetModels(bool flag, const std::vector<PlacedModelView>& list,
-                                                                 std::vector<PlacedModelView>& scratch);
 
     std::array<std::array<uint64_t, partSlots>, partTallyCount> tallies{};
     // The sun's draws under the modern sun left to the console, by the reason their sprite

@@ -187,7 +187,7 @@ void SceneResolve::takeStageFrame(const StageFrame& stageFrame, bool depthAvaila
     if (stage.projection.present)
         skyArea = skyAreaOf(stage.projection);
     holdFolderSun();
-    take.objects.beginFrame();
+    take.objects.dropPlaced();
     // The frame draws the models the frame before it placed: they are the stage's models,
     // and their poses are carried as theirs.
     if (objectModels)

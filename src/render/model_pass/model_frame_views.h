@@ -184,6 +184,7 @@ struct PlacedModelView {
     int32_t level = 0;                       // the level of detail drawn
     int32_t fixedLevel = -1;                 // a level the settings force; negative for none
     int32_t fadeLevel = -1;                  // the level a cross-fade brings in, or -1
+    float fade = 0.0f;                       // how far the cross-fade has gone, 0 to 1
     std::array<int32_t, 2> variants{};       // a primitive of either variant is shown
     bool keepGlassOut = false;               // its glass stays out of the glass list while traced shadows are on
     std::span<const std::array<double, 3>> nodeCentres{}; // its nodes' box centres in the world

@@ -1,5 +1,7 @@
 #include "render/model_pass/model_pass_lighting.h"
 
+#include "render/scene/placement_pose.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -71,6 +73,12 @@ std::vector<uint32_t> nearestLights(const std::vector<PointLight>& lights, const
     if (order.size() > count)
         order.resize(count);
     return order;
+}
+
+void ModelLighting::takeModelView(const std::string& word)
+{
+    int32_t view = 0;
+    viewMode = parseModelView(word, view) && view >= 0 && view <= 255 ? uint8_t(view) : 0;
 }
 
 } // namespace qv

@@ -37,6 +37,9 @@ struct ModelLighting {
     // The occlusion the stage's look of the models asks for: whether it and the contact
     // shadows are asked, their reaches and the occlusion's weight.
     void takeOcclusion(const ModelLook& look);
+    // The view debug.model_view names (its word as the settings hold it); a word no view
+    // goes by draws the normal view.
+    void takeModelView(const std::string& word);
 
     // The kind the settings ask for.
     LightingKind kind = LightingKind::atmosphere;

@@ -7,7 +7,7 @@ namespace qv {
 namespace {
 
 // The block's rows (four floats each): mdLook, mdParams and the first of mdConsole.
-constexpr size_t kLookRow = 12, kParamsRow = 13, kConsoleRow = 20;
+constexpr size_t kLodRow = 7, kLookRow = 12, kParamsRow = 13, kConsoleRow = 20;
 
 } // namespace
 
@@ -19,6 +19,12 @@ void writePlacedLook(const PlacedModelView& placed, const ModelPrimitiveView& pr
     if (placed.asset && primitive.material >= 0 && size_t(primitive.material) < tints.size() &&
         tints.size() == placed.asset->materials.size())
         std::copy_n(tints[size_t(primitive.material)].begin(), 4, &block[kParamsRow * 4]);
+}
+
+void writeFadeClass(const PlacedModelView& placed, int32_t fadeClass, ModelDrawBlock& block)
+{
+    block[kLodRow * 4] = placed.fade;
+    block[kLodRow * 4 + 1] = float(fadeClass > 0 ? fadeClass : 0);
 }
 
 void writeConsoleLook(const ModelMaterialView* material, const PlacedModelView& placed, bool withheld,

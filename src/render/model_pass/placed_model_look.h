@@ -12,6 +12,10 @@ namespace qv {
 // Left as they are otherwise; a draw filler may write its own after.
 void writePlacedLook(const PlacedModelView& placed, const ModelPrimitiveView& primitive, ModelDrawBlock& block);
 
+// Writes mdLod.x and mdLod.y: the view's cross-fade and the primitive's fade class (a
+// negative class as 0), by which the programs dither the two levels of a cross-fade.
+void writeFadeClass(const PlacedModelView& placed, int32_t fadeClass, ModelDrawBlock& block);
+
 // Writes mdLook.w and mdConsole: the material's console look, when it has one, the frame does
 // not withhold it and the view holds the console's light (for a baked look, 2, also when the
 // view asks for its console look alone); else mdLook.w = 0.

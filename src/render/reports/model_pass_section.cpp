@@ -95,6 +95,9 @@ std::string modelPassDrawnReport(const ModelPassRecord& p)
                                  p.depthFirst, p.transparent, p.wire, p.exhausts, plural(p.exhausts), p.shadowCalls,
                                  p.shadowSlices, plural(p.shadowSlices), kShadowSide, kShadowSide, array.c_str(),
                                  p.shadowNote.c_str(), kept.c_str());
+    if (p.partsCounted)
+        text += formatCut(160, "  parts: %u call%s of a level's cross-fade, %u material binding%s\n", p.fadeCalls,
+                          plural(p.fadeCalls), p.materialBinds, plural(p.materialBinds));
     if (p.cpuFrames != 0)
         text += cpuPartsLine(p.cpuParts, p.cpuFrames);
     text += formatCut(700,

@@ -16,6 +16,10 @@ struct ModelPassRecord {
     std::string whyNot;
     uint32_t instances = 0, calls = 0, depthFirst = 0, transparent = 0, wire = 0, exhausts = 0;
     uint64_t triangles = 0;
+    // A pass that counts its parts: the calls of a cross-fade's two levels and the material
+    // bindings its calls took.
+    bool partsCounted = false;
+    uint32_t fadeCalls = 0, materialBinds = 0;
     uint32_t shadowCalls = 0, shadowSlices = 0;
     uint32_t shadowsKept = 0; // of the slices, those kept as drawn the frame before
     std::string shadowNote;   // printed right after the shadow map's size

@@ -17,7 +17,7 @@ size_t ObjectList::IdentityHash::operator()(uint64_t identity) const
     return size_t(hash);
 }
 
-void ObjectList::beginFrame()
+void ObjectList::dropPlaced()
 {
     if (builtFlag)
         ++tally.builtNeverDrawn;

@@ -49,8 +49,9 @@ public:
         uint64_t carried = 0;
     };
 
-    // A frame begins: a built frame that was never drawn is counted, and its poses dropped.
-    void beginFrame();
+    // The placed models of the frame built before are let go: a built frame that was never
+    // drawn is counted, and its poses dropped.
+    void dropPlaced();
     // Carries the last drawn frame's poses into the models and notes theirs.
     void carryPoses(std::vector<ResolvedModel>& models, uint64_t frameNumber, const double* cameraPosition);
     // The frame was drawn: its poses become the ones the next frame carries.

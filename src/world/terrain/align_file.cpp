@@ -111,6 +111,8 @@ bool readAlignTxt(TerrainSet& set, const std::string& folder, std::string* reaso
     if (!plat::readFileInFolder(folder, path, alignCap, bytes, why)) {
         if (plat::nothingAt(path))
             return true;
+        // There but not read (a folder, a file past its cap, one the system will not open).
+        why = "cannot read " + path;
     } else if (parseAlignText(set, folder, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                               why))
         return true;

@@ -231,8 +231,8 @@ TEST_F(LentMaterialDrawTest, APictureNotMadeReadyIsDrawnWithoutAndSaidOnce)
     const std::array<int, 3> white = drawn(asset);
     EXPECT_GT(sum(white), 90) << "drawn without its picture";
     drawn(asset);
-    const std::string note = "square: the map slot0.png was not made ready (model/model_texture, "
-                             "prepareModelTextures) and is drawn without";
+    const std::string note = "square: the map slot0.png was not made ready (app/startup/lent_textures, "
+                             "prepareLentTextures) and is drawn without";
     EXPECT_EQ(std::count(impl->modelPass.notes.begin(), impl->modelPass.notes.end(), note), 1);
 }
 

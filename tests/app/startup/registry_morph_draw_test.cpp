@@ -172,7 +172,7 @@ TEST_F(RegistryTextureDrawTest, TheLentModelDrawsInItsTexturesColoursAndInItsPai
     EXPECT_GT(reddened[0], 2 * reddened[1]);
     EXPECT_GT(reddened[0], 2 * reddened[2]);
     draw();
-    EXPECT_EQ(impl->modelPass.paintsMade, 1u);
+    EXPECT_EQ(impl->modelPass.paintCache.paintsMade, 1u);
 
     // A paint not made yet leaves the model's own picture.
     auto unpainted = std::make_shared<ModelPaintView>();

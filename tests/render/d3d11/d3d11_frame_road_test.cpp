@@ -281,7 +281,7 @@ TEST_F(D3D11FrameRoadTest, ADrawnFrameHandsItsModelPosesToTheNext)
     std::vector<ResolvedModel> models(1);
     models[0].identity = 7;
     models[0].position[0] = 3.0;
-    objects.beginFrame();
+    objects.dropPlaced();
     objects.carryPoses(models, 1, nullptr);
 
     gpu.publishedDraws = {fillAt(0, 0, 16, 16)};
@@ -290,14 +290,14 @@ TEST_F(D3D11FrameRoadTest, ADrawnFrameHandsItsModelPosesToTheNext)
     ASSERT_TRUE(renderer->prerender(PresentAsk{}));
     EXPECT_EQ(objects.counts().framesDrawn, 1u);
     EXPECT_FALSE(objects.built());
-    objects.beginFrame();
+    objects.dropPlaced();
     objects.carryPoses(models, 2, nullptr);
     EXPECT_TRUE(models[0].hasPrevious) << "the drawn pose is carried";
     EXPECT_EQ(models[0].previousPosition[0], 3.0);
 
     // A frame that builds no poses leaves the drawn ones as they are.
     renderer->present(PresentAsk{});
-    objects.beginFrame();
+    objects.dropPlaced();
     renderer->takeFrame(consoleFrame());
     ASSERT_TRUE(renderer->prerender(PresentAsk{}));
     EXPECT_EQ(objects.counts().framesDrawn, 1u);
@@ -315,7 +315,7 @@ TEST_F(D3D11FrameRoadTest, AQuietFrameHandsItsModelPosesOnAfterItsPresent)
     ObjectList& objects = impl.scene.stageTake.objects;
     std::vector<ResolvedModel> models(1);
     models[0].identity = 7;
-    objects.beginFrame();
+    objects.dropPlaced();
     objects.carryPoses(models, 1, nullptr);
 
     gpu.publishedDraws = {};

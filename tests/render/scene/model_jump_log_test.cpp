@@ -56,7 +56,7 @@ TEST(ModelJumpLogTest, TheObjectListsMovesAreToldWithTheirCount)
         model.position[0] = x;
         model.jumpLimit = 10.0;
         std::vector<ResolvedModel> models = {model};
-        list.beginFrame();
+        list.dropPlaced();
         const double eye[3] = {x, 0.0, 8.0};
         list.carryPoses(models, frame, eye);
         list.commit();

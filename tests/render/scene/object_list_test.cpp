@@ -23,7 +23,7 @@ ResolvedModel modelAt(uint64_t identity, double x, double jumpLimit = 0.0)
 // Builds and draws one frame of the models.
 void drawFrame(ObjectList& list, std::vector<ResolvedModel>& models, uint64_t frame)
 {
-    list.beginFrame();
+    list.dropPlaced();
     list.carryPoses(models, frame, nullptr);
     list.commit();
 }
@@ -40,7 +40,7 @@ TEST(ObjectListTest, CarriesTheLastDrawnPose)
     // Two models with one identity: the first gets the history, the second none. 9 is let go.
     std::vector<ResolvedModel> second = {modelAt(7, 1.5), modelAt(7, 1.6)};
     second[1].hasPrevious = true; // a stale mark is cleared
-    list.beginFrame();
+    list.dropPlaced();
     list.carryPoses(second, 2, nullptr);
     ASSERT_TRUE(second[0].hasPrevious);
     EXPECT_EQ(second[0].previousPosition[0], 1.0);
@@ -66,12 +66,12 @@ TEST(ObjectListTest, AFrameNeverDrawnLeavesTheDrawnPoses)
     drawFrame(list, drawn, 1);
 
     std::vector<ResolvedModel> skipped = {modelAt(7, 50.0)};
-    list.beginFrame();
+    list.dropPlaced();
     list.carryPoses(skipped, 2, nullptr);
     EXPECT_TRUE(list.built());
 
     std::vector<ResolvedModel> next = {modelAt(7, 2.0)};
-    list.beginFrame();
+    list.dropPlaced();
     EXPECT_EQ(list.counts().builtNeverDrawn, 1u);
     list.carryPoses(next, 3, nullptr);
     ASSERT_TRUE(next[0].hasPrevious);
@@ -102,7 +102,7 @@ TEST(ObjectListTest, JumpsAreLoggedAndGetNoHistory)
         drawFrame(list, before, 1);
         std::vector<ResolvedModel> after = {modelAt(7, c.to, c.limit)};
         const double camera[3] = {c.to, 3.0, 4.0};
-        list.beginFrame();
+        list.dropPlaced();
         list.carryPoses(after, 2, camera);
         EXPECT_EQ(after[0].hasPrevious, c.carried) << c.name;
         EXPECT_EQ(list.jumpLog().size(), c.carried ? 0u : 1u) << c.name;

@@ -209,7 +209,7 @@ TEST(TerrainDataTest, RefusesBadFoldersWithTheirSentence)
              std::filesystem::remove(f + "/align.txt");
              std::filesystem::create_directory(f + "/align.txt");
          },
-         "{F}/align.txt is a folder, not a file"},
+         "cannot read {F}/align.txt"},
     };
     for (const BadFolder& c : cases) {
         TempFolder temp(c.name);

@@ -45,9 +45,14 @@ const D3D11ModelCopy* D3D11ModelPass::gpuCopy(const ModelAssetView& asset)
     }
     // A buffer's size is a 32-bit count; a mesh past it is not a mesh this pass draws.
     const size_t vertexCount = asset.vertices.size() / ModelAssetView::vertexBytes;
-    if (!device || vertexCount == 0 || asset.indices.empty() || asset.vertices.size() > UINT32_MAX ||
-        asset.indices.size_bytes() > UINT32_MAX)
+    if (!device)
         return nullptr;
+    const std::string refused = asset.name + ": the device would not take its buffers";
+    if (vertexCount == 0 || asset.indices.empty() || asset.vertices.size() > UINT32_MAX ||
+        asset.indices.size_bytes() > UINT32_MAX) {
+        noteOnce(refused);
+        return nullptr;
+    }
     // An index past the vertices would have the device read past the vertex buffer.
     if (std::any_of(asset.indices.begin(), asset.indices.end(), [&](uint32_t i) { return i >= vertexCount; })) {
         noteOnce("a model's indices name vertices it does not have: " + asset.name);
@@ -58,7 +63,7 @@ const D3D11ModelCopy* D3D11ModelPass::gpuCopy(const ModelAssetView& asset)
                          entry.copy.vertices) ||
         !immutableBuffer(*device, kBindIndexBuffer, asset.indices.data(), asset.indices.size_bytes(),
                          entry.copy.indices)) {
-        noteOnce("the device would not give a model its buffers");
+        noteOnce(refused);
         return nullptr;
     }
     for (size_t p = 0; p < asset.primitives.size(); ++p) {
@@ -118,7 +123,7 @@ void D3D11ModelPass::trimModelCopies()
 void D3D11ModelPass::trimTextureCache()
 {
     trimModelResources(textureCache, frameCounter, kTextureIdleFrames, kTextureIdleBytes);
-    trimModelResources(paintCache, frameCounter, kTextureIdleFrames, kTextureIdleBytes);
+    trimModelResources(paintCache.entries, frameCounter, kTextureIdleFrames, kTextureIdleBytes);
 }
 
 D3d11ShaderResourceView* D3D11ModelPass::materialTexture(const std::string& key, const ModelTextureView& prepared)

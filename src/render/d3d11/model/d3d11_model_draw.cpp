@@ -1,5 +1,5 @@
 // The model pass's world run: the placed models' node rows, the floor's reflection, the
-// floor, the depth and opaque sweeps, each step under its named scope.
+// floor, the depth and opaque passes, each step under its named scope.
 #include "base/format_text.h"
 #include "platform/gfx/d3d11_context.h"
 #include "platform/gfx/d3d11_device.h"
@@ -8,6 +8,7 @@
 #include "render/d3d11/model/d3d11_model_pass.h"
 #include "render/model_pass/model_frame.h"
 #include "render/model_pass/model_frame_views.h"
+#include "render/model_pass/part_fade_class.h"
 #include "render/model_pass/placed_model_look.h"
 #include "render/present/gpu_timing.h"
 
@@ -91,19 +92,23 @@ bool doubleSided(const MaterialBlock& material)
 
 } // namespace
 
-// Which primitives a sweep draws, with which depth state, and where it counts its draws.
-struct D3D11ModelPass::Sweep {
-    bool transparent = false;        // false: the opaque primitives
-    bool exchangedPairs = false;     // the mirror reverses the winding
-    bool shadow = false;             // the shadow's rasterizer, whatever the material
-    bool wire = false;               // the wireframe pair, whatever the material
-    int32_t cutOut = -1;             // 0 only the primitives that cut nothing out, 1 only those that do; -1 both
-    int32_t primitive = -1;          // one primitive alone (a glass entry); -1 all of the sweep's
+// How one pass draws a placed model's parts: which it takes, the states it draws them with
+// and where it counts them.
+struct D3D11ModelPass::PartPass {
+    bool glass = false;          // the see-through parts in place of the rest (the wireframe takes both)
+    bool exchangedPairs = false; // the floor's mirror: the winding reversed, a level coarser
+    bool shadow = false;         // the shadow's rasterizer, whatever the material
+    bool wire = false;           // the wireframe pair, whatever the material
+    // -1 the parts of every fade class; 0 the steady parts alone (what the depth pass lays);
+    // 1 the two levels of a cross-fade alone (the opaque parts the depth pass left out).
+    int32_t classes = -1;
+    int32_t cutOut = -1;             // 0 only the parts that cut nothing out, 1 only those that do; -1 both
+    int32_t primitive = -1;          // one part alone (a glass entry), whatever its class; -1 all of the pass's
     bool backFaces = false;          // a glass entry's back faces, drawn with the front culled
-    bool depthOnly = false;          // only the base colour's texture is bound
+    bool baseOnly = false;           // only the base colour's texture is bound
     const DrawBlock* draw = nullptr; // in place of the model's own per-draw block
-    int32_t* counter = nullptr;
-    bool countsTriangles = false; // its calls are among the run's calls, their triangles counted
+    int32_t* drawCount = nullptr;
+    bool mainPass = false; // its calls are among the run's calls, their triangles counted
 };
 
 bool D3D11ModelPass::uploadNodes(NodeBuffer& slot, std::span<const Float4> rows)
@@ -143,7 +148,7 @@ void D3D11ModelPass::beginScope(const char* name)
         scopes.emplace_back(name);
 }
 
-void D3D11ModelPass::drawModel(const D3D11ModelFrame& frame, size_t index, const Sweep& sweep)
+void D3D11ModelPass::drawParts(const D3D11ModelFrame& frame, size_t index, const PartPass& pass)
 {
     const D3D11PlacedModel& model = (*frame.models)[index];
     const D3D11ModelCopy& copy = *model.copy;
@@ -157,21 +162,27 @@ void D3D11ModelPass::drawModel(const D3D11ModelFrame& frame, size_t index, const
     D3d11ShaderResourceView* morph = copy.morphView ? copy.morphView.get() : objects.noMorphView.get();
     context->setShaderResources(ShaderStage::Vertex, kMorphSlot, 1, &morph);
     const int32_t slice = sliceIndices[index];
-    const DrawBlock draw = sweep.draw ? *sweep.draw : shadowedDraw(shadowSlices, slice);
+    const DrawBlock draw = pass.draw ? *pass.draw : shadowedDraw(shadowSlices, slice);
     // The model's view and filler write each primitive's block (its look, its morph weights);
-    // without either, or for a block of the sweep's own, one block serves every primitive.
-    const bool filled = (model.filler || model.view) && !sweep.draw;
+    // without either, or for a block of the pass's own, one block serves every primitive.
+    const bool filled = (model.filler || model.view) && !pass.draw;
     if (!filled)
         uploadBlock(objects.block(ModelBlock::draw), draw.data(), sizeof draw);
     static const MaterialBlock kDefaults = defaultMaterial();
-    // The floor's reflection draws a level coarser than the world, within the asset's.
-    const int32_t level = sweep.exchangedPairs ? std::min(model.level + 1, std::max(copy.levels - 1, 0)) : model.level;
+    // The floor's reflection draws a level coarser than the world, within the asset's; a
+    // cross-fade draws the level it leaves and the one it brings in, each through its half
+    // of the fade's dither.
+    const int32_t level = pass.exchangedPairs ? std::min(model.level + 1, std::max(copy.levels - 1, 0)) : model.level;
+    const int32_t fadeLevel = pass.exchangedPairs ? -1 : model.fadeLevel;
+    // Runs of primitives of one material keep its block and textures bound.
+    int32_t boundMaterial = -2;
     for (size_t p = 0; p < copy.primitives.size(); ++p) {
         const D3D11ModelCopy::Primitive& primitive = copy.primitives[p];
-        if (primitive.transparent != sweep.transparent || primitive.indexCount == 0 ||
-            (primitive.level >= 0 && primitive.level != level) ||
-            (sweep.primitive >= 0 && p != size_t(sweep.primitive)) ||
-            (sweep.cutOut >= 0 && primitive.cutOut != (sweep.cutOut == 1)))
+        const int32_t role = primitiveRole(primitive.level, level, fadeLevel);
+        const bool alone = pass.primitive >= 0;
+        if ((primitive.transparent != pass.glass && !pass.wire) || primitive.indexCount == 0 || (!alone && role < 0) ||
+            (alone && p != size_t(pass.primitive)) || (pass.classes == 0 && role != 0) ||
+            (pass.classes == 1 && role <= 0) || (pass.cutOut >= 0 && primitive.cutOut != (pass.cutOut == 1)))
             continue;
         if (primitive.morphTargets > kMostMorphTargets)
             noteOnce(copy.name + ": a primitive has more than eight morph targets; the first eight are drawn");
@@ -182,12 +193,14 @@ void D3D11ModelPass::drawModel(const D3D11ModelFrame& frame, size_t index, const
                 asset && primitive.source < asset->primitives.size()) {
                 const int32_t m = primitive.material;
                 writePlacedLook(*model.view, asset->primitives[primitive.source], block);
+                writeFadeClass(*model.view, role, block);
                 writeConsoleLook(m >= 0 && size_t(m) < asset->materials.size() ? &asset->materials[size_t(m)] : nullptr,
                                  *model.view, false, block);
             }
             if (model.filler) {
                 ModelDrawContext filling;
                 filling.primitive = primitive.source;
+                filling.role = std::max(role, 0);
                 filling.level = level;
                 filling.shadow = slice >= 0 && slice < kShadowSlices ? &shadowSlices[size_t(slice)].rows : &kNoShadow;
                 filling.shadowIndex = slice;
@@ -201,41 +214,46 @@ void D3D11ModelPass::drawModel(const D3D11ModelFrame& frame, size_t index, const
         }
         const bool named = primitive.material >= 0 && size_t(primitive.material) < model.materials.size();
         const MaterialBlock& material = named ? model.materials[size_t(primitive.material)] : kDefaults;
-        uploadBlock(objects.block(ModelBlock::material), material.data(), sizeof material);
-        // The material's textures: a depth-only sweep keeps the base colour alone, whose
-        // alpha cuts texels out.
-        D3D11MaterialViews slots{};
-        if (named && size_t(primitive.material) < model.materialViews.size())
-            slots = model.materialViews[size_t(primitive.material)];
-        // An empty slot reads as white; its sampler code 0 tells the programs to take the
-        // slot's neutral value instead.
-        for (D3d11ShaderResourceView*& slot : slots)
-            if (!slot)
-                slot = objects.whiteView.get();
-        if (sweep.depthOnly)
-            std::fill(slots.begin() + 1, slots.end(), nullptr);
+        if (primitive.material != boundMaterial) {
+            boundMaterial = primitive.material;
+            uploadBlock(objects.block(ModelBlock::material), material.data(), sizeof material);
+            // The material's textures: a base-only pass keeps the base colour alone, whose
+            // alpha cuts texels out.
+            D3D11MaterialViews slots{};
+            if (named && size_t(primitive.material) < model.materialViews.size())
+                slots = model.materialViews[size_t(primitive.material)];
+            // An empty slot reads as white; its sampler code 0 tells the programs to take the
+            // slot's neutral value instead.
+            for (D3d11ShaderResourceView*& slot : slots)
+                if (!slot)
+                    slot = objects.whiteView.get();
+            if (pass.baseOnly)
+                std::fill(slots.begin() + 1, slots.end(), nullptr);
+            context->setShaderResources(ShaderStage::Pixel, kMaterialSlots, 13, slots.data());
+            context->setShaderResources(ShaderStage::Pixel, kMaterialSlotsAfter, 3, slots.data() + 13);
+            ++worldStatus.materialBinds;
+        }
         // A depth map needs a program only where texels are cut out: the rest lay their depth
         // without one, and read no texture for each of the map's many texels.
-        if (sweep.shadow && primitive.cutOut)
+        if (pass.shadow && primitive.cutOut)
             setPixelProgram(ModelProgram::psModelShadow);
-        else if (sweep.shadow)
+        else if (pass.shadow)
             context->setShader(ShaderStage::Pixel, nullptr);
-        context->setShaderResources(ShaderStage::Pixel, kMaterialSlots, 13, slots.data());
-        context->setShaderResources(ShaderStage::Pixel, kMaterialSlotsAfter, 3, slots.data() + 13);
         // A mirrored transform turns the winding over; so does the floor's mirror.
-        const bool clockwise = model.mirrored != sweep.exchangedPairs;
-        const ModelRasterizer pair = sweep.wire ? ModelRasterizer::wireCcw
-                                     : sweep.primitive >= 0
-                                         ? (sweep.backFaces ? ModelRasterizer::frontCcw : ModelRasterizer::backCcw)
+        const bool clockwise = model.mirrored != pass.exchangedPairs;
+        const ModelRasterizer pair = pass.wire ? ModelRasterizer::wireCcw
+                                     : alone   ? (pass.backFaces ? ModelRasterizer::frontCcw : ModelRasterizer::backCcw)
                                      : doubleSided(material) ? ModelRasterizer::noneCcw
                                                              : ModelRasterizer::backCcw;
-        context->setRasterizerState(sweep.shadow ? objects.rasterizers[size_t(ModelRasterizer::shadow)].get()
-                                                 : objects.rasterizers[size_t(pair) + (clockwise ? 1 : 0)].get());
+        context->setRasterizerState(pass.shadow ? objects.rasterizers[size_t(ModelRasterizer::shadow)].get()
+                                                : objects.rasterizers[size_t(pair) + (clockwise ? 1 : 0)].get());
         context->drawIndexed(primitive.indexCount, primitive.firstIndex, 0);
-        if (sweep.counter)
-            ++*sweep.counter;
-        if (sweep.countsTriangles)
+        if (pass.drawCount)
+            ++*pass.drawCount;
+        if (pass.mainPass)
             worldStatus.triangles += primitive.indexCount / 3;
+        if (pass.mainPass && role > 0)
+            ++worldStatus.fadeDraws;
     }
 }
 
@@ -277,11 +295,11 @@ void D3D11ModelPass::drawFloorReflection(const D3D11ModelFrame& frame)
     setVertexProgram(ModelProgram::vsModel);
     setPixelProgram(ModelProgram::psModel);
     bindSharedTextures();
-    Sweep sweep;
-    sweep.exchangedPairs = true;
+    PartPass pass;
+    pass.exchangedPairs = true;
     for (size_t i = 0; i < kModelSlots; ++i)
         if (drawable[i])
-            drawModel(frame, i, sweep);
+            drawParts(frame, i, pass);
     context->setRenderTargets(0, nullptr, nullptr);
 
     // Blurred across, then down, by the floor's roughness.
@@ -344,11 +362,11 @@ void D3D11ModelPass::drawFloorMap(const D3D11ModelFrame& frame)
     context->clearDepthStencilView(*floorMap.depthView, kClearDepth, 1.0f, 0);
     context->setRenderTargets(0, nullptr, floorMap.depthView.get());
     bindDepthMapState(kFloorMapSide);
-    Sweep sweep;
-    sweep.shadow = true;
-    sweep.depthOnly = true;
-    sweep.draw = &draw;
-    drawModel(frame, 0, sweep);
+    PartPass pass;
+    pass.shadow = true;
+    pass.baseOnly = true;
+    pass.draw = &draw;
+    drawParts(frame, 0, pass);
     context->setRenderTargets(0, nullptr, nullptr);
     floorMapMade = true;
     worldStatus.floor = formatText("at %f (world y), its map from below %u square", double(frame.floorHeight),
@@ -413,20 +431,21 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
     if (depthPrepass) {
         // Pass 0 lays the depth of what cuts nothing out; pass 1, when some model cuts texels
         // out, lays the rest through the program that discards them.
-        Sweep depthSweep;
-        depthSweep.depthOnly = true;
-        depthSweep.counter = &worldStatus.depthDraws;
-        depthSweep.countsTriangles = true;
-        depthSweep.cutOut = 0;
+        PartPass depthPass;
+        depthPass.baseOnly = true;
+        depthPass.drawCount = &worldStatus.depthDraws;
+        depthPass.mainPass = true;
+        depthPass.classes = 0;
+        depthPass.cutOut = 0;
         for (size_t i = 0; i < count; ++i)
             if (drawable[i])
-                drawModel(frame, i, depthSweep);
+                drawParts(frame, i, depthPass);
         if (anyCutOut(frame, count)) {
             setPixelProgram(ModelProgram::psModelDepthCut);
-            depthSweep.cutOut = 1;
+            depthPass.cutOut = 1;
             for (size_t i = 0; i < count; ++i)
                 if (drawable[i])
-                    drawModel(frame, i, depthSweep);
+                    drawParts(frame, i, depthPass);
         }
     }
     beginScope("models depth resolve");
@@ -462,25 +481,35 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
 
     beginScope("models opaque");
     context->setDepthStencilState(objects.depths[size_t(ModelDepth::greaterEqual)].get(), 0);
-    Sweep opaque;
-    opaque.counter = &worldStatus.opaqueDraws;
-    opaque.countsTriangles = true;
+    // What the depth pass laid is shaded where its depth equals; the two levels of a
+    // cross-fade, which the depth pass leaves out, lay their own depth as they shade.
+    PartPass opaque;
+    opaque.drawCount = &worldStatus.opaqueDraws;
+    opaque.mainPass = true;
+    opaque.classes = depthPrepass ? 0 : -1;
     for (size_t i = 0; i < count; ++i)
         if (drawable[i]) {
-            drawModel(frame, i, opaque);
+            drawParts(frame, i, opaque);
             ++worldStatus.modelsDrawn;
         }
+    if (depthPrepass) {
+        context->setDepthStencilState(objects.depths[size_t(ModelDepth::greaterEqualWrite)].get(), 0);
+        opaque.classes = 1;
+        for (size_t i = 0; i < count; ++i)
+            if (drawable[i])
+                drawParts(frame, i, opaque);
+    }
     worldStatus.totalDraws += worldStatus.opaqueDraws + worldStatus.depthDraws;
     if (frame.viewMode == kWireframeView) {
         beginScope("models wireframe");
         context->setDepthStencilState(objects.depths[size_t(ModelDepth::greaterEqual)].get(), 0);
         setPixelProgram(ModelProgram::psModelWire);
-        Sweep wire;
+        PartPass wire;
         wire.wire = true;
-        wire.counter = &worldStatus.wireframeDraws;
+        wire.drawCount = &worldStatus.wireframeDraws;
         for (size_t i = 0; i < count; ++i)
             if (drawable[i])
-                drawModel(frame, i, wire);
+                drawParts(frame, i, wire);
     }
     beginScope("models glass");
     drawGlass(frame, count);
@@ -605,12 +634,12 @@ void D3D11ModelPass::drawGlass(const D3D11ModelFrame& frame, size_t count)
     setVertexProgram(ModelProgram::vsModel);
     setPixelProgram(ModelProgram::psModelTransparent);
     for (const GlassEntry& entry : entries) {
-        Sweep sweep;
-        sweep.transparent = true;
-        sweep.primitive = int32_t(entry.primitive);
-        sweep.backFaces = entry.backFaces;
-        sweep.counter = entry.backFaces ? nullptr : &worldStatus.glassDraws;
-        drawModel(frame, entry.model, sweep);
+        PartPass pass;
+        pass.glass = true;
+        pass.primitive = int32_t(entry.primitive);
+        pass.backFaces = entry.backFaces;
+        pass.drawCount = entry.backFaces ? nullptr : &worldStatus.glassDraws;
+        drawParts(frame, entry.model, pass);
     }
     context->setBlendState(objects.blends[size_t(ModelBlend::opaque)].get(), nullptr, 0xFFFFFFFF);
     D3d11ShaderResourceView* const none = nullptr;
@@ -677,10 +706,10 @@ void D3D11ModelPass::drawSelfShadows(const D3D11ModelFrame& frame)
     bindDepthMapState(kShadowMapSide);
     D3d11ShaderResourceView* const none = nullptr;
     context->setShaderResources(ShaderStage::Pixel, 106, 1, &none);
-    Sweep sweep;
-    sweep.shadow = true;
-    sweep.depthOnly = true;
-    sweep.counter = &worldStatus.shadowDraws;
+    PartPass pass;
+    pass.shadow = true;
+    pass.baseOnly = true;
+    pass.drawCount = &worldStatus.shadowDraws;
     const std::array<double, 3> eye{}; // the rows and bounds are relative to the camera
     // The floor reads the first model's slice anywhere, and while it is drawn (its mirrored
     // models too) each slice is cleared whole; else only around where its models' shading
@@ -727,7 +756,7 @@ void D3D11ModelPass::drawSelfShadows(const D3D11ModelFrame& frame)
         }
         for (size_t j = 0; j < count; ++j)
             if (drawable[j] && sliceIndices[j] == slice)
-                drawModel(frame, j, sweep);
+                drawParts(frame, j, pass);
         shadowMarks.drawn(size_t(slice), reached, wholeClear);
         shadowKeep.drawn(size_t(slice), std::move(inputs), true);
     }

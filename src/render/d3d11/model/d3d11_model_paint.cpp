@@ -8,14 +8,16 @@
 
 namespace qv {
 
-const D3D11ModelPass::PaintViews* D3D11ModelPass::paintTextures(const std::shared_ptr<const ModelPaintView>& paint)
+const D3D11ModelPass::PaintViews* D3D11ModelPass::paintTextures(D3D11PaintTextureCache& cache,
+                                                                const std::shared_ptr<const ModelPaintView>& paint,
+                                                                uint64_t frame)
 {
     if (!paint || !paint->painted || !device)
         return nullptr;
-    auto found = paintCache.find(paint.get());
-    if (found == paintCache.end()) {
+    auto found = cache.entries.find(paint.get());
+    if (found == cache.entries.end()) {
         const auto start = std::chrono::steady_clock::now();
-        PaintEntry entry;
+        D3D11PaintTextureCache::Entry entry;
         entry.paint = paint;
         entry.views.resize(paint->pictures.size());
         for (size_t i = 0; i < paint->pictures.size(); ++i) {
@@ -29,11 +31,11 @@ const D3D11ModelPass::PaintViews* D3D11ModelPass::paintTextures(const std::share
                 noteOnce("the device would not give a model's paint its picture");
             entry.use.firstBytes += bytes;
         }
-        paintsMade++;
-        paintMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        found = paintCache.emplace(paint.get(), std::move(entry)).first;
+        cache.paintsMade++;
+        cache.uploadMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        found = cache.entries.emplace(paint.get(), std::move(entry)).first;
     }
-    found->second.use.lastUse = frameCounter;
+    found->second.use.lastUse = frame;
     return &found->second.views;
 }
 

@@ -7,6 +7,7 @@
 #include "render/d3d11/model/d3d11_model_frame.h"
 #include "render/d3d11/model/d3d11_model_objects.h"
 #include "render/d3d11/model/d3d11_model_shadow_slices.h"
+#include "render/d3d11/model/d3d11_paint_texture_cache.h"
 #include "render/model_pass/model_frame.h"
 #include "render/model_pass/model_resource_trim.h"
 #include "render/model_pass/shadow_slice_keep.h"
@@ -83,8 +84,10 @@ public:
         int32_t exhaustsDrawn = 0;
         int32_t totalDraws = 0;
         int32_t streaksDrawn = 0;
-        uint64_t triangles = 0; // of the calls the total counts
-        std::string reason;     // why nothing was drawn
+        uint64_t triangles = 0;    // of the calls the total counts
+        int32_t fadeDraws = 0;     // the shading calls of a cross-fade's two levels
+        int32_t materialBinds = 0; // the material bindings the calls took: one a run of a material
+        std::string reason;        // why nothing was drawn
         std::string selfShadow;
         std::string occlusion = "off";
         std::string floor = "off";
@@ -143,8 +146,9 @@ public:
     // A painted paint's textures by the image use each replaces (null where its picture is
     // not ready or the device refuses it), made on the paint's first need and kept while it
     // is drawn (trimmed with the texture cache); none for no paint or one not painted yet.
-    using PaintViews = std::vector<plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>>;
-    const PaintViews* paintTextures(const std::shared_ptr<const ModelPaintView>& paint);
+    using PaintViews = D3D11PaintTextureCache::Views;
+    const PaintViews* paintTextures(D3D11PaintTextureCache& cache, const std::shared_ptr<const ModelPaintView>& paint,
+                                    uint64_t frame);
 
     // Adds the text to the notes unless an equal one is there.
     void noteOnce(const std::string& text);
@@ -246,15 +250,8 @@ public:
         ModelResourceUse use;
     };
     std::map<std::string, TextureEntry> textureCache;
-    // The placed models' paints' textures, each entry holding its paint.
-    struct PaintEntry {
-        std::shared_ptr<const ModelPaintView> paint;
-        PaintViews views;
-        ModelResourceUse use;
-    };
-    std::map<const ModelPaintView*, PaintEntry> paintCache;
-    uint64_t paintsMade = 0;
-    double paintMs = 0.0;
+    // The placed models' paints' textures.
+    D3D11PaintTextureCache paintCache;
     plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> photoView;
     uint64_t photoIdentity = 0;
 
@@ -366,8 +363,11 @@ private:
     bool makeStates();
     bool makeEnvironmentTargets();
     bool makeStandIns();
-    struct Sweep;
-    void drawModel(const D3D11ModelFrame& frame, size_t index, const Sweep& sweep);
+    // The one loop that draws a placed model's parts in a pass: binds its buffers, and for
+    // each part the pass takes writes its block, binds its material when it differs from the
+    // part before's, chooses its rasterizer and draws.
+    struct PartPass;
+    void drawParts(const D3D11ModelFrame& frame, size_t index, const PartPass& pass);
     // Whether a drawable model among the first count has an opaque primitive that cuts
     // texels out.
     bool anyCutOut(const D3D11ModelFrame& frame, size_t count) const;

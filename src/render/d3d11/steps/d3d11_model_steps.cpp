@@ -172,6 +172,7 @@ bool D3D11Renderer::Impl::prepareModelFrame(D3D11ModelFrame& frame, std::string&
     modelPass.device = device.get();
     modelPass.context = context.get();
     ModelLighting lighting = frameModels.lighting;
+    lighting.takeModelView(options.modelView);
     lighting.sourceHandle = frameModels.photo;
     lighting.photographName = frameModels.photoName;
     gfx::D3d11ShaderResourceView* photo = frameModels.photo
@@ -265,6 +266,7 @@ void D3D11Renderer::Impl::placeModels(const std::vector<D3D11FramePlacedModel>& 
         model.nodeRows = rows;
         model.mirrored = view.mirrored || mirrors(place);
         model.level = view.level;
+        model.fadeLevel = view.fadeLevel;
         // An attached model shares the slice of the model it hangs from.
         model.sharesShadowWith = view.parent;
         model.hasBounds = view.sphereRadius > 0.0;
@@ -285,7 +287,8 @@ void D3D11Renderer::Impl::placeModels(const std::vector<D3D11FramePlacedModel>& 
         blocks.clear();
         slots.clear();
         const LiveryTexture livery = liveryTexture(view, *model.copy);
-        const D3D11ModelPass::PaintViews* paint = modelPass.paintTextures(view.paint);
+        const D3D11ModelPass::PaintViews* paint = modelPass.paintTextures(modelPass.paintCache, view.paint,
+                                                                          modelPass.frameCounter);
         for (size_t m = 0; m < view.asset->materials.size(); ++m) {
             const std::span<const ModelMaterialPart> parts = view.asset->materialParts;
             const ModelMaterialPart* full = m < placed.materials.size() ? &placed.materials[m]

@@ -14,6 +14,8 @@
 #include "render/pictures/bgra_texture.h"
 #include "render/pictures/texture_export.h"
 
+#include <functional>
+
 namespace qv {
 
 namespace gfx = plat::gfx;
@@ -74,7 +76,8 @@ int D3D11Renderer::Impl::takeScene(const FrameInput& input)
                 texture.view = createBgraTexture(*device, pixels, width, height);
             return texture;
         },
-        nullptr);
+        // A draw that reads a film's frame as its texture gets the decoded frame over its texels.
+        std::bind_front(&MoviePacks::makeMovieTexture, &scene.movies));
     textureMs += monotonicMs() - stageStart;
 
     if (input.movie) {

@@ -4,6 +4,8 @@
 // cross-fade, glass kept to its own pass, and the depth and opaque passes split into two
 // sweeps by whether a primitive's material is masked.
 
+#include "render/model_pass/part_fade_class.h"
+
 #include <cstdint>
 
 namespace qv {
@@ -18,11 +20,6 @@ enum class ModelDrawForm : uint8_t {
     Wire,
     Glass,
 };
-
-// A primitive's role in the levels drawn: 0 a primitive of every level, or of the level
-// drawn when no cross-fade runs; 1 the level drawn during a cross-fade; 2 the level faded
-// in; -1 not drawn. The tests run in that order, so a fade level equal to the level gives 1.
-int32_t primitiveRole(int32_t primitiveLevel, int32_t level, int32_t fadeLevel);
 
 // What a form reads of the primitive's material.
 struct PrimitiveMaterial {

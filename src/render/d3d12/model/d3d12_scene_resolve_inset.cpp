@@ -1,24 +1,10 @@
 #include "render/d3d12/model/d3d12_model_frame.h"
 #include "render/frame/scene_resolve.h"
+#include "render/model_pass/show_kind_filter.h"
 
 #include <algorithm>
 
 namespace qv {
-
-const std::vector<PlacedModelView>& SceneResolve::filterInsetModels(bool flag, const std::vector<PlacedModelView>& list,
-                                                                    std::vector<PlacedModelView>& scratch)
-{
-    const uint8_t dropped = flag ? 2 : 1;
-    const auto drops = [dropped](const PlacedModelView& model) { return model.asset && model.showKind == dropped; };
-    if (std::none_of(list.begin(), list.end(), drops))
-        return list;
-    if (&scratch != &list)
-        scratch = list;
-    for (PlacedModelView& model : scratch)
-        if (drops(model))
-            model.asset = nullptr;
-    return scratch;
-}
 
 bool SceneResolve::prepareInset(size_t index, const DisplayMap::TargetRect& rect, D3D12ModelFrame& frame,
                                 std::vector<PlacedModelView>& list, std::vector<uint8_t>& shown,
@@ -43,7 +29,7 @@ bool SceneResolve::prepareInset(size_t index, const DisplayMap::TargetRect& rect
         models = &list;
     if (!shown.empty())
         frame.shown = shown;
-    frame.placedModels = &filterInsetModels(litBySkyAndSun(frame), *models, list);
+    frame.placedModels = &withoutShowKind(*models, litBySkyAndSun(frame) ? 1 : 2, list);
 
     frame.inset = &inset;
     frame.exposure = atmosphere.metering.exposure;

@@ -14,6 +14,7 @@
 #include "render/pictures/texture_export.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace qv {
 
@@ -161,7 +162,8 @@ int D3D12Renderer::Impl::hookScene(const FrameInput& input)
                 return std::shared_ptr<D3D12Texture>();
             return texture;
         },
-        nullptr);
+        // A draw that reads a film's frame as its texture gets the decoded frame over its texels.
+        std::bind_front(&MoviePacks::makeMovieTexture, &resolve.movies));
     frameTimes.stopPhase(PresentTimings::Phase::Textures);
 
     if (held) {

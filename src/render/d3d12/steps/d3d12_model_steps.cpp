@@ -118,6 +118,7 @@ bool D3D12Renderer::Impl::prepareModelFrame(D3D12ModelFrame& frame, std::string&
     // The scene's look: the occlusion the stage's look of the models asks for.
     ModelLighting look;
     look.takeOcclusion(resolve.stage.modelLook);
+    look.takeModelView(planes.options().modelView);
     sources.look = &look;
     if (!fillModelFrame(sources, frame, reason))
         return false;

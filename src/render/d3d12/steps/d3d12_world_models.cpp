@@ -3,6 +3,7 @@
 // world's run of the same frame. Around each run the frame's own bindings are put back.
 #include "render/d3d12/d3d12_impl.h"
 #include "render/d3d12/model/d3d12_model_door.h"
+#include "render/model_pass/show_kind_filter.h"
 #include "render/model_pass/world_streaks.h"
 
 #include <algorithm>
@@ -36,7 +37,7 @@ void D3D12Renderer::Impl::bindModelViewConstants()
 
 const std::vector<PlacedModelView>& D3D12Renderer::Impl::worldViewModels(const D3D12ModelFrame& frame)
 {
-    return SceneResolve::filterInsetModels(litBySkyAndSun(frame), objectModels.viewsFrom(frame.eye), worldModelsShown);
+    return withoutShowKind(objectModels.viewsFrom(frame.eye), litBySkyAndSun(frame) ? 1 : 2, worldModelsShown);
 }
 
 void D3D12Renderer::Impl::drawWorldModels()

@@ -17,10 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -350,7 +354,7 @@ TEST_F(D3D11ModelStepsTest, TheModelReportTellsWhatTheWorldRunDrewAndHowItWasLit
     auto paint = std::make_shared<ModelPaintView>();
     paint->painted = true;
     paint->pictures.push_back({0, true, 512, 512, {texels}});
-    ASSERT_NE(impl->modelPass.paintTextures(paint), nullptr);
+    ASSERT_NE(impl->modelPass.paintTextures(impl->modelPass.paintCache, paint, impl->modelPass.frameCounter), nullptr);
     EXPECT_NE(rendererInfoCommand(*impl, "model").find("; 1 paint 1.0 MB (idle ones let go past 256 MB); "),
               std::string::npos)
         << rendererInfoCommand(*impl, "model");
@@ -547,15 +551,27 @@ TEST_F(D3D11ModelStepsTest, ThePhotoIsDrawnBehindTheModelAndLaidOverItByItsBlend
     EXPECT_EQ(at(none, 20, 20), (std::array<int, 3>{64, 128, 191}));
 }
 
-TEST_F(D3D11ModelStepsTest, AnAssetWhoseIndicesPassItsVerticesGetsNoCopy)
+TEST_F(D3D11ModelStepsTest, AnAssetWhoseIndicesPassItsVerticesOrWhoHasNoneGetsNoCopyAndSaysWhy)
 {
     const uint32_t past[6] = {0, 1, 2, 2, 1, 4};
-    asset.indices = past;
-    draw();
-    EXPECT_TRUE(impl->modelPass.modelCopies.empty());
-    EXPECT_EQ(impl->modelPass.worldStatus.modelsDrawn, 0);
-    ASSERT_FALSE(impl->modelPass.notes.empty());
-    EXPECT_EQ(impl->modelPass.notes.back(), "a model's indices name vertices it does not have: square");
+    struct Case {
+        std::span<const uint32_t> indices;
+        const char* note;
+    };
+    const Case cases[] = {
+        {past, "a model's indices name vertices it does not have: square"},
+        {{}, "square: the device would not take its buffers"},
+    };
+    for (const Case& c : cases) {
+        asset.indices = c.indices;
+        impl->modelPass.notes.clear();
+        draw();
+        draw(); // tried again, and said once
+        EXPECT_TRUE(impl->modelPass.modelCopies.empty()) << c.note;
+        EXPECT_EQ(impl->modelPass.worldStatus.modelsDrawn, 0) << c.note;
+        const std::vector<std::string>& notes = impl->modelPass.notes;
+        EXPECT_EQ(std::count(notes.begin(), notes.end(), std::string(c.note)), 1) << c.note;
+    }
 }
 
 TEST_F(D3D11ModelStepsTest, TheReflectionDrawsTheModelALevelCoarser)
@@ -578,6 +594,55 @@ TEST_F(D3D11ModelStepsTest, TheReflectionDrawsTheModelALevelCoarser)
     const std::array<int, 3> mirrored = at(picture, 160, 160);
     EXPECT_GT(model[0], 2 * model[2]);
     EXPECT_GT(mirrored[2], mirrored[0] + 20) << mirrored[0] << " " << mirrored[1] << " " << mirrored[2];
+}
+
+TEST_F(D3D11ModelStepsTest, ACrossFadeDrawsBothLevelsThroughTheDitherAndNeitherWhenSteady)
+{
+    // Level 0 red, level 1 the same square in blue, which a cross-fade brings in.
+    ModelPrimitiveView levels[2] = {primitive, primitive};
+    levels[0].level = 0;
+    levels[1].level = 1;
+    levels[1].material = 1;
+    ModelMaterialView views[2] = {material, material};
+    views[1].factors = {0.2f, 0.2f, 0.8f, 1};
+    ModelMaterialPart parts[2] = {full, full};
+    parts[1].facts.baseColour = views[1].factors;
+    asset.levels = 2;
+    asset.primitives = levels;
+    asset.materials = views;
+    impl->frameModels.placed[0].materials = parts;
+    PlacedModelView& view = impl->frameModels.placed[0].view;
+    // The reds and blues of an 8x8 block at the model's middle.
+    const auto counts = [&](const std::vector<uint8_t>& picture) {
+        std::array<int, 2> n{};
+        for (uint32_t y = 116; y < 124; ++y)
+            for (uint32_t x = 156; x < 164; ++x) {
+                const std::array<int, 3> c = at(picture, x, y);
+                n[0] += c[0] > 2 * c[2] ? 1 : 0;
+                n[1] += c[2] > c[0] + 20 ? 1 : 0;
+            }
+        return n;
+    };
+    struct Case {
+        int32_t fadeLevel;
+        float fade;
+        int reds, blues; // of the block's 64 pixels
+        int fadeCalls;
+    };
+    const Case cases[] = {
+        {-1, 0.5f, 64, 0, 0}, // no cross-fade: the level alone, whatever the fade says
+        {1, 0.0f, 64, 0, 2},  // a fade just begun: the level shown holds every pixel
+        {1, 0.5f, 32, 32, 2}, // half way: the dither shares the pixels out
+        {1, 1.0f, 0, 64, 2},  // done: the level faded in holds them all
+    };
+    for (const Case& c : cases) {
+        view.fadeLevel = c.fadeLevel;
+        view.fade = c.fade;
+        const std::array<int, 2> n = counts(draw());
+        EXPECT_EQ(n[0], c.reds) << c.fadeLevel << " " << c.fade;
+        EXPECT_EQ(n[1], c.blues) << c.fadeLevel << " " << c.fade;
+        EXPECT_EQ(impl->modelPass.worldStatus.fadeDraws, c.fadeCalls) << c.fadeLevel << " " << c.fade;
+    }
 }
 
 TEST_F(D3D11ModelStepsTest, AFrameWithoutACameraOrDepthDrawsNoModelAndSaysWhy)
