@@ -220,6 +220,28 @@ TEST_F(D3D11SceneStepTest, ABatchBesideTheFramesOwnPictureIsDrawnWhereItLies)
     EXPECT_EQ(texelAt(impl, *impl.pictureSlots[0].colour, 15, 15) & 0xFFFFFFu, 0xFFFFFFu);
 }
 
+TEST_F(D3D11SceneStepTest, AFilmFrameOnATextureIsAskedOfTheFilmsAndTheConsolesTexelsStandInUntilDecoded)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    impl.scene.movies.list.packs.emplace_back();
+    // A film's frame noted on a texture (what the capture's hook queues for a draw that reads
+    // one), its film box the console's 16 x 16 texels.
+    TextureImage texels;
+    texels.width = texels.height = 16;
+    texels.pixels.assign(256, 0xFF808080u);
+    impl.textureCache.pendingMovies[77] = {0, 3, texels};
+    impl.takeScene(consoleFrame(1, capture));
+    EXPECT_EQ(impl.scene.movies.windowAskedEarly, 1u) << "the films were asked for the frame";
+    ASSERT_EQ(impl.textureCache.byContent.count(77), 1u);
+    const auto& made = impl.textureCache.byContent.at(77);
+    EXPECT_TRUE(made.movie);
+    EXPECT_TRUE(made.pending) << "made from the console's texels, asked again once decoded";
+    EXPECT_NE(made.texture.view, nullptr);
+    EXPECT_TRUE(impl.textureCache.pendingMovies.empty());
+}
+
 TEST_F(D3D11SceneStepTest, CachedTexturesAreFoundByKeyOrByDrawAndStampedWhenFound)
 {
     auto renderer = make();

@@ -145,6 +145,24 @@ TEST_F(D3D12FrameIntakeTest, TheRedrawMakesOnePictureOfVideoMemory)
     EXPECT_EQ(impl.images.size(), 1u);
 }
 
+TEST_F(D3D12FrameIntakeTest, AFilmFrameOnATextureIsAskedOfTheFilms)
+{
+    FrameFeed feed;
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    impl.resolve.movies.list.packs.emplace_back();
+    TextureImage texels;
+    texels.width = texels.height = 16;
+    texels.pixels.assign(256, 0xFF808080u);
+    impl.textureCache.pendingMovies[77] = {0, 3, texels};
+    renderer->takeFrame(feed.next(1));
+    EXPECT_EQ(impl.resolve.movies.windowAskedEarly, 1u) << "the films were asked for the frame";
+    ASSERT_EQ(impl.textureCache.byContent.count(77), 1u);
+    EXPECT_TRUE(impl.textureCache.byContent.at(77).pending);
+    renderer->stop();
+}
+
 TEST_F(D3D12FrameIntakeTest, TheCacheHooksACaptureOnceAndKeepsItsOwnersHook)
 {
     FrameFeed feed; // outlives the renderer hooked on its capture
