@@ -645,6 +645,30 @@ TEST_F(D3D11ModelStepsTest, ACrossFadeDrawsBothLevelsThroughTheDitherAndNeitherW
     }
 }
 
+TEST_F(D3D11ModelStepsTest, TheModelViewSettingReachesThePassAndItsWireframeDrawsWires)
+{
+    // The wires are drawn in the view's show colour, which saturates to yellow.
+    const auto yellow = [&](const std::vector<uint8_t>& picture) {
+        int n = 0;
+        for (uint32_t y = 80; y < 160; ++y)
+            for (uint32_t x = 120; x < 200; ++x) {
+                const std::array<int, 3> c = at(picture, x, y);
+                n += c[0] > 200 && c[1] > 200 && c[2] < 100 ? 1 : 0;
+            }
+        return n;
+    };
+    struct Case {
+        const char* view;
+        bool wires;
+    };
+    for (const Case& c : {Case{"lit", false}, Case{"wireframe", true}, Case{"no such view", false}}) {
+        impl->options.modelView = c.view;
+        const std::vector<uint8_t> picture = draw();
+        EXPECT_EQ(impl->modelPass.worldStatus.wireframeDraws > 0, c.wires) << c.view;
+        EXPECT_EQ(yellow(picture) > 0, c.wires) << c.view << ": " << yellow(picture);
+    }
+}
+
 TEST_F(D3D11ModelStepsTest, AFrameWithoutACameraOrDepthDrawsNoModelAndSaysWhy)
 {
     impl->frameModels.camera.positioned = false;
