@@ -82,7 +82,8 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
                                          ull(framesNotDrawn))
                                   .c_str(),
         note.empty() ? "" : " - ", note.c_str(), uploadLine.empty() ? "none" : uploadLine.c_str());
-    text += seaWavesStatus(o, SeaSpectrumState{});
+    text += seaWavesStatus(
+        o, seaSpectrumState(waves.made(), waves.reason(), waves.buildSeconds(), waves.constants(), waves.active()));
     text += nearForestLine();
     text += seaReflectionsLine(seaReflections);
     if (o.terrainCity)
