@@ -278,7 +278,11 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
         resolved.camera = b.sceneDepth.camera.label;
     }
     text += depthStatus(&o, resolved, plane);
-    text += "  " + b.scene.hud.status(0, std::max(1u, o.msaa), b.backWidth, b.backHeight);
+    // The HUD pass's last draw: its triangles, its planes' samples and size; before it drew,
+    // none at the settings' samples over the back buffer.
+    const D3D11HudRenderer::Stats& hud = b.hudOverlay.stats();
+    text += "  " + (hud.width > 0 ? b.scene.hud.status(uint32_t(hud.triangles), hud.samples, hud.width, hud.height)
+                                  : b.scene.hud.status(0, std::max(1u, o.msaa), b.backWidth, b.backHeight));
     if (!b.hudOverlayReason.empty())
         text += "  hud overlay: " + b.hudOverlayReason + "\n";
     text += formatCut(512,
