@@ -478,9 +478,12 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
                   "    the sea's waves: a spectrum, three cascades of 256\n      tiles %.0f m, 0 m, 0 m; built in %.3f "
                   "s\n",
                   double(made.cascadeSizes[0]), waves.buildSeconds());
-    char cascadeCounts[96];
-    std::snprintf(cascadeCounts, sizeof cascadeCounts, "; 1 cascades, %u of them frozen this frame",
-                  waves.active()[0] ? 0u : 1u);
+    char cascadeCounts[160];
+    const WaterWaveFrame& frameWaves = impl.terrain.waterWaves;
+    std::snprintf(cascadeCounts, sizeof cascadeCounts,
+                  "; 1 cascades, %u of them frozen this frame (the nearest water on screen is %.2f m a pixel, and a "
+                  "band goes still past %.2f, ",
+                  waves.active()[0] ? 0u : 1u, double(frameWaves.footprint), double(frameWaves.twoTexels[0]));
     const std::string seaReport = renderer->info("");
     EXPECT_NE(seaReport.find(tiles), std::string::npos) << seaReport;
     EXPECT_NE(seaReport.find(cascadeCounts), std::string::npos) << seaReport;
