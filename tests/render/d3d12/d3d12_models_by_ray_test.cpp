@@ -18,6 +18,7 @@
 #include "render/d3d12/model/d3d12_model_pass.h"
 #include "render/d3d12/rays/d3d12_path_flags.h"
 #include "render/d3d12/rays/d3d12_path_report.h"
+#include "render/d3d12/rays/d3d12_ray_wishes.h"
 #include "render/frame/frame_models_objects.h"
 #include "render/image/half_float.h"
 #include "render/model_pass/model_material.h"
@@ -486,6 +487,11 @@ TEST_F(D3D12ModelsByRayTest, RaysDarkenTheSquareBesideTheFinTheScreensOcclusionC
         EXPECT_GE(screen.shares[i], 254) << "column " << 130 + i << ": the fin is edge on to the screen";
 
     const OcclusionRun rays = occlusion(true);
+    // The occlusion's reach is how far about the models the rays wish the forest's trees.
+    const RayWishInputs wished = renderer->impl().rayWishInputs(true);
+    EXPECT_GT(wished.occlusionReach, 0.0f);
+    EXPECT_EQ(wished.occlusionReach, renderer->impl().models->state().frameBlock.mfAo[0]);
+    EXPECT_EQ(rayWishes(wished).nearRadius, wished.occlusionReach) << "the occlusion alone asks for the forest";
     EXPECT_EQ(rays.screen, "occlusion (by ray, traced in software through the placed models' 4 triangles) and "
                            "contact shadows over 320x240");
     ASSERT_EQ(rays.shares.size(), 60u);
