@@ -1,6 +1,15 @@
-// Checks the ray-traced models' depth against the rasterised depth.
+// The ray-traced depth check, over the model programs' source: at each pixel of the checked
+// rectangle a ray from the eye through the pixel's centre, traced by rtTraceWith into what
+// the check names (rcTol.y, the instance mask: the models 9, the world 2, the near forest
+// 255), and its first hit's distance along the view compared with the depth the rasteriser
+// wrote (tDepthR, reversed: larger is nearer, 0 none). The counts, in uRtCount's words as
+// the report reads them: 0 agree within rcTol.x, 1 the plane nearer, 2 the plane farther,
+// 3 missed (the plane drew something the ray did not meet), 4 on morphed parts (none: the
+// structures are traced at rest), 5 of the farther at a silhouette (the plane showing
+// nothing), 6 to 10 the first farther found (a flag, x, y, the plane's and the ray's
+// depths), 11 the largest difference met, 12 to 14 the hits within 1e-7, 1e-6 and 1e-5.
 
-cbuffer RtCheck : register(b1) {
+cbuffer RtCheck : register(b0) {
     float4 rcR0, rcR1, rcR2;
     float4 rcProj;
     float4 rcDepth;
@@ -9,18 +18,73 @@ cbuffer RtCheck : register(b1) {
     float4 rcTol;
 };
 
-Texture2D<float> tRtModels : register(t93);
-Texture2D<float> tRtPlane : register(t94);
 RWStructuredBuffer<uint> uRtCount : register(u0);
+
+// Far enough for any of the world's rays.
+static const float kRtCheckReach = 1e30;
+
+// The first hit along the eye's ray d (a unit vector in the world's axes), in what the
+// check names: the world is its ground and its buildings.
+RtHit rtCheckTrace(float3 d)
+{
+    uint mask = uint(rcTol.y);
+    bool forest = mask == 255u;
+    bool world = mask == 2u;
+    return rtTraceWith(float3(0.0, 0.0, 0.0), d, kRtCheckReach, world, world, forest, !world && !forest);
+}
+
+void rtCheckCount(uint word)
+{
+    InterlockedAdd(uRtCount[word], 1u);
+}
 
 [numthreads(8, 8, 1)]
 void csModelRtDepth(uint3 id : SV_DispatchThreadID)
 {
-    if (any(float2(id.xy) >= rcRect.zw))
+    if (any(float2(id.xy) >= rcRect.zw - rcRect.xy))
         return;
     int2 px = int2(rcRect.xy) + int2(id.xy);
-    float traced = tRtModels.Load(int3(px, 0));
-    float drawn = tRtPlane.Load(int3(px, 0));
-    if (traced > 0.0 && drawn > 0.0 && abs(traced - drawn) > rcTol.x * max(traced, drawn))
-        InterlockedAdd(uRtCount[0], 1u);
+    float2 ndc = float2((float(px.x) + 0.5) / rcViewport.z * 2.0 - 1.0, 1.0 - (float(px.y) + 0.5) / rcViewport.w * 2.0);
+    // The view's direction under the pixel at view depth 1 (x right, y down, z ahead).
+    float3 view = float3((ndc.x - rcProj.z) / rcProj.x, (rcProj.w - ndc.y) / rcProj.y, 1.0);
+    float along = length(view);
+    float3 d = (rcR0.xyz * view.x + rcR1.xyz * view.y + rcR2.xyz * view.z) / along;
+    float drawn = tDepthR.Load(int3(px, 0));
+    float plane = drawn > rcDepth.x ? rcDepth.y / (drawn - rcDepth.x) : 0.0;
+    RtHit h = rtCheckTrace(d);
+    float ray = h.hit ? h.distance / along : 0.0;
+    if (!(plane > 0.0)) {
+        if (h.hit) {
+            rtCheckCount(2u);
+            rtCheckCount(5u);
+        }
+        return;
+    }
+    if (!h.hit) {
+        rtCheckCount(3u);
+        return;
+    }
+    float difference = abs(ray - plane) / max(ray, plane);
+    InterlockedMax(uRtCount[11], asuint(difference));
+    if (difference < 1e-7)
+        rtCheckCount(12u);
+    if (difference < 1e-6)
+        rtCheckCount(13u);
+    if (difference < 1e-5)
+        rtCheckCount(14u);
+    if (difference <= rcTol.x) {
+        rtCheckCount(0u);
+    } else if (plane < ray) {
+        rtCheckCount(1u);
+    } else {
+        rtCheckCount(2u);
+        uint first;
+        InterlockedCompareExchange(uRtCount[6], 0u, 1u, first);
+        if (first == 0u) {
+            uRtCount[7] = uint(px.x);
+            uRtCount[8] = uint(px.y);
+            uRtCount[9] = asuint(plane);
+            uRtCount[10] = asuint(ray);
+        }
+    }
 }

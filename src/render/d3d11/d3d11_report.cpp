@@ -107,24 +107,11 @@ bool treeAssetsLoading(const D3D11World& world)
     return world.trees.build.valid() && !world.trees.ready && world.trees.failure.empty() && !world.treesHandedOver;
 }
 
-// The sea's spectrum as the world built it; the view's metres a pixel and the bands' still
-// distances are not kept.
+// The sea's spectrum as the world built it.
 SeaSpectrumState seaState(const D3D11World& world)
 {
-    SeaSpectrumState sea;
-    sea.built = world.spectrumBuilt;
-    sea.note = world.spectrumError;
-    sea.buildSeconds = world.spectrumSeconds;
-    const WaveConstants& waves = world.waveConstants;
-    for (size_t i = 0; i < 3 && i < waves.cascadeSizes.size(); ++i)
-        sea.tiles[i] = waves.cascadeSizes[i];
-    sea.cascades = waves.cascadeCount;
-    for (uint32_t i = 0; i < waves.cascadeCount && i < world.waveUpdates.size(); ++i)
-        sea.frozen += world.waveUpdates[i] ? 0 : 1;
-    sea.peakWavelength = waves.peakWavelength;
-    sea.significantHeight = waves.significantHeight;
-    sea.slopeVariance = waves.resolvedSlope;
-    return sea;
+    return seaSpectrumState(world.spectrumBuilt, world.spectrumError, world.spectrumSeconds, world.waveConstants,
+                            world.waveUpdates);
 }
 
 // The advanced ground's block: the last frame's draws as the world's passes counted them,
@@ -291,7 +278,11 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
         resolved.camera = b.sceneDepth.camera.label;
     }
     text += depthStatus(&o, resolved, plane);
-    text += "  " + b.scene.hud.status(0, std::max(1u, o.msaa), b.backWidth, b.backHeight);
+    // The HUD pass's last draw: its triangles, its planes' samples and size; before it drew,
+    // none at the settings' samples over the back buffer.
+    const D3D11HudRenderer::Stats& hud = b.hudOverlay.stats();
+    text += "  " + (hud.width > 0 ? b.scene.hud.status(uint32_t(hud.triangles), hud.samples, hud.width, hud.height)
+                                  : b.scene.hud.status(0, std::max(1u, o.msaa), b.backWidth, b.backHeight));
     if (!b.hudOverlayReason.empty())
         text += "  hud overlay: " + b.hudOverlayReason + "\n";
     text += formatCut(512,

@@ -302,9 +302,11 @@ bool D3D12Renderer::supports(const std::string& feature) const
         return true;
     if (feature == "wide")
         return impl_->supportsWide();
-    // A device without ray tracing has none, whatever the capability record says.
-    if (feature == "ray-tracing" && impl_->gpu.features().raytracingTier == 0)
-        return false;
+    // A device without DirectX Raytracing 1.1 has the frame's rays walked in software (the
+    // host's trees of the models, the world and the forest, the ground by its maps), so its
+    // ray-traced features run all the same; one with it answers as its capability record does.
+    if (feature == "ray-tracing" && impl_->gpu.features().raytracingTier < 11)
+        return true;
     return impl_->maker.caps().supports(feature);
 }
 

@@ -6,8 +6,6 @@
 #include "world/options/renderer_options.h"
 #include "world/terrain/terrain_ground.h"
 
-#include <algorithm>
-
 namespace qv {
 
 namespace {
@@ -141,8 +139,10 @@ std::string motorwayLines(const TerrainStage& stage, const CitySet& city)
 
 std::string grasslandLine(const TerrainStage& stage)
 {
-    const std::vector<uint8_t>& open = stage.border.townMeadow;
-    const auto held = unsigned(std::count_if(open.begin(), open.end(), [](uint8_t v) { return v > 127; }));
+    // The border keeps the town's buffer on the forest map's texels, with the count of those it
+    // holds more than half open, once its nodes' own list is let go.
+    const std::vector<uint8_t>& open = stage.border.meadow;
+    const unsigned held = open.empty() ? 0u : stage.border.meadowTexels;
     const TerrainGround* g = stage.ground.get();
     const double mapNodes = g ? double(g->forestAcross) * double(g->forestDown) : 0.0;
     return formatCut(512,

@@ -29,6 +29,24 @@ std::string waterFieldsStatus(const GroundWater& w)
                      double(w.deepestStatedBottom), double(w.buildSeconds));
 }
 
+SeaSpectrumState seaSpectrumState(bool built, const std::string& note, double buildSeconds, const WaveConstants& waves,
+                                  const std::array<bool, kWaveCascades>& advanced)
+{
+    SeaSpectrumState sea;
+    sea.built = built;
+    sea.note = note;
+    sea.buildSeconds = buildSeconds;
+    for (size_t i = 0; i < kWaveCascades; ++i)
+        sea.tiles[i] = waves.cascadeSizes[i];
+    sea.cascades = waves.cascadeCount;
+    for (uint32_t i = 0; i < waves.cascadeCount && i < kWaveCascades; ++i)
+        sea.frozen += advanced[i] ? 0 : 1;
+    sea.peakWavelength = waves.peakWavelength;
+    sea.significantHeight = waves.significantHeight;
+    sea.slopeVariance = waves.resolvedSlope;
+    return sea;
+}
+
 std::string seaWavesStatus(const RendererOptions& o, const SeaSpectrumState& sea)
 {
     const bool asked = o.waterMode == WaterMode::physical && o.spectrumWaves;

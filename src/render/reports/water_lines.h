@@ -1,6 +1,9 @@
 #pragma once
 // The water fields' line and the sea waves' paragraph of the ground reports.
 
+#include "world/ground/water_waves.h"
+
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +26,12 @@ struct SeaSpectrumState {
     float significantHeight = 0;
     float slopeVariance = 0;
 };
+
+// The spectrum as a backend keeps it: whether it was made and why not, its build's seconds,
+// its constants and which of its cascades were advanced this frame (the others are frozen).
+// The view's metres a pixel and the bands' still distances are not kept.
+SeaSpectrumState seaSpectrumState(bool built, const std::string& note, double buildSeconds, const WaveConstants& waves,
+                                  const std::array<bool, kWaveCascades>& advanced);
 
 // "water fields: ..." without a line feed: why they were not built, or their measures.
 std::string waterFieldsStatus(const GroundWater& water);

@@ -166,7 +166,7 @@ std::string assemble(uint8_t group)
     case 10: return motionShaderSource();
     case 11: return displayLightPrelude() + text("upscale");
     case 12: return vrsShaderSource();
-    case 13: return rayMaskDefines() + text("rt");
+    case 13: return modelShaderSource() + text("rt");
     case 14: return text("movie");
     default: return {};
     }

@@ -218,12 +218,27 @@ TEST_F(D3D12RendererWindowTest, TheAdvancedModeRunsOnItAndLeavesItAgain)
     {
         test::TempFolder folder;
         HostSetup host;
-        ASSERT_NO_FATAL_FAILURE(startHost(host, folder, "[renderer]\nbackend = d3d12\n", config));
+        // The device tells no ray-tracing tier, so the file's ray-traced features are walked
+        // in software: the backend holds none of them off, on starting or on F7.
+        ASSERT_NO_FATAL_FAILURE(startHost(host, folder,
+                                          "[renderer]\nbackend = d3d12\nrt_shadows = true\nrt_ao = true\n"
+                                          "rt_reflections = true\nrt_gi = true\npath_tracing = on\n",
+                                          config));
         ASSERT_STREQ(host.presentation.current()->name(), "d3d12");
         ASSERT_NO_FATAL_FAILURE(frames(host, 3));
         std::string text;
         ASSERT_TRUE(host.changeMode("advanced", text)) << text;
         ASSERT_STREQ(host.presentation.current()->name(), "d3d12") << text;
+        const char* rayKeys[] = {"renderer.rt_shadows", "renderer.rt_ao", "renderer.rt_reflections", "renderer.rt_gi",
+                                 "renderer.path_tracing"};
+        for (int read = 0; read < 2; ++read) {
+            for (const char* key : rayKeys) {
+                EXPECT_TRUE(host.settings.getBool(key, false)) << key << " on read " << read;
+                EXPECT_EQ(host.settings.keySource(key), host.settingsPath) << key << " on read " << read;
+            }
+            if (read == 0)
+                ASSERT_TRUE(host.reloadSettings(text)) << text;
+        }
         auto& d3d12 = static_cast<D3D12Renderer&>(*host.presentation.current());
         const uint64_t before = d3d12.impl().presents;
         ASSERT_NO_FATAL_FAILURE(frames(host, 10));

@@ -3,7 +3,8 @@
 // model, the forest's cull kernel makes their trees into the arena and the counts and the
 // trees come back two frames late; where the rays are walked in software the forest's tree
 // is built of those trees and handed to the model pass, and the report's line tells the real
-// counts. Once the rays no longer wish the forest, the runs stop.
+// counts, also for frames drawn many serials apart. Once the rays no longer wish the forest,
+// the runs stop.
 #include "d3d12_renderer_rig.h"
 
 #include "render/d3d12/ground/d3d12_terrain.h"
@@ -116,6 +117,23 @@ TEST_F(D3D12ForestByRayFrameTest, TheFrameStartMakesTheTreesAboutAModelAndTheWal
                   "through " +
                   std::to_string(impl.terrain.softForest.trees()) + " trees (" +
                   std::to_string(impl.terrain.softForest.triangles()) + " triangles)");
+
+    // Frames drawn far apart, as while the pictures' thread draws slower than the title's
+    // frames come (the title's frames taken between them draw no world), the models asking
+    // after the ground has started its frame, as the program's frame does: the wish of the
+    // frame before, many serials old, still holds at the next ground frame's start.
+    const uint64_t apart = arena.runs();
+    for (int i = 0; i < 3; ++i) {
+        impl.gpu.openCommandList();
+        impl.drawFrame();
+        frame = D3D12ModelFrame{};
+        frame.softwareRays = true;
+        impl.prepareWorldRays(frame, wishes, false);
+        impl.gpu.finish();
+        impl.framesHooked += 40;
+    }
+    EXPECT_EQ(arena.runs(), apart + 3) << "once a ground frame while wished, however many serials apart";
+    EXPECT_NE(frame.world.forestTree, nullptr) << impl.worldRays.forestReason;
 
     // No longer wished: the runs stop once the last wish is two frame serials old.
     wishes.forestRays = false;

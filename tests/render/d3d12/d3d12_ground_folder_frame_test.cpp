@@ -467,6 +467,27 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     }
     EXPECT_EQ(impl.terrain.waterCopy.wTile, (Float4{waves.constants().cascadeSizes[0], 0, 0, 1}));
     D3D12Terrain::unbindGround(impl.drawState);
+
+    // The frame's ground step keeps that spectrum and advances its cascade or freezes it, and
+    // the report tells the spectrum as the ground renderer holds it.
+    ++impl.framesHooked;
+    static_cast<void>(drawn());
+    const WaveConstants& made = waves.constants();
+    char tiles[160];
+    std::snprintf(tiles, sizeof tiles,
+                  "    the sea's waves: a spectrum, three cascades of 256\n      tiles %.0f m, 0 m, 0 m; built in %.3f "
+                  "s\n",
+                  double(made.cascadeSizes[0]), waves.buildSeconds());
+    char cascadeCounts[160];
+    const WaterWaveFrame& frameWaves = impl.terrain.waterWaves;
+    std::snprintf(cascadeCounts, sizeof cascadeCounts,
+                  "; 1 cascades, %u of them frozen this frame (the nearest water on screen is %.2f m a pixel, and a "
+                  "band goes still past %.2f, ",
+                  waves.active()[0] ? 0u : 1u, double(frameWaves.footprint), double(frameWaves.twoTexels[0]));
+    const std::string seaReport = renderer->info("");
+    EXPECT_NE(seaReport.find(tiles), std::string::npos) << seaReport;
+    EXPECT_NE(seaReport.find(cascadeCounts), std::string::npos) << seaReport;
+    EXPECT_GT(waves.frames(), 0u) << "the frame advanced it";
 }
 
 TEST_F(D3D12GroundFolderFrameTest, TheGroundsUploadAndReadinessSayWhyNot)

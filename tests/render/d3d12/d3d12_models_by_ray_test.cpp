@@ -18,6 +18,7 @@
 #include "render/d3d12/model/d3d12_model_pass.h"
 #include "render/d3d12/rays/d3d12_path_flags.h"
 #include "render/d3d12/rays/d3d12_path_report.h"
+#include "render/d3d12/rays/d3d12_ray_wishes.h"
 #include "render/frame/frame_models_objects.h"
 #include "render/image/half_float.h"
 #include "render/model_pass/model_material.h"
@@ -30,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <regex>
 #include <vector>
 
 namespace qv::test {
@@ -453,6 +455,18 @@ protected:
         return run;
     }
 
+    // The next frame of the same picture, as drawSquare's later frames draw it.
+    void drawAgain()
+    {
+        D3D12Renderer::Impl& impl = renderer->impl();
+        impl.clearDepthPlane(true, false);
+        impl.worldModelsDrawn = false;
+        ++impl.framesBuilt;
+        impl.drawWorldModels();
+        impl.gpu.submit(false);
+        impl.gpu.finish();
+    }
+
     std::unique_ptr<SquareFrame> square;
     const Standing* standing = &kFin;
     std::optional<std::array<float, 2>> finish;      // the square's metal and roughness, when not its own
@@ -473,6 +487,11 @@ TEST_F(D3D12ModelsByRayTest, RaysDarkenTheSquareBesideTheFinTheScreensOcclusionC
         EXPECT_GE(screen.shares[i], 254) << "column " << 130 + i << ": the fin is edge on to the screen";
 
     const OcclusionRun rays = occlusion(true);
+    // The occlusion's reach is how far about the models the rays wish the forest's trees.
+    const RayWishInputs wished = renderer->impl().rayWishInputs(true);
+    EXPECT_GT(wished.occlusionReach, 0.0f);
+    EXPECT_EQ(wished.occlusionReach, renderer->impl().models->state().frameBlock.mfAo[0]);
+    EXPECT_EQ(rayWishes(wished).nearRadius, wished.occlusionReach) << "the occlusion alone asks for the forest";
     EXPECT_EQ(rays.screen, "occlusion (by ray, traced in software through the placed models' 4 triangles) and "
                            "contact shadows over 320x240");
     ASSERT_EQ(rays.shares.size(), 60u);
@@ -488,6 +507,43 @@ TEST_F(D3D12ModelsByRayTest, RaysDarkenTheSquareBesideTheFinTheScreensOcclusionC
         EXPECT_LE(rays.shares[i], rays.shares[i + 1] + 2) << "column " << 130 + i;
     EXPECT_GT(rays.shares[12], 240);
     EXPECT_GT(rays.shares[47], 240);
+}
+
+// `renderer info rtdepth` asks, the next frame's check traces a ray through every pixel of the
+// view into the models' tree and compares its hit with the rasterised depth, and the report
+// after it reads the counts back: the square and the fin agree with their depth; asked of the
+// world, which this frame has none of, every pixel the models drew is missed.
+TEST_F(D3D12ModelsByRayTest, TheDepthCheckTracesTheSquareWhereTheRasteriserDrewIt)
+{
+    RendererOptions options;
+    options.rtAo = true; // the models' tree is made for the occlusion's rays
+    drawSquare(options, false, false);
+    const std::regex counts("([0-9]+) pixels of 320x240: ([0-9]+) agree within 1e-0[24] of the depth .*, ([0-9]+) "
+                            "with the plane nearer, ([0-9]+) with the plane FARTHER \\(([0-9]+) of them at a "
+                            "silhouette, the plane showing nothing\\), ([0-9]+) missed");
+    struct Case {
+        const char* topic;
+        const char* head;
+    };
+    for (const Case& c : {Case{"rtdepth", "  ray-traced depth of the models (phase 6): "},
+                          Case{"rtdepth world", "  ray-traced depth of the world (phase 6): "}}) {
+        EXPECT_EQ(renderer->info(c.topic).rfind(c.head + std::string("asked: "), 0), 0u) << c.topic;
+        drawAgain();
+        const std::string report = renderer->info(c.topic);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(report, m, counts)) << report;
+        const auto word = [&](size_t i) { return std::stoul(m[i].str()); };
+        const unsigned long pixels = word(1), agree = word(2), nearer = word(3), farther = word(4), missed = word(6);
+        EXPECT_EQ(pixels, agree + nearer + farther + missed) << report;
+        if (std::string(c.topic) == "rtdepth") {
+            EXPECT_GT(agree, 1000u) << "the square's pixels: " << report;
+            EXPECT_LE(nearer + farther, pixels / 50) << "a few at the square's and the fin's edges: " << report;
+            EXPECT_EQ(missed, 0u) << report;
+        } else {
+            EXPECT_EQ(agree, 0u) << report;
+            EXPECT_GT(missed, 1000u) << "no world to meet: " << report;
+        }
+    }
 }
 
 TEST_F(D3D12ModelsByRayTest, TheProbesBeforeTheSquareSeeItLitByTheLampAndNothingWithoutIt)

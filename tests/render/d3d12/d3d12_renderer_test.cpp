@@ -338,8 +338,8 @@ TEST_F(D3D12RendererTest, TheFrontsSmallOperations)
         const char* feature;
         bool supported;
     };
-    const Case cases[] = {{"stage", true}, {"offscreen", true},    {"interface", true}, {"hud", true},
-                          {"dlss", false}, {"ray-tracing", false}, {"wide", false},     {"teleport", false}};
+    const Case cases[] = {{"stage", true}, {"offscreen", true},   {"interface", true}, {"hud", true},
+                          {"dlss", false}, {"ray-tracing", true}, {"wide", false},     {"teleport", false}};
     start(*renderer);
     for (const Case& c : cases)
         EXPECT_EQ(renderer->supports(c.feature), c.supported) << c.feature;

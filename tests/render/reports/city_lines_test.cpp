@@ -105,7 +105,11 @@ TEST_F(CityLinesTest, ADrawnCityWithoutADesign)
     EXPECT_NE(
         describeCity(stage).find("      the meadow's colour: 64 x 32 at 4.0 m a texel, 6 mips, baked in 0.50 s\n"),
         std::string::npos);
-    stage.border.townMeadow = {255, 200, 128, 127, 0};
+    // As the border leaves them: the town's buffer on the forest map's texels, its nodes' own
+    // list let go.
+    stage.border.meadow = {0, 55, 128, 200, 255};
+    stage.border.meadowTexels = 3;
+    stage.border.townMeadow.clear();
     EXPECT_NE(describeCity(stage).find("grassland: the town's buffer, 3 forest-map nodes (18.75% of the map) more "
                                        "than half held open\n"),
               std::string::npos);

@@ -31,8 +31,20 @@ constexpr uint32_t kForestCellSlot = 21;
 constexpr uint32_t kCulledSlot = 25;
 constexpr uint32_t kCountSlot = 26;
 constexpr uint32_t kSlotsBlock = 6;
-// The forest by ray runs while the rays wished the forest within this many frame serials.
+// The forest by ray runs while the rays wished the forest within this many frame serials, or
+// within as many of the ground's frames where the frames drawn skip serials (the models ask
+// after the ground has started its frame, so a wish is at least one ground frame old).
 constexpr uint64_t kForestRayWishSerials = 2;
+
+bool forestRayWishHolds(uint64_t asked, uint64_t serial, const std::array<uint64_t, 2>& startedBefore)
+{
+    if (asked == UINT64_MAX)
+        return false;
+    if (serial - asked <= kForestRayWishSerials)
+        return true;
+    const uint64_t since = startedBefore[1] != UINT64_MAX ? startedBefore[1] : startedBefore[0];
+    return since != UINT64_MAX && asked >= since;
+}
 
 // What the forest by ray's choice of cells reads of the stage: the ground's cells, kinds
 // and heights, the sun, the canopy's height, the detail's reach and the trees' height.
@@ -57,7 +69,7 @@ void D3D12Terrain::runForestByRay(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
                                   const DrawBindings& groundStart)
 {
     const uint64_t asked = forestRayAsk.serial;
-    if (!programs || !frame.stage || asked == UINT64_MAX || frame.frameSerial - asked > kForestRayWishSerials)
+    if (!programs || !frame.stage || !forestRayWishHolds(asked, frame.frameSerial, startedBefore))
         return;
     const TerrainStage& stage = *frame.stage;
     ForestByRayRun run;

@@ -173,6 +173,7 @@ void D3D12Terrain::beginFrame(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     // The frame start is the frame's GPU span 10.
     if (frame.timing)
         frame.timing->beginSpan(GpuTiming::Span::TerrainCull);
+    startedBefore = {frameStarted, startedBefore[0]};
     frameStarted = frame.frameSerial;
     const DrawBindings saved = state.bindings();
     state.clearBindings();

@@ -142,6 +142,9 @@ public:
     // The frames that asked for the sea's reflections by ray, counted as the ground draws.
     SeaReflectionCounts seaReflections;
     uint64_t frameStarted = UINT64_MAX;
+    // The serials of the two frames the ground started before the one started last (all
+    // ones for none): the frames drawn between them may skip many serials.
+    std::array<uint64_t, 2> startedBefore{UINT64_MAX, UINT64_MAX};
     uint64_t frameDrawn = UINT64_MAX;
 
     // Once a frame from the frame step: whenever the ground's upload count or the stage's

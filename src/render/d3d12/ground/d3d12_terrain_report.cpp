@@ -15,6 +15,7 @@
 #include "world/ground/tree_cull_counts.h"
 #include "world/options/renderer_options.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace qv {
@@ -82,7 +83,12 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
                                          ull(framesNotDrawn))
                                   .c_str(),
         note.empty() ? "" : " - ", note.c_str(), uploadLine.empty() ? "none" : uploadLine.c_str());
-    text += seaWavesStatus(o, SeaSpectrumState{});
+    // The frame step keeps the nearest water's metres a pixel and where each band goes still.
+    SeaSpectrumState sea = seaSpectrumState(waves.made(), waves.reason(), waves.buildSeconds(), waves.constants(),
+                                            waves.active());
+    sea.metresPerPixel = waterWaves.footprint;
+    std::copy(waterWaves.twoTexels.begin(), waterWaves.twoTexels.end(), sea.still);
+    text += seaWavesStatus(o, sea);
     text += nearForestLine();
     text += seaReflectionsLine(seaReflections);
     if (o.terrainCity)

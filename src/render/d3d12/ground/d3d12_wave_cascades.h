@@ -51,6 +51,8 @@ public:
             active_[cascade] = active;
     }
 
+    // Which cascades the frame step last set advancing.
+    const std::array<bool, kWaveCascades>& active() const { return active_; }
     bool made() const { return made_; }
     uint64_t key() const { return key_; }
     const std::string& reason() const { return reason_; }

@@ -334,7 +334,9 @@ public:
     // made nor queued yet.
     using ModelQueue = BudgetedQueue<const ModelAssetView>;
     using PaintQueue = BudgetedQueue<const ModelPaintView>;
-    void queueModel(std::shared_ptr<const ModelAssetView> asset) { modelQueue_.push(std::move(asset)); }
+    // Queued once: an asset already waiting or already holding its device copy (a package
+    // both added and taken) is not queued again.
+    void queueModel(std::shared_ptr<const ModelAssetView> asset);
     void queuePaint(const std::shared_ptr<const ModelPaintView>& paint);
     // The device copies made ahead of need, their time kept apart from the frames' uploads;
     // then the paints' pictures. Each takes from the front while its milliseconds are below

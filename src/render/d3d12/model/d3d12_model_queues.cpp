@@ -7,6 +7,12 @@
 
 namespace qv {
 
+void D3D12ModelPass::queueModel(std::shared_ptr<const ModelAssetView> asset)
+{
+    if (asset && !modelQueue_.holds(asset.get()) && !copies_.find(asset->serial))
+        modelQueue_.push(std::move(asset));
+}
+
 void D3D12ModelPass::queuePaint(const std::shared_ptr<const ModelPaintView>& paint)
 {
     if (paint && paint->painted && !paints_.holds(paint.get()) && !paintQueue_.holds(paint.get()))

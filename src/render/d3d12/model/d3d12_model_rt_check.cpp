@@ -1,9 +1,12 @@
 // The ray-traced depth check: for every pixel of the view a ray from the eye into a
-// top-level structure, its first hit's depth compared with what the rasteriser wrote,
-// counted on the GPU and read back by the report a frame or more later.
+// top-level structure (or, walked in software, into the trees of the models, the world and
+// the forest and the ground's maps), its first hit's depth compared with what the
+// rasteriser wrote, counted on the GPU and read back by the report a frame or more later.
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/d3d12/model/d3d12_model_frame.h"
 #include "render/d3d12/model/d3d12_model_pass.h"
+#include "render/d3d12/model/d3d12_model_prepare.h"
+#include "render/d3d12/model/d3d12_world_ray_handover.h"
 #include "render/d3d12/pipelines/d3d12_pipelines_door.h"
 
 #include <algorithm>
@@ -12,9 +15,11 @@ namespace qv {
 
 namespace {
 
-constexpr uint32_t kCheckBlockSlot = 1;
-constexpr size_t kStructureSlot = 93;
-constexpr size_t kDepthSlot = 94;
+constexpr uint32_t kCheckBlockSlot = 0;
+constexpr uint32_t kFrameBlockSlot = 4;
+// The top level where the device has ray queries; walked in software, the models' tree.
+constexpr size_t kStructureSlot = 127;
+constexpr size_t kDepthSlot = 118;
 constexpr uint64_t kCountBytes = 64;
 
 } // namespace
@@ -70,6 +75,11 @@ void D3D12ModelPass::checkRtDepth(const D3D12ModelFrame& frame)
     const D3D12Texture* structure = check.target == RtCheckTarget::Models  ? &rays_.topLevels.modelsLevel()
                                     : check.target == RtCheckTarget::World ? &worldTopLevel()
                                                                            : frame.forestLevel;
+    // The walks' words of the world: the ground's maps where they are traced, and the eye.
+    ModelFrame walk = state_.frameBlock;
+    RtSwitches rt;
+    handOverSwitches(frame.world, rt);
+    writeWalkWords(frame, rt, frame.world.groundTraced, true, walk);
     D3D12DrawState& s = *drawState_;
     DrawBindings saved;
     std::copy(std::begin(s.constants), std::end(s.constants), saved.constants);
@@ -78,15 +88,28 @@ void D3D12ModelPass::checkRtDepth(const D3D12ModelFrame& frame)
     s.clearBindings();
     s.constants[kCheckBlockSlot] = gpu_->uploadConstants(
         &block, sizeof block, std::max<uint32_t>(256, program->constantSizes[kCheckBlockSlot]));
-    s.textures[kStructureSlot] = structure && structure->resource ? const_cast<D3D12Texture*>(structure) : nullptr;
+    s.constants[kFrameBlockSlot] = gpu_->uploadConstants(
+        &walk, sizeof walk, std::max<uint32_t>(256, program->constantSizes[kFrameBlockSlot]));
+    if (frame.softwareRays) {
+        s.textures[kStructureSlot] = rays_.softTreeStaged ? &rays_.softTree : nullptr;
+        s.textures[79] = frame.world.worldTree;
+        s.textures[77] = frame.world.forestTree;
+        s.textures[84] = frame.world.groundHeight;
+        s.textures[85] = frame.world.groundColour;
+        s.textures[86] = frame.world.groundCover;
+        for (D3D12Texture* read : {frame.world.groundHeight, frame.world.groundColour, frame.world.groundCover})
+            if (read)
+                gpu_->transition(*read, d3d12_state::shaderRead);
+    } else {
+        s.textures[kStructureSlot] = structure && structure->resource ? const_cast<D3D12Texture*>(structure) : nullptr;
+    }
     s.textures[kDepthSlot] = &checkDepth_.texture;
+    s.texturesChanged = true;
     s.unordered[0] = &check.counts;
     const uint32_t width = uint32_t(std::max(0, rect[2] - rect[0]));
     const uint32_t height = uint32_t(std::max(0, rect[3] - rect[1]));
     if (!s.dispatchCompute(program, (width + 7) / 8, (height + 7) / 8, 1))
         check.reason = "the dispatch failed";
-    s.textures[kStructureSlot] = nullptr;
-    s.textures[kDepthSlot] = nullptr;
     std::fill(std::begin(s.unordered), std::end(s.unordered), nullptr);
     s.setBindings(saved);
 

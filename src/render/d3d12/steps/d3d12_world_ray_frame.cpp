@@ -39,6 +39,9 @@ RayWishInputs D3D12Renderer::Impl::rayWishInputs(bool hasModels) const
     in.dxil = programSet.dxil();
     in.groundRendererDraws = advancedWorld;
     in.hasModels = hasModels;
+    // The occlusion's reach as the model pass last wrote it (world units): how far about the
+    // models the forest by ray takes the trees the occlusion's rays may meet.
+    in.occlusionReach = models ? models->state().frameBlock.mfAo[0] : 0.0f;
     const TerrainStage* stage = resolve.terrain.get();
     in.metresPerUnit = stage && stage->set ? stage->set->units : 0.0f;
     return in;

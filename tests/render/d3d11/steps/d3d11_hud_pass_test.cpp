@@ -58,6 +58,12 @@ TEST_F(D3D11HudPassTest, TheHudIsDrawnOverThePictureAndCutAtItsCanvas)
     title.y1 = 300.0f;
     renderer->present(PresentAsk{});
     EXPECT_EQ(impl.hudPasses, 1u);
+    // The report tells the pass's own triangles and planes.
+    const D3D11HudRenderer::Stats& drawn = impl.hudOverlay.stats();
+    EXPECT_GT(drawn.triangles, 0u);
+    const std::string planes = std::to_string(drawn.triangles) + " triangles at " + std::to_string(drawn.width) + "x" +
+                               std::to_string(drawn.height) + ", " + std::to_string(drawn.samples) + "x multisampled";
+    EXPECT_NE(renderer->info("").find(planes), std::string::npos) << renderer->info("");
 
     std::vector<uint32_t> pixels;
     uint32_t width = 0, height = 0;

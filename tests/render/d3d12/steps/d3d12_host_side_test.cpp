@@ -295,14 +295,16 @@ TEST_F(D3D12HostSideTest, APackageHandedOverIsUploadedOnceItsModelIsLent)
     EXPECT_TRUE(impl.packagesLoaded.empty());
     EXPECT_EQ(impl.models->copies().size(), 1u);
     ASSERT_NE(impl.models->copies().find(7), nullptr);
-    // Handed over and loaded both, it is taken off the queue twice and made once.
-    EXPECT_EQ(impl.models->modelQueue().handled(), 2u);
+    // Handed over and loaded both, it is queued once, so the report counts one model made.
+    EXPECT_EQ(impl.models->modelQueue().handled(), 1u);
+    EXPECT_NE(renderer->info("models").find("  made at the frames' ends: 1 model(s) in "), std::string::npos);
     EXPECT_EQ(impl.models->state().uploads.uploads, 0u) << "made ahead, not among the frame's uploads";
 
     // Asked for again, it is neither queued nor uploaded again.
     renderer->addModels({kart});
+    renderer->takeModels({kart});
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.models->modelQueue().handled(), 2u);
+    EXPECT_EQ(impl.models->modelQueue().handled(), 1u);
     EXPECT_EQ(impl.models->copies().size(), 1u);
     renderer->lendPackageViews(nullptr);
 }
