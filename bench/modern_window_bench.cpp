@@ -137,14 +137,14 @@ public:
         shown(start);
     }
 
-    // From now on, the next picture shown counts as the mark's.
-    void mark(int64_t at)
+    // From now on, the next picture shown counts as this mark's; the ns from the mark before to
+    // its first picture shown, -1 when none was.
+    int64_t mark(int64_t at)
     {
-        markNs_ = at;
-        firstNs_ = 0;
+        const int64_t before = markNs_.exchange(at);
+        const int64_t first = firstNs_.exchange(0);
+        return before > 0 && first > before ? first - before : -1;
     }
-    // When the first picture after the mark was shown; 0 when none was.
-    int64_t firstAfterMark() const { return firstNs_; }
 
     std::atomic<uint64_t> shows{0};
     std::atomic<int64_t> copyNs{0};
@@ -246,6 +246,10 @@ struct ModernRace final : qv::VblankHost, qv::PacedWorld {
     // The poses the pictures' thread drew and their time.
     std::atomic<int64_t> poseNs{0};
     std::atomic<uint64_t> poses{0};
+    // From each vblank's pacing to its first picture in the window, summed over the vblanks whose
+    // pictures reached it.
+    int64_t toWindowNs = 0;
+    uint64_t reachedWindow = 0;
 
     bool start(int32_t w, int32_t h, std::string& reason)
     {
@@ -327,7 +331,12 @@ struct ModernRace final : qv::VblankHost, qv::PacedWorld {
         const int64_t start = qv::plat::monotonicNs();
         ran = console.runFrames(1);
         const int64_t paced = qv::plat::monotonicNs();
-        window.mark(paced);
+        // The vblank before's pictures were all shown by now: its pictures' thread ran while the
+        // console made this frame.
+        if (const int64_t toWindow = window.mark(paced); toWindow >= 0) {
+            toWindowNs += toWindow;
+            ++reachedWindow;
+        }
         pipeline.markFrame(console.sys.frameCounter, 0.0);
         qv::PublishedFrame published;
         published.frame = console.sys.frameCounter;
@@ -406,21 +415,14 @@ void BM_ModernRaceToWindow(benchmark::State& state)
         const int64_t poseBefore = race.poseNs.load();
         const uint64_t posesBefore = race.poses.load();
         const double drawBefore = impl.frameDrawMs;
-        int64_t consoleNs = 0, toWindowNs = 0;
-        uint64_t reached = 0, vblanks = 0;
+        int64_t consoleNs = 0;
+        uint64_t vblanks = 0;
+        const int64_t toWindowBefore = race.toWindowNs;
+        const uint64_t reachedBefore = race.reachedWindow;
         const ThreadSeconds threadsBefore = ThreadSeconds::now();
         const int64_t runStart = qv::plat::monotonicNs();
-        int64_t lastMark = 0;
         for (auto _ : state) {
-            // The last vblank's first picture, known once its pictures' thread has given the renderer back.
-            const int64_t first = race.window.firstAfterMark();
-            const int64_t mark = qv::plat::monotonicNs();
             consoleNs += race.vblank(throttle, ran);
-            if (lastMark && first > lastMark) {
-                toWindowNs += first - lastMark;
-                ++reached;
-            }
-            lastMark = mark;
             ++vblanks;
             if (!ran)
                 state.SkipWithError("the demo stopped");
@@ -437,7 +439,8 @@ void BM_ModernRaceToWindow(benchmark::State& state)
         state.counters["game_fps"] = seconds > 0 ? double(vblanks) / seconds : 0.0;
         state.counters["presents_per_s"] = seconds > 0 ? double(sums.worldPresents) / seconds : 0.0;
         state.counters["shown_per_s"] = seconds > 0 ? double(shows) / seconds : 0.0;
-        state.counters["to_window_ms"] = per(double(toWindowNs) / 1e6, reached);
+        state.counters["to_window_ms"] = per(double(race.toWindowNs - toWindowBefore) / 1e6,
+                                             race.reachedWindow - reachedBefore);
         state.counters["console_ms"] = per(double(consoleNs) / 1e6, vblanks);
         state.counters["recall_ms"] = per(sums.recallMs, sums.vblanks);
         state.counters["world_ms"] = per(sums.worldMs, sums.vblanks);
