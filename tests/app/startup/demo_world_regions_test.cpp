@@ -294,7 +294,7 @@ protected:
             }
         return water;
     }
-    // Past the footbridge over the start, on the throttle, to a frame that shows the top
+    // Past the gantry over the start, on the throttle, to a frame that shows the top
     // buffer of video memory, and the picture on display with the world that drew it.
     void driveOn()
     {
