@@ -7,7 +7,7 @@ Beside the course, south of it, a grandstand facing the course's middle: a scene
 package (a glTF of stepped boxes, in metres) whose lines are appended to STAGE/stage.txt.
 Over the course, two of its stretches past the start line (clear of the start gantry that
 stands over the line, whose posts it would cut under the beam), a footbridge on two piers,
-its deck over the race's cameras (which would pass through it and hide the car):
+its deck over the race's camera (which would pass over it and look down on it over the car):
 the ground folder's structures (structures.txt, its material library and the bridge's glTF).
 Everything is made here from boxes; sizes are in metres, the demo's units 16 to a metre.
 """
@@ -25,8 +25,9 @@ import demo_ground  # noqa: E402
 UNITS_PER_METRE = 16
 # The course's point the footbridge crosses at: the start gantry stands over point 0.
 BRIDGE_POINT = 2
-# Metres between the race's highest camera and the footbridge's deck.
-DECK_CLEARANCE = 1.25
+# Metres between the race's camera and the footbridge's deck: low enough over it that the
+# deck stays under the sky the race's picture shows at the start.
+DECK_CLEARANCE = 0.625
 
 
 def defined(text, name):
@@ -132,10 +133,10 @@ def scenery_lines(outer):
     ]
 
 
-def write_structures(ground, middle, width, points, camera_top):
+def write_structures(ground, middle, width, points, camera):
     """The footbridge over the course two stretches past its start, across the x axis as
-    placements turn, standing on the course's cell, its deck over the race's highest camera
-    (`camera_top` units up), which would otherwise pass through it and hide the car."""
+    placements turn, standing on the course's cell, its deck over the race's camera (`camera`
+    units up), which would otherwise pass over it and look down on it over the car."""
     folder = os.path.join(ground, "structures")
     library = os.path.join(folder, "library")
     os.makedirs(library, exist_ok=True)
@@ -148,7 +149,7 @@ def write_structures(ground, middle, width, points, camera_top):
     angle = 2 * math.pi * BRIDGE_POINT / points
     x, z = round(middle * math.cos(angle)), round(middle * math.sin(angle))
     span = (width / math.cos(angle) + 2 * 4 * UNITS_PER_METRE) / UNITS_PER_METRE
-    deck = camera_top / UNITS_PER_METRE + DECK_CLEARANCE
+    deck = camera / UNITS_PER_METRE + DECK_CLEARANCE
     write_gltf(os.path.join(folder, "models", "footbridge"), "model", bridge_boxes(span, deck), [0.66, 0.64, 0.61],
                "concrete")
     # The ground's cell (64 m, from cell -48) under the bridge: the course's own meadow.
@@ -182,11 +183,10 @@ def main(argv):
                "stand")
     with open(os.path.join(stage, "stage.txt"), "a", encoding="utf-8") as out:
         out.write("\n".join(scenery_lines(outer)) + "\n")
-    # The race's cameras, near and far, in scene.c beside the header.
+    # The race's camera (its near view's, the one it starts in), in scene.c beside the header.
     with open(os.path.join(os.path.dirname(argv[1]), "scene.c"), encoding="utf-8") as source:
-        scene = source.read()
-    camera_top = max(defined(scene, "CAMERA_HEIGHT"), defined(scene, "FAR_HEIGHT"))
-    write_structures(os.path.join(stage, "ground"), middle, outer - inner, points, camera_top)
+        camera = defined(source.read(), "CAMERA_HEIGHT")
+    write_structures(os.path.join(stage, "ground"), middle, outer - inner, points, camera)
     return 0
 
 

@@ -88,10 +88,9 @@ TEST(StructureModelsTest, AStructuresFolderOfGltfModels)
 }
 
 // The demo stage's footbridge crosses the race's course clear of the start line, over which
-// the start gantry stands across the road, and wherever it passes over the road its deck is
-// higher than the race's far camera, the higher of its two, so that neither camera passes
-// through it or looks down on it over the car.
-TEST(StructureModelsTest, TheDemosFootbridgeStandsClearOfTheStartAndOverTheRacesCameras)
+// the start gantry stands across the road, and its deck is higher than the race's camera, so
+// that the camera does not pass over it and look down on it over the car.
+TEST(StructureModelsTest, TheDemosFootbridgeStandsClearOfTheStartAndOverTheRacesCamera)
 {
     const auto defined = [](const std::string& file, const std::string& name) {
         std::ifstream source(std::string(QV_SOURCE_DIR) + "/tests/guest/demo/" + file);
@@ -103,7 +102,7 @@ TEST(StructureModelsTest, TheDemosFootbridgeStandsClearOfTheStartAndOverTheRaces
         return 0.0;
     };
     const double inner = defined("demo.h", "COURSE_INNER"), outer = defined("demo.h", "COURSE_OUTER");
-    const double camera = defined("scene.c", "FAR_HEIGHT");
+    const double camera = defined("scene.c", "CAMERA_HEIGHT");
     StructureSet set;
     readGroundStructures(std::string(QV_DEMO_TITLE) + "/stage/ground", set);
     ASSERT_TRUE(set.loaded) << set.status;
