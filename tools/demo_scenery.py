@@ -5,11 +5,14 @@
 
 Beside the course, south of it, a grandstand facing the course's middle: a scenery model
 package (a glTF of stepped boxes, in metres) whose lines are appended to STAGE/stage.txt.
-Over the course, where it crosses the x axis east of the middle, a footbridge on two piers:
+Over the course, two of its stretches past the start line (clear of the start gantry that
+stands over the line, whose posts it would cut under the beam), a footbridge on two piers,
+its deck over the race's camera (which would pass over it and look down on it over the car):
 the ground folder's structures (structures.txt, its material library and the bridge's glTF).
 Everything is made here from boxes; sizes are in metres, the demo's units 16 to a metre.
 """
 import json
+import math
 import os
 import re
 import struct
@@ -20,6 +23,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_ground  # noqa: E402
 
 UNITS_PER_METRE = 16
+# The course's point the footbridge crosses at: the start gantry stands over point 0.
+BRIDGE_POINT = 2
+# Metres between the race's camera and the footbridge's deck: low enough over it that the
+# deck stays under the sky the race's picture shows at the start.
+DECK_CLEARANCE = 0.625
 
 
 def defined(text, name):
@@ -90,13 +98,13 @@ def grandstand_boxes():
     return boxes
 
 
-def bridge_boxes(span):
-    """A deck 5 m over the ground across the course, 3 m wide, on two piers."""
+def bridge_boxes(span, deck):
+    """A deck `deck` m over the ground across the course, 3 m wide, on two piers."""
     half = span / 2
     return [
-        (-half, 5.0, -1.5, half, 5.6, 1.5),
-        (-half, 0, -1.5, -half + 1.2, 5.0, 1.5),
-        (half - 1.2, 0, -1.5, half, 5.0, 1.5),
+        (-half, deck, -1.5, half, deck + 0.6, 1.5),
+        (-half, 0, -1.5, -half + 1.2, deck, 1.5),
+        (half - 1.2, 0, -1.5, half, deck, 1.5),
     ]
 
 
@@ -125,8 +133,10 @@ def scenery_lines(outer):
     ]
 
 
-def write_structures(ground, middle, width):
-    """The footbridge over the course east of its middle, standing on the course's cell."""
+def write_structures(ground, middle, width, points, camera):
+    """The footbridge over the course two stretches past its start, across the x axis as
+    placements turn, standing on the course's cell, its deck over the race's camera (`camera`
+    units up), which would otherwise pass over it and look down on it over the car."""
     folder = os.path.join(ground, "structures")
     library = os.path.join(folder, "library")
     os.makedirs(library, exist_ok=True)
@@ -134,19 +144,24 @@ def write_structures(ground, middle, width):
         out.write(png_bytes(4, 4, [168, 164, 156, 255]))
     with open(os.path.join(library, "library.txt"), "w", encoding="utf-8") as out:
         out.write("# The footbridge's one material.\nside 4\nmaterial concrete 4 concrete.png concrete.png\n")
-    span = (width + 2 * 4 * UNITS_PER_METRE) / UNITS_PER_METRE
-    write_gltf(os.path.join(folder, "models", "footbridge"), "model", bridge_boxes(span), [0.66, 0.64, 0.61],
+    # Where the course's middle meets the race's second point after the start, the course
+    # runs that much off the z axis: the span crosses it along x with 4 m over each wall.
+    angle = 2 * math.pi * BRIDGE_POINT / points
+    x, z = round(middle * math.cos(angle)), round(middle * math.sin(angle))
+    span = (width / math.cos(angle) + 2 * 4 * UNITS_PER_METRE) / UNITS_PER_METRE
+    deck = camera / UNITS_PER_METRE + DECK_CLEARANCE
+    write_gltf(os.path.join(folder, "models", "footbridge"), "model", bridge_boxes(span, deck), [0.66, 0.64, 0.61],
                "concrete")
     # The ground's cell (64 m, from cell -48) under the bridge: the course's own meadow.
-    column, row = middle // 1024 + 48, 48
-    reach = span / 2 * UNITS_PER_METRE
+    column, row = x // 1024 + 48, z // 1024 + 48
+    reach = round(span / 2 * UNITS_PER_METRE)
     with open(os.path.join(folder, "structures.txt"), "w", encoding="utf-8") as out:
         out.write("# A footbridge over the demo's course (tools/demo_scenery.py).\n")
         out.write("metres_per_unit %.4f\n" % (1.0 / UNITS_PER_METRE))
         out.write("library library\n")
         out.write("model footbridge models/footbridge\n")
-        out.write("place footbridge %d 0 0 0 0 box %d -48 %d 48 cells %d,%d,1\n"
-                  % (middle, middle - reach, middle + reach, column, row))
+        out.write("place footbridge %d %d 0 0 0 box %d %d %d %d cells %d,%d,1\n"
+                  % (x, z, x - reach, z - 48, x + reach, z + 48, column, row))
         # A second one a quarter turn about, on the town's first cell by the course: it stands
         # in for the title's wall across that cell, which the town's other cells keep.
         column, row = demo_ground.TOWN_BOX[0], (demo_ground.TOWN_BOX[2] + demo_ground.TOWN_BOX[3]) // 2
@@ -162,12 +177,16 @@ def main(argv):
     with open(argv[1], encoding="utf-8") as source:
         demo = source.read()
     stage = argv[2]
-    inner, middle, outer = (defined(demo, name) for name in ("COURSE_INNER", "COURSE_MIDDLE", "COURSE_OUTER"))
+    inner, middle, outer, points = (defined(demo, name)
+                                    for name in ("COURSE_INNER", "COURSE_MIDDLE", "COURSE_OUTER", "COURSE_POINTS"))
     write_gltf(os.path.join(stage, "scenery", "grandstand"), "grandstand", grandstand_boxes(), [0.55, 0.18, 0.16],
                "stand")
     with open(os.path.join(stage, "stage.txt"), "a", encoding="utf-8") as out:
         out.write("\n".join(scenery_lines(outer)) + "\n")
-    write_structures(os.path.join(stage, "ground"), middle, outer - inner)
+    # The race's camera (its near view's, the one it starts in), in scene.c beside the header.
+    with open(os.path.join(os.path.dirname(argv[1]), "scene.c"), encoding="utf-8") as source:
+        camera = defined(source.read(), "CAMERA_HEIGHT")
+    write_structures(os.path.join(stage, "ground"), middle, outer - inner, points, camera)
     return 0
 
 

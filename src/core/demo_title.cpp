@@ -20,6 +20,8 @@ namespace {
 // The demo's video mode is NTSC: its car moves once a vertical blank.
 constexpr float framesPerSecond = 60.0f;
 constexpr double pi = 3.14159265358979323846;
+// The GTE's 1.3.12 fixed point: 4096 is one.
+constexpr float gteOne = 4096.0f;
 
 } // namespace
 
@@ -64,14 +66,15 @@ bool DemoTitle::transformPose(const Bus& memory, GameCameraAnswer& answer)
         !isRamPointer(rotationAt) || !isRamPointer(eyeAt) || !memory.copyOut(rotationAt, rotation, sizeof rotation) ||
         !memory.copyOut(eyeAt, eye, sizeof eye))
         return false;
+    // The rows as the GTE ran them, 4096 to one. The demo's heading drifts in length as it
+    // turns, so its rows are not of unit length; the world is drawn through the very rows its
+    // course was projected with, so that the ground meets the course where the title put it.
     for (int row = 0; row < 3; ++row) {
         const int32_t* r = rotation + 3 * row;
-        const float length = std::sqrt(float(r[0]) * float(r[0]) + float(r[1]) * float(r[1]) +
-                                       float(r[2]) * float(r[2]));
-        if (!(length > 0.0f))
+        if (r[0] == 0 && r[1] == 0 && r[2] == 0)
             return false;
         for (int i = 0; i < 3; ++i)
-            answer.rotation[3 * row + i] = float(r[i]) / length;
+            answer.rotation[3 * row + i] = float(r[i]) / gteOne;
     }
     for (int i = 0; i < 3; ++i)
         answer.position[i] = float(eye[i]);

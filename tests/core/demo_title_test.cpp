@@ -82,8 +82,10 @@ TEST(DemoTitleTest, TheObjectsLineNamesTheModelRegistry)
     EXPECT_FALSE(module.readDirective({"cars", "list=1"}, error)) << "not the demo's";
 }
 
-// The race's camera, as the demo records it for the frame: its rotation's rows made of
-// length 1 and its eye; none before the race or while the rotation is still empty.
+// The race's camera, as the demo records it for the frame: its rotation's rows as the GTE ran
+// them, 4096 to one, whatever their length (the race's heading drifts in length as it turns,
+// and its course is projected through those very rows), and its eye; none before the race or
+// while the rotation is still empty.
 TEST(DemoTitleTest, TheRacesCameraIsTheOneTheDemoDrawsWith)
 {
     Bus bus;
@@ -93,19 +95,21 @@ TEST(DemoTitleTest, TheRacesCameraIsTheOneTheDemoDrawsWith)
     const uint32_t pointers[2] = {0x80088000, 0x8008800C + 24};
     ASSERT_TRUE(bus.copyIn(DemoTitle::cameraRotationWord, pointers, sizeof pointers));
     EXPECT_FALSE(title.transformPose(bus, none)) << "the rotation not made yet";
-    // Turned by a quarter about y, then pitched down (rows of 1/4096, the last one 8192 long).
-    const int32_t rotation[9] = {0, 0, -4096, -852, 4006, 0, 8012, 1704, 0};
+    // Turned by a quarter about y with a heading 2% long, then pitched down.
+    const int32_t rotation[9] = {0, 0, -4178, -869, 4006, 0, 4086, 852, 0};
     const int32_t eye[3] = {700, -110, -260};
     ASSERT_TRUE(bus.copyIn(pointers[0], rotation, sizeof rotation));
     ASSERT_TRUE(bus.copyIn(pointers[1], eye, sizeof eye));
     GameCameraAnswer camera;
     ASSERT_TRUE(title.transformPose(bus, camera));
     EXPECT_TRUE(camera.hasRotation && camera.hasPosition && camera.fromGame);
-    const float length = std::sqrt(852.0f * 852.0f + 4006.0f * 4006.0f);
-    const float expected[9] = {0, 0, -1, -852 / length, 4006 / length, 0, 4006 / length, 852 / length, 0};
     for (int i = 0; i < 9; ++i)
-        EXPECT_NEAR(camera.rotation[i], expected[i], 1e-6f) << i;
+        EXPECT_EQ(camera.rotation[i], float(rotation[i]) / 4096.0f) << i;
     EXPECT_EQ(std::vector<float>(camera.position, camera.position + 3), (std::vector<float>{700, -110, -260}));
+    // A row of zeros is no camera.
+    const int32_t empty[3] = {};
+    ASSERT_TRUE(bus.copyIn(pointers[0] + 12, empty, sizeof empty));
+    EXPECT_FALSE(title.transformPose(bus, none));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // gives it to every ground program, and the picture must show there what that thing is made of.
 #include "demo_world_rig.h"
 
+#include "core/demo_car.h"
 #include "render/frame/frame_model_poses.h"
 #include "render/reports/depth_status.h"
 #include "render/reports/resolve_records.h"
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -292,7 +294,7 @@ protected:
             }
         return water;
     }
-    // Past the footbridge over the start, on the throttle, to a frame that shows the top
+    // Past the gantry over the start, on the throttle, to a frame that shows the top
     // buffer of video memory, and the picture on display with the world that drew it.
     void driveOn()
     {
@@ -601,6 +603,63 @@ TEST_F(DemoWorldRegionsTest, AtTheStartTheAtmospheresSkyStandsOverTheHorizonAndT
     }
     EXPECT_EQ(skyRows.size(), 2u) << "the title shows both buffers in turn, each with the world a step drew";
     EXPECT_EQ(depthRows.size(), 2u) << "the title shows both buffers in turn";
+}
+
+// A number the race's header defines.
+double demoDefine(const std::string& name)
+{
+    std::ifstream header(std::string(QV_SOURCE_DIR) + "/tests/guest/demo/demo.h");
+    const std::string wanted = "#define " + name + " ";
+    for (std::string line; std::getline(header, line);)
+        if (line.starts_with(wanted))
+            return std::stod(line.substr(wanted.size()));
+    ADD_FAILURE() << "demo.h defines no " << name;
+    return 0;
+}
+
+// Away from the start, once the race's heading has drifted in length as the car went round
+// (the camera's rows the GTE runs no longer of length one), the course's road shows under the
+// car and just ahead of it where the frame's camera puts it, in the road's grey, not the
+// meadow the world's ground lays under it. The race's frames go to the renderer only now and
+// then on the way, as a slow device's pictures are replaced by newer ones.
+TEST_F(DemoWorldRegionsTest, AwayFromTheStartTheRoadShowsUnderAndAheadOfTheCar)
+{
+    ASSERT_NO_FATAL_FAILURE(startRace());
+    DemoCar car;
+    uint64_t key = 0;
+    const auto heading = [&] { return std::hypot(double(car.cosine), double(car.sine)) / 4096.0; };
+    ASSERT_TRUE(readDemoCar(console.sys.bus, car, key));
+    for (int i = 0; i < 900 && std::abs(heading() - 1.0) < 0.012; ++i) {
+        console.sys.pad.buttons = kOnTheThrottle;
+        ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
+        ASSERT_TRUE(readDemoCar(console.sys.bus, car, key));
+    }
+    ASSERT_GE(std::abs(heading() - 1.0), 0.012) << "the heading's length after the drive";
+    for (int i = 0; i < 4 || console.sys.gpu.publishedDisplay.startY != 0; ++i)
+        ASSERT_NO_FATAL_FAILURE(step(kOnTheThrottle));
+    ASSERT_NO_FATAL_FAILURE(look(onDisplay()));
+    // The car where the race keeps it, in its 1/16 units.
+    ASSERT_TRUE(readDemoCar(console.sys.bus, car, key));
+    const double x = car.x / 16.0, z = car.z / 16.0;
+    ASSERT_GT(std::hypot(x - demoDefine("COURSE_MIDDLE"), z), 300.0) << "the car away from the start";
+
+    // The road between the walls, a wall's margin in from each, from the car's place to some
+    // 250 units ahead along the middle (the race goes round the origin from x toward z), short
+    // of where the inner wall hides it: where nothing nearer hides it, the road's grey, but
+    // for the odd pixel on the seam between two of the course's stretches, which the title's
+    // own quads leave open.
+    const double inner = demoDefine("COURSE_INNER") + 40, outer = demoDefine("COURSE_OUTER") - 40;
+    const double from = std::atan2(z, x);
+    Region road;
+    for (int a = 0; a <= 18; ++a)
+        for (int r = 0; r <= 8; ++r) {
+            const double angle = from + a * 0.02, radius = inner + (outer - inner) * r / 8;
+            place(road, {radius * std::cos(angle), 0.0, radius * std::sin(angle)}, [](const Rgb& c) {
+                return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) < 24 && c.g < 200;
+            });
+        }
+    EXPECT_GT(road.places, 100u) << road.text();
+    EXPECT_GE(double(road.matching), 0.9 * double(road.places)) << road.text() << ", heading " << heading();
 }
 
 } // namespace

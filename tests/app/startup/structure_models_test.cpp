@@ -2,11 +2,16 @@
 
 #include "render/image/picture_file.h"
 #include "temp_folder.h"
+#include "test_paths.h"
+#include "world/terrain/structure_set.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace qv {
 namespace {
@@ -80,6 +85,48 @@ TEST(StructureModelsTest, AStructuresFolderOfGltfModels)
     EXPECT_EQ(top.y, -16.0f); // y 4 up is -16 units down
     EXPECT_EQ(set.vertices[set.ranges[2].first].dust, 1.0f);
     EXPECT_EQ(set.vertices[set.ranges[2].first].material, -1.0f); // the library's first in its stead
+}
+
+// The demo stage's footbridge crosses the race's course clear of the start line, over which
+// the start gantry stands across the road, and its deck is higher than the race's camera, so
+// that the camera does not pass over it and look down on it over the car.
+TEST(StructureModelsTest, TheDemosFootbridgeStandsClearOfTheStartAndOverTheRacesCamera)
+{
+    const auto defined = [](const std::string& file, const std::string& name) {
+        std::ifstream source(std::string(QV_SOURCE_DIR) + "/tests/guest/demo/" + file);
+        const std::string wanted = "#define " + name + " ";
+        for (std::string line; std::getline(source, line);)
+            if (line.starts_with(wanted))
+                return std::stod(line.substr(wanted.size()));
+        ADD_FAILURE() << file << " defines no " << name;
+        return 0.0;
+    };
+    const double inner = defined("demo.h", "COURSE_INNER"), outer = defined("demo.h", "COURSE_OUTER");
+    const double camera = defined("scene.c", "CAMERA_HEIGHT");
+    StructureSet set;
+    readGroundStructures(std::string(QV_DEMO_TITLE) + "/stage/ground", set);
+    ASSERT_TRUE(set.loaded) << set.status;
+    ASSERT_FALSE(set.placements.empty());
+    const StructurePlacement& bridge = set.placements.front();
+    const float* box = bridge.bounds;
+    EXPECT_FALSE(box[0] < outer && box[3] > inner && box[2] < 0.0f && box[5] > 0.0f)
+        << "the footbridge over the start line, at " << box[2] << ".." << box[5];
+    // Across the road from wall to wall where it stands.
+    const double z = bridge.z;
+    EXPECT_LT(box[0], std::sqrt(inner * inner - z * z));
+    EXPECT_GT(box[3], std::sqrt(outer * outer - z * z));
+    // Its piers' tops and its deck, every corner off the ground, over the camera.
+    ASSERT_LT(bridge.firstRange, set.ranges.size());
+    const StructureRange& finest = set.ranges[bridge.firstRange];
+    uint32_t raised = 0;
+    for (uint32_t i = finest.first; i < finest.first + finest.count; ++i) {
+        const double height = -(set.vertices[i].y - bridge.alt);
+        if (height > 1.0) {
+            ++raised;
+            EXPECT_GT(height, camera) << "a corner of the footbridge " << height << " units up";
+        }
+    }
+    EXPECT_GT(raised, 0u);
 }
 
 } // namespace
