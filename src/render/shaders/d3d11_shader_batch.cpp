@@ -2,7 +2,6 @@
 
 #include "render/shaders/program_blob.h"
 #include "render/shaders/shader_sources.h"
-#include "world/bake/cache_folder.h"
 
 #include <chrono>
 #include <cstring>
@@ -19,7 +18,7 @@ int64_t steadyNow()
 
 } // namespace
 
-D3D11ShaderBatch::State::State() : folder(cacheFolder("shader-cache", "shaders")) {}
+D3D11ShaderBatch::State::State() : folder(shaderCacheFolder()) {}
 
 void D3D11ShaderBatch::State::work()
 {
