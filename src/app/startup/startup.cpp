@@ -203,7 +203,7 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
     // An option the run cannot take ends it before a window is made, with the box that stands
     // without one.
     if (!setup.optionRefusal.empty())
-        return showFatal(setup.optionRefusal, fatalBoxOf(env.window));
+        return refuseCommandLine(setup.optionRefusal, env.terminalError, fatalBoxOf(env.window));
 
     prepareUserFiles(setup);
     if (env.makePads)
