@@ -134,8 +134,9 @@ void addPaintedMap(PaintContext& context, int32_t imageUse, std::vector<uint32_t
 void reportTextureNotReady(TextureReport& report, const gltf::Image& image, const std::string& what)
 {
     const std::string& name = image.uri.empty() ? image.name : image.uri;
-    const std::string sentence = report.label + ": " + what + " " + name +
-                                 " was not made ready (model/model_texture, prepareModelTextures) and is drawn without";
+    const std::string sentence =
+        report.label + ": " + what + " " + name +
+        " was not made ready (render/pictures/asset_textures, prepareBlockTextures) and is drawn without";
     if (std::find(report.sentences.begin(), report.sentences.end(), sentence) == report.sentences.end())
         report.sentences.push_back(sentence);
 }

@@ -109,7 +109,7 @@ bool D3D11ShaderBatch::program(uint8_t group, const char* entry, const char* tar
         return false;
     }
     if (reason)
-        *reason = std::string("shader ") + entry + ": not in the worker's set (render/d3d11_shader_programs)";
+        *reason = std::string("shader ") + entry + ": not in the worker's set (render/shaders/d3d11_shader_programs)";
     return false;
 }
 

@@ -122,9 +122,11 @@ TEST_F(LiveryMapsTest, PaintedMapsAndReports)
     reportTextureNotReady(report, model.gltf.images[0], "the map");
     reportTextureNotReady(report, model.gltf.images[2], "livery red's sheet");
     const std::vector<std::string> expected = {
-        "pk/plane.gltf: the map textures/wing.png was not made ready (model/model_texture, prepareModelTextures) and "
+        "pk/plane.gltf: the map textures/wing.png was not made ready (render/pictures/asset_textures, "
+        "prepareBlockTextures) and "
         "is drawn without",
-        "pk/plane.gltf: livery red's sheet embedded was not made ready (model/model_texture, prepareModelTextures) "
+        "pk/plane.gltf: livery red's sheet embedded was not made ready (render/pictures/asset_textures, "
+        "prepareBlockTextures) "
         "and is drawn without",
     };
     EXPECT_EQ(report.sentences, expected);

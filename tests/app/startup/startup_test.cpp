@@ -541,7 +541,7 @@ TEST_F(StartupTest, TheDemosRaceDrawsItsTileSetInTheModernMode)
     EXPECT_NE(info.find("      the title's map: as the folder's (0 cells differ in kind)\n"), std::string::npos)
         << info.substr(at, 600);
     // The frame on display holds its world.
-    const std::size_t ledger = info.find("  frames (render/frame_ledger): ");
+    const std::size_t ledger = info.find("  frames (render/display/frame_ledger): ");
     ASSERT_NE(ledger, std::string::npos) << info;
     unsigned long long picture = 0, world = 0;
     const std::size_t shown = info.find(": picture ", ledger);

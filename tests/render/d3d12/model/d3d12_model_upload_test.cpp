@@ -113,11 +113,12 @@ TEST(D3D12ModelUploadTest, PreparedTexturesAreMadeAndThoseNotReadyNotedOnce)
     // Made once: the second frame found the copy.
     EXPECT_EQ(c.textures.bytes, 60u);
     EXPECT_EQ(c.textures.byKind, (std::array<uint64_t, 3>{1, 1, 0}));
-    const std::vector<std::string> notes = {
-        "model 4: the map decal.png was not made ready (model/model_texture, prepareModelTextures) and is drawn "
-        "without",
-        "model 4: livery plain's sheet plain.png was not made ready (model/model_texture, prepareModelTextures) and "
-        "is drawn without"};
+    const std::vector<std::string> notes = {"model 4: the map decal.png was not made ready "
+                                            "(render/pictures/asset_textures, prepareBlockTextures) and is drawn "
+                                            "without",
+                                            "model 4: livery plain's sheet plain.png was not made ready "
+                                            "(render/pictures/asset_textures, prepareBlockTextures) and "
+                                            "is drawn without"};
     EXPECT_EQ(c.notes.texts(), notes);
 
     // The picture's texels are the level's bytes.
