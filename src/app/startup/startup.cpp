@@ -342,6 +342,9 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
         stopped.reason = "the game's entry returned, which it is not supposed to";
     } catch (const Quit&) {
         stopped = stopOfWindow(window);
+        // A window still open was not closed: the debug server's `quit` ended the run.
+        if (window.open && window.stopSignal == 0 && host.debug.quitRequested)
+            stopped.reason = "the debug server's quit";
     } catch (const ReturnFromException&) {
         stopped.reason = "ReturnFromException unwound to the top";
     } catch (const rec::HostStackExhausted& exhausted) {

@@ -486,7 +486,9 @@ TEST(ProgramRunTest, EachDirect3DModeEndsWithStatusZeroByQuitAndByAClosedWindow)
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
                                        << text;
         EXPECT_EQ(WEXITSTATUS(status), 0) << text;
-        EXPECT_NE(text.find("stopped: window closed\nran "), std::string::npos) << text;
+        const std::string stopped = c.byQuit ? "stopped: the debug server's quit\nran "
+                                             : "stopped: window closed\nran ";
+        EXPECT_NE(text.find(stopped), std::string::npos) << text;
     }
 }
 
