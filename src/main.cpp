@@ -40,7 +40,7 @@ struct TitleRegistration {
 int main(int argc, char** argv)
 {
     qv::plat::catchStopSignals();
-    qv::openLog();
+    const int terminalError = qv::openLog();
     hostObjects.setup.outputs = qv::OutputNames::ofProgram();
     std::string reason;
     if (!qv::plat::settleLargeBlocks(reason))
@@ -49,6 +49,7 @@ int main(int argc, char** argv)
         qv::logLine("crash", "%s", reason.c_str());
     qv::StartEnvironment environment;
     environment.window = &platformWindow;
+    environment.terminalError = terminalError;
     environment.unresolvedPath = hostObjects.setup.outputs.unresolvedTargets();
     environment.makePads = [] {
         return std::make_unique<qv::Gamepads>(qv::plat::gamepadLoaders(), qv::plat::makeLinuxHid());

@@ -75,9 +75,8 @@ bool readHeader(DocReader& reader)
         for (const Value& element : required->elements) {
             asset.extensionsRequired.push_back(textOf(element));
             if (!extensionSupported(asset.extensionsRequired.back()))
-                return reader.fail(
-                    "requires the extension " + asset.extensionsRequired.back() +
-                    ", which this reader does not implement (docs/aircraft/viewer.md lists what it does)");
+                return reader.fail("requires the extension " + asset.extensionsRequired.back() +
+                                   ", which this reader does not implement (docs/AIRCRAFT.md 1 lists what it does)");
         }
     return true;
 }

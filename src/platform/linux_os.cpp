@@ -193,7 +193,7 @@ bool LinuxOs::loadLibrary(const std::string& name, std::unique_ptr<Library>& out
 
 bool LinuxOs::writeNewFile(const std::filesystem::path& file, std::string_view bytes, std::string& reason)
 {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         reason = "the file " + quoted(file) + " could not be made (" + systemError(errno) + ")";
         return false;

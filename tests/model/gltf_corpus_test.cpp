@@ -325,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{"no_asset.gltf", ": no `asset` object, so not glTF"},
         Broken{"version_one.gltf", ": glTF version '1.0'; this reader reads 2.x"},
         Broken{"required_unknown.gltf", ": requires the extension KHR_draco_mesh_compression, which this reader does "
-                                        "not implement (docs/aircraft/viewer.md lists what it does)"},
+                                        "not implement (docs/AIRCRAFT.md 1 lists what it does)"},
         Broken{"buffer_missing_file.gltf", ": buffer 0: cannot read {folder}/missing.bin"},
         Broken{"buffer_outside.gltf", ": buffer 0: sub/../../outside.bin lies outside the model's folder"},
         Broken{"buffer_no_uri.gltf", ": buffer 0 has no uri and there is no GLB binary chunk"},

@@ -143,8 +143,7 @@ TEST(GltfLoadTest, DocumentHeaderAndScenes)
     } cases[] = {
         {R"({"asset":{}})", "glTF version ''; this reader reads 2.x", 0},
         {R"({"asset":{"version":"2.0"},"extensionsRequired":[5]})",
-         "requires the extension , which this reader does not implement (docs/aircraft/viewer.md lists what it does)",
-         0},
+         "requires the extension , which this reader does not implement (docs/AIRCRAFT.md 1 lists what it does)", 0},
         {R"({"asset":{"version":"2.0"},"extensionsUsed":["anything"],"extensionsRequired":["KHR_mesh_quantization"]})",
          "", -1},
         {R"({"asset":{"version":"2.0"},"scenes":[{},7]})", "", 0},

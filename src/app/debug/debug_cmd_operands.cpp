@@ -67,7 +67,7 @@ void DebugServer::cmdOperands(const std::vector<std::string>& words, std::string
 {
     ProfileOperands* table = host.operands;
     if (!table) {
-        err = "no operand table: the title profile names no `operand` sites (cpu/operands)";
+        err = "no operand table: the title profile names no `operand` sites (core/operands)";
         return;
     }
     const std::string second = words.size() >= 2 ? words[1] : std::string();

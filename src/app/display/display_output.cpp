@@ -40,7 +40,7 @@ bool readMode(const std::string& text, plat::ScreenMode& mode)
 } // namespace
 
 const char kDisplayCommandHelp[] = "[modes]  the display's mode under the window - set, wanted, put back - and "
-                                   "`modes` what the monitor offers (app/display_mode)";
+                                   "`modes` what the monitor offers (app/display/display_mode)";
 
 DisplaySettings readDisplaySettings(const GraphicsSettings& store)
 {

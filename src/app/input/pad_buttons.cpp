@@ -57,7 +57,7 @@ uint8_t stickByte(double position)
     return uint8_t(int(held * (held < 0 ? 128.0 : 127.0)) + 128);
 }
 
-void addScriptedPress(const std::string& value, bool hold, std::vector<ScriptedPress>& presses)
+bool addScriptedPress(const std::string& value, bool hold, std::vector<ScriptedPress>& presses, std::string& reason)
 {
     const size_t at = value.find('@');
     const std::string name = value.substr(0, at);
@@ -65,12 +65,12 @@ void addScriptedPress(const std::string& value, bool hold, std::vector<ScriptedP
     uint16_t mask = 0;
     std::string badName;
     if (!parsePadButtons(name, &mask, &badName)) {
-        std::printf("unknown button '%s'\n", name.c_str());
-        return;
+        reason = "unknown button '" + name + "'";
+        return false;
     }
-    if (mask == 0)
-        return;
-    presses.push_back({mask, first, hold ? ScriptedPress::never : first + pressFrames});
+    if (mask != 0)
+        presses.push_back({mask, first, hold ? ScriptedPress::never : first + pressFrames});
+    return true;
 }
 
 } // namespace qv

@@ -29,8 +29,9 @@ struct ScriptedPress {
     uint64_t lastFrame = never;
 };
 
-// "BUTTON[@FRAME]": a press lasts 12 frames, a hold never ends. An unknown button prints
-// "unknown button '...'" and adds nothing.
-void addScriptedPress(const std::string& value, bool hold, std::vector<ScriptedPress>& presses);
+// "BUTTON[@FRAME]": a press lasts 12 frames, a hold never ends. An unknown button adds
+// nothing and is refused: "unknown button '...'".
+[[nodiscard]] bool addScriptedPress(const std::string& value, bool hold, std::vector<ScriptedPress>& presses,
+                                    std::string& reason);
 
 } // namespace qv

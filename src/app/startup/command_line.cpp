@@ -6,6 +6,13 @@
 
 namespace qv {
 
+const char kUsageLine[] =
+    "usage: quillore [--image PATH] [--user-dir DIR] [--settings FILE] [--memcard PATH] [--mode NAME] "
+    "[--renderer NAME] [--profile NAME] [--window W H] [--scale N] [--fullscreen [borderless|exclusive]] "
+    "[--no-splash | --splash FILE] [--fields] [--tty] [--press BUTTON[@FRAME]] [--hold BUTTON[@FRAME]] "
+    "[--record-input FILE] [--replay-input FILE] [--input-history] [--record-gpu PATH] [--debug [PORT]] "
+    "[--debug-wait]";
+
 std::vector<std::string> utf8Arguments(int argc, const char* const* argv)
 {
     std::vector<std::string> args;
@@ -36,12 +43,17 @@ void readCommandLine(const std::vector<std::string>& args, HostSetup& setup, Com
         }
         const std::string& option = args[index];
         const bool hasValue = index + 1 < args.size();
-        if (option == "--image" && hasValue) {
+        const bool valued = option == "--image" || option == "--record-gpu" || option == "--splash";
+        if (valued && !hasValue) {
+            setup.refuseOption(option + " needs a value after it");
+        } else if (option == "--image") {
             options.imagePath = args[++index];
         } else if (option == "--tty") {
             options.ttyEcho = true;
-        } else if (option == "--record-gpu" && hasValue) {
+        } else if (option == "--record-gpu") {
             options.gpuTracePath = args[++index];
+        } else if (option == "--splash" || option == "--no-splash") {
+            index += option == "--splash" ? 1 : 0; // the splash options, read on their own
         } else if (option == "--fields") {
             options.fields = true;
         } else if (option == "--debug") {
@@ -51,6 +63,8 @@ void readCommandLine(const std::vector<std::string>& args, HostSetup& setup, Com
                 options.debugPort = defaultDebugPort;
         } else if (option == "--debug-wait") {
             options.debugWait = true;
+        } else {
+            setup.refuseOption("unknown option '" + option + "'\n" + kUsageLine);
         }
         ++index;
     }

@@ -31,11 +31,19 @@ struct CommandLineOptions {
 // The port "--debug" uses when no number follows it.
 constexpr uint16_t defaultDebugPort = 4711;
 
+// The line that follows the refusal of an unknown option.
+extern const char kUsageLine[];
+
+// The exit code of a run the command line refused.
+constexpr int badOptionExit = 2;
+
 // The arguments as UTF-8 text; on this platform they arrive as UTF-8 already.
 std::vector<std::string> utf8Arguments(int argc, const char* const* argv);
 
 // Offers each argument after the program's name first to the host setup, then to main's
-// own options. Unknown arguments, and options whose value is missing, are passed over.
+// own options and the splash options. An unknown argument, or an option whose value is
+// missing, is the host setup's option refusal (the first one), an unknown one with the
+// usage line under it.
 void readCommandLine(const std::vector<std::string>& args, HostSetup& setup, CommandLineOptions& options);
 
 // "--debug", "--debug-wait", "--no-splash" and "--splash" PATH; debugging turns the splash off.

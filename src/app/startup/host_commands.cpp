@@ -61,7 +61,7 @@ void HostSetup::addCommands(DebugHost& host)
     };
     add("threads",
         "who makes the world's pictures: the pictures' thread, how often the renderer was lent and what this thread "
-        "waited for it (docs/RENDER_THREAD); `threads stall MS`: the pictures' loop made to stand still that long "
+        "waited for it (docs/RENDER_THREAD.md); `threads stall MS`: the pictures' loop made to stand still that long "
         "once, the renderer in hand - the watchdog's control (not in a distribution); `threads reach`: this thread "
         "made to reach the backend once without asking for the renderer first, at the next lend - the control for "
         "the renderer being taken back all the same",
@@ -72,17 +72,17 @@ void HostSetup::addCommands(DebugHost& host)
         "streak quads; `world prims`: the title's effects' primitives, as a display list prints them; "
         "`world dial [N V]`: the stage's lamp dials, held at V while the world runs",
         reportOf(self, &HostHooks::world, "no modern world in this host\n"));
-    add("stage", "the world the last frame was of, and `stage export DIR` as a folder (docs/STAGE)",
+    add("stage", "the world the last frame was of, and `stage export DIR` as a folder (docs/STAGE.md)",
         reportOf(self, &HostHooks::stage, "no stage in this host\n"));
     add("display",
         "[modes]  the display's mode under the window - set, wanted, put back - and `modes` what the monitor offers "
-        "(app/display_mode)",
+        "(app/display/display_mode)",
         [self](const std::string& arguments, std::string* reply) {
             return self->display.displayCommand(arguments, *reply);
         });
     add("perf",
         "[save PATH]  the performance kept: what each frame and present took and what the display did with them "
-        "(app/perf_record); save: what is kept, to PATH (tools/perf reads it)",
+        "(app/recordings/perf_record); save: what is kept, to PATH (tools/perf reads it)",
         [self](const std::string& arguments, std::string* reply) {
             if (!arguments.starts_with("save ")) {
                 *reply = self->hooks.perfSummary ? self->hooks.perfSummary() : "no performance record in this host\n";
@@ -115,7 +115,7 @@ void HostSetup::addCommands(DebugHost& host)
         });
     add("disc",
         "the disc in the drive, what its game says about its disc, and the player's change of discs when it asks "
-        "for another (app/disc_change)",
+        "for another (app/disc/disc_change)",
         [self](const std::string& arguments, std::string* reply) {
             if (self->hooks.disc)
                 return self->hooks.disc(arguments, reply);

@@ -48,6 +48,12 @@ std::string HostSetup::captureNeed()
     return {};
 }
 
+void HostSetup::refuseOption(const std::string& sentence)
+{
+    if (optionRefusal.empty())
+        optionRefusal = sentence;
+}
+
 int HostSetup::takeOption(const std::vector<std::string>& args, size_t index)
 {
     if (index >= args.size())
@@ -63,43 +69,49 @@ int HostSetup::takeOption(const std::vector<std::string>& args, size_t index)
         {"--settings", &settingsPath},        {"--profile", &profileName},
         {"--renderer", &rendererOverride},    {"--mode", &modeOption},
         {"--user-dir", &userDirOption},       {"--record-input", &recordInputPath},
-        {"--replay-input", &replayInputPath},
+        {"--replay-input", &replayInputPath}, {"--memcard", &memcardPath},
     };
     for (const TextOption& text : textOptions) {
         if (option != text.name)
             continue;
-        if (!hasValue)
-            return 0;
+        if (!hasValue) {
+            refuseOption(option + " needs a value after it");
+            return 1;
+        }
         *text.field = value;
+        memcardGiven = memcardGiven || text.field == &memcardPath;
         return 2;
     }
-    if (option == "--memcard") {
-        if (!hasValue)
-            return 0;
-        memcardPath = value;
-        memcardGiven = true;
-        return 2;
+    if (!hasValue && (option == "--scale" || option == "--press" || option == "--hold")) {
+        refuseOption(option + " needs a value after it");
+        return 1;
     }
     if (option == "--window") {
-        if (index + 2 >= args.size())
-            return 0;
+        if (index + 2 >= args.size()) {
+            refuseOption("--window needs a width and a height after it");
+            return index + 1 < args.size() ? 2 : 1;
+        }
         int32_t width = 0, height = 0;
-        display.commandWidth = readWholeInt32(args[index + 1], 10, width) ? width : 0;
-        display.commandHeight = readWholeInt32(args[index + 2], 10, height) ? height : 0;
+        if (readWholeInt32(args[index + 1], 10, width) && readWholeInt32(args[index + 2], 10, height) && width >= 1 &&
+            height >= 1) {
+            display.commandWidth = width;
+            display.commandHeight = height;
+        } else {
+            refuseOption("--window " + args[index + 1] + " " + args[index + 2] +
+                         " is not a window size: a width and a height in whole pixels, each at least 1");
+        }
         return 3;
     }
     if (option == "--scale") {
-        if (!hasValue)
-            return 0;
         // A window of 320x240 times the scale must be one the desktop can make; the
         // placement then fits it to the screen's work area.
         int32_t scale = 0;
         if (readWholeInt32(value, 10, scale) && scale >= minScale && scale <= maxScale)
             display.scale = scale;
-        else if (optionRefusal.empty())
-            optionRefusal = "--scale " + value + " is not a scale this window takes: a whole number from " +
-                            std::to_string(minScale) + " to " + std::to_string(maxScale) +
-                            " (the window is 320x240 times it, an odd one raised by one, fitted to the screen)";
+        else
+            refuseOption("--scale " + value + " is not a scale this window takes: a whole number from " +
+                         std::to_string(minScale) + " to " + std::to_string(maxScale) +
+                         " (the window is 320x240 times it, an odd one raised by one, fitted to the screen)");
         return 2;
     }
     if (option == "--input-history") {
@@ -107,9 +119,9 @@ int HostSetup::takeOption(const std::vector<std::string>& args, size_t index)
         return 1;
     }
     if (option == "--press" || option == "--hold") {
-        if (!hasValue)
-            return 0;
-        addScriptedPress(value, option == "--hold", scriptedPresses);
+        std::string reason;
+        if (!addScriptedPress(value, option == "--hold", scriptedPresses, reason))
+            refuseOption(reason);
         return 2;
     }
     if (option == "--fullscreen") {

@@ -115,7 +115,8 @@ public:
     bool inputHistory = false;
     // "--press" and "--hold".
     std::vector<ScriptedPress> scriptedPresses;
-    // The first option whose value the run cannot take, a sentence; empty when none.
+    // The first refusal of the command line (an unknown option, a value missing or one the
+    // run cannot take), a sentence; empty when none.
     std::string optionRefusal;
     static constexpr int32_t minScale = 1;
     static constexpr int32_t maxScale = 16;
@@ -158,7 +159,10 @@ public:
 
     // Start-up.
     // Takes the host's option at `index`; the count of arguments used, 0 when it is not one.
+    // A value missing or refused is refused (refuseOption), and the option itself counts.
     int takeOption(const std::vector<std::string>& args, size_t index);
+    // Keeps the sentence when it is the command line's first refusal.
+    void refuseOption(const std::string& sentence);
     [[nodiscard]] bool readSettings(std::string& reason);
     [[nodiscard]] bool rereadSettings(std::string& reason);
     void takeWindow(HostWindow& hostWindow);

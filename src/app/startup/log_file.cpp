@@ -68,12 +68,14 @@ void tellLog(const std::filesystem::path& name, const std::string& line)
 
 } // namespace
 
-void openLog()
+int openLog()
 {
+    const int terminal = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
     std::filesystem::path program;
     std::string reason;
     if (plat::programPath(program, reason) && !program.empty())
         openLogFor(program);
+    return terminal;
 }
 
 void openLogFor(const std::filesystem::path& program)

@@ -12,7 +12,9 @@ namespace qv {
 // of the program is still writing the log never empties it: it writes the first of
 // NAME.2.log, NAME.3.log, ... that no live run holds, says so in its third line, and
 // adds one line to the other's log naming it. Without a program path nothing changes.
-void openLog();
+// Gives a descriptor of the standard error the program was started with (-1 when it had
+// none), for the refusals a user at a terminal must see.
+int openLog();
 // The same for a given program file.
 void openLogFor(const std::filesystem::path& program);
 

@@ -92,7 +92,7 @@ private:
     mutable std::map<uint64_t, std::unique_ptr<LentModelAsset>> handed;
     // The models' prepared pictures, one set a model for all its views, kept in the model
     // cache between runs.
-    mutable LentTextureStore textures{cacheFolder("model-cache", "models").string()};
+    mutable LentTextureStore textures{cacheFolderOrNone("model-cache", "models").string()};
     LentPaints paintViews;
     // Without a cache folder the paints' textures are made anew each run. Last: their
     // workers are joined before the packages they read go.

@@ -1,8 +1,10 @@
 #include "app/startup/start_failure.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 #include "app/disc/disc_checks.h"
+#include "app/startup/command_line.h"
 #include "app/startup/host_end.h"
 #include "app/startup/host_objects.h"
 #include "console/disc.h"
@@ -10,6 +12,16 @@
 namespace qv {
 
 const char kQuitHint[] = "Press Esc or close the window to quit.";
+
+int refuseCommandLine(const std::string& refusal, int terminal, const FatalBox& box)
+{
+    showFatal(refusal, box);
+    const std::string line = refusal + "\n";
+    if (terminal >= 0 && ::write(terminal, line.data(), line.size()) < 0) {
+        // A terminal that takes no line: the log and the box still say it.
+    }
+    return badOptionExit;
+}
 
 int showStartFailure(const FailureContext& context, const std::string& caption, const std::string& text)
 {

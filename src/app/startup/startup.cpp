@@ -203,7 +203,7 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
     // An option the run cannot take ends it before a window is made, with the box that stands
     // without one.
     if (!setup.optionRefusal.empty())
-        return showFatal(setup.optionRefusal, fatalBoxOf(env.window));
+        return refuseCommandLine(setup.optionRefusal, env.terminalError, fatalBoxOf(env.window));
 
     prepareUserFiles(setup);
     if (env.makePads)
@@ -342,6 +342,9 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
         stopped.reason = "the game's entry returned, which it is not supposed to";
     } catch (const Quit&) {
         stopped = stopOfWindow(window);
+        // A window still open was not closed: the debug server's `quit` ended the run.
+        if (window.open && window.stopSignal == 0 && host.debug.quitRequested)
+            stopped.reason = "the debug server's quit";
     } catch (const ReturnFromException&) {
         stopped.reason = "ReturnFromException unwound to the top";
     } catch (const rec::HostStackExhausted& exhausted) {

@@ -31,10 +31,12 @@ struct StartEnvironment {
     std::function<std::vector<std::unique_ptr<IRenderer>>(HostSetup&)> makeRenderers;
     // The host's game pads; empty reads none.
     std::function<std::unique_ptr<HostPads>()> makePads;
+    // The standard error the program was started with, before the log took it; -1 for none.
+    int terminalError = -1;
 };
 
 // The process's exit code: 0 after a run that reached the title and when the window
-// closed before it could; 1 after a start-up failure.
+// closed before it could; 1 after a start-up failure; 2 when the command line was refused.
 int runProgram(const std::vector<std::string>& args, HostObjects& host, const StartEnvironment& env);
 
 } // namespace qv

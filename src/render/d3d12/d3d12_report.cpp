@@ -211,7 +211,7 @@ std::string D3D12Renderer::Impl::mainReport()
     }
     text += renderScale().report(worldTargetBytes(worldCarry), worldCarry.coloursBySample);
     if (rounding.measured)
-        text += "    the device's eight-bit rounding (the modern world's linear light, render/display_light): " +
+        text += "    the device's eight-bit rounding (the modern world's linear light, shaders/display_light): " +
                 describeRounding(rounding) + "\n";
     if (o.upscaler == Upscaler::dlss || streamline.loaded())
         text += dlssLines(o);

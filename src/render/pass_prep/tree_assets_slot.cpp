@@ -9,7 +9,7 @@ namespace qv {
 
 TreeAssets loadTreeAssets()
 {
-    return makeTreeAssets(cacheFolder("forest-cache", "forest"), {"assets", "../assets"}, true);
+    return makeTreeAssets(cacheFolderOrNone("forest-cache", "forest"), {"assets", "../assets"}, true);
 }
 
 bool pollTreeAssets(TreeAssetsSlot& slot, const std::function<TreeAssets()>& buildAssets)

@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kStoreHeader = "# QUAV replacement store (src/render/replacements)\n";
+constexpr const char* kStoreHeader = "# QUAV replacement store (src/render/pictures/replacement_store)\n";
 
 uint64_t hexWord(const std::string& word)
 {

@@ -1,6 +1,7 @@
 #include "render/pictures/texture_cache_file.h"
 
 #include "base/bytes.h"
+#include "platform/new_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -153,8 +154,12 @@ bool writeTextureCacheFile(const std::string& path, const BlockTexture& texture)
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty())
         std::filesystem::create_directories(parent, ec);
+    // The passing name a write cut short left goes first; the file is then made anew, never
+    // written where a link at the name leads.
     const std::string part = path + ".part";
-    std::FILE* file = std::fopen(part.c_str(), "wb");
+    std::filesystem::remove(part, ec);
+    std::string reason;
+    std::FILE* file = plat::createNewFile(part, reason);
     if (!file)
         return false;
     uint8_t head[kHeaderBytes] = {'Q', 'V', 'B', 'C'};

@@ -55,14 +55,15 @@ std::string designLines(const CityDesignResult& d)
     const CityDesignStats& s = d.stats;
     std::string text =
         d.baked
-            ? formatCut(512,
-                        "      designed (city_design.h): baked (city_design.bin, world/bake/city_bake.h), read in %.2f "
-                        "s + %.2f s applied; %u cells, %u ground slices; %.0f km2 of land, %.0f km2 of parks; "
-                        "streets",
-                        d.readSeconds, d.applySeconds, d.cityCellCount, unsigned(d.sliceCount), double(s.landKm2),
-                        double(s.parksKm2))
+            ? formatCut(
+                  512,
+                  "      designed (world/city/design): baked (city_design.bin, world/bake/city_bake.h), read in %.2f "
+                  "s + %.2f s applied; %u cells, %u ground slices; %.0f km2 of land, %.0f km2 of parks; "
+                  "streets",
+                  d.readSeconds, d.applySeconds, d.cityCellCount, unsigned(d.sliceCount), double(s.landKm2),
+                  double(s.parksKm2))
             : formatCut(768,
-                        "      designed (city_design.h): at load, %.1f s + %.2f s applied (%s); %u cells, %u "
+                        "      designed (world/city/design): at load, %.1f s + %.2f s applied (%s); %u cells, %u "
                         "ground slices; %.0f km2 of land, %.0f km2 of parks; streets",
                         s.designSeconds, d.applySeconds, d.bakeStatus.c_str(), d.cityCellCount, unsigned(d.sliceCount),
                         double(s.landKm2), double(s.parksKm2));
@@ -94,7 +95,8 @@ std::string motorwayLines(const TerrainStage& stage, const CitySet& city)
     const CityDesignStats& s = stage.design.stats;
     std::string text = formatCut(
         1024,
-        "      the motorway (city_structures.h): %u lines, %.1f km at grade, %.1f km of it raised (%u piers), %u lines "
+        "      the motorway (world/city/structures/motorway): %u lines, %.1f km at grade, %.1f km of it raised (%u "
+        "piers), %u lines "
         "joined over a bridge, %u crossings of water built as the title's bridges (%u piers in the water, %u "
         "pylons); %u streets over it on bridges (%u piers; %u side streets rising to them), %u crossings cut, %u side "
         "streets cut off their approaches; %u interchanges, %u slip roads, %u wall openings; %u triangles (%u its "
@@ -103,16 +105,17 @@ std::string motorwayLines(const TerrainStage& stage, const CitySet& city)
         s.waterPiers, m.pylons, m.streetBridges, m.streetBridgePiers, m.risingSideStreets, s.crossingsCut,
         s.sideStreetsCut, r.interchanges, m.slipRoads, m.wallOpenings, m.triangles, m.roadTriangles,
         m.slipRoadTriangles, m.streetBridgeTriangles);
-    text += formatCut(
-        1024,
-        "      the expressways (city_design.h, E14): %u links and %u spurs, %.1f km, %u of the title's %u "
-        "bridge feet on them; %u trumpets, %u half diamonds (E15), %u slip roads at grade to an "
-        "island's streets; under the ground (E16, E17): %u links under the title's buildings, %u "
-        "stretches the plan file sends under, %.2f km in tunnels (%u portals), %u trumpets under, %u "
-        "flat bridges over its cuts, %u portals out to the street across\n",
-        s.expresswayLinks, s.expresswaySpurs, double(s.expresswayKm), s.bridgeFeetOnExpressways, s.bridgeFeet,
-        s.trumpets, s.halfDiamonds, s.slipRoads, s.linksUnderBuildings, s.undergroundStretches, double(s.tunnelKm),
-        m.portals, s.trumpetsUnder, s.cutBridges, s.portalsToStreets);
+    text += formatCut(1024,
+                      "      the expressways (world/city/design/expressway_lines, E14): %u links and %u spurs, %.1f "
+                      "km, %u of the title's %u "
+                      "bridge feet on them; %u trumpets, %u half diamonds (E15), %u slip roads at grade to an "
+                      "island's streets; under the ground (E16, E17): %u links under the title's buildings, %u "
+                      "stretches the plan file sends under, %.2f km in tunnels (%u portals), %u trumpets under, %u "
+                      "flat bridges over its cuts, %u portals out to the street across\n",
+                      s.expresswayLinks, s.expresswaySpurs, double(s.expresswayKm), s.bridgeFeetOnExpressways,
+                      s.bridgeFeet, s.trumpets, s.halfDiamonds, s.slipRoads, s.linksUnderBuildings,
+                      s.undergroundStretches, double(s.tunnelKm), m.portals, s.trumpetsUnder, s.cutBridges,
+                      s.portalsToStreets);
     text += formatCut(512,
                       "      cross-sections: the motorway %.1f m a side, %u + %u lanes (%s); an expressway %.1f m a "
                       "side, %u lanes (%s)%s\n",

@@ -254,7 +254,7 @@ std::string frameTopic(SceneResolve& scene)
     std::string text = fogLine(scene);
     // The kept palettes are the palette words the title's own ground keeps; without it none.
     const LivePaletteCounts palettes = scene.terrain ? scene.terrain->tiles.livePaletteCounts() : LivePaletteCounts{};
-    text += "    live palettes (render/live_palettes.h): " + livePalettesStatus(palettes) + "\n";
+    text += "    live palettes (world/ground/live_palette_counts.h): " + livePalettesStatus(palettes) + "\n";
     text += hazeReport(scene.fog, scene.gradientSeen);
     text += buildTimingsReport(scene.buildTimings);
     text += compositeGroundLine(scene);

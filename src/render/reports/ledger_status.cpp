@@ -34,7 +34,8 @@ std::string frameLedgerStatus(const FrameLedger& ledger, const LedgerRect& displ
     const LedgerCounts& c = ledger.counts;
     std::string text = formatCut(
         kLineBuffer,
-        "  frames (render/frame_ledger): %llu opened, the newest %llu; on display %d,%d..%d,%d: picture %llu, world "
+        "  frames (render/display/frame_ledger): %llu opened, the newest %llu; on display %d,%d..%d,%d: picture %llu, "
+        "world "
         "%llu; %llu pictures and %llu worlds replaced by other writes, %llu copied whole, %llu cleared\n",
         ull(c.opened), ull(ledger.newest), display.x0, display.y0, display.x1, display.y1, ull(picture), ull(world),
         ull(c.picturesReplaced), ull(c.worldsReplaced), ull(c.copiedWhole), ull(c.clears));
@@ -53,7 +54,7 @@ std::string frameLedgerStatus(const FrameLedger& ledger, const LedgerRect& displ
 
 std::string framePicturesStatus(const FramePictureCounts& pictures)
 {
-    return formatText("  pictures (render/frame_pictures): %d slots; %llu pictures evicted, %llu presents of an "
+    return formatText("  pictures (render/frame/frame_pictures): %d slots; %llu pictures evicted, %llu presents of an "
                       "evicted picture (the display more than a drawn frame behind: shown from the mirror); %llu "
                       "continued; %llu carried by a copy\n",
                       FramePictureCounts::kSlots, ull(pictures.evicted), ull(pictures.evictedPresents),

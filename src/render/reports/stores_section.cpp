@@ -72,7 +72,7 @@ void appendEffects(const SceneResolve& scene, const ModelResolver& resolver, std
     text += "    the title's hits, fire and breaks (named by the routine that wrote them): " + own + "\n";
     const RendererOptions* o = scene.options;
     const bool engine = o && o->objectsMode != LayerMode::game && o->effectsPlaced && scene.title;
-    text += std::string("      placed by the engine from the world (render/effect_geometry.h)") +
+    text += std::string("      placed by the engine from the world (render/scene/model_parts)") +
             (engine ? "" : " - none: modern.objects = console or debug.effects_placed = off") +
             ", the rest drawn as the console drew them: " + placed + "\n";
 }

@@ -2,7 +2,6 @@
 
 #include "render/shaders/program_blob.h"
 #include "render/shaders/shader_sources.h"
-#include "world/bake/cache_folder.h"
 
 #include <chrono>
 #include <cstring>
@@ -19,7 +18,7 @@ int64_t steadyNow()
 
 } // namespace
 
-D3D11ShaderBatch::State::State() : folder(cacheFolder("shader-cache", "shaders")) {}
+D3D11ShaderBatch::State::State() : folder(shaderCacheFolder()) {}
 
 void D3D11ShaderBatch::State::work()
 {
@@ -110,7 +109,7 @@ bool D3D11ShaderBatch::program(uint8_t group, const char* entry, const char* tar
         return false;
     }
     if (reason)
-        *reason = std::string("shader ") + entry + ": not in the worker's set (render/d3d11_shader_programs)";
+        *reason = std::string("shader ") + entry + ": not in the worker's set (render/shaders/d3d11_shader_programs)";
     return false;
 }
 

@@ -2,6 +2,8 @@
 
 #include "world/bake/cache_folder.h"
 
+#include "platform/new_file.h"
+
 #include "render/shaders/shader_compiler_identity.h"
 #include "render/shaders/shader_defines.h"
 
@@ -89,6 +91,8 @@ bool readShaderCacheEntry(const fs::path& folder, const ShaderRequest& request, 
     if (rejected)
         *rejected = false;
     result.code.clear();
+    if (folder.empty())
+        return false;
     const ShaderDigest key = shaderRequestDigest(request);
     const fs::path path = folder / shaderCacheFile(request, key);
     std::error_code error;
@@ -113,6 +117,8 @@ bool readShaderCacheEntry(const fs::path& folder, const ShaderRequest& request, 
 
 bool writeShaderCacheEntry(const fs::path& folder, const ShaderRequest& request, const uint8_t* code, size_t size)
 {
+    if (folder.empty())
+        return false;
     std::error_code error;
     fs::create_directories(folder, error);
     const ShaderDigest key = shaderRequestDigest(request);
@@ -128,17 +134,15 @@ bool writeShaderCacheEntry(const fs::path& folder, const ShaderRequest& request,
     const ShaderDigest hash = codeDigest(code, size);
     putLittle(header + 32, hash.lanes[0]);
     putLittle(header + 40, hash.lanes[1]);
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file)
-            return false;
-        file.write(reinterpret_cast<const char*>(header), sizeof header);
-        file.write(reinterpret_cast<const char*>(code), std::streamsize(size));
-        file.close();
-        if (!file) {
-            fs::remove(temporary, error);
-            return false;
-        }
+    std::string reason;
+    std::FILE* file = plat::createNewFile(temporary, reason);
+    if (!file)
+        return false;
+    const bool written = std::fwrite(header, 1, sizeof header, file) == sizeof header &&
+                         std::fwrite(code, 1, size, file) == size;
+    if (std::fclose(file) != 0 || !written) {
+        fs::remove(temporary, error);
+        return false;
     }
     fs::rename(temporary, path, error);
     if (!error)
@@ -193,7 +197,7 @@ CompileResult compileShaderCached(const fs::path& folder, std::string_view sourc
 
 const fs::path& shaderCacheFolder()
 {
-    static const fs::path folder = cacheFolder("shader-cache", "shaders");
+    static const fs::path folder = cacheFolderOrNone("shader-cache", "shaders");
     return folder;
 }
 

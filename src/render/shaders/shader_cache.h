@@ -58,7 +58,8 @@ CompileResult compileShaderCached(const std::filesystem::path& folder, std::stri
                                   const std::string& entry, const std::string& target, uint32_t flags,
                                   const std::string& defines = {});
 
-// The shader cache's folder, worked out once per run.
+// The shader cache's folder, worked out once per run; empty when the run keeps no cache, and
+// then nothing is read from it or written to it.
 const std::filesystem::path& shaderCacheFolder();
 
 } // namespace qv

@@ -112,7 +112,7 @@ std::string shaderProgramsStatus(const ShaderLogHandle& handle)
     const auto unlisted = unsigned(std::count_if(log.programs.begin(), log.programs.end(),
                                                  [](const ShaderLog::Entry& entry) { return entry.row == nullptr; }));
     appendLine(text,
-               "  %u compiled that the build's list does not name (render/d3d11_shader_programs, "
+               "  %u compiled that the build's list does not name (render/shaders/d3d11_shader_programs, "
                "kShaderPrograms)%s\n",
                unlisted, unlisted != 0 ? ":" : "");
     for (const ShaderLog::Entry& entry : log.programs) {

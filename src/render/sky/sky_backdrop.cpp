@@ -43,7 +43,8 @@ std::string SkyBackdrop::report() const
                "\n";
     std::string text = formatCut(
         720,
-        "    sky backdrop (modern.sky = modern, render/sky_backdrop.h): %s; %d boundaries ahead, the camera (%s) at "
+        "    sky backdrop (modern.sky = modern, render/sky/sky_backdrop.h): %s; %d boundaries ahead, the camera (%s) "
+        "at "
         "%.0f units, pitch %+.1f deg, %.1f deg from the sun, glow %.1f levels (%s); %llu frames drawn from the "
         "record, %llu of them with the sun law's glow%s%s\n",
         drawnThisFrame ? "drawn this frame" : "not this frame", boundariesAhead, cameraName.c_str(), altitude, pitch,

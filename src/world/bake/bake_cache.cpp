@@ -5,6 +5,8 @@
 #include "world/bake/bake_writer.h"
 #include "world/bake/cache_folder.h"
 
+#include "platform/new_file.h"
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -112,7 +114,8 @@ void setText(std::string* out, const std::string& text)
 
 fs::path groundCacheFolder()
 {
-    return cacheFolder("ground-cache", "ground-cache");
+    static const fs::path folder = cacheFolderOrNone("ground-cache", "ground-cache");
+    return folder;
 }
 
 std::string safeBakeName(const std::string& name)
@@ -151,7 +154,11 @@ bool writeBakeFile(const fs::path& path, const BakeFormat& format, const std::st
     if (path.has_parent_path())
         fs::create_directories(path.parent_path(), ignored);
     const fs::path temporary = bakeTemporaryPath(path);
-    std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
+    // The thread's own passing name: one a write of this thread left when its run was cut
+    // short goes first, then the file is made anew, never written through a link.
+    fs::remove(temporary, ignored);
+    std::string reason;
+    std::FILE* file = plat::createNewFile(temporary, reason);
     if (!file) {
         setText(error, "cannot create " + temporary.string());
         return false;

@@ -22,8 +22,11 @@ struct BakeFormat {
     uint32_t number;
 };
 
-// The per-user folder all ground and tile bakes lie in ("ground-cache").
+// The per-user folder all ground and tile bakes lie in ("ground-cache"); empty when the run
+// keeps no cache (cache_folder.h).
 std::filesystem::path groundCacheFolder();
+// Why a build without a cache folder reads and writes no bake.
+inline constexpr const char* kNoBakeFolder = "no cache folder to keep bakes in (the [cache] line says why)";
 // The name with every byte other than an ASCII letter, digit, "-" or "_" made "_"; "ground"
 // for an empty name.
 std::string safeBakeName(const std::string& name);

@@ -1,9 +1,13 @@
 #include "world/bake/cache_folder.h"
 
-#include <cstdlib>
-#include <string>
+#include "platform/log.h"
+#include "platform/os.h"
+
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qv {
@@ -12,51 +16,110 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The folder holding the program file; empty when its path cannot be had.
-fs::path programFolder()
+std::string quoted(const fs::path& path)
 {
-    char buffer[1024];
-    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
-    if (length <= 0 || size_t(length) >= sizeof buffer)
-        return {};
-    return fs::path(std::string(buffer, size_t(length))).parent_path();
+    return "\"" + path.string() + "\"";
 }
 
-bool isDirectory(const fs::path& path)
+// The portable cache beside the program; empty when none stands there.
+fs::path portableCache()
 {
+    fs::path program;
+    std::string ignored;
     std::error_code error;
-    return fs::is_directory(path, error);
+    if (!plat::programPath(program, ignored) || program.empty())
+        return {};
+    const fs::path folder = program.parent_path() / "cache";
+    return fs::is_directory(folder, error) ? folder : fs::path();
 }
 
-const char* setVariable(const char* name)
+// Makes the folder when it is missing, with only the user's access, then checks that it is
+// the user's own: made by another first, or a link put there, it is refused.
+bool makeOwnFolder(const fs::path& folder, std::string& reason)
 {
-    const char* value = std::getenv(name);
-    return value && *value ? value : nullptr;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        reason = "the cache folder " + quoted(folder) + " could not be made (" + std::strerror(errno) + ")";
+        return false;
+    }
+    return folderIsUsersOwn(folder, folderFacts(folder), uint32_t(::geteuid()), reason);
+}
+
+// Makes each missing folder of the path, with only the user's access (the XDG rule for the
+// cache folder itself); folders already there are left as they are.
+bool makeParents(const fs::path& folder, std::string& reason)
+{
+    fs::path made;
+    for (const fs::path& part : folder) {
+        made /= part;
+        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
+            reason = "the cache folder " + quoted(made) + " could not be made (" + std::strerror(errno) + ")";
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
 
-fs::path cacheFolder(const char* name, const char* xdgName)
+FolderFacts folderFacts(const fs::path& folder)
 {
-    std::error_code error;
-    const fs::path program = programFolder();
-    if (!program.empty() && isDirectory(program / "cache")) {
-        if (fs::equivalent(fs::current_path(error), program, error))
-            return fs::path("cache") / name;
-        return program / "cache" / name;
+    FolderFacts facts;
+    struct stat record {};
+    if (::lstat(folder.c_str(), &record) != 0)
+        return facts;
+    facts.exists = true;
+    facts.isLink = S_ISLNK(record.st_mode);
+    facts.isFolder = S_ISDIR(record.st_mode);
+    facts.owner = uint32_t(record.st_uid);
+    facts.mode = uint32_t(record.st_mode & 07777);
+    return facts;
+}
+
+bool folderIsUsersOwn(const fs::path& folder, const FolderFacts& facts, uint32_t user, std::string& reason)
+{
+    const std::string name = "the cache folder " + quoted(folder);
+    if (!facts.exists)
+        reason = name + " is not there";
+    else if (facts.isLink)
+        reason = name + " is a link, not a folder of its own";
+    else if (!facts.isFolder)
+        reason = name + " is not a folder";
+    else if (facts.owner != user)
+        reason = name + " belongs to another user (" + std::to_string(facts.owner) + ")";
+    else if ((facts.mode & 022) != 0)
+        reason = name + " may be written by other users";
+    else
+        return true;
+    return false;
+}
+
+bool cacheFolder(const char* name, const char* xdgName, fs::path& out, std::string& reason)
+{
+    if (const fs::path portable = portableCache(); !portable.empty()) {
+        std::error_code error;
+        const bool here = fs::equivalent(fs::current_path(error), portable.parent_path(), error);
+        out = (here ? fs::path("cache") : portable) / name;
+        return true;
     }
-    if (isDirectory("build"))
-        return fs::path("build") / name;
-    if (fs::current_path(error).filename() == "build")
-        return fs::path(name);
-    if (const char* local = setVariable("LOCALAPPDATA"))
-        return fs::path(local) / "QUAV" / name;
-    if (const char* xdg = setVariable("XDG_CACHE_HOME"))
-        return fs::path(xdg) / "quav" / xdgName;
-    const fs::path temporary = fs::temp_directory_path(error);
-    if (error || temporary.empty())
-        return fs::path(std::string("quav-") + name);
-    return temporary / (std::string("quav-") + name);
+    fs::path userCache;
+    if (!plat::cacheFolder(userCache, reason))
+        return false;
+    const fs::path root = userCache / "quav";
+    const fs::path folder = root / xdgName;
+    if (!makeParents(userCache, reason) || !makeOwnFolder(root, reason) || !makeOwnFolder(folder, reason))
+        return false;
+    out = folder;
+    return true;
+}
+
+fs::path cacheFolderOrNone(const char* name, const char* xdgName)
+{
+    fs::path folder;
+    std::string reason;
+    if (cacheFolder(name, xdgName, folder, reason))
+        return folder;
+    logLine("cache", "%s, so this run keeps no %s", reason.c_str(), name);
+    return {};
 }
 
 } // namespace qv

@@ -265,9 +265,11 @@ bool tileBakeLoadIn(const fs::path& cacheFolder, const std::string& folder, cons
         const Clock::time_point t0 = Clock::now();
         keyText = tileBakeKeyText(folder, params);
         const double keySeconds = secondsSince(t0);
-        path = bakePathIn(cacheFolder, name, bakeKeyHash(keyText));
+        path = cacheFolder.empty() ? fs::path() : bakePathIn(cacheFolder, name, bakeKeyHash(keyText));
         std::error_code statusError;
-        if (!fs::exists(path, statusError) || statusError) {
+        if (path.empty()) {
+            miss = kNoBakeFolder;
+        } else if (!fs::exists(path, statusError) || statusError) {
             miss = explainBakeMiss(cacheFolder, name, kTileBakeFormat, keyText);
         } else {
             const Clock::time_point t2 = Clock::now();
@@ -297,6 +299,10 @@ bool tileBakeLoadIn(const fs::path& cacheFolder, const std::string& folder, cons
         return false;
     if (!bakeFailure.empty()) {
         result = formatCut(600, "built without the bake, which failed: %s", bakeFailure.c_str());
+        return true;
+    }
+    if (path.empty()) {
+        result = formatCut(600, "built (%s)", miss.c_str());
         return true;
     }
     try {

@@ -308,6 +308,10 @@ private:
     StageFrame stage_;
     std::shared_ptr<const StageFrame> heldStage_;
     std::string heldStageName_;
+    // Why the held stage folder's reading failed; it is not read again while the title stays
+    // on it, and every step tells the failure. Empty when it did not fail.
+    std::string stageFailure_;
+    bool stageFailed(const std::string& folder) const { return heldStageName_ == folder && !stageFailure_.empty(); }
     std::string drawnStageName_;
     std::string stepError_;
     std::string status_;

@@ -72,12 +72,17 @@ void HostWorld::fetchAhead(const TitleWorld& world)
     if (!registryRead_)
         loadRegistry();
     // Not waiting, the folder's reading starts a refresh early; waiting, the step reads it.
-    if (!world.stageFolder.empty() && !waitMode_ && (!heldStage_ || heldStageName_ != world.stageFolder)) {
+    if (!world.stageFolder.empty() && !waitMode_ && (!heldStage_ || heldStageName_ != world.stageFolder) &&
+        !stageFailed(world.stageFolder)) {
         std::string reason;
         bool reading = false;
         if (std::shared_ptr<const StageFrame> frame = folders_.askStageFrame(world.stageFolder, &reason, reading)) {
             heldStage_ = std::move(frame);
             heldStageName_ = world.stageFolder;
+        } else if (!reading) {
+            heldStage_.reset();
+            heldStageName_ = world.stageFolder;
+            stageFailure_ = "its stage folder does not read: " + reason;
         }
     }
     if (!world.stageFolder.empty() &&

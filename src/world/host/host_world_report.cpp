@@ -147,7 +147,7 @@ std::string HostWorld::groundReport() const
         return {};
     const std::string& last = n.lastFailure;
     std::string text = formatText(
-        "    bodies on the drawn ground (render/body_ground, debug.body_ground %s, spring %.1f Hz; %zu triangles): "
+        "    bodies on the drawn ground (world/bodies, debug.body_ground %s, spring %.1f Hz; %zu triangles): "
         "%llu "
         "rested, %llu measured and not rested, %llu as the title placed them%s%s; %.0f us a body on the mean, %.0f at "
         "worst (the ground's index made once a folder)\n",

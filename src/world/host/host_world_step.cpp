@@ -43,7 +43,12 @@ bool HostWorld::holdStage(const TitleWorld& world)
 {
     if (heldStage_ && heldStageName_ == world.stageFolder)
         return true;
+    if (stageFailed(world.stageFolder)) {
+        stepError_ = stageFailure_;
+        return false;
+    }
     heldStageName_ = world.stageFolder;
+    stageFailure_.clear();
     std::string reason;
     bool reading = false;
     if (waitMode_)
@@ -56,7 +61,8 @@ bool HostWorld::holdStage(const TitleWorld& world)
         ++stageReadWaits_;
         stepError_ = "its stage folder is still being read";
     } else {
-        stepError_ = "its stage folder does not read: " + reason;
+        stageFailure_ = "its stage folder does not read: " + reason;
+        stepError_ = stageFailure_;
     }
     return false;
 }

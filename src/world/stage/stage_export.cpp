@@ -28,7 +28,7 @@ void writeScenery(std::string& text, const StageFrame& stage)
 {
     if (stage.scenery.empty())
         return;
-    text += "\n# the world's own geometry: model packages, each where it lies (render/stage_frame.h Scenery)\n";
+    text += "\n# the world's own geometry: model packages, each where it lies (world/stage/stage_frame.h Scenery)\n";
     for (const StageFrame::Scenery& s : stage.scenery) {
         text += "scenery " + s.path + "\n";
         if (s.name != s.path)
@@ -299,7 +299,7 @@ void writeSun(std::string& text, const StageFrame& stage)
     if (!stage.hasSunLight)
         return;
     const SunLight& sun = stage.sun;
-    text += "\n# the sun as a light (render/sun_light.h). `sun_size` is in the pixels\n"
+    text += "\n# the sun as a light (world/stage/sun_light.h). `sun_size` is in the pixels\n"
             "# of the frame that measured it and is kept for the report; what a\n"
             "# reader places the sun by is `sun_angle`, the tangent of the half-angle\n"
             "# the disc and the halo subtend, because a host opening this folder has\n"
@@ -352,7 +352,7 @@ bool exportStage(const std::string& folder, const StageFrame& stage, std::string
     text += formatText("time %.6f        # the world's own clock, seconds: what a title animates with\n",
                        stage.worldClock);
     if (stage.hasTerrain) {
-        text += "\n# the ground: a folder a TerrainSet can load (render/terrain_data.h)\nterrain " +
+        text += "\n# the ground: a folder a TerrainSet can load (world/terrain/terrain_data.h)\nterrain " +
                 stage.terrainFolder + "\n";
         if (!stage.terrainName.empty())
             text += "terrain_name " + stage.terrainName + "\n";

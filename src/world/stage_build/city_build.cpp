@@ -169,11 +169,12 @@ std::string cityDesignHeadline(const CityDesignResult& result)
     if (result.baked) {
         std::snprintf(timing, sizeof timing, "read in %.2f s + %.2f s applied; ", result.readSeconds,
                       result.applySeconds);
-        return std::string("designed (city_design.h): baked (city_design.bin, render/city_bake.h), ") + timing + counts;
+        return std::string("designed (world/city/design): baked (city_design.bin, world/bake/city_bake.h), ") + timing +
+               counts;
     }
     std::snprintf(timing, sizeof timing, "at load, %.1f s + %.2f s applied (", result.stats.designSeconds,
                   result.applySeconds);
-    return std::string("designed (city_design.h): ") + timing + result.bakeStatus + "); " + counts;
+    return std::string("designed (world/city/design): ") + timing + result.bakeStatus + "); " + counts;
 }
 
 } // namespace qv

@@ -80,6 +80,11 @@ bool GroundLoadRun::tryBake(GroundBuild& result, std::unique_ptr<TerrainSet>& se
     const auto t0 = std::chrono::steady_clock::now();
     keyText_ = groundBakeKeyText(params_);
     const auto t1 = std::chrono::steady_clock::now();
+    if (cache_.empty()) {
+        answerGroundLoad(answer_, false);
+        missReason_ = kNoBakeFolder;
+        return false;
+    }
     path_ = bakePathIn(cache_, params_.bakeName, bakeKeyHash(keyText_));
     std::error_code error;
     if (!fs::exists(path_, error) || error) {
@@ -131,6 +136,10 @@ GroundBuild GroundLoadRun::buildAndWrite(std::unique_ptr<TerrainSet> set)
         return abandoned();
     if (!bakeFailure_.empty()) {
         result.bakeNote = "built without the bake, which failed: " + bakeFailure_;
+        return result;
+    }
+    if (cache_.empty()) {
+        result.bakeNote = "built (" + missReason_ + ")";
         return result;
     }
     try {

@@ -86,7 +86,7 @@ std::string readLookLine(const std::string& content, GroundLook& look)
             return "colour NAME R G B";
         const int index = indexOf(kGroundColours, name);
         if (index < 0)
-            return "`" + name + "` is not a colour the shading mixes (render/ground_look, kGroundColours)";
+            return "`" + name + "` is not a colour the shading mixes (world/terrain/ground_look, kGroundColours)";
         if (look.colourNamed[size_t(index)])
             return "the colour `" + name + "` is named twice";
         look.colours[size_t(index)] = colour;

@@ -49,8 +49,10 @@ TreeAssets makeTreeAssets(const std::filesystem::path& cacheFolder, const std::v
     assets.key = assets.cacheKey(assets.branchesTexels);
     const std::filesystem::path impostorPath = cacheFolder / impostorCacheName(assets.key);
     const std::filesystem::path lightingPath = cacheFolder / lightingCacheName(assets.key);
-    bool impostors = impostorCacheFile(impostorPath, assets.key, assets.impostors, false);
-    bool lighting = lightingCacheFile(lightingPath, assets.key, assets.lighting, false);
+    // Without a cache folder (empty) nothing is read from it or written to it.
+    const bool cached = !cacheFolder.empty();
+    bool impostors = cached && impostorCacheFile(impostorPath, assets.key, assets.impostors, false);
+    bool lighting = cached && lightingCacheFile(lightingPath, assets.key, assets.lighting, false);
     std::vector<std::filesystem::path> fallbacks = folders;
     if (fallbackSearch)
         fallbacks.insert(fallbacks.end(), {"build", "../build", "."});
@@ -63,13 +65,13 @@ TreeAssets makeTreeAssets(const std::filesystem::path& cacheFolder, const std::v
     if (!impostors) {
         bakeImpostors(assets, assets.branchesTexels, kBranchesSide, assets.impostors, kImpostorSide);
         assets.impostorsBaked = true;
-        if (!writeThroughTemp(impostorPath, assets.key, assets.impostors, impostorCacheFile))
+        if (cached && !writeThroughTemp(impostorPath, assets.key, assets.impostors, impostorCacheFile))
             assets.status += "impostor cache write failed; ";
     }
     if (!lighting) {
         assets.bakeLighting(assets.branchesTexels, kBranchesSide, assets.lighting);
         assets.lightingBaked = true;
-        if (!writeThroughTemp(lightingPath, assets.key, assets.lighting, lightingCacheFile))
+        if (cached && !writeThroughTemp(lightingPath, assets.key, assets.lighting, lightingCacheFile))
             assets.status += "lighting cache write failed; ";
     }
     assets.status += impostors ? "impostors loaded, " : "impostors baked, ";

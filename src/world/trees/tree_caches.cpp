@@ -1,6 +1,7 @@
 #include "world/trees/tree_caches.h"
 
 #include "platform/file_read.h"
+#include "platform/new_file.h"
 #include "world/trees/tree_assets.h"
 
 #include <array>
@@ -9,7 +10,6 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -72,14 +72,15 @@ void planeFrom(const std::vector<uint8_t>& data, size_t offset, size_t words, st
 bool writeWhole(const std::filesystem::path& path, const std::vector<uint8_t>& header,
                 const std::vector<uint32_t>& first, const std::vector<uint32_t>& second)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    // A file of its own, made here: never written where a link at the name leads.
+    std::string reason;
+    std::FILE* out = plat::createNewFile(path, reason);
     if (!out)
         return false;
-    out.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
-    out.write(reinterpret_cast<const char*>(first.data()), std::streamsize(first.size() * 4));
-    out.write(reinterpret_cast<const char*>(second.data()), std::streamsize(second.size() * 4));
-    out.close();
-    return bool(out);
+    const bool written = std::fwrite(header.data(), 1, header.size(), out) == header.size() &&
+                         std::fwrite(first.data(), 4, first.size(), out) == first.size() &&
+                         std::fwrite(second.data(), 4, second.size(), out) == second.size();
+    return std::fclose(out) == 0 && written;
 }
 
 // Both files: a header, then two planes of as many words; the count says the record is whole.

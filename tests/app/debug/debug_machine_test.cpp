@@ -209,7 +209,7 @@ TEST_F(DebugMachineTest, UsageMessagesOfWordsThatAreMissingOrDoNotParse)
         {"words 80010000 0", "ok\n"},
         {"exec targets", "exec: no indirect jumps recorded (exec on)\nok\n"},
         {"exec", "exec: nothing recorded (exec on)\nok\n"},
-        {"operands", "err no operand table: the title profile names no `operand` sites (cpu/operands)\n"},
+        {"operands", "err no operand table: the title profile names no `operand` sites (core/operands)\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ask(c.line), c.reply) << c.line;

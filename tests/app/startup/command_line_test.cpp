@@ -44,10 +44,7 @@ TEST(CommandLineTest, ReadsMainsOptions)
         {{"--debug", "65536"}, "", false, false, "", 0, false},
         {{"--debug", "70000"}, "", false, false, "", 70000 & 0xFFFF, false},
         {{"--debug-wait"}, "", false, false, "", 0, true},
-        // A value that is missing leaves the option untaken, and unknown words are passed over.
-        {{"--tty", "--image"}, "", true, false, "", 0, false},
-        {{"--record-gpu"}, "", false, false, "", 0, false},
-        {{"--TTY", "tty", "-tty", "--ttyx", "--fields=1"}, "", false, false, "", 0, false},
+        {{"--no-splash", "--splash", "s.png", "--tty"}, "", true, false, "", 0, false},
     };
     for (const auto& c : cases) {
         HostSetup setup;
@@ -61,6 +58,7 @@ TEST(CommandLineTest, ReadsMainsOptions)
         EXPECT_EQ(options.gpuTracePath, c.gpuTrace) << line;
         EXPECT_EQ(options.debugPort, c.port) << line;
         EXPECT_EQ(options.debugWait, c.debugWait) << line;
+        EXPECT_EQ(setup.optionRefusal, "") << line;
     }
 }
 
@@ -78,12 +76,31 @@ TEST(CommandLineTest, HandsTheHostSetupItsOwnOptionsFirst)
     EXPECT_EQ(setup.profileName, "night");
 }
 
-TEST(CommandLineTest, AWindowWidthLeftAloneIsPassedOver)
+// Each refusal is a sentence, the first one kept; an unknown option's has the usage line under it.
+TEST(CommandLineTest, RefusesUnknownOptionsAndMissingOrBadValues)
 {
-    HostSetup setup;
-    const CommandLineOptions options = readAll({"--tty", "--window", "1280"}, setup);
-    EXPECT_EQ(setup.display.commandWidth, 0);
-    EXPECT_TRUE(options.ttyEcho);
+    const std::string usage = std::string("\n") + qv::kUsageLine;
+    const struct {
+        std::vector<std::string> words;
+        std::string refusal;
+    } cases[] = {
+        {{"--tty", "--image"}, "--image needs a value after it"},
+        {{"--record-gpu"}, "--record-gpu needs a value after it"},
+        {{"--settings"}, "--settings needs a value after it"},
+        {{"--hold"}, "--hold needs a value after it"},
+        {{"--tty", "--window", "1280"}, "--window needs a width and a height after it"},
+        {{"--window", "640", "tall"},
+         "--window 640 tall is not a window size: a width and a height in whole pixels, each at least 1"},
+        {{"--TTY"}, "unknown option '--TTY'" + usage},
+        {{"--ttyx", "--fields=1"}, "unknown option '--ttyx'" + usage},
+        {{"game.cue"}, "unknown option 'game.cue'" + usage},
+        {{"--press", "jump", "-x"}, "unknown button 'jump'"},
+    };
+    for (const auto& c : cases) {
+        HostSetup setup;
+        readAll(c.words, setup);
+        EXPECT_EQ(setup.optionRefusal, c.refusal) << c.words[0];
+    }
 }
 
 TEST(CommandLineTest, KeepsTheArgumentsAsGiven)
@@ -125,11 +142,10 @@ TEST(CommandLineTest, CommandLinePressesLastTwelveFramesAndHoldsNeverEnd)
 {
     HostSetup setup;
     CommandLineOptions options;
-    testing::internal::CaptureStdout();
     readCommandLine({"quillore", "--press", "cross@300", "--hold", "start", "--press", "jump@5", "--tty", "--hold",
                      "l1,r1@0x10", "--press"},
                     setup, options);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "unknown button 'jump'\n");
+    EXPECT_EQ(setup.optionRefusal, "unknown button 'jump'") << "the first refusal; the last --press's is not kept";
     ASSERT_EQ(setup.scriptedPresses.size(), 3u);
     EXPECT_EQ(setup.scriptedPresses[0].buttons, 0x4000);
     EXPECT_EQ(setup.scriptedPresses[0].firstFrame, 300u);

@@ -57,7 +57,7 @@ TEST(HostCommandsTest, NineCommandsInOrderEachAfterTheRecall)
     EXPECT_EQ(names, (std::vector<std::string>{"threads", "world", "stage", "display", "perf", "changes", "modifiers",
                                                "disc", "title"}));
     EXPECT_EQ(f.debug.commands[2].help,
-              "the world the last frame was of, and `stage export DIR` as a folder (docs/STAGE)");
+              "the world the last frame was of, and `stage export DIR` as a folder (docs/STAGE.md)");
     EXPECT_EQ(f.debug.commands[6].help,
               "the title's modifiers (core/title_facts, docs/MODIFIERS.md): which are in force and what the settings "
               "say, each one's parameters, and what its module's editor has done");

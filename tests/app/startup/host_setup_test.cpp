@@ -69,12 +69,22 @@ TEST(HostSetupTest, AScaleOutOfItsRangeIsRefusedWithTheRange)
     EXPECT_EQ(host.optionRefusal, "--scale 0" + range);
 }
 
-TEST(HostSetupTest, AnOptionWithoutItsValuesIsNotTaken)
+TEST(HostSetupTest, AnOptionWithoutItsValuesIsRefusedAndSetsNothing)
 {
-    const std::vector<std::vector<std::string>> cases{{"--window", "1280"}, {"--settings"}, {"--memcard"}};
-    for (const auto& args : cases) {
+    const struct {
+        std::vector<std::string> args;
+        int used;
+        const char* refusal;
+    } cases[] = {
+        {{"--window", "1280"}, 2, "--window needs a width and a height after it"},
+        {{"--settings"}, 1, "--settings needs a value after it"},
+        {{"--memcard"}, 1, "--memcard needs a value after it"},
+        {{"--scale"}, 1, "--scale needs a value after it"},
+    };
+    for (const auto& c : cases) {
         HostSetup host;
-        EXPECT_EQ(host.takeOption(args, 0), 0) << args[0];
+        EXPECT_EQ(host.takeOption(c.args, 0), c.used) << c.args[0];
+        EXPECT_EQ(host.optionRefusal, c.refusal);
         EXPECT_EQ(host.display.commandWidth, 0);
         EXPECT_FALSE(host.memcardGiven);
     }

@@ -486,7 +486,9 @@ TEST(ProgramRunTest, EachDirect3DModeEndsWithStatusZeroByQuitAndByAClosedWindow)
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
                                        << text;
         EXPECT_EQ(WEXITSTATUS(status), 0) << text;
-        EXPECT_NE(text.find("stopped: window closed\nran "), std::string::npos) << text;
+        const std::string stopped = c.byQuit ? "stopped: the debug server's quit\nran "
+                                             : "stopped: window closed\nran ";
+        EXPECT_NE(text.find(stopped), std::string::npos) << text;
     }
 }
 
@@ -532,7 +534,7 @@ TEST(ProgramRunTest, InTheModernModeOnDirect3D11RendererInfoReadsTheRacesOwnFram
     ASSERT_FALSE(report.empty());
     // The frames that draw the world are opened once its ground has landed, which on a slow
     // machine may come after the car's model: the report is read again until then.
-    const std::string ledger = "\n  frames (render/frame_ledger): ";
+    const std::string ledger = "\n  frames (render/display/frame_ledger): ";
     const auto framesOpened = [&ledger](const std::string& text) -> uint64_t {
         const size_t at = text.find(ledger);
         return at == std::string::npos ? 0 : std::stoull(text.substr(at + ledger.size()));

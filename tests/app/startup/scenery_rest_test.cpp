@@ -147,7 +147,7 @@ TEST(SceneryRestTest, ABodyRestsOnTheStagesGltfGroundAndTheRendererTakesItOnce)
     EXPECT_EQ(world.bodyReports()[0].ground.rfind("rests on the drawn ground: contacts fl fr rl rr", 0), 0u)
         << world.bodyReports()[0].ground;
     // Rested at both refreshes, on the ground's two triangles.
-    EXPECT_NE(world.longReport().find("(render/body_ground, debug.body_ground on, spring 3.0 Hz; 2 triangles): 2 "
+    EXPECT_NE(world.longReport().find("(world/bodies, debug.body_ground on, spring 3.0 Hz; 2 triangles): 2 "
                                       "rested, 0 measured and not rested"),
               std::string::npos)
         << world.longReport();

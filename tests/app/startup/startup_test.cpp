@@ -4,6 +4,7 @@
 #include "app/debug/debug_host.h"
 #include "app/debug/debug_server.h"
 #include "app/input/gamepads.h"
+#include "app/startup/command_line.h"
 #include "app/startup/host_objects.h"
 #include "console/guest_console.h"
 #include "console/system.h"
@@ -30,6 +31,7 @@
 #include <functional>
 #include <limits>
 #include <sstream>
+#include <unistd.h>
 
 namespace qv::test {
 namespace {
@@ -164,6 +166,7 @@ protected:
             return made;
         };
         environment.makePads = makePads;
+        environment.terminalError = terminalError;
         testing::internal::CaptureStdout();
         const int code = runProgram(words, objects, environment);
         log = testing::internal::GetCapturedStdout();
@@ -197,6 +200,8 @@ protected:
     std::unique_ptr<HostObjects> host = std::make_unique<HostObjects>();
     std::function<std::unique_ptr<HostPads>()> makePads;
     std::string log;
+    // Where the run writes what a terminal shows; -1 for none.
+    int terminalError = -1;
     bool consoleRenderer = false; // the real console renderer in place of the fake
     // Set: the Direct3D 11 backend on this factory in place of either.
     plat::gfx::Ref<plat::gfx::DxgiFactory> d3d11Factory;
@@ -257,20 +262,43 @@ TEST_F(StartupTest, AWindowThatCannotBeMadeShowsTheFatalBoxWithoutIt)
                                              ".log, in the same folder as " + program.filename().string() + ".");
 }
 
-TEST_F(StartupTest, AScaleOutOfRangeEndsTheStartBeforeAnyWindowWithItsRange)
+// A refused command line ends the start before any window, with status 2, its sentence in
+// the log, on the terminal's standard error and in the box.
+TEST_F(StartupTest, ARefusedOptionEndsTheStartBeforeAnyWindowOnTheTerminalToo)
 {
-    for (const char* scale : {"0", "-3", "100000"}) {
+    const std::string range = " is not a scale this window takes: a whole number from 1 to 16 (the window is "
+                              "320x240 times it, an odd one raised by one, fitted to the screen)\n";
+    const struct {
+        std::vector<std::string> words;
+        std::string sentence;
+    } cases[] = {
+        {{"--scale", "0"}, "--scale 0" + range},
+        {{"--scale", "-3"}, "--scale -3" + range},
+        {{"--scale", "100000"}, "--scale 100000" + range},
+        {{"--frames"}, std::string("unknown option '--frames'\n") + kUsageLine + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words[0] + " " + c.words.back());
         ClosingWindow closing;
         auto objects = std::make_unique<HostObjects>();
         prepare(*objects, closing);
-        EXPECT_EQ(runOn(*objects, closing, {"--scale", scale, "--image", QV_DEMO_DISC}), 1) << scale;
-        const std::string sentence = std::string("--scale ") + scale +
-                                     " is not a scale this window takes: a whole number from 1 to 16 (the window is "
-                                     "320x240 times it, an odd one raised by one, fitted to the screen)\n";
-        EXPECT_EQ(log, sentence);
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe(pipeEnds), 0);
+        terminalError = pipeEnds[1];
+        std::vector<std::string> words = c.words;
+        words.insert(words.end(), {"--image", QV_DEMO_DISC});
+        EXPECT_EQ(runOn(*objects, closing, words), 2);
+        ::close(pipeEnds[1]);
+        terminalError = -1;
+        std::string terminal(4096, '\0');
+        const ssize_t got = ::read(pipeEnds[0], terminal.data(), terminal.size());
+        ::close(pipeEnds[0]);
+        terminal.resize(size_t(std::max<ssize_t>(got, 0)));
+        EXPECT_EQ(log, c.sentence);
+        EXPECT_EQ(terminal, c.sentence);
         EXPECT_FALSE(closing.opened) << "no window made";
         ASSERT_EQ(closing.fatalBoxes.size(), 1u);
-        EXPECT_EQ(closing.fatalBoxes[0].text.rfind(sentence + "\n", 0), 0u) << closing.fatalBoxes[0].text;
+        EXPECT_EQ(closing.fatalBoxes[0].text.rfind(c.sentence + "\n", 0), 0u) << closing.fatalBoxes[0].text;
     }
 }
 
@@ -513,7 +541,7 @@ TEST_F(StartupTest, TheDemosRaceDrawsItsTileSetInTheModernMode)
     EXPECT_NE(info.find("      the title's map: as the folder's (0 cells differ in kind)\n"), std::string::npos)
         << info.substr(at, 600);
     // The frame on display holds its world.
-    const std::size_t ledger = info.find("  frames (render/frame_ledger): ");
+    const std::size_t ledger = info.find("  frames (render/display/frame_ledger): ");
     ASSERT_NE(ledger, std::string::npos) << info;
     unsigned long long picture = 0, world = 0;
     const std::size_t shown = info.find(": picture ", ledger);

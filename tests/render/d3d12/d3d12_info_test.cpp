@@ -369,7 +369,7 @@ TEST_F(D3D12InfoTest, ThePresentationAndPathTracingLinesFollowWhatWasDrawn)
     EXPECT_NE(report.find("\n  shaders: "), std::string::npos);
     const size_t at = report.find("  presentation: ");
     ASSERT_NE(at, std::string::npos) << report;
-    EXPECT_EQ(report.substr(at, report.find("  frames (render/frame_ledger)", at) - at),
+    EXPECT_EQ(report.substr(at, report.find("  frames (render/display/frame_ledger)", at) - at),
               "  presentation: each frame of the engine's world in a picture of its own (3 frames, 1 continued by a "
               "frame that painted over one), the linear world in FP16, display-domain HUD; legacy displayed "
               "rectangle; writes outside a world while drawing it 0, across its edge 0\n"
@@ -388,7 +388,7 @@ TEST_F(D3D12InfoTest, TheEightBitProbeGivesTheReportsRoundingLine)
     auto renderer = make();
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
-    const char* head = "    the device's eight-bit rounding (the modern world's linear light, render/display_light): ";
+    const char* head = "    the device's eight-bit rounding (the modern world's linear light, shaders/display_light): ";
     EXPECT_EQ(renderer->info("").find(head), std::string::npos);
     impl.probeEightBit();
     ASSERT_TRUE(impl.rounding.measured);

@@ -265,8 +265,8 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
   copies 0 (0 at the internal scale); pipelines 2; barriers 18; debug messages 0
   texels across shared edges: nearest, none needed, from the texture it is drawn with; last frame 0 joins, 0 sides left apart (the neighbour's texture another than its other sides', or none), 0 claimed differently by two neighbours (0 joins over the run)
   shaders: dxbc
-  frames (render/frame_ledger): 0 opened, the newest 0; on display 0,0..320,240: picture 0, world 0; 0 pictures and 0 worlds replaced by other writes, 0 copied whole, 1 cleared
-  pictures (render/frame_pictures): 2 slots; 0 pictures evicted, 0 presents of an evicted picture (the display more than a drawn frame behind: shown from the mirror); 0 continued; 0 carried by a copy
+  frames (render/display/frame_ledger): 0 opened, the newest 0; on display 0,0..320,240: picture 0, world 0; 0 pictures and 0 worlds replaced by other writes, 0 copied whole, 1 cleared
+  pictures (render/frame/frame_pictures): 2 slots; 0 pictures evicted, 0 presents of an evicted picture (the display more than a drawn frame behind: shown from the mirror); 0 continued; 0 carried by a copy
   modern ground: none; 0 uploads (0 of the chunks made again alone, 0 vertices and 0 indices now; the last 0.0 ms), atlas 0x0 with 0 levels; drawn in 0 frames, the last 0 chunks, 0 triangles, 0 in the mask-bit pass
   wide view: host does not ask (factor 1.0000); last frame 4:3; on display the mirror; native targets 0x0; view x 0.0..320.0 y 0.0..240.0 (1.000 px/unit); 0 frames wide, 0 asked and drawn 4:3; 2D draws placed 0 centre, 0 left, 0 right, 0 stretched, 0 repeated (0 copies past an edge; 0 by the title's 0 anchor rules, 0 side bars to their edge, 0 tiles of a full-buffer layer stretched at their edge; 0 reached both edges but ran past one, left where the game put them; 0 full-buffer layers shaken off the edges, stretched from their own)
   depth: 32-bit float with the mask bit's stencil, reversed (d = 0.0625 / z, near 0.0625 units), no far plane, 1 sample; off (modern.depth): the ordering table's order; resolved 0 times

@@ -174,7 +174,7 @@ TEST(ShaderProgramListTest, EveryProgramCompilesInItsBatch)
           "  when a model is first drawn: 34 of its 34 programs asked for - 0 from the store, 34 compiled here, 0 "
           "failed;",
           "    on 4 worker threads, ready ",
-          "  0 compiled that the build's list does not name (render/d3d11_shader_programs, kShaderPrograms)\n"})
+          "  0 compiled that the build's list does not name (render/shaders/d3d11_shader_programs, kShaderPrograms)\n"})
         EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
 
     D3D11ShaderBatch warm = D3D11ShaderBatch::start(0, 2, handle);

@@ -76,7 +76,7 @@ TEST(ReplacementStoreTest, DumpReadsBackTheSame)
     ReplacementStore store;
     std::string error;
     ASSERT_TRUE(openReplacementPack(store, path, true, &error)) << error;
-    EXPECT_EQ(fileText(path + "/manifest.txt"), "# QUAV replacement store (src/render/replacements)\n");
+    EXPECT_EQ(fileText(path + "/manifest.txt"), "# QUAV replacement store (src/render/pictures/replacement_store)\n");
 
     ReplacementImage image = patterned(5, 3);
     image.pixels[2] = 0x40112233u; // alpha survives a PNG
@@ -85,7 +85,7 @@ TEST(ReplacementStoreTest, DumpReadsBackTheSame)
     const ReplacementImage opaque = patterned(2, 2);
     ASSERT_TRUE(store.dumpTexture(0x99, 0, 15, opaque, &error, false)) << error;
     EXPECT_EQ(fileText(path + "/manifest.txt"),
-              "# QUAV replacement store (src/render/replacements)\n"
+              "# QUAV replacement store (src/render/pictures/replacement_store)\n"
               "tex 0000000000001234 000000000000beef 8 tex_0000000000001234_000000000000beef_8.png\n"
               "tex 0000000000000099 0000000000000000 15 tex_0000000000000099_0000000000000000_15.bmp\n");
 
@@ -130,7 +130,7 @@ TEST(ReplacementStoreTest, MovieFrameWrittenOncePerHash)
     error.clear();
     EXPECT_FALSE(store.writeMovieFrame(0xfeed, picture, &error));
     EXPECT_EQ(error, "");
-    EXPECT_EQ(fileText(path + "/manifest.txt"), "# QUAV replacement store (src/render/replacements)\n"
+    EXPECT_EQ(fileText(path + "/manifest.txt"), "# QUAV replacement store (src/render/pictures/replacement_store)\n"
                                                 "video 000000000000feed video_000000000000feed.bmp\n");
 
     ReplacementStore reopened;

@@ -134,18 +134,18 @@ TEST_F(CityLinesTest, TheDesignAndTheStructures)
     d.stats.plainGirders = 1;
     std::string text = describeCity(stage);
     for (const char* part :
-         {"\n      designed (city_design.h): at load, 1.5 s + 0.25 s applied (no bake in the folder); 12 cells, 3 "
+         {"\n      designed (world/city/design): at load, 1.5 s + 0.25 s applied (no bake in the folder); 12 cells, 3 "
           "ground slices; 4 km2 of land, 1 km2 of parks; streets arterial 1 (0 km) quay 2 (0 km) edge 3 (0 km) "
           "collector 4 (0 km) local 5 (12 km) ring 6 (0 km) country 7 (0 km) motorway 8 (0 km); 30 junctions, 0 of 0 "
           "ends meeting nothing;",
           "; 0 plazas round the title's towers (0.0 ha, E19); replaced set pieces (E20): 0 faces dropped,"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
-    EXPECT_EQ(text.find("the motorway (city_structures.h)"), std::string::npos);
+    EXPECT_EQ(text.find("the motorway (world/city/structures/motorway)"), std::string::npos);
     d.baked = true;
     d.readSeconds = 0.125;
     text = describeCity(stage);
     EXPECT_NE(
-        text.find("      designed (city_design.h): baked (city_design.bin, world/bake/city_bake.h), read in 0.12 s "
+        text.find("      designed (world/city/design): baked (city_design.bin, world/bake/city_bake.h), read in 0.12 s "
                   "+ 0.25 s applied; 12 cells,"),
         std::string::npos);
     EXPECT_EQ(text.find("at load"), std::string::npos);
@@ -165,8 +165,9 @@ TEST_F(CityLinesTest, TheDesignAndTheStructures)
     stage.city->sectionGiven = {1, 0};
     text = describeCity(stage);
     for (const char* part :
-         {"      the motorway (city_structures.h): 2 lines, 3.5 km at grade, 0.0 km of it raised (0 piers),",
-          "\n      the expressways (city_design.h, E14): 0 links and 0 spurs, 0.0 km,",
+         {"      the motorway (world/city/structures/motorway): 2 lines, 3.5 km at grade, 0.0 km of it raised (0 "
+          "piers),",
+          "\n      the expressways (world/city/design/expressway_lines, E14): 0 links and 0 spurs, 0.0 km,",
           "\n      cross-sections: the motorway 18.5 m a side, 2 + 1 lanes (city_plan.txt); an expressway ",
           " lanes (the engine's own: the plan file states none); a crossing of water whose girder the title's bridge "
           "could not give is a plain girder's\n",

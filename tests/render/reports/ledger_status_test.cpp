@@ -11,7 +11,8 @@ TEST(LedgerStatusTest, AnEmptyLedgerGivesTheFirstLineAlone)
 {
     const FrameLedger ledger;
     EXPECT_EQ(frameLedgerStatus(ledger, {0, 0, 320, 240}),
-              "  frames (render/frame_ledger): 0 opened, the newest 0; on display 0,0..320,240: picture 0, world 0; 0 "
+              "  frames (render/display/frame_ledger): 0 opened, the newest 0; on display 0,0..320,240: picture 0, "
+              "world 0; 0 "
               "pictures and 0 worlds replaced by other writes, 0 copied whole, 0 cleared\n");
 }
 
@@ -31,7 +32,8 @@ TEST(LedgerStatusTest, TheNewestFourFramesNewestFirst)
     ledger.counts = {6, 1, 2, 1, 3};
     // The frame at 0,0..320,240 lies inside the display but does not hold it.
     EXPECT_EQ(frameLedgerStatus(ledger, {320, 0, 640, 240}),
-              "  frames (render/frame_ledger): 6 opened, the newest 6; on display 320,0..640,240: picture 6, world 6; "
+              "  frames (render/display/frame_ledger): 6 opened, the newest 6; on display 320,0..640,240: picture 6, "
+              "world 6; "
               "1 pictures and 2 worlds replaced by other writes, 1 copied whole, 3 cleared\n"
               "    frame 6 (host frame 24) at 320,0..640,240: a world, its picture held, its world held - on display\n"
               "    frame 5 (host frame 23) at 0,0..320,240: a copy, its picture held\n"
@@ -50,9 +52,10 @@ TEST(LedgerStatusTest, ALongLineIsCutAt255Characters)
 
 TEST(LedgerStatusTest, ThePicturesLine)
 {
-    EXPECT_EQ(framePicturesStatus({7, 2, 30, 1}),
-              "  pictures (render/frame_pictures): 2 slots; 7 pictures evicted, 2 presents of an evicted picture (the "
-              "display more than a drawn frame behind: shown from the mirror); 30 continued; 1 carried by a copy\n");
+    EXPECT_EQ(
+        framePicturesStatus({7, 2, 30, 1}),
+        "  pictures (render/frame/frame_pictures): 2 slots; 7 pictures evicted, 2 presents of an evicted picture (the "
+        "display more than a drawn frame behind: shown from the mirror); 30 continued; 1 carried by a copy\n");
 }
 
 TEST(LedgerStatusTest, TheSceneSizeIsTheAskedOneOnlyWhenItFitsOrIsForced)

@@ -60,9 +60,10 @@ TEST(SkyBackdropTest, TheReportByWhatTheFitPutIntoIt)
     backdrop.drawnFrom(fit);
     backdrop.drawnFrom(fit); // a second draw of the same frame counts no frame
     const std::string text = backdrop.report();
-    EXPECT_EQ(text.find("    sky backdrop (modern.sky = modern, render/sky_backdrop.h): drawn this frame; 4 boundaries "
-                        "ahead, the camera (the stage's camera) at 550 units, pitch "),
-              0u)
+    EXPECT_EQ(
+        text.find("    sky backdrop (modern.sky = modern, render/sky/sky_backdrop.h): drawn this frame; 4 boundaries "
+                  "ahead, the camera (the stage's camera) at 550 units, pitch "),
+        0u)
         << text;
     EXPECT_NE(text.find(" levels (the record's description); 1 frames drawn from the record, 0 of them with the sun "
                         "law's glow\n"),
@@ -138,7 +139,7 @@ TEST(SkyBackdropTest, TheSkyTopicReportsTheBackdropTheFrameDrew)
               (std::array<int32_t, 4>{0, 0, 319, 239}))
         << "over the folder's projection";
     std::string topic = skyTopic(scene);
-    EXPECT_NE(topic.find("\n    sky backdrop (modern.sky = modern, render/sky_backdrop.h): drawn this frame; 2 "
+    EXPECT_NE(topic.find("\n    sky backdrop (modern.sky = modern, render/sky/sky_backdrop.h): drawn this frame; 2 "
                          "boundaries ahead, the camera (the stage's camera) at 550 units, pitch "),
               std::string::npos)
         << topic;
@@ -210,7 +211,7 @@ TEST(SkyBackdropTest, AFrameOfTheTitlesWorldDrawsTheBackdropOverItsProjection)
                                     [](const ConsoleBatch& batch) { return batch.skyCode == 11.0f; });
     ASSERT_NE(drawn, builder.batches.end()) << scene.skyBackdrop.report();
     const std::string topic = skyTopic(scene);
-    EXPECT_NE(topic.find("\n    sky backdrop (modern.sky = modern, render/sky_backdrop.h): drawn this frame; 1 "
+    EXPECT_NE(topic.find("\n    sky backdrop (modern.sky = modern, render/sky/sky_backdrop.h): drawn this frame; 1 "
                          "boundaries ahead, the camera (the stage's camera) at 550 units, pitch "),
               std::string::npos)
         << topic;

@@ -49,7 +49,7 @@ struct StoresScene {
 const std::string noEffects =
     "    the title's hits, fire and breaks (named by the routine that wrote them): object_fireball 0, object_debris "
     "0, object_puff 0, object_flash 0, object_tracer 0, object_streak 0, object_contrail 0\n"
-    "      placed by the engine from the world (render/effect_geometry.h) - none: modern.objects = console or "
+    "      placed by the engine from the world (render/scene/model_parts) - none: modern.objects = console or "
     "debug.effects_placed = off, the rest drawn as the console drew them: object_fireball 0 of 0, object_debris 0 "
     "of 0, object_puff 0 of 0, object_flash 0 of 0, object_tracer 0 of 0, object_streak 0 of 0, object_contrail 0 of "
     "0\n";
@@ -102,7 +102,7 @@ TEST(StoresSectionTest, TheWorldBlocksStationsAndBodiesAsTheFrameReadThem)
               "smoke and 0 of glow left out\n"
               "    the title's hits, fire and breaks (named by the routine that wrote them): object_fireball 2, "
               "object_debris 0, object_puff 0, object_flash 0, object_tracer 0, object_streak 0, object_contrail 0\n"
-              "      placed by the engine from the world (render/effect_geometry.h), the rest drawn as the console "
+              "      placed by the engine from the world (render/scene/model_parts), the rest drawn as the console "
               "drew them: object_fireball 0 of 2, object_debris 0 of 0, object_puff 0 of 0, object_flash 0 of 0, "
               "object_tracer 0 of 0, object_streak 0 of 0, object_contrail 0 of 0\n"
               "      object 5 station 2 loaded: crate, drawn from models/crate\n"

@@ -73,9 +73,9 @@ TEST_F(ShaderBatchTest, LookupBeforeAndAfterTheWork)
     const Case cases[] = {
         {0, "vs", "vs_5_0", true, ""},
         {4, "ps", "ps_5_0", false, "shader ps: " + state->items[1].result.error},
-        {0, "vs", "ps_5_0", false, "shader vs: not in the worker's set (render/d3d11_shader_programs)"},
-        {1, "vs", "vs_5_0", false, "shader vs: not in the worker's set (render/d3d11_shader_programs)"},
-        {0, "psTile", "ps_5_0", false, "shader psTile: not in the worker's set (render/d3d11_shader_programs)"},
+        {0, "vs", "ps_5_0", false, "shader vs: not in the worker's set (render/shaders/d3d11_shader_programs)"},
+        {1, "vs", "vs_5_0", false, "shader vs: not in the worker's set (render/shaders/d3d11_shader_programs)"},
+        {0, "psTile", "ps_5_0", false, "shader psTile: not in the worker's set (render/shaders/d3d11_shader_programs)"},
     };
     for (const Case& c : cases) {
         reason.clear();

@@ -2,7 +2,6 @@
 #include "render/shaders/shader_compiler_identity.h"
 #include "render/shaders/shader_defines.h"
 #include "render/shaders/shader_sources.h"
-#include "world/bake/cache_folder.h"
 
 #include "temp_folder.h"
 
@@ -10,7 +9,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -147,6 +145,31 @@ TEST(ShaderCacheTest, ColdWarmAndReplaced)
     EXPECT_EQ(fileBytes(path).back(), uint8_t(bytes.back() ^ 1));
 }
 
+// A link put at a program's name is replaced by the program, never written through; without
+// a cache folder nothing is read or written.
+TEST(ShaderCacheTest, ALinkAtTheNameIsReplacedAndNoFolderKeepsNothing)
+{
+    test::TempFolder folder;
+    const std::string source = "text";
+    const ShaderRequest request{"c", "ps", "ps_5_0", 0, source.data(), source.size()};
+    const fs::path outside = folder.root() / "outside";
+    writeBytes(outside, {7});
+    const fs::path cache = folder.root() / "cache";
+    fs::create_directories(cache);
+    const fs::path path = cache / shaderCacheFile(request, shaderRequestDigest(request));
+    fs::create_symlink(outside, path);
+    const std::vector<uint8_t> code = {1, 2, 3, 4};
+    ASSERT_TRUE(writeShaderCacheEntry(cache, request, code.data(), code.size()));
+    EXPECT_EQ(fileBytes(outside), std::vector<uint8_t>{7});
+    EXPECT_FALSE(fs::is_symlink(path));
+    CompileResult result;
+    ASSERT_TRUE(readShaderCacheEntry(cache, request, result, nullptr));
+    EXPECT_EQ(result.code, code);
+
+    EXPECT_FALSE(writeShaderCacheEntry({}, request, code.data(), code.size()));
+    EXPECT_FALSE(readShaderCacheEntry({}, request, result, nullptr));
+}
+
 TEST(ShaderCacheTest, CommonDefinesEnterTheKey)
 {
     test::TempFolder folder;
@@ -201,53 +224,6 @@ TEST(ShaderCacheTest, ParallelWritersLeaveAWholeFile)
     ASSERT_TRUE(readShaderCacheEntry(folder.root(), request, result, &rejected));
     EXPECT_EQ(result.code, code);
     EXPECT_EQ(cacheFiles(folder.root()).size(), 1u);
-}
-
-// Runs in a fresh current folder with the cache variables set as asked, then puts all back.
-class CacheFolderTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        previous = fs::current_path();
-        for (const char* name : {"LOCALAPPDATA", "XDG_CACHE_HOME"}) {
-            const char* value = std::getenv(name);
-            saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-            unsetenv(name);
-        }
-        fs::create_directories(folder.root() / "work");
-        fs::current_path(folder.root() / "work");
-    }
-    void TearDown() override
-    {
-        fs::current_path(previous);
-        for (const auto& [name, value] : saved) {
-            if (value)
-                setenv(name, value->c_str(), 1);
-            else
-                unsetenv(name);
-        }
-    }
-
-    test::TempFolder folder;
-    fs::path previous;
-    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
-};
-
-TEST_F(CacheFolderTest, Rules)
-{
-    setenv("LOCALAPPDATA", "", 1);
-    setenv("XDG_CACHE_HOME", "/xdg", 1);
-    EXPECT_EQ(cacheFolder("shader-cache", "shaders"), fs::path("/xdg/quav/shaders"));
-    setenv("LOCALAPPDATA", "/local", 1);
-    EXPECT_EQ(cacheFolder("shader-cache", "shaders"), fs::path("/local/QUAV/shader-cache"));
-    unsetenv("LOCALAPPDATA");
-    unsetenv("XDG_CACHE_HOME");
-    EXPECT_EQ(cacheFolder("model-cache", "models"), fs::temp_directory_path() / "quav-model-cache");
-    fs::create_directories("build");
-    EXPECT_EQ(cacheFolder("forest-cache", "forest"), fs::path("build/forest-cache"));
-    fs::create_directories(folder.root() / "build");
-    fs::current_path(folder.root() / "build");
-    EXPECT_EQ(cacheFolder("ground-cache", "ground-cache"), fs::path("ground-cache"));
 }
 
 } // namespace

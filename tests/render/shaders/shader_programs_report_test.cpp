@@ -53,7 +53,7 @@ TEST(ShaderProgramsReportTest, Golden)
         "    on 3 worker threads, ready 250.0 ms after it started\n"
         "  when a model is first drawn: 0 of its 34 programs asked for - 0 from the store, 0 compiled here, 0 failed; "
         "0.0 ms in all\n"
-        "  1 compiled that the build's list does not name (render/d3d11_shader_programs, kShaderPrograms):\n"
+        "  1 compiled that the build's list does not name (render/shaders/d3d11_shader_programs, kShaderPrograms):\n"
         "    terrain psPatchFarNoWater ps_5_0\n"
         "  each program, slowest first:\n"
         "    psx_vram    ps                     ps_5_0  replaced      12.2 ms     3400 B\n"
@@ -83,7 +83,7 @@ TEST(ShaderProgramsReportTest, FlagNotes)
         handle.log->shaderDebugInfo = c.debugInfo;
         const std::string report = shaderProgramsStatus(handle);
         EXPECT_NE(report.find(c.flags), std::string::npos) << report;
-        EXPECT_NE(report.find("  0 compiled that the build's list does not name (render/d3d11_shader_programs, "
+        EXPECT_NE(report.find("  0 compiled that the build's list does not name (render/shaders/d3d11_shader_programs, "
                               "kShaderPrograms)\n  each program, slowest first:\n"),
                   std::string::npos);
     }

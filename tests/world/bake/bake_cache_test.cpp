@@ -166,6 +166,23 @@ TEST(BakeCacheTest, AFailedWriteSaysWhereAndLeavesNothing)
     EXPECT_TRUE(fs::is_directory(blocked / "inside"));
 }
 
+// Links put in place of the bake or of its passing name are replaced, never written through.
+TEST(BakeCacheTest, ALinkInPlaceOfAFileIsNeverWrittenThrough)
+{
+    test::TempFolder temp;
+    const fs::path outside = temp.root() / "outside";
+    writeBytes(outside, {7});
+    const fs::path path = bakePathIn(temp.root() / "cache", "a", bakeKeyHash(kKey));
+    fs::create_directories(path.parent_path());
+    fs::create_symlink(outside, path);
+    fs::create_symlink(outside, bakeTemporaryPath(path));
+    std::string error;
+    ASSERT_TRUE(writeBakeFile(path, kFormat, kKey, writeSample, &error, nullptr)) << error;
+    EXPECT_EQ(bytesOf(outside), std::vector<uint8_t>{7});
+    EXPECT_FALSE(fs::is_symlink(path));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(bakeTemporaryPath(path))));
+}
+
 TEST(BakeCacheTest, AMissIsExplainedFromTheNewestBakeOfTheGround)
 {
     test::TempFolder temp;

@@ -742,9 +742,8 @@ TEST(HostWorldBodiesTest, ABodyMarkedToRestRestsOnTheStagesGround)
     EXPECT_NEAR(f.world.bodyModels()[0].model.position[1], -0.3, 1e-6);
     EXPECT_EQ(f.world.bodyRest().counts().rested, 1u);
     const std::string report = f.world.longReport();
-    const std::string line =
-        "    bodies on the drawn ground (render/body_ground, debug.body_ground on, spring 3.0 Hz; 2 "
-        "triangles): 1 rested, 0 measured and not rested, 0 as the title placed them; ";
+    const std::string line = "    bodies on the drawn ground (world/bodies, debug.body_ground on, spring 3.0 Hz; 2 "
+                             "triangles): 1 rested, 0 measured and not rested, 0 as the title placed them; ";
     EXPECT_NE(report.find(line), std::string::npos) << report;
     EXPECT_NE(report.find(" at worst (the ground's index made once a folder)\n"), std::string::npos);
     EXPECT_EQ(report.find("kept as the title placed them"), std::string::npos);

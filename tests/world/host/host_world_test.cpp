@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 namespace qv {
 namespace {
@@ -95,6 +96,35 @@ struct WorldFixture {
         return drawn;
     }
 };
+
+// A stage folder whose reading failed is told as failed at every refresh after it, not as
+// being read, and is not read again while the title stays on it.
+TEST(HostWorldTest, AStageFolderWhoseReadingFailedStaysFailed)
+{
+    WorldFixture f;
+    f.folder.write("broken/stage.txt", "version 1\n");
+    std::filesystem::create_directory(f.folder.root() / "broken" / "environment.txt");
+    const std::string broken = (f.folder.root() / "broken").string();
+    const std::string failed = "its stage folder does not read: cannot read " + broken + "/environment.txt";
+    f.paceAhead();
+    f.title.answer = test::cameraWorld(broken, 1);
+    uint64_t frame = 0;
+    // The first refreshes find it being read on its thread; the reading then ends.
+    while (f.world.stepError() != failed && frame < 20000) {
+        f.title.answer->camera.changes = uint32_t(frame + 1);
+        f.refresh(++frame);
+        if (f.world.stepError() != failed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(f.world.stepError(), failed);
+    const uint64_t waits = f.world.stageReadWaits();
+    for (int i = 0; i < 20; ++i) {
+        f.title.answer->camera.changes = uint32_t(frame + 1);
+        f.refresh(++frame);
+        EXPECT_EQ(f.world.stepError(), failed);
+    }
+    EXPECT_EQ(f.world.stageReadWaits(), waits) << "no reading started again";
+}
 
 TEST(HostWorldTest, TwentyScriptedRefreshes)
 {

@@ -51,13 +51,13 @@ private:
     bool open = true;
 };
 
-const char* kStage = "version 1\nframe 77\nsky_zenith 1 2 3\nsky_name dusk\ncamera_r 1 0 0 0 1 0 0 0 1\n"
-                     "scenery pkg\n";
+const char* kStageFile = "version 1\nframe 77\nsky_zenith 1 2 3\nsky_name dusk\ncamera_r 1 0 0 0 1 0 0 0 1\n"
+                         "scenery pkg\n";
 
 TEST(StageFoldersTest, TwoAskersShareOneFrame)
 {
     test::TempFolder folder;
-    folder.write("stage.txt", kStage);
+    folder.write("stage.txt", kStageFile);
     GatedScenery models;
     StageFolders folders(&models);
     std::shared_ptr<const StageFrame> a, b;
@@ -187,7 +187,7 @@ TEST(StageFoldersTest, AnEnvironmentTxtThatIsNoFileFailsTheFolderAtOnce)
 TEST(StageFoldersTest, AskingWithoutWaitingDuringTheRead)
 {
     test::TempFolder folder;
-    folder.write("stage.txt", kStage);
+    folder.write("stage.txt", kStageFile);
     GatedScenery models;
     models.setOpen(false);
     StageFolders folders(&models);
@@ -222,7 +222,7 @@ TEST(StageFoldersTest, AskingWithoutWaitingDuringTheRead)
 TEST(StageFoldersTest, TheRegistryWaitsForItsReaderBeforeItGoes)
 {
     test::TempFolder folder;
-    folder.write("stage.txt", kStage);
+    folder.write("stage.txt", kStageFile);
     GatedScenery models;
     models.setOpen(false);
     auto folders = std::make_unique<StageFolders>(&models);
@@ -246,7 +246,7 @@ TEST(StageFoldersTest, TheRegistryWaitsForItsReaderBeforeItGoes)
 TEST(StageFoldersTest, ReaderTakesTheStartersFloatControl)
 {
     test::TempFolder folder;
-    folder.write("stage.txt", kStage);
+    folder.write("stage.txt", kStageFile);
     GatedScenery models;
     StageFolders folders(&models);
     const uint32_t saved = floatControl();

@@ -164,8 +164,8 @@ TEST(CityBuildTest, ACurrentBakeIsTakenIntoTheRoadNet)
     EXPECT_EQ(f.result.roadNet.pieces[9], 4);
     EXPECT_GT(f.result.roadNet.cols, 0u);
     EXPECT_EQ(applied.streets, bakedPlan().streets);
-    EXPECT_EQ(cityDesignHeadline(f.result).rfind("designed (city_design.h): baked (city_design.bin, "
-                                                 "render/city_bake.h), read in ",
+    EXPECT_EQ(cityDesignHeadline(f.result).rfind("designed (world/city/design): baked (city_design.bin, "
+                                                 "world/bake/city_bake.h), read in ",
                                                  0),
               0u);
 
@@ -202,7 +202,7 @@ TEST(CityBuildTest, EachBakeStatusLeadsToADesign)
         EXPECT_FALSE(f.result.baked) << c.name;
         EXPECT_EQ(f.steps.designs, 1) << c.name;
         EXPECT_TRUE(f.result.designed) << c.name;
-        EXPECT_EQ(cityDesignHeadline(f.result), "designed (city_design.h): at load, 1.5 s + 0.00 s applied (" +
+        EXPECT_EQ(cityDesignHeadline(f.result), "designed (world/city/design): at load, 1.5 s + 0.00 s applied (" +
                                                     c.status + "); 0 cells, 1 ground slices; ")
             << c.name;
     }

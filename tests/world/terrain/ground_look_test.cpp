@@ -126,7 +126,7 @@ TEST(GroundLookTest, EveryFaultIsOneSentence)
         {"side 4\nmaterial sand good 5 1 1 1\n",
          "look.txt line 2: `sand` is not a role (ground, rock, heath, stone, crag, meadow, gravel, concrete, asphalt)"},
         {"colour bare.gold 1 1 1\n",
-         "look.txt line 1: `bare.gold` is not a colour the shading mixes (render/ground_look, kGroundColours)"},
+         "look.txt line 1: `bare.gold` is not a colour the shading mixes (world/terrain/ground_look, kGroundColours)"},
         {"colour hill.rock 1 1 1\ncolour hill.rock 1 1 1\n", "look.txt line 2: the colour `hill.rock` is named twice"},
         {"colour hill.rock 1 1\n", "look.txt line 1: colour NAME R G B"},
         {"sky 1\n", "look.txt line 1: `sky` is not a line a look has (side, material, bake, colour)"},

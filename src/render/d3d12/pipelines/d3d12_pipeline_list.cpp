@@ -181,7 +181,7 @@ bool writePipelineList(const fs::path& path, const std::vector<PipelineListEntry
     if (path.has_parent_path())
         fs::create_directories(path.parent_path(), ec);
     std::string reason;
-    if (plat::writeFileAtomic(path, bytes, reason))
+    if (plat::writeFileAtomic(path, bytes, reason, plat::Existing::replaceName))
         return true;
     // The write failed: replace the file at the path only when it is damaged.
     std::vector<PipelineListEntry> there;
@@ -189,7 +189,7 @@ bool writePipelineList(const fs::path& path, const std::vector<PipelineListEntry
     if (readPipelineList(path, there, &damaged) || !damaged)
         return false;
     fs::remove(path, ec);
-    return plat::writeFileAtomic(path, bytes, reason);
+    return plat::writeFileAtomic(path, bytes, reason, plat::Existing::replaceName);
 }
 
 void mergePipelineList(std::vector<PipelineListEntry>& list, const std::vector<PipelineListEntry>& run)

@@ -247,8 +247,8 @@ TEST_F(D3D11ForestTest, AProgramMissingFromTheWorldsSetLeavesOnlyTheCityUnmade)
     impl->world.batch = D3D11ShaderBatch(state);
     ASSERT_TRUE(waitForWorldPrograms()) << impl->world.error;
     const D3D11World& w = impl->world;
-    const std::string reason =
-        "the city's shaders did not compile: shader psCity: not in the worker's set (render/d3d11_shader_programs)";
+    const std::string reason = "the city's shaders did not compile: shader psCity: not in the worker's set "
+                               "(render/shaders/d3d11_shader_programs)";
     EXPECT_EQ(w.cityError, reason);
     EXPECT_NE(printed.find("d3d11: " + reason + "\n"), std::string::npos);
     EXPECT_EQ(w.programs[size_t(WorldProgram::VsCity)], nullptr) << "the pair is skipped";
