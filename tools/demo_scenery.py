@@ -5,7 +5,7 @@
 
 Beside the course, south of it, a grandstand facing the course's middle: a scenery model
 package (a glTF of stepped boxes, in metres) whose lines are appended to STAGE/stage.txt.
-Over the course, two of its stretches past the start line (clear of the start gantry that
+Over the course, six of its stretches past the start line (clear of the start gantry that
 stands over the line, whose posts it would cut under the beam), a footbridge on two piers,
 its deck over the race's camera (which would pass over it and look down on it over the car):
 the ground folder's structures (structures.txt, its material library and the bridge's glTF).
@@ -23,8 +23,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_ground  # noqa: E402
 
 UNITS_PER_METRE = 16
-# The course's point the footbridge crosses at: the start gantry stands over point 0.
-BRIDGE_POINT = 2
+# The course's point the footbridge crosses at: the start gantry stands over point 0. A stretch
+# is under 6 m, and the race's camera follows the car from behind: at point 6 the deck stays
+# over 20 m from the camera at the start and for the race's first second, so that it covers
+# none of the sky over the horizon there.
+BRIDGE_POINT = 6
 # Metres between the race's camera and the footbridge's deck: low enough over it that the
 # deck stays under the sky the race's picture shows at the start.
 DECK_CLEARANCE = 0.625
@@ -134,7 +137,7 @@ def scenery_lines(outer):
 
 
 def write_structures(ground, middle, width, points, camera):
-    """The footbridge over the course two stretches past its start, across the x axis as
+    """The footbridge over the course six stretches past its start line, across the x axis as
     placements turn, standing on the course's cell, its deck over the race's camera (`camera`
     units up), which would otherwise pass over it and look down on it over the car."""
     folder = os.path.join(ground, "structures")
@@ -144,7 +147,7 @@ def write_structures(ground, middle, width, points, camera):
         out.write(png_bytes(4, 4, [168, 164, 156, 255]))
     with open(os.path.join(library, "library.txt"), "w", encoding="utf-8") as out:
         out.write("# The footbridge's one material.\nside 4\nmaterial concrete 4 concrete.png concrete.png\n")
-    # Where the course's middle meets the race's second point after the start, the course
+    # Where the course's middle meets the race's sixth point after the start, the course
     # runs that much off the z axis: the span crosses it along x with 4 m over each wall.
     angle = 2 * math.pi * BRIDGE_POINT / points
     x, z = round(middle * math.cos(angle)), round(middle * math.sin(angle))

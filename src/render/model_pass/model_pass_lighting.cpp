@@ -1,6 +1,6 @@
 #include "render/model_pass/model_pass_lighting.h"
 
-#include "render/scene/placement_pose.h"
+#include "render/model_pass/model_view.h"
 
 #include <algorithm>
 #include <numeric>

@@ -57,9 +57,6 @@ uint64_t sceneryIdentity(const std::string& name, uint32_t placement);
 // The key of one object's control values drawn with one package.
 uint64_t controlKey(uint32_t objectId, const std::string& package);
 
-// The model view a word of debug.model_view names; false for a word it does not know.
-[[nodiscard]] bool parseModelView(const std::string& word, int32_t& view);
-
 // The modern.objects mode by name: "modern" for 1, "advanced" for 2, "console" for any other.
 const char* objectsModeName(int32_t mode);
 

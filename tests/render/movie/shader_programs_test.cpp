@@ -41,7 +41,7 @@ constexpr BlockLayout kBlocks[] = {
     {"City", 9, 23},          {"Wave", 0, 3},         {"ModelFrame", 4, 140},     {"ModelDraw", 5, 28},
     {"ModelMaterial", 6, 43}, {"ModelStudio", 7, 68}, {"ModelBlackbody", 8, 339}, {"ModelMotion", 1, 6},
     {"ModelExhaust", 9, 10},  {"ModelTrail", 10, 4},  {"MipChain", 0, 2},         {"Motion", 1, 6},
-    {"Upscale", 1, 4},        {"Vrs", 1, 3},          {"RtCheck", 1, 8},          {"MovieCb", 2, 4},
+    {"Upscale", 1, 4},        {"Vrs", 1, 3},          {"RtCheck", 0, 8},          {"MovieCb", 2, 4},
     {"SeaTrace", 2, 4},
 };
 

@@ -108,17 +108,6 @@ TEST(PlacementPoseTest, IdentitiesKeysAndNames)
     // FNV-1a of "a" is 0xAF63DC4C8601EC8C.
     EXPECT_EQ(controlKey(3, "a"), 3ull ^ (2 * 0xAF63DC4C8601EC8Cull));
 
-    int32_t view = -1;
-    EXPECT_TRUE(parseModelView("levels", view));
-    EXPECT_EQ(view, 8);
-    EXPECT_TRUE(parseModelView("normal_map", view));
-    EXPECT_EQ(view, 24);
-    EXPECT_TRUE(parseModelView("decal_density", view));
-    EXPECT_EQ(view, 14);
-    view = 3;
-    EXPECT_FALSE(parseModelView("check", view));
-    EXPECT_FALSE(parseModelView("Level", view));
-    EXPECT_EQ(view, 3);
     EXPECT_STREQ(objectsModeName(1), "modern");
     EXPECT_STREQ(objectsModeName(2), "advanced");
     EXPECT_STREQ(objectsModeName(7), "console");

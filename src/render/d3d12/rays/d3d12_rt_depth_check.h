@@ -1,5 +1,5 @@
 #pragma once
-// The ray-traced depth check's record: its constant block (the programs' RtCheck at b1)
+// The ray-traced depth check's record: its constant block (the programs' RtCheck at b0)
 // and the result text the report prints from the sixteen counts the check program wrote.
 
 #include "render/d3d12/device/d3d12_device_door.h"
