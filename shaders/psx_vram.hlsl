@@ -304,8 +304,9 @@ struct TilePixel {
 // projects (H * xy / z about the screen's centre in video memory). The position is kept
 // linear in the camera's axes (the centre's place times z, plus H * xy in the picture's
 // units), so that a triangle reaching behind the eye is cut where z reaches 0 and keeps its
-// shape. The depth is the console draws' reversed law, 16 / z held to 1 near, written as
-// min(z, 16) over w = z so that it runs straight across the screen.
+// shape. The depth is the console draws' reversed law, 0.0625 / z held at 0.0625 nearer than
+// z = 1 (the title's draws over the ground meet it by their own depth), written as
+// 0.0625 min(z, 1) over w = z so that it runs straight across the screen.
 TilePixel vsTile(TileVertex v)
 {
     float3 d = v.pos + tileChunk.xyz;
@@ -313,7 +314,7 @@ TilePixel vsTile(TileVertex v)
     float2 centre = vramToNdc(tileProj.yz);
     float2 unit = vramToNdc(tileProj.yz + 1.0) - centre;
     TilePixel o;
-    o.pos = float4(centre * c.z + unit * tileProj.x * c.xy, min(c.z, 16.0), c.z);
+    o.pos = float4(centre * c.z + unit * tileProj.x * c.xy, 0.05859375 * min(c.z, 1.0), c.z);
     o.uv = v.uv;
     o.colour = v.colour;
     return o;

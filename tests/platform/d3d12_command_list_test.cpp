@@ -230,7 +230,7 @@ TEST(D3D12CommandListTest, DepthClearKeepsStencilAndUnorderedClearFillsBufferEle
     EXPECT_EQ(got, (std::vector<uint32_t>{0, 0, 0xDEADBEEF, 0xDEADBEEF, 0xDEADBEEF, 0}));
 }
 
-TEST(D3D12CommandListTest, ResolveTakesSampleZero)
+TEST(D3D12CommandListTest, ResolveGivesTheMeanOfTheSamples)
 {
     D3d12Rig rig;
     ComPtr<ID3D12Resource> many = rig.make(
@@ -239,14 +239,16 @@ TEST(D3D12CommandListTest, ResolveTakesSampleZero)
         D3D12_BARRIER_LAYOUT_COMMON);
     ComPtr<ID3D12Resource> one = rig.make(D3D12_HEAP_TYPE_DEFAULT, textureDesc12(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM),
                                           D3D12_BARRIER_LAYOUT_COMMON);
-    // Sample 0 is the first 4 × 4 texels of the multisampled memory.
+    // The multisampled memory holds its four samples one 4 × 4 plane after another; each
+    // sample's bytes 4 above the one before it, so each pixel's mean is 6 above sample 0.
     auto* memory = asResource(many.Get())->memory().writable();
-    for (int i = 0; i < 64; ++i)
-        memory[i] = uint8_t(i + 1);
+    for (int s = 0; s < 4; ++s)
+        for (int i = 0; i < 64; ++i)
+            memory[s * 64 + i] = uint8_t(i + 1 + 4 * s);
     rig.list->ResolveSubresource(one.Get(), 0, many.Get(), 0, DXGI_FORMAT_R8G8B8A8_UNORM);
     const auto rows = readRows(rig, one.Get(), 0);
-    EXPECT_EQ(rows[1][0], 17);
-    EXPECT_EQ(rows[3][15], 64);
+    EXPECT_EQ(rows[1][0], 17 + 6);
+    EXPECT_EQ(rows[3][15], 64 + 6);
 }
 
 TEST(D3D12CommandListTest, TimestampsResolveToTicksOfTheQueuesFrequency)

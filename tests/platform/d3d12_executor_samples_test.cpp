@@ -234,7 +234,7 @@ TEST_P(D3D12ExecutorSamplesTest, FourSampleTargetsAreClearedDrawnReadBySampleAnd
     rig.draw(triangle.Get(), {0.8f, 0.4f, 0, 1, 0.25f});
     rig.draw(whole.Get(), {0, 0, 0.8f, 1, 0.5f});
 
-    // A program averages each pixel's four samples; the device's resolve keeps sample 0.
+    // A program averages each pixel's four samples, as the device's resolve does.
     const D3D12_CPU_DESCRIPTOR_HANDLE second = rig.rtv(1);
     rig.list->OMSetRenderTargets(1, &second, FALSE, nullptr);
     const ComPtr<ID3D12PipelineState> average = rig.pipeline("vsWhole", "psAverage", 1);
@@ -246,8 +246,8 @@ TEST_P(D3D12ExecutorSamplesTest, FourSampleTargetsAreClearedDrawnReadBySampleAnd
 
     const uint32_t inside = rgba(204, 102, 0, 255), outside = rgba(0, 0, 204, 255);
     EXPECT_EQ(rig.texels(averagedOut.Get()), SamplesRig::triangle(inside, rgba(102, 51, 102, 255), outside));
-    // Sample 0 is one of the two the diagonal covers.
-    EXPECT_EQ(rig.texels(resolvedOut.Get()), SamplesRig::triangle(inside, inside, outside));
+    // The device's resolve gives the same mean.
+    EXPECT_EQ(rig.texels(resolvedOut.Get()), SamplesRig::triangle(inside, rgba(102, 51, 102, 255), outside));
 
     // The depth target's memory holds its samples one plane after another.
     const Resource& memory = rig.memoryAfterWork(depth.Get());
@@ -337,7 +337,7 @@ float4 psLayers(float4 pos : SV_Position) : SV_Target
     EXPECT_EQ(rig.texels(readOut.Get()),
               SamplesRig::triangle(rgba(204, 102, 102, 255), rgba(102, 51, 102, 255), rgba(0, 0, 102, 255)));
     EXPECT_EQ(rig.texels(resolvedOut.Get()),
-              SamplesRig::triangle(rgba(204, 102, 0, 255), rgba(204, 102, 0, 255), rgba(0, 0, 0, 255)));
+              SamplesRig::triangle(rgba(204, 102, 0, 255), rgba(102, 51, 0, 255), rgba(0, 0, 0, 255)));
     EXPECT_EQ(rig.executor->skipped(), 0u);
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }

@@ -1,6 +1,10 @@
 #include "platform/gfx/transfer.h"
 
+#include "platform/gfx/format.h"
+
 #include <gtest/gtest.h>
+
+#include <array>
 
 #include <cstring>
 #include <vector>
@@ -141,8 +145,44 @@ TEST(GfxTransferTest, FillsRepeatTheBlockAndKeepMaskedBits)
     EXPECT_EQ(bytesOf(narrow, 0), (std::vector<uint8_t>{0x0B, 0xC0, 0x0B, 0xC0}));
 }
 
-TEST(GfxTransferTest, ResolveTakesSampleZero)
+// Four samples of one pixel, each a colour, resolved: a colour format gives their mean, as a
+// multisampled picture's edge pixels blend what covers them (sample 0 alone misses a
+// primitive whose edge lies at the pixel's centre, as the console's draws do once moved by
+// half a pixel); a format of whole numbers has no mean and keeps sample 0.
+TEST(GfxTransferTest, AResolveGivesTheMeanOfTheSamples)
 {
+    struct Row {
+        Format format;
+        std::array<float, 4> samples; // the first channel of each sample
+        float resolved;
+    };
+    const Row rows[] = {
+        {DXGI_FORMAT_R8G8B8A8_UNORM, {0.0f, 1.0f, 1.0f, 0.0f}, 128.0f / 255.0f},
+        {DXGI_FORMAT_B8G8R8A8_UNORM, {1.0f, 1.0f, 1.0f, 0.0f}, 191.0f / 255.0f},
+        {DXGI_FORMAT_R8_UNORM, {0.0f, 0.0f, 0.0f, 1.0f}, 64.0f / 255.0f},
+        {DXGI_FORMAT_R16G16B16A16_FLOAT, {0.0f, 2.0f, 2.0f, 4.0f}, 2.0f},
+        {DXGI_FORMAT_R11G11B10_FLOAT, {0.0f, 1.0f, 1.0f, 2.0f}, 1.0f},
+        {DXGI_FORMAT_R32_FLOAT, {0.25f, 0.5f, 0.75f, 1.0f}, 0.625f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(formatName(row.format));
+        Resource multi(texture(row.format, 1, 1, 1, 4));
+        Resource single(texture(row.format, 1, 1));
+        const uint32_t bytes = formatInfo(row.format).blockBytes;
+        uint8_t* memory = multi.writable();
+        ASSERT_NE(memory, nullptr);
+        std::string reason;
+        for (uint32_t s = 0; s < 4; ++s) {
+            const float colour[4] = {row.samples[s], 0.0f, 0.0f, 1.0f};
+            ASSERT_TRUE(encodeColour(row.format, colour, memory + multi.layout(0).sampleBytes * s, reason)) << reason;
+        }
+        ASSERT_TRUE(resolveSamples(single, 0, multi, 0, row.format, reason)) << reason;
+        float colour[4];
+        ASSERT_TRUE(decodeColour(row.format, single.readable(), colour));
+        EXPECT_NEAR(colour[0], row.resolved, 1e-3f);
+        EXPECT_EQ(std::memcmp(single.readable(), memory, bytes) == 0, row.samples[0] == row.resolved);
+    }
+
     Resource multi(texture(DXGI_FORMAT_R32_UINT, 2, 1, 1, 4));
     Resource single(texture(DXGI_FORMAT_R32_UINT, 2, 1));
     uint8_t* bytes = multi.writable();
@@ -152,12 +192,12 @@ TEST(GfxTransferTest, ResolveTakesSampleZero)
         std::memcpy(bytes + s * 8, texels, 8);
     }
     std::string reason;
-    ASSERT_TRUE(resolveSample0(single, 0, multi, 0, reason)) << reason;
+    ASSERT_TRUE(resolveSamples(single, 0, multi, 0, DXGI_FORMAT_R32_UINT, reason)) << reason;
     uint32_t texels[2];
     std::memcpy(texels, single.readable(), 8);
     EXPECT_EQ(texels[0], 100u);
     EXPECT_EQ(texels[1], 200u);
-    EXPECT_FALSE(resolveSample0(multi, 0, single, 0, reason));
+    EXPECT_FALSE(resolveSamples(multi, 0, single, 0, DXGI_FORMAT_R32_UINT, reason));
 }
 
 } // namespace

@@ -41,6 +41,8 @@ bool GraphicsSettings::setInMemory(const std::string& key, const std::string& va
     if (fixedRow(name))
         return false;
     set(name, value, SettingSource::InMemory);
+    // A value set here meets the hold a reading puts on the advanced styles.
+    holdAdvancedStyles();
     return true;
 }
 

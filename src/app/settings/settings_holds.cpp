@@ -2,6 +2,7 @@
 
 #include "app/settings/graphics_settings.h"
 #include "app/settings/mode_words.h"
+#include "app/settings/renderer_words.h"
 #include "app/settings/settings_keys.h"
 #include "app/settings/settings_tables.h"
 #include "base/number_text.h"
@@ -10,6 +11,30 @@
 #include <cstdlib>
 
 namespace qv {
+
+namespace {
+
+// Whether a mode-owned key's value asks for its advanced style: a word beginning with
+// "advanced", or any other word the key reads as its advanced style ("on" for the ground,
+// "atmosphere" for the sky, "light" for the sun...).
+bool asksAdvancedStyle(std::string_view key, std::string_view value)
+{
+    if (value.starts_with("advanced"))
+        return true;
+    if (key == setting::modernSun.name)
+        return parseSunMode(value, nullptr) == 3;
+    if (key == setting::modernSky.name)
+        return parseSkyMode(value, nullptr) == 3;
+    if (key == setting::modernTerrain.name)
+        return parseTerrainMode(value, nullptr) == 2;
+    if (key == setting::modernWater.name)
+        return parseWaterMode(value, nullptr) == 2;
+    if (key == setting::modernObjects.name)
+        return parseObjectsMode(value, nullptr) == 2;
+    return false;
+}
+
+} // namespace
 
 std::string GraphicsSettings::modeWord() const
 {
@@ -43,7 +68,7 @@ void GraphicsSettings::holdAdvancedStyles()
         if (std::string_view(owned.key) == setting::modernHud.name)
             continue;
         auto it = values.find(owned.key);
-        if (it == values.end() || !trimBlanks(it->second).starts_with("advanced"))
+        if (it == values.end() || !asksAdvancedStyle(owned.key, trimBlanks(it->second)))
             continue;
         advancedAsked = true;
         if (!advancedCapable)

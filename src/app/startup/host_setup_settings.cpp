@@ -152,6 +152,13 @@ bool HostSetup::settingsCommand(const std::string& arguments, std::string& reply
             value.pop_back();
         const bool had = settings.values.count(key) != 0;
         if (settings.setInMemory(key, value)) {
+            const std::string name = canonicalKey(key);
+            const auto source = settings.sources.find(name);
+            if (source != settings.sources.end() && source->second == SettingSource::HeldAtModern) {
+                reply = key + " = " + settings.getString(name, "") + " in place of " + value + ": " +
+                        settings.keySource(name) + "\n";
+                return true;
+            }
             reply = key + " = " + value + (had ? "" : "   (a key this file did not have)") +
                     "\n  in force from the next frame; the file on disk is unchanged\n";
             return true;

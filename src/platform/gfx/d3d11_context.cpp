@@ -356,7 +356,8 @@ void D3d11Context::resolveSubresource(D3d11Resource& destination, uint32_t desti
         reason = "the source has one sample";
     else if (formatInfo(format).blockBytes != source.memory().format().blockBytes)
         reason = "the format " + formatName(format) + " does not fit the source";
-    if (!reason.empty() || !resolveSample0(destination.memory(), destinationSub, source.memory(), sourceSub, reason))
+    if (!reason.empty() ||
+        !resolveSamples(destination.memory(), destinationSub, source.memory(), sourceSub, format, reason))
         note("resolveSubresource: " + source.describe() + " to " + destination.describe() + ": " + reason);
     else if (D3d11Executor* executor = shared()->executor())
         executor->resolve(destination, destinationSub, source, sourceSub, format);

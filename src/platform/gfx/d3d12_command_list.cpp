@@ -405,7 +405,7 @@ void D3d12CommandList::CopyResource(ID3D12Resource* dest, ID3D12Resource* source
 }
 
 void D3d12CommandList::ResolveSubresource(ID3D12Resource* dest, UINT destSub, ID3D12Resource* source, UINT sourceSub,
-                                          DXGI_FORMAT)
+                                          DXGI_FORMAT format)
 {
     if (!recording("ResolveSubresource"))
         return;
@@ -417,7 +417,7 @@ void D3d12CommandList::ResolveSubresource(ID3D12Resource* dest, UINT destSub, ID
     }
     record(D3D12_AUTO_BREADCRUMB_OP_RESOLVESUBRESOURCE, {{to}, {from}}, [=, this] {
         std::string reason;
-        if (!resolveSample0(to->memory(), destSub, from->memory(), sourceSub, reason))
+        if (!resolveSamples(to->memory(), destSub, from->memory(), sourceSub, format, reason))
             fail("ResolveSubresource", reason);
     });
 }

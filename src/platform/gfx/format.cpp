@@ -184,6 +184,36 @@ uint32_t toSmallFloat(float value, uint32_t bits)
     return uint32_t(half & 0x7FFFu) >> (10 - bits);
 }
 
+float fromHalf(uint32_t half)
+{
+    const uint32_t sign = (half & 0x8000u) << 16;
+    const uint32_t exponent = (half >> 10) & 0x1Fu;
+    const uint32_t mantissa = half & 0x3FFu;
+    if (exponent == 0) {
+        const float value = std::ldexp(float(mantissa), -24);
+        return sign ? -value : value;
+    }
+    const uint32_t bits = sign | (exponent == 31 ? 0x7F800000u | (mantissa << 13)
+                                                 : ((exponent + 127 - 15) << 23) | (mantissa << 13));
+    float value = 0;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+// An unsigned small float of R11G11B10 back: its bits put where a half's would be.
+float fromSmallFloat(uint32_t value, uint32_t bits)
+{
+    return fromHalf((value << (10 - bits)) & 0x7FFFu);
+}
+
+uint64_t take(const uint8_t* at, uint32_t bytes)
+{
+    uint64_t value = 0;
+    for (uint32_t i = 0; i < bytes; ++i)
+        value |= uint64_t(at[i]) << (8 * i);
+    return value;
+}
+
 uint32_t unorm(float value, uint32_t bits)
 {
     const float clamped = std::clamp(std::isnan(value) ? 0.0f : value, 0.0f, 1.0f);
@@ -279,6 +309,62 @@ bool encodeColour(Format format, const float colour[4], uint8_t* block, std::str
     }
     reason = "a colour cannot be written in " + formatName(format);
     return false;
+}
+
+bool decodeColour(Format format, const uint8_t* block, float colour[4])
+{
+    const FormatInfo& info = formatInfo(format);
+    colour[0] = colour[1] = colour[2] = 0.0f;
+    colour[3] = 1.0f;
+    switch (info.packing) {
+    case P::Plain: {
+        const uint32_t bits = info.channelBits;
+        const uint32_t bytes = bits / 8;
+        const bool floats = info.type == C::Float && (bits == 16 || bits == 32);
+        if (!floats && info.type != C::Unorm && info.type != C::Snorm)
+            return false;
+        for (uint32_t c = 0; c < info.channels; ++c) {
+            const uint64_t word = take(block + c * bytes, bytes);
+            if (info.type == C::Unorm) {
+                colour[c] = float(double(word) / double((uint64_t(1) << bits) - 1));
+            } else if (info.type == C::Snorm) {
+                const int64_t value = int64_t(word << (64 - bits)) >> (64 - bits);
+                colour[c] = std::max(-1.0f, float(double(value) / double((uint64_t(1) << (bits - 1)) - 1)));
+            } else if (bits == 16) {
+                colour[c] = fromHalf(uint32_t(word));
+            } else {
+                const uint32_t bitsOf = uint32_t(word);
+                std::memcpy(&colour[c], &bitsOf, 4);
+            }
+        }
+        return true;
+    }
+    case P::Bgra:
+        if (info.type == C::Typeless)
+            return false;
+        colour[0] = float(block[2]) / 255.0f;
+        colour[1] = float(block[1]) / 255.0f;
+        colour[2] = float(block[0]) / 255.0f;
+        colour[3] = float(block[3]) / 255.0f;
+        return true;
+    case P::R10G10B10A2: {
+        if (info.type != C::Unorm)
+            return false;
+        const uint64_t word = take(block, 4);
+        for (uint32_t c = 0; c < 3; ++c)
+            colour[c] = float((word >> (10 * c)) & 0x3FFu) / 1023.0f;
+        colour[3] = float(word >> 30) / 3.0f;
+        return true;
+    }
+    case P::R11G11B10Float: {
+        const uint64_t word = take(block, 4);
+        colour[0] = fromSmallFloat(uint32_t(word & 0x7FFu), 6);
+        colour[1] = fromSmallFloat(uint32_t((word >> 11) & 0x7FFu), 6);
+        colour[2] = fromSmallFloat(uint32_t(word >> 22), 5);
+        return true;
+    }
+    default: return false;
+    }
 }
 
 bool encodeIntegers(Format format, const uint32_t values[4], uint8_t* block, std::string& reason)

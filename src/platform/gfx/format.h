@@ -50,6 +50,10 @@ std::string formatName(Format format);
 // format into `block` (formatInfo(format).blockBytes bytes); false, with the reason,
 // for a format a colour cannot be written in.
 [[nodiscard]] bool encodeColour(Format format, const float colour[4], uint8_t* block, std::string& reason);
+// Reads one block of the format as a colour, the inverse of encodeColour for the colour
+// formats a resolve averages (unsigned and signed normalized, float, the packed ones);
+// false for any other format.
+[[nodiscard]] bool decodeColour(Format format, const uint8_t* block, float colour[4]);
 // Writes whole numbers into each channel, cut to the channel's width, as an unordered
 // clear with integers does; false for packed and compressed formats.
 [[nodiscard]] bool encodeIntegers(Format format, const uint32_t values[4], uint8_t* block, std::string& reason);

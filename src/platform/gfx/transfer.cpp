@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace qv::plat::gfx {
 
@@ -474,24 +475,66 @@ bool fillRegion(Resource& destination, uint32_t subresource, const Box* box, con
     return true;
 }
 
-bool resolveSample0(Resource& destination, uint32_t destinationSub, const Resource& source, uint32_t sourceSub,
-                    std::string& reason)
+bool resolveSamples(Resource& destination, uint32_t destinationSub, const Resource& source, uint32_t sourceSub,
+                    Format format, std::string& reason)
 {
     if (!subresourceExists(destination, destinationSub, reason) || !subresourceExists(source, sourceSub, reason))
         return false;
     const SubresourceLayout dl = destination.layout(destinationSub);
     const SubresourceLayout sl = source.layout(sourceSub);
+    const uint32_t blockBytes = source.format().blockBytes;
     if (destination.shape().sampleCount != 1 || dl.width != sl.width || dl.height != sl.height ||
-        destination.format().blockBytes != source.format().blockBytes) {
+        destination.format().blockBytes != blockBytes) {
         reason = "a resolve needs a single-sampled destination of the source's size and block size";
         return false;
     }
     uint8_t* memory = nullptr;
     if (!backing(destination, memory, reason))
         return false;
-    const BlockBox all{0, 0, 0, dl.rowBytes / source.format().blockBytes, dl.rows, dl.depth};
-    copyBlocks(samplePlane(memory, nullptr, dl, 0), all, samplePlane(nullptr, source.readable(), sl, 0), all,
-               source.format().blockBytes);
+    const Plane to = samplePlane(memory, nullptr, dl, 0);
+    const BlockBox all{0, 0, 0, dl.rowBytes / blockBytes, dl.rows, dl.depth};
+    const uint32_t samples = std::max(source.shape().sampleCount, 1u);
+    const FormatInfo& asked = formatInfo(format);
+    const Format read = asked.known() && asked.blockBytes == blockBytes ? format : source.shape().format;
+    const FormatInfo& info = formatInfo(read);
+    float probe[4];
+    const uint8_t zero[16] = {};
+    const bool bytes = info.type == ChannelType::Unorm &&
+                       (info.packing == Packing::Bgra || (info.packing == Packing::Plain && info.channelBits == 8));
+    if (samples == 1 || !source.readable() || (!bytes && !decodeColour(read, zero, probe))) {
+        copyBlocks(to, all, samplePlane(nullptr, source.readable(), sl, 0), all, blockBytes);
+        return true;
+    }
+    std::vector<Plane> from;
+    for (uint32_t s = 0; s < samples; ++s)
+        from.push_back(samplePlane(nullptr, source.readable(), sl, s));
+    for (uint32_t z = 0; z < all.deep; ++z)
+        for (uint32_t y = 0; y < all.high; ++y) {
+            uint8_t* d = to.write + z * to.slicePitch + y * to.rowPitch;
+            const uint64_t row = z * sl.sliceBytes + y * uint64_t(sl.rowBytes);
+            for (uint32_t x = 0; x < all.wide; ++x, d += blockBytes) {
+                const uint64_t at = row + uint64_t(x) * blockBytes;
+                if (bytes) {
+                    // Normalized bytes: the mean of each byte, rounded, is the mean colour.
+                    for (uint32_t b = 0; b < blockBytes; ++b) {
+                        uint32_t sum = samples / 2;
+                        for (const Plane& p : from)
+                            sum += p.read[at + b];
+                        d[b] = uint8_t(sum / samples);
+                    }
+                    continue;
+                }
+                float mean[4] = {};
+                for (const Plane& p : from) {
+                    float colour[4];
+                    static_cast<void>(decodeColour(read, p.read + at, colour));
+                    for (int c = 0; c < 4; ++c)
+                        mean[c] += colour[c] / float(samples);
+                }
+                static_cast<void>(encodeColour(read, mean, d, reason));
+            }
+        }
+    reason.clear();
     return true;
 }
 

@@ -53,8 +53,11 @@ bool copyableWhole(const Resource& destination, const Resource& source);
 // Whether fillRegion would fill the box, without writing; false, with its reason, as it is.
 [[nodiscard]] bool checkFill(const Resource& destination, uint32_t subresource, const Box* box, uint32_t blockBytes,
                              std::string& reason);
-// Copies sample 0 of a multisampled subresource into a single-sampled one of its size.
-[[nodiscard]] bool resolveSample0(Resource& destination, uint32_t destinationSub, const Resource& source,
-                                  uint32_t sourceSub, std::string& reason);
+// Resolves a multisampled subresource into a single-sampled one of its size: each pixel the
+// mean of its samples read as `format` (its own format when `format` is unknown), as a
+// resolve of a colour format does; integer, depth and typeless formats, which have no mean,
+// take sample 0.
+[[nodiscard]] bool resolveSamples(Resource& destination, uint32_t destinationSub, const Resource& source,
+                                  uint32_t sourceSub, Format format, std::string& reason);
 
 } // namespace qv::plat::gfx

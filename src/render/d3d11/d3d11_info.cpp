@@ -219,7 +219,8 @@ InfoWordSources sharedSources(D3D11Renderer::Impl& backend)
     sources.textureExport = &backend.replacements.textureExport;
     sources.terrain = backend.scene.terrain.get();
     sources.texturesInputs = [&backend] {
-        return texturesInputsOf(backend.replacements, backend.textureCache.stats(), &backend.options);
+        return texturesInputsOf(backend.replacements, backend.textureCache.stats(), &backend.options,
+                                backend.scene.caps.lines != 0);
     };
     return sources;
 }

@@ -20,13 +20,17 @@ D3D11Renderer::D3D11Renderer(std::unique_ptr<BackendSettings> settings,
     SceneResolve& scene = impl_->scene;
     bindSceneResolve(scene, &impl_->options, titleModule);
 
-    // What this backend draws of the resolved scene: up to 127 models a frame with four
-    // self-shadow maps, no insets, the pictures it drew for sprites that read them, and the
-    // models' trails.
+    // What this backend draws of the resolved scene: the sky recoloured, the fog composited,
+    // up to 127 models a frame with four self-shadow maps, lines as strips, the insets, the
+    // pictures it drew for sprites that read them, and the models' trails; the engine's own
+    // sky is Direct3D 12's.
     SceneResolve::Caps& caps = scene.caps;
+    caps.skyRecolour = 1;
+    caps.fogComposite = 1;
     caps.maxModels = 127;
+    caps.lines = 1;
     caps.modelShadows = 4;
-    caps.insets = 0;
+    caps.insets = 1;
     caps.feedback = 1;
     caps.trails = 1;
 }

@@ -68,7 +68,7 @@ std::string textureLines(D3D11Renderer::Impl& b)
                                  ull(cache.asked), ull(cache.made), ull(b.builder.drawsWithoutTexture),
                                  cache.byKey.size(), cache.byContent.size(), cache.drawIds[1].size(),
                                  ull(cache.unownedPaletteDraws), ull(cache.unownedPalettePackDraws));
-    TexturesReportInputs in = texturesInputsOf(b.replacements, cache.stats(), &b.options);
+    TexturesReportInputs in = texturesInputsOf(b.replacements, cache.stats(), &b.options, b.scene.caps.lines != 0);
     in.moviePacksStatus = b.scene.movies.status();
     const FeedbackPictures& feedback = b.scene.feedback;
     in.readsOwnPictures = b.scene.caps.feedback != 0;

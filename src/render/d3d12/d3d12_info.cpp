@@ -68,7 +68,8 @@ InfoWordSources sharedSources(D3D12Renderer::Impl& backend)
     sources.textureExport = &backend.replacements.textureExport;
     sources.terrain = backend.resolve.terrain.get();
     sources.texturesInputs = [&backend] {
-        return texturesInputsOf(backend.replacements, backend.textureCache.stats(), &backend.planes.options());
+        return texturesInputsOf(backend.replacements, backend.textureCache.stats(), &backend.planes.options(),
+                                backend.resolve.caps.lines != 0);
     };
     return sources;
 }

@@ -18,7 +18,11 @@ constexpr size_t kHeldPictureRow = 9; // fbMap
 
 float coverageShift(const RendererOptions& options)
 {
-    return options.consoleGeometry ? 0.0f : 0.5f;
+    // Multisampled, a pixel is covered sample by sample about its centre: moved by half a
+    // pixel, an edge on the pixels' edges would lie through the centres of the pixels the
+    // console covers whole, and leave them half drawn (the HUD's glyphs lost their first
+    // column). Unmoved, the samples of exactly the console's pixels are covered.
+    return options.consoleGeometry || options.msaa > 1 ? 0.0f : 0.5f;
 }
 
 ConsolePassLook consolePassLook(const BatchDrawInfo& info, const BatchPass& pass)

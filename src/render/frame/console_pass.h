@@ -36,7 +36,9 @@ struct ConsolePassLook {
 
 // How far the console draws are moved right and down, in target pixels (the `Frame`
 // block's viewShift.z): half a pixel, so that each target pixel is covered by the console's
-// rule at its corner; none when the frame builder moves the console geometry itself.
+// rule at its corner; none when the frame builder moves the console geometry itself, or
+// when the targets are multisampled (each sample then is covered as the console's rule
+// covers its pixel).
 float coverageShift(const RendererOptions& options);
 
 // The look of a pass from the frame builder's draw information.

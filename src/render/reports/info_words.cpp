@@ -82,11 +82,12 @@ std::string motorwayAtPointReport(const TerrainStage* stage, float, float)
 }
 
 TexturesReportInputs texturesInputsOf(const ReplacementSource& replacements, const ConsoleTextureStats& cache,
-                                      const RendererOptions* options)
+                                      const RendererOptions* options, bool drawsLineStrips)
 {
     TexturesReportInputs in;
     in.packStatus = replacements.status(cache);
     in.options = options;
+    in.drawsLineStrips = drawsLineStrips;
     const TextureExport& exporter = replacements.textureExport;
     in.exportState = exporter.state();
     in.exportWritten = exporter.written;

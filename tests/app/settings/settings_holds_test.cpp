@@ -1,4 +1,5 @@
 #include "app/settings/graphics_settings.h"
+#include "app/settings/renderer_settings.h"
 #include "app/settings/settings_tables.h"
 
 #include "temp_folder.h"
@@ -61,6 +62,69 @@ TEST(SettingsHoldsTest, AdvancedModeOnABackendThatCannotDrawIt)
     EXPECT_EQ(s.capsSeen, std::set<std::string>{"render-scale"});
     EXPECT_EQ(s.describeFiles(),
               tree.mainPath + " + " + s.modeFile + " (mode modern, in place of advanced: " + s.askedReason + ")");
+}
+
+// Every word a mode-owned key reads as its advanced style is held at the modern style on a
+// backend without the advanced mode, whether or not it begins with "advanced", and the
+// renderer's options then draw the modern style; the backend that draws the advanced mode
+// keeps the word.
+TEST(SettingsHoldsTest, EveryAdvancedWordOfAKeyIsHeldOnABackendWithoutTheAdvancedMode)
+{
+    using qv::SkyMode;
+    using qv::SunMode;
+    using qv::TerrainMode;
+    using qv::WaterMode;
+    struct Row {
+        const char* section;
+        const char* key;
+        const char* word;
+        bool held;
+        // What Direct3D 11's options draw once the settings are read.
+        bool (*drawn)(const qv::RendererOptions&);
+    };
+    const Row rows[] = {
+        {"terrain", "modern.terrain", "on", true, [](const auto& o) { return o.terrainMode == TerrainMode::modern; }},
+        {"terrain", "modern.terrain", "True", true, [](const auto& o) { return o.terrainMode == TerrainMode::modern; }},
+        {"terrain", "modern.terrain", "advanced", true,
+         [](const auto& o) { return o.terrainMode == TerrainMode::modern; }},
+        {"terrain", "modern.terrain", "modern", false,
+         [](const auto& o) { return o.terrainMode == TerrainMode::modern; }},
+        {"terrain", "modern.terrain", "off", false, [](const auto& o) { return o.terrainMode == TerrainMode::none; }},
+        {"sky", "modern.sky", "atmosphere", true, [](const auto& o) { return o.skyMode == SkyMode::modern; }},
+        {"sky", "modern.sky", "Physical", true, [](const auto& o) { return o.skyMode == SkyMode::modern; }},
+        {"sky", "modern.sky", "on", false, [](const auto& o) { return o.skyMode == SkyMode::game; }},
+        {"sun", "modern.sun", "light", true, [](const auto& o) { return o.sunMode == SunMode::modern; }},
+        {"sun", "modern.sun", "bloom", true, [](const auto& o) { return o.sunMode == SunMode::modern; }},
+        {"sun", "modern.sun", "on", false, [](const auto& o) { return o.sunMode == SunMode::modern; }},
+        {"water", "modern.water", "physical", true, [](const auto& o) { return o.waterMode == WaterMode::modern; }},
+        {"objects", "modern.objects", "advanced", true,
+         [](const auto& o) { return o.objectsMode == qv::LayerMode::modern; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.key) + " = " + row.word);
+        Tree tree(std::string("[settings]\nmode = modern\n[modern]\n") + row.section + " = " + row.word + "\n");
+        const GraphicsSettings d3d11 = readOn(tree, "Direct3D 11", {"render-scale"});
+        EXPECT_EQ(d3d11.values.at(row.key), row.held ? "modern" : row.word);
+        EXPECT_EQ(d3d11.advancedAsked, row.held);
+        if (row.held) {
+            EXPECT_EQ(d3d11.sources.at(row.key), SettingSource::HeldAtModern);
+            EXPECT_EQ(d3d11.keySource(row.key),
+                      "held at the modern mode's by the backend in force (Direct3D 11 draws the console's and the "
+                      "modern mode only: the advanced mode is Direct3D 12's)");
+        }
+        const qv::RendererOptions options = qv::readRendererSettings(&d3d11, 240, 240, 1, nullptr, uint64_t(1) << 31, 0,
+                                                                     0);
+        EXPECT_TRUE(row.drawn(options));
+        const GraphicsSettings d3d12 = readOn(tree, "Direct3D 12", {"advanced-mode"});
+        EXPECT_EQ(d3d12.values.at(row.key), row.word);
+
+        // The same word set while the title runs (`settings set`) meets the same hold.
+        Tree plain("[settings]\nmode = modern\n");
+        GraphicsSettings running = readOn(plain, "Direct3D 11", {"render-scale"});
+        EXPECT_TRUE(running.setInMemory(row.key, row.word));
+        EXPECT_EQ(running.values.at(row.key), row.held ? "modern" : row.word);
+        EXPECT_EQ(running.sources.at(row.key), row.held ? SettingSource::HeldAtModern : SettingSource::InMemory);
+    }
 }
 
 TEST(SettingsHoldsTest, NoBackendToldHoldsNothing)

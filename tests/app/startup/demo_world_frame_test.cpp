@@ -600,5 +600,51 @@ TEST_F(DemoWorldFrameTest, TheGroundIsDrawnWhileTheForestsTreesAreStillMade)
     EXPECT_FALSE(impl.forestAssetsLoading());
 }
 
+// The modern mode's ground, the title's own tiles put on the device and drawn at the game's
+// ground: green under the sky, as Direct3D 11 draws them, the road and the car over them.
+// The title's grass: a middling green, well above its red and blue (the car's green is far
+// brighter, the sky a dark blue).
+bool grass(uint32_t pixel)
+{
+    const uint32_t r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
+    return g >= 0x40 && g <= 0xB0 && r * 5 < g * 4 && b * 2 < g;
+}
+
+TEST_F(DemoWorldFrameTest, TheTitlesTilesAreDrawnGreenUnderTheRoadAndTheCar)
+{
+    RendererOptions modern;
+    modern.sunMode = SunMode::modern;
+    modern.skyMode = SkyMode::modern;
+    modern.terrainMode = TerrainMode::modern;
+    modern.depth = true;
+    modern.fog = true;
+    raceOptions = modern;
+    ASSERT_NO_FATAL_FAILURE(startRace());
+    for (int i = 0; i < 60; ++i)
+        ASSERT_NO_FATAL_FAILURE(frame(kThrottle));
+
+    D3D12Renderer::Impl& impl = renderer->impl();
+    EXPECT_GT(impl.modernGround.triangles, 0u);
+    std::vector<uint32_t> picture;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(renderer->readPicture(picture, width, height)) << impl.readbackError;
+    ASSERT_EQ(width, 320u);
+    ASSERT_EQ(height, 240u);
+    // Below the horizon: the grass beside the course, the road and the car drawn over it.
+    uint32_t green = 0, road = 0;
+    for (uint32_t y = 140; y < 240; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t pixel = picture[size_t(y) * width + x];
+            green += grass(pixel) ? 1 : 0;
+            const uint32_t r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
+            const bool grey = std::max({r, g, b}) - std::min({r, g, b}) < 12;
+            road += grey && g >= 0x40 && g <= 0x90 ? 1 : 0;
+        }
+    const uint32_t band = 100 * width;
+    EXPECT_GT(green, band / 5) << "the ground's grass";
+    EXPECT_GT(road, band / 20) << "the road over it";
+    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+}
+
 } // namespace
 } // namespace qv::test

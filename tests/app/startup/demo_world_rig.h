@@ -91,7 +91,7 @@ protected:
     void startRenderer()
     {
         auto source = std::make_unique<SetOptions>();
-        source->options = advancedOptions();
+        source->options = raceOptions;
         optionsSource = source.get();
         renderer = std::make_unique<D3D12Renderer>(
             std::make_unique<MapSettings>(std::map<std::string, std::string>{}), std::move(source), &title,
@@ -192,9 +192,11 @@ protected:
         D3D12Renderer::Impl& impl = renderer->impl();
         const TerrainStage& stage = *impl.resolve.terrain;
         const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-        while ((impl.groundFrames < 3 || stage.structuresRunning) && std::chrono::steady_clock::now() < until)
+        // The ground drawn: the folder's, or in the modern mode the title's own tiles.
+        const auto groundFrames = [&impl] { return impl.groundFrames + impl.modernGround.frames; };
+        while ((groundFrames() < 3 || stage.structuresRunning) && std::chrono::steady_clock::now() < until)
             frame(0);
-        ASSERT_GE(impl.groundFrames, 3u) << impl.terrainReason << impl.groundUploadError << renderer->info("frame");
+        ASSERT_GE(groundFrames(), 3u) << impl.terrainReason << impl.groundUploadError << renderer->info("frame");
         ASSERT_FALSE(stage.structuresRunning);
     }
 
@@ -205,6 +207,9 @@ protected:
     HostWorldPackages packages{modelPackageServices()};
     HostWorld world{folders, &packages};
     std::unique_ptr<RegistryCatalogue> catalogue;
+    // The options the renderer draws the race with: the advanced mode's unless a test sets
+    // others before the race starts.
+    RendererOptions raceOptions = advancedOptions();
     const std::map<std::string, std::string> settingValues{{"modern.world", "modern"}, {"modern.hud", "advanced"}};
     MapSettings worldSettings{settingValues};
     std::unique_ptr<gfx::VulkanD3d12Executor> executor;

@@ -8,6 +8,7 @@
 #include "platform/gfx/dxgi_swap_chain.h"
 #include "render/capture/scene_capture.h"
 #include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/model/world_read_back.h"
 #include "render/d3d11/renderer_fixture.h"
 #include "render/display/quiet_frame.h"
 #include "render/frame_input.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <optional>
 
 namespace qv {
@@ -526,9 +528,50 @@ TEST_F(D3D11FrameRoadTest, TheSceneResolveReadsTheRenderersOptionsAndCaps)
     EXPECT_EQ(scene.atmosphere.options, &impl.options);
     EXPECT_EQ(scene.hud.settings, &impl.options);
     EXPECT_EQ(scene.title, nullptr);
+    // As Direct3D 12's but for the engine's own sky.
+    EXPECT_EQ(scene.caps.skyRecolour, 1);
+    EXPECT_EQ(scene.caps.engineSky, 0);
+    EXPECT_EQ(scene.caps.fogComposite, 1);
     EXPECT_EQ(scene.caps.maxModels, 127u);
+    EXPECT_EQ(scene.caps.lines, 1);
     EXPECT_EQ(scene.caps.modelShadows, 4);
-    EXPECT_EQ(scene.caps.insets, 0);
+    EXPECT_EQ(scene.caps.insets, 1);
+}
+
+// With modern.lines asking for strips, the console's line is drawn as one strip along it
+// (two triangles) rather than the line unit's steps, a quad a pixel.
+TEST_F(D3D11FrameRoadTest, ALineIsDrawnAsAStripWhenTheSettingsAskForStrips)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    impl.options.modernLines = true;
+    DrawCmd line;
+    line.kind = DrawCmd::line;
+    line.vertexCount = 2;
+    line.vertices[0] = {10, 20, 0xFF, 0, 0};
+    line.vertices[1] = {110, 20, 0xFF, 0, 0};
+    line.areaX2 = 319;
+    line.areaY2 = 239;
+    gpu.publishedDraws = {line};
+    seedBefore(*renderer, consoleFrame());
+    renderer->takeFrame(consoleFrame());
+    ASSERT_TRUE(renderer->prerender(PresentAsk{}));
+    uint32_t lineVertices = 0;
+    for (const ConsoleBatch& batch : impl.builder.batches)
+        lineVertices += batch.batchKind == BatchKind::draw ? batch.vertexCount : 0;
+    EXPECT_EQ(lineVertices, 6u);
+
+    const std::vector<uint8_t> mirror = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.mirror, 4);
+    const auto at = [&mirror](uint32_t x, uint32_t y) {
+        uint32_t pixel = 0;
+        std::memcpy(&pixel, mirror.data() + (size_t(y) * 1024 + x) * 4, 4);
+        return pixel & 0xFFFFFFu;
+    };
+    // The strip runs from the first pixel's centre to the last's, a pixel wide.
+    for (uint32_t x : {20u, 60u, 100u})
+        EXPECT_EQ(at(x, 20), 0xFF0000u) << x;
+    EXPECT_NE(at(60, 22), 0xFF0000u);
 }
 
 } // namespace

@@ -417,6 +417,59 @@ TEST_F(D3D12ConsoleBatchTest, TheDemosRaceInTheWindowLooksLikeTheConsolesPicture
     EXPECT_NE(impl.resolve.ledger.worlds.idFor(impl.worldRect), 0u);
 }
 
+// At four samples a pixel the race's HUD, the title's glyphs drawn as sprites, is the
+// console's own: every pixel of a glyph the console shows is the glyph's in the picture, its
+// first column among them (sample 0 alone, left of the pixel's centre, missed it).
+TEST_F(D3D12ConsoleBatchTest, TheRacesHudAtFourSamplesIsTheConsolesGlyphs)
+{
+    DemoRace race;
+    std::string reason;
+    ASSERT_TRUE(race.boot(reason)) << reason;
+    struct Release {
+        std::unique_ptr<gfx::D3d12ExecutorScope>& scope;
+        std::unique_ptr<D3D12Renderer>& renderer;
+        ~Release()
+        {
+            scope.reset();
+            renderer.reset();
+        }
+    } release{scope, renderer};
+
+    RendererOptions options;
+    options.msaa = 4;
+    renderer = make({}, {}, options);
+    startDrawing(*renderer);
+    for (uint64_t frame = 1; frame <= 30; ++frame) {
+        ASSERT_TRUE(race.run(frame > 10 ? uint16_t(1 << 14) : 0)) << race.console.sys.cpu.errorText;
+        renderer->takeFrame(race.input(frame));
+        renderer->present(PresentAsk{});
+    }
+    ASSERT_EQ(renderer->impl().planes.options().msaa, 4u);
+    std::vector<uint32_t> modern;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(renderer->readPicture(modern, width, height));
+    std::vector<uint32_t> shown;
+    uint32_t shownWidth = 0;
+    int32_t shownHeight = 0;
+    race.console.sys.gpu.displayToXrgb(shown, shownWidth, shownHeight);
+    ASSERT_EQ(width, shownWidth);
+    ASSERT_EQ(int32_t(height), shownHeight);
+    // The HUD's band: the lap and the timer along the top.
+    const auto bright = [](uint32_t pixel) {
+        return (pixel >> 16 & 0xFF) > 0xC0 && (pixel >> 8 & 0xFF) > 0xC0 && (pixel & 0xFF) > 0xC0;
+    };
+    uint32_t glyphPixels = 0, lost = 0;
+    for (uint32_t y = 0; y < 32; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            if (!bright(shown[size_t(y) * shownWidth + x]))
+                continue;
+            ++glyphPixels;
+            lost += bright(modern[size_t(y) * width + x]) ? 0 : 1;
+        }
+    EXPECT_GT(glyphPixels, 60u) << "the lap and the timer are on the console's picture";
+    EXPECT_EQ(lost, 0u) << "of " << glyphPixels << " glyph pixels";
+}
+
 TEST_F(D3D12ConsoleBatchTest, AFullColourDisplayIsScannedOutFromTheConsolesRawWords)
 {
     // Three bytes a pixel from column 16 on, a different colour at every pixel.

@@ -90,10 +90,13 @@ bool D3D12Renderer::Impl::drawModernGround()
     drawState.texturesChanged = true;
     drawState.samplers[kTileSampler] = gpu.biasedSampler(modernGround.sampler, bias);
     drawState.samplersChanged = true;
-    D3D12_RASTERIZER_DESC raster = fixedStates.cullBackRaster;
-    raster.DepthClipEnable = TRUE; // the tiles behind the camera are cut at its plane
-    drawState.desc.raster = raster;
-    const DisplayMap::TargetRect area = frameMap.toTargetRect(stage.x0, stage.y0, stage.x1 + 1, stage.y1 + 1);
+    // Both sides, as the console draws the title's quads whichever way they turn: taken as
+    // backs, the title's ground tiles are all dropped. The tiles behind the camera are cut
+    // where w reaches 0.
+    drawState.desc.raster = fixedStates.solidRaster;
+    // The title's drawing area in video memory: its corners moved by the drawing offset.
+    const DisplayMap::TargetRect area = frameMap.toTargetRect(
+        stage.x0 + stage.offsetX, stage.y0 + stage.offsetY, stage.x1 + 1 + stage.offsetX, stage.y1 + 1 + stage.offsetY);
     drawState.scissor = {area.left, area.top, area.right, area.bottom};
 
     const FogPass fog = FogBand::compose(resolve, options, false, false, 0.0f);
