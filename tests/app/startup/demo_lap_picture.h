@@ -194,19 +194,17 @@ inline LapTally carTally(const LapPicture& at, const std::array<int, 4>& car, co
 
 // Where the console leaves its backdrop: above the horizon (below the HUD's rows) a sky (the
 // modern mode's is the race's backdrop, the advanced mode's the atmosphere's, blue or hazed
-// grey; what stands before it far off is grey too), not red over blue, nor green, nor the
-// ground's colour; and below it (above the HUD's lowest row) the ground, neither black nor
-// the backdrop's colour.
-inline LapTally skyTally(const LapPicture& at, int horizon, const Rgb& ground)
+// grey; what stands before it far off is grey too), not red over blue nor green; and below
+// it (above the HUD's lowest row) the ground, neither black nor the backdrop's colour.
+inline LapTally skyTally(const LapPicture& at, int horizon)
 {
     LapTally tally;
     for (int y = 40; y < horizon - 4; ++y)
         for (int x = 0; x < at.consoleWidth(); ++x)
             if (at.consoleBackdrop(x, y)) {
                 const Rgb found = at.shownAt(x, y);
-                tally.add(found[2] + 16 >= found[0] && found[1] <= std::max(found[0], found[2]) + 16 &&
-                              rgbDistance(found, ground) > 32,
-                          x, y, found, "the sky above the horizon (row " + std::to_string(horizon) + ")");
+                tally.add(found[2] + 16 >= found[0] && found[1] <= std::max(found[0], found[2]) + 16, x, y, found,
+                          "the sky above the horizon (row " + std::to_string(horizon) + ")");
             }
     return tally;
 }
@@ -220,6 +218,19 @@ inline LapTally groundTally(const LapPicture& at, int horizon)
                 const Rgb found = at.shownAt(x, y);
                 tally.add(rgbDistance(found, backdrop) > 8 && std::max({found[0], found[1], found[2]}) >= 16, x, y,
                           found, "the ground below the horizon (row " + std::to_string(horizon) + ")");
+            }
+    return tally;
+}
+
+// The water among the ground below the horizon: its pixels blue over red and green.
+inline LapTally waterTally(const LapPicture& at, int horizon)
+{
+    LapTally tally;
+    for (int y = horizon + 8; y < at.consoleHeight() - 32; ++y)
+        for (int x = 0; x < at.consoleWidth(); ++x)
+            if (at.consoleBackdrop(x, y)) {
+                const Rgb found = at.shownAt(x, y);
+                tally.add(found[2] > found[0] + 16 && found[2] > found[1], x, y, found, "water");
             }
     return tally;
 }

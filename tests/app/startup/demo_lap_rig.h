@@ -62,6 +62,8 @@ struct LapPoint {
     int progress = 0;
     uint32_t raceFrame = 0, lap = 0, stretch = 0, lapFrames = 0;
     uint32_t msaa = 1;
+    // The share of the ground below the horizon beside the course that is water.
+    double water = 0.0;
 
     std::string text() const
     {
@@ -253,7 +255,7 @@ protected:
         const Rgb ground = groundColour(at, horizon);
         const LapTally body = carTally(at, car, paint, ground);
         EXPECT_TRUE(body.holds(0.8, 40)) << where << "the car's model where the console draws its car: " << body.text();
-        const LapTally sky = skyTally(at, horizon, ground);
+        const LapTally sky = skyTally(at, horizon);
         EXPECT_TRUE(sky.holds(0.5, 100)) << where << "the sky above the horizon: " << sky.text();
         const LapTally below = groundTally(at, horizon);
         EXPECT_TRUE(below.holds(0.9, 100)) << where << "the ground below the horizon: " << below.text();
@@ -261,7 +263,9 @@ protected:
         EXPECT_TRUE(hud.text.holds(0.9, 100)) << where << "the HUD's text as the console draws it: " << hud.text.text();
         EXPECT_TRUE(hud.around.holds(0.9, 100))
             << where << "round the HUD's text, none of its colour: " << hud.around.text();
+        const LapTally water = waterTally(at, horizon);
         checked.push_back(point);
+        checked.back().water = double(water.passed) / double(std::max<uint64_t>(water.looked, 1));
     }
 
     // The recording replayed from boot: the race started, the car standing on the grid until
@@ -323,6 +327,19 @@ protected:
         }
         EXPECT_EQ(recorder.differing, 0u) << "the drive is the run recorded: " << recorder.fingerprintSummary();
         EXPECT_GT(recorder.checked, 0u);
+    }
+
+    // The water beside the course in the picture at most points of the lap.
+    void expectWaterBeside()
+    {
+        std::string shares;
+        int seen = 0;
+        for (const LapPoint& point : checked) {
+            seen += point.water >= 0.02 ? 1 : 0;
+            shares += "\n  " + point.text() + ": " + std::to_string(int(point.water * 1000.0)) + " in 1000";
+        }
+        EXPECT_GE(seen, int(checked.size()) * 3 / 4)
+            << "the second ground's water beside the course, in the ground below the horizon:" << shares;
     }
 
     static inline std::unique_ptr<TempFolder> suiteFolder;

@@ -4,7 +4,8 @@
 // ahead of the car, the car's model where the console draws its car, the sky above the
 // horizon and the ground below it, and the HUD's text as the console draws it; two more
 // points of the next lap drawn at MSAA 4x. Then the same lap over a second ground folder,
-// another size and level with water beside the course. Each mode is a suite of its own.
+// another size and level with water beside the course. Each drive is a suite of its own, so that
+// the suites' processes run them side by side.
 #include "demo_lap_rig.h"
 
 namespace qv::test {
@@ -14,8 +15,11 @@ namespace {
 constexpr int kLapPoints = 8, kEvery = kCoursePoints / kLapPoints, kAt4x = 2;
 
 class DemoLapModernD3D11Test : public DemoLapRig {};
+class DemoLapModernD3D11GroundTest : public DemoLapRig {};
 class DemoLapModernD3D12Test : public DemoLapRig {};
+class DemoLapModernD3D12GroundTest : public DemoLapRig {};
 class DemoLapAdvancedD3D12Test : public DemoLapRig {};
+class DemoLapAdvancedD3D12GroundTest : public DemoLapRig {};
 
 TEST_F(DemoLapModernD3D11Test, TheWholeLapShowsTheRoadTheCarTheSkyAndTheHud)
 {
@@ -23,12 +27,13 @@ TEST_F(DemoLapModernD3D11Test, TheWholeLapShowsTheRoadTheCarTheSkyAndTheHud)
     ASSERT_NO_FATAL_FAILURE(driveLap(kLapPoints + kAt4x, kEvery, kAt4x));
 }
 
-TEST_F(DemoLapModernD3D11Test, TheLapOverASecondGroundFolder)
+TEST_F(DemoLapModernD3D11GroundTest, TheLapOverASecondGroundFolder)
 {
     std::filesystem::path folder;
     ASSERT_NO_FATAL_FAILURE(secondGroundFolder(folder));
     ASSERT_NO_FATAL_FAILURE(startRenderer(LapMode::modernD3D11, folder));
     ASSERT_NO_FATAL_FAILURE(driveLap(kLapPoints, kEvery, 0));
+    expectWaterBeside();
 }
 
 TEST_F(DemoLapModernD3D12Test, TheWholeLapShowsTheRoadTheCarTheSkyAndTheHud)
@@ -37,12 +42,13 @@ TEST_F(DemoLapModernD3D12Test, TheWholeLapShowsTheRoadTheCarTheSkyAndTheHud)
     ASSERT_NO_FATAL_FAILURE(driveLap(kLapPoints + kAt4x, kEvery, kAt4x));
 }
 
-TEST_F(DemoLapModernD3D12Test, TheLapOverASecondGroundFolder)
+TEST_F(DemoLapModernD3D12GroundTest, TheLapOverASecondGroundFolder)
 {
     std::filesystem::path folder;
     ASSERT_NO_FATAL_FAILURE(secondGroundFolder(folder));
     ASSERT_NO_FATAL_FAILURE(startRenderer(LapMode::modernD3D12, folder));
     ASSERT_NO_FATAL_FAILURE(driveLap(kLapPoints, kEvery, 0));
+    expectWaterBeside();
 }
 
 TEST_F(DemoLapAdvancedD3D12Test, TheWholeLapShowsTheRoadTheCarTheSkyAndTheHud)
@@ -51,12 +57,13 @@ TEST_F(DemoLapAdvancedD3D12Test, TheWholeLapShowsTheRoadTheCarTheSkyAndTheHud)
     ASSERT_NO_FATAL_FAILURE(driveLap(kLapPoints + kAt4x, kEvery, kAt4x));
 }
 
-TEST_F(DemoLapAdvancedD3D12Test, TheLapOverASecondGroundFolder)
+TEST_F(DemoLapAdvancedD3D12GroundTest, TheLapOverASecondGroundFolder)
 {
     std::filesystem::path folder;
     ASSERT_NO_FATAL_FAILURE(secondGroundFolder(folder));
     ASSERT_NO_FATAL_FAILURE(startRenderer(LapMode::advancedD3D12, folder));
     ASSERT_NO_FATAL_FAILURE(driveLap(kLapPoints, kEvery, 0));
+    expectWaterBeside();
 }
 
 } // namespace
