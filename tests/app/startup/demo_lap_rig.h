@@ -182,8 +182,10 @@ protected:
     }
 
     // One refresh: the pad of the recording's frame replayed, the console's frame run and,
-    // once the race runs, handed over with the host's world stepped, drawn and presented.
-    void frame()
+    // once the race runs, the host's world stepped and, when `drawn`, the frame handed over,
+    // drawn and presented (a frame not drawn is one the program's pictures thread, still
+    // busy with the one before, lets go by).
+    void frame(bool drawn)
     {
         PadState pad;
         recorder.recordFrame(console.sys.frameCounter, pad, machineFingerprint(&console.sys));
@@ -203,6 +205,8 @@ protected:
         const double at = double(console.sys.frameCounter);
         world.refresh(
             host, [at] { return at; }, false);
+        if (!drawn)
+            return;
         FrameInput input;
         input.frame = ++frames;
         input.gpu = &console.sys.gpu;
@@ -271,8 +275,10 @@ protected:
     // The recording replayed from boot: the race started, the car standing on the grid until
     // the renderer has built its world and says it waits for nothing, then round the course;
     // from where the car stands when the world is ready, a point every `every` stretches,
-    // `points` of them, the last `at4x` drawn with four samples a pixel.
-    void driveLap(int points, int every, int at4x)
+    // `points` of them, the last `at4x` drawn with four samples a pixel. Once the world is
+    // ready, one frame in `drawEvery` is drawn on the way, and every frame of the two
+    // stretches before a point.
+    void driveLap(int points, int every, int at4x, uint32_t drawEvery = 1)
     {
         std::string reason;
         ASSERT_TRUE(recorder.readRecording(recording, reason)) << reason;
@@ -287,7 +293,8 @@ protected:
             ASSERT_FALSE(recorder.replayEnded)
                 << "the recording ended " << checked.size() << " points into the lap; the renderer ready "
                 << (progress < 0 ? "never" : "at race frame " + std::to_string(readyFrame)) << ": " << reason;
-            ASSERT_NO_FATAL_FAILURE(frame());
+            ASSERT_NO_FATAL_FAILURE(
+                frame(progress < 0 || progress + 2 >= next || console.sys.frameCounter % drawEvery == 0));
             const uint32_t raceFrame = console.word(demoStateRecord);
             if (raceFrame == 0)
                 continue;

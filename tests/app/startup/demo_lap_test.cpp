@@ -11,8 +11,11 @@
 namespace qv::test {
 namespace {
 
-// Eight points a lap, one every six of its 48 stretches, and two more at 4x.
+// Eight points a lap, one every six of its 48 stretches, and two more at 4x. The advanced
+// mode's frames take the software device longest: on the way between points one in three is
+// drawn, as the program's pictures thread lets frames go by while the device is behind.
 constexpr int kLapPoints = 8, kEvery = kCoursePoints / kLapPoints, kAt4x = 2;
+constexpr uint32_t kAdvancedDrawEvery = 3;
 
 class DemoLapModernD3D11Test : public DemoLapRig {};
 class DemoLapModernD3D11GroundTest : public DemoLapRig {};
@@ -54,7 +57,7 @@ TEST_F(DemoLapModernD3D12GroundTest, TheLapOverASecondGroundFolder)
 TEST_F(DemoLapAdvancedD3D12Test, TheWholeLapShowsTheRoadTheCarTheSkyAndTheHud)
 {
     ASSERT_NO_FATAL_FAILURE(startRenderer(LapMode::advancedD3D12, buildFolder()));
-    ASSERT_NO_FATAL_FAILURE(driveLap(kLapPoints + kAt4x, kEvery, kAt4x));
+    ASSERT_NO_FATAL_FAILURE(driveLap(kLapPoints + kAt4x, kEvery, kAt4x, kAdvancedDrawEvery));
 }
 
 TEST_F(DemoLapAdvancedD3D12GroundTest, TheLapOverASecondGroundFolder)
@@ -62,7 +65,7 @@ TEST_F(DemoLapAdvancedD3D12GroundTest, TheLapOverASecondGroundFolder)
     std::filesystem::path folder;
     ASSERT_NO_FATAL_FAILURE(secondGroundFolder(folder));
     ASSERT_NO_FATAL_FAILURE(startRenderer(LapMode::advancedD3D12, folder));
-    ASSERT_NO_FATAL_FAILURE(driveLap(kLapPoints, kEvery, 0));
+    ASSERT_NO_FATAL_FAILURE(driveLap(kLapPoints, kEvery, 0, kAdvancedDrawEvery));
     expectWaterBeside();
 }
 
