@@ -1,0 +1,286 @@
+#pragma once
+// What a picture of the demo's race must show wherever the car is, read against the console's
+// own picture of the same frame (its video memory's display area): the road's grey under the
+// car and just ahead of it where the console draws the road, the car's model where the console
+// draws its car, the sky above the horizon and the ground below it where the console leaves
+// its backdrop, and the HUD's text where the console draws it. Each check gives its count of
+// pixels that pass and, when too few do, a sentence naming the first that do not.
+#include "console/draw_cmd.h"
+#include "console/gpu.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+
+using Rgb = std::array<int, 3>;
+
+inline std::string rgbText(const Rgb& c)
+{
+    return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]);
+}
+
+inline int rgbDistance(const Rgb& a, const Rgb& b)
+{
+    return std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])});
+}
+
+inline int rgbSpread(const Rgb& c)
+{
+    return std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]});
+}
+
+// One check's tally: the pixels looked at, those that passed, and the first few that did not.
+struct LapTally {
+    uint64_t looked = 0, passed = 0;
+    std::string misses;
+    int missesNamed = 0;
+
+    void add(bool pass, int x, int y, const Rgb& found, const std::string& expected)
+    {
+        ++looked;
+        if (pass) {
+            ++passed;
+        } else if (missesNamed++ < 4) {
+            misses += " (" + std::to_string(x) + "," + std::to_string(y) + ") shows " + rgbText(found) + " where " +
+                      expected + ";";
+        }
+    }
+    // Whether at least `share` of the pixels passed, with at least `fewest` looked at.
+    bool holds(double share, uint64_t fewest) const
+    {
+        return looked >= fewest && double(passed) >= share * double(looked);
+    }
+    std::string text() const
+    {
+        return std::to_string(passed) + " of " + std::to_string(looked) + " pixels pass;" + misses;
+    }
+};
+
+// The console's picture on display and the renderer's picture of the same frame, in the
+// console's pixels (the renderer's read at the place each console pixel covers).
+class LapPicture {
+public:
+    LapPicture(const Gpu& console, const std::vector<DrawCmd>& draws, const std::vector<uint32_t>& picture,
+               uint32_t width, uint32_t height)
+        : console_(console), draws_(draws), shown_(console.publishedDisplay), picture_(picture), width_(width),
+          height_(height)
+    {}
+
+    int consoleWidth() const { return int(shown_.width); }
+    int consoleHeight() const { return int(shown_.height); }
+    uint16_t consoleWord(int x, int y) const
+    {
+        return console_.vram.at(uint32_t(shown_.startX + x), uint32_t(shown_.startY + y)) & 0x7FFF;
+    }
+    Rgb consoleAt(int x, int y) const
+    {
+        const uint16_t w = consoleWord(x, y);
+        return {(w & 31) << 3, (w >> 5 & 31) << 3, (w >> 10 & 31) << 3};
+    }
+    // The renderer's pixel at the middle of the console pixel.
+    Rgb shownAt(int x, int y) const
+    {
+        const size_t px = size_t((2 * x + 1) * int(width_) / (2 * consoleWidth()));
+        const size_t py = size_t((2 * y + 1) * int(height_) / (2 * consoleHeight()));
+        const uint32_t p = picture_[py * width_ + px];
+        return {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)};
+    }
+    // The race's backdrop, its clear colour 16,12,32, as the console keeps it.
+    bool consoleBackdrop(int x, int y) const
+    {
+        return consoleWord(x, y) == (16 >> 3 | (12 >> 3) << 5 | (32 >> 3) << 10);
+    }
+
+    // The box of the console's car on display (its faces: untextured red quads), in the
+    // console's pixels; empty (x1 <= x0) when the console drew none.
+    std::array<int, 4> carBox() const
+    {
+        std::array<int, 4> box{1 << 20, 1 << 20, -(1 << 20), -(1 << 20)};
+        for (const DrawCmd& d : draws_) {
+            const DrawVertex& v = d.vertices[0];
+            if (d.kind != DrawCmd::quad || d.depth != 0 || !(v.r > 2 * v.g && v.r > 2 * v.b))
+                continue;
+            for (int i = 0; i < 4; ++i) {
+                const int x = d.vertices[i].x - int(shown_.startX);
+                const int y = d.vertices[i].y - int(shown_.startY);
+                box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+            }
+        }
+        return {std::max(box[0], 0), std::max(box[1], 0), std::min(box[2], consoleWidth()),
+                std::min(box[3], consoleHeight())};
+    }
+
+private:
+    const Gpu& console_;
+    const std::vector<DrawCmd>& draws_;
+    const GpuDisplayState& shown_;
+    const std::vector<uint32_t>& picture_;
+    uint32_t width_, height_;
+};
+
+// The road under the car and just ahead of it: the rows below the car's box and above it,
+// across its width, where the console draws the road (its flat grey); the picture there shows
+// a grey near the console's.
+inline LapTally roadTally(const LapPicture& at, const std::array<int, 4>& car)
+{
+    LapTally tally;
+    const auto look = [&](int y) {
+        for (int x = car[0]; x < car[2]; ++x) {
+            const Rgb console = at.consoleAt(x, y);
+            if (rgbSpread(console) != 0 || console[0] < 32)
+                continue;
+            const Rgb found = at.shownAt(x, y);
+            tally.add(rgbSpread(found) <= 24 && rgbDistance(found, console) <= 48, x, y, found,
+                      "the console draws the road's " + rgbText(console));
+        }
+    };
+    for (int y = car[3] + 2; y < std::min(car[3] + 12, at.consoleHeight()); ++y)
+        look(y);
+    for (int y = std::max(car[1] - 12, 0); y < car[1] - 2; ++y)
+        look(y);
+    return tally;
+}
+
+// The ground the picture shows beside the course: the middle colour, channel by channel, of
+// the pixels below the horizon where the console leaves its backdrop.
+inline Rgb groundColour(const LapPicture& at, int horizon)
+{
+    std::array<std::vector<int>, 3> channels;
+    for (int y = horizon + 8; y < at.consoleHeight() - 32; ++y)
+        for (int x = 0; x < at.consoleWidth(); ++x)
+            if (at.consoleBackdrop(x, y)) {
+                const Rgb c = at.shownAt(x, y);
+                for (size_t k = 0; k < 3; ++k)
+                    channels[k].push_back(c[k]);
+            }
+    Rgb middle{};
+    for (size_t k = 0; k < 3; ++k) {
+        std::vector<int>& values = channels[k];
+        if (values.empty())
+            continue;
+        std::nth_element(values.begin(), values.begin() + ptrdiff_t(values.size() / 2), values.end());
+        middle[k] = values[values.size() / 2];
+    }
+    return middle;
+}
+
+// The car's model where the console draws its car: the inner half of the console's car box
+// shows the paint of the model's (its strongest channel strongest by a margin, however it is
+// lit: the advanced mode's sun pales the top), not the ground beside the course.
+inline LapTally carTally(const LapPicture& at, const std::array<int, 4>& car, const Rgb& paint, const Rgb& ground)
+{
+    LapTally tally;
+    const size_t strongest = size_t(std::max_element(paint.begin(), paint.end()) - paint.begin());
+    const int qx = (car[2] - car[0]) / 4, qy = (car[3] - car[1]) / 4;
+    for (int y = car[1] + qy; y < car[3] - qy; ++y)
+        for (int x = car[0] + qx; x < car[2] - qx; ++x) {
+            const Rgb found = at.shownAt(x, y);
+            int margin = 255;
+            for (size_t k = 0; k < 3; ++k)
+                if (k != strongest)
+                    margin = std::min(margin, found[strongest] - found[k]);
+            tally.add(margin >= 12 && rgbDistance(found, ground) > 32, x, y, found,
+                      "the model's paint is " + rgbText(paint) + " and the ground " + rgbText(ground));
+        }
+    return tally;
+}
+
+// Where the console leaves its backdrop: above the horizon (below the HUD's rows) a sky (the
+// modern mode's is the race's backdrop, the advanced mode's the atmosphere's, blue or hazed
+// grey; what stands before it far off is grey too), not red over blue nor green; and below
+// it (above the HUD's lowest row) the ground, neither black nor the backdrop's colour.
+inline LapTally skyTally(const LapPicture& at, int horizon)
+{
+    LapTally tally;
+    for (int y = 40; y < horizon - 4; ++y)
+        for (int x = 0; x < at.consoleWidth(); ++x)
+            if (at.consoleBackdrop(x, y)) {
+                const Rgb found = at.shownAt(x, y);
+                tally.add(found[2] + 16 >= found[0] && found[1] <= std::max(found[0], found[2]) + 16, x, y, found,
+                          "the sky above the horizon (row " + std::to_string(horizon) + ")");
+            }
+    return tally;
+}
+inline LapTally groundTally(const LapPicture& at, int horizon)
+{
+    LapTally tally;
+    const Rgb backdrop{16, 12, 32};
+    for (int y = horizon + 8; y < at.consoleHeight() - 32; ++y)
+        for (int x = 0; x < at.consoleWidth(); ++x)
+            if (at.consoleBackdrop(x, y)) {
+                const Rgb found = at.shownAt(x, y);
+                tally.add(rgbDistance(found, backdrop) > 8 && std::max({found[0], found[1], found[2]}) >= 16, x, y,
+                          found, "the ground below the horizon (row " + std::to_string(horizon) + ")");
+            }
+    return tally;
+}
+
+// The water among the ground below the horizon: its pixels blue over red and green.
+inline LapTally waterTally(const LapPicture& at, int horizon)
+{
+    LapTally tally;
+    for (int y = horizon + 8; y < at.consoleHeight() - 32; ++y)
+        for (int x = 0; x < at.consoleWidth(); ++x)
+            if (at.consoleBackdrop(x, y)) {
+                const Rgb found = at.shownAt(x, y);
+                tally.add(found[2] > found[0] + 16 && found[2] > found[1], x, y, found, "water");
+            }
+    return tally;
+}
+
+// The HUD's text where the console draws it (its lap, its lap's time and the speed): the
+// pixels of its boxes the console draws white or yellow (red and green near full, where the
+// world's own greys and the gantry's colours stay darker) are the text, shown in the
+// console's colour; the box's pixels a pixel clear of the text are not the text's colour.
+struct HudTallies {
+    LapTally text, around;
+};
+inline HudTallies hudTallies(const LapPicture& at)
+{
+    HudTallies tallies;
+    const std::array<std::array<int, 4>, 3> boxes{{{8, 8, 68, 24}, {200, 8, 296, 24}, {8, 216, 44, 232}}};
+    for (const std::array<int, 4>& box : boxes) {
+        const auto text = [&](int x, int y) {
+            const Rgb c = at.consoleAt(x, y);
+            return c[0] >= 216 && c[1] >= 216;
+        };
+        Rgb sum{};
+        int count = 0;
+        for (int y = box[1]; y < box[3]; ++y)
+            for (int x = box[0]; x < box[2]; ++x)
+                if (text(x, y)) {
+                    const Rgb console = at.consoleAt(x, y);
+                    const Rgb found = at.shownAt(x, y);
+                    tallies.text.add(rgbDistance(found, console) <= 48, x, y, found,
+                                     "the console's HUD text is " + rgbText(console));
+                    for (size_t k = 0; k < 3; ++k)
+                        sum[k] += console[k];
+                    ++count;
+                }
+        if (count == 0)
+            continue;
+        const Rgb mean{sum[0] / count, sum[1] / count, sum[2] / count};
+        for (int y = box[1]; y < box[3]; ++y)
+            for (int x = box[0]; x < box[2]; ++x) {
+                bool near = false;
+                for (int dy = -1; dy <= 1 && !near; ++dy)
+                    for (int dx = -1; dx <= 1 && !near; ++dx)
+                        near = text(x + dx, y + dy);
+                if (near)
+                    continue;
+                const Rgb found = at.shownAt(x, y);
+                tallies.around.add(rgbDistance(found, mean) > 48, x, y, found,
+                                   "the console's HUD leaves the text's " + rgbText(mean) + " out");
+            }
+    }
+    return tallies;
+}
+
+} // namespace qv::test

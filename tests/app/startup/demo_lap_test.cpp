@@ -1,0 +1,73 @@
+// Whole laps of the demo's race in the modern mode on Direct3D 11 and Direct3D 12 and in the
+// advanced mode on Direct3D 12, driven by a recording of a player's laps replayed as the
+// program replays one: at eight points spread round the lap, the road's grey under and just
+// ahead of the car, the car's model where the console draws its car, the sky above the
+// horizon and the ground below it, and the HUD's text as the console draws it; two more
+// points of the next lap drawn at MSAA 4x. Then the same lap over a second ground folder,
+// another size and level with water beside the course. Each drive is a suite of its own, so that
+// the suites' processes run them side by side.
+#include "demo_lap_rig.h"
+
+namespace qv::test {
+namespace {
+
+// Eight points a lap, one every six of its 48 stretches, and two more at 4x. The advanced
+// mode's frames take the software device longest: on the way between points one in three is
+// drawn, as the program's pictures thread lets frames go by while the device is behind.
+constexpr int kLapPoints = 8, kEvery = kCoursePoints / kLapPoints, kAt4x = 2;
+constexpr uint32_t kAdvancedDrawEvery = 3;
+
+class DemoLapModernD3D11Test : public DemoLapRig {};
+class DemoLapModernD3D11GroundTest : public DemoLapRig {};
+class DemoLapModernD3D12Test : public DemoLapRig {};
+class DemoLapModernD3D12GroundTest : public DemoLapRig {};
+class DemoLapAdvancedD3D12Test : public DemoLapRig {};
+class DemoLapAdvancedD3D12GroundTest : public DemoLapRig {};
+
+TEST_F(DemoLapModernD3D11Test, TheWholeLapShowsTheRoadTheCarTheSkyAndTheHud)
+{
+    ASSERT_NO_FATAL_FAILURE(startRenderer(LapMode::modernD3D11, buildFolder()));
+    ASSERT_NO_FATAL_FAILURE(driveLap(kLapPoints + kAt4x, kEvery, kAt4x));
+}
+
+TEST_F(DemoLapModernD3D11GroundTest, TheLapOverASecondGroundFolder)
+{
+    std::filesystem::path folder;
+    ASSERT_NO_FATAL_FAILURE(secondGroundFolder(folder));
+    ASSERT_NO_FATAL_FAILURE(startRenderer(LapMode::modernD3D11, folder));
+    ASSERT_NO_FATAL_FAILURE(driveLap(kLapPoints, kEvery, 0));
+    expectWaterBeside();
+}
+
+TEST_F(DemoLapModernD3D12Test, TheWholeLapShowsTheRoadTheCarTheSkyAndTheHud)
+{
+    ASSERT_NO_FATAL_FAILURE(startRenderer(LapMode::modernD3D12, buildFolder()));
+    ASSERT_NO_FATAL_FAILURE(driveLap(kLapPoints + kAt4x, kEvery, kAt4x));
+}
+
+TEST_F(DemoLapModernD3D12GroundTest, TheLapOverASecondGroundFolder)
+{
+    std::filesystem::path folder;
+    ASSERT_NO_FATAL_FAILURE(secondGroundFolder(folder));
+    ASSERT_NO_FATAL_FAILURE(startRenderer(LapMode::modernD3D12, folder));
+    ASSERT_NO_FATAL_FAILURE(driveLap(kLapPoints, kEvery, 0));
+    expectWaterBeside();
+}
+
+TEST_F(DemoLapAdvancedD3D12Test, TheWholeLapShowsTheRoadTheCarTheSkyAndTheHud)
+{
+    ASSERT_NO_FATAL_FAILURE(startRenderer(LapMode::advancedD3D12, buildFolder()));
+    ASSERT_NO_FATAL_FAILURE(driveLap(kLapPoints + kAt4x, kEvery, kAt4x, kAdvancedDrawEvery));
+}
+
+TEST_F(DemoLapAdvancedD3D12GroundTest, TheLapOverASecondGroundFolder)
+{
+    std::filesystem::path folder;
+    ASSERT_NO_FATAL_FAILURE(secondGroundFolder(folder));
+    ASSERT_NO_FATAL_FAILURE(startRenderer(LapMode::advancedD3D12, folder));
+    ASSERT_NO_FATAL_FAILURE(driveLap(kLapPoints, kEvery, 0, kAdvancedDrawEvery));
+    expectWaterBeside();
+}
+
+} // namespace
+} // namespace qv::test
