@@ -29,6 +29,7 @@
 #include "app/startup/model_package_files.h"
 #include "app/startup/scenery_packages.h"
 #include "app/startup/setup_input.h"
+#include "app/startup/stop_deadline.h"
 #include "app/startup/world_output_adapter.h"
 #include "app/startup/world_packages.h"
 #include "app/startup/world_refresh.h"
@@ -56,6 +57,8 @@ struct SliceState {
 };
 
 struct HostObjects {
+    // First, so it goes last: the bound on the run's end holds over every object's end.
+    StopDeadline stopDeadline;
     rec::Runtime runtime;
     OperandBinding operandBinding;
     AudioOut sound;

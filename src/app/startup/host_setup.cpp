@@ -22,6 +22,11 @@ HostSetup::HostSetup()
 
 HostSetup::~HostSetup()
 {
+    closeInputRecording();
+}
+
+void HostSetup::closeInputRecording()
+{
     if (recordInputPath.empty())
         return;
     const std::string summary = inputRecorder.closeFile(recordInputPath);

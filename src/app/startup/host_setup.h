@@ -82,6 +82,10 @@ public:
     HostSetup(const HostSetup&) = delete;
     HostSetup& operator=(const HostSetup&) = delete;
 
+    // Ends the input recording asked for on the command line with its end line and prints
+    // its summary; once, at the run's end or when the setup goes.
+    void closeInputRecording();
+
     GraphicsSettings settings;
     HostProfile profile;
     // The title modules this program runs, and the module of the title in play.

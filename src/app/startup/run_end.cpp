@@ -12,9 +12,18 @@
 
 namespace qv {
 
+namespace {
+
+// The end's waits from the stop on, within the five seconds a quit may take.
+constexpr double kEndSeconds = 4.0;
+
+} // namespace
+
 int endRun(HostObjects& host, System& machine, const RunStop& stop, const std::string& unresolvedPath)
 {
-    endHostSetup(host);
+    // What the run writes is made whole first: the waits on the device and on the builds that
+    // follow are bounded, and the program may end inside them.
+    host.setup.closeInputRecording();
     host.sound.stop();
     logStatus("stopped", "%s", stop.reason.c_str());
     if (machine.gpu.trace()) {
@@ -34,6 +43,8 @@ int endRun(HostObjects& host, System& machine, const RunStop& stop, const std::s
         std::fputs(report.c_str(), stdout);
         writeUnresolvedFile(host.runtime, unresolvedPath);
     }
+    host.stopDeadline.arm(kEndSeconds, stop.exitCode);
+    endHostSetup(host);
     return stop.exitCode;
 }
 

@@ -4,9 +4,13 @@
 #include "app/pacing/display_pacer.h"
 #include "app/startup/host_fixture.h"
 #include "app/startup/registry_catalogue.h"
+#include "app/startup/stop_deadline.h"
 #include "app/virtual_frame_source.h"
+#include "platform/events.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace qv::test {
 namespace {
@@ -49,6 +53,31 @@ TEST(HostEndTest, TheEndTakesTheRendererBackAndStopsWhatRuns)
         EXPECT_EQ(static_cast<FakeRenderer&>(*renderer).lent, nullptr) << renderer->name();
         EXPECT_EQ(static_cast<FakeRenderer&>(*renderer).lentViews, nullptr) << renderer->name();
     }
+}
+
+// The end under its bound: the renderer is asked back from a pictures' thread whose picture
+// waits on a device that never finishes its queued work, and the program ends at the bound
+// with the run's exit code instead of waiting; an end that comes within it leaves the
+// program running, the bound disarmed as it goes.
+TEST(HostEndTest, AnEndKeptWaitingByTheDeviceEndsTheProgramAtTheBound)
+{
+    const auto endUnder = [](bool deviceBusy) {
+        HostFixture fixture("");
+        fixture.start();
+        plat::Event neverDone(plat::Event::Reset::manual, false);
+        if (deviceBusy)
+            fixture.host.hooks.recall = [&neverDone](const char*) { static_cast<void>(neverDone.wait()); };
+        VirtualFrameSource source{1'000'000'000};
+        DisplayPacer pacer{source};
+        StoppingInput input;
+        StopDeadline deadline;
+        deadline.arm(deviceBusy ? 0.05 : 600.0, 7);
+        fixture.host.end(pacer, input);
+        return input.stops;
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(endUnder(true) + 100), testing::ExitedWithCode(7), "");
+    EXPECT_EQ(endUnder(false), 1) << "the end ran out and the program goes on";
 }
 
 } // namespace

@@ -29,8 +29,11 @@ bool D3D12WorldRtParts::restartIfChanged(const WorldRtStartKey& key, D3D12Gpu& g
         return false;
     started_ = true;
     key_ = key;
-    if (worker_)
+    // The running worker's world is no longer the one drawn: its remaining steps are left.
+    if (worker_) {
+        worker_->askStop();
         retired_.push_back(std::move(worker_));
+    }
     for (D3D12Texture& structure : structures_) {
         gpu.forgetStructureBytes(structure.byteSize);
         structure.reset();
@@ -56,6 +59,9 @@ void D3D12WorldRtParts::shutdown(D3D12Gpu& gpu)
 {
     if (worker_)
         retired_.push_back(std::move(worker_));
+    // Every worker is asked first, so their steps end together and the joins wait for one step.
+    for (std::unique_ptr<WorldRtWorker>& worker : retired_)
+        worker->askStop();
     for (std::unique_ptr<WorldRtWorker>& worker : retired_) {
         worker->join();
         for (RtStagedMesh& part : worker->parts)

@@ -157,9 +157,20 @@ std::array<WorldRtMesh, kWorldRtParts> WorldRtWorker::buildMeshes(WorldRtInputs&
 
 void WorldRtWorker::run()
 {
+    abandoned_ = !buildParts();
+    inputs_ = WorldRtInputs{};
+    done_.store(true, std::memory_order_release);
+}
+
+bool WorldRtWorker::buildParts()
+{
     const Clock::time_point start = Clock::now();
+    if (stopAsked())
+        return false;
     std::array<WorldRtMesh, kWorldRtParts> meshes = buildMeshes(inputs_);
     inputs_ = WorldRtInputs{};
+    if (stopAsked())
+        return false;
     const std::vector<float>& ground = meshes[0].positions;
     for (size_t i = 0; i + 2 < ground.size(); i += 3)
         for (size_t a = 0; a < 3; ++a) {
@@ -168,6 +179,8 @@ void WorldRtWorker::run()
         }
     for (size_t p = 1; p < kWorldRtParts; ++p)
         triangleRunBoxes(meshes[p].positions, meshes[p].indices, structures.boxes);
+    if (stopAsked())
+        return false;
     structures.build();
     meshMs = millisecondsSince(start);
     const Clock::time_point meshed = Clock::now();
@@ -179,6 +192,8 @@ void WorldRtWorker::run()
             tree.addMesh(meshes[p].positions, meshes[p].indices, SoftRayTree::noModelTag, kWorldLook);
         softTriangles = tree.triangleCount();
         meshes = {};
+        if (stopAsked())
+            return false;
         if (softTriangles == 0) {
             softReason = "the world has no building or structure to trace";
         } else {
@@ -188,13 +203,15 @@ void WorldRtWorker::run()
         }
     }
     for (size_t p = 0; p < kWorldRtParts; ++p) {
+        if (stopAsked())
+            return false;
         // A part that fails keeps its reason for the render thread's status.
         if (!softwareTree && triangles[p] > 0)
             static_cast<void>(prepareWorldPart(device_, meshes[p], parts[p], uploadHeap));
         meshes[p] = WorldRtMesh{};
     }
     prepareMs = millisecondsSince(meshed);
-    done_.store(true, std::memory_order_release);
+    return true;
 }
 
 } // namespace qv

@@ -101,9 +101,14 @@ public:
     // Starts run on a thread of its own.
     void start();
     // The thread's body: meshes the parts, frees the inputs, boxes the structures, makes
-    // each part with triangles ready (or the software tree of them) and sets done last.
+    // each part with triangles ready (or the software tree of them) and sets done last. A
+    // stop asked is seen between those steps: the rest is left undone.
     void run();
     bool done() const { return done_.load(std::memory_order_acquire); }
+    // Asks run to leave its remaining steps; its results are then not to be used.
+    void askStop() { stop_.store(true, std::memory_order_release); }
+    // Whether run left steps undone for a stop (read after join).
+    bool abandoned() const { return abandoned_; }
     void join();
 
     static std::array<WorldRtMesh, kWorldRtParts> buildMeshes(WorldRtInputs& inputs);
@@ -133,7 +138,13 @@ public:
 private:
     ID3D12Device10* device_;
     WorldRtInputs inputs_;
+    // Meshes, boxes and stages; false as soon as a stop was asked.
+    [[nodiscard]] bool buildParts();
+    bool stopAsked() const { return stop_.load(std::memory_order_acquire); }
+
     std::thread thread_;
+    std::atomic<bool> stop_{false};
+    bool abandoned_ = false;
     std::atomic<bool> done_{false};
 };
 

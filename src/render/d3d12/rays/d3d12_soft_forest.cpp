@@ -15,10 +15,13 @@ D3D12SoftForest::~D3D12SoftForest()
 void D3D12SoftForest::Build::run()
 {
     SoftRayTree tree;
-    added = addForestTrees(tree, trees, proxies);
+    if (!stop.load(std::memory_order_acquire))
+        added = addForestTrees(tree, trees, proxies);
     triangles = tree.triangleCount();
     trees = {};
-    if (triangles == 0) {
+    if (stop.load(std::memory_order_acquire)) {
+        reason = "the forest's tree was left unbuilt at a stop";
+    } else if (triangles == 0) {
         reason = "no tree of the three species stands in the arena";
     } else {
         const std::vector<std::array<float, 4>> packed = tree.pack();
@@ -46,8 +49,10 @@ void D3D12SoftForest::step(D3D12Gpu& gpu, const std::vector<ForestTreeRecord>& t
 
 void D3D12SoftForest::shutdown()
 {
-    if (build_ && build_->thread.joinable())
+    if (build_ && build_->thread.joinable()) {
+        build_->stop.store(true, std::memory_order_release);
         build_->thread.join();
+    }
     build_.reset();
     tree_.reset();
     trees_ = triangles_ = 0;

@@ -40,7 +40,8 @@ public:
     bool building() const { return build_ != nullptr; }
     // Why the last build gave no tree; empty when it gave one.
     const std::string& reason() const { return reason_; }
-    // Waits for a build under way and lets it go with the tree, while the device layer lives.
+    // Stops a build under way at its next step, waits for it and lets it go with the tree,
+    // while the device layer lives.
     void shutdown();
 
 private:
@@ -54,6 +55,7 @@ private:
         uint32_t added = 0;
         uint32_t triangles = 0;
         std::string reason;
+        std::atomic<bool> stop{false}; // seen between the build's steps
         std::atomic<bool> done{false};
         std::thread thread;
 

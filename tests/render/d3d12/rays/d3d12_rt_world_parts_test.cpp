@@ -279,6 +279,33 @@ TEST(WorldRtPartsTest, TheWorkerRestartsWhenTheWorldsInputsChange)
     rig.run();
 }
 
+// A stop asked is seen between the worker's steps: the world asked to stop before its first
+// step leaves every step undone and stages nothing; the same world unasked is built whole.
+TEST(WorldRtWorkerTest, AStopAskedLeavesTheRemainingStepsUndone)
+{
+    StructureRig rig;
+    for (const bool stop : {true, false}) {
+        WorldRtWorker worker(rig.device.Get(), smallWorld());
+        if (stop)
+            worker.askStop();
+        worker.start();
+        worker.join();
+        EXPECT_TRUE(worker.done()) << stop;
+        EXPECT_EQ(worker.abandoned(), stop);
+        size_t staged = 0;
+        uint32_t triangles = 0;
+        for (size_t p = 0; p < kWorldRtParts; ++p) {
+            staged += worker.parts[p].upload ? 1 : 0;
+            triangles += worker.triangles[p];
+        }
+        EXPECT_EQ(staged, stop ? 0u : 3u) << stop;
+        EXPECT_EQ(triangles == 0, stop) << stop;
+        for (RtStagedMesh& part : worker.parts)
+            releasePartInputs(rig.gpu, part);
+    }
+    rig.run();
+}
+
 TEST(WorldRtPartsTest, APartThatFailsIsLeftOutWithItsText)
 {
     StructureRig rig(D3D12_RAYTRACING_TIER_1_0);
