@@ -423,7 +423,11 @@ void D3D12Terrain::frameStep(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Pipeline
                                 constants.cascadeCount, options.waterDetail, options.freeze);
     for (uint32_t i = 0; i < 3; ++i)
         waves.setActive(i, waterWaves.active[i]);
+    if (frame.timing)
+        frame.timing->beginSpan(GpuTiming::Span::WaterWaves);
     waves.drawWaterWaves(gpu, state, pipelines, chain, float(stage.frameSeconds), options);
+    if (frame.timing)
+        frame.timing->endSpan(GpuTiming::Span::WaterWaves);
 }
 
 bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame)
@@ -509,8 +513,13 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
         camera(false);
         putViewBack(state, frame);
     }
-    if (s.depth && s.treePrepass && s.normalView())
+    if (s.depth && s.treePrepass && s.normalView()) {
+        if (frame.timing)
+            frame.timing->beginSpan(GpuTiming::Span::ForestDepth);
         countedPass(gpu, "near foliage depth", [&] { drawFoliage(gpu, state, frame, GroundPass::nearDepth()); });
+        if (frame.timing)
+            frame.timing->endSpan(GpuTiming::Span::ForestDepth);
+    }
     if (s.depth && s.city && frame.stage->cityDrawable() && city.deviceObjectsMade) {
         if (frame.timing)
             frame.timing->beginSpan(GpuTiming::Span::CityDepth);
@@ -565,7 +574,11 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
     const D3D12_DEPTH_STENCIL_DESC stamp = maskStampRecord(equalNoStencil, frame.mask);
     maskStamp_ = foliageEqual && maskFlag_ ? &stamp : nullptr;
     stampedRows_ = 0;
+    if (frame.timing)
+        frame.timing->beginSpan(GpuTiming::Span::TerrainFoliage);
     countedPass(gpu, "near foliage", [&] { drawFoliage(gpu, state, frame, GroundPass::nearColour()); });
+    if (frame.timing)
+        frame.timing->endSpan(GpuTiming::Span::TerrainFoliage);
     maskStamp_ = nullptr;
     if (foliageEqual)
         putViewBack(state, frame);
