@@ -19,7 +19,10 @@
 // The advanced frame is Direct3D 12's on the demo's own world: the demo title names its stage
 // folder, the renderer in the advanced mode's options builds the folder's ground, city and
 // forest and puts them on the device, and the frames are timed once the ground is drawn into
-// the picture, at the internal scale 1 with the executor on and off.
+// the picture, at the internal scale 1 with the executor on and off. With the executor on, the
+// device time of each of the frame's GPU spans is printed after the run (the table `renderer
+// info gputime` gives), and with QV_BENCH_PROBES=1 in the environment the passes' probes too
+// (each probe's stamp waits for the work before it, so the frame's time is then dearer).
 
 #include "test_paths.h"
 
@@ -315,11 +318,17 @@ void BM_D3D12AdvancedWorldFrame(benchmark::State& state)
         // Each pass's device time over the timed frames, from the spans `renderer info gputime`
         // reports, a line each; the top-level total is a counter.
         const auto passTimes = [&backend, &state](bool timed) {
-            const std::string report = backend.info(timed ? "gputime" : "gputime clear");
+            const char* probes = std::getenv("QV_BENCH_PROBES");
+            const bool probed = probes && std::string(probes) == "1";
+            const std::string report = backend.info(timed ? "gputime" : probed ? "gputime probes on" : "gputime clear");
             if (!timed)
                 return;
             const std::vector<PassTime> passes = passTimesOf(report);
             std::printf("%s", passTable(passes).c_str());
+            // The probes' lines, when they were asked for, follow the table as the report gives them.
+            const size_t probeLines = report.find("\nprobes, ");
+            if (probeLines != std::string::npos)
+                std::printf("%s", report.c_str() + probeLines + 1);
             for (const PassTime& pass : passes)
                 if (pass.label == "top-level total")
                     state.counters["gpu_ms"] = pass.mean;

@@ -421,8 +421,15 @@ void D3D12Terrain::frameStep(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Pipeline
                                 stage.camera.h,
                                 {constants.cascadeSizes[0], constants.cascadeSizes[1], constants.cascadeSizes[2]},
                                 constants.cascadeCount, options.waterDetail, options.freeze);
+    // The waves are a function of the frame's time alone, and only water draws read them: a
+    // frame whose patches hold none leaves them as they are, and the next one that does
+    // transforms them to its own time.
+    const bool water = std::any_of(stage.patches.begin(), stage.patches.end(),
+                                   [](const GroundPatch& patch) { return patch.water; });
     for (uint32_t i = 0; i < 3; ++i)
-        waves.setActive(i, waterWaves.active[i]);
+        waves.setActive(i, water && waterWaves.active[i]);
+    if (!water)
+        ++wavesWithoutWater;
     if (frame.timing)
         frame.timing->beginSpan(GpuTiming::Span::WaterWaves);
     waves.drawWaterWaves(gpu, state, pipelines, chain, float(stage.frameSeconds), options);

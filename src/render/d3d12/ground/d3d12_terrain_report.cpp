@@ -83,6 +83,9 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
                                   .c_str(),
         note.empty() ? "" : " - ", note.c_str(), uploadLine.empty() ? "none" : uploadLine.c_str());
     text += seaWavesStatus(o, SeaSpectrumState{});
+    if (wavesWithoutWater != 0)
+        text += formatText("      the waves were not transformed in %llu frames whose patches held no water\n",
+                           ull(wavesWithoutWater));
     text += nearForestLine();
     text += seaReflectionsLine(seaReflections);
     if (o.terrainCity)
