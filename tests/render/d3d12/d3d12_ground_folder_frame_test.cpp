@@ -27,6 +27,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -467,6 +468,29 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     }
     EXPECT_EQ(impl.terrain.waterCopy.wTile, (Float4{waves.constants().cascadeSizes[0], 0, 0, 1}));
     D3D12Terrain::unbindGround(impl.drawState);
+
+    // The frame step transforms the waves inside their own GPU span, and the forest's depth
+    // and colour passes count in theirs: each span the report names is measured.
+    EXPECT_EQ(renderer->info("gputime probes"), "gpu probes off, timings cleared\n");
+    const uint64_t transformed = waves.cascadesTransformed();
+    prepareCoastFrame(stage);
+    static_cast<void>(drawn());
+    EXPECT_EQ(waves.cascadesTransformed(), transformed + 1);
+    const std::string spans = renderer->info("gputime");
+    for (const char* span : {", water waves ", ", forest depth ", ", terrain foliage "}) {
+        const size_t at = spans.find(span);
+        ASSERT_NE(at, std::string::npos) << span << spans;
+        EXPECT_GT(std::strtod(spans.c_str() + at + std::strlen(span), nullptr), 0.0) << span << spans;
+    }
+    // A frame whose patches hold no water reads no wave: they are not transformed for it.
+    prepareCoastFrame(stage);
+    for (GroundPatch& patch : stage.patches)
+        patch.water = false;
+    static_cast<void>(drawn());
+    EXPECT_EQ(waves.cascadesTransformed(), transformed + 1);
+    EXPECT_EQ(impl.terrain.wavesWithoutWater, 1u);
+    EXPECT_NE(renderer->info("").find("      the waves were not transformed in 1 frames whose patches held no water\n"),
+              std::string::npos);
 }
 
 TEST_F(D3D12GroundFolderFrameTest, TheGroundsUploadAndReadinessSayWhyNot)
