@@ -461,6 +461,7 @@ RendererOptions everyKeyExpected()
     o.shore.nodesPerCell = 32;
     o.waterQuality = qv::WaterQuality::low;
     o.cascades = 3;
+    o.cascadesAsked = true;
     o.skyTaps = 1;
     o.freeze = false;
     o.spectrumWaves = false;
