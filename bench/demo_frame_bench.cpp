@@ -19,7 +19,10 @@
 // The advanced frame is Direct3D 12's on the demo's own world: the demo title names its stage
 // folder, the renderer in the advanced mode's options builds the folder's ground, city and
 // forest and puts them on the device, and the frames are timed once the ground is drawn into
-// the picture, at the internal scale 1 with the executor on and off.
+// the picture, at the internal scale 1 with the executor on and off. With the executor on, the
+// device time of each of the frame's GPU spans is printed after the run (the table `renderer
+// info gputime` gives), and with QV_BENCH_PROBES=1 in the environment the passes' probes too
+// (each probe's stamp waits for the work before it, so the frame's time is then dearer).
 
 #include "test_paths.h"
 
@@ -44,11 +47,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -152,9 +158,11 @@ FrameCost drawFrame(qv::IRenderer& renderer, const qv::test::GuestConsole& conso
 // The demo's race drawn by the backend and by the console renderer, a frame an iteration;
 // `buildMs` the backend's frame builder's total, when it keeps one; `worldDrawn`, when given,
 // says whether the backend draws the title's world yet, and the race waits for it (three
-// minutes at most) before the frames are timed.
+// minutes at most) before the frames are timed; `passTimes`, when given, is asked before the
+// timed frames and after them, while the backend still runs.
 void runDemoFrames(benchmark::State& state, qv::IRenderer& backend, const std::function<double()>& buildMs,
-                   const std::function<bool()>& worldDrawn = {}, qv::TitleModule* title = nullptr)
+                   const std::function<bool()>& worldDrawn = {}, qv::TitleModule* title = nullptr,
+                   const std::function<void(bool)>& passTimes = {})
 {
     qv::SceneCapture capture;
     // The title, when given, is asked for its camera and car as the program's capture asks.
@@ -196,6 +204,8 @@ void runDemoFrames(benchmark::State& state, qv::IRenderer& backend, const std::f
             return;
         }
     }
+    if (passTimes)
+        passTimes(false);
     FrameCost backendCost, consoleCost;
     uint64_t frames = 0;
     const FrameCost runStart = FrameCost::now();
@@ -210,6 +220,8 @@ void runDemoFrames(benchmark::State& state, qv::IRenderer& backend, const std::f
     }
     const FrameCost run = FrameCost::now() - runStart;
     const double buildSeconds = buildMs ? buildMs() / 1000.0 : 0.0;
+    if (passTimes)
+        passTimes(true);
     backend.stop();
     consoleRenderer.stop();
     // The console and its renderer run on this thread alone.
@@ -242,6 +254,48 @@ void BM_D3D12DemoFrame(benchmark::State& state)
 }
 BENCHMARK(BM_D3D12DemoFrame)->ArgName("executor")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(300);
 
+// One span of the device's per-frame times: its mean and worst milliseconds.
+struct PassTime {
+    std::string label;
+    double mean = 0;
+    double worst = 0;
+};
+
+// The spans of a `gputime` report ("gpu, ms per frame over N frames: scene 1.0 (worst 2.0, n 3),
+// ...; 9.0 top-level total ...").
+std::vector<PassTime> passTimesOf(const std::string& report)
+{
+    std::vector<PassTime> passes;
+    const size_t colon = report.find(": ");
+    const size_t end = report.find("; ");
+    if (report.rfind("gpu, ", 0) != 0 || colon == std::string::npos || end == std::string::npos)
+        return passes;
+    size_t at = colon + 2;
+    while (at < end) {
+        const size_t next = std::min(report.find("), ", at), end);
+        const std::string item = report.substr(at, next - at);
+        const size_t open = item.find(" (worst ");
+        const size_t space = item.rfind(' ', open == std::string::npos ? 0 : open - 1);
+        if (open != std::string::npos && space != std::string::npos)
+            passes.push_back(
+                {item.substr(0, space), std::atof(item.c_str() + space + 1), std::atof(item.c_str() + open + 8)});
+        at = next + 3;
+    }
+    passes.push_back({"top-level total", std::atof(report.c_str() + end + 2), 0});
+    return passes;
+}
+
+std::string passTable(const std::vector<PassTime>& passes)
+{
+    std::string table = "device time a frame by pass (renderer info gputime), ms: mean, worst\n";
+    char line[96];
+    for (const PassTime& pass : passes) {
+        std::snprintf(line, sizeof line, "  %-18s %9.3f %9.3f\n", pass.label.c_str(), pass.mean, pass.worst);
+        table += line;
+    }
+    return table;
+}
+
 // The advanced frame on the demo's world. The title names its folder within the program's own,
 // so the run stands in the build folder while the renderer lives.
 void BM_D3D12AdvancedWorldFrame(benchmark::State& state)
@@ -261,7 +315,25 @@ void BM_D3D12AdvancedWorldFrame(benchmark::State& state)
             return line != std::string::npos && report.find("; 0 frames drawn, ", line) == std::string::npos &&
                    report.find(" frames drawn, ", line) != std::string::npos;
         };
-        runDemoFrames(state, backend, {}, groundDrawn, &title);
+        // Each pass's device time over the timed frames, from the spans `renderer info gputime`
+        // reports, a line each; the top-level total is a counter.
+        const auto passTimes = [&backend, &state](bool timed) {
+            const char* probes = std::getenv("QV_BENCH_PROBES");
+            const bool probed = probes && std::string(probes) == "1";
+            const std::string report = backend.info(timed ? "gputime" : probed ? "gputime probes on" : "gputime clear");
+            if (!timed)
+                return;
+            const std::vector<PassTime> passes = passTimesOf(report);
+            std::printf("%s", passTable(passes).c_str());
+            // The probes' lines, when they were asked for, follow the table as the report gives them.
+            const size_t probeLines = report.find("\nprobes, ");
+            if (probeLines != std::string::npos)
+                std::printf("%s", report.c_str() + probeLines + 1);
+            for (const PassTime& pass : passes)
+                if (pass.label == "top-level total")
+                    state.counters["gpu_ms"] = pass.mean;
+        };
+        runDemoFrames(state, backend, {}, groundDrawn, &title, passTimes);
     }
     std::filesystem::current_path(kept);
 }

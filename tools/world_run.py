@@ -95,13 +95,13 @@ def snapshot(folder, skip=("cache", "quillore.log")):
 class Run:
     """The program started in a run folder on a debug port, with the user folder given."""
 
-    def __init__(self, folder, port, user, mode="advanced", renderer="d3d12", environment=None):
+    def __init__(self, folder, port, user, mode="advanced", renderer="d3d12", environment=None, options=()):
         self.folder = folder
         self.port = port
         self.mode = mode
         self.renderer = renderer
         command = ["xvfb-run", "-a", "-s", "-screen 0 1280x720x24", os.path.join(folder, "quillore"), "--mode", mode,
-                   "--renderer", renderer, "--debug", str(port), "--user-dir", user]
+                   "--renderer", renderer, "--debug", str(port), "--user-dir", user, *options]
         # What the program prints goes beside its folder, outside what a run may change.
         self.printed = folder.rstrip(os.sep) + ".out"
         with open(self.printed, "ab") as printed:

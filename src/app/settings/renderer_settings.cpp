@@ -152,6 +152,8 @@ RendererOptions readRendererSettings(const GraphicsSettings* settings, uint32_t 
         KeyReading reading{*settings, options, fitHeight, std::max(consoleHeight, 1u), deviceMaxMsaa, message};
         for (const KeyRow* row : rowsInReadingOrder())
             readRow(reading, *row);
+        // A device that draws on the CPU takes a default of its own for a count left unnamed.
+        options.cascadesAsked = settings->hasKey(setting::modernWaterCascades.name);
     }
     applyClosingRules(options, message, budgetBytes);
     return options;

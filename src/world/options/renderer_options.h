@@ -167,6 +167,7 @@ struct RendererOptions {
     float glintRate = 1.0f;
     WaterQuality waterQuality = WaterQuality::most;
     int32_t cascades = 3;
+    bool cascadesAsked = false; // modern.water_cascades named in the settings
     bool freeze = true;
     int32_t skyTaps = 3;
     bool jonswap = true;

@@ -461,6 +461,7 @@ RendererOptions everyKeyExpected()
     o.shore.nodesPerCell = 32;
     o.waterQuality = qv::WaterQuality::low;
     o.cascades = 3;
+    o.cascadesAsked = true;
     o.skyTaps = 1;
     o.freeze = false;
     o.spectrumWaves = false;
@@ -720,6 +721,9 @@ TEST(RendererSettingsTest, KeysAreReadWithTheirOwnParseDefaultAndBounds)
         {"debug.terrain_depth_first", "none", [](O o) { return double(o.terrainDepthFirst); }, 0, false},
         {"modern.water_cascades", "1.4", [](O o) { return double(o.cascades); }, 1, false},
         {"modern.water_cascades", "0", [](O o) { return double(o.cascades); }, 1, false},
+        // A count named is kept on every device; one left out a device that draws on the CPU may change.
+        {"modern.water_cascades", "3", [](O o) { return double(o.cascades + 10 * o.cascadesAsked); }, 13, false},
+        {"modern.water_quality", "max", [](O o) { return double(o.cascades + 10 * o.cascadesAsked); }, 3, false},
         {"modern.water_fetch", "0", [](O o) { return double(o.fetch); }, 1, false},
         {"modern.water_seed", "0", [](O o) { return double(o.shore.seed); }, 1587879397, false},
         {"modern.water_seed", "12", [](O o) { return double(o.shore.seed); }, 12, false},

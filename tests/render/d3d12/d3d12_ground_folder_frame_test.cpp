@@ -15,6 +15,7 @@
 #include "render/d3d12/device/d3d12_target_clears.h"
 #include "render/d3d12/ground/d3d12_forest_objects.h"
 #include "render/frame/console_batch.h"
+#include "render/present/gpu_timing.h"
 #include "test_paths.h"
 #include "world/atmosphere/atmo_stage.h"
 #include "world/ground/ground_folder_frame.h"
@@ -488,6 +489,30 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_NE(seaReport.find(tiles), std::string::npos) << seaReport;
     EXPECT_NE(seaReport.find(cascadeCounts), std::string::npos) << seaReport;
     EXPECT_GT(waves.frames(), 0u) << "the frame advanced it";
+
+    // The frame step transforms the waves inside their own GPU span, and the forest's depth
+    // and colour passes are inside theirs: each span the report names is begun and ended.
+    const uint64_t transformed = waves.cascadesTransformed();
+    if (!impl.gpuClock.working())
+        impl.gpuClock.makeReady(impl.gpu);
+    impl.timing.beginFrame();
+    prepareCoastFrame(stage);
+    static_cast<void>(drawn());
+    const GpuTiming::Slot& slot = impl.timing.slot(impl.timing.currentSlot());
+    for (const GpuTiming::Span span :
+         {GpuTiming::Span::WaterWaves, GpuTiming::Span::ForestDepth, GpuTiming::Span::TerrainFoliage})
+        EXPECT_TRUE(slot.began[uint32_t(span)] && slot.ended[uint32_t(span)]) << GpuTiming::spanLabel(span);
+    impl.timing.endFrame();
+    EXPECT_EQ(waves.cascadesTransformed(), transformed + 1);
+    // A frame whose patches hold no water reads no wave: they are not transformed for it.
+    prepareCoastFrame(stage);
+    for (GroundPatch& patch : stage.patches)
+        patch.water = false;
+    static_cast<void>(drawn());
+    EXPECT_EQ(waves.cascadesTransformed(), transformed + 1);
+    EXPECT_EQ(impl.terrain.wavesWithoutWater, 1u);
+    EXPECT_NE(renderer->info("").find("      the waves were not transformed in 1 frames whose patches held no water\n"),
+              std::string::npos);
 }
 
 TEST_F(D3D12GroundFolderFrameTest, TheGroundsUploadAndReadinessSayWhyNot)

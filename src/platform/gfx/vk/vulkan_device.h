@@ -31,6 +31,8 @@ public:
     VkPipelineCache pipelineCache() const { return cache_; }
     // "llvmpipe (LLVM 15.0.6, 256 bits)": for the log.
     const std::string& name() const { return name_; }
+    // Whether the device draws on the host's CPU (lavapipe): its work costs the host's cores.
+    bool cpu() const { return properties_.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU; }
     const VkPhysicalDeviceLimits& limits() const { return properties_.limits; }
     const VkPhysicalDeviceFeatures& features() const { return features_; }
     // Ticks a second of the queue's timestamps (1e9 over the device's nanoseconds a tick);

@@ -93,6 +93,8 @@ public:
     const plat::gfx::VulkanD3d12Executor* executor() const { return seat_.scope ? seat_.executor.get() : nullptr; }
     // The device's draws, dispatches and indirect executions the executor refused.
     uint64_t refusedWork() const;
+    // Whether the device's work runs on a Vulkan device that draws on the CPU.
+    bool runsOnCpu() const;
 
 private:
     void askDebugLayer(bool gpuValidation);

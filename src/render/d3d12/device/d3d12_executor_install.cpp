@@ -59,6 +59,11 @@ void D3D12DeviceMaker::installExecutor(ID3D12Device10* device)
               heldBack.empty() ? "" : "; ", heldBack.c_str());
 }
 
+bool D3D12DeviceMaker::runsOnCpu() const
+{
+    return seat_.scope && seat_.executor->device().cpu();
+}
+
 uint64_t D3D12DeviceMaker::refusedWork() const
 {
     return seat_.scope ? static_cast<gfx::D3d12Device*>(seat_.device.Get())->refusedWork() : 0;

@@ -55,7 +55,7 @@ uint32_t D3D12Planes::largestMsaa()
 }
 
 void D3D12Planes::updatePlanes(const RendererOptionsSource& source, const BackendSettings* settings,
-                               const D3D12PlaneTarget& target, uint64_t adapterMemoryMb)
+                               const D3D12PlaneTarget& target, uint64_t adapterMemoryMb, bool cpuDevice)
 {
     // The host interface's size, when the picture shows inside it or it fits the chain.
     const bool reference = target.referenceWidth != 0 && target.referenceHeight != 0 &&
@@ -77,6 +77,9 @@ void D3D12Planes::updatePlanes(const RendererOptionsSource& source, const Backen
     RendererOptions next = source.readOptions(ask, &message);
     next.internalScale = scaleFit.scaleFor(next.internalScale, next.internalScaleAuto);
     if (const std::string note = scaleFit.takeNote(); !note.empty())
+        logStatus("d3d12", "%s", note.c_str());
+    softwareDefaults.apply(next, cpuDevice);
+    if (const std::string note = softwareDefaults.takeNote(); !note.empty())
         logStatus("d3d12", "%s", note.c_str());
 
     filterWarning_.check(next.textureFilterKnown, settings, "d3d12");

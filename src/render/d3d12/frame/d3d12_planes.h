@@ -7,6 +7,7 @@
 
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/present/scale_fit.h"
+#include "render/present/software_defaults.h"
 #include "world/options/renderer_options.h"
 #include "world/options/texture_filter_warning.h"
 
@@ -40,10 +41,11 @@ public:
     // and 4 a sample for the multi-sampled mirror, over 1024·s × 512·s texels.
     static uint64_t estimateBytes(uint32_t scale, uint32_t msaa);
 
-    // Settles this frame's options and makes the planes again when the scale or the sample
-    // count changed; a size the device refuses falls back to the old one, with a message.
+    // Settles this frame's options (with the defaults of a device that draws on the CPU) and
+    // makes the planes again when the scale or the sample count changed; a size the device
+    // refuses falls back to the old one, with a message.
     void updatePlanes(const RendererOptionsSource& source, const BackendSettings* settings,
-                      const D3D12PlaneTarget& target, uint64_t adapterMemoryMb);
+                      const D3D12PlaneTarget& target, uint64_t adapterMemoryMb, bool cpuDevice);
     // Makes the planes for the options held, after the GPU has finished with the old ones.
     [[nodiscard]] bool createPlanes(std::string* error);
     // The largest of 8, 4 and 2 samples the device draws the mirror and a depth and mask
@@ -63,6 +65,8 @@ public:
     // The scale left to the window, fitted to the frame time measured from a console
     // frame's taking to its present.
     ScaleFit scaleFit;
+    // The settings left to the program that a device drawing on the CPU takes otherwise.
+    SoftwareDefaults softwareDefaults;
 
     D3D12Texture vramMirror;
     D3D12Texture msaaMirror;

@@ -421,9 +421,20 @@ void D3D12Terrain::frameStep(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Pipeline
                                 stage.camera.h,
                                 {constants.cascadeSizes[0], constants.cascadeSizes[1], constants.cascadeSizes[2]},
                                 constants.cascadeCount, options.waterDetail, options.freeze);
+    // The waves are a function of the frame's time alone, and only water draws read them: a
+    // frame whose patches hold none leaves them as they are, and the next one that does
+    // transforms them to its own time.
+    const bool water = std::any_of(stage.patches.begin(), stage.patches.end(),
+                                   [](const GroundPatch& patch) { return patch.water; });
     for (uint32_t i = 0; i < 3; ++i)
-        waves.setActive(i, waterWaves.active[i]);
+        waves.setActive(i, water && waterWaves.active[i]);
+    if (!water)
+        ++wavesWithoutWater;
+    if (frame.timing)
+        frame.timing->beginSpan(GpuTiming::Span::WaterWaves);
     waves.drawWaterWaves(gpu, state, pipelines, chain, float(stage.frameSeconds), options);
+    if (frame.timing)
+        frame.timing->endSpan(GpuTiming::Span::WaterWaves);
 }
 
 bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame)
@@ -509,8 +520,13 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
         camera(false);
         putViewBack(state, frame);
     }
-    if (s.depth && s.treePrepass && s.normalView())
+    if (s.depth && s.treePrepass && s.normalView()) {
+        if (frame.timing)
+            frame.timing->beginSpan(GpuTiming::Span::ForestDepth);
         countedPass(gpu, "near foliage depth", [&] { drawFoliage(gpu, state, frame, GroundPass::nearDepth()); });
+        if (frame.timing)
+            frame.timing->endSpan(GpuTiming::Span::ForestDepth);
+    }
     if (s.depth && s.city && frame.stage->cityDrawable() && city.deviceObjectsMade) {
         if (frame.timing)
             frame.timing->beginSpan(GpuTiming::Span::CityDepth);
@@ -565,7 +581,11 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
     const D3D12_DEPTH_STENCIL_DESC stamp = maskStampRecord(equalNoStencil, frame.mask);
     maskStamp_ = foliageEqual && maskFlag_ ? &stamp : nullptr;
     stampedRows_ = 0;
+    if (frame.timing)
+        frame.timing->beginSpan(GpuTiming::Span::TerrainFoliage);
     countedPass(gpu, "near foliage", [&] { drawFoliage(gpu, state, frame, GroundPass::nearColour()); });
+    if (frame.timing)
+        frame.timing->endSpan(GpuTiming::Span::TerrainFoliage);
     maskStamp_ = nullptr;
     if (foliageEqual)
         putViewBack(state, frame);

@@ -317,6 +317,8 @@ public:
     uint64_t framesDrawn = 0;
     uint64_t cascadesDrawn = 0;
     uint64_t framesNotDrawn = 0;
+    // The frames stepped whose patches held no water: their waves were not transformed.
+    uint64_t wavesWithoutWater = 0;
     uint64_t steppedSerial = UINT64_MAX;
     struct FrameCounts {
         uint64_t failedDraws = 0;

@@ -89,6 +89,9 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
     sea.metresPerPixel = waterWaves.footprint;
     std::copy(waterWaves.twoTexels.begin(), waterWaves.twoTexels.end(), sea.still);
     text += seaWavesStatus(o, sea);
+    if (wavesWithoutWater != 0)
+        text += formatText("      the waves were not transformed in %llu frames whose patches held no water\n",
+                           ull(wavesWithoutWater));
     text += nearForestLine();
     text += seaReflectionsLine(seaReflections);
     if (o.terrainCity)

@@ -94,7 +94,7 @@ void D3D12Renderer::Impl::takeFrame(const FrameInput& input)
         target.chainHeight = chainBuffers.height();
         target.consoleHeight = uint32_t(display.height);
         target.fitsOutput = published && !held;
-        planes.updatePlanes(*optionsSource, settings.get(), target, maker.adapter().memoryMb);
+        planes.updatePlanes(*optionsSource, settings.get(), target, maker.adapter().memoryMb, maker.runsOnCpu());
         if (surface && hostWindow && surface.ownedByCallingThread()) {
             int32_t width = 0, height = 0, ownWidth = 0, ownHeight = 0;
             hostWindow->clientSize(width, height);

@@ -37,7 +37,7 @@ std::string update(D3D12Planes& planes, const FixedOptions& source, const Backen
                    const D3D12PlaneTarget& target, uint64_t memoryMb = 1024)
 {
     testing::internal::CaptureStdout();
-    planes.updatePlanes(source, settings, target, memoryMb);
+    planes.updatePlanes(source, settings, target, memoryMb, false);
     return testing::internal::GetCapturedStdout();
 }
 

@@ -1,0 +1,31 @@
+#include "render/present/software_defaults.h"
+
+#include "base/format_text.h"
+#include "world/options/renderer_options.h"
+
+namespace qv {
+
+void SoftwareDefaults::apply(RendererOptions& options, bool cpuDevice)
+{
+    std::string line;
+    if (cpuDevice && !options.cascadesAsked && options.cascades > kWaterCascades) {
+        line = formatText("modern.water_cascades %d on a device that draws on the CPU, in place of %d: each cascade "
+                          "transforms its waves and makes their mip chains every frame (set the key to keep its own)",
+                          kWaterCascades, options.cascades);
+        options.cascades = kWaterCascades;
+    }
+    if (line != line_) {
+        line_ = line;
+        changed_ = true;
+    }
+}
+
+std::string SoftwareDefaults::takeNote()
+{
+    if (!changed_)
+        return {};
+    changed_ = false;
+    return line_.empty() ? std::string("the settings' own defaults in force") : line_;
+}
+
+} // namespace qv

@@ -1,0 +1,60 @@
+// The defaults a device that draws on the CPU takes for the settings left to the program.
+#include "render/present/software_defaults.h"
+
+#include "world/options/renderer_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qv {
+namespace {
+
+TEST(SoftwareDefaultsTest, ACpuDeviceDrawsOneWaveCascadeUnlessTheSettingsNameTheCount)
+{
+    const auto taken = [](int32_t from) {
+        return "modern.water_cascades 1 on a device that draws on the CPU, in place of " + std::to_string(from) +
+               ": each cascade transforms its waves and makes their mip chains every frame (set the key to keep its "
+               "own)";
+    };
+    struct Case {
+        bool cpu;
+        bool asked;
+        int32_t cascades;
+        int32_t drawn;
+        std::string line;
+    };
+    const Case cases[] = {
+        {true, false, 3, 1, taken(3)}, {true, false, 2, 1, taken(2)}, {true, false, 1, 1, ""},
+        {true, true, 3, 3, ""},        {false, false, 3, 3, ""},
+    };
+    for (const Case& c : cases) {
+        SoftwareDefaults defaults;
+        RendererOptions options;
+        options.cascades = c.cascades;
+        options.cascadesAsked = c.asked;
+        defaults.apply(options, c.cpu);
+        EXPECT_EQ(options.cascades, c.drawn) << c.cpu << c.asked << c.cascades;
+        EXPECT_EQ(defaults.line(), c.line) << c.cpu << c.asked << c.cascades;
+    }
+}
+
+TEST(SoftwareDefaultsTest, TheLogIsToldOfAChoiceOnceAndOfItsEnd)
+{
+    SoftwareDefaults defaults;
+    RendererOptions options;
+    defaults.apply(options, true);
+    EXPECT_EQ(defaults.takeNote().substr(0, 46), "modern.water_cascades 1 on a device that draws");
+    options.cascades = 3;
+    defaults.apply(options, true);
+    EXPECT_EQ(defaults.takeNote(), "") << "the same choice again";
+    options.cascades = 3;
+    options.cascadesAsked = true;
+    defaults.apply(options, true);
+    EXPECT_EQ(defaults.takeNote(), "the settings' own defaults in force");
+    EXPECT_EQ(defaults.line(), "");
+    EXPECT_EQ(options.cascades, 3);
+}
+
+} // namespace
+} // namespace qv
