@@ -31,13 +31,10 @@ TileSamplerChoice tileSamplerChoice(uint32_t anisotropySetting, bool mipLevels, 
 std::vector<TileGroundPass> tileGroundPasses(bool fogPrePass, bool depth, bool fogBlend, bool marksView)
 {
     std::vector<TileGroundPass> passes;
-    const int32_t stencil = marksView ? 1 : 0;
     const bool prePass = fogPrePass && depth;
     if (prePass)
-        passes.push_back({0, 1, 2, stencil});
-    passes.push_back({0, prePass ? 2u : depth ? 1u : 0u, fogBlend ? 1u : 0u, stencil});
-    if (depth && !marksView)
-        passes.push_back({1, 2, 2, 1});
+        passes.push_back({0, 1, 2, marksView ? 1 : 0});
+    passes.push_back({0, prePass ? 2u : depth ? 1u : 0u, fogBlend ? 1u : 0u, depth || marksView ? 1 : 0});
     return passes;
 }
 

@@ -26,13 +26,16 @@ TEST(TileGroundPassesTest, TheSamplerFollowsTheFilterAndTheAtlasSide)
         EXPECT_EQ(tileSamplerChoice(c.anisotropy, c.mips, c.side), c.expected) << c.anisotropy << " " << c.side;
 }
 
-TEST(TileGroundPassesTest, OneToThreePassesOverTheChunks)
+TEST(TileGroundPassesTest, OneOrTwoPassesOverTheChunks)
 {
     using Passes = std::vector<TileGroundPass>;
     EXPECT_EQ(tileGroundPasses(false, false, false, false), (Passes{{0, 0, 0, 0}})) << "exactly one pass";
     EXPECT_EQ(tileGroundPasses(true, false, true, false), (Passes{{0, 0, 1, 0}})) << "no pre-pass without depth";
-    EXPECT_EQ(tileGroundPasses(true, true, true, false), (Passes{{0, 1, 2, 0}, {0, 2, 1, 0}, {1, 2, 2, 1}}));
+    // With depth the colour pass marks the ground's pixels itself: no pass of its own for the mark.
+    EXPECT_EQ(tileGroundPasses(false, true, false, false), (Passes{{0, 1, 0, 1}}));
+    EXPECT_EQ(tileGroundPasses(true, true, true, false), (Passes{{0, 1, 2, 0}, {0, 2, 1, 1}}));
     EXPECT_EQ(tileGroundPasses(false, true, false, true), (Passes{{0, 1, 0, 1}})) << "the view marks already";
+    EXPECT_EQ(tileGroundPasses(true, true, true, true), (Passes{{0, 1, 2, 1}, {0, 2, 1, 1}}));
 }
 
 TEST(TileGroundPassesTest, TheLivePaletteTakesARowForEvery256Bytes)
