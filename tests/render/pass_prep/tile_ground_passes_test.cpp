@@ -26,16 +26,18 @@ TEST(TileGroundPassesTest, TheSamplerFollowsTheFilterAndTheAtlasSide)
         EXPECT_EQ(tileSamplerChoice(c.anisotropy, c.mips, c.side), c.expected) << c.anisotropy << " " << c.side;
 }
 
-TEST(TileGroundPassesTest, OneOrTwoPassesOverTheChunks)
+TEST(TileGroundPassesTest, OneToThreePassesOverTheChunks)
 {
     using Passes = std::vector<TileGroundPass>;
     EXPECT_EQ(tileGroundPasses(false, false, false, false), (Passes{{0, 0, 0, 0}})) << "exactly one pass";
     EXPECT_EQ(tileGroundPasses(true, false, true, false), (Passes{{0, 0, 1, 0}})) << "no pre-pass without depth";
-    // With depth the colour pass marks the ground's pixels itself: no pass of its own for the mark.
-    EXPECT_EQ(tileGroundPasses(false, true, false, false), (Passes{{0, 1, 0, 1}}));
-    EXPECT_EQ(tileGroundPasses(true, true, true, false), (Passes{{0, 1, 2, 0}, {0, 2, 1, 1}}));
+    EXPECT_EQ(tileGroundPasses(true, true, true, false), (Passes{{0, 1, 2, 0}, {0, 2, 1, 0}, {1, 2, 2, 1}}));
     EXPECT_EQ(tileGroundPasses(false, true, false, true), (Passes{{0, 1, 0, 1}})) << "the view marks already";
-    EXPECT_EQ(tileGroundPasses(true, true, true, true), (Passes{{0, 1, 2, 1}, {0, 2, 1, 1}}));
+    // The colour pass laying the mark itself: no pass of its own for the mark.
+    EXPECT_EQ(tileGroundPasses(false, true, false, false, true), (Passes{{0, 1, 0, 1}}));
+    EXPECT_EQ(tileGroundPasses(true, true, true, false, true), (Passes{{0, 1, 2, 0}, {0, 2, 1, 1}}));
+    EXPECT_EQ(tileGroundPasses(true, true, true, true, true), (Passes{{0, 1, 2, 1}, {0, 2, 1, 1}}));
+    EXPECT_EQ(tileGroundPasses(true, false, true, false, true), (Passes{{0, 0, 1, 0}})) << "nothing to mark";
 }
 
 TEST(TileGroundPassesTest, TheLivePaletteTakesARowForEvery256Bytes)

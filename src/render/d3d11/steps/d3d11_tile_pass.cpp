@@ -70,7 +70,8 @@ bool D3D11Renderer::Impl::drawTileGround()
     const int32_t stencil = stage.groundPrimitives > 0 && stage.flaggedPrimitives == stage.groundPrimitives ? 1 : 0;
     D3D11World::Passes& p = w.passes;
     p.visibleTiles = stage.tiles.visibleChunks.size();
-    const std::vector<TileGroundPass> variants = tileGroundPasses(fog.fogDepth, options.depth, fog.fogOn, stencil == 1);
+    const std::vector<TileGroundPass> variants = tileGroundPasses(fog.fogDepth, options.depth, fog.fogOn, stencil == 1,
+                                                                  true);
     for (const TileGroundPass& variant : variants) {
         setWorldDepth(variant.stencil, variant.depthVariant);
         gfx::D3d11BlendState* blend = variant.blendVariant == 0   ? consoleBlend[0].get()
