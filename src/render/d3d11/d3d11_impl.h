@@ -760,7 +760,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     void buildForestArgs();
     bool drawTileGround();
     void captureStands();
-    void drawTiles(uint32_t program);
+    void drawTiles(bool marks);
 };
 
 } // namespace qv

@@ -28,15 +28,17 @@ TileSamplerChoice tileSamplerChoice(uint32_t anisotropySetting, bool mipLevels, 
     return c;
 }
 
-std::vector<TileGroundPass> tileGroundPasses(bool fogPrePass, bool depth, bool fogBlend, bool marksView)
+std::vector<TileGroundPass> tileGroundPasses(bool fogPrePass, bool depth, bool fogBlend, bool marksView,
+                                             bool colourMarks)
 {
     std::vector<TileGroundPass> passes;
     const int32_t stencil = marksView ? 1 : 0;
     const bool prePass = fogPrePass && depth;
+    const bool markPass = depth && !marksView;
     if (prePass)
         passes.push_back({0, 1, 2, stencil});
-    passes.push_back({0, prePass ? 2u : depth ? 1u : 0u, fogBlend ? 1u : 0u, stencil});
-    if (depth && !marksView)
+    passes.push_back({0, prePass ? 2u : depth ? 1u : 0u, fogBlend ? 1u : 0u, markPass && colourMarks ? 1 : stencil});
+    if (markPass && !colourMarks)
         passes.push_back({1, 2, 2, 1});
     return passes;
 }

@@ -49,9 +49,13 @@ struct TileGroundPass {
     bool operator==(const TileGroundPass&) const = default;
 };
 
-// fogPrePass: the fog block asks for a depth pre-pass; depth: the frame lays depth (and
-// then marks the ground's pixels); fogBlend: the fog block blends; marksView: the frame's
-// view already marks its pixels (stencil 1).
-std::vector<TileGroundPass> tileGroundPasses(bool fogPrePass, bool depth, bool fogBlend, bool marksView);
+// fogPrePass: the fog block asks for a depth pre-pass; depth: the frame lays depth and marks
+// the ground's pixels; fogBlend: the fog block blends; marksView: the frame's view already
+// marks its pixels (stencil 1). With colourMarks the colour pass lays the mark itself in
+// place of a mark pass of its own over the chunks again: the pixels its tiles pass the depth
+// test at are those where the nearest tile is seen (a farther tile's pixel that a nearer one
+// covers later is marked by the nearer one too), the very pixels the mark pass marks.
+std::vector<TileGroundPass> tileGroundPasses(bool fogPrePass, bool depth, bool fogBlend, bool marksView,
+                                             bool colourMarks = false);
 
 } // namespace qv

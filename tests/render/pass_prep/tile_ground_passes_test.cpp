@@ -33,6 +33,11 @@ TEST(TileGroundPassesTest, OneToThreePassesOverTheChunks)
     EXPECT_EQ(tileGroundPasses(true, false, true, false), (Passes{{0, 0, 1, 0}})) << "no pre-pass without depth";
     EXPECT_EQ(tileGroundPasses(true, true, true, false), (Passes{{0, 1, 2, 0}, {0, 2, 1, 0}, {1, 2, 2, 1}}));
     EXPECT_EQ(tileGroundPasses(false, true, false, true), (Passes{{0, 1, 0, 1}})) << "the view marks already";
+    // The colour pass laying the mark itself: no pass of its own for the mark.
+    EXPECT_EQ(tileGroundPasses(false, true, false, false, true), (Passes{{0, 1, 0, 1}}));
+    EXPECT_EQ(tileGroundPasses(true, true, true, false, true), (Passes{{0, 1, 2, 0}, {0, 2, 1, 1}}));
+    EXPECT_EQ(tileGroundPasses(true, true, true, true, true), (Passes{{0, 1, 2, 1}, {0, 2, 1, 1}}));
+    EXPECT_EQ(tileGroundPasses(true, false, true, false, true), (Passes{{0, 0, 1, 0}})) << "nothing to mark";
 }
 
 TEST(TileGroundPassesTest, TheLivePaletteTakesARowForEvery256Bytes)

@@ -1,6 +1,6 @@
 // The modern ground drawn from its tile set: the frame's visible chunks placed one by one,
-// with a depth prepass and a blended colour pass when the fog wants them and the stencil
-// mark where tiles are seen, and the live palette's texels kept up to date.
+// with a depth prepass and a blended colour pass when the fog wants them, the colour pass
+// laying the stencil mark where tiles are seen, and the live palette's texels kept up to date.
 #include "render/d3d11/d3d11_impl.h"
 #include "render/frame/fog_pass.h"
 #include "render/pass_prep/tile_ground_passes.h"
@@ -70,14 +70,15 @@ bool D3D11Renderer::Impl::drawTileGround()
     const int32_t stencil = stage.groundPrimitives > 0 && stage.flaggedPrimitives == stage.groundPrimitives ? 1 : 0;
     D3D11World::Passes& p = w.passes;
     p.visibleTiles = stage.tiles.visibleChunks.size();
-    const std::vector<TileGroundPass> variants = tileGroundPasses(fog.fogDepth, options.depth, fog.fogOn, stencil == 1);
+    const std::vector<TileGroundPass> variants = tileGroundPasses(fog.fogDepth, options.depth, fog.fogOn, stencil == 1,
+                                                                  true);
     for (const TileGroundPass& variant : variants) {
         setWorldDepth(variant.stencil, variant.depthVariant);
         gfx::D3d11BlendState* blend = variant.blendVariant == 0   ? consoleBlend[0].get()
                                       : variant.blendVariant == 1 ? alphaBlend[0].get()
                                                                   : noColourBlend.get();
         context->setBlendState(blend, nullptr, 0xFFFFFFFF);
-        drawTiles(variant.program);
+        drawTiles(variant.stencil == 1);
     }
     context->setBlendState(consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
     if (options.depth)
@@ -92,12 +93,12 @@ bool D3D11Renderer::Impl::drawTileGround()
     return true;
 }
 
-void D3D11Renderer::Impl::drawTiles(uint32_t program)
+void D3D11Renderer::Impl::drawTiles(bool marks)
 {
     D3D11World& w = world;
     const TerrainStage& stage = *scene.terrain;
     const TileGround& tiles = *stage.tiles.tileGround;
-    context->setShader(gfx::ShaderStage::Pixel, w.tilePrograms[program == 1 ? 2 : 1].get());
+    context->setShader(gfx::ShaderStage::Pixel, w.tilePrograms[1].get());
     TileView view = stage.tiles.view;
     const bool liveCurrent = stage.tiles.paletteLive && w.tileLive.texture &&
                              w.tileLiveGeneration == stage.tiles.liveGeneration;
@@ -127,7 +128,7 @@ void D3D11Renderer::Impl::drawTiles(uint32_t program)
         D3D11World::Passes& p = w.passes;
         ++p.tileDraws;
         p.tileTriangles += chunk.indexCount / 3;
-        if (program == 1)
+        if (marks)
             ++p.stencilTiles;
     }
 }

@@ -54,9 +54,9 @@ bool D3D11Renderer::Impl::createTilePrograms()
         return true;
     if (!w.tileError.empty() || !device)
         return false;
-    const char* entries[3] = {"vsTile", "psTile", "psTileStencil"};
-    std::array<gfx::Ref<gfx::ShaderBlob>, 3> blobs;
-    for (size_t i = 0; i < 3; ++i) {
+    const char* entries[2] = {"vsTile", "psTile"};
+    std::array<gfx::Ref<gfx::ShaderBlob>, 2> blobs;
+    for (size_t i = 0; i < 2; ++i) {
         std::string error;
         if (!compileShader(0, entries[i], i == 0 ? "vs_5_0" : "ps_5_0", blobs[i], &error)) {
             w.tileError = "the tile shaders did not compile: " + error;
@@ -64,7 +64,7 @@ bool D3D11Renderer::Impl::createTilePrograms()
             return false;
         }
     }
-    for (size_t i = 0; i < 3; ++i)
+    for (size_t i = 0; i < 2; ++i)
         (void)device->createShader(i == 0 ? gfx::ShaderStage::Vertex : gfx::ShaderStage::Pixel, blobs[i]->data(),
                                    blobs[i]->size(), w.tilePrograms[i]);
     const std::vector<gfx::D3d11InputElement> layout = {{"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0},

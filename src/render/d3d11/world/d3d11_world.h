@@ -249,7 +249,7 @@ struct D3D11World {
     std::array<std::array<float, 12>, kWaveCascades> lastWaveBlocks{};
 
     // The tile set.
-    std::array<Ref<plat::gfx::D3d11Shader>, 3> tilePrograms; // vsTile, psTile, psTileStencil
+    std::array<Ref<plat::gfx::D3d11Shader>, 2> tilePrograms; // vsTile, psTile
     Ref<plat::gfx::D3d11InputLayout> tileLayout;
     Ref<plat::gfx::D3d11Buffer> tileViewBlock;
     Ref<plat::gfx::D3d11RasterizerState> tileRasterizer;

@@ -500,8 +500,7 @@ TEST_F(D3D11WorldPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAskF
                 if (record.state.depthStencilState.get() == impl->depthStates[i].get())
                     depthName = "d" + std::to_string(i);
             const gfx::D3d11BlendState* blend = record.state.blend.get();
-            out.push_back(std::string(pixel == w.tilePrograms[1].get() ? "psTile" : "psTileStencil") + " " + depthName +
-                          " " +
+            out.push_back(std::string(pixel == w.tilePrograms[1].get() ? "psTile" : "?") + " " + depthName + " " +
                           (blend == impl->consoleBlend[0].get() ? "opaque"
                            : blend == impl->alphaBlend[0].get() ? "alpha"
                            : blend == impl->noColourBlend.get() ? "none"
@@ -528,16 +527,14 @@ TEST_F(D3D11WorldPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAskF
     std::memcpy(&chunkX, &view[4 * 16], 4);
     EXPECT_EQ(reach, 0.0f) << "the live switch forced off";
     EXPECT_EQ(chunkX, 0.0f) << "the last tile's placement";
-    // With it: the colour pass tests depth, then the stencil mark.
+    // With it: the colour pass tests depth and lays the stencil mark as it draws.
     impl->options.depth = true;
     ASSERT_TRUE(impl->drawTileGround());
-    EXPECT_EQ(passes(),
-              (std::vector<std::string>{"psTile d1 opaque second 0/0", "psTile d1 opaque first 0/0",
-                                        "psTileStencil d5 none second 0/0", "psTileStencil d5 none first 0/0"}));
+    EXPECT_EQ(passes(), (std::vector<std::string>{"psTile d4 opaque second 0/0", "psTile d4 opaque first 0/0"}));
     EXPECT_EQ(w.passes.stencilTiles, 2u);
     EXPECT_TRUE(w.passes.depthHoldsWorld);
-    // A fog band composited over the picture: a depth prepass, the blended colour pass
-    // reading depth without writing it, the stencil mark.
+    // A fog band composited over the picture: a depth prepass, then the blended colour pass
+    // reading depth without writing it and laying the stencil mark.
     impl->options.fog = true;
     impl->options.fogStart = 100;
     impl->options.fogEnd = 1000;
@@ -550,10 +547,9 @@ TEST_F(D3D11WorldPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAskF
     stage.liveGeneration = 9;
     ASSERT_TRUE(impl->drawTileGround());
     const std::vector<std::string> fogged = passes();
-    ASSERT_EQ(fogged.size(), 6u);
+    ASSERT_EQ(fogged.size(), 4u);
     EXPECT_EQ(fogged[0], "psTile d1 none second 0/0");
-    EXPECT_EQ(fogged[2], "psTile d2 alpha second 0/0");
-    EXPECT_EQ(fogged[4], "psTileStencil d5 none second 0/0");
+    EXPECT_EQ(fogged[2], "psTile d5 alpha second 0/0");
     ASSERT_NE(w.tileLive.texture, nullptr);
     EXPECT_EQ(w.tileLive.texture->desc().width, 16u);
     EXPECT_EQ(w.tileLive.texture->desc().height, 8u) << "one row for every 16 words";
