@@ -4,7 +4,7 @@
   lap_ground.py DEMO_H OUT
 
 The ground is smaller and finer than tools/demo_ground.py's: 56 x 56 cells of 512 units from
-cell (-28, -28), its meadow 8 units (half a metre) above the course's level (the demo's y is
+cell (-28, -28), its meadow 4 units (a quarter metre) below the course's level (the demo's y is
 down) and its water 8 below it. The cells the course's ring reaches, with a verge of a quarter cell beyond its outer
 wall, are meadow; round them lies a ring of water four cells wide, so that the race runs
 with water beside the course all the way round; meadow again beyond it. The course's radii
@@ -23,11 +23,11 @@ MEADOW, WATER = 1, 2
 WIDTH = HEIGHT = 56
 ORIGIN = -28
 CELL = 512
-MEADOW_LEVEL = -8
+MEADOW_LEVEL = 4
 WATER_LEVEL = 8
 WATER_CELLS = 4
 
-TERRAIN = """# A second ground for the demo's course: smaller cells, a higher meadow, water round the course
+TERRAIN = """# A second ground for the demo's course: smaller cells, a meadow a quarter metre under the course, water round the course
 grid %d %d
 cell %d
 origin %d %d
