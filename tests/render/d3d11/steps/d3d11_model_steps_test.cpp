@@ -74,6 +74,26 @@ protected:
     ModelPrimitiveView& primitive = square.primitive;
     ModelMaterialView& material = square.material;
     ModelMaterialPart full;
+
+    // The square in two levels, level 0 red and level 1 blue, each with its own material.
+    void redAndBlueLevels()
+    {
+        levels = {primitive, primitive};
+        levels[0].level = 0;
+        levels[1].level = 1;
+        levels[1].material = 1;
+        views = {material, material};
+        views[1].factors = {0.2f, 0.2f, 0.8f, 1};
+        parts = {full, full};
+        parts[1].facts.baseColour = views[1].factors;
+        asset.levels = 2;
+        asset.primitives = levels;
+        asset.materials = views;
+        impl->frameModels.placed[0].materials = parts;
+    }
+    std::array<ModelPrimitiveView, 2> levels{};
+    std::array<ModelMaterialView, 2> views{};
+    std::array<ModelMaterialPart, 2> parts{};
 };
 
 TEST_F(D3D11ModelStepsTest, AModelTheFramePlacesIsDrawnLitOverTheConsolePictureWithItsFloorReflection)
@@ -577,18 +597,7 @@ TEST_F(D3D11ModelStepsTest, AnAssetWhoseIndicesPassItsVerticesOrWhoHasNoneGetsNo
 TEST_F(D3D11ModelStepsTest, TheReflectionDrawsTheModelALevelCoarser)
 {
     // Level 0 red, level 1 the same square in blue.
-    ModelPrimitiveView levels[2] = {primitive, primitive};
-    levels[0].level = 0;
-    levels[1].level = 1;
-    levels[1].material = 1;
-    ModelMaterialView views[2] = {material, material};
-    views[1].factors = {0.2f, 0.2f, 0.8f, 1};
-    ModelMaterialPart parts[2] = {full, full};
-    parts[1].facts.baseColour = views[1].factors;
-    asset.levels = 2;
-    asset.primitives = levels;
-    asset.materials = views;
-    impl->frameModels.placed[0].materials = parts;
+    redAndBlueLevels();
     const std::vector<uint8_t> picture = draw();
     const std::array<int, 3> model = at(picture, 160, 120);
     const std::array<int, 3> mirrored = at(picture, 160, 160);
@@ -599,18 +608,7 @@ TEST_F(D3D11ModelStepsTest, TheReflectionDrawsTheModelALevelCoarser)
 TEST_F(D3D11ModelStepsTest, ACrossFadeDrawsBothLevelsThroughTheDitherAndNeitherWhenSteady)
 {
     // Level 0 red, level 1 the same square in blue, which a cross-fade brings in.
-    ModelPrimitiveView levels[2] = {primitive, primitive};
-    levels[0].level = 0;
-    levels[1].level = 1;
-    levels[1].material = 1;
-    ModelMaterialView views[2] = {material, material};
-    views[1].factors = {0.2f, 0.2f, 0.8f, 1};
-    ModelMaterialPart parts[2] = {full, full};
-    parts[1].facts.baseColour = views[1].factors;
-    asset.levels = 2;
-    asset.primitives = levels;
-    asset.materials = views;
-    impl->frameModels.placed[0].materials = parts;
+    redAndBlueLevels();
     PlacedModelView& view = impl->frameModels.placed[0].view;
     // The reds and blues of an 8x8 block at the model's middle.
     const auto counts = [&](const std::vector<uint8_t>& picture) {
