@@ -20,6 +20,7 @@
 #include "render/frame/camera_source.h"
 #include "render/frame/console_frame_backend.h"
 #include "render/frame/console_frame_builder.h"
+#include "render/frame/model_stand_in.h"
 #include "render/frame/scene_resolve.h"
 #include "render/model_pass/model_frame_views.h"
 #include "render/movie/scan_out_plan.h"
@@ -619,7 +620,11 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // back with none.
     D3D12ObjectModels objectModels;
     D3D12FrameLamps frameLamps; // the lamps the objects carried, taken with them
+    // Where the built frame's models stand in the title's drawing, taken with them: the walk
+    // draws them there, the depth under their draws' box cleared first.
+    ModelStandIn standIn;
     void takeObjectModels();
+    void clearDepthUnderStandIn();
     void lendCatalogue(ModelCatalogue* catalogue);
     // The frame's model steps: the world's view once a frame and each inset the title draws
     // after it, from the frame's object models; the frame's bindings are put back after

@@ -6,6 +6,7 @@
 
 #include "core/demo_car.h"
 #include "render/frame/frame_model_poses.h"
+#include "render/frame/model_stand_in.h"
 #include "render/reports/depth_status.h"
 #include "render/reports/resolve_records.h"
 #include "world/city/plan/city_set.h"
@@ -167,6 +168,7 @@ struct DrawnWorld {
     std::vector<CityCellDraw> cells;
     std::vector<ForestInstance> trees;
     std::vector<PlacedPose> cars;
+    ModelStandIn standIn; // where its models stood in the title's drawing
 };
 
 class DemoWorldRegionsTest : public DemoWorldRig {
@@ -186,6 +188,7 @@ protected:
         drawn.trees = stage.forest.instances;
         for (const PlacedModelView& view : impl.objectModels.placed)
             drawn.cars.push_back(placedPose(view));
+        drawn.standIn = impl.standIn;
         lastRow = stage.offsetY;
         worlds[stage.offsetY] = std::move(drawn);
     }
@@ -622,7 +625,7 @@ double demoDefine(const std::string& name)
 // car and just ahead of it where the frame's camera puts it, in the road's grey, not the
 // meadow the world's ground lays under it. The race's frames go to the renderer only now and
 // then on the way, as a slow device's pictures are replaced by newer ones.
-TEST_F(DemoWorldRegionsTest, AwayFromTheStartTheRoadShowsUnderAndAheadOfTheCar)
+TEST_F(DemoWorldRegionsTest, AwayFromTheStartTheRoadShowsUnderTheCarAndTheCarOverTheWallItRubs)
 {
     ASSERT_NO_FATAL_FAILURE(startRace());
     DemoCar car;
@@ -660,6 +663,49 @@ TEST_F(DemoWorldRegionsTest, AwayFromTheStartTheRoadShowsUnderAndAheadOfTheCar)
         }
     EXPECT_GT(road.places, 100u) << road.text();
     EXPECT_GE(double(road.matching), 0.9 * double(road.places)) << road.text() << ", heading " << heading();
+
+    // On round the bend until the car is pressed against the outer wall, its body reaching
+    // past the wall's line. The title draws the wall before the car and the console draws the
+    // car over it, so the car's model stands whole in the box of the draws it stands for: seen
+    // from the chase camera behind it, square in each row of the box, as much of the box left
+    // of it as right of it, where the wall drawn over it would take a side away.
+    const double pressed = demoDefine("COURSE_OUTER") - 26;
+    for (int i = 0; i < 600 && std::hypot(car.x / 16.0, car.z / 16.0) < pressed; ++i) {
+        console.sys.pad.buttons = kOnTheThrottle;
+        ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
+        ASSERT_TRUE(readDemoCar(console.sys.bus, car, key));
+    }
+    ASSERT_GE(std::hypot(car.x / 16.0, car.z / 16.0), pressed) << "the car against the outer wall";
+    for (int i = 0; i < 3 || console.sys.gpu.publishedDisplay.startY != 0; ++i)
+        ASSERT_NO_FATAL_FAILURE(step(kOnTheThrottle));
+    ASSERT_NO_FATAL_FAILURE(look(onDisplay()));
+    // The box of the console's draws the models stand for, the car's (the gantry far behind).
+    std::array<int32_t, 4> box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (const std::array<int32_t, 4>& one : world->standIn.boxes)
+        box = {std::min(box[0], one[0]), std::min(box[1], one[1]), std::max(box[2], one[2]), std::max(box[3], one[3])};
+    ASSERT_TRUE(box[2] > box[0] && box[3] > box[1]) << "the console's draws of the car its model stands for";
+    const auto bodyAt = [&](int32_t x, int32_t y) {
+        const double px = (x + 0.5 - camera.originX) * camera.scaleX, py = (y + 0.5 - camera.originY) * camera.scaleY;
+        if (px < 0 || py < 0 || px >= camera.width || py >= camera.height)
+            return false;
+        const Rgb c = rgbOf(picture[size_t(py) * camera.width + size_t(px)]);
+        return c.g > c.r + 20 && c.g > c.b + 20; // the model's green, lit or in shade
+    };
+    uint32_t rows = 0;
+    for (int32_t y = box[1]; y < box[3]; ++y) {
+        int32_t left = box[0], right = box[2];
+        while (left < right && !bodyAt(left, y))
+            ++left;
+        while (right > left && !bodyAt(right - 1, y))
+            --right;
+        if (left == right)
+            continue;
+        ++rows;
+        EXPECT_LE(std::abs((left - box[0]) - (box[2] - right)), 4)
+            << "row " << y << " of the car's box " << box[0] << ".." << box[2] << ": its model from " << left << " to "
+            << right;
+    }
+    EXPECT_GT(rows * 2, uint32_t(box[3] - box[1])) << "rows of the box holding the car's model";
 }
 
 } // namespace

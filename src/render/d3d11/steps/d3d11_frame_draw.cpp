@@ -279,15 +279,20 @@ void D3D11Renderer::Impl::drawFrame()
     bool worldPassed = false;
     for (uint32_t index = 0; index < batches.size(); ++index) {
         const ConsoleBatch& batch = batches[index];
-        // The models take the place of the console's draws they stand for.
-        if (batch.sequence > modelOrder)
-            drawModelsOnce();
-        if (!worldPassed && batch.sequence > worldOrder) {
-            worldPassed = true;
-            // The world's models and effects go where the title drew its world, and its depth
-            // is taken for its insets once they are drawn.
+        // The models take the place of the console's draws they stand for, over the title's 3D
+        // drawn before those, and the effects they give off go with them.
+        if (batch.sequence > modelOrder) {
             drawModelsOnce();
             drawFrameEffects();
+        }
+        if (!worldPassed && batch.sequence > worldOrder) {
+            worldPassed = true;
+            // The world's models and effects go where the title drew its world, unless they
+            // stand for draws the title makes later; its depth is taken for its insets.
+            if (modelOrder == kNoModelOrder) {
+                drawModelsOnce();
+                drawFrameEffects();
+            }
             if (drawSceneDepth() && !inOwnTarget)
                 rebindConsoleState();
             if (inOwnTarget)

@@ -10,6 +10,7 @@
 #include "render/d3d11/device/d3d11_device_door.h"
 #include "render/frame/frame_models_objects.h"
 #include "render/frame/frame_textures.h"
+#include "render/frame/model_stand_in.h"
 #include "render/frame_input.h"
 #include "render/pictures/bgra_texture.h"
 #include "render/pictures/texture_export.h"
@@ -24,17 +25,6 @@ namespace {
 
 constexpr uint32_t kVramWidth = 1024;
 constexpr uint32_t kVramHeight = 512;
-
-// The order of the console's draw that the frame's first placed object model stands for;
-// none when no model does.
-uint32_t modelOrderOf(const SceneResolve& scene, const FrameInput& input, uint32_t none)
-{
-    if (!scene.objectModels || !input.gpu)
-        return none;
-    const uint32_t slot = scene.objectModels->resolver.firstDrawSlot;
-    const std::vector<DrawCmd>& draws = input.gpu->publishedDraws;
-    return slot < draws.size() ? draws[slot].sequence : none;
-}
 
 } // namespace
 
@@ -128,7 +118,9 @@ void D3D11Renderer::Impl::buildFrame(const FrameInput& input)
     builtPoses.clear();
     for (const D3D11FramePlacedModel& model : frameModels.placed)
         builtPoses.push_back(placedPose(model.view));
-    modelOrder = modelOrderOf(scene, input, kNoModelOrder);
+    modelOrder = scene.objectModels && input.gpu
+                     ? modelStandIn(scene.objectModels->resolver, input.gpu->publishedDraws).order
+                     : kNoModelOrder;
     takeFrameStreaks(input.stage);
     takeStageLights(input.stage);
     // A texture export running writes out the textures this frame was drawn with.

@@ -37,4 +37,15 @@ void clearDepthTarget(D3D12Gpu& gpu, D3D12Texture& texture, bool depth, bool ste
     gpu.list()->ClearDepthStencilView(gpu.depthHandle(texture.depthViewSlot), flags, depthValue, 0, 0, nullptr);
 }
 
+void clearDepthRects(D3D12Gpu& gpu, D3D12Texture& texture, const std::vector<D3D12_RECT>& rects, float depthValue)
+{
+    if (!texture.resource || texture.depthViewSlot == 0 || rects.empty())
+        return;
+    gpu.openCommandList();
+    gpu.transition(texture, d3d12_state::depthWrite);
+    gpu.flushBarriers();
+    gpu.list()->ClearDepthStencilView(gpu.depthHandle(texture.depthViewSlot), D3D12_CLEAR_FLAG_DEPTH, depthValue, 0,
+                                      UINT(rects.size()), rects.data());
+}
+
 } // namespace qv

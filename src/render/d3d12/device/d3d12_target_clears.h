@@ -4,6 +4,8 @@
 
 #include "platform/gfx/d3d12_api.h"
 
+#include <vector>
+
 namespace qv {
 
 class D3D12Gpu;
@@ -14,5 +16,7 @@ void clearColourTarget(D3D12Gpu& gpu, D3D12Texture& texture, const float colour[
 void clearColourRect(D3D12Gpu& gpu, D3D12Texture& texture, const float colour[4], const D3D12_RECT& rect);
 // Depth to the value, stencil to 0, each when asked; nothing when neither is.
 void clearDepthTarget(D3D12Gpu& gpu, D3D12Texture& texture, bool depth, bool stencil, float depthValue);
+// The depth alone to the value over rectangles of the target; nothing when there are none.
+void clearDepthRects(D3D12Gpu& gpu, D3D12Texture& texture, const std::vector<D3D12_RECT>& rects, float depthValue);
 
 } // namespace qv

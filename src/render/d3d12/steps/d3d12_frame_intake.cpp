@@ -202,6 +202,9 @@ void D3D12Renderer::Impl::buildFrame(const FrameInput& input)
     frameTimes.startPhase(PresentTimings::Phase::Build);
     builder.build(input, shown, framesHooked, resolve, planes.options(), nullptr, *this);
     takeObjectModels();
+    standIn = resolve.objectModels && input.gpu
+                  ? modelStandIn(resolve.objectModels->resolver, input.gpu->publishedDraws)
+                  : ModelStandIn{};
     takeFrameEffects(input.stage);
     titleSteps = input.stage ? input.stage->steps : StageFrame::Interpolation{};
     // A texture export running writes out the textures this frame was drawn with.

@@ -545,7 +545,9 @@ void D3D12Renderer::Impl::drawFrame()
     start.radiance = destination.linear;
     start.plain = destination.ownPicture && !destination.linear;
     start.drawsGround = advancedWorld || modernWorld;
-    start.worldOrder = scan.worldOrder;
+    // The world ends past its ground, and past the draws its models stand for when the title
+    // draws those later: its 3D before them is drawn into the world's picture first.
+    start.worldOrder = worldStepsOrder(scan.worldOrder, standIn.order);
     start.world = worldRect;
     frameSteps.mark(kBeforeWalk);
     WorldWalkSteps steps(*this, destination);

@@ -2,6 +2,8 @@
 // once a frame, and each inset the title draws hands it the models it shows, after the
 // world's run of the same frame. Around each run the frame's own bindings are put back.
 #include "render/d3d12/d3d12_impl.h"
+
+#include "render/d3d12/device/d3d12_target_clears.h"
 #include "render/d3d12/model/d3d12_model_door.h"
 #include "render/model_pass/show_kind_filter.h"
 #include "render/model_pass/world_streaks.h"
@@ -40,6 +42,25 @@ const std::vector<PlacedModelView>& D3D12Renderer::Impl::worldViewModels(const D
     return withoutShowKind(objectModels.viewsFrom(frame.eye), litBySkyAndSun(frame) ? 1 : 2, worldModelsShown);
 }
 
+void D3D12Renderer::Impl::clearDepthUnderStandIn()
+{
+    // The console draws the objects the models stand for over everything it drew before
+    // them: under each of their draws nothing drawn so far hides the models.
+    if (standIn.order == UINT32_MAX || standIn.boxes.empty())
+        return;
+    D3D12Texture* depth = worldTargets(frameDestination).depth;
+    if (!depth)
+        return;
+    const DisplayMap map = drawnMap(frameDestination);
+    std::vector<D3D12_RECT> rects;
+    for (const std::array<int32_t, 4>& box : standIn.boxes) {
+        const DisplayMap::TargetRect cut = map.toTargetRect(box[0], box[1], box[2], box[3]);
+        if (cut.right > cut.left && cut.bottom > cut.top)
+            rects.push_back({cut.left, cut.top, cut.right, cut.bottom});
+    }
+    clearDepthRects(gpu, *depth, rects, 0.0f);
+}
+
 void D3D12Renderer::Impl::drawWorldModels()
 {
     if (worldModelsDrawn)
@@ -58,6 +79,7 @@ void D3D12Renderer::Impl::drawWorldModels()
             models->resetStartOver();
         return;
     }
+    clearDepthUnderStandIn();
     frame.placedModels = &worldViewModels(frame);
     frame.timing = &timing;
     frame.motionVectors = modelsMotionAsked();
