@@ -171,9 +171,22 @@ inline Rgb groundColour(const LapPicture& at, int horizon)
     return middle;
 }
 
+// How far apart two colours' channels stand in proportion to their sum: light and shade scale
+// a paint's channels together, so its shaded side keeps the paint's proportions.
+inline double proportionDistance(const Rgb& a, const Rgb& b)
+{
+    const double sa = std::max(a[0] + a[1] + a[2], 1), sb = std::max(b[0] + b[1] + b[2], 1);
+    double most = 0.0;
+    for (size_t k = 0; k < 3; ++k)
+        most = std::max(most, std::abs(a[k] / sa - b[k] / sb));
+    return most;
+}
+
 // The car's model where the console draws its car: the inner half of the console's car box
 // shows the paint of the model's (its strongest channel strongest by a margin, however it is
-// lit: the advanced mode's sun pales the top), not the ground beside the course.
+// lit: the advanced mode's sun pales the top), not the ground beside the course: far from the
+// ground's colour, or, where the paint in shade comes near a ground of its own hue (a meadow's
+// green beside a green car), its channels in the paint's proportions rather than the ground's.
 inline LapTally carTally(const LapPicture& at, const std::array<int, 4>& car, const Rgb& paint, const Rgb& ground)
 {
     LapTally tally;
@@ -186,7 +199,9 @@ inline LapTally carTally(const LapPicture& at, const std::array<int, 4>& car, co
             for (size_t k = 0; k < 3; ++k)
                 if (k != strongest)
                     margin = std::min(margin, found[strongest] - found[k]);
-            tally.add(margin >= 12 && rgbDistance(found, ground) > 32, x, y, found,
+            const bool notGround = rgbDistance(found, ground) > 32 ||
+                                   proportionDistance(found, paint) < proportionDistance(found, ground);
+            tally.add(margin >= 12 && notGround, x, y, found,
                       "the model's paint is " + rgbText(paint) + " and the ground " + rgbText(ground));
         }
     return tally;

@@ -3,9 +3,9 @@
 // program replays one: at eight points spread round the lap, the road's grey under and just
 // ahead of the car, the car's model where the console draws its car, the sky above the
 // horizon and the ground below it, and the HUD's text as the console draws it; in the modern
-// modes two more points of the next lap drawn at MSAA 4x, and the same lap over a second ground
-// folder, another size and level with water beside the course. Each drive is a suite of its own, so that
-// the suites' processes run them side by side.
+// modes two more points of the next lap drawn at MSAA 4x, and in every mode the same lap over a
+// second ground folder, another size and level with water beside the course. Each drive is a
+// suite of its own, so that the suites' processes run them side by side.
 #include "demo_lap_rig.h"
 
 namespace qv::test {
@@ -22,6 +22,7 @@ class DemoLapModernD3D11GroundTest : public DemoLapRig {};
 class DemoLapModernD3D12Test : public DemoLapRig {};
 class DemoLapModernD3D12GroundTest : public DemoLapRig {};
 class DemoLapAdvancedD3D12Test : public DemoLapRig {};
+class DemoLapAdvancedD3D12GroundTest : public DemoLapRig {};
 
 TEST_F(DemoLapModernD3D11Test, TheWholeLapShowsTheRoadTheCarTheSkyAndTheHud)
 {
@@ -57,6 +58,15 @@ TEST_F(DemoLapAdvancedD3D12Test, TheWholeLapShowsTheRoadTheCarTheSkyAndTheHud)
 {
     ASSERT_NO_FATAL_FAILURE(startRenderer(LapMode::advancedD3D12, buildFolder()));
     ASSERT_NO_FATAL_FAILURE(driveLap(kLapPoints, kEvery, 0, kAdvancedDrawEvery));
+}
+
+TEST_F(DemoLapAdvancedD3D12GroundTest, TheLapOverASecondGroundFolder)
+{
+    std::filesystem::path folder;
+    ASSERT_NO_FATAL_FAILURE(secondGroundFolder(folder));
+    ASSERT_NO_FATAL_FAILURE(startRenderer(LapMode::advancedD3D12, folder));
+    ASSERT_NO_FATAL_FAILURE(driveLap(kLapPoints, kEvery, 0, kAdvancedDrawEvery));
+    expectWaterBeside();
 }
 
 } // namespace
