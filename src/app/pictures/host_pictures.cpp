@@ -226,7 +226,7 @@ double HostPictures::recall(const std::string& reason)
     return 0.0;
 }
 
-double HostPictures::recallFor(const std::string& reason, const std::function<bool()>& stopAsked)
+double HostPictures::recallFor(const std::string& reason, const RenderLease::StopCheck& stopAsked)
 {
     const auto report = [this, &reason](double ms) {
         const std::string message = watchdogMessage(ms, loop_.describeState(plat::monotonicNs()), reason);

@@ -40,11 +40,11 @@ public:
         std::function<void()> takeLentFrame;
         // The debug port's "render pause": a held game presents nothing.
         std::function<bool()> renderPaused;
-        // Asked while a recall waits for a picture the device is still drawing: whether the
-        // run was asked to stop meanwhile. A yes calls leaveForStop, which leaves the run's
+        // Asked while a recall waits for a picture the device is still drawing, with the ms
+        // waited so far: whether the run was asked to stop meanwhile. A yes calls leaveForStop, which leaves the run's
         // loop (it throws) with the renderer still lent, for the program's end to take back
         // within its bound. Without both, a recall waits as long as the picture takes.
-        std::function<bool()> stopAsked;
+        RenderLease::StopCheck stopAsked;
         std::function<void()> leaveForStop;
     };
 
@@ -108,7 +108,7 @@ private:
     // What a lend and scheduled poses both do before the wake.
     void handOver(DisplayPacer& pacer, const PictureLoop::Plan& plan, const PictureLoop::Job& job);
     void takeLoopRecord(double waitedMs);
-    double recallFor(const std::string& reason, const std::function<bool()>& stopAsked = {});
+    double recallFor(const std::string& reason, const RenderLease::StopCheck& stopAsked = {});
     void onAccess();
     std::string threadsReport();
 

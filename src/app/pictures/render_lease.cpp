@@ -138,7 +138,7 @@ void RenderLease::wake()
     lendEvent_->set();
 }
 
-double RenderLease::waitParked(const Report& report, const std::function<bool()>& stopAsked)
+double RenderLease::waitParked(const Report& report, const StopCheck& stopAsked)
 {
     if (!lent_)
         return 0.0;
@@ -154,9 +154,9 @@ double RenderLease::waitParked(const Report& report, const std::function<bool()>
             timeoutMs = std::min(timeoutMs, stopTurnMs);
         if (parkedEvent_->wait(static_cast<int64_t>(timeoutMs * nsPerMs)))
             break;
-        if (stopAsked && stopAsked())
-            return msSince(t0);
         const double elapsed = msSince(t0);
+        if (stopAsked && stopAsked(elapsed))
+            return elapsed;
         if (elapsed < reportAtMs)
             continue;
         if (!reported)

@@ -133,7 +133,7 @@ TEST_F(HostPicturesTest, ARecallKeptWaitingByAPictureThatDoesNotComeEndsWhenTheS
     bool ending = false;
     HostPictures::Reach reach;
     // The stop is asked while the third look finds the picture still drawn.
-    reach.stopAsked = [&asks, &ending] { return !ending && ++asks == 3; };
+    reach.stopAsked = [&asks, &ending](double) { return !ending && ++asks == 3; };
     reach.leaveForStop = [] { throw LeftForStop{}; };
     HostPictures pictures(settings, presentation, reach);
     ASSERT_TRUE(pictures.startThread([done](RenderLease&) { done.wait(); }));
