@@ -122,6 +122,14 @@ public:
     [[nodiscard]] virtual bool open(const std::string& title, int32_t width, int32_t height, std::string& reason) = 0;
     // Takes the next waiting message; false when none waits.
     virtual bool nextMessage(WindowMessage& message) = 0;
+    // Whether a quit or a close of this window waits among the messages (with the signal
+    // that asked for it, 0 when none did), every message left for nextMessage: what the
+    // program asks while it waits for other work. A window without a queue to look into says no.
+    virtual bool stopWaiting(int32_t& signal)
+    {
+        signal = 0;
+        return false;
+    }
     // Sleeps until a message arrives or the time is up.
     virtual void waitForInput(int32_t milliseconds) = 0;
     // Waits for the compositor's next frame; false when there is no compositor to wait for.

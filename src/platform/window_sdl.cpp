@@ -162,6 +162,24 @@ bool SdlWindow::open(const std::string& title, int32_t width, int32_t height, st
     return true;
 }
 
+bool SdlWindow::stopWaiting(int32_t& signal)
+{
+    signal = stopSignal();
+    if (signal != 0)
+        return true;
+    SDL_PumpEvents();
+    SDL_Event waiting[64];
+    const int count = SDL_PeepEvents(waiting, 64, SDL_PEEKEVENT, SDL_QUIT, SDL_WINDOWEVENT);
+    const uint32_t id = window_ ? SDL_GetWindowID(window_) : 0;
+    for (int i = 0; i < count; ++i) {
+        const SDL_Event& e = waiting[i];
+        if (e.type == SDL_QUIT ||
+            (e.type == SDL_WINDOWEVENT && e.window.windowID == id && e.window.event == SDL_WINDOWEVENT_CLOSE))
+            return true;
+    }
+    return false;
+}
+
 bool SdlWindow::nextMessage(WindowMessage& message)
 {
     if (!stopTold_ && stopSignal() != 0) {

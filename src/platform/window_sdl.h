@@ -18,6 +18,7 @@ public:
 
     [[nodiscard]] bool open(const std::string& title, int32_t width, int32_t height, std::string& reason) override;
     bool nextMessage(WindowMessage& message) override;
+    bool stopWaiting(int32_t& signal) override;
     void waitForInput(int32_t milliseconds) override;
     bool waitForCompositor() override;
     void setTitle(const std::string& text) override;

@@ -1589,4 +1589,69 @@ TEST(D3D12ExecutorTest, AnImageReadBackIntoItsOwnPagesIsReadBackRightAgainAfterT
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
+TEST(D3D12ExecutorTest, ABufferClearedThroughItsUnorderedViewIsFilledOnTheDeviceWhereItsElementIsAWord)
+{
+    // The buffer's bytes are the device's (a copy put them there): a clear the device fills in
+    // brings nothing back to the host; a clear of 16-bit elements is the host's, and brings
+    // the buffer back for it.
+    struct Case {
+        DXGI_FORMAT format;
+        D3D12_BUFFER_UAV_FLAGS flags;
+        uint32_t first, count, value;
+        std::vector<uint32_t> words; // the buffer's first eight words after the clear
+        bool onDevice;
+    };
+    const Case cases[] = {
+        {DXGI_FORMAT_R32_UINT,
+         D3D12_BUFFER_UAV_FLAG_NONE,
+         2,
+         3,
+         0xDEADBEEF,
+         {0, 1, 0xDEADBEEF, 0xDEADBEEF, 0xDEADBEEF, 5, 6, 7},
+         true},
+        {DXGI_FORMAT_R32_TYPELESS,
+         D3D12_BUFFER_UAV_FLAG_RAW,
+         1,
+         2,
+         0x01020304,
+         {0, 0x01020304, 0x01020304, 3, 4, 5, 6, 7},
+         true},
+        {DXGI_FORMAT_R16_UINT,
+         D3D12_BUFFER_UAV_FLAG_NONE,
+         3,
+         4,
+         0xBEEF,
+         {0, 0xBEEF0001, 0xBEEFBEEF, 0x0000BEEF, 4, 5, 6, 7},
+         false},
+    };
+    for (const Case& c : cases) {
+        D3d12ExecutorRig rig;
+        ASSERT_TRUE(rig.executor);
+        const ComPtr<ID3D12Resource> up = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 32);
+        uint32_t* mapped = nullptr;
+        ASSERT_EQ(up->Map(0, nullptr, reinterpret_cast<void**>(&mapped)), S_OK);
+        for (uint32_t i = 0; i < 8; ++i)
+            mapped[i] = i;
+        const ComPtr<ID3D12Resource> target = rig.buffer(D3D12_HEAP_TYPE_DEFAULT, 32,
+                                                         D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS);
+        rig.list->CopyBufferRegion(target.Get(), 0, up.Get(), 0, 32);
+        D3D12_UNORDERED_ACCESS_VIEW_DESC view{};
+        view.Format = c.format;
+        view.ViewDimension = D3D12_UAV_DIMENSION_BUFFER;
+        view.Buffer.FirstElement = c.first;
+        view.Buffer.NumElements = c.count;
+        view.Buffer.Flags = c.flags;
+        rig.device->CreateUnorderedAccessView(target.Get(), nullptr, &view, rig.cpu(0));
+        const UINT values[4] = {c.value, 0, 0, 0};
+        rig.list->ClearUnorderedAccessViewUint(rig.gpu(0), rig.cpu(0), target.Get(), values, 0, nullptr);
+        const ComPtr<ID3D12Resource> back = rig.buffer(D3D12_HEAP_TYPE_READBACK, 32);
+        rig.list->CopyBufferRegion(back.Get(), 0, target.Get(), 0, 32);
+        rig.run();
+        EXPECT_EQ(rig.words(back.Get(), 8), c.words) << c.format;
+        EXPECT_EQ(rig.executor->filled(), c.onDevice ? 1u : 0u) << c.format;
+        EXPECT_EQ(rig.executor->broughtBack(), c.onDevice ? 0u : 1u) << c.format;
+        EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+    }
+}
+
 } // namespace qv::plat::gfx::test

@@ -88,7 +88,8 @@ void DebugServer::handleLine(Client& client, const std::string& line)
         link_.sendReply(client, {}, true, {});
         return;
     }
-    if (host.beforeCommand)
+    // A quit needs no renderer: it is not held up by a picture the device is still drawing.
+    if (host.beforeCommand && words[0] != "quit")
         host.beforeCommand();
     std::string out;
     std::string err;

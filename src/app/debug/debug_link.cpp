@@ -35,6 +35,14 @@ unsigned long long seconds(int64_t ns)
     return static_cast<unsigned long long>(ns / 1'000'000'000);
 }
 
+// A line as the handler is given it: without its line end and trailing spaces.
+std::string trimmedLine(std::string line)
+{
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+        line.pop_back();
+    return line;
+}
+
 bool startsWith(const std::string& text, const char* prefix)
 {
     return text.rfind(prefix, 0) == 0;
@@ -170,6 +178,39 @@ void DebugLink::poll(int ms)
 {
     if (!listening())
         return;
+    const std::size_t known = gather(ms);
+    // Lines a look for one line left in a client's input are run here too, in their order.
+    std::size_t index = 0;
+    for (DebugClient& client : clients_) {
+        if (index++ == known)
+            break;
+        runLines(client);
+    }
+    finishPass();
+}
+
+DebugClient* DebugLink::takeFirstLine(const std::string& wanted)
+{
+    if (!listening())
+        return nullptr;
+    gather(0);
+    DebugClient* found = nullptr;
+    for (DebugClient& client : clients_) {
+        const std::size_t feed = client.input.find('\n');
+        if (client.socket == plat::noSocket || feed == std::string::npos ||
+            trimmedLine(client.input.substr(0, feed)) != wanted)
+            continue;
+        client.input.erase(0, feed + 1);
+        client.firstLineSeen = true;
+        found = &client;
+        break;
+    }
+    finishPass();
+    return found;
+}
+
+std::size_t DebugLink::gather(int ms)
+{
     removeClosedClients();
     // Replies left from earlier passes go on as far as their sockets take them.
     for (DebugClient& client : clients_)
@@ -181,24 +222,28 @@ void DebugLink::poll(int ms)
             readSet.push_back(client.socket);
     std::vector<plat::Socket> ready;
     const bool waited = sockets_->waitReadable(readSet, ms, ready);
-    const int64_t now = plat::monotonicNs();
-    if (waited && !ready.empty()) {
-        const auto isReady = [&ready](plat::Socket socket) {
-            return std::find(ready.begin(), ready.end(), socket) != ready.end();
-        };
-        // Clients accepted in this pass are read from the next one.
-        const std::size_t known = clients_.size();
-        if (isReady(listenSocket_))
-            acceptClients(now);
-        std::size_t index = 0;
-        for (DebugClient& client : clients_) {
-            if (index++ == known)
-                break;
-            if (client.socket != plat::noSocket && isReady(client.socket))
-                receive(client);
-        }
+    // Clients accepted in this pass are read from the next one.
+    const std::size_t known = clients_.size();
+    if (!waited || ready.empty())
+        return known;
+    const auto isReady = [&ready](plat::Socket socket) {
+        return std::find(ready.begin(), ready.end(), socket) != ready.end();
+    };
+    if (isReady(listenSocket_))
+        acceptClients(plat::monotonicNs());
+    std::size_t index = 0;
+    for (DebugClient& client : clients_) {
+        if (index++ == known)
+            break;
+        if (client.socket != plat::noSocket && isReady(client.socket))
+            receive(client);
     }
-    dropQuietClients(now);
+    return known;
+}
+
+void DebugLink::finishPass()
+{
+    dropQuietClients(plat::monotonicNs());
     removeClosedClients();
 }
 
@@ -219,7 +264,6 @@ bool DebugLink::looksLikeWebRequest(DebugClient& client, const std::string& line
 
 void DebugLink::receive(DebugClient& client)
 {
-    ++receiving_;
     uint8_t buffer[readPiece];
     while (true) {
         const plat::TransferResult got = sockets_->receive(client.socket, buffer);
@@ -238,14 +282,17 @@ void DebugLink::receive(DebugClient& client)
         if (got.count < readPiece)
             break;
     }
+}
+
+void DebugLink::runLines(DebugClient& client)
+{
+    ++receiving_;
     while (client.socket != plat::noSocket) {
         const std::size_t feed = client.input.find('\n');
         if (feed == std::string::npos)
             break;
-        std::string line = client.input.substr(0, feed);
+        const std::string line = trimmedLine(client.input.substr(0, feed));
         client.input.erase(0, feed + 1);
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
-            line.pop_back();
         if (looksLikeWebRequest(client, line))
             break;
         handler_.handleLine(client, line);

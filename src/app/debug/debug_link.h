@@ -53,13 +53,22 @@ public:
     plat::Socket listenSocket() const { return listenSocket_; }
     // Waits up to ms for a newcomer or bytes, takes them, and runs the complete lines.
     void poll(int ms);
+    // Takes in what the sockets hold without running a line, and takes out the first line
+    // of the first client whose next complete line is `wanted`: that client, or null. The
+    // other lines wait for the next poll, in their order.
+    DebugClient* takeFirstLine(const std::string& wanted);
     // The reply to a line: the text, then "ok" or "err" with the one-line reason.
     void sendReply(DebugClient& client, const std::string& out, bool ok, const std::string& err);
     // The clients connected; a closed one (no socket) stays listed while lines are run.
     std::list<DebugClient>& clients() { return clients_; }
 
 private:
+    // Newcomers accepted and the ready clients' bytes kept in their input, waiting up to ms;
+    // the count of clients read from (those accepted in this pass come after them).
+    std::size_t gather(int ms);
+    void finishPass();
     void receive(DebugClient& client);
+    void runLines(DebugClient& client);
     void removeClosedClients();
     void closeClient(DebugClient& client);
     // Sends what the socket takes now without waiting; a failed send closes the client.

@@ -17,6 +17,7 @@ namespace {
 constexpr uint64_t settleFrames = 1800;
 // Frames a plain pause waits for a frame that draws.
 constexpr int32_t pauseFrames = 3;
+constexpr const char* quitReply = "host exits at its next safe point\n";
 
 } // namespace
 
@@ -146,6 +147,17 @@ void DebugServer::service()
     answerWaiters(false);
 }
 
+bool DebugServer::takeQuit()
+{
+    Client* client = link_.takeFirstLine("quit");
+    if (!client)
+        return false;
+    paused = false;
+    quitRequested = true;
+    link_.sendReply(*client, quitReply, true, {});
+    return true;
+}
+
 void DebugServer::beforeRun()
 {
     if (!link_.listening())
@@ -252,7 +264,7 @@ bool DebugServer::cmdRun(const std::vector<std::string>& words, std::string& out
     } else if (word == "quit") {
         paused = false;
         quitRequested = true;
-        out = "host exits at its next safe point\n";
+        out = quitReply;
     } else if (word == "bp") {
         cmdBreakpoints(words, out, err);
     } else if (word == "watch") {

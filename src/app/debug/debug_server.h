@@ -108,6 +108,9 @@ public:
     // Once a frame, from the slice hook: the frame's steps and holds, then the sockets.
     void poll();
     void service();
+    // While the run waits for the device: a `quit` a client sent meanwhile, taken ahead of
+    // the lines behind it, answered and asked for (quitRequested); false when none came.
+    bool takeQuit();
     void beforeRun();
     void onIndirectJump(uint32_t target, uint32_t from);
     void onInstruction(CPU& cpu, uint32_t word);

@@ -50,6 +50,17 @@ void HostWindow::pumpMessages()
     cursorKept = false;
 }
 
+bool HostWindow::takeStopWaiting()
+{
+    int32_t signal = 0;
+    if (!window || !window->stopWaiting(signal))
+        return false;
+    open = false;
+    if (signal != 0)
+        stopSignal = signal;
+    return true;
+}
+
 void HostWindow::handleMessage(const WindowMessage& message)
 {
     using Kind = WindowMessage::Kind;

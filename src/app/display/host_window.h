@@ -58,6 +58,10 @@ public:
     // Handles every waiting message, then reports a change of front state or monitor and
     // lets go of a cursor nobody keeps.
     void pumpMessages();
+    // While the main thread waits for other work: a quit or a close waiting for the window,
+    // taken as the pump takes it (open falls, the signal is kept); the other messages stay
+    // queued for the pump.
+    bool takeStopWaiting();
     // The window's handling of one message.
     void handleMessage(const plat::WindowMessage& message);
     // Sizes the client, made smaller to fit the monitor's work area unless bigWindow, and

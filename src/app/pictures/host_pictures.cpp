@@ -206,7 +206,14 @@ void HostPictures::takeLoopRecord(double waitedMs)
 double HostPictures::recall(const std::string& reason)
 {
     if (lease_.lent()) {
-        const double wait = recallFor(reason);
+        double wait = 0.0;
+        if (reach_.stopAsked && reach_.leaveForStop) {
+            wait = recallFor(reason, reach_.stopAsked);
+            // Asked to stop while the picture is still drawn: the run ends without it.
+            if (lease_.lent())
+                reach_.leaveForStop();
+        }
+        wait += recallFor(reason);
         takeLoopRecord(wait);
         recallWaitMs_ += wait;
         return wait;
@@ -219,9 +226,9 @@ double HostPictures::recall(const std::string& reason)
     return 0.0;
 }
 
-double HostPictures::recallFor(const std::string& reason)
+double HostPictures::recallFor(const std::string& reason, const RenderLease::StopCheck& stopAsked)
 {
-    return lease_.waitParked([this, &reason](double ms) {
+    const auto report = [this, &reason](double ms) {
         const std::string message = watchdogMessage(ms, loop_.describeState(plat::monotonicNs()), reason);
         if (reach_.writeEvent)
             reach_.writeEvent(message);
@@ -229,7 +236,8 @@ double HostPictures::recallFor(const std::string& reason)
             logLine("pictures", "%s", watchdogLogLine(message).c_str());
         ++watchdogReports_;
         lastWatchdog_ = message;
-    });
+    };
+    return lease_.waitParked(report, stopAsked);
 }
 
 void HostPictures::onAccess()

@@ -40,6 +40,12 @@ public:
         std::function<void()> takeLentFrame;
         // The debug port's "render pause": a held game presents nothing.
         std::function<bool()> renderPaused;
+        // Asked while a recall waits for a picture the device is still drawing, with the ms
+        // waited so far: whether the run was asked to stop meanwhile. A yes calls leaveForStop, which leaves the run's
+        // loop (it throws) with the renderer still lent, for the program's end to take back
+        // within its bound. Without both, a recall waits as long as the picture takes.
+        RenderLease::StopCheck stopAsked;
+        std::function<void()> leaveForStop;
     };
 
     HostPictures(const GraphicsSettings& settings, Presentation& presentation, Reach reach);
@@ -69,6 +75,7 @@ public:
     // the backend once without asking, so the access hook takes it back.
     void lend();
     // Takes the renderer back and hands the loop's record to the pacer; the ms waited.
+    // A stop asked while it waits leaves through the reach's leaveForStop.
     double recall(const std::string& reason) override;
     // The `threads` command's reply.
     std::string threadsCommand(const std::string& argument);
@@ -101,7 +108,7 @@ private:
     // What a lend and scheduled poses both do before the wake.
     void handOver(DisplayPacer& pacer, const PictureLoop::Plan& plan, const PictureLoop::Job& job);
     void takeLoopRecord(double waitedMs);
-    double recallFor(const std::string& reason);
+    double recallFor(const std::string& reason, const RenderLease::StopCheck& stopAsked = {});
     void onAccess();
     std::string threadsReport();
 

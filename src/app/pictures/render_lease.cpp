@@ -22,6 +22,8 @@ namespace qv {
 namespace {
 
 constexpr double longWaitMs = 100.0;
+// How often a wait with a stop check asks it.
+constexpr double stopTurnMs = 20.0;
 
 uint32_t readMxcsr()
 {
@@ -136,7 +138,7 @@ void RenderLease::wake()
     lendEvent_->set();
 }
 
-double RenderLease::waitParked(const Report& report)
+double RenderLease::waitParked(const Report& report, const StopCheck& stopAsked)
 {
     if (!lent_)
         return 0.0;
@@ -144,22 +146,25 @@ double RenderLease::waitParked(const Report& report)
     askedBack_ = true;
     askBackEvent_->set();
     bool reported = false;
+    double reportAtMs = longWaitMs; // the report's next due time, from the recall's start
     for (;;) {
-        double timeoutMs = 1000.0;
-        if (!reported) {
-            const double waited = static_cast<double>(static_cast<int64_t>(msSince(t0)));
-            timeoutMs = waited < longWaitMs ? longWaitMs - waited : 1.0;
-        }
+        const double waited = static_cast<double>(static_cast<int64_t>(msSince(t0)));
+        double timeoutMs = waited < reportAtMs ? reportAtMs - waited : 1.0;
+        if (stopAsked)
+            timeoutMs = std::min(timeoutMs, stopTurnMs);
         if (parkedEvent_->wait(static_cast<int64_t>(timeoutMs * nsPerMs)))
             break;
         const double elapsed = msSince(t0);
-        if (!reported && elapsed < longWaitMs)
+        if (stopAsked && stopAsked(elapsed))
+            return elapsed;
+        if (elapsed < reportAtMs)
             continue;
         if (!reported)
             ++counts_.longWaits;
         if (report)
             report(elapsed);
         reported = true;
+        reportAtMs = elapsed + 1000.0;
     }
     lent_ = false;
     const double wait = msSince(t0);

@@ -42,8 +42,11 @@ public:
     void wake();
     // Asks the renderer back and waits, as long as it takes, until the thread has parked;
     // the ms waited (0 when nothing was lent). The report is called at 100 ms and then
-    // about once a second.
-    double waitParked(const Report& report = {});
+    // about once a second. With a stop check, it is asked every 20 ms or so while the wait
+    // lasts, told the ms waited so far, and a yes ends the wait with the renderer still lent
+    // (lent() stays true): the thread has been asked back and parks when its picture is done.
+    using StopCheck = std::function<bool(double waitedMs)>;
+    double waitParked(const Report& report = {}, const StopCheck& stopAsked = {});
     // Takes the renderer back and ends the thread.
     void stopThread();
 

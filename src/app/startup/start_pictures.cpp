@@ -3,6 +3,7 @@
 #include "app/pacing/pace_record.h"
 #include "app/pictures/host_pictures.h"
 #include "app/startup/host_objects.h"
+#include "app/startup/slice_hook.h"
 #include "base/time_units.h"
 #include "console/system.h"
 #include "platform/clock.h"
@@ -10,6 +11,13 @@
 #include <memory>
 
 namespace qv {
+
+namespace {
+
+// How long a recall waits before it looks for a close in the window's queue.
+constexpr double windowLookMs = 100.0;
+
+} // namespace
 
 void attachPictures(HostObjects& host)
 {
@@ -25,6 +33,16 @@ void attachPictures(HostObjects& host)
     // renderer is taken back before the next refresh touches the world again.
     reach.pose = [&host](double worldTime) { return host.world.drawPose(worldTime); };
     reach.dataEnd = [&host] { return host.world.dataEnd(); };
+    // A stop asked while the game's thread waits for a picture still drawn ends the run
+    // there, as the window's pump or the debug port's poll would have ended it; once the
+    // end has begun its own waits are bounded instead. The window's queue is looked into
+    // only in a wait that has lasted: the pictures' thread may be presenting into it.
+    reach.stopAsked = [&host](double waitedMs) {
+        if (host.stopDeadline.armed())
+            return false;
+        return host.debug.takeQuit() || (waitedMs >= windowLookMs && host.window.takeStopWaiting());
+    };
+    reach.leaveForStop = [] { throw Quit{}; };
     // The old object goes first, so its access hook is off the renderer set before the new one's is on.
     host.pictures.reset();
     auto made = std::make_unique<HostPictures>(setup.settings, setup.presentation, std::move(reach));

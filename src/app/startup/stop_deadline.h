@@ -23,6 +23,8 @@ public:
 
     // Starts the bound once; a second arm changes nothing.
     void arm(double seconds, int exitCode);
+    // The end has begun: its waits are bounded.
+    bool armed() const { return thread_.joinable(); }
 
 private:
     void watch(double seconds, int exitCode);

@@ -583,13 +583,31 @@ void D3d12CommandList::clearUnordered(const char* call, D3D12_CPU_DESCRIPTOR_HAN
     const uint32_t element = raw ? 4 : formatInfo(view.format()).blockBytes;
     const uint32_t scale = view.stride && raw ? view.stride / 4 : 1;
     std::vector<uint8_t> value(block, block + element);
-    record(D3D12_AUTO_BREADCRUMB_OP_CLEARUNORDEREDACCESSVIEW, {{view.resource}}, [=, this] {
-        const Box box{
-            uint32_t(view.buffer.first * scale), 0, 0, uint32_t((view.buffer.first + view.buffer.count) * scale), 1, 1};
-        std::string why;
-        if (!fillRegion(view.resource->memory(), 0, &box, value.data(), element, why))
-            fail(call, why);
-    });
+    record(
+        D3D12_AUTO_BREADCRUMB_OP_CLEARUNORDEREDACCESSVIEW,
+        [=, this] {
+            const Box box{uint32_t(view.buffer.first * scale),
+                          0,
+                          0,
+                          uint32_t((view.buffer.first + view.buffer.count) * scale),
+                          1,
+                          1};
+            // A value of one 32-bit word is filled in on the device, so a buffer the device
+            // holds is neither brought back nor sent again for it.
+            D3d12Executor* executor = device().executor();
+            uint32_t word = 0;
+            std::memcpy(&word, value.data(), std::min<size_t>(value.size(), sizeof word));
+            if (executor && element == sizeof word &&
+                executor->fillBuffer(*view.resource, uint64_t(box.left) * element,
+                                     uint64_t(box.right - box.left) * element, word))
+                return;
+            if (executor)
+                executor->hostReads(*view.resource);
+            std::string why;
+            if (!fillRegion(view.resource->memory(), 0, &box, value.data(), element, why))
+                fail(call, why);
+        },
+        false);
 }
 
 void D3d12CommandList::ClearUnorderedAccessViewUint(D3D12_GPU_DESCRIPTOR_HANDLE, D3D12_CPU_DESCRIPTOR_HANDLE cpu,

@@ -82,6 +82,9 @@ public:
     // Copies on the device, in the work's order, the memory left alone. False, with nothing
     // recorded, when the host has to (a copy the device's commands do not take as it is).
     [[nodiscard]] virtual bool copy(const D3d12Copy& copy) = 0;
+    // Fills `size` bytes of a buffer from `offset` on with a 32-bit word on the device, in the
+    // work's order, the memory left alone. False, with nothing recorded, when the host has to.
+    [[nodiscard]] virtual bool fillBuffer(D3d12Resource& buffer, uint64_t offset, uint64_t size, uint32_t word) = 0;
     // Ticks a second of the device's clock of its work; 0 when it keeps none.
     virtual uint64_t timestampFrequency() const = 0;
     // Records a timestamp at this place in the work: the ticket that reads it, 0 when none

@@ -47,5 +47,33 @@ TEST(DebugLinkTest, CompleteLinesReachTheHandlerAndItsRepliesGoBack)
     EXPECT_EQ(link.port(), 4711);
 }
 
+TEST(DebugLinkTest, ALineLookedForIsTakenOnlyWhereItComesFirstAndTheRestRunInOrderLater)
+{
+    auto made = std::make_unique<plat::FakeSockets>();
+    plat::FakeSockets& net = *made;
+    EchoHandler handler;
+    DebugLink link(std::move(made), handler);
+    handler.link = &link;
+    std::string reason;
+    ASSERT_TRUE(link.listen(4711, reason)) << reason;
+    const plat::Socket busy = net.connect(4711);
+    const plat::Socket stopping = net.connect(4711);
+    // Newcomers are accepted by one look and read by the next; neither runs a line.
+    EXPECT_EQ(link.takeFirstLine("quit"), nullptr);
+    net.peerSend(busy, "status\nquit\n");
+    net.peerSend(stopping, "quit  \r\nafter\n");
+    DebugClient* taken = link.takeFirstLine("quit");
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->socket, link.clients().back().socket);
+    EXPECT_TRUE(handler.lines.empty());
+    // The busy client's quit comes after a line of its own, so it is not taken ahead of it.
+    EXPECT_EQ(link.takeFirstLine("quit"), nullptr);
+
+    link.poll(0);
+    EXPECT_EQ(handler.lines, (std::vector<std::string>{"status", "quit", "after"}));
+    EXPECT_EQ(net.peerTake(busy), "said status\nok\nsaid quit\nok\n");
+    EXPECT_EQ(net.peerTake(stopping), "said after\nok\n");
+}
+
 } // namespace
 } // namespace qv::test

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 namespace qv {
@@ -119,6 +120,39 @@ TEST_F(HostPicturesTest, WatchdogSpeaksAtATenthAndThenEachSecondOfVirtualTime)
     EXPECT_EQ(pictures.takeRecallWaitMs(), 0.0);
     EXPECT_NE(pictures.threadsCommand("").find("the watchdog spoke 3 time(s); the last: " + events.back() + "\n"),
               std::string::npos);
+}
+
+// What the host's leaveForStop throws to leave the run's loop.
+struct LeftForStop {};
+
+TEST_F(HostPicturesTest, ARecallKeptWaitingByAPictureThatDoesNotComeEndsWhenTheStopIsAsked)
+{
+    std::promise<void> pictureDone;
+    std::shared_future<void> done = pictureDone.get_future().share();
+    int asks = 0;
+    bool ending = false;
+    HostPictures::Reach reach;
+    // The stop is asked while the third look finds the picture still drawn.
+    reach.stopAsked = [&asks, &ending](double) { return !ending && ++asks == 3; };
+    reach.leaveForStop = [] { throw LeftForStop{}; };
+    HostPictures pictures(settings, presentation, reach);
+    ASSERT_TRUE(pictures.startThread([done](RenderLease&) { done.wait(); }));
+    pictures.lend();
+
+    EXPECT_THROW(pictures.recall("the game's vblank"), LeftForStop);
+    EXPECT_EQ(asks, 3);
+    // The renderer stays with the thread still drawing; nothing counts it taken back.
+    EXPECT_TRUE(pictures.lease().lent());
+    EXPECT_EQ(pictures.lease().counts().recalls, 0u);
+
+    // The program's end takes it back once the picture is done, asking no stop.
+    ending = true;
+    pictureDone.set_value();
+    pictures.end();
+    EXPECT_FALSE(pictures.lease().lent());
+    EXPECT_FALSE(pictures.lease().started());
+    EXPECT_EQ(pictures.lease().counts().recalls, 1u);
+    EXPECT_EQ(asks, 3);
 }
 
 } // namespace

@@ -17,6 +17,7 @@ namespace {
 
 constexpr VulkanScope kCopyReads{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_READ_BIT};
 constexpr VulkanScope kCopyWrites{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT};
+constexpr VulkanScope kFillWrites{VK_PIPELINE_STAGE_2_CLEAR_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT};
 
 // A texture the copy commands take as its memory lays it: one plane, one sample, no depth.
 bool plainTexture(D3d12Resource& resource)
@@ -202,19 +203,42 @@ bool VulkanD3d12Executor::copy(const D3d12Copy& c)
     }
     ownUseDone(*f, f->image.image ? fromLayout : VK_IMAGE_LAYOUT_GENERAL, kCopyReads);
     ownUseDone(*t, t->image.image ? toLayout : VK_IMAGE_LAYOUT_GENERAL, kCopyWrites);
+    deviceWrote(*t);
+    ++copied_;
+    return true;
+}
+
+bool VulkanD3d12Executor::fillBuffer(D3d12Resource& buffer, uint64_t offset, uint64_t size, uint32_t word)
+{
+    std::lock_guard hold(lock_);
+    const uint64_t bytes = buffer.memory().byteSize();
+    if (!buffer.isBuffer() || size == 0 || offset % 4 != 0 || size % 4 != 0 || offset > bytes || size > bytes - offset)
+        return false;
+    std::string reason;
+    Tracked* t = prepare(buffer, reason);
+    if (!t)
+        return false;
+    ownUse(*t, VK_IMAGE_LAYOUT_GENERAL, kFillWrites);
+    vkCmdFillBuffer(recording(), t->buffer.buffer, offset, size, word);
+    ownUseDone(*t, VK_IMAGE_LAYOUT_GENERAL, kFillWrites);
+    deviceWrote(*t);
+    ++filled_;
+    return true;
+}
+
+void VulkanD3d12Executor::deviceWrote(Tracked& t)
+{
     submissions_->markUsed();
-    t->uploaded = target.writeCount();
+    t.uploaded = t.resource->memory().writeCount();
     // A buffer in its resource's own pages takes the bytes there as the work runs, and the
     // host reads them once it is done; any other holds the newest bytes on the device, and
     // its memory is not uploaded over them.
-    if (t->buffer.pages.lent) {
-        ownUse(*t, VK_IMAGE_LAYOUT_GENERAL, {VK_PIPELINE_STAGE_2_HOST_BIT, VK_ACCESS_2_HOST_READ_BIT});
-        t->newer = false;
+    if (t.buffer.pages.lent) {
+        ownUse(t, VK_IMAGE_LAYOUT_GENERAL, {VK_PIPELINE_STAGE_2_HOST_BIT, VK_ACCESS_2_HOST_READ_BIT});
+        t.newer = false;
     } else {
-        t->newer = true;
+        t.newer = true;
     }
-    ++copied_;
-    return true;
 }
 
 } // namespace qv::plat::gfx

@@ -80,8 +80,9 @@ public:
     uint64_t ringBlocks() const { return ringBlocks_; }
     // Resources whose bytes the work wrote were given back to their memory, for the host.
     uint64_t broughtBack() const { return broughtBack_; }
-    // The list's copies run on the device.
+    // The list's copies run on the device, and the buffer fills.
     uint64_t copied() const { return copied_; }
+    uint64_t filled() const { return filled_; }
     // Uses the executor ordered because no barrier of the list did.
     uint64_t unbarriered() const { return unbarriered_; }
     // Renderings begun, and draws recorded: draws into the same targets with nothing between
@@ -99,6 +100,7 @@ public:
     void barriers(const std::vector<D3d12ListBarrier>& group) override;
     [[nodiscard]] bool clearTarget(D3d12Resource& resource, const D3d12TargetClear& clear) override;
     [[nodiscard]] bool copy(const D3d12Copy& copy) override;
+    [[nodiscard]] bool fillBuffer(D3d12Resource& buffer, uint64_t offset, uint64_t size, uint32_t word) override;
     uint64_t timestampFrequency() const override;
     uint64_t writeTimestamp() override;
     [[nodiscard]] bool resolveTimestamps(const std::vector<uint64_t>& tickets, D3d12Resource& buffer,
@@ -321,6 +323,8 @@ private:
     // records them.
     void ownUse(Tracked& t, VkImageLayout layout, const VulkanScope& scope);
     void ownUseDone(Tracked& t, VkImageLayout layout, const VulkanScope& scope);
+    // After a copy or a fill into it: where its newest bytes are.
+    void deviceWrote(Tracked& t);
     void uploadImage(Tracked& t);
     // Fills an image whose memory was never written with the zeros it holds, on the device;
     // false for a format only copies fill.
@@ -416,6 +420,7 @@ private:
     uint64_t ringBlocks_ = 0;
     uint64_t broughtBack_ = 0;
     uint64_t copied_ = 0;
+    uint64_t filled_ = 0;
     uint64_t unbarriered_ = 0;
     uint64_t orderedSerial_ = 0; // the recording that begins with its full barrier
     // The barriers due before the work that needs them; their batch, the one Tracked::heldIn
