@@ -23,9 +23,10 @@ void PosedDrawFiller::fillDraw(const ModelDrawContext& context, ModelDrawBlock& 
     const ModelDraw given = draw;
     const std::vector<uint32_t> widths(context.widths.begin(), context.widths.end());
     const std::vector<uint32_t> heights(context.heights.begin(), context.heights.end());
+    PlacedModel::Cavities cavities;
+    posed.drawCavities({context.cavities, context.flames}, context.origin.data(), cavities);
     posed.drawConstants(posed.asset->groups[context.primitive], context.role, context.level, PlacedModel::Matrix{},
-                        context.shadowIndex, context.shadowTexel, context.morphView, widths, heights, given.mdCavity,
-                        draw);
+                        context.shadowIndex, context.shadowTexel, context.morphView, widths, heights, cavities, draw);
     // The slice's matrix as the passes keep it, a row after a row; none keeps the block's.
     const std::array<ModelDraw::Row*, 4> rows = {&draw.mdShadow0, &draw.mdShadow1, &draw.mdShadow2, &draw.mdShadow3};
     const std::array<ModelDraw::Row, 4> kept = {given.mdShadow0, given.mdShadow1, given.mdShadow2, given.mdShadow3};

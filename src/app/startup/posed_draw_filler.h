@@ -2,8 +2,9 @@
 
 // A posed model's draw blocks as its package's pose fills them: each primitive's morph
 // weights and rows, its level and fade, its texel sizes, colour scale and material tint,
-// and the self-shadow slice's matrix the pass hands over, over the block the pass set up;
-// the cavities and the rows the pose has no say in keep the pass's values.
+// the self-shadow slice's matrix the pass hands over and the nozzles' cavities from the
+// pass's origin, over the block the pass set up; the rows the pose has no say in keep the
+// pass's values.
 
 #include "model/placed_model.h"
 #include "render/model_pass/model_frame_views.h"

@@ -106,6 +106,7 @@ std::vector<std::unique_ptr<IRenderer>> rendererSet(HostSetup& setup, StageFolde
     auto d3d12 = std::make_unique<D3D12Renderer>(std::make_unique<BackendSettingsSource>(setup.settings),
                                                  std::make_unique<RendererSettingsSource>(setup.settings),
                                                  setup.titleModule, setup.adapters);
+    d3d12->shareShaderLog(setup.shaderLog);
     d3d12->readStagesFrom(folders);
     d3d12->readStructuresWith(readGroundStructures);
     made.push_back(std::move(d3d12));

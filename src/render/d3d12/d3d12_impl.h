@@ -33,6 +33,7 @@
 #include "render/present/present_timings.h"
 #include "render/present/present_window.h"
 #include "render/reports/resolve_records.h"
+#include "render/shaders/shader_log.h"
 #include "world/atmosphere/atmo_table_watch.h"
 #include "world/options/backend_settings.h"
 #include "world/options/renderer_options_source.h"
@@ -423,6 +424,9 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     std::unique_ptr<plat::gfx::D3d12Entry> entry;
     std::filesystem::path cacheFolder;
     std::filesystem::path programFolder;
+    // The shader log whose define lines both backends put in front of their programs: the
+    // host's, or this renderer's own when none was shared.
+    std::shared_ptr<ShaderLog> shaderLog = std::make_shared<ShaderLog>();
 
     plat::Window* hostWindow = nullptr;
     PresentWindow surface;

@@ -45,6 +45,12 @@ D3D12Renderer::D3D12Renderer(std::unique_ptr<BackendSettings> settings,
     resolve.terrain->backendDrawsStructures = true;
 }
 
+void D3D12Renderer::shareShaderLog(std::shared_ptr<ShaderLog> log)
+{
+    if (log)
+        impl_->shaderLog = std::move(log);
+}
+
 void D3D12Renderer::readStagesFrom(StageFolderSource& folders)
 {
     impl_->resolve.folders = &folders;

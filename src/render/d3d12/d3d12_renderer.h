@@ -15,6 +15,7 @@ class BackendSettings;
 class RendererOptionsSource;
 class TitleModule;
 class StageFolderSource;
+struct ShaderLog;
 struct StructureSet;
 
 namespace plat::gfx {
@@ -40,6 +41,10 @@ public:
 
     // The folders' structures are read with this reader (none: they are not read).
     void readStructuresWith(std::function<void(const std::string& groundFolder, StructureSet& set)> read);
+
+    // The host's shader log, whose define lines (renderer.shader_defines) this backend sets
+    // and compiles with, as the other backend does; before the start.
+    void shareShaderLog(std::shared_ptr<ShaderLog> log);
 
     // The stage folders this backend reads a frame's stage from: the host's own, which read
     // their scenery as model packages (its own registry until then).

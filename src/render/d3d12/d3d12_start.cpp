@@ -136,7 +136,7 @@ bool D3D12Renderer::Impl::createDevice(std::string* error)
         if (!pipelines.startOnDevice(error))
             return false;
         const DxcLoader dxc(programFolder, std::make_shared<gfx::GlslangCompiler>());
-        if (!programSet.createPrograms(settings.get(), dxc, cacheFolder, programs, pipelines, false,
+        if (!programSet.createPrograms(settings.get(), *shaderLog, dxc, cacheFolder, programs, pipelines, false,
                                        std::thread::hardware_concurrency(), error))
             return false;
         createFixedStates(gpu, fixedStates);

@@ -253,8 +253,8 @@ void hideModelDraws(SceneResolve& scene, const std::vector<DrawCmd>* draws)
 
 } // namespace
 
-uint32_t findWorldViewport(const SceneResolve& scene, const SceneCapture& capture, const std::vector<DrawCmd>& draws,
-                           const PassCamera* camera, WorldViewport& viewport)
+uint32_t SceneResolve::cameraView(const SceneCapture& capture, const std::vector<DrawCmd>& draws,
+                                  const PassCamera* camera, WorldViewport& viewport) const
 {
     if (!camera)
         return noDraw;
@@ -270,10 +270,10 @@ uint32_t findWorldViewport(const SceneResolve& scene, const SceneCapture& captur
             continue;
         const CaptureTransform& t = frame->transforms[vertex.transform];
         // The camera of the frame's list for the vertex's projection must be the one given.
-        const auto own = std::find_if(scene.passCameras.begin(), scene.passCameras.end(), [&](const PassCamera& c) {
+        const auto own = std::find_if(passCameras.begin(), passCameras.end(), [&](const PassCamera& c) {
             return c.valid && c.lensH == t.h && c.offsetX == t.ofx && c.offsetY == t.ofy;
         });
-        if (own == scene.passCameras.end() || &*own != camera)
+        if (own == passCameras.end() || &*own != camera)
             continue;
         const DrawCmd& cmd = draws[link.command];
         viewport = WorldViewport{};
@@ -353,9 +353,9 @@ void resolveFrameModels(SceneResolve& scene, const SceneCapture& capture, const 
     const PassCamera* positioned = firstPositionedCamera(scene.passCameras);
     uint32_t viewportDraw = noDraw;
     if (worldDrawn || (depth && draws)) {
-        viewportDraw = findWorldViewport(scene, capture, *draws, positioned, scene.worldViewport);
+        viewportDraw = scene.cameraView(capture, *draws, positioned, scene.worldViewport);
         if (!positioned && depth) {
-            findWorldViewport(scene, capture, *draws, firstValidCamera(scene.passCameras), scene.worldViewport);
+            scene.cameraView(capture, *draws, firstValidCamera(scene.passCameras), scene.worldViewport);
             viewportDraw = noDraw;
         }
     }

@@ -364,6 +364,11 @@ public:
     // vertices' colours before the fog.
     void noteGroundDraw(const SceneCapture& capture, const CaptureLink* link, const DrawCmd& cmd);
     StarPlace starPlace(size_t star) const;
+    // The frame's camera view: fills the viewport from the first linked draw whose first
+    // vertex was drawn through the camera's projection (the camera one of this frame's
+    // passes found); gives that draw's index, or noDraw (the viewport left alone).
+    uint32_t cameraView(const SceneCapture& capture, const std::vector<DrawCmd>& draws, const PassCamera* camera,
+                        WorldViewport& viewport) const;
     // The record the draw's texture identity names, counted for the part as found or
     // missing (with the reason); null when none.
     const TextureIdRecord* lookupTextureId(const SceneCapture& capture, const DrawCmd& cmd, uint32_t part);

@@ -97,8 +97,9 @@ using ModelDrawBlock = std::array<float, 112>;
 
 // What the pass hands the filler of one primitive's block: the primitive, its role and the
 // level drawn, the self-shadow record chosen (its matrix; the slot's shadow index and the
-// record's texel size, 0 without an index), whether the copy's morph rows can be read, and
-// the copy's picture sizes.
+// record's texel size, 0 without an index), whether the copy's morph rows can be read, the
+// copy's picture sizes, and the origin the node rows are taken from (the eye) with whether
+// the frame draws the nozzles' cavities and their flames.
 struct ModelDrawContext {
     size_t primitive = 0;
     int32_t role = 0;
@@ -109,6 +110,9 @@ struct ModelDrawContext {
     bool morphView = false;
     std::span<const uint32_t> widths{};
     std::span<const uint32_t> heights{};
+    std::array<double, 3> origin{};
+    bool cavities = false;
+    bool flames = false;
 };
 
 // Fills a primitive's per-draw block from the placed model it belongs to; lent by the

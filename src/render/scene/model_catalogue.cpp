@@ -5,6 +5,11 @@
 
 namespace qv {
 
+uint32_t CatalogueEntry::dropsOfKind(ObjectEffect kind) const
+{
+    return partsOfEffect(parts, kind);
+}
+
 int32_t ModelCatalogue::pickScheme(const std::vector<std::string>&, int32_t previous, const std::vector<uint64_t>&,
                                    std::string& status)
 {

@@ -5,6 +5,7 @@
 // package's state and measures by name. The host implements it over the model packages,
 // which the frame builder does not reach itself.
 
+#include "core/scene_parts.h"
 #include "cpu/gte_light_setup.h"
 #include "render/model_pass/frame_exhausts.h"
 #include "render/scene/placement_pose.h"
@@ -43,6 +44,10 @@ struct CatalogueEntry {
     float leaveSeconds = 0.0f; // 0: a body never starts at a station
     float reach = 0.0f;        // metres within which a station is found
     uint32_t parts = 0;        // bit p: the entry's models draw scene part p themselves
+
+    // The entry's parts whose rows show the effect: the exhausts and flames its models
+    // draw, the glows of their lit emitters, the smoke their motors make.
+    uint32_t dropsOfKind(ObjectEffect kind) const;
 };
 
 struct CataloguePackage {

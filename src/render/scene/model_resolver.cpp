@@ -1,6 +1,5 @@
 #include "render/scene/model_resolver.h"
 
-#include "core/scene_parts.h"
 #include "render/capture/capture_records.h"
 #include "render/scene/model_catalogue.h"
 #include "render/scene/title_object_records.h"
@@ -279,9 +278,9 @@ void ModelResolver::runFrameEmitters(const Frame& frame)
             const double age = track != bodies.tracks.end() ? clock.seconds - track->second.start : 1e9;
             const bool lit = runEmitters(body.pose, body.package, body.emitters, uint64_t(id) * 256, age, emitted);
             if (lit && emitter.entry)
-                partMask |= partsOfEffect(emitter.entry->parts, ObjectEffect::glows);
+                partMask |= emitter.entry->dropsOfKind(ObjectEffect::glows);
             if (emitter.entry)
-                if (const uint32_t smoke = partsOfEffect(emitter.entry->parts, ObjectEffect::smoke); smoke != 0)
+                if (const uint32_t smoke = emitter.entry->dropsOfKind(ObjectEffect::smoke); smoke != 0)
                     partSmoke[id] = smoke;
         }
         if (world->hasColour)

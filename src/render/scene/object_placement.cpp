@@ -1,7 +1,6 @@
 #include "render/scene/object_placement.h"
 
 #include "base/format_text.h"
-#include "core/scene_parts.h"
 #include "render/capture/capture_records.h"
 #include "render/scene/model_catalogue.h"
 #include "render/scene/title_object_records.h"
@@ -262,7 +261,7 @@ void ObjectPlacer::place(const Frame& frame, const std::vector<TitleObject>& obj
     model.exhausts = std::move(answer.jets);
     model.filler = std::move(answer.filler);
     if (answer.exhausts)
-        leftOutParts |= partsOfEffect(entry->parts, ObjectEffect::exhaustsAndFlames);
+        leftOutParts |= entry->dropsOfKind(ObjectEffect::exhaustsAndFlames);
     paintModel(frame, object, index, report.source, model);
 
     model.identity = objectIdentity(object.id, object.modelKey);

@@ -1,6 +1,7 @@
 #include "render/shaders/shader_log.h"
 
 #include "render/shaders/program_blob.h"
+#include "render/shaders/shader_defines.h"
 #include "render/shaders/shader_sources.h"
 
 #include <cstdio>
@@ -10,6 +11,14 @@ namespace qv {
 uint32_t ShaderLog::compileFlags() const
 {
     return kShaderOptimise | (strictShaders ? kShaderIeeeStrict : 0) | (shaderDebugInfo ? kShaderDebugInfo : 0);
+}
+
+std::string ShaderLog::setDefines(const std::string& list)
+{
+    std::string lines = commonDefines(list);
+    std::lock_guard lock(mutex);
+    defines = lines;
+    return lines;
 }
 
 void ShaderLog::note(uint8_t group, const std::string& entry, const std::string& target, const CompileResult& result)

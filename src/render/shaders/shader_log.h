@@ -31,7 +31,7 @@ struct ShaderLog {
     std::mutex mutex;
     std::vector<Entry> programs;
     // The compile settings of the run, set by the backend when it starts: the flags, and
-    // the define lines put in front of every program.
+    // the define lines put in front of every program either backend compiles after them.
     bool strictShaders = false;
     bool shaderDebugInfo = false;
     std::string defines;
@@ -45,6 +45,9 @@ struct ShaderLog {
 
     // The flags every compile of this run passes.
     uint32_t compileFlags() const;
+    // Makes the define lines of a comma-separated list ("A, B=2") the text put in front of
+    // every program compiled after it, and gives that text (takes the mutex).
+    std::string setDefines(const std::string& list);
     // Appends the entry for one compiled program (takes the mutex).
     void note(uint8_t group, const std::string& entry, const std::string& target, const CompileResult& result);
     // One line on the programs of a batch (takes the mutex): how many, how many came from

@@ -162,6 +162,9 @@ protected:
         input.frame = ++frames;
         input.gpu = &console.sys.gpu;
         input.capture = &capture;
+        // The console's memory, which the title reads its HUD's state from, as the program hands it.
+        input.ram = console.sys.bus.ram.data();
+        input.scratchpad = console.sys.bus.scratchpad.data();
         renderer->takeFrame(input);
         renderer->flush();
     }

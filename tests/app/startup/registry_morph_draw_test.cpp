@@ -6,6 +6,7 @@
 #include "app/startup/posed_draw_filler.h"
 #include "app/startup/square_asset.h"
 #include "model/model_asset.h"
+#include "model/model_draw.h"
 #include "render/d3d11/studio_model_fixture.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,61 @@ TEST_F(RegistryMorphDrawTest, ThePosesMorphWeightMovesTheLentModelInTheProgram)
     const std::vector<uint8_t> half = drawAt(0.5f);
     EXPECT_TRUE(model(half, 130, 110)) << "half the weight, half the way";
     EXPECT_FALSE(model(half, 172, 110));
+}
+
+// The posed filler, keeping the last block it filled for the pass.
+class KeptBlockFiller final : public ModelDrawFiller {
+public:
+    explicit KeptBlockFiller(PlacedModel posed) : filler(std::move(posed)) {}
+    void fillDraw(const ModelDrawContext& context, ModelDrawBlock& block) const override
+    {
+        filler.fillDraw(context, block);
+        kept = block;
+    }
+
+    PosedDrawFiller filler;
+    mutable ModelDrawBlock kept{};
+};
+
+TEST_F(RegistryMorphDrawTest, ThePosesNozzlesReachTheDrawBlockAsCavitiesFromTheEye)
+{
+    // Two units per metre, the camera at (1, 2, 3); nozzles of the package's pose in model
+    // units, the third never a cavity.
+    impl->frameModels.camera.position[0] = 1.0f;
+    impl->frameModels.camera.position[1] = 2.0f;
+    impl->frameModels.camera.position[2] = 3.0f;
+    PlacedModel posed;
+    posed.asset = asset;
+    posed.morphWeights = {0.0f};
+    posed.unitsPerMetre = 2.0f;
+    PlacedModel::Nozzle nozzle;
+    nozzle.position[0] = 0.25f;
+    nozzle.position[2] = -3.0f;
+    nozzle.axis[2] = 4.0f;
+    nozzle.radius = 0.2f;
+    nozzle.exit = 0.1f;
+    nozzle.depth = 0.5f;
+    posed.nozzles = {nozzle, nozzle, nozzle};
+    posed.nozzles[1].axis[2] = 0.0f; // an axis of length 0 is left as it is
+    const KeptBlockFiller filler(std::move(posed));
+    impl->frameModels.placed[0].view.filler = &filler;
+    static_cast<void>(draw());
+    impl->frameModels.placed[0].view.filler = nullptr;
+    ASSERT_TRUE(impl->modelPass.worldStatus.drawn) << impl->modelPass.worldStatus.reason;
+
+    ModelDraw block;
+    std::memcpy(&block, filler.kept.data(), sizeof block);
+    // Place from the eye and the opening's radius; the axis and depth; the pipe's radius, and
+    // no flame (no exhaust feeds it). Lengths in model units times the units per metre.
+    const std::array<ModelDraw::Row, 6> expected{{{0.5f - 1.0f, -2.0f, -6.0f - 3.0f, 0.2f},
+                                                  {0, 0, 1, 1.0f},
+                                                  {0.4f, 0, 0, 0},
+                                                  {0.5f - 1.0f, -2.0f, -6.0f - 3.0f, 0.2f},
+                                                  {0, 0, 0, 1.0f},
+                                                  {0.4f, 0, 0, 0}}};
+    for (size_t r = 0; r < expected.size(); ++r)
+        for (size_t c = 0; c < 4; ++c)
+            EXPECT_NEAR(block.mdCavity[r][c], expected[r][c], 1e-5f) << "row " << r << ", " << c;
 }
 
 // The square again with a plain picture of one colour as its base colour's texture, in a

@@ -60,14 +60,15 @@ protected:
     }
 
     std::unique_ptr<D3D12Renderer> make(std::map<std::string, std::string> values = {}, gfx::D3d12Config config = {},
-                                        const RendererOptions& options = {}, const gfx::DxgiSetup& dxgi = {})
+                                        const RendererOptions& options = {}, const gfx::DxgiSetup& dxgi = {},
+                                        TitleModule* title = nullptr)
     {
         deviceTally = config.tally;
         auto entry = std::make_unique<gfx::D3d12Entry>(dxgi, config);
         auto source = std::make_unique<SetOptions>();
         source->options = options;
         auto renderer = std::make_unique<D3D12Renderer>(std::make_unique<MapSettings>(std::move(values)),
-                                                        std::move(source), nullptr, std::move(entry), cache->root());
+                                                        std::move(source), title, std::move(entry), cache->root());
         // The forest's assets made small and at once.
         renderer->impl().makeTrees = smallTreeAssets;
         return renderer;

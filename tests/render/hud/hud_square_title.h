@@ -1,6 +1,6 @@
 #pragma once
-// A title whose HUD is one white square from (x0, y0) to (x1, y1) in console units, for the
-// backends' HUD pass tests.
+// A title whose HUD is one white square from (x0, y0) to (x1, y1) in console units, read
+// from any console memory, for the backends' HUD pass tests.
 
 #include "core/hud_canvas.h"
 #include "core/hud_state.h"
@@ -10,6 +10,13 @@ namespace qv::test {
 
 class SquareHudTitle : public TitleModule {
 public:
+    // Any console memory holds its HUD: a one-byte state the square is drawn from.
+    bool hudReplaced(const TitleMemory&, HudRead& read, const void*, uint32_t) override
+    {
+        read.state = {1};
+        return true;
+    }
+    bool ownsHudRecord(const uint8_t*, std::size_t size) const override { return size == 1; }
     bool hudNumbers(const HudDraw& draw, HudCanvas& canvas) override
     {
         if (!draw.state)

@@ -208,6 +208,11 @@ void D3D11ModelPass::drawParts(const D3D11ModelFrame& frame, size_t index, const
                 filling.morphView = copy.morphView != nullptr;
                 filling.widths = copy.textureWidths;
                 filling.heights = copy.textureHeights;
+                filling.origin = frame.eye;
+                // A posed model's nozzles are always hollow; their flames burn when the frame
+                // draws the exhausts.
+                filling.cavities = true;
+                filling.flames = frame.exhaustsAsked;
                 model.filler->fillDraw(filling, block);
             }
             uploadBlock(objects.block(ModelBlock::draw), block.data(), sizeof block);

@@ -6,7 +6,6 @@
 #include "platform/gfx/shader_blob.h"
 #include "platform/log.h"
 #include "render/shaders/d3d11_shader_programs.h"
-#include "render/shaders/shader_defines.h"
 #include "render/shaders/shader_log.h"
 #include "world/options/backend_settings.h"
 #include "world/options/render_setting_keys.h"
@@ -52,9 +51,9 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
         std::lock_guard lock(log.mutex);
         log.strictShaders = strict;
         log.shaderDebugInfo = debugInfo;
-        log.defines = commonDefines(
-            settings ? settings->stored(setting::rendererShaderDefines.name).value_or(std::string()) : std::string());
     }
+    static_cast<void>(shaders.log->setDefines(
+        settings ? settings->stored(setting::rendererShaderDefines.name).value_or(std::string()) : std::string()));
 
     const gfx::Ref<gfx::DxgiFactory> factory = makeFactory ? makeFactory() : gfx::DxgiFactory::create();
     if (!factory)

@@ -68,6 +68,8 @@ ModelDrawOptions D3D12ModelPass::drawOptions(const PlacedModelView& model, uint3
     o.consoleWithheld = state_.consoleWithheld;
     o.drawnCounter = counter;
     o.triangles = &state_.world.triangles;
+    o.eye = state_.eye;
+    o.flames = state_.lookFlags[6];
     return o;
 }
 

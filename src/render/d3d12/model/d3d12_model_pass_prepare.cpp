@@ -102,6 +102,7 @@ LightingChoice D3D12ModelPass::lightingChoice() const
 void D3D12ModelPass::prepareFrame(const D3D12ModelFrame& frame)
 {
     state_.lighting = lightingWords(frame);
+    state_.eye = frame.eye;
     takeLook(frame);
     // The census of the parts the frame's own light shades, by their material's class: lamps
     // are wanted when the frame asks for them or any part is counted, and the occlusion

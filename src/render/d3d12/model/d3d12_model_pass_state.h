@@ -79,6 +79,8 @@ struct D3D12ModelPassState {
     // The frame's lighting keeps the console's look off the models (the world lights them
     // while the model settings do not allow it); set with the frame's lighting words.
     bool consoleWithheld = false;
+    // The frame's eye, which the node rows and the nozzles' cavities are taken from.
+    std::array<double, 3> eye{};
 
     // The lighting words of the run, and what the later passes keep of its frame.
     ModelLightingWords lighting;

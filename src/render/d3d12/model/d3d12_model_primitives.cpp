@@ -183,6 +183,11 @@ void drawPrimitives(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Programs* p
             context.morphView = morphOn;
             context.widths = copy.textureWidths;
             context.heights = copy.textureHeights;
+            context.origin = options.eye;
+            // A posed model's nozzles are always hollow; their flames burn when the frame
+            // draws the exhausts.
+            context.cavities = true;
+            context.flames = options.flames;
             placed.filler->fillDraw(context, block);
         }
         writeConsoleLook(material, placed, options.consoleWithheld, block);

@@ -42,6 +42,10 @@ struct ModelDrawOptions {
     // The placed model's painted pictures, which stand in for the asset's pictures of the
     // same index where they were made; the pass finds them once a placed model.
     const ModelPaintSet* paint = nullptr;
+    // The eye the node rows are taken from, and whether the nozzles' cavities show their
+    // flames (the frame draws the exhausts).
+    std::array<double, 3> eye{};
+    bool flames = false;
 };
 
 // What a run of the routine leaves behind for the pass.

@@ -4,7 +4,7 @@
 #include "render/d3d12/pipelines/d3d12_pipelines.h"
 #include "render/d3d12/pipelines/d3d12_programs.h"
 #include "render/shaders/shader_compiler_identity.h"
-#include "render/shaders/shader_defines.h"
+#include "render/shaders/shader_log.h"
 #include "render/sky/sun_show.h"
 #include "world/options/backend_settings.h"
 #include "world/options/render_setting_keys.h"
@@ -119,7 +119,7 @@ bool D3D12ProgramSet::warmsWithoutGround(const PipelineListEntry& entry)
     });
 }
 
-bool D3D12ProgramSet::createPrograms(const BackendSettings* settings, const DxcLoader& dxc,
+bool D3D12ProgramSet::createPrograms(const BackendSettings* settings, ShaderLog& shared, const DxcLoader& dxc,
                                      const std::filesystem::path& cacheFolder, D3D12Programs& programs,
                                      D3D12Pipelines& pipelines, bool warmsAllPipelines, unsigned hardwareThreads,
                                      std::string* error)
@@ -128,7 +128,7 @@ bool D3D12ProgramSet::createPrograms(const BackendSettings* settings, const DxcL
     setup_.dxc = &dxc;
     setup_.settings.strict = yesNo(settings, setting::rendererStrictShaders);
     setup_.settings.debugInfo = yesNo(settings, setting::rendererShaderDebugInfo);
-    setup_.settings.defines = commonDefines(stored(settings, setting::rendererShaderDefines));
+    setup_.settings.defines = shared.setDefines(stored(settings, setting::rendererShaderDefines));
     definesB_ = stored(settings, setting::rendererShaderDefinesB);
 
     const std::string form = settings ? settings->text(setting::rendererD3d12Shaders)

@@ -17,6 +17,7 @@ namespace qv {
 class BackendSettings;
 class D3D12Pipelines;
 class D3D12Programs;
+struct ShaderLog;
 
 // One program of a fixed set: its group, entry point and profile.
 struct ProgramEntry {
@@ -32,12 +33,14 @@ public:
     static const std::array<ProgramEntry, startCount> startPrograms;
     static const std::array<ProgramEntry, upscaleCount> upscalePrograms;
 
-    // Reads the settings (their defaults without a store), installs the program-name hook
-    // and starts the warm-up (`warmsAllPipelines`: the title asks that the ground's and the
-    // water's pipelines be warmed too), then compiles and registers the programs in order;
+    // Reads the settings (their defaults without a store), makes renderer.shader_defines the
+    // run's define lines in the shader log `shared` with the other backend, installs the
+    // program-name hook and starts the warm-up (`warmsAllPipelines`: the title asks that the
+    // ground's and the water's pipelines be warmed too), then compiles and registers the
+    // programs in order;
     // the first that fails ends it, with its sentence. A missing DXC is no failure: the
     // programs are then DXBC and the log says why.
-    [[nodiscard]] bool createPrograms(const BackendSettings* settings, const DxcLoader& dxc,
+    [[nodiscard]] bool createPrograms(const BackendSettings* settings, ShaderLog& shared, const DxcLoader& dxc,
                                       const std::filesystem::path& cacheFolder, D3D12Programs& programs,
                                       D3D12Pipelines& pipelines, bool warmsAllPipelines, unsigned hardwareThreads,
                                       std::string* error);

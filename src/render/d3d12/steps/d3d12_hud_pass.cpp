@@ -24,6 +24,10 @@ std::string D3D12Renderer::Impl::startHudOverlay()
         if (!hudOverlay.create(programs, made, hudOverlayReason))
             logStatus("d3d12", "the HUD overlay cannot start: %s", hudOverlayReason.c_str());
     }
+    // This backend has an overlay pass to offer; whether it started is the overlay's own.
+    resolve.hud.overlayAble = true;
+    resolve.hud.overlayStarted = hudOverlay.ready();
+    resolve.hud.overlayStatus = hudOverlayReason;
     return hudOverlayReason;
 }
 

@@ -5,6 +5,7 @@
 #include "render/d3d12/pipelines/d3d12_pipelines.h"
 #include "render/d3d12/pipelines/d3d12_programs.h"
 #include "render/shaders/shader_compiler_identity.h"
+#include "render/shaders/shader_log.h"
 #include "temp_folder.h"
 #include "world/options/map_settings.h"
 
@@ -38,7 +39,7 @@ struct ProgramsRun {
     bool create(const BackendSettings* settings, const DxcLoader& dxc, const std::filesystem::path& cache,
                 bool warmsAll = false)
     {
-        return set.createPrograms(settings, dxc, cache, programs, pipelines, warmsAll, 8, &error);
+        return set.createPrograms(settings, log, dxc, cache, programs, pipelines, warmsAll, 8, &error);
     }
     size_t fromStore() const
     {
@@ -59,6 +60,7 @@ struct ProgramsRun {
     D3D12Programs programs;
     D3D12Pipelines pipelines;
     D3D12ProgramSet set;
+    ShaderLog log;
     std::string error;
 };
 
@@ -157,6 +159,11 @@ TEST(D3D12ProgramSetTest, TheCodeFormAndTheFlagsReadFromTheSettings)
                                   "for profiling), with renderer.shader_defines (for experiments)");
     EXPECT_EQ(other.set.definesB(), " B = 1 ");
     EXPECT_EQ(other.fromStore(), 0u);
+    // The define lines are the shared log's, which the other backend compiles with and the
+    // programs report prints, and the programs were compiled with them.
+    EXPECT_EQ(other.log.defines, "#define QV_EXTRA 2\n");
+    EXPECT_EQ(other.set.setup().settings.defines, other.log.defines);
+    EXPECT_EQ(run.log.defines, "");
 }
 
 TEST(D3D12ProgramSetTest, WarmUpThreadsAndTheGroundFilter)

@@ -1,11 +1,14 @@
 // The recreated HUD drawn by the Direct3D 12 renderer through the executor on lavapipe:
 // the HUD stage lays out the title's shapes for the canvas and the overlay draws them.
+#include "console/gpu.h"
 #include "platform/gfx/d3d12_device.h"
 #include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
+#include "render/capture/scene_capture.h"
 #include "render/d3d12/d3d12_renderer_rig.h"
 #include "render/d3d12/device/d3d12_readbacks.h"
 #include "render/d3d12/device/d3d12_target_clears.h"
+#include "render/frame_input.h"
 #include "render/hud/hud_square_title.h"
 #include "render/hud/hud_stage.h"
 #include "world/options/renderer_options.h"
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace qv::test {
 namespace {
@@ -52,6 +56,10 @@ protected:
     std::unique_ptr<gfx::VulkanD3d12Executor> executor;
     std::unique_ptr<D3D12Renderer> renderer;
     std::unique_ptr<gfx::D3d12ExecutorScope> scope;
+    // The console's frame and the title a renderer reads, which outlive it.
+    Gpu console;
+    SceneCapture capture;
+    SquareHudTitle title;
 };
 
 TEST_F(D3D12HudPassTest, TheStagesSquareIsDrawnOverThePictureInsideItsCanvas)
@@ -111,6 +119,64 @@ TEST_F(D3D12HudPassTest, TheStagesSquareIsDrawnOverThePictureInsideItsCanvas)
     EXPECT_EQ(at(24, 24), 0xFFFFFFFFu) << "inside the square, at twice the console's units";
     EXPECT_EQ(at(4, 4), 0xFFFF0000u) << "the picture outside it";
     EXPECT_EQ(at(40, 40), 0xFFFF0000u);
+}
+
+TEST_F(D3D12HudPassTest, AConsoleFrameWhoseTitleReadsItsHudHasItRedrawnOverThePicture)
+{
+    std::string reason;
+    ASSERT_TRUE(gfx::VulkanD3d12Executor::open(executor, reason)) << reason;
+    RendererOptions options;
+    options.hudMode = LayerMode::advanced;
+    options.hudSamples = 1;
+    title.x0 = 0.0f;
+    title.y0 = 0.0f;
+    title.x1 = 40.0f;
+    title.y1 = 40.0f;
+    renderer = make({}, {}, options, {}, &title);
+    start(*renderer);
+    scope = std::make_unique<gfx::D3d12ExecutorScope>(*static_cast<gfx::D3d12Device*>(renderer->impl().gpu.device()),
+                                                      *executor);
+
+    // The console's frame with its memory, as the program hands it: the frame's building
+    // starts the overlay, the title reads its HUD from the memory, and the picture's
+    // present draws it.
+    console.publishedDisplay.enabled = true;
+    console.publishedDisplay.width = 320;
+    console.publishedDisplay.height = 240;
+    DrawCmd fill;
+    fill.kind = DrawCmd::fill;
+    fill.width = 320;
+    fill.height = 240;
+    console.publishedDraws = {fill};
+    std::vector<uint8_t> ram(2u << 20), scratchpad(1024);
+    for (uint64_t frame = 1; frame <= 2; ++frame) {
+        FrameInput input;
+        input.frame = frame;
+        input.gpu = &console;
+        input.capture = &capture;
+        input.ram = ram.data();
+        input.scratchpad = scratchpad.data();
+        renderer->takeFrame(input);
+        renderer->present(PresentAsk{});
+    }
+    D3D12Renderer::Impl& impl = renderer->impl();
+    EXPECT_TRUE(impl.resolve.hud.overlayAble);
+    EXPECT_TRUE(impl.resolve.hud.overlayStarted);
+    EXPECT_GE(impl.hudOverlay.framesDrawn(), 1u);
+    const std::string hud = renderer->info("hud");
+    EXPECT_EQ(hud.rfind("hud state read at vsync ", 0), 0u) << hud;
+    EXPECT_NE(hud.find(", of frame 2 "), std::string::npos) << hud;
+
+    std::vector<uint32_t> picture;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(renderer->readPicture(picture, width, height)) << impl.readbackError;
+    ASSERT_EQ(picture.size(), size_t(width) * height);
+    ASSERT_GT(width, 0u);
+    const auto at = [&](uint32_t x, uint32_t y) { return picture[size_t(y) * width + x] & 0xFFFFFFu; };
+    // The square's 40 console units from the top left corner, the rest of the picture the
+    // console's black fill.
+    EXPECT_EQ(at(width * 20 / 320, height * 20 / 240), 0xFFFFFFu) << "inside the square";
+    EXPECT_EQ(at(width * 80 / 320, height * 80 / 240), 0u) << "outside it";
 }
 
 TEST_F(D3D12HudPassTest, TheHostInterfaceDrawsOnTheFramesListOverItsBackdropAndACopyIsKept)
