@@ -554,7 +554,9 @@ float2 shadowDiskTap(uint i)
 // map's mfMisc.y texels a side (mdTexel.w metres each). The blockers found around the point
 // give their mean gap to it, and the penumbra widens with that gap as the sun's disc
 // (mfSun.w, its angular radius) casts it. Each tap's depth follows the receiver's plane, from
-// how the slice's place runs across the pixel, so that a lit face does not shade itself.
+// how the slice's place runs across the pixel, so that a lit face does not shade itself. The
+// filter takes mfFilter.z's taps of the disk (an integer's bits, a power of two up to 64),
+// every (64 / taps)th, and seeks the blockers at half as many.
 float shadowTerm(float3 world, float3 ng, float3 dx, float3 dy)
 {
     if (mdLod.w < -0.5)
@@ -581,10 +583,12 @@ float shadowTerm(float3 world, float3 ng, float3 dx, float3 dy)
 
     float range = texel * side;
     float search = clamp(mfSun.w * range / texel, 1.0, 48.0) / side;
+    uint taps = clamp(asuint(mfFilter.z), 8u, 64u);
+    uint stride = 64u / taps;
     float gap = 0.0;
     float blockers = 0.0;
-    [loop] for (uint i = 0u; i < 32u; ++i) {
-        float2 offset = shadowDiskTap(2u * i) * search;
+    [loop] for (uint i = 0u; i < taps / 2u; ++i) {
+        float2 offset = shadowDiskTap(2u * stride * i) * search;
         int2 q = clamp(int2(floor((uv + offset) * side)), int2(0, 0), int2(side - 1.0, side - 1.0));
         float blocker = tShadowMap.Load(int4(q, int(mdLod.w), 0));
         float receiver = c.z + dot(slope, offset);
@@ -597,11 +601,11 @@ float shadowTerm(float3 world, float3 ng, float3 dx, float3 dy)
         return 1.0;
     float penumbra = clamp(gap / blockers * range * mfSun.w / texel, 1.0, 48.0) / side;
     float lit = 0.0;
-    [loop] for (uint k = 0u; k < 64u; ++k) {
-        float2 offset = shadowDiskTap(k) * penumbra;
+    [loop] for (uint k = 0u; k < taps; ++k) {
+        float2 offset = shadowDiskTap(stride * k) * penumbra;
         lit += tShadowMap.SampleCmpLevelZero(sShadowCmp, float3(uv + offset, mdLod.w), c.z + dot(slope, offset));
     }
-    return lit / 64.0;
+    return lit / float(taps);
 }
 
 // The light arriving at a surface of normal n from the environment's nine coefficients

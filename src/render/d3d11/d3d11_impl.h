@@ -31,6 +31,7 @@
 #include "render/present/present_timings.h"
 #include "render/present/present_window.h"
 #include "render/present/scale_fit.h"
+#include "render/present/software_defaults.h"
 #include "render/reports/resolve_records.h"
 #include "render/shaders/shader_log.h"
 #include "render/sky/sun_show.h"
@@ -174,6 +175,8 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     // The scale left to the window, fitted to the frame time measured from a console
     // frame's taking to its present.
     ScaleFit scaleFit;
+    // The defaults a device that draws on the CPU takes for what the settings leave open.
+    SoftwareDefaults softwareDefaults;
     double frameTakenMs = 0.0;
     // 0 nothing built, 1 the console's video memory taken afresh, 2 a frame built for a
     // movie or without a console frame, 3 a console frame built in sequence.

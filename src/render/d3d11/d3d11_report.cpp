@@ -88,7 +88,8 @@ std::string scaleLine(const D3D11Renderer::Impl& b)
                      o.trueColour ? "true colour" : "console colour (dither, 15-bit)",
                      o.perspective ? "perspective-correct" : "affine", o.depth ? "depth buffer" : "painter's order",
                      textureFilterName(o).c_str(), "", outputFilterName(o.outputFilter),
-                     b.targetStatus.empty() ? "" : "  - ", b.targetStatus.c_str());
+                     b.targetStatus.empty() ? "" : "  - ", b.targetStatus.c_str()) +
+           (b.softwareDefaults.line().empty() ? "" : "  " + b.softwareDefaults.line() + "\n");
 }
 
 // A note of the world's, or else why the stage leaves the ground to the console.

@@ -162,9 +162,9 @@ void modelFrameConstants(const ModelFrameState& state, const LightingChoice& cho
     }
 
     block.mfConsoleFog = state.consoleFog;
-    // The tap count goes in as an integer's bits, read back with asint in the shaders.
+    // The tap counts go in as integers' bits, read back with asint and asuint in the shaders.
     block.mfFilter = {lighting.exactFilter ? 1.0f : 0.0f, std::bit_cast<float>(std::clamp(lighting.filterTaps, 1, 16)),
-                      0.0f, 0.0f};
+                      std::bit_cast<float>(uint32_t(std::clamp(state.shadowTaps, 8, 64))), 0.0f};
     const int debugBits = (lighting.debugFirst ? 1 : 0) + (lighting.debugSecond ? 2 : 0) +
                           (lighting.debugThird != 1 ? 4 : 0);
     block.mfDbg = float4Of(lighting.debugValue, debugBits, 0.0, 0.0);

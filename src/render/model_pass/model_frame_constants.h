@@ -39,6 +39,7 @@ struct ModelFrameState {
     float groundValue = 0.0f;
 
     uint32_t sampleCount = 1;
+    int32_t shadowTaps = 64;        // the self-shadow filter's taps a pixel
     std::array<float, 4> picture{}; // x, y, width, height
     bool displayLight = false;
     float displayLightValue = 0.0f;

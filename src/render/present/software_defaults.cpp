@@ -14,6 +14,14 @@ void SoftwareDefaults::apply(RendererOptions& options, bool cpuDevice)
                           kWaterCascades, options.cascades);
         options.cascades = kWaterCascades;
     }
+    if (cpuDevice && options.shadowTaps > kShadowTaps) {
+        line += std::string(line.empty() ? "" : "; ") +
+                formatText(
+                    "the models' self-shadow filtered through %d taps a pixel on a device that draws on the CPU, in "
+                    "place of %d: each tap is a read of its map at every shadowed pixel",
+                    kShadowTaps, options.shadowTaps);
+        options.shadowTaps = kShadowTaps;
+    }
     if (line != line_) {
         line_ = line;
         changed_ = true;

@@ -168,6 +168,9 @@ struct RendererOptions {
     WaterQuality waterQuality = WaterQuality::most;
     int32_t cascades = 3;
     bool cascadesAsked = false; // modern.water_cascades named in the settings
+    // The models' self-shadow: its filter's taps a pixel (a power of two up to 64), the
+    // blockers sought at half as many; no key names it, the device's defaults choose it.
+    int32_t shadowTaps = 64;
     bool freeze = true;
     int32_t skyTaps = 3;
     bool jonswap = true;

@@ -81,6 +81,12 @@ TEST(D3D11ExecutorWindowTest, ThePictureDrawnIsPresentedWithTheExecutorOnAndOff)
             if (c.runs) {
                 EXPECT_EQ(impl.executor->skipped(), 0u);
             }
+            // lavapipe draws on the CPU: the models' self-shadow takes that device's taps, and the log says so.
+            EXPECT_EQ(impl.options.shadowTaps, c.runs ? SoftwareDefaults::kShadowTaps : 64) << c.setting;
+            EXPECT_EQ(printed.find("the models' self-shadow filtered through 16 taps a pixel on a device that draws on "
+                                   "the CPU, in place of 64") != std::string::npos,
+                      c.runs)
+                << c.setting;
 
             std::vector<uint32_t> picture;
             uint32_t width = 0, height = 0;

@@ -284,14 +284,17 @@ TEST(ModelFrameConstantsTest, SwitchesFilterDebugAndCopiedRows)
     EXPECT_EQ(block.mfGlow[2], 0.8f);
     EXPECT_EQ(block.mfFilter[0], 1.0f);
     EXPECT_EQ(std::bit_cast<int32_t>(block.mfFilter[1]), 16);
+    EXPECT_EQ(std::bit_cast<uint32_t>(block.mfFilter[2]), 64u) << "the self-shadow's whole disk";
     expectRow(block.mfDbg, {0.5f, 1, 0, 0});
     expectRow(block.mfConsoleFog[1], {5, 6, 7, 8});
     expectRow(block.mfWater[21], {9, 10, 11, 12});
 
     lighting.filterTaps = -3;
     lighting.debugThird = 0;
+    state.shadowTaps = 16;
     modelFrameConstants(state, LightingChoice{}, ModelPassFeatures{}, block);
     EXPECT_EQ(std::bit_cast<int32_t>(block.mfFilter[1]), 1);
+    EXPECT_EQ(std::bit_cast<uint32_t>(block.mfFilter[2]), 16u);
     expectRow(block.mfDbg, {0.5f, 5, 0, 0});
 }
 

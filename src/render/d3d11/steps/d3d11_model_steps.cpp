@@ -197,6 +197,7 @@ bool D3D11Renderer::Impl::prepareModelFrame(D3D11ModelFrame& frame, std::string&
     // The console frame's camera knows no ground: the metres of a unit are the world's.
     state.worldScale = camera.groundScale > 0.0f ? double(camera.groundScale) : worldMetresPerUnit();
     state.sampleCount = samples;
+    state.shadowTaps = options.shadowTaps;
     state.picture = frame.viewport;
     modelPass.switches = features;
     modelFrameConstants(state, choice, features, modelFrameBlock);

@@ -2,6 +2,7 @@
 // device's largest sample count, and the planes remade when the scale or samples change.
 #include "render/d3d11/d3d11_impl.h"
 
+#include "platform/gfx/vk/vulkan_executor.h"
 #include "platform/log.h"
 
 #include <algorithm>
@@ -65,6 +66,9 @@ void D3D11Renderer::Impl::setupTargets()
     RendererOptions next = optionsSource ? optionsSource->readOptions(ask, &reason) : options;
     next.internalScale = scaleFit.scaleFor(next.internalScale, next.internalScaleAuto);
     if (const std::string note = scaleFit.takeNote(); !note.empty())
+        logStatus("d3d11", "%s", note.c_str());
+    softwareDefaults.apply(next, executorScope && executor->device().cpu());
+    if (const std::string note = softwareDefaults.takeNote(); !note.empty())
         logStatus("d3d11", "%s", note.c_str());
 
     filterWarning.check(next.textureFilterKnown, settings.get(), "d3d11");

@@ -40,6 +40,7 @@ struct D3D12ModelFrame {
     std::array<float, 4> viewport{};  // x, y, width, height in target pixels
     std::array<int32_t, 4> scissor{}; // left, top, right, bottom
     int32_t samples = 1;
+    int32_t shadowTaps = 64; // the self-shadow filter's taps a pixel
     float mipBias = 0.0f;
     // The frame draws the stage's sky and sun through the atmosphere when both are set.
     std::array<bool, 2> worldFlags{};

@@ -61,7 +61,11 @@ TEST_F(D3D11TargetsTest, PlanesFollowTheScaleAndSamplesRead)
     D3D11Renderer::Impl& impl = startWith();
     source->options.internalScale = 2;
     source->options.msaa = 4;
-    EXPECT_EQ(setUp(impl), "d3d11: internal scale 2x (2048x1024), MSAA 4x, 104 MB\n");
+    // The first setup says too what the device, lavapipe, which draws on the CPU, takes of its own.
+    const std::string printed = setUp(impl);
+    EXPECT_EQ(printed,
+              "d3d11: " + impl.softwareDefaults.line() + "\nd3d11: internal scale 2x (2048x1024), MSAA 4x, 104 MB\n");
+    EXPECT_NE(impl.softwareDefaults.line().find("the models' self-shadow filtered through 16 taps"), std::string::npos);
     EXPECT_EQ(impl.planes.mirror->desc().width, 2048u);
     EXPECT_EQ(impl.planes.multisampled->desc().sampleCount, 4u);
     EXPECT_EQ(impl.targetStatus, "");
