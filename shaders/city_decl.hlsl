@@ -88,14 +88,19 @@ float cityGrassLevel(float2 span)
     return max(0.0, log2(max(max(span.x, span.y) * cMeadow[0].w, 1e-6)));
 }
 
-// The city kind a terrain cell draws its ground from, as cCellKind holds it (the kind + 1);
-// -1 for none.
+// The city kind a terrain cell draws its ground from: its own (cCellKind holds the kind + 1),
+// else its title kind's (the kind map's, tKinds, through cKindMap); -1 for none.
 int cityKindAt(int2 cell)
 {
     uint count, stride;
     cCellKind.GetDimensions(count, stride);
     uint index = uint(cell.y) * uint(tGrid.y) + uint(cell.x);
-    return index < count ? int(cCellKind[index]) - 1 : -1;
+    float own = index < count ? cCellKind[index] : 0.0;
+    if (own > 0.5)
+        return int(own) - 1;
+    uint title = tKinds.Load(int3(cell, 0));
+    cKindMap.GetDimensions(count, stride);
+    return title == 0u || title >= count ? -1 : int(cKindMap[title].x);
 }
 
 // The texel of a kind's ground slice under a point of its cell (at, the point's place over

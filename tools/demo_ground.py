@@ -197,10 +197,11 @@ def map_words(rows):
 
 
 def relief(rows):
-    """A low hill on a meadow cell north of the course; the forest over the north and the bare
-    ground south of the town as land the relief covers, the rest left as the map has it; one detail cell
-    on the course."""
-    side, scale = 8, 10
+    """A low hill on a meadow cell north of the course, at 32 nodes a cell so that the ground's 8,
+    16 or 32 nodes a cell divide it; the forest over the north and the bare ground south of the
+    town as land the relief covers, the rest left as the map has it; one detail cell on the
+    course."""
+    side, scale = 32, 10
     hill = [44 * WIDTH + 47]
     raised = [int(40 * math.sin(math.pi * s / side) * math.sin(math.pi * t / side))
               for s in range(side + 1) for t in range(side + 1)]

@@ -6,15 +6,19 @@
 // writes the golden picture again.
 #include "platform/gfx/vk/vulkan_executor.h"
 #include "render/d3d11/model/world_read_back.h"
+#include "render/pass_prep/kept_title_cell.h"
 #include "temp_folder.h"
 #include "test_paths.h"
 #include "world/ground/ground_folder_frame.h"
 #include "world/ground/terrain_stage.h"
+#include "world/stage_build/city_ground_fixture.h"
 #include "world_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -25,7 +29,54 @@ using test::kFolderPictureHeight;
 using test::kFolderPictureWidth;
 const std::string kGolden = std::string(QV_SOURCE_DIR) + "/tests/render/d3d11/golden/ground_folder_world.png";
 
-using D3D11GroundFolderPictureTest = D3D11WorldFixture;
+class D3D11GroundFolderPictureTest : public D3D11WorldFixture {
+protected:
+    // A picture target of the folder picture's size with its depth, and the world drawn
+    // into it after the sun's shadow cascades, read back as RGBA bytes.
+    void makeTargets()
+    {
+        gfx::D3d11Texture2DDesc depthDesc;
+        depthDesc.width = kFolderPictureWidth;
+        depthDesc.height = kFolderPictureHeight;
+        depthDesc.format = DXGI_FORMAT_D24_UNORM_S8_UINT;
+        depthDesc.bindFlags = gfx::kBindDepthStencil;
+        ASSERT_TRUE(gfx::succeeded(impl->device->createTexture2D(depthDesc, nullptr, depth)));
+        ASSERT_TRUE(gfx::succeeded(impl->device->createDepthStencilView(*depth, nullptr, depthView)));
+        ASSERT_TRUE(impl->makeTexture(kFolderPictureWidth, kFolderPictureHeight, DXGI_FORMAT_R8G8B8A8_UNORM, colour,
+                                      colourView, nullptr, 1));
+        DisplayMap& map = impl->frameMap;
+        map = DisplayMap{};
+        map.width = float(kFolderPictureWidth);
+        map.height = float(kFolderPictureHeight);
+        map.targetWidth = kFolderPictureWidth;
+        map.targetHeight = kFolderPictureHeight;
+        impl->world.passes.worldDrawable = true;
+    }
+
+    std::vector<uint8_t> drawn()
+    {
+        gfx::D3d11Context& context = *impl->context;
+        impl->drawShadowCascades();
+        const float clear[4] = {0, 0, 0, 1};
+        context.clearRenderTargetView(*colourView, clear);
+        context.clearDepthStencilView(*depthView, gfx::kClearDepth | gfx::kClearStencil, 0.0f, 0);
+        gfx::D3d11RenderTargetView* targets[] = {colourView.get()};
+        context.setRenderTargets(1, targets, depthView.get());
+        EXPECT_TRUE(impl->drawWorld());
+        return test::readBackLevel0(*impl->device, context, *colour, 4);
+    }
+
+    gfx::Ref<gfx::D3d11Texture2D> colour, depth;
+    gfx::Ref<gfx::D3d11RenderTargetView> colourView;
+    gfx::Ref<gfx::D3d11DepthStencilView> depthView;
+};
+
+std::vector<uint32_t> pictureWords(const std::vector<uint8_t>& rgba)
+{
+    std::vector<uint32_t> words(rgba.size() / 4);
+    std::memcpy(words.data(), rgba.data(), words.size() * 4);
+    return words;
+}
 
 TEST_F(D3D11GroundFolderPictureTest, AGeneratedFolderIsDrawnWithItsGroundForestAndWater)
 {
@@ -46,44 +97,16 @@ TEST_F(D3D11GroundFolderPictureTest, AGeneratedFolderIsDrawnWithItsGroundForestA
     ASSERT_FALSE(stage.patches.empty());
     ASSERT_GT(stage.forest.count, 0u) << "forest cells in view";
 
-    DisplayMap& map = impl->frameMap;
-    map = DisplayMap{};
-    map.width = float(kFolderPictureWidth);
-    map.height = float(kFolderPictureHeight);
-    map.targetWidth = kFolderPictureWidth;
-    map.targetHeight = kFolderPictureHeight;
-    gfx::D3d11Context& context = *impl->context;
-    gfx::Ref<gfx::D3d11Texture2D> colour, depth;
-    gfx::Ref<gfx::D3d11RenderTargetView> colourView;
-    gfx::Ref<gfx::D3d11DepthStencilView> depthView;
-    gfx::D3d11Texture2DDesc depthDesc;
-    depthDesc.width = kFolderPictureWidth;
-    depthDesc.height = kFolderPictureHeight;
-    depthDesc.format = DXGI_FORMAT_D24_UNORM_S8_UINT;
-    depthDesc.bindFlags = gfx::kBindDepthStencil;
-    ASSERT_TRUE(gfx::succeeded(impl->device->createTexture2D(depthDesc, nullptr, depth)));
-    ASSERT_TRUE(gfx::succeeded(impl->device->createDepthStencilView(*depth, nullptr, depthView)));
-    ASSERT_TRUE(impl->makeTexture(kFolderPictureWidth, kFolderPictureHeight, DXGI_FORMAT_R8G8B8A8_UNORM, colour,
-                                  colourView, nullptr, 1));
-    impl->world.passes.worldDrawable = true;
+    makeTargets();
+    ASSERT_FALSE(HasFatalFailure());
     // The stage's sun casts shadows: the world layer draws the cascades before the world,
     // whose programs read them.
     ASSERT_EQ(stage.constants.tSun[3], 1.0f);
-    const auto drawn = [&] {
-        impl->drawShadowCascades();
-        const float clear[4] = {0, 0, 0, 1};
-        context.clearRenderTargetView(*colourView, clear);
-        context.clearDepthStencilView(*depthView, gfx::kClearDepth | gfx::kClearStencil, 0.0f, 0);
-        gfx::D3d11RenderTargetView* targets[] = {colourView.get()};
-        context.setRenderTargets(1, targets, depthView.get());
-        EXPECT_TRUE(impl->drawWorld());
-        return test::readBackLevel0(*impl->device, context, *colour, 4);
-    };
     const std::vector<uint8_t> picture = drawn();
     EXPECT_EQ(impl->executor->skipped(), 0u);
     for (const std::string& message : impl->device->messages())
         EXPECT_EQ(message.find("draw"), std::string::npos) << message;
-    const std::vector<uint8_t> counts = test::readBackBuffer(*impl->device, context, *impl->world.counts);
+    const std::vector<uint8_t> counts = test::readBackBuffer(*impl->device, *impl->context, *impl->world.counts);
     uint32_t kept[4];
     std::memcpy(kept, counts.data(), sizeof kept);
     EXPECT_GT(kept[0] + kept[1] + kept[2] + kept[3], 0u) << "the cull kept trees";
@@ -107,6 +130,48 @@ TEST_F(D3D11GroundFolderPictureTest, AGeneratedFolderIsDrawnWithItsGroundForestA
 
     // The same frame drawn again gives the very same pixels.
     EXPECT_EQ(drawn(), picture);
+}
+
+// A meadow cell the design leaves to its title's city kind (no kind of its own, or one that
+// draws as the title's) takes that kind's ground slice: seen straight down a quarter cell off
+// its centre, the slice's asphalt greys the meadow's green where the city's ground is on and
+// leaves it green off.
+TEST_F(D3D11GroundFolderPictureTest, ACellThatKeepsItsTitlesKindDrawsThatKindsGround)
+{
+    test::CityFolder folder(true);
+    ASSERT_TRUE(folder.ready);
+    GroundBuild build = test::buildWithCity(folder.root, 4);
+    ASSERT_EQ(build.error, "");
+    ASSERT_TRUE(build.city) << build.cityNote;
+    TerrainStage& stage = *impl->scene.terrain;
+    test::putBuiltGround(build, stage);
+    impl->options.depth = true;
+    impl->options.terrainCity = true;
+    impl->options.terrainFoliage = 0.05f;
+    impl->uploadGround();
+    ASSERT_TRUE(impl->world.groundUploaded) << impl->world.error;
+    ASSERT_TRUE(impl->world.cityUploaded) << impl->world.cityUploadError;
+    ASSERT_TRUE(waitForWorldPrograms()) << impl->world.error;
+    ASSERT_TRUE(stage.backendReady) << stage.notReadyReason;
+    makeTargets();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const bool ownKind : {false, true}) {
+        const std::optional<test::KeptTitleCell> cell = test::keptTitleCell(stage, 0, ownKind);
+        ASSERT_TRUE(cell) << "a meadow cell that keeps its title's city kind, own kind " << ownKind;
+        ++impl->frameCounter;
+        test::prepareOverheadFrame(stage, cell->x, cell->z, 400);
+        ASSERT_STREQ(stage.whyNotDrawn(), "");
+        ASSERT_EQ(stage.cityConstants.cCtl[0], 1.0f) << "the city's ground on";
+        const std::vector<uint32_t> paved = pictureWords(drawn());
+        ++impl->frameCounter;
+        stage.cityConstants.cCtl[0] = 0;
+        const std::vector<uint32_t> plain = pictureWords(drawn());
+        EXPECT_EQ(impl->executor->skipped(), 0u);
+        const test::KeptCellPicture seen = test::readKeptCell(paved, plain, kFolderPictureWidth, kFolderPictureHeight);
+        EXPECT_GT(seen.grey, seen.judged * 9 / 10)
+            << "the title kind's asphalt at cell " << cell->column << ", " << cell->row << ", own kind " << ownKind;
+        EXPECT_GT(seen.green, seen.judged * 9 / 10) << "the meadow without the city's ground";
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "render/d3d12/device/d3d12_readbacks.h"
 #include "render/d3d12/device/d3d12_target_clears.h"
 #include "render/frame/console_batch.h"
+#include "render/pass_prep/kept_title_cell.h"
 #include "world/city/structures/city_struct_result.h"
 #include "world/ground/ground_folder_frame.h"
 #include "world/ground/terrain_stage.h"
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,78 +27,96 @@
 namespace qv::test {
 namespace {
 
-class D3D12CityFolderFrameTest : public D3D12RendererRig {};
+class D3D12CityFolderFrameTest : public D3D12RendererRig {
+protected:
+    // The renderer in the advanced mode with the city, and the folder's city built, put into
+    // its stage and uploaded with its forest.
+    void putCity(const CityFolder& folder)
+    {
+        renderer = make();
+        start(*renderer);
+        impl = &renderer->impl();
+        RendererOptions options = impl->planes.options();
+        options.terrainMode = TerrainMode::advanced;
+        options.depth = true;
+        options.terrainCity = true;
+        options.terrainFoliage = 0.05f;
+        options.terrainPatchPrograms = false;
+        // The advanced sun's bloom has the frame collect the layer plane.
+        options.sunMode = SunMode::advanced;
+        impl->planes.setOptions(options);
+        TerrainStage& stage = *impl->resolve.terrain;
+        ASSERT_TRUE(folder.ready);
+        GroundBuild build = buildWithCity(folder.root, 4);
+        ASSERT_EQ(build.error, "");
+        ASSERT_TRUE(build.city) << build.cityNote;
+        // The city build sorts its structures into chunks, as the frame's structure lists are
+        // cut from.
+        ASSERT_FALSE(build.structures.chunks.empty());
+        putBuiltGround(build, stage);
 
-TEST_F(D3D12CityFolderFrameTest, TheFoldersCityStandsInTheGroundsPicture)
-{
-    auto renderer = make();
-    start(*renderer);
-    D3D12Renderer::Impl& impl = renderer->impl();
-    RendererOptions options = impl.planes.options();
-    options.terrainMode = TerrainMode::advanced;
-    options.depth = true;
-    options.terrainCity = true;
-    options.terrainFoliage = 0.05f;
-    options.terrainPatchPrograms = false;
-    // The advanced sun's bloom has the frame collect the layer plane.
-    options.sunMode = SunMode::advanced;
-    impl.planes.setOptions(options);
-    TerrainStage& stage = *impl.resolve.terrain;
-    CityFolder folder;
-    ASSERT_TRUE(folder.ready);
-    GroundBuild build = buildWithCity(folder.root, 4);
-    ASSERT_EQ(build.error, "");
-    ASSERT_TRUE(build.city) << build.cityNote;
-    // The city build sorts its structures into chunks, as the frame's structure lists are cut
-    // from.
-    ASSERT_FALSE(build.structures.chunks.empty());
-    putBuiltGround(build, stage);
-
-    impl.checkStageReady();
-    ASSERT_TRUE(impl.terrain.deviceObjectsMade) << impl.terrainReason;
-    EXPECT_FALSE(stage.cityReady);
-    EXPECT_EQ(stage.cityNotReadyReason, "the ground is not uploaded yet");
-    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (!impl.terrain.forest && impl.forestReason.empty() && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        impl.checkStageReady();
+        impl->checkStageReady();
+        ASSERT_TRUE(impl->terrain.deviceObjectsMade) << impl->terrainReason;
+        EXPECT_FALSE(stage.cityReady);
+        EXPECT_EQ(stage.cityNotReadyReason, "the ground is not uploaded yet");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!impl->terrain.forest && impl->forestReason.empty() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            impl->checkStageReady();
+        }
+        ASSERT_TRUE(impl->terrain.forest) << impl->forestReason;
+        impl->uploadGround();
+        ASSERT_TRUE(impl->terrain.onDevice) << impl->groundUploadError;
+        ASSERT_TRUE(impl->terrain.city.holdsCity()) << impl->terrain.city.reason;
+        impl->checkStageReady();
+        ASSERT_TRUE(stage.backendReady) << stage.notReadyReason;
+        EXPECT_TRUE(stage.cityReady) << stage.cityNotReadyReason;
+        impl->display.x = impl->display.y = 0;
+        impl->display.width = int32_t(kFolderPictureWidth);
+        impl->display.height = int32_t(kFolderPictureHeight);
+        ConsoleBatch ground;
+        ground.batchKind = BatchKind::ground;
+        ground.sequence = 1;
+        impl->builder.batches = {ground};
+        impl->builder.mainView.count = 1;
     }
-    ASSERT_TRUE(impl.terrain.forest) << impl.forestReason;
-    impl.uploadGround();
-    ASSERT_TRUE(impl.terrain.onDevice) << impl.groundUploadError;
-    const D3D12City& city = impl.terrain.city;
-    ASSERT_TRUE(city.holdsCity()) << city.reason;
-    EXPECT_GT(city.structureCount, 0u);
-    impl.checkStageReady();
-    ASSERT_TRUE(stage.backendReady) << stage.notReadyReason;
-    EXPECT_TRUE(stage.cityReady) << stage.cityNotReadyReason;
 
-    ++impl.framesHooked;
-    prepareCoastFrame(stage);
-    ASSERT_TRUE(stage.cityDrawable());
-    impl.display.x = impl.display.y = 0;
-    impl.display.width = int32_t(kFolderPictureWidth);
-    impl.display.height = int32_t(kFolderPictureHeight);
-    ConsoleBatch ground;
-    ground.batchKind = BatchKind::ground;
-    ground.sequence = 1;
-    impl.builder.batches = {ground};
-    impl.builder.mainView.count = 1;
-    const auto drawn = [&] {
+    // The frame drawn into the mirror plane and read back, a word a pixel.
+    std::vector<uint32_t> drawn()
+    {
         const float black[4] = {0, 0, 0, 1};
-        impl.gpu.openCommandList();
-        clearColourTarget(impl.gpu, impl.planes.vramMirror, black);
-        impl.drawFrame();
-        impl.gpu.finish();
+        impl->gpu.openCommandList();
+        clearColourTarget(impl->gpu, impl->planes.vramMirror, black);
+        impl->drawFrame();
+        impl->gpu.finish();
         std::vector<uint8_t> bytes;
         uint32_t pitch = 0;
-        EXPECT_TRUE(impl.gpu.readPlaneRect(impl.planes.vramMirror, 0, 0, kFolderPictureWidth, kFolderPictureHeight,
-                                           bytes, pitch));
+        EXPECT_TRUE(impl->gpu.readPlaneRect(impl->planes.vramMirror, 0, 0, kFolderPictureWidth, kFolderPictureHeight,
+                                            bytes, pitch));
         std::vector<uint32_t> words(size_t(kFolderPictureWidth) * kFolderPictureHeight);
         for (uint32_t y = 0; y < kFolderPictureHeight && !bytes.empty(); ++y)
             std::memcpy(&words[size_t(y) * kFolderPictureWidth], &bytes[size_t(y) * pitch], kFolderPictureWidth * 4);
         return words;
-    };
+    }
+
+    std::unique_ptr<D3D12Renderer> renderer;
+    D3D12Renderer::Impl* impl = nullptr;
+};
+
+TEST_F(D3D12CityFolderFrameTest, TheFoldersCityStandsInTheGroundsPicture)
+{
+    CityFolder folder;
+    putCity(folder);
+    if (HasFatalFailure())
+        return;
+    D3D12Renderer::Impl& impl = *this->impl;
+    TerrainStage& stage = *impl.resolve.terrain;
+    const D3D12City& city = impl.terrain.city;
+    EXPECT_GT(city.structureCount, 0u);
+
+    ++impl.framesHooked;
+    prepareCoastFrame(stage);
+    ASSERT_TRUE(stage.cityDrawable());
     // The sun's passes the frame needs, known before it is drawn: its bloom's layer.
     impl.decideSunStages();
     const std::vector<uint32_t> withCity = drawn();
@@ -175,23 +195,51 @@ TEST_F(D3D12CityFolderFrameTest, TheFoldersCityStandsInTheGroundsPicture)
     const std::vector<uint32_t> plain = drawn();
     stage.cityConstants.cCtl[0] = 1;
     impl.terrain.city.deviceObjectsMade = true;
-    const auto chroma = [](uint32_t word) {
-        const int r = int(word & 0xFF), g = int(word >> 8 & 0xFF), b = int(word >> 16 & 0xFF);
-        return std::max({r, g, b}) - std::min({r, g, b});
-    };
     uint32_t paintedPixels = 0, groundPixels = 0, moreColourful = 0;
     for (size_t i = 0; i < plain.size(); ++i) {
         groundPixels += i / kFolderPictureWidth >= 80 ? 1 : 0;
         if (painted[i] == plain[i])
             continue;
         ++paintedPixels;
-        moreColourful += chroma(painted[i]) > chroma(plain[i]) + 6 ? 1 : 0;
+        moreColourful += pictureChroma(painted[i]) > pictureChroma(plain[i]) + 6 ? 1 : 0;
     }
     EXPECT_GT(paintedPixels, 100u) << "the city's ground in view";
     EXPECT_LT(paintedPixels, groundPixels / 4) << "the ground beyond the city's cells left as it is";
     EXPECT_EQ(moreColourful, 0u) << "of " << paintedPixels << " pixels the city's ground paints";
     ++impl.framesHooked;
     EXPECT_EQ(drawn(), withCity) << "the city drawn again the same";
+}
+
+// A meadow cell the design leaves to its title's city kind (no kind of its own, or one that
+// draws as the title's) takes that kind's ground slice: seen straight down a quarter cell off
+// its centre, with the city's buildings and structures drawn in neither picture, the slice's
+// asphalt greys the meadow's green where the city's ground is on and leaves it green off.
+TEST_F(D3D12CityFolderFrameTest, ACellThatKeepsItsTitlesKindDrawsThatKindsGround)
+{
+    CityFolder folder(true);
+    putCity(folder);
+    if (HasFatalFailure())
+        return;
+    D3D12Renderer::Impl& impl = *this->impl;
+    TerrainStage& stage = *impl.resolve.terrain;
+    impl.terrain.city.deviceObjectsMade = false;
+    for (const bool ownKind : {false, true}) {
+        const std::optional<KeptTitleCell> cell = keptTitleCell(stage, 0, ownKind);
+        ASSERT_TRUE(cell) << "a meadow cell that keeps its title's city kind, own kind " << ownKind;
+        stage.cityConstants.cCtl[0] = 1;
+        ++impl.framesHooked;
+        prepareOverheadFrame(stage, cell->x, cell->z, 400);
+        impl.decideSunStages();
+        const std::vector<uint32_t> paved = drawn();
+        stage.cityConstants.cCtl[0] = 0;
+        ++impl.framesHooked;
+        const std::vector<uint32_t> plain = drawn();
+        EXPECT_EQ(impl.terrain.counts.failedDraws, 0u) << impl.drawState.failure;
+        const KeptCellPicture seen = readKeptCell(paved, plain, kFolderPictureWidth, kFolderPictureHeight);
+        EXPECT_GT(seen.grey, seen.judged * 9 / 10)
+            << "the title kind's asphalt at cell " << cell->column << ", " << cell->row << ", own kind " << ownKind;
+        EXPECT_GT(seen.green, seen.judged * 9 / 10) << "the meadow without the city's ground";
+    }
 }
 
 } // namespace

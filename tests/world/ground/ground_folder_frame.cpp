@@ -47,19 +47,19 @@ void putBuiltGround(GroundBuild& build, TerrainStage& stage)
     ++stage.groundGeneration;
 }
 
-void prepareCoastFrame(TerrainStage& stage, float sunElevation)
+namespace {
+
+// The title's camera at (x, y, z) with its picture's down and forward directions, the
+// ground shaded and lit as the title would have it; then the stage prepares the frame.
+void prepareFrameFrom(TerrainStage& stage, const float (&at)[3], const float (&down)[3], const float (&forward)[3],
+                      float sunElevation)
 {
     stage.asked = true;
     stage.depthAvailable = true;
     stage.cameraTaken = true;
     GroundCamera& camera = stage.camera;
-    const float pitch = 0.12f;
-    camera.position[0] = 14336;
-    camera.position[1] = -300;
-    camera.position[2] = -4600;
-    const float forward[3] = {0, std::sin(pitch), std::cos(pitch)};
-    const float down[3] = {0, std::cos(pitch), -std::sin(pitch)};
     for (int i = 0; i < 3; ++i) {
+        camera.position[i] = at[i];
         camera.rotation[i] = i == 0 ? 1.0f : 0.0f;
         camera.rotation[3 + i] = down[i];
         camera.rotation[6 + i] = forward[i];
@@ -74,6 +74,20 @@ void prepareCoastFrame(TerrainStage& stage, float sunElevation)
     sky.fallbackSun[0] = std::cos(sunElevation);
     sky.fallbackSun[1] = -std::sin(sunElevation);
     stage.prepareFrame(sky);
+}
+
+} // namespace
+
+void prepareCoastFrame(TerrainStage& stage, float sunElevation)
+{
+    const float pitch = 0.12f;
+    prepareFrameFrom(stage, {14336, -300, -4600}, {0, std::cos(pitch), -std::sin(pitch)},
+                     {0, std::sin(pitch), std::cos(pitch)}, sunElevation);
+}
+
+void prepareOverheadFrame(TerrainStage& stage, float x, float z, float height)
+{
+    prepareFrameFrom(stage, {x, -height, z}, {0, 0, -1}, {0, 1, 0}, 0.698f);
 }
 
 CoastPicture readCoastPicture(const std::vector<uint8_t>& rgba)

@@ -26,6 +26,9 @@ void putBuiltGround(GroundBuild& build, TerrainStage& stage);
 // the coast, the ground shaded at 0.8 of its colour and the sun in the east, 40 degrees up
 // unless given another elevation (radians); then the stage prepares the frame.
 void prepareCoastFrame(TerrainStage& stage, float sunElevation = 0.698f);
+// The title's camera `height` units over the world point (x, z), looking straight down with
+// north up the picture, lit and prepared as the coast's frame is.
+void prepareOverheadFrame(TerrainStage& stage, float x, float z, float height);
 
 // What the picture (RGBA bytes, 320 x 240) shows: lit pixels above the horizon, the water
 // before the coast (blue over green over red, in rows 180 on), the coast's meadow (row 130)

@@ -8,7 +8,9 @@
 #include "world/stage_build/city_ground_step.h"
 #include "world/terrain/ground_folder.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <fstream>
 #include <string>
 
@@ -37,16 +39,32 @@ inline constexpr const char* kCityPlan = "replace stadium 4\n"
                                          "motorway 24\n"
                                          "suspension 10600 -3500 12400 -3500 14\n";
 
+// The ground class the paved meadow's slice holds in every texel (asphalt), under open sky.
+inline constexpr uint8_t kPavedClass = 6;
+
 struct CityFolder {
     TempFolder temp;
     std::string root;
     bool ready = false;
 
-    CityFolder()
+    // With `pavedBridges`, the meadow's kind is a bridge's, so the design lays no plot on its
+    // cells and they keep it, and city_ground.u8 gives it (the first of city.txt's three) a
+    // slice of asphalt under open sky and the other two none.
+    explicit CityFolder(bool pavedBridges = false)
     {
         root = (temp.root() / "ground").string();
         ready = copyGroundFolder(root);
-        std::ofstream(root + "/city.txt", std::ios::binary) << kCityTxt;
+        std::string city = kCityTxt;
+        if (pavedBridges) {
+            const std::string meadow = "kind 1 cells 14 base -20";
+            city.insert(city.find(meadow) + meadow.size(), " bridge");
+            constexpr size_t kTexels = 16 * 16; // ground_res 16
+            std::string raster(3 * 2 * kTexels, '\0');
+            std::fill_n(raster.begin(), kTexels, char(kPavedClass));
+            std::fill_n(raster.begin() + kTexels, kTexels, char(0xFF));
+            std::ofstream(root + "/city_ground.u8", std::ios::binary) << raster;
+        }
+        std::ofstream(root + "/city.txt", std::ios::binary) << city;
         std::ofstream(root + "/city_plan.txt", std::ios::binary) << kCityPlan;
     }
 };

@@ -174,9 +174,12 @@ TEST(DemoWorldFolderTest, TheGroundFolderReadsWithoutAFault)
     ASSERT_TRUE(readGroundLook(kGround + "/" + set.ground_look, look, &reason)) << reason;
 }
 
+// Built at the program's 16 nodes and texels a cell, the folder's every part is used: no
+// note of the build says a part is not used, cannot be read or was refused, and the relief's
+// hill is laid.
 TEST(DemoWorldFolderTest, TheGroundBuildsWithItsCityWaterAndForest)
 {
-    const GroundBuild built = test::buildWithCity(kGround, 4);
+    const GroundBuild built = test::buildWithCity(kGround, 4, nullptr, nullptr, 16);
     ASSERT_TRUE(built.error.empty()) << built.error;
     ASSERT_TRUE(built.ground && built.ground->built);
     ASSERT_TRUE(built.city) << built.cityNote;
@@ -184,6 +187,14 @@ TEST(DemoWorldFolderTest, TheGroundBuildsWithItsCityWaterAndForest)
     EXPECT_TRUE(built.city->notes.empty()) << built.city->notes;
     EXPECT_TRUE(built.city->planNotes.empty()) << built.city->planNotes;
     ASSERT_TRUE(built.design.designed) << built.design.error;
+    const TerrainGround& ground = *built.ground;
+    for (const std::string& note : {built.cityNote, built.city->notes, built.city->planNotes, built.design.error,
+                                    ground.reliefNote, built.layers.note, built.bakeNote})
+        for (const char* refusal : {"not used", "cannot", "refused"})
+            EXPECT_EQ(note.find(refusal), std::string::npos) << note;
+    EXPECT_EQ(ground.reliefNote, "") << "its relief: not used";
+    EXPECT_GT(ground.reliefNodesMoved, 0u) << "the relief's hill";
+    EXPECT_EQ(ground.reliefCellsRefused, 0u);
 
     const CityDesignStats& design = built.design.stats;
     const uint32_t streets = std::accumulate(design.liveStreets.begin(), design.liveStreets.end(), 0u);

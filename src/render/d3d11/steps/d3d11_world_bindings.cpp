@@ -146,6 +146,10 @@ std::array<gfx::D3d11ShaderResourceView*, 25> D3D11Renderer::Impl::groundViews(b
     if (!w.clearTexel.view)
         static_cast<void>(createGroundTexture(*device, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, &clear, 4,
                                               w.clearTexel.texture, w.clearTexel.view));
+    // A whole-number texel of 0: no title kind where the ground has no kind map, no track.
+    if (!w.noMarks.view)
+        static_cast<void>(
+            createGroundTexture(*device, 1, 1, DXGI_FORMAT_R32_UINT, &zero, 4, w.noMarks.texture, w.noMarks.view));
     std::array<gfx::D3d11ShaderResourceView*, 25> views{};
     const auto at = [&](uint32_t reg, gfx::D3d11ShaderResourceView* view) { views[reg - 4] = view; };
     gfx::D3d11ShaderResourceView* transmittance = atmoTables.tables[AtmoTables::transmittance].view.get();
@@ -161,8 +165,8 @@ std::array<gfx::D3d11ShaderResourceView*, 25> D3D11Renderer::Impl::groundViews(b
     at(13, w.palette.view.get());
     at(14, w.buildingList.view.get());
     at(15, w.tileTriangles[0].view.get());
-    at(16, w.tileTriangles[1].view.get());
-    at(17, w.kinds.view.get());
+    at(16, w.kinds.view ? w.kinds.view.get() : w.noMarks.view.get());
+    at(17, w.tileTriangles[1].view.get());
     at(18, w.buildings[0].view.get());
     at(19, w.buildings[1].view.get());
     at(20, w.forestMap.view ? w.forestMap.view.get() : w.zeroTexel.view.get());
@@ -235,8 +239,8 @@ void D3D11Renderer::Impl::bindWorldResources(bool cascades)
         city[i] = w.cityViews[i].get();
     city[63 - 60] = w.cityCells.view.get();
     // The patches read the city's ground raster and meadow picture, none without a city, its
-    // kinds and its cells' kinds, no kind of a cell without one, and its cuts, a buffer of no
-    // site without a cut.
+    // kinds, its title kinds' map and its cells' kinds, no kind of a cell without one, and its
+    // cuts, a buffer of no site without a cut.
     for (const size_t reg : {64u, 66u})
         if (!city[reg - 60])
             city[reg - 60] = w.zeroTexel.view.get();
@@ -247,12 +251,10 @@ void D3D11Renderer::Impl::bindWorldResources(bool cascades)
         city[reg - 60] = list.view.get();
     };
     orZeros(61, w.noKinds, 16, 1);
+    orZeros(62, w.noKindMap, 16, 1);
     orZeros(73, w.noCellKinds, 4, 1);
     orZeros(75, w.noCuts, 16, 2);
     const uint32_t none = 0;
-    if (!w.noMarks.view)
-        static_cast<void>(
-            createGroundTexture(*device, 1, 1, DXGI_FORMAT_R32_UINT, &none, 4, w.noMarks.texture, w.noMarks.view));
     const auto emptyBricks = [&](D3D11World::Picture& bricks, gfx::Format format) {
         if (bricks.view || !createGroundTexture(*device, 1, 1, format, &none, 4, bricks.texture, bricks.view))
             return;

@@ -197,8 +197,8 @@ struct D3D11World {
         Ref<Srv> view;
     };
     std::array<List, 2> tileTriangles, buildings, placements;
-    // An empty trench buffer (no cut), read by the patches where the city has no cuts.
-    List noCuts, noKinds, noCellKinds;
+    // Zero lists the patches read where the city has no cuts, kinds, title kinds' map or cell kinds.
+    List noCuts, noKinds, noKindMap, noCellKinds;
     uint32_t buildingCount = 0, secondBuildingCount = 0;
     uint32_t heightsWidth = 0, heightsHeight = 0, colourWidth = 0, colourHeight = 0, pageCount = 0;
     bool groundUploaded = false;
