@@ -535,6 +535,13 @@ TEST_F(D3D12ModelsByRayTest, TheDepthCheckTracesTheSquareWhereTheRasteriserDrewI
         RendererOptions options;
         options.rtAo = true; // the models' tree is made for the occlusion's rays
         drawSquare(options, false, false);
+        // The models' report tells the walk: its frame, the occlusion, the one model's instance.
+        const std::string models = renderer->info("models");
+        EXPECT_TRUE(std::regex_search(models, std::regex("\n  by ray \\(phase 6\\): this frame, the occlusion "
+                                                         "\\(renderer.rt_ao\\); 1 frames \\(the ground took the "
+                                                         "models' shadow in 0\\); 1 instances in the models' top "
+                                                         "level \\(1 spheres about them")))
+            << models;
         for (const Case& c : {Case{"rtdepth", "  ray-traced depth of the models (phase 6): "},
                               Case{"rtdepth world", "  ray-traced depth of the world (phase 6): "}}) {
             EXPECT_EQ(renderer->info(c.topic).rfind(c.head + std::string("asked: "), 0), 0u) << c.topic;
