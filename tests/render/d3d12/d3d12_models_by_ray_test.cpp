@@ -512,6 +512,22 @@ TEST_F(D3D12ModelsByRayTest, RaysDarkenTheSquareBesideTheFinTheScreensOcclusionC
     EXPECT_GT(rays.shares[47], 240);
 }
 
+// Through a camera whose rows are not unit and lean off square, as the title's geometry engine
+// runs its camera, the occlusion's rays still start on the square where the rasteriser drew
+// it: away from the fin the square stays open, and beside it the fin still darkens it.
+TEST_F(D3D12ModelsByRayTest, TheOcclusionsRaysStartOnTheSquareThroughADriftedCamera)
+{
+    camera = std::array<float, 9>{-1.03f, 0.02f, 0.0f, 0.0f, 0.97f, 0.04f, 0.03f, 0.0f, -1.02f};
+    const OcclusionRun rays = occlusion(true);
+    ASSERT_EQ(rays.shares.size(), 60u);
+    // Walked through the rows' transpose the rays started under the square, which hid them
+    // from 230 down to 50 across it.
+    for (size_t i : {12u, 13u, 14u, 15u, 45u, 46u, 47u, 48u})
+        EXPECT_GT(rays.shares[i], 240) << "column " << 130 + i;
+    for (size_t i : {29u, 30u, 31u})
+        EXPECT_LT(rays.shares[i], 150) << "column " << 130 + i;
+}
+
 // `renderer info rtdepth` asks, the next frame's check traces a ray through every pixel of the
 // view into the models' tree and compares its hit with the rasterised depth, and the report
 // after it reads the counts back: the square and the fin agree with their depth; asked of the
