@@ -16,7 +16,7 @@ bool giSurface(int2 q, out float3 w, out float3 n)
     float3 p, vn;
     float j, j2;
     bool found = aoBasis(q, p, vn, j, j2);
-    w = mfR0.xyz * p.x + mfR1.xyz * p.y + mfR2.xyz * p.z;
+    w = viewToWorld(p);
     n = normalize(mfR0.xyz * vn.x + mfR1.xyz * vn.y + mfR2.xyz * vn.z);
     return found;
 }

@@ -64,7 +64,7 @@ RAB_Surface RAB_GetGBufferSurface(int2 pixel, bool previous)
     if (previous) {
         float2 ndc = float2((float(q.x) + 0.5) / mfViewport.z * 2.0 - 1.0, 1.0 - (float(q.y) + 0.5) / mfViewport.w * 2.0);
         float3 v = float3((ndc.x - mfPrevProj.z) / mfPrevProj.x, (mfPrevProj.w - ndc.y) / mfPrevProj.y, 1.0);
-        s.position = (mfPrev0.xyz * v.x + mfPrev1.xyz * v.y + mfPrev2.xyz * v.z) * (z / ptMetres()) - lampOriginShift();
+        s.position = viewToWorldBy(mfPrev0.xyz, mfPrev1.xyz, mfPrev2.xyz, v) * (z / ptMetres()) - lampOriginShift();
     } else {
         s.position = ptPixelPoint(uint2(q), z);
     }

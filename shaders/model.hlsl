@@ -223,6 +223,24 @@ float2 clipView(float2 ndc)
     return float2((ndc.x - mfProj.z) / mfProj.x, (mfProj.w - ndc.y) / mfProj.y);
 }
 
+// A view vector in the world's axes through the inverse of the camera rows r0, r1, r2. The
+// rows are the title's camera as its geometry engine ran them, not unit and a little off
+// square, so their transpose would carry a pixel's point a few hundredths off where the
+// rasteriser drew it. (A normal goes by the rows' transpose, the inverse's own transpose.)
+float3 viewToWorldBy(float3 r0, float3 r1, float3 r2, float3 v)
+{
+    float3 c0 = cross(r1, r2);
+    float3 c1 = cross(r2, r0);
+    float3 c2 = cross(r0, r1);
+    float det = dot(r0, c0);
+    return abs(det) > 1e-12 ? (c0 * v.x + c1 * v.y + c2 * v.z) / det : r0 * v.x + r1 * v.y + r2 * v.z;
+}
+
+float3 viewToWorld(float3 v)
+{
+    return viewToWorldBy(mfR0.xyz, mfR1.xyz, mfR2.xyz, v);
+}
+
 // The node rows place a model relative to the camera, so the view starts at the origin.
 float4 modelProject(float3 world)
 {
@@ -1389,8 +1407,7 @@ float3 pixelRay(float2 pixel)
 {
     float2 ndc = float2((pixel.x - mfViewport.x) / mfViewport.z * 2.0 - 1.0,
                         1.0 - (pixel.y - mfViewport.y) / mfViewport.w * 2.0);
-    float3 v = float3(clipView(ndc), 1.0);
-    return v.x * mfR0.xyz + v.y * mfR1.xyz + v.z * mfR2.xyz;
+    return viewToWorld(float3(clipView(ndc), 1.0));
 }
 
 // The lighting environment seen along each pixel's view ray, from the prefiltered cube's
@@ -1610,8 +1627,7 @@ float3 rtHitLight(float3 p, float3 n, float3 v, float3 albedo, float metal)
 // The eye's direction through a pixel's centre, view-relative world units.
 float3 ptEyeDirection(float2 pixel)
 {
-    float3 v = viewPoint(pixel, 1.0);
-    return normalize(mfR0.xyz * v.x + mfR1.xyz * v.y + mfR2.xyz * v.z);
+    return normalize(viewToWorld(viewPoint(pixel, 1.0)));
 }
 
 // The pixel of the 5 × 5 block a cache path starts from this frame.
@@ -1797,7 +1813,7 @@ float aoTraced(float3 p, float3 n, float j, float j2)
     float reach = mfAo.x;
     if ((uint(mfAo.w) & 1u) == 0u || !(mfRt.z > 0.0) || !(reach > 0.0))
         return 1.0;
-    float3 w = mfR0.xyz * p.x + mfR1.xyz * p.y + mfR2.xyz * p.z;
+    float3 w = viewToWorld(p);
     float3 nw = normalize(mfR0.xyz * n.x + mfR1.xyz * n.y + mfR2.xyz * n.z);
     float3 t, b;
     ptFrame(nw, t, b);
@@ -1885,8 +1901,7 @@ Texture2D<uint4> tPtFirst : register(t88);
 // The view-relative point of a pixel at view depth z (metres).
 float3 ptPixelPoint(uint2 p, float z)
 {
-    float3 v = viewPoint(float2(p), 1.0);
-    return (mfR0.xyz * v.x + mfR1.xyz * v.y + mfR2.xyz * v.z) * (z / ptMetres());
+    return viewToWorld(viewPoint(float2(p), 1.0)) * (z / ptMetres());
 }
 
 float3 ptFinite(float3 c)

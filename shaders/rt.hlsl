@@ -45,10 +45,13 @@ void csModelRtDepth(uint3 id : SV_DispatchThreadID)
         return;
     int2 px = int2(rcRect.xy) + int2(id.xy);
     float2 ndc = float2((float(px.x) + 0.5) / rcViewport.z * 2.0 - 1.0, 1.0 - (float(px.y) + 0.5) / rcViewport.w * 2.0);
-    // The view's direction under the pixel at view depth 1 (x right, y down, z ahead).
+    // The view's direction under the pixel at view depth 1 (x right, y down, z ahead), turned
+    // into the world by the camera's inverse (its rows need not be unit: the title's own
+    // camera drifts), so a hit's view depth is its distance over that direction's length.
     float3 view = float3((ndc.x - rcProj.z) / rcProj.x, (rcProj.w - ndc.y) / rcProj.y, 1.0);
-    float along = length(view);
-    float3 d = (rcR0.xyz * view.x + rcR1.xyz * view.y + rcR2.xyz * view.z) / along;
+    float3 w = rcR0.xyz * view.x + rcR1.xyz * view.y + rcR2.xyz * view.z;
+    float along = length(w);
+    float3 d = w / along;
     float drawn = tDepthR.Load(int3(px, 0));
     float plane = drawn > rcDepth.x ? rcDepth.y / (drawn - rcDepth.x) : 0.0;
     RtHit h = rtCheckTrace(d);

@@ -5,6 +5,7 @@
 #include "render/d3d12/d3d12_impl.h"
 
 #include "render/d3d12/ground/d3d12_ground_door.h"
+#include "render/d3d12/model/d3d12_model_by_ray_record.h"
 #include "render/d3d12/model/d3d12_model_door.h"
 #include "render/d3d12/rays/d3d12_rays_door.h"
 #include "render/frame/batch_list_world.h"
@@ -216,6 +217,8 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
             record.cpuFrames = models->takeScopeTotals(record.cpuParts);
             text = modelPassDrawnReport(record);
             if (record.drawn) {
+                text += modelByRayLines(modelByRayRecord(*models, gpu.rtCounters(), &terrain.worldRt.structureGrid(),
+                                                         terrain.modelShadowFrames));
                 text += "  path tracing: " + pathTracerText(models->pathGate(), models->pathPasses().record()) + "\n";
                 text += models->describeMemory(adapterLocalMemory(*this));
                 const D3D12ModelPassState& state = models->state();

@@ -22,6 +22,7 @@
 #include "render/frame/sprite_shapes.h"
 #include "render/frame/stage_take.h"
 #include "render/frame/sun_draw_tally.h"
+#include "render/frame/sun_on_screen.h"
 #include "render/frame/texture_identities.h"
 #include "render/frame/title_picture_record.h"
 #include "render/frame/vram_pixel_map.h"
@@ -536,6 +537,8 @@ public:
     // frame.
     SunDrawTally sunDraws;
     SunLawCheck sunLaw;
+    // The sun as the sun stage placed it in the frame last built.
+    SunOnScreen sunOnScreen;
     // The engine sky the sun law makes glow, and per sun kind (sun_body, lens_flare,
     // sun_glare) the game's draws drawn from the law.
     EngineSky engineSky;

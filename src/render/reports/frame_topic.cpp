@@ -259,9 +259,12 @@ std::string frameTopic(SceneResolve& scene)
     text += buildTimingsReport(scene.buildTimings);
     text += compositeGroundLine(scene);
     text += sunLine(scene);
-    // The modern sun redraws its sprites from their fitted profiles: each one fitted.
+    // The modern sun redraws its sprites from their fitted profiles: each one fitted; the
+    // advanced sun tells where its stage placed it.
     if (scene.options && scene.options->sunMode == SunMode::modern)
         text += spriteFitsReport(scene.spriteShapes);
+    else if (scene.options && scene.options->sunMode == SunMode::advanced)
+        text += "    light: " + scene.sunOnScreen.describe() + "\n";
     text += describeSunRecord(scene.sunLaw, scene.stageTake.folderSun.text);
     text += skyTopic(scene);
     if (scene.terrain)

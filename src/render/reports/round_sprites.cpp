@@ -54,26 +54,4 @@ std::string spriteFitsReport(const SpriteShapes& shapes)
     return describeRoundSprites(shapes.analysed(), {}, "    sprite: ");
 }
 
-std::string SunOnScreen::describe() const
-{
-    if (!onScreen)
-        return "no sun on screen this frame";
-    std::string text = formatCut(
-        320,
-        "at %.0f,%.0f (canvas %.0f,%.0f)  core %.1f px  corona %.1f px (box %.1f)  colour %.2f,%.2f,%.2f  "
-        "peak %.2f  power %.4f of a white screen  %u primitives%s",
-        double(x), double(y), double(canvasX), double(canvasY), double(core), double(corona), double(box),
-        double(colour[0]), double(colour[1]), double(colour[2]), double(peak), double(power), primitives,
-        hasProjection ? "" : "  (no projection to invert: no direction)");
-    if (hasProjection)
-        text += formatText("  view direction %.4f,%.4f,%.4f (H %.0f, offset %.0f,%.0f)", double(direction[0]),
-                           double(direction[1]), double(direction[2]), double(h), double(offsetX), double(offsetY));
-    text += formatText("  ghosts %.2f over %u primitives, depositing %.5f of a white screen  [core %s modulate %.3f, "
-                       "halo %s modulate %.3f]",
-                       double(ghosts), ghostPrimitives, double(deposit),
-                       coreProfile ? coreProfile->centreName.c_str() : "no profile", double(coreModulate),
-                       haloProfile ? haloProfile->centreName.c_str() : "no profile", double(haloModulate));
-    return text;
-}
-
 } // namespace qv

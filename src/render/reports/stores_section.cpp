@@ -95,6 +95,8 @@ std::string describeStores(const SceneResolve& scene)
     if (!lent || !lent->resolver.hasTitleWorld)
         return "    stores: the title read none\n";
     const ModelResolver& resolver = lent->resolver;
+    if (!resolver.storesUnusable.empty())
+        return "    stores: not usable - " + resolver.storesUnusable + "\n";
     const TitleWorldBlock& world = resolver.titleWorld;
     const size_t stations = std::min(world.stations.size(), stationLines);
     const size_t flying = std::min(world.bodies.size(), bodyLines);

@@ -3,6 +3,7 @@
 #include "render/capture/capture_records.h"
 #include "render/scene/model_catalogue.h"
 #include "render/scene/title_object_records.h"
+#include "render/scene/world_block_check.h"
 
 #include <algorithm>
 
@@ -89,8 +90,13 @@ void ModelResolver::attachAtNodes(const Frame& frame)
     }
 }
 
-void ModelResolver::resolve(const Frame& frame)
+void ModelResolver::resolve(const Frame& asked)
 {
+    // A world block that cannot be used places none of its stores, and the report says why.
+    storesUnusable = asked.world && asked.world->present ? unusableStores(*asked.world) : std::string();
+    Frame frame = asked;
+    if (!storesUnusable.empty())
+        frame.world = nullptr;
     static const std::vector<TitleObject> noObjects;
     const std::vector<TitleObject>& objects = frame.objects ? *frame.objects : noObjects;
     lastObjects = &objects;
@@ -111,8 +117,8 @@ void ModelResolver::resolve(const Frame& frame)
         paused = paused || object.paused;
     const double step = clock.advance(frame.frameCounter, frame.pal, paused);
     this->paused = paused;
-    hasTitleWorld = frame.world && frame.world->present;
-    titleWorld = hasTitleWorld ? *frame.world : TitleWorldBlock{};
+    hasTitleWorld = asked.world && asked.world->present;
+    titleWorld = frame.world && frame.world->present ? *frame.world : TitleWorldBlock{};
 
     reports.assign(objects.size(), ObjectReport{});
     objectModels.clear();

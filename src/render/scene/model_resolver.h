@@ -183,6 +183,7 @@ public:
     // frame's objects held the game's time (paused).
     bool hasTitleWorld = false;
     TitleWorldBlock titleWorld;
+    std::string storesUnusable; // why the block read cannot be used; empty when it can
     bool paused = false;
 
     // The part of the objects group a draw is of, by the title: its own answer for the

@@ -33,6 +33,9 @@ bool SunLight::placeThrough(const float rotation[9], float projectionH, float ce
         drawn = false;
         return false;
     }
+    // The lens's centre is the display's own, so the place is the display's too.
+    displayCentre[0] = centre[0];
+    displayCentre[1] = centre[1];
     const float length = std::max(std::sqrt(dot3(inCamera, inCamera)), 1e-6f);
     for (int i = 0; i < 3; ++i)
         view[i] = inCamera[i] / length;

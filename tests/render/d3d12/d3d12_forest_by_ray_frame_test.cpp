@@ -69,7 +69,7 @@ TEST_F(D3D12ForestByRayFrameTest, TheFrameStartMakesTheTreesAboutAModelAndTheWal
     // walked in software wishing the forest about it.
     impl.createModelPrograms();
     ASSERT_NE(impl.models, nullptr);
-    impl.models->rays().topLevels.keepModelBoxes({{-2, -2, -2, 1, 2, 2, 2, 0}}, {});
+    impl.models->rays().topLevels.keepModelBoxes({{-2, -2, -2, 1, 2, 2, 2, 0}}, {}, {});
     RayWishes wishes;
     wishes.worldWalked = wishes.forestRays = true;
     wishes.nearRadius = 100000;

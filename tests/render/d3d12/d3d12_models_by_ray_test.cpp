@@ -195,6 +195,8 @@ protected:
         // A renderer and a square of their own each time, the one lent the other.
         renderer.reset();
         square = std::make_unique<SquareFrame>();
+        if (camera)
+            std::copy(camera->begin(), camera->end(), square->camera);
         renderer = make({}, {}, options);
         start(*renderer);
         D3D12Renderer::Impl& impl = renderer->impl();
@@ -473,6 +475,7 @@ protected:
     bool passingDenoiser = false;                    // its light at each pixel denoised by PassingIntegration
     std::optional<std::array<float, 4>> worldColour; // the picture the world drew under the models
     std::optional<float> airMetres;                  // the physical atmosphere's metres a unit, when baked
+    std::optional<std::array<float, 9>> camera;      // the frame's camera, when not the square's own
     ModelMaterialPart finishPart;
     std::vector<uint32_t> indices;
     std::unique_ptr<D3D12Renderer> renderer;
@@ -509,15 +512,31 @@ TEST_F(D3D12ModelsByRayTest, RaysDarkenTheSquareBesideTheFinTheScreensOcclusionC
     EXPECT_GT(rays.shares[47], 240);
 }
 
+// Through a camera whose rows are not unit and lean off square, as the title's geometry engine
+// runs its camera, the occlusion's rays still start on the square where the rasteriser drew
+// it: away from the fin the square stays open, and beside it the fin still darkens it.
+TEST_F(D3D12ModelsByRayTest, TheOcclusionsRaysStartOnTheSquareThroughADriftedCamera)
+{
+    camera = std::array<float, 9>{-1.03f, 0.02f, 0.0f, 0.0f, 0.97f, 0.04f, 0.03f, 0.0f, -1.02f};
+    const OcclusionRun rays = occlusion(true);
+    ASSERT_EQ(rays.shares.size(), 60u);
+    // Walked through the rows' transpose the rays started under the square, which hid them
+    // from 230 down to 50 across it.
+    for (size_t i : {12u, 13u, 14u, 15u, 45u, 46u, 47u, 48u})
+        EXPECT_GT(rays.shares[i], 240) << "column " << 130 + i;
+    for (size_t i : {29u, 30u, 31u})
+        EXPECT_LT(rays.shares[i], 150) << "column " << 130 + i;
+}
+
 // `renderer info rtdepth` asks, the next frame's check traces a ray through every pixel of the
 // view into the models' tree and compares its hit with the rasterised depth, and the report
 // after it reads the counts back: the square and the fin agree with their depth; asked of the
-// world, which this frame has none of, every pixel the models drew is missed.
+// world, which this frame has none of, every pixel the models drew is missed. The same holds
+// through a camera whose rows are not unit and lean off square, as the title's geometry engine
+// runs its camera after many small turns: the rays follow the camera's inverse, not its
+// transpose (which put most of the race's car off its depth).
 TEST_F(D3D12ModelsByRayTest, TheDepthCheckTracesTheSquareWhereTheRasteriserDrewIt)
 {
-    RendererOptions options;
-    options.rtAo = true; // the models' tree is made for the occlusion's rays
-    drawSquare(options, false, false);
     const std::regex counts("([0-9]+) pixels of 320x240: ([0-9]+) agree within 1e-0[24] of the depth .*, ([0-9]+) "
                             "with the plane nearer, ([0-9]+) with the plane FARTHER \\(([0-9]+) of them at a "
                             "silhouette, the plane showing nothing\\), ([0-9]+) missed");
@@ -525,23 +544,39 @@ TEST_F(D3D12ModelsByRayTest, TheDepthCheckTracesTheSquareWhereTheRasteriserDrewI
         const char* topic;
         const char* head;
     };
-    for (const Case& c : {Case{"rtdepth", "  ray-traced depth of the models (phase 6): "},
-                          Case{"rtdepth world", "  ray-traced depth of the world (phase 6): "}}) {
-        EXPECT_EQ(renderer->info(c.topic).rfind(c.head + std::string("asked: "), 0), 0u) << c.topic;
-        drawAgain();
-        const std::string report = renderer->info(c.topic);
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(report, m, counts)) << report;
-        const auto word = [&](size_t i) { return std::stoul(m[i].str()); };
-        const unsigned long pixels = word(1), agree = word(2), nearer = word(3), farther = word(4), missed = word(6);
-        EXPECT_EQ(pixels, agree + nearer + farther + missed) << report;
-        if (std::string(c.topic) == "rtdepth") {
-            EXPECT_GT(agree, 1000u) << "the square's pixels: " << report;
-            EXPECT_LE(nearer + farther, pixels / 50) << "a few at the square's and the fin's edges: " << report;
-            EXPECT_EQ(missed, 0u) << report;
-        } else {
-            EXPECT_EQ(agree, 0u) << report;
-            EXPECT_GT(missed, 1000u) << "no world to meet: " << report;
+    const std::array<float, 9> drifted = {-1.03f, 0.02f, 0.0f, 0.0f, 0.97f, 0.04f, 0.03f, 0.0f, -1.02f};
+    for (const std::optional<std::array<float, 9>>& view : {std::optional<std::array<float, 9>>(), {drifted}}) {
+        SCOPED_TRACE(view ? "the drifted camera" : "the square's own camera");
+        camera = view;
+        RendererOptions options;
+        options.rtAo = true; // the models' tree is made for the occlusion's rays
+        drawSquare(options, false, false);
+        // The models' report tells the walk: its frame, the occlusion, the one model's instance.
+        const std::string models = renderer->info("models");
+        EXPECT_TRUE(std::regex_search(models, std::regex("\n  by ray \\(phase 6\\): this frame, the occlusion "
+                                                         "\\(renderer.rt_ao\\); 1 frames \\(the ground took the "
+                                                         "models' shadow in 0\\); 1 instances in the models' top "
+                                                         "level \\(1 spheres about them")))
+            << models;
+        for (const Case& c : {Case{"rtdepth", "  ray-traced depth of the models (phase 6): "},
+                              Case{"rtdepth world", "  ray-traced depth of the world (phase 6): "}}) {
+            EXPECT_EQ(renderer->info(c.topic).rfind(c.head + std::string("asked: "), 0), 0u) << c.topic;
+            drawAgain();
+            const std::string report = renderer->info(c.topic);
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(report, m, counts)) << report;
+            const auto word = [&](size_t i) { return std::stoul(m[i].str()); };
+            const unsigned long pixels = word(1), agree = word(2), nearer = word(3), farther = word(4),
+                                missed = word(6);
+            EXPECT_EQ(pixels, agree + nearer + farther + missed) << report;
+            if (std::string(c.topic) == "rtdepth") {
+                EXPECT_GT(agree, 1000u) << "the square's pixels: " << report;
+                EXPECT_LE(nearer + farther, pixels / 50) << "a few at the square's and the fin's edges: " << report;
+                EXPECT_EQ(missed, 0u) << report;
+            } else {
+                EXPECT_EQ(agree, 0u) << report;
+                EXPECT_GT(missed, 1000u) << "no world to meet: " << report;
+            }
         }
     }
 }

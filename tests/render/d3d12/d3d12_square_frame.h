@@ -8,6 +8,8 @@
 #include "render/frame_input.h"
 #include "render/scene/square_object_frame.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace qv::test {
@@ -16,13 +18,17 @@ struct SquareFrame {
     SquareCatalogue catalogue;
     std::unique_ptr<SceneCapture> capture = std::make_unique<SceneCapture>();
     Gpu gpu;
+    // The camera the frame is drawn through: the square's own, unless a test gives another.
+    float camera[9] = {};
+
+    SquareFrame() { std::copy(std::begin(turnedCamera), std::end(turnedCamera), camera); }
 
     // Lends the catalogue and builds the frame whose one object is the square.
     void build(D3D12Renderer& renderer)
     {
         catalogue.square.material.masked = true;
         renderer.lendCatalogue(&catalogue);
-        keepSquareObject(*capture, gpu);
+        keepSquareObject(*capture, gpu, camera);
         FrameInput input;
         input.frame = 1;
         input.gpu = &gpu;

@@ -5,9 +5,11 @@
 #include "console/draw_cmd.h"
 #include "console/vram.h"
 #include "render/frame/sprite_shapes.h"
+#include "render/frame/sun_on_screen.h"
 #include "render/pictures/sprite_profile.h"
 #include "render/reports/round_sprites.h"
 #include "world/stage/stage_frame.h"
+#include "world/stage/sun_profile.h"
 
 #include <gtest/gtest.h>
 
@@ -227,8 +229,7 @@ TEST(RoundSpritesTest, TheSunOnScreen)
     sun.ghosts = 0.5f;
     sun.ghostPrimitives = 6;
     sun.deposit = 0.0001f;
-    SpriteProfile core;
-    core.centreName = "middle";
+    SunProfile core; // named about no centre: its middle
     sun.coreProfile = &core;
     sun.coreModulate = 0.75f;
     EXPECT_EQ(sun.describe(),

@@ -61,6 +61,12 @@ TEST(StoresSectionTest, TheWorldBlocksStationsAndBodiesAsTheFrameReadThem)
     StoresScene s;
     EXPECT_EQ(describeStores(SceneResolve{}), "    stores: the title read none\n");
     EXPECT_EQ(describeStores(s.scene), "    stores: the title read none\n");
+    // A block the resolve could not use gives its reason alone.
+    s.resolver().hasTitleWorld = true;
+    s.resolver().storesUnusable = "body 3's place, axes or speed is not a finite number";
+    EXPECT_EQ(describeStores(s.scene),
+              "    stores: not usable - body 3's place, axes or speed is not a finite number\n");
+    s.resolver().storesUnusable.clear();
 
     ModelResolver& resolver = s.resolver();
     resolver.hasTitleWorld = true;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <memory>
 
 namespace qv {
@@ -192,6 +193,21 @@ TEST(ModelResolverTest, WhatTheWorldBlockWithholds)
     full.resolve(1);
     EXPECT_EQ(full.resolver.models.size(), 3u);
     EXPECT_EQ(full.resolver.attachedCount, 0);
+
+    // A body whose place is not a finite number makes the block unusable: nothing of it is
+    // hung or drawn, and the reason is kept for the report.
+    ResolverScene lost;
+    lost.world.bodies[0].velocity[1] = std::numeric_limits<float>::infinity();
+    lost.resolve(1);
+    EXPECT_EQ(lost.resolver.storesUnusable, "body 3's place, axes or speed is not a finite number");
+    EXPECT_TRUE(lost.resolver.hasTitleWorld);
+    EXPECT_TRUE(lost.resolver.bodyModels.empty());
+    EXPECT_EQ(lost.resolver.attachedCount, 0);
+    EXPECT_TRUE(lost.resolver.titleWorld.bodies.empty());
+    lost.world.bodies[0].velocity[1] = 0;
+    lost.resolve(2);
+    EXPECT_EQ(lost.resolver.storesUnusable, "");
+    EXPECT_EQ(lost.resolver.bodyModels.size(), 1u);
 
     ResolverScene console;
     console.frame.mode = 0;

@@ -44,14 +44,15 @@ public:
     bool exhausts = false; // the pose says the model draws its exhausts
 };
 
-// Fills the capture's last complete frame with the object and the GPU's list with its draw.
-inline void keepSquareObject(SceneCapture& capture, Gpu& gpu)
+// Fills the capture's last complete frame with the object and the GPU's list with its draw,
+// through the camera given (rows as the title's geometry engine ran them).
+inline void keepSquareObject(SceneCapture& capture, Gpu& gpu, const float (&camera)[9] = turnedCamera)
 {
     CaptureFrame& kept = capture.frames[1];
     CaptureTransform& t = kept.transforms.emplace_back();
     for (int i = 0; i < 9; ++i) {
-        t.rotation[i] = int16_t(turnedCamera[i] * 4096);
-        t.titleRotation[i] = turnedCamera[i];
+        t.rotation[i] = int16_t(std::lround(camera[i] * 4096));
+        t.titleRotation[i] = camera[i];
     }
     t.state = 1;
     t.h = 120;

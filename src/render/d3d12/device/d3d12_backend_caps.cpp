@@ -18,7 +18,7 @@ void makeAvailable(BackendCaps::Entry& entry)
 }
 
 // A file or a folder of that name beside the program.
-bool beside(const std::filesystem::path& folder, const char* name)
+bool fileBeside(const std::filesystem::path& folder, const char* name)
 {
     std::error_code error;
     return std::filesystem::exists(folder / name, error);
@@ -65,13 +65,13 @@ BackendCaps probeCapabilities(const D3D12DeviceFeatures& features, uint32_t vend
         caps.rayReconstruction.reason = "Ray Reconstruction needs an NVIDIA RTX card";
         return caps;
     }
-    if (!beside(programFolder, "sl.interposer.dll")) {
+    if (!fileBeside(programFolder, "sl.interposer.dll")) {
         caps.dlss.reason = "DLSS's files are not beside the program";
         caps.rayReconstruction.reason = "Ray Reconstruction's files are not beside the program";
         return caps;
     }
     makeAvailable(caps.dlss);
-    if (beside(programFolder, "sl.dlss_d.dll") && beside(programFolder, "nvngx_dlssd.dll"))
+    if (fileBeside(programFolder, "sl.dlss_d.dll") && fileBeside(programFolder, "nvngx_dlssd.dll"))
         makeAvailable(caps.rayReconstruction);
     else
         caps.rayReconstruction.reason = "Ray Reconstruction's files are not beside the program";

@@ -155,6 +155,10 @@ void D3D12Terrain::bindGroundConstants(D3D12DrawState& state, const GroundFrame&
         ++worldChanges;
         worldChangesUsed += world ? 1 : 0;
     }
+    if (models && !cascadePass && frame.frameSerial != modelShadowSerial) {
+        modelShadowSerial = frame.frameSerial;
+        ++modelShadowFrames;
+    }
     if (staging)
         state.constants[kRaySlot] = staging->uploadConstants(rays.data(), kRayBytes, kGroundRayFloats * 4);
     state.textures[kModelStructureTexture] = models ? frame.modelStructure : nullptr;

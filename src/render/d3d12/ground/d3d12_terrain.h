@@ -139,6 +139,9 @@ public:
     float rayLimit = 3.0e38f;
     uint64_t worldChanges = 0;
     uint64_t worldChangesUsed = 0;
+    // The frames whose main view's ground took the models' structure for their shadow.
+    uint64_t modelShadowFrames = 0;
+    uint64_t modelShadowSerial = UINT64_MAX;
     // The frames that asked for the sea's reflections by ray, counted as the ground draws.
     SeaReflectionCounts seaReflections;
     uint64_t frameStarted = UINT64_MAX;

@@ -248,6 +248,10 @@ void D3D12ModelPass::rtConstants(const D3D12ModelFrame& frame)
         rt.buildingQuery = [this, grid] { return rays_.topLevels.nearBuilding(grid, state_.frameBlock.mfAo[0]); };
     }
     writeRtConstants(frame, state_.lighting, state_.lookFlags, rt, state_.frameBlock);
+    // Walked in software the occlusion takes the world's whole tree; the frames a building
+    // stood within its reach of a model are still counted, as the report tells them.
+    if (frame.softwareRays && rays_.softWorld && frame.world.buildingGrid && state_.frameBlock.mfRt[2] > 0)
+        static_cast<void>(rays_.topLevels.nearBuilding(frame.world.buildingGrid, state_.frameBlock.mfAo[0]));
 }
 
 } // namespace qv

@@ -5,6 +5,7 @@
 #include "render/d3d12/model/d3d12_model_upload.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace qv {
 
@@ -20,7 +21,13 @@ bool buildTopLevel(D3D12Gpu& gpu, D3D12ModelRays& rays, RtSceneFrame& scene, std
         RtPlacement& p = scene.levels.placements[b];
         if (p.nodes || !p.hasCopy || !s.copy || !s.asset)
             continue;
-        buildModelNodeLevels(gpu, *s.copy, *s.asset, scene.alphaTest, s.copy->levels);
+        if (!s.copy->levels.built) {
+            const auto begun = std::chrono::steady_clock::now();
+            buildModelNodeLevels(gpu, *s.copy, *s.asset, scene.alphaTest, s.copy->levels);
+            rays.lastStructureMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
+            rays.structureMs += rays.lastStructureMs;
+        }
         p.nodes = &s.copy->levels.nodes;
         p.poolAddress = s.copy->levels.buffer.gpuAddress;
         p.morphedGeometries = s.copy->levels.morphedPrimitives;

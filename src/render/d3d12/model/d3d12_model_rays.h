@@ -42,6 +42,8 @@ struct D3D12ModelRays {
     ModelPhoto photo;
     std::array<int32_t, kShadowPlacements> selfShadowSlots{};
     SelfShadowArrayTrouble shadowTrouble;
+    // The CPU's time making the copies' bottom levels, in all and the last copy's.
+    double structureMs = 0, lastStructureMs = 0;
 };
 
 // What a placement's rows are made of: its copy, the copy's drawn primitives in the order

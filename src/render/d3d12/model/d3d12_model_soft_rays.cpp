@@ -19,7 +19,7 @@ void D3D12ModelPass::buildSoftRays(const D3D12ModelFrame& frame)
     if (frame.placedModels)
         for (size_t b = 0; b < frame.placedModels->size() && b < kModelSlots; ++b)
             movers[b] = (*frame.placedModels)[b].movingBody();
-    rays_.topLevels.keepModelBoxes(tree.tagBoxes(kModelSlots), movers);
+    rays_.topLevels.keepModelBoxes(tree.tagBoxes(kModelSlots), movers, frame.eye);
     std::string reason;
     if (rays_.softTriangles == 0) {
         reason = "no placed model has a triangle to trace";

@@ -154,9 +154,11 @@ void D3D12ModelTopLevels::noteBuild(bool built, std::string reason, uint64_t fra
     lastFrame_ = frameNumber;
 }
 
-void D3D12ModelTopLevels::keepModelBoxes(const std::vector<std::array<float, 8>>& boxes, const std::bitset<128>& movers)
+void D3D12ModelTopLevels::keepModelBoxes(const std::vector<std::array<float, 8>>& boxes, const std::bitset<128>& movers,
+                                         const std::array<double, 3>& eye)
 {
     forgetMovingBodies();
+    origin_ = eye;
     modelBoxes_ = {};
     modelSpheres_.clear();
     const size_t n = std::min<size_t>(boxes.size(), placementSlots);

@@ -72,8 +72,9 @@ public:
     void noteBuild(bool built, std::string reason, uint64_t frameNumber);
     // The models' boxes of a frame traced in software, by slot (the software tree's tags),
     // and the moving bodies among them (by slot), whose spheres and slots are gathered as the
-    // top level's are; each model's sphere is its box's.
-    void keepModelBoxes(const std::vector<std::array<float, 8>>& boxes, const std::bitset<128>& movers);
+    // top level's are; each model's sphere is its box's. The boxes are from the eye given.
+    void keepModelBoxes(const std::vector<std::array<float, 8>>& boxes, const std::bitset<128>& movers,
+                        const std::array<double, 3>& eye);
     // A new frame begins: its top level is not built yet.
     void beginFrame() { ready_ = false; }
 

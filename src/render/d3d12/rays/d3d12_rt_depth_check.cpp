@@ -2,6 +2,7 @@
 
 #include "base/format_text.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace qv {
@@ -19,14 +20,39 @@ float floatOf(uint32_t bits)
     return f;
 }
 
+// The columns of the camera's inverse: the world's direction of each view axis. The camera's
+// rows are the title's as its geometry engine ran them, whose lengths drift from 1 and which
+// lean a little off square, so their transpose would aim each ray a few hundredths off the
+// pixel the rasteriser put the point in. A camera without an inverse keeps its rows.
+std::array<Float4, 3> viewAxesInWorld(const ModelFrame& frame)
+{
+    const Float4* rows[3] = {&frame.mfR0, &frame.mfR1, &frame.mfR2};
+    const auto at = [&](int r, int c) { return double((*rows[r])[size_t(c)]); };
+    double inverse[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            // The cofactor of (c, r), for the adjugate's (r, c).
+            const int r0 = (c + 1) % 3, r1 = (c + 2) % 3, c0 = (r + 1) % 3, c1 = (r + 2) % 3;
+            inverse[r][c] = at(r0, c0) * at(r1, c1) - at(r0, c1) * at(r1, c0);
+        }
+    const double determinant = at(0, 0) * inverse[0][0] + at(0, 1) * inverse[1][0] + at(0, 2) * inverse[2][0];
+    std::array<Float4, 3> axes{};
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            axes[size_t(c)][size_t(r)] = std::abs(determinant) > 1e-12 ? float(inverse[r][c] / determinant)
+                                                                       : float(at(c, r));
+    return axes;
+}
+
 } // namespace
 
 RtCheckBlock rtCheckBlock(const ModelFrame& frame, const std::array<int32_t, 4>& rect, RtCheckTarget target)
 {
     RtCheckBlock block;
-    block.rcR0 = {frame.mfR0[0], frame.mfR0[1], frame.mfR0[2], 0.0f};
-    block.rcR1 = {frame.mfR1[0], frame.mfR1[1], frame.mfR1[2], 0.0f};
-    block.rcR2 = {frame.mfR2[0], frame.mfR2[1], frame.mfR2[2], 0.0f};
+    const std::array<Float4, 3> axes = viewAxesInWorld(frame);
+    block.rcR0 = axes[0];
+    block.rcR1 = axes[1];
+    block.rcR2 = axes[2];
     block.rcProj = frame.mfProj;
     block.rcDepth = {frame.mfDepth[0], frame.mfDepth[1], 0.0f, 0.0f};
     block.rcViewport = frame.mfViewport;

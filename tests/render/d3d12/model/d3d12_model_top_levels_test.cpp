@@ -214,7 +214,9 @@ TEST(D3D12ModelTopLevelsTest, TheSoftwareTreesBoxesGiveTheMovingBodiesTheirSpher
     std::bitset<128> movers;
     movers.set(0).set(2).set(3);
     D3D12ModelTopLevels levels;
-    levels.keepModelBoxes(boxes, movers);
+    levels.keepModelBoxes(boxes, movers, {100, -2, 50});
+    // The boxes are from the eye, which the near-building test adds back.
+    EXPECT_EQ(levels.origin(), (std::array<double, 3>{100, -2, 50}));
     EXPECT_EQ(levels.movingBodyCount(), 2u);
     EXPECT_EQ(levels.movingInstances(), 2u);
     EXPECT_EQ(levels.movingSlots(), std::bitset<128>().set(0).set(2));
@@ -223,7 +225,7 @@ TEST(D3D12ModelTopLevelsTest, TheSoftwareTreesBoxesGiveTheMovingBodiesTheirSpher
     EXPECT_EQ(levels.movingBodySpheres()[1], (std::array<float, 4>{-3, 1, 0, 2.5f}));
     EXPECT_EQ(levels.modelBoxes()[1], boxes[1]);
 
-    levels.keepModelBoxes(boxes, std::bitset<128>());
+    levels.keepModelBoxes(boxes, std::bitset<128>(), {100, -2, 50});
     EXPECT_EQ(levels.movingBodyCount(), 0u);
     EXPECT_EQ(levels.movingInstances(), 0u);
     EXPECT_TRUE(levels.movingSlots().none());

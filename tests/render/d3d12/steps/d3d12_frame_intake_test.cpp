@@ -710,6 +710,9 @@ TEST_F(D3D12FrameIntakeTest, TheSunsBodyTakesItsDiscAndHaloFromTheSpritesFittedA
     EXPECT_EQ(sun.coreProfile, sun.coronaProfile) << "stored once";
     EXPECT_FLOAT_EQ(sun.coreModulate, 1.0f) << "the disc drawn at the GPU's neutral grey";
     EXPECT_FLOAT_EQ(sun.coronaModulate, 0.25f);
+    // The advanced sun's light line: where its stage placed the body, from the same profiles.
+    EXPECT_NE(topic.find("\n    light: at 160,100 (canvas "), std::string::npos) << topic;
+    EXPECT_NE(topic.find("  [core middle modulate 1.000, halo middle modulate 0.250]\n"), std::string::npos) << topic;
 }
 
 } // namespace
