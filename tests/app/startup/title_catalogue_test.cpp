@@ -224,7 +224,7 @@ TEST(TitleCatalogueTest, AGeneratedPackageLendsItsModelWithItsMorphsItsJetsAndIt
     EXPECT_TRUE(answer.exhausts);
 
     // The draw blocks: the flap's weight and rows from its pose, over the pass's block, whose
-    // shadow rows and cavities stay.
+    // shadow rows stay; the cavities are the filler's own, none where the frame asks for none.
     ASSERT_NE(answer.filler, nullptr);
     const uint32_t widths[1] = {2};
     const uint32_t heights[1] = {2};
@@ -247,7 +247,7 @@ TEST(TitleCatalogueTest, AGeneratedPackageLendsItsModelWithItsMorphsItsJetsAndIt
     EXPECT_EQ(row(6), (std::array<float, 4>{0, 3, 1, -1})) << "first row, vertices, one target, mirrored";
     EXPECT_EQ(row(7), (std::array<float, 4>{0, 0, 0, -1})) << "no fade, level 0, no slice";
     EXPECT_EQ(row(8), (std::array<float, 4>{2, 2, 2, 0})) << "the texture's size and the model's scale";
-    EXPECT_EQ(row(14), (std::array<float, 4>{7, 7, 7, 7})) << "the pass's cavities";
+    EXPECT_EQ(row(14), (std::array<float, 4>{0, 0, 0, 0})) << "no cavities asked";
     // A slice's matrix, as the pass keeps it, row after row.
     std::array<float, 16> slice{};
     for (size_t i = 0; i < slice.size(); ++i)
