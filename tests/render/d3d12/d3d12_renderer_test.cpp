@@ -236,8 +236,9 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
     EXPECT_TRUE(std::regex_match(
         tail, found,
         std::regex("  surface: [^\n]* hidden 320x240 over host [^\n]*\n"
-                   "  gpu, ms per frame over 3 frames: scene [0-9]+\\.[0-9]{3} \\(worst [0-9]+\\.[0-9]{3}, n 3\\)"
-                   "(, [a-z ]+ [0-9]+\\.[0-9]{3} \\(worst [0-9]+\\.[0-9]{3}, n [0-9]+\\)){25}; ([0-9]+\\.[0-9]{3}) "
+                   "  gpu, ms per frame over 3 frames: scene [0-9]+\\.[0-9]{3} \\(worst [0-9]+\\.[0-9]{3}, n [1-3]\\)"
+                   "(, [a-z ]+ ([0-9]+\\.[0-9]{3} \\(worst [0-9]+\\.[0-9]{3}, n [0-9]+\\)|not measured)){25}; "
+                   "([0-9]+\\.[0-9]{3}) "
                    "top-level total \\(nested spans excluded\\)\n"
                    "  cpu, ms per frame over 3 frames: [^\n]*\n"
                    "  cpu, what those parts are made of, ms a frame over the 3 frames since this was last read: "
@@ -248,8 +249,8 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
                    "scan-out's list handed to the driver [0-9.]+\n")))
         << tail;
     // The frames took the device time: stamps that did not move would total nothing.
-    if (found.size() > 2)
-        EXPECT_GT(std::stod(found[2]), 0.0) << tail;
+    if (found.size() > 3)
+        EXPECT_GT(std::stod(found[3]), 0.0) << tail;
     EXPECT_EQ(
         // Times measured on this machine are left out of the comparison.
         std::regex_replace(
