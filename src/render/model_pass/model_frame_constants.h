@@ -5,6 +5,7 @@
 
 #include "render/model_pass/model_frame.h"
 #include "render/model_pass/model_pass_lighting.h"
+#include "render/model_pass/shadow_slice_fit.h"
 
 #include <array>
 #include <cstdint>
@@ -39,7 +40,8 @@ struct ModelFrameState {
     float groundValue = 0.0f;
 
     uint32_t sampleCount = 1;
-    std::array<float, 4> picture{}; // x, y, width, height
+    uint32_t shadowSide = kShadowMapSide; // the self-shadow slices' side in texels
+    std::array<float, 4> picture{};       // x, y, width, height
     bool displayLight = false;
     float displayLightValue = 0.0f;
 

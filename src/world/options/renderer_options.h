@@ -168,6 +168,9 @@ struct RendererOptions {
     WaterQuality waterQuality = WaterQuality::most;
     int32_t cascades = 3;
     bool cascadesAsked = false; // modern.water_cascades named in the settings
+    // The side in texels of each slice of the models' self-shadow map; no key names it, and a
+    // device that draws on the CPU takes a smaller one (SoftwareDefaults).
+    uint32_t selfShadowSide = 4096;
     bool freeze = true;
     int32_t skyTaps = 3;
     bool jonswap = true;

@@ -722,7 +722,7 @@ void D3D11ModelPass::drawSelfShadows(const D3D11ModelFrame& frame)
         if (!drawable[owner] || slice < 0 || drawn[size_t(slice)])
             continue;
         drawn[size_t(slice)] = true;
-        shadowSlices[size_t(slice)] = fitShadowSlice(spheres, owner, sliceIndices, eye, basis);
+        shadowSlices[size_t(slice)] = fitShadowSlice(spheres, owner, sliceIndices, eye, basis, kShadowMapSide);
         const std::array<float, 16>& sliceRows = shadowSlices[size_t(slice)].rows;
         // A slice drawn from the same inputs as the last time holds what they would draw.
         ShadowSliceInputs inputs;

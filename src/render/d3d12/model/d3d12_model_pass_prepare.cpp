@@ -77,6 +77,7 @@ ModelFrameState modelFrameState(const D3D12ModelFrame& frame, const ModelLightin
     state.hasEnvironment = frame.hasEnvironment;
     state.environment = frame.environment;
     state.sampleCount = uint32_t(std::max(1, frame.samples));
+    state.shadowSide = std::max<uint32_t>(frame.shadowSide, 1);
     state.picture = frame.viewport;
     return state;
 }
