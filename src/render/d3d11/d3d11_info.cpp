@@ -149,6 +149,8 @@ ModelPassRecord modelPassRecord(const D3D11ModelPass& pass)
     record.shadowCalls = uint32_t(std::max(0, status.shadowDraws));
     record.shadowNote = status.selfShadow;
     record.shadowSlices = uint32_t(std::max(0, pass.shadowSlicesMade));
+    if (pass.shadowSideMade > 0)
+        record.shadowSide = pass.shadowSideMade;
     record.shadowsKept = uint32_t(std::max(0, status.shadowsKept));
     record.light = pass.lightingText;
     record.skyCaptures = pass.environmentCaptures;

@@ -81,15 +81,17 @@ std::string textureLines(D3D11Renderer::Impl& b)
 std::string scaleLine(const D3D11Renderer::Impl& b)
 {
     const RendererOptions& o = b.options;
-    return formatCut(512,
-                     "  internal scale %ux (%ux%u, %.0f MB)  MSAA %ux  %s  %s  %s  %s  filter %s%s  output %s%s%s\n",
-                     o.internalScale, 1024 * o.internalScale, 512 * o.internalScale, double(b.planes.bytes) / 1048576.0,
-                     o.msaa, o.consoleGeometry ? "console geometry" : "float geometry",
-                     o.trueColour ? "true colour" : "console colour (dither, 15-bit)",
-                     o.perspective ? "perspective-correct" : "affine", o.depth ? "depth buffer" : "painter's order",
-                     textureFilterName(o).c_str(), "", outputFilterName(o.outputFilter),
-                     b.targetStatus.empty() ? "" : "  - ", b.targetStatus.c_str()) +
-           (b.softwareDefaults.line().empty() ? "" : "  " + b.softwareDefaults.line() + "\n");
+    std::string text = formatCut(
+        512, "  internal scale %ux (%ux%u, %.0f MB)  MSAA %ux  %s  %s  %s  %s  filter %s%s  output %s%s%s\n",
+        o.internalScale, 1024 * o.internalScale, 512 * o.internalScale, double(b.planes.bytes) / 1048576.0, o.msaa,
+        o.consoleGeometry ? "console geometry" : "float geometry",
+        o.trueColour ? "true colour" : "console colour (dither, 15-bit)",
+        o.perspective ? "perspective-correct" : "affine", o.depth ? "depth buffer" : "painter's order",
+        textureFilterName(o).c_str(), "", outputFilterName(o.outputFilter), b.targetStatus.empty() ? "" : "  - ",
+        b.targetStatus.c_str());
+    for (const std::string& line : b.softwareDefaults.lines())
+        text += "  " + line + "\n";
+    return text;
 }
 
 // A note of the world's, or else why the stage leaves the ground to the console.

@@ -76,7 +76,7 @@ InfoWordSources sharedSources(D3D12Renderer::Impl& backend)
 }
 
 // What the model pass keeps of its last world run and its effects, as the model report reads it.
-ModelPassRecord modelPassRecord(const D3D12ModelPass& pass, bool linearWorld)
+ModelPassRecord modelPassRecord(const D3D12ModelPass& pass, bool linearWorld, uint32_t shadowSide)
 {
     const D3D12ModelPassState& state = pass.state();
     const ModelPassOutcome& world = state.world;
@@ -98,6 +98,8 @@ ModelPassRecord modelPassRecord(const D3D12ModelPass& pass, bool linearWorld)
     const SelfShadowMap& shadows = pass.shadowMap();
     record.shadowArray = true;
     record.shadowLayers = shadows.slices;
+    // The map's own side once one was asked for; before it, the side the options give.
+    record.shadowSide = shadows.side != 0 ? shadows.side : shadowSide;
     record.shadowArrayNote = shadowArrayNote(shadows.fourRefused, shadows.refusals, shadows.refusal);
     record.light = world.light;
     record.screen = world.screen;
@@ -212,7 +214,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         std::string text;
         if (models) {
             // What it drew, its path tracer, its memory, its refused draws and its warnings.
-            ModelPassRecord record = modelPassRecord(*models, frameDestination.linear);
+            ModelPassRecord record = modelPassRecord(*models, frameDestination.linear, planes.options().selfShadowSide);
             // Reading the report starts the CPU's parts anew.
             record.cpuFrames = models->takeScopeTotals(record.cpuParts);
             text = modelPassDrawnReport(record);

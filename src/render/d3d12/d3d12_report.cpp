@@ -88,8 +88,8 @@ std::string D3D12Renderer::Impl::mainReport()
                        planes.message().empty() ? "" : " - ", planes.message().c_str(), display.x, display.y,
                        display.width, display.height, display.colour24 ? "24-bit" : "15-bit", chainBuffers.width(),
                        chainBuffers.height(), refreshText(present_).c_str(), present_.interval);
-    if (!planes.softwareDefaults.line().empty())
-        text += "  " + planes.softwareDefaults.line() + "\n";
+    for (const std::string& line : planes.softwareDefaults.lines())
+        text += "  " + line + "\n";
     text += "  " + presentReport(present_) + "\n";
     text += outputReport();
     text += formatText(

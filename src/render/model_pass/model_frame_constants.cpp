@@ -130,7 +130,7 @@ void modelFrameConstants(const ModelFrameState& state, const LightingChoice& cho
     block.mfEnv = float4Of(6.0, double(choice.kind), envLevel, choice.atmosphere ? 1.0 : 0.0);
     const double showScale = choice.atmosphere ? 1.0 / exposure : 1.0;
     block.mfShow = float4Of(lighting.viewMode, showScale, state.picture[0], state.picture[1]);
-    block.mfMisc = float4Of(std::max<uint32_t>(1, state.sampleCount), 4096.0, 0.0, 0.0);
+    block.mfMisc = float4Of(std::max<uint32_t>(1, state.sampleCount), double(state.shadowSide), 0.0, 0.0);
     block.mfViewport = vp;
 
     block.mfAo = float4Of(lighting.occlusionReach / metresPerUnit, lighting.occlusionLength / metresPerUnit,

@@ -5,6 +5,7 @@
 
 #include "render/model_pass/model_frame.h"
 #include "render/model_pass/model_pass_lighting.h"
+#include "render/model_pass/shadow_slice_fit.h"
 
 #include <array>
 #include <cstdint>
@@ -39,8 +40,9 @@ struct ModelFrameState {
     float groundValue = 0.0f;
 
     uint32_t sampleCount = 1;
-    int32_t shadowTaps = 64;        // the self-shadow filter's taps a pixel
-    std::array<float, 4> picture{}; // x, y, width, height
+    int32_t shadowTaps = 64;              // the self-shadow filter's taps a pixel
+    uint32_t shadowSide = kShadowMapSide; // the self-shadow slices' side in texels
+    std::array<float, 4> picture{};       // x, y, width, height
     bool displayLight = false;
     float displayLightValue = 0.0f;
 

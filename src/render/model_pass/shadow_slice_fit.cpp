@@ -29,7 +29,7 @@ ShadowBasis shadowBasis(const ShadowVec& towardSun)
 }
 
 ShadowSlice fitShadowSlice(std::span<const ShadowSphere> models, size_t root, std::span<const int32_t> slices,
-                           const ShadowVec& origin, const ShadowBasis& basis)
+                           const ShadowVec& origin, const ShadowBasis& basis, uint32_t side)
 {
     ShadowVec c = models[root].centre;
     double r = models[root].radius;
@@ -61,7 +61,7 @@ ShadowSlice fitShadowSlice(std::span<const ShadowSphere> models, size_t root, st
     row(1, basis.up, r, 0);
     row(2, basis.along, B, 0.5);
     slice.rows[15] = 1;
-    slice.texel = float(B / kShadowMapSide);
+    slice.texel = float(B / double(std::max<uint32_t>(side, 1)));
     return slice;
 }
 

@@ -8,7 +8,7 @@
 
 namespace qv {
 
-// The side of every slice in texels.
+// The side of every slice in texels, unless the device's defaults take a smaller one.
 inline constexpr uint32_t kShadowMapSide = 4096;
 
 // One slice's light transform (rows; a world point relative to the frame's origin on the
@@ -37,8 +37,9 @@ struct ShadowBasis {
 ShadowBasis shadowBasis(const std::array<double, 3>& towardSun);
 
 // The slice of the root model: its sphere grown over every other model with an asset whose
-// slice number is the root's, widened by 2%, from the frame's origin.
+// slice number is the root's, widened by 2%, from the frame's origin, on a map of `side`
+// texels a side.
 ShadowSlice fitShadowSlice(std::span<const ShadowSphere> models, size_t root, std::span<const int32_t> slices,
-                           const std::array<double, 3>& origin, const ShadowBasis& basis);
+                           const std::array<double, 3>& origin, const ShadowBasis& basis, uint32_t side);
 
 } // namespace qv

@@ -117,9 +117,11 @@ void GpuTiming::accumulate(const Slot& slot, bool valid)
     }
     double frameMs = 0.0;
     for (uint32_t s = 0; s < kSpans; ++s) {
-        double d = 0.0;
-        if (slot.began[s] && slot.ended[s])
-            d = std::max(slot.times[2 * s + 1] - slot.times[2 * s], 0.0);
+        // A span the frame never began (or never ended) adds nothing and is not counted as
+        // measured in that frame.
+        if (!slot.began[s] || !slot.ended[s])
+            continue;
+        const double d = std::max(slot.times[2 * s + 1] - slot.times[2 * s], 0.0);
         spanMs_[s] += d;
         spanWorstMs_[s] = std::max(spanWorstMs_[s], d);
         ++spanFrames_[s];

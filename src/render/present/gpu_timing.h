@@ -100,7 +100,8 @@ public:
     void setProbes(bool on) { probesOn_ = on; }
     // With a working clock, reads every finished frame, waiting for each; else nothing.
     void settle();
-    // "gpu, ms per frame over N frames: ..." with every span's mean, worst and count, and
+    // "gpu, ms per frame over N frames: ..." with every span's mean, worst and the frames it
+    // was measured in ("NAME not measured" for a span no counted frame began and ended), and
     // the probes' lines when probes were counted, after the indent; empty without a working
     // clock or a frame read back.
     std::string report(const std::string& indent) const;
@@ -122,6 +123,7 @@ public:
     uint64_t overFrames() const { return overFrames_; }
     double spanMs(Span span) const { return spanMs_[index(span)]; }
     double spanWorstMs(Span span) const { return spanWorstMs_[index(span)]; }
+    // The counted frames that began and ended the span.
     uint64_t spanFrames(Span span) const { return spanFrames_[index(span)]; }
 
 private:

@@ -24,9 +24,15 @@ std::string GpuTiming::report(const std::string& indent) const
         return {};
     std::string spans;
     for (uint32_t i = 0; i < kSpans; ++i) {
-        const double mean = spanFrames_[i] == 0 ? 0.0 : spanMs_[i] / double(spanFrames_[i]);
-        spans += formatText("%s%s %.3f (worst %.3f, n %llu)", i == 0 ? "" : ", ", spanLabel(Span(i)), mean,
-                            spanWorstMs_[i], ull(spanFrames_[i]));
+        // The mean is over every counted frame, as the top-level total is; n is the frames the
+        // span was measured in, and a span no frame measured says so rather than 0.
+        const char* comma = i == 0 ? "" : ", ";
+        if (spanFrames_[i] == 0) {
+            spans += formatText("%s%s not measured", comma, spanLabel(Span(i)));
+            continue;
+        }
+        spans += formatText("%s%s %.3f (worst %.3f, n %llu)", comma, spanLabel(Span(i)),
+                            spanMs_[i] / double(framesCounted_), spanWorstMs_[i], ull(spanFrames_[i]));
     }
     std::string text = indent +
                        formatText("gpu, ms per frame over %llu frames%s: ", ull(framesCounted_),

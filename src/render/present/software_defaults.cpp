@@ -7,23 +7,29 @@ namespace qv {
 
 void SoftwareDefaults::apply(RendererOptions& options, bool cpuDevice)
 {
-    std::string line;
+    std::vector<std::string> lines;
     if (cpuDevice && !options.cascadesAsked && options.cascades > kWaterCascades) {
-        line = formatText("modern.water_cascades %d on a device that draws on the CPU, in place of %d: each cascade "
-                          "transforms its waves and makes their mip chains every frame (set the key to keep its own)",
-                          kWaterCascades, options.cascades);
+        lines.push_back(formatText("modern.water_cascades %d on a device that draws on the CPU, in place of %d: each "
+                                   "cascade transforms its waves and makes their mip chains every frame (set the key "
+                                   "to keep its own)",
+                                   kWaterCascades, options.cascades));
         options.cascades = kWaterCascades;
     }
+    if (cpuDevice && options.selfShadowSide > kSelfShadowSide) {
+        lines.push_back(formatText("the models' self-shadow slices %u texels a side on a device that draws on the CPU, "
+                                   "in place of %u: a slice fitted around its models still holds several texels for "
+                                   "each pixel they cover, in a quarter of the memory",
+                                   unsigned(kSelfShadowSide), unsigned(options.selfShadowSide)));
+        options.selfShadowSide = kSelfShadowSide;
+    }
     if (cpuDevice && options.shadowTaps > kShadowTaps) {
-        line += std::string(line.empty() ? "" : "; ") +
-                formatText(
-                    "the models' self-shadow filtered through %d taps a pixel on a device that draws on the CPU, in "
-                    "place of %d: each tap is a read of its map at every shadowed pixel",
-                    kShadowTaps, options.shadowTaps);
+        lines.push_back(formatText("the models' self-shadow filtered through %d taps a pixel on a device that draws on "
+                                   "the CPU, in place of %d: each tap is a read of its map at every shadowed pixel",
+                                   kShadowTaps, options.shadowTaps));
         options.shadowTaps = kShadowTaps;
     }
-    if (line != line_) {
-        line_ = line;
+    if (lines != lines_) {
+        lines_ = std::move(lines);
         changed_ = true;
     }
 }
@@ -33,7 +39,12 @@ std::string SoftwareDefaults::takeNote()
     if (!changed_)
         return {};
     changed_ = false;
-    return line_.empty() ? std::string("the settings' own defaults in force") : line_;
+    if (lines_.empty())
+        return "the settings' own defaults in force";
+    std::string note;
+    for (const std::string& line : lines_)
+        note += (note.empty() ? "" : "; ") + line;
+    return note;
 }
 
 } // namespace qv

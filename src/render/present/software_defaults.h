@@ -6,10 +6,16 @@
 // 256 × 256 and nine mip levels of three fields, every frame. One cascade keeps the sea's
 // large waves, with the finer bands' slope taken into the surface's roughness as a smaller
 // `modern.water_cascades` always does. A cascade count the settings name is kept as given.
+// The models' self-shadow slices, each fitted around the models it shadows, are 2048 texels
+// a side there in place of 4096: the models cover a few hundred pixels of the picture, so a
+// slice still holds several texels for each pixel they cover, and the four slices' 256 MiB
+// of memory, which such a device keeps in the program's own, are 64 MiB.
 // The models' self-shadow filters each shadowed pixel through 64 taps of its map and seeks
 // the blockers at 32 more: a CPU device takes a quarter of them, the same disk more sparsely.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qv {
 
@@ -19,19 +25,22 @@ class SoftwareDefaults {
 public:
     // The wave cascades a CPU device draws when the settings leave the count to the program.
     static constexpr int kWaterCascades = 1;
+    // The self-shadow slices' side in texels on a CPU device.
+    static constexpr uint32_t kSelfShadowSide = 2048;
     // The self-shadow filter's taps a pixel on a CPU device.
     static constexpr int kShadowTaps = 16;
 
     // Applies the device's defaults to options just read from the settings.
     void apply(RendererOptions& options, bool cpuDevice);
-    // The choices in words, "; " between them, once they changed since the last call ("" when
-    // they did not): for the log.
+    // The choices in words once they changed since the last call ("" when they did not): for
+    // the log.
     std::string takeNote();
-    // The choice in force in words, for the renderer's report; "" when none applies.
-    const std::string& line() const { return line_; }
+    // The choices in force in words, a line each, for the renderer's report; none when none
+    // applies.
+    const std::vector<std::string>& lines() const { return lines_; }
 
 private:
-    std::string line_;
+    std::vector<std::string> lines_;
     bool changed_ = false;
 };
 

@@ -18,8 +18,7 @@ double megabytes(uint64_t bytes)
     return double(bytes) / 1048576.0;
 }
 
-// The shadow map a slice, the sky's faces and the levels its light is taken from.
-constexpr uint32_t kShadowSide = 4096;
+// The sky's faces and the levels its light is taken from.
 constexpr uint32_t kSkyFace = 128, kSkyLevels = 6, kShLevel = 32;
 constexpr double kIdlePaintsMb = 256;
 
@@ -93,7 +92,7 @@ std::string modelPassDrawnReport(const ModelPassRecord& p)
                                  "transparent, %u wire, %u exhaust%s; %u shadow calls into %u slice%s of %ux%u%s%s%s\n",
                                  p.instances, plural(p.instances), p.calls, (unsigned long long)p.triangles,
                                  p.depthFirst, p.transparent, p.wire, p.exhausts, plural(p.exhausts), p.shadowCalls,
-                                 p.shadowSlices, plural(p.shadowSlices), kShadowSide, kShadowSide, array.c_str(),
+                                 p.shadowSlices, plural(p.shadowSlices), p.shadowSide, p.shadowSide, array.c_str(),
                                  p.shadowNote.c_str(), kept.c_str());
     if (p.partsCounted)
         text += formatCut(160, "  parts: %u call%s of a level's cross-fade, %u material binding%s\n", p.fadeCalls,

@@ -21,8 +21,9 @@ struct ModelPassRecord {
     bool partsCounted = false;
     uint32_t fadeCalls = 0, materialBinds = 0;
     uint32_t shadowCalls = 0, shadowSlices = 0;
-    uint32_t shadowsKept = 0; // of the slices, those kept as drawn the frame before
-    std::string shadowNote;   // printed right after the shadow map's size
+    uint32_t shadowSide = 4096; // the slices' side in texels
+    uint32_t shadowsKept = 0;   // of the slices, those kept as drawn the frame before
+    std::string shadowNote;     // printed right after the shadow map's size
     // A pass whose slices are the layers of one array says its layers and what was refused.
     bool shadowArray = false;
     uint32_t shadowLayers = 0;

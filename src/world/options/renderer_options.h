@@ -171,6 +171,9 @@ struct RendererOptions {
     // The models' self-shadow: its filter's taps a pixel (a power of two up to 64), the
     // blockers sought at half as many; no key names it, the device's defaults choose it.
     int32_t shadowTaps = 64;
+    // The side in texels of each slice of the models' self-shadow map; no key names it, and a
+    // device that draws on the CPU takes a smaller one (SoftwareDefaults).
+    uint32_t selfShadowSide = 4096;
     bool freeze = true;
     int32_t skyTaps = 3;
     bool jonswap = true;

@@ -550,11 +550,11 @@ TEST(ProgramRunTest, InTheModernModeOnDirect3D11RendererInfoReadsTheRacesOwnFram
     EXPECT_TRUE(std::regex_search(
         report, spans,
         std::regex("\n  gpu, ms per frame over [1-9][0-9]* frames( \\(some dropped\\))?: scene [0-9]+\\.[0-9]{3} "
-                   "\\(worst [0-9]+\\.[0-9]{3}, n [0-9]+\\)(, [a-z ]+ [0-9]+\\.[0-9]{3} \\(worst [0-9]+\\.[0-9]{3}, n "
-                   "[0-9]+\\)){25}; ([0-9]+\\.[0-9]{3}) top-level total \\(nested spans excluded\\)\n")))
+                   "\\(worst [0-9]+\\.[0-9]{3}, n [0-9]+\\)(, [a-z ]+ ([0-9]+\\.[0-9]{3} \\(worst [0-9]+\\.[0-9]{3}, n "
+                   "[0-9]+\\)|not measured)){25}; ([0-9]+\\.[0-9]{3}) top-level total \\(nested spans excluded\\)\n")))
         << report;
-    if (spans.size() > 3)
-        EXPECT_GT(std::stod(spans[3]), 0.0) << report;
+    if (spans.size() > 4)
+        EXPECT_GT(std::stod(spans[4]), 0.0) << report;
     EXPECT_NE(report.find("\n  hud: modern asked for, console drawn: the title reads no HUD\n"), std::string::npos)
         << report;
     // The counts of the run's own frames: its presents and the view of the display at the

@@ -58,7 +58,7 @@ protected:
         lit.pointLights.push_back({frame.eye, 100.0f, {50.0f, 50.0f, 50.0f}});
         frame.look = &lit;
         // No self-shadow map: the sun reaches the square whole.
-        drawWithShadowMap(impl, frame, [](uint32_t, D3D12Texture&, std::string&) { return false; });
+        drawWithShadowMap(impl, frame, [](uint32_t, uint32_t, D3D12Texture&, std::string&) { return false; });
     }
 
     // The frame's models drawn by the pass with its self-shadow map made by the maker.
@@ -157,7 +157,7 @@ TEST_F(D3D12FrameObjectModelsTest, ThePlacedSquaresSelfShadowSliceHoldsTheSquare
 
     impl.createModelPrograms();
     ASSERT_EQ(impl.models->programs().failure(), "");
-    impl.models->setShadowMapMaker([&](uint32_t slices, D3D12Texture& map, std::string& why) {
+    impl.models->setShadowMapMaker([&](uint32_t slices, uint32_t, D3D12Texture& map, std::string& why) {
         D3D12TextureDesc desc;
         desc.width = desc.height = 16;
         desc.slices = slices;
@@ -215,7 +215,7 @@ TEST_F(D3D12FrameObjectModelsTest, TheSquaresSunlitFaceIsNotShadowedByItsOwnSlic
             EXPECT_TRUE(readSubresource(impl.gpu, const_cast<D3D12Texture&>(impl.models->shadowMap().map), 0, 4, depth,
                                         width, rows, reason))
                 << reason;
-            const size_t side = SelfShadowMap::size;
+            const size_t side = impl.models->shadowMap().side;
             float middle = 1.0f;
             if (depth.size() == side * side * 4)
                 std::memcpy(&middle, &depth[(side / 2 * side + side / 2) * 4], 4);
@@ -224,17 +224,17 @@ TEST_F(D3D12FrameObjectModelsTest, TheSquaresSunlitFaceIsNotShadowedByItsOwnSlic
         }
         return redGreenAround(impl, 150, 110, 20)[0];
     };
-    const uint64_t whole = drawnRed([](uint32_t, D3D12Texture&, std::string&) { return false; }, 0);
+    const uint64_t whole = drawnRed([](uint32_t, uint32_t, D3D12Texture&, std::string&) { return false; }, 0);
     ASSERT_GT(whole, 400u * 60) << "the sun's red on the square";
     // A map of the size the slices are fitted to, of one slice (four refused, as by a device
     // short of memory).
     const uint64_t shadowed = drawnRed(
-        [&](uint32_t slices, D3D12Texture& map, std::string& why) {
+        [&](uint32_t slices, uint32_t side, D3D12Texture& map, std::string& why) {
             if (slices == SelfShadowMap::mostSlices) {
                 why = "not four";
                 return false;
             }
-            return shadowMapMaker(renderer->impl().gpu)(slices, map, why);
+            return shadowMapMaker(renderer->impl().gpu)(slices, side, map, why);
         },
         1);
     EXPECT_GT(shadowed * 100, whole * 97) << "with its slice " << shadowed << ", without " << whole;
@@ -262,12 +262,12 @@ TEST_F(D3D12FrameObjectModelsTest, AStillSquaresSliceIsKeptAndDrawnAgainOnceItMo
     square.build(*renderer);
     impl.createModelPrograms();
     ASSERT_EQ(impl.models->programs().failure(), "");
-    impl.models->setShadowMapMaker([&](uint32_t slices, D3D12Texture& map, std::string& why) {
+    impl.models->setShadowMapMaker([&](uint32_t slices, uint32_t side, D3D12Texture& map, std::string& why) {
         if (slices == SelfShadowMap::mostSlices) {
             why = "not four";
             return false;
         }
-        return shadowMapMaker(impl.gpu)(slices, map, why);
+        return shadowMapMaker(impl.gpu)(slices, side, map, why);
     });
     const auto drawFrame = [&] {
         ++impl.framesBuilt;
@@ -335,7 +335,7 @@ TEST_F(D3D12FrameObjectModelsTest, AStageLampLightsThePlacedModelThroughTheLampG
         EXPECT_EQ(frame.lamps.size(), lights.size());
         impl.createModelPrograms();
         EXPECT_EQ(impl.models->programs().failure(), "");
-        impl.models->setShadowMapMaker([](uint32_t, D3D12Texture&, std::string&) { return false; });
+        impl.models->setShadowMapMaker([](uint32_t, uint32_t, D3D12Texture&, std::string&) { return false; });
         impl.models->drawModels(impl.gpu, impl.drawState, frame);
         impl.gpu.submit(false);
         impl.gpu.finish();

@@ -235,7 +235,7 @@ protected:
         if (passingDenoiser)
             impl.models->useDenoiser({}, makePassing);
         // The self-shadow map's draws lay depth only, which the executor does not run.
-        impl.models->setShadowMapMaker([](uint32_t, D3D12Texture&, std::string&) { return false; });
+        impl.models->setShadowMapMaker([](uint32_t, uint32_t, D3D12Texture&, std::string&) { return false; });
         for (int frame = 0; frame < frames; ++frame) {
             // A later frame of the same picture: as the frame's start does, the depth is
             // cleared and the world's models draw again, under the next frame number.

@@ -236,8 +236,9 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
     EXPECT_TRUE(std::regex_match(
         tail, found,
         std::regex("  surface: [^\n]* hidden 320x240 over host [^\n]*\n"
-                   "  gpu, ms per frame over 3 frames: scene [0-9]+\\.[0-9]{3} \\(worst [0-9]+\\.[0-9]{3}, n 3\\)"
-                   "(, [a-z ]+ [0-9]+\\.[0-9]{3} \\(worst [0-9]+\\.[0-9]{3}, n [0-9]+\\)){25}; ([0-9]+\\.[0-9]{3}) "
+                   "  gpu, ms per frame over 3 frames: scene [0-9]+\\.[0-9]{3} \\(worst [0-9]+\\.[0-9]{3}, n [1-3]\\)"
+                   "(, [a-z ]+ ([0-9]+\\.[0-9]{3} \\(worst [0-9]+\\.[0-9]{3}, n [0-9]+\\)|not measured)){25}; "
+                   "([0-9]+\\.[0-9]{3}) "
                    "top-level total \\(nested spans excluded\\)\n"
                    "  cpu, ms per frame over 3 frames: [^\n]*\n"
                    "  cpu, what those parts are made of, ms a frame over the 3 frames since this was last read: "
@@ -248,8 +249,8 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
                    "scan-out's list handed to the driver [0-9.]+\n")))
         << tail;
     // The frames took the device time: stamps that did not move would total nothing.
-    if (found.size() > 2)
-        EXPECT_GT(std::stod(found[2]), 0.0) << tail;
+    if (found.size() > 3)
+        EXPECT_GT(std::stod(found[3]), 0.0) << tail;
     EXPECT_EQ(
         // Times measured on this machine are left out of the comparison.
         std::regex_replace(
@@ -260,7 +261,9 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
   passes: output 1 draw, sky tables 0 draws, world depth 0 draws; none refused
   textures: decoded 0 uploaded 0 missing 0; cached 0 by identity, 0 by content; 0 primitives through a palette no upload owns (0 the pack has an image for)
   internal scale 1x, MSAA 1x, 6 MB; display 0,0 320x240 15-bit; window 320x240; refresh 60 Hz; the last present held 0 refreshes
-  modern.water_cascades 1 on a device that draws on the CPU, in place of 3: each cascade transforms its waves and makes their mip chains every frame (set the key to keep its own); the models' self-shadow filtered through 16 taps a pixel on a device that draws on the CPU, in place of 64: each tap is a read of its map at every shadowed pixel
+  modern.water_cascades 1 on a device that draws on the CPU, in place of 3: each cascade transforms its waves and makes their mip chains every frame (set the key to keep its own)
+  the models' self-shadow slices 2048 texels a side on a device that draws on the CPU, in place of 4096: a slice fitted around its models still holds several texels for each pixel they cover, in a quarter of the memory
+  the models' self-shadow filtered through 16 taps a pixel on a device that draws on the CPU, in place of 64: each tap is a read of its map at every shadowed pixel
   presents: 3 (3 at once); the blocking chain, as every player's before 2026-10-26: no frame latency object, never torn, its Present waiting inside itself once DXGI's default of three are queued
   output: the window's monitor is on no output DXGI names
   copies 0 (0 at the internal scale); pipelines 2; barriers 18; debug messages 0

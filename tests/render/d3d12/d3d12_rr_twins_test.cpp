@@ -76,7 +76,7 @@ TEST_F(D3D12RrTwinsTest, TheModelsTwinWritesTheGuidesWhereTheModelDraws)
     D3D12Texture layer = layerBeside(impl.gpu, picture);
     frame.secondTarget = &layer;
 
-    impl.models->setShadowMapMaker([](uint32_t, D3D12Texture&, std::string&) { return false; });
+    impl.models->setShadowMapMaker([](uint32_t, uint32_t, D3D12Texture&, std::string&) { return false; });
     impl.models->drawModels(impl.gpu, impl.drawState, frame);
     EXPECT_EQ(impl.models->state().refusedDraws, 0u) << impl.models->state().lastRefusal;
     impl.gpu.submit(false);

@@ -42,7 +42,7 @@ TEST(ShadowSliceFitTest, TheSphereHoldsEveryModelOfTheSliceWithAnAsset)
 
     // A point model: 1 mm, its slice's texel 2 mm over 4096.
     const std::vector<ShadowSphere> point = {{{10, 0, 0}, 0}};
-    const ShadowSlice tiny = fitShadowSlice(point, 0, one, {10, 0, 0}, shadowBasis({0, 1, 0}));
+    const ShadowSlice tiny = fitShadowSlice(point, 0, one, {10, 0, 0}, shadowBasis({0, 1, 0}), kShadowMapSide);
     EXPECT_FLOAT_EQ(tiny.texel, float(0.002 / 4096));
     EXPECT_FLOAT_EQ(tiny.rows[2], float(-1 / 0.001));
     EXPECT_FLOAT_EQ(tiny.rows[9], float(-1 / 0.002));
@@ -51,7 +51,11 @@ TEST(ShadowSliceFitTest, TheSphereHoldsEveryModelOfTheSliceWithAnAsset)
 
     // An attachment inside the root's sphere leaves it 1.02 times as wide.
     const std::vector<ShadowSphere> inside = {{{0, 0, 0}, 1}, {{0.5, 0, 0}, 0.25}};
-    EXPECT_FLOAT_EQ(fitShadowSlice(inside, 0, one, {}, basis).texel, float(2.04 / 4096));
+    EXPECT_FLOAT_EQ(fitShadowSlice(inside, 0, one, {}, basis, kShadowMapSide).texel, float(2.04 / 4096));
+    // On a map of half the side, its texel is twice as wide and its rows the same.
+    EXPECT_FLOAT_EQ(fitShadowSlice(inside, 0, one, {}, basis, 2048).texel, float(2.04 / 2048));
+    EXPECT_EQ(fitShadowSlice(inside, 0, one, {}, basis, 2048).rows,
+              fitShadowSlice(inside, 0, one, {}, basis, 4096).rows);
 
     // Two models 10 apart and a third of another slice far off: one sphere of radius 6
     // between the first two, grown by 2%; a model of the slice without an asset adds nothing.
@@ -60,7 +64,7 @@ TEST(ShadowSliceFitTest, TheSphereHoldsEveryModelOfTheSliceWithAnAsset)
                                              {{-40, 0, 0}, 1, false},
                                              {{100, 0, 0}, 1}};
     const std::array<double, 3> origin = {1, 2, 3};
-    const ShadowSlice slice = fitShadowSlice(apart, 0, one, origin, basis);
+    const ShadowSlice slice = fitShadowSlice(apart, 0, one, origin, basis, kShadowMapSide);
     const double radius = 6.0 * 1.02;
     EXPECT_NEAR(slice.texel, 2 * radius / 4096, 1e-7);
     // The centre (5, 0, 0) lands in the middle of the map, half way along the light.
@@ -72,7 +76,7 @@ TEST(ShadowSliceFitTest, TheSphereHoldsEveryModelOfTheSliceWithAnAsset)
     const std::array<double, 3> edge = mapped(slice, {11 - 1, 0 - 2, 0 - 3});
     EXPECT_LE(std::hypot(edge[0], edge[1]), 1.0);
     // The second as the root gives the same slice.
-    const ShadowSlice second = fitShadowSlice(apart, 1, one, origin, basis);
+    const ShadowSlice second = fitShadowSlice(apart, 1, one, origin, basis, kShadowMapSide);
     for (size_t i = 0; i < 16; ++i)
         EXPECT_NEAR(second.rows[i], slice.rows[i], 1e-5) << i;
 }

@@ -61,7 +61,7 @@ struct Scene {
         const std::array<double, 3> second = {place[0] + attached[0], place[1] + attached[1], place[2] + attached[2]};
         const std::vector<ShadowSphere> spheres = {{place, radius}, {second, 0.5}};
         const std::vector<int32_t> slices = {0, 0};
-        const ShadowSlice slice = fitShadowSlice(spheres, 0, slices, eye, shadowBasis(towardSun));
+        const ShadowSlice slice = fitShadowSlice(spheres, 0, slices, eye, shadowBasis(towardSun), kShadowMapSide);
         ShadowSliceInputs in;
         in.add(&view, &assetView, level, rowsAt(place), slice.rows);
         in.add(&view, &assetView, 0, rowsAt(second), slice.rows);

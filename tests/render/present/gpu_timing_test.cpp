@@ -142,8 +142,11 @@ TEST_F(GpuTimingTest, TwentyFramesWithNestingProbesLostFramesAndAResetMidFrame)
     EXPECT_DOUBLE_EQ(timing.spanWorstMs(Span::Composite), 2.0);
     EXPECT_DOUBLE_EQ(timing.topLevelMs(), 6.0 * 13 + composite);
     EXPECT_DOUBLE_EQ(timing.lastFrameMs(), 6.0 + 19 % 3);
-    for (Span s : {Span::Scene, Span::HudOverlay, Span::Inset})
+    // n counts the frames that measured a span: none for spans never begun.
+    for (Span s : {Span::Scene, Span::Composite})
         EXPECT_EQ(timing.spanFrames(s), 13u) << GpuTiming::spanLabel(s);
+    for (Span s : {Span::HudOverlay, Span::Inset})
+        EXPECT_EQ(timing.spanFrames(s), 0u) << GpuTiming::spanLabel(s);
     EXPECT_EQ(timing.spanMs(Span::HudOverlay), 0.0);
 
     // Frame 18 held one probe only; frame 17 went over.
@@ -262,15 +265,16 @@ TEST(GpuTimingAccumulateTest, SpansOfOneSlot)
         const char* name;
         bool began, ended, nested;
         double begin, end;
-        double spanMs;  // added to the span's sum
-        double frameMs; // added to the frame's total
+        double spanMs;   // added to the span's sum
+        double frameMs;  // added to the frame's total
+        uint64_t frames; // the frames that measured the span
     };
     const Case cases[] = {
-        {"begun and ended", true, true, false, 2.0, 5.5, 3.5, 3.5},
-        {"ended before begun", true, true, false, 5.0, 4.0, 0.0, 0.0},
-        {"ended without a begin", false, true, false, 1.0, 9.0, 0.0, 0.0},
-        {"begun, never ended", true, false, false, 1.0, 9.0, 0.0, 0.0},
-        {"nested", true, true, true, 1.0, 3.0, 2.0, 0.0},
+        {"begun and ended", true, true, false, 2.0, 5.5, 3.5, 3.5, 1},
+        {"ended before begun", true, true, false, 5.0, 4.0, 0.0, 0.0, 1},
+        {"ended without a begin", false, true, false, 1.0, 9.0, 0.0, 0.0, 0},
+        {"begun, never ended", true, false, false, 1.0, 9.0, 0.0, 0.0, 0},
+        {"nested", true, true, true, 1.0, 3.0, 2.0, 0.0, 1},
     };
     for (const Case& c : cases) {
         GpuTiming timing;
@@ -284,7 +288,7 @@ TEST(GpuTimingAccumulateTest, SpansOfOneSlot)
         timing.accumulate(slot, true);
         EXPECT_DOUBLE_EQ(timing.spanMs(Span::Atmosphere), c.spanMs) << c.name;
         EXPECT_DOUBLE_EQ(timing.spanWorstMs(Span::Atmosphere), c.spanMs) << c.name;
-        EXPECT_EQ(timing.spanFrames(Span::Atmosphere), 1u) << c.name;
+        EXPECT_EQ(timing.spanFrames(Span::Atmosphere), c.frames) << c.name;
         EXPECT_DOUBLE_EQ(timing.lastFrameMs(), c.frameMs) << c.name;
         EXPECT_DOUBLE_EQ(timing.topLevelMs(), c.frameMs) << c.name;
         EXPECT_EQ(timing.framesCounted(), 1u) << c.name;

@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace qv {
 namespace {
 
-TEST(SoftwareDefaultsTest, ACpuDeviceDrawsOneWaveCascadeUnlessTheSettingsNameTheCount)
+const std::string kSelfShadowLine = "the models' self-shadow slices 2048 texels a side on a device that draws on the "
+                                    "CPU, in place of 4096: a slice fitted around its models still holds several "
+                                    "texels for each pixel they cover, in a quarter of the memory";
+
+TEST(SoftwareDefaultsTest, ACpuDeviceDrawsOneWaveCascadeUnlessTheSettingsNameTheCountAndSmallerSelfShadows)
 {
     const auto taken = [](int32_t from) {
         return "modern.water_cascades 1 on a device that draws on the CPU, in place of " + std::to_string(from) +
@@ -22,11 +27,15 @@ TEST(SoftwareDefaultsTest, ACpuDeviceDrawsOneWaveCascadeUnlessTheSettingsNameThe
         bool asked;
         int32_t cascades;
         int32_t drawn;
-        std::string line;
+        uint32_t side;
+        std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {true, false, 3, 1, taken(3)}, {true, false, 2, 1, taken(2)}, {true, false, 1, 1, ""},
-        {true, true, 3, 3, ""},        {false, false, 3, 3, ""},
+        {true, false, 3, 1, 2048, {taken(3), kSelfShadowLine}},
+        {true, false, 2, 1, 2048, {taken(2), kSelfShadowLine}},
+        {true, false, 1, 1, 2048, {kSelfShadowLine}},
+        {true, true, 3, 3, 2048, {kSelfShadowLine}},
+        {false, false, 3, 3, 4096, {}},
     };
     for (const Case& c : cases) {
         SoftwareDefaults defaults;
@@ -36,7 +45,8 @@ TEST(SoftwareDefaultsTest, ACpuDeviceDrawsOneWaveCascadeUnlessTheSettingsNameThe
         options.shadowTaps = SoftwareDefaults::kShadowTaps;
         defaults.apply(options, c.cpu);
         EXPECT_EQ(options.cascades, c.drawn) << c.cpu << c.asked << c.cascades;
-        EXPECT_EQ(defaults.line(), c.line) << c.cpu << c.asked << c.cascades;
+        EXPECT_EQ(options.selfShadowSide, c.side) << c.cpu << c.asked << c.cascades;
+        EXPECT_EQ(defaults.lines(), c.lines) << c.cpu << c.asked << c.cascades;
     }
 }
 
@@ -46,48 +56,45 @@ TEST(SoftwareDefaultsTest, ACpuDeviceFiltersTheModelsSelfShadowThroughAQuarterOf
                               "CPU, in place of 64: each tap is a read of its map at every shadowed pixel";
     struct Case {
         bool cpu;
-        int32_t cascades;
         int32_t taps;
-        std::string line;
+        std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {true, 1, 64, taken},
-        {true, 3, 64,
-         "modern.water_cascades 1 on a device that draws on the CPU, in place of 3: each cascade "
-         "transforms its waves and makes their mip chains every frame (set the key to keep its own); " +
-             taken},
-        {true, 1, 16, ""},
-        {false, 1, 64, ""},
+        {true, 64, {kSelfShadowLine, taken}},
+        {true, 16, {kSelfShadowLine}},
+        {false, 64, {}},
     };
     for (const Case& c : cases) {
         SoftwareDefaults defaults;
         RendererOptions options;
-        options.cascades = c.cascades;
+        options.cascades = 1;
         options.shadowTaps = c.taps;
         defaults.apply(options, c.cpu);
         EXPECT_EQ(options.shadowTaps, c.cpu ? SoftwareDefaults::kShadowTaps : c.taps) << c.cpu << c.taps;
-        EXPECT_EQ(defaults.line(), c.line) << c.cpu << c.cascades << c.taps;
+        EXPECT_EQ(defaults.lines(), c.lines) << c.cpu << c.taps;
     }
 }
 
-TEST(SoftwareDefaultsTest, TheLogIsToldOfAChoiceOnceAndOfItsEnd)
+TEST(SoftwareDefaultsTest, TheLogIsToldOfTheChoicesOnceAndOfTheirEnd)
 {
     SoftwareDefaults defaults;
     RendererOptions options;
     defaults.apply(options, true);
-    EXPECT_EQ(defaults.takeNote().substr(0, 46), "modern.water_cascades 1 on a device that draws");
+    const std::string note = defaults.takeNote();
+    EXPECT_EQ(note.substr(0, 46), "modern.water_cascades 1 on a device that draws");
+    EXPECT_EQ(note.substr(note.find("; ") + 2, kSelfShadowLine.size()), kSelfShadowLine);
     // Each frame's options are read afresh from the settings.
     options.cascades = 3;
+    options.selfShadowSide = 4096;
     options.shadowTaps = 64;
     defaults.apply(options, true);
-    EXPECT_EQ(defaults.takeNote(), "") << "the same choice again";
-    options.cascades = 3;
-    options.cascadesAsked = true;
-    options.shadowTaps = SoftwareDefaults::kShadowTaps;
-    defaults.apply(options, true);
+    EXPECT_EQ(defaults.takeNote(), "") << "the same choices again";
+    options = RendererOptions{};
+    defaults.apply(options, false);
     EXPECT_EQ(defaults.takeNote(), "the settings' own defaults in force");
-    EXPECT_EQ(defaults.line(), "");
+    EXPECT_TRUE(defaults.lines().empty());
     EXPECT_EQ(options.cascades, 3);
+    EXPECT_EQ(options.selfShadowSide, 4096u);
 }
 
 } // namespace

@@ -136,15 +136,15 @@ TEST(GpuTimingReportTest, EverySpanIsListedAndProbesFollow)
     second.times[GpuTiming::kFirstProbePoint + 1] = 12.5;
     timing.accumulate(second, true);
     const std::string text = timing.report("  ");
-    // Every span of a counted frame counts the frame, one that did not run with 0 ms.
-    EXPECT_EQ(text.rfind("  gpu, ms per frame over 2 frames: scene 3.000 (worst 4.000, n 2), layer plane 0.000 "
-                         "(worst 0.000, n 2), ",
+    // A span's mean is over every counted frame and n the frames that measured it; a span no
+    // frame began says it was not measured rather than 0.
+    EXPECT_EQ(text.rfind("  gpu, ms per frame over 2 frames: scene 3.000 (worst 4.000, n 2), layer plane not "
+                         "measured, ",
                          0),
               0u)
         << text;
-    EXPECT_NE(text.find(", models 0.500 (worst 1.000, n 2), "), std::string::npos) << text;
-    EXPECT_NE(text.find(", inset 0.000 (worst 0.000, n 2); 3.000 top-level total (nested spans excluded)\n"),
-              std::string::npos)
+    EXPECT_NE(text.find(", models 0.500 (worst 1.000, n 1), "), std::string::npos) << text;
+    EXPECT_NE(text.find(", inset not measured; 3.000 top-level total (nested spans excluded)\n"), std::string::npos)
         << text;
     EXPECT_EQ(text.substr(text.find('\n') + 1), "  probes, ms per frame over 1 frames:\n"
                                                 "    probe #1 models start: 0.5000 ms (n 1)\n");

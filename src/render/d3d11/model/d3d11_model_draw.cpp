@@ -651,18 +651,19 @@ void D3D11ModelPass::drawGlass(const D3D11ModelFrame& frame, size_t count)
     context->setShaderResources(ShaderStage::Pixel, kPictureSlot, 1, &none);
 }
 
-bool D3D11ModelPass::ensureShadowMap(int32_t slices)
+bool D3D11ModelPass::ensureShadowMap(int32_t slices, uint32_t side)
 {
     const int32_t n = std::clamp(slices, 1, kShadowSlices);
-    if (shadowMap && shadowSlicesMade >= n)
+    if (shadowMap && shadowSlicesMade >= n && shadowSideMade == side)
         return true;
     shadowMap.reset();
     shadowView.reset();
     for (auto& view : shadowSliceViews)
         view.reset();
     shadowSlicesMade = 0;
+    shadowSideMade = 0;
     D3d11Texture2DDesc desc;
-    desc.width = desc.height = kShadowMapSide;
+    desc.width = desc.height = side;
     desc.arraySize = uint32_t(n);
     desc.format = DXGI_FORMAT_R32_TYPELESS;
     desc.bindFlags = kBindDepthStencil | kBindShaderResource;
@@ -682,6 +683,7 @@ bool D3D11ModelPass::ensureShadowMap(int32_t slices)
             return false;
     }
     shadowSlicesMade = n;
+    shadowSideMade = side;
     shadowMarks.madeAgain();
     shadowKeep.madeAgain();
     return true;
@@ -700,7 +702,8 @@ void D3D11ModelPass::drawSelfShadows(const D3D11ModelFrame& frame)
     const int32_t slices = assignShadowSlices(casters, sliceIndices);
     if (slices == 0)
         return;
-    if (!ensureShadowMap(slices)) {
+    const uint32_t side = std::max<uint32_t>(frame.shadowSide, 1);
+    if (!ensureShadowMap(slices, side)) {
         noteOnce("the device would not give the self-shadow its map");
         sliceIndices.fill(-1);
         return;
@@ -708,7 +711,7 @@ void D3D11ModelPass::drawSelfShadows(const D3D11ModelFrame& frame)
     const Float4& sun = frame.block->mfSun;
     const ShadowBasis basis = shadowBasis({sun[0], sun[1], sun[2]});
     bindPassState();
-    bindDepthMapState(kShadowMapSide);
+    bindDepthMapState(side);
     D3d11ShaderResourceView* const none = nullptr;
     context->setShaderResources(ShaderStage::Pixel, 106, 1, &none);
     PartPass pass;
@@ -727,7 +730,7 @@ void D3D11ModelPass::drawSelfShadows(const D3D11ModelFrame& frame)
         if (!drawable[owner] || slice < 0 || drawn[size_t(slice)])
             continue;
         drawn[size_t(slice)] = true;
-        shadowSlices[size_t(slice)] = fitShadowSlice(spheres, owner, sliceIndices, eye, basis);
+        shadowSlices[size_t(slice)] = fitShadowSlice(spheres, owner, sliceIndices, eye, basis, side);
         const std::array<float, 16>& sliceRows = shadowSlices[size_t(slice)].rows;
         // A slice drawn from the same inputs as the last time holds what they would draw.
         ShadowSliceInputs inputs;
@@ -741,21 +744,21 @@ void D3D11ModelPass::drawSelfShadows(const D3D11ModelFrame& frame)
             continue;
         }
         D3d11DepthStencilView* target = shadowSliceViews[size_t(slice)].get();
-        SliceReach reach = shadingReach(kShadowMapSide);
+        SliceReach reach = shadingReach(side);
         for (size_t j = 0; j < count; ++j)
             if (drawable[j] && sliceIndices[j] == slice)
                 reach.add((*frame.models)[j].copy->nodeBoxes, nodeFloats((*frame.models)[j]), sliceRows);
         const bool reached = !reach.empty();
         // A slice that no draw reached since its last clear holds the far depth already.
         // Read around its draws' reach alone, it is cleared there by a draw of the far depth:
-        // the device clears no depth by rectangles, and a whole clear writes 64 MB.
+        // the device clears no depth by rectangles, and a whole clear writes the whole slice.
         context->setRenderTargets(0, nullptr, target);
         if (shadowMarks.clearsBefore(size_t(slice), wholeClear, reached)) {
             if (wholeClear) {
                 context->clearDepthStencilView(*target, kClearDepth, 1.0f, 0);
             } else {
-                drawFarDepth(reach.rects(), kShadowMapSide);
-                bindDepthMapState(kShadowMapSide);
+                drawFarDepth(reach.rects(), side);
+                bindDepthMapState(side);
             }
             ++worldStatus.shadowClears;
         }

@@ -4,6 +4,7 @@
 // copies and node rows, and the effects the world hands it.
 
 #include "platform/gfx/d3d11_objects.h"
+#include "render/model_pass/shadow_slice_fit.h"
 #include "render/model_pass/shadow_slice_reach.h"
 #include "render/shaders/float4.h"
 
@@ -103,6 +104,7 @@ struct D3D11ModelFrame {
     std::array<float, 4> viewport{};  // x, y, width, height
     std::array<int32_t, 4> scissor{}; // left, top, right, bottom
     uint32_t samples = 1;
+    uint32_t shadowSide = kShadowMapSide; // the self-shadow slices' side in texels
     plat::gfx::D3d11RenderTargetView* colour = nullptr;
     plat::gfx::D3d11Texture2D* picture = nullptr;
     plat::gfx::D3d11RenderTargetView* layer = nullptr;

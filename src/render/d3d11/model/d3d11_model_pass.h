@@ -312,12 +312,13 @@ public:
     uint32_t samples = 1; // the last run's, at least 1
     uint64_t lastWorldFrame = 0;
     Target reflectionA, reflectionB, reflectionDepth; // half the viewport's size
-    // The self-shadow map array (R32_TYPELESS, 4096 square), its slices' depth views, and
-    // this frame's slices and each model's slice.
+    // The self-shadow map array (R32_TYPELESS, square at the frame's side), its slices' depth
+    // views, and this frame's slices and each model's slice.
     plat::gfx::Ref<plat::gfx::D3d11Texture2D> shadowMap;
     plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> shadowView;
     std::array<plat::gfx::Ref<plat::gfx::D3d11DepthStencilView>, kShadowSlices> shadowSliceViews;
     int32_t shadowSlicesMade = 0;
+    uint32_t shadowSideMade = 0;
     ShadowSliceMarks shadowMarks;
     ShadowSliceKeep shadowKeep;
     std::array<ShadowSlice, kShadowSlices> shadowSlices{};
@@ -394,9 +395,10 @@ private:
     void drawExhaustBox(const ModelExhaustBlock& block, ModelProgram pixel, float selector);
     // A single-sample copy of the picture for the steps that read it.
     bool copyPicture(const D3D11ModelFrame& frame);
-    // Up to four 4096-texel slices along the sun, one for each shadow owner's group.
+    // Up to four slices along the sun, one for each shadow owner's group.
     void drawSelfShadows(const D3D11ModelFrame& frame);
-    bool ensureShadowMap(int32_t slices);
+    // The map of at least that many slices at that side, made again when either is short.
+    bool ensureShadowMap(int32_t slices, uint32_t side);
     // Captures the lighting environment into the cubes and coefficients unless its key is
     // the last capture's.
     void drawEnvironment(const D3D11ModelFrame& frame);

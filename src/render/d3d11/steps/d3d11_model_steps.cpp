@@ -198,6 +198,7 @@ bool D3D11Renderer::Impl::prepareModelFrame(D3D11ModelFrame& frame, std::string&
     state.worldScale = camera.groundScale > 0.0f ? double(camera.groundScale) : worldMetresPerUnit();
     state.sampleCount = samples;
     state.shadowTaps = options.shadowTaps;
+    state.shadowSide = std::max<uint32_t>(options.selfShadowSide, 1);
     state.picture = frame.viewport;
     modelPass.switches = features;
     modelFrameConstants(state, choice, features, modelFrameBlock);
@@ -212,6 +213,7 @@ bool D3D11Renderer::Impl::prepareModelFrame(D3D11ModelFrame& frame, std::string&
     frame.eye = state.cameraPosition;
     frame.viewMode = lighting.viewMode;
     frame.floorAsked = features[2];
+    frame.shadowSide = state.shadowSide;
     frame.floorHeight = lighting.floorHeight;
     frame.exhaustsAsked = features[6];
     frame.exhaustHazeAsked = features[7];

@@ -7,6 +7,7 @@
 #include "render/d3d12/model/d3d12_world_ray_handover.h"
 #include "render/d3d12/rays/d3d12_rays_door.h"
 #include "render/model_pass/model_frame_views.h"
+#include "render/model_pass/shadow_slice_fit.h"
 
 #include <array>
 #include <cstdint>
@@ -40,7 +41,8 @@ struct D3D12ModelFrame {
     std::array<float, 4> viewport{};  // x, y, width, height in target pixels
     std::array<int32_t, 4> scissor{}; // left, top, right, bottom
     int32_t samples = 1;
-    int32_t shadowTaps = 64; // the self-shadow filter's taps a pixel
+    int32_t shadowTaps = 64;              // the self-shadow filter's taps a pixel
+    uint32_t shadowSide = kShadowMapSide; // the self-shadow slices' side in texels
     float mipBias = 0.0f;
     // The frame draws the stage's sky and sun through the atmosphere when both are set.
     std::array<bool, 2> worldFlags{};

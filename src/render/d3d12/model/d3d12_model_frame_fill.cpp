@@ -71,6 +71,7 @@ bool fillModelFrame(const ModelFrameSources& in, D3D12ModelFrame& frame, std::st
     frame.mipBias = upscaled ? in.upscalerMipBias : 0.0f;
     frame.samples = std::max<int32_t>(1, in.depth ? int32_t(in.depth->samples) : 1);
     frame.shadowTaps = options.shadowTaps;
+    frame.shadowSide = options.selfShadowSide;
 
     // A ray-traced feature needs DXIL programs and inline ray queries; on a device without
     // them every ray of the models (the sun's shadows, the reflections, the occlusion, the

@@ -52,6 +52,7 @@ std::string D3D12ModelPass::describeMemory(const std::optional<plat::gfx::VideoM
     memory.lastFirstClear = occlusion_.regionNote;
     memory.cacheBuffer = cacheBuffers_ && cacheBuffers_->buffersExist();
     memory.shadowLayers = shadowMap_.slices;
+    memory.shadowSide = shadowMap_.side;
     for (const D3D12Texture& list : lampArrays_)
         memory.lampListBytes += uint64_t(list.width) * 16;
     return describeModelPassMemory(memory);

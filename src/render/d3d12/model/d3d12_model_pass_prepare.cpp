@@ -78,6 +78,7 @@ ModelFrameState modelFrameState(const D3D12ModelFrame& frame, const ModelLightin
     state.environment = frame.environment;
     state.sampleCount = uint32_t(std::max(1, frame.samples));
     state.shadowTaps = frame.shadowTaps;
+    state.shadowSide = std::max<uint32_t>(frame.shadowSide, 1);
     state.picture = frame.viewport;
     return state;
 }

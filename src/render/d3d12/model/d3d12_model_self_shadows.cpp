@@ -29,7 +29,8 @@ void D3D12ModelPass::drawSelfShadows(const D3D12ModelFrame& frame)
     const uint32_t wanted = selfShadowSlots(placements, given);
     if (wanted == 0)
         return;
-    shadowMap_.ensure(wanted, state_.passFrames, shadowMaker_ ? shadowMaker_ : shadowMapMaker(*gpu_));
+    const uint32_t side = std::max<uint32_t>(frame.shadowSide, 1);
+    shadowMap_.ensure(wanted, side, state_.passFrames, shadowMaker_ ? shadowMaker_ : shadowMapMaker(*gpu_));
     if (shadowMap_.slices == 0) {
         notes_.noteOnce("the device would not give the self-shadow its map");
         given.fill(-1);
@@ -66,7 +67,7 @@ void D3D12ModelPass::drawSelfShadows(const D3D12ModelFrame& frame)
         const int32_t s = given[i];
         if (s < 0 || placements[i].partner != -1 || !ready(i))
             continue;
-        const ShadowSlice slice = fitShadowSlice(spheres, i, given, frame.eye, basis);
+        const ShadowSlice slice = fitShadowSlice(spheres, i, given, frame.eye, basis, side);
         slots.shadows[size_t(s)] = {slice.rows, slice.texel};
         const uint32_t view = shadowMap_.sliceViews[size_t(s)];
         if (view == 0) {
@@ -97,7 +98,7 @@ void D3D12ModelPass::drawSelfShadows(const D3D12ModelFrame& frame)
             state_.world.shadowsKept++;
             continue;
         }
-        SliceReach reach = shadingReach(SelfShadowMap::size);
+        SliceReach reach = shadingReach(side);
         for (size_t j = 0; j < count; ++j)
             if (given[j] == s && ready(j))
                 reach.add(runCopies_[j]->nodeBoxes, (*placed)[j].nodeRows, slice.rows);
@@ -117,8 +118,8 @@ void D3D12ModelPass::drawSelfShadows(const D3D12ModelFrame& frame)
         d.depthTarget = &shadowMap_.map;
         d.depthView = view;
         d.targetsChanged = true;
-        d.viewport = {0, 0, float(SelfShadowMap::size), float(SelfShadowMap::size), 0, 1};
-        d.scissor = {0, 0, LONG(SelfShadowMap::size), LONG(SelfShadowMap::size)};
+        d.viewport = {0, 0, float(side), float(side), 0, 1};
+        d.scissor = {0, 0, LONG(side), LONG(side)};
         // The slice's own depth test and programs: the passes before leave theirs bound.
         d.depthStencil = presets_.less;
         usePrograms("vsModelShadow", "psModelShadow");

@@ -6,9 +6,16 @@
 
 namespace qv {
 
-void SelfShadowMap::ensure(uint32_t wanted, uint64_t passFrame, const Maker& make)
+void SelfShadowMap::ensure(uint32_t wanted, uint32_t sideWanted, uint64_t passFrame, const Maker& make)
 {
     wanted = std::clamp<uint32_t>(wanted, 1, mostSlices);
+    if (sideWanted != side) {
+        map.reset();
+        slices = 0;
+        side = sideWanted;
+        fourRefused = false;
+        nextAttempt = 0;
+    }
     if (slices >= wanted || passFrame < nextAttempt)
         return;
     const auto fail = [&] {
@@ -18,7 +25,7 @@ void SelfShadowMap::ensure(uint32_t wanted, uint64_t passFrame, const Maker& mak
     // A made map replaces the earlier one; a refused one leaves it.
     const auto tryMake = [&](uint32_t n) {
         D3D12Texture made;
-        if (!make(n, made, refusal))
+        if (!make(n, side, made, refusal))
             return false;
         map.reset();
         map = std::move(made);
@@ -50,10 +57,10 @@ std::string SelfShadowMap::shortNote(uint32_t wanted) const
 
 SelfShadowMap::Maker shadowMapMaker(D3D12Gpu& gpu)
 {
-    return [&gpu](uint32_t slices, D3D12Texture& made, std::string& reason) {
+    return [&gpu](uint32_t slices, uint32_t side, D3D12Texture& made, std::string& reason) {
         D3D12TextureDesc desc;
-        desc.width = SelfShadowMap::size;
-        desc.height = SelfShadowMap::size;
+        desc.width = side;
+        desc.height = side;
         desc.slices = slices;
         desc.format = DXGI_FORMAT_R32_TYPELESS;
         desc.depth = true;

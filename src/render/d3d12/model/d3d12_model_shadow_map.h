@@ -2,7 +2,8 @@
 // The models' self-shadow map: one depth array of up to four slices, each drawn from the
 // sun and fitted around a root model and the models attached to it. The array grows from
 // fewer slices to more only; a refused four-slice array is not asked again while fewer are
-// wanted, and a refusal holds new attempts off for 300 of the pass's frames.
+// wanted, and a refusal holds new attempts off for 300 of the pass's frames. A side other
+// than the map's drops the map and starts again at that side.
 
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/model_pass/shadow_slice_fit.h"
@@ -20,14 +21,14 @@ namespace qv {
 class D3D12Gpu;
 
 struct SelfShadowMap {
-    static constexpr uint32_t size = kShadowMapSide;
     static constexpr uint32_t mostSlices = 4;
     static constexpr uint64_t retryFrames = 300;
 
-    // Makes a map of the slices asked for into the texture, or says why not.
-    using Maker = std::function<bool(uint32_t slices, D3D12Texture& made, std::string& reason)>;
+    // Makes a map of the slices asked for, of the side given, into the texture, or says why not.
+    using Maker = std::function<bool(uint32_t slices, uint32_t side, D3D12Texture& made, std::string& reason)>;
 
     uint32_t slices = 0; // of the map made; 0 none
+    uint32_t side = 0;   // its slices' side in texels; 0 before a map is asked for
     bool fourRefused = false;
     uint64_t refusals = 0;
     uint64_t nextAttempt = 0;
@@ -43,14 +44,15 @@ struct SelfShadowMap {
 
     // Makes or remakes the map when it has fewer slices than wanted (1 to 4) and the pass's
     // frame has reached the next attempt: four first, unless four were refused and fewer
-    // are wanted, then the wanted count. A failed attempt leaves the earlier map.
-    void ensure(uint32_t wanted, uint64_t passFrame, const Maker& make);
+    // are wanted, then the wanted count. A failed attempt leaves the earlier map. A map of
+    // another side is dropped first, its refusals forgotten.
+    void ensure(uint32_t wanted, uint32_t sideWanted, uint64_t passFrame, const Maker& make);
     // The note for a map with fewer slices than wanted; empty when it has them all.
     std::string shortNote(uint32_t wanted) const;
 };
 
-// The device's maker of the map: a 4096 × 4096 array of R32 slices with a depth view and
-// a shader view of the whole array.
+// The device's maker of the map: an array of R32 slices with a depth view and a shader view of
+// the whole array.
 SelfShadowMap::Maker shadowMapMaker(D3D12Gpu& gpu);
 
 } // namespace qv

@@ -7,7 +7,6 @@ namespace {
 
 constexpr double kMb = 1.0 / 1048576.0;
 constexpr uint64_t kCacheBufferBytes = 96ull << 20;
-constexpr uint64_t kShadowLayerBytes = 4096ull * 4096ull * 4ull;
 constexpr uint64_t kFixedBytes = 3ull << 19; // 1.5 MiB
 
 const char* plural(size_t count)
@@ -24,7 +23,8 @@ uint64_t modelPassTargetBytes(const ModelPassMemory& memory)
         bytes += uint64_t(target.width) * target.height * target.bytesPerTexel;
     if (memory.cacheBuffer)
         bytes += kCacheBufferBytes;
-    return bytes + memory.shadowLayers * kShadowLayerBytes + memory.lampListBytes + kFixedBytes;
+    return bytes + memory.shadowLayers * uint64_t(memory.shadowSide) * memory.shadowSide * 4 + memory.lampListBytes +
+           kFixedBytes;
 }
 
 std::string describeModelPassMemory(const ModelPassMemory& memory)

@@ -41,6 +41,7 @@ struct ModelPassMemory {
     std::string lastFirstClear;
     bool cacheBuffer = false;
     uint32_t shadowLayers = 0;
+    uint32_t shadowSide = 0; // the layers' side in texels
     uint64_t lampListBytes = 0;
     // The adapter's local video memory, when its interface tells it.
     bool budgetKnown = false;

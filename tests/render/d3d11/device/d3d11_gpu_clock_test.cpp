@@ -104,6 +104,7 @@ TEST_F(D3D11GpuClockTest, AccumulateCases)
         uint64_t probeFrames;
         double probeMs; // of the label "p"
         uint64_t probeLabelFrames;
+        uint64_t sceneFrames; // the frames that measured the scene's span
     };
     const auto nested = [](GpuTiming& t) {
         t.beginSpan(Span::Scene);  // 1
@@ -112,17 +113,17 @@ TEST_F(D3D11GpuClockTest, AccumulateCases)
         t.endSpan(Span::Scene);    // 4
     };
     const Case cases[] = {
-        {"a disjoint frame", true, 1000, nested, 1, 0, 0, 0, 0, 0, 0},
-        {"a frequency of 0", false, 0, nested, 1, 0, 0, 0, 0, 0, 0},
-        {"a nested span", false, 1000, nested, 0, 3, 1, 3, 0, 0, 0},
+        {"a disjoint frame", true, 1000, nested, 1, 0, 0, 0, 0, 0, 0, 0},
+        {"a frequency of 0", false, 0, nested, 1, 0, 0, 0, 0, 0, 0, 0},
+        {"a nested span", false, 1000, nested, 0, 3, 1, 3, 0, 0, 0, 1},
         {"a span ended before it began", false, 1000,
          [](GpuTiming& t) {
              t.beginSpan(Span::Scene); // 1
              t.endSpan(Span::Scene);   // 2
              t.beginSpan(Span::Scene); // 3: later than the end
          },
-         0, 0, 0, 0, 0, 0, 0},
-        {"one probe stamp", false, 1000, [](GpuTiming& t) { t.probe("p"); }, 0, 0, 0, 0, 0, 0, 0},
+         0, 0, 0, 0, 0, 0, 0, 1},
+        {"one probe stamp", false, 1000, [](GpuTiming& t) { t.probe("p"); }, 0, 0, 0, 0, 0, 0, 0, 0},
         {"one name stamped twice", false, 1000,
          [](GpuTiming& t) {
              t.probe("start"); // 1
@@ -131,7 +132,7 @@ TEST_F(D3D11GpuClockTest, AccumulateCases)
              t.endSpan(Span::Scene); // 4
              t.probe("p");           // 5
          },
-         0, 1, 0, 1, 1, 1 + 3, 1},
+         0, 1, 0, 1, 1, 1 + 3, 1, 1},
     };
     for (const Case& c : cases) {
         script.disjoint = c.disjoint;
@@ -150,7 +151,7 @@ TEST_F(D3D11GpuClockTest, AccumulateCases)
         EXPECT_DOUBLE_EQ(t.spanMs(Span::Scene), c.sceneMs) << c.name;
         EXPECT_DOUBLE_EQ(t.spanMs(Span::Models), c.modelsMs) << c.name;
         EXPECT_DOUBLE_EQ(t.topLevelMs(), c.topLevelMs) << c.name;
-        EXPECT_EQ(t.spanFrames(Span::Scene), 1 - c.lost) << c.name;
+        EXPECT_EQ(t.spanFrames(Span::Scene), c.sceneFrames) << c.name;
         EXPECT_EQ(t.probeFrames(), c.probeFrames) << c.name;
         double probeMs = 0.0;
         uint64_t labelFrames = 0;

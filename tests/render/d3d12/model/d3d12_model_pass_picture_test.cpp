@@ -167,7 +167,7 @@ struct PictureRig {
         // (reversed depth clears to 0).
         EXPECT_TRUE(pass.ensureResources(r.rig.gpu, state)) << pass.resourceFailure();
         // The self-shadow map's draws lay depth only, which the executor does not run.
-        pass.setShadowMapMaker([](uint32_t, D3D12Texture&, std::string&) { return false; });
+        pass.setShadowMapMaker([](uint32_t, uint32_t, D3D12Texture&, std::string&) { return false; });
         const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
         pass.clearTarget(picture, grey, 0);
         pass.clearDepth(depth, 0.0f, 0);

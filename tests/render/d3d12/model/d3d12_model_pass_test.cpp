@@ -380,7 +380,7 @@ TEST(D3D12ModelPassTest, ReleasingSlotsEmptiesTheUpperTexturesAndOverrides)
 using RecordedDraws = std::vector<plat::gfx::WorkRecord<plat::gfx::D3d12Snapshot>>;
 
 // The self-shadow map refused, for the tests of the other steps.
-bool noShadowMap(uint32_t, D3D12Texture&, std::string& reason)
+bool noShadowMap(uint32_t, uint32_t, D3D12Texture&, std::string& reason)
 {
     reason = "not in this test";
     return false;
@@ -1067,7 +1067,7 @@ namespace {
 TEST(D3D12ModelPassTest, ASelfShadowSliceIsClearedBeforeDrawsThatMayReachItAndOnlyThen)
 {
     DrawingRig d;
-    d.pass.setShadowMapMaker([&](uint32_t slices, D3D12Texture& map, std::string& reason) {
+    d.pass.setShadowMapMaker([&](uint32_t slices, uint32_t, D3D12Texture& map, std::string& reason) {
         D3D12TextureDesc desc;
         desc.width = desc.height = 16;
         desc.slices = slices;
@@ -1121,7 +1121,7 @@ TEST(D3D12ModelPassTest, EachRootModelTakesASliceOfTheSelfShadowMapWithItsAttach
     DrawingRig d;
     std::vector<uint32_t> asked;
     // A small map of the slices asked for, refusing four.
-    d.pass.setShadowMapMaker([&](uint32_t slices, D3D12Texture& map, std::string& reason) {
+    d.pass.setShadowMapMaker([&](uint32_t slices, uint32_t, D3D12Texture& map, std::string& reason) {
         asked.push_back(slices);
         if (slices == 4) {
             reason = "too large";

@@ -12,7 +12,7 @@ namespace {
 // A maker that makes up to `most` slices and records every count it was asked for.
 SelfShadowMap::Maker countingMaker(std::vector<uint32_t>& asked, uint32_t most)
 {
-    return [&asked, most](uint32_t slices, D3D12Texture&, std::string& reason) {
+    return [&asked, most](uint32_t slices, uint32_t, D3D12Texture&, std::string& reason) {
         asked.push_back(slices);
         if (slices <= most)
             return true;
@@ -25,7 +25,7 @@ TEST(SelfShadowMapTest, ARefusedFourSliceMapFallsToTheThreeWantedAndIsNotAskedAg
 {
     SelfShadowMap map;
     std::vector<uint32_t> asked;
-    map.ensure(3, 0, countingMaker(asked, 3));
+    map.ensure(3, 4096, 0, countingMaker(asked, 3));
     EXPECT_EQ(asked, (std::vector<uint32_t>{4, 3}));
     EXPECT_EQ(map.slices, 3u);
     EXPECT_TRUE(map.fourRefused);
@@ -36,7 +36,7 @@ TEST(SelfShadowMapTest, ARefusedFourSliceMapFallsToTheThreeWantedAndIsNotAskedAg
 
     // Four wanted now: four are asked again, refused, and the map of three stays.
     asked.clear();
-    map.ensure(4, 1, countingMaker(asked, 3));
+    map.ensure(4, 4096, 1, countingMaker(asked, 3));
     EXPECT_EQ(asked, (std::vector<uint32_t>{4}));
     EXPECT_EQ(map.slices, 3u);
     EXPECT_EQ(map.refusals, 1u);
@@ -47,21 +47,42 @@ TEST(SelfShadowMapTest, ARefusalHoldsTheNextAttemptOffForThreeHundredFrames)
 {
     SelfShadowMap map;
     std::vector<uint32_t> asked;
-    map.ensure(3, 10, countingMaker(asked, 0));
+    map.ensure(3, 4096, 10, countingMaker(asked, 0));
     EXPECT_EQ(asked, (std::vector<uint32_t>{4, 3}));
     EXPECT_EQ(map.slices, 0u);
     EXPECT_EQ(map.refusal, "out of memory");
     EXPECT_EQ(map.shortNote(3), "the device gave the self-shadow 0 of the 3 slices asked for: the models past them go "
                                 "without");
     asked.clear();
-    map.ensure(3, 309, countingMaker(asked, 3));
+    map.ensure(3, 4096, 309, countingMaker(asked, 3));
     EXPECT_TRUE(asked.empty());
-    map.ensure(3, 310, countingMaker(asked, 3));
+    map.ensure(3, 4096, 310, countingMaker(asked, 3));
     EXPECT_EQ(asked, (std::vector<uint32_t>{3}));
     EXPECT_EQ(map.slices, 3u);
     // A map with the slices wanted is kept.
     asked.clear();
-    map.ensure(2, 400, countingMaker(asked, 4));
+    map.ensure(2, 4096, 400, countingMaker(asked, 4));
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST(SelfShadowMapTest, AnotherSideDropsTheMapAndItsRefusalsAndMakesItAgain)
+{
+    SelfShadowMap map;
+    std::vector<uint32_t> asked;
+    map.ensure(4, 4096, 0, countingMaker(asked, 0));
+    EXPECT_EQ(map.slices, 0u);
+    EXPECT_EQ(map.side, 4096u);
+    EXPECT_EQ(map.nextAttempt, 300u);
+    // At another side the refusal does not hold the next attempt off, and four are asked.
+    asked.clear();
+    map.ensure(3, 2048, 1, countingMaker(asked, 4));
+    EXPECT_EQ(asked, (std::vector<uint32_t>{4}));
+    EXPECT_EQ(map.slices, 4u);
+    EXPECT_EQ(map.side, 2048u);
+    EXPECT_FALSE(map.fourRefused);
+    // The same side again keeps the map.
+    asked.clear();
+    map.ensure(4, 2048, 2, countingMaker(asked, 4));
     EXPECT_TRUE(asked.empty());
 }
 

@@ -16,9 +16,13 @@ TEST(ModelPassMemoryTest, OneAssetAndOnePaintStandWithoutAnS)
     memory.occlusionWhole = {1024, 512};
     memory.occlusionHalf = {512, 256};
     memory.firstClears = 2;
-    // 8 MiB + 1 MiB of targets, one shadow layer, 0.5 MiB of lamps and the fixed 1.5 MiB.
+    // 8 MiB + 1 MiB of targets, one shadow layer, 0.5 MiB of lamps and the fixed 1.5 MiB: the
+    // layer 64 MiB at 4096 texels a side, 16 MiB at 2048.
     memory.shadowLayers = 1;
+    memory.shadowSide = 2048;
     memory.lampListBytes = 524288;
+    EXPECT_EQ(modelPassTargetBytes(memory), (8ull + 1 + 16 + 2) << 20);
+    memory.shadowSide = 4096;
     EXPECT_EQ(modelPassTargetBytes(memory), (8ull + 1 + 64 + 2) << 20);
     EXPECT_EQ(
         describeModelPassMemory(memory),
