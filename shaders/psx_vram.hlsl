@@ -305,8 +305,8 @@ struct TilePixel {
 // linear in the camera's axes (the centre's place times z, plus H * xy in the picture's
 // units), so that a triangle reaching behind the eye is cut where z reaches 0 and keeps its
 // shape. The depth is the console draws' reversed law, 0.0625 / z held at 0.0625 nearer than
-// z = 1 (the title's draws over the ground meet it by their own depth), written as
-// 0.0625 min(z, 1) over w = z so that it runs straight across the screen.
+// z = 1, written as 0.0625 min(z, 1) over w = z so that it runs straight across the screen,
+// and laid under what the title draws over the ground (groundDepthShare).
 TilePixel vsTile(TileVertex v)
 {
     float3 d = v.pos + tileChunk.xyz;
@@ -314,7 +314,8 @@ TilePixel vsTile(TileVertex v)
     float2 centre = vramToNdc(tileProj.yz);
     float2 unit = vramToNdc(tileProj.yz + 1.0) - centre;
     TilePixel o;
-    o.pos = float4(centre * c.z + unit * tileProj.x * c.xy, 0.05859375 * min(c.z, 1.0), c.z);
+    o.pos = float4(centre * c.z + unit * tileProj.x * c.xy,
+                   0.0625 * groundDepthShare(d.y) * min(c.z, 1.0), c.z);
     o.uv = v.uv;
     o.colour = v.colour;
     return o;

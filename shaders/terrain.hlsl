@@ -621,6 +621,10 @@ TerrainPixel vsPatch(float2 corner : POSITION, float skirt : TEXCOORD0, uint ins
     float h = tHeights.Load(int3(at, 0)) * tHeight.y + tHeight.x - skirt * patch.z * 0.05;
     o.world = float3(xz.x, -h, xz.y);
     o.pos = groundClip(o.world);
+    // In the picture's passes the surface lies under what the title lays on it; a cascade
+    // keeps the sun's depth.
+    if (tPass.x != 2.0)
+        o.pos.z *= groundDepthShare(o.world.y - tCam.y);
     o.normal = float3(0.0, 1.0, 0.0);
     return o;
 }

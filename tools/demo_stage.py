@@ -95,7 +95,7 @@ def sun_lines(sun, light, projection, width, height):
 
 def course_grey(text):
     """The mean grey of the course's striped stretches, of the console's neutral 128."""
-    found = re.search(r"\(i & 1\) \? 0x([0-9A-Fa-f]{2})[0-9A-Fa-f]{4} : 0x([0-9A-Fa-f]{2})[0-9A-Fa-f]{4}\), 1\)", text)
+    found = re.search(r"\(i & 1\) \? 0x([0-9A-Fa-f]{2})[0-9A-Fa-f]{4} : 0x([0-9A-Fa-f]{2})[0-9A-Fa-f]{4}\);", text)
     if not found:
         raise SystemExit("scene.c: the course's stripes are not where demo_stage.py reads them")
     return (int(found.group(1), 16) + int(found.group(2), 16)) / 2.0 / 128.0

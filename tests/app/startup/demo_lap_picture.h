@@ -125,9 +125,9 @@ private:
     uint32_t width_, height_;
 };
 
-// The road under the car and just ahead of it: the rows below the car's box and above it,
-// across its width, where the console draws the road (its flat grey); the picture there shows
-// a grey near the console's.
+// The road under the car and just ahead of it: the rows below the car's box down to the
+// picture's bottom edge and the rows just above it, across its width, where the console draws
+// the road (its flat grey); the picture there shows a grey near the console's.
 inline LapTally roadTally(const LapPicture& at, const std::array<int, 4>& car)
 {
     LapTally tally;
@@ -141,10 +141,23 @@ inline LapTally roadTally(const LapPicture& at, const std::array<int, 4>& car)
                       "the console draws the road's " + rgbText(console));
         }
     };
-    for (int y = car[3] + 2; y < std::min(car[3] + 12, at.consoleHeight()); ++y)
+    for (int y = car[3] + 2; y < at.consoleHeight(); ++y)
         look(y);
     for (int y = std::max(car[1] - 12, 0); y < car[1] - 2; ++y)
         look(y);
+    return tally;
+}
+
+// The console's own picture under the car, down to its bottom edge across the car's width:
+// the road's flat grey, the title drawing the road the camera stands over.
+inline LapTally consoleRoadTally(const LapPicture& at, const std::array<int, 4>& car)
+{
+    LapTally tally;
+    for (int y = car[3] + 2; y < at.consoleHeight(); ++y)
+        for (int x = car[0]; x < car[2]; ++x) {
+            const Rgb console = at.consoleAt(x, y);
+            tally.add(rgbSpread(console) == 0 && console[0] >= 32, x, y, console, "the road's flat grey");
+        }
     return tally;
 }
 

@@ -254,6 +254,8 @@ protected:
                                   std::to_string(car[1]) + ".." + std::to_string(car[2]) + "," +
                                   std::to_string(car[3]) + " of the console's picture, the horizon at row " +
                                   std::to_string(horizon) + ": ";
+        const LapTally under = consoleRoadTally(at, car);
+        EXPECT_TRUE(under.holds(0.95, 40)) << where << "the console's road under the car: " << under.text();
         const LapTally road = roadTally(at, car);
         EXPECT_TRUE(road.holds(0.9, 40)) << where << "the road's grey under and just ahead of the car: " << road.text();
         const Rgb ground = groundColour(at, horizon);

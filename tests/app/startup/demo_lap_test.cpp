@@ -2,10 +2,10 @@
 // advanced mode on Direct3D 12, driven by a recording of a player's laps replayed as the
 // program replays one: at eight points spread round the lap, the road's grey under and just
 // ahead of the car, the car's model where the console draws its car, the sky above the
-// horizon and the ground below it, and the HUD's text as the console draws it; in the modern
-// modes two more points of the next lap drawn at MSAA 4x, and in every mode the same lap over a
-// second ground folder, another size and level with water beside the course. Each drive is a
-// suite of its own, so that the suites' processes run them side by side.
+// horizon and the ground below it, and the HUD's text as the console draws it; two more points
+// of the next lap drawn at MSAA 4x, and in every mode the same lap over a second ground folder,
+// another size and level with water beside the course. Each drive is a suite of its own, so
+// that the suites' processes run them side by side.
 #include "demo_lap_rig.h"
 
 namespace qv::test {
@@ -57,7 +57,7 @@ TEST_F(DemoLapModernD3D12GroundTest, TheLapOverASecondGroundFolder)
 TEST_F(DemoLapAdvancedD3D12Test, TheWholeLapShowsTheRoadTheCarTheSkyAndTheHud)
 {
     ASSERT_NO_FATAL_FAILURE(startRenderer(LapMode::advancedD3D12, buildFolder()));
-    ASSERT_NO_FATAL_FAILURE(driveLap(kLapPoints, kEvery, 0, kAdvancedDrawEvery));
+    ASSERT_NO_FATAL_FAILURE(driveLap(kLapPoints + kAt4x, kEvery, kAt4x, kAdvancedDrawEvery));
 }
 
 TEST_F(DemoLapAdvancedD3D12GroundTest, TheLapOverASecondGroundFolder)

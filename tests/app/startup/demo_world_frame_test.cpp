@@ -438,14 +438,16 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
             const int r = int(p >> 16 & 255), g = int(p >> 8 & 255), b = int(p & 255);
             dark += std::max({r, g, b}) < 16 ? 1 : 0;
             white += std::min({r, g, b}) > 247 ? 1 : 0;
-            if (y >= height * 3 / 4) {
+            if (y >= height / 2 && consoleBackdrop(x, y, width, height)) {
                 ++lower;
                 meadow += greenest(r, g, b) ? 1 : 0;
             }
         }
     EXPECT_LT(dark, picture.size() / 10) << "a black picture";
     EXPECT_LT(white, picture.size() / 4) << "a picture washed out to white";
-    EXPECT_GT(meadow, lower / 20) << "the meadow in the lowest quarter of the picture";
+    EXPECT_GT(lower, picture.size() / 100) << "the ground the title leaves bare in the picture's lower half";
+    EXPECT_GT(meadow, lower / 4) << "the meadow where the title leaves the picture's lower half bare: " << meadow
+                                 << " of " << lower;
     // The meadow in its own tone: its pixels there average what the ground's green texels
     // give lit on level ground by the frame's sun and sky and shown at the frame's exposure;
     // a colour written as it is shown into the picture drawn in light is encoded twice and
@@ -633,18 +635,23 @@ TEST_F(DemoWorldFrameTest, TheTitlesTilesAreDrawnGreenUnderTheRoadAndTheCar)
     ASSERT_TRUE(renderer->readPicture(picture, width, height)) << impl.readbackError;
     ASSERT_EQ(width, 320u);
     ASSERT_EQ(height, 240u);
-    // Below the horizon: the grass beside the course, the road and the car drawn over it.
-    uint32_t green = 0, road = 0;
+    // Below the horizon: the grass beside the course where the title leaves it bare, the road
+    // and the car drawn over it.
+    uint32_t green = 0, bare = 0, road = 0;
     for (uint32_t y = 140; y < 240; ++y)
         for (uint32_t x = 0; x < width; ++x) {
             const uint32_t pixel = picture[size_t(y) * width + x];
-            green += grass(pixel) ? 1 : 0;
+            if (consoleBackdrop(x, y, width, height)) {
+                ++bare;
+                green += grass(pixel) ? 1 : 0;
+            }
             const uint32_t r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
             const bool grey = std::max({r, g, b}) - std::min({r, g, b}) < 12;
             road += grey && g >= 0x40 && g <= 0x90 ? 1 : 0;
         }
     const uint32_t band = 100 * width;
-    EXPECT_GT(green, band / 5) << "the ground's grass";
+    EXPECT_GT(bare, band / 50) << "the title's picture bare below the horizon";
+    EXPECT_GT(green, bare * 3 / 4) << "the ground's grass where the title leaves it bare: " << green << " of " << bare;
     EXPECT_GT(road, band / 20) << "the road over it";
     EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
 }

@@ -134,6 +134,16 @@ protected:
             });
     }
     void letGroundLand() { groundHeld.store(false); }
+    // Whether the console leaves its backdrop, the race's clear colour 16,12,32, in the display it
+    // shows at the place of a picture's pixel (x, y) of width x height: where the world's ground
+    // stands in for none of the title's own draws.
+    bool consoleBackdrop(uint32_t x, uint32_t y, uint32_t width, uint32_t height) const
+    {
+        const GpuDisplayState& shown = console.sys.gpu.publishedDisplay;
+        const uint32_t cx = x * shown.width / width, cy = y * shown.height / height;
+        const uint16_t word = console.sys.gpu.vram.at(shown.startX + cx, shown.startY + cy) & 0x7FFF;
+        return word == (16 >> 3 | (12 >> 3) << 5 | (32 >> 3) << 10);
+    }
     void letTreesLand() { treesHeld.store(false); }
 
     // One refresh of the race with the pad held: the console's frame handed over and

@@ -30,8 +30,9 @@ Bearing bearingOf(const float* sun)
             std::atan2(double(sun[0]), double(sun[2])) * kDegrees};
 }
 
-// The picture's mean meadow (green well over red and blue) in its lowest quarter, and its
-// mean sky (blue over red) in the band under the HUD's text and above the horizon.
+// The picture's mean meadow (green well over red and blue) in its lower half where the title
+// leaves its picture bare (`bare` of a pixel), and its mean sky (blue over red) in the band
+// under the HUD's text and above the horizon.
 struct Tones {
     std::array<double, 3> meadow{}, sky{};
     uint64_t meadowPixels = 0, skyPixels = 0;
@@ -39,7 +40,8 @@ struct Tones {
     double skySum() const { return sky[0] + sky[1] + sky[2]; }
 };
 
-Tones tonesOf(const std::vector<uint32_t>& picture, uint32_t width, uint32_t height)
+template <class Bare>
+Tones tonesOf(const std::vector<uint32_t>& picture, uint32_t width, uint32_t height, const Bare& bare)
 {
     Tones tones;
     for (uint32_t y = 0; y < height; ++y)
@@ -47,7 +49,7 @@ Tones tonesOf(const std::vector<uint32_t>& picture, uint32_t width, uint32_t hei
             const uint32_t p = picture[size_t(y) * width + x];
             const int r = int(p >> 16 & 255), g = int(p >> 8 & 255), b = int(p & 255);
             const int rgb[3] = {r, g, b};
-            if (y >= height * 3 / 4 && g > r + 24 && g > b + 24) {
+            if (y >= height / 2 && bare(x, y) && g > r + 24 && g > b + 24) {
                 for (int c = 0; c < 3; ++c)
                     tones.meadow[c] += rgb[c];
                 ++tones.meadowPixels;
@@ -97,7 +99,8 @@ TEST_F(DemoWorldSunTest, TheUsersSunElevationLiftsTheStagesSunAndTheSkyIsFittedA
     std::vector<uint32_t> low;
     uint32_t width = 0, height = 0;
     ASSERT_TRUE(renderer->readPicture(low, width, height)) << impl.readbackError;
-    const Tones under40 = tonesOf(low, width, height);
+    const auto bare = [&](uint32_t x, uint32_t y) { return consoleBackdrop(x, y, width, height); };
+    const Tones under40 = tonesOf(low, width, height, bare);
     const int32_t fits = atmosphere.fitsAdopted, sampleSets = atmosphere.sampleSets;
     const uint64_t sunRedraws = stage.redrawReasons[4];
 
@@ -126,7 +129,7 @@ TEST_F(DemoWorldSunTest, TheUsersSunElevationLiftsTheStagesSunAndTheSkyIsFittedA
     // the horizon, fitted for a higher sun, brighter too.
     std::vector<uint32_t> high;
     ASSERT_TRUE(renderer->readPicture(high, width, height)) << impl.readbackError;
-    const Tones under70 = tonesOf(high, width, height);
+    const Tones under70 = tonesOf(high, width, height, bare);
     ASSERT_GT(under40.meadowPixels, uint64_t(width) * height / 40) << describe(under40);
     ASSERT_GT(under70.meadowPixels, uint64_t(width) * height / 40) << describe(under70);
     ASSERT_GT(under40.skyPixels, uint64_t(width) * height / 40) << describe(under40);

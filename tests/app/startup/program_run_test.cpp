@@ -252,9 +252,13 @@ TEST(ProgramRunTest, WithDebugTheDemosSceneCaptureSwitchedOnCountsItsRace)
     const unsigned unfaded = faces - faded - 15 - 2;
     EXPECT_TRUE(unfaded == 0 || unfaded == 2) << summary;
     const bool sunShown = unfaded == 2;
+    // The road of a stretch that reaches nearer the camera than the title draws is projected
+    // again, cut where it comes too near: at most two stretches, their inner and outer edges
+    // crossing that depth in one each.
     const unsigned course = 48u * 3 * 4 + 5 * 3, gantry = 4 * 5 * 3, gantryDrawn = 4 * 3, disc = 4, halo = 4;
+    const unsigned nearRoads = 2 * 4;
     EXPECT_GE(records, course + gantry + 1 + disc + (sunShown ? halo : 0)) << summary;
-    EXPECT_LE(records, course + gantry + 3 + gantryDrawn + disc + (sunShown ? halo : 0)) << summary;
+    EXPECT_LE(records, course + gantry + 3 + gantryDrawn + disc + nearRoads + (sunShown ? halo : 0)) << summary;
     EXPECT_EQ(summary.compare(summary.find(' ', fog + xforms.size()), 12, " fog events,"), 0) << summary;
     // The lap's words at the top and the speed below, 15 glyphs at rest, are drawn without
     // the GTE.

@@ -2,7 +2,8 @@
    edges, a wall along each edge) and the car, each corner turned and projected by the GTE
    (RTPT, then RTPS for a quad's fourth corner) for a camera behind and above the car,
    each stretch given in coordinates of its own with the camera moved to its origin,
-   pieces too near the camera dropped, the rest sorted by AVSZ4 into the ordering table and
+   pieces too near the camera dropped (the road of a stretch cut where it comes too near), the
+   rest sorted by AVSZ4 into the ordering table and
    faded by the GTE (DPCS) toward the sky's colour with their distance, from 600 units on, up
    to half way; the faded colour is stored from the GTE into the packet as its command word.
    The car is a box whose faces turned away are dropped by NCLIP, drawn in front of the rest,
@@ -343,12 +344,17 @@ static unsigned int lightFace(const short* normal)
     return colour;
 }
 
+/* Set by project: the quad reaches nearer the camera than NEAR, with a corner beyond it, and
+   its corners' depths. */
+static int projectedNear, projectedZ[4];
+
 /* Projects a quad's corners into xy; gives its ordering table depth, or 0 when it is too
    near the camera or off the GTE's screen range. cull drops it when turned away. */
 static unsigned int project(short corners[4][3], unsigned int* xy, int cull)
 {
     unsigned int depth, flags, more;
     int area, z0, z1, z2, z3;
+    projectedNear = 0;
     loadCorner(0, corners[0]);
     loadCorner(1, corners[1]);
     loadCorner(2, corners[2]);
@@ -372,6 +378,12 @@ static unsigned int project(short corners[4][3], unsigned int* xy, int cull)
     GTE_MFC(17, z1);
     GTE_MFC(18, z2);
     GTE_MFC(19, z3);
+    projectedZ[0] = z0;
+    projectedZ[1] = z1;
+    projectedZ[2] = z2;
+    projectedZ[3] = z3;
+    projectedNear = (z0 < NEAR || z1 < NEAR || z2 < NEAR || z3 < NEAR) &&
+                    (z0 >= NEAR || z1 >= NEAR || z2 >= NEAR || z3 >= NEAR);
     if ((flags & FLAG_SATURATED) || z0 < NEAR || z1 < NEAR || z2 < NEAR || z3 < NEAR)
         return 0;
     AVSZ4;
@@ -573,11 +585,43 @@ static void setCorner(short* corner, int point, int radius, int y)
     corner[2] = (short)(ringZ(point, radius) - originZ);
 }
 
+/* The road of a stretch whose quad reaches nearer the camera than NEAR: each of its long
+   edges (corner 0 to 2, corner 1 to 3) cut where its depth reaches NEAR (a little beyond, for
+   the GTE's rounding) and the part beyond drawn. The stretch the camera stands over is longer
+   than the distance from NEAR to the bottom of the screen, so that dropping it whole would
+   leave the road under the car undrawn. */
+#define NEAR_CUT (NEAR + 2)
+static unsigned int drawNearRoad(unsigned int* ordering, short (*q)[3], unsigned int command)
+{
+    short cut[4][3];
+    unsigned int xy[4], depth;
+    int e, c;
+    for (e = 0; e < 2; ++e) {
+        int n = e, f = e + 2, t;
+        if (projectedZ[n] > projectedZ[f]) {
+            n = e + 2;
+            f = e;
+        }
+        if (projectedZ[f] < NEAR_CUT)
+            return 0;
+        t = projectedZ[n] >= NEAR_CUT ? 0 : ((NEAR_CUT - projectedZ[n]) << 12) / (projectedZ[f] - projectedZ[n]);
+        for (c = 0; c < 3; ++c) {
+            cut[n][c] = (short)(q[n][c] + (((q[f][c] - q[n][c]) * t) >> 12));
+            cut[f][c] = q[f][c];
+        }
+    }
+    if ((depth = project(cut, xy, 0)) == 0)
+        return 0;
+    paint(ordering, depth, xy, command, 1);
+    return 1;
+}
+
 /* One stretch of the course from point i to the next: its ground, striped every other
    stretch, and its two walls, textured. */
 static unsigned int drawStretch(unsigned int* ordering, int i)
 {
     const int j = i + 1 == COURSE_POINTS ? 0 : i + 1;
+    const unsigned int road = 0x28000000 | (i == 0 ? 0xE0E0E0 : (i & 1) ? 0x505050 : 0x606060);
     short q[4][3];
     unsigned int xy[4], depth, drawn = 0;
     originX = ringX(i, COURSE_INNER);
@@ -588,8 +632,10 @@ static unsigned int drawStretch(unsigned int* ordering, int i)
     setCorner(q[2], j, COURSE_INNER, 0);
     setCorner(q[3], j, COURSE_OUTER, 0);
     if ((depth = project(q, xy, 0)) != 0) {
-        paint(ordering, depth, xy, 0x28000000 | (i == 0 ? 0xE0E0E0 : (i & 1) ? 0x505050 : 0x606060), 1);
+        paint(ordering, depth, xy, road, 1);
         ++drawn;
+    } else if (projectedNear) {
+        drawn += drawNearRoad(ordering, q, road);
     }
     setCorner(q[0], i, COURSE_OUTER, -WALL_HEIGHT);
     setCorner(q[1], j, COURSE_OUTER, -WALL_HEIGHT);
