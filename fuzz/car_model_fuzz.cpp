@@ -50,6 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     std::vector<qv::TextureSample> places;
     static_cast<void>(demo.carParts(bus, transform, demoCar, places));
     qv::GameCameraAnswer camera;
-    demo.transformPose(bus, camera);
+    demo.gameCamera(bus, camera);
     return 0;
 }

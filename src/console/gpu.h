@@ -170,7 +170,7 @@ public:
     void setDrawMode(uint32_t bits, bool fromPolygon);
     // The texel a textured command samples at (u, v), through the texture window, its
     // texture page and, for palettes, the CLUT cache.
-    uint16_t texel(const DrawCmd& cmd, uint32_t u, uint32_t v) const;
+    uint16_t fetchTexel(const DrawCmd& cmd, uint32_t u, uint32_t v) const;
     // Palette entry i as a palette-textured command is drawn with it: the CLUT cache's when
     // the cache already holds the command's palette (uploads over it don't refresh it),
     // else video memory's.

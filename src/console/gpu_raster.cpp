@@ -444,7 +444,7 @@ struct Gpu::PixelWriter {
     }
 };
 
-uint16_t Gpu::texel(const DrawCmd& cmd, uint32_t u, uint32_t v) const
+uint16_t Gpu::fetchTexel(const DrawCmd& cmd, uint32_t u, uint32_t v) const
 {
     const uint32_t wu = (u & ~(uint32_t(draw.windowMaskX) << 3)) |
                         (uint32_t(draw.windowOffsetX & draw.windowMaskX) << 3);
@@ -779,7 +779,7 @@ void Gpu::rasterRectangle(const DrawCmd& cmd)
                 }
                 const uint32_t u = uint32_t(corner.u + (cmd.flipX ? 1 - (j + k) : j + k)) & 0xFF;
                 const uint32_t v = uint32_t(corner.v + (cmd.flipY ? -i : i)) & 0xFF;
-                run[k] = texelPixel(texel(cmd, u, v), corner.r, corner.g, corner.b, cmd.raw);
+                run[k] = texelPixel(fetchTexel(cmd, u, v), corner.r, corner.g, corner.b, cmd.raw);
             }
             pen.write(x, y, run, count);
             j += count;

@@ -109,7 +109,7 @@ System::System() : cpu(bus), cdrom(disc), bios(bus, disc), dma(bus, gpu)
     cdrom.connectAudio(&cdAudio);
     mdec.connect(&frameCounter);
     bios.connect(&gpu, &memoryCards[0], &memoryCards[1]);
-    bus.connectDevices(this);
+    bus.setIoHandlers(this);
     cpu.biosTrap = [this](CPU& c, uint32_t vector, uint32_t function) {
         settle();
         return bios.call(c, vector, function);

@@ -58,7 +58,7 @@ std::string DemoTitle::registryPath() const
     return modelRegistry;
 }
 
-bool DemoTitle::transformPose(const Bus& memory, GameCameraAnswer& answer)
+bool DemoTitle::gameCamera(const Bus& memory, GameCameraAnswer& answer)
 {
     uint32_t rotationAt = 0, eyeAt = 0;
     int32_t rotation[9] = {}, eye[3] = {};

@@ -39,7 +39,7 @@ public:
     [[nodiscard]] bool readDirective(const std::vector<std::string>& words, std::string& error) override;
     std::string registryPath() const override;
     // The race's camera as the demo turned and placed it for the frame; none before the race.
-    bool transformPose(const Bus& memory, GameCameraAnswer& answer) override;
+    bool gameCamera(const Bus& memory, GameCameraAnswer& answer) override;
     // In the far view the car is also the transform that begins with the first corner of its
     // farther record, drawn from it (demo_farther_car.cpp); then its parts are the places of
     // the paint of the model's own faces.

@@ -74,7 +74,7 @@ bool DemoTitle::describeWorld(const Bus& memory, TitleWorld& world)
     uint64_t key = 0;
     GameCameraAnswer view;
     uint32_t frames = 0;
-    if (!readDemoCar(memory, car, key) || !transformPose(memory, view) ||
+    if (!readDemoCar(memory, car, key) || !gameCamera(memory, view) ||
         !memory.copyOut(stateAddress, &frames, sizeof frames))
         return false;
     world = TitleWorld{};

@@ -40,7 +40,7 @@ bool QuilloreModule::readCamera(const Bus& memory, CameraRebuild& out, uint32_t)
     out = CameraRebuild{};
     ChaseEasing& easing = worldStep.readEasing;
     GameCameraAnswer game;
-    if (!transformPose(memory, game) || !game.hasRotation) {
+    if (!gameCamera(memory, game) || !game.hasRotation) {
         clearEasing(easing);
         out.reason = "the game's camera did not read";
         return true;

@@ -90,7 +90,7 @@ bool TitleModule::sunRecord(const SunRecordView&, SunRecord&, SunCamera&, std::s
 {
     return false;
 }
-bool TitleModule::transformPose(const Bus&, GameCameraAnswer&)
+bool TitleModule::gameCamera(const Bus&, GameCameraAnswer&)
 {
     return false;
 }

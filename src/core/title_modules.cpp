@@ -21,7 +21,7 @@ void TitleModules::keep(std::unique_ptr<TitleModule> module)
     kept.push_back(std::move(module));
 }
 
-TitleModule* TitleModules::find(const std::string& serial) const
+TitleModule* TitleModules::titleModuleFor(const std::string& serial) const
 {
     for (TitleModule* module : modules)
         if (module->claimsDisc(serial))
@@ -29,9 +29,9 @@ TitleModule* TitleModules::find(const std::string& serial) const
     return nullptr;
 }
 
-std::string TitleModules::discDisplayText(const std::string& serial) const
+std::string TitleModules::discTitle(const std::string& serial) const
 {
-    const TitleModule* module = find(serial);
+    const TitleModule* module = titleModuleFor(serial);
     if (!module)
         return serial;
     return std::string(module->titleName()) + " (" + serial + ")";

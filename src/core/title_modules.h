@@ -24,9 +24,9 @@ public:
     void keep(std::unique_ptr<TitleModule> module);
 
     // The first module that claims the serial, or null.
-    TitleModule* find(const std::string& serial) const;
+    TitleModule* titleModuleFor(const std::string& serial) const;
     // The claiming module's title name and the serial in brackets, or the serial alone.
-    std::string discDisplayText(const std::string& serial) const;
+    std::string discTitle(const std::string& serial) const;
     const std::vector<TitleModule*>& all() const { return modules; }
 
 private:

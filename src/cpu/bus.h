@@ -76,7 +76,7 @@ public:
 
     // The device window's accesses go to `devices` (null: reads answer 0, writes are
     // dropped); the bus never owns it.
-    void connectDevices(IoDevices* devices) { ioDevices = devices; }
+    void setIoHandlers(IoDevices* devices) { ioDevices = devices; }
     // Points the stores at a scene capture and takes its two maps, or away from it
     // (null); the bus never owns it.
     void attachCapture(StoreCaptureHooks* hooks);

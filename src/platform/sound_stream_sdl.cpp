@@ -28,7 +28,7 @@ constexpr uint16_t periodFrames = 441;
 // The stream's buffer holds three periods, as a shared stream's does.
 constexpr uint32_t bufferPeriods = 3;
 
-std::string formatText(const SDL_AudioSpec& spec)
+std::string describeFormat(const SDL_AudioSpec& spec)
 {
     const unsigned bits = SDL_AUDIO_BITSIZE(spec.format);
     std::string text = std::to_string(unsigned(spec.channels)) + " ch " + std::to_string(spec.freq) + " Hz " +
@@ -83,7 +83,7 @@ public:
         openedName = facts.deviceName;
         SDL_AudioSpec mix{};
         char* name = nullptr;
-        facts.mixText = SDL_GetDefaultAudioInfo(&name, &mix, 0) == 0 ? formatText(mix) : formatText(have);
+        facts.mixText = SDL_GetDefaultAudioInfo(&name, &mix, 0) == 0 ? describeFormat(mix) : describeFormat(have);
         SDL_free(name);
         facts.bufferFrames = uint32_t(have.samples) * bufferPeriods;
         facts.periodMs = double(have.samples) * 1000.0 / rate;

@@ -34,10 +34,10 @@ TEST(DemoTitleTest, RegistersOnceAndClaimsOnlyItsSerial)
     registerDemoTitle(runtime, titles);
     EXPECT_EQ(titles.all().size(), registered);
     EXPECT_EQ(runtime.listPrograms(), DemoTitle::serial);
-    TitleModule* module = titles.find("QVDM-00001");
+    TitleModule* module = titles.titleModuleFor("QVDM-00001");
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(std::count(titles.all().begin(), titles.all().end(), module), 1);
-    EXPECT_EQ(titles.discDisplayText("QVDM-00001"), "Quillore Demo (QVDM-00001)");
+    EXPECT_EQ(titles.discTitle("QVDM-00001"), "Quillore Demo (QVDM-00001)");
     for (const char* other : {"KVQD-58213", "QVDM-0000", "QVDM-000010", "qvdm-00001", ""})
         EXPECT_FALSE(module->claimsDisc(other)) << other;
     EXPECT_EQ(titleProfilePath(module, "QVDM-00001"), "title/QVDM-00001/QVDM-00001.profile");
@@ -91,17 +91,17 @@ TEST(DemoTitleTest, TheRacesCameraIsTheOneTheDemoDrawsWith)
     Bus bus;
     DemoTitle title;
     GameCameraAnswer none;
-    EXPECT_FALSE(title.transformPose(bus, none)) << "no race yet";
+    EXPECT_FALSE(title.gameCamera(bus, none)) << "no race yet";
     const uint32_t pointers[2] = {0x80088000, 0x8008800C + 24};
     ASSERT_TRUE(bus.copyIn(DemoTitle::cameraRotationWord, pointers, sizeof pointers));
-    EXPECT_FALSE(title.transformPose(bus, none)) << "the rotation not made yet";
+    EXPECT_FALSE(title.gameCamera(bus, none)) << "the rotation not made yet";
     // Turned by a quarter about y with a heading 2% long, then pitched down.
     const int32_t rotation[9] = {0, 0, -4178, -869, 4006, 0, 4086, 852, 0};
     const int32_t eye[3] = {700, -110, -260};
     ASSERT_TRUE(bus.copyIn(pointers[0], rotation, sizeof rotation));
     ASSERT_TRUE(bus.copyIn(pointers[1], eye, sizeof eye));
     GameCameraAnswer camera;
-    ASSERT_TRUE(title.transformPose(bus, camera));
+    ASSERT_TRUE(title.gameCamera(bus, camera));
     EXPECT_TRUE(camera.hasRotation && camera.hasPosition && camera.fromGame);
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(camera.rotation[i], float(rotation[i]) / 4096.0f) << i;
@@ -109,7 +109,7 @@ TEST(DemoTitleTest, TheRacesCameraIsTheOneTheDemoDrawsWith)
     // A row of zeros is no camera.
     const int32_t empty[3] = {};
     ASSERT_TRUE(bus.copyIn(pointers[0] + 12, empty, sizeof empty));
-    EXPECT_FALSE(title.transformPose(bus, none));
+    EXPECT_FALSE(title.gameCamera(bus, none));
 }
 
 } // namespace
@@ -264,7 +264,7 @@ TEST(DemoTitleTest, TheRacesWorldIsItsCameraAndItsCarOnItsStage)
     const WorldCamera& view = world.camera;
     EXPECT_EQ(view.valid, 1);
     GameCameraAnswer drawn;
-    ASSERT_TRUE(title.transformPose(bus, drawn));
+    ASSERT_TRUE(title.gameCamera(bus, drawn));
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(view.rotation[size_t(i)], drawn.rotation[i]) << i;
     EXPECT_EQ(view.eye, (std::array<double, 3>{260, -110, 700}));

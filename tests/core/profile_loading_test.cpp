@@ -48,7 +48,7 @@ TEST_F(ProfileLoadingTest, ReadsTheModulesProfileWithTheReleaseFromTheDisc)
     TitleProfile profile;
     std::string error;
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(loadTitleProfile(profile, titles.find("LOAD-00001"), "LOAD-00001", "", &disc, &error));
+    EXPECT_TRUE(loadTitleProfile(profile, titles.titleModuleFor("LOAD-00001"), "LOAD-00001", "", &disc, &error));
     const std::string printed = testing::internal::GetCapturedStdout();
     const std::string path = folder.path("LOAD-00001/LOAD-00001.profile");
     EXPECT_EQ(printed, "title module: Loader (" + folder.path("LOAD-00001") + ")\ntitle profile " + path +
@@ -61,10 +61,10 @@ TEST_F(ProfileLoadingTest, AMissingProfileStopsStartUpOnlyWhenNamed)
     TitleProfile profile;
     std::string error;
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(loadTitleProfile(profile, titles.find("NONE-00001"), "NONE-00001", "", nullptr, &error));
+    EXPECT_TRUE(loadTitleProfile(profile, titles.titleModuleFor("NONE-00001"), "NONE-00001", "", nullptr, &error));
     EXPECT_EQ(error, "cannot open title/NONE-00001.profile");
     const std::string named = folder.path("named.profile");
-    EXPECT_FALSE(loadTitleProfile(profile, titles.find("NONE-00001"), "NONE-00001", named, nullptr, &error));
+    EXPECT_FALSE(loadTitleProfile(profile, titles.titleModuleFor("NONE-00001"), "NONE-00001", named, nullptr, &error));
     EXPECT_EQ(error, "cannot open " + named);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(profile.titleModule, nullptr);

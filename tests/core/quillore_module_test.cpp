@@ -46,10 +46,10 @@ TEST(QuilloreModuleTest, RegistersOnceBesideOtherTitles)
     registerQuilloreModule(titles);
     EXPECT_EQ(titles.all().size(), registered);
     EXPECT_EQ(registered, 2u);
-    TitleModule* module = titles.find("KVQD-58213");
+    TitleModule* module = titles.titleModuleFor("KVQD-58213");
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(std::count(titles.all().begin(), titles.all().end(), module), 1);
-    EXPECT_EQ(titles.discDisplayText("KVQD-58213"), "Quillore (KVQD-58213)");
+    EXPECT_EQ(titles.discTitle("KVQD-58213"), "Quillore (KVQD-58213)");
     EXPECT_EQ(module->folder(), "title/KVQD-58213");
 }
 
@@ -103,7 +103,7 @@ TEST_F(GameCameraTest, ReadsTheIdentityScaledAndMoved)
     readLine(module, "camera rot=80040000 pos=80040020 pos_offset=0,0,0 pos_scale=2");
     layOut({4096, 0, 0, 0, 4096, 0, 0, 0, 4096}, 100, 0, 0);
     GameCameraAnswer answer;
-    ASSERT_TRUE(module.transformPose(bus, answer));
+    ASSERT_TRUE(module.gameCamera(bus, answer));
     const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(answer.rotation[i], identity[i]) << i;
@@ -121,7 +121,7 @@ TEST_F(GameCameraTest, ScalesEachRowAndTakesTheOffset)
     // A turn about y by a quarter, its rows written at twice the unit length.
     layOut({0, 0, -8192, 0, 8192, 0, 8192, 0, 0}, -30, 40, 7);
     GameCameraAnswer answer;
-    ASSERT_TRUE(module.transformPose(bus, answer));
+    ASSERT_TRUE(module.gameCamera(bus, answer));
     const float turned[9] = {0, 0, -1, 0, 1, 0, 1, 0, 0};
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(answer.rotation[i], turned[i]) << i;
@@ -147,7 +147,7 @@ TEST_F(GameCameraTest, RefusesWhatIsNoRotation)
         layOut(c.matrix, 1, 2, 3);
         GameCameraAnswer answer;
         answer.position[0] = 9.0f;
-        EXPECT_FALSE(module.transformPose(bus, answer)) << c.what;
+        EXPECT_FALSE(module.gameCamera(bus, answer)) << c.what;
         EXPECT_FALSE(answer.hasRotation) << c.what;
         EXPECT_EQ(answer.position[0], 9.0f) << "the answer stays untouched: " << c.what;
     }
@@ -157,13 +157,13 @@ TEST_F(GameCameraTest, NeedsBothAddressesReadable)
 {
     GameCameraAnswer answer;
     layOut({4096, 0, 0, 0, 4096, 0, 0, 0, 4096}, 0, 0, 0);
-    EXPECT_FALSE(module.transformPose(bus, answer)) << "no camera line";
+    EXPECT_FALSE(module.gameCamera(bus, answer)) << "no camera line";
     readLine(module, "camera rot=80040000");
-    EXPECT_FALSE(module.transformPose(bus, answer)) << "no position address";
+    EXPECT_FALSE(module.gameCamera(bus, answer)) << "no position address";
     readLine(module, "camera pos=801FFFF8");
-    EXPECT_FALSE(module.transformPose(bus, answer)) << "the position runs past the end of RAM";
+    EXPECT_FALSE(module.gameCamera(bus, answer)) << "the position runs past the end of RAM";
     readLine(module, "camera pos=80040020");
-    EXPECT_TRUE(module.transformPose(bus, answer));
+    EXPECT_TRUE(module.gameCamera(bus, answer));
 }
 
 } // namespace

@@ -31,12 +31,12 @@ TEST(TitleModuleTest, TheFirstAddedModuleThatClaimsTheSerialWins)
     titles.add(otherModule);
     titles.add(firstModule);
     EXPECT_EQ(titles.all().size(), 3u);
-    EXPECT_EQ(titles.find("TEST-00001"), &firstModule);
-    EXPECT_EQ(titles.find("TEST-00002"), &otherModule);
-    EXPECT_EQ(titles.find("TEST-00003"), nullptr);
-    EXPECT_EQ(titles.find("TEST-00001 "), nullptr);
-    EXPECT_EQ(titles.discDisplayText("TEST-00002"), "Other (TEST-00002)");
-    EXPECT_EQ(titles.discDisplayText("TEST-00009"), "TEST-00009");
+    EXPECT_EQ(titles.titleModuleFor("TEST-00001"), &firstModule);
+    EXPECT_EQ(titles.titleModuleFor("TEST-00002"), &otherModule);
+    EXPECT_EQ(titles.titleModuleFor("TEST-00003"), nullptr);
+    EXPECT_EQ(titles.titleModuleFor("TEST-00001 "), nullptr);
+    EXPECT_EQ(titles.discTitle("TEST-00002"), "Other (TEST-00002)");
+    EXPECT_EQ(titles.discTitle("TEST-00009"), "TEST-00009");
 }
 
 TEST(TitleModuleTest, DefaultsSayNothing)

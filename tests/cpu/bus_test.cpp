@@ -94,7 +94,7 @@ TEST(BusTest, DeviceWindowGoesToTheHandlers)
     } devices;
     auto& reads = devices.reads;
     auto& writes = devices.writes;
-    bus.connectDevices(&devices);
+    bus.setIoHandlers(&devices);
     EXPECT_EQ(bus.read16(0xBF801814), 0x5A5A5A5Au);
     bus.write8(0x1F802FFF, 0x1FF);
     bus.write32(0xBF801000, 7);

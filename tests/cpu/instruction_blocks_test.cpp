@@ -166,7 +166,7 @@ TEST_P(PollingLoopTest, RepeatsAnIterationThatChangedNothing)
 {
     PolledDevice device;
     device.withEffect = GetParam();
-    bus.connectDevices(&device);
+    bus.setIoHandlers(&device);
     program({lui(9, 0x1F80), lw(2, 9, 0x1814), nop, bne(2, 0, 0xFFFD), nop});
     ASSERT_EQ(cpu.runInstructions(401), 401u);
     EXPECT_EQ(cpu.instructionsRun, 401u);

@@ -171,7 +171,7 @@ void chooseCardFile(bool given, const std::filesystem::path& memcardFolder, cons
     if (given)
         return;
     std::string release;
-    if (const TitleModule* module = titles.find(serial)) {
+    if (const TitleModule* module = titles.titleModuleFor(serial)) {
         std::string folder = module->folder();
         while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\'))
             folder.pop_back();

@@ -144,11 +144,11 @@ void Search::examineFile(const fs::path& path, bool namedByCue)
 void Search::examineDisc(Disc& disc, const fs::path& path, const std::string& bootFile)
 {
     const std::string serial = discSerial(bootFile);
-    TitleModule* module = titles.find(serial);
+    TitleModule* module = titles.titleModuleFor(serial);
     if (!module) {
         if (unclaimed.path.empty())
             unclaimed = {path, bootFile};
-        return refuse(2, path, unsupportedDiscText(titles.discDisplayText(serial)));
+        return refuse(2, path, unsupportedDiscText(titles.discTitle(serial)));
     }
     const DiscFileReader readFile = [&disc](const std::string& file, std::vector<uint8_t>& bytes) {
         return disc.readFile(file, bytes);
@@ -158,7 +158,7 @@ void Search::examineDisc(Disc& disc, const fs::path& path, const std::string& bo
         if (!accepts(bootFile, readFile, &reason, &release)) {
             if (!reason.empty())
                 return refuse(1, path, unsupportedVersionText(module->titleName(), release), reason);
-            return refuse(0, path, unsupportedDiscText(titles.discDisplayText(serial)));
+            return refuse(0, path, unsupportedDiscText(titles.discTitle(serial)));
         }
     }
     DiscFound found{path, bootFile, serial, {}, {}, 0};

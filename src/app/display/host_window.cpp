@@ -31,7 +31,7 @@ void HostWindow::pumpMessages()
                 stopSignal = message.signal;
             continue;
         }
-        handleMessage(message);
+        windowProc(message);
     }
     const bool inFront = window->inFront();
     if (!inFront && cursorHeld)
@@ -61,7 +61,7 @@ bool HostWindow::takeStopWaiting()
     return true;
 }
 
-void HostWindow::handleMessage(const WindowMessage& message)
+void HostWindow::windowProc(const WindowMessage& message)
 {
     using Kind = WindowMessage::Kind;
     if (messageHook && messageHook(message) && message.kind != Kind::Close && message.kind != Kind::Size)

@@ -63,7 +63,7 @@ public:
     // queued for the pump.
     bool takeStopWaiting();
     // The window's handling of one message.
-    void handleMessage(const plat::WindowMessage& message);
+    void windowProc(const plat::WindowMessage& message);
     // Sizes the client, made smaller to fit the monitor's work area unless bigWindow, and
     // keeps the window on that work area.
     void setClientSize(int32_t width, int32_t height);

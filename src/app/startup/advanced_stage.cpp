@@ -19,7 +19,7 @@ constexpr uint64_t retryFrames = 60;
 // The folder read as the stage reader reads it, without its models: it carries an advanced
 // world when it has both an environment and a sky record, and `why` says which it lacks.
 // False, with the reader's reason, when it cannot be read.
-bool readsAdvancedWorld(const std::string& folder, bool* hasWorld, std::string* why)
+bool probeStageFolder(const std::string& folder, bool* hasWorld, std::string* why)
 {
     StageFrame frame;
     if (!StageFrame::readStageTxt(folder, frame, why, nullptr))
@@ -61,7 +61,7 @@ bool AdvancedStageState::hasAdvancedWorld(const std::string& folder, uint64_t fr
     entry.tried = true;
     bool answer = false;
     entry.why.clear();
-    if (probe ? probe(folder, &answer) : readsAdvancedWorld(folder, &answer, &entry.why)) {
+    if (probe ? probe(folder, &answer) : probeStageFolder(folder, &answer, &entry.why)) {
         entry.decided = true;
         entry.hasWorld = answer;
         return answer;

@@ -147,7 +147,7 @@ void frameWork(HostObjects& host, System& machine)
     slice.frameWorkEnd = plat::monotonicNs();
 }
 
-void runSlice(HostObjects& host, System& machine, rec::CpuContext& ctx)
+void vblankHook(HostObjects& host, System& machine, rec::CpuContext& ctx)
 {
     SliceState& slice = host.slice;
     if (!slice.titleTimeSet) {

@@ -20,7 +20,7 @@ struct CpuContext;
 struct Quit {};
 
 // One slice of the given host and console: start-up's slice hook.
-void runSlice(HostObjects& host, System& machine, rec::CpuContext& ctx);
+void vblankHook(HostObjects& host, System& machine, rec::CpuContext& ctx);
 // The frame's host work, in its order, at a frame mark.
 void frameWork(HostObjects& host, System& machine);
 

@@ -32,7 +32,7 @@ bool takeLiftForDisc(rec::Runtime& runtime, const TitleModules& titles, System& 
     if (!runtime.selectProgram(serial)) {
         std::printf("%s is %s, and this build has no recompiled code for it; it has %s\n", imageText.c_str(),
                     serial.c_str(), runtime.listPrograms().c_str());
-        failure = {unsupportedDiscText(titles.discDisplayText(serial)), ""};
+        failure = {unsupportedDiscText(titles.discTitle(serial)), ""};
         return false;
     }
     const rec::LiftedProgram& program = *runtime.currentProgram();
@@ -47,7 +47,7 @@ bool takeLiftForDisc(rec::Runtime& runtime, const TitleModules& titles, System& 
     if (!differences.empty()) {
         std::printf("%s is %s, and its code is not the code this program's was lifted from:\n%s", imageText.c_str(),
                     serial.c_str(), differences.c_str());
-        const TitleModule* module = titles.find(serial);
+        const TitleModule* module = titles.titleModuleFor(serial);
         failure = {
             unsupportedVersionText(module ? module->titleName() : serial, program.release ? program.release : ""), ""};
         return false;

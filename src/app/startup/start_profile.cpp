@@ -35,7 +35,7 @@ std::string profileInForce(const HostObjects& host, const std::string& serial)
 {
     if (!host.setup.profileName.empty())
         return host.setup.profileName;
-    return titleProfilePath(host.setup.titles.find(serial), serial);
+    return titleProfilePath(host.setup.titles.titleModuleFor(serial), serial);
 }
 
 bool HostSetup::loadProfile(const std::string& bootName, std::string& reason, Disc& disc, TitleProfile& profile)
@@ -44,7 +44,7 @@ bool HostSetup::loadProfile(const std::string& bootName, std::string& reason, Di
     const DiscFileReader readDisc = [&disc](const std::string& path, std::vector<uint8_t>& bytes) {
         return disc.readFile(path, bytes);
     };
-    if (!loadTitleProfile(profile, titles.find(serial), serial, profileName, &readDisc, &reason))
+    if (!loadTitleProfile(profile, titles.titleModuleFor(serial), serial, profileName, &readDisc, &reason))
         return false;
     takeProfileFacts(*this, profile);
     return true;

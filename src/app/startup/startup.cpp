@@ -151,7 +151,7 @@ void prepareRun(HostObjects& host, rec::LiftedSession& session)
     session.ctx.stackWatchLow = stackWatchLow;
     session.ctx.stackWatchHigh = stackWatchHigh;
     session.runtime.sliceHook = [&host, &machine = session.machine](rec::CpuContext& ctx) {
-        runSlice(host, machine, ctx);
+        vblankHook(host, machine, ctx);
     };
     session.runtime.unresolvedHook = rec::reportUnresolvedDispatch;
     session.machine.bios.runGuest = [&ctx = session.ctx](uint32_t address, uint32_t a0, uint32_t a1) {

@@ -24,7 +24,7 @@ HostWorld::Host hostRecord(HostObjects& host, System* machine, const BackendSett
 
 } // namespace
 
-void refreshWorld(HostObjects& host, System& machine, const std::function<double()>& worldTime, bool scheduled)
+void stepWorld(HostObjects& host, System& machine, const std::function<double()>& worldTime, bool scheduled)
 {
     const BackendSettingsSource settings(host.setup.settings);
     HostWorld::Host record = hostRecord(host, &machine, settings);
@@ -44,7 +44,7 @@ double WorldRefresh::step(const std::function<double()>& worldTime, bool schedul
     System* machine = host_.setup.machine;
     if (!machine)
         return -1.0;
-    refreshWorld(host_, *machine, worldTime, scheduled);
+    stepWorld(host_, *machine, worldTime, scheduled);
     return host_.world.stepTime();
 }
 

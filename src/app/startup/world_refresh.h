@@ -14,8 +14,8 @@ class System;
 // Once a vblank, before the renderer takes its frame: the title's world asked, kept and
 // stepped at the pacing's world time (without one, at the vblank's number). A vblank whose
 // poses are scheduled waits for its stage folder, so that its pictures are the same in every run.
-void refreshWorld(HostObjects& host, System& machine, const std::function<double()>& worldTime = {},
-                  bool scheduled = false);
+void stepWorld(HostObjects& host, System& machine, const std::function<double()>& worldTime = {},
+               bool scheduled = false);
 // The `world` command's answers, from the host world.
 void addWorldReport(HostObjects& host);
 

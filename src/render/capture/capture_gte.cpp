@@ -50,7 +50,7 @@ void SceneCapture::askObject(CaptureFrame& frame, CaptureTransform& t)
     std::copy(std::begin(t.firstVertex), std::end(t.firstVertex), asked.firstVertex);
     // The title's own camera with the transform, when it reads one the camera fit can take.
     GameCameraAnswer pose;
-    if (title->transformPose(*bus, pose)) {
+    if (title->gameCamera(*bus, pose)) {
         std::copy(std::begin(pose.rotation), std::end(pose.rotation), t.titleRotation);
         std::copy(std::begin(pose.position), std::end(pose.position), t.titlePosition);
         t.hasTitleRotation = pose.hasRotation ? 1 : 0;

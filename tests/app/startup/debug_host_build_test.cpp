@@ -79,7 +79,7 @@ TEST(DebugHostBuildTest, TheWorldCommandAnswersFromTheHostWorldTheFramesWorkRefr
     System machine;
     host.setup.machine = &machine;
     // No renderer has started: the world is not asked.
-    refreshWorld(host, machine);
+    stepWorld(host, machine);
     std::string reply;
     EXPECT_TRUE(world->handler("", &reply));
     EXPECT_TRUE(reply.starts_with("world (modern.world): not asked - no guest\n  world (modern.world): 0 steps"))

@@ -223,7 +223,7 @@ protected:
     int horizonRow()
     {
         GameCameraAnswer view;
-        if (!title.transformPose(console.sys.bus, view) || !view.hasRotation)
+        if (!title.gameCamera(console.sys.bus, view) || !view.hasRotation)
             return 120;
         const float* r = view.rotation;
         const double across = std::hypot(double(r[6]), double(r[8]));

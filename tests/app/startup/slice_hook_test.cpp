@@ -61,7 +61,7 @@ protected:
     void slice(uint64_t cycles)
     {
         ctx.cycles += cycles;
-        runSlice(host, machine, ctx);
+        vblankHook(host, machine, ctx);
         ctx.cyclesAtSlice = ctx.cycles;
     }
 

@@ -265,7 +265,7 @@ public:
 // further part of each new object; the camera it reads is vouched for when `fromGame`.
 class CameraAndPartsTitle : public OneObjectTitle {
 public:
-    bool transformPose(const qv::Bus&, qv::GameCameraAnswer& answer) override
+    bool gameCamera(const qv::Bus&, qv::GameCameraAnswer& answer) override
     {
         ++cameraAsks;
         if (refuse)
