@@ -281,19 +281,25 @@ void D3D11Renderer::Impl::drawFrame()
         const ConsoleBatch& batch = batches[index];
         // The models take the place of the console's draws they stand for, over the title's 3D
         // drawn before those, and the effects they give off go with them.
-        if (batch.sequence > modelOrder) {
+        if (batch.sequence > modelOrder && !modelsDrawnThisFrame) {
             drawModelsOnce();
             drawFrameEffects();
+            // The world's depth waited for them, to hold the models the picture was drawn with.
+            if (worldPassed && drawSceneDepth())
+                rebindConsoleState();
         }
         if (!worldPassed && batch.sequence > worldOrder) {
             worldPassed = true;
             // The world's models and effects go where the title drew its world, unless they
-            // stand for draws the title makes later; its depth is taken for its insets.
+            // stand for draws the title makes later. Its depth, for its insets and the depth
+            // topics, is taken with the models in it: past them when they come later, unless
+            // the world went into a picture of the frame's own, which they are not drawn into.
             if (modelOrder == kNoModelOrder) {
                 drawModelsOnce();
                 drawFrameEffects();
             }
-            if (drawSceneDepth() && !inOwnTarget)
+            const bool modelsLater = modelOrder != kNoModelOrder && !modelsDrawnThisFrame && !inOwnTarget;
+            if (!modelsLater && drawSceneDepth() && !inOwnTarget)
                 rebindConsoleState();
             if (inOwnTarget)
                 leaveOwnTarget();

@@ -38,7 +38,9 @@ bool D3D11Renderer::Impl::drawWorldLayer()
     gpuTiming.beginSpan(Span::Terrain);
     const bool drawn = p.worldDrawable ? drawWorld() : drawTileGround();
     gpuTiming.endSpan(Span::Terrain);
-    bindConsoleState();
+    // The ground's passes bind vertex buffers of their own: the title's draws that follow read
+    // the console's.
+    rebindConsoleState();
     return drawn;
 }
 
