@@ -220,6 +220,7 @@ void D3D12Renderer::lendWaitStop(plat::gfx::DeviceWaitStop* stop)
 {
     D3D12ExecutorSeat& seat = impl_->executorSeat;
     seat.waitStop = stop;
+    impl_->gpu.stopWaitsWith(stop);
     if (seat.executor)
         seat.executor->stopWaitsWith(stop);
 }
