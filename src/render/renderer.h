@@ -15,7 +15,10 @@ namespace qv {
 
 namespace plat {
 class Window;
+namespace gfx {
+class DeviceWaitStop;
 }
+} // namespace plat
 
 struct FrameInput;
 class ModelCatalogue;
@@ -77,6 +80,9 @@ public:
     // Who lends the models of the packages the renderer is handed, lent as the catalogue is;
     // a renderer that copies no package ahead of its frames keeps none.
     virtual void lendPackageViews(const ModelPackageViews* views) { static_cast<void>(views); }
+    // The run's stop, which the waits for the device's work ask: once the run is stopping,
+    // a frame still waiting for room on the device is given up. None (the default) waits.
+    virtual void lendWaitStop(plat::gfx::DeviceWaitStop* stop) { static_cast<void>(stop); }
     // The renderer becomes, or stops being, the current one.
     virtual void show() = 0;
     virtual void hide() = 0;

@@ -14,10 +14,13 @@ void HostSetup::end(DisplayPacer& pacer, HostInput& input)
     display.end();
     if (presentation.accessHook)
         presentation.accessHook();
-    // The catalogue's packages go before the renderers do.
+    // The catalogue's packages go before the renderers do. The run's stop is taken back:
+    // the end's waits for the device are bounded by the program's end instead, and none may
+    // give up, since what they wait for is let go after them.
     for (auto& renderer : presentation.renderers) {
         renderer->lendCatalogue(nullptr);
         renderer->lendPackageViews(nullptr);
+        renderer->lendWaitStop(nullptr);
     }
     catalogue.reset();
     for (size_t i = 0; i < presentation.renderers.size() && i < presentation.started.size(); ++i)

@@ -37,6 +37,7 @@
 #include "console/lifted_runtime.h"
 #include "core/operand_binding.h"
 #include "core/title_profile.h"
+#include "platform/gfx/device_wait_stop.h"
 #include "world/host/host_world.h"
 #include "world/stage/stage_folders.h"
 
@@ -57,8 +58,20 @@ struct SliceState {
 };
 
 struct HostObjects {
+    // How long a wait lasts before the window's queue is looked into for a close.
+    static constexpr double kWindowLookMs = 100.0;
     // First, so it goes last: the bound on the run's end holds over every object's end.
     StopDeadline stopDeadline;
+    // The run's stop as the waits on the game's thread see it (for a picture still drawn, for
+    // room on the device): a quit a debug client sent, or a close or a stop signal waiting
+    // for the window, looked for only in a wait that has lasted, since the pictures' thread
+    // may be presenting into it meanwhile. Once the end has begun its own waits are bounded
+    // instead. Made before the renderers, which ask it, so it goes after them.
+    plat::gfx::DeviceWaitStop deviceStop{[this](double waitedMs) {
+        if (stopDeadline.armed())
+            return false;
+        return debug.takeQuit() || (waitedMs >= kWindowLookMs && window.takeStopWaiting());
+    }};
     rec::Runtime runtime;
     OperandBinding operandBinding;
     AudioOut sound;

@@ -12,13 +12,6 @@
 
 namespace qv {
 
-namespace {
-
-// How long a recall waits before it looks for a close in the window's queue.
-constexpr double windowLookMs = 100.0;
-
-} // namespace
-
 void attachPictures(HostObjects& host)
 {
     HostSetup& setup = host.setup;
@@ -34,13 +27,9 @@ void attachPictures(HostObjects& host)
     reach.pose = [&host](double worldTime) { return host.world.drawPose(worldTime); };
     reach.dataEnd = [&host] { return host.world.dataEnd(); };
     // A stop asked while the game's thread waits for a picture still drawn ends the run
-    // there, as the window's pump or the debug port's poll would have ended it; once the
-    // end has begun its own waits are bounded instead. The window's queue is looked into
-    // only in a wait that has lasted: the pictures' thread may be presenting into it.
+    // there, as the window's pump or the debug port's poll would have ended it.
     reach.stopAsked = [&host](double waitedMs) {
-        if (host.stopDeadline.armed())
-            return false;
-        return host.debug.takeQuit() || (waitedMs >= windowLookMs && host.window.takeStopWaiting());
+        return !host.stopDeadline.armed() && host.deviceStop.stopping(waitedMs);
     };
     reach.leaveForStop = [] { throw Quit{}; };
     // The old object goes first, so its access hook is off the renderer set before the new one's is on.

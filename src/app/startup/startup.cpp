@@ -293,7 +293,11 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
     window.messageHook = nullptr;
 
     setup.hooks.makeRenderers = env.makeRenderers ? env.makeRenderers : [&host](HostSetup& made) {
-        return rendererSet(made, host.stageFolders, host.world);
+        std::vector<std::unique_ptr<IRenderer>> set = rendererSet(made, host.stageFolders, host.world);
+        // A frame kept waiting for room on the device is given up once the run is stopping.
+        for (auto& renderer : set)
+            renderer->lendWaitStop(&host.deviceStop);
+        return set;
     };
     if (setup.titleModule)
         setup.catalogue = makeTitleCatalogue(*setup.titleModule, host.worldPackages);

@@ -108,6 +108,8 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     plat::gfx::Ref<plat::gfx::D3d11Device> executorDevice;
     std::unique_ptr<plat::gfx::VulkanExecutor> executor;
     std::unique_ptr<plat::gfx::D3d11ExecutorScope> executorScope;
+    // The run's stop, handed to the executor as it opens.
+    plat::gfx::DeviceWaitStop* waitStop = nullptr;
 
     // start and stop, and the window they make.
     [[nodiscard]] bool start(plat::Window* window, std::string& reason);

@@ -1,5 +1,6 @@
 #include "render/d3d11/d3d11_renderer.h"
 
+#include "platform/gfx/vk/vulkan_executor.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/d3d11_info.h"
 #include "render/frame/scene_resolve_binding.h"
@@ -175,6 +176,13 @@ void D3D11Renderer::lendPackageViews(const ModelPackageViews* views)
 void D3D11Renderer::lendCatalogue(ModelCatalogue* catalogue)
 {
     impl_->lendCatalogue(catalogue);
+}
+
+void D3D11Renderer::lendWaitStop(plat::gfx::DeviceWaitStop* stop)
+{
+    impl_->waitStop = stop;
+    if (impl_->executor)
+        impl_->executor->stopWaitsWith(stop);
 }
 
 void D3D11Renderer::show()

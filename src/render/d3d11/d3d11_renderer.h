@@ -75,6 +75,7 @@ public:
     // off; none (the default) leaves them to the frame's first need.
     void lendPackageViews(const ModelPackageViews* views) override;
     void lendCatalogue(ModelCatalogue* catalogue) override;
+    void lendWaitStop(plat::gfx::DeviceWaitStop* stop) override;
     void show() override;
     void hide() override;
     bool busy(std::string* reason) override;

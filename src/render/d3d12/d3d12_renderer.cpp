@@ -1,5 +1,6 @@
 #include "render/d3d12/d3d12_renderer.h"
 
+#include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "render/d3d12/d3d12_impl.h"
 #include "render/frame/scene_resolve_binding.h"
 #include "render/frame/wide_rules.h"
@@ -219,6 +220,15 @@ void D3D12Renderer::lendPackageViews(const ModelPackageViews* views)
 void D3D12Renderer::lendCatalogue(ModelCatalogue* catalogue)
 {
     impl_->lendCatalogue(catalogue);
+}
+
+void D3D12Renderer::lendWaitStop(plat::gfx::DeviceWaitStop* stop)
+{
+    D3D12ExecutorSeat& seat = impl_->executorSeat;
+    seat.waitStop = stop;
+    impl_->gpu.stopWaitsWith(stop);
+    if (seat.executor)
+        seat.executor->stopWaitsWith(stop);
 }
 
 void D3D12Renderer::show()

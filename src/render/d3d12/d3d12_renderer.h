@@ -74,6 +74,7 @@ public:
     void takeModels(const ModelPackageList& packages) override;
     void lendPackageViews(const ModelPackageViews* views) override;
     void lendCatalogue(ModelCatalogue* catalogue) override;
+    void lendWaitStop(plat::gfx::DeviceWaitStop* stop) override;
     void show() override;
     void hide() override;
     bool busy(std::string* reason) override;

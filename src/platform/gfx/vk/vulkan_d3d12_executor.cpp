@@ -102,6 +102,12 @@ const D3d12Descriptor* VulkanD3d12Executor::tableDescriptor(const D3d12Snapshot&
     return nullptr;
 }
 
+void VulkanD3d12Executor::stopWaitsWith(DeviceWaitStop* stop)
+{
+    std::lock_guard hold(lock_);
+    submissions_->stopWith(stop);
+}
+
 bool VulkanD3d12Executor::open(std::unique_ptr<VulkanD3d12Executor>& out, std::string& reason)
 {
     out.reset();

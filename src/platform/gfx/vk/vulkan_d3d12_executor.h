@@ -58,6 +58,7 @@ namespace qv::plat::gfx {
 class D3d12RootLayout;
 class VulkanSamplePlanes;
 class VulkanSubmissions;
+class DeviceWaitStop;
 class VulkanTimestamps;
 class VulkanCountQueries;
 class VulkanWorkWatch;
@@ -72,6 +73,8 @@ public:
     ~VulkanD3d12Executor() override;
 
     const VulkanDevice& device() const { return *device_; }
+    // The run's stop the waits for the device's work ask, held by the caller while given.
+    void stopWaitsWith(DeviceWaitStop* stop);
     // Work run, and work that could not be.
     uint64_t executed() const { return executed_; }
     uint64_t skipped() const { return skipped_; }

@@ -28,6 +28,12 @@ VkImageSubresourceLayers layers(VkImageAspectFlags aspect, uint32_t mip, uint32_
 
 } // namespace
 
+void VulkanExecutor::stopWaitsWith(DeviceWaitStop* stop)
+{
+    std::lock_guard hold(lock_);
+    submissions_->stopWith(stop);
+}
+
 bool VulkanExecutor::open(std::unique_ptr<VulkanExecutor>& out, std::string& reason)
 {
     out.reset();

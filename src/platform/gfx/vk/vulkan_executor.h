@@ -35,6 +35,7 @@ namespace qv::plat::gfx {
 class VulkanPipelines;
 class VulkanSamplePlanes;
 class VulkanSubmissions;
+class DeviceWaitStop;
 class VulkanTimestamps;
 class VulkanWorkWatch;
 struct VulkanPipeline;
@@ -46,6 +47,8 @@ public:
     ~VulkanExecutor() override;
 
     const VulkanDevice& device() const { return *device_; }
+    // The run's stop the waits for the device's work ask, held by the caller while given.
+    void stopWaitsWith(DeviceWaitStop* stop);
     VulkanPipelines& pipelines() { return *pipelines_; }
     // Draws and dispatches run, and those that could not be.
     uint64_t executed() const { return executed_; }

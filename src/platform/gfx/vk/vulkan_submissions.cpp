@@ -9,6 +9,9 @@ namespace {
 // Staging memory is taken in pieces of this size; a larger piece of work gets its own.
 constexpr uint64_t kStagingBlock = uint64_t(8) << 20;
 constexpr uint32_t kSetsPerPool = 1024;
+// A wait that the run's stop may end looks at it this often.
+constexpr uint64_t kWaitTurnNs = 20'000'000;
+constexpr char kStopping[] = "the run is stopping: the device's work not yet handed over was dropped";
 
 } // namespace
 
@@ -63,15 +66,50 @@ bool VulkanSubmissions::start(std::string& reason)
         reason = "the Vulkan device gave no count of its work (" + vulkanResultText(result) + ")";
         return false;
     }
-    return begin(slots_[current_], reason);
+    return begin(reason);
 }
 
-bool VulkanSubmissions::begin(Slot& slot, std::string& reason)
+bool VulkanSubmissions::awaitSlot(Slot& slot)
 {
-    if (slot.pending) {
-        vkWaitForFences(device_.device(), 1, &slot.fence, VK_TRUE, UINT64_MAX);
-        completed_ = std::max(completed_, slot.serial);
+    VkDevice device = device_.device();
+    if (!stop_) {
+        vkWaitForFences(device, 1, &slot.fence, VK_TRUE, UINT64_MAX);
+    } else {
+        // Once the run is stopping, the fence is only looked at.
+        for (uint64_t turns = 1;; ++turns) {
+            const uint64_t turn = stop_->stopped() ? 0 : kWaitTurnNs;
+            if (vkWaitForFences(device, 1, &slot.fence, VK_TRUE, turn) != VK_TIMEOUT)
+                break;
+            if (stop_->stopping(double(turns * kWaitTurnNs) / 1e6))
+                return false;
+        }
     }
+    completed_ = std::max(completed_, slot.serial);
+    return true;
+}
+
+bool VulkanSubmissions::awaitSlots(uint64_t upTo, std::string& reason)
+{
+    for (Slot& slot : slots_)
+        if (slot.pending && slot.serial <= upTo && !awaitSlot(slot)) {
+            reason = kStopping;
+            return false;
+        }
+    return true;
+}
+
+bool VulkanSubmissions::begin(std::string& reason)
+{
+    // A slot whose work still runs when the run began stopping is left to it: the recording
+    // goes on in a slot of its own, which is never handed over.
+    const bool gaveUp = slots_[current_].pending && !awaitSlot(slots_[current_]);
+    if (gaveUp) {
+        Slot made;
+        if (!makeSlot(made, reason))
+            return false;
+        slots_.insert(slots_.begin() + ptrdiff_t(current_), std::move(made));
+    }
+    Slot& slot = slots_[current_];
     recycle(slot);
     slot.serial = nextSerial_++;
     vkResetCommandPool(device_.device(), slot.pool, 0);
@@ -82,7 +120,9 @@ bool VulkanSubmissions::begin(Slot& slot, std::string& reason)
         reason = "a Vulkan command buffer would not begin (" + vulkanResultText(result) + ")";
         return false;
     }
-    return true;
+    if (gaveUp)
+        reason = kStopping;
+    return !gaveUp;
 }
 
 void VulkanSubmissions::recycle(Slot& slot)
@@ -203,6 +243,13 @@ bool VulkanSubmissions::descriptorSet(VkDescriptorSetLayout layout, VkDescriptor
 bool VulkanSubmissions::submit(std::string& reason)
 {
     Slot& slot = slots_[current_];
+    if (stop_ && stop_->stopped()) {
+        vkEndCommandBuffer(slot.commands);
+        if (!begin(reason))
+            return false;
+        reason = kStopping;
+        return false;
+    }
     if (closing_)
         closing_(slot.commands);
     VkResult result = vkEndCommandBuffer(slot.commands);
@@ -234,31 +281,19 @@ bool VulkanSubmissions::submit(std::string& reason)
         slots_.insert(slots_.begin() + ptrdiff_t(current_ + 1), std::move(made));
     }
     current_ = (current_ + 1) % slots_.size();
-    return begin(slots_[current_], reason);
+    return begin(reason);
 }
 
 bool VulkanSubmissions::finish(std::string& reason)
 {
-    if (!submit(reason))
-        return false;
-    for (Slot& slot : slots_)
-        if (slot.pending) {
-            vkWaitForFences(device_.device(), 1, &slot.fence, VK_TRUE, UINT64_MAX);
-            completed_ = std::max(completed_, slot.serial);
-        }
-    return true;
+    return submit(reason) && awaitSlots(UINT64_MAX, reason);
 }
 
 bool VulkanSubmissions::waitFor(uint64_t serial, std::string& reason)
 {
     if (serial >= slots_[current_].serial && !submit(reason))
         return false;
-    for (Slot& slot : slots_)
-        if (slot.pending && slot.serial <= serial) {
-            vkWaitForFences(device_.device(), 1, &slot.fence, VK_TRUE, UINT64_MAX);
-            completed_ = std::max(completed_, slot.serial);
-        }
-    return true;
+    return awaitSlots(serial, reason);
 }
 
 void VulkanSubmissions::awaitDone(uint64_t serial) const

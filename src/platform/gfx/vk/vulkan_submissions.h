@@ -6,8 +6,11 @@
 // (several submissions a frame) another slot is made, up to eight, past which a submission
 // waits for the oldest. A count on the device follows the work done, for waits on other
 // threads. What the recorded work reads while it runs (staging bytes, descriptor sets,
-// objects let go meanwhile) is kept with its recording until the work is done.
+// objects let go meanwhile) is kept with its recording until the work is done. Given the
+// run's stop, the waits on the recording thread wait in bounded turns and give up once the
+// run is stopping: the work not yet handed over is then dropped, not waited for.
 
+#include "platform/gfx/device_wait_stop.h"
 #include "platform/gfx/vk/vulkan_memory.h"
 
 #include <cstdint>
@@ -37,6 +40,9 @@ public:
     VulkanSubmissions(const VulkanSubmissions&) = delete;
     VulkanSubmissions& operator=(const VulkanSubmissions&) = delete;
 
+    // The stop the waits ask, held by the caller for as long as this lives; none waits as
+    // long as the work takes.
+    void stopWith(DeviceWaitStop* stop) { stop_ = stop; }
     // Makes the command pools and begins the first recording.
     [[nodiscard]] bool start(std::string& reason);
     VkCommandBuffer commands() const { return slots_[current_].commands; }
@@ -56,7 +62,9 @@ public:
     // Records the last work of every recording as it is handed over, outside a rendering.
     void closeWith(std::function<void(VkCommandBuffer)> closing) { closing_ = std::move(closing); }
 
-    // Hands the recording to the queue and begins the next.
+    // Hands the recording to the queue and begins the next. Once the run is stopping, a
+    // recording is dropped in place of being handed over, and a wait for a slot gives up with
+    // the slot's work still running; both are refused with a reason.
     [[nodiscard]] bool submit(std::string& reason);
     // Submits what was recorded and waits until every submission is done.
     [[nodiscard]] bool finish(std::string& reason);
@@ -94,7 +102,10 @@ private:
     static constexpr size_t kMostSlots = 8;
 
     [[nodiscard]] bool makeSlot(Slot& slot, std::string& reason);
-    [[nodiscard]] bool begin(Slot& slot, std::string& reason);
+    [[nodiscard]] bool begin(std::string& reason);
+    // Waits for the slot's work; false when the run began stopping first.
+    [[nodiscard]] bool awaitSlot(Slot& slot);
+    [[nodiscard]] bool awaitSlots(uint64_t upTo, std::string& reason);
     void recycle(Slot& slot);
     [[nodiscard]] bool newDescriptorPool(Slot& slot, std::string& reason);
 
@@ -107,6 +118,7 @@ private:
     // Counts the recordings whose work is done: each submission sets it to its number.
     VkSemaphore done_ = VK_NULL_HANDLE;
     std::function<void(VkCommandBuffer)> closing_;
+    DeviceWaitStop* stop_ = nullptr;
 };
 
 } // namespace qv::plat::gfx

@@ -25,6 +25,7 @@ void D3D11Renderer::Impl::installExecutor()
             logStatus("d3d11", "the device's work is recorded, not run: %s", reason.c_str());
             return;
         }
+        executor->stopWaitsWith(waitStop);
     }
     executorDevice = device;
     executorScope = std::make_unique<gfx::D3d11ExecutorScope>(*device, *executor);

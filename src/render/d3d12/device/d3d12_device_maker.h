@@ -17,6 +17,7 @@
 
 namespace qv::plat::gfx {
 class D3d12ExecutorScope;
+class DeviceWaitStop;
 class VulkanD3d12Executor;
 } // namespace qv::plat::gfx
 
@@ -43,6 +44,8 @@ struct D3D12ExecutorSeat {
     std::unique_ptr<plat::gfx::VulkanD3d12Executor> executor;
     D3D12Held<ID3D12Device10> device;
     std::unique_ptr<plat::gfx::D3d12ExecutorScope> scope;
+    // The run's stop, handed to the executor as it opens.
+    plat::gfx::DeviceWaitStop* waitStop = nullptr;
 };
 
 // The adapter the device was made on, as DXGI describes it.

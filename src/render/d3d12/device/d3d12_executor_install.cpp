@@ -45,6 +45,7 @@ void D3D12DeviceMaker::installExecutor(ID3D12Device10* device)
             logStatus("d3d12", "the device's work is recorded, not run: %s", reason.c_str());
             return;
         }
+        seat_.executor->stopWaitsWith(seat_.waitStop);
     }
     // The entry makes the platform layer's software devices only.
     seat_.device = device;

@@ -218,7 +218,16 @@ bool D3D12Gpu::waitOnEvent(uint64_t value)
         return false;
     const D3D12Stopwatch watch;
     fence_->SetEventOnCompletion(value, plat::gfx::eventHandle(fenceEvent_));
-    fenceEvent_.wait();
+    if (!waitStop_) {
+        fenceEvent_.wait();
+    } else {
+        // Until the event is set or the run is stopping; once it is, the event is only looked
+        // at. A wait given up leaves the event to be set late, which only a stopping run sees.
+        constexpr int64_t turnNs = 20'000'000;
+        for (int64_t turns = 1; !fenceEvent_.wait(waitStop_->stopped() ? 0 : turnNs); ++turns)
+            if (waitStop_->stopping(double(turns * turnNs) / 1e6))
+                break;
+    }
     ++counters_.fenceWaits;
     counters_.fenceWaitMs += watch.ms();
     return true;

@@ -11,6 +11,7 @@
 
 #include "platform/descriptor_heap.h"
 #include "platform/events.h"
+#include "platform/gfx/device_wait_stop.h"
 #include "render/d3d12/device/d3d12_placed_heaps.h"
 #include "render/d3d12/device/d3d12_resource_state.h"
 #include "render/d3d12/device/d3d12_rt_records.h"
@@ -188,6 +189,9 @@ public:
     bool oneFrameInFlight() const { return oneFrameInFlight_; }
     // Told once a stall window when the waits for the frames in flight keep running out.
     void setStallReporter(std::function<void()> reporter) { stallReporter_ = std::move(reporter); }
+    // The run's stop: a wait for the fence looks at it every 20 ms and gives up once the run
+    // is stopping, the work after it dropped by the executor. None waits as long as it takes.
+    void stopWaitsWith(plat::gfx::DeviceWaitStop* stop) { waitStop_ = stop; }
     const std::function<void()>& stallReporter() const { return stallReporter_; }
     void setFrameNumber(uint64_t frame) { frameNumber_ = frame; }
     bool listOpen() const { return listOpen_; }
@@ -424,6 +428,7 @@ private:
 
     bool oneFrameInFlight_ = false;
     std::function<void()> stallReporter_;
+    plat::gfx::DeviceWaitStop* waitStop_ = nullptr;
     StallWatch framesStall_;
     std::deque<Deferred> deferred_;
     D3D12Held<ID3D12Device10> device_;

@@ -74,5 +74,27 @@ TEST(D3D12GpuFrameWaitsTest, ThreeSecondsOfMissedWaitsAreToldOnceAWatch)
     EXPECT_EQ(told, 2);
 }
 
+TEST(D3D12GpuFrameWaitsTest, AWaitForAFrameTheDeviceHoldsGivesUpOnceTheRunIsStopping)
+{
+    JumpingClock clock{1000 * JumpingClock::msNs};
+    plat::ScopedClock installed{clock};
+    D3D12GpuRig rig(kFloorDevice);
+    int asks = 0;
+    plat::gfx::DeviceWaitStop stop([&asks](double) { return ++asks == 3; });
+    rig.gpu.stopWaitsWith(&stop);
+    rig.softQueue().holdSignals();
+    submitFrames(rig, 2);
+
+    // No budget: the wait lasts until the frame is done, or the run is stopping.
+    EXPECT_FALSE(rig.gpu.waitFramesInFlight(-1.0, 1));
+    EXPECT_EQ(asks, 3);
+    EXPECT_TRUE(stop.stopped());
+    // From then on the fence is only looked at.
+    EXPECT_FALSE(rig.gpu.waitFramesInFlight(-1.0, 1));
+    EXPECT_EQ(asks, 3);
+    rig.softQueue().finishHeld();
+    EXPECT_TRUE(rig.gpu.waitFramesInFlight(0.0, 1));
+}
+
 } // namespace
 } // namespace qv::test
