@@ -27,14 +27,11 @@ def defined(text, name):
 
 
 def far_colour(text):
-    """The GTE's far colour, control registers 21 to 23, in sixteenths."""
-    colour = []
-    for register in (21, 22, 23):
-        found = re.search(r"GTE_CTC\(%d,\s*(0x[0-9A-Fa-f]+|\d+)\s*<<\s*4\)" % register, text)
-        if not found:
-            raise SystemExit("scene.c: the far colour's register %d is not set" % register)
-        colour.append(int(found.group(1), 0) << 4)
-    return colour
+    """The GTE's far colour, control registers 21 to 23, in sixteenths: the race's fog record's."""
+    found = re.search(r"struct Fog fog = \{\{" + r",\s*".join([r"(0x[0-9A-Fa-f]+|\d+)\s*<<\s*4"] * 3) + r"\}", text)
+    if not found:
+        raise SystemExit("scene.c: the race's fog record gives no far colour")
+    return [int(value, 0) << 4 for value in found.groups()]
 
 
 def sixteenths_to_bytes(colour):

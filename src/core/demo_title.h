@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/title_frame_answers.h"
 #include "core/title_module.h"
 
 namespace qv {
@@ -31,6 +33,8 @@ public:
     static constexpr uint32_t gantryRecordWord = stateAddress + 4 * 22;
     static constexpr uint32_t gantryModelWord = stateAddress + 4 * 23;
     static constexpr uint32_t pausedWord = stateAddress + 4 * 24;
+    // And the word that points at the race's fog (demo_fog.h).
+    static constexpr uint32_t fogWord = stateAddress + 4 * 25;
 
     const char* titleName() const override;
     bool claimsDisc(const std::string& discSerial) const override;
@@ -80,6 +84,10 @@ public:
                                  std::string& reason) override;
     std::string paletteRules() const override;
     std::string effectRules() const override;
+    // The race hazes toward the far colour its fog fades the world into (demo_fog.cpp), and
+    // suggests the band that fade makes, as read at the last frame's haze; none before the race.
+    bool hazeColour(const Bus& memory, uint8_t& red, uint8_t& green, uint8_t& blue) override;
+    bool fogBand(TitleFogBand& band) override;
 
 private:
     // The map of the ground the race's course was laid out on, one word a cell: the demo keeps
@@ -89,6 +97,10 @@ private:
     const std::vector<uint16_t>& groundMap();
 
     std::string modelRegistry;
+    // The band of the race's fog as the last haze read it, asked for by the renderers' and the
+    // frame builder's threads.
+    std::mutex fogMutex;
+    std::optional<TitleFogBand> lastFog;
     std::once_flag groundMapRead;
     std::vector<uint16_t> groundMapWords;
 };

@@ -359,6 +359,18 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     // rules.
     const std::string report = renderer->info("frame");
     EXPECT_NE(report.find("  sky record: yes\n"), std::string::npos) << report;
+    // Its haze and fog band are the race's own, read from the fog the race loads the GTE
+    // from: the folder's, which the build wrote from the same race.
+    ASSERT_TRUE(folder.hasHaze && folder.hasFogBand);
+    EXPECT_NE(report.find("  haze colour: " + std::to_string(folder.haze[0]) + "," + std::to_string(folder.haze[1]) +
+                          "," + std::to_string(folder.haze[2]) + "\n"),
+              std::string::npos)
+        << report;
+    char band[160];
+    std::snprintf(band, sizeof band,
+                  "  fog band: %.3f to %.3f, curve %.2f, along the view axis, toward the hardware's far colour\n",
+                  double(folder.fogBand.start), double(folder.fogBand.end), double(folder.fogBand.curve));
+    EXPECT_NE(report.find(band), std::string::npos) << report;
     EXPECT_NE(report.find("  sun: held, world 0.720,-0.643,-0.262, power 0.0001, from 0 primitives\n"
                           "    subtends 0.5330 x 2.1318 deg (core x corona)\n"),
               std::string::npos)

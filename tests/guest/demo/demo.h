@@ -59,6 +59,8 @@ struct DemoState {
     unsigned int gantryModel;
     /* 1 while the race is paused. */
     unsigned int paused;
+    /* Where the race keeps its fog (struct Fog); 0 before the race. */
+    unsigned int fog;
 };
 #define STATE ((volatile struct DemoState*)0x80100000)
 
@@ -90,6 +92,16 @@ struct Car {
     int sine;
     int speed;
     int steer;
+};
+
+/* The race's fog as it programs the GTE with it: the far colour the fade runs toward, in
+   sixteenths as the GTE's registers 21 to 23 take it, the depth the fade starts at, the fade's
+   far factor (DQB) and the projection distance the fade is reckoned with. */
+struct Fog {
+    unsigned int farColour[3];
+    int start;
+    int far;
+    int projection;
 };
 
 /* The start gantry across the course at one of its points: its middle on the course's middle

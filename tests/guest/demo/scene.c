@@ -53,6 +53,8 @@
    0 at SZ = FADE_START with DQA = -128 FADE_START / H and DQB = FADE_FAR. */
 #define FADE_START 600
 #define FADE_FAR (1 << 23)
+/* The race's fog, which it loads the GTE from and where the host's title module reads it. */
+static const struct Fog fog = {{0x10 << 4, 0x0C << 4, 0x20 << 4}, FADE_START, FADE_FAR, PROJECTION};
 /* Full lock turns the car's body about 10 degrees on the screen. */
 #define STEER_LEAN 8
 
@@ -207,11 +209,12 @@ void sceneStart(void)
     GTE_CTC(26, PROJECTION);
     GTE_CTC(29, FIXED_ONE / 3);
     GTE_CTC(30, FIXED_ONE / 4);
-    GTE_CTC(21, 0x10 << 4);
-    GTE_CTC(22, 0x0C << 4);
-    GTE_CTC(23, 0x20 << 4);
-    GTE_CTC(27, (unsigned int)(-128 * FADE_START / PROJECTION) & 0xFFFF);
-    GTE_CTC(28, FADE_FAR);
+    GTE_CTC(21, fog.farColour[0]);
+    GTE_CTC(22, fog.farColour[1]);
+    GTE_CTC(23, fog.farColour[2]);
+    GTE_CTC(27, (unsigned int)(-128 * fog.start / fog.projection) & 0xFFFF);
+    GTE_CTC(28, fog.far);
+    STATE->fog = (unsigned int)&fog;
     STATE->carModel = (unsigned int)carCorners;
     STATE->cameraRotation = (unsigned int)cameraRotation;
     STATE->cameraEye = (unsigned int)cameraEye;
