@@ -38,6 +38,9 @@ public:
     // display; px and py the pixel it is read at. None when no record holds it.
     const ResolveRecord* atPixel(float x, float y, const int32_t shown[4], int64_t& px, int64_t& py) const;
 
+    // The kept records let go, their planes remade (the count of resolves stays).
+    void forget() { count_ = 0; }
+
     bool any() const { return count_ > 0; }
     uint64_t resolves() const { return resolves_; }
     const ResolveRecord& last() const { return ring_[(next_ + kKept - 1) % kKept]; }

@@ -75,6 +75,8 @@ bool D3D11Renderer::Impl::createPlanes(std::string* reason)
     if (context)
         context->setRenderTargets(0, nullptr, nullptr);
     planes = Planes{};
+    // What was resolved into the former planes is gone with them.
+    depthResolves.forget();
     releaseLayerPlanes();
     depthPlaneFormat = DXGI_FORMAT_UNKNOWN;
     if (!device)

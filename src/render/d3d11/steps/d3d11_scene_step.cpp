@@ -1,6 +1,9 @@
 // The scene step: the console texture cache hooked on the frame's capture, the sequence of
 // console frames kept, and each frame in sequence built by the frame builder, or video
-// memory taken whole into the mirror when the sequence broke.
+// memory taken whole into the mirror when the sequence broke. A frame in sequence whose
+// mirror was lost (remade at a new scale or sample count, or drawn over by a film) is still
+// built after the memory is taken in, drawn over it, so that its world and the depth it
+// resolves are not lost for that frame.
 #include "render/d3d11/d3d11_impl.h"
 
 #include "base/time_units.h"
@@ -75,7 +78,8 @@ int D3D11Renderer::Impl::takeScene(const FrameInput& input)
         buildFrame(input);
         return 2;
     }
-    if (input.capture == noted && !planes.remade && input.frame == lastConsoleFrame + 1) {
+    const bool inSequence = input.capture == noted && input.frame == lastConsoleFrame + 1;
+    if (inSequence && !planes.remade) {
         buildFrame(input);
         return 3;
     }
@@ -83,6 +87,10 @@ int D3D11Renderer::Impl::takeScene(const FrameInput& input)
     reseedMirror(*input.gpu);
     textureMs += monotonicMs() - reseedStart;
     planes.remade = false;
+    if (inSequence) {
+        buildFrame(input);
+        return 3;
+    }
     lastConsoleFrame = input.frame;
     framePending = false;
     return 1;
