@@ -101,13 +101,17 @@ TEST_F(D3D11SceneStepTest, AFrameOutOfSequenceReseedsAndTheNextOneBuilds)
     EXPECT_EQ(impl.reseeds, 4u);
     EXPECT_EQ(impl.framesBuilt, 3u);
 
-    // Without a capture nothing is built and the next frame reseeds; new planes do the same.
+    // Without a capture nothing is built and the next frame reseeds. New planes take video
+    // memory in whole too, and a frame in sequence is still built over it.
     FrameInput bare = consoleFrame(16, otherCapture);
     bare.capture = nullptr;
     EXPECT_EQ(impl.takeScene(bare), 0);
     EXPECT_EQ(impl.takeScene(consoleFrame(17, otherCapture)), 1);
     impl.planes.remade = true;
-    EXPECT_EQ(impl.takeScene(consoleFrame(18, otherCapture)), 1);
+    const auto reseeds = impl.reseeds;
+    EXPECT_EQ(impl.takeScene(consoleFrame(18, otherCapture)), 3);
+    EXPECT_EQ(impl.reseeds, reseeds + 1);
+    EXPECT_FALSE(impl.planes.remade);
     EXPECT_EQ(impl.takeScene(consoleFrame(19, otherCapture)), 3);
 }
 
