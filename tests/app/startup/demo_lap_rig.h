@@ -274,12 +274,18 @@ protected:
         checked.back().water = double(water.passed) / double(std::max<uint64_t>(water.looked, 1));
     }
 
+    // The course's stretch the points of a lap are counted from. The start gantry stands over
+    // stretch 0, and just past it the race's camera passes under its timing board: the console
+    // drops the board's faces as their corners come too near the camera or off its screen range while the
+    // board's model stays on show over the sky, so no point falls on stretches 0 to 2.
+    static constexpr int kFirstPointStretch = 4;
+
     // The recording replayed from boot: the race started, the car standing on the grid until
     // the renderer has built its world and says it waits for nothing, then round the course;
-    // from where the car stands when the world is ready, a point every `every` stretches,
-    // `points` of them, the last `at4x` drawn with four samples a pixel. Once the world is
-    // ready, one frame in `drawEvery` is drawn on the way, and every frame of the two
-    // stretches before a point.
+    // once the world is ready, a point on every `every`th stretch from kFirstPointStretch, the
+    // same stretches however long the world took, `points` of them, the last `at4x` drawn with
+    // four samples a pixel. Once the world is ready, one frame in `drawEvery` is drawn on the
+    // way, and every frame of the two stretches before a point.
     void driveLap(int points, int every, int at4x, uint32_t drawEvery = 1)
     {
         std::string reason;
@@ -311,6 +317,8 @@ protected:
                     progress = 0;
                     stretch = now;
                     readyFrame = raceFrame;
+                    next = (kFirstPointStretch + every - int(now) % every) % every;
+                    next += next < 3 ? every : 0;
                 }
                 continue;
             }
