@@ -178,7 +178,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     // frame's taking to its present.
     ScaleFit scaleFit;
     // The defaults a device that draws on the CPU takes for what the settings leave open.
-    SoftwareDefaults softwareDefaults;
+    SoftwareDefaults softwareDefaults{false}; // draws no physical water: no waves to spare
     double frameTakenMs = 0.0;
     // 0 nothing built, 1 the console's video memory taken afresh, 2 a frame built for a
     // movie or without a console frame, 3 a console frame built in sequence.

@@ -8,7 +8,7 @@ namespace qv {
 void SoftwareDefaults::apply(RendererOptions& options, bool cpuDevice)
 {
     std::vector<std::string> lines;
-    if (cpuDevice && !options.cascadesAsked && options.cascades > kWaterCascades) {
+    if (cpuDevice && transformsWaves_ && !options.cascadesAsked && options.cascades > kWaterCascades) {
         lines.push_back(formatText("modern.water_cascades %d on a device that draws on the CPU, in place of %d: each "
                                    "cascade transforms its waves and makes their mip chains every frame (set the key "
                                    "to keep its own)",

@@ -30,6 +30,10 @@ public:
     // The self-shadow filter's taps a pixel on a CPU device.
     static constexpr int kShadowTaps = 16;
 
+    // A backend that transforms no waves (it draws no physical water) leaves the cascades'
+    // count as the settings give it, since a smaller one would spare it nothing.
+    explicit SoftwareDefaults(bool transformsWaves = true) : transformsWaves_(transformsWaves) {}
+
     // Applies the device's defaults to options just read from the settings.
     void apply(RendererOptions& options, bool cpuDevice);
     // The choices in words once they changed since the last call ("" when they did not): for
@@ -41,6 +45,7 @@ public:
 
 private:
     std::vector<std::string> lines_;
+    bool transformsWaves_ = true;
     bool changed_ = false;
 };
 

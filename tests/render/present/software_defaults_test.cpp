@@ -15,6 +15,9 @@ const std::string kSelfShadowLine = "the models' self-shadow slices 2048 texels 
                                     "CPU, in place of 4096: a slice fitted around its models still holds several "
                                     "texels for each pixel they cover, in a quarter of the memory";
 
+const std::string kTapsLine = "the models' self-shadow filtered through 16 taps a pixel on a device that draws on the "
+                              "CPU, in place of 64: each tap is a read of its map at every shadowed pixel";
+
 TEST(SoftwareDefaultsTest, ACpuDeviceDrawsOneWaveCascadeUnlessTheSettingsNameTheCountAndSmallerSelfShadows)
 {
     const auto taken = [](int32_t from) {
@@ -52,8 +55,7 @@ TEST(SoftwareDefaultsTest, ACpuDeviceDrawsOneWaveCascadeUnlessTheSettingsNameThe
 
 TEST(SoftwareDefaultsTest, ACpuDeviceFiltersTheModelsSelfShadowThroughAQuarterOfItsTaps)
 {
-    const std::string taken = "the models' self-shadow filtered through 16 taps a pixel on a device that draws on the "
-                              "CPU, in place of 64: each tap is a read of its map at every shadowed pixel";
+    const std::string& taken = kTapsLine;
     struct Case {
         bool cpu;
         int32_t taps;
@@ -95,6 +97,15 @@ TEST(SoftwareDefaultsTest, TheLogIsToldOfTheChoicesOnceAndOfTheirEnd)
     EXPECT_TRUE(defaults.lines().empty());
     EXPECT_EQ(options.cascades, 3);
     EXPECT_EQ(options.selfShadowSide, 4096u);
+}
+
+TEST(SoftwareDefaultsTest, ABackendThatTransformsNoWavesKeepsTheCascadesCount)
+{
+    SoftwareDefaults defaults(false);
+    RendererOptions options;
+    defaults.apply(options, true);
+    EXPECT_EQ(options.cascades, 3);
+    EXPECT_EQ(defaults.lines(), (std::vector<std::string>{kSelfShadowLine, kTapsLine}));
 }
 
 } // namespace

@@ -64,10 +64,12 @@ TEST_F(D3D11TargetsTest, PlanesFollowTheScaleAndSamplesRead)
     // The first setup says too what the device, lavapipe, which draws on the CPU, takes of its own.
     const std::string printed = setUp(impl);
     const std::vector<std::string>& lines = impl.softwareDefaults.lines();
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(printed, "d3d11: " + lines[0] + "; " + lines[1] + "; " + lines[2] +
-                           "\nd3d11: internal scale 2x (2048x1024), MSAA 4x, 104 MB\n");
-    EXPECT_NE(lines[2].find("the models' self-shadow filtered through 16 taps"), std::string::npos);
+    // Direct3D 11 draws no physical water, so no wave cascades are spared it.
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(printed,
+              "d3d11: " + lines[0] + "; " + lines[1] + "\nd3d11: internal scale 2x (2048x1024), MSAA 4x, 104 MB\n");
+    EXPECT_NE(lines[0].find("the models' self-shadow slices 2048 texels"), std::string::npos);
+    EXPECT_NE(lines[1].find("the models' self-shadow filtered through 16 taps"), std::string::npos);
     EXPECT_EQ(impl.planes.mirror->desc().width, 2048u);
     EXPECT_EQ(impl.planes.multisampled->desc().sampleCount, 4u);
     EXPECT_EQ(impl.targetStatus, "");
