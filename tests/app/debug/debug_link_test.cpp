@@ -23,15 +23,25 @@ struct EchoHandler : DebugLineHandler {
     }
 };
 
-TEST(DebugLinkTest, CompleteLinesReachTheHandlerAndItsRepliesGoBack)
-{
-    auto made = std::make_unique<plat::FakeSockets>();
+// A link listening on port 4711 of fake sockets, its lines echoed.
+class DebugLinkTest : public ::testing::Test {
+protected:
+    void listen()
+    {
+        std::string reason;
+        ASSERT_TRUE(link.listen(4711, reason)) << reason;
+        handler.link = &link;
+    }
+
+    std::unique_ptr<plat::FakeSockets> made = std::make_unique<plat::FakeSockets>();
     plat::FakeSockets& net = *made;
     EchoHandler handler;
-    DebugLink link(std::move(made), handler);
-    handler.link = &link;
-    std::string reason;
-    ASSERT_TRUE(link.listen(4711, reason)) << reason;
+    DebugLink link{std::move(made), handler};
+};
+
+TEST_F(DebugLinkTest, CompleteLinesReachTheHandlerAndItsRepliesGoBack)
+{
+    ASSERT_NO_FATAL_FAILURE(listen());
     const plat::Socket client = net.connect(4711);
     link.poll(0);
 
@@ -47,15 +57,9 @@ TEST(DebugLinkTest, CompleteLinesReachTheHandlerAndItsRepliesGoBack)
     EXPECT_EQ(link.port(), 4711);
 }
 
-TEST(DebugLinkTest, ALineLookedForIsTakenOnlyWhereItComesFirstAndTheRestRunInOrderLater)
+TEST_F(DebugLinkTest, ALineLookedForIsTakenOnlyWhereItComesFirstAndTheRestRunInOrderLater)
 {
-    auto made = std::make_unique<plat::FakeSockets>();
-    plat::FakeSockets& net = *made;
-    EchoHandler handler;
-    DebugLink link(std::move(made), handler);
-    handler.link = &link;
-    std::string reason;
-    ASSERT_TRUE(link.listen(4711, reason)) << reason;
+    ASSERT_NO_FATAL_FAILURE(listen());
     const plat::Socket busy = net.connect(4711);
     const plat::Socket stopping = net.connect(4711);
     // Newcomers are accepted by one look and read by the next; neither runs a line.

@@ -17,12 +17,25 @@ namespace {
 constexpr int kLapPoints = 8, kEvery = kCoursePoints / kLapPoints, kAt4x = 2;
 constexpr uint32_t kAdvancedDrawEvery = 3;
 
+// The lap over the second ground folder, with water seen beside the course.
+class DemoLapGroundRig : public DemoLapRig {
+protected:
+    void driveSecondGroundLap(LapMode mode, uint32_t drawEvery = 1)
+    {
+        std::filesystem::path folder;
+        ASSERT_NO_FATAL_FAILURE(secondGroundFolder(folder));
+        ASSERT_NO_FATAL_FAILURE(startRenderer(mode, folder));
+        ASSERT_NO_FATAL_FAILURE(driveLap(kLapPoints, kEvery, 0, drawEvery));
+        expectWaterBeside();
+    }
+};
+
 class DemoLapModernD3D11Test : public DemoLapRig {};
-class DemoLapModernD3D11GroundTest : public DemoLapRig {};
+class DemoLapModernD3D11GroundTest : public DemoLapGroundRig {};
 class DemoLapModernD3D12Test : public DemoLapRig {};
-class DemoLapModernD3D12GroundTest : public DemoLapRig {};
+class DemoLapModernD3D12GroundTest : public DemoLapGroundRig {};
 class DemoLapAdvancedD3D12Test : public DemoLapRig {};
-class DemoLapAdvancedD3D12GroundTest : public DemoLapRig {};
+class DemoLapAdvancedD3D12GroundTest : public DemoLapGroundRig {};
 
 TEST_F(DemoLapModernD3D11Test, TheWholeLapShowsTheRoadTheCarTheSkyAndTheHud)
 {
@@ -32,11 +45,7 @@ TEST_F(DemoLapModernD3D11Test, TheWholeLapShowsTheRoadTheCarTheSkyAndTheHud)
 
 TEST_F(DemoLapModernD3D11GroundTest, TheLapOverASecondGroundFolder)
 {
-    std::filesystem::path folder;
-    ASSERT_NO_FATAL_FAILURE(secondGroundFolder(folder));
-    ASSERT_NO_FATAL_FAILURE(startRenderer(LapMode::modernD3D11, folder));
-    ASSERT_NO_FATAL_FAILURE(driveLap(kLapPoints, kEvery, 0));
-    expectWaterBeside();
+    driveSecondGroundLap(LapMode::modernD3D11);
 }
 
 TEST_F(DemoLapModernD3D12Test, TheWholeLapShowsTheRoadTheCarTheSkyAndTheHud)
@@ -47,11 +56,7 @@ TEST_F(DemoLapModernD3D12Test, TheWholeLapShowsTheRoadTheCarTheSkyAndTheHud)
 
 TEST_F(DemoLapModernD3D12GroundTest, TheLapOverASecondGroundFolder)
 {
-    std::filesystem::path folder;
-    ASSERT_NO_FATAL_FAILURE(secondGroundFolder(folder));
-    ASSERT_NO_FATAL_FAILURE(startRenderer(LapMode::modernD3D12, folder));
-    ASSERT_NO_FATAL_FAILURE(driveLap(kLapPoints, kEvery, 0));
-    expectWaterBeside();
+    driveSecondGroundLap(LapMode::modernD3D12);
 }
 
 TEST_F(DemoLapAdvancedD3D12Test, TheWholeLapShowsTheRoadTheCarTheSkyAndTheHud)
@@ -62,11 +67,7 @@ TEST_F(DemoLapAdvancedD3D12Test, TheWholeLapShowsTheRoadTheCarTheSkyAndTheHud)
 
 TEST_F(DemoLapAdvancedD3D12GroundTest, TheLapOverASecondGroundFolder)
 {
-    std::filesystem::path folder;
-    ASSERT_NO_FATAL_FAILURE(secondGroundFolder(folder));
-    ASSERT_NO_FATAL_FAILURE(startRenderer(LapMode::advancedD3D12, folder));
-    ASSERT_NO_FATAL_FAILURE(driveLap(kLapPoints, kEvery, 0, kAdvancedDrawEvery));
-    expectWaterBeside();
+    driveSecondGroundLap(LapMode::advancedD3D12, kAdvancedDrawEvery);
 }
 
 } // namespace

@@ -23,6 +23,18 @@ namespace {
 
 class D3D12ConsoleBatchTest : public D3D12RendererRig {
 protected:
+    // A renderer that hooks a race's capture goes, after the executor's scope over its
+    // device, before the race does: declared after the race, this lets them go in that order.
+    struct RaceRelease {
+        std::unique_ptr<gfx::D3d12ExecutorScope>& scope;
+        std::unique_ptr<D3D12Renderer>& renderer;
+        ~RaceRelease()
+        {
+            scope.reset();
+            renderer.reset();
+        }
+    };
+
     void SetUp() override
     {
         D3D12RendererRig::SetUp();
@@ -353,15 +365,7 @@ TEST_F(D3D12ConsoleBatchTest, TheDemosRaceInTheWindowLooksLikeTheConsolesPicture
     ASSERT_TRUE(race.boot(reason)) << reason;
     // The renderer hooks the race's capture: it goes, after the executor's scope over its
     // device, before the race does.
-    struct Release {
-        std::unique_ptr<gfx::D3d12ExecutorScope>& scope;
-        std::unique_ptr<D3D12Renderer>& renderer;
-        ~Release()
-        {
-            scope.reset();
-            renderer.reset();
-        }
-    } release{scope, renderer};
+    const RaceRelease release{scope, renderer};
 
     renderer = make();
     D3D12Renderer::Impl& impl = renderer->impl();
@@ -425,15 +429,7 @@ TEST_F(D3D12ConsoleBatchTest, TheRacesHudAtFourSamplesIsTheConsolesGlyphs)
     DemoRace race;
     std::string reason;
     ASSERT_TRUE(race.boot(reason)) << reason;
-    struct Release {
-        std::unique_ptr<gfx::D3d12ExecutorScope>& scope;
-        std::unique_ptr<D3D12Renderer>& renderer;
-        ~Release()
-        {
-            scope.reset();
-            renderer.reset();
-        }
-    } release{scope, renderer};
+    const RaceRelease release{scope, renderer};
 
     RendererOptions options;
     options.msaa = 4;
