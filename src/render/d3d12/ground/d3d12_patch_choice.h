@@ -4,7 +4,7 @@
 // need), the shading distance past which patches are shaded as far ground, and which far
 // groups draw with the program that drops the hole test.
 
-#include "render/d3d12/ground/d3d12_ground_pass.h"
+#include "render/pass_prep/ground_pass.h"
 
 #include <array>
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include "render/d3d12/ground/d3d12_city.h"
 #include "render/d3d12/ground/d3d12_ground_frame.h"
 #include "render/d3d12/ground/d3d12_ground_parts.h"
-#include "render/d3d12/ground/d3d12_ground_pass.h"
+#include "render/pass_prep/ground_pass.h"
 #include "render/d3d12/ground/d3d12_haze_grid.h"
 #include "render/d3d12/ground/d3d12_sea_counts.h"
 #include "render/d3d12/ground/d3d12_stand_capture.h"
