@@ -37,8 +37,8 @@
 #include "render/display/classic_renderer.h"
 #include "render/frame_input.h"
 #include "render/shaders/shader_log.h"
-#include "world/options/backend_settings.h"
-#include "world/options/renderer_options_source.h"
+#include "world/render_settings/backend_settings.h"
+#include "world/render_settings/renderer_options_source.h"
 #include "world/stage/stage_folders.h"
 
 #include <benchmark/benchmark.h>

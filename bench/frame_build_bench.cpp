@@ -11,7 +11,7 @@
 #include "render/frame/recording_backend.h"
 #include "render/frame/scene_resolve.h"
 #include "render/frame_input.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "input_file.h"
 #include "world/ground/ground_projection.h"
 #include "world/ground/terrain_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/stage/stage_frame.h"
 #include "world/stage/sun_records.h"
 #include "world/sun/folder_sun.h"

@@ -39,7 +39,7 @@ LEVELS = {
 LAYERS = {
     # The modern world's data, which needs no device: the shared grid helpers, the stage
     # folders' files, the bodies' rest and the tree models; the ground's data; the city, the renderer's
-    # options and the tile pack; the ground's build steps, the atmosphere, the sun's
+    # settings and the tile pack; the ground's build steps, the atmosphere, the sun's
     # records and the host world; the bakes; the stage's builds that run them.
     "world": {
         "grid": 0,
@@ -48,7 +48,7 @@ LAYERS = {
         "trees": 0,
         "terrain": 1,
         "city": 2,
-        "options": 2,
+        "render_settings": 2,
         "tile_pack": 2,
         "atmosphere": 3,
         "ground": 3,

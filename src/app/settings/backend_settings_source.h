@@ -2,7 +2,7 @@
 
 // The settings store as the Direct3D 11 backend reads it by key.
 
-#include "world/options/backend_settings.h"
+#include "world/render_settings/backend_settings.h"
 
 namespace qv {
 

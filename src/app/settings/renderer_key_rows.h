@@ -8,7 +8,7 @@
 #include "app/settings/renderer_setting_keys.h"
 #include "app/settings/renderer_words.h"
 #include "app/settings/settings_keys.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <array>
 #include <limits>

@@ -5,8 +5,8 @@
 // that value and a new file never writes it.
 
 #include "base/setting_key.h"
-#include "world/options/render_setting_keys.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/render_setting_keys.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/terrain/water_params.h"
 
 namespace qv::setting {

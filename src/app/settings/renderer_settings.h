@@ -7,7 +7,7 @@
 // gives a default, a bound or a code, and the record tells what was wrong.
 
 #include "core/scene_parts.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 // up its targets: the store is the host's one store, which a re-reading (F7, a change of
 // mode or of backend) refills in place, so every read sees the settings then in force.
 
-#include "world/options/renderer_options_source.h"
+#include "world/render_settings/renderer_options_source.h"
 
 namespace qv {
 

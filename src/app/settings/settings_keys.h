@@ -2,11 +2,11 @@
 
 // The host's settings keys, each with its kind and its default, and the key table: the keys
 // a reading fills in when no file names them, with their default texts, in file order. The
-// renderers' own keys are in world/options/render_setting_keys.h and the options' keys that a new
+// renderers' own keys are in world/render_settings/render_setting_keys.h and the options' keys that a new
 // file does not name in app/settings/renderer_setting_keys.h.
 
 #include "base/setting_key.h"
-#include "world/options/render_setting_keys.h"
+#include "world/render_settings/render_setting_keys.h"
 
 #include <array>
 

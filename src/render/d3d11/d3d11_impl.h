@@ -37,10 +37,10 @@
 #include "render/sky/sun_show.h"
 #include "world/atmosphere/atmo_gpu.h"
 #include "world/atmosphere/atmo_table_watch.h"
-#include "world/options/backend_settings.h"
-#include "world/options/renderer_options.h"
-#include "world/options/renderer_options_source.h"
-#include "world/options/texture_filter_warning.h"
+#include "world/render_settings/backend_settings.h"
+#include "world/render_settings/renderer_options.h"
+#include "world/render_settings/renderer_options_source.h"
+#include "world/render_settings/texture_filter_warning.h"
 
 #include <array>
 #include <functional>

@@ -35,8 +35,8 @@
 #include "render/reports/resolve_records.h"
 #include "render/shaders/shader_log.h"
 #include "world/atmosphere/atmo_table_watch.h"
-#include "world/options/backend_settings.h"
-#include "world/options/renderer_options_source.h"
+#include "world/render_settings/backend_settings.h"
+#include "world/render_settings/renderer_options_source.h"
 
 #include <array>
 #include <cstdint>

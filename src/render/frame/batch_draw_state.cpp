@@ -4,7 +4,7 @@
 #include "render/frame/console_frame_backend.h"
 #include "render/frame/scene_resolve.h"
 #include "render/sky/fog.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <algorithm>
 

@@ -14,8 +14,8 @@
 #include "render/frame_input.h"
 #include "world/ground/terrain_stage.h"
 #include "world/ground/vram_word_map.h"
-#include "world/options/render_setting_keys.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/render_setting_keys.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <algorithm>
 #include <chrono>

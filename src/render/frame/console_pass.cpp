@@ -3,7 +3,7 @@
 #include "console/gpu.h"
 #include "render/display/display_map.h"
 #include "render/frame/console_frame_backend.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include "render/frame/frame_textures.h"
 #include "render/frame/scene_resolve.h"
 #include "render/frame_input.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <algorithm>
 #include <cmath>

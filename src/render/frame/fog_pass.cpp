@@ -2,7 +2,7 @@
 #include "render/frame/scene_resolve.h"
 #include "render/sky/fog.h"
 #include "world/atmosphere/atmo_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 namespace qv {
 

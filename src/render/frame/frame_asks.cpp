@@ -6,7 +6,7 @@
 #include "render/capture/scene_capture.h"
 #include "render/frame/scene_resolve.h"
 #include "world/ground/terrain_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "render/frame/frame_model_poses.h"
 #include "render/frame/frame_models_objects.h"
 #include "render/frame/scene_resolve.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "render/scene/placement_pose.h"
 #include "render/scene/scenery_placement.h"
 #include "world/ground/terrain_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <algorithm>
 #include <array>

@@ -6,7 +6,7 @@
 #include "render/frame/sprite_shapes.h"
 #include "render/movie/movie_packs.h"
 #include "render/pictures/vram_texels.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <algorithm>
 

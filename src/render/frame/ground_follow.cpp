@@ -4,7 +4,7 @@
 #include "render/frame/scene_resolve.h"
 #include "render/sky/fog.h"
 #include "world/ground/terrain_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/stage/stage_frame.h"
 #include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"

@@ -2,7 +2,7 @@
 
 #include "platform/log.h"
 #include "render/frame/scene_resolve.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 namespace qv {
 

@@ -9,7 +9,7 @@
 #include "render/frame/frame_models_objects.h"
 #include "world/bake/tile_bake.h"
 #include "world/ground/terrain_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/stage_build/ground_load_task.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "base/dot3.h"
 #include "render/frame/scene_resolve.h"
 #include "world/atmosphere/atmo_fit.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/stage/sun_light.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "render/frame/scene_resolve.h"
 #include "world/ground/ground_projection.h"
 #include "world/ground/terrain_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/stage/sun_radius.h"
 
 #include <algorithm>

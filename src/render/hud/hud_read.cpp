@@ -4,7 +4,7 @@
 #include "core/title_memory.h"
 #include "core/title_module.h"
 #include "render/hud/hud_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <algorithm>
 

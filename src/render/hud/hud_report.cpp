@@ -3,7 +3,7 @@
 #include "core/hud_view.h"
 #include "core/title_module.h"
 #include "render/hud/hud_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <algorithm>
 

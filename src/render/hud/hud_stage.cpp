@@ -4,7 +4,7 @@
 #include "core/hud_state.h"
 #include "core/title_module.h"
 #include "render/hud/hud_geometry_builder.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <algorithm>
 #include <chrono>

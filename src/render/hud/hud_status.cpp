@@ -2,7 +2,7 @@
 #include "base/format_text.h"
 #include "core/title_module.h"
 #include "render/hud/hud_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 namespace qv {
 

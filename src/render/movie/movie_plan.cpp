@@ -2,7 +2,7 @@
 #include "console/vram.h"
 #include "render/capture/scene_capture.h"
 #include "render/movie/movie_packs.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "world/ground/ground_patch.h"
 #include "world/ground/water_waves.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/terrain/ground_water.h"
 
 #include <algorithm>

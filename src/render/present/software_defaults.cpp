@@ -1,7 +1,7 @@
 #include "render/present/software_defaults.h"
 
 #include "base/format_text.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 namespace qv {
 

@@ -2,7 +2,7 @@
 
 #include "base/format_text.h"
 #include "render/frame/depth_resolves.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <cmath>
 #include <limits>

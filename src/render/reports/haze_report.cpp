@@ -3,7 +3,7 @@
 #include "base/format_text.h"
 #include "render/sky/fog.h"
 #include "render/sky/haze_text.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 namespace qv {
 

@@ -7,7 +7,7 @@
 #include "render/frame/scene_resolve.h"
 #include "render/reports/stores_section.h"
 #include "render/scene/model_catalogue.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <map>
 #include <set>

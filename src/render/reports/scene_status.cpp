@@ -3,7 +3,7 @@
 #include "base/format_text.h"
 #include "render/frame/scene_resolve.h"
 #include "render/frame/wide_view.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 namespace qv {
 

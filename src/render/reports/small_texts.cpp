@@ -3,7 +3,7 @@
 #include "base/format_text.h"
 #include "render/frame/frame_passes.h"
 #include "world/ground/live_palette_counts.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 namespace qv {
 

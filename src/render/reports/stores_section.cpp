@@ -4,7 +4,7 @@
 #include "core/scene_parts.h"
 #include "render/frame/frame_models_objects.h"
 #include "render/frame/scene_resolve.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <algorithm>
 #include <cmath>

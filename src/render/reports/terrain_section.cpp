@@ -7,7 +7,7 @@
 #include "render/reports/water_lines.h"
 #include "world/city/plan/city_set.h"
 #include "world/ground/terrain_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"
 

@@ -1,7 +1,7 @@
 #include "render/reports/water_lines.h"
 
 #include "base/format_text.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/terrain/ground_water.h"
 
 namespace qv {

@@ -1,6 +1,6 @@
 #include "render/sky/fog.h"
 
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/stage/stage_frame.h"
 
 #include <algorithm>

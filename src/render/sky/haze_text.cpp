@@ -1,7 +1,7 @@
 #include "render/sky/haze_text.h"
 
 #include "render/sky/fog.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "core/title_module.h"
 #include "render/capture/capture_records.h"
 #include "render/sky/sun_law.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/stage/stage_frame.h"
 #include "world/stage/sun_records.h"
 #include "world/sun/sun_glare.h"

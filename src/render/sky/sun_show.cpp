@@ -2,7 +2,7 @@
 
 #include "world/atmosphere/atmo_constants.h"
 #include "world/atmosphere/lens_ghosts.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/stage/sun_light.h"
 
 #include <cmath>

@@ -12,7 +12,7 @@
 #include "world/atmosphere/atmo_correction.h"
 #include "world/atmosphere/atmo_fit.h"
 #include "world/atmosphere/blend_below_black.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/stage/stage_environment.h"
 #include "world/stage/stage_frame.h"
 

@@ -4,7 +4,7 @@
 #include "world/ground/terrain_stage.h"
 
 #include "world/city/plan/city_set.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/terrain/terrain_set.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "world/ground/ground_angles.h"
 #include "world/ground/terrain_stage.h"
 
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // buildings; and the building cells and standing structures in view.
 #include "world/ground/terrain_stage.h"
 
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <algorithm>
 #include <cmath>

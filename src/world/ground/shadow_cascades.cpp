@@ -4,7 +4,7 @@
 #include "world/ground/shadow_cascade.h"
 
 #include "world/ground/terrain_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <algorithm>
 #include <bit>

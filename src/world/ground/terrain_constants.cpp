@@ -1,7 +1,7 @@
 #include "world/ground/terrain_constants.h"
 #include "world/ground/ground_angles.h"
 
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"
 

@@ -5,7 +5,7 @@
 #include "platform/log.h"
 #include "world/ground/settings_digest.h"
 #include "world/ground/terrain_build_steps.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/terrain/byte_grid.h"
 
 #include <algorithm>

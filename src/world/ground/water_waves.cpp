@@ -2,7 +2,7 @@
 
 #include "base/fnv64.h"
 #include "world/ground/terrain_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <algorithm>
 #include <bit>

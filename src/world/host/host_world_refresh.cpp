@@ -6,8 +6,8 @@
 #include "console/system.h"
 #include "core/title_module.h"
 #include "world/host/host_world.h"
-#include "world/options/backend_settings.h"
-#include "world/options/render_setting_keys.h"
+#include "world/render_settings/backend_settings.h"
+#include "world/render_settings/render_setting_keys.h"
 
 #include <cmath>
 

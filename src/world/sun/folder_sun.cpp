@@ -2,7 +2,7 @@
 
 #include "base/format_text.h"
 #include "core/sun_record.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/stage/stage_frame.h"
 #include "world/stage/sun_records.h"
 #include "world/sun/sun_glare.h"

@@ -23,7 +23,7 @@
 #include "render/capture/scene_trace_packets.h"
 #include "temp_folder.h"
 #include "world/host/host_world.h"
-#include "world/options/map_settings.h"
+#include "world/render_settings/map_settings.h"
 #include "world/stage/stage_folders.h"
 
 namespace qv {

@@ -15,7 +15,7 @@
 #include "render/movie/movie_picture.h"
 #include "render/scene/object_list.h"
 #include "world/host/resolved_model.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

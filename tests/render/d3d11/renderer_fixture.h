@@ -5,8 +5,8 @@
 #include "platform/window_fake.h"
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/shaders/shader_log.h"
-#include "world/options/map_settings.h"
-#include "world/options/renderer_options_source.h"
+#include "world/render_settings/map_settings.h"
+#include "world/render_settings/renderer_options_source.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "world/atmosphere/atmo_model.h"
 #include "world/atmosphere/atmo_stage.h"
 #include "world/atmosphere/sky_table.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,7 +12,7 @@
 #include "world/city/structures/city_struct_result.h"
 #include "world/ground/ground_folder_frame.h"
 #include "world/ground/terrain_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/stage_build/city_ground_fixture.h"
 
 #include <algorithm>

@@ -13,7 +13,7 @@
 #include "world/city/structures/trench_buffer.h"
 #include "world/ground/small_ground_scene.h"
 #include "world/ground/terrain_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/terrain/terrain_ground.h"
 
 #include <algorithm>

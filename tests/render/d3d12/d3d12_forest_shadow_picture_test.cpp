@@ -12,7 +12,7 @@
 #include "render/frame/console_batch.h"
 #include "world/ground/ground_folder_frame.h"
 #include "world/ground/terrain_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/trees/tree_buckets.h"
 
 #include <algorithm>

@@ -21,7 +21,7 @@
 #include "world/ground/ground_folder_frame.h"
 #include "world/ground/terrain_stage.h"
 #include "world/ground/tree_cull_counts.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/trees/tree_buckets.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 #include "render/frame/console_batch.h"
 #include "world/ground/ground_projection.h"
 #include "world/ground/terrain_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/terrain/tile_ground.h"
 
 #include <array>

@@ -13,8 +13,8 @@
 #include "world/ground/ground_folder_frame.h"
 #include "world/ground/small_ground_scene.h"
 #include "world/ground/terrain_stage.h"
-#include "world/options/map_settings.h"
-#include "world/options/renderer_options_source.h"
+#include "world/render_settings/map_settings.h"
+#include "world/render_settings/renderer_options_source.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "world/ground/terrain_build_steps.h"
 #include "world/ground/terrain_constants.h"
 #include "world/ground/terrain_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/terrain/ground_folder.h"
 #include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"

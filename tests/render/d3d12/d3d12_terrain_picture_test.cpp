@@ -15,7 +15,7 @@
 #include "render/present/stamping_gpu_clock.h"
 #include "world/ground/small_ground_scene.h"
 #include "world/ground/terrain_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/terrain/ground_water.h"
 #include "world/trees/tree_buckets.h"
 

@@ -2,7 +2,7 @@
 #include "render/frame/console_batch.h"
 #include "render/frame/console_frame_backend.h"
 #include "render/frame/scene_resolve.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

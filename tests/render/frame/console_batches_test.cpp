@@ -1,7 +1,7 @@
 #include "console/gpu.h"
 #include "render/frame/console_frame_builder.h"
 #include "render/frame/scene_resolve.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

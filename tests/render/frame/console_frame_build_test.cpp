@@ -14,7 +14,7 @@
 #include "temp_folder.h"
 #include "world/atmosphere/atmo_stage.h"
 #include "world/ground/terrain_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/stage/stage_frame.h"
 #include "world/terrain/ground_folder.h"
 #include "world/terrain/terrain_ground.h"

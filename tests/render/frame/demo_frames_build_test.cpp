@@ -8,7 +8,7 @@
 #include "render/frame/scene_resolve.h"
 #include "render/frame_input.h"
 #include "test_paths.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "render/frame/demo_race.h"
 #include "render/frame/recording_backend.h"
 #include "render/frame/scene_resolve.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "render/frame/scene_resolve.h"
 #include "render/frame/scene_resolve_binding.h"
 #include "render/sky/fog.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/stage/stage_frame.h"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include "render/frame/scene_resolve.h"
 #include "render/frame_input.h"
 #include "world/ground/terrain_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/stage/stage_frame.h"
 
 #include <gtest/gtest.h>

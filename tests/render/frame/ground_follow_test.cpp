@@ -5,7 +5,7 @@
 #include "render/sky/fog.h"
 #include "world/ground/drawable_stage.h"
 #include "world/ground/terrain_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"
 

@@ -3,7 +3,7 @@
 #include "render/frame/console_batch.h"
 #include "render/hud/d3d11_hud_renderer.h"
 #include "render/present/present_timings.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "render/frame/scene_resolve.h"
 #include "render/frame/sun_post_frame.h"
 #include "render/frame/world_frames.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

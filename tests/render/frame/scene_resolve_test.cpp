@@ -5,7 +5,7 @@
 #include "render/frame/fog_bands.h"
 #include "render/frame/scene_resolve.h"
 #include "world/ground/terrain_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

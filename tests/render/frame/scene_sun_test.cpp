@@ -1,5 +1,5 @@
 #include "render/frame/scene_resolve.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

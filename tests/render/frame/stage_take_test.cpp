@@ -2,7 +2,7 @@
 #include "temp_folder.h"
 #include "world/ground/ground_projection.h"
 #include "world/ground/terrain_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "render/frame/stage_waits.h"
 
 #include "world/atmosphere/atmo_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

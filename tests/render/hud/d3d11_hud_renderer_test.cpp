@@ -2,7 +2,7 @@
 #include "render/hud/hud_stage.h"
 #include "render/hud/hud_test_batch.h"
 #include "render/shaders/shader_log.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include "core/hud_canvas.h"
 #include "core/hud_state.h"

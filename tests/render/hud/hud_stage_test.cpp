@@ -1,5 +1,5 @@
 #include "render/hud/hud_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include "core/hud_canvas.h"
 #include "core/hud_state.h"

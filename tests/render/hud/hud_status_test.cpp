@@ -1,7 +1,7 @@
 // The HUD stage's line in the renderer reports.
 #include "core/title_module.h"
 #include "render/hud/hud_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

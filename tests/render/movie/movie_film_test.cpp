@@ -9,7 +9,7 @@
 #include "render/pictures/console_texels.h"
 #include "temp_folder.h"
 #include "test_paths.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

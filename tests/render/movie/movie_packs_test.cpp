@@ -2,7 +2,7 @@
 #include "render/movie/movie_fixtures.h"
 #include "render/movie/movie_packs.h"
 #include "temp_folder.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

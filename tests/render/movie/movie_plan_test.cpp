@@ -5,7 +5,7 @@
 #include "render/movie/movie_packs.h"
 #include "render/movie/scan_out_plan.h"
 #include "temp_folder.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

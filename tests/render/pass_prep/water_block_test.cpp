@@ -2,7 +2,7 @@
 // the ground's nodes, and the frame's sun.
 #include "render/pass_prep/water_block.h"
 
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/terrain/ground_water.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "render/pictures/console_texture_cache.h"
 #include "render/pictures/replacement_source.h"
 #include "temp_folder.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "zip_builder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The defaults a device that draws on the CPU takes for the settings left to the program.
 #include "render/present/software_defaults.h"
 
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

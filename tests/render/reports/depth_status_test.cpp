@@ -2,7 +2,7 @@
 #include "render/frame/depth_resolves.h"
 #include "render/reports/depth_pictures.h"
 #include "render/reports/depth_status.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

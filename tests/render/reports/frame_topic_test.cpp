@@ -10,7 +10,7 @@
 #include "render/reports/sky_topic.h"
 #include "render/sky/fog.h"
 #include "world/host/resolved_model.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The wide view, insets, atmosphere and mode texts of the reports.
 #include "render/frame/wide_view.h"
 #include "render/reports/scene_status.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

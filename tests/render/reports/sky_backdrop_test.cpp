@@ -10,7 +10,7 @@
 #include "render/sky/sky_backdrop.h"
 #include "temp_folder.h"
 #include "world/atmosphere/sky_record_fit.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "core/scene_parts.h"
 #include "render/frame/scene_resolve.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "render/frame/frame_passes.h"
 #include "render/reports/small_texts.h"
 #include "world/ground/live_palette_counts.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

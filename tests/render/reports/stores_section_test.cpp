@@ -5,7 +5,7 @@
 #include "render/frame/frame_models_objects.h"
 #include "render/frame/scene_resolve.h"
 #include "render/scene/model_catalogue.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

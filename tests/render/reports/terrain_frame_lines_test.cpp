@@ -3,7 +3,7 @@
 
 #include "render/reports/small_ground.h"
 #include "render/reports/terrain_section.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

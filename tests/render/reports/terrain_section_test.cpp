@@ -4,7 +4,7 @@
 
 #include "render/reports/small_ground.h"
 #include "world/city/plan/city_set.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

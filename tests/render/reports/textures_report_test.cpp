@@ -1,6 +1,6 @@
 // The textures report's lines.
 #include "render/reports/textures_report.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // was asked for and built.
 #include "render/reports/water_lines.h"
 
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/terrain/ground_water.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "render/sky/fog.h"
 #include "render/sky/haze_text.h"
 #include "world/atmosphere/blend_below_black.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "core/quillore_module.h"
 #include "core/title_module.h"
 #include "render/capture/capture_records.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/stage/stage_frame.h"
 #include "world/stage/sun_records.h"
 #include "world/sun/sun_fixtures.h"

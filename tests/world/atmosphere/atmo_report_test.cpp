@@ -1,6 +1,6 @@
 #include "atmo_stage_fixture.h"
 
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "world/ground/forest_threads.h"
 #include "world/ground/terrain_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/terrain/terrain_ground.h"
 
 #include <gtest/gtest.h>

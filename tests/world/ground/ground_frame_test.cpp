@@ -3,7 +3,7 @@
 #include "world/city/plan/city_set.h"
 #include "world/ground/drawable_stage.h"
 #include "world/ground/look_from.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/terrain/title_ground.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "world/ground/terrain_stage.h"
 
 #include "world/ground/look_from.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

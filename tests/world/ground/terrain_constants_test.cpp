@@ -1,6 +1,6 @@
 #include "world/ground/terrain_constants.h"
 
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"
 

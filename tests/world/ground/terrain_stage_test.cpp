@@ -4,7 +4,7 @@
 #include "platform/fake_clock.h"
 #include "temp_folder.h"
 #include "world/ground/terrain_build_steps.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

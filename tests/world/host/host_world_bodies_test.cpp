@@ -6,7 +6,7 @@
 #include "platform/fake_clock.h"
 #include "temp_folder.h"
 #include "world/host/fake_world_output.h"
-#include "world/options/map_settings.h"
+#include "world/render_settings/map_settings.h"
 #include "world/stage/archive_cache.h"
 #include "world/stage/folder_source.h"
 #include "world/stage/package_folder.h"

@@ -5,7 +5,7 @@
 #include "temp_folder.h"
 #include "world/host/fake_world_output.h"
 #include "world/host/scripted_title.h"
-#include "world/options/map_settings.h"
+#include "world/render_settings/map_settings.h"
 #include "world/stage/stage_folders.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "sun_fixtures.h"
 #include "temp_folder.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/stage/stage_frame.h"
 #include "world/stage/sun_records.h"
 #include "world/sun/sun_glare.h"

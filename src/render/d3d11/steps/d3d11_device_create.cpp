@@ -7,8 +7,8 @@
 #include "platform/log.h"
 #include "render/shaders/d3d11_shader_programs.h"
 #include "render/shaders/shader_log.h"
-#include "world/options/backend_settings.h"
-#include "world/options/render_setting_keys.h"
+#include "world/render_settings/backend_settings.h"
+#include "world/render_settings/render_setting_keys.h"
 
 #include <cstring>
 

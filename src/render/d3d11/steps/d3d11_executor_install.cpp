@@ -5,7 +5,7 @@
 
 #include "platform/gfx/vk/vulkan_executor.h"
 #include "platform/log.h"
-#include "world/options/render_setting_keys.h"
+#include "world/render_settings/render_setting_keys.h"
 
 namespace qv {
 

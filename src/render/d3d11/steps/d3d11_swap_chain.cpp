@@ -5,8 +5,8 @@
 #include "base/time_units.h"
 #include "platform/clock.h"
 #include "platform/log.h"
-#include "world/options/backend_settings.h"
-#include "world/options/render_setting_keys.h"
+#include "world/render_settings/backend_settings.h"
+#include "world/render_settings/render_setting_keys.h"
 
 namespace qv {
 

@@ -7,7 +7,7 @@
 
 #include "base/format_text.h"
 #include "render/d3d12/device/d3d12_device_door.h"
-#include "world/options/render_setting_keys.h"
+#include "world/render_settings/render_setting_keys.h"
 
 #include <algorithm>
 

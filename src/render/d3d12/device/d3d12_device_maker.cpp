@@ -5,9 +5,9 @@
 #include "render/d3d12/device/d3d12_gpu.h"
 #include "render/d3d12/device/d3d12_streamline.h"
 #include "render/present/present_state.h"
-#include "world/options/backend_settings.h"
-#include "world/options/render_setting_keys.h"
-#include "world/options/renderer_options_source.h"
+#include "world/render_settings/backend_settings.h"
+#include "world/render_settings/render_setting_keys.h"
+#include "world/render_settings/renderer_options_source.h"
 
 namespace qv {
 

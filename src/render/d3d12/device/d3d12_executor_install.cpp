@@ -7,8 +7,8 @@
 #include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "platform/log.h"
-#include "world/options/backend_settings.h"
-#include "world/options/render_setting_keys.h"
+#include "world/render_settings/backend_settings.h"
+#include "world/render_settings/render_setting_keys.h"
 
 namespace qv {
 

@@ -1,7 +1,7 @@
 #include "render/d3d12/device/d3d12_frame_choices.h"
 
-#include "world/options/backend_settings.h"
-#include "world/options/render_setting_keys.h"
+#include "world/render_settings/backend_settings.h"
+#include "world/render_settings/render_setting_keys.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 
 #include "platform/log.h"
 #include "render/d3d12/device/d3d12_device_door.h"
-#include "world/options/backend_settings.h"
-#include "world/options/renderer_options_source.h"
+#include "world/render_settings/backend_settings.h"
+#include "world/render_settings/renderer_options_source.h"
 
 #include <algorithm>
 

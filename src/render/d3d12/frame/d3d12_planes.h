@@ -8,8 +8,8 @@
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/present/scale_fit.h"
 #include "render/present/software_defaults.h"
-#include "world/options/renderer_options.h"
-#include "world/options/texture_filter_warning.h"
+#include "world/render_settings/renderer_options.h"
+#include "world/render_settings/texture_filter_warning.h"
 
 #include <cstdint>
 #include <functional>

@@ -15,7 +15,7 @@
 #include "world/ground/patch_groups.h"
 #include "world/ground/terrain_stage.h"
 #include "world/ground/water_waves.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/terrain/structure_set.h"
 #include "world/terrain/terrain_set.h"
 #include "world/trees/tree_buckets.h"

@@ -13,7 +13,7 @@
 #include "render/d3d12/ground/d3d12_forest_objects.h"
 #include "render/reports/water_lines.h"
 #include "world/ground/tree_cull_counts.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <algorithm>
 #include <bit>

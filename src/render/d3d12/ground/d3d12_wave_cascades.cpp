@@ -2,7 +2,7 @@
 
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/d3d12/pipelines/d3d12_pipelines_door.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <algorithm>
 #include <cfloat>

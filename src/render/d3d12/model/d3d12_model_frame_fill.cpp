@@ -3,7 +3,7 @@
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/d3d12/model/d3d12_model_frame.h"
 #include "render/model_pass/model_pass_lighting.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <algorithm>
 #include <memory>

@@ -6,8 +6,8 @@
 #include "render/shaders/shader_compiler_identity.h"
 #include "render/shaders/shader_log.h"
 #include "render/sky/sun_show.h"
-#include "world/options/backend_settings.h"
-#include "world/options/render_setting_keys.h"
+#include "world/render_settings/backend_settings.h"
+#include "world/render_settings/render_setting_keys.h"
 
 #include <algorithm>
 #include <memory>

@@ -7,7 +7,7 @@
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "world/atmosphere/atmo_correction.h"
 #include "world/atmosphere/atmo_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <cstring>
 

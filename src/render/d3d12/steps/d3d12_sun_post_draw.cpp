@@ -8,7 +8,7 @@
 #include "render/frame/sun_post_frame.h"
 #include "render/sky/sun_show.h"
 #include "world/atmosphere/atmo_constants.h"
-#include "world/options/render_setting_keys.h"
+#include "world/render_settings/render_setting_keys.h"
 #include "world/stage/sun_light.h"
 
 #include <algorithm>

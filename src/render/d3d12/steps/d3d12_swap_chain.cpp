@@ -6,7 +6,7 @@
 #include "platform/log.h"
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/display/quiet_frame.h"
-#include "world/options/render_setting_keys.h"
+#include "world/render_settings/render_setting_keys.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "render/d3d11/renderer_fixture.h"
 #include "render/frame/world_frames.h"
 #include "render/frame_input.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "render/d3d12/device/d3d12_gpu.h"
 #include "render/d3d12/device/d3d12_streamline.h"
 #include "render/present/present_state.h"
-#include "world/options/map_settings.h"
-#include "world/options/renderer_options_source.h"
+#include "world/render_settings/map_settings.h"
+#include "world/render_settings/renderer_options_source.h"
 
 #include <gtest/gtest.h>
 

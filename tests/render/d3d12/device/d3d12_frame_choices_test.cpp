@@ -1,6 +1,6 @@
 #include "render/d3d12/device/d3d12_frame_choices.h"
 
-#include "world/options/map_settings.h"
+#include "world/render_settings/map_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "render/d3d12/device/d3d12_gpu_rig.h"
 
 #include "render/d3d12/frame/d3d12_planes.h"
-#include "world/options/map_settings.h"
-#include "world/options/renderer_options_source.h"
+#include "world/render_settings/map_settings.h"
+#include "world/render_settings/renderer_options_source.h"
 
 namespace qv::test {
 namespace {

@@ -12,7 +12,7 @@
 #include "render/present/stamping_gpu_clock.h"
 #include "world/ground/terrain_stage.h"
 #include "world/ground/water_waves.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <array>
 #include <cstring>

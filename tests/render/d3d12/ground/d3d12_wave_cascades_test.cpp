@@ -7,7 +7,7 @@
 #include "render/image/wave_twin.h"
 #include "render/shaders/shader_sources.h"
 #include "world/ground/terrain_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

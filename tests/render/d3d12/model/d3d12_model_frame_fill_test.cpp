@@ -2,7 +2,7 @@
 
 #include "render/d3d12/model/d3d12_model_frame.h"
 #include "render/model_pass/model_pass_lighting.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "render/d3d12/model/d3d12_model_frame_fill.h"
 #include "render/d3d12/model/d3d12_model_pass.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include "d3d12_model_asset_fixture.h"
 #include "render/d3d12/device/d3d12_gpu_rig.h"

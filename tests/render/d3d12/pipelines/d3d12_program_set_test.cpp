@@ -7,7 +7,7 @@
 #include "render/shaders/shader_compiler_identity.h"
 #include "render/shaders/shader_log.h"
 #include "temp_folder.h"
-#include "world/options/map_settings.h"
+#include "world/render_settings/map_settings.h"
 
 #include <gtest/gtest.h>
 

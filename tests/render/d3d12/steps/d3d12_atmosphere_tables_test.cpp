@@ -7,7 +7,7 @@
 
 #include "world/atmosphere/atmo_correction.h"
 #include "world/atmosphere/atmo_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <cmath>
 #include <cstring>

@@ -11,7 +11,7 @@
 #include "render/frame_input.h"
 #include "render/hud/hud_square_title.h"
 #include "render/hud/hud_stage.h"
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "world/options/texture_filter_warning.h"
+#include "world/render_settings/texture_filter_warning.h"
 
 #include "platform/log.h"
-#include "world/options/backend_settings.h"
+#include "world/render_settings/backend_settings.h"
 
 namespace qv {
 

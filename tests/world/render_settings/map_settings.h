@@ -1,7 +1,7 @@
 #pragma once
 // Settings from a map, as a renderer-side part reads them: a key not in the map is absent.
 
-#include "world/options/backend_settings.h"
+#include "world/render_settings/backend_settings.h"
 
 #include <map>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "world/options/backend_settings.h"
+#include "world/render_settings/backend_settings.h"
 
 #include "base/yes_no_word.h"
 

@@ -1,4 +1,4 @@
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include "core/scene_parts.h"
 

@@ -3,7 +3,7 @@
 // What a Direct3D backend asks its owner for when it sets up its targets: the options the
 // settings in force give for its output, and the two settings it also reads by themselves.
 
-#include "world/options/renderer_options.h"
+#include "world/render_settings/renderer_options.h"
 
 #include <cstdint>
 #include <string>

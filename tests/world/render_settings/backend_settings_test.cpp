@@ -1,7 +1,7 @@
-#include "world/options/backend_settings.h"
+#include "world/render_settings/backend_settings.h"
 
-#include "world/options/map_settings.h"
-#include "world/options/render_setting_keys.h"
+#include "world/render_settings/map_settings.h"
+#include "world/render_settings/render_setting_keys.h"
 
 #include <gtest/gtest.h>
 
