@@ -98,7 +98,7 @@ LAYERS = {
     "render/d3d12": {
         "device": 0,
         "pipelines": 1,
-        "vendor": 1,
+        "vendor_links": 1,
         "carry": 2,
         "frame": 2,
         "hud": 2,

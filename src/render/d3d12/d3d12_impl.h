@@ -15,7 +15,7 @@
 #include "render/d3d12/pipelines/d3d12_pipelines_door.h"
 #include "render/d3d12/rays/d3d12_rays_door.h"
 #include "render/d3d12/upscale/d3d12_upscale_door.h"
-#include "render/d3d12/vendor/d3d12_vendor_door.h"
+#include "render/d3d12/vendor_links/d3d12_vendor_links_door.h"
 #include "render/display/display_map.h"
 #include "render/frame/camera_source.h"
 #include "render/frame/console_frame_backend.h"

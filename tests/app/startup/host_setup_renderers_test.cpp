@@ -6,7 +6,7 @@
 #include "platform/gfx/d3d12_entry.h"
 #include "render/d3d12/device/d3d12_device_maker.h"
 #include "render/d3d12/device/d3d12_gpu.h"
-#include "render/d3d12/vendor/d3d12_streamline_link.h"
+#include "render/d3d12/vendor_links/d3d12_streamline_link.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "render/d3d12/model/d3d12_frame_light_keys.h"
 #include "render/d3d12/model/d3d12_frame_light_texts.h"
-#include "render/d3d12/vendor/d3d12_vendor_door.h"
+#include "render/d3d12/vendor_links/d3d12_vendor_links_door.h"
 #include "render/model_pass/model_frame.h"
 
 #include <cstdint>

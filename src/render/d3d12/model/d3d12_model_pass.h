@@ -23,7 +23,7 @@
 #include "render/d3d12/model/d3d12_model_upload.h"
 #include "render/d3d12/model/d3d12_sea_reflections.h"
 #include "render/d3d12/rays/d3d12_rays_door.h"
-#include "render/d3d12/vendor/d3d12_vendor_door.h"
+#include "render/d3d12/vendor_links/d3d12_vendor_links_door.h"
 #include "render/model_pass/trail_records.h"
 
 #include <chrono>

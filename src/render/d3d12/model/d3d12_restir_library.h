@@ -5,7 +5,7 @@
 // the frame's uniform random number, and a pattern of neighbour offsets spread over the
 // unit disc.
 
-#include "render/d3d12/vendor/d3d12_vendor_door.h"
+#include "render/d3d12/vendor_links/d3d12_vendor_links_door.h"
 
 #include <cstdint>
 #include <vector>

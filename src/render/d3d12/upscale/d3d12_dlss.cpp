@@ -3,7 +3,7 @@
 #include "base/ascii_case.h"
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/d3d12/model/d3d12_model_door.h"
-#include "render/d3d12/vendor/d3d12_vendor_door.h"
+#include "render/d3d12/vendor_links/d3d12_vendor_links_door.h"
 
 namespace qv {
 namespace {

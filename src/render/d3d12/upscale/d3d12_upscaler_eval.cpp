@@ -2,7 +2,7 @@
 
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/d3d12/upscale/d3d12_dlss.h"
-#include "render/d3d12/vendor/d3d12_vendor_door.h"
+#include "render/d3d12/vendor_links/d3d12_vendor_links_door.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,7 +14,7 @@
 #include "render/d3d12/pipelines/d3d12_draw_state.h"
 #include "render/d3d12/pipelines/d3d12_pipeline_rig.h"
 #include "render/d3d12/rays/d3d12_path_flags.h"
-#include "render/d3d12/vendor/d3d12_rt_restir.h"
+#include "render/d3d12/vendor_links/d3d12_rt_restir.h"
 #include "render/model_pass/model_pass_lighting.h"
 #include "render/shaders/shader_compiler_identity.h"
 #include "temp_folder.h"

@@ -1,8 +1,8 @@
-#include "render/d3d12/vendor/d3d12_streamline_link.h"
+#include "render/d3d12/vendor_links/d3d12_streamline_link.h"
 
 #include "render/d3d12/device/d3d12_gpu_rig.h"
 #include "render/d3d12/upscale/d3d12_dlss.h"
-#include "render/d3d12/vendor/streamline_rig.h"
+#include "render/d3d12/vendor_links/streamline_rig.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "render/d3d12/upscale/d3d12_upscaler_eval.h"
 
-#include "render/d3d12/vendor/streamline_rig.h"
+#include "render/d3d12/vendor_links/streamline_rig.h"
 
 #include <gtest/gtest.h>
 

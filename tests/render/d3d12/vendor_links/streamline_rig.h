@@ -4,7 +4,7 @@
 #include "fake_interposer.h"
 #include "platform/os_backend.h"
 #include "render/d3d12/device/d3d12_gpu_rig.h"
-#include "render/d3d12/vendor/d3d12_streamline_link.h"
+#include "render/d3d12/vendor_links/d3d12_streamline_link.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

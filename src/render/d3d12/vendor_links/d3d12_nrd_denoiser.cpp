@@ -1,8 +1,8 @@
-#include "render/d3d12/vendor/d3d12_nrd_denoiser.h"
+#include "render/d3d12/vendor_links/d3d12_nrd_denoiser.h"
 
 #include "base/format_text.h"
 #include "render/d3d12/device/d3d12_device_door.h"
-#include "render/d3d12/vendor/d3d12_denoiser_messages.h"
+#include "render/d3d12/vendor_links/d3d12_denoiser_messages.h"
 
 #include <algorithm>
 #include <atomic>

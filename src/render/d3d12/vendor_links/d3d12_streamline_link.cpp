@@ -1,4 +1,4 @@
-#include "render/d3d12/vendor/d3d12_streamline_link.h"
+#include "render/d3d12/vendor_links/d3d12_streamline_link.h"
 
 #include "base/format_text.h"
 

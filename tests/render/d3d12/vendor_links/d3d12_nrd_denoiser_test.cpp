@@ -1,4 +1,4 @@
-#include "render/d3d12/vendor/d3d12_nrd_denoiser.h"
+#include "render/d3d12/vendor_links/d3d12_nrd_denoiser.h"
 
 #include "render/d3d12/device/d3d12_gpu_rig.h"
 #include "temp_folder.h"

@@ -1,4 +1,4 @@
-#include "render/d3d12/vendor/d3d12_denoiser_messages.h"
+#include "render/d3d12/vendor_links/d3d12_denoiser_messages.h"
 
 #include <gtest/gtest.h>
 
