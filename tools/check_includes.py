@@ -102,6 +102,7 @@ LAYERS = {
         "carry": 2,
         "frame": 2,
         "hud": 2,
+        "lights": 2,
         "rays": 3,
         "ground": 4,
         "model": 4,

@@ -3,7 +3,7 @@
 // objects carried for the frame, the measured tables their numbers point into (held while
 // the frame is) and the stage's beam table with its lean.
 
-#include "render/d3d12/model/d3d12_model_lamp_grid.h"
+#include "render/d3d12/lights/d3d12_lights_door.h"
 
 #include <memory>
 #include <vector>

@@ -3,7 +3,7 @@
 // the console's shown rectangle lands on them, the placed models and the frame's two world
 // flags. Filled by the renderer each run and read only by the pass.
 
-#include "render/d3d12/model/d3d12_frame_light_texts.h"
+#include "render/d3d12/lights/d3d12_lights_door.h"
 #include "render/d3d12/model/d3d12_world_ray_handover.h"
 #include "render/d3d12/rays/d3d12_rays_door.h"
 #include "render/model_pass/model_frame_views.h"

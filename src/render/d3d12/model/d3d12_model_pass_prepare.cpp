@@ -1,9 +1,8 @@
 // A view's run of the model pass turns its frame into the words the programs read: the
 // lighting words and switches, the frame block, the lamp grid's words and the ray-tracing
 // words.
-#include "render/d3d12/model/d3d12_frame_light_texts.h"
+#include "render/d3d12/lights/d3d12_lights_door.h"
 #include "render/d3d12/model/d3d12_model_frame.h"
-#include "render/d3d12/model/d3d12_model_lamp_grid.h"
 #include "render/d3d12/model/d3d12_model_pass.h"
 #include "render/model_pass/model_frame_constants.h"
 #include "render/model_pass/model_pass_lighting.h"

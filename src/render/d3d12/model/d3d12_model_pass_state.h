@@ -4,8 +4,7 @@
 // texts its report lines begin with, so a report of a pass that never ran reads plainly.
 // Building it makes no device object.
 
-#include "render/d3d12/model/d3d12_model_emitters.h"
-#include "render/d3d12/model/d3d12_model_lamp_grid.h"
+#include "render/d3d12/lights/d3d12_lights_door.h"
 #include "render/d3d12/model/d3d12_model_outcome.h"
 #include "render/d3d12/model/d3d12_model_prepare.h"
 #include "render/d3d12/model/d3d12_model_slots.h"

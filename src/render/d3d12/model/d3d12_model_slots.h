@@ -4,9 +4,8 @@
 // global-illumination probes, and the self-shadow record the slot draws with.
 
 #include "render/d3d12/device/d3d12_device_door.h"
-#include "render/d3d12/model/d3d12_frame_light_ring.h"
+#include "render/d3d12/lights/d3d12_lights_door.h"
 #include "render/d3d12/model/d3d12_model_outcome.h"
-#include "render/d3d12/model/d3d12_restir_library.h"
 
 #include <array>
 #include <cstdint>

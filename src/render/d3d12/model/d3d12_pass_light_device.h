@@ -3,7 +3,7 @@
 // neighbour offsets made on the device, the reservoirs' view put in the frame's heap, and
 // the lamp map and kept rows staged by the pass's stager.
 
-#include "render/d3d12/model/d3d12_frame_light_ring.h"
+#include "render/d3d12/lights/d3d12_lights_door.h"
 #include "render/d3d12/model/d3d12_model_slots.h"
 
 #include <functional>

@@ -4,8 +4,8 @@
 
 #include "d3d12_model_asset_fixture.h"
 #include "render/d3d12/device/d3d12_gpu_rig.h"
+#include "render/d3d12/lights/d3d12_model_lamp_grid.h"
 #include "render/d3d12/model/d3d12_model_frame.h"
-#include "render/d3d12/model/d3d12_model_lamp_grid.h"
 #include "render/d3d12/pipelines/d3d12_draw_state.h"
 #include "render/d3d12/pipelines/d3d12_pipeline_rig.h"
 #include "render/d3d12/pipelines/d3d12_pipelines.h"

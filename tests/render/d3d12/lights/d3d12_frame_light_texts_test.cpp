@@ -1,4 +1,4 @@
-#include "render/d3d12/model/d3d12_frame_light_texts.h"
+#include "render/d3d12/lights/d3d12_frame_light_texts.h"
 
 #include <gtest/gtest.h>
 

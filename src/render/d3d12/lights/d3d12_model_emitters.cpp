@@ -1,4 +1,4 @@
-#include "render/d3d12/model/d3d12_model_emitters.h"
+#include "render/d3d12/lights/d3d12_model_emitters.h"
 
 #include <algorithm>
 #include <bit>

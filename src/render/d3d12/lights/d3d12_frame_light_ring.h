@@ -4,8 +4,8 @@
 // light numbers and the last frame's with the last frame's rows (t70, t69), the context
 // and its reservoirs for the render size, and the RTXDI rows of the model frame block.
 
-#include "render/d3d12/model/d3d12_frame_light_keys.h"
-#include "render/d3d12/model/d3d12_frame_light_texts.h"
+#include "render/d3d12/lights/d3d12_frame_light_keys.h"
+#include "render/d3d12/lights/d3d12_frame_light_texts.h"
 #include "render/d3d12/vendor_links/d3d12_vendor_links_door.h"
 #include "render/model_pass/model_frame.h"
 

@@ -4,7 +4,7 @@
 // (unchanged for long enough, its part of the grid kept) and a moving set (rebuilt every
 // frame), and the emitters' rows turned into lamps in the world.
 
-#include "render/d3d12/model/d3d12_model_lamp_grid.h"
+#include "render/d3d12/lights/d3d12_model_lamp_grid.h"
 
 #include <array>
 #include <cstdint>

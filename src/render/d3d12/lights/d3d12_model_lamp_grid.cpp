@@ -1,4 +1,4 @@
-#include "render/d3d12/model/d3d12_model_lamp_grid.h"
+#include "render/d3d12/lights/d3d12_model_lamp_grid.h"
 
 #include "world/host/lamp_table.h"
 

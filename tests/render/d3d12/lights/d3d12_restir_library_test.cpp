@@ -1,4 +1,4 @@
-#include "render/d3d12/model/d3d12_restir_library.h"
+#include "render/d3d12/lights/d3d12_restir_library.h"
 
 #include <gtest/gtest.h>
 
