@@ -200,7 +200,7 @@ public:
             ++sums_.gpuCount;
         }
     }
-    void writeTimes(const qv::VblankTimes& times) override
+    void writeHostWork(const qv::VblankTimes& times) override
     {
         const std::lock_guard<std::mutex> hold(mutex_);
         ++sums_.vblanks;

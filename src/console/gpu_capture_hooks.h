@@ -43,7 +43,7 @@ public:
     // The per-pixel upload map, 1024 x 512 ids laid out as video memory.
     virtual uint32_t* uploadMap() = 0;
     // Every polygon, with the sequence number its draw command receives.
-    virtual void linkPolygon(const PolygonWords& words, uint32_t sequence) = 0;
+    virtual void linkVertices(const PolygonWords& words, uint32_t sequence) = 0;
     // A textured polygon or rectangle before it is listed: which uploads its texels and
     // palette come from, and the movie frame it shows.
     virtual void noteTextureSource(const Gpu& gpu, DrawCmd& cmd) = 0;

@@ -63,7 +63,7 @@ void Gpu::drawPolygon(uint32_t opcode)
     cmd.pageX = draw.pageX;
     cmd.pageY = draw.pageY;
     if (captureHooks)
-        captureHooks->linkPolygon(words, uint32_t(drawSequence));
+        captureHooks->linkVertices(words, uint32_t(drawSequence));
     submit(cmd);
 }
 

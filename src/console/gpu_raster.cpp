@@ -282,8 +282,9 @@ struct Gpu::PixelWriter {
         gpu.counts.tiles[(y >> 5) << 4 | x >> 6] += tally.plotted - before;
     }
 
-    // One pixel anywhere: the drawing area and skipped lines first.
-    void plot(int32_t x, int32_t y, uint32_t pixel)
+    // The per-pixel stage for one pixel anywhere (lines): the drawing area and skipped lines
+    // first, then the stage the runs share.
+    void plotPixel(int32_t x, int32_t y, uint32_t pixel)
     {
         const GpuDrawState& draw = gpu.draw;
         if (x < draw.areaX1 || x > draw.areaX2 || y < draw.areaY1 || y > draw.areaY2)
@@ -724,7 +725,7 @@ void Gpu::rasterLine(const DrawCmd& cmd)
     const uint32_t flat = packPixel(start.r, start.g, start.b) | blendedPixel;
     const int64_t n = std::max(std::abs(dx), std::abs(dy));
     if (n == 0) {
-        pen.plot(start.x, start.y, flat);
+        pen.plotPixel(start.x, start.y, flat);
         return;
     }
     auto step = [n](int64_t d) { return (d * (int64_t(1) << 32) + (d < 0 ? 1 - n : n - 1)) / n; };
@@ -741,7 +742,7 @@ void Gpu::rasterLine(const DrawCmd& cmd)
     };
     for (int64_t i = 0; i <= n; ++i) {
         const uint32_t pixel = cmd.shaded ? packPixel(component(r), component(g), component(b)) | blendedPixel : flat;
-        pen.plot(int32_t(x >> 32), int32_t(y >> 32), pixel);
+        pen.plotPixel(int32_t(x >> 32), int32_t(y >> 32), pixel);
         x += stepX;
         y += stepY;
         r += stepR;

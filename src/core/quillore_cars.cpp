@@ -80,7 +80,7 @@ bool QuilloreModule::carPose(const uint8_t* record, const uint8_t (&frontWheels)
     body.rotation = toFloats(toCar);
     body.nodes.clear();
 
-    NodePose bodyNode;
+    BodyPart bodyNode;
     bodyNode.name = keys.nodes[0];
     bodyNode.rotation = quatFromMatrix(multiply(toCar, sprung));
     bodyNode.translation = applyMatrix(toCar, difference(bodyPlace, place));
@@ -88,7 +88,7 @@ bool QuilloreModule::carPose(const uint8_t* record, const uint8_t (&frontWheels)
 
     const int32_t spinWord = recordS32(record, keys.spin);
     const double spin = ((spinWord & 0x1000) != 0 ? -double(spinWord) : double(spinWord)) / angleUnitsPerRadian;
-    NodePose rear;
+    BodyPart rear;
     rear.name = keys.nodes[1];
     rear.rotation = quatFromMatrix(rearAxis == 1 ? rotationY(spin) : rotationX(spin));
     body.nodes.push_back(rear);
@@ -100,7 +100,7 @@ bool QuilloreModule::carPose(const uint8_t* record, const uint8_t (&frontWheels)
     for (int side = 0; side < 2; ++side) {
         // The front right first, then the front left with its X mirrored.
         const bool left = side == 1;
-        NodePose wheel;
+        BodyPart wheel;
         wheel.name = keys.nodes[left ? 2 : 3];
         wheel.rotation = quatFromMatrix(frontTurn);
         wheel.pivot = {4.0 * offsets[0] * (left ? -1 : 1), 4.0 * offsets[1], -4.0 * offsets[2]};
@@ -213,7 +213,7 @@ bool QuilloreModule::carGround(const uint8_t* record, WorldBody& body) const
             bodyPlace[axis] += offset[axis];
         }
     }
-    for (NodePose& node : ground.nodes) {
+    for (BodyPart& node : ground.nodes) {
         if (node.name != keys.nodes[0])
             continue;
         node.rotation = quatFromMatrix(multiply(toUnsprung, sprung));

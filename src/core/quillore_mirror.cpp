@@ -19,7 +19,7 @@ void darkLamps(LampList& list)
 
 } // namespace
 
-bool QuilloreModule::rearViewMirror(const Bus& console, bool racing, double mirrorPitch, std::vector<MirrorView>& views,
+bool QuilloreModule::rearViewMirror(const Bus& console, bool racing, double mirrorPitch, std::vector<TitleInset>& views,
                                     int32_t& mode) const
 {
     if (mirror.on == 0 || mirror.may == 0 || mirror.off == 0 || mirror.mode == 0 || mirror.slide == 0 ||
@@ -40,7 +40,7 @@ bool QuilloreModule::rearViewMirror(const Bus& console, bool racing, double mirr
     const double turn = double(int32_t(mirror.turn)) / angleUnitsPerRadian;
     Matrix3 m = multiply(rotationX(pitch), rotationY(turn));
     const float s = float(slide);
-    MirrorView view;
+    TitleInset view;
     view.window[0] = mirror.view[0];
     view.window[1] = std::max(mirror.view[1] + s, 0.0f);
     view.window[2] = mirror.view[2];

@@ -124,7 +124,7 @@ public:
     void carLight(const Bus& console, const uint8_t* carRecord, CourseLightBlock& block, uint16_t& headSwitch) const;
     bool carGround(const uint8_t* carRecord, WorldBody& body) const;
     std::string addFigures(const Bus& console, std::vector<WorldBody>& bodies) const;
-    bool rearViewMirror(const Bus& console, bool racing, double mirrorPitch, std::vector<MirrorView>& views,
+    bool rearViewMirror(const Bus& console, bool racing, double mirrorPitch, std::vector<TitleInset>& views,
                         int32_t& mode) const;
     void mirrorLamps(const Bus& console, TitleWorld& world, int32_t mode, uint32_t carCount);
     void relightMirrorLamps(const Bus& console, const MirrorLampEntry& entry, LampList& lamps) const;

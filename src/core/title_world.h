@@ -12,7 +12,9 @@ namespace qv {
 
 inline constexpr std::array<float, 9> identityRotation = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 
-struct NodePose {
+// The pose of one named part of a body's model: a turn (a quaternion) about the pivot, then a
+// move, in model units.
+struct BodyPart {
     std::string name;
     std::array<float, 4> rotation = {0, 0, 0, 1};
     std::array<double, 3> pivot = {};
@@ -66,7 +68,7 @@ struct GroundBlock {
     std::array<double, 3> up = {0.0, 1.0, 0.0};
     std::vector<std::string> wheelNodes;
     std::array<float, 9> unsprung = identityRotation;
-    std::vector<NodePose> nodes;
+    std::vector<BodyPart> nodes;
     double lift = 0.0;
     uint8_t airborne = 0;
 };
@@ -76,7 +78,7 @@ struct WorldBody {
     uint64_t modelKey = 0;
     std::array<double, 3> position = {};
     std::array<float, 9> rotation = identityRotation;
-    std::vector<NodePose> nodes;
+    std::vector<BodyPart> nodes;
     LampList lamps;
     // One list per mirror view.
     std::vector<LampList> mirrorLamps;
@@ -120,7 +122,7 @@ struct WorldFog {
 };
 
 // An inset view of the same world, such as the rear-view mirror.
-struct MirrorView {
+struct TitleInset {
     // Relative to the main camera.
     std::array<float, 9> rotation = identityRotation;
     float lens[3] = {};
@@ -199,7 +201,7 @@ struct TitleWorld {
     WorldCamera camera;
     WorldFog fog;
     std::vector<WorldBody> bodies;
-    std::vector<MirrorView> mirrorViews;
+    std::vector<TitleInset> mirrorViews;
     std::vector<WorldGlow> glows;
     std::vector<std::string> effectNotes;
     std::vector<std::string> notes;

@@ -40,7 +40,7 @@ public:
         paces.push_back(line);
     }
     void writePresent(const PresentLine& line) override { presents.push_back(line); }
-    void writeTimes(const VblankTimes& t) override { times.push_back(t); }
+    void writeHostWork(const VblankTimes& t) override { times.push_back(t); }
     void writeLine(const std::string& line) override { lines.push_back(line); }
 };
 

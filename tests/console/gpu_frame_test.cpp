@@ -33,7 +33,7 @@ public:
     }
     uint32_t openUploadId() const override { return openId; }
     uint32_t* uploadMap() override { return map.data(); }
-    void linkPolygon(const PolygonWords& words, uint32_t sequence) override
+    void linkVertices(const PolygonWords& words, uint32_t sequence) override
     {
         calls.push_back("link " + std::to_string(sequence) + " of " + std::to_string(words.count));
     }

@@ -257,7 +257,7 @@ TEST_F(QuilloreWorldTest, AChaseOverSeveralStepsIsHeldEasedPosedPaintedAndLit)
     EXPECT_EQ(player.light.present, 0) << "the profile names no course light";
 
     ASSERT_EQ(second.mirrorViews.size(), 1u);
-    const MirrorView& mirror = second.mirrorViews[0];
+    const TitleInset& mirror = second.mirrorViews[0];
     EXPECT_EQ(mirror.label, "the rear-view mirror");
     EXPECT_NEAR(mirror.rotation[0], 1, 1e-6f) << "the mirror image of half a turn";
     EXPECT_NEAR(mirror.rotation[4], std::cos(6 / angleUnitsPerRadian), 1e-6f) << "pitched by twice the body's";
@@ -550,7 +550,7 @@ TEST_F(QuilloreWorldTest, TheMirrorIsShownOnlyWhileTheGameShowsIt)
     }
     words(0x80110008, {0, 1, -20});
     word(0x80104000, step++);
-    const MirrorView view = describe().mirrorViews.at(0);
+    const TitleInset view = describe().mirrorViews.at(0);
     EXPECT_EQ(view.window[1], 0.0f) << "clipped at the screen's top";
     EXPECT_EQ(view.window[3], 44.0f);
     EXPECT_EQ(view.backingWindow[1], -6.0f) << "the backing is not clipped";

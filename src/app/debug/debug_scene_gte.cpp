@@ -161,7 +161,7 @@ void sceneFind(const SceneView& view, const Words& words, std::string& out, std:
         err = "scene find X Y (decimal)";
         return;
     }
-    const uint32_t key = uint16_t(x) | uint32_t(uint16_t(y)) << 16;
+    const uint32_t key = packXY(int32_t(x), int32_t(y));
     uint32_t found = 0;
     for (int depth = 0; depth < 4; ++depth) {
         const CaptureFrame& frame = view.capture.frames[depth];

@@ -2,6 +2,8 @@
 
 #include "render/renderer.h"
 
+#include <utility>
+
 namespace qv {
 
 Presentation::Presentation() = default;
@@ -17,6 +19,11 @@ void Presentation::release()
     renderers.clear();
     started.clear();
     currentIndex = 0;
+}
+
+void Presentation::setAccessHook(std::function<void()> hook)
+{
+    accessHook = std::move(hook);
 }
 
 void Presentation::add(std::unique_ptr<IRenderer> renderer)

@@ -33,15 +33,17 @@ public:
     plat::Window* windowHandle = nullptr;
     std::string notStarted; // "name: reason" of each backend that failed, joined by "; "
     std::string lastError;  // "name could not start: reason"
-    // Takes the renderer back from the pictures' thread; called before any renderer is touched.
-    std::function<void()> accessHook;
 
+    // Installs the hook that takes the renderer back from the pictures' thread, called
+    // before any renderer is touched; the hook held before goes. An empty one installs none.
+    void setAccessHook(std::function<void()> hook);
     void add(std::unique_ptr<IRenderer> renderer);
     // Starts the renderer at that position unless it has; one that fails is removed.
     bool ensureStarted(size_t position);
     bool selectByName(const std::string& name, std::string* error);
     // The current renderer, after the access hook; null while the set is empty.
     IRenderer* current() override;
+    // Calls the access hook alone.
     void touch();
     // Every name, joined by ", ".
     std::string names() const;
@@ -49,6 +51,9 @@ public:
     void makeCurrent(size_t position);
     // Destroys every backend with its device, in set order, and leaves the set empty.
     void release();
+
+private:
+    std::function<void()> accessHook;
 };
 
 } // namespace qv

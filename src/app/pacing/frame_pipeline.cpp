@@ -166,7 +166,7 @@ void FramePipeline::drawFrame(const PublishedFrame& published, bool modernWorld,
         for (int i = 0; i < 3; ++i)
             times.stageParts[i] = published.stageParts[i];
         times.stageParts[3] = published.spans.discMs;
-        perf_->writeTimes(times);
+        perf_->writeHostWork(times);
     }
     if (!pictures_)
         return;

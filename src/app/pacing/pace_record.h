@@ -57,7 +57,9 @@ public:
     virtual void writePace(uint64_t frame, double beginMs, double lateMs, double waitedMs, bool lateTick,
                            bool hasCommands, double driftMs, double stepMs) = 0;
     virtual void writePresent(const PresentLine& line) = 0;
-    virtual void writeTimes(const VblankTimes& times) = 0;
+    // The "t" line of one vertical blank's host work, with an event when its phases took 3 ms
+    // or more.
+    virtual void writeHostWork(const VblankTimes& times) = 0;
     // A whole line the present log made ('s': how long the present before stayed shown).
     virtual void writeLine(const std::string&) {}
 };

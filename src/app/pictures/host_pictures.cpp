@@ -33,12 +33,12 @@ public:
 HostPictures::HostPictures(const GraphicsSettings& settings, Presentation& presentation, Reach reach)
     : settings_(settings), presentation_(presentation), reach_(std::move(reach))
 {
-    presentation_.accessHook = [this] { onAccess(); };
+    presentation_.setAccessHook([this] { onAccess(); });
 }
 
 HostPictures::~HostPictures()
 {
-    presentation_.accessHook = nullptr;
+    presentation_.setAccessHook(nullptr);
     lease_.stopThread();
 }
 

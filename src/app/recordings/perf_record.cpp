@@ -117,7 +117,7 @@ void PerfRecord::writePresent(const PresentLine& p)
     ++presents_;
 }
 
-void PerfRecord::writeTimes(const VblankTimes& t)
+void PerfRecord::writeHostWork(const VblankTimes& t)
 {
     const double phases[5] = {t.pumpMs, t.soundMs, t.stageMs, t.worldStepMs, t.drawMs};
     const double* parts = t.stageParts;

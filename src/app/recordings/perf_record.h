@@ -32,7 +32,7 @@ public:
     void writePace(uint64_t frame, double ms, double lateMs, double waitedMs, bool lateTick, bool hasCommands,
                    double driftMs, double stepMs) override;
     void writePresent(const PresentLine& line) override;
-    void writeTimes(const VblankTimes& times) override;
+    void writeHostWork(const VblankTimes& times) override;
     void writeLine(const std::string& line) override;
 
     // Opens the record file, closing one already open; it receives the notes and every kept line.

@@ -12,8 +12,7 @@ void HostSetup::end(DisplayPacer& pacer, HostInput& input)
         hooks.recall("the program's end");
     pacer.endPreciseSleeps();
     display.end();
-    if (presentation.accessHook)
-        presentation.accessHook();
+    presentation.touch();
     // The catalogue's packages go before the renderers do. The run's stop is taken back:
     // the end's waits for the device are bounded by the program's end instead, and none may
     // give up, since what they wait for is let go after them.

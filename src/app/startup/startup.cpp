@@ -88,10 +88,10 @@ void prepareScreens(HostObjects& host, const StartEnvironment& env)
     host.window.messageHook = [&host](const plat::WindowMessage& message) { return host.screen.onMessage(message); };
 }
 
-// The renderers, each reading its frames' stages from the host's stage folders; Direct3D 11
-// reads the host's world as well.
-std::vector<std::unique_ptr<IRenderer>> rendererSet(HostSetup& setup, StageFolderSource& folders,
-                                                    const HostWorld& world)
+// Creates all the renderers of the set, in the order classic, canvas, Direct3D 11, Direct3D 12,
+// each reading its frames' stages from the host's stage folders; Direct3D 11 reads the host's
+// world as well.
+std::vector<std::unique_ptr<IRenderer>> createAll(HostSetup& setup, StageFolderSource& folders, const HostWorld& world)
 {
     std::vector<std::unique_ptr<IRenderer>> made;
     made.push_back(std::make_unique<ClassicRenderer>());
@@ -293,7 +293,7 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
     window.messageHook = nullptr;
 
     setup.hooks.makeRenderers = env.makeRenderers ? env.makeRenderers : [&host](HostSetup& made) {
-        std::vector<std::unique_ptr<IRenderer>> set = rendererSet(made, host.stageFolders, host.world);
+        std::vector<std::unique_ptr<IRenderer>> set = createAll(made, host.stageFolders, host.world);
         // A frame kept waiting for room on the device is given up once the run is stopping.
         for (auto& renderer : set)
             renderer->lendWaitStop(&host.deviceStop);

@@ -21,7 +21,7 @@ std::vector<CameraPoint> farPoints(const CaptureFrame& frame, std::size_t& all)
 {
     std::vector<CameraPoint> points;
     std::vector<uint16_t> depths;
-    CameraFit::vertexOffsets(frame, points, depths);
+    frame.cameraPoints(points, depths);
     all = points.size();
     std::vector<uint16_t> order = depths;
     const uint16_t median = CameraFit::medianOf(order);

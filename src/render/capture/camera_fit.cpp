@@ -161,7 +161,7 @@ bool CameraFit::pluralityTransform(const CaptureFrame& frame, const ProjectionKe
         std::copy(std::begin((*marked)->titleRotation), std::end((*marked)->titleRotation), camera.rotation);
         copyTitlePose(**marked, camera);
     }
-    camera.measure();
+    camera.checkRotation();
     camera.valid = true;
     camera.reason = "";
     return true;
@@ -178,27 +178,11 @@ uint16_t CameraFit::medianOf(std::vector<uint16_t>& values)
     return median;
 }
 
-void CameraFit::vertexOffsets(const CaptureFrame& frame, std::vector<CameraPoint>& points,
-                              std::vector<uint16_t>& depths)
-{
-    points.clear();
-    depths.clear();
-    points.reserve(frame.vertices.size());
-    depths.reserve(frame.vertices.size());
-    for (const CaptureVertex& record : frame.vertices) {
-        CameraPoint point;
-        if (!frame.cameraPoint(record, point))
-            continue;
-        points.push_back(point);
-        depths.push_back(record.sz);
-    }
-}
-
 void CameraFit::solve(const CaptureFrame& frame, PassCamera& camera)
 {
     std::vector<CameraPoint> points;
     std::vector<uint16_t> depths;
-    vertexOffsets(frame, points, depths);
+    frame.cameraPoints(points, depths);
     if (points.size() < 24)
         return;
     std::vector<uint16_t> order = depths;

@@ -43,11 +43,6 @@ struct CameraFit {
                                    uint32_t passCount, PassCamera& camera);
     // The value at index n/2 of the values in ascending order, 0 for none; the list is used up.
     static uint16_t medianOf(std::vector<uint16_t>& values);
-    // Every vertex record's offset from the camera in its transform's axes (V + R^T T / 4096),
-    // in record order, with its screen depth; records whose transform is missing or whose
-    // offset lies 10,000,000 or more away are left out.
-    static void vertexOffsets(const CaptureFrame& frame, std::vector<CameraPoint>& points,
-                              std::vector<uint16_t>& depths);
     // The middle of the frame's far geometry, when it has enough of it, as the camera's estimate.
     static void solve(const CaptureFrame& frame, PassCamera& camera);
     // The largest entry difference between the title's rotation the camera carries and the

@@ -22,4 +22,19 @@ bool CaptureFrame::cameraPoint(const CaptureVertex& record, CameraPoint& point) 
     return true;
 }
 
+void CaptureFrame::cameraPoints(std::vector<CameraPoint>& points, std::vector<uint16_t>& depths) const
+{
+    points.clear();
+    depths.clear();
+    points.reserve(vertices.size());
+    depths.reserve(vertices.size());
+    for (const CaptureVertex& record : vertices) {
+        CameraPoint point;
+        if (!cameraPoint(record, point))
+            continue;
+        points.push_back(point);
+        depths.push_back(record.sz);
+    }
+}
+
 } // namespace qv

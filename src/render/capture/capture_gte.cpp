@@ -155,7 +155,7 @@ void SceneCapture::noteVertex(const Gte& gte, int vertex)
     record.ra = gte.commandSite.ra;
     if (frame.firstVertexTag == 0)
         frame.firstVertexTag = vertexTagId;
-    const uint32_t key = uint16_t(record.sx) | uint32_t(uint16_t(record.sy)) << 16;
+    const uint32_t key = packXY(record.sx, record.sy);
     frame.coordMap[key].push_back(uint32_t(frame.vertices.size()));
     frame.vertices.push_back(record);
     setGteTag(15, vertexTagId++);

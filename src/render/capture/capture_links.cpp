@@ -19,7 +19,7 @@ uint32_t distance(uint32_t a, uint32_t b)
 
 } // namespace
 
-void SceneCapture::linkPolygon(const PolygonWords& words, uint32_t sequence)
+void SceneCapture::linkVertices(const PolygonWords& words, uint32_t sequence)
 {
     CaptureLink link;
     const uint32_t count = std::min<uint32_t>(words.count, 4);
@@ -34,7 +34,7 @@ void SceneCapture::linkPolygon(const PolygonWords& words, uint32_t sequence)
         link.colours[v] = words.colours[v] & 0xFFFFFF;
         xs[v] = int16_t(signExtend11(words.positions[v] & 0x7FF));
         ys[v] = int16_t(signExtend11((words.positions[v] >> 16) & 0x7FF));
-        const uint32_t key = uint16_t(xs[v]) | uint32_t(uint16_t(ys[v])) << 16;
+        const uint32_t key = packXY(xs[v], ys[v]);
         std::size_t found = 0;
         for (uint32_t d = 0; d < 4; ++d) {
             const auto it = frames[d].coordMap.find(key);

@@ -13,6 +13,13 @@
 
 namespace qv {
 
+// The key of a kept frame's map from screen coordinate to records: x in the low 16 bits,
+// y in the high 16 bits.
+constexpr uint32_t packXY(int32_t x, int32_t y)
+{
+    return uint32_t(uint16_t(x)) | uint32_t(uint16_t(y)) << 16;
+}
+
 // A located record: the kept frame's depth in bits 30-31, the index below; all ones
 // for none.
 constexpr uint32_t noRecord = 0xFFFFFFFF;
@@ -163,6 +170,9 @@ struct CaptureFrame {
     // The record's camera-relative point, V + R^T T / 4096 in its transform's axes; false
     // when its transform is missing or the point lies 10,000,000 or more away.
     bool cameraPoint(const CaptureVertex& record, CameraPoint& point) const;
+    // Every record's camera-relative point (cameraPoint), in record order, with its screen
+    // depth beside it; the records cameraPoint refuses are left out.
+    void cameraPoints(std::vector<CameraPoint>& points, std::vector<uint16_t>& depths) const;
     // The camera's rotation and projection as the plurality of the frame's transforms
     // shows them; false with the pose's reason when there is none.
     bool estimatePose(FramePose& pose) const;
@@ -190,7 +200,7 @@ struct CaptureFrame {
     TitleWorldBlock world;
     GroundAnswers ground;
     DepthCueHistory cueHistory;
-    // Screen coordinate (x in bits 0-15, y in 16-31) to the vertices projected there.
+    // Screen coordinate (packXY) to the vertices projected there.
     std::unordered_map<uint32_t, std::vector<uint32_t>> coordMap;
     CaptureDisplay display;
     uint32_t vertexSerial = 0;

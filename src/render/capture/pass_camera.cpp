@@ -6,7 +6,7 @@
 
 namespace qv {
 
-void PassCamera::measure()
+void PassCamera::checkRotation()
 {
     const float* r = rotation;
     float error = 0.0f;

@@ -24,7 +24,7 @@ struct PassCamera {
 
     // The orthonormality error (largest departure of the columns' dot products from the
     // identity's) and the determinant of the rotation.
-    void measure();
+    void checkRotation();
 
     bool valid = false;
     float rotation[9] = {}; // row-major, world to view

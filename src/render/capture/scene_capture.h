@@ -91,7 +91,7 @@ public:
     void endUpload() override;
     uint32_t openUploadId() const override { return openUpload; }
     uint32_t* uploadMap() override { return vramOwner.data(); }
-    void linkPolygon(const PolygonWords& words, uint32_t sequence) override;
+    void linkVertices(const PolygonWords& words, uint32_t sequence) override;
     void noteTextureSource(const Gpu& gpu, DrawCmd& cmd) override;
     void drawHook(const Gpu& gpu, const DrawCmd& cmd) override;
     void endFrame(const Display& display) override;

@@ -55,10 +55,10 @@ private:
 };
 
 // A node's pose: its name, its rotation and its two points.
-void writeNodes(WordSink& sink, const std::vector<NodePose>& nodes)
+void writeNodes(WordSink& sink, const std::vector<BodyPart>& nodes)
 {
     sink.word(uint32_t(nodes.size()));
-    for (const NodePose& node : nodes) {
+    for (const BodyPart& node : nodes) {
         sink.text(node.name);
         sink.reals(node.rotation);
         sink.reals(node.pivot);
@@ -152,7 +152,7 @@ void writeBody(WordSink& sink, const WorldBody& body, const TitleWorld* previous
     writePaint(sink, body, previous);
 }
 
-void writeMirror(WordSink& sink, const MirrorView& view)
+void writeMirror(WordSink& sink, const TitleInset& view)
 {
     sink.reals(view.rotation);
     for (float value : view.lens)
@@ -238,7 +238,7 @@ void encodeWorld(const TitleWorld* world, std::vector<uint32_t>& words, const Ti
     for (const WorldBody& body : world->bodies)
         writeBody(sink, body, previous);
     sink.word(uint32_t(world->mirrorViews.size()));
-    for (const MirrorView& view : world->mirrorViews)
+    for (const TitleInset& view : world->mirrorViews)
         writeMirror(sink, view);
     sink.real(world->cutMove);
     sink.real(world->cutTurn);

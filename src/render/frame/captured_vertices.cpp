@@ -19,15 +19,10 @@ bool onLiftScreen(const CaptureVertex& v)
     return v.sx >= -1023 && v.sx <= 1022 && v.sy >= -1023 && v.sy <= 1022;
 }
 
-uint32_t liftCoordKey(int32_t x, int32_t y)
-{
-    return uint32_t(uint16_t(x)) | uint32_t(uint16_t(y)) << 16;
-}
-
 // The newest vertex of the part in the coordinate map's list at (x, y), or -1.
 int32_t partVertexIn(const CaptureFrame& frame, const PartVertexSource& title, uint32_t part, int32_t x, int32_t y)
 {
-    const auto it = frame.coordMap.find(liftCoordKey(x, y));
+    const auto it = frame.coordMap.find(packXY(x, y));
     if (it == frame.coordMap.end())
         return -1;
     for (auto index = it->second.rbegin(); index != it->second.rend(); ++index) {

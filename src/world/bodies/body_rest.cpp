@@ -48,7 +48,7 @@ const RestContacts& BodyRest::contactsFor(const WorldBody& body, const RestModel
     set.contacts = std::move(found.contacts);
     for (const std::string& name : found.notFound)
         set.missing += (set.missing.empty() ? "" : ", ") + name;
-    for (const NodePose& pose : body.ground.nodes) {
+    for (const BodyPart& pose : body.ground.nodes) {
         if (std::find(names.begin(), names.end(), pose.name) != names.end())
             continue;
         set.sprung = nodeSpan(*model.mesh, pose.name, frame, 0.15, 0.2);

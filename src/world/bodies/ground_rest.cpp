@@ -17,10 +17,10 @@ constexpr double mostDepthMetres = 0.25;
 constexpr int iterations = 3;
 
 // The last pose of that name, or null.
-const NodePose* lastPoseNamed(const std::vector<NodePose>& poses, const std::string& name)
+const BodyPart* lastPoseNamed(const std::vector<BodyPart>& poses, const std::string& name)
 {
-    const NodePose* found = nullptr;
-    for (const NodePose& pose : poses) {
+    const BodyPart* found = nullptr;
+    for (const BodyPart& pose : poses) {
         if (pose.name == name)
             found = &pose;
     }
@@ -30,7 +30,7 @@ const NodePose* lastPoseNamed(const std::vector<NodePose>& poses, const std::str
 // The chassis's and the sprung part's heights (upward, metres); both the chassis's without
 // a sprung part.
 std::array<double, 2> heightsOf(const Vector3& position, const std::array<float, 9>& attitude,
-                                const std::vector<NodePose>& poses, const SprungPart* sprung, const Vector3& v,
+                                const std::vector<BodyPart>& poses, const SprungPart* sprung, const Vector3& v,
                                 double metresPerUnit)
 {
     if (sprung)
@@ -67,7 +67,7 @@ double turnBetween(const std::array<float, 9>& a, const std::array<float, 9>& b)
 
 } // namespace
 
-Vector3 rest::carry(const NodePose& pose, const Vector3& p)
+Vector3 rest::carry(const BodyPart& pose, const Vector3& p)
 {
     const Matrix3 r = quatToMatrix({pose.rotation[0], pose.rotation[1], pose.rotation[2], pose.rotation[3]});
     const Vector3 d = rest::sub(p, pose.pivot);
@@ -76,11 +76,11 @@ Vector3 rest::carry(const NodePose& pose, const Vector3& p)
 }
 
 std::array<double, 2> bodyPartHeight(const Vector3& down, double metresPerUnit, const Vector3& point,
-                                     const std::array<float, 9>& rotation, const std::vector<NodePose>& parts,
+                                     const std::array<float, 9>& rotation, const std::vector<BodyPart>& parts,
                                      const std::string& name)
 {
     const double scale = metresPerUnit > 0 ? metresPerUnit : 1.0;
-    const NodePose* pose = lastPoseNamed(parts, name);
+    const BodyPart* pose = lastPoseNamed(parts, name);
     const Vector3 moved = pose ? rest::carry(*pose, {0, 0, 0}) : Vector3{0, 0, 0};
     return {-scale * rest::dot(point, down),
             -scale * rest::dot(rest::add(point, rest::toWorld(rotation, moved)), down)};
@@ -102,7 +102,7 @@ bool measureUnderside(const GroundIndex& ground, const SprungPart& sprung, const
     const double scale = metresPerUnit > 0 ? metresPerUnit : 1.0;
     const double inverse = 1.0 / scale;
     const Vector3& v = body.ground.up;
-    const NodePose* pose = lastPoseNamed(body.nodes, sprung.name);
+    const BodyPart* pose = lastPoseNamed(body.nodes, sprung.name);
     clearance = {0.0, 0.0};
     bool got[2] = {false, false};
     for (const Vector3& point : sprung.underside) {
@@ -263,9 +263,9 @@ void solveGroundRest(RestResult& result, const GroundIndex& ground, const RestCo
     }
 
     result.heightsPlaced = heightsOf(body.position, body.rotation, body.nodes, sprung, v, metresPerUnit);
-    std::vector<NodePose> working = body.nodes;
-    for (const NodePose& given : body.ground.nodes) {
-        for (NodePose& pose : working) {
+    std::vector<BodyPart> working = body.nodes;
+    for (const BodyPart& given : body.ground.nodes) {
+        for (BodyPart& pose : working) {
             if (pose.name == given.name) {
                 pose.rotation = given.rotation;
                 pose.pivot = given.pivot;

@@ -41,7 +41,7 @@ struct RestSpring {
     // Turns the sprung part's pose among `poses` toward the rested attitude (rows) by the
     // spring, about the contacts' centroid (body frame); fills the part's pitch and roll,
     // rested and drawn (degrees). Returns the part's turn off the rested body in degrees.
-    double step(std::vector<NodePose>& poses, const SprungPart& sprung, const std::array<float, 9>& rested,
+    double step(std::vector<BodyPart>& poses, const SprungPart& sprung, const std::array<float, 9>& rested,
                 const Vector3& position, const Vector3& down, const Vector3& upInBody, const Vector3& centroid,
                 double clock, double hz, double inverse, std::array<double, 2>& pitchRollRested,
                 std::array<double, 2>& pitchRollDrawn);
@@ -52,7 +52,7 @@ struct RestSpring {
 // −(down · p) × the metres a unit (1 when that is not above 0). Without such a pose both are
 // the point's.
 std::array<double, 2> bodyPartHeight(const Vector3& down, double metresPerUnit, const Vector3& point,
-                                     const std::array<float, 9>& rotation, const std::vector<NodePose>& parts,
+                                     const std::array<float, 9>& rotation, const std::vector<BodyPart>& parts,
                                      const std::string& name);
 
 // Divides v by its length when that is above 1e-12; whether it did.

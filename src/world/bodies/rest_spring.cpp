@@ -42,13 +42,13 @@ std::array<double, 2> pitchAndRoll(const Matrix3& part, const Vector3& down, dou
 
 } // namespace
 
-double RestSpring::step(std::vector<NodePose>& poses, const SprungPart& sprung, const std::array<float, 9>& rested,
+double RestSpring::step(std::vector<BodyPart>& poses, const SprungPart& sprung, const std::array<float, 9>& rested,
                         const Vector3& position, const Vector3& down, const Vector3& upInBody, const Vector3& centroid,
                         double clock, double hz, double inverse, std::array<double, 2>& pitchRollRested,
                         std::array<double, 2>& pitchRollDrawn)
 {
-    NodePose* pose = nullptr;
-    for (NodePose& candidate : poses) {
+    BodyPart* pose = nullptr;
+    for (BodyPart& candidate : poses) {
         if (candidate.name == sprung.name)
             pose = &candidate;
     }

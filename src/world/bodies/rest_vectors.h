@@ -59,6 +59,6 @@ inline Matrix3 bodyToWorld(const std::array<float, 9>& rows)
 }
 
 // Where a part's pose moves a body-frame point: pivot + R·(p − pivot) + offset.
-Vector3 carry(const NodePose& pose, const Vector3& p);
+Vector3 carry(const BodyPart& pose, const Vector3& p);
 
 } // namespace qv::rest

@@ -132,7 +132,7 @@ void HostWorld::addInsetViews(const TitleWorld& world)
     const FrameCamera& first = stage_.cameras.front();
     const StageFrame::Projection& projection = stage_.projection;
     for (size_t i = 0; i < world.mirrorViews.size(); ++i) {
-        const MirrorView& inset = world.mirrorViews[i];
+        const TitleInset& inset = world.mirrorViews[i];
         // lens holds H and the centre; window x0, y0, x1, y1.
         if (!(inset.lens[0] > 0) || !(inset.window[2] > inset.window[0]) || !(inset.window[3] > inset.window[1]))
             continue;

@@ -34,7 +34,7 @@ Vector3 times(const Matrix3& m, const Vector3& v)
 
 // The pose's turn and move carried into the model's frame: R' = S·R·Sᵀ, and the move
 // pivot' + offset' − R'·pivot'.
-Matrix4 poseDelta(const NodePose& pose, const Matrix3& s, double inverse)
+Matrix4 poseDelta(const BodyPart& pose, const Matrix3& s, double inverse)
 {
     const Matrix3 r = quatToMatrix({pose.rotation[0], pose.rotation[1], pose.rotation[2], pose.rotation[3]});
     const Matrix3 turned = mat3Multiply(mat3Multiply(s, r), transposed(s));
@@ -91,7 +91,7 @@ void chainMatrices(const BodyMesh& model, const std::vector<Matrix4>& delta, std
 
 } // namespace
 
-int32_t poseModelNodes(const BodyMesh& model, const std::vector<NodePose>& poses, const ModelAxes& axes,
+int32_t poseModelNodes(const BodyMesh& model, const std::vector<BodyPart>& poses, const ModelAxes& axes,
                        double unitsPerMetre, std::vector<float>& drawn)
 {
     drawn.clear();
@@ -104,7 +104,7 @@ int32_t poseModelNodes(const BodyMesh& model, const std::vector<NodePose>& poses
     const size_t count = model.nodes.size();
     std::vector<Matrix4> delta(count, identity4);
     int32_t unnamed = 0;
-    for (const NodePose& pose : poses) {
+    for (const BodyPart& pose : poses) {
         const auto node = std::find_if(model.nodes.begin(), model.nodes.end(),
                                        [&](const BodyMesh::Node& n) { return n.name == pose.name; });
         if (node == model.nodes.end()) {

@@ -16,7 +16,7 @@ namespace qv {
 // units and axes, turned into the model's by the axes and the units in a metre (none
 // without units). Returns how many poses name no node; a later pose of a name replaces an
 // earlier one.
-int32_t poseModelNodes(const BodyMesh& model, const std::vector<NodePose>& poses, const ModelAxes& axes,
+int32_t poseModelNodes(const BodyMesh& model, const std::vector<BodyPart>& poses, const ModelAxes& axes,
                        double unitsPerMetre, std::vector<float>& drawn);
 // Every node's matrix at rest, in the same form.
 void restNodeMatrices(const BodyMesh& model, std::vector<float>& drawn);

@@ -10,10 +10,10 @@ namespace {
 
 const char* const noWorldText = "the title described no world";
 
-bool turnsDiffer(const std::vector<NodePose>& a, const std::vector<NodePose>& b)
+bool turnsDiffer(const std::vector<BodyPart>& a, const std::vector<BodyPart>& b)
 {
     return !std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                       [](const NodePose& p, const NodePose& q) { return p.rotation == q.rotation; });
+                       [](const BodyPart& p, const BodyPart& q) { return p.rotation == q.rotation; });
 }
 
 } // namespace

@@ -88,7 +88,7 @@ std::string describeStep(const TitleWorld& world, uint64_t landed, const char* l
                 d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7], d[8], k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7],
                 k[8], l.back[0], l.back[1], l.back[2], l.scale);
         }
-        for (const NodePose& part : body.nodes) {
+        for (const BodyPart& part : body.nodes) {
             const auto& q = part.rotation;
             text += "    part " + part.name +
                     formatText(": turn %.6f %.6f %.6f %.6f about %.3f %.3f %.3f moved %.3f %.3f %.3f\n", q[0], q[1],

@@ -33,11 +33,11 @@ void blendEach(const std::array<T, n>& a, std::array<T, n>& out, float t)
 
 // The newer poses blended from the older ones of the same name; a pose the older list lacks
 // stays the newer one's.
-void blendPoses(const std::vector<NodePose>& older, std::vector<NodePose>& newer, float t)
+void blendPoses(const std::vector<BodyPart>& older, std::vector<BodyPart>& newer, float t)
 {
-    for (NodePose& pose : newer) {
+    for (BodyPart& pose : newer) {
         const auto found = std::find_if(older.begin(), older.end(),
-                                        [&](const NodePose& other) { return other.name == pose.name; });
+                                        [&](const BodyPart& other) { return other.name == pose.name; });
         if (found == older.end())
             continue;
         const auto& p = found->rotation;
@@ -93,8 +93,8 @@ bool WorldHistory::interpolate(TitleWorld& out)
         camera.aspect = blend(older.camera.aspect, camera.aspect, t);
     }
     for (size_t i = 0; i < std::min(older.mirrorViews.size(), newer.mirrorViews.size()); ++i) {
-        const MirrorView& from = older.mirrorViews[i];
-        MirrorView& view = out.mirrorViews[i];
+        const TitleInset& from = older.mirrorViews[i];
+        TitleInset& view = out.mirrorViews[i];
         view.rotation = blendRotation(from.rotation, view.rotation, t);
         blendEach(from.lens, view.lens, t);
         blendEach(from.window, view.window, t);

@@ -26,7 +26,7 @@ struct Set {
             }
             set.add(std::make_unique<FakeRenderer>(name, log, std::set<std::string>{}, refusal));
         }
-        set.accessHook = [this] { ++hookCalls; };
+        set.setAccessHook([this] { ++hookCalls; });
     }
 };
 
@@ -76,6 +76,20 @@ TEST(PresentationTest, SelectingByName)
     EXPECT_EQ(error, "no renderer named 'Canvas'; have classic, canvas");
     EXPECT_STREQ(s.set.current()->name(), "canvas");
     EXPECT_GT(s.hookCalls, 0);
+}
+
+TEST(PresentationTest, ANewAccessHookReplacesTheOneHeldAndAnEmptyOneLeavesNone)
+{
+    Set s({"classic"});
+    int second = 0;
+    s.set.setAccessHook([&second] { ++second; });
+    s.set.touch();
+    EXPECT_EQ(s.hookCalls, 0);
+    EXPECT_EQ(second, 1);
+    s.set.setAccessHook(nullptr);
+    s.set.touch();
+    EXPECT_NE(s.set.current(), nullptr);
+    EXPECT_EQ(second, 1);
 }
 
 TEST(PresentationTest, TheSetGoesInItsOwnOrder)

@@ -110,7 +110,7 @@ TEST(PerfRecordTest, HostWorkEventFromThreeMilliseconds)
     for (const auto& c : cases) {
         test::TempFolder folder;
         PerfRecord record;
-        record.writeTimes(c.times);
+        record.writeHostWork(c.times);
         std::string reason;
         ASSERT_TRUE(record.save(folder.path("t.psxperf"), reason));
         const std::string text = folder.read("t.psxperf");

@@ -158,7 +158,7 @@ TEST(CameraFitTest, MeasureOfARotation)
     PassCamera camera;
     const float stretched[9] = {2, 0, 0, 0, 1, 0, 0, 0.5f, 1};
     std::copy(std::begin(stretched), std::end(stretched), camera.rotation);
-    camera.measure();
+    camera.checkRotation();
     EXPECT_FLOAT_EQ(camera.orthonormalityError, 3.0f); // |c0 . c0 - 1|
     EXPECT_FLOAT_EQ(camera.determinant, 2.0f);
 }

@@ -71,7 +71,7 @@ TEST(FramePoseTest, CameraRelativePointsLeaveOutMissingTransformsAndFarPoints)
     }
     std::vector<CameraPoint> points;
     std::vector<uint16_t> depths;
-    CameraFit::vertexOffsets(f, points, depths);
+    f.cameraPoints(points, depths);
     EXPECT_EQ(depths, (std::vector<uint16_t>{10, 12}));
     EXPECT_EQ(points.size(), 2u);
 }

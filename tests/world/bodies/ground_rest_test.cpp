@@ -288,7 +288,7 @@ TEST(GroundRestTest, HeightsOfABodyAndItsPart)
 {
     const float half = float(std::sqrt(0.5));
     // The shell turns a quarter about z round a pivot 1 along x, then moves 0.4 up (y is down).
-    const std::vector<NodePose> parts = {{"shell", {0, 0, 0, 1}, {}, {0, -5, 0}},
+    const std::vector<BodyPart> parts = {{"shell", {0, 0, 0, 1}, {}, {0, -5, 0}},
                                          {"shell", {0, 0, half, half}, {1, 0, 0}, {0, -0.4, 0}}};
     struct Case {
         const char* what;

@@ -699,7 +699,7 @@ TEST(HostWorldBodiesTest, AnInsetSeesABodyByItsOwnControls)
     kart.controlList.controls = {{"brake", 0.0f}};
     kart.controlList.materials = {"lens"};
     kart.controlList.drives = {{"lens", "emissive_strength", "brake", {0, 1}, {1, 4}}};
-    MirrorView mirror;
+    TitleInset mirror;
     mirror.lens[0] = 200;
     mirror.window[2] = mirror.window[3] = 50;
     f.title.answer.mirrorViews = {mirror};
@@ -1021,7 +1021,7 @@ namespace {
 TEST(HostWorldStreaksTest, AnInsetSeesTheLampsByTheValuesTheTitleGivesIt)
 {
     StreakFixture f;
-    MirrorView mirror;
+    TitleInset mirror;
     mirror.lens[0] = 200;
     mirror.window[2] = mirror.window[3] = 50;
     f.title.answer.mirrorViews = {mirror};

@@ -477,7 +477,7 @@ TEST(HostWorldTest, InsetViewsFromTheTitlesInsets)
 {
     WorldFixture f;
     TitleWorld world = test::cameraWorld(f.stage, 1);
-    MirrorView mirror;
+    TitleInset mirror;
     // Swaps x and z: a mirror's image.
     mirror.rotation = {0, 0, 1, 0, 1, 0, 1, 0, 0};
     mirror.lens[0] = 100000;
@@ -490,9 +490,9 @@ TEST(HostWorldTest, InsetViewsFromTheTitlesInsets)
     mirror.backing = 1;
     mirror.label = "mirror";
     mirror.scale = -2;
-    MirrorView noLens = mirror;
+    TitleInset noLens = mirror;
     noLens.lens[0] = 0;
-    MirrorView flat = mirror;
+    TitleInset flat = mirror;
     flat.window[2] = flat.window[0];
     world.mirrorViews = {noLens, flat, mirror};
     ASSERT_TRUE(f.drawOver(world, 1));
@@ -667,7 +667,7 @@ TEST(HostWorldTest, TheWorldAnswersOfAScriptedRun)
 
     answer = test::cameraWorld(f.stage, 2, 1.0);
     answer.camera.changes = 1;
-    MirrorView mirror;
+    TitleInset mirror;
     mirror.lens[0] = 100;
     mirror.lens[1] = 60;
     mirror.lens[2] = 20;

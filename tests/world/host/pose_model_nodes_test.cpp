@@ -37,7 +37,7 @@ void expectNear(const Vector3& a, const Vector3& b)
 TEST(PoseModelNodesTest, APartTurnsWithWhatHangsBelowIt)
 {
     std::vector<float> drawn;
-    const std::vector<NodePose> poses = {{"wheel", {0, 0, 0, 1}, {}, {5, 0, 0}},
+    const std::vector<BodyPart> poses = {{"wheel", {0, 0, 0, 1}, {}, {5, 0, 0}},
                                          {"wheel", quarterY, {1, 0, 0}, {}}, // the later one holds
                                          {"boot", quarterY, {}, {}}};
     EXPECT_EQ(poseModelNodes(wheelOnBody(), poses, ModelAxes{}, 1.0, drawn), 1) << "the boot names no node";
