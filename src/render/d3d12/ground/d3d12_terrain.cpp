@@ -531,10 +531,7 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
         if (frame.timing)
             frame.timing->beginSpan(GpuTiming::Span::CityDepth);
         camera(true);
-        countedPass(gpu, "near city depth", [&] {
-            city.draw(gpu, state, *frame.stage, frame.timing, 5, 0, true, false, -1, frame.view, frame.mask,
-                      counts.cityDepthDraws);
-        });
+        countedPass(gpu, "near city depth", [&] { drawCity(gpu, state, frame, GroundPass::nearDepth()); });
         camera(false);
         if (frame.timing)
             frame.timing->endSpan(GpuTiming::Span::CityDepth);
@@ -572,7 +569,7 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
     if (buildingsDepth)
         putViewBack(state, frame);
     const int stencil = frame.stencilFlag ? 1 : 0;
-    countedPass(gpu, "near city", [&] { drawCity(gpu, state, frame, 0, 0, false, false, stencil); });
+    countedPass(gpu, "near city", [&] { drawCity(gpu, state, frame, GroundPass::nearColour().withStencil(stencil)); });
     if (foliageEqual)
         state.depthStencil = equalNoStencil;
     // With depth tested equal to the trees' own depth pass, the pixels a tree's colour reaches
@@ -598,7 +595,7 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
                 drawPatches(gpu, state, frame, GroundPass::nearMask());
         });
         countedPass(gpu, "near mask buildings", [&] { drawBuildings(gpu, state, frame, GroundPass::nearMask()); });
-        countedPass(gpu, "near mask city", [&] { drawCity(gpu, state, frame, 1, 0, true, false, -1); });
+        countedPass(gpu, "near mask city", [&] { drawCity(gpu, state, frame, GroundPass::nearMask()); });
         countedPass(gpu, "near mask foliage", [&] { drawFoliage(gpu, state, frame, GroundPass::nearMask()); });
         stampedRows_ = 0;
         camera(false);
@@ -628,13 +625,14 @@ void D3D12Terrain::drawFarPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gro
     } else {
         countedPass(gpu, "far patches", [&] { drawPatches(gpu, state, frame, GroundPass::farColour()); });
     }
-    countedPass(gpu, "far city", [&] { drawCity(gpu, state, frame, 2, 0, false, true, frame.stencilFlag ? 1 : 0); });
+    countedPass(gpu, "far city",
+                [&] { drawCity(gpu, state, frame, GroundPass::farColour().withStencil(frame.stencilFlag ? 1 : 0)); });
     if (maskFlag_) {
         state.depthStencil = frame.mask;
         state.stencilRef = 1;
         camera(true);
         countedPass(gpu, "far mask patches", [&] { drawPatches(gpu, state, frame, GroundPass::farMask()); });
-        countedPass(gpu, "far mask city", [&] { drawCity(gpu, state, frame, 3, 0, true, true, -1); });
+        countedPass(gpu, "far mask city", [&] { drawCity(gpu, state, frame, GroundPass::farMask()); });
         camera(false);
         putViewBack(state, frame);
     }
@@ -691,7 +689,8 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
                     [&] { drawPatches(gpu, state, frame, GroundPass::shadowCascade(int(i))); });
         countedPass(gpu, (n + " buildings").c_str(),
                     [&] { drawBuildings(gpu, state, frame, GroundPass::shadowCascade(int(i))); });
-        countedPass(gpu, (n + " city").c_str(), [&] { drawCity(gpu, state, frame, 4, i, false, false, -1); });
+        countedPass(gpu, (n + " city").c_str(),
+                    [&] { drawCity(gpu, state, frame, GroundPass::shadowCascade(int(i))); });
         countedPass(gpu, (n + " foliage").c_str(),
                     [&] { drawFoliage(gpu, state, frame, GroundPass::shadowCascade(int(i))); });
         ++cascadesDrawn;

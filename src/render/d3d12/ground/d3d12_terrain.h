@@ -10,13 +10,13 @@
 #include "render/d3d12/ground/d3d12_city.h"
 #include "render/d3d12/ground/d3d12_ground_frame.h"
 #include "render/d3d12/ground/d3d12_ground_parts.h"
-#include "render/pass_prep/ground_pass.h"
 #include "render/d3d12/ground/d3d12_haze_grid.h"
 #include "render/d3d12/ground/d3d12_sea_counts.h"
 #include "render/d3d12/ground/d3d12_stand_capture.h"
 #include "render/d3d12/ground/d3d12_wave_cascades.h"
 #include "render/d3d12/pipelines/d3d12_pipelines_door.h"
 #include "render/d3d12/rays/d3d12_rays_door.h"
+#include "render/pass_prep/ground_pass.h"
 #include "world/ground/ground_points.h"
 #include "world/ground/terrain_constants.h"
 
@@ -202,11 +202,9 @@ public:
     // Whether the stage may draw its city: the ground on the device, the city's programs and
     // its uploaded parts, or why not.
     void checkCityReady(TerrainStage& stage);
-    // A city pass of `kind` (see D3D12City::draw) with the stencil selector `stencil` (-1
-    // none): the coarse shading rate for a colour pass outside equal depth, then the city's
-    // parts.
-    bool drawCity(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, uint32_t kind, uint32_t cascade,
-                  bool depthOnly, bool far, int stencil);
+    // A city pass (see D3D12City::draw), its stencil selector the pass's (-1 none): the
+    // coarse shading rate for a colour pass outside equal depth, then the city's parts.
+    bool drawCity(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, const GroundPass& pass);
     // The ground's statistics buffer (the arena's table of groups when it is filled by
     // identity) holds at least `entries` of 32 bytes: made with a
     // quarter to spare (at least 1024) when it is smaller, and kept when it is not. False for
