@@ -221,14 +221,14 @@ TEST_F(D3D12CityPassesTest, EachKindDrawsItsPartsInOrderAndTheMaskKindsNothing)
         state.depthStencil = before;
         state.stencilRef = 0;
         const uint64_t colour = city().colourDraws, structures = city().structureDraws;
-        const uint64_t depthDraws = terrain().counts.cityDepthDraws;
+        const uint64_t depthDraws = terrain().counts().frame.cityDepthDraws;
         EXPECT_EQ(pass(c.pass), c.draws) << c.what;
         EXPECT_EQ(city().refusedDraws, 0u) << c.what << ": " << state.failure;
         const bool nearColour = c.pass.cityVariant() == 0;
         const bool depthOnly = c.pass.mask || c.pass.depth;
         const uint64_t meshes = c.draws.empty() ? 0 : nearColour || c.pass.cityVariant() == 5 ? 2 : 1;
         EXPECT_EQ(city().colourDraws - colour, depthOnly ? 0 : meshes) << c.what;
-        EXPECT_EQ(terrain().counts.cityDepthDraws - depthDraws, depthOnly ? meshes : 0) << c.what;
+        EXPECT_EQ(terrain().counts().frame.cityDepthDraws - depthDraws, depthOnly ? meshes : 0) << c.what;
         EXPECT_EQ(city().structureDraws - structures, c.draws.empty() || depthOnly ? 0u : 1u) << c.what;
         if (nearColour)
             EXPECT_EQ(city().carsDrawn, 6u) << c.what;
@@ -357,7 +357,7 @@ protected:
         ++frame.frameSerial;
         terrain().uploadStageBlock(gpu, stage);
         EXPECT_TRUE(terrain().drawGround(gpu, impl->drawState, frame));
-        EXPECT_EQ(terrain().counts.failedDraws, 0u) << impl->drawState.failure;
+        EXPECT_EQ(terrain().counts().frame.failedDraws, 0u) << impl->drawState.failure;
         std::vector<uint8_t> bytes;
         uint32_t pitch = 0;
         EXPECT_TRUE(gpu.readPlaneRect(target, 0, 0, kSide, kSide, bytes, pitch));
@@ -522,9 +522,9 @@ TEST_F(D3D12CityPictureTest, ALowSunShadowsTheGroundBesideABoxThroughTheCascades
         sunLit[c] = std::pow(std::pow(albedo, 2.2f) * std::sin(kElevation), 1 / 2.2f) * 255;
     }
 
-    const uint64_t cascadesBefore = terrain().cascadesDrawn;
+    const uint64_t cascadesBefore = terrain().counts().cascadesDrawn;
     const std::vector<uint32_t> picture = shown();
-    EXPECT_EQ(terrain().cascadesDrawn, cascadesBefore + 3);
+    EXPECT_EQ(terrain().counts().cascadesDrawn, cascadesBefore + 3);
     EXPECT_GT(stage.casterCounts[0], 0u);
     EXPECT_EQ(city().refusedDraws, 0u) << impl->drawState.failure;
     for (const std::string& m : device().messages())
@@ -539,9 +539,9 @@ TEST_F(D3D12CityPictureTest, ALowSunShadowsTheGroundBesideABoxThroughTheCascades
         EXPECT_NEAR(around(picture, x, z)[1], sunLit[1], 3) << x << ", " << z;
 
     block.tSun[3] = 0;
-    const uint64_t cascadesKept = terrain().cascadesDrawn;
+    const uint64_t cascadesKept = terrain().counts().cascadesDrawn;
     const std::vector<uint32_t> unshadowed = shown();
-    EXPECT_EQ(terrain().cascadesDrawn, cascadesKept) << "no cascade fitted without the sun's shadows";
+    EXPECT_EQ(terrain().counts().cascadesDrawn, cascadesKept) << "no cascade fitted without the sun's shadows";
     const std::array<float, 3> westUnshadowed = around(unshadowed, -160, 0);
     for (size_t c = 0; c < 3; ++c)
         EXPECT_NEAR(westUnshadowed[c], sunLit[c], 3) << "channel " << c << " west, with no shadows cast";

@@ -165,7 +165,8 @@ bool D3D12Terrain::drawCity(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFr
     if (!frame.stage)
         return false;
     useShadingRateImage(pass.colour());
-    return city.draw(gpu, state, *frame.stage, frame.timing, pass, frame.view, frame.mask, counts.cityDepthDraws);
+    return city.draw(gpu, state, *frame.stage, frame.timing, pass, frame.view, frame.mask,
+                     counts_.frame.cityDepthDraws);
 }
 
 void D3D12Terrain::checkCityReady(TerrainStage& stage)
