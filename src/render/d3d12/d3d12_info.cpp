@@ -220,7 +220,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
             text = modelPassDrawnReport(record);
             if (record.drawn) {
                 text += modelByRayLines(modelByRayRecord(*models, gpu.rtCounters(), &terrain.worldRt.structureGrid(),
-                                                         terrain.modelShadowFrames));
+                                                         terrain.counts().modelShadowFrames));
                 text += "  path tracing: " + pathTracerText(models->pathGate(), models->pathPasses().record()) + "\n";
                 text += models->describeMemory(adapterLocalMemory(*this));
                 const D3D12ModelPassState& state = models->state();

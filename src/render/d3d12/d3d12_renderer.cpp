@@ -30,7 +30,8 @@ D3D12Renderer::D3D12Renderer(std::unique_ptr<BackendSettings> settings,
 
     // What this backend draws of the resolved scene: the sky recoloured and the engine's
     // sky, the fog composited, up to 127 models a frame with four self-shadow maps, lines
-    // as strips, the insets, the feedback pictures, trails and the title's textures.
+    // as strips, the insets, the feedback pictures, trails, the title's textures and the
+    // ground folder's structures, with the ground's buildings.
     SceneResolve::Caps& caps = resolve.caps;
     caps.skyRecolour = 1;
     caps.engineSky = 1;
@@ -42,8 +43,7 @@ D3D12Renderer::D3D12Renderer(std::unique_ptr<BackendSettings> settings,
     caps.modelShadows = 4;
     caps.trails = 1;
     caps.titleTextures = 1;
-    // The folder's structures are drawn with the ground's buildings.
-    resolve.terrain->backendDrawsStructures = true;
+    caps.structures = 1;
 }
 
 void D3D12Renderer::shareShaderLog(std::shared_ptr<ShaderLog> log)

@@ -300,7 +300,7 @@ void SceneResolve::askGround(bool depth)
 
     // The stage builds what is asked for; a world without a ground of its own drops the held one.
     terrain->worldHasNoGround = ground.titleHoldsNoGround || noGroundFolder;
-    const GroundAsk frameAsk{request.folder, request.name, request.hash};
+    const GroundAsk frameAsk{request.folder, request.name, request.hash, caps.structures != 0};
     terrain->beginFrame(asked ? &frameAsk : nullptr, depth, noFolder);
     // The title's map of the ground the frame draws, and its ground's repeats, go with the
     // frame's record: from the title's answer, asked again when a folder named the ground.

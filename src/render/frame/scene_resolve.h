@@ -59,7 +59,6 @@ class TerrainStage;
 class TitleModule;
 struct CaptureFrame;
 struct CaptureLink;
-struct D3D12ModelFrame;
 struct FrameObjectModels;
 struct DrawCmd;
 struct PlacedModelView;
@@ -278,6 +277,7 @@ public:
         uint8_t modelShadows = 0;
         uint8_t trails = 0;
         uint8_t titleTextures = 0;
+        uint8_t structures = 0; // the ground folder's structures drawn with the ground's buildings
     };
 
     // The sun as this frame knows it.
@@ -452,16 +452,6 @@ public:
     // Whether the ledger recorded the copy.
     bool carryPictureByCopy(const LedgerRect& source, const LedgerRect& destination, uint64_t hostFrame,
                             PictureTargets& targets);
-
-    // Turns a model frame filled for the world's view into the frame of the stage's inset
-    // `index`, drawn inside rect (target pixels): its models (the inset's own list, filled
-    // into list and shown, else the frame's), its camera, exposure, rectangle and mirror, and
-    // none of the ray-traced occlusion, reflections and path tracing nor motion vectors. The
-    // frame may point into list after. False, the frame untouched, for an index past the
-    // insets or a list that is the frame's own.
-    [[nodiscard]] bool prepareInset(size_t index, const DisplayMap::TargetRect& rect, D3D12ModelFrame& frame,
-                                    std::vector<PlacedModelView>& list, std::vector<uint8_t>& shown,
-                                    std::string& reason) const;
 
     std::array<std::array<uint64_t, partSlots>, partTallyCount> tallies{};
     // The sun's draws under the modern sun left to the console, by the reason their sprite

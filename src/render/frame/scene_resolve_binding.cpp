@@ -23,15 +23,13 @@ void bindSceneResolve(SceneResolve& scene, const RendererOptions* options, Title
     scene.titlePicture.title = title;
     scene.heldDraws.clear();
     // Both backends draw both grounds and the city at textures of up to 16384 texels a
-    // side and capture the far forest's stands; the folder's structures are left to the
-    // title's own stand.
+    // side and capture the far forest's stands.
     TerrainStage& terrain = *scene.terrain;
     terrain.options = options;
     terrain.drawsBuiltGround = true;
     terrain.drawsTileGround = true;
     terrain.sideLimit = 16384;
     terrain.cityAllowed = true;
-    terrain.backendDrawsStructures = false;
     terrain.capturesCanopy = true;
 
     // The title's default depth cue, which both bands fall back to; a default law is taken

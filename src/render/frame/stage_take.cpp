@@ -123,14 +123,14 @@ GroundProjection groundProjectionOf(const StageFrame::Projection& projection)
     return ground;
 }
 
-// The terrain stage's frame from the stage: its ground, its first placed camera, its
-// projection, its level and its time.
-void startTerrainFrame(const StageFrame& stage, TerrainStage& terrain, bool depthAvailable,
+// The terrain stage's frame from the stage: its ground (asked with whether the backend draws
+// the folder's structures), its first placed camera, its projection, its level and its time.
+void startTerrainFrame(const StageFrame& stage, TerrainStage& terrain, bool depthAvailable, bool drawsStructures,
                        const RendererOptions* options)
 {
     GroundAsk ask;
     if (stage.hasTerrain)
-        ask = {stage.terrainFolder, stage.terrainName, stage.terrainHash};
+        ask = {stage.terrainFolder, stage.terrainName, stage.terrainHash, drawsStructures};
     terrain.beginFrame(stage.hasTerrain ? &ask : nullptr, depthAvailable, stage.noTerrain);
     const FrameCamera* placed = stage.firstPlacedCamera();
     terrain.cameraTaken = placed != nullptr;
@@ -160,7 +160,7 @@ void SceneResolve::takeStageGround(const StageFrame& stageFrame, bool depthAvail
     terrain->worldHasNoGround = stageFrame.noTerrain || (!stageFrame.hasTerrain && !titleGround);
     // A ground of the stage's own is the stage's to draw, whatever the title holds.
     ground.ownGround = terrain->worldHasNoGround;
-    startTerrainFrame(stageFrame, *terrain, depthAvailable, options);
+    startTerrainFrame(stageFrame, *terrain, depthAvailable, caps.structures != 0, options);
     ground.requested = stageFrame.hasTerrain;
     ground.request =
         stageFrame.hasTerrain

@@ -189,6 +189,7 @@ void TerrainStage::beginFrame(const GroundAsk* frameAsk, bool frameDepth, bool d
 
     if (frameAsk) {
         asked = true;
+        backendDrawsStructures = frameAsk->structures;
         watchLandUse(*frameAsk);
         watchTexturePack(*frameAsk);
         const uint64_t key = groundKey();

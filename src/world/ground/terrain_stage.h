@@ -74,6 +74,7 @@ struct GroundAsk {
     std::string folder; // holds terrain.txt
     std::string bakeName;
     uint64_t id = 0;
+    bool structures = false; // the frame's backend draws the folder's structures
 };
 
 // Builds the ground of the folder, keeping no bake.
@@ -221,12 +222,12 @@ public:
     std::string cityNotReadyReason;
     bool cityGivenUp = false;
     std::string cityGivenUpReason;
-    bool backendDrawsStructures = false;
     bool capturesCanopy = false;
     bool readsTreeCounts = false;
     TreeCullCounts treeCounts;
 
-    // The frame's request.
+    // The frame's request; whether its backend draws the folder's structures, from its ask.
+    bool backendDrawsStructures = false;
     bool depthAvailable = false;
     bool asked = false;
     bool worldHasNoGround = false;

@@ -273,7 +273,7 @@ protected:
             EXPECT_FALSE(stage.structureLods.empty()) << "the footbridge before the car at the start";
         EXPECT_NE(impl.terrain.structureKindsFrom, 0u) << impl.terrain.structuresReason;
         EXPECT_EQ(impl.terrain.buildingInstances, stage.buildingCellsInView.size() + stage.structureLods.size());
-        EXPECT_EQ(impl.terrain.counts.failedDraws, 0u) << impl.drawState.failure;
+        EXPECT_EQ(impl.terrain.counts().frame.failedDraws, 0u) << impl.drawState.failure;
     }
 };
 
@@ -304,7 +304,7 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_GT(city.colourDraws, 0u) << "the city's buildings in view";
     EXPECT_GT(city.carsDrawn, 0u) << "the city's traffic";
     EXPECT_EQ(city.refusedDraws, 0u) << impl.drawState.failure;
-    EXPECT_EQ(impl.terrain.counts.failedDraws, 0u) << impl.drawState.failure;
+    EXPECT_EQ(impl.terrain.counts().frame.failedDraws, 0u) << impl.drawState.failure;
     EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
     expectStructuresDrawn(stage, true);
     // The meadow's colour, which the city's ground is drawn with, is the device's alone once
@@ -406,7 +406,7 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
         ASSERT_NE(next, order.end()) << name << " in order in " << list;
     }
     EXPECT_EQ(draws.at("city"), city.colourDraws + city.structureDraws) << list;
-    EXPECT_EQ(draws.at("forest"), impl.terrain.counts.foliageColour) << list;
+    EXPECT_EQ(draws.at("forest"), impl.terrain.counts().frame.foliageColour) << list;
     EXPECT_GT(draws.at("ground") + draws.at("water"), 0u) << list;
     EXPECT_GT(draws.at("models"), 0u) << list;
     EXPECT_GT(draws.at("HUD"), 0u) << list;

@@ -124,12 +124,12 @@ TEST_F(D3D12CityFolderFrameTest, TheFoldersCityStandsInTheGroundsPicture)
     // No draw of this frame marks the layer plane it collects: the ground and the city write
     // no mark, and the city's depth pass, which has no pixel program, no colour at all.
     ASSERT_TRUE(impl.sunPost.collected) << impl.sunPost.collection;
-    EXPECT_GT(impl.terrain.counts.cityDepthDraws, 0u);
+    EXPECT_GT(impl.terrain.counts().frame.cityDepthDraws, 0u);
     std::vector<uint8_t> layer;
     ASSERT_EQ(readRect(impl.gpu, impl.sunPost.planes.layer, 0, 0, kFolderPictureWidth, kFolderPictureHeight, 1, layer),
               "");
     EXPECT_EQ(size_t(std::count(layer.begin(), layer.end(), uint8_t(0))), layer.size());
-    EXPECT_EQ(impl.terrain.counts.failedDraws, 0u) << impl.drawState.failure;
+    EXPECT_EQ(impl.terrain.counts().frame.failedDraws, 0u) << impl.drawState.failure;
     EXPECT_EQ(city.refusedDraws, 0u) << impl.drawState.failure;
     EXPECT_GT(city.colourDraws, 0u) << "the city's buildings in view";
     EXPECT_GT(city.structureDraws, 0u) << "the structures in view";
@@ -234,7 +234,7 @@ TEST_F(D3D12CityFolderFrameTest, ACellThatKeepsItsTitlesKindDrawsThatKindsGround
         stage.cityConstants.cCtl[0] = 0;
         ++impl.framesHooked;
         const std::vector<uint32_t> plain = drawn();
-        EXPECT_EQ(impl.terrain.counts.failedDraws, 0u) << impl.drawState.failure;
+        EXPECT_EQ(impl.terrain.counts().frame.failedDraws, 0u) << impl.drawState.failure;
         const KeptCellPicture seen = readKeptCell(paved, plain, kFolderPictureWidth, kFolderPictureHeight);
         EXPECT_GT(seen.grey, seen.judged * 9 / 10)
             << "the title kind's asphalt at cell " << cell->column << ", " << cell->row << ", own kind " << ownKind;

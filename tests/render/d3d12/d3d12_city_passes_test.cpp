@@ -162,14 +162,14 @@ protected:
     }
 
     // The draws one city pass gave the device, with the ground's bindings of its view.
-    Draws pass(uint32_t kind, uint32_t cascade, bool depthOnly, bool far, int stencil)
+    Draws pass(const GroundPass& ground)
     {
         D3D12DrawState& state = impl->drawState;
-        terrain().bindGroundConstants(state, frame, kind == 4, &impl->gpu);
+        terrain().bindGroundConstants(state, frame, ground.shadow, &impl->gpu);
         state.constants[D3D12Terrain::kTerrainSlot] = frame.camera;
         state.viewport = frame.viewport;
         state.scissor = frame.scissor;
-        static_cast<void>(terrain().drawCity(impl->gpu, state, frame, kind, cascade, depthOnly, far, stencil));
+        static_cast<void>(terrain().drawCity(impl->gpu, state, frame, ground));
         return taken();
     }
 
@@ -197,21 +197,22 @@ TEST_F(D3D12CityPassesTest, EachKindDrawsItsPartsInOrderAndTheMaskKindsNothing)
     // 138, 36 and 60 indices: a building's quads, its short list and a car's.
     EXPECT_EQ(city().indexCounts, (std::array<uint32_t, 3>{138, 36, 60}));
     struct Case {
-        uint32_t kind, cascade;
-        bool depthOnly, far;
+        GroundPass pass;
         Draws draws;
         const char* what;
     };
     const Case cases[] = {
-        {0, 0, false, false, {{138, 1, 1}, {36, 5, 1}, {6, 1, 1}, {60, 6, 0}}, "near colour: levels 0 and 4, cars"},
-        {1, 0, true, false, {}, "near mask"},
-        {2, 0, false, true, {{36, 7, 0}, {5, 1, 0}}, "far colour: level 6 and the far list"},
-        {3, 0, true, true, {}, "far mask"},
-        {4, 0, false, false, {{36, 2, 0}, {4, 1, 0}}, "cascade 0: level 1, its own list"},
-        {4, 1, false, false, {{36, 3, 0}, {3, 1, 0}}, "cascade 1: level 2"},
-        {4, 2, false, false, {{36, 4, 0}, {2, 1, 0}}, "cascade 2: level 3"},
-        {4, 5, false, false, {{36, 4, 0}, {2, 1, 0}}, "a later cascade drawn as cascade 2"},
-        {5, 0, true, false, {{138, 1, 0}, {36, 5, 0}, {6, 1, 0}}, "near depth: the near list, no cars"},
+        {GroundPass::nearColour().withStencil(0),
+         {{138, 1, 1}, {36, 5, 1}, {6, 1, 1}, {60, 6, 0}},
+         "near colour: levels 0 and 4, cars"},
+        {GroundPass::nearMask(), {}, "near mask"},
+        {GroundPass::farColour(), {{36, 7, 0}, {5, 1, 0}}, "far colour: level 6 and the far list"},
+        {GroundPass::farMask(), {}, "far mask"},
+        {GroundPass::shadowCascade(0), {{36, 2, 0}, {4, 1, 0}}, "cascade 0: level 1, its own list"},
+        {GroundPass::shadowCascade(1), {{36, 3, 0}, {3, 1, 0}}, "cascade 1: level 2"},
+        {GroundPass::shadowCascade(2), {{36, 4, 0}, {2, 1, 0}}, "cascade 2: level 3"},
+        {GroundPass::shadowCascade(5), {{36, 4, 0}, {2, 1, 0}}, "a later cascade drawn as cascade 2"},
+        {GroundPass::nearDepth(), {{138, 1, 0}, {36, 5, 0}, {6, 1, 0}}, "near depth: the near list, no cars"},
     };
     D3D12DrawState& state = impl->drawState;
     for (const Case& c : cases) {
@@ -220,16 +221,18 @@ TEST_F(D3D12CityPassesTest, EachKindDrawsItsPartsInOrderAndTheMaskKindsNothing)
         state.depthStencil = before;
         state.stencilRef = 0;
         const uint64_t colour = city().colourDraws, structures = city().structureDraws;
-        const uint64_t depthDraws = terrain().counts.cityDepthDraws;
-        EXPECT_EQ(pass(c.kind, c.cascade, c.depthOnly, c.far, c.kind == 0 ? 0 : -1), c.draws) << c.what;
+        const uint64_t depthDraws = terrain().counts().frame.cityDepthDraws;
+        EXPECT_EQ(pass(c.pass), c.draws) << c.what;
         EXPECT_EQ(city().refusedDraws, 0u) << c.what << ": " << state.failure;
-        const uint64_t meshes = c.draws.empty() ? 0 : c.kind == 0 || c.kind == 5 ? 2 : 1;
-        EXPECT_EQ(city().colourDraws - colour, c.depthOnly ? 0 : meshes) << c.what;
-        EXPECT_EQ(terrain().counts.cityDepthDraws - depthDraws, c.depthOnly ? meshes : 0) << c.what;
-        EXPECT_EQ(city().structureDraws - structures, c.draws.empty() || c.depthOnly ? 0u : 1u) << c.what;
-        if (c.kind == 0)
+        const bool nearColour = c.pass.cityVariant() == 0;
+        const bool depthOnly = c.pass.mask || c.pass.depth;
+        const uint64_t meshes = c.draws.empty() ? 0 : nearColour || c.pass.cityVariant() == 5 ? 2 : 1;
+        EXPECT_EQ(city().colourDraws - colour, depthOnly ? 0 : meshes) << c.what;
+        EXPECT_EQ(terrain().counts().frame.cityDepthDraws - depthDraws, depthOnly ? meshes : 0) << c.what;
+        EXPECT_EQ(city().structureDraws - structures, c.draws.empty() || depthOnly ? 0u : 1u) << c.what;
+        if (nearColour)
             EXPECT_EQ(city().carsDrawn, 6u) << c.what;
-        if (c.kind != 0)
+        if (!nearColour)
             EXPECT_EQ(std::memcmp(&state.depthStencil, &before, sizeof before), 0)
                 << c.what << ": the depth-stencil as it was";
     }
@@ -239,13 +242,13 @@ TEST_F(D3D12CityPassesTest, EachKindDrawsItsPartsInOrderAndTheMaskKindsNothing)
     // A pair whose end passes the structures' vertices is skipped, the others drawn.
     stage.structureRanges[kStructuresFar] = {{0, 6}, {36, 6}, {38, 2}};
     const uint64_t structures = city().structureDraws;
-    EXPECT_EQ(pass(2, 0, false, true, -1), (Draws{{36, 7, 0}, {6, 1, 0}, {2, 1, 0}}));
+    EXPECT_EQ(pass(GroundPass::farColour()), (Draws{{36, 7, 0}, {6, 1, 0}, {2, 1, 0}}));
     EXPECT_EQ(city().structureDraws - structures, 2u);
 
     // Nothing without the city's buildings.
     city().slots[0].reset();
-    EXPECT_TRUE(pass(0, 0, false, false, 0).empty());
-    EXPECT_FALSE(terrain().drawCity(impl->gpu, state, frame, 0, 0, false, false, 0));
+    EXPECT_TRUE(pass(GroundPass::nearColour().withStencil(0)).empty());
+    EXPECT_FALSE(terrain().drawCity(impl->gpu, state, frame, GroundPass::nearColour().withStencil(0)));
 }
 
 TEST_F(D3D12CityPassesTest, TheStencilIsMarkedOnlyWhereTheViewsRecordDoesNot)
@@ -254,20 +257,21 @@ TEST_F(D3D12CityPassesTest, TheStencilIsMarkedOnlyWhereTheViewsRecordDoesNot)
     // Selector 0: the meshes and structures mark with reference 1, the cars draw with the
     // view's record and reference 0, which is put back after.
     state.stencilRef = 5;
-    EXPECT_EQ(pass(0, 0, false, false, 0), (Draws{{138, 1, 1}, {36, 5, 1}, {6, 1, 1}, {60, 6, 0}}));
+    EXPECT_EQ(pass(GroundPass::nearColour().withStencil(0)), (Draws{{138, 1, 1}, {36, 5, 1}, {6, 1, 1}, {60, 6, 0}}));
     EXPECT_EQ(std::memcmp(&state.depthStencil, &frame.view, sizeof frame.view), 0);
     EXPECT_EQ(state.stencilRef, 0u);
     // Selector 1 (the view's record marks already), none, or a cascade: no switch at all.
     for (const int stencil : {1, -1}) {
         state.depthStencil = frame.mask;
         state.stencilRef = 3;
-        EXPECT_EQ(pass(0, 0, false, false, stencil), (Draws{{138, 1, 3}, {36, 5, 3}, {6, 1, 3}, {60, 6, 3}}))
+        EXPECT_EQ(pass(GroundPass::nearColour().withStencil(stencil)),
+                  (Draws{{138, 1, 3}, {36, 5, 3}, {6, 1, 3}, {60, 6, 3}}))
             << stencil;
         EXPECT_EQ(std::memcmp(&state.depthStencil, &frame.mask, sizeof frame.mask), 0) << stencil;
         EXPECT_EQ(state.stencilRef, 3u) << stencil;
     }
     state.stencilRef = 3;
-    EXPECT_EQ(pass(4, 1, false, false, 0), (Draws{{36, 3, 3}, {3, 1, 3}}));
+    EXPECT_EQ(pass(GroundPass::shadowCascade(1).withStencil(0)), (Draws{{36, 3, 3}, {3, 1, 3}}));
     EXPECT_EQ(state.stencilRef, 3u);
 }
 
@@ -285,15 +289,15 @@ TEST_F(D3D12CityPassesTest, TheNearColourPassIsTimedInTheCitysThreeSpans)
         begins(GpuTiming::Span::CityStructures), begins(GpuTiming::Span::CityStructures) + 1,
         begins(GpuTiming::Span::CityTraffic),    begins(GpuTiming::Span::CityTraffic) + 1};
     EXPECT_EQ(spans, (std::vector<uint32_t>{24, 25, 26, 27, 28, 29}));
-    EXPECT_EQ(pass(0, 0, false, false, 0).size(), 4u);
+    EXPECT_EQ(pass(GroundPass::nearColour().withStencil(0)).size(), 4u);
     EXPECT_EQ(clock.points, spans);
     // The other kinds are not timed; with probes on, each pass stamps its ring and name.
     clock.points.clear();
     timing.setProbes(true);
-    EXPECT_EQ(pass(2, 0, false, true, 0).size(), 2u);
-    EXPECT_EQ(pass(5, 0, true, false, -1).size(), 3u);
-    EXPECT_EQ(pass(4, 2, false, false, -1).size(), 2u);
-    EXPECT_TRUE(pass(1, 0, true, false, -1).empty());
+    EXPECT_EQ(pass(GroundPass::farColour().withStencil(0)).size(), 2u);
+    EXPECT_EQ(pass(GroundPass::nearDepth()).size(), 3u);
+    EXPECT_EQ(pass(GroundPass::shadowCascade(2)).size(), 2u);
+    EXPECT_TRUE(pass(GroundPass::nearMask()).empty());
     const GpuTiming::Slot& slot = timing.slot(timing.currentSlot());
     EXPECT_EQ(std::vector<std::string>(slot.probeLabels.begin(), slot.probeLabels.begin() + slot.probeCount),
               (std::vector<std::string>{"far city", "near city depth", "cascade 2 city", "near mask city"}));
@@ -353,7 +357,7 @@ protected:
         ++frame.frameSerial;
         terrain().uploadStageBlock(gpu, stage);
         EXPECT_TRUE(terrain().drawGround(gpu, impl->drawState, frame));
-        EXPECT_EQ(terrain().counts.failedDraws, 0u) << impl->drawState.failure;
+        EXPECT_EQ(terrain().counts().frame.failedDraws, 0u) << impl->drawState.failure;
         std::vector<uint8_t> bytes;
         uint32_t pitch = 0;
         EXPECT_TRUE(gpu.readPlaneRect(target, 0, 0, kSide, kSide, bytes, pitch));
@@ -518,9 +522,9 @@ TEST_F(D3D12CityPictureTest, ALowSunShadowsTheGroundBesideABoxThroughTheCascades
         sunLit[c] = std::pow(std::pow(albedo, 2.2f) * std::sin(kElevation), 1 / 2.2f) * 255;
     }
 
-    const uint64_t cascadesBefore = terrain().cascadesDrawn;
+    const uint64_t cascadesBefore = terrain().counts().cascadesDrawn;
     const std::vector<uint32_t> picture = shown();
-    EXPECT_EQ(terrain().cascadesDrawn, cascadesBefore + 3);
+    EXPECT_EQ(terrain().counts().cascadesDrawn, cascadesBefore + 3);
     EXPECT_GT(stage.casterCounts[0], 0u);
     EXPECT_EQ(city().refusedDraws, 0u) << impl->drawState.failure;
     for (const std::string& m : device().messages())
@@ -535,9 +539,9 @@ TEST_F(D3D12CityPictureTest, ALowSunShadowsTheGroundBesideABoxThroughTheCascades
         EXPECT_NEAR(around(picture, x, z)[1], sunLit[1], 3) << x << ", " << z;
 
     block.tSun[3] = 0;
-    const uint64_t cascadesKept = terrain().cascadesDrawn;
+    const uint64_t cascadesKept = terrain().counts().cascadesDrawn;
     const std::vector<uint32_t> unshadowed = shown();
-    EXPECT_EQ(terrain().cascadesDrawn, cascadesKept) << "no cascade fitted without the sun's shadows";
+    EXPECT_EQ(terrain().counts().cascadesDrawn, cascadesKept) << "no cascade fitted without the sun's shadows";
     const std::array<float, 3> westUnshadowed = around(unshadowed, -160, 0);
     for (size_t c = 0; c < 3; ++c)
         EXPECT_NEAR(westUnshadowed[c], sunLit[c], 3) << "channel " << c << " west, with no shadows cast";

@@ -165,10 +165,10 @@ TEST_F(D3D12ForestShadowPictureTest, TheForestsTreesStandInTheCascadesAndShadeTh
 
     prepareOverheadFrame(stage);
     ASSERT_STREQ(stage.whyNotDrawn(), "");
-    const uint64_t cascadesBefore = impl.terrain.cascadesDrawn;
+    const uint64_t cascadesBefore = impl.terrain.counts().cascadesDrawn;
     const std::vector<std::array<float, 3>> shadowed = drawn(impl);
-    EXPECT_EQ(impl.terrain.cascadesDrawn, cascadesBefore + 3);
-    EXPECT_EQ(impl.terrain.counts.failedDraws, 0u) << impl.drawState.failure;
+    EXPECT_EQ(impl.terrain.counts().cascadesDrawn, cascadesBefore + 3);
+    EXPECT_EQ(impl.terrain.counts().frame.failedDraws, 0u) << impl.drawState.failure;
     for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
         ADD_FAILURE() << m;
     const std::vector<Tree> trees = culledTrees(impl);
@@ -252,9 +252,9 @@ TEST_F(D3D12ForestShadowPictureTest, TheForestsTreesStandInTheCascadesAndShadeTh
     options.terrainShadows = false;
     impl.planes.setOptions(options);
     prepareOverheadFrame(stage);
-    const uint64_t cascadesKept = impl.terrain.cascadesDrawn;
+    const uint64_t cascadesKept = impl.terrain.counts().cascadesDrawn;
     const std::vector<std::array<float, 3>> unshadowed = drawn(impl);
-    EXPECT_EQ(impl.terrain.cascadesDrawn, cascadesKept) << "no cascade without the sun's shadows";
+    EXPECT_EQ(impl.terrain.counts().cascadesDrawn, cascadesKept) << "no cascade without the sun's shadows";
     float westShadowed = 0, eastShadowed = 0, westUnshadowed = 0, eastUnshadowed = 0;
     uint32_t judged = 0;
     for (const Tree& t : trees) {

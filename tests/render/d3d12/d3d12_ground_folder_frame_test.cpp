@@ -141,10 +141,10 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_EQ(impl.frameWalk.commandMap(), ".");
     EXPECT_EQ(impl.sceneDepth.draws, 1u) << "the world's depth resolved after the walk";
     EXPECT_EQ(impl.sceneDepth.refusals + impl.sceneDepth.failures, 0u);
-    EXPECT_EQ(impl.terrain.counts.failedDraws, 0u) << impl.drawState.failure;
-    EXPECT_GT(impl.terrain.counts.colourGroups, 0u);
-    EXPECT_EQ(impl.terrain.counts.failedDispatches, 0u);
-    EXPECT_EQ(impl.terrain.forestCulls, 1u);
+    EXPECT_EQ(impl.terrain.counts().frame.failedDraws, 0u) << impl.drawState.failure;
+    EXPECT_GT(impl.terrain.counts().frame.colourGroups, 0u);
+    EXPECT_EQ(impl.terrain.counts().frame.failedDispatches, 0u);
+    EXPECT_EQ(impl.terrain.counts().forestCulls, 1u);
 
     // The main report's ground paragraph gives the frame's draws and the upload's sizes.
     const std::string report = renderer->info("");
@@ -187,7 +187,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
                                  ") + leaf " + std::to_string(mesh[12 + role]) + "; cards ";
         EXPECT_NE(meshLines.find(line), std::string::npos) << meshLines;
     }
-    EXPECT_GT(impl.terrain.counts.foliageColour, 0u);
+    EXPECT_GT(impl.terrain.counts().frame.foliageColour, 0u);
     EXPECT_EQ(impl.terrain.buildingInstances, impl.resolve.terrain->buildingCellsInView.size())
         << "each building in view one instance of the buildings' draws";
     EXPECT_GT(impl.terrain.buildingInstances, 0u);
@@ -198,7 +198,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     // would fill most of it).
     for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
         ADD_FAILURE() << m;
-    EXPECT_EQ(impl.terrain.cascadesDrawn, 3u);
+    EXPECT_EQ(impl.terrain.counts().cascadesDrawn, 3u);
     // The device's work comes back to the cascades' memory when the host reads it.
     gfx::D3d12Resource& held = *gfx::asResource(impl.terrain.cascades.resource.Get());
     ASSERT_NE(static_cast<gfx::D3d12Device*>(impl.gpu.device())->executor(), nullptr);
@@ -247,7 +247,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_EQ(impl.history.settleRestarts(), 1u);
     EXPECT_FALSE(impl.settleAsked);
     EXPECT_EQ(impl.groundFrames, 2u);
-    EXPECT_EQ(impl.terrain.forestCulls, 2u);
+    EXPECT_EQ(impl.terrain.counts().forestCulls, 2u);
     // The ground's frame starts by filling the haze grid, once a console frame.
     const D3D12HazeGrid& haze = impl.terrain.haze;
     EXPECT_TRUE(haze.filled) << haze.reason;
@@ -275,13 +275,13 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     impl.planes.setOptions(options);
     ++impl.framesHooked;
     const std::vector<uint8_t> varied = drawn();
-    EXPECT_EQ(impl.terrain.counts.failedDraws, 0u) << impl.drawState.failure;
-    EXPECT_GT(impl.terrain.counts.colourGroups, 4u);
+    EXPECT_EQ(impl.terrain.counts().frame.failedDraws, 0u) << impl.drawState.failure;
+    EXPECT_GT(impl.terrain.counts().frame.colourGroups, 4u);
     const CoastPicture variedCoast = readCoastPicture(varied);
     EXPECT_EQ(variedCoast.skyLit, 0u) << "above the horizon";
     EXPECT_EQ(variedCoast.water, kFolderPictureWidth * (kFolderPictureHeight - 180)) << "the water before the coast";
     EXPECT_EQ(varied, picture) << "the variants draw the full program's pixels";
-    const D3D12Terrain::FrameCounts& shaded = impl.terrain.counts;
+    const D3D12Terrain::FrameCounts& shaded = impl.terrain.counts().frame;
     EXPECT_GT(shaded.beyondGroups, 0u) << "the far ground past the shading distance";
     EXPECT_GT(shaded.noMadeGroups, 0u) << "the generated ground has no land-use marks";
     // The main report reads the variants' frame's own counts; a frame drawn with the
@@ -354,7 +354,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
         static_cast<void>(drawn());
         ASSERT_TRUE(impl.terrain.arenaByIdentity) << impl.terrain.arenaReason;
     }
-    EXPECT_EQ(impl.terrain.counts.failedDispatches, 0u) << impl.drawState.failure;
+    EXPECT_EQ(impl.terrain.counts().frame.failedDispatches, 0u) << impl.drawState.failure;
     for (size_t bucket = 0; bucket < 4; ++bucket)
         EXPECT_EQ(counts[bucket], byArrival[bucket]) << "bucket " << bucket;
     EXPECT_EQ(counts[16], 0u) << "groups whose two passes disagreed";
@@ -434,7 +434,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
         return std::find(labels.begin(), labels.end(), label) != labels.end();
     };
     ASSERT_TRUE(options.terrainShadows);
-    const uint64_t cascadesBefore = impl.terrain.cascadesDrawn;
+    const uint64_t cascadesBefore = impl.terrain.counts().cascadesDrawn;
     const uint64_t groundsBefore = impl.groundFrames;
     prepareCoastFrame(stage, -0.2f);
     EXPECT_EQ(stage.constants.tSun[3], 0.0f);
@@ -442,12 +442,12 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_EQ(impl.groundFrames, groundsBefore + 1);
     EXPECT_TRUE(has(labels, "ground start")) << "the probes are taken";
     EXPECT_FALSE(has(labels, "cascades start")) << "no cascade step without the sun's shadow";
-    EXPECT_EQ(impl.terrain.cascadesDrawn, cascadesBefore);
+    EXPECT_EQ(impl.terrain.counts().cascadesDrawn, cascadesBefore);
     prepareCoastFrame(stage);
     EXPECT_EQ(stage.constants.tSun[3], 1.0f);
     labels = probed();
     EXPECT_TRUE(has(labels, "cascades start"));
-    EXPECT_GT(impl.terrain.cascadesDrawn, cascadesBefore);
+    EXPECT_GT(impl.terrain.counts().cascadesDrawn, cascadesBefore);
 
     // A physical sea of one cascade: the wave registers of cascades two and three repeat the
     // first cascade's maps, and the wave rows go over the frame's water block.
@@ -510,7 +510,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
         patch.water = false;
     static_cast<void>(drawn());
     EXPECT_EQ(waves.cascadesTransformed(), transformed + 1);
-    EXPECT_EQ(impl.terrain.wavesWithoutWater, 1u);
+    EXPECT_EQ(impl.terrain.counts().wavesWithoutWater, 1u);
     EXPECT_NE(renderer->info("").find("      the waves were not transformed in 1 frames whose patches held no water\n"),
               std::string::npos);
 }

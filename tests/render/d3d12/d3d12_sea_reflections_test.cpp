@@ -148,7 +148,7 @@ protected:
         record.scissor = {0, 0, LONG(kSmallGroundSide), LONG(kSmallGroundSide)};
         state.setBlend(impl.fixedStates.opaqueBlend, nullptr);
         EXPECT_TRUE(terrain.drawGround(gpu, state, record));
-        EXPECT_EQ(terrain.counts.failedDraws, 0u) << state.failure;
+        EXPECT_EQ(terrain.counts().frame.failedDraws, 0u) << state.failure;
 
         SeaPicture out;
         std::vector<uint8_t> bytes;
@@ -157,7 +157,7 @@ protected:
         out.pixels.resize(size_t(kSmallGroundSide) * kSmallGroundSide);
         for (uint32_t y = 0; y < kSmallGroundSide && !bytes.empty(); ++y)
             std::memcpy(&out.pixels[size_t(y) * kSmallGroundSide], &bytes[size_t(y) * pitch], kSmallGroundSide * 4);
-        out.line = seaReflectionsLine(terrain.seaReflections);
+        out.line = seaReflectionsLine(terrain.counts().seaReflections);
         for (const std::string& m : static_cast<gfx::D3d12Device*>(gpu.device())->messages())
             ADD_FAILURE() << m;
         return out;

@@ -138,8 +138,8 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     impl.stageViewConstants(map, false);
     state.setBlend(impl.fixedStates.opaqueBlend, nullptr);
     ASSERT_TRUE(terrain.drawGround(gpu, state, frame));
-    EXPECT_EQ(terrain.counts.failedDraws, 0u) << state.failure;
-    EXPECT_GT(terrain.counts.colourGroups, 0u);
+    EXPECT_EQ(terrain.counts().frame.failedDraws, 0u) << state.failure;
+    EXPECT_GT(terrain.counts().frame.colourGroups, 0u);
 
     std::vector<uint8_t> bytes;
     uint32_t pitch = 0;
@@ -152,7 +152,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     // The same ground as the Direct3D 11 backend's world test, in the same pixels.
     expectSmallGround(pixel);
     expectSmallForest(pixel);
-    EXPECT_GT(terrain.counts.foliageColour, 0u);
+    EXPECT_GT(terrain.counts().frame.foliageColour, 0u);
 
     // The counted frame's table, each patch tested alone into the finished depth.
     gpu.finish();
@@ -182,12 +182,12 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     // keep their own rate; without, they take the image's.
     frame.rateImage = &rates;
     EXPECT_TRUE(terrain.drawGround(gpu, state, frame));
-    const uint64_t equalGroups = terrain.counts.colourGroups;
+    const uint64_t equalGroups = terrain.counts().frame.colourGroups;
     settings.depthFirst = "none";
     EXPECT_TRUE(terrain.drawGround(gpu, state, frame));
     settings.depthFirst = "all";
     frame.rateImage = nullptr;
-    EXPECT_EQ(terrain.counts.failedDraws, 0u) << state.failure;
+    EXPECT_EQ(terrain.counts().frame.failedDraws, 0u) << state.failure;
     uint64_t imageRated = 0;
     uint64_t overridden = 0;
     gpu.finish();
@@ -197,8 +197,8 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
         overridden += work.state.shadingRateCombiners[1] == uint32_t(D3D12_SHADING_RATE_COMBINER_OVERRIDE) ? 1 : 0;
         EXPECT_EQ(work.state.shadingRateCombiners[0], 0u) << "the first combiner passes through";
     }
-    EXPECT_GT(imageRated, equalGroups + terrain.counts.colourGroups);
-    EXPECT_EQ(overridden, terrain.counts.colourGroups) << "the second frame's colour patch groups alone";
+    EXPECT_GT(imageRated, equalGroups + terrain.counts().frame.colourGroups);
+    EXPECT_EQ(overridden, terrain.counts().frame.colourGroups) << "the second frame's colour patch groups alone";
     for (const std::string& m : device.messages())
         ADD_FAILURE() << m;
 
@@ -221,18 +221,18 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     // ten (each in the depth and the colour pass).
     terrain.forestCountsRead = true;
     terrain.forestCounts.fill(0);
-    const uint64_t allRows = terrain.counts.foliageColour;
+    const uint64_t allRows = terrain.counts().frame.foliageColour;
     // The ground drawn again into the cleared targets and read back.
     const auto redraw = [&] {
         clearColourTarget(gpu, target, sky);
         clearDepthTarget(gpu, depth, true, false, 0.0f);
         EXPECT_TRUE(terrain.drawGround(gpu, state, frame));
-        EXPECT_EQ(terrain.counts.failedDraws, 0u) << state.failure;
+        EXPECT_EQ(terrain.counts().frame.failedDraws, 0u) << state.failure;
         EXPECT_TRUE(gpu.readPlaneRect(target, 0, 0, kSide, kSide, bytes, pitch));
     };
     const auto drawnTrees = [&] {
         redraw();
-        return terrain.counts.foliageColour;
+        return terrain.counts().frame.foliageColour;
     };
     EXPECT_EQ(drawnTrees(), 0u);
     expectSmallGround(pixel);
@@ -270,7 +270,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
             clearColourTarget(gpu, target, sky);
             clearDepthTarget(gpu, masked, true, true, 0.0f);
             EXPECT_TRUE(terrain.drawGround(gpu, state, frame));
-            const uint64_t maskDraws = terrain.counts.maskGroups;
+            const uint64_t maskDraws = terrain.counts().frame.maskGroups;
             // The mask's test: pixels whose bit equals the reference 1.
             settings.depthFirst = "off";
             settings.treePrepass = true;
@@ -279,7 +279,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
             frame.maskCountersEqual = true;
             clearColourTarget(gpu, target, sky);
             EXPECT_TRUE(terrain.drawGround(gpu, state, frame));
-            EXPECT_EQ(terrain.counts.failedDraws, 0u) << state.failure;
+            EXPECT_EQ(terrain.counts().frame.failedDraws, 0u) << state.failure;
             EXPECT_TRUE(gpu.readPlaneRect(target, 0, 0, kSide, kSide, bytes, pitch));
             shown = bytes;
             return maskDraws;
@@ -470,9 +470,9 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     EXPECT_EQ(nearDry, 0u) << std::hex << nearDry << ": the near ring's dry variant";
     EXPECT_EQ(pixel(10, 52), 0u) << std::hex << pixel(10, 52) << ": the far ring's dry holeless variant";
     EXPECT_TRUE(nearWord(pixel(88, 52), 0xFF4D380Du)) << std::hex << pixel(88, 52) << ": the wet far patch";
-    EXPECT_EQ(terrain.counts.holelessGroups, 4u) << "the far ring's four patches, each a group";
-    EXPECT_EQ(terrain.counts.beyondGroups, 4u);
-    EXPECT_EQ(terrain.counts.noWaterGroups, 7u) << "every colour group but the wet one";
+    EXPECT_EQ(terrain.counts().frame.holelessGroups, 4u) << "the far ring's four patches, each a group";
+    EXPECT_EQ(terrain.counts().frame.beyondGroups, 4u);
+    EXPECT_EQ(terrain.counts().frame.noWaterGroups, 7u) << "every colour group but the wet one";
 
     // The sun's cascades: cascade 0 looks straight down, its rows putting x -64..64 over the
     // slice's left half and z 0..64 over all its rows, the flat ground at depth 0.5; the right
@@ -486,10 +486,12 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     stage.casterBits.assign(stage.patches.size(), 1); // every patch casts into cascade 0
     stage.cascadeGenerations = {11, 0, 0};
     frame.camera = gpu.uploadConstants(&stage.constants, sizeof stage.constants, sizeof stage.constants);
-    const uint64_t cascadesBefore = terrain.cascadesDrawn;
+    const uint64_t cascadesBefore = terrain.counts().cascadesDrawn;
     terrain.drawShadowCascades(gpu, state, frame);
-    EXPECT_EQ(terrain.cascadesDrawn, cascadesBefore + 1);
-    EXPECT_EQ(terrain.counts.failedDraws, 0u) << state.failure;
+    EXPECT_EQ(terrain.counts().cascadesDrawn, cascadesBefore + 1);
+    EXPECT_EQ(terrain.counts().frame.failedDraws, 0u) << state.failure;
+    EXPECT_EQ(terrain.counts().frame.holelessGroups, 4u) << "the cascade's draws leave the picture's counts";
+    EXPECT_EQ(terrain.counts().frame.noWaterGroups, 7u);
     constexpr uint32_t kCascade = 2048;
     std::vector<uint8_t> slice;
     ASSERT_EQ(readRect(gpu, terrain.cascades, 0, 0, kCascade, kCascade, 4, slice), "");

@@ -468,8 +468,9 @@ TEST(FrameAsksTest, GroundReasonsInTheirOrder)
     }
 }
 
-// The ground the frame asks for reaches the terrain stage once a frame: named, held while the
-// title names none, dropped where the world has no ground of its own.
+// The ground the frame asks for reaches the terrain stage once a frame: named, with whether
+// the backend draws its structures, held while the title names none, dropped where the world
+// has no ground of its own.
 TEST(FrameAsksTest, TheGroundAskedForReachesTheTerrainStage)
 {
     SceneResolve scene;
@@ -505,6 +506,12 @@ TEST(FrameAsksTest, TheGroundAskedForReachesTheTerrainStage)
     EXPECT_EQ(builds, 1);
     EXPECT_EQ(built, "ground/hills as hills");
     EXPECT_EQ(terrain.tiles.generation, 1u);
+
+    // Whether the backend draws the folder's structures, as its caps say, goes with the ask.
+    EXPECT_FALSE(terrain.backendDrawsStructures);
+    scene.caps.structures = 1;
+    scene.askGround(true);
+    EXPECT_TRUE(terrain.backendDrawsStructures);
 
     // The same ask builds nothing more; a frame naming none holds the last one.
     scene.askGround(false);

@@ -182,9 +182,8 @@ struct StageRig {
         stage->sideLimit = 16384;
         stage->backendReady = true;
         stage->cityAllowed = true;
-        stage->backendDrawsStructures = true;
         folder.write("ground/terrain.txt", "map\n");
-        ask = {folder.path("ground"), "ground", 1};
+        ask = {folder.path("ground"), "ground", 1, true};
     }
 
     // One frame as the scene resolve and the ground follow run it.
@@ -501,10 +500,10 @@ TEST(TerrainStageTest, StructuresAreCutAndStoodOnEachPublishedGround)
     rig.folder.write("other/terrain.txt", "map\n");
     rig.folder.write("third/terrain.txt", "map\n");
     rig.reads.hold = true;
-    GroundAsk other{rig.folder.path("other"), "other", 3};
+    GroundAsk other{rig.folder.path("other"), "other", 3, true};
     rig.frame(&other);
     ASSERT_TRUE(stage.structuresRunning);
-    GroundAsk third{rig.folder.path("third"), "third", 4};
+    GroundAsk third{rig.folder.path("third"), "third", 4, true};
     rig.frame(&third);
     rig.reads.hold = false;
     rig.ask = third;
@@ -516,8 +515,7 @@ TEST(TerrainStageTest, StructuresAreCutAndStoodOnEachPublishedGround)
     EXPECT_TRUE(stage.structuresStood);
 
     // A backend that does not draw them keeps none.
-    rig.stage->backendDrawsStructures = false;
-    GroundAsk fourth{rig.folder.path("fourth"), "fourth", 5};
+    GroundAsk fourth{rig.folder.path("fourth"), "fourth", 5, false};
     rig.ask = fourth;
     ASSERT_TRUE(rig.settle());
     EXPECT_EQ(stage.structures.status, "none: this backend does not draw them (the title's own stand)");
@@ -892,8 +890,7 @@ TEST(TerrainStageTest, AStructuresReadThatThrowsLeavesNoneAndSaysWhy)
     RendererOptions options;
     options.terrainMode = TerrainMode::advanced;
     stage.options = &options;
-    stage.backendDrawsStructures = true;
-    const GroundAsk ask{"ground", "ground", 1};
+    const GroundAsk ask{"ground", "ground", 1, true};
     ASSERT_TRUE(waitFor([&] {
         stage.beginFrame(&ask, true, false);
         stage.pollStructures();

@@ -23,6 +23,7 @@ class GroundDump;
 class TerrainStage;
 struct D3D12DrawState;
 struct D3D12Program;
+struct GroundPass;
 
 // One ground upload's city: the upload record and a staged record for each of its buffers
 // and textures, with how long the staging took.
@@ -54,15 +55,16 @@ struct D3D12City {
     // device layer's words.
     void createIndexLists(D3D12Gpu& gpu, const std::array<const D3D12Program*, 6>& cityPrograms);
 
-    // The parts of a city pass of `kind` (0 near colour, 1 near mask, 2 far colour, 3 far
-    // mask, 4 the shadow of `cascade`, 5 the near depth), in their order. With `stencil` 0
-    // (the view's record does not mark), outside depth-only and cascade passes, the meshes
-    // and structures draw with the marking record and reference 1, the cars with the view's
-    // record and reference 0, and the view's record is put back after. The mesh draws of a
-    // depth-only pass are added to `depthDraws`. False when the city is not drawable.
-    bool draw(D3D12Gpu& gpu, D3D12DrawState& state, const TerrainStage& stage, GpuTiming* timing, uint32_t kind,
-              uint32_t cascade, bool depthOnly, bool far, int stencil, const D3D12_DEPTH_STENCIL_DESC& view,
-              const D3D12_DEPTH_STENCIL_DESC& marking, uint64_t& depthDraws);
+    // The parts of a city pass (its variant: 0 near colour, 1 near mask, 2 far colour, 3 far
+    // mask, 4 the shadow of its cascade, 5 the near depth), in their order; its mask and
+    // depth passes write depth only. With the pass's stencil 0 (the view's record does not
+    // mark), outside depth-only and cascade passes, the meshes and structures draw with the
+    // marking record and reference 1, the cars with the view's record and reference 0, and
+    // the view's record is put back after. The mesh draws of a depth-only pass are added to
+    // `depthDraws`. False when the city is not drawable.
+    bool draw(D3D12Gpu& gpu, D3D12DrawState& state, const TerrainStage& stage, GpuTiming* timing,
+              const GroundPass& pass, const D3D12_DEPTH_STENCIL_DESC& view, const D3D12_DEPTH_STENCIL_DESC& marking,
+              uint64_t& depthDraws);
     // The stage's city group `level` (6 at most) instanced over index list `list`.
     void drawMeshes(D3D12Gpu& gpu, D3D12DrawState& state, const TerrainStage& stage, uint32_t level, uint32_t list,
                     bool cascadePass, uint32_t cascade, bool depthOnly, bool far, uint64_t& depthDraws);

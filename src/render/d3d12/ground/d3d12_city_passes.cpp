@@ -8,6 +8,7 @@
 #include "render/d3d12/ground/d3d12_terrain.h"
 #include "render/d3d12/pipelines/d3d12_pipelines_door.h"
 #include "render/pass_prep/city_steps.h"
+#include "render/pass_prep/ground_pass.h"
 #include "render/pass_prep/pass_probe_label.h"
 #include "render/present/gpu_timing.h"
 #include "world/ground/terrain_stage.h"
@@ -57,13 +58,18 @@ bool D3D12City::drawable(const TerrainStage& stage) const
     return deviceObjectsMade && holdsCity() && stage.groundDrawable();
 }
 
-bool D3D12City::draw(D3D12Gpu& gpu, D3D12DrawState& state, const TerrainStage& stage, GpuTiming* timing, uint32_t kind,
-                     uint32_t cascade, bool depthOnly, bool far, int stencil, const D3D12_DEPTH_STENCIL_DESC& view,
+bool D3D12City::draw(D3D12Gpu& gpu, D3D12DrawState& state, const TerrainStage& stage, GpuTiming* timing,
+                     const GroundPass& pass, const D3D12_DEPTH_STENCIL_DESC& view,
                      const D3D12_DEPTH_STENCIL_DESC& marking, uint64_t& depthDraws)
 {
+    const uint32_t kind = pass.cityVariant();
+    const uint32_t cascade = uint32_t(pass.cascade);
+    const bool depthOnly = pass.mask || pass.depth;
+    const bool far = pass.far;
+    const int stencil = pass.stencil;
     const std::vector<CityStep> steps = cityStepsFor(kind, cascade);
     const bool canDraw = drawable(stage);
-    const bool cascadePass = kind == 4;
+    const bool cascadePass = pass.shadow;
     const bool timed = kind == 0 && !depthOnly && timing && canDraw;
     const bool marks = stencil == 0 && !depthOnly && !cascadePass;
     constexpr std::array<Span, 3> spans{Span::CityBuildings, Span::CityStructures, Span::CityTraffic};
@@ -154,14 +160,13 @@ void D3D12Terrain::createCityIndexLists(D3D12Gpu& gpu)
     city.createIndexLists(gpu, programs ? programs->city : std::array<const D3D12Program*, 6>{});
 }
 
-bool D3D12Terrain::drawCity(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, uint32_t kind,
-                            uint32_t cascade, bool depthOnly, bool far, int stencil)
+bool D3D12Terrain::drawCity(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, const GroundPass& pass)
 {
     if (!frame.stage)
         return false;
-    useShadingRateImage((kind == 0 || kind == 2) && !depthOnly);
-    return city.draw(gpu, state, *frame.stage, frame.timing, kind, cascade, depthOnly, far, stencil, frame.view,
-                     frame.mask, counts.cityDepthDraws);
+    useShadingRateImage(pass.colour());
+    return city.draw(gpu, state, *frame.stage, frame.timing, pass, frame.view, frame.mask,
+                     counts_.frame.cityDepthDraws);
 }
 
 void D3D12Terrain::checkCityReady(TerrainStage& stage)

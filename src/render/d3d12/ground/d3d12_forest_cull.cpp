@@ -106,7 +106,7 @@ void D3D12Terrain::cullForest(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     forestCells = layout.cellCount;
     const uint8_t zeros[128] = {};
     if (!gpu.updateBuffer(f.counters, 0, zeros, sizeof zeros))
-        ++counts.failedDispatches;
+        ++counts_.frame.failedDispatches;
     state.constants[kSlotsBlock] = gpu.uploadConstants(f.slots.data(), uint32_t(sizeof f.slots), 256);
     if (layout.perCellBase != 0) {
         bindGround(state, frame);
@@ -130,14 +130,14 @@ void D3D12Terrain::cullForest(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
             for (const FoliageLevel& level : plan.levels) {
                 state.constants[kPassSlot] = gpu.uploadConstants(&level.pass, uint32_t(sizeof level.pass), 256);
                 if (!state.dispatchCompute(program, level.groups, 1, 1))
-                    ++counts.failedDispatches;
+                    ++counts_.frame.failedDispatches;
             }
         };
         if (arenaByIdentity) {
             runPlan(arena[kCountProgram]);
             state.constants[kPassSlot] = gpu.uploadConstants(&plan.pass, uint32_t(sizeof plan.pass), 256);
             if (!state.dispatchCompute(arena[kScanProgram], 1, 1, 1))
-                ++counts.failedDispatches;
+                ++counts_.frame.failedDispatches;
             runPlan(arena[kWriteProgram]);
         } else {
             runPlan(cull);
@@ -149,11 +149,11 @@ void D3D12Terrain::cullForest(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     state.texturesChanged = true;
     state.unordered[0] = &f.arguments;
     if (!state.dispatchCompute(args, 1, 1, 1))
-        ++counts.failedDispatches;
+        ++counts_.frame.failedDispatches;
     std::fill(std::begin(state.unordered), std::end(state.unordered), nullptr);
     state.textures[kCountSlot] = nullptr;
     unbindGround(state);
-    ++forestCulls;
+    ++counts_.forestCulls;
     readForestCounts(gpu);
 }
 

@@ -152,12 +152,12 @@ void D3D12Terrain::bindGroundConstants(D3D12DrawState& state, const GroundFrame&
     const std::array<float, kGroundRayFloats> rays = groundRayBlock(frame, mainView, rayLimit);
     if (frame.worldStructure != lastWorld_ && !cascadePass) {
         lastWorld_ = frame.worldStructure;
-        ++worldChanges;
-        worldChangesUsed += world ? 1 : 0;
+        ++counts_.worldChanges;
+        counts_.worldChangesUsed += world ? 1 : 0;
     }
     if (models && !cascadePass && frame.frameSerial != modelShadowSerial) {
         modelShadowSerial = frame.frameSerial;
-        ++modelShadowFrames;
+        ++counts_.modelShadowFrames;
     }
     if (staging)
         state.constants[kRaySlot] = staging->uploadConstants(rays.data(), kRayBytes, kGroundRayFloats * 4);

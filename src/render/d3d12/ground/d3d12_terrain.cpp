@@ -404,7 +404,7 @@ void D3D12Terrain::frameStep(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Pipeline
         return;
     // The frame stepped before drew no ground unless its serial is the one drawn last.
     if (steppedSerial != UINT64_MAX && steppedSerial != frameDrawn)
-        ++framesNotDrawn;
+        ++counts_.framesNotDrawn;
     steppedSerial = frame.frameSerial;
     const TerrainStage& stage = *frame.stage;
     uploadStructures(gpu, pipelines, state, chain, stage);
@@ -429,7 +429,7 @@ void D3D12Terrain::frameStep(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Pipeline
     for (uint32_t i = 0; i < 3; ++i)
         waves.setActive(i, water && waterWaves.active[i]);
     if (!water)
-        ++wavesWithoutWater;
+        ++counts_.wavesWithoutWater;
     if (frame.timing)
         frame.timing->beginSpan(GpuTiming::Span::WaterWaves);
     waves.drawWaterWaves(gpu, state, pipelines, chain, float(stage.frameSeconds), options);
@@ -448,10 +448,10 @@ bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     if (armed && !done)
         startCounting(gpu, frame);
     // The picture's own draws: what its shadow cascades drew is not counted with them.
-    counts = {};
+    counts_.frame = {};
     city.colourDraws = city.structureDraws = 0;
     frameDrawn = frame.frameSerial;
-    countSeaFrame(seaReflections, frame);
+    countSeaFrame(counts_.seaReflections, frame);
     if (frame.timing && frame.timing->probesOn())
         frame.timing->probe("ground start");
     bindGroundConstants(state, frame, false, &gpu);
@@ -474,7 +474,7 @@ bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     if (counting)
         testPatches(gpu, state, frame);
     unbindGround(state);
-    ++framesDrawn;
+    ++counts_.framesDrawn;
     if (rateHolder_) {
         D3D12ShadingRates::endGround(*rateHolder_);
         rateHolder_ = nullptr;
@@ -531,10 +531,7 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
         if (frame.timing)
             frame.timing->beginSpan(GpuTiming::Span::CityDepth);
         camera(true);
-        countedPass(gpu, "near city depth", [&] {
-            city.draw(gpu, state, *frame.stage, frame.timing, 5, 0, true, false, -1, frame.view, frame.mask,
-                      counts.cityDepthDraws);
-        });
+        countedPass(gpu, "near city depth", [&] { drawCity(gpu, state, frame, GroundPass::nearDepth()); });
         camera(false);
         if (frame.timing)
             frame.timing->endSpan(GpuTiming::Span::CityDepth);
@@ -572,7 +569,7 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
     if (buildingsDepth)
         putViewBack(state, frame);
     const int stencil = frame.stencilFlag ? 1 : 0;
-    countedPass(gpu, "near city", [&] { drawCity(gpu, state, frame, 0, 0, false, false, stencil); });
+    countedPass(gpu, "near city", [&] { drawCity(gpu, state, frame, GroundPass::nearColour().withStencil(stencil)); });
     if (foliageEqual)
         state.depthStencil = equalNoStencil;
     // With depth tested equal to the trees' own depth pass, the pixels a tree's colour reaches
@@ -598,7 +595,7 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
                 drawPatches(gpu, state, frame, GroundPass::nearMask());
         });
         countedPass(gpu, "near mask buildings", [&] { drawBuildings(gpu, state, frame, GroundPass::nearMask()); });
-        countedPass(gpu, "near mask city", [&] { drawCity(gpu, state, frame, 1, 0, true, false, -1); });
+        countedPass(gpu, "near mask city", [&] { drawCity(gpu, state, frame, GroundPass::nearMask()); });
         countedPass(gpu, "near mask foliage", [&] { drawFoliage(gpu, state, frame, GroundPass::nearMask()); });
         stampedRows_ = 0;
         camera(false);
@@ -628,13 +625,14 @@ void D3D12Terrain::drawFarPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gro
     } else {
         countedPass(gpu, "far patches", [&] { drawPatches(gpu, state, frame, GroundPass::farColour()); });
     }
-    countedPass(gpu, "far city", [&] { drawCity(gpu, state, frame, 2, 0, false, true, frame.stencilFlag ? 1 : 0); });
+    countedPass(gpu, "far city",
+                [&] { drawCity(gpu, state, frame, GroundPass::farColour().withStencil(frame.stencilFlag ? 1 : 0)); });
     if (maskFlag_) {
         state.depthStencil = frame.mask;
         state.stencilRef = 1;
         camera(true);
         countedPass(gpu, "far mask patches", [&] { drawPatches(gpu, state, frame, GroundPass::farMask()); });
-        countedPass(gpu, "far mask city", [&] { drawCity(gpu, state, frame, 3, 0, true, true, -1); });
+        countedPass(gpu, "far mask city", [&] { drawCity(gpu, state, frame, GroundPass::farMask()); });
         camera(false);
         putViewBack(state, frame);
     }
@@ -666,9 +664,9 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
     state.scissor = {0, 0, LONG(kCascadeSide), LONG(kCascadeSide)};
     // The counts stay the last picture's: the cascades' draws are not counted with them, but
     // their refusals are.
-    const FrameCounts picture = counts;
+    const FrameCounts picture = counts_.frame;
     const uint64_t cityDraws = city.colourDraws, structureDraws = city.structureDraws;
-    counts = {};
+    counts_.frame = {};
     for (uint32_t i = 0; i < 3; ++i) {
         // Cascades from the third on share the third's key; a key of none redraws.
         const uint64_t key = stage.cascadeGenerations[i];
@@ -691,14 +689,15 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
                     [&] { drawPatches(gpu, state, frame, GroundPass::shadowCascade(int(i))); });
         countedPass(gpu, (n + " buildings").c_str(),
                     [&] { drawBuildings(gpu, state, frame, GroundPass::shadowCascade(int(i))); });
-        countedPass(gpu, (n + " city").c_str(), [&] { drawCity(gpu, state, frame, 4, i, false, false, -1); });
+        countedPass(gpu, (n + " city").c_str(),
+                    [&] { drawCity(gpu, state, frame, GroundPass::shadowCascade(int(i))); });
         countedPass(gpu, (n + " foliage").c_str(),
                     [&] { drawFoliage(gpu, state, frame, GroundPass::shadowCascade(int(i))); });
-        ++cascadesDrawn;
+        ++counts_.cascadesDrawn;
     }
-    const uint64_t refused = counts.failedDraws;
-    counts = picture;
-    counts.failedDraws += refused;
+    const uint64_t refused = counts_.frame.failedDraws;
+    counts_.frame = picture;
+    counts_.frame.failedDraws += refused;
     city.colourDraws = cityDraws;
     city.structureDraws = structureDraws;
     for (D3D12Texture*& target : state.targets)
@@ -788,7 +787,7 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
                                          block.tProj[1], block.tProj[2]);
     const PatchShading shading = choosePatchShading(pass, offered, t);
     if (shading.noCity && colour)
-        counts.withoutCity = true;
+        counts_.frame.withoutCity = true;
     state.vertexProgram = vertex;
     state.desc.vertexProgram = vertex->id;
     state.desc.inputLayout = patchLayout;
@@ -822,7 +821,7 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         const D3D12Program* pixel = base;
         if (colour && choice.holeless) {
             pixel = programs->farNoHoles[choice.bits >> 1];
-            ++counts.holelessGroups;
+            ++counts_.frame.holelessGroups;
         } else if (colour && table && (*table)[choice.bits]) {
             pixel = (*table)[choice.bits];
         }
@@ -831,10 +830,10 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
             bound = pixel;
         }
         if (colour) {
-            counts.beyondGroups += group.beyond && shading.flagsMatter() ? 1 : 0;
-            counts.noMadeGroups += group.made ? 0 : 1;
-            counts.noBareGroups += group.bare ? 0 : 1;
-            counts.noWaterGroups += group.water ? 0 : 1;
+            counts_.frame.beyondGroups += group.beyond && shading.flagsMatter() ? 1 : 0;
+            counts_.frame.noMadeGroups += group.made ? 0 : 1;
+            counts_.frame.noBareGroups += group.bare ? 0 : 1;
+            counts_.frame.noWaterGroups += group.water ? 0 : 1;
         }
         const PatchMesh& mesh = patchMeshes[std::min(group.level, kPatchLevels - 1)];
         passBlock(gpu, state,
@@ -843,10 +842,10 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         state.vertexBuffer = mesh.vertexView;
         state.indexBuffer = mesh.indexView;
         if (mesh.indexCount != 0 && group.count != 0 && !state.drawIndexed(mesh.indexCount, group.count, 0, 0, 0))
-            ++counts.failedDraws;
-        ++(mask ? counts.maskGroups : depth ? counts.depthGroups : counts.colourGroups);
+            ++counts_.frame.failedDraws;
+        ++(mask ? counts_.frame.maskGroups : depth ? counts_.frame.depthGroups : counts_.frame.colourGroups);
         if (colour && maskStamp_)
-            ++counts.maskGroups;
+            ++counts_.frame.maskGroups;
         passProbe(frame, pass, depth ? "patches depth" : "patches", int(group.level));
     }
 }
@@ -875,9 +874,9 @@ void D3D12Terrain::drawBuildings(D3D12Gpu& gpu, D3D12DrawState& state, const Gro
     // The ground's buildings, each instance one in view; the stage gives no groups of its
     // own beside them.
     if (!state.drawInstanced(buildingVertexCount, buildingInstances, 0))
-        ++counts.failedDraws;
+        ++counts_.frame.failedDraws;
     if (!mask && !depth && !shadow)
-        ++counts.buildingPasses;
+        ++counts_.frame.buildingPasses;
     passProbe(frame, pass, "buildings", -1);
 }
 
@@ -962,15 +961,15 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         state.indexBuffer = {indices.resource->GetGPUVirtualAddress(), UINT(indices.byteSize), DXGI_FORMAT_R16_UINT};
         state.pixelAsked = canopy ? far : pixel;
         if (!state.commit()) {
-            ++counts.failedDraws;
+            ++counts_.frame.failedDraws;
             continue;
         }
         state.applyIndexBuffer();
         gpu.list()->ExecuteIndirect(gpu.drawSignature(), 1, f.arguments.resource.Get(), uint64_t(20) * row, nullptr, 0);
-        ++(mask ? counts.foliageMask : counts.foliageColour);
+        ++(mask ? counts_.frame.foliageMask : counts_.frame.foliageColour);
         if (stamps) {
             stampedRows_ |= 1u << r;
-            ++counts.foliageMask;
+            ++counts_.frame.foliageMask;
         }
     }
     if (pass.set == 0)

@@ -10,13 +10,13 @@
 #include "render/d3d12/ground/d3d12_city.h"
 #include "render/d3d12/ground/d3d12_ground_frame.h"
 #include "render/d3d12/ground/d3d12_ground_parts.h"
-#include "render/pass_prep/ground_pass.h"
 #include "render/d3d12/ground/d3d12_haze_grid.h"
 #include "render/d3d12/ground/d3d12_sea_counts.h"
 #include "render/d3d12/ground/d3d12_stand_capture.h"
 #include "render/d3d12/ground/d3d12_wave_cascades.h"
 #include "render/d3d12/pipelines/d3d12_pipelines_door.h"
 #include "render/d3d12/rays/d3d12_rays_door.h"
+#include "render/pass_prep/ground_pass.h"
 #include "world/ground/ground_points.h"
 #include "world/ground/terrain_constants.h"
 
@@ -134,16 +134,9 @@ public:
     TerrainConstants terrainCopy{};
     std::array<float, 12> frameCopy{};
     std::array<uint32_t, 64> foliageArgs{}; // b6
-    // The ground's ray-traced distance limit, and how often the world's structure changed
-    // (and was then used).
+    // The ground's ray-traced distance limit.
     float rayLimit = 3.0e38f;
-    uint64_t worldChanges = 0;
-    uint64_t worldChangesUsed = 0;
-    // The frames whose main view's ground took the models' structure for their shadow.
-    uint64_t modelShadowFrames = 0;
     uint64_t modelShadowSerial = UINT64_MAX;
-    // The frames that asked for the sea's reflections by ray, counted as the ground draws.
-    SeaReflectionCounts seaReflections;
     uint64_t frameStarted = UINT64_MAX;
     // The serials of the two frames the ground started before the one started last (all
     // ones for none): the frames drawn between them may skip many serials.
@@ -164,6 +157,38 @@ public:
     uint32_t buildingVertexCount = 0; // the vertices drawn for each building instance
     // The kind of the structures' first range in "bKind" (from 1), 0 while the buffers hold none.
     uint32_t structureKindsFrom = 0;
+
+    // The pass bodies' counts of the last frame that drew the ground, its cascades' draws apart.
+    struct FrameCounts {
+        uint64_t failedDraws = 0;
+        uint64_t colourGroups = 0, depthGroups = 0, maskGroups = 0;
+        uint64_t buildingPasses = 0;
+        // The patches' shading: holeless groups, beyond groups drawn in colour, groups drawn
+        // without made ground, bare ground or water, and whether the frame drew without the
+        // city's ground.
+        uint64_t holelessGroups = 0, beyondGroups = 0;
+        uint64_t noMadeGroups = 0, noBareGroups = 0, noWaterGroups = 0;
+        bool withoutCity = false;
+        uint64_t foliageColour = 0, foliageMask = 0;
+        uint64_t cityDepthDraws = 0;
+        uint64_t failedDispatches = 0;
+    };
+    // What the ground counted over its life: the frames and cascades drawn, the frames stepped
+    // whose picture drew no ground (their batches held no ground marker: only their frame step
+    // and cascades ran), the frames stepped whose patches held no water (their waves were not
+    // transformed), the forest's culls, the frames whose main view's ground took the models'
+    // structure for their shadow, how often the world's structure changed (and was then used),
+    // the frames that asked for the sea's reflections by ray; and the last frame's pass counts.
+    struct Counts {
+        uint64_t framesDrawn = 0, cascadesDrawn = 0, framesNotDrawn = 0;
+        uint64_t wavesWithoutWater = 0;
+        uint64_t forestCulls = 0;
+        uint64_t modelShadowFrames = 0;
+        uint64_t worldChanges = 0, worldChangesUsed = 0;
+        SeaReflectionCounts seaReflections;
+        FrameCounts frame;
+    };
+    const Counts& counts() const { return counts_; }
 
     // The main view's ground: false (nothing drawn) unless the device objects are made
     // and the ground is on the device.
@@ -202,11 +227,9 @@ public:
     // Whether the stage may draw its city: the ground on the device, the city's programs and
     // its uploaded parts, or why not.
     void checkCityReady(TerrainStage& stage);
-    // A city pass of `kind` (see D3D12City::draw) with the stencil selector `stencil` (-1
-    // none): the coarse shading rate for a colour pass outside equal depth, then the city's
-    // parts.
-    bool drawCity(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, uint32_t kind, uint32_t cascade,
-                  bool depthOnly, bool far, int stencil);
+    // A city pass (see D3D12City::draw), its stencil selector the pass's (-1 none): the
+    // coarse shading rate for a colour pass outside equal depth, then the city's parts.
+    bool drawCity(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, const GroundPass& pass);
     // The ground's statistics buffer (the arena's table of groups when it is filled by
     // identity) holds at least `entries` of 32 bytes: made with a
     // quarter to spare (at least 1024) when it is smaller, and kept when it is not. False for
@@ -314,36 +337,13 @@ public:
     D3D12Texture buildingList;
     uint32_t buildingInstances = 0;
 
-    // Counters: frames and cascades drawn, the frames stepped whose picture drew no ground (their
-    // batches held no ground marker: only their frame step and cascades ran), and the pass
-    // bodies' of the last frame that drew the ground, its cascades' draws apart.
-    uint64_t framesDrawn = 0;
-    uint64_t cascadesDrawn = 0;
-    uint64_t framesNotDrawn = 0;
-    // The frames stepped whose patches held no water: their waves were not transformed.
-    uint64_t wavesWithoutWater = 0;
     uint64_t steppedSerial = UINT64_MAX;
-    struct FrameCounts {
-        uint64_t failedDraws = 0;
-        uint64_t colourGroups = 0, depthGroups = 0, maskGroups = 0;
-        uint64_t buildingPasses = 0;
-        // The patches' shading: holeless groups, beyond groups drawn in colour, groups drawn
-        // without made ground, bare ground or water, and whether the frame drew without the
-        // city's ground.
-        uint64_t holelessGroups = 0, beyondGroups = 0;
-        uint64_t noMadeGroups = 0, noBareGroups = 0, noWaterGroups = 0;
-        bool withoutCity = false;
-        uint64_t foliageColour = 0, foliageMask = 0;
-        uint64_t cityDepthDraws = 0;
-        uint64_t failedDispatches = 0;
-    } counts;
     // The water's wave field and the cascades it runs this frame.
     D3D12WaveSpectrum waves;
     WaterWaveFrame waterWaves;
-    // The forest's culls, and the 128-byte counts (kept, in range, placed, in view by
-    // bucket) of a cull the GPU has finished, read two culls later.
+    // The 128-byte counts (kept, in range, placed, in view by bucket) of a cull the GPU has
+    // finished, read two culls later.
     uint64_t culledSerial = UINT64_MAX;
-    uint64_t forestCulls = 0;
     std::array<uint32_t, 32> forestCounts{};
     bool forestCountsRead = false;
     uint32_t forestCells = 0; // the forest's cells the last cull ran over
@@ -367,6 +367,8 @@ public:
     std::string report;
 
 private:
+    Counts counts_;
+
     void makeFixedRecords();
     // The wave field's cascades: their amplitudes, scratch, three maps and block each.
     void dumpWater(GroundDump& dump);

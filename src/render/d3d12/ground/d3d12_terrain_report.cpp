@@ -68,20 +68,21 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
         " the "
         "last upload, ms: %s\n",
         deviceObjectsMade ? "made" : "not made", ull(uploads), groundWidth, groundHeight, colourWidth, colourHeight,
-        pageCount, lastUploadMs, unsigned(counts.colourGroups), unsigned(counts.beyondGroups),
-        unsigned(counts.noMadeGroups), unsigned(counts.noBareGroups), unsigned(counts.noWaterGroups),
-        unsigned(counts.holelessGroups), programs ? "" : "; their programs were not made",
-        counts.withoutCity ? "; all without the city's branches" : "", unsigned(counts.buildingPasses),
-        unsigned(counts.foliageColour), forestCells,
+        pageCount, lastUploadMs, unsigned(counts_.frame.colourGroups), unsigned(counts_.frame.beyondGroups),
+        unsigned(counts_.frame.noMadeGroups), unsigned(counts_.frame.noBareGroups),
+        unsigned(counts_.frame.noWaterGroups), unsigned(counts_.frame.holelessGroups),
+        programs ? "" : "; their programs were not made",
+        counts_.frame.withoutCity ? "; all without the city's branches" : "", unsigned(counts_.frame.buildingPasses),
+        unsigned(counts_.frame.foliageColour), forestCells,
         forestCountsRead ? TreeCullCounts::fromWords(forestCounts.data()).placed() : 0u,
         forestCountsRead ? TreeCullCounts::fromWords(forestCounts.data()).culled() : 0u,
-        arenaByIdentity ? "identity" : "arrival", unsigned(counts.maskGroups + counts.foliageMask), ull(framesDrawn),
-        ull(cascadesDrawn),
-        framesNotDrawn == 0 ? ""
-                            : formatText("; %llu frames stepped that drew no ground (no ground marker in their "
-                                         "batches: their cascades only, not counted in the last frame's draws)",
-                                         ull(framesNotDrawn))
-                                  .c_str(),
+        arenaByIdentity ? "identity" : "arrival", unsigned(counts_.frame.maskGroups + counts_.frame.foliageMask),
+        ull(counts_.framesDrawn), ull(counts_.cascadesDrawn),
+        counts_.framesNotDrawn == 0 ? ""
+                                    : formatText("; %llu frames stepped that drew no ground (no ground marker in their "
+                                                 "batches: their cascades only, not counted in the last frame's draws)",
+                                                 ull(counts_.framesNotDrawn))
+                                          .c_str(),
         note.empty() ? "" : " - ", note.c_str(), uploadLine.empty() ? "none" : uploadLine.c_str());
     // The frame step keeps the nearest water's metres a pixel and where each band goes still.
     SeaSpectrumState sea = seaSpectrumState(waves.made(), waves.reason(), waves.buildSeconds(), waves.constants(),
@@ -89,11 +90,11 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
     sea.metresPerPixel = waterWaves.footprint;
     std::copy(waterWaves.twoTexels.begin(), waterWaves.twoTexels.end(), sea.still);
     text += seaWavesStatus(o, sea);
-    if (wavesWithoutWater != 0)
+    if (counts_.wavesWithoutWater != 0)
         text += formatText("      the waves were not transformed in %llu frames whose patches held no water\n",
-                           ull(wavesWithoutWater));
+                           ull(counts_.wavesWithoutWater));
     text += nearForestLine();
-    text += seaReflectionsLine(seaReflections);
+    text += seaReflectionsLine(counts_.seaReflections);
     if (o.terrainCity)
         text += formatCut(512,
                           "    the city on d3d12: %s; uploaded %llu times; last frame %u building draws, %u structure "

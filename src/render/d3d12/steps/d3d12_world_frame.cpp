@@ -172,7 +172,7 @@ void D3D12Renderer::Impl::makeGroundFrame(GroundFrame& out)
 void D3D12Renderer::Impl::carveGroundPasses()
 {
     const D3D12City& city = terrain.city;
-    const auto& counts = terrain.counts;
+    const auto& counts = terrain.counts().frame;
     framePasses.carve("city", city.colourDraws + city.structureDraws, 0);
     framePasses.carve("water", counts.colourGroups - std::min(counts.noWaterGroups, counts.colourGroups), 0);
     framePasses.carve("forest", counts.foliageColour, 0, true);

@@ -5,6 +5,7 @@
 
 #include "render/d3d12/device/d3d12_target_clears.h"
 #include "render/d3d12/model/d3d12_model_door.h"
+#include "render/d3d12/model/d3d12_scene_resolve_inset.h"
 #include "render/model_pass/show_kind_filter.h"
 #include "render/model_pass/world_streaks.h"
 
@@ -129,7 +130,7 @@ void D3D12Renderer::Impl::drawInsetModels(uint32_t inset)
     const DisplayMap::TargetRect rect = frameMap.toTargetRectF(
         record.x0 + float(display.x), record.y0 + float(display.y), record.x1 + float(display.x),
         record.y1 + float(display.y));
-    if (!resolve.prepareInset(inset, rect, frame, insetModelsList, insetModelsShown, reason)) {
+    if (!prepareInset(resolve, inset, rect, frame, insetModelsList, insetModelsShown, reason)) {
         line = name + ": " + reason;
         return;
     }

@@ -103,7 +103,7 @@ TEST_F(D3D12TerrainTest, TheNearAndFarPassesRunInTheirOrderForEachSetting)
     frame.view.DepthEnable = FALSE;
     EXPECT_EQ(ground(), (Names{"near foliage depth", "near patches", "near buildings", "near city", "near foliage",
                                "far patches", "far city"}));
-    EXPECT_EQ(terrain.framesDrawn, 4u);
+    EXPECT_EQ(terrain.counts().framesDrawn, 4u);
 
     // Nothing without the ground on the device.
     terrain.onDevice = false;
@@ -146,7 +146,7 @@ TEST_F(D3D12TerrainTest, TheCascadesThatChangedAreDrawnInFourPassesEach)
     stage.cascades[2].enabled = 0;
     terrain.drawShadowCascades(rig.gpu, state, frame);
     EXPECT_EQ(events(), cascadeNames({1}));
-    EXPECT_EQ(terrain.cascadesDrawn, 5u);
+    EXPECT_EQ(terrain.counts().cascadesDrawn, 5u);
     EXPECT_EQ(state.depthTarget, nullptr) << "the cascades' target is let go";
     rig.gpu.submit(false);
     rig.gpu.finish();
@@ -282,8 +282,8 @@ TEST_F(D3D12TerrainTest, TheGroundsConstantsBindItsSamplersShadowMapAndRayStruct
     EXPECT_EQ(state.textures[46], nullptr) << "no stand capture";
     EXPECT_EQ(state.textures[32], nullptr) << "no wave field made";
     EXPECT_EQ(terrain.waterCopy.wWave[1], 3.0f) << "no wave simulation: the rows as the frame gave them";
-    EXPECT_EQ(terrain.worldChanges, 1u);
-    EXPECT_EQ(terrain.worldChangesUsed, 1u);
+    EXPECT_EQ(terrain.counts().worldChanges, 1u);
+    EXPECT_EQ(terrain.counts().worldChangesUsed, 1u);
 
     // A cascade pass: no shadow map, no bias, no ray structures.
     state.samplersChanged = false;
@@ -299,7 +299,7 @@ TEST_F(D3D12TerrainTest, TheGroundsConstantsBindItsSamplersShadowMapAndRayStruct
     state.samplersChanged = false;
     terrain.bindGroundConstants(state, frame, true, &rig.gpu);
     EXPECT_FALSE(state.samplersChanged);
-    EXPECT_EQ(terrain.worldChanges, 1u) << "the same structure";
+    EXPECT_EQ(terrain.counts().worldChanges, 1u) << "the same structure";
 }
 
 TEST(D3D12GroundRayBlockTest, TheMainViewGivesTheModelsSpheresAndTheWorldsReach)
@@ -374,7 +374,7 @@ TEST_F(D3D12TerrainTest, TheSeasReflectionsAreCountedOnceASerialAndTheirMapBound
         frame.seaCentre = {10, -20};
         for (int i = 0; i < step.draws; ++i)
             ASSERT_TRUE(terrain.drawGround(rig.gpu, state, frame));
-        EXPECT_EQ(seaReflectionsLine(terrain.seaReflections), step.line) << step.serial;
+        EXPECT_EQ(seaReflectionsLine(terrain.counts().seaReflections), step.line) << step.serial;
         const std::string report = terrain.groundReport(options, "", 0, "");
         if (*step.line)
             EXPECT_NE(report.find(step.line), std::string::npos) << report;
@@ -439,7 +439,7 @@ TEST_F(D3D12TerrainTest, TheFrameStartRunsOnceAFrameAndPutsTheBindingsBack)
     EXPECT_TRUE(timing.slot(timing.currentSlot()).ended[10]);
     const DrawBindings after = state.bindings();
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "every binding put back";
-    EXPECT_EQ(terrain.forestCulls, 0u) << "no forest to count";
+    EXPECT_EQ(terrain.counts().forestCulls, 0u) << "no forest to count";
     // The same frame again changes nothing, nor times it.
     terrain.beginFrame(rig.gpu, state, frame);
     EXPECT_EQ(clock.points.size(), 2u);
@@ -472,7 +472,8 @@ TEST_F(D3D12TerrainTest, TheFrameStepCapturesTheStandsAfterItsFrameStart)
 }
 
 // The counts the report gives are the last frame's that drew the ground: the cascades drawn
-// after it leave them as they were, and a frame stepped whose batches held no ground marker
+// after it leave the city's as they were (the patches' are checked over a drawn ground in
+// D3D12TerrainPictureTest), and a frame stepped whose batches held no ground marker
 // (its step and cascades ran, its picture drew no ground) is counted apart and named.
 TEST_F(D3D12TerrainTest, TheLastDrawnFramesCountsStayThroughCascadesAndUndrawnFrames)
 {
@@ -483,23 +484,20 @@ TEST_F(D3D12TerrainTest, TheLastDrawnFramesCountsStayThroughCascadesAndUndrawnFr
     };
     step(5);
     ASSERT_TRUE(terrain.drawGround(rig.gpu, state, frame));
-    terrain.counts.colourGroups = 9;
     terrain.city.structureDraws = 2;
     for (ShadowCascade& c : stage.cascades)
         c.enabled = 1;
     stage.cascadeGenerations = {1, 2, 3};
     step(6);
     terrain.drawShadowCascades(rig.gpu, state, frame);
-    EXPECT_EQ(terrain.cascadesDrawn, 3u);
-    EXPECT_EQ(terrain.counts.colourGroups, 9u);
+    EXPECT_EQ(terrain.counts().cascadesDrawn, 3u);
     EXPECT_EQ(terrain.city.structureDraws, 2u);
-    EXPECT_EQ(terrain.framesNotDrawn, 0u) << "frame 5 drew its ground";
+    EXPECT_EQ(terrain.counts().framesNotDrawn, 0u) << "frame 5 drew its ground";
     step(7);
-    EXPECT_EQ(terrain.framesNotDrawn, 1u) << "frame 6 drew none";
-    EXPECT_EQ(terrain.counts.colourGroups, 9u);
+    EXPECT_EQ(terrain.counts().framesNotDrawn, 1u) << "frame 6 drew none";
     ASSERT_TRUE(terrain.drawGround(rig.gpu, state, frame));
     step(8);
-    EXPECT_EQ(terrain.framesNotDrawn, 1u);
+    EXPECT_EQ(terrain.counts().framesNotDrawn, 1u);
     RendererOptions options;
     const std::string report = terrain.groundReport(options, "", 0, "");
     EXPECT_NE(report.find("; 2 frames drawn, 3 cascades drawn; 1 frames stepped that drew no ground (no ground "

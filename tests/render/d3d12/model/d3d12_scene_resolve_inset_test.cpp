@@ -1,3 +1,5 @@
+#include "render/d3d12/model/d3d12_scene_resolve_inset.h"
+
 #include "render/d3d12/model/d3d12_model_frame.h"
 #include "render/frame/scene_resolve.h"
 
@@ -69,7 +71,7 @@ TEST(SceneResolveInsetTest, TheFrameTakesTheInsetsCameraRectangleAndMirrorWithIt
     std::vector<PlacedModelView> list;
     std::vector<uint8_t> shown;
     std::string reason;
-    ASSERT_TRUE(scene.prepareInset(1, {100, 20, 300, 80}, frame, list, shown, reason)) << reason;
+    ASSERT_TRUE(prepareInset(scene, 1, {100, 20, 300, 80}, frame, list, shown, reason)) << reason;
 
     EXPECT_EQ(frame.inset, &scene.stage.insets[1]);
     for (size_t i = 0; i < 9; ++i)
@@ -102,12 +104,12 @@ TEST(SceneResolveInsetTest, AnIndexPastTheInsetsOrTheFramesOwnListIsRefusedLeavi
     std::vector<PlacedModelView> list;
     std::vector<uint8_t> shown;
     std::string reason;
-    EXPECT_FALSE(scene.prepareInset(1, {}, frame, list, shown, reason));
+    EXPECT_FALSE(prepareInset(scene, 1, {}, frame, list, shown, reason));
     EXPECT_EQ(reason, "no inset 1 in this frame, which has 1");
     SceneResolve empty;
-    EXPECT_FALSE(empty.prepareInset(0, {}, frame, list, shown, reason));
+    EXPECT_FALSE(prepareInset(empty, 0, {}, frame, list, shown, reason));
     EXPECT_EQ(reason, "no inset 0 in this frame, which has 0");
-    EXPECT_FALSE(scene.prepareInset(0, {}, frame, own, shown, reason));
+    EXPECT_FALSE(prepareInset(scene, 0, {}, frame, own, shown, reason));
     EXPECT_EQ(reason, "the inset's list is the frame's own list, which it would empty");
     EXPECT_EQ(frame.placedModels, &own);
     EXPECT_EQ(own.size(), 3u);
@@ -139,7 +141,7 @@ TEST(SceneResolveInsetTest, WithoutAListOfItsOwnTheInsetShowsTheFramesModelsOfIt
         std::vector<PlacedModelView> list;
         std::vector<uint8_t> shown;
         std::string reason;
-        ASSERT_TRUE(scene.prepareInset(0, {}, frame, list, shown, reason)) << reason;
+        ASSERT_TRUE(prepareInset(scene, 0, {}, frame, list, shown, reason)) << reason;
         EXPECT_EQ(lists.asked, std::vector<std::string>{"mirror"});
         ASSERT_EQ(frame.placedModels, &list); // a copy: the frame's own list is kept whole
         ASSERT_EQ(list.size(), 3u);
@@ -160,10 +162,10 @@ TEST(SceneResolveInsetTest, WithoutAListOfItsOwnTheInsetShowsTheFramesModelsOfIt
     std::vector<PlacedModelView> list;
     std::vector<uint8_t> shown;
     std::string reason;
-    ASSERT_TRUE(scene.prepareInset(0, {}, frame, list, shown, reason)) << reason;
+    ASSERT_TRUE(prepareInset(scene, 0, {}, frame, list, shown, reason)) << reason;
     EXPECT_EQ(frame.placedModels, &both);
     D3D12ModelFrame bare;
-    ASSERT_TRUE(scene.prepareInset(0, {}, bare, list, shown, reason)) << reason;
+    ASSERT_TRUE(prepareInset(scene, 0, {}, bare, list, shown, reason)) << reason;
     ASSERT_EQ(bare.placedModels, &list);
     EXPECT_TRUE(list.empty());
 }
@@ -186,7 +188,7 @@ TEST(SceneResolveInsetTest, TheInsetsOwnListAndShownBytesReplaceTheFramesAndAreF
     std::vector<PlacedModelView> list(5); // stale entries go
     std::vector<uint8_t> shown{9, 9};
     std::string reason;
-    ASSERT_TRUE(scene.prepareInset(0, {}, frame, list, shown, reason)) << reason;
+    ASSERT_TRUE(prepareInset(scene, 0, {}, frame, list, shown, reason)) << reason;
     ASSERT_EQ(frame.placedModels, &list);
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].asset, &asset);
@@ -198,7 +200,7 @@ TEST(SceneResolveInsetTest, TheInsetsOwnListAndShownBytesReplaceTheFramesAndAreF
     lists.shown.clear();
     D3D12ModelFrame second;
     second.shown = {1};
-    ASSERT_TRUE(scene.prepareInset(0, {}, second, list, shown, reason)) << reason;
+    ASSERT_TRUE(prepareInset(scene, 0, {}, second, list, shown, reason)) << reason;
     EXPECT_EQ(second.shown, std::vector<uint8_t>{1});
     EXPECT_EQ(lists.asked.size(), 2u);
 }
