@@ -136,7 +136,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     [[nodiscard]] bool createSwapChain(int32_t kind, std::string* error);
     void releaseBackBuffers();
     // "paced" or "blocking".
-    static const char* kindName(int32_t kind);
     // Remakes the chain when the wanted kind differs from the one in force.
     void applyChainKind();
 
