@@ -1,5 +1,6 @@
 #include "render/present/chain_kind.h"
 
+#include "platform/log.h"
 #include "render/present/present_state.h"
 
 namespace qv {
@@ -31,6 +32,20 @@ gfx::DxgiSwapChainDesc chainKindDesc(int32_t kind, bool tearing)
     desc.bufferCount = kind == PresentState::kPaced ? 3 : 2;
     desc.flags = chainKindFlags(kind, tearing);
     return desc;
+}
+
+void remakeChainOfKind(const char* tag, PresentState& state, int32_t& asked,
+                       const std::function<bool(int32_t kind, bool fallback)>& make)
+{
+    const int32_t old = state.mode;
+    if (make(asked, false)) {
+        ++state.remakes;
+        return;
+    }
+    logStatus(tag, "cannot make the %s swap chain; the %s one made again", chainKindName(asked), chainKindName(old));
+    asked = old;
+    if (!make(old, true))
+        logStatus(tag, "cannot make a swap chain again; nothing is presented");
 }
 
 } // namespace qv

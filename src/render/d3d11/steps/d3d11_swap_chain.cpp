@@ -82,16 +82,8 @@ void D3D11Renderer::Impl::remakeSwapChain()
         logStatus("d3d11", "no factory to make the swap chain again with; nothing is presented");
         return;
     }
-    const int32_t old = presentState.mode;
-    if (createSwapChain(presentState.askedMode, *factory)) {
-        ++presentState.remakes;
-        return;
-    }
-    logStatus("d3d11", "cannot make the %s swap chain; the %s one made again", chainKindName(presentState.askedMode),
-              chainKindName(old));
-    presentState.askedMode = old;
-    if (!createSwapChain(old, *factory))
-        logStatus("d3d11", "cannot make a swap chain again; nothing is presented");
+    remakeChainOfKind("d3d11", presentState, presentState.askedMode,
+                      [&](int32_t kind, bool) { return createSwapChain(kind, *factory); });
 }
 
 void D3D11Renderer::Impl::resizeSwapChain()

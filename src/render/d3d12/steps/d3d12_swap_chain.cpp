@@ -81,24 +81,20 @@ void D3D12Renderer::Impl::applyChainKind()
 {
     if (!swapChain || wantedKind == present_.mode)
         return;
-    const int32_t previous = present_.mode;
     releaseBackBuffers();
     swapChain.reset();
     present_.detachSwapChain();
-    std::string error;
-    if (createSwapChain(wantedKind, &error)) {
-        ++present_.remakes;
-        return;
-    }
-    logStatus("d3d12", "%s", error.c_str());
-    logStatus("d3d12", "cannot make the %s swap chain; the %s one made again", chainKindName(wantedKind),
-              chainKindName(previous));
-    wantedKind = previous;
-    if (!createSwapChain(previous, &error)) {
+    // The reason the kind asked cannot be made is logged; the kind it had is made again.
+    remakeChainOfKind("d3d12", present_, wantedKind, [this](int32_t kind, bool fallback) {
+        std::string error;
+        if (createSwapChain(kind, &error))
+            return true;
+        if (!fallback)
+            logStatus("d3d12", "%s", error.c_str());
         swapChain.reset();
         present_.detachSwapChain();
-        logStatus("d3d12", "cannot make a swap chain again; nothing is presented");
-    }
+        return false;
+    });
 }
 
 void D3D12Renderer::Impl::followWindowSize()
