@@ -51,10 +51,7 @@ Result DxgiSwapChain::makeBuffers(std::string& reason)
 
 std::vector<uint32_t> DxgiSwapChain::bufferReferences() const
 {
-    std::vector<uint32_t> references;
-    for (const auto& buffer : buffers_)
-        references.push_back(buffer->refCount());
-    return references;
+    return referencesOf(buffers_);
 }
 
 Result DxgiSwapChain::getBuffer(uint32_t index, Ref<D3d11Texture2D>& out)

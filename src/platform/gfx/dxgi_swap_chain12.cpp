@@ -69,10 +69,7 @@ Result DxgiSwapChain12::makeBuffers(std::string& reason)
 
 std::vector<uint32_t> DxgiSwapChain12::bufferReferences() const
 {
-    std::vector<uint32_t> references;
-    for (const auto& buffer : buffers_)
-        references.push_back(buffer->refCount());
-    return references;
+    return referencesOf(buffers_);
 }
 
 Result DxgiSwapChain12::getBuffer(uint32_t index, REFIID iid, void** out)

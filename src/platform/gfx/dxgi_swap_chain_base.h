@@ -66,6 +66,16 @@ protected:
         return code;
     }
 
+    // Each buffer's references, for bufferReferences.
+    template <class Buffer>
+    static std::vector<uint32_t> referencesOf(const std::vector<Ref<Buffer>>& buffers)
+    {
+        std::vector<uint32_t> references;
+        for (const Ref<Buffer>& buffer : buffers)
+            references.push_back(buffer->refCount());
+        return references;
+    }
+
     Window& window() { return window_; }
     uint32_t latency() const { return latency_; }
     const std::shared_ptr<FrameLatencyWaitable>& waitable() const { return waitable_; }
