@@ -88,24 +88,13 @@ void D3D11Renderer::Impl::remakeSwapChain()
 
 void D3D11Renderer::Impl::resizeSwapChain()
 {
+    // The chain is left as it is while the host window has no client area.
     int32_t width = 0, height = 0;
     if (parent)
         parent->clientSize(width, height);
-    if (!presentWindow || width <= 0 || height <= 0) {
+    if (width <= 0 || height <= 0 || !presentWindow.followParent(width, height)) {
         readRefreshRate();
         return;
-    }
-    if (presentWindow.ownedByCallingThread()) {
-        int32_t ownWidth = 0, ownHeight = 0;
-        presentWindow.clientSize(ownWidth, ownHeight);
-        if (ownWidth != width || ownHeight != height)
-            presentWindow.setClientSize(width, height);
-    } else {
-        presentWindow.clientSize(width, height);
-        if (width <= 0 || height <= 0) {
-            readRefreshRate();
-            return;
-        }
     }
     if (swapChain && (uint32_t(width) != backWidth || uint32_t(height) != backHeight)) {
         context->setRenderTargets(0, nullptr, nullptr);

@@ -100,20 +100,8 @@ void D3D12Renderer::Impl::applyChainKind()
 void D3D12Renderer::Impl::followWindowSize()
 {
     int32_t width = 0, height = 0;
-    if (surface.ownedByCallingThread()) {
-        hostWindow->clientSize(width, height);
-        if (width < 1 || height < 1)
-            return;
-        int32_t ownWidth = 0, ownHeight = 0;
-        surface.clientSize(ownWidth, ownHeight);
-        if (width != ownWidth || height != ownHeight)
-            surface.setClientSize(width, height);
-    } else {
-        // Another thread's window is not sized from here; the chain follows its own size.
-        surface.clientSize(width, height);
-        if (width < 1 || height < 1)
-            return;
-    }
+    if (!surface.followParent(width, height))
+        return;
     if (uint32_t(width) == chainBuffers.width() && uint32_t(height) == chainBuffers.height())
         return;
     copyPresent = false;
