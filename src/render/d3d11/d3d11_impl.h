@@ -127,7 +127,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     [[nodiscard]] bool makeRawPlane(std::string* error);
 
     // The swap chain.
-    // "paced" or "blocking".
     [[nodiscard]] bool createSwapChain(int32_t kind, plat::gfx::DxgiFactory& factory);
     [[nodiscard]] bool makeBackBufferView(std::string* error);
     void releaseBackBuffer();
