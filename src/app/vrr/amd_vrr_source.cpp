@@ -1,9 +1,9 @@
 // The AMD driver's word on variable refresh, through the AMD Display Library.
 
 #include "app/settings/limited_format.h"
+#include "app/vrr/vrr_library.h"
 #include "app/vrr/vrr_records.h"
 #include "app/vrr/vrr_source.h"
-#include "platform/os.h"
 
 #include <cstdlib>
 #include <strings.h>
@@ -23,10 +23,8 @@ class AmdVrrSource final : public VrrSource {
 public:
     ~AmdVrrSource() override
     {
-        if (context_ && destroy_ && !faulted) {
-            std::string ignored;
-            (void)guarded([&] { destroy_(context_); }, ignored);
-        }
+        if (context_)
+            endGuarded([&] { destroy_(context_); });
     }
 
     const char* vendor() const override { return "AMD"; }
@@ -34,29 +32,21 @@ public:
 
     bool open(std::string& error) override
     {
-        std::string why;
-        if (!plat::loadLibrary("atiadlxx.dll", library_, why)) {
-            error = "no AMD driver's library on this machine (atiadlxx.dll)";
+        vrr::AdlCreate create = nullptr;
+        if (!library_.load(error) || !library_.resolve(apiName(), error, vrrEntry("ADL2_Main_Control_Create", create),
+                                                       vrrEntry("ADL2_Main_Control_Destroy", destroy_),
+                                                       vrrEntry("ADL2_Adapter_NumberOfAdapters_Get", adapterCount_),
+                                                       vrrEntry("ADL2_Adapter_AdapterInfo_Get", adapterInfo_),
+                                                       vrrEntry("ADL2_Display_DisplayInfo_Get", displayInfo_),
+                                                       vrrEntry("ADL2_Display_FreeSyncState_Get", state_)))
             return false;
-        }
-        auto create = reinterpret_cast<vrr::AdlCreate>(library_->symbol("ADL2_Main_Control_Create"));
-        destroy_ = reinterpret_cast<vrr::AdlDestroy>(library_->symbol("ADL2_Main_Control_Destroy"));
-        adapterCount_ = reinterpret_cast<vrr::AdlAdapterCount>(library_->symbol("ADL2_Adapter_NumberOfAdapters_Get"));
-        adapterInfo_ = reinterpret_cast<vrr::AdlAdapterInfo>(library_->symbol("ADL2_Adapter_AdapterInfo_Get"));
-        displayInfo_ = reinterpret_cast<vrr::AdlDisplayInfo>(library_->symbol("ADL2_Display_DisplayInfo_Get"));
-        state_ = reinterpret_cast<vrr::AdlFreeSyncState>(library_->symbol("ADL2_Display_FreeSyncState_Get"));
-        if (!create || !destroy_ || !adapterCount_ || !adapterInfo_ || !displayInfo_ || !state_) {
-            error = "this AMD driver's library has no ADL2_Display_FreeSyncState_Get";
-            return false;
-        }
-        cap_ = reinterpret_cast<vrr::AdlFreeSyncCap>(library_->symbol("ADL2_Display_FreeSync_Cap"));
+        cap_ = library_.entry<vrr::AdlFreeSyncCap>("ADL2_Display_FreeSync_Cap");
         int answer = 0;
         if (!guarded([&] { answer = create(adlAlloc, 1, &context_); }, error))
             return false;
         if (answer != 0 || !context_) {
             context_ = nullptr;
-            error = limitedFormat(128, "the AMD library would not begin (ADL2_Main_Control_Create answered %d)",
-                                  answer);
+            error = library_.wouldNotBegin("ADL2_Main_Control_Create", std::to_string(answer));
             return false;
         }
         return true;
@@ -167,7 +157,7 @@ private:
         return answer;
     }
 
-    std::unique_ptr<plat::Library> library_;
+    VrrLibrary library_{"AMD", "atiadlxx.dll"};
     void* context_ = nullptr;
     vrr::AdlDestroy destroy_ = nullptr;
     vrr::AdlAdapterCount adapterCount_ = nullptr;

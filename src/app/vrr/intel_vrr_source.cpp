@@ -1,9 +1,9 @@
 // The Intel driver's word on variable refresh, through the Intel Graphics Control Library.
 
 #include "app/settings/limited_format.h"
+#include "app/vrr/vrr_library.h"
 #include "app/vrr/vrr_records.h"
 #include "app/vrr/vrr_source.h"
-#include "platform/os.h"
 
 #include <vector>
 
@@ -15,10 +15,8 @@ class IntelVrrSource final : public VrrSource {
 public:
     ~IntelVrrSource() override
     {
-        if (api_ && close_ && !faulted) {
-            std::string ignored;
-            (void)guarded([&] { close_(api_); }, ignored);
-        }
+        if (api_)
+            endGuarded([&] { close_(api_); });
     }
 
     const char* vendor() const override { return "Intel"; }
@@ -26,28 +24,20 @@ public:
 
     bool open(std::string& error) override
     {
-        std::string why;
-        if (!plat::loadLibrary("ControlLib.dll", library_, why)) {
-            error = "no Intel driver's library on this machine (ControlLib.dll)";
+        vrr::CtlInit init = nullptr;
+        if (!library_.load(error) ||
+            !library_.resolve(
+                apiName(), error, vrrEntry("ctlInit", init), vrrEntry("ctlClose", close_),
+                vrrEntry("ctlEnumerateDevices", devices_), vrrEntry("ctlGetDeviceProperties", deviceProps_),
+                vrrEntry("ctlEnumerateDisplayOutputs", outputs_), vrrEntry("ctlGetDisplayProperties", displayProps_)))
             return false;
-        }
-        auto init = reinterpret_cast<vrr::CtlInit>(library_->symbol("ctlInit"));
-        close_ = reinterpret_cast<vrr::CtlClose>(library_->symbol("ctlClose"));
-        devices_ = reinterpret_cast<vrr::CtlEnumerateDevices>(library_->symbol("ctlEnumerateDevices"));
-        deviceProps_ = reinterpret_cast<vrr::CtlDeviceProps>(library_->symbol("ctlGetDeviceProperties"));
-        outputs_ = reinterpret_cast<vrr::CtlEnumerateOutputs>(library_->symbol("ctlEnumerateDisplayOutputs"));
-        displayProps_ = reinterpret_cast<vrr::CtlDisplayProps>(library_->symbol("ctlGetDisplayProperties"));
-        if (!init || !close_ || !devices_ || !deviceProps_ || !outputs_ || !displayProps_) {
-            error = "this Intel driver's library has no ctlGetDisplayProperties";
-            return false;
-        }
         int answer = 0;
         vrr::CtlInitArgs args;
         if (!guarded([&] { answer = init(&args, &api_); }, error))
             return false;
         if (answer != 0 || !api_) {
             api_ = nullptr;
-            error = limitedFormat(96, "the Intel library would not begin (ctlInit answered 0x%x)", unsigned(answer));
+            error = library_.wouldNotBegin("ctlInit", limitedFormat(16, "0x%x", unsigned(answer)));
             return false;
         }
         return true;
@@ -137,7 +127,7 @@ private:
         return 0;
     }
 
-    std::unique_ptr<plat::Library> library_;
+    VrrLibrary library_{"Intel", "ControlLib.dll"};
     void* api_ = nullptr;
     vrr::CtlClose close_ = nullptr;
     vrr::CtlEnumerateDevices devices_ = nullptr;

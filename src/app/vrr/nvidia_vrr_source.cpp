@@ -1,9 +1,9 @@
 // The NVIDIA driver's word on variable refresh, through NVAPI.
 
 #include "app/settings/limited_format.h"
+#include "app/vrr/vrr_library.h"
 #include "app/vrr/vrr_records.h"
 #include "app/vrr/vrr_source.h"
-#include "platform/os.h"
 
 namespace qv {
 
@@ -16,12 +16,9 @@ public:
 
     bool open(std::string& error) override
     {
-        std::string why;
-        if (!plat::loadLibrary("nvapi64.dll", library_, why)) {
-            error = "no NVIDIA driver's library on this machine (nvapi64.dll)";
+        if (!library_.load(error))
             return false;
-        }
-        auto query = reinterpret_cast<vrr::NvQueryInterface>(library_->symbol("nvapi_QueryInterface"));
+        const auto query = library_.entry<vrr::NvQueryInterface>("nvapi_QueryInterface");
         if (!query) {
             error = "the NVIDIA library has no nvapi_QueryInterface";
             return false;
@@ -86,7 +83,7 @@ public:
     }
 
 private:
-    std::unique_ptr<plat::Library> library_;
+    VrrLibrary library_{"NVIDIA", "nvapi64.dll"};
     vrr::NvDisplayIdByName byName_ = nullptr;
     vrr::NvGetVrrInfo getVrrInfo_ = nullptr;
     uint32_t displayId_ = 0;

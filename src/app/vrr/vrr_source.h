@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace qv {
 
@@ -50,6 +51,14 @@ protected:
         faulted = true;
         text = std::string("the ") + vendor() + " library faulted when asked and is not asked again";
         return false;
+    }
+    // Ends what the library began, guarded; a library that faulted is not asked even that.
+    template <typename Body>
+    void endGuarded(Body&& body)
+    {
+        std::string ignored;
+        if (!faulted)
+            static_cast<void>(guarded(std::forward<Body>(body), ignored));
     }
 };
 

@@ -4,9 +4,6 @@
 #include "platform/gfx/d3d11_device.h"
 #include "platform/gfx/d3d11_executor.h"
 #include "platform/gfx/dxgi_adapter.h"
-#include "platform/log.h"
-
-#include <algorithm>
 
 namespace qv::plat::gfx {
 
@@ -15,50 +12,46 @@ Result DxgiSwapChain::make(Ref<DxgiFactory> factory, D3d11Device& device, const 
 {
     out.reset();
     DxgiSwapChainDesc desc = asked;
-    if (failed(device.deviceRemovedReason())) {
-        reason = "the device was removed";
-        return Result::DeviceRemoved;
-    }
-    reason = chainDescProblem(desc, factory->supportsTearing());
-    if (!reason.empty())
-        return Result::InvalidCall;
-    fillWindowSize(window, desc.width, desc.height);
-    auto chain = Ref<DxgiSwapChain>::adopt(new DxgiSwapChain(std::move(factory), device, desc, window));
-    const Result made = chain->makeBuffers(reason);
-    if (failed(made))
-        return made;
-    out = chain;
-    return Result::Ok;
+    const Result checked = checkNew(failed(device.deviceRemovedReason()), {}, *factory, desc, window, reason);
+    if (failed(checked))
+        return checked;
+    return adoptMade(new DxgiSwapChain(std::move(factory), device, desc, window), out, reason);
 }
 
 DxgiSwapChain::DxgiSwapChain(Ref<DxgiFactory> factory, D3d11Device& device, const DxgiSwapChainDesc& desc,
                              Window& window)
-    : RefCounted(factory->tally()), factory_(std::move(factory)), device_(Ref<D3d11Device>::share(&device)),
-      desc_(desc), window_(window)
-{
-    if (desc_.flags & kSwapChainFrameLatencyWaitable)
-        waitable_ = std::make_shared<FrameLatencyWaitable>(latency_);
-}
+    : DxgiSwapChainBase(std::move(factory), desc, window), device_(Ref<D3d11Device>::share(&device))
+{}
 
 DxgiSwapChain::~DxgiSwapChain() = default;
+
+bool DxgiSwapChain::deviceRemoved() const
+{
+    return failed(device_->deviceRemovedReason());
+}
 
 Result DxgiSwapChain::makeBuffers(std::string& reason)
 {
     buffers_.clear();
     picture_ = ShownPicture{};
     D3d11Texture2DDesc texture;
-    texture.width = desc_.width;
-    texture.height = desc_.height;
-    texture.format = desc_.format;
+    texture.width = desc().width;
+    texture.height = desc().height;
+    texture.format = desc().format;
     texture.bindFlags = kBindRenderTarget | kBindShaderResource;
     std::string why;
-    if (!Resource::checkShape({Dimension::Texture2D, desc_.format, desc_.width, desc_.height, 1, 1, 1, 1}, why)) {
+    if (!Resource::checkShape({Dimension::Texture2D, desc().format, desc().width, desc().height, 1, 1, 1, 1}, why)) {
         reason = "the chain's buffers: " + why;
         return Result::InvalidCall;
     }
-    for (uint32_t i = 0; i < desc_.bufferCount; ++i)
+    for (uint32_t i = 0; i < desc().bufferCount; ++i)
         buffers_.push_back(Ref<D3d11Texture2D>::adopt(new D3d11Texture2D(device_->shared(), texture)));
     return Result::Ok;
+}
+
+std::vector<uint32_t> DxgiSwapChain::bufferReferences() const
+{
+    return referencesOf(buffers_);
 }
 
 Result DxgiSwapChain::getBuffer(uint32_t index, Ref<D3d11Texture2D>& out)
@@ -70,88 +63,34 @@ Result DxgiSwapChain::getBuffer(uint32_t index, Ref<D3d11Texture2D>& out)
     return Result::Ok;
 }
 
-Result DxgiSwapChain::present(uint32_t syncInterval, uint32_t flags)
+void DxgiSwapChain::showBackBuffer()
 {
-    if (!PresentLog::allowed(syncInterval, flags, desc_.flags))
-        return Result::InvalidCall;
-    if (failed(device_->deviceRemovedReason()))
-        return Result::DeviceRemoved;
-    const Result code = PresentLog::nextCode(presentCodes);
-    if (failed(code))
-        return code;
     D3d11Executor* executor = device_->shared()->executor();
-    if (const uint8_t* late = executor ? executor->readLate(*buffers_[0], latency_) : nullptr)
-        showBytesInWindow(late, buffers_[0]->memory(), desc_.format, picture_, window_);
+    if (const uint8_t* late = executor ? executor->readLate(*buffers_[0], latency()) : nullptr)
+        showBytesInWindow(late, buffers_[0]->memory(), desc().format, picture_, window());
     else if (!buffers_[0]->gpuNewer())
-        showInWindow(buffers_[0]->memory(), desc_.format, picture_, window_);
+        showInWindow(buffers_[0]->memory(), desc().format, picture_, window());
     device_->immediateContext()->endFrame();
-    log_.count(syncInterval, flags);
-    // The host makes no more frames ahead than the device draws.
-    giveRoomWhenDone(waitable_, executor);
-    return code;
+}
+
+void DxgiSwapChain::giveRoomBack()
+{
+    giveRoomWhenDone(waitable(), device_->shared()->executor());
 }
 
 void DxgiSwapChain::showPresented()
 {
     D3d11Executor* executor = device_->shared()->executor();
     if (const uint8_t* late = executor ? executor->readLatest(*buffers_[0]) : nullptr)
-        showBytesInWindow(late, buffers_[0]->memory(), desc_.format, picture_, window_);
+        showBytesInWindow(late, buffers_[0]->memory(), desc().format, picture_, window());
 }
 
-Result DxgiSwapChain::resizeBuffers(uint32_t count, uint32_t width, uint32_t height, Format format, uint32_t flags)
+void DxgiSwapChain::beforeResize()
 {
-    // The last picture presented is shown before its buffer goes.
     showPresented();
-    std::string reason;
     const Ref<D3d11Context> context = device_->immediateContext();
     for (const auto& buffer : buffers_)
         context->forgetRecordsOf(*buffer);
-    for (size_t i = 0; i < buffers_.size() && reason.empty(); ++i)
-        if (buffers_[i]->refCount() > 1)
-            reason = "buffer " + std::to_string(i) + " is still held by " +
-                     std::to_string(buffers_[i]->refCount() - 1) + " references outside the chain";
-    if (reason.empty())
-        reason = resizeProblem(count, format, flags, desc_.flags);
-    Result code = reason.empty() ? Result::Ok : Result::InvalidCall;
-    if (reason.empty())
-        code = factory_->script().check({"resizeBuffers", format, 0, 0}, reason);
-    if (failed(code)) {
-        logLine("dxgi", "resizeBuffers: %s", reason.c_str());
-        return code;
-    }
-    const DxgiSwapChainDesc next = resizedDesc(desc_, window_, count, width, height, format, flags);
-    const DxgiSwapChainDesc old = desc_;
-    desc_ = next;
-    code = makeBuffers(reason);
-    if (failed(code)) {
-        logLine("dxgi", "resizeBuffers: %s", reason.c_str());
-        desc_ = old;
-        std::string ignored;
-        static_cast<void>(makeBuffers(ignored));
-    }
-    return code;
-}
-
-Result DxgiSwapChain::queryFrameLatency(DxgiFrameLatency*& out)
-{
-    out = factory_->setup().frameLatency ? this : nullptr;
-    return out ? Result::Ok : Result::NoInterface;
-}
-
-Result DxgiSwapChain::setMaximumFrameLatency(uint32_t frames)
-{
-    return setFrameLatency(waitable_.get(), latency_, frames);
-}
-
-Result DxgiSwapChain::lastPresentCount(uint32_t& count) const
-{
-    count = uint32_t(log_.presents);
-    return Result::Ok;
-}
-
-Result DxgiSwapChain::frameStatistics(DxgiFrameStatistics& out) const
-{
-    return log_.frameStatistics(out);
 }
 
 } // namespace qv::plat::gfx

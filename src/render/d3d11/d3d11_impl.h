@@ -127,9 +127,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     [[nodiscard]] bool makeRawPlane(std::string* error);
 
     // The swap chain.
-    // "paced" or "blocking".
-    static const char* kindName(int32_t kind);
-    plat::gfx::DxgiSwapChainDesc chainDesc(int32_t kind) const;
     [[nodiscard]] bool createSwapChain(int32_t kind, plat::gfx::DxgiFactory& factory);
     [[nodiscard]] bool makeBackBufferView(std::string* error);
     void releaseBackBuffer();

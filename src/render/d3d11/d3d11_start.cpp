@@ -74,8 +74,7 @@ void D3D11Renderer::Impl::stop()
     modelPass.releaseDeviceObjects();
     world.releaseDeviceObjects();
     hudOverlay.release();
-    std::string unused;
-    static_cast<void>(presentState.attachSwapChain(nullptr, unused));
+    presentState.detachSwapChain();
     swapChain.reset();
     presentWindow.destroy();
     textureCache.empty();

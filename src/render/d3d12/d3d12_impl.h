@@ -135,8 +135,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // its buffers taken; false, with a line in the log, when it cannot be had.
     [[nodiscard]] bool createSwapChain(int32_t kind, std::string* error);
     void releaseBackBuffers();
-    // "paced" or "blocking".
-    static const char* kindName(int32_t kind);
     // Remakes the chain when the wanted kind differs from the one in force.
     void applyChainKind();
 

@@ -163,9 +163,7 @@ void D3D12Renderer::Impl::stop()
         surface.hide();
     if (swapChain)
         releaseBackBuffers();
-    present_.waitable = nullptr;
-    present_.hasSwapChain = false;
-    present_.roomSignalled = false;
+    present_.detachSwapChain();
     reflex.stop();
     streamline.shutdown();
     swapChain.reset();

@@ -2,8 +2,7 @@
 
 #include "base/time_units.h"
 #include "platform/clock.h"
-#include "platform/gfx/dxgi_swap_chain.h"
-#include "platform/gfx/dxgi_swap_chain12.h"
+#include "platform/gfx/dxgi_swap_chain_base.h"
 #include "platform/gfx/frame_latency_waitable.h"
 #include "platform/window.h"
 #include "render/present/gpu_timing.h"
@@ -44,21 +43,14 @@ const char* presentFailureName(Result code)
     }
 }
 
-bool PresentState::attachSwapChain(plat::gfx::DxgiSwapChain* chain, std::string& reason)
+bool PresentState::attachSwapChain(plat::gfx::DxgiSwapChainBase* chain, std::string& reason)
 {
-    waitable = nullptr;
-    roomSignalled = false;
+    detachSwapChain();
     hasSwapChain = chain != nullptr;
     if (mode != kPaced || !chain)
         return hasSwapChain;
     plat::gfx::DxgiFrameLatency* side = nullptr;
     static_cast<void>(chain->queryFrameLatency(side));
-    return takeFrameLatency(side, reason);
-}
-
-bool PresentState::takeFrameLatency(plat::gfx::DxgiFrameLatency* side, std::string& reason)
-{
-    waitable = nullptr;
     if (!side) {
         reason = "the swap chain is not a DXGI 1.3 one (IDXGISwapChain2)";
         return false;
@@ -69,6 +61,13 @@ bool PresentState::takeFrameLatency(plat::gfx::DxgiFrameLatency* side, std::stri
     }
     waitable = side->frameLatencyWaitable().get();
     return true;
+}
+
+void PresentState::detachSwapChain()
+{
+    waitable = nullptr;
+    roomSignalled = false;
+    hasSwapChain = false;
 }
 
 int32_t PresentState::chooseInterval(const PresentAsk& ask, bool vsync) const
@@ -91,14 +90,7 @@ uint32_t PresentState::presentFlags(int32_t chosen) const
     return chosen == 0 && mode == kPaced && tearingSupported ? plat::gfx::kPresentAllowTearing : 0;
 }
 
-Result PresentState::present(plat::gfx::DxgiSwapChain& chain, const PresentAsk& ask, bool vsync)
-{
-    return presentThrough([&chain](uint32_t interval, uint32_t flags) { return chain.present(interval, flags); }, ask,
-                          vsync);
-}
-
-Result PresentState::presentThrough(const std::function<Result(uint32_t, uint32_t)>& present, const PresentAsk& ask,
-                                    bool vsync)
+Result PresentState::present(plat::gfx::DxgiSwapChainBase& chain, const PresentAsk& ask, bool vsync)
 {
     if (!ask.paced && !waitForRoom(kLongestWaitMs))
         ++roomMisses;
@@ -112,7 +104,7 @@ Result PresentState::presentThrough(const std::function<Result(uint32_t, uint32_
         ++unsyncedPresents;
     if (flags & plat::gfx::kPresentAllowTearing)
         ++tearingPresents;
-    const Result result = present(uint32_t(interval), flags);
+    const Result result = chain.present(uint32_t(interval), flags);
     if (losesDevice(result))
         noteFailure(result, "a present's result");
     return result;
@@ -158,19 +150,8 @@ void PresentState::noteFailure(Result code, const std::string& what)
     failureAt = presents;
 }
 
-PresentStats PresentState::stats(const plat::gfx::DxgiSwapChain* chain, const GpuTiming& timing,
+PresentStats PresentState::stats(const plat::gfx::DxgiSwapChainBase* chain, const GpuTiming& timing,
                                  const PresentTimings& timings) const
-{
-    return statsWith(chain, timing, timings);
-}
-
-PresentStats PresentState::stats(const plat::gfx::DxgiSwapChain12* chain, const GpuTiming& timing,
-                                 const PresentTimings& timings) const
-{
-    return statsWith(chain, timing, timings);
-}
-
-PresentStats PresentState::stats(std::nullptr_t, const GpuTiming& timing, const PresentTimings& timings) const
 {
     PresentStats s;
     s.gpuMs = timing.lastFrameMs();
@@ -185,13 +166,6 @@ PresentStats PresentState::stats(std::nullptr_t, const GpuTiming& timing, const 
         const PresentTimings::Lane& lane = timings.lastLanes[i];
         s.drawSteps[i] = PresentDrawStep{lane.name, lane.wallMs, lane.cpuMs};
     }
-    return s;
-}
-
-template <class Chain>
-PresentStats PresentState::statsWith(const Chain* chain, const GpuTiming& timing, const PresentTimings& timings) const
-{
-    PresentStats s = stats(nullptr, timing, timings);
     if (!chain)
         return s;
     uint32_t lastCount = 0;

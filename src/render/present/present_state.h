@@ -20,9 +20,7 @@ class Window;
 }
 
 namespace plat::gfx {
-class DxgiFrameLatency;
-class DxgiSwapChain;
-class DxgiSwapChain12;
+class DxgiSwapChainBase;
 class FrameLatencyWaitable;
 } // namespace plat::gfx
 
@@ -37,30 +35,24 @@ public:
     static constexpr int32_t kPaced = 1; // a flip chain with a frame-latency object; else blocking
 
     // Takes a new chain (or none) in place of the old one. A paced chain is given a frame
-    // latency of two and its frame-latency object is borrowed; false with the reason when
-    // it gives none, and its presents then do not wait for room.
-    [[nodiscard]] bool attachSwapChain(plat::gfx::DxgiSwapChain* chain, std::string& reason);
-    // A paced chain's DXGI 1.3 side (none when the chain has none) given a frame latency of
-    // two, its frame-latency object borrowed; false with the reason when either is missing.
-    [[nodiscard]] bool takeFrameLatency(plat::gfx::DxgiFrameLatency* side, std::string& reason);
+    // latency of two through its DXGI 1.3 side and its frame-latency object is borrowed;
+    // false with the reason when it has no such side or gives no object, and its presents
+    // then do not wait for room.
+    [[nodiscard]] bool attachSwapChain(plat::gfx::DxgiSwapChainBase* chain, std::string& reason);
+    // Lets the chain go: none is presented, and there is no room to wait for.
+    void detachSwapChain();
     // Presents the chain and returns its result. Unless the ask says the caller waited,
     // waits for room first; chooses the interval from the ask, the vsync setting, the
     // kind of chain and the refresh rate; names the first device failure.
-    plat::gfx::Result present(plat::gfx::DxgiSwapChain& chain, const PresentAsk& ask, bool vsync);
-    // The same for a chain presented through the function (interval, flags).
-    plat::gfx::Result presentThrough(const std::function<plat::gfx::Result(uint32_t, uint32_t)>& present,
-                                     const PresentAsk& ask, bool vsync);
+    plat::gfx::Result present(plat::gfx::DxgiSwapChainBase& chain, const PresentAsk& ask, bool vsync);
     // Whether the chain has room, waiting up to the time (at most a second; 0 or less only
     // looks). Waits that keep running out for three seconds are reported once as a stall.
     bool waitForRoom(double milliseconds);
     // The statistics record: the ledger's last GPU frame, the newest timings, the counts,
-    // and the chain's frame statistics when there is a chain that gives them.
-    PresentStats stats(const plat::gfx::DxgiSwapChain* chain, const GpuTiming& timing,
+    // and the chain's frame statistics when there is a chain that gives them (without one,
+    // the record without the chain's counts and frame statistics).
+    PresentStats stats(const plat::gfx::DxgiSwapChainBase* chain, const GpuTiming& timing,
                        const PresentTimings& timings) const;
-    PresentStats stats(const plat::gfx::DxgiSwapChain12* chain, const GpuTiming& timing,
-                       const PresentTimings& timings) const;
-    // Without a chain: the record without the chain's counts and frame statistics.
-    PresentStats stats(std::nullptr_t, const GpuTiming& timing, const PresentTimings& timings) const;
     // A wait of that name ran out for three seconds: a device failure when the device says
     // it is lost, else one more stall.
     void noteStall(const std::string& name);
@@ -102,11 +94,6 @@ public:
     uint64_t failureAt = 0; // the present count when it happened
     std::string stallWhat;
     uint64_t stalls = 0;
-
-private:
-    // The record with the chain's counts and frame statistics, when there is a chain.
-    template <class Chain>
-    PresentStats statsWith(const Chain* chain, const GpuTiming& timing, const PresentTimings& timings) const;
 };
 
 } // namespace qv

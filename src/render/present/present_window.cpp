@@ -87,6 +87,26 @@ void PresentWindow::clientSize(int32_t& width, int32_t& height) const
         window_->clientSize(width, height);
 }
 
+bool PresentWindow::followParent(int32_t& width, int32_t& height)
+{
+    width = 0;
+    height = 0;
+    if (!window_)
+        return false;
+    if (!ownedByCallingThread()) {
+        clientSize(width, height);
+        return width > 0 && height > 0;
+    }
+    parent_->clientSize(width, height);
+    if (width <= 0 || height <= 0)
+        return false;
+    int32_t ownWidth = 0, ownHeight = 0;
+    clientSize(ownWidth, ownHeight);
+    if (ownWidth != width || ownHeight != height)
+        setClientSize(width, height);
+    return true;
+}
+
 void PresentWindow::setClientSize(int32_t width, int32_t height)
 {
     if (!window_)

@@ -39,6 +39,10 @@ public:
     void clientSize(int32_t& width, int32_t& height) const;
     // Sizes the window without moving, activating or raising it.
     void setClientSize(int32_t width, int32_t height);
+    // The size the swap chain follows: the parent's client size, which the window is given
+    // on the thread that made it; on another thread the window's own, which is not sized from
+    // there. False, and the chain left as it is, when there is no window or that size is empty.
+    [[nodiscard]] bool followParent(int32_t& width, int32_t& height);
 
 private:
     plat::Window* window_ = nullptr;

@@ -29,6 +29,8 @@ struct Script {
     uint32_t intelSupported = 0;
     uint32_t intelEnabled = 0;
     uint32_t intelTarget = 7;
+    int amdCreateAnswer = 0;
+    int intelInitAnswer = 0;
     int destroyed = 0;
 };
 Script script;
@@ -64,7 +66,7 @@ int amdContext;
 int amdCreate(vrr::AdlAlloc, int, void** context)
 {
     *context = &amdContext;
-    return 0;
+    return script.amdCreateAnswer;
 }
 int amdDestroy(void*)
 {
@@ -115,7 +117,7 @@ int intelOutput;
 int intelInit(vrr::CtlInitArgs* args, void** api)
 {
     *api = args->size == 36 && args->appVersion == 0x10001 ? &intelApi : nullptr;
-    return 0;
+    return script.intelInitAnswer;
 }
 int intelClose(void*)
 {
@@ -162,7 +164,7 @@ protected:
         display.targetId = 7;
     }
     void addNvidia() { fake.addLibrary("nvapi64.dll", {{"nvapi_QueryInterface", reinterpret_cast<void*>(&nvQuery)}}); }
-    void addAmd(bool withCap)
+    void addAmd(bool withCap, const std::string& without = {})
     {
         std::map<std::string, void*> symbols{{"ADL2_Main_Control_Create", reinterpret_cast<void*>(&amdCreate)},
                                              {"ADL2_Main_Control_Destroy", reinterpret_cast<void*>(&amdDestroy)},
@@ -172,16 +174,19 @@ protected:
                                              {"ADL2_Display_FreeSyncState_Get", reinterpret_cast<void*>(&amdState)}};
         if (withCap)
             symbols["ADL2_Display_FreeSync_Cap"] = reinterpret_cast<void*>(&amdCap);
+        symbols.erase(without);
         fake.addLibrary("atiadlxx.dll", symbols);
     }
-    void addIntel()
+    void addIntel(const std::string& without = {})
     {
-        fake.addLibrary("ControlLib.dll", {{"ctlInit", reinterpret_cast<void*>(&intelInit)},
-                                           {"ctlClose", reinterpret_cast<void*>(&intelClose)},
-                                           {"ctlEnumerateDevices", reinterpret_cast<void*>(&intelDevices)},
-                                           {"ctlGetDeviceProperties", reinterpret_cast<void*>(&intelDeviceProps)},
-                                           {"ctlEnumerateDisplayOutputs", reinterpret_cast<void*>(&intelOutputs)},
-                                           {"ctlGetDisplayProperties", reinterpret_cast<void*>(&intelDisplayProps)}});
+        std::map<std::string, void*> symbols{{"ctlInit", reinterpret_cast<void*>(&intelInit)},
+                                             {"ctlClose", reinterpret_cast<void*>(&intelClose)},
+                                             {"ctlEnumerateDevices", reinterpret_cast<void*>(&intelDevices)},
+                                             {"ctlGetDeviceProperties", reinterpret_cast<void*>(&intelDeviceProps)},
+                                             {"ctlEnumerateDisplayOutputs", reinterpret_cast<void*>(&intelOutputs)},
+                                             {"ctlGetDisplayProperties", reinterpret_cast<void*>(&intelDisplayProps)}};
+        symbols.erase(without);
+        fake.addLibrary("ControlLib.dll", symbols);
     }
     // A watch over the three vendor sources that names every monitor as `display`.
     std::unique_ptr<VrrWatch> watch()
@@ -333,6 +338,45 @@ TEST_F(VrrSourceTest, IntelNeedsAdaptiveSyncSupportedAndEnabled)
     display.havePath = false;
     EXPECT_EQ(source->queryDisplay(display, true, detail, reason), VrrState::Unanswered);
     EXPECT_EQ(reason, "Windows gave no display path for DISPLAY1 to ask the Intel driver by");
+}
+
+TEST_F(VrrSourceTest, ALibraryWithoutACallItNeedsOrThatWillNotBeginSaysSoAndIsNotAsked)
+{
+    const struct {
+        const char* vendor;
+        const char* without;
+        int amdCreateAnswer;
+        int intelInitAnswer;
+        const char* error;
+    } cases[] = {
+        {"NVIDIA", "nvapi_QueryInterface", 0, 0, "the NVIDIA library has no nvapi_QueryInterface"},
+        {"AMD", "ADL2_Main_Control_Destroy", 0, 0, "this AMD driver's library has no ADL2_Display_FreeSyncState_Get"},
+        {"AMD", "", -5, 0, "the AMD library would not begin (ADL2_Main_Control_Create answered -5)"},
+        {"Intel", "ctlEnumerateDisplayOutputs", 0, 0, "this Intel driver's library has no ctlGetDisplayProperties"},
+        {"Intel", "", 0, 0x40000001, "the Intel library would not begin (ctlInit answered 0x40000001)"},
+    };
+    for (const auto& c : cases) {
+        script = Script{};
+        script.amdCreateAnswer = c.amdCreateAnswer;
+        script.intelInitAnswer = c.intelInitAnswer;
+        const std::string vendor = c.vendor;
+        std::unique_ptr<VrrSource> source;
+        if (vendor == "NVIDIA") {
+            fake.addLibrary("nvapi64.dll", {});
+            source = makeNvidiaVrrSource();
+        } else if (vendor == "AMD") {
+            addAmd(true, c.without);
+            source = makeAmdVrrSource();
+        } else {
+            addIntel(c.without);
+            source = makeIntelVrrSource();
+        }
+        std::string error;
+        EXPECT_FALSE(source->open(error)) << c.error;
+        EXPECT_EQ(error, c.error);
+        source.reset();
+        EXPECT_EQ(script.destroyed, 0) << c.error << ": a library that did not begin is not ended";
+    }
 }
 
 TEST_F(VrrSourceTest, WithoutTheLibrariesNoDriverAnswersAndNoneIsLookedForAgain)

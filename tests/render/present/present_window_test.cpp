@@ -110,6 +110,35 @@ TEST_F(PresentWindowTest, ShowsHidesAndSizesItsChild)
     EXPECT_FALSE(child.raised);
 }
 
+TEST_F(PresentWindowTest, TheChainFollowsTheParentOnTheMakingThreadAndTheWindowsOwnSizeElsewhere)
+{
+    PresentWindow surface;
+    int32_t width = -1, height = -1;
+    EXPECT_FALSE(surface.followParent(width, height)) << "no window";
+    ASSERT_TRUE(surface.create(parent, nullptr));
+    plat::FakeWindow& child = *desktop.children[0].window;
+    parent.clientWidth = 800;
+    parent.clientHeight = 600;
+    ASSERT_TRUE(surface.followParent(width, height));
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 600);
+    EXPECT_EQ(child.clientWidth, 800) << "the window takes the parent's size";
+    EXPECT_EQ(child.clientHeight, 600);
+
+    parent.clientWidth = 1024;
+    parent.clientHeight = 768;
+    bool followed = false;
+    std::thread other([&] { followed = surface.followParent(width, height); });
+    other.join();
+    EXPECT_TRUE(followed);
+    EXPECT_EQ(width, 800) << "another thread follows the window's own size";
+    EXPECT_EQ(child.clientWidth, 800) << "and does not size it";
+
+    parent.clientWidth = 0;
+    EXPECT_FALSE(surface.followParent(width, height)) << "a parent with no client area";
+    EXPECT_EQ(child.clientWidth, 800);
+}
+
 TEST_F(PresentWindowTest, OnlyTheThreadThatMadeItOwnsIt)
 {
     PresentWindow surface;

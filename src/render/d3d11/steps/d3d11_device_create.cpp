@@ -5,6 +5,7 @@
 
 #include "platform/gfx/shader_blob.h"
 #include "platform/log.h"
+#include "render/present/chain_kind.h"
 #include "render/shaders/d3d11_shader_programs.h"
 #include "render/shaders/shader_log.h"
 #include "world/render_settings/backend_settings.h"
@@ -60,7 +61,7 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
         return fail("D3D11CreateDeviceAndSwapChain failed");
     presentState.mode = presentState.askedMode;
     presentState.tearingSupported = factory->supportsTearing();
-    const gfx::DxgiSwapChainDesc desc = chainDesc(presentState.mode);
+    const gfx::DxgiSwapChainDesc desc = chainKindDesc(presentState.mode, presentState.tearingSupported);
 
     gfx::Ref<gfx::DxgiAdapter> asked;
     const std::string adapterChoice = settings ? settings->text(setting::rendererAdapter)

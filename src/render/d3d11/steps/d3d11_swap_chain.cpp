@@ -1,10 +1,11 @@
-// The swap chain: its two kinds, the back buffer's views, its remaking and fitting to the
+// The swap chain: its making in either kind, the back buffer's views, its remaking and fitting to the
 // window, the present of a frame and the waits the display pacer uses.
 #include "render/d3d11/d3d11_impl.h"
 
 #include "base/time_units.h"
 #include "platform/clock.h"
 #include "platform/log.h"
+#include "render/present/chain_kind.h"
 #include "world/render_settings/backend_settings.h"
 #include "world/render_settings/render_setting_keys.h"
 
@@ -12,41 +13,17 @@ namespace qv {
 
 namespace gfx = plat::gfx;
 
-const char* D3D11Renderer::Impl::kindName(int32_t kind)
-{
-    return kind == PresentState::kPaced ? "paced" : "blocking";
-}
-
-gfx::DxgiSwapChainDesc D3D11Renderer::Impl::chainDesc(int32_t kind) const
-{
-    gfx::DxgiSwapChainDesc desc;
-    desc.width = 0;
-    desc.height = 0;
-    desc.format = DXGI_FORMAT_B8G8R8A8_UNORM;
-    desc.sampleCount = 1;
-    desc.bufferUsage = gfx::kUsageRenderTargetOutput;
-    desc.windowed = true;
-    desc.swapEffect = gfx::DxgiSwapEffect::FlipDiscard;
-    if (kind == PresentState::kPaced) {
-        desc.bufferCount = 3;
-        desc.flags = gfx::kSwapChainFrameLatencyWaitable |
-                     (presentState.tearingSupported ? gfx::kSwapChainAllowTearing : 0);
-    } else {
-        desc.bufferCount = 2;
-        desc.flags = 0;
-    }
-    return desc;
-}
-
 bool D3D11Renderer::Impl::createSwapChain(int32_t kind, gfx::DxgiFactory& factory)
 {
     presentState.mode = kind;
     presentState.tearingSupported = factory.supportsTearing();
     swapChain.reset();
-    const gfx::Result made = factory.createSwapChain(*device, chainDesc(kind), *presentWindow, swapChain);
+    const gfx::Result made = factory.createSwapChain(*device, chainKindDesc(kind, presentState.tearingSupported),
+                                                     *presentWindow, swapChain);
     if (gfx::failed(made)) {
         swapChain.reset();
-        logStatus("d3d11", "cannot make the %s swap chain (0x%08lX)", kindName(kind), static_cast<unsigned long>(made));
+        logStatus("d3d11", "cannot make the %s swap chain (0x%08lX)", chainKindName(kind),
+                  static_cast<unsigned long>(made));
         return false;
     }
     std::string reason;
@@ -95,8 +72,7 @@ void D3D11Renderer::Impl::remakeSwapChain()
         return;
     context->setRenderTargets(0, nullptr, nullptr);
     releaseBackBuffer();
-    std::string unused;
-    static_cast<void>(presentState.attachSwapChain(nullptr, unused));
+    presentState.detachSwapChain();
     swapChain.reset();
     context->flush();
 
@@ -106,44 +82,26 @@ void D3D11Renderer::Impl::remakeSwapChain()
         logStatus("d3d11", "no factory to make the swap chain again with; nothing is presented");
         return;
     }
-    const int32_t old = presentState.mode;
-    if (createSwapChain(presentState.askedMode, *factory)) {
-        ++presentState.remakes;
-        return;
-    }
-    logStatus("d3d11", "cannot make the %s swap chain; the %s one made again", kindName(presentState.askedMode),
-              kindName(old));
-    presentState.askedMode = old;
-    if (!createSwapChain(old, *factory))
-        logStatus("d3d11", "cannot make a swap chain again; nothing is presented");
+    remakeChainOfKind("d3d11", presentState, presentState.askedMode,
+                      [&](int32_t kind, bool) { return createSwapChain(kind, *factory); });
 }
 
 void D3D11Renderer::Impl::resizeSwapChain()
 {
+    // The chain is left as it is while the host window has no client area.
     int32_t width = 0, height = 0;
     if (parent)
         parent->clientSize(width, height);
-    if (!presentWindow || width <= 0 || height <= 0) {
+    if (width <= 0 || height <= 0 || !presentWindow.followParent(width, height)) {
         readRefreshRate();
         return;
-    }
-    if (presentWindow.ownedByCallingThread()) {
-        int32_t ownWidth = 0, ownHeight = 0;
-        presentWindow.clientSize(ownWidth, ownHeight);
-        if (ownWidth != width || ownHeight != height)
-            presentWindow.setClientSize(width, height);
-    } else {
-        presentWindow.clientSize(width, height);
-        if (width <= 0 || height <= 0) {
-            readRefreshRate();
-            return;
-        }
     }
     if (swapChain && (uint32_t(width) != backWidth || uint32_t(height) != backHeight)) {
         context->setRenderTargets(0, nullptr, nullptr);
         releaseBackBuffer();
-        const gfx::Result resized = swapChain->resizeBuffers(0, uint32_t(width), uint32_t(height), DXGI_FORMAT_UNKNOWN,
-                                                             chainDesc(presentState.mode).flags);
+        const gfx::Result resized = swapChain->resizeBuffers(
+            0, uint32_t(width), uint32_t(height), DXGI_FORMAT_UNKNOWN,
+            chainKindFlags(presentState.mode, presentState.tearingSupported));
         if (gfx::failed(resized))
             logStatus("d3d11", "cannot resize the swap chain to %ux%u (0x%08lX)", unsigned(width), unsigned(height),
                       static_cast<unsigned long>(resized));

@@ -3,6 +3,7 @@
 #include "platform/gfx/dxgi_swap_chain12.h"
 #include "platform/log.h"
 #include "render/d3d12/device/d3d12_gpu.h"
+#include "render/present/chain_kind.h"
 
 #include <algorithm>
 
@@ -36,13 +37,12 @@ void D3D12ChainBuffers::release(D3D12Gpu& gpu)
     }
 }
 
-bool D3D12ChainBuffers::resize(D3D12Gpu& gpu, gfx::DxgiSwapChain12& chain, uint32_t width, uint32_t height, bool paced,
-                               bool tearing)
+bool D3D12ChainBuffers::resize(D3D12Gpu& gpu, gfx::DxgiSwapChain12& chain, uint32_t width, uint32_t height,
+                               int32_t kind, bool tearing)
 {
     release(gpu);
-    const uint32_t flags = paced ? gfx::kSwapChainFrameLatencyWaitable | (tearing ? gfx::kSwapChainAllowTearing : 0u)
-                                 : 0u;
-    const gfx::Result result = chain.resizeBuffers(0, width, height, DXGI_FORMAT_UNKNOWN, flags);
+    const gfx::Result result = chain.resizeBuffers(0, width, height, DXGI_FORMAT_UNKNOWN,
+                                                   chainKindFlags(kind, tearing));
     if (gfx::failed(result))
         logStatus("d3d12", "cannot resize the swap chain to %ux%u (%s)", width, height,
                   gfx::resultText(result).c_str());

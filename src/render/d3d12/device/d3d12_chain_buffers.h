@@ -27,10 +27,10 @@ public:
     // Waits for the GPU, then frees the buffers' views and references at once.
     void release(D3D12Gpu& gpu);
     // Resizes the chain, keeping its count and format, and takes its buffers again either
-    // way; a paced chain keeps its frame-latency object and, when allowed, tearing. false,
-    // with a line in the log, when the chain would not resize.
+    // way; a chain of the paced kind keeps its frame-latency object and, when allowed,
+    // tearing. false, with a line in the log, when the chain would not resize.
     [[nodiscard]] bool resize(D3D12Gpu& gpu, plat::gfx::DxgiSwapChain12& chain, uint32_t width, uint32_t height,
-                              bool paced, bool tearing);
+                              int32_t kind, bool tearing);
 
     D3D12Texture& buffer(uint32_t index) { return buffers_[index]; }
     uint32_t count() const { return count_; }

@@ -1,4 +1,4 @@
-// The swap chain: its two kinds, its buffers, its remaking when the kind asked changes,
+// The swap chain: its making in either kind, its buffers, its remaking when the kind asked changes,
 // and the frame's end: the back buffer drawn, the list submitted and the chain presented.
 #include "render/d3d12/d3d12_impl.h"
 
@@ -6,6 +6,7 @@
 #include "platform/log.h"
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/display/quiet_frame.h"
+#include "render/present/chain_kind.h"
 #include "world/render_settings/render_setting_keys.h"
 
 #include <algorithm>
@@ -13,11 +14,6 @@
 namespace qv {
 
 namespace gfx = plat::gfx;
-
-const char* D3D12Renderer::Impl::kindName(int32_t kind)
-{
-    return kind == PresentState::kPaced ? "paced" : "blocking";
-}
 
 bool D3D12Renderer::Impl::createSwapChain(int32_t kind, std::string* error)
 {
@@ -29,36 +25,19 @@ bool D3D12Renderer::Impl::createSwapChain(int32_t kind, std::string* error)
     }
     present_.mode = kind;
     present_.tearingSupported = factory->supportsTearing();
-    gfx::DxgiSwapChainDesc desc;
-    desc.width = 0;
-    desc.height = 0;
-    desc.format = DXGI_FORMAT_B8G8R8A8_UNORM;
-    desc.sampleCount = 1;
-    desc.bufferUsage = gfx::kUsageRenderTargetOutput;
-    desc.windowed = true;
-    desc.swapEffect = gfx::DxgiSwapEffect::FlipDiscard;
-    desc.bufferCount = kind == PresentState::kPaced ? 3 : 2;
-    desc.flags = kind == PresentState::kPaced ? gfx::kSwapChainFrameLatencyWaitable |
-                                                    (present_.tearingSupported ? gfx::kSwapChainAllowTearing : 0u)
-                                              : 0u;
     swapChain.reset();
-    const gfx::Result made = factory->createSwapChainForQueue(gpu.queue(), desc, *surface, swapChain);
+    const gfx::Result made = factory->createSwapChainForQueue(
+        gpu.queue(), chainKindDesc(kind, present_.tearingSupported), *surface, swapChain);
     if (gfx::failed(made)) {
         swapChain.reset();
         if (error)
             *error = "CreateSwapChainForHwnd " + gfx::resultText(made);
         return false;
     }
-    present_.waitable = nullptr;
-    if (kind == PresentState::kPaced) {
-        // A paced chain without its latency object is still used; its presents do not wait.
-        gfx::DxgiFrameLatency* side = nullptr;
-        static_cast<void>(swapChain->queryFrameLatency(side));
-        std::string reason;
-        if (!present_.takeFrameLatency(side, reason))
-            logStatus("d3d12", "%s; its presents are not paced by its room", reason.c_str());
-    }
-    present_.hasSwapChain = true;
+    // A paced chain without its latency object is still used; its presents do not wait.
+    std::string reason;
+    if (!present_.attachSwapChain(swapChain.get(), reason))
+        logStatus("d3d12", "%s; its presents are not paced by its room", reason.c_str());
     return chainBuffers.take(gpu, *swapChain, error);
 }
 
@@ -102,50 +81,32 @@ void D3D12Renderer::Impl::applyChainKind()
 {
     if (!swapChain || wantedKind == present_.mode)
         return;
-    const int32_t previous = present_.mode;
     releaseBackBuffers();
     swapChain.reset();
-    present_.hasSwapChain = false;
-    present_.waitable = nullptr;
-    std::string error;
-    if (createSwapChain(wantedKind, &error)) {
-        ++present_.remakes;
-        return;
-    }
-    logStatus("d3d12", "%s", error.c_str());
-    logStatus("d3d12", "cannot make the %s swap chain; the %s one made again", kindName(wantedKind),
-              kindName(previous));
-    wantedKind = previous;
-    if (!createSwapChain(previous, &error)) {
+    present_.detachSwapChain();
+    // The reason the kind asked cannot be made is logged; the kind it had is made again.
+    remakeChainOfKind("d3d12", present_, wantedKind, [this](int32_t kind, bool fallback) {
+        std::string error;
+        if (createSwapChain(kind, &error))
+            return true;
+        if (!fallback)
+            logStatus("d3d12", "%s", error.c_str());
         swapChain.reset();
-        present_.hasSwapChain = false;
-        present_.waitable = nullptr;
-        logStatus("d3d12", "cannot make a swap chain again; nothing is presented");
-    }
+        present_.detachSwapChain();
+        return false;
+    });
 }
 
 void D3D12Renderer::Impl::followWindowSize()
 {
     int32_t width = 0, height = 0;
-    if (surface.ownedByCallingThread()) {
-        hostWindow->clientSize(width, height);
-        if (width < 1 || height < 1)
-            return;
-        int32_t ownWidth = 0, ownHeight = 0;
-        surface.clientSize(ownWidth, ownHeight);
-        if (width != ownWidth || height != ownHeight)
-            surface.setClientSize(width, height);
-    } else {
-        // Another thread's window is not sized from here; the chain follows its own size.
-        surface.clientSize(width, height);
-        if (width < 1 || height < 1)
-            return;
-    }
+    if (!surface.followParent(width, height))
+        return;
     if (uint32_t(width) == chainBuffers.width() && uint32_t(height) == chainBuffers.height())
         return;
     copyPresent = false;
-    static_cast<void>(chainBuffers.resize(gpu, *swapChain, uint32_t(width), uint32_t(height),
-                                          present_.mode == PresentState::kPaced, present_.tearingSupported));
+    static_cast<void>(chainBuffers.resize(gpu, *swapChain, uint32_t(width), uint32_t(height), present_.mode,
+                                          present_.tearingSupported));
     ++chainResizes;
 }
 
@@ -301,8 +262,7 @@ void D3D12Renderer::Impl::present(const PresentAsk& ask)
     reflex.markPresentStart();
     const bool vsync = settings && settings->yesNo(setting::displayVsync);
     frameTimes.startPhase(PresentTimings::Phase::Present);
-    const gfx::Result result = present_.presentThrough(
-        [this](uint32_t interval, uint32_t flags) { return swapChain->present(interval, flags); }, passed, vsync);
+    const gfx::Result result = present_.present(*swapChain, passed, vsync);
     frameTimes.stopPhase(PresentTimings::Phase::Present);
     if (drawAfter)
         drawPutOffFrame();

@@ -4,6 +4,7 @@
 #include "platform/gfx/dxgi_swap_chain12.h"
 #include "platform/window_fake.h"
 #include "render/d3d12/device/d3d12_chain_buffers.h"
+#include "render/present/present_state.h"
 
 namespace qv::test {
 namespace {
@@ -27,7 +28,7 @@ protected:
     std::string resize(uint32_t width, uint32_t height, bool paced, bool tearing, bool* ok)
     {
         testing::internal::CaptureStdout();
-        *ok = buffers.resize(rig.gpu, *chain, width, height, paced, tearing);
+        *ok = buffers.resize(rig.gpu, *chain, width, height, paced ? PresentState::kPaced : 0, tearing);
         return testing::internal::GetCapturedStdout();
     }
 
