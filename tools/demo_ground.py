@@ -13,7 +13,8 @@ south-east side a pond, which the race's camera sees over the course's outer wal
 second; south, ahead of the car at the start and by the lake's west shore, a small town with
 bare ground beyond it for its stadium; two kilometres south, far beyond the race's fog, a second
 lake with two island towns and the bridges that join them to each other and to the shores, for
-the city's expressways, their interchange and a tunnel; north a forest; meadow elsewhere. The
+the city's expressways, their interchange and a tunnel, and west of it a third with a long
+island town reached by a slip road at grade; north a forest; meadow elsewhere. The
 folder's files: terrain.txt, pages.bin, palettes.bin, map.u16,
 kinds.bin, align.txt, relief.bin, landuse.txt, look/look.txt, city.txt and city_plan.txt (the
 build then bakes the city's design beside them with qv_city_bake).
@@ -28,7 +29,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ground_fixture  # noqa: E402
 
-MEADOW, WATER, TOWN, BARE, BRIDGE, TOWERS, SPAN, HEAD_WEST, HEAD_EAST = 1, 2, 3, 4, 5, 6, 7, 8, 9
+(MEADOW, WATER, TOWN, BARE, BRIDGE, TOWERS, SPAN, HEAD_WEST, HEAD_EAST, SHORE_SPAN, SHORE_WEST,
+ SHORE_EAST) = range(1, 13)
 WIDTH, HEIGHT = 96, 96
 ORIGIN_X, ORIGIN_Z = -48, -48
 CELL = 1024
@@ -92,7 +94,8 @@ style 3 block 3.5 4 8 6 10
 
 def city_text(rows):
     """city.txt: the town's kind, the bare ground's flats, the motorway's bridge, the island
-    towns' towers and their bridges' heads, each with its count of cells on the map."""
+    towns' towers and their bridges' heads (the long island's by its shore), each with its
+    count of cells on the map."""
     half = CELL // 2
     kinds = [
         "kind %d cells %%d base 0\n" % TOWN + "\n".join(TOWN_BUILDINGS) + "\n",
@@ -102,21 +105,24 @@ def city_text(rows):
         "kind %d cells %%d base 0\nb 3 0.5 0 0 %d %d 1 0 0.45 0.45 0.5 640\n" % (TOWERS, half - 32, half - 32),
         head_text(HEAD_WEST, -1),
         head_text(HEAD_EAST, 1),
+        head_text(SHORE_WEST, -1, -CELL // 2 + metres(STRIP_SHORE_OFFSET)),
+        head_text(SHORE_EAST, 1, -CELL // 2 + metres(STRIP_SHORE_OFFSET)),
     ]
-    numbers = (TOWN, BARE, BRIDGE, TOWERS, HEAD_WEST, HEAD_EAST)
+    numbers = (TOWN, BARE, BRIDGE, TOWERS, HEAD_WEST, HEAD_EAST, SHORE_WEST, SHORE_EAST)
     return CITY_HEAD + "".join(text % count_kind(rows, kind) for text, kind in zip(kinds, numbers)) + "end\n"
 
 
-def head_text(kind, side):
+def head_text(kind, side, z=0):
     """A town cell at one end of a bridge: its town's buildings, and the bridge's deck over the
-    next cell on the given side (-1 west, 1 east), ramps up from either bank and level between."""
+    next cell on the given side (-1 west, 1 east), ramps up from either bank and level between,
+    along the line z units from the cell's middle."""
     # The deck meets the ground a metre into the head, so that its foot stands on the town.
     near, far = side * (CELL // 2 - metres(1)), side * 3 * CELL // 2
     ramp = side * metres(SPAN_RAMP)
     rise = -metres(SPAN_RISE)
     pieces = (((near, 0), (near + ramp, rise)), ((near + ramp, rise), (far - ramp, rise)), ((far - ramp, rise), (far, 0)))
     lines = ["kind %d cells %%d base 0 bridge" % kind] + TOWN_BUILDINGS
-    lines += ["deck %d %d 0 %d %d 0 %d" % (SPAN_WIDTH, x0, y0, x1, y1) for (x0, y0), (x1, y1) in pieces]
+    lines += ["deck %d %d %d %d %d %d %d" % (SPAN_WIDTH, x0, z, y0, x1, z, y1) for (x0, y0), (x1, y1) in pieces]
     return "\n".join(lines) + "\n"
 
 
@@ -156,6 +162,15 @@ TOWER_TOWN_BOX = (71, 78, 78, 83)
 TOWER_COLUMNS = (74, 75)
 ISLAND_BRIDGE_ROW = 80
 ISLAND_BRIDGE_COLUMNS = (57, 70, 79)
+# West of it a third lake with a long island town, its bridges landing on either end 14 m from
+# its north shore: the expressway between them runs along that shore, where no interchange
+# finds ground for its slip roads on the water's side, so the island is reached by a slip road
+# at grade that turns off the expressway into its streets.
+STRIP_LAKE_BOX = (42, 57, 86, 93)
+STRIP_TOWN_BOX = (44, 55, 88, 91)
+STRIP_BRIDGE_ROW = 88
+STRIP_BRIDGE_COLUMNS = (43, 56)
+STRIP_SHORE_OFFSET = 14
 
 
 def in_water(body, column, row):
@@ -173,6 +188,20 @@ def in_town(column, row):
 
 def in_bare(column, row):
     return inside(BARE_BOX, column, row)
+
+
+def strip_lake_kind(column, row):
+    """The kind of a cell of the lake with the long island town and its bridges, or 0 off it."""
+    if not inside(STRIP_LAKE_BOX, column, row):
+        return 0
+    if row == STRIP_BRIDGE_ROW:
+        if column in STRIP_BRIDGE_COLUMNS:
+            return SHORE_SPAN
+        if column - 1 == STRIP_BRIDGE_COLUMNS[0]:
+            return SHORE_WEST
+        if column + 1 == STRIP_BRIDGE_COLUMNS[1]:
+            return SHORE_EAST
+    return TOWN if inside(STRIP_TOWN_BOX, column, row) else WATER
 
 
 def island_lake_kind(column, row):
@@ -219,6 +248,8 @@ def course_map(outer):
                 kinds.append(BARE)
             elif island_lake_kind(column, row):
                 kinds.append(island_lake_kind(column, row))
+            elif strip_lake_kind(column, row):
+                kinds.append(strip_lake_kind(column, row))
             else:
                 kinds.append(MEADOW)
         rows.append(kinds)
@@ -247,9 +278,9 @@ def bridge_kind():
                       ground_fixture.quad((6, 7, 8, 9), grey)]
 
 
-def span_kind():
-    """Water under a bridge's deck from west to east: ramps up from either bank and the deck
-    between them."""
+def span_kind(z=0):
+    """Water under a bridge's deck from west to east, along the line z units from the cell's
+    middle: ramps up from either bank and the deck between them."""
     half, deck, rise = CELL // 2, metres(SPAN_WIDTH) // 2, -metres(SPAN_RISE)
     ramp = half - metres(SPAN_RAMP)
     water = [8, 136, 120, 136, 8, 248, 120, 248]
@@ -263,7 +294,7 @@ def span_kind():
         quads.append(ground_fixture.quad((4 * strip, 4 * strip + 1, 4 * strip + 2, 4 * strip + 3), water, 0x40))
     for (x0, y0), (x1, y1) in (((-half, 0), (-ramp, rise)), ((-ramp, rise), (ramp, rise)), ((ramp, rise), (half, 0))):
         first = len(vertices)
-        vertices += [(x0, y0, -deck), (x1, y1, -deck), (x0, y0, deck), (x1, y1, deck)]
+        vertices += [(x0, y0, z - deck), (x1, y1, z - deck), (x0, y0, z + deck), (x1, y1, z + deck)]
         quads.append(ground_fixture.quad((first, first + 1, first + 2, first + 3), grey))
     return vertices, quads
 
@@ -278,6 +309,9 @@ def kinds():
         bridge_kind(),
         ground_fixture.flat_kind(0, [136, 136, 248, 136, 136, 248, 248, 248], half=half),
         span_kind(),
+        town_kind(),
+        town_kind(),
+        span_kind(-CELL // 2 + metres(STRIP_SHORE_OFFSET)),
         town_kind(),
         town_kind(),
     ])
@@ -334,6 +368,7 @@ def land_use(points, middle):
         "town " + polygon(corners(TOWN_BOX)),
         "town " + polygon(corners(OPEN_TOWN_BOX)),
         "town " + polygon(corners(TOWER_TOWN_BOX)),
+        "town " + polygon(corners(STRIP_TOWN_BOX)),
         "water " + polygon(shore(LAKE)),
         "water " + polygon(shore(POND)),
         "site 20 %d 0 ground meadow" % (middle + 400),

@@ -2,8 +2,9 @@
 // program's own readers: its stage and environment, its ground folder's description, land
 // use, look and relief, and its ground built with its city, water and forest; no reader has
 // a fault or a note to give, and the city's design yields streets, buildings and bridges, the
-// island towns' expressways, interchange and tunnel, and is read back from the folder's bake;
-// the water under the title's motorway bridge, which the city replaces, is laid again.
+// island towns' expressways, interchange, slip roads and tunnel, and is read back from the
+// folder's bake; the water under the title's motorway bridge, which the city replaces, is
+// laid again.
 #include "city_ground_fixture.h"
 #include "core/demo_sun.h"
 #include "core/demo_title.h"
@@ -163,14 +164,14 @@ TEST(DemoWorldFolderTest, TheGroundFolderReadsWithoutAFault)
     ASSERT_TRUE(readTerrainTxt(set, kGround, &reason)) << reason;
     EXPECT_EQ(set.grid_width * set.grid_height, set.map.size());
     EXPECT_FLOAT_EQ(set.units, 1.0f / 16.0f) << "the demo's own units";
-    EXPECT_EQ(set.kinds.size(), 9u);
+    EXPECT_EQ(set.kinds.size(), 12u);
     EXPECT_FALSE(set.relief_data.empty());
 
     LandUse use;
     ASSERT_TRUE(readLandUse(kGround, use));
     EXPECT_EQ(use.errors, 0) << use.firstError;
     EXPECT_EQ(use.roads.size(), 1u);
-    EXPECT_EQ(use.towns.size(), 3u) << "the town beside the course and the two island towns";
+    EXPECT_EQ(use.towns.size(), 4u) << "the town beside the course and the three island towns";
     EXPECT_EQ(use.water.size(), 2u) << "the lake and the pond";
     EXPECT_EQ(use.sites.size(), 1u);
 
@@ -229,9 +230,13 @@ TEST(DemoWorldFolderTest, TheGroundBuildsWithItsCityWaterAndForest)
     // The island towns' bridges: the open town's two face each other across it and are joined
     // by an expressway at grade, which its streets meet at one interchange of four slip roads;
     // the tower town's two are joined under its towers, the tunnel's portals moved clear of
-    // the street across and its approaches in cuts, which the ground's trench buffer holds.
-    EXPECT_EQ(design.bridgeFeet, 6u);
-    EXPECT_EQ(design.expresswayLinks, 2u);
+    // the street across and its approaches in cuts, which the ground's trench buffer holds;
+    // the long town's two by an expressway along its shore, which leaves no room for an
+    // interchange's slip roads on the water's side, so one slip road at grade turns off it
+    // into the town.
+    EXPECT_EQ(design.bridgeFeet, 10u);
+    EXPECT_EQ(design.expresswayLinks, 3u);
+    EXPECT_EQ(design.slipRoads, 1u) << "slip roads at grade to an island's streets";
     EXPECT_EQ(design.expresswaySpurs, 0u);
     EXPECT_EQ(design.linksUnderBuildings, 1u);
     EXPECT_EQ(design.linksTooShallow, 0u);
@@ -239,10 +244,10 @@ TEST(DemoWorldFolderTest, TheGroundBuildsWithItsCityWaterAndForest)
     EXPECT_LT(design.tunnelKm, 0.512f) << "the tunnel is the stretch under the towers, not the whole link";
     EXPECT_EQ(design.portalsToStreets, 1u);
     EXPECT_EQ(built.design.interchangeCount, 1u);
-    EXPECT_EQ(built.design.slipRoads.size(), 4u);
+    EXPECT_EQ(built.design.slipRoads.size(), 5u);
     const CityStructResult& structures = built.structures;
     EXPECT_EQ(structures.interchanges, 1u);
-    EXPECT_EQ(structures.motorway.slipRoads, 4u);
+    EXPECT_EQ(structures.motorway.slipRoads, 5u);
     EXPECT_GT(structures.motorway.slipRoadTriangles, 0u);
     EXPECT_GT(structures.motorway.portals, 0u);
     ASSERT_FALSE(structures.trench.empty());
@@ -268,7 +273,7 @@ TEST(DemoWorldFolderTest, TheGroundBuildsWithItsCityWaterAndForest)
 // The build bakes the city's design beside the folder's files, from the ground the program's
 // load builds: a load as the program asks for it (its city built whole, the design from the
 // bake when it matches) takes the plan from the bake, with the island towns' expressways, the
-// interchange's slip roads, the tunnel and its cuts.
+// interchange's slip roads and the one at grade, the tunnel and its cuts.
 TEST(DemoWorldFolderTest, TheLoadTakesTheCitysDesignFromTheFoldersBake)
 {
     GroundLoadParams params;
@@ -282,17 +287,18 @@ TEST(DemoWorldFolderTest, TheLoadTakesTheCitysDesignFromTheFoldersBake)
     EXPECT_TRUE(built.design.baked);
     EXPECT_EQ(built.design.bakeStatus, "baked (city_design.bin)");
     const CityDesignStats& design = built.design.stats;
-    EXPECT_EQ(design.expresswayLinks, 2u);
+    EXPECT_EQ(design.expresswayLinks, 3u);
     EXPECT_EQ(design.linksUnderBuildings, 1u);
+    EXPECT_EQ(design.slipRoads, 1u);
     EXPECT_GT(design.tunnelKm, 0.0f);
     EXPECT_EQ(built.design.interchangeCount, 1u);
-    EXPECT_EQ(built.design.slipRoads.size(), 4u);
-    EXPECT_EQ(built.structures.motorway.slipRoads, 4u);
+    EXPECT_EQ(built.design.slipRoads.size(), 5u);
+    EXPECT_EQ(built.structures.motorway.slipRoads, 5u);
     ASSERT_FALSE(built.structures.trench.empty());
     EXPECT_EQ(built.structures.trench[0][0], 2.0f);
 }
 
-// The city is a small town beside the course and two island towns far beyond it: its design
+// The city is a small town beside the course and three island towns far beyond it: its design
 // covers the towns' cells, the bare ground beyond the first that the stadium takes, and the
 // outskirts the land use's urban edge takes in about them, not the meadow at large; its
 // nearest cell lies three cells off the course.
@@ -304,7 +310,7 @@ TEST(DemoWorldFolderTest, TheCityIsTheTownBesideTheCourseNotTheMeadow)
     const TerrainSet& set = *built.set;
     const CitySet& city = *built.city;
     ASSERT_EQ(city.cellKind.size(), size_t(set.grid_width) * set.grid_height);
-    constexpr uint32_t kMeadow = 1, kTown = 3, kBare = 4, kKinds = 10;
+    constexpr uint32_t kMeadow = 1, kTown = 3, kBare = 4, kKinds = 13;
     uint32_t byKind[kKinds] = {}, mapped[kKinds] = {};
     double nearest = 1e30;
     for (uint32_t row = 0; row < set.grid_height; ++row)
@@ -321,8 +327,8 @@ TEST(DemoWorldFolderTest, TheCityIsTheTownBesideTheCourseNotTheMeadow)
         }
     EXPECT_EQ(byKind[kTown], mapped[kTown]);
     EXPECT_EQ(byKind[kBare], mapped[kBare]);
-    EXPECT_LT(byKind[kMeadow] * 50, mapped[kMeadow]) << "the meadow is open country";
-    EXPECT_LT(built.design.cityCellCount, 300u) << "three towns, not the map";
+    EXPECT_LT(byKind[kMeadow] * 30, mapped[kMeadow]) << "the meadow is open country but for the towns' outskirts";
+    EXPECT_LT(built.design.cityCellCount, 400u) << "four towns, not the map";
     EXPECT_GT(nearest, demoDefine("COURSE_OUTER") + 3.0 * set.cell) << "the town keeps off the course";
 }
 
