@@ -11,8 +11,13 @@ before the car at the start and to its right, a lake with its shore, the title's
 bridge across it and a suspension bridge across it; between the lake and the course's
 south-east side a pond, which the race's camera sees over the course's outer wall in the first
 second; south, ahead of the car at the start and by the lake's west shore, a small town with
-bare ground beyond it for its stadium; north a forest; meadow elsewhere. The folder's files: terrain.txt, pages.bin, palettes.bin, map.u16,
-kinds.bin, align.txt, relief.bin, landuse.txt, look/look.txt, city.txt and city_plan.txt.
+bare ground beyond it for its stadium; two kilometres south, far beyond the race's fog, a second
+lake with two island towns and the bridges that join them to each other and to the shores, for
+the city's expressways, their interchange and a tunnel, and west of it a third with a long
+island town reached by a slip road at grade; north a forest; meadow elsewhere. The
+folder's files: terrain.txt, pages.bin, palettes.bin, map.u16,
+kinds.bin, align.txt, relief.bin, landuse.txt, look/look.txt, city.txt and city_plan.txt (the
+build then bakes the city's design beside them with qv_city_bake).
 The texture page, palettes and quads are those of tools/ground_fixture.py.
 """
 import math
@@ -24,7 +29,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ground_fixture  # noqa: E402
 
-MEADOW, WATER, TOWN, BARE, BRIDGE = 1, 2, 3, 4, 5
+(MEADOW, WATER, TOWN, BARE, BRIDGE, TOWERS, SPAN, HEAD_WEST, HEAD_EAST, SHORE_SPAN, SHORE_WEST,
+ SHORE_EAST) = range(1, 13)
 WIDTH, HEIGHT = 96, 96
 ORIGIN_X, ORIGIN_Z = -48, -48
 CELL = 1024
@@ -37,6 +43,16 @@ WALL_TOP = -48
 # 300 m before the car at the start), its deck at the meadow's height.
 MOTORWAY_WIDTH = 24
 BRIDGE_ROW = 52
+# The bridges of the island towns (below): decks 16 m wide, 6 m over the water between
+# ramps of 20 m.
+SPAN_WIDTH = 16
+SPAN_RISE = 6
+SPAN_RAMP = 20
+
+
+def metres(value):
+    return value * 16
+
 
 TERRAIN = """# The demo's world: a lake, a town, a forest and bare ground about its course
 grid %d %d
@@ -58,7 +74,14 @@ colour meadow.scrub 0.32 0.36 0.18
 # each cell whole, so that together they make one set piece of 6 ha, which the plan turns
 # into a stadium; the title's motorway on its bridge across the lake's far side, and a
 # suspension bridge along the lake's middle, its west half.
-CITY = """version 1
+TOWN_BUILDINGS = [
+    "b 2 0.5 -256 -256 160 120 1 0 0.6 0.6 0.6 0",
+    "b 1 0.7 256 -256 160 96 1 0 0.72 0.68 0.62 0",
+    "b 0 0.3 -256 288 56 44 1 0 0.8 0.7 0.6 0",
+    "b 0 0.6 256 288 56 44 0 1 0.82 0.72 0.58 0",
+    "t 0 320 1",
+]
+CITY_HEAD = """version 1
 units 0.0625
 cell %d
 ground_res 16
@@ -66,19 +89,41 @@ style 0 house 3 1 2 1 2
 style 1 residential 3.2 3 6 4 8
 style 2 commercial 4.5 2 4 3 5
 style 3 block 3.5 4 8 6 10
-kind %d cells %%d base 0
-b 2 0.5 -256 -256 160 120 1 0 0.6 0.6 0.6 0
-b 1 0.7 256 -256 160 96 1 0 0.72 0.68 0.62 0
-b 0 0.3 -256 288 56 44 1 0 0.8 0.7 0.6 0
-b 0 0.6 256 288 56 44 0 1 0.82 0.72 0.58 0
-t 0 320 1
-kind %d cells %%d base 0
-b 1 0.5 400 400 48 36 1 0 0.7 0.7 0.7 0
-b 3 0.5 0 0 %d %d 1 0 0.5 0.5 0.5 240
-kind %d cells %%d base 0 bridge
-deck %d %d 0 0 %d 0 0
-end
-""" % (CELL, TOWN, BARE, CELL // 2, CELL // 2, BRIDGE, MOTORWAY_WIDTH, -CELL // 2, CELL // 2)
+""" % CELL
+
+
+def city_text(rows):
+    """city.txt: the town's kind, the bare ground's flats, the motorway's bridge, the island
+    towns' towers and their bridges' heads (the long island's by its shore), each with its
+    count of cells on the map."""
+    half = CELL // 2
+    kinds = [
+        "kind %d cells %%d base 0\n" % TOWN + "\n".join(TOWN_BUILDINGS) + "\n",
+        "kind %d cells %%d base 0\nb 1 0.5 400 400 48 36 1 0 0.7 0.7 0.7 0\nb 3 0.5 0 0 %d %d 1 0 0.5 0.5 0.5 240\n"
+        % (BARE, half, half),
+        "kind %d cells %%d base 0 bridge\ndeck %d %d 0 0 %d 0 0\n" % (BRIDGE, MOTORWAY_WIDTH, -half, half),
+        "kind %d cells %%d base 0\nb 3 0.5 0 0 %d %d 1 0 0.45 0.45 0.5 640\n" % (TOWERS, half - 32, half - 32),
+        head_text(HEAD_WEST, -1),
+        head_text(HEAD_EAST, 1),
+        head_text(SHORE_WEST, -1, -CELL // 2 + metres(STRIP_SHORE_OFFSET)),
+        head_text(SHORE_EAST, 1, -CELL // 2 + metres(STRIP_SHORE_OFFSET)),
+    ]
+    numbers = (TOWN, BARE, BRIDGE, TOWERS, HEAD_WEST, HEAD_EAST, SHORE_WEST, SHORE_EAST)
+    return CITY_HEAD + "".join(text % count_kind(rows, kind) for text, kind in zip(kinds, numbers)) + "end\n"
+
+
+def head_text(kind, side, z=0):
+    """A town cell at one end of a bridge: its town's buildings, and the bridge's deck over the
+    next cell on the given side (-1 west, 1 east), ramps up from either bank and level between,
+    along the line z units from the cell's middle."""
+    # The deck meets the ground a metre into the head, so that its foot stands on the town.
+    near, far = side * (CELL // 2 - metres(1)), side * 3 * CELL // 2
+    ramp = side * metres(SPAN_RAMP)
+    rise = -metres(SPAN_RISE)
+    pieces = (((near, 0), (near + ramp, rise)), ((near + ramp, rise), (far - ramp, rise)), ((far - ramp, rise), (far, 0)))
+    lines = ["kind %d cells %%d base 0 bridge" % kind] + TOWN_BUILDINGS
+    lines += ["deck %d %d %d %d %d %d %d" % (SPAN_WIDTH, x0, z, y0, x1, z, y1) for (x0, y0), (x1, y1) in pieces]
+    return "\n".join(lines) + "\n"
 
 
 def defined(text, name):
@@ -90,10 +135,6 @@ def defined(text, name):
 
 def cell_centre(column, row):
     return ((column + ORIGIN_X) * CELL + CELL // 2, (row + ORIGIN_Z) * CELL + CELL // 2)
-
-
-def metres(value):
-    return value * 16
 
 
 # The lake south-east of the course (its centre and half axes: from 100 m past the course's
@@ -109,6 +150,27 @@ POND = (metres(96), metres(128), metres(32), metres(64))
 TOWN_BOX = (45, 50, 52, 57)
 BARE_BOX = (45, 49, 58, 60)
 FOREST_BOX = (42, 56, 34, 43)
+# Two kilometres south of the course, far beyond the race's fog band, where the town's edge
+# field keeps the city whole, a lake with two island towns side by side, joined to each other
+# and to the shores by the title's bridges, which face each other across each island: on the
+# long one the expressway between its bridges runs straight across it at grade, met by its
+# streets at an interchange; the short one is walled across by a row of towers, so that its
+# expressway can only pass under them, in a tunnel between cuts.
+ISLAND_LAKE_BOX = (56, 80, 76, 85)
+OPEN_TOWN_BOX = (58, 69, 78, 83)
+TOWER_TOWN_BOX = (71, 78, 78, 83)
+TOWER_COLUMNS = (74, 75)
+ISLAND_BRIDGE_ROW = 80
+ISLAND_BRIDGE_COLUMNS = (57, 70, 79)
+# West of it a third lake with a long island town, its bridges landing on either end 14 m from
+# its north shore: the expressway between them runs along that shore, where no interchange
+# finds ground for its slip roads on the water's side, so the island is reached by a slip road
+# at grade that turns off the expressway into its streets.
+STRIP_LAKE_BOX = (42, 57, 86, 93)
+STRIP_TOWN_BOX = (44, 55, 88, 91)
+STRIP_BRIDGE_ROW = 88
+STRIP_BRIDGE_COLUMNS = (43, 56)
+STRIP_SHORE_OFFSET = 14
 
 
 def in_water(body, column, row):
@@ -126,6 +188,38 @@ def in_town(column, row):
 
 def in_bare(column, row):
     return inside(BARE_BOX, column, row)
+
+
+def strip_lake_kind(column, row):
+    """The kind of a cell of the lake with the long island town and its bridges, or 0 off it."""
+    if not inside(STRIP_LAKE_BOX, column, row):
+        return 0
+    if row == STRIP_BRIDGE_ROW:
+        if column in STRIP_BRIDGE_COLUMNS:
+            return SHORE_SPAN
+        if column - 1 == STRIP_BRIDGE_COLUMNS[0]:
+            return SHORE_WEST
+        if column + 1 == STRIP_BRIDGE_COLUMNS[1]:
+            return SHORE_EAST
+    return TOWN if inside(STRIP_TOWN_BOX, column, row) else WATER
+
+
+def island_lake_kind(column, row):
+    """The kind of a cell of the lake with the two island towns and their bridges, or 0 off it:
+    a bridge over the water of its cell, which its town cell at one end, its head, holds as
+    the city's deck."""
+    if not inside(ISLAND_LAKE_BOX, column, row):
+        return 0
+    if row == ISLAND_BRIDGE_ROW:
+        if column in ISLAND_BRIDGE_COLUMNS:
+            return SPAN
+        if column - 1 in ISLAND_BRIDGE_COLUMNS[:1]:
+            return HEAD_WEST
+        if column + 1 in ISLAND_BRIDGE_COLUMNS[1:]:
+            return HEAD_EAST
+    if inside(TOWER_TOWN_BOX, column, row):
+        return TOWERS if TOWER_COLUMNS[0] <= column <= TOWER_COLUMNS[1] else TOWN
+    return TOWN if inside(OPEN_TOWN_BOX, column, row) else WATER
 
 
 def near_course(column, row, outer):
@@ -152,6 +246,10 @@ def course_map(outer):
                 kinds.append(TOWN)
             elif in_bare(column, row):
                 kinds.append(BARE)
+            elif island_lake_kind(column, row):
+                kinds.append(island_lake_kind(column, row))
+            elif strip_lake_kind(column, row):
+                kinds.append(strip_lake_kind(column, row))
             else:
                 kinds.append(MEADOW)
         rows.append(kinds)
@@ -180,6 +278,27 @@ def bridge_kind():
                       ground_fixture.quad((6, 7, 8, 9), grey)]
 
 
+def span_kind(z=0):
+    """Water under a bridge's deck from west to east, along the line z units from the cell's
+    middle: ramps up from either bank and the deck between them."""
+    half, deck, rise = CELL // 2, metres(SPAN_WIDTH) // 2, -metres(SPAN_RISE)
+    ramp = half - metres(SPAN_RAMP)
+    water = [8, 136, 120, 136, 8, 248, 120, 248]
+    grey = [136, 8, 248, 8, 136, 120, 248, 120]
+    # The water in four strips, more of the cell's faces than the deck's, so that the cell is
+    # the lake's.
+    vertices, quads = [], []
+    for strip in range(4):
+        z0, z1 = -half + strip * half // 2, -half + (strip + 1) * half // 2
+        vertices += [(-half, WATER_DEPTH, z0), (half, WATER_DEPTH, z0), (-half, WATER_DEPTH, z1), (half, WATER_DEPTH, z1)]
+        quads.append(ground_fixture.quad((4 * strip, 4 * strip + 1, 4 * strip + 2, 4 * strip + 3), water, 0x40))
+    for (x0, y0), (x1, y1) in (((-half, 0), (-ramp, rise)), ((-ramp, rise), (ramp, rise)), ((ramp, rise), (half, 0))):
+        first = len(vertices)
+        vertices += [(x0, y0, z - deck), (x1, y1, z - deck), (x0, y0, z + deck), (x1, y1, z + deck)]
+        quads.append(ground_fixture.quad((first, first + 1, first + 2, first + 3), grey))
+    return vertices, quads
+
+
 def kinds():
     half = CELL // 2
     return ground_fixture.kinds_bin([
@@ -188,6 +307,13 @@ def kinds():
         town_kind(),
         ground_fixture.flat_kind(0, [136, 136, 248, 136, 136, 248, 248, 248], half=half),
         bridge_kind(),
+        ground_fixture.flat_kind(0, [136, 136, 248, 136, 136, 248, 248, 248], half=half),
+        span_kind(),
+        town_kind(),
+        town_kind(),
+        span_kind(-CELL // 2 + metres(STRIP_SHORE_OFFSET)),
+        town_kind(),
+        town_kind(),
     ])
 
 
@@ -230,15 +356,19 @@ def land_use(points, middle):
     the lake and the pond as polygons, a site cleared for the stands beside the course."""
     ring = [(int(middle * math.cos(2 * math.pi * i / points)), int(middle * math.sin(2 * math.pi * i / points)))
             for i in range(points + 1)]
-    town = [cell_centre(TOWN_BOX[0], TOWN_BOX[2]), cell_centre(TOWN_BOX[1], TOWN_BOX[2]),
-            cell_centre(TOWN_BOX[1], TOWN_BOX[3]), cell_centre(TOWN_BOX[0], TOWN_BOX[3])]
+    def corners(box):
+        return [cell_centre(box[0], box[2]), cell_centre(box[1], box[2]), cell_centre(box[1], box[3]),
+                cell_centre(box[0], box[3])]
     def shore(body):
         return [(int(body[0] + 0.9 * body[2] * math.cos(2 * math.pi * i / 12)),
                  int(body[1] + 0.9 * body[3] * math.sin(2 * math.pi * i / 12))) for i in range(12)]
     lines = [
         "# The demo's land use, written by tools/demo_ground.py",
         "road 15 " + polygon(ring),
-        "town " + polygon(town),
+        "town " + polygon(corners(TOWN_BOX)),
+        "town " + polygon(corners(OPEN_TOWN_BOX)),
+        "town " + polygon(corners(TOWER_TOWN_BOX)),
+        "town " + polygon(corners(STRIP_TOWN_BOX)),
         "water " + polygon(shore(LAKE)),
         "water " + polygon(shore(POND)),
         "site 20 %d 0 ground meadow" % (middle + 400),
@@ -272,7 +402,7 @@ def main(argv):
         "relief.bin": relief(rows),
         "landuse.txt": land_use(points, middle).encode(),
         "look/look.txt": LOOK.encode(),
-        "city.txt": (CITY % (count_kind(rows, TOWN), count_kind(rows, BARE), count_kind(rows, BRIDGE))).encode(),
+        "city.txt": city_text(rows).encode(),
         "city_plan.txt": ("replace stadium %d\nmotorway %d\nsuspension %d %d %d %d 14\n"
                           % (BARE, MOTORWAY_WIDTH, LAKE[0] - 3 * LAKE[2] // 4, LAKE[1], LAKE[0] + LAKE[2] // 4, LAKE[1])).encode(),
     }

@@ -1,8 +1,10 @@
 // The demo's stage folder as the build writes it beside the demo's profile, read through the
 // program's own readers: its stage and environment, its ground folder's description, land
 // use, look and relief, and its ground built with its city, water and forest; no reader has
-// a fault or a note to give, and the city's design yields streets, buildings and bridges; the
-// water under the title's motorway bridge, which the city replaces, is laid again.
+// a fault or a note to give, and the city's design yields streets, buildings and bridges, the
+// island towns' expressways, interchange, slip roads and tunnel, and is read back from the
+// folder's bake; the water under the title's motorway bridge, which the city replaces, is
+// laid again.
 #include "city_ground_fixture.h"
 #include "core/demo_sun.h"
 #include "core/demo_title.h"
@@ -10,8 +12,11 @@
 #include "core/sun_record.h"
 #include "cpu/bus.h"
 #include "test_paths.h"
+#include "world/city/structures/struct_mesh.h"
 #include "world/ground/build_step.h"
+#include "world/ground/ground_load.h"
 #include "world/stage/stage_frame.h"
+#include "world/stage_build/city_ground_step.h"
 #include "world/terrain/ground_look.h"
 #include "world/terrain/ground_water.h"
 #include "world/terrain/land_use.h"
@@ -159,19 +164,31 @@ TEST(DemoWorldFolderTest, TheGroundFolderReadsWithoutAFault)
     ASSERT_TRUE(readTerrainTxt(set, kGround, &reason)) << reason;
     EXPECT_EQ(set.grid_width * set.grid_height, set.map.size());
     EXPECT_FLOAT_EQ(set.units, 1.0f / 16.0f) << "the demo's own units";
-    EXPECT_EQ(set.kinds.size(), 5u);
+    EXPECT_EQ(set.kinds.size(), 12u);
     EXPECT_FALSE(set.relief_data.empty());
 
     LandUse use;
     ASSERT_TRUE(readLandUse(kGround, use));
     EXPECT_EQ(use.errors, 0) << use.firstError;
     EXPECT_EQ(use.roads.size(), 1u);
-    EXPECT_EQ(use.towns.size(), 1u);
+    EXPECT_EQ(use.towns.size(), 4u) << "the town beside the course and the three island towns";
     EXPECT_EQ(use.water.size(), 2u) << "the lake and the pond";
     EXPECT_EQ(use.sites.size(), 1u);
 
     GroundLook look;
     ASSERT_TRUE(readGroundLook(kGround + "/" + set.ground_look, look, &reason)) << reason;
+}
+
+// A number the race's header defines.
+int demoDefine(const std::string& name)
+{
+    std::ifstream header(std::string(QV_SOURCE_DIR) + "/tests/guest/demo/demo.h");
+    const std::string wanted = "#define " + name + " ";
+    for (std::string line; std::getline(header, line);)
+        if (line.starts_with(wanted))
+            return std::stoi(line.substr(wanted.size()));
+    ADD_FAILURE() << "demo.h defines no " << name;
+    return 0;
 }
 
 // Built at the program's 16 nodes and texels a cell, the folder's every part is used: no
@@ -210,6 +227,41 @@ TEST(DemoWorldFolderTest, TheGroundBuildsWithItsCityWaterAndForest)
     EXPECT_EQ(built.structures.stadiums.stadiums, 1u);
     EXPECT_GT(built.structures.stadiums.triangles, 0u);
 
+    // The island towns' bridges: the open town's two face each other across it and are joined
+    // by an expressway at grade, which its streets meet at one interchange of four slip roads;
+    // the tower town's two are joined under its towers, the tunnel's portals moved clear of
+    // the street across and its approaches in cuts, which the ground's trench buffer holds;
+    // the long town's two by an expressway along its shore, which leaves no room for an
+    // interchange's slip roads on the water's side, so one slip road at grade turns off it
+    // into the town.
+    EXPECT_EQ(design.bridgeFeet, 10u);
+    EXPECT_EQ(design.expresswayLinks, 3u);
+    EXPECT_EQ(design.slipRoads, 1u) << "slip roads at grade to an island's streets";
+    EXPECT_EQ(design.expresswaySpurs, 0u);
+    EXPECT_EQ(design.linksUnderBuildings, 1u);
+    EXPECT_EQ(design.linksTooShallow, 0u);
+    EXPECT_GT(design.tunnelKm, 0.0f);
+    EXPECT_LT(design.tunnelKm, 0.512f) << "the tunnel is the stretch under the towers, not the whole link";
+    EXPECT_EQ(design.portalsToStreets, 1u);
+    EXPECT_EQ(built.design.interchangeCount, 1u);
+    EXPECT_EQ(built.design.slipRoads.size(), 5u);
+    const CityStructResult& structures = built.structures;
+    EXPECT_EQ(structures.interchanges, 1u);
+    EXPECT_EQ(structures.motorway.slipRoads, 5u);
+    EXPECT_GT(structures.motorway.slipRoadTriangles, 0u);
+    EXPECT_GT(structures.motorway.portals, 0u);
+    ASSERT_FALSE(structures.trench.empty());
+    EXPECT_EQ(structures.trench[0][0], 2.0f) << "the cuts at the tunnel's two ends";
+    // No structure stands over the course: every vertex of the city's structures lies beyond
+    // the ring's outer wall.
+    const double outer = demoDefine("COURSE_OUTER");
+    const std::vector<float>& vertices = structures.mesh.vertices;
+    size_t over = 0;
+    for (size_t v = 0; v + kStructVertexFloats <= vertices.size(); v += kStructVertexFloats)
+        over += std::hypot(vertices[v], vertices[v + 2]) <= outer ? 1 : 0;
+    EXPECT_GT(vertices.size(), 0u);
+    EXPECT_EQ(over, 0u) << "structure vertices over the course";
+
     EXPECT_TRUE(built.water.built);
     EXPECT_GT(built.water.waterNodes, 0u);
     EXPECT_GT(built.water.sandShoreNodes + built.water.rockShoreNodes, 0u) << "the lake has a shore";
@@ -218,21 +270,38 @@ TEST(DemoWorldFolderTest, TheGroundBuildsWithItsCityWaterAndForest)
     EXPECT_FALSE(built.ground->bareMap.empty());
 }
 
-// A number the race's header defines.
-int demoDefine(const std::string& name)
+// The build bakes the city's design beside the folder's files, from the ground the program's
+// load builds: a load as the program asks for it (its city built whole, the design from the
+// bake when it matches) takes the plan from the bake, with the island towns' expressways, the
+// interchange's slip roads and the one at grade, the tunnel and its cuts.
+TEST(DemoWorldFolderTest, TheLoadTakesTheCitysDesignFromTheFoldersBake)
 {
-    std::ifstream header(std::string(QV_SOURCE_DIR) + "/tests/guest/demo/demo.h");
-    const std::string wanted = "#define " + name + " ";
-    for (std::string line; std::getline(header, line);)
-        if (line.starts_with(wanted))
-            return std::stoi(line.substr(wanted.size()));
-    ADD_FAILURE() << "demo.h defines no " << name;
-    return 0;
+    GroundLoadParams params;
+    params.build.folder = kGround;
+    params.build.tasks = 4;
+    params.city = true;
+    GroundLoadAnswer answer;
+    const GroundBuild built = buildGroundWithCity(params, nullptr, answer);
+    ASSERT_TRUE(built.error.empty()) << built.error;
+    ASSERT_TRUE(built.design.designed) << built.design.error << built.cityNote;
+    EXPECT_TRUE(built.design.baked);
+    EXPECT_EQ(built.design.bakeStatus, "baked (city_design.bin)");
+    const CityDesignStats& design = built.design.stats;
+    EXPECT_EQ(design.expresswayLinks, 3u);
+    EXPECT_EQ(design.linksUnderBuildings, 1u);
+    EXPECT_EQ(design.slipRoads, 1u);
+    EXPECT_GT(design.tunnelKm, 0.0f);
+    EXPECT_EQ(built.design.interchangeCount, 1u);
+    EXPECT_EQ(built.design.slipRoads.size(), 5u);
+    EXPECT_EQ(built.structures.motorway.slipRoads, 5u);
+    ASSERT_FALSE(built.structures.trench.empty());
+    EXPECT_EQ(built.structures.trench[0][0], 2.0f);
 }
 
-// The city is a small town beside the course: its design covers the town's cells, the bare
-// ground beyond them that the stadium takes, and the outskirts the land use's urban edge takes
-// in about them, not the meadow at large; its nearest cell lies three cells off the course.
+// The city is a small town beside the course and three island towns far beyond it: its design
+// covers the towns' cells, the bare ground beyond the first that the stadium takes, and the
+// outskirts the land use's urban edge takes in about them, not the meadow at large; its
+// nearest cell lies three cells off the course.
 TEST(DemoWorldFolderTest, TheCityIsTheTownBesideTheCourseNotTheMeadow)
 {
     const GroundBuild built = test::buildWithCity(kGround, 4);
@@ -241,13 +310,13 @@ TEST(DemoWorldFolderTest, TheCityIsTheTownBesideTheCourseNotTheMeadow)
     const TerrainSet& set = *built.set;
     const CitySet& city = *built.city;
     ASSERT_EQ(city.cellKind.size(), size_t(set.grid_width) * set.grid_height);
-    constexpr uint32_t kMeadow = 1, kTown = 3, kBare = 4;
-    uint32_t byKind[6] = {}, mapped[6] = {};
+    constexpr uint32_t kMeadow = 1, kTown = 3, kBare = 4, kKinds = 13;
+    uint32_t byKind[kKinds] = {}, mapped[kKinds] = {};
     double nearest = 1e30;
     for (uint32_t row = 0; row < set.grid_height; ++row)
         for (uint32_t column = 0; column < set.grid_width; ++column) {
             const uint32_t kind = set.mapKind(column, row);
-            ASSERT_LT(kind, 6u);
+            ASSERT_LT(kind, kKinds);
             ++mapped[kind];
             if (city.cellKind[size_t(row) * set.grid_width + column] < 0)
                 continue;
@@ -258,8 +327,8 @@ TEST(DemoWorldFolderTest, TheCityIsTheTownBesideTheCourseNotTheMeadow)
         }
     EXPECT_EQ(byKind[kTown], mapped[kTown]);
     EXPECT_EQ(byKind[kBare], mapped[kBare]);
-    EXPECT_LT(byKind[kMeadow] * 50, mapped[kMeadow]) << "the meadow is open country";
-    EXPECT_LT(built.design.cityCellCount, 200u) << "a town, not the map";
+    EXPECT_LT(byKind[kMeadow] * 30, mapped[kMeadow]) << "the meadow is open country but for the towns' outskirts";
+    EXPECT_LT(built.design.cityCellCount, 400u) << "four towns, not the map";
     EXPECT_GT(nearest, demoDefine("COURSE_OUTER") + 3.0 * set.cell) << "the town keeps off the course";
 }
 
