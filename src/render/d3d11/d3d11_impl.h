@@ -24,6 +24,7 @@
 #include "render/hud/d3d11_hud_renderer.h"
 #include "render/hud/hud_draw_list.h"
 #include "render/movie/scan_out_plan.h"
+#include "render/pass_prep/ground_pass.h"
 #include "render/pictures/console_texture_cache.h"
 #include "render/pictures/replacement_source.h"
 #include "render/present/gpu_timing.h"
@@ -721,8 +722,8 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
                              plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>& view);
     // Binds the forest's meshes, pictures and culled trees to the vertex and pixel stages.
     void bindForestResources();
-    // One of the sixteen forest parts; `flag` is the caller's pass flag.
-    void drawForestPart(uint32_t part, bool shadow, uint32_t cascade, bool flag);
+    // One of the sixteen forest parts, as the pass draws it.
+    void drawForestPart(uint32_t part, const GroundPass& pass);
     void uploadGroundResources();
     void uploadCityResources();
     // The city's readiness, worked out after the stage's in the built-ground mode.
@@ -741,13 +742,12 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     bool drawWorld();
     void drawNearPass();
     void drawFarPass();
-    void drawPatches(bool far, bool shadow, uint32_t cascade, bool mask);
-    void drawBuildings(bool shadow, uint32_t cascade, bool mask, bool far);
-    void drawCity(uint32_t variant, uint32_t cascade, bool mask, bool far, int32_t stencil);
-    void drawStructures(const std::vector<std::array<uint32_t, 2>>& list, bool shadow, uint32_t cascade, bool mask,
-                        bool far);
-    void drawForest(bool shadow, uint32_t cascade, bool mask, bool depth);
-    bool drawForestSubset(uint32_t subset, bool shadow, uint32_t cascade, bool plainColour);
+    void drawPatches(const GroundPass& pass);
+    void drawBuildings(const GroundPass& pass);
+    void drawCity(const GroundPass& pass);
+    void drawStructures(const std::vector<std::array<uint32_t, 2>>& list, const GroundPass& pass);
+    void drawForest(const GroundPass& pass);
+    bool drawForestSubset(uint32_t subset, const GroundPass& pass);
     bool cityDrawable() const;
     void setWorldDepth(int32_t stencil, uint32_t depthMode);
     void drawShadowCascades();

@@ -238,7 +238,7 @@ void D3D11Renderer::Impl::bindForestResources()
     context->setTopology(gfx::D3d11Topology::TriangleList);
 }
 
-void D3D11Renderer::Impl::drawForestPart(uint32_t part, bool shadow, uint32_t cascade, bool flag)
+void D3D11Renderer::Impl::drawForestPart(uint32_t part, const GroundPass& pass)
 {
     D3D11World& w = world;
     if (part >= kForestSubsets.size() || !w.arguments)
@@ -249,9 +249,9 @@ void D3D11Renderer::Impl::drawForestPart(uint32_t part, bool shadow, uint32_t ca
     context->setIndexBuffer(w.treeIndices[subset.mesh].get(), DXGI_FORMAT_R16_UINT, 0);
     float cards = 0;
     std::memcpy(&cards, &w.meshTable[6][subset.mesh], 4);
-    const std::array<float, 16> block = {shadow ? 2.0f : 0.0f,
-                                         shadow ? float(cascade) : 0.0f,
-                                         flag ? 1.0f : 0.0f,
+    const std::array<float, 16> block = {pass.shadow ? 2.0f : 0.0f,
+                                         pass.shadow ? float(pass.cascade) : 0.0f,
+                                         0.0f,
                                          float(forestKindFirstSlot(subset.bucket)),
                                          float(w.meshTable[1][subset.mesh]),
                                          float(subset.mesh),

@@ -36,10 +36,11 @@ void D3D11Renderer::Impl::drawShadowCascades()
         if (target)
             context->clearDepthStencilView(*target, gfx::kClearDepth, 1.0f, 0);
         gpuTiming.probe("cascade " + std::to_string(c) + " clear");
-        drawPatches(false, true, c, false);
-        drawBuildings(true, c, false, false);
-        drawCity(4, c, false, false, -1);
-        drawForest(true, c, false, false);
+        const GroundPass pass = GroundPass::shadowCascade(int(c));
+        drawPatches(pass);
+        drawBuildings(pass);
+        drawCity(pass);
+        drawForest(pass);
     }
     context->setRenderTargets(0, nullptr, nullptr);
 }

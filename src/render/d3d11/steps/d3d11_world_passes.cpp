@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 namespace qv {
 
@@ -109,32 +110,32 @@ void D3D11Renderer::Impl::drawNearPass()
     const bool diagnostic = options.terrainShow != 0;
     if (options.depth && options.treePrepass && !diagnostic) {
         gpuTiming.beginSpan(Span::ForestDepth);
-        drawForest(false, 0, false, true);
+        drawForest(GroundPass::nearDepth());
         gpuTiming.endSpan(Span::ForestDepth);
     }
     if (options.depth && options.terrainCity && scene.terrain->cityDrawable() && cityDrawable()) {
         gpuTiming.beginSpan(Span::CityDepth);
         const uint64_t masked = p.maskedDraws;
         context->setBlendState(noColourBlend.get(), nullptr, 0xFFFFFFFF);
-        drawCity(5, 0, true, false, -1);
+        drawCity(GroundPass::nearDepth());
         context->setBlendState(consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
         p.maskedDraws = masked;
         gpuTiming.endSpan(Span::CityDepth);
     }
-    drawPatches(false, false, 0, false);
-    drawBuildings(false, 0, false, false);
-    drawCity(0, 0, false, false, p.stencil);
+    drawPatches(GroundPass::nearColour());
+    drawBuildings(GroundPass::nearColour());
+    drawCity(GroundPass::nearColour().withStencil(p.stencil));
     gpuTiming.beginSpan(Span::TerrainFoliage);
-    drawForest(false, 0, false, false);
+    drawForest(GroundPass::nearColour());
     gpuTiming.endSpan(Span::TerrainFoliage);
     if (!options.depth || p.stencil != 0)
         return;
     setWorldDepth(1, 2);
     context->setBlendState(noColourBlend.get(), nullptr, 0xFFFFFFFF);
-    drawPatches(false, false, 0, true);
-    drawBuildings(false, 0, true, false);
-    drawCity(1, 0, true, false, p.stencil);
-    drawForest(false, 0, true, false);
+    drawPatches(GroundPass::nearMask());
+    drawBuildings(GroundPass::nearMask());
+    drawCity(GroundPass::nearMask().withStencil(p.stencil));
+    drawForest(GroundPass::nearMask());
     context->setBlendState(consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
     setWorldDepth(p.stencil, p.depthMode);
 }
@@ -142,29 +143,31 @@ void D3D11Renderer::Impl::drawNearPass()
 void D3D11Renderer::Impl::drawFarPass()
 {
     D3D11World::Passes& p = world.passes;
-    drawPatches(true, false, 0, false);
-    drawCity(2, 0, false, true, p.stencil);
+    drawPatches(GroundPass::farColour());
+    drawCity(GroundPass::farColour().withStencil(p.stencil));
     if (!options.depth || p.stencil != 0)
         return;
     setWorldDepth(1, 2);
     context->setBlendState(noColourBlend.get(), nullptr, 0xFFFFFFFF);
-    drawPatches(true, false, 0, true);
-    drawCity(3, 0, true, true, p.stencil);
+    drawPatches(GroundPass::farMask());
+    drawCity(GroundPass::farMask().withStencil(p.stencil));
     context->setBlendState(consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
     setWorldDepth(p.stencil, p.depthMode);
 }
 
-void D3D11Renderer::Impl::drawPatches(bool far, bool shadow, uint32_t cascade, bool mask)
+void D3D11Renderer::Impl::drawPatches(const GroundPass& pass)
 {
     D3D11World& w = world;
     const TerrainStage& stage = *scene.terrain;
+    const uint32_t cascade = uint32_t(pass.cascade);
     context->setInputLayout(w.terrainLayout.get());
     context->setShader(gfx::ShaderStage::Vertex, program(w, WorldProgram::VsPatch));
-    context->setShader(gfx::ShaderStage::Pixel, program(w, shadow ? WorldProgram::PsPatchShadow
-                                                           : mask ? WorldProgram::PsPatchStencil
-                                                                  : WorldProgram::PsPatch));
-    const float mode = passMode(shadow, far);
-    for (const PatchBatch& batch : patchBatches(stage.patches, stage.casterBits, far, shadow ? int(cascade) : -1)) {
+    context->setShader(gfx::ShaderStage::Pixel, program(w, pass.shadow ? WorldProgram::PsPatchShadow
+                                                           : pass.mask ? WorldProgram::PsPatchStencil
+                                                                       : WorldProgram::PsPatch));
+    const float mode = passMode(pass.shadow, pass.far);
+    for (const PatchBatch& batch :
+         patchBatches(stage.patches, stage.casterBits, pass.far, pass.shadow ? pass.cascade : -1)) {
         const D3D11World::PatchMesh& mesh = w.patchMeshes[batch.level];
         if (!mesh.vertices || !mesh.indices || mesh.indexCount == 0)
             continue;
@@ -172,46 +175,51 @@ void D3D11Renderer::Impl::drawPatches(bool far, bool shadow, uint32_t cascade, b
         const uint32_t stride = 12, offset = 0;
         context->setVertexBuffers(0, 1, vertices, &stride, &offset);
         context->setIndexBuffer(mesh.indices.get(), DXGI_FORMAT_R32_UINT, 0);
-        setPassConstants(mode, mask ? -1.0f : float(cascade), 0, batch.first);
+        setPassConstants(mode, pass.mask ? -1.0f : float(cascade), 0, batch.first);
         context->drawIndexedInstanced(mesh.indexCount, batch.count, 0, 0, 0);
-        ++(mask ? w.passes.maskedDraws : w.passes.patchDraws);
-        gpuTiming.probe(passProbeLabel(shadow, far, mask, cascade, "patches", int(batch.level)));
+        ++(pass.mask ? w.passes.maskedDraws : w.passes.patchDraws);
+        gpuTiming.probe(passProbeLabel(pass.shadow, pass.far, pass.mask, cascade, "patches", int(batch.level)));
     }
 }
 
-void D3D11Renderer::Impl::drawBuildings(bool shadow, uint32_t cascade, bool mask, bool far)
+void D3D11Renderer::Impl::drawBuildings(const GroundPass& pass)
 {
     D3D11World& w = world;
     const TerrainStage& stage = *scene.terrain;
     if (!w.buildings[0].view || w.buildingOrder.empty() || w.buildingCount == 0 || stage.constants.tDetail[3] < 0.5f)
         return;
+    const uint32_t cascade = uint32_t(pass.cascade);
     context->setInputLayout(nullptr);
     context->setShader(gfx::ShaderStage::Vertex, program(w, WorldProgram::VsBuilding));
-    context->setShader(gfx::ShaderStage::Pixel, program(w, shadow ? WorldProgram::PsBuildingShadow
-                                                           : mask ? WorldProgram::PsBuildingStencil
-                                                                  : WorldProgram::PsBuilding));
-    setPassConstants(passMode(shadow, far), float(cascade), 0, 0);
+    context->setShader(gfx::ShaderStage::Pixel, program(w, pass.shadow ? WorldProgram::PsBuildingShadow
+                                                           : pass.mask ? WorldProgram::PsBuildingStencil
+                                                                       : WorldProgram::PsBuilding));
+    setPassConstants(passMode(pass.shadow, pass.far), float(cascade), 0, 0);
     context->drawInstanced(w.buildingCount, uint32_t(w.buildingOrder.size()), 0, 0);
-    ++(mask ? w.passes.maskedDraws : w.passes.buildingDraws);
-    gpuTiming.probe(passProbeLabel(shadow, far, mask, cascade, "buildings", -1));
+    ++(pass.mask ? w.passes.maskedDraws : w.passes.buildingDraws);
+    gpuTiming.probe(passProbeLabel(pass.shadow, pass.far, pass.mask, cascade, "buildings", -1));
 }
 
-void D3D11Renderer::Impl::drawCity(uint32_t variant, uint32_t cascade, bool mask, bool far, int32_t stencil)
+void D3D11Renderer::Impl::drawCity(const GroundPass& pass)
 {
     D3D11World& w = world;
     const TerrainStage& stage = *scene.terrain;
+    const uint32_t variant = pass.cityVariant();
+    const uint32_t cascade = uint32_t(pass.cascade);
     const std::vector<CityStep> steps = cityStepsFor(variant, cascade);
     const bool drawable = cityDrawable();
-    const bool timed = variant == 0 && !mask && drawable;
-    const bool marking = stencil >= 0 && stencil != 1 && variant != 4 && !mask;
-    const float mode = variant == 4 ? 2.0f : far ? 1.0f : 0.0f;
+    // The mask and the depth pre-pass write no colour, and neither counts as a colour draw.
+    const bool colourless = pass.mask || pass.depth;
+    const bool timed = variant == 0 && drawable;
+    const bool marking = pass.stencil >= 0 && pass.stencil != 1 && !pass.shadow && !colourless;
+    const float mode = passMode(pass.shadow, pass.far);
     constexpr std::array<Span, 3> spans{Span::CityBuildings, Span::CityStructures, Span::CityTraffic};
     for (size_t i = 0; i < steps.size(); ++i) {
         const CityStep& step = steps[i];
         if (timed && (i == 0 || steps[i - 1].kind != step.kind))
             gpuTiming.beginSpan(spans[step.kind]);
         if (marking)
-            setWorldDepth(step.kind == 2 ? stencil : 1, w.passes.depthMode);
+            setWorldDepth(step.kind == 2 ? pass.stencil : 1, w.passes.depthMode);
         const uint32_t part = std::min(step.part, 6u);
         if (step.kind == 0 && drawable && stage.cityGroups[part].instances != 0 && w.cityIndices[step.mesh]) {
             const CityDrawGroup& group = stage.cityGroups[part];
@@ -219,13 +227,12 @@ void D3D11Renderer::Impl::drawCity(uint32_t variant, uint32_t cascade, bool mask
             context->setIndexBuffer(w.cityIndices[step.mesh].get(), DXGI_FORMAT_R16_UINT, 0);
             context->setShader(gfx::ShaderStage::Vertex, program(w, WorldProgram::VsCity));
             context->setShader(gfx::ShaderStage::Pixel,
-                               variant == 4 || mask ? nullptr : program(w, WorldProgram::PsCity));
+                               pass.shadow || colourless ? nullptr : program(w, WorldProgram::PsCity));
             setPartPassConstants(mode, float(cascade), 0, {group.first, group.records});
             context->drawIndexedInstanced(w.cityIndexCounts[step.mesh], group.instances, 0, 0, 0);
-            ++(mask ? w.passes.maskedDraws : w.passes.cityPartDraws);
+            ++(colourless ? w.passes.maskedDraws : w.passes.cityPartDraws);
         } else if (step.kind == 1) {
-            drawStructures(stage.structureRanges[cityStructureList(variant, cascade)], variant == 4, cascade, mask,
-                           far);
+            drawStructures(stage.structureRanges[cityStructureList(variant, cascade)], pass);
         } else if (step.kind == 2) {
             const CityDrawGroup& cars = stage.cityGroups[kCityCars];
             gfx::D3d11ShaderResourceView* carView = w.cityViews[67 - 60].get();
@@ -244,33 +251,33 @@ void D3D11Renderer::Impl::drawCity(uint32_t variant, uint32_t cascade, bool mask
             gpuTiming.endSpan(spans[step.kind]);
     }
     if (marking && !steps.empty())
-        setWorldDepth(stencil, w.passes.depthMode);
+        setWorldDepth(pass.stencil, w.passes.depthMode);
     if (!steps.empty() && drawable)
         gpuTiming.probe(
-            passProbeLabel(variant == 4, far, mask && variant != 5, cascade, variant == 5 ? "city depth" : "city", -1));
+            passProbeLabel(pass.shadow, pass.far, pass.mask, cascade, pass.depth ? "city depth" : "city", -1));
 }
 
-void D3D11Renderer::Impl::drawStructures(const std::vector<std::array<uint32_t, 2>>& list, bool shadow,
-                                         uint32_t cascade, bool mask, bool far)
+void D3D11Renderer::Impl::drawStructures(const std::vector<std::array<uint32_t, 2>>& list, const GroundPass& pass)
 {
     D3D11World& w = world;
     if (!cityDrawable() || !program(w, WorldProgram::VsStruct) || !program(w, WorldProgram::PsStruct) ||
         w.cityStructures == 0 || list.empty())
         return;
+    const bool colourless = pass.shadow || pass.mask || pass.depth;
     context->setInputLayout(nullptr);
     context->setShader(gfx::ShaderStage::Vertex, program(w, WorldProgram::VsStruct));
-    context->setShader(gfx::ShaderStage::Pixel, shadow || mask ? nullptr : program(w, WorldProgram::PsStruct));
+    context->setShader(gfx::ShaderStage::Pixel, colourless ? nullptr : program(w, WorldProgram::PsStruct));
     for (const auto& [first, count] : list) {
         if (uint64_t(first) + count > w.cityStructures)
             continue;
-        setPassConstants(passMode(shadow, far), float(cascade), 0, first);
+        setPassConstants(passMode(pass.shadow, pass.far), float(pass.cascade), 0, first);
         context->draw(count, 0);
-        if (!mask)
+        if (!pass.mask && !pass.depth)
             ++w.passes.structureDraws;
     }
 }
 
-void D3D11Renderer::Impl::drawForest(bool shadow, uint32_t cascade, bool mask, bool depth)
+void D3D11Renderer::Impl::drawForest(const GroundPass& pass)
 {
     D3D11World& w = world;
     const TerrainStage& stage = *scene.terrain;
@@ -279,45 +286,42 @@ void D3D11Renderer::Impl::drawForest(bool shadow, uint32_t cascade, bool mask, b
         return;
     bindForestResources();
     context->setShader(gfx::ShaderStage::Vertex, program(w, WorldProgram::VsFoliage));
-    context->setShader(gfx::ShaderStage::Pixel, program(w, shadow  ? WorldProgram::PsFoliageShadow
-                                                           : mask  ? WorldProgram::PsFoliageStencil
-                                                           : depth ? WorldProgram::PsFoliageDepth
-                                                                   : WorldProgram::PsFoliage));
-    if (!shadow) {
+    context->setShader(gfx::ShaderStage::Pixel, program(w, pass.shadow  ? WorldProgram::PsFoliageShadow
+                                                           : pass.mask  ? WorldProgram::PsFoliageStencil
+                                                           : pass.depth ? WorldProgram::PsFoliageDepth
+                                                                        : WorldProgram::PsFoliage));
+    if (!pass.shadow) {
         context->setRasterizerState(w.rasterizers[1].get());
         if (w.foliageBlends[0] && w.foliageBlends[1])
-            context->setBlendState(w.foliageBlends[mask || depth ? 1 : 0].get(), nullptr, 0xFFFFFFFF);
+            context->setBlendState(w.foliageBlends[pass.mask || pass.depth ? 1 : 0].get(), nullptr, 0xFFFFFFFF);
     }
-    const bool plain = !shadow && !mask && !depth;
     const auto count = [&](bool drawn) {
         if (drawn)
-            ++(mask ? w.passes.maskedDraws : w.passes.forestDraws);
+            ++(pass.mask ? w.passes.maskedDraws : w.passes.forestDraws);
     };
-    if (shadow)
-        for (uint32_t subset : kForestShadowParts)
-            count(drawForestSubset(subset, true, cascade, false));
-    else
-        for (uint32_t subset : kForestColourParts)
-            count(drawForestSubset(subset, false, cascade, plain));
-    if (!shadow) {
+    for (uint32_t subset :
+         pass.shadow ? std::span<const uint32_t>(kForestShadowParts) : std::span<const uint32_t>(kForestColourParts))
+        count(drawForestSubset(subset, pass));
+    if (!pass.shadow) {
         context->setRasterizerState(w.rasterizers[0].get());
-        context->setBlendState(mask ? noColourBlend.get() : consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
+        context->setBlendState(pass.mask ? noColourBlend.get() : consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
     }
-    gpuTiming.probe(passProbeLabel(shadow, false, mask, cascade, depth ? "forest depth" : "forest", -1));
+    gpuTiming.probe(passProbeLabel(pass.shadow, false, pass.mask, uint32_t(pass.cascade),
+                                   pass.depth ? "forest depth" : "forest", -1));
 }
 
-bool D3D11Renderer::Impl::drawForestSubset(uint32_t subset, bool shadow, uint32_t cascade, bool plainColour)
+bool D3D11Renderer::Impl::drawForestSubset(uint32_t subset, const GroundPass& pass)
 {
     D3D11World& w = world;
     const ForestSubset& s = kForestSubsets[subset];
     if (w.meshTable[2 + s.part][s.mesh] == 0)
         return false;
-    if (plainColour) {
+    if (pass.colour()) {
         const bool far = s.bucket == 3 && w.stand.captured && options.canopyCapture && options.terrainShow == 0;
         context->setShader(gfx::ShaderStage::Pixel,
                            program(w, far ? WorldProgram::PsFoliageFar : WorldProgram::PsFoliage));
     }
-    drawForestPart(subset, shadow, cascade, false);
+    drawForestPart(subset, pass);
     return true;
 }
 

@@ -205,7 +205,7 @@ TEST_F(D3D11ForestTest, TheForestIsDrawnWhereItsTreesStand)
     context.setShader(gfx::ShaderStage::Vertex, w.programs[size_t(WorldProgram::VsFoliage)].get());
     context.setShader(gfx::ShaderStage::Pixel, w.programs[size_t(WorldProgram::PsFoliage)].get());
     for (uint32_t part : {0u, 1u, 8u, 9u, 2u, 3u, 4u, 5u, 12u, 13u})
-        impl->drawForestPart(part, false, 0, false);
+        impl->drawForestPart(part, GroundPass::nearColour());
     const std::vector<std::string> messages = impl->device->messages();
     for (const std::string& message : messages)
         EXPECT_EQ(message.find("draw"), std::string::npos) << message;
