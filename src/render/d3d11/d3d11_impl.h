@@ -13,8 +13,9 @@
 #include "platform/window.h"
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/d3d11/device/d3d11_device_door.h"
+#include "render/d3d11/ground/d3d11_ground_door.h"
 #include "render/d3d11/model/d3d11_model_door.h"
-#include "render/d3d11/world/d3d11_world_door.h"
+#include "render/d3d11/world/d3d11_sun_show.h"
 #include "render/display/display_fit.h"
 #include "render/display/inset_view.h"
 #include "render/frame/console_frame_backend.h"
@@ -712,7 +713,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
 
     // The advanced world: its programs and fixed objects, the forest, the ground's and the
     // city's uploads, the wave spectrum and the tile set.
-    D3D11World world;
+    D3D11Ground ground;
     bool createWorldPrograms();
     bool makePatchMesh(uint32_t level);
     bool createForestMeshes();
@@ -753,7 +754,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     void drawShadowCascades();
     void bindWorldResources(bool cascades);
     void uploadWorldLists();
-    bool ensureStructuredBuffer(D3D11World::DynamicList& list, uint32_t count);
+    bool ensureStructuredBuffer(D3D11Ground::DynamicList& list, uint32_t count);
     // The ground's resources in registers 4..28 as the world's programs read them, the
     // cascades' depth left out when asked.
     std::array<plat::gfx::D3d11ShaderResourceView*, 25> groundViews(bool withCascades);

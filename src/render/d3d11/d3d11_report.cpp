@@ -105,13 +105,13 @@ std::string groundNote(const D3D11Renderer::Impl& b, const std::string& own)
 
 // While the forest's assets load on a worker: a build exists, has not landed nor failed, and
 // its assets were not taken.
-bool treeAssetsLoading(const D3D11World& world)
+bool treeAssetsLoading(const D3D11Ground& world)
 {
     return world.trees.build.valid() && !world.trees.ready && world.trees.failure.empty() && !world.treesHandedOver;
 }
 
 // The sea's spectrum as the world built it.
-SeaSpectrumState seaState(const D3D11World& world)
+SeaSpectrumState seaState(const D3D11Ground& world)
 {
     return seaSpectrumState(world.spectrumBuilt, world.spectrumError, world.spectrumSeconds, world.waveConstants,
                             world.waveUpdates);
@@ -121,8 +121,8 @@ SeaSpectrumState seaState(const D3D11World& world)
 // the forest's culled candidates as the last counts read back give them.
 std::string terrainBlock(const D3D11Renderer::Impl& b)
 {
-    const D3D11World& w = b.world;
-    const D3D11World::Passes& p = w.passes;
+    const D3D11Ground& w = b.ground;
+    const D3D11Ground::Passes& p = w.passes;
     const std::string note = groundNote(b, w.error);
     const RendererOptions& o = b.options;
     std::string text = formatCut(
@@ -307,7 +307,7 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
     text += formatCut(512, "  linked vertices the GTE saturated: %llu;  textures decoded with a filter margin: %llu\n",
                       ull(f.overflowVertices), ull(b.textureCache.widened));
     if (o.terrainMode == TerrainMode::modern) {
-        const D3D11World& w = b.world;
+        const D3D11Ground& w = b.ground;
         const std::string note = groundNote(b, w.tileError);
         const char* sampled = !w.tileSampler                                        ? "not yet"
                               : w.tileFilter == plat::gfx::D3d11Filter::Point       ? "nearest, no mip"

@@ -121,7 +121,7 @@ uint32_t makeIndexBuffer16(plat::gfx::D3d11Device& device, const std::vector<uin
 plat::gfx::Ref<plat::gfx::D3d11SamplerState> anisotropicSampler(plat::gfx::D3d11Device& device,
                                                                 plat::gfx::D3d11Address address);
 
-struct D3D11World {
+struct D3D11Ground {
     // Lets every device object go, as the renderer stops: the next start makes them again. The
     // batch and a forest build still running are kept, and the assets' maker.
     void releaseDeviceObjects();

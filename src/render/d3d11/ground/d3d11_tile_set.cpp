@@ -49,7 +49,7 @@ gfx::Ref<gfx::D3d11Buffer> immutableBuffer(gfx::D3d11Device& device, const void*
 
 bool D3D11Renderer::Impl::createTilePrograms()
 {
-    D3D11World& w = world;
+    D3D11Ground& w = ground;
     if (w.tileProgramsMade)
         return true;
     if (!w.tileError.empty() || !device)
@@ -93,7 +93,7 @@ bool D3D11Renderer::Impl::createTilePrograms()
 
 void D3D11Renderer::Impl::uploadTileMesh()
 {
-    D3D11World& w = world;
+    D3D11Ground& w = ground;
     const TileStage& stage = scene.terrain->tiles;
     const TileGround* tiles = stage.tileGround.get();
     const bool ready = tiles && tiles->built;
@@ -162,7 +162,7 @@ void D3D11Renderer::Impl::uploadTileMesh()
 
 void D3D11Renderer::Impl::uploadTileChunks(const TileGround& tiles, uint64_t key)
 {
-    D3D11World& w = world;
+    D3D11Ground& w = ground;
     const auto started = std::chrono::steady_clock::now();
     w.chunkVertices = nullptr;
     w.chunkVertexCount = w.chunkIndexCount = 0;
@@ -190,7 +190,7 @@ void D3D11Renderer::Impl::uploadTileChunks(const TileGround& tiles, uint64_t key
 
 void D3D11Renderer::Impl::updateTileSampler()
 {
-    D3D11World& w = world;
+    D3D11Ground& w = ground;
     const TileGround* tiles = scene.terrain->tiles.tileGround.get();
     const uint32_t side = tiles && tiles->built ? smallestTileSide(*tiles) * tiles->colourScale : 0;
     const TileSamplerChoice choice = tileSamplerChoice(options.anisotropy, options.textureLinear, side);

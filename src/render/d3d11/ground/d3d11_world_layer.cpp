@@ -10,8 +10,8 @@ using Span = GpuTiming::Span;
 
 bool D3D11Renderer::Impl::drawWorldLayer()
 {
-    D3D11World& w = world;
-    D3D11World::Passes& p = w.passes;
+    D3D11Ground& w = ground;
+    D3D11Ground::Passes& p = w.passes;
     p.depthHoldsWorld = false;
     const TerrainStage* stage = scene.terrain.get();
     const bool ground = stage && stage->groundDrawable();

@@ -3,7 +3,7 @@
 // mask passes that modern.depth asks for, and the per-object routines the shadow cascades
 // draw with too.
 #include "render/d3d11/d3d11_impl.h"
-#include "render/d3d11/world/d3d11_world_door.h"
+#include "render/d3d11/ground/d3d11_ground_door.h"
 #include "world/ground/terrain_stage.h"
 #include "world/terrain/terrain_ground.h"
 
@@ -20,7 +20,7 @@ namespace {
 
 using Span = GpuTiming::Span;
 
-gfx::D3d11Shader* program(const D3D11World& w, WorldProgram which)
+gfx::D3d11Shader* program(const D3D11Ground& w, WorldProgram which)
 {
     return w.programs[size_t(which)].get();
 }
@@ -47,7 +47,7 @@ void unbindWorldViews(gfx::D3d11Context& context)
 
 bool D3D11Renderer::Impl::cityDrawable() const
 {
-    const D3D11World& w = world;
+    const D3D11Ground& w = ground;
     return w.cityUploaded && program(w, WorldProgram::VsCity) && program(w, WorldProgram::PsCity) && scene.terrain &&
            scene.terrain->groundDrawable() && w.cityCells.view;
 }
@@ -61,20 +61,20 @@ void D3D11Renderer::Impl::setWorldDepth(int32_t stencil, uint32_t depthMode)
 void D3D11Renderer::Impl::setPassConstants(float mode, float cascade, float flag, uint32_t base)
 {
     const std::array<float, 16> block{mode, cascade, flag, float(base), 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
-    uploadBuffer(world.passBlock.get(), block.data(), sizeof block);
+    uploadBuffer(ground.passBlock.get(), block.data(), sizeof block);
 }
 
 void D3D11Renderer::Impl::setPartPassConstants(float mode, float cascade, float flag, std::array<uint32_t, 2> part)
 {
     const std::array<float, 16> block{mode, cascade,        flag,           0, 0, 0, 0, 0, 0, 0, 0,
                                       0,    float(part[0]), float(part[1]), 0, 0};
-    uploadBuffer(world.passBlock.get(), block.data(), sizeof block);
+    uploadBuffer(ground.passBlock.get(), block.data(), sizeof block);
 }
 
 bool D3D11Renderer::Impl::drawWorld()
 {
-    D3D11World& w = world;
-    D3D11World::Passes& p = w.passes;
+    D3D11Ground& w = ground;
+    D3D11Ground::Passes& p = w.passes;
     if (!p.worldDrawable || !scene.terrain)
         return false;
     const TerrainStage& stage = *scene.terrain;
@@ -106,7 +106,7 @@ bool D3D11Renderer::Impl::drawWorld()
 
 void D3D11Renderer::Impl::drawNearPass()
 {
-    D3D11World::Passes& p = world.passes;
+    D3D11Ground::Passes& p = ground.passes;
     const bool diagnostic = options.terrainShow != 0;
     if (options.depth && options.treePrepass && !diagnostic) {
         gpuTiming.beginSpan(Span::ForestDepth);
@@ -142,7 +142,7 @@ void D3D11Renderer::Impl::drawNearPass()
 
 void D3D11Renderer::Impl::drawFarPass()
 {
-    D3D11World::Passes& p = world.passes;
+    D3D11Ground::Passes& p = ground.passes;
     drawPatches(GroundPass::farColour());
     drawCity(GroundPass::farColour().withStencil(p.stencil));
     if (!options.depth || p.stencil != 0)
@@ -157,7 +157,7 @@ void D3D11Renderer::Impl::drawFarPass()
 
 void D3D11Renderer::Impl::drawPatches(const GroundPass& pass)
 {
-    D3D11World& w = world;
+    D3D11Ground& w = ground;
     const TerrainStage& stage = *scene.terrain;
     const uint32_t cascade = uint32_t(pass.cascade);
     context->setInputLayout(w.terrainLayout.get());
@@ -168,7 +168,7 @@ void D3D11Renderer::Impl::drawPatches(const GroundPass& pass)
     const float mode = passMode(pass.shadow, pass.far);
     for (const PatchBatch& batch :
          patchBatches(stage.patches, stage.casterBits, pass.far, pass.shadow ? pass.cascade : -1)) {
-        const D3D11World::PatchMesh& mesh = w.patchMeshes[batch.level];
+        const D3D11Ground::PatchMesh& mesh = w.patchMeshes[batch.level];
         if (!mesh.vertices || !mesh.indices || mesh.indexCount == 0)
             continue;
         gfx::D3d11Buffer* vertices[] = {mesh.vertices.get()};
@@ -184,7 +184,7 @@ void D3D11Renderer::Impl::drawPatches(const GroundPass& pass)
 
 void D3D11Renderer::Impl::drawBuildings(const GroundPass& pass)
 {
-    D3D11World& w = world;
+    D3D11Ground& w = ground;
     const TerrainStage& stage = *scene.terrain;
     if (!w.buildings[0].view || w.buildingOrder.empty() || w.buildingCount == 0 || stage.constants.tDetail[3] < 0.5f)
         return;
@@ -202,7 +202,7 @@ void D3D11Renderer::Impl::drawBuildings(const GroundPass& pass)
 
 void D3D11Renderer::Impl::drawCity(const GroundPass& pass)
 {
-    D3D11World& w = world;
+    D3D11Ground& w = ground;
     const TerrainStage& stage = *scene.terrain;
     const uint32_t variant = pass.cityVariant();
     const uint32_t cascade = uint32_t(pass.cascade);
@@ -259,7 +259,7 @@ void D3D11Renderer::Impl::drawCity(const GroundPass& pass)
 
 void D3D11Renderer::Impl::drawStructures(const std::vector<std::array<uint32_t, 2>>& list, const GroundPass& pass)
 {
-    D3D11World& w = world;
+    D3D11Ground& w = ground;
     if (!cityDrawable() || !program(w, WorldProgram::VsStruct) || !program(w, WorldProgram::PsStruct) ||
         w.cityStructures == 0 || list.empty())
         return;
@@ -279,7 +279,7 @@ void D3D11Renderer::Impl::drawStructures(const std::vector<std::array<uint32_t, 
 
 void D3D11Renderer::Impl::drawForest(const GroundPass& pass)
 {
-    D3D11World& w = world;
+    D3D11Ground& w = ground;
     const TerrainStage& stage = *scene.terrain;
     if (!w.arguments || !w.culledRead || !w.fMeshView || !w.forestCells.view || !w.placements[0].view ||
         stage.constants.tFoliageMap[3] <= 0)
@@ -312,7 +312,7 @@ void D3D11Renderer::Impl::drawForest(const GroundPass& pass)
 
 bool D3D11Renderer::Impl::drawForestSubset(uint32_t subset, const GroundPass& pass)
 {
-    D3D11World& w = world;
+    D3D11Ground& w = ground;
     const ForestSubset& s = kForestSubsets[subset];
     if (w.meshTable[2 + s.part][s.mesh] == 0)
         return false;

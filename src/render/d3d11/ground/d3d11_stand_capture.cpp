@@ -69,8 +69,8 @@ bool makeTargets(gfx::D3d11Device& device, uint32_t slices, CaptureTargets& t)
 
 void D3D11Renderer::Impl::captureStands()
 {
-    D3D11World& w = world;
-    D3D11World::StandCapture& capture = w.stand;
+    D3D11Ground& w = ground;
+    D3D11Ground::StandCapture& capture = w.stand;
     const auto made = [&](WorldProgram p) { return w.programs[size_t(p)] != nullptr; };
     if (!options.canopyCapture || !made(WorldProgram::VsCanopyCapture) || !made(WorldProgram::PsCanopyCapture) ||
         !made(WorldProgram::PsCanopyCaptureShadow) || !made(WorldProgram::VsCanopyPack) ||
@@ -162,7 +162,7 @@ void D3D11Renderer::Impl::captureStands()
         }
     }
     // The pack: every slice of the two arrays into one array with its chain of levels.
-    D3D11World::Picture pack;
+    D3D11Ground::Picture pack;
     if (!makeChainedTexture(*device, kViewSide, kViewSide, slices, DXGI_FORMAT_R16G16B16A16_FLOAT, pack.texture,
                             &pack.view))
         return fail();

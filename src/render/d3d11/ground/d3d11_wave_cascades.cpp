@@ -42,7 +42,7 @@ bool makeWaveField(gfx::D3d11Device& device, gfx::Ref<gfx::D3d11Texture2D>& text
 
 bool D3D11Renderer::Impl::createWaveSpectrum()
 {
-    D3D11World& w = world;
+    D3D11Ground& w = ground;
     if (!device || options.waterMode != WaterMode::physical || !options.spectrumWaves || !w.spectrumError.empty() ||
         !(w.wavePrograms[3] || w.batch.finished()))
         return false;
@@ -56,7 +56,7 @@ bool D3D11Renderer::Impl::createWaveSpectrum()
         return false;
     };
     for (uint32_t i = 0; i < w.waveConstants.cascadeCount; ++i) {
-        D3D11World::WaveCascadeSet& set = w.waves[i];
+        D3D11Ground::WaveCascadeSet& set = w.waves[i];
         set = {};
         gfx::D3d11Texture2DDesc desc;
         desc.width = kWaveSide;
@@ -112,14 +112,14 @@ bool D3D11Renderer::Impl::createWaveSpectrum()
 
 void D3D11Renderer::Impl::runWaterWaves(float time)
 {
-    D3D11World& w = world;
+    D3D11Ground& w = ground;
     if (!w.spectrumBuilt || !w.wavePrograms[3])
         return;
     const uint32_t groups[4][2] = {{16, 16}, {256, 4}, {256, 4}, {16, 16}};
     for (uint32_t i = 0; i < w.waveConstants.cascadeCount && i < kWaveCascades; ++i) {
         if (!w.waveUpdates[i])
             continue;
-        D3D11World::WaveCascadeSet& set = w.waves[i];
+        D3D11Ground::WaveCascadeSet& set = w.waves[i];
         const std::array<float, 12> block = waveBlock(w.waveConstants.cascadeSizes[i], time, i, options);
         w.lastWaveBlocks[i] = block;
         uploadBuffer(w.waveBlock.get(), block.data(), sizeof block);

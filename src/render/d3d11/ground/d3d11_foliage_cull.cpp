@@ -22,7 +22,7 @@ void runCullPlan(D3D11Renderer::Impl& impl, gfx::D3d11Shader* program, const Fol
 {
     impl.context->setShader(gfx::ShaderStage::Compute, program);
     for (const FoliageLevel& level : plan.levels) {
-        impl.uploadBuffer(impl.world.passBlock.get(), &level.pass, sizeof level.pass);
+        impl.uploadBuffer(impl.ground.passBlock.get(), &level.pass, sizeof level.pass);
         impl.context->dispatch(level.groups, 1, 1);
     }
 }
@@ -31,7 +31,7 @@ void runCullPlan(D3D11Renderer::Impl& impl, gfx::D3d11Shader* program, const Fol
 
 void D3D11Renderer::Impl::cullFoliageIfStale()
 {
-    if (world.culledAt == frameCounter || !world.forestCells.view || world.forestCells.count == 0)
+    if (ground.culledAt == frameCounter || !ground.forestCells.view || ground.forestCells.count == 0)
         return;
     gpuTiming.beginSpan(Span::TerrainCull);
     cullFoliage();
@@ -40,7 +40,7 @@ void D3D11Renderer::Impl::cullFoliageIfStale()
 
 void D3D11Renderer::Impl::cullFoliage()
 {
-    D3D11World& w = world;
+    D3D11Ground& w = ground;
     w.culledAt = frameCounter;
     gfx::D3d11Shader* cull = w.programs[size_t(WorldProgram::CsFoliageCull)].get();
     if (!cull || !w.culledWrite || !scene.terrain)
@@ -104,7 +104,7 @@ void D3D11Renderer::Impl::cullFoliage()
 
 void D3D11Renderer::Impl::buildForestArgs()
 {
-    D3D11World& w = world;
+    D3D11Ground& w = ground;
     gfx::D3d11Shader* args = w.programs[size_t(WorldProgram::CsFoliageArgs)].get();
     if (!args || !w.argumentsWrite || !w.countsRead)
         return;

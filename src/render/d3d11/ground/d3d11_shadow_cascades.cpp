@@ -2,7 +2,7 @@
 // cleared and drawn with the world's patches, buildings, city and forest, depth only; a
 // cascade whose key the stage kept keeps the depth it was last drawn with.
 #include "render/d3d11/d3d11_impl.h"
-#include "render/d3d11/world/d3d11_world_door.h"
+#include "render/d3d11/ground/d3d11_ground_door.h"
 #include "world/ground/terrain_stage.h"
 
 namespace qv {
@@ -11,7 +11,7 @@ namespace gfx = plat::gfx;
 
 void D3D11Renderer::Impl::drawShadowCascades()
 {
-    D3D11World& w = world;
+    D3D11Ground& w = ground;
     if (!scene.terrain)
         return;
     const TerrainStage& stage = *scene.terrain;

@@ -38,7 +38,7 @@ protected:
             std::string error;
             ASSERT_TRUE(impl->compileShader(7, entries[i], "cs_5_0", blob, &error)) << error;
             ASSERT_EQ(impl->device->createShader(gfx::ShaderStage::Compute, blob->data(), blob->size(),
-                                                 impl->world.wavePrograms[i]),
+                                                 impl->ground.wavePrograms[i]),
                       gfx::Result::Ok);
         }
     }
@@ -49,7 +49,7 @@ protected:
 
 TEST_F(D3D11WaveSpectrumTest, BuiltOnceForItsSettingsAndAgainWhenOneOfThemChanges)
 {
-    D3D11World& w = impl->world;
+    D3D11Ground& w = impl->ground;
     EXPECT_FALSE(impl->createWaveSpectrum()) << "neither programs nor a finished batch";
     makePrograms();
     ASSERT_TRUE(impl->createWaveSpectrum());
@@ -104,8 +104,8 @@ TEST_F(D3D11WaveSpectrumTest, OffUnlessTheWaterAndItsWavesAskForIt)
     impl->options.spectrumWaves = true;
     impl->options.waterMode = WaterMode::modern;
     EXPECT_FALSE(impl->createWaveSpectrum());
-    EXPECT_TRUE(impl->world.spectrumError.empty());
-    EXPECT_FALSE(impl->world.spectrumBuilt);
+    EXPECT_TRUE(impl->ground.spectrumError.empty());
+    EXPECT_FALSE(impl->ground.spectrumBuilt);
 }
 
 TEST_F(D3D11WaveSpectrumTest, OneCascadeMakesOnlyItsOwnObjects)
@@ -113,7 +113,7 @@ TEST_F(D3D11WaveSpectrumTest, OneCascadeMakesOnlyItsOwnObjects)
     makePrograms();
     impl->options.cascades = 1;
     ASSERT_TRUE(impl->createWaveSpectrum());
-    const D3D11World& w = impl->world;
+    const D3D11Ground& w = impl->ground;
     EXPECT_NE(w.waves[0].scratch, nullptr);
     EXPECT_EQ(w.waves[1].amplitudes, nullptr);
     EXPECT_EQ(w.waves[2].scratch, nullptr);
@@ -132,8 +132,8 @@ TEST_F(D3D11WaveSpectrumTest, ARefusalLeavesItsWordsAndTheWavesOff)
         {DXGI_FORMAT_UNKNOWN, gfx::kBindUnorderedAccess, "the transform's scratch was refused"},
     };
     for (const Case& c : cases) {
-        impl->world.spectrumError.clear();
-        impl->world.spectrumBuilt = false;
+        impl->ground.spectrumError.clear();
+        impl->ground.spectrumBuilt = false;
         gfx::FailureScript& script = impl->device->script();
         script.clear();
         if (c.format != DXGI_FORMAT_UNKNOWN)
@@ -141,7 +141,7 @@ TEST_F(D3D11WaveSpectrumTest, ARefusalLeavesItsWordsAndTheWavesOff)
         if (c.bind)
             script.refuseBindFlags(c.bind);
         EXPECT_FALSE(impl->createWaveSpectrum()) << c.message;
-        EXPECT_EQ(impl->world.spectrumError, c.message);
+        EXPECT_EQ(impl->ground.spectrumError, c.message);
         script.clear();
         EXPECT_FALSE(impl->createWaveSpectrum()) << "a failed spectrum stays off";
     }
@@ -156,7 +156,7 @@ TEST_F(D3D11WaveSpectrumTest, TheTransformsMatchTheirTwinOnTheProcessor)
     ASSERT_TRUE(impl->createWaveSpectrum());
     const float time = 7.25f;
     impl->runWaterWaves(time);
-    D3D11World& w = impl->world;
+    D3D11Ground& w = impl->ground;
     EXPECT_EQ(w.lastWaveBlocks[1][1], w.waveConstants.cascadeSizes[1]);
     EXPECT_EQ(w.lastWaveBlocks[0][7], 1.5f);
 

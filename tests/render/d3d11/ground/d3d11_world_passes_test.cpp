@@ -3,8 +3,8 @@
 // stage's lists as growing structured buffers, the foliage cull's dispatches and the tile
 // ground's passes, read from the work the device recorded.
 #include "platform/gfx/vk/vulkan_executor.h"
+#include "render/d3d11/ground/world_pass_tables.h"
 #include "render/d3d11/model/world_read_back.h"
-#include "render/d3d11/world/world_pass_tables.h"
 #include "render/d3d11/world_fixture.h"
 #include "render/pass_prep/float4_buffer.h"
 #include "world/ground/forest_threads.h"
@@ -104,13 +104,13 @@ TEST(WorldPassTables, ProbeLabelsCityStepsAndPatchBatches)
     EXPECT_TRUE(patchBatches({}, {}, false, -1).empty());
 }
 
-class D3D11WorldPassesTest : public D3D11WorldFixture {
+class D3D11GroundPassesTest : public D3D11GroundFixture {
 protected:
     void SetUp() override
     {
-        D3D11WorldFixture::SetUp();
-        ASSERT_TRUE(waitForWorldPrograms()) << impl->world.error;
-        D3D11World& w = impl->world;
+        D3D11GroundFixture::SetUp();
+        ASSERT_TRUE(waitForWorldPrograms()) << impl->ground.error;
+        D3D11Ground& w = impl->ground;
         for (size_t p = 0; p < size_t(WorldProgram::Count); ++p)
             names[w.programs[p].get()] = kProgramNames[p];
         TerrainStage& stage = *impl->scene.terrain;
@@ -133,7 +133,7 @@ protected:
         w.placements[1].view = placements.view;
         // A small ground's pictures in place of an uploaded one.
         const std::vector<uint32_t> texels(16, 0xFF408040u);
-        for (D3D11World::Picture* picture : {&w.heights, &w.colour})
+        for (D3D11Ground::Picture* picture : {&w.heights, &w.colour})
             ASSERT_TRUE(createGroundTexture(
                 *impl->device, 4, 4, picture == &w.heights ? DXGI_FORMAT_R16_UNORM : DXGI_FORMAT_R8G8B8A8_UNORM,
                 texels.data(), picture == &w.heights ? 8 : 16, picture->texture, picture->view));
@@ -176,7 +176,7 @@ protected:
             for (size_t i = 0; i < impl->depthStates.size(); ++i)
                 if (record.state.depthStencilState.get() == impl->depthStates[i].get())
                     depthName = "d" + std::to_string(i);
-            if (record.state.depthStencilState.get() == impl->world.cascadeDepth.get())
+            if (record.state.depthStencilState.get() == impl->ground.cascadeDepth.get())
                 depthName = "cascade";
             out.push_back(name(gfx::ShaderStage::Vertex) + " " + name(gfx::ShaderStage::Pixel) + " " + depthName);
             if (kept)
@@ -192,7 +192,7 @@ protected:
         std::vector<std::string> out;
         for (size_t i = 0; i < count; ++i) {
             const ForestSubset& s = kForestSubsets[parts[i]];
-            if (impl->world.meshTable[2 + s.part][s.mesh] != 0)
+            if (impl->ground.meshTable[2 + s.part][s.mesh] != 0)
                 out.push_back("vsFoliage " + pixel + " " + depthName);
         }
         return out;
@@ -207,7 +207,7 @@ protected:
     // down), looking along z into a 96-pixel square whose centre is the screen's.
     void buildScene()
     {
-        D3D11World& w = impl->world;
+        D3D11Ground& w = impl->ground;
         TerrainStage& stage = *impl->scene.terrain;
         stage.patches.clear();
         for (float x : {-64.0f, -32.0f, 0.0f, 32.0f})
@@ -259,7 +259,7 @@ protected:
     }
 
     std::map<const gfx::D3d11Shader*, std::string> names;
-    D3D11World::DynamicList placements;
+    D3D11Ground::DynamicList placements;
     gfx::Ref<gfx::D3d11Texture2D> depth, colour;
     gfx::Ref<gfx::D3d11DepthStencilView> depthView;
     gfx::Ref<gfx::D3d11RenderTargetView> colourView;
@@ -273,9 +273,9 @@ std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> 
     return out;
 }
 
-TEST_F(D3D11WorldPassesTest, TheWorldIsDrawnInItsOrderWithAndWithoutSceneDepth)
+TEST_F(D3D11GroundPassesTest, TheWorldIsDrawnInItsOrderWithAndWithoutSceneDepth)
 {
-    D3D11World& w = impl->world;
+    D3D11Ground& w = impl->ground;
     bindTargets();
     // Without modern.depth: no depth test, no prepasses, no mask passes.
     impl->options.depth = false;
@@ -317,9 +317,9 @@ TEST_F(D3D11WorldPassesTest, TheWorldIsDrawnInItsOrderWithAndWithoutSceneDepth)
         EXPECT_EQ(message.find("draw"), std::string::npos) << message;
 }
 
-TEST_F(D3D11WorldPassesTest, AnUnchangedFarCascadeIsNeitherClearedNorDrawn)
+TEST_F(D3D11GroundPassesTest, AnUnchangedFarCascadeIsNeitherClearedNorDrawn)
 {
-    D3D11World& w = impl->world;
+    D3D11Ground& w = impl->ground;
     TerrainStage& stage = *impl->scene.terrain;
     for (ShadowCascade& cascade : stage.cascades)
         cascade.enabled = 1;
@@ -366,9 +366,9 @@ TEST_F(D3D11WorldPassesTest, AnUnchangedFarCascadeIsNeitherClearedNorDrawn)
     EXPECT_EQ(slices(records), (std::vector<int>{1, 2}));
 }
 
-TEST_F(D3D11WorldPassesTest, TheStageListsGrowAndAreUploadedOncePerCountedFrame)
+TEST_F(D3D11GroundPassesTest, TheStageListsGrowAndAreUploadedOncePerCountedFrame)
 {
-    D3D11World& w = impl->world;
+    D3D11Ground& w = impl->ground;
     TerrainStage& stage = *impl->scene.terrain;
     stage.patches.clear();
     impl->frameCounter = 10;
@@ -399,9 +399,9 @@ TEST_F(D3D11WorldPassesTest, TheStageListsGrowAndAreUploadedOncePerCountedFrame)
     EXPECT_EQ(impl->uploadsCut, cut + 1);
 }
 
-TEST_F(D3D11WorldPassesTest, TheFoliageCullDispatchesEachLevelOncePerCountedFrame)
+TEST_F(D3D11GroundPassesTest, TheFoliageCullDispatchesEachLevelOncePerCountedFrame)
 {
-    D3D11World& w = impl->world;
+    D3D11Ground& w = impl->ground;
     TerrainStage& stage = *impl->scene.terrain;
     stage.constants.tFoliage2[0] = 24;   // placements a cell
     stage.constants.tFoliage3[0] = 1000; // the trees' reach
@@ -445,9 +445,9 @@ TEST_F(D3D11WorldPassesTest, TheFoliageCullDispatchesEachLevelOncePerCountedFram
     EXPECT_TRUE(w.foliageCountsValid);
 }
 
-TEST_F(D3D11WorldPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAskFor)
+TEST_F(D3D11GroundPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAskFor)
 {
-    D3D11World& w = impl->world;
+    D3D11Ground& w = impl->ground;
     impl->options.terrainMode = TerrainMode::modern;
     ASSERT_TRUE(impl->createTilePrograms()) << w.tileError;
     // Two quads, each a chunk; the second laid again past the set's saved prefix.
@@ -583,10 +583,10 @@ TEST_F(D3D11WorldPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAskF
 // units above the ground looking along z into the 96-pixel square. The near quad reaches
 // behind the eye and turns the other way from the far one, as a title's quads may: its part
 // in front is drawn whole and its part behind nowhere.
-TEST_F(D3D11WorldPassesTest, TheTileGroundsTexelsAreDrawnWhereItsTilesLie)
+TEST_F(D3D11GroundPassesTest, TheTileGroundsTexelsAreDrawnWhereItsTilesLie)
 {
     buildScene();
-    D3D11World& w = impl->world;
+    D3D11Ground& w = impl->ground;
     impl->options.terrainMode = TerrainMode::modern;
     ASSERT_TRUE(impl->createTilePrograms()) << w.tileError;
     auto tiles = std::make_shared<TileGround>();
@@ -714,9 +714,9 @@ TEST(StandLayout, StandsTakeTheirMeanAndMostTypicalCellOnce)
     EXPECT_LT(standRandom(-7, 3), 1.0f);
 }
 
-TEST_F(D3D11WorldPassesTest, FiveHundredTwelveStandsAreCapturedAndOneMoreReportsTheLimit)
+TEST_F(D3D11GroundPassesTest, FiveHundredTwelveStandsAreCapturedAndOneMoreReportsTheLimit)
 {
-    D3D11World& w = impl->world;
+    D3D11Ground& w = impl->ground;
     TerrainStage& stage = *impl->scene.terrain;
     stage.set = std::make_unique<TerrainSet>();
     stage.set->grid_width = stage.set->grid_height = 32;
@@ -782,9 +782,9 @@ TEST_F(D3D11WorldPassesTest, FiveHundredTwelveStandsAreCapturedAndOneMoreReports
     EXPECT_TRUE(far);
 }
 
-TEST_F(D3D11WorldPassesTest, TheWorldsGroundForestAndWaterAreDrawnAndTheSamePixelsComeBack)
+TEST_F(D3D11GroundPassesTest, TheWorldsGroundForestAndWaterAreDrawnAndTheSamePixelsComeBack)
 {
-    D3D11World& w = impl->world;
+    D3D11Ground& w = impl->ground;
     gfx::D3d11Context& context = *impl->context;
     buildScene();
     // Three beeches of bucket 0 standing on the ground, culled already for this frame.
@@ -852,9 +852,9 @@ TEST_F(D3D11WorldPassesTest, TheWorldsGroundForestAndWaterAreDrawnAndTheSamePixe
         EXPECT_EQ(message.find("draw"), std::string::npos) << message;
 }
 
-TEST_F(D3D11WorldPassesTest, TheCullPlacesTheForestsTreesThatTheWorldThenDraws)
+TEST_F(D3D11GroundPassesTest, TheCullPlacesTheForestsTreesThatTheWorldThenDraws)
 {
-    D3D11World& w = impl->world;
+    D3D11Ground& w = impl->ground;
     TerrainStage& stage = *impl->scene.terrain;
     gfx::D3d11Context& context = *impl->context;
     buildScene();

@@ -71,7 +71,7 @@ bool D3D11Renderer::Impl::makeForestViewArray(const std::vector<uint32_t>& pictu
 
 bool D3D11Renderer::Impl::createForestMeshes()
 {
-    D3D11World& w = world;
+    D3D11Ground& w = ground;
     const TreeAssets& assets = w.trees.assets;
     w.meshTable = forestMeshTable(assets);
 
@@ -170,7 +170,7 @@ bool D3D11Renderer::Impl::createForestMeshes()
 
 bool D3D11Renderer::Impl::createForestCullBuffers()
 {
-    D3D11World& w = world;
+    D3D11Ground& w = ground;
     const gfx::D3d11BufferDesc trees{kCulledTrees * 64,
                                      gfx::D3d11Usage::Default,
                                      gfx::kBindShaderResource | gfx::kBindUnorderedAccess,
@@ -218,7 +218,7 @@ bool D3D11Renderer::Impl::createForestCullBuffers()
 
 void D3D11Renderer::Impl::bindForestResources()
 {
-    D3D11World& w = world;
+    D3D11Ground& w = ground;
     for (gfx::ShaderStage stage : {gfx::ShaderStage::Vertex, gfx::ShaderStage::Pixel}) {
         gfx::D3d11Buffer* blocks[2] = {w.terrainBlock.get(), w.passBlock.get()};
         context->setConstantBuffers(stage, 4, 2, blocks);
@@ -240,7 +240,7 @@ void D3D11Renderer::Impl::bindForestResources()
 
 void D3D11Renderer::Impl::drawForestPart(uint32_t part, const GroundPass& pass)
 {
-    D3D11World& w = world;
+    D3D11Ground& w = ground;
     if (part >= kForestSubsets.size() || !w.arguments)
         return;
     const ForestSubset& subset = kForestSubsets[part];

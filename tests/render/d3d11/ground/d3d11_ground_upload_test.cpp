@@ -74,7 +74,7 @@ protected:
 TEST_F(D3D11GroundUploadTest, EachRefusalStopsTheUploadWithItsOwnWordsInTheTablesOrder)
 {
     stageGround(true);
-    D3D11World& w = impl->world;
+    D3D11Ground& w = impl->ground;
     gfx::FailureScript& script = impl->device->script();
     std::vector<std::string> seen;
     bool succeeded = false;
@@ -137,12 +137,12 @@ TEST_F(D3D11GroundUploadTest, PaletteColoursBecomeTheirBytes)
         (std::vector<uint8_t>{0, 0, 0, 255, 248, 248, 248, 0, 248, 0, 0, 0, 0, 248, 0, 0, 0, 0, 248, 0, 8, 8, 8, 255}));
     stageGround(false);
     impl->uploadGroundResources();
-    ASSERT_TRUE(impl->world.groundUploaded) << impl->world.error;
-    const gfx::D3d11Texture2D& palette = *impl->world.palette.texture;
+    ASSERT_TRUE(impl->ground.groundUploaded) << impl->ground.error;
+    const gfx::D3d11Texture2D& palette = *impl->ground.palette.texture;
     EXPECT_EQ(palette.desc().width, 16u);
     EXPECT_EQ(palette.desc().height, 2u);
-    const std::vector<uint8_t> bytes = test::readBackLevel0(*impl->device, *impl->context, *impl->world.palette.texture,
-                                                            4);
+    const std::vector<uint8_t> bytes = test::readBackLevel0(*impl->device, *impl->context,
+                                                            *impl->ground.palette.texture, 4);
     ASSERT_EQ(bytes.size(), 128u);
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 8),
               (std::vector<uint8_t>{0, 0, 0, 255, 248, 248, 248, 0}));
@@ -153,7 +153,7 @@ TEST_F(D3D11GroundUploadTest, AGroundWithoutItsOptionalPartsUploadsWhole)
 {
     stageGround(false);
     impl->uploadGround();
-    const D3D11World& w = impl->world;
+    const D3D11Ground& w = impl->ground;
     ASSERT_TRUE(w.groundUploaded) << w.error;
     EXPECT_EQ(w.canopyTiles.texture, nullptr);
     EXPECT_EQ(w.forestMap.texture, nullptr);
@@ -171,9 +171,9 @@ TEST_F(D3D11GroundUploadTest, NothingIsUploadedBeforeTheGroundIsBuilt)
     stageGround(true);
     impl->scene.terrain->ground->built = false;
     impl->uploadGround();
-    EXPECT_FALSE(impl->world.groundUploaded);
-    EXPECT_TRUE(impl->world.error.empty());
-    EXPECT_EQ(impl->world.heights.texture, nullptr);
+    EXPECT_FALSE(impl->ground.groundUploaded);
+    EXPECT_TRUE(impl->ground.error.empty());
+    EXPECT_EQ(impl->ground.heights.texture, nullptr);
 }
 
 TEST_F(D3D11GroundUploadTest, TheTileSetModeLeavesTheBuiltGroundAlone)
@@ -182,25 +182,25 @@ TEST_F(D3D11GroundUploadTest, TheTileSetModeLeavesTheBuiltGroundAlone)
     impl->options.terrainMode = TerrainMode::modern;
     impl->refreshGround({});
     impl->uploadGround();
-    EXPECT_EQ(impl->world.groundUploads, 0u);
+    EXPECT_EQ(impl->ground.groundUploads, 0u);
     impl->checkStageReady();
     EXPECT_FALSE(impl->scene.terrain->backendReady);
     EXPECT_EQ(impl->scene.terrain->notReadyReason, "the tile set is not uploaded yet");
-    EXPECT_FALSE(impl->world.batch.started()) << "the world's programs are not asked for";
+    EXPECT_FALSE(impl->ground.batch.started()) << "the world's programs are not asked for";
 }
 
 TEST_F(D3D11GroundUploadTest, AStoppedRendererLetsTheWorldGoAndMakesItAgain)
 {
     stageGround(false);
     impl->uploadGround();
-    ASSERT_TRUE(impl->world.groundUploaded);
+    ASSERT_TRUE(impl->ground.groundUploaded);
     renderer->stop();
-    EXPECT_FALSE(impl->world.groundUploaded);
-    EXPECT_EQ(impl->world.heights.texture, nullptr);
+    EXPECT_FALSE(impl->ground.groundUploaded);
+    EXPECT_EQ(impl->ground.heights.texture, nullptr);
     start(*renderer);
     impl->uploadGround();
-    EXPECT_TRUE(impl->world.groundUploaded);
-    EXPECT_EQ(impl->world.groundUploads, 1u);
+    EXPECT_TRUE(impl->ground.groundUploaded);
+    EXPECT_EQ(impl->ground.groundUploads, 1u);
 }
 
 // A city with every part: traffic, roads, structures, cuts, buildings, the edge field and the
@@ -232,7 +232,7 @@ TEST_F(D3D11GroundUploadTest, TheCitysRefusalsStopOnlyTheCityWithEachItemsWords)
     stageGround(false);
     TerrainStage& stage = *impl->scene.terrain;
     stageCity(stage);
-    D3D11World& w = impl->world;
+    D3D11Ground& w = impl->ground;
     impl->uploadGroundResources();
     ASSERT_TRUE(w.groundUploaded) << w.error;
     ASSERT_TRUE(w.cityUploaded) << w.cityUploadError;

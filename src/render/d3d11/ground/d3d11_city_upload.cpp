@@ -20,7 +20,7 @@ gfx::Format cityTextureFormat(int32_t texelSize)
 
 void D3D11Renderer::Impl::uploadCityResources()
 {
-    D3D11World& w = world;
+    D3D11Ground& w = ground;
     w.cityUploaded = false;
     w.cityUploadError.clear();
     w.cityBuffers = {};
@@ -71,7 +71,7 @@ void D3D11Renderer::Impl::uploadCityResources()
 
 void D3D11Renderer::Impl::checkCityReady()
 {
-    D3D11World& w = world;
+    D3D11Ground& w = ground;
     const auto made = [&](WorldProgram a, WorldProgram b) {
         return w.programs[size_t(a)] != nullptr && w.programs[size_t(b)] != nullptr;
     };

@@ -24,7 +24,7 @@ constexpr size_t kCityBytes = 368;
 
 // A structured buffer of `elements` zero elements of `stride` bytes, made once: what a
 // program reads of a list the frame does not have.
-void makeZeroList(gfx::D3d11Device& device, D3D11World::List& list, uint32_t stride, uint32_t elements)
+void makeZeroList(gfx::D3d11Device& device, D3D11Ground::List& list, uint32_t stride, uint32_t elements)
 {
     if (list.view)
         return;
@@ -52,7 +52,7 @@ void D3D11Renderer::Impl::writeDynamicBuffer(gfx::D3d11Buffer* buffer, const voi
     context->unmap(*buffer, 0);
 }
 
-bool D3D11Renderer::Impl::ensureStructuredBuffer(D3D11World::DynamicList& list, uint32_t count)
+bool D3D11Renderer::Impl::ensureStructuredBuffer(D3D11Ground::DynamicList& list, uint32_t count)
 {
     if (list.buffer && list.view && list.capacity >= count)
         return true;
@@ -78,12 +78,12 @@ bool D3D11Renderer::Impl::ensureStructuredBuffer(D3D11World::DynamicList& list, 
 
 void D3D11Renderer::Impl::uploadWorldLists()
 {
-    D3D11World& w = world;
+    D3D11Ground& w = ground;
     if (!scene.terrain || w.listsUploadedAt == frameCounter)
         return;
     w.listsUploadedAt = frameCounter;
     const TerrainStage& stage = *scene.terrain;
-    const auto upload = [&](D3D11World::DynamicList& list, const std::vector<std::array<float, 4>>& rows) {
+    const auto upload = [&](D3D11Ground::DynamicList& list, const std::vector<std::array<float, 4>>& rows) {
         list.count = uint32_t(rows.size());
         if (ensureStructuredBuffer(list, uint32_t(std::max<size_t>(rows.size(), 1))))
             writeDynamicBuffer(list.buffer.get(), rows.data(), rows.size() * 16);
@@ -137,7 +137,7 @@ void D3D11Renderer::Impl::uploadWorldLists()
 
 std::array<gfx::D3d11ShaderResourceView*, 25> D3D11Renderer::Impl::groundViews(bool withCascades)
 {
-    D3D11World& w = world;
+    D3D11Ground& w = ground;
     const uint32_t zero = 0;
     if (!w.zeroTexel.view)
         static_cast<void>(createGroundTexture(*device, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, &zero, 4, w.zeroTexel.texture,
@@ -181,7 +181,7 @@ std::array<gfx::D3d11ShaderResourceView*, 25> D3D11Renderer::Impl::groundViews(b
 
 void D3D11Renderer::Impl::bindWorldResources(bool cascades)
 {
-    D3D11World& w = world;
+    D3D11Ground& w = ground;
     const TerrainStage& stage = *scene.terrain;
     context->setTopology(gfx::D3d11Topology::TriangleList);
     static_assert(sizeof(TerrainConstants) == kTerrainBytes);
@@ -225,7 +225,7 @@ void D3D11Renderer::Impl::bindWorldResources(bool cascades)
     at(31, w.waterFields.view ? w.waterFields.view.get() : w.zeroTexel.view.get());
     const uint32_t waveCount = std::clamp<uint32_t>(w.waveConstants.cascadeCount, 1, kWaveCascades);
     for (uint32_t i = 0; i < kWaveCascades; ++i) {
-        const D3D11World::WaveCascadeSet& set = w.waves[i < waveCount ? i : 0];
+        const D3D11Ground::WaveCascadeSet& set = w.waves[i < waveCount ? i : 0];
         for (uint32_t field = 0; field < 3; ++field)
             at(32 + 3 * field + i, set.fieldReads[field].get());
     }
@@ -244,7 +244,7 @@ void D3D11Renderer::Impl::bindWorldResources(bool cascades)
     for (const size_t reg : {64u, 66u})
         if (!city[reg - 60])
             city[reg - 60] = w.zeroTexel.view.get();
-    const auto orZeros = [&](size_t reg, D3D11World::List& list, uint32_t stride, uint32_t elements) {
+    const auto orZeros = [&](size_t reg, D3D11Ground::List& list, uint32_t stride, uint32_t elements) {
         if (city[reg - 60])
             return;
         makeZeroList(*device, list, stride, elements);
@@ -255,7 +255,7 @@ void D3D11Renderer::Impl::bindWorldResources(bool cascades)
     orZeros(73, w.noCellKinds, 4, 1);
     orZeros(75, w.noCuts, 16, 2);
     const uint32_t none = 0;
-    const auto emptyBricks = [&](D3D11World::Picture& bricks, gfx::Format format) {
+    const auto emptyBricks = [&](D3D11Ground::Picture& bricks, gfx::Format format) {
         if (bricks.view || !createGroundTexture(*device, 1, 1, format, &none, 4, bricks.texture, bricks.view))
             return;
         gfx::D3d11ViewDesc slices;

@@ -99,7 +99,7 @@ uint32_t makeIndexBuffer16(gfx::D3d11Device& device, const std::vector<uint16_t>
 
 bool D3D11Renderer::Impl::makePatchMesh(uint32_t level)
 {
-    D3D11World::PatchMesh& mesh = world.patchMeshes[level];
+    D3D11Ground::PatchMesh& mesh = ground.patchMeshes[level];
     std::vector<float> vertices;
     std::vector<uint32_t> indices;
     buildGridPatch(level, vertices, indices);
@@ -119,7 +119,7 @@ bool D3D11Renderer::Impl::makePatchMesh(uint32_t level)
 
 bool D3D11Renderer::Impl::createWorldPrograms()
 {
-    D3D11World& w = world;
+    D3D11Ground& w = ground;
     if (w.programsMade)
         return true;
     if (!w.error.empty() || !device)

@@ -15,7 +15,7 @@ namespace gfx = plat::gfx;
 
 bool D3D11Renderer::Impl::drawTileGround()
 {
-    D3D11World& w = world;
+    D3D11Ground& w = ground;
     if (!w.passes.tileGround || !scene.terrain)
         return false;
     TerrainStage& stage = *scene.terrain;
@@ -68,7 +68,7 @@ bool D3D11Renderer::Impl::drawTileGround()
     const FogPass fog = FogBand::compose(scene, options, false, false, 0.0f);
     uploadBuffer(batch, &fog.batch, sizeof fog.batch);
     const int32_t stencil = stage.groundPrimitives > 0 && stage.flaggedPrimitives == stage.groundPrimitives ? 1 : 0;
-    D3D11World::Passes& p = w.passes;
+    D3D11Ground::Passes& p = w.passes;
     p.visibleTiles = stage.tiles.visibleChunks.size();
     const std::vector<TileGroundPass> variants = tileGroundPasses(fog.fogDepth, options.depth, fog.fogOn, stencil == 1,
                                                                   true);
@@ -95,7 +95,7 @@ bool D3D11Renderer::Impl::drawTileGround()
 
 void D3D11Renderer::Impl::drawTiles(bool marks)
 {
-    D3D11World& w = world;
+    D3D11Ground& w = ground;
     const TerrainStage& stage = *scene.terrain;
     const TileGround& tiles = *stage.tiles.tileGround;
     context->setShader(gfx::ShaderStage::Pixel, w.tilePrograms[1].get());
@@ -125,7 +125,7 @@ void D3D11Renderer::Impl::drawTiles(bool marks)
         const uint32_t first = inSecond ? chunk.firstIndex - uint32_t(w.prefixIndices) : chunk.firstIndex;
         const int32_t base = int32_t(inSecond ? chunk.firstVertex - w.prefixVertices : chunk.firstVertex);
         context->drawIndexed(chunk.indexCount, first, base);
-        D3D11World::Passes& p = w.passes;
+        D3D11Ground::Passes& p = w.passes;
         ++p.tileDraws;
         p.tileTriangles += chunk.indexCount / 3;
         if (marks)

@@ -64,8 +64,8 @@ protected:
 
 TEST_F(D3D11TileSetTest, ANewTileSetIsUploadedWholeAndItsChangedTailAlone)
 {
-    ASSERT_TRUE(impl->createTilePrograms()) << impl->world.tileError;
-    D3D11World& w = impl->world;
+    ASSERT_TRUE(impl->createTilePrograms()) << impl->ground.tileError;
+    D3D11Ground& w = impl->ground;
     publish(2);
     impl->uploadGround();
     ASSERT_TRUE(w.tileSetUploaded) << w.tileError;
@@ -118,15 +118,15 @@ TEST_F(D3D11TileSetTest, AWordMapThatDoesNotFitTheMaskIsLeftOutQuietly)
     ASSERT_TRUE(impl->createTilePrograms());
     publish(1, false);
     impl->uploadGround();
-    EXPECT_TRUE(impl->world.tileSetUploaded);
-    EXPECT_EQ(impl->world.tileWord.texture, nullptr);
-    EXPECT_TRUE(impl->world.tileError.empty());
+    EXPECT_TRUE(impl->ground.tileSetUploaded);
+    EXPECT_EQ(impl->ground.tileWord.texture, nullptr);
+    EXPECT_TRUE(impl->ground.tileError.empty());
 }
 
 TEST_F(D3D11TileSetTest, RefusalsLeaveTheirWordsAndTheSetNotUploaded)
 {
     ASSERT_TRUE(impl->createTilePrograms());
-    D3D11World& w = impl->world;
+    D3D11Ground& w = impl->ground;
     gfx::FailureScript& script = impl->device->script();
     struct Case {
         gfx::Format format;
@@ -185,7 +185,7 @@ TEST_F(D3D11TileSetTest, TheSamplerFollowsTheTextureFilter)
     ASSERT_TRUE(impl->createTilePrograms());
     publish(1);
     impl->scene.terrain->tiles.tileGround->regions[0].uMax = 31; // 32 x 64: tiles of 32
-    D3D11World& w = impl->world;
+    D3D11Ground& w = impl->ground;
     impl->options.textureLinear = true;
     impl->options.anisotropy = 8;
     impl->updateTileSampler();
