@@ -711,62 +711,9 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     bool makePictureTargets(uint32_t width, uint32_t height);
     bool makePictureSlot(unsigned slot, uint32_t width, uint32_t height);
 
-    // The advanced world: its programs and fixed objects, the forest, the ground's and the
-    // city's uploads, the wave spectrum and the tile set.
+    // The advanced world's ground: its programs and fixed objects, the forest, the ground's
+    // and the city's uploads, the wave spectrum, the tile set and the passes that draw them.
     D3D11Ground ground;
-    bool createWorldPrograms();
-    bool makePatchMesh(uint32_t level);
-    bool createForestMeshes();
-    bool createForestCullBuffers();
-    bool makeForestViewArray(const std::vector<uint32_t>& pictures, uint32_t count, plat::gfx::Format format,
-                             plat::gfx::Ref<plat::gfx::D3d11Texture2D>& texture,
-                             plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>& view);
-    // Binds the forest's meshes, pictures and culled trees to the vertex and pixel stages.
-    void bindForestResources();
-    // One of the sixteen forest parts, as the pass draws it.
-    void drawForestPart(uint32_t part, const GroundPass& pass);
-    void uploadGroundResources();
-    void uploadCityResources();
-    // The city's readiness, worked out after the stage's in the built-ground mode.
-    void checkCityReady();
-    bool createWaveSpectrum();
-    void runWaterWaves(float time);
-    bool createTilePrograms();
-    void uploadTileMesh();
-    void uploadTileChunks(const TileGround& tiles, uint64_t key);
-    void updateTileSampler();
-
-    // The world layer of a frame: whether the world or the tile ground was drawn.
-    bool drawWorldLayer();
-    // The world passes of a frame: the world, its parts, the shadow cascades, the stage's
-    // lists and the pass block, the foliage cull and the tile ground.
-    bool drawWorld();
-    void drawNearPass();
-    void drawFarPass();
-    void drawPatches(const GroundPass& pass);
-    void drawBuildings(const GroundPass& pass);
-    void drawCity(const GroundPass& pass);
-    void drawStructures(const std::vector<std::array<uint32_t, 2>>& list, const GroundPass& pass);
-    void drawForest(const GroundPass& pass);
-    bool drawForestSubset(uint32_t subset, const GroundPass& pass);
-    bool cityDrawable() const;
-    void setWorldDepth(int32_t stencil, uint32_t depthMode);
-    void drawShadowCascades();
-    void bindWorldResources(bool cascades);
-    void uploadWorldLists();
-    bool ensureStructuredBuffer(D3D11Ground::DynamicList& list, uint32_t count);
-    // The ground's resources in registers 4..28 as the world's programs read them, the
-    // cascades' depth left out when asked.
-    std::array<plat::gfx::D3d11ShaderResourceView*, 25> groundViews(bool withCascades);
-    void writeDynamicBuffer(plat::gfx::D3d11Buffer* buffer, const void* bytes, size_t size);
-    void setPassConstants(float mode, float cascade, float flag, uint32_t base);
-    void setPartPassConstants(float mode, float cascade, float flag, std::array<uint32_t, 2> part);
-    void cullFoliageIfStale();
-    void cullFoliage();
-    void buildForestArgs();
-    bool drawTileGround();
-    void captureStands();
-    void drawTiles(bool marks);
 };
 
 } // namespace qv

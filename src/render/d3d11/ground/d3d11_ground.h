@@ -1,14 +1,16 @@
 #pragma once
-// The advanced world's objects on the Direct3D 11 device: the world programs compiled on the
+// The advanced world's ground on the Direct3D 11 device: the world programs compiled on the
 // shader batch and the fixed objects made with them, the forest's resources, the built
-// ground's and the city's uploads, the water's wave spectrum and the tile set. The
-// renderer's implementation holds one record of them; the operations that fill it are its
-// own (d3d11_world_programs, d3d11_forest, d3d11_ground_upload, d3d11_wave_cascades,
-// d3d11_tile_set).
+// ground's and the city's uploads, the water's wave spectrum and the tile set, with the
+// verbs that make, upload and draw them (d3d11_world_programs, d3d11_forest,
+// d3d11_ground_upload, d3d11_wave_cascades, d3d11_tile_set, d3d11_world_passes ...). The
+// renderer's hub holds one ground and hands itself to each verb for the device and the frame.
 
 #include "platform/gfx/d3d11_device.h"
 #include "platform/gfx/d3d11_objects.h"
+#include "render/d3d11/d3d11_renderer.h"
 #include "render/pass_prep/city_upload.h"
+#include "render/pass_prep/ground_pass.h"
 #include "render/pass_prep/stand_layout.h"
 #include "render/pass_prep/tree_assets_slot.h"
 #include "render/shaders/d3d11_shader_batch.h"
@@ -24,6 +26,7 @@
 namespace qv {
 
 struct RendererOptions;
+struct TileGround;
 
 // The world programs of kind 6 that are made, in the order the main set, the city, the
 // canopy and the forest arena look them up.
@@ -121,7 +124,66 @@ uint32_t makeIndexBuffer16(plat::gfx::D3d11Device& device, const std::vector<uin
 plat::gfx::Ref<plat::gfx::D3d11SamplerState> anisotropicSampler(plat::gfx::D3d11Device& device,
                                                                 plat::gfx::D3d11Address address);
 
-struct D3D11Ground {
+class D3D11Ground {
+public:
+    using Hub = D3D11Renderer::Impl;
+
+    // The programs: the world group compiled on the batch, the patch meshes, the forest's
+    // meshes and cull buffers, the wave spectrum and the tile set's programs.
+    bool createWorldPrograms(Hub& hub);
+    bool makePatchMesh(Hub& hub, uint32_t level);
+    bool createForestMeshes(Hub& hub);
+    bool createForestCullBuffers(Hub& hub);
+    bool makeForestViewArray(Hub& hub, const std::vector<uint32_t>& pictures, uint32_t count, plat::gfx::Format format,
+                             plat::gfx::Ref<plat::gfx::D3d11Texture2D>& texture,
+                             plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>& view);
+    bool createWaveSpectrum(Hub& hub);
+    bool createTilePrograms(Hub& hub);
+
+    // The uploads: the built ground, the city (and its readiness, worked out after the
+    // stage's in the built-ground mode), the tile set's mesh and chunks, the tile sampler.
+    void uploadGroundResources(Hub& hub);
+    void uploadCityResources(Hub& hub);
+    void checkCityReady(Hub& hub);
+    void uploadTileMesh(Hub& hub);
+    void uploadTileChunks(Hub& hub, const TileGround& tiles, uint64_t key);
+    void updateTileSampler(Hub& hub);
+
+    // The world layer of a frame: whether the world or the tile ground was drawn.
+    bool drawWorldLayer(Hub& hub);
+    // The world passes of a frame: the world, its parts, the shadow cascades, the stage's
+    // lists and the pass block, the foliage cull and the tile ground.
+    bool drawWorld(Hub& hub);
+    void drawNearPass(Hub& hub);
+    void drawFarPass(Hub& hub);
+    void drawPatches(Hub& hub, const GroundPass& pass);
+    void drawBuildings(Hub& hub, const GroundPass& pass);
+    void drawCity(Hub& hub, const GroundPass& pass);
+    void drawStructures(Hub& hub, const std::vector<std::array<uint32_t, 2>>& list, const GroundPass& pass);
+    void drawForest(Hub& hub, const GroundPass& pass);
+    bool drawForestSubset(Hub& hub, uint32_t subset, const GroundPass& pass);
+    // Binds the forest's meshes, pictures and culled trees to the vertex and pixel stages.
+    void bindForestResources(Hub& hub);
+    // One of the sixteen forest parts, as the pass draws it.
+    void drawForestPart(Hub& hub, uint32_t part, const GroundPass& pass);
+    bool cityDrawable(const Hub& hub) const;
+    void setWorldDepth(Hub& hub, int32_t stencil, uint32_t depthMode);
+    void drawShadowCascades(Hub& hub);
+    void runWaterWaves(Hub& hub, float time);
+    void bindWorldResources(Hub& hub, bool cascades);
+    void uploadWorldLists(Hub& hub);
+    // The ground's resources in registers 4..28 as the world's programs read them, the
+    // cascades' depth left out when asked.
+    std::array<plat::gfx::D3d11ShaderResourceView*, 25> groundViews(Hub& hub, bool withCascades);
+    void setPassConstants(Hub& hub, float mode, float cascade, float flag, uint32_t base);
+    void setPartPassConstants(Hub& hub, float mode, float cascade, float flag, std::array<uint32_t, 2> part);
+    void cullFoliageIfStale(Hub& hub);
+    void cullFoliage(Hub& hub);
+    void buildForestArgs(Hub& hub);
+    bool drawTileGround(Hub& hub);
+    void captureStands(Hub& hub);
+    void drawTiles(Hub& hub, bool marks);
+
     // Lets every device object go, as the renderer stops: the next start makes them again. The
     // batch and a forest build still running are kept, and the assets' maker.
     void releaseDeviceObjects();
@@ -310,6 +372,10 @@ struct D3D11Ground {
     Picture tileLive;
     uint32_t tileLiveRows = 0;
     uint64_t tileLiveGeneration = ~0ull;
+
+    // A list's buffer grown to hold the count, and a dynamic buffer's bytes written.
+    bool ensureStructuredBuffer(Hub& hub, DynamicList& list, uint32_t count);
+    void writeDynamicBuffer(Hub& hub, plat::gfx::D3d11Buffer* buffer, const void* bytes, size_t size);
 };
 
 } // namespace qv

@@ -9,21 +9,21 @@ namespace qv {
 
 namespace gfx = plat::gfx;
 
-void D3D11Renderer::Impl::drawShadowCascades()
+void D3D11Ground::drawShadowCascades(D3D11Renderer::Impl& hub)
 {
-    D3D11Ground& w = ground;
-    if (!scene.terrain)
+    D3D11Ground& w = *this;
+    if (!hub.scene.terrain)
         return;
-    const TerrainStage& stage = *scene.terrain;
-    uploadWorldLists();
-    cullFoliageIfStale();
-    gpuTiming.probe("cascades start");
-    bindWorldResources(true);
-    context->setRasterizerState(w.rasterizers[2].get());
-    context->setDepthStencilState(w.cascadeDepth.get(), 0);
-    context->setBlendState(consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
+    const TerrainStage& stage = *hub.scene.terrain;
+    uploadWorldLists(hub);
+    cullFoliageIfStale(hub);
+    hub.gpuTiming.probe("cascades start");
+    bindWorldResources(hub, true);
+    hub.context->setRasterizerState(w.rasterizers[2].get());
+    hub.context->setDepthStencilState(w.cascadeDepth.get(), 0);
+    hub.context->setBlendState(hub.consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
     const gfx::D3d11Viewport viewport{0, 0, 2048, 2048, 0, 1};
-    context->setViewports(1, &viewport);
+    hub.context->setViewports(1, &viewport);
     for (uint32_t c = 0; c < 3; ++c) {
         if (!stage.cascades[c].enabled)
             continue;
@@ -32,17 +32,17 @@ void D3D11Renderer::Impl::drawShadowCascades()
             continue;
         w.cascadeKeys[c] = key;
         gfx::D3d11DepthStencilView* target = w.cascadeTargets[c].get();
-        context->setRenderTargets(0, nullptr, target);
+        hub.context->setRenderTargets(0, nullptr, target);
         if (target)
-            context->clearDepthStencilView(*target, gfx::kClearDepth, 1.0f, 0);
-        gpuTiming.probe("cascade " + std::to_string(c) + " clear");
+            hub.context->clearDepthStencilView(*target, gfx::kClearDepth, 1.0f, 0);
+        hub.gpuTiming.probe("cascade " + std::to_string(c) + " clear");
         const GroundPass pass = GroundPass::shadowCascade(int(c));
-        drawPatches(pass);
-        drawBuildings(pass);
-        drawCity(pass);
-        drawForest(pass);
+        drawPatches(hub, pass);
+        drawBuildings(hub, pass);
+        drawCity(hub, pass);
+        drawForest(hub, pass);
     }
-    context->setRenderTargets(0, nullptr, nullptr);
+    hub.context->setRenderTargets(0, nullptr, nullptr);
 }
 
 } // namespace qv

@@ -8,39 +8,39 @@ namespace qv {
 
 using Span = GpuTiming::Span;
 
-bool D3D11Renderer::Impl::drawWorldLayer()
+bool D3D11Ground::drawWorldLayer(D3D11Renderer::Impl& hub)
 {
-    D3D11Ground& w = ground;
+    D3D11Ground& w = *this;
     D3D11Ground::Passes& p = w.passes;
     p.depthHoldsWorld = false;
-    const TerrainStage* stage = scene.terrain.get();
-    const bool ground = stage && stage->groundDrawable();
-    const bool modern = options.terrainMode == TerrainMode::modern;
-    p.worldDrawable = ground && !modern && w.programsMade && w.groundUploaded;
-    p.tileGround = ground && modern && w.tileProgramsMade && w.tileSetUploaded;
+    const TerrainStage* stage = hub.scene.terrain.get();
+    const bool shown = stage && stage->groundDrawable();
+    const bool modern = hub.options.terrainMode == TerrainMode::modern;
+    p.worldDrawable = shown && !modern && w.programsMade && w.groundUploaded;
+    p.tileGround = shown && modern && w.tileProgramsMade && w.tileSetUploaded;
     if (!p.worldDrawable && !p.tileGround)
         return false;
     if (p.worldDrawable) {
-        gpuTiming.beginSpan(Span::CanopyBake);
-        captureStands();
-        gpuTiming.endSpan(Span::CanopyBake);
+        hub.gpuTiming.beginSpan(Span::CanopyBake);
+        captureStands(hub);
+        hub.gpuTiming.endSpan(Span::CanopyBake);
         if (stage->constants.tSun[3] > 0.5f) {
-            gpuTiming.beginSpan(Span::TerrainShadows);
-            drawShadowCascades();
-            gpuTiming.endSpan(Span::TerrainShadows);
+            hub.gpuTiming.beginSpan(Span::TerrainShadows);
+            drawShadowCascades(hub);
+            hub.gpuTiming.endSpan(Span::TerrainShadows);
         }
-        gpuTiming.beginSpan(Span::WaterWaves);
-        if (createWaveSpectrum())
-            runWaterWaves(float(stage->frameSeconds));
-        gpuTiming.endSpan(Span::WaterWaves);
-        bindConsoleState();
+        hub.gpuTiming.beginSpan(Span::WaterWaves);
+        if (createWaveSpectrum(hub))
+            runWaterWaves(hub, float(stage->frameSeconds));
+        hub.gpuTiming.endSpan(Span::WaterWaves);
+        hub.bindConsoleState();
     }
-    gpuTiming.beginSpan(Span::Terrain);
-    const bool drawn = p.worldDrawable ? drawWorld() : drawTileGround();
-    gpuTiming.endSpan(Span::Terrain);
+    hub.gpuTiming.beginSpan(Span::Terrain);
+    const bool drawn = p.worldDrawable ? drawWorld(hub) : drawTileGround(hub);
+    hub.gpuTiming.endSpan(Span::Terrain);
     // The ground's passes bind vertex buffers of their own: the title's draws that follow read
     // the console's.
-    rebindConsoleState();
+    hub.rebindConsoleState();
     return drawn;
 }
 

@@ -45,126 +45,128 @@ void unbindWorldViews(gfx::D3d11Context& context)
 
 } // namespace
 
-bool D3D11Renderer::Impl::cityDrawable() const
+bool D3D11Ground::cityDrawable(const D3D11Renderer::Impl& hub) const
 {
-    const D3D11Ground& w = ground;
-    return w.cityUploaded && program(w, WorldProgram::VsCity) && program(w, WorldProgram::PsCity) && scene.terrain &&
-           scene.terrain->groundDrawable() && w.cityCells.view;
+    const D3D11Ground& w = *this;
+    return w.cityUploaded && program(w, WorldProgram::VsCity) && program(w, WorldProgram::PsCity) &&
+           hub.scene.terrain && hub.scene.terrain->groundDrawable() && w.cityCells.view;
 }
 
-void D3D11Renderer::Impl::setWorldDepth(int32_t stencil, uint32_t depthMode)
+void D3D11Ground::setWorldDepth(D3D11Renderer::Impl& hub, int32_t stencil, uint32_t depthMode)
 {
     const size_t index = size_t(3 * stencil) + depthMode;
-    context->setDepthStencilState(index < depthStates.size() ? depthStates[index].get() : nullptr, uint32_t(stencil));
+    hub.context->setDepthStencilState(index < hub.depthStates.size() ? hub.depthStates[index].get() : nullptr,
+                                      uint32_t(stencil));
 }
 
-void D3D11Renderer::Impl::setPassConstants(float mode, float cascade, float flag, uint32_t base)
+void D3D11Ground::setPassConstants(D3D11Renderer::Impl& hub, float mode, float cascade, float flag, uint32_t base)
 {
     const std::array<float, 16> block{mode, cascade, flag, float(base), 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
-    uploadBuffer(ground.passBlock.get(), block.data(), sizeof block);
+    hub.uploadBuffer(passBlock.get(), block.data(), sizeof block);
 }
 
-void D3D11Renderer::Impl::setPartPassConstants(float mode, float cascade, float flag, std::array<uint32_t, 2> part)
+void D3D11Ground::setPartPassConstants(D3D11Renderer::Impl& hub, float mode, float cascade, float flag,
+                                       std::array<uint32_t, 2> part)
 {
     const std::array<float, 16> block{mode, cascade,        flag,           0, 0, 0, 0, 0, 0, 0, 0,
                                       0,    float(part[0]), float(part[1]), 0, 0};
-    uploadBuffer(ground.passBlock.get(), block.data(), sizeof block);
+    hub.uploadBuffer(passBlock.get(), block.data(), sizeof block);
 }
 
-bool D3D11Renderer::Impl::drawWorld()
+bool D3D11Ground::drawWorld(D3D11Renderer::Impl& hub)
 {
-    D3D11Ground& w = ground;
+    D3D11Ground& w = *this;
     D3D11Ground::Passes& p = w.passes;
-    if (!p.worldDrawable || !scene.terrain)
+    if (!p.worldDrawable || !hub.scene.terrain)
         return false;
-    const TerrainStage& stage = *scene.terrain;
-    uploadWorldLists();
-    cullFoliageIfStale();
+    const TerrainStage& stage = *hub.scene.terrain;
+    uploadWorldLists(hub);
+    cullFoliageIfStale(hub);
     p.patchDraws = p.buildingDraws = p.forestDraws = p.maskedDraws = 0;
-    gpuTiming.probe("ground start");
-    bindWorldResources(false);
-    context->setRasterizerState(w.rasterizers[0].get());
+    hub.gpuTiming.probe("ground start");
+    bindWorldResources(hub, false);
+    hub.context->setRasterizerState(w.rasterizers[0].get());
     p.stencil = stage.groundPrimitives > 0 && stage.flaggedPrimitives == stage.groundPrimitives ? 1 : 0;
-    p.depthMode = options.depth ? 1 : 0;
-    setWorldDepth(p.stencil, p.depthMode);
-    context->setBlendState(consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
-    const DisplayMap::Viewport view = frameMap.viewport();
+    p.depthMode = hub.options.depth ? 1 : 0;
+    setWorldDepth(hub, p.stencil, p.depthMode);
+    hub.context->setBlendState(hub.consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
+    const DisplayMap::Viewport view = hub.frameMap.viewport();
     const gfx::D3d11Viewport viewport{view.x, view.y, view.width, view.height, 0, 1};
-    context->setViewports(1, &viewport);
-    const DisplayMap::TargetRect area = frameMap.toTargetRect(stage.x0, stage.y0, stage.x1 + 1, stage.y1 + 1);
+    hub.context->setViewports(1, &viewport);
+    const DisplayMap::TargetRect area = hub.frameMap.toTargetRect(stage.x0, stage.y0, stage.x1 + 1, stage.y1 + 1);
     const gfx::D3d11Rect scissor{area.left, area.top, area.right, area.bottom};
-    context->setScissorRects(1, &scissor);
+    hub.context->setScissorRects(1, &scissor);
     p.trafficInstances = 0;
-    drawNearPass();
-    drawFarPass();
-    if (options.depth)
+    drawNearPass(hub);
+    drawFarPass(hub);
+    if (hub.options.depth)
         p.depthHoldsWorld = true;
-    unbindWorldViews(*context);
+    unbindWorldViews(*hub.context);
     ++p.worldFrames;
     return true;
 }
 
-void D3D11Renderer::Impl::drawNearPass()
+void D3D11Ground::drawNearPass(D3D11Renderer::Impl& hub)
 {
-    D3D11Ground::Passes& p = ground.passes;
-    const bool diagnostic = options.terrainShow != 0;
-    if (options.depth && options.treePrepass && !diagnostic) {
-        gpuTiming.beginSpan(Span::ForestDepth);
-        drawForest(GroundPass::nearDepth());
-        gpuTiming.endSpan(Span::ForestDepth);
+    D3D11Ground::Passes& p = passes;
+    const bool diagnostic = hub.options.terrainShow != 0;
+    if (hub.options.depth && hub.options.treePrepass && !diagnostic) {
+        hub.gpuTiming.beginSpan(Span::ForestDepth);
+        drawForest(hub, GroundPass::nearDepth());
+        hub.gpuTiming.endSpan(Span::ForestDepth);
     }
-    if (options.depth && options.terrainCity && scene.terrain->cityDrawable() && cityDrawable()) {
-        gpuTiming.beginSpan(Span::CityDepth);
+    if (hub.options.depth && hub.options.terrainCity && hub.scene.terrain->cityDrawable() && cityDrawable(hub)) {
+        hub.gpuTiming.beginSpan(Span::CityDepth);
         const uint64_t masked = p.maskedDraws;
-        context->setBlendState(noColourBlend.get(), nullptr, 0xFFFFFFFF);
-        drawCity(GroundPass::nearDepth());
-        context->setBlendState(consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
+        hub.context->setBlendState(hub.noColourBlend.get(), nullptr, 0xFFFFFFFF);
+        drawCity(hub, GroundPass::nearDepth());
+        hub.context->setBlendState(hub.consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
         p.maskedDraws = masked;
-        gpuTiming.endSpan(Span::CityDepth);
+        hub.gpuTiming.endSpan(Span::CityDepth);
     }
-    drawPatches(GroundPass::nearColour());
-    drawBuildings(GroundPass::nearColour());
-    drawCity(GroundPass::nearColour().withStencil(p.stencil));
-    gpuTiming.beginSpan(Span::TerrainFoliage);
-    drawForest(GroundPass::nearColour());
-    gpuTiming.endSpan(Span::TerrainFoliage);
-    if (!options.depth || p.stencil != 0)
+    drawPatches(hub, GroundPass::nearColour());
+    drawBuildings(hub, GroundPass::nearColour());
+    drawCity(hub, GroundPass::nearColour().withStencil(p.stencil));
+    hub.gpuTiming.beginSpan(Span::TerrainFoliage);
+    drawForest(hub, GroundPass::nearColour());
+    hub.gpuTiming.endSpan(Span::TerrainFoliage);
+    if (!hub.options.depth || p.stencil != 0)
         return;
-    setWorldDepth(1, 2);
-    context->setBlendState(noColourBlend.get(), nullptr, 0xFFFFFFFF);
-    drawPatches(GroundPass::nearMask());
-    drawBuildings(GroundPass::nearMask());
-    drawCity(GroundPass::nearMask().withStencil(p.stencil));
-    drawForest(GroundPass::nearMask());
-    context->setBlendState(consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
-    setWorldDepth(p.stencil, p.depthMode);
+    setWorldDepth(hub, 1, 2);
+    hub.context->setBlendState(hub.noColourBlend.get(), nullptr, 0xFFFFFFFF);
+    drawPatches(hub, GroundPass::nearMask());
+    drawBuildings(hub, GroundPass::nearMask());
+    drawCity(hub, GroundPass::nearMask().withStencil(p.stencil));
+    drawForest(hub, GroundPass::nearMask());
+    hub.context->setBlendState(hub.consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
+    setWorldDepth(hub, p.stencil, p.depthMode);
 }
 
-void D3D11Renderer::Impl::drawFarPass()
+void D3D11Ground::drawFarPass(D3D11Renderer::Impl& hub)
 {
-    D3D11Ground::Passes& p = ground.passes;
-    drawPatches(GroundPass::farColour());
-    drawCity(GroundPass::farColour().withStencil(p.stencil));
-    if (!options.depth || p.stencil != 0)
+    D3D11Ground::Passes& p = passes;
+    drawPatches(hub, GroundPass::farColour());
+    drawCity(hub, GroundPass::farColour().withStencil(p.stencil));
+    if (!hub.options.depth || p.stencil != 0)
         return;
-    setWorldDepth(1, 2);
-    context->setBlendState(noColourBlend.get(), nullptr, 0xFFFFFFFF);
-    drawPatches(GroundPass::farMask());
-    drawCity(GroundPass::farMask().withStencil(p.stencil));
-    context->setBlendState(consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
-    setWorldDepth(p.stencil, p.depthMode);
+    setWorldDepth(hub, 1, 2);
+    hub.context->setBlendState(hub.noColourBlend.get(), nullptr, 0xFFFFFFFF);
+    drawPatches(hub, GroundPass::farMask());
+    drawCity(hub, GroundPass::farMask().withStencil(p.stencil));
+    hub.context->setBlendState(hub.consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
+    setWorldDepth(hub, p.stencil, p.depthMode);
 }
 
-void D3D11Renderer::Impl::drawPatches(const GroundPass& pass)
+void D3D11Ground::drawPatches(D3D11Renderer::Impl& hub, const GroundPass& pass)
 {
-    D3D11Ground& w = ground;
-    const TerrainStage& stage = *scene.terrain;
+    D3D11Ground& w = *this;
+    const TerrainStage& stage = *hub.scene.terrain;
     const uint32_t cascade = uint32_t(pass.cascade);
-    context->setInputLayout(w.terrainLayout.get());
-    context->setShader(gfx::ShaderStage::Vertex, program(w, WorldProgram::VsPatch));
-    context->setShader(gfx::ShaderStage::Pixel, program(w, pass.shadow ? WorldProgram::PsPatchShadow
-                                                           : pass.mask ? WorldProgram::PsPatchStencil
-                                                                       : WorldProgram::PsPatch));
+    hub.context->setInputLayout(w.terrainLayout.get());
+    hub.context->setShader(gfx::ShaderStage::Vertex, program(w, WorldProgram::VsPatch));
+    hub.context->setShader(gfx::ShaderStage::Pixel, program(w, pass.shadow ? WorldProgram::PsPatchShadow
+                                                               : pass.mask ? WorldProgram::PsPatchStencil
+                                                                           : WorldProgram::PsPatch));
     const float mode = passMode(pass.shadow, pass.far);
     for (const PatchBatch& batch :
          patchBatches(stage.patches, stage.casterBits, pass.far, pass.shadow ? pass.cascade : -1)) {
@@ -173,41 +175,41 @@ void D3D11Renderer::Impl::drawPatches(const GroundPass& pass)
             continue;
         gfx::D3d11Buffer* vertices[] = {mesh.vertices.get()};
         const uint32_t stride = 12, offset = 0;
-        context->setVertexBuffers(0, 1, vertices, &stride, &offset);
-        context->setIndexBuffer(mesh.indices.get(), DXGI_FORMAT_R32_UINT, 0);
-        setPassConstants(mode, pass.mask ? -1.0f : float(cascade), 0, batch.first);
-        context->drawIndexedInstanced(mesh.indexCount, batch.count, 0, 0, 0);
+        hub.context->setVertexBuffers(0, 1, vertices, &stride, &offset);
+        hub.context->setIndexBuffer(mesh.indices.get(), DXGI_FORMAT_R32_UINT, 0);
+        setPassConstants(hub, mode, pass.mask ? -1.0f : float(cascade), 0, batch.first);
+        hub.context->drawIndexedInstanced(mesh.indexCount, batch.count, 0, 0, 0);
         ++(pass.mask ? w.passes.maskedDraws : w.passes.patchDraws);
-        gpuTiming.probe(passProbeLabel(pass.shadow, pass.far, pass.mask, cascade, "patches", int(batch.level)));
+        hub.gpuTiming.probe(passProbeLabel(pass.shadow, pass.far, pass.mask, cascade, "patches", int(batch.level)));
     }
 }
 
-void D3D11Renderer::Impl::drawBuildings(const GroundPass& pass)
+void D3D11Ground::drawBuildings(D3D11Renderer::Impl& hub, const GroundPass& pass)
 {
-    D3D11Ground& w = ground;
-    const TerrainStage& stage = *scene.terrain;
+    D3D11Ground& w = *this;
+    const TerrainStage& stage = *hub.scene.terrain;
     if (!w.buildings[0].view || w.buildingOrder.empty() || w.buildingCount == 0 || stage.constants.tDetail[3] < 0.5f)
         return;
     const uint32_t cascade = uint32_t(pass.cascade);
-    context->setInputLayout(nullptr);
-    context->setShader(gfx::ShaderStage::Vertex, program(w, WorldProgram::VsBuilding));
-    context->setShader(gfx::ShaderStage::Pixel, program(w, pass.shadow ? WorldProgram::PsBuildingShadow
-                                                           : pass.mask ? WorldProgram::PsBuildingStencil
-                                                                       : WorldProgram::PsBuilding));
-    setPassConstants(passMode(pass.shadow, pass.far), float(cascade), 0, 0);
-    context->drawInstanced(w.buildingCount, uint32_t(w.buildingOrder.size()), 0, 0);
+    hub.context->setInputLayout(nullptr);
+    hub.context->setShader(gfx::ShaderStage::Vertex, program(w, WorldProgram::VsBuilding));
+    hub.context->setShader(gfx::ShaderStage::Pixel, program(w, pass.shadow ? WorldProgram::PsBuildingShadow
+                                                               : pass.mask ? WorldProgram::PsBuildingStencil
+                                                                           : WorldProgram::PsBuilding));
+    setPassConstants(hub, passMode(pass.shadow, pass.far), float(cascade), 0, 0);
+    hub.context->drawInstanced(w.buildingCount, uint32_t(w.buildingOrder.size()), 0, 0);
     ++(pass.mask ? w.passes.maskedDraws : w.passes.buildingDraws);
-    gpuTiming.probe(passProbeLabel(pass.shadow, pass.far, pass.mask, cascade, "buildings", -1));
+    hub.gpuTiming.probe(passProbeLabel(pass.shadow, pass.far, pass.mask, cascade, "buildings", -1));
 }
 
-void D3D11Renderer::Impl::drawCity(const GroundPass& pass)
+void D3D11Ground::drawCity(D3D11Renderer::Impl& hub, const GroundPass& pass)
 {
-    D3D11Ground& w = ground;
-    const TerrainStage& stage = *scene.terrain;
+    D3D11Ground& w = *this;
+    const TerrainStage& stage = *hub.scene.terrain;
     const uint32_t variant = pass.cityVariant();
     const uint32_t cascade = uint32_t(pass.cascade);
     const std::vector<CityStep> steps = cityStepsFor(variant, cascade);
-    const bool drawable = cityDrawable();
+    const bool drawable = cityDrawable(hub);
     // The mask and the depth pre-pass write no colour, and neither counts as a colour draw.
     const bool colourless = pass.mask || pass.depth;
     const bool timed = variant == 0 && drawable;
@@ -217,83 +219,84 @@ void D3D11Renderer::Impl::drawCity(const GroundPass& pass)
     for (size_t i = 0; i < steps.size(); ++i) {
         const CityStep& step = steps[i];
         if (timed && (i == 0 || steps[i - 1].kind != step.kind))
-            gpuTiming.beginSpan(spans[step.kind]);
+            hub.gpuTiming.beginSpan(spans[step.kind]);
         if (marking)
-            setWorldDepth(step.kind == 2 ? pass.stencil : 1, w.passes.depthMode);
+            setWorldDepth(hub, step.kind == 2 ? pass.stencil : 1, w.passes.depthMode);
         const uint32_t part = std::min(step.part, 6u);
         if (step.kind == 0 && drawable && stage.cityGroups[part].instances != 0 && w.cityIndices[step.mesh]) {
             const CityDrawGroup& group = stage.cityGroups[part];
-            context->setInputLayout(nullptr);
-            context->setIndexBuffer(w.cityIndices[step.mesh].get(), DXGI_FORMAT_R16_UINT, 0);
-            context->setShader(gfx::ShaderStage::Vertex, program(w, WorldProgram::VsCity));
-            context->setShader(gfx::ShaderStage::Pixel,
-                               pass.shadow || colourless ? nullptr : program(w, WorldProgram::PsCity));
-            setPartPassConstants(mode, float(cascade), 0, {group.first, group.records});
-            context->drawIndexedInstanced(w.cityIndexCounts[step.mesh], group.instances, 0, 0, 0);
+            hub.context->setInputLayout(nullptr);
+            hub.context->setIndexBuffer(w.cityIndices[step.mesh].get(), DXGI_FORMAT_R16_UINT, 0);
+            hub.context->setShader(gfx::ShaderStage::Vertex, program(w, WorldProgram::VsCity));
+            hub.context->setShader(gfx::ShaderStage::Pixel,
+                                   pass.shadow || colourless ? nullptr : program(w, WorldProgram::PsCity));
+            setPartPassConstants(hub, mode, float(cascade), 0, {group.first, group.records});
+            hub.context->drawIndexedInstanced(w.cityIndexCounts[step.mesh], group.instances, 0, 0, 0);
             ++(colourless ? w.passes.maskedDraws : w.passes.cityPartDraws);
         } else if (step.kind == 1) {
-            drawStructures(stage.structureRanges[cityStructureList(variant, cascade)], pass);
+            drawStructures(hub, stage.structureRanges[cityStructureList(variant, cascade)], pass);
         } else if (step.kind == 2) {
             const CityDrawGroup& cars = stage.cityGroups[kCityCars];
             gfx::D3d11ShaderResourceView* carView = w.cityViews[67 - 60].get();
             if (drawable && program(w, WorldProgram::VsCar) && program(w, WorldProgram::PsCar) && carView &&
                 w.cityIndices[2] && cars.instances != 0) {
-                context->setInputLayout(nullptr);
-                context->setIndexBuffer(w.cityIndices[2].get(), DXGI_FORMAT_R16_UINT, 0);
-                context->setShader(gfx::ShaderStage::Vertex, program(w, WorldProgram::VsCar));
-                context->setShader(gfx::ShaderStage::Pixel, program(w, WorldProgram::PsCar));
-                setPartPassConstants(0, 0, 0, {cars.first, cars.records});
-                context->drawIndexedInstanced(w.cityIndexCounts[2], cars.instances, 0, 0, 0);
+                hub.context->setInputLayout(nullptr);
+                hub.context->setIndexBuffer(w.cityIndices[2].get(), DXGI_FORMAT_R16_UINT, 0);
+                hub.context->setShader(gfx::ShaderStage::Vertex, program(w, WorldProgram::VsCar));
+                hub.context->setShader(gfx::ShaderStage::Pixel, program(w, WorldProgram::PsCar));
+                setPartPassConstants(hub, 0, 0, 0, {cars.first, cars.records});
+                hub.context->drawIndexedInstanced(w.cityIndexCounts[2], cars.instances, 0, 0, 0);
                 w.passes.trafficInstances = cars.instances;
             }
         }
         if (timed && (i + 1 == steps.size() || steps[i + 1].kind != step.kind))
-            gpuTiming.endSpan(spans[step.kind]);
+            hub.gpuTiming.endSpan(spans[step.kind]);
     }
     if (marking && !steps.empty())
-        setWorldDepth(pass.stencil, w.passes.depthMode);
+        setWorldDepth(hub, pass.stencil, w.passes.depthMode);
     if (!steps.empty() && drawable)
-        gpuTiming.probe(
+        hub.gpuTiming.probe(
             passProbeLabel(pass.shadow, pass.far, pass.mask, cascade, pass.depth ? "city depth" : "city", -1));
 }
 
-void D3D11Renderer::Impl::drawStructures(const std::vector<std::array<uint32_t, 2>>& list, const GroundPass& pass)
+void D3D11Ground::drawStructures(D3D11Renderer::Impl& hub, const std::vector<std::array<uint32_t, 2>>& list,
+                                 const GroundPass& pass)
 {
-    D3D11Ground& w = ground;
-    if (!cityDrawable() || !program(w, WorldProgram::VsStruct) || !program(w, WorldProgram::PsStruct) ||
+    D3D11Ground& w = *this;
+    if (!cityDrawable(hub) || !program(w, WorldProgram::VsStruct) || !program(w, WorldProgram::PsStruct) ||
         w.cityStructures == 0 || list.empty())
         return;
     const bool colourless = pass.shadow || pass.mask || pass.depth;
-    context->setInputLayout(nullptr);
-    context->setShader(gfx::ShaderStage::Vertex, program(w, WorldProgram::VsStruct));
-    context->setShader(gfx::ShaderStage::Pixel, colourless ? nullptr : program(w, WorldProgram::PsStruct));
+    hub.context->setInputLayout(nullptr);
+    hub.context->setShader(gfx::ShaderStage::Vertex, program(w, WorldProgram::VsStruct));
+    hub.context->setShader(gfx::ShaderStage::Pixel, colourless ? nullptr : program(w, WorldProgram::PsStruct));
     for (const auto& [first, count] : list) {
         if (uint64_t(first) + count > w.cityStructures)
             continue;
-        setPassConstants(passMode(pass.shadow, pass.far), float(pass.cascade), 0, first);
-        context->draw(count, 0);
+        setPassConstants(hub, passMode(pass.shadow, pass.far), float(pass.cascade), 0, first);
+        hub.context->draw(count, 0);
         if (!pass.mask && !pass.depth)
             ++w.passes.structureDraws;
     }
 }
 
-void D3D11Renderer::Impl::drawForest(const GroundPass& pass)
+void D3D11Ground::drawForest(D3D11Renderer::Impl& hub, const GroundPass& pass)
 {
-    D3D11Ground& w = ground;
-    const TerrainStage& stage = *scene.terrain;
+    D3D11Ground& w = *this;
+    const TerrainStage& stage = *hub.scene.terrain;
     if (!w.arguments || !w.culledRead || !w.fMeshView || !w.forestCells.view || !w.placements[0].view ||
         stage.constants.tFoliageMap[3] <= 0)
         return;
-    bindForestResources();
-    context->setShader(gfx::ShaderStage::Vertex, program(w, WorldProgram::VsFoliage));
-    context->setShader(gfx::ShaderStage::Pixel, program(w, pass.shadow  ? WorldProgram::PsFoliageShadow
-                                                           : pass.mask  ? WorldProgram::PsFoliageStencil
-                                                           : pass.depth ? WorldProgram::PsFoliageDepth
-                                                                        : WorldProgram::PsFoliage));
+    bindForestResources(hub);
+    hub.context->setShader(gfx::ShaderStage::Vertex, program(w, WorldProgram::VsFoliage));
+    hub.context->setShader(gfx::ShaderStage::Pixel, program(w, pass.shadow  ? WorldProgram::PsFoliageShadow
+                                                               : pass.mask  ? WorldProgram::PsFoliageStencil
+                                                               : pass.depth ? WorldProgram::PsFoliageDepth
+                                                                            : WorldProgram::PsFoliage));
     if (!pass.shadow) {
-        context->setRasterizerState(w.rasterizers[1].get());
+        hub.context->setRasterizerState(w.rasterizers[1].get());
         if (w.foliageBlends[0] && w.foliageBlends[1])
-            context->setBlendState(w.foliageBlends[pass.mask || pass.depth ? 1 : 0].get(), nullptr, 0xFFFFFFFF);
+            hub.context->setBlendState(w.foliageBlends[pass.mask || pass.depth ? 1 : 0].get(), nullptr, 0xFFFFFFFF);
     }
     const auto count = [&](bool drawn) {
         if (drawn)
@@ -301,27 +304,28 @@ void D3D11Renderer::Impl::drawForest(const GroundPass& pass)
     };
     for (uint32_t subset :
          pass.shadow ? std::span<const uint32_t>(kForestShadowParts) : std::span<const uint32_t>(kForestColourParts))
-        count(drawForestSubset(subset, pass));
+        count(drawForestSubset(hub, subset, pass));
     if (!pass.shadow) {
-        context->setRasterizerState(w.rasterizers[0].get());
-        context->setBlendState(pass.mask ? noColourBlend.get() : consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
+        hub.context->setRasterizerState(w.rasterizers[0].get());
+        hub.context->setBlendState(pass.mask ? hub.noColourBlend.get() : hub.consoleBlend[0].get(), nullptr,
+                                   0xFFFFFFFF);
     }
-    gpuTiming.probe(passProbeLabel(pass.shadow, false, pass.mask, uint32_t(pass.cascade),
-                                   pass.depth ? "forest depth" : "forest", -1));
+    hub.gpuTiming.probe(passProbeLabel(pass.shadow, false, pass.mask, uint32_t(pass.cascade),
+                                       pass.depth ? "forest depth" : "forest", -1));
 }
 
-bool D3D11Renderer::Impl::drawForestSubset(uint32_t subset, const GroundPass& pass)
+bool D3D11Ground::drawForestSubset(D3D11Renderer::Impl& hub, uint32_t subset, const GroundPass& pass)
 {
-    D3D11Ground& w = ground;
+    D3D11Ground& w = *this;
     const ForestSubset& s = kForestSubsets[subset];
     if (w.meshTable[2 + s.part][s.mesh] == 0)
         return false;
     if (pass.colour()) {
-        const bool far = s.bucket == 3 && w.stand.captured && options.canopyCapture && options.terrainShow == 0;
-        context->setShader(gfx::ShaderStage::Pixel,
-                           program(w, far ? WorldProgram::PsFoliageFar : WorldProgram::PsFoliage));
+        const bool far = s.bucket == 3 && w.stand.captured && hub.options.canopyCapture && hub.options.terrainShow == 0;
+        hub.context->setShader(gfx::ShaderStage::Pixel,
+                               program(w, far ? WorldProgram::PsFoliageFar : WorldProgram::PsFoliage));
     }
-    drawForestPart(subset, pass);
+    drawForestPart(hub, subset, pass);
     return true;
 }
 

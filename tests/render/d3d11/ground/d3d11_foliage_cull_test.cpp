@@ -99,8 +99,8 @@ protected:
     {
         impl->options.foliageStable = stable;
         ++impl->frameCounter;
-        impl->uploadWorldLists();
-        impl->cullFoliageIfStale();
+        impl->ground.uploadWorldLists(*impl);
+        impl->ground.cullFoliageIfStale(*impl);
         ASSERT_EQ(impl->ground.stableCull, stable);
         const std::vector<uint8_t> words = test::readBackBuffer(*impl->device, *impl->context, *impl->ground.counts);
         std::memcpy(counts.data(), words.data(), sizeof counts);
