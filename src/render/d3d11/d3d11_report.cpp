@@ -122,7 +122,7 @@ SeaSpectrumState seaState(const D3D11Ground& world)
 std::string terrainBlock(const D3D11Renderer::Impl& b)
 {
     const D3D11Ground& w = b.ground;
-    const D3D11Ground::Passes& p = w.passes;
+    const D3D11Ground::Counts& p = w.counts();
     const std::string note = groundNote(b, w.error);
     const RendererOptions& o = b.options;
     std::string text = formatCut(
@@ -320,8 +320,8 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
                           "them at the camera pass's marker (the game drew no ground primitive)%s%s\n",
                           w.tileProgramsMade ? "compiled" : "not compiled", ull(w.tileUploads), ull(w.tileChunkUpdates),
                           ull(w.tileVertexCount), ull(w.tileIndexCount), w.tileAtlasWidth, w.tileAtlasHeight,
-                          w.tileColourLevels, sampled, w.tileUploadMs, w.passes.tileDraws, w.passes.tileTriangles,
-                          w.passes.stencilTiles, ull(w.passes.tileFrames), ull(w.passes.tileMarkerFrames),
+                          w.tileColourLevels, sampled, w.tileUploadMs, w.counts().tileDraws, w.counts().tileTriangles,
+                          w.counts().stencilTiles, ull(w.counts().tileFrames), ull(w.counts().tileMarkerFrames),
                           note.empty() ? "" : " - ", note.c_str());
     }
     if (o.terrainMode == TerrainMode::advanced)

@@ -106,12 +106,12 @@ TEST_F(D3D11GroundFolderPictureTest, AGeneratedFolderIsDrawnWithItsGroundForestA
     EXPECT_EQ(impl->executor->skipped(), 0u);
     for (const std::string& message : impl->device->messages())
         EXPECT_EQ(message.find("draw"), std::string::npos) << message;
-    const std::vector<uint8_t> counts = test::readBackBuffer(*impl->device, *impl->context, *impl->ground.counts);
+    const std::vector<uint8_t> counts = test::readBackBuffer(*impl->device, *impl->context, *impl->ground.cullCounts);
     uint32_t kept[4];
     std::memcpy(kept, counts.data(), sizeof kept);
     EXPECT_GT(kept[0] + kept[1] + kept[2] + kept[3], 0u) << "the cull kept trees";
-    EXPECT_GT(impl->ground.passes.forestDraws, 0u);
-    EXPECT_GT(impl->ground.passes.patchDraws, 0u);
+    EXPECT_GT(impl->ground.counts().forestDraws, 0u);
+    EXPECT_GT(impl->ground.counts().patchDraws, 0u);
 
     // What the picture shows: nothing above the horizon (the sky is not the world's), the
     // water before the coast (blue over green over red), the land's meadow green along the

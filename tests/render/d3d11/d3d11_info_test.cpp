@@ -150,7 +150,7 @@ TEST_F(D3D11InfoTest, TheGroundDumpWritesWhatTheGroundHasOnTheDevice)
     // Two trees in the first band, none in the others; the bands beyond the buffer are empty.
     std::vector<uint32_t> counts(32, 0);
     counts[0] = 2;
-    buffer(counts, impl.ground.counts);
+    buffer(counts, impl.ground.cullCounts);
     buffer(std::vector<uint32_t>(48, 7), impl.ground.culled);
     const std::string report = renderer->info("terraindump " + folder.root().string());
     std::string names;

@@ -243,7 +243,7 @@ TEST_F(D3D11InfoWorldTest, TheReportTellsWhatTheFrameDrewCapturedAndBaked)
     EXPECT_EQ(report.find("captured canopy: unavailable"), std::string::npos) << report;
 
     // The world's draws of the frame as its passes counted them, over the forest's cells.
-    const D3D11Ground::Passes& passes = impl->ground.passes;
+    const D3D11Ground::Counts& passes = impl->ground.counts();
     ASSERT_GT(passes.patchDraws, 0u);
     const std::string drawn = "last frame " + std::to_string(passes.patchDraws) + " patch draws, " +
                               std::to_string(passes.buildingDraws) + " building draws, " +

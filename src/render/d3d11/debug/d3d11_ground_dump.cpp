@@ -52,7 +52,7 @@ std::string groundDump(D3D11Renderer::Impl& backend, const std::string& folder)
     readBackGroundTexture(sink, w.light1.get(), 4, "treeLight1");
     // The four bands of culled trees share one buffer; the counts' first words say how many
     // each holds.
-    const std::vector<uint8_t> counts = readBackGroundArray(sink, w.counts.get(), 0, 128, "fCount");
+    const std::vector<uint8_t> counts = readBackGroundArray(sink, w.cullCounts.get(), 0, 128, "fCount");
     readBackGroundBuffer(sink, w.arguments.get(), 320, "fArgs");
     if (counts.size() >= 16) {
         uint64_t start = 0;

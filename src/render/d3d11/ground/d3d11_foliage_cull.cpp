@@ -123,8 +123,8 @@ void D3D11Ground::buildForestArgs(D3D11Renderer::Impl& hub)
     hub.context->setShaderResources(cs, 26, 1, &noRead);
     hub.context->setShader(cs, nullptr);
     // The counts go into the ring; the copy made two culls ago is read.
-    if (w.countCopies[w.countCopy] && w.counts) {
-        hub.context->copyResource(*w.countCopies[w.countCopy], *w.counts);
+    if (w.countCopies[w.countCopy] && w.cullCounts) {
+        hub.context->copyResource(*w.countCopies[w.countCopy], *w.cullCounts);
         w.countCopyReady[w.countCopy] = true;
     }
     w.countCopy = (w.countCopy + 1) % 3;

@@ -187,10 +187,10 @@ bool D3D11Ground::createForestCullBuffers(D3D11Renderer::Impl& hub)
         128, gfx::D3d11Usage::Default,      gfx::kBindShaderResource | gfx::kBindUnorderedAccess,
         0,   gfx::kMiscBufferAllowRawViews, 0};
     const gfx::D3d11ViewDesc countView = bufferView(32, true);
-    w.counts = nullptr;
-    if (gfx::failed(hub.device->createBuffer(counts, nullptr, w.counts)) ||
-        gfx::failed(hub.device->createUnorderedAccessView(*w.counts, &countView, w.countsWrite)) ||
-        gfx::failed(hub.device->createShaderResourceView(*w.counts, &countView, w.countsRead)))
+    w.cullCounts = nullptr;
+    if (gfx::failed(hub.device->createBuffer(counts, nullptr, w.cullCounts)) ||
+        gfx::failed(hub.device->createUnorderedAccessView(*w.cullCounts, &countView, w.countsWrite)) ||
+        gfx::failed(hub.device->createShaderResourceView(*w.cullCounts, &countView, w.countsRead)))
         return false;
     const gfx::D3d11BufferDesc copy{128, gfx::D3d11Usage::Staging, 0, gfx::kCpuRead, 0, 0};
     for (auto& buffer : w.countCopies) {

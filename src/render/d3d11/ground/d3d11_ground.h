@@ -128,6 +128,19 @@ class D3D11Ground {
 public:
     using Hub = D3D11Renderer::Impl;
 
+    // What the ground's passes drew: the last world frame's draws of each kind, the world and
+    // tile frames drawn (and of the tile frames those at the camera pass's marker), and the
+    // last tile frame's visible chunks, chunk draws, their triangles and the mask-bit draws.
+    struct Counts {
+        uint64_t patchDraws = 0, buildingDraws = 0, forestDraws = 0, maskedDraws = 0;
+        uint64_t cityPartDraws = 0, structureDraws = 0, trafficInstances = 0, worldFrames = 0;
+        uint64_t tileFrames = 0, tileMarkerFrames = 0, visibleTiles = 0;
+        uint32_t tileDraws = 0, tileTriangles = 0, stencilTiles = 0;
+    };
+    const Counts& counts() const { return tally; }
+    // A frame begins: the last tile frame's counts are let go.
+    void beginFrame() { tally.visibleTiles = tally.tileDraws = tally.tileTriangles = tally.stencilTiles = 0; }
+
     // The programs: the world group compiled on the batch, the patch meshes, the forest's
     // meshes and cull buffers, the wave spectrum and the tile set's programs.
     bool createWorldPrograms(Hub& hub);
@@ -234,7 +247,7 @@ public:
     Ref<plat::gfx::D3d11SamplerState> barkSampler, canopySampler;
     Ref<plat::gfx::D3d11Texture3D> light0, light1;
     Ref<Srv> light0View, light1View;
-    Ref<plat::gfx::D3d11Buffer> culled, counts, arguments, foliageArgs;
+    Ref<plat::gfx::D3d11Buffer> culled, cullCounts, arguments, foliageArgs;
     std::array<Ref<plat::gfx::D3d11Buffer>, 3> countCopies;
     Ref<Srv> culledRead, countsRead;
     Ref<Uav> culledWrite, countsWrite, argumentsWrite;
@@ -340,12 +353,6 @@ public:
         bool worldDrawable = false, tileGround = false, depthHoldsWorld = false;
         int32_t stencil = 0;    // the frame's stencil reference, 0 or 1
         uint32_t depthMode = 0; // 1 with modern.depth, else 0
-        uint64_t patchDraws = 0, buildingDraws = 0, forestDraws = 0, maskedDraws = 0;
-        uint64_t cityPartDraws = 0, structureDraws = 0, trafficInstances = 0, worldFrames = 0;
-        // The tile ground: frames drawn (and of them at the camera pass's marker), and the last
-        // frame's visible chunks, chunk draws, their triangles and the mask-bit draws among them.
-        uint64_t tileFrames = 0, tileMarkerFrames = 0, visibleTiles = 0;
-        uint32_t tileDraws = 0, tileTriangles = 0, stencilTiles = 0;
     } passes;
     // The stage's lists as structured buffers of float4, each with its capacity in elements.
     struct DynamicList {
@@ -376,6 +383,9 @@ public:
     // A list's buffer grown to hold the count, and a dynamic buffer's bytes written.
     bool ensureStructuredBuffer(Hub& hub, DynamicList& list, uint32_t count);
     void writeDynamicBuffer(Hub& hub, plat::gfx::D3d11Buffer* buffer, const void* bytes, size_t size);
+
+private:
+    Counts tally;
 };
 
 } // namespace qv

@@ -69,7 +69,7 @@ bool D3D11Ground::drawTileGround(D3D11Renderer::Impl& hub)
     hub.uploadBuffer(batch, &fog.batch, sizeof fog.batch);
     const int32_t stencil = stage.groundPrimitives > 0 && stage.flaggedPrimitives == stage.groundPrimitives ? 1 : 0;
     D3D11Ground::Passes& p = w.passes;
-    p.visibleTiles = stage.tiles.visibleChunks.size();
+    tally.visibleTiles = stage.tiles.visibleChunks.size();
     const std::vector<TileGroundPass> variants = tileGroundPasses(fog.fogDepth, hub.options.depth, fog.fogOn,
                                                                   stencil == 1, true);
     for (const TileGroundPass& variant : variants) {
@@ -87,9 +87,9 @@ bool D3D11Ground::drawTileGround(D3D11Renderer::Impl& hub)
     hub.context->setShaderResources(gfx::ShaderStage::Pixel, 7, 2, none);
     hub.context->setShaderResources(gfx::ShaderStage::Pixel, 54, 2, none);
     hub.context->setIndexBuffer(nullptr, DXGI_FORMAT_UNKNOWN, 0);
-    ++p.tileFrames;
+    ++tally.tileFrames;
     if (hub.builder.groundAtMarker)
-        ++p.tileMarkerFrames;
+        ++tally.tileMarkerFrames;
     return true;
 }
 
@@ -125,11 +125,10 @@ void D3D11Ground::drawTiles(D3D11Renderer::Impl& hub, bool marks)
         const uint32_t first = inSecond ? chunk.firstIndex - uint32_t(w.prefixIndices) : chunk.firstIndex;
         const int32_t base = int32_t(inSecond ? chunk.firstVertex - w.prefixVertices : chunk.firstVertex);
         hub.context->drawIndexed(chunk.indexCount, first, base);
-        D3D11Ground::Passes& p = w.passes;
-        ++p.tileDraws;
-        p.tileTriangles += chunk.indexCount / 3;
+        ++tally.tileDraws;
+        tally.tileTriangles += chunk.indexCount / 3;
         if (marks)
-            ++p.stencilTiles;
+            ++tally.stencilTiles;
     }
 }
 

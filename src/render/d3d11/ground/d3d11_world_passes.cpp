@@ -82,7 +82,7 @@ bool D3D11Ground::drawWorld(D3D11Renderer::Impl& hub)
     const TerrainStage& stage = *hub.scene.terrain;
     uploadWorldLists(hub);
     cullFoliageIfStale(hub);
-    p.patchDraws = p.buildingDraws = p.forestDraws = p.maskedDraws = 0;
+    tally.patchDraws = tally.buildingDraws = tally.forestDraws = tally.maskedDraws = 0;
     hub.gpuTiming.probe("ground start");
     bindWorldResources(hub, false);
     hub.context->setRasterizerState(w.rasterizers[0].get());
@@ -96,13 +96,13 @@ bool D3D11Ground::drawWorld(D3D11Renderer::Impl& hub)
     const DisplayMap::TargetRect area = hub.frameMap.toTargetRect(stage.x0, stage.y0, stage.x1 + 1, stage.y1 + 1);
     const gfx::D3d11Rect scissor{area.left, area.top, area.right, area.bottom};
     hub.context->setScissorRects(1, &scissor);
-    p.trafficInstances = 0;
+    tally.trafficInstances = 0;
     drawNearPass(hub);
     drawFarPass(hub);
     if (hub.options.depth)
         p.depthHoldsWorld = true;
     unbindWorldViews(*hub.context);
-    ++p.worldFrames;
+    ++tally.worldFrames;
     return true;
 }
 
@@ -117,11 +117,11 @@ void D3D11Ground::drawNearPass(D3D11Renderer::Impl& hub)
     }
     if (hub.options.depth && hub.options.terrainCity && hub.scene.terrain->cityDrawable() && cityDrawable(hub)) {
         hub.gpuTiming.beginSpan(Span::CityDepth);
-        const uint64_t masked = p.maskedDraws;
+        const uint64_t masked = tally.maskedDraws;
         hub.context->setBlendState(hub.noColourBlend.get(), nullptr, 0xFFFFFFFF);
         drawCity(hub, GroundPass::nearDepth());
         hub.context->setBlendState(hub.consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
-        p.maskedDraws = masked;
+        tally.maskedDraws = masked;
         hub.gpuTiming.endSpan(Span::CityDepth);
     }
     drawPatches(hub, GroundPass::nearColour());
@@ -179,7 +179,7 @@ void D3D11Ground::drawPatches(D3D11Renderer::Impl& hub, const GroundPass& pass)
         hub.context->setIndexBuffer(mesh.indices.get(), DXGI_FORMAT_R32_UINT, 0);
         setPassConstants(hub, mode, pass.mask ? -1.0f : float(cascade), 0, batch.first);
         hub.context->drawIndexedInstanced(mesh.indexCount, batch.count, 0, 0, 0);
-        ++(pass.mask ? w.passes.maskedDraws : w.passes.patchDraws);
+        ++(pass.mask ? tally.maskedDraws : tally.patchDraws);
         hub.gpuTiming.probe(passProbeLabel(pass.shadow, pass.far, pass.mask, cascade, "patches", int(batch.level)));
     }
 }
@@ -198,7 +198,7 @@ void D3D11Ground::drawBuildings(D3D11Renderer::Impl& hub, const GroundPass& pass
                                                                            : WorldProgram::PsBuilding));
     setPassConstants(hub, passMode(pass.shadow, pass.far), float(cascade), 0, 0);
     hub.context->drawInstanced(w.buildingCount, uint32_t(w.buildingOrder.size()), 0, 0);
-    ++(pass.mask ? w.passes.maskedDraws : w.passes.buildingDraws);
+    ++(pass.mask ? tally.maskedDraws : tally.buildingDraws);
     hub.gpuTiming.probe(passProbeLabel(pass.shadow, pass.far, pass.mask, cascade, "buildings", -1));
 }
 
@@ -232,7 +232,7 @@ void D3D11Ground::drawCity(D3D11Renderer::Impl& hub, const GroundPass& pass)
                                    pass.shadow || colourless ? nullptr : program(w, WorldProgram::PsCity));
             setPartPassConstants(hub, mode, float(cascade), 0, {group.first, group.records});
             hub.context->drawIndexedInstanced(w.cityIndexCounts[step.mesh], group.instances, 0, 0, 0);
-            ++(colourless ? w.passes.maskedDraws : w.passes.cityPartDraws);
+            ++(colourless ? tally.maskedDraws : tally.cityPartDraws);
         } else if (step.kind == 1) {
             drawStructures(hub, stage.structureRanges[cityStructureList(variant, cascade)], pass);
         } else if (step.kind == 2) {
@@ -246,7 +246,7 @@ void D3D11Ground::drawCity(D3D11Renderer::Impl& hub, const GroundPass& pass)
                 hub.context->setShader(gfx::ShaderStage::Pixel, program(w, WorldProgram::PsCar));
                 setPartPassConstants(hub, 0, 0, 0, {cars.first, cars.records});
                 hub.context->drawIndexedInstanced(w.cityIndexCounts[2], cars.instances, 0, 0, 0);
-                w.passes.trafficInstances = cars.instances;
+                tally.trafficInstances = cars.instances;
             }
         }
         if (timed && (i + 1 == steps.size() || steps[i + 1].kind != step.kind))
@@ -276,7 +276,7 @@ void D3D11Ground::drawStructures(D3D11Renderer::Impl& hub, const std::vector<std
         setPassConstants(hub, passMode(pass.shadow, pass.far), float(pass.cascade), 0, first);
         hub.context->draw(count, 0);
         if (!pass.mask && !pass.depth)
-            ++w.passes.structureDraws;
+            ++tally.structureDraws;
     }
 }
 
@@ -300,7 +300,7 @@ void D3D11Ground::drawForest(D3D11Renderer::Impl& hub, const GroundPass& pass)
     }
     const auto count = [&](bool drawn) {
         if (drawn)
-            ++(pass.mask ? w.passes.maskedDraws : w.passes.forestDraws);
+            ++(pass.mask ? tally.maskedDraws : tally.forestDraws);
     };
     for (uint32_t subset :
          pass.shadow ? std::span<const uint32_t>(kForestShadowParts) : std::span<const uint32_t>(kForestColourParts))

@@ -196,9 +196,7 @@ void D3D11Renderer::Impl::drawFrame()
     uploadAtmoBlock();
 
     // The last frame's tile ground counts are this frame's from here on.
-    D3D11Ground::Passes& tileCounts = ground.passes;
-    tileCounts.visibleTiles = 0;
-    tileCounts.tileDraws = tileCounts.tileTriangles = tileCounts.stencilTiles = 0;
+    ground.beginFrame();
 
     atmosphereOn = options.skyMode == SkyMode::physical && scene.atmosphere.ready();
     if (atmosphereOn) {

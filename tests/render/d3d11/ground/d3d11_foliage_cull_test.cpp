@@ -102,7 +102,8 @@ protected:
         impl->ground.uploadWorldLists(*impl);
         impl->ground.cullFoliageIfStale(*impl);
         ASSERT_EQ(impl->ground.stableCull, stable);
-        const std::vector<uint8_t> words = test::readBackBuffer(*impl->device, *impl->context, *impl->ground.counts);
+        const std::vector<uint8_t> words = test::readBackBuffer(*impl->device, *impl->context,
+                                                                *impl->ground.cullCounts);
         std::memcpy(counts.data(), words.data(), sizeof counts);
         const std::vector<uint8_t> all = test::readBackBuffer(*impl->device, *impl->context, *impl->ground.culled);
         for (uint32_t b = 0; b < 4; ++b) {

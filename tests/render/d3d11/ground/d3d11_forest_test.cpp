@@ -135,7 +135,7 @@ TEST_F(D3D11ForestTest, TheForestIsDrawnWhereItsTreesStand)
     const gfx::Box treeBox{0, 0, 0, uint32_t(records.size() * 4), 1, 1};
     context.updateSubresource(*w.culled, 0, &treeBox, records.data(), 0, 0);
     uint32_t counts[32] = {3};
-    context.updateSubresource(*w.counts, 0, nullptr, counts, 0, 0);
+    context.updateSubresource(*w.cullCounts, 0, nullptr, counts, 0, 0);
 
     // The draw arguments from the counts.
     gfx::D3d11Buffer* slots = w.foliageArgs.get();

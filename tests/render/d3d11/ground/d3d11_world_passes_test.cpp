@@ -282,9 +282,9 @@ TEST_F(D3D11GroundPassesTest, TheWorldIsDrawnInItsOrderWithAndWithoutSceneDepth)
     ASSERT_TRUE(impl->ground.drawWorld(*impl));
     EXPECT_EQ(draws(), joined({{"vsPatch psPatch d0"}, colourForest("psFoliage", "d0"), {"vsPatch psPatch d0"}}));
     EXPECT_FALSE(w.passes.depthHoldsWorld);
-    EXPECT_EQ(w.passes.patchDraws, 2u);
-    EXPECT_EQ(w.passes.maskedDraws, 0u);
-    const uint64_t forestDraws = w.passes.forestDraws;
+    EXPECT_EQ(w.counts().patchDraws, 2u);
+    EXPECT_EQ(w.counts().maskedDraws, 0u);
+    const uint64_t forestDraws = w.counts().forestDraws;
     EXPECT_GT(forestDraws, 0u);
 
     // With it and stencil reference 0: the forest's depth prepass, the colour passes with
@@ -298,8 +298,8 @@ TEST_F(D3D11GroundPassesTest, TheWorldIsDrawnInItsOrderWithAndWithoutSceneDepth)
                                colourForest("psFoliageStencil", "d5"),
                                {"vsPatch psPatch d1", "vsPatch psPatchStencil d5"}}));
     EXPECT_TRUE(w.passes.depthHoldsWorld);
-    EXPECT_EQ(w.passes.maskedDraws, 2 + forestDraws);
-    EXPECT_EQ(w.passes.forestDraws, 2 * forestDraws) << "the prepass and the colour pass";
+    EXPECT_EQ(w.counts().maskedDraws, 2 + forestDraws);
+    EXPECT_EQ(w.counts().forestDraws, 2 * forestDraws) << "the prepass and the colour pass";
 
     // Every noted ground primitive marked: reference 1, no mask passes; no prepass asked.
     TerrainStage& stage = *impl->scene.terrain;
@@ -307,7 +307,7 @@ TEST_F(D3D11GroundPassesTest, TheWorldIsDrawnInItsOrderWithAndWithoutSceneDepth)
     impl->options.treePrepass = false;
     ASSERT_TRUE(impl->ground.drawWorld(*impl));
     EXPECT_EQ(draws(), joined({{"vsPatch psPatch d4"}, colourForest("psFoliage", "d4"), {"vsPatch psPatch d4"}}));
-    EXPECT_EQ(w.passes.worldFrames, 3u);
+    EXPECT_EQ(w.counts().worldFrames, 3u);
 
     // A frame whose world is not drawable draws nothing.
     w.passes.worldDrawable = false;
@@ -518,8 +518,8 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAsk
     impl->options.depth = false;
     ASSERT_TRUE(impl->ground.drawTileGround(*impl));
     EXPECT_EQ(passes(), (std::vector<std::string>{"psTile d0 opaque second 0/0", "psTile d0 opaque first 0/0"}));
-    EXPECT_EQ(w.passes.visibleTiles, 2u);
-    EXPECT_EQ(w.passes.tileTriangles, 4u);
+    EXPECT_EQ(w.counts().visibleTiles, 2u);
+    EXPECT_EQ(w.counts().tileTriangles, 4u);
     EXPECT_EQ(w.tileLive.texture, nullptr);
     const std::vector<uint8_t> view = test::readBackBuffer(*impl->device, *impl->context, *w.tileViewBlock);
     float reach = 1, chunkX = 0;
@@ -531,7 +531,7 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAsk
     impl->options.depth = true;
     ASSERT_TRUE(impl->ground.drawTileGround(*impl));
     EXPECT_EQ(passes(), (std::vector<std::string>{"psTile d4 opaque second 0/0", "psTile d4 opaque first 0/0"}));
-    EXPECT_EQ(w.passes.stencilTiles, 2u);
+    EXPECT_EQ(w.counts().stencilTiles, 2u);
     EXPECT_TRUE(w.passes.depthHoldsWorld);
     // A fog band composited over the picture: a depth prepass, then the blended colour pass
     // reading depth without writing it and laying the stencil mark.
@@ -554,7 +554,7 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAsk
     EXPECT_EQ(w.tileLive.texture->desc().width, 16u);
     EXPECT_EQ(w.tileLive.texture->desc().height, 8u) << "one row for every 16 words";
     EXPECT_EQ(w.tileLiveGeneration, 9u);
-    EXPECT_EQ(w.passes.tileFrames, 3u);
+    EXPECT_EQ(w.counts().tileFrames, 3u);
     // Every word reaches the texture, its last quarter (rows 6 and 7) too.
     const auto held = [&] {
         const std::vector<uint8_t> bytes = test::readBackLevel0(*impl->device, *impl->context, *w.tileLive.texture, 16);
@@ -797,7 +797,7 @@ TEST_F(D3D11GroundPassesTest, TheWorldsGroundForestAndWaterAreDrawnAndTheSamePix
     const gfx::Box treeBox{0, 0, 0, uint32_t(records.size() * 4), 1, 1};
     context.updateSubresource(*w.culled, 0, &treeBox, records.data(), 0, 0);
     uint32_t counts[32] = {3};
-    context.updateSubresource(*w.counts, 0, nullptr, counts, 0, 0);
+    context.updateSubresource(*w.cullCounts, 0, nullptr, counts, 0, 0);
     impl->ground.buildForestArgs(*impl);
     w.culledAt = impl->frameCounter;
     impl->options.depth = true;
@@ -888,7 +888,7 @@ TEST_F(D3D11GroundPassesTest, TheCullPlacesTheForestsTreesThatTheWorldThenDraws)
     bindTargets();
     ASSERT_TRUE(impl->ground.drawWorld(*impl));
     EXPECT_EQ(w.culledAt, impl->frameCounter) << "the world culled its forest";
-    const std::vector<uint8_t> counts = test::readBackBuffer(*impl->device, context, *w.counts);
+    const std::vector<uint8_t> counts = test::readBackBuffer(*impl->device, context, *w.cullCounts);
     uint32_t kept = 0;
     std::memcpy(&kept, counts.data(), 4);
     EXPECT_EQ(kept, 3u) << "three trees in bucket 0";
