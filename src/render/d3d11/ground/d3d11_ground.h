@@ -206,12 +206,14 @@ public:
     using Srv = plat::gfx::D3d11ShaderResourceView;
     using Uav = plat::gfx::D3d11UnorderedAccessView;
 
+    // The state below is read by the renderer's report, the debug dump and the tests; what
+    // only the ground's own verbs touch is kept private at the end.
+
     // The programs and the objects made with them.
     D3D11ShaderBatch batch;
     std::array<Ref<plat::gfx::D3d11Shader>, size_t(WorldProgram::Count)> programs;
     Ref<plat::gfx::D3d11InputLayout> terrainLayout;
     Ref<plat::gfx::D3d11Buffer> terrainBlock, passBlock, canopyBlock, waterBlock, cityBlock;
-    std::array<Ref<plat::gfx::D3d11Buffer>, 3> cityIndices;
     std::array<uint32_t, 3> cityIndexCounts{};
     struct PatchMesh {
         Ref<plat::gfx::D3d11Buffer> vertices, indices;
@@ -226,10 +228,7 @@ public:
     // Depth clip and scissor; no depth clip; the shadow's biased state.
     std::array<Ref<plat::gfx::D3d11RasterizerState>, 3> rasterizers;
     Ref<plat::gfx::D3d11DepthStencilState> cascadeDepth;
-    // Alpha to coverage writing both targets, or neither.
-    std::array<Ref<plat::gfx::D3d11BlendState>, 2> foliageBlends;
     bool programsMade = false;
-    bool summaryPrinted = false;
     std::string error; // the world's: while set the programs are not made
     std::string cityError, canopyError, arenaError;
 
@@ -240,15 +239,10 @@ public:
     ForestMeshTable meshTable{};
     std::string forestText; // what became of the assets' bakes, for the report
     Ref<plat::gfx::D3d11Buffer> fMesh, treeKind;
-    Ref<Srv> fMeshView, treeKindView;
     std::array<Ref<plat::gfx::D3d11Buffer>, 4> treeIndices; // meshes 1 and 3 share 0's and 2's
     Ref<plat::gfx::D3d11Texture2D> leaf, bark, colourViews, normalViews;
-    Ref<Srv> leafView, barkView, colourViewsRead, normalViewsRead;
-    Ref<plat::gfx::D3d11SamplerState> barkSampler, canopySampler;
     Ref<plat::gfx::D3d11Texture3D> light0, light1;
-    Ref<Srv> light0View, light1View;
     Ref<plat::gfx::D3d11Buffer> culled, cullCounts, arguments, foliageArgs;
-    std::array<Ref<plat::gfx::D3d11Buffer>, 3> countCopies;
     Ref<Srv> culledRead, countsRead;
     Ref<Uav> culledWrite, countsWrite, argumentsWrite;
 
@@ -258,22 +252,14 @@ public:
         Ref<Srv> view;
     };
     Picture heights, cover, colour, pages, palette, kinds, canopyTiles, canopyAlbedo, forestMap, waterFields;
-    // One zero texel, read in place of the water's fields or the forest map by a ground
-    // without them (no water there, no density of its own).
-    Picture zeroTexel;
     // One clear texel, read as the sun's transmittance while the atmosphere's tables are not
     // made: the ground's own march of the air then lets the sun through whole.
     Picture clearTexel;
-    // The made ground's cell marks and its track and plan bricks, which this backend does
-    // not upload: one empty cell and one empty brick of each.
-    Picture noMarks, noTrackBricks, noPlanBricks;
     struct List {
         Ref<plat::gfx::D3d11Buffer> buffer;
         Ref<Srv> view;
     };
     std::array<List, 2> tileTriangles, buildings, placements;
-    // Zero lists the patches read where the city has no cuts, kinds, title kinds' map or cell kinds.
-    List noCuts, noKinds, noKindMap, noCellKinds;
     uint32_t buildingCount = 0, secondBuildingCount = 0;
     uint32_t heightsWidth = 0, heightsHeight = 0, colourWidth = 0, colourHeight = 0, pageCount = 0;
     bool groundUploaded = false;
@@ -313,7 +299,6 @@ public:
     std::array<WaveCascadeSet, kWaveCascades> waves;
     std::array<Ref<plat::gfx::D3d11Shader>, 4> wavePrograms; // time, rows, columns, packing
     Ref<plat::gfx::D3d11Buffer> waveBlock;
-    Ref<plat::gfx::D3d11SamplerState> waterSampler;
     bool spectrumBuilt = false;
     uint64_t spectrumKey = 0;
     double spectrumSeconds = 0;
@@ -325,27 +310,19 @@ public:
 
     // The tile set.
     std::array<Ref<plat::gfx::D3d11Shader>, 2> tilePrograms; // vsTile, psTile
-    Ref<plat::gfx::D3d11InputLayout> tileLayout;
     Ref<plat::gfx::D3d11Buffer> tileViewBlock;
-    Ref<plat::gfx::D3d11RasterizerState> tileRasterizer;
     bool tileProgramsMade = false;
     std::string tileError;
     Ref<plat::gfx::D3d11Buffer> tileVertices, tileIndices, chunkVertices, chunkIndices;
     uint64_t tileVertexCount = 0, tileIndexCount = 0, chunkVertexCount = 0, chunkIndexCount = 0;
-    uint64_t prefixVertices = 0, prefixIndices = 0;
-    Ref<plat::gfx::D3d11Texture2D> tileColour;
-    Ref<Srv> tileColourView;
     uint32_t tileColourLevels = 0, tileAtlasWidth = 0, tileAtlasHeight = 0;
     Picture tileMask, tileWord;
-    uint64_t tileGeneration = 0, tileKey = 0;
     bool tileSetUploaded = false;
     uint64_t tileUploads = 0, tileChunkUpdates = 0;
     double tileUploadMs = 0;
     int64_t tileRemembered = -1; // what the tile draws keep between frames
     Ref<plat::gfx::D3d11SamplerState> tileSampler;
     plat::gfx::D3d11Filter tileFilter = plat::gfx::D3d11Filter::Point;
-    uint32_t tileAnisotropy = 0;
-    float tileMaxLod = -1;
 
     // The world passes of a frame. The frame drawing sets the three flags; the passes raise
     // `depthHoldsWorld` when the scene depth holds the world.
@@ -362,22 +339,13 @@ public:
         uint32_t count = 0;
     };
     DynamicList patchList, buildingList, cityCells, forestCells;
-    std::vector<uint32_t> buildingOrder; // the stage's buildings sorted by kind
-    uint64_t listsUploadedAt = ~0ull;    // the frame counter at the last upload
-    // The rows the lists are built in, kept from frame to frame: the forest's run to megabytes.
-    std::vector<std::array<float, 4>> listRows;
-    std::array<float, 324> lastTerrain{};
-    std::array<float, 80> lastWater{};
     // The foliage cull: the frame counter at the last cull, the read-back ring, the path.
     uint64_t culledAt = ~0ull;
-    uint32_t countCopy = 0;
-    std::array<bool, 3> countCopyReady{};
     bool stableCull = false;
     std::array<uint32_t, 17> foliageCounts{};
     bool foliageCountsValid = false;
     // The tile ground's live texels.
     Picture tileLive;
-    uint32_t tileLiveRows = 0;
     uint64_t tileLiveGeneration = ~0ull;
 
     // A list's buffer grown to hold the count, and a dynamic buffer's bytes written.
@@ -385,7 +353,45 @@ public:
     void writeDynamicBuffer(Hub& hub, plat::gfx::D3d11Buffer* buffer, const void* bytes, size_t size);
 
 private:
+    // The pass tallies counts() reads, and the state only the ground's verbs touch: the
+    // city's index buffers, the forest's views and samplers, the zero lists and texels, the
+    // tile set's layout and atlas, the stage lists' rows and the cull's read-back ring.
     Counts tally;
+    std::array<Ref<plat::gfx::D3d11Buffer>, 3> cityIndices;
+    // Alpha to coverage writing both targets, or neither.
+    std::array<Ref<plat::gfx::D3d11BlendState>, 2> foliageBlends;
+    bool summaryPrinted = false;
+    Ref<Srv> fMeshView, treeKindView;
+    Ref<Srv> leafView, barkView, colourViewsRead, normalViewsRead;
+    Ref<plat::gfx::D3d11SamplerState> barkSampler, canopySampler;
+    Ref<Srv> light0View, light1View;
+    std::array<Ref<plat::gfx::D3d11Buffer>, 3> countCopies;
+    // One zero texel, read in place of the water's fields or the forest map by a ground
+    // without them (no water there, no density of its own).
+    Picture zeroTexel;
+    // The made ground's cell marks and its track and plan bricks, which this backend does
+    // not upload: one empty cell and one empty brick of each.
+    Picture noMarks, noTrackBricks, noPlanBricks;
+    // Zero lists the patches read where the city has no cuts, kinds, title kinds' map or cell kinds.
+    List noCuts, noKinds, noKindMap, noCellKinds;
+    Ref<plat::gfx::D3d11SamplerState> waterSampler;
+    Ref<plat::gfx::D3d11InputLayout> tileLayout;
+    Ref<plat::gfx::D3d11RasterizerState> tileRasterizer;
+    uint64_t prefixVertices = 0, prefixIndices = 0;
+    Ref<plat::gfx::D3d11Texture2D> tileColour;
+    Ref<Srv> tileColourView;
+    uint64_t tileGeneration = 0, tileKey = 0;
+    uint32_t tileAnisotropy = 0;
+    float tileMaxLod = -1;
+    std::vector<uint32_t> buildingOrder; // the stage's buildings sorted by kind
+    uint64_t listsUploadedAt = ~0ull;    // the frame counter at the last upload
+    // The rows the lists are built in, kept from frame to frame: the forest's run to megabytes.
+    std::vector<std::array<float, 4>> listRows;
+    std::array<float, 324> lastTerrain{};
+    std::array<float, 80> lastWater{};
+    uint32_t countCopy = 0;
+    std::array<bool, 3> countCopyReady{};
+    uint32_t tileLiveRows = 0;
 };
 
 } // namespace qv
