@@ -1,8 +1,8 @@
 // The sun's three shadow cascades drawn from the world: each slice of the cascade array
 // cleared and drawn with the world's patches, buildings, city and forest, depth only; a
 // cascade whose key the stage kept keeps the depth it was last drawn with.
+#include "render/d3d11/d3d11_ground.h"
 #include "render/d3d11/d3d11_impl.h"
-#include "render/d3d11/ground/d3d11_ground_door.h"
 #include "world/ground/terrain_stage.h"
 
 namespace qv {

@@ -2,8 +2,9 @@
 // patches, buildings, the city and the forest, with the depth prepasses and the stencil
 // mask passes that modern.depth asks for, and the per-object routines the shadow cascades
 // draw with too.
+#include "render/d3d11/d3d11_ground.h"
 #include "render/d3d11/d3d11_impl.h"
-#include "render/d3d11/ground/d3d11_ground_door.h"
+#include "render/d3d11/ground/world_pass_tables.h"
 #include "world/ground/terrain_stage.h"
 #include "world/terrain/terrain_ground.h"
 

@@ -3,8 +3,9 @@
 // shader batch and the fixed objects made with them, the forest's resources, the built
 // ground's and the city's uploads, the water's wave spectrum and the tile set, with the
 // verbs that make, upload and draw them (d3d11_world_programs, d3d11_forest,
-// d3d11_ground_upload, d3d11_wave_cascades, d3d11_tile_set, d3d11_world_passes ...). The
-// renderer's hub holds one ground and hands itself to each verb for the device and the frame.
+// d3d11_ground_upload, d3d11_wave_cascades, d3d11_tile_set, d3d11_world_passes ... in
+// d3d11/ground). The renderer's hub holds one ground and hands itself to each verb for the
+// device and the frame.
 
 #include "platform/gfx/d3d11_device.h"
 #include "platform/gfx/d3d11_objects.h"
