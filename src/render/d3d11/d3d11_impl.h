@@ -11,10 +11,11 @@
 #include "platform/gfx/dxgi_swap_chain.h"
 #include "platform/gfx/shader_blob.h"
 #include "platform/window.h"
+#include "render/d3d11/d3d11_ground.h"
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/d3d11/device/d3d11_device_door.h"
 #include "render/d3d11/model/d3d11_model_door.h"
-#include "render/d3d11/world/d3d11_world_door.h"
+#include "render/d3d11/world/d3d11_sun_show.h"
 #include "render/display/display_fit.h"
 #include "render/display/inset_view.h"
 #include "render/frame/console_frame_backend.h"
@@ -24,6 +25,7 @@
 #include "render/hud/d3d11_hud_renderer.h"
 #include "render/hud/hud_draw_list.h"
 #include "render/movie/scan_out_plan.h"
+#include "render/pass_prep/ground_pass.h"
 #include "render/pictures/console_texture_cache.h"
 #include "render/pictures/replacement_source.h"
 #include "render/present/gpu_timing.h"
@@ -706,63 +708,9 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     bool makePictureTargets(uint32_t width, uint32_t height);
     bool makePictureSlot(unsigned slot, uint32_t width, uint32_t height);
 
-    // The advanced world: its programs and fixed objects, the forest, the ground's and the
-    // city's uploads, the wave spectrum and the tile set.
-    D3D11World world;
-    bool createWorldPrograms();
-    bool makePatchMesh(uint32_t level);
-    bool createForestMeshes();
-    bool createForestCullBuffers();
-    bool makeForestViewArray(const std::vector<uint32_t>& pictures, uint32_t count, plat::gfx::Format format,
-                             plat::gfx::Ref<plat::gfx::D3d11Texture2D>& texture,
-                             plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>& view);
-    // Binds the forest's meshes, pictures and culled trees to the vertex and pixel stages.
-    void bindForestResources();
-    // One of the sixteen forest parts; `flag` is the caller's pass flag.
-    void drawForestPart(uint32_t part, bool shadow, uint32_t cascade, bool flag);
-    void uploadGroundResources();
-    void uploadCityResources();
-    // The city's readiness, worked out after the stage's in the built-ground mode.
-    void checkCityReady();
-    bool createWaveSpectrum();
-    void runWaterWaves(float time);
-    bool createTilePrograms();
-    void uploadTileMesh();
-    void uploadTileChunks(const TileGround& tiles, uint64_t key);
-    void updateTileSampler();
-
-    // The world layer of a frame: whether the world or the tile ground was drawn.
-    bool drawWorldLayer();
-    // The world passes of a frame: the world, its parts, the shadow cascades, the stage's
-    // lists and the pass block, the foliage cull and the tile ground.
-    bool drawWorld();
-    void drawNearPass();
-    void drawFarPass();
-    void drawPatches(bool far, bool shadow, uint32_t cascade, bool mask);
-    void drawBuildings(bool shadow, uint32_t cascade, bool mask, bool far);
-    void drawCity(uint32_t variant, uint32_t cascade, bool mask, bool far, int32_t stencil);
-    void drawStructures(const std::vector<std::array<uint32_t, 2>>& list, bool shadow, uint32_t cascade, bool mask,
-                        bool far);
-    void drawForest(bool shadow, uint32_t cascade, bool mask, bool depth);
-    bool drawForestSubset(uint32_t subset, bool shadow, uint32_t cascade, bool plainColour);
-    bool cityDrawable() const;
-    void setWorldDepth(int32_t stencil, uint32_t depthMode);
-    void drawShadowCascades();
-    void bindWorldResources(bool cascades);
-    void uploadWorldLists();
-    bool ensureStructuredBuffer(D3D11World::DynamicList& list, uint32_t count);
-    // The ground's resources in registers 4..28 as the world's programs read them, the
-    // cascades' depth left out when asked.
-    std::array<plat::gfx::D3d11ShaderResourceView*, 25> groundViews(bool withCascades);
-    void writeDynamicBuffer(plat::gfx::D3d11Buffer* buffer, const void* bytes, size_t size);
-    void setPassConstants(float mode, float cascade, float flag, uint32_t base);
-    void setPartPassConstants(float mode, float cascade, float flag, std::array<uint32_t, 2> part);
-    void cullFoliageIfStale();
-    void cullFoliage();
-    void buildForestArgs();
-    bool drawTileGround();
-    void captureStands();
-    void drawTiles(bool marks);
+    // The advanced world's ground: its programs and fixed objects, the forest, the ground's
+    // and the city's uploads, the wave spectrum, the tile set and the passes that draw them.
+    D3D11Ground ground;
 };
 
 } // namespace qv

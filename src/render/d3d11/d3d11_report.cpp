@@ -105,13 +105,13 @@ std::string groundNote(const D3D11Renderer::Impl& b, const std::string& own)
 
 // While the forest's assets load on a worker: a build exists, has not landed nor failed, and
 // its assets were not taken.
-bool treeAssetsLoading(const D3D11World& world)
+bool treeAssetsLoading(const D3D11Ground& world)
 {
     return world.trees.build.valid() && !world.trees.ready && world.trees.failure.empty() && !world.treesHandedOver;
 }
 
 // The sea's spectrum as the world built it.
-SeaSpectrumState seaState(const D3D11World& world)
+SeaSpectrumState seaState(const D3D11Ground& world)
 {
     return seaSpectrumState(world.spectrumBuilt, world.spectrumError, world.spectrumSeconds, world.waveConstants,
                             world.waveUpdates);
@@ -121,8 +121,8 @@ SeaSpectrumState seaState(const D3D11World& world)
 // the forest's culled candidates as the last counts read back give them.
 std::string terrainBlock(const D3D11Renderer::Impl& b)
 {
-    const D3D11World& w = b.world;
-    const D3D11World::Passes& p = w.passes;
+    const D3D11Ground& w = b.ground;
+    const D3D11Ground::Counts& p = w.counts();
     const std::string note = groundNote(b, w.error);
     const RendererOptions& o = b.options;
     std::string text = formatCut(
@@ -307,7 +307,7 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
     text += formatCut(512, "  linked vertices the GTE saturated: %llu;  textures decoded with a filter margin: %llu\n",
                       ull(f.overflowVertices), ull(b.textureCache.widened));
     if (o.terrainMode == TerrainMode::modern) {
-        const D3D11World& w = b.world;
+        const D3D11Ground& w = b.ground;
         const std::string note = groundNote(b, w.tileError);
         const char* sampled = !w.tileSampler                                        ? "not yet"
                               : w.tileFilter == plat::gfx::D3d11Filter::Point       ? "nearest, no mip"
@@ -320,8 +320,8 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
                           "them at the camera pass's marker (the game drew no ground primitive)%s%s\n",
                           w.tileProgramsMade ? "compiled" : "not compiled", ull(w.tileUploads), ull(w.tileChunkUpdates),
                           ull(w.tileVertexCount), ull(w.tileIndexCount), w.tileAtlasWidth, w.tileAtlasHeight,
-                          w.tileColourLevels, sampled, w.tileUploadMs, w.passes.tileDraws, w.passes.tileTriangles,
-                          w.passes.stencilTiles, ull(w.passes.tileFrames), ull(w.passes.tileMarkerFrames),
+                          w.tileColourLevels, sampled, w.tileUploadMs, w.counts().tileDraws, w.counts().tileTriangles,
+                          w.counts().stencilTiles, ull(w.counts().tileFrames), ull(w.counts().tileMarkerFrames),
                           note.empty() ? "" : " - ", note.c_str());
     }
     if (o.terrainMode == TerrainMode::advanced)

@@ -72,7 +72,7 @@ void D3D11Renderer::Impl::stop()
     offscreenCopy.reset();
     offscreenWidth = offscreenHeight = 0;
     modelPass.releaseDeviceObjects();
-    world.releaseDeviceObjects();
+    ground.releaseDeviceObjects();
     hudOverlay.release();
     presentState.detachSwapChain();
     swapChain.reset();

@@ -29,7 +29,7 @@ using test::kFolderPictureHeight;
 using test::kFolderPictureWidth;
 const std::string kGolden = std::string(QV_SOURCE_DIR) + "/tests/render/d3d11/golden/ground_folder_world.png";
 
-class D3D11GroundFolderPictureTest : public D3D11WorldFixture {
+class D3D11GroundFolderPictureTest : public D3D11GroundFixture {
 protected:
     // A picture target of the folder picture's size with its depth, and the world drawn
     // into it after the sun's shadow cascades, read back as RGBA bytes.
@@ -50,19 +50,19 @@ protected:
         map.height = float(kFolderPictureHeight);
         map.targetWidth = kFolderPictureWidth;
         map.targetHeight = kFolderPictureHeight;
-        impl->world.passes.worldDrawable = true;
+        impl->ground.passes.worldDrawable = true;
     }
 
     std::vector<uint8_t> drawn()
     {
         gfx::D3d11Context& context = *impl->context;
-        impl->drawShadowCascades();
+        impl->ground.drawShadowCascades(*impl);
         const float clear[4] = {0, 0, 0, 1};
         context.clearRenderTargetView(*colourView, clear);
         context.clearDepthStencilView(*depthView, gfx::kClearDepth | gfx::kClearStencil, 0.0f, 0);
         gfx::D3d11RenderTargetView* targets[] = {colourView.get()};
         context.setRenderTargets(1, targets, depthView.get());
-        EXPECT_TRUE(impl->drawWorld());
+        EXPECT_TRUE(impl->ground.drawWorld(*impl));
         return test::readBackLevel0(*impl->device, context, *colour, 4);
     }
 
@@ -87,8 +87,8 @@ TEST_F(D3D11GroundFolderPictureTest, AGeneratedFolderIsDrawnWithItsGroundForestA
     impl->options.depth = true;
     impl->options.terrainFoliage = 0.05f; // a thin forest, quick to draw
     impl->uploadGround();
-    ASSERT_TRUE(impl->world.groundUploaded) << impl->world.error;
-    ASSERT_TRUE(waitForWorldPrograms()) << impl->world.error;
+    ASSERT_TRUE(impl->ground.groundUploaded) << impl->ground.error;
+    ASSERT_TRUE(waitForWorldPrograms()) << impl->ground.error;
     ASSERT_TRUE(stage.backendReady) << stage.notReadyReason;
 
     ++impl->frameCounter;
@@ -106,12 +106,12 @@ TEST_F(D3D11GroundFolderPictureTest, AGeneratedFolderIsDrawnWithItsGroundForestA
     EXPECT_EQ(impl->executor->skipped(), 0u);
     for (const std::string& message : impl->device->messages())
         EXPECT_EQ(message.find("draw"), std::string::npos) << message;
-    const std::vector<uint8_t> counts = test::readBackBuffer(*impl->device, *impl->context, *impl->world.counts);
+    const std::vector<uint8_t> counts = test::readBackBuffer(*impl->device, *impl->context, *impl->ground.cullCounts);
     uint32_t kept[4];
     std::memcpy(kept, counts.data(), sizeof kept);
     EXPECT_GT(kept[0] + kept[1] + kept[2] + kept[3], 0u) << "the cull kept trees";
-    EXPECT_GT(impl->world.passes.forestDraws, 0u);
-    EXPECT_GT(impl->world.passes.patchDraws, 0u);
+    EXPECT_GT(impl->ground.counts().forestDraws, 0u);
+    EXPECT_GT(impl->ground.counts().patchDraws, 0u);
 
     // What the picture shows: nothing above the horizon (the sky is not the world's), the
     // water before the coast (blue over green over red), the land's meadow green along the
@@ -149,9 +149,9 @@ TEST_F(D3D11GroundFolderPictureTest, ACellThatKeepsItsTitlesKindDrawsThatKindsGr
     impl->options.terrainCity = true;
     impl->options.terrainFoliage = 0.05f;
     impl->uploadGround();
-    ASSERT_TRUE(impl->world.groundUploaded) << impl->world.error;
-    ASSERT_TRUE(impl->world.cityUploaded) << impl->world.cityUploadError;
-    ASSERT_TRUE(waitForWorldPrograms()) << impl->world.error;
+    ASSERT_TRUE(impl->ground.groundUploaded) << impl->ground.error;
+    ASSERT_TRUE(impl->ground.cityUploaded) << impl->ground.cityUploadError;
+    ASSERT_TRUE(waitForWorldPrograms()) << impl->ground.error;
     ASSERT_TRUE(stage.backendReady) << stage.notReadyReason;
     makeTargets();
     ASSERT_FALSE(HasFatalFailure());

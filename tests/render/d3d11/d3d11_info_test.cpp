@@ -134,13 +134,13 @@ TEST_F(D3D11InfoTest, TheGroundDumpWritesWhatTheGroundHasOnTheDevice)
     test::TempFolder folder("terraindump");
     EXPECT_EQ(renderer->info("terraindump " + folder.root().string()), "the advanced ground is not on the device\n");
 
-    impl.world.groundUploaded = true;
+    impl.ground.groundUploaded = true;
     gfx::D3d11Texture2DDesc heights;
     heights.width = heights.height = 4;
     heights.mipLevels = 2;
     heights.format = DXGI_FORMAT_R16_UNORM;
     heights.bindFlags = gfx::kBindShaderResource;
-    ASSERT_EQ(impl.device->createTexture2D(heights, nullptr, impl.world.heights.texture), gfx::Result::Ok);
+    ASSERT_EQ(impl.device->createTexture2D(heights, nullptr, impl.ground.heights.texture), gfx::Result::Ok);
     const auto buffer = [&](const std::vector<uint32_t>& words, gfx::Ref<gfx::D3d11Buffer>& out) {
         const gfx::D3d11BufferDesc desc{
             uint32_t(words.size() * 4), gfx::D3d11Usage::Default, gfx::kBindShaderResource, 0, 0, 0};
@@ -150,8 +150,8 @@ TEST_F(D3D11InfoTest, TheGroundDumpWritesWhatTheGroundHasOnTheDevice)
     // Two trees in the first band, none in the others; the bands beyond the buffer are empty.
     std::vector<uint32_t> counts(32, 0);
     counts[0] = 2;
-    buffer(counts, impl.world.counts);
-    buffer(std::vector<uint32_t>(48, 7), impl.world.culled);
+    buffer(counts, impl.ground.cullCounts);
+    buffer(std::vector<uint32_t>(48, 7), impl.ground.culled);
     const std::string report = renderer->info("terraindump " + folder.root().string());
     std::string names;
     for (size_t at = 0; at < report.size(); at = report.find('\n', at) + 1)

@@ -46,22 +46,22 @@ uint16_t halfOf(float value)
     return uint16_t((bits >> 16 & 0x8000u) | ((((bits >> 23) & 0xFFu) - 112u) << 10) | (bits >> 13 & 0x3FFu));
 }
 
-class D3D11InfoWorldTest : public D3D11WorldFixture {
+class D3D11InfoWorldTest : public D3D11GroundFixture {
 protected:
     // The generated folder's ground on the device and the coast's frame prepared; the sky
     // advanced with the host's model; two forest stands, the second with trees; the frame's
     // one batch the world's.
     void SetUp() override
     {
-        D3D11WorldFixture::SetUp();
+        D3D11GroundFixture::SetUp();
         TerrainStage& stage = *impl->scene.terrain;
         std::string error;
         ASSERT_TRUE(test::putGeneratedGround(folder / "ground", stage, error)) << error;
         impl->options.depth = true;
         impl->options.terrainFoliage = 0.05f;
         impl->uploadGround();
-        ASSERT_TRUE(impl->world.groundUploaded) << impl->world.error;
-        ASSERT_TRUE(waitForWorldPrograms()) << impl->world.error;
+        ASSERT_TRUE(impl->ground.groundUploaded) << impl->ground.error;
+        ASSERT_TRUE(waitForWorldPrograms()) << impl->ground.error;
         ++impl->frameCounter;
         test::prepareCoastFrame(stage);
         ASSERT_STREQ(stage.whyNotDrawn(), "");
@@ -78,7 +78,7 @@ protected:
         sky.correction.table.assign(size_t(4) * AtmoCorrection::columns * 3, 0.5f);
         sky.sampleSets = 1;
 
-        StandGround& stands = impl->world.standGround;
+        StandGround& stands = impl->ground.standGround;
         const size_t cells = size_t(stage.set->grid_width) * stage.set->grid_height;
         stands.count = 2;
         stands.map.assign(cells, 1);
@@ -92,7 +92,7 @@ protected:
         impl->builder.batches = {world};
         impl->drawFrame();
         ASSERT_TRUE(impl->atmosphereOn) << impl->atmoStatus;
-        ASSERT_TRUE(impl->world.stand.captured) << impl->world.stand.status;
+        ASSERT_TRUE(impl->ground.stand.captured) << impl->ground.stand.status;
         EXPECT_EQ(impl->executor->skipped(), 0u);
     }
 
@@ -179,7 +179,7 @@ TEST_F(D3D11InfoWorldTest, TheAirCheckFailsTheRenderedTablesWithTwoSlicesExchang
 TEST_F(D3D11InfoWorldTest, TheCanopyResponsesAreTheCapturedViewsOfTheKindAsked)
 {
     // The capture holds two kinds of four 64-texel views; a third kind is not there.
-    gfx::D3d11Texture2D& views = *impl->world.stand.pictures[0].texture;
+    gfx::D3d11Texture2D& views = *impl->ground.stand.pictures[0].texture;
     ASSERT_EQ(views.desc().arraySize, 8u);
     ASSERT_EQ(views.desc().width, 64u);
     EXPECT_EQ(ask("canopy 2 " + (folder / "c.bmp")), "canopy kind out of range\n");
@@ -229,35 +229,35 @@ TEST_F(D3D11InfoWorldTest, TheReportTellsWhatTheFrameDrewCapturedAndBaked)
         ++impl->frameCounter;
         impl->drawFrame();
     }
-    ASSERT_TRUE(impl->world.foliageCountsValid);
+    ASSERT_TRUE(impl->ground.foliageCountsValid);
     const std::string report = ask("");
     const std::string line = "      captured canopy: ready, 64x64, 4 views/kind, radiance + sun share, 1 bakes, ";
     const size_t at = report.find(line);
     ASSERT_NE(at, std::string::npos) << report;
     double seconds = 0;
     ASSERT_EQ(std::sscanf(report.c_str() + at + line.size(), "%lf s submission\n", &seconds), 1);
-    EXPECT_NEAR(seconds, impl->world.stand.seconds, 0.0005);
+    EXPECT_NEAR(seconds, impl->ground.stand.seconds, 0.0005);
     EXPECT_GT(seconds, 0.0);
     EXPECT_EQ(report.find("capture fallback"), std::string::npos) << report;
     // The backend captures the canopy, so the terrain section does not say it cannot.
     EXPECT_EQ(report.find("captured canopy: unavailable"), std::string::npos) << report;
 
     // The world's draws of the frame as its passes counted them, over the forest's cells.
-    const D3D11World::Passes& passes = impl->world.passes;
+    const D3D11Ground::Counts& passes = impl->ground.counts();
     ASSERT_GT(passes.patchDraws, 0u);
     const std::string drawn = "last frame " + std::to_string(passes.patchDraws) + " patch draws, " +
                               std::to_string(passes.buildingDraws) + " building draws, " +
                               std::to_string(passes.forestDraws) + " foliage draws indirect (" +
-                              std::to_string(impl->world.forestCells.count) + " cells, " +
-                              std::to_string(TreeCullCounts::fromWords(impl->world.foliageCounts.data()).placed()) +
+                              std::to_string(impl->ground.forestCells.count) + " cells, " +
+                              std::to_string(TreeCullCounts::fromWords(impl->ground.foliageCounts.data()).placed()) +
                               " trees kept, " +
-                              std::to_string(TreeCullCounts::fromWords(impl->world.foliageCounts.data()).culled()) +
+                              std::to_string(TreeCullCounts::fromWords(impl->ground.foliageCounts.data()).culled()) +
                               " candidates culled, arena by arrival), " + std::to_string(passes.maskedDraws) +
                               " mask-bit draws; 3 frames drawn";
     EXPECT_NE(report.find(drawn), std::string::npos) << drawn << "\n in:\n" << report;
-    EXPECT_GT(impl->world.forestCells.count, 0u);
+    EXPECT_GT(impl->ground.forestCells.count, 0u);
     // The trees the cull kept in its four buckets, and its gates, as they came back.
-    const std::array<uint32_t, 17>& counts = impl->world.foliageCounts;
+    const std::array<uint32_t, 17>& counts = impl->ground.foliageCounts;
     EXPECT_GT(counts[0] + counts[1] + counts[2] + counts[3], 0u);
     EXPECT_NE(report.find("      trees: " + std::to_string(counts[0] + counts[1] + counts[2] + counts[3]) +
                           " placed by the cull - " + std::to_string(counts[0]) + " near to "),

@@ -15,7 +15,7 @@
 
 namespace qv {
 
-class D3D11WorldFixture : public D3D11RendererFixture {
+class D3D11GroundFixture : public D3D11RendererFixture {
 protected:
     void SetUp() override
     {
@@ -24,7 +24,7 @@ protected:
         start(*renderer);
         impl = &renderer->impl();
         impl->options.terrainMode = TerrainMode::advanced;
-        impl->world.makeTrees = test::smallTreeAssets;
+        impl->ground.makeTrees = test::smallTreeAssets;
     }
 
     // Asks for the world programs as the frames do until they are made.
@@ -35,10 +35,10 @@ protected:
         bool made = false;
         while (!made && std::chrono::steady_clock::now() < until) {
             impl->checkStageReady();
-            made = impl->world.programsMade;
+            made = impl->ground.programsMade;
             if (reasons && (reasons->empty() || reasons->back() != impl->scene.terrain->notReadyReason))
                 reasons->push_back(impl->scene.terrain->notReadyReason);
-            if (!made && !impl->world.error.empty())
+            if (!made && !impl->ground.error.empty())
                 break;
             if (!made)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -247,7 +247,7 @@ bool VulkanD3d12Executor::clearAreas(Tracked& t, const std::set<std::pair<uint32
             continue;
         Rendering wanted;
         if (colour) {
-            const VkImageView view = imageView(t, format, mip, slice, 1, false, false, 1, true);
+            const VkImageView view = imageView(t, format, mip, slice, ImageViewShape::targetSlice());
             if (!view)
                 return false;
             wanted.colour = {view};
@@ -274,8 +274,11 @@ bool VulkanD3d12Executor::clearAreas(Tracked& t, const std::set<std::pair<uint32
 }
 
 VkImageView VulkanD3d12Executor::imageView(Tracked& t, DXGI_FORMAT format, uint32_t mip, uint32_t slice,
-                                           uint32_t slices, bool array, bool cube, uint32_t mips, bool target)
+                                           ImageViewShape asked)
 {
+    uint32_t slices = asked.slices, mips = asked.mips;
+    const bool array = asked.array, target = asked.target;
+    bool cube = asked.cube;
     // A target's view of a volume is a 2D view of one of the level's depth slices.
     const ResourceShape& shape = t.resource->memory().shape();
     const bool volume = shape.dimension == Dimension::Texture3D && !target;
@@ -378,8 +381,8 @@ bool VulkanD3d12Executor::viewImage(const D3d12Descriptor* d, const ShaderBindin
                        b.dimension == ResourceDimension::Texture2DMSArray ||
                        b.dimension == ResourceDimension::TextureCubeArray ||
                        b.dimension == ResourceDimension::Texture1DArray;
-    out = imageView(*t, v.format(), v.texture.mip, volume ? 0 : v.texture.firstSlice, v.texture.slices, array, cube,
-                    writes ? 1 : v.texture.mips);
+    out = imageView(*t, v.format(), v.texture.mip, volume ? 0 : v.texture.firstSlice,
+                    {.slices = v.texture.slices, .array = array, .cube = cube, .mips = writes ? 1 : v.texture.mips});
     if (!out) {
         reason = "a view of " + v.resource->label() + " was refused";
         return false;
@@ -522,8 +525,8 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
         Tracked* t = prepare(*d->resource, reason);
         if (!t)
             return false;
-        const VkImageView view = imageView(*t, d->format(), d->texture.mip, d->texture.firstSlice, 1, false, false, 1,
-                                           true);
+        const VkImageView view = imageView(*t, d->format(), d->texture.mip, d->texture.firstSlice,
+                                           ImageViewShape::targetSlice());
         if (!view) {
             reason = "a view of " + d->resource->label() + " was refused";
             return false;

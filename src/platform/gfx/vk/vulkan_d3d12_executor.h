@@ -66,6 +66,21 @@ union D3d12Descriptor;
 struct ShaderBinding;
 struct ShaderProgram;
 
+// The shape of an image view: one slice as a 2D view, or `slices` (0 for every one left)
+// as a 2D array view; a cube's six faces as a cube view, or `slices` faces as a cube
+// array view; `mips` levels (UINT32_MAX: every one). A `target`'s view of a volume is a
+// 2D view of the level's depth slice.
+struct ImageViewShape {
+    uint32_t slices = 1;
+    bool array = false;
+    bool cube = false;
+    uint32_t mips = 1;
+    bool target = false;
+
+    // One slice of one level drawn into.
+    static ImageViewShape targetSlice() { return {.target = true}; }
+};
+
 class VulkanD3d12Executor final : public D3d12Executor {
 public:
     // False, with the reason, when there is no Vulkan device to run on.
@@ -367,12 +382,8 @@ private:
     [[nodiscard]] bool viewTexels(const D3d12Descriptor* d, const ShaderBinding& b, bool writes,
                                   VkPipelineStageFlags2 stages, VkBufferView& out, uint32_t& format,
                                   std::string& reason);
-    // A view of one level from the slice on: one slice as a 2D view, or `slices` (0 for
-    // every one left) as a 2D array view; a cube's six faces as a cube view, or `slices`
-    // faces as a cube array view; `mips` levels from the level on (UINT32_MAX: every one). A
-    // `target`'s view of a volume is a 2D view of the level's depth slice `slice`.
-    VkImageView imageView(Tracked& t, DXGI_FORMAT format, uint32_t mip, uint32_t slice, uint32_t slices = 1,
-                          bool array = false, bool cube = false, uint32_t mips = 1, bool target = false);
+    // A view of one level from the slice on, of the shape.
+    VkImageView imageView(Tracked& t, DXGI_FORMAT format, uint32_t mip, uint32_t slice, ImageViewShape shape = {});
     // Records a draw: its targets, pipeline, bindings, buffers and the draw itself.
     [[nodiscard]] bool draw(D3d12Device& device, const WorkArgs& args, const D3d12Snapshot& state, std::string& reason);
     // The buffer an image's bytes come back to the host in.

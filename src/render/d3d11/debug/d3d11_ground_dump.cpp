@@ -16,11 +16,11 @@ constexpr bool kAllLevels = true, kTopLevel = false, kAllSlices = true, kFirstSl
 
 std::string groundDump(D3D11Renderer::Impl& backend, const std::string& folder)
 {
-    const D3D11World& w = backend.world;
+    const D3D11Ground& w = backend.ground;
     if (!backend.device || !backend.context || !w.groundUploaded)
         return "the advanced ground is not on the device\n";
     DumpSink sink{*backend.device, *backend.context, {}, folder};
-    const auto layer = [&sink](const D3D11World::Picture& picture, uint32_t bytes, const char* name, bool levels,
+    const auto layer = [&sink](const D3D11Ground::Picture& picture, uint32_t bytes, const char* name, bool levels,
                                bool slices) {
         readBackGroundLayer(sink, picture.texture.get(), bytes, name, levels, slices);
     };
@@ -36,8 +36,8 @@ std::string groundDump(D3D11Renderer::Impl& backend, const std::string& folder)
     layer(w.waterFields, 4, "water", kAllLevels, kFirstSlice);
     readBackGroundLayer(sink, w.cascades.get(), 4, "shadow", kTopLevel, kAllSlices);
     const char* const lists[6] = {"tris", "kindTri", "bVb", "bKind", "fClusters", "fKind"};
-    const D3D11World::List* const listed[6] = {&w.tileTriangles[0], &w.tileTriangles[1], &w.buildings[0],
-                                               &w.buildings[1],     &w.placements[0],    &w.placements[1]};
+    const D3D11Ground::List* const listed[6] = {&w.tileTriangles[0], &w.tileTriangles[1], &w.buildings[0],
+                                                &w.buildings[1],     &w.placements[0],    &w.placements[1]};
     for (size_t i = 0; i < 6; ++i)
         readBackGroundBuffer(sink, listed[i]->buffer.get(), 0, lists[i]);
     readBackGroundBuffer(sink, w.fMesh.get(), 0, "fMesh");
@@ -52,7 +52,7 @@ std::string groundDump(D3D11Renderer::Impl& backend, const std::string& folder)
     readBackGroundTexture(sink, w.light1.get(), 4, "treeLight1");
     // The four bands of culled trees share one buffer; the counts' first words say how many
     // each holds.
-    const std::vector<uint8_t> counts = readBackGroundArray(sink, w.counts.get(), 0, 128, "fCount");
+    const std::vector<uint8_t> counts = readBackGroundArray(sink, w.cullCounts.get(), 0, 128, "fCount");
     readBackGroundBuffer(sink, w.arguments.get(), 320, "fArgs");
     if (counts.size() >= 16) {
         uint64_t start = 0;
@@ -71,7 +71,7 @@ std::string groundDump(D3D11Renderer::Impl& backend, const std::string& folder)
     readBackGroundBuffer(sink, w.terrainBlock.get(), 1296, "cb_terrain");
     readBackGroundBuffer(sink, w.waterBlock.get(), 320, "cb_water");
     for (size_t i = 0; i < w.waves.size(); ++i) {
-        const D3D11World::WaveCascadeSet& wave = w.waves[i];
+        const D3D11Ground::WaveCascadeSet& wave = w.waves[i];
         const std::string n = std::to_string(i);
         readBackGroundLayer(sink, wave.amplitudes.get(), 16, "waveH0_" + n, kTopLevel, kFirstSlice);
         readBackGroundBuffer(sink, wave.scratch.get(), 0, "waveScratch_" + n);

@@ -196,9 +196,7 @@ void D3D11Renderer::Impl::drawFrame()
     uploadAtmoBlock();
 
     // The last frame's tile ground counts are this frame's from here on.
-    D3D11World::Passes& tileCounts = world.passes;
-    tileCounts.visibleTiles = 0;
-    tileCounts.tileDraws = tileCounts.tileTriangles = tileCounts.stencilTiles = 0;
+    ground.beginFrame();
 
     atmosphereOn = options.skyMode == SkyMode::physical && scene.atmosphere.ready();
     if (atmosphereOn) {
@@ -320,7 +318,7 @@ void D3D11Renderer::Impl::drawFrame()
             // The advanced world at the first ground batch; the title's own world is not drawn
             // by this backend yet.
             if (batch.sequence == worldOrder)
-                static_cast<void>(drawWorldLayer());
+                static_cast<void>(ground.drawWorldLayer(*this));
             break;
         default:
             if (batch.vertexCount > 0)

@@ -64,8 +64,8 @@ protected:
 
 TEST_F(D3D11TileSetTest, ANewTileSetIsUploadedWholeAndItsChangedTailAlone)
 {
-    ASSERT_TRUE(impl->createTilePrograms()) << impl->world.tileError;
-    D3D11World& w = impl->world;
+    ASSERT_TRUE(impl->ground.createTilePrograms(*impl)) << impl->ground.tileError;
+    D3D11Ground& w = impl->ground;
     publish(2);
     impl->uploadGround();
     ASSERT_TRUE(w.tileSetUploaded) << w.tileError;
@@ -115,18 +115,18 @@ TEST_F(D3D11TileSetTest, ANewTileSetIsUploadedWholeAndItsChangedTailAlone)
 
 TEST_F(D3D11TileSetTest, AWordMapThatDoesNotFitTheMaskIsLeftOutQuietly)
 {
-    ASSERT_TRUE(impl->createTilePrograms());
+    ASSERT_TRUE(impl->ground.createTilePrograms(*impl));
     publish(1, false);
     impl->uploadGround();
-    EXPECT_TRUE(impl->world.tileSetUploaded);
-    EXPECT_EQ(impl->world.tileWord.texture, nullptr);
-    EXPECT_TRUE(impl->world.tileError.empty());
+    EXPECT_TRUE(impl->ground.tileSetUploaded);
+    EXPECT_EQ(impl->ground.tileWord.texture, nullptr);
+    EXPECT_TRUE(impl->ground.tileError.empty());
 }
 
 TEST_F(D3D11TileSetTest, RefusalsLeaveTheirWordsAndTheSetNotUploaded)
 {
-    ASSERT_TRUE(impl->createTilePrograms());
-    D3D11World& w = impl->world;
+    ASSERT_TRUE(impl->ground.createTilePrograms(*impl));
+    D3D11Ground& w = impl->ground;
     gfx::FailureScript& script = impl->device->script();
     struct Case {
         gfx::Format format;
@@ -177,32 +177,32 @@ TEST_F(D3D11TileSetTest, ARefusedLayoutKeepsTheTileSetUnready)
     EXPECT_FALSE(impl->scene.terrain->backendReady);
     EXPECT_EQ(impl->scene.terrain->notReadyReason, "the tile input layout could not be made");
     impl->device->script().clear();
-    EXPECT_FALSE(impl->createTilePrograms()) << "not tried again";
+    EXPECT_FALSE(impl->ground.createTilePrograms(*impl)) << "not tried again";
 }
 
 TEST_F(D3D11TileSetTest, TheSamplerFollowsTheTextureFilter)
 {
-    ASSERT_TRUE(impl->createTilePrograms());
+    ASSERT_TRUE(impl->ground.createTilePrograms(*impl));
     publish(1);
     impl->scene.terrain->tiles.tileGround->regions[0].uMax = 31; // 32 x 64: tiles of 32
-    D3D11World& w = impl->world;
+    D3D11Ground& w = impl->ground;
     impl->options.textureLinear = true;
     impl->options.anisotropy = 8;
-    impl->updateTileSampler();
+    impl->ground.updateTileSampler(*impl);
     ASSERT_NE(w.tileSampler, nullptr);
     EXPECT_EQ(w.tileSampler->desc().filter, gfx::D3d11Filter::Anisotropic);
     EXPECT_EQ(w.tileSampler->desc().maxAnisotropy, 8u);
     EXPECT_EQ(w.tileSampler->desc().maxLod, 6.0f) << "32 texels a tile at scale 2";
     EXPECT_EQ(w.tileSampler->desc().addressU, gfx::D3d11Address::Clamp);
     const gfx::D3d11SamplerState* kept = w.tileSampler.get();
-    impl->updateTileSampler();
+    impl->ground.updateTileSampler(*impl);
     EXPECT_EQ(w.tileSampler.get(), kept);
     impl->options.anisotropy = 1;
-    impl->updateTileSampler();
+    impl->ground.updateTileSampler(*impl);
     EXPECT_EQ(w.tileSampler->desc().filter, gfx::D3d11Filter::Linear);
     EXPECT_EQ(w.tileSampler->desc().maxAnisotropy, 1u);
     impl->options.textureLinear = false; // "nearest"
-    impl->updateTileSampler();
+    impl->ground.updateTileSampler(*impl);
     EXPECT_EQ(w.tileSampler->desc().filter, gfx::D3d11Filter::Point);
     EXPECT_EQ(w.tileSampler->desc().maxLod, 0.0f);
 }

@@ -1,14 +1,17 @@
 #pragma once
-// The advanced world's objects on the Direct3D 11 device: the world programs compiled on the
+// The advanced world's ground on the Direct3D 11 device: the world programs compiled on the
 // shader batch and the fixed objects made with them, the forest's resources, the built
-// ground's and the city's uploads, the water's wave spectrum and the tile set. The
-// renderer's implementation holds one record of them; the operations that fill it are its
-// own (d3d11_world_programs, d3d11_forest, d3d11_ground_upload, d3d11_wave_cascades,
-// d3d11_tile_set).
+// ground's and the city's uploads, the water's wave spectrum and the tile set, with the
+// verbs that make, upload and draw them (d3d11_world_programs, d3d11_forest,
+// d3d11_ground_upload, d3d11_wave_cascades, d3d11_tile_set, d3d11_world_passes ... in
+// d3d11/ground). The renderer's hub holds one ground and hands itself to each verb for the
+// device and the frame.
 
 #include "platform/gfx/d3d11_device.h"
 #include "platform/gfx/d3d11_objects.h"
+#include "render/d3d11/d3d11_renderer.h"
 #include "render/pass_prep/city_upload.h"
+#include "render/pass_prep/ground_pass.h"
 #include "render/pass_prep/stand_layout.h"
 #include "render/pass_prep/tree_assets_slot.h"
 #include "render/shaders/d3d11_shader_batch.h"
@@ -24,6 +27,7 @@
 namespace qv {
 
 struct RendererOptions;
+struct TileGround;
 
 // The world programs of kind 6 that are made, in the order the main set, the city, the
 // canopy and the forest arena look them up.
@@ -121,7 +125,79 @@ uint32_t makeIndexBuffer16(plat::gfx::D3d11Device& device, const std::vector<uin
 plat::gfx::Ref<plat::gfx::D3d11SamplerState> anisotropicSampler(plat::gfx::D3d11Device& device,
                                                                 plat::gfx::D3d11Address address);
 
-struct D3D11World {
+class D3D11Ground {
+public:
+    using Hub = D3D11Renderer::Impl;
+
+    // What the ground's passes drew: the last world frame's draws of each kind, the world and
+    // tile frames drawn (and of the tile frames those at the camera pass's marker), and the
+    // last tile frame's visible chunks, chunk draws, their triangles and the mask-bit draws.
+    struct Counts {
+        uint64_t patchDraws = 0, buildingDraws = 0, forestDraws = 0, maskedDraws = 0;
+        uint64_t cityPartDraws = 0, structureDraws = 0, trafficInstances = 0, worldFrames = 0;
+        uint64_t tileFrames = 0, tileMarkerFrames = 0, visibleTiles = 0;
+        uint32_t tileDraws = 0, tileTriangles = 0, stencilTiles = 0;
+    };
+    const Counts& counts() const { return tally; }
+    // A frame begins: the last tile frame's counts are let go.
+    void beginFrame() { tally.visibleTiles = tally.tileDraws = tally.tileTriangles = tally.stencilTiles = 0; }
+
+    // The programs: the world group compiled on the batch, the patch meshes, the forest's
+    // meshes and cull buffers, the wave spectrum and the tile set's programs.
+    bool createWorldPrograms(Hub& hub);
+    bool makePatchMesh(Hub& hub, uint32_t level);
+    bool createForestMeshes(Hub& hub);
+    bool createForestCullBuffers(Hub& hub);
+    bool makeForestViewArray(Hub& hub, const std::vector<uint32_t>& pictures, uint32_t count, plat::gfx::Format format,
+                             plat::gfx::Ref<plat::gfx::D3d11Texture2D>& texture,
+                             plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>& view);
+    bool createWaveSpectrum(Hub& hub);
+    bool createTilePrograms(Hub& hub);
+
+    // The uploads: the built ground, the city (and its readiness, worked out after the
+    // stage's in the built-ground mode), the tile set's mesh and chunks, the tile sampler.
+    void uploadGroundResources(Hub& hub);
+    void uploadCityResources(Hub& hub);
+    void checkCityReady(Hub& hub);
+    void uploadTileMesh(Hub& hub);
+    void uploadTileChunks(Hub& hub, const TileGround& tiles, uint64_t key);
+    void updateTileSampler(Hub& hub);
+
+    // The world layer of a frame: whether the world or the tile ground was drawn.
+    bool drawWorldLayer(Hub& hub);
+    // The world passes of a frame: the world, its parts, the shadow cascades, the stage's
+    // lists and the pass block, the foliage cull and the tile ground.
+    bool drawWorld(Hub& hub);
+    void drawNearPass(Hub& hub);
+    void drawFarPass(Hub& hub);
+    void drawPatches(Hub& hub, const GroundPass& pass);
+    void drawBuildings(Hub& hub, const GroundPass& pass);
+    void drawCity(Hub& hub, const GroundPass& pass);
+    void drawStructures(Hub& hub, const std::vector<std::array<uint32_t, 2>>& list, const GroundPass& pass);
+    void drawForest(Hub& hub, const GroundPass& pass);
+    bool drawForestSubset(Hub& hub, uint32_t subset, const GroundPass& pass);
+    // Binds the forest's meshes, pictures and culled trees to the vertex and pixel stages.
+    void bindForestResources(Hub& hub);
+    // One of the sixteen forest parts, as the pass draws it.
+    void drawForestPart(Hub& hub, uint32_t part, const GroundPass& pass);
+    bool cityDrawable(const Hub& hub) const;
+    void setWorldDepth(Hub& hub, int32_t stencil, uint32_t depthMode);
+    void drawShadowCascades(Hub& hub);
+    void runWaterWaves(Hub& hub, float time);
+    void bindWorldResources(Hub& hub, bool cascades);
+    void uploadWorldLists(Hub& hub);
+    // The ground's resources in registers 4..28 as the world's programs read them, the
+    // cascades' depth left out when asked.
+    std::array<plat::gfx::D3d11ShaderResourceView*, 25> groundViews(Hub& hub, bool withCascades);
+    void setPassConstants(Hub& hub, float mode, float cascade, float flag, uint32_t base);
+    void setPartPassConstants(Hub& hub, float mode, float cascade, float flag, std::array<uint32_t, 2> part);
+    void cullFoliageIfStale(Hub& hub);
+    void cullFoliage(Hub& hub);
+    void buildForestArgs(Hub& hub);
+    bool drawTileGround(Hub& hub);
+    void captureStands(Hub& hub);
+    void drawTiles(Hub& hub, bool marks);
+
     // Lets every device object go, as the renderer stops: the next start makes them again. The
     // batch and a forest build still running are kept, and the assets' maker.
     void releaseDeviceObjects();
@@ -131,12 +207,14 @@ struct D3D11World {
     using Srv = plat::gfx::D3d11ShaderResourceView;
     using Uav = plat::gfx::D3d11UnorderedAccessView;
 
+    // The state below is read by the renderer's report, the debug dump and the tests; what
+    // only the ground's own verbs touch is kept private at the end.
+
     // The programs and the objects made with them.
     D3D11ShaderBatch batch;
     std::array<Ref<plat::gfx::D3d11Shader>, size_t(WorldProgram::Count)> programs;
     Ref<plat::gfx::D3d11InputLayout> terrainLayout;
     Ref<plat::gfx::D3d11Buffer> terrainBlock, passBlock, canopyBlock, waterBlock, cityBlock;
-    std::array<Ref<plat::gfx::D3d11Buffer>, 3> cityIndices;
     std::array<uint32_t, 3> cityIndexCounts{};
     struct PatchMesh {
         Ref<plat::gfx::D3d11Buffer> vertices, indices;
@@ -151,10 +229,7 @@ struct D3D11World {
     // Depth clip and scissor; no depth clip; the shadow's biased state.
     std::array<Ref<plat::gfx::D3d11RasterizerState>, 3> rasterizers;
     Ref<plat::gfx::D3d11DepthStencilState> cascadeDepth;
-    // Alpha to coverage writing both targets, or neither.
-    std::array<Ref<plat::gfx::D3d11BlendState>, 2> foliageBlends;
     bool programsMade = false;
-    bool summaryPrinted = false;
     std::string error; // the world's: while set the programs are not made
     std::string cityError, canopyError, arenaError;
 
@@ -165,15 +240,10 @@ struct D3D11World {
     ForestMeshTable meshTable{};
     std::string forestText; // what became of the assets' bakes, for the report
     Ref<plat::gfx::D3d11Buffer> fMesh, treeKind;
-    Ref<Srv> fMeshView, treeKindView;
     std::array<Ref<plat::gfx::D3d11Buffer>, 4> treeIndices; // meshes 1 and 3 share 0's and 2's
     Ref<plat::gfx::D3d11Texture2D> leaf, bark, colourViews, normalViews;
-    Ref<Srv> leafView, barkView, colourViewsRead, normalViewsRead;
-    Ref<plat::gfx::D3d11SamplerState> barkSampler, canopySampler;
     Ref<plat::gfx::D3d11Texture3D> light0, light1;
-    Ref<Srv> light0View, light1View;
-    Ref<plat::gfx::D3d11Buffer> culled, counts, arguments, foliageArgs;
-    std::array<Ref<plat::gfx::D3d11Buffer>, 3> countCopies;
+    Ref<plat::gfx::D3d11Buffer> culled, cullCounts, arguments, foliageArgs;
     Ref<Srv> culledRead, countsRead;
     Ref<Uav> culledWrite, countsWrite, argumentsWrite;
 
@@ -183,22 +253,14 @@ struct D3D11World {
         Ref<Srv> view;
     };
     Picture heights, cover, colour, pages, palette, kinds, canopyTiles, canopyAlbedo, forestMap, waterFields;
-    // One zero texel, read in place of the water's fields or the forest map by a ground
-    // without them (no water there, no density of its own).
-    Picture zeroTexel;
     // One clear texel, read as the sun's transmittance while the atmosphere's tables are not
     // made: the ground's own march of the air then lets the sun through whole.
     Picture clearTexel;
-    // The made ground's cell marks and its track and plan bricks, which this backend does
-    // not upload: one empty cell and one empty brick of each.
-    Picture noMarks, noTrackBricks, noPlanBricks;
     struct List {
         Ref<plat::gfx::D3d11Buffer> buffer;
         Ref<Srv> view;
     };
     std::array<List, 2> tileTriangles, buildings, placements;
-    // Zero lists the patches read where the city has no cuts, kinds, title kinds' map or cell kinds.
-    List noCuts, noKinds, noKindMap, noCellKinds;
     uint32_t buildingCount = 0, secondBuildingCount = 0;
     uint32_t heightsWidth = 0, heightsHeight = 0, colourWidth = 0, colourHeight = 0, pageCount = 0;
     bool groundUploaded = false;
@@ -238,7 +300,6 @@ struct D3D11World {
     std::array<WaveCascadeSet, kWaveCascades> waves;
     std::array<Ref<plat::gfx::D3d11Shader>, 4> wavePrograms; // time, rows, columns, packing
     Ref<plat::gfx::D3d11Buffer> waveBlock;
-    Ref<plat::gfx::D3d11SamplerState> waterSampler;
     bool spectrumBuilt = false;
     uint64_t spectrumKey = 0;
     double spectrumSeconds = 0;
@@ -250,27 +311,19 @@ struct D3D11World {
 
     // The tile set.
     std::array<Ref<plat::gfx::D3d11Shader>, 2> tilePrograms; // vsTile, psTile
-    Ref<plat::gfx::D3d11InputLayout> tileLayout;
     Ref<plat::gfx::D3d11Buffer> tileViewBlock;
-    Ref<plat::gfx::D3d11RasterizerState> tileRasterizer;
     bool tileProgramsMade = false;
     std::string tileError;
     Ref<plat::gfx::D3d11Buffer> tileVertices, tileIndices, chunkVertices, chunkIndices;
     uint64_t tileVertexCount = 0, tileIndexCount = 0, chunkVertexCount = 0, chunkIndexCount = 0;
-    uint64_t prefixVertices = 0, prefixIndices = 0;
-    Ref<plat::gfx::D3d11Texture2D> tileColour;
-    Ref<Srv> tileColourView;
     uint32_t tileColourLevels = 0, tileAtlasWidth = 0, tileAtlasHeight = 0;
     Picture tileMask, tileWord;
-    uint64_t tileGeneration = 0, tileKey = 0;
     bool tileSetUploaded = false;
     uint64_t tileUploads = 0, tileChunkUpdates = 0;
     double tileUploadMs = 0;
     int64_t tileRemembered = -1; // what the tile draws keep between frames
     Ref<plat::gfx::D3d11SamplerState> tileSampler;
     plat::gfx::D3d11Filter tileFilter = plat::gfx::D3d11Filter::Point;
-    uint32_t tileAnisotropy = 0;
-    float tileMaxLod = -1;
 
     // The world passes of a frame. The frame drawing sets the three flags; the passes raise
     // `depthHoldsWorld` when the scene depth holds the world.
@@ -278,12 +331,6 @@ struct D3D11World {
         bool worldDrawable = false, tileGround = false, depthHoldsWorld = false;
         int32_t stencil = 0;    // the frame's stencil reference, 0 or 1
         uint32_t depthMode = 0; // 1 with modern.depth, else 0
-        uint64_t patchDraws = 0, buildingDraws = 0, forestDraws = 0, maskedDraws = 0;
-        uint64_t cityPartDraws = 0, structureDraws = 0, trafficInstances = 0, worldFrames = 0;
-        // The tile ground: frames drawn (and of them at the camera pass's marker), and the last
-        // frame's visible chunks, chunk draws, their triangles and the mask-bit draws among them.
-        uint64_t tileFrames = 0, tileMarkerFrames = 0, visibleTiles = 0;
-        uint32_t tileDraws = 0, tileTriangles = 0, stencilTiles = 0;
     } passes;
     // The stage's lists as structured buffers of float4, each with its capacity in elements.
     struct DynamicList {
@@ -293,23 +340,59 @@ struct D3D11World {
         uint32_t count = 0;
     };
     DynamicList patchList, buildingList, cityCells, forestCells;
+    // The foliage cull: the frame counter at the last cull, the read-back ring, the path.
+    uint64_t culledAt = ~0ull;
+    bool stableCull = false;
+    std::array<uint32_t, 17> foliageCounts{};
+    bool foliageCountsValid = false;
+    // The tile ground's live texels.
+    Picture tileLive;
+    uint64_t tileLiveGeneration = ~0ull;
+
+    // A list's buffer grown to hold the count, and a dynamic buffer's bytes written.
+    bool ensureStructuredBuffer(Hub& hub, DynamicList& list, uint32_t count);
+    void writeDynamicBuffer(Hub& hub, plat::gfx::D3d11Buffer* buffer, const void* bytes, size_t size);
+
+private:
+    // The pass tallies counts() reads, and the state only the ground's verbs touch: the
+    // city's index buffers, the forest's views and samplers, the zero lists and texels, the
+    // tile set's layout and atlas, the stage lists' rows and the cull's read-back ring.
+    Counts tally;
+    std::array<Ref<plat::gfx::D3d11Buffer>, 3> cityIndices;
+    // Alpha to coverage writing both targets, or neither.
+    std::array<Ref<plat::gfx::D3d11BlendState>, 2> foliageBlends;
+    bool summaryPrinted = false;
+    Ref<Srv> fMeshView, treeKindView;
+    Ref<Srv> leafView, barkView, colourViewsRead, normalViewsRead;
+    Ref<plat::gfx::D3d11SamplerState> barkSampler, canopySampler;
+    Ref<Srv> light0View, light1View;
+    std::array<Ref<plat::gfx::D3d11Buffer>, 3> countCopies;
+    // One zero texel, read in place of the water's fields or the forest map by a ground
+    // without them (no water there, no density of its own).
+    Picture zeroTexel;
+    // The made ground's cell marks and its track and plan bricks, which this backend does
+    // not upload: one empty cell and one empty brick of each.
+    Picture noMarks, noTrackBricks, noPlanBricks;
+    // Zero lists the patches read where the city has no cuts, kinds, title kinds' map or cell kinds.
+    List noCuts, noKinds, noKindMap, noCellKinds;
+    Ref<plat::gfx::D3d11SamplerState> waterSampler;
+    Ref<plat::gfx::D3d11InputLayout> tileLayout;
+    Ref<plat::gfx::D3d11RasterizerState> tileRasterizer;
+    uint64_t prefixVertices = 0, prefixIndices = 0;
+    Ref<plat::gfx::D3d11Texture2D> tileColour;
+    Ref<Srv> tileColourView;
+    uint64_t tileGeneration = 0, tileKey = 0;
+    uint32_t tileAnisotropy = 0;
+    float tileMaxLod = -1;
     std::vector<uint32_t> buildingOrder; // the stage's buildings sorted by kind
     uint64_t listsUploadedAt = ~0ull;    // the frame counter at the last upload
     // The rows the lists are built in, kept from frame to frame: the forest's run to megabytes.
     std::vector<std::array<float, 4>> listRows;
     std::array<float, 324> lastTerrain{};
     std::array<float, 80> lastWater{};
-    // The foliage cull: the frame counter at the last cull, the read-back ring, the path.
-    uint64_t culledAt = ~0ull;
     uint32_t countCopy = 0;
     std::array<bool, 3> countCopyReady{};
-    bool stableCull = false;
-    std::array<uint32_t, 17> foliageCounts{};
-    bool foliageCountsValid = false;
-    // The tile ground's live texels.
-    Picture tileLive;
     uint32_t tileLiveRows = 0;
-    uint64_t tileLiveGeneration = ~0ull;
 };
 
 } // namespace qv

@@ -66,39 +66,39 @@ void D3D11Renderer::Impl::checkStageReady()
     bool ready = false;
     std::string reason;
     if (options.terrainMode == TerrainMode::modern) {
-        if (createTilePrograms()) {
-            ready = world.tileSetUploaded;
+        if (ground.createTilePrograms(*this)) {
+            ready = ground.tileSetUploaded;
             if (!ready)
                 reason = "the tile set is not uploaded yet";
         } else {
-            reason = world.tileError;
+            reason = ground.tileError;
         }
-    } else if (createWorldPrograms()) {
-        ready = world.groundUploaded;
+    } else if (ground.createWorldPrograms(*this)) {
+        ready = ground.groundUploaded;
         if (!ready)
             reason = "the ground is not uploaded yet";
-    } else if (world.batch.started() && !world.batch.finished()) {
+    } else if (ground.batch.started() && !ground.batch.finished()) {
         reason = "the terrain shaders are compiling on a worker";
-    } else if (world.treesHandedOver || world.trees.failed || !world.trees.build.valid()) {
-        reason = world.error;
+    } else if (ground.treesHandedOver || ground.trees.failed || !ground.trees.build.valid()) {
+        reason = ground.error;
     } else {
         reason = "forest assets are loading on a worker";
     }
     stage.backendReady = ready;
     stage.notReadyReason = reason;
     if (options.terrainMode != TerrainMode::modern)
-        checkCityReady();
+        ground.checkCityReady(*this);
 }
 
 void D3D11Renderer::Impl::uploadGround()
 {
     if (options.terrainMode == TerrainMode::modern) {
-        uploadTileMesh();
+        ground.uploadTileMesh(*this);
         return;
     }
     const auto started = std::chrono::steady_clock::now();
-    uploadGroundResources();
-    world.groundUploadMs =
+    ground.uploadGroundResources(*this);
+    ground.groundUploadMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 }
 
@@ -108,74 +108,75 @@ void D3D11Renderer::Impl::refreshGround(const GroundChange&)
         uploadGround();
 }
 
-void D3D11Renderer::Impl::uploadGroundResources()
+void D3D11Ground::uploadGroundResources(D3D11Renderer::Impl& hub)
 {
-    const TerrainStage& stage = *scene.terrain;
-    if (!device || !stage.ground || !stage.ground->built || !stage.set)
+    const TerrainStage& stage = *hub.scene.terrain;
+    if (!hub.device || !stage.ground || !stage.ground->built || !stage.set)
         return;
-    const TerrainGround& ground = *stage.ground;
+    D3D11Ground& w = *this;
+    const TerrainGround& built = *stage.ground;
     const TerrainSet& set = *stage.set;
-    D3D11World& w = world;
     w.groundUploaded = false;
-    for (D3D11World::Picture* picture : {&w.heights, &w.cover, &w.colour, &w.pages, &w.palette, &w.kinds,
-                                         &w.canopyTiles, &w.canopyAlbedo, &w.forestMap, &w.waterFields})
+    for (D3D11Ground::Picture* picture : {&w.heights, &w.cover, &w.colour, &w.pages, &w.palette, &w.kinds,
+                                          &w.canopyTiles, &w.canopyAlbedo, &w.forestMap, &w.waterFields})
         *picture = {};
     for (auto* lists : {&w.tileTriangles, &w.buildings})
         *lists = {};
     w.buildingCount = 0;
     w.secondBuildingCount = 0;
     // A new ground's stands are counted again, and its generation makes the capture's key new.
-    makeStandGround(set, ground, w.standGround);
+    makeStandGround(set, built, w.standGround);
     w.standLayout.stands.clear();
     ++w.standLayout.groundGeneration;
 
     const auto refuse = [&](const char* message) { w.error = message; };
     // A full chain: made empty, its level 0 written, the levels below built from it.
-    const auto chained = [&](D3D11World::Picture& picture, uint32_t width, uint32_t height, gfx::Format format,
+    const auto chained = [&](D3D11Ground::Picture& picture, uint32_t width, uint32_t height, gfx::Format format,
                              const void* pixels, uint32_t rowPitch) {
-        if (!makeChainedTexture(*device, width, height, 1, format, picture.texture, &picture.view))
+        if (!makeChainedTexture(*hub.device, width, height, 1, format, picture.texture, &picture.view))
             return false;
-        context->updateSubresource(*picture.texture, 0, nullptr, pixels, rowPitch, 0);
-        mipChain.build(context.get(), picture.texture.get());
+        hub.context->updateSubresource(*picture.texture, 0, nullptr, pixels, rowPitch, 0);
+        hub.mipChain.build(hub.context.get(), picture.texture.get());
         return true;
     };
     // An array of 256 x 256 slices with a full chain and its view of every level and slice.
-    const auto slices = [&](D3D11World::Picture& picture, uint32_t count, const std::vector<uint8_t>& pixels,
+    const auto slices = [&](D3D11Ground::Picture& picture, uint32_t count, const std::vector<uint8_t>& pixels,
                             const char* refused, const char* viewRefused) {
-        if (!makeChainedTexture(*device, kCanopySide, kCanopySide, count, DXGI_FORMAT_R8G8B8A8_UNORM, picture.texture,
-                                nullptr)) {
+        if (!makeChainedTexture(*hub.device, kCanopySide, kCanopySide, count, DXGI_FORMAT_R8G8B8A8_UNORM,
+                                picture.texture, nullptr)) {
             refuse(refused);
             return false;
         }
         const uint32_t levels = picture.texture->desc().mipLevels;
         const std::vector<uint8_t> whole = fitted(pixels, size_t(count) * kCanopySide * kCanopySide * 4);
         for (uint32_t i = 0; i < count; ++i)
-            context->updateSubresource(*picture.texture, i * levels, nullptr,
-                                       whole.data() + size_t(i) * kCanopySide * kCanopySide * 4, kCanopySide * 4, 0);
+            hub.context->updateSubresource(*picture.texture, i * levels, nullptr,
+                                           whole.data() + size_t(i) * kCanopySide * kCanopySide * 4, kCanopySide * 4,
+                                           0);
         gfx::D3d11ViewDesc view;
         view.format = DXGI_FORMAT_R8G8B8A8_UNORM;
         view.dimension = gfx::D3d11ViewDimension::Texture2DArray;
-        if (gfx::failed(device->createShaderResourceView(*picture.texture, &view, picture.view))) {
+        if (gfx::failed(hub.device->createShaderResourceView(*picture.texture, &view, picture.view))) {
             refuse(viewRefused);
             return false;
         }
-        mipChain.build(context.get(), picture.texture.get());
+        hub.mipChain.build(hub.context.get(), picture.texture.get());
         return true;
     };
 
-    const uint32_t nodes = ground.heightsAcross * ground.heightsDown;
-    const std::vector<uint16_t> heights = fitted(ground.heights, nodes);
-    if (!chained(w.heights, ground.heightsAcross, ground.heightsDown, DXGI_FORMAT_R16_UNORM, heights.data(),
-                 ground.heightsAcross * 2))
+    const uint32_t nodes = built.heightsAcross * built.heightsDown;
+    const std::vector<uint16_t> heights = fitted(built.heights, nodes);
+    if (!chained(w.heights, built.heightsAcross, built.heightsDown, DXGI_FORMAT_R16_UNORM, heights.data(),
+                 built.heightsAcross * 2))
         return refuse("the height texture was refused");
-    const uint32_t texels = ground.texelsAcross * ground.texelsDown;
-    const std::vector<uint8_t> cover = fitted(ground.cover, texels);
-    if (!createGroundTexture(*device, ground.texelsAcross, ground.texelsDown, DXGI_FORMAT_R8_UINT, cover.data(),
-                             ground.texelsAcross, w.cover.texture, w.cover.view))
+    const uint32_t texels = built.texelsAcross * built.texelsDown;
+    const std::vector<uint8_t> cover = fitted(built.cover, texels);
+    if (!createGroundTexture(*hub.device, built.texelsAcross, built.texelsDown, DXGI_FORMAT_R8_UINT, cover.data(),
+                             built.texelsAcross, w.cover.texture, w.cover.view))
         return refuse("the cover texture was refused");
-    const std::vector<uint32_t> colour = fitted(ground.colour, texels);
-    if (!chained(w.colour, ground.texelsAcross, ground.texelsDown, DXGI_FORMAT_R8G8B8A8_UNORM, colour.data(),
-                 ground.texelsAcross * 4))
+    const std::vector<uint32_t> colour = fitted(built.colour, texels);
+    if (!chained(w.colour, built.texelsAcross, built.texelsDown, DXGI_FORMAT_R8G8B8A8_UNORM, colour.data(),
+                 built.texelsAcross * 4))
         return refuse("the colour texture was refused");
     {
         const uint32_t count = uint32_t(set.pages.size());
@@ -190,31 +191,30 @@ void D3D11Renderer::Impl::uploadGroundResources()
         std::vector<gfx::D3d11InitialData> initial(count);
         for (uint32_t j = 0; j < count; ++j)
             initial[j] = {pages.data() + size_t(j) * kPageSide * kPageSide, kPageSide, 0};
-        if (gfx::failed(device->createTexture2D(desc, initial.data(), w.pages.texture)) ||
-            gfx::failed(device->createShaderResourceView(*w.pages.texture, nullptr, w.pages.view)))
+        if (gfx::failed(hub.device->createTexture2D(desc, initial.data(), w.pages.texture)) ||
+            gfx::failed(hub.device->createShaderResourceView(*w.pages.texture, nullptr, w.pages.view)))
             return refuse("the page textures were refused");
     }
     const uint32_t rows = uint32_t(set.palettes.size() / 16);
     const std::vector<uint8_t> palette = paletteBytes(fitted(set.palettes, size_t(rows) * 16));
-    if (!createGroundTexture(*device, 16, rows, DXGI_FORMAT_R8G8B8A8_UNORM, palette.data(), 64, w.palette.texture,
+    if (!createGroundTexture(*hub.device, 16, rows, DXGI_FORMAT_R8G8B8A8_UNORM, palette.data(), 64, w.palette.texture,
                              w.palette.view))
         return refuse("the palette texture was refused");
-    const std::vector<uint16_t> kinds = fitted(ground.cellKinds, size_t(set.grid_width) * set.grid_height);
-    if (!createGroundTexture(*device, set.grid_width, set.grid_height, DXGI_FORMAT_R16_UINT, kinds.data(),
+    const std::vector<uint16_t> kinds = fitted(built.cellKinds, size_t(set.grid_width) * set.grid_height);
+    if (!createGroundTexture(*hub.device, set.grid_width, set.grid_height, DXGI_FORMAT_R16_UINT, kinds.data(),
                              set.grid_width * 2, w.kinds.texture, w.kinds.view))
         return refuse("the kind map was refused");
-    if (ground.canopyKinds > 0) {
-        if (!slices(w.canopyTiles, ground.canopyKinds, ground.canopyShape, "the canopy tiles were refused",
+    if (built.canopyKinds > 0) {
+        if (!slices(w.canopyTiles, built.canopyKinds, built.canopyShape, "the canopy tiles were refused",
                     "the canopy tiles' view was refused") ||
-            !slices(w.canopyAlbedo, ground.canopyKinds, ground.canopyColour, "the canopy albedo was refused",
+            !slices(w.canopyAlbedo, built.canopyKinds, built.canopyColour, "the canopy albedo was refused",
                     "the canopy albedo's view was refused"))
             return;
     }
-    if (!ground.forestMap.empty()) {
-        const std::vector<uint8_t> forest = fitted(ground.forestMap,
-                                                   size_t(ground.forestAcross) * ground.forestDown * 4);
-        if (!createGroundTexture(*device, ground.forestAcross, ground.forestDown, DXGI_FORMAT_R8G8B8A8_UNORM,
-                                 forest.data(), ground.forestAcross * 4, w.forestMap.texture, w.forestMap.view))
+    if (!built.forestMap.empty()) {
+        const std::vector<uint8_t> forest = fitted(built.forestMap, size_t(built.forestAcross) * built.forestDown * 4);
+        if (!createGroundTexture(*hub.device, built.forestAcross, built.forestDown, DXGI_FORMAT_R8G8B8A8_UNORM,
+                                 forest.data(), built.forestAcross * 4, w.forestMap.texture, w.forestMap.view))
             return refuse("the forest map was refused");
     }
     const GroundWater& water = stage.water;
@@ -224,33 +224,33 @@ void D3D11Renderer::Impl::uploadGroundResources()
                      water.nodesAcross * 4))
             return refuse("the water's fields were refused");
     }
-    if (!makeStructuredFloat4Buffer(*device, wordsOfRecords<uint32_t>(ground.kindTriangles), w.tileTriangles[0].buffer,
-                                    w.tileTriangles[0].view) ||
-        !makeStructuredFloat4Buffer(*device, wordsOfRecords<uint32_t>(ground.kindSummary), w.tileTriangles[1].buffer,
+    if (!makeStructuredFloat4Buffer(*hub.device, wordsOfRecords<uint32_t>(built.kindTriangles),
+                                    w.tileTriangles[0].buffer, w.tileTriangles[0].view) ||
+        !makeStructuredFloat4Buffer(*hub.device, wordsOfRecords<uint32_t>(built.kindSummary), w.tileTriangles[1].buffer,
                                     w.tileTriangles[1].view))
         return refuse("the tile triangles were refused");
-    if (!ground.buildingVertices.empty()) {
-        if (!makeStructuredFloat4Buffer(*device, wordsOfRecords<uint32_t>(ground.buildingVertices),
+    if (!built.buildingVertices.empty()) {
+        if (!makeStructuredFloat4Buffer(*hub.device, wordsOfRecords<uint32_t>(built.buildingVertices),
                                         w.buildings[0].buffer, w.buildings[0].view) ||
-            !makeStructuredFloat4Buffer(*device, wordsOfRecords<uint32_t>(ground.buildingKinds), w.buildings[1].buffer,
-                                        w.buildings[1].view))
+            !makeStructuredFloat4Buffer(*hub.device, wordsOfRecords<uint32_t>(built.buildingKinds),
+                                        w.buildings[1].buffer, w.buildings[1].view))
             return refuse("the building geometry was refused");
-        w.buildingCount = uint32_t(ground.buildingVertices.size() / 12);
-        w.secondBuildingCount = uint32_t(ground.buildingKinds.size());
+        w.buildingCount = uint32_t(built.buildingVertices.size() / 12);
+        w.secondBuildingCount = uint32_t(built.buildingKinds.size());
     }
-    uploadCityResources();
+    uploadCityResources(hub);
     w.placements = {};
-    if (!ground.placements.empty()) {
-        if (!makeStructuredFloat4Buffer(*device, wordsOfRecords<uint32_t>(ground.placements), w.placements[0].buffer,
+    if (!built.placements.empty()) {
+        if (!makeStructuredFloat4Buffer(*hub.device, wordsOfRecords<uint32_t>(built.placements), w.placements[0].buffer,
                                         w.placements[0].view) ||
-            !makeStructuredFloat4Buffer(*device, wordsOfRecords<uint32_t>(ground.placementKinds),
+            !makeStructuredFloat4Buffer(*hub.device, wordsOfRecords<uint32_t>(built.placementKinds),
                                         w.placements[1].buffer, w.placements[1].view))
             return refuse("the forest's placements were refused");
     }
-    w.heightsWidth = ground.heightsAcross;
-    w.heightsHeight = ground.heightsDown;
-    w.colourWidth = ground.texelsAcross;
-    w.colourHeight = ground.texelsDown;
+    w.heightsWidth = built.heightsAcross;
+    w.heightsHeight = built.heightsDown;
+    w.colourWidth = built.texelsAcross;
+    w.colourHeight = built.texelsDown;
     w.pageCount = uint32_t(set.pages.size());
     w.groundUploaded = true;
     ++w.groundUploads;

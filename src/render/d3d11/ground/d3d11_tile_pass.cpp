@@ -13,28 +13,28 @@ namespace qv {
 
 namespace gfx = plat::gfx;
 
-bool D3D11Renderer::Impl::drawTileGround()
+bool D3D11Ground::drawTileGround(D3D11Renderer::Impl& hub)
 {
-    D3D11World& w = world;
-    if (!w.passes.tileGround || !scene.terrain)
+    D3D11Ground& w = *this;
+    if (!w.passes.tileGround || !hub.scene.terrain)
         return false;
-    TerrainStage& stage = *scene.terrain;
+    TerrainStage& stage = *hub.scene.terrain;
     const TileGround* tiles = stage.tiles.tileGround.get();
     if (!tiles || !tiles->built)
         return false;
-    updateTileSampler();
-    context->setInputLayout(w.tileLayout.get());
-    context->setTopology(gfx::D3d11Topology::TriangleList);
-    context->setShader(gfx::ShaderStage::Vertex, w.tilePrograms[0].get());
-    gfx::D3d11Buffer* frame = blocks[size_t(ConsoleBlock::Frame)].get();
-    gfx::D3d11Buffer* batch = blocks[size_t(ConsoleBlock::Batch)].get();
+    updateTileSampler(hub);
+    hub.context->setInputLayout(w.tileLayout.get());
+    hub.context->setTopology(gfx::D3d11Topology::TriangleList);
+    hub.context->setShader(gfx::ShaderStage::Vertex, w.tilePrograms[0].get());
+    gfx::D3d11Buffer* frame = hub.blocks[size_t(ConsoleBlock::Frame)].get();
+    gfx::D3d11Buffer* batch = hub.blocks[size_t(ConsoleBlock::Batch)].get();
     gfx::D3d11Buffer* vertexBlocks[5] = {frame, batch, nullptr, nullptr, w.tileViewBlock.get()};
-    gfx::D3d11Buffer* pixelBlocks[5] = {frame, batch, nullptr, blocks[size_t(ConsoleBlock::Atmo)].get(),
+    gfx::D3d11Buffer* pixelBlocks[5] = {frame, batch, nullptr, hub.blocks[size_t(ConsoleBlock::Atmo)].get(),
                                         w.tileViewBlock.get()};
-    context->setConstantBuffers(gfx::ShaderStage::Vertex, 0, 5, vertexBlocks);
-    context->setConstantBuffers(gfx::ShaderStage::Pixel, 0, 5, pixelBlocks);
+    hub.context->setConstantBuffers(gfx::ShaderStage::Vertex, 0, 5, vertexBlocks);
+    hub.context->setConstantBuffers(gfx::ShaderStage::Pixel, 0, 5, pixelBlocks);
     gfx::D3d11ShaderResourceView* atlas[2] = {w.tileColourView.get(), w.tileMask.view.get()};
-    context->setShaderResources(gfx::ShaderStage::Pixel, 7, 2, atlas);
+    hub.context->setShaderResources(gfx::ShaderStage::Pixel, 7, 2, atlas);
     // The live texels: 16 a row, one row for every 256 bytes of the live palette; the texture
     // is written again in place at each new generation of the same size.
     const std::vector<float>& live = stage.tiles.livePalette;
@@ -42,63 +42,63 @@ bool D3D11Renderer::Impl::drawTileGround()
     if (stage.tiles.paletteLive && w.tileWord.view && w.tileLiveGeneration != stage.tiles.liveGeneration && rows > 0) {
         if (!w.tileLive.texture || w.tileLiveRows != rows) {
             w.tileLiveRows = 0;
-            if (createGroundTexture(*device, kLivePaletteWidth, rows, DXGI_FORMAT_R32G32B32A32_FLOAT, live.data(),
+            if (createGroundTexture(*hub.device, kLivePaletteWidth, rows, DXGI_FORMAT_R32G32B32A32_FLOAT, live.data(),
                                     kLivePaletteRowBytes, w.tileLive.texture, w.tileLive.view,
                                     gfx::D3d11Usage::Default))
                 w.tileLiveRows = rows;
         } else {
-            context->updateSubresource(*w.tileLive.texture, 0, nullptr, live.data(), kLivePaletteRowBytes, 0);
+            hub.context->updateSubresource(*w.tileLive.texture, 0, nullptr, live.data(), kLivePaletteRowBytes, 0);
         }
         if (w.tileLive.texture && w.tileLiveRows == rows)
             w.tileLiveGeneration = stage.tiles.liveGeneration;
     }
     gfx::D3d11ShaderResourceView* wordViews[2] = {w.tileWord.view.get(), w.tileLive.view.get()};
-    context->setShaderResources(gfx::ShaderStage::Pixel, 54, 2, wordViews);
+    hub.context->setShaderResources(gfx::ShaderStage::Pixel, 54, 2, wordViews);
     gfx::D3d11SamplerState* sampler = w.tileSampler.get();
-    context->setSamplers(gfx::ShaderStage::Pixel, 3, 1, &sampler);
-    context->setRasterizerState(w.tileRasterizer.get());
-    const DisplayMap::Viewport view = frameMap.viewport();
+    hub.context->setSamplers(gfx::ShaderStage::Pixel, 3, 1, &sampler);
+    hub.context->setRasterizerState(w.tileRasterizer.get());
+    const DisplayMap::Viewport view = hub.frameMap.viewport();
     const gfx::D3d11Viewport viewport{view.x, view.y, view.width, view.height, 0, 1};
-    context->setViewports(1, &viewport);
+    hub.context->setViewports(1, &viewport);
     // The title's viewport in video memory: its corners moved by the drawing offset.
-    const DisplayMap::TargetRect area = frameMap.toTargetRect(
+    const DisplayMap::TargetRect area = hub.frameMap.toTargetRect(
         stage.x0 + stage.offsetX, stage.y0 + stage.offsetY, stage.x1 + 1 + stage.offsetX, stage.y1 + 1 + stage.offsetY);
     const gfx::D3d11Rect scissor{area.left, area.top, area.right, area.bottom};
-    context->setScissorRects(1, &scissor);
-    const FogPass fog = FogBand::compose(scene, options, false, false, 0.0f);
-    uploadBuffer(batch, &fog.batch, sizeof fog.batch);
+    hub.context->setScissorRects(1, &scissor);
+    const FogPass fog = FogBand::compose(hub.scene, hub.options, false, false, 0.0f);
+    hub.uploadBuffer(batch, &fog.batch, sizeof fog.batch);
     const int32_t stencil = stage.groundPrimitives > 0 && stage.flaggedPrimitives == stage.groundPrimitives ? 1 : 0;
-    D3D11World::Passes& p = w.passes;
-    p.visibleTiles = stage.tiles.visibleChunks.size();
-    const std::vector<TileGroundPass> variants = tileGroundPasses(fog.fogDepth, options.depth, fog.fogOn, stencil == 1,
-                                                                  true);
+    D3D11Ground::Passes& p = w.passes;
+    tally.visibleTiles = stage.tiles.visibleChunks.size();
+    const std::vector<TileGroundPass> variants = tileGroundPasses(fog.fogDepth, hub.options.depth, fog.fogOn,
+                                                                  stencil == 1, true);
     for (const TileGroundPass& variant : variants) {
-        setWorldDepth(variant.stencil, variant.depthVariant);
-        gfx::D3d11BlendState* blend = variant.blendVariant == 0   ? consoleBlend[0].get()
-                                      : variant.blendVariant == 1 ? alphaBlend[0].get()
-                                                                  : noColourBlend.get();
-        context->setBlendState(blend, nullptr, 0xFFFFFFFF);
-        drawTiles(variant.stencil == 1);
+        setWorldDepth(hub, variant.stencil, variant.depthVariant);
+        gfx::D3d11BlendState* blend = variant.blendVariant == 0   ? hub.consoleBlend[0].get()
+                                      : variant.blendVariant == 1 ? hub.alphaBlend[0].get()
+                                                                  : hub.noColourBlend.get();
+        hub.context->setBlendState(blend, nullptr, 0xFFFFFFFF);
+        drawTiles(hub, variant.stencil == 1);
     }
-    context->setBlendState(consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
-    if (options.depth)
+    hub.context->setBlendState(hub.consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
+    if (hub.options.depth)
         p.depthHoldsWorld = true;
     gfx::D3d11ShaderResourceView* none[2] = {};
-    context->setShaderResources(gfx::ShaderStage::Pixel, 7, 2, none);
-    context->setShaderResources(gfx::ShaderStage::Pixel, 54, 2, none);
-    context->setIndexBuffer(nullptr, DXGI_FORMAT_UNKNOWN, 0);
-    ++p.tileFrames;
-    if (builder.groundAtMarker)
-        ++p.tileMarkerFrames;
+    hub.context->setShaderResources(gfx::ShaderStage::Pixel, 7, 2, none);
+    hub.context->setShaderResources(gfx::ShaderStage::Pixel, 54, 2, none);
+    hub.context->setIndexBuffer(nullptr, DXGI_FORMAT_UNKNOWN, 0);
+    ++tally.tileFrames;
+    if (hub.builder.groundAtMarker)
+        ++tally.tileMarkerFrames;
     return true;
 }
 
-void D3D11Renderer::Impl::drawTiles(bool marks)
+void D3D11Ground::drawTiles(D3D11Renderer::Impl& hub, bool marks)
 {
-    D3D11World& w = world;
-    const TerrainStage& stage = *scene.terrain;
+    D3D11Ground& w = *this;
+    const TerrainStage& stage = *hub.scene.terrain;
     const TileGround& tiles = *stage.tiles.tileGround;
-    context->setShader(gfx::ShaderStage::Pixel, w.tilePrograms[1].get());
+    hub.context->setShader(gfx::ShaderStage::Pixel, w.tilePrograms[1].get());
     TileView view = stage.tiles.view;
     const bool liveCurrent = stage.tiles.paletteLive && w.tileLive.texture &&
                              w.tileLiveGeneration == stage.tiles.liveGeneration;
@@ -115,21 +115,20 @@ void D3D11Renderer::Impl::drawTiles(bool marks)
             pair = int(inSecond);
             gfx::D3d11Buffer* vertices[] = {inSecond ? w.chunkVertices.get() : w.tileVertices.get()};
             const uint32_t stride = 24, offset = 0;
-            context->setVertexBuffers(0, 1, vertices, &stride, &offset);
-            context->setIndexBuffer(inSecond ? w.chunkIndices.get() : w.tileIndices.get(), DXGI_FORMAT_R32_UINT, 0);
+            hub.context->setVertexBuffers(0, 1, vertices, &stride, &offset);
+            hub.context->setIndexBuffer(inSecond ? w.chunkIndices.get() : w.tileIndices.get(), DXGI_FORMAT_R32_UINT, 0);
         }
         view.tileChunk[0] = visible.x;
         view.tileChunk[1] = visible.y;
         view.tileChunk[2] = visible.z;
-        uploadBuffer(w.tileViewBlock.get(), &view, sizeof view);
+        hub.uploadBuffer(w.tileViewBlock.get(), &view, sizeof view);
         const uint32_t first = inSecond ? chunk.firstIndex - uint32_t(w.prefixIndices) : chunk.firstIndex;
         const int32_t base = int32_t(inSecond ? chunk.firstVertex - w.prefixVertices : chunk.firstVertex);
-        context->drawIndexed(chunk.indexCount, first, base);
-        D3D11World::Passes& p = w.passes;
-        ++p.tileDraws;
-        p.tileTriangles += chunk.indexCount / 3;
+        hub.context->drawIndexed(chunk.indexCount, first, base);
+        ++tally.tileDraws;
+        tally.tileTriangles += chunk.indexCount / 3;
         if (marks)
-            ++p.stencilTiles;
+            ++tally.stencilTiles;
     }
 }
 

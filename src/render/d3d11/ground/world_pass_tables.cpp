@@ -1,4 +1,4 @@
-#include "render/d3d11/world/world_pass_tables.h"
+#include "render/d3d11/ground/world_pass_tables.h"
 
 #include "world/ground/patch_groups.h"
 

@@ -18,17 +18,17 @@ gfx::Format cityTextureFormat(int32_t texelSize)
 
 } // namespace
 
-void D3D11Renderer::Impl::uploadCityResources()
+void D3D11Ground::uploadCityResources(D3D11Renderer::Impl& hub)
 {
-    D3D11World& w = world;
+    D3D11Ground& w = *this;
     w.cityUploaded = false;
     w.cityUploadError.clear();
     w.cityBuffers = {};
     w.cityViews = {};
     w.cityStructures = 0;
-    const LoadedGround ground = loadedGroundOf(*scene.terrain);
+    const LoadedGround loaded = loadedGroundOf(*hub.scene.terrain);
     CityUpload upload;
-    uploadCity(ground, upload);
+    uploadCity(loaded, upload);
 
     for (const CityUpload::Buffer& item : upload.buffers) {
         const gfx::D3d11BufferDesc desc{uint32_t(item.bytes.size()), gfx::D3d11Usage::Immutable,
@@ -39,8 +39,8 @@ void D3D11Renderer::Impl::uploadCityResources()
         view.dimension = gfx::D3d11ViewDimension::Buffer;
         view.elementCount = uint32_t(item.bytes.size() / item.stride);
         gfx::Ref<gfx::D3d11Buffer>& buffer = w.cityBuffers[item.slot];
-        if (gfx::failed(device->createBuffer(desc, &initial, buffer)) ||
-            gfx::failed(device->createShaderResourceView(*buffer, &view, w.cityViews[item.slot]))) {
+        if (gfx::failed(hub.device->createBuffer(desc, &initial, buffer)) ||
+            gfx::failed(hub.device->createShaderResourceView(*buffer, &view, w.cityViews[item.slot]))) {
             buffer = nullptr;
             w.cityUploadError = item.message;
             return;
@@ -59,8 +59,8 @@ void D3D11Renderer::Impl::uploadCityResources()
         for (size_t level = 0; level < item.levels.size(); ++level)
             initial.push_back({item.levels[level], item.rowPitches[level], 0});
         gfx::Ref<gfx::D3d11Texture2D> texture;
-        if (gfx::failed(device->createTexture2D(desc, initial.data(), texture)) ||
-            gfx::failed(device->createShaderResourceView(*texture, nullptr, w.cityViews[item.slot]))) {
+        if (gfx::failed(hub.device->createTexture2D(desc, initial.data(), texture)) ||
+            gfx::failed(hub.device->createShaderResourceView(*texture, nullptr, w.cityViews[item.slot]))) {
             w.cityUploadError = item.message;
             return;
         }
@@ -69,9 +69,9 @@ void D3D11Renderer::Impl::uploadCityResources()
     w.cityUploaded = !upload.buffers.empty();
 }
 
-void D3D11Renderer::Impl::checkCityReady()
+void D3D11Ground::checkCityReady(D3D11Renderer::Impl& hub)
 {
-    D3D11World& w = world;
+    D3D11Ground& w = *this;
     const auto made = [&](WorldProgram a, WorldProgram b) {
         return w.programs[size_t(a)] != nullptr && w.programs[size_t(b)] != nullptr;
     };
@@ -79,7 +79,7 @@ void D3D11Renderer::Impl::checkCityReady()
                       made(WorldProgram::VsCity, WorldProgram::PsCity),
                       made(WorldProgram::VsStruct, WorldProgram::PsStruct), w.cityStructures != 0, w.cityUploaded,
                       w.cityError, w.cityUploadError);
-    TerrainStage& stage = *scene.terrain;
+    TerrainStage& stage = *hub.scene.terrain;
     stage.cityReady = w.cityReadiness.ready;
     stage.cityNotReadyReason = w.cityReadiness.reason;
 }

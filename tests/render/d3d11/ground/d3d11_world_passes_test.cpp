@@ -3,8 +3,8 @@
 // stage's lists as growing structured buffers, the foliage cull's dispatches and the tile
 // ground's passes, read from the work the device recorded.
 #include "platform/gfx/vk/vulkan_executor.h"
+#include "render/d3d11/ground/world_pass_tables.h"
 #include "render/d3d11/model/world_read_back.h"
-#include "render/d3d11/world/world_pass_tables.h"
 #include "render/d3d11/world_fixture.h"
 #include "render/pass_prep/float4_buffer.h"
 #include "world/ground/forest_threads.h"
@@ -104,13 +104,13 @@ TEST(WorldPassTables, ProbeLabelsCityStepsAndPatchBatches)
     EXPECT_TRUE(patchBatches({}, {}, false, -1).empty());
 }
 
-class D3D11WorldPassesTest : public D3D11WorldFixture {
+class D3D11GroundPassesTest : public D3D11GroundFixture {
 protected:
     void SetUp() override
     {
-        D3D11WorldFixture::SetUp();
-        ASSERT_TRUE(waitForWorldPrograms()) << impl->world.error;
-        D3D11World& w = impl->world;
+        D3D11GroundFixture::SetUp();
+        ASSERT_TRUE(waitForWorldPrograms()) << impl->ground.error;
+        D3D11Ground& w = impl->ground;
         for (size_t p = 0; p < size_t(WorldProgram::Count); ++p)
             names[w.programs[p].get()] = kProgramNames[p];
         TerrainStage& stage = *impl->scene.terrain;
@@ -128,12 +128,12 @@ protected:
         stage.forest.levelCount[3] = 10;
         stage.constants.tFoliageMap[3] = 1;
         // The forest's placements stand in for the built ground's.
-        ASSERT_TRUE(impl->ensureStructuredBuffer(placements, 1));
+        ASSERT_TRUE(impl->ground.ensureStructuredBuffer(*impl, placements, 1));
         w.placements[0].view = placements.view;
         w.placements[1].view = placements.view;
         // A small ground's pictures in place of an uploaded one.
         const std::vector<uint32_t> texels(16, 0xFF408040u);
-        for (D3D11World::Picture* picture : {&w.heights, &w.colour})
+        for (D3D11Ground::Picture* picture : {&w.heights, &w.colour})
             ASSERT_TRUE(createGroundTexture(
                 *impl->device, 4, 4, picture == &w.heights ? DXGI_FORMAT_R16_UNORM : DXGI_FORMAT_R8G8B8A8_UNORM,
                 texels.data(), picture == &w.heights ? 8 : 16, picture->texture, picture->view));
@@ -176,7 +176,7 @@ protected:
             for (size_t i = 0; i < impl->depthStates.size(); ++i)
                 if (record.state.depthStencilState.get() == impl->depthStates[i].get())
                     depthName = "d" + std::to_string(i);
-            if (record.state.depthStencilState.get() == impl->world.cascadeDepth.get())
+            if (record.state.depthStencilState.get() == impl->ground.cascadeDepth.get())
                 depthName = "cascade";
             out.push_back(name(gfx::ShaderStage::Vertex) + " " + name(gfx::ShaderStage::Pixel) + " " + depthName);
             if (kept)
@@ -192,7 +192,7 @@ protected:
         std::vector<std::string> out;
         for (size_t i = 0; i < count; ++i) {
             const ForestSubset& s = kForestSubsets[parts[i]];
-            if (impl->world.meshTable[2 + s.part][s.mesh] != 0)
+            if (impl->ground.meshTable[2 + s.part][s.mesh] != 0)
                 out.push_back("vsFoliage " + pixel + " " + depthName);
         }
         return out;
@@ -207,7 +207,7 @@ protected:
     // down), looking along z into a 96-pixel square whose centre is the screen's.
     void buildScene()
     {
-        D3D11World& w = impl->world;
+        D3D11Ground& w = impl->ground;
         TerrainStage& stage = *impl->scene.terrain;
         stage.patches.clear();
         for (float x : {-64.0f, -32.0f, 0.0f, 32.0f})
@@ -259,7 +259,7 @@ protected:
     }
 
     std::map<const gfx::D3d11Shader*, std::string> names;
-    D3D11World::DynamicList placements;
+    D3D11Ground::DynamicList placements;
     gfx::Ref<gfx::D3d11Texture2D> depth, colour;
     gfx::Ref<gfx::D3d11DepthStencilView> depthView;
     gfx::Ref<gfx::D3d11RenderTargetView> colourView;
@@ -273,24 +273,24 @@ std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> 
     return out;
 }
 
-TEST_F(D3D11WorldPassesTest, TheWorldIsDrawnInItsOrderWithAndWithoutSceneDepth)
+TEST_F(D3D11GroundPassesTest, TheWorldIsDrawnInItsOrderWithAndWithoutSceneDepth)
 {
-    D3D11World& w = impl->world;
+    D3D11Ground& w = impl->ground;
     bindTargets();
     // Without modern.depth: no depth test, no prepasses, no mask passes.
     impl->options.depth = false;
-    ASSERT_TRUE(impl->drawWorld());
+    ASSERT_TRUE(impl->ground.drawWorld(*impl));
     EXPECT_EQ(draws(), joined({{"vsPatch psPatch d0"}, colourForest("psFoliage", "d0"), {"vsPatch psPatch d0"}}));
     EXPECT_FALSE(w.passes.depthHoldsWorld);
-    EXPECT_EQ(w.passes.patchDraws, 2u);
-    EXPECT_EQ(w.passes.maskedDraws, 0u);
-    const uint64_t forestDraws = w.passes.forestDraws;
+    EXPECT_EQ(w.counts().patchDraws, 2u);
+    EXPECT_EQ(w.counts().maskedDraws, 0u);
+    const uint64_t forestDraws = w.counts().forestDraws;
     EXPECT_GT(forestDraws, 0u);
 
     // With it and stencil reference 0: the forest's depth prepass, the colour passes with
     // depth, then the near and far mask passes marking stencil 1 without writing depth.
     impl->options.depth = true;
-    ASSERT_TRUE(impl->drawWorld());
+    ASSERT_TRUE(impl->ground.drawWorld(*impl));
     EXPECT_EQ(draws(), joined({colourForest("psFoliageDepth", "d1"),
                                {"vsPatch psPatch d1"},
                                colourForest("psFoliage", "d1"),
@@ -298,28 +298,28 @@ TEST_F(D3D11WorldPassesTest, TheWorldIsDrawnInItsOrderWithAndWithoutSceneDepth)
                                colourForest("psFoliageStencil", "d5"),
                                {"vsPatch psPatch d1", "vsPatch psPatchStencil d5"}}));
     EXPECT_TRUE(w.passes.depthHoldsWorld);
-    EXPECT_EQ(w.passes.maskedDraws, 2 + forestDraws);
-    EXPECT_EQ(w.passes.forestDraws, 2 * forestDraws) << "the prepass and the colour pass";
+    EXPECT_EQ(w.counts().maskedDraws, 2 + forestDraws);
+    EXPECT_EQ(w.counts().forestDraws, 2 * forestDraws) << "the prepass and the colour pass";
 
     // Every noted ground primitive marked: reference 1, no mask passes; no prepass asked.
     TerrainStage& stage = *impl->scene.terrain;
     stage.groundPrimitives = stage.flaggedPrimitives = 3;
     impl->options.treePrepass = false;
-    ASSERT_TRUE(impl->drawWorld());
+    ASSERT_TRUE(impl->ground.drawWorld(*impl));
     EXPECT_EQ(draws(), joined({{"vsPatch psPatch d4"}, colourForest("psFoliage", "d4"), {"vsPatch psPatch d4"}}));
-    EXPECT_EQ(w.passes.worldFrames, 3u);
+    EXPECT_EQ(w.counts().worldFrames, 3u);
 
     // A frame whose world is not drawable draws nothing.
     w.passes.worldDrawable = false;
-    EXPECT_FALSE(impl->drawWorld());
+    EXPECT_FALSE(impl->ground.drawWorld(*impl));
     EXPECT_TRUE(draws().empty());
     for (const std::string& message : impl->device->messages())
         EXPECT_EQ(message.find("draw"), std::string::npos) << message;
 }
 
-TEST_F(D3D11WorldPassesTest, AnUnchangedFarCascadeIsNeitherClearedNorDrawn)
+TEST_F(D3D11GroundPassesTest, AnUnchangedFarCascadeIsNeitherClearedNorDrawn)
 {
-    D3D11World& w = impl->world;
+    D3D11Ground& w = impl->ground;
     TerrainStage& stage = *impl->scene.terrain;
     for (ShadowCascade& cascade : stage.cascades)
         cascade.enabled = 1;
@@ -332,7 +332,7 @@ TEST_F(D3D11WorldPassesTest, AnUnchangedFarCascadeIsNeitherClearedNorDrawn)
         return out;
     };
     stage.cascadeGenerations = {1, 2, 3};
-    impl->drawShadowCascades();
+    impl->ground.drawShadowCascades(*impl);
     std::vector<gfx::D3d11Record> records;
     const std::vector<std::string> first = draws(&records);
     EXPECT_EQ(slices(records), (std::vector<int>{0, 1, 2}));
@@ -349,42 +349,42 @@ TEST_F(D3D11WorldPassesTest, AnUnchangedFarCascadeIsNeitherClearedNorDrawn)
 
     // The next frame keeps cascade 2's key: only cascades 0 and 1 are drawn.
     stage.cascadeGenerations = {4, 5, 3};
-    impl->drawShadowCascades();
+    impl->ground.drawShadowCascades(*impl);
     records.clear();
     draws(&records);
     EXPECT_EQ(slices(records), (std::vector<int>{0, 1}));
     // A key of zero is drawn every frame; an off cascade never.
     stage.cascadeGenerations = {6, 0, 0};
     stage.cascades[0].enabled = 0;
-    impl->drawShadowCascades();
+    impl->ground.drawShadowCascades(*impl);
     records.clear();
     draws(&records);
     EXPECT_EQ(slices(records), (std::vector<int>{1, 2}));
-    impl->drawShadowCascades();
+    impl->ground.drawShadowCascades(*impl);
     records.clear();
     draws(&records);
     EXPECT_EQ(slices(records), (std::vector<int>{1, 2}));
 }
 
-TEST_F(D3D11WorldPassesTest, TheStageListsGrowAndAreUploadedOncePerCountedFrame)
+TEST_F(D3D11GroundPassesTest, TheStageListsGrowAndAreUploadedOncePerCountedFrame)
 {
-    D3D11World& w = impl->world;
+    D3D11Ground& w = impl->ground;
     TerrainStage& stage = *impl->scene.terrain;
     stage.patches.clear();
     impl->frameCounter = 10;
-    impl->uploadWorldLists();
+    impl->ground.uploadWorldLists(*impl);
     EXPECT_EQ(w.patchList.capacity, 256u) << "one zero element at least";
     EXPECT_EQ(w.patchList.count, 0u);
     stage.patches.resize(100);
-    impl->uploadWorldLists();
+    impl->ground.uploadWorldLists(*impl);
     EXPECT_EQ(w.patchList.count, 0u) << "the same counted frame uploads nothing";
     impl->frameCounter = 11;
-    impl->uploadWorldLists();
+    impl->ground.uploadWorldLists(*impl);
     EXPECT_EQ(w.patchList.count, 100u);
     EXPECT_EQ(w.patchList.capacity, 256u);
     stage.patches.resize(300);
     impl->frameCounter = 12;
-    impl->uploadWorldLists();
+    impl->ground.uploadWorldLists(*impl);
     EXPECT_EQ(w.patchList.capacity, 600u);
     EXPECT_EQ(w.patchList.buffer->desc().byteWidth, 600u * 16);
     EXPECT_EQ(w.forestCells.count, 40u);
@@ -394,14 +394,14 @@ TEST_F(D3D11WorldPassesTest, TheStageListsGrowAndAreUploadedOncePerCountedFrame)
     const gfx::D3d11BufferDesc desc{32, gfx::D3d11Usage::Dynamic, gfx::kBindConstantBuffer, gfx::kCpuWrite, 0, 0};
     ASSERT_TRUE(gfx::succeeded(impl->device->createBuffer(desc, nullptr, small)));
     std::swap(small, w.passBlock);
-    impl->setPassConstants(2, 1, 0, 7);
+    impl->ground.setPassConstants(*impl, 2, 1, 0, 7);
     std::swap(small, w.passBlock);
     EXPECT_EQ(impl->uploadsCut, cut + 1);
 }
 
-TEST_F(D3D11WorldPassesTest, TheFoliageCullDispatchesEachLevelOncePerCountedFrame)
+TEST_F(D3D11GroundPassesTest, TheFoliageCullDispatchesEachLevelOncePerCountedFrame)
 {
-    D3D11World& w = impl->world;
+    D3D11Ground& w = impl->ground;
     TerrainStage& stage = *impl->scene.terrain;
     stage.constants.tFoliage2[0] = 24;   // placements a cell
     stage.constants.tFoliage3[0] = 1000; // the trees' reach
@@ -414,7 +414,7 @@ TEST_F(D3D11WorldPassesTest, TheFoliageCullDispatchesEachLevelOncePerCountedFram
     stage.ground->placementKinds = {{0, 24, 0, 0}};
     listForestThreads(*stage.ground, stage.constants, forestBaseThreads(stage.constants), stage.forest);
     impl->frameCounter = 20;
-    impl->uploadWorldLists();
+    impl->ground.uploadWorldLists(*impl);
     const auto dispatches = [&] {
         std::vector<std::string> out;
         for (const gfx::D3d11Record& record : impl->context->takeRecords())
@@ -424,32 +424,32 @@ TEST_F(D3D11WorldPassesTest, TheFoliageCullDispatchesEachLevelOncePerCountedFram
         return out;
     };
     // Level 0: 30 cells x 24 = 720 threads, 12 groups; level 3: 10 x 3 = 30, one group.
-    impl->cullFoliageIfStale();
+    impl->ground.cullFoliageIfStale(*impl);
     EXPECT_EQ(dispatches(), (std::vector<std::string>{"csFoliageCull 12", "csFoliageCull 1", "csFoliageArgs 1"}));
     EXPECT_FALSE(w.stableCull);
-    impl->cullFoliageIfStale();
+    impl->ground.cullFoliageIfStale(*impl);
     EXPECT_TRUE(dispatches().empty()) << "one cull a counted frame";
     // The stable path: count, one scan group, write.
     impl->options.foliageStable = true;
     impl->frameCounter = 21;
-    impl->cullFoliageIfStale();
+    impl->ground.cullFoliageIfStale(*impl);
     EXPECT_EQ(dispatches(), (std::vector<std::string>{"csFoliageCount 12", "csFoliageCount 1", "csFoliageScan 1",
                                                       "csFoliageWrite 12", "csFoliageWrite 1", "csFoliageArgs 1"}));
     EXPECT_TRUE(w.stableCull);
     // Without placements nothing is culled: the counts are cleared and the arguments made.
     stage.constants.tFoliage2[0] = 0;
     impl->frameCounter = 22;
-    impl->cullFoliageIfStale();
+    impl->ground.cullFoliageIfStale(*impl);
     EXPECT_EQ(dispatches(), (std::vector<std::string>{"csFoliageArgs 1"}));
     // The read-back lags two culls: the third cull reads the first's copy.
     EXPECT_TRUE(w.foliageCountsValid);
 }
 
-TEST_F(D3D11WorldPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAskFor)
+TEST_F(D3D11GroundPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAskFor)
 {
-    D3D11World& w = impl->world;
+    D3D11Ground& w = impl->ground;
     impl->options.terrainMode = TerrainMode::modern;
-    ASSERT_TRUE(impl->createTilePrograms()) << w.tileError;
+    ASSERT_TRUE(impl->ground.createTilePrograms(*impl)) << w.tileError;
     // Two quads, each a chunk; the second laid again past the set's saved prefix.
     auto tiles = std::make_shared<TileGround>();
     for (uint32_t q = 0; q < 2; ++q) {
@@ -510,16 +510,16 @@ TEST_F(D3D11WorldPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAskF
         }
         return out;
     };
-    EXPECT_FALSE(impl->drawTileGround()) << "the frame's flag is clear";
+    EXPECT_FALSE(impl->ground.drawTileGround(*impl)) << "the frame's flag is clear";
     w.passes.tileGround = true;
     bindTargets();
     // Without modern.depth: one pass, no depth test, no stencil mark. The tile that
     // starts past the prefix is drawn from the second pair, its numbers made relative.
     impl->options.depth = false;
-    ASSERT_TRUE(impl->drawTileGround());
+    ASSERT_TRUE(impl->ground.drawTileGround(*impl));
     EXPECT_EQ(passes(), (std::vector<std::string>{"psTile d0 opaque second 0/0", "psTile d0 opaque first 0/0"}));
-    EXPECT_EQ(w.passes.visibleTiles, 2u);
-    EXPECT_EQ(w.passes.tileTriangles, 4u);
+    EXPECT_EQ(w.counts().visibleTiles, 2u);
+    EXPECT_EQ(w.counts().tileTriangles, 4u);
     EXPECT_EQ(w.tileLive.texture, nullptr);
     const std::vector<uint8_t> view = test::readBackBuffer(*impl->device, *impl->context, *w.tileViewBlock);
     float reach = 1, chunkX = 0;
@@ -529,9 +529,9 @@ TEST_F(D3D11WorldPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAskF
     EXPECT_EQ(chunkX, 0.0f) << "the last tile's placement";
     // With it: the colour pass tests depth and lays the stencil mark as it draws.
     impl->options.depth = true;
-    ASSERT_TRUE(impl->drawTileGround());
+    ASSERT_TRUE(impl->ground.drawTileGround(*impl));
     EXPECT_EQ(passes(), (std::vector<std::string>{"psTile d4 opaque second 0/0", "psTile d4 opaque first 0/0"}));
-    EXPECT_EQ(w.passes.stencilTiles, 2u);
+    EXPECT_EQ(w.counts().stencilTiles, 2u);
     EXPECT_TRUE(w.passes.depthHoldsWorld);
     // A fog band composited over the picture: a depth prepass, then the blended colour pass
     // reading depth without writing it and laying the stencil mark.
@@ -545,7 +545,7 @@ TEST_F(D3D11WorldPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAskF
     stage.livePalette.resize(4 * 128);
     std::iota(stage.livePalette.begin(), stage.livePalette.end(), 0.0f);
     stage.liveGeneration = 9;
-    ASSERT_TRUE(impl->drawTileGround());
+    ASSERT_TRUE(impl->ground.drawTileGround(*impl));
     const std::vector<std::string> fogged = passes();
     ASSERT_EQ(fogged.size(), 4u);
     EXPECT_EQ(fogged[0], "psTile d1 none second 0/0");
@@ -554,7 +554,7 @@ TEST_F(D3D11WorldPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAskF
     EXPECT_EQ(w.tileLive.texture->desc().width, 16u);
     EXPECT_EQ(w.tileLive.texture->desc().height, 8u) << "one row for every 16 words";
     EXPECT_EQ(w.tileLiveGeneration, 9u);
-    EXPECT_EQ(w.passes.tileFrames, 3u);
+    EXPECT_EQ(w.counts().tileFrames, 3u);
     // Every word reaches the texture, its last quarter (rows 6 and 7) too.
     const auto held = [&] {
         const std::vector<uint8_t> bytes = test::readBackLevel0(*impl->device, *impl->context, *w.tileLive.texture, 16);
@@ -571,7 +571,7 @@ TEST_F(D3D11WorldPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAskF
     const gfx::D3d11Texture2D* texture = w.tileLive.texture.get();
     std::iota(stage.livePalette.begin(), stage.livePalette.end(), 1000.0f);
     stage.liveGeneration = 10;
-    ASSERT_TRUE(impl->drawTileGround());
+    ASSERT_TRUE(impl->ground.drawTileGround(*impl));
     EXPECT_EQ(w.tileLive.texture.get(), texture);
     EXPECT_EQ(w.tileLiveGeneration, 10u);
     values = held();
@@ -583,12 +583,12 @@ TEST_F(D3D11WorldPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAskF
 // units above the ground looking along z into the 96-pixel square. The near quad reaches
 // behind the eye and turns the other way from the far one, as a title's quads may: its part
 // in front is drawn whole and its part behind nowhere.
-TEST_F(D3D11WorldPassesTest, TheTileGroundsTexelsAreDrawnWhereItsTilesLie)
+TEST_F(D3D11GroundPassesTest, TheTileGroundsTexelsAreDrawnWhereItsTilesLie)
 {
     buildScene();
-    D3D11World& w = impl->world;
+    D3D11Ground& w = impl->ground;
     impl->options.terrainMode = TerrainMode::modern;
-    ASSERT_TRUE(impl->createTilePrograms()) << w.tileError;
+    ASSERT_TRUE(impl->ground.createTilePrograms(*impl)) << w.tileError;
     auto tiles = std::make_shared<TileGround>();
     // The near quad (z -10..20) samples atlas column 0, the far one (z 20..60) column 1.
     const float rows[3] = {-10, 20, 60};
@@ -643,7 +643,7 @@ TEST_F(D3D11WorldPassesTest, TheTileGroundsTexelsAreDrawnWhereItsTilesLie)
     context.clearRenderTargetView(*colourView, sky);
     context.clearDepthStencilView(*depthView, gfx::kClearDepth | gfx::kClearStencil, 0.0f, 0);
     bindTargets();
-    ASSERT_TRUE(impl->drawTileGround());
+    ASSERT_TRUE(impl->ground.drawTileGround(*impl));
     const std::vector<uint8_t> picture = test::readBackLevel0(*impl->device, context, *colour, 4);
     const auto pixel = [&](uint32_t x, uint32_t y) {
         uint32_t word;
@@ -714,9 +714,9 @@ TEST(StandLayout, StandsTakeTheirMeanAndMostTypicalCellOnce)
     EXPECT_LT(standRandom(-7, 3), 1.0f);
 }
 
-TEST_F(D3D11WorldPassesTest, FiveHundredTwelveStandsAreCapturedAndOneMoreReportsTheLimit)
+TEST_F(D3D11GroundPassesTest, FiveHundredTwelveStandsAreCapturedAndOneMoreReportsTheLimit)
 {
-    D3D11World& w = impl->world;
+    D3D11Ground& w = impl->ground;
     TerrainStage& stage = *impl->scene.terrain;
     stage.set = std::make_unique<TerrainSet>();
     stage.set->grid_width = stage.set->grid_height = 32;
@@ -727,7 +727,7 @@ TEST_F(D3D11WorldPassesTest, FiveHundredTwelveStandsAreCapturedAndOneMoreReports
     w.standGround.map.assign(32 * 32, 0);
     for (uint32_t c = 0; c < 32 * 32; ++c)
         w.standGround.map[c] = uint16_t(c % 513 + 1);
-    impl->captureStands();
+    impl->ground.captureStands(*impl);
     EXPECT_EQ(w.stand.status, "stand capture exceeds texture-array limit");
     EXPECT_FALSE(w.stand.captured);
 
@@ -742,15 +742,15 @@ TEST_F(D3D11WorldPassesTest, FiveHundredTwelveStandsAreCapturedAndOneMoreReports
     impl->scene.atmosphere.fitsAdopted = 4;
     stage.skyGeneration = 4;
     stage.cameraTaken = false;
-    impl->captureStands();
+    impl->ground.captureStands(*impl);
     stage.cameraTaken = true;
     stage.skyGeneration = 3;
-    impl->captureStands();
+    impl->ground.captureStands(*impl);
     EXPECT_FALSE(w.stand.captured);
     EXPECT_TRUE(w.standLayout.stands.empty()) << "the inputs were not ready";
     stage.skyGeneration = 4;
     static_cast<void>(impl->context->takeRecords());
-    impl->captureStands();
+    impl->ground.captureStands(*impl);
     EXPECT_EQ(w.stand.status, "");
     ASSERT_TRUE(w.stand.captured);
     EXPECT_EQ(w.stand.captures, 1u);
@@ -770,21 +770,21 @@ TEST_F(D3D11WorldPassesTest, FiveHundredTwelveStandsAreCapturedAndOneMoreReports
     EXPECT_EQ(treeDraws, 5u);
     EXPECT_EQ(packDraws, 2048u);
     // The same sky and ground: nothing is taken again.
-    impl->captureStands();
+    impl->ground.captureStands(*impl);
     EXPECT_EQ(w.stand.captures, 1u);
     EXPECT_TRUE(impl->context->takeRecords().empty());
     // The far bucket now samples the capture.
     bindTargets();
-    ASSERT_TRUE(impl->drawWorld());
+    ASSERT_TRUE(impl->ground.drawWorld(*impl));
     bool far = false;
     for (const gfx::D3d11Record& record : impl->context->takeRecords())
         far |= record.state.stage(gfx::ShaderStage::Pixel).shader == w.programs[size_t(WorldProgram::PsFoliageFar)];
     EXPECT_TRUE(far);
 }
 
-TEST_F(D3D11WorldPassesTest, TheWorldsGroundForestAndWaterAreDrawnAndTheSamePixelsComeBack)
+TEST_F(D3D11GroundPassesTest, TheWorldsGroundForestAndWaterAreDrawnAndTheSamePixelsComeBack)
 {
-    D3D11World& w = impl->world;
+    D3D11Ground& w = impl->ground;
     gfx::D3d11Context& context = *impl->context;
     buildScene();
     // Three beeches of bucket 0 standing on the ground, culled already for this frame.
@@ -797,8 +797,8 @@ TEST_F(D3D11WorldPassesTest, TheWorldsGroundForestAndWaterAreDrawnAndTheSamePixe
     const gfx::Box treeBox{0, 0, 0, uint32_t(records.size() * 4), 1, 1};
     context.updateSubresource(*w.culled, 0, &treeBox, records.data(), 0, 0);
     uint32_t counts[32] = {3};
-    context.updateSubresource(*w.counts, 0, nullptr, counts, 0, 0);
-    impl->buildForestArgs();
+    context.updateSubresource(*w.cullCounts, 0, nullptr, counts, 0, 0);
+    impl->ground.buildForestArgs(*impl);
     w.culledAt = impl->frameCounter;
     impl->options.depth = true;
 
@@ -807,7 +807,7 @@ TEST_F(D3D11WorldPassesTest, TheWorldsGroundForestAndWaterAreDrawnAndTheSamePixe
         context.clearRenderTargetView(*colourView, sky);
         context.clearDepthStencilView(*depthView, gfx::kClearDepth | gfx::kClearStencil, 0.0f, 0);
         bindTargets();
-        EXPECT_TRUE(impl->drawWorld());
+        EXPECT_TRUE(impl->ground.drawWorld(*impl));
         return test::readBackLevel0(*impl->device, context, *colour, 4);
     };
     const std::vector<uint8_t> first = drawn();
@@ -852,9 +852,9 @@ TEST_F(D3D11WorldPassesTest, TheWorldsGroundForestAndWaterAreDrawnAndTheSamePixe
         EXPECT_EQ(message.find("draw"), std::string::npos) << message;
 }
 
-TEST_F(D3D11WorldPassesTest, TheCullPlacesTheForestsTreesThatTheWorldThenDraws)
+TEST_F(D3D11GroundPassesTest, TheCullPlacesTheForestsTreesThatTheWorldThenDraws)
 {
-    D3D11World& w = impl->world;
+    D3D11Ground& w = impl->ground;
     TerrainStage& stage = *impl->scene.terrain;
     gfx::D3d11Context& context = *impl->context;
     buildScene();
@@ -886,9 +886,9 @@ TEST_F(D3D11WorldPassesTest, TheCullPlacesTheForestsTreesThatTheWorldThenDraws)
     context.clearRenderTargetView(*colourView, sky);
     context.clearDepthStencilView(*depthView, gfx::kClearDepth | gfx::kClearStencil, 0.0f, 0);
     bindTargets();
-    ASSERT_TRUE(impl->drawWorld());
+    ASSERT_TRUE(impl->ground.drawWorld(*impl));
     EXPECT_EQ(w.culledAt, impl->frameCounter) << "the world culled its forest";
-    const std::vector<uint8_t> counts = test::readBackBuffer(*impl->device, context, *w.counts);
+    const std::vector<uint8_t> counts = test::readBackBuffer(*impl->device, context, *w.cullCounts);
     uint32_t kept = 0;
     std::memcpy(&kept, counts.data(), 4);
     EXPECT_EQ(kept, 3u) << "three trees in bucket 0";

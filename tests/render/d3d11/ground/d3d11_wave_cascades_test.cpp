@@ -38,7 +38,7 @@ protected:
             std::string error;
             ASSERT_TRUE(impl->compileShader(7, entries[i], "cs_5_0", blob, &error)) << error;
             ASSERT_EQ(impl->device->createShader(gfx::ShaderStage::Compute, blob->data(), blob->size(),
-                                                 impl->world.wavePrograms[i]),
+                                                 impl->ground.wavePrograms[i]),
                       gfx::Result::Ok);
         }
     }
@@ -49,10 +49,10 @@ protected:
 
 TEST_F(D3D11WaveSpectrumTest, BuiltOnceForItsSettingsAndAgainWhenOneOfThemChanges)
 {
-    D3D11World& w = impl->world;
-    EXPECT_FALSE(impl->createWaveSpectrum()) << "neither programs nor a finished batch";
+    D3D11Ground& w = impl->ground;
+    EXPECT_FALSE(impl->ground.createWaveSpectrum(*impl)) << "neither programs nor a finished batch";
     makePrograms();
-    ASSERT_TRUE(impl->createWaveSpectrum());
+    ASSERT_TRUE(impl->ground.createWaveSpectrum(*impl));
     const gfx::D3d11Texture2D* first = w.waves[0].amplitudes.get();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(w.waveConstants.cascadeCount, 3u);
@@ -60,12 +60,12 @@ TEST_F(D3D11WaveSpectrumTest, BuiltOnceForItsSettingsAndAgainWhenOneOfThemChange
 
     impl->options.roughness = 0.2f;
     impl->options.drift = 3.0f;
-    ASSERT_TRUE(impl->createWaveSpectrum());
+    ASSERT_TRUE(impl->ground.createWaveSpectrum(*impl));
     EXPECT_EQ(w.waves[0].amplitudes.get(), first) << "roughness and drift do not shape the spectrum";
 
     impl->options.waterWind += 1.0f;
     const uint64_t key = w.spectrumKey;
-    ASSERT_TRUE(impl->createWaveSpectrum());
+    ASSERT_TRUE(impl->ground.createWaveSpectrum(*impl));
     EXPECT_NE(w.waves[0].amplitudes.get(), first) << "the wind's direction does";
     EXPECT_NE(w.spectrumKey, key);
 
@@ -100,20 +100,20 @@ TEST_F(D3D11WaveSpectrumTest, OffUnlessTheWaterAndItsWavesAskForIt)
 {
     makePrograms();
     impl->options.spectrumWaves = false; // "analytic" or "trains"
-    EXPECT_FALSE(impl->createWaveSpectrum());
+    EXPECT_FALSE(impl->ground.createWaveSpectrum(*impl));
     impl->options.spectrumWaves = true;
     impl->options.waterMode = WaterMode::modern;
-    EXPECT_FALSE(impl->createWaveSpectrum());
-    EXPECT_TRUE(impl->world.spectrumError.empty());
-    EXPECT_FALSE(impl->world.spectrumBuilt);
+    EXPECT_FALSE(impl->ground.createWaveSpectrum(*impl));
+    EXPECT_TRUE(impl->ground.spectrumError.empty());
+    EXPECT_FALSE(impl->ground.spectrumBuilt);
 }
 
 TEST_F(D3D11WaveSpectrumTest, OneCascadeMakesOnlyItsOwnObjects)
 {
     makePrograms();
     impl->options.cascades = 1;
-    ASSERT_TRUE(impl->createWaveSpectrum());
-    const D3D11World& w = impl->world;
+    ASSERT_TRUE(impl->ground.createWaveSpectrum(*impl));
+    const D3D11Ground& w = impl->ground;
     EXPECT_NE(w.waves[0].scratch, nullptr);
     EXPECT_EQ(w.waves[1].amplitudes, nullptr);
     EXPECT_EQ(w.waves[2].scratch, nullptr);
@@ -132,18 +132,18 @@ TEST_F(D3D11WaveSpectrumTest, ARefusalLeavesItsWordsAndTheWavesOff)
         {DXGI_FORMAT_UNKNOWN, gfx::kBindUnorderedAccess, "the transform's scratch was refused"},
     };
     for (const Case& c : cases) {
-        impl->world.spectrumError.clear();
-        impl->world.spectrumBuilt = false;
+        impl->ground.spectrumError.clear();
+        impl->ground.spectrumBuilt = false;
         gfx::FailureScript& script = impl->device->script();
         script.clear();
         if (c.format != DXGI_FORMAT_UNKNOWN)
             script.refuseFormat(c.format);
         if (c.bind)
             script.refuseBindFlags(c.bind);
-        EXPECT_FALSE(impl->createWaveSpectrum()) << c.message;
-        EXPECT_EQ(impl->world.spectrumError, c.message);
+        EXPECT_FALSE(impl->ground.createWaveSpectrum(*impl)) << c.message;
+        EXPECT_EQ(impl->ground.spectrumError, c.message);
         script.clear();
-        EXPECT_FALSE(impl->createWaveSpectrum()) << "a failed spectrum stays off";
+        EXPECT_FALSE(impl->ground.createWaveSpectrum(*impl)) << "a failed spectrum stays off";
     }
 }
 
@@ -153,10 +153,10 @@ TEST_F(D3D11WaveSpectrumTest, TheTransformsMatchTheirTwinOnTheProcessor)
     impl->options.cascades = 2;
     impl->options.drift = 1.5f;
     impl->options.chop = 0.8f;
-    ASSERT_TRUE(impl->createWaveSpectrum());
+    ASSERT_TRUE(impl->ground.createWaveSpectrum(*impl));
     const float time = 7.25f;
-    impl->runWaterWaves(time);
-    D3D11World& w = impl->world;
+    impl->ground.runWaterWaves(*impl, time);
+    D3D11Ground& w = impl->ground;
     EXPECT_EQ(w.lastWaveBlocks[1][1], w.waveConstants.cascadeSizes[1]);
     EXPECT_EQ(w.lastWaveBlocks[0][7], 1.5f);
 

@@ -74,7 +74,7 @@ protected:
 TEST_F(D3D11GroundUploadTest, EachRefusalStopsTheUploadWithItsOwnWordsInTheTablesOrder)
 {
     stageGround(true);
-    D3D11World& w = impl->world;
+    D3D11Ground& w = impl->ground;
     gfx::FailureScript& script = impl->device->script();
     std::vector<std::string> seen;
     bool succeeded = false;
@@ -84,7 +84,7 @@ TEST_F(D3D11GroundUploadTest, EachRefusalStopsTheUploadWithItsOwnWordsInTheTable
     for (uint64_t call = 1; call <= 400 && soundInARow < 40; ++call) {
         script.clear();
         script.refuseCallNumber(call);
-        impl->uploadGroundResources();
+        impl->ground.uploadGroundResources(*impl);
         if (w.groundUploaded) {
             EXPECT_TRUE(w.error.empty());
             succeeded = true;
@@ -112,7 +112,7 @@ TEST_F(D3D11GroundUploadTest, EachRefusalStopsTheUploadWithItsOwnWordsInTheTable
 
     // A refusal keeps what was made before it until the next upload.
     script.refuseFormat(DXGI_FORMAT_R16_UINT);
-    impl->uploadGroundResources();
+    impl->ground.uploadGroundResources(*impl);
     EXPECT_EQ(w.error, "the kind map was refused");
     EXPECT_NE(w.palette.view, nullptr);
     EXPECT_EQ(w.kinds.texture, nullptr);
@@ -136,13 +136,13 @@ TEST_F(D3D11GroundUploadTest, PaletteColoursBecomeTheirBytes)
         paletteBytes({0x8000, 0x7FFF, 0x001F, 0x03E0, 0x7C00, 0x8421}),
         (std::vector<uint8_t>{0, 0, 0, 255, 248, 248, 248, 0, 248, 0, 0, 0, 0, 248, 0, 0, 0, 0, 248, 0, 8, 8, 8, 255}));
     stageGround(false);
-    impl->uploadGroundResources();
-    ASSERT_TRUE(impl->world.groundUploaded) << impl->world.error;
-    const gfx::D3d11Texture2D& palette = *impl->world.palette.texture;
+    impl->ground.uploadGroundResources(*impl);
+    ASSERT_TRUE(impl->ground.groundUploaded) << impl->ground.error;
+    const gfx::D3d11Texture2D& palette = *impl->ground.palette.texture;
     EXPECT_EQ(palette.desc().width, 16u);
     EXPECT_EQ(palette.desc().height, 2u);
-    const std::vector<uint8_t> bytes = test::readBackLevel0(*impl->device, *impl->context, *impl->world.palette.texture,
-                                                            4);
+    const std::vector<uint8_t> bytes = test::readBackLevel0(*impl->device, *impl->context,
+                                                            *impl->ground.palette.texture, 4);
     ASSERT_EQ(bytes.size(), 128u);
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 8),
               (std::vector<uint8_t>{0, 0, 0, 255, 248, 248, 248, 0}));
@@ -153,7 +153,7 @@ TEST_F(D3D11GroundUploadTest, AGroundWithoutItsOptionalPartsUploadsWhole)
 {
     stageGround(false);
     impl->uploadGround();
-    const D3D11World& w = impl->world;
+    const D3D11Ground& w = impl->ground;
     ASSERT_TRUE(w.groundUploaded) << w.error;
     EXPECT_EQ(w.canopyTiles.texture, nullptr);
     EXPECT_EQ(w.forestMap.texture, nullptr);
@@ -171,9 +171,9 @@ TEST_F(D3D11GroundUploadTest, NothingIsUploadedBeforeTheGroundIsBuilt)
     stageGround(true);
     impl->scene.terrain->ground->built = false;
     impl->uploadGround();
-    EXPECT_FALSE(impl->world.groundUploaded);
-    EXPECT_TRUE(impl->world.error.empty());
-    EXPECT_EQ(impl->world.heights.texture, nullptr);
+    EXPECT_FALSE(impl->ground.groundUploaded);
+    EXPECT_TRUE(impl->ground.error.empty());
+    EXPECT_EQ(impl->ground.heights.texture, nullptr);
 }
 
 TEST_F(D3D11GroundUploadTest, TheTileSetModeLeavesTheBuiltGroundAlone)
@@ -182,25 +182,25 @@ TEST_F(D3D11GroundUploadTest, TheTileSetModeLeavesTheBuiltGroundAlone)
     impl->options.terrainMode = TerrainMode::modern;
     impl->refreshGround({});
     impl->uploadGround();
-    EXPECT_EQ(impl->world.groundUploads, 0u);
+    EXPECT_EQ(impl->ground.groundUploads, 0u);
     impl->checkStageReady();
     EXPECT_FALSE(impl->scene.terrain->backendReady);
     EXPECT_EQ(impl->scene.terrain->notReadyReason, "the tile set is not uploaded yet");
-    EXPECT_FALSE(impl->world.batch.started()) << "the world's programs are not asked for";
+    EXPECT_FALSE(impl->ground.batch.started()) << "the world's programs are not asked for";
 }
 
 TEST_F(D3D11GroundUploadTest, AStoppedRendererLetsTheWorldGoAndMakesItAgain)
 {
     stageGround(false);
     impl->uploadGround();
-    ASSERT_TRUE(impl->world.groundUploaded);
+    ASSERT_TRUE(impl->ground.groundUploaded);
     renderer->stop();
-    EXPECT_FALSE(impl->world.groundUploaded);
-    EXPECT_EQ(impl->world.heights.texture, nullptr);
+    EXPECT_FALSE(impl->ground.groundUploaded);
+    EXPECT_EQ(impl->ground.heights.texture, nullptr);
     start(*renderer);
     impl->uploadGround();
-    EXPECT_TRUE(impl->world.groundUploaded);
-    EXPECT_EQ(impl->world.groundUploads, 1u);
+    EXPECT_TRUE(impl->ground.groundUploaded);
+    EXPECT_EQ(impl->ground.groundUploads, 1u);
 }
 
 // A city with every part: traffic, roads, structures, cuts, buildings, the edge field and the
@@ -232,8 +232,8 @@ TEST_F(D3D11GroundUploadTest, TheCitysRefusalsStopOnlyTheCityWithEachItemsWords)
     stageGround(false);
     TerrainStage& stage = *impl->scene.terrain;
     stageCity(stage);
-    D3D11World& w = impl->world;
-    impl->uploadGroundResources();
+    D3D11Ground& w = impl->ground;
+    impl->ground.uploadGroundResources(*impl);
     ASSERT_TRUE(w.groundUploaded) << w.error;
     ASSERT_TRUE(w.cityUploaded) << w.cityUploadError;
     EXPECT_EQ(w.cityStructures, 2u);
@@ -256,7 +256,7 @@ TEST_F(D3D11GroundUploadTest, TheCitysRefusalsStopOnlyTheCityWithEachItemsWords)
     for (uint64_t call = 1; call <= 40; ++call) {
         script.clear();
         script.refuseCallNumber(call);
-        impl->uploadCityResources();
+        impl->ground.uploadCityResources(*impl);
         if (w.cityUploaded)
             break;
         if (seen.empty() || seen.back() != w.cityUploadError)
@@ -276,26 +276,26 @@ TEST_F(D3D11GroundUploadTest, TheCitysRefusalsStopOnlyTheCityWithEachItemsWords)
 
     // A refused city leaves the ground whole and the city unready with the item's words.
     script.refuseFormat(DXGI_FORMAT_R8G8_UNORM);
-    impl->uploadGroundResources();
+    impl->ground.uploadGroundResources(*impl);
     EXPECT_TRUE(w.groundUploaded);
     EXPECT_FALSE(w.cityUploaded);
     EXPECT_EQ(w.cityUploadError, "the city's ground raster was refused (2 x 2)");
     EXPECT_EQ(w.cityStructures, 2u) << "the buffers before it were made";
-    impl->checkCityReady();
+    impl->ground.checkCityReady(*impl);
     EXPECT_FALSE(stage.cityReady);
     EXPECT_EQ(stage.cityNotReadyReason, "the ground is not uploaded yet") << "while the programs are not made";
     w.programsMade = true; // as made, without the city's programs
-    impl->checkCityReady();
+    impl->ground.checkCityReady(*impl);
     EXPECT_EQ(stage.cityNotReadyReason, "the city's shaders are missing");
     EXPECT_EQ(w.cityReadiness.saidProblem, "the city's shaders are missing");
     w.cityError = "the city's shaders did not compile: psCity";
-    impl->checkCityReady();
+    impl->ground.checkCityReady(*impl);
     EXPECT_EQ(stage.cityNotReadyReason, "the city's shaders did not compile: psCity");
     EXPECT_EQ(w.cityReadiness.saidProblem, "the city's shaders are missing") << "said once";
     script.clear();
     // A city without buildings uploads nothing.
     stage.city->buildings.clear();
-    impl->uploadCityResources();
+    impl->ground.uploadCityResources(*impl);
     EXPECT_FALSE(w.cityUploaded);
     EXPECT_TRUE(w.cityUploadError.empty());
     EXPECT_EQ(w.cityBuffers[0], nullptr);

@@ -24,7 +24,7 @@ constexpr size_t kCityBytes = 368;
 
 // A structured buffer of `elements` zero elements of `stride` bytes, made once: what a
 // program reads of a list the frame does not have.
-void makeZeroList(gfx::D3d11Device& device, D3D11World::List& list, uint32_t stride, uint32_t elements)
+void makeZeroList(gfx::D3d11Device& device, D3D11Ground::List& list, uint32_t stride, uint32_t elements)
 {
     if (list.view)
         return;
@@ -43,16 +43,16 @@ void makeZeroList(gfx::D3d11Device& device, D3D11World::List& list, uint32_t str
 
 } // namespace
 
-void D3D11Renderer::Impl::writeDynamicBuffer(gfx::D3d11Buffer* buffer, const void* bytes, size_t size)
+void D3D11Ground::writeDynamicBuffer(D3D11Renderer::Impl& hub, gfx::D3d11Buffer* buffer, const void* bytes, size_t size)
 {
     gfx::D3d11Mapped mapped;
-    if (!buffer || gfx::failed(context->map(*buffer, 0, gfx::D3d11MapKind::WriteDiscard, mapped)))
+    if (!buffer || gfx::failed(hub.context->map(*buffer, 0, gfx::D3d11MapKind::WriteDiscard, mapped)))
         return;
     std::memcpy(mapped.data, bytes, std::min<size_t>(size, buffer->desc().byteWidth));
-    context->unmap(*buffer, 0);
+    hub.context->unmap(*buffer, 0);
 }
 
-bool D3D11Renderer::Impl::ensureStructuredBuffer(D3D11World::DynamicList& list, uint32_t count)
+bool D3D11Ground::ensureStructuredBuffer(D3D11Renderer::Impl& hub, D3D11Ground::DynamicList& list, uint32_t count)
 {
     if (list.buffer && list.view && list.capacity >= count)
         return true;
@@ -66,8 +66,8 @@ bool D3D11Renderer::Impl::ensureStructuredBuffer(D3D11World::DynamicList& list, 
     view.dimension = gfx::D3d11ViewDimension::Buffer;
     view.firstElement = 0;
     view.elementCount = list.capacity;
-    if (gfx::failed(device->createBuffer(desc, nullptr, list.buffer)) ||
-        gfx::failed(device->createShaderResourceView(*list.buffer, &view, list.view))) {
+    if (gfx::failed(hub.device->createBuffer(desc, nullptr, list.buffer)) ||
+        gfx::failed(hub.device->createShaderResourceView(*list.buffer, &view, list.view))) {
         list.view = nullptr;
         list.buffer = nullptr;
         list.capacity = 0;
@@ -76,17 +76,17 @@ bool D3D11Renderer::Impl::ensureStructuredBuffer(D3D11World::DynamicList& list, 
     return true;
 }
 
-void D3D11Renderer::Impl::uploadWorldLists()
+void D3D11Ground::uploadWorldLists(D3D11Renderer::Impl& hub)
 {
-    D3D11World& w = world;
-    if (!scene.terrain || w.listsUploadedAt == frameCounter)
+    D3D11Ground& w = *this;
+    if (!hub.scene.terrain || w.listsUploadedAt == hub.frameCounter)
         return;
-    w.listsUploadedAt = frameCounter;
-    const TerrainStage& stage = *scene.terrain;
-    const auto upload = [&](D3D11World::DynamicList& list, const std::vector<std::array<float, 4>>& rows) {
+    w.listsUploadedAt = hub.frameCounter;
+    const TerrainStage& stage = *hub.scene.terrain;
+    const auto upload = [&](D3D11Ground::DynamicList& list, const std::vector<std::array<float, 4>>& rows) {
         list.count = uint32_t(rows.size());
-        if (ensureStructuredBuffer(list, uint32_t(std::max<size_t>(rows.size(), 1))))
-            writeDynamicBuffer(list.buffer.get(), rows.data(), rows.size() * 16);
+        if (ensureStructuredBuffer(hub, list, uint32_t(std::max<size_t>(rows.size(), 1))))
+            writeDynamicBuffer(hub, list.buffer.get(), rows.data(), rows.size() * 16);
     };
     // The patches: corner, size and resolution (negated for a patch that may hold marks); a
     // world without patches still has one zero element to read.
@@ -100,17 +100,17 @@ void D3D11Renderer::Impl::uploadWorldLists()
     w.patchList.count = uint32_t(stage.patches.size());
     // The buildings in view by kind, placed from the built ground's cells.
     if (stage.ground && stage.ground->built) {
-        const TerrainGround& ground = *stage.ground;
+        const TerrainGround& built = *stage.ground;
         w.buildingOrder.clear();
         for (uint32_t cell : stage.buildingCellsInView)
-            if (cell < ground.buildingCells.size())
+            if (cell < built.buildingCells.size())
                 w.buildingOrder.push_back(cell);
         std::stable_sort(w.buildingOrder.begin(), w.buildingOrder.end(), [&](uint32_t a, uint32_t b) {
-            return ground.buildingCells[a].kind < ground.buildingCells[b].kind;
+            return built.buildingCells[a].kind < built.buildingCells[b].kind;
         });
         rows.clear();
         for (uint32_t cell : w.buildingOrder) {
-            const TerrainGround::BuildingCell& c = ground.buildingCells[cell];
+            const TerrainGround::BuildingCell& c = built.buildingCells[cell];
             rows.push_back({c.x, c.z, float(c.kind), 0});
         }
         if (rows.empty())
@@ -125,7 +125,7 @@ void D3D11Renderer::Impl::uploadWorldLists()
         std::memcpy(rows.data(), stage.cityDraws.data(), bytes);
         upload(w.cityCells, rows);
     }
-    writeDynamicBuffer(w.cityBlock.get(), &stage.cityConstants, std::min(sizeof stage.cityConstants, kCityBytes));
+    writeDynamicBuffer(hub, w.cityBlock.get(), &stage.cityConstants, std::min(sizeof stage.cityConstants, kCityBytes));
     if (!stage.forest.instances.empty()) {
         // The cells, then the cull's threads over them; the count is the cells'.
         rows.resize(forestCullRowCount(stage.forest));
@@ -135,27 +135,27 @@ void D3D11Renderer::Impl::uploadWorldLists()
     }
 }
 
-std::array<gfx::D3d11ShaderResourceView*, 25> D3D11Renderer::Impl::groundViews(bool withCascades)
+std::array<gfx::D3d11ShaderResourceView*, 25> D3D11Ground::groundViews(D3D11Renderer::Impl& hub, bool withCascades)
 {
-    D3D11World& w = world;
+    D3D11Ground& w = *this;
     const uint32_t zero = 0;
     if (!w.zeroTexel.view)
-        static_cast<void>(createGroundTexture(*device, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, &zero, 4, w.zeroTexel.texture,
-                                              w.zeroTexel.view));
+        static_cast<void>(createGroundTexture(*hub.device, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, &zero, 4,
+                                              w.zeroTexel.texture, w.zeroTexel.view));
     const uint32_t clear = 0xFFFFFFFF;
     if (!w.clearTexel.view)
-        static_cast<void>(createGroundTexture(*device, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, &clear, 4,
+        static_cast<void>(createGroundTexture(*hub.device, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, &clear, 4,
                                               w.clearTexel.texture, w.clearTexel.view));
     // A whole-number texel of 0: no title kind where the ground has no kind map, no track.
     if (!w.noMarks.view)
         static_cast<void>(
-            createGroundTexture(*device, 1, 1, DXGI_FORMAT_R32_UINT, &zero, 4, w.noMarks.texture, w.noMarks.view));
+            createGroundTexture(*hub.device, 1, 1, DXGI_FORMAT_R32_UINT, &zero, 4, w.noMarks.texture, w.noMarks.view));
     std::array<gfx::D3d11ShaderResourceView*, 25> views{};
     const auto at = [&](uint32_t reg, gfx::D3d11ShaderResourceView* view) { views[reg - 4] = view; };
-    gfx::D3d11ShaderResourceView* transmittance = atmoTables.tables[AtmoTables::transmittance].view.get();
+    gfx::D3d11ShaderResourceView* transmittance = hub.atmoTables.tables[AtmoTables::transmittance].view.get();
     at(4, transmittance ? transmittance : w.clearTexel.view.get());
-    at(5, atmoTables.tables[AtmoTables::sky].view.get());
-    at(6, correctionView.get());
+    at(5, hub.atmoTables.tables[AtmoTables::sky].view.get());
+    at(6, hub.correctionView.get());
     at(7, w.patchList.view.get());
     at(8, w.heights.view.get());
     at(9, w.colour.view.get());
@@ -179,45 +179,45 @@ std::array<gfx::D3d11ShaderResourceView*, 25> D3D11Renderer::Impl::groundViews(b
     return views;
 }
 
-void D3D11Renderer::Impl::bindWorldResources(bool cascades)
+void D3D11Ground::bindWorldResources(D3D11Renderer::Impl& hub, bool cascades)
 {
-    D3D11World& w = world;
-    const TerrainStage& stage = *scene.terrain;
-    context->setTopology(gfx::D3d11Topology::TriangleList);
+    D3D11Ground& w = *this;
+    const TerrainStage& stage = *hub.scene.terrain;
+    hub.context->setTopology(gfx::D3d11Topology::TriangleList);
     static_assert(sizeof(TerrainConstants) == kTerrainBytes);
-    uploadBuffer(w.terrainBlock.get(), &stage.constants, kTerrainBytes);
+    hub.uploadBuffer(w.terrainBlock.get(), &stage.constants, kTerrainBytes);
     std::memcpy(w.lastTerrain.data(), &stage.constants, kTerrainBytes);
     // The water block of the frame, then its wave rows: the cascades' lengths, the finest
     // texel, the patch scale, the sky taps, the slope the cascades leave out and the smallest
     // patch cell. A ground whose water fields are not uploaded has no water map.
     WaterBlock block;
-    buildWaterBlock(block, w.waterFields.view ? &stage.water : nullptr, options,
+    buildWaterBlock(block, w.waterFields.view ? &stage.water : nullptr, hub.options,
                     {stage.constants.tSun[0], stage.constants.tSun[1], stage.constants.tSun[2]});
     if (w.spectrumBuilt)
-        applyWaveRows(block, w.waveConstants, stage.patches, 1.0f, uint32_t(options.skyTaps));
+        applyWaveRows(block, w.waveConstants, stage.patches, 1.0f, uint32_t(hub.options.skyTaps));
     std::array<float, kWaterBytes / 4> water{};
     static_assert(sizeof block == kWaterBytes);
     std::memcpy(water.data(), &block, kWaterBytes);
     if (w.waterBlock)
-        uploadBuffer(w.waterBlock.get(), water.data(), kWaterBytes);
+        hub.uploadBuffer(w.waterBlock.get(), water.data(), kWaterBytes);
     w.lastWater = water;
-    gfx::D3d11Buffer* blocks8[8] = {this->blocks[size_t(ConsoleBlock::Frame)].get(),
+    gfx::D3d11Buffer* blocks8[8] = {hub.blocks[size_t(ConsoleBlock::Frame)].get(),
                                     nullptr,
                                     nullptr,
-                                    this->blocks[size_t(ConsoleBlock::Atmo)].get(),
+                                    hub.blocks[size_t(ConsoleBlock::Atmo)].get(),
                                     w.terrainBlock.get(),
                                     w.passBlock.get(),
                                     nullptr,
                                     w.waterBlock.get()};
-    const std::array<float, 12> capture{w.stand.captured && options.canopyCapture ? 1.0f : 0.0f};
-    uploadBuffer(w.canopyBlock.get(), capture.data(), sizeof capture);
+    const std::array<float, 12> capture{w.stand.captured && hub.options.canopyCapture ? 1.0f : 0.0f};
+    hub.uploadBuffer(w.canopyBlock.get(), capture.data(), sizeof capture);
     gfx::D3d11Buffer* later[2] = {w.canopyBlock.get(), w.cityBlock.get()};
-    gfx::D3d11SamplerState* samplers[9] = {pointSampler.get(),    linearSampler.get(),   linearSampler.get(),
-                                           w.waterSampler.get(),  w.shadowSampler.get(), w.barkSampler.get(),
-                                           w.canopySampler.get(), linearSampler.get(),   linearSampler.get()};
+    gfx::D3d11SamplerState* samplers[9] = {hub.pointSampler.get(), hub.linearSampler.get(), hub.linearSampler.get(),
+                                           w.waterSampler.get(),   w.shadowSampler.get(),   w.barkSampler.get(),
+                                           w.canopySampler.get(),  hub.linearSampler.get(), hub.linearSampler.get()};
     std::array<gfx::D3d11ShaderResourceView*, 42> views{}; // registers 4..45
-    const std::array<gfx::D3d11ShaderResourceView*, 25> ground = groundViews(!cascades);
-    std::copy(ground.begin(), ground.end(), views.begin());
+    const std::array<gfx::D3d11ShaderResourceView*, 25> groundRead = groundViews(hub, !cascades);
+    std::copy(groundRead.begin(), groundRead.end(), views.begin());
     const auto at = [&](uint32_t reg, gfx::D3d11ShaderResourceView* view) { views[reg - 4] = view; };
     at(25, w.culledRead.get());
     at(29, w.canopyTiles.view.get());
@@ -225,7 +225,7 @@ void D3D11Renderer::Impl::bindWorldResources(bool cascades)
     at(31, w.waterFields.view ? w.waterFields.view.get() : w.zeroTexel.view.get());
     const uint32_t waveCount = std::clamp<uint32_t>(w.waveConstants.cascadeCount, 1, kWaveCascades);
     for (uint32_t i = 0; i < kWaveCascades; ++i) {
-        const D3D11World::WaveCascadeSet& set = w.waves[i < waveCount ? i : 0];
+        const D3D11Ground::WaveCascadeSet& set = w.waves[i < waveCount ? i : 0];
         for (uint32_t field = 0; field < 3; ++field)
             at(32 + 3 * field + i, set.fieldReads[field].get());
     }
@@ -244,10 +244,10 @@ void D3D11Renderer::Impl::bindWorldResources(bool cascades)
     for (const size_t reg : {64u, 66u})
         if (!city[reg - 60])
             city[reg - 60] = w.zeroTexel.view.get();
-    const auto orZeros = [&](size_t reg, D3D11World::List& list, uint32_t stride, uint32_t elements) {
+    const auto orZeros = [&](size_t reg, D3D11Ground::List& list, uint32_t stride, uint32_t elements) {
         if (city[reg - 60])
             return;
-        makeZeroList(*device, list, stride, elements);
+        makeZeroList(*hub.device, list, stride, elements);
         city[reg - 60] = list.view.get();
     };
     orZeros(61, w.noKinds, 16, 1);
@@ -255,13 +255,13 @@ void D3D11Renderer::Impl::bindWorldResources(bool cascades)
     orZeros(73, w.noCellKinds, 4, 1);
     orZeros(75, w.noCuts, 16, 2);
     const uint32_t none = 0;
-    const auto emptyBricks = [&](D3D11World::Picture& bricks, gfx::Format format) {
-        if (bricks.view || !createGroundTexture(*device, 1, 1, format, &none, 4, bricks.texture, bricks.view))
+    const auto emptyBricks = [&](D3D11Ground::Picture& bricks, gfx::Format format) {
+        if (bricks.view || !createGroundTexture(*hub.device, 1, 1, format, &none, 4, bricks.texture, bricks.view))
             return;
         gfx::D3d11ViewDesc slices;
         slices.format = format;
         slices.dimension = gfx::D3d11ViewDimension::Texture2DArray;
-        static_cast<void>(device->createShaderResourceView(*bricks.texture, &slices, bricks.view));
+        static_cast<void>(hub.device->createShaderResourceView(*bricks.texture, &slices, bricks.view));
     };
     emptyBricks(w.noTrackBricks, DXGI_FORMAT_R8G8_UNORM);
     emptyBricks(w.noPlanBricks, DXGI_FORMAT_R8G8B8A8_UNORM);
@@ -270,29 +270,29 @@ void D3D11Renderer::Impl::bindWorldResources(bool cascades)
     gfx::D3d11ShaderResourceView* zero = w.zeroTexel.view.get();
     // The multiple scattering and the aerial table, or a zero texel while a table is not made:
     // read as no multiple scattering and, its alpha 0, as clear air.
-    gfx::D3d11ShaderResourceView* transport[3] = {atmoTables.tables[AtmoTables::multiScattering].view.get(),
-                                                  atmoTables.tables[AtmoTables::airLight].view.get(),
-                                                  atmoTables.tables[AtmoTables::airTransmittance].view.get()};
+    gfx::D3d11ShaderResourceView* transport[3] = {hub.atmoTables.tables[AtmoTables::multiScattering].view.get(),
+                                                  hub.atmoTables.tables[AtmoTables::airLight].view.get(),
+                                                  hub.atmoTables.tables[AtmoTables::airTransmittance].view.get()};
     for (gfx::D3d11ShaderResourceView*& table : transport)
         if (!table)
             table = zero;
     gfx::D3d11ShaderResourceView* captured[2] = {w.stand.pictures[0].view.get(), w.stand.pictures[1].view.get()};
     for (gfx::ShaderStage s : {gfx::ShaderStage::Vertex, gfx::ShaderStage::Pixel}) {
-        context->setConstantBuffers(s, 0, 8, blocks8);
-        context->setConstantBuffers(s, 8, 2, later);
-        context->setSamplers(s, 0, s == gfx::ShaderStage::Pixel ? 9 : 5, samplers);
-        context->setShaderResources(s, 4, uint32_t(views.size()), views.data());
-        context->setShaderResources(s, 60, uint32_t(city.size()), city.data());
+        hub.context->setConstantBuffers(s, 0, 8, blocks8);
+        hub.context->setConstantBuffers(s, 8, 2, later);
+        hub.context->setSamplers(s, 0, s == gfx::ShaderStage::Pixel ? 9 : 5, samplers);
+        hub.context->setShaderResources(s, 4, uint32_t(views.size()), views.data());
+        hub.context->setShaderResources(s, 60, uint32_t(city.size()), city.data());
         // The patches' own march of the air reads the multiple scattering, the city's surfaces
         // the aerial table; their bare and made ground the bare map and the land use's marks
         // and bricks, which this backend does not upload: none there.
-        context->setShaderResources(s, 50, 3, transport);
-        context->setShaderResources(s, 56, 1, &zero);
-        context->setShaderResources(s, 54, 2, made);
-        context->setShaderResources(s, 79, 1, &plans);
+        hub.context->setShaderResources(s, 50, 3, transport);
+        hub.context->setShaderResources(s, 56, 1, &zero);
+        hub.context->setShaderResources(s, 54, 2, made);
+        hub.context->setShaderResources(s, 79, 1, &plans);
     }
-    context->setShaderResources(gfx::ShaderStage::Pixel, 46, 2, captured);
-    setFrameConstants(frameMap);
+    hub.context->setShaderResources(gfx::ShaderStage::Pixel, 46, 2, captured);
+    hub.setFrameConstants(hub.frameMap);
 }
 
 } // namespace qv

@@ -22,13 +22,13 @@ namespace {
 
 namespace gfx = plat::gfx;
 
-using D3D11ForestTest = D3D11WorldFixture;
+using D3D11ForestTest = D3D11GroundFixture;
 
 TEST_F(D3D11ForestTest, TheWorldProgramsAreMadeOnceTheBatchAndTheForestHaveArrived)
 {
     // The forest's assets wait until the batch is seen finished.
     auto release = std::make_shared<std::atomic<bool>>(false);
-    impl->world.makeTrees = [release] {
+    impl->ground.makeTrees = [release] {
         while (!release->load())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return test::smallTreeAssets();
@@ -36,11 +36,11 @@ TEST_F(D3D11ForestTest, TheWorldProgramsAreMadeOnceTheBatchAndTheForestHaveArriv
     ::testing::internal::CaptureStdout();
     impl->checkStageReady();
     const std::string first = impl->scene.terrain->notReadyReason;
-    while (!impl->world.batch.finished())
+    while (!impl->ground.batch.finished())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     impl->checkStageReady();
     EXPECT_EQ(impl->scene.terrain->notReadyReason, "forest assets are loading on a worker");
-    EXPECT_TRUE(impl->world.error.empty());
+    EXPECT_TRUE(impl->ground.error.empty());
     const std::string printedFirst = ::testing::internal::GetCapturedStdout();
     release->store(true);
     // Seen at once unless the batch could finish before its first poll.
@@ -48,8 +48,8 @@ TEST_F(D3D11ForestTest, TheWorldProgramsAreMadeOnceTheBatchAndTheForestHaveArriv
         EXPECT_EQ(first, "the terrain shaders are compiling on a worker");
     }
     std::vector<std::string> reasons;
-    ASSERT_TRUE(waitForWorldPrograms(&reasons)) << impl->world.error;
-    const D3D11World& w = impl->world;
+    ASSERT_TRUE(waitForWorldPrograms(&reasons)) << impl->ground.error;
+    const D3D11Ground& w = impl->ground;
     EXPECT_EQ(reasons.back(), "the ground is not uploaded yet");
     const std::string all = printedFirst + printed;
     EXPECT_NE(all.find("d3d11: "), std::string::npos) << "the batch's summary";
@@ -90,7 +90,7 @@ TEST_F(D3D11ForestTest, TheWorldProgramsAreMadeOnceTheBatchAndTheForestHaveArriv
     EXPECT_EQ(worldBatchThreads(12), 3u);
     EXPECT_EQ(worldBatchThreads(32), 4u);
 
-    EXPECT_TRUE(impl->createWorldPrograms()) << "made once";
+    EXPECT_TRUE(impl->ground.createWorldPrograms(*impl)) << "made once";
 }
 
 TEST_F(D3D11ForestTest, AnIndexListsCountComesBackEvenWhenItsBufferIsRefused)
@@ -106,13 +106,13 @@ TEST_F(D3D11ForestTest, AnIndexListsCountComesBackEvenWhenItsBufferIsRefused)
 
 TEST_F(D3D11ForestTest, ForestAssetsThatFailKeepTheWorldUnmade)
 {
-    impl->world.makeTrees = []() -> TreeAssets { throw std::runtime_error("no room for the trees"); };
+    impl->ground.makeTrees = []() -> TreeAssets { throw std::runtime_error("no room for the trees"); };
     EXPECT_FALSE(waitForWorldPrograms());
-    EXPECT_EQ(impl->world.error, "forest assets failed: no room for the trees");
+    EXPECT_EQ(impl->ground.error, "forest assets failed: no room for the trees");
     // The trees may fail before the shaders have compiled; the stage says so once they have.
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     impl->checkStageReady();
-    while (impl->world.batch.started() && !impl->world.batch.finished() && std::chrono::steady_clock::now() < until) {
+    while (impl->ground.batch.started() && !impl->ground.batch.finished() && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         impl->checkStageReady();
     }
@@ -121,8 +121,8 @@ TEST_F(D3D11ForestTest, ForestAssetsThatFailKeepTheWorldUnmade)
 
 TEST_F(D3D11ForestTest, TheForestIsDrawnWhereItsTreesStand)
 {
-    ASSERT_TRUE(waitForWorldPrograms()) << impl->world.error;
-    D3D11World& w = impl->world;
+    ASSERT_TRUE(waitForWorldPrograms()) << impl->ground.error;
+    D3D11Ground& w = impl->ground;
     gfx::D3d11Context& context = *impl->context;
 
     // Three beeches of bucket 0 in a row before the camera.
@@ -135,7 +135,7 @@ TEST_F(D3D11ForestTest, TheForestIsDrawnWhereItsTreesStand)
     const gfx::Box treeBox{0, 0, 0, uint32_t(records.size() * 4), 1, 1};
     context.updateSubresource(*w.culled, 0, &treeBox, records.data(), 0, 0);
     uint32_t counts[32] = {3};
-    context.updateSubresource(*w.counts, 0, nullptr, counts, 0, 0);
+    context.updateSubresource(*w.cullCounts, 0, nullptr, counts, 0, 0);
 
     // The draw arguments from the counts.
     gfx::D3d11Buffer* slots = w.foliageArgs.get();
@@ -190,7 +190,7 @@ TEST_F(D3D11ForestTest, TheForestIsDrawnWhereItsTreesStand)
     context.setRasterizerState(w.rasterizers[1].get());
     context.setBlendState(nullptr, nullptr, 0xFFFFFFFF);
     context.setDepthStencilState(nullptr, 0);
-    impl->bindForestResources();
+    impl->ground.bindForestResources(*impl);
     // The sun's cascades as the world's colour passes bind them (this sun casts no shadow,
     // so the trees are lit whatever the maps hold).
     gfx::D3d11ShaderResourceView* cascades[] = {w.cascadeRead.get()};
@@ -205,7 +205,7 @@ TEST_F(D3D11ForestTest, TheForestIsDrawnWhereItsTreesStand)
     context.setShader(gfx::ShaderStage::Vertex, w.programs[size_t(WorldProgram::VsFoliage)].get());
     context.setShader(gfx::ShaderStage::Pixel, w.programs[size_t(WorldProgram::PsFoliage)].get());
     for (uint32_t part : {0u, 1u, 8u, 9u, 2u, 3u, 4u, 5u, 12u, 13u})
-        impl->drawForestPart(part, false, 0, false);
+        impl->ground.drawForestPart(*impl, part, GroundPass::nearColour());
     const std::vector<std::string> messages = impl->device->messages();
     for (const std::string& message : messages)
         EXPECT_EQ(message.find("draw"), std::string::npos) << message;
@@ -244,9 +244,9 @@ TEST_F(D3D11ForestTest, AProgramMissingFromTheWorldsSetLeavesOnlyTheCityUnmade)
         if (spec.batch == 2 && std::strcmp(spec.entry, "psCity") != 0)
             state->items.push_back({&spec, buildShaderSources(spec.group), {}});
     state->work();
-    impl->world.batch = D3D11ShaderBatch(state);
-    ASSERT_TRUE(waitForWorldPrograms()) << impl->world.error;
-    const D3D11World& w = impl->world;
+    impl->ground.batch = D3D11ShaderBatch(state);
+    ASSERT_TRUE(waitForWorldPrograms()) << impl->ground.error;
+    const D3D11Ground& w = impl->ground;
     const std::string reason = "the city's shaders did not compile: shader psCity: not in the worker's set "
                                "(render/shaders/d3d11_shader_programs)";
     EXPECT_EQ(w.cityError, reason);
@@ -257,7 +257,7 @@ TEST_F(D3D11ForestTest, AProgramMissingFromTheWorldsSetLeavesOnlyTheCityUnmade)
     EXPECT_NE(w.programs[size_t(WorldProgram::PsCar)], nullptr);
     EXPECT_NE(w.programs[size_t(WorldProgram::PsPatch)], nullptr);
     // The ground is drawable without the city, whose reason is the compile's.
-    impl->world.groundUploaded = true; // as after an upload
+    impl->ground.groundUploaded = true; // as after an upload
     impl->checkStageReady();
     EXPECT_TRUE(impl->scene.terrain->backendReady);
     EXPECT_FALSE(impl->scene.terrain->cityReady);

@@ -40,23 +40,23 @@ bool makeWaveField(gfx::D3d11Device& device, gfx::Ref<gfx::D3d11Texture2D>& text
 
 } // namespace
 
-bool D3D11Renderer::Impl::createWaveSpectrum()
+bool D3D11Ground::createWaveSpectrum(D3D11Renderer::Impl& hub)
 {
-    D3D11World& w = world;
-    if (!device || options.waterMode != WaterMode::physical || !options.spectrumWaves || !w.spectrumError.empty() ||
-        !(w.wavePrograms[3] || w.batch.finished()))
+    D3D11Ground& w = *this;
+    if (!hub.device || hub.options.waterMode != WaterMode::physical || !hub.options.spectrumWaves ||
+        !w.spectrumError.empty() || !(w.wavePrograms[3] || w.batch.finished()))
         return false;
-    const uint64_t key = waveSettingsKey(options);
+    const uint64_t key = waveSettingsKey(hub.options);
     if (w.spectrumBuilt && w.spectrumKey == key)
         return true;
     const auto started = std::chrono::steady_clock::now();
-    WaterWaves::prepare(options, *scene.terrain, w.waveField, w.waveConstants);
+    WaterWaves::prepare(hub.options, *hub.scene.terrain, w.waveField, w.waveConstants);
     const auto refuse = [&](const char* text) {
         w.spectrumError = text;
         return false;
     };
     for (uint32_t i = 0; i < w.waveConstants.cascadeCount; ++i) {
-        D3D11World::WaveCascadeSet& set = w.waves[i];
+        D3D11Ground::WaveCascadeSet& set = w.waves[i];
         set = {};
         gfx::D3d11Texture2DDesc desc;
         desc.width = kWaveSide;
@@ -66,8 +66,8 @@ bool D3D11Renderer::Impl::createWaveSpectrum()
         desc.bindFlags = gfx::kBindShaderResource;
         const gfx::D3d11InitialData amplitudes{w.waveField.cascades[i].spectrum.data(), kWaveSide * 16, 0};
         if (w.waveField.cascades[i].spectrum.size() != size_t(kWaveSide) * kWaveSide * 4 ||
-            gfx::failed(device->createTexture2D(desc, &amplitudes, set.amplitudes)) ||
-            gfx::failed(device->createShaderResourceView(*set.amplitudes, nullptr, set.amplitudesRead)))
+            gfx::failed(hub.device->createTexture2D(desc, &amplitudes, set.amplitudes)) ||
+            gfx::failed(hub.device->createShaderResourceView(*set.amplitudes, nullptr, set.amplitudesRead)))
             return refuse("the spectrum's amplitudes were refused");
         const gfx::D3d11BufferDesc scratch{kScratchElements * 8,       gfx::D3d11Usage::Default,
                                            gfx::kBindUnorderedAccess,  0,
@@ -75,13 +75,13 @@ bool D3D11Renderer::Impl::createWaveSpectrum()
         gfx::D3d11ViewDesc every;
         every.dimension = gfx::D3d11ViewDimension::Buffer;
         every.elementCount = kScratchElements;
-        if (gfx::failed(device->createBuffer(scratch, nullptr, set.scratch)) ||
-            gfx::failed(device->createUnorderedAccessView(*set.scratch, &every, set.scratchWrite)))
+        if (gfx::failed(hub.device->createBuffer(scratch, nullptr, set.scratch)) ||
+            gfx::failed(hub.device->createUnorderedAccessView(*set.scratch, &every, set.scratchWrite)))
             return refuse("the transform's scratch was refused");
-        if (!makeWaveField(*device, set.fields[0], set.fieldWrites[0], set.fieldReads[0]))
+        if (!makeWaveField(*hub.device, set.fields[0], set.fieldWrites[0], set.fieldReads[0]))
             return refuse("the slope cascades were refused");
         for (size_t f = 1; f < 3; ++f)
-            if (!makeWaveField(*device, set.fields[f], set.fieldWrites[f], set.fieldReads[f]))
+            if (!makeWaveField(*hub.device, set.fields[f], set.fieldWrites[f], set.fieldReads[f]))
                 return refuse("the displacement cascades were refused");
     }
     if (!w.wavePrograms[3]) {
@@ -89,59 +89,59 @@ bool D3D11Renderer::Impl::createWaveSpectrum()
         for (size_t i = 0; i < kWaveEntries.size(); ++i) {
             std::string error;
             if (!w.batch.program(7, kWaveEntries[i], "cs_5_0", blobs[i], &error)) {
-                w.spectrumError = "the spectrum's shaders did not compile: " + error;
+                w.spectrumError = "the spectrum's hub.shaders did not compile: " + error;
                 std::printf("d3d11: %s\n", w.spectrumError.c_str());
                 return false;
             }
         }
         for (size_t i = 0; i < blobs.size(); ++i)
-            (void)device->createShader(gfx::ShaderStage::Compute, blobs[i]->data(), blobs[i]->size(),
-                                       w.wavePrograms[i]);
+            (void)hub.device->createShader(gfx::ShaderStage::Compute, blobs[i]->data(), blobs[i]->size(),
+                                           w.wavePrograms[i]);
     }
     if (!w.waveBlock) {
         const gfx::D3d11BufferDesc block{48, gfx::D3d11Usage::Dynamic, gfx::kBindConstantBuffer, gfx::kCpuWrite, 0, 0};
-        (void)device->createBuffer(block, nullptr, w.waveBlock);
+        (void)hub.device->createBuffer(block, nullptr, w.waveBlock);
     }
     if (!w.waterSampler)
-        w.waterSampler = anisotropicSampler(*device, gfx::D3d11Address::Wrap);
+        w.waterSampler = anisotropicSampler(*hub.device, gfx::D3d11Address::Wrap);
     w.spectrumKey = key;
     w.spectrumBuilt = true;
     w.spectrumSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return true;
 }
 
-void D3D11Renderer::Impl::runWaterWaves(float time)
+void D3D11Ground::runWaterWaves(D3D11Renderer::Impl& hub, float time)
 {
-    D3D11World& w = world;
+    D3D11Ground& w = *this;
     if (!w.spectrumBuilt || !w.wavePrograms[3])
         return;
     const uint32_t groups[4][2] = {{16, 16}, {256, 4}, {256, 4}, {16, 16}};
     for (uint32_t i = 0; i < w.waveConstants.cascadeCount && i < kWaveCascades; ++i) {
         if (!w.waveUpdates[i])
             continue;
-        D3D11World::WaveCascadeSet& set = w.waves[i];
-        const std::array<float, 12> block = waveBlock(w.waveConstants.cascadeSizes[i], time, i, options);
+        D3D11Ground::WaveCascadeSet& set = w.waves[i];
+        const std::array<float, 12> block = qv::waveBlock(w.waveConstants.cascadeSizes[i], time, i, hub.options);
         w.lastWaveBlocks[i] = block;
-        uploadBuffer(w.waveBlock.get(), block.data(), sizeof block);
+        hub.uploadBuffer(w.waveBlock.get(), block.data(), sizeof block);
         gfx::D3d11Buffer* constants = w.waveBlock.get();
-        context->setConstantBuffers(gfx::ShaderStage::Compute, 0, 1, &constants);
+        hub.context->setConstantBuffers(gfx::ShaderStage::Compute, 0, 1, &constants);
         gfx::D3d11ShaderResourceView* amplitudes = set.amplitudesRead.get();
-        context->setShaderResources(gfx::ShaderStage::Compute, 0, 1, &amplitudes);
+        hub.context->setShaderResources(gfx::ShaderStage::Compute, 0, 1, &amplitudes);
         gfx::D3d11UnorderedAccessView* writes[4] = {set.scratchWrite.get(), set.fieldWrites[0].get(),
                                                     set.fieldWrites[1].get(), set.fieldWrites[2].get()};
-        context->setComputeUnordered(0, 4, writes);
+        hub.context->setComputeUnordered(0, 4, writes);
         for (size_t p = 0; p < w.wavePrograms.size(); ++p) {
-            context->setShader(gfx::ShaderStage::Compute, w.wavePrograms[p].get());
-            context->dispatch(groups[p][0], groups[p][1], 1);
+            hub.context->setShader(gfx::ShaderStage::Compute, w.wavePrograms[p].get());
+            hub.context->dispatch(groups[p][0], groups[p][1], 1);
         }
         gfx::D3d11UnorderedAccessView* none[4] = {};
-        context->setComputeUnordered(0, 4, none);
+        hub.context->setComputeUnordered(0, 4, none);
         gfx::D3d11ShaderResourceView* noRead = nullptr;
-        context->setShaderResources(gfx::ShaderStage::Compute, 0, 1, &noRead);
+        hub.context->setShaderResources(gfx::ShaderStage::Compute, 0, 1, &noRead);
         for (const auto& field : set.fields)
-            mipChain.build(context.get(), field.get());
+            hub.mipChain.build(hub.context.get(), field.get());
     }
-    context->setShader(gfx::ShaderStage::Compute, nullptr);
+    hub.context->setShader(gfx::ShaderStage::Compute, nullptr);
 }
 
 } // namespace qv

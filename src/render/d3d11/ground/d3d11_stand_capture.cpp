@@ -67,23 +67,23 @@ bool makeTargets(gfx::D3d11Device& device, uint32_t slices, CaptureTargets& t)
 
 } // namespace
 
-void D3D11Renderer::Impl::captureStands()
+void D3D11Ground::captureStands(D3D11Renderer::Impl& hub)
 {
-    D3D11World& w = world;
-    D3D11World::StandCapture& capture = w.stand;
+    D3D11Ground& w = *this;
+    D3D11Ground::StandCapture& capture = w.stand;
     const auto made = [&](WorldProgram p) { return w.programs[size_t(p)] != nullptr; };
-    if (!options.canopyCapture || !made(WorldProgram::VsCanopyCapture) || !made(WorldProgram::PsCanopyCapture) ||
+    if (!hub.options.canopyCapture || !made(WorldProgram::VsCanopyCapture) || !made(WorldProgram::PsCanopyCapture) ||
         !made(WorldProgram::PsCanopyCaptureShadow) || !made(WorldProgram::VsCanopyPack) ||
-        !made(WorldProgram::PsCanopyPack) || !scene.terrain)
+        !made(WorldProgram::PsCanopyPack) || !hub.scene.terrain)
         return;
-    const TerrainStage& stage = *scene.terrain;
+    const TerrainStage& stage = *hub.scene.terrain;
     const bool atmosphere = stage.constants.tAtmo[0] > 0.5f;
     if (!stage.ground || !stage.ground->built || !stage.set)
         return;
     // Under the atmosphere the pictures wait for its fit, the frame's camera and a Terrain
     // block built from the tables in force.
-    if (atmosphere && (scene.atmosphere.isPending(nullptr) || !stage.cameraTaken ||
-                       stage.skyGeneration != uint32_t(scene.atmosphere.fitsAdopted)))
+    if (atmosphere && (hub.scene.atmosphere.isPending(nullptr) || !stage.cameraTaken ||
+                       stage.skyGeneration != uint32_t(hub.scene.atmosphere.fitsAdopted)))
         return;
     w.standLayout.refresh(*stage.set, w.standGround, stage.constants, atmosphere ? stage.skyGeneration : 0);
     const uint32_t n = w.standGround.count;
@@ -102,24 +102,24 @@ void D3D11Renderer::Impl::captureStands()
         capture.captured = false;
         capture.status = "stand capture texture allocation failed";
     };
-    if (!makeTargets(*device, slices, t))
+    if (!makeTargets(*hub.device, slices, t))
         return fail();
-    bindWorldResources(false);
+    bindWorldResources(hub, false);
     gfx::D3d11ShaderResourceView* noPictures[2] = {};
-    context->setShaderResources(gfx::ShaderStage::Pixel, 46, 2, noPictures);
-    context->setInputLayout(nullptr);
-    context->setShader(gfx::ShaderStage::Vertex, w.programs[size_t(WorldProgram::VsCanopyCapture)].get());
-    context->setRasterizerState(w.rasterizers[1].get());
+    hub.context->setShaderResources(gfx::ShaderStage::Pixel, 46, 2, noPictures);
+    hub.context->setInputLayout(nullptr);
+    hub.context->setShader(gfx::ShaderStage::Vertex, w.programs[size_t(WorldProgram::VsCanopyCapture)].get());
+    hub.context->setRasterizerState(w.rasterizers[1].get());
     const auto square = [&](uint32_t side) {
         const gfx::D3d11Viewport viewport{0, 0, float(side), float(side), 0, 1};
         const gfx::D3d11Rect scissor{0, 0, int32_t(side), int32_t(side)};
-        context->setViewports(1, &viewport);
-        context->setScissorRects(1, &scissor);
+        hub.context->setViewports(1, &viewport);
+        hub.context->setScissorRects(1, &scissor);
     };
-    context->setDepthStencilState(w.cascadeDepth.get(), 0);
-    context->setBlendState(w.foliageBlends[0].get(), nullptr, 0xFFFFFFFF);
+    hub.context->setDepthStencilState(w.cascadeDepth.get(), 0);
+    hub.context->setBlendState(w.foliageBlends[0].get(), nullptr, 0xFFFFFFFF);
     const std::array<float, 16> zeroPass{};
-    uploadBuffer(w.passBlock.get(), zeroPass.data(), sizeof zeroPass);
+    hub.uploadBuffer(w.passBlock.get(), zeroPass.data(), sizeof zeroPass);
     const StandLayout& layout = w.standLayout;
     gfx::D3d11ShaderResourceView* noShadow = nullptr;
     for (uint32_t s = 0; s < n; ++s) {
@@ -129,50 +129,50 @@ void D3D11Renderer::Impl::captureStands()
         const auto block = [&](float fourth, const std::array<float, 4>& eye) {
             const std::array<float, 12> values{0, float(trees[0]), stand[0], fourth, stand[1], stand[2], stand[3],
                                                0, eye[0],          eye[1],   eye[2], eye[3]};
-            uploadBuffer(w.canopyBlock.get(), values.data(), sizeof values);
+            hub.uploadBuffer(w.canopyBlock.get(), values.data(), sizeof values);
         };
         const auto drawTrees = [&] {
             if (trees[1] != 0)
-                context->drawInstanced(6, 9 * trees[1], 0, 0);
+                hub.context->drawInstanced(6, 9 * trees[1], 0, 0);
         };
-        context->setShaderResources(gfx::ShaderStage::Pixel, 48, 1, &noShadow);
-        context->setRenderTargets(0, nullptr, t.shadowView.get());
-        context->clearDepthStencilView(*t.shadowView, gfx::kClearDepth, 1.0f, 0);
+        hub.context->setShaderResources(gfx::ShaderStage::Pixel, 48, 1, &noShadow);
+        hub.context->setRenderTargets(0, nullptr, t.shadowView.get());
+        hub.context->clearDepthStencilView(*t.shadowView, gfx::kClearDepth, 1.0f, 0);
         square(kShadowSide);
-        context->setShader(gfx::ShaderStage::Pixel, w.programs[size_t(WorldProgram::PsCanopyCaptureShadow)].get());
+        hub.context->setShader(gfx::ShaderStage::Pixel, w.programs[size_t(WorldProgram::PsCanopyCaptureShadow)].get());
         block(4.0f, layout.sun);
         drawTrees();
-        context->setRenderTargets(0, nullptr, nullptr);
+        hub.context->setRenderTargets(0, nullptr, nullptr);
         gfx::D3d11ShaderResourceView* shadowRead = t.shadowRead.get();
-        context->setShaderResources(gfx::ShaderStage::Pixel, 48, 1, &shadowRead);
-        context->setShader(gfx::ShaderStage::Pixel, w.programs[size_t(WorldProgram::PsCanopyCapture)].get());
+        hub.context->setShaderResources(gfx::ShaderStage::Pixel, 48, 1, &shadowRead);
+        hub.context->setShader(gfx::ShaderStage::Pixel, w.programs[size_t(WorldProgram::PsCanopyCapture)].get());
         square(kViewSide);
         for (uint32_t v = 0; v < 4; ++v) {
             gfx::D3d11RenderTargetView* targets[2] = {t.sampleTargets[0].get(), t.sampleTargets[1].get()};
-            context->setRenderTargets(2, targets, t.depthView.get());
-            context->clearRenderTargetView(*t.sampleTargets[0], layout.tint.data());
+            hub.context->setRenderTargets(2, targets, t.depthView.get());
+            hub.context->clearRenderTargetView(*t.sampleTargets[0], layout.tint.data());
             const float black[4] = {0, 0, 0, 1};
-            context->clearRenderTargetView(*t.sampleTargets[1], black);
-            context->clearDepthStencilView(*t.depthView, gfx::kClearDepth, 1.0f, 0);
+            hub.context->clearRenderTargetView(*t.sampleTargets[1], black);
+            hub.context->clearDepthStencilView(*t.depthView, gfx::kClearDepth, 1.0f, 0);
             block(float(v), v == 3 ? layout.top : layout.directions[v]);
             drawTrees();
-            context->setRenderTargets(0, nullptr, nullptr);
+            hub.context->setRenderTargets(0, nullptr, nullptr);
             for (size_t i = 0; i < 2; ++i)
-                context->resolveSubresource(*t.views[i], 4 * s + v, *t.samples[i], 0, DXGI_FORMAT_R11G11B10_FLOAT);
+                hub.context->resolveSubresource(*t.views[i], 4 * s + v, *t.samples[i], 0, DXGI_FORMAT_R11G11B10_FLOAT);
         }
     }
     // The pack: every slice of the two arrays into one array with its chain of levels.
-    D3D11World::Picture pack;
-    if (!makeChainedTexture(*device, kViewSide, kViewSide, slices, DXGI_FORMAT_R16G16B16A16_FLOAT, pack.texture,
+    D3D11Ground::Picture pack;
+    if (!makeChainedTexture(*hub.device, kViewSide, kViewSide, slices, DXGI_FORMAT_R16G16B16A16_FLOAT, pack.texture,
                             &pack.view))
         return fail();
     gfx::D3d11ShaderResourceView* arrays[2] = {t.viewReads[0].get(), t.viewReads[1].get()};
-    context->setShaderResources(gfx::ShaderStage::Pixel, 46, 2, arrays);
-    context->setShaderResources(gfx::ShaderStage::Pixel, 48, 1, &noShadow);
-    context->setShader(gfx::ShaderStage::Vertex, w.programs[size_t(WorldProgram::VsCanopyPack)].get());
-    context->setShader(gfx::ShaderStage::Pixel, w.programs[size_t(WorldProgram::PsCanopyPack)].get());
-    context->setDepthStencilState(depthOff.get(), 0);
-    context->setBlendState(consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
+    hub.context->setShaderResources(gfx::ShaderStage::Pixel, 46, 2, arrays);
+    hub.context->setShaderResources(gfx::ShaderStage::Pixel, 48, 1, &noShadow);
+    hub.context->setShader(gfx::ShaderStage::Vertex, w.programs[size_t(WorldProgram::VsCanopyPack)].get());
+    hub.context->setShader(gfx::ShaderStage::Pixel, w.programs[size_t(WorldProgram::PsCanopyPack)].get());
+    hub.context->setDepthStencilState(hub.depthOff.get(), 0);
+    hub.context->setBlendState(hub.consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
     for (uint32_t k = 0; k < slices; ++k) {
         gfx::D3d11ViewDesc slice;
         slice.dimension = gfx::D3d11ViewDimension::Texture2DArray;
@@ -180,18 +180,18 @@ void D3D11Renderer::Impl::captureStands()
         slice.firstSlice = k;
         slice.sliceCount = 1;
         gfx::Ref<gfx::D3d11RenderTargetView> target;
-        if (gfx::failed(device->createRenderTargetView(*pack.texture, &slice, target))) {
-            context->setRenderTargets(0, nullptr, nullptr);
+        if (gfx::failed(hub.device->createRenderTargetView(*pack.texture, &slice, target))) {
+            hub.context->setRenderTargets(0, nullptr, nullptr);
             return fail();
         }
         gfx::D3d11RenderTargetView* targets[1] = {target.get()};
-        context->setRenderTargets(1, targets, nullptr);
+        hub.context->setRenderTargets(1, targets, nullptr);
         const std::array<float, 12> values{0, float(k)};
-        uploadBuffer(w.canopyBlock.get(), values.data(), sizeof values);
-        context->draw(3, 0);
+        hub.uploadBuffer(w.canopyBlock.get(), values.data(), sizeof values);
+        hub.context->draw(3, 0);
     }
-    context->setRenderTargets(0, nullptr, nullptr);
-    mipChain.build(context.get(), pack.texture.get());
+    hub.context->setRenderTargets(0, nullptr, nullptr);
+    hub.mipChain.build(hub.context.get(), pack.texture.get());
     capture.pictures[0] = pack;
     capture.pictures[1] = {};
     capture.captured = true;
@@ -203,7 +203,7 @@ void D3D11Renderer::Impl::captureStands()
         1e9;
     std::array<gfx::D3d11ShaderResourceView*, 45> none{};
     for (gfx::ShaderStage stage : {gfx::ShaderStage::Vertex, gfx::ShaderStage::Pixel})
-        context->setShaderResources(stage, 4, 45, none.data());
+        hub.context->setShaderResources(stage, 4, 45, none.data());
 }
 
 } // namespace qv

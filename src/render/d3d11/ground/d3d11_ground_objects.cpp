@@ -1,5 +1,5 @@
 // Small makers the world's uploads share.
-#include "render/d3d11/world/d3d11_world.h"
+#include "render/d3d11/d3d11_ground.h"
 
 #include "platform/gfx/d3d11_device.h"
 
@@ -44,7 +44,7 @@ gfx::Ref<gfx::D3d11SamplerState> anisotropicSampler(gfx::D3d11Device& device, gf
     return sampler;
 }
 
-void D3D11World::releaseDeviceObjects()
+void D3D11Ground::releaseDeviceObjects()
 {
     D3D11ShaderBatch keptBatch = std::move(batch);
     // Assets handed over were dropped once uploaded: the next start builds them again.
@@ -53,7 +53,7 @@ void D3D11World::releaseDeviceObjects()
     if (!handedOver)
         keptTrees = std::move(trees);
     std::function<TreeAssets()> maker = std::move(makeTrees);
-    *this = D3D11World{};
+    *this = D3D11Ground{};
     batch = std::move(keptBatch);
     if (!handedOver)
         trees = std::move(keptTrees);
