@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 
 namespace qv::plat::gfx {
 namespace {
@@ -515,6 +516,61 @@ TEST_F(VulkanSceneTest, ADepthClearReachesTheWholeTargetWhateverRenderingFollows
         for (uint32_t y = 0; y < c.side; ++y)
             for (uint32_t x = 0; x < c.side; ++x)
                 ASSERT_EQ(depthAt(cleared, x, y), 0.125f) << c.name << " at " << x << ", " << y;
+    }
+}
+
+// A whole clear of a target waits for what follows it: a rendering into all of the target
+// clears it as it begins; any other use finds the clear made first. Each case clears the
+// target grey and then uses it so; the target (or what took it) is grey wherever nothing
+// was drawn over it.
+TEST_F(VulkanSceneTest, AWholeClearWaitsForTheRenderingOrTheUseThatFollowsIt)
+{
+    const uint32_t grey = rgba(128, 128, 128, 255);
+    const uint32_t red = rgba(255, 0, 0, 255);
+    const Ref<D3d11Texture2D> other = texture(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, kBindRenderTarget);
+    const Ref<D3d11Texture2D> small = texture(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, kBindRenderTarget);
+    Ref<D3d11RenderTargetView> otherView, smallView;
+    ASSERT_EQ(device->createRenderTargetView(*other, nullptr, otherView), Result::Ok);
+    ASSERT_EQ(device->createRenderTargetView(*small, nullptr, smallView), Result::Ok);
+    Ref<D3d11ShaderResourceView> targetRead;
+    ASSERT_EQ(device->createShaderResourceView(*target, nullptr, targetRead), Result::Ok);
+    bindPointSampler();
+    struct Case {
+        const char* name;
+        std::function<void()> then;
+        D3d11Texture2D* read;
+        std::vector<uint32_t> expected;
+    };
+    const Case cases[] = {
+        {"drawn into over its left half",
+         [&] {
+             drawQuad(quad(0, 0, 4, 8, 0.5f), {1, 0, 0, 1});
+         },
+         target.get(), picture(grey, red, 0, 0, 4, 8)},
+        {"drawn into beside a smaller target, over the part they share",
+         [&] {
+             context->setRenderTargets(2, std::array{targetView.get(), smallView.get()}.data(), nullptr);
+             drawQuad(quad(0, 0, 2, 2, 0.5f), {1, 0, 0, 1});
+         },
+         target.get(), picture(grey, red, 0, 0, 2, 2)},
+        {"read by a draw into another target",
+         [&] {
+             context->setRenderTargets(1, std::array{otherView.get()}.data(), nullptr);
+             context->setShaderResources(ShaderStage::Pixel, 0, 1, std::array{targetRead.get()}.data());
+             context->setShader(ShaderStage::Pixel, psPicture.get());
+             drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 0, 0, 0});
+         },
+         other.get(), std::vector<uint32_t>(64, grey)},
+        {"copied", [&] { context->copyResource(*other, *target); }, other.get(), std::vector<uint32_t>(64, grey)},
+    };
+    for (const Case& c : cases) {
+        context->setRenderTargets(1, std::array{targetView.get()}.data(), nullptr);
+        context->setShader(ShaderStage::Pixel, psColour.get());
+        drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 0, 1, 1});
+        clear({0.5f, 0.5f, 0.5f, 1.0f});
+        c.then();
+        EXPECT_EQ(pixels(*c.read), c.expected) << c.name;
+        context->setShaderResources(ShaderStage::Pixel, 0, 1, std::array<D3d11ShaderResourceView*, 1>{}.data());
     }
 }
 

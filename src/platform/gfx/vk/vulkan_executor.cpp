@@ -149,6 +149,12 @@ void VulkanExecutor::barrier()
 
 void VulkanExecutor::use(Tracked& t, bool writes)
 {
+    recordPendingClear(t);
+    stamp(t, writes);
+}
+
+void VulkanExecutor::stamp(Tracked& t, bool writes)
+{
     if (t.writeEpoch == epoch_ || (writes && t.readEpoch == epoch_))
         barrier();
     (writes ? t.writeEpoch : t.readEpoch) = epoch_;
@@ -456,6 +462,8 @@ void VulkanExecutor::copy(D3d11Resource& destination, uint32_t destinationSub, u
     Tracked* from = track(source);
     if (!to || !from || !prepare(*to) || !prepare(*from))
         return;
+    recordPendingClear(*to);
+    recordPendingClear(*from);
     endRendering();
     const Box whole = source.memory().fullBox(sourceSub);
     const Box b = box ? *box : whole;
@@ -497,6 +505,8 @@ void VulkanExecutor::resolve(D3d11Resource& destination, uint32_t destinationSub
     Tracked* from = track(source);
     if (!to || !from || to->buffer || from->buffer || !prepare(*to) || !prepare(*from))
         return;
+    recordPendingClear(*to);
+    recordPendingClear(*from);
     endRendering();
     if (to->writeEpoch == epoch_ || to->readEpoch == epoch_ || from->writeEpoch == epoch_)
         barrier();
@@ -560,10 +570,34 @@ void VulkanExecutor::clear(D3d11View& view, const D3d11Clear& clear)
     Tracked* t = track(resource);
     if (!t || !prepare(*t))
         return;
+    const D3d11ViewDesc& desc = view.desc();
+    const D3d11ViewRange& range = view.range();
+    // A whole clear in the image's own format waits for the rendering that follows it.
+    VkClearValue value{};
+    VkImageAspectFlags aspects = 0;
+    if (!t->buffer && clear.kind == D3d11Clear::Kind::DepthStencil) {
+        value.depthStencil = {clear.depth, clear.stencil};
+        aspects = ((clear.flags & kClearDepth) ? VK_IMAGE_ASPECT_DEPTH_BIT : 0u) |
+                  ((clear.flags & kClearStencil) ? VK_IMAGE_ASPECT_STENCIL_BIT : 0u);
+        aspects &= t->aspects;
+    } else if (!t->buffer && clear.kind == D3d11Clear::Kind::Colour && !clear.rects &&
+               vulkanFormat(desc.format) == t->format && range.depthCount == UINT32_MAX) {
+        const FormatInfo& info = formatInfo(desc.format);
+        if (info.type == ChannelType::Uint || info.type == ChannelType::Sint)
+            for (int i = 0; i < 4; ++i)
+                value.color.int32[i] = int32_t(clear.colour[i]);
+        else
+            std::memcpy(value.color.float32, clear.colour, sizeof value.color.float32);
+        aspects = VK_IMAGE_ASPECT_COLOR_BIT;
+    }
+    if (aspects && keepClear(*t, view, value, aspects)) {
+        endRendering();
+        resource.setGpuNewer(true);
+        return;
+    }
     use(*t, true);
     endRendering();
     VkCommandBuffer commands = submissions_->commands();
-    const D3d11ViewDesc& desc = view.desc();
     if (t->buffer) {
         const auto& buffer = static_cast<const D3d11Buffer&>(resource).desc();
         const bool words = desc.raw || (buffer.miscFlags & kMiscBufferStructured);
@@ -591,19 +625,11 @@ void VulkanExecutor::clear(D3d11View& view, const D3d11Clear& clear)
         resource.setGpuNewer(true);
         return;
     }
-    const D3d11ViewRange& range = view.range();
     const Resource& memory = resource.memory();
     if (clear.kind == D3d11Clear::Kind::DepthStencil) {
-        VkImageAspectFlags aspects = 0;
-        if (clear.flags & kClearDepth)
-            aspects |= VK_IMAGE_ASPECT_DEPTH_BIT;
-        if (clear.flags & kClearStencil)
-            aspects |= t->aspects & VK_IMAGE_ASPECT_STENCIL_BIT;
-        aspects &= t->aspects;
         if (aspects) {
-            const VkClearDepthStencilValue value{clear.depth, clear.stencil};
             const VkImageSubresourceRange r{aspects, range.firstMip, 1, range.firstSlice, range.sliceCount};
-            vkCmdClearDepthStencilImage(commands, t->image.image, VK_IMAGE_LAYOUT_GENERAL, &value, 1, &r);
+            vkCmdClearDepthStencilImage(commands, t->image.image, VK_IMAGE_LAYOUT_GENERAL, &value.depthStencil, 1, &r);
         }
         resource.setGpuNewer(true);
         return;
@@ -611,18 +637,10 @@ void VulkanExecutor::clear(D3d11View& view, const D3d11Clear& clear)
     // A colour is written as the device wrote it into memory: the block of the view's
     // format, copied over the cleared part. A whole clear in the image's own format is
     // the device's own clear.
-    const bool ownFormat = vulkanFormat(desc.format) == t->format && clear.kind == D3d11Clear::Kind::Colour;
-    const FormatInfo& info = formatInfo(desc.format);
-    if (ownFormat && !clear.rects && range.depthCount == UINT32_MAX) {
-        VkClearColorValue value{};
-        if (info.type == ChannelType::Uint || info.type == ChannelType::Sint)
-            for (int i = 0; i < 4; ++i)
-                value.int32[i] = int32_t(clear.colour[i]);
-        else
-            std::memcpy(value.float32, clear.colour, sizeof value.float32);
+    if (aspects) {
         const VkImageSubresourceRange r{VK_IMAGE_ASPECT_COLOR_BIT, range.firstMip, range.mipCount, range.firstSlice,
                                         range.sliceCount};
-        vkCmdClearColorImage(commands, t->image.image, VK_IMAGE_LAYOUT_GENERAL, &value, 1, &r);
+        vkCmdClearColorImage(commands, t->image.image, VK_IMAGE_LAYOUT_GENERAL, &value.color, 1, &r);
         resource.setGpuNewer(true);
         return;
     }
@@ -631,6 +649,45 @@ void VulkanExecutor::clear(D3d11View& view, const D3d11Clear& clear)
         return true;
     });
     resource.setGpuNewer(true);
+}
+
+bool VulkanExecutor::keepClear(Tracked& t, const D3d11View& view, const VkClearValue& value, VkImageAspectFlags aspects)
+{
+    const ResourceShape& shape = t.resource->memory().shape();
+    const D3d11ViewRange& range = view.range();
+    if (t.resource->kind() == D3d11ResourceKind::Texture3D || shape.mipLevels != 1 || range.firstMip != 0 ||
+        range.firstSlice != 0 || range.sliceCount < shape.arraySize)
+        return false;
+    if (t.pendingClear && (t.pendingClear->aspects & ~aspects)) {
+        // A clear of the depth alone after one of the stencil, or the other way round: one
+        // clear of both.
+        PendingClear& kept = *t.pendingClear;
+        if (aspects & VK_IMAGE_ASPECT_DEPTH_BIT)
+            kept.value.depthStencil.depth = value.depthStencil.depth;
+        if (aspects & VK_IMAGE_ASPECT_STENCIL_BIT)
+            kept.value.depthStencil.stencil = value.depthStencil.stencil;
+        kept.aspects |= aspects;
+        return true;
+    }
+    t.pendingClear = PendingClear{aspects, value};
+    return true;
+}
+
+void VulkanExecutor::recordPendingClear(Tracked& t)
+{
+    if (!t.pendingClear)
+        return;
+    const PendingClear pending = *t.pendingClear;
+    t.pendingClear.reset();
+    stamp(t, true);
+    endRendering();
+    const VkImageSubresourceRange whole{pending.aspects, 0, VK_REMAINING_MIP_LEVELS, 0, VK_REMAINING_ARRAY_LAYERS};
+    if (pending.aspects & VK_IMAGE_ASPECT_COLOR_BIT)
+        vkCmdClearColorImage(submissions_->commands(), t.image.image, VK_IMAGE_LAYOUT_GENERAL, &pending.value.color, 1,
+                             &whole);
+    else
+        vkCmdClearDepthStencilImage(submissions_->commands(), t.image.image, VK_IMAGE_LAYOUT_GENERAL,
+                                    &pending.value.depthStencil, 1, &whole);
 }
 
 void VulkanExecutor::endFrame()

@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -81,6 +82,13 @@ private:
         VulkanBuffer buffer;
         uint64_t lastUse = 0; // the recording that last used it
     };
+    // A clear of a whole image not recorded yet: the next rendering into all of it clears it
+    // as it begins, in the tiles the device draws on all its threads, with no barrier of its
+    // own; any other use records it first as the image's clear.
+    struct PendingClear {
+        VkImageAspectFlags aspects = 0;
+        VkClearValue value{};
+    };
     // A view's part of an image, as a key.
     using ViewKey = std::tuple<VkFormat, VkImageViewType, VkImageAspectFlags, uint32_t, uint32_t, uint32_t, uint32_t>;
     struct Tracked {
@@ -102,6 +110,7 @@ private:
         uint64_t uploaded = UINT64_MAX; // the host generation last uploaded
         uint64_t writeEpoch = 0;        // the barrier epoch of its last write, and read
         uint64_t readEpoch = 0;
+        std::optional<PendingClear> pendingClear;
     };
     // One resource a piece of work reads or writes.
     struct Use {
@@ -132,6 +141,13 @@ private:
     // Waits behind a barrier when the resource was written (or, for a write, read) since
     // the last one; then counts the use.
     void use(Tracked& t, bool writes);
+    // Counts the use, as use() does, of a resource with no clear pending.
+    void stamp(Tracked& t, bool writes);
+    // Keeps a clear of the whole image pending; false when it is not one kept so.
+    [[nodiscard]] bool keepClear(Tracked& t, const D3d11View& view, const VkClearValue& value,
+                                 VkImageAspectFlags aspects);
+    // Records the image's pending clear, when it has one, as a clear of the image.
+    void recordPendingClear(Tracked& t);
     void barrier();
     void endRendering();
     void retire(Tracked& t);

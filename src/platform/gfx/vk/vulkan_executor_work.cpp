@@ -45,6 +45,44 @@ std::vector<uint64_t> descriptorContents(const std::vector<VkWriteDescriptorSet>
     return contents;
 }
 
+// The part of the bound targets a rendering draws into: the least of their sizes and layers.
+struct RenderArea {
+    uint32_t width = UINT32_MAX;
+    uint32_t height = UINT32_MAX;
+    uint32_t layers = UINT32_MAX;
+};
+
+RenderArea renderArea(const D3d11BoundState& state)
+{
+    RenderArea area;
+    const auto fit = [&](const D3d11View& view) {
+        const SubresourceLayout l = view.resource().memory().layout(view.range().firstMip);
+        area.width = std::min(area.width, l.width);
+        area.height = std::min(area.height, l.height);
+        const bool volume = view.resource().kind() == D3d11ResourceKind::Texture3D;
+        area.layers = std::min(area.layers,
+                               volume ? std::min(view.range().depthCount, l.depth) : view.range().sliceCount);
+    };
+    for (const auto& target : state.renderTargets)
+        if (target)
+            fit(*target);
+    if (state.depthStencil)
+        fit(*state.depthStencil);
+    return area;
+}
+
+// Whether a rendering over the area clears all of the view's image as it begins: the view
+// is all of it, in its own format, and the rendering writes it.
+bool clearsWhole(const D3d11View& view, VkFormat imageFormat, VkFormat viewAs, const RenderArea& area)
+{
+    const ResourceShape& shape = view.resource().memory().shape();
+    const D3d11ViewRange& range = view.range();
+    const bool readOnly = view.kind() == D3d11ViewKind::DepthStencil &&
+                          (view.desc().readOnlyDepth || view.desc().readOnlyStencil);
+    return !readOnly && viewAs == imageFormat && range.firstMip == 0 && range.firstSlice == 0 &&
+           area.width == shape.width && area.height == shape.height && area.layers >= shape.arraySize;
+}
+
 } // namespace
 
 void VulkanExecutor::work(const WorkArgs& args, const D3d11BoundState& state)
@@ -66,6 +104,7 @@ bool VulkanExecutor::gather(const D3d11BoundState& state, bool compute, std::vec
             reason = "the work's " + resource.describe() + " could not be made ready";
             return false;
         }
+        recordPendingClear(*t);
         uses.push_back({t, writes});
         return true;
     };
@@ -137,15 +176,14 @@ void VulkanExecutor::beginRendering(const D3d11BoundState& state, const std::vec
 {
     std::array<VkRenderingAttachmentInfo, kTargetSlots> colour{};
     uint32_t colourCount = 0;
-    uint32_t width = UINT32_MAX;
-    uint32_t height = UINT32_MAX;
-    uint32_t layers = UINT32_MAX;
-    const auto fit = [&](const D3d11View& view) {
-        const SubresourceLayout l = view.resource().memory().layout(view.range().firstMip);
-        width = std::min(width, l.width);
-        height = std::min(height, l.height);
-        const bool volume = view.resource().kind() == D3d11ResourceKind::Texture3D;
-        layers = std::min(layers, volume ? std::min(view.range().depthCount, l.depth) : view.range().sliceCount);
+    const RenderArea area = renderArea(state);
+    // The targets' pending clears are the rendering's loads (draw() recorded those it cannot be).
+    const auto load = [](Tracked& t, VkImageAspectFlags aspect, VkRenderingAttachmentInfo& a) {
+        a.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
+        if (t.pendingClear && (t.pendingClear->aspects & aspect)) {
+            a.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
+            a.clearValue = t.pendingClear->value;
+        }
     };
     for (uint32_t i = 0; i < kTargetSlots; ++i) {
         colour[i] = vulkanInfo<VkRenderingAttachmentInfo>(VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO);
@@ -153,10 +191,10 @@ void VulkanExecutor::beginRendering(const D3d11BoundState& state, const std::vec
             Tracked& t = *tracked_.at(&target->resource());
             colour[i].imageView = imageView(t, *target, true);
             colour[i].imageLayout = VK_IMAGE_LAYOUT_GENERAL;
-            colour[i].loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
+            load(t, VK_IMAGE_ASPECT_COLOR_BIT, colour[i]);
+            t.pendingClear.reset();
             colour[i].storeOp = VK_ATTACHMENT_STORE_OP_STORE;
             colourCount = i + 1;
-            fit(*target);
         }
     }
     auto depth = vulkanInfo<VkRenderingAttachmentInfo>(VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO);
@@ -166,17 +204,18 @@ void VulkanExecutor::beginRendering(const D3d11BoundState& state, const std::vec
         Tracked& t = *tracked_.at(&target->resource());
         depth.imageView = imageView(t, *target, true);
         depth.imageLayout = VK_IMAGE_LAYOUT_GENERAL;
-        depth.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
         depth.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+        stencil = depth;
+        load(t, VK_IMAGE_ASPECT_DEPTH_BIT, depth);
+        load(t, VK_IMAGE_ASPECT_STENCIL_BIT, stencil);
+        t.pendingClear.reset();
         info.pDepthAttachment = &depth;
-        if (t.aspects & VK_IMAGE_ASPECT_STENCIL_BIT) {
-            stencil = depth;
+        if (t.aspects & VK_IMAGE_ASPECT_STENCIL_BIT)
             info.pStencilAttachment = &stencil;
-        }
-        fit(*target);
     }
-    info.renderArea = {{0, 0}, {width == UINT32_MAX ? 1 : width, height == UINT32_MAX ? 1 : height}};
-    info.layerCount = layers == UINT32_MAX ? 1 : std::max(layers, 1u);
+    info.renderArea = {{0, 0},
+                       {area.width == UINT32_MAX ? 1 : area.width, area.height == UINT32_MAX ? 1 : area.height}};
+    info.layerCount = area.layers == UINT32_MAX ? 1 : std::max(area.layers, 1u);
     info.colorAttachmentCount = colourCount;
     info.pColorAttachments = colour.data();
     vkCmdBeginRendering(submissions_->commands(), &info);
@@ -380,6 +419,18 @@ bool VulkanExecutor::draw(const WorkArgs& args, const D3d11BoundState& state, st
     const VulkanPipeline* pipeline = nullptr;
     if (!pipelines_->graphics(state, targets, storage, pipeline, reason))
         return false;
+    // A target's pending clear that the rendering does not make as it begins runs first.
+    const RenderArea area = renderArea(state);
+    for (uint32_t i = 0; i <= kTargetSlots; ++i) {
+        const D3d11View* view = i < kTargetSlots ? static_cast<const D3d11View*>(state.renderTargets[i].get())
+                                                 : state.depthStencil.get();
+        if (!view)
+            continue;
+        Tracked& t = *tracked_.at(&view->resource());
+        const VkFormat as = i < kTargetSlots ? targets.colour[i] : t.format;
+        if (t.pendingClear && !clearsWhole(*view, t.format, as, area))
+            recordPendingClear(t);
+    }
 
     // Draws into the targets of the rendering begun go on in it: their writes keep their
     // order without a barrier.
