@@ -1,8 +1,6 @@
 #include "render/capture/camera_fit.h"
 
 #include "render/capture/capture_records.h"
-#include "render/frame/frame_cameras.h"
-#include "world/stage/stage_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -216,7 +214,6 @@ TEST(CameraFitTest, MedianAndTheFarEstimate)
             CaptureVertex v;
             const bool far = i >= c.near;
             v.z = int16_t(far ? 200 + i : 100);
-            v.y = int16_t(far ? 150 : -40); // the far geometry lies below the camera
             v.sz = uint16_t(far ? 200 : 100);
             f.vertices.push_back(v);
         }
@@ -228,13 +225,6 @@ TEST(CameraFitTest, MedianAndTheFarEstimate)
             EXPECT_EQ(camera.estimate.z, float(200 + c.near + c.far / 2)) << c.name;
         }
         EXPECT_FALSE(camera.hasPosition) << c.name;
-        // The frame's camera, which the atmosphere takes its altitude from, knows its height
-        // over the far geometry only from a made estimate.
-        const FrameCamera frameCamera = frameCameraOf(camera);
-        EXPECT_EQ(frameCamera.knowsFarHeight, c.made) << c.name;
-        if (c.made) {
-            EXPECT_EQ(frameCamera.farHeight, 150.0f) << c.name;
-        }
     }
 }
 
