@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cpu/bus.h"
+#include "world/stage/sun_capture.h"
 
 namespace qv {
 
@@ -51,17 +52,14 @@ SceneCapture::SceneCapture() : tagMap(mapWords, 0), writerMap(mapWords, 0), uplo
 
 uint32_t SceneCapture::linkedDepth() const
 {
-    uint32_t counts[4] = {};
-    for (const CaptureLink& link : lastLinks) {
-        // A link's depths are one behind the kept frames; the oldest cannot be read.
-        if (link.linked && link.chosen[0] < 0xC0000000u)
-            ++counts[(link.chosen[0] >> 30) + 1];
-    }
-    uint32_t best = 4;
-    for (uint32_t depth = 1; depth <= 3; ++depth)
-        if (counts[depth] != 0 && (best == 4 || counts[depth] > counts[best]))
-            best = depth;
-    return best;
+    // The first chosen record of each linked link; the kept frame most of them point into
+    // (a link's depths are one behind the kept frames, and the oldest cannot be read).
+    std::vector<uint32_t> words;
+    words.reserve(lastLinks.size());
+    for (const CaptureLink& link : lastLinks)
+        if (link.linked)
+            words.push_back(link.chosen[0]);
+    return uint32_t(dominantWordClass(words));
 }
 
 uint32_t SceneCapture::wordTag(uint32_t address) const

@@ -207,8 +207,7 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     edgeRecords.clear();
     edgeOffsets.clear();
     fadeList.clear();
-    scene.stars.clear();
-    scene.partDepths.clear();
+    scene.skyCapture.clear();
     if (!stage)
         scene.sunDraws = SunDrawTally{};
 

@@ -149,8 +149,8 @@ void ConsoleFrameBuilder::translateSprite(FrameContext& frame, const DrawCmd& cm
     ConsoleBatch& batch = batches.back();
     if (starSprite) {
         const DrawVertex& at = cmd.vertices[0];
-        scene.stars.push_back({float(at.x), float(at.y), at.r / 255.0f, at.g / 255.0f, at.b / 255.0f});
-        const StarPlace place = scene.starPlace(scene.stars.size() - 1);
+        scene.skyCapture.stars.push_back({float(at.x), float(at.y), at.r / 255.0f, at.g / 255.0f, at.b / 255.0f});
+        const StarPlace place = scene.starPlace(scene.skyCapture.stars.size() - 1);
         addRect(place.rect[0], place.rect[1], place.rect[2], place.rect[3], 0, 0, 0, 0, colourOf(at));
         return;
     }
@@ -245,7 +245,7 @@ bool ConsoleFrameBuilder::translatePolygon(FrameContext& frame, const DrawCmd& c
             vertices.push_back(v);
     }
     if (layer == SkyLayer::bankAndClouds)
-        scene.partDepths.add(part, distance, size_t(corners));
+        scene.skyCapture.depths.add(part, distance, size_t(corners));
     if (layer == SkyLayer::bankAndClouds && linked)
         for (int k = 0; k < emitted; ++k)
             fadeList.push_back({first + uint32_t(k), distance[order[k]], uint8_t(part)});
@@ -369,7 +369,7 @@ void ConsoleFrameBuilder::translateDraw(FrameContext& frame, const DrawCmd& cmd,
                 batch.uniformColour = 0;
     } else if (layer == SkyLayer::stars) {
         batch.skyCode = 9.0f;
-        batch.starIndex = uint32_t(scene.stars.size());
+        batch.starIndex = uint32_t(scene.skyCapture.stars.size());
     }
     if (identity && identity->picture) {
         batch.textureHandle = uint64_t(frame.backend->textureHandle(identity->picture, 0));

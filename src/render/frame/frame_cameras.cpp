@@ -17,6 +17,9 @@ FrameCamera frameCameraOf(const PassCamera& pass)
     camera.lensOfy = pass.offsetY;
     camera.hasPosition = pass.hasPosition;
     std::copy(pass.position, pass.position + 3, camera.position);
+    // The estimate's middle lies in world axes about the camera.
+    camera.knowsFarHeight = pass.estimate.made;
+    camera.farHeight = pass.estimate.y;
     camera.status = pass.reason;
     return camera;
 }

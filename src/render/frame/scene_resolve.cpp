@@ -450,9 +450,9 @@ void SceneResolve::noteGroundDraw(const SceneCapture& capture, const CaptureLink
 StarPlace SceneResolve::starPlace(size_t index) const
 {
     StarPlace place;
-    if (index >= stars.size())
+    if (index >= skyCapture.stars.size())
         return place;
-    const StarRecord& star = stars[index];
+    const StarRecord& star = skyCapture.stars[index];
     const float r = world.starRadius;
     const float px = star.x + 0.5f, py = star.y + 0.5f;
     place.rect[0] = px - r;

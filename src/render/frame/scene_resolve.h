@@ -18,6 +18,7 @@
 #include "render/frame/frame_world.h"
 #include "render/frame/ground_follow.h"
 #include "render/frame/scene_picture.h"
+#include "render/frame/sky_capture.h"
 #include "render/frame/sky_stage_stats.h"
 #include "render/frame/sprite_shapes.h"
 #include "render/frame/stage_take.h"
@@ -467,10 +468,8 @@ public:
     // The frame's cameras, one per projection the camera fit found, that the sun's body is
     // looked up by its lens in.
     std::vector<FrameCamera> cameras;
-    // The frame's star records and the depth spans of its parts' 3D draws, both emptied at
-    // the start of every build and filled by its draws.
-    std::vector<StarRecord> stars;
-    PartDepths partDepths;
+    // What the frame's draws captured of the sky: its layer slots' depth spans and its stars.
+    SkyCapture skyCapture;
     // The frame's stage record; the stage folder standing for the title's world, when the
     // asks took its ground.
     StageFrame stage;

@@ -273,8 +273,9 @@ void SceneResolve::skyLayers()
     const SkyGlow glow{skyTuning[0], skyTuning[1], skyTuning[2], skyTuning[3], skyTuning[4]};
     const float scale = options ? options->skyStars : 1.0f;
     const float share = options ? options->skyBlend : 0.0f;
-    stage.hasSkyElements = sortSkyLayers(partDepths.spans, stars, glow, scale, share, stage.skyElements);
-    skyStage.take(stage.skyElements, partDepths);
+    stage.hasSkyElements = sortSkyLayers(skyCapture.depths.spans, skyCapture.stars, glow, scale, share,
+                                         stage.skyElements);
+    skyStage.take(stage.skyElements, skyCapture.depths);
     if (!stage.hasSkyElements)
         stage.missing(StagePart::skyElements) = "this frame drew no stars, no bank and no cloud layer";
 }

@@ -182,6 +182,9 @@ void SceneResolve::takeStageFrame(const StageFrame& stageFrame, bool depthAvaila
     if (titleState)
         frameRecord = std::move(titleRecord);
     stage = stageFrame;
+    // No draw of the title's is captured for the stage's frame: no star or layer of an
+    // earlier frame stands in its sky.
+    skyCapture.clear();
     // A game frame finds its sky among its draws; a stage's lies over its projection. A
     // stage that states none keeps the view an earlier frame's asks found.
     if (stage.projection.present)

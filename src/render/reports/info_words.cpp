@@ -6,7 +6,6 @@
 #include "render/present/present_timings.h"
 #include "render/reports/ground_at_point.h"
 #include "world/ground/terrain_stage.h"
-#include "world/terrain/terrain_ground.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -73,14 +72,6 @@ std::string gpuTimeWords(const std::string& text, GpuTiming* timing)
 
 } // namespace
 
-std::string motorwayAtPointReport(const TerrainStage* stage, float, float)
-{
-    if (!stage || !stage->set || !stage->ground || !stage->ground->built)
-        return "no ground loaded\n";
-    // The stage keeps the design's result, not its lines: no line is there to measure to.
-    return "no motorway designed\n";
-}
-
 TexturesReportInputs texturesInputsOf(const ReplacementSource& replacements, const ConsoleTextureStats& cache,
                                       const RendererOptions* options, bool drawsLineStrips)
 {
@@ -116,7 +107,7 @@ std::optional<std::string> sharedInfoWord(const std::string& text, InfoWordSourc
         float x = 0, z = 0;
         if (!readPoint(text, 9, x, z))
             return std::string("usage: renderer info motorway X Z\n");
-        return motorwayAtPointReport(sources.terrain, x, z);
+        return sources.terrain ? sources.terrain->describeMotorwayAt(x, z) : std::string("no ground loaded\n");
     }
     if (startsWith(text, "cputime"))
         return cpuTimeWords(text, sources.presentTimings);

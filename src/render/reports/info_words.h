@@ -36,7 +36,4 @@ TexturesReportInputs texturesInputsOf(const ReplacementSource& replacements, con
 // The answer of a shared word, or no value when the text names none of them.
 std::optional<std::string> sharedInfoWord(const std::string& text, InfoWordSources& sources);
 
-// `renderer info motorway X Z` over the stage's published ground and design.
-std::string motorwayAtPointReport(const TerrainStage* stage, float x, float z);
-
 } // namespace qv

@@ -282,6 +282,9 @@ void AtmoStage::refit(const float* sunDirection, const Rgb* paintedSun, int32_t 
         altitudeSource = "the game's own sky boundaries, held";
         altitudeUnits = gameAltitude;
         altitudeFromGame = true;
+    } else if (camera.knowsFarHeight && camera.farHeight > 0.0f) {
+        altitudeSource = "the height above the far geometry in view";
+        altitudeUnits = camera.farHeight;
     } else {
         altitudeSource = "unknown, taken as sea level";
         altitudeUnits = 0.0f;

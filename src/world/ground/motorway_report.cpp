@@ -3,6 +3,7 @@
 
 #include "base/format_text.h"
 #include "world/city/plan/city_set.h"
+#include "world/terrain/ground_probe.h"
 #include "world/terrain/ground_queries.h"
 #include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"
@@ -67,8 +68,16 @@ std::string TerrainStage::describeMotorwayAt(float x, float z) const
     DesignLinePoint point;
     if (!line->pointAt(m, along, point))
         return "no line of the design's within 300 m\n";
-    const auto kindAt = [line](size_t i) { return i < line->pointFlags.size() ? uint32_t(line->pointFlags[i]) : 0; };
-    const uint32_t first = kindAt(segment), second = kindAt(segment + 1);
+    // Each end's support: its stored code where the line keeps one a point, else how far it
+    // stands over the ground, against the section's bank and raised thresholds in metres.
+    const GroundProbe probe{line->points,
+                            line->pointFlags,
+                            set.get(),
+                            ground.get(),
+                            m,
+                            line->section.fillThreshold,
+                            line->section.raisedThreshold};
+    const uint32_t first = uint32_t(probe.test(segment)), second = uint32_t(probe.test(segment + 1));
     uint32_t kind = first;
     if (first != second)
         kind = first > 4 || second > 4 ? 5 : (w < 0.5f ? first : second);

@@ -32,6 +32,11 @@ struct FrameCamera {
     float lensEstimate[3] = {-1.0f, -1.0f, -1.0f};
     bool hasPosition = false;
     float position[3] = {};
+    // How far the camera stands over the middle of the far geometry in view, in the title's
+    // units (its y points down, so the height is that middle's y less the camera's), when the
+    // camera's estimate found the middle.
+    bool knowsFarHeight = false;
+    float farHeight = 0.0f;
     // -1 for a mirror's image, whose view turns the picture's handedness.
     float handedness = 1.0f;
     const char* status = "not attempted";

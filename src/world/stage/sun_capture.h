@@ -45,10 +45,10 @@ struct SunCapture {
     SunLight toSunLight(uint32_t width, uint32_t height) const;
 };
 
-// The kept frame the sun's records were mostly captured in, from the words of the marked
-// records (below 0xC0000000; the class is the top two bits plus 1): 3 when class 3 has more
-// than both others, else 2 when class 2 has more than class 1, else 1 when class 1 has
-// any, else 4.
+// The kept frame most of the marked records were captured in (the sun's, or the first
+// chosen records of a frame's links), from their words (below 0xC0000000; the class is the
+// top two bits plus 1): 3 when class 3 has more than both others, else 2 when class 2 has
+// more than class 1, else 1 when class 1 has any, else 4.
 int dominantWordClass(const std::vector<uint32_t>& markedWords);
 
 } // namespace qv

@@ -152,7 +152,7 @@ TEST(BatchDrawStateTest, BatchRowsOfATexturedBatch)
 TEST(BatchDrawStateTest, KindRowsOfStarsSkiesAndTheSun)
 {
     auto scene = std::make_unique<SceneResolve>();
-    scene->stars.push_back({10, 20, 0.5f, 0.25f, 1.0f});
+    scene->skyCapture.stars.push_back({10, 20, 0.5f, 0.25f, 1.0f});
     scene->skyTuning = {2, 0.5f, 0.3f, 0.01f, 1};
     scene->sun.colour[0] = 2, scene->sun.colour[1] = 9, scene->sun.colour[2] = 0.5f;
     RendererOptions options;

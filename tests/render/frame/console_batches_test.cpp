@@ -225,7 +225,7 @@ TEST(ConsoleBatchesTest, StarsAndTheSun)
 {
     SceneResolve scene;
     scene.world.starRadius = 2.0f;
-    scene.stars.push_back({10, 20, 0.5f, 0.25f, 1.0f});
+    scene.skyCapture.stars.push_back({10, 20, 0.5f, 0.25f, 1.0f});
     StarPlace place = scene.starPlace(0);
     EXPECT_EQ((std::array{place.rect[0], place.rect[1], place.rect[2], place.rect[3]}),
               (std::array{8.5f, 18.5f, 12.5f, 22.5f}));

@@ -951,8 +951,8 @@ TEST(ConsoleFrameBuildTest, SkyLayersTakeTheirCodes)
     const ConsoleBatch& starBatch = frame.builder.batches[1];
     EXPECT_FLOAT_EQ(starBatch.skyCode, 9.0f);
     EXPECT_EQ(starBatch.starIndex, 0u);
-    ASSERT_EQ(frame.scene->stars.size(), 1u);
-    EXPECT_FLOAT_EQ(frame.scene->stars[0].green, 0.2f);
+    ASSERT_EQ(frame.scene->skyCapture.stars.size(), 1u);
+    EXPECT_FLOAT_EQ(frame.scene->skyCapture.stars[0].green, 0.2f);
     const ConsoleVertex& corner = frame.builder.vertices[starBatch.firstVertex];
     EXPECT_FLOAT_EQ(corner.x, 50.5f - frame.scene->world.starRadius);
     EXPECT_EQ(batchDrawState(starBatch, true, false).passes[0].kind, 9.0f);
@@ -992,11 +992,11 @@ TEST(ConsoleFrameBuildTest, EachFrameTalliesItsOwnStarsAndCloudDepths)
     frame.build();
 
     const SceneResolve& scene = *frame.scene;
-    EXPECT_EQ(scene.stars.size(), 1u) << "the frame's own star, not every frame's";
-    ASSERT_EQ(scene.partDepths.spans[7].size(), 1u) << "the unlinked quad's distances are 0";
-    EXPECT_NEAR(scene.partDepths.spans[7][0], 200.0f, 1e-3f);
-    EXPECT_EQ(scene.partDepths.ranges[7].count, 2u);
-    EXPECT_NEAR(scene.partDepths.ranges[7].nearest, 1000.0f, 1e-3f);
+    EXPECT_EQ(scene.skyCapture.stars.size(), 1u) << "the frame's own star, not every frame's";
+    ASSERT_EQ(scene.skyCapture.depths.spans[7].size(), 1u) << "the unlinked quad's distances are 0";
+    EXPECT_NEAR(scene.skyCapture.depths.spans[7][0], 200.0f, 1e-3f);
+    EXPECT_EQ(scene.skyCapture.depths.ranges[7].count, 2u);
+    EXPECT_NEAR(scene.skyCapture.depths.ranges[7].nearest, 1000.0f, 1e-3f);
     EXPECT_TRUE(scene.stage.hasSkyElements);
     EXPECT_EQ(scene.stage.skyElements.starCount, 1u);
 }

@@ -207,7 +207,7 @@ TEST(SceneSunTest, SkyLayersSayWhenTheFrameDrewNone)
     scene.skyLayers();
     EXPECT_FALSE(scene.stage.hasSkyElements);
     EXPECT_STREQ(scene.stage.missing(StagePart::skyElements), "this frame drew no stars, no bank and no cloud layer");
-    scene.stars.push_back({1.0f, 2.0f, 1.0f, 1.0f, 1.0f});
+    scene.skyCapture.stars.push_back({1.0f, 2.0f, 1.0f, 1.0f, 1.0f});
     scene.skyLayers();
     EXPECT_TRUE(scene.stage.hasSkyElements);
     EXPECT_EQ(scene.stage.skyElements.starCount, 1u);

@@ -62,8 +62,14 @@ TEST(StageTakeTest, AStageFolderSetsTheSceneUp)
     ResolvedModel model;
     model.identity = 9;
     run.scene.stageTake.models = {model, model};
+    // What the title's last frame drew of its sky.
+    run.scene.skyCapture.stars.push_back({10, 20, 1, 1, 1});
+    const float span[2] = {100, 200};
+    run.scene.skyCapture.depths.add(3, span, 2);
     run.scene.takeStageFrame(run.frame, true);
     const StageTake& take = run.scene.stageTake;
+    EXPECT_TRUE(run.scene.skyCapture.stars.empty());
+    EXPECT_TRUE(run.scene.skyCapture.depths.spans[3].empty());
 
     // The core sprite's entry goes to the frame's sun and to every placed model; the frame
     // names no corona.

@@ -4,6 +4,8 @@
 #include "render/pictures/texture_export.h"
 #include "render/present/gpu_timing.h"
 #include "render/present/present_timings.h"
+#include "world/city/plan/city_set.h"
+#include "world/ground/drawable_stage.h"
 #include "world/ground/terrain_stage.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +114,23 @@ TEST(InfoWordsTest, WithoutTheirSourcesTheWordsSayThereIsNothing)
               "no gpu timings yet: this backend's clock gave us no queries, or no frame has come back\n");
     EXPECT_EQ(*sharedInfoWord("ground 1 2", none), "no ground loaded\n");
     EXPECT_TRUE(sharedInfoWord("textures", none)->starts_with("  "));
+}
+
+TEST(InfoWordsTest, TheMotorwayWordTellsTheDesignLineNearestThePoint)
+{
+    TerrainStage stage{TerrainStageTasks{}};
+    test::holdDrawableGround(stage);
+    stage.city = std::make_unique<CitySet>();
+    DesignLine line;
+    line.points = {0, 0, -40, 200, 0, -40};
+    line.pointFlags = {1, 1}; // held up above the ground
+    line.length = 50;
+    stage.design.designLines = {line};
+    InfoWordSources sources;
+    sources.terrain = &stage;
+    EXPECT_EQ(*sharedInfoWord("motorway 100 20", sources),
+              "line 0 (the motorway, 50 m) 25 m along, 5.0 m from the point: surface 40 units up (10.0 m over the "
+              "ground's 0), on piers; 3 express and 0 collector lanes each way; 35.3 m wall to wall\n");
 }
 
 } // namespace

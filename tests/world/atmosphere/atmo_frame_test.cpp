@@ -303,6 +303,25 @@ TEST(AtmoFrameTest, TheAltitudeFallsBackInOrder)
     EXPECT_STREQ(stage.altitudeSource, "unknown, taken as sea level");
     EXPECT_EQ(stage.altitudeUnits, 0.0f);
     EXPECT_FALSE(stage.altitudeFromGame);
+    // The camera's estimate of the far geometry: its height over it when the camera stands
+    // above it; a middle above the camera says nothing of the altitude.
+    struct FarCase {
+        float farHeight;
+        const char* source;
+        float altitude;
+    };
+    for (const FarCase& c : {FarCase{120.0f, "the height above the far geometry in view", 120.0f},
+                             FarCase{-30.0f, "unknown, taken as sea level", 0.0f}}) {
+        stage.camera.knowsFarHeight = true;
+        stage.camera.farHeight = c.farHeight;
+        stage.takeSkyRecord(&stage.record);
+        stage.refit(nullptr, nullptr, 3);
+        EXPECT_STREQ(stage.altitudeSource, c.source) << c.farHeight;
+        EXPECT_EQ(stage.altitudeUnits, c.altitude) << c.farHeight;
+        EXPECT_FALSE(stage.altitudeFromGame) << c.farHeight;
+        EXPECT_EQ(stage.gameSkyOverCamera, -1e9f) << c.farHeight;
+    }
+    stage.camera.knowsFarHeight = false;
 
     stage.camera.hasPosition = true;
     stage.camera.position[1] = -55.0f;

@@ -12,10 +12,19 @@ namespace {
 // over a ground 5 units up.
 class MotorwayReportTest : public testing::Test {
 protected:
+    static constexpr uint8_t kLand = kCoverWater + 1;
+
     void SetUp() override
     {
         test::holdDrawableGround(stage_);
         stage_.ground->heightBase = 5;
+        // Land under the lines: 32 by 8 cells of 64 units, a cover texel a cell.
+        stage_.set->grid_width = 32;
+        stage_.set->grid_height = 8;
+        stage_.ground->texelsPerCell = 1;
+        stage_.ground->texelsAcross = 32;
+        stage_.ground->texelsDown = 8;
+        stage_.ground->cover.assign(32 * 8, kLand);
         stage_.city = std::make_unique<CitySet>();
         stage_.city->units = 0.5f;
         DesignLine line;
@@ -33,31 +42,50 @@ TEST_F(MotorwayReportTest, TheNearestLineAndItsSurface)
     EXPECT_EQ(stage_.describeMotorwayAt(400, 100),
               "line 0 (the motorway, 250 m) 100 m along, 25.0 m from the point: surface 40 units up (8.8 m over the "
               "ground's 5), on a bridge's span; 3 express and 0 collector lanes each way; 35.3 m wall to wall\n");
-    // A second line nearer the point wins; its ends' kinds decide the surface.
+    // A second line nearer the point wins; its ends' supports decide the surface. Its
+    // surface stands 10 units up over the ground's 5: 1.25 m.
     DesignLine express;
     express.points = {0, 200, -10, 800, 200, -10, 1600, 200, -10};
-    express.pointFlags = {1, 1, 2};
     express.expressway = 1;
     express.length = 400;
     express.section.express_lanes = 2;
     express.section.collector_lanes = 1;
-    stage_.design.designLines.push_back(express);
     struct Case {
+        std::vector<uint8_t> codes;
+        float bankLimit;   // metres over the ground past which (plus half a metre) it is a bank
+        float raisedLimit; // metres over the ground past which it stands on piers
         float x;
         const char* surface;
+        bool water = false; // the cell under the point is water
     };
-    const Case cases[] = {{400, "a bank"}, {1100, "a bank"}, {1300, "piers"}};
+    const Case cases[] = {
+        // The stored codes: 1 above the ground on piers, 2 a suspension span, 3 raised on a bank.
+        {{1, 1, 2}, 0.3f, 6, 400, "piers"},
+        {{1, 1, 2}, 0.3f, 6, 1100, "piers"},
+        {{1, 1, 2}, 0.3f, 6, 1300, "a suspension bridge's cables"},
+        {{3, 3, 3}, 0.3f, 6, 400, "a bank"},
+        // At grade, or a code the line does not use: by the height over the ground.
+        {{0, 0, 0}, 0.3f, 6, 400, "a bank"},
+        {{0, 0, 0}, 0.75f, 6, 400, "the ground"},
+        {{0, 0, 0}, 0.75f, 6, 700, "piers", true},
+        {{9, 9, 9}, 0.3f, 1, 400, "piers"},
+        // A cut stays a cut however high; either end in a cut or a tunnel makes the stretch a cut.
+        {{5, 5, 5}, 0.3f, 1, 400, "a cut"},
+        {{0, 6, 6}, 0.3f, 6, 100, "a cut"},
+    };
+    stage_.design.designLines.push_back(express);
     for (const Case& c : cases) {
+        DesignLine& line = stage_.design.designLines[1];
+        line.pointFlags = c.codes;
+        line.section.fillThreshold = c.bankLimit;
+        line.section.raisedThreshold = c.raisedLimit;
+        // The cell under the line's second point (x 800, z 200), the nearer end to x 700.
+        stage_.ground->cover[3 * 32 + 12] = c.water ? kCoverWater : kLand;
         const std::string text = stage_.describeMotorwayAt(c.x, 190);
         EXPECT_EQ(text.rfind("line 1 (an expressway, 400 m) ", 0), 0u) << text;
         EXPECT_NE(text.find(std::string("on ") + c.surface + ";"), std::string::npos) << text;
         EXPECT_NE(text.find("2 express and 1 collector lanes"), std::string::npos) << text;
     }
-    // Either end in a cut or a tunnel makes the stretch between them a cut.
-    stage_.design.designLines[1].pointFlags = {0, 6, 6};
-    EXPECT_NE(stage_.describeMotorwayAt(100, 190).find("on a cut;"), std::string::npos);
-    stage_.design.designLines[1].pointFlags = {9, 9, 9};
-    EXPECT_NE(stage_.describeMotorwayAt(100, 190).find("on the ground;"), std::string::npos);
 }
 
 TEST_F(MotorwayReportTest, WhatIsMissingIsSaid)
