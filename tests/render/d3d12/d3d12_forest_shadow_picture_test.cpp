@@ -98,7 +98,7 @@ protected:
     // trees by the counts the culling left.
     static std::vector<Tree> culledTrees(D3D12Renderer::Impl& impl)
     {
-        D3D12ForestObjects& forest = *impl.terrain.forest;
+        D3D12ForestObjects& forest = *impl.terrain.forest();
         std::string error;
         std::vector<uint8_t> counts;
         EXPECT_TRUE(readBuffer(impl.gpu, forest.counters, 0, 16, counts, error)) << error;

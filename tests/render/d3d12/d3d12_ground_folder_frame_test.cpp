@@ -73,17 +73,17 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_TRUE(impl.waitingReport(&waiting));
     EXPECT_EQ(waiting, "forest assets are loading on a worker thread");
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (!impl.terrain.forest && impl.forestReason.empty() && std::chrono::steady_clock::now() < until) {
+    while (!impl.terrain.forest() && impl.forestReason.empty() && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         impl.checkStageReady();
     }
-    ASSERT_TRUE(impl.terrain.forest) << impl.forestReason;
+    ASSERT_TRUE(impl.terrain.forest()) << impl.forestReason;
     EXPECT_FALSE(stage.backendReady);
     EXPECT_EQ(stage.notReadyReason, "the ground is not uploaded yet");
     impl.uploadGround();
     ASSERT_TRUE(impl.terrain.onDevice) << impl.groundUploadError;
     EXPECT_GT(impl.groundUploadMs, 0.0);
-    EXPECT_EQ(impl.terrain.city.reason, "") << "the city's parts follow the ground's";
+    EXPECT_EQ(impl.terrain.city().reason, "") << "the city's parts follow the ground's";
     impl.checkStageReady();
     ASSERT_TRUE(stage.backendReady) << stage.notReadyReason;
     EXPECT_EQ(stage.notReadyReason, "");
@@ -369,7 +369,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
         for (uint32_t b = 0; b < 4; ++b) {
             std::string failure;
             if (counts[b] != 0)
-                EXPECT_TRUE(readBuffer(impl.gpu, impl.terrain.forest->culled, uint64_t(forestKindFirstSlot(b)) * 64,
+                EXPECT_TRUE(readBuffer(impl.gpu, impl.terrain.forest()->culled, uint64_t(forestKindFirstSlot(b)) * 64,
                                        uint64_t(std::min(counts[b], kBucketCap[b])) * 64, rows[b], failure))
                     << failure;
         }

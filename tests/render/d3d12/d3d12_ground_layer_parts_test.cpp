@@ -95,7 +95,7 @@ protected:
 
     D3D12Renderer::Impl& impl() { return renderer->impl(); }
     D3D12Terrain& terrain() { return impl().terrain; }
-    D3D12Texture& slot(GroundSlot s) { return terrain().slots[size_t(s)]; }
+    D3D12Texture& slot(GroundSlot s) { return terrain().slots()[size_t(s)]; }
 
     // The generated coast with the layers above, built afresh for each use.
     std::unique_ptr<TerrainStage> coast()
@@ -354,7 +354,7 @@ TEST_F(D3D12GroundLayerPartsTest, ARefusedLayerStopsTheUploadWithItsSentence)
 TEST_F(D3D12GroundLayerPartsTest, AnUploadRestartsTheStandCaptureAndKeepsItsCountsSizesAndLine)
 {
     // A finished capture and one under way, as a frame would leave them.
-    StandCapture& stands = terrain().stands;
+    StandCapture& stands = terrain().stands();
     D3D12TextureDesc desc;
     desc.width = desc.height = 4;
     desc.slices = 2;
@@ -397,7 +397,7 @@ TEST_F(D3D12GroundLayerPartsTest, AnUploadRestartsTheStandCaptureAndKeepsItsCoun
     EXPECT_EQ(terrain().uploadReason, "");
 
     // One task a part (a part a slot filled) and the city's.
-    const size_t parts = size_t(std::count_if(terrain().slots.begin(), terrain().slots.end(),
+    const size_t parts = size_t(std::count_if(terrain().slots().begin(), terrain().slots().end(),
                                               [](const D3D12Texture& t) { return t.resource != nullptr; }));
     const std::regex line("staged by " + std::to_string(parts + 1) +
                           " workers in [0-9]+ \\(the longest [0-9]+, the city's [0-9]+; [0-9]+ of work in all\\), "

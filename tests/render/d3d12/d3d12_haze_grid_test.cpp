@@ -97,7 +97,7 @@ protected:
         start(*renderer);
         impl = &renderer->impl();
         impl->checkStageReady();
-        ASSERT_TRUE(impl->terrain.programs && impl->terrain.programs->hazeGrid) << impl->terrainReason;
+        ASSERT_TRUE(impl->terrain.programs() && impl->terrain.programs()->hazeGrid) << impl->terrainReason;
         ASSERT_TRUE(impl->createAtmoTables()) << impl->atmosphere.reason;
     }
 

@@ -108,7 +108,7 @@ void D3D12Terrain::bindGroundConstants(D3D12DrawState& state, const GroundFrame&
         if (frame.stage) {
             static_assert(sizeof(frame.stage->cityConstants) >= kCityBytes, "the City block is 368 bytes");
             state.constants[kCitySlot] = staging->uploadConstants(&frame.stage->cityConstants, kCityBytes, kCityBytes);
-            std::memcpy(city.block.data(), &frame.stage->cityConstants, kCityBytes);
+            std::memcpy(city_.block.data(), &frame.stage->cityConstants, kCityBytes);
         }
     }
 
@@ -129,7 +129,7 @@ void D3D12Terrain::bindGroundConstants(D3D12DrawState& state, const GroundFrame&
     }
 
     state.textures[kShadowMapTexture] = !cascadePass && cascades.resource ? &cascades : nullptr;
-    if (forest)
+    if (forest_)
         bindForest(state);
     state.textures[kCountTexture] = nullptr;
     // wWave, wWaveD and wWaveJ of three cascades: a cascade past the count repeats the first.
@@ -143,7 +143,7 @@ void D3D12Terrain::bindGroundConstants(D3D12DrawState& state, const GroundFrame&
                                                                     : nullptr;
     }
     // The stands' finished capture, the sky and the sun's share in one array.
-    state.textures[kCapturedSky] = stands.done && stands.result.resource ? &stands.result : nullptr;
+    state.textures[kCapturedSky] = stands_.done && stands_.result.resource ? &stands_.result : nullptr;
     state.textures[kCapturedSun] = nullptr;
 
     // The main view's ray-traced models and world.
@@ -200,7 +200,7 @@ void D3D12Terrain::beginFrame(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
             state.textures[slot] = saved.textures[slot];
         bindCityTables(state);
     }
-    if (forest)
+    if (forest_)
         bindForest(state);
     const DrawBindings groundStart = state.bindings();
     // The ground's counts are the forest's: its cull clears them, counts into them and reads

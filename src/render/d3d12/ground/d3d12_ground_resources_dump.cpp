@@ -31,7 +31,7 @@ std::string D3D12Terrain::dumpResources(D3D12Gpu& gpu, const std::string& folder
     dump.texture(haze.transmittance, 8, "hazeT");
     if (hazeOnly)
         return dump.listing().empty() ? std::string("the haze grid has not been made\n") : dump.listing();
-    const auto slot = [this](GroundSlot s) -> D3D12Texture& { return slots[size_t(s)]; };
+    const auto slot = [this](GroundSlot s) -> D3D12Texture& { return slots_[size_t(s)]; };
     dump.texture(slot(GroundSlot::Height), 2, "height", kLevels);
     dump.texture(slot(GroundSlot::Colour), 4, "colour", kLevels);
     dump.texture(slot(GroundSlot::Cover), 1, "cover");
@@ -48,8 +48,8 @@ std::string D3D12Terrain::dumpResources(D3D12Gpu& gpu, const std::string& folder
         static_cast<void>(dump.buffer(slot(s), groundSlot(s).name));
     dumpRows(dump, patchRows, patchCount, "patchInst");
     dumpRows(dump, groundPointRows, groundPoints.count, "bInst");
-    if (forest) {
-        D3D12ForestObjects& f = *forest;
+    if (forest_) {
+        D3D12ForestObjects& f = *forest_;
         static_cast<void>(dump.buffer(f.mesh, "fMesh"));
         static_cast<void>(dump.buffer(f.species, "fKindTree"));
         dump.texture(f.leaf, 4, "leaf", kLevels);
@@ -62,20 +62,20 @@ std::string D3D12Terrain::dumpResources(D3D12Gpu& gpu, const std::string& folder
         dump.texture(f.lighting[1], 4, "treeLight1");
     }
     dumpRows(dump, nearForestRows, nearForestCount, "fInst");
-    if (forest) {
-        const std::vector<uint8_t> counted = dump.buffer(forest->counters, "fCount");
-        static_cast<void>(dump.buffer(forest->arguments, "fArgs"));
+    if (forest_) {
+        const std::vector<uint8_t> counted = dump.buffer(forest_->counters, "fCount");
+        static_cast<void>(dump.buffer(forest_->arguments, "fArgs"));
         for (const ForestBand& band : forestBands(counted))
-            static_cast<void>(dump.buffer(forest->culled, band.name, band.offset, band.bytes));
+            static_cast<void>(dump.buffer(forest_->culled, band.name, band.offset, band.bytes));
     }
     // The stand capture's packed array, one file a layer, once it has captured.
-    if (stands.done)
-        dump.texture(stands.result, 8, "captured", false, kLayers);
+    if (stands_.done)
+        dump.texture(stands_.result, 8, "captured", false, kLayers);
     dump.block(frameCopy.data(), sizeof frameCopy, "cb_frame");
     dump.block(&terrainCopy, sizeof terrainCopy, "cb_terrain");
     dump.block(&waterCopy, sizeof waterCopy, "cb_water");
     dumpWater(dump);
-    city.dump(dump);
+    city_.dump(dump);
     return dump.listing();
 }
 

@@ -41,7 +41,7 @@ void D3D12Terrain::makeHazeGrid(D3D12Gpu& gpu, D3D12DrawState& state, const Grou
     grid.handled = true;
     grid.serial = frame.frameSerial;
     grid.filled = false;
-    const D3D12Program* program = programs ? programs->hazeGrid : nullptr;
+    const D3D12Program* program = programs_ ? programs_->hazeGrid : nullptr;
     if (!program || grid.refused)
         return;
     if (!grid.light.resource || !grid.transmittance.resource) {

@@ -88,8 +88,8 @@ void D3D12Terrain::uploadStructures(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3
     const StructureSet& set = stage.structures;
     const StructureBufferLists lists = buildStructureBuffers(*stage.ground, set.loaded ? &set : nullptr);
     std::string why;
-    if (!uploadFloatBuffer(gpu, slots[size_t(GroundSlot::BuildingVertices)], lists.vertices, why) ||
-        !uploadFloatBuffer(gpu, slots[size_t(GroundSlot::BuildingKinds)], lists.kinds, why)) {
+    if (!uploadFloatBuffer(gpu, slots_[size_t(GroundSlot::BuildingVertices)], lists.vertices, why) ||
+        !uploadFloatBuffer(gpu, slots_[size_t(GroundSlot::BuildingKinds)], lists.kinds, why)) {
         structuresReason = "the buildings' buffer with the structures was refused: " + why;
         return;
     }

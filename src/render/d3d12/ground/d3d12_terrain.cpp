@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 namespace qv {
 
@@ -164,27 +165,27 @@ void D3D12Terrain::makeFixedRecords()
     shadowRaster = plainRaster();
     shadowRaster.DepthBias = 2;
     shadowRaster.SlopeScaledDepthBias = 1.5f;
-    unclippedRaster = plainRaster();
-    unclippedRaster.DepthClipEnable = FALSE;
-    depthRecord = {};
-    depthRecord.DepthEnable = TRUE;
-    depthRecord.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ALL;
-    depthRecord.DepthFunc = D3D12_COMPARISON_FUNC_LESS_EQUAL;
-    depthRecord.StencilReadMask = depthRecord.StencilWriteMask = 0xFF;
+    unclippedRaster_ = plainRaster();
+    unclippedRaster_.DepthClipEnable = FALSE;
+    depthRecord_ = {};
+    depthRecord_.DepthEnable = TRUE;
+    depthRecord_.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ALL;
+    depthRecord_.DepthFunc = D3D12_COMPARISON_FUNC_LESS_EQUAL;
+    depthRecord_.StencilReadMask = depthRecord_.StencilWriteMask = 0xFF;
     const D3D12_DEPTH_STENCILOP_DESC keep{D3D12_STENCIL_OP_KEEP, D3D12_STENCIL_OP_KEEP, D3D12_STENCIL_OP_KEEP,
                                           D3D12_COMPARISON_FUNC_ALWAYS};
-    depthRecord.FrontFace = depthRecord.BackFace = keep;
-    coverageBlend = {};
-    coverageBlend.AlphaToCoverageEnable = TRUE;
-    coverageBlend.IndependentBlendEnable = TRUE;
-    for (D3D12_RENDER_TARGET_BLEND_DESC& target : coverageBlend.RenderTarget) {
+    depthRecord_.FrontFace = depthRecord_.BackFace = keep;
+    coverageBlend_ = {};
+    coverageBlend_.AlphaToCoverageEnable = TRUE;
+    coverageBlend_.IndependentBlendEnable = TRUE;
+    for (D3D12_RENDER_TARGET_BLEND_DESC& target : coverageBlend_.RenderTarget) {
         target.SrcBlend = target.SrcBlendAlpha = D3D12_BLEND_ONE;
         target.DestBlend = target.DestBlendAlpha = D3D12_BLEND_ZERO;
         target.BlendOp = target.BlendOpAlpha = D3D12_BLEND_OP_ADD;
         target.LogicOp = D3D12_LOGIC_OP_NOOP;
         target.RenderTargetWriteMask = D3D12_COLOR_WRITE_ENABLE_ALL;
     }
-    coverageNoColour = coverageBlend;
+    coverageNoColour = coverageBlend_;
     coverageNoColour.RenderTarget[0].RenderTargetWriteMask = 0;
     coverageNoColour.RenderTarget[1].RenderTargetWriteMask = 0;
 }
@@ -194,6 +195,19 @@ D3D12Terrain::~D3D12Terrain()
     if (gpu_)
         for (uint32_t& view : cascadeViews)
             gpu_->giveDepthView(view);
+}
+
+void D3D12Terrain::usePrograms(const WorldPrograms* programs, uint32_t patchLayout)
+{
+    programs_ = programs;
+    patchLayout_ = patchLayout;
+}
+
+void D3D12Terrain::askForestRays(uint64_t serial, std::vector<std::array<float, 4>> spheres, bool software)
+{
+    forestRayAsk_.serial = serial;
+    forestRayAsk_.spheres = std::move(spheres);
+    forestRayAsk_.software = software;
 }
 
 bool D3D12Terrain::createDeviceObjects(D3D12Gpu& gpu, std::string& error)
@@ -328,8 +342,8 @@ void D3D12Terrain::passBlock(D3D12Gpu& gpu, D3D12DrawState& state, const std::ar
 void D3D12Terrain::bindGround(D3D12DrawState& state, const GroundFrame& frame)
 {
     for (size_t i = 0; i < kGroundSlots; ++i)
-        if (slots[i].resource)
-            state.textures[kGroundSlotTable[i].binding] = &slots[i];
+        if (slots_[i].resource)
+            state.textures[kGroundSlotTable[i].binding] = &slots_[i];
     const uint32_t water = kGroundSlotTable[size_t(GroundSlot::Water)].binding;
     if (!state.textures[water] && noWater.resource)
         state.textures[water] = &noWater;
@@ -339,9 +353,9 @@ void D3D12Terrain::bindGround(D3D12DrawState& state, const GroundFrame& frame)
     state.textures[kStructMaterialsSlot] = structMaterials.resource ? &structMaterials : nullptr;
     // The city's data at t60 to t75 once its parts are made.
     for (size_t i = 0; i < D3D12City::kSlots; ++i)
-        state.textures[kCityFirstSlot + i] = city.ready && city.slots[i].resource ? &city.slots[i] : nullptr;
+        state.textures[kCityFirstSlot + i] = city_.ready && city_.slots[i].resource ? &city_.slots[i] : nullptr;
     // The frame's cell draws, which the buildings and cars find their records by, at t63.
-    state.textures[kCityFirstSlot + 3] = city.ready && city.cellsUploaded ? &city.cells : nullptr;
+    state.textures[kCityFirstSlot + 3] = city_.ready && city_.cellsUploaded ? &city_.cells : nullptr;
     state.texturesChanged = true;
     state.constants[kWaterSlot] = frame.water;
 }
@@ -365,7 +379,7 @@ bool D3D12Terrain::ensureStatsBuffer(D3D12Gpu& gpu, uint32_t entries)
 void D3D12Terrain::bindCityTables(D3D12DrawState& state) const
 {
     for (const uint32_t number : {1u, 2u, 4u, 5u, 6u, 9u, 10u, 11u, 12u, 13u}) {
-        const D3D12Texture& slot = city.slots[number];
+        const D3D12Texture& slot = city_.slots[number];
         state.textures[kCityFirstSlot + number] = slot.resource ? const_cast<D3D12Texture*>(&slot) : nullptr;
     }
     state.texturesChanged = true;
@@ -412,8 +426,8 @@ void D3D12Terrain::frameStep(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Pipeline
     beginFrame(gpu, state, frame);
     if (captureStands)
         captureStands();
-    if (programs)
-        waves.setPrograms(programs->spectrum);
+    if (programs_)
+        waves.setPrograms(programs_->spectrum);
     if (!waves.makeWaveSpectrum(gpu, options, stage))
         return;
     const WaveConstants& constants = waves.constants();
@@ -449,7 +463,7 @@ bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
         startCounting(gpu, frame);
     // The picture's own draws: what its shadow cascades drew is not counted with them.
     counts_.frame = {};
-    city.colourDraws = city.structureDraws = 0;
+    city_.colourDraws = city_.structureDraws = 0;
     frameDrawn = frame.frameSerial;
     countSeaFrame(counts_.seaReflections, frame);
     if (frame.timing && frame.timing->probesOn())
@@ -527,7 +541,7 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
         if (frame.timing)
             frame.timing->endSpan(GpuTiming::Span::ForestDepth);
     }
-    if (s.depth && s.city && frame.stage->cityDrawable() && city.deviceObjectsMade) {
+    if (s.depth && s.city && frame.stage->cityDrawable() && city_.deviceObjectsMade) {
         if (frame.timing)
             frame.timing->beginSpan(GpuTiming::Span::CityDepth);
         camera(true);
@@ -665,7 +679,7 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
     // The counts stay the last picture's: the cascades' draws are not counted with them, but
     // their refusals are.
     const FrameCounts picture = counts_.frame;
-    const uint64_t cityDraws = city.colourDraws, structureDraws = city.structureDraws;
+    const uint64_t cityDraws = city_.colourDraws, structureDraws = city_.structureDraws;
     counts_.frame = {};
     for (uint32_t i = 0; i < 3; ++i) {
         // Cascades from the third on share the third's key; a key of none redraws.
@@ -698,8 +712,8 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
     const uint64_t refused = counts_.frame.failedDraws;
     counts_.frame = picture;
     counts_.frame.failedDraws += refused;
-    city.colourDraws = cityDraws;
-    city.structureDraws = structureDraws;
+    city_.colourDraws = cityDraws;
+    city_.structureDraws = structureDraws;
     for (D3D12Texture*& target : state.targets)
         target = nullptr;
     state.depthTarget = nullptr;
@@ -749,10 +763,10 @@ PatchChoiceFrame D3D12Terrain::patchChoiceFrame(const D3D12DrawState& state, con
     const TerrainPassSettings& s = *frame.settings;
     PatchChoiceFrame out;
     out.hazeMade = haze.light.resource && haze.transmittance.resource;
-    if (programs) {
-        out.farTableMade = programs->far.back() != nullptr;
-        out.holelessTableMade = programs->farNoHoles.back() != nullptr;
-        out.secondInUse = s.programsB && programs->second.back() != nullptr;
+    if (programs_) {
+        out.farTableMade = programs_->far.back() != nullptr;
+        out.holelessTableMade = programs_->farNoHoles.back() != nullptr;
+        out.secondInUse = s.programsB && programs_->second.back() != nullptr;
     }
     out.variantTarget = state.variantTarget != nullptr;
     out.patchPrograms = s.patchPrograms;
@@ -761,7 +775,7 @@ PatchChoiceFrame D3D12Terrain::patchChoiceFrame(const D3D12DrawState& state, con
     out.rayTopLevel = frame.modelStructure != nullptr || frame.worldStructure != nullptr;
     out.seaReflection = frame.sea != nullptr && frame.seaReach > 0.0f;
     // The city's two weights: the stage draws its city, and its parts are on the device.
-    out.cityWeighed = frame.stage->cityDrawable() || city.ready;
+    out.cityWeighed = frame.stage->cityDrawable() || city_.ready;
     return out;
 }
 
@@ -769,16 +783,16 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
 {
     const bool far = pass.far, shadow = pass.shadow, mask = pass.mask, depth = pass.depth;
     const int cascade = pass.cascade, groups = pass.groups;
-    const D3D12Program* vertex = terrainProgram(programs, VsPatch);
+    const D3D12Program* vertex = terrainProgram(programs_, VsPatch);
     const PatchChoiceFrame offered = frame.stage && frame.settings ? patchChoiceFrame(state, frame)
                                                                    : PatchChoiceFrame{};
     const bool colour = !mask && !depth && !shadow;
     // The depth and cascade passes lay depth alone, which the rasteriser writes without a
     // pixel program; the patches cut nothing out.
     const bool depthOnly = depth || shadow;
-    const D3D12Program* base = depthOnly ? nullptr : terrainProgram(programs, mask ? PsPatchStencil : PsPatch);
+    const D3D12Program* base = depthOnly ? nullptr : terrainProgram(programs_, mask ? PsPatchStencil : PsPatch);
     if (colour && offered.secondInUse)
-        base = programs->second[0];
+        base = programs_->second[0];
     if (!vertex || (!base && !depthOnly) || !frame.stage)
         return;
     const TerrainStage& stage = *frame.stage;
@@ -790,7 +804,7 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         counts_.frame.withoutCity = true;
     state.vertexProgram = vertex;
     state.desc.vertexProgram = vertex->id;
-    state.desc.inputLayout = patchLayout;
+    state.desc.inputLayout = patchLayout_;
     const ColourKept kept(state, mask || depth || shadow);
     useShadingRateImage(colour);
     passProbe(frame, pass, "barriers", -1);
@@ -803,24 +817,24 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     const std::array<const D3D12Program*, WorldPrograms::kFar>* table = nullptr;
     std::array<const D3D12Program*, WorldPrograms::kFar> secondTable{};
     if (shading.variants && offered.secondInUse) {
-        std::copy(programs->second.begin() + 1, programs->second.end(), secondTable.begin());
+        std::copy(programs_->second.begin() + 1, programs_->second.end(), secondTable.begin());
         table = &secondTable;
     } else if (shading.variants) {
-        table = &programs->far;
+        table = &programs_->far;
     }
     const D3D12Program* bound = base;
     state.pixelAsked = base;
     for (const PatchGroup& group : stage.selectPatches(far, shadow ? cascade : -1, shading.t, shading.flagsMatter())) {
         const bool entryMade =
-            programs &&
-            programs->farNoHoles[(patchVariantBits(group, shading.noCity) >> 1) & (WorldPrograms::kFarNoHoles - 1)] !=
+            programs_ &&
+            programs_->farNoHoles[(patchVariantBits(group, shading.noCity) >> 1) & (WorldPrograms::kFarNoHoles - 1)] !=
                 nullptr;
         const PatchGroupChoice choice = choosePatchGroup(shading, group, groups, entryMade);
         if (choice.skip)
             continue;
         const D3D12Program* pixel = base;
         if (colour && choice.holeless) {
-            pixel = programs->farNoHoles[choice.bits >> 1];
+            pixel = programs_->farNoHoles[choice.bits >> 1];
             ++counts_.frame.holelessGroups;
         } else if (colour && table && (*table)[choice.bits]) {
             pixel = (*table)[choice.bits];
@@ -854,11 +868,11 @@ void D3D12Terrain::drawBuildings(D3D12Gpu& gpu, D3D12DrawState& state, const Gro
 {
     const bool far = pass.far, shadow = pass.shadow, mask = pass.mask, depth = pass.depth;
     const int cascade = pass.cascade;
-    const D3D12Texture& vertices = slots[size_t(GroundSlot::BuildingVertices)];
-    const D3D12Program* vertex = terrainProgram(programs, VsBuilding);
+    const D3D12Texture& vertices = slots_[size_t(GroundSlot::BuildingVertices)];
+    const D3D12Program* vertex = terrainProgram(programs_, VsBuilding);
     // As the patches, the buildings lay depth alone without a pixel program.
     const bool depthOnly = shadow || depth;
-    const D3D12Program* pixel = depthOnly ? nullptr : terrainProgram(programs, mask ? PsBuildingStencil : PsBuilding);
+    const D3D12Program* pixel = depthOnly ? nullptr : terrainProgram(programs_, mask ? PsBuildingStencil : PsBuilding);
     if (!vertices.resource || buildingInstances == 0 || buildingVertexCount == 0 || frame.buildings < 0.5f || !vertex ||
         (!pixel && !depthOnly))
         return;
@@ -884,7 +898,7 @@ void D3D12Terrain::bindForest(D3D12DrawState& state)
 {
     // The forest's mesh, the culled trees, the species, the leaf and bark pictures, the
     // baked views and the light volumes.
-    D3D12ForestObjects& f = *forest;
+    D3D12ForestObjects& f = *forest_;
     const std::pair<uint32_t, D3D12Texture*> bound[] = {
         {22, &f.mesh},        {25, &f.culled},      {26, &f.counters}, {27, &f.leaf},        {28, &f.species},
         {41, &f.bakedColour}, {42, &f.bakedNormal}, {43, &f.bark},     {44, &f.lighting[0]}, {45, &f.lighting[1]}};
@@ -902,17 +916,17 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
 {
     const bool shadow = pass.shadow, mask = pass.mask, depth = pass.depth;
     const int cascade = pass.cascade;
-    if (!forest || !forest->arguments.resource || !forest->mesh.resource || !forest->culled.resource ||
+    if (!forest_ || !forest_->arguments.resource || !forest_->mesh.resource || !forest_->culled.resource ||
         !nearForestStaged || frame.forest <= 0.0f)
         return;
-    const D3D12Program* vertex = terrainProgram(programs, VsFoliage);
-    const D3D12Program* pixel = terrainProgram(programs, shadow  ? PsFoliageShadow
-                                                         : mask  ? PsFoliageStencil
-                                                         : depth ? PsFoliageDepth
-                                                                 : PsFoliage);
+    const D3D12Program* vertex = terrainProgram(programs_, VsFoliage);
+    const D3D12Program* pixel = terrainProgram(programs_, shadow  ? PsFoliageShadow
+                                                          : mask  ? PsFoliageStencil
+                                                          : depth ? PsFoliageDepth
+                                                                  : PsFoliage);
     if (!vertex || !pixel)
         return;
-    D3D12ForestObjects& f = *forest;
+    D3D12ForestObjects& f = *forest_;
     bindForest(state);
     state.vertexProgram = vertex;
     state.desc.vertexProgram = vertex->id;
@@ -925,10 +939,10 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     // trees take the captured canopy once it is ready.
     const bool mainRows = !shadow && pass.set == 0;
     if (!shadow)
-        state.desc.raster = unclippedRaster;
+        state.desc.raster = unclippedRaster_;
     if (mainRows)
         state.constants[kTerrainSlot] = mask || depth ? frame.secondCamera : frame.camera;
-    const D3D12Program* far = terrainProgram(programs, PsFoliageFar);
+    const D3D12Program* far = terrainProgram(programs_, PsFoliageFar);
     const bool farCanopy = !shadow && !mask && !depth && far && frame.canopyCapture && frame.settings &&
                            frame.settings->canopyCapture && frame.settings->normalView();
     gpu.transition(f.arguments, d3d12_state::indirectArguments);

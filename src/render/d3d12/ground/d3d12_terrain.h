@@ -262,51 +262,64 @@ public:
     void makeHazeGrid(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
     D3D12HazeGrid haze;
 
-    // Set by the backend.
+    // Set by the backend: whether the device objects are made, whether the ground is on the
+    // device (an upload succeeded) and how many uploads were made.
     bool deviceObjectsMade = false;
     bool onDevice = false;
     uint64_t uploads = 0;
-    const WorldPrograms* programs = nullptr;
-    D3D12ForestObjects* forest = nullptr;
-    uint32_t patchLayout = 0; // the patch input layout's id
+
+    // The ground's programs and the patch input layout's id, handed in before the device
+    // objects are made; the forest's objects once they are made (none: the forest is not drawn).
+    void usePrograms(const WorldPrograms* programs, uint32_t patchLayout);
+    const WorldPrograms* programs() const { return programs_; }
+    uint32_t patchLayout() const { return patchLayout_; }
+    void useForest(D3D12ForestObjects* forest) { forest_ = forest; }
+    D3D12ForestObjects* forest() const { return forest_; }
+
+    // The ground's parts by slot, the city's parts (made again with every ground upload),
+    // the forest's stands as the built ground divides them and their capture.
+    std::array<D3D12Texture, kGroundSlots>& slots() { return slots_; }
+    const std::array<D3D12Texture, kGroundSlots>& slots() const { return slots_; }
+    D3D12City& city() { return city_; }
+    const D3D12City& city() const { return city_; }
+    const StandGround& standGround() const { return standGround_; }
+    StandCapture& stands() { return stands_; }
+    const StandCapture& stands() const { return stands_; }
+    // The stand capture's records: the unclipped rasterizer (depth clip off), the depth
+    // record (test and writes, less or equal, stencil off) and the coverage blend (alpha to
+    // coverage, independent targets, no blending).
+    const D3D12_RASTERIZER_DESC& unclippedRaster() const { return unclippedRaster_; }
+    const D3D12_DEPTH_STENCIL_DESC& depthRecord() const { return depthRecord_; }
+    const D3D12_BLEND_DESC& coverageBlend() const { return coverageBlend_; }
+
+    // The world's four ray-tracing structures with their worker, the forest's rays, the near
+    // trees' arena the forest's top level is made from and the forest's tree walked in software.
+    D3D12WorldRtParts& worldRt() { return worldRt_; }
+    const D3D12WorldRtParts& worldRt() const { return worldRt_; }
+    D3D12ForestRt& forestRt() { return forestRt_; }
+    const D3D12ForestRt& forestRt() const { return forestRt_; }
+    D3D12ForestByRay& forestByRay() { return forestByRay_; }
+    const D3D12ForestByRay& forestByRay() const { return forestByRay_; }
+    D3D12SoftForest& softForest() { return softForest_; }
+    // What the rays wish of the forest this frame serial: the models' spheres about the eye
+    // (y down) and whether the rays are walked in software, whose walk takes the arena's
+    // trees through the tree built of them; the next ground frame runs the forest by ray.
+    void askForestRays(uint64_t serial, std::vector<std::array<float, 4>> spheres, bool software);
+    // Whether the last frame's rays met the forest (its top level or its walked tree).
+    void noteForestTraced(bool traced) { forestTraced_ = traced; }
+
     // The terrain's plain rasterizer description: solid, both faces, clipped by depth.
     D3D12_RASTERIZER_DESC raster = plainRaster();
     static D3D12_RASTERIZER_DESC plainRaster();
-    // The cascades' rasterizer (depth bias 2, slope-scaled 1.5) and the unclipped one
-    // (depth clip off); the depth record (test and writes, less or equal, stencil off); the
-    // coverage blend (alpha to coverage, independent targets, no blending) and the same
-    // with nothing written to targets 0 and 1.
+    // The cascades' rasterizer (depth bias 2, slope-scaled 1.5); the coverage blend (alpha to
+    // coverage, independent targets, no blending) with nothing written to targets 0 and 1.
     D3D12_RASTERIZER_DESC shadowRaster{};
-    D3D12_RASTERIZER_DESC unclippedRaster{};
-    D3D12_DEPTH_STENCIL_DESC depthRecord{};
-    D3D12_BLEND_DESC coverageBlend{};
     D3D12_BLEND_DESC coverageNoColour{};
     // The shadow comparison sampler (linear, border 1, less or equal) and the wrapping and
     // clamping ones (anisotropic 8), made with the device objects.
     uint32_t shadowSampler = 0;
     uint32_t wrapSampler = 0;
     uint32_t clampSampler = 0;
-    std::array<D3D12Texture, kGroundSlots> slots;
-    // The city's parts, made again with every ground upload.
-    D3D12City city;
-    // The forest's stands as the built ground divides them, and their capture.
-    StandGround standGround;
-    StandCapture stands;
-    // The world's four ray-tracing structures with their worker, and the forest's rays.
-    D3D12WorldRtParts worldRt;
-    D3D12ForestRt forestRt;
-    D3D12ForestByRay forestByRay; // the near trees' arena the forest's top level is made from
-    // What the rays last wished of the forest: the frame serial (none yet: all ones), the
-    // models' spheres about the eye (y down) and whether the rays are walked in software,
-    // whose walk takes the arena's trees through the tree built of them.
-    struct ForestRayAsk {
-        uint64_t serial = UINT64_MAX;
-        std::vector<std::array<float, 4>> spheres;
-        bool software = false;
-    } forestRayAsk;
-    D3D12SoftForest softForest;
-    // Whether the last frame's rays met the forest (its top level or its walked tree).
-    bool forestTraced = false;
 
     struct PatchMesh {
         D3D12Texture vertices; // 12-byte vertices
@@ -368,6 +381,27 @@ public:
 
 private:
     Counts counts_;
+    const WorldPrograms* programs_ = nullptr;
+    D3D12ForestObjects* forest_ = nullptr;
+    uint32_t patchLayout_ = 0;
+    D3D12_RASTERIZER_DESC unclippedRaster_{};
+    D3D12_DEPTH_STENCIL_DESC depthRecord_{};
+    D3D12_BLEND_DESC coverageBlend_{};
+    std::array<D3D12Texture, kGroundSlots> slots_;
+    D3D12City city_;
+    StandGround standGround_;
+    StandCapture stands_;
+    D3D12WorldRtParts worldRt_;
+    D3D12ForestRt forestRt_;
+    D3D12ForestByRay forestByRay_;
+    // The rays' last wish of the forest: its frame serial (none yet: all ones).
+    struct ForestRayAsk {
+        uint64_t serial = UINT64_MAX;
+        std::vector<std::array<float, 4>> spheres;
+        bool software = false;
+    } forestRayAsk_;
+    D3D12SoftForest softForest_;
+    bool forestTraced_ = false;
 
     void makeFixedRecords();
     // The wave field's cascades: their amplitudes, scratch, three maps and block each.

@@ -155,8 +155,8 @@ void D3D12Terrain::testPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     patchesListed = uint32_t(patches.size());
     patchTests.clear();
     ID3D12GraphicsCommandList7* list = gpu.list();
-    const D3D12Program* vertex = programs ? programs->terrain[0] : nullptr;
-    const D3D12Program* pixel = programs ? programs->terrain[3] : nullptr; // psPatchShadow
+    const D3D12Program* vertex = programs_ ? programs_->terrain[0] : nullptr;
+    const D3D12Program* pixel = programs_ ? programs_->terrain[3] : nullptr; // psPatchShadow
     if (frame.view.DepthEnable && vertex && pixel) {
         // The test writes no colour: only its samples are counted.
         const D3D12_BLEND_DESC frameBlend = state.blend;
@@ -172,7 +172,7 @@ void D3D12Terrain::testPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         state.vertexProgram = vertex;
         state.desc.vertexProgram = vertex->id;
         state.pixelAsked = pixel;
-        state.desc.inputLayout = patchLayout;
+        state.desc.inputLayout = patchLayout_;
         useShadingRateImage(false); // the tests take their own rate, whatever pass came last
         const uint32_t tested = std::min<uint32_t>(patchesListed, kPatchTests);
         patchTests.reserve(tested);

@@ -29,29 +29,29 @@ constexpr size_t kDisagreeingGroups = 16;
 
 std::string D3D12Terrain::nearForestLine() const
 {
-    if (forestByRay.runs() == 0)
+    if (forestByRay_.runs() == 0)
         return {};
-    std::string note = forestByRay.reason();
-    if (softForest.builds() > 0 || softForest.building()) {
-        const std::string walked = softForest.hasTree()
+    std::string note = forestByRay_.reason();
+    if (softForest_.builds() > 0 || softForest_.building()) {
+        const std::string walked = softForest_.hasTree()
                                        ? formatText("walked in software through %u trees (%u triangles)",
-                                                    softForest.trees(), softForest.triangles())
-                                   : softForest.builds() > 0
-                                       ? "walked in software, no tree: " + softForest.reason()
+                                                    softForest_.trees(), softForest_.triangles())
+                                   : softForest_.builds() > 0
+                                       ? "walked in software, no tree: " + softForest_.reason()
                                        : std::string("walked in software, its trees' tree being built");
         note += (note.empty() ? "" : "; ") + walked;
     }
-    const ForestRayPick& pick = forestByRay.cells();
-    const uint32_t used = forestByRay.rayCells();
-    return formatText("  the near forest by ray (phase 6): %s; %llu frames; %u instance slots (its arena held %u trees "
-                      "two frames ago, %u past its %u); its trees from %u cells about the models toward the sun (of "
-                      "%u)%s; %u models' structures in one buffer, %.1f MB (made in %.0f ms on the CPU)%s%s\n",
-                      forestTraced ? "this frame" : "not this frame", (unsigned long long)forestByRay.runs(),
-                      forestRt.instanceSlots(), forestByRay.bucketCounts()[0], forestByRay.overflowCounts()[0],
-                      D3D12ForestByRay::arenaTrees, used, pick.candidates,
-                      pick.candidates > used ? ", the nearest kept" : "",
-                      forestRt.levelsReady() ? D3D12ForestRt::treeModels : 0u, double(forestRt.poolBytes()) / 1048576.0,
-                      forestRt.levelsMs(), note.empty() ? "" : " - ", note.c_str());
+    const ForestRayPick& pick = forestByRay_.cells();
+    const uint32_t used = forestByRay_.rayCells();
+    return formatText(
+        "  the near forest by ray (phase 6): %s; %llu frames; %u instance slots (its arena held %u trees "
+        "two frames ago, %u past its %u); its trees from %u cells about the models toward the sun (of "
+        "%u)%s; %u models' structures in one buffer, %.1f MB (made in %.0f ms on the CPU)%s%s\n",
+        forestTraced_ ? "this frame" : "not this frame", (unsigned long long)forestByRay_.runs(),
+        forestRt_.instanceSlots(), forestByRay_.bucketCounts()[0], forestByRay_.overflowCounts()[0],
+        D3D12ForestByRay::arenaTrees, used, pick.candidates, pick.candidates > used ? ", the nearest kept" : "",
+        forestRt_.levelsReady() ? D3D12ForestRt::treeModels : 0u, double(forestRt_.poolBytes()) / 1048576.0,
+        forestRt_.levelsMs(), note.empty() ? "" : " - ", note.c_str());
 }
 
 std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::string& note, double lastUploadMs,
@@ -71,7 +71,7 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
         pageCount, lastUploadMs, unsigned(counts_.frame.colourGroups), unsigned(counts_.frame.beyondGroups),
         unsigned(counts_.frame.noMadeGroups), unsigned(counts_.frame.noBareGroups),
         unsigned(counts_.frame.noWaterGroups), unsigned(counts_.frame.holelessGroups),
-        programs ? "" : "; their programs were not made",
+        programs_ ? "" : "; their programs were not made",
         counts_.frame.withoutCity ? "; all without the city's branches" : "", unsigned(counts_.frame.buildingPasses),
         unsigned(counts_.frame.foliageColour), forestCells,
         forestCountsRead ? TreeCullCounts::fromWords(forestCounts.data()).placed() : 0u,
@@ -99,9 +99,9 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
         text += formatCut(512,
                           "    the city on d3d12: %s; uploaded %llu times; last frame %u building draws, %u structure "
                           "draws, %u vehicles%s%s\n",
-                          city.ready ? "uploaded" : "not uploaded", ull(city.uploads), unsigned(city.colourDraws),
-                          unsigned(city.structureDraws), city.carsDrawn, city.reason.empty() ? "" : " - ",
-                          city.reason.c_str());
+                          city_.ready ? "uploaded" : "not uploaded", ull(city_.uploads), unsigned(city_.colourDraws),
+                          unsigned(city_.structureDraws), city_.carsDrawn, city_.reason.empty() ? "" : " - ",
+                          city_.reason.c_str());
     if (o.foliageStable && !arenaByIdentity)
         text += "    the forest's arena was asked to be filled by identity and was not: " +
                 (arenaReason.empty() ? std::string("no table could be made for this frame's groups") : arenaReason) +
@@ -116,23 +116,24 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
     text += formatText("      captured canopy: %s, %ux%u, %u views/kind, radiance + sun share, %llu bakes, the last "
                        "over %u frames in %.3f s of submission",
                        !o.canopyCapture ? "disabled"
-                       : stands.done    ? "ready"
+                       : stands_.done   ? "ready"
                                         : "pending",
-                       StandCapture::kTile, StandCapture::kTile, 4u, ull(stands.bakes), stands.frames, stands.seconds);
-    if (stands.underWay())
-        text += formatText("; one under way, %u of %u kinds over %u frames", stands.nextKind, stands.workLayers / 4,
-                           stands.workFrames);
+                       StandCapture::kTile, StandCapture::kTile, 4u, ull(stands_.bakes), stands_.frames,
+                       stands_.seconds);
+    if (stands_.underWay())
+        text += formatText("; one under way, %u of %u kinds over %u frames", stands_.nextKind, stands_.workLayers / 4,
+                           stands_.workFrames);
     text += "\n";
-    if (!stands.error.empty())
-        text += "      capture fallback: " + stands.error + "\n";
-    const bool lit = forest && forest->lighting[0].resource && forest->lighting[1].resource;
+    if (!stands_.error.empty())
+        text += "      capture fallback: " + stands_.error + "\n";
+    const bool lit = forest_ && forest_->lighting[0].resource && forest_->lighting[1].resource;
     text += formatText("      baked lighting: %s, %ux%ux%u probes/model, six directions; sky occlusion %.2f, "
                        "self-shadow %.2f\n",
                        lit ? "uploaded" : "unavailable", 32u, 48u, 32u, double(o.treeOcclusion),
                        double(o.treeSelfShadow));
     // The forest's mesh info by level: first vertex, vertices a model, bark, leaf and twig
     // indices, the cards a model (a float's bits); nothing before the forest is made.
-    const ForestMeshInfo info = forest ? forest->info : ForestMeshInfo{};
+    const ForestMeshInfo info = forest_ ? forest_->info : ForestMeshInfo{};
     for (unsigned role = 0; role < 4; ++role)
         text += formatText("      draw role %u: %u vertices per model, base vertex %u; indices bark %u (twigs from %u) "
                            "+ leaf %u; cards %.0f\n",

@@ -47,10 +47,10 @@ bool D3D12Terrain::uploadParts(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12Dr
     }
     const TerrainGround& ground = *stage.ground;
     const TerrainSet& set = *stage.set;
-    for (D3D12Texture& slot : slots)
+    for (D3D12Texture& slot : slots_)
         slot.reset();
-    stands.restart();
-    makeStandGround(set, ground, standGround);
+    stands_.restart();
+    makeStandGround(set, ground, standGround_);
     buildingCount = 0;
     buildingVertexCount = 0;
     structureKindsFrom = 0;
@@ -139,7 +139,7 @@ bool D3D12Terrain::uploadParts(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12Dr
             buildingCount = uint32_t(ground.buildingVertices.size() / 12);
             buildingVertexCount = uint32_t(ground.mostBuildingVertices);
         }
-        city.recordParts(gpu, staging);
+        city_.recordParts(gpu, staging);
     };
     double longest = staging.ms;
     double work = staging.ms;
@@ -149,7 +149,7 @@ bool D3D12Terrain::uploadParts(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12Dr
         const bool placements = part.target == GroundSlot::ForestClusters || part.target == GroundSlot::ForestKinds;
         if (placements && !firstBatchDone)
             afterFirstBatch();
-        if (!recordGroundPart(gpu, pipelines, state, chain, part, slots[size_t(part.target)], error))
+        if (!recordGroundPart(gpu, pipelines, state, chain, part, slots_[size_t(part.target)], error))
             return refuse();
     }
     if (!firstBatchDone)

@@ -78,8 +78,8 @@ protected:
 
 TEST_F(D3D12StructureUploadTest, TheBuildingsBuffersTakeTheStructuresAndTheirMaterials)
 {
-    D3D12Texture& vertices = terrain.slots[size_t(GroundSlot::BuildingVertices)];
-    D3D12Texture& kinds = terrain.slots[size_t(GroundSlot::BuildingKinds)];
+    D3D12Texture& vertices = terrain.slots()[size_t(GroundSlot::BuildingVertices)];
+    D3D12Texture& kinds = terrain.slots()[size_t(GroundSlot::BuildingKinds)];
     // A ground without building records: nothing made, and the check repeats.
     loadStructures(3, true);
     upload();

@@ -186,14 +186,14 @@ TEST_F(D3D12TerrainTest, TheDeviceObjectsHoldTheirSamplersAndFixedRecords)
     EXPECT_EQ(terrain.shadowRaster.DepthBias, 2);
     EXPECT_EQ(terrain.shadowRaster.SlopeScaledDepthBias, 1.5f);
     EXPECT_EQ(terrain.shadowRaster.DepthClipEnable, TRUE);
-    EXPECT_EQ(terrain.unclippedRaster.DepthClipEnable, FALSE);
-    EXPECT_EQ(terrain.unclippedRaster.CullMode, D3D12_CULL_MODE_NONE);
-    EXPECT_EQ(terrain.depthRecord.DepthFunc, D3D12_COMPARISON_FUNC_LESS_EQUAL);
-    EXPECT_EQ(terrain.depthRecord.StencilEnable, FALSE);
-    EXPECT_EQ(terrain.depthRecord.StencilReadMask, 0xFF);
-    EXPECT_EQ(terrain.depthRecord.BackFace.StencilFunc, D3D12_COMPARISON_FUNC_ALWAYS);
-    EXPECT_EQ(terrain.coverageBlend.AlphaToCoverageEnable, TRUE);
-    EXPECT_EQ(terrain.coverageBlend.RenderTarget[7].RenderTargetWriteMask, D3D12_COLOR_WRITE_ENABLE_ALL);
+    EXPECT_EQ(terrain.unclippedRaster().DepthClipEnable, FALSE);
+    EXPECT_EQ(terrain.unclippedRaster().CullMode, D3D12_CULL_MODE_NONE);
+    EXPECT_EQ(terrain.depthRecord().DepthFunc, D3D12_COMPARISON_FUNC_LESS_EQUAL);
+    EXPECT_EQ(terrain.depthRecord().StencilEnable, FALSE);
+    EXPECT_EQ(terrain.depthRecord().StencilReadMask, 0xFF);
+    EXPECT_EQ(terrain.depthRecord().BackFace.StencilFunc, D3D12_COMPARISON_FUNC_ALWAYS);
+    EXPECT_EQ(terrain.coverageBlend().AlphaToCoverageEnable, TRUE);
+    EXPECT_EQ(terrain.coverageBlend().RenderTarget[7].RenderTargetWriteMask, D3D12_COLOR_WRITE_ENABLE_ALL);
     EXPECT_EQ(terrain.coverageNoColour.RenderTarget[1].RenderTargetWriteMask, 0);
     EXPECT_EQ(terrain.coverageNoColour.RenderTarget[2].RenderTargetWriteMask, D3D12_COLOR_WRITE_ENABLE_ALL);
 }
@@ -484,14 +484,14 @@ TEST_F(D3D12TerrainTest, TheLastDrawnFramesCountsStayThroughCascadesAndUndrawnFr
     };
     step(5);
     ASSERT_TRUE(terrain.drawGround(rig.gpu, state, frame));
-    terrain.city.structureDraws = 2;
+    terrain.city().structureDraws = 2;
     for (ShadowCascade& c : stage.cascades)
         c.enabled = 1;
     stage.cascadeGenerations = {1, 2, 3};
     step(6);
     terrain.drawShadowCascades(rig.gpu, state, frame);
     EXPECT_EQ(terrain.counts().cascadesDrawn, 3u);
-    EXPECT_EQ(terrain.city.structureDraws, 2u);
+    EXPECT_EQ(terrain.city().structureDraws, 2u);
     EXPECT_EQ(terrain.counts().framesNotDrawn, 0u) << "frame 5 drew its ground";
     step(7);
     EXPECT_EQ(terrain.counts().framesNotDrawn, 1u) << "frame 6 drew none";
@@ -585,19 +585,19 @@ TEST_F(D3D12TerrainTest, TheCityTablesAndDataAreBoundOnceItsPartsAreMade)
         item.stride = 16;
         upload.buffers.push_back(item);
     }
-    recordCity(rig.gpu, terrain.city, upload);
-    ASSERT_TRUE(terrain.city.ready) << terrain.city.reason;
+    recordCity(rig.gpu, terrain.city(), upload);
+    ASSERT_TRUE(terrain.city().ready) << terrain.city().reason;
     terrain.bindCityTables(state);
-    EXPECT_EQ(state.textures[61], &terrain.city.slots[1]);
-    EXPECT_EQ(state.textures[73], &terrain.city.slots[13]);
+    EXPECT_EQ(state.textures[61], &terrain.city().slots[1]);
+    EXPECT_EQ(state.textures[73], &terrain.city().slots[13]);
     EXPECT_EQ(state.textures[63], nullptr) << "the cells are not one of the tables";
     EXPECT_EQ(state.textures[62], nullptr) << "a slot the record left empty";
     // A ground frame leaves none of the city's registers bound after it.
     ground();
     EXPECT_EQ(state.textures[61], nullptr);
     EXPECT_EQ(state.textures[73], nullptr);
-    recordCity(rig.gpu, terrain.city, CityUpload{});
-    EXPECT_FALSE(terrain.city.ready);
+    recordCity(rig.gpu, terrain.city(), CityUpload{});
+    EXPECT_FALSE(terrain.city().ready);
 }
 
 TEST_F(D3D12TerrainTest, TheStatisticsBufferOnlyGrowsWithAQuarterToSpare)
