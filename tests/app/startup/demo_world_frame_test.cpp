@@ -271,8 +271,8 @@ protected:
         expectTownWallCut(stage);
         if (footbridgeInView)
             EXPECT_FALSE(stage.structureLods.empty()) << "the footbridge before the car at the start";
-        EXPECT_NE(impl.terrain.structureKindsFrom, 0u) << impl.terrain.structuresReason;
-        EXPECT_EQ(impl.terrain.buildingInstances, stage.buildingCellsInView.size() + stage.structureLods.size());
+        EXPECT_NE(impl.terrain.buildings().structureKindsFrom, 0u) << impl.terrain.buildings().structuresReason;
+        EXPECT_EQ(impl.terrain.buildings().instances, stage.buildingCellsInView.size() + stage.structureLods.size());
         EXPECT_EQ(impl.terrain.counts().frame.failedDraws, 0u) << impl.drawState.failure;
     }
 };

@@ -424,7 +424,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
         return drawnPixel();
     };
     const uint32_t clear = drawnThroughAir(2, false);
-    EXPECT_TRUE(terrain.haze.filled) << terrain.haze.reason;
+    EXPECT_TRUE(terrain.haze().filled) << terrain.haze().reason;
     EXPECT_TRUE(nearWord(clear, kSmallGroundColour)) << std::hex << clear;
     const uint32_t hazed = drawnThroughAir(3, true);
     terrain.usePrograms(own, terrain.patchLayout());
@@ -494,7 +494,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     EXPECT_EQ(terrain.counts().frame.noWaterGroups, 7u);
     constexpr uint32_t kCascade = 2048;
     std::vector<uint8_t> slice;
-    ASSERT_EQ(readRect(gpu, terrain.cascades, 0, 0, kCascade, kCascade, 4, slice), "");
+    ASSERT_EQ(readRect(gpu, terrain.cascades(), 0, 0, kCascade, kCascade, 4, slice), "");
     const auto depthAt = [&](uint32_t x, uint32_t y) {
         float d;
         std::memcpy(&d, &slice[(size_t(y) * kCascade + x) * 4], 4);

@@ -66,7 +66,7 @@ TEST_F(D3D12TerrainUploadTest, AGeneratedGroundFolderGoesIntoTheSlots)
     EXPECT_EQ(terrain.slots()[size_t(GroundSlot::Water)].resource != nullptr, stage.water.waterNodes > 0);
     EXPECT_GT(stage.water.waterNodes, 0u) << "the generated coast has water";
     EXPECT_TRUE(terrain.slots()[size_t(GroundSlot::Triangles)].resource);
-    EXPECT_EQ(terrain.buildingCount, ground.buildingVertices.size() / 12) << "48-byte records";
+    EXPECT_EQ(terrain.buildings().count, ground.buildingVertices.size() / 12) << "48-byte records";
     EXPECT_EQ(terrain.city().reason, "") << "no city: nothing to refuse";
 
     // The dump: no haze grid before the first frame; every resource in its order, a file each.
@@ -101,7 +101,7 @@ TEST_F(D3D12TerrainUploadTest, AGeneratedGroundFolderGoesIntoTheSlots)
     if (terrain.slots()[size_t(GroundSlot::Density)].resource)
         expected.push_back("density");
     levels("water", GroundSlot::Water);
-    layers("shadow", terrain.cascades);
+    layers("shadow", terrain.cascades());
     for (const GroundSlot slot : {GroundSlot::Triangles, GroundSlot::KindTriangles, GroundSlot::BuildingVertices,
                                   GroundSlot::BuildingKinds, GroundSlot::ForestClusters, GroundSlot::ForestKinds})
         if (terrain.slots()[size_t(slot)].resource)

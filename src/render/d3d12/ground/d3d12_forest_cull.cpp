@@ -125,7 +125,7 @@ void D3D12Terrain::cullForest(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
         arenaReason = arena[kScanProgram] ? std::string() : programs_->arenaReason;
         state.unordered[0] = &f.culled;
         state.unordered[1] = &f.counters;
-        state.unordered[2] = arenaByIdentity ? &statsBuffer : nullptr;
+        state.unordered[2] = arenaByIdentity ? &statsBuffer_ : nullptr;
         const auto runPlan = [&](const D3D12Program* program) {
             for (const FoliageLevel& level : plan.levels) {
                 state.constants[kPassSlot] = gpu.uploadConstants(&level.pass, uint32_t(sizeof level.pass), 256);

@@ -35,7 +35,7 @@ bool makeVolume(D3D12Gpu& gpu, D3D12Texture& texture, std::string& error)
 
 void D3D12Terrain::makeHazeGrid(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame)
 {
-    D3D12HazeGrid& grid = haze;
+    D3D12HazeGrid& grid = haze_;
     if (grid.handled && grid.serial == frame.frameSerial)
         return;
     grid.handled = true;

@@ -162,32 +162,32 @@ D3D12_SAMPLER_DESC groundSampler(D3D12_FILTER filter, D3D12_TEXTURE_ADDRESS_MODE
 
 void D3D12Terrain::makeFixedRecords()
 {
-    shadowRaster = plainRaster();
-    shadowRaster.DepthBias = 2;
-    shadowRaster.SlopeScaledDepthBias = 1.5f;
-    unclippedRaster_ = plainRaster();
-    unclippedRaster_.DepthClipEnable = FALSE;
-    depthRecord_ = {};
-    depthRecord_.DepthEnable = TRUE;
-    depthRecord_.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ALL;
-    depthRecord_.DepthFunc = D3D12_COMPARISON_FUNC_LESS_EQUAL;
-    depthRecord_.StencilReadMask = depthRecord_.StencilWriteMask = 0xFF;
+    records_.shadowRaster = plainRaster();
+    records_.shadowRaster.DepthBias = 2;
+    records_.shadowRaster.SlopeScaledDepthBias = 1.5f;
+    records_.unclippedRaster = plainRaster();
+    records_.unclippedRaster.DepthClipEnable = FALSE;
+    records_.depthRecord = {};
+    records_.depthRecord.DepthEnable = TRUE;
+    records_.depthRecord.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ALL;
+    records_.depthRecord.DepthFunc = D3D12_COMPARISON_FUNC_LESS_EQUAL;
+    records_.depthRecord.StencilReadMask = records_.depthRecord.StencilWriteMask = 0xFF;
     const D3D12_DEPTH_STENCILOP_DESC keep{D3D12_STENCIL_OP_KEEP, D3D12_STENCIL_OP_KEEP, D3D12_STENCIL_OP_KEEP,
                                           D3D12_COMPARISON_FUNC_ALWAYS};
-    depthRecord_.FrontFace = depthRecord_.BackFace = keep;
-    coverageBlend_ = {};
-    coverageBlend_.AlphaToCoverageEnable = TRUE;
-    coverageBlend_.IndependentBlendEnable = TRUE;
-    for (D3D12_RENDER_TARGET_BLEND_DESC& target : coverageBlend_.RenderTarget) {
+    records_.depthRecord.FrontFace = records_.depthRecord.BackFace = keep;
+    records_.coverageBlend = {};
+    records_.coverageBlend.AlphaToCoverageEnable = TRUE;
+    records_.coverageBlend.IndependentBlendEnable = TRUE;
+    for (D3D12_RENDER_TARGET_BLEND_DESC& target : records_.coverageBlend.RenderTarget) {
         target.SrcBlend = target.SrcBlendAlpha = D3D12_BLEND_ONE;
         target.DestBlend = target.DestBlendAlpha = D3D12_BLEND_ZERO;
         target.BlendOp = target.BlendOpAlpha = D3D12_BLEND_OP_ADD;
         target.LogicOp = D3D12_LOGIC_OP_NOOP;
         target.RenderTargetWriteMask = D3D12_COLOR_WRITE_ENABLE_ALL;
     }
-    coverageNoColour = coverageBlend_;
-    coverageNoColour.RenderTarget[0].RenderTargetWriteMask = 0;
-    coverageNoColour.RenderTarget[1].RenderTargetWriteMask = 0;
+    records_.coverageNoColour = records_.coverageBlend;
+    records_.coverageNoColour.RenderTarget[0].RenderTargetWriteMask = 0;
+    records_.coverageNoColour.RenderTarget[1].RenderTargetWriteMask = 0;
 }
 
 D3D12Terrain::~D3D12Terrain()
@@ -217,7 +217,7 @@ bool D3D12Terrain::createDeviceObjects(D3D12Gpu& gpu, std::string& error)
         std::vector<float> vertices;
         std::vector<uint32_t> indices;
         buildGridPatch(level, vertices, indices);
-        PatchMesh& mesh = patchMeshes[level];
+        PatchMesh& mesh = patchMeshes_[level];
         std::string why;
         if (!gpu.createGpuBuffer(mesh.vertices, vertices.size() * 4, 12, false, &why) ||
             !gpu.createGpuBuffer(mesh.indices, indices.size() * 4, 4, false, &why) ||
@@ -241,13 +241,13 @@ bool D3D12Terrain::createDeviceObjects(D3D12Gpu& gpu, std::string& error)
     desc.depthViewFormat = DXGI_FORMAT_D32_FLOAT;
     desc.clearDepth = 1.0f;
     std::string why;
-    if (!gpu.createCommittedTexture(desc, cascades, &why)) {
+    if (!gpu.createCommittedTexture(desc, cascades_, &why)) {
         error = "the shadow cascades were refused: " + why;
         return false;
     }
     for (uint32_t i = 0; i < 3; ++i) {
         gpu.giveDepthView(cascadeViews[i]);
-        cascadeViews[i] = gpu.makeSliceDepthView(cascades, i);
+        cascadeViews[i] = gpu.makeSliceDepthView(cascades_, i);
         if (cascadeViews[i] == 0) {
             error = "out of depth-stencil descriptors for the cascades";
             return false;
@@ -261,14 +261,14 @@ bool D3D12Terrain::createDeviceObjects(D3D12Gpu& gpu, std::string& error)
     }
     gpu_ = &gpu;
     cascadeKeys.fill(0);
-    shadowSampler = gpu.createSampler(groundSampler(D3D12_FILTER_COMPARISON_MIN_MAG_LINEAR_MIP_POINT,
-                                                    D3D12_TEXTURE_ADDRESS_MODE_BORDER, 1,
-                                                    D3D12_COMPARISON_FUNC_LESS_EQUAL, 1.0f));
-    wrapSampler = gpu.createSampler(
+    records_.shadowSampler = gpu.createSampler(groundSampler(D3D12_FILTER_COMPARISON_MIN_MAG_LINEAR_MIP_POINT,
+                                                             D3D12_TEXTURE_ADDRESS_MODE_BORDER, 1,
+                                                             D3D12_COMPARISON_FUNC_LESS_EQUAL, 1.0f));
+    records_.wrapSampler = gpu.createSampler(
         groundSampler(D3D12_FILTER_ANISOTROPIC, D3D12_TEXTURE_ADDRESS_MODE_WRAP, 8, D3D12_COMPARISON_FUNC_NEVER, 0.0f));
-    clampSampler = gpu.createSampler(groundSampler(D3D12_FILTER_ANISOTROPIC, D3D12_TEXTURE_ADDRESS_MODE_CLAMP, 8,
-                                                   D3D12_COMPARISON_FUNC_NEVER, 0.0f));
-    if (shadowSampler == 0 || wrapSampler == 0 || clampSampler == 0) {
+    records_.clampSampler = gpu.createSampler(groundSampler(D3D12_FILTER_ANISOTROPIC, D3D12_TEXTURE_ADDRESS_MODE_CLAMP,
+                                                            8, D3D12_COMPARISON_FUNC_NEVER, 0.0f));
+    if (records_.shadowSampler == 0 || records_.wrapSampler == 0 || records_.clampSampler == 0) {
         error = "out of samplers";
         return false;
     }
@@ -288,9 +288,9 @@ void D3D12Terrain::unbindGround(D3D12DrawState& state)
 
 void D3D12Terrain::uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame)
 {
-    if (frame.frameSerial == arraysSerial || !frame.stage)
+    if (frame.frameSerial == arraysSerial_ || !frame.stage)
         return;
-    arraysSerial = frame.frameSerial;
+    arraysSerial_ = frame.frameSerial;
     const TerrainStage& stage = *frame.stage;
     // One element a patch: its three position words as they are, then its quads along a
     // side, negated for a patch that may hold a land-use mark; at least one element.
@@ -319,19 +319,19 @@ void D3D12Terrain::uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame)
     uploadStageBlock(gpu, stage);
     // The buildings in view, then the levels of the standing structures in view: those only
     // once they were uploaded for this ground.
-    buildingInstances = 0;
+    buildings_.instances = 0;
     const TerrainGround* ground = stage.ground && stage.ground->built ? stage.ground.get() : nullptr;
-    const bool structuresCurrent = structureKindsFrom != 0 &&
-                                   structuresKey == stage.standGeneration * 1099511628211ull + uploads;
+    const bool structuresCurrent = buildings_.structureKindsFrom != 0 &&
+                                   buildings_.structuresKey == stage.standGeneration * 1099511628211ull + uploads;
     static const std::vector<StructureLod> noPoints;
     buildGroundPoints(ground, ground ? uint32_t(ground->buildingKinds.size()) : 0, stage.buildingCellsInView,
                       structuresCurrent ? &stage.structures : nullptr,
-                      structuresCurrent ? stage.structureLods : noPoints, groundPoints);
-    groundPointRows.assign(groundPoints.elements.size(), {});
-    for (size_t i = 0; i < groundPoints.elements.size(); ++i)
-        std::memcpy(groundPointRows[i].data(), groundPoints.elements[i].data(), 16);
-    if (groundPoints.count != 0 && gpu.stageArray(buildingList, groundPointRows))
-        buildingInstances = groundPoints.count;
+                      structuresCurrent ? stage.structureLods : noPoints, buildings_.points);
+    buildings_.pointRows.assign(buildings_.points.elements.size(), {});
+    for (size_t i = 0; i < buildings_.points.elements.size(); ++i)
+        std::memcpy(buildings_.pointRows[i].data(), buildings_.points.elements[i].data(), 16);
+    if (buildings_.points.count != 0 && gpu.stageArray(buildings_.list, buildings_.pointRows))
+        buildings_.instances = buildings_.points.count;
 }
 
 void D3D12Terrain::passBlock(D3D12Gpu& gpu, D3D12DrawState& state, const std::array<float, 16>& block)
@@ -348,9 +348,9 @@ void D3D12Terrain::bindGround(D3D12DrawState& state, const GroundFrame& frame)
     if (!state.textures[water] && noWater.resource)
         state.textures[water] = &noWater;
     state.textures[kPatchArraySlot] = patchArray.shaderViewSlot != 0 ? &patchArray : nullptr;
-    state.textures[kBuildingListSlot] = buildingInstances != 0 ? &buildingList : nullptr;
-    state.textures[kStructTexturesSlot] = structTextures.resource ? &structTextures : nullptr;
-    state.textures[kStructMaterialsSlot] = structMaterials.resource ? &structMaterials : nullptr;
+    state.textures[kBuildingListSlot] = buildings_.instances != 0 ? &buildings_.list : nullptr;
+    state.textures[kStructTexturesSlot] = buildings_.structTextures.resource ? &buildings_.structTextures : nullptr;
+    state.textures[kStructMaterialsSlot] = buildings_.structMaterials.resource ? &buildings_.structMaterials : nullptr;
     // The city's data at t60 to t75 once its parts are made.
     for (size_t i = 0; i < D3D12City::kSlots; ++i)
         state.textures[kCityFirstSlot + i] = city_.ready && city_.slots[i].resource ? &city_.slots[i] : nullptr;
@@ -364,15 +364,15 @@ bool D3D12Terrain::ensureStatsBuffer(D3D12Gpu& gpu, uint32_t entries)
 {
     if (entries == 0)
         return false;
-    if (statsBuffer.resource && statsCapacity >= entries)
+    if (statsBuffer_.resource && statsCapacity_ >= entries)
         return true;
     const uint32_t capacity = std::max(1024u, entries + entries / 4);
     D3D12Texture made;
     // The programs read it as 32-bit words, eight an entry.
     if (!gpu.createGpuBuffer(made, uint64_t(capacity) * 32, 4, true, nullptr))
         return false;
-    statsBuffer = std::move(made);
-    statsCapacity = capacity;
+    statsBuffer_ = std::move(made);
+    statsCapacity_ = capacity;
     return true;
 }
 
@@ -427,26 +427,26 @@ void D3D12Terrain::frameStep(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Pipeline
     if (captureStands)
         captureStands();
     if (programs_)
-        waves.setPrograms(programs_->spectrum);
-    if (!waves.makeWaveSpectrum(gpu, options, stage))
+        waves_.setPrograms(programs_->spectrum);
+    if (!waves_.makeWaveSpectrum(gpu, options, stage))
         return;
-    const WaveConstants& constants = waves.constants();
-    waterWaves = waterWaveFrame(stage.set ? stage.set->units : 0.0f, options.internalScale, stage.camera.position[1],
-                                stage.camera.h,
-                                {constants.cascadeSizes[0], constants.cascadeSizes[1], constants.cascadeSizes[2]},
-                                constants.cascadeCount, options.waterDetail, options.freeze);
+    const WaveConstants& constants = waves_.constants();
+    waterWaves_ = waterWaveFrame(stage.set ? stage.set->units : 0.0f, options.internalScale, stage.camera.position[1],
+                                 stage.camera.h,
+                                 {constants.cascadeSizes[0], constants.cascadeSizes[1], constants.cascadeSizes[2]},
+                                 constants.cascadeCount, options.waterDetail, options.freeze);
     // The waves are a function of the frame's time alone, and only water draws read them: a
     // frame whose patches hold none leaves them as they are, and the next one that does
     // transforms them to its own time.
     const bool water = std::any_of(stage.patches.begin(), stage.patches.end(),
                                    [](const GroundPatch& patch) { return patch.water; });
     for (uint32_t i = 0; i < 3; ++i)
-        waves.setActive(i, water && waterWaves.active[i]);
+        waves_.setActive(i, water && waterWaves_.active[i]);
     if (!water)
         ++counts_.wavesWithoutWater;
     if (frame.timing)
         frame.timing->beginSpan(GpuTiming::Span::WaterWaves);
-    waves.drawWaterWaves(gpu, state, pipelines, chain, float(stage.frameSeconds), options);
+    waves_.drawWaterWaves(gpu, state, pipelines, chain, float(stage.frameSeconds), options);
     if (frame.timing)
         frame.timing->endSpan(GpuTiming::Span::WaterWaves);
 }
@@ -666,7 +666,7 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
     // The casters' depths pushed away from the sun by their slopes, so that a lit surface
     // does not shade itself between the map's texels; the state's own is put back after.
     const D3D12_RASTERIZER_DESC kept = state.desc.raster;
-    state.desc.raster = shadowRaster;
+    state.desc.raster = records_.shadowRaster;
     D3D12_DEPTH_STENCIL_DESC depth{};
     depth.DepthEnable = TRUE;
     depth.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ALL;
@@ -689,10 +689,10 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
         cascadeKeys[i] = key;
         for (D3D12Texture*& target : state.targets)
             target = nullptr;
-        state.depthTarget = &cascades;
+        state.depthTarget = &cascades_;
         state.depthView = cascadeViews[i];
         state.targetsChanged = true;
-        gpu.transition(cascades, d3d12_state::depthWrite);
+        gpu.transition(cascades_, d3d12_state::depthWrite);
         gpu.flushBarriers();
         gpu.list()->ClearDepthStencilView(gpu.depthHandle(cascadeViews[i]), D3D12_CLEAR_FLAG_DEPTH, 1.0f, 0, 0,
                                           nullptr);
@@ -762,7 +762,7 @@ PatchChoiceFrame D3D12Terrain::patchChoiceFrame(const D3D12DrawState& state, con
 {
     const TerrainPassSettings& s = *frame.settings;
     PatchChoiceFrame out;
-    out.hazeMade = haze.light.resource && haze.transmittance.resource;
+    out.hazeMade = haze_.light.resource && haze_.transmittance.resource;
     if (programs_) {
         out.farTableMade = programs_->far.back() != nullptr;
         out.holelessTableMade = programs_->farNoHoles.back() != nullptr;
@@ -810,8 +810,8 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     passProbe(frame, pass, "barriers", -1);
     if (colour) {
         // A colour pass reads the air from the haze grid while it is made.
-        state.textures[kHazeLightSlot] = offered.hazeMade ? &haze.light : nullptr;
-        state.textures[kHazeThroughSlot] = offered.hazeMade ? &haze.transmittance : nullptr;
+        state.textures[kHazeLightSlot] = offered.hazeMade ? &haze_.light : nullptr;
+        state.textures[kHazeThroughSlot] = offered.hazeMade ? &haze_.transmittance : nullptr;
         state.texturesChanged = true;
     }
     const std::array<const D3D12Program*, WorldPrograms::kFar>* table = nullptr;
@@ -849,7 +849,7 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
             counts_.frame.noBareGroups += group.bare ? 0 : 1;
             counts_.frame.noWaterGroups += group.water ? 0 : 1;
         }
-        const PatchMesh& mesh = patchMeshes[std::min(group.level, kPatchLevels - 1)];
+        const PatchMesh& mesh = patchMeshes_[std::min(group.level, kPatchLevels - 1)];
         passBlock(gpu, state,
                   {passCode(shadow, far), mask ? -1.0f : float(shadow ? cascade : 0), 0, float(group.first), 0, 0, 0, 0,
                    0, 0, 0, 0, 1, 0, 0, 0});
@@ -873,8 +873,8 @@ void D3D12Terrain::drawBuildings(D3D12Gpu& gpu, D3D12DrawState& state, const Gro
     // As the patches, the buildings lay depth alone without a pixel program.
     const bool depthOnly = shadow || depth;
     const D3D12Program* pixel = depthOnly ? nullptr : terrainProgram(programs_, mask ? PsBuildingStencil : PsBuilding);
-    if (!vertices.resource || buildingInstances == 0 || buildingVertexCount == 0 || frame.buildings < 0.5f || !vertex ||
-        (!pixel && !depthOnly))
+    if (!vertices.resource || buildings_.instances == 0 || buildings_.vertexCount == 0 || frame.buildings < 0.5f ||
+        !vertex || (!pixel && !depthOnly))
         return;
     const bool colour = !mask && !depth && !shadow;
     state.vertexProgram = vertex;
@@ -887,7 +887,7 @@ void D3D12Terrain::drawBuildings(D3D12Gpu& gpu, D3D12DrawState& state, const Gro
               {passCode(shadow, far), float(shadow ? cascade : 0), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
     // The ground's buildings, each instance one in view; the stage gives no groups of its
     // own beside them.
-    if (!state.drawInstanced(buildingVertexCount, buildingInstances, 0))
+    if (!state.drawInstanced(buildings_.vertexCount, buildings_.instances, 0))
         ++counts_.frame.failedDraws;
     if (!mask && !depth && !shadow)
         ++counts_.frame.buildingPasses;
@@ -939,7 +939,7 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     // trees take the captured canopy once it is ready.
     const bool mainRows = !shadow && pass.set == 0;
     if (!shadow)
-        state.desc.raster = unclippedRaster_;
+        state.desc.raster = records_.unclippedRaster;
     if (mainRows)
         state.constants[kTerrainSlot] = mask || depth ? frame.secondCamera : frame.camera;
     const D3D12Program* far = terrainProgram(programs_, PsFoliageFar);

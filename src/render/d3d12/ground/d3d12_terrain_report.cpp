@@ -67,8 +67,9 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
         "kept, %u candidates culled, arena by %s), %u mask-bit draws; %llu frames drawn, %llu cascades drawn%s%s%s\n   "
         " the "
         "last upload, ms: %s\n",
-        deviceObjectsMade ? "made" : "not made", ull(uploads), groundWidth, groundHeight, colourWidth, colourHeight,
-        pageCount, lastUploadMs, unsigned(counts_.frame.colourGroups), unsigned(counts_.frame.beyondGroups),
+        deviceObjectsMade ? "made" : "not made", ull(uploads), upload_.groundWidth, upload_.groundHeight,
+        upload_.colourWidth, upload_.colourHeight, upload_.pageCount, lastUploadMs,
+        unsigned(counts_.frame.colourGroups), unsigned(counts_.frame.beyondGroups),
         unsigned(counts_.frame.noMadeGroups), unsigned(counts_.frame.noBareGroups),
         unsigned(counts_.frame.noWaterGroups), unsigned(counts_.frame.holelessGroups),
         programs_ ? "" : "; their programs were not made",
@@ -83,12 +84,12 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
                                                  "batches: their cascades only, not counted in the last frame's draws)",
                                                  ull(counts_.framesNotDrawn))
                                           .c_str(),
-        note.empty() ? "" : " - ", note.c_str(), uploadLine.empty() ? "none" : uploadLine.c_str());
+        note.empty() ? "" : " - ", note.c_str(), upload_.line.empty() ? "none" : upload_.line.c_str());
     // The frame step keeps the nearest water's metres a pixel and where each band goes still.
-    SeaSpectrumState sea = seaSpectrumState(waves.made(), waves.reason(), waves.buildSeconds(), waves.constants(),
-                                            waves.active());
-    sea.metresPerPixel = waterWaves.footprint;
-    std::copy(waterWaves.twoTexels.begin(), waterWaves.twoTexels.end(), sea.still);
+    SeaSpectrumState sea = seaSpectrumState(waves_.made(), waves_.reason(), waves_.buildSeconds(), waves_.constants(),
+                                            waves_.active());
+    sea.metresPerPixel = waterWaves_.footprint;
+    std::copy(waterWaves_.twoTexels.begin(), waterWaves_.twoTexels.end(), sea.still);
     text += seaWavesStatus(o, sea);
     if (counts_.wavesWithoutWater != 0)
         text += formatText("      the waves were not transformed in %llu frames whose patches held no water\n",
