@@ -161,13 +161,13 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
                   ms +
                   " ms); last frame 9 patch draws (0 past the near detail, 0 with no made ground, 0 with no bare "
                   "land, 0 with no water, 0 far without holes), 1 building draws, 20 foliage draws indirect (" +
-                  std::to_string(impl.terrain.forestCells) + " cells, " + std::to_string(trees.placed()) +
+                  std::to_string(impl.terrain.forestCull().cells) + " cells, " + std::to_string(trees.placed()) +
                   " trees kept, " + std::to_string(trees.culled()) +
                   " candidates culled, arena by arrival), 19 mask-bit draws; 1 frames drawn, 3 cascades drawn");
     // The cells are the forest's the cull ran over; the trees kept, those the counts it read
     // back put in a bucket, and the culled candidates, those that reached their placement and
     // went to no bucket.
-    EXPECT_GT(impl.terrain.forestCells, 0u);
+    EXPECT_GT(impl.terrain.forestCull().cells, 0u);
     // The tree meshes' lines read the forest the frame drew with: its assets' status, its
     // two lighting volumes and each draw role's part of the mesh.
     const size_t meshes = report.find("    the tree meshes: four draw roles sharing two physical meshes:\n");
@@ -352,7 +352,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     for (int frame = 0; frame < 3; ++frame) {
         ++impl.framesHooked;
         static_cast<void>(drawn());
-        ASSERT_TRUE(impl.terrain.arenaByIdentity) << impl.terrain.arenaReason;
+        ASSERT_TRUE(impl.terrain.forestCull().arenaByIdentity) << impl.terrain.forestCull().arenaReason;
     }
     EXPECT_EQ(impl.terrain.counts().frame.failedDispatches, 0u) << impl.drawState.failure;
     for (size_t bucket = 0; bucket < 4; ++bucket)

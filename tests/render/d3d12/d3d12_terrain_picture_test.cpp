@@ -160,7 +160,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     EXPECT_EQ(table.rfind("ground pipeline, frame 1: ", 0), 0u) << table;
     EXPECT_NE(table.find("  near patches  "), std::string::npos) << table;
     EXPECT_NE(table.find("patches tested alone into the finished depth: 8 of 8\n"), std::string::npos) << table;
-    EXPECT_EQ(terrain.failedPatchTests, 0u);
+    EXPECT_EQ(terrain.countedFrame().failedPatchTests, 0u);
 
     // A frame shaded by a rate image: the image is set over the ground's draws and taken
     // away after; the plain colour patch draws take its rates, every other draw its own.

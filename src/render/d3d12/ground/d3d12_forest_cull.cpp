@@ -96,14 +96,14 @@ void D3D12Terrain::cullForest(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     if (!cull || !args || !f.culled.resource || !f.counters.resource || !f.arguments.resource)
         return;
     culledSerial = frame.frameSerial;
-    arenaByIdentity = false;
+    forestCull_.arenaByIdentity = false;
     const TerrainStage& stage = *frame.stage;
     FoliageLayout layout = stageFoliageLayout(stage, nearForestStaged ? nearForestCount : 0);
     if (layout.cellCount == 0)
         layout.perCellBase = 0;
     FoliagePlan plan;
     foliageDispatchPlan(layout, plan);
-    forestCells = layout.cellCount;
+    forestCull_.cells = layout.cellCount;
     const uint8_t zeros[128] = {};
     if (!gpu.updateBuffer(f.counters, 0, zeros, sizeof zeros))
         ++counts_.frame.failedDispatches;
@@ -120,12 +120,13 @@ void D3D12Terrain::cullForest(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
         // group scans the counts into places, and every group writes its trees at its place;
         // else each tree takes the next slot of its bucket as it comes.
         const std::array<const D3D12Program*, 3>& arena = programs_->arena;
-        arenaByIdentity = frame.settings && frame.settings->foliageStable && arena[kScanProgram] &&
-                          arena[kCountProgram] && arena[kWriteProgram] && ensureStatsBuffer(gpu, plan.totalGroups);
-        arenaReason = arena[kScanProgram] ? std::string() : programs_->arenaReason;
+        forestCull_.arenaByIdentity = frame.settings && frame.settings->foliageStable && arena[kScanProgram] &&
+                                      arena[kCountProgram] && arena[kWriteProgram] &&
+                                      ensureStatsBuffer(gpu, plan.totalGroups);
+        forestCull_.arenaReason = arena[kScanProgram] ? std::string() : programs_->arenaReason;
         state.unordered[0] = &f.culled;
         state.unordered[1] = &f.counters;
-        state.unordered[2] = arenaByIdentity ? &statsBuffer_ : nullptr;
+        state.unordered[2] = forestCull_.arenaByIdentity ? &statsBuffer_ : nullptr;
         const auto runPlan = [&](const D3D12Program* program) {
             for (const FoliageLevel& level : plan.levels) {
                 state.constants[kPassSlot] = gpu.uploadConstants(&level.pass, uint32_t(sizeof level.pass), 256);
@@ -133,7 +134,7 @@ void D3D12Terrain::cullForest(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
                     ++counts_.frame.failedDispatches;
             }
         };
-        if (arenaByIdentity) {
+        if (forestCull_.arenaByIdentity) {
             runPlan(arena[kCountProgram]);
             state.constants[kPassSlot] = gpu.uploadConstants(&plan.pass, uint32_t(sizeof plan.pass), 256);
             if (!state.dispatchCompute(arena[kScanProgram], 1, 1, 1))

@@ -459,7 +459,7 @@ bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     uploadFrameArrays(gpu, frame);
     // The air the ground is seen through; its frame start ran in the frame step.
     makeHazeGrid(gpu, state, frame);
-    if (armed && !done)
+    if (counted_.armed && !counted_.done)
         startCounting(gpu, frame);
     // The picture's own draws: what its shadow cascades drew is not counted with them.
     counts_.frame = {};

@@ -354,19 +354,28 @@ public:
     // finished, read two culls later.
     std::array<uint32_t, 32> forestCounts{};
     bool forestCountsRead = false;
-    uint32_t forestCells = 0; // the forest's cells the last cull ran over
-    // The arena filled by identity this frame (counted, its groups' places scanned, then
-    // written), and why not when it was asked and was not.
-    bool arenaByIdentity = false;
-    std::string arenaReason;
+    // The forest's cells the last cull ran over; whether the arena was filled by identity
+    // this frame (counted, its groups' places scanned, then written), and why not when it
+    // was asked and was not.
+    struct ForestCull {
+        uint32_t cells = 0;
+        bool arenaByIdentity = false;
+        std::string arenaReason;
+    };
+    const ForestCull& forestCull() const { return forestCull_; }
 
-    // The counted-pass state.
-    bool armed = false;
-    bool done = false;
-    std::vector<std::string> countedNames;
-    uint64_t countedSerial = 0;
+    // The counted frame: whether the next is armed, whether the last is done, the passes it
+    // counted by name, its frame serial and the patch tests the device refused.
+    struct CountedFrame {
+        bool armed = false;
+        bool done = false;
+        std::vector<std::string> names;
+        uint64_t serial = 0;
+        uint64_t failedPatchTests = 0;
+    };
+    const CountedFrame& countedFrame() const { return counted_; }
+    // The counted frame's queries and their read-backs.
     D3D12PassQueries queries;
-    uint64_t failedPatchTests = 0;
 
 private:
     Counts counts_;
@@ -408,6 +417,8 @@ private:
     D3D12WaveSpectrum waves_;
     WaterWaveFrame waterWaves_;
     uint64_t culledSerial = UINT64_MAX; // the forest's last cull
+    ForestCull forestCull_;
+    CountedFrame counted_;
     // The counted frame's: whether its passes are being counted and how deep, the
     // submission it ended with, the patches listed and tested alone, and its table.
     bool counting = false;

@@ -74,11 +74,12 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
         unsigned(counts_.frame.noWaterGroups), unsigned(counts_.frame.holelessGroups),
         programs_ ? "" : "; their programs were not made",
         counts_.frame.withoutCity ? "; all without the city's branches" : "", unsigned(counts_.frame.buildingPasses),
-        unsigned(counts_.frame.foliageColour), forestCells,
+        unsigned(counts_.frame.foliageColour), forestCull_.cells,
         forestCountsRead ? TreeCullCounts::fromWords(forestCounts.data()).placed() : 0u,
         forestCountsRead ? TreeCullCounts::fromWords(forestCounts.data()).culled() : 0u,
-        arenaByIdentity ? "identity" : "arrival", unsigned(counts_.frame.maskGroups + counts_.frame.foliageMask),
-        ull(counts_.framesDrawn), ull(counts_.cascadesDrawn),
+        forestCull_.arenaByIdentity ? "identity" : "arrival",
+        unsigned(counts_.frame.maskGroups + counts_.frame.foliageMask), ull(counts_.framesDrawn),
+        ull(counts_.cascadesDrawn),
         counts_.framesNotDrawn == 0 ? ""
                                     : formatText("; %llu frames stepped that drew no ground (no ground marker in their "
                                                  "batches: their cascades only, not counted in the last frame's draws)",
@@ -103,9 +104,10 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
                           city_.ready ? "uploaded" : "not uploaded", ull(city_.uploads), unsigned(city_.colourDraws),
                           unsigned(city_.structureDraws), city_.carsDrawn, city_.reason.empty() ? "" : " - ",
                           city_.reason.c_str());
-    if (o.foliageStable && !arenaByIdentity)
+    if (o.foliageStable && !forestCull_.arenaByIdentity)
         text += "    the forest's arena was asked to be filled by identity and was not: " +
-                (arenaReason.empty() ? std::string("no table could be made for this frame's groups") : arenaReason) +
+                (forestCull_.arenaReason.empty() ? std::string("no table could be made for this frame's groups")
+                                                 : forestCull_.arenaReason) +
                 "\n";
     // The write pass counts the groups whose survivors differ from the count pass's.
     if (forestCountsRead && forestCounts[kDisagreeingGroups] != 0)

@@ -514,10 +514,10 @@ TEST_F(D3D12TerrainTest, ACountedFrameGivesItsStatisticsTable)
     EXPECT_EQ(answer, "armed: the next frame's ground is counted; ask again\n");
     frame.frameSerial = 41;
     EXPECT_EQ(ground().size(), 10u);
-    EXPECT_TRUE(terrain.done);
-    EXPECT_FALSE(terrain.armed);
-    EXPECT_EQ(terrain.countedNames.size(), 10u);
-    EXPECT_EQ(terrain.countedSerial, 42u);
+    EXPECT_TRUE(terrain.countedFrame().done);
+    EXPECT_FALSE(terrain.countedFrame().armed);
+    EXPECT_EQ(terrain.countedFrame().names.size(), 10u);
+    EXPECT_EQ(terrain.countedFrame().serial, 42u);
 
     // Asked before the GPU finished the frame: the armed text stands.
     rig.softQueue().holdSignals();
@@ -571,9 +571,9 @@ TEST_F(D3D12TerrainTest, ACountedFrameGivesItsStatisticsTable)
         "  far : 0 patches, 0 triangles, 0 samples shown; no sample 0 (0 triangles), under 64 samples 0 (0 "
         "triangles)\n";
     EXPECT_EQ(answer, expected);
-    EXPECT_TRUE(terrain.armed) << "the next frame is armed again";
+    EXPECT_TRUE(terrain.countedFrame().armed) << "the next frame is armed again";
     // A frame without the ground leaves it armed.
-    EXPECT_FALSE(terrain.done);
+    EXPECT_FALSE(terrain.countedFrame().done);
 }
 
 TEST_F(D3D12TerrainTest, TheCityTablesAndDataAreBoundOnceItsPartsAreMade)
