@@ -726,11 +726,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     D3D12RrPasses rrPasses;
     D3D12ConsoleCopies consoleCopies{gpu};
     D3D12ExposureMeter exposureMeter;
-    D3D12HudImages hudImages{gpu}; // the HUD's image textures, kept for the renderer's life
-    bool hudOverlayTried = false;
-    std::string hudOverlayReason;
-    // The HUD overlay's programs and renderer, started by the first startHudOverlay, and
-    // the frame's HUD shapes and mesh from the HUD stage.
     // Variable-rate shading: the frame's decision, taken at its start, and the rate image
     // measured from the finished world picture (programs made on first need) with the
     // frame's view block, for the next frame's ground.
@@ -739,11 +734,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     D3D12FixedPrograms ratePrograms{D3D12FixedPrograms::shadingRateEntries()};
     void decideShadingRates(bool vrsOn, bool advancedWorld);
     void measureShadingRates(D3D12Texture& picture, uint64_t serial, float vrsLevels);
-    D3D12FixedPrograms hudPrograms{D3D12HudOverlay::programEntries()};
-    D3D12HudOverlay hudOverlay{gpu};
-    HudShapeList hudShapes;
-    HudMesh hudMesh;
-    uint64_t hudImageGeneration = 0;
+    // The recreated HUD's pass, started by the first startHudOverlay.
+    D3D12Hud hud{gpu};
     // Draws the stage's HUD for the layout onto the target; nothing when the layout is
     // empty, the overlay has not started or the stage declines.
     void drawHud(HudStage& stage, const CanvasLayout& layout, D3D12Texture& target, uint32_t width, uint32_t height,

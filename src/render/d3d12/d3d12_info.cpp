@@ -219,7 +219,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
             record.cpuFrames = models->takeScopeTotals(record.cpuParts);
             text = modelPassDrawnReport(record);
             if (record.drawn) {
-                text += modelByRayLines(modelByRayRecord(*models, gpu.rtCounters(), &terrain.worldRt.structureGrid(),
+                text += modelByRayLines(modelByRayRecord(*models, gpu.rtCounters(), &terrain.worldRt().structureGrid(),
                                                          terrain.counts().modelShadowFrames));
                 text += "  path tracing: " + pathTracerText(models->pathGate(), models->pathPasses().record()) + "\n";
                 text += models->describeMemory(adapterLocalMemory(*this));
@@ -261,9 +261,9 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         return models ? models->dump(gpu, from(topic, 10)) : std::string("the model pass has not drawn\n");
     if (startsWith(topic, "forestrt")) {
         const long count = topic.size() >= 10 ? std::strtol(topic.c_str() + 9, nullptr, 10) : 8;
-        return terrain.forestByRay.nearForestReport(gpu, &terrain.forestRt.instances(),
-                                                    terrain.forestRt.instanceSlots(),
-                                                    uint32_t(std::clamp<long>(count, 0, UINT32_MAX)));
+        return terrain.forestByRay().nearForestReport(gpu, &terrain.forestRt().instances(),
+                                                      terrain.forestRt().instanceSlots(),
+                                                      uint32_t(std::clamp<long>(count, 0, UINT32_MAX)));
     }
     if (startsWith(topic, "terraindump "))
         return terrain.dumpResources(gpu, from(topic, 12), false);

@@ -155,8 +155,8 @@ void D3D12Renderer::Impl::stop()
 {
     // The world's and the forest's ray workers end while the device layer their parts came
     // from lives.
-    terrain.worldRt.shutdown(gpu);
-    terrain.softForest.shutdown();
+    terrain.worldRt().shutdown(gpu);
+    terrain.softForest().shutdown();
     textureCache.unhook();
     hookedCapture = nullptr;
     if (surface)

@@ -259,7 +259,7 @@ protected:
     void expectStructuresDrawn(const TerrainStage& stage, bool footbridgeInView)
     {
         const D3D12Renderer::Impl& impl = renderer->impl();
-        const D3D12City& city = impl.terrain.city;
+        const D3D12City& city = impl.terrain.city();
         const uint64_t ranges = stage.structureRanges[kStructuresNear].size() +
                                 stage.structureRanges[kStructuresFar].size();
         EXPECT_GT(ranges, 0u) << "the city's structures in view";
@@ -271,8 +271,8 @@ protected:
         expectTownWallCut(stage);
         if (footbridgeInView)
             EXPECT_FALSE(stage.structureLods.empty()) << "the footbridge before the car at the start";
-        EXPECT_NE(impl.terrain.structureKindsFrom, 0u) << impl.terrain.structuresReason;
-        EXPECT_EQ(impl.terrain.buildingInstances, stage.buildingCellsInView.size() + stage.structureLods.size());
+        EXPECT_NE(impl.terrain.buildings().structureKindsFrom, 0u) << impl.terrain.buildings().structuresReason;
+        EXPECT_EQ(impl.terrain.buildings().instances, stage.buildingCellsInView.size() + stage.structureLods.size());
         EXPECT_EQ(impl.terrain.counts().frame.failedDraws, 0u) << impl.drawState.failure;
     }
 };
@@ -300,7 +300,7 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_NE(renderer->info("frame").find("      the title's map: as the folder's (0 cells differ in kind)\n"),
               std::string::npos);
     EXPECT_TRUE(stage.cityReady) << stage.cityNotReadyReason;
-    const D3D12City& city = impl.terrain.city;
+    const D3D12City& city = impl.terrain.city();
     EXPECT_GT(city.colourDraws, 0u) << "the city's buildings in view";
     EXPECT_GT(city.carsDrawn, 0u) << "the city's traffic";
     EXPECT_EQ(city.refusedDraws, 0u) << impl.drawState.failure;
@@ -591,7 +591,7 @@ TEST_F(DemoWorldFrameTest, TheGroundIsDrawnWhileTheForestsTreesAreStillMade)
     ASSERT_NO_FATAL_FAILURE(startRace());
     D3D12Renderer::Impl& impl = renderer->impl();
     EXPECT_TRUE(impl.forestAssetsLoading());
-    EXPECT_FALSE(impl.terrain.forest);
+    EXPECT_FALSE(impl.terrain.forest());
     EXPECT_TRUE(impl.resolve.terrain->groundDrawable()) << impl.resolve.terrain->whyNotDrawn();
 
     // The picture's lower corners, beside the track, hold the ground.
@@ -611,9 +611,9 @@ TEST_F(DemoWorldFrameTest, TheGroundIsDrawnWhileTheForestsTreesAreStillMade)
 
     letTreesLand();
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!impl.terrain.forest && impl.forestReason.empty() && std::chrono::steady_clock::now() < until)
+    while (!impl.terrain.forest() && impl.forestReason.empty() && std::chrono::steady_clock::now() < until)
         frame(0);
-    EXPECT_TRUE(impl.terrain.forest) << impl.forestReason;
+    EXPECT_TRUE(impl.terrain.forest()) << impl.forestReason;
     EXPECT_FALSE(impl.forestAssetsLoading());
 }
 

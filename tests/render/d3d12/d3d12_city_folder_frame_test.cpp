@@ -60,14 +60,14 @@ protected:
         EXPECT_FALSE(stage.cityReady);
         EXPECT_EQ(stage.cityNotReadyReason, "the ground is not uploaded yet");
         const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        while (!impl->terrain.forest && impl->forestReason.empty() && std::chrono::steady_clock::now() < until) {
+        while (!impl->terrain.forest() && impl->forestReason.empty() && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             impl->checkStageReady();
         }
-        ASSERT_TRUE(impl->terrain.forest) << impl->forestReason;
+        ASSERT_TRUE(impl->terrain.forest()) << impl->forestReason;
         impl->uploadGround();
         ASSERT_TRUE(impl->terrain.onDevice) << impl->groundUploadError;
-        ASSERT_TRUE(impl->terrain.city.holdsCity()) << impl->terrain.city.reason;
+        ASSERT_TRUE(impl->terrain.city().holdsCity()) << impl->terrain.city().reason;
         impl->checkStageReady();
         ASSERT_TRUE(stage.backendReady) << stage.notReadyReason;
         EXPECT_TRUE(stage.cityReady) << stage.cityNotReadyReason;
@@ -111,7 +111,7 @@ TEST_F(D3D12CityFolderFrameTest, TheFoldersCityStandsInTheGroundsPicture)
         return;
     D3D12Renderer::Impl& impl = *this->impl;
     TerrainStage& stage = *impl.resolve.terrain;
-    const D3D12City& city = impl.terrain.city;
+    const D3D12City& city = impl.terrain.city();
     EXPECT_GT(city.structureCount, 0u);
 
     ++impl.framesHooked;
@@ -170,10 +170,10 @@ TEST_F(D3D12CityFolderFrameTest, TheFoldersCityStandsInTheGroundsPicture)
     // The same frame with the city's draws switched off, the ground and its city fields as
     // they were: the city's pixels (the motorway, its bridge and the stadium) are the ones
     // that differ, on the land and the sea below the horizon, none in the sky.
-    impl.terrain.city.deviceObjectsMade = false;
+    impl.terrain.city().deviceObjectsMade = false;
     ++impl.framesHooked;
     const std::vector<uint32_t> without = drawn();
-    impl.terrain.city.deviceObjectsMade = true;
+    impl.terrain.city().deviceObjectsMade = true;
     EXPECT_EQ(city.colourDraws + city.structureDraws, 0u);
     uint32_t differ = 0, sky = 0;
     for (size_t i = 0; i < withCity.size(); ++i)
@@ -187,14 +187,14 @@ TEST_F(D3D12CityFolderFrameTest, TheFoldersCityStandsInTheGroundsPicture)
     // buildings and structures drawn in neither: the paint lies on the city's own cells and
     // is the city's greys or the ground's own grass (a ring, streets and yards, lawns), so
     // no pixel it changes is more colourful than the plain ground under it.
-    impl.terrain.city.deviceObjectsMade = false;
+    impl.terrain.city().deviceObjectsMade = false;
     ++impl.framesHooked;
     const std::vector<uint32_t> painted = drawn();
     stage.cityConstants.cCtl[0] = 0;
     ++impl.framesHooked;
     const std::vector<uint32_t> plain = drawn();
     stage.cityConstants.cCtl[0] = 1;
-    impl.terrain.city.deviceObjectsMade = true;
+    impl.terrain.city().deviceObjectsMade = true;
     uint32_t paintedPixels = 0, groundPixels = 0, moreColourful = 0;
     for (size_t i = 0; i < plain.size(); ++i) {
         groundPixels += i / kFolderPictureWidth >= 80 ? 1 : 0;
@@ -222,7 +222,7 @@ TEST_F(D3D12CityFolderFrameTest, ACellThatKeepsItsTitlesKindDrawsThatKindsGround
         return;
     D3D12Renderer::Impl& impl = *this->impl;
     TerrainStage& stage = *impl.resolve.terrain;
-    impl.terrain.city.deviceObjectsMade = false;
+    impl.terrain.city().deviceObjectsMade = false;
     for (const bool ownKind : {false, true}) {
         const std::optional<KeptTitleCell> cell = keptTitleCell(stage, 0, ownKind);
         ASSERT_TRUE(cell) << "a meadow cell that keeps its title's city kind, own kind " << ownKind;

@@ -64,8 +64,8 @@ protected:
             desc.width = desc.height = 4;
             desc.format = format;
             desc.shaderView = true;
-            ASSERT_TRUE(gpu.createCommittedTexture(desc, terrain().slots[size_t(slot)], &error)) << error;
-            gpu.uploadTexels(terrain().slots[size_t(slot)], texels, int32_t(4 * bytes), 0, 0, 4, 4, bytes, 0);
+            ASSERT_TRUE(gpu.createCommittedTexture(desc, terrain().slots()[size_t(slot)], &error)) << error;
+            gpu.uploadTexels(terrain().slots()[size_t(slot)], texels, int32_t(4 * bytes), 0, 0, 4, 4, bytes, 0);
         };
         const std::vector<uint32_t> colour(16, kSmallGroundColour);
         const std::vector<uint16_t> heights(16, 0);
@@ -147,7 +147,7 @@ protected:
     }
 
     D3D12Terrain& terrain() { return impl->terrain; }
-    D3D12City& city() { return impl->terrain.city; }
+    D3D12City& city() { return impl->terrain.city(); }
     gfx::D3d12Device& device() { return *static_cast<gfx::D3d12Device*>(impl->gpu.device()); }
 
     void cleared()

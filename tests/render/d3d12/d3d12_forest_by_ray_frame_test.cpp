@@ -63,7 +63,7 @@ TEST_F(D3D12ForestByRayFrameTest, TheFrameStartMakesTheTreesAboutAModelAndTheWal
         ++impl.framesHooked;
     };
     drawn();
-    EXPECT_EQ(impl.terrain.forestByRay.runs(), 0u) << "no ray wished the forest";
+    EXPECT_EQ(impl.terrain.forestByRay().runs(), 0u) << "no ray wished the forest";
 
     // A model at the eye, its box as the model pass's software tree gives it, and the rays
     // walked in software wishing the forest about it.
@@ -86,7 +86,7 @@ TEST_F(D3D12ForestByRayFrameTest, TheFrameStartMakesTheTreesAboutAModelAndTheWal
         drawn();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    const D3D12ForestByRay& arena = impl.terrain.forestByRay;
+    const D3D12ForestByRay& arena = impl.terrain.forestByRay();
     EXPECT_TRUE(arena.reason().empty()) << arena.reason();
     EXPECT_EQ(arena.runs(), wished) << "once a frame start while wished";
     EXPECT_GE(arena.runs(), 3u) << "the trees come back two runs late";
@@ -99,7 +99,7 @@ TEST_F(D3D12ForestByRayFrameTest, TheFrameStartMakesTheTreesAboutAModelAndTheWal
     EXPECT_TRUE(impl.worldRays.forestTraced);
     EXPECT_GT(frame.world.forestTrees, 0u);
     EXPECT_LE(frame.world.forestTrees, arena.trees().size()) << "the live trees of those read back";
-    EXPECT_EQ(impl.terrain.softForest.triangles(), impl.terrain.softForest.trees() * 20u);
+    EXPECT_EQ(impl.terrain.softForest().triangles(), impl.terrain.softForest().trees() * 20u);
 
     // The report's line gives the runs, the counts read back and the cells.
     const std::string report = renderer->info("");
@@ -115,8 +115,8 @@ TEST_F(D3D12ForestByRayFrameTest, TheFrameStartMakesTheTreesAboutAModelAndTheWal
                   (candidates > cells ? ", the nearest kept" : "") +
                   "; 0 models' structures in one buffer, 0.0 MB (made in 0 ms on the CPU) - walked in software "
                   "through " +
-                  std::to_string(impl.terrain.softForest.trees()) + " trees (" +
-                  std::to_string(impl.terrain.softForest.triangles()) + " triangles)");
+                  std::to_string(impl.terrain.softForest().trees()) + " trees (" +
+                  std::to_string(impl.terrain.softForest().triangles()) + " triangles)");
 
     // Frames drawn far apart, as while the pictures' thread draws slower than the title's
     // frames come (the title's frames taken between them draw no world), the models asking
@@ -146,8 +146,8 @@ TEST_F(D3D12ForestByRayFrameTest, TheFrameStartMakesTheTreesAboutAModelAndTheWal
     EXPECT_EQ(arena.runs(), runs + 2) << "the two frame starts within the last wish's reach";
     EXPECT_EQ(frame.world.forestTree, nullptr);
     EXPECT_FALSE(impl.worldRays.forestTraced);
-    impl.terrain.worldRt.shutdown(impl.gpu);
-    impl.terrain.softForest.shutdown();
+    impl.terrain.worldRt().shutdown(impl.gpu);
+    impl.terrain.softForest().shutdown();
 }
 
 } // namespace

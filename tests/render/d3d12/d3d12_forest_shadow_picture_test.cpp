@@ -98,7 +98,7 @@ protected:
     // trees by the counts the culling left.
     static std::vector<Tree> culledTrees(D3D12Renderer::Impl& impl)
     {
-        D3D12ForestObjects& forest = *impl.terrain.forest;
+        D3D12ForestObjects& forest = *impl.terrain.forest();
         std::string error;
         std::vector<uint8_t> counts;
         EXPECT_TRUE(readBuffer(impl.gpu, forest.counters, 0, 16, counts, error)) << error;
@@ -181,7 +181,7 @@ TEST_F(D3D12ForestShadowPictureTest, TheForestsTreesStandInTheCascadesAndShadeTh
     // another tree's card stands. A card turned edge-on to the sun covers almost nothing.
     std::vector<uint8_t> slice;
     uint32_t sliceWidth = 0, sliceRows = 0;
-    ASSERT_TRUE(readSubresource(impl.gpu, impl.terrain.cascades, 0, 4, slice, sliceWidth, sliceRows, error)) << error;
+    ASSERT_TRUE(readSubresource(impl.gpu, impl.terrain.cascades(), 0, 4, slice, sliceWidth, sliceRows, error)) << error;
     ASSERT_EQ(sliceWidth, kCascadeSide);
     const Float4* rows = stage.constants.tCasc;
     const float perUnit = std::hypot(rows[2][0], rows[2][1], rows[2][2]);

@@ -73,17 +73,17 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_TRUE(impl.waitingReport(&waiting));
     EXPECT_EQ(waiting, "forest assets are loading on a worker thread");
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (!impl.terrain.forest && impl.forestReason.empty() && std::chrono::steady_clock::now() < until) {
+    while (!impl.terrain.forest() && impl.forestReason.empty() && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         impl.checkStageReady();
     }
-    ASSERT_TRUE(impl.terrain.forest) << impl.forestReason;
+    ASSERT_TRUE(impl.terrain.forest()) << impl.forestReason;
     EXPECT_FALSE(stage.backendReady);
     EXPECT_EQ(stage.notReadyReason, "the ground is not uploaded yet");
     impl.uploadGround();
     ASSERT_TRUE(impl.terrain.onDevice) << impl.groundUploadError;
     EXPECT_GT(impl.groundUploadMs, 0.0);
-    EXPECT_EQ(impl.terrain.city.reason, "") << "the city's parts follow the ground's";
+    EXPECT_EQ(impl.terrain.city().reason, "") << "the city's parts follow the ground's";
     impl.checkStageReady();
     ASSERT_TRUE(stage.backendReady) << stage.notReadyReason;
     EXPECT_EQ(stage.notReadyReason, "");
@@ -161,13 +161,13 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
                   ms +
                   " ms); last frame 9 patch draws (0 past the near detail, 0 with no made ground, 0 with no bare "
                   "land, 0 with no water, 0 far without holes), 1 building draws, 20 foliage draws indirect (" +
-                  std::to_string(impl.terrain.forestCells) + " cells, " + std::to_string(trees.placed()) +
+                  std::to_string(impl.terrain.forestCull().cells) + " cells, " + std::to_string(trees.placed()) +
                   " trees kept, " + std::to_string(trees.culled()) +
                   " candidates culled, arena by arrival), 19 mask-bit draws; 1 frames drawn, 3 cascades drawn");
     // The cells are the forest's the cull ran over; the trees kept, those the counts it read
     // back put in a bucket, and the culled candidates, those that reached their placement and
     // went to no bucket.
-    EXPECT_GT(impl.terrain.forestCells, 0u);
+    EXPECT_GT(impl.terrain.forestCull().cells, 0u);
     // The tree meshes' lines read the forest the frame drew with: its assets' status, its
     // two lighting volumes and each draw role's part of the mesh.
     const size_t meshes = report.find("    the tree meshes: four draw roles sharing two physical meshes:\n");
@@ -188,9 +188,9 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
         EXPECT_NE(meshLines.find(line), std::string::npos) << meshLines;
     }
     EXPECT_GT(impl.terrain.counts().frame.foliageColour, 0u);
-    EXPECT_EQ(impl.terrain.buildingInstances, impl.resolve.terrain->buildingCellsInView.size())
+    EXPECT_EQ(impl.terrain.buildings().instances, impl.resolve.terrain->buildingCellsInView.size())
         << "each building in view one instance of the buildings' draws";
-    EXPECT_GT(impl.terrain.buildingInstances, 0u);
+    EXPECT_GT(impl.terrain.buildings().instances, 0u);
 
     // The shadow cascades are drawn, every draw of theirs run by the device: each of the
     // three holds, as the sun sees it, the ground of its slice of the view, a wedge from the
@@ -200,7 +200,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
         ADD_FAILURE() << m;
     EXPECT_EQ(impl.terrain.counts().cascadesDrawn, 3u);
     // The device's work comes back to the cascades' memory when the host reads it.
-    gfx::D3d12Resource& held = *gfx::asResource(impl.terrain.cascades.resource.Get());
+    gfx::D3d12Resource& held = *gfx::asResource(impl.terrain.cascades().resource.Get());
     ASSERT_NE(static_cast<gfx::D3d12Device*>(impl.gpu.device())->executor(), nullptr);
     static_cast<gfx::D3d12Device*>(impl.gpu.device())->executor()->hostReads(held);
     const gfx::Resource& cascades = held.memory();
@@ -249,7 +249,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_EQ(impl.groundFrames, 2u);
     EXPECT_EQ(impl.terrain.counts().forestCulls, 2u);
     // The ground's frame starts by filling the haze grid, once a console frame.
-    const D3D12HazeGrid& haze = impl.terrain.haze;
+    const D3D12HazeGrid& haze = impl.terrain.haze();
     EXPECT_TRUE(haze.filled) << haze.reason;
     EXPECT_EQ(haze.fills, 2u);
     EXPECT_EQ(haze.failures, 0u);
@@ -260,11 +260,11 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_EQ(haze.fills, 2u) << "the same console frame drawn again fills it once";
 
     // The frame started the ground once, and its draws read the cascades' shadow map.
-    EXPECT_EQ(impl.terrain.frameStarted, impl.framesHooked);
+    EXPECT_EQ(impl.terrain.frameStarted(), impl.framesHooked);
     GroundFrame bound;
     impl.makeGroundFrame(bound);
     impl.terrain.bindGroundConstants(impl.drawState, bound, false, &impl.gpu);
-    EXPECT_EQ(impl.drawState.textures[11], &impl.terrain.cascades);
+    EXPECT_EQ(impl.drawState.textures[11], &impl.terrain.cascades());
     EXPECT_EQ(impl.drawState.textures[32], nullptr) << "no wave field for this water";
     D3D12Terrain::unbindGround(impl.drawState);
 
@@ -301,7 +301,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     // The buildings pass draws one instance a ground point, the built ground's buildings in
     // view: without it the frame keeps the ground's pixels under them, all inside the world's
     // view, and its buildings come back with it.
-    ASSERT_EQ(impl.terrain.groundPoints.firstPartCount, impl.terrain.groundPoints.count);
+    ASSERT_EQ(impl.terrain.buildings().points.firstPartCount, impl.terrain.buildings().points.count);
     options.terrainBuildings = false;
     impl.planes.setOptions(options);
     ++impl.framesHooked;
@@ -352,7 +352,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     for (int frame = 0; frame < 3; ++frame) {
         ++impl.framesHooked;
         static_cast<void>(drawn());
-        ASSERT_TRUE(impl.terrain.arenaByIdentity) << impl.terrain.arenaReason;
+        ASSERT_TRUE(impl.terrain.forestCull().arenaByIdentity) << impl.terrain.forestCull().arenaReason;
     }
     EXPECT_EQ(impl.terrain.counts().frame.failedDispatches, 0u) << impl.drawState.failure;
     for (size_t bucket = 0; bucket < 4; ++bucket)
@@ -369,7 +369,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
         for (uint32_t b = 0; b < 4; ++b) {
             std::string failure;
             if (counts[b] != 0)
-                EXPECT_TRUE(readBuffer(impl.gpu, impl.terrain.forest->culled, uint64_t(forestKindFirstSlot(b)) * 64,
+                EXPECT_TRUE(readBuffer(impl.gpu, impl.terrain.forest()->culled, uint64_t(forestKindFirstSlot(b)) * 64,
                                        uint64_t(std::min(counts[b], kBucketCap[b])) * 64, rows[b], failure))
                     << failure;
         }
@@ -404,8 +404,8 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_EQ(dumped.find("(not written)"), std::string::npos) << dumped;
     EXPECT_EQ(std::filesystem::file_size(dumpFolder / "fArgs.bin"), 320u);
     // The ground points the frame staged, one 16-byte element a building in view.
-    ASSERT_GT(impl.terrain.groundPoints.count, 0u);
-    EXPECT_EQ(std::filesystem::file_size(dumpFolder / "bInst.bin"), 16u * impl.terrain.groundPoints.count);
+    ASSERT_GT(impl.terrain.buildings().points.count, 0u);
+    EXPECT_EQ(std::filesystem::file_size(dumpFolder / "bInst.bin"), 16u * impl.terrain.buildings().points.count);
     EXPECT_EQ(dumped.rfind("  hazeL ", 0), 0u) << "the haze grid first\n" << dumped;
     // The haze grid alone: its two volumes, 160 by 100 texels by 32 slices of four halves.
     const std::filesystem::path hazeFolder = folder / "haze";
@@ -455,7 +455,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     options.spectrumWaves = true;
     options.cascades = 1;
     impl.planes.setOptions(options);
-    D3D12WaveSpectrum& waves = impl.terrain.waves;
+    D3D12WaveSpectrum& waves = impl.terrain.waves();
     ASSERT_TRUE(waves.makeWaveSpectrum(impl.gpu, options, stage)) << waves.reason();
     ASSERT_EQ(waves.cascadeCount(), 1u);
     impl.makeGroundFrame(bound);
@@ -466,7 +466,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
         EXPECT_EQ(impl.drawState.textures[35 + i], &first.shape) << i;
         EXPECT_EQ(impl.drawState.textures[38 + i], &first.fold) << i;
     }
-    EXPECT_EQ(impl.terrain.waterCopy.wTile, (Float4{waves.constants().cascadeSizes[0], 0, 0, 1}));
+    EXPECT_EQ(impl.terrain.waterCopy().wTile, (Float4{waves.constants().cascadeSizes[0], 0, 0, 1}));
     D3D12Terrain::unbindGround(impl.drawState);
 
     // The frame's ground step keeps that spectrum and advances its cascade or freezes it, and
@@ -480,7 +480,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
                   "s\n",
                   double(made.cascadeSizes[0]), waves.buildSeconds());
     char cascadeCounts[160];
-    const WaterWaveFrame& frameWaves = impl.terrain.waterWaves;
+    const WaterWaveFrame& frameWaves = impl.terrain.waterWaves();
     std::snprintf(cascadeCounts, sizeof cascadeCounts,
                   "; 1 cascades, %u of them frozen this frame (the nearest water on screen is %.2f m a pixel, and a "
                   "band goes still past %.2f, ",

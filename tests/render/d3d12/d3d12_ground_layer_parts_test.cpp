@@ -95,7 +95,7 @@ protected:
 
     D3D12Renderer::Impl& impl() { return renderer->impl(); }
     D3D12Terrain& terrain() { return impl().terrain; }
-    D3D12Texture& slot(GroundSlot s) { return terrain().slots[size_t(s)]; }
+    D3D12Texture& slot(GroundSlot s) { return terrain().slots()[size_t(s)]; }
 
     // The generated coast with the layers above, built afresh for each use.
     std::unique_ptr<TerrainStage> coast()
@@ -186,7 +186,7 @@ TEST_F(D3D12GroundLayerPartsTest, EveryLayerGoesIntoItsSlotWithItsSizeFormatAndT
     // The look's chain was drawn on the device from its top level.
     const std::vector<uint8_t> lowest = readLayer(GroundSlot::BareTextures, 0, 3);
     EXPECT_EQ(lowest, (std::vector<uint8_t>{0x30, 0x60, 0x90, 0xFF}));
-    EXPECT_EQ(terrain().lookText, "2 roles at 8 square");
+    EXPECT_EQ(terrain().lastUpload().lookText, "2 roles at 8 square");
 
     // The ways: the table in the first 768 elements, the cells' lists word for word after.
     D3D12Texture& ways = slot(GroundSlot::Ways);
@@ -262,7 +262,7 @@ TEST_F(D3D12GroundLayerPartsTest, ALayerTheStageLacksIsLeftOutWithWhatHangsOnIt)
             const bool missing = std::find(c.missing.begin(), c.missing.end(), s) != c.missing.end();
             EXPECT_EQ(slot(s).resource == nullptr, missing) << c.name << ": " << groundSlot(s).name;
         }
-        EXPECT_EQ(terrain().lookText, c.lookText) << c.name;
+        EXPECT_EQ(terrain().lastUpload().lookText, c.lookText) << c.name;
     }
     // A small bare map is read padded with zeros, never past its end.
     const std::unique_ptr<TerrainStage> stage = coast();
@@ -282,8 +282,8 @@ TEST_F(D3D12GroundLayerPartsTest, ARefusedLayerStopsTheUploadWithItsSentence)
     ASSERT_TRUE(good->ground);
     std::string error;
     ASSERT_TRUE(upload(*good, error)) << error;
-    const std::string line = terrain().uploadLine;
-    const uint32_t width = terrain().groundWidth;
+    const std::string line = terrain().lastUpload().line;
+    const uint32_t width = terrain().lastUpload().groundWidth;
     ASSERT_FALSE(line.empty());
 
     struct Case {
@@ -318,13 +318,13 @@ TEST_F(D3D12GroundLayerPartsTest, ARefusedLayerStopsTheUploadWithItsSentence)
         c.change(*stage);
         EXPECT_FALSE(upload(*stage, error)) << c.name;
         EXPECT_EQ(error, c.sentence) << c.name;
-        EXPECT_EQ(terrain().uploadReason, c.sentence) << c.name;
+        EXPECT_EQ(terrain().lastUpload().reason, c.sentence) << c.name;
         EXPECT_FALSE(terrain().onDevice) << c.name;
         EXPECT_FALSE(slot(GroundSlot::KindTriangles).resource) << c.name << ": the parts after it are not made";
         EXPECT_FALSE(slot(GroundSlot::BuildingVertices).resource) << c.name;
-        EXPECT_EQ(terrain().buildingVertexCount, 0u) << c.name << ": the first batch was not finished";
-        EXPECT_EQ(terrain().uploadLine, line) << c.name;
-        EXPECT_EQ(terrain().groundWidth, width) << c.name;
+        EXPECT_EQ(terrain().buildings().vertexCount, 0u) << c.name << ": the first batch was not finished";
+        EXPECT_EQ(terrain().lastUpload().line, line) << c.name;
+        EXPECT_EQ(terrain().lastUpload().groundWidth, width) << c.name;
         EXPECT_EQ(terrain().uploads, 1u) << c.name;
     }
 
@@ -341,20 +341,20 @@ TEST_F(D3D12GroundLayerPartsTest, ARefusedLayerStopsTheUploadWithItsSentence)
     EXPECT_FALSE(upload(*stage, error));
     impl().gpu.setRefusalThreshold(0);
     EXPECT_EQ(error, "the folder's look's pictures were refused: refused by `renderer info d3d12 refuse` (1 MB)");
-    EXPECT_EQ(terrain().uploadReason, error);
+    EXPECT_EQ(terrain().lastUpload().reason, error);
     EXPECT_TRUE(slot(GroundSlot::Density).resource) << "the parts before it were made";
     EXPECT_FALSE(slot(GroundSlot::Water).resource);
 
     // The next good upload clears the reason.
     ASSERT_TRUE(upload(*good, error)) << error;
-    EXPECT_EQ(terrain().uploadReason, "");
+    EXPECT_EQ(terrain().lastUpload().reason, "");
     EXPECT_EQ(terrain().uploads, 2u);
 }
 
 TEST_F(D3D12GroundLayerPartsTest, AnUploadRestartsTheStandCaptureAndKeepsItsCountsSizesAndLine)
 {
     // A finished capture and one under way, as a frame would leave them.
-    StandCapture& stands = terrain().stands;
+    StandCapture& stands = terrain().stands();
     D3D12TextureDesc desc;
     desc.width = desc.height = 4;
     desc.slices = 2;
@@ -386,23 +386,23 @@ TEST_F(D3D12GroundLayerPartsTest, AnUploadRestartsTheStandCaptureAndKeepsItsCoun
 
     const TerrainGround& ground = *stage->ground;
     ASSERT_FALSE(ground.buildingVertices.empty()) << "the town block has a wall";
-    EXPECT_EQ(terrain().buildingCount, ground.buildingVertices.size() / 12);
-    EXPECT_EQ(terrain().buildingVertexCount, uint32_t(ground.mostBuildingVertices));
-    EXPECT_GT(terrain().buildingVertexCount, 0u);
-    EXPECT_EQ(terrain().groundWidth, ground.heightsAcross);
-    EXPECT_EQ(terrain().groundHeight, ground.heightsDown);
-    EXPECT_EQ(terrain().colourWidth, ground.texelsAcross);
-    EXPECT_EQ(terrain().colourHeight, ground.texelsDown);
-    EXPECT_EQ(terrain().pageCount, uint32_t(stage->set->pages.size()));
-    EXPECT_EQ(terrain().uploadReason, "");
+    EXPECT_EQ(terrain().buildings().count, ground.buildingVertices.size() / 12);
+    EXPECT_EQ(terrain().buildings().vertexCount, uint32_t(ground.mostBuildingVertices));
+    EXPECT_GT(terrain().buildings().vertexCount, 0u);
+    EXPECT_EQ(terrain().lastUpload().groundWidth, ground.heightsAcross);
+    EXPECT_EQ(terrain().lastUpload().groundHeight, ground.heightsDown);
+    EXPECT_EQ(terrain().lastUpload().colourWidth, ground.texelsAcross);
+    EXPECT_EQ(terrain().lastUpload().colourHeight, ground.texelsDown);
+    EXPECT_EQ(terrain().lastUpload().pageCount, uint32_t(stage->set->pages.size()));
+    EXPECT_EQ(terrain().lastUpload().reason, "");
 
     // One task a part (a part a slot filled) and the city's.
-    const size_t parts = size_t(std::count_if(terrain().slots.begin(), terrain().slots.end(),
+    const size_t parts = size_t(std::count_if(terrain().slots().begin(), terrain().slots().end(),
                                               [](const D3D12Texture& t) { return t.resource != nullptr; }));
     const std::regex line("staged by " + std::to_string(parts + 1) +
                           " workers in [0-9]+ \\(the longest [0-9]+, the city's [0-9]+; [0-9]+ of work in all\\), "
                           "made and recorded here in [0-9]+");
-    EXPECT_TRUE(std::regex_match(terrain().uploadLine, line)) << terrain().uploadLine;
+    EXPECT_TRUE(std::regex_match(terrain().lastUpload().line, line)) << terrain().lastUpload().line;
 
     // The report reads the sizes and the line the upload kept.
     RendererOptions options = impl().planes.options();
@@ -414,7 +414,8 @@ TEST_F(D3D12GroundLayerPartsTest, AnUploadRestartsTheStandCaptureAndKeepsItsCoun
                               "x" + std::to_string(ground.texelsDown) + ", " +
                               std::to_string(stage->set->pages.size()) + " pages;";
     EXPECT_NE(report.find(sizes), std::string::npos) << report;
-    EXPECT_NE(report.find("    the last upload, ms: " + terrain().uploadLine + "\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("    the last upload, ms: " + terrain().lastUpload().line + "\n"), std::string::npos)
+        << report;
 }
 
 } // namespace

@@ -97,7 +97,7 @@ protected:
         start(*renderer);
         impl = &renderer->impl();
         impl->checkStageReady();
-        ASSERT_TRUE(impl->terrain.programs && impl->terrain.programs->hazeGrid) << impl->terrainReason;
+        ASSERT_TRUE(impl->terrain.programs() && impl->terrain.programs()->hazeGrid) << impl->terrainReason;
         ASSERT_TRUE(impl->createAtmoTables()) << impl->atmosphere.reason;
     }
 
@@ -173,11 +173,11 @@ TEST_F(D3D12HazeGridTest, EachDirectionHoldsTheModelsAirAtItsSlicesDistances)
     const float yaw = 0.6f; // the camera turned from the sun
     const TerrainConstants ground = groundBlock(yaw, true);
     fill(air, ground, 7);
-    const D3D12HazeGrid& grid = impl->terrain.haze;
+    const D3D12HazeGrid& grid = impl->terrain.haze();
     ASSERT_TRUE(grid.filled) << grid.reason << impl->drawState.failure;
     EXPECT_EQ(grid.fills, 1u);
-    const std::vector<float> light = volume(impl->terrain.haze.light);
-    const std::vector<float> through = volume(impl->terrain.haze.transmittance);
+    const std::vector<float> light = volume(impl->terrain.haze().light);
+    const std::vector<float> through = volume(impl->terrain.haze().transmittance);
 
     const float horizon = std::acos(air.model.params.planetRadius / (air.model.params.planetRadius + kAltitude)) *
                           180.0f / kPi;
@@ -231,9 +231,9 @@ TEST_F(D3D12HazeGridTest, PastTheGroundEverySliceHoldsTheAirUpToTheGround)
     fill(air, upward, 1);
     const TerrainConstants level = groundBlock(0.0f, true);
     fill(air, level, 2);
-    ASSERT_TRUE(impl->terrain.haze.filled) << impl->drawState.failure;
-    const std::vector<float> light = volume(impl->terrain.haze.light);
-    const std::vector<float> through = volume(impl->terrain.haze.transmittance);
+    ASSERT_TRUE(impl->terrain.haze().filled) << impl->drawState.failure;
+    const std::vector<float> light = volume(impl->terrain.haze().light);
+    const std::vector<float> through = volume(impl->terrain.haze().transmittance);
 
     const double radius = air.model.params.planetRadius;
     // The bottom row's corner and centre meet the ground a kilometre off; the row a tenth
@@ -268,9 +268,9 @@ TEST_F(D3D12HazeGridTest, WithoutTheStagesAtmosphereTheAirIsClear)
 {
     const Air air(30.0f, 0.02f);
     fill(air, groundBlock(0.0f, false), 3);
-    ASSERT_TRUE(impl->terrain.haze.filled) << impl->drawState.failure;
-    const std::vector<float> light = volume(impl->terrain.haze.light);
-    const std::vector<float> through = volume(impl->terrain.haze.transmittance);
+    ASSERT_TRUE(impl->terrain.haze().filled) << impl->drawState.failure;
+    const std::vector<float> light = volume(impl->terrain.haze().light);
+    const std::vector<float> through = volume(impl->terrain.haze().transmittance);
     for (uint32_t s : {0u, 16u, 31u}) {
         const float* l = texel(light, 10, 90, s);
         const float* t = texel(through, 10, 90, s);

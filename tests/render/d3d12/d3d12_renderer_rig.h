@@ -98,11 +98,11 @@ protected:
         ASSERT_TRUE(putGeneratedGround(folder, stage, error)) << error;
         impl.checkStageReady();
         const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        while (!impl.terrain.forest && impl.forestReason.empty() && std::chrono::steady_clock::now() < until) {
+        while (!impl.terrain.forest() && impl.forestReason.empty() && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             impl.checkStageReady();
         }
-        ASSERT_TRUE(impl.terrain.forest) << impl.forestReason;
+        ASSERT_TRUE(impl.terrain.forest()) << impl.forestReason;
         impl.uploadGround();
         ASSERT_TRUE(impl.terrain.onDevice) << impl.groundUploadError;
         impl.checkStageReady();

@@ -84,10 +84,10 @@ protected:
         const std::vector<uint16_t> heights(16, 0);
         const std::vector<uint8_t> cover = smallGroundCover();
         const std::vector<uint8_t> water = smallGroundWaterFields();
-        picture(terrain.slots[size_t(GroundSlot::Height)], DXGI_FORMAT_R16_UNORM, 4, 4, 2, heights.data());
-        picture(terrain.slots[size_t(GroundSlot::Colour)], DXGI_FORMAT_R8G8B8A8_UNORM, 4, 4, 4, colour.data());
-        picture(terrain.slots[size_t(GroundSlot::Cover)], DXGI_FORMAT_R8_UINT, 4, 4, 1, cover.data());
-        picture(terrain.slots[size_t(GroundSlot::Water)], DXGI_FORMAT_R8G8B8A8_UNORM, 16, 8, 4, water.data());
+        picture(terrain.slots()[size_t(GroundSlot::Height)], DXGI_FORMAT_R16_UNORM, 4, 4, 2, heights.data());
+        picture(terrain.slots()[size_t(GroundSlot::Colour)], DXGI_FORMAT_R8G8B8A8_UNORM, 4, 4, 4, colour.data());
+        picture(terrain.slots()[size_t(GroundSlot::Cover)], DXGI_FORMAT_R8_UINT, 4, 4, 1, cover.data());
+        picture(terrain.slots()[size_t(GroundSlot::Water)], DXGI_FORMAT_R8G8B8A8_UNORM, 16, 8, 4, water.data());
         terrain.onDevice = true;
         TerrainStage& stage = *impl.resolve.terrain;
         setSmallGround(stage);
@@ -127,9 +127,9 @@ protected:
         // machine); the world's tree is then waited for from there.
         frame();
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!terrain.worldRt.softTree() && std::chrono::steady_clock::now() < until)
+        while (!terrain.worldRt().softTree() && std::chrono::steady_clock::now() < until)
             frame();
-        EXPECT_NE(terrain.worldRt.softTree(), nullptr) << terrain.worldRt.status();
+        EXPECT_NE(terrain.worldRt().softTree(), nullptr) << terrain.worldRt().status();
         frame();
 
         SmallGroundTargets targets;

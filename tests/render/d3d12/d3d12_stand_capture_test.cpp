@@ -95,7 +95,7 @@ protected:
     }
     void step()
     {
-        impl->terrain.stands.step(impl->terrain, impl->gpu, impl->drawState, impl->pipelines, impl->mipChain, frame);
+        impl->terrain.stands().step(impl->terrain, impl->gpu, impl->drawState, impl->pipelines, impl->mipChain, frame);
     }
 
     std::unique_ptr<D3D12Renderer> renderer;
@@ -110,7 +110,7 @@ TEST_F(D3D12StandCaptureTest, TheCaptureIsSpreadByClustersAndPackedIntoSevenLeve
 {
     for (const D3D12Program* p : frame.programs)
         ASSERT_NE(p, nullptr) << impl->worldPrograms.canopyReason;
-    StandCapture& capture = impl->terrain.stands;
+    StandCapture& capture = impl->terrain.stands();
     // 64 clusters make a budget of 2 a frame: the first kind alone fills the first frame.
     step();
     ASSERT_TRUE(capture.error.empty()) << capture.error;
@@ -160,7 +160,7 @@ TEST_F(D3D12StandCaptureTest, TheCaptureIsSpreadByClustersAndPackedIntoSevenLeve
 
 TEST_F(D3D12StandCaptureTest, ChangedInputsStartOverWhileTheOldResultStaysInUse)
 {
-    StandCapture& capture = impl->terrain.stands;
+    StandCapture& capture = impl->terrain.stands();
     step();
     step();
     ASSERT_TRUE(capture.done);
@@ -186,7 +186,7 @@ TEST_F(D3D12StandCaptureTest, OneKindOverTheBudgetStillTakesAFrameOfItsOwn)
 {
     stands.count = 3;
     stands.trees = {{0, 1000}, {1000, 1}, {1001, 1}};
-    StandCapture& capture = impl->terrain.stands;
+    StandCapture& capture = impl->terrain.stands();
     step();
     EXPECT_EQ(capture.nextKind, 1u);
     step();
@@ -196,7 +196,7 @@ TEST_F(D3D12StandCaptureTest, OneKindOverTheBudgetStillTakesAFrameOfItsOwn)
 
 TEST_F(D3D12StandCaptureTest, TooManyKindsOrNoProgramsCaptureNothing)
 {
-    StandCapture& capture = impl->terrain.stands;
+    StandCapture& capture = impl->terrain.stands();
     stands.count = 513;
     step();
     EXPECT_EQ(capture.error, "stand capture exceeds texture-array limit");
@@ -222,7 +222,7 @@ TEST_F(D3D12StandCaptureTest, ARefusedTextureLetsTheCaptureGoWithTheDevicesReaso
     // The work's targets refused (the multisampled tiles; and the depth's format): the
     // capture stops making them, holds nothing and says why; started over once the device
     // gives them again, it makes them.
-    StandCapture& capture = impl->terrain.stands;
+    StandCapture& capture = impl->terrain.stands();
     gfx::FailureScript& script = static_cast<gfx::D3d12Device*>(impl->gpu.device())->script();
     for (const auto refuse : {+[](gfx::FailureScript& s) { s.refuseSampleCount(4); },
                               +[](gfx::FailureScript& s) { s.refuseFormat(DXGI_FORMAT_D32_FLOAT); }}) {
@@ -272,11 +272,11 @@ TEST_F(D3D12StandCaptureTest, AGroundsStandsHoldTheirCanopyLitFromTheSunsSide)
     ASSERT_TRUE(terrain.uploadParts(impl->gpu, impl->pipelines, impl->drawState, impl->mipChain, built, error))
         << error;
     const TerrainGround& ground = *built.ground;
-    ASSERT_EQ(terrain.standGround.count, built.set->kinds.size());
+    ASSERT_EQ(terrain.standGround().count, built.set->kinds.size());
     D3D12ForestObjects forest;
     ASSERT_TRUE(forest.create(impl->gpu, impl->pipelines, impl->drawState, impl->mipChain, smallTreeAssets(), error))
         << error;
-    terrain.forest = &forest;
+    terrain.useForest(&forest);
 
     // The sun low along the first view's bearing, casting shadows, under a grey sky.
     TerrainFrameLight light;
@@ -291,10 +291,10 @@ TEST_F(D3D12StandCaptureTest, AGroundsStandsHoldTheirCanopyLitFromTheSunsSide)
     GroundFrame groundFrame;
     impl->makeGroundFrame(groundFrame);
     frame.grid = built.set.get();
-    frame.stands = &terrain.standGround;
+    frame.stands = &terrain.standGround();
     frame.block = &built.constants;
     frame.ground = &groundFrame;
-    StandCapture& capture = terrain.stands;
+    StandCapture& capture = terrain.stands();
     for (int i = 0; i < 40 && !capture.done; ++i)
         step();
     ASSERT_TRUE(capture.done) << capture.error;
@@ -305,9 +305,9 @@ TEST_F(D3D12StandCaptureTest, AGroundsStandsHoldTheirCanopyLitFromTheSunsSide)
     // black nor the background; the view looking from the sun's side sees more of the sun.
     uint32_t most = 0;
     const auto canopyOf = [&](uint32_t k) {
-        return terrain.standGround.trees[k][1] != 0 ? capture.inputs.records[k][0] : 0.0f;
+        return terrain.standGround().trees[k][1] != 0 ? capture.inputs.records[k][0] : 0.0f;
     };
-    for (uint32_t k = 0; k < terrain.standGround.count; ++k)
+    for (uint32_t k = 0; k < terrain.standGround().count; ++k)
         if (canopyOf(k) > canopyOf(most))
             most = k;
     ASSERT_NEAR(canopyOf(most), 0.8f, 0.01f) << "the stand's mean canopy";
@@ -334,8 +334,8 @@ TEST_F(D3D12StandCaptureTest, AGroundsStandsHoldTheirCanopyLitFromTheSunsSide)
 
     // A kind without trees keeps the background in its four cells: each view is packed
     // into its own cell of the array.
-    for (uint32_t k = 0; k < terrain.standGround.count; ++k) {
-        if (terrain.standGround.trees[k][1] != 0)
+    for (uint32_t k = 0; k < terrain.standGround().count; ++k) {
+        if (terrain.standGround().trees[k][1] != 0)
             continue;
         for (uint32_t v = 0; v < 4; ++v)
             for (const std::array<float, 4>& t : packedSlice(impl->gpu, capture.result, k * 4 + v)) {
@@ -344,7 +344,7 @@ TEST_F(D3D12StandCaptureTest, AGroundsStandsHoldTheirCanopyLitFromTheSunsSide)
             }
         break;
     }
-    terrain.forest = nullptr;
+    terrain.useForest(nullptr);
 }
 
 } // namespace

@@ -61,10 +61,10 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     };
     const std::vector<uint32_t> colour(16, 0xFF408040u);
     const std::vector<uint16_t> heights(16, 0);
-    picture(terrain.slots[size_t(GroundSlot::Height)], DXGI_FORMAT_R16_UNORM, 2, heights.data());
-    picture(terrain.slots[size_t(GroundSlot::Colour)], DXGI_FORMAT_R8G8B8A8_UNORM, 4, colour.data());
+    picture(terrain.slots()[size_t(GroundSlot::Height)], DXGI_FORMAT_R16_UNORM, 2, heights.data());
+    picture(terrain.slots()[size_t(GroundSlot::Colour)], DXGI_FORMAT_R8G8B8A8_UNORM, 4, colour.data());
     const std::vector<uint8_t> cover = smallGroundCover();
-    picture(terrain.slots[size_t(GroundSlot::Cover)], DXGI_FORMAT_R8_UINT, 1, cover.data());
+    picture(terrain.slots()[size_t(GroundSlot::Cover)], DXGI_FORMAT_R8_UINT, 1, cover.data());
 
     TerrainStage stage{TerrainStageTasks{}};
     setSmallGround(stage);
@@ -75,7 +75,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
         desc.height = 8;
         desc.format = DXGI_FORMAT_R8G8B8A8_UNORM;
         desc.shaderView = true;
-        D3D12Texture& slot = terrain.slots[size_t(GroundSlot::Water)];
+        D3D12Texture& slot = terrain.slots()[size_t(GroundSlot::Water)];
         ASSERT_TRUE(gpu.createCommittedTexture(desc, slot, &error)) << error;
         gpu.uploadTexels(slot, fields.data(), 64, 0, 0, 16, 8, 4, 0);
     }
@@ -92,7 +92,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
         std::memcpy(&arguments[row * 5], draw, sizeof draw);
     }
     ASSERT_TRUE(gpu.updateBuffer(forest.arguments, 0, arguments.data(), sizeof arguments));
-    terrain.forest = &forest;
+    terrain.useForest(&forest);
     stage.forest.instances.resize(3);
 
     // The frame's water block, as both backends build it, with the sun overhead.
@@ -160,7 +160,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     EXPECT_EQ(table.rfind("ground pipeline, frame 1: ", 0), 0u) << table;
     EXPECT_NE(table.find("  near patches  "), std::string::npos) << table;
     EXPECT_NE(table.find("patches tested alone into the finished depth: 8 of 8\n"), std::string::npos) << table;
-    EXPECT_EQ(terrain.failedPatchTests, 0u);
+    EXPECT_EQ(terrain.countedFrame().failedPatchTests, 0u);
 
     // A frame shaded by a rate image: the image is set over the ground's draws and taken
     // away after; the plain colour patch draws take its rates, every other draw its own.
@@ -353,7 +353,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
         desc.slices = slices;
         desc.format = format;
         desc.shaderView = true;
-        D3D12Texture& texture = terrain.slots[size_t(slot)];
+        D3D12Texture& texture = terrain.slots()[size_t(slot)];
         if (!texture.resource) {
             EXPECT_TRUE(gpu.createCommittedTexture(desc, texture, &error)) << error;
         }
@@ -384,7 +384,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     const uint32_t plan = drawnPixel();
     EXPECT_TRUE(nearWord(plan, 0xFF949C9Eu)) << std::hex << plan << ": the plan's concrete";
     for (GroundSlot slot : {GroundSlot::TrackCells, GroundSlot::TrackDistances, GroundSlot::PlanDistances})
-        terrain.slots[size_t(slot)].reset();
+        terrain.slots()[size_t(slot)].reset();
 
     // The air, 400 metres a unit, read from the haze grid the frame's start fills by a
     // colour variant drawn in psPatch's place (the far ground of plain colour, as psPatch
@@ -400,11 +400,11 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     const float eyeHeight = 5.0f * kUnit + 100.0f; // the eye 5 units over the ground
     const AtmoConstants air = atmoBlockOf(model, eyeHeight, kUnit);
     stage.constants.tCam[3] = kUnit;
-    WorldPrograms readers = *terrain.programs;
+    WorldPrograms readers = *terrain.programs();
     readers.terrain[2] = readers.farNoHoles[15]; // psPatchFarNoCityNoMadeNoBareNoWaterNoHoles
     ASSERT_TRUE(readers.terrain[2]);
-    const WorldPrograms* own = terrain.programs;
-    terrain.programs = &readers;
+    const WorldPrograms* own = terrain.programs();
+    terrain.usePrograms(&readers, terrain.patchLayout());
     const auto drawnThroughAir = [&](uint64_t serial, bool live) {
         stage.constants.tAtmo = {live ? 1.0f : 0.0f, 2.2f, 1.0f, 0.0f};
         state.constants[3] = gpu.uploadConstants(&air, uint32_t(sizeof air), 1024);
@@ -424,10 +424,10 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
         return drawnPixel();
     };
     const uint32_t clear = drawnThroughAir(2, false);
-    EXPECT_TRUE(terrain.haze.filled) << terrain.haze.reason;
+    EXPECT_TRUE(terrain.haze().filled) << terrain.haze().reason;
     EXPECT_TRUE(nearWord(clear, kSmallGroundColour)) << std::hex << clear;
     const uint32_t hazed = drawnThroughAir(3, true);
-    terrain.programs = own;
+    terrain.usePrograms(own, terrain.patchLayout());
     EXPECT_FALSE(nearWord(hazed, clear)) << std::hex << hazed << ": more than eight kilometres of air";
     // Pixel (10, 62)'s ray meets the ground at (-12.93, 0, 4.55), 21.59 units from the eye.
     const float ray[3] = {-12.931f, -5.0f, 16.552f};
@@ -464,9 +464,9 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     const D3D12Program* zeros = marked.terrain[5]; // psPatchStencil
     marked.far[30] = zeros;                        // psPatchNoCityNoMadeNoBareNoWater
     marked.farNoHoles[15] = zeros;                 // psPatchFarNoCityNoMadeNoBareNoWaterNoHoles
-    terrain.programs = &marked;
+    terrain.usePrograms(&marked, terrain.patchLayout());
     const uint32_t nearDry = drawnThroughAir(5, false);
-    terrain.programs = own;
+    terrain.usePrograms(own, terrain.patchLayout());
     EXPECT_EQ(nearDry, 0u) << std::hex << nearDry << ": the near ring's dry variant";
     EXPECT_EQ(pixel(10, 52), 0u) << std::hex << pixel(10, 52) << ": the far ring's dry holeless variant";
     EXPECT_TRUE(nearWord(pixel(88, 52), 0xFF4D380Du)) << std::hex << pixel(88, 52) << ": the wet far patch";
@@ -494,7 +494,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     EXPECT_EQ(terrain.counts().frame.noWaterGroups, 7u);
     constexpr uint32_t kCascade = 2048;
     std::vector<uint8_t> slice;
-    ASSERT_EQ(readRect(gpu, terrain.cascades, 0, 0, kCascade, kCascade, 4, slice), "");
+    ASSERT_EQ(readRect(gpu, terrain.cascades(), 0, 0, kCascade, kCascade, 4, slice), "");
     const auto depthAt = [&](uint32_t x, uint32_t y) {
         float d;
         std::memcpy(&d, &slice[(size_t(y) * kCascade + x) * 4], 4);

@@ -53,21 +53,21 @@ TEST_F(D3D12TerrainUploadTest, AGeneratedGroundFolderGoesIntoTheSlots)
     EXPECT_TRUE(terrain.onDevice);
     EXPECT_EQ(terrain.uploads, 1u);
     const TerrainGround& ground = *stage.ground;
-    const D3D12Texture& heights = terrain.slots[size_t(GroundSlot::Height)];
+    const D3D12Texture& heights = terrain.slots()[size_t(GroundSlot::Height)];
     EXPECT_EQ(heights.width, ground.heightsAcross);
     EXPECT_EQ(heights.height, ground.heightsDown);
     EXPECT_EQ(heights.format, DXGI_FORMAT_R16_UNORM);
     EXPECT_GT(heights.mipLevels, 1u) << "the heights take their chain";
-    const D3D12Texture& colour = terrain.slots[size_t(GroundSlot::Colour)];
+    const D3D12Texture& colour = terrain.slots()[size_t(GroundSlot::Colour)];
     EXPECT_EQ(colour.width, ground.texelsAcross);
-    EXPECT_EQ(terrain.slots[size_t(GroundSlot::Pages)].slices, uint32_t(stage.set->pages.size()));
-    EXPECT_EQ(terrain.slots[size_t(GroundSlot::Palette)].height, uint32_t(stage.set->palettes.size() / 16));
-    EXPECT_EQ(terrain.slots[size_t(GroundSlot::Kinds)].width, stage.set->grid_width);
-    EXPECT_EQ(terrain.slots[size_t(GroundSlot::Water)].resource != nullptr, stage.water.waterNodes > 0);
+    EXPECT_EQ(terrain.slots()[size_t(GroundSlot::Pages)].slices, uint32_t(stage.set->pages.size()));
+    EXPECT_EQ(terrain.slots()[size_t(GroundSlot::Palette)].height, uint32_t(stage.set->palettes.size() / 16));
+    EXPECT_EQ(terrain.slots()[size_t(GroundSlot::Kinds)].width, stage.set->grid_width);
+    EXPECT_EQ(terrain.slots()[size_t(GroundSlot::Water)].resource != nullptr, stage.water.waterNodes > 0);
     EXPECT_GT(stage.water.waterNodes, 0u) << "the generated coast has water";
-    EXPECT_TRUE(terrain.slots[size_t(GroundSlot::Triangles)].resource);
-    EXPECT_EQ(terrain.buildingCount, ground.buildingVertices.size() / 12) << "48-byte records";
-    EXPECT_EQ(terrain.city.reason, "") << "no city: nothing to refuse";
+    EXPECT_TRUE(terrain.slots()[size_t(GroundSlot::Triangles)].resource);
+    EXPECT_EQ(terrain.buildings().count, ground.buildingVertices.size() / 12) << "48-byte records";
+    EXPECT_EQ(terrain.city().reason, "") << "no city: nothing to refuse";
 
     // The dump: no haze grid before the first frame; every resource in its order, a file each.
     EXPECT_EQ(terrain.dumpResources(impl.gpu, into, true), "the haze grid has not been made\n");
@@ -82,7 +82,7 @@ TEST_F(D3D12TerrainUploadTest, AGeneratedGroundFolderGoesIntoTheSlots)
     }
     std::vector<std::string> expected;
     const auto levels = [&](const char* name, GroundSlot slot) {
-        for (uint32_t l = 0; l < terrain.slots[size_t(slot)].mipLevels; ++l)
+        for (uint32_t l = 0; l < terrain.slots()[size_t(slot)].mipLevels; ++l)
             expected.push_back(std::string(name) + "_l" + std::to_string(l));
     };
     const auto layers = [&](const char* name, const D3D12Texture& texture) {
@@ -94,20 +94,20 @@ TEST_F(D3D12TerrainUploadTest, AGeneratedGroundFolderGoesIntoTheSlots)
     levels("height", GroundSlot::Height);
     levels("colour", GroundSlot::Colour);
     expected.push_back("cover");
-    layers("pages", terrain.slots[size_t(GroundSlot::Pages)]);
+    layers("pages", terrain.slots()[size_t(GroundSlot::Pages)]);
     expected.insert(expected.end(), {"pal", "kind"});
-    layers("canopy", terrain.slots[size_t(GroundSlot::Canopy)]);
-    layers("canopyAlb", terrain.slots[size_t(GroundSlot::CanopyAlbedo)]);
-    if (terrain.slots[size_t(GroundSlot::Density)].resource)
+    layers("canopy", terrain.slots()[size_t(GroundSlot::Canopy)]);
+    layers("canopyAlb", terrain.slots()[size_t(GroundSlot::CanopyAlbedo)]);
+    if (terrain.slots()[size_t(GroundSlot::Density)].resource)
         expected.push_back("density");
     levels("water", GroundSlot::Water);
-    layers("shadow", terrain.cascades);
+    layers("shadow", terrain.cascades());
     for (const GroundSlot slot : {GroundSlot::Triangles, GroundSlot::KindTriangles, GroundSlot::BuildingVertices,
                                   GroundSlot::BuildingKinds, GroundSlot::ForestClusters, GroundSlot::ForestKinds})
-        if (terrain.slots[size_t(slot)].resource)
+        if (terrain.slots()[size_t(slot)].resource)
             expected.push_back(groundSlot(slot).name);
     expected.insert(expected.end(), {"patchInst", "bInst", "fInst", "cb_frame", "cb_terrain", "cb_water", "cb_city"});
-    ASSERT_FALSE(terrain.forest) << "the forest's assets are not asked for here";
+    ASSERT_FALSE(terrain.forest()) << "the forest's assets are not asked for here";
     EXPECT_EQ(names, expected) << listing;
     const auto bytes = [&](const char* name) {
         std::ifstream in(dumped.root() / (std::string(name) + ".bin"), std::ios::binary);
@@ -124,8 +124,8 @@ TEST_F(D3D12TerrainUploadTest, AGeneratedGroundFolderGoesIntoTheSlots)
     packed.slices = 2;
     packed.format = DXGI_FORMAT_R16G16B16A16_FLOAT;
     packed.shaderView = true;
-    ASSERT_TRUE(impl.gpu.createCommittedTexture(packed, terrain.stands.result, nullptr));
-    terrain.stands.done = true;
+    ASSERT_TRUE(impl.gpu.createCommittedTexture(packed, terrain.stands().result, nullptr));
+    terrain.stands().done = true;
     const std::string captured = terrain.dumpResources(impl.gpu, into, false);
     const size_t first = captured.find("\n  captured_s0 ");
     EXPECT_LT(captured.find("\n  fInst "), first) << captured;
@@ -133,8 +133,8 @@ TEST_F(D3D12TerrainUploadTest, AGeneratedGroundFolderGoesIntoTheSlots)
     EXPECT_LT(captured.find("\n  captured_s1 "), captured.find("\n  cb_frame ")) << captured;
     EXPECT_EQ(bytes("captured_s1").size(), 4u * 4 * 8);
     EXPECT_EQ(bytes("bInst").size(), 0u) << "no ground points staged";
-    terrain.stands.done = false;
-    terrain.stands.result.reset();
+    terrain.stands().done = false;
+    terrain.stands().result.reset();
 
     // A device that refuses every texture: the first part's message, and the ground is off.
     impl.gpu.setRefusalThreshold(1);

@@ -156,13 +156,13 @@ TEST_F(D3D12WorldRaysTest, TheFrameStepStartsTheWorldsMeshesAndHandsTheirStructu
     EXPECT_TRUE(impl.worldRays.listed);
     EXPECT_TRUE(impl.worldSettle.raysReady) << "the settle sees the world's rays ready this frame";
     EXPECT_EQ(impl.worldRays.starts, 1u);
-    EXPECT_TRUE(impl.terrain.worldRt.working()) << "its meshes are being made";
+    EXPECT_TRUE(impl.terrain.worldRt().working()) << "its meshes are being made";
     for (const D3D12Texture* structure : scene.levels.world)
         EXPECT_EQ(structure, nullptr) << "no structure is built yet";
     EXPECT_FALSE(impl.worldRays.groundTraced) << "the ground's maps are not made";
     EXPECT_FALSE(impl.worldRays.forestTraced) << "the forest's levels are not built";
     EXPECT_EQ(frame.forestLevel, nullptr);
-    EXPECT_FALSE(impl.terrain.forestRt.micromapsWanted()) << "the model programs read no micromaps here";
+    EXPECT_FALSE(impl.terrain.forestRt().micromapsWanted()) << "the model programs read no micromaps here";
     std::string reason;
     EXPECT_TRUE(impl.waitingReport(&reason));
     EXPECT_EQ(reason.rfind("the world's ray-traced structures are being made", 0), 0u) << reason;
@@ -177,7 +177,7 @@ TEST_F(D3D12WorldRaysTest, TheFrameStepStartsTheWorldsMeshesAndHandsTheirStructu
 
     impl.prepareWorldRays(frame, wishes, false);
     EXPECT_FALSE(impl.worldRays.listed) << "not ready: no world list";
-    impl.terrain.worldRt.shutdown(impl.gpu);
+    impl.terrain.worldRt().shutdown(impl.gpu);
 }
 
 // Walked in software, the frame step starts the worker over the stage's world once and hands
@@ -210,7 +210,7 @@ TEST_F(D3D12WorldRaysTest, WalkedInSoftwareTheFrameStepHandsOnTheWorkersTreeOfTh
         ++impl.framesHooked;
         impl.prepareWorldRays(frame, wishes, false);
     }
-    ASSERT_NE(frame.world.worldTree, nullptr) << impl.terrain.worldRt.status();
+    ASSERT_NE(frame.world.worldTree, nullptr) << impl.terrain.worldRt().status();
     EXPECT_TRUE(impl.worldRays.listed);
     EXPECT_EQ(impl.worldRays.starts, 1u);
     EXPECT_EQ(frame.world.worldTriangles, 1u) << "the one building's triangle";
@@ -223,8 +223,8 @@ TEST_F(D3D12WorldRaysTest, WalkedInSoftwareTheFrameStepHandsOnTheWorkersTreeOfTh
         EXPECT_EQ(frame.world.worldTree->resource.Get(), rows) << "made once, not each frame";
     }
     EXPECT_EQ(impl.worldRays.starts, 1u);
-    EXPECT_FALSE(impl.terrain.worldRt.working());
-    impl.terrain.worldRt.shutdown(impl.gpu);
+    EXPECT_FALSE(impl.terrain.worldRt().working());
+    impl.terrain.worldRt().shutdown(impl.gpu);
 }
 
 TEST_F(D3D12WorldRaysTest, TheFrameOwnsAScenePlacedFromItsModelsWhenTheModelsAreTraced)
@@ -249,7 +249,7 @@ TEST_F(D3D12WorldRaysTest, TheFrameOwnsAScenePlacedFromItsModelsWhenTheModelsAre
     // Stand-ins for the ground's two maps: only their presence is read here.
     std::string error;
     for (GroundSlot slot : {GroundSlot::Colour, GroundSlot::Height})
-        ASSERT_TRUE(impl.gpu.createGpuBuffer(impl.terrain.slots[size_t(slot)], 256, 0, false, &error)) << error;
+        ASSERT_TRUE(impl.gpu.createGpuBuffer(impl.terrain.slots()[size_t(slot)], 256, 0, false, &error)) << error;
 
     D3D12ModelFrame frame;
     frame.eye = {10, -5, 20};
@@ -262,8 +262,8 @@ TEST_F(D3D12WorldRaysTest, TheFrameOwnsAScenePlacedFromItsModelsWhenTheModelsAre
     wishes.shadowReach = 8000;
     impl.prepareWorldRays(frame, wishes, true);
     EXPECT_EQ(frame.rtScene, nullptr) << "no model traced: no scene of its own";
-    EXPECT_FLOAT_EQ(impl.terrain.forestByRay.nearRadius(), 2000.0f);
-    EXPECT_EQ(frame.world.buildingGrid, &impl.terrain.worldRt.structureGrid()) << "for the near-building test";
+    EXPECT_FLOAT_EQ(impl.terrain.forestByRay().nearRadius(), 2000.0f);
+    EXPECT_EQ(frame.world.buildingGrid, &impl.terrain.worldRt().structureGrid()) << "for the near-building test";
     EXPECT_TRUE(frame.world.occlusionTakesGround);
     EXPECT_FALSE(frame.world.occlusionTakesBuildings);
     EXPECT_FALSE(frame.world.occlusionTakesForest) << "no forest by ray took a near cell";
@@ -286,7 +286,7 @@ TEST_F(D3D12WorldRaysTest, TheFrameOwnsAScenePlacedFromItsModelsWhenTheModelsAre
     traced.eye = frame.eye;
     traced.rays.shadows = true;
     impl.prepareWorldRays(traced, wishes, true);
-    EXPECT_EQ(impl.terrain.forestByRay.nearRadius(), 0.0f) << "a radius below 0 is none";
+    EXPECT_EQ(impl.terrain.forestByRay().nearRadius(), 0.0f) << "a radius below 0 is none";
     ASSERT_NE(traced.rtScene, nullptr);
     EXPECT_EQ(traced.rtScene, traced.ownScene.get());
     const RtSceneFrame& scene = *traced.rtScene;
@@ -295,7 +295,7 @@ TEST_F(D3D12WorldRaysTest, TheFrameOwnsAScenePlacedFromItsModelsWhenTheModelsAre
     EXPECT_EQ(scene.levels.origin, traced.eye);
     EXPECT_EQ(scene.levels.world, impl.worldRays.list);
     EXPECT_TRUE(scene.tables.groundLookup);
-    EXPECT_EQ(scene.tables.groundColour, &impl.terrain.slots[size_t(GroundSlot::Colour)]);
+    EXPECT_EQ(scene.tables.groundColour, &impl.terrain.slots()[size_t(GroundSlot::Colour)]);
     EXPECT_TRUE(scene.tables.worldListed);
     EXPECT_FALSE(scene.tables.forestReady);
 
@@ -308,7 +308,7 @@ TEST_F(D3D12WorldRaysTest, TheFrameOwnsAScenePlacedFromItsModelsWhenTheModelsAre
     forest.info[12] = 18; // the leaves'
     ASSERT_TRUE(impl.gpu.createGpuBuffer(forest.mesh, 4096, 16, false, &error)) << error;
     ASSERT_TRUE(impl.gpu.createGpuBuffer(forest.indices[0], 256, 0, false, &error)) << error;
-    impl.terrain.forest = &forest;
+    impl.terrain.useForest(&forest);
     traced.sunDirection = {0, -1, 0};
     const ForestRtFrame f = impl.forestRtFrame(traced, 8000);
     EXPECT_FALSE(f.forestDrawn) << "no arena gathered yet";
@@ -322,13 +322,13 @@ TEST_F(D3D12WorldRaysTest, TheFrameOwnsAScenePlacedFromItsModelsWhenTheModelsAre
     EXPECT_EQ(f.origin, traced.eye);
     EXPECT_EQ(f.sun, (std::array<float, 3>{0, -1, 0}));
     EXPECT_EQ(f.reach, 8000.0f);
-    impl.terrain.forest = nullptr;
+    impl.terrain.useForest(nullptr);
 
     // A copy of the frame keeps the scene it points at.
     const D3D12ModelFrame kept = traced;
     traced = D3D12ModelFrame();
     EXPECT_TRUE(kept.rtScene->ofPlacedModels);
-    impl.terrain.worldRt.shutdown(impl.gpu);
+    impl.terrain.worldRt().shutdown(impl.gpu);
 }
 
 } // namespace

@@ -157,7 +157,7 @@ void D3D12City::drawCars(D3D12Gpu& gpu, D3D12DrawState& state, const TerrainStag
 
 void D3D12Terrain::createCityIndexLists(D3D12Gpu& gpu)
 {
-    city.createIndexLists(gpu, programs ? programs->city : std::array<const D3D12Program*, 6>{});
+    city_.createIndexLists(gpu, programs_ ? programs_->city : std::array<const D3D12Program*, 6>{});
 }
 
 bool D3D12Terrain::drawCity(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, const GroundPass& pass)
@@ -165,18 +165,18 @@ bool D3D12Terrain::drawCity(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFr
     if (!frame.stage)
         return false;
     useShadingRateImage(pass.colour());
-    return city.draw(gpu, state, *frame.stage, frame.timing, pass, frame.view, frame.mask,
-                     counts_.frame.cityDepthDraws);
+    return city_.draw(gpu, state, *frame.stage, frame.timing, pass, frame.view, frame.mask,
+                      counts_.frame.cityDepthDraws);
 }
 
 void D3D12Terrain::checkCityReady(TerrainStage& stage)
 {
-    const std::array<const D3D12Program*, 6>& p = city.programs;
-    cityDrawReadiness(city.readiness, deviceObjectsMade && onDevice, p[VsCity] && p[PsCity], p[VsStruct] && p[PsStruct],
-                      city.structureCount != 0, city.holdsCity(), programs ? programs->cityReason : std::string(),
-                      city.reason);
-    stage.cityReady = city.readiness.ready;
-    stage.cityNotReadyReason = city.readiness.reason;
+    const std::array<const D3D12Program*, 6>& p = city_.programs;
+    cityDrawReadiness(city_.readiness, deviceObjectsMade && onDevice, p[VsCity] && p[PsCity],
+                      p[VsStruct] && p[PsStruct], city_.structureCount != 0, city_.holdsCity(),
+                      programs_ ? programs_->cityReason : std::string(), city_.reason);
+    stage.cityReady = city_.readiness.ready;
+    stage.cityNotReadyReason = city_.readiness.reason;
 }
 
 } // namespace qv

@@ -68,42 +68,42 @@ ForestRayWorld forestRayWorld(const TerrainStage& stage)
 void D3D12Terrain::runForestByRay(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame,
                                   const DrawBindings& groundStart)
 {
-    const uint64_t asked = forestRayAsk.serial;
-    if (!programs || !frame.stage || !forestRayWishHolds(asked, frame.frameSerial, startedBefore))
+    const uint64_t asked = forestRayAsk_.serial;
+    if (!programs_ || !frame.stage || !forestRayWishHolds(asked, frame.frameSerial, startedBefore))
         return;
     const TerrainStage& stage = *frame.stage;
     ForestByRayRun run;
     run.treesPerCell = uint32_t(std::max(0.0f, stage.constants.tFoliage2[0]));
     if (run.treesPerCell == 0)
         return;
-    run.program = programs->terrain[kCullProgram];
+    run.program = programs_->terrain[kCullProgram];
     run.world = forestRayWorld(stage);
-    run.spheres = forestRayAsk.spheres;
+    run.spheres = forestRayAsk_.spheres;
     run.metresPerUnit = stage.set ? stage.set->units : 0.0f;
     run.ground = stage.constants;
     run.bindings = groundStart;
-    run.keepTrees = forestRayAsk.software;
-    forestByRay.dispatchForestByRay(gpu, state, run);
+    run.keepTrees = forestRayAsk_.software;
+    forestByRay_.dispatchForestByRay(gpu, state, run);
 }
 
 void D3D12Terrain::cullForest(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame)
 {
-    if (!forest || !programs || !frame.stage || frame.frameSerial == culledSerial)
+    if (!forest_ || !programs_ || !frame.stage || frame.frameSerial == culledSerial)
         return;
-    D3D12ForestObjects& f = *forest;
-    const D3D12Program* cull = programs->terrain[kCullProgram];
-    const D3D12Program* args = programs->terrain[kArgsProgram];
+    D3D12ForestObjects& f = *forest_;
+    const D3D12Program* cull = programs_->terrain[kCullProgram];
+    const D3D12Program* args = programs_->terrain[kArgsProgram];
     if (!cull || !args || !f.culled.resource || !f.counters.resource || !f.arguments.resource)
         return;
     culledSerial = frame.frameSerial;
-    arenaByIdentity = false;
+    forestCull_.arenaByIdentity = false;
     const TerrainStage& stage = *frame.stage;
     FoliageLayout layout = stageFoliageLayout(stage, nearForestStaged ? nearForestCount : 0);
     if (layout.cellCount == 0)
         layout.perCellBase = 0;
     FoliagePlan plan;
     foliageDispatchPlan(layout, plan);
-    forestCells = layout.cellCount;
+    forestCull_.cells = layout.cellCount;
     const uint8_t zeros[128] = {};
     if (!gpu.updateBuffer(f.counters, 0, zeros, sizeof zeros))
         ++counts_.frame.failedDispatches;
@@ -119,13 +119,14 @@ void D3D12Terrain::cullForest(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
         // Asked for, the arena is filled by identity: every group counts its trees, one
         // group scans the counts into places, and every group writes its trees at its place;
         // else each tree takes the next slot of its bucket as it comes.
-        const std::array<const D3D12Program*, 3>& arena = programs->arena;
-        arenaByIdentity = frame.settings && frame.settings->foliageStable && arena[kScanProgram] &&
-                          arena[kCountProgram] && arena[kWriteProgram] && ensureStatsBuffer(gpu, plan.totalGroups);
-        arenaReason = arena[kScanProgram] ? std::string() : programs->arenaReason;
+        const std::array<const D3D12Program*, 3>& arena = programs_->arena;
+        forestCull_.arenaByIdentity = frame.settings && frame.settings->foliageStable && arena[kScanProgram] &&
+                                      arena[kCountProgram] && arena[kWriteProgram] &&
+                                      ensureStatsBuffer(gpu, plan.totalGroups);
+        forestCull_.arenaReason = arena[kScanProgram] ? std::string() : programs_->arenaReason;
         state.unordered[0] = &f.culled;
         state.unordered[1] = &f.counters;
-        state.unordered[2] = arenaByIdentity ? &statsBuffer : nullptr;
+        state.unordered[2] = forestCull_.arenaByIdentity ? &statsBuffer_ : nullptr;
         const auto runPlan = [&](const D3D12Program* program) {
             for (const FoliageLevel& level : plan.levels) {
                 state.constants[kPassSlot] = gpu.uploadConstants(&level.pass, uint32_t(sizeof level.pass), 256);
@@ -133,7 +134,7 @@ void D3D12Terrain::cullForest(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
                     ++counts_.frame.failedDispatches;
             }
         };
-        if (arenaByIdentity) {
+        if (forestCull_.arenaByIdentity) {
             runPlan(arena[kCountProgram]);
             state.constants[kPassSlot] = gpu.uploadConstants(&plan.pass, uint32_t(sizeof plan.pass), 256);
             if (!state.dispatchCompute(arena[kScanProgram], 1, 1, 1))
@@ -159,7 +160,7 @@ void D3D12Terrain::cullForest(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
 
 void D3D12Terrain::readForestCounts(D3D12Gpu& gpu)
 {
-    D3D12ForestObjects& f = *forest;
+    D3D12ForestObjects& f = *forest_;
     CountCopy& written = countCopies_[countCopy_];
     if (f.countReadbacks[countCopy_].resource) {
         gpu.copyBufferToHost(f.countReadbacks[countCopy_], 0, f.counters, 0, sizeof forestCounts);

@@ -93,13 +93,13 @@ void D3D12Terrain::bindGroundConstants(D3D12DrawState& state, const GroundFrame&
         terrainCopy = frame.stage->constants;
     if (frame.hasWaterRows && staging) {
         WaterBlock rows = frame.waterRows;
-        if (waves.made())
-            applyWaveRows(rows, waves.constants(),
+        if (waves_.made())
+            applyWaveRows(rows, waves_.constants(),
                           frame.stage ? std::span<const GroundPatch>(frame.stage->patches)
                                       : std::span<const GroundPatch>(),
                           frame.waterTiling, frame.skyTaps);
         state.constants[kWaterSlot] = staging->uploadConstants(&rows, uint32_t(sizeof rows), 512);
-        waterCopy = rows;
+        waterCopy_ = rows;
     }
     if (staging) {
         std::array<float, 12> capture{};
@@ -108,7 +108,7 @@ void D3D12Terrain::bindGroundConstants(D3D12DrawState& state, const GroundFrame&
         if (frame.stage) {
             static_assert(sizeof(frame.stage->cityConstants) >= kCityBytes, "the City block is 368 bytes");
             state.constants[kCitySlot] = staging->uploadConstants(&frame.stage->cityConstants, kCityBytes, kCityBytes);
-            std::memcpy(city.block.data(), &frame.stage->cityConstants, kCityBytes);
+            std::memcpy(city_.block.data(), &frame.stage->cityConstants, kCityBytes);
         }
     }
 
@@ -119,31 +119,31 @@ void D3D12Terrain::bindGroundConstants(D3D12DrawState& state, const GroundFrame&
     setSampler(state, 1, frame.sharedSampler);
     setSampler(state, 2, frame.sharedSampler);
     // The water's vertex program reads its wave maps through s3 as a plain wrapping sampler.
-    setSampler(state, 3, wrapSampler);
-    setSampler(state, 4, shadowSampler);
-    setSampler(state, 5, biased(wrapSampler, bias1));
-    setSampler(state, 6, biased(clampSampler, bias0));
+    setSampler(state, 3, records_.wrapSampler);
+    setSampler(state, 4, records_.shadowSampler);
+    setSampler(state, 5, biased(records_.wrapSampler, bias1));
+    setSampler(state, 6, biased(records_.clampSampler, bias0));
     if (frame.sharedSampler) {
         setSampler(state, 7, biased(frame.sharedSampler, bias0));
         setSampler(state, 8, biased(frame.sharedSampler, bias1));
     }
 
-    state.textures[kShadowMapTexture] = !cascadePass && cascades.resource ? &cascades : nullptr;
-    if (forest)
+    state.textures[kShadowMapTexture] = !cascadePass && cascades_.resource ? &cascades_ : nullptr;
+    if (forest_)
         bindForest(state);
     state.textures[kCountTexture] = nullptr;
     // wWave, wWaveD and wWaveJ of three cascades: a cascade past the count repeats the first.
-    const uint32_t count = std::clamp<uint32_t>(waves.cascadeCount(), 1, kWaveCascades);
+    const uint32_t count = std::clamp<uint32_t>(waves_.cascadeCount(), 1, kWaveCascades);
     for (uint32_t i = 0; i < kWaveCascades; ++i) {
-        const D3D12WaveSpectrum::Cascade& c = waves.cascade(i < count ? i : 0);
+        const D3D12WaveSpectrum::Cascade& c = waves_.cascade(i < count ? i : 0);
         const D3D12Texture* maps[3] = {&c.slope, &c.shape, &c.fold};
         for (uint32_t field = 0; field < 3; ++field)
-            state.textures[kFirstWaveTexture + 3 * field + i] = waves.made() && maps[field]->resource
+            state.textures[kFirstWaveTexture + 3 * field + i] = waves_.made() && maps[field]->resource
                                                                     ? const_cast<D3D12Texture*>(maps[field])
                                                                     : nullptr;
     }
     // The stands' finished capture, the sky and the sun's share in one array.
-    state.textures[kCapturedSky] = stands.done && stands.result.resource ? &stands.result : nullptr;
+    state.textures[kCapturedSky] = stands_.done && stands_.result.resource ? &stands_.result : nullptr;
     state.textures[kCapturedSun] = nullptr;
 
     // The main view's ray-traced models and world.
@@ -169,7 +169,7 @@ void D3D12Terrain::bindGroundConstants(D3D12DrawState& state, const GroundFrame&
 
 void D3D12Terrain::beginFrame(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame)
 {
-    if (frame.frameSerial == frameStarted)
+    if (frame.frameSerial == frameStarted_)
         return;
     const bool drawnLately = frameDrawn != UINT64_MAX && frame.frameSerial - frameDrawn <= 2;
     if (!onDevice && !drawnLately)
@@ -177,8 +177,8 @@ void D3D12Terrain::beginFrame(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     // The frame start is the frame's GPU span 10.
     if (frame.timing)
         frame.timing->beginSpan(GpuTiming::Span::TerrainCull);
-    startedBefore = {frameStarted, startedBefore[0]};
-    frameStarted = frame.frameSerial;
+    startedBefore = {frameStarted_, startedBefore[0]};
+    frameStarted_ = frame.frameSerial;
     const DrawBindings saved = state.bindings();
     state.clearBindings();
     state.constants[kFrameSlot] = frame.frameBlock ? frame.frameBlock : saved.constants[kFrameSlot];
@@ -191,8 +191,8 @@ void D3D12Terrain::beginFrame(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
         setSampler(state, 0, frame.groundSampler);
         setSampler(state, 1, frame.sharedSampler);
         setSampler(state, 2, frame.sharedSampler);
-        setSampler(state, 4, shadowSampler);
-        setSampler(state, 5, wrapSampler);
+        setSampler(state, 4, records_.shadowSampler);
+        setSampler(state, 5, records_.wrapSampler);
         for (uint32_t slot = 4; slot <= 6; ++slot)
             state.textures[slot] = saved.textures[slot];
         bindGround(state, frame);
@@ -200,7 +200,7 @@ void D3D12Terrain::beginFrame(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
             state.textures[slot] = saved.textures[slot];
         bindCityTables(state);
     }
-    if (forest)
+    if (forest_)
         bindForest(state);
     const DrawBindings groundStart = state.bindings();
     // The ground's counts are the forest's: its cull clears them, counts into them and reads

@@ -27,11 +27,11 @@ std::string D3D12Terrain::dumpResources(D3D12Gpu& gpu, const std::string& folder
         return "the advanced ground is not on the device\n";
     GroundDump dump(gpu, folder);
     // The haze grid's two volumes, every slice one after another; none before its first frame.
-    dump.texture(haze.light, 8, "hazeL");
-    dump.texture(haze.transmittance, 8, "hazeT");
+    dump.texture(haze_.light, 8, "hazeL");
+    dump.texture(haze_.transmittance, 8, "hazeT");
     if (hazeOnly)
         return dump.listing().empty() ? std::string("the haze grid has not been made\n") : dump.listing();
-    const auto slot = [this](GroundSlot s) -> D3D12Texture& { return slots[size_t(s)]; };
+    const auto slot = [this](GroundSlot s) -> D3D12Texture& { return slots_[size_t(s)]; };
     dump.texture(slot(GroundSlot::Height), 2, "height", kLevels);
     dump.texture(slot(GroundSlot::Colour), 4, "colour", kLevels);
     dump.texture(slot(GroundSlot::Cover), 1, "cover");
@@ -42,14 +42,14 @@ std::string D3D12Terrain::dumpResources(D3D12Gpu& gpu, const std::string& folder
     dump.texture(slot(GroundSlot::CanopyAlbedo), 4, "canopyAlb", false, kLayers);
     dump.texture(slot(GroundSlot::Density), 4, "density");
     dump.texture(slot(GroundSlot::Water), 4, "water", kLevels);
-    dump.texture(cascades, 4, "shadow", false, kLayers);
+    dump.texture(cascades_, 4, "shadow", false, kLayers);
     for (const GroundSlot s : {GroundSlot::Triangles, GroundSlot::KindTriangles, GroundSlot::BuildingVertices,
                                GroundSlot::BuildingKinds, GroundSlot::ForestClusters, GroundSlot::ForestKinds})
         static_cast<void>(dump.buffer(slot(s), groundSlot(s).name));
     dumpRows(dump, patchRows, patchCount, "patchInst");
-    dumpRows(dump, groundPointRows, groundPoints.count, "bInst");
-    if (forest) {
-        D3D12ForestObjects& f = *forest;
+    dumpRows(dump, buildings_.pointRows, buildings_.points.count, "bInst");
+    if (forest_) {
+        D3D12ForestObjects& f = *forest_;
         static_cast<void>(dump.buffer(f.mesh, "fMesh"));
         static_cast<void>(dump.buffer(f.species, "fKindTree"));
         dump.texture(f.leaf, 4, "leaf", kLevels);
@@ -62,37 +62,37 @@ std::string D3D12Terrain::dumpResources(D3D12Gpu& gpu, const std::string& folder
         dump.texture(f.lighting[1], 4, "treeLight1");
     }
     dumpRows(dump, nearForestRows, nearForestCount, "fInst");
-    if (forest) {
-        const std::vector<uint8_t> counted = dump.buffer(forest->counters, "fCount");
-        static_cast<void>(dump.buffer(forest->arguments, "fArgs"));
+    if (forest_) {
+        const std::vector<uint8_t> counted = dump.buffer(forest_->counters, "fCount");
+        static_cast<void>(dump.buffer(forest_->arguments, "fArgs"));
         for (const ForestBand& band : forestBands(counted))
-            static_cast<void>(dump.buffer(forest->culled, band.name, band.offset, band.bytes));
+            static_cast<void>(dump.buffer(forest_->culled, band.name, band.offset, band.bytes));
     }
     // The stand capture's packed array, one file a layer, once it has captured.
-    if (stands.done)
-        dump.texture(stands.result, 8, "captured", false, kLayers);
+    if (stands_.done)
+        dump.texture(stands_.result, 8, "captured", false, kLayers);
     dump.block(frameCopy.data(), sizeof frameCopy, "cb_frame");
     dump.block(&terrainCopy, sizeof terrainCopy, "cb_terrain");
-    dump.block(&waterCopy, sizeof waterCopy, "cb_water");
+    dump.block(&waterCopy_, sizeof waterCopy_, "cb_water");
     dumpWater(dump);
-    city.dump(dump);
+    city_.dump(dump);
     return dump.listing();
 }
 
 void D3D12Terrain::dumpWater(GroundDump& dump)
 {
-    if (!waves.made())
+    if (!waves_.made())
         return;
-    for (uint32_t i = 0; i < std::min<uint32_t>(waves.cascadeCount(), kWaveCascades); ++i) {
+    for (uint32_t i = 0; i < std::min<uint32_t>(waves_.cascadeCount(), kWaveCascades); ++i) {
         // The dump reads the wave field's resources back; it changes none of them.
-        D3D12WaveSpectrum::Cascade& c = const_cast<D3D12WaveSpectrum::Cascade&>(waves.cascade(i));
+        D3D12WaveSpectrum::Cascade& c = const_cast<D3D12WaveSpectrum::Cascade&>(waves_.cascade(i));
         const std::string n = std::to_string(i);
         dump.texture(c.amplitudes, 16, "waveH0_" + n);
         static_cast<void>(dump.buffer(c.scratch, "waveScratch_" + n));
         dump.texture(c.slope, 8, "waveSlope_" + n, kLevels);
         dump.texture(c.shape, 8, "waveShape_" + n, kLevels);
         dump.texture(c.fold, 8, "waveFold_" + n, kLevels);
-        dump.block(waves.lastBlocks()[i].data(), sizeof waves.lastBlocks()[i], "cb_wave_" + n);
+        dump.block(waves_.lastBlocks()[i].data(), sizeof waves_.lastBlocks()[i], "cb_wave_" + n);
     }
 }
 

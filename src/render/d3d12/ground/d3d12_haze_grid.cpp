@@ -35,13 +35,13 @@ bool makeVolume(D3D12Gpu& gpu, D3D12Texture& texture, std::string& error)
 
 void D3D12Terrain::makeHazeGrid(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame)
 {
-    D3D12HazeGrid& grid = haze;
+    D3D12HazeGrid& grid = haze_;
     if (grid.handled && grid.serial == frame.frameSerial)
         return;
     grid.handled = true;
     grid.serial = frame.frameSerial;
     grid.filled = false;
-    const D3D12Program* program = programs ? programs->hazeGrid : nullptr;
+    const D3D12Program* program = programs_ ? programs_->hazeGrid : nullptr;
     if (!program || grid.refused)
         return;
     if (!grid.light.resource || !grid.transmittance.resource) {

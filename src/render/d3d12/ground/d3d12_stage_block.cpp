@@ -12,26 +12,26 @@ namespace qv {
 
 void D3D12Terrain::uploadStageBlock(D3D12Gpu& gpu, const TerrainStage& stage)
 {
-    static_assert(sizeof stage.cityConstants == sizeof city.block, "the City block is 368 bytes");
-    std::memcpy(city.block.data(), &stage.cityConstants, city.block.size());
+    static_assert(sizeof stage.cityConstants == sizeof city_.block, "the City block is 368 bytes");
+    std::memcpy(city_.block.data(), &stage.cityConstants, city_.block.size());
     const std::vector<CityCellDraw>& draws = stage.cityDraws;
     if (draws.empty())
         return;
     const uint64_t bytes = draws.size() * sizeof(CityCellDraw);
-    if (!city.cells.resource || city.cellsCapacity < bytes) {
+    if (!city_.cells.resource || city_.cellsCapacity < bytes) {
         // A quarter to spare, in whole 16-byte elements.
         const uint64_t capacity = std::max<uint64_t>(4096, uint64_t(double(bytes) * 1.25) & ~uint64_t(15));
         D3D12Texture made;
         if (!gpu.createGpuBuffer(made, capacity, 16, false, nullptr)) {
-            city.cellsUploaded = false;
+            city_.cellsUploaded = false;
             return;
         }
-        city.cells = std::move(made);
-        city.cellsCapacity = capacity;
+        city_.cells = std::move(made);
+        city_.cellsCapacity = capacity;
     }
-    city.cellWords.resize(bytes / 4);
-    std::memcpy(city.cellWords.data(), draws.data(), bytes);
-    city.cellsUploaded = gpu.updateBuffer(city.cells, 0, city.cellWords.data(), bytes);
+    city_.cellWords.resize(bytes / 4);
+    std::memcpy(city_.cellWords.data(), draws.data(), bytes);
+    city_.cellsUploaded = gpu.updateBuffer(city_.cells, 0, city_.cellWords.data(), bytes);
 }
 
 } // namespace qv

@@ -371,10 +371,10 @@ void StandCapture::step(D3D12Terrain& terrain, D3D12Gpu& gpu, D3D12DrawState& st
         terrain.bindGroundConstants(state, *frame.ground, false, &gpu);
     const std::array<float, 16> zeroPass{};
     state.constants[kPassSlot] = gpu.uploadConstants(zeroPass.data(), uint32_t(sizeof zeroPass), 64);
-    state.desc.raster = terrain.unclippedRaster;
-    state.depthStencil = terrain.depthRecord;
+    state.desc.raster = terrain.records().unclippedRaster;
+    state.depthStencil = terrain.records().depthRecord;
     const float ones[4] = {1, 1, 1, 1};
-    state.setBlend(terrain.coverageBlend, ones);
+    state.setBlend(terrain.records().coverageBlend, ones);
     for (uint32_t k = first; k < end; ++k)
         drawKind(gpu, state, frame, k);
     setTargets(state, nullptr, nullptr, nullptr);

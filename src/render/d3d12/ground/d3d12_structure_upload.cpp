@@ -78,28 +78,28 @@ void D3D12Terrain::uploadStructures(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3
                                     D3D12MipChain& chain, const TerrainStage& stage)
 {
     const uint64_t key = stage.standGeneration * 1099511628211ull + uploads;
-    if (key == structuresKey)
+    if (key == buildings_.structuresKey)
         return;
     // Without the ground's own buildings the check repeats every frame.
     if (!stage.ground || !stage.ground->built || stage.ground->buildingVertices.size() < 12)
         return;
-    structuresKey = key;
-    structureKindsFrom = 0;
+    buildings_.structuresKey = key;
+    buildings_.structureKindsFrom = 0;
     const StructureSet& set = stage.structures;
     const StructureBufferLists lists = buildStructureBuffers(*stage.ground, set.loaded ? &set : nullptr);
     std::string why;
-    if (!uploadFloatBuffer(gpu, slots[size_t(GroundSlot::BuildingVertices)], lists.vertices, why) ||
-        !uploadFloatBuffer(gpu, slots[size_t(GroundSlot::BuildingKinds)], lists.kinds, why)) {
-        structuresReason = "the buildings' buffer with the structures was refused: " + why;
+    if (!uploadFloatBuffer(gpu, slots_[size_t(GroundSlot::BuildingVertices)], lists.vertices, why) ||
+        !uploadFloatBuffer(gpu, slots_[size_t(GroundSlot::BuildingKinds)], lists.kinds, why)) {
+        buildings_.structuresReason = "the buildings' buffer with the structures was refused: " + why;
         return;
     }
-    buildingCount = uint32_t(lists.vertices.size() / 12);
-    buildingVertexCount = lists.mostVertices;
+    buildings_.count = uint32_t(lists.vertices.size() / 12);
+    buildings_.vertexCount = lists.mostVertices;
     if (set.loaded && !set.ranges.empty())
-        structureKindsFrom = uint32_t(stage.ground->buildingKinds.size()) + 1;
-    structTextures.reset();
-    structMaterials.reset();
-    structuresReason.clear();
+        buildings_.structureKindsFrom = uint32_t(stage.ground->buildingKinds.size()) + 1;
+    buildings_.structTextures.reset();
+    buildings_.structMaterials.reset();
+    buildings_.structuresReason.clear();
 
     const StructureLibrary& library = set.library;
     const uint32_t side = library.side;
@@ -110,7 +110,7 @@ void D3D12Terrain::uploadStructures(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3
     const uint32_t levels = D3D12MipChain::levelsFor(side);
     D3D12Staged staged;
     if (!gpu.stageTexels(library.texels.data(), side * 4, side, side, 4, layers, layerBytes, levels, staged)) {
-        structuresReason = "the structures' materials could not be staged: " + staged.text;
+        buildings_.structuresReason = "the structures' materials could not be staged: " + staged.text;
         return;
     }
     D3D12TextureDesc desc;
@@ -120,21 +120,21 @@ void D3D12Terrain::uploadStructures(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3
     desc.format = DXGI_FORMAT_R8G8B8A8_UNORM;
     desc.shaderView = true;
     desc.renderTarget = true;
-    if (!gpu.createCommittedTexture(desc, structTextures, &why)) {
-        structuresReason = "the structures' materials were refused: " + why;
-        structTextures.reset();
+    if (!gpu.createCommittedTexture(desc, buildings_.structTextures, &why)) {
+        buildings_.structuresReason = "the structures' materials were refused: " + why;
+        buildings_.structTextures.reset();
         return;
     }
-    gpu.commitStagedTexture(structTextures, staged);
-    if (!chain.make(gpu, pipelines, state, structTextures)) {
-        structuresReason = "the structures' materials' chain was not made: " + chain.reason();
-        structTextures.reset();
+    gpu.commitStagedTexture(buildings_.structTextures, staged);
+    if (!chain.make(gpu, pipelines, state, buildings_.structTextures)) {
+        buildings_.structuresReason = "the structures' materials' chain was not made: " + chain.reason();
+        buildings_.structTextures.reset();
         return;
     }
-    if (!uploadFloatBuffer(gpu, structMaterials, buildMaterialLanes(library), why)) {
-        structuresReason = "the structures' material lanes were refused: " + why;
-        structTextures.reset();
-        structMaterials.reset();
+    if (!uploadFloatBuffer(gpu, buildings_.structMaterials, buildMaterialLanes(library), why)) {
+        buildings_.structuresReason = "the structures' material lanes were refused: " + why;
+        buildings_.structTextures.reset();
+        buildings_.structMaterials.reset();
     }
 }
 

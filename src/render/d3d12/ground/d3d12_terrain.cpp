@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 namespace qv {
 
@@ -161,32 +162,32 @@ D3D12_SAMPLER_DESC groundSampler(D3D12_FILTER filter, D3D12_TEXTURE_ADDRESS_MODE
 
 void D3D12Terrain::makeFixedRecords()
 {
-    shadowRaster = plainRaster();
-    shadowRaster.DepthBias = 2;
-    shadowRaster.SlopeScaledDepthBias = 1.5f;
-    unclippedRaster = plainRaster();
-    unclippedRaster.DepthClipEnable = FALSE;
-    depthRecord = {};
-    depthRecord.DepthEnable = TRUE;
-    depthRecord.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ALL;
-    depthRecord.DepthFunc = D3D12_COMPARISON_FUNC_LESS_EQUAL;
-    depthRecord.StencilReadMask = depthRecord.StencilWriteMask = 0xFF;
+    records_.shadowRaster = plainRaster();
+    records_.shadowRaster.DepthBias = 2;
+    records_.shadowRaster.SlopeScaledDepthBias = 1.5f;
+    records_.unclippedRaster = plainRaster();
+    records_.unclippedRaster.DepthClipEnable = FALSE;
+    records_.depthRecord = {};
+    records_.depthRecord.DepthEnable = TRUE;
+    records_.depthRecord.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ALL;
+    records_.depthRecord.DepthFunc = D3D12_COMPARISON_FUNC_LESS_EQUAL;
+    records_.depthRecord.StencilReadMask = records_.depthRecord.StencilWriteMask = 0xFF;
     const D3D12_DEPTH_STENCILOP_DESC keep{D3D12_STENCIL_OP_KEEP, D3D12_STENCIL_OP_KEEP, D3D12_STENCIL_OP_KEEP,
                                           D3D12_COMPARISON_FUNC_ALWAYS};
-    depthRecord.FrontFace = depthRecord.BackFace = keep;
-    coverageBlend = {};
-    coverageBlend.AlphaToCoverageEnable = TRUE;
-    coverageBlend.IndependentBlendEnable = TRUE;
-    for (D3D12_RENDER_TARGET_BLEND_DESC& target : coverageBlend.RenderTarget) {
+    records_.depthRecord.FrontFace = records_.depthRecord.BackFace = keep;
+    records_.coverageBlend = {};
+    records_.coverageBlend.AlphaToCoverageEnable = TRUE;
+    records_.coverageBlend.IndependentBlendEnable = TRUE;
+    for (D3D12_RENDER_TARGET_BLEND_DESC& target : records_.coverageBlend.RenderTarget) {
         target.SrcBlend = target.SrcBlendAlpha = D3D12_BLEND_ONE;
         target.DestBlend = target.DestBlendAlpha = D3D12_BLEND_ZERO;
         target.BlendOp = target.BlendOpAlpha = D3D12_BLEND_OP_ADD;
         target.LogicOp = D3D12_LOGIC_OP_NOOP;
         target.RenderTargetWriteMask = D3D12_COLOR_WRITE_ENABLE_ALL;
     }
-    coverageNoColour = coverageBlend;
-    coverageNoColour.RenderTarget[0].RenderTargetWriteMask = 0;
-    coverageNoColour.RenderTarget[1].RenderTargetWriteMask = 0;
+    records_.coverageNoColour = records_.coverageBlend;
+    records_.coverageNoColour.RenderTarget[0].RenderTargetWriteMask = 0;
+    records_.coverageNoColour.RenderTarget[1].RenderTargetWriteMask = 0;
 }
 
 D3D12Terrain::~D3D12Terrain()
@@ -196,6 +197,19 @@ D3D12Terrain::~D3D12Terrain()
             gpu_->giveDepthView(view);
 }
 
+void D3D12Terrain::usePrograms(const WorldPrograms* programs, uint32_t patchLayout)
+{
+    programs_ = programs;
+    patchLayout_ = patchLayout;
+}
+
+void D3D12Terrain::askForestRays(uint64_t serial, std::vector<std::array<float, 4>> spheres, bool software)
+{
+    forestRayAsk_.serial = serial;
+    forestRayAsk_.spheres = std::move(spheres);
+    forestRayAsk_.software = software;
+}
+
 bool D3D12Terrain::createDeviceObjects(D3D12Gpu& gpu, std::string& error)
 {
     deviceObjectsMade = false;
@@ -203,7 +217,7 @@ bool D3D12Terrain::createDeviceObjects(D3D12Gpu& gpu, std::string& error)
         std::vector<float> vertices;
         std::vector<uint32_t> indices;
         buildGridPatch(level, vertices, indices);
-        PatchMesh& mesh = patchMeshes[level];
+        PatchMesh& mesh = patchMeshes_[level];
         std::string why;
         if (!gpu.createGpuBuffer(mesh.vertices, vertices.size() * 4, 12, false, &why) ||
             !gpu.createGpuBuffer(mesh.indices, indices.size() * 4, 4, false, &why) ||
@@ -227,13 +241,13 @@ bool D3D12Terrain::createDeviceObjects(D3D12Gpu& gpu, std::string& error)
     desc.depthViewFormat = DXGI_FORMAT_D32_FLOAT;
     desc.clearDepth = 1.0f;
     std::string why;
-    if (!gpu.createCommittedTexture(desc, cascades, &why)) {
+    if (!gpu.createCommittedTexture(desc, cascades_, &why)) {
         error = "the shadow cascades were refused: " + why;
         return false;
     }
     for (uint32_t i = 0; i < 3; ++i) {
         gpu.giveDepthView(cascadeViews[i]);
-        cascadeViews[i] = gpu.makeSliceDepthView(cascades, i);
+        cascadeViews[i] = gpu.makeSliceDepthView(cascades_, i);
         if (cascadeViews[i] == 0) {
             error = "out of depth-stencil descriptors for the cascades";
             return false;
@@ -247,14 +261,14 @@ bool D3D12Terrain::createDeviceObjects(D3D12Gpu& gpu, std::string& error)
     }
     gpu_ = &gpu;
     cascadeKeys.fill(0);
-    shadowSampler = gpu.createSampler(groundSampler(D3D12_FILTER_COMPARISON_MIN_MAG_LINEAR_MIP_POINT,
-                                                    D3D12_TEXTURE_ADDRESS_MODE_BORDER, 1,
-                                                    D3D12_COMPARISON_FUNC_LESS_EQUAL, 1.0f));
-    wrapSampler = gpu.createSampler(
+    records_.shadowSampler = gpu.createSampler(groundSampler(D3D12_FILTER_COMPARISON_MIN_MAG_LINEAR_MIP_POINT,
+                                                             D3D12_TEXTURE_ADDRESS_MODE_BORDER, 1,
+                                                             D3D12_COMPARISON_FUNC_LESS_EQUAL, 1.0f));
+    records_.wrapSampler = gpu.createSampler(
         groundSampler(D3D12_FILTER_ANISOTROPIC, D3D12_TEXTURE_ADDRESS_MODE_WRAP, 8, D3D12_COMPARISON_FUNC_NEVER, 0.0f));
-    clampSampler = gpu.createSampler(groundSampler(D3D12_FILTER_ANISOTROPIC, D3D12_TEXTURE_ADDRESS_MODE_CLAMP, 8,
-                                                   D3D12_COMPARISON_FUNC_NEVER, 0.0f));
-    if (shadowSampler == 0 || wrapSampler == 0 || clampSampler == 0) {
+    records_.clampSampler = gpu.createSampler(groundSampler(D3D12_FILTER_ANISOTROPIC, D3D12_TEXTURE_ADDRESS_MODE_CLAMP,
+                                                            8, D3D12_COMPARISON_FUNC_NEVER, 0.0f));
+    if (records_.shadowSampler == 0 || records_.wrapSampler == 0 || records_.clampSampler == 0) {
         error = "out of samplers";
         return false;
     }
@@ -274,9 +288,9 @@ void D3D12Terrain::unbindGround(D3D12DrawState& state)
 
 void D3D12Terrain::uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame)
 {
-    if (frame.frameSerial == arraysSerial || !frame.stage)
+    if (frame.frameSerial == arraysSerial_ || !frame.stage)
         return;
-    arraysSerial = frame.frameSerial;
+    arraysSerial_ = frame.frameSerial;
     const TerrainStage& stage = *frame.stage;
     // One element a patch: its three position words as they are, then its quads along a
     // side, negated for a patch that may hold a land-use mark; at least one element.
@@ -305,19 +319,19 @@ void D3D12Terrain::uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame)
     uploadStageBlock(gpu, stage);
     // The buildings in view, then the levels of the standing structures in view: those only
     // once they were uploaded for this ground.
-    buildingInstances = 0;
+    buildings_.instances = 0;
     const TerrainGround* ground = stage.ground && stage.ground->built ? stage.ground.get() : nullptr;
-    const bool structuresCurrent = structureKindsFrom != 0 &&
-                                   structuresKey == stage.standGeneration * 1099511628211ull + uploads;
+    const bool structuresCurrent = buildings_.structureKindsFrom != 0 &&
+                                   buildings_.structuresKey == stage.standGeneration * 1099511628211ull + uploads;
     static const std::vector<StructureLod> noPoints;
     buildGroundPoints(ground, ground ? uint32_t(ground->buildingKinds.size()) : 0, stage.buildingCellsInView,
                       structuresCurrent ? &stage.structures : nullptr,
-                      structuresCurrent ? stage.structureLods : noPoints, groundPoints);
-    groundPointRows.assign(groundPoints.elements.size(), {});
-    for (size_t i = 0; i < groundPoints.elements.size(); ++i)
-        std::memcpy(groundPointRows[i].data(), groundPoints.elements[i].data(), 16);
-    if (groundPoints.count != 0 && gpu.stageArray(buildingList, groundPointRows))
-        buildingInstances = groundPoints.count;
+                      structuresCurrent ? stage.structureLods : noPoints, buildings_.points);
+    buildings_.pointRows.assign(buildings_.points.elements.size(), {});
+    for (size_t i = 0; i < buildings_.points.elements.size(); ++i)
+        std::memcpy(buildings_.pointRows[i].data(), buildings_.points.elements[i].data(), 16);
+    if (buildings_.points.count != 0 && gpu.stageArray(buildings_.list, buildings_.pointRows))
+        buildings_.instances = buildings_.points.count;
 }
 
 void D3D12Terrain::passBlock(D3D12Gpu& gpu, D3D12DrawState& state, const std::array<float, 16>& block)
@@ -328,20 +342,20 @@ void D3D12Terrain::passBlock(D3D12Gpu& gpu, D3D12DrawState& state, const std::ar
 void D3D12Terrain::bindGround(D3D12DrawState& state, const GroundFrame& frame)
 {
     for (size_t i = 0; i < kGroundSlots; ++i)
-        if (slots[i].resource)
-            state.textures[kGroundSlotTable[i].binding] = &slots[i];
+        if (slots_[i].resource)
+            state.textures[kGroundSlotTable[i].binding] = &slots_[i];
     const uint32_t water = kGroundSlotTable[size_t(GroundSlot::Water)].binding;
     if (!state.textures[water] && noWater.resource)
         state.textures[water] = &noWater;
     state.textures[kPatchArraySlot] = patchArray.shaderViewSlot != 0 ? &patchArray : nullptr;
-    state.textures[kBuildingListSlot] = buildingInstances != 0 ? &buildingList : nullptr;
-    state.textures[kStructTexturesSlot] = structTextures.resource ? &structTextures : nullptr;
-    state.textures[kStructMaterialsSlot] = structMaterials.resource ? &structMaterials : nullptr;
+    state.textures[kBuildingListSlot] = buildings_.instances != 0 ? &buildings_.list : nullptr;
+    state.textures[kStructTexturesSlot] = buildings_.structTextures.resource ? &buildings_.structTextures : nullptr;
+    state.textures[kStructMaterialsSlot] = buildings_.structMaterials.resource ? &buildings_.structMaterials : nullptr;
     // The city's data at t60 to t75 once its parts are made.
     for (size_t i = 0; i < D3D12City::kSlots; ++i)
-        state.textures[kCityFirstSlot + i] = city.ready && city.slots[i].resource ? &city.slots[i] : nullptr;
+        state.textures[kCityFirstSlot + i] = city_.ready && city_.slots[i].resource ? &city_.slots[i] : nullptr;
     // The frame's cell draws, which the buildings and cars find their records by, at t63.
-    state.textures[kCityFirstSlot + 3] = city.ready && city.cellsUploaded ? &city.cells : nullptr;
+    state.textures[kCityFirstSlot + 3] = city_.ready && city_.cellsUploaded ? &city_.cells : nullptr;
     state.texturesChanged = true;
     state.constants[kWaterSlot] = frame.water;
 }
@@ -350,22 +364,22 @@ bool D3D12Terrain::ensureStatsBuffer(D3D12Gpu& gpu, uint32_t entries)
 {
     if (entries == 0)
         return false;
-    if (statsBuffer.resource && statsCapacity >= entries)
+    if (statsBuffer_.resource && statsCapacity_ >= entries)
         return true;
     const uint32_t capacity = std::max(1024u, entries + entries / 4);
     D3D12Texture made;
     // The programs read it as 32-bit words, eight an entry.
     if (!gpu.createGpuBuffer(made, uint64_t(capacity) * 32, 4, true, nullptr))
         return false;
-    statsBuffer = std::move(made);
-    statsCapacity = capacity;
+    statsBuffer_ = std::move(made);
+    statsCapacity_ = capacity;
     return true;
 }
 
 void D3D12Terrain::bindCityTables(D3D12DrawState& state) const
 {
     for (const uint32_t number : {1u, 2u, 4u, 5u, 6u, 9u, 10u, 11u, 12u, 13u}) {
-        const D3D12Texture& slot = city.slots[number];
+        const D3D12Texture& slot = city_.slots[number];
         state.textures[kCityFirstSlot + number] = slot.resource ? const_cast<D3D12Texture*>(&slot) : nullptr;
     }
     state.texturesChanged = true;
@@ -412,27 +426,27 @@ void D3D12Terrain::frameStep(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Pipeline
     beginFrame(gpu, state, frame);
     if (captureStands)
         captureStands();
-    if (programs)
-        waves.setPrograms(programs->spectrum);
-    if (!waves.makeWaveSpectrum(gpu, options, stage))
+    if (programs_)
+        waves_.setPrograms(programs_->spectrum);
+    if (!waves_.makeWaveSpectrum(gpu, options, stage))
         return;
-    const WaveConstants& constants = waves.constants();
-    waterWaves = waterWaveFrame(stage.set ? stage.set->units : 0.0f, options.internalScale, stage.camera.position[1],
-                                stage.camera.h,
-                                {constants.cascadeSizes[0], constants.cascadeSizes[1], constants.cascadeSizes[2]},
-                                constants.cascadeCount, options.waterDetail, options.freeze);
+    const WaveConstants& constants = waves_.constants();
+    waterWaves_ = waterWaveFrame(stage.set ? stage.set->units : 0.0f, options.internalScale, stage.camera.position[1],
+                                 stage.camera.h,
+                                 {constants.cascadeSizes[0], constants.cascadeSizes[1], constants.cascadeSizes[2]},
+                                 constants.cascadeCount, options.waterDetail, options.freeze);
     // The waves are a function of the frame's time alone, and only water draws read them: a
     // frame whose patches hold none leaves them as they are, and the next one that does
     // transforms them to its own time.
     const bool water = std::any_of(stage.patches.begin(), stage.patches.end(),
                                    [](const GroundPatch& patch) { return patch.water; });
     for (uint32_t i = 0; i < 3; ++i)
-        waves.setActive(i, water && waterWaves.active[i]);
+        waves_.setActive(i, water && waterWaves_.active[i]);
     if (!water)
         ++counts_.wavesWithoutWater;
     if (frame.timing)
         frame.timing->beginSpan(GpuTiming::Span::WaterWaves);
-    waves.drawWaterWaves(gpu, state, pipelines, chain, float(stage.frameSeconds), options);
+    waves_.drawWaterWaves(gpu, state, pipelines, chain, float(stage.frameSeconds), options);
     if (frame.timing)
         frame.timing->endSpan(GpuTiming::Span::WaterWaves);
 }
@@ -445,11 +459,11 @@ bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     uploadFrameArrays(gpu, frame);
     // The air the ground is seen through; its frame start ran in the frame step.
     makeHazeGrid(gpu, state, frame);
-    if (armed && !done)
+    if (counted_.armed && !counted_.done)
         startCounting(gpu, frame);
     // The picture's own draws: what its shadow cascades drew is not counted with them.
     counts_.frame = {};
-    city.colourDraws = city.structureDraws = 0;
+    city_.colourDraws = city_.structureDraws = 0;
     frameDrawn = frame.frameSerial;
     countSeaFrame(counts_.seaReflections, frame);
     if (frame.timing && frame.timing->probesOn())
@@ -527,7 +541,7 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
         if (frame.timing)
             frame.timing->endSpan(GpuTiming::Span::ForestDepth);
     }
-    if (s.depth && s.city && frame.stage->cityDrawable() && city.deviceObjectsMade) {
+    if (s.depth && s.city && frame.stage->cityDrawable() && city_.deviceObjectsMade) {
         if (frame.timing)
             frame.timing->beginSpan(GpuTiming::Span::CityDepth);
         camera(true);
@@ -652,7 +666,7 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
     // The casters' depths pushed away from the sun by their slopes, so that a lit surface
     // does not shade itself between the map's texels; the state's own is put back after.
     const D3D12_RASTERIZER_DESC kept = state.desc.raster;
-    state.desc.raster = shadowRaster;
+    state.desc.raster = records_.shadowRaster;
     D3D12_DEPTH_STENCIL_DESC depth{};
     depth.DepthEnable = TRUE;
     depth.DepthWriteMask = D3D12_DEPTH_WRITE_MASK_ALL;
@@ -665,7 +679,7 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
     // The counts stay the last picture's: the cascades' draws are not counted with them, but
     // their refusals are.
     const FrameCounts picture = counts_.frame;
-    const uint64_t cityDraws = city.colourDraws, structureDraws = city.structureDraws;
+    const uint64_t cityDraws = city_.colourDraws, structureDraws = city_.structureDraws;
     counts_.frame = {};
     for (uint32_t i = 0; i < 3; ++i) {
         // Cascades from the third on share the third's key; a key of none redraws.
@@ -675,10 +689,10 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
         cascadeKeys[i] = key;
         for (D3D12Texture*& target : state.targets)
             target = nullptr;
-        state.depthTarget = &cascades;
+        state.depthTarget = &cascades_;
         state.depthView = cascadeViews[i];
         state.targetsChanged = true;
-        gpu.transition(cascades, d3d12_state::depthWrite);
+        gpu.transition(cascades_, d3d12_state::depthWrite);
         gpu.flushBarriers();
         gpu.list()->ClearDepthStencilView(gpu.depthHandle(cascadeViews[i]), D3D12_CLEAR_FLAG_DEPTH, 1.0f, 0, 0,
                                           nullptr);
@@ -698,8 +712,8 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
     const uint64_t refused = counts_.frame.failedDraws;
     counts_.frame = picture;
     counts_.frame.failedDraws += refused;
-    city.colourDraws = cityDraws;
-    city.structureDraws = structureDraws;
+    city_.colourDraws = cityDraws;
+    city_.structureDraws = structureDraws;
     for (D3D12Texture*& target : state.targets)
         target = nullptr;
     state.depthTarget = nullptr;
@@ -748,11 +762,11 @@ PatchChoiceFrame D3D12Terrain::patchChoiceFrame(const D3D12DrawState& state, con
 {
     const TerrainPassSettings& s = *frame.settings;
     PatchChoiceFrame out;
-    out.hazeMade = haze.light.resource && haze.transmittance.resource;
-    if (programs) {
-        out.farTableMade = programs->far.back() != nullptr;
-        out.holelessTableMade = programs->farNoHoles.back() != nullptr;
-        out.secondInUse = s.programsB && programs->second.back() != nullptr;
+    out.hazeMade = haze_.light.resource && haze_.transmittance.resource;
+    if (programs_) {
+        out.farTableMade = programs_->far.back() != nullptr;
+        out.holelessTableMade = programs_->farNoHoles.back() != nullptr;
+        out.secondInUse = s.programsB && programs_->second.back() != nullptr;
     }
     out.variantTarget = state.variantTarget != nullptr;
     out.patchPrograms = s.patchPrograms;
@@ -761,7 +775,7 @@ PatchChoiceFrame D3D12Terrain::patchChoiceFrame(const D3D12DrawState& state, con
     out.rayTopLevel = frame.modelStructure != nullptr || frame.worldStructure != nullptr;
     out.seaReflection = frame.sea != nullptr && frame.seaReach > 0.0f;
     // The city's two weights: the stage draws its city, and its parts are on the device.
-    out.cityWeighed = frame.stage->cityDrawable() || city.ready;
+    out.cityWeighed = frame.stage->cityDrawable() || city_.ready;
     return out;
 }
 
@@ -769,16 +783,16 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
 {
     const bool far = pass.far, shadow = pass.shadow, mask = pass.mask, depth = pass.depth;
     const int cascade = pass.cascade, groups = pass.groups;
-    const D3D12Program* vertex = terrainProgram(programs, VsPatch);
+    const D3D12Program* vertex = terrainProgram(programs_, VsPatch);
     const PatchChoiceFrame offered = frame.stage && frame.settings ? patchChoiceFrame(state, frame)
                                                                    : PatchChoiceFrame{};
     const bool colour = !mask && !depth && !shadow;
     // The depth and cascade passes lay depth alone, which the rasteriser writes without a
     // pixel program; the patches cut nothing out.
     const bool depthOnly = depth || shadow;
-    const D3D12Program* base = depthOnly ? nullptr : terrainProgram(programs, mask ? PsPatchStencil : PsPatch);
+    const D3D12Program* base = depthOnly ? nullptr : terrainProgram(programs_, mask ? PsPatchStencil : PsPatch);
     if (colour && offered.secondInUse)
-        base = programs->second[0];
+        base = programs_->second[0];
     if (!vertex || (!base && !depthOnly) || !frame.stage)
         return;
     const TerrainStage& stage = *frame.stage;
@@ -790,37 +804,37 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         counts_.frame.withoutCity = true;
     state.vertexProgram = vertex;
     state.desc.vertexProgram = vertex->id;
-    state.desc.inputLayout = patchLayout;
+    state.desc.inputLayout = patchLayout_;
     const ColourKept kept(state, mask || depth || shadow);
     useShadingRateImage(colour);
     passProbe(frame, pass, "barriers", -1);
     if (colour) {
         // A colour pass reads the air from the haze grid while it is made.
-        state.textures[kHazeLightSlot] = offered.hazeMade ? &haze.light : nullptr;
-        state.textures[kHazeThroughSlot] = offered.hazeMade ? &haze.transmittance : nullptr;
+        state.textures[kHazeLightSlot] = offered.hazeMade ? &haze_.light : nullptr;
+        state.textures[kHazeThroughSlot] = offered.hazeMade ? &haze_.transmittance : nullptr;
         state.texturesChanged = true;
     }
     const std::array<const D3D12Program*, WorldPrograms::kFar>* table = nullptr;
     std::array<const D3D12Program*, WorldPrograms::kFar> secondTable{};
     if (shading.variants && offered.secondInUse) {
-        std::copy(programs->second.begin() + 1, programs->second.end(), secondTable.begin());
+        std::copy(programs_->second.begin() + 1, programs_->second.end(), secondTable.begin());
         table = &secondTable;
     } else if (shading.variants) {
-        table = &programs->far;
+        table = &programs_->far;
     }
     const D3D12Program* bound = base;
     state.pixelAsked = base;
     for (const PatchGroup& group : stage.selectPatches(far, shadow ? cascade : -1, shading.t, shading.flagsMatter())) {
         const bool entryMade =
-            programs &&
-            programs->farNoHoles[(patchVariantBits(group, shading.noCity) >> 1) & (WorldPrograms::kFarNoHoles - 1)] !=
+            programs_ &&
+            programs_->farNoHoles[(patchVariantBits(group, shading.noCity) >> 1) & (WorldPrograms::kFarNoHoles - 1)] !=
                 nullptr;
         const PatchGroupChoice choice = choosePatchGroup(shading, group, groups, entryMade);
         if (choice.skip)
             continue;
         const D3D12Program* pixel = base;
         if (colour && choice.holeless) {
-            pixel = programs->farNoHoles[choice.bits >> 1];
+            pixel = programs_->farNoHoles[choice.bits >> 1];
             ++counts_.frame.holelessGroups;
         } else if (colour && table && (*table)[choice.bits]) {
             pixel = (*table)[choice.bits];
@@ -835,7 +849,7 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
             counts_.frame.noBareGroups += group.bare ? 0 : 1;
             counts_.frame.noWaterGroups += group.water ? 0 : 1;
         }
-        const PatchMesh& mesh = patchMeshes[std::min(group.level, kPatchLevels - 1)];
+        const PatchMesh& mesh = patchMeshes_[std::min(group.level, kPatchLevels - 1)];
         passBlock(gpu, state,
                   {passCode(shadow, far), mask ? -1.0f : float(shadow ? cascade : 0), 0, float(group.first), 0, 0, 0, 0,
                    0, 0, 0, 0, 1, 0, 0, 0});
@@ -854,13 +868,13 @@ void D3D12Terrain::drawBuildings(D3D12Gpu& gpu, D3D12DrawState& state, const Gro
 {
     const bool far = pass.far, shadow = pass.shadow, mask = pass.mask, depth = pass.depth;
     const int cascade = pass.cascade;
-    const D3D12Texture& vertices = slots[size_t(GroundSlot::BuildingVertices)];
-    const D3D12Program* vertex = terrainProgram(programs, VsBuilding);
+    const D3D12Texture& vertices = slots_[size_t(GroundSlot::BuildingVertices)];
+    const D3D12Program* vertex = terrainProgram(programs_, VsBuilding);
     // As the patches, the buildings lay depth alone without a pixel program.
     const bool depthOnly = shadow || depth;
-    const D3D12Program* pixel = depthOnly ? nullptr : terrainProgram(programs, mask ? PsBuildingStencil : PsBuilding);
-    if (!vertices.resource || buildingInstances == 0 || buildingVertexCount == 0 || frame.buildings < 0.5f || !vertex ||
-        (!pixel && !depthOnly))
+    const D3D12Program* pixel = depthOnly ? nullptr : terrainProgram(programs_, mask ? PsBuildingStencil : PsBuilding);
+    if (!vertices.resource || buildings_.instances == 0 || buildings_.vertexCount == 0 || frame.buildings < 0.5f ||
+        !vertex || (!pixel && !depthOnly))
         return;
     const bool colour = !mask && !depth && !shadow;
     state.vertexProgram = vertex;
@@ -873,7 +887,7 @@ void D3D12Terrain::drawBuildings(D3D12Gpu& gpu, D3D12DrawState& state, const Gro
               {passCode(shadow, far), float(shadow ? cascade : 0), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
     // The ground's buildings, each instance one in view; the stage gives no groups of its
     // own beside them.
-    if (!state.drawInstanced(buildingVertexCount, buildingInstances, 0))
+    if (!state.drawInstanced(buildings_.vertexCount, buildings_.instances, 0))
         ++counts_.frame.failedDraws;
     if (!mask && !depth && !shadow)
         ++counts_.frame.buildingPasses;
@@ -884,7 +898,7 @@ void D3D12Terrain::bindForest(D3D12DrawState& state)
 {
     // The forest's mesh, the culled trees, the species, the leaf and bark pictures, the
     // baked views and the light volumes.
-    D3D12ForestObjects& f = *forest;
+    D3D12ForestObjects& f = *forest_;
     const std::pair<uint32_t, D3D12Texture*> bound[] = {
         {22, &f.mesh},        {25, &f.culled},      {26, &f.counters}, {27, &f.leaf},        {28, &f.species},
         {41, &f.bakedColour}, {42, &f.bakedNormal}, {43, &f.bark},     {44, &f.lighting[0]}, {45, &f.lighting[1]}};
@@ -902,17 +916,17 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
 {
     const bool shadow = pass.shadow, mask = pass.mask, depth = pass.depth;
     const int cascade = pass.cascade;
-    if (!forest || !forest->arguments.resource || !forest->mesh.resource || !forest->culled.resource ||
+    if (!forest_ || !forest_->arguments.resource || !forest_->mesh.resource || !forest_->culled.resource ||
         !nearForestStaged || frame.forest <= 0.0f)
         return;
-    const D3D12Program* vertex = terrainProgram(programs, VsFoliage);
-    const D3D12Program* pixel = terrainProgram(programs, shadow  ? PsFoliageShadow
-                                                         : mask  ? PsFoliageStencil
-                                                         : depth ? PsFoliageDepth
-                                                                 : PsFoliage);
+    const D3D12Program* vertex = terrainProgram(programs_, VsFoliage);
+    const D3D12Program* pixel = terrainProgram(programs_, shadow  ? PsFoliageShadow
+                                                          : mask  ? PsFoliageStencil
+                                                          : depth ? PsFoliageDepth
+                                                                  : PsFoliage);
     if (!vertex || !pixel)
         return;
-    D3D12ForestObjects& f = *forest;
+    D3D12ForestObjects& f = *forest_;
     bindForest(state);
     state.vertexProgram = vertex;
     state.desc.vertexProgram = vertex->id;
@@ -925,10 +939,10 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     // trees take the captured canopy once it is ready.
     const bool mainRows = !shadow && pass.set == 0;
     if (!shadow)
-        state.desc.raster = unclippedRaster;
+        state.desc.raster = records_.unclippedRaster;
     if (mainRows)
         state.constants[kTerrainSlot] = mask || depth ? frame.secondCamera : frame.camera;
-    const D3D12Program* far = terrainProgram(programs, PsFoliageFar);
+    const D3D12Program* far = terrainProgram(programs_, PsFoliageFar);
     const bool farCanopy = !shadow && !mask && !depth && far && frame.canopyCapture && frame.settings &&
                            frame.settings->canopyCapture && frame.settings->normalView();
     gpu.transition(f.arguments, d3d12_state::indirectArguments);

@@ -111,13 +111,19 @@ public:
 
     // The stage's built ground into the slots, the stand capture started again for it; the
     // ground is on the device once every part was made. False with the refused part's
-    // message, kept in uploadReason; the sizes and the timing line keep the last success's.
+    // message, kept in lastUpload().reason; the sizes and the timing line keep the last success's.
     [[nodiscard]] bool uploadParts(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12DrawState& state,
                                    D3D12MipChain& chain, const TerrainStage& stage, std::string& error);
-    std::string uploadReason; // the last upload's refusal, empty after a success
-    std::string uploadLine;   // the last successful upload's timing
-    uint32_t groundWidth = 0, groundHeight = 0, colourWidth = 0, colourHeight = 0, pageCount = 0;
-    std::string lookText; // the look's pictures: how many roles, how large; empty without them
+    // The last upload's refusal (empty after a success), the last successful upload's
+    // timing, sizes and page count, and the look's pictures (how many roles, how large;
+    // empty without them).
+    struct UploadRecord {
+        std::string reason;
+        std::string line;
+        uint32_t groundWidth = 0, groundHeight = 0, colourWidth = 0, colourHeight = 0, pageCount = 0;
+        std::string lookText;
+    };
+    const UploadRecord& lastUpload() const { return upload_; }
 
     // Before each ground draw (the main view and every cascade): the Frame, Terrain, Water,
     // CanopyCapture, City and TerrainRt blocks, the samplers s0 to s8 and the ground's
@@ -129,34 +135,38 @@ public:
     // counted and read back by its cull. Nothing the second time for a frame, nor while the
     // ground is not on the device and was not drawn within the last two frames.
     void beginFrame(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
-    // The blocks as last bound, as the CPU holds them.
-    WaterBlock waterCopy{};
-    TerrainConstants terrainCopy{};
-    std::array<float, 12> frameCopy{};
-    std::array<uint32_t, 64> foliageArgs{}; // b6
-    // The ground's ray-traced distance limit.
-    float rayLimit = 3.0e38f;
-    uint64_t modelShadowSerial = UINT64_MAX;
-    uint64_t frameStarted = UINT64_MAX;
-    // The serials of the two frames the ground started before the one started last (all
-    // ones for none): the frames drawn between them may skip many serials.
-    std::array<uint64_t, 2> startedBefore{UINT64_MAX, UINT64_MAX};
-    uint64_t frameDrawn = UINT64_MAX;
+    // The Water block as last bound, as the CPU holds it, and the frame serial the ground
+    // started last (all ones for none).
+    const WaterBlock& waterCopy() const { return waterCopy_; }
+    uint64_t frameStarted() const { return frameStarted_; }
 
     // Once a frame from the frame step: whenever the ground's upload count or the stage's
     // standing of its structures changed, the buildings' two buffers made again with the
     // structures appended and the structures' materials (t77, t78) uploaded; a refusal is
-    // kept in structuresReason and leaves the buildings without them.
+    // kept in buildings().structuresReason and leaves the buildings without them.
     void uploadStructures(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12DrawState& state, D3D12MipChain& chain,
                           const TerrainStage& stage);
-    uint64_t structuresKey = 0;
-    std::string structuresReason;
-    D3D12Texture structTextures;      // tStructTex: the materials' pictures, two layers a material
-    D3D12Texture structMaterials;     // tStructMat: a 16-byte lane a material
-    uint32_t buildingCount = 0;       // the 48-byte building records in "bVb"
-    uint32_t buildingVertexCount = 0; // the vertices drawn for each building instance
-    // The kind of the structures' first range in "bKind" (from 1), 0 while the buffers hold none.
-    uint32_t structureKindsFrom = 0;
+    // The buildings' buffers and the structures appended to them: the key they were made
+    // for, the structures' refusal, their materials, the building records and their
+    // vertices; then the ground points (the buildings in view and the standing structures'
+    // levels), the rows they were staged from and the buildings pass's instances.
+    struct Buildings {
+        uint64_t structuresKey = 0;
+        std::string structuresReason;
+        D3D12Texture structTextures;  // tStructTex: the materials' pictures, two layers a material
+        D3D12Texture structMaterials; // tStructMat: a 16-byte lane a material
+        uint32_t count = 0;           // the 48-byte building records in "bVb"
+        uint32_t vertexCount = 0;     // the vertices drawn for each building instance
+        // The kind of the structures' first range in "bKind" (from 1), 0 while the buffers hold none.
+        uint32_t structureKindsFrom = 0;
+        GroundPoints points;
+        std::vector<std::array<uint8_t, 16>> pointRows;
+        D3D12Texture list;
+        uint32_t instances = 0;
+    };
+    const Buildings& buildings() const { return buildings_; }
+    // The structures' materials' lanes, to be read back.
+    D3D12Texture& structureMaterials() { return buildings_.structMaterials; }
 
     // The pass bodies' counts of the last frame that drew the ground, its cascades' draws apart.
     struct FrameCounts {
@@ -235,8 +245,8 @@ public:
     // quarter to spare (at least 1024) when it is smaller, and kept when it is not. False for
     // none, or when the device refuses, which keeps the old buffer.
     [[nodiscard]] bool ensureStatsBuffer(D3D12Gpu& gpu, uint32_t entries);
-    D3D12Texture statsBuffer;
-    uint32_t statsCapacity = 0;
+    const D3D12Texture& statsBuffer() const { return statsBuffer_; }
+    uint32_t statsCapacity() const { return statsCapacity_; }
     // Empties the ground's texture slots 4 to 48 and 54 to 82.
     static void unbindGround(D3D12DrawState& state);
 
@@ -260,53 +270,68 @@ public:
     // atmosphere (b3, t4-t6 and t50-t53) as bound, and the ground's block of the record;
     // made on first need, not asked again once refused.
     void makeHazeGrid(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
-    D3D12HazeGrid haze;
+    D3D12HazeGrid& haze() { return haze_; }
+    const D3D12HazeGrid& haze() const { return haze_; }
 
-    // Set by the backend.
+    // Set by the backend: whether the device objects are made, whether the ground is on the
+    // device (an upload succeeded) and how many uploads were made.
     bool deviceObjectsMade = false;
     bool onDevice = false;
     uint64_t uploads = 0;
-    const WorldPrograms* programs = nullptr;
-    D3D12ForestObjects* forest = nullptr;
-    uint32_t patchLayout = 0; // the patch input layout's id
+
+    // The ground's programs and the patch input layout's id, handed in before the device
+    // objects are made; the forest's objects once they are made (none: the forest is not drawn).
+    void usePrograms(const WorldPrograms* programs, uint32_t patchLayout);
+    const WorldPrograms* programs() const { return programs_; }
+    uint32_t patchLayout() const { return patchLayout_; }
+    void useForest(D3D12ForestObjects* forest) { forest_ = forest; }
+    D3D12ForestObjects* forest() const { return forest_; }
+
+    // The ground's parts by slot, the city's parts (made again with every ground upload),
+    // the forest's stands as the built ground divides them and their capture.
+    std::array<D3D12Texture, kGroundSlots>& slots() { return slots_; }
+    const std::array<D3D12Texture, kGroundSlots>& slots() const { return slots_; }
+    D3D12City& city() { return city_; }
+    const D3D12City& city() const { return city_; }
+    const StandGround& standGround() const { return standGround_; }
+    StandCapture& stands() { return stands_; }
+    const StandCapture& stands() const { return stands_; }
+
+    // The world's four ray-tracing structures with their worker, the forest's rays, the near
+    // trees' arena the forest's top level is made from and the forest's tree walked in software.
+    D3D12WorldRtParts& worldRt() { return worldRt_; }
+    const D3D12WorldRtParts& worldRt() const { return worldRt_; }
+    D3D12ForestRt& forestRt() { return forestRt_; }
+    const D3D12ForestRt& forestRt() const { return forestRt_; }
+    D3D12ForestByRay& forestByRay() { return forestByRay_; }
+    const D3D12ForestByRay& forestByRay() const { return forestByRay_; }
+    D3D12SoftForest& softForest() { return softForest_; }
+    // What the rays wish of the forest this frame serial: the models' spheres about the eye
+    // (y down) and whether the rays are walked in software, whose walk takes the arena's
+    // trees through the tree built of them; the next ground frame runs the forest by ray.
+    void askForestRays(uint64_t serial, std::vector<std::array<float, 4>> spheres, bool software);
+    // Whether the last frame's rays met the forest (its top level or its walked tree).
+    void noteForestTraced(bool traced) { forestTraced_ = traced; }
+
     // The terrain's plain rasterizer description: solid, both faces, clipped by depth.
-    D3D12_RASTERIZER_DESC raster = plainRaster();
     static D3D12_RASTERIZER_DESC plainRaster();
     // The cascades' rasterizer (depth bias 2, slope-scaled 1.5) and the unclipped one
     // (depth clip off); the depth record (test and writes, less or equal, stencil off); the
     // coverage blend (alpha to coverage, independent targets, no blending) and the same
-    // with nothing written to targets 0 and 1.
-    D3D12_RASTERIZER_DESC shadowRaster{};
-    D3D12_RASTERIZER_DESC unclippedRaster{};
-    D3D12_DEPTH_STENCIL_DESC depthRecord{};
-    D3D12_BLEND_DESC coverageBlend{};
-    D3D12_BLEND_DESC coverageNoColour{};
-    // The shadow comparison sampler (linear, border 1, less or equal) and the wrapping and
-    // clamping ones (anisotropic 8), made with the device objects.
-    uint32_t shadowSampler = 0;
-    uint32_t wrapSampler = 0;
-    uint32_t clampSampler = 0;
-    std::array<D3D12Texture, kGroundSlots> slots;
-    // The city's parts, made again with every ground upload.
-    D3D12City city;
-    // The forest's stands as the built ground divides them, and their capture.
-    StandGround standGround;
-    StandCapture stands;
-    // The world's four ray-tracing structures with their worker, and the forest's rays.
-    D3D12WorldRtParts worldRt;
-    D3D12ForestRt forestRt;
-    D3D12ForestByRay forestByRay; // the near trees' arena the forest's top level is made from
-    // What the rays last wished of the forest: the frame serial (none yet: all ones), the
-    // models' spheres about the eye (y down) and whether the rays are walked in software,
-    // whose walk takes the arena's trees through the tree built of them.
-    struct ForestRayAsk {
-        uint64_t serial = UINT64_MAX;
-        std::vector<std::array<float, 4>> spheres;
-        bool software = false;
-    } forestRayAsk;
-    D3D12SoftForest softForest;
-    // Whether the last frame's rays met the forest (its top level or its walked tree).
-    bool forestTraced = false;
+    // with nothing written to targets 0 and 1; the shadow comparison sampler (linear,
+    // border 1, less or equal) and the wrapping and clamping ones (anisotropic 8), made
+    // with the device objects.
+    struct FixedRecords {
+        D3D12_RASTERIZER_DESC shadowRaster{};
+        D3D12_RASTERIZER_DESC unclippedRaster{};
+        D3D12_DEPTH_STENCIL_DESC depthRecord{};
+        D3D12_BLEND_DESC coverageBlend{};
+        D3D12_BLEND_DESC coverageNoColour{};
+        uint32_t shadowSampler = 0;
+        uint32_t wrapSampler = 0;
+        uint32_t clampSampler = 0;
+    };
+    const FixedRecords& records() const { return records_; }
 
     struct PatchMesh {
         D3D12Texture vertices; // 12-byte vertices
@@ -315,14 +340,72 @@ public:
         D3D12_VERTEX_BUFFER_VIEW vertexView{};
         D3D12_INDEX_BUFFER_VIEW indexView{};
     };
-    std::array<PatchMesh, kPatchLevels> patchMeshes;
-    D3D12Texture cascades; // 2048² × 3 slices of 32-bit depth
-    D3D12Texture noWater;  // one dry texel for a ground without water
+    // The patch meshes by level, the cascades' map (2048² × 3 slices of 32-bit depth), the
+    // frame serial the per-frame arrays were staged for, the water's wave field and the
+    // cascades it runs this frame.
+    const std::array<PatchMesh, kPatchLevels>& patchMeshes() const { return patchMeshes_; }
+    D3D12Texture& cascades() { return cascades_; }
+    const D3D12Texture& cascades() const { return cascades_; }
+    uint64_t arraysSerial() const { return arraysSerial_; }
+    D3D12WaveSpectrum& waves() { return waves_; }
+    const D3D12WaveSpectrum& waves() const { return waves_; }
+    const WaterWaveFrame& waterWaves() const { return waterWaves_; }
+    // The 128-byte counts (kept, in range, placed, in view by bucket) of a cull the GPU has
+    // finished, read two culls later.
+    std::array<uint32_t, 32> forestCounts{};
+    bool forestCountsRead = false;
+    // The forest's cells the last cull ran over; whether the arena was filled by identity
+    // this frame (counted, its groups' places scanned, then written), and why not when it
+    // was asked and was not.
+    struct ForestCull {
+        uint32_t cells = 0;
+        bool arenaByIdentity = false;
+        std::string arenaReason;
+    };
+    const ForestCull& forestCull() const { return forestCull_; }
+
+    // The counted frame: whether the next is armed, whether the last is done, the passes it
+    // counted by name, its frame serial and the patch tests the device refused.
+    struct CountedFrame {
+        bool armed = false;
+        bool done = false;
+        std::vector<std::string> names;
+        uint64_t serial = 0;
+        uint64_t failedPatchTests = 0;
+    };
+    const CountedFrame& countedFrame() const { return counted_; }
+    // The counted frame's queries and their read-backs.
+    D3D12PassQueries queries;
+
+private:
+    Counts counts_;
+    UploadRecord upload_;
+    // The blocks as last bound, as the CPU holds them.
+    WaterBlock waterCopy_{};
+    TerrainConstants terrainCopy{};
+    std::array<float, 12> frameCopy{};
+    std::array<uint32_t, 64> foliageArgs{}; // b6
+    // The ground's ray-traced distance limit.
+    float rayLimit = 3.0e38f;
+    uint64_t modelShadowSerial = UINT64_MAX;
+    uint64_t frameStarted_ = UINT64_MAX;
+    // The serials of the two frames the ground started before the one started last (all
+    // ones for none): the frames drawn between them may skip many serials.
+    std::array<uint64_t, 2> startedBefore{UINT64_MAX, UINT64_MAX};
+    uint64_t frameDrawn = UINT64_MAX;
+    Buildings buildings_;
+    D3D12Texture statsBuffer_;
+    uint32_t statsCapacity_ = 0;
+    D3D12HazeGrid haze_;
+    D3D12_RASTERIZER_DESC raster = plainRaster();
+    FixedRecords records_;
+    std::array<PatchMesh, kPatchLevels> patchMeshes_;
+    D3D12Texture cascades_;
+    D3D12Texture noWater; // one dry texel for a ground without water
     std::array<uint32_t, 3> cascadeViews{};
     std::array<uint64_t, 3> cascadeKeys{};
-
     // The per-frame arrays, and the rows they were staged from.
-    uint64_t arraysSerial = UINT64_MAX;
+    uint64_t arraysSerial_ = UINT64_MAX;
     std::vector<std::array<uint8_t, 16>> patchRows;
     std::vector<std::array<uint8_t, 16>> nearForestRows;
     D3D12Texture patchArray;
@@ -330,44 +413,38 @@ public:
     D3D12Texture nearForest;
     uint32_t nearForestCount = 0;
     bool nearForestStaged = false;
-    // The ground points: the buildings in view and the standing structures' levels, the
-    // buildings pass's instances, and the rows they were staged from.
-    GroundPoints groundPoints;
-    std::vector<std::array<uint8_t, 16>> groundPointRows;
-    D3D12Texture buildingList;
-    uint32_t buildingInstances = 0;
-
     uint64_t steppedSerial = UINT64_MAX;
-    // The water's wave field and the cascades it runs this frame.
-    D3D12WaveSpectrum waves;
-    WaterWaveFrame waterWaves;
-    // The 128-byte counts (kept, in range, placed, in view by bucket) of a cull the GPU has
-    // finished, read two culls later.
-    uint64_t culledSerial = UINT64_MAX;
-    std::array<uint32_t, 32> forestCounts{};
-    bool forestCountsRead = false;
-    uint32_t forestCells = 0; // the forest's cells the last cull ran over
-    // The arena filled by identity this frame (counted, its groups' places scanned, then
-    // written), and why not when it was asked and was not.
-    bool arenaByIdentity = false;
-    std::string arenaReason;
-
-    // The counted-pass state.
-    bool armed = false;
-    bool done = false;
+    D3D12WaveSpectrum waves_;
+    WaterWaveFrame waterWaves_;
+    uint64_t culledSerial = UINT64_MAX; // the forest's last cull
+    ForestCull forestCull_;
+    CountedFrame counted_;
+    // The counted frame's: whether its passes are being counted and how deep, the
+    // submission it ended with, the patches listed and tested alone, and its table.
     bool counting = false;
     uint32_t nesting = 0;
-    std::vector<std::string> countedNames;
-    uint64_t countedSerial = 0;
     uint64_t countedSubmission = 0;
-    D3D12PassQueries queries;
     uint32_t patchesListed = 0;
     std::vector<PatchTest> patchTests;
-    uint64_t failedPatchTests = 0;
     std::string report;
-
-private:
-    Counts counts_;
+    const WorldPrograms* programs_ = nullptr;
+    D3D12ForestObjects* forest_ = nullptr;
+    uint32_t patchLayout_ = 0;
+    std::array<D3D12Texture, kGroundSlots> slots_;
+    D3D12City city_;
+    StandGround standGround_;
+    StandCapture stands_;
+    D3D12WorldRtParts worldRt_;
+    D3D12ForestRt forestRt_;
+    D3D12ForestByRay forestByRay_;
+    // The rays' last wish of the forest: its frame serial (none yet: all ones).
+    struct ForestRayAsk {
+        uint64_t serial = UINT64_MAX;
+        std::vector<std::array<float, 4>> spheres;
+        bool software = false;
+    } forestRayAsk_;
+    D3D12SoftForest softForest_;
+    bool forestTraced_ = false;
 
     void makeFixedRecords();
     // The wave field's cascades: their amplitudes, scratch, three maps and block each.

@@ -112,13 +112,13 @@ void D3D12Terrain::countedPass(D3D12Gpu& gpu, const char* name, const PassBody& 
     gpu.beginEvent(name);
     ID3D12GraphicsCommandList7* list = gpu.list();
     // A pass inside a counted pass, or past the heaps' 48, runs uncounted.
-    const bool counted = counting && nesting == 0 && countedNames.size() < kCountedPasses;
-    const uint32_t n = uint32_t(countedNames.size());
+    const bool counted = counting && nesting == 0 && counted_.names.size() < kCountedPasses;
+    const uint32_t n = uint32_t(counted_.names.size());
     if (counted) {
         list->BeginQuery(queries.statistics.Get(), D3D12_QUERY_TYPE_PIPELINE_STATISTICS, n);
         list->BeginQuery(queries.occlusion.Get(), D3D12_QUERY_TYPE_OCCLUSION, kPassOcclusion + n);
         list->EndQuery(queries.timestamps.Get(), D3D12_QUERY_TYPE_TIMESTAMP, 2 * n);
-        countedNames.emplace_back(name);
+        counted_.names.emplace_back(name);
     }
     ++nesting;
     body();
@@ -137,26 +137,26 @@ void D3D12Terrain::startCounting(D3D12Gpu& gpu, const GroundFrame& frame)
     queries.switchedOff = false;
     queries.ensure(gpu, frame.frameSerial);
     if (!queries.ready) {
-        armed = false;
+        counted_.armed = false;
         report = queries.failure;
         return;
     }
     counting = true;
     nesting = 0;
-    countedNames.clear();
-    countedSerial = frame.frameSerial;
+    counted_.names.clear();
+    counted_.serial = frame.frameSerial;
 }
 
 void D3D12Terrain::testPatches(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame)
 {
-    armed = false;
+    counted_.armed = false;
     counting = false;
     const std::vector<GroundPatch>& patches = frame.stage->patches;
     patchesListed = uint32_t(patches.size());
     patchTests.clear();
     ID3D12GraphicsCommandList7* list = gpu.list();
-    const D3D12Program* vertex = programs ? programs->terrain[0] : nullptr;
-    const D3D12Program* pixel = programs ? programs->terrain[3] : nullptr; // psPatchShadow
+    const D3D12Program* vertex = programs_ ? programs_->terrain[0] : nullptr;
+    const D3D12Program* pixel = programs_ ? programs_->terrain[3] : nullptr; // psPatchShadow
     if (frame.view.DepthEnable && vertex && pixel) {
         // The test writes no colour: only its samples are counted.
         const D3D12_BLEND_DESC frameBlend = state.blend;
@@ -172,20 +172,20 @@ void D3D12Terrain::testPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         state.vertexProgram = vertex;
         state.desc.vertexProgram = vertex->id;
         state.pixelAsked = pixel;
-        state.desc.inputLayout = patchLayout;
+        state.desc.inputLayout = patchLayout_;
         useShadingRateImage(false); // the tests take their own rate, whatever pass came last
         const uint32_t tested = std::min<uint32_t>(patchesListed, kPatchTests);
         patchTests.reserve(tested);
         for (uint32_t i = 0; i < tested; ++i) {
             const GroundPatch& p = patches[i];
-            const PatchMesh& mesh = patchMeshes[patchSizeClass(p.quads)];
+            const PatchMesh& mesh = patchMeshes_[patchSizeClass(p.quads)];
             const std::array<float, 16> block = {p.far ? 1.0f : 0.0f, 0, 0, float(i), 0, 0, 0, 0, 0, 0, 0, 0, 1};
             state.constants[kPassSlot] = gpu.uploadConstants(block.data(), sizeof block, 256);
             state.vertexBuffer = mesh.vertexView;
             state.indexBuffer = mesh.indexView;
             list->BeginQuery(queries.occlusion.Get(), D3D12_QUERY_TYPE_OCCLUSION, i);
             if (!state.drawIndexed(mesh.indexCount, 1, 0, 0, 0))
-                ++failedPatchTests;
+                ++counted_.failedPatchTests;
             list->EndQuery(queries.occlusion.Get(), D3D12_QUERY_TYPE_OCCLUSION, i);
             patchTests.push_back({mesh.indexCount / 3, p.distance, uint8_t(p.far ? 1 : 0)});
         }
@@ -194,7 +194,7 @@ void D3D12Terrain::testPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         state.stencilRef = frame.viewStencil;
         state.constants[kTerrainSlot] = frame.camera;
     }
-    const uint32_t n = uint32_t(countedNames.size());
+    const uint32_t n = uint32_t(counted_.names.size());
     const uint32_t tested = uint32_t(patchTests.size());
     if (n != 0)
         list->ResolveQueryData(queries.statistics.Get(), D3D12_QUERY_TYPE_PIPELINE_STATISTICS, 0, n,
@@ -208,13 +208,13 @@ void D3D12Terrain::testPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         list->ResolveQueryData(queries.timestamps.Get(), D3D12_QUERY_TYPE_TIMESTAMP, 0, 2 * n,
                                queries.timestampsBack.resource.Get(), 0);
     }
-    done = true;
+    counted_.done = true;
     countedSubmission = gpu.lastSignaled() + 1;
 }
 
 std::string D3D12Terrain::readStatistics()
 {
-    const size_t n = countedNames.size();
+    const size_t n = counted_.names.size();
     const size_t tested = patchTests.size();
     std::vector<uint8_t> statistics, occlusion, ticks;
     if (n != 0) {
@@ -223,7 +223,7 @@ std::string D3D12Terrain::readStatistics()
     }
     if (n != 0 || tested != 0)
         occlusion = readBack(queries.occlusionBack, size_t(kPassOcclusion + n) * 8);
-    return groundStatisticsTable(countedSerial, countedNames, asRecords<PassStatistics>(statistics, 0, n),
+    return groundStatisticsTable(counted_.serial, counted_.names, asRecords<PassStatistics>(statistics, 0, n),
                                  asRecords<uint64_t>(occlusion, size_t(kPassOcclusion) * 8, n),
                                  asRecords<uint64_t>(ticks, 0, 2 * n), queries.frequency, patchTests,
                                  asRecords<uint64_t>(occlusion, 0, tested), patchesListed);
@@ -231,16 +231,16 @@ std::string D3D12Terrain::readStatistics()
 
 void D3D12Terrain::askPipelineStatistics(std::string& out, D3D12Gpu& gpu)
 {
-    if (done) {
+    if (counted_.done) {
         if (gpu.fence()->GetCompletedValue() < countedSubmission) {
             out += "the counted frame is not done yet - ask again\n";
         } else {
             report = readStatistics();
-            done = false;
+            counted_.done = false;
         }
     }
-    if (!done)
-        armed = true;
+    if (!counted_.done)
+        counted_.armed = true;
     out += report.empty() ? "armed: the next frame's ground is counted; ask again\n" : report;
 }
 

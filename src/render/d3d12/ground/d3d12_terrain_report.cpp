@@ -29,29 +29,29 @@ constexpr size_t kDisagreeingGroups = 16;
 
 std::string D3D12Terrain::nearForestLine() const
 {
-    if (forestByRay.runs() == 0)
+    if (forestByRay_.runs() == 0)
         return {};
-    std::string note = forestByRay.reason();
-    if (softForest.builds() > 0 || softForest.building()) {
-        const std::string walked = softForest.hasTree()
+    std::string note = forestByRay_.reason();
+    if (softForest_.builds() > 0 || softForest_.building()) {
+        const std::string walked = softForest_.hasTree()
                                        ? formatText("walked in software through %u trees (%u triangles)",
-                                                    softForest.trees(), softForest.triangles())
-                                   : softForest.builds() > 0
-                                       ? "walked in software, no tree: " + softForest.reason()
+                                                    softForest_.trees(), softForest_.triangles())
+                                   : softForest_.builds() > 0
+                                       ? "walked in software, no tree: " + softForest_.reason()
                                        : std::string("walked in software, its trees' tree being built");
         note += (note.empty() ? "" : "; ") + walked;
     }
-    const ForestRayPick& pick = forestByRay.cells();
-    const uint32_t used = forestByRay.rayCells();
-    return formatText("  the near forest by ray (phase 6): %s; %llu frames; %u instance slots (its arena held %u trees "
-                      "two frames ago, %u past its %u); its trees from %u cells about the models toward the sun (of "
-                      "%u)%s; %u models' structures in one buffer, %.1f MB (made in %.0f ms on the CPU)%s%s\n",
-                      forestTraced ? "this frame" : "not this frame", (unsigned long long)forestByRay.runs(),
-                      forestRt.instanceSlots(), forestByRay.bucketCounts()[0], forestByRay.overflowCounts()[0],
-                      D3D12ForestByRay::arenaTrees, used, pick.candidates,
-                      pick.candidates > used ? ", the nearest kept" : "",
-                      forestRt.levelsReady() ? D3D12ForestRt::treeModels : 0u, double(forestRt.poolBytes()) / 1048576.0,
-                      forestRt.levelsMs(), note.empty() ? "" : " - ", note.c_str());
+    const ForestRayPick& pick = forestByRay_.cells();
+    const uint32_t used = forestByRay_.rayCells();
+    return formatText(
+        "  the near forest by ray (phase 6): %s; %llu frames; %u instance slots (its arena held %u trees "
+        "two frames ago, %u past its %u); its trees from %u cells about the models toward the sun (of "
+        "%u)%s; %u models' structures in one buffer, %.1f MB (made in %.0f ms on the CPU)%s%s\n",
+        forestTraced_ ? "this frame" : "not this frame", (unsigned long long)forestByRay_.runs(),
+        forestRt_.instanceSlots(), forestByRay_.bucketCounts()[0], forestByRay_.overflowCounts()[0],
+        D3D12ForestByRay::arenaTrees, used, pick.candidates, pick.candidates > used ? ", the nearest kept" : "",
+        forestRt_.levelsReady() ? D3D12ForestRt::treeModels : 0u, double(forestRt_.poolBytes()) / 1048576.0,
+        forestRt_.levelsMs(), note.empty() ? "" : " - ", note.c_str());
 }
 
 std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::string& note, double lastUploadMs,
@@ -67,28 +67,30 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
         "kept, %u candidates culled, arena by %s), %u mask-bit draws; %llu frames drawn, %llu cascades drawn%s%s%s\n   "
         " the "
         "last upload, ms: %s\n",
-        deviceObjectsMade ? "made" : "not made", ull(uploads), groundWidth, groundHeight, colourWidth, colourHeight,
-        pageCount, lastUploadMs, unsigned(counts_.frame.colourGroups), unsigned(counts_.frame.beyondGroups),
+        deviceObjectsMade ? "made" : "not made", ull(uploads), upload_.groundWidth, upload_.groundHeight,
+        upload_.colourWidth, upload_.colourHeight, upload_.pageCount, lastUploadMs,
+        unsigned(counts_.frame.colourGroups), unsigned(counts_.frame.beyondGroups),
         unsigned(counts_.frame.noMadeGroups), unsigned(counts_.frame.noBareGroups),
         unsigned(counts_.frame.noWaterGroups), unsigned(counts_.frame.holelessGroups),
-        programs ? "" : "; their programs were not made",
+        programs_ ? "" : "; their programs were not made",
         counts_.frame.withoutCity ? "; all without the city's branches" : "", unsigned(counts_.frame.buildingPasses),
-        unsigned(counts_.frame.foliageColour), forestCells,
+        unsigned(counts_.frame.foliageColour), forestCull_.cells,
         forestCountsRead ? TreeCullCounts::fromWords(forestCounts.data()).placed() : 0u,
         forestCountsRead ? TreeCullCounts::fromWords(forestCounts.data()).culled() : 0u,
-        arenaByIdentity ? "identity" : "arrival", unsigned(counts_.frame.maskGroups + counts_.frame.foliageMask),
-        ull(counts_.framesDrawn), ull(counts_.cascadesDrawn),
+        forestCull_.arenaByIdentity ? "identity" : "arrival",
+        unsigned(counts_.frame.maskGroups + counts_.frame.foliageMask), ull(counts_.framesDrawn),
+        ull(counts_.cascadesDrawn),
         counts_.framesNotDrawn == 0 ? ""
                                     : formatText("; %llu frames stepped that drew no ground (no ground marker in their "
                                                  "batches: their cascades only, not counted in the last frame's draws)",
                                                  ull(counts_.framesNotDrawn))
                                           .c_str(),
-        note.empty() ? "" : " - ", note.c_str(), uploadLine.empty() ? "none" : uploadLine.c_str());
+        note.empty() ? "" : " - ", note.c_str(), upload_.line.empty() ? "none" : upload_.line.c_str());
     // The frame step keeps the nearest water's metres a pixel and where each band goes still.
-    SeaSpectrumState sea = seaSpectrumState(waves.made(), waves.reason(), waves.buildSeconds(), waves.constants(),
-                                            waves.active());
-    sea.metresPerPixel = waterWaves.footprint;
-    std::copy(waterWaves.twoTexels.begin(), waterWaves.twoTexels.end(), sea.still);
+    SeaSpectrumState sea = seaSpectrumState(waves_.made(), waves_.reason(), waves_.buildSeconds(), waves_.constants(),
+                                            waves_.active());
+    sea.metresPerPixel = waterWaves_.footprint;
+    std::copy(waterWaves_.twoTexels.begin(), waterWaves_.twoTexels.end(), sea.still);
     text += seaWavesStatus(o, sea);
     if (counts_.wavesWithoutWater != 0)
         text += formatText("      the waves were not transformed in %llu frames whose patches held no water\n",
@@ -99,12 +101,13 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
         text += formatCut(512,
                           "    the city on d3d12: %s; uploaded %llu times; last frame %u building draws, %u structure "
                           "draws, %u vehicles%s%s\n",
-                          city.ready ? "uploaded" : "not uploaded", ull(city.uploads), unsigned(city.colourDraws),
-                          unsigned(city.structureDraws), city.carsDrawn, city.reason.empty() ? "" : " - ",
-                          city.reason.c_str());
-    if (o.foliageStable && !arenaByIdentity)
+                          city_.ready ? "uploaded" : "not uploaded", ull(city_.uploads), unsigned(city_.colourDraws),
+                          unsigned(city_.structureDraws), city_.carsDrawn, city_.reason.empty() ? "" : " - ",
+                          city_.reason.c_str());
+    if (o.foliageStable && !forestCull_.arenaByIdentity)
         text += "    the forest's arena was asked to be filled by identity and was not: " +
-                (arenaReason.empty() ? std::string("no table could be made for this frame's groups") : arenaReason) +
+                (forestCull_.arenaReason.empty() ? std::string("no table could be made for this frame's groups")
+                                                 : forestCull_.arenaReason) +
                 "\n";
     // The write pass counts the groups whose survivors differ from the count pass's.
     if (forestCountsRead && forestCounts[kDisagreeingGroups] != 0)
@@ -116,23 +119,24 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
     text += formatText("      captured canopy: %s, %ux%u, %u views/kind, radiance + sun share, %llu bakes, the last "
                        "over %u frames in %.3f s of submission",
                        !o.canopyCapture ? "disabled"
-                       : stands.done    ? "ready"
+                       : stands_.done   ? "ready"
                                         : "pending",
-                       StandCapture::kTile, StandCapture::kTile, 4u, ull(stands.bakes), stands.frames, stands.seconds);
-    if (stands.underWay())
-        text += formatText("; one under way, %u of %u kinds over %u frames", stands.nextKind, stands.workLayers / 4,
-                           stands.workFrames);
+                       StandCapture::kTile, StandCapture::kTile, 4u, ull(stands_.bakes), stands_.frames,
+                       stands_.seconds);
+    if (stands_.underWay())
+        text += formatText("; one under way, %u of %u kinds over %u frames", stands_.nextKind, stands_.workLayers / 4,
+                           stands_.workFrames);
     text += "\n";
-    if (!stands.error.empty())
-        text += "      capture fallback: " + stands.error + "\n";
-    const bool lit = forest && forest->lighting[0].resource && forest->lighting[1].resource;
+    if (!stands_.error.empty())
+        text += "      capture fallback: " + stands_.error + "\n";
+    const bool lit = forest_ && forest_->lighting[0].resource && forest_->lighting[1].resource;
     text += formatText("      baked lighting: %s, %ux%ux%u probes/model, six directions; sky occlusion %.2f, "
                        "self-shadow %.2f\n",
                        lit ? "uploaded" : "unavailable", 32u, 48u, 32u, double(o.treeOcclusion),
                        double(o.treeSelfShadow));
     // The forest's mesh info by level: first vertex, vertices a model, bark, leaf and twig
     // indices, the cards a model (a float's bits); nothing before the forest is made.
-    const ForestMeshInfo info = forest ? forest->info : ForestMeshInfo{};
+    const ForestMeshInfo info = forest_ ? forest_->info : ForestMeshInfo{};
     for (unsigned role = 0; role < 4; ++role)
         text += formatText("      draw role %u: %u vertices per model, base vertex %u; indices bark %u (twigs from %u) "
                            "+ leaf %u; cards %.0f\n",

@@ -38,7 +38,7 @@ bool D3D12Terrain::uploadParts(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12Dr
 {
     onDevice = false;
     const auto refuse = [&] {
-        uploadReason = error;
+        upload_.reason = error;
         return false;
     };
     if (!stage.ground || !stage.ground->built || !stage.set) {
@@ -47,14 +47,14 @@ bool D3D12Terrain::uploadParts(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12Dr
     }
     const TerrainGround& ground = *stage.ground;
     const TerrainSet& set = *stage.set;
-    for (D3D12Texture& slot : slots)
+    for (D3D12Texture& slot : slots_)
         slot.reset();
-    stands.restart();
-    makeStandGround(set, ground, standGround);
-    buildingCount = 0;
-    buildingVertexCount = 0;
-    structureKindsFrom = 0;
-    lookText.clear();
+    stands_.restart();
+    makeStandGround(set, ground, standGround_);
+    buildings_.count = 0;
+    buildings_.vertexCount = 0;
+    buildings_.structureKindsFrom = 0;
+    upload_.lookText.clear();
     const auto started = std::chrono::steady_clock::now();
     // What the parts are staged from lives until every task has finished.
     const std::vector<uint16_t> heights = fitted(ground.heights, size_t(ground.heightsAcross) * ground.heightsDown);
@@ -102,7 +102,7 @@ bool D3D12Terrain::uploadParts(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12Dr
     if (!forestMap.empty())
         queue.queueTexturePart(GroundSlot::Density, ground.forestAcross, ground.forestDown, forestMap.data(),
                                ground.forestAcross * 4);
-    queueBareParts(queue, ground, stage.look.get(), sources, lookText);
+    queueBareParts(queue, ground, stage.look.get(), sources, upload_.lookText);
     if (hasWater)
         queue.queueTexturePart(GroundSlot::Water, water.nodesAcross, water.nodesDown, fields.data(),
                                water.nodesAcross * 4);
@@ -136,10 +136,10 @@ bool D3D12Terrain::uploadParts(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12Dr
     const auto afterFirstBatch = [&] {
         firstBatchDone = true;
         if (!ground.buildingVertices.empty()) {
-            buildingCount = uint32_t(ground.buildingVertices.size() / 12);
-            buildingVertexCount = uint32_t(ground.mostBuildingVertices);
+            buildings_.count = uint32_t(ground.buildingVertices.size() / 12);
+            buildings_.vertexCount = uint32_t(ground.mostBuildingVertices);
         }
-        city.recordParts(gpu, staging);
+        city_.recordParts(gpu, staging);
     };
     double longest = staging.ms;
     double work = staging.ms;
@@ -149,23 +149,23 @@ bool D3D12Terrain::uploadParts(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12Dr
         const bool placements = part.target == GroundSlot::ForestClusters || part.target == GroundSlot::ForestKinds;
         if (placements && !firstBatchDone)
             afterFirstBatch();
-        if (!recordGroundPart(gpu, pipelines, state, chain, part, slots[size_t(part.target)], error))
+        if (!recordGroundPart(gpu, pipelines, state, chain, part, slots_[size_t(part.target)], error))
             return refuse();
     }
     if (!firstBatchDone)
         afterFirstBatch();
     const auto recorded = std::chrono::steady_clock::now();
-    uploadLine = groundUploadLine(queue.parts().size() + 1, msSince(started, staged), longest, staging.ms, work,
-                                  msSince(staged, recorded));
-    groundWidth = ground.heightsAcross;
-    groundHeight = ground.heightsDown;
-    colourWidth = ground.texelsAcross;
-    colourHeight = ground.texelsDown;
-    pageCount = pageLayers;
+    upload_.line = groundUploadLine(queue.parts().size() + 1, msSince(started, staged), longest, staging.ms, work,
+                                    msSince(staged, recorded));
+    upload_.groundWidth = ground.heightsAcross;
+    upload_.groundHeight = ground.heightsDown;
+    upload_.colourWidth = ground.texelsAcross;
+    upload_.colourHeight = ground.texelsDown;
+    upload_.pageCount = pageLayers;
     ++uploads;
     onDevice = true;
     error.clear();
-    uploadReason.clear();
+    upload_.reason.clear();
     return true;
 }
 

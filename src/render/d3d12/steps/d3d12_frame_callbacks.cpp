@@ -147,17 +147,16 @@ void D3D12Renderer::Impl::checkStageReady()
         (void)createWorldPrograms(worldPrograms, make, programSet.definesB());
         if (worldPrograms.made && worldPrograms.groundReason.empty() && !terrain.deviceObjectsMade &&
             terrainReason.empty()) {
-            terrain.programs = &worldPrograms;
-            terrain.patchLayout = programs.createInputLayout(patchInputLayout());
+            terrain.usePrograms(&worldPrograms, programs.createInputLayout(patchInputLayout()));
             if (!terrain.createDeviceObjects(gpu, terrainReason))
                 logStatus("d3d12", "the ground renderer's device objects: %s", terrainReason.c_str());
         }
     }
     const bool made = terrain.deviceObjectsMade;
-    if (made && !terrain.forest && forestReason.empty()) {
+    if (made && !terrain.forest() && forestReason.empty()) {
         if (pollTreeAssets(trees, makeTrees)) {
             if (forest.create(gpu, pipelines, drawState, mipChain, trees.assets, forestReason)) {
-                terrain.forest = &forest;
+                terrain.useForest(&forest);
                 releaseTreeAssetArrays(trees.assets);
             } else {
                 logStatus("d3d12", "the forest's device objects: %s", forestReason.c_str());

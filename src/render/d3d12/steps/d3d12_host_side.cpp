@@ -46,7 +46,7 @@ bool D3D12Renderer::Impl::forestAssetsLoading() const
     if (trees.failed || !forestReason.empty())
         return false;
     const bool held = trees.build.valid() || trees.ready;
-    return held && !(trees.ready && terrain.forest);
+    return held && !(trees.ready && terrain.forest());
 }
 
 bool D3D12Renderer::Impl::waitingReport(std::string* reason) const
@@ -56,16 +56,16 @@ bool D3D12Renderer::Impl::waitingReport(std::string* reason) const
             *reason = "forest assets are loading on a worker thread";
         return true;
     }
-    if (terrain.worldRt.working() || terrain.forestRt.baking()) {
+    if (terrain.worldRt().working() || terrain.forestRt().baking()) {
         if (reason)
             *reason = "the world's ray-traced structures are being made (their meshes on a worker thread, then a "
                       "part a frame), or the leaves' micromaps baked on one";
         return true;
     }
-    if (terrain.stands.underWay()) {
+    if (terrain.stands().underWay()) {
         if (reason)
-            *reason = "the canopy's stands are being captured, " + std::to_string(terrain.stands.nextKind) + " of " +
-                      std::to_string(terrain.stands.workLayers / 4) + " kinds";
+            *reason = "the canopy's stands are being captured, " + std::to_string(terrain.stands().nextKind) + " of " +
+                      std::to_string(terrain.stands().workLayers / 4) + " kinds";
         return true;
     }
     return stageWaits(resolve.terrain.get(), resolve.atmosphere, reason);

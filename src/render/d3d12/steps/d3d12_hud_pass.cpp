@@ -1,13 +1,10 @@
-// The recreated HUD drawn over the picture: the overlay made once when the frame building
-// first asks for it, and the HUD stage's frame drawn by it, its images read from the
-// console frame the picture was built from.
+// The recreated HUD drawn over the picture: the HUD object started once when the frame
+// building first asks for it, and the HUD stage's frame drawn by it under its GPU span and
+// pass; then the host interface drawn into the target.
 #include "render/d3d12/d3d12_impl.h"
 
-#include "console/gpu.h"
-#include "platform/log.h"
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/hud/hud_stage.h"
-#include "render/hud/hud_vram_image.h"
 
 #include <algorithm>
 
@@ -15,31 +12,23 @@ namespace qv {
 
 std::string D3D12Renderer::Impl::startHudOverlay()
 {
-    if (!hudOverlayTried && gpu.device()) {
-        hudOverlayTried = true;
-        D3D12HudOverlay::Programs made{};
-        if (hudPrograms.make(programSet.setup(), programSet.dxil(), programs, programSet.programLog()))
-            for (size_t i = 0; i < made.size(); ++i)
-                made[i] = hudPrograms.program(i);
-        if (!hudOverlay.create(programs, made, hudOverlayReason))
-            logStatus("d3d12", "the HUD overlay cannot start: %s", hudOverlayReason.c_str());
-    }
+    const std::string& reason = hud.start(gpu, programSet, programs);
     // This backend has an overlay pass to offer; whether it started is the overlay's own.
     resolve.hud.overlayAble = true;
-    resolve.hud.overlayStarted = hudOverlay.ready();
-    resolve.hud.overlayStatus = hudOverlayReason;
-    return hudOverlayReason;
+    resolve.hud.overlayStarted = hud.ready();
+    resolve.hud.overlayStatus = reason;
+    return reason;
 }
 
 void D3D12Renderer::Impl::drawHud(HudStage& stage, const CanvasLayout& layout, D3D12Texture& target, uint32_t width,
                                   uint32_t height, bool alone)
 {
-    if (layout.canvasWidth <= 0 || layout.canvasHeight <= 0 || !hudOverlay.ready())
+    if (layout.canvasWidth <= 0 || layout.canvasHeight <= 0 || !hud.ready())
         return;
     NamedTimes& named = frameTimes.named;
     D3D12Stopwatch step;
     HudDrawResult result;
-    const bool prepared = stage.prepare(layout, int32_t(width), hudShapes, hudMesh, result, alone);
+    const bool prepared = hud.prepare(stage, layout, width, alone, result);
     named.add("HUD's shapes made (inside the HUD)", step.ms());
     if (!prepared)
         return;
@@ -51,21 +40,7 @@ void D3D12Renderer::Impl::drawHud(HudStage& stage, const CanvasLayout& layout, D
         const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         clearColourTarget(gpu, target, black);
     }
-    // Images that name a picture of their own have no pixels here; the rest come from the
-    // video memory of the frame on display, asked for again once a HUD frame.
-    const Gpu* frame = publishedFrame;
-    const HudImageSource source = [frame](const OverlayImage& image, std::vector<uint32_t>& pixels, uint32_t& w,
-                                          uint32_t& h) {
-        if (image.pictureId != 0 || !frame)
-            return false;
-        decodeHudImage(frame->vram, image, pixels, w, h);
-        return w != 0 && h != 0;
-    };
-    const int64_t generation = int64_t(++hudImageGeneration);
-    const auto lookup = [&](const HudBatch& batch, D3D12Texture*& texture, uint32_t& w, uint32_t& h) {
-        return hudImages.imageTexture(batch.imageRef, source, generation, texture, w, h);
-    };
-    (void)hudOverlay.drawMesh(drawState, hudMesh, target, width, height, result.samples, result.glow, lookup);
+    hud.drawMesh(drawState, target, width, height, result, publishedFrame);
     closePass();
     timing.endSpan(GpuTiming::Span::HudOverlay);
     named.add("HUD's mesh uploaded and drawn (inside the HUD)", step.ms());

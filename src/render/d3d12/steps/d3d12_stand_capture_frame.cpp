@@ -20,7 +20,7 @@ void D3D12Renderer::Impl::captureStands()
     frame.groundReady = stage.ground && stage.ground->built;
     frame.trees = trees.ready && !trees.failed;
     frame.grid = stage.set.get();
-    frame.stands = &terrain.standGround;
+    frame.stands = &terrain.standGround();
     frame.block = &stage.constants;
     // Under the physical sky the pictures wait for its fit, the frame's camera and a block
     // made for the tables in force.
@@ -32,7 +32,7 @@ void D3D12Renderer::Impl::captureStands()
     frame.ground = &ground;
     frame.packBlend = &fixedStates.opaqueBlend;
     timing.beginSpan(GpuTiming::Span::CanopyBake);
-    terrain.stands.step(terrain, gpu, drawState, pipelines, mipChain, frame);
+    terrain.stands().step(terrain, gpu, drawState, pipelines, mipChain, frame);
     timing.endSpan(GpuTiming::Span::CanopyBake);
 }
 

@@ -78,8 +78,8 @@ void D3D12Renderer::Impl::uploadGround()
 // not drawn, the ground is.
 void D3D12Renderer::Impl::uploadCityParts(const TerrainStage&)
 {
-    if (!terrain.city.reason.empty())
-        logStatus("d3d12", "the city was not uploaded: %s", terrain.city.reason.c_str());
+    if (!terrain.city().reason.empty())
+        logStatus("d3d12", "the city was not uploaded: %s", terrain.city().reason.c_str());
 }
 
 // The shared change record names no rectangles of the ground's own maps, so a change patches
@@ -110,7 +110,7 @@ void D3D12Renderer::Impl::refreshGround(const GroundChange&)
         maps.kindRow = set.grid_width;
         rects.kinds = {0, 0, set.grid_width, set.grid_height};
     }
-    patchGround(gpu, pipelines, drawState, mipChain, terrain.slots, maps, rects, groundPatches);
+    patchGround(gpu, pipelines, drawState, mipChain, terrain.slots(), maps, rects, groundPatches);
 }
 
 void D3D12Renderer::Impl::makeGroundFrame(GroundFrame& out)
@@ -135,7 +135,7 @@ void D3D12Renderer::Impl::makeGroundFrame(GroundFrame& out)
     out.secondCamera = out.camera;
     // The water block of the frame: a ground without a water map is dry.
     WaterBlock water;
-    buildWaterBlock(water, terrain.slots[size_t(GroundSlot::Water)].resource ? &stage.water : nullptr, options,
+    buildWaterBlock(water, terrain.slots()[size_t(GroundSlot::Water)].resource ? &stage.water : nullptr, options,
                     {stage.constants.tSun[0], stage.constants.tSun[1], stage.constants.tSun[2]});
     out.water = gpu.uploadConstants(
         &water, uint32_t(sizeof water),
@@ -155,7 +155,7 @@ void D3D12Renderer::Impl::makeGroundFrame(GroundFrame& out)
     out.maskStencil = 1;
     out.buildings = options.terrainBuildings ? 1.0f : 0.0f;
     out.forest = options.terrainFoliage;
-    out.canopyCapture = terrain.stands.done;
+    out.canopyCapture = terrain.stands().done;
     out.viewport = drawState.viewport;
     // The ground covers the title's drawing area and nothing past it: drawn into the mirror,
     // the rest of video memory holds the title's textures and its other buffer.
@@ -171,7 +171,7 @@ void D3D12Renderer::Impl::makeGroundFrame(GroundFrame& out)
 // by indirect arguments, beside the draw state's count.
 void D3D12Renderer::Impl::carveGroundPasses()
 {
-    const D3D12City& city = terrain.city;
+    const D3D12City& city = terrain.city();
     const auto& counts = terrain.counts().frame;
     framePasses.carve("city", city.colourDraws + city.structureDraws, 0);
     framePasses.carve("water", counts.colourGroups - std::min(counts.noWaterGroups, counts.colourGroups), 0);

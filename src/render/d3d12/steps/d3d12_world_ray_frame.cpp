@@ -56,17 +56,17 @@ void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame)
 ForestRtFrame D3D12Renderer::Impl::forestRtFrame(const D3D12ModelFrame& frame, float reach)
 {
     ForestRtFrame f;
-    D3D12ForestByRay& arena = terrain.forestByRay;
-    D3D12ForestObjects* forest = terrain.forest;
+    D3D12ForestByRay& arena = terrain.forestByRay();
+    D3D12ForestObjects* forest = terrain.forest();
     f.forestDrawn = forest && forest->mesh.resource && forest->indices[0].resource && arena.arena().resource;
     if (forest) {
         // Level 0's trunk (bark) and leaves, the nine models one after another.
         f.mesh = {&forest->mesh,   &forest->indices[0], forest->info[4],
                   forest->info[0], forest->info[8],     forest->info[12]};
     }
-    if (terrain.programs) {
-        f.program = terrain.programs->forestRtInstances;
-        f.programFailure = terrain.programs->forestRtReason;
+    if (terrain.programs()) {
+        f.program = terrain.programs()->forestRtInstances;
+        f.programFailure = terrain.programs()->forestRtReason;
     }
     f.arenaTrees = arena.arena().resource ? &arena.arena() : nullptr;
     f.arenaCounts = arena.counts().resource ? &arena.counts() : nullptr;
@@ -98,14 +98,14 @@ void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame, const RayWish
         start.city = stage.cityDrawable() ? stage.city.get() : nullptr;
         start.cityMesh = start.city && stage.cityStructures.built ? &stage.cityStructures.mesh : nullptr;
         start.softwareTree = !ready;
-        if (startWorldMeshWorkers(terrain.worldRt, gpu, start))
+        if (startWorldMeshWorkers(terrain.worldRt(), gpu, start))
             ++worldRays.starts;
         if (worldRays.serial != framesHooked) {
             worldRays.serial = framesHooked;
-            terrain.worldRt.takeWorldParts(gpu, framesHooked);
+            terrain.worldRt().takeWorldParts(gpu, framesHooked);
         }
         for (size_t i = 0; i < kWorldRtParts; ++i) {
-            const D3D12Texture& structure = terrain.worldRt.structures()[i];
+            const D3D12Texture& structure = terrain.worldRt().structures()[i];
             worldRays.list[i] = structure.resource ? &structure : nullptr;
         }
         listed = true;
@@ -115,14 +115,14 @@ void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame, const RayWish
     WorldRayHandOver& world = frame.world;
     world = {};
     world.listed = listed;
-    world.buildingGrid = listed ? &terrain.worldRt.structureGrid() : nullptr;
-    world.worldTree = listed ? terrain.worldRt.softTree() : nullptr;
-    world.worldTriangles = listed ? terrain.worldRt.softTriangles() : 0;
+    world.buildingGrid = listed ? &terrain.worldRt().structureGrid() : nullptr;
+    world.worldTree = listed ? terrain.worldRt().softTree() : nullptr;
+    world.worldTriangles = listed ? terrain.worldRt().softTriangles() : 0;
 
     // The ground traced through its colour and height maps: beside the world's structures,
     // or alone where the rays are walked in software and none are made.
-    D3D12Texture& colour = terrain.slots[size_t(GroundSlot::Colour)];
-    D3D12Texture& height = terrain.slots[size_t(GroundSlot::Height)];
+    D3D12Texture& colour = terrain.slots()[size_t(GroundSlot::Colour)];
+    D3D12Texture& height = terrain.slots()[size_t(GroundSlot::Height)];
     worldRays.groundTraced = (listed || !ready) && wishes.groundRays && groundUp && colour.resource && height.resource;
     if (worldRays.groundTraced) {
         const TerrainSet& grid = *stage.set;
@@ -130,7 +130,7 @@ void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame, const RayWish
         world.groundTraced = true;
         world.groundColour = &colour;
         world.groundHeight = &height;
-        D3D12Texture& cover = terrain.slots[size_t(GroundSlot::Cover)];
+        D3D12Texture& cover = terrain.slots()[size_t(GroundSlot::Cover)];
         world.groundCover = cover.resource ? &cover : nullptr;
         world.groundOrigin = {float(grid.origin_x) * grid.cell, float(grid.origin_z) * grid.cell};
         world.groundCell = grid.cell;
@@ -142,14 +142,14 @@ void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame, const RayWish
 
     // The leaves' micromaps are wanted only where the model programs were made to read them.
     const bool micromapPrograms = models && models->programs().micromapsMade();
-    terrain.forestRt.wishMicromaps(micromapPrograms && wishes.micromaps, uint32_t(wishes.micromapLevel),
-                                   models ? models->programs().micromapReason() : std::string());
+    terrain.forestRt().wishMicromaps(micromapPrograms && wishes.micromaps, uint32_t(wishes.micromapLevel),
+                                     models ? models->programs().micromapReason() : std::string());
 
     // The forest by ray's cells within the near radius; what the occlusion rays take.
-    terrain.forestByRay.setNearRadius(std::max(wishes.nearRadius, 0.0f));
+    terrain.forestByRay().setNearRadius(std::max(wishes.nearRadius, 0.0f));
     world.occlusionTakesGround = wishes.occlusionWorld;
     world.occlusionTakesBuildings = wishes.occlusionBeyondGround;
-    world.occlusionTakesForest = wishes.forestOcclusion && terrain.forestByRay.cells().near > 0;
+    world.occlusionTakesForest = wishes.forestOcclusion && terrain.forestByRay().cells().near > 0;
 
     // The forest's rays: the forest by ray asked of the ground's next frame starts with the
     // models' spheres, its top level made again once a frame serial (or, walked in software,
@@ -157,41 +157,40 @@ void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame, const RayWish
     frame.forestLevel = nullptr;
     worldRays.forestTraced = false;
     if (listed && wishes.forestRays) {
-        terrain.forestRayAsk.serial = framesHooked;
-        terrain.forestRayAsk.spheres = models ? models->rays().topLevels.modelSpheres()
-                                              : std::vector<std::array<float, 4>>{};
-        terrain.forestRayAsk.software = !ready;
+        terrain.askForestRays(framesHooked,
+                              models ? models->rays().topLevels.modelSpheres() : std::vector<std::array<float, 4>>{},
+                              !ready);
     }
     if (listed && !ready && wishes.forestRays) {
-        if (terrain.forest)
-            terrain.softForest.step(gpu, terrain.forestByRay.trees(), terrain.forestByRay.treesRead(),
-                                    terrain.forest->proxies);
-        const bool standing = !terrain.forestByRay.noTreeCanStand();
-        worldRays.forestOn = terrain.forest && standing && terrain.softForest.tree();
-        worldRays.forestReason = !terrain.forest                   ? "the forest is not drawn"
-                                 : !standing                       ? "no tree can stand in a model's way"
-                                 : terrain.softForest.tree()       ? std::string()
-                                 : terrain.softForest.builds() > 0 ? terrain.softForest.reason()
-                                 : terrain.softForest.building()   ? "its trees' tree is being built"
-                                                                   : "no tree has come back from the arena yet";
+        if (terrain.forest())
+            terrain.softForest().step(gpu, terrain.forestByRay().trees(), terrain.forestByRay().treesRead(),
+                                      terrain.forest()->proxies);
+        const bool standing = !terrain.forestByRay().noTreeCanStand();
+        worldRays.forestOn = terrain.forest() && standing && terrain.softForest().tree();
+        worldRays.forestReason = !terrain.forest()                   ? "the forest is not drawn"
+                                 : !standing                         ? "no tree can stand in a model's way"
+                                 : terrain.softForest().tree()       ? std::string()
+                                 : terrain.softForest().builds() > 0 ? terrain.softForest().reason()
+                                 : terrain.softForest().building()   ? "its trees' tree is being built"
+                                                                     : "no tree has come back from the arena yet";
         worldRays.forestTraced = worldRays.forestOn;
-        world.forestTree = worldRays.forestOn ? terrain.softForest.tree() : nullptr;
-        world.forestTrees = worldRays.forestOn ? terrain.softForest.trees() : 0;
+        world.forestTree = worldRays.forestOn ? terrain.softForest().tree() : nullptr;
+        world.forestTrees = worldRays.forestOn ? terrain.softForest().trees() : 0;
     }
     if (listed && ready && wishes.forestRays) {
         if (worldRays.forestSerial != framesHooked) {
             worldRays.forestSerial = framesHooked;
-            worldRays.forestOn = terrain.forestRt.buildForestTopLevel(gpu, drawState,
-                                                                      forestRtFrame(frame, wishes.shadowReach));
-            worldRays.forestReason = worldRays.forestOn ? std::string() : terrain.forestRt.reason();
+            worldRays.forestOn = terrain.forestRt().buildForestTopLevel(gpu, drawState,
+                                                                        forestRtFrame(frame, wishes.shadowReach));
+            worldRays.forestReason = worldRays.forestOn ? std::string() : terrain.forestRt().reason();
         }
-        if (worldRays.forestOn && terrain.forestByRay.noTreeCanStand()) {
+        if (worldRays.forestOn && terrain.forestByRay().noTreeCanStand()) {
             worldRays.forestOn = false;
             worldRays.forestReason = "no tree can stand in a model's way";
         }
-        D3D12ForestObjects* forest = terrain.forest;
+        D3D12ForestObjects* forest = terrain.forest();
         if (worldRays.forestOn && forest) {
-            frame.forestLevel = &terrain.forestRt.topLevel();
+            frame.forestLevel = &terrain.forestRt().topLevel();
             worldRays.forestTraced = true;
             world.forestTraced = true;
             world.forestVertices = &forest->mesh;
@@ -201,13 +200,13 @@ void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame, const RayWish
             world.forestModelVertices = forest->info[4];
             world.forestFirstVertex = forest->info[0];
             world.forestFirstIndex = forest->info[8];
-            world.forestSlots = terrain.forestRt.instanceSlots();
+            world.forestSlots = terrain.forestRt().instanceSlots();
         }
     } else if (listed && !wishes.forestRays) {
         worldRays.forestOn = false;
         worldRays.forestSerial = framesHooked;
     }
-    terrain.forestTraced = worldRays.forestTraced;
+    terrain.noteForestTraced(worldRays.forestTraced);
 
     // The frame's scene for its top level: the renderer's own when the models are traced
     // and none was given, its placements filled by the pass from the placed models.

@@ -39,9 +39,9 @@ TEST(D3D12StageBlockTest, TheCellBufferGrowsByAQuarterOnlyWhenTheDrawsNoLongerFi
         TerrainStage stage{TerrainStageTasks{}};
         stage.cityDraws = cellDraws(step.words);
         terrain.uploadStageBlock(rig.gpu, stage);
-        EXPECT_TRUE(terrain.city.cellsUploaded) << step.words;
-        EXPECT_EQ(terrain.city.cellsCapacity, step.capacity) << step.words;
-        EXPECT_EQ(terrain.city.cells.byteSize, step.capacity) << step.words;
+        EXPECT_TRUE(terrain.city().cellsUploaded) << step.words;
+        EXPECT_EQ(terrain.city().cellsCapacity, step.capacity) << step.words;
+        EXPECT_EQ(terrain.city().cells.byteSize, step.capacity) << step.words;
     }
 
     D3D12GpuRig rig(false);
@@ -50,38 +50,38 @@ TEST(D3D12StageBlockTest, TheCellBufferGrowsByAQuarterOnlyWhenTheDrawsNoLongerFi
     stage.cityConstants.cSun = {1, 2, 3, 4};
     // No draws: the City block is copied and nothing else happens.
     terrain.uploadStageBlock(rig.gpu, stage);
-    EXPECT_EQ(std::memcmp(terrain.city.block.data(), &stage.cityConstants, terrain.city.block.size()), 0);
-    EXPECT_FALSE(terrain.city.cells.resource);
-    EXPECT_TRUE(terrain.city.cellWords.empty());
+    EXPECT_EQ(std::memcmp(terrain.city().block.data(), &stage.cityConstants, terrain.city().block.size()), 0);
+    EXPECT_FALSE(terrain.city().cells.resource);
+    EXPECT_TRUE(terrain.city().cellWords.empty());
 
     stage.cityDraws = cellDraws(800);
     terrain.uploadStageBlock(rig.gpu, stage);
-    ID3D12Resource* first = terrain.city.cells.resource.Get();
+    ID3D12Resource* first = terrain.city().cells.resource.Get();
     stage.cityDraws = cellDraws(1000); // 4000 bytes still fit the 4096
     terrain.uploadStageBlock(rig.gpu, stage);
-    EXPECT_EQ(terrain.city.cells.resource.Get(), first);
+    EXPECT_EQ(terrain.city().cells.resource.Get(), first);
     std::vector<uint8_t> bytes;
     std::string failure;
-    ASSERT_TRUE(readBuffer(rig.gpu, terrain.city.cells, 0, 4000, bytes, failure)) << failure;
+    ASSERT_TRUE(readBuffer(rig.gpu, terrain.city().cells, 0, 4000, bytes, failure)) << failure;
     EXPECT_EQ(std::memcmp(bytes.data(), stage.cityDraws.data(), 4000), 0) << "written in place";
-    ASSERT_EQ(terrain.city.cellWords.size(), 1000u);
-    EXPECT_EQ(std::memcmp(terrain.city.cellWords.data(), stage.cityDraws.data(), 4000), 0) << "the host copy";
+    ASSERT_EQ(terrain.city().cellWords.size(), 1000u);
+    EXPECT_EQ(std::memcmp(terrain.city().cellWords.data(), stage.cityDraws.data(), 4000), 0) << "the host copy";
 
     // The dump writes the host copy as "cityCells", all of its 16-byte elements, before
     // the City block.
     TempFolder folder("d3d12_stage_block");
     GroundDump dump(rig.gpu, folder.root().string());
-    terrain.city.dump(dump);
+    terrain.city().dump(dump);
     EXPECT_EQ(std::filesystem::file_size(folder.root() / "cityCells.bin"), 4000u);
     EXPECT_LT(dump.listing().find("  cityCells "), dump.listing().find("  cb_city ")) << dump.listing();
 
     // Draws past the buffer make a larger one.
     stage.cityDraws = cellDraws(2000);
     terrain.uploadStageBlock(rig.gpu, stage);
-    EXPECT_TRUE(terrain.city.cellsUploaded);
-    EXPECT_NE(terrain.city.cells.resource.Get(), first);
-    EXPECT_EQ(terrain.city.cellsCapacity, 10000u);
-    ASSERT_TRUE(readBuffer(rig.gpu, terrain.city.cells, 0, 8000, bytes, failure)) << failure;
+    EXPECT_TRUE(terrain.city().cellsUploaded);
+    EXPECT_NE(terrain.city().cells.resource.Get(), first);
+    EXPECT_EQ(terrain.city().cellsCapacity, 10000u);
+    ASSERT_TRUE(readBuffer(rig.gpu, terrain.city().cells, 0, 8000, bytes, failure)) << failure;
     EXPECT_EQ(std::memcmp(bytes.data(), stage.cityDraws.data(), 8000), 0);
     rig.gpu.finish();
 }

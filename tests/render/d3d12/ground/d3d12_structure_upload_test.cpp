@@ -78,25 +78,25 @@ protected:
 
 TEST_F(D3D12StructureUploadTest, TheBuildingsBuffersTakeTheStructuresAndTheirMaterials)
 {
-    D3D12Texture& vertices = terrain.slots[size_t(GroundSlot::BuildingVertices)];
-    D3D12Texture& kinds = terrain.slots[size_t(GroundSlot::BuildingKinds)];
+    D3D12Texture& vertices = terrain.slots()[size_t(GroundSlot::BuildingVertices)];
+    D3D12Texture& kinds = terrain.slots()[size_t(GroundSlot::BuildingKinds)];
     // A ground without building records: nothing made, and the check repeats.
     loadStructures(3, true);
     upload();
-    EXPECT_EQ(terrain.structuresKey, 0u);
+    EXPECT_EQ(terrain.buildings().structuresKey, 0u);
     EXPECT_FALSE(vertices.resource);
 
     // Without loaded structures the ground's buildings alone, and no materials.
     groundBuildings();
     stage.structures = StructureSet();
     upload();
-    EXPECT_EQ(terrain.structuresKey, 1u * 1099511628211ull + 1u);
-    EXPECT_EQ(terrain.structuresReason, "");
+    EXPECT_EQ(terrain.buildings().structuresKey, 1u * 1099511628211ull + 1u);
+    EXPECT_EQ(terrain.buildings().structuresReason, "");
     EXPECT_EQ(floats(vertices), stage.ground->buildingVertices);
     EXPECT_EQ(floats(kinds), (std::vector<float>{0, 2, 0, 0}));
-    EXPECT_EQ(terrain.buildingCount, 2u);
-    EXPECT_FALSE(terrain.structTextures.resource);
-    EXPECT_FALSE(terrain.structMaterials.resource);
+    EXPECT_EQ(terrain.buildings().count, 2u);
+    EXPECT_FALSE(terrain.buildings().structTextures.resource);
+    EXPECT_FALSE(terrain.buildings().structMaterials.resource);
     // The same key does nothing again.
     ID3D12Resource* made = vertices.resource.Get();
     upload();
@@ -106,7 +106,7 @@ TEST_F(D3D12StructureUploadTest, TheBuildingsBuffersTakeTheStructuresAndTheirMat
     // records after the ground's, their kind after the ground's kinds.
     loadStructures(3, true);
     upload();
-    ASSERT_EQ(terrain.structuresReason, "");
+    ASSERT_EQ(terrain.buildings().structuresReason, "");
     std::vector<float> expected = stage.ground->buildingVertices;
     for (const StructureDrawVertex& v : stage.structures.vertices) {
         const float* words = reinterpret_cast<const float*>(&v);
@@ -114,39 +114,44 @@ TEST_F(D3D12StructureUploadTest, TheBuildingsBuffersTakeTheStructuresAndTheirMat
     }
     EXPECT_EQ(floats(vertices), expected);
     EXPECT_EQ(floats(kinds), (std::vector<float>{0, 2, 0, 0, 2, 3, 0, 0}));
-    EXPECT_EQ(terrain.buildingCount, 5u);
-    ASSERT_TRUE(terrain.structTextures.resource);
-    EXPECT_EQ(terrain.structTextures.slices, 7u);
-    EXPECT_EQ(terrain.structTextures.mipLevels, 3u);
-    EXPECT_EQ(terrain.structTextures.format, DXGI_FORMAT_R8G8B8A8_UNORM);
-    EXPECT_EQ(floats(terrain.structMaterials), (std::vector<float>{0.5f, 0, 0, 6, 0.25f, 1, 1, 6, 1.0f / 6, 0, 2, 6}));
+    EXPECT_EQ(terrain.buildings().count, 5u);
+    ASSERT_TRUE(terrain.buildings().structTextures.resource);
+    EXPECT_EQ(terrain.buildings().structTextures.slices, 7u);
+    EXPECT_EQ(terrain.buildings().structTextures.mipLevels, 3u);
+    EXPECT_EQ(terrain.buildings().structTextures.format, DXGI_FORMAT_R8G8B8A8_UNORM);
+    EXPECT_EQ(floats(terrain.structureMaterials()),
+              (std::vector<float>{0.5f, 0, 0, 6, 0.25f, 1, 1, 6, 1.0f / 6, 0, 2, 6}));
 
     // Without the weather picture six layers and no weather lane.
     loadStructures(3, false);
     upload();
-    EXPECT_EQ(terrain.structTextures.slices, 6u);
-    EXPECT_EQ(floats(terrain.structMaterials)[3], -1.0f);
+    EXPECT_EQ(terrain.buildings().structTextures.slices, 6u);
+    EXPECT_EQ(floats(terrain.structureMaterials())[3], -1.0f);
 
     // Texels one byte short skip the materials without a word.
     loadStructures(2, false);
     stage.structures.library.texels.pop_back();
     upload();
-    EXPECT_EQ(terrain.structuresReason, "");
-    EXPECT_FALSE(terrain.structTextures.resource);
-    EXPECT_FALSE(terrain.structMaterials.resource);
+    EXPECT_EQ(terrain.buildings().structuresReason, "");
+    EXPECT_FALSE(terrain.buildings().structTextures.resource);
+    EXPECT_FALSE(terrain.buildings().structMaterials.resource);
     EXPECT_TRUE(vertices.resource);
 
     // A list that is not whole 16-byte elements is refused by the device.
     stage.ground->buildingVertices.push_back(1.0f);
     ++terrain.uploads;
     upload();
-    EXPECT_EQ(terrain.structuresReason,
+    EXPECT_EQ(terrain.buildings().structuresReason,
               "the buildings' buffer with the structures was refused: a buffer's size must be a whole number of its "
               "elements");
-    // The key is kept: the refusal is not tried again until something changes.
-    terrain.structuresReason.clear();
+    // The key is kept: the refusal is not tried again until something changes, so a list
+    // made whole again under the same key still stands refused.
+    stage.ground->buildingVertices.pop_back();
     upload();
-    EXPECT_EQ(terrain.structuresReason, "");
+    EXPECT_NE(terrain.buildings().structuresReason, "");
+    ++terrain.uploads;
+    upload();
+    EXPECT_EQ(terrain.buildings().structuresReason, "");
 }
 
 TEST(D3D12StructureListsTest, TheMaterialLanesOfNoMaterialsAreOneZeroLane)
@@ -174,34 +179,34 @@ TEST_F(D3D12StructureUploadTest, TheGroundPointsTakeTheStructuresUploadedForThis
     stage.structures.placements[0].alt = 12;
     stage.structureLods = {{0, 0, 0.5f, false}};
     upload();
-    ASSERT_EQ(terrain.structuresReason, "");
+    ASSERT_EQ(terrain.buildings().structuresReason, "");
 
     GroundFrame frame;
     frame.stage = &stage;
     frame.frameSerial = 7;
     terrain.uploadFrameArrays(r.rig.gpu, frame);
-    EXPECT_EQ(terrain.buildingInstances, 3u);
-    EXPECT_EQ(terrain.groundPoints.firstPartCount, 2u);
-    ASSERT_EQ(terrain.groundPoints.runs.size(), 1u);
-    std::vector<float> staged(terrain.groundPointRows.size() * 4);
-    std::memcpy(staged.data(), terrain.groundPointRows.data(), staged.size() * 4);
+    EXPECT_EQ(terrain.buildings().instances, 3u);
+    EXPECT_EQ(terrain.buildings().points.firstPartCount, 2u);
+    ASSERT_EQ(terrain.buildings().points.runs.size(), 1u);
+    std::vector<float> staged(terrain.buildings().pointRows.size() * 4);
+    std::memcpy(staged.data(), terrain.buildings().pointRows.data(), staged.size() * 4);
     EXPECT_EQ(staged, (std::vector<float>{10, 20, 1, 0, 30, 40, 1, 0, 500, -600, 2.25f, -12}));
-    EXPECT_EQ(terrain.buildingList.width, 3u) << "the staged view holds the three points";
+    EXPECT_EQ(terrain.buildings().list.width, 3u) << "the staged view holds the three points";
 
     // The structures stood again but not yet uploaded: the ground's buildings alone.
     ++stage.standGeneration;
     frame.frameSerial = 8;
     terrain.uploadFrameArrays(r.rig.gpu, frame);
-    EXPECT_EQ(terrain.buildingInstances, 2u);
-    EXPECT_TRUE(terrain.groundPoints.runs.empty());
+    EXPECT_EQ(terrain.buildings().instances, 2u);
+    EXPECT_TRUE(terrain.buildings().points.runs.empty());
 
     // Uploaded again, they are back from the next frame on; the same frame stages nothing twice.
     upload();
     terrain.uploadFrameArrays(r.rig.gpu, frame);
-    EXPECT_EQ(terrain.buildingInstances, 2u);
+    EXPECT_EQ(terrain.buildings().instances, 2u);
     frame.frameSerial = 9;
     terrain.uploadFrameArrays(r.rig.gpu, frame);
-    EXPECT_EQ(terrain.buildingInstances, 3u);
+    EXPECT_EQ(terrain.buildings().instances, 3u);
 }
 
 } // namespace

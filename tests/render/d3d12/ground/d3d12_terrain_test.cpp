@@ -115,7 +115,7 @@ TEST_F(D3D12TerrainTest, TheCascadesThatChangedAreDrawnInFourPassesEach)
 {
     std::string error;
     ASSERT_TRUE(terrain.createDeviceObjects(rig.gpu, error)) << error;
-    EXPECT_EQ(terrain.patchMeshes[6].indexCount, 64u * 64u * 6u + 4u * 64u * 6u) << "the grid and its skirts";
+    EXPECT_EQ(terrain.patchMeshes()[6].indexCount, 64u * 64u * 6u + 4u * 64u * 6u) << "the grid and its skirts";
     const Names perCascade = {" patches", " buildings", " city", " foliage"};
     const auto cascadeNames = [&](std::initializer_list<int> cascades) {
         Names out;
@@ -166,12 +166,13 @@ TEST_F(D3D12TerrainTest, TheDeviceObjectsHoldTheirSamplersAndFixedRecords)
         D3D12_COMPARISON_FUNC comparison;
         float border;
     };
-    for (const SamplerCase& c : {SamplerCase{terrain.shadowSampler, D3D12_FILTER_COMPARISON_MIN_MAG_LINEAR_MIP_POINT,
-                                             D3D12_TEXTURE_ADDRESS_MODE_BORDER, 1, D3D12_COMPARISON_FUNC_LESS_EQUAL, 1},
-                                 SamplerCase{terrain.wrapSampler, D3D12_FILTER_ANISOTROPIC,
-                                             D3D12_TEXTURE_ADDRESS_MODE_WRAP, 8, D3D12_COMPARISON_FUNC_NEVER, 0},
-                                 SamplerCase{terrain.clampSampler, D3D12_FILTER_ANISOTROPIC,
-                                             D3D12_TEXTURE_ADDRESS_MODE_CLAMP, 8, D3D12_COMPARISON_FUNC_NEVER, 0}}) {
+    for (const SamplerCase& c :
+         {SamplerCase{terrain.records().shadowSampler, D3D12_FILTER_COMPARISON_MIN_MAG_LINEAR_MIP_POINT,
+                      D3D12_TEXTURE_ADDRESS_MODE_BORDER, 1, D3D12_COMPARISON_FUNC_LESS_EQUAL, 1},
+          SamplerCase{terrain.records().wrapSampler, D3D12_FILTER_ANISOTROPIC, D3D12_TEXTURE_ADDRESS_MODE_WRAP, 8,
+                      D3D12_COMPARISON_FUNC_NEVER, 0},
+          SamplerCase{terrain.records().clampSampler, D3D12_FILTER_ANISOTROPIC, D3D12_TEXTURE_ADDRESS_MODE_CLAMP, 8,
+                      D3D12_COMPARISON_FUNC_NEVER, 0}}) {
         const D3D12_SAMPLER_DESC* d = rig.gpu.samplerDesc(c.slot);
         ASSERT_NE(d, nullptr) << c.slot;
         EXPECT_EQ(d->Filter, c.filter);
@@ -183,19 +184,19 @@ TEST_F(D3D12TerrainTest, TheDeviceObjectsHoldTheirSamplersAndFixedRecords)
         EXPECT_EQ(d->MipLODBias, 0.0f);
         EXPECT_EQ(d->MaxLOD, D3D12_FLOAT32_MAX);
     }
-    EXPECT_EQ(terrain.shadowRaster.DepthBias, 2);
-    EXPECT_EQ(terrain.shadowRaster.SlopeScaledDepthBias, 1.5f);
-    EXPECT_EQ(terrain.shadowRaster.DepthClipEnable, TRUE);
-    EXPECT_EQ(terrain.unclippedRaster.DepthClipEnable, FALSE);
-    EXPECT_EQ(terrain.unclippedRaster.CullMode, D3D12_CULL_MODE_NONE);
-    EXPECT_EQ(terrain.depthRecord.DepthFunc, D3D12_COMPARISON_FUNC_LESS_EQUAL);
-    EXPECT_EQ(terrain.depthRecord.StencilEnable, FALSE);
-    EXPECT_EQ(terrain.depthRecord.StencilReadMask, 0xFF);
-    EXPECT_EQ(terrain.depthRecord.BackFace.StencilFunc, D3D12_COMPARISON_FUNC_ALWAYS);
-    EXPECT_EQ(terrain.coverageBlend.AlphaToCoverageEnable, TRUE);
-    EXPECT_EQ(terrain.coverageBlend.RenderTarget[7].RenderTargetWriteMask, D3D12_COLOR_WRITE_ENABLE_ALL);
-    EXPECT_EQ(terrain.coverageNoColour.RenderTarget[1].RenderTargetWriteMask, 0);
-    EXPECT_EQ(terrain.coverageNoColour.RenderTarget[2].RenderTargetWriteMask, D3D12_COLOR_WRITE_ENABLE_ALL);
+    EXPECT_EQ(terrain.records().shadowRaster.DepthBias, 2);
+    EXPECT_EQ(terrain.records().shadowRaster.SlopeScaledDepthBias, 1.5f);
+    EXPECT_EQ(terrain.records().shadowRaster.DepthClipEnable, TRUE);
+    EXPECT_EQ(terrain.records().unclippedRaster.DepthClipEnable, FALSE);
+    EXPECT_EQ(terrain.records().unclippedRaster.CullMode, D3D12_CULL_MODE_NONE);
+    EXPECT_EQ(terrain.records().depthRecord.DepthFunc, D3D12_COMPARISON_FUNC_LESS_EQUAL);
+    EXPECT_EQ(terrain.records().depthRecord.StencilEnable, FALSE);
+    EXPECT_EQ(terrain.records().depthRecord.StencilReadMask, 0xFF);
+    EXPECT_EQ(terrain.records().depthRecord.BackFace.StencilFunc, D3D12_COMPARISON_FUNC_ALWAYS);
+    EXPECT_EQ(terrain.records().coverageBlend.AlphaToCoverageEnable, TRUE);
+    EXPECT_EQ(terrain.records().coverageBlend.RenderTarget[7].RenderTargetWriteMask, D3D12_COLOR_WRITE_ENABLE_ALL);
+    EXPECT_EQ(terrain.records().coverageNoColour.RenderTarget[1].RenderTargetWriteMask, 0);
+    EXPECT_EQ(terrain.records().coverageNoColour.RenderTarget[2].RenderTargetWriteMask, D3D12_COLOR_WRITE_ENABLE_ALL);
 }
 
 // Each refusal of the device objects leaves them not made, with its sentence.
@@ -267,8 +268,8 @@ TEST_F(D3D12TerrainTest, TheGroundsConstantsBindItsSamplersShadowMapAndRayStruct
     EXPECT_EQ(state.samplers[0], frame.groundSampler);
     EXPECT_EQ(state.samplers[1], frame.sharedSampler);
     EXPECT_EQ(state.samplers[2], frame.sharedSampler);
-    EXPECT_EQ(state.samplers[3], terrain.wrapSampler);
-    EXPECT_EQ(state.samplers[4], terrain.shadowSampler);
+    EXPECT_EQ(state.samplers[3], terrain.records().wrapSampler);
+    EXPECT_EQ(state.samplers[4], terrain.records().shadowSampler);
     EXPECT_EQ(rig.gpu.samplerDesc(state.samplers[5])->AddressU, D3D12_TEXTURE_ADDRESS_MODE_WRAP);
     EXPECT_EQ(bias(5), -1.0f) << "the wrapping sampler by the second bias";
     EXPECT_EQ(rig.gpu.samplerDesc(state.samplers[6])->AddressU, D3D12_TEXTURE_ADDRESS_MODE_CLAMP);
@@ -276,20 +277,20 @@ TEST_F(D3D12TerrainTest, TheGroundsConstantsBindItsSamplersShadowMapAndRayStruct
     EXPECT_EQ(bias(7), 0.5f);
     EXPECT_EQ(bias(8), -1.0f);
     EXPECT_EQ(rig.gpu.samplerDesc(state.samplers[8])->Filter, D3D12_FILTER_MIN_MAG_MIP_LINEAR);
-    EXPECT_EQ(state.textures[11], &terrain.cascades);
+    EXPECT_EQ(state.textures[11], &terrain.cascades());
     EXPECT_EQ(state.textures[127], &models);
     EXPECT_EQ(state.textures[126], &world);
     EXPECT_EQ(state.textures[46], nullptr) << "no stand capture";
     EXPECT_EQ(state.textures[32], nullptr) << "no wave field made";
-    EXPECT_EQ(terrain.waterCopy.wWave[1], 3.0f) << "no wave simulation: the rows as the frame gave them";
+    EXPECT_EQ(terrain.waterCopy().wWave[1], 3.0f) << "no wave simulation: the rows as the frame gave them";
     EXPECT_EQ(terrain.counts().worldChanges, 1u);
     EXPECT_EQ(terrain.counts().worldChangesUsed, 1u);
 
     // A cascade pass: no shadow map, no bias, no ray structures.
     state.samplersChanged = false;
     terrain.bindGroundConstants(state, frame, true, &rig.gpu);
-    EXPECT_EQ(state.samplers[5], terrain.wrapSampler);
-    EXPECT_EQ(state.samplers[6], terrain.clampSampler);
+    EXPECT_EQ(state.samplers[5], terrain.records().wrapSampler);
+    EXPECT_EQ(state.samplers[6], terrain.records().clampSampler);
     EXPECT_EQ(state.samplers[7], frame.sharedSampler);
     EXPECT_TRUE(state.samplersChanged);
     EXPECT_EQ(state.textures[11], nullptr);
@@ -434,7 +435,7 @@ TEST_F(D3D12TerrainTest, TheFrameStartRunsOnceAFrameAndPutsTheBindingsBack)
     frame.timing = &timing;
     frame.frameSerial = 1;
     terrain.beginFrame(rig.gpu, state, frame);
-    EXPECT_EQ(terrain.frameStarted, 1u);
+    EXPECT_EQ(terrain.frameStarted(), 1u);
     EXPECT_EQ(clock.points, (std::vector<uint32_t>{20, 21}));
     EXPECT_TRUE(timing.slot(timing.currentSlot()).ended[10]);
     const DrawBindings after = state.bindings();
@@ -446,12 +447,12 @@ TEST_F(D3D12TerrainTest, TheFrameStartRunsOnceAFrameAndPutsTheBindingsBack)
     frame.timing = nullptr;
     frame.frameSerial = 2;
     terrain.beginFrame(rig.gpu, state, frame);
-    EXPECT_EQ(terrain.frameStarted, 2u);
+    EXPECT_EQ(terrain.frameStarted(), 2u);
     // Off the device and not drawn lately: no frame start.
     terrain.onDevice = false;
     frame.frameSerial = 4;
     terrain.beginFrame(rig.gpu, state, frame);
-    EXPECT_EQ(terrain.frameStarted, 2u);
+    EXPECT_EQ(terrain.frameStarted(), 2u);
 }
 
 // The frame step captures the stands inside itself, once its arrays are staged and its
@@ -460,7 +461,7 @@ TEST_F(D3D12TerrainTest, TheFrameStepCapturesTheStandsAfterItsFrameStart)
 {
     D3D12MipChain chain;
     std::vector<uint64_t> seenAtCapture;
-    const auto capture = [&] { seenAtCapture = {terrain.arraysSerial, terrain.frameStarted}; };
+    const auto capture = [&] { seenAtCapture = {terrain.arraysSerial(), terrain.frameStarted()}; };
     frame.frameSerial = 5;
     terrain.frameStep(rig.gpu, state, pipelines, chain, frame, RendererOptions{}, capture);
     EXPECT_EQ(seenAtCapture, (std::vector<uint64_t>{5, 5}));
@@ -484,14 +485,14 @@ TEST_F(D3D12TerrainTest, TheLastDrawnFramesCountsStayThroughCascadesAndUndrawnFr
     };
     step(5);
     ASSERT_TRUE(terrain.drawGround(rig.gpu, state, frame));
-    terrain.city.structureDraws = 2;
+    terrain.city().structureDraws = 2;
     for (ShadowCascade& c : stage.cascades)
         c.enabled = 1;
     stage.cascadeGenerations = {1, 2, 3};
     step(6);
     terrain.drawShadowCascades(rig.gpu, state, frame);
     EXPECT_EQ(terrain.counts().cascadesDrawn, 3u);
-    EXPECT_EQ(terrain.city.structureDraws, 2u);
+    EXPECT_EQ(terrain.city().structureDraws, 2u);
     EXPECT_EQ(terrain.counts().framesNotDrawn, 0u) << "frame 5 drew its ground";
     step(7);
     EXPECT_EQ(terrain.counts().framesNotDrawn, 1u) << "frame 6 drew none";
@@ -513,10 +514,10 @@ TEST_F(D3D12TerrainTest, ACountedFrameGivesItsStatisticsTable)
     EXPECT_EQ(answer, "armed: the next frame's ground is counted; ask again\n");
     frame.frameSerial = 41;
     EXPECT_EQ(ground().size(), 10u);
-    EXPECT_TRUE(terrain.done);
-    EXPECT_FALSE(terrain.armed);
-    EXPECT_EQ(terrain.countedNames.size(), 10u);
-    EXPECT_EQ(terrain.countedSerial, 42u);
+    EXPECT_TRUE(terrain.countedFrame().done);
+    EXPECT_FALSE(terrain.countedFrame().armed);
+    EXPECT_EQ(terrain.countedFrame().names.size(), 10u);
+    EXPECT_EQ(terrain.countedFrame().serial, 42u);
 
     // Asked before the GPU finished the frame: the armed text stands.
     rig.softQueue().holdSignals();
@@ -570,9 +571,9 @@ TEST_F(D3D12TerrainTest, ACountedFrameGivesItsStatisticsTable)
         "  far : 0 patches, 0 triangles, 0 samples shown; no sample 0 (0 triangles), under 64 samples 0 (0 "
         "triangles)\n";
     EXPECT_EQ(answer, expected);
-    EXPECT_TRUE(terrain.armed) << "the next frame is armed again";
+    EXPECT_TRUE(terrain.countedFrame().armed) << "the next frame is armed again";
     // A frame without the ground leaves it armed.
-    EXPECT_FALSE(terrain.done);
+    EXPECT_FALSE(terrain.countedFrame().done);
 }
 
 TEST_F(D3D12TerrainTest, TheCityTablesAndDataAreBoundOnceItsPartsAreMade)
@@ -585,19 +586,19 @@ TEST_F(D3D12TerrainTest, TheCityTablesAndDataAreBoundOnceItsPartsAreMade)
         item.stride = 16;
         upload.buffers.push_back(item);
     }
-    recordCity(rig.gpu, terrain.city, upload);
-    ASSERT_TRUE(terrain.city.ready) << terrain.city.reason;
+    recordCity(rig.gpu, terrain.city(), upload);
+    ASSERT_TRUE(terrain.city().ready) << terrain.city().reason;
     terrain.bindCityTables(state);
-    EXPECT_EQ(state.textures[61], &terrain.city.slots[1]);
-    EXPECT_EQ(state.textures[73], &terrain.city.slots[13]);
+    EXPECT_EQ(state.textures[61], &terrain.city().slots[1]);
+    EXPECT_EQ(state.textures[73], &terrain.city().slots[13]);
     EXPECT_EQ(state.textures[63], nullptr) << "the cells are not one of the tables";
     EXPECT_EQ(state.textures[62], nullptr) << "a slot the record left empty";
     // A ground frame leaves none of the city's registers bound after it.
     ground();
     EXPECT_EQ(state.textures[61], nullptr);
     EXPECT_EQ(state.textures[73], nullptr);
-    recordCity(rig.gpu, terrain.city, CityUpload{});
-    EXPECT_FALSE(terrain.city.ready);
+    recordCity(rig.gpu, terrain.city(), CityUpload{});
+    EXPECT_FALSE(terrain.city().ready);
 }
 
 TEST_F(D3D12TerrainTest, TheStatisticsBufferOnlyGrowsWithAQuarterToSpare)
@@ -609,8 +610,8 @@ TEST_F(D3D12TerrainTest, TheStatisticsBufferOnlyGrowsWithAQuarterToSpare)
     };
     for (const Step& step : {Step{100, 1024}, Step{1000, 1024}, Step{1100, 1375}, Step{1200, 1375}, Step{2000, 2500}}) {
         ASSERT_TRUE(terrain.ensureStatsBuffer(rig.gpu, step.entries)) << step.entries;
-        EXPECT_EQ(terrain.statsCapacity, step.capacity) << step.entries;
-        EXPECT_EQ(terrain.statsBuffer.byteSize, uint64_t(step.capacity) * 32) << step.entries;
+        EXPECT_EQ(terrain.statsCapacity(), step.capacity) << step.entries;
+        EXPECT_EQ(terrain.statsBuffer().byteSize, uint64_t(step.capacity) * 32) << step.entries;
     }
 }
 

@@ -234,7 +234,7 @@ TEST_F(D3D12FrameIntakeTest, TheFrameCodesCallbacks)
     EXPECT_EQ(first, "");
     EXPECT_EQ(second, "");
     EXPECT_EQ(printed, "") << "the overlay starts";
-    EXPECT_TRUE(impl.hudOverlay.ready());
+    EXPECT_TRUE(impl.hud.overlay().ready());
 }
 
 } // namespace

@@ -160,20 +160,20 @@ TEST_F(D3D12HostSideTest, TheWorldWaitsForItsRayStructuresThenForTheStandCapture
     const RendererOptions* before = stage.options;
     stage.options = &options;
     stage.loadRunning = true;
-    impl.terrain.stands.workMade = true;
-    impl.terrain.stands.nextKind = 3;
-    impl.terrain.stands.workLayers = 50; // four entries a kind: 12 kinds
-    ASSERT_TRUE(impl.terrain.worldRt.restartIfChanged(WorldRtStartKey{}, impl.gpu, {}));
+    impl.terrain.stands().workMade = true;
+    impl.terrain.stands().nextKind = 3;
+    impl.terrain.stands().workLayers = 50; // four entries a kind: 12 kinds
+    ASSERT_TRUE(impl.terrain.worldRt().restartIfChanged(WorldRtStartKey{}, impl.gpu, {}));
     std::string reason;
     EXPECT_TRUE(impl.waitingReport(&reason));
     EXPECT_EQ(reason, "the world's ray-traced structures are being made (their meshes on a worker thread, then a "
                       "part a frame), or the leaves' micromaps baked on one");
-    impl.terrain.worldRt.shutdown(impl.gpu);
-    impl.terrain.worldRt.takeWorldParts(impl.gpu, 1);
-    ASSERT_FALSE(impl.terrain.worldRt.working()) << "an empty world has nothing to build";
+    impl.terrain.worldRt().shutdown(impl.gpu);
+    impl.terrain.worldRt().takeWorldParts(impl.gpu, 1);
+    ASSERT_FALSE(impl.terrain.worldRt().working()) << "an empty world has nothing to build";
     EXPECT_TRUE(impl.waitingReport(&reason));
     EXPECT_EQ(reason, "the canopy's stands are being captured, 3 of 12 kinds");
-    impl.terrain.stands.releaseWork();
+    impl.terrain.stands().releaseWork();
     EXPECT_TRUE(impl.waitingReport(&reason));
     EXPECT_EQ(reason, "the ground is being built on a worker thread");
     stage.loadRunning = false;

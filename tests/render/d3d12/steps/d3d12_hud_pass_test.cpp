@@ -97,11 +97,11 @@ TEST_F(D3D12HudPassTest, TheStagesSquareIsDrawnOverThePictureInsideItsCanvas)
     CanvasLayout empty = layout;
     empty.canvasWidth = 0;
     impl.drawHud(stage, empty, picture, 64, 48, false);
-    EXPECT_EQ(impl.hudOverlay.framesDrawn(), 0u) << "an empty canvas draws nothing";
+    EXPECT_EQ(impl.hud.overlay().framesDrawn(), 0u) << "an empty canvas draws nothing";
 
     impl.drawHud(stage, layout, picture, 64, 48, false);
-    EXPECT_EQ(impl.hudOverlay.framesDrawn(), 1u);
-    EXPECT_GE(impl.hudOverlay.counts().groups, 1u);
+    EXPECT_EQ(impl.hud.overlay().framesDrawn(), 1u);
+    EXPECT_GE(impl.hud.overlay().counts().groups, 1u);
     // Its CPU steps among the frame's named times.
     std::vector<std::string> names;
     for (const NamedTimes::Entry& entry : impl.frameTimes.named.entries())
@@ -162,7 +162,7 @@ TEST_F(D3D12HudPassTest, AConsoleFrameWhoseTitleReadsItsHudHasItRedrawnOverThePi
     D3D12Renderer::Impl& impl = renderer->impl();
     EXPECT_TRUE(impl.resolve.hud.overlayAble);
     EXPECT_TRUE(impl.resolve.hud.overlayStarted);
-    EXPECT_GE(impl.hudOverlay.framesDrawn(), 1u);
+    EXPECT_GE(impl.hud.overlay().framesDrawn(), 1u);
     const std::string hud = renderer->info("hud");
     EXPECT_EQ(hud.rfind("hud state read at vsync ", 0), 0u) << hud;
     EXPECT_NE(hud.find(", of frame 2 "), std::string::npos) << hud;
