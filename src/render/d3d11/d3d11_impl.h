@@ -34,7 +34,7 @@
 #include "render/present/software_defaults.h"
 #include "render/reports/resolve_records.h"
 #include "render/shaders/shader_log.h"
-#include "render/sky/sun_show.h"
+#include "render/sun/sun_show.h"
 #include "world/atmosphere/atmo_gpu.h"
 #include "world/atmosphere/atmo_table_watch.h"
 #include "world/options/backend_settings.h"
