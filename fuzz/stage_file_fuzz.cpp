@@ -13,10 +13,10 @@
 #include "world/ground/terrain_stage.h"
 #include "world/render_settings/renderer_options.h"
 #include "world/stage/stage_frame.h"
-#include "world/stage/sun_records.h"
 #include "world/sun/folder_sun.h"
 #include "world/sun/recorded_sun.h"
 #include "world/sun/sun_glare.h"
+#include "world/sun/sun_records.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

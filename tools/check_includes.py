@@ -63,9 +63,10 @@ LAYERS = {
         "structures": 1,
     },
     # The drawing: the door headers at render's top beside the scene capture, the picture
-    # files and the shader programs; the model pass's records, pass preparation, pictures,
-    # presentation and the sky; the HUD, films and the scene's models; the display; the
-    # frame builder and scene resolve; the report writers; the Direct3D backends.
+    # files and the shader programs; the model pass's records, pass preparation, pictures and
+    # presentation; the sun, the HUD, films and the scene's models; the sky (which glows as
+    # the sun's law asks) and the display; the frame builder and scene resolve; the report
+    # writers; the Direct3D backends.
     "render": {
         "": 0,
         "capture": 0,
@@ -75,11 +76,12 @@ LAYERS = {
         "pass_prep": 1,
         "pictures": 1,
         "present": 1,
-        "sky": 1,
         "hud": 2,
         "movie": 2,
         "scene": 2,
+        "sun": 2,
         "display": 3,
+        "sky": 3,
         "frame": 4,
         "reports": 5,
         "d3d11": 6,
@@ -87,20 +89,22 @@ LAYERS = {
     },
     # Each backend: its device objects at the bottom, its passes by concern above them, the
     # door and the state hub at its top, the hub's own steps and the debug topics over it.
-    # Direct3D 11's ground is declared beside the hub, which holds it; its verbs, which take the
-    # hub, stand over it with the hub's own steps.
+    # Direct3D 11's sun passes use only the device; its ground is declared beside the hub,
+    # which holds it, and the ground's verbs, which take the hub, stand over it with the hub's
+    # own steps.
     "render/d3d11": {
         "device": 0,
-        "model": 1,
-        "world": 1,
-        "": 2,
-        "ground": 3,
-        "debug": 3,
-        "steps": 3,
+        "sun": 1,
+        "model": 2,
+        "": 3,
+        "ground": 4,
+        "debug": 4,
+        "steps": 4,
     },
     "render/d3d12": {
         "device": 0,
         "pipelines": 1,
+        "sun": 1,
         "vendor_links": 1,
         "carry": 2,
         "frame": 2,
@@ -217,7 +221,7 @@ def self_test():
         "src/render/renderer.h": '#include "render/present_types.h"\n#include "render/frame/f.h"\n',
         "src/render/frame/f.cpp": '#include "render/sky/s.h"\n#include "render/renderer.h"\n'
         '#include "render/reports/r.h"\n#include "render/d3d11/device/d.h"\n',
-        "src/render/sky/s.cpp": '#include "render/image/p.h"\n#include "render/sky/s.h"\n#include "render/pictures/q.h"\n',
+        "src/render/sky/s.cpp": '#include "render/image/p.h"\n#include "render/sky/s.h"\n#include "render/display/q.h"\n',
         "src/render/d3d11/device/d.cpp": '#include "render/frame/f.h"\n#include "render/d3d11/d3d11_impl.h"\n',
         "src/render/d3d12/steps/s.cpp": '#include "render/d3d12/d3d12_impl.h"\n#include "render/d3d12/device/g.h"\n'
         '#include "render/d3d12/debug/dump.h"\n',
@@ -250,7 +254,7 @@ def self_test():
         'src/render/frame/f.cpp:4: includes "render/d3d11/device/d.h", but render/frame may not include render/d3d11',
         'src/render/frame/side.h:1: includes "model/mesh.h", but render may not include model',
         'src/render/renderer.h:2: includes "render/frame/f.h", but render may not include render/frame',
-        'src/render/sky/s.cpp:3: includes "render/pictures/q.h", but render/sky may not include render/pictures',
+        'src/render/sky/s.cpp:3: includes "render/display/q.h", but render/sky may not include render/display',
         'src/render/unplaced/u.cpp:1: includes "render/image/p.h", but render/unplaced has no level among render\'s '
         "layers",
         'src/world/city/design/d.cpp:1: includes "world/city/structures/s.h", but world/city/design may not include '

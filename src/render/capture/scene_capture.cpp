@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "cpu/bus.h"
-#include "world/stage/sun_capture.h"
+#include "world/sun/sun_capture.h"
 
 namespace qv {
 

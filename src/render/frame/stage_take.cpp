@@ -8,7 +8,7 @@
 #include "world/ground/ground_projection.h"
 #include "world/ground/terrain_stage.h"
 #include "world/render_settings/renderer_options.h"
-#include "world/stage/sun_radius.h"
+#include "world/sun/sun_radius.h"
 
 #include <algorithm>
 #include <cmath>

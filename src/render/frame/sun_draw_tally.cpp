@@ -8,9 +8,9 @@
 #include "render/frame/scene_resolve.h"
 #include "render/frame/sprite_shapes.h"
 #include "render/pictures/sprite_profile.h"
-#include "render/pictures/sun_sprite_profile.h"
-#include "world/stage/sun_capture.h"
-#include "world/stage/sun_records.h"
+#include "render/sun/sun_sprite_profile.h"
+#include "world/sun/sun_capture.h"
+#include "world/sun/sun_records.h"
 
 #include <algorithm>
 #include <cmath>

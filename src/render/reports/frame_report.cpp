@@ -2,9 +2,9 @@
 
 #include "base/format_text.h"
 #include "render/pictures/sprite_profile.h"
-#include "render/pictures/sun_sprite_profile.h"
 #include "render/reports/ground_at_point.h"
 #include "render/reports/round_sprites.h"
+#include "render/sun/sun_sprite_profile.h"
 #include "world/stage/stage_frame.h"
 
 #include <cmath>

@@ -12,7 +12,7 @@
 #include "render/reports/sky_topic.h"
 #include "render/reports/small_texts.h"
 #include "render/reports/terrain_section.h"
-#include "render/sky/sun_law_check.h"
+#include "render/sun/sun_law_check.h"
 #include "world/ground/live_palette_counts.h"
 #include "world/ground/terrain_stage.h"
 

@@ -2,7 +2,7 @@
 // The engine's own sky, as the title's sun law asks it to glow around the sun: when it is in
 // force and has its dome, each glow asked of it is the glow its next drawing takes.
 
-#include "render/sky/sun_law_check.h"
+#include "render/sun/sun_law_check.h"
 
 #include <cstdint>
 

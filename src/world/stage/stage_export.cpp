@@ -234,7 +234,7 @@ void writeSpriteFit(std::string& text, const char* name, const SunProfile& p)
 // The title's sun record: its light as the frame held it, its rules and its sprites' fits.
 void writeSunRecordBlock(std::string& text, const SunRecord& r, const std::vector<SunProfile>& fits)
 {
-    text += "\n# the sun as data (core/title_module.h SunRecord; render/sky/sun_law.h runs it):\n"
+    text += "\n# the sun as data (core/title_module.h SunRecord; render/sun/sun_law.h runs it):\n"
             "# the light as the frame it was read on held it - the vector and the disc's\n"
             "# corners as loaded into the GTE - the title's rules, and the fitted profile of\n"
             "# every sprite the record draws, named by the palette, page and texels it was\n"

@@ -3,7 +3,7 @@
 // and the scan-out composing through the post chain when the sun's chain ran, over a larger
 // window with the pixels of the general composite.
 #include "render/d3d11/d3d11_impl.h"
-#include "render/sky/sun_show.h"
+#include "render/sun/sun_show.h"
 #include "renderer_fixture.h"
 #include "world/atmosphere/atmo_constants.h"
 

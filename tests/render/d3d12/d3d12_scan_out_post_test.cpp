@@ -15,7 +15,7 @@
 #include "render/d3d12/device/d3d12_target_clears.h"
 #include "render/d3d12/device/d3d12_target_makers.h"
 #include "render/frame_input.h"
-#include "render/sky/sun_show.h"
+#include "render/sun/sun_show.h"
 #include "world/atmosphere/atmo_constants.h"
 
 #include <cstring>

@@ -4,9 +4,9 @@
 #include "console/draw_cmd.h"
 #include "render/capture/scene_capture.h"
 #include "render/pictures/sprite_profile.h"
-#include "render/pictures/sun_sprite_profile.h"
-#include "world/stage/sun_capture.h"
-#include "world/stage/sun_records.h"
+#include "render/sun/sun_sprite_profile.h"
+#include "world/sun/sun_capture.h"
+#include "world/sun/sun_records.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "temp_folder.h"
 #include "world/render_settings/renderer_options.h"
 #include "world/stage/stage_frame.h"
-#include "world/stage/sun_records.h"
 #include "world/sun/sun_glare.h"
+#include "world/sun/sun_records.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "platform/gfx/d3d11_device.h"
 #include "render/d3d11/device/float4_texture.h"
 #include "render/reports/film_curve.h"
-#include "render/sky/sun_show.h"
+#include "render/sun/sun_show.h"
 #include "world/atmosphere/atmo_constants.h"
 #include "world/atmosphere/atmo_model.h"
 #include "world/atmosphere/colour_transfer.h"

@@ -5,7 +5,7 @@
 #include "render/d3d12/pipelines/d3d12_programs.h"
 #include "render/shaders/shader_compiler_identity.h"
 #include "render/shaders/shader_log.h"
-#include "render/sky/sun_show.h"
+#include "render/sun/sun_show.h"
 #include "world/render_settings/backend_settings.h"
 #include "world/render_settings/render_setting_keys.h"
 

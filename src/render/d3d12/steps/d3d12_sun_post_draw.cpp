@@ -6,7 +6,7 @@
 #include "render/d3d12/d3d12_impl.h"
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/frame/sun_post_frame.h"
-#include "render/sky/sun_show.h"
+#include "render/sun/sun_show.h"
 #include "world/atmosphere/atmo_constants.h"
 #include "world/render_settings/render_setting_keys.h"
 #include "world/stage/sun_light.h"

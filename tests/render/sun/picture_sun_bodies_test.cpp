@@ -1,5 +1,5 @@
 // The sun body kept for each picture, and whether it lies near a view.
-#include "render/sky/picture_sun_bodies.h"
+#include "render/sun/picture_sun_bodies.h"
 
 #include <gtest/gtest.h>
 

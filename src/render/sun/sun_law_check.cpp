@@ -1,13 +1,13 @@
-#include "render/sky/sun_law_check.h"
+#include "render/sun/sun_law_check.h"
 
 #include "base/format_text.h"
 #include "core/title_module.h"
 #include "render/capture/capture_records.h"
-#include "render/sky/sun_law.h"
+#include "render/sun/sun_law.h"
 #include "world/render_settings/renderer_options.h"
 #include "world/stage/stage_frame.h"
-#include "world/stage/sun_records.h"
 #include "world/sun/sun_glare.h"
+#include "world/sun/sun_records.h"
 
 #include <algorithm>
 #include <cstring>

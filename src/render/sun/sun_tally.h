@@ -5,9 +5,9 @@
 // audit of where the title's recorded sun lands against the body it drew, and the
 // statistics of those checks.
 
-#include "world/stage/sun_capture.h"
 #include "world/stage/sun_profile.h"
-#include "world/stage/sun_records.h"
+#include "world/sun/sun_capture.h"
+#include "world/sun/sun_records.h"
 
 #include <cstdint>
 #include <string>

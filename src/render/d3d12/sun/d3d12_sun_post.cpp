@@ -1,5 +1,5 @@
 // The advanced sun's layer planes let go, so that the frame's targets are made again.
-#include "render/d3d12/frame/d3d12_sun_post.h"
+#include "render/d3d12/sun/d3d12_sun_post.h"
 
 namespace qv {
 

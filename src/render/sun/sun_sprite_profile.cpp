@@ -1,4 +1,4 @@
-#include "render/pictures/sun_sprite_profile.h"
+#include "render/sun/sun_sprite_profile.h"
 
 #include "render/pictures/sprite_profile.h"
 #include "world/stage/sprite_centres.h"

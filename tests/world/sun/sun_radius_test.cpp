@@ -1,6 +1,6 @@
 #include "world/stage/sun_light.h"
 #include "world/stage/sun_profile.h"
-#include "world/stage/sun_radius.h"
+#include "world/sun/sun_radius.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "render/sky/held_sun.h"
+#include "render/sun/held_sun.h"
 
 #include "world/ground/ground_angles.h"
 

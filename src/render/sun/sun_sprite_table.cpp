@@ -1,4 +1,4 @@
-#include "render/pass_prep/sun_sprite_table.h"
+#include "render/sun/sun_sprite_table.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "render/d3d11/world/d3d11_sun_show.h"
+#include "render/d3d11/sun/d3d11_sun_show.h"
 
 #include "render/d3d11/device/d3d11_device_door.h"
 #include "render/present/gpu_timing.h"

@@ -1,7 +1,7 @@
 // The presentation self-test drawing the backend's own final composite through the Vulkan
 // executor on lavapipe: its PASS line, a setup step refused, and a composite made to fail.
 #include "render/d3d11/device/d3d11_presentation_check.h"
-#include "render/d3d11/world/d3d11_sun_show.h"
+#include "render/d3d11/sun/d3d11_sun_show.h"
 #include "render/shaders/shader_log.h"
 
 #include "platform/vulkan_fixture.h"

@@ -5,7 +5,7 @@
 
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/sky/bloom_levels.h"
-#include "render/sky/sun_show.h"
+#include "render/sun/sun_show.h"
 
 #include <array>
 #include <cstdint>

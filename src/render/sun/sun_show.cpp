@@ -1,4 +1,4 @@
-#include "render/sky/sun_show.h"
+#include "render/sun/sun_show.h"
 
 #include "world/atmosphere/atmo_constants.h"
 #include "world/atmosphere/lens_ghosts.h"

@@ -1,4 +1,4 @@
-#include "render/sky/sun_law.h"
+#include "render/sun/sun_law.h"
 
 #include "console/draw_cmd.h"
 #include "render/capture/capture_records.h"

@@ -1,4 +1,4 @@
-#include "world/stage/sun_radius.h"
+#include "world/sun/sun_radius.h"
 
 #include "world/stage/sun_light.h"
 #include "world/stage/sun_profile.h"

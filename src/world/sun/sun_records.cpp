@@ -1,4 +1,4 @@
-#include "world/stage/sun_records.h"
+#include "world/sun/sun_records.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "world/stage/sun_capture.h"
+#include "world/sun/sun_capture.h"
 
 #include <algorithm>
 #include <cmath>

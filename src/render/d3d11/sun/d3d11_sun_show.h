@@ -6,7 +6,7 @@
 
 #include "platform/gfx/d3d11_context.h"
 #include "platform/gfx/d3d11_device.h"
-#include "render/sky/sun_show.h"
+#include "render/sun/sun_show.h"
 
 #include <array>
 #include <cstdint>
@@ -92,7 +92,7 @@ private:
     plat::gfx::Ref<plat::gfx::D3d11Shader> vertexProgram_;
     plat::gfx::Ref<plat::gfx::D3d11Shader> bright_, down_, up_, shaft_, final_;
     // The composites that take the frame's choices as given, in the order of kFixedComposites
-    // (render/sky/sun_show.h).
+    // (render/sun/sun_show.h).
     std::array<plat::gfx::Ref<plat::gfx::D3d11Shader>, 6> fixed_;
     plat::gfx::Ref<plat::gfx::D3d11SamplerState> sampler_;
     plat::gfx::Ref<plat::gfx::D3d11Buffer> block_;

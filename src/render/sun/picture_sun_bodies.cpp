@@ -1,4 +1,4 @@
-#include "render/sky/picture_sun_bodies.h"
+#include "render/sun/picture_sun_bodies.h"
 
 namespace qv {
 

@@ -4,7 +4,7 @@
 // primitive pairs with which draw, how far apart they lie, and whether the game's GTE
 // records hold the projection the law gives for each corner.
 
-#include "render/sky/sun_law_match.h"
+#include "render/sun/sun_law_match.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The advanced sun's passes drawn through the Vulkan executor on lavapipe: their order, their
 // targets and the bloom chain's picture of an even source.
-#include "render/d3d11/world/d3d11_sun_show.h"
+#include "render/d3d11/sun/d3d11_sun_show.h"
 #include "render/image/half_float.h"
 #include "render/shaders/shader_log.h"
 #include "render/sky/bloom_levels.h"

@@ -1,12 +1,12 @@
-#include "render/sky/sun_law_check.h"
+#include "render/sun/sun_law_check.h"
 
 #include "core/quillore_module.h"
 #include "core/title_module.h"
 #include "render/capture/capture_records.h"
 #include "world/render_settings/renderer_options.h"
 #include "world/stage/stage_frame.h"
-#include "world/stage/sun_records.h"
 #include "world/sun/sun_fixtures.h"
+#include "world/sun/sun_records.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "world/stage/sun_capture.h"
-#include "world/stage/sun_records.h"
+#include "world/sun/sun_capture.h"
+#include "world/sun/sun_records.h"
 
 #include <gtest/gtest.h>
 

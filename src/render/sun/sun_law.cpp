@@ -1,4 +1,4 @@
-#include "render/sky/sun_law.h"
+#include "render/sun/sun_law.h"
 
 #include "base/format_text.h"
 #include "console/draw_cmd.h"
