@@ -87,14 +87,12 @@ LAYERS = {
     },
     # Each backend: its device objects at the bottom, its passes by concern above them, the
     # door and the state hub at its top, the hub's own steps and the debug topics over it.
-    # Direct3D 11's ground is declared beside the hub, which holds it; its verbs, which take the
-    # hub, stand over it with the hub's own steps.
     "render/d3d11": {
         "device": 0,
+        "ground": 1,
         "model": 1,
         "world": 1,
         "": 2,
-        "ground": 3,
         "debug": 3,
         "steps": 3,
     },
