@@ -27,6 +27,7 @@
 namespace qv {
 
 struct RendererOptions;
+class TerrainStage;
 struct TileGround;
 
 // The world programs of kind 6 that are made, in the order the main set, the city, the
@@ -139,6 +140,13 @@ public:
         uint32_t tileDraws = 0, tileTriangles = 0, stencilTiles = 0;
     };
     const Counts& counts() const { return tally; }
+    // The report's lines: the advanced ground's block and the tile ground's line, each with the
+    // ground's own fault or else why the stage leaves the ground to the console.
+    std::string terrainLines(const RendererOptions& options, const TerrainStage* stage) const;
+    std::string tileLines(const TerrainStage* stage) const;
+    // `renderer info terraindump DIR`: every resource of the advanced ground on the device read
+    // back into the folder, a listing line each; a sentence when the ground is not on the device.
+    std::string dump(plat::gfx::D3d11Device* device, plat::gfx::D3d11Context* context, const std::string& folder) const;
     // A frame begins: the last tile frame's counts are let go.
     void beginFrame() { tally.visibleTiles = tally.tileDraws = tally.tileTriangles = tally.stencilTiles = 0; }
 
@@ -219,7 +227,7 @@ public:
     D3D11ShaderBatch batch;
     std::array<Ref<plat::gfx::D3d11Shader>, size_t(WorldProgram::Count)> programs;
     Ref<plat::gfx::D3d11InputLayout> terrainLayout;
-    Ref<plat::gfx::D3d11Buffer> terrainBlock, passBlock, canopyBlock, waterBlock, cityBlock;
+    Ref<plat::gfx::D3d11Buffer> terrainBlock, passBlock;
     std::array<uint32_t, 3> cityIndexCounts{};
     struct PatchMesh {
         Ref<plat::gfx::D3d11Buffer> vertices, indices;
@@ -236,7 +244,7 @@ public:
     Ref<plat::gfx::D3d11DepthStencilState> cascadeDepth;
     bool programsMade = false;
     std::string error; // the world's: while set the programs are not made
-    std::string cityError, canopyError, arenaError;
+    std::string cityError;
 
     // The forest's assets, built on a worker the first time they are asked for.
     TreeAssetsSlot trees;
@@ -246,28 +254,25 @@ public:
     std::string forestText; // what became of the assets' bakes, for the report
     Ref<plat::gfx::D3d11Buffer> fMesh, treeKind;
     std::array<Ref<plat::gfx::D3d11Buffer>, 4> treeIndices; // meshes 1 and 3 share 0's and 2's
-    Ref<plat::gfx::D3d11Texture2D> leaf, bark, colourViews, normalViews;
-    Ref<plat::gfx::D3d11Texture3D> light0, light1;
+    Ref<plat::gfx::D3d11Texture2D> leaf, bark;
+    Ref<plat::gfx::D3d11Texture3D> light0;
     Ref<plat::gfx::D3d11Buffer> culled, cullCounts, arguments, foliageArgs;
-    Ref<Srv> culledRead, countsRead;
-    Ref<Uav> culledWrite, countsWrite, argumentsWrite;
+    Ref<Srv> countsRead;
+    Ref<Uav> argumentsWrite;
 
     // The built ground's resources, in the order they are made.
     struct Picture {
         Ref<plat::gfx::D3d11Texture2D> texture;
         Ref<Srv> view;
     };
-    Picture heights, cover, colour, pages, palette, kinds, canopyTiles, canopyAlbedo, forestMap, waterFields;
-    // One clear texel, read as the sun's transmittance while the atmosphere's tables are not
-    // made: the ground's own march of the air then lets the sun through whole.
-    Picture clearTexel;
+    Picture heights, cover, colour, pages, palette, kinds, canopyTiles, forestMap, waterFields;
     struct List {
         Ref<plat::gfx::D3d11Buffer> buffer;
         Ref<Srv> view;
     };
     std::array<List, 2> tileTriangles, buildings, placements;
     uint32_t buildingCount = 0, secondBuildingCount = 0;
-    uint32_t heightsWidth = 0, heightsHeight = 0, colourWidth = 0, colourHeight = 0, pageCount = 0;
+    uint32_t colourWidth = 0, colourHeight = 0, pageCount = 0;
     bool groundUploaded = false;
     uint64_t groundUploads = 0;
     double groundUploadMs = 0;
@@ -304,31 +309,25 @@ public:
     };
     std::array<WaveCascadeSet, kWaveCascades> waves;
     std::array<Ref<plat::gfx::D3d11Shader>, 4> wavePrograms; // time, rows, columns, packing
-    Ref<plat::gfx::D3d11Buffer> waveBlock;
     bool spectrumBuilt = false;
     uint64_t spectrumKey = 0;
-    double spectrumSeconds = 0;
     std::string spectrumError;
     WaveField waveField;
     WaveConstants waveConstants;
-    std::array<bool, kWaveCascades> waveUpdates{true, true, true};
     std::array<std::array<float, 12>, kWaveCascades> lastWaveBlocks{};
 
     // The tile set.
     std::array<Ref<plat::gfx::D3d11Shader>, 2> tilePrograms; // vsTile, psTile
     Ref<plat::gfx::D3d11Buffer> tileViewBlock;
-    bool tileProgramsMade = false;
     std::string tileError;
-    Ref<plat::gfx::D3d11Buffer> tileVertices, tileIndices, chunkVertices, chunkIndices;
+    Ref<plat::gfx::D3d11Buffer> tileVertices, chunkVertices, chunkIndices;
     uint64_t tileVertexCount = 0, tileIndexCount = 0, chunkVertexCount = 0, chunkIndexCount = 0;
-    uint32_t tileColourLevels = 0, tileAtlasWidth = 0, tileAtlasHeight = 0;
-    Picture tileMask, tileWord;
+    uint32_t tileColourLevels = 0;
+    Picture tileWord;
     bool tileSetUploaded = false;
     uint64_t tileUploads = 0, tileChunkUpdates = 0;
-    double tileUploadMs = 0;
     int64_t tileRemembered = -1; // what the tile draws keep between frames
     Ref<plat::gfx::D3d11SamplerState> tileSampler;
-    plat::gfx::D3d11Filter tileFilter = plat::gfx::D3d11Filter::Point;
 
     // The world passes of a frame. The frame drawing sets the three flags; the passes raise
     // `depthHoldsWorld` when the scene depth holds the world.
@@ -398,6 +397,31 @@ private:
     uint32_t countCopy = 0;
     std::array<bool, 3> countCopyReady{};
     uint32_t tileLiveRows = 0;
+    // The blocks of the canopy capture, the water and the city; the programs' faults.
+    Ref<plat::gfx::D3d11Buffer> canopyBlock, waterBlock, cityBlock;
+    std::string canopyError, arenaError;
+    // The forest's view arrays, its second light volume and the cull's own views.
+    Ref<plat::gfx::D3d11Texture2D> colourViews, normalViews;
+    Ref<plat::gfx::D3d11Texture3D> light1;
+    Ref<Srv> culledRead;
+    Ref<Uav> culledWrite, countsWrite;
+    // The built ground's canopy albedo and its heights' size.
+    Picture canopyAlbedo;
+    uint32_t heightsWidth = 0, heightsHeight = 0;
+    // One clear texel, read as the sun's transmittance while the atmosphere's tables are not
+    // made: the ground's own march of the air then lets the sun through whole.
+    Picture clearTexel;
+    // The spectrum's block, its build's time and the cascades that change.
+    Ref<plat::gfx::D3d11Buffer> waveBlock;
+    double spectrumSeconds = 0;
+    std::array<bool, kWaveCascades> waveUpdates{true, true, true};
+    // The tile set's programs, index buffer, atlas size, mask, upload time and filter.
+    bool tileProgramsMade = false;
+    Ref<plat::gfx::D3d11Buffer> tileIndices;
+    uint32_t tileAtlasWidth = 0, tileAtlasHeight = 0;
+    Picture tileMask;
+    double tileUploadMs = 0;
+    plat::gfx::D3d11Filter tileFilter = plat::gfx::D3d11Filter::Point;
     // The stable cull's records of 32 bytes, seen as raw words for unordered access.
     Ref<plat::gfx::D3d11Buffer> records;
     Ref<Uav> recordWords;
