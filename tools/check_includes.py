@@ -89,15 +89,14 @@ LAYERS = {
     },
     # Each backend: its device objects at the bottom, its passes by concern above them, the
     # door and the state hub at its top, the hub's own steps and the debug topics over it.
-    # Direct3D 11's sun passes use only the device; its ground is declared beside the hub,
-    # which holds it, and the ground's verbs, which take the hub, stand over it with the hub's
-    # own steps.
+    # Direct3D 11's sun passes use only the device; the ground, whose verbs take a narrow face
+    # of the hub, and the model pass stand over them, the hub holding both.
     "render/d3d11": {
         "device": 0,
         "sun": 1,
+        "ground": 2,
         "model": 2,
         "": 3,
-        "ground": 4,
         "debug": 4,
         "steps": 4,
     },

@@ -11,9 +11,9 @@
 #include "platform/gfx/dxgi_swap_chain.h"
 #include "platform/gfx/shader_blob.h"
 #include "platform/window.h"
-#include "render/d3d11/d3d11_ground.h"
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/d3d11/device/d3d11_device_door.h"
+#include "render/d3d11/ground/d3d11_ground.h"
 #include "render/d3d11/model/d3d11_model_door.h"
 #include "render/d3d11/sun/d3d11_sun_show.h"
 #include "render/display/display_fit.h"
@@ -97,7 +97,7 @@ enum class DeviceProgram : uint8_t {
     Count
 };
 
-struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
+struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11GroundFace::Steps {
     Impl(std::unique_ptr<BackendSettings> settings, std::unique_ptr<RendererOptionsSource> optionsSource,
          TitleModule* titleModule, std::shared_ptr<ShaderLog> shaderLog, FactoryMaker makeFactory);
     ~Impl() override;
@@ -121,7 +121,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     // The device and everything made with it.
     [[nodiscard]] bool createDevice(std::string* error);
     [[nodiscard]] bool compileShader(uint8_t kind, const char* entry, const char* target,
-                                     plat::gfx::Ref<plat::gfx::ShaderBlob>& out, std::string* error) const;
+                                     plat::gfx::Ref<plat::gfx::ShaderBlob>& out, std::string* error) const override;
     // Compiles and makes the device's programs; the console vertex program's bytes stay in
     // consoleVertex for its input layout.
     [[nodiscard]] bool makePrograms(plat::gfx::Ref<plat::gfx::ShaderBlob>& consoleVertex, std::string* error);
@@ -216,9 +216,9 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     void drawFrame();
     // The frame drawing's steps: the console state and its view, the blocks and vertices,
     // the batches and their passes, and the frame's own picture left.
-    void bindConsoleState();
-    void setFrameConstants(const DisplayMap& map);
-    void uploadBuffer(plat::gfx::D3d11Buffer* buffer, const void* bytes, size_t length);
+    void bindConsoleState() override;
+    void setFrameConstants(const DisplayMap& map) override;
+    void uploadBuffer(plat::gfx::D3d11Buffer* buffer, const void* bytes, size_t length) override;
     void uploadVertices();
     void drawBatch(const ConsoleBatch& batch);
     void drawConsoleBatch(const ConsoleBatch& batch, const BatchPass& pass,
@@ -611,7 +611,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     // through the inset's camera; the model pass's line says what was drawn.
     void drawModelInset(size_t index);
     // The console state bound again, with the frame's vertices at slot 0.
-    void rebindConsoleState();
+    void rebindConsoleState() override;
 
     // The targets a picture of the frame's own is drawn into: a depth (readable when the
     // device allows), and with multisampling a colour and a layer target resolved into the
@@ -689,12 +689,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     bool makeLayerPlanes();
     void releaseLayerPlanes();
     bool makeColourPlane(ColourPlane& plane, uint32_t width, uint32_t height);
-    // The world passes' record buffer: 32-byte records seen as raw words for unordered
-    // access; grown to a quarter more than asked, at least 1024 records.
-    plat::gfx::Ref<plat::gfx::D3d11Buffer> recordBuffer;
-    plat::gfx::Ref<plat::gfx::D3d11UnorderedAccessView> recordWords;
-    uint32_t recordCapacity = 0;
-    bool ensureRecordBuffer(uint32_t count);
     PictureTargetSet pictureTargets;
     std::array<PictureSlotTargets, 2> pictureSlots;
     // The depth plane's depth format; its family is the picture depth's (unknown: the float one).
@@ -711,6 +705,8 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend {
     // The advanced world's ground: its programs and fixed objects, the forest, the ground's
     // and the city's uploads, the wave spectrum, the tile set and the passes that draw them.
     D3D11Ground ground;
+    // What the ground's verbs reach of the hub.
+    D3D11GroundFace groundFace();
 };
 
 } // namespace qv

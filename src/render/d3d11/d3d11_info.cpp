@@ -274,7 +274,7 @@ std::string rendererInfoCommand(D3D11Renderer::Impl& backend, const std::string&
     if (startsWith(text, "modeldump "))
         return dumpModelPassTextures(backend.modelPass, backend.device.get(), backend.context.get(), from(text, 10));
     if (startsWith(text, "terraindump "))
-        return groundDump(backend, from(text, 12));
+        return backend.ground.dump(backend.device.get(), backend.context.get(), from(text, 12));
     if (text == "shaders")
         return shaderProgramsStatus(backend.shaders);
     if (text == "air")

@@ -25,10 +25,6 @@ std::string d3d11Report(D3D11Renderer::Impl& backend);
 // header, written to the path.
 std::string dumpRawVram(D3D11Renderer::Impl& backend, const std::string& path);
 
-// The advanced ground's resources read back into the folder, a listing line each; a sentence
-// when the ground is not on the device.
-std::string groundDump(D3D11Renderer::Impl& backend, const std::string& folder);
-
 // The model pass's own textures (environment and specular cubes, coefficients, split-sum
 // table, shadow map, depth copy, occlusion, colour copy, smoke and haze) read back into the
 // folder, a listing line each; "the model pass has not drawn\n" before its first world run.

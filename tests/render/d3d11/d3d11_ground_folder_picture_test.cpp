@@ -56,13 +56,13 @@ protected:
     std::vector<uint8_t> drawn()
     {
         gfx::D3d11Context& context = *impl->context;
-        impl->ground.drawShadowCascades(*impl);
+        impl->ground.drawShadowCascades(impl->groundFace());
         const float clear[4] = {0, 0, 0, 1};
         context.clearRenderTargetView(*colourView, clear);
         context.clearDepthStencilView(*depthView, gfx::kClearDepth | gfx::kClearStencil, 0.0f, 0);
         gfx::D3d11RenderTargetView* targets[] = {colourView.get()};
         context.setRenderTargets(1, targets, depthView.get());
-        EXPECT_TRUE(impl->ground.drawWorld(*impl));
+        EXPECT_TRUE(impl->ground.drawWorld(impl->groundFace()));
         return test::readBackLevel0(*impl->device, context, *colour, 4);
     }
 

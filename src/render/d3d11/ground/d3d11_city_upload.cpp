@@ -1,6 +1,6 @@
 // The designed city's buffers and textures on the device, made from the city's upload lists
 // with each ground upload, and the city's readiness asked with the stage's.
-#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/ground/d3d11_ground.h"
 
 #include "render/pass_prep/city_upload.h"
 #include "world/ground/terrain_stage.h"
@@ -18,7 +18,7 @@ gfx::Format cityTextureFormat(int32_t texelSize)
 
 } // namespace
 
-void D3D11Ground::uploadCityResources(D3D11Renderer::Impl& hub)
+void D3D11Ground::uploadCityResources(const D3D11GroundFace& face)
 {
     D3D11Ground& w = *this;
     w.cityUploaded = false;
@@ -26,7 +26,7 @@ void D3D11Ground::uploadCityResources(D3D11Renderer::Impl& hub)
     w.cityBuffers = {};
     w.cityViews = {};
     w.cityStructures = 0;
-    const LoadedGround loaded = loadedGroundOf(*hub.scene.terrain);
+    const LoadedGround loaded = loadedGroundOf(*face.scene.terrain);
     CityUpload upload;
     uploadCity(loaded, upload);
 
@@ -39,8 +39,8 @@ void D3D11Ground::uploadCityResources(D3D11Renderer::Impl& hub)
         view.dimension = gfx::D3d11ViewDimension::Buffer;
         view.elementCount = uint32_t(item.bytes.size() / item.stride);
         gfx::Ref<gfx::D3d11Buffer>& buffer = w.cityBuffers[item.slot];
-        if (gfx::failed(hub.device->createBuffer(desc, &initial, buffer)) ||
-            gfx::failed(hub.device->createShaderResourceView(*buffer, &view, w.cityViews[item.slot]))) {
+        if (gfx::failed(face.device->createBuffer(desc, &initial, buffer)) ||
+            gfx::failed(face.device->createShaderResourceView(*buffer, &view, w.cityViews[item.slot]))) {
             buffer = nullptr;
             w.cityUploadError = item.message;
             return;
@@ -59,8 +59,8 @@ void D3D11Ground::uploadCityResources(D3D11Renderer::Impl& hub)
         for (size_t level = 0; level < item.levels.size(); ++level)
             initial.push_back({item.levels[level], item.rowPitches[level], 0});
         gfx::Ref<gfx::D3d11Texture2D> texture;
-        if (gfx::failed(hub.device->createTexture2D(desc, initial.data(), texture)) ||
-            gfx::failed(hub.device->createShaderResourceView(*texture, nullptr, w.cityViews[item.slot]))) {
+        if (gfx::failed(face.device->createTexture2D(desc, initial.data(), texture)) ||
+            gfx::failed(face.device->createShaderResourceView(*texture, nullptr, w.cityViews[item.slot]))) {
             w.cityUploadError = item.message;
             return;
         }
@@ -69,7 +69,7 @@ void D3D11Ground::uploadCityResources(D3D11Renderer::Impl& hub)
     w.cityUploaded = !upload.buffers.empty();
 }
 
-void D3D11Ground::checkCityReady(D3D11Renderer::Impl& hub)
+void D3D11Ground::checkCityReady(const D3D11GroundFace& face)
 {
     D3D11Ground& w = *this;
     const auto made = [&](WorldProgram a, WorldProgram b) {
@@ -79,7 +79,7 @@ void D3D11Ground::checkCityReady(D3D11Renderer::Impl& hub)
                       made(WorldProgram::VsCity, WorldProgram::PsCity),
                       made(WorldProgram::VsStruct, WorldProgram::PsStruct), w.cityStructures != 0, w.cityUploaded,
                       w.cityError, w.cityUploadError);
-    TerrainStage& stage = *hub.scene.terrain;
+    TerrainStage& stage = *face.scene.terrain;
     stage.cityReady = w.cityReadiness.ready;
     stage.cityNotReadyReason = w.cityReadiness.reason;
 }

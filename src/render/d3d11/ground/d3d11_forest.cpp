@@ -1,7 +1,7 @@
 // The forest on the device: the tree meshes, pictures, impostor views and light volumes
 // uploaded from the forest's assets, the buffers the cull fills with the kept trees and the
 // draw arguments, and the draw of one of the sixteen forest parts from them.
-#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/ground/d3d11_ground.h"
 
 #include <cstring>
 
@@ -54,22 +54,22 @@ std::array<std::array<uint32_t, 4>, 16> foliageArgTemplates(const ForestMeshTabl
     return rows;
 }
 
-bool D3D11Ground::makeForestViewArray(D3D11Renderer::Impl& hub, const std::vector<uint32_t>& pictures, uint32_t count,
-                                      gfx::Format format, gfx::Ref<gfx::D3d11Texture2D>& texture,
+bool D3D11Ground::makeForestViewArray(const D3D11GroundFace& face, const std::vector<uint32_t>& pictures,
+                                      uint32_t count, gfx::Format format, gfx::Ref<gfx::D3d11Texture2D>& texture,
                                       gfx::Ref<gfx::D3d11ShaderResourceView>& view)
 {
     if (pictures.size() < size_t(count) * kViewSide * kViewSide ||
-        !makeChainedTexture(*hub.device, kViewSide, kViewSide, count, format, texture, &view))
+        !makeChainedTexture(*face.device, kViewSide, kViewSide, count, format, texture, &view))
         return false;
     const uint32_t levels = texture->desc().mipLevels;
     for (uint32_t i = 0; i < count; ++i)
-        hub.context->updateSubresource(*texture, i * levels, nullptr,
-                                       pictures.data() + size_t(i) * kViewSide * kViewSide, kViewSide * 4, 0);
-    hub.mipChain.build(hub.context.get(), texture.get());
+        face.context->updateSubresource(*texture, i * levels, nullptr,
+                                        pictures.data() + size_t(i) * kViewSide * kViewSide, kViewSide * 4, 0);
+    face.mipChain.build(face.context.get(), texture.get());
     return true;
 }
 
-bool D3D11Ground::createForestMeshes(D3D11Renderer::Impl& hub)
+bool D3D11Ground::createForestMeshes(const D3D11GroundFace& face)
 {
     D3D11Ground& w = *this;
     const TreeAssets& assets = w.trees.assets;
@@ -90,8 +90,8 @@ bool D3D11Ground::createForestMeshes(D3D11Renderer::Impl& hub)
     const gfx::D3d11ViewDesc meshView = bufferView(elements, false);
     w.fMesh = nullptr;
     w.fMeshView = nullptr;
-    if (elements == 0 || gfx::failed(hub.device->createBuffer(meshDesc, &meshData, w.fMesh)) ||
-        gfx::failed(hub.device->createShaderResourceView(*w.fMesh, &meshView, w.fMeshView)))
+    if (elements == 0 || gfx::failed(face.device->createBuffer(meshDesc, &meshData, w.fMesh)) ||
+        gfx::failed(face.device->createShaderResourceView(*w.fMesh, &meshView, w.fMeshView)))
         return false;
 
     for (uint32_t m = 0; m < kTreeLevels; ++m) {
@@ -99,7 +99,7 @@ bool D3D11Ground::createForestMeshes(D3D11Renderer::Impl& hub)
             w.treeIndices[m] = w.treeIndices[m - 1];
             continue;
         }
-        makeIndexBuffer16(*hub.device, assets.levelIndices[m], w.treeIndices[m]);
+        makeIndexBuffer16(*face.device, assets.levelIndices[m], w.treeIndices[m]);
         if (!w.treeIndices[m])
             return false;
     }
@@ -116,8 +116,8 @@ bool D3D11Ground::createForestMeshes(D3D11Renderer::Impl& hub)
     const gfx::D3d11ViewDesc kindView = bufferView(uint32_t(kinds.size() / 4), false);
     w.treeKind = nullptr;
     w.treeKindView = nullptr;
-    if (gfx::failed(hub.device->createBuffer(kindDesc, &kindData, w.treeKind)) ||
-        gfx::failed(hub.device->createShaderResourceView(*w.treeKind, &kindView, w.treeKindView)))
+    if (gfx::failed(face.device->createBuffer(kindDesc, &kindData, w.treeKind)) ||
+        gfx::failed(face.device->createShaderResourceView(*w.treeKind, &kindView, w.treeKindView)))
         return false;
     if (!assets.status.empty())
         w.forestText = assets.status;
@@ -125,25 +125,25 @@ bool D3D11Ground::createForestMeshes(D3D11Renderer::Impl& hub)
     const auto picture = [&](const std::vector<uint32_t>& texels, uint32_t side, gfx::Ref<gfx::D3d11Texture2D>& out,
                              gfx::Ref<gfx::D3d11ShaderResourceView>& view) {
         if (texels.size() < size_t(side) * side ||
-            !makeChainedTexture(*hub.device, side, side, 1, DXGI_FORMAT_B8G8R8A8_UNORM, out, &view))
+            !makeChainedTexture(*face.device, side, side, 1, DXGI_FORMAT_B8G8R8A8_UNORM, out, &view))
             return false;
-        hub.context->updateSubresource(*out, 0, nullptr, texels.data(), side * 4, 0);
-        hub.mipChain.build(hub.context.get(), out.get());
+        face.context->updateSubresource(*out, 0, nullptr, texels.data(), side * 4, 0);
+        face.mipChain.build(face.context.get(), out.get());
         return true;
     };
     if (!picture(assets.branchesTexels, kBranchesSide, w.leaf, w.leafView) ||
         !picture(assets.barkTexels, kBarkSide, w.bark, w.barkView))
         return false;
 
-    w.barkSampler = anisotropicSampler(*hub.device, gfx::D3d11Address::Wrap);
-    w.canopySampler = anisotropicSampler(*hub.device, gfx::D3d11Address::Clamp);
+    w.barkSampler = anisotropicSampler(*face.device, gfx::D3d11Address::Wrap);
+    w.canopySampler = anisotropicSampler(*face.device, gfx::D3d11Address::Clamp);
     if (!w.barkSampler || !w.canopySampler)
         return false;
 
     const uint32_t views = assets.impostors.frames;
-    if (!makeForestViewArray(hub, assets.impostors.colourTexels, views, DXGI_FORMAT_B8G8R8A8_UNORM, w.colourViews,
+    if (!makeForestViewArray(face, assets.impostors.colourTexels, views, DXGI_FORMAT_B8G8R8A8_UNORM, w.colourViews,
                              w.colourViewsRead) ||
-        !makeForestViewArray(hub, assets.impostors.normalTexels, views, DXGI_FORMAT_R8G8B8A8_UNORM, w.normalViews,
+        !makeForestViewArray(face, assets.impostors.normalTexels, views, DXGI_FORMAT_R8G8B8A8_UNORM, w.normalViews,
                              w.normalViewsRead))
         return false;
 
@@ -161,14 +161,14 @@ bool D3D11Ground::createForestMeshes(D3D11Renderer::Impl& hub)
         desc.usage = gfx::D3d11Usage::Immutable;
         desc.bindFlags = gfx::kBindShaderResource;
         const gfx::D3d11InitialData data{words.data(), kLightX * 4, kLightX * kLightY * 4};
-        return words.size() >= lightWords && gfx::succeeded(hub.device->createTexture3D(desc, &data, out)) &&
-               gfx::succeeded(hub.device->createShaderResourceView(*out, nullptr, view));
+        return words.size() >= lightWords && gfx::succeeded(face.device->createTexture3D(desc, &data, out)) &&
+               gfx::succeeded(face.device->createShaderResourceView(*out, nullptr, view));
     };
     return volume(assets.lighting.planeA, w.light0, w.light0View) &&
            volume(assets.lighting.planeB, w.light1, w.light1View);
 }
 
-bool D3D11Ground::createForestCullBuffers(D3D11Renderer::Impl& hub)
+bool D3D11Ground::createForestCullBuffers(const D3D11GroundFace& face)
 {
     D3D11Ground& w = *this;
     const gfx::D3d11BufferDesc trees{kCulledTrees * 64,
@@ -179,23 +179,23 @@ bool D3D11Ground::createForestCullBuffers(D3D11Renderer::Impl& hub)
                                      16};
     const gfx::D3d11ViewDesc treeView = bufferView(kCulledTrees * 4, false);
     w.culled = nullptr;
-    if (gfx::failed(hub.device->createBuffer(trees, nullptr, w.culled)) ||
-        gfx::failed(hub.device->createShaderResourceView(*w.culled, &treeView, w.culledRead)) ||
-        gfx::failed(hub.device->createUnorderedAccessView(*w.culled, &treeView, w.culledWrite)))
+    if (gfx::failed(face.device->createBuffer(trees, nullptr, w.culled)) ||
+        gfx::failed(face.device->createShaderResourceView(*w.culled, &treeView, w.culledRead)) ||
+        gfx::failed(face.device->createUnorderedAccessView(*w.culled, &treeView, w.culledWrite)))
         return false;
     const gfx::D3d11BufferDesc counts{
         128, gfx::D3d11Usage::Default,      gfx::kBindShaderResource | gfx::kBindUnorderedAccess,
         0,   gfx::kMiscBufferAllowRawViews, 0};
     const gfx::D3d11ViewDesc countView = bufferView(32, true);
     w.cullCounts = nullptr;
-    if (gfx::failed(hub.device->createBuffer(counts, nullptr, w.cullCounts)) ||
-        gfx::failed(hub.device->createUnorderedAccessView(*w.cullCounts, &countView, w.countsWrite)) ||
-        gfx::failed(hub.device->createShaderResourceView(*w.cullCounts, &countView, w.countsRead)))
+    if (gfx::failed(face.device->createBuffer(counts, nullptr, w.cullCounts)) ||
+        gfx::failed(face.device->createUnorderedAccessView(*w.cullCounts, &countView, w.countsWrite)) ||
+        gfx::failed(face.device->createShaderResourceView(*w.cullCounts, &countView, w.countsRead)))
         return false;
     const gfx::D3d11BufferDesc copy{128, gfx::D3d11Usage::Staging, 0, gfx::kCpuRead, 0, 0};
     for (auto& buffer : w.countCopies) {
         buffer = nullptr;
-        if (gfx::failed(hub.device->createBuffer(copy, nullptr, buffer)))
+        if (gfx::failed(face.device->createBuffer(copy, nullptr, buffer)))
             return false;
     }
     const gfx::D3d11BufferDesc arguments{320,
@@ -206,39 +206,39 @@ bool D3D11Ground::createForestCullBuffers(D3D11Renderer::Impl& hub)
                                          0};
     const gfx::D3d11ViewDesc argumentView = bufferView(80, true);
     w.arguments = nullptr;
-    if (gfx::failed(hub.device->createBuffer(arguments, nullptr, w.arguments)) ||
-        gfx::failed(hub.device->createUnorderedAccessView(*w.arguments, &argumentView, w.argumentsWrite)))
+    if (gfx::failed(face.device->createBuffer(arguments, nullptr, w.arguments)) ||
+        gfx::failed(face.device->createUnorderedAccessView(*w.arguments, &argumentView, w.argumentsWrite)))
         return false;
     const std::array<std::array<uint32_t, 4>, 16> templates = foliageArgTemplates(w.meshTable);
     const gfx::D3d11BufferDesc slots{256, gfx::D3d11Usage::Immutable, gfx::kBindConstantBuffer, 0, 0, 0};
     const gfx::D3d11InitialData slotData{templates.data(), 0, 0};
     w.foliageArgs = nullptr;
-    return gfx::succeeded(hub.device->createBuffer(slots, &slotData, w.foliageArgs));
+    return gfx::succeeded(face.device->createBuffer(slots, &slotData, w.foliageArgs));
 }
 
-void D3D11Ground::bindForestResources(D3D11Renderer::Impl& hub)
+void D3D11Ground::bindForestResources(const D3D11GroundFace& face)
 {
     D3D11Ground& w = *this;
     for (gfx::ShaderStage stage : {gfx::ShaderStage::Vertex, gfx::ShaderStage::Pixel}) {
         gfx::D3d11Buffer* blocks[2] = {w.terrainBlock.get(), w.passBlock.get()};
-        hub.context->setConstantBuffers(stage, 4, 2, blocks);
+        face.context->setConstantBuffers(stage, 4, 2, blocks);
         gfx::D3d11ShaderResourceView* meshes[] = {w.fMeshView.get()};
-        hub.context->setShaderResources(stage, 22, 1, meshes);
+        face.context->setShaderResources(stage, 22, 1, meshes);
         gfx::D3d11ShaderResourceView* trees[] = {w.culledRead.get()};
-        hub.context->setShaderResources(stage, 25, 1, trees);
+        face.context->setShaderResources(stage, 25, 1, trees);
         gfx::D3d11ShaderResourceView* pictures[] = {w.leafView.get(), w.treeKindView.get()};
-        hub.context->setShaderResources(stage, 27, 2, pictures);
+        face.context->setShaderResources(stage, 27, 2, pictures);
         gfx::D3d11ShaderResourceView* views[] = {w.colourViewsRead.get(), w.normalViewsRead.get(), w.barkView.get(),
                                                  w.light0View.get(), w.light1View.get()};
-        hub.context->setShaderResources(stage, 41, 5, views);
+        face.context->setShaderResources(stage, 41, 5, views);
         gfx::D3d11SamplerState* samplers[] = {w.barkSampler.get(), w.canopySampler.get()};
-        hub.context->setSamplers(stage, 5, 2, samplers);
+        face.context->setSamplers(stage, 5, 2, samplers);
     }
-    hub.context->setInputLayout(nullptr);
-    hub.context->setTopology(gfx::D3d11Topology::TriangleList);
+    face.context->setInputLayout(nullptr);
+    face.context->setTopology(gfx::D3d11Topology::TriangleList);
 }
 
-void D3D11Ground::drawForestPart(D3D11Renderer::Impl& hub, uint32_t part, const GroundPass& pass)
+void D3D11Ground::drawForestPart(const D3D11GroundFace& face, uint32_t part, const GroundPass& pass)
 {
     D3D11Ground& w = *this;
     if (part >= kForestSubsets.size() || !w.arguments)
@@ -246,7 +246,7 @@ void D3D11Ground::drawForestPart(D3D11Renderer::Impl& hub, uint32_t part, const 
     const ForestSubset& subset = kForestSubsets[part];
     if (w.meshTable[2 + subset.part][subset.mesh] == 0 || !w.treeIndices[subset.mesh])
         return;
-    hub.context->setIndexBuffer(w.treeIndices[subset.mesh].get(), DXGI_FORMAT_R16_UINT, 0);
+    face.context->setIndexBuffer(w.treeIndices[subset.mesh].get(), DXGI_FORMAT_R16_UINT, 0);
     float cards = 0;
     std::memcpy(&cards, &w.meshTable[6][subset.mesh], 4);
     const std::array<float, 16> block = {pass.shadow ? 2.0f : 0.0f,
@@ -265,8 +265,8 @@ void D3D11Ground::drawForestPart(D3D11Renderer::Impl& hub, uint32_t part, const 
                                          0.0f,
                                          0.0f,
                                          0.0f};
-    hub.uploadBuffer(w.passBlock.get(), block.data(), sizeof block);
-    hub.context->drawIndexedInstancedIndirect(w.arguments.get(), part * 20);
+    face.uploadBuffer(w.passBlock.get(), block.data(), sizeof block);
+    face.context->drawIndexedInstancedIndirect(w.arguments.get(), part * 20);
 }
 
 } // namespace qv

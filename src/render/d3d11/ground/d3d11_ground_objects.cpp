@@ -1,5 +1,5 @@
 // Small makers the world's uploads share.
-#include "render/d3d11/d3d11_ground.h"
+#include "render/d3d11/ground/d3d11_ground.h"
 
 #include "platform/gfx/d3d11_device.h"
 

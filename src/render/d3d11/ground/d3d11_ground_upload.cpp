@@ -4,7 +4,7 @@
 // triangle, building and placement lists, in that order. A refusal stops the upload with
 // its message as the world's error, and the world waits until a later upload succeeds; the
 // city's upload between them stops only itself.
-#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/ground/d3d11_ground.h"
 
 #include "render/pass_prep/fitted_list.h"
 #include "render/pass_prep/float4_buffer.h"
@@ -60,58 +60,10 @@ bool createGroundTexture(gfx::D3d11Device& device, uint32_t width, uint32_t heig
     return gfx::succeeded(device.createShaderResourceView(*texture, nullptr, view));
 }
 
-void D3D11Renderer::Impl::checkStageReady()
+void D3D11Ground::uploadGroundResources(const D3D11GroundFace& face)
 {
-    TerrainStage& stage = *scene.terrain;
-    bool ready = false;
-    std::string reason;
-    if (options.terrainMode == TerrainMode::modern) {
-        if (ground.createTilePrograms(*this)) {
-            ready = ground.tileSetUploaded;
-            if (!ready)
-                reason = "the tile set is not uploaded yet";
-        } else {
-            reason = ground.tileError;
-        }
-    } else if (ground.createWorldPrograms(*this)) {
-        ready = ground.groundUploaded;
-        if (!ready)
-            reason = "the ground is not uploaded yet";
-    } else if (ground.batch.started() && !ground.batch.finished()) {
-        reason = "the terrain shaders are compiling on a worker";
-    } else if (ground.treesHandedOver || ground.trees.failed || !ground.trees.build.valid()) {
-        reason = ground.error;
-    } else {
-        reason = "forest assets are loading on a worker";
-    }
-    stage.backendReady = ready;
-    stage.notReadyReason = reason;
-    if (options.terrainMode != TerrainMode::modern)
-        ground.checkCityReady(*this);
-}
-
-void D3D11Renderer::Impl::uploadGround()
-{
-    if (options.terrainMode == TerrainMode::modern) {
-        ground.uploadTileMesh(*this);
-        return;
-    }
-    const auto started = std::chrono::steady_clock::now();
-    ground.uploadGroundResources(*this);
-    ground.groundUploadMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-}
-
-void D3D11Renderer::Impl::refreshGround(const GroundChange&)
-{
-    if (options.terrainMode != TerrainMode::modern)
-        uploadGround();
-}
-
-void D3D11Ground::uploadGroundResources(D3D11Renderer::Impl& hub)
-{
-    const TerrainStage& stage = *hub.scene.terrain;
-    if (!hub.device || !stage.ground || !stage.ground->built || !stage.set)
+    const TerrainStage& stage = *face.scene.terrain;
+    if (!face.device || !stage.ground || !stage.ground->built || !stage.set)
         return;
     D3D11Ground& w = *this;
     const TerrainGround& built = *stage.ground;
@@ -133,16 +85,16 @@ void D3D11Ground::uploadGroundResources(D3D11Renderer::Impl& hub)
     // A full chain: made empty, its level 0 written, the levels below built from it.
     const auto chained = [&](D3D11Ground::Picture& picture, uint32_t width, uint32_t height, gfx::Format format,
                              const void* pixels, uint32_t rowPitch) {
-        if (!makeChainedTexture(*hub.device, width, height, 1, format, picture.texture, &picture.view))
+        if (!makeChainedTexture(*face.device, width, height, 1, format, picture.texture, &picture.view))
             return false;
-        hub.context->updateSubresource(*picture.texture, 0, nullptr, pixels, rowPitch, 0);
-        hub.mipChain.build(hub.context.get(), picture.texture.get());
+        face.context->updateSubresource(*picture.texture, 0, nullptr, pixels, rowPitch, 0);
+        face.mipChain.build(face.context.get(), picture.texture.get());
         return true;
     };
     // An array of 256 x 256 slices with a full chain and its view of every level and slice.
     const auto slices = [&](D3D11Ground::Picture& picture, uint32_t count, const std::vector<uint8_t>& pixels,
                             const char* refused, const char* viewRefused) {
-        if (!makeChainedTexture(*hub.device, kCanopySide, kCanopySide, count, DXGI_FORMAT_R8G8B8A8_UNORM,
+        if (!makeChainedTexture(*face.device, kCanopySide, kCanopySide, count, DXGI_FORMAT_R8G8B8A8_UNORM,
                                 picture.texture, nullptr)) {
             refuse(refused);
             return false;
@@ -150,17 +102,17 @@ void D3D11Ground::uploadGroundResources(D3D11Renderer::Impl& hub)
         const uint32_t levels = picture.texture->desc().mipLevels;
         const std::vector<uint8_t> whole = fitted(pixels, size_t(count) * kCanopySide * kCanopySide * 4);
         for (uint32_t i = 0; i < count; ++i)
-            hub.context->updateSubresource(*picture.texture, i * levels, nullptr,
-                                           whole.data() + size_t(i) * kCanopySide * kCanopySide * 4, kCanopySide * 4,
-                                           0);
+            face.context->updateSubresource(*picture.texture, i * levels, nullptr,
+                                            whole.data() + size_t(i) * kCanopySide * kCanopySide * 4, kCanopySide * 4,
+                                            0);
         gfx::D3d11ViewDesc view;
         view.format = DXGI_FORMAT_R8G8B8A8_UNORM;
         view.dimension = gfx::D3d11ViewDimension::Texture2DArray;
-        if (gfx::failed(hub.device->createShaderResourceView(*picture.texture, &view, picture.view))) {
+        if (gfx::failed(face.device->createShaderResourceView(*picture.texture, &view, picture.view))) {
             refuse(viewRefused);
             return false;
         }
-        hub.mipChain.build(hub.context.get(), picture.texture.get());
+        face.mipChain.build(face.context.get(), picture.texture.get());
         return true;
     };
 
@@ -171,7 +123,7 @@ void D3D11Ground::uploadGroundResources(D3D11Renderer::Impl& hub)
         return refuse("the height texture was refused");
     const uint32_t texels = built.texelsAcross * built.texelsDown;
     const std::vector<uint8_t> cover = fitted(built.cover, texels);
-    if (!createGroundTexture(*hub.device, built.texelsAcross, built.texelsDown, DXGI_FORMAT_R8_UINT, cover.data(),
+    if (!createGroundTexture(*face.device, built.texelsAcross, built.texelsDown, DXGI_FORMAT_R8_UINT, cover.data(),
                              built.texelsAcross, w.cover.texture, w.cover.view))
         return refuse("the cover texture was refused");
     const std::vector<uint32_t> colour = fitted(built.colour, texels);
@@ -191,17 +143,17 @@ void D3D11Ground::uploadGroundResources(D3D11Renderer::Impl& hub)
         std::vector<gfx::D3d11InitialData> initial(count);
         for (uint32_t j = 0; j < count; ++j)
             initial[j] = {pages.data() + size_t(j) * kPageSide * kPageSide, kPageSide, 0};
-        if (gfx::failed(hub.device->createTexture2D(desc, initial.data(), w.pages.texture)) ||
-            gfx::failed(hub.device->createShaderResourceView(*w.pages.texture, nullptr, w.pages.view)))
+        if (gfx::failed(face.device->createTexture2D(desc, initial.data(), w.pages.texture)) ||
+            gfx::failed(face.device->createShaderResourceView(*w.pages.texture, nullptr, w.pages.view)))
             return refuse("the page textures were refused");
     }
     const uint32_t rows = uint32_t(set.palettes.size() / 16);
     const std::vector<uint8_t> palette = paletteBytes(fitted(set.palettes, size_t(rows) * 16));
-    if (!createGroundTexture(*hub.device, 16, rows, DXGI_FORMAT_R8G8B8A8_UNORM, palette.data(), 64, w.palette.texture,
+    if (!createGroundTexture(*face.device, 16, rows, DXGI_FORMAT_R8G8B8A8_UNORM, palette.data(), 64, w.palette.texture,
                              w.palette.view))
         return refuse("the palette texture was refused");
     const std::vector<uint16_t> kinds = fitted(built.cellKinds, size_t(set.grid_width) * set.grid_height);
-    if (!createGroundTexture(*hub.device, set.grid_width, set.grid_height, DXGI_FORMAT_R16_UINT, kinds.data(),
+    if (!createGroundTexture(*face.device, set.grid_width, set.grid_height, DXGI_FORMAT_R16_UINT, kinds.data(),
                              set.grid_width * 2, w.kinds.texture, w.kinds.view))
         return refuse("the kind map was refused");
     if (built.canopyKinds > 0) {
@@ -213,7 +165,7 @@ void D3D11Ground::uploadGroundResources(D3D11Renderer::Impl& hub)
     }
     if (!built.forestMap.empty()) {
         const std::vector<uint8_t> forest = fitted(built.forestMap, size_t(built.forestAcross) * built.forestDown * 4);
-        if (!createGroundTexture(*hub.device, built.forestAcross, built.forestDown, DXGI_FORMAT_R8G8B8A8_UNORM,
+        if (!createGroundTexture(*face.device, built.forestAcross, built.forestDown, DXGI_FORMAT_R8G8B8A8_UNORM,
                                  forest.data(), built.forestAcross * 4, w.forestMap.texture, w.forestMap.view))
             return refuse("the forest map was refused");
     }
@@ -224,26 +176,26 @@ void D3D11Ground::uploadGroundResources(D3D11Renderer::Impl& hub)
                      water.nodesAcross * 4))
             return refuse("the water's fields were refused");
     }
-    if (!makeStructuredFloat4Buffer(*hub.device, wordsOfRecords<uint32_t>(built.kindTriangles),
+    if (!makeStructuredFloat4Buffer(*face.device, wordsOfRecords<uint32_t>(built.kindTriangles),
                                     w.tileTriangles[0].buffer, w.tileTriangles[0].view) ||
-        !makeStructuredFloat4Buffer(*hub.device, wordsOfRecords<uint32_t>(built.kindSummary), w.tileTriangles[1].buffer,
-                                    w.tileTriangles[1].view))
+        !makeStructuredFloat4Buffer(*face.device, wordsOfRecords<uint32_t>(built.kindSummary),
+                                    w.tileTriangles[1].buffer, w.tileTriangles[1].view))
         return refuse("the tile triangles were refused");
     if (!built.buildingVertices.empty()) {
-        if (!makeStructuredFloat4Buffer(*hub.device, wordsOfRecords<uint32_t>(built.buildingVertices),
+        if (!makeStructuredFloat4Buffer(*face.device, wordsOfRecords<uint32_t>(built.buildingVertices),
                                         w.buildings[0].buffer, w.buildings[0].view) ||
-            !makeStructuredFloat4Buffer(*hub.device, wordsOfRecords<uint32_t>(built.buildingKinds),
+            !makeStructuredFloat4Buffer(*face.device, wordsOfRecords<uint32_t>(built.buildingKinds),
                                         w.buildings[1].buffer, w.buildings[1].view))
             return refuse("the building geometry was refused");
         w.buildingCount = uint32_t(built.buildingVertices.size() / 12);
         w.secondBuildingCount = uint32_t(built.buildingKinds.size());
     }
-    uploadCityResources(hub);
+    uploadCityResources(face);
     w.placements = {};
     if (!built.placements.empty()) {
-        if (!makeStructuredFloat4Buffer(*hub.device, wordsOfRecords<uint32_t>(built.placements), w.placements[0].buffer,
-                                        w.placements[0].view) ||
-            !makeStructuredFloat4Buffer(*hub.device, wordsOfRecords<uint32_t>(built.placementKinds),
+        if (!makeStructuredFloat4Buffer(*face.device, wordsOfRecords<uint32_t>(built.placements),
+                                        w.placements[0].buffer, w.placements[0].view) ||
+            !makeStructuredFloat4Buffer(*face.device, wordsOfRecords<uint32_t>(built.placementKinds),
                                         w.placements[1].buffer, w.placements[1].view))
             return refuse("the forest's placements were refused");
     }

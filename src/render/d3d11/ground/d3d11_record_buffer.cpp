@@ -1,5 +1,7 @@
 // The world passes' record buffer, grown ahead of what they ask so it is seldom made again.
-#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/ground/d3d11_ground.h"
+
+#include <algorithm>
 
 namespace qv {
 
@@ -13,11 +15,11 @@ constexpr uint32_t kMostRecords = UINT32_MAX / kRecordBytes;
 
 } // namespace
 
-bool D3D11Renderer::Impl::ensureRecordBuffer(uint32_t count)
+bool D3D11Ground::ensureRecordBuffer(const Face& face, uint32_t count)
 {
-    if (count == 0 || !device)
+    if (count == 0 || !face.device)
         return false;
-    if (recordBuffer && recordCapacity >= count)
+    if (records && recordRoom >= count)
         return true;
     const uint64_t grown = std::max<uint64_t>(1024, uint64_t(count) + count / 4);
     if (grown > kMostRecords)
@@ -34,12 +36,12 @@ bool D3D11Renderer::Impl::ensureRecordBuffer(uint32_t count)
     view.elementCount = desc.byteWidth / 4;
     view.raw = true;
     // Both are replaced only when both new ones were made.
-    if (gfx::failed(device->createBuffer(desc, nullptr, buffer)) ||
-        gfx::failed(device->createUnorderedAccessView(*buffer, &view, words)))
+    if (gfx::failed(face.device->createBuffer(desc, nullptr, buffer)) ||
+        gfx::failed(face.device->createUnorderedAccessView(*buffer, &view, words)))
         return false;
-    recordBuffer = std::move(buffer);
+    records = std::move(buffer);
     recordWords = std::move(words);
-    recordCapacity = uint32_t(grown);
+    recordRoom = uint32_t(grown);
     return true;
 }
 

@@ -2,7 +2,7 @@
 // sky and sun from three low directions and from above into small multisampled targets,
 // resolved into two arrays and packed into one mip-mapped array the far bucket samples;
 // taken again only when the layout's key changes.
-#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/ground/d3d11_ground.h"
 #include "world/ground/terrain_stage.h"
 #include "world/terrain/terrain_ground.h"
 
@@ -67,23 +67,23 @@ bool makeTargets(gfx::D3d11Device& device, uint32_t slices, CaptureTargets& t)
 
 } // namespace
 
-void D3D11Ground::captureStands(D3D11Renderer::Impl& hub)
+void D3D11Ground::captureStands(const D3D11GroundFace& face)
 {
     D3D11Ground& w = *this;
     D3D11Ground::StandCapture& capture = w.stand;
     const auto made = [&](WorldProgram p) { return w.programs[size_t(p)] != nullptr; };
-    if (!hub.options.canopyCapture || !made(WorldProgram::VsCanopyCapture) || !made(WorldProgram::PsCanopyCapture) ||
+    if (!face.options.canopyCapture || !made(WorldProgram::VsCanopyCapture) || !made(WorldProgram::PsCanopyCapture) ||
         !made(WorldProgram::PsCanopyCaptureShadow) || !made(WorldProgram::VsCanopyPack) ||
-        !made(WorldProgram::PsCanopyPack) || !hub.scene.terrain)
+        !made(WorldProgram::PsCanopyPack) || !face.scene.terrain)
         return;
-    const TerrainStage& stage = *hub.scene.terrain;
+    const TerrainStage& stage = *face.scene.terrain;
     const bool atmosphere = stage.constants.tAtmo[0] > 0.5f;
     if (!stage.ground || !stage.ground->built || !stage.set)
         return;
     // Under the atmosphere the pictures wait for its fit, the frame's camera and a Terrain
     // block built from the tables in force.
-    if (atmosphere && (hub.scene.atmosphere.isPending(nullptr) || !stage.cameraTaken ||
-                       stage.skyGeneration != uint32_t(hub.scene.atmosphere.fitsAdopted)))
+    if (atmosphere && (face.scene.atmosphere.isPending(nullptr) || !stage.cameraTaken ||
+                       stage.skyGeneration != uint32_t(face.scene.atmosphere.fitsAdopted)))
         return;
     w.standLayout.refresh(*stage.set, w.standGround, stage.constants, atmosphere ? stage.skyGeneration : 0);
     const uint32_t n = w.standGround.count;
@@ -102,24 +102,24 @@ void D3D11Ground::captureStands(D3D11Renderer::Impl& hub)
         capture.captured = false;
         capture.status = "stand capture texture allocation failed";
     };
-    if (!makeTargets(*hub.device, slices, t))
+    if (!makeTargets(*face.device, slices, t))
         return fail();
-    bindWorldResources(hub, false);
+    bindWorldResources(face, false);
     gfx::D3d11ShaderResourceView* noPictures[2] = {};
-    hub.context->setShaderResources(gfx::ShaderStage::Pixel, 46, 2, noPictures);
-    hub.context->setInputLayout(nullptr);
-    hub.context->setShader(gfx::ShaderStage::Vertex, w.programs[size_t(WorldProgram::VsCanopyCapture)].get());
-    hub.context->setRasterizerState(w.rasterizers[1].get());
+    face.context->setShaderResources(gfx::ShaderStage::Pixel, 46, 2, noPictures);
+    face.context->setInputLayout(nullptr);
+    face.context->setShader(gfx::ShaderStage::Vertex, w.programs[size_t(WorldProgram::VsCanopyCapture)].get());
+    face.context->setRasterizerState(w.rasterizers[1].get());
     const auto square = [&](uint32_t side) {
         const gfx::D3d11Viewport viewport{0, 0, float(side), float(side), 0, 1};
         const gfx::D3d11Rect scissor{0, 0, int32_t(side), int32_t(side)};
-        hub.context->setViewports(1, &viewport);
-        hub.context->setScissorRects(1, &scissor);
+        face.context->setViewports(1, &viewport);
+        face.context->setScissorRects(1, &scissor);
     };
-    hub.context->setDepthStencilState(w.cascadeDepth.get(), 0);
-    hub.context->setBlendState(w.foliageBlends[0].get(), nullptr, 0xFFFFFFFF);
+    face.context->setDepthStencilState(w.cascadeDepth.get(), 0);
+    face.context->setBlendState(w.foliageBlends[0].get(), nullptr, 0xFFFFFFFF);
     const std::array<float, 16> zeroPass{};
-    hub.uploadBuffer(w.passBlock.get(), zeroPass.data(), sizeof zeroPass);
+    face.uploadBuffer(w.passBlock.get(), zeroPass.data(), sizeof zeroPass);
     const StandLayout& layout = w.standLayout;
     gfx::D3d11ShaderResourceView* noShadow = nullptr;
     for (uint32_t s = 0; s < n; ++s) {
@@ -129,50 +129,50 @@ void D3D11Ground::captureStands(D3D11Renderer::Impl& hub)
         const auto block = [&](float fourth, const std::array<float, 4>& eye) {
             const std::array<float, 12> values{0, float(trees[0]), stand[0], fourth, stand[1], stand[2], stand[3],
                                                0, eye[0],          eye[1],   eye[2], eye[3]};
-            hub.uploadBuffer(w.canopyBlock.get(), values.data(), sizeof values);
+            face.uploadBuffer(w.canopyBlock.get(), values.data(), sizeof values);
         };
         const auto drawTrees = [&] {
             if (trees[1] != 0)
-                hub.context->drawInstanced(6, 9 * trees[1], 0, 0);
+                face.context->drawInstanced(6, 9 * trees[1], 0, 0);
         };
-        hub.context->setShaderResources(gfx::ShaderStage::Pixel, 48, 1, &noShadow);
-        hub.context->setRenderTargets(0, nullptr, t.shadowView.get());
-        hub.context->clearDepthStencilView(*t.shadowView, gfx::kClearDepth, 1.0f, 0);
+        face.context->setShaderResources(gfx::ShaderStage::Pixel, 48, 1, &noShadow);
+        face.context->setRenderTargets(0, nullptr, t.shadowView.get());
+        face.context->clearDepthStencilView(*t.shadowView, gfx::kClearDepth, 1.0f, 0);
         square(kShadowSide);
-        hub.context->setShader(gfx::ShaderStage::Pixel, w.programs[size_t(WorldProgram::PsCanopyCaptureShadow)].get());
+        face.context->setShader(gfx::ShaderStage::Pixel, w.programs[size_t(WorldProgram::PsCanopyCaptureShadow)].get());
         block(4.0f, layout.sun);
         drawTrees();
-        hub.context->setRenderTargets(0, nullptr, nullptr);
+        face.context->setRenderTargets(0, nullptr, nullptr);
         gfx::D3d11ShaderResourceView* shadowRead = t.shadowRead.get();
-        hub.context->setShaderResources(gfx::ShaderStage::Pixel, 48, 1, &shadowRead);
-        hub.context->setShader(gfx::ShaderStage::Pixel, w.programs[size_t(WorldProgram::PsCanopyCapture)].get());
+        face.context->setShaderResources(gfx::ShaderStage::Pixel, 48, 1, &shadowRead);
+        face.context->setShader(gfx::ShaderStage::Pixel, w.programs[size_t(WorldProgram::PsCanopyCapture)].get());
         square(kViewSide);
         for (uint32_t v = 0; v < 4; ++v) {
             gfx::D3d11RenderTargetView* targets[2] = {t.sampleTargets[0].get(), t.sampleTargets[1].get()};
-            hub.context->setRenderTargets(2, targets, t.depthView.get());
-            hub.context->clearRenderTargetView(*t.sampleTargets[0], layout.tint.data());
+            face.context->setRenderTargets(2, targets, t.depthView.get());
+            face.context->clearRenderTargetView(*t.sampleTargets[0], layout.tint.data());
             const float black[4] = {0, 0, 0, 1};
-            hub.context->clearRenderTargetView(*t.sampleTargets[1], black);
-            hub.context->clearDepthStencilView(*t.depthView, gfx::kClearDepth, 1.0f, 0);
+            face.context->clearRenderTargetView(*t.sampleTargets[1], black);
+            face.context->clearDepthStencilView(*t.depthView, gfx::kClearDepth, 1.0f, 0);
             block(float(v), v == 3 ? layout.top : layout.directions[v]);
             drawTrees();
-            hub.context->setRenderTargets(0, nullptr, nullptr);
+            face.context->setRenderTargets(0, nullptr, nullptr);
             for (size_t i = 0; i < 2; ++i)
-                hub.context->resolveSubresource(*t.views[i], 4 * s + v, *t.samples[i], 0, DXGI_FORMAT_R11G11B10_FLOAT);
+                face.context->resolveSubresource(*t.views[i], 4 * s + v, *t.samples[i], 0, DXGI_FORMAT_R11G11B10_FLOAT);
         }
     }
     // The pack: every slice of the two arrays into one array with its chain of levels.
     D3D11Ground::Picture pack;
-    if (!makeChainedTexture(*hub.device, kViewSide, kViewSide, slices, DXGI_FORMAT_R16G16B16A16_FLOAT, pack.texture,
+    if (!makeChainedTexture(*face.device, kViewSide, kViewSide, slices, DXGI_FORMAT_R16G16B16A16_FLOAT, pack.texture,
                             &pack.view))
         return fail();
     gfx::D3d11ShaderResourceView* arrays[2] = {t.viewReads[0].get(), t.viewReads[1].get()};
-    hub.context->setShaderResources(gfx::ShaderStage::Pixel, 46, 2, arrays);
-    hub.context->setShaderResources(gfx::ShaderStage::Pixel, 48, 1, &noShadow);
-    hub.context->setShader(gfx::ShaderStage::Vertex, w.programs[size_t(WorldProgram::VsCanopyPack)].get());
-    hub.context->setShader(gfx::ShaderStage::Pixel, w.programs[size_t(WorldProgram::PsCanopyPack)].get());
-    hub.context->setDepthStencilState(hub.depthOff.get(), 0);
-    hub.context->setBlendState(hub.consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
+    face.context->setShaderResources(gfx::ShaderStage::Pixel, 46, 2, arrays);
+    face.context->setShaderResources(gfx::ShaderStage::Pixel, 48, 1, &noShadow);
+    face.context->setShader(gfx::ShaderStage::Vertex, w.programs[size_t(WorldProgram::VsCanopyPack)].get());
+    face.context->setShader(gfx::ShaderStage::Pixel, w.programs[size_t(WorldProgram::PsCanopyPack)].get());
+    face.context->setDepthStencilState(face.depthOff.get(), 0);
+    face.context->setBlendState(face.consoleBlend[0].get(), nullptr, 0xFFFFFFFF);
     for (uint32_t k = 0; k < slices; ++k) {
         gfx::D3d11ViewDesc slice;
         slice.dimension = gfx::D3d11ViewDimension::Texture2DArray;
@@ -180,18 +180,18 @@ void D3D11Ground::captureStands(D3D11Renderer::Impl& hub)
         slice.firstSlice = k;
         slice.sliceCount = 1;
         gfx::Ref<gfx::D3d11RenderTargetView> target;
-        if (gfx::failed(hub.device->createRenderTargetView(*pack.texture, &slice, target))) {
-            hub.context->setRenderTargets(0, nullptr, nullptr);
+        if (gfx::failed(face.device->createRenderTargetView(*pack.texture, &slice, target))) {
+            face.context->setRenderTargets(0, nullptr, nullptr);
             return fail();
         }
         gfx::D3d11RenderTargetView* targets[1] = {target.get()};
-        hub.context->setRenderTargets(1, targets, nullptr);
+        face.context->setRenderTargets(1, targets, nullptr);
         const std::array<float, 12> values{0, float(k)};
-        hub.uploadBuffer(w.canopyBlock.get(), values.data(), sizeof values);
-        hub.context->draw(3, 0);
+        face.uploadBuffer(w.canopyBlock.get(), values.data(), sizeof values);
+        face.context->draw(3, 0);
     }
-    hub.context->setRenderTargets(0, nullptr, nullptr);
-    hub.mipChain.build(hub.context.get(), pack.texture.get());
+    face.context->setRenderTargets(0, nullptr, nullptr);
+    face.mipChain.build(face.context.get(), pack.texture.get());
     capture.pictures[0] = pack;
     capture.pictures[1] = {};
     capture.captured = true;
@@ -203,7 +203,7 @@ void D3D11Ground::captureStands(D3D11Renderer::Impl& hub)
         1e9;
     std::array<gfx::D3d11ShaderResourceView*, 45> none{};
     for (gfx::ShaderStage stage : {gfx::ShaderStage::Vertex, gfx::ShaderStage::Pixel})
-        hub.context->setShaderResources(stage, 4, 45, none.data());
+        face.context->setShaderResources(stage, 4, 45, none.data());
 }
 
 } // namespace qv

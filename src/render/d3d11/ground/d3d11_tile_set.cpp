@@ -2,7 +2,7 @@
 // upload of a new tile set's mesh, colour atlas, mask and palette-entry map, the upload of
 // only the remade tail when the same tile set changes, and the tile sampler kept in step
 // with the texture filter.
-#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/ground/d3d11_ground.h"
 
 #include "base/fnv64.h"
 #include "render/pass_prep/tile_ground_passes.h"
@@ -47,54 +47,54 @@ gfx::Ref<gfx::D3d11Buffer> immutableBuffer(gfx::D3d11Device& device, const void*
 
 } // namespace
 
-bool D3D11Ground::createTilePrograms(D3D11Renderer::Impl& hub)
+bool D3D11Ground::createTilePrograms(const D3D11GroundFace& face)
 {
     D3D11Ground& w = *this;
     if (w.tileProgramsMade)
         return true;
-    if (!w.tileError.empty() || !hub.device)
+    if (!w.tileError.empty() || !face.device)
         return false;
     const char* entries[2] = {"vsTile", "psTile"};
     std::array<gfx::Ref<gfx::ShaderBlob>, 2> blobs;
     for (size_t i = 0; i < 2; ++i) {
         std::string error;
-        if (!hub.compileShader(0, entries[i], i == 0 ? "vs_5_0" : "ps_5_0", blobs[i], &error)) {
-            w.tileError = "the tile hub.shaders did not compile: " + error;
+        if (!face.compileShader(0, entries[i], i == 0 ? "vs_5_0" : "ps_5_0", blobs[i], &error)) {
+            w.tileError = "the tile shaders did not compile: " + error;
             std::printf("d3d11: %s\n", w.tileError.c_str());
             return false;
         }
     }
     for (size_t i = 0; i < 2; ++i)
-        (void)hub.device->createShader(i == 0 ? gfx::ShaderStage::Vertex : gfx::ShaderStage::Pixel, blobs[i]->data(),
-                                       blobs[i]->size(), w.tilePrograms[i]);
+        (void)face.device->createShader(i == 0 ? gfx::ShaderStage::Vertex : gfx::ShaderStage::Pixel, blobs[i]->data(),
+                                        blobs[i]->size(), w.tilePrograms[i]);
     const std::vector<gfx::D3d11InputElement> layout = {{"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0},
                                                         {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 12},
                                                         {"COLOR", 0, DXGI_FORMAT_R8G8B8A8_UNORM, 0, 20}};
     w.tileLayout = nullptr;
-    if (gfx::failed(hub.device->createInputLayout(layout, blobs[0]->data(), blobs[0]->size(), w.tileLayout))) {
+    if (gfx::failed(face.device->createInputLayout(layout, blobs[0]->data(), blobs[0]->size(), w.tileLayout))) {
         w.tileError = "the tile input layout could not be made";
         return false;
     }
     const gfx::D3d11BufferDesc view{112, gfx::D3d11Usage::Dynamic, gfx::kBindConstantBuffer, gfx::kCpuWrite, 0, 0};
-    (void)hub.device->createBuffer(view, nullptr, w.tileViewBlock);
+    (void)face.device->createBuffer(view, nullptr, w.tileViewBlock);
     gfx::D3d11RasterizerDesc raster;
-    if (hub.consoleRasterizer)
-        raster = hub.consoleRasterizer->desc();
+    if (face.consoleRasterizer)
+        raster = face.consoleRasterizer->desc();
     else
         raster.scissor = true;
     // Both sides: the tiles keep the turn of the title's own quads, which the console never
     // culls by, so a side taken as the back would drop whole tiles of a title that winds its
     // ground the other way.
     raster.cull = gfx::D3d11Cull::None;
-    (void)hub.device->createRasterizerState(raster, w.tileRasterizer);
+    (void)face.device->createRasterizerState(raster, w.tileRasterizer);
     w.tileProgramsMade = true;
     return true;
 }
 
-void D3D11Ground::uploadTileMesh(D3D11Renderer::Impl& hub)
+void D3D11Ground::uploadTileMesh(const D3D11GroundFace& face)
 {
     D3D11Ground& w = *this;
-    const TileStage& stage = hub.scene.terrain->tiles;
+    const TileStage& stage = face.scene.terrain->tiles;
     const TileGround* tiles = stage.tileGround.get();
     const bool ready = tiles && tiles->built;
     if (w.tileSetUploaded && w.tileVertices && ready && stage.generation == w.tileGeneration) {
@@ -103,7 +103,7 @@ void D3D11Ground::uploadTileMesh(D3D11Renderer::Impl& hub)
         if (w.tileVertexCount >= vertices && w.tileIndexCount >= indices) {
             w.prefixVertices = vertices;
             w.prefixIndices = indices;
-            uploadTileChunks(hub, *tiles, tileContentKey(*tiles));
+            uploadTileChunks(face, *tiles, tileContentKey(*tiles));
             return;
         }
     }
@@ -117,36 +117,37 @@ void D3D11Ground::uploadTileMesh(D3D11Renderer::Impl& hub)
     w.prefixVertices = w.prefixIndices = 0;
     w.tileColourLevels = 0;
     w.tileRemembered = -1;
-    if (!hub.device || !ready || tiles->vertices.empty() || tiles->indices.empty() || tiles->colourTexels.empty() ||
+    if (!face.device || !ready || tiles->vertices.empty() || tiles->indices.empty() || tiles->colourTexels.empty() ||
         tiles->maskTexels.empty())
         return;
     const auto started = std::chrono::steady_clock::now();
     const auto refuse = [&](const char* message) { w.tileError = message; };
 
-    w.tileVertices = immutableBuffer(*hub.device, tiles->vertices.data(), tiles->vertices.size() * sizeof(TileVertex),
+    w.tileVertices = immutableBuffer(*face.device, tiles->vertices.data(), tiles->vertices.size() * sizeof(TileVertex),
                                      gfx::kBindVertexBuffer);
     if (!w.tileVertices)
         return refuse("the tile vertex buffer was refused");
-    w.tileIndices = immutableBuffer(*hub.device, tiles->indices.data(), tiles->indices.size() * 4,
+    w.tileIndices = immutableBuffer(*face.device, tiles->indices.data(), tiles->indices.size() * 4,
                                     gfx::kBindIndexBuffer);
     if (!w.tileIndices)
         return refuse("the tile index buffer was refused");
 
     const uint32_t width = tiles->colourWidth, height = tiles->colourHeight;
     if (tiles->colourTexels.size() < size_t(width) * height ||
-        !makeChainedTexture(*hub.device, width, height, 1, DXGI_FORMAT_R8G8B8A8_UNORM, w.tileColour, &w.tileColourView))
+        !makeChainedTexture(*face.device, width, height, 1, DXGI_FORMAT_R8G8B8A8_UNORM, w.tileColour,
+                            &w.tileColourView))
         return refuse("the tile atlas was refused");
-    hub.context->updateSubresource(*w.tileColour, 0, nullptr, tiles->colourTexels.data(), width * 4, 0);
-    hub.mipChain.build(hub.context.get(), w.tileColour.get());
+    face.context->updateSubresource(*w.tileColour, 0, nullptr, tiles->colourTexels.data(), width * 4, 0);
+    face.mipChain.build(face.context.get(), w.tileColour.get());
     w.tileColourLevels = w.tileColour->desc().mipLevels;
 
     const uint32_t maskTexels = tiles->atlasWidth * tiles->atlasHeight;
     if (tiles->maskTexels.size() < maskTexels ||
-        !createGroundTexture(*hub.device, tiles->atlasWidth, tiles->atlasHeight, DXGI_FORMAT_R8_UNORM,
+        !createGroundTexture(*face.device, tiles->atlasWidth, tiles->atlasHeight, DXGI_FORMAT_R8_UNORM,
                              tiles->maskTexels.data(), tiles->atlasWidth, w.tileMask.texture, w.tileMask.view))
         return refuse("the tile mask atlas was refused");
     if (tiles->paletteEntries.size() == maskTexels &&
-        !createGroundTexture(*hub.device, tiles->atlasWidth, tiles->atlasHeight, DXGI_FORMAT_R16_UINT,
+        !createGroundTexture(*face.device, tiles->atlasWidth, tiles->atlasHeight, DXGI_FORMAT_R16_UINT,
                              tiles->paletteEntries.data(), tiles->atlasWidth * 2, w.tileWord.texture, w.tileWord.view))
         w.tileWord = {};
 
@@ -161,7 +162,7 @@ void D3D11Ground::uploadTileMesh(D3D11Renderer::Impl& hub)
     w.tileUploadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 }
 
-void D3D11Ground::uploadTileChunks(D3D11Renderer::Impl& hub, const TileGround& tiles, uint64_t key)
+void D3D11Ground::uploadTileChunks(const D3D11GroundFace& face, const TileGround& tiles, uint64_t key)
 {
     D3D11Ground& w = *this;
     const auto started = std::chrono::steady_clock::now();
@@ -169,9 +170,9 @@ void D3D11Ground::uploadTileChunks(D3D11Renderer::Impl& hub, const TileGround& t
     w.chunkVertexCount = w.chunkIndexCount = 0;
     const uint64_t a = w.prefixVertices, b = w.prefixIndices;
     if (tiles.vertices.size() > a && tiles.indices.size() > b) {
-        w.chunkVertices = immutableBuffer(*hub.device, tiles.vertices.data() + a,
+        w.chunkVertices = immutableBuffer(*face.device, tiles.vertices.data() + a,
                                           (tiles.vertices.size() - a) * sizeof(TileVertex), gfx::kBindVertexBuffer);
-        w.chunkIndices = w.chunkVertices ? immutableBuffer(*hub.device, tiles.indices.data() + b,
+        w.chunkIndices = w.chunkVertices ? immutableBuffer(*face.device, tiles.indices.data() + b,
                                                            (tiles.indices.size() - b) * 4, gfx::kBindIndexBuffer)
                                          : nullptr;
         if (!w.chunkVertices || !w.chunkIndices) {
@@ -189,12 +190,12 @@ void D3D11Ground::uploadTileChunks(D3D11Renderer::Impl& hub, const TileGround& t
     w.tileUploadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 }
 
-void D3D11Ground::updateTileSampler(D3D11Renderer::Impl& hub)
+void D3D11Ground::updateTileSampler(const D3D11GroundFace& face)
 {
     D3D11Ground& w = *this;
-    const TileGround* tiles = hub.scene.terrain->tiles.tileGround.get();
+    const TileGround* tiles = face.scene.terrain->tiles.tileGround.get();
     const uint32_t side = tiles && tiles->built ? smallestTileSide(*tiles) * tiles->colourScale : 0;
-    const TileSamplerChoice choice = tileSamplerChoice(hub.options.anisotropy, hub.options.textureLinear, side);
+    const TileSamplerChoice choice = tileSamplerChoice(face.options.anisotropy, face.options.textureLinear, side);
     const uint32_t anisotropy = choice.anisotropy;
     const gfx::D3d11Filter filter = choice.filterClass == 0   ? gfx::D3d11Filter::Point
                                     : choice.filterClass == 2 ? gfx::D3d11Filter::Anisotropic
@@ -211,7 +212,7 @@ void D3D11Ground::updateTileSampler(D3D11Renderer::Impl& hub)
     desc.minLod = 0;
     desc.maxLod = maxLod;
     w.tileSampler = nullptr;
-    (void)hub.device->createSamplerState(desc, w.tileSampler);
+    (void)face.device->createSamplerState(desc, w.tileSampler);
     w.tileFilter = filter;
     w.tileAnisotropy = anisotropy;
     w.tileMaxLod = maxLod;

@@ -2,7 +2,7 @@
 // model, its transform scratch and its three fields, made again whenever a setting that
 // shapes the sea changes; and once a frame the four programs that advance the spectrum to
 // the time, transform it back to space and pack the fields.
-#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/ground/d3d11_ground.h"
 
 #include "world/ground/terrain_stage.h"
 
@@ -40,17 +40,17 @@ bool makeWaveField(gfx::D3d11Device& device, gfx::Ref<gfx::D3d11Texture2D>& text
 
 } // namespace
 
-bool D3D11Ground::createWaveSpectrum(D3D11Renderer::Impl& hub)
+bool D3D11Ground::createWaveSpectrum(const D3D11GroundFace& face)
 {
     D3D11Ground& w = *this;
-    if (!hub.device || hub.options.waterMode != WaterMode::physical || !hub.options.spectrumWaves ||
+    if (!face.device || face.options.waterMode != WaterMode::physical || !face.options.spectrumWaves ||
         !w.spectrumError.empty() || !(w.wavePrograms[3] || w.batch.finished()))
         return false;
-    const uint64_t key = waveSettingsKey(hub.options);
+    const uint64_t key = waveSettingsKey(face.options);
     if (w.spectrumBuilt && w.spectrumKey == key)
         return true;
     const auto started = std::chrono::steady_clock::now();
-    WaterWaves::prepare(hub.options, *hub.scene.terrain, w.waveField, w.waveConstants);
+    WaterWaves::prepare(face.options, *face.scene.terrain, w.waveField, w.waveConstants);
     const auto refuse = [&](const char* text) {
         w.spectrumError = text;
         return false;
@@ -66,8 +66,8 @@ bool D3D11Ground::createWaveSpectrum(D3D11Renderer::Impl& hub)
         desc.bindFlags = gfx::kBindShaderResource;
         const gfx::D3d11InitialData amplitudes{w.waveField.cascades[i].spectrum.data(), kWaveSide * 16, 0};
         if (w.waveField.cascades[i].spectrum.size() != size_t(kWaveSide) * kWaveSide * 4 ||
-            gfx::failed(hub.device->createTexture2D(desc, &amplitudes, set.amplitudes)) ||
-            gfx::failed(hub.device->createShaderResourceView(*set.amplitudes, nullptr, set.amplitudesRead)))
+            gfx::failed(face.device->createTexture2D(desc, &amplitudes, set.amplitudes)) ||
+            gfx::failed(face.device->createShaderResourceView(*set.amplitudes, nullptr, set.amplitudesRead)))
             return refuse("the spectrum's amplitudes were refused");
         const gfx::D3d11BufferDesc scratch{kScratchElements * 8,       gfx::D3d11Usage::Default,
                                            gfx::kBindUnorderedAccess,  0,
@@ -75,13 +75,13 @@ bool D3D11Ground::createWaveSpectrum(D3D11Renderer::Impl& hub)
         gfx::D3d11ViewDesc every;
         every.dimension = gfx::D3d11ViewDimension::Buffer;
         every.elementCount = kScratchElements;
-        if (gfx::failed(hub.device->createBuffer(scratch, nullptr, set.scratch)) ||
-            gfx::failed(hub.device->createUnorderedAccessView(*set.scratch, &every, set.scratchWrite)))
+        if (gfx::failed(face.device->createBuffer(scratch, nullptr, set.scratch)) ||
+            gfx::failed(face.device->createUnorderedAccessView(*set.scratch, &every, set.scratchWrite)))
             return refuse("the transform's scratch was refused");
-        if (!makeWaveField(*hub.device, set.fields[0], set.fieldWrites[0], set.fieldReads[0]))
+        if (!makeWaveField(*face.device, set.fields[0], set.fieldWrites[0], set.fieldReads[0]))
             return refuse("the slope cascades were refused");
         for (size_t f = 1; f < 3; ++f)
-            if (!makeWaveField(*hub.device, set.fields[f], set.fieldWrites[f], set.fieldReads[f]))
+            if (!makeWaveField(*face.device, set.fields[f], set.fieldWrites[f], set.fieldReads[f]))
                 return refuse("the displacement cascades were refused");
     }
     if (!w.wavePrograms[3]) {
@@ -89,28 +89,28 @@ bool D3D11Ground::createWaveSpectrum(D3D11Renderer::Impl& hub)
         for (size_t i = 0; i < kWaveEntries.size(); ++i) {
             std::string error;
             if (!w.batch.program(7, kWaveEntries[i], "cs_5_0", blobs[i], &error)) {
-                w.spectrumError = "the spectrum's hub.shaders did not compile: " + error;
+                w.spectrumError = "the spectrum's shaders did not compile: " + error;
                 std::printf("d3d11: %s\n", w.spectrumError.c_str());
                 return false;
             }
         }
         for (size_t i = 0; i < blobs.size(); ++i)
-            (void)hub.device->createShader(gfx::ShaderStage::Compute, blobs[i]->data(), blobs[i]->size(),
-                                           w.wavePrograms[i]);
+            (void)face.device->createShader(gfx::ShaderStage::Compute, blobs[i]->data(), blobs[i]->size(),
+                                            w.wavePrograms[i]);
     }
     if (!w.waveBlock) {
         const gfx::D3d11BufferDesc block{48, gfx::D3d11Usage::Dynamic, gfx::kBindConstantBuffer, gfx::kCpuWrite, 0, 0};
-        (void)hub.device->createBuffer(block, nullptr, w.waveBlock);
+        (void)face.device->createBuffer(block, nullptr, w.waveBlock);
     }
     if (!w.waterSampler)
-        w.waterSampler = anisotropicSampler(*hub.device, gfx::D3d11Address::Wrap);
+        w.waterSampler = anisotropicSampler(*face.device, gfx::D3d11Address::Wrap);
     w.spectrumKey = key;
     w.spectrumBuilt = true;
     w.spectrumSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return true;
 }
 
-void D3D11Ground::runWaterWaves(D3D11Renderer::Impl& hub, float time)
+void D3D11Ground::runWaterWaves(const D3D11GroundFace& face, float time)
 {
     D3D11Ground& w = *this;
     if (!w.spectrumBuilt || !w.wavePrograms[3])
@@ -120,28 +120,28 @@ void D3D11Ground::runWaterWaves(D3D11Renderer::Impl& hub, float time)
         if (!w.waveUpdates[i])
             continue;
         D3D11Ground::WaveCascadeSet& set = w.waves[i];
-        const std::array<float, 12> block = qv::waveBlock(w.waveConstants.cascadeSizes[i], time, i, hub.options);
+        const std::array<float, 12> block = qv::waveBlock(w.waveConstants.cascadeSizes[i], time, i, face.options);
         w.lastWaveBlocks[i] = block;
-        hub.uploadBuffer(w.waveBlock.get(), block.data(), sizeof block);
+        face.uploadBuffer(w.waveBlock.get(), block.data(), sizeof block);
         gfx::D3d11Buffer* constants = w.waveBlock.get();
-        hub.context->setConstantBuffers(gfx::ShaderStage::Compute, 0, 1, &constants);
+        face.context->setConstantBuffers(gfx::ShaderStage::Compute, 0, 1, &constants);
         gfx::D3d11ShaderResourceView* amplitudes = set.amplitudesRead.get();
-        hub.context->setShaderResources(gfx::ShaderStage::Compute, 0, 1, &amplitudes);
+        face.context->setShaderResources(gfx::ShaderStage::Compute, 0, 1, &amplitudes);
         gfx::D3d11UnorderedAccessView* writes[4] = {set.scratchWrite.get(), set.fieldWrites[0].get(),
                                                     set.fieldWrites[1].get(), set.fieldWrites[2].get()};
-        hub.context->setComputeUnordered(0, 4, writes);
+        face.context->setComputeUnordered(0, 4, writes);
         for (size_t p = 0; p < w.wavePrograms.size(); ++p) {
-            hub.context->setShader(gfx::ShaderStage::Compute, w.wavePrograms[p].get());
-            hub.context->dispatch(groups[p][0], groups[p][1], 1);
+            face.context->setShader(gfx::ShaderStage::Compute, w.wavePrograms[p].get());
+            face.context->dispatch(groups[p][0], groups[p][1], 1);
         }
         gfx::D3d11UnorderedAccessView* none[4] = {};
-        hub.context->setComputeUnordered(0, 4, none);
+        face.context->setComputeUnordered(0, 4, none);
         gfx::D3d11ShaderResourceView* noRead = nullptr;
-        hub.context->setShaderResources(gfx::ShaderStage::Compute, 0, 1, &noRead);
+        face.context->setShaderResources(gfx::ShaderStage::Compute, 0, 1, &noRead);
         for (const auto& field : set.fields)
-            hub.mipChain.build(hub.context.get(), field.get());
+            face.mipChain.build(face.context.get(), field.get());
     }
-    hub.context->setShader(gfx::ShaderStage::Compute, nullptr);
+    face.context->setShader(gfx::ShaderStage::Compute, nullptr);
 }
 
 } // namespace qv

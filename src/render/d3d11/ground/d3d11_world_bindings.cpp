@@ -1,7 +1,7 @@
 // What every world pass binds: the Terrain, pass, water, capture and city blocks, the
 // samplers, the ground's and the forest's resources in their registers, and the stage's
 // lists of the frame as structured buffers, uploaded once per counted frame.
-#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/ground/d3d11_ground.h"
 #include "render/pass_prep/water_block.h"
 #include "world/ground/forest_threads.h"
 #include "world/ground/terrain_stage.h"
@@ -43,16 +43,17 @@ void makeZeroList(gfx::D3d11Device& device, D3D11Ground::List& list, uint32_t st
 
 } // namespace
 
-void D3D11Ground::writeDynamicBuffer(D3D11Renderer::Impl& hub, gfx::D3d11Buffer* buffer, const void* bytes, size_t size)
+void D3D11Ground::writeDynamicBuffer(const D3D11GroundFace& face, gfx::D3d11Buffer* buffer, const void* bytes,
+                                     size_t size)
 {
     gfx::D3d11Mapped mapped;
-    if (!buffer || gfx::failed(hub.context->map(*buffer, 0, gfx::D3d11MapKind::WriteDiscard, mapped)))
+    if (!buffer || gfx::failed(face.context->map(*buffer, 0, gfx::D3d11MapKind::WriteDiscard, mapped)))
         return;
     std::memcpy(mapped.data, bytes, std::min<size_t>(size, buffer->desc().byteWidth));
-    hub.context->unmap(*buffer, 0);
+    face.context->unmap(*buffer, 0);
 }
 
-bool D3D11Ground::ensureStructuredBuffer(D3D11Renderer::Impl& hub, D3D11Ground::DynamicList& list, uint32_t count)
+bool D3D11Ground::ensureStructuredBuffer(const D3D11GroundFace& face, D3D11Ground::DynamicList& list, uint32_t count)
 {
     if (list.buffer && list.view && list.capacity >= count)
         return true;
@@ -66,8 +67,8 @@ bool D3D11Ground::ensureStructuredBuffer(D3D11Renderer::Impl& hub, D3D11Ground::
     view.dimension = gfx::D3d11ViewDimension::Buffer;
     view.firstElement = 0;
     view.elementCount = list.capacity;
-    if (gfx::failed(hub.device->createBuffer(desc, nullptr, list.buffer)) ||
-        gfx::failed(hub.device->createShaderResourceView(*list.buffer, &view, list.view))) {
+    if (gfx::failed(face.device->createBuffer(desc, nullptr, list.buffer)) ||
+        gfx::failed(face.device->createShaderResourceView(*list.buffer, &view, list.view))) {
         list.view = nullptr;
         list.buffer = nullptr;
         list.capacity = 0;
@@ -76,17 +77,17 @@ bool D3D11Ground::ensureStructuredBuffer(D3D11Renderer::Impl& hub, D3D11Ground::
     return true;
 }
 
-void D3D11Ground::uploadWorldLists(D3D11Renderer::Impl& hub)
+void D3D11Ground::uploadWorldLists(const D3D11GroundFace& face)
 {
     D3D11Ground& w = *this;
-    if (!hub.scene.terrain || w.listsUploadedAt == hub.frameCounter)
+    if (!face.scene.terrain || w.listsUploadedAt == face.frameCounter)
         return;
-    w.listsUploadedAt = hub.frameCounter;
-    const TerrainStage& stage = *hub.scene.terrain;
+    w.listsUploadedAt = face.frameCounter;
+    const TerrainStage& stage = *face.scene.terrain;
     const auto upload = [&](D3D11Ground::DynamicList& list, const std::vector<std::array<float, 4>>& rows) {
         list.count = uint32_t(rows.size());
-        if (ensureStructuredBuffer(hub, list, uint32_t(std::max<size_t>(rows.size(), 1))))
-            writeDynamicBuffer(hub, list.buffer.get(), rows.data(), rows.size() * 16);
+        if (ensureStructuredBuffer(face, list, uint32_t(std::max<size_t>(rows.size(), 1))))
+            writeDynamicBuffer(face, list.buffer.get(), rows.data(), rows.size() * 16);
     };
     // The patches: corner, size and resolution (negated for a patch that may hold marks); a
     // world without patches still has one zero element to read.
@@ -125,7 +126,7 @@ void D3D11Ground::uploadWorldLists(D3D11Renderer::Impl& hub)
         std::memcpy(rows.data(), stage.cityDraws.data(), bytes);
         upload(w.cityCells, rows);
     }
-    writeDynamicBuffer(hub, w.cityBlock.get(), &stage.cityConstants, std::min(sizeof stage.cityConstants, kCityBytes));
+    writeDynamicBuffer(face, w.cityBlock.get(), &stage.cityConstants, std::min(sizeof stage.cityConstants, kCityBytes));
     if (!stage.forest.instances.empty()) {
         // The cells, then the cull's threads over them; the count is the cells'.
         rows.resize(forestCullRowCount(stage.forest));
@@ -135,27 +136,27 @@ void D3D11Ground::uploadWorldLists(D3D11Renderer::Impl& hub)
     }
 }
 
-std::array<gfx::D3d11ShaderResourceView*, 25> D3D11Ground::groundViews(D3D11Renderer::Impl& hub, bool withCascades)
+std::array<gfx::D3d11ShaderResourceView*, 25> D3D11Ground::groundViews(const D3D11GroundFace& face, bool withCascades)
 {
     D3D11Ground& w = *this;
     const uint32_t zero = 0;
     if (!w.zeroTexel.view)
-        static_cast<void>(createGroundTexture(*hub.device, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, &zero, 4,
+        static_cast<void>(createGroundTexture(*face.device, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, &zero, 4,
                                               w.zeroTexel.texture, w.zeroTexel.view));
     const uint32_t clear = 0xFFFFFFFF;
     if (!w.clearTexel.view)
-        static_cast<void>(createGroundTexture(*hub.device, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, &clear, 4,
+        static_cast<void>(createGroundTexture(*face.device, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, &clear, 4,
                                               w.clearTexel.texture, w.clearTexel.view));
     // A whole-number texel of 0: no title kind where the ground has no kind map, no track.
     if (!w.noMarks.view)
         static_cast<void>(
-            createGroundTexture(*hub.device, 1, 1, DXGI_FORMAT_R32_UINT, &zero, 4, w.noMarks.texture, w.noMarks.view));
+            createGroundTexture(*face.device, 1, 1, DXGI_FORMAT_R32_UINT, &zero, 4, w.noMarks.texture, w.noMarks.view));
     std::array<gfx::D3d11ShaderResourceView*, 25> views{};
     const auto at = [&](uint32_t reg, gfx::D3d11ShaderResourceView* view) { views[reg - 4] = view; };
-    gfx::D3d11ShaderResourceView* transmittance = hub.atmoTables.tables[AtmoTables::transmittance].view.get();
+    gfx::D3d11ShaderResourceView* transmittance = face.atmoTables.tables[AtmoTables::transmittance].view.get();
     at(4, transmittance ? transmittance : w.clearTexel.view.get());
-    at(5, hub.atmoTables.tables[AtmoTables::sky].view.get());
-    at(6, hub.correctionView.get());
+    at(5, face.atmoTables.tables[AtmoTables::sky].view.get());
+    at(6, face.correctionView.get());
     at(7, w.patchList.view.get());
     at(8, w.heights.view.get());
     at(9, w.colour.view.get());
@@ -179,44 +180,44 @@ std::array<gfx::D3d11ShaderResourceView*, 25> D3D11Ground::groundViews(D3D11Rend
     return views;
 }
 
-void D3D11Ground::bindWorldResources(D3D11Renderer::Impl& hub, bool cascades)
+void D3D11Ground::bindWorldResources(const D3D11GroundFace& face, bool cascades)
 {
     D3D11Ground& w = *this;
-    const TerrainStage& stage = *hub.scene.terrain;
-    hub.context->setTopology(gfx::D3d11Topology::TriangleList);
+    const TerrainStage& stage = *face.scene.terrain;
+    face.context->setTopology(gfx::D3d11Topology::TriangleList);
     static_assert(sizeof(TerrainConstants) == kTerrainBytes);
-    hub.uploadBuffer(w.terrainBlock.get(), &stage.constants, kTerrainBytes);
+    face.uploadBuffer(w.terrainBlock.get(), &stage.constants, kTerrainBytes);
     std::memcpy(w.lastTerrain.data(), &stage.constants, kTerrainBytes);
     // The water block of the frame, then its wave rows: the cascades' lengths, the finest
     // texel, the patch scale, the sky taps, the slope the cascades leave out and the smallest
     // patch cell. A ground whose water fields are not uploaded has no water map.
     WaterBlock block;
-    buildWaterBlock(block, w.waterFields.view ? &stage.water : nullptr, hub.options,
+    buildWaterBlock(block, w.waterFields.view ? &stage.water : nullptr, face.options,
                     {stage.constants.tSun[0], stage.constants.tSun[1], stage.constants.tSun[2]});
     if (w.spectrumBuilt)
-        applyWaveRows(block, w.waveConstants, stage.patches, 1.0f, uint32_t(hub.options.skyTaps));
+        applyWaveRows(block, w.waveConstants, stage.patches, 1.0f, uint32_t(face.options.skyTaps));
     std::array<float, kWaterBytes / 4> water{};
     static_assert(sizeof block == kWaterBytes);
     std::memcpy(water.data(), &block, kWaterBytes);
     if (w.waterBlock)
-        hub.uploadBuffer(w.waterBlock.get(), water.data(), kWaterBytes);
+        face.uploadBuffer(w.waterBlock.get(), water.data(), kWaterBytes);
     w.lastWater = water;
-    gfx::D3d11Buffer* blocks8[8] = {hub.blocks[size_t(ConsoleBlock::Frame)].get(),
+    gfx::D3d11Buffer* blocks8[8] = {face.blocks[size_t(ConsoleBlock::Frame)].get(),
                                     nullptr,
                                     nullptr,
-                                    hub.blocks[size_t(ConsoleBlock::Atmo)].get(),
+                                    face.blocks[size_t(ConsoleBlock::Atmo)].get(),
                                     w.terrainBlock.get(),
                                     w.passBlock.get(),
                                     nullptr,
                                     w.waterBlock.get()};
-    const std::array<float, 12> capture{w.stand.captured && hub.options.canopyCapture ? 1.0f : 0.0f};
-    hub.uploadBuffer(w.canopyBlock.get(), capture.data(), sizeof capture);
+    const std::array<float, 12> capture{w.stand.captured && face.options.canopyCapture ? 1.0f : 0.0f};
+    face.uploadBuffer(w.canopyBlock.get(), capture.data(), sizeof capture);
     gfx::D3d11Buffer* later[2] = {w.canopyBlock.get(), w.cityBlock.get()};
-    gfx::D3d11SamplerState* samplers[9] = {hub.pointSampler.get(), hub.linearSampler.get(), hub.linearSampler.get(),
-                                           w.waterSampler.get(),   w.shadowSampler.get(),   w.barkSampler.get(),
-                                           w.canopySampler.get(),  hub.linearSampler.get(), hub.linearSampler.get()};
+    gfx::D3d11SamplerState* samplers[9] = {face.pointSampler.get(), face.linearSampler.get(), face.linearSampler.get(),
+                                           w.waterSampler.get(),    w.shadowSampler.get(),    w.barkSampler.get(),
+                                           w.canopySampler.get(),   face.linearSampler.get(), face.linearSampler.get()};
     std::array<gfx::D3d11ShaderResourceView*, 42> views{}; // registers 4..45
-    const std::array<gfx::D3d11ShaderResourceView*, 25> groundRead = groundViews(hub, !cascades);
+    const std::array<gfx::D3d11ShaderResourceView*, 25> groundRead = groundViews(face, !cascades);
     std::copy(groundRead.begin(), groundRead.end(), views.begin());
     const auto at = [&](uint32_t reg, gfx::D3d11ShaderResourceView* view) { views[reg - 4] = view; };
     at(25, w.culledRead.get());
@@ -247,7 +248,7 @@ void D3D11Ground::bindWorldResources(D3D11Renderer::Impl& hub, bool cascades)
     const auto orZeros = [&](size_t reg, D3D11Ground::List& list, uint32_t stride, uint32_t elements) {
         if (city[reg - 60])
             return;
-        makeZeroList(*hub.device, list, stride, elements);
+        makeZeroList(*face.device, list, stride, elements);
         city[reg - 60] = list.view.get();
     };
     orZeros(61, w.noKinds, 16, 1);
@@ -256,12 +257,12 @@ void D3D11Ground::bindWorldResources(D3D11Renderer::Impl& hub, bool cascades)
     orZeros(75, w.noCuts, 16, 2);
     const uint32_t none = 0;
     const auto emptyBricks = [&](D3D11Ground::Picture& bricks, gfx::Format format) {
-        if (bricks.view || !createGroundTexture(*hub.device, 1, 1, format, &none, 4, bricks.texture, bricks.view))
+        if (bricks.view || !createGroundTexture(*face.device, 1, 1, format, &none, 4, bricks.texture, bricks.view))
             return;
         gfx::D3d11ViewDesc slices;
         slices.format = format;
         slices.dimension = gfx::D3d11ViewDimension::Texture2DArray;
-        static_cast<void>(hub.device->createShaderResourceView(*bricks.texture, &slices, bricks.view));
+        static_cast<void>(face.device->createShaderResourceView(*bricks.texture, &slices, bricks.view));
     };
     emptyBricks(w.noTrackBricks, DXGI_FORMAT_R8G8_UNORM);
     emptyBricks(w.noPlanBricks, DXGI_FORMAT_R8G8B8A8_UNORM);
@@ -270,29 +271,29 @@ void D3D11Ground::bindWorldResources(D3D11Renderer::Impl& hub, bool cascades)
     gfx::D3d11ShaderResourceView* zero = w.zeroTexel.view.get();
     // The multiple scattering and the aerial table, or a zero texel while a table is not made:
     // read as no multiple scattering and, its alpha 0, as clear air.
-    gfx::D3d11ShaderResourceView* transport[3] = {hub.atmoTables.tables[AtmoTables::multiScattering].view.get(),
-                                                  hub.atmoTables.tables[AtmoTables::airLight].view.get(),
-                                                  hub.atmoTables.tables[AtmoTables::airTransmittance].view.get()};
+    gfx::D3d11ShaderResourceView* transport[3] = {face.atmoTables.tables[AtmoTables::multiScattering].view.get(),
+                                                  face.atmoTables.tables[AtmoTables::airLight].view.get(),
+                                                  face.atmoTables.tables[AtmoTables::airTransmittance].view.get()};
     for (gfx::D3d11ShaderResourceView*& table : transport)
         if (!table)
             table = zero;
     gfx::D3d11ShaderResourceView* captured[2] = {w.stand.pictures[0].view.get(), w.stand.pictures[1].view.get()};
     for (gfx::ShaderStage s : {gfx::ShaderStage::Vertex, gfx::ShaderStage::Pixel}) {
-        hub.context->setConstantBuffers(s, 0, 8, blocks8);
-        hub.context->setConstantBuffers(s, 8, 2, later);
-        hub.context->setSamplers(s, 0, s == gfx::ShaderStage::Pixel ? 9 : 5, samplers);
-        hub.context->setShaderResources(s, 4, uint32_t(views.size()), views.data());
-        hub.context->setShaderResources(s, 60, uint32_t(city.size()), city.data());
+        face.context->setConstantBuffers(s, 0, 8, blocks8);
+        face.context->setConstantBuffers(s, 8, 2, later);
+        face.context->setSamplers(s, 0, s == gfx::ShaderStage::Pixel ? 9 : 5, samplers);
+        face.context->setShaderResources(s, 4, uint32_t(views.size()), views.data());
+        face.context->setShaderResources(s, 60, uint32_t(city.size()), city.data());
         // The patches' own march of the air reads the multiple scattering, the city's surfaces
         // the aerial table; their bare and made ground the bare map and the land use's marks
         // and bricks, which this backend does not upload: none there.
-        hub.context->setShaderResources(s, 50, 3, transport);
-        hub.context->setShaderResources(s, 56, 1, &zero);
-        hub.context->setShaderResources(s, 54, 2, made);
-        hub.context->setShaderResources(s, 79, 1, &plans);
+        face.context->setShaderResources(s, 50, 3, transport);
+        face.context->setShaderResources(s, 56, 1, &zero);
+        face.context->setShaderResources(s, 54, 2, made);
+        face.context->setShaderResources(s, 79, 1, &plans);
     }
-    hub.context->setShaderResources(gfx::ShaderStage::Pixel, 46, 2, captured);
-    hub.setFrameConstants(hub.frameMap);
+    face.context->setShaderResources(gfx::ShaderStage::Pixel, 46, 2, captured);
+    face.setFrameConstants(face.frameMap);
 }
 
 } // namespace qv

@@ -2,7 +2,7 @@
 // while the title runs, the forest's assets built on theirs, and once both have arrived the
 // program objects, the terrain layout and blocks, the patch meshes, the forest's resources,
 // the shadow cascades and the world's states, made once.
-#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/ground/d3d11_ground.h"
 
 #include "world/ground/grid_patch.h"
 
@@ -97,7 +97,7 @@ uint32_t makeIndexBuffer16(gfx::D3d11Device& device, const std::vector<uint16_t>
     return uint32_t(indices.size());
 }
 
-bool D3D11Ground::makePatchMesh(D3D11Renderer::Impl& hub, uint32_t level)
+bool D3D11Ground::makePatchMesh(const D3D11GroundFace& face, uint32_t level)
 {
     D3D11Ground::PatchMesh& mesh = patchMeshes[level];
     std::vector<float> vertices;
@@ -110,25 +110,25 @@ bool D3D11Ground::makePatchMesh(D3D11Renderer::Impl& hub, uint32_t level)
     const gfx::D3d11BufferDesc indexDesc{
         uint32_t(indices.size() * 4), gfx::D3d11Usage::Immutable, gfx::kBindIndexBuffer, 0, 0, 0};
     const gfx::D3d11InitialData indexData{indices.data(), 0, 0};
-    if (gfx::failed(hub.device->createBuffer(vertexDesc, &vertexData, mesh.vertices)) ||
-        gfx::failed(hub.device->createBuffer(indexDesc, &indexData, mesh.indices)))
+    if (gfx::failed(face.device->createBuffer(vertexDesc, &vertexData, mesh.vertices)) ||
+        gfx::failed(face.device->createBuffer(indexDesc, &indexData, mesh.indices)))
         return false;
     mesh.indexCount = uint32_t(indices.size());
     return true;
 }
 
-bool D3D11Ground::createWorldPrograms(D3D11Renderer::Impl& hub)
+bool D3D11Ground::createWorldPrograms(const D3D11GroundFace& face)
 {
     D3D11Ground& w = *this;
     if (w.programsMade)
         return true;
-    if (!w.error.empty() || !hub.device)
+    if (!w.error.empty() || !face.device)
         return false;
     if (!w.batch.started())
-        w.batch = D3D11ShaderBatch::start(2, worldBatchThreads(std::thread::hardware_concurrency()), hub.shaders);
+        w.batch = D3D11ShaderBatch::start(2, worldBatchThreads(std::thread::hardware_concurrency()), face.shaders);
     const bool finished = w.batch.finished();
     if (finished && !w.summaryPrinted) {
-        std::printf("d3d11: %s\n", hub.shaders.summary(2).c_str());
+        std::printf("d3d11: %s\n", face.shaders.summary(2).c_str());
         w.summaryPrinted = true;
     }
     if (!pollTreeAssets(w.trees, w.makeTrees)) {
@@ -140,7 +140,7 @@ bool D3D11Ground::createWorldPrograms(D3D11Renderer::Impl& hub)
         return false;
 
     const auto make = [&](const ProgramRow& row, const gfx::Ref<gfx::ShaderBlob>& blob) {
-        (void)hub.device->createShader(row.stage, blob->data(), blob->size(), w.programs[size_t(row.program)]);
+        (void)face.device->createShader(row.stage, blob->data(), blob->size(), w.programs[size_t(row.program)]);
     };
     // Looks a set up whole; false with the lookup's words at the first program missing.
     const auto lookUp = [&](const ProgramRow* rows, size_t count, std::vector<gfx::Ref<gfx::ShaderBlob>>& blobs,
@@ -158,7 +158,7 @@ bool D3D11Ground::createWorldPrograms(D3D11Renderer::Impl& hub)
     std::vector<gfx::Ref<gfx::ShaderBlob>> blobs;
     std::string error;
     if (!lookUp(kMainSet, std::size(kMainSet), blobs, error)) {
-        w.error = "the terrain hub.shaders did not compile: " + error;
+        w.error = "the terrain shaders did not compile: " + error;
         std::printf("d3d11: %s\n", w.error.c_str());
         return false;
     }
@@ -178,8 +178,8 @@ bool D3D11Ground::createWorldPrograms(D3D11Renderer::Impl& hub)
     const CityQuadIndices quads = cityQuadIndices();
     const std::vector<uint16_t>* lists[3] = {&quads.building, &quads.shortBuilding, &quads.vehicle};
     for (size_t i = 0; i < 3; ++i)
-        w.cityIndexCounts[i] = makeIndexBuffer16(*hub.device, *lists[i], w.cityIndices[i]);
-    w.cityBlock = constantBlock(*hub.device, 368);
+        w.cityIndexCounts[i] = makeIndexBuffer16(*face.device, *lists[i], w.cityIndices[i]);
+    w.cityBlock = constantBlock(*face.device, 368);
     if (lookUp(kCanopySet, std::size(kCanopySet), blobs, error)) {
         for (size_t i = 0; i < std::size(kCanopySet); ++i)
             make(kCanopySet[i], blobs[i]);
@@ -190,32 +190,32 @@ bool D3D11Ground::createWorldPrograms(D3D11Renderer::Impl& hub)
         for (size_t i = 0; i < std::size(kArenaSet); ++i)
             make(kArenaSet[i], blobs[i]);
     } else {
-        w.arenaError = "the deterministic arena's hub.shaders did not compile: " + error;
+        w.arenaError = "the deterministic arena's shaders did not compile: " + error;
         std::printf("d3d11: %s\n", w.arenaError.c_str());
     }
     const std::vector<gfx::D3d11InputElement> layout = {{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0},
                                                         {"TEXCOORD", 0, DXGI_FORMAT_R32_FLOAT, 0, 8}};
     w.terrainLayout = nullptr;
-    if (gfx::failed(hub.device->createInputLayout(layout, patchBytes->data(), patchBytes->size(), w.terrainLayout))) {
+    if (gfx::failed(face.device->createInputLayout(layout, patchBytes->data(), patchBytes->size(), w.terrainLayout))) {
         w.error = "the terrain input layout was refused";
         return false;
     }
-    w.terrainBlock = constantBlock(*hub.device, 1296);
-    w.passBlock = constantBlock(*hub.device, 64);
-    w.canopyBlock = constantBlock(*hub.device, 48);
-    w.waterBlock = constantBlock(*hub.device, 320);
+    w.terrainBlock = constantBlock(*face.device, 1296);
+    w.passBlock = constantBlock(*face.device, 64);
+    w.canopyBlock = constantBlock(*face.device, 48);
+    w.waterBlock = constantBlock(*face.device, 320);
     for (uint32_t level = 0; level < w.patchMeshes.size(); ++level)
-        if (!makePatchMesh(hub, level)) {
+        if (!makePatchMesh(face, level)) {
             w.error = "the patch meshes were refused";
             return false;
         }
-    if (!createForestMeshes(hub)) {
+    if (!createForestMeshes(face)) {
         w.error = "the cluster meshes were refused";
         return false;
     }
     releaseTreeAssetArrays(w.trees.assets);
     w.treesHandedOver = true;
-    if (!createForestCullBuffers(hub)) {
+    if (!createForestCullBuffers(face)) {
         w.error = "the forest's cull buffers were refused";
         return false;
     }
@@ -227,7 +227,7 @@ bool D3D11Ground::createWorldPrograms(D3D11Renderer::Impl& hub)
     cascades.format = DXGI_FORMAT_R32_TYPELESS;
     cascades.bindFlags = gfx::kBindDepthStencil | gfx::kBindShaderResource;
     w.cascades = nullptr;
-    if (gfx::failed(hub.device->createTexture2D(cascades, nullptr, w.cascades))) {
+    if (gfx::failed(face.device->createTexture2D(cascades, nullptr, w.cascades))) {
         w.error = "the shadow cascades were refused";
         return false;
     }
@@ -237,7 +237,7 @@ bool D3D11Ground::createWorldPrograms(D3D11Renderer::Impl& hub)
         slice.dimension = gfx::D3d11ViewDimension::Texture2DArray;
         slice.firstSlice = i;
         slice.sliceCount = 1;
-        (void)hub.device->createDepthStencilView(*w.cascades, &slice, w.cascadeTargets[i]);
+        (void)face.device->createDepthStencilView(*w.cascades, &slice, w.cascadeTargets[i]);
         w.cascadeKeys[i] = 0;
     }
     gfx::D3d11ViewDesc read;
@@ -245,35 +245,35 @@ bool D3D11Ground::createWorldPrograms(D3D11Renderer::Impl& hub)
     read.dimension = gfx::D3d11ViewDimension::Texture2DArray;
     read.mipCount = 1;
     read.sliceCount = 3;
-    (void)hub.device->createShaderResourceView(*w.cascades, &read, w.cascadeRead);
+    (void)face.device->createShaderResourceView(*w.cascades, &read, w.cascadeRead);
     gfx::D3d11SamplerDesc shadow;
     shadow.filter = gfx::D3d11Filter::ComparisonLinear;
     shadow.addressU = shadow.addressV = shadow.addressW = gfx::D3d11Address::Border;
     shadow.comparison = gfx::D3d11Comparison::LessEqual;
     shadow.minLod = 0;
     shadow.maxLod = std::numeric_limits<float>::max();
-    (void)hub.device->createSamplerState(shadow, w.shadowSampler);
+    (void)face.device->createSamplerState(shadow, w.shadowSampler);
     gfx::D3d11RasterizerDesc raster;
     raster.cull = gfx::D3d11Cull::None;
     raster.scissor = true;
-    (void)hub.device->createRasterizerState(raster, w.rasterizers[0]);
+    (void)face.device->createRasterizerState(raster, w.rasterizers[0]);
     raster.depthClip = false;
-    (void)hub.device->createRasterizerState(raster, w.rasterizers[1]);
+    (void)face.device->createRasterizerState(raster, w.rasterizers[1]);
     raster = {};
     raster.cull = gfx::D3d11Cull::None;
     raster.depthBias = 2;
     raster.slopeScaledDepthBias = 1.5f;
-    (void)hub.device->createRasterizerState(raster, w.rasterizers[2]);
+    (void)face.device->createRasterizerState(raster, w.rasterizers[2]);
     gfx::D3d11DepthStencilDesc depth;
     depth.depthFunction = gfx::D3d11Comparison::LessEqual;
-    (void)hub.device->createDepthStencilState(depth, w.cascadeDepth);
+    (void)face.device->createDepthStencilState(depth, w.cascadeDepth);
     for (size_t b = 0; b < 2; ++b) {
         gfx::D3d11BlendDesc blend;
         blend.alphaToCoverage = true;
         blend.independentBlend = true;
         for (size_t t = 0; t < 2; ++t)
             blend.targets[t].writeMask = b == 0 ? 0xF : 0;
-        (void)hub.device->createBlendState(blend, w.foliageBlends[b]);
+        (void)face.device->createBlendState(blend, w.foliageBlends[b]);
     }
     w.programsMade = true;
     return true;

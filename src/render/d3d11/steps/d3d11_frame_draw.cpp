@@ -318,7 +318,7 @@ void D3D11Renderer::Impl::drawFrame()
             // The advanced world at the first ground batch; the title's own world is not drawn
             // by this backend yet.
             if (batch.sequence == worldOrder)
-                static_cast<void>(ground.drawWorldLayer(*this));
+                static_cast<void>(ground.drawWorldLayer(groundFace()));
             break;
         default:
             if (batch.vertexCount > 0)

@@ -99,8 +99,8 @@ protected:
     {
         impl->options.foliageStable = stable;
         ++impl->frameCounter;
-        impl->ground.uploadWorldLists(*impl);
-        impl->ground.cullFoliageIfStale(*impl);
+        impl->ground.uploadWorldLists(impl->groundFace());
+        impl->ground.cullFoliageIfStale(impl->groundFace());
         ASSERT_EQ(impl->ground.stableCull, stable);
         const std::vector<uint8_t> words = test::readBackBuffer(*impl->device, *impl->context,
                                                                 *impl->ground.cullCounts);

@@ -1,8 +1,7 @@
 // `renderer info terraindump DIR`: every resource of the advanced ground on the device read
 // back and written to DIR as .bin files, in a fixed order, one listing line each.
-#include "render/d3d11/d3d11_impl.h"
-#include "render/d3d11/d3d11_info.h"
 #include "render/d3d11/device/d3d11_device_door.h"
+#include "render/d3d11/ground/d3d11_ground.h"
 
 #include <cstring>
 
@@ -14,12 +13,13 @@ constexpr bool kAllLevels = true, kTopLevel = false, kAllSlices = true, kFirstSl
 
 } // namespace
 
-std::string groundDump(D3D11Renderer::Impl& backend, const std::string& folder)
+std::string D3D11Ground::dump(plat::gfx::D3d11Device* device, plat::gfx::D3d11Context* context,
+                              const std::string& folder) const
 {
-    const D3D11Ground& w = backend.ground;
-    if (!backend.device || !backend.context || !w.groundUploaded)
+    const D3D11Ground& w = *this;
+    if (!device || !context || !w.groundUploaded)
         return "the advanced ground is not on the device\n";
-    DumpSink sink{*backend.device, *backend.context, {}, folder};
+    DumpSink sink{*device, *context, {}, folder};
     const auto layer = [&sink](const D3D11Ground::Picture& picture, uint32_t bytes, const char* name, bool levels,
                                bool slices) {
         readBackGroundLayer(sink, picture.texture.get(), bytes, name, levels, slices);

@@ -50,9 +50,9 @@ protected:
 TEST_F(D3D11WaveSpectrumTest, BuiltOnceForItsSettingsAndAgainWhenOneOfThemChanges)
 {
     D3D11Ground& w = impl->ground;
-    EXPECT_FALSE(impl->ground.createWaveSpectrum(*impl)) << "neither programs nor a finished batch";
+    EXPECT_FALSE(impl->ground.createWaveSpectrum(impl->groundFace())) << "neither programs nor a finished batch";
     makePrograms();
-    ASSERT_TRUE(impl->ground.createWaveSpectrum(*impl));
+    ASSERT_TRUE(impl->ground.createWaveSpectrum(impl->groundFace()));
     const gfx::D3d11Texture2D* first = w.waves[0].amplitudes.get();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(w.waveConstants.cascadeCount, 3u);
@@ -60,12 +60,12 @@ TEST_F(D3D11WaveSpectrumTest, BuiltOnceForItsSettingsAndAgainWhenOneOfThemChange
 
     impl->options.roughness = 0.2f;
     impl->options.drift = 3.0f;
-    ASSERT_TRUE(impl->ground.createWaveSpectrum(*impl));
+    ASSERT_TRUE(impl->ground.createWaveSpectrum(impl->groundFace()));
     EXPECT_EQ(w.waves[0].amplitudes.get(), first) << "roughness and drift do not shape the spectrum";
 
     impl->options.waterWind += 1.0f;
     const uint64_t key = w.spectrumKey;
-    ASSERT_TRUE(impl->ground.createWaveSpectrum(*impl));
+    ASSERT_TRUE(impl->ground.createWaveSpectrum(impl->groundFace()));
     EXPECT_NE(w.waves[0].amplitudes.get(), first) << "the wind's direction does";
     EXPECT_NE(w.spectrumKey, key);
 
@@ -100,10 +100,10 @@ TEST_F(D3D11WaveSpectrumTest, OffUnlessTheWaterAndItsWavesAskForIt)
 {
     makePrograms();
     impl->options.spectrumWaves = false; // "analytic" or "trains"
-    EXPECT_FALSE(impl->ground.createWaveSpectrum(*impl));
+    EXPECT_FALSE(impl->ground.createWaveSpectrum(impl->groundFace()));
     impl->options.spectrumWaves = true;
     impl->options.waterMode = WaterMode::modern;
-    EXPECT_FALSE(impl->ground.createWaveSpectrum(*impl));
+    EXPECT_FALSE(impl->ground.createWaveSpectrum(impl->groundFace()));
     EXPECT_TRUE(impl->ground.spectrumError.empty());
     EXPECT_FALSE(impl->ground.spectrumBuilt);
 }
@@ -112,7 +112,7 @@ TEST_F(D3D11WaveSpectrumTest, OneCascadeMakesOnlyItsOwnObjects)
 {
     makePrograms();
     impl->options.cascades = 1;
-    ASSERT_TRUE(impl->ground.createWaveSpectrum(*impl));
+    ASSERT_TRUE(impl->ground.createWaveSpectrum(impl->groundFace()));
     const D3D11Ground& w = impl->ground;
     EXPECT_NE(w.waves[0].scratch, nullptr);
     EXPECT_EQ(w.waves[1].amplitudes, nullptr);
@@ -140,10 +140,10 @@ TEST_F(D3D11WaveSpectrumTest, ARefusalLeavesItsWordsAndTheWavesOff)
             script.refuseFormat(c.format);
         if (c.bind)
             script.refuseBindFlags(c.bind);
-        EXPECT_FALSE(impl->ground.createWaveSpectrum(*impl)) << c.message;
+        EXPECT_FALSE(impl->ground.createWaveSpectrum(impl->groundFace())) << c.message;
         EXPECT_EQ(impl->ground.spectrumError, c.message);
         script.clear();
-        EXPECT_FALSE(impl->ground.createWaveSpectrum(*impl)) << "a failed spectrum stays off";
+        EXPECT_FALSE(impl->ground.createWaveSpectrum(impl->groundFace())) << "a failed spectrum stays off";
     }
 }
 
@@ -153,9 +153,9 @@ TEST_F(D3D11WaveSpectrumTest, TheTransformsMatchTheirTwinOnTheProcessor)
     impl->options.cascades = 2;
     impl->options.drift = 1.5f;
     impl->options.chop = 0.8f;
-    ASSERT_TRUE(impl->ground.createWaveSpectrum(*impl));
+    ASSERT_TRUE(impl->ground.createWaveSpectrum(impl->groundFace()));
     const float time = 7.25f;
-    impl->ground.runWaterWaves(*impl, time);
+    impl->ground.runWaterWaves(impl->groundFace(), time);
     D3D11Ground& w = impl->ground;
     EXPECT_EQ(w.lastWaveBlocks[1][1], w.waveConstants.cascadeSizes[1]);
     EXPECT_EQ(w.lastWaveBlocks[0][7], 1.5f);

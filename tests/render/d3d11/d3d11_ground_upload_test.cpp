@@ -84,7 +84,7 @@ TEST_F(D3D11GroundUploadTest, EachRefusalStopsTheUploadWithItsOwnWordsInTheTable
     for (uint64_t call = 1; call <= 400 && soundInARow < 40; ++call) {
         script.clear();
         script.refuseCallNumber(call);
-        impl->ground.uploadGroundResources(*impl);
+        impl->ground.uploadGroundResources(impl->groundFace());
         if (w.groundUploaded) {
             EXPECT_TRUE(w.error.empty());
             succeeded = true;
@@ -112,7 +112,7 @@ TEST_F(D3D11GroundUploadTest, EachRefusalStopsTheUploadWithItsOwnWordsInTheTable
 
     // A refusal keeps what was made before it until the next upload.
     script.refuseFormat(DXGI_FORMAT_R16_UINT);
-    impl->ground.uploadGroundResources(*impl);
+    impl->ground.uploadGroundResources(impl->groundFace());
     EXPECT_EQ(w.error, "the kind map was refused");
     EXPECT_NE(w.palette.view, nullptr);
     EXPECT_EQ(w.kinds.texture, nullptr);
@@ -136,7 +136,7 @@ TEST_F(D3D11GroundUploadTest, PaletteColoursBecomeTheirBytes)
         paletteBytes({0x8000, 0x7FFF, 0x001F, 0x03E0, 0x7C00, 0x8421}),
         (std::vector<uint8_t>{0, 0, 0, 255, 248, 248, 248, 0, 248, 0, 0, 0, 0, 248, 0, 0, 0, 0, 248, 0, 8, 8, 8, 255}));
     stageGround(false);
-    impl->ground.uploadGroundResources(*impl);
+    impl->ground.uploadGroundResources(impl->groundFace());
     ASSERT_TRUE(impl->ground.groundUploaded) << impl->ground.error;
     const gfx::D3d11Texture2D& palette = *impl->ground.palette.texture;
     EXPECT_EQ(palette.desc().width, 16u);
@@ -233,7 +233,7 @@ TEST_F(D3D11GroundUploadTest, TheCitysRefusalsStopOnlyTheCityWithEachItemsWords)
     TerrainStage& stage = *impl->scene.terrain;
     stageCity(stage);
     D3D11Ground& w = impl->ground;
-    impl->ground.uploadGroundResources(*impl);
+    impl->ground.uploadGroundResources(impl->groundFace());
     ASSERT_TRUE(w.groundUploaded) << w.error;
     ASSERT_TRUE(w.cityUploaded) << w.cityUploadError;
     EXPECT_EQ(w.cityStructures, 2u);
@@ -256,7 +256,7 @@ TEST_F(D3D11GroundUploadTest, TheCitysRefusalsStopOnlyTheCityWithEachItemsWords)
     for (uint64_t call = 1; call <= 40; ++call) {
         script.clear();
         script.refuseCallNumber(call);
-        impl->ground.uploadCityResources(*impl);
+        impl->ground.uploadCityResources(impl->groundFace());
         if (w.cityUploaded)
             break;
         if (seen.empty() || seen.back() != w.cityUploadError)
@@ -276,26 +276,26 @@ TEST_F(D3D11GroundUploadTest, TheCitysRefusalsStopOnlyTheCityWithEachItemsWords)
 
     // A refused city leaves the ground whole and the city unready with the item's words.
     script.refuseFormat(DXGI_FORMAT_R8G8_UNORM);
-    impl->ground.uploadGroundResources(*impl);
+    impl->ground.uploadGroundResources(impl->groundFace());
     EXPECT_TRUE(w.groundUploaded);
     EXPECT_FALSE(w.cityUploaded);
     EXPECT_EQ(w.cityUploadError, "the city's ground raster was refused (2 x 2)");
     EXPECT_EQ(w.cityStructures, 2u) << "the buffers before it were made";
-    impl->ground.checkCityReady(*impl);
+    impl->ground.checkCityReady(impl->groundFace());
     EXPECT_FALSE(stage.cityReady);
     EXPECT_EQ(stage.cityNotReadyReason, "the ground is not uploaded yet") << "while the programs are not made";
     w.programsMade = true; // as made, without the city's programs
-    impl->ground.checkCityReady(*impl);
+    impl->ground.checkCityReady(impl->groundFace());
     EXPECT_EQ(stage.cityNotReadyReason, "the city's shaders are missing");
     EXPECT_EQ(w.cityReadiness.saidProblem, "the city's shaders are missing");
     w.cityError = "the city's shaders did not compile: psCity";
-    impl->ground.checkCityReady(*impl);
+    impl->ground.checkCityReady(impl->groundFace());
     EXPECT_EQ(stage.cityNotReadyReason, "the city's shaders did not compile: psCity");
     EXPECT_EQ(w.cityReadiness.saidProblem, "the city's shaders are missing") << "said once";
     script.clear();
     // A city without buildings uploads nothing.
     stage.city->buildings.clear();
-    impl->ground.uploadCityResources(*impl);
+    impl->ground.uploadCityResources(impl->groundFace());
     EXPECT_FALSE(w.cityUploaded);
     EXPECT_TRUE(w.cityUploadError.empty());
     EXPECT_EQ(w.cityBuffers[0], nullptr);

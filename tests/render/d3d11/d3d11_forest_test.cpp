@@ -90,7 +90,7 @@ TEST_F(D3D11ForestTest, TheWorldProgramsAreMadeOnceTheBatchAndTheForestHaveArriv
     EXPECT_EQ(worldBatchThreads(12), 3u);
     EXPECT_EQ(worldBatchThreads(32), 4u);
 
-    EXPECT_TRUE(impl->ground.createWorldPrograms(*impl)) << "made once";
+    EXPECT_TRUE(impl->ground.createWorldPrograms(impl->groundFace())) << "made once";
 }
 
 TEST_F(D3D11ForestTest, AnIndexListsCountComesBackEvenWhenItsBufferIsRefused)
@@ -190,7 +190,7 @@ TEST_F(D3D11ForestTest, TheForestIsDrawnWhereItsTreesStand)
     context.setRasterizerState(w.rasterizers[1].get());
     context.setBlendState(nullptr, nullptr, 0xFFFFFFFF);
     context.setDepthStencilState(nullptr, 0);
-    impl->ground.bindForestResources(*impl);
+    impl->ground.bindForestResources(impl->groundFace());
     // The sun's cascades as the world's colour passes bind them (this sun casts no shadow,
     // so the trees are lit whatever the maps hold).
     gfx::D3d11ShaderResourceView* cascades[] = {w.cascadeRead.get()};
@@ -205,7 +205,7 @@ TEST_F(D3D11ForestTest, TheForestIsDrawnWhereItsTreesStand)
     context.setShader(gfx::ShaderStage::Vertex, w.programs[size_t(WorldProgram::VsFoliage)].get());
     context.setShader(gfx::ShaderStage::Pixel, w.programs[size_t(WorldProgram::PsFoliage)].get());
     for (uint32_t part : {0u, 1u, 8u, 9u, 2u, 3u, 4u, 5u, 12u, 13u})
-        impl->ground.drawForestPart(*impl, part, GroundPass::nearColour());
+        impl->ground.drawForestPart(impl->groundFace(), part, GroundPass::nearColour());
     const std::vector<std::string> messages = impl->device->messages();
     for (const std::string& message : messages)
         EXPECT_EQ(message.find("draw"), std::string::npos) << message;

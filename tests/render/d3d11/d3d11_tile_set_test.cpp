@@ -64,7 +64,7 @@ protected:
 
 TEST_F(D3D11TileSetTest, ANewTileSetIsUploadedWholeAndItsChangedTailAlone)
 {
-    ASSERT_TRUE(impl->ground.createTilePrograms(*impl)) << impl->ground.tileError;
+    ASSERT_TRUE(impl->ground.createTilePrograms(impl->groundFace())) << impl->ground.tileError;
     D3D11Ground& w = impl->ground;
     publish(2);
     impl->uploadGround();
@@ -115,7 +115,7 @@ TEST_F(D3D11TileSetTest, ANewTileSetIsUploadedWholeAndItsChangedTailAlone)
 
 TEST_F(D3D11TileSetTest, AWordMapThatDoesNotFitTheMaskIsLeftOutQuietly)
 {
-    ASSERT_TRUE(impl->ground.createTilePrograms(*impl));
+    ASSERT_TRUE(impl->ground.createTilePrograms(impl->groundFace()));
     publish(1, false);
     impl->uploadGround();
     EXPECT_TRUE(impl->ground.tileSetUploaded);
@@ -125,7 +125,7 @@ TEST_F(D3D11TileSetTest, AWordMapThatDoesNotFitTheMaskIsLeftOutQuietly)
 
 TEST_F(D3D11TileSetTest, RefusalsLeaveTheirWordsAndTheSetNotUploaded)
 {
-    ASSERT_TRUE(impl->ground.createTilePrograms(*impl));
+    ASSERT_TRUE(impl->ground.createTilePrograms(impl->groundFace()));
     D3D11Ground& w = impl->ground;
     gfx::FailureScript& script = impl->device->script();
     struct Case {
@@ -177,32 +177,32 @@ TEST_F(D3D11TileSetTest, ARefusedLayoutKeepsTheTileSetUnready)
     EXPECT_FALSE(impl->scene.terrain->backendReady);
     EXPECT_EQ(impl->scene.terrain->notReadyReason, "the tile input layout could not be made");
     impl->device->script().clear();
-    EXPECT_FALSE(impl->ground.createTilePrograms(*impl)) << "not tried again";
+    EXPECT_FALSE(impl->ground.createTilePrograms(impl->groundFace())) << "not tried again";
 }
 
 TEST_F(D3D11TileSetTest, TheSamplerFollowsTheTextureFilter)
 {
-    ASSERT_TRUE(impl->ground.createTilePrograms(*impl));
+    ASSERT_TRUE(impl->ground.createTilePrograms(impl->groundFace()));
     publish(1);
     impl->scene.terrain->tiles.tileGround->regions[0].uMax = 31; // 32 x 64: tiles of 32
     D3D11Ground& w = impl->ground;
     impl->options.textureLinear = true;
     impl->options.anisotropy = 8;
-    impl->ground.updateTileSampler(*impl);
+    impl->ground.updateTileSampler(impl->groundFace());
     ASSERT_NE(w.tileSampler, nullptr);
     EXPECT_EQ(w.tileSampler->desc().filter, gfx::D3d11Filter::Anisotropic);
     EXPECT_EQ(w.tileSampler->desc().maxAnisotropy, 8u);
     EXPECT_EQ(w.tileSampler->desc().maxLod, 6.0f) << "32 texels a tile at scale 2";
     EXPECT_EQ(w.tileSampler->desc().addressU, gfx::D3d11Address::Clamp);
     const gfx::D3d11SamplerState* kept = w.tileSampler.get();
-    impl->ground.updateTileSampler(*impl);
+    impl->ground.updateTileSampler(impl->groundFace());
     EXPECT_EQ(w.tileSampler.get(), kept);
     impl->options.anisotropy = 1;
-    impl->ground.updateTileSampler(*impl);
+    impl->ground.updateTileSampler(impl->groundFace());
     EXPECT_EQ(w.tileSampler->desc().filter, gfx::D3d11Filter::Linear);
     EXPECT_EQ(w.tileSampler->desc().maxAnisotropy, 1u);
     impl->options.textureLinear = false; // "nearest"
-    impl->ground.updateTileSampler(*impl);
+    impl->ground.updateTileSampler(impl->groundFace());
     EXPECT_EQ(w.tileSampler->desc().filter, gfx::D3d11Filter::Point);
     EXPECT_EQ(w.tileSampler->desc().maxLod, 0.0f);
 }

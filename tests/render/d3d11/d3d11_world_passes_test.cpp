@@ -128,7 +128,7 @@ protected:
         stage.forest.levelCount[3] = 10;
         stage.constants.tFoliageMap[3] = 1;
         // The forest's placements stand in for the built ground's.
-        ASSERT_TRUE(impl->ground.ensureStructuredBuffer(*impl, placements, 1));
+        ASSERT_TRUE(impl->ground.ensureStructuredBuffer(impl->groundFace(), placements, 1));
         w.placements[0].view = placements.view;
         w.placements[1].view = placements.view;
         // A small ground's pictures in place of an uploaded one.
@@ -279,7 +279,7 @@ TEST_F(D3D11GroundPassesTest, TheWorldIsDrawnInItsOrderWithAndWithoutSceneDepth)
     bindTargets();
     // Without modern.depth: no depth test, no prepasses, no mask passes.
     impl->options.depth = false;
-    ASSERT_TRUE(impl->ground.drawWorld(*impl));
+    ASSERT_TRUE(impl->ground.drawWorld(impl->groundFace()));
     EXPECT_EQ(draws(), joined({{"vsPatch psPatch d0"}, colourForest("psFoliage", "d0"), {"vsPatch psPatch d0"}}));
     EXPECT_FALSE(w.passes.depthHoldsWorld);
     EXPECT_EQ(w.counts().patchDraws, 2u);
@@ -290,7 +290,7 @@ TEST_F(D3D11GroundPassesTest, TheWorldIsDrawnInItsOrderWithAndWithoutSceneDepth)
     // With it and stencil reference 0: the forest's depth prepass, the colour passes with
     // depth, then the near and far mask passes marking stencil 1 without writing depth.
     impl->options.depth = true;
-    ASSERT_TRUE(impl->ground.drawWorld(*impl));
+    ASSERT_TRUE(impl->ground.drawWorld(impl->groundFace()));
     EXPECT_EQ(draws(), joined({colourForest("psFoliageDepth", "d1"),
                                {"vsPatch psPatch d1"},
                                colourForest("psFoliage", "d1"),
@@ -305,13 +305,13 @@ TEST_F(D3D11GroundPassesTest, TheWorldIsDrawnInItsOrderWithAndWithoutSceneDepth)
     TerrainStage& stage = *impl->scene.terrain;
     stage.groundPrimitives = stage.flaggedPrimitives = 3;
     impl->options.treePrepass = false;
-    ASSERT_TRUE(impl->ground.drawWorld(*impl));
+    ASSERT_TRUE(impl->ground.drawWorld(impl->groundFace()));
     EXPECT_EQ(draws(), joined({{"vsPatch psPatch d4"}, colourForest("psFoliage", "d4"), {"vsPatch psPatch d4"}}));
     EXPECT_EQ(w.counts().worldFrames, 3u);
 
     // A frame whose world is not drawable draws nothing.
     w.passes.worldDrawable = false;
-    EXPECT_FALSE(impl->ground.drawWorld(*impl));
+    EXPECT_FALSE(impl->ground.drawWorld(impl->groundFace()));
     EXPECT_TRUE(draws().empty());
     for (const std::string& message : impl->device->messages())
         EXPECT_EQ(message.find("draw"), std::string::npos) << message;
@@ -332,7 +332,7 @@ TEST_F(D3D11GroundPassesTest, AnUnchangedFarCascadeIsNeitherClearedNorDrawn)
         return out;
     };
     stage.cascadeGenerations = {1, 2, 3};
-    impl->ground.drawShadowCascades(*impl);
+    impl->ground.drawShadowCascades(impl->groundFace());
     std::vector<gfx::D3d11Record> records;
     const std::vector<std::string> first = draws(&records);
     EXPECT_EQ(slices(records), (std::vector<int>{0, 1, 2}));
@@ -349,18 +349,18 @@ TEST_F(D3D11GroundPassesTest, AnUnchangedFarCascadeIsNeitherClearedNorDrawn)
 
     // The next frame keeps cascade 2's key: only cascades 0 and 1 are drawn.
     stage.cascadeGenerations = {4, 5, 3};
-    impl->ground.drawShadowCascades(*impl);
+    impl->ground.drawShadowCascades(impl->groundFace());
     records.clear();
     draws(&records);
     EXPECT_EQ(slices(records), (std::vector<int>{0, 1}));
     // A key of zero is drawn every frame; an off cascade never.
     stage.cascadeGenerations = {6, 0, 0};
     stage.cascades[0].enabled = 0;
-    impl->ground.drawShadowCascades(*impl);
+    impl->ground.drawShadowCascades(impl->groundFace());
     records.clear();
     draws(&records);
     EXPECT_EQ(slices(records), (std::vector<int>{1, 2}));
-    impl->ground.drawShadowCascades(*impl);
+    impl->ground.drawShadowCascades(impl->groundFace());
     records.clear();
     draws(&records);
     EXPECT_EQ(slices(records), (std::vector<int>{1, 2}));
@@ -372,19 +372,19 @@ TEST_F(D3D11GroundPassesTest, TheStageListsGrowAndAreUploadedOncePerCountedFrame
     TerrainStage& stage = *impl->scene.terrain;
     stage.patches.clear();
     impl->frameCounter = 10;
-    impl->ground.uploadWorldLists(*impl);
+    impl->ground.uploadWorldLists(impl->groundFace());
     EXPECT_EQ(w.patchList.capacity, 256u) << "one zero element at least";
     EXPECT_EQ(w.patchList.count, 0u);
     stage.patches.resize(100);
-    impl->ground.uploadWorldLists(*impl);
+    impl->ground.uploadWorldLists(impl->groundFace());
     EXPECT_EQ(w.patchList.count, 0u) << "the same counted frame uploads nothing";
     impl->frameCounter = 11;
-    impl->ground.uploadWorldLists(*impl);
+    impl->ground.uploadWorldLists(impl->groundFace());
     EXPECT_EQ(w.patchList.count, 100u);
     EXPECT_EQ(w.patchList.capacity, 256u);
     stage.patches.resize(300);
     impl->frameCounter = 12;
-    impl->ground.uploadWorldLists(*impl);
+    impl->ground.uploadWorldLists(impl->groundFace());
     EXPECT_EQ(w.patchList.capacity, 600u);
     EXPECT_EQ(w.patchList.buffer->desc().byteWidth, 600u * 16);
     EXPECT_EQ(w.forestCells.count, 40u);
@@ -394,7 +394,7 @@ TEST_F(D3D11GroundPassesTest, TheStageListsGrowAndAreUploadedOncePerCountedFrame
     const gfx::D3d11BufferDesc desc{32, gfx::D3d11Usage::Dynamic, gfx::kBindConstantBuffer, gfx::kCpuWrite, 0, 0};
     ASSERT_TRUE(gfx::succeeded(impl->device->createBuffer(desc, nullptr, small)));
     std::swap(small, w.passBlock);
-    impl->ground.setPassConstants(*impl, 2, 1, 0, 7);
+    impl->ground.setPassConstants(impl->groundFace(), 2, 1, 0, 7);
     std::swap(small, w.passBlock);
     EXPECT_EQ(impl->uploadsCut, cut + 1);
 }
@@ -414,7 +414,7 @@ TEST_F(D3D11GroundPassesTest, TheFoliageCullDispatchesEachLevelOncePerCountedFra
     stage.ground->placementKinds = {{0, 24, 0, 0}};
     listForestThreads(*stage.ground, stage.constants, forestBaseThreads(stage.constants), stage.forest);
     impl->frameCounter = 20;
-    impl->ground.uploadWorldLists(*impl);
+    impl->ground.uploadWorldLists(impl->groundFace());
     const auto dispatches = [&] {
         std::vector<std::string> out;
         for (const gfx::D3d11Record& record : impl->context->takeRecords())
@@ -424,22 +424,22 @@ TEST_F(D3D11GroundPassesTest, TheFoliageCullDispatchesEachLevelOncePerCountedFra
         return out;
     };
     // Level 0: 30 cells x 24 = 720 threads, 12 groups; level 3: 10 x 3 = 30, one group.
-    impl->ground.cullFoliageIfStale(*impl);
+    impl->ground.cullFoliageIfStale(impl->groundFace());
     EXPECT_EQ(dispatches(), (std::vector<std::string>{"csFoliageCull 12", "csFoliageCull 1", "csFoliageArgs 1"}));
     EXPECT_FALSE(w.stableCull);
-    impl->ground.cullFoliageIfStale(*impl);
+    impl->ground.cullFoliageIfStale(impl->groundFace());
     EXPECT_TRUE(dispatches().empty()) << "one cull a counted frame";
     // The stable path: count, one scan group, write.
     impl->options.foliageStable = true;
     impl->frameCounter = 21;
-    impl->ground.cullFoliageIfStale(*impl);
+    impl->ground.cullFoliageIfStale(impl->groundFace());
     EXPECT_EQ(dispatches(), (std::vector<std::string>{"csFoliageCount 12", "csFoliageCount 1", "csFoliageScan 1",
                                                       "csFoliageWrite 12", "csFoliageWrite 1", "csFoliageArgs 1"}));
     EXPECT_TRUE(w.stableCull);
     // Without placements nothing is culled: the counts are cleared and the arguments made.
     stage.constants.tFoliage2[0] = 0;
     impl->frameCounter = 22;
-    impl->ground.cullFoliageIfStale(*impl);
+    impl->ground.cullFoliageIfStale(impl->groundFace());
     EXPECT_EQ(dispatches(), (std::vector<std::string>{"csFoliageArgs 1"}));
     // The read-back lags two culls: the third cull reads the first's copy.
     EXPECT_TRUE(w.foliageCountsValid);
@@ -449,7 +449,7 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAsk
 {
     D3D11Ground& w = impl->ground;
     impl->options.terrainMode = TerrainMode::modern;
-    ASSERT_TRUE(impl->ground.createTilePrograms(*impl)) << w.tileError;
+    ASSERT_TRUE(impl->ground.createTilePrograms(impl->groundFace())) << w.tileError;
     // Two quads, each a chunk; the second laid again past the set's saved prefix.
     auto tiles = std::make_shared<TileGround>();
     for (uint32_t q = 0; q < 2; ++q) {
@@ -510,13 +510,13 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAsk
         }
         return out;
     };
-    EXPECT_FALSE(impl->ground.drawTileGround(*impl)) << "the frame's flag is clear";
+    EXPECT_FALSE(impl->ground.drawTileGround(impl->groundFace())) << "the frame's flag is clear";
     w.passes.tileGround = true;
     bindTargets();
     // Without modern.depth: one pass, no depth test, no stencil mark. The tile that
     // starts past the prefix is drawn from the second pair, its numbers made relative.
     impl->options.depth = false;
-    ASSERT_TRUE(impl->ground.drawTileGround(*impl));
+    ASSERT_TRUE(impl->ground.drawTileGround(impl->groundFace()));
     EXPECT_EQ(passes(), (std::vector<std::string>{"psTile d0 opaque second 0/0", "psTile d0 opaque first 0/0"}));
     EXPECT_EQ(w.counts().visibleTiles, 2u);
     EXPECT_EQ(w.counts().tileTriangles, 4u);
@@ -529,7 +529,7 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAsk
     EXPECT_EQ(chunkX, 0.0f) << "the last tile's placement";
     // With it: the colour pass tests depth and lays the stencil mark as it draws.
     impl->options.depth = true;
-    ASSERT_TRUE(impl->ground.drawTileGround(*impl));
+    ASSERT_TRUE(impl->ground.drawTileGround(impl->groundFace()));
     EXPECT_EQ(passes(), (std::vector<std::string>{"psTile d4 opaque second 0/0", "psTile d4 opaque first 0/0"}));
     EXPECT_EQ(w.counts().stencilTiles, 2u);
     EXPECT_TRUE(w.passes.depthHoldsWorld);
@@ -545,7 +545,7 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAsk
     stage.livePalette.resize(4 * 128);
     std::iota(stage.livePalette.begin(), stage.livePalette.end(), 0.0f);
     stage.liveGeneration = 9;
-    ASSERT_TRUE(impl->ground.drawTileGround(*impl));
+    ASSERT_TRUE(impl->ground.drawTileGround(impl->groundFace()));
     const std::vector<std::string> fogged = passes();
     ASSERT_EQ(fogged.size(), 4u);
     EXPECT_EQ(fogged[0], "psTile d1 none second 0/0");
@@ -571,7 +571,7 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAsk
     const gfx::D3d11Texture2D* texture = w.tileLive.texture.get();
     std::iota(stage.livePalette.begin(), stage.livePalette.end(), 1000.0f);
     stage.liveGeneration = 10;
-    ASSERT_TRUE(impl->ground.drawTileGround(*impl));
+    ASSERT_TRUE(impl->ground.drawTileGround(impl->groundFace()));
     EXPECT_EQ(w.tileLive.texture.get(), texture);
     EXPECT_EQ(w.tileLiveGeneration, 10u);
     values = held();
@@ -588,7 +588,7 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundsTexelsAreDrawnWhereItsTilesLie)
     buildScene();
     D3D11Ground& w = impl->ground;
     impl->options.terrainMode = TerrainMode::modern;
-    ASSERT_TRUE(impl->ground.createTilePrograms(*impl)) << w.tileError;
+    ASSERT_TRUE(impl->ground.createTilePrograms(impl->groundFace())) << w.tileError;
     auto tiles = std::make_shared<TileGround>();
     // The near quad (z -10..20) samples atlas column 0, the far one (z 20..60) column 1.
     const float rows[3] = {-10, 20, 60};
@@ -643,7 +643,7 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundsTexelsAreDrawnWhereItsTilesLie)
     context.clearRenderTargetView(*colourView, sky);
     context.clearDepthStencilView(*depthView, gfx::kClearDepth | gfx::kClearStencil, 0.0f, 0);
     bindTargets();
-    ASSERT_TRUE(impl->ground.drawTileGround(*impl));
+    ASSERT_TRUE(impl->ground.drawTileGround(impl->groundFace()));
     const std::vector<uint8_t> picture = test::readBackLevel0(*impl->device, context, *colour, 4);
     const auto pixel = [&](uint32_t x, uint32_t y) {
         uint32_t word;
@@ -727,7 +727,7 @@ TEST_F(D3D11GroundPassesTest, FiveHundredTwelveStandsAreCapturedAndOneMoreReport
     w.standGround.map.assign(32 * 32, 0);
     for (uint32_t c = 0; c < 32 * 32; ++c)
         w.standGround.map[c] = uint16_t(c % 513 + 1);
-    impl->ground.captureStands(*impl);
+    impl->ground.captureStands(impl->groundFace());
     EXPECT_EQ(w.stand.status, "stand capture exceeds texture-array limit");
     EXPECT_FALSE(w.stand.captured);
 
@@ -742,15 +742,15 @@ TEST_F(D3D11GroundPassesTest, FiveHundredTwelveStandsAreCapturedAndOneMoreReport
     impl->scene.atmosphere.fitsAdopted = 4;
     stage.skyGeneration = 4;
     stage.cameraTaken = false;
-    impl->ground.captureStands(*impl);
+    impl->ground.captureStands(impl->groundFace());
     stage.cameraTaken = true;
     stage.skyGeneration = 3;
-    impl->ground.captureStands(*impl);
+    impl->ground.captureStands(impl->groundFace());
     EXPECT_FALSE(w.stand.captured);
     EXPECT_TRUE(w.standLayout.stands.empty()) << "the inputs were not ready";
     stage.skyGeneration = 4;
     static_cast<void>(impl->context->takeRecords());
-    impl->ground.captureStands(*impl);
+    impl->ground.captureStands(impl->groundFace());
     EXPECT_EQ(w.stand.status, "");
     ASSERT_TRUE(w.stand.captured);
     EXPECT_EQ(w.stand.captures, 1u);
@@ -770,12 +770,12 @@ TEST_F(D3D11GroundPassesTest, FiveHundredTwelveStandsAreCapturedAndOneMoreReport
     EXPECT_EQ(treeDraws, 5u);
     EXPECT_EQ(packDraws, 2048u);
     // The same sky and ground: nothing is taken again.
-    impl->ground.captureStands(*impl);
+    impl->ground.captureStands(impl->groundFace());
     EXPECT_EQ(w.stand.captures, 1u);
     EXPECT_TRUE(impl->context->takeRecords().empty());
     // The far bucket now samples the capture.
     bindTargets();
-    ASSERT_TRUE(impl->ground.drawWorld(*impl));
+    ASSERT_TRUE(impl->ground.drawWorld(impl->groundFace()));
     bool far = false;
     for (const gfx::D3d11Record& record : impl->context->takeRecords())
         far |= record.state.stage(gfx::ShaderStage::Pixel).shader == w.programs[size_t(WorldProgram::PsFoliageFar)];
@@ -798,7 +798,7 @@ TEST_F(D3D11GroundPassesTest, TheWorldsGroundForestAndWaterAreDrawnAndTheSamePix
     context.updateSubresource(*w.culled, 0, &treeBox, records.data(), 0, 0);
     uint32_t counts[32] = {3};
     context.updateSubresource(*w.cullCounts, 0, nullptr, counts, 0, 0);
-    impl->ground.buildForestArgs(*impl);
+    impl->ground.buildForestArgs(impl->groundFace());
     w.culledAt = impl->frameCounter;
     impl->options.depth = true;
 
@@ -807,7 +807,7 @@ TEST_F(D3D11GroundPassesTest, TheWorldsGroundForestAndWaterAreDrawnAndTheSamePix
         context.clearRenderTargetView(*colourView, sky);
         context.clearDepthStencilView(*depthView, gfx::kClearDepth | gfx::kClearStencil, 0.0f, 0);
         bindTargets();
-        EXPECT_TRUE(impl->ground.drawWorld(*impl));
+        EXPECT_TRUE(impl->ground.drawWorld(impl->groundFace()));
         return test::readBackLevel0(*impl->device, context, *colour, 4);
     };
     const std::vector<uint8_t> first = drawn();
@@ -886,7 +886,7 @@ TEST_F(D3D11GroundPassesTest, TheCullPlacesTheForestsTreesThatTheWorldThenDraws)
     context.clearRenderTargetView(*colourView, sky);
     context.clearDepthStencilView(*depthView, gfx::kClearDepth | gfx::kClearStencil, 0.0f, 0);
     bindTargets();
-    ASSERT_TRUE(impl->ground.drawWorld(*impl));
+    ASSERT_TRUE(impl->ground.drawWorld(impl->groundFace()));
     EXPECT_EQ(w.culledAt, impl->frameCounter) << "the world culled its forest";
     const std::vector<uint8_t> counts = test::readBackBuffer(*impl->device, context, *w.cullCounts);
     uint32_t kept = 0;

@@ -4,12 +4,12 @@
 // ground's and the city's uploads, the water's wave spectrum and the tile set, with the
 // verbs that make, upload and draw them (d3d11_world_programs, d3d11_forest,
 // d3d11_ground_upload, d3d11_wave_cascades, d3d11_tile_set, d3d11_world_passes ... in
-// d3d11/ground). The renderer's hub holds one ground and hands itself to each verb for the
-// device and the frame.
+// d3d11/ground). The renderer's hub holds one ground and hands each verb a face of what it
+// reaches: the device, the frame's scene, the options, the gpu timing (d3d11_ground_face.h).
 
 #include "platform/gfx/d3d11_device.h"
 #include "platform/gfx/d3d11_objects.h"
-#include "render/d3d11/d3d11_renderer.h"
+#include "render/d3d11/ground/d3d11_ground_face.h"
 #include "render/pass_prep/city_upload.h"
 #include "render/pass_prep/ground_pass.h"
 #include "render/pass_prep/stand_layout.h"
@@ -27,6 +27,7 @@
 namespace qv {
 
 struct RendererOptions;
+class TerrainStage;
 struct TileGround;
 
 // The world programs of kind 6 that are made, in the order the main set, the city, the
@@ -127,7 +128,7 @@ plat::gfx::Ref<plat::gfx::D3d11SamplerState> anisotropicSampler(plat::gfx::D3d11
 
 class D3D11Ground {
 public:
-    using Hub = D3D11Renderer::Impl;
+    using Face = D3D11GroundFace;
 
     // What the ground's passes drew: the last world frame's draws of each kind, the world and
     // tile frames drawn (and of the tile frames those at the camera pass's marker), and the
@@ -139,64 +140,76 @@ public:
         uint32_t tileDraws = 0, tileTriangles = 0, stencilTiles = 0;
     };
     const Counts& counts() const { return tally; }
+    // The report's lines: the advanced ground's block and the tile ground's line, each with the
+    // ground's own fault or else why the stage leaves the ground to the console.
+    std::string terrainLines(const RendererOptions& options, const TerrainStage* stage) const;
+    std::string tileLines(const TerrainStage* stage) const;
+    // `renderer info terraindump DIR`: every resource of the advanced ground on the device read
+    // back into the folder, a listing line each; a sentence when the ground is not on the device.
+    std::string dump(plat::gfx::D3d11Device* device, plat::gfx::D3d11Context* context, const std::string& folder) const;
     // A frame begins: the last tile frame's counts are let go.
     void beginFrame() { tally.visibleTiles = tally.tileDraws = tally.tileTriangles = tally.stencilTiles = 0; }
 
     // The programs: the world group compiled on the batch, the patch meshes, the forest's
     // meshes and cull buffers, the wave spectrum and the tile set's programs.
-    bool createWorldPrograms(Hub& hub);
-    bool makePatchMesh(Hub& hub, uint32_t level);
-    bool createForestMeshes(Hub& hub);
-    bool createForestCullBuffers(Hub& hub);
-    bool makeForestViewArray(Hub& hub, const std::vector<uint32_t>& pictures, uint32_t count, plat::gfx::Format format,
-                             plat::gfx::Ref<plat::gfx::D3d11Texture2D>& texture,
+    bool createWorldPrograms(const Face& face);
+    bool makePatchMesh(const Face& face, uint32_t level);
+    bool createForestMeshes(const Face& face);
+    bool createForestCullBuffers(const Face& face);
+    bool makeForestViewArray(const Face& face, const std::vector<uint32_t>& pictures, uint32_t count,
+                             plat::gfx::Format format, plat::gfx::Ref<plat::gfx::D3d11Texture2D>& texture,
                              plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>& view);
-    bool createWaveSpectrum(Hub& hub);
-    bool createTilePrograms(Hub& hub);
+    bool createWaveSpectrum(const Face& face);
+    bool createTilePrograms(const Face& face);
 
     // The uploads: the built ground, the city (and its readiness, worked out after the
     // stage's in the built-ground mode), the tile set's mesh and chunks, the tile sampler.
-    void uploadGroundResources(Hub& hub);
-    void uploadCityResources(Hub& hub);
-    void checkCityReady(Hub& hub);
-    void uploadTileMesh(Hub& hub);
-    void uploadTileChunks(Hub& hub, const TileGround& tiles, uint64_t key);
-    void updateTileSampler(Hub& hub);
+    void uploadGroundResources(const Face& face);
+    void uploadCityResources(const Face& face);
+    void checkCityReady(const Face& face);
+    void uploadTileMesh(const Face& face);
+    void uploadTileChunks(const Face& face, const TileGround& tiles, uint64_t key);
+    void updateTileSampler(const Face& face);
 
     // The world layer of a frame: whether the world or the tile ground was drawn.
-    bool drawWorldLayer(Hub& hub);
+    bool drawWorldLayer(const Face& face);
     // The world passes of a frame: the world, its parts, the shadow cascades, the stage's
     // lists and the pass block, the foliage cull and the tile ground.
-    bool drawWorld(Hub& hub);
-    void drawNearPass(Hub& hub);
-    void drawFarPass(Hub& hub);
-    void drawPatches(Hub& hub, const GroundPass& pass);
-    void drawBuildings(Hub& hub, const GroundPass& pass);
-    void drawCity(Hub& hub, const GroundPass& pass);
-    void drawStructures(Hub& hub, const std::vector<std::array<uint32_t, 2>>& list, const GroundPass& pass);
-    void drawForest(Hub& hub, const GroundPass& pass);
-    bool drawForestSubset(Hub& hub, uint32_t subset, const GroundPass& pass);
+    bool drawWorld(const Face& face);
+    void drawNearPass(const Face& face);
+    void drawFarPass(const Face& face);
+    void drawPatches(const Face& face, const GroundPass& pass);
+    void drawBuildings(const Face& face, const GroundPass& pass);
+    void drawCity(const Face& face, const GroundPass& pass);
+    void drawStructures(const Face& face, const std::vector<std::array<uint32_t, 2>>& list, const GroundPass& pass);
+    void drawForest(const Face& face, const GroundPass& pass);
+    bool drawForestSubset(const Face& face, uint32_t subset, const GroundPass& pass);
     // Binds the forest's meshes, pictures and culled trees to the vertex and pixel stages.
-    void bindForestResources(Hub& hub);
+    void bindForestResources(const Face& face);
     // One of the sixteen forest parts, as the pass draws it.
-    void drawForestPart(Hub& hub, uint32_t part, const GroundPass& pass);
-    bool cityDrawable(const Hub& hub) const;
-    void setWorldDepth(Hub& hub, int32_t stencil, uint32_t depthMode);
-    void drawShadowCascades(Hub& hub);
-    void runWaterWaves(Hub& hub, float time);
-    void bindWorldResources(Hub& hub, bool cascades);
-    void uploadWorldLists(Hub& hub);
+    void drawForestPart(const Face& face, uint32_t part, const GroundPass& pass);
+    bool cityDrawable(const Face& face) const;
+    void setWorldDepth(const Face& face, int32_t stencil, uint32_t depthMode);
+    void drawShadowCascades(const Face& face);
+    void runWaterWaves(const Face& face, float time);
+    void bindWorldResources(const Face& face, bool cascades);
+    void uploadWorldLists(const Face& face);
     // The ground's resources in registers 4..28 as the world's programs read them, the
     // cascades' depth left out when asked.
-    std::array<plat::gfx::D3d11ShaderResourceView*, 25> groundViews(Hub& hub, bool withCascades);
-    void setPassConstants(Hub& hub, float mode, float cascade, float flag, uint32_t base);
-    void setPartPassConstants(Hub& hub, float mode, float cascade, float flag, std::array<uint32_t, 2> part);
-    void cullFoliageIfStale(Hub& hub);
-    void cullFoliage(Hub& hub);
-    void buildForestArgs(Hub& hub);
-    bool drawTileGround(Hub& hub);
-    void captureStands(Hub& hub);
-    void drawTiles(Hub& hub, bool marks);
+    std::array<plat::gfx::D3d11ShaderResourceView*, 25> groundViews(const Face& face, bool withCascades);
+    void setPassConstants(const Face& face, float mode, float cascade, float flag, uint32_t base);
+    void setPartPassConstants(const Face& face, float mode, float cascade, float flag, std::array<uint32_t, 2> part);
+    void cullFoliageIfStale(const Face& face);
+    // The cull's record buffer holds at least `count` records of 32 bytes: grown a quarter
+    // beyond the ask (1024 the least), kept when both its new buffer and view are not made.
+    [[nodiscard]] bool ensureRecordBuffer(const Face& face, uint32_t count);
+    uint32_t recordCapacity() const { return recordRoom; }
+    const plat::gfx::D3d11Buffer* recordBuffer() const { return records.get(); }
+    void cullFoliage(const Face& face);
+    void buildForestArgs(const Face& face);
+    bool drawTileGround(const Face& face);
+    void captureStands(const Face& face);
+    void drawTiles(const Face& face, bool marks);
 
     // Lets every device object go, as the renderer stops: the next start makes them again. The
     // batch and a forest build still running are kept, and the assets' maker.
@@ -214,7 +227,7 @@ public:
     D3D11ShaderBatch batch;
     std::array<Ref<plat::gfx::D3d11Shader>, size_t(WorldProgram::Count)> programs;
     Ref<plat::gfx::D3d11InputLayout> terrainLayout;
-    Ref<plat::gfx::D3d11Buffer> terrainBlock, passBlock, canopyBlock, waterBlock, cityBlock;
+    Ref<plat::gfx::D3d11Buffer> terrainBlock, passBlock;
     std::array<uint32_t, 3> cityIndexCounts{};
     struct PatchMesh {
         Ref<plat::gfx::D3d11Buffer> vertices, indices;
@@ -231,7 +244,7 @@ public:
     Ref<plat::gfx::D3d11DepthStencilState> cascadeDepth;
     bool programsMade = false;
     std::string error; // the world's: while set the programs are not made
-    std::string cityError, canopyError, arenaError;
+    std::string cityError;
 
     // The forest's assets, built on a worker the first time they are asked for.
     TreeAssetsSlot trees;
@@ -241,28 +254,25 @@ public:
     std::string forestText; // what became of the assets' bakes, for the report
     Ref<plat::gfx::D3d11Buffer> fMesh, treeKind;
     std::array<Ref<plat::gfx::D3d11Buffer>, 4> treeIndices; // meshes 1 and 3 share 0's and 2's
-    Ref<plat::gfx::D3d11Texture2D> leaf, bark, colourViews, normalViews;
-    Ref<plat::gfx::D3d11Texture3D> light0, light1;
+    Ref<plat::gfx::D3d11Texture2D> leaf, bark;
+    Ref<plat::gfx::D3d11Texture3D> light0;
     Ref<plat::gfx::D3d11Buffer> culled, cullCounts, arguments, foliageArgs;
-    Ref<Srv> culledRead, countsRead;
-    Ref<Uav> culledWrite, countsWrite, argumentsWrite;
+    Ref<Srv> countsRead;
+    Ref<Uav> argumentsWrite;
 
     // The built ground's resources, in the order they are made.
     struct Picture {
         Ref<plat::gfx::D3d11Texture2D> texture;
         Ref<Srv> view;
     };
-    Picture heights, cover, colour, pages, palette, kinds, canopyTiles, canopyAlbedo, forestMap, waterFields;
-    // One clear texel, read as the sun's transmittance while the atmosphere's tables are not
-    // made: the ground's own march of the air then lets the sun through whole.
-    Picture clearTexel;
+    Picture heights, cover, colour, pages, palette, kinds, canopyTiles, forestMap, waterFields;
     struct List {
         Ref<plat::gfx::D3d11Buffer> buffer;
         Ref<Srv> view;
     };
     std::array<List, 2> tileTriangles, buildings, placements;
     uint32_t buildingCount = 0, secondBuildingCount = 0;
-    uint32_t heightsWidth = 0, heightsHeight = 0, colourWidth = 0, colourHeight = 0, pageCount = 0;
+    uint32_t colourWidth = 0, colourHeight = 0, pageCount = 0;
     bool groundUploaded = false;
     uint64_t groundUploads = 0;
     double groundUploadMs = 0;
@@ -299,31 +309,25 @@ public:
     };
     std::array<WaveCascadeSet, kWaveCascades> waves;
     std::array<Ref<plat::gfx::D3d11Shader>, 4> wavePrograms; // time, rows, columns, packing
-    Ref<plat::gfx::D3d11Buffer> waveBlock;
     bool spectrumBuilt = false;
     uint64_t spectrumKey = 0;
-    double spectrumSeconds = 0;
     std::string spectrumError;
     WaveField waveField;
     WaveConstants waveConstants;
-    std::array<bool, kWaveCascades> waveUpdates{true, true, true};
     std::array<std::array<float, 12>, kWaveCascades> lastWaveBlocks{};
 
     // The tile set.
     std::array<Ref<plat::gfx::D3d11Shader>, 2> tilePrograms; // vsTile, psTile
     Ref<plat::gfx::D3d11Buffer> tileViewBlock;
-    bool tileProgramsMade = false;
     std::string tileError;
-    Ref<plat::gfx::D3d11Buffer> tileVertices, tileIndices, chunkVertices, chunkIndices;
+    Ref<plat::gfx::D3d11Buffer> tileVertices, chunkVertices, chunkIndices;
     uint64_t tileVertexCount = 0, tileIndexCount = 0, chunkVertexCount = 0, chunkIndexCount = 0;
-    uint32_t tileColourLevels = 0, tileAtlasWidth = 0, tileAtlasHeight = 0;
-    Picture tileMask, tileWord;
+    uint32_t tileColourLevels = 0;
+    Picture tileWord;
     bool tileSetUploaded = false;
     uint64_t tileUploads = 0, tileChunkUpdates = 0;
-    double tileUploadMs = 0;
     int64_t tileRemembered = -1; // what the tile draws keep between frames
     Ref<plat::gfx::D3d11SamplerState> tileSampler;
-    plat::gfx::D3d11Filter tileFilter = plat::gfx::D3d11Filter::Point;
 
     // The world passes of a frame. The frame drawing sets the three flags; the passes raise
     // `depthHoldsWorld` when the scene depth holds the world.
@@ -350,8 +354,8 @@ public:
     uint64_t tileLiveGeneration = ~0ull;
 
     // A list's buffer grown to hold the count, and a dynamic buffer's bytes written.
-    bool ensureStructuredBuffer(Hub& hub, DynamicList& list, uint32_t count);
-    void writeDynamicBuffer(Hub& hub, plat::gfx::D3d11Buffer* buffer, const void* bytes, size_t size);
+    bool ensureStructuredBuffer(const Face& face, DynamicList& list, uint32_t count);
+    void writeDynamicBuffer(const Face& face, plat::gfx::D3d11Buffer* buffer, const void* bytes, size_t size);
 
 private:
     // The pass tallies counts() reads, and the state only the ground's verbs touch: the
@@ -393,6 +397,35 @@ private:
     uint32_t countCopy = 0;
     std::array<bool, 3> countCopyReady{};
     uint32_t tileLiveRows = 0;
+    // The blocks of the canopy capture, the water and the city; the programs' faults.
+    Ref<plat::gfx::D3d11Buffer> canopyBlock, waterBlock, cityBlock;
+    std::string canopyError, arenaError;
+    // The forest's view arrays, its second light volume and the cull's own views.
+    Ref<plat::gfx::D3d11Texture2D> colourViews, normalViews;
+    Ref<plat::gfx::D3d11Texture3D> light1;
+    Ref<Srv> culledRead;
+    Ref<Uav> culledWrite, countsWrite;
+    // The built ground's canopy albedo and its heights' size.
+    Picture canopyAlbedo;
+    uint32_t heightsWidth = 0, heightsHeight = 0;
+    // One clear texel, read as the sun's transmittance while the atmosphere's tables are not
+    // made: the ground's own march of the air then lets the sun through whole.
+    Picture clearTexel;
+    // The spectrum's block, its build's time and the cascades that change.
+    Ref<plat::gfx::D3d11Buffer> waveBlock;
+    double spectrumSeconds = 0;
+    std::array<bool, kWaveCascades> waveUpdates{true, true, true};
+    // The tile set's programs, index buffer, atlas size, mask, upload time and filter.
+    bool tileProgramsMade = false;
+    Ref<plat::gfx::D3d11Buffer> tileIndices;
+    uint32_t tileAtlasWidth = 0, tileAtlasHeight = 0;
+    Picture tileMask;
+    double tileUploadMs = 0;
+    plat::gfx::D3d11Filter tileFilter = plat::gfx::D3d11Filter::Point;
+    // The stable cull's records of 32 bytes, seen as raw words for unordered access.
+    Ref<plat::gfx::D3d11Buffer> records;
+    Ref<Uav> recordWords;
+    uint32_t recordRoom = 0;
 };
 
 } // namespace qv
